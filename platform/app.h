@@ -1,0 +1,43 @@
+// Start-up of the platform's GUI toolkit, so that device code never sees Qt.
+//
+// main() creates one CPlatformApp on the main thread before anything else of the platform runs (the
+// program and the test main both do), keeps it for the life of the process and lets it go last. The main
+// thread then pumps platform events while it waits (ProcessPlatformEvents): queued message boxes and other
+// main-thread work run there.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace plat {
+
+class CPlatformApp {
+public:
+    CPlatformApp(int& argc, char** argv);
+    ~CPlatformApp();
+    CPlatformApp(const CPlatformApp&) = delete;
+    CPlatformApp& operator=(const CPlatformApp&) = delete;
+
+    // Runs the toolkit's event loop until QuitPlatformEventLoop (used by the window's own loop).
+    int Run();
+
+private:
+    struct SState;
+    std::unique_ptr<SState> m_state;
+};
+
+// True on the thread that made the CPlatformApp (before there is one: the process's initial thread).
+bool IsMainThread();
+
+// True when a CPlatformApp exists.
+bool HasPlatformApp();
+
+// True when running without a real screen (QT_QPA_PLATFORM=offscreen or minimal).
+bool IsHeadless();
+
+// Main thread only: handles the pending events, waiting at most max_wait_ms for one to arrive.
+void ProcessPlatformEvents(uint32_t max_wait_ms = 0);
+
+void QuitPlatformEventLoop(int exit_code);
+
+}  // namespace plat

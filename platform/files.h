@@ -1,0 +1,102 @@
+// Files with Win32-like handles, and safe saving.
+//
+// OpenFile(name, access, creation) opens a DOS-style name (see paths.h) and returns a handle, or
+// INVALID_FILE when it fails; ReadFile / WriteFile / SeekFile / GetFileSize / CloseFile work on the
+// handle. Every failing call returns false (or -1 / INVALID_FILE) and leaves a readable reason in
+// GetLastFileError() (per thread). Sharing is checked among the handles of this process the way Windows
+// checks FILE_SHARE_READ: one file may be open on several handles at once only when every one of them
+// reads only and shares reading.
+//
+// Saving: ReplaceFileAtomically writes the new content to a temporary file in the target's folder, flushes
+// it to disk and renames it over the target, so a failed save leaves the old file as it was.
+// SaveFileAtomically does this for a ready byte buffer.
+//
+// Tests make writes fail (disk full) with SetFileFaults: after a number of written bytes or a number of
+// write operations every further write operation fails until the faults are cleared.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+class CHostFile;
+using FileHandle = CHostFile*;
+inline constexpr FileHandle INVALID_FILE = nullptr;
+
+// Access (may be or-ed).
+constexpr uint32_t FILE_ACCESS_READ = 0x1;
+constexpr uint32_t FILE_ACCESS_WRITE = 0x2;
+constexpr uint32_t FILE_ACCESS_READ_WRITE = FILE_ACCESS_READ | FILE_ACCESS_WRITE;
+
+// Sharing.
+constexpr uint32_t FILE_SHARE_NONE = 0x0;
+constexpr uint32_t FILE_SHARE_READ = 0x1;
+
+enum class EFileCreation {
+    CREATE_ALWAYS,      // create, or truncate an existing file
+    CREATE_NEW,         // create; fail when it exists
+    OPEN_EXISTING,      // open; fail when missing
+    OPEN_ALWAYS,        // open, or create when missing
+    TRUNCATE_EXISTING,  // open and truncate; fail when missing
+};
+
+enum class ESeekOrigin { BEGIN, CURRENT, END };
+
+FileHandle OpenFile(std::string_view dos_name, uint32_t access, EFileCreation creation,
+                    uint32_t share = FILE_SHARE_READ);
+// Reads up to size_bytes; read_bytes is 0 at the end of the file (still true).
+bool ReadFile(FileHandle file, void* buffer, size_t size_bytes, size_t& read_bytes);
+// Writes all bytes or fails; written_bytes says how many made it (fewer when the disk filled up).
+bool WriteFile(FileHandle file, const void* data, size_t size_bytes, size_t& written_bytes);
+bool WriteFile(FileHandle file, std::string_view data);
+// Moves the file position; returns the new position from the start, or -1 (a position before the start
+// is refused).
+int64_t SeekFile(FileHandle file, int64_t offset_bytes, ESeekOrigin origin);
+int64_t GetFileSize(FileHandle file);
+// Forces written data to the disk.
+bool FlushFile(FileHandle file);
+// Closes and frees the handle; INVALID_FILE is ignored.
+bool CloseFile(FileHandle file);
+
+// Attributes of a name (FILE_ATTR_* of paths.h) or FILE_ATTR_INVALID. Read-only is the file's write
+// permission; only FILE_ATTR_READONLY can be changed.
+uint32_t GetFileAttributes(std::string_view dos_name);
+bool SetFileAttributes(std::string_view dos_name, uint32_t attributes);
+
+// Copies a file (through a temporary file, so a failed copy leaves no half target). With fail_if_exists an
+// existing target is an error; otherwise a writable target is replaced.
+bool CopyFile(std::string_view from_name, std::string_view to_name, bool fail_if_exists);
+// Renames or moves a file or folder; an existing target is an error unless replace_existing.
+bool MoveFile(std::string_view from_name, std::string_view to_name, bool replace_existing = false);
+// Deletes a file; like Windows, a read-only file is not deleted.
+bool DeleteFile(std::string_view dos_name);
+
+// Reads a whole file into bytes.
+bool ReadWholeFile(std::string_view dos_name, std::string& bytes);
+
+// Writes the target through write_content (which gets a handle open for writing on an empty temporary
+// file and returns false to abandon the save), flushes and renames over the target. Read-only targets are
+// refused. On any failure the target is untouched, the temporary file is removed and false is returned.
+bool ReplaceFileAtomically(std::string_view dos_name, const std::function<bool(FileHandle)>& write_content);
+bool SaveFileAtomically(std::string_view dos_name, std::string_view bytes);
+
+// The reason for the last failure on this thread, device text (e.g. "Cannot open VOC\QJ.INI: No such
+// file or directory").
+const std::string& GetLastFileError();
+void SetLastFileError(std::string text);
+
+// Fault injection for tests. A negative value switches that limit off. Counts start when set; a write
+// operation is an open for writing, a write, a flush, a rename, a copy, a delete or an attribute change.
+// A write that crosses the byte limit writes the bytes up to it and then fails ("No space left on device").
+struct SFileFaults {
+    int64_t fail_after_bytes = -1;
+    int64_t fail_after_operations = -1;
+};
+void SetFileFaults(const SFileFaults& faults);
+void ClearFileFaults();
+
+}  // namespace plat

@@ -1,0 +1,47 @@
+// The registry: HKCU and HKLM keys holding string, DWORD and binary values.
+//
+// Values live in one INI file, "registry.ini" in the data folder: a section per key ("[HKCU\Software\
+// Zeph\Prefs]") and a line per value ("Name=sz:text", "Name=dword:0000002a", "Name=hex:01,ff"). Key and value
+// names compare case-insensitively. The file is read on first use (and again after the data folder
+// changes) and rewritten atomically after every change, so a crash never leaves half a registry; a failed
+// write is reported by the return value and the value is not changed in memory either. Lines the reader
+// does not understand are skipped (and logged) and dropped at the next write. Names and strings are device
+// text (Windows-1252). Any thread may call these functions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+enum class ERegistryRoot { CURRENT_USER, LOCAL_MACHINE };
+
+// Readers return false (leaving the output alone) when the value is missing or has another type.
+bool ReadRegistryString(ERegistryRoot root, std::string_view key, std::string_view name, std::string& value);
+bool ReadRegistryDword(ERegistryRoot root, std::string_view key, std::string_view name, uint32_t& value);
+bool ReadRegistryBinary(ERegistryRoot root, std::string_view key, std::string_view name,
+                        std::vector<uint8_t>& value);
+
+// Writers create the key when needed and replace a value of any type; false when the file cannot be
+// written (see GetLastFileError()).
+bool WriteRegistryString(ERegistryRoot root, std::string_view key, std::string_view name,
+                         std::string_view value);
+bool WriteRegistryDword(ERegistryRoot root, std::string_view key, std::string_view name, uint32_t value);
+bool WriteRegistryBinary(ERegistryRoot root, std::string_view key, std::string_view name,
+                         const std::vector<uint8_t>& value);
+
+// One-byte preferences, stored as a one-byte binary value.
+bool ReadRegistryByte(ERegistryRoot root, std::string_view key, std::string_view name, uint8_t& value);
+bool WriteRegistryByte(ERegistryRoot root, std::string_view key, std::string_view name, uint8_t value);
+
+// Removing a missing value or key succeeds.
+bool DeleteRegistryValue(ERegistryRoot root, std::string_view key, std::string_view name);
+// Removes the key and every key below it.
+bool DeleteRegistryKey(ERegistryRoot root, std::string_view key);
+
+// Forgets what was read so the next call reads the file again (used when the data folder changes).
+void ReloadRegistry();
+
+}  // namespace plat

@@ -1,0 +1,58 @@
+// Test support: what every test program of the project links (it provides main()).
+//
+// Every test runs in its own fresh, empty temporary data folder (also the working directory), which is
+// removed afterwards; built-in content is copied in only on request (CopyBuiltInContent). Message boxes
+// are answered from a script: ScriptAnswers({plat::IDYES}) queues answers, each box takes the next one,
+// and a box with no scripted answer fails the test loudly (and gets its default answer). Answers left
+// unused at the end of a test fail it too. UseTestClock() swaps the tick counters onto a clock advanced
+// by hand. FailWritesAfterBytes / FailWritesAfterOperations make file writes fail (disk full) so every save
+// path can be tested for failure. Everything is reset between tests. Runs headless (offscreen Qt).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/msgbox.h"
+
+namespace testsupport {
+
+// Host path of this test's data folder.
+std::string GetDataFolder();
+
+// Files in the data folder by DOS-style name (resolved as device code would). Both fail the test (and
+// return false / "") when the file cannot be written or read.
+bool WriteDataFile(std::string_view dos_name, std::string_view bytes);
+std::string ReadDataFile(std::string_view dos_name);
+bool DataFileExists(std::string_view dos_name);
+
+// Copies the built-in content ($ZEPH_SHARE) into this test's data folder.
+void CopyBuiltInContent();
+
+// Message boxes.
+void ScriptAnswers(std::initializer_list<int> answers);
+// Every box shown (answered by script or not) in this test, oldest first.
+std::vector<plat::SMessageBoxRequest> GetShownBoxes();
+
+// The test clock: starts at 0 ms when installed.
+class CTestClock : public plat::IClock {
+public:
+    uint64_t GetNowMs() const override { return m_now_ms; }
+    void AdvanceMs(uint64_t delta_ms) { m_now_ms += delta_ms; }
+    void SetNowMs(uint64_t now_ms) { m_now_ms = now_ms; }
+
+private:
+    uint64_t m_now_ms = 0;
+};
+// Installs the test clock for the rest of this test and returns it.
+CTestClock& UseTestClock();
+
+// Failing writes for the rest of this test (or until StopFailingWrites).
+void FailWritesAfterBytes(int64_t bytes);
+void FailWritesAfterOperations(int64_t operations);
+void StopFailingWrites();
+
+}  // namespace testsupport
