@@ -1,0 +1,96 @@
+// Device I/O services: assertion reporting, the two beeps, the tone generator, DOS-style file search, the
+// inactivity (power-down) and audio-route timers, and the hardware stubs of the PC edition. It also owns
+// timer_cs, the io lock under which the timer tick and every timer callback run.
+//
+// Consistency checks report through ReportAssertion and then go on to handle the bad case themselves:
+//
+//     if (!ZEPH_ASSERT(index < count)) return -1;   // reported with expression text, file and line
+//
+// Call InitReporting() once at start-up (after the data folder is set): while "VOC\REPORTING.OFF" exists no
+// report is shown. A report shows the PC message box "Program Error!"; answering No asks for an orderly
+// shutdown (ShutDownDevice). Any thread may report: off the main thread the box is queued to the main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/sync.h"
+
+// The io lock: the timer tick and every timer callback run inside it; device code takes it when it starts or
+// stops timers whose callbacks share its data. Lock order: timer_cs before the screen lock.
+extern plat::CCriticalSection timer_cs;
+
+// 1 unless "VOC\REPORTING.OFF" exists.
+extern int reporting_on;
+
+// Reports a failed consistency check: the line number becomes text, then ReportBox.
+void ReportAssertion(const char* expr, const char* file, int line);
+// Shows the error report (unless reporting is off). A No answer requests ShutDownDevice without saving.
+void ReportBox(const char* expr, const char* file, const char* lineText);
+
+// The expression's value; when false it is reported first. The caller goes on either way.
+#define ZEPH_ASSERT(expr) (static_cast<bool>(expr) || (ReportAssertion(#expr, __FILE__, __LINE__), false))
+
+// reporting_on := the marker file is absent.
+void InitReporting();
+// Flips reporting_on and creates (off) or deletes (on) the marker file.
+void ToggleReporting();
+
+// The error beep (a user error). While status.NoRasp is set only when bForce. Returns 1.
+int ErrorBeep(int bForce);
+// The plain beep; 0 (silent) during the random-keys test, else 1.
+int SimpleBeep(int kind = 0, int unused = 0);
+
+// The device's tone generator: frequency in Hz, duration in ms, flags 1 speaker, 2 earphone, 3 both, 0 the
+// last flags; bit 0x08 takes the attenuations straight from the volume settings. bScan selects the scan
+// beep level. Writes the two register words and makes the tone audible.
+void PlayTone(int freqHz, int duration, int flags, int bScan);
+// Attenuation (0 loud .. 20 silent) for a beep level and a volume setting.
+int ToneLevel(int level, int volume);
+// The emulated tone-generator register words written by the last PlayTone.
+struct ToneRegisters {
+    uint32_t levels;  // byte 0..2: channel attenuations (20 = silent)
+    uint32_t timing;  // low 16 bits: period = 100000 / freqHz (0 for 0 Hz); high 16 bits: duration * 10
+};
+ToneRegisters GetToneRegisters();
+
+// One entry of a file search.
+struct FileRec {
+    int attrib;  // FILE_ATTR_* bits (platform/paths.h)
+    char name[260];
+    uint32_t size_high;
+    uint32_t size_low;
+    int bFolder;  // attrib has 0x10
+};
+// 0 found, 1 none. Folders are skipped unless attrib has 0x10. A second FindFirst ends the previous search.
+int FindFirst(const char* pattern, int attrib, FileRec* fil);
+// 0 found, 1 at the end or when no search is open.
+int FindNext(FileRec* fil);
+void CloseFind();
+
+// Records user activity: restarts the power-down countdown from status.AutoPowerDown. 0 when it is off.
+int RestartInactivityTimer();
+// The power-down countdown timer, allocated at start-up (-1 before); its expiry is the device's power-down.
+void SetInactivityTimer(int timer_id);
+// The audio-route timer (6000 units, empty callback) and its re-programming after an earphone change.
+void CreateAudioRouteTimer();
+int RestartAudioRouteTimer();
+// Pending audio route bits: the next expiry of the audio-route timer applies them (the speech front end
+// reads them).
+extern uint8_t audio_route_pending;
+extern uint8_t audio_route_applied;
+
+// PC stubs of the device hardware.
+int GetFreeMemory(int unused);
+int CheckFreeMemory();
+int bEditAllowed();
+int ReadHwRegister(int reg);
+
+class CRegisterBus {
+public:
+    int WriteRegs(int reg, const uint8_t* data, int count);
+    int WriteReg(int reg, int value);
+};
+
+// The random-keys test mode word (0 off); while it is set the beeps stay silent.
+constexpr uint32_t RANDOM_KEYS_TEST = 0x8437843B;
+extern uint32_t test_mode;

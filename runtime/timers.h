@@ -1,0 +1,53 @@
+// Software timers: a table of TIMERS (40) timers counted in 10 ms units, driven by one tick.
+//
+// A timer is used by number:
+//
+//     int id = AllocTimer();            // -1 when none is free (reported)
+//     InitTimer(id, 100, OnSecond);     // 100 units = 1 s; the callback runs on the timer thread
+//     RestartTimer(id);
+//     ...
+//     if (bTimerExpired(id)) ...        // or poll GetTimerCount(id)
+//     FreeTimer(&id);                   // id becomes -1
+//
+// TimerTick() subtracts 5 units (50 ms) from every running timer; a timer whose count is 5 or less expires
+// and calls its callback inside timer_cs (runtime/io.h). Callbacks must be short and must not wait for the
+// main thread. A bad id is reported through ReportAssertion and the call does nothing (getters answer 0).
+//
+// The timer thread calls TimerTick() every 50 ms. The program starts it with StartTimerThread() and stops
+// and joins it with StopTimerThread() during shutdown; tests never start it and call TimerTick() directly.
+#pragma once
+
+constexpr int TIMERS = 40;
+constexpr int TIMER_TICK_UNITS = 5;  // units of 10 ms subtracted per tick
+constexpr int TIMER_TICK_MS = 50;
+
+using TimerCallback = void (*)();
+
+// Set while the device is starting up: the tick does not poll the input lines then.
+extern int starting_up;
+// While nonzero the timer thread skips the tick.
+extern int io_paused;
+// 1 while TimerTick runs.
+extern int in_timerint;
+
+int AllocTimer();
+void* InitTimer(int which, int period, TimerCallback callback);
+int RestartTimer(int which);
+int StartTimer(int which, int period);
+int StopTimer(int which);
+void FreeTimer(int* pWhich);
+int GetTimerCount(int which);
+int bTimerExpired(int which);
+
+// Blocks for ms milliseconds (in whole ticks) while keeping the message pump running.
+void DelayMs(int delay_ms);
+
+// One tick of the table: 50 ms of timer time.
+void TimerTick();
+
+// Frees every timer slot. For tests and for a fresh start.
+void ResetTimers();
+
+// The timer thread: started once at start-up, stopped and joined at shutdown (both idempotent).
+void StartTimerThread();
+void StopTimerThread();
