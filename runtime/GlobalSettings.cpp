@@ -85,6 +85,11 @@ const char* CGStringSetting::SetText(const char* text, int bMarkDirty) {
 
 // ---- The container ----
 
+#define ZEPH_COUNT_MEMBER(NAME, ...) +1
+static_assert(0 ZEPH_GLOBAL_SETTINGS_MEMBERS(ZEPH_COUNT_MEMBER, ZEPH_COUNT_MEMBER) ==
+              CGlobalSettings::MEMBER_COUNT);
+#undef ZEPH_COUNT_MEMBER
+
 CGlobalSettings::CGlobalSettings()
     : m_members{
 #define ZEPH_MEMBER_ADDRESS(NAME, ...) &NAME,

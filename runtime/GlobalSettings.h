@@ -138,6 +138,34 @@ private:
 
 class CGlobalSettings {
 public:
+    static constexpr int MEMBER_COUNT = 40;
+    // The file, below the data folder.
+    static constexpr const char* FILE_NAME = "Voc\\QJ.INI";
+
+    // Installs the members in file order, each holding its default.
+    CGlobalSettings();
+    CGlobalSettings(const CGlobalSettings&) = delete;
+    CGlobalSettings& operator=(const CGlobalSettings&) = delete;
+
+    CGSetting& Member(int index) { return *m_members[index]; }
+
+    // Loads the file. 1 when its "[Globals]" section was found; 0 when the file or section is missing (or
+    // the file is refused), and every member then holds its default with the container dirty.
+    int Read(std::string* message = nullptr);
+    // Rewrites the whole file when dirty or bForce is nonzero, otherwise touches nothing. 1 when saved (or
+    // nothing was due), and the dirty flag is cleared; 0 when the save failed: the old file stays, the
+    // container stays dirty and *message gets the reason.
+    int Write(int bForce, std::string* message = nullptr);
+    // SetDefault on every member (bAll nonzero) or only on those whose bResetWithOthers is 1.
+    void SetDefaults(int bAll);
+    // The device reset: SetDefaults(0), then the Bluetooth modules get the new gain pairs.
+    void ResetToDefaults();
+
+    int bIsDirty() const { return m_dirty; }
+    void MarkDirty() { m_dirty = 1; }
+
+    // The members, in file order.
+    // clang-format off
 #define ZEPH_DECLARE_GINT(NAME, MIN, MAX, DEFAULT, RESET)                 \
     class C##NAME final : public CGIntSetting {                           \
     public:                                                               \
@@ -162,38 +190,7 @@ public:
     ZEPH_GLOBAL_SETTINGS_MEMBERS(ZEPH_DECLARE_GINT, ZEPH_DECLARE_GTEXT)
 #undef ZEPH_DECLARE_GINT
 #undef ZEPH_DECLARE_GTEXT
-
-    static constexpr int MEMBER_COUNT = 40;
-    // The file, below the data folder.
-    static constexpr const char* FILE_NAME = "Voc\\QJ.INI";
-
-    // Installs the members in file order, each holding its default.
-    CGlobalSettings();
-    CGlobalSettings(const CGlobalSettings&) = delete;
-    CGlobalSettings& operator=(const CGlobalSettings&) = delete;
-
-    CGSetting& Member(int index) {
-        return *m_members[index];
-    }
-
-    // Loads the file. 1 when its "[Globals]" section was found; 0 when the file or section is missing (or
-    // the file is refused), and every member then holds its default with the container dirty.
-    int Read(std::string* message = nullptr);
-    // Rewrites the whole file when dirty or bForce is nonzero, otherwise touches nothing. 1 when saved (or
-    // nothing was due), and the dirty flag is cleared; 0 when the save failed: the old file stays, the
-    // container stays dirty and *message gets the reason.
-    int Write(int bForce, std::string* message = nullptr);
-    // SetDefault on every member (bAll nonzero) or only on those whose bResetWithOthers is 1.
-    void SetDefaults(int bAll);
-    // The device reset: SetDefaults(0), then the Bluetooth modules get the new gain pairs.
-    void ResetToDefaults();
-
-    int bIsDirty() const {
-        return m_dirty;
-    }
-    void MarkDirty() {
-        m_dirty = 1;
-    }
+    // clang-format on
 
 private:
     int m_dirty = 0;

@@ -171,6 +171,11 @@ const uint8_t* CArraySetting::SetBytes(const uint8_t* bytes) {
 
 // ---- The collection ----
 
+#define ZEPH_COUNT_MEMBER(NAME, ...) +1
+static_assert(0 ZEPH_SETTINGS_MEMBERS(ZEPH_COUNT_MEMBER, ZEPH_COUNT_MEMBER, ZEPH_COUNT_MEMBER) ==
+              CSettings::MEMBER_COUNT);
+#undef ZEPH_COUNT_MEMBER
+
 CSettings::CSettings()
     : m_members{
 #define ZEPH_MEMBER_ADDRESS(NAME, ...) &NAME,

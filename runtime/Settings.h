@@ -327,29 +327,14 @@ private:
 // CSettings::CVolume) and by position (Member).
 class CSettings {
 public:
-#define ZEPH_DECLARE_INT(NAME, MIN, MAX, DEFAULT) \
-    ZEPH_INT_SETTING(C##NAME, #NAME, MIN, MAX, DEFAULT) C##NAME NAME;
-#define ZEPH_DECLARE_TEXT(NAME, MAX_LEN, DEFAULT) \
-    ZEPH_TEXT_SETTING(C##NAME, #NAME, MAX_LEN, DEFAULT) C##NAME NAME;
-#define ZEPH_DECLARE_BYTES(NAME, MAX_LEN, DEFAULT) \
-    ZEPH_BYTES_SETTING(C##NAME, #NAME, MAX_LEN, DEFAULT) C##NAME NAME;
-    ZEPH_SETTINGS_MEMBERS(ZEPH_DECLARE_INT, ZEPH_DECLARE_TEXT, ZEPH_DECLARE_BYTES)
-#undef ZEPH_DECLARE_INT
-#undef ZEPH_DECLARE_TEXT
-#undef ZEPH_DECLARE_BYTES
-
     static constexpr int MEMBER_COUNT = 165;
     static constexpr int SECTION_COUNT = 4;
 
     // Installs the members in file order, each holding its default.
     CSettings();
 
-    CSetting& Member(int index) {
-        return *m_members[index];
-    }
-    const CSetting& Member(int index) const {
-        return *m_members[index];
-    }
+    CSetting& Member(int index) { return *m_members[index]; }
+    const CSetting& Member(int index) const { return *m_members[index]; }
 
     // SetDefault on every member in order.
     void SetDefaults();
@@ -366,6 +351,20 @@ public:
     void AppendSection(CSettingsWriter& writer, int section) const;
     // Member by member through the setters.
     void CopyFrom(const CSettings& source);
+
+    // The members, in file order.
+    // clang-format off
+#define ZEPH_DECLARE_INT(NAME, MIN, MAX, DEFAULT) \
+    ZEPH_INT_SETTING(C##NAME, #NAME, MIN, MAX, DEFAULT) C##NAME NAME;
+#define ZEPH_DECLARE_TEXT(NAME, MAX_LEN, DEFAULT) \
+    ZEPH_TEXT_SETTING(C##NAME, #NAME, MAX_LEN, DEFAULT) C##NAME NAME;
+#define ZEPH_DECLARE_BYTES(NAME, MAX_LEN, DEFAULT) \
+    ZEPH_BYTES_SETTING(C##NAME, #NAME, MAX_LEN, DEFAULT) C##NAME NAME;
+    ZEPH_SETTINGS_MEMBERS(ZEPH_DECLARE_INT, ZEPH_DECLARE_TEXT, ZEPH_DECLARE_BYTES)
+#undef ZEPH_DECLARE_INT
+#undef ZEPH_DECLARE_TEXT
+#undef ZEPH_DECLARE_BYTES
+    // clang-format on
 
 private:
     CSetting* m_members[MEMBER_COUNT];
