@@ -1,0 +1,35 @@
+// The screen's dirty rectangle, shared between drawing threads and the window.
+#include "platform/gdi_dirty.h"
+
+namespace plat {
+
+void CDirtyRegion::Add(const RECT& rect) {
+    if (IsRectEmpty(rect)) return;
+    std::function<void()> notifier;
+    {
+        std::lock_guard guard(m_lock);
+        if (IsRectEmpty(m_bounds)) notifier = m_notifier;
+        m_bounds = UniteRects(m_bounds, rect);
+    }
+    if (notifier) notifier();
+}
+
+bool CDirtyRegion::Take(RECT* bounds) {
+    std::lock_guard guard(m_lock);
+    if (IsRectEmpty(m_bounds)) return false;
+    if (bounds) *bounds = m_bounds;
+    m_bounds = RECT{};
+    return true;
+}
+
+void CDirtyRegion::SetNotifier(std::function<void()> notifier) {
+    std::lock_guard guard(m_lock);
+    m_notifier = std::move(notifier);
+}
+
+CDirtyRegion& GetScreenDirtyRegion() {
+    static CDirtyRegion region;
+    return region;
+}
+
+}  // namespace plat
