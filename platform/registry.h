@@ -1,12 +1,12 @@
 // The registry: HKCU and HKLM keys holding string, DWORD and binary values.
 //
-// Values live in one INI file, "registry.ini" in the data folder: a section per key ("[HKCU\Software\
-// Zeph\Prefs]") and a line per value ("Name=sz:text", "Name=dword:0000002a", "Name=hex:01,ff"). Key and value
-// names compare case-insensitively. The file is read on first use (and again after the data folder
-// changes) and rewritten atomically after every change, so a crash never leaves half a registry; a failed
-// write is reported by the return value and the value is not changed in memory either. Lines the reader
-// does not understand are skipped (and logged) and dropped at the next write. Names and strings are device
-// text (Windows-1252). Any thread may call these functions.
+// Values live in one INI file, "registry.ini" in the data folder: a section per key
+// ("[HKCU\Software\Zeph]") and a line per value ("Name=sz:text", "Name=dword:0000002a", "Name=hex:01,ff").
+// Key and value names compare case-insensitively. The file is read on first use (and again after the data
+// folder changes) and rewritten atomically after every change, so a crash never leaves half a registry; a
+// failed write is reported by the return value and the value is not changed in memory either. Lines the
+// reader does not understand are skipped (and logged) and dropped at the next write. Names and strings are
+// device text (Windows-1252). Any thread may call these functions.
 #pragma once
 
 #include <cstdint>

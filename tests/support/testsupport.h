@@ -9,6 +9,7 @@
 // path can be tested for failure. Everything is reset between tests. Runs headless (offscreen Qt).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -45,7 +46,7 @@ public:
     void SetNowMs(uint64_t now_ms) { m_now_ms = now_ms; }
 
 private:
-    uint64_t m_now_ms = 0;
+    std::atomic<uint64_t> m_now_ms{0};
 };
 // Installs the test clock for the rest of this test and returns it.
 CTestClock& UseTestClock();

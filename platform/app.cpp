@@ -1,0 +1,73 @@
+// The Qt application behind CPlatformApp.
+#include "platform/app.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+
+namespace plat {
+namespace {
+
+std::atomic<bool> app_exists{false};
+
+}  // namespace
+
+struct CPlatformApp::SState {
+    SState(int& argc, char** argv) : application(argc, argv) {}
+    QApplication application;
+};
+
+CPlatformApp::CPlatformApp(int& argc, char** argv) : m_state(std::make_unique<SState>(argc, argv)) {
+    app_exists = true;
+}
+
+CPlatformApp::~CPlatformApp() {
+    app_exists = false;
+}
+
+int CPlatformApp::Run() {
+    return QApplication::exec();
+}
+
+bool IsMainThread() {
+    if (app_exists) return QThread::currentThread() == QCoreApplication::instance()->thread();
+    return gettid() == getpid();
+}
+
+bool HasPlatformApp() {
+    return app_exists;
+}
+
+bool IsHeadless() {
+    if (app_exists) {
+        const QString platform = QGuiApplication::platformName();
+        return platform == "offscreen" || platform == "minimal";
+    }
+    const char* requested = std::getenv("QT_QPA_PLATFORM");
+    return requested &&
+           (std::string_view(requested) == "offscreen" || std::string_view(requested) == "minimal");
+}
+
+void ProcessPlatformEvents(uint32_t max_wait_ms) {
+    if (!app_exists || !IsMainThread()) return;
+    if (max_wait_ms == 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return;
+    }
+    // The timer ends the wait when no other event arrives first.
+    QTimer wake_up;
+    wake_up.setSingleShot(true);
+    wake_up.start(static_cast<int>(std::min<uint32_t>(max_wait_ms, 0x7FFFFFFF)));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QuitPlatformEventLoop(int exit_code) {
+    QCoreApplication::exit(exit_code);
+}
+
+}  // namespace plat

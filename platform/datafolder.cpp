@@ -1,0 +1,121 @@
+// The data folder: chosen from the environment, filled from the built-in content, made the working directory.
+#include "platform/datafolder.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/log.h"
+#include "platform/private/resolve.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+
+namespace plat {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::mutex data_folder_mutex;
+std::string data_folder;
+
+std::string GetEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string ChooseDataFolder() {
+    if (const std::string zeph_data = GetEnvironment("ZEPH_DATA"); !zeph_data.empty()) return zeph_data;
+    if (const std::string xdg = GetEnvironment("XDG_DATA_HOME"); !xdg.empty()) return xdg + "/zeph";
+    const std::string home = GetEnvironment("HOME");
+    return (home.empty() ? std::string(".") : home) + "/.local/share/zeph";
+}
+
+// Copies one built-in file to target_path through a temporary file, so an interrupted copy never leaves
+// a half file that would then count as the user's own.
+bool CopyOneFile(const fs::path& from, const fs::path& target_path) {
+    std::error_code error;
+    fs::path partial = target_path;
+    partial += ".~part";
+    fs::copy_file(from, partial, fs::copy_options::overwrite_existing, error);
+    // Built-in files may be installed read-only; the user's copy must stay writable.
+    if (!error) fs::permissions(partial, fs::perms::owner_write, fs::perm_options::add, error);
+    if (!error) fs::rename(partial, target_path, error);
+    if (error) {
+        ZLOG_WARN(ELogChannel::PLATFORM, "cannot copy built-in file %s: %s", from.c_str(),
+                  error.message().c_str());
+        fs::remove(partial, error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SetDataFolder(const std::string& host_path, std::string* message) {
+    std::error_code error;
+    fs::create_directories(host_path, error);
+    const fs::path absolute = fs::absolute(host_path, error);
+    if (!fs::is_directory(absolute) || chdir(absolute.c_str()) != 0) {
+        if (message) *message = "Cannot use the data folder " + Utf8ToCp1252(host_path);
+        ZLOG_ERROR(ELogChannel::PLATFORM, "cannot use the data folder %s", host_path.c_str());
+        return false;
+    }
+    std::string canonical = fs::canonical(absolute, error).string();
+    if (error) canonical = absolute.lexically_normal().string();
+    while (canonical.size() > 1 && canonical.back() == '/')
+        canonical.pop_back();
+    {
+        std::lock_guard lock(data_folder_mutex);
+        data_folder = canonical;
+    }
+    ReloadRegistry();
+    return true;
+}
+
+std::string GetDataFolder() {
+    std::lock_guard lock(data_folder_mutex);
+    return data_folder;
+}
+
+std::string GetBuiltInContentFolder() {
+    if (const std::string share = GetEnvironment("ZEPH_SHARE"); !share.empty()) return share;
+    std::error_code error;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    if (error) return "";
+    return (executable.parent_path() / ".." / "share" / "zeph").lexically_normal().string();
+}
+
+int CopyMissingFiles(const std::string& from_folder, const std::string& to_folder) {
+    std::error_code error;
+    if (!fs::is_directory(from_folder, error)) return -1;
+    int copied = 0;
+    for (auto it = fs::recursive_directory_iterator(from_folder, error); !error && it != fs::end(it);
+         it.increment(error)) {
+        if (!it->is_regular_file(error)) continue;
+        const std::string relative = fs::relative(it->path(), from_folder, error).string();
+        // Matched ignoring case, so a user's "voc/qj.ini" counts as the built-in "Voc/QJ.INI".
+        std::string target_path, reason;
+        if (!ResolveBelowFolder(to_folder, Utf8ToCp1252(relative), target_path, reason)) continue;
+        if (fs::exists(target_path, error)) continue;
+        fs::create_directories(fs::path(target_path).parent_path(), error);
+        if (CopyOneFile(it->path(), target_path)) ++copied;
+    }
+    return copied;
+}
+
+bool InitDataFolder(std::string* message) {
+    if (!SetDataFolder(ChooseDataFolder(), message)) return false;
+    const std::string share = GetBuiltInContentFolder();
+    const int copied = CopyMissingFiles(share, GetDataFolder());
+    if (copied < 0) {
+        ZLOG_WARN(ELogChannel::PLATFORM, "no built-in content found at %s", share.c_str());
+    } else {
+        ZLOG_INFO(ELogChannel::PLATFORM, "data folder %s (%d built-in files added)", GetDataFolder().c_str(),
+                  copied);
+    }
+    return true;
+}
+
+}  // namespace plat

@@ -1,0 +1,192 @@
+// The test main and the per-test environment: fresh data folder, scripted message boxes, test clock and
+// failing writes, all reset around every test.
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/app.h"
+#include "platform/beep.h"
+#include "platform/datafolder.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace testsupport {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SScript {
+    std::mutex mutex;
+    std::deque<int> answers;
+    std::vector<plat::SMessageBoxRequest> shown;
+};
+
+SScript& GetScript() {
+    static SScript script;
+    return script;
+}
+
+CTestClock test_clock;
+
+int AnswerFromScript(const plat::SMessageBoxRequest& request) {
+    SScript& script = GetScript();
+    std::lock_guard lock(script.mutex);
+    script.shown.push_back(request);
+    if (script.answers.empty()) {
+        ADD_FAILURE() << "A message box was shown with no scripted answer: title \""
+                      << plat::Cp1252ToUtf8(request.title) << "\", text \""
+                      << plat::Cp1252ToUtf8(request.text) << "\"";
+        return plat::GetDefaultAnswer(request.flags);
+    }
+    const int answer = script.answers.front();
+    script.answers.pop_front();
+    return answer;
+}
+
+std::string MakeTemporaryFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zeph-test-XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : "";
+}
+
+// Sets up and tears down every test's environment.
+class CTestEnvironment : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        m_folder = MakeTemporaryFolder();
+        if (m_folder.empty() || !plat::SetDataFolder(m_folder)) {
+            ADD_FAILURE() << "cannot make a temporary data folder";
+        }
+        ResetServices();
+    }
+
+    void OnTestEnd(const testing::TestInfo&) override {
+        // Listeners end in reverse order, so this still counts towards the test that just ran.
+        SScript& script = GetScript();
+        {
+            std::lock_guard lock(script.mutex);
+            if (!script.answers.empty()) {
+                ADD_FAILURE() << script.answers.size() << " scripted message box answer(s) were not used";
+            }
+        }
+        ResetServices();
+        std::error_code error;
+        fs::current_path(fs::temp_directory_path(error), error);
+        if (!m_folder.empty()) fs::remove_all(m_folder, error);
+    }
+
+    void ResetServices() {
+        SScript& script = GetScript();
+        {
+            std::lock_guard lock(script.mutex);
+            script.answers.clear();
+            script.shown.clear();
+        }
+        plat::SetMessageBoxHook(AnswerFromScript);
+        plat::ClearFileFaults();
+        plat::SetClock(nullptr);
+        test_clock.SetNowMs(0);
+        plat::ClearSoundLog();
+    }
+
+    std::string m_folder;
+};
+
+bool ResolveOrFail(std::string_view dos_name, std::string& host_path) {
+    if (plat::ResolvePath(dos_name, host_path)) return true;
+    ADD_FAILURE() << "cannot resolve " << dos_name << ": " << plat::GetLastFileError();
+    return false;
+}
+
+}  // namespace
+
+std::string GetDataFolder() {
+    return plat::GetDataFolder();
+}
+
+// The helpers use the host's files directly, so injected write faults never hit the test's own set-up.
+bool WriteDataFile(std::string_view dos_name, std::string_view bytes) {
+    std::string host_path;
+    if (!ResolveOrFail(dos_name, host_path)) return false;
+    std::error_code error;
+    fs::create_directories(fs::path(host_path).parent_path(), error);
+    std::ofstream file(host_path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (file.good()) return true;
+    ADD_FAILURE() << "cannot write " << dos_name;
+    return false;
+}
+
+std::string ReadDataFile(std::string_view dos_name) {
+    std::string host_path;
+    if (!ResolveOrFail(dos_name, host_path)) return "";
+    std::ifstream file(host_path, std::ios::binary);
+    if (!file) {
+        ADD_FAILURE() << "cannot read " << dos_name;
+        return "";
+    }
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+bool DataFileExists(std::string_view dos_name) {
+    return plat::FileExists(dos_name);
+}
+
+void CopyBuiltInContent() {
+    if (plat::CopyMissingFiles(plat::GetBuiltInContentFolder(), plat::GetDataFolder()) < 0) {
+        ADD_FAILURE() << "no built-in content at " << plat::GetBuiltInContentFolder();
+    }
+}
+
+void ScriptAnswers(std::initializer_list<int> answers) {
+    SScript& script = GetScript();
+    std::lock_guard lock(script.mutex);
+    script.answers.insert(script.answers.end(), answers.begin(), answers.end());
+}
+
+std::vector<plat::SMessageBoxRequest> GetShownBoxes() {
+    SScript& script = GetScript();
+    std::lock_guard lock(script.mutex);
+    return script.shown;
+}
+
+CTestClock& UseTestClock() {
+    test_clock.SetNowMs(0);
+    plat::SetClock(&test_clock);
+    return test_clock;
+}
+
+void FailWritesAfterBytes(int64_t bytes) {
+    plat::SetFileFaults({bytes, -1});
+}
+
+void FailWritesAfterOperations(int64_t operations) {
+    plat::SetFileFaults({-1, operations});
+}
+
+void StopFailingWrites() {
+    plat::ClearFileFaults();
+}
+
+}  // namespace testsupport
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("ZEPH_AUDIO", "null", 0);
+    testing::InitGoogleTest(&argc, argv);
+    plat::CPlatformApp app(argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new testsupport::CTestEnvironment);
+    const int result = RUN_ALL_TESTS();
+    plat::StopSound();
+    return result;
+}
