@@ -76,10 +76,11 @@ void CGStringSetting::Write(CSettingsWriter& writer) const {
 
 const char* CGStringSetting::SetText(const char* text, int bMarkDirty) {
     if (!text) text = "";
-    const size_t len = strlen(text);
-    if (!ZEPH_ASSERT(len <= static_cast<size_t>(MaxLen()))) return m_text.get();
+    // Counting stops one past MaxLen: that is enough to refuse the text.
+    const int len = static_cast<int>(strnlen(text, static_cast<size_t>(MaxLen()) + 1));
+    if (!ZEPH_ASSERT(len <= MaxLen())) return m_text.get();
     if (bMarkDirty && strcmp(text, m_text.get()) != 0) MarkOwnerDirty();
-    memcpy(m_text.get(), text, len + 1);
+    memcpy(m_text.get(), text, static_cast<size_t>(len) + 1);
     return m_text.get();
 }
 

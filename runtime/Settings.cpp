@@ -107,8 +107,9 @@ void CStringSetting::CopyValue(const CSetting& source) {
 
 const char* CStringSetting::SetText(const char* text) {
     if (!text) text = "";
-    const size_t len = strlen(text);
-    if (ZEPH_ASSERT(len <= static_cast<size_t>(MaxLen()))) memcpy(m_text.get(), text, len + 1);
+    // Counting stops one past MaxLen: that is enough to refuse the text.
+    const int len = static_cast<int>(strnlen(text, static_cast<size_t>(MaxLen()) + 1));
+    if (ZEPH_ASSERT(len <= MaxLen())) memcpy(m_text.get(), text, static_cast<size_t>(len) + 1);
     return m_text.get();
 }
 

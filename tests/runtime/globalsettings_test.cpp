@@ -1,0 +1,191 @@
+// Global settings: "Voc\QJ.INI", the dirty flag, the partial reset and saves that fail.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/files.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "runtime/GlobalSettings.h"
+#include "standins/BTModule.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+const char DEFAULT_FILE[] =
+    "[Globals]\r\n"
+    "Area=1\r\n"
+    "MicGain=5\r\n"
+    "Brightness=6\r\n"
+    "DataLogging=0\r\n"
+    "Bass=6\r\n"
+    "Treble=6\r\n"
+    "EarBass=6\r\n"
+    "EarTreble=6\r\n"
+    "SystemLock=0\r\n"
+    "Mp3Volume=7\r\n"
+    "Mp3Bass=8\r\n"
+    "Mp3Treble=8\r\n"
+    "Mp3Earphone=0\r\n"
+    "Mp3Source=3\r\n"
+    "Mp3SpchOption=0\r\n"
+    "PhoneDetect=0\r\n"
+    "PhoneToneOut=6\r\n"
+    "PhoneToneIn=8\r\n"
+    "PhoneHeadPh=0\r\n"
+    "PhoneMicPh=7\r\n"
+    "KbdLayout=0\r\n"
+    "PhoneRinger=0\r\n"
+    "PhoneRingerVol=5\r\n"
+    "PhoneNotify=0\r\n"
+    "SimpleMode=0\r\n"
+    "BTHighPower=0\r\n"
+    "WWUseAnimation=1\r\n"
+    "UseSysLockPW=0\r\n"
+    "LockedKeys=0\r\n"
+    "BTAutoConn=1\r\n"
+    "BTSpeakerTone=6\r\n"
+    "BTSpeakerBass=8\r\n"
+    "BTSpeakerTreble=8\r\n"
+    "BTSpkBeep=0\r\n"
+    "BTPhBeep=1\r\n"
+    "BTInputGainA=14\r\n"
+    "BTOutputGainA=6\r\n"
+    "BTInputGainB=14\r\n"
+    "BTOutputGainB=6\r\n"
+    "SysLockPassword=\r\n";
+
+class GlobalSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        global_settings.SetDefaults(1);
+        ASSERT_TRUE(plat::CreateFolder("Voc"));
+    }
+
+    // Reads `text` as the file; returns Read's result.
+    int ReadText(const std::string& text) {
+        EXPECT_TRUE(testsupport::WriteDataFile(CGlobalSettings::FILE_NAME, text));
+        return global_settings.Read();
+    }
+};
+
+TEST_F(GlobalSettingsTest, DefaultFileHasTheGoldenBytes) {
+    ASSERT_EQ(1, global_settings.Write(1));
+    EXPECT_EQ(DEFAULT_FILE, testsupport::ReadDataFile("VOC\\QJ.INI"));
+    EXPECT_EQ(0, global_settings.bIsDirty());
+}
+
+TEST_F(GlobalSettingsTest, CompleteFileReadsCleanAndIsNotRewritten) {
+    // A line the writer would not produce shows whether the file was rewritten.
+    const std::string file = std::string(DEFAULT_FILE) + "Extra=1\r\n";
+    EXPECT_EQ(1, ReadText(file));
+    EXPECT_EQ(0, global_settings.bIsDirty());
+    EXPECT_EQ(1, global_settings.Write(0));
+    EXPECT_EQ(file, testsupport::ReadDataFile(CGlobalSettings::FILE_NAME));
+}
+
+TEST_F(GlobalSettingsTest, ValuesAreClampedAndMissingKeysMakeTheContainerDirty) {
+    std::string file = DEFAULT_FILE;
+    file.replace(file.find("Area=1"), 6, "Area=9");
+    file.replace(file.find("MicGain=5"), 9, "MicGain=x");
+    file.replace(file.find("SysLockPassword="), 16, "SysLockPassword=secret");
+    EXPECT_EQ(1, ReadText(file));
+    EXPECT_EQ(6, global_settings.Area);
+    EXPECT_EQ(0, global_settings.MicGain);
+    EXPECT_STREQ("secret", global_settings.SysLockPassword);
+    // Clamping on reading does not count as a change.
+    EXPECT_EQ(0, global_settings.bIsDirty());
+
+    file.erase(file.find("Area=9\r\n"), 8);
+    EXPECT_EQ(1, ReadText(file));
+    EXPECT_EQ(1, global_settings.Area);
+    EXPECT_EQ(1, global_settings.bIsDirty());
+    EXPECT_EQ(1, global_settings.Write(0));
+    EXPECT_EQ(0, testsupport::ReadDataFile(CGlobalSettings::FILE_NAME).find("[Globals]\r\nArea=1\r\n"));
+}
+
+TEST_F(GlobalSettingsTest, MissingFileOrSectionGivesAllDefaults) {
+    global_settings.Area.SetClamped(4);
+    EXPECT_EQ(0, global_settings.Read());
+    EXPECT_EQ(1, global_settings.Area);
+    EXPECT_EQ(1, global_settings.bIsDirty());
+    ASSERT_EQ(1, global_settings.Write(0));
+    EXPECT_EQ(DEFAULT_FILE, testsupport::ReadDataFile(CGlobalSettings::FILE_NAME));
+
+    global_settings.Area.SetClamped(4);
+    EXPECT_EQ(0, ReadText("[Global]\r\nArea=3\r\n"));
+    EXPECT_EQ(1, global_settings.Area);
+    EXPECT_EQ(1, global_settings.bIsDirty());
+}
+
+TEST_F(GlobalSettingsTest, LfOnlyAndCrOnlyFilesRead) {
+    for (const char* eol : {"\n", "\r"}) {
+        EXPECT_EQ(1, ReadText(std::string("[Globals]") + eol + "Area=3" + eol + "KbdLayout=7" + eol))
+            << int(eol[0]);
+        EXPECT_EQ(3, global_settings.Area);
+        EXPECT_EQ(7, global_settings.KbdLayout);
+    }
+}
+
+TEST_F(GlobalSettingsTest, SettersMarkDirtyOnlyOnChange) {
+    global_settings.Read();  // missing file: all defaults
+    ASSERT_EQ(1, global_settings.Write(0));
+    EXPECT_EQ(1, global_settings.Area.SetClamped(1, 1));
+    EXPECT_EQ(0, global_settings.bIsDirty());
+    EXPECT_EQ(6, global_settings.Area.SetClamped(8, 0));
+    EXPECT_EQ(0, global_settings.bIsDirty());
+    global_settings.SysLockPassword.SetText("", 1);
+    EXPECT_EQ(0, global_settings.bIsDirty());
+    global_settings.SysLockPassword.SetText("pw", 1);
+    EXPECT_EQ(1, global_settings.bIsDirty());
+}
+
+TEST_F(GlobalSettingsTest, TooLongPasswordIsReportedAndNotStored) {
+    testsupport::ScriptAnswers({plat::IDYES});
+    EXPECT_EQ(1, ReadText("[Globals]\r\nSysLockPassword=0123456789abcdef\r\n"));
+    EXPECT_STREQ("", global_settings.SysLockPassword);
+    ASSERT_EQ(1u, testsupport::GetShownBoxes().size());
+    EXPECT_NE(std::string::npos, testsupport::GetShownBoxes()[0].text.find("len <= MaxLen()"));
+}
+
+TEST_F(GlobalSettingsTest, ResetSparesTheDeviceWideChoicesAndSetsTheBluetoothGains) {
+    global_settings.Area.SetClamped(4);
+    global_settings.KbdLayout.SetClamped(9);
+    global_settings.Brightness.SetClamped(2);
+    global_settings.MicGain.SetClamped(11);
+    global_settings.BTInputGainA.SetClamped(1);
+    global_settings.SysLockPassword.SetText("pw");
+    global_settings.ResetToDefaults();
+    EXPECT_EQ(4, global_settings.Area);
+    EXPECT_EQ(9, global_settings.KbdLayout);
+    EXPECT_EQ(2, global_settings.Brightness);
+    EXPECT_EQ(5, global_settings.MicGain);
+    EXPECT_STREQ("", global_settings.SysLockPassword);
+    int in = 0, out = 0;
+    bt_module1.GetGains(&in, &out);
+    EXPECT_EQ(14, in);
+    EXPECT_EQ(6, out);
+    bt_module2.GetGains(&in, &out);
+    EXPECT_EQ(14, in);
+    EXPECT_EQ(6, out);
+}
+
+TEST_F(GlobalSettingsTest, FailedSaveKeepsTheOldFileAndTheDirtyFlag) {
+    ASSERT_EQ(1, global_settings.Write(1));
+    global_settings.Area.SetClamped(5);
+    testsupport::FailWritesAfterBytes(50);
+    std::string message;
+    EXPECT_EQ(0, global_settings.Write(0, &message));
+    testsupport::StopFailingWrites();
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(1, global_settings.bIsDirty());
+    EXPECT_EQ(DEFAULT_FILE, testsupport::ReadDataFile(CGlobalSettings::FILE_NAME));
+
+    // The next save goes through.
+    EXPECT_EQ(1, global_settings.Write(0));
+    EXPECT_EQ(0, global_settings.bIsDirty());
+    EXPECT_EQ(1, global_settings.Read());
+    EXPECT_EQ(5, global_settings.Area);
+}
+
+}  // namespace
