@@ -1,0 +1,225 @@
+#include "platform/menubar.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <utility>
+
+#include "platform/msgpump.h"
+#include "platform/private/menubar_qt.h"
+#include "platform/text.h"
+#include "platform/window_msg.h"
+
+namespace plat {
+namespace {
+
+std::vector<SMenuEntry> menu_model;
+bool menu_shown = true;
+std::vector<SAccelerator> accelerators;
+
+QPointer<QMenuBar> menu_widget;
+std::multimap<int, QPointer<QAction>> item_actions;
+std::vector<QPointer<QAction>> top_actions;
+
+QString ToQString(const std::string& cp1252) {
+    return QString::fromStdString(Cp1252ToUtf8(cp1252));
+}
+
+// Every entry with the id, anywhere in the tree.
+void ForEachEntry(std::vector<SMenuEntry>& entries, int id, const std::function<void(SMenuEntry&)>& fn) {
+    for (SMenuEntry& entry : entries) {
+        if (entry.kind == SMenuEntry::EKind::SUBMENU)
+            ForEachEntry(entry.items, id, fn);
+        else if (entry.kind == SMenuEntry::EKind::ITEM && entry.id == id)
+            fn(entry);
+    }
+}
+
+const SMenuEntry* FindEntry(std::vector<SMenuEntry>& entries, int id) {
+    const SMenuEntry* found = nullptr;
+    ForEachEntry(entries, id, [&found](SMenuEntry& entry) {
+        if (found == nullptr) found = &entry;
+    });
+    return found;
+}
+
+void ApplyItemState(QAction* action, const SMenuEntry& entry) {
+    action->setText(ToQString(entry.text));
+    action->setEnabled(!entry.grayed);
+    action->setCheckable(entry.checked);
+    action->setChecked(entry.checked);
+}
+
+void AddEntries(QMenu* menu, const std::vector<SMenuEntry>& entries) {
+    for (const SMenuEntry& entry : entries) {
+        switch (entry.kind) {
+            case SMenuEntry::EKind::SEPARATOR:
+                menu->addSeparator();
+                break;
+            case SMenuEntry::EKind::SUBMENU:
+                AddEntries(menu->addMenu(ToQString(entry.text)), entry.items);
+                break;
+            case SMenuEntry::EKind::ITEM: {
+                QAction* action = menu->addAction(QString());
+                ApplyItemState(action, entry);
+                const int id = entry.id;
+                QObject::connect(action, &QAction::triggered,
+                                 [id] { PostWindowMessage(WM_COMMAND, uintptr_t(id)); });
+                item_actions.emplace(id, action);
+                break;
+            }
+        }
+    }
+}
+
+void RebuildWidget() {
+    item_actions.clear();
+    top_actions.clear();
+    if (menu_widget.isNull()) return;
+    menu_widget->clear();
+    for (const SMenuEntry& entry : menu_model) {
+        if (entry.kind == SMenuEntry::EKind::SUBMENU) {
+            QMenu* menu = menu_widget->addMenu(ToQString(entry.text));
+            AddEntries(menu, entry.items);
+            menu->menuAction()->setEnabled(!entry.grayed);
+            top_actions.emplace_back(menu->menuAction());
+        } else if (entry.kind == SMenuEntry::EKind::ITEM) {
+            QAction* action = menu_widget->addAction(QString());
+            ApplyItemState(action, entry);
+            const int id = entry.id;
+            QObject::connect(action, &QAction::triggered,
+                             [id] { PostWindowMessage(WM_COMMAND, uintptr_t(id)); });
+            item_actions.emplace(id, action);
+            top_actions.emplace_back(action);
+        } else {
+            top_actions.emplace_back(menu_widget->addSeparator());
+        }
+    }
+}
+
+// Changes every entry with the id and its actions; false when there is none.
+bool ChangeItem(int id, const std::function<void(SMenuEntry&)>& change) {
+    bool found = false;
+    ForEachEntry(menu_model, id, [&](SMenuEntry& entry) {
+        change(entry);
+        found = true;
+    });
+    if (!found) return false;
+    const SMenuEntry* entry = FindEntry(menu_model, id);
+    auto [first, last] = item_actions.equal_range(id);
+    for (auto it = first; it != last; ++it)
+        if (!it->second.isNull()) ApplyItemState(it->second, *entry);
+    return true;
+}
+
+}  // namespace
+
+SMenuEntry SMenuEntry::Item(int id, std::string text, bool grayed, bool checked) {
+    SMenuEntry entry;
+    entry.id = id;
+    entry.text = std::move(text);
+    entry.grayed = grayed;
+    entry.checked = checked;
+    return entry;
+}
+
+SMenuEntry SMenuEntry::Separator() {
+    SMenuEntry entry;
+    entry.kind = EKind::SEPARATOR;
+    return entry;
+}
+
+SMenuEntry SMenuEntry::Submenu(std::string text, std::vector<SMenuEntry> items) {
+    SMenuEntry entry;
+    entry.kind = EKind::SUBMENU;
+    entry.text = std::move(text);
+    entry.items = std::move(items);
+    return entry;
+}
+
+void SetMenuBar(const std::vector<SMenuEntry>& top_entries) {
+    menu_model = top_entries;
+    RebuildWidget();
+}
+
+std::vector<SMenuEntry> GetMenuBar() {
+    return menu_model;
+}
+
+void ShowMenuBar(bool shown) {
+    menu_shown = shown;
+    if (!menu_widget.isNull()) menu_widget->setVisible(shown);
+}
+
+bool IsMenuBarShown() {
+    return menu_shown;
+}
+
+bool EnableMenuItem(int id, bool enabled) {
+    return ChangeItem(id, [enabled](SMenuEntry& entry) { entry.grayed = !enabled; });
+}
+
+bool CheckMenuItem(int id, bool checked) {
+    return ChangeItem(id, [checked](SMenuEntry& entry) { entry.checked = checked; });
+}
+
+bool SetMenuItemText(int id, const std::string& text_cp1252) {
+    return ChangeItem(id, [&text_cp1252](SMenuEntry& entry) { entry.text = text_cp1252; });
+}
+
+bool IsMenuItemEnabled(int id) {
+    const SMenuEntry* entry = FindEntry(menu_model, id);
+    return entry != nullptr && !entry->grayed;
+}
+
+bool IsMenuItemChecked(int id) {
+    const SMenuEntry* entry = FindEntry(menu_model, id);
+    return entry != nullptr && entry->checked;
+}
+
+std::string GetMenuItemText(int id) {
+    const SMenuEntry* entry = FindEntry(menu_model, id);
+    return entry != nullptr ? entry->text : std::string();
+}
+
+bool EnableTopMenu(int position, bool enabled) {
+    if (position < 0 || size_t(position) >= menu_model.size()) return false;
+    menu_model[size_t(position)].grayed = !enabled;
+    if (size_t(position) < top_actions.size() && !top_actions[size_t(position)].isNull())
+        top_actions[size_t(position)]->setEnabled(enabled);
+    return true;
+}
+
+bool ChooseMenuItem(int id) {
+    if (!IsMenuItemEnabled(id)) return false;
+    // Through the shown item when there is one, as a click on it would go.
+    auto shown = item_actions.find(id);
+    if (shown != item_actions.end() && !shown->second.isNull())
+        shown->second->trigger();
+    else
+        PostWindowMessage(WM_COMMAND, uintptr_t(id));
+    return true;
+}
+
+void SetAcceleratorTable(const std::vector<SAccelerator>& table) {
+    accelerators = table;
+}
+
+int FindAccelerator(unsigned virtual_key, unsigned modifiers) {
+    for (const SAccelerator& accelerator : accelerators)
+        if (accelerator.virtual_key == virtual_key && accelerator.modifiers == modifiers)
+            return accelerator.command_id;
+    return -1;
+}
+
+void AttachMenuBarWidget(QMenuBar* bar) {
+    menu_widget = bar;
+    RebuildWidget();
+    if (bar != nullptr) bar->setVisible(menu_shown);
+}
+
+}  // namespace plat

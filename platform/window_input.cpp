@@ -1,0 +1,115 @@
+#include "platform/window_input.h"
+
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include "platform/private/window_qt.h"
+#include "platform/window.h"
+
+namespace plat {
+namespace {
+
+// The text a US keyboard produces for the key (empty for keys without text).
+QString GetKeyText(int key, Qt::KeyboardModifiers modifiers) {
+    const bool shift = modifiers & Qt::ShiftModifier;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        if (modifiers & Qt::ControlModifier) return QString(QChar(key - Qt::Key_A + 1));
+        return QString(QChar(shift ? key : key - Qt::Key_A + 'a'));
+    }
+    switch (key) {
+        case Qt::Key_Space:
+            return " ";
+        case Qt::Key_Return:
+            return "\r";
+        case Qt::Key_Enter:
+            return "\r";
+        case Qt::Key_Backspace:
+            return "\b";
+        case Qt::Key_Escape:
+            return "\x1b";
+        case Qt::Key_Tab:
+            return "\t";
+        default:
+            break;
+    }
+    if (key > 0x20 && key < 0x7F) return QString(QChar(key));
+    return {};
+}
+
+bool SendKey(std::string_view key_name, QEvent::Type type) {
+    QWidget* screen = GetScreenWidget();
+    const QKeySequence sequence =
+        QKeySequence::fromString(QString::fromUtf8(key_name.data(), qsizetype(key_name.size())));
+    if (screen == nullptr || sequence.count() != 1) return false;
+    const QKeyCombination combination = sequence[0];
+    const int key = combination.key();
+    if (key == Qt::Key_unknown) return false;
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    QKeyEvent event(type, key, modifiers, GetKeyText(key, modifiers));
+    QCoreApplication::sendEvent(screen, &event);
+    return true;
+}
+
+bool SendMouse(QEvent::Type type, double window_x, double window_y, Qt::MouseButton button,
+               Qt::MouseButtons held) {
+    QWidget* screen = GetScreenWidget();
+    if (screen == nullptr) return false;
+    const QPointF local(window_x, window_y);
+    QMouseEvent event(type, local, screen->mapToGlobal(local), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(screen, &event);
+    return true;
+}
+
+}  // namespace
+
+bool InjectMouseButton(double window_x, double window_y, bool right_button, bool down) {
+    const Qt::MouseButton button = right_button ? Qt::RightButton : Qt::LeftButton;
+    return SendMouse(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, window_x, window_y, button,
+                     down ? Qt::MouseButtons(button) : Qt::MouseButtons(Qt::NoButton));
+}
+
+bool InjectMouseMove(double window_x, double window_y, bool left_button_held) {
+    return SendMouse(QEvent::MouseMove, window_x, window_y, Qt::NoButton,
+                     left_button_held ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(Qt::NoButton));
+}
+
+bool ClickScreenAt(int device_x, int device_y) {
+    const int zoom = GetWindowZoom();
+    const double x = (device_x + 0.5) * zoom;
+    const double y = (device_y + 0.5) * zoom;
+    return InjectMouseButton(x, y, false, true) && InjectMouseButton(x, y, false, false);
+}
+
+bool KeyDown(std::string_view key_name) {
+    return SendKey(key_name, QEvent::KeyPress);
+}
+
+bool KeyUp(std::string_view key_name) {
+    return SendKey(key_name, QEvent::KeyRelease);
+}
+
+bool PressKey(std::string_view key_name) {
+    return KeyDown(key_name) && KeyUp(key_name);
+}
+
+bool TypeText(std::string_view utf8) {
+    QWidget* screen = GetScreenWidget();
+    if (screen == nullptr) return false;
+    QInputMethodEvent event;
+    event.setCommitString(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    QCoreApplication::sendEvent(screen, &event);
+    return true;
+}
+
+bool ClickCloseBox() {
+    QWidget* screen = GetScreenWidget();
+    if (screen == nullptr) return false;
+    screen->window()->close();  // the window refuses and posts WM_CLOSE
+    return true;
+}
+
+}  // namespace plat
