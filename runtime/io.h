@@ -11,6 +11,7 @@
 // shutdown (ShutDownDevice). Any thread may report: off the main thread the box is queued to the main thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/sync.h"
@@ -20,7 +21,7 @@
 extern plat::CCriticalSection timer_cs;
 
 // 1 unless "VOC\REPORTING.OFF" exists.
-extern int reporting_on;
+extern std::atomic<int> reporting_on;
 
 // Reports a failed consistency check: the line number becomes text, then ReportBox.
 void ReportAssertion(const char* expr, const char* file, int line);
@@ -67,17 +68,25 @@ int FindFirst(const char* pattern, int attrib, FileRec* fil);
 int FindNext(FileRec* fil);
 void CloseFind();
 
+// The power-down countdown: a timer allocated at start-up (-1 before), and the number of power-downs since
+// the last user activity (the power-down code counts them).
+extern int inactivity_timer;
+extern int power_down_count;
+// Runs for 10 units after a wake-up from power-down (allocated on first use, -1 before).
+extern int wake_timer;
 // Records user activity: restarts the power-down countdown from status.AutoPowerDown. 0 when it is off.
 int RestartInactivityTimer();
-// The power-down countdown timer, allocated at start-up (-1 before); its expiry is the device's power-down.
-void SetInactivityTimer(int timer_id);
-// The audio-route timer (6000 units, empty callback) and its re-programming after an earphone change.
-void CreateAudioRouteTimer();
-int RestartAudioRouteTimer();
-// Pending audio route bits: the next expiry of the audio-route timer applies them (the speech front end
-// reads them).
+// The audio-route timer (6000 units, empty callback) and its re-programming after an earphone or external
+// speaker change: the new route goes into audio_route_pending and the timer restarts (1 unit when the
+// earphone is used, else 200); when it has expired the speech front end moves the pending route into
+// audio_route_applied. The PC has no earphone jack: the use-earphone option stands for a present earphone.
+constexpr uint8_t AUDIO_ROUTE_EXT_SPEAKER = 0x01;
+constexpr uint8_t AUDIO_ROUTE_EARPHONE = 0x02;
+extern int audio_route_timer;
 extern uint8_t audio_route_pending;
 extern uint8_t audio_route_applied;
+void CreateAudioRouteTimer();
+int RestartAudioRouteTimer();
 
 // PC stubs of the device hardware.
 int GetFreeMemory(int unused);

@@ -17,16 +17,16 @@
 // and joins it with StopTimerThread() during shutdown; tests never start it and call TimerTick() directly.
 #pragma once
 
+#include <atomic>
+
 constexpr int TIMERS = 40;
 constexpr int TIMER_TICK_UNITS = 5;  // units of 10 ms subtracted per tick
 constexpr int TIMER_TICK_MS = 50;
 
 using TimerCallback = void (*)();
 
-// Set while the device is starting up: the tick does not poll the input lines then.
-extern int starting_up;
-// While nonzero the timer thread skips the tick.
-extern int io_paused;
+// While nonzero the timer thread skips the tick (any thread may set it).
+extern std::atomic<int> io_paused;
 // 1 while TimerTick runs.
 extern int in_timerint;
 

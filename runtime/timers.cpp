@@ -1,0 +1,161 @@
+// Software timers: the slot table, the tick and the timer thread.
+#include "runtime/timers.h"
+
+#include <atomic>
+#include <memory>
+
+#include "platform/sync.h"
+#include "runtime/io.h"
+#include "standins/keyqueue.h"
+#include "standins/main.h"
+#include "standins/switches.h"
+
+namespace {
+
+// The tick thread reads the slots while the main thread changes them: every field is atomic so that each
+// read and store is whole, as the device relies on.
+struct TimerSlot {
+    std::atomic<int32_t> reload{0};
+    std::atomic<int32_t> count{0};
+    std::atomic<uint8_t> in_use{0};
+    std::atomic<uint8_t> expired{0};
+    std::atomic<TimerCallback> callback{nullptr};
+};
+
+TimerSlot timer_table[TIMERS];
+
+bool IsValidTimer(int which) {
+    return ZEPH_ASSERT(which < TIMERS && which >= 0);
+}
+
+struct TimerThread {
+    plat::CThread thread;
+    plat::CEvent stop_event{plat::CEvent::EReset::MANUAL};
+};
+std::unique_ptr<TimerThread> timer_thread;
+
+void RunTimerThread(TimerThread* self) {
+    while (!self->stop_event.IsSet()) {
+        if (io_paused == 0) TimerTick();
+        self->stop_event.Wait(TIMER_TICK_MS);
+    }
+}
+
+}  // namespace
+
+std::atomic<int> io_paused{0};
+int in_timerint = 0;
+
+int AllocTimer() {
+    int i = 0;
+    for (; i < TIMERS; i++) {
+        uint8_t free_slot = 0;
+        if (timer_table[i].in_use.compare_exchange_strong(free_slot, 1)) break;
+    }
+    if (!ZEPH_ASSERT(i < TIMERS)) return -1;
+    timer_table[i].callback = nullptr;
+    return i;
+}
+
+void* InitTimer(int which, int period, TimerCallback callback) {
+    if (!IsValidTimer(which)) return nullptr;
+    TimerSlot& slot = timer_table[which];
+    slot.count = 0;
+    slot.expired = 0;
+    slot.reload = period == 0 ? 1 : period;
+    slot.callback = callback;
+    return &slot;
+}
+
+int RestartTimer(int which) {
+    if (!IsValidTimer(which)) return 0;
+    TimerSlot& slot = timer_table[which];
+    slot.expired = 0;
+    slot.count = slot.reload.load();
+    return slot.reload;
+}
+
+int StartTimer(int which, int period) {
+    if (!IsValidTimer(which)) return 0;
+    TimerSlot& slot = timer_table[which];
+    const int units = period == 0 ? 1 : period;
+    slot.expired = 0;
+    slot.reload = units;
+    slot.count = units;
+    return RestartTimer(which);
+}
+
+int StopTimer(int which) {
+    if (!IsValidTimer(which)) return 0;
+    timer_table[which].count = 0;
+    timer_table[which].expired = 0;
+    return 0;
+}
+
+void FreeTimer(int* which) {
+    if (ZEPH_ASSERT(*which < TIMERS && *which >= 0)) {
+        TimerSlot& slot = timer_table[*which];
+        slot.count = 0;
+        slot.reload = 0;
+        slot.expired = 0;
+        slot.in_use = 0;
+    }
+    *which = -1;
+}
+
+int GetTimerCount(int which) {
+    return IsValidTimer(which) ? timer_table[which].count.load() : 0;
+}
+
+int bTimerExpired(int which) {
+    return IsValidTimer(which) ? timer_table[which].expired.load() : 0;
+}
+
+void DelayMs(int delay_ms) {
+    int id = AllocTimer();
+    if (id < 0) return;
+    StartTimer(id, delay_ms / 10);
+    while (!bTimerExpired(id) && device_quit == 0)
+        PumpMessage(0, 0);
+    FreeTimer(&id);
+}
+
+void TimerTick() {
+    plat::CScopedLock lock(timer_cs);
+    ZEPH_ASSERT(!in_timerint);
+    in_timerint = 1;
+    if (!starting_up) UpdateInputLines();
+    for (TimerSlot& slot : timer_table) {
+        const int32_t count = slot.count;
+        if (count == 0) continue;
+        if (count <= TIMER_TICK_UNITS) {
+            slot.count = 0;
+            slot.expired = 1;
+            if (TimerCallback callback = slot.callback) callback();
+        } else {
+            slot.count = count - TIMER_TICK_UNITS;
+        }
+    }
+    in_timerint = 0;
+}
+
+void ResetTimers() {
+    for (int i = 0; i < TIMERS; i++) {
+        int id = i;
+        FreeTimer(&id);
+    }
+}
+
+void StartTimerThread() {
+    if (timer_thread != nullptr) return;
+    timer_thread = std::make_unique<TimerThread>();
+    timer_thread->thread.Start([self = timer_thread.get()] { RunTimerThread(self); },
+                               plat::EThreadPriority::ABOVE_NORMAL);
+}
+
+void StopTimerThread() {
+    if (timer_thread == nullptr) return;
+    timer_thread->stop_event.Set();
+    timer_thread->thread.Join();
+    timer_thread.reset();
+}

@@ -1,0 +1,142 @@
+// Software timers: periods in ticks, expiry and callbacks, slot allocation and refused ids.
+#include "runtime/timers.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "runtime/io.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+class TimersTest : public testing::Test {
+protected:
+    void SetUp() override { ResetTimers(); }
+    void TearDown() override { ResetTimers(); }
+
+    // Ticks until the timer has expired; the number of ticks it took (at most limit).
+    static int TicksToExpire(int id, int limit = 100) {
+        for (int ticks = 1; ticks <= limit; ticks++) {
+            TimerTick();
+            if (bTimerExpired(id)) return ticks;
+        }
+        return -1;
+    }
+};
+
+TEST_F(TimersTest, PeriodsExpireOnTheTickWhereAtMostFiveUnitsAreLeft) {
+    struct Case {
+        int period_units;
+        int ticks;
+    };
+    const Case cases[] = {{0, 1}, {1, 1}, {5, 1}, {6, 2}, {10, 2}, {11, 3}, {100, 20}};
+    for (const Case& c : cases) {
+        int id = AllocTimer();
+        ASSERT_GE(id, 0);
+        EXPECT_EQ(StartTimer(id, c.period_units), c.period_units == 0 ? 1 : c.period_units);
+        EXPECT_EQ(TicksToExpire(id), c.ticks) << "period " << c.period_units;
+        EXPECT_EQ(GetTimerCount(id), 0);
+        FreeTimer(&id);
+        EXPECT_EQ(id, -1);
+    }
+}
+
+int callback_calls = 0;
+bool callback_held_lock = false;
+
+void CountingCallback() {
+    callback_calls++;
+    callback_held_lock = timer_cs.IsOwnedByCurrentThread() && in_timerint == 1;
+}
+
+TEST_F(TimersTest, CallbackRunsOnceAtExpiryInsideTheTimerLockAndAgainAfterRestart) {
+    callback_calls = 0;
+    int id = AllocTimer();
+    InitTimer(id, 10, CountingCallback);
+    EXPECT_EQ(GetTimerCount(id), 0);  // initialised but not running
+    TimerTick();
+    EXPECT_EQ(callback_calls, 0);
+
+    EXPECT_EQ(RestartTimer(id), 10);
+    TimerTick();
+    EXPECT_EQ(GetTimerCount(id), 5);
+    EXPECT_EQ(callback_calls, 0);
+    TimerTick();
+    TimerTick();
+    EXPECT_EQ(callback_calls, 1);
+    EXPECT_TRUE(callback_held_lock);
+    EXPECT_EQ(in_timerint, 0);
+
+    RestartTimer(id);
+    EXPECT_FALSE(bTimerExpired(id));
+    EXPECT_EQ(TicksToExpire(id), 2);
+    EXPECT_EQ(callback_calls, 2);
+}
+
+TEST_F(TimersTest, StopClearsTheExpiredFlagAndKeepsTheSlotAllocated) {
+    const int id = AllocTimer();
+    StartTimer(id, 1);
+    TimerTick();
+    ASSERT_TRUE(bTimerExpired(id));
+    StopTimer(id);
+    EXPECT_FALSE(bTimerExpired(id));
+
+    StartTimer(id, 50);
+    StopTimer(id);
+    EXPECT_EQ(GetTimerCount(id), 0);
+    TimerTick();
+    EXPECT_FALSE(bTimerExpired(id));
+    EXPECT_NE(AllocTimer(), id);
+}
+
+TEST_F(TimersTest, AllocationTakesTheLowestFreeSlotAndReportsWhenAllAreInUse) {
+    for (int i = 0; i < TIMERS; i++)
+        ASSERT_EQ(AllocTimer(), i);
+    testsupport::ScriptAnswers({plat::IDYES});
+    EXPECT_EQ(AllocTimer(), -1);
+    const auto boxes = testsupport::GetShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Expr: i < TIMERS\n"), std::string::npos);
+
+    int id = 7;
+    FreeTimer(&id);
+    EXPECT_EQ(AllocTimer(), 7);
+}
+
+TEST_F(TimersTest, EveryCallRefusesBadIdsAfterReportingThem) {
+    for (const int bad : {-1, TIMERS}) {
+        testsupport::ScriptAnswers(
+            {plat::IDYES, plat::IDYES, plat::IDYES, plat::IDYES, plat::IDYES, plat::IDYES, plat::IDYES});
+        EXPECT_EQ(InitTimer(bad, 10, CountingCallback), nullptr);
+        EXPECT_EQ(RestartTimer(bad), 0);
+        EXPECT_EQ(StartTimer(bad, 10), 0);
+        StopTimer(bad);
+        EXPECT_EQ(GetTimerCount(bad), 0);
+        EXPECT_EQ(bTimerExpired(bad), 0);
+        int id = bad;
+        FreeTimer(&id);
+        EXPECT_EQ(id, -1);
+    }
+    const auto boxes = testsupport::GetShownBoxes();
+    ASSERT_EQ(boxes.size(), 14u);
+    EXPECT_NE(boxes[0].text.find("Expr: which < TIMERS && which >= 0\n"), std::string::npos);
+    EXPECT_NE(boxes[6].text.find("Expr: *which < TIMERS && *which >= 0\n"), std::string::npos);
+    // No slot was touched: the first allocation still gets slot 0, stopped.
+    const int id = AllocTimer();
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(GetTimerCount(id), 0);
+}
+
+TEST_F(TimersTest, DelayOfFiveMillisecondsWaitsForOneTickAndFreesItsTimer) {
+    std::thread waiter([] { DelayMs(5); });
+    // The delay takes slot 0; wait until it has started it (it never expires without a tick).
+    while (GetTimerCount(0) == 0)
+        std::this_thread::yield();
+    EXPECT_EQ(GetTimerCount(0), 1);
+    TimerTick();
+    waiter.join();
+    EXPECT_EQ(AllocTimer(), 0);  // freed again
+}
+
+}  // namespace
