@@ -1,0 +1,365 @@
+// Wave out and wave in over the audio sinks and sources: back-end choice, a player thread per device that
+// feeds its sink piece by piece and hands finished buffers back, and a recorder thread per input.
+#include "platform/audio.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/private/audio_sink.h"
+
+namespace plat {
+namespace {
+
+constexpr uint32_t PIECE_MS = 10;
+
+std::mutex backend_mutex;
+std::string backend_spec;
+bool backend_chosen = false;
+
+std::string CurrentBackend() {
+    std::lock_guard lock(backend_mutex);
+    if (!backend_chosen) {
+        const char* env = std::getenv("ZEPH_AUDIO");
+        backend_spec = env && *env ? env : "alsa";
+        backend_chosen = true;
+    }
+    return backend_spec;
+}
+
+bool IsKnownBackend(const std::string& spec) {
+    return spec == "alsa" || spec == "null" || spec == "null:fast" || spec == "null:driven" ||
+           (spec.rfind("wav:", 0) == 0 && spec.size() > 4);
+}
+
+ENullClock NullClockOf(const std::string& spec) {
+    if (spec == "null:fast") return ENullClock::FULL_SPEED;
+    if (spec == "null:driven") return ENullClock::DRIVEN;
+    return ENullClock::REAL_TIME;
+}
+
+bool IsNullBackend(const std::string& spec) {
+    return spec.rfind("null", 0) == 0;
+}
+
+bool FormatAcceptable(const WaveFormat& format) {
+    if (format.format_tag != WAVE_FORMAT_PCM) return false;
+    if (format.bits_per_sample != 8 && format.bits_per_sample != 16) return false;
+    if (format.channels < 1 || format.channels > 2 || format.samples_per_sec == 0) return false;
+    return !(format.bits_per_sample == 16 && NullRefuses16Bit());
+}
+
+int CreateSink(const WaveFormat& format, std::unique_ptr<CAudioSink>* sink) {
+    std::string spec = CurrentBackend();
+    if (spec.rfind("wav:", 0) == 0) return CreateWavSink(spec.substr(4), format, sink);
+    if (spec == "alsa" && CreateAlsaSink(format, sink) == WAVE_OK) return WAVE_OK;
+    *sink = CreateNullSink(format, NullClockOf(spec));
+    return WAVE_OK;
+}
+
+uint32_t PieceBytes(const WaveFormat& format) {
+    uint32_t align = std::max<uint32_t>(1, format.block_align);
+    uint32_t bytes = format.avg_bytes_per_sec * PIECE_MS / 1000;
+    return std::max(align, bytes / align * align);
+}
+
+class CWaveOutDevice : public CWaveOut {
+public:
+    CWaveOutDevice(const WaveFormat& format, WaveOutCallback callback, std::unique_ptr<CAudioSink> sink)
+        : m_piece_bytes(PieceBytes(format)), m_callback(std::move(callback)), m_sink(std::move(sink)) {
+        m_thread = std::thread([this] { RunPlayer(); });
+    }
+    ~CWaveOutDevice() override { Close(); }
+
+    int Write(WaveHeader* header) override {
+        std::lock_guard lock(m_mutex);
+        if (m_closed) return WAVE_ERROR;
+        m_queue.push_back(header);
+        m_changed.notify_all();
+        return WAVE_OK;
+    }
+
+    int Pause() override {
+        std::lock_guard lock(m_mutex);
+        m_paused = true;
+        return WAVE_OK;
+    }
+
+    int Restart() override {
+        std::lock_guard lock(m_mutex);
+        m_paused = false;
+        m_changed.notify_all();
+        return WAVE_OK;
+    }
+
+    int Reset() override {
+        std::unique_lock lock(m_mutex);
+        if (m_closed) return WAVE_ERROR;
+        m_resetting = true;
+        m_sink->Interrupt();
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return !m_resetting; });
+        return WAVE_OK;
+    }
+
+    int GetPositionBytes(uint64_t* position_bytes) override {
+        std::lock_guard lock(m_mutex);
+        uint64_t latency = m_sink->GetLatencyBytes();
+        *position_bytes = m_played_bytes > latency ? m_played_bytes - latency : 0;
+        return WAVE_OK;
+    }
+
+    int Close() override {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_closed) return WAVE_OK;
+            m_closed = true;
+            m_sink->Interrupt();
+            m_changed.notify_all();
+        }
+        m_thread.join();
+        HandBack(std::exchange(m_queue, {}));
+        m_sink->Finish();
+        m_callback(EWaveOutEvent::CLOSE, nullptr);
+        return WAVE_OK;
+    }
+
+    int GetVolume(uint32_t* volume) override {
+        *volume = m_volume;
+        return WAVE_OK;
+    }
+    int SetVolume(uint32_t volume) override {
+        m_volume = volume;
+        return WAVE_OK;
+    }
+    int GetDeviceId() const override { return 0; }
+
+private:
+    void HandBack(std::deque<WaveHeader*> headers) {
+        for (WaveHeader* header : headers)
+            m_callback(EWaveOutEvent::DONE, header);
+    }
+
+    void FinishReset(std::unique_lock<std::mutex>& lock) {
+        auto pending = std::exchange(m_queue, {});
+        m_offset_bytes = 0;
+        m_played_bytes = 0;
+        lock.unlock();
+        m_sink->Drop();
+        HandBack(std::move(pending));
+        m_sink->ClearInterrupt();
+        lock.lock();
+        m_resetting = false;
+        m_changed.notify_all();
+    }
+
+    void RunPlayer() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [&] { return m_closed || m_resetting || (!m_queue.empty() && !m_paused); });
+            if (m_resetting) {
+                FinishReset(lock);
+                continue;
+            }
+            if (m_closed) return;
+            PlayNextPiece(lock);
+        }
+    }
+
+    void PlayNextPiece(std::unique_lock<std::mutex>& lock) {
+        WaveHeader* header = m_queue.front();
+        uint32_t piece = std::min(header->length_bytes - m_offset_bytes, m_piece_bytes);
+        const uint8_t* data = header->data + m_offset_bytes;
+        lock.unlock();
+        bool played = piece == 0 || m_sink->Play(data, piece);
+        lock.lock();
+        if (!played || m_resetting || m_closed) return;
+        m_played_bytes += piece;
+        m_offset_bytes += piece;
+        if (m_offset_bytes < header->length_bytes) return;
+        m_queue.pop_front();
+        m_offset_bytes = 0;
+        lock.unlock();
+        m_callback(EWaveOutEvent::DONE, header);
+        lock.lock();
+    }
+
+    const uint32_t m_piece_bytes;
+    WaveOutCallback m_callback;
+    std::unique_ptr<CAudioSink> m_sink;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<WaveHeader*> m_queue;
+    uint32_t m_offset_bytes = 0;
+    uint64_t m_played_bytes = 0;
+    bool m_paused = false;
+    bool m_resetting = false;
+    bool m_closed = false;
+    uint32_t m_volume = 0xFFFFFFFF;
+    std::thread m_thread;
+};
+
+class CWaveInDevice : public CWaveIn {
+public:
+    CWaveInDevice(const WaveFormat& format, WaveInCallback callback, std::unique_ptr<CAudioSource> source)
+        : m_piece_bytes(PieceBytes(format)), m_callback(std::move(callback)), m_source(std::move(source)) {
+        m_thread = std::thread([this] { RunRecorder(); });
+    }
+    ~CWaveInDevice() override { Close(); }
+
+    int AddBuffer(WaveInHeader* header) override {
+        std::lock_guard lock(m_mutex);
+        if (m_closed) return WAVE_ERROR;
+        header->recorded_bytes = 0;
+        m_queue.push_back(header);
+        m_changed.notify_all();
+        return WAVE_OK;
+    }
+    int Start() override { return SetRunning(true); }
+    int Stop() override { return SetRunning(false); }
+
+    int Reset() override {
+        std::deque<WaveInHeader*> pending;
+        {
+            std::unique_lock lock(m_mutex);
+            m_running = false;
+            m_source->Interrupt();
+            m_changed.wait(lock, [&] { return !m_recording; });
+            pending = std::exchange(m_queue, {});
+            m_source->ClearInterrupt();
+        }
+        for (WaveInHeader* header : pending)
+            m_callback(EWaveInEvent::DATA, header);
+        return WAVE_OK;
+    }
+
+    int Close() override {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_closed) return WAVE_OK;
+            m_closed = true;
+            m_source->Interrupt();
+            m_changed.notify_all();
+        }
+        m_thread.join();
+        for (WaveInHeader* header : std::exchange(m_queue, {}))
+            m_callback(EWaveInEvent::DATA, header);
+        m_callback(EWaveInEvent::CLOSE, nullptr);
+        return WAVE_OK;
+    }
+
+private:
+    int SetRunning(bool running) {
+        std::lock_guard lock(m_mutex);
+        m_running = running;
+        m_changed.notify_all();
+        return WAVE_OK;
+    }
+
+    void RunRecorder() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [&] { return m_closed || (m_running && !m_queue.empty()); });
+            if (m_closed) return;
+            WaveInHeader* header = m_queue.front();
+            uint32_t piece = std::min(header->length_bytes - header->recorded_bytes, m_piece_bytes);
+            m_recording = true;
+            lock.unlock();
+            bool recorded = piece == 0 || m_source->Record(header->data + header->recorded_bytes, piece);
+            lock.lock();
+            m_recording = false;
+            m_changed.notify_all();
+            if (!recorded) continue;
+            header->recorded_bytes += piece;
+            if (header->recorded_bytes < header->length_bytes) continue;
+            m_queue.pop_front();
+            lock.unlock();
+            m_callback(EWaveInEvent::DATA, header);
+            lock.lock();
+        }
+    }
+
+    const uint32_t m_piece_bytes;
+    WaveInCallback m_callback;
+    std::unique_ptr<CAudioSource> m_source;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<WaveInHeader*> m_queue;
+    bool m_running = false;
+    bool m_recording = false;
+    bool m_closed = false;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+void FillPcmFormat(WaveFormat* format) {
+    if (format->format_tag != WAVE_FORMAT_PCM) return;
+    format->block_align = static_cast<uint16_t>(format->channels * format->bits_per_sample / 8);
+    format->avg_bytes_per_sec = format->samples_per_sec * format->block_align;
+}
+
+bool SelectAudioBackend(const std::string& spec) {
+    if (!IsKnownBackend(spec)) return false;
+    std::lock_guard lock(backend_mutex);
+    backend_spec = spec;
+    backend_chosen = true;
+    return true;
+}
+
+std::string GetAudioBackend() {
+    return CurrentBackend();
+}
+
+unsigned CWaveOut::GetDeviceCount() {
+    return 1;
+}
+
+int CWaveOut::GetDeviceCaps(unsigned device_id, WaveOutCaps* caps) {
+    if (device_id >= GetDeviceCount()) return WAVE_BAD_DEVICE_ID;
+    caps->name = CurrentBackend();
+    caps->support = WAVECAPS_VOLUME | WAVECAPS_LRVOLUME;
+    return WAVE_OK;
+}
+
+int CWaveOut::QueryFormat(int device_id, const WaveFormat& format) {
+    if (device_id >= static_cast<int>(GetDeviceCount())) return WAVE_BAD_DEVICE_ID;
+    return FormatAcceptable(format) ? WAVE_OK : WAVE_BAD_FORMAT;
+}
+
+int CWaveOut::Open(int device_id, const WaveFormat& format, WaveOutCallback callback,
+                   std::unique_ptr<CWaveOut>* out) {
+    int result = QueryFormat(device_id, format);
+    if (result != WAVE_OK) return result;
+    std::unique_ptr<CAudioSink> sink;
+    result = CreateSink(format, &sink);
+    if (result != WAVE_OK) return result;
+    auto device = std::make_unique<CWaveOutDevice>(format, callback, std::move(sink));
+    callback(EWaveOutEvent::OPEN, nullptr);
+    *out = std::move(device);
+    return WAVE_OK;
+}
+
+unsigned CWaveIn::GetDeviceCount() {
+    return 1;
+}
+
+int CWaveIn::Open(int device_id, const WaveFormat& format, WaveInCallback callback,
+                  std::unique_ptr<CWaveIn>* out) {
+    if (device_id >= static_cast<int>(GetDeviceCount())) return WAVE_BAD_DEVICE_ID;
+    if (!FormatAcceptable(format)) return WAVE_BAD_FORMAT;
+    std::string spec = CurrentBackend();
+    std::unique_ptr<CAudioSource> source;
+    if (spec != "alsa" || CreateAlsaSource(format, &source) != WAVE_OK)
+        source = CreateNullSource(format, IsNullBackend(spec) ? NullClockOf(spec) : ENullClock::FULL_SPEED);
+    auto device = std::make_unique<CWaveInDevice>(format, callback, std::move(source));
+    callback(EWaveInEvent::OPEN, nullptr);
+    *out = std::move(device);
+    return WAVE_OK;
+}
+
+}  // namespace plat

@@ -1,0 +1,99 @@
+// WAV capture: a sink that writes everything played into a PCM WAV file at full speed.
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/private/audio_sink.h"
+
+namespace plat {
+namespace {
+
+constexpr long WAV_HEADER_BYTES = 44;
+
+std::mutex wav_files_mutex;
+std::map<std::string, WaveFormat> wav_files_started;  // files this process created, by path
+
+void PutLe(uint8_t* at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void BuildHeader(const WaveFormat& format, uint32_t data_bytes, uint8_t* header) {
+    std::memcpy(header, "RIFF", 4);
+    PutLe(header + 4, 36 + data_bytes, 4);
+    std::memcpy(header + 8, "WAVEfmt ", 8);
+    PutLe(header + 16, 16, 4);
+    PutLe(header + 20, format.format_tag, 2);
+    PutLe(header + 22, format.channels, 2);
+    PutLe(header + 24, format.samples_per_sec, 4);
+    PutLe(header + 28, format.avg_bytes_per_sec, 4);
+    PutLe(header + 32, format.block_align, 2);
+    PutLe(header + 34, format.bits_per_sample, 2);
+    std::memcpy(header + 36, "data", 4);
+    PutLe(header + 40, data_bytes, 4);
+}
+
+class CWavSink : public CAudioSink {
+public:
+    CWavSink(std::FILE* file, const WaveFormat& format) : m_file(file), m_format(format) {}
+    ~CWavSink() override { Finish(); }
+
+    bool Play(const uint8_t* data, size_t length_bytes) override {
+        return m_file && std::fwrite(data, 1, length_bytes, m_file) == length_bytes;
+    }
+    uint64_t GetLatencyBytes() override { return 0; }
+    void Interrupt() override {}
+    void ClearInterrupt() override {}
+    void Drop() override {}
+
+    // Patches the sizes so that the file is a valid WAV after every close.
+    void Finish() override {
+        if (!m_file) return;
+        std::fseek(m_file, 0, SEEK_END);
+        long end = std::ftell(m_file);
+        uint32_t data_bytes = end > WAV_HEADER_BYTES ? static_cast<uint32_t>(end - WAV_HEADER_BYTES) : 0;
+        uint8_t header[WAV_HEADER_BYTES];
+        BuildHeader(m_format, data_bytes, header);
+        std::fseek(m_file, 0, SEEK_SET);
+        std::fwrite(header, 1, sizeof header, m_file);
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+
+private:
+    std::FILE* m_file;
+    WaveFormat m_format;
+};
+
+}  // namespace
+
+int CreateWavSink(const std::string& path, const WaveFormat& format, std::unique_ptr<CAudioSink>* out) {
+    if (format.format_tag != WAVE_FORMAT_PCM) return WAVE_BAD_FORMAT;
+    std::lock_guard lock(wav_files_mutex);
+    auto started = wav_files_started.find(path);
+    std::FILE* file = nullptr;
+    if (started == wav_files_started.end()) {
+        file = std::fopen(path.c_str(), "w+b");
+        if (!file) return WAVE_ERROR;
+        uint8_t header[WAV_HEADER_BYTES];
+        BuildHeader(format, 0, header);
+        if (std::fwrite(header, 1, sizeof header, file) != sizeof header) {
+            std::fclose(file);
+            return WAVE_ERROR;
+        }
+        wav_files_started[path] = format;
+    } else {
+        const WaveFormat& first = started->second;
+        if (first.samples_per_sec != format.samples_per_sec || first.channels != format.channels ||
+            first.bits_per_sample != format.bits_per_sample)
+            return WAVE_BAD_FORMAT;
+        file = std::fopen(path.c_str(), "r+b");
+        if (!file) return WAVE_ERROR;
+        std::fseek(file, 0, SEEK_END);
+    }
+    *out = std::make_unique<CWavSink>(file, format);
+    return WAVE_OK;
+}
+
+}  // namespace plat

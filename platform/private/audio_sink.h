@@ -1,0 +1,50 @@
+// Audio sinks: where a wave-out device's samples go (ALSA, the null clock, a WAV file).
+//
+// The device's player thread hands a sink one small piece at a time through Play, which returns once the
+// piece is consumed at the sink's own pace. Interrupt makes a blocked Play return false at once (reset,
+// close); the player calls ClearInterrupt before it plays again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/audio.h"
+
+namespace plat {
+
+class CAudioSink {
+public:
+    virtual ~CAudioSink() = default;
+    // True when the piece was consumed; false when interrupted or the device failed.
+    virtual bool Play(const uint8_t* data, size_t length_bytes) = 0;
+    // Bytes consumed by Play but not heard yet.
+    virtual uint64_t GetLatencyBytes() = 0;
+    virtual void Interrupt() = 0;
+    virtual void ClearInterrupt() = 0;
+    // Throws away what the sink still holds (reset).
+    virtual void Drop() = 0;
+    // Lets what the sink holds play out (close).
+    virtual void Finish() = 0;
+};
+
+enum class ENullClock { REAL_TIME, FULL_SPEED, DRIVEN };
+
+bool NullRefuses16Bit();
+std::unique_ptr<CAudioSink> CreateNullSink(const WaveFormat& format, ENullClock clock);
+// WAVE_OK or an error code; the file is created on the first open of the process and appended later.
+int CreateWavSink(const std::string& path, const WaveFormat& format, std::unique_ptr<CAudioSink>* out);
+int CreateAlsaSink(const WaveFormat& format, std::unique_ptr<CAudioSink>* out);
+// Recording from ALSA "default"; length_bytes of the format are read per call of Record.
+class CAudioSource {
+public:
+    virtual ~CAudioSource() = default;
+    virtual bool Record(uint8_t* data, size_t length_bytes) = 0;
+    virtual void Interrupt() = 0;
+    virtual void ClearInterrupt() = 0;
+};
+std::unique_ptr<CAudioSource> CreateNullSource(const WaveFormat& format, ENullClock clock);
+int CreateAlsaSource(const WaveFormat& format, std::unique_ptr<CAudioSource>* out);
+
+}  // namespace plat

@@ -1,0 +1,457 @@
+// Fixed-point formant synthesis: tables, resonator coefficients, the glottal source, one frame, tones.
+#include "speech/engine/vtm_synth.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+constexpr int COS_ENTRIES = 626;   // 0..5000 Hz of the 10 kHz base rate in 8 Hz steps
+constexpr int EXP_ENTRIES = 1024;  // bandwidths 0..8184 Hz in 8 Hz steps
+constexpr int DB_ENTRIES = 88;
+constexpr int TILT_MAX = 40;
+constexpr int32_t CUTOFF_HZ = 4500;
+constexpr int SUB_STEPS = 4;
+constexpr int32_t MIN_OPEN = 40;
+constexpr int32_t MAX_OPEN = 263;
+constexpr int32_t UNVOICED_PERIOD = 400;
+constexpr int32_t FADE_STEP = 200;
+constexpr int32_t GLOTTAL_GAIN_Q12 = 2400;
+constexpr int32_t ANTI_GAIN_Q12 = 4096;
+// Pulse amplitude of the voicing source per unit of gain; sets the level of voiced sound.
+constexpr int32_t VOICING_SCALE = 32;
+
+struct Tables {
+    std::array<int32_t, COS_ENTRIES> cosine{};  // Q12 cos(2 pi f / 10000)
+    std::array<int32_t, EXP_ENTRIES> radius{};  // Q12 exp(-pi b / 10000)
+    std::array<int32_t, DB_ENTRIES> db{};       // Q15
+    std::array<int32_t, TILT_MAX + 1> tilt{};   // Q15 weight of the previous output
+    Tables() {
+        for (int i = 0; i < COS_ENTRIES; ++i)
+            cosine[static_cast<size_t>(i)] =
+                static_cast<int32_t>(std::lround(4096 * std::cos(2 * PI * 8 * i / 10000)));
+        for (int i = 0; i < EXP_ENTRIES; ++i)
+            radius[static_cast<size_t>(i)] =
+                static_cast<int32_t>(std::lround(4096 * std::exp(-PI * 8 * i / 10000)));
+        for (int i = 1; i < DB_ENTRIES; ++i)
+            db[static_cast<size_t>(i)] =
+                static_cast<int32_t>(std::lround(32767 * std::pow(10.0, (i - 87) / 20.0)));
+        for (int i = 0; i <= TILT_MAX; ++i)
+            tilt[static_cast<size_t>(i)] =
+                static_cast<int32_t>(std::lround(32767 * (1 - std::pow(10.0, -i / 40.0))));
+    }
+};
+
+const Tables& GetTables() {
+    static const Tables tables;
+    return tables;
+}
+
+int32_t Lookup(const int32_t* table, int entries, int64_t index) {
+    return table[std::clamp<int64_t>(index, 0, entries - 1)];
+}
+
+int16_t Saturate(int64_t value) {
+    return static_cast<int16_t>(std::clamp<int64_t>(value, -32768, 32767));
+}
+
+int32_t Scale(int64_t value, int32_t gain_q15) {
+    return Saturate(value * gain_q15 >> 15);
+}
+
+int32_t StepResonator(VtmResonator* r, int32_t x) {
+    int32_t y = Saturate((static_cast<int64_t>(r->a) * x + static_cast<int64_t>(r->b) * r->z1 +
+                          static_cast<int64_t>(r->c) * r->z2) >>
+                         12);
+    r->z2 = r->z1;
+    r->z1 = y;
+    return y;
+}
+
+// Anti-resonator: an FIR over the inputs; the wide intermediate is saturated by the stage after it.
+int64_t StepAntiResonator(VtmResonator* r, int32_t x) {
+    int64_t y = (static_cast<int64_t>(r->a) * x + static_cast<int64_t>(r->b) * r->z1 +
+                 static_cast<int64_t>(r->c) * r->z2) >>
+                12;
+    r->z2 = r->z1;
+    r->z1 = x;
+    return y;
+}
+
+int32_t StepResonatorWide(VtmResonator* r, int64_t x) {
+    int32_t y = Saturate((static_cast<int64_t>(r->a) * x + static_cast<int64_t>(r->b) * r->z1 +
+                          static_cast<int64_t>(r->c) * r->z2) >>
+                         12);
+    r->z2 = r->z1;
+    r->z1 = y;
+    return y;
+}
+
+void SwitchOff(VtmResonator* r) {
+    r->a = 4096;
+    r->b = 0;
+    r->c = 0;
+}
+
+// Frequency or bandwidth in Hz to the table units of the 10 kHz base rate.
+int64_t ToBaseUnits(const VtmState* state, int32_t hz) {
+    return static_cast<int64_t>(hz) * state->frequency_scale >> 15;
+}
+
+// 2 R cos and R x R in Q12 for a frequency and a bandwidth in Hz.
+void PolePair(const VtmState* state, int32_t frequency_hz, int32_t bandwidth_hz, int32_t* two_r_cos,
+              int32_t* r_squared) {
+    const Tables& t = GetTables();
+    int32_t r = Lookup(t.radius.data(), EXP_ENTRIES, ToBaseUnits(state, bandwidth_hz) / 8);
+    int32_t cosine = Lookup(t.cosine.data(), COS_ENTRIES, ToBaseUnits(state, frequency_hz) / 8);
+    *two_r_cos = 2 * (r * cosine >> 12);
+    *r_squared = r * r >> 12;
+}
+
+uint16_t Word(const uint16_t* words, int index) {
+    return words[index];
+}
+int32_t Signed(const uint16_t* words, int index) {
+    return static_cast<int16_t>(words[index]);
+}
+
+int32_t FormantScale(const VtmState* state) {
+    int32_t scale = Word(state->speaker, VTM_SPK_FORMANT_SCALE);
+    return scale == 0 ? 4096 : scale;
+}
+
+int32_t Noise(VtmState* state) {
+    state->noise_seed = static_cast<uint16_t>(state->noise_seed * 20077u + 12345u);
+    int32_t fresh = static_cast<int16_t>(state->noise_seed) >> 2;
+    state->noise_previous = Saturate(fresh + (state->noise_previous * 0x6000 >> 15));
+    return state->noise_previous;
+}
+
+// Breathiness after its reductions, and its effect on the bandwidths and the tilt.
+struct Breath {
+    int32_t db = 0;
+    int32_t widen_b1 = 0;
+    int32_t widen_b2 = 0;
+};
+
+Breath ReadBreathiness(const VtmState* state) {
+    int32_t raw = std::min<int32_t>(Word(state->frame, VTM_BREATHINESS), 95);
+    Breath breath;
+    if (raw > 69) {
+        breath.widen_b1 = 5 * (raw - 65);
+        breath.widen_b2 = 2 * (raw - 65);
+    }
+    int32_t reduced = std::clamp(raw - 10, 0, 55) - 10;
+    int32_t floor = Word(state->speaker, VTM_SPK_BREATH_FLOOR);
+    if (reduced < floor) reduced = (floor + 1) / 2;
+    breath.db = reduced;
+    return breath;
+}
+
+void SetCascadeFormants(VtmState* state) {
+    const uint16_t* f = state->frame;
+    int32_t s = FormantScale(state);
+    Breath breath = ReadBreathiness(state);
+    int32_t f1 = std::max<int32_t>(250, (s * Word(f, VTM_F1) + 256 * (4096 - s)) >> 12);
+    int32_t f2 = (s * Word(f, VTM_F2) + 512 * (4096 - s)) >> 12;
+    int32_t f3 = s * Word(f, VTM_F3) >> 12;
+    vtm_resonator_coefs(state, &state->f1, f1, Word(f, VTM_B1) + breath.widen_b1, 0,
+                        EVtmResonatorKind::CASCADE);
+    vtm_resonator_coefs(state, &state->f2, f2, Word(f, VTM_B2) + breath.widen_b2, 0,
+                        EVtmResonatorKind::CASCADE);
+    vtm_resonator_coefs(state, &state->f3, f3, Word(f, VTM_B3), 0, EVtmResonatorKind::CASCADE);
+    if (Word(f, VTM_FNP) == 0) {
+        SwitchOff(&state->nasal);
+    } else {
+        vtm_resonator_coefs(state, &state->nasal, Word(f, VTM_FNP), 120, 0, EVtmResonatorKind::CASCADE);
+    }
+}
+
+void StartPeriod(VtmState* state) {
+    const uint16_t* f = state->frame;
+    int32_t period =
+        static_cast<int32_t>(static_cast<int64_t>(Word(f, VTM_PERIOD)) * state->period_scale >> 14);
+    int32_t amplitude = vtm_db_gain(Word(f, VTM_AV)) * vtm_db_gain(Word(state->speaker, VTM_SPK_GV)) >> 15;
+    amplitude = std::min(amplitude * VOICING_SCALE, 32767);
+    state->voicing = period >= 4 * SUB_STEPS && amplitude > 0;
+    if (!state->voicing) period = UNVOICED_PERIOD;
+    int32_t alternation = period * Word(state->speaker, VTM_SPK_ALTERNATION) >> 12;
+    period = std::max(4 * SUB_STEPS, period + alternation * state->alternation_sign);
+    state->alternation_sign = -state->alternation_sign;
+    int32_t open = (period * Word(state->speaker, VTM_SPK_OPEN_SLOPE) >> 15) +
+                   Signed(state->speaker, VTM_SPK_OPEN_OFFSET);
+    open = std::min(std::clamp(open, MIN_OPEN, MAX_OPEN), period * 3 / 4);
+    state->period_length = period;
+    state->open_length = open;
+    state->period_counter = 0;
+    if (state->voicing) {
+        // Derivative of a flow pulse t^2 (N - t): rises, falls through zero and closes at -amplitude.
+        int64_t scaled = static_cast<int64_t>(amplitude) << 8;
+        state->pulse_q8 = 0;
+        state->slope_q8 = static_cast<int32_t>(scaled * (2 * open - 3) / (static_cast<int64_t>(open) * open));
+        state->slope_step_q8 = static_cast<int32_t>(scaled * 6 / (static_cast<int64_t>(open) * open));
+    }
+    SetCascadeFormants(state);
+}
+
+// Closed phase: the negative pulse value returns toward 0 as the closure-shape word says.
+int32_t CloseToward0(int32_t value, int32_t shape) {
+    if (shape == 0 || value >= -1999) return 0;
+    if (shape > 4) return std::min(0, value + shape);
+    return value - (value >> shape);
+}
+
+int32_t NextGlottalSubStep(VtmState* state) {
+    if (state->period_counter >= state->period_length || state->restart_period) {
+        state->restart_period = false;
+        StartPeriod(state);
+    }
+    ++state->period_counter;
+    if (!state->voicing) return 0;
+    if (state->period_counter <= state->open_length) {
+        state->pulse_q8 += state->slope_q8;
+        state->slope_q8 -= state->slope_step_q8;
+    } else {
+        state->pulse_q8 = CloseToward0(state->pulse_q8 >> 8, Word(state->frame, VTM_CLOSURE)) * 256;
+    }
+    return state->pulse_q8 >> 8;
+}
+
+struct FrameGains {
+    int32_t aspiration, breath, bypass, parallel;
+    int32_t a2, a3, a4, a5, a6;
+    int32_t g_nasal, g1, g2, g3, g4, g5;
+    int32_t tilt_weight;
+};
+
+FrameGains SetFrame(VtmState* state) {
+    const uint16_t* f = state->frame;
+    const uint16_t* s = state->speaker;
+    FrameGains g{};
+    int32_t tilt = std::clamp<int32_t>((Word(f, VTM_TILT) + state->tilt) / 2, 1, TILT_MAX);
+    Breath breath = ReadBreathiness(state);
+    if (Word(f, VTM_BREATHINESS) >= tilt + 60)
+        tilt = std::min<int32_t>(TILT_MAX, Word(f, VTM_BREATHINESS) - 60);
+    state->tilt = tilt;
+    g.tilt_weight = GetTables().tilt[static_cast<size_t>(tilt)];
+    g.aspiration = vtm_db_gain(Word(f, VTM_ASPIRATION)) * vtm_db_gain(Word(s, VTM_SPK_GH)) >> 15;
+    g.breath = vtm_db_gain(breath.db);
+    g.parallel = vtm_db_gain(Word(s, VTM_SPK_GF));
+    g.bypass = vtm_db_gain(Word(f, VTM_BYPASS));
+    g.g_nasal = vtm_db_gain(Word(s, VTM_SPK_GN));
+    g.g1 = vtm_db_gain(Word(s, VTM_SPK_G1));
+    g.g2 = vtm_db_gain(Word(s, VTM_SPK_G2));
+    g.g3 = vtm_db_gain(Word(s, VTM_SPK_G3));
+    g.g4 = vtm_db_gain(Word(s, VTM_SPK_G4));
+    g.g5 = vtm_db_gain(Word(s, VTM_SPK_G5));
+    if (Word(f, VTM_FZ) == 0) {
+        SwitchOff(&state->anti);
+    } else {
+        vtm_antiresonator_coefs(state, &state->anti, Word(f, VTM_FZ), 80, ANTI_GAIN_Q12);
+    }
+    int32_t s_scale = FormantScale(state);
+    int32_t f2 = (s_scale * Word(f, VTM_F2) + 512 * (4096 - s_scale)) >> 12;
+    int32_t f3 = s_scale * Word(f, VTM_F3) >> 12;
+    g.a2 = vtm_resonator_coefs(state, &state->p2, f2, 210, vtm_db_gain(Word(f, VTM_A2)),
+                               EVtmResonatorKind::PARALLEL);
+    g.a3 = vtm_resonator_coefs(state, &state->p3, f3, 280, vtm_db_gain(Word(f, VTM_A3)),
+                               EVtmResonatorKind::PARALLEL);
+    g.a4 = vtm_resonator_coefs(state, &state->p4, Word(s, VTM_SPK_F7), 400, vtm_db_gain(Word(f, VTM_A4)),
+                               EVtmResonatorKind::PARALLEL);
+    g.a5 = state->sample_rate > 9600
+               ? vtm_resonator_coefs(state, &state->p5, Word(s, VTM_SPK_F8), 500,
+                                     vtm_db_gain(Word(f, VTM_A5)), EVtmResonatorKind::PARALLEL)
+               : 0;
+    // Fixed high resonator (about 2.9 kHz, 640 Hz wide): coefficients in Q13.
+    state->p6.b = -1995 / 2;
+    state->p6.c = -5702 / 2;
+    state->p6.a = 4096 - state->p6.b - state->p6.c;
+    g.a6 = vtm_db_gain(Word(f, VTM_A6)) * state->p6.a >> 12 << 1;
+    return g;
+}
+
+int32_t VoicingSample(VtmState* state, const FrameGains& g, int32_t noise) {
+    int32_t sum = 0;
+    for (int i = 0; i < SUB_STEPS; ++i)
+        sum += NextGlottalSubStep(state);
+    int32_t pulse = StepResonator(&state->glottal, sum / SUB_STEPS);
+    state->tilt_output = Saturate((static_cast<int64_t>(state->tilt_output) * g.tilt_weight +
+                                   static_cast<int64_t>(pulse) * (32767 - g.tilt_weight)) >>
+                                  15);
+    int32_t breath = state->voicing ? Scale(noise, g.breath) : 0;
+    return Saturate(state->tilt_output + breath);
+}
+
+int32_t CascadeSample(VtmState* state, const FrameGains& g, int32_t source) {
+    int32_t x = StepResonatorWide(&state->nasal, StepAntiResonator(&state->anti, source));
+    x = Scale(x, g.g_nasal);
+    if (state->sample_rate > 9500) {
+        x = Scale(StepResonator(&state->f5, x), g.g1);
+    } else {
+        x = Scale(x, g.g1);
+    }
+    x = Scale(StepResonator(&state->f1, x), g.g5);
+    x = Scale(StepResonator(&state->f4, x), g.g2);
+    x = Scale(StepResonator(&state->f3, x), g.g3);
+    return Scale(StepResonator(&state->f2, x), g.g4);
+}
+
+int32_t ParallelStep(VtmResonator* r, int32_t x, int32_t branch_gain) {
+    int32_t y = Saturate((static_cast<int64_t>(branch_gain) * x + static_cast<int64_t>(r->b) * r->z1 +
+                          static_cast<int64_t>(r->c) * r->z2) >>
+                         12);
+    r->z2 = r->z1;
+    r->z1 = y;
+    return y;
+}
+
+int32_t FadeCascade(VtmState* state, int32_t cascade) {
+    if (state->voicing || Word(state->frame, VTM_PHONEME) != 0) {
+        state->fade = 0;
+        return cascade;
+    }
+    state->fade = std::min(4096, state->fade + FADE_STEP);
+    return cascade * (4096 - state->fade) >> 12;
+}
+
+}  // namespace
+
+int32_t vtm_db_gain(int32_t db) {
+    return GetTables().db[static_cast<size_t>(std::clamp(db, 0, DB_ENTRIES - 1))];
+}
+
+void vtm_set_sample_rate(VtmState* state, uint32_t rate_hz) {
+    rate_hz = std::clamp<uint32_t>(rate_hz, 4000, 48000);
+    state->sample_rate = rate_hz;
+    state->rate_mode = rate_hz == 11025 ? 0 : rate_hz == 8000 ? 1 : 2;
+    state->period_scale = static_cast<int32_t>(std::lround(rate_hz * 16384.0 / 10000));
+    state->frequency_scale = static_cast<int32_t>(std::lround(10000 * 32768.0 / rate_hz));
+    state->samples_per_frame =
+        std::min(VTM_MAX_SAMPLES_PER_FRAME, static_cast<int>(std::lround(rate_hz * 0.0064)));
+    vtm_reset_state(state);
+}
+
+void vtm_default_speaker(uint16_t words[VTM_SPEAKER_WORDS]) {
+    static const uint16_t DEFAULT_SPEAKER[VTM_SPEAKER_WORDS] = {3300, 250, 3850, 200, 4400,  3800, 0,   87,
+                                                                87,   86,  82,   80,  12000, 20,   0,   4096,
+                                                                60,   87,  80,   62,  0,     0,    256, 0};
+    std::memcpy(words, DEFAULT_SPEAKER, sizeof DEFAULT_SPEAKER);
+}
+
+void vtm_set_speaker(VtmState* state, const uint16_t words[VTM_SPEAKER_WORDS]) {
+    std::memcpy(state->speaker, words, sizeof state->speaker);
+    const uint16_t* s = state->speaker;
+    vtm_resonator_coefs(state, &state->f4, s[VTM_SPK_F4], s[VTM_SPK_B4], 0, EVtmResonatorKind::NYQUIST);
+    vtm_resonator_coefs(state, &state->f5, s[VTM_SPK_F5], s[VTM_SPK_B5], 0, EVtmResonatorKind::NYQUIST);
+    state->restart_period = true;
+}
+
+void vtm_reset_state(VtmState* state) {
+    for (VtmResonator* r :
+         {&state->anti, &state->nasal, &state->f5, &state->f1, &state->f4, &state->f3, &state->f2,
+          &state->glottal, &state->p6, &state->p5, &state->p4, &state->p3, &state->p2}) {
+        r->z1 = 0;
+        r->z2 = 0;
+    }
+    int32_t glottal_hz = state->rate_mode == 0 ? 948 : state->rate_mode == 1 ? 698 : 860;
+    int32_t glottal_bw = state->rate_mode == 0 ? 615 : state->rate_mode == 1 ? 453 : 558;
+    vtm_resonator_coefs(state, &state->glottal, glottal_hz, glottal_bw, 0, EVtmResonatorKind::CASCADE);
+    state->glottal.a = state->glottal.a * GLOTTAL_GAIN_Q12 >> 12;
+    state->period_counter = 0;
+    state->period_length = 0;
+    state->pulse_q8 = 0;
+    state->slope_q8 = 0;
+    state->slope_step_q8 = 0;
+    state->voicing = false;
+    state->restart_period = true;
+    state->tilt_output = 0;
+    state->noise_previous = 0;
+    state->fade = 0;
+}
+
+int32_t vtm_resonator_coefs(const VtmState* state, VtmResonator* resonator, int32_t frequency_hz,
+                            int32_t bandwidth_hz, int32_t amplitude, EVtmResonatorKind kind) {
+    if (frequency_hz >= CUTOFF_HZ) {
+        if (kind != EVtmResonatorKind::NYQUIST) {
+            SwitchOff(resonator);
+            return 0;
+        }
+        frequency_hz = static_cast<int32_t>(state->sample_rate / 2);
+        bandwidth_hz = static_cast<int32_t>(state->sample_rate / 4);
+    }
+    int32_t two_r_cos = 0;
+    int32_t r_squared = 0;
+    PolePair(state, frequency_hz, bandwidth_hz, &two_r_cos, &r_squared);
+    resonator->b = two_r_cos;
+    resonator->c = -r_squared;
+    resonator->a = 4096 - resonator->b - resonator->c;
+    return (amplitude * resonator->a >> 12) * 2;
+}
+
+void vtm_antiresonator_coefs(const VtmState* state, VtmResonator* resonator, int32_t frequency_hz,
+                             int32_t bandwidth_hz, int32_t gain_q12) {
+    int32_t two_r_cos = 0;
+    int32_t r_squared = 0;
+    PolePair(state, std::min(frequency_hz, CUTOFF_HZ), bandwidth_hz, &two_r_cos, &r_squared);
+    int64_t h = std::max<int64_t>(1, r_squared - two_r_cos + 4096);
+    resonator->a = static_cast<int32_t>((static_cast<int64_t>(gain_q12) << 12) / h);
+    resonator->b = static_cast<int32_t>(-(static_cast<int64_t>(gain_q12) * two_r_cos / h));
+    resonator->c = static_cast<int32_t>(static_cast<int64_t>(r_squared) * gain_q12 / h);
+}
+
+int vtm_synthesize_frame(VtmState* state, const uint16_t frame[VTM_FRAME_WORDS]) {
+    std::memcpy(state->frame, frame, sizeof state->frame);
+    FrameGains g = SetFrame(state);
+    int32_t half_period = 0;
+    for (int i = 0; i < state->samples_per_frame; ++i) {
+        int32_t noise = Noise(state);
+        half_period = state->period_length / 2;
+        int32_t breath_noise = state->voicing && state->period_counter < half_period ? noise / 2 : noise;
+        int32_t source = VoicingSample(state, g, breath_noise);
+        source = Saturate(source + Scale(breath_noise, g.aspiration));
+        int32_t cascade = FadeCascade(state, CascadeSample(state, g, source));
+        int32_t frication = Scale(noise, g.parallel);
+        int32_t parallel =
+            ParallelStep(&state->p3, frication, g.a3) + ParallelStep(&state->p5, frication, g.a5) -
+            ParallelStep(&state->p4, frication, g.a4) - ParallelStep(&state->p6, frication, g.a6) -
+            ParallelStep(&state->p2, frication, g.a2);
+        int32_t sum = cascade + parallel + Scale(frication, g.bypass);
+        state->samples[i] = static_cast<int16_t>(std::clamp(sum, -16384, 16383) * 2);
+    }
+    return state->samples_per_frame;
+}
+
+int vtm_tone(uint32_t duration_ms, uint32_t frequency1_hz, int32_t amplitude1, uint32_t frequency2_hz,
+             int32_t amplitude2, uint32_t rate_hz, const VtmSampleOutput& output) {
+    constexpr int TABLE = 1024;
+    constexpr int BLOCK = 1024;
+    if (rate_hz == 0) return 0;
+    const int total = static_cast<int>((static_cast<uint64_t>(duration_ms) * rate_hz + 500) / 1000);
+    const int ramp = std::min(static_cast<int>(rate_hz * 2 / 1000), total / 2);
+    const double step1 = static_cast<double>(frequency1_hz) * TABLE / rate_hz;
+    const double step2 = static_cast<double>(frequency2_hz) * TABLE / rate_hz;
+    double phase1 = 0;
+    double phase2 = 0;
+    int16_t block[BLOCK];
+    int made = 0;
+    while (made < total) {
+        int count = std::min(BLOCK, total - made);
+        for (int i = 0; i < count; ++i) {
+            int n = made + i;
+            double envelope = 1.0;
+            if (n < ramp) envelope = std::pow(std::sin(PI / 2 * n / ramp), 2);
+            if (n >= total - ramp) envelope = std::pow(std::sin(PI / 2 * (total - 1 - n) / ramp), 2);
+            double value = amplitude1 * std::sin(2 * PI * phase1 / TABLE) +
+                           amplitude2 * std::sin(2 * PI * phase2 / TABLE);
+            block[i] = Saturate(std::lround(value * envelope));
+            phase1 = std::fmod(phase1 + step1, TABLE);
+            phase2 = std::fmod(phase2 + step2, TABLE);
+        }
+        made += count;
+        if (!output(block, count)) break;
+    }
+    return made;
+}
