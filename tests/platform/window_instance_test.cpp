@@ -1,0 +1,48 @@
+// Single instance: a second claim on the same folder is refused and the first copy is asked to raise.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/instance.h"
+#include "platform/msgpump.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+TEST(SingleInstanceTest, SecondClaimIsRefusedAndRaisesTheFirst) {
+    int raise_requests = 0;
+    plat::CSingleInstance first(testsupport::GetDataFolder());
+    ASSERT_EQ(first.Claim(), plat::EInstanceClaim::FIRST);
+    first.SetRaiseHandler([&raise_requests] { ++raise_requests; });
+    EXPECT_EQ(first.Claim(), plat::EInstanceClaim::FIRST);  // claiming again keeps the lock
+
+    {
+        plat::CSingleInstance second(testsupport::GetDataFolder());
+        EXPECT_EQ(second.Claim(), plat::EInstanceClaim::ALREADY_RUNNING);
+    }
+    // The request travels through a socket: pump until it arrived.
+    for (int i = 0; i < 100 && raise_requests == 0; ++i)
+        plat::PumpMessages(20);
+    EXPECT_EQ(raise_requests, 1);
+}
+
+TEST(SingleInstanceTest, LockIsFreeAgainOnceTheFirstCopyEnds) {
+    auto first = std::make_unique<plat::CSingleInstance>(testsupport::GetDataFolder());
+    ASSERT_EQ(first->Claim(), plat::EInstanceClaim::FIRST);
+    first.reset();
+    plat::CSingleInstance next(testsupport::GetDataFolder());
+    EXPECT_EQ(next.Claim(), plat::EInstanceClaim::FIRST);
+}
+
+TEST(SingleInstanceTest, FoldersAreIndependent) {
+    plat::CSingleInstance first(testsupport::GetDataFolder());
+    ASSERT_EQ(first.Claim(), plat::EInstanceClaim::FIRST);
+    plat::CSingleInstance other(testsupport::GetDataFolder() + "/other");
+    // A folder that does not exist cannot hold a lock; an existing other folder gets its own.
+    EXPECT_EQ(other.Claim(), plat::EInstanceClaim::FAILED);
+    ASSERT_TRUE(testsupport::WriteDataFile("sub\\x", "x"));
+    plat::CSingleInstance sub(testsupport::GetDataFolder() + "/sub");
+    EXPECT_EQ(sub.Claim(), plat::EInstanceClaim::FIRST);
+}
+
+}  // namespace
