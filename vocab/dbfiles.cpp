@@ -1,0 +1,379 @@
+#include "vocab/dbfiles.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/Settings.h"
+#include "runtime/io.h"
+#include "vocab/dbase.h"
+#include "vocab/saveset.h"
+
+char area_name[AREA_NAME_LEN + 1] = "";
+int area_name_dirty = 0;
+char db_subdir[DB_SUBDIR_LEN + 1] = "";
+
+namespace {
+
+constexpr int LINK_SIZE = static_cast<int>(sizeof(MainLinkSTRUCT));
+constexpr int HEADER_BYTES = 3;
+constexpr const char* OLD_DATABASE_TEXT = "Old database! Load aborted! Call HOC Service!";
+constexpr const char* DATABASE_ERROR_TITLE = "Database Error!";
+constexpr const char* SAVE_FAILED_TITLE = "Save Failed";
+
+// The file name of each area; a final ".X" takes the user-area digit.
+const char* AreaFileBaseName(int area) {
+    switch (area) {
+        case ORV_AREA:
+            return "ORVANDEL.X";
+        case SPELL_AREA:
+            return "SPELL.X";
+        case DICT_AREA:
+            return "PRONDICT";
+        case IR_AREA:
+            return "IR";
+        case PAGE_AREA:
+            return "PAGE.X";
+        case ACT_AREA:
+            return "ACT.X";
+        default:
+            return nullptr;
+    }
+}
+
+void ShowDatabaseError(const std::string& text) {
+    ZLOG_ERROR(plat::ELogChannel::VOCAB, "%s", text.c_str());
+    plat::ShowMessageBox(text, DATABASE_ERROR_TITLE, plat::MB_OK | plat::MB_ICONERROR);
+}
+
+// Reads a whole file of at most maxBytes. 1 read, 0 missing, -1 unreadable or too large (reason in *message).
+int ReadBoundedFile(const std::string& name, size_t maxBytes, std::string& bytes, std::string* message) {
+    if (!plat::FileExists(name)) return 0;
+    plat::FileHandle file = plat::OpenFile(name, plat::FILE_ACCESS_READ, plat::EFileCreation::OPEN_EXISTING);
+    if (file == plat::INVALID_FILE) {
+        if (message) *message = plat::GetLastFileError();
+        return -1;
+    }
+    int64_t size = plat::GetFileSize(file);
+    bool ok = size >= 0 && static_cast<uint64_t>(size) <= maxBytes;
+    if (!ok && message) *message = name + " is too large.";
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size));
+        size_t got = 0;
+        ok = plat::ReadFile(file, bytes.data(), bytes.size(), got) && got == bytes.size();
+        if (!ok && message) *message = "Cannot read " + name + ".";
+    }
+    plat::CloseFile(file);
+    return ok ? 1 : -1;
+}
+
+bool IsAreaEmpty(int area) {
+    return GetAreaSize(area) == LINK_SIZE;
+}
+
+int CurrentUserArea() {
+    return global_settings.Area;
+}
+
+}  // namespace
+
+std::string MakeVocPath(const char* name, int userArea) {
+    std::string path = "VOC\\";
+    if (db_subdir[0] != 0) path += std::string(db_subdir) + "\\";
+    path += name;
+    if (path.size() >= 2 && path.compare(path.size() - 2, 2, ".X") == 0)
+        path.back() = static_cast<char>('0' + userArea);
+    return path;
+}
+
+bool SetDbSubdir(const char* subdir) {
+    size_t len = std::strlen(subdir);
+    // The folder is one name below VOC\: longer names and anything that could step out of it are refused.
+    bool ok = len <= DB_SUBDIR_LEN && std::strpbrk(subdir, "\\/:") == nullptr &&
+              std::strcmp(subdir, "..") != 0 && std::strcmp(subdir, ".") != 0;
+    if (!ok) {
+        ReportAssertion("strlen(subdir) < sizeof(db_subdir)-1", "\\dbfiles", __LINE__);
+        return false;
+    }
+    std::memcpy(db_subdir, subdir, len + 1);
+    return true;
+}
+
+std::string GetAreaFileName(int area, int userArea) {
+    const char* base = AreaFileBaseName(area);
+    return base ? MakeVocPath(base, userArea) : std::string();
+}
+
+std::string MakeAreaFileBytes(int area) {
+    plat::CScopedLock lock(db_lock);
+    int length = GetAreaSize(area) - LINK_SIZE;
+    std::string bytes = "DB1";
+    if (length > 0)
+        bytes.append(reinterpret_cast<const char*>(GetAreaStart(area)), static_cast<size_t>(length));
+    return bytes;
+}
+
+namespace {
+
+int FreeRoom(int area) {
+    return area == IR_AREA ? IRDB_MAX_MEM - ir_mem_used : DB_MAX_MEM - mem_used;
+}
+
+// Checks an area file before it may touch the image, given the room the area's records may take. Returns ""
+// when it may be loaded, else the reason for the user.
+std::string CheckAreaFile(const std::string& bytes, int room) {
+    if (bytes.size() < 2 || bytes.compare(0, 2, "DB") != 0) return OLD_DATABASE_TEXT;
+    if (bytes.size() <= HEADER_BYTES) return "";  // an empty area (the version byte is not examined)
+    size_t size = bytes.size() - HEADER_BYTES;
+    if (size > static_cast<size_t>(room)) return "It does not fit in the vocabulary memory.";
+    const char* why = nullptr;
+    if (!ValidateAreaBytes(reinterpret_cast<const uint8_t*>(bytes.data()) + HEADER_BYTES,
+                           static_cast<int>(size), &why))
+        return std::string("The file is damaged: ") + why + ".";
+    return "";
+}
+
+// Puts checked area-file bytes into the empty area.
+void InsertAreaBytes(int area, const std::string& bytes) {
+    if (bytes.size() <= HEADER_BYTES) return;
+    int size = static_cast<int>(bytes.size()) - HEADER_BYTES;
+    uint8_t* start = GetAreaStart(area);
+    uint8_t* usedEnd = area == IR_AREA ? EndOfIrDB : EndOfDB;
+    MoveBlockUp(start, start + size, static_cast<int>(usedEnd - start));
+    WriteDbBytes(start, bytes.data() + HEADER_BYTES, size);
+    if (area == IR_AREA) {
+        ir_mem_used += size;
+    } else {
+        mem_used += size;
+    }
+}
+
+std::string LoadFailureText(const std::string& name, const std::string& reason) {
+    return reason == OLD_DATABASE_TEXT ? reason : name + ": " + reason + "\nLoad aborted!";
+}
+
+}  // namespace
+
+int LoadAreaFileBytes(int area, const std::string& bytes, std::string* message) {
+    auto refuse = [message](const std::string& text) {
+        if (message) *message = text;
+        return 0;
+    };
+    if (AreaFileBaseName(area) == nullptr) return refuse("There is no file for this area.");
+    plat::CScopedLock lock(db_lock);
+    if (!IsAreaEmpty(area)) {
+        ReportAssertion("area is empty before a load", "\\dbfiles", __LINE__);
+        return refuse("The area is not empty.");
+    }
+    std::string reason = CheckAreaFile(bytes, FreeRoom(area));
+    if (!reason.empty()) return refuse(reason);
+    InsertAreaBytes(area, bytes);
+    if (int* dirty = GetAreaDirtyFlag(area)) *dirty = 0;
+    return 1;
+}
+
+int SaveAreaFile(int area, std::string* message) {
+    std::string name = GetAreaFileName(area, CurrentUserArea());
+    if (name.empty()) {
+        ReportAssertion("FALSE", "\\dbfiles", __LINE__);
+        return 0;
+    }
+    CSaveSet set;
+    set.AddBytes(name, MakeAreaFileBytes(area));
+    if (!set.Commit(message)) return 0;
+    if (int* dirty = GetAreaDirtyFlag(area)) *dirty = 0;
+    return 1;
+}
+
+int LoadAreaFile(int area, int userArea, std::string* message) {
+    std::string name = GetAreaFileName(area, userArea);
+    std::string bytes;
+    std::string reason;
+    int read = ReadBoundedFile(name, static_cast<size_t>(DB_MAX_MEM) + HEADER_BYTES, bytes, &reason);
+    if (read == 0) return 0;
+    if (read > 0 && LoadAreaFileBytes(area, bytes, &reason) == 1) return 1;
+    std::string text = LoadFailureText(name, reason);
+    if (message) *message = text;
+    ShowDatabaseError(text);
+    return -1;
+}
+
+int WriteAreaName(int userArea, const char* name, std::string* message) {
+    std::string text(name, strnlen(name, AREA_NAME_LEN));
+    plat::CreateFolder("VOC");
+    if (!plat::SaveFileAtomically(MakeVocPath("AREA.X", userArea), text)) {
+        if (message) *message = plat::GetLastFileError();
+        return 0;
+    }
+    return 1;
+}
+
+int ReadAreaName(int userArea, char* buf) {
+    std::string bytes;
+    if (ReadBoundedFile(MakeVocPath("AREA.X", userArea), 4096, bytes, nullptr) == 1) {
+        size_t len = std::min(bytes.size(), static_cast<size_t>(AREA_NAME_LEN));
+        std::memcpy(buf, bytes.data(), len);
+        buf[len] = 0;
+        return 1;
+    }
+    std::snprintf(buf, AREA_NAME_LEN + 1, "Area %d", userArea);
+    return 0;
+}
+
+void MarkAllAreasModified(int bKeepDictIr) {
+    orv_area_dirty = spell_area_dirty = page_area_dirty = act_area_dirty = 1;
+    area_name_dirty = 1;
+    if (!bKeepDictIr) dict_area_dirty = ir_area_dirty = 1;
+}
+
+bool bAnyAreaModified() {
+    return orv_area_dirty || spell_area_dirty || page_area_dirty || act_area_dirty || dict_area_dirty ||
+           ir_area_dirty || area_name_dirty;
+}
+
+SAreaSaveFlags AddUserAreaFiles(CSaveSet& set, int bAll) {
+    SAreaSaveFlags cleared{{}, 0};
+    int userArea = CurrentUserArea();
+    for (int area : {ORV_AREA, SPELL_AREA, PAGE_AREA, ACT_AREA, DICT_AREA, IR_AREA}) {
+        int* dirty = GetAreaDirtyFlag(area);
+        if (!bAll && !*dirty) continue;
+        set.AddBytes(GetAreaFileName(area, userArea), MakeAreaFileBytes(area));
+        cleared.flags[cleared.count++] = dirty;
+    }
+    if (bAll || area_name_dirty) {
+        set.AddBytes(MakeVocPath("AREA.X", userArea),
+                     std::string(area_name, strnlen(area_name, AREA_NAME_LEN)));
+        cleared.flags[cleared.count++] = &area_name_dirty;
+    }
+    set.AddWriter(MakeVocPath("SETTINGS.X", userArea), [](const std::string& temp, std::string* message) {
+        return WriteAllSettingsSections(temp.c_str(), message) == 1;
+    });
+    return cleared;
+}
+
+int SaveDatabase(int bAll, int bProgress, int bNoTutorRebuild, int bForceTutor, std::string* message) {
+    (void)bProgress;
+    (void)bNoTutorRebuild;
+    (void)bForceTutor;
+    std::string reason;
+    bool sound = CheckDbConsistency() == 1;
+    CSaveSet set;
+    SAreaSaveFlags written{{}, 0};
+    if (sound) {
+        written = AddUserAreaFiles(set, bAll);
+    } else {
+        // A corrupt image must not replace good files: only the settings are written.
+        set.AddWriter(MakeVocPath("SETTINGS.X", CurrentUserArea()),
+                      [](const std::string& temp, std::string* why) {
+                          return WriteAllSettingsSections(temp.c_str(), why) == 1;
+                      });
+        reason = "The vocabulary in memory is damaged and was not saved.";
+    }
+    bool saved = set.Commit(&reason);
+    if (saved) {
+        for (int i = 0; i < written.count; ++i)
+            *written.flags[i] = 0;
+    }
+    std::string globalReason;
+    bool globalSaved = global_settings.Write(0, &globalReason) == 1;
+    if (!globalSaved && reason.empty()) reason = globalReason;
+    if (saved && sound && globalSaved) return 1;
+    if (reason.empty()) reason = plat::GetLastFileError();
+    ZLOG_ERROR(plat::ELogChannel::VOCAB, "vocabulary save failed: %s", reason.c_str());
+    plat::ShowMessageBox("The vocabulary could not be saved.\n\n" + reason, SAVE_FAILED_TITLE,
+                         plat::MB_OK | plat::MB_ICONERROR);
+    if (message) *message = reason;
+    return 0;
+}
+
+namespace {
+
+bool AnyVocabularyFile(int userArea, int bAlsoDictIr) {
+    for (int area : {ORV_AREA, SPELL_AREA, PAGE_AREA, ACT_AREA, DICT_AREA, IR_AREA}) {
+        if ((area == DICT_AREA || area == IR_AREA) && !bAlsoDictIr) continue;
+        if (plat::FileExists(GetAreaFileName(area, userArea))) return true;
+    }
+    return plat::FileExists(MakeVocPath("AREA.X", userArea));
+}
+
+// Replaces the area with its file when the file is there and sound; otherwise the area stays as it was.
+void ReloadArea(int area, int userArea) {
+    std::string name = GetAreaFileName(area, userArea);
+    std::string bytes;
+    std::string reason;
+    int read = ReadBoundedFile(name, static_cast<size_t>(DB_MAX_MEM) + HEADER_BYTES, bytes, &reason);
+    if (read == 0) return;
+    if (read > 0) {
+        plat::CScopedLock lock(db_lock);
+        reason = CheckAreaFile(bytes, FreeRoom(area) + GetAreaSize(area) - LINK_SIZE);
+        if (reason.empty()) {
+            ClearArea(area);
+            InsertAreaBytes(area, bytes);
+            if (int* dirty = GetAreaDirtyFlag(area)) *dirty = 0;
+            return;
+        }
+    }
+    ShowDatabaseError(LoadFailureText(name, reason));
+}
+
+}  // namespace
+
+int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr) {
+    std::string recoverReason;
+    if (!RecoverInterruptedSave(&recoverReason))
+        ZLOG_ERROR(plat::ELogChannel::VOCAB, "unfinished save not recovered: %s", recoverReason.c_str());
+    int userArea = CurrentUserArea();
+    if (vocabFolder != nullptr) {
+        if (!SetDbSubdir(vocabFolder)) return 0;
+        userArea = 1;
+    }
+    std::string settingsName = MakeVocPath("SETTINGS.X", userArea);
+    bool hasSettings = plat::FileExists(settingsName);
+    if (!hasSettings && !AnyVocabularyFile(userArea, bAlsoDictIr)) {
+        db_subdir[0] = 0;
+        return 0;
+    }
+    if (hasSettings && status.Read(settingsName.c_str(), 0) == 1) {
+        saved_settings1.Read(settingsName.c_str(), 1);
+        saved_settings2.Read(settingsName.c_str(), 2);
+        saved_settings3.Read(settingsName.c_str(), 3);
+    } else if (!hasSettings) {
+        // The vocabulary is there without its settings: it is loaded with default settings rather than
+        // treated as a missing user area (which a later save would overwrite with empty files).
+        status.SetDefaults();
+    }
+    for (int area : {ORV_AREA, SPELL_AREA, DICT_AREA, IR_AREA, PAGE_AREA, ACT_AREA}) {
+        if ((area == DICT_AREA || area == IR_AREA) && !bAlsoDictIr) continue;
+        ReloadArea(area, userArea);
+    }
+    ReadAreaName(userArea, area_name);
+    area_name_dirty = 0;
+    db_subdir[0] = 0;
+    return 1;
+}
+
+namespace {
+
+void LoadDefaultArea(int area, const char* name) {
+    ClearArea(area);
+    std::string path = std::string("VOC\\DEFAULT\\") + name;
+    std::string bytes;
+    std::string reason;
+    int read = ReadBoundedFile(path, static_cast<size_t>(DB_MAX_MEM) + HEADER_BYTES, bytes, &reason);
+    if (read > 0 && LoadAreaFileBytes(area, bytes, &reason) != 1) ShowDatabaseError(path + ": " + reason);
+    if (int* dirty = GetAreaDirtyFlag(area)) *dirty = 1;
+}
+
+}  // namespace
+
+void LoadDefaultIrArea() {
+    LoadDefaultArea(IR_AREA, "IR");
+}
+
+void LoadDefaultDictArea() {
+    LoadDefaultArea(DICT_AREA, "PRONDICT");
+}

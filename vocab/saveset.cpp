@@ -1,0 +1,151 @@
+#include "vocab/saveset.h"
+
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr const char* INTENT_NAME = "VOC\\SAVESET.NEW";
+constexpr const char* JOURNAL_NAME = "VOC\\SAVESET.JNL";
+constexpr const char* JOURNAL_HEADER = "ZEPH SAVE SET";
+constexpr const char* JOURNAL_END = "END";
+
+std::string MakeJournalText(const std::vector<std::string>& targets) {
+    std::string text = std::string(JOURNAL_HEADER) + "\r\n";
+    for (const std::string& target : targets)
+        text += target + "\r\n";
+    return text + JOURNAL_END + "\r\n";
+}
+
+// The targets named in a journal; *pComplete tells whether it has its header and end line.
+std::vector<std::string> ParseJournal(const std::string& text, bool* pComplete) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    *pComplete = lines.size() >= 2 && lines.front() == JOURNAL_HEADER && lines.back() == JOURNAL_END;
+    std::vector<std::string> targets;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        bool isMarker =
+            (i == 0 && lines[i] == JOURNAL_HEADER) || (i + 1 == lines.size() && lines[i] == JOURNAL_END);
+        if (!isMarker) targets.push_back(lines[i]);
+    }
+    return targets;
+}
+
+void DeleteTemporaries(const std::vector<std::string>& targets) {
+    for (const std::string& target : targets) {
+        std::string temp = SaveSetTempName(target);
+        if (plat::FileExists(temp)) plat::DeleteFile(temp);
+    }
+}
+
+// Renames every remaining new file over its target, then drops the journal.
+bool FinishSwitch(const std::vector<std::string>& targets, std::string* message) {
+    for (const std::string& target : targets) {
+        std::string temp = SaveSetTempName(target);
+        if (!plat::FileExists(temp)) continue;  // already switched
+        if (!plat::MoveFile(temp, target, true)) {
+            if (message) *message = plat::GetLastFileError();
+            return false;
+        }
+    }
+    if (!plat::DeleteFile(JOURNAL_NAME)) {
+        // Every file is in place; a journal left behind only makes the next start check them again.
+        ZLOG_WARN(plat::ELogChannel::VOCAB, "save journal not deleted: %s", plat::GetLastFileError().c_str());
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string SaveSetTempName(const std::string& target) {
+    return target + ".NEW";
+}
+
+void CSaveSet::AddBytes(const std::string& target, std::string bytes) {
+    m_entries.push_back(SEntry{target, std::move(bytes), nullptr});
+}
+
+void CSaveSet::AddWriter(const std::string& target, Writer writer) {
+    m_entries.push_back(SEntry{target, std::string(), std::move(writer)});
+}
+
+bool CSaveSet::WriteTemporaries(std::string* message) {
+    for (const SEntry& entry : m_entries) {
+        std::string temp = SaveSetTempName(entry.target);
+        std::string reason;
+        bool ok = entry.writer ? entry.writer(temp, &reason) : plat::SaveFileAtomically(temp, entry.bytes);
+        if (!ok) {
+            if (message) *message = reason.empty() ? plat::GetLastFileError() : reason;
+            return false;
+        }
+    }
+    return true;
+}
+
+void CSaveSet::Abandon() {
+    std::vector<std::string> targets;
+    for (const SEntry& entry : m_entries)
+        targets.push_back(entry.target);
+    DeleteTemporaries(targets);
+    if (plat::FileExists(INTENT_NAME)) plat::DeleteFile(INTENT_NAME);
+}
+
+bool CSaveSet::Commit(std::string* message) {
+    if (!RecoverInterruptedSave(message)) return false;
+    std::vector<std::string> targets;
+    for (const SEntry& entry : m_entries)
+        targets.push_back(entry.target);
+    plat::CreateFolder("VOC");
+    if (!plat::SaveFileAtomically(INTENT_NAME, MakeJournalText(targets))) {
+        if (message) *message = plat::GetLastFileError();
+        return false;
+    }
+    if (!WriteTemporaries(message)) {
+        Abandon();
+        return false;
+    }
+    if (!plat::MoveFile(INTENT_NAME, JOURNAL_NAME, true)) {
+        if (message) *message = plat::GetLastFileError();
+        Abandon();
+        return false;
+    }
+    if (!FinishSwitch(targets, message)) {
+        ZLOG_ERROR(plat::ELogChannel::VOCAB, "save committed but not completed; the next start completes it");
+        return false;
+    }
+    return true;
+}
+
+bool RecoverInterruptedSave(std::string* message) {
+    std::string text;
+    if (plat::FileExists(JOURNAL_NAME) && plat::ReadWholeFile(JOURNAL_NAME, text)) {
+        bool complete = false;
+        std::vector<std::string> targets = ParseJournal(text, &complete);
+        if (complete) {
+            ZLOG_INFO(plat::ELogChannel::VOCAB, "completing an interrupted save of %zu files",
+                      targets.size());
+            if (!FinishSwitch(targets, message)) return false;
+        } else {
+            // A journal is renamed into place only when whole; a damaged one cannot be trusted to roll
+            // forward.
+            DeleteTemporaries(targets);
+            plat::DeleteFile(JOURNAL_NAME);
+        }
+    }
+    if (plat::FileExists(INTENT_NAME) && plat::ReadWholeFile(INTENT_NAME, text)) {
+        bool complete = false;
+        ZLOG_INFO(plat::ELogChannel::VOCAB, "rolling back an unfinished save");
+        DeleteTemporaries(ParseJournal(text, &complete));
+        plat::DeleteFile(INTENT_NAME);
+    }
+    bool clean = !plat::FileExists(JOURNAL_NAME) && !plat::FileExists(INTENT_NAME);
+    if (!clean && message && message->empty()) *message = plat::GetLastFileError();
+    return clean;
+}
