@@ -1,0 +1,199 @@
+#include "speech/engine/vtm_synth.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+struct VowelFrame {
+    uint16_t words[VTM_FRAME_WORDS] = {};
+    VowelFrame(uint16_t f1, uint16_t f2, uint16_t f3) {
+        words[VTM_F1] = f1;
+        words[VTM_F2] = f2;
+        words[VTM_F3] = f3;
+        words[VTM_B1] = 60;
+        words[VTM_B2] = 90;
+        words[VTM_B3] = 150;
+        words[VTM_PERIOD] = 400;  // 100 Hz
+        words[VTM_AV] = 56;
+        words[VTM_TILT] = 6;
+        words[VTM_FZ] = 290;
+        words[VTM_FNP] = 290;
+        words[VTM_PHONEME] = 1;
+    }
+};
+
+VtmState MakeSynth() {
+    VtmState state;
+    vtm_set_sample_rate(&state, 11025);
+    uint16_t speaker[VTM_SPEAKER_WORDS];
+    vtm_default_speaker(speaker);
+    vtm_set_speaker(&state, speaker);
+    return state;
+}
+
+std::vector<int16_t> Synthesize(VtmState* state, const uint16_t* frame, int frames) {
+    std::vector<int16_t> out;
+    for (int i = 0; i < frames; ++i) {
+        int n = vtm_synthesize_frame(state, frame);
+        out.insert(out.end(), state->samples, state->samples + n);
+    }
+    return out;
+}
+
+// Power of the last 4096 samples at one frequency (Hann window).
+double PowerAt(const std::vector<int16_t>& samples, int hz) {
+    const size_t n = 4096;
+    const size_t start = samples.size() - n;
+    double re = 0, im = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double x = samples[start + i] * (0.5 - 0.5 * std::cos(2 * PI * i / (n - 1)));
+        re += x * std::cos(2 * PI * hz * i / 11025.0);
+        im -= x * std::sin(2 * PI * hz * i / 11025.0);
+    }
+    return re * re + im * im;
+}
+
+// The strongest harmonic of the 100 Hz voice within 200 Hz of the given frequency. Formant peaks of
+// the spectrum show as the harmonic nearest the formant standing out.
+int StrongestHarmonicNear(const std::vector<int16_t>& samples, int hz) {
+    int best = 0;
+    double best_power = -1;
+    for (int harmonic = (hz - 200 + 99) / 100 * 100; harmonic <= hz + 200; harmonic += 100) {
+        double power = PowerAt(samples, harmonic);
+        if (power > best_power) {
+            best_power = power;
+            best = harmonic;
+        }
+    }
+    return best;
+}
+
+TEST(VtmSynth, FrameIs71SamplesAt11025Hz) {
+    VtmState state = MakeSynth();
+    VowelFrame vowel(700, 1220, 2600);
+    EXPECT_EQ(vtm_synthesize_frame(&state, vowel.words), 71);
+    vtm_set_sample_rate(&state, 8000);
+    EXPECT_EQ(vtm_synthesize_frame(&state, vowel.words), 51);
+}
+
+TEST(VtmSynth, SteadyVowelsPeakAtTheirFirstTwoFormants) {
+    struct Vowel {
+        uint16_t f1, f2, f3;
+    };
+    for (Vowel v : {Vowel{700, 1200, 2600}, Vowel{300, 2200, 2900}, Vowel{500, 1000, 2400}}) {
+        VtmState state = MakeSynth();
+        VowelFrame vowel(v.f1, v.f2, v.f3);
+        std::vector<int16_t> samples = Synthesize(&state, vowel.words, 100);
+        EXPECT_NEAR(StrongestHarmonicNear(samples, v.f1), v.f1, 50) << v.f1 << "/" << v.f2;
+        EXPECT_NEAR(StrongestHarmonicNear(samples, v.f2), v.f2, 50) << v.f1 << "/" << v.f2;
+    }
+}
+
+uint16_t Pick(std::mt19937& random, int low, int high) {
+    return static_cast<uint16_t>(std::uniform_int_distribution<>(low, high)(random));
+}
+
+TEST(VtmSynth, RandomFramesWithinTheLimitsStayInRange) {
+    std::mt19937 random(12345);
+    VtmState state = MakeSynth();
+    for (int i = 0; i < 3000; ++i) {
+        uint16_t frame[VTM_FRAME_WORDS] = {};
+        for (int slot : {VTM_ASPIRATION, VTM_A2, VTM_A3, VTM_A4, VTM_A5, VTM_A6, VTM_BYPASS, VTM_AV})
+            frame[slot] = Pick(random, 0, 87);
+        for (int slot : {VTM_F1, VTM_F2, VTM_F3, VTM_FZ, VTM_FNP})
+            frame[slot] = Pick(random, 0, 5500);
+        for (int slot : {VTM_B1, VTM_B2, VTM_B3})
+            frame[slot] = Pick(random, 20, 1000);
+        frame[VTM_TILT] = Pick(random, 0, 60);
+        frame[VTM_PERIOD] = Pick(random, 0, 2000);
+        frame[VTM_CLOSURE] = Pick(random, 0, 3000);
+        frame[VTM_BREATHINESS] = Pick(random, 0, 100);
+        frame[VTM_PHONEME] = Pick(random, 0, 1);
+        EXPECT_EQ(vtm_synthesize_frame(&state, frame), 71);
+    }
+}
+
+// Overdriven low-frequency voicing: a wrapped sample would jump across the whole range between
+// neighbours, where a saturated one stays at the limit.
+TEST(VtmSynth, OverdrivenVoicingSaturatesInsteadOfWrapping) {
+    std::mt19937 random(777);
+    VtmState state = MakeSynth();
+    uint16_t speaker[VTM_SPEAKER_WORDS];
+    vtm_default_speaker(speaker);
+    for (int word :
+         {VTM_SPK_G1, VTM_SPK_G2, VTM_SPK_G3, VTM_SPK_G4, VTM_SPK_G5, VTM_SPK_GV, VTM_SPK_GH, VTM_SPK_GN})
+        speaker[word] = 87;
+    speaker[VTM_SPK_F4] = speaker[VTM_SPK_F5] = 6000;
+    vtm_set_speaker(&state, speaker);
+    int previous = 0;
+    int largest_step = 0;
+    int at_limit = 0;
+    for (int i = 0; i < 2000; ++i) {
+        uint16_t frame[VTM_FRAME_WORDS] = {};
+        frame[VTM_AV] = Pick(random, 70, 87);
+        frame[VTM_F1] = Pick(random, 250, 600);
+        frame[VTM_B1] = Pick(random, 30, 200);
+        frame[VTM_F2] = frame[VTM_F3] = 4500;  // switched off
+        frame[VTM_PERIOD] = Pick(random, 200, 1200);
+        frame[VTM_TILT] = Pick(random, 1, 40);
+        frame[VTM_CLOSURE] = Pick(random, 0, 3000);
+        frame[VTM_PHONEME] = 1;
+        int n = vtm_synthesize_frame(&state, frame);
+        for (int k = 0; k < n; ++k) {
+            largest_step = std::max(largest_step, std::abs(state.samples[k] - previous));
+            previous = state.samples[k];
+            at_limit += std::abs(previous) >= 32766;
+        }
+    }
+    EXPECT_GT(at_limit, 1000);
+    EXPECT_LT(largest_step, 40000);
+}
+
+TEST(VtmSynth, ResonatorsAtOrAbove4500HzAreSwitchedOff) {
+    VtmState state = MakeSynth();
+    VtmResonator r;
+    EXPECT_EQ(vtm_resonator_coefs(&state, &r, 4500, 100, 1000, EVtmResonatorKind::PARALLEL), 0);
+    EXPECT_EQ(r.a, 4096);
+    EXPECT_EQ(r.b, 0);
+    EXPECT_EQ(r.c, 0);
+    vtm_resonator_coefs(&state, &r, 4400, 100, 0, EVtmResonatorKind::CASCADE);
+    EXPECT_NE(r.b, 0);
+    // Frequencies and bandwidths far outside the tables are clamped, not read out of bounds.
+    vtm_resonator_coefs(&state, &r, 60000, 65535, 0, EVtmResonatorKind::NYQUIST);
+    vtm_antiresonator_coefs(&state, &r, 65535, 65535, 4096);
+}
+
+TEST(VtmSynth, ToneHasTheExactLengthAndFrequency) {
+    std::vector<int16_t> samples;
+    auto collect = [&](const int16_t* s, int n) {
+        samples.insert(samples.end(), s, s + n);
+        return true;
+    };
+    EXPECT_EQ(vtm_tone(100, 697, 0x7FFF, 1000, 0, 11025, collect), 1103);
+    ASSERT_EQ(samples.size(), 1103u);
+    int crossings = 0;
+    for (size_t i = 1; i < samples.size(); ++i)
+        crossings += (samples[i - 1] < 0) != (samples[i] < 0);
+    EXPECT_NEAR(crossings / 2.0 / 0.1, 697, 15);
+    EXPECT_LT(std::abs(samples.front()), 200);  // ramps in and out
+    EXPECT_LT(std::abs(samples.back()), 200);
+
+    samples.clear();
+    EXPECT_EQ(vtm_tone(3, 697, 0x7FFF, 0, 0, 11025, collect), 33);  // shorter than two ramps
+    EXPECT_EQ(vtm_tone(0, 697, 0x7FFF, 0, 0, 11025, collect), 0);
+}
+
+TEST(VtmSynth, ToneStopsWhenTheOutputSaysSo) {
+    int blocks = 0;
+    int made = vtm_tone(1000, 440, 1000, 0, 0, 11025, [&](const int16_t*, int) { return ++blocks < 2; });
+    EXPECT_EQ(blocks, 2);
+    EXPECT_EQ(made, 2048);
+}
+
+}  // namespace
