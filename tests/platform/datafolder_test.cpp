@@ -1,0 +1,94 @@
+// The data folder: choice from the environment and filling from the built-in content.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/datafolder.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteHostFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Sets environment variables for one test and puts the old values back.
+class CEnvironment {
+public:
+    void Set(const char* name, const std::string& value) {
+        Remember(name);
+        setenv(name, value.c_str(), 1);
+    }
+    void Unset(const char* name) {
+        Remember(name);
+        unsetenv(name);
+    }
+    ~CEnvironment() {
+        for (const auto& [name, value] : m_saved) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+
+private:
+    void Remember(const char* name) {
+        const char* value = std::getenv(name);
+        m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+TEST(DataFolder, BuiltInFilesFillOnlyWhatIsMissing) {
+    const fs::path root = testsupport::GetDataFolder();
+    WriteHostFile(root / "share/Voc/QJ.INI", "built-in");
+    WriteHostFile(root / "share/Voc/Areas/1.dat", "area");
+    WriteHostFile(root / "user/voc/qj.ini", "user's own");
+
+    EXPECT_EQ(plat::CopyMissingFiles(root / "share", root / "user"), 1);
+    EXPECT_EQ(testsupport::ReadDataFile("user\\voc\\qj.ini"), "user's own");
+    EXPECT_FALSE(fs::exists(root / "user/voc/QJ.INI"));  // no second file that differs only in case
+    EXPECT_EQ(testsupport::ReadDataFile("user\\VOC\\areas\\1.DAT"), "area");
+    EXPECT_EQ(plat::CopyMissingFiles(root / "share", root / "user"), 0);
+    EXPECT_EQ(plat::CopyMissingFiles(root / "missing", root / "user"), -1);
+}
+
+TEST(DataFolder, InitChoosesTheFolderCreatesFillsAndEntersIt) {
+    const fs::path root = testsupport::GetDataFolder();
+    WriteHostFile(root / "share/Voc/QJ.INI", "built-in");
+    CEnvironment environment;
+    environment.Set("ZEPH_SHARE", (root / "share").string());
+
+    environment.Set("ZEPH_DATA", (root / "explicit").string());
+    ASSERT_TRUE(plat::InitDataFolder());
+    EXPECT_EQ(plat::GetDataFolder(), (root / "explicit").string());
+    EXPECT_EQ(fs::current_path(), root / "explicit");
+    EXPECT_EQ(testsupport::ReadDataFile("VOC\\QJ.INI"), "built-in");
+
+    environment.Unset("ZEPH_DATA");
+    environment.Set("XDG_DATA_HOME", (root / "xdg").string());
+    ASSERT_TRUE(plat::InitDataFolder());
+    EXPECT_EQ(plat::GetDataFolder(), (root / "xdg/zeph").string());
+
+    environment.Unset("XDG_DATA_HOME");
+    environment.Set("HOME", (root / "home").string());
+    ASSERT_TRUE(plat::InitDataFolder());
+    EXPECT_EQ(plat::GetDataFolder(), (root / "home/.local/share/zeph").string());
+
+    // A folder that cannot be made is reported, not fatal.
+    WriteHostFile(root / "plainfile", "x");
+    environment.Set("ZEPH_DATA", (root / "plainfile/sub").string());
+    std::string message;
+    EXPECT_FALSE(plat::InitDataFolder(&message));
+    EXPECT_FALSE(message.empty());
+}
+
+}  // namespace

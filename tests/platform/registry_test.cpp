@@ -1,0 +1,82 @@
+// The registry in "registry.ini".
+#include <gtest/gtest.h>
+
+#include "platform/registry.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using plat::ERegistryRoot;
+constexpr auto HKCU = ERegistryRoot::CURRENT_USER;
+constexpr auto HKLM = ERegistryRoot::LOCAL_MACHINE;
+
+TEST(Registry, ValuesSurviveARoundTripThroughTheFile) {
+    const std::string tricky = "C:\\path=1\r\nline two \x80";
+    ASSERT_TRUE(plat::WriteRegistryString(HKCU, "Software\\Zeph\\Prefs", "Name", tricky));
+    ASSERT_TRUE(plat::WriteRegistryDword(HKCU, "Software\\Zeph\\Prefs", "Count", 0xDEADBEEF));
+    ASSERT_TRUE(plat::WriteRegistryBinary(HKLM, "Software\\Zeph", "Blob", {0x00, 0xFF, 0x10}));
+    ASSERT_TRUE(plat::WriteRegistryByte(HKCU, "Software\\Zeph\\Prefs", "Speak", 3));
+    ASSERT_TRUE(
+        plat::WriteRegistryDword(HKCU, "Software\\Zeph\\Prefs", "count", 7));  // same value, other case
+
+    plat::ReloadRegistry();
+    std::string text;
+    uint32_t number = 0;
+    std::vector<uint8_t> bytes;
+    uint8_t byte = 0;
+    EXPECT_TRUE(plat::ReadRegistryString(HKCU, "SOFTWARE\\ZEPH\\PREFS", "name", text));
+    EXPECT_EQ(text, tricky);
+    EXPECT_TRUE(plat::ReadRegistryDword(HKCU, "Software\\Zeph\\Prefs", "Count", number));
+    EXPECT_EQ(number, 7u);
+    EXPECT_TRUE(plat::ReadRegistryBinary(HKLM, "Software\\Zeph", "Blob", bytes));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0x00, 0xFF, 0x10}));
+    EXPECT_TRUE(plat::ReadRegistryByte(HKCU, "Software\\Zeph\\Prefs", "Speak", byte));
+    EXPECT_EQ(byte, 3);
+
+    // Roots are separate, types are checked, missing values leave the output alone.
+    number = 42;
+    EXPECT_FALSE(plat::ReadRegistryBinary(HKCU, "Software\\Zeph", "Blob", bytes));
+    EXPECT_FALSE(plat::ReadRegistryDword(HKCU, "Software\\Zeph\\Prefs", "Name", number));
+    EXPECT_FALSE(plat::ReadRegistryByte(HKLM, "Software\\Zeph", "Blob", byte));  // three bytes, not one
+    EXPECT_FALSE(plat::ReadRegistryDword(HKCU, "Software\\Zeph\\Prefs", "Missing", number));
+    EXPECT_EQ(number, 42u);
+
+    const std::string file = testsupport::ReadDataFile("registry.ini");
+    EXPECT_NE(file.find("[HKCU\\Software\\Zeph\\Prefs]\r\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("Count=dword:00000007\r\n"), std::string::npos) << file;
+}
+
+TEST(Registry, AFailedWriteKeepsTheOldFileAndTheOldValue) {
+    ASSERT_TRUE(plat::WriteRegistryDword(HKCU, "Software\\Zeph", "Volume", 5));
+    const std::string before = testsupport::ReadDataFile("registry.ini");
+    testsupport::FailWritesAfterOperations(0);
+    EXPECT_FALSE(plat::WriteRegistryDword(HKCU, "Software\\Zeph", "Volume", 9));
+    EXPECT_FALSE(plat::DeleteRegistryKey(HKCU, "Software"));
+    testsupport::StopFailingWrites();
+    uint32_t volume = 0;
+    EXPECT_TRUE(plat::ReadRegistryDword(HKCU, "Software\\Zeph", "Volume", volume));
+    EXPECT_EQ(volume, 5u);
+    EXPECT_EQ(testsupport::ReadDataFile("registry.ini"), before);
+}
+
+TEST(Registry, ReadsLfAndCrFilesAndSkipsGarbageLines) {
+    testsupport::WriteDataFile("registry.ini",
+                               "orphan=dword:1\n[HKCU\\A]\rGood=dword:0000000a\nBad=dword:xyz\nnoequals\n"
+                               "Bytes=hex:01,2\n=sz:no name\n[HKCU\\A\\B]\r\nText=sz:ok\r\n");
+    uint32_t number = 0;
+    std::string text;
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(plat::ReadRegistryDword(HKCU, "A", "Good", number));
+    EXPECT_EQ(number, 10u);
+    EXPECT_FALSE(plat::ReadRegistryDword(HKCU, "A", "Bad", number));
+    EXPECT_FALSE(plat::ReadRegistryBinary(HKCU, "A", "Bytes", bytes));
+    EXPECT_TRUE(plat::ReadRegistryString(HKCU, "A\\B", "Text", text));
+
+    // Deleting a key takes the keys below it along.
+    EXPECT_TRUE(plat::DeleteRegistryKey(HKCU, "a"));
+    EXPECT_FALSE(plat::ReadRegistryString(HKCU, "A\\B", "Text", text));
+    EXPECT_TRUE(plat::DeleteRegistryValue(HKCU, "A", "Good"));  // already gone: still fine
+    EXPECT_FALSE(plat::WriteRegistryString(HKCU, "A", "bad=name", "x"));
+}
+
+}  // namespace
