@@ -377,6 +377,8 @@ TEST_F(SettingsTest, TextLongerThanMaxLenIsReportedAndKeepsTheValue) {
     EXPECT_EQ(1, ReadText("[Settings]\r\nScanOrder=KWTKWTKWTKW\r\nCrntNotebook=\r\n"));
     EXPECT_STREQ("KWT", status.ScanOrder);
     EXPECT_STREQ("", status.CrntNotebook);
+    EXPECT_EQ(1, ReadText("[Settings]\r\nScanOrder=\r\n"));
+    EXPECT_STREQ("", status.ScanOrder);
 
     status.CrntNotebook.SetText("Mine");
     EXPECT_STREQ("Mine", status.CrntNotebook.SetText(std::string(31, 'x').c_str()));
