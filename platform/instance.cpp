@@ -7,6 +7,8 @@
 #include <QLocalSocket>
 #include <QLockFile>
 
+#include <vector>
+
 #include "platform/log.h"
 #include "platform/window.h"
 
@@ -46,7 +48,8 @@ struct CSingleInstance::SState {
 
     QString folder;
     QLockFile lock;
-    std::unique_ptr<QLocalServer> server;
+    std::unique_ptr<QLocalServer> server;  // owns the client sockets
+    std::vector<QLocalSocket*> clients;
     std::function<void()> raise_handler = RaiseMainWindow;
 
     void Listen() {
@@ -64,12 +67,22 @@ struct CSingleInstance::SState {
     }
 
     void AcceptRequests() {
+        DropFinishedClients();
         while (QLocalSocket* socket = server->nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            clients.push_back(socket);
             QObject::connect(socket, &QLocalSocket::readyRead, socket,
                              [this, socket] { ReadRequest(socket); });
             if (socket->bytesAvailable() > 0) ReadRequest(socket);
         }
+    }
+
+    // Sockets of earlier requests, deleted here rather than inside their own signals.
+    void DropFinishedClients() {
+        std::erase_if(clients, [](QLocalSocket* socket) {
+            if (socket->state() != QLocalSocket::UnconnectedState) return false;
+            delete socket;
+            return true;
+        });
     }
 
     void ReadRequest(QLocalSocket* socket) {

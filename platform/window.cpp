@@ -100,18 +100,23 @@ protected:
         QPainter painter(this);
         const double scale = window_zoom * devicePixelRatioF();
         const bool whole_pixels = std::abs(scale - std::round(scale)) < 0.01;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, !whole_pixels);
         for (const QRect& area : event->region()) {
             const QRect device = ToDevice(area);
-            QImage part = CopyScreenPart(device);
             if (whole_pixels) {
-                painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            } else {
-                // Enlarge by whole pixels past the target size, then let the painter scale down smoothly.
-                const int factor = int(std::ceil(scale));
-                part = part.scaled(part.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-                painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                painter.drawImage(ToWidget(device), CopyScreenPart(device));
+                continue;
             }
-            painter.drawImage(ToWidget(device), part);
+            // Enlarge by whole pixels past the target size, then let the painter scale down smoothly. One
+            // pixel of margin keeps the smoothing at the edges of the part the same as inside it.
+            const QRect padded =
+                device.adjusted(-1, -1, 1, 1).intersected(QRect(0, 0, SCREEN_WIDTH_PX, SCREEN_HEIGHT_PX));
+            const int factor = int(std::ceil(scale));
+            const QImage part = CopyScreenPart(padded);
+            painter.setClipRect(ToWidget(device));
+            painter.drawImage(ToWidget(padded), part.scaled(part.size() * factor, Qt::IgnoreAspectRatio,
+                                                            Qt::FastTransformation));
+            painter.setClipping(false);
         }
     }
 
@@ -372,6 +377,30 @@ int ChooseAutoZoom(double dots_per_inch, double desktop_scale, int available_wid
            (SCREEN_WIDTH_PX * zoom > available_width || SCREEN_HEIGHT_PX * zoom + 80 > available_height))
         --zoom;
     return zoom;
+}
+
+bool GetPrimaryScreenSize(int* width, int* height) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return false;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return false;
+    *width = screen->geometry().width();
+    *height = screen->geometry().height();
+    return true;
+}
+
+bool IsModifierKeyHeld(unsigned virtual_key) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return false;
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    switch (virtual_key) {
+        case VK_SHIFT:
+            return held & Qt::ShiftModifier;
+        case VK_CONTROL:
+            return held & Qt::ControlModifier;
+        case VK_MENU:
+            return held & Qt::AltModifier;
+        default:
+            return false;
+    }
 }
 
 void ShowScreenCursor(bool shown) {

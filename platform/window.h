@@ -82,6 +82,12 @@ int GetWindowZoom();
 // already scales or the density is normal, else whole multiples of 96 dpi that fit the available size.
 int ChooseAutoZoom(double dots_per_inch, double desktop_scale, int available_width, int available_height);
 
+// The size of the primary desktop screen in desktop pixels; false without one.
+bool GetPrimaryScreenSize(int* width, int* height);
+
+// Whether VK_SHIFT, VK_CONTROL or VK_MENU (Alt) is held down now; false for other keys.
+bool IsModifierKeyHeld(unsigned virtual_key);
+
 // Shows or hides the mouse pointer over the screen.
 void ShowScreenCursor(bool shown);
 
