@@ -69,13 +69,18 @@ void LogMessage(ELogLevel level, ELogChannel channel, const char* format, ...) {
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
 
-    std::lock_guard lock(log_mutex);
-    fprintf(stderr, "zeph %s [%s] %s\n", GetLevelName(level), GetLogChannelName(channel), text);
-    if (log_file) {
-        fprintf(log_file, "%s [%s] %s\r\n", GetLevelName(level), GetLogChannelName(channel), text);
-        fflush(log_file);
+    LogSink sink;
+    {
+        std::lock_guard lock(log_mutex);
+        fprintf(stderr, "zeph %s [%s] %s\n", GetLevelName(level), GetLogChannelName(channel), text);
+        if (log_file) {
+            fprintf(log_file, "%s [%s] %s\r\n", GetLevelName(level), GetLogChannelName(channel), text);
+            fflush(log_file);
+        }
+        sink = log_sink;
     }
-    if (log_sink) log_sink(level, channel, text);
+    // Called without the lock, so a sink may log too.
+    if (sink) sink(level, channel, text);
 }
 
 bool OpenLogFile(const std::string& host_path) {
