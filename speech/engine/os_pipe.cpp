@@ -93,6 +93,12 @@ uint32_t read_pipe(TtsPipe* pipe, void* elements, uint32_t count) {
     return wanted;
 }
 
+bool wait_pipe_data(TtsPipe* pipe) {
+    std::unique_lock lock(pipe->lock);
+    pipe->data_changed.wait(lock, [&] { return pipe->state == PIPE_KILLED || pipe->count > 0; });
+    return pipe->state != PIPE_KILLED;
+}
+
 void kill_pipe(TtsPipe* pipe) {
     std::lock_guard lock(pipe->lock);
     pipe->state = PIPE_KILLED;

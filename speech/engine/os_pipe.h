@@ -41,6 +41,8 @@ void free_pipe(TtsPipe* pipe);
 int write_pipe(TtsPipe* pipe, const void* elements, uint32_t count);
 // Elements read (for PIPE_PACKET the item's length); 0 when the pipe was killed or count can never fit.
 uint32_t read_pipe(TtsPipe* pipe, void* elements, uint32_t count);
+// Waits until the pipe holds an element; false when it was killed.
+bool wait_pipe_data(TtsPipe* pipe);
 void kill_pipe(TtsPipe* pipe);
 uint32_t pipe_count(TtsPipe* pipe);
 void flush_pipe(TtsPipe* pipe);

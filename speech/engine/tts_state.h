@@ -1,0 +1,166 @@
+// The engine's two state records and the calls its threads share: TtsEngineState (pipes, flags and
+// dictionaries every stage reads) and TtsHandle (the client's handle: threads, sequence ids, play
+// position, notifications, audio output).
+//
+// Thread entries: vtm_thread_main (vtm_thread.cpp), TtsSyncThread (tts_sync.cpp), TtsWindowThread
+// (tts_engine.cpp), and cmd_thread_main, ls_thread_main, ph_thread_main of the CMD, LTS and PH stages. Each
+// entry sets handle->ready once running and returns its exit code when its input pipe is killed.
+// Lock order: queue lock, then sequence-id lock; the play-position lock and the callback lock are taken
+// alone.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "speech/engine/audio_output.h"
+#include "speech/engine/ls_dictionary.h"
+#include "speech/engine/os_pipe.h"
+#include "speech/engine/os_services.h"
+#include "speech/engine/ph_index_marks.h"
+#include "speech/engine/tts_engine.h"
+
+constexpr uint32_t TTS_MAGIC = 0xC751F007;
+constexpr uint32_t TTS_SAMPLE_RATE = 11025;
+constexpr uint32_t TTS_POSITION_UNKNOWN = 0xFFFFFFFF;
+
+// Control symbols of the pipe item words.
+constexpr uint16_t TTS_SYMBOL_LAST_VOICE = 0x1F03;
+constexpr uint16_t TTS_SYMBOL_SYNC = 0x1F0A;
+constexpr uint16_t TTS_BYTE_CLAUSE_END = 11;
+
+// VTM pipe packet types.
+constexpr uint16_t VTM_PACKET_FRAME = 0;
+constexpr uint16_t VTM_PACKET_SPEAKER = 1;
+constexpr uint16_t VTM_PACKET_TONE = 2;
+constexpr uint16_t VTM_PACKET_INDEX = 7;
+constexpr uint16_t VTM_PACKET_SYNC = 8;
+constexpr uint16_t VTM_PACKET_CLAUSE_END = 11;
+// Sync pipe packet kind of a visual event: {128, position, phoneme, duration ms, visual code}.
+constexpr uint32_t SYNC_PACKET_VISUAL = 128;
+
+enum ETtsOutputMode { TTS_OUTPUT_AUDIO = 0, TTS_OUTPUT_LOG = 3, TTS_OUTPUT_NONE = 4 };
+
+struct TtsEngineState {
+    uint32_t magic = TTS_MAGIC;
+    uint32_t sample_rate = TTS_SAMPLE_RATE;
+    TtsPipe* cmd_pipe = nullptr;   // bytes, 64
+    TtsPipe* lts_pipe = nullptr;   // words, 128
+    TtsPipe* ph_pipe = nullptr;    // words, 256
+    TtsPipe* vtm_pipe = nullptr;   // words, 16384
+    TtsPipe* sync_pipe = nullptr;  // 32-bit words, 2048
+    std::atomic<bool> discard{false};
+    std::atomic<bool> halting{false};
+    std::mutex vtm_pipe_lock;  // held while one VTM packet is read or the pipe is drained
+    std::atomic<bool> vtm_reset_request{false};
+    std::atomic<uint32_t> phoneme_mode{5};
+    std::atomic<uint32_t> log_flags{0};
+    std::atomic<uint32_t> speaker_word{256};
+    std::atomic<uint32_t> debug_word{0};
+    std::atomic<int> busy_stages{0};  // stages between taking an item and handing on its results
+    TtsIndexMarkList index_marks;
+    const TtsDictionary* main_dictionary = nullptr;
+    TtsDictionary user_dictionary;
+};
+
+struct TtsQueuedText {
+    uint32_t sequence_id = 0;
+    std::vector<uint8_t> text;
+};
+
+struct TtsHandle {
+    void* user_data = nullptr;
+    std::unique_ptr<TtsEngineState> state;
+    COsEvent ready{false, false};
+    std::unique_ptr<COsThread> window_thread, cmd_thread, lts_thread, ph_thread, vtm_thread, sync_thread;
+    COsEvent sync_done{true, false};
+    COsEvent buffer_returned{true, true};
+
+    std::mutex queue_lock;
+    std::mutex sequence_lock;
+    std::condition_variable handed_on;  // the window thread handed a record on (under sequence_lock)
+    uint64_t queued_total = 0;
+    uint32_t last_queued_id = 0;
+    uint32_t last_handed_id = 0;
+    uint32_t last_reset_id = 0;
+    uint32_t next_id = 1;
+
+    uint32_t flags = 0;
+    std::mutex play_position_lock;
+    int64_t play_position = 0;
+    std::atomic<int> output_mode{TTS_OUTPUT_NONE};
+    std::atomic<bool> error_armed{true};
+    std::atomic<bool> reset_in_progress{false};
+    std::atomic<bool> shutting_down{false};
+    std::atomic<bool> sync_busy{false};
+    std::mutex log_lock;
+    std::FILE* log_file = nullptr;
+
+    TtsCallback callback;
+    std::mutex callback_lock;
+    std::atomic<bool> audio_busy{false};
+    AudioOutput* audio = nullptr;
+    double ms_per_byte = 0.01;
+
+    // The window thread's message queue: queued texts, and a null entry that ends the thread.
+    std::mutex window_lock;
+    std::condition_variable window_changed;
+    std::deque<std::unique_ptr<TtsQueuedText>> window_queue;
+    bool window_quit = false;
+};
+
+// Notifications and errors.
+void NotifyTtsClient(TtsHandle* handle, uint32_t message_id, uint32_t type, int64_t value);
+void ReportTtsError(TtsHandle* handle, uint32_t error_class, uint32_t sub_code);
+
+// Play position (bytes written to the audio output since the last reset; -1 while a reset drains).
+int64_t GetPlayPosition(TtsHandle* handle);
+void AddPlayPosition(TtsHandle* handle, int64_t bytes);
+void SetPlayPosition(TtsHandle* handle, int64_t bytes);
+
+// Stage threads.
+int vtm_thread_main(TtsHandle* handle);
+int TtsSyncThread(TtsHandle* handle);
+int cmd_thread_main(TtsHandle* handle);
+int ls_thread_main(TtsHandle* handle);
+int ph_thread_main(TtsHandle* handle);
+// Module resets run by ResetTtsEngine while the pipes are empty.
+void cmd_reset_module(TtsHandle* handle, bool full);
+void ls_reset_module(TtsHandle* handle, bool full);
+// The visual (mouth shape) code of a phoneme, from the engine's phoneme table.
+uint16_t tts_phoneme_visual_code(uint16_t phoneme);
+
+// Throws away whole packets of the VTM pipe (reset).
+void vtm_drain_pipe(TtsEngineState* state);
+// Loads the dictionaries for a starting LTS thread: the main one once per process, the user one per
+// engine. 0, or the thread's exit code (1, 7, 11).
+int ls_load_engine_dictionaries(TtsHandle* handle, bool main_required);
+void ls_release_engine_dictionaries(TtsHandle* handle);
+
+// Marks a stage busy from taking an item until its results are handed on.
+class CTtsStageBusy {
+public:
+    explicit CTtsStageBusy(TtsEngineState* state) : m_state(state) { ++m_state->busy_stages; }
+    ~CTtsStageBusy() { --m_state->busy_stages; }
+    CTtsStageBusy(const CTtsStageBusy&) = delete;
+    CTtsStageBusy& operator=(const CTtsStageBusy&) = delete;
+
+private:
+    TtsEngineState* m_state;
+};
+
+// Waits for input, marks the stage busy, then reads (count or PIPE_PACKET). 0 when the pipe was killed.
+inline uint32_t ReadStageInput(TtsEngineState* state, TtsPipe* pipe, void* out, uint32_t count,
+                               std::optional<CTtsStageBusy>* busy) {
+    busy->reset();
+    if (!wait_pipe_data(pipe)) return 0;
+    busy->emplace(state);
+    return read_pipe(pipe, out, count);
+}

@@ -1,0 +1,158 @@
+#include "speech/engine/tts_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "speech/engine/tts_notifications.h"
+#include "speech/engine/tts_state.h"
+
+namespace {
+
+constexpr uint32_t HANG_GUARD_MS = 20000;
+
+std::vector<int64_t> Values(const std::vector<TtsNotification>& notifications, uint32_t message_id) {
+    std::vector<int64_t> values;
+    for (const TtsNotification& n : notifications)
+        if (n.message_id == message_id) values.push_back(n.value);
+    return values;
+}
+
+int ThreadCount() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    return -1;
+}
+
+class TtsEngine : public ::testing::Test {
+protected:
+    void SetUp() override { plat::SelectAudioBackend("null:fast"); }
+    void TearDown() override { plat::SelectAudioBackend("null:fast"); }
+
+    TtsHandle* Start() {
+        TtsHandle* tts = nullptr;
+        EXPECT_EQ(StartTtsEngine(&tts, -1, 0, m_queue.GetCallback(), nullptr), TTS_OK);
+        return tts;
+    }
+
+    CTtsNotificationQueue m_queue;
+};
+
+TEST_F(TtsEngine, IndexMarksArriveInOrderOnceHeard) {
+    TtsHandle* tts = Start();
+    ASSERT_NE(tts, nullptr);
+    ASSERT_EQ(
+        SpeakTtsText(tts, "ab[:index mark 1]cd[:index mark 2] ef[:index bookmark 3 4]", TTS_SPEAK_FORCE_END),
+        TTS_OK);
+    ASSERT_EQ(SyncTtsEngine(tts), TTS_OK);
+    auto notifications = m_queue.Drain();
+    EXPECT_EQ(Values(notifications, TTS_MSG_INDEX), (std::vector<int64_t>{1, 2}));
+    EXPECT_EQ(Values(notifications, TTS_MSG_BOOKMARK), (std::vector<int64_t>{3 << 16 | 4}));
+    EXPECT_FALSE(Values(notifications, TTS_MSG_VISUAL).empty());
+    int64_t position = 0;
+    GetTtsPlayPosition(tts, &position);
+    EXPECT_GT(position, 0);
+    EXPECT_EQ(position % 142, 0);  // whole frames of 71 samples
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+}
+
+TEST_F(TtsEngine, StartSpeakResetSyncPauseResumeShutDownRepeatedCleanly) {
+    const int threads_before = ThreadCount();
+    for (int round = 0; round < 100; ++round) {
+        TtsHandle* tts = Start();
+        ASSERT_NE(tts, nullptr) << round;
+        SpeakTtsText(tts, "a long text that the reset cuts short [:index mark 9]", TTS_SPEAK_FORCE_END);
+        ASSERT_EQ(ResetTtsEngine(tts, false), TTS_OK) << round;
+        m_queue.Drain();  // the mark of the first text may or may not have been heard
+        ASSERT_EQ(PauseTtsOutput(tts), TTS_OK);
+        SpeakTtsText(tts, "hi[:index mark 1] there[:index mark 2]", TTS_SPEAK_FORCE_END);
+        ASSERT_EQ(ResumeTtsOutput(tts), TTS_OK);
+        ASSERT_EQ(SyncTtsEngine(tts), TTS_OK) << round;
+        EXPECT_EQ(Values(m_queue.Drain(), TTS_MSG_INDEX), (std::vector<int64_t>{1, 2})) << round;
+        ASSERT_EQ(ShutDownTtsEngine(tts), TTS_OK) << round;
+    }
+    EXPECT_EQ(ThreadCount(), threads_before);
+}
+
+// With the null clock stopped nothing is heard, so the mark must wait; a reset throws it away.
+TEST_F(TtsEngine, MarksWaitUntilHeardAndAResetDropsWhatWasQueued) {
+    plat::SelectAudioBackend("null:driven");
+    TtsHandle* tts = Start();
+    ASSERT_NE(tts, nullptr);
+    SpeakTtsText(tts, "abcdefghijklmnopqrstuvwxyz[:index mark 5]", TTS_SPEAK_FORCE_END);
+    EXPECT_FALSE(m_queue.WaitForMessage(TTS_MSG_INDEX, 1, 300));
+    ASSERT_EQ(ResetTtsEngine(tts, false), TTS_OK);
+    SpeakTtsText(tts, "ok[:index mark 6]", TTS_SPEAK_FORCE_END);
+    bool heard = false;
+    for (int i = 0; i < 200 && !heard; ++i) {
+        plat::AdvanceNullAudioClock(100);
+        heard = m_queue.WaitForMessage(TTS_MSG_INDEX, 1, 100);
+    }
+    ASSERT_TRUE(heard);
+    auto indexes = Values(m_queue.Drain(), TTS_MSG_INDEX);
+    ASSERT_FALSE(indexes.empty());
+    EXPECT_EQ(indexes.front(), 6);
+    plat::AdvanceNullAudioClock(60000);
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+}
+
+TEST_F(TtsEngine, VtmPacketsMoveThePlayPositionAndUnknownTypesAreSkipped) {
+    TtsHandle* tts = Start();
+    ASSERT_NE(tts, nullptr);
+    TtsEngineState* state = tts->state.get();
+    std::vector<uint16_t> packets = {99, 0x00FE};
+    packets.push_back(VTM_PACKET_FRAME);
+    for (int i = 0; i < 25; ++i)
+        packets.push_back(i == 10 ? 50 : i == 9 ? 400 : 0);
+    packets.insert(packets.end(), {250, VTM_PACKET_TONE, 100, 697, 0x7FFF, 1000, 0, 13, VTM_PACKET_SYNC});
+    tts->sync_done.Reset();
+    write_pipe(state->vtm_pipe, packets.data(), static_cast<uint32_t>(packets.size()));
+    ASSERT_TRUE(tts->sync_done.Wait(HANG_GUARD_MS));
+    int64_t position = 0;
+    GetTtsPlayPosition(tts, &position);
+    EXPECT_EQ(position, 142 + 1103 * 2);
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+}
+
+TEST_F(TtsEngine, CallsRefuseBadHandlesAndSpeakNeedsAnOutput) {
+    TtsHandle* bogus = reinterpret_cast<TtsHandle*>(&m_queue);
+    EXPECT_EQ(SpeakTtsText(bogus, "x", 0), TTS_BAD_HANDLE);
+    EXPECT_EQ(ResetTtsEngine(nullptr, true), TTS_BAD_HANDLE);
+    EXPECT_EQ(SyncTtsEngine(bogus), TTS_BAD_HANDLE);
+    EXPECT_EQ(ShutDownTtsEngine(bogus), TTS_BAD_HANDLE);
+    EXPECT_EQ(PauseTtsOutput(bogus), TTS_BAD_HANDLE);
+
+    TtsHandle* silent = nullptr;
+    ASSERT_EQ(StartTtsEngine(&silent, -1, TTS_FLAG_NO_AUDIO, m_queue.GetCallback(), nullptr), TTS_OK);
+    EXPECT_EQ(SpeakTtsText(silent, "hello", 0), TTS_FAILURE);
+    EXPECT_EQ(SyncTtsEngine(silent), TTS_OK);
+    EXPECT_EQ(ShutDownTtsEngine(silent), TTS_OK);
+    EXPECT_EQ(SpeakTtsText(silent, "hello", 0), TTS_BAD_HANDLE);  // shut down
+
+    const char* text = nullptr;
+    EXPECT_EQ(GetTtsVersionText(&text), 0x043C0109u);
+    EXPECT_STREQ(text, "v4.60 R011 NORMAL ");
+    EXPECT_STREQ(GetTtsMessageName(TTS_MSG_INDEX), "TtsIndexMessage");
+}
+
+TEST_F(TtsEngine, TwoEnginesRunSideBySide) {
+    TtsHandle* first = Start();
+    CTtsNotificationQueue other;
+    TtsHandle* second = nullptr;
+    ASSERT_EQ(StartTtsEngine(&second, -1, 0, other.GetCallback(), nullptr), TTS_OK);
+    SpeakTtsText(first, "one[:index mark 1]", TTS_SPEAK_FORCE_END);
+    SpeakTtsText(second, "two[:index mark 2]", TTS_SPEAK_FORCE_END);
+    SyncTtsEngine(first);
+    SyncTtsEngine(second);
+    EXPECT_EQ(Values(m_queue.Drain(), TTS_MSG_INDEX), (std::vector<int64_t>{1}));
+    EXPECT_EQ(Values(other.Drain(), TTS_MSG_INDEX), (std::vector<int64_t>{2}));
+    EXPECT_EQ(ShutDownTtsEngine(first), TTS_OK);
+    EXPECT_EQ(ShutDownTtsEngine(second), TTS_OK);
+}
+
+}  // namespace

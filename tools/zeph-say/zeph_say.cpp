@@ -1,0 +1,100 @@
+// zeph-say: speaks text through the speech engine (in-text commands included).
+//
+//   zeph-say [-o FILE.wav] [--bench] [TEXT...]
+// Without TEXT it reads standard input, one utterance per line. -o writes the sound into FILE.wav as fast
+// as the engine runs; --bench prints how many seconds of audio the engine made per second of CPU time.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "speech/engine/tts_engine.h"
+
+namespace {
+
+struct Options {
+    std::string wav_path;
+    bool bench = false;
+    std::vector<std::string> words;
+};
+
+void PrintUsage() {
+    std::fprintf(stderr, "usage: zeph-say [-o FILE.wav] [--bench] [TEXT...]\n");
+}
+
+bool ParseOptions(int argc, char** argv, Options* options) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
+            options->wav_path = argv[++i];
+        } else if (std::strcmp(argv[i], "--bench") == 0) {
+            options->bench = true;
+        } else if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            return false;
+        } else {
+            options->words.emplace_back(argv[i]);
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> Utterances(const Options& options) {
+    std::vector<std::string> utterances;
+    if (!options.words.empty()) {
+        std::string text;
+        for (const std::string& word : options.words)
+            text += (text.empty() ? "" : " ") + word;
+        utterances.push_back(text);
+        return utterances;
+    }
+    std::string line;
+    while (std::getline(std::cin, line))
+        utterances.push_back(line);
+    return utterances;
+}
+
+double CpuSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, &options)) {
+        PrintUsage();
+        return 2;
+    }
+    if (!options.wav_path.empty()) {
+        std::remove(options.wav_path.c_str());
+        plat::SelectAudioBackend("wav:" + options.wav_path);
+    } else if (options.bench) {
+        plat::SelectAudioBackend("null:fast");
+    }
+    TtsHandle* tts = nullptr;
+    int result = StartTtsEngine(&tts, -1, 0, nullptr, nullptr);
+    if (result != TTS_OK) {
+        std::fprintf(stderr, "zeph-say: the speech engine did not start (code %d)\n", result);
+        return 1;
+    }
+    double cpu_start = CpuSeconds();
+    int64_t audio_bytes = 0;
+    for (const std::string& text : Utterances(options)) {
+        SpeakTtsText(tts, text.c_str(), TTS_SPEAK_FORCE_END);
+        SyncTtsEngine(tts);
+        int64_t position = 0;
+        GetTtsPlayPosition(tts, &position);
+        audio_bytes += position;
+        ResetTtsEngine(tts, false);
+    }
+    double cpu_seconds = CpuSeconds() - cpu_start;
+    ShutDownTtsEngine(tts);
+    if (options.bench) {
+        double audio_seconds = static_cast<double>(audio_bytes) / 22050.0;
+        std::printf("%.2f s of audio in %.3f s of CPU: %.1f audio seconds per CPU second\n", audio_seconds,
+                    cpu_seconds, cpu_seconds > 0 ? audio_seconds / cpu_seconds : 0.0);
+    }
+    return 0;
+}
