@@ -139,8 +139,13 @@ private:
     uint32_t m_mono_one = 1;
 };
 
+int ClampToInt(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
 RECT MakeRect(int x, int y, int width, int height) {
-    return RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+    return RECT{x, y, ClampToInt(static_cast<long long>(x) + std::max(width, 0)),
+                ClampToInt(static_cast<long long>(y) + std::max(height, 0))};
 }
 
 RECT GetSurfaceRect(const CSurface* surface) {
@@ -285,15 +290,19 @@ void CDeviceContext::FillSolidRect(const RECT& rect, COLORREF colour) {
 }
 
 void CDeviceContext::FillRect(const RECT& rect) {
-    PatBlt(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, PATCOPY);
+    PatBltRect(rect, PATCOPY);
 }
 
 void CDeviceContext::InvertRect(const RECT& rect) {
-    PatBlt(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, DSTINVERT);
+    PatBltRect(rect, DSTINVERT);
 }
 
 void CDeviceContext::PatBlt(int x, int y, int width, int height, uint32_t rop) {
-    RECT area = IntersectRects(MakeRect(x, y, width, height), GetDrawableRect());
+    PatBltRect(MakeRect(x, y, width, height), rop);
+}
+
+void CDeviceContext::PatBltRect(const RECT& rect, uint32_t rop) {
+    RECT area = IntersectRects(rect, GetDrawableRect());
     if (IsRectEmpty(area)) return;
     const EPixelFormat format = m_target->GetFormat();
     const uint32_t mask = GetValueMask(format);

@@ -207,6 +207,7 @@ public:
 
 private:
     RECT GetDrawableRect() const;
+    void PatBltRect(const RECT& rect, uint32_t rop);
     uint32_t ConvertColour(COLORREF colour) const;
     void BlendGlyph(int x, int y, uint8_t code, const RECT& clip);
     void DrawTextLine(int x, int y, std::string_view line, const RECT& clip, bool fill_background);

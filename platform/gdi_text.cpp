@@ -127,8 +127,7 @@ void CDeviceContext::DrawTextLine(int x, int y, std::string_view line, const REC
     if (fill_background) {
         RECT box{x, y, x + m_font->MeasureText(line), y + m_font->GetHeight()};
         SBrush old = SelectBrush(SBrush::MakeSolid(m_bk_colour));
-        RECT area = IntersectRects(box, clip);
-        PatBlt(area.left, area.top, area.right - area.left, area.bottom - area.top, PATCOPY);
+        PatBltRect(IntersectRects(box, clip), PATCOPY);
         SelectBrush(old);
     }
     for (char c : line) {
