@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -64,6 +65,14 @@ void ProcessPlatformEvents(uint32_t max_wait_ms) {
     wake_up.start(static_cast<int>(std::min<uint32_t>(max_wait_ms, 0x7FFFFFFF)));
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void RunOnMainThread(const std::function<void()>& work) {
+    if (!app_exists || IsMainThread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), work, Qt::BlockingQueuedConnection);
 }
 
 void QuitPlatformEventLoop(int exit_code) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace plat {
@@ -34,6 +35,11 @@ bool HasPlatformApp();
 
 // True when running without a real screen (QT_QPA_PLATFORM=offscreen or minimal).
 bool IsHeadless();
+
+// Runs work on the main thread and returns when it has run: directly when called there (or when there is
+// no CPlatformApp), else queued to the main thread while the caller blocks. The main thread must be
+// pumping events meanwhile, so never call it while the main thread waits for the calling thread.
+void RunOnMainThread(const std::function<void()>& work);
 
 // Main thread only: handles the pending events, waiting at most max_wait_ms for one to arrive.
 void ProcessPlatformEvents(uint32_t max_wait_ms = 0);

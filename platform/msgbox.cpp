@@ -1,9 +1,8 @@
 // The PC message box over QMessageBox; boxes asked for off the main thread are shown by the main thread.
 #include "platform/msgbox.h"
 
-#include <QApplication>
 #include <QMessageBox>
-#include <QMetaObject>
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -119,11 +118,9 @@ int ShowMessageBox(std::string_view text, std::string_view title, uint32_t flags
                   Cp1252ToUtf8(title).c_str(), Cp1252ToUtf8(text).c_str(), answer);
         return answer;
     }
-    if (IsMainThread()) return ShowOnMainThread(request);
-    // A worker never touches widgets: the main thread shows the box while this thread waits for the answer.
+    // A worker never touches widgets: the main thread shows the box while the worker waits for the answer.
     int answer = GetDefaultAnswer(flags);
-    QMetaObject::invokeMethod(
-        qApp, [&request, &answer] { answer = ShowOnMainThread(request); }, Qt::BlockingQueuedConnection);
+    RunOnMainThread([&request, &answer] { answer = ShowOnMainThread(request); });
     return answer;
 }
 

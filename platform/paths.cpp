@@ -47,6 +47,14 @@ bool SplitName(std::string_view dos_name, std::vector<std::string>& parts) {
     return true;
 }
 
+// Windows refuses these in file names; wildcards in particular must never become part of a real name.
+bool HasForbiddenCharacter(std::string_view part) {
+    return std::any_of(part.begin(), part.end(), [](char c) {
+        return static_cast<uint8_t>(c) < 0x20 ||
+               std::string_view("<>:\"|?*").find(c) != std::string_view::npos;
+    });
+}
+
 bool EqualNames(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return FoldNameChar(x) == FoldNameChar(y);
@@ -128,12 +136,12 @@ bool ResolveBelowFolder(const std::string& root_host_path, std::string_view dos_
                         std::string& refusal_reason) {
     host_path.clear();
     std::vector<std::string> parts;
-    if (dos_name.find('\0') != std::string_view::npos) {
-        refusal_reason = "the name holds a NUL character";
-        return false;
-    }
     if (!SplitName(dos_name, parts)) {
         refusal_reason = "the name leads outside the data folder";
+        return false;
+    }
+    if (std::any_of(parts.begin(), parts.end(), HasForbiddenCharacter)) {
+        refusal_reason = "the name holds a character that file names cannot have";
         return false;
     }
     std::string path = root_host_path;

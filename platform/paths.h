@@ -4,8 +4,9 @@
 // name is taken relative to the data folder (see datafolder.h): a leading "\" or "/" (and a drive letter)
 // means the data folder itself. Each part of the name is matched case-insensitively against what exists on
 // disk, so "VOC\QJ.INI" finds the existing "Voc/qj.ini"; parts that do not exist yet keep the case the
-// caller gave them. ".." may step back inside the name but never above the data folder: such names (and
-// names with an embedded NUL) are refused. Names are device text (Windows-1252); host paths are UTF-8.
+// caller gave them. ".." may step back inside the name but never above the data folder: such names are
+// refused, and so are names holding characters Windows never allows in file names (control characters and
+// < > : " | ? *, a drive letter aside). Names are device text (Windows-1252); host paths are UTF-8.
 //
 // CFileFind lists the entries of one folder matching a pattern ("*.txt", "SETTINGS.?", "VOC\*.*"),
 // compared case-insensitively, with DOS attributes and sizes. "*" matches any run of characters, "?"

@@ -46,6 +46,10 @@ TEST(Paths, RefusesNamesThatLeaveTheDataFolder) {
         EXPECT_EQ(plat::OpenFile(name, plat::FILE_ACCESS_WRITE, plat::EFileCreation::CREATE_ALWAYS),
                   plat::INVALID_FILE);
     }
+    // Characters Windows never allows in names, wildcards above all.
+    for (const char* name : {"a*b.txt", "what?.txt", "VOC\\a:b", "x<y", "pipe|", "x\x01y", "quote\""}) {
+        EXPECT_EQ(Resolve(name), "<refused>") << name;
+    }
     EXPECT_EQ(Resolve(std::string_view("a\0b", 3)), "<refused>");
 }
 
