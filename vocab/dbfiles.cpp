@@ -224,6 +224,51 @@ int ReadAreaName(int userArea, char* buf) {
     return 0;
 }
 
+std::string GetKeysFileName(int userArea) {
+    return MakeVocPath("KEYS.X", userArea);
+}
+
+std::string GetSettingsFileName(int userArea) {
+    return MakeVocPath("SETTINGS.X", userArea);
+}
+
+int SaveAreaSettings(std::string* message) {
+    plat::CreateFolder("VOC");
+    return WriteAllSettingsSections(GetSettingsFileName(CurrentUserArea()).c_str(), message);
+}
+
+int LoadAreaSettings(int userArea) {
+    std::string name = GetSettingsFileName(userArea);
+    int found = status.Read(name.c_str(), 0);
+    if (found == 1) {
+        saved_settings1.Read(name.c_str(), 1);
+        saved_settings2.Read(name.c_str(), 2);
+        saved_settings3.Read(name.c_str(), 3);
+    }
+    return found;
+}
+
+int CopyMatchingFiles(const char* srcDir, const char* dstDir, const char* pattern) {
+    int failures = 0;
+    plat::CFileFind find;
+    plat::SFindEntry entry;
+    std::string src = std::string(srcDir) + "\\";
+    std::string dst = std::string(dstDir) + "\\";
+    for (bool more = find.FindFirst(src + pattern, entry); more; more = find.FindNext(entry)) {
+        if (entry.attributes & plat::FILE_ATTR_DIRECTORY) continue;
+        plat::CreateFolder(dstDir);
+        std::string target = dst + entry.name;
+        bool copied =
+            plat::CopyFile(src + entry.name, target, false) &&
+            plat::SetFileAttributes(target, plat::GetFileAttributes(target) & ~plat::FILE_ATTR_READONLY);
+        if (!copied) {
+            ReportAssertion("result", "\\dbfiles", __LINE__);
+            ++failures;
+        }
+    }
+    return failures;
+}
+
 void MarkAllAreasModified(int bKeepDictIr) {
     orv_area_dirty = spell_area_dirty = page_area_dirty = act_area_dirty = 1;
     area_name_dirty = 1;
@@ -249,7 +294,7 @@ SAreaSaveFlags AddUserAreaFiles(CSaveSet& set, int bAll) {
                      std::string(area_name, strnlen(area_name, AREA_NAME_LEN)));
         cleared.flags[cleared.count++] = &area_name_dirty;
     }
-    set.AddWriter(MakeVocPath("SETTINGS.X", userArea), [](const std::string& temp, std::string* message) {
+    set.AddWriter(GetSettingsFileName(userArea), [](const std::string& temp, std::string* message) {
         return WriteAllSettingsSections(temp.c_str(), message) == 1;
     });
     return cleared;
@@ -267,10 +312,9 @@ int SaveDatabase(int bAll, int bProgress, int bNoTutorRebuild, int bForceTutor, 
         written = AddUserAreaFiles(set, bAll);
     } else {
         // A corrupt image must not replace good files: only the settings are written.
-        set.AddWriter(MakeVocPath("SETTINGS.X", CurrentUserArea()),
-                      [](const std::string& temp, std::string* why) {
-                          return WriteAllSettingsSections(temp.c_str(), why) == 1;
-                      });
+        set.AddWriter(GetSettingsFileName(CurrentUserArea()), [](const std::string& temp, std::string* why) {
+            return WriteAllSettingsSections(temp.c_str(), why) == 1;
+        });
         reason = "The vocabulary in memory is damaged and was not saved.";
     }
     bool saved = set.Commit(&reason);
@@ -331,17 +375,14 @@ int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr) {
         if (!SetDbSubdir(vocabFolder)) return 0;
         userArea = 1;
     }
-    std::string settingsName = MakeVocPath("SETTINGS.X", userArea);
-    bool hasSettings = plat::FileExists(settingsName);
+    bool hasSettings = plat::FileExists(GetSettingsFileName(userArea));
     if (!hasSettings && !AnyVocabularyFile(userArea, bAlsoDictIr)) {
         db_subdir[0] = 0;
         return 0;
     }
-    if (hasSettings && status.Read(settingsName.c_str(), 0) == 1) {
-        saved_settings1.Read(settingsName.c_str(), 1);
-        saved_settings2.Read(settingsName.c_str(), 2);
-        saved_settings3.Read(settingsName.c_str(), 3);
-    } else if (!hasSettings) {
+    if (hasSettings) {
+        LoadAreaSettings(userArea);
+    } else {
         // The vocabulary is there without its settings: it is loaded with default settings rather than
         // treated as a missing user area (which a later save would overwrite with empty files).
         status.SetDefaults();
@@ -352,6 +393,13 @@ int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr) {
     }
     ReadAreaName(userArea, area_name);
     area_name_dirty = 0;
+    if (vocabFolder != nullptr) {
+        // The folder's recordings and notebooks come along into the current user area.
+        std::string folder = std::string("VOC\\") + db_subdir;
+        std::string area = std::to_string(CurrentUserArea());
+        CopyMatchingFiles((folder + "\\RSP").c_str(), ("RSP\\" + area).c_str(), "*.*");
+        CopyMatchingFiles((folder + "\\Notebooks").c_str(), ("Notebooks\\" + area).c_str(), "*.*");
+    }
     db_subdir[0] = 0;
     return 1;
 }

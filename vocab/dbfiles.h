@@ -48,6 +48,18 @@ int LoadAreaFile(int area, int userArea, std::string* message = nullptr);
 int WriteAreaName(int userArea, const char* name, std::string* message = nullptr);
 int ReadAreaName(int userArea, char* buf);
 
+// Paths of KEYS.n and SETTINGS.n.
+std::string GetKeysFileName(int userArea);
+std::string GetSettingsFileName(int userArea);
+// SETTINGS.n of the current user area: the four settings sections. Save: 1 saved, 0 failed (old file kept).
+// Load: section 0's result; sections 1..3 are read only when section 0 was found.
+int SaveAreaSettings(std::string* message = nullptr);
+int LoadAreaSettings(int userArea);
+
+// Copies every file of srcDir matching pattern into dstDir (created when missing), replacing writable
+// copies; the copies are left writable. Returns the number of files that could not be copied.
+int CopyMatchingFiles(const char* srcDir, const char* dstDir, const char* pattern);
+
 void MarkAllAreasModified(int bKeepDictIr);
 bool bAnyAreaModified();
 

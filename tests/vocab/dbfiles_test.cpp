@@ -171,9 +171,11 @@ TEST_F(DbFilesTest, MissingSettingsDoNotHideTheVocabulary) {
 TEST_F(DbFilesTest, VocabularyFolderLoadsAsUserAreaOne) {
     testsupport::WriteDataFile("VOC\\Travel\\PAGE.1", SoundAreaFile());
     testsupport::WriteDataFile("VOC\\Travel\\SETTINGS.1", "[Settings]\r\n");
+    testsupport::WriteDataFile("VOC\\Travel\\RSP\\S0102.WAV", "RIFF");
     global_settings.Area.SetClamped(4, 0);
     ASSERT_EQ(LoadUserAreaFiles("Travel", 0), 1);
     EXPECT_EQ(FetchMessage(PAGE_AREA, "\x01"), "a");
+    EXPECT_EQ(testsupport::ReadDataFile("RSP\\4\\S0102.WAV"), "RIFF");
     EXPECT_STREQ(db_subdir, "");
     ExpectReports(1);
     EXPECT_EQ(LoadUserAreaFiles("..", 0), 0);

@@ -1,0 +1,143 @@
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/Settings.h"
+#include "runtime/io.h"
+#include "tests/vocab/vocab_fixture.h"
+#include "vocab/dbfiles.h"
+#include "vocab/saveset.h"
+
+namespace {
+
+const char* const SET_FILES[] = {"VOC\\ORVANDEL.1", "VOC\\SPELL.1", "VOC\\PAGE.1", "VOC\\ACT.1",
+                                 "VOC\\PRONDICT",   "VOC\\IR",      "VOC\\AREA.1", "VOC\\SETTINGS.1"};
+const char* const LEFTOVERS[] = {"VOC\\SAVESET.JNL", "VOC\\SAVESET.NEW"};
+
+using FileSet = std::map<std::string, std::string>;
+
+FileSet ReadSet() {
+    FileSet set;
+    for (const char* name : SET_FILES) {
+        std::string bytes;
+        set[name] = plat::ReadWholeFile(name, bytes) ? bytes : "<missing>";
+    }
+    return set;
+}
+
+void WriteSet(const FileSet& set) {
+    for (const auto& [name, bytes] : set)
+        ASSERT_TRUE(plat::SaveFileAtomically(name, bytes));
+    for (const char* name : LEFTOVERS)
+        plat::DeleteFile(name);
+    for (const char* name : SET_FILES)
+        plat::DeleteFile(SaveSetTempName(name));
+}
+
+bool NoLeftovers() {
+    for (const char* name : LEFTOVERS)
+        if (plat::FileExists(name)) return false;
+    for (const char* name : SET_FILES)
+        if (plat::FileExists(SaveSetTempName(name))) return false;
+    return true;
+}
+
+bool SaveAll() {
+    CSaveSet set;
+    SAreaSaveFlags flags = AddUserAreaFiles(set, 1);
+    if (!set.Commit()) return false;
+    for (int i = 0; i < flags.count; ++i)
+        *flags.flags[i] = 0;
+    return true;
+}
+
+class SaveSetTest : public VocabTest {
+protected:
+    // Failing writes also fail the settings writer, which reports that: reports are off here.
+    void SetUp() override {
+        VocabTest::SetUp();
+        testsupport::WriteDataFile("VOC\\REPORTING.OFF", "");
+        InitReporting();
+        global_settings.Area.SetClamped(1, 0);
+        status.SetDefaults();
+        std::snprintf(area_name, sizeof area_name, "Old");
+        ASSERT_EQ(Store(ORV_AREA, "\x01\x02", "old message"), DB_OK);
+        ASSERT_EQ(Store(PAGE_AREA, "\x05\x00\x01", "old page"), DB_OK);
+        ASSERT_TRUE(SaveAll());
+        m_old = ReadSet();
+
+        ASSERT_EQ(Store(ORV_AREA, "\x01\x03", "new message"), DB_OK);
+        ASSERT_EQ(Store(ACT_AREA, "\x48\x01\x00", "new activity"), DB_OK);
+        ASSERT_EQ(Store(IR_AREA, "\x02", "ir"), DB_OK);
+        std::snprintf(area_name, sizeof area_name, "New");
+        status.Volume.SetClamped(status.Volume == 3 ? 4 : 3);
+    }
+
+    void TearDown() override {
+        plat::DeleteFile("VOC\\REPORTING.OFF");
+        InitReporting();
+        VocabTest::TearDown();
+    }
+
+    FileSet m_old;
+};
+
+// The save is cut off after every possible number of file operations, as when the program is killed there
+// (nothing more reaches the disk, not even the clean-up). The next start must find the old or the new set.
+TEST_F(SaveSetTest, AKillAtAnyStepLeavesTheOldOrTheNewSet) {
+    const std::string newOrv = MakeAreaFileBytes(ORV_AREA);
+    std::vector<FileSet> afterKill;
+    FileSet newSet;
+    bool loadChecked = false;
+    for (int ops = 0; ops < 500 && newSet.empty(); ++ops) {
+        WriteSet(m_old);
+        testsupport::FailWritesAfterOperations(ops);
+        bool saved = SaveAll();
+        testsupport::StopFailingWrites();
+        if (saved) {
+            newSet = ReadSet();
+            break;
+        }
+        if (!loadChecked && plat::FileExists("VOC\\SAVESET.JNL")) {
+            // Killed after the commit point: loading the user area completes the switch first.
+            InitDbImages(0);
+            ASSERT_EQ(LoadUserAreaFiles(nullptr, 1), 1);
+            EXPECT_EQ(MakeAreaFileBytes(ORV_AREA), newOrv);
+            EXPECT_EQ(FetchMessage(IR_AREA, "\x02"), "ir");
+            EXPECT_STREQ(area_name, "New");
+            loadChecked = true;
+        } else {
+            ASSERT_TRUE(RecoverInterruptedSave());  // the next start
+        }
+        afterKill.push_back(ReadSet());
+        EXPECT_TRUE(NoLeftovers()) << ops;
+    }
+    ASSERT_GT(afterKill.size(), 10u);
+    ASSERT_NE(newSet, m_old);
+    int rolledForward = 0;
+    for (size_t ops = 0; ops < afterKill.size(); ++ops) {
+        EXPECT_TRUE(afterKill[ops] == m_old || afterKill[ops] == newSet) << ops;
+        rolledForward += afterKill[ops] == newSet;
+    }
+    EXPECT_GT(rolledForward, 0);  // kills after the commit point complete the new set
+    EXPECT_TRUE(loadChecked);
+}
+
+// A disk that fills up: the save fails, cleans up after itself and keeps the old set and the flags.
+TEST_F(SaveSetTest, AFullDiskKeepsTheOldSet) {
+    for (int bytes : {0, 10, 40, 200, 2000}) {
+        SCOPED_TRACE(bytes);
+        WriteSet(m_old);
+        testsupport::FailWritesAfterBytes(bytes);
+        EXPECT_FALSE(SaveAll());
+        testsupport::StopFailingWrites();
+        EXPECT_EQ(ReadSet(), m_old);
+        EXPECT_TRUE(NoLeftovers());
+        EXPECT_EQ(orv_area_dirty, 1);
+    }
+}
+
+}  // namespace
