@@ -2,7 +2,6 @@
 #include "runtime/GlobalSettings.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "runtime/Settings.h"

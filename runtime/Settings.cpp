@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/files.h"
@@ -353,7 +352,7 @@ int ParseSettingInt(const char* text) {
 
 char* ReadTextLine(char* buf, int maxLen, const char** cursor) {
     const char* start = *cursor;
-    if (*start == '\0') return nullptr;
+    if (*start == '\0' || !ZEPH_ASSERT(maxLen > 0)) return nullptr;
     const size_t lineLength = strcspn(start, "\r\n");
     const size_t taken = std::min(lineLength, static_cast<size_t>(maxLen));
     memcpy(buf, start, taken);

@@ -1,5 +1,7 @@
 // User-area settings: the file form, reading with clamping and defaults, and saves that fail.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -446,6 +448,21 @@ TEST_F(SettingsTest, FailedSaveKeepsTheOldFileAndIsReported) {
     EXPECT_EQ(0, status.Write("VOC\\SETTINGS.X", 0, &message));
     EXPECT_FALSE(message.empty());
     EXPECT_NE(std::string::npos, ShownBoxTexts().find("m_hFile != INVALID_HANDLE_VALUE"));
+    EXPECT_EQ(before, testsupport::ReadDataFile("VOC\\SETTINGS.1"));
+}
+
+TEST_F(SettingsTest, SaveIntoReadOnlyFolderKeepsTheOldFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    ASSERT_EQ(1, status.Write("VOC\\SETTINGS.X", 0));
+    const std::string before = testsupport::ReadDataFile("VOC\\SETTINGS.1");
+    const std::string folder = testsupport::GetDataFolder() + "/VOC";
+    ASSERT_EQ(0, chmod(folder.c_str(), 0555));
+    testsupport::ScriptAnswers({plat::IDYES});
+    status.Volume.SetClamped(1);
+    std::string message;
+    EXPECT_EQ(0, status.Write("VOC\\SETTINGS.X", 0, &message));
+    chmod(folder.c_str(), 0755);
+    EXPECT_FALSE(message.empty());
     EXPECT_EQ(before, testsupport::ReadDataFile("VOC\\SETTINGS.1"));
 }
 
