@@ -234,7 +234,7 @@ void CSettings::CopyFrom(const CSettings& source) {
 int WriteAllSettingsSections(const char* fileName, std::string* message) {
     const CSettings* const collections[CSettings::SECTION_COUNT] = {&status, &saved_settings1,
                                                                     &saved_settings2, &saved_settings3};
-    CSettingsWriter writer(MakeAreaFileName(fileName).c_str(), CSettingsWriter::CREATE_ALWAYS);
+    CSettingsWriter writer(fileName, CSettingsWriter::CREATE_ALWAYS);
     for (int section = 0; section < CSettings::SECTION_COUNT; ++section) {
         collections[section]->AppendSection(writer, section);
     }

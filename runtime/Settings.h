@@ -375,9 +375,9 @@ extern CSettings saved_settings1;
 extern CSettings saved_settings2;
 extern CSettings saved_settings3;
 
-// Writes `status` and the three saved collections as the four sections of the named file (digit replaced
-// as in CSettings::Write) in one atomic replace. 1 when saved; 0 with the old file kept and the reason in
-// *message.
+// Writes `status` and the three saved collections as the four sections of the file, named as it is to be
+// written (no digit is replaced: "VOC\SETTINGS.3", or a temporary name), in one atomic replace. 1 when
+// saved; 0 with the old file kept and the reason in *message.
 int WriteAllSettingsSections(const char* fileName, std::string* message = nullptr);
 
 // The file name with the character after the first "." of its last part replaced by the current user

@@ -236,7 +236,7 @@ TEST_F(SettingsTest, FourSectionsFollowEachOtherInTheAreaFile) {
 
     // The single-replace save writes the same bytes.
     saved_settings2.Volume.SetClamped(7);
-    ASSERT_EQ(1, WriteAllSettingsSections("VOC\\SETTINGS.X"));
+    ASSERT_EQ(1, WriteAllSettingsSections("VOC\\SETTINGS.6"));
     EXPECT_EQ(expected, testsupport::ReadDataFile("VOC\\SETTINGS.6"));
 
     CSettings loaded;
@@ -429,13 +429,13 @@ TEST_F(SettingsTest, ReadTextLineSplitsLongLinesAndSkipsLineEnds) {
 }
 
 TEST_F(SettingsTest, FailedSaveKeepsTheOldFileAndIsReported) {
-    ASSERT_EQ(1, WriteAllSettingsSections("VOC\\SETTINGS.X"));
+    ASSERT_EQ(1, WriteAllSettingsSections("VOC\\SETTINGS.1"));
     const std::string before = testsupport::ReadDataFile("VOC\\SETTINGS.1");
 
     status.Volume.SetClamped(1);
     testsupport::FailWritesAfterBytes(100);
     std::string message;
-    EXPECT_EQ(0, WriteAllSettingsSections("VOC\\SETTINGS.X", &message));
+    EXPECT_EQ(0, WriteAllSettingsSections("VOC\\SETTINGS.1", &message));
     EXPECT_FALSE(message.empty());
     EXPECT_EQ(0, status.Write("VOC\\SETTINGS.X", 0));
     EXPECT_EQ(0, saved_settings1.Write("VOC\\SETTINGS.X", 1));
@@ -473,6 +473,9 @@ TEST_F(SettingsTest, FileNameTakesTheAreaDigit) {
     EXPECT_EQ("NODOT", MakeAreaFileName("NODOT"));
     ASSERT_EQ(1, status.Write("VOC\\SETTINGS.X", 0));
     EXPECT_TRUE(testsupport::DataFileExists("VOC\\SETTINGS.3"));
+    // The four-section save takes the name as given, so a temporary name survives.
+    ASSERT_EQ(1, WriteAllSettingsSections("VOC\\SETTINGS.2.NEW"));
+    EXPECT_TRUE(testsupport::DataFileExists("VOC\\SETTINGS.2.NEW"));
 }
 
 TEST_F(SettingsTest, OversizedFileIsRefused) {
