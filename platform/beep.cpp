@@ -13,12 +13,12 @@
 #include <thread>
 
 #include "platform/log.h"
+#include "platform/private/tone.h"
 
 namespace plat {
 namespace {
 
 constexpr unsigned SAMPLE_RATE_HZ = 22050;
-constexpr uint32_t MAX_FREQUENCY_HZ = SAMPLE_RATE_HZ / 2;
 constexpr uint32_t MAX_DURATION_MS = 10000;
 constexpr size_t MAX_LOGGED_SOUNDS = 256;
 constexpr size_t MAX_QUEUED_SOUNDS = 16;
@@ -43,21 +43,6 @@ STone GetBeepTone(uint32_t kind) {
         default:
             return {750, 100};
     }
-}
-
-// One burst of samples; frequency 0 gives silence.
-std::vector<int16_t> SynthesizeTone(const STone& tone) {
-    const size_t count = static_cast<size_t>(tone.duration_ms) * SAMPLE_RATE_HZ / 1000;
-    std::vector<int16_t> samples(count, 0);
-    if (tone.frequency_hz == 0) return samples;
-    const double half_period_samples = SAMPLE_RATE_HZ / (2.0 * tone.frequency_hz);
-    for (size_t i = 0; i < count; ++i) {
-        const bool high = static_cast<long>(std::floor(i / half_period_samples)) % 2 == 0;
-        const size_t edge = std::min(i, count - 1 - i);
-        const double fade = edge < FADE_SAMPLES ? static_cast<double>(edge) / FADE_SAMPLES : 1.0;
-        samples[i] = static_cast<int16_t>((high ? AMPLITUDE : -AMPLITUDE) * fade);
-    }
-    return samples;
 }
 
 class CSoundPlayer {
@@ -154,7 +139,8 @@ private:
 
     bool Play(const STone& tone) {
         if (!OpenDevice()) return false;
-        const std::vector<int16_t> samples = SynthesizeTone(tone);
+        const std::vector<int16_t> samples =
+            SynthesizeTone(tone.frequency_hz, tone.duration_ms, SAMPLE_RATE_HZ);
         size_t done = 0;
         while (done < samples.size()) {
             const snd_pcm_sframes_t written =
@@ -182,6 +168,20 @@ CSoundPlayer& GetPlayer() {
 
 }  // namespace
 
+std::vector<int16_t> SynthesizeTone(uint32_t frequency_hz, uint32_t duration_ms, uint32_t rate_hz) {
+    const size_t count = static_cast<size_t>(duration_ms) * rate_hz / 1000;
+    std::vector<int16_t> samples(count, 0);
+    if (frequency_hz == 0 || rate_hz < 2) return samples;
+    const double half_period_samples = rate_hz / (2.0 * std::min(frequency_hz, rate_hz / 2));
+    for (size_t i = 0; i < count; ++i) {
+        const bool high = static_cast<uint64_t>(i / half_period_samples) % 2 == 0;
+        const size_t edge = std::min(i, count - 1 - i);
+        const double fade = edge < FADE_SAMPLES ? static_cast<double>(edge) / FADE_SAMPLES : 1.0;
+        samples[i] = static_cast<int16_t>((high ? AMPLITUDE : -AMPLITUDE) * fade);
+    }
+    return samples;
+}
+
 void PlayMessageBeep(uint32_t kind) {
     SSoundRecord record;
     record.is_beep = true;
@@ -193,8 +193,7 @@ void PlayTone(uint32_t frequency_hz, uint32_t duration_ms) {
     SSoundRecord record;
     record.frequency_hz = frequency_hz;
     record.duration_ms = duration_ms;
-    GetPlayer().Enqueue(record,
-                        {std::min(frequency_hz, MAX_FREQUENCY_HZ), std::min(duration_ms, MAX_DURATION_MS)});
+    GetPlayer().Enqueue(record, {frequency_hz, std::min(duration_ms, MAX_DURATION_MS)});
 }
 
 std::vector<SSoundRecord> GetSoundLog() {

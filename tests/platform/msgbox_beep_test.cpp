@@ -1,8 +1,11 @@
 // Message boxes (answered from the script or by default) and the log of beeps and tones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/beep.h"
 #include "platform/msgbox.h"
+#include "platform/private/tone.h"
 #include "platform/sync.h"
 #include "tests/support/testsupport.h"
 
@@ -61,6 +64,25 @@ TEST(Sound, BeepsAndTonesAreLoggedAndZeroHertzIsHarmless) {
     EXPECT_EQ(log[1].frequency_hz, 0u);
     EXPECT_EQ(log[1].duration_ms, 100u);
     EXPECT_EQ(log[3].beep_kind, plat::BEEP_SIMPLE);
+}
+
+int CountSignChanges(const std::vector<int16_t>& samples) {
+    int changes = 0;
+    for (size_t i = 1; i < samples.size(); ++i)
+        changes += (samples[i - 1] < 0) != (samples[i] < 0);
+    return changes;
+}
+
+TEST(Sound, TonesAreSquareWavesOfTheAskedFrequencyAndZeroHertzIsSilence) {
+    const std::vector<int16_t> silence = plat::SynthesizeTone(0, 100, 8000);
+    EXPECT_EQ(silence.size(), 800u);
+    EXPECT_TRUE(std::all_of(silence.begin(), silence.end(), [](int16_t s) { return s == 0; }));
+    EXPECT_TRUE(plat::SynthesizeTone(440, 0, 8000).empty());
+
+    // 1000 Hz for 100 ms: 100 periods, two sign changes each.
+    EXPECT_NEAR(CountSignChanges(plat::SynthesizeTone(1000, 100, 8000)), 200, 2);
+    // Above half the rate the tone is limited to it: the sign changes at every sample.
+    EXPECT_NEAR(CountSignChanges(plat::SynthesizeTone(50000, 100, 8000)), 800, 2);
 }
 
 }  // namespace
