@@ -64,7 +64,7 @@ unsigned GetAcceleratorModifiers(Qt::KeyboardModifiers modifiers) {
 QImage CopyScreenPart(const QRect& part) {
     if (screen_surface == nullptr || screen_surface->GetFormat() != EPixelFormat::RGB_32 ||
         screen_surface->GetWidth() < SCREEN_WIDTH_PX || screen_surface->GetHeight() < SCREEN_HEIGHT_PX) {
-        QImage black(part.size(), QImage::Format_RGBX8888);
+        QImage black(part.size(), QImage::Format_RGB32);
         black.fill(Qt::black);
         return black;
     }
@@ -72,7 +72,8 @@ QImage CopyScreenPart(const QRect& part) {
     // COLORREF pixels (0x00BBGGRR) are the bytes R, G, B, unused in memory.
     const QImage whole(reinterpret_cast<const uchar*>(screen_surface->GetRow(0)), SCREEN_WIDTH_PX,
                        SCREEN_HEIGHT_PX, qsizetype(screen_surface->GetWidth()) * 4, QImage::Format_RGBX8888);
-    QImage copy = whole.copy(part);
+    // Converted to the painter's own format, which also scales well (1 x 1 RGBX parts do not).
+    QImage copy = whole.copy(part).convertToFormat(QImage::Format_RGB32);
     if (screen_unlock != nullptr) screen_unlock();
     return copy;
 }
@@ -96,27 +97,32 @@ public:
     }
 
 protected:
+    // Each part is enlarged by whole pixels first (nearest neighbour), so that a whole-number total scale
+    // copies it 1:1 to the screen. A fractional scale enlarges past the target and then scales down
+    // smoothly; one pixel of margin keeps the smoothing at the part's edges the same as inside it.
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        const double scale = window_zoom * devicePixelRatioF();
+        const double pixel_ratio = devicePixelRatioF();
+        const double scale = window_zoom * pixel_ratio;
         const bool whole_pixels = std::abs(scale - std::round(scale)) < 0.01;
+        const int factor = int(whole_pixels ? std::round(scale) : std::ceil(scale));
+        const QRect whole_screen(0, 0, SCREEN_WIDTH_PX, SCREEN_HEIGHT_PX);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, !whole_pixels);
         for (const QRect& area : event->region()) {
             const QRect device = ToDevice(area);
+            const QRect source =
+                whole_pixels ? device : device.adjusted(-1, -1, 1, 1).intersected(whole_screen);
+            QImage part = CopyScreenPart(source);
+            if (factor > 1)
+                part = part.scaled(part.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
             if (whole_pixels) {
-                painter.drawImage(ToWidget(device), CopyScreenPart(device));
-                continue;
+                part.setDevicePixelRatio(pixel_ratio);
+                painter.drawImage(ToWidget(device).topLeft(), part);
+            } else {
+                painter.setClipRect(ToWidget(device));
+                painter.drawImage(ToWidget(source), part);
+                painter.setClipping(false);
             }
-            // Enlarge by whole pixels past the target size, then let the painter scale down smoothly. One
-            // pixel of margin keeps the smoothing at the edges of the part the same as inside it.
-            const QRect padded =
-                device.adjusted(-1, -1, 1, 1).intersected(QRect(0, 0, SCREEN_WIDTH_PX, SCREEN_HEIGHT_PX));
-            const int factor = int(std::ceil(scale));
-            const QImage part = CopyScreenPart(padded);
-            painter.setClipRect(ToWidget(device));
-            painter.drawImage(ToWidget(padded), part.scaled(part.size() * factor, Qt::IgnoreAspectRatio,
-                                                            Qt::FastTransformation));
-            painter.setClipping(false);
         }
     }
 
@@ -296,6 +302,9 @@ bool CreateMainWindow(const SMainWindowSetup& setup) {
     AttachMenuBarWidget(main_window->menuBar());
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, main_window, [] { OnSessionEnding(); });
     GetScreenDirtyRegion().SetNotifier(NotifyDirtyRegion);
+    // The first show paints everything; what was marked before would otherwise keep the region dirty and
+    // silence the notifier.
+    GetScreenDirtyRegion().Take(nullptr);
     main_window->adjustSize();
     PlaceWindow(setup);
     main_window->show();

@@ -16,14 +16,14 @@ TEST(SingleInstanceTest, SecondClaimIsRefusedAndRaisesTheFirst) {
     first.SetRaiseHandler([&raise_requests] { ++raise_requests; });
     EXPECT_EQ(first.Claim(), plat::EInstanceClaim::FIRST);  // claiming again keeps the lock
 
-    {
+    for (int start = 1; start <= 2; ++start) {
         plat::CSingleInstance second(testsupport::GetDataFolder());
         EXPECT_EQ(second.Claim(), plat::EInstanceClaim::ALREADY_RUNNING);
+        // The request travels through a socket: pump until it arrived.
+        for (int i = 0; i < 100 && raise_requests < start; ++i)
+            plat::PumpMessages(20);
+        EXPECT_EQ(raise_requests, start);
     }
-    // The request travels through a socket: pump until it arrived.
-    for (int i = 0; i < 100 && raise_requests == 0; ++i)
-        plat::PumpMessages(20);
-    EXPECT_EQ(raise_requests, 1);
 }
 
 TEST(SingleInstanceTest, LockIsFreeAgainOnceTheFirstCopyEnds) {
