@@ -158,12 +158,11 @@ bool ResolveBelowFolder(const std::string& root_host_path, std::string_view dos_
 }
 
 bool ResolvePath(std::string_view dos_name, std::string& host_path) {
-    const std::string root = GetDataFolder();
+    std::string root = GetDataFolder();
     std::string reason;
     if (root.empty()) {
-        SetLastFileError("Cannot use " + std::string(dos_name) + ": there is no data folder");
-        host_path.clear();
-        return false;
+        std::error_code error;
+        root = std::filesystem::current_path(error).string();
     }
     if (!ResolveBelowFolder(root, dos_name, host_path, reason)) {
         SetLastFileError("Refused " + std::string(dos_name) + ": " + reason);

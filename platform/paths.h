@@ -2,9 +2,10 @@
 //
 // Device code names files the DOS way: "VOC\QJ.INI", "voc/qj.ini", "\BTDEVICES", "C:\VOC\X.DAT". Every
 // name is taken relative to the data folder (see datafolder.h): a leading "\" or "/" (and a drive letter)
-// means the data folder itself. Each part of the name is matched case-insensitively against what exists on
-// disk, so "VOC\QJ.INI" finds the existing "Voc/qj.ini"; parts that do not exist yet keep the case the
-// caller gave them. ".." may step back inside the name but never above the data folder: such names are
+// means the data folder itself. Before a data folder is set (command-line tools, engine tests) names are
+// taken below the working directory instead. Each part of the name is matched case-insensitively against what
+// exists on disk, so "VOC\QJ.INI" finds the existing "Voc/qj.ini"; parts that do not exist yet keep the case
+// the caller gave them. ".." may step back inside the name but never above the data folder: such names are
 // refused, and so are names holding characters Windows never allows in file names (control characters and
 // < > : " | ? *, a drive letter aside). Names are device text (Windows-1252); host paths are UTF-8.
 //
