@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 #include "platform/private/window_qt.h"
@@ -109,6 +111,19 @@ bool ClickCloseBox() {
     QWidget* screen = GetScreenWidget();
     if (screen == nullptr) return false;
     screen->window()->close();  // the window refuses and posts WM_CLOSE
+    return true;
+}
+
+bool ReadShownPixel(int device_x, int device_y, uint32_t* colour) {
+    QWidget* screen = GetScreenWidget();
+    if (screen == nullptr || screen->screen() == nullptr) return false;
+    const int zoom = GetWindowZoom();
+    const QPoint origin = screen->mapTo(screen->window(), QPoint(device_x * zoom, device_y * zoom));
+    const QImage shown =
+        screen->screen()->grabWindow(screen->window()->winId(), origin.x(), origin.y(), 1, 1).toImage();
+    if (shown.isNull()) return false;
+    const QRgb pixel = shown.pixel(0, 0);
+    *colour = uint32_t(qRed(pixel)) | uint32_t(qGreen(pixel)) << 8 | uint32_t(qBlue(pixel)) << 16;
     return true;
 }
 

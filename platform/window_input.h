@@ -10,6 +10,7 @@
 //     plat::TypeText("héllo");          // WM_CHAR for each character (Windows-1252)
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace plat {
@@ -32,5 +33,9 @@ bool TypeText(std::string_view utf8);
 
 // The window's close box.
 bool ClickCloseBox();
+
+// The colour (0x00BBGGRR) the window shows now at a device pixel, read back from what was last painted;
+// false without a window or when the desktop cannot be read.
+bool ReadShownPixel(int device_x, int device_y, uint32_t* colour);
 
 }  // namespace plat

@@ -1,7 +1,10 @@
 // The main window turns clicks, keys, typed text, menu choices and the close box into window messages.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
+
+#include "platform/gdi.h"
 
 #include "platform/menubar.h"
 #include "platform/msgpump.h"
@@ -201,6 +204,34 @@ TEST_F(MainWindowTest, CloseBoxAsksTheDevice) {
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].message, plat::WM_CLOSE);
     EXPECT_TRUE(plat::HasMainWindow());
+}
+
+TEST_F(MainWindowTest, ShowsTheSurfaceAndRepaintsPixelsChangedOnOtherThreads) {
+    constexpr plat::COLORREF RED = plat::MakeRgb(255, 0, 0);
+    constexpr plat::COLORREF BLUE = plat::MakeRgb(0, 0, 255);
+    plat::CSurface surface(plat::SCREEN_WIDTH_PX, plat::SCREEN_HEIGHT_PX, plat::EPixelFormat::RGB_32);
+    for (int y = 0; y < plat::SCREEN_HEIGHT_PX; ++y)
+        for (int x = 0; x < plat::SCREEN_WIDTH_PX; ++x)
+            surface.SetPixel(x, y, RED);
+    plat::SetWindowZoom(2);
+    plat::SetScreenSurface(&surface, nullptr, nullptr);
+    uint32_t shown = 0;
+    for (int i = 0; i < 20 && !(plat::ReadShownPixel(799, 599, &shown) && shown == RED); ++i)
+        plat::PumpMessages(10);
+    ASSERT_EQ(shown, RED);
+
+    // One changed pixel, marked from another thread.
+    std::thread painter([&surface] {
+        surface.SetPixel(100, 50, BLUE);
+        plat::InvalidateScreenRect(100, 50, 1, 1);
+    });
+    painter.join();
+    for (int i = 0; i < 20 && !(plat::ReadShownPixel(100, 50, &shown) && shown == BLUE); ++i)
+        plat::PumpMessages(10);
+    EXPECT_EQ(shown, BLUE);
+    ASSERT_TRUE(plat::ReadShownPixel(101, 50, &shown));
+    EXPECT_EQ(shown, RED);
+    plat::SetScreenSurface(nullptr, nullptr, nullptr);
 }
 
 TEST(WindowPlacementTest, SavedPositionRule) {
