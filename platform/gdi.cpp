@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -333,7 +334,33 @@ COLORREF CDeviceContext::GetPixel(int x, int y) const {
 
 void CDeviceContext::BitBlt(int x, int y, int width, int height, const CDeviceContext& source, int src_x,
                             int src_y, uint32_t rop) {
+    const CSurface* from = source.GetSurface();
+    if (GetRopIndex(rop) == GetRopIndex(SRCCOPY) && from && m_target &&
+        from->GetFormat() == m_target->GetFormat()) {
+        CopyRows(x, y, width, height, *from, src_x, src_y);
+        return;
+    }
     StretchBlt(x, y, width, height, source, src_x, src_y, width, height, rop);
+}
+
+// The plain copy between surfaces of one format, row by row (bottom up when the rows could overlap
+// downwards), the path of screen moves and picture copies.
+void CDeviceContext::CopyRows(int x, int y, int width, int height, const CSurface& from, int src_x,
+                              int src_y) {
+    RECT area = IntersectRects(MakeRect(x, y, width, height), GetDrawableRect());
+    const long long shift_x = static_cast<long long>(src_x) - x;
+    const long long shift_y = static_cast<long long>(src_y) - y;
+    RECT source_area{ClampToInt(-shift_x), ClampToInt(-shift_y), ClampToInt(from.GetWidth() - shift_x),
+                     ClampToInt(from.GetHeight() - shift_y)};
+    area = IntersectRects(area, source_area);
+    if (IsRectEmpty(area)) return;
+    const size_t count = static_cast<size_t>(area.right - area.left);
+    const bool bottom_up = &from == m_target && shift_y < 0;
+    for (int i = 0; i < area.bottom - area.top; ++i) {
+        const int row = bottom_up ? area.bottom - 1 - i : area.top + i;
+        const uint32_t* in = from.GetRow(static_cast<int>(row + shift_y)) + (area.left + shift_x);
+        std::memmove(m_target->GetRow(row) + area.left, in, count * sizeof(uint32_t));
+    }
 }
 
 void CDeviceContext::StretchBlt(int x, int y, int width, int height, const CDeviceContext& source, int src_x,

@@ -208,6 +208,7 @@ public:
 private:
     RECT GetDrawableRect() const;
     void PatBltRect(const RECT& rect, uint32_t rop);
+    void CopyRows(int x, int y, int width, int height, const CSurface& from, int src_x, int src_y);
     uint32_t ConvertColour(COLORREF colour) const;
     void BlendGlyph(int x, int y, uint8_t code, const RECT& clip);
     void DrawTextLine(int x, int y, std::string_view line, const RECT& clip, bool fill_background);

@@ -1,5 +1,6 @@
 // Text output of the drawing layer: our own line layout (breaks, alignment, cutting) and glyph blending.
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "platform/font.h"
@@ -89,6 +90,10 @@ std::vector<std::string> LayOutLines(std::string_view text, const CFont& font, i
     return lines;
 }
 
+int ClampToInt(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
 uint32_t BlendChannel(uint32_t ink, uint32_t paper, uint32_t coverage) {
     return (ink * coverage + paper * (255 - coverage) + 127) / 255;
 }
@@ -103,8 +108,14 @@ COLORREF BlendColours(COLORREF ink, COLORREF paper, uint8_t coverage) {
 
 void CDeviceContext::BlendGlyph(int x, int y, uint8_t code, const RECT& clip) {
     const SGlyphImage& glyph = m_font->GetGlyph(code);
-    const int left = x + glyph.m_left;
-    const int top = y + glyph.m_top;
+    const long long far_left = static_cast<long long>(x) + glyph.m_left;
+    const long long far_top = static_cast<long long>(y) + glyph.m_top;
+    if (far_left >= clip.right || far_left + glyph.m_width <= clip.left || far_top >= clip.bottom ||
+        far_top + glyph.m_height <= clip.top) {
+        return;
+    }
+    const int left = static_cast<int>(far_left);  // within reach of the clip rectangle now
+    const int top = static_cast<int>(far_top);
     RECT area = IntersectRects(RECT{left, top, left + glyph.m_width, top + glyph.m_height}, clip);
     const bool colour_target = m_target->GetFormat() == EPixelFormat::RGB_32;
     for (int row = area.top; row < area.bottom; ++row) {
@@ -125,12 +136,14 @@ void CDeviceContext::BlendGlyph(int x, int y, uint8_t code, const RECT& clip) {
 void CDeviceContext::DrawTextLine(int x, int y, std::string_view line, const RECT& clip,
                                   bool fill_background) {
     if (fill_background) {
-        RECT box{x, y, x + m_font->MeasureText(line), y + m_font->GetHeight()};
+        RECT box{x, y, ClampToInt(static_cast<long long>(x) + m_font->MeasureText(line)),
+                 ClampToInt(static_cast<long long>(y) + m_font->GetHeight())};
         SBrush old = SelectBrush(SBrush::MakeSolid(m_bk_colour));
         PatBltRect(IntersectRects(box, clip), PATCOPY);
         SelectBrush(old);
     }
     for (char c : line) {
+        if (x >= clip.right) break;  // also keeps x from overflowing
         uint8_t code = static_cast<uint8_t>(c);
         BlendGlyph(x, y, code, clip);
         x += m_font->GetCharWidth(code);
@@ -150,7 +163,8 @@ SIZE CDeviceContext::GetTextExtent(std::string_view text) const {
 int CDeviceContext::DrawText(std::string_view text, RECT* rect, uint32_t flags) {
     if (!m_font || !rect) return 0;
     const int line_height = m_font->GetHeight();
-    const std::vector<std::string> lines = LayOutLines(text, *m_font, rect->right - rect->left, flags);
+    const int rect_width = ClampToInt(static_cast<long long>(rect->right) - rect->left);
+    const std::vector<std::string> lines = LayOutLines(text, *m_font, rect_width, flags);
     const int text_height = static_cast<int>(lines.size()) * line_height;
     if (flags & DT_CALCRECT) {
         int widest = 0;
@@ -163,12 +177,12 @@ int CDeviceContext::DrawText(std::string_view text, RECT* rect, uint32_t flags) 
     int y = rect->top;
     if (flags & DT_SINGLELINE) {
         if (flags & DT_VCENTER) {
-            y = rect->top + (rect->bottom - rect->top - line_height) / 2;
+            y = ClampToInt(rect->top + (static_cast<long long>(rect->bottom) - rect->top - line_height) / 2);
         } else if (flags & DT_BOTTOM) {
-            y = rect->bottom - line_height;
+            y = ClampToInt(static_cast<long long>(rect->bottom) - line_height);
         }
     }
-    if (!m_target) return y + text_height - rect->top;
+    if (!m_target) return text_height;
     RECT clip = GetDrawableRect();
     if (!(flags & DT_NOCLIP)) clip = IntersectRects(clip, *rect);
     const bool fill_background = m_bk_mode == OPAQUE && !(flags & DT_TRANSPARENT_BACKGROUND);
@@ -176,14 +190,15 @@ int CDeviceContext::DrawText(std::string_view text, RECT* rect, uint32_t flags) 
         int width = m_font->MeasureText(line);
         int x = rect->left;
         if (flags & DT_CENTER) {
-            x = rect->left + (rect->right - rect->left - width) / 2;
+            x = ClampToInt(rect->left + (static_cast<long long>(rect_width) - width) / 2);
         } else if (flags & DT_RIGHT) {
-            x = rect->right - width;
+            x = ClampToInt(static_cast<long long>(rect->right) - width);
         }
+        if (y >= clip.bottom) break;
         DrawTextLine(x, y, line, clip, fill_background);
         y += line_height;
     }
-    return y - rect->top;
+    return text_height;
 }
 
 }  // namespace plat

@@ -116,18 +116,25 @@ CSurface MakeNumberedSurface(int width, int height) {
 }
 
 // Moving an area within one surface by (dx, dy) in every direction reads the old pixels, never ones
-// already overwritten.
+// already overwritten (plain copies and combining operations take different paths).
 TEST(GdiBlit, CopiesWithinOneSurfaceAreOverlapSafe) {
-    const int moves[][2] = {{4, 4}, {-4, -4}, {3, 0}, {-3, 0}, {0, 2}, {0, -2}};
-    for (const auto& move : moves) {
-        CSurface surface = MakeNumberedSurface(16, 16);
-        const CSurface before = surface;
-        CDeviceContext dc(&surface);
-        dc.BitBlt(5 + move[0], 5 + move[1], 5, 5, dc, 5, 5, SRCCOPY);
-        for (int y = 0; y < 5; ++y) {
-            for (int x = 0; x < 5; ++x) {
-                ASSERT_EQ(surface.GetPixel(5 + move[0] + x, 5 + move[1] + y), before.GetPixel(5 + x, 5 + y))
-                    << move[0] << "," << move[1] << " at " << x << "," << y;
+    const int moves[][2] = {{4, 4}, {-4, -4}, {3, 0}, {-3, 0}, {0, 2}, {0, -2}, {2, -3}};
+    for (uint32_t rop : {SRCCOPY, SRCPAINT}) {
+        for (const auto& move : moves) {
+            CSurface surface = MakeNumberedSurface(16, 16);
+            const CSurface before = surface;
+            CDeviceContext dc(&surface);
+            dc.BitBlt(5 + move[0], 5 + move[1], 5, 5, dc, 5, 5, rop);
+            for (int y = 0; y < 5; ++y) {
+                for (int x = 0; x < 5; ++x) {
+                    const int dest_x = 5 + move[0] + x;
+                    const int dest_y = 5 + move[1] + y;
+                    uint32_t expected = before.GetPixel(5 + x, 5 + y);
+                    if (rop == SRCPAINT) expected |= before.GetPixel(dest_x, dest_y);
+                    ASSERT_EQ(surface.GetPixel(dest_x, dest_y), expected)
+                        << std::hex << rop << std::dec << " " << move[0] << "," << move[1] << " at " << x
+                        << "," << y;
+                }
             }
         }
     }

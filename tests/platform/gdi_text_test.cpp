@@ -170,9 +170,18 @@ TEST_F(GdiText, DrawingIsClippedToTheRectangleUnlessNoClip) {
 }
 
 TEST_F(GdiText, TextOffTheSurfaceIsHarmless) {
-    RECT boxes[] = {{-1000, -1000, -900, -900}, {290, 190, 2000, 2000}, {-50, 100, 20, 130}, {0, 0, 0, 0}};
+    RECT boxes[] = {{-1000, -1000, -900, -900},
+                    {290, 190, 2000, 2000},
+                    {-50, 100, 20, 130},
+                    {0, 0, 0, 0},
+                    {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+                    {INT32_MAX - 5, INT32_MAX - 5, INT32_MAX, INT32_MAX}};
     for (RECT r : boxes) {
-        m_dc.DrawText("Text off the surface", &r, DT_WORDBREAK | DT_CENTER);
+        for (uint32_t flags :
+             {DT_WORDBREAK | DT_CENTER, DT_SINGLELINE | DT_VCENTER | DT_RIGHT, DT_SINGLELINE | DT_BOTTOM}) {
+            RECT box = r;
+            m_dc.DrawText("Text off the surface", &box, flags);
+        }
         m_dc.TextOut(r.left, r.top, "Text off the surface");
     }
     RECT changed = FindChangedBox();
