@@ -787,3 +787,8 @@ bool audio_is_idle(AudioOutput* o) {
     std::lock_guard lock(o->lock);
     return o->state == STATE_IDLE && o->queued == 0;
 }
+
+int audio_get_state(AudioOutput* o) {
+    std::lock_guard lock(o->lock);
+    return o->state;
+}

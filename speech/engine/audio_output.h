@@ -66,5 +66,7 @@ AudioChunkSizes audio_chunk_sizes(const plat::WaveFormat& format);
 bool audio_idle_start_due(uint32_t since_first_write_ms, uint32_t since_last_write_ms,
                           uint32_t threshold_play_ms);
 
-// Whether the output is idle (device closed) with an empty ring; for tests and the engine's waits.
+// Whether the output is idle (device closed) with an empty ring; for the engine's waits.
 bool audio_is_idle(AudioOutput* output);
+// 0 idle (device closed), 1 opening, 2 playing, 3 closing.
+int audio_get_state(AudioOutput* output);

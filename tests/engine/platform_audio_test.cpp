@@ -1,0 +1,152 @@
+#include "platform/audio.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t HANG_GUARD_MS = 10000;
+
+class Returned {
+public:
+    plat::WaveOutCallback Callback() {
+        return [this](plat::EWaveOutEvent event, plat::WaveHeader* header) {
+            std::lock_guard lock(m_lock);
+            if (event == plat::EWaveOutEvent::DONE) m_done.push_back(header);
+            m_changed.notify_all();
+        };
+    }
+    bool WaitForDone(size_t count) {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(HANG_GUARD_MS),
+                                  [&] { return m_done.size() >= count; });
+    }
+    std::vector<plat::WaveHeader*> Done() {
+        std::lock_guard lock(m_lock);
+        return m_done;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<plat::WaveHeader*> m_done;
+};
+
+class PlatformAudio : public ::testing::Test {
+protected:
+    void TearDown() override {
+        plat::SetNullAudioRefuses16Bit(false);
+        plat::SelectAudioBackend("null:fast");
+    }
+    static plat::WaveFormat Format() {
+        plat::WaveFormat format;
+        plat::FillPcmFormat(&format);
+        return format;
+    }
+};
+
+TEST_F(PlatformAudio, BackendSpecsAreChecked) {
+    EXPECT_TRUE(plat::SelectAudioBackend("null"));
+    EXPECT_TRUE(plat::SelectAudioBackend("wav:/tmp/x.wav"));
+    EXPECT_FALSE(plat::SelectAudioBackend("wav:"));
+    EXPECT_FALSE(plat::SelectAudioBackend("pulse"));
+    EXPECT_EQ(plat::GetAudioBackend(), "wav:/tmp/x.wav");
+}
+
+TEST_F(PlatformAudio, DrivenClockPlaysOnlyWhatWasAllowedAndResetHandsEverythingBack) {
+    plat::SelectAudioBackend("null:driven");
+    Returned returned;
+    std::unique_ptr<plat::CWaveOut> out;
+    ASSERT_EQ(plat::CWaveOut::Open(-1, Format(), returned.Callback(), &out), plat::WAVE_OK);
+    std::vector<uint8_t> data(2200);
+    plat::WaveHeader headers[3];
+    for (auto& h : headers) {
+        h.data = data.data();
+        h.length_bytes = 2200;  // just under 100 ms each
+        ASSERT_EQ(out->Write(&h), plat::WAVE_OK);
+    }
+    plat::AdvanceNullAudioClock(100);
+    ASSERT_TRUE(returned.WaitForDone(1));
+    EXPECT_EQ(returned.Done()[0], &headers[0]);
+    uint64_t position = 0;
+    out->GetPositionBytes(&position);
+    EXPECT_EQ(position, 2200u);  // the second buffer waits for more clock
+    ASSERT_EQ(out->Reset(), plat::WAVE_OK);
+    EXPECT_EQ(returned.Done().size(), 3u);
+    out->GetPositionBytes(&position);
+    EXPECT_EQ(position, 0u);
+    EXPECT_EQ(out->Close(), plat::WAVE_OK);
+}
+
+TEST_F(PlatformAudio, WavCaptureAppendsAcrossOpensAndStaysValid) {
+    const std::string path = (std::filesystem::temp_directory_path() / "zeph-platform-audio.wav").string();
+    std::filesystem::remove(path);
+    plat::SelectAudioBackend("wav:" + path);
+    std::vector<uint8_t> data(1000, 0x11);
+    for (int round = 0; round < 2; ++round) {
+        Returned returned;
+        std::unique_ptr<plat::CWaveOut> out;
+        ASSERT_EQ(plat::CWaveOut::Open(-1, Format(), returned.Callback(), &out), plat::WAVE_OK);
+        plat::WaveHeader header{data.data(), 1000, nullptr};
+        out->Write(&header);
+        ASSERT_TRUE(returned.WaitForDone(1));
+        out.reset();
+        EXPECT_EQ(std::filesystem::file_size(path), 44u + 1000u * (round + 1));
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    uint8_t header[44];
+    ASSERT_EQ(std::fread(header, 1, 44, file), 44u);
+    std::fclose(file);
+    EXPECT_EQ(header[40] | header[41] << 8, 2000);  // data size
+    EXPECT_EQ(header[24] | header[25] << 8, 11025);
+    std::filesystem::remove(path);
+}
+
+TEST_F(PlatformAudio, FormatsAreQueried) {
+    plat::SelectAudioBackend("null:fast");
+    plat::WaveFormat format = Format();
+    EXPECT_EQ(plat::CWaveOut::QueryFormat(-1, format), plat::WAVE_OK);
+    EXPECT_EQ(plat::CWaveOut::QueryFormat(5, format), plat::WAVE_BAD_DEVICE_ID);
+    plat::SetNullAudioRefuses16Bit(true);
+    EXPECT_EQ(plat::CWaveOut::QueryFormat(-1, format), plat::WAVE_BAD_FORMAT);
+    format.bits_per_sample = 8;
+    plat::FillPcmFormat(&format);
+    EXPECT_EQ(plat::CWaveOut::QueryFormat(-1, format), plat::WAVE_OK);
+    EXPECT_EQ(format.avg_bytes_per_sec, 11025u);
+}
+
+TEST_F(PlatformAudio, NullRecordingFillsBuffersWithSilence) {
+    plat::SelectAudioBackend("null:fast");
+    std::mutex lock;
+    std::condition_variable changed;
+    int filled = 0;
+    std::unique_ptr<plat::CWaveIn> in;
+    ASSERT_EQ(plat::CWaveIn::Open(
+                  -1, Format(),
+                  [&](plat::EWaveInEvent event, plat::WaveInHeader*) {
+                      std::lock_guard guard(lock);
+                      if (event == plat::EWaveInEvent::DATA) ++filled;
+                      changed.notify_all();
+                  },
+                  &in),
+              plat::WAVE_OK);
+    std::vector<uint8_t> buffer(2000, 0x55);
+    plat::WaveInHeader header{buffer.data(), 2000, 0, nullptr};
+    in->AddBuffer(&header);
+    in->Start();
+    std::unique_lock guard(lock);
+    ASSERT_TRUE(
+        changed.wait_for(guard, std::chrono::milliseconds(HANG_GUARD_MS), [&] { return filled == 1; }));
+    guard.unlock();
+    EXPECT_EQ(header.recorded_bytes, 2000u);
+    EXPECT_EQ(buffer[1999], 0);
+    EXPECT_EQ(in->Close(), plat::WAVE_OK);
+}
+
+}  // namespace
