@@ -1,6 +1,8 @@
 #include "platform/menubar.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFont>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -9,9 +11,12 @@
 #include <map>
 #include <utility>
 
+#include "platform/app.h"
 #include "platform/msgpump.h"
 #include "platform/private/menubar_qt.h"
+#include "platform/private/window_qt.h"
 #include "platform/text.h"
+#include "platform/window.h"
 #include "platform/window_msg.h"
 
 namespace plat {
@@ -20,6 +25,7 @@ namespace {
 std::vector<SMenuEntry> menu_model;
 bool menu_shown = true;
 std::vector<SAccelerator> accelerators;
+PopupMenuHook popup_hook;
 
 QPointer<QMenuBar> menu_widget;
 std::multimap<int, QPointer<QAction>> item_actions;
@@ -52,6 +58,23 @@ void ApplyItemState(QAction* action, const SMenuEntry& entry) {
     action->setEnabled(!entry.grayed);
     action->setCheckable(entry.checked);
     action->setChecked(entry.checked);
+}
+
+// Items of a pop-up menu carry their id; the menu answers it instead of posting WM_COMMAND.
+void AddPopupEntries(QMenu* menu, const std::vector<SMenuEntry>& entries) {
+    for (const SMenuEntry& entry : entries) {
+        if (entry.kind == SMenuEntry::EKind::SEPARATOR) {
+            menu->addSeparator();
+        } else if (entry.kind == SMenuEntry::EKind::SUBMENU) {
+            QMenu* submenu = menu->addMenu(ToQString(entry.text));
+            AddPopupEntries(submenu, entry.items);
+            submenu->menuAction()->setEnabled(!entry.grayed);
+        } else {
+            QAction* action = menu->addAction(QString());
+            ApplyItemState(action, entry);
+            action->setData(entry.id);
+        }
+    }
 }
 
 void AddEntries(QMenu* menu, const std::vector<SMenuEntry>& entries) {
@@ -203,6 +226,28 @@ bool ChooseMenuItem(int id) {
     else
         PostWindowMessage(WM_COMMAND, uintptr_t(id));
     return true;
+}
+
+int TrackPopupMenu(const std::vector<SMenuEntry>& items, int device_x, int device_y,
+                   const std::string& face_name, int size_px) {
+    if (popup_hook) return popup_hook(items, device_x, device_y);
+    QWidget* screen = GetScreenWidget();
+    if (screen == nullptr || IsHeadless()) return 0;
+    QMenu menu(screen);
+    if (!face_name.empty() || size_px > 0) {
+        QFont font = menu.font();
+        if (!face_name.empty()) font.setFamily(ToQString(face_name));
+        if (size_px > 0) font.setPixelSize(size_px);
+        menu.setFont(font);
+    }
+    AddPopupEntries(&menu, items);
+    const int zoom = GetWindowZoom();
+    QAction* chosen = menu.exec(screen->mapToGlobal(QPoint(device_x * zoom, device_y * zoom)));
+    return chosen != nullptr ? chosen->data().toInt() : 0;
+}
+
+void SetPopupMenuHook(PopupMenuHook hook) {
+    popup_hook = std::move(hook);
 }
 
 void SetAcceleratorTable(const std::vector<SAccelerator>& table) {

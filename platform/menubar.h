@@ -18,6 +18,7 @@
 // An id may appear more than once: the calls then change every item with that id.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,16 @@ bool EnableTopMenu(int position, bool enabled);
 
 // Acts as if the user chose the item: posts its WM_COMMAND unless it is grayed or unknown (false then).
 bool ChooseMenuItem(int id);
+
+// A pop-up menu at a device pixel of the screen, run modally: answers the chosen item's id, or 0 when the
+// user closed it without a choice (no WM_COMMAND is sent). Items may carry checked and grayed states. Without
+// a main window, or without a desktop (offscreen), nothing is shown and the answer is 0 unless a hook is set.
+// face_name and size_px, when given, set the items' font (the device's own menu font).
+int TrackPopupMenu(const std::vector<SMenuEntry>& items, int device_x, int device_y,
+                   const std::string& face_name = {}, int size_px = 0);
+// When set, every pop-up menu is answered by the hook instead of being shown (tests). Pass {} to remove.
+using PopupMenuHook = std::function<int(const std::vector<SMenuEntry>& items, int device_x, int device_y)>;
+void SetPopupMenuHook(PopupMenuHook hook);
 
 // Modifier bits of an accelerator, as on the system the table was designed on.
 constexpr unsigned ACCEL_SHIFT = 0x04;

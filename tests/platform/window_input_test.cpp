@@ -182,6 +182,20 @@ TEST_F(MainWindowTest, MenuChoicesPostTheirCommandUnlessGrayed) {
     EXPECT_TRUE(plat::IsMenuItemChecked(32700));
 }
 
+TEST_F(MainWindowTest, PopupMenusAnswerTheChoiceWithoutAnyCommand) {
+    const std::vector<plat::SMenuEntry> items = {plat::SMenuEntry::Item(32793, "Setup"),
+                                                 plat::SMenuEntry::Item(32794, "Cut", true)};
+    // Headless and unanswered: no choice, and no wait.
+    EXPECT_EQ(plat::TrackPopupMenu(items, 10, 200), 0);
+    plat::SetPopupMenuHook([](const std::vector<plat::SMenuEntry>& shown, int x, int y) {
+        return shown.size() == 2 && x == 10 && y == 200 ? shown[0].id : -1;
+    });
+    EXPECT_EQ(plat::TrackPopupMenu(items, 10, 200, "Verdana", 13), 32793);
+    plat::SetPopupMenuHook({});
+    PumpPosted();
+    EXPECT_TRUE(received.empty());
+}
+
 TEST_F(MainWindowTest, MenuBarHidesAroundAFixedScreen) {
     int x = 0;
     int y = 0;
