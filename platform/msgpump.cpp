@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -30,8 +31,8 @@ struct SWindowTimer {
 WindowProc window_proc = nullptr;
 uint64_t delivered_count = 0;
 std::vector<SWindowTimer> window_timers;
-QTimer* timer_wakeup = nullptr;  // fires when the next window timer is due (real time)
-QTimer* wait_limit = nullptr;    // ends a bounded wait
+QPointer<QTimer> timer_wakeup;  // fires when the next window timer is due (real time)
+QPointer<QTimer> wait_limit;    // ends a bounded wait
 
 // Shared with other threads.
 std::mutex posted_mutex;
@@ -94,7 +95,7 @@ void DeliverDueTimers() {
 
 void ArmTimerWakeup(uint64_t now_ms) {
     if (!IsOnAppThread()) return;
-    if (timer_wakeup == nullptr) {
+    if (timer_wakeup.isNull()) {
         timer_wakeup = new QTimer(QCoreApplication::instance());
         timer_wakeup->setSingleShot(true);
         timer_wakeup->setTimerType(Qt::PreciseTimer);
@@ -118,7 +119,7 @@ void WaitForSomething(uint32_t max_wait_ms, uint64_t delivered_before) {
     QDeadlineTimer deadline(QDeadlineTimer::Forever);
     if (max_wait_ms != PUMP_WAIT_FOREVER) {
         deadline.setRemainingTime(qint64(max_wait_ms), Qt::PreciseTimer);
-        if (wait_limit == nullptr) {
+        if (wait_limit.isNull()) {
             wait_limit = new QTimer(QCoreApplication::instance());
             wait_limit->setSingleShot(true);
             wait_limit->setTimerType(Qt::PreciseTimer);
@@ -130,7 +131,7 @@ void WaitForSomething(uint32_t max_wait_ms, uint64_t delivered_before) {
         if (delivered_count != delivered_before || quit_requested.load()) break;
         if (woken.exchange(false) || deadline.hasExpired()) break;
     }
-    if (wait_limit != nullptr) wait_limit->stop();
+    if (!wait_limit.isNull()) wait_limit->stop();
 }
 
 }  // namespace
@@ -228,7 +229,7 @@ void ResetMessagePump() {
         posted_messages.clear();
     }
     window_timers.clear();
-    if (timer_wakeup != nullptr) timer_wakeup->stop();
+    if (!timer_wakeup.isNull()) timer_wakeup->stop();
     window_proc = nullptr;
     woken.store(false);
     quit_requested.store(false);

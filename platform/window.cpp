@@ -146,7 +146,7 @@ protected:
                 return;
             }
             lParam = MakeKeyLParam(key, alt, event->isAutoRepeat(), false);
-            const bool system_key = alt || key.virtual_key == VK_F10;
+            const bool system_key = alt || key.virtual_key == VK_F10 || key.virtual_key == VK_MENU;
             SendWindowMessage(system_key ? WM_SYSKEYDOWN : WM_KEYDOWN, key.virtual_key, lParam);
         }
         SendCharacters(event->text(), alt ? WM_SYSCHAR : WM_CHAR, lParam);
