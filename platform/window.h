@@ -24,9 +24,12 @@
 // factor on top. Integer total scales copy each device pixel to a whole block of screen pixels; a
 // fractional desktop scale (1.5) first enlarges by whole pixels and then scales down smoothly, which keeps
 // edges crisp without uneven pixel widths. Mouse points are mapped back to device pixels by dividing by the
-// zoom and rounding down, so every screen pixel of a device pixel's block reports that device pixel. The
-// zoom is chosen automatically (AutoZoom) when the desktop does not scale by itself on a high-density
-// screen.
+// zoom and rounding down, so every screen pixel of a device pixel's block reports that device pixel. With
+// SMainWindowSetup::auto_zoom the zoom is chosen from the screen (ChooseAutoZoom) when the desktop does not
+// scale by itself on a high-density screen.
+//
+// The window names itself with the desktop entry's id ("zeph", data/zeph.desktop) and carries the program's
+// icon, so desktops show the installed name and icon. Destroy the window before the platform application.
 #pragma once
 
 #include <cstdint>
