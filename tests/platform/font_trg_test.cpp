@@ -1,10 +1,10 @@
 // The device's bitmap font files: layout, glyph mapping, building and reading back.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
+#include "platform/datafolder.h"
 #include "platform/font_trg.h"
 
 namespace {
@@ -124,11 +124,10 @@ TEST(FontTrg, FilesOfTheWrongLengthAreRefused) {
 
 // The files installed with the program are the ones the generator builds.
 TEST(FontTrg, InstalledFilesMatchTheBuiltOnes) {
-    const char* share = std::getenv("ZEPH_SHARE");
-    if (!share) GTEST_SKIP() << "ZEPH_SHARE not set";
+    const std::string share = GetBuiltInContentFolder();
     const char* names[TRG_SIZES] = {"FONT_SM.TRG", "FONT_LG.TRG", "FONT_XLG.TRG"};
     for (int size = 0; size < TRG_SIZES; ++size) {
-        std::ifstream in(std::string(share) + "/SYSTEM/" + names[size], std::ios::binary);
+        std::ifstream in(share + "/SYSTEM/" + names[size], std::ios::binary);
         if (!in) GTEST_SKIP() << names[size] << " not generated yet (build the zeph_fonts target)";
         std::vector<uint8_t> installed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         EXPECT_EQ(installed, GetFont(size).m_file) << names[size];
