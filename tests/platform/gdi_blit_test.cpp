@@ -203,6 +203,35 @@ TEST(GdiBlit, TransparentCopyKeepsTheDestinationUnderTheTransparentColour) {
     EXPECT_EQ(screen.GetPixel(0, 5), 0x00FF00u);  // below the copy
 }
 
+// The masked copy that screen code composes from plain operations: a mono mask made with the
+// transparent colour as the source's background, the screen ANDed with it, the picture ANDed with the
+// inverse mask, the two ORed.
+TEST(GdiBlit, MaskOperationsComposeATransparentCopy) {
+    CSurface picture(2, 1, EPixelFormat::RGB_32);
+    picture.SetPixel(0, 0, 0xFFFFFF);
+    picture.SetPixel(1, 0, 0x0000EE);
+    CDeviceContext picture_dc(&picture);
+    picture_dc.SetBkColor(0xFFFFFF);
+    CSurface mask(2, 1, EPixelFormat::MONO_1);
+    CDeviceContext mask_dc(&mask);
+    mask_dc.BitBlt(0, 0, 2, 1, picture_dc, 0, 0, SRCCOPY);
+    CSurface inverse(2, 1, EPixelFormat::MONO_1);
+    CDeviceContext inverse_dc(&inverse);
+    inverse_dc.BitBlt(0, 0, 2, 1, mask_dc, 0, 0, NOTSRCCOPY);
+
+    CSurface under(2, 1, EPixelFormat::RGB_32);
+    CDeviceContext under_dc(&under);
+    under_dc.FillSolidRect({0, 0, 2, 1}, 0x00FF00);
+    under_dc.SetTextColor(0x000000);
+    under_dc.SetBkColor(0xFFFFFF);
+    under_dc.BitBlt(0, 0, 2, 1, mask_dc, 0, 0, SRCAND);
+    picture_dc.SetTextColor(0x000000);
+    picture_dc.BitBlt(0, 0, 2, 1, inverse_dc, 0, 0, SRCAND);
+    under_dc.BitBlt(0, 0, 2, 1, picture_dc, 0, 0, SRCPAINT);
+    EXPECT_EQ(under.GetPixel(0, 0), 0x00FF00u);
+    EXPECT_EQ(under.GetPixel(1, 0), 0x0000EEu);
+}
+
 TEST(GdiBlit, GlyphsDrawInkAndPaperOrLeavePaperInTransparentMode) {
     CSurface glyphs(2, 2, EPixelFormat::MONO_1);
     glyphs.SetPixel(1, 0, 1);  // row 0: ink, paper
