@@ -252,6 +252,7 @@ void StopOutput(AudioOutput* o) {
         o->state = STATE_IDLE;
         if (o->started) o->events.push_back({AUDIO_EVENT_STOPPED, 0});
         o->started = false;
+        o->work = true;
         o->changed.notify_all();
         return;
     }
@@ -528,9 +529,10 @@ uint32_t MsSince(Clock::time_point then) {
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then).count());
 }
 
-// Announces the markers whose bytes have been played.
+// Announces the markers whose bytes have been played (also those an output played to the end before
+// this thread looked).
 void AnnounceMarkers(AudioOutput* o, std::unique_lock<std::mutex>& lock) {
-    while (o->state == STATE_PLAYING && !o->markers.empty() && !o->stop_thread) {
+    while (!o->markers.empty() && !o->stop_thread) {
         int64_t target = o->markers.front().written_bytes;
         lock.unlock();
         int64_t position = 0;
@@ -545,6 +547,7 @@ void AnnounceMarkers(AudioOutput* o, std::unique_lock<std::mutex>& lock) {
             RaiseEvents(o, lock);
             continue;
         }
+        if (o->state != STATE_PLAYING && o->state != STATE_OPENING) return;
         o->changed.wait_for(lock, std::chrono::milliseconds(MARKER_POLL_MS));
     }
 }
