@@ -1,0 +1,134 @@
+// The device's start-up sequence and the settings resets.
+#include "runtime/init.h"
+
+#include <string>
+
+#include "menus/access.h"
+#include "menus/menu.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/Settings.h"
+#include "runtime/hid.h"
+#include "runtime/io.h"
+#include "runtime/keyqueue.h"
+#include "runtime/timers.h"
+#include "standins/devmenus.h"
+#include "standins/editor.h"
+#include "standins/keytable.h"
+#include "standins/links.h"
+#include "standins/output_dispatch.h"
+#include "standins/page.h"
+#include "standins/prediction.h"
+#include "standins/screen.h"
+#include "standins/sequence.h"
+#include "vocab/dbfiles.h"
+
+namespace {
+
+constexpr int COMM_MODE = 2;
+constexpr int TOOLBOX_PAGE = 3;
+constexpr int AUDIO_OUTPUT_REGISTER = 134;
+constexpr int AUDIO_OUTPUT_VALUE = 225;
+
+void ReadGlobalSettings() {
+    std::string message;
+    if (!global_settings.Read(&message) && !message.empty()) {
+        plat::LogMessage(plat::ELogLevel::WARNING, plat::ELogChannel::RUNTIME, "global settings: %s",
+                         message.c_str());
+    }
+}
+
+void LoadUserArea() {
+    if (LoadUserAreaFiles(nullptr, 1)) {
+        LoadPredictionDict(nullptr);
+        return;
+    }
+    ResetAllSettings(1);
+    ResetKeyTable();
+    LoadDefaultIrArea();
+    LoadDefaultDictArea();
+    LoadDefaultPredictionDict();
+    MarkAllAreasModified(0);
+}
+
+void CreateDeviceTimers() {
+    CreateKeyTimer();
+    if (inactivity_timer < 0) inactivity_timer = AllocTimer();
+    RestartInactivityTimer();
+}
+
+void ShowFirstScreen() {
+    if (status.SpCom == COMM_MODE) {
+        ShowIconSequence(1, 0);
+        status.SpCom.SetClamped(COMM_MODE);
+        ResetSequence(1, 0, 0);
+    } else {
+        status.SpCom.SetClamped(0);
+        GoToPage(status.CrntPage != 0 ? int(status.CrntPage) : TOOLBOX_PAGE, 0);
+    }
+}
+
+}  // namespace
+
+void StartDevice() {
+    GetFreeMemory(0);
+    InitReporting();
+    ReadGlobalSettings();
+    InitBTModules(1);
+    SelectKbdLayout(global_settings.KbdLayout);
+    CreateDeferredTouchTimer();
+    key_select_mode = 0;
+    CRegisterBus().WriteReg(AUDIO_OUTPUT_REGISTER, AUDIO_OUTPUT_VALUE);
+    CreateAudioRouteTimer();
+    InitInputLineTimers();
+    SetInputLineTimers();
+    InitDisplay();
+    LoadUserArea();
+    CheckSmallFontTrigger();
+    ClearScreenAreas(1, 1);
+    LoadToolbox();
+    LoadPageNames();
+    CreateDeviceTimers();
+    ResetSerialInput();
+    ResetScanTimerIds();
+    InitHeadPointerDwell();
+    speech_request = uint8_t(int(status.SpeechOn));
+    display_request = 1;
+    InitEditors(1);
+    ShowFirstScreen();
+    ChooseScanMethod(0);
+    RestartAudioRouteTimer();
+    RedrawDeviceScreen();
+}
+
+void CheckSmallFontTrigger() {
+    const plat::FileHandle fp =
+        plat::OpenFile("SYSTEM\\FONT_SM.TRG", plat::FILE_ACCESS_READ, plat::EFileCreation::OPEN_EXISTING);
+    if (!ZEPH_ASSERT(fp != plat::INVALID_FILE)) return;
+    plat::CloseFile(fp);
+}
+
+void ResetAllSettings(int bRedraw) {
+    status.SetDefaults();
+    saved_settings1.CopyFrom(status);
+    saved_settings2.CopyFrom(status);
+    saved_settings3.CopyFrom(status);
+    if (bRedraw) RedrawDeviceScreen();
+}
+
+void UseSavedSettings(const CSettings& slot) {
+    const int mode = status.SpCom;
+    const int locations = status.Locations;
+    const int page = status.CrntPage;
+    const int scan_method = status.SelTech;
+    const std::string scan_order = static_cast<const char*>(status.ScanOrder);
+    status.CopyFrom(slot);
+    status.Locations.SetClamped(locations);
+    status.CrntPage.SetClamped(page);
+    status.SelTech.SetClamped(scan_method);
+    status.SpCom.SetClamped(mode);
+    status.ScanOrder.SetText(scan_order.c_str());
+    StopScanning();
+    RedrawDeviceScreen();
+}

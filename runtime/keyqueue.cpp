@@ -1,0 +1,356 @@
+// The key event queue, the key auto-repeat timer, the blocking waits and the message-pump step.
+#include "runtime/keyqueue.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "menus/menu.h"
+#include "platform/app.h"
+#include "platform/beep.h"
+#include "platform/clock.h"
+#include "platform/msgpump.h"
+#include "runtime/Settings.h"
+#include "runtime/apptools.h"
+#include "runtime/io.h"
+#include "runtime/main.h"
+#include "runtime/timers.h"
+#include "standins/devmenus.h"
+#include "standins/keytable.h"
+#include "standins/links.h"
+#include "standins/output_dispatch.h"
+#include "standins/page.h"
+#include "standins/prediction.h"
+#include "standins/sequence.h"
+#include "standins/speech.h"
+
+plat::CEvent key_event(plat::CEvent::EReset::AUTO);
+int pc_char_slot = 0;
+int pc_key_pending = 0;
+uint8_t user_activity = 0;
+int wait_flag40 = 0;
+int key_select_mode = 0;
+int power_key_disabled = 0;
+
+namespace {
+
+constexpr int COMM_MODE = 2;
+constexpr int POWER_KEY_RELEASE = POWER_KEY | KEY_RELEASE;
+// A power key whose release never arrives still turns the device off after this long.
+constexpr uint32_t POWER_RELEASE_WAIT_MS = 3000;
+
+// Write index in bits 0-2, read index in bits 3-5 of one index byte; empty when the two are equal, so at
+// most seven codes are unread.
+struct KeyEventQueue {
+    KEYCODE keys[KEY_QUEUE_SIZE] = {};
+    uint8_t index = 0;
+};
+
+std::mutex queue_mutex;
+KeyEventQueue queue;
+std::atomic<int> last_key{0};
+int key_timer = -1;
+// The key whose auditory prompt was spoken last (direct selection with auditory prompts); -1 none.
+int prompt_key = -1;
+std::atomic<bool> return_when_idle{false};
+
+// {first delay, repeat period} in 10 ms units, by status.AutoRepeat.
+constexpr int AUTO_REPEAT_TIMES[22][2] = {
+    {0, 0},     {80, 10},   {100, 20},  {100, 30},  {125, 40},  {150, 50},  {150, 60},  {150, 70},
+    {200, 80},  {200, 90},  {200, 100}, {275, 110}, {300, 120}, {325, 130}, {350, 140}, {400, 150},
+    {450, 170}, {500, 200}, {600, 250}, {700, 300}, {800, 400}, {1000, 500}};
+
+int WriteIndex(uint8_t index) {
+    return index & 7;
+}
+int ReadIndex(uint8_t index) {
+    return (index >> 3) & 7;
+}
+uint8_t MakeIndex(int write, int read) {
+    return uint8_t((write & 7) | ((read & 7) << 3));
+}
+int CountUnread(uint8_t index) {
+    return (WriteIndex(index) - ReadIndex(index) + KEY_QUEUE_SIZE) % KEY_QUEUE_SIZE;
+}
+
+bool bIsCommMode() {
+    return status.SpCom == COMM_MODE;
+}
+
+void SignalKeyEvent() {
+    key_event.Set();
+    plat::WakeMessagePump();
+}
+
+// Appends one code; false (nothing changed) when seven codes already wait.
+bool AppendToRing(int code) {
+    std::lock_guard lock(queue_mutex);
+    if (CountUnread(queue.index) == KEY_QUEUE_SIZE - 1) return false;
+    const int write = WriteIndex(queue.index);
+    queue.keys[write] = KEYCODE(code);
+    queue.index = MakeIndex(write + 1, ReadIndex(queue.index));
+    return true;
+}
+
+// The next code of the ring, or -1.
+int TakeFromRing() {
+    std::lock_guard lock(queue_mutex);
+    if (CountUnread(queue.index) == 0) return -1;
+    const int read = ReadIndex(queue.index);
+    queue.index = MakeIndex(WriteIndex(queue.index), read + 1);
+    return queue.keys[read];
+}
+
+void KeyTimerDone() {
+    PushKeyEvent(0, 0);
+}
+
+void StartRepeat(int bFromPc) {
+    if (key_timer < 0 || status.AutoRepeat == 0) return;
+    int first_units = 0;
+    int period_units = 0;
+    GetAutoRepeatTimes(status.AutoRepeat, &first_units, &period_units);
+    StartTimer(key_timer, bFromPc ? first_units : period_units);
+}
+
+// Direct selection with auditory prompts: the first press of a key speaks its prompt, the second selects
+// it. True when the code is to be dropped.
+bool bTakenByAuditoryPrompt(int code) {
+    const int key = code & 0x7FFF;
+    if (code & KEY_RELEASE) {
+        CancelPromptSpeech();
+        StopKeyTimer();
+        return true;
+    }
+    if (key != prompt_key) {
+        prompt_key = key;
+        SetScanPosition(1, key >> 4, key & 0x0F);
+        return true;
+    }
+    prompt_key = -1;
+    return false;
+}
+
+// The filters of grid keys (codes below 112 outside a device menu). True when the code is to be dropped.
+bool bFilteredOut(int code) {
+    const int key = code & 0x7FFF;
+    if (key_select_mode) return false;
+    if (bIsCommMode() && key < KEY_TABLE_SIZE && key_table[key].Hidden) return true;
+    if (!qwerty_shown && key < KEY_TABLE_SIZE && pred_keys2[key]) {
+        if (status.SelTech != 0 || !status.AudPrompts) return true;
+        if (key == prompt_key) return true;
+    }
+    if (!bIsCommMode() && !qwerty_shown && bIsKeyHidden(GetKeyPage(key), key)) return true;
+    if (status.SelTech == 0 && status.AudPrompts) return bTakenByAuditoryPrompt(code);
+    return false;
+}
+
+// Waits (pumping) for the power key's release, then turns the device off.
+void HandlePowerKey() {
+    const uint32_t start_ms = plat::GetTickCountMs();
+    while (!bIsDeviceQuitting()) {
+        if (TakeFromRing() == POWER_KEY_RELEASE) break;
+        if (plat::GetTickCountMs() - start_ms >= POWER_RELEASE_WAIT_MS) break;
+        if (return_when_idle && GetQueuedKeyCount() == 0 && PumpMessage(0, 0) == 0) break;
+        RunIdleTasks(1);
+    }
+    const int bSave = !(PowerStatus::bBatteryLow() && !PowerStatus::bCharging());
+    ShutDownDevice(0, 1, bSave, 1, 0);
+}
+
+bool bIsConsumedKey(int key) {
+    if (key >= STATUS_KEY_CODE && key <= STATUS_KEY_CODE + 3) return !bStatusBarHasItems();
+    if (key >= WP_FIRST_KEY && key <= WP_LAST_KEY) return !wp_visible;
+    return false;
+}
+
+// Whether WaitForKey with these flags accepts the code.
+bool bAcceptedByWait(int key, int flags) {
+    switch (key) {
+        case SPEAK_DISPLAY_KEY:
+            if (flags & WAIT_SPEAK_DISPLAY) return true;
+            SpeakVisibleText();
+            return false;
+        case TOOLBOX_KEY:
+            return flags & WAIT_TOOLBOX;
+        case USER_KEY1:
+            return flags & WAIT_USER_KEY1;
+        case USER_KEY2:
+            return flags & WAIT_USER_KEY2;
+        case USER_KEY3:
+            return flags & WAIT_USER_KEY3;
+        default:
+            return !(key & KEY_RELEASE);
+    }
+}
+
+}  // namespace
+
+int PushKeyEvent(int code, int bFromPc) {
+    if (code & KEY_RELEASE) {
+        StopKeyTimer();
+    } else if (bFromPc) {
+        last_key = code;
+    } else {
+        code = last_key;
+        if (!in_menu && !qwerty_shown && GetKeyScanMark(code) == 0) {
+            StopKeyTimer();
+            return 0;
+        }
+    }
+    if (status.Beeps && GetActivationBeeps()) SimpleBeep(int(plat::BEEP_INFORMATION));
+    if (code < TOOLBOX_KEY) {
+        user_activity = 1;
+        StartRepeat(bFromPc);
+    }
+    ClearSysMsgShown();
+    if (!AppendToRing(code)) return 0;
+    SignalKeyEvent();
+    return 1;
+}
+
+int PostKey(int code) {
+    const int key = code & 0x7FFF;
+    const bool prediction_choice = key >= WP_FIRST_KEY && key <= WP_LAST_KEY && wp_visible;
+    if (!prediction_choice && key < 112 && !in_menu && bFilteredOut(code)) return 0;
+    return PushKeyEvent(code, 1);
+}
+
+int PopKeyEvent(int bRaw) {
+    pc_key_pending = 0;
+    const int code = TakeFromRing();
+    if (code < 0) {
+        if (pc_char_slot == 0) return -1;
+        pc_key_pending = pc_char_slot;
+        pc_char_slot = 0;
+        return 0;
+    }
+    if (bIsConsumedKey(code)) return -1;
+    if (code < TOOLBOX_KEY) user_activity = 1;
+    if (code == POWER_KEY && !bRaw) {
+        if (!power_key_disabled) HandlePowerKey();
+        return -1;
+    }
+    return code;
+}
+
+int PopKeyRaw() {
+    const int key = PopKeyEvent(1);
+    if (key != 0 || pc_key_pending == 0) return key;
+    switch (pc_key_pending) {
+        case PC_F1:
+            return TOOLBOX_KEY;
+        case PC_F2:
+            return USER_KEY1;
+        case PC_F7:
+            return USER_KEY2;
+        case PC_F3:
+            return POWER_KEY;
+        default:
+            return 0;
+    }
+}
+
+unsigned char PushBackKeys(const unsigned short* keys, int count) {
+    if (count <= 0) return 0;
+    {
+        std::lock_guard lock(queue_mutex);
+        const int room = KEY_QUEUE_SIZE - 1 - CountUnread(queue.index);
+        int read = ReadIndex(queue.index);
+        for (int i = (count < room ? count : room) - 1; i >= 0; --i) {
+            read = (read + KEY_QUEUE_SIZE - 1) % KEY_QUEUE_SIZE;
+            queue.keys[read] = keys[i];
+        }
+        queue.index = MakeIndex(WriteIndex(queue.index), read);
+    }
+    SignalKeyEvent();
+    return static_cast<unsigned char>(keys[0] & 0xFF);
+}
+
+int FlushKeyQueue() {
+    int dropped = 0;
+    {
+        std::lock_guard lock(queue_mutex);
+        dropped = CountUnread(queue.index);
+        queue.index = MakeIndex(WriteIndex(queue.index), WriteIndex(queue.index));
+    }
+    StopKeyTimer();
+    return dropped;
+}
+
+int GetQueuedKeyCount() {
+    std::lock_guard lock(queue_mutex);
+    return CountUnread(queue.index);
+}
+
+bool bIsInputPending() {
+    return GetQueuedKeyCount() > 0 || pc_char_slot != 0;
+}
+
+short WaitForKey(int flags) {
+    wait_flag40 = flags & WAIT_FLAG40;
+    int key = -1;
+    while (!bIsDeviceQuitting()) {
+        key = PopKeyEvent(flags & WAIT_RAW);
+        if (key == 0 && pc_key_pending && !(flags & WAIT_PC_CHAR)) key = -1;
+        if (key > 0 && !bAcceptedByWait(key, flags)) key = -1;
+        if (key >= 0) break;
+        if (return_when_idle && !bIsInputPending() && PumpMessage(0, 0) == 0 && !bIsInputPending()) break;
+        RunIdleTasks(1);
+    }
+    wait_flag40 = 0;
+    return short(bIsDeviceQuitting() ? -1 : key);
+}
+
+int PumpMessage(int, int bWait) {
+    if (!plat::IsMainThread()) return 0;
+    const bool wait = bWait && !doing_mti && test_mode != RANDOM_KEYS_TEST && !return_when_idle;
+    return plat::PumpMessages(wait ? 50 : 0) > 0 ? 1 : 0;
+}
+
+int RunIdleTasks(int bPump) {
+    if (bPump) PumpMessage(50, 1);
+    if (!scan_paused) DispatchSwitchEvent();
+    return 0;
+}
+
+void DrainPendingInput() {
+    if (!bScanInputActive()) {
+        for (int i = 0; i < 50; ++i) {
+            if (!PumpMessage(0, 0)) break;
+        }
+    }
+    FlushKeyQueue();
+}
+
+void CreateKeyTimer() {
+    if (key_timer < 0) key_timer = AllocTimer();
+    if (key_timer >= 0) InitTimer(key_timer, 0, KeyTimerDone);
+}
+
+void StopKeyTimer() {
+    if (key_timer >= 0) StopTimer(key_timer);
+}
+
+void GetAutoRepeatTimes(int setting, int* first_units, int* period_units) {
+    if (setting < 0 || setting > 21) setting = 0;
+    *first_units = AUTO_REPEAT_TIMES[setting][0];
+    *period_units = AUTO_REPEAT_TIMES[setting][1];
+}
+
+void SetReturnWhenIdle(bool on) {
+    return_when_idle = on;
+}
+
+void ResetKeyQueue() {
+    {
+        std::lock_guard lock(queue_mutex);
+        queue = KeyEventQueue{};
+    }
+    pc_char_slot = 0;
+    pc_key_pending = 0;
+    last_key = 0;
+    prompt_key = -1;
+    key_timer = -1;
+    user_activity = 0;
+    key_event.Reset();
+}

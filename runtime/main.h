@@ -1,0 +1,74 @@
+// Start-up, the device main loop and shutdown.
+//
+// The program is one process whose main thread runs the device's firmware loop: WinMain sets up the
+// window (InitInstance), starts the device (StartDevice, runtime/init.h) and then runs RunDeviceLoop,
+// which waits for one device key at a time, decodes it and hands the result to the output dispatcher or
+// the function-code dispatcher. The window procedure (runtime/hid.h) only feeds keys into the key queue
+// (runtime/keyqueue.h); every wait pumps the window's messages.
+//
+//     int main(int argc, char** argv) {
+//         plat::CPlatformApp app(argc, argv);
+//         ... data folder ...
+//         return WinMain(1);                 // 0 after an orderly shutdown
+//     }
+//
+// Shutdown is one orderly routine, ShutDownDevice, reached from the close box, log-off, Exit and the
+// device's own power key: it saves, closes the links and asks every wait to end; the loop returns and
+// FinalShutdown stops and joins the timer thread and frees everything in order. Nothing ends the process
+// from inside. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+// 1 from program load until the device loop has started.
+extern int starting_up;
+// 0 while running; 1 once a shutdown was requested. Only goes from 0 to 1 (ResetDeviceForTest aside).
+extern int device_quit;
+// 1 when the screen shows more than 256 colours.
+extern int high_colour;
+// Nonzero when the speech engine failed to start.
+extern int speech_unavailable;
+// fn_code as it was at the start of this cycle.
+extern uint8_t prev_fn_code;
+// 1 when this key was a word-prediction choice.
+extern int wp_word_chosen;
+// 1 when a temporary activity's key names an activity that is missing or masked.
+extern int act_name_missing;
+// The data-log tag of this key's text: "???", "SEM", "PAG", "WPR" or "ACT".
+extern const char* log_tag;
+// The window class name and caption (Windows-1252).
+extern char class_name[260];
+// The registered window messages of the speech engine (0 until registered).
+extern unsigned tts_error_message;
+extern unsigned tts_index_message;
+extern unsigned tts_buffer_message;
+
+// The program: window, device loop, shutdown. Returns the process's exit code: 0 after an orderly
+// shutdown and when another copy was already running (it was raised), 1 when the window cannot be made.
+int WinMain(int nCmdShow);
+// Window set-up: 1 = window created, 0 = do not run.
+int InitInstance(int nCmdShow);
+// The device loop's start-up followed by the loop; returns once device_quit is set.
+void RunDeviceLoop();
+// The start-up part of RunDeviceLoop (StartDevice and everything around it).
+void StartDeviceLoop();
+// One cycle of the loop: waits for a key and plays it. False when the wait ended without a key (shutdown,
+// or no input left in a scripted run).
+bool RunDeviceCycle();
+
+// Orderly exit: saves the window position and (bSave) the notebook, the database and the data log, closes
+// the links and requests the end of every wait. Returns; the loop then ends.
+void ShutDownDevice(int ignored1, int ignored2, int bSave, int iSaveArg, int ignored3);
+// Stops the timer thread and frees everything in order (after the loop has ended).
+void FinalShutdown();
+// True once a shutdown was requested (by the device or by the platform).
+bool bIsDeviceQuitting();
+
+// "class name, Area n - area name - version" as the window title.
+int SetMainTitle();
+// Hides or shows the menu bar, keeping the 800 x 600 client area.
+void ShowMenuBar();
+void RegisterEngineMessages();
+
+// Puts the loop's own state back to a fresh start, after ResetTimers (for scripted tests).
+void ResetDeviceLoopState();

@@ -1,0 +1,30 @@
+// Stand-in until activities land.
+#include "standins/activity.h"
+
+#include <cstring>
+
+#include "runtime/buffer.h"
+
+int temp_activity = -1;
+int act_frame = 0;
+int act_row_drawn = 0;
+std::string activity_key_text;
+
+int bIsActTool(int) {
+    return 0;
+}
+void ChooseActivityByKey(int) {}
+int ReadActivityKey(int, int, int, char** message, int* hasRecording) {
+    if (hasRecording) *hasRecording = 0;
+    if (activity_key_text.empty()) return -1;
+    *message = AllocBuffer(167, int(activity_key_text.size()) + 1);
+    std::memcpy(*message, activity_key_text.data(), activity_key_text.size());
+    return int(activity_key_text.size());
+}
+void PromoteActivityKey(int, int, int) {}
+int FindActivityByName(const char*) {
+    return -1;
+}
+int IsActivityMasked(int, int, int*) {
+    return 0;
+}

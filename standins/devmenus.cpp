@@ -1,0 +1,55 @@
+// Stand-in until the device menus and access methods land.
+#include "standins/devmenus.h"
+
+int scan_paused = 0;
+int mouse_emulation_active = 0;
+int head_pointer_active = 0;
+
+int GetKeyScanMark(int) {
+    return 1;
+}
+void CancelPromptSpeech() {}
+void SetScanPosition(int, int, int) {}
+void DispatchSwitchEvent() {}
+int bScanInputActive() {
+    return 0;
+}
+int bStatusBarHasItems() {
+    return 0;
+}
+void StopScanning() {}
+void ResetDirectedScan() {}
+int ChooseScanMethod(int) {
+    return -1;
+}
+void InitInputLineTimers() {}
+void SetInputLineTimers() {}
+void ResetScanTimerIds() {}
+void InitHeadPointerDwell() {}
+void InitHelpBuffers(int) {}
+void FreeHelpBuffers() {}
+void FreeProgressImages() {}
+int DeviceMessageBox(int type, const char*) {
+    return type == 2 ? 6 : 1;
+}
+void PostSwitchEvent(int, int) {}
+void ClearPointerSamples() {}
+void FeedPointerPosition(int, int) {}
+int HitTestMenuItem(int, int) {
+    return 0xFFFF;
+}
+
+namespace CStatusKeyMenu {
+int HitTest(int, int) {
+    return -1;
+}
+}  // namespace CStatusKeyMenu
+
+namespace PowerStatus {
+int bBatteryLow() {
+    return 0;
+}
+int bCharging() {
+    return 0;
+}
+}  // namespace PowerStatus

@@ -1,0 +1,50 @@
+// Stand-in until the output dispatcher, the function-code dispatcher and the system message land.
+//
+// What the device loop uses of them, with their real signatures. The stand-in keeps a log of what was
+// played (OutputText) and which function codes ran (ExecuteFunction), which the scripted tests read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr uint8_t FUNC_MARK = 164;
+constexpr uint8_t FUNC_MARK_ARG1 = 165;
+constexpr uint8_t FUNC_MARK_ARG3 = 167;
+
+// Decoder outputs.
+extern uint8_t fn_lead;
+extern uint8_t fn_code;
+extern char fn_par[4];
+extern char fn_str[261];
+// The output gates, re-armed after every key.
+extern uint8_t speech_request;
+extern uint8_t display_request;
+extern uint8_t output_pending;
+// The text being played and the read position in it.
+extern char* key_text_buf;
+extern char* key_text_pos;
+// The result of the last sequence step (2: a stored text was played) and the kind of the last output
+// (2 after an icon-sequence selection, else 0).
+extern int last_seq_result;
+extern int output_kind;
+// The CTRL modifier byte: a blank typed while it is set becomes the no-break space.
+extern int opt_pending;
+
+// Plays a text allocated from the scratch pools and frees it.
+void OutputText(char* text, int length, int bFinal);
+// Runs the function in fn_code.
+uint64_t ExecuteFunction(int bExecute);
+int RunKeyPopupCommand(int command);
+// Decodes one item at p into fn_lead, fn_code, fn_par and fn_str; returns the position after it.
+char* GetNextItem(char* p);
+
+void RefreshMsgOrPrediction();
+int ShowPendingSysMsg();
+void HideSysMsg();
+void ClearSysMsgShown();
+
+// The stand-in's log: the bytes played, the function codes run.
+const std::string& GetPlayedText();
+const std::vector<int>& GetExecutedFunctions();
+void ClearOutputLog();

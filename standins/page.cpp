@@ -1,0 +1,32 @@
+// Stand-in until pages of keys land.
+#include "standins/page.h"
+
+#include <cstring>
+
+#include "runtime/buffer.h"
+
+int qwerty_shown = 0;
+uint8_t qwerty_table[N_QWRTY_KEYS][6] = {};
+std::map<int, std::string> page_key_texts;
+
+int GetKeyPage(int) {
+    return 3;
+}
+int bIsKeyHidden(int, int) {
+    return 0;
+}
+int ReadPageKey(int, int location, char** message, char*, char*, int* hasRecording, int*, char*, int*) {
+    if (hasRecording) *hasRecording = 0;
+    const auto found = page_key_texts.find(location);
+    if (found == page_key_texts.end()) return -1;
+    *message = AllocBuffer(166, int(found->second.size()) + 1);
+    std::memcpy(*message, found->second.data(), found->second.size());
+    return int(found->second.size());
+}
+void GoToPage(int, int) {}
+void ClearPageReturn() {}
+void UpdatePageReturn() {}
+void LoadPageNames() {}
+int FindTouchTarget(int, int) {
+    return -1;
+}

@@ -1,0 +1,28 @@
+// Stand-in until pages of keys land.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+constexpr int N_QWRTY_KEYS = 56;
+
+// 1 while the QWERTY spelling keyboard is shown as page 1.
+extern int qwerty_shown;
+// The current QWERTY key table: 6-byte entries, byte 4 the character or FUNC_MARK, byte 5 the function.
+extern uint8_t qwerty_table[N_QWRTY_KEYS][6];
+
+// The stand-in's page: key texts by location (set by tests); ReadPageKey answers from it.
+extern std::map<int, std::string> page_key_texts;
+
+int GetKeyPage(int key);
+int bIsKeyHidden(int page, int key);
+// The message of a page key into *message (a scratch buffer); its length or a negative database code.
+int ReadPageKey(int page, int location, char** message, char* iconName, char* label, int* hasRecording,
+                int* colour, char* fontDef, int* masked);
+void GoToPage(int page, int flags);
+void ClearPageReturn();
+void UpdatePageReturn();
+void LoadPageNames();
+// The QWERTY key under a point, -1 none.
+int FindTouchTarget(int x, int y);

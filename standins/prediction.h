@@ -1,0 +1,15 @@
+// Stand-in until word prediction lands.
+#pragma once
+
+// 1 while the prediction bar is shown.
+extern int wp_visible;
+// The word of a prediction slot (224..245) in a scratch buffer, or nullptr.
+char* PickPredictedWord(int key);
+void InitPredictionLanguages();
+void ResetPredictionDict(int bClear);
+int LoadPredictionDict(const char* path);
+void LoadDefaultPredictionDict();
+void FreePredictionDict();
+// The refresh words of the prediction bar: refresh allowed, and the two others cleared.
+void ResetPredictionRefresh();
+int HitTestPredictionBar(int x, int y);

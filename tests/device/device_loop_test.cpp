@@ -1,0 +1,294 @@
+// Scripted runs of the device loop: PC keys, typed text, menu commands and touches go in through the main
+// window; the text played, the functions run and the beeps come out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/msgbox.h"
+#include "platform/msgpump.h"
+#include "platform/window_msg.h"
+#include "runtime/Settings.h"
+#include "runtime/keyqueue.h"
+#include "runtime/main.h"
+#include "standins/activity.h"
+#include "standins/editor.h"
+#include "standins/keytable.h"
+#include "standins/output_dispatch.h"
+#include "standins/page.h"
+#include "standins/sequence.h"
+#include "tests/support/device_script.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+
+const std::string FUNC_MARK_TEXT(1, char(FUNC_MARK));
+
+class DeviceLoopTest : public testing::Test {
+protected:
+    void TearDown() override {
+        page_key_texts.clear();
+        activity_key_text.clear();
+        qwerty_shown = 0;
+        opt_pending = 0;
+        ResetKeyTable();
+        status.SetDefaults();
+    }
+
+    // Core mode with the icon sequence, or page mode.
+    static void UsePageMode() { status.SpCom.SetClamped(0); }
+};
+
+TEST_F(DeviceLoopTest, TypingHelloPlaysTheFiveCharacters) {
+    CDeviceScript device;
+    ASSERT_TRUE(device.TypeText("hello"));
+    EXPECT_EQ(device.GetPlayedText(), "hello");
+    EXPECT_EQ(device.CountBeeps(), 0);
+}
+
+TEST_F(DeviceLoopTest, ABlankTypedWithCtrlPendingBecomesTheNoBreakSpace) {
+    CDeviceScript device;
+    opt_pending = 1;
+    device.TypeText("a b");
+    EXPECT_EQ(device.GetPlayedText(),
+              "a\xA0"
+              "b");
+}
+
+TEST_F(DeviceLoopTest, PcKeysAndFunctionKeysBecomeFunctionsAndPcTools) {
+    CDeviceScript device;
+    for (const char* key : {"Backspace", "F12", "F9", "F1", "F11"}) {
+        ASSERT_TRUE(device.PressKey(key)) << key;
+        device.RunUntilIdle();
+    }
+    EXPECT_EQ(device.GetExecutedFunctions(), (std::vector<int>{55, 101, 149}));
+    EXPECT_EQ(device.GetMenuCommands(), (std::vector<int>{32739, 32727}));
+    EXPECT_EQ(device.GetPlayedText(), "");
+}
+
+TEST_F(DeviceLoopTest, FunctionKeysAndAltDigitsPostTheUserKeysAndTheToolbox) {
+    CDeviceScript device;
+    status.Udk1.SetBytes(reinterpret_cast<const uint8_t*>("one"));
+    status.Udk2.SetBytes(reinterpret_cast<const uint8_t*>("two"));
+    status.Udk3.SetBytes(reinterpret_cast<const uint8_t*>("three"));
+    struct SCase {
+        const char* key;
+        const char* played;
+    };
+    const SCase cases[] = {
+        {"F8", "one"}, {"F7", "two"}, {"Alt+1", "one"}, {"Alt+2", "two"}, {"Alt+3", "three"}};
+    for (const SCase& c : cases) {
+        device.ClearLogs();
+        ASSERT_TRUE(device.PressKey(c.key)) << c.key;
+        device.RunUntilIdle();
+        EXPECT_EQ(device.GetPlayedText(), c.played) << c.key;
+        EXPECT_TRUE(device.GetExecutedFunctions().empty()) << c.key;
+    }
+    device.ClearLogs();
+    device.ChooseMenu(40002);  // Go to Toolbox
+    device.RunUntilIdle();
+    EXPECT_EQ(device.GetExecutedFunctions(), (std::vector<int>{149}));
+}
+
+TEST_F(DeviceLoopTest, UserKeyTextsAreCutTo265BytesAndEmptyOnesAreIgnoredSilently) {
+    const std::string long_text(300, 'x');
+    CDeviceScript device;
+    status.Udk1.SetBytes(reinterpret_cast<const uint8_t*>(long_text.c_str()));
+    status.Udk2.SetBytes(reinterpret_cast<const uint8_t*>(""));
+    device.PressKey("F8");
+    device.PressKey("F7");
+    device.RunUntilIdle();
+    EXPECT_EQ(device.GetPlayedText(), std::string(265, 'x'));
+    EXPECT_EQ(device.CountBeeps(), 0);
+}
+
+TEST_F(DeviceLoopTest, MenuCommandsBecomeProgramCommandsOrPcToolCommands) {
+    CDeviceScript device;
+    struct SCase {
+        int command;
+        std::vector<int> functions;
+        std::vector<int> pc_tools;
+    };
+    ASSERT_TRUE(device.ChooseMenu(32718));
+    device.RunUntilIdle();
+    EXPECT_EQ(device.GetExecutedFunctions(), (std::vector<int>{14}));
+    const SCase cases[] = {
+        {32718, {14}, {}},     // Memory Transfer (MTI): TRANSFER-MEMORY-MENU
+        {32719, {20}, {}},     // its second form: USER-AREA-MENU
+        {40006, {101}, {}},    // Setup Key: SETUP-KEY
+        {32725, {}, {32725}},  // Browse Icons
+        {32724, {}, {32724}},  // Look up Vocabulary Location
+        {32700, {}, {32700}},  // New...
+        {32727, {}, {32727}},  // Ruzod uver Ivero
+        {1047, {}, {}},        // Vocabulary Management (the PC tools' own window)
+    };
+    for (const SCase& c : cases) {
+        device.ClearLogs();
+        plat::PostWindowMessage(plat::WM_COMMAND, uintptr_t(c.command));
+        device.RunUntilIdle();
+        EXPECT_EQ(device.GetExecutedFunctions(), c.functions) << c.command;
+        EXPECT_EQ(device.GetMenuCommands(), c.pc_tools) << c.command;
+    }
+}
+
+TEST_F(DeviceLoopTest, KeysOutsideTheGridEndTheCycleWithoutOutput) {
+    CDeviceScript device;
+    int keys_played = 0;
+    for (int key : {108, 109, 110, 111, 150, 200}) {
+        PostKey(key);
+        PostKey(key | KEY_RELEASE);
+        keys_played += device.RunUntilIdle();
+    }
+    EXPECT_EQ(keys_played, 6);
+    EXPECT_EQ(device.GetPlayedText(), "");
+    EXPECT_TRUE(device.GetExecutedFunctions().empty());
+    EXPECT_EQ(device.CountBeeps(), 0);
+}
+
+TEST_F(DeviceLoopTest, GridKeysInCoreModeJoinTheSequenceOrPlayTheirToolText) {
+    CDeviceScript device;
+    key_table[0x12].Contents = "tool text";
+    PostKey(0x11);
+    device.RunUntilIdle();
+    EXPECT_EQ(last_sequence_icon, 0x11);
+    PostKey(0x12);
+    device.RunUntilIdle();
+    EXPECT_EQ(device.GetPlayedText(), "tool text");
+    EXPECT_EQ(workspace.m_undoShifts, 1);
+}
+
+TEST_F(DeviceLoopTest, KeyTextsOfDeleteFunctionsRunTheFunctionInsteadOfPlaying) {
+    struct SCase {
+        std::string text;
+        std::vector<int> functions;
+        std::string played;
+    };
+    const SCase cases[] = {
+        {FUNC_MARK_TEXT + char(57), {57}, ""},
+        {FUNC_MARK_TEXT + char(138), {138}, ""},
+        {FUNC_MARK_TEXT + char(58), {}, FUNC_MARK_TEXT + char(58)},
+        {"hi", {}, "hi"},
+    };
+    // Activity keys (the activity row of core mode).
+    for (const SCase& c : cases) {
+        CDeviceScript device;
+        key_table[0x03].Contents = FUNC_MARK_TEXT + "*";
+        status.GetActivity.SetClamped(0);
+        activity_key_text = c.text;
+        PostKey(0x03);
+        device.RunUntilIdle();
+        EXPECT_EQ(device.GetExecutedFunctions(), c.functions) << "activity key " << c.text;
+        EXPECT_EQ(device.GetPlayedText(), c.played) << "activity key " << c.text;
+    }
+}
+
+TEST_F(DeviceLoopTest, PageKeysPlayTheirTextRunAFunctionOrBeepWhenEmpty) {
+    page_key_texts[0x00] = FUNC_MARK_TEXT + char(57);
+    page_key_texts[0x01] = "page";
+    CDeviceScript device;
+    UsePageMode();
+    PostKey(0x00);
+    PostKey(0x01);
+    PostKey(0x02);  // no text, no recording
+    device.RunUntilIdle();
+    EXPECT_EQ(device.GetExecutedFunctions(), (std::vector<int>{57}));
+    EXPECT_EQ(device.GetPlayedText(), "page");
+    EXPECT_EQ(device.CountBeeps(), 1);
+}
+
+TEST_F(DeviceLoopTest, QwertyKeysPlayTheirCharacterAndAKeyPastTheTableIsReportedNotRead) {
+    qwerty_table[2][4] = 'q';
+    qwerty_table[3][4] = FUNC_MARK;
+    qwerty_table[3][5] = 55;
+    CDeviceScript device;
+    qwerty_shown = 1;
+    PostKey(2);
+    PostKey(3);
+    device.RunUntilIdle();
+    EXPECT_EQ(device.GetPlayedText(), "q");
+    EXPECT_EQ(device.GetExecutedFunctions(), (std::vector<int>{55}));
+
+    testsupport::ScriptAnswers({plat::IDYES});
+    PushKeyEvent(N_QWRTY_KEYS + 10, 1);
+    device.RunUntilIdle();
+    EXPECT_EQ(device.GetPlayedText(), "q");
+    ASSERT_EQ(testsupport::GetShownBoxes().size(), 1u);
+    EXPECT_NE(testsupport::GetShownBoxes()[0].text.find("key < N_QWRTY_KEYS"), std::string::npos);
+    qwerty_table[2][4] = qwerty_table[3][4] = qwerty_table[3][5] = 0;
+}
+
+TEST_F(DeviceLoopTest, ATouchOnAKeyPressesItAndAShorterTouchSelectsNothing) {
+    CDeviceScript device;
+    ASSERT_TRUE(device.Click(50, 200));  // row 0, column 0 of the 5 x 9 grid
+    device.RunUntilIdle();
+    EXPECT_EQ(last_sequence_icon, 0x00);
+
+    last_sequence_icon = -1;
+    device.Click(150, 300);  // row 1, column 1
+    device.RunUntilIdle();
+    EXPECT_EQ(last_sequence_icon, 0x11);
+
+    // Released before the acceptance timer ran out: cancelled.
+    last_sequence_icon = -1;
+    plat::SendWindowMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MakeMouseLParam(50, 200));
+    plat::SendWindowMessage(plat::WM_LBUTTONUP, 0, plat::MakeMouseLParam(50, 200));
+    device.Tick();
+    device.Tick();
+    device.RunUntilIdle();
+    EXPECT_EQ(last_sequence_icon, -1);
+}
+
+TEST_F(DeviceLoopTest, ThePowerKeyTurnsTheDeviceOffEvenWhenItsReleaseNeverComes) {
+    CDeviceScript device;
+    PostKey(POWER_KEY);
+    device.RunUntilIdle();
+    EXPECT_TRUE(device.bHasQuit());
+    EXPECT_TRUE(testsupport::DataFileExists("VOC\\SETTINGS.1"));
+}
+
+TEST_F(DeviceLoopTest, ThePowerKeyIsIgnoredWhileDisabled) {
+    CDeviceScript device;
+    power_key_disabled = 1;
+    PostKey(POWER_KEY);
+    PostKey(POWER_KEY | KEY_RELEASE);
+    device.TypeText("a");
+    power_key_disabled = 0;
+    EXPECT_FALSE(device.bHasQuit());
+    EXPECT_EQ(device.GetPlayedText(), "a");
+}
+
+TEST_F(DeviceLoopTest, ExitShutsDownWithExitCodeZeroAndWritesTheSettings) {
+    CDeviceScript device;
+    EXPECT_EQ(device.Exit(), 0);
+    EXPECT_TRUE(testsupport::DataFileExists("VOC\\SETTINGS.1"));
+    EXPECT_TRUE(testsupport::DataFileExists("Voc\\QJ.INI"));
+    EXPECT_NE(testsupport::ReadDataFile("VOC\\SETTINGS.1").find("[Settings]\r\n"), std::string::npos);
+}
+
+TEST_F(DeviceLoopTest, TheCloseBoxSavesAndAFailedSaveIsReported) {
+    CDeviceScript device;
+    testsupport::FailWritesAfterBytes(0);
+    testsupport::ScriptAnswers({plat::IDOK});
+    plat::PostWindowMessage(plat::WM_CLOSE);
+    device.RunUntilIdle();
+    testsupport::StopFailingWrites();
+    EXPECT_TRUE(device.bHasQuit());
+    ASSERT_EQ(testsupport::GetShownBoxes().size(), 1u);
+    EXPECT_FALSE(testsupport::DataFileExists("VOC\\SETTINGS.1"));
+}
+
+TEST_F(DeviceLoopTest, TheProgramRunsUntilExitAndReturnsZero) {
+    testsupport::CopyBuiltInContent();
+    plat::ResetMessagePump();
+    ResetDeviceLoopState();
+    SetReturnWhenIdle(true);
+    plat::PostWindowMessage(plat::WM_COMMAND, 40001);
+    EXPECT_EQ(WinMain(1), 0);
+    SetReturnWhenIdle(false);
+    EXPECT_TRUE(testsupport::DataFileExists("VOC\\SETTINGS.1"));
+    ResetDeviceLoopState();
+}
+
+}  // namespace

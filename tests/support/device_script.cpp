@@ -1,0 +1,126 @@
+// Scripted runs of the device.
+#include "tests/support/device_script.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/beep.h"
+#include "platform/menubar.h"
+#include "platform/msgpump.h"
+#include "platform/window_input.h"
+#include "runtime/buffer.h"
+#include "runtime/keyqueue.h"
+#include "runtime/main.h"
+#include "runtime/timers.h"
+#include "standins/output_dispatch.h"
+#include "standins/pctools.h"
+#include "tests/support/testsupport.h"
+
+namespace testsupport {
+
+CDeviceScript::CDeviceScript() {
+    CopyBuiltInContent();
+    InitBufferPools();
+    plat::ResetMessagePump();
+    ResetTimers();
+    ResetDeviceLoopState();
+    ClearLogs();
+    SetReturnWhenIdle(true);
+    if (!InitInstance(1)) {
+        ADD_FAILURE() << "the device window could not be created";
+        m_finished = true;
+        return;
+    }
+    StartDeviceLoop();
+}
+
+CDeviceScript::~CDeviceScript() {
+    if (!m_finished) {
+        ShutDownDevice(0, 0, 0, 0, 0);
+        FinalShutdown();
+    }
+    SetReturnWhenIdle(false);
+    plat::ResetMessagePump();
+    ResetTimers();
+    ResetDeviceLoopState();
+}
+
+bool CDeviceScript::PressKey(std::string_view key_name) {
+    return plat::PressKey(key_name);
+}
+
+bool CDeviceScript::TypeText(std::string_view utf8) {
+    // The device holds one typed character at a time: each goes to the loop before the next is typed.
+    for (size_t start = 0; start < utf8.size();) {
+        size_t end = start + 1;
+        while (end < utf8.size() && (uint8_t(utf8[end]) & 0xC0) == 0x80)
+            ++end;
+        if (!plat::TypeText(utf8.substr(start, end - start))) return false;
+        RunUntilIdle();
+        start = end;
+    }
+    return true;
+}
+
+bool CDeviceScript::Click(int x, int y) {
+    if (!plat::InjectMouseButton(x + 0.5, y + 0.5, false, true)) return false;
+    Tick();
+    if (!plat::InjectMouseButton(x + 0.5, y + 0.5, false, false)) return false;
+    Tick();
+    return true;
+}
+
+bool CDeviceScript::ChooseMenu(int command_id) {
+    return plat::ChooseMenuItem(command_id);
+}
+
+void CDeviceScript::Tick() {
+    TimerTick();
+}
+
+int CDeviceScript::RunUntilIdle() {
+    int keys = 0;
+    while (!bIsDeviceQuitting() && RunDeviceCycle())
+        ++keys;
+    return keys;
+}
+
+int CDeviceScript::Exit() {
+    if (m_finished) return -1;
+    if (!ChooseMenu(40001)) return -1;
+    RunUntilIdle();
+    if (!bHasQuit()) return -1;
+    FinalShutdown();
+    m_finished = true;
+    return 0;
+}
+
+bool CDeviceScript::bHasQuit() const {
+    return device_quit != 0;
+}
+
+std::string CDeviceScript::GetPlayedText() const {
+    return ::GetPlayedText();
+}
+
+std::vector<int> CDeviceScript::GetExecutedFunctions() const {
+    return ::GetExecutedFunctions();
+}
+
+std::vector<int> CDeviceScript::GetMenuCommands() const {
+    return GetMenuCommandLog();
+}
+
+int CDeviceScript::CountBeeps() const {
+    int beeps = 0;
+    for (const plat::SSoundRecord& sound : plat::GetSoundLog())
+        beeps += sound.is_beep ? 1 : 0;
+    return beeps;
+}
+
+void CDeviceScript::ClearLogs() {
+    ClearOutputLog();
+    ClearMenuCommandLog();
+    plat::ClearSoundLog();
+}
+
+}  // namespace testsupport

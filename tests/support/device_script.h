@@ -1,0 +1,58 @@
+// Scripted runs of the device: start it as the program does (window, start-up, device loop) in the test's
+// data folder, feed it clicks, PC keys, typed text and menu commands, run the device loop until all input
+// is used up, and read back what came out: the text played through the output dispatcher, the function
+// codes executed, the menu commands handed to the PC tools and the beeps.
+//
+//     testsupport::CDeviceScript device;             // started; fails the test when it cannot start
+//     device.TypeText("hello");
+//     device.RunUntilIdle();
+//     EXPECT_EQ(device.GetPlayedText(), "hello");
+//     EXPECT_EQ(device.Exit(), 0);                    // Exit from the menu bar; the exit code
+//
+// The timer thread is not started: touches are timed with Tick(), which runs one timer tick (50 ms).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testsupport {
+
+class CDeviceScript {
+public:
+    // Copies the built-in content, creates the window and runs the device's start-up.
+    CDeviceScript();
+    // Shuts the device down (without saving) when the test did not.
+    ~CDeviceScript();
+    CDeviceScript(const CDeviceScript&) = delete;
+    CDeviceScript& operator=(const CDeviceScript&) = delete;
+
+    // Input through the main window, as the user gives it (see platform/window_input.h).
+    bool PressKey(std::string_view key_name);
+    bool TypeText(std::string_view utf8);
+    // Press, one timer tick, release, one timer tick: a touch that outlasts the default acceptance delay.
+    bool Click(int x, int y);
+    // Posts a menu command as the menu bar does (false when the item is grayed or unknown).
+    bool ChooseMenu(int command_id);
+    // Runs one timer tick (50 ms of timer time).
+    void Tick();
+
+    // Runs device cycles until no input is left; returns the number of keys played.
+    int RunUntilIdle();
+    // Chooses Exit, runs the device until it stops and finishes the shutdown; WinMain's exit code.
+    int Exit();
+    bool bHasQuit() const;
+
+    // The text played through OutputText, the function codes run, the menu commands handed on.
+    std::string GetPlayedText() const;
+    std::vector<int> GetExecutedFunctions() const;
+    std::vector<int> GetMenuCommands() const;
+    // Error beeps (and other message beeps) asked for.
+    int CountBeeps() const;
+    void ClearLogs();
+
+private:
+    bool m_finished = false;
+};
+
+}  // namespace testsupport
