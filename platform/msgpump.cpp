@@ -32,7 +32,6 @@ WindowProc window_proc = nullptr;
 uint64_t delivered_count = 0;
 std::vector<SWindowTimer> window_timers;
 QPointer<QTimer> timer_wakeup;  // fires when the next window timer is due (real time)
-QPointer<QTimer> wait_limit;    // ends a bounded wait
 
 // Shared with other threads.
 std::mutex posted_mutex;
@@ -117,21 +116,19 @@ void WaitForSomething(uint32_t max_wait_ms, uint64_t delivered_before) {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (dispatcher == nullptr) return;
     QDeadlineTimer deadline(QDeadlineTimer::Forever);
+    // Each wait has its own limit: a handler may wait again inside this one.
+    QTimer limit;
     if (max_wait_ms != PUMP_WAIT_FOREVER) {
         deadline.setRemainingTime(qint64(max_wait_ms), Qt::PreciseTimer);
-        if (wait_limit.isNull()) {
-            wait_limit = new QTimer(QCoreApplication::instance());
-            wait_limit->setSingleShot(true);
-            wait_limit->setTimerType(Qt::PreciseTimer);
-        }
-        wait_limit->start(int(std::min<uint32_t>(max_wait_ms, 0x7FFFFFFF)));
+        limit.setSingleShot(true);
+        limit.setTimerType(Qt::PreciseTimer);
+        limit.start(int(std::min<uint32_t>(max_wait_ms, 0x7FFFFFFF)));
     }
     while (true) {
         dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (delivered_count != delivered_before || quit_requested.load()) break;
         if (woken.exchange(false) || deadline.hasExpired()) break;
     }
-    if (!wait_limit.isNull()) wait_limit->stop();
 }
 
 }  // namespace
