@@ -48,7 +48,8 @@ CDbRecord db_enum_last;
 namespace {
 
 constexpr int LINK_SIZE = static_cast<int>(sizeof(MainLinkSTRUCT));
-constexpr int TOOLBOX_PAGE_NUMBER = 3;  // page 3 lives in the tools area
+constexpr int TOOLBOX_PAGE_NUMBER = 3;      // page 3 lives in the tools area
+constexpr uint8_t ACTIVITY_LINK_KIND = 48;  // area 2: {48} + sequence links a sequence to an activity
 constexpr uint8_t FUNC_MARK = 164;
 constexpr uint8_t FUNC_MARK_ARG3 = 167;
 constexpr int MAX_SEARCH_TEXT = 51;
@@ -950,6 +951,21 @@ int FillFirstIconTable(IconKeyInfo* table) {
         }
     }
     return groups;
+}
+
+int FillNextIconTable(const char* seq, int seqLen, IconKeyInfo* table) {
+    for (int i = 0; i < NUM_ICON_CODES; ++i)
+        table[i] = IconKeyInfo{0, DB_NO_COLOR, "", ""};
+    if (seqLen <= 0) return FillFirstIconTable(table);
+    plat::CScopedLock lock(db_lock);
+    int count = std::max(FindFirstDbPrefixMatch(seq, seqLen, table, ORV_AREA), 0);
+    if (seqLen < DB_MAX_KEY) {
+        char linkKey[DB_MAX_KEY];
+        linkKey[0] = static_cast<char>(ACTIVITY_LINK_KIND);
+        std::memcpy(linkKey + 1, seq, static_cast<size_t>(seqLen));
+        count += std::max(FindFirstDbPrefixMatch(linkKey, seqLen + 1, table, SPELL_AREA), 0);
+    }
+    return count;
 }
 
 // ---- Searches over messages and icon names ----

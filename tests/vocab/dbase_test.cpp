@@ -252,6 +252,23 @@ TEST_F(DbaseTest, PrefixTableMarksContinuingAndEndingIcons) {
     EXPECT_STREQ(first[9].label, "nine");
 }
 
+TEST_F(DbaseTest, NextIconTableJoinsSequencesAndActivityLinks) {
+    ASSERT_EQ(Store(ORV_AREA, K({1, 2})), DB_OK);
+    ASSERT_EQ(Store(ORV_AREA, K({1, 3, 4})), DB_OK);
+    ASSERT_EQ(Store(SPELL_AREA, K({48, 1, 5})), DB_OK);  // {1, 5} leads to an activity
+    ASSERT_EQ(Store(ORV_AREA, K({9})), DB_OK);
+    IconKeyInfo table[NUM_ICON_CODES];
+    EXPECT_EQ(FillNextIconTable(K({1}).data(), 1, table), 3);
+    EXPECT_EQ(table[2].flags, 2);
+    EXPECT_EQ(table[3].flags, 1);
+    EXPECT_EQ(table[5].flags, 1);
+    EXPECT_EQ(table[9].flags, 0);
+    EXPECT_EQ(table[9].colour, DB_NO_COLOR);
+    EXPECT_EQ(FillNextIconTable(nullptr, 0, table), 2);
+    EXPECT_EQ(table[1].flags, 1);
+    EXPECT_EQ(table[9].flags, 2);
+}
+
 TEST_F(DbaseTest, EnumerationStopsAfterTheLastMatch) {
     ASSERT_EQ(Store(ORV_AREA, K({2, 5})), DB_OK);
     ASSERT_EQ(Store(ORV_AREA, K({2, 6})), DB_OK);
