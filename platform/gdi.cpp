@@ -149,6 +149,15 @@ RECT MakeRect(int x, int y, int width, int height) {
                 ClampToInt(static_cast<long long>(y) + std::max(height, 0))};
 }
 
+// The source column (or row) of destination pixel `dest` when `size` destination pixels show `src_size`
+// source pixels from `src_origin`: the source pixel under the destination pixel's centre; -1 when that
+// lies off the source surface (0 .. src_limit - 1).
+int MapStretchedAxis(int dest, int origin, int size, int src_origin, int src_size, int src_limit) {
+    const long long offset = (2LL * (static_cast<long long>(dest) - origin) + 1) * src_size / (2LL * size);
+    const long long src = src_origin + offset;
+    return (src < 0 || src >= src_limit) ? -1 : static_cast<int>(src);
+}
+
 RECT GetSurfaceRect(const CSurface* surface) {
     if (!surface) return RECT{};
     return RECT{0, 0, surface->GetWidth(), surface->GetHeight()};
@@ -372,21 +381,16 @@ void CDeviceContext::StretchBlt(int x, int y, int width, int height, const CDevi
     const EPixelFormat format = m_target->GetFormat();
     const CValueConverter converter(from->GetFormat(), source.GetBkColor(), format, m_text_colour,
                                     m_bk_colour);
-    // Source columns and rows of each destination pixel; -1 where the source lies off its surface.
-    auto map_axis = [](int dest, int origin, int size, int src_origin, int src_size, int src_limit) {
-        long long offset = (2LL * (dest - origin) + 1) * src_size / (2LL * size);
-        long long src = src_origin + offset;
-        return (src < 0 || src >= src_limit) ? -1 : static_cast<int>(src);
-    };
     std::vector<int> src_columns(area.right - area.left);
     for (int column = area.left; column < area.right; ++column) {
-        src_columns[column - area.left] = map_axis(column, x, width, src_x, src_width, from->GetWidth());
+        src_columns[column - area.left] =
+            MapStretchedAxis(column, x, width, src_x, src_width, from->GetWidth());
     }
     // Read the whole source area first, so a copy within one surface is overlap-safe.
     const int area_width = area.right - area.left;
     std::vector<int64_t> values(static_cast<size_t>(area_width) * (area.bottom - area.top), -1);
     for (int row = area.top; row < area.bottom; ++row) {
-        int src_row = map_axis(row, y, height, src_y, src_height, from->GetHeight());
+        int src_row = MapStretchedAxis(row, y, height, src_y, src_height, from->GetHeight());
         if (src_row < 0) continue;
         const uint32_t* src_pixels = from->GetRow(src_row);
         int64_t* out = values.data() + static_cast<size_t>(row - area.top) * area_width;
@@ -419,23 +423,21 @@ void CDeviceContext::TransparentBlt(int x, int y, int width, int height, const C
                                     COLORREF transparent) {
     const CSurface* from = source.GetSurface();
     if (!from || from->IsEmpty() || width <= 0 || height <= 0 || src_width <= 0 || src_height <= 0) return;
-    // The stretched source and a mask of its transparent pixels, then a masked copy.
-    CSurface picture(width, height, from->GetFormat());
-    CDeviceContext picture_dc(&picture);
-    picture_dc.StretchBlt(0, 0, width, height, source, src_x, src_y, src_width, src_height, SRCCOPY);
-    CSurface mask(width, height, EPixelFormat::MONO_1);
-    CDeviceContext mask_dc(&mask);
-    picture_dc.SetBkColor(transparent);
-    mask_dc.BitBlt(0, 0, width, height, picture_dc, 0, 0, SRCCOPY);
     RECT area = IntersectRects(MakeRect(x, y, width, height), GetDrawableRect());
-    const CValueConverter converter(picture.GetFormat(), 0,
-                                    m_target ? m_target->GetFormat() : picture.GetFormat(), m_text_colour,
-                                    m_bk_colour);
+    if (IsRectEmpty(area)) return;
+    const CValueConverter converter(from->GetFormat(), source.GetBkColor(), m_target->GetFormat(),
+                                    m_text_colour, m_bk_colour);
+    transparent &= 0xFFFFFF;
     for (int row = area.top; row < area.bottom; ++row) {
+        const int src_row = MapStretchedAxis(row, y, height, src_y, src_height, from->GetHeight());
+        if (src_row < 0) continue;
         uint32_t* pixels = m_target->GetRow(row);
         for (int column = area.left; column < area.right; ++column) {
-            if (mask.GetPixel(column - x, row - y)) continue;
-            pixels[column] = converter.Convert(picture.GetPixel(column - x, row - y));
+            const int src_column = MapStretchedAxis(column, x, width, src_x, src_width, from->GetWidth());
+            if (src_column < 0) continue;
+            const uint32_t value = from->GetRow(src_row)[src_column];
+            if (ValueToColour(value, from->GetFormat()) == transparent) continue;
+            pixels[column] = converter.Convert(value);
         }
     }
 }

@@ -201,6 +201,12 @@ TEST(GdiBlit, TransparentCopyKeepsTheDestinationUnderTheTransparentColour) {
     EXPECT_EQ(screen.GetPixel(0, 3), 0x0000EEu);
     EXPECT_EQ(screen.GetPixel(5, 3), 0x00FF00u);
     EXPECT_EQ(screen.GetPixel(0, 5), 0x00FF00u);  // below the copy
+    // Stretched far beyond the surface: the surface shows the right column of the picture.
+    dc.FillSolidRect({0, 0, 6, 6}, 0x00FF00);
+    dc.TransparentBlt(-1000000, 0, 2000000, 6, picture_dc, 0, 0, 2, 2, 0xFFFFFF);
+    EXPECT_EQ(screen.GetPixel(0, 0), 0x0000EEu);
+    EXPECT_EQ(screen.GetPixel(5, 2), 0x0000EEu);
+    EXPECT_EQ(screen.GetPixel(5, 3), 0x00FF00u);
 }
 
 // The masked copy that screen code composes from plain operations: a mono mask made with the
