@@ -11,8 +11,8 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "runtime/Settings.h"
+#include "runtime/main.h"
 #include "runtime/timers.h"
-#include "standins/main.h"
 
 plat::CCriticalSection timer_cs;
 std::atomic<int> reporting_on{1};

@@ -6,8 +6,8 @@
 
 #include "platform/sync.h"
 #include "runtime/io.h"
-#include "standins/keyqueue.h"
-#include "standins/main.h"
+#include "runtime/keyqueue.h"
+#include "runtime/main.h"
 #include "standins/switches.h"
 
 namespace {
@@ -28,9 +28,16 @@ bool IsValidTimer(int which) {
     return ZEPH_ASSERT(which < TIMERS && which >= 0);
 }
 
+// The stop event outlives the thread: a thread still running at exit is stopped and joined before the event
+// goes away.
 struct TimerThread {
-    plat::CThread thread;
     plat::CEvent stop_event{plat::CEvent::EReset::MANUAL};
+    plat::CThread thread;
+
+    ~TimerThread() {
+        stop_event.Set();
+        thread.Join();
+    }
 };
 std::unique_ptr<TimerThread> timer_thread;
 
@@ -154,8 +161,5 @@ void StartTimerThread() {
 }
 
 void StopTimerThread() {
-    if (timer_thread == nullptr) return;
-    timer_thread->stop_event.Set();
-    timer_thread->thread.Join();
     timer_thread.reset();
 }

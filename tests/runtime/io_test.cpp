@@ -10,8 +10,8 @@
 #include "platform/msgpump.h"
 #include "platform/paths.h"
 #include "runtime/Settings.h"
+#include "runtime/main.h"
 #include "runtime/timers.h"
-#include "standins/main.h"
 #include "tests/support/testsupport.h"
 
 namespace {
