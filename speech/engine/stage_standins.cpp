@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "speech/engine/tts_state.h"
+#include "speech/engine/vtm_packets.h"
 #include "speech/engine/vtm_synth.h"
 
 namespace {
@@ -104,8 +106,8 @@ struct PhStandIn {
 
 void SendFrames(TtsEngineState* state, PhStandIn* ph, uint8_t character, int count, bool voiced) {
     Vowel vowel = VowelOf(character);
-    uint16_t packet[1 + VTM_FRAME_WORDS] = {VTM_PACKET_FRAME};
-    uint16_t* frame = packet + 1;
+    std::vector<uint16_t> packet = vtm_alloc_packet(VTM_PACKET_FRAME);
+    uint16_t* frame = packet.data() + 1;
     frame[VTM_F1] = vowel.f1;
     frame[VTM_F2] = vowel.f2;
     frame[VTM_F3] = vowel.f3;
@@ -120,7 +122,7 @@ void SendFrames(TtsEngineState* state, PhStandIn* ph, uint8_t character, int cou
     frame[VTM_PHONEME] = voiced ? character : 0;
     frame[VTM_DURATION] = static_cast<uint16_t>(count);
     for (int i = 0; i < count && !state->discard; ++i) {
-        write_pipe(state->vtm_pipe, packet, 1 + VTM_FRAME_WORDS);
+        vtm_send_packet(state, packet);
         ph_flush_due_index_marks(&state->index_marks, ++ph->frames_sent, state->vtm_pipe);
     }
 }
@@ -157,11 +159,15 @@ void RunPhItem(TtsEngineState* state, PhStandIn* ph, const uint16_t* item, uint3
 int cmd_thread_main(TtsHandle* handle) {
     TtsEngineState* state = handle->state.get();
     CmdStandIn cmd;
+    handle->cmd_module = &cmd;
     handle->ready.Set();
     for (;;) {
         uint8_t byte = 0;
         std::optional<CTtsStageBusy> busy;
-        if (ReadStageInput(state, state->cmd_pipe, &byte, 1, &busy) == 0) return 0;
+        if (ReadStageInput(state, state->cmd_pipe, &byte, 1, &busy) == 0) {
+            handle->cmd_module = nullptr;
+            return 0;
+        }
         if (state->discard) {
             cmd = CmdStandIn{};
             continue;
@@ -188,9 +194,9 @@ int ls_thread_main(TtsHandle* handle) {
 int ph_thread_main(TtsHandle* handle) {
     TtsEngineState* state = handle->state.get();
     PhStandIn ph;
-    uint16_t speaker[1 + VTM_SPEAKER_WORDS] = {VTM_PACKET_SPEAKER};
-    vtm_default_speaker(speaker + 1);
-    write_pipe(state->vtm_pipe, speaker, 1 + VTM_SPEAKER_WORDS);
+    std::vector<uint16_t> speaker = vtm_alloc_packet(VTM_PACKET_SPEAKER);
+    vtm_default_speaker(speaker.data() + 1);
+    vtm_send_packet(state, speaker);
     handle->ready.Set();
     for (;;) {
         uint16_t item[4] = {};
@@ -202,6 +208,7 @@ int ph_thread_main(TtsHandle* handle) {
 }
 
 void cmd_reset_module(TtsHandle* handle, bool full) {
+    if (auto* cmd = static_cast<CmdStandIn*>(handle->cmd_module.load())) *cmd = CmdStandIn{};
     if (full) handle->state->phoneme_mode = 5;
 }
 

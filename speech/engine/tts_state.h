@@ -78,6 +78,10 @@ struct TtsQueuedText {
 struct TtsHandle {
     void* user_data = nullptr;
     std::unique_ptr<TtsEngineState> state;
+    // Module states, each created and owned by its stage thread; the reset clears them while the stages
+    // wait on empty pipes.
+    std::atomic<void*> cmd_module{nullptr};
+    std::atomic<void*> lts_module{nullptr};
     COsEvent ready{false, false};
     std::unique_ptr<COsThread> window_thread, cmd_thread, lts_thread, ph_thread, vtm_thread, sync_thread;
     COsEvent sync_done{true, false};
@@ -164,3 +168,9 @@ inline uint32_t ReadStageInput(TtsEngineState* state, TtsPipe* pipe, void* out, 
     busy->emplace(state);
     return read_pipe(pipe, out, count);
 }
+
+// Output volume in the 100 steps of the volume table: operation 0 set, 1 up, 2 down by amount on the
+// flagged channels. 0, or the audio output's status.
+int vol_change_output(TtsHandle* handle, int amount, int operation, bool left, bool right);
+// Both steps within 0..99: sets the left and right volumes; otherwise nothing.
+int vol_set_output_steps(TtsHandle* handle, int left_step, int right_step);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "platform/audio.h"
 #include "speech/engine/tts_notifications.h"
 #include "speech/engine/tts_state.h"
+#include "speech/engine/vol_table.h"
 
 namespace {
 
@@ -153,6 +156,38 @@ TEST_F(TtsEngine, TwoEnginesRunSideBySide) {
     EXPECT_EQ(Values(other.Drain(), TTS_MSG_INDEX), (std::vector<int64_t>{2}));
     EXPECT_EQ(ShutDownTtsEngine(first), TTS_OK);
     EXPECT_EQ(ShutDownTtsEngine(second), TTS_OK);
+}
+
+TEST_F(TtsEngine, ACorruptDictionaryStopsTheStartAndIsReportedOnce) {
+    const auto path = std::filesystem::temp_directory_path() / "zeph-corrupt-user.dic";
+    std::FILE* file = std::fopen(path.string().c_str(), "wb");
+    const uint8_t words[12] = {2, 0, 0, 0, 0xFF, 0xFF,
+                               0, 0, 0, 0, 0,    0};  // 2 entries, 65535 bytes: truncated
+    std::fwrite(words, 1, sizeof words, file);
+    std::fclose(file);
+    SetTtsDictionaryPaths("SPEECH_US.DIC", path.string());
+    TtsHandle* tts = nullptr;
+    EXPECT_EQ(StartTtsEngine(&tts, -1, 0, m_queue.GetCallback(), nullptr), TTS_FAILURE);
+    EXPECT_EQ(tts, nullptr);
+    SetTtsDictionaryPaths("SPEECH_US.DIC", "USER_US.DIC");
+    std::filesystem::remove(path);
+    auto errors = m_queue.Drain();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message_id, TTS_MSG_ERROR);
+    EXPECT_EQ(errors[0].type, TTS_ERROR_DICTIONARY);
+    EXPECT_EQ(errors[0].value, 1);
+}
+
+TEST_F(TtsEngine, VolumeMovesInTableSteps) {
+    TtsHandle* tts = Start();
+    ASSERT_NE(tts, nullptr);
+    ASSERT_EQ(vol_set_output_steps(tts, 97, 50), 0);
+    ASSERT_EQ(vol_change_output(tts, 5, 1, true, true), 0);
+    uint32_t volume = 0;
+    audio_get_volume(tts->audio, &volume);
+    EXPECT_EQ(volume & 0xFFFF, 65535u);
+    EXPECT_EQ(volume >> 16, vol_step_to_level(55));
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
 }
 
 }  // namespace
