@@ -25,6 +25,7 @@
 #include "platform/private/menubar_qt.h"
 #include "platform/private/window_keys.h"
 #include "platform/private/window_qt.h"
+#include "platform/private/window_session.h"
 #include "platform/text.h"
 #include "platform/window_msg.h"
 
@@ -250,12 +251,6 @@ void NotifyDirtyRegion() {
             app, [] { RepaintDirtyRegion(); }, Qt::QueuedConnection);
 }
 
-// A log-off: the session asks whether it may end, then ends.
-void OnSessionEnding() {
-    SendWindowMessage(WM_QUERYENDSESSION);
-    SendWindowMessage(WM_ENDSESSION, 1);
-}
-
 void PlaceWindow(const SMainWindowSetup& setup) {
     const QSize size = main_window->sizeHint();
     if (setup.has_saved_position) {
@@ -300,7 +295,7 @@ bool CreateMainWindow(const SMainWindowSetup& setup) {
     main_window = new CMainWindow();
     main_window->setWindowTitle(ToQString(setup.title));
     AttachMenuBarWidget(main_window->menuBar());
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, main_window, [] { OnSessionEnding(); });
+    WatchSessionEnd(qApp);
     GetScreenDirtyRegion().SetNotifier(NotifyDirtyRegion);
     // The first show paints everything; what was marked before would otherwise keep the region dirty and
     // silence the notifier.

@@ -1,6 +1,7 @@
 // The main window turns clicks, keys, typed text, menu choices and the close box into window messages.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -246,6 +247,16 @@ TEST_F(MainWindowTest, ShowsTheSurfaceAndRepaintsPixelsChangedOnOtherThreads) {
     ASSERT_TRUE(plat::ReadShownPixel(101, 50, &shown));
     EXPECT_EQ(shown, RED);
     plat::SetScreenSurface(nullptr, nullptr, nullptr);
+}
+
+TEST_F(MainWindowTest, EndOfTheSessionAsksTheDeviceToSave) {
+    ASSERT_EQ(raise(SIGHUP), 0);  // as the session does when it ends
+    for (int i = 0; i < 50 && received.size() < 2; ++i)
+        plat::PumpMessages(20);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].message, plat::WM_QUERYENDSESSION);
+    EXPECT_EQ(received[1].message, plat::WM_ENDSESSION);
+    EXPECT_EQ(received[1].wParam, 1u);
 }
 
 TEST(WindowPlacementTest, SavedPositionRule) {
