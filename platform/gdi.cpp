@@ -449,13 +449,13 @@ void CDeviceContext::DrawGlyph(int x, int y, int width, int height, const CSurfa
     const uint32_t ink = ConvertColour(m_text_colour);
     const uint32_t paper = ConvertColour(m_bk_colour);
     for (int row = area.top; row < area.bottom; ++row) {
-        int src_row = src_y + row - y;
+        const long long src_row = static_cast<long long>(src_y) + row - y;
         if (src_row < 0 || src_row >= mono.GetHeight()) continue;
         uint32_t* pixels = m_target->GetRow(row);
         for (int column = area.left; column < area.right; ++column) {
-            int src_column = src_x + column - x;
+            const long long src_column = static_cast<long long>(src_x) + column - x;
             if (src_column < 0 || src_column >= mono.GetWidth()) continue;
-            if (mono.GetPixel(src_column, src_row) == 0) {
+            if (mono.GetRow(static_cast<int>(src_row))[src_column] == 0) {
                 pixels[column] = ink;
             } else if (m_bk_mode == OPAQUE) {
                 pixels[column] = paper;

@@ -163,7 +163,8 @@ SIZE CDeviceContext::GetTextExtent(std::string_view text) const {
 int CDeviceContext::DrawText(std::string_view text, RECT* rect, uint32_t flags) {
     if (!m_font || !rect) return 0;
     const int line_height = m_font->GetHeight();
-    const int rect_width = ClampToInt(static_cast<long long>(rect->right) - rect->left);
+    // An inverted rectangle is an empty one.
+    const int rect_width = ClampToInt(std::max(0LL, static_cast<long long>(rect->right) - rect->left));
     const std::vector<std::string> lines = LayOutLines(text, *m_font, rect_width, flags);
     const int text_height = static_cast<int>(lines.size()) * line_height;
     if (flags & DT_CALCRECT) {
