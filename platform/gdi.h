@@ -196,13 +196,18 @@ public:
     // colour, or left unchanged in TRANSPARENT background mode.
     void DrawGlyph(int x, int y, int width, int height, const CSurface& mono, int src_x, int src_y);
 
-    // Text in the selected font (Windows-1252 bytes). Nothing is drawn without a font.
+    // Text in the selected font (Windows-1252 bytes), its top-left corner at (x, y). Nothing is drawn
+    // without a font. On 32-bit surfaces the glyphs are anti-aliased over what lies below; on 8-bit and
+    // mono surfaces a pixel is ink when at least half covered. In OPAQUE mode each line's own box
+    // (its width x the font height) is first filled with the background colour.
     void TextOut(int x, int y, std::string_view text);
     SIZE GetTextExtent(std::string_view text) const;
-    // Lays out and draws `text` in *rect (see the DT_ flags). Lines are broken at CR, LF and CR LF
-    // unless DT_SINGLELINE; DT_WORDBREAK breaks at blanks, a word wider than the rectangle stays whole.
-    // With DT_CALCRECT nothing is drawn and *rect is widened or narrowed to the widest line and its
-    // bottom set to the text's bottom. Returns the height of the text.
+    // Lays out and draws `text` in *rect (see the DT_ flags), clipped to *rect unless DT_NOCLIP. Lines
+    // are broken at CR, LF and CR LF unless DT_SINGLELINE; DT_WORDBREAK breaks at blanks, a word wider
+    // than the rectangle stays whole (and sticks out). The line height is the font height. Vertical
+    // placement applies to single lines only: centre a multi-line text by measuring it first. With
+    // DT_CALCRECT nothing is drawn and *rect gets the widest line's right edge and the text's bottom.
+    // Returns the height of the text.
     int DrawText(std::string_view text, RECT* rect, uint32_t flags);
 
 private:
