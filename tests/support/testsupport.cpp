@@ -16,6 +16,7 @@
 #include "platform/beep.h"
 #include "platform/datafolder.h"
 #include "platform/files.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -80,7 +81,7 @@ class CTestEnvironment : public testing::EmptyTestEventListener {
         ResetServices();
         std::error_code error;
         fs::current_path(fs::temp_directory_path(error), error);
-        if (!m_folder.empty()) fs::remove_all(m_folder, error);
+        if (!m_folder.empty()) RemoveFolder(m_folder);
     }
 
     void ResetServices() {
@@ -95,6 +96,19 @@ class CTestEnvironment : public testing::EmptyTestEventListener {
         plat::SetClock(nullptr);
         test_clock.SetNowMs(0);
         plat::ClearSoundLog();
+        plat::SetLogSink({});
+    }
+
+    // Folders a test made read-only are made writable first, so that nothing is left behind.
+    static void RemoveFolder(const std::string& folder) {
+        std::error_code error;
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, error);
+        for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::end(it);
+             it.increment(error)) {
+            if (it->is_directory(error))
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+        }
+        fs::remove_all(folder, error);
     }
 
     std::string m_folder;
