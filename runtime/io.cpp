@@ -5,10 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "platform/app.h"
 #include "platform/beep.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/msgbox.h"
+#include "platform/msgpump.h"
 #include "platform/paths.h"
 #include "runtime/Settings.h"
 #include "runtime/main.h"
@@ -90,6 +92,9 @@ void ReportBox(const char* expr, const char* file, const char* lineText) {
                              "\n\nSomething very bad has happened.\nDo you want to keep running anyway?";
     ZLOG_ERROR(plat::ELogChannel::RUNTIME, "assertion: %s (%s, line %s)", TextOrEmpty(expr),
                TextOrEmpty(file), TextOrEmpty(lineText));
+    // Once shutdown has begun the main thread no longer answers boxes for other threads (it may be joining
+    // them): their reports are only logged.
+    if (!plat::IsMainThread() && (device_quit || plat::IsQuitRequested())) return;
     if (plat::ShowMessageBox(text, "Program Error!", plat::MB_YESNOCANCEL) == plat::IDNO)
         ShutDownDevice(0, 1, 0, 1, 0);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 #include "platform/beep.h"
 #include "platform/msgpump.h"
@@ -58,6 +59,16 @@ TEST_F(IoTest, NoAnswerRequestsAnOrderlyShutdown) {
     ReportAssertion("x", "file.cpp", 12);
     EXPECT_EQ(device_quit, 1);
     EXPECT_TRUE(plat::IsQuitRequested());
+}
+
+TEST_F(IoTest, ReportsFromOtherThreadsAreShownUntilShutdownBegins) {
+    testsupport::ScriptAnswers({plat::IDYES});
+    std::thread([] { ReportAssertion("worker", "file.cpp", 1); }).join();
+    EXPECT_EQ(testsupport::GetShownBoxes().size(), 1u);
+
+    plat::RequestQuit();  // the main thread may now be joining the worker: no box
+    std::thread([] { ReportAssertion("late", "file.cpp", 2); }).join();
+    EXPECT_EQ(testsupport::GetShownBoxes().size(), 1u);
 }
 
 TEST_F(IoTest, MarkerFileSilencesReportsAndToggleKeepsFileAndFlagTogether) {
