@@ -336,6 +336,21 @@ TEST_F(DbaseTest, ConsistencyCheckFindsACorruptChain) {
     EXPECT_EQ(CheckDbConsistency(), 0);
 }
 
+TEST_F(DbaseTest, CursorsNeverReadPastTheImage) {
+    uint8_t* last = OrvAreaStart + DB_MAX_MEM - 3;
+    last[0] = 0xFF;
+    last[1] = 0x7F;
+    last[2] = 0x1F;  // claims 31 further key bytes
+    CDbRecord rec;
+    rec.SetAddress(last);
+    EXPECT_EQ(rec.iFurtherKeys(), 31);
+    EXPECT_EQ(rec.m_abKey[0], 0);
+    ExpectReports(1);
+    CDbMainLink link;
+    link.SetAddress(OrvAreaStart + DB_MAX_MEM - 2);
+    EXPECT_TRUE(link.bEndOfList());
+}
+
 // Random stores and deletes against a plain map: lookups, contents and the chain must agree throughout.
 TEST_F(DbaseTest, RandomOperationsAgreeWithAModel) {
     std::mt19937 rng(1234);

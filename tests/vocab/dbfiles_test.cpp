@@ -148,6 +148,20 @@ TEST_F(DbFilesTest, BadAreaFilesAreRefusedAndTheAreaKept) {
     }
 }
 
+TEST_F(DbFilesTest, DefaultDictionaryAndIrAreasReplaceTheCurrentOnes) {
+    const std::string file = SoundAreaFile();
+    testsupport::WriteDataFile("VOC\\DEFAULT\\IR", file);
+    ASSERT_EQ(Store(IR_AREA, "\x09", "old code"), DB_OK);
+    LoadDefaultIrArea();
+    EXPECT_EQ(MakeAreaFileBytes(IR_AREA), file);
+    EXPECT_EQ(ir_area_dirty, 1);
+    EXPECT_EQ(ir_mem_used, static_cast<int>(file.size()) - 3 + 6);
+
+    LoadDefaultDictArea();  // no default file: the area is emptied
+    EXPECT_EQ(GetAreaSize(DICT_AREA), 6);
+    EXPECT_EQ(dict_area_dirty, 1);
+}
+
 TEST_F(DbFilesTest, MissingAreaNameGivesTheDefault) {
     char name[AREA_NAME_LEN + 1];
     EXPECT_EQ(ReadAreaName(3, name), 0);
