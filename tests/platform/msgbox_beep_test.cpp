@@ -1,4 +1,5 @@
 // Message boxes (answered from the script or by default) and the log of beeps and tones.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +40,13 @@ TEST(MessageBox, ScriptedAnswersServeBoxesFromAnyThread) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].text, "Text \x80");
     EXPECT_EQ(shown[1].flags, plat::MB_YESNOCANCEL);
+}
+
+TEST(MessageBox, ABoxWithoutAScriptedAnswerFailsTheTest) {
+    int answer = 0;
+    EXPECT_NONFATAL_FAILURE(answer = plat::ShowMessageBox("Unexpected", "Zeph", plat::MB_OKCANCEL),
+                            "no scripted answer");
+    EXPECT_EQ(answer, plat::IDOK);
 }
 
 TEST(MessageBox, HeadlessWithoutScriptAnswersTheDefaultButton) {
