@@ -110,6 +110,10 @@ uint32_t ApplyRop(uint8_t rop_index, uint32_t pattern, uint32_t source, uint32_t
     return result;
 }
 
+uint32_t BlendChannel(uint32_t top, uint32_t below, uint32_t opacity) {
+    return (top * opacity + below * (255 - opacity) + 127) / 255;
+}
+
 uint8_t GetRopIndex(uint32_t rop) {
     return static_cast<uint8_t>(rop >> 16);
 }
@@ -164,6 +168,12 @@ RECT GetSurfaceRect(const CSurface* surface) {
 }
 
 }  // namespace
+
+COLORREF BlendColours(COLORREF top, COLORREF below, uint8_t opacity) {
+    return MakeRgb(BlendChannel(GetRed(top), GetRed(below), opacity),
+                   BlendChannel(GetGreen(top), GetGreen(below), opacity),
+                   BlendChannel(GetBlue(top), GetBlue(below), opacity));
+}
 
 bool IsRectEmpty(const RECT& rect) {
     return rect.right <= rect.left || rect.bottom <= rect.top;
@@ -438,6 +448,30 @@ void CDeviceContext::TransparentBlt(int x, int y, int width, int height, const C
             const uint32_t value = from->GetRow(src_row)[src_column];
             if (ValueToColour(value, from->GetFormat()) == transparent) continue;
             pixels[column] = converter.Convert(value);
+        }
+    }
+}
+
+void CDeviceContext::AlphaBlend(int x, int y, int width, int height, const CDeviceContext& source, int src_x,
+                                int src_y, int src_width, int src_height, uint8_t opacity) {
+    if (!m_target || m_target->GetFormat() != EPixelFormat::RGB_32 || opacity == 255) {
+        StretchBlt(x, y, width, height, source, src_x, src_y, src_width, src_height, SRCCOPY);
+        return;
+    }
+    const CSurface* from = source.GetSurface();
+    if (!from || from->IsEmpty() || width <= 0 || height <= 0 || src_width <= 0 || src_height <= 0) return;
+    RECT area = IntersectRects(MakeRect(x, y, width, height), GetDrawableRect());
+    const CValueConverter converter(from->GetFormat(), source.GetBkColor(), EPixelFormat::RGB_32,
+                                    m_text_colour, m_bk_colour);
+    for (int row = area.top; row < area.bottom; ++row) {
+        const int src_row = MapStretchedAxis(row, y, height, src_y, src_height, from->GetHeight());
+        if (src_row < 0) continue;
+        uint32_t* pixels = m_target->GetRow(row);
+        for (int column = area.left; column < area.right; ++column) {
+            const int src_column = MapStretchedAxis(column, x, width, src_x, src_width, from->GetWidth());
+            if (src_column < 0) continue;
+            pixels[column] =
+                BlendColours(converter.Convert(from->GetRow(src_row)[src_column]), pixels[column], opacity);
         }
     }
 }

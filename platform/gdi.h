@@ -47,6 +47,8 @@ constexpr int GetGreen(COLORREF colour) {
 constexpr int GetBlue(COLORREF colour) {
     return (colour >> 16) & 0xFF;
 }
+// `top` over `below` at opacity 0 (only below) .. 255 (only top), per channel, rounded.
+COLORREF BlendColours(COLORREF top, COLORREF below, uint8_t opacity);
 
 // A rectangle with the right and bottom edges exclusive.
 struct RECT {
@@ -192,6 +194,10 @@ public:
     // Stretched copy in which source pixels of colour `transparent` leave the destination unchanged.
     void TransparentBlt(int x, int y, int width, int height, const CDeviceContext& source, int src_x,
                         int src_y, int src_width, int src_height, COLORREF transparent);
+    // Stretched copy blended over the destination: opacity 255 copies, 0 leaves the destination
+    // (scene pictures drawn with their transparency). 32-bit destinations only; others get a plain copy.
+    void AlphaBlend(int x, int y, int width, int height, const CDeviceContext& source, int src_x, int src_y,
+                    int src_width, int src_height, uint8_t opacity);
     // A glyph from a mono surface: 0 bits (ink) in the text colour, 1 bits (paper) in the background
     // colour, or left unchanged in TRANSPARENT background mode.
     void DrawGlyph(int x, int y, int width, int height, const CSurface& mono, int src_x, int src_y);

@@ -94,16 +94,6 @@ int ClampToInt(long long value) {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-uint32_t BlendChannel(uint32_t ink, uint32_t paper, uint32_t coverage) {
-    return (ink * coverage + paper * (255 - coverage) + 127) / 255;
-}
-
-COLORREF BlendColours(COLORREF ink, COLORREF paper, uint8_t coverage) {
-    return MakeRgb(BlendChannel(GetRed(ink), GetRed(paper), coverage),
-                   BlendChannel(GetGreen(ink), GetGreen(paper), coverage),
-                   BlendChannel(GetBlue(ink), GetBlue(paper), coverage));
-}
-
 }  // namespace
 
 void CDeviceContext::BlendGlyph(int x, int y, uint8_t code, const RECT& clip) {

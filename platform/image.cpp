@@ -64,8 +64,10 @@ bool ReadPicture(QImageReader& reader, const std::string& what, CSurface& pictur
     return true;
 }
 
-bool WriteImage(const QImage& image, const std::string& path, const char* format, std::string* error) {
+bool WriteImage(const QImage& image, const std::string& path, const char* format, std::string* error,
+                int quality = -1) {
     QImageWriter writer(QString::fromStdString(path), format);
+    writer.setQuality(quality);
     if (writer.write(image)) return true;
     if (error) *error = "Cannot save " + path + ": " + writer.errorString().toStdString();
     return false;
@@ -106,7 +108,7 @@ bool SaveBmp(const CSurface& surface, const std::string& path, std::string* erro
     return WriteImage(ImageFromSurface(surface), path, "bmp", error);
 }
 
-bool SavePicture(const CSurface& surface, const std::string& path, std::string* error) {
+bool SavePicture(const CSurface& surface, const std::string& path, std::string* error, int quality) {
     QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
     const char* format = suffix == "bmp"                         ? "bmp"
                          : suffix == "png"                       ? "png"
@@ -116,7 +118,7 @@ bool SavePicture(const CSurface& surface, const std::string& path, std::string* 
         if (error) *error = "Unknown picture format: " + path;
         return false;
     }
-    return WriteImage(ImageFromSurface(surface), path, format, error);
+    return WriteImage(ImageFromSurface(surface), path, format, error, quality);
 }
 
 }  // namespace plat

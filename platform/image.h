@@ -32,7 +32,8 @@ CSurface RotateSurface(const CSurface& source, int quarter_turns);
 
 // Saves as a 24-bit BMP.
 bool SaveBmp(const CSurface& surface, const std::string& path, std::string* error);
-// Saves in the format of the extension (.bmp, .png, .jpg/.jpeg); unknown extensions fail.
-bool SavePicture(const CSurface& surface, const std::string& path, std::string* error);
+// Saves in the format of the extension (.bmp, .png, .jpg/.jpeg); unknown extensions fail. quality
+// 0..100 applies to JPEG (-1: the encoder's default).
+bool SavePicture(const CSurface& surface, const std::string& path, std::string* error, int quality = -1);
 
 }  // namespace plat

@@ -238,6 +238,24 @@ TEST(GdiBlit, MaskOperationsComposeATransparentCopy) {
     EXPECT_EQ(under.GetPixel(1, 0), 0x0000EEu);
 }
 
+TEST(GdiBlit, AlphaBlendMixesByOpacity) {
+    CSurface picture(1, 1, EPixelFormat::RGB_32);
+    picture.SetPixel(0, 0, 0xFF0000);
+    CDeviceContext picture_dc(&picture);
+    const struct {
+        uint8_t opacity;
+        COLORREF expected;
+    } cases[] = {{0, 0x0000FF}, {255, 0xFF0000}, {128, 0x80007F}, {179, 0xB3004C}};
+    for (const auto& c : cases) {
+        CSurface screen(3, 3, EPixelFormat::RGB_32);
+        CDeviceContext dc(&screen);
+        dc.FillSolidRect({0, 0, 3, 3}, 0x0000FF);
+        dc.AlphaBlend(1, 1, 5, 5, picture_dc, 0, 0, 1, 1, c.opacity);
+        EXPECT_EQ(screen.GetPixel(2, 2), c.expected) << int(c.opacity);
+        EXPECT_EQ(screen.GetPixel(0, 0), 0x0000FFu);
+    }
+}
+
 TEST(GdiBlit, GlyphsDrawInkAndPaperOrLeavePaperInTransparentMode) {
     CSurface glyphs(2, 2, EPixelFormat::MONO_1);
     glyphs.SetPixel(1, 0, 1);  // row 0: ink, paper

@@ -77,6 +77,16 @@ TEST(Image, JpegAndGifLoad) {
     CSurface loaded;
     ASSERT_TRUE(LoadPicture(jpeg, loaded, &error)) << error;
     EXPECT_NEAR(GetGreen(loaded.GetPixel(8, 8)), 0x80, 3);
+    // Quality trades size: a noisy picture at 10 is smaller than at 95.
+    CSurface noise(64, 64, EPixelFormat::RGB_32);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x)
+            noise.SetPixel(x, y, static_cast<uint32_t>((x * 7919 + y * 104729) * 2654435761u));
+    }
+    ASSERT_TRUE(SavePicture(noise, jpeg, &error, 10)) << error;
+    const auto low_size = std::filesystem::file_size(jpeg);
+    ASSERT_TRUE(SavePicture(noise, jpeg, &error, 95)) << error;
+    EXPECT_LT(low_size, std::filesystem::file_size(jpeg));
     std::filesystem::remove(jpeg);
     // A 1 x 1 GIF whose only pixel is palette colour 0, red.
     const std::string gif(
