@@ -31,8 +31,8 @@ char* AllocBuffer(int tag, int size);
 // foreign pointer is reported, and *bptr is cleared all the same.
 int FreeBuffer(char** bptr);
 
-// 8192, 256 or 64 for a pointer anywhere inside a slot of that pool; the block's size for a heap block handed
-// out after exhaustion (pointer to its start); 0 for anything else.
+// 8192, 256 or 64 for a pointer anywhere inside a slot of that pool; for a pointer inside a heap block handed
+// out after exhaustion, that block's size; 0 for anything else.
 int BufferSize(const void* p);
 
 // Keeps *bptr when its slot holds size bytes; otherwise frees it and returns AllocBuffer(tag, size). The old

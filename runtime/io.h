@@ -8,7 +8,8 @@
 //
 // Call InitReporting() once at start-up (after the data folder is set): while "VOC\REPORTING.OFF" exists no
 // report is shown. A report shows the PC message box "Program Error!"; answering No asks for an orderly
-// shutdown (ShutDownDevice). Any thread may report: off the main thread the box is queued to the main thread.
+// shutdown (ShutDownDevice). Any thread may report: off the main thread the box is queued to the main thread
+// and the reporting thread waits for the answer; once shutdown has begun such reports are only logged.
 #pragma once
 
 #include <atomic>
