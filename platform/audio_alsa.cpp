@@ -2,6 +2,7 @@
 #include <alsa/asoundlib.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/private/audio_sink.h"
 
@@ -10,7 +11,12 @@ namespace {
 
 constexpr unsigned ALSA_LATENCY_US = 100000;
 
+// ALSA prints its own errors to stderr; a missing sound card is an expected case here (null takes over).
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
 int OpenPcm(const WaveFormat& format, snd_pcm_stream_t stream, snd_pcm_t** pcm) {
+    static std::once_flag silenced;
+    std::call_once(silenced, [] { snd_lib_error_set_handler(IgnoreAlsaError); });
     if (format.format_tag != WAVE_FORMAT_PCM || (format.bits_per_sample != 8 && format.bits_per_sample != 16))
         return WAVE_BAD_FORMAT;
     if (snd_pcm_open(pcm, "default", stream, 0) < 0) return WAVE_NO_DRIVER;

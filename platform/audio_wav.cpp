@@ -73,7 +73,15 @@ int CreateWavSink(const std::string& path, const WaveFormat& format, std::unique
     std::lock_guard lock(wav_files_mutex);
     auto started = wav_files_started.find(path);
     std::FILE* file = nullptr;
-    if (started == wav_files_started.end()) {
+    if (started != wav_files_started.end()) {
+        const WaveFormat& first = started->second;
+        if (first.samples_per_sec != format.samples_per_sec || first.channels != format.channels ||
+            first.bits_per_sample != format.bits_per_sample)
+            return WAVE_BAD_FORMAT;
+        file = std::fopen(path.c_str(), "r+b");
+        if (file) std::fseek(file, 0, SEEK_END);
+    }
+    if (!file) {  // first open in this process, or the file was removed meanwhile
         file = std::fopen(path.c_str(), "w+b");
         if (!file) return WAVE_ERROR;
         uint8_t header[WAV_HEADER_BYTES];
@@ -83,14 +91,6 @@ int CreateWavSink(const std::string& path, const WaveFormat& format, std::unique
             return WAVE_ERROR;
         }
         wav_files_started[path] = format;
-    } else {
-        const WaveFormat& first = started->second;
-        if (first.samples_per_sec != format.samples_per_sec || first.channels != format.channels ||
-            first.bits_per_sample != format.bits_per_sample)
-            return WAVE_BAD_FORMAT;
-        file = std::fopen(path.c_str(), "r+b");
-        if (!file) return WAVE_ERROR;
-        std::fseek(file, 0, SEEK_END);
     }
     *out = std::make_unique<CWavSink>(file, format);
     return WAVE_OK;

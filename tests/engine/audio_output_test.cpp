@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -144,7 +146,9 @@ TEST_F(AudioOutputTest, WritesLargerThanTheRingAreRefused) {
 }
 
 TEST_F(AudioOutputTest, MoreThanTheRingPlaysThroughInOrder) {
-    const std::string path = (std::filesystem::temp_directory_path() / "zeph-audio-ring.wav").string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("zeph-audio-ring-" + std::to_string(getpid()) + ".wav"))
+            .string();
     std::filesystem::remove(path);
     plat::SelectAudioBackend("wav:" + path);
     AudioOutput* output = nullptr;
@@ -170,7 +174,9 @@ TEST_F(AudioOutputTest, MoreThanTheRingPlaysThroughInOrder) {
 }
 
 TEST_F(AudioOutputTest, DeviceRefusing16BitIsDrivenWith8BitAndPositionsCount16BitBytes) {
-    const std::string path = (std::filesystem::temp_directory_path() / "zeph-audio-8bit.wav").string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("zeph-audio-8bit-" + std::to_string(getpid()) + ".wav"))
+            .string();
     std::filesystem::remove(path);
     plat::SelectAudioBackend("wav:" + path);
     plat::SetNullAudioRefuses16Bit(true);

@@ -6,13 +6,15 @@
 #include <filesystem>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 class LsDictionary : public ::testing::Test {
 protected:
     void SetUp() override {
         m_folder = std::filesystem::temp_directory_path() /
-                   ("zeph-dict-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                   ("zeph-dict-" + std::to_string(getpid()) + "-" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_folder);
         m_old = std::filesystem::current_path();

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -85,7 +87,9 @@ TEST_F(PlatformAudio, DrivenClockPlaysOnlyWhatWasAllowedAndResetHandsEverythingB
 }
 
 TEST_F(PlatformAudio, WavCaptureAppendsAcrossOpensAndStaysValid) {
-    const std::string path = (std::filesystem::temp_directory_path() / "zeph-platform-audio.wav").string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("zeph-platform-audio-" + std::to_string(getpid()) + ".wav"))
+                                 .string();
     std::filesystem::remove(path);
     plat::SelectAudioBackend("wav:" + path);
     std::vector<uint8_t> data(1000, 0x11);

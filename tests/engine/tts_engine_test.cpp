@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/audio.h"
 #include "speech/engine/tts_notifications.h"
 #include "speech/engine/tts_state.h"
@@ -159,7 +161,8 @@ TEST_F(TtsEngine, TwoEnginesRunSideBySide) {
 }
 
 TEST_F(TtsEngine, ACorruptDictionaryStopsTheStartAndIsReportedOnce) {
-    const auto path = std::filesystem::temp_directory_path() / "zeph-corrupt-user.dic";
+    const auto path =
+        std::filesystem::temp_directory_path() / ("zeph-corrupt-user-" + std::to_string(getpid()) + ".dic");
     std::FILE* file = std::fopen(path.string().c_str(), "wb");
     const uint8_t words[12] = {2, 0, 0, 0, 0xFF, 0xFF,
                                0, 0, 0, 0, 0,    0};  // 2 entries, 65535 bytes: truncated
