@@ -122,8 +122,10 @@ void DelayMs(int delay_ms) {
     int id = AllocTimer();
     if (id < 0) return;
     StartTimer(id, delay_ms / 10);
-    while (!bTimerExpired(id) && device_quit == 0)
-        PumpMessage(0, 0);
+    // A shutdown ends the wait early. When no message was pending the thread rests for a millisecond
+    // instead of spinning (the tick comes every 50 ms).
+    while (!bTimerExpired(id) && !bIsDeviceQuitting())
+        if (PumpMessage(0, 0) == 0) plat::SleepMs(1);
     FreeTimer(&id);
 }
 

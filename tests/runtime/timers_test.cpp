@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "platform/msgpump.h"
 #include "runtime/io.h"
 #include "tests/support/testsupport.h"
 
@@ -137,6 +138,13 @@ TEST_F(TimersTest, DelayOfFiveMillisecondsWaitsForOneTickAndFreesItsTimer) {
     TimerTick();
     waiter.join();
     EXPECT_EQ(AllocTimer(), 0);  // freed again
+}
+
+TEST_F(TimersTest, DelayEndsWhenShutdownIsRequested) {
+    plat::RequestQuit();
+    DelayMs(1000);  // would never return without ticks
+    plat::ClearQuitRequest();
+    EXPECT_EQ(AllocTimer(), 0);
 }
 
 }  // namespace
