@@ -367,7 +367,9 @@ TEST_F(DbaseTest, RandomOperationsAgreeWithAModel) {
             bool fresh = model.emplace(key, message).second;
             EXPECT_EQ(Store(PAGE_AREA, key, message), fresh ? DB_OK : DB_EXISTS);
         }
-        if (step % 200 == 0) ASSERT_EQ(CheckDbConsistency(), 1) << step;
+        if (step % 200 == 0) {
+            ASSERT_EQ(CheckDbConsistency(), 1) << step;
+        }
     }
     for (const auto& [key, message] : model) {
         EXPECT_EQ(FetchMessage(PAGE_AREA, key), message);
