@@ -149,6 +149,8 @@ protected:
             const bool system_key = alt || key.virtual_key == VK_F10 || key.virtual_key == VK_MENU;
             SendWindowMessage(system_key ? WM_SYSKEYDOWN : WM_KEYDOWN, key.virtual_key, lParam);
         }
+        // Delete types no character on the PC the device was designed on (the desktop reports DEL, 127).
+        if (known && key.virtual_key == VK_DELETE) return;
         SendCharacters(event->text(), alt ? WM_SYSCHAR : WM_CHAR, lParam);
     }
 

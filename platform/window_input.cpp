@@ -35,6 +35,8 @@ QString GetKeyText(int key, Qt::KeyboardModifiers modifiers) {
             return "\x1b";
         case Qt::Key_Tab:
             return "\t";
+        case Qt::Key_Delete:
+            return "\x7f";
         default:
             break;
     }
