@@ -3,12 +3,14 @@
 #include "platform/audio.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/private/audio_sink.h"
 
@@ -70,7 +72,10 @@ uint32_t PieceBytes(const WaveFormat& format) {
 class CWaveOutDevice : public CWaveOut {
 public:
     CWaveOutDevice(const WaveFormat& format, WaveOutCallback callback, std::unique_ptr<CAudioSink> sink)
-        : m_piece_bytes(PieceBytes(format)), m_callback(std::move(callback)), m_sink(std::move(sink)) {
+        : m_piece_bytes(PieceBytes(format)),
+          m_format(format),
+          m_callback(std::move(callback)),
+          m_sink(std::move(sink)) {
         m_thread = std::thread([this] { RunPlayer(); });
     }
     ~CWaveOutDevice() override { Close(); }
@@ -173,7 +178,7 @@ private:
     void PlayNextPiece(std::unique_lock<std::mutex>& lock) {
         WaveHeader* header = m_queue.front();
         uint32_t piece = std::min(header->length_bytes - m_offset_bytes, m_piece_bytes);
-        const uint8_t* data = header->data + m_offset_bytes;
+        const uint8_t* data = ApplyVolume(header->data + m_offset_bytes, piece);
         lock.unlock();
         bool played = piece == 0 || m_sink->Play(data, piece);
         lock.lock();
@@ -188,7 +193,32 @@ private:
         lock.lock();
     }
 
+    // The samples scaled by the device volume (the left level for mono, each channel's for stereo).
+    const uint8_t* ApplyVolume(const uint8_t* data, uint32_t length_bytes) {
+        uint32_t volume = m_volume;
+        if (volume == 0xFFFFFFFF) return data;
+        m_scaled.assign(data, data + length_bytes);
+        uint32_t levels[2] = {volume & 0xFFFF, m_format.channels == 2 ? volume >> 16 : volume & 0xFFFF};
+        uint32_t channel = 0;
+        if (m_format.bits_per_sample == 16) {
+            for (uint32_t i = 0; i + 1 < length_bytes; i += 2, channel ^= 1) {
+                int32_t sample = static_cast<int16_t>(m_scaled[i] | m_scaled[i + 1] << 8);
+                sample = sample * static_cast<int32_t>(levels[channel]) / 65535;
+                m_scaled[i] = static_cast<uint8_t>(sample & 0xFF);
+                m_scaled[i + 1] = static_cast<uint8_t>((sample >> 8) & 0xFF);
+            }
+        } else {
+            for (uint32_t i = 0; i < length_bytes; ++i, channel ^= 1) {
+                int32_t sample = (m_scaled[i] - 128) * static_cast<int32_t>(levels[channel]) / 65535;
+                m_scaled[i] = static_cast<uint8_t>(sample + 128);
+            }
+        }
+        return m_scaled.data();
+    }
+
     const uint32_t m_piece_bytes;
+    const WaveFormat m_format;
+    std::vector<uint8_t> m_scaled;
     WaveOutCallback m_callback;
     std::unique_ptr<CAudioSink> m_sink;
     std::mutex m_mutex;
@@ -199,7 +229,7 @@ private:
     bool m_paused = false;
     bool m_resetting = false;
     bool m_closed = false;
-    uint32_t m_volume = 0xFFFFFFFF;
+    std::atomic<uint32_t> m_volume{0xFFFFFFFF};
     std::thread m_thread;
 };
 

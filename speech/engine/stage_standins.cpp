@@ -3,8 +3,8 @@
 // The least pass-through stages that let text reach the synthesiser: CMD forwards text bytes as words
 // (recognising only "[:index ...]" marks and skipping other bracketed commands), LTS forwards every item,
 // and PH turns each letter or digit into a short steady vowel (its phoneme value is the character, so
-// visual events follow the letters), anything else into a short silence, sync points into VTM sync
-// packets and index marks into index packets at their place among the frames.
+// visual events follow the letters), blanks and punctuation between letters into a short silence, sync
+// points into VTM sync packets and index marks into index packets at their place among the frames.
 #include <cctype>
 #include <cstdlib>
 #include <optional>
@@ -102,6 +102,7 @@ Vowel VowelOf(uint8_t character) {
 
 struct PhStandIn {
     int32_t frames_sent = 0;
+    bool pause_pending = false;  // a blank or punctuation waits for the next letter
 };
 
 void SendFrames(TtsEngineState* state, PhStandIn* ph, uint8_t character, int count, bool voiced) {
@@ -143,14 +144,17 @@ void RunPhItem(TtsEngineState* state, PhStandIn* ph, const uint16_t* item, uint3
         return;
     }
     if (head == TTS_BYTE_CLAUSE_END) {
+        ph->pause_pending = false;
         const uint16_t clause_end = VTM_PACKET_CLAUSE_END;
         WriteWords(state, state->vtm_pipe, &clause_end, 1);
         return;
     }
     if (head < 256 && std::isalnum(head)) {
+        if (ph->pause_pending) SendFrames(state, ph, ' ', SILENCE_FRAMES, false);
+        ph->pause_pending = false;
         SendFrames(state, ph, static_cast<uint8_t>(head), LETTER_FRAMES, true);
     } else if (head == ' ' || (head < 256 && std::ispunct(head))) {
-        SendFrames(state, ph, ' ', SILENCE_FRAMES, false);
+        ph->pause_pending = true;
     }
 }
 

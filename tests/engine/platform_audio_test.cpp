@@ -112,6 +112,30 @@ TEST_F(PlatformAudio, WavCaptureAppendsAcrossOpensAndStaysValid) {
     std::filesystem::remove(path);
 }
 
+TEST_F(PlatformAudio, VolumeScalesWhatIsPlayed) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("zeph-volume-" + std::to_string(getpid()) + ".wav"))
+            .string();
+    std::filesystem::remove(path);
+    plat::SelectAudioBackend("wav:" + path);
+    Returned returned;
+    std::unique_ptr<plat::CWaveOut> out;
+    ASSERT_EQ(plat::CWaveOut::Open(-1, Format(), returned.Callback(), &out), plat::WAVE_OK);
+    out->SetVolume(0x8000 | 0x8000 << 16);
+    const uint8_t samples[4] = {0x00, 0x40, 0x00, 0xC0};  // 16384, -16384
+    plat::WaveHeader header{samples, 4, nullptr};
+    out->Write(&header);
+    ASSERT_TRUE(returned.WaitForDone(1));
+    out.reset();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    uint8_t wav[48];
+    ASSERT_EQ(std::fread(wav, 1, 48, file), 48u);
+    std::fclose(file);
+    EXPECT_EQ(static_cast<int16_t>(wav[44] | wav[45] << 8), 8192);
+    EXPECT_EQ(static_cast<int16_t>(wav[46] | wav[47] << 8), -8192);
+    std::filesystem::remove(path);
+}
+
 TEST_F(PlatformAudio, FormatsAreQueried) {
     plat::SelectAudioBackend("null:fast");
     plat::WaveFormat format = Format();

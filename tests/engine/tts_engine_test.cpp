@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -158,6 +160,32 @@ TEST_F(TtsEngine, TwoEnginesRunSideBySide) {
     EXPECT_EQ(Values(other.Drain(), TTS_MSG_INDEX), (std::vector<int64_t>{2}));
     EXPECT_EQ(ShutDownTtsEngine(first), TTS_OK);
     EXPECT_EQ(ShutDownTtsEngine(second), TTS_OK);
+}
+
+TEST_F(TtsEngine, PauseHoldsTheSoundUntilResumed) {
+    TtsHandle* tts = Start();
+    ASSERT_NE(tts, nullptr);
+    ASSERT_EQ(PauseTtsOutput(tts), TTS_OK);
+    SpeakTtsText(tts, "abc[:index mark 4]", TTS_SPEAK_FORCE_END);
+    const int64_t written = 3 * 12 * 142;  // three letters of the stand-in stages
+    int64_t position = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(HANG_GUARD_MS);
+    while (position < written && std::chrono::steady_clock::now() < end) {
+        GetTtsPlayPosition(tts, &position);
+        std::this_thread::yield();
+    }
+    ASSERT_GE(position, written);
+    int64_t heard = -1;
+    audio_get_position(tts->audio, &heard, false);
+    EXPECT_EQ(heard, 0);
+    EXPECT_TRUE(Values(m_queue.Drain(), TTS_MSG_INDEX).empty());
+    ASSERT_EQ(ResumeTtsOutput(tts), TTS_OK);
+    ASSERT_EQ(SyncTtsEngine(tts), TTS_OK);
+    audio_get_position(tts->audio, &heard, false);
+    GetTtsPlayPosition(tts, &position);
+    EXPECT_EQ(heard, position);
+    EXPECT_EQ(Values(m_queue.Drain(), TTS_MSG_INDEX), (std::vector<int64_t>{4}));
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
 }
 
 TEST_F(TtsEngine, ACorruptDictionaryStopsTheStartAndIsReportedOnce) {
