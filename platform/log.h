@@ -50,7 +50,11 @@ void SetLogSink(LogSink sink);
 #ifdef ZEPH_DEBUG_LOG
 #define ZLOG_DEBUG(channel, ...) ::plat::LogMessage(::plat::ELogLevel::DEBUG, channel, __VA_ARGS__)
 #else
-#define ZLOG_DEBUG(channel, ...) ((void)0)
+// Still type-checked (so its arguments count as used), but never run and dropped by the compiler.
+#define ZLOG_DEBUG(channel, ...)                                                       \
+    do {                                                                               \
+        if (false) ::plat::LogMessage(::plat::ELogLevel::DEBUG, channel, __VA_ARGS__); \
+    } while (false)
 #endif
 #define ZLOG_INFO(channel, ...) ::plat::LogMessage(::plat::ELogLevel::INFO, channel, __VA_ARGS__)
 #define ZLOG_WARN(channel, ...) ::plat::LogMessage(::plat::ELogLevel::WARNING, channel, __VA_ARGS__)
