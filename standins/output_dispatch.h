@@ -8,15 +8,8 @@
 #include <string>
 #include <vector>
 
-constexpr uint8_t FUNC_MARK = 164;
-constexpr uint8_t FUNC_MARK_ARG1 = 165;
-constexpr uint8_t FUNC_MARK_ARG3 = 167;
+#include "runtime/msgtext.h"
 
-// Decoder outputs.
-extern uint8_t fn_lead;
-extern uint8_t fn_code;
-extern char fn_par[4];
-extern char fn_str[261];
 // The output gates, re-armed after every key.
 extern uint8_t speech_request;
 extern uint8_t display_request;
@@ -36,8 +29,6 @@ void OutputText(char* text, int length, int bFinal);
 // Runs the function in fn_code.
 uint64_t ExecuteFunction(int bExecute);
 int RunKeyPopupCommand(int command);
-// Decodes one item at p into fn_lead, fn_code, fn_par and fn_str; returns the position after it.
-char* GetNextItem(char* p);
 
 void RefreshMsgOrPrediction();
 int ShowPendingSysMsg();
