@@ -1,6 +1,7 @@
 // Building and decoding the device's bitmap font files.
 #include "platform/font_trg.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
