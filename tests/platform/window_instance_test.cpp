@@ -1,7 +1,11 @@
 // Single instance: a second claim on the same folder is refused and the first copy is asked to raise.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <memory>
+#include <string>
 
 #include "platform/instance.h"
 #include "platform/msgpump.h"
@@ -30,6 +34,18 @@ TEST(SingleInstanceTest, LockIsFreeAgainOnceTheFirstCopyEnds) {
     auto first = std::make_unique<plat::CSingleInstance>(testsupport::GetDataFolder());
     ASSERT_EQ(first->Claim(), plat::EInstanceClaim::FIRST);
     first.reset();
+    plat::CSingleInstance next(testsupport::GetDataFolder());
+    EXPECT_EQ(next.Claim(), plat::EInstanceClaim::FIRST);
+}
+
+TEST(SingleInstanceTest, LockLeftByACrashedCopyIsTakenOver) {
+    // The lock names a program like this one, whose process has ended.
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    waitpid(dead, nullptr, 0);
+    ASSERT_TRUE(testsupport::WriteDataFile(
+        "zeph.lock", std::to_string(dead) + "\n" + program_invocation_short_name + "\n\n"));
     plat::CSingleInstance next(testsupport::GetDataFolder());
     EXPECT_EQ(next.Claim(), plat::EInstanceClaim::FIRST);
 }
