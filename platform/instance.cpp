@@ -1,8 +1,10 @@
 #include "platform/instance.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -100,9 +102,23 @@ CSingleInstance::CSingleInstance(const std::string& folder)
 
 CSingleInstance::~CSingleInstance() = default;
 
+namespace {
+
+// The lock file records the application name, and a later start believes the holder alive only when
+// that name is the file name of the holder's executable: take the lock under that name.
+bool TryLockAsExecutable(QLockFile* lock) {
+    const QString application_name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    const bool locked = lock->tryLock(0);
+    QCoreApplication::setApplicationName(application_name);
+    return locked;
+}
+
+}  // namespace
+
 EInstanceClaim CSingleInstance::Claim() {
     if (m_state->lock.isLocked()) return EInstanceClaim::FIRST;
-    if (m_state->lock.tryLock(0)) {
+    if (TryLockAsExecutable(&m_state->lock)) {
         m_state->Listen();
         return EInstanceClaim::FIRST;
     }
