@@ -24,10 +24,6 @@ struct TimerSlot {
 
 TimerSlot timer_table[TIMERS];
 
-bool IsValidTimer(int which) {
-    return ZEPH_ASSERT(which < TIMERS && which >= 0);
-}
-
 // The stop event outlives the thread: a thread still running at exit is stopped and joined before the event
 // goes away.
 struct TimerThread {
@@ -65,7 +61,7 @@ int AllocTimer() {
 }
 
 void* InitTimer(int which, int period, TimerCallback callback) {
-    if (!IsValidTimer(which)) return nullptr;
+    if (!ZEPH_ASSERT(which < TIMERS && which >= 0)) return nullptr;
     TimerSlot& slot = timer_table[which];
     slot.count = 0;
     slot.expired = 0;
@@ -75,7 +71,7 @@ void* InitTimer(int which, int period, TimerCallback callback) {
 }
 
 int RestartTimer(int which) {
-    if (!IsValidTimer(which)) return 0;
+    if (!ZEPH_ASSERT(which < TIMERS && which >= 0)) return 0;
     TimerSlot& slot = timer_table[which];
     slot.expired = 0;
     slot.count = slot.reload.load();
@@ -83,7 +79,7 @@ int RestartTimer(int which) {
 }
 
 int StartTimer(int which, int period) {
-    if (!IsValidTimer(which)) return 0;
+    if (!ZEPH_ASSERT(which < TIMERS && which >= 0)) return 0;
     TimerSlot& slot = timer_table[which];
     const int units = period == 0 ? 1 : period;
     slot.expired = 0;
@@ -93,7 +89,7 @@ int StartTimer(int which, int period) {
 }
 
 int StopTimer(int which) {
-    if (!IsValidTimer(which)) return 0;
+    if (!ZEPH_ASSERT(which < TIMERS && which >= 0)) return 0;
     timer_table[which].count = 0;
     timer_table[which].expired = 0;
     return 0;
@@ -111,11 +107,11 @@ void FreeTimer(int* which) {
 }
 
 int GetTimerCount(int which) {
-    return IsValidTimer(which) ? timer_table[which].count.load() : 0;
+    return ZEPH_ASSERT(which < TIMERS && which >= 0) ? timer_table[which].count.load() : 0;
 }
 
 int bTimerExpired(int which) {
-    return IsValidTimer(which) ? timer_table[which].expired.load() : 0;
+    return ZEPH_ASSERT(which < TIMERS && which >= 0) ? timer_table[which].expired.load() : 0;
 }
 
 void DelayMs(int delay_ms) {
