@@ -375,7 +375,8 @@ int GetWindowZoom() {
 }
 
 int ChooseAutoZoom(double dots_per_inch, double desktop_scale, int available_width, int available_height) {
-    if (desktop_scale >= 1.25 || dots_per_inch <= 0) return 1;
+    // Densities beyond any real screen come from monitors that report no size.
+    if (desktop_scale >= 1.25 || dots_per_inch <= 0 || dots_per_inch > 600) return 1;
     int zoom = std::clamp(int(dots_per_inch / 96.0 + 0.25), 1, MAX_WINDOW_ZOOM);
     // Leave room for the title and menu bars.
     while (zoom > 1 &&

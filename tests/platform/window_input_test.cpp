@@ -278,9 +278,10 @@ TEST(WindowPlacementTest, SavedPositionRule) {
 TEST(WindowPlacementTest, AutoZoomOnlyWhereTheDesktopDoesNotScale) {
     EXPECT_EQ(plat::ChooseAutoZoom(96, 1.0, 1920, 1080), 1);
     EXPECT_EQ(plat::ChooseAutoZoom(192, 1.0, 3840, 2160), 2);
-    EXPECT_EQ(plat::ChooseAutoZoom(192, 2.0, 1920, 1080), 1);  // the desktop scales by itself
-    EXPECT_EQ(plat::ChooseAutoZoom(288, 1.0, 1920, 1200), 1);  // 2400 x 1800 would not fit
-    EXPECT_EQ(plat::ChooseAutoZoom(0, 1.0, 3840, 2160), 1);    // unknown density
+    EXPECT_EQ(plat::ChooseAutoZoom(192, 2.0, 1920, 1080), 1);   // the desktop scales by itself
+    EXPECT_EQ(plat::ChooseAutoZoom(288, 1.0, 1920, 1200), 1);   // 2400 x 1800 would not fit
+    EXPECT_EQ(plat::ChooseAutoZoom(0, 1.0, 3840, 2160), 1);     // unknown density
+    EXPECT_EQ(plat::ChooseAutoZoom(5000, 1.0, 3840, 2160), 1);  // a monitor that reports no size
 }
 
 }  // namespace
