@@ -10,7 +10,6 @@ uint8_t display_request = 1;
 uint8_t output_pending = 0;
 char* key_text_buf = nullptr;
 char* key_text_pos = nullptr;
-int opt_pending = 0;
 int last_seq_result = 0;
 int output_kind = 0;
 

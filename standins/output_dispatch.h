@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/msgtext.h"
+#include "runtime/typedchar.h"
 
 // The output gates, re-armed after every key.
 extern uint8_t speech_request;
@@ -21,8 +22,6 @@ extern char* key_text_pos;
 // (2 after an icon-sequence selection, else 0).
 extern int last_seq_result;
 extern int output_kind;
-// The CTRL modifier byte: a blank typed while it is set becomes the no-break space.
-extern int opt_pending;
 
 // Plays a text allocated from the scratch pools and frees it.
 void OutputText(char* text, int length, int bFinal);

@@ -1,0 +1,99 @@
+// Typed characters and the modifier state.
+#include "runtime/typedchar.h"
+
+#include <cstring>
+
+#include "runtime/GlobalSettings.h"
+#include "runtime/Settings.h"
+#include "runtime/crt.h"
+#include "runtime/io.h"
+#include "runtime/msgtext.h"
+#include "standins/indicators.h"
+#include "standins/page.h"
+#include "standins/wpdict.h"
+
+int shift_pending = 0;
+int opt_pending = 0;
+int edit_step = 0;
+
+const unsigned char state_keep_funcs[31] = {137, 50,  131, 54,  65,  16,  52,  133, 44,  45,  123,
+                                            53,  120, 68,  67,  69,  141, 140, 179, 180, 130, 117,
+                                            41,  40,  80,  132, 149, 116, 118, 51,  0};
+
+namespace {
+
+constexpr int NO_BREAK_SPACE = 160;
+constexpr int CTRL_AT_SIGN = 250;
+
+// The shifted character of c on the QWERTY keyboard; 0 when its key has none or c has no key.
+int QwertyShiftedChar(int c) {
+    for (const uint8_t* entry : qwerty_table) {
+        if (entry[4] == c && entry[4] != FUNC_MARK) return entry[5];
+    }
+    return 0;
+}
+
+int ShiftChar(int c) {
+    const bool on_qwerty = qwerty_shown != 0;
+    const int layout = global_settings.KbdLayout;
+    if (!status.CapsLock) {
+        const int shifted = on_qwerty ? QwertyShiftedChar(c) : 0;
+        return shifted ? shifted : ToUpperChar(c);
+    }
+    // Shift while caps lock is on gives the unshifted character, except where the layout's own shifted
+    // characters apply.
+    if (on_qwerty && layout != 2 && layout != 4) {
+        const int shifted = QwertyShiftedChar(c);
+        if (shifted) return shifted;
+    }
+    return c;
+}
+
+int CapsLockChar(int c) {
+    const int layout = global_settings.KbdLayout;
+    if ((qwerty_shown && layout == 2) || layout == 4) {
+        const int shifted = QwertyShiftedChar(c);
+        if (shifted) return shifted;
+    }
+    return ToUpperChar(c);
+}
+
+int ControlChar(int c) {
+    if (c == ' ' || c == NO_BREAK_SPACE) return NO_BREAK_SPACE;
+    if (c == '@') return CTRL_AT_SIGN;
+    if ((c >= 65 && c <= 95) || (c >= 97 && c <= 127)) return c & 0x1F;
+    ErrorBeep(0);
+    return c;
+}
+
+}  // namespace
+
+int KeepIfStateCode(int value, int code) {
+    if (code == 0) return 0;
+    return std::memchr(state_keep_funcs, code, sizeof state_keep_funcs - 1) != nullptr ? value : 0;
+}
+
+unsigned char TranslateTypedChar(int c) {
+    c &= 0xFF;
+    if (shift_pending) {
+        shift_pending = 0;
+        c = ShiftChar(c);
+    } else if (status.CapsLock) {
+        c = CapsLockChar(c);
+    }
+    if (opt_pending) {
+        opt_pending = 0;
+        c = ControlChar(c);
+    }
+    DrawIndicatorLamps();
+    return static_cast<unsigned char>(c);
+}
+
+int FindModeChar(int c) {
+    const char* alphabet = lang_def[crnt_language].pAlphabet;
+    if (!alphabet || !*alphabet) return -1;
+    const char lower = char(ToLowerChar(c & 0xFF));
+    if (lower == 0) return -1;
+    const char* found = std::strchr(alphabet, lower);
+    return found ? int(found - alphabet) : -1;
+}
