@@ -409,6 +409,13 @@ int StartTtsEngine(TtsHandle** out, int device_id, uint32_t flags, TtsCallback c
     return TTS_OK;
 }
 
+int StartTtsEngineForWindow(TtsWindowPoster poster, TtsHandle** out, int device_id, uint32_t flags) {
+    auto post = [poster = std::move(poster)](uint32_t type, int64_t value, void*, uint32_t message_id) {
+        if (poster) poster(message_id, type, value);
+    };
+    return StartTtsEngine(out, device_id, flags | TTS_FLAG_USER_DATA, post, nullptr);
+}
+
 int SpeakTtsText(TtsHandle* handle, const char* text, uint32_t flags) {
     if (!CheckedHandle(handle) || !text) return TTS_BAD_HANDLE;
     if (handle->reset_in_progress) return TTS_OK;

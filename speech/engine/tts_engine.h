@@ -68,6 +68,10 @@ constexpr uint32_t TTS_TYPE_STOP = 18;
 using TtsCallback = std::function<void(uint32_t type, int64_t value, void* user_data, uint32_t message_id)>;
 
 int StartTtsEngine(TtsHandle** out, int device_id, uint32_t flags, TtsCallback callback, void* user_data);
+// For a client that takes notifications as window messages: every notification is handed to the poster
+// (message id, type as wparam, value as lparam), which posts it to the client's window and returns.
+using TtsWindowPoster = std::function<void(uint32_t message_id, uint32_t type, int64_t value)>;
+int StartTtsEngineForWindow(TtsWindowPoster poster, TtsHandle** out, int device_id, uint32_t flags);
 int SpeakTtsText(TtsHandle* handle, const char* text, uint32_t flags);
 int ResetTtsEngine(TtsHandle* handle, bool full);
 int SyncTtsEngine(TtsHandle* handle);

@@ -151,7 +151,10 @@ TEST_F(TtsEngine, TwoEnginesRunSideBySide) {
     TtsHandle* first = Start();
     CTtsNotificationQueue other;
     TtsHandle* second = nullptr;
-    ASSERT_EQ(StartTtsEngine(&second, -1, 0, other.GetCallback(), nullptr), TTS_OK);
+    auto poster = [&other](uint32_t message_id, uint32_t type, int64_t value) {
+        other.Push({message_id, type, value});
+    };
+    ASSERT_EQ(StartTtsEngineForWindow(poster, &second, -1, TTS_FLAG_REPORT_OPEN_ERRORS), TTS_OK);
     SpeakTtsText(first, "one[:index mark 1]", TTS_SPEAK_FORCE_END);
     SpeakTtsText(second, "two[:index mark 2]", TTS_SPEAK_FORCE_END);
     SyncTtsEngine(first);
