@@ -3,6 +3,7 @@
 //   zeph-say [-o FILE.wav] [--bench] [TEXT...]
 // Without TEXT it reads standard input, one utterance per line. -o writes the sound into FILE.wav as fast
 // as the engine runs; --bench prints how many seconds of audio the engine made per second of CPU time.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -73,8 +74,12 @@ int main(int argc, char** argv) {
     } else if (options.bench) {
         plat::SelectAudioBackend("null:fast");
     }
+    std::atomic<bool> open_failed{false};
+    auto on_notification = [&open_failed](uint32_t type, int64_t, void*, uint32_t message_id) {
+        if (message_id == TTS_MSG_ERROR && type == TTS_AUDIO_OPEN_ERROR) open_failed = true;
+    };
     TtsHandle* tts = nullptr;
-    int result = StartTtsEngine(&tts, -1, 0, nullptr, nullptr);
+    int result = StartTtsEngine(&tts, -1, TTS_FLAG_REPORT_OPEN_ERRORS, on_notification, nullptr);
     if (result != TTS_OK) {
         std::fprintf(stderr, "zeph-say: the speech engine did not start (code %d)\n", result);
         return 1;
@@ -91,6 +96,11 @@ int main(int argc, char** argv) {
     }
     double cpu_seconds = CpuSeconds() - cpu_start;
     ShutDownTtsEngine(tts);
+    if (open_failed) {
+        std::fprintf(stderr, "zeph-say: the sound output could not be opened%s%s\n",
+                     options.wav_path.empty() ? "" : ": ", options.wav_path.c_str());
+        return 1;
+    }
     if (options.bench) {
         double audio_seconds = static_cast<double>(audio_bytes) / 22050.0;
         std::printf("%.2f s of audio in %.3f s of CPU: %.1f audio seconds per CPU second\n", audio_seconds,
