@@ -31,6 +31,7 @@ TEST(Paths, ResolvesExistingPartsIgnoringCaseAndKeepsTheCallersCaseForNewParts) 
         {"VOC\\sub\\..\\QJ.INI", "/Voc/qj.ini"},
         {"VOC\\New\\File.TXT", "/Voc/New/File.TXT"},
         {"\\BTDEVICES", "/BTDEVICES"},
+        {"/etc/passwd", "/etc/passwd"},       // a host path is still a name inside the data folder
         {"CAF\xC9.TXT", "/caf\xC3\xA9.txt"},  // Windows-1252 name, case folded beyond ASCII
         {"", ""},
         {"\\", ""},
