@@ -34,7 +34,7 @@ constexpr int AUDIO_OUTPUT_VALUE = 225;
 void ReadGlobalSettings() {
     std::string message;
     if (!global_settings.Read(&message) && !message.empty()) {
-        plat::LogMessage(plat::ELogLevel::WARNING, plat::ELogChannel::RUNTIME, "global settings: %s",
+        plat::LogMessage(plat::ELogLevel::INFO, plat::ELogChannel::RUNTIME, "global settings: %s",
                          message.c_str());
     }
 }

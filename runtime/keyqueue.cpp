@@ -133,9 +133,8 @@ bool bTakenByAuditoryPrompt(int code) {
 // The filters of grid keys (codes below 112 outside a device menu). True when the code is to be dropped.
 bool bFilteredOut(int code) {
     const int key = code & 0x7FFF;
-    if (key_select_mode) return false;
-    if (bIsCommMode() && key < KEY_TABLE_SIZE && key_table[key].Hidden) return true;
-    if (!qwerty_shown && key < KEY_TABLE_SIZE && pred_keys2[key]) {
+    if (!key_select_mode && bIsCommMode() && key_table[key].Hidden) return true;
+    if (!key_select_mode && !qwerty_shown && pred_keys2[key]) {
         if (status.SelTech != 0 || !status.AudPrompts) return true;
         if (key == prompt_key) return true;
     }

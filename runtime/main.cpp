@@ -623,8 +623,9 @@ bool bIsDeviceQuitting() {
 }
 
 int SetMainTitle() {
+    constexpr int AREA_TEXT = 452;  // "Area %d"
     char area[64];
-    std::snprintf(area, sizeof(area), "Area %d", int(global_settings.Area));
+    std::snprintf(area, sizeof(area), TXT[AREA_TEXT], int(global_settings.Area));
     char title[512];
     std::snprintf(title, sizeof(title), "%s, %s - %s - %s", class_name, area, area_name, VERSION_TEXT);
     plat::SetMainWindowTitle(title);
@@ -641,7 +642,8 @@ void ShowMenuBar() {
         plat::ShowMenuBar(true);
         if (in_menu) GrayMainMenuCommands();
     }
-    if (hide) ShowMessageBox(GetTextById(2134), class_name, plat::MB_ICONINFORMATION);
+    constexpr int MENU_BAR_HIDDEN_TEXT = 2134;  // "You can make the Menubar visible ..."
+    if (hide) ShowMessageBox(TXT[MENU_BAR_HIDDEN_TEXT], class_name, plat::MB_ICONINFORMATION);
     SetWwIMenuState(bWwIShown());
 }
 
@@ -661,6 +663,8 @@ void ResetDeviceLoopState() {
     log_tag = "???";
     prompt_request = SPromptRequest{};
     FreeIfSet(&tutor_word);
+    FreeIfSet(&key_text_buf);
+    key_text_pos = nullptr;
     plat::ClearQuitRequest();
     ResetKeyQueue();
     ResetTouchState();

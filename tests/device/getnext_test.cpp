@@ -1,0 +1,68 @@
+// The next input item for functions that read their argument: PC characters and keys decoded, key texts
+// played item by item, and the character wait's filter.
+#include "runtime/getnext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/msgbox.h"
+#include "platform/window_input.h"
+#include "runtime/Settings.h"
+#include "runtime/keyqueue.h"
+#include "standins/output_dispatch.h"
+#include "tests/support/device_script.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+
+TEST(GetNextInputTest, PcKeysBecomeCharactersOrTheirFunctions) {
+    CDeviceScript device;
+    struct SCase {
+        const char* key;
+        int result;
+        int code;
+    };
+    const SCase cases[] = {
+        {"a", 'a', 0}, {"Return", 45, 45}, {"Esc", 112, 112}, {"Backspace", 55, 55}, {"Left", 52, 52}};
+    for (const SCase& c : cases) {
+        ASSERT_TRUE(plat::PressKey(c.key)) << c.key;
+        EXPECT_EQ(GetNextInput(GET_NEXT_ANY), c.result) << c.key;
+        EXPECT_EQ(fn_code, c.code) << c.key;
+    }
+}
+
+TEST(GetNextInputTest, AUserKeyTextIsPlayedItemByItem) {
+    CDeviceScript device;
+    const std::string text = std::string("h") + char(FUNC_MARK) + char(93) + "i";
+    status.Udk1.SetBytes(reinterpret_cast<const uint8_t*>(text.c_str()));
+    PostKey(USER_KEY1);
+    EXPECT_EQ(GetNextInput(GET_NEXT_ANY), 'h');
+    EXPECT_EQ(GetNextInput(GET_NEXT_ANY), 93);
+    EXPECT_EQ(GetNextInput(GET_NEXT_ANY), 'i');
+    EXPECT_EQ(GetNextInput(GET_NEXT_ANY), -1) << "nothing left";
+}
+
+TEST(GetNextInputTest, TheCharacterWaitBeepsAtOtherFunctionsAndGoesOn) {
+    CDeviceScript device;
+    const std::string text = std::string(1, char(FUNC_MARK)) + char(2) + char(FUNC_MARK) + char(45) + "x";
+    status.Udk1.SetBytes(reinterpret_cast<const uint8_t*>(text.c_str()));
+    PostKey(USER_KEY1);
+    EXPECT_EQ(GetNextInput(GET_NEXT_CHARACTER), 45);  // DIC-TIONARY-MENU refused, OK accepted
+    EXPECT_EQ(device.CountBeeps(), 1);
+    EXPECT_EQ(GetNextInput(GET_NEXT_CHARACTER), 'x');
+    EXPECT_TRUE(bAcceptedInCharacterWait(239));
+    EXPECT_FALSE(bAcceptedInCharacterWait(2));
+}
+
+TEST(GetNextInputTest, AnUnknownModeIsReportedAndDoesNotWaitForEver) {
+    CDeviceScript device;
+    testsupport::ScriptAnswers({plat::IDYES});
+    plat::PressKey("z");
+    EXPECT_EQ(GetNextInput(7), 'z');
+    EXPECT_EQ(testsupport::GetShownBoxes().size(), 1u);
+}
+
+}  // namespace
