@@ -205,6 +205,22 @@ TEST_F(AudioOutputTest, DeviceRefusing16BitIsDrivenWith8BitAndPositionsCount16Bi
     std::filesystem::remove(path);
 }
 
+TEST_F(AudioOutputTest, AKeptOpenDeviceCountsOnAcrossUtterances) {
+    AudioEvents events;
+    AudioOutput* output = nullptr;
+    ASSERT_EQ(audio_open_output(&output, -1, nullptr, AUDIO_KEEP_OPEN, events.Callback()), 0);
+    auto data = Samples(20000);
+    for (int64_t utterance = 1; utterance <= 2; ++utterance) {
+        ASSERT_EQ(audio_write(output, data.data(), static_cast<uint32_t>(data.size())), 0);
+        audio_wait_played(output);
+        int64_t position = 0;
+        audio_get_position(output, &position, false);
+        EXPECT_EQ(position, 20000 * utterance);
+    }
+    EXPECT_TRUE(events.WaitFor(AUDIO_EVENT_STOPPED));
+    EXPECT_EQ(audio_close_output(output), 0);
+}
+
 TEST_F(AudioOutputTest, MarkersAreRaisedWhenPlayed) {
     AudioEvents events;
     AudioOutput* output = nullptr;
