@@ -33,12 +33,6 @@ int RunKeyPopupCommand(int command) {
     return command - 32793;
 }
 
-void RefreshMsgOrPrediction() {}
-int ShowPendingSysMsg() {
-    return 0;
-}
-void HideSysMsg() {}
-void ClearSysMsgShown() {}
 
 const std::string& GetPlayedText() {
     return played_text;

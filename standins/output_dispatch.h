@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/msgtext.h"
+#include "runtime/sysmsg.h"
 #include "runtime/typedchar.h"
 
 // The output gates, re-armed after every key.
@@ -29,10 +30,6 @@ void OutputText(char* text, int length, int bFinal);
 uint64_t ExecuteFunction(int bExecute);
 int RunKeyPopupCommand(int command);
 
-void RefreshMsgOrPrediction();
-int ShowPendingSysMsg();
-void HideSysMsg();
-void ClearSysMsgShown();
 
 // The stand-in's log: the bytes played, the function codes run.
 const std::string& GetPlayedText();

@@ -17,3 +17,5 @@ void ResetPredictionRefresh() {}
 int HitTestPredictionBar(int, int) {
     return -1;
 }
+void DrawPredictionBar() {}
+void ClearPredictionList() {}

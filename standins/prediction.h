@@ -13,3 +13,7 @@ void FreePredictionDict();
 // The refresh words of the prediction bar: refresh allowed, and the two others cleared.
 void ResetPredictionRefresh();
 int HitTestPredictionBar(int x, int y);
+// Redraws the prediction area (the bar's words for the text before the caret).
+void DrawPredictionBar();
+// Empties the list of predicted words.
+void ClearPredictionList();

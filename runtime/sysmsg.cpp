@@ -1,0 +1,101 @@
+// The system message.
+#include "runtime/sysmsg.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "menus/menu.h"
+#include "menus/txt.h"
+#include "runtime/Settings.h"
+#include "runtime/io.h"
+#include "runtime/timers.h"
+#include "standins/display.h"
+#include "standins/prediction.h"
+
+char sysmsgbuf[SYSMSG_MAX_LEN + 1] = {};
+int sysmsg_pending = 0;
+int sysmsg_shown = 0;
+
+namespace {
+
+constexpr int SYSMSG_TIME_UNITS = 500;
+constexpr int TOOLBOX_PAGE = 3;
+// The status strip and the message box inside it.
+constexpr int STRIP_LEFT = 4, STRIP_TOP = 73, STRIP_RIGHT = 670, STRIP_BOTTOM = 142;
+constexpr int BOX_TOP = 73, BOX_BOTTOM = 134, BOX_WIDTH = 242, BOX_MARGIN = 5;
+constexpr uint32_t BOX_COLOUR = 0xFFFF;
+constexpr uint32_t STRIP_COLOUR = 0xFFFFFF;
+constexpr int SYSMSG_FONT = 3;
+
+int sysmsg_timer = -1;
+CSavedBitmap saved_strip;
+
+// The box's left edge: right of the prediction bar when the bar is shown outside the toolbox.
+int BoxLeft() {
+    const bool bar_shown = wp_visible && status.CrntPage != TOOLBOX_PAGE;
+    return (bar_shown ? 420 : 139) + 4;
+}
+
+void DrawSysMsg() {
+    saved_strip.Capture(STRIP_LEFT, STRIP_TOP, STRIP_RIGHT - STRIP_LEFT + 1, STRIP_BOTTOM - STRIP_TOP + 1);
+    FillScreenRect(STRIP_LEFT, STRIP_TOP, STRIP_RIGHT, STRIP_BOTTOM, STRIP_COLOUR);
+    const int left = BoxLeft();
+    FillScreenRect(left, BOX_TOP, left + BOX_WIDTH, BOX_BOTTOM, BOX_COLOUR);
+    DrawTextInRect(sysmsgbuf, left + BOX_MARGIN, BOX_TOP + BOX_MARGIN, left + BOX_WIDTH - BOX_MARGIN,
+                   BOX_BOTTOM - BOX_MARGIN, SYSMSG_FONT);
+}
+
+}  // namespace
+
+int FormatTxt(char* buf, int id, int value) {
+    return std::snprintf(buf, 256, GetTextById(id), value);
+}
+
+void ShowSysMsg(const char* text) {
+    // A longer text is a programming error: it is reported and cut rather than run over the buffer.
+    ZEPH_ASSERT(std::strlen(text) < sizeof(sysmsgbuf));
+    std::strncpy(sysmsgbuf, text, SYSMSG_MAX_LEN);
+    sysmsgbuf[SYSMSG_MAX_LEN] = 0;
+    sysmsg_pending = 1;
+}
+
+void ShowSysMsgById(int id) {
+    ShowSysMsg(GetTextById(id));
+}
+
+int ShowPendingSysMsg() {
+    if (!sysmsg_pending) return 0;
+    DrawSysMsg();
+    sysmsg_shown = 1;
+    if (sysmsg_timer < 0) {
+        sysmsg_timer = AllocTimer();
+        if (sysmsg_timer >= 0) InitTimer(sysmsg_timer, SYSMSG_TIME_UNITS, HideSysMsg);
+    }
+    if (sysmsg_timer >= 0) StartTimer(sysmsg_timer, SYSMSG_TIME_UNITS);
+    return 1;
+}
+
+void HideSysMsg() {
+    sysmsg_pending = 0;
+    saved_strip.Restore(STRIP_LEFT, STRIP_TOP);
+    if (sysmsg_timer >= 0) StopTimer(sysmsg_timer);
+}
+
+void ClearSysMsgShown() {
+    sysmsg_pending = 0;
+}
+
+void RefreshMsgOrPrediction() {
+    if (sysmsg_shown) {
+        sysmsg_shown = 0;
+    } else if (!in_menu) {
+        DrawPredictionBar();
+    }
+}
+
+void ResetSysMsg() {
+    sysmsg_timer = -1;
+    sysmsg_pending = 0;
+    sysmsg_shown = 0;
+    sysmsgbuf[0] = 0;
+}
