@@ -212,6 +212,27 @@ TEST_F(TtsEngine, ACorruptDictionaryStopsTheStartAndIsReportedOnce) {
     EXPECT_EQ(errors[0].value, 1);
 }
 
+TEST_F(TtsEngine, EnginesShareTheMainDictionaryLoadedOnce) {
+    const auto path =
+        std::filesystem::temp_directory_path() / ("zeph-main-" + std::to_string(getpid()) + ".dic");
+    std::FILE* file = std::fopen(path.string().c_str(), "wb");
+    const uint8_t dictionary[] = {2, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 'a', 0, 'b', 0};
+    std::fwrite(dictionary, 1, sizeof dictionary, file);
+    std::fclose(file);
+    SetTtsDictionaryPaths(path.string(), "USER_US.DIC");
+    TtsHandle* first = Start();
+    ASSERT_NE(first, nullptr);
+    std::filesystem::remove(path);  // a second engine must not need the file again
+    TtsHandle* second = Start();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->state->main_dictionary, first->state->main_dictionary);
+    EXPECT_EQ(second->state->main_dictionary->GetEntryCount(), 2u);
+    EXPECT_EQ(ShutDownTtsEngine(first), TTS_OK);
+    EXPECT_EQ(second->state->main_dictionary->GetEntryCount(), 2u);
+    EXPECT_EQ(ShutDownTtsEngine(second), TTS_OK);
+    SetTtsDictionaryPaths("SPEECH_US.DIC", "USER_US.DIC");
+}
+
 TEST_F(TtsEngine, VolumeMovesInTableSteps) {
     TtsHandle* tts = Start();
     ASSERT_NE(tts, nullptr);
