@@ -1,0 +1,111 @@
+// The window procedure's touch timing and key translation, read straight from the key queue.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "menus/menu.h"
+#include "platform/msgbox.h"
+#include "platform/msgpump.h"
+#include "platform/window_input.h"
+#include "platform/window_msg.h"
+#include "runtime/Settings.h"
+#include "runtime/hid.h"
+#include "runtime/io.h"
+#include "runtime/keyqueue.h"
+#include "tests/support/device_script.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+
+std::vector<int> TakeQueuedKeys() {
+    std::vector<int> keys;
+    for (int key = PopKeyEvent(1); key >= 0; key = PopKeyEvent(1))
+        keys.push_back(key);
+    return keys;
+}
+
+void Touch(int x, int y, bool down) {
+    plat::SendWindowMessage(down ? plat::WM_LBUTTONDOWN : plat::WM_LBUTTONUP, down ? plat::MK_LBUTTON : 0,
+                            plat::MakeMouseLParam(x, y));
+}
+
+class TouchTest : public testing::Test {
+protected:
+    void TearDown() override {
+        status.SetDefaults();
+        power_down_count = 0;
+        in_menu = 0;
+    }
+};
+
+TEST_F(TouchTest, AKeyIsPressedAfterTheAcceptanceDelayAndReleasedAfterTheReleaseTime) {
+    CDeviceScript device;
+    status.AccTime.SetClamped(10);  // 100 ms: two ticks
+    Touch(150, 300, true);
+    device.Tick();
+    EXPECT_TRUE(TakeQueuedKeys().empty());
+    device.Tick();
+    EXPECT_EQ(TakeQueuedKeys(), (std::vector<int>{0x11}));
+    Touch(150, 300, false);
+    device.Tick();
+    EXPECT_EQ(TakeQueuedKeys(), (std::vector<int>{0x11 | KEY_RELEASE}));
+}
+
+TEST_F(TouchTest, WithKeyReleaseTheKeyIsTakenWhenTheFingerLifts) {
+    CDeviceScript device;
+    status.UseKeyRelease.SetClamped(1);
+    Touch(150, 300, true);
+    EXPECT_TRUE(TakeQueuedKeys().empty());
+    Touch(150, 300, false);
+    device.Tick();
+    EXPECT_EQ(TakeQueuedKeys(), (std::vector<int>{0x11, 0x11 | KEY_RELEASE}));
+}
+
+TEST_F(TouchTest, TheTouchThatWakesTheDeviceAndThoseDuringTheGuardSelectNothing) {
+    CDeviceScript device;
+    power_down_count = 1;
+    device.Click(150, 300);
+    device.Click(150, 300);
+    EXPECT_TRUE(TakeQueuedKeys().empty());
+    for (int tick = 0; tick < 15; ++tick)
+        device.Tick();  // the 750 ms guard
+    device.Click(150, 300);
+    EXPECT_EQ(TakeQueuedKeys(), (std::vector<int>{0x11, 0x11 | KEY_RELEASE}));
+}
+
+TEST_F(TouchTest, TheTopStripHoldsNoKeyWhileItsBarsAreEmpty) {
+    CDeviceScript device;
+    device.Click(400, 100);
+    EXPECT_TRUE(TakeQueuedKeys().empty());
+}
+
+TEST_F(TouchTest, SetupKeyIsIgnoredWhileADeviceMenuIsOpen) {
+    CDeviceScript device;
+    in_menu = 1;
+    plat::PressKey("F12");
+    EXPECT_EQ(pc_char_slot, 0);
+    in_menu = 0;
+    plat::PressKey("F12");
+    EXPECT_EQ(pc_char_slot, CMD_SETUP_KEY);
+}
+
+TEST_F(TouchTest, TypedCharactersWaitInTheHolderNotInTheQueue) {
+    CDeviceScript device;
+    plat::TypeText("a");
+    EXPECT_EQ(pc_char_slot, 'a');
+    EXPECT_EQ(GetQueuedKeyCount(), 0);
+    EXPECT_EQ(WaitForKey(0xFA), 0);
+    EXPECT_EQ(pc_key_pending, 'a');
+}
+
+TEST_F(TouchTest, AKeyboardLayoutPastTheTablesIsReportedAndNotSelected) {
+    CDeviceScript device;
+    SelectKbdLayout(3);
+    testsupport::ScriptAnswers({plat::IDYES});
+    SelectKbdLayout(NUM_KBD_LAYOUTS);
+    EXPECT_EQ(kbd_layout, 3);
+}
+
+}  // namespace
