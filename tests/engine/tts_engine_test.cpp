@@ -36,6 +36,16 @@ int ThreadCount() {
     return -1;
 }
 
+// Polls (without sleeping) until the engine has made some sound, or the guard runs out.
+void WaitUntilSynthesising(TtsHandle* tts) {
+    int64_t position = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(HANG_GUARD_MS);
+    while (position <= 0 && std::chrono::steady_clock::now() < end) {
+        GetTtsPlayPosition(tts, &position);
+        std::this_thread::yield();
+    }
+}
+
 class TtsEngine : public ::testing::Test {
 protected:
     void SetUp() override { plat::SelectAudioBackend("null:fast"); }
@@ -74,6 +84,7 @@ TEST_F(TtsEngine, StartSpeakResetSyncPauseResumeShutDownRepeatedCleanly) {
         TtsHandle* tts = Start();
         ASSERT_NE(tts, nullptr) << round;
         SpeakTtsText(tts, "a long text that the reset cuts short [:index mark 9]", TTS_SPEAK_FORCE_END);
+        if (round % 2 == 1) WaitUntilSynthesising(tts);  // else the text may still wait in the queue
         ASSERT_EQ(ResetTtsEngine(tts, false), TTS_OK) << round;
         m_queue.Drain();  // the mark of the first text may or may not have been heard
         ASSERT_EQ(PauseTtsOutput(tts), TTS_OK);
