@@ -1,0 +1,141 @@
+// Icon store: the icon libraries under "ICONS\" and the decoding of their pictures.
+//
+// Every icon key names its picture by a short icon name (at most 8 characters). The last character of the
+// name picks the icon set: "!" the PCS set, the extra set's mark character (from "ICONS\XTRA.def") the extra
+// set, anything else the main set. Each set has up to three libraries, one per picture size (S 53 x 44,
+// M 74 x 62, ML 148 x 124); a library is an index file (".tbl", 18-byte records sorted by name without case)
+// and a data file (".hoc") of run-length coded 8-bit pictures in the device palette.
+//
+// Usage (on the main thread, under the screen lock while drawing):
+//   int size = ICON_SIZE_M;
+//   IconIndexRecord record;
+//   SIconImage image;
+//   if (icon_store.LoadIconRecord("apple", &size, &record, 0) && icon_store.LoadIconImage(record, size,
+//   image))
+//       ... image.pixels holds image.height_px rows of image.stride_bytes palette indices, top row first ...
+//   else ... draw the placeholder (palette index 245) ...
+//
+// Libraries come from outside and are checked before use: a record whose name has no terminator is never
+// returned, an offset or length past the end of the data file, a width or height that is not positive or
+// exceeds the library's picture size, and run-length data that runs past its row, past the last row or off
+// the end of the file all make LoadIconImage fail, so the caller draws the placeholder. Indexes are read on
+// the first lookup of their set and size and kept; data files are read whole on their first picture and kept
+// (the read-only mapping of the original, without depending on a mapping service) until Reset().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr int ICON_SET_MAIN = 0;
+constexpr int ICON_SET_PCS = 1;
+constexpr int ICON_SET_EXTRA = 2;
+constexpr int NUM_ICON_SETS = 3;
+
+constexpr int ICON_SIZE_S = 0;   // 53 x 44 pixels
+constexpr int ICON_SIZE_M = 1;   // 74 x 62
+constexpr int ICON_SIZE_ML = 2;  // 148 x 124
+constexpr int NUM_ICON_SIZES = 3;
+
+constexpr int ICON_NAME_LEN = 8;                 // characters of a stored icon name
+constexpr int ICON_INDEX_RECORD_BYTES = 18;      // one index record on disk
+constexpr int ICON_IMAGE_HEADER_BYTES = 18;      // "HO", 4 free bytes, width, height, pixel size
+constexpr uint8_t ICON_FORMAT_PICTURE_FILE = 0;  // the record holds a whole picture file (PNG ...)
+constexpr uint8_t ICON_FORMAT_DEVICE = 1;        // the record holds an "HO" run-length image
+constexpr uint8_t ICON_PLACEHOLDER_INDEX = 245;  // palette index of a missing or broken picture
+// The extra set's mark when "ICONS\XTRA.def" is missing.
+constexpr uint8_t NO_EXTRA_SET_MARK = 255;
+
+// One index record as read from a ".tbl" file (all fields little-endian there).
+struct IconIndexRecord {
+    char name[ICON_NAME_LEN + 1];  // NUL-terminated unless the file is broken
+    uint8_t format;                // ICON_FORMAT_*
+    uint32_t offset;               // of the image in the data file, bytes
+    uint32_t length;               // of the stored image, bytes (used for stored picture files)
+};
+
+struct SIconPixelSize {
+    int width_px;
+    int height_px;
+};
+// The picture size of a library size (ICON_SIZE_*); out-of-range sizes give the ML size.
+SIconPixelSize GetIconClassSize(int size);
+
+// A decoded picture: height_px rows of stride_bytes (width rounded up to a multiple of 4) palette indices,
+// top row first. Pixels the run-length data leaves untouched are white (255).
+struct SIconImage {
+    int width_px = 0;
+    int height_px = 0;
+    int stride_bytes = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// Parses one 18-byte index record.
+IconIndexRecord ParseIconIndexRecord(const uint8_t* bytes);
+// The 18 bytes of a record on disk.
+std::string FormatIconIndexRecord(const IconIndexRecord& record);
+
+// Decodes one device-format image record (header and run-length data, `length` bytes at `data`) whose
+// picture must fit max_width_px x max_height_px. 1 on success; 0 (image cleared) when the magic is wrong,
+// the size is not positive or too large, or the data is broken or ends without an end-of-image mark.
+int DecodeIconImage(const uint8_t* data, size_t length, int max_width_px, int max_height_px,
+                    SIconImage& image);
+
+// The definition of the extra icon set, read once at start-up from "ICONS\XTRA.def": line 1 the mark
+// character that ends the set's icon names, line 2 the set's category name (also its label), lines 3 and 4
+// kept as they are, line 5 a notice shown when one of its icons is chosen.
+class CExtraIconSet {
+public:
+    // Reads the file; a missing or malformed file leaves no extra set (mark NO_EXTRA_SET_MARK).
+    void LoadDef();
+
+    uint8_t m_cMark = NO_EXTRA_SET_MARK;
+    int m_bLoaded = 0;
+    std::string m_strings[4];  // lines 2 .. 5
+
+    const std::string& GetCategoryName() const { return m_strings[0]; }
+    const std::string& GetNotice() const { return m_strings[3]; }
+};
+
+extern CExtraIconSet extra_icon_set;
+
+class CIconStore {
+public:
+    // The set of a name, from its last character.
+    static int GetIconSet(const char* name);
+    // DOS name of the index (".tbl") or data (".hoc") file of a set and size; "" when the set has none.
+    static std::string GetLibraryFileName(int set, int size, bool bData);
+
+    // Finds the index record of `name`. *pSize is the wanted size; unless bSizeOnly the other sizes of the
+    // set are tried from ML down to S, and *pSize becomes the size where it was found. Non-zero when found.
+    int LoadIconRecord(const char* name, int* pSize, IconIndexRecord* out, int bSizeOnly);
+    // 1 when the name is in any size of its set.
+    int bIconExists(const char* name);
+    // Decodes the picture of a device-format record found in `size`; 1 on success, 0 on any failure.
+    int LoadIconImage(const IconIndexRecord& record, int size, SIconImage& image);
+    // The bytes of a record that holds a whole picture file (format 0), for the picture loader. 1 when the
+    // record lies inside its data file.
+    int GetStoredPicture(const IconIndexRecord& record, int size, std::string& bytes);
+
+    // Forgets every loaded index and data file (after the libraries were rewritten; tests).
+    void Reset();
+
+private:
+    struct SLibrary {
+        bool m_bIndexLoaded = false;
+        std::vector<IconIndexRecord> m_records;
+        bool m_bDataLoaded = false;
+        std::string m_data;
+    };
+
+    SLibrary* GetIndex(int set, int size);
+    const std::string* GetData(int set, int size);
+    bool FindInLibrary(int set, int size, const char* name, IconIndexRecord* out);
+    bool GetRecordBytes(const IconIndexRecord& record, int size, size_t min_length, std::string_view& bytes);
+
+    SLibrary m_libraries[NUM_ICON_SETS][NUM_ICON_SIZES];
+};
+
+extern CIconStore icon_store;
