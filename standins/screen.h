@@ -1,18 +1,9 @@
-// Stand-in until the emulated screen lands.
+// Stand-in until the device loop calls the emulated screen's own headers (screen/display.h,
+// runtime/io_screen.h); only the two-flag screen clear of the start-up is left here.
 #pragma once
 
-struct KeyHit {
-    int x;
-    int y;
-    int keyType;
-    int index;
-};
+#include "runtime/io_screen.h"
+#include "screen/display.h"
 
-void InitDisplay();
-void DeleteDisplayObjects();
+// Clears the screen's bands; bText also clears the message window.
 void ClearScreenAreas(int bKeys, int bText);
-void PaintScreen();
-void RedrawDeviceScreen();
-// The grid key under a point of the 5 x 9 layout; -1 outside the key area.
-int KeyAtPoint(int x, int y, KeyHit* out);
-void DrawKey3D(int iAction, KeyHit* pkey3d);

@@ -1,0 +1,188 @@
+// The error panel, the pressed-key animation, the status-area redraw and the key hit test.
+#include "runtime/io_screen.h"
+
+#include <cstring>
+#include <string>
+
+#include "menus/menu.h"
+#include "runtime/Settings.h"
+#include "runtime/io.h"
+#include "runtime/keyqueue.h"
+#include "runtime/main.h"
+#include "runtime/timers.h"
+#include "screen/display.h"
+#include "screen/fonts.h"
+#include "screen/keygrid.h"
+#include "standins/indicators.h"
+#include "standins/prediction.h"
+
+namespace {
+
+constexpr int ANIMATION_PRESS = 0;
+constexpr int ANIMATION_RELEASE = 1;
+constexpr int FIRST_RESERVED_KEY = 224;  // keys 224..245 have no image to press
+constexpr int LAST_RESERVED_KEY = 245;
+
+constexpr int PANEL_X = 230;
+constexpr int PANEL_Y = 200;
+constexpr int PANEL_WIDTH = 340;
+constexpr int PANEL_HEIGHT = 150;
+constexpr plat::COLORREF PANEL_RED = 0x0033FF;
+constexpr int PANEL_TEXT_X = 250;
+constexpr int EXPR_CHARS_SHOWN = 32;
+constexpr int KEY_F1 = 208;
+constexpr int KEY_F2 = 209;
+constexpr int KEY_F7 = 210;
+constexpr int KEY_F3 = 211;
+
+KeyHit current_hit{0, 0, 1, NO_KEY_LOCATION, 0};
+int animation_running = 0;
+int animation_action = ANIMATION_PRESS;
+
+void RunAnimationStep() {
+    StopTimer(key_animation_timer);
+    if (animation_action == ANIMATION_PRESS) {
+        ReleaseKeyImage();
+        pressed_key_x = current_hit.x;
+        pressed_key_y = current_hit.y;
+        pressed_key_type = current_hit.iLayout;
+        pressed_key_location = current_hit.iKey;
+        PressKeyImage();
+        current_hit.bPressed = 1;
+    } else {
+        ReleaseKeyImage();
+        current_hit.bPressed = 0;
+    }
+    animation_running = 0;
+}
+
+void StartAnimationStep(int action) {
+    if (key_animation_timer < 0) return;
+    animation_action = action;
+    animation_running = 1;
+    InitTimer(key_animation_timer, 1, RunAnimationStep);
+    RestartTimer(key_animation_timer);
+}
+
+const char* GetBaseName(const char* file) {
+    const char* base = file ? file : "";
+    for (const char* p = base; *p; ++p)
+        if (*p == '\\' || *p == '/') base = p + 1;
+    return base;
+}
+
+void DrawErrorPanel(const char* expr, const char* file, const char* lineText) {
+    FillScreenRect(PANEL_X, PANEL_Y, PANEL_X + PANEL_WIDTH - 1, PANEL_Y + PANEL_HEIGHT - 1, PANEL_RED);
+    const std::string title = "ERROR!";
+    DrawDeviceText(400 - static_cast<int>(title.size()) * 8 / 2, 220, 0xFFFFFF, PANEL_RED, 0, title.c_str());
+    const std::string file_line = std::string("File: ") + GetBaseName(file);
+    const std::string line_line = std::string("Line: ") + (lineText ? lineText : "");
+    const std::string expr_line = "Expr: " + std::string(expr ? expr : "").substr(0, EXPR_CHARS_SHOWN);
+    DrawDeviceText(PANEL_TEXT_X, 250, 0xFFFFFF, PANEL_RED, 0, file_line.c_str());
+    DrawDeviceText(PANEL_TEXT_X, 270, 0xFFFFFF, PANEL_RED, 0, line_line.c_str());
+    DrawDeviceText(PANEL_TEXT_X, 290, 0xFFFFFF, PANEL_RED, 0, expr_line.c_str());
+    DrawDeviceText(PANEL_TEXT_X, 320, 0xFFFFFF, PANEL_RED, 0, "F1-Continue; F3-Reset; F7-Hide Message");
+}
+
+}  // namespace
+
+int KeyAtPoint(int x, int y, KeyHit* out) {
+    if (!ZEPH_ASSERT(y >= 0 && y < SCREEN_HEIGHT) || !ZEPH_ASSERT(x >= 0 && x < SCREEN_WIDTH)) return -1;
+    if (x < KEY_AREA_LEFT_PX || x > 797 || y < KEY_AREA_TOP_PX || y > 601) return -1;
+    const int layout = status.Locations;
+    const SKeyGeometry& geometry = screen_layout[layout];
+    if (geometry.key_width <= 0 || geometry.key_height <= 0) return -1;
+    int rows = 0, columns = 0;
+    GetKeyGrid(layout, &rows, &columns);
+    int column = (x - KEY_AREA_LEFT_PX) / geometry.key_width;
+    int row = (y - KEY_AREA_TOP_PX) / geometry.key_height;
+    if (column >= columns) column = columns - 1;
+    if (row >= rows) row = rows - 1;
+    const int location = row << 4 | column;
+    if (out)
+        *out = KeyHit{column * geometry.key_width + KEY_AREA_LEFT_PX,
+                      row * geometry.key_height + KEY_AREA_TOP_PX, layout, location, 0};
+    return location;
+}
+
+void DrawKey3D(int iAction, KeyHit* pkey3d) {
+    if (iAction == ANIMATION_PRESS) {
+        if (!ZEPH_ASSERT(pkey3d)) return;
+        if (pkey3d->iKey >= FIRST_RESERVED_KEY && pkey3d->iKey <= LAST_RESERVED_KEY) return;
+        plat::CScopedLock lock(timer_cs);
+        current_hit = *pkey3d;
+        // A hit without a cell position takes the cell of its location in the current layout.
+        if (current_hit.x == 0 && current_hit.y == 0 && current_hit.iKey >= 0 && current_hit.iKey < 0x70) {
+            current_hit.iLayout = status.Locations;
+            GetCellPosition(current_hit.iKey, current_hit.iLayout, &current_hit.x, &current_hit.y);
+        }
+        StartAnimationStep(ANIMATION_PRESS);
+        return;
+    }
+    plat::CScopedLock lock(timer_cs);
+    if (!key_image_pressed) {
+        StopKeyAnimation();
+        return;
+    }
+    StartAnimationStep(ANIMATION_RELEASE);
+}
+
+int StopKeyAnimation() {
+    plat::CScopedLock lock(timer_cs);
+    const int was_running = animation_running;
+    if (key_animation_timer >= 0) StopTimer(key_animation_timer);
+    animation_running = 0;
+    return was_running;
+}
+
+void WaitKeyAnimationDone(int) {
+    while (animation_running && !bIsDeviceQuitting())
+        PumpMessage(0, 1);
+}
+
+void RedrawDeviceScreen() {
+    if (in_menu) return;
+    if (!wp_visible) {
+        DrawResourceBitmap(420, 72, 380, 66, 161, 0, 0);
+        DrawVolumeBar();
+        DrawEarVolumeBar();
+        device_screen_drawn = 1;
+        DrawLevelScale();
+        DrawStatusPanelMark();
+    }
+    DrawIndicatorLamps();
+    DrawLinkLamp();
+}
+
+void ShowDeviceErrorPanel(const char* expr, const char* file, const char* lineText) {
+    // No report while the panel is being drawn: a fault in the drawing would only report itself again.
+    const int was_reporting = reporting_on.exchange(0);
+    CSavedBitmap under_panel;
+    under_panel.Capture(PANEL_X, PANEL_Y, PANEL_WIDTH, PANEL_HEIGHT);
+    DrawErrorPanel(expr, file, lineText);
+    reporting_on = was_reporting;
+    bool shown = true;
+    while (!bIsDeviceQuitting()) {
+        PumpMessage(100, 1);
+        const int key = PopKeyRaw();
+        if (key == KEY_F1) break;
+        if (key == KEY_F3) {
+            ShutDownDevice(0, 1, 0, 1, 0);
+            break;
+        }
+        if (key == KEY_F2) {
+            ToggleReporting();
+            break;
+        }
+        if (key == KEY_F7) {
+            shown = !shown;
+            if (shown) {
+                under_panel.Capture(PANEL_X, PANEL_Y, PANEL_WIDTH, PANEL_HEIGHT);
+                DrawErrorPanel(expr, file, lineText);
+            } else {
+                under_panel.Restore(PANEL_X, PANEL_Y);
+            }
+        }
+    }
+    if (shown) under_panel.Restore(PANEL_X, PANEL_Y);
+}

@@ -1,0 +1,41 @@
+// The screen side of the device I/O layer: the "ERROR!" panel of assertion reports, the pressed-key
+// animation, the redraw of the status area, and turning a screen point into a key of the grid.
+//
+//     KeyHit hit;
+//     if (KeyAtPoint(x, y, &hit) >= 0) DrawKey3D(0, &hit);   // the touched key is shown pressed
+//     ...
+//     DrawKey3D(1, nullptr);                                  // and released
+//
+// The animation steps run on the timer thread (one timer unit after the request); everything else runs on
+// the main thread.
+#pragma once
+
+// A key under a point: the top-left corner of its cell in screen pixels, the layout (a status.Locations
+// value, 10 for the button table), the location (row << 4 | column, or a button index; -1 none), and
+// whether it is shown pressed.
+struct KeyHit {
+    int x;
+    int y;
+    int iLayout;
+    int iKey;
+    int bPressed;
+};
+
+// The grid location under (x, y) in the current layout, and its cell in *out (when given); -1 outside the
+// key area. Points off the screen are reported.
+int KeyAtPoint(int x, int y, KeyHit* out);
+
+// iAction 0 shows the key of pkey3d pressed (releasing the key shown before); 1 releases it.
+void DrawKey3D(int iAction, KeyHit* pkey3d);
+// Stops the animation; 1 when it was running.
+int StopKeyAnimation();
+// Pumps messages until the animation step has run.
+void WaitKeyAnimationDone(int bStopScan);
+
+// Redraws the status area: the status panel, the volume bars and the level scale (unless a device menu is up
+// or the prediction bar covers them), then the lamps.
+void RedrawDeviceScreen();
+
+// The device's error panel: a red box with the report over the screen until F1 (continue), F2 (reporting off,
+// continue), F3 (orderly shutdown without saving); F7 hides and shows it. The screen under it comes back.
+void ShowDeviceErrorPanel(const char* expr, const char* file, const char* lineText);

@@ -1,0 +1,423 @@
+// Key faces, pictures with the picture cache, labels and whole keys.
+#include "screen/keydraw.h"
+
+#include <strings.h>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "menus/menu.h"
+#include "platform/image.h"
+#include "runtime/Settings.h"
+#include "runtime/io.h"
+#include "runtime/msgtext.h"
+#include "screen/display.h"
+#include "screen/fonts.h"
+#include "screen/icon.h"
+#include "screen/keygrid.h"
+
+int last_drawn_location = NO_KEY_LOCATION;
+
+namespace {
+
+constexpr plat::COLORREF LABEL_FILL = 0xFFFFF0;
+constexpr plat::COLORREF DIM_DARK = 0x3F3F3F;
+constexpr uint32_t LABEL_FLAGS = 0x110025;  // one centred line, cut to the width, transparent
+constexpr uint32_t TEXT_KEY_FLAGS = 0x100015;
+constexpr uint32_t KEY_CHAR_FLAGS = plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE;
+constexpr int ACTIVITY_MENU_1 = 1001;
+constexpr int ACTIVITY_MENU_2 = 1002;
+// One cache slot per key location (row << 4 | column, up to 0x6F), each tall enough for the large class.
+constexpr int CACHE_SLOTS = 112;
+constexpr int CACHE_SLOT_HEIGHT_PX = 62;
+constexpr int CACHE_SMALL_SLOT_HEIGHT_PX = 44;
+constexpr int CACHE_WIDTH_PX = 74;
+
+// The decoded picture of each class, in the device palette.
+std::array<plat::CSurface, 3> picture_buffers;
+plat::CSurface picture_cache;
+
+plat::COLORREF Rgb(uint32_t colour) {
+    return colour & 0xFFFFFF;
+}
+
+bool IsGridKeyType(int type) {
+    return type > 0 && type <= SIXTY_LOC_KEY && key_face_bitmaps[type].width > 0;
+}
+
+const SKeyGeometry& GetGeometry(int type) {
+    return screen_layout[(type >= 0 && type < KEYTYPES) ? type : 1];
+}
+
+int GetLabelPlacement() {
+    return status.LabelsOnTop ? 1 : 0;
+}
+
+plat::RECT SizedRect(int x, int y, int width, int height) {
+    return plat::RECT{x, y, x + width, y + height};
+}
+
+void CreatePictureBuffers() {
+    if (!picture_buffers[0].IsEmpty()) return;
+    for (int picture_class = 0; picture_class < 3; ++picture_class) {
+        int width = 0, height = 0;
+        GetPictureClassSize(picture_class, &width, &height);
+        picture_buffers[picture_class] = plat::CSurface(width, height, plat::EPixelFormat::INDEXED_8);
+    }
+}
+
+void FillWithPlaceholder(plat::CSurface& buffer) {
+    for (int y = 0; y < buffer.GetHeight(); ++y)
+        for (int x = 0; x < buffer.GetWidth(); ++x)
+            buffer.SetPixel(x, y, ICON_PLACEHOLDER_INDEX);
+}
+
+void CopyIconImage(const SIconImage& image, plat::CSurface& buffer) {
+    for (int y = 0; y < buffer.GetHeight(); ++y)
+        for (int x = 0; x < buffer.GetWidth(); ++x) {
+            const bool inside = x < image.width_px && y < image.height_px;
+            buffer.SetPixel(x, y,
+                            inside ? image.pixels[static_cast<size_t>(y) * image.stride_bytes + x] : 255);
+        }
+}
+
+// Decodes a picture of the icon store into the buffer of the class where it was found; false when it is
+// missing or broken. A record that holds a picture file is loaded and fitted into the buffer.
+bool DecodeIconPicture(const char* iconName, int* pictureClass) {
+    IconIndexRecord record{};
+    if (!icon_store.LoadIconRecord(iconName, pictureClass, &record, 0)) return false;
+    plat::CSurface& buffer = picture_buffers[*pictureClass];
+    if (record.format == ICON_FORMAT_DEVICE) {
+        SIconImage image;
+        if (!icon_store.LoadIconImage(record, *pictureClass, image)) return false;
+        CopyIconImage(image, buffer);
+        return true;
+    }
+    std::string bytes;
+    plat::CSurface picture;
+    if (!icon_store.GetStoredPicture(record, *pictureClass, bytes) ||
+        !plat::LoadPictureFromMemory(bytes, picture, nullptr))
+        return false;
+    plat::CDeviceContext into(&buffer);
+    plat::CDeviceContext from(&picture);
+    into.StretchBlt(0, 0, buffer.GetWidth(), buffer.GetHeight(), from, 0, 0, picture.GetWidth(),
+                    picture.GetHeight(), plat::SRCCOPY);
+    return true;
+}
+
+void CacheIconBitmap(int slot, const plat::CSurface& buffer, int dstClass) {
+    if (slot < 0 || slot >= CACHE_SLOTS) return;
+    if (picture_cache.IsEmpty())
+        picture_cache =
+            plat::CSurface(CACHE_WIDTH_PX, CACHE_SLOTS * CACHE_SLOT_HEIGHT_PX, plat::EPixelFormat::RGB_32);
+    int width = 0, height = 0;
+    GetPictureClassSize(dstClass, &width, &height);
+    const int slot_height = dstClass == 0 ? CACHE_SMALL_SLOT_HEIGHT_PX : CACHE_SLOT_HEIGHT_PX;
+    plat::CDeviceContext into(&picture_cache);
+    plat::CDeviceContext from(const_cast<plat::CSurface*>(&buffer));
+    into.StretchBlt(0, slot * slot_height, width, height, from, 0, 0, buffer.GetWidth(), buffer.GetHeight(),
+                    plat::SRCCOPY);
+}
+
+bool IsInActivityRow(const KeyDef& key) {
+    if (key.row != 0 || (key.type != 1 && key.type != 5 && key.type != 7)) return false;
+    if (!in_menu) return status.SpCom == 2;
+    return menutab && (menutab->id == ACTIVITY_MENU_1 || menutab->id == ACTIVITY_MENU_2);
+}
+
+// The label of a key as it is shown: a function's name (its "-" marks become line breaks), a text with
+// functions shown by their names, "<RETURN>" for a lone carriage return; one trailing blank dropped.
+std::string BuildLabelText(const KeyDef& key, bool hasPicture, bool* isSpecial) {
+    const char* label = key.label;
+    std::string text;
+    *isSpecial = false;
+    if (bIsLeadByte(label[0]) && !hasPicture) {
+        const int code = static_cast<uint8_t>(label[1]);
+        ZEPH_ASSERT(isfunc(code) || code == 1);
+        text = GetFunctionName(code);
+        for (char& c : text)
+            if (c == '-') c = '\n';
+        *isSpecial = true;
+    } else if (std::strpbrk(label, "\xA4\xA5\xA6\xA7")) {
+        for (const char* p = label; *p && text.size() < LABELLEN;) {
+            const int item_length = GetItemLength(p);
+            if (item_length == 0) {
+                text += *p++;
+            } else {
+                if (item_length > 1) text += GetFunctionName(static_cast<uint8_t>(p[1]));
+                p += item_length;
+            }
+        }
+        if (text.size() > LABELLEN) text.resize(LABELLEN);
+        *isSpecial = true;
+    } else if (std::strcmp(label, "\r") == 0) {
+        text = "<RETURN>";
+    } else {
+        text = label;
+    }
+    if (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+void DrawKeyPicture(const KeyDef& key, int x, int y, plat::CDeviceContext* hdc) {
+    const SKeyGeometry& geometry = GetGeometry(key.type);
+    const int px = x + geometry.picture_x;
+    const int py = y + geometry.picture_y[GetLabelPlacement()];
+    const int transparent = (key.colour & KEY_COLOUR_TRANSPARENT) ? 1 : 0;
+    const int location = key.row << 4 | key.column;
+    const bool cached_type = key.type == 1 || key.type == 3 || key.type == 5 || key.type == 7;
+    if (!cached_type || key.bNoCache) {
+        DrawIconImage(px, py, key.iconName, transparent, key.type, -1, hdc, Rgb(key.colour));
+        return;
+    }
+    const int colour = static_cast<int>(key.colour);
+    if (bIsKeyMarkValid(key.row, key.column, colour)) {
+        DrawCachedIcon(px, py, location, transparent, key.type == 5 || key.type == 7, hdc);
+        return;
+    }
+    SetKeyMark(key.row, key.column, colour);
+    DrawIconImage(px, py, key.iconName, transparent, key.type, location, hdc, Rgb(key.colour));
+}
+
+void DrawKeyContentsText(const KeyDef& key, int x, int y, bool hasPicture, plat::COLORREF textColour,
+                         plat::CDeviceContext* hdc) {
+    bool is_special = false;
+    const std::string text = BuildLabelText(key, hasPicture, &is_special);
+    if (text.empty()) return;
+    if (hasPicture) {
+        DrawKeyLabel(x, y, text.c_str(), key.type, 0, textColour, hdc);
+    } else if (text.size() == 1 && !is_special) {
+        DrawKeyChar(x, y, static_cast<uint8_t>(text[0]), key.type, key.colour, textColour, hdc);
+    } else {
+        // Function names, rendered texts and arrow texts share the text key's layout.
+        DrawTextKey({x, y, key.type, text.c_str(), key.colour, textColour, key.font, hdc});
+    }
+}
+
+}  // namespace
+
+KeyDef::KeyDef() {
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+    colour = 0xFFFFFF;
+    prediction = status.IconPred;
+}
+
+void DrawKeyFace(int x, int y, int type, plat::COLORREF colour, int bActivityRow, plat::CDeviceContext* hdc,
+                 int bInset) {
+    const int size = type;
+    if (!ZEPH_ASSERT(size > 0 && size <= SIXTY_LOC_KEY) || !IsGridKeyType(type)) return;
+    const SFaceBitmap& face = key_face_bitmaps[type];
+    const int inset = bInset ? 6 : 0;
+    const int slot = bActivityRow ? face.vm_in_activity_row : face.vm_elsewhere;
+    if (Rgb(colour) == 0xFFFFFF)
+        DrawVMBitmap(x, y, face.width - inset, face.height - inset, slot, 0, hdc);
+    else
+        DrawVMBitmapOnColor(x, y, face.width - inset, face.height - inset, slot, Rgb(colour), hdc);
+}
+
+void DrawKeyFrame(int x, int y, int w, int h) {
+    if (!ZEPH_ASSERT(w >= 8 && h >= 8)) return;
+    const int r = x + w - 1, b = y + h - 1;
+    const plat::COLORREF p247 = GetPaletteColor(247), p248 = GetPaletteColor(248),
+                         p250 = GetPaletteColor(250);
+    DrawWithScreenDC(nullptr, SizedRect(x, y, w, h), [&](plat::CDeviceContext& dc) {
+        FillScreenRect(x, y, r, y, 0x444444, &dc);
+        FillScreenRect(x, y, x, y + h - 2, 0x444444, &dc);
+        FillScreenRect(x + 1, y + 1, x + w - 2, y + 1, 0xDDDDDD, &dc);
+        FillScreenRect(x + 1, y + 1, x + 1, y + h - 3, 0xDDDDDD, &dc);
+        FillScreenRect(x + 2, y + 2, x + w - 3, y + 2, 0xFFFFFF, &dc);
+        FillScreenRect(x + 2, y + 2, x + 2, y + h - 4, 0xFFFFFF, &dc);
+        FillScreenRect(x + 3, y + 3, x + w - 4, y + 3, p250, &dc);
+        FillScreenRect(x + 3, y + 3, x + 3, y + h - 5, p250, &dc);
+        FillScreenRect(x, b, r, b, p250, &dc);
+        FillScreenRect(r, y + 1, r, b, p250, &dc);
+        FillScreenRect(x + 1, y + h - 2, x + w - 2, y + h - 2, p248, &dc);
+        FillScreenRect(x + w - 2, y + 2, x + w - 2, y + h - 2, p248, &dc);
+        FillScreenRect(x + 2, y + h - 3, x + w - 3, y + h - 3, 0xFFFFFF, &dc);
+        FillScreenRect(x + w - 3, y + 3, x + w - 3, y + h - 3, 0xFFFFFF, &dc);
+        FillScreenRect(x + 3, y + h - 4, x + w - 4, y + h - 4, p247, &dc);
+        FillScreenRect(x + w - 4, y + 4, x + w - 4, y + h - 4, p247, &dc);
+    });
+}
+
+void DimKey(int x, int y, int type, plat::CDeviceContext* hdc) {
+    const int keytype = type;
+    if (!ZEPH_ASSERT(keytype >= 0 && keytype < KEYTYPES)) return;
+    const SRect16& face = screen_layout[type].face;
+    const plat::RECT rect = SizedRect(x + face.x + 1, y + face.y + 1, face.width - 2, face.height - 1);
+    DrawWithScreenDC(hdc, rect, [&](plat::CDeviceContext& dc) {
+        const plat::SBrush old_brush =
+            dc.SelectBrush(plat::SBrush::MakePattern({0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA}));
+        const plat::COLORREF old_text = dc.SetTextColor(0xFFFFFF);
+        const plat::COLORREF old_background = dc.SetBkColor(DIM_DARK);
+        dc.PatBlt(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, plat::PATAND_DEST);
+        dc.SetTextColor(old_text);
+        dc.SetBkColor(old_background);
+        dc.SelectBrush(old_brush);
+    });
+}
+
+void DimKeyAtLocation(int location, int type, plat::CDeviceContext* hdc) {
+    int x = 0, y = 0;
+    GetCellPosition(location, type, &x, &y);
+    DimKey(x, y, type, hdc);
+}
+
+int DrawIconImage(int x, int y, const char* iconName, int bTransparent, int type, int cacheSlot,
+                  plat::CDeviceContext* hdc, plat::COLORREF) {
+    CreatePictureBuffers();
+    int display_width = 0, display_height = 0;
+    const int wanted_class = GetIconPixelSize(type, &display_width, &display_height);
+    int found_class = wanted_class;
+    if (!DecodeIconPicture(iconName ? iconName : "", &found_class)) {
+        found_class = wanted_class;
+        FillWithPlaceholder(picture_buffers[found_class]);
+    }
+    const plat::CSurface& buffer = picture_buffers[found_class];
+    if (cacheSlot >= 0) CacheIconBitmap(cacheSlot, buffer, wanted_class);
+    plat::CDeviceContext source(const_cast<plat::CSurface*>(&buffer));
+    DrawWithScreenDC(hdc, SizedRect(x, y, display_width, display_height), [&](plat::CDeviceContext& dc) {
+        if (bTransparent)
+            DrawTransparentBitmap(&dc, x, y, display_width, display_height, buffer, 0, 0, buffer.GetWidth(),
+                                  buffer.GetHeight(), 0xFFFFFF);
+        else
+            dc.StretchBlt(x, y, display_width, display_height, source, 0, 0, buffer.GetWidth(),
+                          buffer.GetHeight(), plat::SRCCOPY);
+    });
+    return 0;
+}
+
+void DrawCachedIcon(int x, int y, int slot, int bTransparent, int bSmall, plat::CDeviceContext* hdc) {
+    if (!ZEPH_ASSERT(!picture_cache.IsEmpty() && "s_hbmpCache") || slot < 0 || slot >= CACHE_SLOTS) return;
+    const int width = bSmall ? 53 : 74;
+    const int height = bSmall ? 44 : 62;
+    const int source_y = slot * (bSmall ? CACHE_SMALL_SLOT_HEIGHT_PX : CACHE_SLOT_HEIGHT_PX);
+    plat::CDeviceContext source(&picture_cache);
+    DrawWithScreenDC(hdc, SizedRect(x, y, width, height), [&](plat::CDeviceContext& dc) {
+        if (bTransparent)
+            dc.TransparentBlt(x, y, width, height, source, 0, source_y, width, height, 0xFFFFFF);
+        else
+            dc.BitBlt(x, y, width, height, source, 0, source_y, plat::SRCCOPY);
+    });
+}
+
+void DeleteIconPictureBuffers() {
+    for (plat::CSurface& buffer : picture_buffers)
+        buffer = plat::CSurface();
+    picture_cache = plat::CSurface();
+    ClearKeyMarks();
+}
+
+void DrawKeyLabel(int x, int y, const char* text, int type, int bFill, plat::COLORREF textColour,
+                  plat::CDeviceContext* hdc) {
+    const SKeyGeometry& geometry = GetGeometry(type);
+    const int label_top = geometry.label_top[GetLabelPlacement()];
+    plat::RECT rect;
+    rect.left = x + geometry.label_left;
+    rect.top = y + label_top + 1;
+    rect.right = rect.left + geometry.label_width;
+    rect.bottom = rect.top + geometry.label_height;
+    if (bFill) FillScreenRect(rect.left - 1, y + label_top, rect.right, rect.bottom - 1, LABEL_FILL, hdc);
+    DrawTextInRect(KEY_AREA_GREY, textColour, geometry.label_font, text, &rect, LABEL_FLAGS, -1, hdc);
+}
+
+void DrawKeyLabelAtLocation(int location, const char* text, int type, int bFill, plat::COLORREF textColour,
+                            plat::CDeviceContext* hdc) {
+    int x = 0, y = 0;
+    GetCellPosition(location, type, &x, &y);
+    DrawKeyLabel(x, y, text, type, bFill, textColour, hdc);
+}
+
+void DrawKeyChar(int x, int y, uint8_t ch, int type, uint32_t colour, plat::COLORREF textColour,
+                 plat::CDeviceContext* hdc) {
+    const SRect16& face = GetGeometry(type).face;
+    plat::RECT rect;
+    rect.left = x + face.x + 2;
+    rect.top = y + face.y;
+    rect.right = x + face.x + face.width;
+    rect.bottom = rect.top + face.height - 2;
+    const plat::COLORREF background = (colour & KEY_COLOUR_TRANSPARENT) ? Rgb(colour) : 0xFFFFFF;
+    if (Rgb(textColour) == background) textColour = GetContrastColor(background);
+    const char text[2] = {static_cast<char>(ch), '\0'};
+    DrawTextInRect(background, textColour, type == 5 ? 14 : 13, text, &rect, KEY_CHAR_FLAGS, -1, hdc);
+}
+
+void DrawKeyCharAtLocation(int location, uint8_t ch, int type, uint32_t colour, plat::COLORREF textColour,
+                           plat::CDeviceContext* hdc) {
+    int x = 0, y = 0;
+    GetCellPosition(location, type, &x, &y);
+    DrawKeyChar(x, y, ch, type, colour, textColour, hdc);
+}
+
+void DrawTextKey(const STextKey& key) {
+    const SKeyGeometry& geometry = GetGeometry(key.type);
+    int font = 7, min_font = 2;
+    if (key.type >= 2 && key.type <= 4) {
+        font = 6, min_font = -1;
+    } else if (key.type == 5) {
+        font = 6;
+    } else if (key.font) {
+        font = key.font, min_font = -1;
+    }
+    plat::RECT area;
+    plat::COLORREF background = 0xFFFFFF;
+    plat::COLORREF text_colour = key.textColour;
+    if ((key.colour & KEY_COLOUR_TRANSPARENT) || Rgb(key.colour) == 0xFFFFFF) {
+        area.left = key.x + geometry.face.x + 3;
+        area.top = key.y + geometry.face.y + 3;
+        area.right = area.left + geometry.face.width - 7;
+        area.bottom = area.top + geometry.face.height - 7;
+        background = Rgb(key.colour);
+    } else {
+        int width = 0, height = 0;
+        GetIconPixelSize(key.type, &width, &height);
+        area = SizedRect(key.x + geometry.picture_x, key.y + geometry.picture_y[GetLabelPlacement()], width,
+                         height);
+        if (Rgb(text_colour) == 0xFFFFFF) text_colour = 0x000000;
+    }
+    FillScreenRect(area.left, area.top, area.right - 1, area.bottom - 1, background, key.hdc);
+    DrawTextInRect(background, text_colour, font, key.text, &area, TEXT_KEY_FLAGS, min_font, key.hdc);
+}
+
+void DrawLabelText(int x, int y, int type, uint32_t colour, const char* text) {
+    if (x > SCREEN_WIDTH - 1 || y > SCREEN_HEIGHT - 1) return;
+    DrawKeyFace(x, y, type, Rgb(colour), 0, nullptr, 0);
+    std::string shown = std::strcmp(text, "\r") == 0 ? "<RETURN>" : text;
+    if (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    DrawKeyLabel(x, y, shown.c_str(), type, 0, 0x000000, nullptr);
+}
+
+void DrawKey(const KeyDef* keydef, int, plat::CDeviceContext* hdc, int bInset) {
+    const KeyDef& key = *keydef;
+    if (key.row < 0 || key.row > 6 || key.column < 0 || key.column > 11) return;
+    if (!IsGridKeyType(key.type) && key.type != 0 && (key.type < 8 || key.type >= KEYTYPES)) return;
+    const plat::COLORREF text_colour =
+        Rgb(key.textColour) ? Rgb(key.textColour) : GetContrastColor(Rgb(key.colour));
+    int x = key.x, y = key.y;
+    if (x == 0 && y == 0) GetCellPosition(key.row << 4 | key.column, key.type, &x, &y);
+    last_drawn_location = key.row << 4 | key.column;
+    const bool activity_row = IsInActivityRow(key);
+
+    bool contents_shown = false;
+    if (key.kind != KEY_EMPTY || key.prediction == PREDICT_NORMAL || key.prediction == PREDICT_DIMMED) {
+        if (IsGridKeyType(key.type)) DrawKeyFace(x, y, key.type, key.colour, activity_row, hdc, bInset);
+        contents_shown = true;
+    } else if (key.prediction == PREDICT_BLANK && IsGridKeyType(key.type)) {
+        DrawKeyFace(x, y, key.type, 0xFFFFFF, activity_row, hdc, bInset);
+    }
+
+    bool has_picture = key.iconName[0] != '\0';
+    if (has_picture && strcasecmp(key.iconName, "TEXTICON") == 0 && (key.label[0] || key.kind == KEY_EMPTY))
+        has_picture = false;
+    if (contents_shown && has_picture) DrawKeyPicture(key, x, y, hdc);
+    if (contents_shown && (!has_picture || status.ShowLabels))
+        DrawKeyContentsText(key, x, y, has_picture, text_colour, hdc);
+
+    if (key.kind == KEY_EMPTY && key.prediction == PREDICT_DIMMED) DimKey(x, y, key.type, hdc);
+    if (key.kind == KEY_EMPTY && key.prediction == PREDICT_HIDDEN) {
+        const SKeyGeometry& geometry = GetGeometry(key.type);
+        const plat::COLORREF background =
+            activity_row ? static_cast<plat::COLORREF>(static_cast<int>(status.ActBgColor)) : KEY_AREA_GREY;
+        FillScreenRect(x, y, x + geometry.key_width - 1, y + geometry.key_height - 1, background, hdc);
+    }
+}

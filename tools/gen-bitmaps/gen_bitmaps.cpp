@@ -1,0 +1,168 @@
+// gen-bitmaps FOLDER: draws the screen's built-in bitmaps into FOLDER as <id>.BMP: flat faces in the device
+// palette on the key-area grey (0xDDDDDD, which the screen treats as transparent when it lays a face on
+// another background), whose white inside takes the key colour.
+//   key faces (face plus a 6-pixel shadow): 151 (80 x 82 face), 242 (59 x 58), 216 (72 x 67),
+//   241 (148 x 138), 240 (186 x 216), 239 (384 x 216); keyboard key 150 (70 x 62);
+//   menu button faces 159 (74 x 56), 163 (164 x 56), 160 (63 x 56), 158 (250 x 56), 157 (74 x 56, pressed);
+//   status panel 161 (380 x 66); colour picker: 259 colour field (216 x 144), 262 slider (24 x 256),
+//   263 slider mark (15 x 28), 264 cross-hair (31 x 31); scroll arrows 249 up, 252 down, 254 left,
+//   251 right (40 x 40).
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "platform/app.h"
+#include "platform/gdi.h"
+#include "platform/image.h"
+
+namespace {
+
+using plat::COLORREF;
+
+constexpr COLORREF GREY = 0xDDDDDD;   // palette 246
+constexpr COLORREF WHITE = 0xFFFFFF;  // palette 255
+constexpr COLORREF BLACK = 0x000000;
+
+COLORREF Palette(int index) {
+    return plat::GetDevicePaletteColor(index);
+}
+
+plat::CSurface MakeSurface(int width, int height, COLORREF background) {
+    plat::CSurface surface(width, height, plat::EPixelFormat::RGB_32);
+    plat::CDeviceContext dc(&surface);
+    dc.FillSolidRect({0, 0, width, height}, background);
+    return surface;
+}
+
+void Fill(plat::CSurface& surface, int x, int y, int width, int height, COLORREF colour) {
+    plat::CDeviceContext dc(&surface);
+    dc.FillSolidRect({x, y, x + width, y + height}, colour);
+}
+
+// A rounded rectangle: corners cut by 2 pixels, a one-pixel outline around a filled inside.
+void DrawRoundedBox(plat::CSurface& surface, int x, int y, int width, int height, COLORREF outline,
+                    COLORREF inside) {
+    Fill(surface, x + 2, y, width - 4, height, outline);
+    Fill(surface, x, y + 2, width, height - 4, outline);
+    Fill(surface, x + 1, y + 1, width - 2, height - 2, outline);
+    Fill(surface, x + 2, y + 1, width - 4, height - 2, inside);
+    Fill(surface, x + 1, y + 2, width - 2, height - 4, inside);
+}
+
+// A face with its shadow 4 pixels right and down, on grey, 6 pixels larger than the face.
+plat::CSurface DrawKeyFace(int face_width, int face_height, int shadow_offset = 4) {
+    plat::CSurface surface = MakeSurface(face_width + 6, face_height + 6, GREY);
+    DrawRoundedBox(surface, shadow_offset, shadow_offset, face_width, face_height, Palette(249),
+                   Palette(249));
+    DrawRoundedBox(surface, 0, 0, face_width, face_height, Palette(251), WHITE);
+    return surface;
+}
+
+plat::CSurface DrawPressedMenuFace(int face_width, int face_height) {
+    plat::CSurface surface = MakeSurface(face_width + 6, face_height + 6, GREY);
+    DrawRoundedBox(surface, 4, 4, face_width, face_height, Palette(251), Palette(247));
+    return surface;
+}
+
+plat::CSurface DrawStatusPanel() {
+    plat::CSurface surface = MakeSurface(380, 66, GREY);
+    DrawRoundedBox(surface, 0, 0, 380, 66, Palette(250), GREY);
+    return surface;
+}
+
+plat::CSurface DrawColourField() {
+    plat::CSurface surface = MakeSurface(216, 144, WHITE);
+    for (int index = 1; index <= 214; ++index) {
+        const int cell = index - 1;
+        Fill(surface, (cell % 18) * 12, (cell / 18) * 12, 12, 12, Palette(index));
+    }
+    return surface;
+}
+
+plat::CSurface DrawSlider() {
+    plat::CSurface surface = MakeSurface(24, 256, GREY);
+    for (int y = 0; y < 256; ++y)
+        Fill(surface, 4, y, 16, 1, plat::MakeRgb(255 - y, 255 - y, 255 - y));
+    return surface;
+}
+
+plat::CSurface DrawSliderMark() {
+    plat::CSurface surface = MakeSurface(15, 28, WHITE);
+    for (int y = 0; y < 14; ++y) {
+        Fill(surface, 0, y, y / 2 + 1, 1, BLACK);
+        Fill(surface, 0, 27 - y, y / 2 + 1, 1, BLACK);
+    }
+    Fill(surface, 0, 13, 15, 2, BLACK);
+    return surface;
+}
+
+plat::CSurface DrawCrossHair() {
+    plat::CSurface surface = MakeSurface(31, 31, WHITE);
+    Fill(surface, 15, 0, 1, 12, BLACK);
+    Fill(surface, 15, 19, 1, 12, BLACK);
+    Fill(surface, 0, 15, 12, 1, BLACK);
+    Fill(surface, 19, 15, 12, 1, BLACK);
+    return surface;
+}
+
+// A filled triangle pointing in direction (dx, dy) on a key face.
+plat::CSurface DrawScrollArrow(int dx, int dy) {
+    plat::CSurface surface = DrawKeyFace(34, 34);
+    for (int step = 0; step < 12; ++step) {
+        const int half = step;
+        const int along = dx + dy > 0 ? 11 + step : 22 - step;  // from the tip back to the base
+        if (dx == 0)
+            Fill(surface, 17 - half, along, 2 * half + 1, 1, BLACK);
+        else
+            Fill(surface, along, 17 - half, 1, 2 * half + 1, BLACK);
+    }
+    return surface;
+}
+
+struct SBitmap {
+    int id;
+    std::function<plat::CSurface()> draw;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: gen-bitmaps FOLDER\n");
+        return 2;
+    }
+    plat::CPlatformApp app(argc, argv);
+    const SBitmap bitmaps[] = {
+        {151, [] { return DrawKeyFace(80, 82); }},
+        {242, [] { return DrawKeyFace(59, 58); }},
+        {216, [] { return DrawKeyFace(72, 67); }},
+        {241, [] { return DrawKeyFace(148, 138); }},
+        {240, [] { return DrawKeyFace(186, 216); }},
+        {239, [] { return DrawKeyFace(384, 216); }},
+        {150, [] { return DrawKeyFace(70, 62); }},
+        {159, [] { return DrawKeyFace(74, 56); }},
+        {163, [] { return DrawKeyFace(164, 56); }},
+        {160, [] { return DrawKeyFace(63, 56); }},
+        {158, [] { return DrawKeyFace(250, 56); }},
+        {157, [] { return DrawPressedMenuFace(74, 56); }},
+        {161, DrawStatusPanel},
+        {259, DrawColourField},
+        {262, DrawSlider},
+        {263, DrawSliderMark},
+        {264, DrawCrossHair},
+        {249, [] { return DrawScrollArrow(0, -1); }},
+        {252, [] { return DrawScrollArrow(0, 1); }},
+        {254, [] { return DrawScrollArrow(-1, 0); }},
+        {251, [] { return DrawScrollArrow(1, 0); }},
+    };
+    for (const SBitmap& bitmap : bitmaps) {
+        const std::string path = std::string(argv[1]) + "/" + std::to_string(bitmap.id) + ".BMP";
+        std::string error;
+        if (!plat::SaveBmp(bitmap.draw(), path, &error)) {
+            std::fprintf(stderr, "gen-bitmaps: %s: %s\n", path.c_str(), error.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
