@@ -11,14 +11,14 @@
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
 #include "runtime/typedchar.h"
+#include "screen/keytable.h"
 #include "standins/activity.h"
 #include "standins/editor.h"
-#include "standins/keytable.h"
 #include "standins/output_dispatch.h"
 #include "standins/page.h"
 #include "standins/prediction.h"
-#include "standins/sequence.h"
 #include "vocab/dbase.h"
+#include "vocab/orvndl.h"
 
 namespace {
 
@@ -101,12 +101,15 @@ ERead ReadUserKey(int key) {
 
 ERead ReadCommKey(int key) {
     const KeyRecord& record = key_table[key];
-    if (record.Contents.empty()) {
+    if (!record.bHasText()) {
         char* text = nullptr;
         ProcessSequenceIcon(record.Icon, key, &text, 0);
         return TakeText(text, msg_len);
     }
-    if (!bIsActivityKey(key)) return SetText(record.Contents.data(), int(record.Contents.size()), 165);
+    if (!bIsActivityKey(key)) {
+        return SetText(reinterpret_cast<const char*>(static_cast<const uint8_t*>(record.Contents)),
+                       record.Contents.Length(), 165);
+    }
     char* text = nullptr;
     if (temp_activity < 0 && status.GetActivity == 1) {
         if (!bIsActTool(key)) {

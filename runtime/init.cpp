@@ -13,16 +13,16 @@
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
 #include "runtime/timers.h"
+#include "screen/keytable.h"
 #include "standins/devmenus.h"
 #include "standins/editor.h"
-#include "standins/keytable.h"
 #include "standins/links.h"
 #include "standins/output_dispatch.h"
 #include "standins/page.h"
 #include "standins/prediction.h"
 #include "standins/screen.h"
-#include "standins/sequence.h"
 #include "vocab/dbfiles.h"
+#include "vocab/orvndl.h"
 
 namespace {
 

@@ -14,14 +14,15 @@
 #include "runtime/io.h"
 #include "runtime/main.h"
 #include "runtime/timers.h"
+#include "screen/keytable.h"
 #include "standins/devmenus.h"
-#include "standins/keytable.h"
 #include "standins/links.h"
 #include "standins/output_dispatch.h"
 #include "standins/page.h"
 #include "standins/prediction.h"
-#include "standins/sequence.h"
 #include "standins/speech.h"
+#include "vocab/iconpred.h"
+#include "vocab/orvndl.h"
 
 plat::CEvent key_event(plat::CEvent::EReset::AUTO);
 int pc_char_slot = 0;

@@ -27,21 +27,22 @@
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
 #include "runtime/timers.h"
+#include "screen/keytable.h"
 #include "standins/activity.h"
 #include "standins/devmenus.h"
 #include "standins/editor.h"
-#include "standins/keytable.h"
 #include "standins/links.h"
 #include "standins/output_dispatch.h"
 #include "standins/page.h"
 #include "standins/pctools.h"
 #include "standins/prediction.h"
 #include "standins/screen.h"
-#include "standins/sequence.h"
 #include "standins/speech.h"
 #include "standins/tutorpopup.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
+#include "vocab/iconpred.h"
+#include "vocab/orvndl.h"
 
 int starting_up = 1;
 int device_quit = 0;
@@ -259,7 +260,7 @@ EStep DecodeKey(SKeyWork& work) {
         work.code = TABLE_PAGE_KEY;
         return EStep::TABLE_KEY;
     }
-    if (key_table[key].Contents.empty()) {
+    if (!key_table[key].bHasText()) {
         work.code = key_table[key].Icon;
         return EStep::SEQUENCE_ICON;
     }
@@ -388,10 +389,11 @@ EStep PlayPageKey(SKeyWork& work) {
 EStep PlayTableKey(SKeyWork& work) {
     if (work.code == TABLE_ACTIVITY_KEY) return PlayActivityKey(work);
     if (work.code == TABLE_PAGE_KEY) return PlayPageKey(work);
-    const std::string& contents = key_table[work.key].Contents;
-    work.out = ReallocBuffer(&work.out, int(contents.size()) + 1, 166);
-    std::memcpy(work.out, contents.data(), contents.size());
-    work.length = int(contents.size());
+    const CKey::CContents& contents = key_table[work.key].Contents;
+    const int length = contents.Length();
+    work.out = ReallocBuffer(&work.out, length + 1, 166);
+    std::memcpy(work.out, static_cast<const uint8_t*>(contents), size_t(length));
+    work.length = length;
     fn_code = 0;
     return EStep::OUTPUT;
 }

@@ -10,6 +10,7 @@
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/io.h"
+#include "screen/keytable.h"
 #include "vocab/dbase.h"
 #include "vocab/saveset.h"
 
@@ -272,12 +273,13 @@ int CopyMatchingFiles(const char* srcDir, const char* dstDir, const char* patter
 void MarkAllAreasModified(int bKeepDictIr) {
     orv_area_dirty = spell_area_dirty = page_area_dirty = act_area_dirty = 1;
     area_name_dirty = 1;
+    keys_dirty = 1;
     if (!bKeepDictIr) dict_area_dirty = ir_area_dirty = 1;
 }
 
 bool bAnyAreaModified() {
     return orv_area_dirty || spell_area_dirty || page_area_dirty || act_area_dirty || dict_area_dirty ||
-           ir_area_dirty || area_name_dirty;
+           ir_area_dirty || area_name_dirty || keys_dirty;
 }
 
 SAreaSaveFlags AddUserAreaFiles(CSaveSet& set, int bAll) {
@@ -293,6 +295,12 @@ SAreaSaveFlags AddUserAreaFiles(CSaveSet& set, int bAll) {
         set.AddBytes(MakeVocPath("AREA.X", userArea),
                      std::string(area_name, strnlen(area_name, AREA_NAME_LEN)));
         cleared.flags[cleared.count++] = &area_name_dirty;
+    }
+    if (bAll || keys_dirty) {
+        set.AddWriter(GetKeysFileName(userArea), [](const std::string& temp, std::string* message) {
+            return WriteKeysFile(temp.c_str(), message) == 1;
+        });
+        cleared.flags[cleared.count++] = &keys_dirty;
     }
     set.AddWriter(GetSettingsFileName(userArea), [](const std::string& temp, std::string* message) {
         return WriteAllSettingsSections(temp.c_str(), message) == 1;
@@ -391,6 +399,7 @@ int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr) {
         if ((area == DICT_AREA || area == IR_AREA) && !bAlsoDictIr) continue;
         ReloadArea(area, userArea);
     }
+    LoadKeysFile(userArea);
     ReadAreaName(userArea, area_name);
     area_name_dirty = 0;
     if (vocabFolder != nullptr) {

@@ -64,7 +64,7 @@ void MarkAllAreasModified(int bKeepDictIr);
 bool bAnyAreaModified();
 
 // Adds every changed (or, with bAll, every) file of the current user area to a save set: areas 1, 2, 6, 7,
-// 3, 4, AREA.n and SETTINGS.n. The flags to clear after a successful commit are returned.
+// 3, 4, AREA.n, KEYS.n and SETTINGS.n. The flags to clear after a successful commit are returned.
 struct SAreaSaveFlags {
     int* flags[8];
     int count;

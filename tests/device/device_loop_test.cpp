@@ -11,20 +11,29 @@
 #include "runtime/Settings.h"
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
+#include "screen/keytable.h"
 #include "standins/activity.h"
 #include "standins/editor.h"
-#include "standins/keytable.h"
 #include "standins/output_dispatch.h"
 #include "standins/page.h"
-#include "standins/sequence.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
+#include "vocab/orvndl.h"
 
 namespace {
 
 using testsupport::CDeviceScript;
 
 const std::string FUNC_MARK_TEXT(1, char(FUNC_MARK));
+
+void SetKeyText(int location, const std::string& text) {
+    key_table[location].Contents.SetBytes(reinterpret_cast<const uint8_t*>(text.c_str()));
+}
+
+// The icon the sequence engine took last (-1 when the sequence is empty).
+int LastSequenceIcon() {
+    return icon_seq_len > 0 ? icon_seq[icon_seq_len - 1] : -1;
+}
 
 class DeviceLoopTest : public testing::Test {
 protected:
@@ -50,8 +59,10 @@ TEST_F(DeviceLoopTest, TypingHelloPlaysTheFiveCharacters) {
 
 TEST_F(DeviceLoopTest, ABlankTypedWithCtrlPendingBecomesTheNoBreakSpace) {
     CDeviceScript device;
-    opt_pending = 1;
-    device.TypeText("a b");
+    device.TypeText("a");
+    device.RunUntilIdle();
+    opt_pending = 1;  // CTRL applies to the next typed character only
+    device.TypeText(" b");
     EXPECT_EQ(device.GetPlayedText(),
               "a\xA0"
               "b");
@@ -149,10 +160,10 @@ TEST_F(DeviceLoopTest, KeysOutsideTheGridEndTheCycleWithoutOutput) {
 
 TEST_F(DeviceLoopTest, GridKeysInCoreModeJoinTheSequenceOrPlayTheirToolText) {
     CDeviceScript device;
-    key_table[0x12].Contents = "tool text";
+    SetKeyText(0x12, "tool text");
     PostKey(0x11);
     device.RunUntilIdle();
-    EXPECT_EQ(last_sequence_icon, 0x11);
+    EXPECT_EQ(LastSequenceIcon(), key_table[0x11].Icon);
     PostKey(0x12);
     device.RunUntilIdle();
     EXPECT_EQ(device.GetPlayedText(), "tool text");
@@ -168,13 +179,13 @@ TEST_F(DeviceLoopTest, KeyTextsOfDeleteFunctionsRunTheFunctionInsteadOfPlaying) 
     const SCase cases[] = {
         {FUNC_MARK_TEXT + char(57), {57}, ""},
         {FUNC_MARK_TEXT + char(138), {138}, ""},
-        {FUNC_MARK_TEXT + char(58), {}, FUNC_MARK_TEXT + char(58)},
+        {FUNC_MARK_TEXT + char(58), {58}, ""},  // played: the output dispatcher runs the function
         {"hi", {}, "hi"},
     };
     // Activity keys (the activity row of core mode).
     for (const SCase& c : cases) {
         CDeviceScript device;
-        key_table[0x03].Contents = FUNC_MARK_TEXT + "*";
+        SetKeyText(0x03, FUNC_MARK_TEXT + "*");
         status.GetActivity.SetClamped(0);
         activity_key_text = c.text;
         PostKey(0x03);
@@ -221,23 +232,23 @@ TEST_F(DeviceLoopTest, QwertyKeysPlayTheirCharacterAndAKeyPastTheTableIsReported
 
 TEST_F(DeviceLoopTest, ATouchOnAKeyPressesItAndAShorterTouchSelectsNothing) {
     CDeviceScript device;
-    ASSERT_TRUE(device.Click(50, 200));  // row 0, column 0 of the 5 x 9 grid
+    ASSERT_TRUE(device.Click(150, 300));  // row 1, column 1 of the 5 x 9 grid
     device.RunUntilIdle();
-    EXPECT_EQ(last_sequence_icon, 0x00);
+    EXPECT_EQ(LastSequenceIcon(), key_table[0x11].Icon);
 
-    last_sequence_icon = -1;
-    device.Click(150, 300);  // row 1, column 1
+    ResetSequence(0, 0, 0);
+    device.Click(250, 400);  // row 2, column 2
     device.RunUntilIdle();
-    EXPECT_EQ(last_sequence_icon, 0x11);
+    EXPECT_EQ(LastSequenceIcon(), key_table[0x22].Icon);
 
     // Released before the acceptance timer ran out: cancelled.
-    last_sequence_icon = -1;
-    plat::SendWindowMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MakeMouseLParam(50, 200));
-    plat::SendWindowMessage(plat::WM_LBUTTONUP, 0, plat::MakeMouseLParam(50, 200));
+    ResetSequence(0, 0, 0);
+    plat::SendWindowMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MakeMouseLParam(150, 300));
+    plat::SendWindowMessage(plat::WM_LBUTTONUP, 0, plat::MakeMouseLParam(150, 300));
     device.Tick();
     device.Tick();
     device.RunUntilIdle();
-    EXPECT_EQ(last_sequence_icon, -1);
+    EXPECT_EQ(LastSequenceIcon(), -1);
 }
 
 TEST_F(DeviceLoopTest, ThePowerKeyTurnsTheDeviceOffEvenWhenItsReleaseNeverComes) {

@@ -1,0 +1,216 @@
+// Key table and the key sections of KEYS.n.
+#include "screen/keytable.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/GlobalSettings.h"
+#include "runtime/msgtext.h"
+#include "standins/pctools.h"
+#include "vocab/dbfiles.h"
+#include "vocab/saveset.h"
+
+KeyRecord key_table[KEY_TABLE_SIZE];
+KeyRecord key_scratch;
+int keys_dirty = 0;
+uint8_t key_index_map[144];
+
+namespace {
+
+constexpr uint8_t ACTIVITY_KEY_CONTENTS[] = {FUNC_MARK, '*', 0};
+
+int RowOf(int location) {
+    return location >> 4;
+}
+
+void ClearKeyIndexMap() {
+    std::memset(key_index_map, NO_ICON_LOCATION, sizeof(key_index_map));
+}
+
+// The default icon and activity-row contents of a grid location; names are given by ResetKeyTable.
+void AssignDefaultIcon(KeyRecord& key, int location, bool activity_row) {
+    if (!activity_row) {
+        key.Icon.SetClamped(location);
+    } else if (RowOf(location) == 0) {
+        key.Icon.SetClamped(location);
+        key.Contents.SetBytes(ACTIVITY_KEY_CONTENTS);
+    } else {
+        key.Icon.SetClamped(location - 16);
+    }
+}
+
+void ResetAllRecords() {
+    ClearKeyIndexMap();
+    for (KeyRecord& key : key_table)
+        ResetKeyProperties(key);
+}
+
+}  // namespace
+
+KeyRecord::KeyRecord() {
+    ResetKeyProperties(*this);
+}
+
+KeyRecord::KeyRecord(const KeyRecord& other) : KeyRecord() {
+    *this = other;
+}
+
+KeyRecord& KeyRecord::operator=(const KeyRecord& other) {
+    if (this != &other) {
+        for (int i = 0; i < KEY_MEMBER_COUNT; ++i)
+            Member(i).CopyValue(other.Member(i));
+    }
+    return *this;
+}
+
+CSetting& KeyRecord::Member(int index) {
+    return const_cast<CSetting&>(static_cast<const KeyRecord*>(this)->Member(index));
+}
+
+const CSetting& KeyRecord::Member(int index) const {
+    const CSetting* members[KEY_MEMBER_COUNT] = {&Icon,   &Color,    &Transparent, &IsDependent, &DependsOn,
+                                                 &Hidden, &Label,    &IconFile,    &IconName,    &Contents,
+                                                 &Font,   &FontSize, &Bold,        &Italic,      &TextColor};
+    return *members[index];
+}
+
+void GetKeyTableGrid(int layout, int* rows, int* columns) {
+    switch (layout) {
+        case 2:
+            *rows = 2, *columns = 4;
+            break;
+        case 3:
+            *rows = 3, *columns = 5;
+            break;
+        case 4:
+            *rows = 2, *columns = 2;
+            break;
+        case 5:
+            *rows = 7, *columns = 12;
+            break;
+        case 7:
+            *rows = 6, *columns = 10;
+            break;
+        default:
+            *rows = 5, *columns = 9;
+            break;
+    }
+}
+
+bool bHasActivityRow(int layout) {
+    return layout == 1 || layout == 5 || layout == 7;
+}
+
+void ResetKeyProperties(KeyRecord& key) {
+    for (int i = 0; i < KEY_MEMBER_COUNT; ++i)
+        key.Member(i).SetDefault();
+}
+
+void ResetKeyTable() {
+    ResetAllRecords();
+    int rows = 0;
+    int columns = 0;
+    GetKeyTableGrid(status.Locations, &rows, &columns);
+    const bool activity_row = bHasActivityRow(status.Locations);
+    int number = 1;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column, ++number) {
+            const int location = row << 4 | column;
+            KeyRecord& key = key_table[location];
+            AssignDefaultIcon(key, location, activity_row);
+            if (!key.bHasText()) key_index_map[int(key.Icon)] = uint8_t(location);
+            if (location <= 143) {
+                char name[16];
+                std::snprintf(name, sizeof(name), "%s_%d", "ICON", number);
+                key.IconName.SetText(name);
+            }
+        }
+    }
+    keys_dirty = 1;
+    FreeMaskLists();
+}
+
+void RebuildKeyIndexMap() {
+    ClearKeyIndexMap();
+    int rows = 0;
+    int columns = 0;
+    GetKeyTableGrid(status.Locations, &rows, &columns);
+    const int first_row = bHasActivityRow(status.Locations) ? 1 : 0;
+    for (int row = first_row; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const int location = row << 4 | column;
+            if (!key_table[location].bHasText())
+                key_index_map[int(key_table[location].Icon)] = uint8_t(location);
+        }
+    }
+}
+
+void WriteKeySection(const KeyRecord& key, CSettingsWriter& writer, int row, int column) {
+    char header[48];
+    std::snprintf(header, sizeof(header), "[Row%d,Col%d]\r\n", row + 1, column + 1);
+    writer.Append(header);
+    for (int i = 0; i < KEY_MEMBER_COUNT; ++i)
+        key.Member(i).Write(writer);
+}
+
+int ReadKeySection(KeyRecord& key, const char* text, int row, int column) {
+    char header[48];
+    std::snprintf(header, sizeof(header), "[Row%d,Col%d]", row + 1, column + 1);
+    char line[KEY_SECTION_LINE_LEN + 1];
+    const char* cursor = text;
+    while (ReadTextLine(line, KEY_SECTION_LINE_LEN, &cursor)) {
+        if (std::strcmp(line, header) != 0) continue;
+        for (int i = 0; i < KEY_MEMBER_COUNT; ++i)
+            key.Member(i).Read(cursor);
+        return 1;
+    }
+    return 0;
+}
+
+int bIsActivityKey(int location) {
+    if (location < 0 || location >= KEY_TABLE_SIZE) return 0;
+    const uint8_t* contents = key_table[location].Contents;
+    return contents[0] == FUNC_MARK && contents[1] == '*' ? 1 : 0;
+}
+
+int WriteKeysFile(const char* fileName, std::string* message) {
+    CSettingsWriter writer(fileName, CSettingsWriter::CREATE_ALWAYS);
+    int rows = 0;
+    int columns = 0;
+    GetKeyTableGrid(status.Locations, &rows, &columns);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column)
+            WriteKeySection(key_table[row << 4 | column], writer, row, column);
+    }
+    return writer.Close(message);
+}
+
+int SaveKeysFile(std::string* message) {
+    CSaveSet set;
+    set.AddWriter(GetKeysFileName(global_settings.Area), [](const std::string& temp, std::string* why) {
+        return WriteKeysFile(temp.c_str(), why) == 1;
+    });
+    if (!set.Commit(message)) return 0;
+    keys_dirty = 0;
+    return 1;
+}
+
+int LoadKeysFile(int userArea) {
+    ResetAllRecords();
+    std::string text;
+    const bool found = ReadSettingsText(GetKeysFileName(userArea).c_str(), text, nullptr);
+    int rows = 0;
+    int columns = 0;
+    GetKeyTableGrid(status.Locations, &rows, &columns);
+    const bool activity_row = bHasActivityRow(status.Locations);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const int location = row << 4 | column;
+            if (!found || !ReadKeySection(key_table[location], text.c_str(), row, column))
+                AssignDefaultIcon(key_table[location], location, activity_row);
+        }
+    }
+    RebuildKeyIndexMap();
+    keys_dirty = 0;
+    return found ? 1 : 0;
+}

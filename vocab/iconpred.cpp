@@ -1,0 +1,176 @@
+// Next-icon prediction on the keys of the core grid.
+#include "vocab/iconpred.h"
+
+#include <cstring>
+#include <memory>
+
+#include "runtime/Settings.h"
+#include "runtime/io.h"
+#include "standins/page.h"
+#include "vocab/dbase.h"
+#include "vocab/orvndl.h"
+
+uint8_t pred_keys[KEY_TABLE_SIZE];
+uint8_t pred_keys2[KEY_TABLE_SIZE];
+SDrawnKey drawn_keys[PRED_GRID_ROWS][PRED_GRID_COLUMNS];
+int keys_changed = 0;
+
+namespace {
+
+constexpr int COMM_MODE = 2;
+constexpr uint8_t PARTIAL_SEQUENCE_KIND = 196;  // area 1: {196} + sequence + icon gives a category key
+constexpr const char* TEXT_ICON = "TEXTICON";
+
+bool ActivityRowShown() {
+    return status.SpCom == COMM_MODE && bHasActivityRow(status.Locations);
+}
+
+void CopyText(char* dst, const char* src) {
+    const size_t length = strnlen(src, KEY_LABEL_LEN);
+    std::memcpy(dst, src, length);
+    dst[length] = 0;
+}
+
+bool SameText(const char* a, const char* b) {
+    return std::strncmp(a, b, KEY_LABEL_LEN + 1) == 0;
+}
+
+// The sequence whose continuations are shown: the one in progress, the theme, or none (first level).
+int PredictionPrefix(int bNoTheme, char* prefix) {
+    const bool in_progress = icon_seq_len > 0 && (seq_state == 1 || seq_state == 3 || bNoTheme);
+    if (in_progress) {
+        std::memcpy(prefix, icon_seq, size_t(icon_seq_len));
+        return icon_seq_len;
+    }
+    const int theme = status.Theme;
+    if (theme > 0 && seq_state != SEQ_EMPTY && !bNoTheme) {
+        const int icons[4] = {status.ThemeIcon1, status.ThemeIcon2, status.ThemeIcon3, status.ThemeIcon4};
+        for (int i = 0; i < theme; ++i)
+            prefix[i] = char(icons[i]);
+        return theme;
+    }
+    return 0;
+}
+
+// A category record {196} + prefix + icon of area 1 gives the key its own picture, label and colour.
+void ApplyPartialSequenceRecord(SDrawnKey& key, const char* prefix, int prefixLen, int icon) {
+    if (!status.DoMidSeqCats || prefixLen + 2 > DB_MAX_ICONS) return;
+    if (!status.DoFirstCats && prefixLen == 0) return;
+    char record_key[DB_MAX_ICONS];
+    record_key[0] = char(PARTIAL_SEQUENCE_KIND);
+    std::memcpy(record_key + 1, prefix, size_t(prefixLen));
+    record_key[prefixLen + 1] = char(icon);
+    char iconName[DB_ICON_NAME_LEN + 1];
+    char label[DB_LABEL_LEN + 1];
+    int colour = DB_NO_COLOR;
+    if (FetchDbRecord(ORV_AREA, record_key, prefixLen + 2, nullptr, iconName, label, nullptr, &colour,
+                      nullptr, nullptr, nullptr) < 0)
+        return;
+    if (iconName[0]) CopyText(key.iconName, iconName);
+    if (label[0]) CopyText(key.label, label);
+    key.colour = colour & 0xFFFFFF;
+}
+
+SDrawnKey DefineIconKey(const KeyRecord& record, const IconKeyInfo& entry, uint8_t state, int predMode) {
+    SDrawnKey key{};
+    key.used = 1;
+    key.colour = int(record.Color);
+    key.state = predMode == 0 ? 0 : state & 3;
+    CopyText(key.iconName, entry.iconName[0] ? entry.iconName : static_cast<const char*>(record.IconFile));
+    CopyText(key.label, entry.label[0] ? entry.label : static_cast<const char*>(record.IconName));
+    if ((state & PRED_CONTINUES) && strcasecmp(key.iconName, TEXT_ICON) == 0 && record.Label[0])
+        CopyText(key.label, record.Label);
+    if ((entry.flags & PRED_COMPLETES) && entry.colour != DB_NO_COLOR) key.colour = entry.colour & 0xFFFFFF;
+    return key;
+}
+
+SDrawnKey DefineTextKey(const KeyRecord& record) {
+    SDrawnKey key{};
+    key.used = 1;
+    key.colour = int(record.Color);
+    CopyText(key.iconName, record.IconFile);
+    CopyText(key.label, record.Label);
+    return key;
+}
+
+void SetDrawnKey(int location, const SDrawnKey& key) {
+    SDrawnKey& drawn = drawn_keys[location >> 4][location & 15];
+    if (drawn == key) return;
+    drawn = key;
+    ++keys_changed;
+}
+
+}  // namespace
+
+bool SDrawnKey::operator==(const SDrawnKey& other) const {
+    return used == other.used && state == other.state && blank == other.blank && colour == other.colour &&
+           SameText(iconName, other.iconName) && SameText(label, other.label);
+}
+
+void UpdateIconPrediction(int bNoTheme, int bNoRedraw, int bIgnoreMask, int predMode, const KeyRecord* keys,
+                          const uint8_t* states) {
+    (void)bIgnoreMask;  // no masking tables yet: every key counts as unmasked
+    if (!ZEPH_ASSERT(status.Locations)) return;
+    if (predMode < 0) predMode = status.IconPred;
+    if (!keys) keys = key_table;
+    keys_changed = 0;
+
+    auto table = std::make_unique<IconKeyInfo[]>(NUM_ICON_CODES);
+    char prefix[DB_MAX_KEY];
+    const int prefixLen = PredictionPrefix(bNoTheme, prefix);
+    FillNextIconTable(prefix, prefixLen, table.get());
+
+    int rows = 0;
+    int columns = 0;
+    GetKeyTableGrid(status.Locations, &rows, &columns);
+    const int first_row = bHasActivityRow(status.Locations) ? 1 : 0;
+    for (int row = first_row; row < rows && row < PRED_GRID_ROWS; ++row) {
+        for (int column = 0; column < columns && column < PRED_GRID_COLUMNS; ++column) {
+            const int location = row << 4 | column;
+            const KeyRecord& record = keys[location];
+            if (record.Hidden) {
+                pred_keys[location] = 0;
+                pred_keys2[location] = 1;
+                if (!bNoRedraw)
+                    SetDrawnKey(location, SDrawnKey{1, DRAWN_HIDDEN, 1, int(record.Color), "", ""});
+                continue;
+            }
+            if (record.bHasText()) {
+                pred_keys[location] = PRED_TEXT_KEY;
+                SetDrawnKey(location, DefineTextKey(record));
+                continue;
+            }
+            const int icon = record.Icon;
+            const IconKeyInfo& entry = table[icon];
+            const uint8_t state = states ? states[location] : entry.flags;
+            pred_keys[location] = state;
+            SDrawnKey key = DefineIconKey(record, entry, state, predMode);
+            ApplyPartialSequenceRecord(key, prefix, prefixLen, icon);
+            SetDrawnKey(location, key);
+        }
+    }
+}
+
+int ResetIconPrediction(int bFirstLevel) {
+    const int first = ActivityRowShown() ? 16 : 0;
+    std::memset(pred_keys + first, 0, sizeof(pred_keys) - size_t(first));
+    std::memset(pred_keys2 + first, 0, sizeof(pred_keys2) - size_t(first));
+    if (qwerty_shown) {
+        ClearKeyGrid();
+        return 1;
+    }
+    if (status.SpCom == COMM_MODE) {
+        UpdateIconPrediction(bFirstLevel, 0, bFirstLevel, bFirstLevel ? 1 : int(status.IconPred));
+    } else {
+        ClearKeyGrid();
+    }
+    return 1;
+}
+
+void SetAllKeyPredictStates() {
+    std::memset(pred_keys, 1, sizeof(pred_keys));
+}
+
+void ClearKeyGrid() {
+    std::memset(drawn_keys, 0, sizeof(drawn_keys));
+}
