@@ -13,6 +13,10 @@ void InitEditors(int) {
 }
 void DestroyEditors() {}
 
+int MatchAbbreviation(const char* word) {
+    return std::strcmp(word, "Mr") == 0 || std::strcmp(word, "Dr") == 0 ? 1 : 0;
+}
+
 int CEditor::InsertText(const char* text) {
     const std::string inserted(text);
     m_text.insert(size_t(m_iCaretLoc), inserted);

@@ -45,5 +45,7 @@ private:
 extern CEditor workspace;
 extern CEditor* crntedit;
 
+// 1 when the word is in the abbreviation list (it then keeps its period).
+int MatchAbbreviation(const char* word);
 void InitEditors(int bClear);
 void DestroyEditors();

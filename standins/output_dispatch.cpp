@@ -1,46 +1,29 @@
-// Stand-in until the output dispatcher, the function-code dispatcher and the system message land.
+// Forwards to the output and function-code dispatchers; the log of the scripted device tests.
 #include "standins/output_dispatch.h"
 
-#include <cstring>
-
-#include "runtime/buffer.h"
-
-uint8_t speech_request = 1;
-uint8_t display_request = 1;
-uint8_t output_pending = 0;
-char* key_text_buf = nullptr;
-char* key_text_pos = nullptr;
-int last_seq_result = 0;
-int output_kind = 0;
+#include "standins/editor.h"
 
 namespace {
-std::string played_text;
+
 std::vector<int> executed_functions;
+
+void RecordFunction(int code) {
+    executed_functions.push_back(code);
+}
+
+// Watches the dispatcher from the start of the program.
+const bool observer_installed = (SetFunctionObserver(RecordFunction), true);
+
 }  // namespace
 
-void OutputText(char* text, int length, int) {
-    if (!text) return;
-    if (length > 0) played_text.append(text, size_t(length));
-    FreeBuffer(&text);
-}
-
-uint64_t ExecuteFunction(int) {
-    executed_functions.push_back(fn_code);
-    return 0;
-}
-
-int RunKeyPopupCommand(int command) {
-    return command - 32793;
-}
-
-
 const std::string& GetPlayedText() {
-    return played_text;
+    return workspace.m_inserted;
 }
 const std::vector<int>& GetExecutedFunctions() {
     return executed_functions;
 }
 void ClearOutputLog() {
-    played_text.clear();
+    SetFunctionObserver(RecordFunction);
+    workspace.m_inserted.clear();
     executed_functions.clear();
 }

@@ -30,3 +30,14 @@ void LoadPageNames() {}
 int FindTouchTarget(int, int) {
     return -1;
 }
+
+std::map<std::string, int> page_numbers;
+int page_layout = 1;
+
+int FindPageByName(const char* name) {
+    const auto found = page_numbers.find(name);
+    return found == page_numbers.end() ? -1 : found->second;
+}
+int GetPageLocations(int) {
+    return page_layout;
+}

@@ -26,3 +26,10 @@ void UpdatePageReturn();
 void LoadPageNames();
 // The QWERTY key under a point, -1 none.
 int FindTouchTarget(int x, int y);
+// Pages by name (stand-in data, set by tests): FindPageByName answers from it, -1 when absent.
+extern std::map<std::string, int> page_numbers;
+int FindPageByName(const char* name);
+// The page's grid layout (status.Locations values: 1 = 5 x 9, 2 = 2 x 4 ...); the stand-in's pages all use
+// page_layout.
+extern int page_layout;
+int GetPageLocations(int page);

@@ -1,0 +1,138 @@
+// Key functions between the device loop and the editor.
+#include "runtime/keyfunc.h"
+
+#include <cstring>
+
+#include "runtime/Settings.h"
+#include "runtime/buffer.h"
+#include "runtime/crt.h"
+#include "runtime/keyqueue.h"
+#include "runtime/msgtext.h"
+#include "screen/keytable.h"
+#include "standins/activity.h"
+#include "standins/editor.h"
+#include "standins/page.h"
+#include "standins/speech.h"
+#include "vocab/orvndl.h"
+
+int last_seq_result = 0;
+int output_kind = 0;
+int table_key_pending = 0;
+int abbreviation_pending = 0;
+
+namespace {
+
+constexpr int COMM_MODE = 2;
+constexpr int FN_OK = 45;
+constexpr int FN_CANCEL = 112;
+constexpr int FN_ACTIVITY_KEY = 42;
+constexpr int FUNCTION_RESULT = 0xFF;
+constexpr int MAX_END_WORD = 62;
+constexpr int SPEAK_WORDS = 0x02;
+
+bool bIsCommMode() {
+    return status.SpCom == COMM_MODE;
+}
+
+// A text that starts with a function item (lead 164 or 165) sets fn_code and fn_par from it.
+bool TakeLeadingFunction(const char* text, int length) {
+    if (length < 2) return false;
+    const auto lead = uint8_t(text[0]);
+    if (lead != FUNC_MARK && lead != FUNC_MARK_ARG1) return false;
+    fn_code = uint8_t(text[1]);
+    if (lead == FUNC_MARK_ARG1 && length >= 3) fn_par[0] = text[2];
+    return true;
+}
+
+int ReadPageKeyFunction(int key) {
+    char* text = nullptr;
+    const int length =
+        ReadPageKey(GetKeyPage(key), key, &text, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    fn_code = 0;
+    int result = FUNCTION_RESULT;
+    if (length == 1) {
+        result = uint8_t(text[0]);
+    } else if (length > 1 && !TakeLeadingFunction(text, length)) {
+        result = uint8_t(text[0]);
+    }
+    if (text) FreeBuffer(&text);
+    return result;
+}
+
+// The activity-row key (code 42) of the key table: the activity key's own function, if any.
+void ReadActivityKeyFunction(int key) {
+    fn_code = 0;
+    if (status.GetActivity == 1 && temp_activity < 0 && !bIsActTool(key)) {
+        ChooseActivityByKey(key);
+        return;
+    }
+    const int activity = temp_activity >= 0 ? temp_activity : int(status.CrntActivity);
+    const int frame = temp_activity >= 0 ? act_frame : int(status.CrntActRow);
+    char* text = nullptr;
+    const int length = ReadActivityKey(activity, frame, key_table[key].Icon, &text, nullptr);
+    if (text) {
+        TakeLeadingFunction(text, length);
+        FreeBuffer(&text);
+    }
+}
+
+}  // namespace
+
+int GetKeyFunction(int key) {
+    if (key == 0 && pc_key_pending) {
+        fn_code = pc_key_pending == 13 ? FN_OK : pc_key_pending == 27 ? FN_CANCEL : 0;
+        return fn_code << 8 | FUNCTION_RESULT;
+    }
+    if (!bIsCommMode()) return ReadPageKeyFunction(key);
+    if (key < 0 || key >= KEY_TABLE_SIZE) {
+        fn_code = 0;
+        return FUNCTION_RESULT;
+    }
+    const uint8_t* contents = key_table[key].Contents;
+    if (contents[0] == 0 || !bIsLeadByte(contents[0])) {
+        fn_code = 0;
+        return (key >> 1) << 8 | (key_table[key].Icon & 0xFF);
+    }
+    TakeLeadingFunction(reinterpret_cast<const char*>(contents), key_table[key].Contents.Length());
+    if (fn_code == FN_ACTIVITY_KEY) ReadActivityKeyFunction(key);
+    return FUNCTION_RESULT;
+}
+
+int DeleteLastSelection() {
+    if (output_kind == 2 && last_seq_result == 2) {
+        // The editor keeps the selection (deletes nothing) when there is no output of this selection to
+        // take back; the sequence then keeps its last icon too.
+        const int deleted = crntedit->DeleteLastSelection();
+        if (deleted || output_kind != 2) DeleteLastIcon(0);
+        return 1;
+    }
+    if (last_seq_result == 0 && table_key_pending == 2) {
+        table_key_pending = 0;
+        return crntedit->DeleteLastSelection();
+    }
+    if (bIsCommMode()) return DeleteLastIcon(0);
+    return crntedit->DeleteCharacter();
+}
+
+void WordEndActions(int c) {
+    char* word = AllocBuffer(62, 64);
+    const int length = crntedit->GetWordBeforeCaret(word, MAX_END_WORD);
+    if (length > 0) {
+        const bool sentence_final = length > 1 && (char_class[uint8_t(word[length - 1])] & CC_PUNCTUATION);
+        if (status.SpeechOn && (status.SpeakSpell & SPEAK_WORDS)) {
+            if (c == '.' && MatchAbbreviation(word)) {
+                std::strcat(word, ". ");
+                abbreviation_pending = 1;
+            } else {
+                std::strcat(word, " ");
+                if (abbreviation_pending) {
+                    abbreviation_pending = 0;
+                } else {
+                    StrLower(word);
+                }
+                if (!sentence_final) SpeechPutString(word);
+            }
+        }
+    }
+    FreeBuffer(&word);
+}

@@ -1,0 +1,56 @@
+// Stand-in until the operations behind the remaining function codes land.
+#include "standins/function_codes.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "runtime/io.h"
+
+namespace {
+
+// clang-format off
+constexpr int UNBUILT_CODES[] = {
+    // Editing
+    239, 55, 56, 58, 50, 51, 52, 53, 54, 158, 159, 160, 161, 155, 156, 157, 152, 153, 154,
+    // Markers that hand text to the output link and the log
+    120, 168, 169, 16,
+    // Speech
+    40, 41, 80, 81, 82, 83, 129, 93, 29, 10, 33, 34, 35, 36, 24,
+    // Output menu
+    5,
+    // Pages
+    140, 141, 179, 180, 181, 45, 149, 49, 62, 59, 77, 19,
+    // Sequences and themes
+    132, 197, 198, 214, 182, 114, 71, 79, 18, 15,
+    // Activities
+    139, 44, 43, 60, 66, 91, 84,
+    // Masking and vocabulary lists
+    210, 211, 212, 207,
+    // User areas and maps
+    20, 76, 100, 92,
+    // Settings menu
+    72,
+    // Menus and screens
+    2, 7, 9, 11, 12, 14, 21, 22, 30, 90, 97, 25, 151, 150, 23, 177, 96, 202, 203, 17, 94,
+    // Notebooks
+    124, 125, 126, 127, 128, 122, 162,
+    // Key set-up
+    101,
+    // Infrared, phone, pointer, spelling keyboards
+    64, 65, 204, 142, 143, 121, 145, 146, 170, 171, 172, 189, 190, 3, 4,
+    // Word prediction
+    191, 192, 193,
+};
+// clang-format on
+
+}  // namespace
+
+int bIsUnbuiltFunction(int code) {
+    return std::find(std::begin(UNBUILT_CODES), std::end(UNBUILT_CODES), code) != std::end(UNBUILT_CODES) ? 1
+                                                                                                          : 0;
+}
+
+int RunUnbuiltFunction(int, int bExecute) {
+    if (bExecute) ErrorBeep(0);
+    return 0;
+}

@@ -1,0 +1,178 @@
+// The function-code dispatcher: routing, lock rules, state codes, and its own small functions.
+#include "runtime/function.h"
+
+#include <vector>
+
+#include "runtime/keyqueue.h"
+#include "standins/devio.h"
+#include "standins/function_codes.h"
+#include "standins/page.h"
+#include "tests/runtime/output_fixture.h"
+
+namespace {
+
+using FunctionTest = COutputTest;
+
+int RunCode(int code, int bExecute = 1) {
+    fn_code = uint8_t(code);
+    return int(ExecuteFunction(bExecute) & 0xFF);
+}
+
+TEST_F(FunctionTest, UnbuiltOperationsBeepAndNoOperationCodesStayQuiet) {
+    for (const int code : {58, 10, 149, 140}) {
+        plat::ClearSoundLog();
+        EXPECT_TRUE(bIsUnbuiltFunction(code));
+        RunCode(code);
+        EXPECT_EQ(Beeps(), 1u) << code;
+        plat::ClearSoundLog();
+        RunCode(code, 0);
+        EXPECT_EQ(Beeps(), 0u) << "only asked: " << code;
+    }
+    for (const int code : {26, 27, 31, 42, 46, 106, 119, 134, 148, 0, 1, 13, 240, 255}) {
+        RunCode(code);
+        EXPECT_EQ(Beeps(), 0u) << code;
+    }
+}
+
+TEST_F(FunctionTest, EveryCodeOfTheUnbuiltTableIsAValidCode) {
+    for (int code = 0; code < 256; ++code) {
+        if (bIsUnbuiltFunction(code)) {
+            EXPECT_TRUE(isfunc(code)) << code;
+        }
+    }
+}
+
+TEST_F(FunctionTest, ModifiersToggleAndCapsCodesClearTheShift) {
+    RunCode(130);
+    EXPECT_EQ(shift_pending, 1);
+    RunCode(130);
+    EXPECT_EQ(shift_pending, 0);
+    RunCode(131);
+    EXPECT_EQ(opt_pending, 1);
+    shift_pending = 1;
+    RunCode(137);
+    EXPECT_EQ(status.CapsLock, 1);
+    EXPECT_EQ(shift_pending, 0);
+    RunCode(175);
+    EXPECT_EQ(status.CapsLock, 0);
+    RunCode(174);
+    EXPECT_EQ(status.CapsLock, 1);
+    RunCode(111);
+    EXPECT_EQ(opt_pending, 0) << "MP3-STOP clears CTRL";
+}
+
+TEST_F(FunctionTest, SettingsFunctionsStayInRange) {
+    global_settings.Brightness.SetClamped(6, 0);
+    RunCode(47);
+    EXPECT_EQ(global_settings.Brightness, 6);
+    RunCode(48);
+    EXPECT_EQ(global_settings.Brightness, 5);
+    RunCode(39);
+    EXPECT_EQ(status.AudPrompts, 1);
+    RunCode(86);
+    EXPECT_EQ(status.Beeps, 0);
+    RunCode(87);
+    EXPECT_EQ(status.Beeps, 1);
+    global_settings.Mp3Volume.SetClamped(9, 0);
+    RunCode(187);
+    EXPECT_EQ(global_settings.Mp3Volume, 9);
+}
+
+TEST_F(FunctionTest, EditStepSurvivesOnlyStateKeepingCodes) {
+    edit_step = 2;
+    RunCode(130);
+    RunCode(51);
+    EXPECT_EQ(edit_step, 2);
+    RunCode(63);
+    EXPECT_EQ(edit_step, 0);
+}
+
+TEST_F(FunctionTest, UndoIsTheOnlyCodeThatOpensNoUndoStep) {
+    const int before = workspace.m_undoShifts;
+    RunCode(130);
+    RunCode(239);
+    EXPECT_EQ(workspace.m_undoShifts, before + 1);
+    EXPECT_EQ(prev_fn_code, 239);
+}
+
+TEST_F(FunctionTest, TheSystemLockRefusesListedToolsOnTheToolboxOnly) {
+    global_settings.SystemLock.SetClamped(1, 0);
+    status.CrntPage.SetClamped(3);
+    status.SpCom.SetClamped(0);
+    system_lock_messages = 0;
+    RunCode(213);
+    EXPECT_EQ(system_lock_messages, 1);
+    RunCode(72, 0);
+    EXPECT_EQ(system_lock_messages, 1) << "only asked";
+    RunCode(130);
+    EXPECT_EQ(shift_pending, 1) << "SHIFT is not locked";
+    status.SpCom.SetClamped(2);
+    RunCode(213);
+    EXPECT_EQ(system_lock_messages, 1) << "not in sequence mode";
+}
+
+TEST_F(FunctionTest, ActivateKeyPressesTheLocationBeforeItsArgument) {
+    fn_par[0] = 1;
+    fn_par[1] = 9;
+    RunCode(88);
+    EXPECT_EQ(injected_location, 0);
+    EXPECT_EQ(fn_par[0], 0);
+    EXPECT_EQ(fn_par[1], 0);
+}
+
+TEST_F(FunctionTest, DiceGoToTheEditorAndToSpeech) {
+    fn_par[0] = 3;
+    RunCode(8);
+    const std::string shown = Shown();
+    ASSERT_EQ(shown.size(), 6u);
+    for (size_t i = 0; i < 6; i += 2) {
+        EXPECT_GE(shown[i], '1');
+        EXPECT_LE(shown[i], '6');
+        EXPECT_EQ(shown[i + 1], ' ');
+    }
+    EXPECT_EQ(spoken_utterances.size(), 3u);
+    EXPECT_EQ(RollDice(200), 6) << "at most six dice";
+}
+
+TEST_F(FunctionTest, PopupCommandsOutsideTheRangeAnswerTheirOffset) {
+    EXPECT_EQ(RunKeyPopupCommand(32800), 7);
+    EXPECT_EQ(RunKeyPopupCommand(100), 100 - 32793);
+}
+
+class RandomChoiceTest : public COutputTest {
+protected:
+    void TearDown() override {
+        page_key_texts.clear();
+        page_numbers.clear();
+        page_layout = 1;
+        COutputTest::TearDown();
+    }
+};
+
+TEST_F(RandomChoiceTest, APageWithoutUsableKeysInItsGridHasNoChoice) {
+    page_key_texts[0x00] = Fn(123) + "prompt only";
+    page_key_texts[0x6B] = "outside the 5 x 9 grid";
+    EXPECT_EQ(PlayRandomChoice(10), -1);
+    page_numbers["Animals"] = 10;
+    std::strcpy(fn_str, "Animals");
+    RunCode(6);
+    EXPECT_EQ(Shown(), "");
+    std::strcpy(fn_str, "Nowhere");
+    plat::ClearSoundLog();
+    RunCode(6);
+    EXPECT_EQ(Beeps(), 1u);
+}
+
+TEST_F(RandomChoiceTest, TheChosenKeyPlaysWithoutItsConsumedItems) {
+    page_key_texts[0x12] = "cat" + Fn(123) + "prompt" + Fn(123) + "s" + Fn(58) + Fn(116) + "!";
+    page_layout = 4;  // 2 x 2: location 0x12 lies outside
+    EXPECT_EQ(PlayRandomChoice(10), -1);
+    page_layout = 1;
+    global_settings.DataLogging.SetClamped(1, 0);
+    EXPECT_EQ(PlayRandomChoice(10), 0x12);
+    EXPECT_EQ(Shown(), "cat!") << "each prompt marker drops the text after it";
+    EXPECT_TRUE(data_log.m_events.empty()) << "a random choice is not logged";
+    EXPECT_EQ(global_settings.DataLogging, 1);
+}
+
+}  // namespace

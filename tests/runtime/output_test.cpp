@@ -1,0 +1,93 @@
+// The output dispatcher: where characters go, the gates, the markers, the logs.
+#include "runtime/output.h"
+
+#include "tests/runtime/output_fixture.h"
+
+namespace {
+
+using OutputTest = COutputTest;
+
+TEST_F(OutputTest, CharactersAndFunctionsPlayInOrder) {
+    Play("a" + Fn(130) + "b" + Fn(123) + "spoken prompt" + Fn(123) + "c");
+    EXPECT_EQ(Shown(), "aBc");
+    ASSERT_EQ(spoken_utterances.size(), 1u);
+    EXPECT_EQ(spoken_utterances[0], "aBc");
+    EXPECT_EQ(key_text_buf, nullptr);
+    EXPECT_EQ(key_text_pos, nullptr);
+}
+
+TEST_F(OutputTest, TextMarkerShowsWithoutSpeakingUntilTheEndOfTheKey) {
+    Play("say" + Fn(116) + " shown" + Fn(117) + " spoken");
+    EXPECT_EQ(Shown(), "say shown");
+    ASSERT_EQ(spoken_utterances.size(), 1u);
+    EXPECT_EQ(spoken_utterances[0], "say spoken");
+    EXPECT_EQ(speech_request, 1) << "re-armed after the key";
+    EXPECT_EQ(display_request, 1);
+    Play("x" + Fn(116) + "y", 0);
+    EXPECT_EQ(speech_request, 0) << "a text that is not final leaves the gates as the markers set them";
+}
+
+TEST_F(OutputTest, TheTextEndsAtItsLengthAndAtAMalformedTail) {
+    char* text = AllocBuffer(166, 64);
+    std::strcpy(text, "abcdef");
+    OutputText(text, 3, 1);
+    EXPECT_EQ(Shown(), "abc");
+    Play("d" + std::string(1, char(FUNC_MARK_ARG2)) + char(88));
+    EXPECT_EQ(Shown(), "abcd");
+}
+
+TEST_F(OutputTest, ASingleTypedCharacterIsEchoedOnlyWhenAsked) {
+    status.SpeakSpell.SetClamped(0);
+    Play("k");
+    EXPECT_TRUE(spoken_utterances.empty());
+    status.SpeakSpell.SetClamped(1);
+    Play("k");
+    ASSERT_EQ(spoken_utterances.size(), 1u);
+    EXPECT_EQ(spoken_utterances[0], "k");
+    EXPECT_EQ(Shown(), "kk");
+}
+
+TEST_F(OutputTest, SpokenWordsOutsideSequenceModeGoOutAtTheirEnd) {
+    status.SpCom.SetClamped(0);
+    status.SpeakSpell.SetClamped(2);
+    Play("Big dog.");
+    EXPECT_EQ(Shown(), "Big dog.");
+    EXPECT_EQ(spoken_text + (spoken_utterances.empty() ? "" : spoken_utterances[0]), "big dog ");
+}
+
+TEST_F(OutputTest, ReviewOutputStopsForTheRestOfTheTextWhenItFails) {
+    status.Output.SetClamped(1);
+    output_pending = 1;
+    Play("one" + Fn(116) + "two");
+    EXPECT_EQ(review_text, "onetwo");
+    review_fails = 1;
+    Play("three" + Fn(116) + "four", 0);
+    EXPECT_EQ(output_pending, 0);
+    EXPECT_EQ(Shown(), "onetwothreefour");
+}
+
+TEST_F(OutputTest, DataLogTagsAndLines) {
+    global_settings.DataLogging.SetClamped(1, 0);
+    log_tag = "PAG";
+    Play("t");
+    log_tag = "PAG";
+    Play("the\r\nend");
+    log_tag = "SEM";
+    Play(Fn(116));
+    ASSERT_EQ(data_log.m_events.size(), 2u);
+    EXPECT_EQ(data_log.m_events[0].tag, "SPE");
+    EXPECT_EQ(data_log.m_events[0].text, "t");
+    EXPECT_EQ(data_log.m_events[1].tag, "PAG");
+    EXPECT_EQ(data_log.m_events[1].text, "the  end");
+    Play(std::string(300, 'x'));
+    EXPECT_EQ(data_log.m_events.back().text, std::string(255, 'x')) << "the log line is cut, the text is not";
+    EXPECT_EQ(Shown().size(), 1u + 8u + 300u);
+}
+
+TEST_F(OutputTest, LongTextsReachTheEditorWhole) {
+    const std::string text(1000, 'z');
+    Play(text);
+    EXPECT_EQ(Shown(), text);
+}
+
+}  // namespace
