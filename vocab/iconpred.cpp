@@ -12,7 +12,7 @@
 
 uint8_t pred_keys[KEY_TABLE_SIZE];
 uint8_t pred_keys2[KEY_TABLE_SIZE];
-SDrawnKey drawn_keys[PRED_GRID_ROWS][PRED_GRID_COLUMNS];
+KeyDef drawn_keys[PRED_GRID_ROWS][PRED_GRID_COLUMNS];
 int keys_changed = 0;
 
 namespace {
@@ -25,14 +25,28 @@ bool ActivityRowShown() {
     return status.SpCom == COMM_MODE && bHasActivityRow(status.Locations);
 }
 
-void CopyText(char* dst, const char* src) {
-    const size_t length = strnlen(src, KEY_LABEL_LEN);
+template <size_t N>
+void CopyText(char (&dst)[N], const char* src) {
+    const size_t length = strnlen(src, N - 1);
     std::memcpy(dst, src, length);
-    dst[length] = 0;
+    std::memset(dst + length, 0, N - length);
 }
 
-bool SameText(const char* a, const char* b) {
-    return std::strncmp(a, b, KEY_LABEL_LEN + 1) == 0;
+// The face colour of a key of the table: its colour, with the transparent flag in bit 31.
+uint32_t KeyColour(const KeyRecord& record) {
+    return uint32_t(int(record.Color)) | (record.Transparent ? KEY_COLOUR_TRANSPARENT : 0);
+}
+
+KeyDef NewKeyDef(int location, const KeyRecord& record, int predMode) {
+    KeyDef key;
+    key.row = location >> 4;
+    key.column = location & 15;
+    key.type = status.Locations;
+    key.prediction = predMode;
+    key.colour = KeyColour(record);
+    key.textColour = uint32_t(int(record.TextColor));
+    key.font = record.Font;
+    return key;
 }
 
 // The sequence whose continuations are shown: the one in progress, the theme, or none (first level).
@@ -53,7 +67,7 @@ int PredictionPrefix(int bNoTheme, char* prefix) {
 }
 
 // A category record {196} + prefix + icon of area 1 gives the key its own picture, label and colour.
-void ApplyPartialSequenceRecord(SDrawnKey& key, const char* prefix, int prefixLen, int icon) {
+void ApplyPartialSequenceRecord(KeyDef& key, const char* prefix, int prefixLen, int icon) {
     if (!status.DoMidSeqCats || prefixLen + 2 > DB_MAX_ICONS) return;
     if (!status.DoFirstCats && prefixLen == 0) return;
     char record_key[DB_MAX_ICONS];
@@ -68,44 +82,45 @@ void ApplyPartialSequenceRecord(SDrawnKey& key, const char* prefix, int prefixLe
         return;
     if (iconName[0]) CopyText(key.iconName, iconName);
     if (label[0]) CopyText(key.label, label);
-    key.colour = colour & 0xFFFFFF;
+    key.colour = uint32_t(colour & 0xFFFFFF);
 }
 
-SDrawnKey DefineIconKey(const KeyRecord& record, const IconKeyInfo& entry, uint8_t state, int predMode) {
-    SDrawnKey key{};
-    key.used = 1;
-    key.colour = int(record.Color);
-    key.state = predMode == 0 ? 0 : state & 3;
+KeyDef DefineIconKey(int location, const KeyRecord& record, const IconKeyInfo& entry, uint8_t state,
+                     int predMode) {
+    KeyDef key = NewKeyDef(location, record, predMode);
+    key.kind = state & 3;
     CopyText(key.iconName, entry.iconName[0] ? entry.iconName : static_cast<const char*>(record.IconFile));
     CopyText(key.label, entry.label[0] ? entry.label : static_cast<const char*>(record.IconName));
     if ((state & PRED_CONTINUES) && strcasecmp(key.iconName, TEXT_ICON) == 0 && record.Label[0])
         CopyText(key.label, record.Label);
-    if ((entry.flags & PRED_COMPLETES) && entry.colour != DB_NO_COLOR) key.colour = entry.colour & 0xFFFFFF;
+    if ((entry.flags & PRED_COMPLETES) && entry.colour != DB_NO_COLOR)
+        key.colour = uint32_t(entry.colour & 0xFFFFFF);
     return key;
 }
 
-SDrawnKey DefineTextKey(const KeyRecord& record) {
-    SDrawnKey key{};
-    key.used = 1;
-    key.colour = int(record.Color);
+KeyDef DefineTextKey(int location, const KeyRecord& record, int predMode) {
+    KeyDef key = NewKeyDef(location, record, predMode);
+    key.kind = KEY_WITH_CONTENTS;
     CopyText(key.iconName, record.IconFile);
     CopyText(key.label, record.Label);
     return key;
 }
 
-void SetDrawnKey(int location, const SDrawnKey& key) {
-    SDrawnKey& drawn = drawn_keys[location >> 4][location & 15];
-    if (drawn == key) return;
+KeyDef DefineBlankKey(int location, const KeyRecord& record, int drawnState) {
+    KeyDef key = NewKeyDef(location, record, drawnState);
+    key.kind = KEY_EMPTY;
+    return key;
+}
+
+void SetDrawnKey(const KeyDef& key) {
+    KeyDef& drawn = drawn_keys[key.row][key.column];
+    if (std::memcmp(&drawn, &key, sizeof(KeyDef)) == 0) return;
     drawn = key;
+    DrawKey(&key, 0, nullptr, 0);
     ++keys_changed;
 }
 
 }  // namespace
-
-bool SDrawnKey::operator==(const SDrawnKey& other) const {
-    return used == other.used && state == other.state && blank == other.blank && colour == other.colour &&
-           SameText(iconName, other.iconName) && SameText(label, other.label);
-}
 
 void UpdateIconPrediction(int bNoTheme, int bNoRedraw, int bIgnoreMask, int predMode, const KeyRecord* keys,
                           const uint8_t* states) {
@@ -131,22 +146,21 @@ void UpdateIconPrediction(int bNoTheme, int bNoRedraw, int bIgnoreMask, int pred
             if (record.Hidden) {
                 pred_keys[location] = 0;
                 pred_keys2[location] = 1;
-                if (!bNoRedraw)
-                    SetDrawnKey(location, SDrawnKey{1, DRAWN_HIDDEN, 1, int(record.Color), "", ""});
+                if (!bNoRedraw) SetDrawnKey(DefineBlankKey(location, record, PREDICT_HIDDEN));
                 continue;
             }
             if (record.bHasText()) {
                 pred_keys[location] = PRED_TEXT_KEY;
-                SetDrawnKey(location, DefineTextKey(record));
+                SetDrawnKey(DefineTextKey(location, record, predMode));
                 continue;
             }
             const int icon = record.Icon;
             const IconKeyInfo& entry = table[icon];
             const uint8_t state = states ? states[location] : entry.flags;
             pred_keys[location] = state;
-            SDrawnKey key = DefineIconKey(record, entry, state, predMode);
+            KeyDef key = DefineIconKey(location, record, entry, state, predMode);
             ApplyPartialSequenceRecord(key, prefix, prefixLen, icon);
-            SetDrawnKey(location, key);
+            SetDrawnKey(key);
         }
     }
 }
@@ -172,5 +186,5 @@ void SetAllKeyPredictStates() {
 }
 
 void ClearKeyGrid() {
-    std::memset(drawn_keys, 0, sizeof(drawn_keys));
+    std::memset(static_cast<void*>(drawn_keys), 0, sizeof(drawn_keys));
 }

@@ -3,7 +3,8 @@
 //
 // After every change of the sequence (vocab/orvndl.h) the engine calls ResetIconPrediction. It fills a
 // next-icon table from the database (vocab/dbase.h) and, for every key of the grid of status.Locations,
-// sets the key's prediction byte in pred_keys and its drawn definition in drawn_keys:
+// sets the key's prediction byte in pred_keys and redraws the key (screen/keydraw.h) when what it shows
+// changed:
 //
 //     ResetIconPrediction(0);
 //     if (pred_keys[0x12] & PRED_CONTINUES) ...   // a longer stored sequence goes on with this key
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 
+#include "screen/keydraw.h"
 #include "screen/keytable.h"
 
 constexpr uint8_t PRED_CONTINUES = 1;
@@ -25,34 +27,20 @@ constexpr uint8_t PRED_TEXT_KEY = 16;
 constexpr int PRED_GRID_ROWS = 7;
 constexpr int PRED_GRID_COLUMNS = 12;
 
-// Drawn state of a key face: 0..3 from the prediction byte, or one of these for blank faces.
-constexpr int DRAWN_MASKED = 2;
-constexpr int DRAWN_HIDDEN = 3;
-
-// What one key of the grid shows for the prediction.
-struct SDrawnKey {
-    int used;    // 1 once the key was given a definition
-    int state;   // drawn state: prediction & 3, or DRAWN_HIDDEN / DRAWN_MASKED for a blank face
-    int blank;   // 1 when the face is drawn without picture and label
-    int colour;  // COLORREF of the face
-    char iconName[KEY_LABEL_LEN + 1];  // picture name in the icon store
-    char label[KEY_LABEL_LEN + 1];
-
-    bool operator==(const SDrawnKey& other) const;
-};
-
 // Per key location (row << 4 | column).
 extern uint8_t pred_keys[KEY_TABLE_SIZE];   // the prediction byte
 extern uint8_t pred_keys2[KEY_TABLE_SIZE];  // 1 where the key is blank because it is hidden or masked
-// The drawn-key definitions of the grid (row, column); a key is redrawn when its definition changes.
-extern SDrawnKey drawn_keys[PRED_GRID_ROWS][PRED_GRID_COLUMNS];
-// Keys whose definition changed in the last UpdateIconPrediction (the keys to redraw).
+// The key definitions drawn last on the grid (row, column): kind is the drawn state (prediction byte & 3,
+// or KEY_EMPTY for a hidden or masked key drawn blank), prediction the mode. A key is redrawn only when
+// its new definition differs from the one drawn before.
+extern KeyDef drawn_keys[PRED_GRID_ROWS][PRED_GRID_COLUMNS];
+// The number of keys the last UpdateIconPrediction redrew.
 extern int keys_changed;
 
 // Fills the prediction of every key of the grid. bNoTheme: an empty or finished sequence shows the
-// first-level table even when a theme is set. bNoRedraw: hidden keys keep their drawing. predMode -1
-// means status.IconPred (0: no marks drawn). keys (default key_table) and states (per location, overriding
-// the table's prediction bytes) are optional.
+// first-level table even when a theme is set. bNoRedraw: hidden keys keep their drawing. predMode: how
+// keys that cannot continue are drawn (0 as they are, 1 dimmed, 2 blank, 3 hidden; -1 status.IconPred). keys
+// (default key_table) and states (per location, overriding the table's prediction bytes) are optional.
 void UpdateIconPrediction(int bNoTheme, int bNoRedraw, int bIgnoreMask, int predMode,
                           const KeyRecord* keys = nullptr, const uint8_t* states = nullptr);
 // Clears the prediction tables and, in icon-sequence mode, computes them afresh. Returns 1.

@@ -179,12 +179,17 @@ TEST_F(SequenceEngineTest, PredictionMarksTheKeysThatCanContinue) {
     EXPECT_EQ(pred_keys[KeyOf(2)], 0);
     EXPECT_EQ(pred_keys[0x30], PRED_TEXT_KEY);
     EXPECT_EQ(pred_keys2[0x31], 1);
-    EXPECT_EQ(drawn_keys[3][1].state, DRAWN_HIDDEN);
+    EXPECT_EQ(drawn_keys[3][1].kind, KEY_EMPTY);
+    EXPECT_EQ(drawn_keys[3][1].prediction, PREDICT_HIDDEN);
+    EXPECT_GT(keys_changed, 0);
+    ResetIconPrediction(1);
+    EXPECT_EQ(keys_changed, 0) << "keys are redrawn only when what they show changes";
 
     Press(1);
     EXPECT_EQ(pred_keys[KeyOf(2)], PRED_CONTINUES | PRED_COMPLETES);
     EXPECT_EQ(pred_keys[KeyOf(5)], PRED_COMPLETES);
     EXPECT_STREQ(drawn_keys[1][5].label, "one five") << "a completing key shows its message";
+    EXPECT_EQ(drawn_keys[1][5].kind, PRED_COMPLETES);
     EXPECT_EQ(pred_keys[KeyOf(7)], 0);
     EXPECT_EQ(pred_keys[KeyOf(1)], 0);
 
@@ -203,7 +208,7 @@ TEST_F(SequenceEngineTest, CategoryRecordsGiveMidSequenceKeysTheirOwnLabel) {
     Press(1);
     EXPECT_STREQ(drawn_keys[1][2].label, "Food words");
     EXPECT_STREQ(drawn_keys[1][2].iconName, "FOOD");
-    EXPECT_EQ(drawn_keys[1][2].colour, 0x00FF00);
+    EXPECT_EQ(drawn_keys[1][2].colour, 0x00FF00u);
     status.DoMidSeqCats.SetClamped(0);
     ResetIconPrediction(0);
     EXPECT_STRNE(drawn_keys[1][2].label, "Food words");
