@@ -93,6 +93,18 @@ uint32_t read_pipe(TtsPipe* pipe, void* elements, uint32_t count) {
     return wanted;
 }
 
+uint32_t read_pipe_if_ready(TtsPipe* pipe, void* elements, uint32_t count, bool* killed) {
+    std::lock_guard lock(pipe->lock);
+    *killed = pipe->state == PIPE_KILLED;
+    if (*killed || pipe->count == 0) return 0;
+    uint32_t wanted = count;
+    if (count == PIPE_PACKET) wanted = pipe->element_bytes == 2 ? pipe_item_length(PeekWord(pipe)) : 1;
+    if (wanted >= pipe->capacity || pipe->count < wanted) return 0;
+    CopyOut(pipe, static_cast<uint8_t*>(elements), wanted);
+    pipe->room_changed.notify_all();
+    return wanted;
+}
+
 bool wait_pipe_data(TtsPipe* pipe) {
     std::unique_lock lock(pipe->lock);
     pipe->data_changed.wait(lock, [&] { return pipe->state == PIPE_KILLED || pipe->count > 0; });

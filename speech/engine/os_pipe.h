@@ -41,6 +41,9 @@ void free_pipe(TtsPipe* pipe);
 int write_pipe(TtsPipe* pipe, const void* elements, uint32_t count);
 // Elements read (for PIPE_PACKET the item's length); 0 when the pipe was killed or count can never fit.
 uint32_t read_pipe(TtsPipe* pipe, void* elements, uint32_t count);
+// Reads like read_pipe when the elements (or the whole item, with PIPE_PACKET) are there already;
+// otherwise reads nothing and returns 0 (killed tells whether the pipe was killed).
+uint32_t read_pipe_if_ready(TtsPipe* pipe, void* elements, uint32_t count, bool* killed);
 // Waits until the pipe holds an element; false when it was killed.
 bool wait_pipe_data(TtsPipe* pipe);
 void kill_pipe(TtsPipe* pipe);

@@ -160,13 +160,20 @@ private:
     TtsEngineState* m_state;
 };
 
-// Waits for input, marks the stage busy, then reads (count or PIPE_PACKET). 0 when the pipe was killed.
+// Waits for input, marks the stage busy and reads it (count or PIPE_PACKET). 0 when the pipe was killed.
+// The read takes only what is there, so a flush between the wait and the read leaves the stage waiting
+// again instead of busy.
 inline uint32_t ReadStageInput(TtsEngineState* state, TtsPipe* pipe, void* out, uint32_t count,
                                std::optional<CTtsStageBusy>* busy) {
-    busy->reset();
-    if (!wait_pipe_data(pipe)) return 0;
-    busy->emplace(state);
-    return read_pipe(pipe, out, count);
+    for (;;) {
+        busy->reset();
+        if (!wait_pipe_data(pipe)) return 0;
+        busy->emplace(state);
+        bool killed = false;
+        uint32_t got = read_pipe_if_ready(pipe, out, count, &killed);
+        if (got > 0 || killed) return got;
+        if (pipe_count(pipe) > 0) return read_pipe(pipe, out, count);  // the rest of an item is coming
+    }
 }
 
 // Output volume in the 100 steps of the volume table: operation 0 set, 1 up, 2 down by amount on the
