@@ -9,7 +9,8 @@
 #include "runtime/Settings.h"
 #include "runtime/io.h"
 #include "runtime/timers.h"
-#include "standins/display.h"
+#include "screen/display.h"
+#include "screen/fonts.h"
 #include "standins/prediction.h"
 
 char sysmsgbuf[SYSMSG_MAX_LEN + 1] = {};
@@ -37,12 +38,20 @@ int BoxLeft() {
 }
 
 void DrawSysMsg() {
-    saved_strip.Capture(STRIP_LEFT, STRIP_TOP, STRIP_RIGHT - STRIP_LEFT + 1, STRIP_BOTTOM - STRIP_TOP + 1);
-    FillScreenRect(STRIP_LEFT, STRIP_TOP, STRIP_RIGHT, STRIP_BOTTOM, STRIP_COLOUR);
+    CScreenLock lock;
+    saved_strip.Capture(STRIP_LEFT, STRIP_TOP, STRIP_RIGHT - STRIP_LEFT + 1, STRIP_BOTTOM - STRIP_TOP + 1,
+                        lock.m_hDC);
+    FillScreenRect(STRIP_LEFT, STRIP_TOP, STRIP_RIGHT, STRIP_BOTTOM, STRIP_COLOUR, lock.m_hDC);
     const int left = BoxLeft();
-    FillScreenRect(left, BOX_TOP, left + BOX_WIDTH, BOX_BOTTOM, BOX_COLOUR);
-    DrawTextInRect(sysmsgbuf, left + BOX_MARGIN, BOX_TOP + BOX_MARGIN, left + BOX_WIDTH - BOX_MARGIN,
-                   BOX_BOTTOM - BOX_MARGIN, SYSMSG_FONT);
+    FillScreenRect(left, BOX_TOP, left + BOX_WIDTH, BOX_BOTTOM, BOX_COLOUR, lock.m_hDC);
+    const plat::RECT text_rect{left + BOX_MARGIN, BOX_TOP + BOX_MARGIN, left + BOX_WIDTH - BOX_MARGIN,
+                               BOX_BOTTOM - BOX_MARGIN};
+    // The box holds far less than the drawer's limit of 254 characters; a longer text is cut here.
+    char shown[BUF256 - 1];
+    std::snprintf(shown, sizeof shown, "%s", sysmsgbuf);
+    DrawTextInRect(BOX_COLOUR, 0, SYSMSG_FONT, shown, &text_rect, plat::DT_CENTER | plat::DT_WORDBREAK, -1,
+                   lock.m_hDC);
+    lock.Invalidate(STRIP_LEFT, STRIP_TOP, STRIP_RIGHT - STRIP_LEFT + 1, STRIP_BOTTOM - STRIP_TOP + 1);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "platform/msgbox.h"
 #include "runtime/timers.h"
-#include "standins/display.h"
+#include "screen/display.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -43,13 +43,15 @@ TEST_F(SysMsgTest, ALongerMessageIsReportedAndCut) {
 
 TEST_F(SysMsgTest, APendingMessageIsShownOnceAndHiddenByItsTimer) {
     EXPECT_EQ(ShowPendingSysMsg(), 0);
-    ShowSysMsgById(1347);
+    const uint32_t before = GetScreenSurface().GetPixel(150, 76);
+    ShowSysMsg(std::string(256, 'w').c_str());
     EXPECT_EQ(ShowPendingSysMsg(), 1);
-    EXPECT_EQ(last_drawn_text, "AM");
-    for (int tick = 0; tick < 110 && sysmsg_pending; ++tick)
+    EXPECT_NE(GetScreenSurface().GetPixel(150, 76), before) << "the box is drawn";
+    int ticks = 0;
+    for (; ticks < 200 && sysmsg_pending; ++ticks)
         TimerTick();
-    EXPECT_EQ(sysmsg_pending, 0) << "hidden after 5 s";
-    EXPECT_EQ(last_drawn_text, "") << "the strip was restored";
+    EXPECT_EQ(ticks, 100) << "hidden after 5 s";
+    EXPECT_EQ(GetScreenSurface().GetPixel(150, 76), before) << "the strip was restored";
     EXPECT_EQ(ShowPendingSysMsg(), 0);
 }
 
