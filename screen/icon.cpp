@@ -4,7 +4,6 @@
 
 #include "platform/files.h"
 #include "runtime/crt.h"
-#include "runtime/io.h"
 
 CExtraIconSet extra_icon_set;
 CIconStore icon_store;
@@ -144,29 +143,6 @@ int DecodeIconImage(const uint8_t* data, size_t length, int max_width_px, int ma
     if (CRunLengthDecoder(data, length, image).Decode()) return 1;
     ClearImage(image);
     return 0;
-}
-
-// ---- The extra icon set ----
-
-void CExtraIconSet::LoadDef() {
-    *this = CExtraIconSet{};
-    std::string text;
-    if (!plat::ReadWholeFile("ICONS\\XTRA.def", text)) return;
-
-    std::vector<std::string> lines(1);
-    for (size_t i = 0; i < text.size() && lines.size() <= 5; ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            lines.emplace_back();
-        } else {
-            lines.back().push_back(text[i]);
-        }
-    }
-    if (!ZEPH_ASSERT(lines[0].size() == 1)) return;  // "strlen(buf) == 1"
-    m_cMark = static_cast<uint8_t>(lines[0][0]);
-    for (size_t i = 1; i < lines.size() && i <= 4; ++i)
-        m_strings[i - 1] = lines[i];
-    m_bLoaded = 1;
 }
 
 // ---- The store ----

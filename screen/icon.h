@@ -29,6 +29,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gdi.h"
+
 constexpr int ICON_SET_MAIN = 0;
 constexpr int ICON_SET_PCS = 1;
 constexpr int ICON_SET_EXTRA = 2;
@@ -139,3 +141,57 @@ private:
 };
 
 extern CIconStore icon_store;
+
+// ---- Icon categories (ICONS\CATS) ----
+//
+// A category is a text file "Name.n" in ICONS\CATS (n its position in the category list, 0..254) holding one
+// icon a line: the icon name, optionally a blank and the icon's word; a TAB ends the line early. A folder
+// named the same way (the Alphabet tree "Alphabet.000", one category per initial letter) is a list of
+// categories of its own. "Name.NAM" holds the display name of a category. ICONS\CATS\IMPORTS lists imported
+// icons, one a line: name, TAB, the category it was filed under.
+
+constexpr int MAX_CAT_ICONS = 4000;
+constexpr int MAX_CATEGORY_POSITION = 254;
+constexpr int CAT_ICON_NAME_LEN = 12;
+constexpr int CAT_ICON_WORD_LEN = 32;
+
+// One icon of the chooser's list.
+struct CatIcon {
+    char name[CAT_ICON_NAME_LEN + 1];
+    char word[CAT_ICON_WORD_LEN + 1];
+};
+static_assert(sizeof(CatIcon) == 46, "the chooser's list entry is 46 bytes");
+
+struct SIconCategory {
+    std::string name;       // the category name ("" for a free position)
+    std::string file_name;  // the entry in its folder ("Animals.3", "IMPORTS")
+    bool bFolder = false;   // a folder of further categories
+};
+
+// The category list of ICONS\CATS or of one of its sub-folders (folder is a DOS name): entry n is the
+// category numbered n; count = highest number + 1. With bWithImports and an ICONS\CATS\IMPORTS file, the
+// top-level list gets "IMPORTS" at its first free position below 255.
+std::vector<SIconCategory> ListIconCategories(const std::string& folder, int bWithImports);
+// Rows of the chooser menu for a list of `count` entries.
+int GetCategoryMenuRows(int count, int bWithImports);
+// The display name of a category: the first line of its ".NAM" file (at most 49 characters), else its name.
+std::string GetCategoryDisplayName(const std::string& folder, const std::string& category);
+// The icons of a category file in `folder` plus the imported icons filed under it, sorted by name without
+// case unless it is the PCS or the extra set's category. Over-long lines and names are reported and skipped;
+// the list stops at MAX_CAT_ICONS. The number of icons.
+int LoadCategoryIcons(const std::string& folder, const SIconCategory& category, std::vector<CatIcon>& icons);
+
+// Looks the icon up in the category files of its set and sets the icon-name line from the first file that
+// lists it (or from the name alone); 1 when found, *word (when given) then being the listed word.
+int FindIconCategory(const char* iconName, std::string* word);
+// The line under the chooser naming the current icon: "<set label> ICON: <word or name>".
+void SetIconNameLine(const char* iconName, const char* word);
+const std::string& GetIconNameLine();
+// Draws the icon-name line in (15, 497)-(265, 497 + height of font 2) on grey, in font 2, black; a line with
+// a word that needs more than one line is shortened to end in "\x85". Without hdc it draws on the screen.
+void DrawIconNameLine(plat::CDeviceContext* hdc = nullptr);
+// The set's label: "PCS", the extra set's category name, or "HOC".
+std::string GetIconSetLabel(const char* iconName);
+
+// Removes the icon's line from ICONS\CATS\IMPORTS (saved atomically). 1 when the file was rewritten.
+int RemoveImportedIcon(const char* name);

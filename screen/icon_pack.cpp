@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/image.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "runtime/crt.h"
 #include "screen/icon.h"
@@ -98,6 +99,12 @@ plat::CSurface FitOnWhite(const plat::CSurface& picture, int width, int height) 
     return fitted;
 }
 
+// Creates the folder a DOS name lies in, when it has one.
+bool CreateParentFolder(std::string_view dos_name) {
+    const size_t slash = dos_name.find_last_of("\\/");
+    return slash == std::string_view::npos || slash == 0 || plat::CreateFolder(dos_name.substr(0, slash));
+}
+
 }  // namespace
 
 std::string EncodeIconImage(const uint8_t* pixels, int width, int height) {
@@ -145,7 +152,9 @@ bool WriteIconLibrary(std::string_view index_name, std::string_view data_name,
         index += FormatIconIndexRecord(record);
         data += entry.image;
     }
-    if (plat::SaveFileAtomically(data_name, data) && plat::SaveFileAtomically(index_name, index)) return true;
+    if (CreateParentFolder(data_name) && CreateParentFolder(index_name) &&
+        plat::SaveFileAtomically(data_name, data) && plat::SaveFileAtomically(index_name, index))
+        return true;
     if (error != nullptr) *error = plat::GetLastFileError();
     return false;
 }
