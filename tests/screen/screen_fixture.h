@@ -1,0 +1,45 @@
+// The screen tests' fixture: default settings, the built-in content in the data folder, a fresh display,
+// and pixel probes on the screen image.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/gdi.h"
+#include "runtime/Settings.h"
+#include "runtime/timers.h"
+#include "screen/display.h"
+#include "screen/icon.h"
+#include "screen/keygrid.h"
+#include "tests/support/testsupport.h"
+
+class ScreenTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        status.SetDefaults();
+        ResetTimers();
+        testsupport::CopyBuiltInContent();
+        icon_store.Reset();
+        DeleteDisplayObjects();
+        InitDisplay();
+        FillScreenRect(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, 0x000000);
+    }
+    void TearDown() override { DeleteDisplayObjects(); }
+
+    static plat::COLORREF Pixel(int x, int y) { return GetScreenSurface().GetPixelColor(x, y); }
+    // The number of pixels of colour in (x, y, width, height).
+    static int CountPixels(int x, int y, int width, int height, plat::COLORREF colour) {
+        int count = 0;
+        for (int row = y; row < y + height; ++row)
+            for (int column = x; column < x + width; ++column)
+                count += Pixel(column, row) == colour ? 1 : 0;
+        return count;
+    }
+    static plat::CSurface CopyScreen() { return GetScreenSurface(); }
+    static bool SameScreen(const plat::CSurface& a) {
+        const plat::CSurface& b = GetScreenSurface();
+        for (int y = 0; y < SCREEN_HEIGHT; ++y)
+            for (int x = 0; x < SCREEN_WIDTH; ++x)
+                if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+        return true;
+    }
+};
