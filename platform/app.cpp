@@ -75,6 +75,14 @@ void RunOnMainThread(const std::function<void()>& work) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), work, Qt::BlockingQueuedConnection);
 }
 
+void PostToMainThread(const std::function<void()>& work) {
+    if (!app_exists || IsMainThread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), work, Qt::QueuedConnection);
+}
+
 void QuitPlatformEventLoop(int exit_code) {
     QCoreApplication::exit(exit_code);
 }

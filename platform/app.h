@@ -41,6 +41,11 @@ bool IsHeadless();
 // pumping events meanwhile, so never call it while the main thread waits for the calling thread.
 void RunOnMainThread(const std::function<void()>& work);
 
+// Queues work to the main thread and returns at once (runs it directly when called there or when there is
+// no CPlatformApp). For threads that must not wait for the main thread, such as one holding a lock the
+// main thread may be waiting for.
+void PostToMainThread(const std::function<void()>& work);
+
 // Main thread only: handles the pending events, waiting at most max_wait_ms for one to arrive.
 void ProcessPlatformEvents(uint32_t max_wait_ms = 0);
 

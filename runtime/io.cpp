@@ -78,6 +78,12 @@ int NextAdmittedEntry(plat::SFindEntry& entry, bool found, FileRec* fil) {
     return 1;
 }
 
+// Shows the report on the main thread; No ends the program in order, without saving.
+void AskToKeepRunning(const std::string& text) {
+    if (plat::ShowMessageBox(text, "Program Error!", plat::MB_YESNOCANCEL) == plat::IDNO)
+        ShutDownDevice(0, 1, 0, 1, 0);
+}
+
 }  // namespace
 
 void ReportAssertion(const char* expr, const char* file, int line) {
@@ -92,11 +98,16 @@ void ReportBox(const char* expr, const char* file, const char* lineText) {
                              "\n\nSomething very bad has happened.\nDo you want to keep running anyway?";
     ZLOG_ERROR(plat::ELogChannel::RUNTIME, "assertion: %s (%s, line %s)", TextOrEmpty(expr),
                TextOrEmpty(file), TextOrEmpty(lineText));
+    if (plat::IsMainThread()) {
+        AskToKeepRunning(text);
+        return;
+    }
     // Once shutdown has begun the main thread no longer answers boxes for other threads (it may be joining
     // them): their reports are only logged.
-    if (!plat::IsMainThread() && (device_quit || plat::IsQuitRequested())) return;
-    if (plat::ShowMessageBox(text, "Program Error!", plat::MB_YESNOCANCEL) == plat::IDNO)
-        ShutDownDevice(0, 1, 0, 1, 0);
+    if (device_quit || plat::IsQuitRequested()) return;
+    // The failing thread may hold a lock the main thread is waiting for (the timer thread holds timer_cs
+    // around every callback), so the box is queued and the failing thread goes on at once.
+    plat::PostToMainThread([text] { AskToKeepRunning(text); });
 }
 
 void InitReporting() {

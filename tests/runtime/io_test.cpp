@@ -7,6 +7,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/app.h"
 #include "platform/beep.h"
 #include "platform/msgpump.h"
 #include "platform/paths.h"
@@ -61,9 +62,12 @@ TEST_F(IoTest, NoAnswerRequestsAnOrderlyShutdown) {
     EXPECT_TRUE(plat::IsQuitRequested());
 }
 
-TEST_F(IoTest, ReportsFromOtherThreadsAreShownUntilShutdownBegins) {
+TEST_F(IoTest, ReportsFromOtherThreadsAreQueuedToTheMainThreadUntilShutdownBegins) {
     testsupport::ScriptAnswers({plat::IDYES});
+    // The worker must not wait for the answer: it may hold a lock the main thread is waiting for.
     std::thread([] { ReportAssertion("worker", "file.cpp", 1); }).join();
+    EXPECT_TRUE(testsupport::GetShownBoxes().empty());
+    plat::ProcessPlatformEvents(0);
     EXPECT_EQ(testsupport::GetShownBoxes().size(), 1u);
 
     plat::RequestQuit();  // the main thread may now be joining the worker: no box
