@@ -1,0 +1,100 @@
+// The screen side of the device I/O layer: key hit test, pressed-key animation, status redraw, error panel.
+#include <string>
+
+#include "runtime/io.h"
+#include "runtime/io_screen.h"
+#include "runtime/keyqueue.h"
+#include "tests/screen/screen_fixture.h"
+
+namespace {
+
+using IoScreenTest = ScreenTest;
+
+TEST_F(IoScreenTest, PointsMapToTheCellsOfTheCurrentLayout) {
+    status.Locations.SetClamped(1);
+    KeyHit hit{};
+    EXPECT_EQ(KeyAtPoint(4, 200, &hit), -1);
+    EXPECT_EQ(KeyAtPoint(5, 145, &hit), -1);
+    EXPECT_EQ(KeyAtPoint(5, 146, &hit), 0);
+    EXPECT_EQ(hit.x, 5);
+    EXPECT_EQ(hit.y, 146);
+    EXPECT_EQ(hit.iLayout, 1);
+    EXPECT_EQ(KeyAtPoint(5 + 88 * 2 + 10, 146 + 91 + 3, &hit), 0x12);
+    EXPECT_EQ(KeyAtPoint(797, 599, &hit), 0x48);  // the last cell reaches the screen's edge
+    status.Locations.SetClamped(5);
+    EXPECT_EQ(KeyAtPoint(731 + 10, 536 + 10, nullptr), 0x6B);
+    status.Locations.SetClamped(6);  // no layout of its own: the 5 x 9 grid of type 6's zero cells is refused
+    EXPECT_EQ(KeyAtPoint(100, 300, nullptr), -1);
+}
+
+TEST_F(IoScreenTest, PointsOffTheScreenAreReported) {
+    testsupport::ScriptAnswers({plat::IDYES, plat::IDYES});
+    EXPECT_EQ(KeyAtPoint(100, 600, nullptr), -1);
+    EXPECT_EQ(KeyAtPoint(-1, 300, nullptr), -1);
+    EXPECT_EQ(testsupport::GetShownBoxes().size(), 2u);
+}
+
+TEST_F(IoScreenTest, KeyAnimationPressesOnTheTimerAndReleasesAgain) {
+    status.Locations.SetClamped(1);
+    status.SpCom.SetClamped(1);
+    ClearScreenAreas(1);
+    FillScreenRect(5, 146, 84, 227, 0x0000FF);
+    const plat::CSurface before = CopyScreen();
+    KeyHit hit{};
+    KeyAtPoint(10, 150, &hit);
+    DrawKey3D(0, &hit);
+    EXPECT_TRUE(SameScreen(before));  // nothing until the timer step runs
+    TimerTick();
+    EXPECT_EQ(key_image_pressed, 1);
+    EXPECT_EQ(Pixel(88, 231), 0x0000FFu);
+    DrawKey3D(1, nullptr);
+    TimerTick();
+    EXPECT_EQ(key_image_pressed, 0);
+    EXPECT_TRUE(SameScreen(before));
+    EXPECT_EQ(StopKeyAnimation(), 0);
+}
+
+TEST_F(IoScreenTest, PressingAnotherKeyReleasesTheFirst) {
+    status.Locations.SetClamped(1);
+    status.SpCom.SetClamped(1);
+    ClearScreenAreas(1);
+    const plat::CSurface before = CopyScreen();
+    KeyHit first{}, second{};
+    KeyAtPoint(10, 150, &first);
+    KeyAtPoint(300, 400, &second);
+    DrawKey3D(0, &first);
+    TimerTick();
+    DrawKey3D(0, &second);
+    TimerTick();
+    DrawKey3D(1, nullptr);
+    TimerTick();
+    EXPECT_TRUE(SameScreen(before));
+}
+
+TEST_F(IoScreenTest, RedrawShowsTheStatusArea) {
+    status.Volume.SetClamped(5);
+    ClearScreenAreas(1);
+    RedrawDeviceScreen();
+    EXPECT_EQ(Pixel(431, 103), VOLUME_SEGMENT_COLOUR);
+    EXPECT_EQ(Pixel(431, 83), LEVEL_RED);
+    EXPECT_NE(Pixel(425, 75), 0xFFFFFFu);  // the status panel
+}
+
+TEST_F(IoScreenTest, ErrorPanelShowsTheReportAndGivesTheScreenBack) {
+    ClearScreenAreas(1);
+    const plat::CSurface before = CopyScreen();
+    PostKey(208);  // F1: continue
+    ShowDeviceErrorPanel("a < b", "C:\\src\\page.cpp", "42");
+    EXPECT_TRUE(SameScreen(before));
+    EXPECT_EQ(reporting_on.load(), 1);
+}
+
+TEST_F(IoScreenTest, F2OnTheErrorPanelSwitchesReportingOff) {
+    PostKey(209);
+    ShowDeviceErrorPanel("a < b", "page.cpp", "42");
+    EXPECT_EQ(reporting_on.load(), 0);
+    EXPECT_TRUE(testsupport::DataFileExists("VOC\\REPORTING.OFF"));
+    ToggleReporting();
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// Key grid geometry, the palette and drawing keys from key definitions.
+#include <cstring>
+#include <string>
+
+#include "menus/menu.h"
+#include "screen/keydraw.h"
+#include "tests/screen/screen_fixture.h"
+
+namespace {
+
+constexpr plat::COLORREF PLACEHOLDER = 0xF0FFFF;  // palette entry 245
+
+class KeyDrawTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        status.SpCom.SetClamped(1);
+        ClearScreenAreas(1);
+    }
+
+    static KeyDef MakeKey(int location, int type, const char* label, const char* icon) {
+        KeyDef key;
+        key.kind = KEY_WITH_CONTENTS;
+        key.row = location >> 4;
+        key.column = location & 0xF;
+        key.type = type;
+        std::strcpy(key.label, label);
+        std::strcpy(key.iconName, icon);
+        return key;
+    }
+
+    // The picture area of a key at a location.
+    static int CountInPicture(int location, int type, plat::COLORREF colour) {
+        int x = 0, y = 0, width = 0, height = 0;
+        GetCellPosition(location, type, &x, &y);
+        GetIconPixelSize(type, &width, &height);
+        const SKeyGeometry& geometry = screen_layout[type];
+        return CountPixels(x + geometry.picture_x, y + geometry.picture_y[0], width, height, colour);
+    }
+};
+
+TEST_F(KeyDrawTest, PaletteAndContrast) {
+    EXPECT_EQ(GetPaletteColor(0), 0x000000u);
+    EXPECT_EQ(GetPaletteColor(1), 0xCCFFFFu);  // R FF, G FF, B CC
+    EXPECT_EQ(GetPaletteColor(245), PLACEHOLDER);
+    EXPECT_EQ(GetPaletteColor(246), 0xDDDDDDu);
+    EXPECT_EQ(GetPaletteColor(256), GetPaletteColor(255));
+    EXPECT_EQ(GetContrastColor(0x000000), 0xFFFFFFu);
+    EXPECT_EQ(GetContrastColor(0xFFFFFF), 0x000000u);
+    EXPECT_EQ(GetContrastColor(0x000080), 0xFFFFFFu);  // dark red
+}
+
+TEST_F(KeyDrawTest, CellPositionsFollowTheLayout) {
+    struct SCase {
+        int layout, rows, columns, last_x, last_y;
+    };
+    const SCase cases[] = {{1, 5, 9, 8 * 88 + 5, 4 * 91 + 146},
+                           {2, 2, 4, 3 * 198 + 5, 228 + 146},
+                           {3, 3, 5, 4 * 159 + 5, 2 * 149 + 146},
+                           {4, 2, 2, 396 + 5, 228 + 146},
+                           {5, 7, 12, 731, 536},
+                           {7, 6, 10, 9 * 79 + 5, 5 * 75 + 146}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.layout);
+        int rows = 0, columns = 0, x = 0, y = 0;
+        GetKeyGrid(c.layout, &rows, &columns);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(columns, c.columns);
+        GetCellPosition((rows - 1) << 4 | (columns - 1), c.layout, &x, &y);
+        EXPECT_EQ(x, c.last_x);
+        EXPECT_EQ(y, c.last_y);
+    }
+}
+
+TEST_F(KeyDrawTest, EveryLayoutDrawsItsWholeGridOnTheScreen) {
+    for (int layout : {1, 2, 3, 4, 5, 7}) {
+        SCOPED_TRACE(layout);
+        status.Locations.SetClamped(layout);
+        ClearScreenAreas(0);
+        int rows = 0, columns = 0;
+        GetKeyGrid(layout, &rows, &columns);
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column) {
+                KeyDef key = MakeKey(row << 4 | column, layout, "Go", "");
+                DrawKey(&key, 0, nullptr, 0);
+            }
+        int x = 0, y = 0;
+        GetCellPosition((rows - 1) << 4 | (columns - 1), layout, &x, &y);
+        const SRect16& face = screen_layout[layout].face;
+        EXPECT_EQ(Pixel(x + face.width / 2, y + 3), 0xFFFFFFu);  // white face inside
+        EXPECT_LT(x + face.width, SCREEN_WIDTH);
+        EXPECT_LT(y + face.height, SCREEN_HEIGHT);
+        EXPECT_EQ(Pixel(2, 300), KEY_AREA_GREY);  // the margin left of the grid
+    }
+}
+
+TEST_F(KeyDrawTest, HiddenPredictionLeavesOnlyTheBackground) {
+    status.Locations.SetClamped(1);
+    KeyDef key = MakeKey(0x12, 1, "Hi", "apple");
+    key.kind = KEY_EMPTY;
+    key.prediction = PREDICT_HIDDEN;
+    FillScreenRect(0, 146, 799, 599, 0x0000FF);
+    DrawKey(&key, 0, nullptr, 0);
+    int x = 0, y = 0;
+    GetCellPosition(0x12, 1, &x, &y);
+    EXPECT_EQ(CountPixels(x, y, 88, 91, KEY_AREA_GREY), 88 * 91);
+}
+
+TEST_F(KeyDrawTest, BlankPredictionShowsAWhiteFaceWithoutContents) {
+    KeyDef key = MakeKey(0x00, 1, "W", "apple");
+    key.kind = KEY_EMPTY;
+    key.prediction = PREDICT_BLANK;
+    key.colour = 0x0000FF;
+    DrawKey(&key, 0, nullptr, 0);
+    EXPECT_EQ(CountPixels(5 + 2, 146 + 2, 76, 78, 0xFFFFFF), 76 * 78);
+}
+
+TEST_F(KeyDrawTest, DimmingDarkensEverySecondPixelOfTheFace) {
+    KeyDef key = MakeKey(0x00, 1, "", "");
+    key.kind = KEY_EMPTY;
+    key.prediction = PREDICT_DIMMED;
+    DrawKey(&key, 0, nullptr, 0);
+    const plat::COLORREF a = Pixel(40, 180), b = Pixel(41, 180), c = Pixel(40, 181);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(b, c);
+    EXPECT_TRUE((a == 0x3F3F3F && b == 0xFFFFFF) || (a == 0xFFFFFF && b == 0x3F3F3F));
+}
+
+TEST_F(KeyDrawTest, TextIconShowsTheLabelInsteadOfAPicture) {
+    KeyDef key = MakeKey(0x00, 1, "Hi", "TextIcon");
+    DrawKey(&key, 0, nullptr, 0);
+    EXPECT_EQ(CountInPicture(0x00, 1, PLACEHOLDER), 0);
+    EXPECT_GT(CountPixels(5, 146, 80, 82, 0x000000), 20);
+}
+
+TEST_F(KeyDrawTest, AMissingPictureIsDrawnAsThePlaceholder) {
+    KeyDef missing = MakeKey(0x00, 1, "", "nosuch");
+    DrawKey(&missing, 0, nullptr, 0);
+    int width = 0, height = 0;
+    GetIconPixelSize(1, &width, &height);
+    EXPECT_EQ(CountInPicture(0x00, 1, PLACEHOLDER), width * height);
+    KeyDef apple = MakeKey(0x01, 1, "", "apple");
+    DrawKey(&apple, 0, nullptr, 0);
+    EXPECT_LT(CountInPicture(0x01, 1, PLACEHOLDER), width * height / 4);
+    EXPECT_GT(width * height - CountInPicture(0x01, 1, 0xFFFFFF), 100);  // a real picture
+}
+
+TEST_F(KeyDrawTest, CachedPicturesMatchTheFirstDrawingAtEveryLocation) {
+    ClearKeyMarks();
+    // A large picture at location 0x6B lies past the 84 slots of a 5208-row cache strip.
+    KeyDef key = MakeKey(0x6B, 1, "", "apple");
+    key.x = 100, key.y = 200;
+    DrawKey(&key, 0, nullptr, 0);
+    const plat::CSurface first = CopyScreen();
+    EXPECT_EQ(bIsKeyMarkValid(6, 11, 0xFFFFFF), 1);
+    ClearScreenAreas(0);
+    SetKeyMark(6, 11, 0xFFFFFF);  // ClearScreenAreas(0) forgot the marks; the cache still holds the picture
+    DrawKey(&key, 0, nullptr, 0);
+    EXPECT_TRUE(SameScreen(first));
+}
+
+TEST_F(KeyDrawTest, OneCharacterLabelsAreDrawnBig) {
+    KeyDef key = MakeKey(0x00, 1, "A", "");
+    DrawKey(&key, 0, nullptr, 0);
+    EXPECT_GT(CountPixels(5, 146, 80, 82, 0x000000), 300);
+    key.colour = 0x000000 | KEY_COLOUR_TRANSPARENT;  // black transparent key: white text
+    key.textColour = 0x000000;
+    DrawKey(&key, 0, nullptr, 0);
+    EXPECT_GT(CountPixels(5, 146, 80, 82, 0xFFFFFF), 300);
+}
+
+TEST_F(KeyDrawTest, FunctionLabelsAreSafeForAnyCode) {
+    KeyDef name = MakeKey(0x00, 1, "\xA4\x3A", "");
+    DrawKey(&name, 0, nullptr, 0);
+    EXPECT_GT(CountPixels(5, 146, 80, 82, 0x000000), 0);
+    testsupport::ScriptAnswers({plat::IDYES});
+    KeyDef bad = MakeKey(0x01, 1, "\xA4\xFF", "");  // not a function code: reported, drawn without a crash
+    DrawKey(&bad, 0, nullptr, 0);
+    EXPECT_EQ(testsupport::GetShownBoxes().size(), 1u);
+}
+
+TEST_F(KeyDrawTest, KeysOutsideTheGridAreNotDrawn) {
+    const plat::CSurface before = CopyScreen();
+    KeyDef key = MakeKey(0x70, 1, "X", "apple");
+    DrawKey(&key, 0, nullptr, 0);
+    key.row = 0, key.column = 12;
+    DrawKey(&key, 0, nullptr, 0);
+    EXPECT_TRUE(SameScreen(before));
+}
+
+TEST_F(KeyDrawTest, ActivityRowKeysUseTheActivityFace) {
+    status.SpCom.SetClamped(2);
+    status.Locations.SetClamped(1);
+    status.ActBgColor.SetClamped(0x00FF00);
+    LoadVMBitmaps();
+    ClearScreenAreas(1);
+    KeyDef key = MakeKey(0x00, 1, "Hi", "");
+    DrawKey(&key, 0, nullptr, 0);
+    EXPECT_EQ(Pixel(5 + 85, 146), 0x00FF00u);  // the face bitmap's surround in the row's colour
+}
+
+TEST_F(KeyDrawTest, MenuButtonFrame) {
+    DrawKeyFrame(100, 100, 20, 10);
+    EXPECT_EQ(Pixel(100, 100), 0x444444u);
+    EXPECT_EQ(Pixel(119, 109), GetPaletteColor(250));
+    EXPECT_EQ(Pixel(102, 102), 0xFFFFFFu);
+}
+
+}  // namespace
