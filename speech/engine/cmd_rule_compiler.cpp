@@ -175,11 +175,11 @@ private:
 
     bool CompileControl(const std::vector<std::string>& tokens) {
         const std::string& word = tokens[1];
-        if (word == "clear" || word == "return") {
+        if ((word == "clear" || word == "return") && tokens.size() == 2) {
             PutWord(&m_rules->bytes, word == "clear" ? CMD_RULE_CLEAR : CMD_RULE_RETURN);
             return true;
         }
-        if (word != "jump" && word != "call") return false;
+        if ((word != "jump" && word != "call") || (tokens.size() > 3 && tokens[3] == ":")) return false;
         if (tokens.size() != 3) throw CCompileError{word + " needs a target"};
         PutWord(&m_rules->bytes, word == "jump" ? CMD_RULE_JUMP : CMD_RULE_CALL);
         PutTarget(RuleNumber(tokens[2]));
