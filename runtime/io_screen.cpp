@@ -10,10 +10,10 @@
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
 #include "runtime/timers.h"
+#include "runtime/typedchar.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keygrid.h"
-#include "standins/indicators.h"
 #include "standins/prediction.h"
 
 namespace {
@@ -34,6 +34,35 @@ constexpr int KEY_F1 = 208;
 constexpr int KEY_F2 = 209;
 constexpr int KEY_F7 = 210;
 constexpr int KEY_F3 = 211;
+
+constexpr int LAMP_LEFT = 769;
+constexpr int LAMP_RIGHT = 784;
+constexpr int LAMP_1_TOP = 78;
+constexpr int LAMP_2_TOP = 93;
+constexpr int LAMP_3_TOP = 108;
+constexpr plat::COLORREF LAMP_GREEN = 0x33FF00;
+constexpr plat::COLORREF LAMP_RED = 0xFF3300;
+constexpr int BLINK_PERIOD_UNITS = 50;
+constexpr int CAPS_BLINK_PERIOD_UNITS = 25;
+constexpr int OUTPUT_BLUETOOTH = 2;
+
+int lamp_timer = -1;
+int lamp_1_lit = 0;
+
+void DrawLamp(int top, plat::COLORREF colour) {
+    FillScreenRect(LAMP_LEFT, top, LAMP_RIGHT, top + 5, colour);
+}
+
+void BlinkShiftLamp() {
+    lamp_1_lit = !lamp_1_lit;
+    DrawLamp(LAMP_1_TOP, lamp_1_lit ? LAMP_GREEN : KEY_AREA_GREY);
+    RestartTimer(lamp_timer);
+}
+
+// No Bluetooth output device is ever ready on the PC.
+bool bBluetoothOutputReady() {
+    return false;
+}
 
 KeyHit current_hit{0, 0, 1, NO_KEY_LOCATION, 0};
 int animation_running = 0;
@@ -138,6 +167,30 @@ int StopKeyAnimation() {
 void WaitKeyAnimationDone(int) {
     while (animation_running && !bIsDeviceQuitting())
         PumpMessage(0, 1);
+}
+
+void DrawIndicatorLamps() {
+    DrawLamp(LAMP_2_TOP, opt_pending ? LAMP_GREEN : KEY_AREA_GREY);
+    plat::CScopedLock lock(timer_cs);
+    if (lamp_timer < 0) lamp_timer = AllocTimer();
+    if (lamp_timer < 0) return;
+    if (shift_pending) {
+        InitTimer(lamp_timer, status.CapsLock ? CAPS_BLINK_PERIOD_UNITS : BLINK_PERIOD_UNITS, BlinkShiftLamp);
+        RestartTimer(lamp_timer);
+        return;
+    }
+    StopTimer(lamp_timer);
+    lamp_1_lit = status.CapsLock ? 1 : 0;
+    DrawLamp(LAMP_1_TOP, lamp_1_lit ? LAMP_GREEN : KEY_AREA_GREY);
+}
+
+void DrawLinkLamp() {
+    plat::COLORREF colour = LAMP_GREEN;
+    if (!status.Output)
+        colour = KEY_AREA_GREY;
+    else if (status.OutMethod == OUTPUT_BLUETOOTH && !bBluetoothOutputReady())
+        colour = LAMP_RED;
+    DrawLamp(LAMP_3_TOP, colour);
 }
 
 void RedrawDeviceScreen() {

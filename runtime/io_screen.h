@@ -32,6 +32,13 @@ int StopKeyAnimation();
 // Pumps messages until the animation step has run.
 void WaitKeyAnimationDone(int bStopScan);
 
+// The status lamps at x 769..784: lamp 1 (y 78..83) the shift state, blinking while the one-shot shift is
+// pending, green with caps lock; lamp 2 (y 93..98) green while CTRL is pending.
+void DrawIndicatorLamps();
+// Lamp 3 (y 108..113): grey while the output link is off, red while the Bluetooth output has no ready
+// device, green otherwise.
+void DrawLinkLamp();
+
 // Redraws the status area: the status panel, the volume bars and the level scale (unless a device menu is up
 // or the prediction bar covers them), then the lamps.
 void RedrawDeviceScreen();

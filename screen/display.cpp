@@ -379,6 +379,7 @@ void InitDisplay() {
 }
 
 void DeleteDisplayObjects() {
+    if (key_animation_timer >= 0) FreeTimer(&key_animation_timer);
     plat::SetScreenSurface(nullptr, nullptr, nullptr);
     display_initialised = false;
     DeleteIconPictureBuffers();

@@ -1,11 +1,4 @@
-// Stand-in until the indicator lamps of the device I/O layer land.
-//
-// Counts the redraws so tests can see that a modifier change reached the lamps.
+// Stand-in until its users include runtime/io_screen.h, where the indicator lamps live.
 #pragma once
 
-// The shift / caps-lock lamp and the CTRL lamp.
-void DrawIndicatorLamps();
-// The output-link lamp.
-void DrawLinkLamp();
-
-extern int indicator_redraws;
+#include "runtime/io_screen.h"

@@ -4,6 +4,7 @@
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
+#include "runtime/typedchar.h"
 #include "tests/screen/screen_fixture.h"
 
 namespace {
@@ -78,6 +79,38 @@ TEST_F(IoScreenTest, RedrawShowsTheStatusArea) {
     EXPECT_EQ(Pixel(431, 103), VOLUME_SEGMENT_COLOUR);
     EXPECT_EQ(Pixel(431, 83), LEVEL_RED);
     EXPECT_NE(Pixel(425, 75), 0xFFFFFFu);  // the status panel
+}
+
+TEST_F(IoScreenTest, LampsShowTheModifiersAndTheLink) {
+    opt_pending = 1;
+    shift_pending = 0;
+    status.CapsLock.SetClamped(1);
+    DrawIndicatorLamps();
+    EXPECT_EQ(Pixel(769, 93), 0x33FF00u);
+    EXPECT_EQ(Pixel(784, 83), 0x33FF00u);
+    opt_pending = 0;
+    status.CapsLock.SetClamped(0);
+    shift_pending = 1;
+    DrawIndicatorLamps();
+    EXPECT_EQ(Pixel(769, 93), KEY_AREA_GREY);
+    int changes = 0;
+    plat::COLORREF last = Pixel(770, 80);
+    for (int tick = 0; tick < 40; ++tick) {
+        TimerTick();
+        changes += Pixel(770, 80) != last ? 1 : 0;
+        last = Pixel(770, 80);
+    }
+    EXPECT_GE(changes, 3);  // blinks every 50 units (10 ticks)
+    shift_pending = 0;
+    DrawIndicatorLamps();
+    EXPECT_EQ(Pixel(770, 80), KEY_AREA_GREY);
+    status.Output.SetClamped(0);
+    DrawLinkLamp();
+    EXPECT_EQ(Pixel(770, 110), KEY_AREA_GREY);
+    status.Output.SetClamped(1);
+    status.OutMethod.SetClamped(2);
+    DrawLinkLamp();
+    EXPECT_EQ(Pixel(770, 110), 0xFF3300u);
 }
 
 TEST_F(IoScreenTest, ErrorPanelShowsTheReportAndGivesTheScreenBack) {
