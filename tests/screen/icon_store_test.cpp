@@ -91,6 +91,34 @@ protected:
     }
 };
 
+// The bytes on disk: the image header, bottom row first, runs, a padded literal, the row and image ends; and
+// an index record with its little-endian offset and length.
+TEST(IconFormat, GoldenBytes) {
+    const uint8_t pixels[] = {
+        1, 2, 3, 4, 5,  // top row: a literal of 5 (padded to 6)
+        7, 7, 7, 9, 9,  // bottom row: two runs
+    };
+    const std::string expected(
+        "HO\0\0\0\0"
+        "\x05\0\0\0"
+        "\x02\0\0\0"
+        "\x08\0\0\0"
+        "\x03\x07\x02\x09\0\0"
+        "\0\x05\x01\x02\x03\x04\x05\0"
+        "\0\x01",
+        18 + 6 + 8 + 2);
+    EXPECT_EQ(EncodeIconImage(pixels, 5, 2), expected);
+
+    IconIndexRecord record{"apple", ICON_FORMAT_DEVICE, 0x01020304, 0x0A0B0C0D};
+    EXPECT_EQ(FormatIconIndexRecord(record),
+              std::string("apple\0\0\0\0\x01\x04\x03\x02\x01\x0D\x0C\x0B\x0A", 18));
+    const IconIndexRecord parsed =
+        ParseIconIndexRecord(reinterpret_cast<const uint8_t*>(FormatIconIndexRecord(record).data()));
+    EXPECT_STREQ(parsed.name, "apple");
+    EXPECT_EQ(parsed.offset, 0x01020304u);
+    EXPECT_EQ(parsed.length, 0x0A0B0C0Du);
+}
+
 TEST(IconDecode, EncodedPicturesComeBackPixelForPixel) {
     const SPicture pictures[] = {
         MakePicture(1, 1, 1, 256),     MakePicture(3, 2, 2, 256), MakePicture(5, 7, 3, 2),
