@@ -3,6 +3,7 @@
 #include <string>
 
 #include "menus/menu.h"
+#include "runtime/io_screen.h"
 #include "screen/keydraw.h"
 #include "tests/screen/screen_fixture.h"
 
@@ -91,6 +92,40 @@ TEST_F(KeyDrawTest, EveryLayoutDrawsItsWholeGridOnTheScreen) {
         EXPECT_LT(x + face.width, SCREEN_WIDTH);
         EXPECT_LT(y + face.height, SCREEN_HEIGHT);
         EXPECT_EQ(Pixel(2, 300), KEY_AREA_GREY);  // the margin left of the grid
+    }
+}
+
+// The whole device screen of each layout: white message window, status panel with volume bars, key grid.
+TEST_F(KeyDrawTest, DeviceScreenOfEveryLayout) {
+    const char* const icons[] = {"apple", "house", "eat", "drink", "i", "you", "go", "stop", "more"};
+    status.SpCom.SetClamped(2);
+    status.Volume.SetClamped(12);
+    status.EarVolume.SetClamped(6);
+    for (int layout : {1, 2, 3, 4, 5, 7}) {
+        SCOPED_TRACE(layout);
+        status.Locations.SetClamped(layout);
+        ClearScreenAreas(0);  // a new layout: the picture marks go
+        ClearScreenAreas(1);
+        RedrawDeviceScreen();
+        int rows = 0, columns = 0;
+        GetKeyGrid(layout, &rows, &columns);
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column) {
+                const int n = row * columns + column;
+                KeyDef key = MakeKey(row << 4 | column, layout, icons[n % 9], icons[n % 9]);
+                if (n % 4 == 1) key.colour = GetPaletteColor(20 + n % 150);
+                DrawKey(&key, 0, nullptr, 0);
+            }
+        DumpScreenForReview("layout" + std::to_string(layout));
+        EXPECT_EQ(Pixel(100, 20), 0xFFFFFFu);
+        EXPECT_EQ(Pixel(431, 103), VOLUME_SEGMENT_COLOUR);
+        EXPECT_EQ(Pixel(431, 123), VOLUME_SEGMENT_COLOUR);
+        int x = 0, y = 0, width = 0, height = 0;
+        GetCellPosition((rows - 1) << 4 | (columns - 1), layout, &x, &y);
+        GetIconPixelSize(layout, &width, &height);
+        const SKeyGeometry& geometry = screen_layout[layout];
+        EXPECT_LT(CountPixels(x + geometry.picture_x, y + geometry.picture_y[0], width, height, 0xFFFFFF),
+                  width * height);
     }
 }
 

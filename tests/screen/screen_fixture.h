@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "platform/gdi.h"
 #include "runtime/Settings.h"
 #include "runtime/timers.h"
@@ -33,6 +36,13 @@ public:
             for (int column = x; column < x + width; ++column)
                 count += Pixel(column, row) == colour ? 1 : 0;
         return count;
+    }
+    // With ZEPH_SCREEN_DUMP_DIR set, saves the screen there as <name>.png for a look by eye.
+    static void DumpScreenForReview(const std::string& name) {
+        const char* folder = std::getenv("ZEPH_SCREEN_DUMP_DIR");
+        if (!folder || !*folder) return;
+        std::string error;
+        EXPECT_TRUE(SaveScreenDump(std::string(folder) + "/" + name + ".png", &error)) << error;
     }
     static plat::CSurface CopyScreen() { return GetScreenSurface(); }
     static bool SameScreen(const plat::CSurface& a) {

@@ -1,7 +1,7 @@
 // gen-bitmaps FOLDER: draws the screen's built-in bitmaps into FOLDER as <id>.BMP: flat faces in the device
 // palette on the key-area grey (0xDDDDDD, which the screen treats as transparent when it lays a face on
 // another background), whose white inside takes the key colour.
-//   key faces (face plus a 6-pixel shadow): 151 (80 x 82 face), 242 (59 x 58), 216 (72 x 67),
+//   key faces (face plus a 6-pixel shadow): 151 (80 x 82 face), 242 (72 x 67 in 77 x 73), 216 (59 x 58),
 //   241 (148 x 138), 240 (186 x 216), 239 (384 x 216); keyboard key 150 (70 x 62);
 //   menu button faces 159 (74 x 56), 163 (164 x 56), 160 (63 x 56), 158 (250 x 56), 157 (74 x 56, pressed);
 //   status panel 161 (380 x 66); colour picker: 259 colour field (216 x 144), 262 slider (24 x 256),
@@ -50,11 +50,12 @@ void DrawRoundedBox(plat::CSurface& surface, int x, int y, int width, int height
     Fill(surface, x + 1, y + 2, width - 2, height - 4, inside);
 }
 
-// A face with its shadow 4 pixels right and down, on grey, 6 pixels larger than the face.
-plat::CSurface DrawKeyFace(int face_width, int face_height, int shadow_offset = 4) {
-    plat::CSurface surface = MakeSurface(face_width + 6, face_height + 6, GREY);
-    DrawRoundedBox(surface, shadow_offset, shadow_offset, face_width, face_height, Palette(249),
-                   Palette(249));
+// A face with its shadow 4 pixels right and down, on grey; the bitmap is 6 pixels larger than the face
+// unless a size is given.
+plat::CSurface DrawKeyFace(int face_width, int face_height, int bitmap_width = 0, int bitmap_height = 0) {
+    plat::CSurface surface = MakeSurface(bitmap_width ? bitmap_width : face_width + 6,
+                                         bitmap_height ? bitmap_height : face_height + 6, GREY);
+    DrawRoundedBox(surface, 4, 4, face_width, face_height, Palette(249), Palette(249));
     DrawRoundedBox(surface, 0, 0, face_width, face_height, Palette(251), WHITE);
     return surface;
 }
@@ -135,8 +136,8 @@ int main(int argc, char** argv) {
     plat::CPlatformApp app(argc, argv);
     const SBitmap bitmaps[] = {
         {151, [] { return DrawKeyFace(80, 82); }},
-        {242, [] { return DrawKeyFace(59, 58); }},
-        {216, [] { return DrawKeyFace(72, 67); }},
+        {242, [] { return DrawKeyFace(72, 67, 77, 73); }},
+        {216, [] { return DrawKeyFace(59, 58); }},
         {241, [] { return DrawKeyFace(148, 138); }},
         {240, [] { return DrawKeyFace(186, 216); }},
         {239, [] { return DrawKeyFace(384, 216); }},
