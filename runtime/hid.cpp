@@ -8,15 +8,16 @@
 #include "runtime/Settings.h"
 #include "runtime/apptools.h"
 #include "runtime/io.h"
+#include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
 #include "runtime/timers.h"
+#include "screen/display.h"
 #include "standins/devmenus.h"
 #include "standins/keypopup.h"
 #include "standins/page.h"
 #include "standins/pctools.h"
 #include "standins/prediction.h"
-#include "standins/screen.h"
 #include "standins/speech.h"
 
 int app_command = 0;

@@ -11,16 +11,17 @@
 #include "runtime/Settings.h"
 #include "runtime/hid.h"
 #include "runtime/io.h"
+#include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
+#include "runtime/output.h"
 #include "runtime/timers.h"
+#include "screen/display.h"
 #include "screen/keytable.h"
 #include "standins/devmenus.h"
 #include "standins/editor.h"
 #include "standins/links.h"
-#include "standins/output_dispatch.h"
 #include "standins/page.h"
 #include "standins/prediction.h"
-#include "standins/screen.h"
 #include "vocab/dbfiles.h"
 #include "vocab/orvndl.h"
 
@@ -86,7 +87,7 @@ void StartDevice() {
     InitDisplay();
     LoadUserArea();
     CheckSmallFontTrigger();
-    ClearScreenAreas(1, 1);
+    ClearScreenAreas(1);
     LoadToolbox();
     LoadPageNames();
     CreateDeviceTimers();
