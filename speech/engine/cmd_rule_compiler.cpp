@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* CLASS_NAMES[] = {"lower",     "upper",    "digit",   "letter", "blank",
                                        "separator", "sentence", "nonword", "vowel",  "consonant",
-                                       "punct",     "joiner",   "symbol",  "any"};
+                                       "punct",     "trailing", "symbol",  "any"};
 constexpr const char* SECTION_NAMES[] = {"email", "punctuation", "normal"};
 
 struct CCompileError {

@@ -8,7 +8,7 @@
 //        [return R<m>] : pattern [-> template]    a rewrite rule
 //   R<n> clear | return | jump R<m> | call R<m>   a control rule
 // Pattern elements: "text", "text"i (any case), $N (a variable), [!]class[{min[,max|*]}] with the classes
-// lower upper digit letter blank separator sentence nonword vowel consonant punct joiner symbol any, and
+// lower upper digit letter blank separator sentence nonword vowel consonant punct trailing symbol any, and
 // groups kind( ... ) [ template ]: keep drop opt storeN replace insert append prepend listN number acronym.
 // Templates are "text" and $N items.
 //

@@ -30,7 +30,7 @@ uint16_t ClassOf(uint8_t c) {
     bool word = (classes & (CMD_CLASS_LETTER | CMD_CLASS_DIGIT)) || c == '\'';
     if (!word) classes |= CMD_CLASS_NON_WORD;
     if (std::strchr("()[]{}<>\"\\|~_`^*", c) && c != 0) classes |= CMD_CLASS_PUNCTUATION;
-    if (c == '.' || c == '\'' || c == '-') classes |= CMD_CLASS_JOINER;
+    if (std::strchr(".,;:!?'\")", c) && c != 0) classes |= CMD_CLASS_TRAILING;
     if (c > 32 && c < 127 && !word) classes |= CMD_CLASS_SYMBOL;
     if (c == CMD_MARK_BYTE) classes = CMD_CLASS_NON_WORD;
     return classes;
@@ -432,12 +432,14 @@ private:
         return !EndsInsideWord(*end, *replacement);
     }
 
+    // A hit ends inside a word when a word character follows it (trailing punctuation before a separator
+    // still ends the word), unless the replacement itself ends with a separator.
     bool EndsInsideWord(size_t end, const std::string& replacement) const {
-        if (end >= m_plain.size()) return false;
         auto separator = [](char c) { return (ClassOf(static_cast<uint8_t>(c)) & CMD_CLASS_SEPARATOR) != 0; };
-        bool inside =
-            !separator(m_plain[end]) || ((ClassOf(static_cast<uint8_t>(m_plain[end])) & CMD_CLASS_JOINER) &&
-                                         end + 1 < m_plain.size() && !separator(m_plain[end + 1]));
+        size_t next = end;
+        while (next < m_plain.size() && (ClassOf(static_cast<uint8_t>(m_plain[next])) & CMD_CLASS_TRAILING))
+            ++next;
+        bool inside = next < m_plain.size() && !separator(m_plain[next]);
         return inside && !(replacement.empty() ? false : separator(replacement.back()));
     }
 

@@ -37,7 +37,7 @@ enum ECmdCharClass : uint16_t {
     CMD_CLASS_VOWEL = 0x0100,
     CMD_CLASS_CONSONANT = 0x0200,
     CMD_CLASS_PUNCTUATION = 0x0400,  // dropped to a blank under punctuation mode some
-    CMD_CLASS_JOINER = 0x0800,       // may stand inside a word: . ' -
+    CMD_CLASS_TRAILING = 0x0800,     // may follow a word: . , ; : ! ? ' " )
     CMD_CLASS_SYMBOL = 0x1000,       // printable characters that are neither letters nor digits
     CMD_CLASS_ANY = 0x2000,          // every character but a marker
 };

@@ -1,0 +1,134 @@
+#include "speech/engine/cmd_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "speech/engine/cmd_rule_compiler.h"
+#include "tests/engine/cmd_harness.h"
+
+namespace {
+
+std::vector<CmdCell> Cells(const std::string& text) {
+    std::vector<CmdCell> cells;
+    for (char c : text)
+        cells.push_back(CmdCell{static_cast<uint8_t>(c), {}});
+    return cells;
+}
+
+// Characters as text, index marks as "*<value>".
+std::string TextOf(const std::vector<CmdCell>& cells) {
+    std::string text;
+    for (const CmdCell& cell : cells)
+        text += cell.character == CMD_MARK_BYTE ? "*" + std::to_string(cell.mark[1])
+                                                : std::string(1, static_cast<char>(cell.character));
+    return text;
+}
+
+CmdRuleSet Compile(const std::string& source) {
+    CmdRuleSet rules;
+    std::string error;
+    EXPECT_TRUE(cmd_compile_rules(source, &rules, &error)) << error;
+    return rules;
+}
+
+std::string RunNormal(const CmdRuleSet& rules, const std::vector<CmdCell>& input, bool forced = false,
+                      size_t* unprocessed = nullptr) {
+    CmdRunContext context;
+    context.forced = forced;
+    CmdRunResult result = par_process_input(rules, input, context, CMD_SECTION_NORMAL);
+    if (unprocessed) *unprocessed = result.unprocessed;
+    return TextOf(result.output);
+}
+
+const char* const HEAD = "section email\nsection punctuation\nsection normal\n";
+
+TEST(CmdRules, ASectionOutsideTheTableGivesItsText) {
+    CmdRunContext context;
+    EXPECT_EQ(TextOf(par_process_input(cmd_language_rules(), Cells(" a"), context, 7).output),
+              "Invalid rule section. ");
+}
+
+TEST(CmdRules, ControlRulesJumpCallAndReturn) {
+    CmdRuleSet rules = Compile(std::string(HEAD) +
+                               "R1 return\n"    // empty stack: next rule
+                               "R2 call R10\n"  // R10 then back to R3
+                               "R3 : \"cat\" -> \"dog\"\n"
+                               "R4 jump R20\n"
+                               "R10 : \"bird\" -> \"fish\"\n"
+                               "R11 return\n"
+                               "R20 : \"cow\" -> \"ox\"\n");
+    EXPECT_EQ(RunNormal(rules, Cells(" cat bird cow hen")), " dog fish ox hen");
+}
+
+TEST(CmdRules, PatternsBacktrackOverCountsAndGroups) {
+    CmdRuleSet rules = Compile(std::string(HEAD) +
+                               "list 0\nabc. = alphabet\nend\n"
+                               "R1 : list0( !separator{1,*} )\n"
+                               "R2 : digit{1,*} replace( \"x\" ) [ \" by \" ] digit{1,*}\n"
+                               "R3 : store1( letter{1,3} ) \"-\" $1 -> \"twice \" $1\n"
+                               "R4 : \"ok\"i opt( \"ay\" ) -> \"fine\"\n");
+    EXPECT_EQ(RunNormal(rules, Cells(" abc., 3x4 la-la OK okay ABC")),
+              " alphabet, 3 by 4 twice la fine fine ABC");
+}
+
+TEST(CmdRules, IndexMarksInsideARewrittenWordAreKept) {
+    CmdRuleSet rules = Compile(std::string(HEAD) + "R1 : \"abc\" -> \"xyz\"\n");
+    std::vector<CmdCell> input = Cells(" ab");
+    input.push_back(CmdCell{CMD_MARK_BYTE, {0x5F08, 5, 0}});
+    for (CmdCell cell : Cells("c d"))
+        input.push_back(cell);
+    EXPECT_EQ(RunNormal(rules, input), " *5xyz d");
+}
+
+TEST(CmdRules, AForcedRunLeavesTheLastWord) {
+    CmdRuleSet rules = Compile(std::string(HEAD) + "R1 : \"a\" -> \"A\"\n");
+    size_t unprocessed = 0;
+    EXPECT_EQ(RunNormal(rules, Cells(" a b a"), true, &unprocessed), " A b ");
+    EXPECT_EQ(unprocessed, 1u);
+}
+
+TEST(CmdRules, ALoopingRuleSetEndsTheRun) {
+    CmdRuleSet rules = Compile(std::string(HEAD) + "R1 jump R1\n");
+    EXPECT_EQ(RunNormal(rules, Cells(" a b")), " a b");
+}
+
+TEST(CmdRules, BadSourcesAreRefusedWithTheirLine) {
+    const std::pair<const char*, const char*> CASES[] = {
+        {"section normal\n", "sections go"},
+        {"section email\nR1 : wobble\n", "line 2: unknown element"},
+        {"section email\nR1 jump R9\n", "no rule R9"},
+        {"section email\nR1 : \"abc\n", "unterminated"},
+        {"section email\nR1 : keep( \"a\"\n", "group without ')'"},
+        {"section email\nR1 : list4( \"a\" )\n", "no word list"},
+        {"list 0\na = b\n", "list without end"},
+        {"section email\nR1 : \"a\"\nR1 : \"b\"\n", "given twice"},
+    };
+    for (auto [source, reason] : CASES) {
+        CmdRuleSet rules;
+        std::string error;
+        EXPECT_FALSE(cmd_compile_rules(source, &rules, &error)) << source;
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+        EXPECT_TRUE(rules.rule_offsets.empty());
+    }
+}
+
+TEST(CmdGathering, ALongClauseIsCutAtItsLastWord) {
+    CCmdHarness harness;
+    std::string text;
+    while (text.size() < 320)
+        text += "word" + std::to_string(text.size()) + " ";
+    std::string first = harness.Run(text);
+    EXPECT_EQ(first.find('|'), std::string::npos);
+    std::string rest = harness.Run("\v");
+    std::string joined;
+    for (char c : first + rest)
+        if (c != ' ' || (!joined.empty() && joined.back() != ' ')) joined.push_back(c);
+    EXPECT_EQ(joined.substr(0, joined.find('|')), text.substr(0, text.size() - 1) + " ");
+}
+
+TEST(CmdGathering, IndexMarksKeepTheirPlaceAmongTheWords) {
+    CCmdHarness harness;
+    EXPECT_EQ(harness.Run("one [:index mark 3]two.\v"), "one <5F08 3 0>two.|<1F0A> ");
+    EXPECT_EQ(harness.Run("[:punctuation pass]a[:index mark 4]b"), " a<5F08 4 0>b");
+}
+
+}  // namespace
