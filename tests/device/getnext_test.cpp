@@ -10,7 +10,7 @@
 #include "platform/window_input.h"
 #include "runtime/Settings.h"
 #include "runtime/keyqueue.h"
-#include "standins/output_dispatch.h"
+#include "runtime/msgtext.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 

@@ -8,14 +8,24 @@
 #include "platform/msgpump.h"
 #include "platform/window_input.h"
 #include "runtime/buffer.h"
+#include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
 #include "runtime/timers.h"
-#include "standins/output_dispatch.h"
+#include "standins/editor.h"
 #include "standins/pctools.h"
 #include "tests/support/testsupport.h"
 
 namespace testsupport {
+namespace {
+
+std::vector<int> executed_functions;
+
+void RecordFunction(int code) {
+    executed_functions.push_back(code);
+}
+
+}  // namespace
 
 CDeviceScript::CDeviceScript() {
     CopyBuiltInContent();
@@ -99,11 +109,11 @@ bool CDeviceScript::bHasQuit() const {
 }
 
 std::string CDeviceScript::GetPlayedText() const {
-    return ::GetPlayedText();
+    return workspace.m_inserted;
 }
 
 std::vector<int> CDeviceScript::GetExecutedFunctions() const {
-    return ::GetExecutedFunctions();
+    return executed_functions;
 }
 
 std::vector<int> CDeviceScript::GetMenuCommands() const {
@@ -118,7 +128,9 @@ int CDeviceScript::CountBeeps() const {
 }
 
 void CDeviceScript::ClearLogs() {
-    ClearOutputLog();
+    SetFunctionObserver(RecordFunction);
+    workspace.m_inserted.clear();
+    executed_functions.clear();
     ClearMenuCommandLog();
     plat::ClearSoundLog();
 }

@@ -43,7 +43,7 @@ public:
     int Exit();
     bool bHasQuit() const;
 
-    // The text played through OutputText, the function codes run, the menu commands handed on.
+    // The text that reached the message window, the function codes dispatched, the menu commands handed on.
     std::string GetPlayedText() const;
     std::vector<int> GetExecutedFunctions() const;
     std::vector<int> GetMenuCommands() const;
