@@ -158,6 +158,9 @@ int cmd_sync(CmdModule* module);
 // Text paths (cmd_normalize.cpp).
 void cmd_phonemic_char(CmdModule* module, uint8_t character);
 void cmd_normalize_text(CmdModule* module);
+// 1 when the user or the main dictionary knows the word (with strip_period, also the word without a
+// final "."), else 0.
+int par_dictionary_word(CmdModule* module, const std::string& word, bool strip_period);
 // One text character by the say mode (clause, word, letter, line, syllable, filtered letter).
 void cmd_text_char(CmdModule* module, uint8_t character);
 // Stores an index-mark packet with the word being gathered.

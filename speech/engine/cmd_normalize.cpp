@@ -110,21 +110,51 @@ CmdCell Cell(uint8_t c) {
     return CmdCell{c, {}};
 }
 
-bool KnownWord(CmdModule* module, const std::string& word) {
-    const TtsDictionary* dictionaries[] = {&module->state->user_dictionary, module->state->main_dictionary};
-    for (const TtsDictionary* dictionary : dictionaries) {
-        if (!dictionary || !dictionary->loaded) continue;
-        for (uint32_t i = 0; i < dictionary->GetEntryCount(); ++i) {
-            const uint8_t* entry = dictionary->GetEntry(i);
-            size_t room = dictionary->data.size() - dictionary->offsets[i];
-            if (room <= 4) continue;
-            const char* spelling = reinterpret_cast<const char*>(entry + 4);
-            if (strnlen(spelling, room - 4) == word.size() &&
-                strncasecmp(spelling, word.c_str(), word.size()) == 0)
-                return true;
-        }
+uint8_t Upper(uint8_t c) {
+    bool lower = (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7);
+    return static_cast<uint8_t>(lower ? c - 32 : c);
+}
+
+// The entry's spelling compared with the word through the upper-case map: <0, 0 or >0. An entry that
+// runs past the dictionary's data compares as not equal.
+int CompareEntry(const TtsDictionary& dictionary, uint32_t index, const std::string& word) {
+    size_t offset = dictionary.offsets[index] + 4;
+    for (size_t i = 0;; ++i, ++offset) {
+        if (offset >= dictionary.data.size()) return 1;
+        uint8_t entry = Upper(dictionary.data[offset]);
+        uint8_t wanted = i < word.size() ? Upper(static_cast<uint8_t>(word[i])) : 0;
+        if (entry != wanted || entry == 0) return entry - wanted;
+    }
+}
+
+bool InDictionary(const TtsDictionary* dictionary, const std::string& word) {
+    if (!dictionary || !dictionary->loaded || word.empty()) return false;
+    uint32_t low = 0, high = dictionary->GetEntryCount();
+    while (low < high) {
+        uint32_t middle = low + (high - low) / 2;
+        int order = CompareEntry(*dictionary, middle, word);
+        if (order == 0) return true;
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
     }
     return false;
+}
+
+void EchoDebug(CmdModule* module, const std::string& text) {
+    std::fputs(text.c_str(), stderr);
+    std::lock_guard lock(module->handle->log_lock);
+    if (module->handle->log_file) std::fputs(text.c_str(), module->handle->log_file);
+}
+
+bool DebugSwitch(const CmdModule* module, uint32_t bit) {
+    uint32_t word = module->state->debug_word;
+    return (word & 0xF000) == 0x8000 && (word & bit) != 0;
+}
+
+bool KnownWord(CmdModule* module, const std::string& word) {
+    return par_dictionary_word(module, word, false) != 0;
 }
 
 // The word that ends at the gatherer's last cell (the cell before a final ".").
@@ -143,7 +173,21 @@ bool IsAbbreviation(CmdModule* module, const std::string& word_with_period) {
     const CmdRuleSet& rules = cmd_language_rules();
     for (size_t list = 1; list < rules.word_lists.size() && list <= 2; ++list)
         if (cmd_find_list_word(rules.word_lists[list], word_with_period)) return true;
-    return KnownWord(module, word_with_period);
+    return par_dictionary_word(module, word_with_period, false) != 0;
+}
+
+void EchoCells(CmdModule* module, const char* title, const std::vector<CmdCell>& cells) {
+    std::string text = title;
+    bool phonemes = false;
+    for (const CmdCell& cell : cells) {
+        char line[32];
+        uint8_t c = cell.character;
+        if (c == CMD_PHONEMES_START || c == CMD_PHONEMES_END) phonemes = c == CMD_PHONEMES_START;
+        const char* format = c == CMD_MARK_BYTE ? "\n*%c[%x]" : phonemes ? "\n%c[%x]" : "\n%c(%x)";
+        std::snprintf(line, sizeof line, format, c, c);
+        text += line;
+    }
+    EchoDebug(module, text);
 }
 
 CmdRunResult RunSection(CmdModule* module, const std::vector<CmdCell>& input, int section, uint32_t mode_bits,
@@ -155,9 +199,22 @@ CmdRunResult RunSection(CmdModule* module, const std::vector<CmdCell>& input, in
     context.halting = &module->state->halting;
     if (section == CMD_SECTION_NORMAL)
         context.known_word = [module](const std::string& word) { return KnownWord(module, word); };
-    if ((module->state->debug_word & 0xF010) == 0x8010)
-        context.debug = [](const std::string& line) { std::fputs(line.c_str(), stderr); };
-    return par_process_input(cmd_language_rules(), input, context, section);
+    if (DebugSwitch(module, 0x010))
+        context.debug = [module](const std::string& line) { EchoDebug(module, line); };
+    static const uint32_t INPUT_SWITCHES[] = {0x040, 0x002, 0};
+    static const uint32_t OUTPUT_SWITCHES[] = {0x080, 0x004, 0x008};
+    static const char* const INPUT_TITLES[] = {"\nInput to Email:", "\nInput to Punct:", ""};
+    static const char* const OUTPUT_TITLES[] = {"\nEmail output:", "\nPunct output:", "\nNormal output:"};
+    size_t index = static_cast<size_t>(section);
+    if (INPUT_SWITCHES[index] && DebugSwitch(module, INPUT_SWITCHES[index])) {
+        char title[64];
+        std::snprintf(title, sizeof title, "%s(%d)(%x)", INPUT_TITLES[index], static_cast<int>(input.size()),
+                      mode_bits);
+        EchoCells(module, title, input);
+    }
+    CmdRunResult result = par_process_input(cmd_language_rules(), input, context, section);
+    if (DebugSwitch(module, OUTPUT_SWITCHES[index])) EchoCells(module, OUTPUT_TITLES[index], result.output);
+    return result;
 }
 
 void WriteOutput(CmdModule* module, const std::vector<CmdCell>& cells) {
@@ -317,6 +374,25 @@ void cmd_phonemic_char(CmdModule* module, uint8_t c) {
         return;
     }
     if (!TakeNameChar(module, c)) PhonemeError(module);
+}
+
+int par_dictionary_word(CmdModule* module, const std::string& word, bool strip_period) {
+    const char* result = "PMISS";
+    int found = 0;
+    for (const std::string& candidate :
+         {word, strip_period && word.size() > 1 && word.back() == '.' ? word.substr(0, word.size() - 1)
+                                                                      : std::string()}) {
+        if (candidate.empty() || found) continue;
+        if (InDictionary(&module->state->user_dictionary, candidate)) {
+            result = "PUHIT";
+            found = 1;
+        } else if (InDictionary(module->state->main_dictionary, candidate)) {
+            result = "PHIT";
+            found = 1;
+        }
+    }
+    if (DebugSwitch(module, 0x020)) EchoDebug(module, "\n(" + word + ")(" + result + ")");
+    return found;
 }
 
 void cmd_gather_index_mark(CmdModule* module, const std::array<uint16_t, 3>& packet) {

@@ -440,6 +440,10 @@ void cmd_feed_byte(CmdModule* module, uint8_t c) {
         state->debug_word = 0;
     }
     if ((state->debug_word & 0xF001) == 0x8001) std::fprintf(stderr, "\nCMD input:%c(%x)", c, c);
+    if (state->log_flags & 1) {
+        std::lock_guard lock(module->handle->log_lock);
+        if (module->handle->log_file) std::fputc(c, module->handle->log_file);
+    }
     if (module->parser_state == CMD_STATE_TEXT && (cmd_char_class(c) & CMD_CLASS_NON_WORD)) {
         if (++module->non_word_run > NON_WORD_RUN_LIMIT) {
             c = TTS_BYTE_CLAUSE_END;

@@ -131,4 +131,30 @@ TEST(CmdGathering, IndexMarksKeepTheirPlaceAmongTheWords) {
     EXPECT_EQ(harness.Run("[:punctuation pass]a[:index mark 4]b"), " a<5F08 4 0>b");
 }
 
+// A dictionary of the given spellings (sorted), each with an empty pronunciation.
+TtsDictionary Dictionary(const std::vector<std::string>& spellings) {
+    TtsDictionary dictionary;
+    for (const std::string& spelling : spellings) {
+        dictionary.offsets.push_back(static_cast<uint32_t>(dictionary.data.size()));
+        dictionary.data.insert(dictionary.data.end(), {0, 0, 0, 0});
+        dictionary.data.insert(dictionary.data.end(), spelling.begin(), spelling.end());
+        dictionary.data.insert(dictionary.data.end(), {0, 0});
+    }
+    dictionary.loaded = true;
+    return dictionary;
+}
+
+TEST(CmdGathering, APeriodAfterAKnownAbbreviationDoesNotEndTheClause) {
+    CCmdHarness harness;
+    EXPECT_EQ(harness.Run("Wed. noon"), "Wed. ");  // a sentence end: the clause went on at once
+    harness.Run("\v");
+    harness.State()->user_dictionary = Dictionary({"apple", "Tue.", "wed.", "zoo"});
+    EXPECT_EQ(harness.Run("Wed. noon"), "");
+    EXPECT_EQ(harness.Run("\v"), "Wed. noon|<1F0A> ");
+    EXPECT_EQ(par_dictionary_word(harness.Module(), "ZOO", false), 1);
+    EXPECT_EQ(par_dictionary_word(harness.Module(), "apple.", false), 0);
+    EXPECT_EQ(par_dictionary_word(harness.Module(), "apple.", true), 1);
+    EXPECT_EQ(par_dictionary_word(harness.Module(), "tue", false), 0);
+}
+
 }  // namespace
