@@ -14,6 +14,7 @@
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keygrid.h"
+#include "standins/page.h"
 #include "standins/prediction.h"
 
 namespace {
@@ -34,6 +35,10 @@ constexpr int KEY_F1 = 208;
 constexpr int KEY_F2 = 209;
 constexpr int KEY_F7 = 210;
 constexpr int KEY_F3 = 211;
+
+constexpr int QWERTY_KEY_WIDTH = 70;
+constexpr int QWERTY_KEY_HEIGHT = 62;
+constexpr int BUTTON_TABLE_LAYOUT = 10;
 
 constexpr int LAMP_LEFT = 769;
 constexpr int LAMP_RIGHT = 784;
@@ -132,6 +137,19 @@ int KeyAtPoint(int x, int y, KeyHit* out) {
         *out = KeyHit{column * geometry.key_width + KEY_AREA_LEFT_PX,
                       row * geometry.key_height + KEY_AREA_TOP_PX, layout, location, 0};
     return location;
+}
+
+int FindTouchTarget(int x, int y, KeyHit* out) {
+    for (int index = 0; index < N_QWRTY_KEYS; ++index) {
+        const uint8_t* entry = qwerty_table[index];
+        const int left = entry[0] | entry[1] << 8;
+        const int top = entry[2] | entry[3] << 8;
+        if (left == 0 && top == 0 && entry[4] == 0) continue;  // an unused entry
+        if (x < left || x > left + QWERTY_KEY_WIDTH || y < top || y > top + QWERTY_KEY_HEIGHT) continue;
+        if (out) *out = KeyHit{left, top, BUTTON_TABLE_LAYOUT, index, 0};
+        return index;
+    }
+    return -1;
 }
 
 void DrawKey3D(int iAction, KeyHit* pkey3d) {

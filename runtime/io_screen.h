@@ -25,6 +25,10 @@ struct KeyHit {
 // key area. Points off the screen are reported.
 int KeyAtPoint(int x, int y, KeyHit* out);
 
+// The QWERTY keyboard key under (x, y): the first entry of the current QWERTY key table whose 70 x 62 cell
+// holds the point; *out = {left, top, 10, index}. -1 when none.
+int FindTouchTarget(int x, int y, KeyHit* out);
+
 // iAction 0 shows the key of pkey3d pressed (releasing the key shown before); 1 releases it.
 void DrawKey3D(int iAction, KeyHit* pkey3d);
 // Stops the animation; 1 when it was running.

@@ -1,10 +1,13 @@
 // The screen side of the device I/O layer: key hit test, pressed-key animation, status redraw, error panel.
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/typedchar.h"
+#include "standins/page.h"
 #include "tests/screen/screen_fixture.h"
 
 namespace {
@@ -26,6 +29,23 @@ TEST_F(IoScreenTest, PointsMapToTheCellsOfTheCurrentLayout) {
     EXPECT_EQ(KeyAtPoint(731 + 10, 536 + 10, nullptr), 0x6B);
     status.Locations.SetClamped(6);  // no layout of its own: the 5 x 9 grid of type 6's zero cells is refused
     EXPECT_EQ(KeyAtPoint(100, 300, nullptr), -1);
+}
+
+TEST_F(IoScreenTest, TouchesFindTheFirstQwertyKeyWhoseCellHoldsThePoint) {
+    for (auto& entry : qwerty_table)
+        std::fill(std::begin(entry), std::end(entry), uint8_t{0});
+    const uint8_t first[6] = {0x2C, 0x01, 200, 0, 'a', 'A'};   // x 300, y 200
+    const uint8_t second[6] = {0x60, 0x01, 200, 0, 'b', 'B'};  // x 352: overlaps the first
+    std::copy(std::begin(first), std::end(first), qwerty_table[3]);
+    std::copy(std::begin(second), std::end(second), qwerty_table[4]);
+    KeyHit hit{};
+    EXPECT_EQ(FindTouchTarget(300, 200, &hit), 3);
+    EXPECT_EQ(hit.x, 300);
+    EXPECT_EQ(hit.iLayout, 10);
+    EXPECT_EQ(FindTouchTarget(370, 262, &hit), 3);  // inclusive corner, the first entry wins
+    EXPECT_EQ(FindTouchTarget(371, 230, &hit), 4);
+    EXPECT_EQ(FindTouchTarget(371, 263, &hit), -1);
+    EXPECT_EQ(FindTouchTarget(10, 10, nullptr), -1);
 }
 
 TEST_F(IoScreenTest, PointsOffTheScreenAreReported) {
