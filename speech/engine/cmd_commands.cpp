@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "speech/engine/cmd_module.h"
+#include "speech/engine/cmd_wave.h"
 #include "speech/engine/tts_state.h"
 
 namespace {
@@ -364,9 +365,41 @@ int cmd_log(CmdModule* module) {
     return CMD_ERROR_NONE;
 }
 
-// Wave playback needs the audio output's format switching, which it does not offer yet.
+bool SameFormat(const plat::WaveFormat& a, const plat::WaveFormat& b) {
+    return a.format_tag == b.format_tag && a.channels == b.channels &&
+           a.samples_per_sec == b.samples_per_sec && a.bits_per_sample == b.bits_per_sample &&
+           a.block_align == b.block_align;
+}
+
+// Plays a wave file between utterances. The audio output plays one format, the engine's: a file in another
+// format is refused as the output would refuse it.
 int cmd_play(CmdModule* module) {
-    ReportTtsError(module->handle, 10, 1);
+    TtsHandle* handle = module->handle;
+    if (!handle->audio) return CMD_ERROR_NONE;
+    int result = WaitLaterPipes(module);
+    if (result != CMD_ERROR_NONE) return result;
+    audio_wait_played(handle->audio);
+    plat::WaveFormat format;
+    std::vector<uint8_t> samples;
+    int error = cmd_read_wav_file(Arg(module, 0).word, &format, &samples);
+    if (error != CMD_WAVE_OK) {
+        ReportTtsError(handle, static_cast<uint32_t>(error), error == CMD_WAVE_NO_MEMORY ? 7 : 1);
+        return CMD_ERROR_NONE;
+    }
+    plat::WaveFormat output_format;
+    audio_get_format(handle->audio, &output_format);
+    if (!SameFormat(format, output_format) || format.block_align > CMD_WAVE_MAX_BLOCK_ALIGN) {
+        ReportTtsError(handle, CMD_WAVE_REFUSED, 1);
+        return CMD_WAVE_REFUSED;
+    }
+    const size_t block_bytes = CMD_WAVE_MAX_BLOCK_ALIGN - CMD_WAVE_MAX_BLOCK_ALIGN % format.block_align;
+    for (size_t offset = 0; offset < samples.size() && !module->state->discard; offset += block_bytes) {
+        size_t length = std::min(block_bytes, samples.size() - offset);
+        audio_write(handle->audio, samples.data() + offset, static_cast<uint32_t>(length));
+    }
+    audio_wait_played(handle->audio);
+    SetPlayPosition(handle, 0);
+    audio_reset(handle->audio);
     return CMD_ERROR_NONE;
 }
 
