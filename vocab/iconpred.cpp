@@ -120,6 +120,37 @@ void SetDrawnKey(const KeyDef& key) {
     ++keys_changed;
 }
 
+// What one UpdateIconPrediction computes every key from.
+struct SPredictionRun {
+    const IconKeyInfo* table;  // next-icon table, by icon code
+    const char* prefix;        // the sequence (or theme) the table continues
+    int prefixLen;
+    int predMode;
+    bool bNoRedraw;
+    const uint8_t* states;  // per location overriding the table's bytes, or null
+};
+
+void PredictKey(const SPredictionRun& run, int location, const KeyRecord& record) {
+    if (record.Hidden) {
+        pred_keys[location] = 0;
+        pred_keys2[location] = 1;
+        if (!run.bNoRedraw) SetDrawnKey(DefineBlankKey(location, record, PREDICT_HIDDEN));
+        return;
+    }
+    if (record.bHasText()) {
+        pred_keys[location] = PRED_TEXT_KEY;
+        SetDrawnKey(DefineTextKey(location, record, run.predMode));
+        return;
+    }
+    const int icon = record.Icon;
+    const IconKeyInfo& entry = run.table[icon];
+    const uint8_t state = run.states ? run.states[location] : entry.flags;
+    pred_keys[location] = state;
+    KeyDef key = DefineIconKey(location, record, entry, state, run.predMode);
+    ApplyPartialSequenceRecord(key, run.prefix, run.prefixLen, icon);
+    SetDrawnKey(key);
+}
+
 }  // namespace
 
 void UpdateIconPrediction(int bNoTheme, int bNoRedraw, int bIgnoreMask, int predMode, const KeyRecord* keys,
@@ -139,28 +170,11 @@ void UpdateIconPrediction(int bNoTheme, int bNoRedraw, int bIgnoreMask, int pred
     int columns = 0;
     GetKeyTableGrid(status.Locations, &rows, &columns);
     const int first_row = bHasActivityRow(status.Locations) ? 1 : 0;
+    const SPredictionRun run{table.get(), prefix, prefixLen, predMode, bNoRedraw != 0, states};
     for (int row = first_row; row < rows && row < PRED_GRID_ROWS; ++row) {
         for (int column = 0; column < columns && column < PRED_GRID_COLUMNS; ++column) {
             const int location = row << 4 | column;
-            const KeyRecord& record = keys[location];
-            if (record.Hidden) {
-                pred_keys[location] = 0;
-                pred_keys2[location] = 1;
-                if (!bNoRedraw) SetDrawnKey(DefineBlankKey(location, record, PREDICT_HIDDEN));
-                continue;
-            }
-            if (record.bHasText()) {
-                pred_keys[location] = PRED_TEXT_KEY;
-                SetDrawnKey(DefineTextKey(location, record, predMode));
-                continue;
-            }
-            const int icon = record.Icon;
-            const IconKeyInfo& entry = table[icon];
-            const uint8_t state = states ? states[location] : entry.flags;
-            pred_keys[location] = state;
-            KeyDef key = DefineIconKey(location, record, entry, state, predMode);
-            ApplyPartialSequenceRecord(key, prefix, prefixLen, icon);
-            SetDrawnKey(key);
+            PredictKey(run, location, keys[location]);
         }
     }
 }

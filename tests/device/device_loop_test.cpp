@@ -232,6 +232,7 @@ TEST_F(DeviceLoopTest, QwertyKeysPlayTheirCharacterAndAKeyPastTheTableIsReported
 
 TEST_F(DeviceLoopTest, ATouchOnAKeyPressesItAndAShorterTouchSelectsNothing) {
     CDeviceScript device;
+    status.Locations.SetClamped(1);
     ASSERT_TRUE(device.Click(150, 300));  // row 1, column 1 of the 5 x 9 grid
     device.RunUntilIdle();
     EXPECT_EQ(LastSequenceIcon(), key_table[0x11].Icon);
@@ -280,6 +281,8 @@ TEST_F(DeviceLoopTest, ExitShutsDownWithExitCodeZeroAndWritesTheSettings) {
 
 TEST_F(DeviceLoopTest, TheCloseBoxSavesAndAFailedSaveIsReported) {
     CDeviceScript device;
+    const std::string settings = testsupport::ReadDataFile("VOC\\SETTINGS.1");  // the built-in one
+    status.Volume.SetClamped(status.Volume + 1);
     testsupport::FailWritesAfterBytes(0);
     testsupport::ScriptAnswers({plat::IDOK});
     plat::PostWindowMessage(plat::WM_CLOSE);
@@ -287,7 +290,7 @@ TEST_F(DeviceLoopTest, TheCloseBoxSavesAndAFailedSaveIsReported) {
     testsupport::StopFailingWrites();
     EXPECT_TRUE(device.bHasQuit());
     ASSERT_EQ(testsupport::GetShownBoxes().size(), 1u);
-    EXPECT_FALSE(testsupport::DataFileExists("VOC\\SETTINGS.1"));
+    EXPECT_EQ(testsupport::ReadDataFile("VOC\\SETTINGS.1"), settings);
 }
 
 TEST_F(DeviceLoopTest, TheProgramRunsUntilExitAndReturnsZero) {

@@ -33,6 +33,9 @@ void Touch(int x, int y, bool down) {
 
 class TouchTest : public testing::Test {
 protected:
+    // The touch positions below lie in the 5 x 9 grid (the starter vocabulary has another layout).
+    static void UseFiveByNineGrid() { status.Locations.SetClamped(1); }
+
     void TearDown() override {
         status.SetDefaults();
         power_down_count = 0;
@@ -42,6 +45,7 @@ protected:
 
 TEST_F(TouchTest, AKeyIsPressedAfterTheAcceptanceDelayAndReleasedAfterTheReleaseTime) {
     CDeviceScript device;
+    UseFiveByNineGrid();
     status.AccTime.SetClamped(10);  // 100 ms: two ticks
     Touch(150, 300, true);
     device.Tick();
@@ -55,6 +59,7 @@ TEST_F(TouchTest, AKeyIsPressedAfterTheAcceptanceDelayAndReleasedAfterTheRelease
 
 TEST_F(TouchTest, WithKeyReleaseTheKeyIsTakenWhenTheFingerLifts) {
     CDeviceScript device;
+    UseFiveByNineGrid();
     status.UseKeyRelease.SetClamped(1);
     Touch(150, 300, true);
     EXPECT_TRUE(TakeQueuedKeys().empty());
@@ -65,6 +70,7 @@ TEST_F(TouchTest, WithKeyReleaseTheKeyIsTakenWhenTheFingerLifts) {
 
 TEST_F(TouchTest, TheTouchThatWakesTheDeviceAndThoseDuringTheGuardSelectNothing) {
     CDeviceScript device;
+    UseFiveByNineGrid();
     power_down_count = 1;
     device.Click(150, 300);
     device.Click(150, 300);

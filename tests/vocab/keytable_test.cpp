@@ -2,10 +2,12 @@
 // place in the user-area save.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
+#include "runtime/io.h"
 #include "screen/keytable.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/dbfiles.h"
@@ -24,6 +26,7 @@ protected:
         status.SetDefaults();
     }
     void TearDown() override {
+        reporting_on = 1;
         status.SetDefaults();
         ResetKeyTable();
         VocabTest::TearDown();
@@ -185,6 +188,34 @@ TEST_F(KeyTableTest, ChangedKeysAreSavedWithTheUserAreaAndLoadedWithIt) {
     ASSERT_EQ(LoadUserAreaFiles(nullptr, 0), 1);
     EXPECT_STREQ(key_table[0x05].Label, "Saved");
     EXPECT_EQ(keys_dirty, 0);
+}
+
+// Damaged key files (random bytes spliced into a sound one) load without harm: every key keeps an icon
+// code in range and the icon map points only at keys that carry that icon.
+TEST_F(KeyTableTest, DamagedKeysFilesLoadIntoASoundTable) {
+    status.Locations.SetClamped(5);
+    ResetKeyTable();
+    ASSERT_EQ(SaveKeysFile(), 1);
+    const std::string sound = testsupport::ReadDataFile("VOC\\KEYS.1");
+    std::mt19937 random(7);
+    reporting_on = 0;  // over-long texts are reported; the table must stay sound all the same
+    for (int round = 0; round < 40; ++round) {
+        std::string damaged = sound;
+        for (int i = 0; i < 30; ++i) {
+            const size_t at = random() % damaged.size();
+            damaged.insert(at, 1 + random() % 8, char(random() % 256));
+        }
+        if (round % 4 == 0) damaged.resize(random() % damaged.size());
+        testsupport::WriteDataFile("VOC\\KEYS.1", damaged);
+        LoadKeysFile(1);
+        for (const KeyRecord& key : key_table) {
+            ASSERT_GE(int(key.Icon), 0);
+            ASSERT_LE(int(key.Icon), 143);
+        }
+        for (int icon = 0; icon < 144; ++icon) {
+            if (key_index_map[icon] != NO_ICON_LOCATION) ASSERT_EQ(key_table[key_index_map[icon]].Icon, icon);
+        }
+    }
 }
 
 }  // namespace

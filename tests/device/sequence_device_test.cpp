@@ -1,0 +1,94 @@
+// Scripted runs of the starter vocabulary: touching the core keys of the screen builds icon sequences,
+// complete ones are played, and the keys that can continue are marked.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/Settings.h"
+#include "screen/keygrid.h"
+#include "screen/keytable.h"
+#include "tests/support/device_script.h"
+#include "vocab/iconpred.h"
+#include "vocab/orvndl.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+
+class SequenceDeviceTest : public testing::Test {
+protected:
+    void TearDown() override {
+        status.SetDefaults();
+        ResetKeyTable();
+    }
+
+    // The location of the core key that shows a picture, or -1.
+    static int KeyShowing(const char* picture) {
+        for (int location = 0; location < KEY_TABLE_SIZE; ++location) {
+            if (std::string(key_table[location].IconFile) == picture && !key_table[location].bHasText())
+                return location;
+        }
+        return -1;
+    }
+
+    // Touches the middle of the key that shows the picture.
+    static void Touch(CDeviceScript& device, const char* picture) {
+        const int location = KeyShowing(picture);
+        ASSERT_GE(location, 0) << picture;
+        int x = 0;
+        int y = 0;
+        GetCellPosition(location, status.Locations, &x, &y);
+        const SKeyGeometry& geometry = screen_layout[int(status.Locations)];
+        ASSERT_TRUE(device.Click(x + geometry.key_width / 2, y + geometry.key_height / 2)) << picture;
+        device.RunUntilIdle();
+    }
+};
+
+TEST_F(SequenceDeviceTest, TouchingTheKeysOfAStoredSequencePlaysItsMessage) {
+    CDeviceScript device;
+    ASSERT_EQ(status.SpCom, 2) << "the starter vocabulary starts in icon-sequence mode";
+    Touch(device, "i");
+    EXPECT_EQ(device.GetPlayedText(), "") << "a beginning waits for more keys";
+    EXPECT_EQ(seq_state, SEQ_PREFIX);
+    Touch(device, "want");
+    EXPECT_EQ(device.GetPlayedText(), "");
+    Touch(device, "eat");
+    EXPECT_EQ(device.GetPlayedText(), "I want to eat. ");
+
+    device.ClearLogs();
+    Touch(device, "question");
+    Touch(device, "bathroom");
+    EXPECT_EQ(device.GetPlayedText(), "Where is the bathroom? ") << "the next key began a new sequence";
+}
+
+TEST_F(SequenceDeviceTest, ASequenceThatMatchesNothingPlaysNothingAndTheNextKeyStartsAfresh) {
+    CDeviceScript device;
+    Touch(device, "i");
+    Touch(device, "apple");
+    EXPECT_EQ(seq_state, SEQ_NO_MATCH);
+    EXPECT_EQ(device.GetPlayedText(), "");
+    Touch(device, "hello");
+    EXPECT_EQ(device.GetPlayedText(), "Hello! ");
+}
+
+TEST_F(SequenceDeviceTest, PredictionMarksTheKeysThatCanContinue) {
+    CDeviceScript device;
+    Touch(device, "i");
+    const int want = KeyShowing("want");
+    const int sad = KeyShowing("sad");
+    const int apple = KeyShowing("apple");
+    EXPECT_EQ(pred_keys[want], PRED_CONTINUES);
+    EXPECT_EQ(pred_keys[sad], PRED_COMPLETES);
+    EXPECT_EQ(pred_keys[apple], 0);
+    EXPECT_STREQ(drawn_keys[sad >> 4][sad & 15].label, "I am sad. ") << "a completing key shows its message";
+    EXPECT_EQ(drawn_keys[apple >> 4][apple & 15].kind, 0) << "drawn as a key that cannot continue";
+
+    Touch(device, "want");
+    EXPECT_EQ(pred_keys[apple], PRED_COMPLETES);
+    EXPECT_EQ(pred_keys[sad], 0);
+    Touch(device, "apple");
+    EXPECT_EQ(device.GetPlayedText(), "I want an apple. ");
+    EXPECT_NE(pred_keys[KeyShowing("i")], 0) << "after a message every first key is offered again";
+}
+
+}  // namespace
