@@ -421,3 +421,19 @@ void DrawKey(const KeyDef* keydef, int, plat::CDeviceContext* hdc, int bInset) {
         FillScreenRect(x, y, x + geometry.key_width - 1, y + geometry.key_height - 1, background, hdc);
     }
 }
+
+void DimMenuItem(void (*handler)(int, int)) {
+    if (!menutab || !menutab->items) return;
+    for (int i = 0; i < menuitems; ++i) {
+        const MenuItem& item = menutab->items[i];
+        if (item.opt_fn != handler) continue;
+        if (item.x || item.y) {
+            DimKey(item.x, item.y, 0);
+            return;
+        }
+        const int location = item.keyPosition & 0xFF;
+        DimKeyAtLocation(location, 0);
+        if (item.buttons == 2) DimKeyAtLocation(location + 1, 0);
+        return;
+    }
+}

@@ -93,5 +93,8 @@ void DrawTextKey(const STextKey& key);
 // The face in colour, then the label in black (ignored off the screen).
 void DrawLabelText(int x, int y, int type, uint32_t colour, const char* text);
 
+// Greys out the cell (both cells of a two-button item) of the open device menu's item with this handler.
+void DimMenuItem(void (*handler)(int, int));
+
 // Draws one whole key (nothing for a row above 6 or a column above 11).
 void DrawKey(const KeyDef* keydef, int a, plat::CDeviceContext* hdc, int bInset);

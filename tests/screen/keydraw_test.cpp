@@ -234,6 +234,28 @@ TEST_F(KeyDrawTest, ActivityRowKeysUseTheActivityFace) {
     EXPECT_EQ(Pixel(5 + 85, 146), 0x00FF00u);  // the face bitmap's surround in the row's colour
 }
 
+void FirstHandler(int, int) {}
+void SecondHandler(int, int) {}
+
+TEST_F(KeyDrawTest, DimmingAMenuItemGreysBothCellsOfATwoButtonItem) {
+    const MenuItem items[] = {{FirstHandler, 1, 0x00, 0, 0, 0, 0, 0},
+                              {SecondHandler, 2, 0x12, 0, 0, 0, 0, 0}};
+    const MenuHeader header{1, items};
+    menutab = &header;
+    menuitems = 2;
+    FillScreenRect(0, 146, 799, 599, 0xFFFFFF);
+    DimMenuItem(SecondHandler);
+    menutab = nullptr;
+    menuitems = 0;
+    int x = 0, y = 0;
+    GetCellPosition(0x12, 0, &x, &y);
+    EXPECT_GT(CountPixels(x + 10, y + 20, 60, 40, 0x3F3F3F), 1000);
+    GetCellPosition(0x13, 0, &x, &y);
+    EXPECT_GT(CountPixels(x + 10, y + 20, 60, 40, 0x3F3F3F), 1000);
+    GetCellPosition(0x00, 0, &x, &y);
+    EXPECT_EQ(CountPixels(x, y, 88, 91, 0x3F3F3F), 0);
+}
+
 TEST_F(KeyDrawTest, MenuButtonFrame) {
     DrawKeyFrame(100, 100, 20, 10);
     EXPECT_EQ(Pixel(100, 100), 0x444444u);
