@@ -85,6 +85,7 @@ struct CmdEscapeSequence {
     bool active = false;
     int intermediates = 0;
     int parameters = 0;
+    bool after_esc = false;  // the byte before was ESC: "[" or "P" make it a CSI or DCS
 };
 
 struct CmdGatherer {

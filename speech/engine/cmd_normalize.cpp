@@ -276,7 +276,6 @@ void ProcessClause(CmdModule* module, bool forced) {
     std::vector<CmdCell> rest(
         gatherer.cells.end() - static_cast<long>(std::min(unprocessed, gatherer.cells.size())),
         gatherer.cells.end());
-    if (forced) text.resize(text.size());
     WriteOutput(module, text);
     if (boundary != 0) {
         cmd_write_word(module, boundary);

@@ -280,10 +280,13 @@ void PrintDebugSwitches() {
 bool TakeEscapeByte(CmdModule* module, uint8_t c) {
     CmdEscapeSequence& escape = module->escape;
     if (c == 27 || c == 144 || c == 155 || (c >= 157 && c <= 159)) {
-        escape = CmdEscapeSequence{true, 0, 0};
+        escape = CmdEscapeSequence{true, 0, 0, c == 27};
         return true;
     }
     if (!escape.active) return false;
+    bool after_esc = escape.after_esc;
+    escape.after_esc = false;
+    if (after_esc && (c == '[' || c == 'P' || c == ']')) return true;  // ESC [ is CSI, ESC P is DCS
     if (c == 24 || c == 26) {
         escape.active = false;
     } else if (c >= 32 && c <= 47) {

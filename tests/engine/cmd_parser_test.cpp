@@ -92,4 +92,26 @@ TEST_F(CmdParser, LongRunOfNonWordCharactersEndsTheClause) {
     EXPECT_NE(output.find('|'), std::string::npos) << output;
 }
 
+TEST_F(CmdParser, EscapeSequencesAreDropped) {
+    EXPECT_EQ(m_harness.Run("[:say syllable]a\x1b[1;31mb\x9b?25hc\x1b[1\x18"
+                            "d"),
+              " abcd");
+}
+
+// Random bytes never crash or hang the parser, and a closing bracket always brings it back to text.
+TEST_F(CmdParser, RandomInputLeavesTheParserSound) {
+    const std::string ALPHABET = "[]:<>,.- \"abdeilmnoprsvwxyz0123456789\v\t";
+    uint32_t seed = 12345;
+    std::string text;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245 + 12345;
+        text.push_back(ALPHABET[(seed >> 16) % ALPHABET.size()]);
+    }
+    m_harness.Run(text);
+    m_harness.Run("]]\v");
+    EXPECT_EQ(m_harness.Module()->parser_state, CMD_STATE_TEXT);
+    m_harness.Run("[:error speak][:say clause][:punctuation some][:skip none][:debug 0][:phoneme off]");
+    EXPECT_EQ(m_harness.Run("ok\v"), "ok|<1F0A> ");
+}
+
 }  // namespace
