@@ -190,12 +190,11 @@ void EchoCells(CmdModule* module, const char* title, const std::vector<CmdCell>&
     EchoDebug(module, text);
 }
 
-CmdRunResult RunSection(CmdModule* module, const std::vector<CmdCell>& input, int section, uint32_t mode_bits,
-                        bool forced) {
+CmdRunResult RunSection(CmdModule* module, const std::vector<CmdCell>& input, int section,
+                        uint32_t mode_bits) {
     CmdRunContext context;
     context.language_bit = module->language_bit;
     context.mode_bits = mode_bits;
-    context.forced = forced;
     context.halting = &module->state->halting;
     if (section == CMD_SECTION_NORMAL)
         context.known_word = [module](const std::string& word) { return KnownWord(module, word); };
@@ -242,10 +241,22 @@ void WriteOutput(CmdModule* module, const std::vector<CmdCell>& cells) {
     }
 }
 
+// Where a forced clause is cut: after its last separator, so that the last word (with its index marks)
+// starts the next clause; the whole text when it has no separator past its first cell.
+size_t ForcedCut(const std::vector<CmdCell>& cells) {
+    size_t cut = cells.size();
+    while (cut > 1 && !(Classes(cells[cut - 1].character) & CMD_CLASS_SEPARATOR))
+        --cut;
+    return cut > 1 ? cut : cells.size();
+}
+
 // Runs the rule sections over the gathered clause and sends it on; the boundary character goes last.
+// A forced clause keeps its last word for the next one.
 void ProcessClause(CmdModule* module, bool forced) {
     CmdGatherer& gatherer = module->gatherer;
-    std::vector<CmdCell> text = gatherer.cells;
+    size_t cut = forced ? ForcedCut(gatherer.cells) : gatherer.cells.size();
+    std::vector<CmdCell> text(gatherer.cells.begin(), gatherer.cells.begin() + static_cast<long>(cut));
+    std::vector<CmdCell> rest(gatherer.cells.begin() + static_cast<long>(cut), gatherer.cells.end());
     uint8_t boundary = 0;
     if (!forced && !text.empty() &&
         (text.back().character == CMD_CLAUSE_END || text.back().character == '\t')) {
@@ -254,35 +265,22 @@ void ProcessClause(CmdModule* module, bool forced) {
     }
     bool email = (module->mode_flags & CMD_MODE_EMAIL) != 0;
     if (email && module->skip_mode != 1)
-        text = RunSection(module, text, CMD_SECTION_EMAIL, module->mode_flags, false).output;
+        text = RunSection(module, text, CMD_SECTION_EMAIL, module->mode_flags).output;
     if (module->skip_mode != 2) {
         uint32_t bits =
             1u << module->punctuation_mode | (email ? (gatherer.email_header ? 0x30u : 0x20u) : 0u);
-        text = RunSection(module, text, CMD_SECTION_PUNCTUATION, bits, false).output;
+        text = RunSection(module, text, CMD_SECTION_PUNCTUATION, bits).output;
     }
-    size_t unprocessed = 0;
-    if (module->skip_mode != 3) {
-        CmdRunResult normal =
-            RunSection(module, text, CMD_SECTION_NORMAL, module->mode_flags | 0x100, forced);
-        unprocessed = normal.unprocessed;
-        text = std::move(normal.output);
-    } else if (forced) {
-        size_t cut = text.size();
-        while (cut > 0 && !(Classes(text[cut - 1].character) & CMD_CLASS_SEPARATOR))
-            --cut;
-        unprocessed = text.size() - cut;
-        text.resize(cut);
-    }
-    std::vector<CmdCell> rest(
-        gatherer.cells.end() - static_cast<long>(std::min(unprocessed, gatherer.cells.size())),
-        gatherer.cells.end());
+    if (module->skip_mode != 3)
+        text = RunSection(module, text, CMD_SECTION_NORMAL, module->mode_flags | 0x100).output;
     WriteOutput(module, text);
     if (boundary != 0) {
         cmd_write_word(module, boundary);
         if (boundary == CMD_CLAUSE_END) cmd_write_word(module, TTS_SYMBOL_SYNC);
         gatherer.last_output_blank = true;
     }
-    gatherer.cells = forced ? rest : std::vector<CmdCell>{Cell(' ')};
+    rest.insert(rest.begin(), Cell(' '));
+    gatherer.cells = std::move(rest);
 }
 
 bool IsBoundary(CmdModule* module) {
