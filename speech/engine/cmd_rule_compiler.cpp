@@ -233,9 +233,21 @@ private:
 
     void CompileTemplate(const std::vector<std::string>& tokens, size_t* position, const std::string& end) {
         std::vector<uint8_t>& bytes = m_rules->bytes;
+        static const std::map<std::string, uint8_t> SOURCES = {{"first", CMD_SELECT_FIRST_DIGIT},
+                                                               {"last", CMD_SELECT_LAST_DIGIT},
+                                                               {"number", CMD_SELECT_NUMBER}};
+        if (*position + 1 < tokens.size() && tokens[*position] == "select") {
+            if (!SOURCES.count(tokens[*position + 1]))
+                throw CCompileError{"select needs first, last or number"};
+            bytes.push_back(CMD_TEMPLATE_SELECT);
+            bytes.push_back(SOURCES.at(tokens[*position + 1]));
+            *position += 2;
+        }
         for (; *position < tokens.size() && tokens[*position] != end; ++*position) {
             const std::string& token = tokens[*position];
-            if (token[0] == '"') {
+            if (token == "|") {
+                bytes.push_back(CMD_TEMPLATE_OR);
+            } else if (token[0] == '"') {
                 std::string text = Unquote(token);
                 bytes.push_back(CMD_ELEMENT_TEXT);
                 bytes.push_back(static_cast<uint8_t>(text.size()));

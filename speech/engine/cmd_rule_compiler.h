@@ -10,7 +10,8 @@
 // Pattern elements: "text", "text"i (any case), $N (a variable), [!]class[{min[,max|*]}] with the classes
 // lower upper digit letter blank separator sentence nonword vowel consonant punct trailing symbol any, and
 // groups kind( ... ) [ template ]: keep drop opt storeN replace insert append prepend listN number acronym.
-// Templates are "text" and $N items.
+// Templates are "text" and $N items; "select first|last|number" before them chooses among alternatives
+// separated by "|" by the first or last digit of the matched text or by the number state.
 //
 // Compiled rule: u16 header, then (rewrite rules) u16 number, u32 language mask, u32 mode mask, the u16
 // targets the header's high byte selects (0x10 hit-return, 0x08 miss, 0x04 hit-call, 0x02 miss-call,
@@ -49,6 +50,11 @@ constexpr uint8_t CMD_GROUP_NUMBER = 30;
 constexpr uint8_t CMD_GROUP_ACRONYM = 31;
 constexpr uint8_t CMD_INSERT_AFTER = 0x40;
 constexpr uint8_t CMD_INSERT_BEFORE = 0x20;
+constexpr uint8_t CMD_TEMPLATE_SELECT = 0x1C;  // then the count's source
+constexpr uint8_t CMD_TEMPLATE_OR = 0x1D;      // between alternatives
+constexpr uint8_t CMD_SELECT_FIRST_DIGIT = 1;
+constexpr uint8_t CMD_SELECT_LAST_DIGIT = 2;
+constexpr uint8_t CMD_SELECT_NUMBER = 3;
 constexpr uint8_t CMD_GROUP_END = 0xFE;
 constexpr uint8_t CMD_RULE_END = 0xFF;
 

@@ -52,13 +52,14 @@ bool EqualFolded(const std::string& a, const std::string& b) {
 }
 
 // Where each element ends: the offset after it (groups include their template).
+size_t SkipTemplateItem(const uint8_t* bytes, size_t p) {
+    if (bytes[p] == CMD_ELEMENT_TEXT) return p + 2u + bytes[p + 1];
+    return bytes[p] == CMD_TEMPLATE_OR ? p + 1 : p + 2;
+}
+
 size_t SkipTemplate(const uint8_t* bytes, size_t p) {
-    while (bytes[p] != CMD_RULE_END) {
-        if (bytes[p] == CMD_ELEMENT_TEXT)
-            p += 2u + bytes[p + 1];
-        else
-            p += 2;
-    }
+    while (bytes[p] != CMD_RULE_END)
+        p = SkipTemplateItem(bytes, p);
     return p + 1;
 }
 
@@ -91,8 +92,12 @@ using CContinuation = std::function<bool(size_t position, std::string& out)>;
 class CMatcher {
 public:
     CMatcher(const CmdRuleSet& rules, const std::string& text,
-             std::array<std::string, CMD_VARIABLES>& variables)
-        : m_rules(rules), m_bytes(rules.bytes.data()), m_text(text), m_variables(variables) {}
+             std::array<std::string, CMD_VARIABLES>& variables, int& number_state)
+        : m_rules(rules),
+          m_bytes(rules.bytes.data()),
+          m_text(text),
+          m_variables(variables),
+          m_number_state(number_state) {}
 
     bool Match(size_t p, size_t position, std::string& out, const CContinuation& done) {
         if (m_error) return false;
@@ -105,17 +110,27 @@ public:
         return MatchGroup(p, next, position, out, done);
     }
 
-    std::string Expand(size_t p) const {
-        std::string text;
-        while (m_bytes[p] != CMD_RULE_END) {
-            if (m_bytes[p] == CMD_ELEMENT_TEXT) {
-                text.append(reinterpret_cast<const char*>(m_bytes + p + 2), m_bytes[p + 1]);
-                p += 2u + m_bytes[p + 1];
-                continue;
-            }
-            if (m_bytes[p] == CMD_ELEMENT_CHAR) text.push_back(static_cast<char>(m_bytes[p + 1]));
-            if (m_bytes[p] == CMD_ELEMENT_VARIABLE) text += m_variables[m_bytes[p + 1] % CMD_VARIABLES];
+    // The template's text; a template that selects takes the alternative of the count (the first or last
+    // digit of the span, or the number state), the last alternative for any higher count.
+    std::string Expand(size_t p, const std::string& span) const {
+        int wanted = 0;
+        if (m_bytes[p] == CMD_TEMPLATE_SELECT) {
+            wanted = Count(m_bytes[p + 1], span);
             p += 2;
+        }
+        std::string text;
+        for (int alternative = 0; m_bytes[p] != CMD_RULE_END; p = SkipTemplateItem(m_bytes, p)) {
+            uint8_t item = m_bytes[p];
+            if (item == CMD_TEMPLATE_OR) {
+                if (alternative++ >= wanted) break;
+                text.clear();
+            } else if (item == CMD_ELEMENT_TEXT) {
+                text.append(reinterpret_cast<const char*>(m_bytes + p + 2), m_bytes[p + 1]);
+            } else if (item == CMD_ELEMENT_CHAR) {
+                text.push_back(static_cast<char>(m_bytes[p + 1]));
+            } else if (item == CMD_ELEMENT_VARIABLE) {
+                text += m_variables[m_bytes[p + 1] % CMD_VARIABLES];
+            }
         }
         return text;
     }
@@ -123,6 +138,13 @@ public:
     bool Failed() const { return m_error; }
 
 private:
+    int Count(uint8_t source, const std::string& span) const {
+        if (source == CMD_SELECT_NUMBER) return std::max(m_number_state, 0);
+        size_t digit = source == CMD_SELECT_FIRST_DIGIT ? span.find_first_of("0123456789")
+                                                        : span.find_last_of("0123456789");
+        return digit == std::string::npos ? 0 : span[digit] - '0';
+    }
+
     bool MatchRun(size_t p, size_t next, size_t position, std::string& out, const CContinuation& done) {
         uint16_t mask = static_cast<uint16_t>(1u << (m_bytes[p] & 0x0F));
         bool negate = (m_bytes[p] & CMD_NEGATE) != 0;
@@ -197,15 +219,15 @@ private:
                 *produced = gathered;
                 return true;
             case CMD_GROUP_REPLACE:
-                *produced = Expand(template_start);
+                *produced = Expand(template_start, span);
                 return true;
             case CMD_GROUP_INSERT:
-                *produced = Insert(number, gathered, Expand(template_start));
+                *produced = Insert(number, gathered, Expand(template_start, span));
                 return true;
             case CMD_GROUP_LOOKUP:
                 return Lookup(number, span, produced);
             case CMD_GROUP_NUMBER:
-                m_number_state = std::atoi(Expand(template_start).c_str());
+                m_number_state = std::atoi(Expand(template_start, span).c_str());
                 *produced = gathered;
                 return true;
             case CMD_GROUP_ACRONYM:
@@ -240,7 +262,7 @@ private:
     const uint8_t* m_bytes;
     const std::string& m_text;
     std::array<std::string, CMD_VARIABLES>& m_variables;
-    int m_number_state = 0;
+    int& m_number_state;
     bool m_error = false;
 };
 
@@ -416,18 +438,19 @@ private:
     }
 
     bool MatchRule(const CRewriteRule& rule, std::string* replacement, size_t* end) {
-        CMatcher matcher(m_rules, m_plain, m_variables);
+        CMatcher matcher(m_rules, m_plain, m_variables, m_number_state);
         std::string out;
         bool hit = matcher.Match(rule.pattern, 0, out, [&](size_t position, std::string& gathered) {
             *end = position;
             *replacement = gathered;
             return true;
         });
+        if (matcher.Failed()) m_result.result = CMD_MATCH_ERROR;
         if (!hit || *end == 0) return false;
         size_t template_start = rule.pattern;
         while (m_rules.bytes[template_start] != CMD_RULE_END)
             template_start = SkipElement(m_rules.bytes.data(), template_start);
-        std::string fixed = matcher.Expand(template_start + 1);
+        std::string fixed = matcher.Expand(template_start + 1, m_plain.substr(0, *end));
         if (!fixed.empty()) *replacement = fixed;
         return !EndsInsideWord(*end, *replacement);
     }
@@ -491,6 +514,7 @@ private:
     std::vector<size_t> m_cell_of;
     std::vector<int> m_stack;
     std::array<std::string, CMD_VARIABLES> m_variables;
+    int m_number_state = 0;
     int m_resume = -1;
     CmdRunResult m_result;
 };

@@ -70,6 +70,14 @@ TEST(CmdRules, PatternsBacktrackOverCountsAndGroups) {
               " alphabet, 3 by 4 twice la fine fine ABC");
 }
 
+TEST(CmdRules, TemplatesSelectTheirAlternativeByACount) {
+    CmdRuleSet rules = Compile(std::string(HEAD) +
+                               "R1 : digit{1,*} \"x\" -> select last \"none\" | \"one\" | \"many\"\n"
+                               "R2 : number( \"n\" ) [ \"1\" ] -> select number \"a\" | \"b\"\n"
+                               "R3 : \"f\" digit -> select first \"zero\" | \"other\"\n");
+    EXPECT_EQ(RunNormal(rules, Cells(" 21x 10x 7x n f0 f5")), " one none many b zero other");
+}
+
 TEST(CmdRules, IndexMarksInsideARewrittenWordAreKept) {
     CmdRuleSet rules = Compile(std::string(HEAD) + "R1 : \"abc\" -> \"xyz\"\n");
     std::vector<CmdCell> input = Cells(" ab");
