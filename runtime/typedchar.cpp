@@ -7,8 +7,8 @@
 #include "runtime/Settings.h"
 #include "runtime/crt.h"
 #include "runtime/io.h"
+#include "runtime/io_screen.h"
 #include "runtime/msgtext.h"
-#include "standins/indicators.h"
 #include "standins/page.h"
 #include "standins/wpdict.h"
 

@@ -1,0 +1,74 @@
+// The sequence engine's key reader and DELETE-LAST-SELECTION.
+#include "runtime/keyfunc.h"
+
+#include "runtime/keyqueue.h"
+#include "screen/keytable.h"
+#include "standins/page.h"
+#include "tests/runtime/output_fixture.h"
+
+namespace {
+
+class KeyFuncTest : public COutputTest {
+protected:
+    void TearDown() override {
+        pc_key_pending = 0;
+        page_key_texts.clear();
+        ResetKeyTable();
+        last_seq_result = 0;
+        output_kind = 0;
+        table_key_pending = 0;
+        COutputTest::TearDown();
+    }
+};
+
+TEST_F(KeyFuncTest, PcCharactersGiveOkCancelOrNothing) {
+    const int cases[][2] = {{13, 45}, {27, 112}, {'x', 0}};
+    for (const auto& c : cases) {
+        pc_key_pending = c[0];
+        EXPECT_EQ(GetKeyFunction(0), c[1] << 8 | 0xFF) << c[0];
+        EXPECT_EQ(fn_code, c[1]);
+    }
+}
+
+TEST_F(KeyFuncTest, SequenceModeKeysGiveTheirIconOrTheirFunction) {
+    status.SpCom.SetClamped(2);
+    key_table[0x21].Icon.SetClamped(77);
+    EXPECT_EQ(GetKeyFunction(0x21), (0x21 >> 1) << 8 | 77);
+    EXPECT_EQ(fn_code, 0);
+    const std::string text = Fn(58);
+    key_table[0x21].Contents.SetBytes(reinterpret_cast<const uint8_t*>(text.c_str()));
+    EXPECT_EQ(GetKeyFunction(0x21), 0xFF);
+    EXPECT_EQ(fn_code, 58);
+}
+
+TEST_F(KeyFuncTest, PageKeysGiveTheirCharacterOrTheirFunctionWithItsArgument) {
+    status.SpCom.SetClamped(0);
+    page_key_texts[0x05] = "q";
+    page_key_texts[0x06] = std::string{char(FUNC_MARK_ARG1), char(88), char(7)};
+    page_key_texts[0x07] = "word";
+    EXPECT_EQ(GetKeyFunction(0x05), 'q');
+    EXPECT_EQ(GetKeyFunction(0x06), 0xFF);
+    EXPECT_EQ(fn_code, 88);
+    EXPECT_EQ(fn_par[0], 7);
+    EXPECT_EQ(GetKeyFunction(0x07), 'w');
+    EXPECT_EQ(GetKeyFunction(0x08), 0xFF) << "no text";
+    EXPECT_EQ(fn_code, 0);
+}
+
+TEST_F(KeyFuncTest, DeleteLastSelectionTakesBackAWholeStoredMessage) {
+    Play("hi ");
+    Play("big dog");
+    output_kind = 2;
+    last_seq_result = 2;
+    DeleteLastSelection();
+    EXPECT_EQ(Shown(), "hi ");
+}
+
+TEST_F(KeyFuncTest, DeleteLastSelectionOtherwiseDeletesOneCharacter) {
+    status.SpCom.SetClamped(0);
+    Play("abc");
+    DeleteLastSelection();
+    EXPECT_EQ(Shown(), "ab");
+}
+
+}  // namespace
