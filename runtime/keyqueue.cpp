@@ -2,6 +2,7 @@
 #include "runtime/keyqueue.h"
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 #include "menus/menu.h"
@@ -15,6 +16,7 @@
 #include "runtime/main.h"
 #include "runtime/sysmsg.h"
 #include "runtime/timers.h"
+#include "runtime/timetext.h"
 #include "screen/keytable.h"
 #include "standins/devmenus.h"
 #include "standins/links.h"
@@ -53,6 +55,10 @@ int key_timer = -1;
 // The key whose auditory prompt was spoken last (direct selection with auditory prompts); -1 none.
 int prompt_key = -1;
 std::atomic<bool> return_when_idle{false};
+// The clock on the status strip is checked once a second.
+constexpr int CLOCK_CHECK_UNITS = 100;
+int clock_timer = -1;
+char shown_clock_text[TIME_TEXT_SIZE] = "";
 
 // {first delay, repeat period} in 10 ms units, by status.AutoRepeat.
 constexpr int AUTO_REPEAT_TIMES[22][2] = {
@@ -183,6 +189,23 @@ bool bAcceptedByWait(int key, int flags) {
     }
 }
 
+// Redraws the clock when its text changed and nothing covers it.
+void RefreshClock() {
+    if (clock_timer < 0) {
+        clock_timer = AllocTimer();
+        if (clock_timer >= 0) StartTimer(clock_timer, CLOCK_CHECK_UNITS);
+        return;
+    }
+    if (!bTimerExpired(clock_timer)) return;
+    char text[TIME_TEXT_SIZE];
+    FormatTimeDate(TIME_TEXT_CLOCK, text);
+    if (std::strcmp(text, shown_clock_text) != 0 && !in_menu && !wp_visible) {
+        DrawClock();
+        std::memcpy(shown_clock_text, text, sizeof(text));
+    }
+    RestartTimer(clock_timer);
+}
+
 }  // namespace
 
 int PushKeyEvent(int code, int bFromPc) {
@@ -309,6 +332,7 @@ int PumpMessage(int, int bWait) {
 
 int RunIdleTasks(int bPump) {
     if (bPump) PumpMessage(50, 1);
+    RefreshClock();
     if (!scan_paused) DispatchSwitchEvent();
     return 0;
 }
@@ -351,6 +375,8 @@ void ResetKeyQueue() {
     last_key = 0;
     prompt_key = -1;
     key_timer = -1;
+    clock_timer = -1;
+    shown_clock_text[0] = 0;
     user_activity = 0;
     key_event.Reset();
 }

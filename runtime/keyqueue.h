@@ -112,7 +112,8 @@ short WaitForKey(int flags);
 // One step of the message pump: 1 when a message was handled, 0 when none was pending (also off the main
 // thread, where nothing is pumped). With bWait it waits up to 50 ms for one.
 int PumpMessage(int ignored, int bWait);
-// The idle work of every wait: with bPump one pump step, then the switch events. Returns 0.
+// The idle work of every wait: with bPump one pump step, then the clock on the status strip (redrawn when
+// its text changed) and the switch events. Returns 0.
 int RunIdleTasks(int bPump);
 // Lets the pending input settle, then empties the ring.
 void DrainPendingInput();
