@@ -219,6 +219,7 @@ CmdRunResult RunSection(CmdModule* module, const std::vector<CmdCell>& input, in
 void WriteOutput(CmdModule* module, const std::vector<CmdCell>& cells) {
     CmdGatherer& gatherer = module->gatherer;
     bool leading = true;
+    bool skipped_blank = false;
     bool phonemes = false;
     for (const CmdCell& cell : cells) {
         uint8_t c = cell.character;
@@ -233,8 +234,12 @@ void WriteOutput(CmdModule* module, const std::vector<CmdCell>& cells) {
             phonemes = c == CMD_PHONEMES_START;
             continue;
         }
-        if (leading && (Classes(c) & CMD_CLASS_NON_WORD) && c != '$' && c != '-' && c != '+' && c != '.')
+        if (leading && (Classes(c) & CMD_CLASS_NON_WORD) && c != '$' && c != '-' && c != '+' && c != '.') {
+            skipped_blank |= (Classes(c) & CMD_CLASS_SEPARATOR) != 0;
             continue;
+        }
+        // The blank that ended the last clause's word is kept, so words of two clauses never run together.
+        if (leading && skipped_blank && !gatherer.last_output_blank) cmd_write_word(module, ' ');
         leading = false;
         cmd_write_word(module, phonemes ? static_cast<uint16_t>(TTS_PHONEME_ITEM | c) : c);
         gatherer.last_output_blank = (Classes(c) & CMD_CLASS_SEPARATOR) != 0;
@@ -328,10 +333,17 @@ uint8_t RewriteCharacter(CmdModule* module, uint8_t c) {
     return c;
 }
 
+// Under punctuation mode some, a punctuation character is remembered and becomes a blank, except the
+// closing ones; in e-mail mode a parenthesis after ^, - or : (a smiley) stays, and a header's quotes go.
 uint8_t DropPunctuation(CmdModule* module, uint8_t c) {
+    CmdGatherer& gatherer = module->gatherer;
     if (module->punctuation_mode != 1 || !(Classes(c) & CMD_CLASS_PUNCTUATION)) return c;
+    bool email = (module->mode_flags & CMD_MODE_EMAIL) != 0;
+    uint8_t before = gatherer.cells.empty() ? ' ' : gatherer.cells.back().character;
+    if (email && (c == '(' || c == ')') && (before == '^' || before == '-' || before == ':')) return c;
+    gatherer.last_punctuation = c;
+    if (email && gatherer.email_header && c == '"') return ' ';
     if (std::strchr("\")>\\]}", c)) return c;
-    module->gatherer.last_punctuation = c;
     return ' ';
 }
 

@@ -94,12 +94,21 @@ constexpr CLetterName LETTER_NAMES[] = {
 
 using CLetterTable = std::array<std::basic_string<uint8_t>, 256>;
 
+// The plain letter of each accented capital 0xC0..0xDE (Windows-1252); the small letters are 32 above.
+constexpr char ACCENTED_BASES[] = "aaaaaaaceeeeiiiidnooooo_ouuuuy";
+
 CLetterTable BuildLetterTable() {
     CLetterTable table;
     for (const CLetterName& name : LETTER_NAMES) {
         table[name.character] = cmd_parse_phoneme_text(name.phonemes);
         if (name.character >= 'a' && name.character <= 'z')
             table[static_cast<uint8_t>(name.character - 'a' + 'A')] = table[name.character];
+    }
+    for (int i = 0; ACCENTED_BASES[i] != 0; ++i) {
+        if (ACCENTED_BASES[i] == '_') continue;  // the multiplication and division signs
+        const auto& base = table[static_cast<uint8_t>(ACCENTED_BASES[i])];
+        table[static_cast<uint8_t>(0xC0 + i)] = base;
+        table[static_cast<uint8_t>(0xE0 + i)] = base;
     }
     return table;
 }

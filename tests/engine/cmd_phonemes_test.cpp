@@ -23,4 +23,7 @@ TEST(CmdPhonemes, EveryLetterDigitAndSymbolHasAName) {
         EXPECT_NE(cmd_letter_string(static_cast<uint8_t>(c))[0], 0) << static_cast<char>(c);
     EXPECT_EQ(std::basic_string<uint8_t>(cmd_letter_string('B')), (std::basic_string<uint8_t>{46, 103, 1}));
     EXPECT_EQ(cmd_letter_string(7)[0], 0);
+    EXPECT_EQ(std::basic_string<uint8_t>(cmd_letter_string(0xE9)), cmd_letter_string('e'));  // e acute
+    EXPECT_EQ(std::basic_string<uint8_t>(cmd_letter_string(0xD1)), cmd_letter_string('n'));  // N tilde
+    EXPECT_EQ(cmd_letter_string(0xF7)[0], 0);                                                // division sign
 }
