@@ -119,6 +119,29 @@ TEST(CmdRules, BadSourcesAreRefusedWithTheirLine) {
     }
 }
 
+// Damaged rule sources are refused or compile to rules that run; nothing crashes or hangs.
+TEST(CmdRules, DamagedSourcesNeverCrash) {
+    const std::string source = cmd_rule_source;
+    const std::string SYMBOLS = "\"()[]{}!*|$:-> R1234567890abc\n";
+    uint32_t seed = 99;
+    for (int round = 0; round < 300; ++round) {
+        std::string damaged = source;
+        for (int i = 0; i < 3; ++i) {
+            seed = seed * 1103515245 + 12345;
+            size_t at = (seed >> 8) % damaged.size();
+            damaged[at] = SYMBOLS[(seed >> 20) % SYMBOLS.size()];
+        }
+        if (round % 3 == 0) damaged.resize((seed >> 4) % damaged.size());
+        CmdRuleSet rules;
+        std::string error;
+        if (!cmd_compile_rules(damaged, &rules, &error)) continue;
+        CmdRunContext context;
+        context.mode_bits = 0xFFFF;
+        for (int section = 0; section < 3; ++section)
+            par_process_input(rules, Cells(" a&b joe@x.com (etc.), 12x w/ Mr. 3.5 !?"), context, section);
+    }
+}
+
 TEST(CmdGathering, ALongClauseIsCutAtItsLastWord) {
     CCmdHarness harness;
     std::string text;
