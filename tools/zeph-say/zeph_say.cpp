@@ -1,17 +1,23 @@
 // zeph-say: speaks text through the speech engine (in-text commands included).
 //
 //   zeph-say [-o FILE.wav] [--bench] [TEXT...]
+//   zeph-say --phonemes [WORD...]
 // Without TEXT it reads standard input, one utterance per line. -o writes the sound into FILE.wav as fast
 // as the engine runs; --bench prints how many seconds of audio the engine made per second of CPU time.
+// --phonemes speaks nothing: for each argument (or input line) it prints one line of the phoneme names
+// that the letter-to-sound stage gives, with the main dictionary SPEECH_US.DIC of the working directory
+// or of the build's share/zeph.
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/audio.h"
+#include "speech/engine/ls_runner.h"
 #include "speech/engine/tts_engine.h"
 
 namespace {
@@ -19,11 +25,13 @@ namespace {
 struct Options {
     std::string wav_path;
     bool bench = false;
+    bool phonemes = false;
     std::vector<std::string> words;
 };
 
 void PrintUsage() {
-    std::fprintf(stderr, "usage: zeph-say [-o FILE.wav] [--bench] [TEXT...]\n");
+    std::fprintf(stderr,
+                 "usage: zeph-say [-o FILE.wav] [--bench] [TEXT...]\n       zeph-say --phonemes [WORD...]\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options* options) {
@@ -32,6 +40,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
             options->wav_path = argv[++i];
         } else if (std::strcmp(argv[i], "--bench") == 0) {
             options->bench = true;
+        } else if (std::strcmp(argv[i], "--phonemes") == 0) {
+            options->phonemes = true;
         } else if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
             return false;
         } else {
@@ -56,6 +66,25 @@ std::vector<std::string> Utterances(const Options& options) {
     return utterances;
 }
 
+int PrintPhonemes(const Options& options) {
+    std::filesystem::path main_path = "SPEECH_US.DIC";
+    if (!std::filesystem::exists(main_path))
+        main_path =
+            std::filesystem::canonical("/proc/self/exe").parent_path() / "../share/zeph/SPEECH_US.DIC";
+    TtsDictionary main_dictionary, user_dictionary;
+    if (ls_load_dictionary(&main_dictionary, main_path.string(), true, nullptr) != 0 ||
+        ls_load_dictionary(&user_dictionary, "USER_US.DIC", false, nullptr) != 0) {
+        std::fprintf(stderr, "zeph-say: cannot load the dictionary %s\n", main_path.c_str());
+        return 1;
+    }
+    CLtsRunner runner(&main_dictionary, &user_dictionary);
+    std::vector<std::string> lines = options.words;
+    if (lines.empty()) lines = Utterances(options);
+    for (const std::string& line : lines)
+        std::printf("%s\n", CLtsRunner::PhonemeNames(runner.Run(line)).c_str());
+    return 0;
+}
+
 double CpuSeconds() {
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
@@ -68,6 +97,7 @@ int main(int argc, char** argv) {
         PrintUsage();
         return 2;
     }
+    if (options.phonemes) return PrintPhonemes(options);
     if (!options.wav_path.empty()) {
         std::remove(options.wav_path.c_str());
         plat::SelectAudioBackend("wav:" + options.wav_path);

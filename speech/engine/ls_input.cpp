@@ -1,0 +1,298 @@
+// Letter-to-sound input and output: reading items from the LTS pipe, gathering words, the punctuation
+// after a word, the single writer into the PH pipe and the clause's form classes.
+#include <cstdio>
+
+#include "speech/engine/ls_state.h"
+#include "speech/engine/tts_state.h"
+
+namespace {
+
+constexpr uint16_t TAG_MASK = 0x1F00;
+constexpr uint16_t MODE_ITEM = 0x1F04;
+constexpr uint16_t RESET_ITEM = 0x1F12;
+constexpr uint16_t SYNC_ITEM = 0x1F0A;
+
+bool IsControl(uint16_t word) {
+    return (word & TAG_MASK) == LS_CONTROL_ITEM;
+}
+
+uint16_t Head(uint16_t word) {
+    return static_cast<uint16_t>(word & 0x1FFF);
+}
+
+std::vector<uint16_t> ReadItem(LtsState* state) {
+    uint16_t item[4] = {};
+    state->busy.reset();
+    if (!wait_pipe_data(state->engine->lts_pipe)) throw LtsPipeKilled{};
+    state->busy.emplace(state->engine);
+    uint32_t length = read_pipe(state->engine->lts_pipe, item, PIPE_PACKET);
+    if (length == 0) throw LtsPipeKilled{};
+    return std::vector<uint16_t>(item, item + length);
+}
+
+void ApplyMode(LtsState* state, const std::vector<uint16_t>& item) {
+    uint16_t operation = item.size() > 1 ? item[1] : 0xFFFF;
+    uint16_t value = item.size() > 2 ? item[2] : 0;
+    switch (operation) {
+        case 0:
+            state->mode_bits |= value;
+            break;
+        case 1:
+            state->mode_bits &= ~static_cast<uint32_t>(value);
+            break;
+        case 2:
+            state->mode_bits = value | (state->mode_bits & LS_MODE_LTS);
+            break;
+        case 3:
+            state->pronounce_flags |= LS_PRONOUNCE_ALTERNATE;
+            break;
+        case 4:
+            state->pronounce_flags |= LS_PRONOUNCE_NAME;
+            state->name_words = 0;
+            break;
+        case 5:
+            state->pronounce_flags |= LS_PRONOUNCE_PRIMARY;
+            break;
+        default:
+            break;
+    }
+    state->decimal_separator = state->mode_bits & LS_MODE_EUROPE ? ',' : '.';
+    state->thousands_separator = state->mode_bits & LS_MODE_EUROPE ? '.' : ',';
+}
+
+// The next item from the pipe, after the mode and reset controls that the stage handles itself.
+std::vector<uint16_t> NextItem(LtsState* state) {
+    for (;;) {
+        std::vector<uint16_t> item = ReadItem(state);
+        uint16_t head = Head(item[0]);
+        if (state->engine->discard) {
+            state->discarding = true;
+            if (head != SYNC_ITEM && head != LS_CLAUSE_END) continue;
+        }
+        if (head == RESET_ITEM) {
+            ls_write_ph_items(state, item.data(), static_cast<uint32_t>(item.size()));
+        } else if (head == MODE_ITEM) {
+            ApplyMode(state, item);
+        } else {
+            return item;
+        }
+    }
+}
+
+void SetCurrent(LtsState* state, const std::vector<uint16_t>& item) {
+    state->input_length = static_cast<uint32_t>(item.size());
+    for (uint32_t i = 0; i < 4; ++i)
+        state->input[i] = i < item.size() ? item[i] : 0;
+}
+
+// After a reset, or input discarded up to a sync, the word in progress is dropped: the loop starts over
+// with the current item.
+void RestartAfterReset(LtsState* state) {
+    int request = state->reset_request.exchange(0);
+    if (request == 2) {
+        state->mode_bits = LS_MODE_LTS;
+        state->pronounce_flags = 0;
+        state->decimal_separator = '.';
+        state->thousands_separator = ',';
+    }
+    if (!state->discarding && request == 0) return;
+    state->discarding = false;
+    throw LtsRestart{};
+}
+
+void StoreCharacter(LtsState* state, uint16_t character) {
+    if (state->word_length < LS_WORD_CELLS - 1) state->word[state->word_length++] = {character, 0};
+}
+
+}  // namespace
+
+void ls_read_input(LtsState* state) {
+    std::vector<uint16_t> item;
+    if (!state->ahead.empty()) {
+        item = std::move(state->ahead.front());
+        state->ahead.pop_front();
+    } else {
+        item = NextItem(state);
+    }
+    SetCurrent(state, item);
+    RestartAfterReset(state);
+}
+
+uint16_t ls_peek_input(LtsState* state, size_t ahead_index) {
+    while (state->ahead.size() <= ahead_index) {
+        std::vector<uint16_t> item = NextItem(state);
+        if (state->discarding || state->reset_request.load()) {
+            state->ahead.clear();
+            SetCurrent(state, item);
+            RestartAfterReset(state);
+        }
+        state->ahead.push_back(std::move(item));
+    }
+    return Head(state->ahead[ahead_index][0]);
+}
+
+void ls_next_input(LtsState* state) {
+    ls_read_input(state);
+}
+
+uint16_t ls_current(const LtsState* state) {
+    return Head(state->input[0]);
+}
+
+void ls_forward_control(LtsState* state) {
+    uint16_t words[4];
+    for (uint32_t i = 0; i < 4; ++i)
+        words[i] = state->input[i];
+    words[0] = static_cast<uint16_t>((words[0] & 0x9FFF) | ((state->input_length - 1) << 13));
+    ls_write_ph_items(state, words, state->input_length);
+}
+
+void ls_write_ph_items(LtsState* state, const uint16_t* words, uint32_t count) {
+    if (state->capture) {
+        uint16_t head = Head(words[0]);
+        int code = head & 0xFF;
+        std::string& capture = *state->capture;
+        if ((head & TAG_MASK) == LS_PHONEME_ITEM && capture.size() + 4 < state->capture_limit) {
+            if (code < LS_PHONEME_COUNT)
+                capture += ls_phoneme_name(code) + " ";
+            else if (code >= 101 && code <= 107)
+                capture += std::string(1, " =`'\"/\\/"[code - 100]) + " ";
+        }
+    }
+    if (state->engine && !state->engine->discard) write_pipe(state->engine->ph_pipe, words, count);
+}
+
+uint32_t& ls_current_form_class(LtsState* state) {
+    return state->form_classes[state->form_count];
+}
+
+void ls_emit_phoneme(LtsState* state, int code) {
+    if (state->form_count != state->form_reported && state->form_count != 0) {
+        uint32_t mask = ls_current_form_class(state);
+        const uint16_t item[3] = {0x5F17, static_cast<uint16_t>(mask >> 16),
+                                  static_cast<uint16_t>(mask & 0xFFFF)};
+        ls_write_ph_items(state, item, 3);
+        state->form_reported = state->form_count;
+    }
+    state->last_phoneme = code;
+    uint16_t word = static_cast<uint16_t>(LS_PHONEME_ITEM + (code & 0xFF));
+    ls_write_ph_items(state, &word, 1);
+}
+
+void ls_emit_string(LtsState* state, const uint8_t* codes) {
+    for (; *codes; ++codes)
+        ls_emit_phoneme(state, *codes);
+}
+
+void ls_emit_codes(LtsState* state, std::initializer_list<uint8_t> codes) {
+    for (uint8_t code : codes)
+        ls_emit_phoneme(state, code);
+}
+
+void ls_start_form_clause(LtsState* state) {
+    state->form_count = 0;
+    state->form_reported = -1;
+    state->clause_open = false;
+    state->question_clause = false;
+}
+
+void ls_gather_word(LtsState* state) {
+    state->word_length = 0;
+    for (;;) {  // blanks and controls before the word
+        uint16_t current = ls_current(state);
+        if (IsControl(state->input[0])) {
+            ls_forward_control(state);
+        } else if (current == 10 || current == 12 || current == 13 || current == ' ' || current == 0xA0 ||
+                   (current < 256 && ls_gather_class(static_cast<uint8_t>(current)) == GATHER_IGNORED)) {
+        } else if (current < 256 &&
+                   (ls_gather_class(static_cast<uint8_t>(current)) & 0x0F) == GATHER_BACKSPACE) {
+        } else {
+            break;
+        }
+        ls_next_input(state);
+    }
+    for (;;) {
+        uint16_t current = ls_current(state);
+        if (IsControl(state->input[0]) || current > 255) break;
+        uint8_t klass = ls_gather_class(static_cast<uint8_t>(current)) & 0x0F;
+        if (klass == GATHER_BLANK) break;
+        if (klass == GATHER_BACKSPACE) {
+            if (state->word_length > 0) --state->word_length;
+        } else if (klass == GATHER_CLAUSE) {
+            uint16_t next = ls_peek_input(state, 0);
+            uint8_t next_class = next < 256 ? ls_gather_class(static_cast<uint8_t>(next)) & 0x0F : 0;
+            bool keeps = next < 256 && (next_class == GATHER_WORD || next_class == GATHER_CLAUSE ||
+                                        next_class == GATHER_BACKSPACE);
+            if (!keeps && state->word_length > 0) break;
+            StoreCharacter(state, current);
+            if (!keeps) {
+                ls_next_input(state);
+                break;
+            }
+        } else if (klass == GATHER_WORD) {
+            StoreCharacter(state, current);
+        }
+        ls_next_input(state);
+    }
+    state->word[state->word_length] = {};
+}
+
+void ls_punctuation(LtsState* state) {
+    uint16_t current = ls_current(state);
+    if (IsControl(state->input[0])) return;
+    uint8_t symbol = 0;
+    bool closes = false;
+    switch (current) {
+        case '\t':
+        case ',':
+        case ':':
+        case ';':
+            symbol = SYM_COMMA;
+            ls_start_form_clause(state);
+            break;
+        case 10:
+        case 12:
+        case 13:
+        case ' ':
+        case 0xA0:
+            symbol = state->mode_bits & LS_MODE_SPELL ? SYM_COMMA : SYM_WORD;
+            break;
+        case LS_CLAUSE_END: {
+            ls_start_form_clause(state);
+            const uint16_t item = LS_CONTROL_ITEM + CTL_BREATH_BREAK;
+            ls_write_ph_items(state, &item, 1);
+            break;
+        }
+        case '!':
+            symbol = SYM_EXCLAIM;
+            closes = true;
+            break;
+        case '.':
+            symbol = SYM_PERIOD;
+            closes = true;
+            break;
+        case '?':
+            symbol = state->question_clause ? SYM_PERIOD : SYM_QUESTION;
+            closes = true;
+            break;
+        default:
+            break;
+    }
+    if (symbol) ls_emit_phoneme(state, symbol);
+    if (closes) {
+        if (state->log_forms) ls_report_form_classes(state);
+        ls_start_form_clause(state);
+    }
+}
+
+void ls_report_form_classes(LtsState* state) {
+    std::string report = "\n[:form ";
+    for (int index = 1; index <= state->form_count; ++index) {
+        uint32_t mask = state->form_classes[index];
+        if (mask == 0) report += "\n  " + std::to_string(index) + " : unknown. \n";
+        for (int bit = 0; bit < 32; ++bit)
+            if (mask & (1u << bit)) report += std::string(ls_form_class_name(bit)) + " fc ";
+    }
+    report += "]\n";
+    std::fputs(report.c_str(), stderr);
+}

@@ -1,0 +1,404 @@
+// Dictionary lookup of the letter-to-sound stage: the user and main dictionaries (binary search, the
+// capitalisation twins, the homograph choice) and suffix stripping.
+#include <cstring>
+
+#include "speech/engine/ls_state.h"
+
+namespace {
+
+constexpr int LOOK_HIT = 1;
+constexpr int LOOK_HIGHER = 0xFFFF;
+constexpr int LOOK_LOWER = 0xFFFE;
+
+struct DictEntry {
+    uint32_t mask = 0;
+    const uint8_t* spelling = nullptr;
+    const uint8_t* pronunciation = nullptr;
+};
+
+DictEntry EntryAt(const TtsDictionary& dictionary, uint32_t index) {
+    const uint8_t* bytes = dictionary.GetEntry(index);
+    DictEntry entry;
+    entry.mask = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    entry.spelling = bytes + 4;
+    entry.pronunciation = entry.spelling + std::strlen(reinterpret_cast<const char*>(entry.spelling)) + 1;
+    return entry;
+}
+
+bool IsLower(uint8_t c) {
+    return (ls_char_class(c) & LS_CHAR_LOWER) != 0;
+}
+
+bool CharMatches(uint8_t entry, uint8_t word) {
+    return entry == word || (IsLower(entry) && ls_upper(entry) == word);
+}
+
+int WhereToLook(const uint8_t* entry, const uint8_t* word) {
+    size_t i = 0;
+    while (word[i] && ls_upper(entry[i]) == ls_upper(word[i]))
+        ++i;
+    if (word[i] == 0 && entry[i] == 0) return LOOK_HIGHER;
+    return ls_upper(entry[i]) >= ls_upper(word[i]) ? LOOK_LOWER : LOOK_HIGHER;
+}
+
+// Compares entry `index` with the lookup buffer; *period is set for a hit that used a trailing period.
+int Dlook(const TtsDictionary& dictionary, int64_t index, const std::string& lookup, bool abbreviation,
+          bool* period) {
+    int64_t count = dictionary.GetEntryCount();
+    if (index < 0) return LOOK_HIGHER;
+    if (index >= count) return LOOK_LOWER;
+    const uint8_t* spelling = EntryAt(dictionary, static_cast<uint32_t>(index)).spelling;
+    const auto* word = reinterpret_cast<const uint8_t*>(lookup.c_str());
+    for (size_t i = 0;; ++i) {
+        if (spelling[i] == 0 && word[i] == 0) return LOOK_HIT;
+        if (word[i] == 0) {
+            if (abbreviation && spelling[i] == '.' && spelling[i + 1] == 0) {
+                *period = true;
+                return LOOK_HIT;
+            }
+            return LOOK_LOWER;
+        }
+        if (spelling[i] == 0) return LOOK_HIGHER;
+        if (CharMatches(spelling[i], word[i])) continue;
+        if (index == 0) return LOOK_HIGHER;
+        if (index == count - 1) return LOOK_LOWER;
+        return WhereToLook(spelling, word);
+    }
+}
+
+// Binary probe, then a crawl to the neighbours; the index of the hit or -1.
+int64_t FindEntry(const TtsDictionary& dictionary, const std::string& lookup, bool abbreviation,
+                  bool* period) {
+    int64_t count = dictionary.GetEntryCount();
+    int64_t probe = count / 2;
+    int64_t step = count / 4;
+    int look = Dlook(dictionary, probe, lookup, abbreviation, period);
+    while (look != LOOK_HIT && step > 0) {
+        probe += look == LOOK_HIGHER ? step : -step;
+        step /= 2;
+        look = Dlook(dictionary, probe, lookup, abbreviation, period);
+    }
+    while (look == LOOK_HIGHER)
+        look = Dlook(dictionary, ++probe, lookup, abbreviation, period);
+    while (look == LOOK_LOWER)
+        look = Dlook(dictionary, --probe, lookup, abbreviation, period);
+    return look == LOOK_HIT ? probe : -1;
+}
+
+bool SameSpelling(const TtsDictionary& dictionary, int64_t a, int64_t b) {
+    int64_t count = dictionary.GetEntryCount();
+    if (a < 0 || b < 0 || a >= count || b >= count) return false;
+    return std::strcmp(
+               reinterpret_cast<const char*>(EntryAt(dictionary, static_cast<uint32_t>(a)).spelling),
+               reinterpret_cast<const char*>(EntryAt(dictionary, static_cast<uint32_t>(b)).spelling)) == 0;
+}
+
+int64_t ChooseCapitalTwin(const TtsDictionary& dictionary, int64_t hit, const std::string& lookup,
+                          bool abbreviation) {
+    const auto* word = reinterpret_cast<const uint8_t*>(lookup.c_str());
+    bool capitalised = (ls_char_class(word[0]) & LS_CHAR_UPPER) && word[1] && IsLower(word[1]);
+    uint8_t first = EntryAt(dictionary, static_cast<uint32_t>(hit)).spelling[0];
+    bool entry_upper = (ls_char_class(first) & LS_CHAR_UPPER) != 0;
+    if (capitalised == entry_upper) return hit;
+    int64_t neighbour = capitalised ? hit - 1 : hit + 1;
+    bool period = false;
+    return Dlook(dictionary, neighbour, lookup, abbreviation, &period) == LOOK_HIT ? neighbour : hit;
+}
+
+struct HomographRow {
+    uint32_t this_word, context, prefer, avoid;
+};
+
+constexpr HomographRow HOMOGRAPH_ROWS[27] = {{FC_ED, 0, 0, FC_NOUN},
+                                             {FC_ED, FC_ART, FC_ADJ, 0},
+                                             {FC_ING, 0, 0, FC_NOUN},
+                                             {FC_ING, FC_ART, FC_ADJ, 0},
+                                             {FC_ADV, 0, FC_ADJ, 0},
+                                             {FC_ADJ | FC_VERB, 0, 0, FC_NOUN},
+                                             {FC_NOUN | FC_VERB, 0, 0, FC_ADJ},
+                                             {FC_ADJ | FC_NOUN, 0, 0, FC_VERB},
+                                             {0, FC_BEV, FC_ADJ, 0},
+                                             {0, FC_INTR, FC_VERB, 0},
+                                             {0, FC_TO, FC_VERB, 0},
+                                             {0, FC_WHO, 0, FC_NOUN},
+                                             {0, FC_HAVE, FC_ED, 0},
+                                             {0, FC_BEV, FC_ED, 0},
+                                             {0, FC_BE, FC_ED, 0},
+                                             {0, FC_AUX, FC_VERB, 0},
+                                             {0, FC_HAVE, FC_VERB, 0},
+                                             {0, FC_BEV, FC_VERB, 0},
+                                             {0, FC_BE, FC_VERB, 0},
+                                             {0, FC_PRON, FC_VERB, 0},
+                                             {0, FC_PREP, 0, FC_VERB},
+                                             {0, FC_ART, 0, FC_VERB},
+                                             {0, FC_ART, FC_NOUN, 0},
+                                             {0, FC_ADJ, 0, FC_VERB},
+                                             {0, FC_ADJ, FC_NOUN, 0},
+                                             {0, FC_VERB, FC_NOUN, 0},
+                                             {0, FC_POS, FC_NOUN, 0}};
+
+bool ContextHolds(const LtsState* state, uint32_t context) {
+    if (context == 0) return true;
+    int index = state->form_count;
+    uint32_t previous = index > 1 ? state->form_classes[index - 1] : 0;
+    if (previous == 0) previous = FC_NOUN;
+    if (previous & context) return true;
+    return index >= 3 && (previous & FC_ADV) && (state->form_classes[index - 2] & context);
+}
+
+// Picks one of a twin pair (first, first + 1) by the pronounce flags, the clause position and the rows.
+int64_t ChooseHomograph(LtsState* state, const TtsDictionary& dictionary, int64_t hit) {
+    int64_t first = SameSpelling(dictionary, hit - 1, hit) ? hit - 1 : hit;
+    int64_t second = first + 1;
+    if (!SameSpelling(dictionary, first, second)) return hit;
+    if (&dictionary == state->main_dictionary) {
+        uint32_t mask = EntryAt(dictionary, static_cast<uint32_t>(second)).mask;
+        if ((mask & FC_CHAR) && !state->homographs_used.count(static_cast<uint32_t>(second))) {
+            state->homographs_used.insert(static_cast<uint32_t>(second));
+            return second;
+        }
+    }
+    if (state->pronounce_flags & LS_PRONOUNCE_PRIMARY) {
+        state->pronounce_flags &= ~LS_PRONOUNCE_PRIMARY;
+        return first;
+    }
+    if (state->pronounce_flags & LS_PRONOUNCE_ALTERNATE) {
+        state->pronounce_flags &= ~LS_PRONOUNCE_ALTERNATE;
+        return second;
+    }
+    if (state->form_count <= 1) return first;
+    uint32_t first_mask = EntryAt(dictionary, static_cast<uint32_t>(first)).mask;
+    uint32_t second_mask = EntryAt(dictionary, static_cast<uint32_t>(second)).mask;
+    uint32_t& current = ls_current_form_class(state);
+    for (const HomographRow& row : HOMOGRAPH_ROWS) {
+        if (row.this_word && (current & row.this_word) != row.this_word) continue;
+        if (!ContextHolds(state, row.context)) continue;
+        int64_t chosen = -1;
+        if (row.prefer && (first_mask & row.prefer))
+            chosen = first;
+        else if (row.prefer && (second_mask & row.prefer))
+            chosen = second;
+        else if (row.avoid && (second_mask & row.avoid))
+            chosen = first;
+        else if (row.avoid && (first_mask & row.avoid))
+            chosen = second;
+        if (chosen < 0) continue;
+        if (row.this_word) current = chosen == first ? first_mask : second_mask;
+        return chosen;
+    }
+    return first;
+}
+
+void SpeakMainEntry(LtsState* state, const DictEntry& entry) {
+    state->pronounce_flags &= ~LS_PRONOUNCE_ALTERNATE;
+    uint32_t& current = ls_current_form_class(state);
+    if (current == 0)
+        current = entry.mask;
+    else if (entry.mask & FC_HOMO)
+        current |= FC_HOMO;
+    if ((entry.mask & FC_CHAR) && (entry.mask & FC_PREP)) ls_emit_phoneme(state, SYM_LEFT_PAREN);
+    uint32_t classes = entry.mask & ~FC_HOMO;
+    if ((((entry.mask & FC_CHAR) && (entry.mask & FC_VERB)) || classes == FC_VERB) && !state->abbreviation)
+        ls_emit_phoneme(state, SYM_PHRASE);
+    ls_emit_string(state, entry.pronunciation);
+}
+
+int FindInMain(LtsState* state) {
+    const TtsDictionary& dictionary = *state->main_dictionary;
+    bool period = false;
+    int64_t hit = FindEntry(dictionary, state->lookup, state->abbreviation, &period);
+    if (hit < 0) return 0;
+    hit = ChooseCapitalTwin(dictionary, hit, state->lookup, state->abbreviation);
+    if (EntryAt(dictionary, static_cast<uint32_t>(hit)).mask & FC_HOMO)
+        hit = ChooseHomograph(state, dictionary, hit);
+    SpeakMainEntry(state, EntryAt(dictionary, static_cast<uint32_t>(hit)));
+    return period ? 2 : 1;
+}
+
+int FindInUser(LtsState* state, const std::string& lookup) {
+    const TtsDictionary& dictionary = *state->user_dictionary;
+    int64_t low = 0;
+    int64_t high = static_cast<int64_t>(dictionary.GetEntryCount()) - 1;
+    const auto* word = reinterpret_cast<const uint8_t*>(lookup.c_str());
+    while (low <= high) {
+        int64_t middle = (low + high) / 2;
+        DictEntry entry = EntryAt(dictionary, static_cast<uint32_t>(middle));
+        int look = LOOK_HIT;
+        for (size_t i = 0;; ++i) {
+            if (entry.spelling[i] == 0 && word[i] == 0) break;
+            if (word[i] == 0) {
+                look = LOOK_LOWER;
+                break;
+            }
+            if (entry.spelling[i] == 0) {
+                look = LOOK_HIGHER;
+                break;
+            }
+            if (CharMatches(entry.spelling[i], word[i])) continue;
+            look = ls_upper(entry.spelling[i]) < ls_upper(word[i]) ? LOOK_HIGHER : LOOK_LOWER;
+            break;
+        }
+        if (look == LOOK_HIT) {
+            ls_emit_string(state, entry.pronunciation);
+            return 1;
+        }
+        if (look == LOOK_HIGHER)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return 0;
+}
+
+bool HasEntries(const TtsDictionary* dictionary) {
+    return dictionary && dictionary->GetEntryCount() > 0;
+}
+
+// Root lookup for suffix stripping: user dictionary, then main.
+bool FindRoot(LtsState* state) {
+    if (HasEntries(state->user_dictionary) && FindInUser(state, state->lookup)) return true;
+    return HasEntries(state->main_dictionary) && FindInMain(state) != 0;
+}
+
+// Suffixes: the letters as written, the form class the word takes, the root's possible endings (what
+// replaces the suffix), and the pronunciation of the suffix by the root's last phoneme.
+enum ESuffixSound { SUFFIX_S, SUFFIX_D, SUFFIX_ING, SUFFIX_LY, SUFFIX_NESS };
+
+struct Suffix {
+    const char* letters;
+    uint32_t form_class;
+    const char* root_endings[3];
+    ESuffixSound sound;
+};
+
+constexpr Suffix SUFFIXES[] = {
+    {"'s", FC_POS, {"", nullptr, nullptr}, SUFFIX_S},
+    {"ies", FC_NOUN | FC_VERB, {"y", nullptr, nullptr}, SUFFIX_S},
+    {"es", FC_NOUN | FC_VERB, {"", "e", nullptr}, SUFFIX_S},
+    {"s", FC_NOUN | FC_VERB, {"", nullptr, nullptr}, SUFFIX_S},
+    {"ied", FC_ED, {"y", nullptr, nullptr}, SUFFIX_D},
+    {"ed", FC_ED, {"", "e", nullptr}, SUFFIX_D},
+    {"ing", FC_ING, {"", "e", nullptr}, SUFFIX_ING},
+    {"ly", FC_ADV, {"", nullptr, nullptr}, SUFFIX_LY},
+    {"ness", FC_NOUN, {"", nullptr, nullptr}, SUFFIX_NESS},
+};
+
+void SpeakSuffix(LtsState* state, ESuffixSound sound) {
+    uint16_t features = ls_phoneme_features(state->last_phoneme);
+    switch (sound) {
+        case SUFFIX_S:
+            ls_emit_s_ending(state);
+            break;
+        case SUFFIX_D:
+            if (features & LS_FEAT_ALVEOLAR_STOP)
+                ls_emit_codes(state, {PH_IX, PH_D});
+            else if ((features & (LS_FEAT_CONSONANT | LS_FEAT_VOICED)) == LS_FEAT_CONSONANT)
+                ls_emit_phoneme(state, PH_T);
+            else
+                ls_emit_phoneme(state, PH_D);
+            break;
+        case SUFFIX_ING:
+            ls_emit_codes(state, {PH_IH, PH_NX});
+            break;
+        case SUFFIX_LY:
+            ls_emit_codes(state, {PH_L, PH_IY});
+            break;
+        case SUFFIX_NESS:
+            ls_emit_codes(state, {PH_N, PH_IX, PH_S});
+            break;
+    }
+}
+
+bool EndsWith(const std::string& word, const char* suffix) {
+    size_t length = std::strlen(suffix);
+    if (word.size() <= length + 1) return false;
+    for (size_t i = 0; i < length; ++i)
+        if (ls_lower(static_cast<uint8_t>(word[word.size() - length + i])) != static_cast<uint8_t>(suffix[i]))
+            return false;
+    return true;
+}
+
+// The first vowel letter of the word may not be taken by a suffix.
+bool LeavesVowel(const std::string& root) {
+    for (char c : root)
+        if (ls_char_class(static_cast<uint8_t>(c)) & LS_CHAR_VOWEL) return true;
+    return false;
+}
+
+bool StripSuffix(LtsState* state) {
+    const std::string word = state->lookup;
+    for (const Suffix& suffix : SUFFIXES) {
+        if (!EndsWith(word, suffix.letters)) continue;
+        std::string stem = word.substr(0, word.size() - std::strlen(suffix.letters));
+        for (const char* ending : suffix.root_endings) {
+            if (!ending || !LeavesVowel(stem)) continue;
+            state->lookup = stem + ending;
+            ls_current_form_class(state) = suffix.form_class;
+            if (FindRoot(state)) {
+                SpeakSuffix(state, suffix.sound);
+                state->lookup = word;
+                return true;
+            }
+            ls_current_form_class(state) = 0;
+        }
+    }
+    state->lookup = word;
+    return false;
+}
+
+}  // namespace
+
+bool ls_check_dictionary(const TtsDictionary& dictionary) {
+    const uint32_t count = dictionary.GetEntryCount();
+    for (uint32_t index = 0; index < count; ++index) {
+        size_t start = dictionary.offsets[index];
+        size_t end = index + 1 < count && dictionary.offsets[index + 1] > start
+                         ? dictionary.offsets[index + 1]
+                         : dictionary.data.size();
+        if (start + 4 > end) return false;
+        const uint8_t* first = dictionary.data.data() + start + 4;
+        const uint8_t* last = dictionary.data.data() + end;
+        const uint8_t* spelling_end =
+            static_cast<const uint8_t*>(std::memchr(first, 0, static_cast<size_t>(last - first)));
+        if (!spelling_end || spelling_end == first) return false;
+        if (!std::memchr(spelling_end + 1, 0, static_cast<size_t>(last - spelling_end - 1))) return false;
+    }
+    return true;
+}
+
+void ls_emit_s_ending(LtsState* state) {
+    uint16_t features = ls_phoneme_features(state->last_phoneme);
+    if ((features & (LS_FEAT_CONSONANT | LS_FEAT_SIBILANT)) == (LS_FEAT_CONSONANT | LS_FEAT_SIBILANT))
+        ls_emit_codes(state, {PH_IX, PH_Z});
+    else if ((features & (LS_FEAT_CONSONANT | LS_FEAT_VOICED)) == LS_FEAT_CONSONANT)
+        ls_emit_phoneme(state, PH_S);
+    else
+        ls_emit_phoneme(state, PH_Z);
+}
+
+int ls_lookup_text(LtsState* state, const std::string& text, bool abbreviation) {
+    state->lookup = text;
+    state->abbreviation = abbreviation;
+    int result = 0;
+    if (HasEntries(state->user_dictionary)) {
+        if (abbreviation && FindInUser(state, text + "."))
+            result = 2;
+        else if (FindInUser(state, text))
+            result = 1;
+    }
+    bool single_a = text.size() == 1 && (text[0] == 'a' || text[0] == 'A');
+    if (result == 0 && HasEntries(state->main_dictionary) && !single_a) result = FindInMain(state);
+    if (result == 0 && text.size() >= 3 && StripSuffix(state)) result = 1;
+    state->abbreviation = false;
+    state->lookup_result = result;
+    return result;
+}
+
+int ls_lookup_word(LtsState* state, int first, int end, bool abbreviation) {
+    std::string text;
+    for (int i = first; i < end; ++i)
+        text += static_cast<char>(state->word[i].character & 0xFF);
+    if (text.empty()) return 0;
+    if ((state->say_mode == 2 || state->say_mode == 16) && text.size() > 1) text.resize(1);
+    return ls_lookup_text(state, text, abbreviation);
+}

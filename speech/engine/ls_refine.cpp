@@ -1,0 +1,274 @@
+// Refinement of the letter rules' phoneme list, in order: first allophone step and syllables per chunk,
+// cluster merging, stress placement per chunk, second allophone step over the word.
+#include <algorithm>
+#include <vector>
+
+#include "speech/engine/ls_state.h"
+
+namespace {
+
+constexpr uint16_t MARK_CHUNK = 0x01 | 0x02 | 0x04;
+constexpr uint16_t MARK_SYLLABLE = 0x10;
+constexpr uint16_t MARK_NO_STRESS = 0x20;
+constexpr uint16_t MARK_ONSET = 0x40;
+constexpr uint16_t MARK_FULL_VOWEL = 0x80;
+constexpr int MAX_STRESSED_SYLLABLES = 10;
+
+using Nodes = std::vector<LtsNode>;
+
+bool IsConsonant(const LtsNode& node) {
+    return (ls_phoneme_features(node.phoneme) & LS_FEAT_CONSONANT) && !ls_is_syllabic(node.phoneme);
+}
+
+bool IsVoiceless(const LtsNode& node) {
+    return (ls_phoneme_features(node.phoneme) & (LS_FEAT_CONSONANT | LS_FEAT_VOICED)) == LS_FEAT_CONSONANT;
+}
+
+// 0 none, 1 onset, 2 onset that may take s or sh before it.
+int OnsetValue(uint8_t before, uint8_t after) {
+    auto in = [after](std::initializer_list<uint8_t> list) {
+        return std::find(list.begin(), list.end(), after) != list.end();
+    };
+    switch (before) {
+        case PH_F:
+            return after == PH_R ? 2 : after == PH_L ? 1 : 0;
+        case PH_TH:
+        case PH_D:
+            return in({PH_R, PH_W}) ? 1 : 0;
+        case PH_S:
+            return in({PH_W, PH_L, PH_M, PH_N, PH_F, PH_P, PH_T, PH_K}) ? 1 : 0;
+        case PH_SH:
+            return in({PH_W, PH_R, PH_L, PH_M, PH_N, PH_P, PH_T}) ? 1 : 0;
+        case PH_T:
+            return after == PH_R ? 2 : after == PH_W ? 1 : 0;
+        case PH_K:
+            return in({PH_W, PH_R, PH_L}) ? 2 : 0;
+        case PH_G:
+            return in({PH_W, PH_R, PH_L}) ? 1 : 0;
+        case PH_P:
+            return in({PH_R, PH_L}) ? 2 : 0;
+        case PH_B:
+            return in({PH_R, PH_L}) ? 1 : 0;
+        default:
+            return 0;
+    }
+}
+
+void InsertBefore(Nodes& nodes, size_t at, uint8_t phoneme, uint8_t stress) {
+    LtsNode node{nodes[at].marks, stress, phoneme, 0};
+    nodes[at].marks = 0;
+    nodes.insert(nodes.begin() + static_cast<long>(at), node);
+}
+
+// Chunks: [start, end) runs of nodes up to the next node with a chunk mark.
+std::vector<std::pair<size_t, size_t>> Chunks(const Nodes& nodes) {
+    std::vector<std::pair<size_t, size_t>> chunks;
+    size_t start = 0;
+    for (size_t i = 1; i <= nodes.size(); ++i) {
+        if (i == nodes.size() || (nodes[i].marks & MARK_CHUNK)) {
+            chunks.emplace_back(start, i);
+            start = i;
+        }
+    }
+    return chunks;
+}
+
+// The chunk's final z and d after the consonant before them. Returns the nodes inserted.
+size_t RunAllo1(Nodes& nodes, size_t start, size_t end) {
+    if (end - start < 2) return 0;
+    LtsNode& last = nodes[end - 1];
+    const LtsNode& before = nodes[end - 2];
+    uint16_t features = ls_phoneme_features(before.phoneme);
+    if (last.phoneme == PH_Z &&
+        (features & (LS_FEAT_CONSONANT | LS_FEAT_SIBILANT)) == (LS_FEAT_CONSONANT | LS_FEAT_SIBILANT)) {
+        InsertBefore(nodes, end - 1, PH_IX, 'z');
+        return 1;
+    }
+    if (last.phoneme == PH_Z && IsVoiceless(before)) last.phoneme = PH_S;
+    if (last.phoneme == PH_D && (before.phoneme == PH_T || before.phoneme == PH_D)) {
+        InsertBefore(nodes, end - 1, PH_IX, 'z');
+        return 1;
+    }
+    if (last.phoneme == PH_D && IsVoiceless(before)) last.phoneme = PH_T;
+    return 0;
+}
+
+void RunSyllables(Nodes& nodes, size_t start, size_t end) {
+    size_t previous_vowel_end = start;
+    bool first = true;
+    for (size_t v = start; v < end; ++v) {
+        if (!ls_is_syllabic(nodes[v].phoneme)) continue;
+        size_t onset = v;
+        if (first) {
+            onset = start;
+        } else {
+            if (onset > previous_vowel_end && IsConsonant(nodes[onset - 1]) &&
+                !(nodes[onset].marks & MARK_CHUNK))
+                --onset;
+            if (onset < v && onset > previous_vowel_end && IsConsonant(nodes[onset - 1])) {
+                int value = OnsetValue(nodes[onset - 1].phoneme, nodes[onset].phoneme);
+                if (value > 0) --onset;
+                if (value == 2 && onset > previous_vowel_end &&
+                    (nodes[onset - 1].phoneme == PH_S || nodes[onset - 1].phoneme == PH_SH))
+                    --onset;
+            }
+        }
+        uint8_t stress = nodes[v].stress;
+        for (size_t i = onset; i < v; ++i) {
+            nodes[i].marks |= MARK_ONSET;
+            nodes[i].stress = 'y';
+        }
+        nodes[onset].marks |= MARK_SYLLABLE;
+        nodes[onset].stress = stress;
+        if (onset != v) nodes[v].stress = 'y';
+        previous_vowel_end = v + 1;
+        first = false;
+    }
+}
+
+void MergeClusters(Nodes& nodes) {
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        LtsNode& before = nodes[i - 1];
+        LtsNode& node = nodes[i];
+        if (node.marks & (MARK_CHUNK | MARK_SYLLABLE)) continue;
+        uint8_t merged = 0;
+        if (node.phoneme == PH_L && before.phoneme == PH_EL)
+            merged = PH_EL;
+        else if ((node.phoneme == PH_T && before.phoneme == PH_TH) ||
+                 (node.phoneme == PH_TH && before.phoneme == PH_T))
+            merged = PH_TH;
+        else if ((node.phoneme == PH_S && before.phoneme == PH_SH) ||
+                 (node.phoneme == PH_SH && before.phoneme == PH_S))
+            merged = PH_SH;
+        else if (node.phoneme == before.phoneme && IsConsonant(node))
+            merged = node.phoneme;
+        if (!merged) continue;
+        before.phoneme = merged;
+        before.stress = std::max(before.stress, node.stress);
+        nodes.erase(nodes.begin() + static_cast<long>(i));
+        --i;
+    }
+}
+
+// Prefixes that do not take the stress when more syllables follow.
+const std::vector<std::vector<uint8_t>> UNSTRESSED_PREFIXES = {
+    {PH_B, PH_IH}, {PH_D, PH_IH}, {PH_AX}, {PH_IH, PH_N}, {PH_K, PH_AX, PH_N}, {PH_K, PH_AX, PH_M}};
+
+bool BeginsWithPrefix(const Nodes& nodes, size_t start, size_t end, const std::vector<size_t>& syllables) {
+    if (syllables.size() < 2) return false;
+    for (const auto& prefix : UNSTRESSED_PREFIXES) {
+        if (start + prefix.size() > syllables[1] || end - start < prefix.size()) continue;
+        bool match = true;
+        for (size_t i = 0; i < prefix.size() && match; ++i)
+            match = nodes[start + i].phoneme == prefix[i];
+        if (match && start + prefix.size() == syllables[1]) return true;
+    }
+    return false;
+}
+
+uint8_t VowelOf(const Nodes& nodes, size_t syllable_start, size_t end) {
+    for (size_t i = syllable_start; i < end; ++i)
+        if (ls_is_syllabic(nodes[i].phoneme)) return nodes[i].phoneme;
+    return 0;
+}
+
+size_t DefaultStressed(const Nodes& nodes, const std::vector<size_t>& syllables, size_t end) {
+    size_t s = syllables.size();
+    if (s > 3) {
+        uint8_t last = VowelOf(nodes, syllables[s - 1], end);
+        uint8_t before = VowelOf(nodes, syllables[s - 2], syllables[s - 1]);
+        return last == PH_AX && before == PH_IY ? s - 3 : s - 2;
+    }
+    if (s == 3) return ls_is_syllabic(nodes[syllables[2] - 1].phoneme) ? 1 : 0;
+    if (s == 2) {
+        const LtsNode& first = nodes[syllables[0]];
+        bool short_vowel = first.phoneme == PH_IH || first.phoneme == PH_EH || first.phoneme == PH_AE ||
+                           first.phoneme == PH_AH;
+        bool two_consonants = syllables[0] + 2 < end && IsConsonant(nodes[syllables[0] + 1]) &&
+                              IsConsonant(nodes[syllables[0] + 2]);
+        if (short_vowel && two_consonants) return 1;
+        if (first.phoneme == PH_AE && syllables[0] + 1 == syllables[1]) return 1;
+    }
+    return 0;
+}
+
+void PlaceStress(Nodes& nodes, size_t start, size_t end, uint8_t stress) {
+    std::vector<size_t> syllables;
+    for (size_t i = start; i < end; ++i)
+        if (nodes[i].marks & MARK_SYLLABLE) syllables.push_back(i);
+    if (syllables.empty() || syllables.size() > MAX_STRESSED_SYLLABLES) return;
+    size_t chosen = syllables.size();
+    for (size_t k = 0; k < syllables.size() && chosen == syllables.size(); ++k)
+        if (nodes[syllables[k]].stress > '{') chosen = k;
+    if (chosen < syllables.size()) {
+        uint8_t given = nodes[syllables[chosen]].stress;
+        if (given == '}' && chosen >= 1) chosen -= 1;
+        if (given == '~' && chosen >= 2) chosen -= 2;
+    } else if (BeginsWithPrefix(nodes, start, end, syllables)) {
+        nodes[syllables[0]].marks |= MARK_NO_STRESS;
+        chosen = 1;
+    } else {
+        chosen = DefaultStressed(nodes, syllables, end);
+    }
+    for (size_t k = 0; k < syllables.size(); ++k) {
+        LtsNode& syllable = nodes[syllables[k]];
+        if (k == chosen) {
+            syllable.stress = stress;
+            syllable.marks |= MARK_FULL_VOWEL;
+        } else if (syllable.stress == 'y' || syllable.stress > '{') {
+            size_t distance = k > chosen ? k - chosen : chosen - k;
+            syllable.stress = k < chosen && distance == 2 ? '{' : 'z';
+            if (distance % 2 == 0) syllable.marks |= MARK_FULL_VOWEL;
+        }
+    }
+}
+
+bool ChunkEndAfter(const Nodes& nodes, size_t i) {
+    return i + 1 >= nodes.size() || (nodes[i + 1].marks & MARK_CHUNK);
+}
+
+void RunAllo2(Nodes& nodes) {
+    uint8_t stress = 'y';
+    uint16_t syllable_marks = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].marks & MARK_SYLLABLE) {
+            stress = nodes[i].stress;
+            syllable_marks = nodes[i].marks;
+        }
+        if (stress == 'z' && !(syllable_marks & MARK_FULL_VOWEL) && nodes[i].second)
+            nodes[i].phoneme = nodes[i].second;
+    }
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        LtsNode& node = nodes[i];
+        LtsNode& next = nodes[i + 1];
+        bool next_starts = (next.marks & (MARK_SYLLABLE | MARK_CHUNK)) != 0;
+        if ((node.phoneme == PH_AX || node.phoneme == PH_IX) && next.phoneme == PH_L &&
+            ChunkEndAfter(nodes, i + 1) && !next_starts) {
+            node.phoneme = PH_EL;
+            nodes.erase(nodes.begin() + static_cast<long>(i) + 1);
+        } else if (node.phoneme == PH_AX && next.phoneme == PH_R && !next_starts) {
+            node.phoneme = PH_RR;
+            nodes.erase(nodes.begin() + static_cast<long>(i) + 1);
+        } else if (node.phoneme == PH_N && (next.phoneme == PH_K || next.phoneme == PH_G) && !next_starts) {
+            node.phoneme = PH_NX;
+        }
+    }
+}
+
+}  // namespace
+
+void ls_refine_phonemes(LtsState* state) {
+    Nodes& nodes = state->nodes;
+    if (nodes.empty()) return;
+    for (size_t c = 0;; ++c) {
+        auto chunks = Chunks(nodes);
+        if (c >= chunks.size()) break;
+        size_t inserted = RunAllo1(nodes, chunks[c].first, chunks[c].second);
+        RunSyllables(nodes, chunks[c].first, chunks[c].second + inserted);
+    }
+    MergeClusters(nodes);
+    auto chunks = Chunks(nodes);
+    for (size_t c = 0; c < chunks.size(); ++c)
+        PlaceStress(nodes, chunks[c].first, chunks[c].second, c == 0 ? '|' : '{');
+    RunAllo2(nodes);
+}

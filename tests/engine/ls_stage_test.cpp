@@ -1,0 +1,214 @@
+// The letter-to-sound stage between its pipes: text characters in, phoneme items out.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "speech/engine/ls_runner.h"
+#include "speech/engine/ls_state.h"
+
+namespace {
+
+struct WordEntry {
+    uint32_t mask;
+    std::string spelling;
+    std::string pronunciation;  // arpabet names, ' for the primary stress
+};
+
+std::string Codes(const std::string& names) {
+    std::istringstream words(names);
+    std::string codes;
+    for (std::string name; words >> name;)
+        codes += static_cast<char>(name == "'" ? SYM_PRIMARY : ls_phoneme_code(name));
+    return codes;
+}
+
+// Entries must be given in dictionary order (upper-cased spelling, capitalised twin first).
+TtsDictionary MakeDictionary(const std::vector<WordEntry>& entries) {
+    TtsDictionary dictionary;
+    for (const WordEntry& entry : entries) {
+        dictionary.offsets.push_back(static_cast<uint32_t>(dictionary.data.size()));
+        for (int shift = 0; shift < 32; shift += 8)
+            dictionary.data.push_back(static_cast<uint8_t>(entry.mask >> shift));
+        std::string text = entry.spelling + '\0' + Codes(entry.pronunciation) + '\0';
+        dictionary.data.insert(dictionary.data.end(), text.begin(), text.end());
+    }
+    dictionary.loaded = true;
+    return dictionary;
+}
+
+const std::vector<WordEntry> WORDS = {
+    {FC_ART, "a", "ax"},
+    {FC_HOMO | FC_NOUN, "bass", "b ' ae s"},
+    {FC_HOMO | FC_CHAR | FC_ADJ, "bass", "b ' ey s"},
+    {FC_ADV, "etc.", "eh t s ' eh t rr ax"},
+    {FC_NOUN | FC_VERB, "hello", "hx ax l ' ow"},
+    {FC_HOMO | FC_ADJ, "live", "l ' ay v"},
+    {FC_HOMO | FC_VERB, "live", "l ' ih v"},
+    {FC_HOMO | FC_ADJ, "Polish", "p ' ow l ih sh"},
+    {FC_HOMO | FC_VERB, "polish", "p ' aa l ih sh"},
+    {FC_ART, "the", "dh ax"},
+    {FC_TO, "to", "t uw"},
+    {FC_NOUN, "world", "w ' rr l d"},
+};
+
+class LsStage : public ::testing::Test {
+protected:
+    std::string Names(const std::string& text) { return CLtsRunner::PhonemeNames(m_runner.Run(text)); }
+    TtsDictionary m_main = MakeDictionary(WORDS);
+    TtsDictionary m_user;
+    CLtsRunner m_runner{&m_main, &m_user};
+};
+
+TEST_F(LsStage, TextBecomesPhonemeNames) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"hello world", "hx ax l ow w rr l d"},
+        {"HELLO", "hx ax l ow"},
+        {"\bhel\bllo", "hx ax l ow"},  // a backspace at the start takes nothing back
+        {"queen", "k w iy n"},
+        {"a", "ax"},
+        {"0", "z iy r ow"},
+        {"007", "z iy r ow z iy r ow s eh v ax n"},
+        {"105", "w ah n hx ah n d r ax d eh n d f ay v"},
+        {"1,000,005", "w ah n m ih l yx ax n eh n d f ay v"},
+        {"1,100,000", "w ah n m ih l yx ax n w ah n hx ah n d r ax d th aw z ax n d"},
+        {"1984", "n ay n t iy n ey t iy f or"},
+        {"1900", "n ay n t iy n hx ah n d r ax d"},
+        {"2000", "t uw th aw z ax n d"},
+        {"2005", "t w eh n t iy ow f ay v"},
+        {"1st 2nd 3rd 12th", "f rr s t s eh k ax n d th rr d t w eh l f th"},
+        {"20th", "t w eh n t iy ix th"},
+        {"12:00", "t w eh l v"},
+        {"09:05", "n ay n ow f ay v"},
+        {"3:45", "th r iy f or t iy f ay v"},
+        {"1/2", "w ah n hx ae f"},
+        {"3/2", "th r iy hx ae v z"},
+        {"2/3", "t uw th rr d z"},
+        {"5/12", "f ay v t w eh l f th s"},
+        {"3/4%", "th r iy f or th s p rr s eh n t"},
+        {"$1", "w ah n d aa l rr"},
+        {"$12.50", "t w eh l v d aa l rr z eh n d f ih f t iy s eh n t s"},
+        {"12-jan-2005", "jh ae n yu eh r iy t w eh l f th t w eh n t iy ow f ay v"},
+        {"NBC", "eh n b iy s iy"},
+        {"IOU", "ay ow yx uw"},
+        {"-5", "m ay n ax s f ay v"},
+        {"1.5", "w ah n p oy n t f ay v"},
+    };
+    for (const auto& [text, names] : cases)
+        EXPECT_EQ(Names(text), names) << text;
+}
+
+TEST_F(LsStage, EuropeModeSaysTheDayFirst) {
+    const std::vector<uint16_t> europe_on = {0x5F04, 0, LS_MODE_EUROPE, 0x1F0A};
+    m_runner.RunItems(europe_on);
+    EXPECT_EQ(Names("12-jan-2005"), "dh ax t w eh l f th ax v jh ae n yu eh r iy t w eh n t iy ow f ay v");
+    EXPECT_EQ(Names("1.000,5"), "w ah n th aw z ax n d p oy n t f ay v");
+}
+
+TEST_F(LsStage, DoctorAndSaintBeforeNamesStreetAndDriveElsewhere) {
+    EXPECT_EQ(Names("Dr. Smith"), "d aa k t rr s m ih th");
+    EXPECT_EQ(Names("St. Louis").substr(0, 8), "s ey n t");
+    EXPECT_EQ(Names("the Main Dr. today").substr(0, 21), "dh ax m ey n d r ay v");
+    EXPECT_EQ(Names("on Main St."), "aa n m ey n s t r iy t");
+}
+
+TEST_F(LsStage, AbbreviationEntryUsesUpThePeriod) {
+    std::vector<uint16_t> items = m_runner.Run("etc. world");
+    EXPECT_EQ(std::count(items.begin(), items.end(), LS_PHONEME_ITEM + SYM_PERIOD), 0);
+    items = m_runner.Run("hello.");
+    EXPECT_EQ(std::count(items.begin(), items.end(), LS_PHONEME_ITEM + SYM_PERIOD), 1);
+}
+
+TEST_F(LsStage, CapitalisedTwinAndHomographs) {
+    EXPECT_EQ(Names("Polish"), "p ow l ih sh");
+    EXPECT_EQ(Names("the polish"), "dh ax p aa l ih sh");
+    EXPECT_EQ(Names("live"), "l ay v");          // first word of a clause: the first twin
+    EXPECT_EQ(Names("to live"), "t uw l ih v");  // after "to": the verb
+}
+
+TEST_F(LsStage, PreferredTwinIsTakenOnceWithoutWritingTheSharedDictionary) {
+    const std::vector<uint8_t> before = m_main.data;
+    EXPECT_EQ(Names("the bass"), "dh ax b ey s");
+    EXPECT_EQ(Names("the bass"), "dh ax b ae s");
+    EXPECT_EQ(m_main.data, before);
+}
+
+TEST_F(LsStage, PunctuationBoundariesAndFormClasses) {
+    std::vector<uint16_t> items = m_runner.Run("the world, hello?");
+    const std::vector<uint16_t> expected_start = {0x5F17, 0, FC_ART, LS_PHONEME_ITEM + PH_DH};
+    ASSERT_GE(items.size(), expected_start.size());
+    EXPECT_TRUE(std::equal(expected_start.begin(), expected_start.end(), items.begin()));
+    EXPECT_NE(std::find(items.begin(), items.end(), LS_PHONEME_ITEM + SYM_WORD), items.end());
+    EXPECT_NE(std::find(items.begin(), items.end(), LS_PHONEME_ITEM + SYM_COMMA), items.end());
+    EXPECT_NE(std::find(items.begin(), items.end(), LS_PHONEME_ITEM + SYM_QUESTION), items.end());
+    items = m_runner.Run("what world?");  // a question word makes the question a statement
+    EXPECT_NE(std::find(items.begin(), items.end(), LS_PHONEME_ITEM + SYM_PERIOD), items.end());
+}
+
+TEST_F(LsStage, ControlsPassThroughAndALongWordIsCut) {
+    const std::vector<uint16_t> index = {0x5F08, 7, 0, 'h', 'i', LS_CLAUSE_END, 0x1F0A};
+    std::vector<uint16_t> items = m_runner.RunItems(index);
+    ASSERT_GE(items.size(), 3u);
+    EXPECT_EQ(std::vector<uint16_t>(items.begin(), items.begin() + 3), (std::vector<uint16_t>{0x5F08, 7, 0}));
+    std::string word(200, 'b');
+    EXPECT_FALSE(Names(word + " hello").empty());
+}
+
+TEST(LsRules, LetterRulesAndRefinement) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"flimbertonic", "f l ih m b rr t aa n ih k"},
+        {"cats", "k ae t s"},
+        {"wished", "w ih sh t"},
+        {"'''", ""},
+    };
+    for (const auto& [word, names] : cases) {
+        std::string got;
+        for (uint8_t code : ls_rule_phonemes(word))
+            got += (got.empty() ? "" : " ") + ls_phoneme_name(code);
+        EXPECT_EQ(got, names) << word;
+    }
+}
+
+TEST(LsSpellTest, CapitalWordsThatCannotBeWordsAreSpelled) {
+    const std::vector<std::pair<std::string, int>> cases = {{"USA", 1}, {"NBC", 0}, {"IOU", 0}, {"ABCDE", 1},
+                                                            {"A", 1},   {"Usa", 1}, {"XQ", 0}};
+    for (const auto& [word, expected] : cases) {
+        LtsState state;
+        for (size_t i = 0; i < word.size(); ++i)
+            state.word[i].character = static_cast<uint8_t>(word[i]);
+        EXPECT_EQ(ls_spell_test(&state, 0, static_cast<int>(word.size())), expected) << word;
+    }
+}
+
+TEST(LsDictionaryCheck, RefusesEntriesThatRunOutOfTheirSpace) {
+    TtsDictionary good = MakeDictionary(WORDS);
+    EXPECT_TRUE(ls_check_dictionary(good));
+    TtsDictionary truncated = good;
+    truncated.data.resize(truncated.data.size() - 1);  // the last pronunciation loses its NUL
+    EXPECT_FALSE(ls_check_dictionary(truncated));
+    TtsDictionary empty_spelling = MakeDictionary({{0, "", "ax"}});
+    EXPECT_FALSE(ls_check_dictionary(empty_spelling));
+}
+
+// Random damage to a dictionary is either refused by the check or, when it passes, looked up safely.
+TEST(LsDictionaryCheck, DamagedDictionariesNeverCrashTheLookup) {
+    const TtsDictionary good = MakeDictionary(WORDS);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 300; ++round) {
+        TtsDictionary damaged = good;
+        for (int hit = 0; hit < 4; ++hit)
+            damaged.data[next() % damaged.data.size()] = static_cast<uint8_t>(next() >> 16);
+        if (round % 3 == 0) damaged.data.resize(next() % damaged.data.size() + 1);
+        for (uint32_t& offset : damaged.offsets)
+            if (offset >= damaged.data.size()) offset = static_cast<uint32_t>(damaged.data.size() - 1);
+        if (!ls_check_dictionary(damaged)) continue;
+        TtsDictionary user;
+        CLtsRunner runner(&damaged, &user);
+        runner.Run("hello polish live bass world Zebra");
+    }
+}
+
+}  // namespace
