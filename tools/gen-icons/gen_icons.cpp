@@ -7,12 +7,6 @@
 // device palette and packed into ICONS\ICONS{S,M,ML}.tbl/.hoc. The categories go to ICONS\CATS: one file per
 // category ("Name.nnn", nnn its position, lines "name word"), a ".NAM" file with its display name, and the
 // folder "Alphabet.000" that files every icon under the initial of its word ("1" for digits).
-#include <QFontDatabase>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
-#include <QRawFont>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/app.h"
+#include "platform/colour_font.h"
 #include "platform/datafolder.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -30,7 +26,6 @@
 namespace {
 
 constexpr int RENDER_PIXELS = 109;  // the font's bitmap strike (136 x 128) at its own scale
-constexpr int CANVAS_PIXELS = 400;  // room for the widest sequences
 constexpr int MARGINS_PX[NUM_ICON_SIZES] = {2, 3, 6};
 const char* const ALPHABET_FOLDER = "Alphabet";
 
@@ -94,65 +89,26 @@ bool IsShapingMark(char32_t code) {
            code < 0x80;
 }
 
-QImage CropToInk(const QImage& image) {
-    int left = image.width(), top = image.height(), right = -1, bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(image.pixel(x, y)) == 0) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    if (right < 0) return QImage();
-    return image.copy(left, top, right - left + 1, bottom - top + 1);
-}
-
-QImage RenderEmoji(const QFont& font, const std::u32string& text) {
-    QImage canvas(CANVAS_PIXELS, CANVAS_PIXELS, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    painter.setFont(font);
-    painter.drawText(canvas.rect(), Qt::AlignCenter,
-                     QString::fromUcs4(text.data(), static_cast<int>(text.size())));
-    painter.end();
-    return CropToInk(canvas);
-}
-
-plat::CSurface FitIntoSize(const QImage& ink, int size) {
+plat::CSurface FitIntoSize(const plat::CColourFont& font, const std::u32string& text, int size) {
     const SIconPixelSize pixels = GetIconClassSize(size);
-    const int margin = MARGINS_PX[size];
-    const QImage scaled = ink.scaled(pixels.width_px - 2 * margin, pixels.height_px - 2 * margin,
-                                     Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QImage picture(pixels.width_px, pixels.height_px, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    painter.drawImage((pixels.width_px - scaled.width()) / 2, (pixels.height_px - scaled.height()) / 2,
-                      scaled);
-    painter.end();
-
-    plat::CSurface surface(pixels.width_px, pixels.height_px, plat::EPixelFormat::RGB_32);
-    for (int y = 0; y < pixels.height_px; ++y)
-        for (int x = 0; x < pixels.width_px; ++x) {
-            const QRgb rgb = picture.pixel(x, y);
-            surface.SetPixel(x, y, plat::MakeRgb(qRed(rgb), qGreen(rgb), qBlue(rgb)));
-        }
-    return QuantiseToPalette(surface);
+    const plat::CSurface picture =
+        font.RenderFitted(text, pixels.width_px, pixels.height_px, MARGINS_PX[size]);
+    if (picture.GetWidth() == 0) return picture;
+    return QuantiseToPalette(picture);
 }
 
-bool RenderLibraries(const QFont& font, const std::vector<SIconSource>& icons) {
-    const QRawFont raw = QRawFont::fromFont(font);
+bool RenderLibraries(const plat::CColourFont& font, const std::vector<SIconSource>& icons) {
     std::vector<SIconLibraryEntry> libraries[NUM_ICON_SIZES];
     for (const SIconSource& icon : icons) {
         for (char32_t code : icon.text) {
-            if (!IsShapingMark(code) && !raw.supportsCharacter(static_cast<uint>(code)))
+            if (!IsShapingMark(code) && !font.Supports(code))
                 return Fail("the emoji font has no glyph for \"" + icon.name + "\"");
         }
-        const QImage ink = RenderEmoji(font, icon.text);
-        if (ink.isNull()) return Fail("\"" + icon.name + "\" renders empty");
-        for (int size = 0; size < NUM_ICON_SIZES; ++size)
-            libraries[size].push_back({icon.name, EncodeIconSurface(FitIntoSize(ink, size))});
+        for (int size = 0; size < NUM_ICON_SIZES; ++size) {
+            const plat::CSurface picture = FitIntoSize(font, icon.text, size);
+            if (picture.GetWidth() == 0) return Fail("\"" + icon.name + "\" renders empty");
+            libraries[size].push_back({icon.name, EncodeIconSurface(picture)});
+        }
     }
     for (int size = 0; size < NUM_ICON_SIZES; ++size) {
         std::string error;
@@ -223,16 +179,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: gen-icons ICONS.CSV EMOJI_FONT.ttf SHARE_FOLDER\n");
         return 2;
     }
-    QGuiApplication app(argc, argv);
+    plat::CPlatformApp app(argc, argv);
     std::vector<SIconSource> icons;
     if (!ReadIconList(argv[1], icons)) return 1;
-    const int font_id = QFontDatabase::addApplicationFont(QString::fromUtf8(argv[2]));
-    if (font_id < 0) return Fail(std::string("cannot load ") + argv[2]), 1;
-    QFont font(QFontDatabase::applicationFontFamilies(font_id).value(0));
-    font.setPixelSize(RENDER_PIXELS);
-    font.setStyleStrategy(QFont::NoFontMerging);
-
     std::string message;
+    plat::CColourFont font;
+    if (!font.Load(argv[2], RENDER_PIXELS, &message)) return Fail(message), 1;
+
     if (!plat::SetDataFolder(argv[3], &message)) return Fail(message), 1;
     std::error_code ignored;
     std::filesystem::remove_all(std::filesystem::path(argv[3]) / "ICONS" / "CATS", ignored);
