@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "platform/files.h"
-#include "runtime/crt.h"
 
 CExtraIconSet extra_icon_set;
 CIconStore icon_store;
@@ -37,6 +36,10 @@ bool MakeStoredName(const char* name, char (&stored)[ICON_NAME_LEN + 1]) {
     for (size_t i = 0; i <= length; ++i)
         stored[i] = static_cast<uint8_t>(name[i]) == 0xF1 ? STORED_F1 : name[i];
     return true;
+}
+
+int FoldNameByte(uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDC) ? c + 32 : c;
 }
 
 // Sizes tried after the wanted one, largest first.
@@ -106,6 +109,16 @@ void ClearImage(SIconImage& image) {
 }
 
 }  // namespace
+
+int CompareIconNames(const char* a, const char* b) {
+    for (size_t i = 0; i < ICON_NAME_LEN + 1; ++i) {
+        const int fa = FoldNameByte(static_cast<uint8_t>(a[i]));
+        const int fb = FoldNameByte(static_cast<uint8_t>(b[i]));
+        if (fa != fb) return fa - fb;
+        if (fa == 0) return 0;
+    }
+    return 0;
+}
 
 SIconPixelSize GetIconClassSize(int size) {
     return ICON_CLASS_SIZES[size >= ICON_SIZE_S && size < NUM_ICON_SIZES ? size : ICON_SIZE_ML];
@@ -213,7 +226,7 @@ bool CIconStore::FindInLibrary(int set, int size, const char* name, IconIndexRec
     while (lo < hi) {
         const size_t middle = lo + (hi - lo) / 2;
         const IconIndexRecord& record = library->m_records[middle];
-        const int order = StrNCmpNoCase(name, record.name, sizeof(record.name));
+        const int order = CompareIconNames(name, record.name);
         if (order == 0) {
             if (!HasTerminator(record)) return false;
             if (out != nullptr) *out = record;

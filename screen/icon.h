@@ -74,6 +74,10 @@ struct SIconImage {
     std::vector<uint8_t> pixels;
 };
 
+// The order of the index: bytes compared after folding A-Z and 0xC0..0xDC by +32 (the device's
+// StrCmpNoCase), never beyond the 9 bytes of a stored name. Negative, 0 or positive.
+int CompareIconNames(const char* a, const char* b);
+
 // Parses one 18-byte index record.
 IconIndexRecord ParseIconIndexRecord(const uint8_t* bytes);
 // The 18 bytes of a record on disk.

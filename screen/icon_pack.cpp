@@ -7,7 +7,6 @@
 #include "platform/image.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "runtime/crt.h"
 #include "screen/icon.h"
 
 namespace {
@@ -74,10 +73,10 @@ bool CheckNames(std::vector<SIconLibraryEntry>& entries, std::string* error) {
             return fail("Icon name \"" + entry.name + "\" must have 1 to 8 characters");
     }
     std::sort(entries.begin(), entries.end(), [](const SIconLibraryEntry& a, const SIconLibraryEntry& b) {
-        return StrCmpNoCase(a.name.c_str(), b.name.c_str()) < 0;
+        return CompareIconNames(a.name.c_str(), b.name.c_str()) < 0;
     });
     for (size_t i = 1; i < entries.size(); ++i) {
-        if (StrCmpNoCase(entries[i - 1].name.c_str(), entries[i].name.c_str()) == 0)
+        if (CompareIconNames(entries[i - 1].name.c_str(), entries[i].name.c_str()) == 0)
             return fail("Icon name \"" + entries[i].name + "\" comes twice");
     }
     return true;

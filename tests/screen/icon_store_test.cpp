@@ -119,6 +119,23 @@ TEST(IconFormat, GoldenBytes) {
     EXPECT_EQ(parsed.length, 0x0A0B0C0Du);
 }
 
+// Libraries from outside are sorted with the device's case folding: A-Z and 0xC0..0xDC fold, 0xDD does not,
+// and a folded letter sorts after "_" (0x5F).
+TEST(IconFormat, NamesCompareWithTheDeviceFolding) {
+    const struct {
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
+        {"APPLE", "apple", 0}, {"\xC0x", "\xE0x", 0}, {"\xDC", "\xFC", 0},  {"\xDD", "\xFD", -1},
+        {"A", "_", 1},         {"ab", "abc", -1},     {"b", "abcdefgh", 1}, {"abcdefghXY", "abcdefghxz", 0},
+    };
+    for (const auto& c : cases) {
+        const int order = CompareIconNames(c.a, c.b);
+        EXPECT_EQ((order > 0) - (order < 0), c.sign) << c.a << " " << c.b;
+    }
+}
+
 TEST(IconDecode, EncodedPicturesComeBackPixelForPixel) {
     const SPicture pictures[] = {
         MakePicture(1, 1, 1, 256),     MakePicture(3, 2, 2, 256), MakePicture(5, 7, 3, 2),
