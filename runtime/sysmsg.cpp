@@ -14,7 +14,7 @@
 #include "standins/prediction.h"
 
 char sysmsgbuf[SYSMSG_MAX_LEN + 1] = {};
-int sysmsg_pending = 0;
+std::atomic<int> sysmsg_pending{0};
 int sysmsg_shown = 0;
 
 namespace {
@@ -73,6 +73,9 @@ void ShowSysMsgById(int id) {
 }
 
 int ShowPendingSysMsg() {
+    // The timer thread hides the message: the strip copy and the timer are changed under the timer lock
+    // (taken before the screen lock, as everywhere).
+    plat::CScopedLock lock(timer_cs);
     if (!sysmsg_pending) return 0;
     DrawSysMsg();
     sysmsg_shown = 1;
@@ -85,6 +88,7 @@ int ShowPendingSysMsg() {
 }
 
 void HideSysMsg() {
+    plat::CScopedLock lock(timer_cs);
     sysmsg_pending = 0;
     saved_strip.Restore(STRIP_LEFT, STRIP_TOP);
     if (sysmsg_timer >= 0) StopTimer(sysmsg_timer);

@@ -6,14 +6,16 @@
 //     ShowPendingSysMsg();            // the device loop shows it; a timer hides it after 5 s
 //
 // Texts longer than SYSMSG_MAX_LEN characters are reported and cut. Main thread, except HideSysMsg, which
-// the timer thread runs.
+// the timer thread runs; showing and hiding take the timer lock.
 #pragma once
+
+#include <atomic>
 
 constexpr int SYSMSG_MAX_LEN = 256;
 // The text of the message.
 extern char sysmsgbuf[SYSMSG_MAX_LEN + 1];
 // Set by ShowSysMsg until the message is shown or hidden.
-extern int sysmsg_pending;
+extern std::atomic<int> sysmsg_pending;
 // Set while a shown message has not yet been passed by a prediction refresh.
 extern int sysmsg_shown;
 
