@@ -3,10 +3,17 @@
 
 #include <cstring>
 
+#include "menus/menu.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
+#include "runtime/function.h"
 #include "runtime/io.h"
+#include "runtime/keyfunc.h"
+#include "runtime/keyqueue.h"
 #include "runtime/main.h"
+#include "runtime/msgtext.h"
+#include "runtime/sysmsg.h"
+#include "screen/iconstrip.h"
 #include "screen/keytable.h"
 #include "standins/page.h"
 #include "standins/screen.h"
@@ -26,6 +33,22 @@ constexpr int COMM_MODE = 2;
 constexpr int SPELL_MODE = 1;
 constexpr int SPELL_PAGE = 1;
 constexpr int MAX_THEME_ICONS = 4;
+
+// Function codes the modal sequence entry answers itself.
+constexpr int FN_OK = 45;
+constexpr int FN_CHOOSE_ACTIVITY = 43;
+constexpr int FN_MORE_ITEMS = 44;
+constexpr int FN_DELETE_LAST_SELECTION = 57;
+constexpr int FN_CLEAR_DISPLAY = 58;
+constexpr int FN_CANCEL = 112;
+constexpr int FN_GOTO_CORE = 133;
+constexpr int FN_DELETE_ICON = 138;
+constexpr int FN_CALL = 148;
+constexpr int FN_GOTO_TOOLBOX = 149;
+constexpr int DELETE_KEY = STATUS_KEY_CODE;  // the status keys of the sequence screen
+constexpr int OK_KEY = STATUS_KEY_CODE + 1;
+constexpr int CANCEL_KEY = STATUS_KEY_CODE + 2;
+constexpr int MODAL_WAIT_FLAGS = WAIT_TOOLBOX | WAIT_USER_KEY1 | WAIT_USER_KEY2 | WAIT_USER_KEY3;
 
 bool InCommMode() {
     return status.SpCom == COMM_MODE;
@@ -88,6 +111,91 @@ void SetTheme(const uint8_t* icons, int count) {
     status.Theme.SetClamped(count);
 }
 
+// One input of a modal sequence entry: an icon, a function code, or the end of input.
+struct SSequenceInput {
+    enum EKind { ICON, FUNCTION, NONE, END } kind;
+    int value;
+};
+
+// The function code a user key stores (FUNC_MARK and the code), or 0.
+int GetUserKeyFunction(int key) {
+    const uint8_t* text = key == USER_KEY1 ? status.Udk1 : key == USER_KEY2 ? status.Udk2 : status.Udk3;
+    return text[0] == FUNC_MARK ? text[1] : 0;
+}
+
+SSequenceInput ReadSequenceInput() {
+    const int key = WaitForKey(MODAL_WAIT_FLAGS);
+    if (key < 0) return {SSequenceInput::END, 0};
+    switch (key) {
+        case TOOLBOX_KEY:
+            return {SSequenceInput::FUNCTION, FN_GOTO_TOOLBOX};
+        case USER_KEY1:
+        case USER_KEY2:
+        case USER_KEY3:
+            return {SSequenceInput::FUNCTION, GetUserKeyFunction(key)};
+        case DELETE_KEY:
+            return {SSequenceInput::FUNCTION, FN_DELETE_ICON};
+        case OK_KEY:
+            return {SSequenceInput::FUNCTION, FN_OK};
+        case CANCEL_KEY:
+            return {SSequenceInput::FUNCTION, FN_CANCEL};
+        default:
+            break;
+    }
+    if (key < KEY_TABLE_SIZE && !key_table[key].bHasText())
+        return {SSequenceInput::ICON, key_table[key].Icon};
+    const int item = GetKeyFunction(key);
+    if ((item & 0xFF) == 0xFF) return {SSequenceInput::FUNCTION, fn_code};
+    return {SSequenceInput::NONE, 0};
+}
+
+void RunFunctionCode(int code) {
+    fn_code = uint8_t(code);
+    ExecuteFunction(1);
+}
+
+// The no-match mark is shown while the sequence matches nothing.
+void ShowStateMark() {
+    seq_state = icon_seq_len == 0 ? SEQ_EMPTY : LookUpSequence();
+    if (seq_state == SEQ_NO_MATCH) AddIconToSequence(NO_MATCH_MARK);
+}
+
+// A function code during modal sequence entry: -1 to go on, else the result that ends the entry.
+int TakeSequenceFunction(int code, int bApplyTheme) {
+    switch (code) {
+        case FN_DELETE_LAST_SELECTION:
+        case FN_DELETE_ICON:
+            RemoveLastIcon();
+            ShowStateMark();
+            ResetIconPrediction(1);
+            return -1;
+        case FN_CLEAR_DISPLAY:
+            ResetSequence(bApplyTheme, 1, 1);
+            return -1;
+        case FN_CANCEL:
+            return 0;
+        case FN_CHOOSE_ACTIVITY:
+        case FN_MORE_ITEMS:
+        case FN_GOTO_CORE:
+        case FN_CALL:
+        case FN_GOTO_TOOLBOX:
+            RunFunctionCode(code);
+            return -1;
+        default:
+            ErrorBeep(0);
+            return -1;
+    }
+}
+
+// An icon during modal sequence entry: -1 to go on, or 1 when it completed a sequence and endCode is 0.
+int TakeSequenceIcon(int icon, int endCode) {
+    if (AddIconToSequence(icon) < 0) return -1;
+    ShowStateMark();
+    if (seq_state == SEQ_COMPLETE && endCode == 0) return 1;
+    ResetIconPrediction(1);
+    return -1;
+}
+
 }  // namespace
 
 int ProcessSequenceIcon(int iconCode, int reserved, char** ppMessage, int bEvaluateOnly) {
@@ -145,8 +253,7 @@ int ResetSequence(int bApplyTheme, int bRefresh, int predArg) {
 }
 
 int ShowIconSequence(int bLookup, int bClear) {
-    // The sequence strip of the message window draws icon_seq itself when it repaints.
-    (void)bClear;
+    if (!in_menu) DrawIconSequence(icon_seq, icon_seq_len, bClear);
     if (!InCommMode() || !bLookup) return 0;
     if (icon_seq_len == 0) return SEQ_EMPTY;
     if (icon_seq[icon_seq_len - 1] == NO_MATCH_MARK) return SEQ_NO_MATCH;
@@ -243,4 +350,57 @@ char* EvaluateKeySequence(int keyIndex) {
     seq_state = saved_state;
     log_tag = saved_tag;
     return message;
+}
+
+int EnterIconSequence(const char* prompt, int endCode, int bApplyTheme, int bPredict) {
+    if (!InCommMode()) EnterCommMode(1, 0);
+    if (bPredict && status.IconPred == 3) {
+        ResetSequence(bApplyTheme, 0, 1);
+        UpdateIconPrediction(1, 0, 1, 1);
+    } else {
+        ResetSequence(bApplyTheme, 1, 1);
+    }
+    int result = -1;
+    while (result < 0) {
+        ShowSysMsg(prompt);
+        ShowPendingSysMsg();
+        const SSequenceInput input = ReadSequenceInput();
+        if (input.kind == SSequenceInput::END) {
+            result = 0;
+        } else if (input.kind == SSequenceInput::FUNCTION && input.value == endCode && endCode != 0) {
+            if (seq_state == SEQ_COMPLETE_PREFIX) seq_state = SEQ_COMPLETE;
+            result = 2;
+        } else if (input.kind == SSequenceInput::FUNCTION) {
+            result = TakeSequenceFunction(input.value, bApplyTheme);
+        } else if (input.kind == SSequenceInput::ICON) {
+            result = TakeSequenceIcon(input.value, endCode);
+        } else {
+            ErrorBeep(0);
+        }
+    }
+    HideSysMsg();
+    return icon_seq_len == 0 ? 0 : result;
+}
+
+int SelectOneIcon(const char* prompt, int flag) {
+    (void)flag;
+    int result = -2;
+    while (result == -2) {
+        ShowSysMsg(prompt);
+        ShowPendingSysMsg();
+        const SSequenceInput input = ReadSequenceInput();
+        if (input.kind == SSequenceInput::ICON) {
+            result = input.value;
+        } else if (input.kind == SSequenceInput::END) {
+            result = -1;
+        } else if (input.kind == SSequenceInput::FUNCTION) {
+            const bool leaves =
+                input.value == FN_CANCEL || input.value == FN_DELETE_ICON || input.value == FN_OK;
+            result = leaves ? -1 : input.value;
+        } else {
+            ErrorBeep(0);
+        }
+    }
+    HideSysMsg();
+    return result;
 }

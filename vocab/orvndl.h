@@ -53,6 +53,13 @@ void EnterCommMode(int bForce, int bRefresh);
 void EnterSpellMode(int unused);
 // SET-THEME-HERE: the current sequence (up to four icons) becomes the theme.
 void SetThemeHere();
+// Modal entry of an icon sequence for the store functions: icons build the sequence (prediction on with
+// bPredict), DELETE-ICON takes the last back, CLEAR-DISPLAY restarts, Cancel ends. Returns 0 when cancelled
+// or empty, 1 when a stored sequence became complete (only with endCode 0), 2 when the function endCode
+// (e.g. 45 OK) ended it. The sequence stays in icon_seq.
+int EnterIconSequence(const char* prompt, int endCode, int bApplyTheme, int bPredict);
+// Waits for one key: its icon code; a function key's code; -1 for Cancel, OK, DELETE-ICON or no input.
+int SelectOneIcon(const char* prompt, int flag);
 // The message the key's icon would give now, without changing the sequence (null when none, or for a
 // key that carries text). The caller frees it.
 char* EvaluateKeySequence(int keyIndex);

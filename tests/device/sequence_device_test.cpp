@@ -2,9 +2,12 @@
 // complete ones are played, and the keys that can continue are marked.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "runtime/Settings.h"
+#include "runtime/keyqueue.h"
+#include "runtime/msgtext.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "tests/support/device_script.h"
@@ -89,6 +92,80 @@ TEST_F(SequenceDeviceTest, PredictionMarksTheKeysThatCanContinue) {
     Touch(device, "apple");
     EXPECT_EQ(device.GetPlayedText(), "I want an apple. ");
     EXPECT_NE(pred_keys[KeyShowing("i")], 0) << "after a message every first key is offered again";
+}
+
+// Modal entry of a sequence, as the store functions use it.
+class ModalSequenceTest : public SequenceDeviceTest {
+protected:
+    void SetUp() override { SetReturnWhenIdle(true); }
+    void TearDown() override {
+        SetReturnWhenIdle(false);
+        SequenceDeviceTest::TearDown();
+    }
+    // Turns the key showing a picture into a tool key that runs a function (the status keys of the
+    // sequence screen need the status bar).
+    static int FunctionKey(const char* picture, int code) {
+        const int location = KeyShowing(picture);
+        const uint8_t text[] = {FUNC_MARK, uint8_t(code), 0};
+        key_table[location].Contents.SetBytes(text);
+        return location;
+    }
+    static void Post(std::initializer_list<const char*> pictures) {
+        for (const char* picture : pictures)
+            PostKey(KeyShowing(picture));
+    }
+    static std::string Pictures() {
+        std::string names;
+        for (int i = 0; i < icon_seq_len; ++i)
+            names += std::string(names.empty() ? "" : " ") +
+                     static_cast<const char*>(key_table[key_index_map[icon_seq[i]]].IconFile);
+        return names;
+    }
+};
+
+TEST_F(ModalSequenceTest, OkEndsTheEntryAndKeepsTheSequenceAndCancelGivesNothing) {
+    CDeviceScript device;
+    const int ok = FunctionKey("car", 45);
+    const int cancel = FunctionKey("bed", 112);
+    Post({"i", "want"});
+    PostKey(ok);
+    EXPECT_EQ(EnterIconSequence("Select sequence", 45, 0, 1), 2);
+    EXPECT_EQ(Pictures(), "i want");
+    EXPECT_EQ(device.GetPlayedText(), "") << "nothing is spoken while a sequence is entered";
+
+    Post({"i"});
+    PostKey(cancel);
+    EXPECT_EQ(EnterIconSequence("Select sequence", 45, 0, 1), 0);
+}
+
+TEST_F(ModalSequenceTest, AStoredSequenceEndsTheEntryWithoutAnEndCode) {
+    CDeviceScript device;
+    Post({"i", "want", "apple"});
+    EXPECT_EQ(EnterIconSequence("Select sequence", 0, 0, 1), 1);
+    EXPECT_EQ(Pictures(), "i want apple");
+}
+
+TEST_F(ModalSequenceTest, DeleteTakesBackTheIconThatMatchedNothing) {
+    CDeviceScript device;
+    const int delete_icon = FunctionKey("tv", 138);
+    const int ok = FunctionKey("car", 45);
+    Post({"i", "apple"});
+    PostKey(delete_icon);
+    Post({"sad"});
+    PostKey(ok);
+    EXPECT_EQ(EnterIconSequence("Select sequence", 45, 0, 1), 2);
+    EXPECT_EQ(Pictures(), "i sad");
+    EXPECT_EQ(seq_state, SEQ_COMPLETE);
+}
+
+TEST_F(ModalSequenceTest, SelectOneIconGivesTheFirstIconOrMinusOne) {
+    CDeviceScript device;
+    const int cancel = FunctionKey("bed", 112);
+    Post({"apple"});
+    EXPECT_EQ(SelectOneIcon("Select Icon for 1-icon theme", 0), key_table[KeyShowing("apple")].Icon);
+    PostKey(cancel);
+    EXPECT_EQ(SelectOneIcon("Select Icon for 1-icon theme", 0), -1);
+    EXPECT_EQ(SelectOneIcon("Select Icon for 1-icon theme", 0), -1) << "no input left";
 }
 
 }  // namespace
