@@ -18,6 +18,7 @@ struct TtsHandle;
 struct TtsEngineState;
 
 constexpr int CMD_COMMAND_COUNT = 41;
+constexpr int CMD_LOADV = 39;  // the table index of loadv
 constexpr int CMD_STORED_TEXTS = 10;
 constexpr size_t CMD_STORED_TEXT_BYTES = 59;
 

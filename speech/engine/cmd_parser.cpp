@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int NON_WORD_RUN_LIMIT = 40;
-constexpr int CMD_COMMAND_LOADV = 39;
+constexpr uint32_t DEFINE_VOICE_CODE = 500;
 constexpr size_t MAX_ARGUMENT_CHARS = 250;
 constexpr size_t MAX_NUMBER_DIGITS = 9;
 constexpr uint16_t BREATH_BREAK = 0x1F0B;
@@ -92,7 +92,8 @@ bool FinishArgument(CmdModule* module) {
     parser.quote_end = 0;
     parser.quote_closed = false;
     ++parser.letter;
-    bool save_alone = module->command >= 35 && module->command <= 36 && parser.values.size() == 1 &&
+    // "save" takes no number: it makes a group of its own.
+    bool save_alone = Command(module).code == DEFINE_VOICE_CODE && parser.values.size() == 1 &&
                       parser.letter % GroupSize(module) == 1 && parser.values[0].word == "save";
     if (!Repeats(module) || (parser.letter % GroupSize(module) != 0 && !save_alone)) return true;
     size_t letter = parser.letter + (save_alone ? 1 : 0);
@@ -370,7 +371,7 @@ void cmd_parse_argument_char(CmdModule* module, uint8_t c) {
     bool quoted = parser.quote_end != 0;
     if (!quoted) {
         if (IsBlank(c)) {
-            bool loading = module->command == CMD_COMMAND_LOADV && parser.started;
+            bool loading = Command(module).handler == cmd_command_table[CMD_LOADV].handler && parser.started;
             if (parser.started && !FinishArgument(module)) return;
             if (loading) EndCommand(module, CMD_STATE_TEXT);  // the rest of the bracket is the stored text
             return;

@@ -2,7 +2,8 @@
 // run the tool.
 #include "speech/engine/cmd_rule_compiler.h"
 
-const char* const cmd_rule_source = R"RULES(# Text-parser rules of the CMD stage (US English). After an edit run
+const char* const cmd_rule_source =
+    R"RULES(# Text-parser rules of the CMD stage (US English). After an edit run
 #   python3 tools/cmd-rules/embed_rules.py
 # which writes speech/engine/cmd_rule_source.cpp. The format is described in speech/engine/cmd_rule_compiler.h.
 

@@ -130,7 +130,7 @@ void MergeClusters(Nodes& nodes) {
     for (size_t i = 1; i < nodes.size(); ++i) {
         LtsNode& before = nodes[i - 1];
         LtsNode& node = nodes[i];
-        if (node.marks & (MARK_CHUNK | MARK_SYLLABLE)) continue;
+        if (node.marks & MARK_CHUNK) continue;
         uint8_t merged = 0;
         if (node.phoneme == PH_L && before.phoneme == PH_EL)
             merged = PH_EL;
@@ -145,6 +145,7 @@ void MergeClusters(Nodes& nodes) {
         if (!merged) continue;
         before.phoneme = merged;
         before.stress = std::max(before.stress, node.stress);
+        before.marks |= node.marks;
         nodes.erase(nodes.begin() + static_cast<long>(i));
         --i;
     }

@@ -65,10 +65,12 @@ class CContextMatcher {
 public:
     CContextMatcher(const std::vector<LetterCell>& cells, int limit) : m_cells(cells), m_limit(limit) {}
 
-    // The position after the program, or -2 when it does not match.
+    // The position after the program, or -2 when it does not match. A repeat takes as many cells as it
+    // can and gives them back one by one while the rest of the program does not match.
     int MatchItems(const uint8_t* items, int length, int position, int step) const {
         const uint8_t* end = items + length;
         while (items < end && position != -2) {
+            if (items[0] == 31) return MatchRepeat(items, static_cast<int>(end - items), position, step);
             int used = 0;
             position = MatchItem(items, position, step, &used);
             items += used;
@@ -85,20 +87,6 @@ private:
             case 34:
                 *used = 1;
                 return Inside(position) ? -2 : position;
-            case 31: {
-                int least = item[1];
-                int most = item[1] + item[2];
-                int length = item[3];
-                *used = 4 + length;
-                int count = 0;
-                while (count < most) {
-                    int next = Inside(position) ? MatchItems(item + 4, length, position, step) : -2;
-                    if (next == -2) break;
-                    position = next;
-                    ++count;
-                }
-                return count >= least ? position : -2;
-            }
             case 32: {
                 int length = item[1];
                 *used = 2 + length;
@@ -122,6 +110,25 @@ private:
                 if (!Inside(position) || m_cells[static_cast<size_t>(position)].code != item[0]) return -2;
                 return position + step;
         }
+    }
+
+    int MatchRepeat(const uint8_t* item, int length, int position, int step) const {
+        int least = item[1];
+        int most = item[1] + item[2];
+        int sub_length = item[3];
+        const uint8_t* rest = item + 4 + sub_length;
+        int rest_length = length - 4 - sub_length;
+        std::vector<int> reached = {position};
+        while (static_cast<int>(reached.size()) <= most) {
+            int next = Inside(reached.back()) ? MatchItems(item + 4, sub_length, reached.back(), step) : -2;
+            if (next == -2) break;
+            reached.push_back(next);
+        }
+        for (int count = static_cast<int>(reached.size()) - 1; count >= least; --count) {
+            int after = MatchItems(rest, rest_length, reached[static_cast<size_t>(count)], step);
+            if (after != -2) return after;
+        }
+        return -2;
     }
 
     const std::vector<LetterCell>& m_cells;
