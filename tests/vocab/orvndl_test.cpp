@@ -201,6 +201,20 @@ TEST_F(SequenceEngineTest, PredictionMarksTheKeysThatCanContinue) {
     EXPECT_EQ(pred_keys[KeyOf(3)], 0);
 }
 
+// A key that completes a sequence takes the record's colour, transparent flag included; a key that only
+// continues keeps its own.
+TEST_F(SequenceEngineTest, CompletingKeysTakeTheRecordsColour) {
+    const char key[] = {1, 6};
+    ASSERT_EQ(StoreDbRecord(ORV_AREA, key, 2, "one six", 7, nullptr, nullptr, 0, int(0x80336699u), nullptr,
+                            nullptr, 0),
+              DB_OK);
+    key_table[KeyOf(2)].Color.SetClamped(0x00FF00);
+    key_table[KeyOf(2)].Transparent.SetClamped(0);
+    Press(1);
+    EXPECT_EQ(drawn_keys[1][6].colour, 0x80336699u);
+    EXPECT_EQ(drawn_keys[1][2].colour, 0x00FF00u) << "continues too: the stored colour is not used";
+}
+
 TEST_F(SequenceEngineTest, CategoryRecordsGiveMidSequenceKeysTheirOwnLabel) {
     ASSERT_EQ(StoreDbRecord(ORV_AREA, "\xC4\x01\x02", 3, "", 0, "FOOD", "Food words", 0, 0x00FF00, nullptr,
                             nullptr, 0),
