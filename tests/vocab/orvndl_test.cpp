@@ -9,6 +9,7 @@
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
 #include "runtime/main.h"
+#include "runtime/msgtext.h"
 #include "screen/keytable.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/iconpred.h"
@@ -110,6 +111,40 @@ TEST_F(SequenceEngineTest, AThemeGoesInFrontOfEveryNewSequence) {
     EXPECT_EQ(three.message, "one two three");
     EXPECT_EQ(Press(3).message, "one two three") << "the theme is put in front again";
     EXPECT_EQ(Press(4).state, SEQ_NO_MATCH);
+}
+
+// The theme functions name their icons in parameter bytes, each the icon code plus 64.
+TEST_F(SequenceEngineTest, IconThemeFunctionsTakeTheirIconsFromTheParameterBytes) {
+    fn_par[0] = char(64 + 1);
+    fn_par[1] = char(64 + 2);
+    EXPECT_EQ(SetIconTheme(2), 0);
+    EXPECT_EQ(Sequence(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Press(3).message, "one two three");
+    EXPECT_EQ(SetIconTheme(1), 0);
+    EXPECT_EQ(Press(5).message, "one five");
+
+    struct SCase {
+        const char* what;
+        int count;
+        int first;
+        int second;
+    };
+    const SCase refused[] = {
+        {"below the icon codes", 1, 63, 0},
+        {"past the core icons", 2, 65, 64 + 144},
+        {"no icons", 0, 65, 65},
+        {"three icons", 3, 65, 65},
+    };
+    for (const SCase& c : refused) {
+        plat::ClearSoundLog();
+        fn_par[0] = char(c.first);
+        fn_par[1] = char(c.second);
+        EXPECT_EQ(SetIconTheme(c.count), 0) << c.what;
+        EXPECT_EQ(plat::GetSoundLog().size(), 1u) << c.what;
+        EXPECT_EQ(status.Theme, 1) << c.what;
+        EXPECT_EQ(status.ThemeIcon1, 1) << c.what;
+    }
+    fn_par[0] = fn_par[1] = 0;
 }
 
 TEST_F(SequenceEngineTest, SetThemeHereTakesTheSequenceButNotTheIconThatChoseAMessage) {
