@@ -16,6 +16,8 @@
 #include "speech/engine/tts_notifications.h"
 #include "speech/engine/tts_state.h"
 #include "speech/engine/vol_table.h"
+#include "speech/engine/vtm_packets.h"
+#include "speech/engine/vtm_synth.h"
 
 namespace {
 
@@ -134,6 +136,31 @@ TEST_F(TtsEngine, VtmPacketsMoveThePlayPositionAndUnknownTypesAreSkipped) {
     int64_t position = 0;
     GetTtsPlayPosition(tts, &position);
     EXPECT_EQ(position, 142 + 1103 * 2);
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+}
+
+// A visual event goes through the sync pipe by value: its duration in ms and the phoneme's visual code
+// arrive intact, once per change of phoneme.
+TEST_F(TtsEngine, VisualEventsCarryTheirPhonemeDurationAndCode) {
+    TtsHandle* tts = Start();
+    ASSERT_NE(tts, nullptr);
+    m_queue.Drain();
+    std::vector<uint16_t> packets;
+    for (uint16_t phoneme : {uint16_t{'a'}, uint16_t{'a'}, uint16_t{'b'}}) {
+        std::vector<uint16_t> frame = vtm_alloc_packet(VTM_PACKET_FRAME);
+        frame[1 + VTM_PERIOD] = 400;
+        frame[1 + VTM_AV] = 50;
+        frame[1 + VTM_PHONEME] = phoneme;
+        frame[1 + VTM_DURATION] = phoneme == 'a' ? 12 : 5;  // frames: 76.8 and 32 ms
+        packets.insert(packets.end(), frame.begin(), frame.end());
+    }
+    packets.push_back(VTM_PACKET_SYNC);
+    tts->sync_done.Reset();
+    write_pipe(tts->state->vtm_pipe, packets.data(), static_cast<uint32_t>(packets.size()));
+    ASSERT_TRUE(tts->sync_done.Wait(HANG_GUARD_MS));
+    EXPECT_EQ(Values(m_queue.Drain(), TTS_MSG_VISUAL),
+              (std::vector<int64_t>{76 << 16 | tts_phoneme_visual_code('a'),
+                                    32 << 16 | tts_phoneme_visual_code('b')}));
     EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
 }
 
