@@ -256,7 +256,9 @@ TEST_F(TtsEngine, EnginesShareTheMainDictionaryLoadedOnce) {
     const auto path =
         std::filesystem::temp_directory_path() / ("zeph-main-" + std::to_string(getpid()) + ".dic");
     std::FILE* file = std::fopen(path.string().c_str(), "wb");
-    const uint8_t dictionary[] = {2, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 'a', 0, 'b', 0};
+    // Two entries "a" and "b": form classes, spelling, pronunciation.
+    const uint8_t dictionary[] = {2, 0, 0, 0, 16,  0, 0,  0, 0, 0, 0, 0, 8,   0, 0,  0,
+                                  0, 0, 0, 0, 'a', 0, 17, 0, 0, 0, 0, 0, 'b', 0, 46, 0};
     std::fwrite(dictionary, 1, sizeof dictionary, file);
     std::fclose(file);
     SetTtsDictionaryPaths(path.string(), "USER_US.DIC");
