@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "speech/engine/tts_state.h"
 #include "speech/engine/vtm_synth.h"
@@ -226,6 +227,7 @@ struct PhState {
     TtsHandle* handle = nullptr;
     TtsEngineState* engine = nullptr;
     PhClientRequests* requests = nullptr;
+    std::optional<CTtsStageBusy> busy;  // from taking an item until the next wait for input
 
     PhClauseBuffer buffer;
     uint32_t word_form_class = 0;
@@ -311,3 +313,10 @@ int ph_minimum_ms(int code);
 void ph_pitch_commands(PhState* state);
 void ph_add_pitch_command(PhState* state, int kind, int amplitude, int delay, int settling,
                           int* running_time);
+
+// Frame making: parameter tracks, transition and source rules, voicing period (ph_tracks.cpp and its
+// neighbours). ph_setup_phone runs at the first frame of each phone; ph_voicing_period and then
+// ph_frame_values run at every frame and fill state->frame.
+void ph_setup_phone(PhState* state);
+void ph_voicing_period(PhState* state);
+void ph_frame_values(PhState* state);
