@@ -3,8 +3,6 @@
 // sanitizers:
 //
 //     ZEPH_FUZZ_SEED=7 ZEPH_FUZZ_ROUNDS=1000000 build-asan/tests/test_vocab --gtest_filter='*Mutated*'
-//
-// An input that breaks a loader is kept as a fixture beside the test that replays it.
 #pragma once
 
 #include <cstdint>
