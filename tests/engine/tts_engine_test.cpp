@@ -187,6 +187,18 @@ TEST_F(TtsEngine, CallsRefuseBadHandlesAndSpeakNeedsAnOutput) {
     EXPECT_STREQ(GetTtsMessageName(TTS_MSG_INDEX), "TtsIndexMessage");
 }
 
+TEST_F(TtsEngine, SpeakDuringAResetIsAcceptedAndDropped) {
+    TtsHandle* tts = Start();
+    ASSERT_NE(tts, nullptr);
+    tts->reset_in_progress = true;  // as while ResetTtsEngine runs on another thread
+    EXPECT_EQ(SpeakTtsText(tts, "dropped[:index mark 1]", TTS_SPEAK_FORCE_END), TTS_OK);
+    tts->reset_in_progress = false;
+    SpeakTtsText(tts, "kept[:index mark 2]", TTS_SPEAK_FORCE_END);
+    EXPECT_EQ(SyncTtsEngine(tts), TTS_OK);
+    EXPECT_EQ(Values(m_queue.Drain(), TTS_MSG_INDEX), (std::vector<int64_t>{2}));
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+}
+
 TEST_F(TtsEngine, TwoEnginesRunSideBySide) {
     TtsHandle* first = Start();
     CTtsNotificationQueue other;
@@ -310,10 +322,15 @@ TEST_F(TtsEngine, DictionaryNamesComeFromTheRegistry) {
     ASSERT_NE(tts, nullptr);
     EXPECT_EQ(tts->state->main_dictionary->GetEntryCount(), 2u);
     EXPECT_EQ(tts->state->user_dictionary.GetEntryCount(), 1u);
+    // A second engine shares the loaded main dictionary and does not look for its name again.
+    ASSERT_TRUE(plat::DeleteRegistryKey(plat::ERegistryRoot::LOCAL_MACHINE, MACHINE_KEY));
+    TtsHandle* second = Start();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->state->main_dictionary->GetEntryCount(), 2u);
+    EXPECT_EQ(ShutDownTtsEngine(second), TTS_OK);
     EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
     EXPECT_FALSE(std::filesystem::exists(folder / "speechdic.log"));
 
-    ASSERT_TRUE(plat::DeleteRegistryKey(plat::ERegistryRoot::LOCAL_MACHINE, MACHINE_KEY));
     tts = Start();
     ASSERT_NE(tts, nullptr);
     EXPECT_EQ(tts->state->main_dictionary->GetEntryCount(), 0u);  // no SPEECH_US.DIC here
