@@ -52,7 +52,11 @@ void WaitUntilSynthesising(TtsHandle* tts) {
 
 class TtsEngine : public ::testing::Test {
 protected:
-    void SetUp() override { plat::SelectAudioBackend("null:fast"); }
+    // The tests name their dictionary files, so no registry look-up is logged where they run.
+    void SetUp() override {
+        plat::SelectAudioBackend("null:fast");
+        SetTtsDictionaryPaths("SPEECH_US.DIC", "USER_US.DIC");
+    }
     void TearDown() override { plat::SelectAudioBackend("null:fast"); }
 
     TtsHandle* Start() {
