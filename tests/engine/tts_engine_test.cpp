@@ -146,13 +146,14 @@ TEST_F(TtsEngine, VtmPacketsMoveThePlayPositionAndUnknownTypesAreSkipped) {
 }
 
 // A visual event goes through the sync pipe by value: its duration in ms and the phoneme's visual code
-// arrive intact, once per change of phoneme.
+// arrive intact, once per change of phoneme, in order with the index marks between the frames.
 TEST_F(TtsEngine, VisualEventsCarryTheirPhonemeDurationAndCode) {
     TtsHandle* tts = Start();
     ASSERT_NE(tts, nullptr);
     m_queue.Drain();
     std::vector<uint16_t> packets;
     for (uint16_t phoneme : {uint16_t{'a'}, uint16_t{'a'}, uint16_t{'b'}}) {
+        if (phoneme == 'b') packets.insert(packets.end(), {519, 5, 6});  // a word position between them
         std::vector<uint16_t> frame = vtm_alloc_packet(VTM_PACKET_FRAME);
         frame[1 + VTM_PERIOD] = 400;
         frame[1 + VTM_AV] = 50;
@@ -164,9 +165,14 @@ TEST_F(TtsEngine, VisualEventsCarryTheirPhonemeDurationAndCode) {
     tts->sync_done.Reset();
     write_pipe(tts->state->vtm_pipe, packets.data(), static_cast<uint32_t>(packets.size()));
     ASSERT_TRUE(tts->sync_done.Wait(HANG_GUARD_MS));
-    EXPECT_EQ(Values(m_queue.Drain(), TTS_MSG_VISUAL),
-              (std::vector<int64_t>{76 << 16 | tts_phoneme_visual_code('a'),
-                                    32 << 16 | tts_phoneme_visual_code('b')}));
+    std::vector<std::pair<uint32_t, int64_t>> heard;
+    for (const TtsNotification& n : m_queue.Drain())
+        if (n.message_id != TTS_MSG_ERROR) heard.emplace_back(n.message_id, n.value);
+    const std::vector<std::pair<uint32_t, int64_t>> expected = {
+        {TTS_MSG_VISUAL, 76 << 16 | tts_phoneme_visual_code('a')},
+        {TTS_MSG_WORDPOS, 5 << 16 | 6},
+        {TTS_MSG_VISUAL, 32 << 16 | tts_phoneme_visual_code('b')}};
+    EXPECT_EQ(heard, expected);
     EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
 }
 
