@@ -102,6 +102,7 @@ void ph_process_clause(PhState* state) {
     state->clause.caret = false;
     ph_durations(state);
     ph_pitch_commands(state);
+    if (state->clause_observer) state->clause_observer(*state);
     RunFrameLoop(state);
 }
 

@@ -98,7 +98,7 @@ int SilenceFrames(const PhState* state, const PhoneView& v) {
     else if (v.index < 2 && state->clause.plus)
         pause = 75;
     else
-        pause = (VoicedObstruent(v.next_pf) || (v.next_pf & PHF_STOP)) ? 1 : 0;
+        return (VoicedObstruent(v.next_pf) || (v.next_pf & PHF_STOP)) ? 1 : 0;
     return std::max(1, Scale(pause, state->rate_factors.increment));
 }
 
@@ -321,7 +321,8 @@ void StressFeet(PhState* state) {
         bool stressed_syllabic = (p.features[i] & FW_STRESS) && (ph_phone_features(p.code[i]) & PHF_SYLLABIC);
         if (stressed_syllabic) {
             int share = FootShare(state->rate_factors.foot_target - sum, continuants);
-            int step = i >= 2 ? share / 2 : share / 8;
+            bool anacrusis = foot_start == 0;  // the unstressed phones before the clause's first stress
+            int step = anacrusis ? share / 8 : share / 2;
             if (p.user_duration[i] != 0 || state->clause.pitch_mode == 4) step = 0;
             for (int k = foot_start; k < i && step != 0; ++k) {
                 if (!FootContinuant(p.code[k])) continue;

@@ -187,7 +187,8 @@ bool SymbolSweep(PhState* state) {
             --i;
             continue;
         }
-        if (InRange(code, SYM_SYLLABLE, SYM_EXCLAIM) && InRange(b.code[i - 1], SYM_SYLLABLE, SYM_EXCLAIM)) {
+        if (i > 1 && InRange(code, SYM_SYLLABLE, SYM_EXCLAIM) &&
+            InRange(b.code[i - 1], SYM_SYLLABLE, SYM_EXCLAIM)) {
             int drop = b.code[i - 1] < code ? i - 1 : i;
             if (b.code[drop] != SYM_COMPOUND) {
                 ph_delete_symbol(state, drop);
