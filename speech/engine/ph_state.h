@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "speech/engine/ph_track_state.h"
 #include "speech/engine/tts_state.h"
 #include "speech/engine/vtm_synth.h"
 
@@ -269,6 +270,10 @@ struct PhState {
     int32_t source_frames = 0;     // frames with any source amplitude
     int16_t transition_start = 0;  // the first phone's transition value, for the breathiness slot
     int16_t flutter_factor = 0;
+
+    // Parameter tracks and voicing-period generator (ph_track_state.h).
+    PhTrackState tracks;
+    PhVoicingState voicing;
 };
 
 // Thread loop and clause buffer (ph_thread.cpp).
