@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "speech/engine/ph_state.h"
+#include "speech/engine/ph_tracks.h"
 #include "speech/engine/vtm_packets.h"
 
 namespace {
@@ -69,6 +70,7 @@ void RunFrameLoop(PhState* state) {
     for (;;) {
         if (state->engine->discard) {
             state->frame_held = false;
+            ph_reset_tracks(state);
             return;
         }
         ++state->frame_in_phone;

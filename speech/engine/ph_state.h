@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "speech/engine/ph_track_state.h"
 #include "speech/engine/tts_state.h"
 #include "speech/engine/vtm_synth.h"
 
@@ -270,6 +271,10 @@ struct PhState {
     int32_t source_frames = 0;     // frames with any source amplitude
     int16_t transition_start = 0;  // the first phone's transition value, for the breathiness slot
     int16_t flutter_factor = 0;
+
+    // Parameter tracks and voicing-period generator (ph_track_state.h).
+    PhTrackState tracks;
+    PhVoicingState voicing;
 
     // Called with each clause's final phones, durations and pitch commands before its frames are made
     // (trace tools and tests).

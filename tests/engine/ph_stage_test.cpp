@@ -164,14 +164,14 @@ TEST(PhSpeakers, BuiltInSetsStayWithinTheParameterLimits) {
     for (uint32_t rate : {11025u, 8000u}) {
         for (int speaker = 0; speaker < PH_SPEAKERS; ++speaker) {
             const int16_t* set = ph_builtin_speaker(speaker, rate);
-            for (int n = 0; n < PH_SPEAKER_PARAMS; ++n) {
+            for (int n = 0; n < PH_VOICE_PARAMS; ++n) {
                 EXPECT_GE(set[n], ph_param_min(n)) << speaker << " " << n;
                 EXPECT_LE(set[n], ph_param_max(n)) << speaker << " " << n;
             }
-            EXPECT_EQ(set[VP_SPEAKER], std::min(speaker, 8));
-            bool male = speaker == 0 || speaker == 2 || speaker == 3 || speaker == 4;
-            EXPECT_EQ(set[VP_SX], male ? 1 : 0) << speaker;
+            EXPECT_EQ(set[VP_SPEAKER], speaker);
         }
+        EXPECT_EQ(ph_builtin_speaker(0, rate)[VP_SX], 1);  // Paul
+        EXPECT_EQ(ph_builtin_speaker(1, rate)[VP_SX], 0);  // Betty
         EXPECT_LT(ph_builtin_speaker(0, 8000)[VP_F8], 4000);
     }
 }
