@@ -317,6 +317,7 @@ bool FootContinuant(uint8_t code) {
 void StressFeet(PhState* state) {
     PhPhones& p = state->phones;
     int sum = 0, continuants = 0, foot_start = 0;
+    bool stressed_start = false;
     for (int i = 0; i < p.count; ++i) {
         bool stressed_syllabic = (p.features[i] & FW_STRESS) && (ph_phone_features(p.code[i]) & PHF_SYLLABIC);
         if (stressed_syllabic) {
@@ -324,6 +325,7 @@ void StressFeet(PhState* state) {
             bool anacrusis = foot_start == 0;  // the unstressed phones before the clause's first stress
             int step = anacrusis ? share / 8 : share / 2;
             if (p.user_duration[i] != 0 || state->clause.pitch_mode == 4) step = 0;
+            if (!stressed_start) step = 0;  // the phones before the first stress are not a foot
             for (int k = foot_start; k < i && step != 0; ++k) {
                 if (!FootContinuant(p.code[k])) continue;
                 int lengthened = p.duration[k] + step;
@@ -333,6 +335,7 @@ void StressFeet(PhState* state) {
             sum = 0;
             continuants = 0;
             foot_start = i;
+            stressed_start = true;
         }
         if (p.code[i] != PH_SIL) sum += p.duration[i];
         if (FootContinuant(p.code[i])) ++continuants;
