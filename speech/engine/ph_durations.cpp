@@ -322,8 +322,7 @@ void StressFeet(PhState* state) {
         bool stressed_syllabic = (p.features[i] & FW_STRESS) && (ph_phone_features(p.code[i]) & PHF_SYLLABIC);
         if (stressed_syllabic) {
             int share = FootShare(state->rate_factors.foot_target - sum, continuants);
-            bool anacrusis = foot_start == 0;  // the unstressed phones before the clause's first stress
-            int step = anacrusis ? share / 8 : share / 2;
+            int step = i >= 2 ? share / 2 : share / 8;
             if (p.user_duration[i] != 0 || state->clause.pitch_mode == 4) step = 0;
             if (!stressed_start) step = 0;  // the phones before the first stress are not a foot
             for (int k = foot_start; k < i && step != 0; ++k) {
