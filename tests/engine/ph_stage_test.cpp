@@ -40,7 +40,7 @@ public:
         std::vector<uint16_t> item{static_cast<uint16_t>(head | (args.size() << 13))};
         item.insert(item.end(), args.begin(), args.end());
         ph_handle_item(m_state.get(), item.data(), static_cast<int>(args.size()));
-        flush_pipe(m_engine.vtm_pipe);
+        if (!m_keep_vtm) flush_pipe(m_engine.vtm_pipe);
     }
     // Phoneme names and symbols separated by blanks ("|" is the word boundary).
     void Say(const std::string& text) {
@@ -77,6 +77,7 @@ public:
 
     TtsEngineState m_engine;
     std::unique_ptr<PhState> m_state;
+    bool m_keep_vtm = false;  // leave the packets in the VTM pipe (and send frames)
     std::vector<std::string> m_clauses;
 };
 
@@ -156,6 +157,41 @@ TEST(PhClauseBuffer, FormClassesReachTheFeatureWords) {
     h.Say("r ' ah n .");
     EXPECT_TRUE(h.m_state->phones.features[1] & FW_VERB);
     EXPECT_EQ(h.m_state->verb_count, 0);  // reset with the buffer
+}
+
+// Packet types of the VTM pipe in order, with frames by their phoneme slot ("f<code>", runs merged).
+std::vector<std::string> VtmPackets(TtsPipe* pipe) {
+    std::vector<std::string> packets;
+    uint16_t words[32] = {};
+    while (pipe_count(pipe) > 0) {
+        read_pipe(pipe, words, 1);
+        std::string name;
+        if (words[0] == VTM_PACKET_FRAME) {
+            read_pipe(pipe, words + 1, VTM_FRAME_WORDS);
+            name = "f" + std::to_string(words[1 + VTM_PHONEME]);
+        } else if (words[0] == VTM_PACKET_SPEAKER) {
+            read_pipe(pipe, words + 1, VTM_SPEAKER_WORDS);
+            name = "voice";
+        } else if (words[0] == VTM_PACKET_INDEX) {
+            read_pipe(pipe, words + 1, 2);
+            name = "index" + std::to_string(words[1]);
+        } else {
+            name = std::to_string(words[0]);
+        }
+        if (packets.empty() || packets.back() != name) packets.push_back(name);
+    }
+    return packets;
+}
+
+TEST(PhFrames, IndexMarksFollowTheFramesOfTheirPlace) {
+    PhHarness h;
+    h.m_engine.debug_word = 0;
+    h.m_keep_vtm = true;
+    h.Say("s ' ow |");
+    h.Item(CONTROL | 8, {5, 0});
+    h.Say("m ' ow .");
+    const std::vector<std::string> expected = {"voice", "f41", "f11", "index5", "f31", "f11", "f0", "11"};
+    EXPECT_EQ(VtmPackets(h.m_engine.vtm_pipe), expected);
 }
 
 // Speakers.
