@@ -1,11 +1,11 @@
-// Stand-in until the letter-to-sound and phonetics stages land.
+// Stand-in until the phonetics stage lands.
 //
-// The least pass-through stages that let text reach the synthesiser: LTS
-// forwards every item, and PH turns each letter or digit into a short steady
-// vowel (its phoneme value is the character, so visual events follow the
-// letters), blanks and punctuation between letters into a short silence, sync
-// points into VTM sync packets and index marks into index packets at their
-// place among the frames.
+// The least PH stage that lets speech reach the synthesiser: each phoneme item
+// (or a letter or digit that reaches it as text) becomes a short steady vowel
+// whose phoneme value is the item's code, so visual events follow the sounds;
+// word and clause boundaries between sounds become a short silence, sync
+// points VTM sync packets and index marks index packets at their place among
+// the frames.
 #include <cctype>
 #include <optional>
 #include <vector>
@@ -18,6 +18,9 @@ namespace {
 
 constexpr int LETTER_FRAMES = 12;
 constexpr int SILENCE_FRAMES = 6;
+constexpr uint16_t PHONEME_ITEM = 0x1E00;
+constexpr int PHONEME_COUNT = 57;
+constexpr int FIRST_BOUNDARY = 111;  // word, phrase and clause boundaries
 
 void WriteWords(TtsEngineState* state, TtsPipe* pipe, const uint16_t* words, uint32_t count) {
     if (!state->discard) write_pipe(pipe, words, count);
@@ -83,7 +86,9 @@ void RunPhItem(TtsEngineState* state, PhStandIn* ph, const uint16_t* item, uint3
     }
     if (state->discard) return;
     if ((head >> 8) == 0x1F) {
-        if (length == 3) {
+        uint16_t kind = head & 0xFF;
+        bool index = kind == 8 || kind == 9 || (kind >= 19 && kind <= 22);
+        if (length == 3 && index) {
             ph_add_index_mark(&state->index_marks, head, item[1], item[2], ph->frames_sent);
             ph_flush_due_index_marks(&state->index_marks, ph->frames_sent, state->vtm_pipe);
         }
@@ -95,32 +100,18 @@ void RunPhItem(TtsEngineState* state, PhStandIn* ph, const uint16_t* item, uint3
         WriteWords(state, state->vtm_pipe, &clause_end, 1);
         return;
     }
-    if (head < 256 && std::isalnum(head)) {
+    bool phone = (head & 0x1F00) == PHONEME_ITEM && (head & 0xFF) < PHONEME_COUNT && (head & 0xFF) != 0;
+    bool boundary = (head & 0x1F00) == PHONEME_ITEM && (head & 0xFF) >= FIRST_BOUNDARY;
+    if (phone || (head < 256 && std::isalnum(head))) {
         if (ph->pause_pending) SendFrames(state, ph, ' ', SILENCE_FRAMES, false);
         ph->pause_pending = false;
         SendFrames(state, ph, static_cast<uint8_t>(head), LETTER_FRAMES, true);
-    } else if (head == ' ' || (head < 256 && std::ispunct(head))) {
+    } else if (boundary || head == ' ' || (head < 256 && std::ispunct(head))) {
         ph->pause_pending = true;
     }
 }
 
 }  // namespace
-
-int ls_thread_main(TtsHandle* handle) {
-    TtsEngineState* state = handle->state.get();
-    // Until the letter-to-sound stage lands there is no main dictionary to
-    // require.
-    int result = ls_load_engine_dictionaries(handle, false);
-    if (result != 0) return result;
-    handle->ready.Set();
-    for (;;) {
-        uint16_t item[4] = {};
-        std::optional<CTtsStageBusy> busy;
-        uint32_t length = ReadStageInput(state, state->lts_pipe, item, PIPE_PACKET, &busy);
-        if (length == 0) return 0;
-        WriteWords(state, state->ph_pipe, item, length);
-    }
-}
 
 int ph_thread_main(TtsHandle* handle) {
     TtsEngineState* state = handle->state.get();
@@ -137,8 +128,6 @@ int ph_thread_main(TtsHandle* handle) {
         RunPhItem(state, &ph, item, length);
     }
 }
-
-void ls_reset_module(TtsHandle*, bool) {}
 
 uint16_t tts_phoneme_visual_code(uint16_t phoneme) {
     return phoneme;

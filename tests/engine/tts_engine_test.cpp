@@ -46,9 +46,18 @@ void WaitUntilSynthesising(TtsHandle* tts) {
     }
 }
 
+// The main dictionary the build compiled, which every engine needs to start.
+std::string MainDictionary() {
+    return (std::filesystem::canonical("/proc/self/exe").parent_path() / "../share/zeph/SPEECH_US.DIC")
+        .string();
+}
+
 class TtsEngine : public ::testing::Test {
 protected:
-    void SetUp() override { plat::SelectAudioBackend("null:fast"); }
+    void SetUp() override {
+        plat::SelectAudioBackend("null:fast");
+        SetTtsDictionaryPaths(MainDictionary(), "USER_US.DIC");
+    }
     void TearDown() override { plat::SelectAudioBackend("null:fast"); }
 
     TtsHandle* Start() {
@@ -210,11 +219,11 @@ TEST_F(TtsEngine, ACorruptDictionaryStopsTheStartAndIsReportedOnce) {
                                0, 0, 0, 0, 0,    0};  // 2 entries, 65535 bytes: truncated
     std::fwrite(words, 1, sizeof words, file);
     std::fclose(file);
-    SetTtsDictionaryPaths("SPEECH_US.DIC", path.string());
+    SetTtsDictionaryPaths(MainDictionary(), path.string());
     TtsHandle* tts = nullptr;
     EXPECT_EQ(StartTtsEngine(&tts, -1, 0, m_queue.GetCallback(), nullptr), TTS_FAILURE);
     EXPECT_EQ(tts, nullptr);
-    SetTtsDictionaryPaths("SPEECH_US.DIC", "USER_US.DIC");
+    SetTtsDictionaryPaths(MainDictionary(), "USER_US.DIC");
     std::filesystem::remove(path);
     auto errors = m_queue.Drain();
     ASSERT_EQ(errors.size(), 1u);
@@ -243,7 +252,7 @@ TEST_F(TtsEngine, EnginesShareTheMainDictionaryLoadedOnce) {
     EXPECT_EQ(ShutDownTtsEngine(first), TTS_OK);
     EXPECT_EQ(second->state->main_dictionary->GetEntryCount(), 2u);
     EXPECT_EQ(ShutDownTtsEngine(second), TTS_OK);
-    SetTtsDictionaryPaths("SPEECH_US.DIC", "USER_US.DIC");
+    SetTtsDictionaryPaths(MainDictionary(), "USER_US.DIC");
 }
 
 TEST_F(TtsEngine, VolumeMovesInTableSteps) {
