@@ -76,6 +76,8 @@ public:
         return out;
     }
 
+    TtsEngineState* State() { return m_handle.state.get(); }
+
     // Only the phoneme names.
     std::string Names(const std::string& text) { return PhonemeNames(Run(text)); }
 
@@ -217,6 +219,16 @@ TEST_F(TextPipe, BracketedPhonemesPassThroughInArpabetMode) {
 TEST_F(TextPipe, StressAndBoundariesReachThePhoneticsStage) {
     EXPECT_EQ(m_pipe->Render("hello, world?"), "hx ax - l ' ow , w ' rr l d ?");
     EXPECT_EQ(m_pipe->Render("what time is it?"), "w ' ah t / t ' ay m / ' ih z / ' ih t .");
+}
+
+// In name mode a capitalised word that no dictionary knows is classed by origin before its letter rules.
+TEST_F(TextPipe, NamesGetTheirOriginClassInNameMode) {
+    m_pipe->State()->debug_word = 0x4080;
+    ::testing::internal::CaptureStderr();
+    m_pipe->Names("[:mode name on]we met Zorbulez and Tom");
+    std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("[Name: Zorbulez type : Spanish]"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("[Name: Tom"), std::string::npos);  // a dictionary word
 }
 
 }  // namespace
