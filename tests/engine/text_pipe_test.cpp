@@ -221,6 +221,20 @@ TEST_F(TextPipe, StressAndBoundariesReachThePhoneticsStage) {
     EXPECT_EQ(m_pipe->Render("what time is it?"), "w ' ah t / t ' ay m / ' ih z / ' ih t .");
 }
 
+// Twins of one spelling are chosen by the words before them; a capitalised twin by the capital.
+TEST_F(TextPipe, HomographsFollowTheirContext) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"I have read it", "ay hx ae v r eh d ih t"},
+        {"to read", "t uw r iy d"},
+        {"the lead", "dh ax l eh d"},
+        {"to lead", "t uw l iy d"},
+        {"the wind", "dh ax w ih n d"},
+        {"we polish the Polish silver", "w iy p aa l ih sh dh ax p ow l ih sh s ih l v rr"},
+    };
+    for (const auto& [text, names] : cases)
+        EXPECT_EQ(m_pipe->Names(text), names) << text;
+}
+
 // In name mode a capitalised word that no dictionary knows is classed by origin before its letter rules.
 TEST_F(TextPipe, NamesGetTheirOriginClassInNameMode) {
     m_pipe->State()->debug_word = 0x4080;
