@@ -344,6 +344,15 @@ bool SayHyphenated(LtsState* state, int first, int end) {
     return true;
 }
 
+// Accented letters become their plain lower-case letters, so that the dictionaries and the letter rules
+// know them; other characters keep their case for the capitalised twins.
+void RemoveAccents(LtsState* state, int first, int end) {
+    for (int i = first; i < end; ++i) {
+        uint8_t c = At(state, i);
+        if (c >= 0xC0 && IsLetter(c)) state->word[i].character = ls_base_letter(c);
+    }
+}
+
 // The chain for a word of letters, digits and symbols without the surrounding punctuation.
 void SpeakStripped(LtsState* state, int first, int end) {
     if (end - first >= 2 && At(state, end - 1) == '.' && LookUpAbbreviationOrWord(state, first, end)) return;
@@ -363,6 +372,7 @@ void SpeakStripped(LtsState* state, int first, int end) {
             state->name_words = 0;
         }
     }
+    RemoveAccents(state, first, end);
     if (SayTitleOrStreet(state, first, end)) return;
     state->sign = 0;
     if (IsSign(At(state, first)) && end - first > 1 &&

@@ -196,6 +196,27 @@ TEST_F(TextPipe, SentencesBecomePhonemes) {
         EXPECT_EQ(m_pipe->Names(text), names) << text;
 }
 
+// Latin-1 signs and fractions: spelled by the letter table, or looked up as signs before a number.
+TEST_F(TextPipe, SignsAndFractionCharacters) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"\xBD", "w ah n hx ae f"},
+        {"3\xBD", "th r iy eh n d w ah n hx ae f"},
+        {"\xA7"
+         "5",
+         "s eh k sh ax n f ay v"},
+        {"\xB1"
+         "5",
+         "p l ah s ao r m ay n ax s f ay v"},
+        {"5\xA2", "f ay v s eh n t s"},
+        {"\xA3"
+         "1.50",
+         "w ah n p aw n d eh n d f ih f t iy p eh n s"},
+        {"caf\xE9", "k ax f ey"},
+    };
+    for (const auto& [text, names] : cases)
+        EXPECT_EQ(m_pipe->Names(text), names) << text;
+}
+
 // All-capital words are spelled when no English word could begin or end with their letters, or when they
 // are all vowels; others are read as words.
 TEST_F(TextPipe, AcronymsAreSpelledOrRead) {
