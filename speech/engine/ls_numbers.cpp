@@ -503,6 +503,13 @@ bool ls_time_test(const LtsState* state, int first, int end) {
     return i == end || !IsDigit(At(state, i));
 }
 
+// Minutes and seconds: 05 is "oh five", as clocks are read.
+static void SayClockDigits(LtsState* state, const uint8_t* d) {
+    if (d[0] != '0' || d[1] == '0') return SayTwoDigits(state, d);
+    Say(state, "' ow |");
+    Say(state, STRESSED_DIGITS[Digit(d[1])]);
+}
+
 void ls_say_time(LtsState* state, int first, int end) {
     int colon = first;
     while (At(state, colon) != ':')
@@ -516,17 +523,12 @@ void ls_say_time(LtsState* state, int first, int end) {
         SayTwoDigits(state, hour);
     ls_emit_phoneme(state, SYM_PHRASE);
     uint8_t minutes[2] = {At(state, colon + 1), At(state, colon + 2)};
-    if (minutes[0] == '0' && minutes[1] != '0') {
-        Say(state, "' ow |");
-        Say(state, STRESSED_DIGITS[Digit(minutes[1])]);
-    } else if (minutes[0] != '0' || minutes[1] != '0') {
-        SayTwoDigits(state, minutes);
-    }
+    if (minutes[0] != '0' || minutes[1] != '0') SayClockDigits(state, minutes);
     int i = colon + 3;
     if (i < end && At(state, i) == ':') {
         uint8_t seconds[2] = {At(state, i + 1), At(state, i + 2)};
         ls_emit_phoneme(state, SYM_PHRASE);
-        SayTwoDigits(state, seconds);
+        SayClockDigits(state, seconds);
         i += 3;
     }
     if (i < end && At(state, i) == state->decimal_separator) {

@@ -188,6 +188,7 @@ TEST_F(TextPipe, SentencesBecomePhonemes) {
         {"in 2005", "ih n t w eh n t iy ow f ay v"},
         {"at 09:05", "ae t n ay n ow f ay v"},
         {"at 12:00", "ae t t w eh l v"},
+        {"7:05:09", "s eh v ax n ow f ay v ow n ay n"},
         {"12-jan-2005", "jh ae n yu eh r iy t w eh l f th t w eh n t iy ow f ay v"},
         {"50%", "f ih f t iy p rr s eh n t"},
         {"-7", "m ay n ax s s eh v ax n"},
