@@ -192,6 +192,9 @@ TEST_F(TextPipe, SentencesBecomePhonemes) {
         {"12-jan-2005", "jh ae n yu eh r iy t w eh l f th t w eh n t iy ow f ay v"},
         {"50%", "f ih f t iy p rr s eh n t"},
         {"-7", "m ay n ax s s eh v ax n"},
+        {"5 ft. tall", "f ay v f iy t t ao l"},
+        {"1 ft. long", "w ah n f uh t l ao nx"},
+        {"in. the house", "ih n dh ax hx aw s"},
     };
     for (const auto& [text, names] : cases)
         EXPECT_EQ(m_pipe->Names(text), names) << text;
