@@ -50,12 +50,18 @@ void WaitUntilSynthesising(TtsHandle* tts) {
     }
 }
 
+// The main dictionary the build compiled, which every engine needs to start.
+std::string MainDictionary() {
+    return (std::filesystem::canonical("/proc/self/exe").parent_path() / "../share/zeph/SPEECH_US.DIC")
+        .string();
+}
+
 class TtsEngine : public ::testing::Test {
 protected:
     // The tests name their dictionary files, so no registry look-up is logged where they run.
     void SetUp() override {
         plat::SelectAudioBackend("null:fast");
-        SetTtsDictionaryPaths("SPEECH_US.DIC", "USER_US.DIC");
+        SetTtsDictionaryPaths(MainDictionary(), "USER_US.DIC");
     }
     void TearDown() override { plat::SelectAudioBackend("null:fast"); }
 
@@ -261,11 +267,11 @@ TEST_F(TtsEngine, ACorruptDictionaryStopsTheStartAndIsReportedOnce) {
                                0, 0, 0, 0, 0,    0};  // 2 entries, 65535 bytes: truncated
     std::fwrite(words, 1, sizeof words, file);
     std::fclose(file);
-    SetTtsDictionaryPaths("SPEECH_US.DIC", path.string());
+    SetTtsDictionaryPaths(MainDictionary(), path.string());
     TtsHandle* tts = nullptr;
     EXPECT_EQ(StartTtsEngine(&tts, -1, 0, m_queue.GetCallback(), nullptr), TTS_FAILURE);
     EXPECT_EQ(tts, nullptr);
-    SetTtsDictionaryPaths("SPEECH_US.DIC", "USER_US.DIC");
+    SetTtsDictionaryPaths(MainDictionary(), "USER_US.DIC");
     std::filesystem::remove(path);
     auto errors = m_queue.Drain();
     ASSERT_EQ(errors.size(), 1u);
@@ -294,7 +300,7 @@ TEST_F(TtsEngine, EnginesShareTheMainDictionaryLoadedOnce) {
     EXPECT_EQ(ShutDownTtsEngine(first), TTS_OK);
     EXPECT_EQ(second->state->main_dictionary->GetEntryCount(), 2u);
     EXPECT_EQ(ShutDownTtsEngine(second), TTS_OK);
-    SetTtsDictionaryPaths("SPEECH_US.DIC", "USER_US.DIC");
+    SetTtsDictionaryPaths(MainDictionary(), "USER_US.DIC");
 }
 
 // Writes a dictionary of entries, each four header bytes, a spelling and a pronunciation.
@@ -343,10 +349,10 @@ TEST_F(TtsEngine, DictionaryNamesComeFromTheRegistry) {
     EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
     EXPECT_FALSE(std::filesystem::exists(folder / "speechdic.log"));
 
-    tts = Start();
-    ASSERT_NE(tts, nullptr);
-    EXPECT_EQ(tts->state->main_dictionary->GetEntryCount(), 0u);  // no SPEECH_US.DIC here
-    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+    // No SPEECH_US.DIC here: the engine does not start without its main dictionary.
+    tts = nullptr;
+    EXPECT_EQ(StartTtsEngine(&tts, -1, 0, m_queue.GetCallback(), nullptr), 11);
+    EXPECT_EQ(tts, nullptr);
     std::ifstream log(folder / "speechdic.log");
     std::string line;
     std::getline(log, line);
@@ -354,7 +360,7 @@ TEST_F(TtsEngine, DictionaryNamesComeFromTheRegistry) {
         << line;
 
     plat::DeleteRegistryKey(plat::ERegistryRoot::CURRENT_USER, USER_KEY);
-    SetTtsDictionaryPaths("SPEECH_US.DIC", "USER_US.DIC");
+    SetTtsDictionaryPaths(MainDictionary(), "USER_US.DIC");
     std::filesystem::current_path(old_directory);
     std::filesystem::remove_all(folder);
 }
