@@ -251,8 +251,9 @@ bool bTouchGuarded(int power_downs_before) {
 int HitTest(int x, int y, KeyHit* hit) {
     int key = -1;
     *hit = KeyHit{0, 0, 0, -1, 0};
-    if (y < TOP_STRIP_HEIGHT_PX) {
-        if (head_pointer_active) return GetTopStripKeyAtX(x);
+    if (y < TOP_STRIP_HEIGHT_PX && head_pointer_active) {
+        key = GetTopStripKeyAtX(x);
+    } else if (y < TOP_STRIP_HEIGHT_PX) {
         key = HitTestPredictionBar(x, y);
         if (key < 0) key = status_keys.HitTest(x, y, hit);
     } else if (in_menu) {
