@@ -13,6 +13,7 @@
 #include "runtime/main.h"
 #include "runtime/timers.h"
 #include "screen/display.h"
+#include "screen/iconchooser.h"
 #include "standins/devmenus.h"
 #include "standins/keypopup.h"
 #include "standins/page.h"
@@ -185,6 +186,8 @@ void OnCommand(int id) {
         SetAppCommand(id, CMD_KEY_POPUP);
     } else if (bIsOnMenuCommand(id)) {
         OnMenuCommand(id);
+    } else if (id == IDM_COPY_ICON || id == IDM_SAVE_ICON) {
+        OnIconMenuCommand(id);
     }
     switch (id) {
         case IDM_MEMORY_TRANSFER:
@@ -350,6 +353,7 @@ intptr_t MainWndProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
             return 0;
         case plat::WM_RBUTTONUP:
             ShowKeyPopupMenu(x, y);
+            ShowIconContextMenu(x, y);
             return 0;
         case WM_SHOW_CURSOR:
             plat::ShowScreenCursor(wParam != 0);

@@ -11,6 +11,13 @@
 
 #include "menus/menu.h"
 #include "menus/txt.h"
+#include "platform/clipboard.h"
+#include "platform/filedialog.h"
+#include "platform/image.h"
+#include "platform/menubar.h"
+#include "platform/msgbox.h"
+#include "platform/msgpump.h"
+#include "runtime/apptools.h"
 #include "runtime/io.h"
 #include "runtime/msgtext.h"
 #include "screen/keydraw.h"
@@ -26,6 +33,11 @@ constexpr int TXT_CATEGORIES = 785;
 constexpr int TXT_CHOOSE_ICON = 804;
 constexpr int CATEGORY_NAME_MAX = 50;
 constexpr int FIXED_ROWS = 4;
+constexpr int TXT_COPY_ICON = 835;
+constexpr int TXT_SAVE_ICON = 836;
+constexpr int TXT_SAVE_AS = 1985;
+constexpr int TXT_BMP_FILES = 2147;
+constexpr int TXT_ALL_FILES = 1399;
 
 enum class EList { CATEGORIES, ICONS };
 
@@ -40,6 +52,8 @@ struct SChooser {
 };
 
 SChooser chooser;
+// The icon under the last right click of the icon list.
+std::string context_icon;
 // The category shown last, for a chooser that starts where the previous one was.
 std::string last_folder = CATS_FOLDER;
 SIconCategory last_category;
@@ -210,6 +224,28 @@ void CopyWord(const CatIcon& icon, char* word, int len) {
     word[kept] = '\0';
 }
 
+// The icon in the middle size on white, as it goes to the clipboard and into a saved file.
+plat::CSurface DrawIconPicture(const std::string& name) {
+    int width = 0, height = 0;
+    GetPictureClassSize(1, &width, &height);
+    plat::CSurface picture(width, height, plat::EPixelFormat::RGB_32);
+    plat::CDeviceContext dc(&picture);
+    dc.FillSolidRect({0, 0, width, height}, 0xFFFFFF);
+    DrawIconImage(0, 0, name.c_str(), 0, 1, -1, &dc, 0xFFFFFF);
+    return picture;
+}
+
+void SaveIconAsBmp(const plat::CSurface& picture) {
+    std::string path;
+    if (!plat::AskSaveFileName(
+            {TXT[TXT_SAVE_AS], {{TXT[TXT_BMP_FILES], "*.bmp"}, {TXT[TXT_ALL_FILES], "*.*"}}, "bmp", ""},
+            &path))
+        return;
+    std::string error;
+    if (!plat::SaveBmp(picture, path, &error))
+        ShowMessageBox(error.c_str(), TXT[TXT_SAVE_ICON], plat::MB_ICONERROR);
+}
+
 const char* JoinPrompts(const char* promptA, const char* promptB) {
     if (!promptA) return TXT[TXT_CHOOSE_ICON];
     return promptB ? JoinMessageLines(promptA, promptB) : promptA;
@@ -253,4 +289,27 @@ int ChooseIconCategory(char* dst, const char* title) {
     }
     chooser = SChooser{};
     return found ? 1 : 0;
+}
+
+void ShowIconContextMenu(int x, int y) {
+    if (!in_menu || !menutab || menutab->id != ICON_CHOOSER_MENU_ID || chooser.list != EList::ICONS) return;
+    const int item = HitTestMenuItem(x, y);
+    if (item == NO_MENU_ITEM || item < FIXED_ROWS) return;
+    const int entry = chooser.first + item - FIXED_ROWS;
+    if (entry >= GetEntryCount()) return;
+    context_icon = chooser.icons[size_t(entry)].name;
+    const int command = plat::TrackPopupMenu({plat::SMenuEntry::Item(IDM_COPY_ICON, TXT[TXT_COPY_ICON]),
+                                              plat::SMenuEntry::Item(IDM_SAVE_ICON, TXT[TXT_SAVE_ICON])},
+                                             x, y);
+    if (command) plat::PostWindowMessage(plat::WM_COMMAND, uintptr_t(command));
+}
+
+int OnIconMenuCommand(int command) {
+    if (command != IDM_COPY_ICON && command != IDM_SAVE_ICON) return 1;
+    if (context_icon.empty()) return 0;
+    const plat::CSurface picture = DrawIconPicture(context_icon);
+    if (!plat::SetClipboardPicture(picture))
+        ShowMessageBox("The clipboard cannot be opened.", TXT[TXT_COPY_ICON], plat::MB_ICONERROR);
+    if (command == IDM_SAVE_ICON) SaveIconAsBmp(picture);
+    return 0;
 }

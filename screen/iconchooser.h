@@ -27,3 +27,13 @@ int ChooseIcon(int slot, IconIndexRecord* out, char* word, int len, const char* 
 // The categories alone: the chosen category's name into dst (up to 50 bytes with its end); 1 when chosen,
 // 0 when cancelled.
 int ChooseIconCategory(char* dst, const char* title);
+
+// The pop-up menu of the icon list's cells and its commands.
+constexpr int IDM_COPY_ICON = 271;
+constexpr int IDM_SAVE_ICON = 272;
+// A right click while the chooser lists icons: over an icon cell, the pop-up menu "Copy Icon to Clipboard" /
+// "Save Icon as BMP" at the point; the chosen command is posted to the window as a menu command.
+void ShowIconContextMenu(int x, int y);
+// IDM_COPY_ICON puts the icon of the last pop-up on the clipboard (74 x 62, on white); IDM_SAVE_ICON also
+// asks where to save it as a .bmp file. 0 when handled, non-zero for other commands.
+int OnIconMenuCommand(int command);

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "menus/menu.h"
+#include "platform/clipboard.h"
+#include "platform/filedialog.h"
+#include "platform/menubar.h"
+#include "platform/window_input.h"
 #include "screen/iconchooser.h"
 #include "screen/keytable.h"
 #include "tests/screen/screen_fixture.h"
@@ -31,6 +35,8 @@ int CellY(int index) {
 class IconChooserTest : public testing::Test {
 protected:
     void TearDown() override {
+        plat::SetPopupMenuHook({});
+        plat::SetSaveFileHook({});
         in_menu = 0;
         menutab = nullptr;
         menuitems = 0;
@@ -100,6 +106,52 @@ TEST_F(IconChooserTest, ChoosingACategoryGivesItsNameAndCancelGivesNothing) {
     device.WhenWaiting([&device] { device.Click(8 * 88 + 5 + 40, 4 * 91 + 146 + 44); });  // Cancel
     EXPECT_EQ(ChooseIcon(-1, nullptr, nullptr, 0, nullptr, nullptr), 0);
     EXPECT_EQ(in_menu, 0);
+}
+
+// A right click on a cell of the icon list, while the chooser shows the key's own list.
+void RightClickWhenWaiting(CDeviceScript& device, int x, int y) {
+    device.WhenWaiting([x, y] {
+        plat::InjectMouseButton(x + 0.5, y + 0.5, true, true);
+        plat::InjectMouseButton(x + 0.5, y + 0.5, true, false);
+    });
+}
+
+TEST_F(IconChooserTest, TheIconPopUpCopiesTheIconToTheClipboardAndSavesItAsBmp) {
+    CDeviceScript device;
+    ASSERT_TRUE(testsupport::WriteDataFile("ICONS\\CATS\\PETS.MPH", "cat\r\ndog\r\n"));
+    key_table[SLOT].IconFile.SetText("pets");
+    std::vector<std::string> offered;
+    int answer = IDM_COPY_ICON;
+    plat::SetPopupMenuHook([&](const std::vector<plat::SMenuEntry>& items, int, int) {
+        for (const plat::SMenuEntry& item : items)
+            offered.push_back(item.text);
+        return answer;
+    });
+    const std::string saved = testsupport::GetDataFolder() + "/cat.bmp";
+    plat::SetSaveFileHook([&saved](const plat::SSaveFileRequest&, std::string* path) {
+        *path = saved;
+        return true;
+    });
+
+    RightClickWhenWaiting(device, CellX(0), CellY(0));
+    EXPECT_EQ(ChooseIcon(SLOT, nullptr, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(offered, (std::vector<std::string>{"Copy Icon to Clipboard", "Save Icon as BMP"}));
+    plat::CSurface copied;
+    ASSERT_TRUE(plat::GetClipboardPicture(copied));
+    EXPECT_EQ(copied.GetWidth(), 74);
+    EXPECT_EQ(copied.GetHeight(), 62);
+
+    answer = IDM_SAVE_ICON;
+    RightClickWhenWaiting(device, CellX(1), CellY(1));
+    EXPECT_EQ(ChooseIcon(SLOT, nullptr, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(testsupport::ReadDataFile("cat.bmp").substr(0, 2), "BM");
+
+    offered.clear();
+    RightClickWhenWaiting(device, 8 * 88 + 5 + 40, 4 * 91 + 146 + 44);  // Cancel is no icon
+    ChooseIcon(SLOT, nullptr, nullptr, 0, nullptr, nullptr);
+    RightClickWhenWaiting(device, CellX(ANIMALS_CELL), CellY(ANIMALS_CELL));  // nor is a category
+    ChooseIcon(-1, nullptr, nullptr, 0, nullptr, nullptr);
+    EXPECT_TRUE(offered.empty());
 }
 
 }  // namespace
