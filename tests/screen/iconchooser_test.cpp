@@ -108,6 +108,20 @@ TEST_F(IconChooserTest, ChoosingACategoryGivesItsNameAndCancelGivesNothing) {
     EXPECT_EQ(in_menu, 0);
 }
 
+TEST_F(IconChooserTest, NextShowsTheEntriesAfterTheFirstThirtySix) {
+    CDeviceScript device;
+    std::string list;
+    for (int i = 0; i < CHOOSER_CELLS + 4; ++i)
+        list += "cat\r\n";
+    ASSERT_TRUE(testsupport::WriteDataFile("ICONS\\CATS\\MANY.MPH", list));
+    key_table[SLOT].IconFile.SetText("many");
+    device.WhenWaiting([&device] { device.Click(4 * 88 + 5 + 40, 4 * 91 + 146 + 44); });  // Next
+    EXPECT_EQ(ChooseIcon(SLOT, nullptr, nullptr, 0, nullptr, nullptr), 0);
+    // The screen left behind shows the last four entries, and nothing after them.
+    EXPECT_LT(ScreenTest::CountPixels(CellX(3) - 30, CellY(3) - 30, 60, 60, KEY_AREA_GREY), 100);
+    EXPECT_EQ(ScreenTest::CountPixels(CellX(4) - 30, CellY(4) - 30, 60, 60, KEY_AREA_GREY), 3600);
+}
+
 // A right click on a cell of the icon list, while the chooser shows the key's own list.
 void RightClickWhenWaiting(CDeviceScript& device, int x, int y) {
     device.WhenWaiting([x, y] {
