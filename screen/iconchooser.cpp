@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "menus/menu.h"
+#include "menus/msgbox.h"
 #include "menus/txt.h"
 #include "platform/clipboard.h"
 #include "platform/filedialog.h"
@@ -49,6 +50,7 @@ struct SChooser {
     std::vector<CatIcon> icons;
     int first = 0;
     int chosen = -1;
+    bool bNoticeShown = false;
 };
 
 SChooser chooser;
@@ -144,6 +146,12 @@ void OnChooserCell(int action, int key) {
     if (chooser.list == EList::CATEGORIES) {
         ActivateCategory(chooser.categories[size_t(entry)]);
         return;
+    }
+    const char* name = chooser.icons[size_t(entry)].name;
+    if (CIconStore::GetIconSet(name) == ICON_SET_EXTRA && !chooser.bNoticeShown &&
+        !extra_icon_set.GetNotice().empty()) {
+        chooser.bNoticeShown = true;
+        DeviceMessageBox(MSGBOX_OK, extra_icon_set.GetNotice().c_str());
     }
     chooser.chosen = entry;
     in_menu = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "menus/menu.h"
+#include "menus/msgbox.h"
 #include "platform/clipboard.h"
 #include "platform/filedialog.h"
 #include "platform/menubar.h"
@@ -120,6 +121,25 @@ TEST_F(IconChooserTest, NextShowsTheEntriesAfterTheFirstThirtySix) {
     // The screen left behind shows the last four entries, and nothing after them.
     EXPECT_LT(ScreenTest::CountPixels(CellX(3) - 30, CellY(3) - 30, 60, 60, KEY_AREA_GREY), 100);
     EXPECT_EQ(ScreenTest::CountPixels(CellX(4) - 30, CellY(4) - 30, 60, 60, KEY_AREA_GREY), 3600);
+}
+
+TEST_F(IconChooserTest, ChoosingAnIconOfTheExtraSetShowsItsNotice) {
+    CDeviceScript device;
+    ASSERT_TRUE(testsupport::WriteDataFile("ICONS\\XTRA.def",
+                                           "#\r\nExtras\r\n\r\n\r\nExtra icons are licensed.\r\n"));
+    extra_icon_set.LoadDef();
+    ASSERT_TRUE(testsupport::WriteDataFile("ICONS\\CATS\\STARS.MPH", "star#\r\n"));
+    key_table[SLOT].IconFile.SetText("stars");
+    device.WhenWaiting([&device] {
+        device.Click(CellX(0), CellY(0));
+        plat::PressKey("Return");  // answers the notice
+    });
+    IconIndexRecord icon{};
+    msgbox_result = 0;
+    EXPECT_EQ(ChooseIcon(SLOT, &icon, nullptr, 0, nullptr, nullptr), 1);
+    EXPECT_STREQ(icon.name, "star#");
+    EXPECT_EQ(msgbox_result, MSGBOX_RESULT_OK) << "the notice was shown and answered";
+    extra_icon_set = CExtraIconSet{};
 }
 
 // A right click on a cell of the icon list, while the chooser shows the key's own list.
