@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "menus/msgbox.h"
 #include "platform/clock.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"

@@ -8,6 +8,8 @@
 
 #include "menus/access.h"
 #include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "menus/progress.h"
 #include "menus/txt.h"
 #include "platform/app.h"
 #include "platform/beep.h"

@@ -423,17 +423,14 @@ void DrawKey(const KeyDef* keydef, int, plat::CDeviceContext* hdc, int bInset) {
 }
 
 void DimMenuItem(void (*handler)(int, int)) {
-    if (!menutab || !menutab->items) return;
+    if (!menutab || !menutab->menu_ptr) return;
     for (int i = 0; i < menuitems; ++i) {
-        const MenuItem& item = menutab->items[i];
+        const MenuItem& item = menutab->menu_ptr[i];
         if (item.opt_fn != handler) continue;
-        if (item.x || item.y) {
-            DimKey(item.x, item.y, 0);
-            return;
-        }
-        const int location = item.keyPosition & 0xFF;
-        DimKeyAtLocation(location, 0);
-        if (item.buttons == 2) DimKeyAtLocation(location + 1, 0);
+        int x = item.x, y = item.y;
+        if (!item.y) GetCellPosition(item.key, SM_MENU_KEY, &x, &y);
+        DimKey(x, y, item.keytype);
+        if (item.buttons == 2) DimKey(x + MENU_RIGHT_BUTTON_OFFSET_PX, y, item.keytype);
         return;
     }
 }

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "platform/beep.h"
 #include "platform/menubar.h"
 #include "platform/msgpump.h"
 #include "platform/window_input.h"
 #include "runtime/buffer.h"
 #include "runtime/function.h"
+#include "runtime/hid.h"
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
 #include "runtime/timers.h"
@@ -20,9 +23,25 @@ namespace testsupport {
 namespace {
 
 std::vector<int> executed_functions;
+std::deque<std::function<void()>> waiting_actions;
 
 void RecordFunction(int code) {
     executed_functions.push_back(code);
+}
+
+unsigned GetActionMessage() {
+    static const unsigned message = plat::RegisterWindowMessage("zeph-test-script-action");
+    return message;
+}
+
+// The device's window procedure, which also runs the script's actions.
+intptr_t ScriptWndProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
+    if (message != GetActionMessage()) return MainWndProc(message, wParam, lParam);
+    if (waiting_actions.empty()) return 0;
+    const std::function<void()> action = std::move(waiting_actions.front());
+    waiting_actions.pop_front();
+    action();
+    return 0;
 }
 
 }  // namespace
@@ -35,6 +54,7 @@ CDeviceScript::CDeviceScript() {
     ResetDeviceLoopState();
     ClearLogs();
     SetReturnWhenIdle(true);
+    waiting_actions.clear();
     if (!InitInstance(1)) {
         ADD_FAILURE() << "the device window could not be created";
         m_finished = true;
@@ -49,6 +69,7 @@ CDeviceScript::~CDeviceScript() {
         FinalShutdown();
     }
     SetReturnWhenIdle(false);
+    waiting_actions.clear();
     plat::ResetMessagePump();
     ResetTimers();
     ResetDeviceLoopState();
@@ -85,6 +106,12 @@ bool CDeviceScript::ChooseMenu(int command_id) {
 
 void CDeviceScript::Tick() {
     TimerTick();
+}
+
+void CDeviceScript::WhenWaiting(std::function<void()> action) {
+    plat::SetWindowProc(ScriptWndProc);
+    waiting_actions.push_back(std::move(action));
+    plat::PostWindowMessage(GetActionMessage());
 }
 
 int CDeviceScript::RunUntilIdle() {
