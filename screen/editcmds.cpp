@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "menus/msgbox.h"
 #include "platform/clipboard.h"
 #include "runtime/crt.h"
 #include "runtime/io.h"
@@ -15,7 +16,6 @@
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/notebook.h"
-#include "standins/devmenus.h"
 #include "standins/prediction.h"
 
 namespace {
@@ -208,7 +208,7 @@ int FindMatch(const CEditor& editor, int from, bool backward) {
 
 void ReportNotFound() {
     ErrorBeep(0);
-    DeviceMessageBox(1, "Text not found.");
+    DeviceMessageBox(MSGBOX_OK, "Text not found.");
 }
 
 void InsertReplacement(CEditor& editor) {
@@ -446,7 +446,8 @@ int CEditor::PasteFromClipboard() {
     }
     const int selected = std::max(0, GetSelectionLength());
     if (m_iType == EDITOR_NOTEBOOK && m_iTextLen - selected + int(text.size()) > m_iCapacity &&
-        DeviceMessageBox(2, "Not enough room to paste ALL text. Do you want to paste?") != 6)
+        DeviceMessageBox(MSGBOX_YES_NO, "Not enough room to paste ALL text. Do you want to paste?") !=
+            MSGBOX_YES)
         return 0;
     CEditorUpdate update;
     DeleteSelection();
@@ -546,13 +547,14 @@ int FindText(CEditor& editor) {
 
 int ReplaceText(CEditor& editor) {
     if (bIsLocked(editor) || !FindText(editor)) return 0;
-    if ((search_state.options & SEARCH_CONFIRM) && DeviceMessageBox(2, "Replace highlighted text?") != 6)
+    if ((search_state.options & SEARCH_CONFIRM) &&
+        DeviceMessageBox(MSGBOX_YES_NO, "Replace highlighted text?") != MSGBOX_YES)
         return 0;
     {
         CEditorUpdate update;
         InsertReplacement(editor);
     }
-    DeviceMessageBox(1, "Text replaced.");
+    DeviceMessageBox(MSGBOX_OK, "Text replaced.");
     return 1;
 }
 
@@ -572,7 +574,7 @@ int ReplaceAll(CEditor& editor) {
             if (confirm) {
                 editor.SetTopLine(editor.LineOfOffset(at));
                 editor.Draw();
-                if (DeviceMessageBox(2, "Replace highlighted text?") != 6) {
+                if (DeviceMessageBox(MSGBOX_YES_NO, "Replace highlighted text?") != MSGBOX_YES) {
                     from = end;
                     continue;
                 }
@@ -588,6 +590,6 @@ int ReplaceAll(CEditor& editor) {
     }
     char message[64];
     std::snprintf(message, sizeof message, "%d occurrences replaced.", count);
-    DeviceMessageBox(1, message);
+    DeviceMessageBox(MSGBOX_OK, message);
     return count;
 }

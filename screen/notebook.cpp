@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "menus/msgbox.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
@@ -16,7 +17,6 @@
 #include "runtime/msgtext.h"
 #include "runtime/sysmsg.h"
 #include "screen/Editor.h"
-#include "standins/devmenus.h"
 #include "standins/page.h"
 #include "standins/prediction.h"
 #include "standins/speech.h"
@@ -200,7 +200,9 @@ int SaveNotebook(int bNoConfirm) {
         return 1;
     }
     if (text == saved_text) return 1;
-    if (!bNoConfirm && DeviceMessageBox(2, "The notebook has changed. Do you want to save changes?") != 6)
+    if (!bNoConfirm &&
+        DeviceMessageBox(MSGBOX_YES_NO, "The notebook has changed. Do you want to save changes?") !=
+            MSGBOX_YES)
         return 0;
     const bool written = plat::SaveFileAtomically(BuildNotebookPath(OpenName(), -1), text);
     if (!ZEPH_ASSERT(written)) return 1;

@@ -3,7 +3,10 @@
 
 #include <string>
 
+#include "menus/msgbox.h"
 #include "platform/beep.h"
+#include "runtime/buffer.h"
+#include "runtime/keyqueue.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/fonts.h"
@@ -13,12 +16,17 @@ class EditorTest : public ScreenTest {
 public:
     void SetUp() override {
         ScreenTest::SetUp();
+        InitBufferPools();
         edit_step = 0;
+        // Device message boxes see no input and end at once with the answer given last.
+        SetReturnWhenIdle(true);
+        AnswerBoxesWith(MSGBOX_RESULT_OK);
         InitEditors(1);
         plat::ClearSoundLog();
     }
     void TearDown() override {
         DestroyEditors();
+        SetReturnWhenIdle(false);
         ScreenTest::TearDown();
     }
 
@@ -43,6 +51,8 @@ public:
         text.insert(size_t(editor.m_iCaretLoc), "|");
         return text;
     }
+    // The answer of the device message boxes to come: MSGBOX_RESULT_OK (YES) or MSGBOX_RESULT_CANCEL (NO).
+    static void AnswerBoxesWith(int result) { msgbox_result = result; }
     static int Width(int font, char c) { return (*font_set.GetCharWidths(font))[uint8_t(c)]; }
     static size_t Beeps() { return plat::GetSoundLog().size(); }
 };
