@@ -27,6 +27,7 @@
 #include "screen/Editor.h"
 #include "screen/dispfunc.h"
 #include "screen/editcmds.h"
+#include "screen/editmenus.h"
 #include "screen/notebook.h"
 #include "standins/devio.h"
 #include "standins/devmenus.h"
@@ -290,6 +291,17 @@ int Dispatch(int code, int bExecute) {
         case 3:
         case 4:
             return SwitchSpellingKeyboard();
+        case 155:
+            return ShowEditMenu();
+        case 156:
+            return FindAndReplace();
+        case 124:
+            return ShowNotebookMenu();
+        case 21:
+            if (test_mode == RANDOM_KEYS_TEST) return 0;
+            opt_pending = 0;
+            shift_pending = 0;
+            return ShowDebuggingMenu();
         default:
             break;
     }

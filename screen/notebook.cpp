@@ -149,6 +149,11 @@ int bNotebookChanged() {
     return notebook && bNotebookOpen() && EditorText() != saved_text;
 }
 
+int bIsNotebookLocked(const char* name) {
+    const std::string path = BuildNotebookPath(name, -1);
+    return !path.empty() && bIsReadOnly(path) ? 1 : 0;
+}
+
 int DeleteNotebookFiles(const char* name, int area) {
     const std::string path = BuildNotebookPath(name, area);
     if (path.empty()) return 0;

@@ -34,6 +34,8 @@ std::string BuildNotebookInfoPath(const char* name, int area);
 int bNotebookOpen();
 // 1 when the notebook editor's text differs from the text last loaded or saved.
 int bNotebookChanged();
+// 1 when the notebook's text file is read-only.
+int bIsNotebookLocked(const char* name);
 // Clears the read-only attribute and deletes both files.
 int DeleteNotebookFiles(const char* name, int area);
 

@@ -10,8 +10,6 @@ namespace {
 
 // clang-format off
 constexpr int UNBUILT_CODES[] = {
-    // Edit menu, find and replace (device menus)
-    155, 156,
     // Markers that hand text to the output link and the log
     120, 168, 169, 16,
     // Speech
@@ -31,9 +29,7 @@ constexpr int UNBUILT_CODES[] = {
     // Settings menu
     72,
     // Menus and screens
-    2, 7, 9, 11, 12, 14, 21, 22, 30, 90, 97, 25, 151, 150, 23, 177, 96, 202, 203, 17, 94,
-    // Notebook menu
-    124,
+    2, 7, 9, 11, 12, 14, 22, 30, 90, 97, 25, 151, 150, 23, 177, 96, 202, 203, 17, 94,
     // Key set-up
     101,
     // Infrared, phone, pointer
