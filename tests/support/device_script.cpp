@@ -15,7 +15,7 @@
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
 #include "runtime/timers.h"
-#include "standins/editor.h"
+#include "screen/Editor.h"
 #include "standins/pctools.h"
 #include "tests/support/testsupport.h"
 
@@ -136,7 +136,7 @@ bool CDeviceScript::bHasQuit() const {
 }
 
 std::string CDeviceScript::GetPlayedText() const {
-    return workspace.m_inserted;
+    return workspace ? std::string(workspace->GetText(), size_t(workspace->iTextLen())) : std::string();
 }
 
 std::vector<int> CDeviceScript::GetExecutedFunctions() const {
@@ -156,7 +156,10 @@ int CDeviceScript::CountBeeps() const {
 
 void CDeviceScript::ClearLogs() {
     SetFunctionObserver(RecordFunction);
-    workspace.m_inserted.clear();
+    if (workspace) {
+        workspace->ClearText();
+        workspace->ClearUndoBuffers();
+    }
     executed_functions.clear();
     ClearMenuCommandLog();
     plat::ClearSoundLog();

@@ -48,12 +48,13 @@ public:
     int Exit();
     bool bHasQuit() const;
 
-    // The text that reached the message window, the function codes dispatched, the menu commands handed on.
+    // The text of the message window, the function codes dispatched, the menu commands handed on.
     std::string GetPlayedText() const;
     std::vector<int> GetExecutedFunctions() const;
     std::vector<int> GetMenuCommands() const;
     // Error beeps (and other message beeps) asked for.
     int CountBeeps() const;
+    // Empties the logs and the message window.
     void ClearLogs();
 
 private:
