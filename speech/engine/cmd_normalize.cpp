@@ -1,5 +1,6 @@
 // The CMD stage's text paths: bracketed phonemic text becomes phoneme words; ordinary text is gathered
 // into clauses, rewritten by the e-mail, punctuation and normal rule runs, and sent on to letter-to-sound.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -433,6 +434,13 @@ void cmd_normalize_text(CmdModule* module) {
         ProcessClause(module, false);
     else if (gatherer.cells.size() > GATHER_LIMIT)
         ProcessClause(module, true);
+}
+
+void cmd_flush_gathered_text(CmdModule* module) {
+    const std::vector<CmdCell>& cells = module->gatherer.cells;
+    bool holds_text =
+        std::any_of(cells.begin(), cells.end(), [](const CmdCell& cell) { return cell.character != ' '; });
+    if (holds_text && !module->state->halting) ProcessClause(module, false);
 }
 
 void cmd_text_char(CmdModule* module, uint8_t c) {

@@ -2,6 +2,7 @@
 #include "speech/engine/ls_dictionary.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <new>
@@ -48,6 +49,24 @@ bool ReadOffsets(std::FILE* file, uint32_t count, uint32_t data_bytes, std::vect
 
 }  // namespace
 
+bool ls_check_dictionary(const TtsDictionary& dictionary) {
+    const uint32_t count = dictionary.GetEntryCount();
+    for (uint32_t index = 0; index < count; ++index) {
+        size_t start = dictionary.offsets[index];
+        size_t end = index + 1 < count && dictionary.offsets[index + 1] > start
+                         ? dictionary.offsets[index + 1]
+                         : dictionary.data.size();
+        if (start + 4 > end) return false;
+        const uint8_t* first = dictionary.data.data() + start + 4;
+        const uint8_t* last = dictionary.data.data() + end;
+        const uint8_t* spelling_end =
+            static_cast<const uint8_t*>(std::memchr(first, 0, static_cast<size_t>(last - first)));
+        if (!spelling_end || spelling_end == first) return false;
+        if (!std::memchr(spelling_end + 1, 0, static_cast<size_t>(last - spelling_end - 1))) return false;
+    }
+    return true;
+}
+
 bool ls_append_dictionary_log(const std::string& text) {
     FilePtr log(std::fopen("speechdic.log", "a+"));
     if (!log) return false;
@@ -82,7 +101,8 @@ int ls_load_dictionary(TtsDictionary* dictionary, const std::string& path, bool 
         return Fail(report, 7, SUB_CODE_NO_MEMORY);
     }
     if (!ReadOffsets(file.get(), count, data_bytes, &loaded.offsets) ||
-        std::fread(loaded.data.data(), 1, data_bytes, file.get()) != data_bytes)
+        std::fread(loaded.data.data(), 1, data_bytes, file.get()) != data_bytes ||
+        !ls_check_dictionary(loaded))
         return Fail(report, 1, SUB_CODE_READ_ERROR);
     loaded.loaded = true;
     *dictionary = std::move(loaded);

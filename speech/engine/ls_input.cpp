@@ -12,8 +12,9 @@ constexpr uint16_t MODE_ITEM = 0x1F04;
 constexpr uint16_t RESET_ITEM = 0x1F12;
 constexpr uint16_t SYNC_ITEM = 0x1F0A;
 
-bool IsControl(uint16_t word) {
-    return (word & TAG_MASK) == LS_CONTROL_ITEM;
+// A control or phoneme item rather than a text character: handed on as it stands, never part of a word.
+bool IsItem(uint16_t word) {
+    return (word & TAG_MASK) != 0;
 }
 
 uint16_t Head(uint16_t word) {
@@ -200,7 +201,7 @@ void ls_gather_word(LtsState* state) {
     state->word_length = 0;
     for (;;) {  // blanks and controls before the word
         uint16_t current = ls_current(state);
-        if (IsControl(state->input[0])) {
+        if (IsItem(state->input[0])) {
             ls_forward_control(state);
         } else if (current == 10 || current == 12 || current == 13 || current == ' ' || current == 0xA0 ||
                    (current < 256 && ls_gather_class(static_cast<uint8_t>(current)) == GATHER_IGNORED)) {
@@ -213,7 +214,7 @@ void ls_gather_word(LtsState* state) {
     }
     for (;;) {
         uint16_t current = ls_current(state);
-        if (IsControl(state->input[0]) || current > 255) break;
+        if (IsItem(state->input[0]) || current > 255) break;
         uint8_t klass = ls_gather_class(static_cast<uint8_t>(current)) & 0x0F;
         if (klass == GATHER_BLANK) break;
         if (klass == GATHER_BACKSPACE) {
@@ -239,7 +240,7 @@ void ls_gather_word(LtsState* state) {
 
 void ls_punctuation(LtsState* state) {
     uint16_t current = ls_current(state);
-    if (IsControl(state->input[0])) return;
+    if (IsItem(state->input[0])) return;
     uint8_t symbol = 0;
     bool closes = false;
     switch (current) {

@@ -115,7 +115,6 @@ void ls_report_form_classes(LtsState* state);
 uint32_t& ls_current_form_class(LtsState* state);
 
 // Dictionaries (ls_lookup.cpp). Results: 0 miss, 1 hit, 2 hit that used the following period.
-bool ls_check_dictionary(const TtsDictionary& dictionary);
 int ls_lookup_word(LtsState* state, int first, int end, bool abbreviation);
 int ls_lookup_text(LtsState* state, const std::string& text, bool abbreviation);
 void ls_emit_s_ending(LtsState* state);

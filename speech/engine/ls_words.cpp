@@ -439,7 +439,7 @@ void ls_main_loop(LtsState* state) {
                 }
             }
             ls_punctuation(state);
-            if ((state->input[0] & 0x1F00) != LS_CONTROL_ITEM) ls_next_input(state);
+            if ((state->input[0] & 0x1F00) == 0) ls_next_input(state);
         } catch (const LtsRestart&) {
             state->word_length = 0;
             state->nodes.clear();
