@@ -8,6 +8,8 @@
 
 #include "menus/access.h"
 #include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "menus/progress.h"
 #include "menus/txt.h"
 #include "platform/app.h"
 #include "platform/beep.h"
@@ -34,11 +36,12 @@
 #include "runtime/sysmsg.h"
 #include "runtime/timers.h"
 #include "runtime/typedchar.h"
+#include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/keytable.h"
+#include "screen/notebook.h"
 #include "standins/activity.h"
 #include "standins/devmenus.h"
-#include "standins/editor.h"
 #include "standins/links.h"
 #include "standins/page.h"
 #include "standins/pctools.h"
@@ -616,7 +619,10 @@ void ShutDownDevice(int, int, int bSave, int iSaveArg, int) {
     WindowRect rect{};
     if (plat::GetMainWindowPosition(&rect.left, &rect.top)) LoadSaveWindowPosition(&rect, 0);
     StopKeyTimer();
-    if (bSave) SaveDatabase(0, iSaveArg, 0, 0);
+    if (bSave) {
+        SaveNotebook(1);
+        SaveDatabase(0, iSaveArg, 0, 0);
+    }
     WriteBTDeviceFile();
     ClosePhone(phone_kind);
     device_quit = 1;

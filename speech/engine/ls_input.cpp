@@ -12,8 +12,9 @@ constexpr uint16_t MODE_ITEM = 0x1F04;
 constexpr uint16_t RESET_ITEM = 0x1F12;
 constexpr uint16_t SYNC_ITEM = 0x1F0A;
 
-bool IsControl(uint16_t word) {
-    return (word & TAG_MASK) == LS_CONTROL_ITEM;
+// A control or phoneme item rather than a text character: handed on as it stands, never part of a word.
+bool IsItem(uint16_t word) {
+    return (word & TAG_MASK) != 0;
 }
 
 uint16_t Head(uint16_t word) {
@@ -162,6 +163,12 @@ void ls_write_ph_items(LtsState* state, const uint16_t* words, uint32_t count) {
     if (state->engine && !state->engine->discard) write_pipe(state->engine->ph_pipe, words, count);
 }
 
+bool ls_log_wanted(const LtsState* state, uint32_t log_option, uint32_t debug_switch) {
+    if (!state->engine) return false;
+    uint32_t debug = state->engine->debug_word;
+    return (state->engine->log_flags & log_option) || ((debug & 0xF000) == 0x4000 && (debug & debug_switch));
+}
+
 uint32_t& ls_current_form_class(LtsState* state) {
     return state->form_classes[state->form_count];
 }
@@ -200,7 +207,7 @@ void ls_gather_word(LtsState* state) {
     state->word_length = 0;
     for (;;) {  // blanks and controls before the word
         uint16_t current = ls_current(state);
-        if (IsControl(state->input[0])) {
+        if (IsItem(state->input[0])) {
             ls_forward_control(state);
         } else if (current == 10 || current == 12 || current == 13 || current == ' ' || current == 0xA0 ||
                    (current < 256 && ls_gather_class(static_cast<uint8_t>(current)) == GATHER_IGNORED)) {
@@ -213,7 +220,7 @@ void ls_gather_word(LtsState* state) {
     }
     for (;;) {
         uint16_t current = ls_current(state);
-        if (IsControl(state->input[0]) || current > 255) break;
+        if (IsItem(state->input[0]) || current > 255) break;
         uint8_t klass = ls_gather_class(static_cast<uint8_t>(current)) & 0x0F;
         if (klass == GATHER_BLANK) break;
         if (klass == GATHER_BACKSPACE) {
@@ -239,7 +246,7 @@ void ls_gather_word(LtsState* state) {
 
 void ls_punctuation(LtsState* state) {
     uint16_t current = ls_current(state);
-    if (IsControl(state->input[0])) return;
+    if (IsItem(state->input[0])) return;
     uint8_t symbol = 0;
     bool closes = false;
     switch (current) {
@@ -280,7 +287,7 @@ void ls_punctuation(LtsState* state) {
     }
     if (symbol) ls_emit_phoneme(state, symbol);
     if (closes) {
-        if (state->log_forms) ls_report_form_classes(state);
+        if (ls_log_wanted(state, LS_LOG_FORMS, LS_DEBUG_FORM_LOG)) ls_report_form_classes(state);
         ls_start_form_clause(state);
     }
 }

@@ -348,24 +348,6 @@ bool StripSuffix(LtsState* state) {
 
 }  // namespace
 
-bool ls_check_dictionary(const TtsDictionary& dictionary) {
-    const uint32_t count = dictionary.GetEntryCount();
-    for (uint32_t index = 0; index < count; ++index) {
-        size_t start = dictionary.offsets[index];
-        size_t end = index + 1 < count && dictionary.offsets[index + 1] > start
-                         ? dictionary.offsets[index + 1]
-                         : dictionary.data.size();
-        if (start + 4 > end) return false;
-        const uint8_t* first = dictionary.data.data() + start + 4;
-        const uint8_t* last = dictionary.data.data() + end;
-        const uint8_t* spelling_end =
-            static_cast<const uint8_t*>(std::memchr(first, 0, static_cast<size_t>(last - first)));
-        if (!spelling_end || spelling_end == first) return false;
-        if (!std::memchr(spelling_end + 1, 0, static_cast<size_t>(last - spelling_end - 1))) return false;
-    }
-    return true;
-}
-
 void ls_emit_s_ending(LtsState* state) {
     uint16_t features = ls_phoneme_features(state->last_phoneme);
     if ((features & (LS_FEAT_CONSONANT | LS_FEAT_SIBILANT)) == (LS_FEAT_CONSONANT | LS_FEAT_SIBILANT))

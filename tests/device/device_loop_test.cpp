@@ -13,9 +13,9 @@
 #include "runtime/main.h"
 #include "runtime/msgtext.h"
 #include "runtime/typedchar.h"
+#include "screen/Editor.h"
 #include "screen/keytable.h"
 #include "standins/activity.h"
-#include "standins/editor.h"
 #include "standins/page.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
@@ -168,7 +168,7 @@ TEST_F(DeviceLoopTest, GridKeysInCoreModeJoinTheSequenceOrPlayTheirToolText) {
     PostKey(0x12);
     device.RunUntilIdle();
     EXPECT_EQ(device.GetPlayedText(), "tool text");
-    EXPECT_EQ(workspace.m_undoShifts, 1);
+    EXPECT_EQ(workspace->iUndoSteps(), 1);
 }
 
 TEST_F(DeviceLoopTest, KeyTextsOfDeleteFunctionsRunTheFunctionInsteadOfPlaying) {
@@ -213,14 +213,14 @@ TEST_F(DeviceLoopTest, PageKeysPlayTheirTextRunAFunctionOrBeepWhenEmpty) {
 TEST_F(DeviceLoopTest, QwertyKeysPlayTheirCharacterAndAKeyPastTheTableIsReportedNotRead) {
     qwerty_table[2][4] = 'q';
     qwerty_table[3][4] = FUNC_MARK;
-    qwerty_table[3][5] = 55;
+    qwerty_table[3][5] = 38;
     CDeviceScript device;
     qwerty_shown = 1;
     PostKey(2);
     PostKey(3);
     device.RunUntilIdle();
     EXPECT_EQ(device.GetPlayedText(), "q");
-    EXPECT_EQ(device.GetExecutedFunctions(), (std::vector<int>{55}));
+    EXPECT_EQ(device.GetExecutedFunctions(), (std::vector<int>{38}));
 
     testsupport::ScriptAnswers({plat::IDYES});
     PushKeyEvent(N_QWRTY_KEYS + 10, 1);
