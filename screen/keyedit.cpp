@@ -7,8 +7,8 @@
 #include "runtime/Settings.h"
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
+#include "screen/Editor.h"
 #include "screen/keytable.h"
-#include "standins/editor.h"
 #include "vocab/iconpred.h"
 
 namespace {

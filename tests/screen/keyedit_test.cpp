@@ -4,6 +4,7 @@
 
 #include "platform/beep.h"
 #include "runtime/keyqueue.h"
+#include "screen/Editor.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
 #include "tests/screen/screen_fixture.h"
@@ -15,6 +16,7 @@ class KeyEditTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
+        InitEditors(1);  // the command hides the message window while it runs
         status.Locations.SetClamped(7);
         status.SpCom.SetClamped(2);
         ResetKeyTable();
@@ -30,6 +32,7 @@ protected:
         FlushKeyQueue();
         status.SetDefaults();
         ResetKeyTable();
+        DestroyEditors();
         ScreenTest::TearDown();
     }
 
