@@ -1,6 +1,7 @@
 // Key functions between the device loop and the editor.
 #include "runtime/keyfunc.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/Settings.h"
@@ -20,6 +21,7 @@ int last_seq_result = 0;
 int output_kind = 0;
 int table_key_pending = 0;
 int abbreviation_pending = 0;
+char* tutor_word = nullptr;
 
 namespace {
 
@@ -75,6 +77,13 @@ void ReadActivityKeyFunction(int key) {
         TakeLeadingFunction(text, length);
         FreeBuffer(&text);
     }
+}
+
+// The word (without what speaking appended to it) for the tutor popup of the next cycle.
+void KeepTutorWord(const char* word, int length) {
+    if (!tutor_word) tutor_word = AllocBuffer(164, 64);
+    std::memset(tutor_word, 0, 64);
+    std::memcpy(tutor_word, word, size_t(std::min(length, 63)));
 }
 
 }  // namespace
@@ -134,6 +143,8 @@ void WordEndActions(int c) {
                 if (!sentence_final) SpeechPutString(word);
             }
         }
+        StrLower(word);
+        if (status.IconTutor) KeepTutorWord(word, length);
     }
     FreeBuffer(&word);
 }

@@ -93,8 +93,6 @@ constexpr int TABLE_PAGE_KEY = 254;
 std::unique_ptr<plat::CSingleInstance> instance_lock;
 bool already_running = false;
 int phone_kind = 0;
-// The word of a prediction choice, for the tutor popup of the next cycle.
-char* tutor_word = nullptr;
 
 // What one decoded key asks the loop to do next.
 enum class EStep {
