@@ -213,6 +213,12 @@ void CEditor::Show() {
     Draw();
 }
 
+void CEditor::SwapHideCount(CEditor& other) {
+    ZEPH_ASSERT(m_iHideCount > 0);
+    ZEPH_ASSERT(other.m_iHideCount > 0);
+    std::swap(m_iHideCount, other.m_iHideCount);
+}
+
 void CEditor::Invalidate() {
     m_bFrameDrawn = false;
     for (SCachedLine& line : m_cache)
@@ -221,17 +227,15 @@ void CEditor::Invalidate() {
 
 void FocusEditor(int which) {
     CEditor* target = which ? notebook : workspace;
-    CEditor* other = which ? workspace : notebook;
-    if (!target || !other) return;
-    if (crntedit == target && target->bIsVisible()) return;
-    // Swapping hide counts moves the focus without a redraw in between.
-    if (target->bIsVisible() || !other->bIsVisible()) {
-        crntedit = target;
-        return;
+    if (!target || target == crntedit) return;
+    if (!crntedit->bIsVisible() && !target->bIsVisible()) {
+        // Inside a menu both are hidden: swapping the hide counts moves the focus without a redraw.
+        crntedit->SwapHideCount(*target);
+    } else {
+        crntedit->Hide();
+        target->Show();
     }
-    other->Hide();
     crntedit = target;
-    target->Show();
 }
 
 // ---- Line layout ----
