@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include "menus/msgbox.h"
 #include "platform/clipboard.h"
@@ -565,7 +566,9 @@ int ReplaceAll(CEditor& editor) {
     const bool confirm = search_state.options & SEARCH_CONFIRM;
     int count = 0;
     {
-        CEditorUpdate update;
+        // With confirmation every match is shown before the question; otherwise one redraw at the end.
+        std::optional<CEditorUpdate> update;
+        if (!confirm) update.emplace();
         for (int from = 0;;) {
             const int at = FindMatch(editor, from, false);
             if (at < 0) break;

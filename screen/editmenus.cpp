@@ -379,16 +379,17 @@ int ShowEditMenu() {
 }
 
 int FindAndReplace() {
-    CEditor* editor = crntedit;
     find_action = EFindAction::NONE;
     RunMenuById(&find_menu, int(std::size(find_rows)), 605, 0, 1, 1);
-    int result = 0;
-    if (find_action != EFindAction::NONE && AskSearchTexts(*editor, find_action != EFindAction::FIND)) {
-        if (find_action == EFindAction::FIND) result = FindText(*editor);
-        if (find_action == EFindAction::REPLACE) result = ReplaceText(*editor);
-        if (find_action == EFindAction::REPLACE_ALL) result = ReplaceAll(*editor) > 0 ? 1 : 0;
-    }
+    // The matches are shown as they are found.
     ShowFocusedEditor();
+    CEditor& editor = *crntedit;
+    int result = 0;
+    if (find_action != EFindAction::NONE && AskSearchTexts(editor, find_action != EFindAction::FIND)) {
+        if (find_action == EFindAction::FIND) result = FindText(editor);
+        if (find_action == EFindAction::REPLACE) result = ReplaceText(editor);
+        if (find_action == EFindAction::REPLACE_ALL) result = ReplaceAll(editor) > 0 ? 1 : 0;
+    }
     return result;
 }
 

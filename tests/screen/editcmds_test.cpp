@@ -234,6 +234,43 @@ TEST_F(EditCommandTest, ReplaceAllContinuesAfterEachReplacement) {
     SetSearchOptions(0);
 }
 
+TEST_F(EditCommandTest, ReplaceAllWithConfirmationAsksForEveryMatch) {
+    for (const int answer : {MSGBOX_RESULT_OK, MSGBOX_RESULT_CANCEL}) {
+        Put(*workspace, "a cat, a cat|");
+        SetSearchTexts("cat", "dog");
+        SetSearchOptions(SEARCH_CONFIRM);
+        AnswerBoxesWith(answer);
+        const bool yes = answer == MSGBOX_RESULT_OK;
+        EXPECT_EQ(ReplaceAll(*workspace), yes ? 2 : 0);
+        EXPECT_EQ(Text(*workspace), yes ? "a dog, a dog" : "a cat, a cat");
+        if (!yes) {
+            EXPECT_EQ(workspace->m_iCaretLoc, 12) << "nothing replaced: the caret is put back";
+        }
+    }
+    SetSearchOptions(0);
+    AnswerBoxesWith(MSGBOX_RESULT_OK);
+}
+
+TEST_F(EditCommandTest, TheCurrentSentenceRunsBetweenTheSentenceEnds) {
+    struct SCase {
+        const char* text;
+        const char* sentence;
+    };
+    const SCase cases[] = {
+        {"One. Tw|o three. Four", "Two three."},
+        {"|One. Two", "One."},
+        {"One. Two thr|ee", "Two three"},
+        {"Ask Dr. Sm|ith now. Go", "Ask Dr. Smith now."},
+    };
+    for (const SCase& c : cases) {
+        Put(*workspace, c.text);
+        int start = 0;
+        int length = 0;
+        ASSERT_EQ(workspace->GetCurrentSentence(&start, &length), 1) << c.text;
+        EXPECT_EQ(Text(*workspace).substr(size_t(start), size_t(length)), c.sentence) << c.text;
+    }
+}
+
 TEST_F(EditCommandTest, ReplaceReplacesTheNextMatchOnly) {
     Put(*workspace, "|red red");
     SetSearchTexts("red", "blue");
