@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -338,6 +339,90 @@ int VerticalMoveTarget(CEditor& editor, int lines) {
         ++offset;
     }
     return offset;
+}
+
+// ---- Function references ----
+
+namespace {
+
+constexpr int MAX_REFERENCE_ARGUMENT = 324;
+
+bool bNamesMatch(const std::string& typed, const char* name) {
+    if (typed.size() != std::strlen(name)) return false;
+    for (size_t i = 0; i < typed.size(); ++i) {
+        const char a = typed[i] == '-' ? ' ' : typed[i];
+        const char b = name[i] == '-' ? ' ' : name[i];
+        if (a != b) return false;
+    }
+    return true;
+}
+
+int FindFunctionByName(const std::string& typed) {
+    for (int code = 1; code < NUM_FCODE_NAMES; ++code)
+        if (isfunc(code) && bNamesMatch(typed, fcode_names[code])) return code;
+    const std::string first = typed.substr(0, typed.find('-'));
+    for (int code = 1; code < NUM_FCODE_NAMES; ++code)
+        if (isfunc(code) && first == fcode_names[code]) return code;
+    return 0;
+}
+
+// The stored form of a reference to code with its argument; empty when it cannot be stored.
+std::string StoredReference(int code, const std::string& argument) {
+    const std::string mark(1, char(FUNC_MARK));
+    const int number = std::atoi(argument.c_str());
+    switch (code) {
+        case 8:
+            return std::string{char(FUNC_MARK_ARG1), char(8), char(std::clamp(number, 1, 6))};
+        case 76:
+            return std::string{char(FUNC_MARK_ARG1), char(76), char(std::clamp(number, 1, 6))};
+        case 88: {
+            const size_t gap = argument.find_first_not_of("0123456789");
+            const int column = gap == std::string::npos ? 0 : std::atoi(argument.c_str() + gap + 1);
+            return std::string{char(FUNC_MARK_ARG1), char(88), char(((number - 1) << 4) + column)};
+        }
+        case 29:
+        case 65:
+        case 170:
+        case 171:
+        case 172:
+        case 189:
+        case 197:
+        case 198:
+            return "";
+        default:
+            return bTakesTextArg(code) ? mark + char(code) + "(" + argument + ")" : mark + char(code);
+    }
+}
+
+}  // namespace
+
+int EncodeFunctionReferences(char* text, int size) {
+    std::string result(text);
+    for (size_t from = 0;;) {
+        const size_t open = result.find(char(OPEN_GUILLEMET), from);
+        if (open == std::string::npos) break;
+        const size_t close = result.find(char(CLOSE_GUILLEMET), open + 1);
+        if (close == std::string::npos) break;
+        const std::string inside = result.substr(open + 1, close - open - 1);
+        const size_t paren = inside.find('(');
+        const std::string name = inside.substr(0, paren);
+        std::string argument;
+        if (paren != std::string::npos)
+            argument = inside.substr(paren + 1, inside.find(')', paren) - paren - 1)
+                           .substr(0, MAX_REFERENCE_ARGUMENT);
+        const int code = FindFunctionByName(name);
+        const std::string stored = code ? StoredReference(code, argument) : "";
+        if (stored.empty()) {
+            from = close + 1;
+            continue;
+        }
+        result.replace(open, close - open + 1, stored);
+        from = open + stored.size();
+    }
+    const int length = std::min(int(result.size()), size - 1);
+    std::memcpy(text, result.data(), size_t(length));
+    text[length] = 0;
+    return length;
 }
 
 // ---- Queries and deletions of the editor ----
