@@ -450,7 +450,7 @@ int CEditor::GetWordBeforeCaret(char* buffer, int maximum) const {
 int CEditor::GetCurrentSentence(int* start, int* length) const {
     const char* text = m_text.data();
     int steps = 0;
-    int begin = m_iCaretLoc - 2;
+    int begin = std::max(m_iCaretLoc - 2, -1);
     while (begin >= 0 && !bIsSentenceEnd(text, begin)) {
         if (++steps > SENTENCE_STEP_LIMIT) return 0;
         --begin;
