@@ -27,7 +27,6 @@ const MenuHeader* menutab = nullptr;
 int menuitems = 0;
 int current_item = 0;
 CSettings settings_backup;
-CSettings access_settings_backup;
 CStatusKeyMenu status_keys;
 
 namespace {

@@ -87,10 +87,8 @@ extern const MenuHeader* menutab;
 extern int menuitems;
 extern int current_item;
 
-// The settings as they were when the running menu opened (Cancel rows copy them back), and the copy the
-// access-method menu keeps of its own.
+// The settings as they were when the running menu opened (Cancel rows copy them back).
 extern CSettings settings_backup;
-extern CSettings access_settings_backup;
 
 // Runs a menu modally; returns when a handler has cleared in_menu (or the device shuts down). title
 // (nullptr: keep the prompt line) becomes the prompt line. bSaveUiMode: the page and mode are saved before

@@ -20,6 +20,7 @@
 
 #include "menus/menu.h"
 #include "screen/display.h"
+#include "screen/keytable.h"
 
 constexpr int PROGRESS_PLAIN = 0;
 constexpr int PROGRESS_STEPPED = 1;   // a progress text with the step value
@@ -77,7 +78,7 @@ private:
     int m_cancel_key = 0x14;
     int m_timer = -1;
     int m_bActive = 0;
-    uint8_t m_saved_pred_keys[112] = {};
+    uint8_t m_saved_pred_keys[KEY_TABLE_SIZE] = {};
 };
 
 // The animated pop-up the timer advances (nullptr none); 1 while any pop-up is shown.

@@ -11,6 +11,14 @@
 #include <atomic>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds: the desktop bus library keeps a buffer for the life of the process, which the leak
+// checker would otherwise report at every exit of the program.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
 namespace plat {
 namespace {
 

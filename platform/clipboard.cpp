@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "platform/app.h"
+#include "platform/private/qimage.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -54,6 +55,23 @@ bool GetClipboardText(std::string& cp1252) {
     if (!GetClipboardUtf8(utf8)) return false;
     cp1252 = Utf8ToCp1252(utf8);
     return true;
+}
+
+bool SetClipboardPicture(const CSurface& picture) {
+    QClipboard* clipboard = SystemClipboard();
+    if (!clipboard || picture.IsEmpty()) return false;
+    clipboard->setImage(ImageFromSurface(picture));
+    return true;
+}
+
+bool GetClipboardPicture(CSurface& picture) {
+    picture = CSurface();
+    QClipboard* clipboard = SystemClipboard();
+    if (!clipboard) return false;
+    const QImage image = clipboard->image();
+    if (image.isNull()) return false;
+    picture = SurfaceFromImage(image, 0xFFFFFF);
+    return !picture.IsEmpty();
 }
 
 }  // namespace plat

@@ -13,6 +13,7 @@
 #include "runtime/main.h"
 #include "runtime/timers.h"
 #include "screen/display.h"
+#include "screen/iconchooser.h"
 #include "standins/devmenus.h"
 #include "standins/keypopup.h"
 #include "standins/page.h"
@@ -185,6 +186,8 @@ void OnCommand(int id) {
         SetAppCommand(id, CMD_KEY_POPUP);
     } else if (bIsOnMenuCommand(id)) {
         OnMenuCommand(id);
+    } else if (id == IDM_COPY_ICON || id == IDM_SAVE_ICON) {
+        OnIconMenuCommand(id);
     }
     switch (id) {
         case IDM_MEMORY_TRANSFER:
@@ -251,8 +254,9 @@ bool bTouchGuarded(int power_downs_before) {
 int HitTest(int x, int y, KeyHit* hit) {
     int key = -1;
     *hit = KeyHit{0, 0, 0, -1, 0};
-    if (y < TOP_STRIP_HEIGHT_PX) {
-        if (head_pointer_active) return GetTopStripKeyAtX(x);
+    if (y < TOP_STRIP_HEIGHT_PX && head_pointer_active) {
+        key = GetTopStripKeyAtX(x);
+    } else if (y < TOP_STRIP_HEIGHT_PX) {
         key = HitTestPredictionBar(x, y);
         if (key < 0) key = status_keys.HitTest(x, y, hit);
     } else if (in_menu) {
@@ -349,6 +353,7 @@ intptr_t MainWndProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
             return 0;
         case plat::WM_RBUTTONUP:
             ShowKeyPopupMenu(x, y);
+            ShowIconContextMenu(x, y);
             return 0;
         case WM_SHOW_CURSOR:
             plat::ShowScreenCursor(wParam != 0);

@@ -524,6 +524,11 @@ int InitInstance(int) {
         instance_lock.reset();
         return 0;
     }
+    int screen_width = 0;
+    int screen_height = 0;
+    if (plat::GetPrimaryScreenSize(&screen_width, &screen_height) &&
+        !CheckScreenSize(screen_width, screen_height))
+        return 0;
     plat::SetWindowProc(MainWndProc);
     LocalizeMainMenu();
     UseAcceleratorTable(MAIN_ACCELERATORS);
@@ -539,6 +544,20 @@ int InitInstance(int) {
     plat::SetWindowTimer(MAIN_WINDOW_TIMER, MAIN_WINDOW_TIMER_MS);
     high_colour = 1;
     return 1;
+}
+
+int CheckScreenSize(int width, int height) {
+    if (width >= 800 && height >= 600) return 1;
+    char text[512];
+    std::snprintf(
+        text, sizeof(text),
+        "Your current screen resolution is %dx%d.\nCorvale/Talveron ZEPH requires a screen "
+        "resolution\ngreater than 800x600 to run properly.  To adjust the\nscreen resolution, right "
+        "click on the desktop, select\nProperties, then adjust the Desktop Area setting under\nthe "
+        "Settings tab to the desired size.",
+        width, height);
+    ShowMessageBox(text, class_name, plat::MB_ICONERROR);
+    return 0;
 }
 
 void StartDeviceLoop() {

@@ -217,6 +217,12 @@ CmdRunResult RunSection(CmdModule* module, const std::vector<CmdCell>& input, in
     return result;
 }
 
+// Symbols that begin a word the letter-to-sound stage reads (money, signs, fractions, decimals): kept when
+// the other non-word characters at the start of the output are dropped.
+bool StartsAWord(uint8_t c) {
+    return c != 0 && std::strchr("$-+.\xA3\xA7\xB1\xB6\xBC\xBD", c) != nullptr;
+}
+
 void WriteOutput(CmdModule* module, const std::vector<CmdCell>& cells) {
     CmdGatherer& gatherer = module->gatherer;
     bool leading = true;
@@ -235,7 +241,7 @@ void WriteOutput(CmdModule* module, const std::vector<CmdCell>& cells) {
             phonemes = c == CMD_PHONEMES_START;
             continue;
         }
-        if (leading && (Classes(c) & CMD_CLASS_NON_WORD) && c != '$' && c != '-' && c != '+' && c != '.') {
+        if (leading && (Classes(c) & CMD_CLASS_NON_WORD) && !StartsAWord(c)) {
             skipped_blank |= (Classes(c) & CMD_CLASS_SEPARATOR) != 0;
             continue;
         }

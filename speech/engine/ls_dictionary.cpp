@@ -39,9 +39,12 @@ int Fail(const TtsErrorReporter& report, int result, int sub_code) {
 }
 
 bool ReadOffsets(std::FILE* file, uint32_t count, uint32_t data_bytes, std::vector<uint32_t>* offsets) {
+    std::vector<uint8_t> bytes(4ull * count);
+    if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) return false;
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t offset = 0;
-        if (!ReadWord(file, &offset) || offset >= data_bytes) return false;
+        const uint8_t* b = &bytes[4ull * i];
+        uint32_t offset = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+        if (offset >= data_bytes) return false;
         (*offsets)[i] = offset;
     }
     return true;

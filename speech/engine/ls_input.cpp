@@ -163,6 +163,12 @@ void ls_write_ph_items(LtsState* state, const uint16_t* words, uint32_t count) {
     if (state->engine && !state->engine->discard) write_pipe(state->engine->ph_pipe, words, count);
 }
 
+bool ls_log_wanted(const LtsState* state, uint32_t log_option, uint32_t debug_switch) {
+    if (!state->engine) return false;
+    uint32_t debug = state->engine->debug_word;
+    return (state->engine->log_flags & log_option) || ((debug & 0xF000) == 0x4000 && (debug & debug_switch));
+}
+
 uint32_t& ls_current_form_class(LtsState* state) {
     return state->form_classes[state->form_count];
 }
@@ -281,7 +287,7 @@ void ls_punctuation(LtsState* state) {
     }
     if (symbol) ls_emit_phoneme(state, symbol);
     if (closes) {
-        if (state->log_forms) ls_report_form_classes(state);
+        if (ls_log_wanted(state, LS_LOG_FORMS, LS_DEBUG_FORM_LOG)) ls_report_form_classes(state);
         ls_start_form_clause(state);
     }
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "speech/engine/ph_state.h"
+#include "speech/engine/ph_tracks.h"
 #include "speech/engine/vtm_packets.h"
 
 namespace {
@@ -42,12 +43,17 @@ void SendFrame(PhState* state) {
     state->frame_held = true;
 }
 
-// Moves to the next phone when the current one is used up; false after the last phone.
-bool AdvancePhone(PhState* state) {
+void ReleaseIndexMarks(PhState* state, int32_t phone) {
     TtsEngineState* engine = state->engine;
+    if (!engine->discard) ph_flush_due_index_marks(&engine->index_marks, phone, engine->vtm_pipe);
+}
+
+// Moves to the next phone when the current one is used up; false after the last phone. *finished is the
+// last phone that ended, or -1.
+bool AdvancePhone(PhState* state, int* finished) {
+    *finished = -1;
     while (state->frame_in_phone >= state->phone_duration) {
-        if (state->phone_index >= 0 && !engine->discard)
-            ph_flush_due_index_marks(&engine->index_marks, state->phone_index, engine->vtm_pipe);
+        if (state->phone_index >= 0) *finished = state->phone_index;
         ++state->phone_index;
         if (state->phone_index >= state->phones.count) return false;
         state->frame_in_phone -= state->phone_duration;
@@ -59,6 +65,7 @@ bool AdvancePhone(PhState* state) {
     return true;
 }
 
+// Index marks are released between the last frame of the phone they follow and the next frame.
 void RunFrameLoop(PhState* state) {
     state->phone_index = -1;
     state->frame_in_phone = -1;
@@ -66,16 +73,21 @@ void RunFrameLoop(PhState* state) {
     state->frame_held = false;
     state->transition_start = state->phones.count > 0 ? state->phones.transition[0] : 0;
     bool silent = VoiceOutputOff(state);
+    ReleaseIndexMarks(state, -1);
     for (;;) {
         if (state->engine->discard) {
             state->frame_held = false;
+            ph_reset_tracks(state);
             return;
         }
         ++state->frame_in_phone;
-        if (!AdvancePhone(state)) break;
+        int finished = -1;
+        bool more = AdvancePhone(state, &finished);
+        if (!more) break;
         ph_voicing_period(state);
         ph_frame_values(state);
         if (!silent) SendFrame(state);
+        if (finished >= 0) ReleaseIndexMarks(state, finished);
     }
     if (state->frame_held) SendHeldFrame(state);
     state->frame_held = false;
@@ -102,6 +114,7 @@ void ph_process_clause(PhState* state) {
     state->clause.caret = false;
     ph_durations(state);
     ph_pitch_commands(state);
+    if (state->clause_observer) state->clause_observer(*state);
     RunFrameLoop(state);
 }
 

@@ -98,7 +98,7 @@ int SilenceFrames(const PhState* state, const PhoneView& v) {
     else if (v.index < 2 && state->clause.plus)
         pause = 75;
     else
-        pause = (VoicedObstruent(v.next_pf) || (v.next_pf & PHF_STOP)) ? 1 : 0;
+        return (VoicedObstruent(v.next_pf) || (v.next_pf & PHF_STOP)) ? 1 : 0;
     return std::max(1, Scale(pause, state->rate_factors.increment));
 }
 
@@ -317,12 +317,14 @@ bool FootContinuant(uint8_t code) {
 void StressFeet(PhState* state) {
     PhPhones& p = state->phones;
     int sum = 0, continuants = 0, foot_start = 0;
+    bool stressed_start = false;
     for (int i = 0; i < p.count; ++i) {
         bool stressed_syllabic = (p.features[i] & FW_STRESS) && (ph_phone_features(p.code[i]) & PHF_SYLLABIC);
         if (stressed_syllabic) {
             int share = FootShare(state->rate_factors.foot_target - sum, continuants);
             int step = i >= 2 ? share / 2 : share / 8;
             if (p.user_duration[i] != 0 || state->clause.pitch_mode == 4) step = 0;
+            if (!stressed_start) step = 0;  // the phones before the first stress are not a foot
             for (int k = foot_start; k < i && step != 0; ++k) {
                 if (!FootContinuant(p.code[k])) continue;
                 int lengthened = p.duration[k] + step;
@@ -332,6 +334,7 @@ void StressFeet(PhState* state) {
             sum = 0;
             continuants = 0;
             foot_start = i;
+            stressed_start = true;
         }
         if (p.code[i] != PH_SIL) sum += p.duration[i];
         if (FootContinuant(p.code[i])) ++continuants;

@@ -1,7 +1,7 @@
 // The ten built-in speakers, the voice parameters that the define-voice command changes, and the voice
 // packet that tells the synthesiser about the current speaker.
 //
-// Each built-in speaker is a base set plus the speaker's own differences; there is one base set for
+// The built-in speakers are the tables of ph_voice_data.h (data/speech/voice/speakers.txt): one for
 // output above 8762 samples per second and one for lower rates (its fixed resonators stay below the
 // Nyquist frequency).
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "speech/engine/ph_state.h"
+#include "speech/engine/ph_voice_data.h"
 #include "speech/engine/vtm_packets.h"
 
 namespace {
@@ -26,66 +27,6 @@ constexpr Limit LIMITS[PH_SPEAKER_PARAMS] = {
     {2500, 6000}, {2500, 6000}, {0, 87},   {0, 87},      {0, 87},         {0, 87},      {0, 87},
     {0, 87},      {0, 87},      {0, 87},   {0, 87},      {0, 100},        {0, 90},      {0, 100},
     {0, 100},     {2, 100},     {1, 100},  {0, 100},     {-32768, 32767}, {0, 8}};
-
-// The base sets: a plain adult male voice. Gains are dB words of the synthesiser (87 = unity).
-//                                sx sm  as   ap   pr br ri nf la  hs    f4   b4    f5   b5    f7    f8
-constexpr int16_t BASE_HIGH[PH_SPEAKER_PARAMS] = {
-    1, 3, 100, 122, 100, 0, 70, 5, 0, 100, 3300, 250, 3850, 330, 4400, 3800,
-    // gf gh gv gn g1  g2  g3  g4  g5  ft bf lx qu hr sr gs
-    60, 62, 80, 87, 87, 87, 86, 82, 80, 30, 18, 0, 40, 18, 32, 0,
-    // spare, number
-    0, 0};
-constexpr int16_t BASE_LOW[PH_SPEAKER_PARAMS] = {1,    3,   100,  122,  100, 0,  70, 5,  0,  100, 3250, 250,
-                                                 3700, 300, 3600, 3400, 60,  62, 80, 87, 87, 87,  86,   82,
-                                                 80,   30,  18,   0,    40,  18, 32, 0,  0,  0};
-
-// Differences of each speaker from the base set (the same for both rate ranges).
-//   p Paul: the base voice; b Betty: adult female; h Harry: large, low male; f Frank: older, breathy male;
-//   d Dennis: soft male with a wide range; k Kit: child; u Ursula: bright female; r Rita: low, breathy
-//   female; w Wendy: whispering female; v Val: low female.
-//                                   sx  sm  as   ap   pr  br  ri  nf la  hs  f4..f8           gf..g5
-constexpr int16_t SPEAKER_DELTAS[PH_SPEAKERS][PH_SPEAKER_PARAMS] = {
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {-1, 1, -35, 86, 40, 0, -30, 0, 0,  0,  0, 0,  0,  0,   0, 0, 0,
-     0,  0, 0,   0,  0,  0, 0,   0, 10, -8, 0, 15, -4, -12, 0, 0, 1},
-    {0, 9, 0, -33, -20, 0, 16, 0, 2, 15, 0, 0,   0, 0,  0, 0, 0,
-     0, 0, 0, 0,   0,   0, 0,  0, 0, 4,  0, -30, 2, -2, 0, 0, 2},
-    {0, 47, -35, 33, -10, 50, -30, 0, 0, 5, 0,  0,   0, 0,   0, 0, 0,
-     4, 0,  0,   0,  0,   0,  0,   0, 0, 0, 80, -40, 2, -10, 0, 0, 3},
-    {0, 43, 0, -12, 35, 38, -70, 0, 0, 5, 0, 0,   0, 0,   0, 0, 0,
-     2, 0,  0, 0,   0,  0,  0,   0, 0, 0, 0, -20, 4, -10, 0, 0, 4},
-    {-1, 2, -35, 184, -20, 47, -30, 0, 0,  -20, 0, 0,  0, 0, 0, 0, 0,
-     0,  0, 0,   0,   0,   0,  0,   0, 10, -8,  0, 15, 2, 0, 0, 0, 5},
-    {-1, 57, 0, 118, 35, 0, 30, 0, 0,  -5, 0, 0,  0, 0,  0, 0, 0,
-     0,  0,  0, 0,   0,  0, 0,  0, 10, -8, 0, 15, 0, -2, 0, 0, 6},
-    {-1, 21, -35, -16, -20, 46, -50, 0, 0, 5,  0,  0, 0, 0,   0, 0, 0,
-     2,  0,  0,   0,   0,   0,  0,   0, 0, -8, 40, 0, 7, -10, 0, 0, 7},
-    {-1, 97,  -50, 78, 75, 55, -19, 0, 0, 0,  0,  0, 0,  0,   0, 0, 0,
-     8,  -10, 0,   0,  0,  0,  0,   0, 0, -8, 60, 0, -8, -22, 0, 0, 8},
-    {-1, 21, -35, -7, 0, 0, -50, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0,
-     0,  0,  0,   0,  0, 0, 0,   0, 0, -8, 0, 0, 2, -7, 0, 0, 8},
-};
-
-void SetSpeakerTable(int16_t out[PH_SPEAKER_PARAMS], const int16_t* base, const int16_t* delta) {
-    for (int i = 0; i < PH_SPEAKER_PARAMS; ++i)
-        out[i] = static_cast<int16_t>(base[i] + delta[i]);
-}
-
-struct BuiltInSpeakers {
-    int16_t high[PH_SPEAKERS][PH_SPEAKER_PARAMS];
-    int16_t low[PH_SPEAKERS][PH_SPEAKER_PARAMS];
-    BuiltInSpeakers() {
-        for (int s = 0; s < PH_SPEAKERS; ++s) {
-            SetSpeakerTable(high[s], BASE_HIGH, SPEAKER_DELTAS[s]);
-            SetSpeakerTable(low[s], BASE_LOW, SPEAKER_DELTAS[s]);
-        }
-    }
-};
-
-const BuiltInSpeakers& Speakers() {
-    static const BuiltInSpeakers speakers;
-    return speakers;
-}
 
 int ClampParam(int number, int value) {
     return std::clamp(value, static_cast<int>(LIMITS[number].min), static_cast<int>(LIMITS[number].max));
@@ -121,9 +62,8 @@ int ph_param_max(int number) {
 }
 
 const int16_t* ph_builtin_speaker(int speaker, uint32_t sample_rate) {
-    const BuiltInSpeakers& speakers = Speakers();
     speaker = std::clamp(speaker, 0, PH_SPEAKERS - 1);
-    return sample_rate > LOW_RATE_LIMIT ? speakers.high[speaker] : speakers.low[speaker];
+    return ph_builtin_speakers[sample_rate > LOW_RATE_LIMIT ? 0 : 1][speaker];
 }
 
 void ph_set_voice_param(PhState* state, int number, int value) {

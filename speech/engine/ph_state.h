@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
+#include "speech/engine/ph_track_state.h"
 #include "speech/engine/tts_state.h"
 #include "speech/engine/vtm_synth.h"
 
@@ -269,9 +271,19 @@ struct PhState {
     int32_t source_frames = 0;     // frames with any source amplitude
     int16_t transition_start = 0;  // the first phone's transition value, for the breathiness slot
     int16_t flutter_factor = 0;
+
+    // Parameter tracks and voicing-period generator (ph_track_state.h).
+    PhTrackState tracks;
+    PhVoicingState voicing;
+
+    // Called with each clause's final phones, durations and pitch commands before its frames are made
+    // (trace tools and tests).
+    std::function<void(const PhState&)> clause_observer;
 };
 
-// Thread loop and clause buffer (ph_thread.cpp).
+// Thread loop and clause buffer (ph_thread.cpp). ph_start sets the rate, the empty buffer and speaker 0;
+// ph_main_loop starts and then handles items until the pipe is killed.
+void ph_start(PhState* state);
 void ph_main_loop(PhState* state);
 // Reads one item; the number of argument words (0-3), or -1 when the pipe was killed.
 int ph_read_item(PhState* state, uint16_t item[4]);

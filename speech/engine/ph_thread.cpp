@@ -362,12 +362,16 @@ void ph_handle_item(PhState* state, const uint16_t* item, int arguments) {
         RunPhoneme(state, code, args, arguments);
 }
 
-void ph_main_loop(PhState* state) {
+void ph_start(PhState* state) {
     state->rate = PH_DEFAULT_RATE;
     state->pitch_change_pending = false;
     ph_reset_buffer(state);
     ph_load_speaker(state, 0);
     ph_save_speaker(state);
+}
+
+void ph_main_loop(PhState* state) {
+    ph_start(state);
     for (;;) {
         if (state->engine->debug_word == 0x2FFF) {
             PrintSwitchList();

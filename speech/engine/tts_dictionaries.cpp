@@ -65,6 +65,8 @@ int ls_load_engine_dictionaries(TtsHandle* handle, bool main_required) {
     if (result == 0) {
         handle->state->main_dictionary = &shared_main_dictionary;
         ++instance_count;
+    } else if (instance_count == 0) {
+        ls_free_dictionary(&shared_main_dictionary);  // a failed first start leaves nothing loaded
     }
     owner_lock_leave(&engine_owner_lock);
     return result;

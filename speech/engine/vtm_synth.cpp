@@ -21,8 +21,12 @@ constexpr int32_t UNVOICED_PERIOD = 400;
 constexpr int32_t FADE_STEP = 200;
 constexpr int32_t GLOTTAL_GAIN_Q12 = 2400;
 constexpr int32_t ANTI_GAIN_Q12 = 4096;
+// Lip radiation: the smoothed glottal flow derivative is differenced once more (x - 0.9 x'), which lifts the
+// spectrum by 6 dB per octave above a few hundred Hz, and scaled back to the level of the plain pulse.
+constexpr int32_t RADIATION_Q12 = 3686;
+constexpr int32_t RADIATION_GAIN = 4;
 // Pulse amplitude of the voicing source per unit of gain; sets the level of voiced sound.
-constexpr int32_t VOICING_SCALE = 32;
+constexpr int32_t VOICING_SCALE = 16;
 
 struct Tables {
     std::array<int32_t, COS_ENTRIES> cosine{};  // Q12 cos(2 pi f / 10000)
@@ -284,7 +288,11 @@ int32_t VoicingSample(VtmState* state, const FrameGains& g, int32_t noise) {
     int32_t sum = 0;
     for (int i = 0; i < SUB_STEPS; ++i)
         sum += NextGlottalSubStep(state);
-    int32_t pulse = StepResonator(&state->glottal, sum / SUB_STEPS);
+    int32_t smoothed = StepResonator(&state->glottal, sum / SUB_STEPS);
+    int32_t pulse =
+        Saturate((smoothed - (static_cast<int64_t>(state->radiation_previous) * RADIATION_Q12 >> 12)) *
+                 RADIATION_GAIN);
+    state->radiation_previous = smoothed;
     state->tilt_output = Saturate((static_cast<int64_t>(state->tilt_output) * g.tilt_weight +
                                    static_cast<int64_t>(pulse) * (32767 - g.tilt_weight)) >>
                                   15);
@@ -377,6 +385,7 @@ void vtm_reset_state(VtmState* state) {
     state->alternation_sign = 1;
     state->tilt = 1;
     state->tilt_output = 0;
+    state->radiation_previous = 0;
     state->noise_previous = 0;
     state->fade = 0;
 }

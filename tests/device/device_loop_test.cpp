@@ -306,4 +306,25 @@ TEST_F(DeviceLoopTest, TheProgramRunsUntilExitAndReturnsZero) {
     ResetDeviceLoopState();
 }
 
+TEST(ScreenSizeTest, AScreenSmallerThanTheDeviceIsToldAndRefused) {
+    struct SCase {
+        int width;
+        int height;
+        int fits;
+    };
+    const SCase cases[] = {{800, 600, 1}, {1920, 1080, 1}, {799, 600, 0}, {800, 599, 0}, {640, 480, 0}};
+    for (const SCase& c : cases) {
+        if (!c.fits) testsupport::ScriptAnswers({plat::IDOK});
+        const size_t boxes_before = testsupport::GetShownBoxes().size();
+        EXPECT_EQ(CheckScreenSize(c.width, c.height), c.fits) << c.width << " x " << c.height;
+        const auto boxes = testsupport::GetShownBoxes();
+        ASSERT_EQ(boxes.size() - boxes_before, c.fits ? 0u : 1u);
+        if (c.fits) continue;
+        const std::string first_line = "Your current screen resolution is " + std::to_string(c.width) + "x" +
+                                       std::to_string(c.height) + ".\n";
+        EXPECT_EQ(boxes.back().text.rfind(first_line, 0), 0u) << boxes.back().text;
+        EXPECT_EQ(boxes.back().title, class_name);
+    }
+}
+
 }  // namespace

@@ -76,6 +76,8 @@ public:
         return out;
     }
 
+    TtsEngineState* State() { return m_handle.state.get(); }
+
     // Only the phoneme names.
     std::string Names(const std::string& text) { return PhonemeNames(Run(text)); }
 
@@ -186,9 +188,34 @@ TEST_F(TextPipe, SentencesBecomePhonemes) {
         {"in 2005", "ih n t w eh n t iy ow f ay v"},
         {"at 09:05", "ae t n ay n ow f ay v"},
         {"at 12:00", "ae t t w eh l v"},
+        {"7:05:09", "s eh v ax n ow f ay v ow n ay n"},
         {"12-jan-2005", "jh ae n yu eh r iy t w eh l f th t w eh n t iy ow f ay v"},
         {"50%", "f ih f t iy p rr s eh n t"},
         {"-7", "m ay n ax s s eh v ax n"},
+        {"5 ft. tall", "f ay v f iy t t ao l"},
+        {"1 ft. long", "w ah n f uh t l ao nx"},
+        {"in. the house", "ih n dh ax hx aw s"},
+    };
+    for (const auto& [text, names] : cases)
+        EXPECT_EQ(m_pipe->Names(text), names) << text;
+}
+
+// Latin-1 signs and fractions: spelled by the letter table, or looked up as signs before a number.
+TEST_F(TextPipe, SignsAndFractionCharacters) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"\xBD", "w ah n hx ae f"},
+        {"3\xBD", "th r iy eh n d w ah n hx ae f"},
+        {"\xA7"
+         "5",
+         "s eh k sh ax n f ay v"},
+        {"\xB1"
+         "5",
+         "p l ah s ao r m ay n ax s f ay v"},
+        {"5\xA2", "f ay v s eh n t s"},
+        {"\xA3"
+         "1.50",
+         "w ah n p aw n d eh n d f ih f t iy p eh n s"},
+        {"caf\xE9", "k ax f ey"},
     };
     for (const auto& [text, names] : cases)
         EXPECT_EQ(m_pipe->Names(text), names) << text;
@@ -217,6 +244,30 @@ TEST_F(TextPipe, BracketedPhonemesPassThroughInArpabetMode) {
 TEST_F(TextPipe, StressAndBoundariesReachThePhoneticsStage) {
     EXPECT_EQ(m_pipe->Render("hello, world?"), "hx ax - l ' ow , w ' rr l d ?");
     EXPECT_EQ(m_pipe->Render("what time is it?"), "w ' ah t / t ' ay m / ' ih z / ' ih t .");
+}
+
+// Twins of one spelling are chosen by the words before them; a capitalised twin by the capital.
+TEST_F(TextPipe, HomographsFollowTheirContext) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"I have read it", "ay hx ae v r eh d ih t"},
+        {"to read", "t uw r iy d"},
+        {"the lead", "dh ax l eh d"},
+        {"to lead", "t uw l iy d"},
+        {"the wind", "dh ax w ih n d"},
+        {"we polish the Polish silver", "w iy p aa l ih sh dh ax p ow l ih sh s ih l v rr"},
+    };
+    for (const auto& [text, names] : cases)
+        EXPECT_EQ(m_pipe->Names(text), names) << text;
+}
+
+// In name mode a capitalised word that no dictionary knows is classed by origin before its letter rules.
+TEST_F(TextPipe, NamesGetTheirOriginClassInNameMode) {
+    m_pipe->State()->debug_word = 0x4080;
+    ::testing::internal::CaptureStderr();
+    m_pipe->Names("[:mode name on]we met Zorbulez and Tom");
+    std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("[Name: Zorbulez type : Spanish]"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("[Name: Tom"), std::string::npos);  // a dictionary word
 }
 
 }  // namespace

@@ -50,9 +50,19 @@ void WaitUntilSynthesising(TtsHandle* tts) {
     }
 }
 
+// The main dictionary the build compiled, which every engine needs to start.
+std::string MainDictionary() {
+    return (std::filesystem::canonical("/proc/self/exe").parent_path() / "../share/zeph/SPEECH_US.DIC")
+        .string();
+}
+
 class TtsEngine : public ::testing::Test {
 protected:
-    void SetUp() override { plat::SelectAudioBackend("null:fast"); }
+    // The tests name their dictionary files, so no registry look-up is logged where they run.
+    void SetUp() override {
+        plat::SelectAudioBackend("null:fast");
+        SetTtsDictionaryPaths(MainDictionary(), "USER_US.DIC");
+    }
     void TearDown() override { plat::SelectAudioBackend("null:fast"); }
 
     TtsHandle* Start() {
@@ -142,13 +152,14 @@ TEST_F(TtsEngine, VtmPacketsMoveThePlayPositionAndUnknownTypesAreSkipped) {
 }
 
 // A visual event goes through the sync pipe by value: its duration in ms and the phoneme's visual code
-// arrive intact, once per change of phoneme.
+// arrive intact, once per change of phoneme, in order with the index marks between the frames.
 TEST_F(TtsEngine, VisualEventsCarryTheirPhonemeDurationAndCode) {
     TtsHandle* tts = Start();
     ASSERT_NE(tts, nullptr);
     m_queue.Drain();
     std::vector<uint16_t> packets;
     for (uint16_t phoneme : {uint16_t{'a'}, uint16_t{'a'}, uint16_t{'b'}}) {
+        if (phoneme == 'b') packets.insert(packets.end(), {519, 5, 6});  // a word position between them
         std::vector<uint16_t> frame = vtm_alloc_packet(VTM_PACKET_FRAME);
         frame[1 + VTM_PERIOD] = 400;
         frame[1 + VTM_AV] = 50;
@@ -160,9 +171,14 @@ TEST_F(TtsEngine, VisualEventsCarryTheirPhonemeDurationAndCode) {
     tts->sync_done.Reset();
     write_pipe(tts->state->vtm_pipe, packets.data(), static_cast<uint32_t>(packets.size()));
     ASSERT_TRUE(tts->sync_done.Wait(HANG_GUARD_MS));
-    EXPECT_EQ(Values(m_queue.Drain(), TTS_MSG_VISUAL),
-              (std::vector<int64_t>{76 << 16 | tts_phoneme_visual_code('a'),
-                                    32 << 16 | tts_phoneme_visual_code('b')}));
+    std::vector<std::pair<uint32_t, int64_t>> heard;
+    for (const TtsNotification& n : m_queue.Drain())
+        if (n.message_id != TTS_MSG_ERROR) heard.emplace_back(n.message_id, n.value);
+    const std::vector<std::pair<uint32_t, int64_t>> expected = {
+        {TTS_MSG_VISUAL, 76 << 16 | tts_phoneme_visual_code('a')},
+        {TTS_MSG_WORDPOS, 5 << 16 | 6},
+        {TTS_MSG_VISUAL, 32 << 16 | tts_phoneme_visual_code('b')}};
+    EXPECT_EQ(heard, expected);
     EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
 }
 
@@ -185,6 +201,18 @@ TEST_F(TtsEngine, CallsRefuseBadHandlesAndSpeakNeedsAnOutput) {
     EXPECT_EQ(GetTtsVersionText(&text), 0x043C0109u);
     EXPECT_STREQ(text, "v4.60 R011 NORMAL ");
     EXPECT_STREQ(GetTtsMessageName(TTS_MSG_INDEX), "TtsIndexMessage");
+}
+
+TEST_F(TtsEngine, SpeakDuringAResetIsAcceptedAndDropped) {
+    TtsHandle* tts = Start();
+    ASSERT_NE(tts, nullptr);
+    tts->reset_in_progress = true;  // as while ResetTtsEngine runs on another thread
+    EXPECT_EQ(SpeakTtsText(tts, "dropped[:index mark 1]", TTS_SPEAK_FORCE_END), TTS_OK);
+    tts->reset_in_progress = false;
+    SpeakTtsText(tts, "kept[:index mark 2]", TTS_SPEAK_FORCE_END);
+    EXPECT_EQ(SyncTtsEngine(tts), TTS_OK);
+    EXPECT_EQ(Values(m_queue.Drain(), TTS_MSG_INDEX), (std::vector<int64_t>{2}));
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
 }
 
 TEST_F(TtsEngine, TwoEnginesRunSideBySide) {
@@ -239,11 +267,11 @@ TEST_F(TtsEngine, ACorruptDictionaryStopsTheStartAndIsReportedOnce) {
                                0, 0, 0, 0, 0,    0};  // 2 entries, 65535 bytes: truncated
     std::fwrite(words, 1, sizeof words, file);
     std::fclose(file);
-    SetTtsDictionaryPaths("SPEECH_US.DIC", path.string());
+    SetTtsDictionaryPaths(MainDictionary(), path.string());
     TtsHandle* tts = nullptr;
     EXPECT_EQ(StartTtsEngine(&tts, -1, 0, m_queue.GetCallback(), nullptr), TTS_FAILURE);
     EXPECT_EQ(tts, nullptr);
-    SetTtsDictionaryPaths("SPEECH_US.DIC", "USER_US.DIC");
+    SetTtsDictionaryPaths(MainDictionary(), "USER_US.DIC");
     std::filesystem::remove(path);
     auto errors = m_queue.Drain();
     ASSERT_EQ(errors.size(), 1u);
@@ -272,7 +300,7 @@ TEST_F(TtsEngine, EnginesShareTheMainDictionaryLoadedOnce) {
     EXPECT_EQ(ShutDownTtsEngine(first), TTS_OK);
     EXPECT_EQ(second->state->main_dictionary->GetEntryCount(), 2u);
     EXPECT_EQ(ShutDownTtsEngine(second), TTS_OK);
-    SetTtsDictionaryPaths("SPEECH_US.DIC", "USER_US.DIC");
+    SetTtsDictionaryPaths(MainDictionary(), "USER_US.DIC");
 }
 
 // Writes a dictionary of entries, each four header bytes, a spelling and a pronunciation.
@@ -312,14 +340,19 @@ TEST_F(TtsEngine, DictionaryNamesComeFromTheRegistry) {
     ASSERT_NE(tts, nullptr);
     EXPECT_EQ(tts->state->main_dictionary->GetEntryCount(), 2u);
     EXPECT_EQ(tts->state->user_dictionary.GetEntryCount(), 1u);
+    // A second engine shares the loaded main dictionary and does not look for its name again.
+    ASSERT_TRUE(plat::DeleteRegistryKey(plat::ERegistryRoot::LOCAL_MACHINE, MACHINE_KEY));
+    TtsHandle* second = Start();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->state->main_dictionary->GetEntryCount(), 2u);
+    EXPECT_EQ(ShutDownTtsEngine(second), TTS_OK);
     EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
     EXPECT_FALSE(std::filesystem::exists(folder / "speechdic.log"));
 
-    ASSERT_TRUE(plat::DeleteRegistryKey(plat::ERegistryRoot::LOCAL_MACHINE, MACHINE_KEY));
-    tts = Start();
-    ASSERT_NE(tts, nullptr);
-    EXPECT_EQ(tts->state->main_dictionary->GetEntryCount(), 0u);  // no SPEECH_US.DIC here
-    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+    // No SPEECH_US.DIC here: the engine does not start without its main dictionary.
+    tts = nullptr;
+    EXPECT_EQ(StartTtsEngine(&tts, -1, 0, m_queue.GetCallback(), nullptr), 11);
+    EXPECT_EQ(tts, nullptr);
     std::ifstream log(folder / "speechdic.log");
     std::string line;
     std::getline(log, line);
@@ -327,7 +360,7 @@ TEST_F(TtsEngine, DictionaryNamesComeFromTheRegistry) {
         << line;
 
     plat::DeleteRegistryKey(plat::ERegistryRoot::CURRENT_USER, USER_KEY);
-    SetTtsDictionaryPaths("SPEECH_US.DIC", "USER_US.DIC");
+    SetTtsDictionaryPaths(MainDictionary(), "USER_US.DIC");
     std::filesystem::current_path(old_directory);
     std::filesystem::remove_all(folder);
 }

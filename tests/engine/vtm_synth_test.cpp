@@ -95,6 +95,24 @@ TEST(VtmSynth, SteadyVowelsPeakAtTheirFirstTwoFormants) {
     }
 }
 
+// A neutral vowel's upper formants stand about as high against F1 as in a natural voice (F2 some 10-15 dB
+// and F3 some 20-30 dB below F1), so that the voice is not muffled.
+TEST(VtmSynth, NeutralVowelKeepsItsUpperFormantsAudible) {
+    VtmState state = MakeSynth();
+    VowelFrame vowel(500, 1500, 2500);
+    vowel.words[VTM_TILT] = 1;
+    std::vector<int16_t> samples = Synthesize(&state, vowel.words, 100);
+    auto level_near = [&samples](int hz) {  // dB of the strongest harmonic within 60 Hz
+        double best = 0;
+        for (int f = hz - 60; f <= hz + 60; f += 2)
+            best = std::max(best, PowerAt(samples, f));
+        return 10 * std::log10(best);
+    };
+    double f1 = level_near(500);
+    EXPECT_GT(level_near(1500) - f1, -16);
+    EXPECT_GT(level_near(2500) - f1, -34);
+}
+
 uint16_t Pick(std::mt19937& random, int low, int high) {
     return static_cast<uint16_t>(std::uniform_int_distribution<>(low, high)(random));
 }

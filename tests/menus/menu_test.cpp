@@ -382,4 +382,25 @@ TEST_F(MenuTest, WhileAMenuWaitsTheWindowPaintsAndTheCloseBoxShutsDownInOrder) {
     EXPECT_TRUE(script.bHasQuit());
 }
 
+TEST_F(MenuTest, StatusKeysAreHitFromTheRightAndReachTheQueue) {
+    CDeviceScript script;
+    const StatusKeyEntry keys[] = {{STATUS_KEY_CODE, TXT_OK}, {STATUS_KEY_CODE + 1, TXT_CANCEL}};
+    status_keys.SetKeys(keys, 2);
+    EXPECT_EQ(bStatusBarHasItems(), 1);
+    struct SHit {
+        int x;
+        int y;
+        int key;
+    };
+    for (const SHit& hit : {SHit{794, 100, STATUS_KEY_CODE + 1}, SHit{708, 70, STATUS_KEY_CODE + 1},
+                            SHit{706, 138, STATUS_KEY_CODE}, SHit{620, 100, STATUS_KEY_CODE},
+                            SHit{619, 100, -1}, SHit{795, 100, -1}, SHit{700, 139, -1}})
+        EXPECT_EQ(status_keys.HitTest(hit.x, hit.y, nullptr), hit.key) << hit.x << "," << hit.y;
+    script.Click(750, 100);
+    EXPECT_EQ(PopKeyEvent(1), STATUS_KEY_CODE + 1);
+    status_keys.ClearKeys();
+    EXPECT_EQ(bStatusBarHasItems(), 0);
+    EXPECT_EQ(status_keys.HitTest(794, 100, nullptr), -1);
+}
+
 }  // namespace

@@ -46,6 +46,29 @@ protected:
         return count;
     }
 
+    // Touches the middle of the core key that shows the picture.
+    static void Touch(testsupport::CDeviceScript& device, const char* picture) {
+        for (int location : CoreLocations(status.Locations)) {
+            if (std::string(key_table[location].IconFile) != picture) continue;
+            int x = 0, y = 0;
+            GetCellPosition(location, status.Locations, &x, &y);
+            const SKeyGeometry& geometry = screen_layout[int(status.Locations)];
+            ASSERT_TRUE(device.Click(x + geometry.key_width / 2, y + geometry.key_height / 2));
+            device.RunUntilIdle();
+            return;
+        }
+        FAIL() << "no key shows " << picture;
+    }
+
+    // The number of pixels of a slot of the message window's icon strip that are not white.
+    static int StripSlotPixels(int slot) {
+        int count = 0;
+        for (int y = 73; y <= 133; ++y)
+            for (int x = 9 + 74 * slot; x < 9 + 74 * slot + 72; ++x)
+                count += Pixel(x, y) != WHITE ? 1 : 0;
+        return count;
+    }
+
     // The core key locations of the layout's grid (below the activity row), row by row.
     static std::vector<int> CoreLocations(int layout) {
         int rows = 0, columns = 0;
@@ -73,6 +96,17 @@ TEST_F(StarterScreenTest, FirstStartShowsMessageWindowStatusPanelAndPicturedKeys
         for (int column = 0; column < columns; ++column)
             pictured += PicturePixels(row << 4 | column, layout) > 100 ? 1 : 0;
     EXPECT_GE(pictured, 45);
+}
+
+TEST_F(StarterScreenTest, ASequenceInProgressShowsItsIconsInTheMessageWindow) {
+    testsupport::CDeviceScript device;
+    device.RunUntilIdle();
+    Touch(device, "i");
+    Touch(device, "want");
+    ScreenTest::DumpScreenForReview("starter-sequence");
+    EXPECT_GT(StripSlotPixels(0), 200);
+    EXPECT_GT(StripSlotPixels(1), 200);
+    EXPECT_EQ(StripSlotPixels(2), 0);
 }
 
 TEST_F(StarterScreenTest, EveryLayoutDrawsTheStarterKeysInItsGrid) {

@@ -37,7 +37,8 @@ void PrintUsage() {
 
 bool ParseOptions(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "-o") == 0) {
+            if (i + 1 == argc) return false;  // no file name
             options->wav_path = argv[++i];
         } else if (std::strcmp(argv[i], "--bench") == 0) {
             options->bench = true;
