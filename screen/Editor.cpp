@@ -2,6 +2,7 @@
 #include "screen/Editor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "runtime/Settings.h"
@@ -40,7 +41,8 @@ struct SCaret {
     bool bEnabled = false;  // it blinks
 };
 SCaret caret;
-int caret_timer = -1;
+// Read by the blink on the timer thread.
+std::atomic<int> caret_timer{-1};
 
 void InvertCaret(plat::CDeviceContext& dc, CScreenLock& lock) {
     dc.InvertRect(caret.rect);
@@ -53,7 +55,8 @@ void BlinkCaret() {
         CScreenLock lock;
         if (caret.bEnabled) InvertCaret(*lock.m_hDC, lock);
     }
-    RestartTimer(caret_timer);
+    const int timer = caret_timer;
+    if (timer >= 0) RestartTimer(timer);
 }
 
 // Takes the caret off the screen and stops it (inside a lock the caller holds).
@@ -69,9 +72,10 @@ void StopCaret() {
 
 void StartCaretTimer() {
     if (caret_timer < 0) {
-        caret_timer = AllocTimer();
-        if (caret_timer < 0) return;
-        InitTimer(caret_timer, CARET_BLINK_UNITS, BlinkCaret);
+        const int timer = AllocTimer();
+        if (timer < 0) return;
+        InitTimer(timer, CARET_BLINK_UNITS, BlinkCaret);
+        caret_timer = timer;
     }
     RestartTimer(caret_timer);
 }
@@ -213,6 +217,12 @@ void CEditor::Show() {
     Draw();
 }
 
+void CEditor::SwapHideCount(CEditor& other) {
+    ZEPH_ASSERT(m_iHideCount > 0);
+    ZEPH_ASSERT(other.m_iHideCount > 0);
+    std::swap(m_iHideCount, other.m_iHideCount);
+}
+
 void CEditor::Invalidate() {
     m_bFrameDrawn = false;
     for (SCachedLine& line : m_cache)
@@ -221,17 +231,15 @@ void CEditor::Invalidate() {
 
 void FocusEditor(int which) {
     CEditor* target = which ? notebook : workspace;
-    CEditor* other = which ? workspace : notebook;
-    if (!target || !other) return;
-    if (crntedit == target && target->bIsVisible()) return;
-    // Swapping hide counts moves the focus without a redraw in between.
-    if (target->bIsVisible() || !other->bIsVisible()) {
-        crntedit = target;
-        return;
+    if (!target || target == crntedit) return;
+    if (!crntedit->bIsVisible() && !target->bIsVisible()) {
+        // Inside a menu both are hidden: swapping the hide counts moves the focus without a redraw.
+        crntedit->SwapHideCount(*target);
+    } else {
+        crntedit->Hide();
+        target->Show();
     }
-    other->Hide();
     crntedit = target;
-    target->Show();
 }
 
 // ---- Line layout ----
@@ -727,7 +735,8 @@ void DestroyEditors() {
         CScreenLock lock;
         RemoveCaret(lock);
     }
-    if (caret_timer >= 0) FreeTimer(&caret_timer);
+    int timer = caret_timer.exchange(-1);
+    if (timer >= 0) FreeTimer(&timer);
     delete workspace;
     delete notebook;
     workspace = notebook = crntedit = nullptr;

@@ -55,6 +55,8 @@ public:
     void Show();
     int iHideCount() const { return m_iHideCount; }
     bool bIsVisible() const { return m_iHideCount == 0; }
+    // Both editors hidden: exchanges their hide counts (the focus moves without a redraw in between).
+    void SwapHideCount(CEditor& other);
     // Forgets what the screen shows of the editor, so the next draw repaints the frame and every line.
     void Invalidate();
 

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include "menus/msgbox.h"
 #include "platform/clipboard.h"
@@ -339,6 +341,90 @@ int VerticalMoveTarget(CEditor& editor, int lines) {
     return offset;
 }
 
+// ---- Function references ----
+
+namespace {
+
+constexpr int MAX_REFERENCE_ARGUMENT = 324;
+
+bool bNamesMatch(const std::string& typed, const char* name) {
+    if (typed.size() != std::strlen(name)) return false;
+    for (size_t i = 0; i < typed.size(); ++i) {
+        const char a = typed[i] == '-' ? ' ' : typed[i];
+        const char b = name[i] == '-' ? ' ' : name[i];
+        if (a != b) return false;
+    }
+    return true;
+}
+
+int FindFunctionByName(const std::string& typed) {
+    for (int code = 1; code < NUM_FCODE_NAMES; ++code)
+        if (isfunc(code) && bNamesMatch(typed, fcode_names[code])) return code;
+    const std::string first = typed.substr(0, typed.find('-'));
+    for (int code = 1; code < NUM_FCODE_NAMES; ++code)
+        if (isfunc(code) && first == fcode_names[code]) return code;
+    return 0;
+}
+
+// The stored form of a reference to code with its argument; empty when it cannot be stored.
+std::string StoredReference(int code, const std::string& argument) {
+    const std::string mark(1, char(FUNC_MARK));
+    const int number = std::atoi(argument.c_str());
+    switch (code) {
+        case 8:
+            return std::string{char(FUNC_MARK_ARG1), char(8), char(std::clamp(number, 1, 6))};
+        case 76:
+            return std::string{char(FUNC_MARK_ARG1), char(76), char(std::clamp(number, 1, 6))};
+        case 88: {
+            const size_t gap = argument.find_first_not_of("0123456789");
+            const int column = gap == std::string::npos ? 0 : std::atoi(argument.c_str() + gap + 1);
+            return std::string{char(FUNC_MARK_ARG1), char(88), char(((number - 1) << 4) + column)};
+        }
+        case 29:
+        case 65:
+        case 170:
+        case 171:
+        case 172:
+        case 189:
+        case 197:
+        case 198:
+            return "";
+        default:
+            return bTakesTextArg(code) ? mark + char(code) + "(" + argument + ")" : mark + char(code);
+    }
+}
+
+}  // namespace
+
+int EncodeFunctionReferences(char* text, int size) {
+    std::string result(text);
+    for (size_t from = 0;;) {
+        const size_t open = result.find(char(OPEN_GUILLEMET), from);
+        if (open == std::string::npos) break;
+        const size_t close = result.find(char(CLOSE_GUILLEMET), open + 1);
+        if (close == std::string::npos) break;
+        const std::string inside = result.substr(open + 1, close - open - 1);
+        const size_t paren = inside.find('(');
+        const std::string name = inside.substr(0, paren);
+        std::string argument;
+        if (paren != std::string::npos)
+            argument = inside.substr(paren + 1, inside.find(')', paren) - paren - 1)
+                           .substr(0, MAX_REFERENCE_ARGUMENT);
+        const int code = FindFunctionByName(name);
+        const std::string stored = code ? StoredReference(code, argument) : "";
+        if (stored.empty()) {
+            from = close + 1;
+            continue;
+        }
+        result.replace(open, close - open + 1, stored);
+        from = open + stored.size();
+    }
+    const int length = std::min(int(result.size()), size - 1);
+    std::memcpy(text, result.data(), size_t(length));
+    text[length] = 0;
+    return length;
+}
+
 // ---- Queries and deletions of the editor ----
 
 int CEditor::GetWordBeforeCaret(char* buffer, int maximum) const {
@@ -364,7 +450,7 @@ int CEditor::GetWordBeforeCaret(char* buffer, int maximum) const {
 int CEditor::GetCurrentSentence(int* start, int* length) const {
     const char* text = m_text.data();
     int steps = 0;
-    int begin = m_iCaretLoc - 2;
+    int begin = std::max(m_iCaretLoc - 2, -1);
     while (begin >= 0 && !bIsSentenceEnd(text, begin)) {
         if (++steps > SENTENCE_STEP_LIMIT) return 0;
         --begin;
@@ -565,7 +651,9 @@ int ReplaceAll(CEditor& editor) {
     const bool confirm = search_state.options & SEARCH_CONFIRM;
     int count = 0;
     {
-        CEditorUpdate update;
+        // With confirmation every match is shown before the question; otherwise one redraw at the end.
+        std::optional<CEditorUpdate> update;
+        if (!confirm) update.emplace();
         for (int from = 0;;) {
             const int at = FindMatch(editor, from, false);
             if (at < 0) break;

@@ -49,6 +49,12 @@ int bIsSentenceEnd(const char* text, int offset);
 // is its period). With bReplace a spaced form ("a. m.") is written in its closed form ("a.m. ").
 int MatchAbbreviation(char* word, int length, int bReplace);
 
+// Converts, in place, every function reference typed between the guillemets 171 and 187 into its stored
+// form (a text of at most `size` bytes with its terminator). Names are the function names, a blank in a
+// name matching a typed "-". ROLL-DICE, SWITCH-USER-AREA and ACTIVATE-KEY take argument bytes; references
+// whose arguments name songs, infrared devices, mouse moves or icons are left as typed. Returns the length.
+int EncodeFunctionReferences(char* text, int size);
+
 // Find and replace. The texts (at most MAX_SEARCH_TEXT characters) and options stay between uses.
 void SetSearchTexts(const std::string& search, const std::string& replacement);
 void SetSearchOptions(int options);

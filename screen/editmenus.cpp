@@ -53,15 +53,15 @@ const MenuItem edit_rows[] = {
 };
 const MenuHeader edit_menu{0, edit_rows};
 
-// After a menu: the workspace takes a notebook editor's focus when no notebook is open; the focused editor
-// is shown again.
-void ShowFocusedEditor(CEditor* hidden) {
+// After a menu that left the editor hidden: the workspace takes the focus of a notebook editor without a
+// notebook, and the focused editor is shown again (the menu hid the one focused then; a focus change
+// inside the menu moved that hide count along).
+void ShowFocusedEditor() {
     if (crntedit == notebook && !bNotebookOpen()) {
         status.WhichEdit.SetClamped(0);
         FocusEditor(0);
     }
-    if (hidden && !hidden->bIsVisible()) hidden->Show();
-    if (crntedit != hidden && !crntedit->bIsVisible()) crntedit->Show();
+    crntedit->Show();
 }
 
 // ---- FIND AND REPLACE MENU ----
@@ -368,36 +368,34 @@ const MenuHeader debugging_menu{0, debugging_rows};
 }  // namespace
 
 int ShowEditMenu() {
-    CEditor* editor = crntedit;
     chosen_code = 0;
     RunMenuById(&edit_menu, int(std::size(edit_rows)), 1249, 0, 1, 1);
     if (chosen_code) {
-        crntedit = editor;
         fn_code = uint8_t(chosen_code);
         ExecuteFunction(1);
     }
-    ShowFocusedEditor(editor);
+    ShowFocusedEditor();
     return 1;
 }
 
 int FindAndReplace() {
-    CEditor* editor = crntedit;
     find_action = EFindAction::NONE;
     RunMenuById(&find_menu, int(std::size(find_rows)), 605, 0, 1, 1);
+    // The matches are shown as they are found.
+    ShowFocusedEditor();
+    CEditor& editor = *crntedit;
     int result = 0;
-    if (find_action != EFindAction::NONE && AskSearchTexts(*editor, find_action != EFindAction::FIND)) {
-        if (find_action == EFindAction::FIND) result = FindText(*editor);
-        if (find_action == EFindAction::REPLACE) result = ReplaceText(*editor);
-        if (find_action == EFindAction::REPLACE_ALL) result = ReplaceAll(*editor) > 0 ? 1 : 0;
+    if (find_action != EFindAction::NONE && AskSearchTexts(editor, find_action != EFindAction::FIND)) {
+        if (find_action == EFindAction::FIND) result = FindText(editor);
+        if (find_action == EFindAction::REPLACE) result = ReplaceText(editor);
+        if (find_action == EFindAction::REPLACE_ALL) result = ReplaceAll(editor) > 0 ? 1 : 0;
     }
-    ShowFocusedEditor(editor);
     return result;
 }
 
 int ShowNotebookMenu() {
-    CEditor* editor = crntedit;
     RunMenu(&notebook_menu, int(std::size(notebook_rows)), nullptr, 0, 1, 1);
-    ShowFocusedEditor(editor);
+    ShowFocusedEditor();
     return 1;
 }
 
@@ -444,8 +442,7 @@ int SpellFileName(std::string* name, int maximum, int promptId) {
 }
 
 int ShowDebuggingMenu() {
-    CEditor* editor = crntedit;
     RunMenuById(&debugging_menu, int(std::size(debugging_rows)), 115, 0, 1, 1);
-    ShowFocusedEditor(editor);
+    ShowFocusedEditor();
     return 1;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/clipboard.h"
+#include "runtime/msgtext.h"
 #include "runtime/sysmsg.h"
 #include "runtime/typedchar.h"
 #include "screen/editcmds.h"
@@ -234,6 +235,43 @@ TEST_F(EditCommandTest, ReplaceAllContinuesAfterEachReplacement) {
     SetSearchOptions(0);
 }
 
+TEST_F(EditCommandTest, ReplaceAllWithConfirmationAsksForEveryMatch) {
+    for (const int answer : {MSGBOX_RESULT_OK, MSGBOX_RESULT_CANCEL}) {
+        Put(*workspace, "a cat, a cat|");
+        SetSearchTexts("cat", "dog");
+        SetSearchOptions(SEARCH_CONFIRM);
+        AnswerBoxesWith(answer);
+        const bool yes = answer == MSGBOX_RESULT_OK;
+        EXPECT_EQ(ReplaceAll(*workspace), yes ? 2 : 0);
+        EXPECT_EQ(Text(*workspace), yes ? "a dog, a dog" : "a cat, a cat");
+        if (!yes) {
+            EXPECT_EQ(workspace->m_iCaretLoc, 12) << "nothing replaced: the caret is put back";
+        }
+    }
+    SetSearchOptions(0);
+    AnswerBoxesWith(MSGBOX_RESULT_OK);
+}
+
+TEST_F(EditCommandTest, TheCurrentSentenceRunsBetweenTheSentenceEnds) {
+    struct SCase {
+        const char* text;
+        const char* sentence;
+    };
+    const SCase cases[] = {
+        {"One. Tw|o three. Four", "Two three."},
+        {"|One. Two", "One."},
+        {"One. Two thr|ee", "Two three"},
+        {"Ask Dr. Sm|ith now. Go", "Ask Dr. Smith now."},
+    };
+    for (const SCase& c : cases) {
+        Put(*workspace, c.text);
+        int start = 0;
+        int length = 0;
+        ASSERT_EQ(workspace->GetCurrentSentence(&start, &length), 1) << c.text;
+        EXPECT_EQ(Text(*workspace).substr(size_t(start), size_t(length)), c.sentence) << c.text;
+    }
+}
+
 TEST_F(EditCommandTest, ReplaceReplacesTheNextMatchOnly) {
     Put(*workspace, "|red red");
     SetSearchTexts("red", "blue");
@@ -273,6 +311,35 @@ TEST_F(EditCommandTest, PastingIntoAnAlmostFullNotebookInsertsWhatFits) {
     EXPECT_EQ(notebook->PasteFromClipboard(), 1);
     EXPECT_EQ(notebook->iTextLen(), NOTEBOOK_CAPACITY);
     EXPECT_EQ(Text(*notebook).substr(full.size()), std::string(10, 'p'));
+}
+
+TEST_F(EditCommandTest, TypedFunctionReferencesBecomeTheirStoredForm) {
+    const std::string mark(1, char(FUNC_MARK));
+    const std::string arg1(1, char(FUNC_MARK_ARG1));
+    struct SCase {
+        std::string typed;
+        std::string stored;
+    };
+    const SCase cases[] = {
+        {"say \xABSPEAK-ALL\xBB now", "say " + mark + char(93) + " now"},
+        {"\xABSET-PAGE(Food)\xBB", mark + char(140) + "(Food)"},
+        {"\xABROLL-DICE(3)\xBB", arg1 + char(8) + char(3)},
+        {"\xABSWITCH-USER-AREA(2)\xBB", arg1 + char(76) + char(2)},
+        {"\xAB"
+         "ACTIVATE-KEY(2,3)\xBB",
+         arg1 + char(88) + char(0x13)},
+        {"\xABNO-SUCH-THING\xBB", "\xABNO-SUCH-THING\xBB"},
+        {"\xABSPEAK-ALL", "\xABSPEAK-ALL"},
+        {"a \xABHOME\xBB b \xAB"
+         "END\xBB",
+         "a " + mark + char(160) + " b " + mark + char(161)},
+    };
+    for (const SCase& c : cases) {
+        char text[400];
+        std::snprintf(text, sizeof text, "%s", c.typed.c_str());
+        const int length = EncodeFunctionReferences(text, sizeof text);
+        EXPECT_EQ(std::string(text, size_t(length)), c.stored) << c.typed;
+    }
 }
 
 TEST_F(EditCommandTest, EditModeCyclesThroughTheThreeSteps) {
