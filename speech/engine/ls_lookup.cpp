@@ -1,5 +1,6 @@
 // Dictionary lookup of the letter-to-sound stage: the user and main dictionaries (binary search, the
 // capitalisation twins, the homograph choice) and suffix stripping.
+#include <cstdio>
 #include <cstring>
 
 #include "speech/engine/ls_state.h"
@@ -184,6 +185,8 @@ int64_t ChooseHomograph(LtsState* state, const TtsDictionary& dictionary, int64_
             chosen = second;
         if (chosen < 0) continue;
         if (row.this_word) current = chosen == first ? first_mask : second_mask;
+        if (ls_debug(state, LS_DEBUG_HOMOGRAPH))
+            std::fprintf(stderr, "\nHOMO:(%d)", static_cast<int>(&row - HOMOGRAPH_ROWS));
         return chosen;
     }
     return first;
@@ -382,5 +385,9 @@ int ls_lookup_word(LtsState* state, int first, int end, bool abbreviation) {
         text += static_cast<char>(state->word[i].character & 0xFF);
     if (text.empty()) return 0;
     if ((state->say_mode == 2 || state->say_mode == 16) && text.size() > 1) text.resize(1);
-    return ls_lookup_text(state, text, abbreviation);
+    int result = ls_lookup_text(state, text, abbreviation);
+    if (ls_debug(state, LS_DEBUG_HIT)) std::fprintf(stderr, "\nDictionary (%d)", result);
+    if (result == 0 && ls_debug(state, LS_DEBUG_MISS))
+        ls_debug_word(state, abbreviation ? "\nAbbr Miss-hit:" : "\nWord Miss-hit:", first, end, true);
+    return result;
 }

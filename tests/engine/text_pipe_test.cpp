@@ -260,6 +260,27 @@ TEST_F(TextPipe, HomographsFollowTheirContext) {
         EXPECT_EQ(m_pipe->Names(text), names) << text;
 }
 
+// Debug switches of the stage: echoes on the console, and the drain switch that lets only syncs through.
+TEST_F(TextPipe, DebugSwitchesEchoOrDrain) {
+    TtsEngineState* state = m_pipe->State();
+    state->debug_word = 0x4FFF;
+    ::testing::internal::CaptureStderr();
+    m_pipe->Names("hello");
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("LTS debug switch description:"),
+              std::string::npos);
+    EXPECT_EQ(state->debug_word, 0u);
+    state->debug_word = 0x4420;
+    ::testing::internal::CaptureStderr();
+    m_pipe->Names("NBC to live");
+    std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("SPELL IT (HIT)"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("HOMO:(10)"), std::string::npos) << printed;  // the row of "to" before a verb
+    state->debug_word = 0x4800;
+    EXPECT_EQ(m_pipe->Names("hello world"), "");
+    state->debug_word = 0;
+    EXPECT_EQ(m_pipe->Names("hello"), "hx ax l ow");
+}
+
 // In name mode a capitalised word that no dictionary knows is classed by origin before its letter rules.
 TEST_F(TextPipe, NamesGetTheirOriginClassInNameMode) {
     m_pipe->State()->debug_word = 0x4080;
