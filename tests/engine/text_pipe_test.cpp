@@ -281,6 +281,21 @@ TEST_F(TextPipe, DebugSwitchesEchoOrDrain) {
     EXPECT_EQ(m_pipe->Names("hello"), "hx ax l ow");
 }
 
+// Random text of the characters the word rules care about passes both stages without harm.
+TEST_F(TextPipe, RandomTextPassesBothStages) {
+    const std::string alphabet =
+        "abcXYZ0123456789 .,:;!?-/$'\"()%&*+=<>#@\xA3\xA7\xB1\xB6\xBC\xBD\xA2\xB0\xE9StDrjan";
+    uint32_t seed = 4242;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 300; ++round) {
+        std::string text(1 + (next() >> 16) % 40, ' ');
+        for (char& c : text)
+            c = alphabet[(next() >> 16) % alphabet.size()];
+        m_pipe->Run(text);
+    }
+    EXPECT_EQ(m_pipe->Names("hello"), "hx ax l ow");
+}
+
 // In name mode a capitalised word that no dictionary knows is classed by origin before its letter rules.
 TEST_F(TextPipe, NamesGetTheirOriginClassInNameMode) {
     m_pipe->State()->debug_word = 0x4080;
