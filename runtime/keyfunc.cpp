@@ -8,9 +8,10 @@
 #include "runtime/crt.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
+#include "screen/Editor.h"
+#include "screen/editcmds.h"
 #include "screen/keytable.h"
 #include "standins/activity.h"
-#include "standins/editor.h"
 #include "standins/page.h"
 #include "standins/speech.h"
 #include "vocab/orvndl.h"
@@ -120,7 +121,7 @@ void WordEndActions(int c) {
     if (length > 0) {
         const bool sentence_final = length > 1 && (char_class[uint8_t(word[length - 1])] & CC_PUNCTUATION);
         if (status.SpeechOn && (status.SpeakSpell & SPEAK_WORDS)) {
-            if (c == '.' && MatchAbbreviation(word)) {
+            if (c == '.' && MatchAbbreviation(word, length, 0)) {
                 std::strcat(word, ". ");
                 abbreviation_pending = 1;
             } else {

@@ -1,8 +1,6 @@
 // Pending index marks of the phonetic stage.
 #include "speech/engine/ph_index_marks.h"
 
-#include <vector>
-
 #include "speech/engine/os_pipe.h"
 
 uint16_t ph_index_packet_type(uint16_t symbol) {
@@ -61,6 +59,13 @@ void ph_set_index_mark_due(TtsIndexMarkList* list, int32_t key, int32_t due_posi
     std::lock_guard lock(list->lock);
     for (TtsIndexMark& mark : list->marks)
         if (mark.key == key) mark.due_position = due_position;
+}
+
+void ph_map_index_marks(TtsIndexMarkList* list, const std::vector<int32_t>& map) {
+    std::lock_guard lock(list->lock);
+    for (TtsIndexMark& mark : list->marks)
+        if (mark.due_position >= 0 && mark.due_position < static_cast<int32_t>(map.size()))
+            mark.due_position = map[static_cast<size_t>(mark.due_position)];
 }
 
 void ph_clear_index_marks(TtsIndexMarkList* list) {

@@ -3,7 +3,7 @@
 // frames before it were sent.
 //
 // ph_add_index_mark appends; ph_flush_due_index_marks(list, position, vtm_pipe) writes every mark due at
-// or before the position; the shift, move and set-due calls adjust positions as the phonetic stage
+// or before the position; the shift, move, map and set-due calls adjust positions as the phonetic stage
 // stretches or moves phones; ph_clear_index_marks empties the list (reset). Positions are in the units of
 // the phonetic stage. Any thread may call; the list has its own lock.
 #pragma once
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <vector>
 
 struct TtsPipe;
 
@@ -39,4 +40,6 @@ void ph_shift_index_marks(TtsIndexMarkList* list, int32_t position, int32_t key_
                           int32_t adjustment_amount);
 void ph_move_index_marks(TtsIndexMarkList* list, int32_t position, int32_t amount);
 void ph_set_index_mark_due(TtsIndexMarkList* list, int32_t key, int32_t due_position);
+// Every mark due at a position p inside the map (0 <= p < map size) becomes due at map[p].
+void ph_map_index_marks(TtsIndexMarkList* list, const std::vector<int32_t>& map);
 void ph_clear_index_marks(TtsIndexMarkList* list);

@@ -100,6 +100,7 @@ struct VtmState {
     bool restart_period = true;
     int32_t tilt = 1;
     int32_t tilt_output = 0;
+    int32_t radiation_previous = 0;  // glottal filter output of the previous sample
 
     uint16_t noise_seed = 1;
     int32_t noise_previous = 0;

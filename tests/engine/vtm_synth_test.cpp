@@ -95,6 +95,24 @@ TEST(VtmSynth, SteadyVowelsPeakAtTheirFirstTwoFormants) {
     }
 }
 
+// A neutral vowel's upper formants stand about as high against F1 as in a natural voice (F2 some 10-15 dB
+// and F3 some 20-30 dB below F1), so that the voice is not muffled.
+TEST(VtmSynth, NeutralVowelKeepsItsUpperFormantsAudible) {
+    VtmState state = MakeSynth();
+    VowelFrame vowel(500, 1500, 2500);
+    vowel.words[VTM_TILT] = 1;
+    std::vector<int16_t> samples = Synthesize(&state, vowel.words, 100);
+    auto level_near = [&samples](int hz) {  // dB of the strongest harmonic within 60 Hz
+        double best = 0;
+        for (int f = hz - 60; f <= hz + 60; f += 2)
+            best = std::max(best, PowerAt(samples, f));
+        return 10 * std::log10(best);
+    };
+    double f1 = level_near(500);
+    EXPECT_GT(level_near(1500) - f1, -16);
+    EXPECT_GT(level_near(2500) - f1, -34);
+}
+
 uint16_t Pick(std::mt19937& random, int low, int high) {
     return static_cast<uint16_t>(std::uniform_int_distribution<>(low, high)(random));
 }
@@ -117,6 +135,34 @@ TEST(VtmSynth, RandomFramesWithinTheLimitsStayInRange) {
         frame[VTM_PHONEME] = Pick(random, 0, 1);
         EXPECT_EQ(vtm_synthesize_frame(&state, frame), 71);
     }
+}
+
+// Any words at all, in frames and speaker definitions alike, are synthesised without overflow (the
+// sanitizer build checks every product), and a reset afterwards leaves nothing of them behind.
+TEST(VtmSynth, AnyWordsAreSafeAndAResetForgetsThem) {
+    VowelFrame vowel(700, 1220, 2600);
+    VtmState fresh = MakeSynth();
+    const std::vector<int16_t> expected = Synthesize(&fresh, vowel.words, 20);
+
+    std::mt19937 random(4711);
+    VtmState state = MakeSynth();
+    for (int round = 0; round < 300; ++round) {
+        uint16_t speaker[VTM_SPEAKER_WORDS];
+        for (uint16_t& word : speaker)
+            word = Pick(random, 0, 0xFFFF);
+        vtm_set_speaker(&state, speaker);
+        for (int i = 0; i < 10; ++i) {
+            uint16_t frame[VTM_FRAME_WORDS];
+            for (uint16_t& word : frame)
+                word = Pick(random, 0, 0xFFFF);
+            ASSERT_EQ(vtm_synthesize_frame(&state, frame), 71);
+        }
+    }
+    vtm_reset_state(&state);
+    uint16_t speaker[VTM_SPEAKER_WORDS];
+    vtm_default_speaker(speaker);
+    vtm_set_speaker(&state, speaker);
+    EXPECT_EQ(Synthesize(&state, vowel.words, 20), expected);
 }
 
 // Overdriven low-frequency voicing: a wrapped sample would jump across the whole range between

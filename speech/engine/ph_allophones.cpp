@@ -1,0 +1,156 @@
+// Allophone rules: phones rewritten by their context (flaps, glottal stops, r-coloured vowels, dark l,
+// palatalisation) in the phone array, which becomes the final phone array of the clause.
+#include <initializer_list>
+
+#include "speech/engine/ls_tables.h"
+#include "speech/engine/ph_state.h"
+
+namespace {
+
+struct Context {
+    PhPhones* phones;
+    int k;
+    uint8_t Code(int offset) const {
+        int i = k + offset;
+        return i >= 0 && i < phones->count ? phones->code[i] : uint8_t{PH_SIL};
+    }
+    uint32_t Features(int offset) const {
+        int i = k + offset;
+        return i >= 0 && i < phones->count ? phones->features[i] : 0;
+    }
+    uint16_t PhoneFeatures(int offset) const { return ph_phone_features(Code(offset)); }
+    bool Unstressed(int offset = 0) const { return (Features(offset) & FW_STRESS) == 0; }
+    bool WordInitial(int offset = 0) const { return (Features(offset) & FW_WORD_INITIAL) != 0; }
+};
+
+bool OneOf(uint8_t code, std::initializer_list<uint8_t> codes) {
+    for (uint8_t c : codes)
+        if (c == code) return true;
+    return false;
+}
+
+bool Syllabic(uint8_t code) {
+    return (ph_phone_features(code) & PHF_SYLLABIC) != 0;
+}
+
+bool Vowel(uint8_t code) {
+    return (ph_phone_features(code) & PHF_VOWEL) != 0;
+}
+
+// The r-coloured vowel that a vowel and a following r make, or 0.
+uint8_t RColoured(uint8_t vowel) {
+    switch (vowel) {
+        case PH_IY:
+        case PH_IH:
+            return PH_IR;
+        case PH_EY:
+        case PH_EH:
+        case PH_AE:
+            return PH_ER;
+        case PH_AA:
+        case PH_AH:
+            return PH_AR;
+        case PH_AO:
+        case PH_OW:
+            return PH_OR;
+        case PH_UH:
+        case PH_UW:
+            return PH_UR;
+        case PH_AX:
+            return PH_RR;
+        default:
+            return 0;
+    }
+}
+
+void DropPhone(PhState* state, int k) {
+    PhPhones& p = state->phones;
+    for (int i = k; i + 1 < p.count; ++i) {
+        p.code[i] = p.code[i + 1];
+        p.features[i] = p.features[i + 1];
+        p.user_duration[i] = p.user_duration[i + 1];
+        p.user_pitch[i] = p.user_pitch[i + 1];
+    }
+    --p.count;
+    ph_move_index_marks(&state->engine->index_marks, k, -1);
+}
+
+// A t or d between a sonorant and an unstressed vowel is flapped.
+bool Flaps(const Context& c) {
+    uint8_t before = c.Code(-1), after = c.Code(1);
+    uint16_t before_features = ph_phone_features(before);
+    if (!c.Unstressed() || !Syllabic(after)) return false;
+    if ((before_features & PHF_SONORANT) == 0 || OneOf(before, {PH_M, PH_N, PH_NX})) return false;
+    if (c.WordInitial(1)) return true;
+    if (c.WordInitial()) return OneOf(after, {PH_AX, PH_IX});
+    if (OneOf(after, {PH_IY, PH_RR, PH_AX, PH_IX, PH_EL})) return true;
+    return after == PH_OW && !c.Unstressed(-1);
+}
+
+// Returns true when the phone at k was dropped.
+bool RewritePhone(PhState* state, int k) {
+    PhPhones& p = state->phones;
+    Context c{&p, k};
+    uint8_t code = p.code[k], next = c.Code(1), previous = c.Code(-1);
+    if (p.features[k] & FW_KEEP) return false;
+    switch (code) {
+        case PH_AX:
+            if (Vowel(next) && c.WordInitial(1) && previous == PH_DH && c.WordInitial(-1)) p.code[k] = PH_IY;
+            break;
+        case PH_F:
+            if (next == PH_RR && c.Unstressed(1) && (Syllabic(c.Code(2)) || c.Code(2) == PH_SIL) &&
+                k + 1 < p.count)
+                p.code[k + 1] = PH_OR;
+            break;
+        case PH_L:
+            if (c.Unstressed() && !c.WordInitial() && Vowel(previous)) p.code[k] = PH_LX;
+            break;
+        case PH_R:
+            if (!c.Unstressed() || c.WordInitial() || !Vowel(previous)) break;
+            if (uint8_t coloured = RColoured(previous)) {
+                p.code[k - 1] = coloured;
+                DropPhone(state, k);
+                return true;
+            }
+            p.code[k] = PH_RX;
+            break;
+        case PH_T:
+        case PH_D:
+            if (OneOf(next, {PH_YU, PH_YX}) && c.Unstressed(1)) {
+                p.code[k] = code == PH_T ? PH_CH : PH_JH;
+            } else if (code == PH_T &&
+                       (OneOf(next, {PH_L, PH_DH, PH_EN}) ||
+                        (c.WordInitial(1) && OneOf(next, {PH_W, PH_YX, PH_R, PH_L, PH_HX})))) {
+                p.code[k] = (ph_phone_features(previous) & PHF_SONORANT) ? PH_TX : PH_D;
+            } else if (code == PH_T && next == PH_UH && c.Unstressed() &&
+                       (Syllabic(c.Code(2)) || c.Code(2) == PH_SIL)) {
+                p.code[k + 1] = PH_UW;
+            } else if (code == PH_T && next == PH_UH && c.Unstressed() && Syllabic(previous) &&
+                       (ph_phone_features(previous) & PHF_NASAL) == 0) {
+                p.code[k] = PH_DF;
+            } else if (Flaps(c)) {
+                p.code[k] = code == PH_T ? PH_DF : PH_DX;
+            }
+            break;
+        case PH_DH:
+            if (!c.Unstressed()) break;
+            if (OneOf(previous, {PH_T, PH_D, PH_TX}))
+                p.code[k] = PH_DZ;
+            else if (previous == PH_N)
+                p.code[k] = PH_N;
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+void ph_allophones(PhState* state) {
+    PhPhones& p = state->phones;
+    for (int k = 0; k < p.count; ++k) {
+        if (state->engine->discard) return;
+        if (RewritePhone(state, k)) --k;
+    }
+}
