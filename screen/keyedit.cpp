@@ -7,8 +7,9 @@
 #include "runtime/Settings.h"
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
+#include "screen/Editor.h"
+#include "screen/keydraw.h"
 #include "screen/keytable.h"
-#include "standins/editor.h"
 #include "vocab/iconpred.h"
 
 namespace {
@@ -45,7 +46,63 @@ void ExchangeKeys(int first, int second) {
     }
 }
 
+// The grid's key locations below the activity row.
+template <typename FVisit>
+void ForEachCoreKey(FVisit visit) {
+    int rows = 0;
+    int columns = 0;
+    GetKeyTableGrid(status.Locations, &rows, &columns);
+    for (int row = bHasActivityRow(status.Locations) ? 1 : 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+            visit(row << 4 | column);
+}
+
+// A key as it looks with nothing hidden, dimmed when it is hidden.
+void DrawKeyWithHiddenMark(int location) {
+    const KeyRecord& record = key_table[location];
+    KeyDef key;
+    key.kind = KEY_WITH_CONTENTS;
+    key.prediction = PREDICT_NORMAL;
+    key.row = location >> 4;
+    key.column = location & 15;
+    key.type = status.Locations;
+    key.colour = uint32_t(int(record.Color)) | (record.Transparent ? KEY_COLOUR_TRANSPARENT : 0);
+    key.textColour = uint32_t(int(record.TextColor));
+    std::snprintf(key.iconName, sizeof key.iconName, "%s", static_cast<const char*>(record.IconFile));
+    std::snprintf(key.label, sizeof key.label, "%s",
+                  static_cast<const char*>(record.bHasText() ? record.Label : record.IconName));
+    DrawKey(&key, 0, nullptr, 0);
+    if (record.Hidden) DimKeyAtLocation(location, key.type);
+}
+
+void SetAllHidden(int hidden) {
+    ForEachCoreKey([hidden](int location) { key_table[location].Hidden.SetClamped(hidden); });
+}
+
 }  // namespace
+
+void EditHiddenCoreKeys() {
+    static const StatusKeyEntry keys[] = {{STATUS_KEY_CODE, 813}, {STATUS_KEY_CODE + 1, 825}};
+    ShowPromptById(438, 439);
+    status_keys.SetKeys(keys, 2);
+    status_keys.DrawKeys();
+    ForEachCoreKey(DrawKeyWithHiddenMark);
+    for (;;) {
+        const int key = WaitForKey(0);
+        if (key < 0 || key == SPEAK_DISPLAY_KEY) break;
+        if (key == STATUS_KEY_CODE || key == STATUS_KEY_CODE + 1)
+            SetAllHidden(key == STATUS_KEY_CODE);
+        else if (bIsEditableCoreKey(key))
+            key_table[key].Hidden.SetClamped(!key_table[key].Hidden);
+        else
+            continue;
+        keys_dirty = 1;
+        ForEachCoreKey(DrawKeyWithHiddenMark);
+    }
+    status_keys.ClearKeys();
+    ClearKeyGrid();  // the grid was drawn here: the prediction draws every key again
+    ResetIconPrediction(0);
+}
 
 void SwapCoreKeys() {
     const int mode = status.SpCom;

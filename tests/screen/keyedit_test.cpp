@@ -1,9 +1,11 @@
-// SWAP-CORE-KEYS on the 6 x 10 grid with its activity row; keys come from the key queue.
+// SWAP-CORE-KEYS and the hide/show mode on the 6 x 10 grid with its activity row; keys come from the key
+// queue.
 #include <initializer_list>
 #include <string>
 
 #include "platform/beep.h"
 #include "runtime/keyqueue.h"
+#include "screen/Editor.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
 #include "tests/screen/screen_fixture.h"
@@ -15,6 +17,7 @@ class KeyEditTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
+        InitEditors(1);
         status.Locations.SetClamped(7);
         status.SpCom.SetClamped(2);
         ResetKeyTable();
@@ -33,12 +36,25 @@ protected:
         ScreenTest::TearDown();
     }
 
-    // Runs the command on these keys, ended by the text-area key.
-    static void Swap(std::initializer_list<int> keys) {
+    // Queues these keys and the text-area key that ends the command.
+    static void QueueKeys(std::initializer_list<int> keys) {
         for (int key : keys)
             PushKeyEvent(key, 1);
         PushKeyEvent(SPEAK_DISPLAY_KEY, 1);
+    }
+    static void Swap(std::initializer_list<int> keys) {
+        QueueKeys(keys);
         SwapCoreKeys();
+    }
+    static void HideShow(std::initializer_list<int> keys) {
+        QueueKeys(keys);
+        EditHiddenCoreKeys();
+    }
+    static int CountHidden() {
+        int hidden = 0;
+        for (const KeyRecord& key : key_table)
+            hidden += key.Hidden ? 1 : 0;
+        return hidden;
     }
 };
 
@@ -76,6 +92,23 @@ TEST_F(KeyEditTest, TheTextAreaKeyCancelsAHalfChosenPair) {
     Swap({0x11});
     EXPECT_STREQ(key_table[0x11].IconFile, "apple");
     EXPECT_EQ(keys_dirty, 0);
+}
+
+TEST_F(KeyEditTest, TouchedKeysToggleBetweenHiddenAndShown) {
+    HideShow({0x11, 0x23, 0x11, 0x02, 0x0A});  // activity row and off-grid keys are ignored
+    EXPECT_EQ(key_table[0x11].Hidden, 0);
+    EXPECT_EQ(key_table[0x23].Hidden, 1);
+    EXPECT_EQ(CountHidden(), 1);
+    EXPECT_EQ(keys_dirty, 1);
+    EXPECT_EQ(drawn_keys[2][3].prediction, PREDICT_HIDDEN) << "the grid is drawn as the prediction shows it";
+}
+
+TEST_F(KeyEditTest, StatusKeysHideOrShowTheWholeGridBelowTheActivityRow) {
+    HideShow({STATUS_KEY_CODE});
+    EXPECT_EQ(CountHidden(), 5 * 10);
+    EXPECT_EQ(key_table[0x02].Hidden, 0);
+    HideShow({STATUS_KEY_CODE + 1});
+    EXPECT_EQ(CountHidden(), 0);
 }
 
 }  // namespace
