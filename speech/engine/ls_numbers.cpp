@@ -133,7 +133,7 @@ void SpellDigits(LtsState* state, const uint8_t* digits, int count) {
     }
 }
 
-void SayTwoDigits(LtsState* state, const uint8_t* d) {
+void ls_say_two_digits(LtsState* state, const uint8_t* d) {
     if (d[0] == '0') return SpellDigits(state, d, 2);
     if (d[0] == '1') return Say(state, TEENS[Digit(d[1])]);
     Say(state, TENS[Digit(d[0])]);
@@ -143,15 +143,15 @@ void SayTwoDigits(LtsState* state, const uint8_t* d) {
     }
 }
 
-void SayThreeDigits(LtsState* state, const uint8_t* d) {
+void ls_say_three_digits(LtsState* state, const uint8_t* d) {
     if (d[0] == '0') return SpellDigits(state, d, 3);
     Say(state, UNSTRESSED_DIGITS[Digit(d[0])]);
     Boundary(state);
     if (d[1] == '0' && d[2] == '0') return Say(state, HUNDRED);
-    SayTwoDigits(state, d + 1);
+    ls_say_two_digits(state, d + 1);
 }
 
-void SayGroup(LtsState* state, const uint8_t* d, bool ordinal) {
+void ls_say_group(LtsState* state, const uint8_t* d, bool ordinal) {
     if (d[0] != '0') {
         Say(state, UNSTRESSED_DIGITS[Digit(d[0])]);
         Boundary(state);
@@ -179,7 +179,7 @@ void SayGroup(LtsState* state, const uint8_t* d, bool ordinal) {
     Say(state, ordinal ? ORDINALS[Digit(d[2])] : STRESSED_DIGITS[Digit(d[2])]);
 }
 
-bool AllZero(const uint8_t* digits, int count) {
+bool AllZeroDigits(const uint8_t* digits, int count) {
     for (int i = 0; i < count; ++i)
         if (digits[i] != '0') return false;
     return true;
@@ -205,17 +205,17 @@ void SayWhole(LtsState* state, const std::vector<uint8_t>& digits, bool ordinal)
     bool thousand_spoken = false;
     for (int group = 0; group < 5; ++group) {
         const uint8_t* d = places + 3 * group;
-        if (AllZero(d, 3)) continue;
-        SayGroup(state, d, false);
+        if (AllZeroDigits(d, 3)) continue;
+        ls_say_group(state, d, false);
         Boundary(state);
         Say(state, SCALES[group]);
         if (group == 4) thousand_spoken = true;
-        if (AllZero(d + 3, 18 - 3 * group - 3)) {
+        if (AllZeroDigits(d + 3, 18 - 3 * group - 3)) {
             if (ordinal) ls_emit_phoneme(state, PH_TH);
             return;
         }
         const uint8_t* next = d + 3;
-        if (AllZero(next + 1, 18 - 3 * group - 4))
+        if (AllZeroDigits(next + 1, 18 - 3 * group - 4))
             ls_emit_phoneme(state, SYM_PHRASE);
         else if (next[0] == '0')
             Say(state, AND);
@@ -223,8 +223,8 @@ void SayWhole(LtsState* state, const std::vector<uint8_t>& digits, bool ordinal)
             ls_emit_phoneme(state, SYM_COMMA);
     }
     const uint8_t* units = places + 15;
-    if (AllZero(places + 12, 3) || !AllZero(units, 3))
-        SayGroup(state, units, ordinal);
+    if (AllZeroDigits(places + 12, 3) || !AllZeroDigits(units, 3))
+        ls_say_group(state, units, ordinal);
     else if (thousand_spoken && ordinal)
         ls_emit_phoneme(state, PH_TH);
 }
@@ -347,12 +347,12 @@ void ls_say_four_digits(LtsState* state, const uint8_t* d) {
             Say(state, SCALES[4]);
             return;
         }
-        SayTwoDigits(state, d);
+        ls_say_two_digits(state, d);
         Boundary(state);
         Say(state, HUNDRED);
         return;
     }
-    SayTwoDigits(state, d);
+    ls_say_two_digits(state, d);
     Boundary(state);
     if (d[2] == '0') {  // 2005: "twenty oh five"
         Say(state, "' ow");
@@ -360,7 +360,7 @@ void ls_say_four_digits(LtsState* state, const uint8_t* d) {
         Say(state, STRESSED_DIGITS[Digit(d[3])]);
         return;
     }
-    SayTwoDigits(state, d + 2);
+    ls_say_two_digits(state, d + 2);
 }
 
 bool ls_say_number(LtsState* state, int first, int end, bool ordinal) {
@@ -480,7 +480,7 @@ void ls_say_date(LtsState* state, int first, int end) {
     for (int k = 0; k < count; ++k)
         digits[k] = At(state, year + 1 + k);
     if (count == 2)
-        SayTwoDigits(state, digits);
+        ls_say_two_digits(state, digits);
     else
         ls_say_four_digits(state, digits);
 }
@@ -505,7 +505,7 @@ bool ls_time_test(const LtsState* state, int first, int end) {
 
 // Minutes and seconds: 05 is "oh five", as clocks are read.
 static void SayClockDigits(LtsState* state, const uint8_t* d) {
-    if (d[0] != '0' || d[1] == '0') return SayTwoDigits(state, d);
+    if (d[0] != '0' || d[1] == '0') return ls_say_two_digits(state, d);
     Say(state, "' ow |");
     Say(state, STRESSED_DIGITS[Digit(d[1])]);
 }
@@ -520,7 +520,7 @@ void ls_say_time(LtsState* state, int first, int end) {
     else if (hour[0] == '0')
         Say(state, STRESSED_DIGITS[Digit(hour[1])]);  // 09:05 is "nine oh five"
     else
-        SayTwoDigits(state, hour);
+        ls_say_two_digits(state, hour);
     ls_emit_phoneme(state, SYM_PHRASE);
     uint8_t minutes[2] = {At(state, colon + 1), At(state, colon + 2)};
     if (minutes[0] != '0' || minutes[1] != '0') SayClockDigits(state, minutes);
@@ -602,9 +602,9 @@ void ls_say_mixed(LtsState* state, int first, int end) {
             for (int k = 0; k < count; ++k)
                 digits[k] = At(state, i + k);
             if (count == 2)
-                SayTwoDigits(state, digits);
+                ls_say_two_digits(state, digits);
             else if (count == 3)
-                SayThreeDigits(state, digits);
+                ls_say_three_digits(state, digits);
             else if (count == 4)
                 ls_say_four_digits(state, digits);
             else

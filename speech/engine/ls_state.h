@@ -33,8 +33,15 @@ constexpr uint32_t LS_MODE_LTS = 0x2000;  // hyphen parts that miss go to the le
 // Log options ([:log], engine log flags) and LTS debug switches that ask for reports.
 constexpr uint32_t LS_LOG_TYPES = 0x04;
 constexpr uint32_t LS_LOG_FORMS = 0x08;
+constexpr uint32_t LS_DEBUG_INPUT = 0x001;
+constexpr uint32_t LS_DEBUG_HIT = 0x002;
+constexpr uint32_t LS_DEBUG_MISS = 0x008;
+constexpr uint32_t LS_DEBUG_HOMOGRAPH = 0x020;
 constexpr uint32_t LS_DEBUG_NAME_TYPE = 0x080;
 constexpr uint32_t LS_DEBUG_FORM_LOG = 0x100;
+constexpr uint32_t LS_DEBUG_DUMP = 0x200;
+constexpr uint32_t LS_DEBUG_SPELL_IT = 0x400;
+constexpr uint32_t LS_DEBUG_DRAIN = 0x800;
 // Name-origin classes: 0 English, 1 French, 2 Germanic, 3 Irish, 4 Italian, 5 Japanese, 6 Slavic, 7 Spanish.
 constexpr int LS_ORIGIN_CLASSES = 8;
 // One trigram table per origin class, 27 x 27 x 27 entries plus a spare byte, indexed by
@@ -133,6 +140,11 @@ void ls_emit_s_ending(LtsState* state);
 
 // True when the engine's log flags hold the option or the LTS debug switch is set.
 bool ls_log_wanted(const LtsState* state, uint32_t log_option, uint32_t debug_switch);
+bool ls_debug(const LtsState* state, uint32_t debug_switch);
+// Debug echoes of a word: to the console, and with to_file also appended to output.log.
+void ls_debug_word(const LtsState* state, const char* title, int first, int end, bool to_file);
+// The switch list, printed once when the debug word selects every LTS switch (4FFF).
+void ls_print_debug_switches(LtsState* state);
 
 // Name origin (ls_name_origin.cpp): the class of a word of letters by the given tables (0 for a word of
 // two letters or fewer, one with other characters, or one that looks English); the class of the cells

@@ -1,6 +1,7 @@
 // The letter-to-sound stage's main loop and word rules: each gathered word goes through a fixed chain
 // that decides between spelling, numbers, dates, times, money, abbreviations, dictionary lookup and the
 // letter rules.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -395,7 +396,10 @@ void RemoveAccents(LtsState* state, int first, int end) {
 // The chain for a word of letters, digits and symbols without the surrounding punctuation.
 void SpeakStripped(LtsState* state, int first, int end) {
     if (end - first >= 2 && At(state, end - 1) == '.' && LookUpAbbreviationOrWord(state, first, end)) return;
-    if (ls_spell_test(state, first, end) == 0) return ls_spell(state, first, end);
+    if (ls_spell_test(state, first, end) == 0) {
+        if (ls_debug(state, LS_DEBUG_SPELL_IT)) std::fputs("\nSPELL IT (HIT)", stderr);
+        return ls_spell(state, first, end);
+    }
     if (SaySingleCharacter(state, first, end) || SayInitials(state, first, end)) return;
     if (end - first >= 2 && At(state, end - 1) == '.') {
         state->trailing_boundary = SYM_PERIOD;
@@ -452,6 +456,8 @@ void SpeakStripped(LtsState* state, int first, int end) {
 void ls_speak_word(LtsState* state) {
     int first = 0;
     int end = state->word_length;
+    ls_print_debug_switches(state);
+    if (ls_debug(state, LS_DEBUG_INPUT)) ls_debug_word(state, "LTS Input:", first, end, true);
     if (state->after_number > 0) --state->after_number;
     if (state->pronounce_flags & LS_PRONOUNCE_NAME && ++state->name_words > 2)
         state->pronounce_flags &= ~LS_PRONOUNCE_NAME;

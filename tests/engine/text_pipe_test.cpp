@@ -260,6 +260,42 @@ TEST_F(TextPipe, HomographsFollowTheirContext) {
         EXPECT_EQ(m_pipe->Names(text), names) << text;
 }
 
+// Debug switches of the stage: echoes on the console, and the drain switch that lets only syncs through.
+TEST_F(TextPipe, DebugSwitchesEchoOrDrain) {
+    TtsEngineState* state = m_pipe->State();
+    state->debug_word = 0x4FFF;
+    ::testing::internal::CaptureStderr();
+    m_pipe->Names("hello");
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("LTS debug switch description:"),
+              std::string::npos);
+    EXPECT_EQ(state->debug_word, 0u);
+    state->debug_word = 0x4420;
+    ::testing::internal::CaptureStderr();
+    m_pipe->Names("NBC to live");
+    std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("SPELL IT (HIT)"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("HOMO:(10)"), std::string::npos) << printed;  // the row of "to" before a verb
+    state->debug_word = 0x4800;
+    EXPECT_EQ(m_pipe->Names("hello world"), "");
+    state->debug_word = 0;
+    EXPECT_EQ(m_pipe->Names("hello"), "hx ax l ow");
+}
+
+// Random text of the characters the word rules care about passes both stages without harm.
+TEST_F(TextPipe, RandomTextPassesBothStages) {
+    const std::string alphabet =
+        "abcXYZ0123456789 .,:;!?-/$'\"()%&*+=<>#@\xA3\xA7\xB1\xB6\xBC\xBD\xA2\xB0\xE9StDrjan";
+    uint32_t seed = 4242;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 300; ++round) {
+        std::string text(1 + (next() >> 16) % 40, ' ');
+        for (char& c : text)
+            c = alphabet[(next() >> 16) % alphabet.size()];
+        m_pipe->Run(text);
+    }
+    EXPECT_EQ(m_pipe->Names("hello"), "hx ax l ow");
+}
+
 // In name mode a capitalised word that no dictionary knows is classed by origin before its letter rules.
 TEST_F(TextPipe, NamesGetTheirOriginClassInNameMode) {
     m_pipe->State()->debug_word = 0x4080;
