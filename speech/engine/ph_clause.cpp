@@ -13,11 +13,6 @@ constexpr int SOURCE_SLOTS[] = {VTM_ASPIRATION, VTM_A2, VTM_A3, VTM_A4, VTM_A5, 
 // Slots of a frame that are filled in from the following frame's computation.
 constexpr int LATE_SLOTS[] = {VTM_TILT, VTM_PERIOD, VTM_AV};
 
-bool VoiceOutputOff(const PhState* state) {
-    uint32_t word = state->engine->debug_word;
-    return (word & 0xF000) == 0x2000 && (word & 0x800) != 0;
-}
-
 bool HasSource(const uint16_t* frame) {
     for (int slot : SOURCE_SLOTS)
         if (frame[slot] != 0) return true;
@@ -43,12 +38,17 @@ void SendFrame(PhState* state) {
     state->frame_held = true;
 }
 
-// Moves to the next phone when the current one is used up; false after the last phone.
-bool AdvancePhone(PhState* state) {
+void ReleaseIndexMarks(PhState* state, int32_t phone) {
     TtsEngineState* engine = state->engine;
+    if (!engine->discard) ph_flush_due_index_marks(&engine->index_marks, phone, engine->vtm_pipe);
+}
+
+// Moves to the next phone when the current one is used up; false after the last phone. *finished is the
+// last phone that ended, or -1.
+bool AdvancePhone(PhState* state, int* finished) {
+    *finished = -1;
     while (state->frame_in_phone >= state->phone_duration) {
-        if (state->phone_index >= 0 && !engine->discard)
-            ph_flush_due_index_marks(&engine->index_marks, state->phone_index, engine->vtm_pipe);
+        if (state->phone_index >= 0) *finished = state->phone_index;
         ++state->phone_index;
         if (state->phone_index >= state->phones.count) return false;
         state->frame_in_phone -= state->phone_duration;
@@ -60,13 +60,15 @@ bool AdvancePhone(PhState* state) {
     return true;
 }
 
+// Index marks are released between the last frame of the phone they follow and the next frame.
 void RunFrameLoop(PhState* state) {
     state->phone_index = -1;
     state->frame_in_phone = -1;
     state->phone_duration = 0;
     state->frame_held = false;
     state->transition_start = state->phones.count > 0 ? state->phones.transition[0] : 0;
-    bool silent = VoiceOutputOff(state);
+    bool silent = ph_debug_switch(state, 0x800);
+    ReleaseIndexMarks(state, -1);
     for (;;) {
         if (state->engine->discard) {
             state->frame_held = false;
@@ -74,10 +76,13 @@ void RunFrameLoop(PhState* state) {
             return;
         }
         ++state->frame_in_phone;
-        if (!AdvancePhone(state)) break;
+        int finished = -1;
+        bool more = AdvancePhone(state, &finished);
+        if (!more) break;
         ph_voicing_period(state);
         ph_frame_values(state);
         if (!silent) SendFrame(state);
+        if (finished >= 0) ReleaseIndexMarks(state, finished);
     }
     if (state->frame_held) SendHeldFrame(state);
     state->frame_held = false;
@@ -104,6 +109,7 @@ void ph_process_clause(PhState* state) {
     state->clause.caret = false;
     ph_durations(state);
     ph_pitch_commands(state);
+    if (state->clause_observer) state->clause_observer(*state);
     RunFrameLoop(state);
 }
 

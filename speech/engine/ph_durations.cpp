@@ -98,7 +98,7 @@ int SilenceFrames(const PhState* state, const PhoneView& v) {
     else if (v.index < 2 && state->clause.plus)
         pause = 75;
     else
-        pause = (VoicedObstruent(v.next_pf) || (v.next_pf & PHF_STOP)) ? 1 : 0;
+        return (VoicedObstruent(v.next_pf) || (v.next_pf & PHF_STOP)) ? 1 : 0;
     return std::max(1, Scale(pause, state->rate_factors.increment));
 }
 

@@ -187,7 +187,8 @@ bool SymbolSweep(PhState* state) {
             --i;
             continue;
         }
-        if (InRange(code, SYM_SYLLABLE, SYM_EXCLAIM) && InRange(b.code[i - 1], SYM_SYLLABLE, SYM_EXCLAIM)) {
+        if (i > 1 && InRange(code, SYM_SYLLABLE, SYM_EXCLAIM) &&
+            InRange(b.code[i - 1], SYM_SYLLABLE, SYM_EXCLAIM)) {
             int drop = b.code[i - 1] < code ? i - 1 : i;
             if (b.code[drop] != SYM_COMPOUND) {
                 ph_delete_symbol(state, drop);
@@ -342,7 +343,7 @@ void FeatureSweepRun(PhState* state) {
     std::vector<int> entry_of_phone;
     for (int i = 0; i < b.count; ++i) {
         uint16_t code = b.code[i];
-        phone_of_entry[static_cast<size_t>(i)] = sweep.out;
+        phone_of_entry[static_cast<size_t>(i)] = sweep.out - 1;  // a mark is due after the phone before it
         if (IsPhone(code)) {
             WritePhone(state, &sweep, i, code);
             entry_of_phone.push_back(i);

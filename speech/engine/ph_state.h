@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "speech/engine/ph_track_state.h"
@@ -274,9 +275,15 @@ struct PhState {
     // Parameter tracks and voicing-period generator (ph_track_state.h).
     PhTrackState tracks;
     PhVoicingState voicing;
+
+    // Called with each clause's final phones, durations and pitch commands before its frames are made
+    // (trace tools and tests).
+    std::function<void(const PhState&)> clause_observer;
 };
 
-// Thread loop and clause buffer (ph_thread.cpp).
+// Thread loop and clause buffer (ph_thread.cpp). ph_start sets the rate, the empty buffer and speaker 0;
+// ph_main_loop starts and then handles items until the pipe is killed.
+void ph_start(PhState* state);
 void ph_main_loop(PhState* state);
 // Reads one item; the number of argument words (0-3), or -1 when the pipe was killed.
 int ph_read_item(PhState* state, uint16_t item[4]);
@@ -285,6 +292,8 @@ void ph_end_clause(PhState* state);
 void ph_reset_buffer(PhState* state);
 void ph_process_clause(PhState* state);
 int ph_ms_to_frames(int ms);
+// A PH debug switch (debug word 0x2000 + bit) is on.
+bool ph_debug_switch(const PhState* state, uint32_t bit);
 
 // Speakers (ph_speakers.cpp).
 void ph_set_voice_param(PhState* state, int number, int value);

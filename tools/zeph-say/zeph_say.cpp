@@ -4,9 +4,9 @@
 //   zeph-say --phonemes [WORD...]
 // Without TEXT it reads standard input, one utterance per line. -o writes the sound into FILE.wav as fast
 // as the engine runs; --bench prints how many seconds of audio the engine made per second of CPU time.
+// The main dictionary is SPEECH_US.DIC of the working directory or of the build's share/zeph.
 // --phonemes speaks nothing: for each argument (or input line) it prints one line of the phoneme names
-// that the letter-to-sound stage gives, with the main dictionary SPEECH_US.DIC of the working directory
-// or of the build's share/zeph.
+// that the letter-to-sound stage gives.
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -66,11 +66,17 @@ std::vector<std::string> Utterances(const Options& options) {
     return utterances;
 }
 
-int PrintPhonemes(const Options& options) {
+// SPEECH_US.DIC of the working directory, else the one of the build's share/zeph.
+std::filesystem::path MainDictionaryPath() {
     std::filesystem::path main_path = "SPEECH_US.DIC";
     if (!std::filesystem::exists(main_path))
         main_path =
             std::filesystem::canonical("/proc/self/exe").parent_path() / "../share/zeph/SPEECH_US.DIC";
+    return main_path;
+}
+
+int PrintPhonemes(const Options& options) {
+    std::filesystem::path main_path = MainDictionaryPath();
     TtsDictionary main_dictionary, user_dictionary;
     if (ls_load_dictionary(&main_dictionary, main_path.string(), true, nullptr) != 0 ||
         ls_load_dictionary(&user_dictionary, "USER_US.DIC", false, nullptr) != 0) {
@@ -108,6 +114,7 @@ int main(int argc, char** argv) {
     auto on_notification = [&open_failed](uint32_t type, int64_t, void*, uint32_t message_id) {
         if (message_id == TTS_MSG_ERROR && type == TTS_AUDIO_OPEN_ERROR) open_failed = true;
     };
+    SetTtsDictionaryPaths(MainDictionaryPath().string(), "USER_US.DIC");
     TtsHandle* tts = nullptr;
     int result = StartTtsEngine(&tts, -1, TTS_FLAG_REPORT_OPEN_ERRORS, on_notification, nullptr);
     if (result != TTS_OK) {

@@ -1,0 +1,576 @@
+// The phonetics stage without its thread: items in, clause phones with durations and pitch commands out.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "speech/engine/ls_tables.h"
+#include "speech/engine/ph_state.h"
+
+namespace {
+
+constexpr uint16_t PHONEME = 0x1E00;
+constexpr uint16_t CONTROL = 0x1F00;
+
+uint16_t SymbolCode(const std::string& token) {
+    static const std::string SYMBOLS = "~=`'\"/\\/-*# ();,.?!+^";
+    if (token == "|") return SYM_WORD;
+    size_t at = SYMBOLS.find(token);
+    if (token.size() == 1 && at != std::string::npos) return static_cast<uint16_t>(SYM_TILDE + at);
+    return static_cast<uint16_t>(ls_phoneme_code(token));
+}
+
+// The stage's state over a VTM pipe that the harness empties; frames are not sent (switch 2800).
+class PhHarness {
+public:
+    PhHarness() : m_state(std::make_unique<PhState>()) {
+        m_engine.vtm_pipe = create_pipe(1, 16384);
+        m_engine.debug_word = 0x2800;
+        m_state->engine = &m_engine;
+        m_state->clause_observer = [this](const PhState& state) { m_clauses.push_back(Trace(state)); };
+        ph_start(m_state.get());
+    }
+    ~PhHarness() { free_pipe(m_engine.vtm_pipe); }
+    PhHarness(const PhHarness&) = delete;
+    PhHarness& operator=(const PhHarness&) = delete;
+
+    void Item(uint16_t head, std::vector<uint16_t> args = {}) {
+        std::vector<uint16_t> item{static_cast<uint16_t>(head | (args.size() << 13))};
+        item.insert(item.end(), args.begin(), args.end());
+        ph_handle_item(m_state.get(), item.data(), static_cast<int>(args.size()));
+        if (!m_keep_vtm) flush_pipe(m_engine.vtm_pipe);
+    }
+    // Phoneme names and symbols separated by blanks ("|" is the word boundary).
+    void Say(const std::string& text) {
+        std::istringstream tokens(text);
+        for (std::string token; tokens >> token;)
+            Item(PHONEME | SymbolCode(token));
+    }
+    void Control(uint8_t control, std::vector<uint16_t> args = {}) {
+        Item(CONTROL | control, std::move(args));
+    }
+
+    // "name:frames" for each phone, with ' ` " before stressed phones.
+    static std::string Trace(const PhState& state) {
+        std::string trace;
+        const PhPhones& p = state.phones;
+        for (int i = 0; i < p.count; ++i) {
+            if (!trace.empty()) trace += ' ';
+            static const char* const STRESS[] = {"", "'", "`", "\""};
+            trace += STRESS[p.features[i] & FW_STRESS];
+            trace += p.code[i] == 0 ? "_" : ls_phoneme_name(p.code[i]);
+            trace += ":" + std::to_string(p.duration[i]);
+        }
+        return trace;
+    }
+    std::vector<PhPitchCommand> Commands() const {
+        return {m_state->pitch_commands, m_state->pitch_commands + m_state->pitch_command_count};
+    }
+    std::vector<PhPitchCommand> CommandsOfKind(int kind) const {
+        std::vector<PhPitchCommand> found;
+        for (const PhPitchCommand& c : Commands())
+            if (c.kind == kind) found.push_back(c);
+        return found;
+    }
+
+    TtsEngineState m_engine;
+    std::unique_ptr<PhState> m_state;
+    bool m_keep_vtm = false;  // leave the packets in the VTM pipe (and send frames)
+    std::vector<std::string> m_clauses;
+};
+
+std::string Names(const PhState& state) {
+    std::string names;
+    for (int i = 0; i < state.phones.count; ++i)
+        names += (names.empty() ? "" : " ") +
+                 std::string(state.phones.code[i] ? ls_phoneme_name(state.phones.code[i]) : "_");
+    return names;
+}
+
+// Clause buffer and control symbols.
+
+TEST(PhClauseBuffer, RateCommandClampsTo75AndClientRateTo50) {
+    PhHarness h;
+    h.Control(0, {20});
+    EXPECT_EQ(h.m_state->rate, 75);
+    h.Control(0, {900});
+    EXPECT_EQ(h.m_state->rate, 600);
+    PhClientRequests requests;
+    h.m_state->requests = &requests;
+    requests.rate = 20;
+    requests.pending = PH_REQUEST_RATE;
+    h.Say("aa");
+    EXPECT_EQ(h.m_state->rate, 50);
+    EXPECT_EQ(requests.pending, 0u);
+}
+
+TEST(PhClauseBuffer, NewSpeakerAboveNineLoadsSpeakerOne) {
+    PhHarness h;
+    h.Control(5, {12});
+    EXPECT_EQ(h.m_state->speaker_number, 1);
+    h.Control(5, {7});
+    EXPECT_EQ(h.m_state->speaker_number, 7);
+    EXPECT_EQ(h.m_state->speaker[VP_SX], 0);
+}
+
+TEST(PhClauseBuffer, LongClauseIsCutAtTheBufferEnd) {
+    PhHarness h;
+    for (int i = 0; i < 400; ++i)
+        h.Say("aa");
+    ASSERT_EQ(h.m_clauses.size(), 1u);
+    EXPECT_EQ(h.m_state->buffer.count, 1 + 400 - 298);
+}
+
+TEST(PhClauseBuffer, WordBoundariesLateInALongClauseBecomeCommas) {
+    PhHarness h;
+    for (int i = 0; i < 100; ++i)
+        h.Say("t aa |");
+    // The first boundary stored at entry 275 or later (after word 92) ends the clause as a comma.
+    ASSERT_EQ(h.m_clauses.size(), 1u);
+    EXPECT_EQ(h.m_state->clause.type, CLAUSE_COMMA);
+    EXPECT_EQ(h.m_state->buffer.count, 1 + 3 * (100 - 92));
+}
+
+TEST(PhClauseBuffer, RepeatedCommasStoreOne) {
+    for (const char* text : {"aa , ,", "aa , | ,", "aa | , |"}) {
+        PhHarness h;
+        h.Say(text);
+        EXPECT_EQ(h.m_clauses.size(), 1u) << text;
+        EXPECT_EQ(h.m_state->buffer.count, 1) << text;
+    }
+}
+
+TEST(PhClauseBuffer, ControlInTheMiddleEndsTheClauseAsAStatement) {
+    PhHarness h;
+    h.Say("hx ' aa |");
+    h.Control(0, {200});
+    ASSERT_EQ(h.m_clauses.size(), 1u);
+    EXPECT_EQ(h.m_state->clause.type, CLAUSE_PERIOD);
+    EXPECT_EQ(h.m_state->rate, 200);
+}
+
+TEST(PhClauseBuffer, PitchChangeLastsOneClause) {
+    PhHarness h;
+    int average = h.m_state->speaker[VP_AP];
+    h.Control(14, {20});
+    h.Control(14, {50});  // one change at a time
+    EXPECT_EQ(h.m_state->speaker[VP_AP], average + 20);
+    h.Say("hx ' aa .");
+    EXPECT_EQ(h.m_state->speaker[VP_AP], average);
+}
+
+TEST(PhClauseBuffer, ResetDropsTheClause) {
+    PhHarness h;
+    h.Say("hx ' aa");
+    h.m_engine.discard = true;
+    h.Say("|");
+    EXPECT_EQ(h.m_state->buffer.count, 1);
+    h.Say("s ' ow .");
+    h.Control(10);
+    h.m_engine.discard = false;
+    EXPECT_TRUE(h.m_clauses.empty());
+    h.Say("s ' ow .");
+    EXPECT_EQ(h.m_clauses.size(), 1u);
+}
+
+TEST(PhClauseBuffer, FormClassesReachTheFeatureWords) {
+    PhHarness h;
+    h.Control(23, {0x0002, 0x0000});  // verb (bit 17)
+    h.Say("r ' ah n .");
+    EXPECT_TRUE(h.m_state->phones.features[1] & FW_VERB);
+    EXPECT_EQ(h.m_state->verb_count, 0);  // reset with the buffer
+}
+
+// Packet types of the VTM pipe in order, with frames by their phoneme slot ("f<code>", runs merged).
+std::vector<std::string> VtmPackets(TtsPipe* pipe) {
+    std::vector<std::string> packets;
+    uint16_t words[32] = {};
+    while (pipe_count(pipe) > 0) {
+        read_pipe(pipe, words, 1);
+        std::string name;
+        if (words[0] == VTM_PACKET_FRAME) {
+            read_pipe(pipe, words + 1, VTM_FRAME_WORDS);
+            name = "f" + std::to_string(words[1 + VTM_PHONEME]);
+        } else if (words[0] == VTM_PACKET_SPEAKER) {
+            read_pipe(pipe, words + 1, VTM_SPEAKER_WORDS);
+            name = "voice";
+        } else if (words[0] == VTM_PACKET_INDEX) {
+            read_pipe(pipe, words + 1, 2);
+            name = "index" + std::to_string(words[1]);
+        } else {
+            name = std::to_string(words[0]);
+        }
+        if (packets.empty() || packets.back() != name) packets.push_back(name);
+    }
+    return packets;
+}
+
+TEST(PhFrames, IndexMarksFollowTheFramesOfTheirPlace) {
+    PhHarness h;
+    h.m_engine.debug_word = 0;
+    h.m_keep_vtm = true;
+    h.Say("s ' ow |");
+    h.Item(CONTROL | 8, {5, 0});
+    h.Say("m ' ow .");
+    const std::vector<std::string> expected = {"voice", "f41", "f11", "index5", "f31", "f11", "f0", "11"};
+    EXPECT_EQ(VtmPackets(h.m_engine.vtm_pipe), expected);
+}
+
+// Speakers.
+
+TEST(PhSpeakers, BuiltInSetsStayWithinTheParameterLimits) {
+    for (uint32_t rate : {11025u, 8000u}) {
+        for (int speaker = 0; speaker < PH_SPEAKERS; ++speaker) {
+            const int16_t* set = ph_builtin_speaker(speaker, rate);
+            for (int n = 0; n < PH_VOICE_PARAMS; ++n) {
+                EXPECT_GE(set[n], ph_param_min(n)) << speaker << " " << n;
+                EXPECT_LE(set[n], ph_param_max(n)) << speaker << " " << n;
+            }
+            EXPECT_EQ(set[VP_SPEAKER], speaker);
+        }
+        EXPECT_EQ(ph_builtin_speaker(0, rate)[VP_SX], 1);  // Paul
+        EXPECT_EQ(ph_builtin_speaker(1, rate)[VP_SX], 0);  // Betty
+        EXPECT_LT(ph_builtin_speaker(0, 8000)[VP_F8], 4000);
+    }
+}
+
+TEST(PhSpeakers, VoiceParametersAreOffsetsClampedToTheirLimits) {
+    PhHarness h;
+    int built_in = ph_builtin_speaker(0, h.m_engine.sample_rate)[VP_AP];
+    h.Control(6, {VP_AP, 10});
+    EXPECT_EQ(h.m_state->speaker[VP_AP], built_in + 10);
+    h.Control(6, {VP_AP, 1000});
+    EXPECT_EQ(h.m_state->speaker[VP_AP], 350);
+    h.Control(6, {VP_AP, static_cast<uint16_t>(-1000)});
+    EXPECT_EQ(h.m_state->speaker[VP_AP], 50);
+    h.m_state->absolute_voice = true;
+    h.Control(6, {VP_AP, 140});
+    EXPECT_EQ(h.m_state->speaker[VP_AP], 140);
+    h.Control(6, {40, 140});  // no such parameter
+    EXPECT_EQ(h.m_state->speaker[VP_AP], 140);
+    EXPECT_TRUE(h.m_state->voice_changed);
+}
+
+TEST(PhSpeakers, VoicePacketScalesTheFixedResonatorsByHeadSize) {
+    PhHarness h;
+    PhState& s = *h.m_state;
+    s.absolute_voice = true;
+    ph_set_voice_param(&s, VP_HS, 100);
+    ph_set_voice_param(&s, VP_F4, 3300);
+    ph_set_voice_param(&s, VP_F5, 6000);
+    ph_set_voice_param(&s, VP_RI, 70);
+    ph_set_voice_param(&s, VP_BR, 20);
+    uint16_t words[VTM_SPEAKER_WORDS];
+    ph_build_voice_packet(&s, words);
+    EXPECT_EQ(words[VTM_SPK_F4], 3300 * 4100 / 4096);
+    EXPECT_EQ(words[VTM_SPK_F5], 6000);
+    EXPECT_EQ(words[VTM_SPK_OPEN_SLOPE], 20000 - 160 * 70);
+    EXPECT_EQ(words[VTM_SPK_BREATH_FLOOR], 29);
+    EXPECT_EQ(words[VTM_SPK_FORMANT_SCALE], 4100);
+    EXPECT_EQ(words[VTM_SPK_ENGINE], 0);
+    ph_set_voice_param(&s, VP_HS, 65);  // a small head pushes F4 past 4950: switched off
+    ph_set_voice_param(&s, VP_F4, 4000);
+    ph_build_voice_packet(&s, words);
+    EXPECT_EQ(words[VTM_SPK_F4], 6000);
+    EXPECT_EQ(words[VTM_SPK_B4], 6000);
+}
+
+TEST(PhSpeakers, DerivedValues) {
+    PhHarness h;
+    PhState& s = *h.m_state;
+    s.absolute_voice = true;
+    struct Case {
+        int gs, closure;
+    } cases[] = {{0, 0}, {1, 2820}, {95, 0}, {96, 1}, {100, 5}};
+    for (const Case& c : cases) {
+        ph_set_voice_param(&s, VP_GS, c.gs);
+        ph_derive_speaker_values(&s);
+        EXPECT_EQ(s.voice.glottal_closure, c.closure) << c.gs;
+    }
+    ph_set_voice_param(&s, VP_BR, 10);
+    ph_derive_speaker_values(&s);
+    EXPECT_EQ(s.voice.breath_factor, 4146);
+}
+
+// Input conversion and allophones.
+
+TEST(PhAllophones, ContextRewrites) {
+    struct Case {
+        const char* input;
+        const char* phones;
+    } cases[] = {
+        {"dh ax | ' ae p el .", "_ dh iy ae p el _"},
+        {"dh ax | k ' aa t .", "_ dh ax k aa t ax _"},
+        {"k ' aa r .", "_ k ar _"},
+        {"w ' ao t rr .", "_ w ao df rr _"},
+        {"' ih t | ' ih z .", "_ ih df ih z _"},
+        {"l ' aa l .", "_ l aa lx _"},
+        {"' ae t | dh ax | ' ae p el .", "_ ae tx dz ax ae p el _"},
+        {"~ l ' aa ~ l .", "_ l aa l _"},
+        {"' ` .", "_ _"},
+    };
+    for (const Case& c : cases) {
+        PhHarness h;
+        h.Say(c.input);
+        EXPECT_EQ(Names(*h.m_state), c.phones) << c.input;
+    }
+}
+
+TEST(PhInput, StressMovesOntoTheVowelAndOnsetsShareIt) {
+    PhHarness h;
+    h.Say("' s t r aa nx .");
+    const PhPhones& p = h.m_state->phones;
+    ASSERT_EQ(Names(*h.m_state), "_ s t r aa nx _");
+    EXPECT_EQ(p.features[4] & FW_STRESS, FW_PRIMARY);
+    EXPECT_EQ(p.features[3] & FW_STRESS, FW_PRIMARY);  // distance 1
+    EXPECT_EQ(p.features[2] & FW_STRESS, FW_PRIMARY);  // t r is an onset
+    EXPECT_EQ(p.features[1] & FW_STRESS, FW_PRIMARY);  // s + t r, a strong onset
+    EXPECT_EQ(p.features[5] & FW_STRESS, 0u);
+    EXPECT_TRUE(p.features[1] & FW_WORD_INITIAL);
+    EXPECT_EQ(p.features[4] & FW_BOUNDARY, BK_PERIOD);
+    EXPECT_EQ(p.features[5] & FW_BOUNDARY, BK_PERIOD);
+}
+
+TEST(PhInput, ClauseWithoutStressGetsOneAndQuestionsAreMarked) {
+    PhHarness h;
+    h.Say("s ow | s ow ?");
+    const PhPhones& p = h.m_state->phones;
+    EXPECT_EQ(p.features[2] & FW_STRESS, FW_PRIMARY);
+    EXPECT_TRUE(h.m_state->clause.question);
+    EXPECT_EQ(h.m_state->clause.type, CLAUSE_QUESTION);
+    h.Say("s ' ow | s ' ow !");
+    EXPECT_EQ(p.features[4] & FW_STRESS, FW_EMPHATIC);
+    EXPECT_EQ(p.features[2] & FW_STRESS, FW_PRIMARY);
+}
+
+TEST(PhInput, SyllablePositions) {
+    PhHarness h;
+    h.Say("b ' ae n ae n ax | k ' ae t .");
+    const PhPhones& p = h.m_state->phones;
+    EXPECT_EQ(p.features[2] & FW_POSITION, FW_POSITION_FIRST);
+    EXPECT_EQ(p.features[4] & FW_POSITION, FW_POSITION_MIDDLE);
+    EXPECT_EQ(p.features[6] & FW_POSITION, FW_POSITION_LAST);
+    EXPECT_EQ(p.features[8] & FW_POSITION, 0u);
+    EXPECT_EQ(p.features[6] & FW_BOUNDARY, BK_WORD);
+    EXPECT_EQ(h.m_state->clause.words, 2);
+}
+
+// Durations and rate.
+
+TEST(PhDurations, RateFactors) {
+    struct Case {
+        int rate, foot, effective, increment, stretch;
+    } cases[] = {
+        {180, 72, 180, 18245, 17314}, {600, 21, 425, 0, 2048},      {75, 173, 75, 30720, 23552},
+        {250, 52, 250, 13032, 12288}, {300, 43, 275, 11170, 10825},
+    };
+    for (const Case& c : cases) {
+        PhHarness h;
+        h.m_state->rate = c.rate;
+        ph_rate_factors(h.m_state.get());
+        const PhRateFactors& r = h.m_state->rate_factors;
+        EXPECT_EQ(r.foot_target, c.foot) << c.rate;
+        EXPECT_EQ(r.effective_rate, c.effective) << c.rate;
+        EXPECT_EQ(r.increment, c.increment) << c.rate;
+        EXPECT_EQ(r.stretch, c.stretch) << c.rate;
+    }
+}
+
+// Sets the phone array from codes and feature words and runs the duration stage.
+void RunDurations(PhState* state, const std::vector<std::pair<int, uint32_t>>& phones) {
+    state->phones.count = static_cast<int>(phones.size());
+    for (size_t i = 0; i < phones.size(); ++i) {
+        state->phones.code[i] = static_cast<uint8_t>(phones[i].first);
+        state->phones.features[i] = phones[i].second;
+        state->phones.user_duration[i] = 0;
+    }
+    ph_durations(state);
+}
+
+TEST(PhDurations, RateScalesTheStretchAndAddsOneFrame) {
+    // A word-initial s before a stressed vowel: min 10, inherent 18, 89 / 128 of the difference.
+    const std::vector<std::pair<int, uint32_t>> phones = {{PH_SIL, 0},         {PH_S, FW_WORD_INITIAL},
+                                                          {PH_AA, FW_PRIMARY}, {PH_T, 0},
+                                                          {PH_AX, 0},          {PH_M, 0},
+                                                          {PH_AX, 0},          {PH_N, 0},
+                                                          {PH_AX, 0},          {PH_T, 0},
+                                                          {PH_AX, 0},          {PH_SIL, 0}};
+    struct Case {
+        int rate, frames;
+    } cases[] = {{180, 15}, {600, 2}, {75, 22}};
+    for (const Case& c : cases) {
+        PhHarness h;
+        h.m_state->rate = c.rate;
+        RunDurations(h.m_state.get(), phones);
+        EXPECT_EQ(h.m_state->phones.duration[1], c.frames) << c.rate;
+    }
+}
+
+TEST(PhDurations, Silences) {
+    struct Case {
+        int next;
+        uint32_t previous_kind;
+        bool plus;
+        int frames;
+    } cases[] = {
+        {PH_B, 0, false, 1},
+        {PH_T, 0, false, 1},
+        {PH_AA, 0, false, 0},
+        {PH_S, 0, false, 0},
+        {PH_AA, 0, true, 75 * 18245 / 16384},
+    };
+    for (const Case& c : cases) {
+        PhHarness h;
+        h.m_state->clause.plus = c.plus;
+        RunDurations(h.m_state.get(), {{PH_SIL, 0}, {c.next, 0}, {PH_SIL, 0}});
+        EXPECT_EQ(h.m_state->phones.duration[0], c.frames) << c.next;
+    }
+    PhHarness h;
+    RunDurations(h.m_state.get(),
+                 {{PH_SIL, 0}, {PH_AA, BK_COMMA}, {PH_SIL, 0}, {PH_AA, BK_PERIOD}, {PH_SIL, 0}});
+    EXPECT_EQ(h.m_state->phones.duration[2], 12 * 18245 / 16384);
+    EXPECT_EQ(h.m_state->phones.duration[4], 65 * 18245 / 16384);
+}
+
+TEST(PhDurations, SBeforeShIsTwoFramesAtAnyRate) {
+    for (int rate : {75, 180, 600}) {
+        PhHarness h;
+        h.m_state->rate = rate;
+        RunDurations(h.m_state.get(), {{PH_SIL, 0},
+                                       {PH_IH, FW_PRIMARY},
+                                       {PH_S, 0},
+                                       {PH_SH, FW_WORD_INITIAL},
+                                       {PH_IY, FW_PRIMARY},
+                                       {PH_SIL, 0}});
+        EXPECT_EQ(h.m_state->phones.duration[2], 2) << rate;
+    }
+}
+
+TEST(PhDurations, UserDurationIsKept) {
+    PhHarness h;
+    h.Item(PHONEME | PH_AA, {100});
+    h.Say(".");
+    EXPECT_EQ(h.m_state->phones.duration[1], (100 + 4) * 10 / 64);
+}
+
+TEST(PhDurations, FasterSpeechIsShorter) {
+    std::vector<int> totals;
+    for (int rate : {90, 180, 400}) {
+        PhHarness h;
+        h.Control(0, {static_cast<uint16_t>(rate)});
+        h.Say("dh ax | k ' ae t | s ' ae t | ' aa n | dh ax | m ' ae t .");
+        totals.push_back(h.m_state->clause.total);
+    }
+    EXPECT_GT(totals[0], totals[1]);
+    EXPECT_GT(totals[1], totals[2]);
+}
+
+// Pitch commands.
+
+TEST(PhPitch, ShortClausesGetNoHat) {
+    PhHarness h;
+    h.Say("hx ax l ' ow | w ' rr l d .");
+    EXPECT_TRUE(h.CommandsOfKind(PITCH_STEP).empty());
+    EXPECT_EQ(h.CommandsOfKind(PITCH_IMPULSE).size(), 2u);
+}
+
+TEST(PhPitch, HatRisesAtTheFirstStressAndFallsAtTheLast) {
+    PhHarness h;
+    h.Say("dh ax | k ' ae t | s ' ae t | d ' aw n .");
+    std::vector<PhPitchCommand> steps = h.CommandsOfKind(PITCH_STEP);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].amplitude, h.m_state->voice.hat_rise);
+    EXPECT_LT(steps[1].amplitude, -h.m_state->voice.hat_rise);
+    EXPECT_EQ(h.CommandsOfKind(PITCH_IMPULSE).size(), 3u);
+}
+
+TEST(PhPitch, QuestionTakesAQuarterOfTheRiseAndOfTheImpulses) {
+    PhHarness statement, question;
+    statement.Say("w ' ah t | ' ih z | dh ' ae t .");
+    question.Say("w ' ah t | ' ih z | dh ' ae t ?");
+    std::vector<PhPitchCommand> steps = question.CommandsOfKind(PITCH_STEP);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps[0].amplitude, question.m_state->voice.hat_rise / 4);
+    EXPECT_EQ(question.CommandsOfKind(PITCH_IMPULSE)[0].amplitude,
+              statement.CommandsOfKind(PITCH_IMPULSE)[0].amplitude / 4);
+}
+
+TEST(PhPitch, CommandTimesAddUpToThePhoneTimes) {
+    PhHarness h;
+    h.Say("dh ax | k ' ae t | s ' ae t | d ' aw n .");
+    int time = 0;
+    for (const PhPitchCommand& c : h.Commands()) {
+        EXPECT_GE(c.time, 0);
+        time += c.time;
+    }
+    EXPECT_LE(time, h.m_state->clause.total / 71);
+}
+
+TEST(PhPitch, TheCommandAfterTheLastReplacesIt) {
+    PhHarness h;
+    int running = 0;
+    for (int i = 0; i <= PH_MAX_PITCH_COMMANDS; ++i)
+        ph_add_pitch_command(h.m_state.get(), PITCH_IMPULSE, i, 1, 20, &running);
+    EXPECT_EQ(h.m_state->pitch_command_count, PH_MAX_PITCH_COMMANDS);
+    EXPECT_EQ(h.m_state->pitch_commands[PH_MAX_PITCH_COMMANDS - 1].amplitude, PH_MAX_PITCH_COMMANDS);
+    ph_add_pitch_command(h.m_state.get(), PITCH_RESET, 0, -5, 0, &running);
+    EXPECT_EQ(h.m_state->pitch_commands[PH_MAX_PITCH_COMMANDS - 1].time, 0);  // never negative
+}
+
+TEST(PhPitch, UserTargetsGiveTheImpulses) {
+    PhHarness h;
+    h.Say("k");
+    h.Item(PHONEME | SYM_PRIMARY, {0, 50});
+    h.Say("ae t |");
+    h.Item(PHONEME | SYM_PRIMARY, {0, 0});
+    h.Say("s ae t .");
+    EXPECT_EQ(h.m_state->clause.pitch_mode, 3);
+    std::vector<PhPitchCommand> impulses = h.CommandsOfKind(PITCH_IMPULSE);
+    ASSERT_EQ(impulses.size(), 2u);
+    int rise = h.m_state->voice.stress_rise;
+    EXPECT_EQ(impulses[0].amplitude, rise * (10 * 1050 - 9999) / 32);
+    EXPECT_EQ(impulses[1].amplitude, rise * 1 / 32);
+}
+
+TEST(PhPitch, ReleaseVowelAfterAClauseFinalStop) {
+    PhHarness h;
+    h.Say("s ' aa t .");
+    ASSERT_EQ(Names(*h.m_state), "_ s aa t ax _");
+    EXPECT_EQ(h.m_state->phones.duration[4], 4);
+    EXPECT_TRUE(h.m_state->phones.features[4] & FW_RELEASE);
+    h.Say("b ' aa d .");
+    EXPECT_EQ(Names(*h.m_state), "_ b aa d ix _");  // voiced
+    h.Say("s ' ih t .");
+    EXPECT_EQ(Names(*h.m_state), "_ s ih t ix _");  // after a front vowel
+}
+
+TEST(PhPitch, TransitionValues) {
+    PhHarness h;
+    h.Say("s ' ow | m ' ow | z ' ow .");
+    const PhPhones& p = h.m_state->phones;
+    EXPECT_EQ(p.transition[1], 30);  // stressed after silence
+    EXPECT_EQ(p.transition[2], 30);  // sonorant after s
+    EXPECT_EQ(p.transition[3], 50);
+    EXPECT_EQ(p.transition[5], 50);
+    EXPECT_EQ(p.transition[6], 70);  // after a voiced obstruent without burst
+    EXPECT_EQ(p.transition[7], 30);  // voiceless silence after a voiced phone
+}
+
+// A golden trace of phones and durations for a few clauses at the default rate and speaker.
+TEST(PhGolden, PhonesAndDurations) {
+    PhHarness h;
+    h.Say("dh ax | k ' ae t | s ' ae t | ' aa n | dh ax | m ' ae t .");
+    h.Say("hx ax l ' ow , | hx ' aw | ' aa r | yx uw ?");
+    h.Say("' ay | th ' ih nx k | s ' ow !");
+    const std::vector<std::string> golden = {
+        "_:1 dh:8 ax:9 'k:14 'ae:39 t:9 's:14 'ae:41 df:7 'aa:29 n:9 n:5 ax:9 'm:11 'ae:31 t:11 ix:4 _:72",
+        "_:0 hx:10 ax:12 'l:12 'ow:43 _:13",
+        "_:0 'hx:12 'aw:58 'ar:37 yx:9 uw:31 _:72",
+        "_:0 'ay:47 'th:17 'ih:24 nx:12 k:8 \"s:20 \"ow:55 _:72",
+    };
+    EXPECT_EQ(h.m_clauses, golden);
+}
+
+}  // namespace
