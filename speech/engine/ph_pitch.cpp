@@ -86,8 +86,8 @@ void MarkHat(PhState* state) {
         last = i;
     }
     if (first < 0) return;
-    p.features[first] |= FW_RISE;
-    p.features[last] |= FW_FALL;
+    ph_set_feature(state, FW_RISE, first);
+    ph_set_feature(state, FW_FALL, last);
 }
 
 int TransitionValue(const PhPhones& p, int i, const PitchWalk& walk) {

@@ -321,7 +321,6 @@ void ph_set_feature(PhState* state, uint32_t bits, int phone);
 void ph_rate_factors(PhState* state);
 void ph_durations(PhState* state);
 int ph_inherent_ms(int code);
-int ph_minimum_ms(int code);
 
 // Pitch commands (ph_pitch.cpp).
 void ph_pitch_commands(PhState* state);
