@@ -13,11 +13,6 @@ constexpr int SOURCE_SLOTS[] = {VTM_ASPIRATION, VTM_A2, VTM_A3, VTM_A4, VTM_A5, 
 // Slots of a frame that are filled in from the following frame's computation.
 constexpr int LATE_SLOTS[] = {VTM_TILT, VTM_PERIOD, VTM_AV};
 
-bool VoiceOutputOff(const PhState* state) {
-    uint32_t word = state->engine->debug_word;
-    return (word & 0xF000) == 0x2000 && (word & 0x800) != 0;
-}
-
 bool HasSource(const uint16_t* frame) {
     for (int slot : SOURCE_SLOTS)
         if (frame[slot] != 0) return true;
@@ -72,7 +67,7 @@ void RunFrameLoop(PhState* state) {
     state->phone_duration = 0;
     state->frame_held = false;
     state->transition_start = state->phones.count > 0 ? state->phones.transition[0] : 0;
-    bool silent = VoiceOutputOff(state);
+    bool silent = ph_debug_switch(state, 0x800);
     ReleaseIndexMarks(state, -1);
     for (;;) {
         if (state->engine->discard) {

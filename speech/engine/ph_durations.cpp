@@ -347,10 +347,6 @@ int ph_inherent_ms(int code) {
     return code >= 0 && code < LS_PHONEME_COUNT ? DURATIONS[code].inherent : 0;
 }
 
-int ph_minimum_ms(int code) {
-    return code >= 0 && code < LS_PHONEME_COUNT ? DURATIONS[code].minimum : 0;
-}
-
 void ph_rate_factors(PhState* state) {
     PhRateFactors& r = state->rate_factors;
     if (r.computed_rate == state->rate) return;

@@ -328,10 +328,10 @@ void WritePhone(PhState* state, FeatureSweep* sweep, int i, uint16_t code) {
 // follows the word.
 void MarkBoundaryKinds(PhState* state, const std::vector<int>& entry_of_phone) {
     const PhClauseBuffer& b = state->buffer;
-    PhPhones& p = state->phones;
+    const PhPhones& p = state->phones;
     for (int o = 0; o < p.count; ++o) {
         int i = entry_of_phone[static_cast<size_t>(o)];
-        if (p.code[o] != 0 && LastSyllableOfWord(b, i)) p.features[o] |= WordEndKind(b, i);
+        if (p.code[o] != 0 && LastSyllableOfWord(b, i)) ph_set_feature(state, WordEndKind(b, i), o);
     }
 }
 
@@ -428,7 +428,8 @@ void ph_insert_symbol(PhState* state, int position, uint16_t code) {
     b.code[position] = code;
     b.user_duration[position] = 0;
     b.user_pitch[position] = 0;
-    if (position + 1 < b.count + 1) b.form_class[position] = b.form_class[position + 1];
+    // The form class stays that of the entry it precedes (still in place), or at the end the one before.
+    if (position == b.count) b.form_class[position] = b.form_class[position - 1];
     ++b.count;
     ph_move_index_marks(&state->engine->index_marks, position, 1);
 }

@@ -3,6 +3,7 @@
 // falls, placed in time on the final phone array. Also each phone's transition value and the short
 // release vowel after a clause-final stop.
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 
 #include "speech/engine/ls_tables.h"
@@ -85,8 +86,8 @@ void MarkHat(PhState* state) {
         last = i;
     }
     if (first < 0) return;
-    p.features[first] |= FW_RISE;
-    p.features[last] |= FW_FALL;
+    ph_set_feature(state, FW_RISE, first);
+    ph_set_feature(state, FW_FALL, last);
 }
 
 int TransitionValue(const PhPhones& p, int i, const PitchWalk& walk) {
@@ -333,6 +334,15 @@ void WalkPhone(PhState* state, PitchWalk* walk, int i) {
     AnySyllabic(state, walk, i);
 }
 
+void PrintCommands(const PhState* state) {
+    std::fputs("\n[inton", stderr);
+    for (int i = 0; i < state->pitch_command_count; ++i) {
+        const PhPitchCommand& c = state->pitch_commands[i];
+        std::fprintf(stderr, " (%d %d %d %d)", c.time, c.kind, c.amplitude, c.settling);
+    }
+    std::fputs("]\n", stderr);
+}
+
 }  // namespace
 
 void ph_add_pitch_command(PhState* state, int kind, int amplitude, int delay, int settling,
@@ -358,4 +368,5 @@ void ph_pitch_commands(PhState* state) {
         WalkPhone(state, &walk, i);
         walk.running += p.duration[i];
     }
+    if (ph_debug_switch(state, 0x010)) PrintCommands(state);
 }

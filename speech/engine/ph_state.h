@@ -292,6 +292,8 @@ void ph_end_clause(PhState* state);
 void ph_reset_buffer(PhState* state);
 void ph_process_clause(PhState* state);
 int ph_ms_to_frames(int ms);
+// A PH debug switch (debug word 0x2000 + bit) is on.
+bool ph_debug_switch(const PhState* state, uint32_t bit);
 
 // Speakers (ph_speakers.cpp).
 void ph_set_voice_param(PhState* state, int number, int value);
@@ -319,7 +321,6 @@ void ph_set_feature(PhState* state, uint32_t bits, int phone);
 void ph_rate_factors(PhState* state);
 void ph_durations(PhState* state);
 int ph_inherent_ms(int code);
-int ph_minimum_ms(int code);
 
 // Pitch commands (ph_pitch.cpp).
 void ph_pitch_commands(PhState* state);

@@ -40,18 +40,13 @@ enum EControl : uint8_t {
 
 const char SPEAKER_LETTERS[PH_SPEAKERS + 1] = "pbhfdkurwv";
 
-bool DebugSwitch(const PhState* state, uint32_t bit) {
-    uint32_t word = state->engine->debug_word;
-    return (word & 0xF000) == 0x2000 && (word & bit) != 0;
-}
-
 bool LogPhonemes(const PhState* state) {
-    return (state->engine->log_flags & LOG_PHONEMES) != 0 || DebugSwitch(state, 0x002);
+    return (state->engine->log_flags & LOG_PHONEMES) != 0 || ph_debug_switch(state, 0x002);
 }
 
 // Writes a log text to the engine's log file (when open) and, with the debug switch, to the console.
 void WriteLog(PhState* state, const std::string& text) {
-    if (DebugSwitch(state, 0x002)) std::fputs(text.c_str(), stderr);
+    if (ph_debug_switch(state, 0x002)) std::fputs(text.c_str(), stderr);
     if (!state->handle) return;
     std::lock_guard lock(state->handle->log_lock);
     if (state->handle->log_file && std::fputs(text.c_str(), state->handle->log_file) < 0)
@@ -272,6 +267,11 @@ void PrintItem(const uint16_t* item, int arguments) {
 
 }  // namespace
 
+bool ph_debug_switch(const PhState* state, uint32_t bit) {
+    uint32_t word = state->engine->debug_word;
+    return (word & 0xF000) == 0x2000 && (word & bit) != 0;
+}
+
 int ph_ms_to_frames(int ms) {
     return (ms * 10) >> 6;
 }
@@ -294,7 +294,7 @@ int ph_read_item(PhState* state, uint16_t item[4]) {
             item[0] = TTS_SYMBOL_SYNC;
             return 0;
         }
-        if (DebugSwitch(state, 0x001)) PrintItem(item, arguments);
+        if (ph_debug_switch(state, 0x001)) PrintItem(item, arguments);
         return arguments;
     }
 }
@@ -323,7 +323,7 @@ void ph_end_clause(PhState* state) {
     if (!engine->discard)
         ph_flush_due_index_marks(&engine->index_marks, CLAUSE_DONE_POSITION, engine->vtm_pipe);
     ph_reset_buffer(state);
-    if (!DebugSwitch(state, 0x800)) WriteVtmWord(state, VTM_PACKET_CLAUSE_END);
+    if (!ph_debug_switch(state, 0x800)) WriteVtmWord(state, VTM_PACKET_CLAUSE_END);
 }
 
 void ph_handle_item(PhState* state, const uint16_t* item, int arguments) {

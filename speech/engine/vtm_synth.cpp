@@ -12,7 +12,7 @@ constexpr double PI = 3.14159265358979323846;
 constexpr int COS_ENTRIES = 626;   // 0..5000 Hz of the 10 kHz base rate in 8 Hz steps
 constexpr int EXP_ENTRIES = 1024;  // bandwidths 0..8184 Hz in 8 Hz steps
 constexpr int DB_ENTRIES = 88;
-constexpr int TILT_MAX = 40;
+constexpr int TILT_MAX = VTM_TILT_STEPS;
 constexpr int32_t CUTOFF_HZ = 4500;
 constexpr int SUB_STEPS = 4;
 constexpr int32_t MIN_OPEN = 40;
@@ -32,7 +32,6 @@ struct Tables {
     std::array<int32_t, COS_ENTRIES> cosine{};  // Q12 cos(2 pi f / 10000)
     std::array<int32_t, EXP_ENTRIES> radius{};  // Q12 exp(-pi b / 10000)
     std::array<int32_t, DB_ENTRIES> db{};       // Q15
-    std::array<int32_t, TILT_MAX + 1> tilt{};   // Q15 weight of the previous output
     Tables() {
         for (int i = 0; i < COS_ENTRIES; ++i)
             cosine[static_cast<size_t>(i)] =
@@ -43,9 +42,6 @@ struct Tables {
         for (int i = 1; i < DB_ENTRIES; ++i)
             db[static_cast<size_t>(i)] =
                 static_cast<int32_t>(std::lround(32767 * std::pow(10.0, (i - 87) / 20.0)));
-        for (int i = 0; i <= TILT_MAX; ++i)
-            tilt[static_cast<size_t>(i)] =
-                static_cast<int32_t>(std::lround(32767 * (1 - std::pow(10.0, -i / 40.0))));
     }
 };
 
@@ -248,7 +244,7 @@ FrameGains SetFrame(VtmState* state) {
     if (Word(f, VTM_BREATHINESS) >= tilt + 60)
         tilt = std::min<int32_t>(TILT_MAX, Word(f, VTM_BREATHINESS) - 60);
     state->tilt = tilt;
-    g.tilt_weight = GetTables().tilt[static_cast<size_t>(tilt)];
+    g.tilt_weight = vtm_tilt_weights[tilt];
     g.aspiration = vtm_db_gain(Word(f, VTM_ASPIRATION)) * vtm_db_gain(Word(s, VTM_SPK_GH)) >> 15;
     g.breath = vtm_db_gain(breath.db);
     g.parallel = vtm_db_gain(Word(s, VTM_SPK_GF));

@@ -15,6 +15,10 @@
 constexpr int VTM_FRAME_WORDS = 25;
 constexpr int VTM_SPEAKER_WORDS = 24;
 constexpr int VTM_MAX_SAMPLES_PER_FRAME = 128;
+constexpr int VTM_TILT_STEPS = 40;
+// Weight (Q15) of the previous output in the voicing source's tilt low-pass, by tilt step; made by
+// tools/gen-voice/gen_voice.py from data/speech/voice/synth.txt.
+extern const int32_t vtm_tilt_weights[VTM_TILT_STEPS + 1];
 
 // Frame slots (after the packet's type word).
 enum EVtmFrameSlot {

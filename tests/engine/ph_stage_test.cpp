@@ -151,6 +151,30 @@ TEST(PhClauseBuffer, ControlInTheMiddleEndsTheClauseAsAStatement) {
     EXPECT_EQ(h.m_state->rate, 200);
 }
 
+TEST(PhClauseBuffer, PitchChangeLastsOneClause) {
+    PhHarness h;
+    int average = h.m_state->speaker[VP_AP];
+    h.Control(14, {20});
+    h.Control(14, {50});  // one change at a time
+    EXPECT_EQ(h.m_state->speaker[VP_AP], average + 20);
+    h.Say("hx ' aa .");
+    EXPECT_EQ(h.m_state->speaker[VP_AP], average);
+}
+
+TEST(PhClauseBuffer, ResetDropsTheClause) {
+    PhHarness h;
+    h.Say("hx ' aa");
+    h.m_engine.discard = true;
+    h.Say("|");
+    EXPECT_EQ(h.m_state->buffer.count, 1);
+    h.Say("s ' ow .");
+    h.Control(10);
+    h.m_engine.discard = false;
+    EXPECT_TRUE(h.m_clauses.empty());
+    h.Say("s ' ow .");
+    EXPECT_EQ(h.m_clauses.size(), 1u);
+}
+
 TEST(PhClauseBuffer, FormClassesReachTheFeatureWords) {
     PhHarness h;
     h.Control(23, {0x0002, 0x0000});  // verb (bit 17)
