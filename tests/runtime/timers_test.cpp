@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/msgpump.h"
+#include "platform/sync.h"
 #include "runtime/io.h"
 #include "tests/support/testsupport.h"
 
@@ -145,6 +146,38 @@ TEST_F(TimersTest, DelayEndsWhenShutdownIsRequested) {
     DelayMs(1000);  // would never return without ticks
     plat::ClearQuitRequest();
     EXPECT_EQ(AllocTimer(), 0);
+}
+
+plat::CEvent* thread_expiry = nullptr;
+std::thread::id callback_thread;
+
+void SignallingCallback() {
+    callback_thread = std::this_thread::get_id();
+    callback_held_lock = timer_cs.IsOwnedByCurrentThread() && in_timerint == 1;
+    thread_expiry->Set();
+}
+
+// The real timer thread: a started timer expires by itself, its callback runs on that thread under the
+// timer lock, and stopping the thread twice is harmless. The test waits for the callback's event, so it
+// takes about one period, whatever the machine's load.
+TEST_F(TimersTest, TheTimerThreadRunsCallbacksOnItsOwnThreadUnderTheTimerLock) {
+    plat::CEvent expired(plat::CEvent::EReset::AUTO);
+    thread_expiry = &expired;
+    callback_held_lock = false;
+    int id = AllocTimer();
+    InitTimer(id, 10, SignallingCallback);
+    StartTimerThread();
+    StartTimerThread();
+    RestartTimer(id);
+    const bool fired = expired.Wait(10000);
+    StopTimerThread();
+    StopTimerThread();
+    thread_expiry = nullptr;
+    ASSERT_TRUE(fired);
+    EXPECT_NE(callback_thread, std::this_thread::get_id());
+    EXPECT_TRUE(callback_held_lock);
+    EXPECT_TRUE(bTimerExpired(id));
+    FreeTimer(&id);
 }
 
 }  // namespace
