@@ -424,6 +424,23 @@ TEST(PhVoicing, MaleDeclarativeFallsThroughTheClause) {
     EXPECT_LT(pitch, 1500);
 }
 
+TEST(PhVoicing, DebugSwitchLogsEachPhoneWithItsDurationAndPitch) {
+    Clause c({{"_", 0, 3}, {"aa", FW_PRIMARY, 20}, {"_", 0, 3}});
+    TtsEngineState engine;
+    engine.debug_word = 0x200A;  // log phones, to the console
+    c.state.engine = &engine;
+    testing::internal::CaptureStderr();
+    c.Run();
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("_ 21 "), 0u) << log;
+    EXPECT_NE(log.find("\naa 142 "), std::string::npos) << log;
+    engine.debug_word = 0;
+    testing::internal::CaptureStderr();
+    c.frames.clear();
+    c.Run();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(PhVoiceData, TablesFollowTheirLayouts) {
     for (const PhVoiceSet& set : ph_voice_sets) {
         for (int row = 0; row < PH_TARGET_ROWS; ++row)
