@@ -87,7 +87,9 @@ int main(int argc, char** argv) {
         char date[32];
         std::strftime(date, sizeof date, "%Y-%m-%d", std::gmtime(&now));
         std::ofstream out(record, std::ios::app | std::ios::binary);
-        out << date << "  " << share << "%  " << right << "/" << words << "\r\n";
+        char line[96];
+        std::snprintf(line, sizeof line, "%s  %.1f%%  %d/%d\r\n", date, share, right, words);
+        out << line;
     }
     return 0;
 }

@@ -1,44 +1,202 @@
-// The state of the open device menu: whether a device menu is up, its header and its item count.
+// Device menus: every settings screen, choice list and dialog of the device is a table of items, each drawn
+// as one or two keys on the emulated screen, run modally until one of its handlers closes it.
 //
-// A device menu is a MenuHeader and an array of 40-byte MenuItem rows. The menu loop sets in_menu while it
-// runs; a handler ends the menu by clearing in_menu and may switch menutab / menuitems to another item
-// array. Code outside the menus only reads the state:
+// A menu is data (a MenuHeader and an array of MenuItem rows, mostly constant tables) plus one handler per
+// item. The handler is called with MENU_DRAW whenever the menu is drawn (it shows its current value with
+// DrawKeyValue), with MENU_SELECT when its button (or the right-hand button of a two-button item) is chosen
+// and with MENU_SELECT_LEFT for the left-hand button. A handler ends its menu by clearing in_menu:
 //
-//     if (in_menu) return;                  // the window procedure leaves the device menu alone
+//     void OnVolume(int action, int key) {
+//         if (action == MENU_SELECT) status.Volume.SetClamped(status.Volume + 1);
+//         if (action == MENU_SELECT_LEFT) status.Volume.SetClamped(status.Volume - 1);
+//         DrawKeyValue(key, std::to_string(status.Volume).c_str());
+//     }
+//     const MenuItem volume_rows[] = {
+//         {OnVolume, 35, 2, 0x10, SM_MENU_KEY, 679, 678},    // title, down and up arrows
+//         {CloseMenu, -1, 1, 0x05, 9, 762, 0},               // "OK"
+//         {CancelMenuChanges, -1, 1, 0x06, 9, 763, 0},       // "Cancel": the settings as they were
+//     };
+//     const MenuHeader volume_menu{0, volume_rows};
+//     RunMenuById(&volume_menu, 3, 11, 0, 1, 0);            // returns once a handler cleared in_menu
 //
-// Main thread only.
+// While a menu runs, a click on an item arrives from the window procedure as the item's index (bit 7 for
+// the right-hand button, see HitTestMenuItem); Enter, Esc, Y and N choose the OK, Cancel, YES and NO items.
+// Menus nest: an inner RunMenu records the outer menu's items, count and prompt line and puts them back when
+// it returns. Everything here runs on the main thread.
 #pragma once
 
 #include <cstdint>
 
-// Item handler: action MENU_DRAW, MENU_SELECT or MENU_SELECT_LEFT, and the item's key position.
-using MenuHandler = void (*)(int action, int keyPosition);
+#include "platform/gdi.h"
+#include "runtime/Settings.h"
+
+struct KeyHit;
+
+// Item handler: action MENU_DRAW, MENU_SELECT or MENU_SELECT_LEFT, and the item's key byte.
+using MenuHandler = void (*)(int action, int key);
 
 constexpr int MENU_DRAW = 0;
 constexpr int MENU_SELECT = 2;
 constexpr int MENU_SELECT_LEFT = 3;
 
-// One item row (40 bytes on the device).
+// The longest prompt line, in characters.
+constexpr int MAX_MENU_MSG = 256;
+// The key type of the standard menu button (the only one that may carry two buttons).
+constexpr int SM_MENU_KEY = 0;
+// Menu ids that code recognises.
+constexpr int MENU_ID_HELP = 1052;
+// A key code inside a menu: the item index, with this bit for the right-hand button of a two-button item.
+constexpr int MENU_RIGHT_BUTTON = 0x80;
+// HitTestMenuItem's answer for a point on no item.
+constexpr int NO_MENU_ITEM = 0xFFFF;
+// The right-hand button lies this far right of the left-hand one; the column between shows the value.
+constexpr int MENU_RIGHT_BUTTON_OFFSET_PX = 176;
+// The prediction byte that marks a menu button in pred_keys (scanning and dwell visit only those).
+constexpr uint8_t MENU_KEY_MARK = 16;
+
+// Text ids of the buttons the PC keys and stored messages choose.
+constexpr int TXT_OK = 762;
+constexpr int TXT_CANCEL = 763;
+constexpr int TXT_YES = 809;
+constexpr int TXT_NO = 699;
+
+// One row of a menu table (40 bytes on the device, whose handler pointer has 4 bytes).
 struct MenuItem {
     MenuHandler opt_fn;
-    int16_t buttons;      // 1, or 2 for a two-state item
-    int16_t keyPosition;  // flag byte << 8 | row << 4 | column
-    int16_t labelId;      // TXT id of the label
-    int16_t label2Id;     // second label of a two-state item
-    int16_t titleId;      // title of a two-state item
-    int16_t x;            // cells placed by coordinates
-    int16_t y;
+    int label;        // text id of the title drawn above the item; -1 none
+    int buttons;      // 1, or 2 (only with keytype SM_MENU_KEY)
+    uint8_t key;      // row << 4 | column of the item's cell
+    uint8_t keytype;  // key face 0, 1, 5, 7, 8, 9 or 11
+    int label1;       // text id of the (left-hand) button's text
+    int label2;       // text id of the right-hand button's text
+    int x;            // cell position in screen pixels; y == 0: placed by key
+    int y;
+    uint32_t colour;  // 0: the key type's face; else the face filled with this colour (bits 0-23)
+    int number;       // 0: none; else printed small at the top left of the face
 };
 
 struct MenuHeader {
-    int id;
-    const MenuItem* items;
+    int id;  // 1001..1118 for menus that code recognises; 0 or -1 for the others
+    const MenuItem* menu_ptr;
 };
 
-// 1 while a device menu is open.
+// The menu state. in_menu is nonzero while a menu runs; menutab / menuitems are the current menu and its
+// item count; current_item is the item chosen last.
 extern int in_menu;
-// The open menu and its item count (nullptr / 0 when none).
 extern const MenuHeader* menutab;
 extern int menuitems;
-// The highlighted item of the open menu.
-extern int menu_item_index;
+extern int current_item;
+
+// The settings as they were when the running menu opened (Cancel rows copy them back).
+extern CSettings settings_backup;
+
+// Runs a menu modally; returns when a handler has cleared in_menu (or the device shuts down). title
+// (nullptr: keep the prompt line) becomes the prompt line. bSaveUiMode: the page and mode are saved before
+// and restored after. bClear: the menu area is cleared first; with 0 the menu is drawn over the screen and
+// the prediction marks under it come back afterwards. bKeepEditorHidden: the caller shows the editor again.
+void RunMenu(const MenuHeader* menu, int items, const char* title, int bSaveUiMode, int bClear,
+             int bKeepEditorHidden);
+// RunMenu with the text titleId as title (0: keep the prompt line).
+void RunMenuById(const MenuHeader* menu, int items, int titleId, int bSaveUiMode, int bClear,
+                 int bKeepEditorHidden);
+
+// The common handlers. CloseMenu ends the menu (the OK / Done row). CancelMenuChanges ends it and puts the
+// settings back as they were when the menu opened (keeping the current page); CancelAudioMenuChanges also
+// re-programs the audio route and redraws the volume bars.
+void CloseMenu(int action, int key);
+void CancelMenuChanges(int action, int key);
+void CancelAudioMenuChanges(int action, int key);
+// settings_backup := status.
+void SaveSettingsBackup();
+
+// Redraws every item (bClear: on a cleared menu area) and marks their keys in pred_keys.
+void RedrawMenu(int bClear);
+// After a handler changed the screen: the menu on a cleared area, the key queue emptied.
+void RefreshMenuScreen();
+void DrawMenuItem(int index);
+// DrawMenuItem of the first item with this handler.
+void RedrawItemByHandler(MenuHandler handler);
+
+// The item under a screen point: its index, | MENU_RIGHT_BUTTON for the right-hand button; NO_MENU_ITEM
+// when none. out (when given) gets the item's cell, its key type as layout and the answer as key.
+int HitTestMenuItem(int x, int y, KeyHit* out = nullptr);
+// The first item whose button text is textId; -1 when none.
+int FindMenuItemByLabel(int textId);
+// The first item with this key and (keytype < 0 or) this key type; 0 when none.
+int FindMenuItemByKey(int key, int keytype);
+// The item a PC character chooses in the current menu (Enter OK or YES, Esc Cancel or NO, Y YES, N NO);
+// -1 when it chooses none.
+int FindMenuItemForPcChar(int pc);
+
+// The prompt line of the title bar: text, or text CR LF text2. Drawn at once while the editor is hidden.
+void ShowPrompt(const char* text, const char* text2 = nullptr);
+void ShowPromptById(int id, int id2);
+const char* GetPromptLine();
+void DrawMenuTitleBar();
+// a CR LF b (and the texts by id) in one static buffer, for use as a title.
+const char* JoinMessageLines(const char* a, const char* b);
+const char* JoinPromptsById(int id1, int id2);
+
+// The value box between the two buttons of the item at key (row << 4 | column).
+void DrawKeyValue(int key, const char* text);
+// DrawKeyValue on the key of every item with this handler.
+void DrawValueForHandler(MenuHandler handler, const char* text);
+// A text box of a key type on a key cell (inside a menu at the position of the item with that key and key
+// type when it has one).
+void DrawKeyText(int key, int keytype, const char* text, int bClear, uint32_t colour, int bHighlight,
+                 plat::CDeviceContext* hdc = nullptr);
+// A button text in the face of a key type whose cell is at (x, y): '|' breaks lines, arrow texts are drawn
+// in the device font. colour with bit 31 fills the box with bits 0-23 first; else the box is white.
+void DrawTextBox(int x, int y, int keytype, const char* text, int bClear, uint32_t colour, int bHighlight,
+                 plat::CDeviceContext* hdc = nullptr);
+// Text in the 8 x 12 device font; with bClear the band from x - margin to the text's end + margin is
+// filled with bg first.
+void DrawSmallTextAt(int x, int y, plat::COLORREF fg, plat::COLORREF bg, const char* text, int bClear,
+                     int margin, plat::CDeviceContext* hdc = nullptr);
+
+// Records the menu state and puts it back at the end of its scope: used around nested menus and every
+// modal screen that installs items of its own.
+class MenuStateSaver {
+public:
+    MenuStateSaver() = default;
+    ~MenuStateSaver();
+    MenuStateSaver(const MenuStateSaver&) = delete;
+    MenuStateSaver& operator=(const MenuStateSaver&) = delete;
+
+    // Records in_menu and, in a menu with bSaveItems, the items, count and prompt line.
+    void Save(int bSaveItems);
+    // Reinstalls what Save recorded (once).
+    void Restore();
+    // 1 when Save found a menu running.
+    int bWasInMenu() const { return m_in_menu; }
+
+private:
+    int m_in_menu = 0;
+    const MenuHeader* m_menutab = nullptr;
+    int m_menuitems = 0;
+    char m_prompt[MAX_MENU_MSG + 1] = "";
+    int m_saved_items = 0;
+    int m_done = 1;
+};
+
+// The status keys of a modal screen: up to four keys (codes STATUS_KEY_CODE .. + 3) at the right of the
+// status strip.
+constexpr int MAX_STATUS_KEYS = 4;
+struct StatusKeyEntry {
+    int key;     // STATUS_KEY_CODE .. STATUS_KEY_CODE + 3
+    int textId;  // the key's text
+};
+class CStatusKeyMenu {
+public:
+    void SetKeys(const StatusKeyEntry* entries, int count);
+    void ClearKeys();
+    // The key code under a point, -1 none; out gets the key's cell.
+    int HitTest(int x, int y, KeyHit* out) const;
+    void DrawKeys() const;
+
+    const StatusKeyEntry* m_pMenuTab = nullptr;
+    int m_iMenuItems = 0;
+};
+extern CStatusKeyMenu status_keys;
+// 1 while status keys are shown.
+int bStatusBarHasItems();

@@ -9,6 +9,15 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds: the desktop bus library keeps a buffer for the life of the process, which the leak
+// checker would otherwise report at every exit of the program.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+#endif
 
 namespace plat {
 namespace {
@@ -51,6 +60,19 @@ bool IsHeadless() {
     const char* requested = std::getenv("QT_QPA_PLATFORM");
     return requested &&
            (std::string_view(requested) == "offscreen" || std::string_view(requested) == "minimal");
+}
+
+bool HasDisplay(std::string* message) {
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return true;
+    }
+    if (message) {
+        *message =
+            "no display to open the window on: start it from a desktop session, or set DISPLAY, or run "
+            "it without a window with QT_QPA_PLATFORM=offscreen";
+    }
+    return false;
 }
 
 void ProcessPlatformEvents(uint32_t max_wait_ms) {

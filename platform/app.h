@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace plat {
 
@@ -35,6 +36,11 @@ bool HasPlatformApp();
 
 // True when running without a real screen (QT_QPA_PLATFORM=offscreen or minimal).
 bool IsHeadless();
+
+// Before the CPlatformApp is made: whether there is a screen to open windows on (an X or Wayland display,
+// or a toolkit platform named by QT_QPA_PLATFORM). Without one the toolkit would abort the process; the
+// message says what to do instead.
+bool HasDisplay(std::string* message);
 
 // Runs work on the main thread and returns when it has run: directly when called there (or when there is
 // no CPlatformApp), else queued to the main thread while the caller blocks. The main thread must be

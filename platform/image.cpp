@@ -1,6 +1,8 @@
 // Picture files through QImage.
 #include "platform/image.h"
 
+#include "platform/private/qimage.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFileInfo>
@@ -11,8 +13,6 @@
 #include <QTransform>
 
 namespace plat {
-
-namespace {
 
 // QImage::Format_RGBX8888 keeps the bytes R, G, B, X: on a little-endian machine a pixel read as a
 // 32-bit word is a COLORREF.
@@ -47,6 +47,8 @@ QImage ImageFromSurface(const CSurface& surface) {
     }
     return image;
 }
+
+namespace {
 
 bool ReadPicture(QImageReader& reader, const std::string& what, CSurface& picture, std::string* error,
                  COLORREF background) {

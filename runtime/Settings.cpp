@@ -10,10 +10,14 @@
 #include "runtime/GlobalSettings.h"
 #include "runtime/io.h"
 
-CSettings status;
-CSettings saved_settings1;
-CSettings saved_settings2;
-CSettings saved_settings3;
+// Made before every other global of the program (they depend only on their own members), because globals
+// of other files read the settings in force while they are made (a key's prediction mode, for one).
+#define ZEPH_SETTINGS_FIRST __attribute__((init_priority(200)))
+CSettings status ZEPH_SETTINGS_FIRST;
+CSettings saved_settings1 ZEPH_SETTINGS_FIRST;
+CSettings saved_settings2 ZEPH_SETTINGS_FIRST;
+CSettings saved_settings3 ZEPH_SETTINGS_FIRST;
+#undef ZEPH_SETTINGS_FIRST
 
 namespace {
 

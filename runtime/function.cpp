@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "menus/msgbox.h"
 #include "platform/clock.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
@@ -23,9 +24,13 @@
 #include "runtime/sysmsg.h"
 #include "runtime/timetext.h"
 #include "runtime/typedchar.h"
+#include "screen/Editor.h"
+#include "screen/dispfunc.h"
+#include "screen/editcmds.h"
+#include "screen/editmenus.h"
+#include "screen/notebook.h"
 #include "standins/devio.h"
 #include "standins/devmenus.h"
-#include "standins/editor.h"
 #include "standins/function_codes.h"
 #include "standins/links.h"
 #include "standins/page.h"
@@ -84,6 +89,13 @@ void SkipPromptText() {
 }
 
 bool bIsLocked(int code, int bExecute) {
+    if (bIsFunctionLocked(code)) {
+        if (bExecute && tools_texts.GetToolsMessage()) {
+            ShowSysMsg(tools_texts.GetToolsMessage());
+            ErrorBeep(0);
+        }
+        return true;
+    }
     if (global_settings.SystemLock && !bIsCommMode() && status.CrntPage == TOOLBOX_PAGE &&
         bIsIn(SYSTEM_LOCK_CODES, code)) {
         if (bExecute) ShowSystemLockMessage();
@@ -182,6 +194,7 @@ int RunSettingsSlot(int slot) {
 
 int RunPowerOff() {
     const bool battery_empty = PowerStatus::bBatteryLow() && !PowerStatus::bCharging();
+    if (!battery_empty && !SaveNotebook(0)) CloseNotebook();
     ShutDownDevice(0, 0, battery_empty ? 0 : 1, 1, 0);
     return 1;
 }
@@ -267,9 +280,33 @@ int Dispatch(int code, int bExecute) {
             return RunPowerOff();
         case 89:
             return RunSaveChanges();
+        case 33:
+            return EarVolumeDown(bExecute);
+        case 34:
+            return EarVolumeUp(bExecute);
+        case 35:
+            return SpeakerVolumeDown(bExecute);
+        case 36:
+            return SpeakerVolumeUp(bExecute);
+        case 3:
+        case 4:
+            return SwitchSpellingKeyboard();
+        case 155:
+            return ShowEditMenu();
+        case 156:
+            return FindAndReplace();
+        case 124:
+            return ShowNotebookMenu();
+        case 21:
+            if (test_mode == RANDOM_KEYS_TEST) return 0;
+            opt_pending = 0;
+            shift_pending = 0;
+            return ShowDebuggingMenu();
         default:
             break;
     }
+    if (const int edited = RunEditorFunction(code); edited >= 0) return edited;
+    if (const int notebook_result = RunNotebookFunction(code); notebook_result >= 0) return notebook_result;
     if (bIsIn(NO_OPERATION_CODES, code)) return 0;
     if (bIsUnbuiltFunction(code)) return RunUnbuiltFunction(code, bExecute);
     return -1;

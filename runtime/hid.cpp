@@ -13,6 +13,7 @@
 #include "runtime/main.h"
 #include "runtime/timers.h"
 #include "screen/display.h"
+#include "screen/iconchooser.h"
 #include "standins/devmenus.h"
 #include "standins/keypopup.h"
 #include "standins/page.h"
@@ -185,6 +186,8 @@ void OnCommand(int id) {
         SetAppCommand(id, CMD_KEY_POPUP);
     } else if (bIsOnMenuCommand(id)) {
         OnMenuCommand(id);
+    } else if (id == IDM_COPY_ICON || id == IDM_SAVE_ICON) {
+        OnIconMenuCommand(id);
     }
     switch (id) {
         case IDM_MEMORY_TRANSFER:
@@ -246,29 +249,33 @@ bool bTouchGuarded(int power_downs_before) {
     return false;
 }
 
-// The key under a point, in the hit-test order of the device; -1 none.
-int HitTest(int x, int y) {
-    if (y < TOP_STRIP_HEIGHT_PX) {
-        if (head_pointer_active) return GetTopStripKeyAtX(x);
-        const int key = HitTestPredictionBar(x, y);
-        return key >= 0 ? key : CStatusKeyMenu::HitTest(x, y);
+// The key under a point, in the hit-test order of the device; -1 none. *hit gets the cell the pressed look
+// is drawn on (inside a device menu the key is an item index, so its cell comes from the menu).
+int HitTest(int x, int y, KeyHit* hit) {
+    int key = -1;
+    *hit = KeyHit{0, 0, 0, -1, 0};
+    if (y < TOP_STRIP_HEIGHT_PX && head_pointer_active) {
+        key = GetTopStripKeyAtX(x);
+    } else if (y < TOP_STRIP_HEIGHT_PX) {
+        key = HitTestPredictionBar(x, y);
+        if (key < 0) key = status_keys.HitTest(x, y, hit);
+    } else if (in_menu) {
+        const int item = HitTestMenuItem(x, y, hit);
+        key = item == NO_MENU_ITEM ? -1 : item;
+    } else {
+        key = qwerty_shown ? FindTouchTarget(x, y) : KeyAtPoint(x, y, nullptr);
     }
-    if (in_menu) {
-        const int item = HitTestMenuItem(x, y);
-        return item == 0xFFFF ? -1 : item;
-    }
-    if (qwerty_shown) return FindTouchTarget(x, y);
-    return KeyAtPoint(x, y, nullptr);
+    if (hit->iKey != key) *hit = KeyHit{0, 0, 0, key, 0};
+    return key;
 }
 
-void TouchKeyOnRelease(int key, int bDown) {
+void TouchKeyOnRelease(int key, KeyHit hit, int bDown) {
     if (bDown) {
         if (key >= 0 && key < 112 && status.SelTech == 0 && GetKeyScanMark(key) == 0) key = -1;
         if (key == touch_key) return;
         if (key < 0) {
             DrawKey3D(1, nullptr);
         } else {
-            KeyHit hit{0, 0, 0, key};
             DrawKey3D(0, &hit);
         }
         touch_key = key;
@@ -283,12 +290,11 @@ void TouchKeyOnRelease(int key, int bDown) {
     touch_key = -1;
 }
 
-void TouchKeyOnPress(int key, int bDown) {
+void TouchKeyOnPress(int key, KeyHit hit, int bDown) {
     if (bDown) {
         if (touch_down) return;
         touch_down = 1;
         if (key < 0) return;
-        KeyHit hit{0, 0, 0, key};
         DrawKey3D(0, &hit);
         StopScanning();
         PostKey(key);
@@ -347,6 +353,7 @@ intptr_t MainWndProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
             return 0;
         case plat::WM_RBUTTONUP:
             ShowKeyPopupMenu(x, y);
+            ShowIconContextMenu(x, y);
             return 0;
         case WM_SHOW_CURSOR:
             plat::ShowScreenCursor(wParam != 0);
@@ -385,11 +392,12 @@ void TouchAt(int x, int y, int bDown) {
 }
 
 void TouchKey(int x, int y, int bDown) {
-    const int key = HitTest(x, y);
+    KeyHit hit{};
+    const int key = HitTest(x, y, &hit);
     if (status.UseKeyRelease) {
-        TouchKeyOnRelease(key, bDown);
+        TouchKeyOnRelease(key, hit, bDown);
     } else {
-        TouchKeyOnPress(key, bDown);
+        TouchKeyOnPress(key, hit, bDown);
     }
 }
 

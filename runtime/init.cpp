@@ -15,10 +15,11 @@
 #include "runtime/keyqueue.h"
 #include "runtime/output.h"
 #include "runtime/timers.h"
+#include "screen/Editor.h"
+#include "screen/dispfunc.h"
 #include "screen/display.h"
 #include "screen/keytable.h"
 #include "standins/devmenus.h"
-#include "standins/editor.h"
 #include "standins/links.h"
 #include "standins/page.h"
 #include "standins/prediction.h"
@@ -88,6 +89,8 @@ void StartDevice() {
     LoadUserArea();
     CheckSmallFontTrigger();
     ClearScreenAreas(1);
+    tools_texts.Load();
+    ResetSpellingKeyboard();
     LoadToolbox();
     LoadPageNames();
     CreateDeviceTimers();

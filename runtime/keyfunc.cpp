@@ -1,6 +1,7 @@
 // Key functions between the device loop and the editor.
 #include "runtime/keyfunc.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/Settings.h"
@@ -8,9 +9,10 @@
 #include "runtime/crt.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
+#include "screen/Editor.h"
+#include "screen/editcmds.h"
 #include "screen/keytable.h"
 #include "standins/activity.h"
-#include "standins/editor.h"
 #include "standins/page.h"
 #include "standins/speech.h"
 #include "vocab/orvndl.h"
@@ -19,6 +21,7 @@ int last_seq_result = 0;
 int output_kind = 0;
 int table_key_pending = 0;
 int abbreviation_pending = 0;
+char* tutor_word = nullptr;
 
 namespace {
 
@@ -76,6 +79,13 @@ void ReadActivityKeyFunction(int key) {
     }
 }
 
+// The word (without what speaking appended to it) for the tutor popup of the next cycle.
+void KeepTutorWord(const char* word, int length) {
+    if (!tutor_word) tutor_word = AllocBuffer(164, 64);
+    std::memset(tutor_word, 0, 64);
+    std::memcpy(tutor_word, word, size_t(std::min(length, 63)));
+}
+
 }  // namespace
 
 int GetKeyFunction(int key) {
@@ -120,7 +130,7 @@ void WordEndActions(int c) {
     if (length > 0) {
         const bool sentence_final = length > 1 && (char_class[uint8_t(word[length - 1])] & CC_PUNCTUATION);
         if (status.SpeechOn && (status.SpeakSpell & SPEAK_WORDS)) {
-            if (c == '.' && MatchAbbreviation(word)) {
+            if (c == '.' && MatchAbbreviation(word, length, 0)) {
                 std::strcat(word, ". ");
                 abbreviation_pending = 1;
             } else {
@@ -133,6 +143,8 @@ void WordEndActions(int c) {
                 if (!sentence_final) SpeechPutString(word);
             }
         }
+        StrLower(word);
+        if (status.IconTutor) KeepTutorWord(word, length);
     }
     FreeBuffer(&word);
 }

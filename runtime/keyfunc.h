@@ -1,6 +1,6 @@
 // Key functions between the device loop and the editor: the key reader of the icon-sequence engine
 // (GetKeyFunction), DELETE-LAST-SELECTION, and what happens when a typed word ends (WordEndActions:
-// speaking the word, abbreviation periods).
+// speaking the word, abbreviation periods, the word for the icon tutor).
 //
 // Main thread only.
 #pragma once
@@ -13,6 +13,9 @@ extern int output_kind;
 extern int table_key_pending;
 // Set by a "." after an abbreviation: the next word keeps its case when spoken.
 extern int abbreviation_pending;
+// The word waiting for the icon tutor's popup of the next device-loop cycle (a 64-byte scratch buffer),
+// or nullptr: the last typed word or the last prediction choice while the icon tutor is on.
+extern char* tutor_word;
 
 // The key's plain character in the low byte, or 0xFF in the low byte when the key carries a function code
 // (left in fn_code, its argument bytes in fn_par). In icon-sequence mode a key without a function gives

@@ -8,6 +8,8 @@
 
 #include "menus/access.h"
 #include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "menus/progress.h"
 #include "menus/txt.h"
 #include "platform/app.h"
 #include "platform/beep.h"
@@ -34,11 +36,12 @@
 #include "runtime/sysmsg.h"
 #include "runtime/timers.h"
 #include "runtime/typedchar.h"
+#include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/keytable.h"
+#include "screen/notebook.h"
 #include "standins/activity.h"
 #include "standins/devmenus.h"
-#include "standins/editor.h"
 #include "standins/links.h"
 #include "standins/page.h"
 #include "standins/pctools.h"
@@ -90,8 +93,6 @@ constexpr int TABLE_PAGE_KEY = 254;
 std::unique_ptr<plat::CSingleInstance> instance_lock;
 bool already_running = false;
 int phone_kind = 0;
-// The word of a prediction choice, for the tutor popup of the next cycle.
-char* tutor_word = nullptr;
 
 // What one decoded key asks the loop to do next.
 enum class EStep {
@@ -521,6 +522,11 @@ int InitInstance(int) {
         instance_lock.reset();
         return 0;
     }
+    int screen_width = 0;
+    int screen_height = 0;
+    if (plat::GetPrimaryScreenSize(&screen_width, &screen_height) &&
+        !CheckScreenSize(screen_width, screen_height))
+        return 0;
     plat::SetWindowProc(MainWndProc);
     LocalizeMainMenu();
     UseAcceleratorTable(MAIN_ACCELERATORS);
@@ -536,6 +542,20 @@ int InitInstance(int) {
     plat::SetWindowTimer(MAIN_WINDOW_TIMER, MAIN_WINDOW_TIMER_MS);
     high_colour = 1;
     return 1;
+}
+
+int CheckScreenSize(int width, int height) {
+    if (width >= 800 && height >= 600) return 1;
+    char text[512];
+    std::snprintf(
+        text, sizeof(text),
+        "Your current screen resolution is %dx%d.\nCorvale/Talveron ZEPH requires a screen "
+        "resolution\ngreater than 800x600 to run properly.  To adjust the\nscreen resolution, right "
+        "click on the desktop, select\nProperties, then adjust the Desktop Area setting under\nthe "
+        "Settings tab to the desired size.",
+        width, height);
+    ShowMessageBox(text, class_name, plat::MB_ICONERROR);
+    return 0;
 }
 
 void StartDeviceLoop() {
@@ -599,7 +619,10 @@ void ShutDownDevice(int, int, int bSave, int iSaveArg, int) {
     WindowRect rect{};
     if (plat::GetMainWindowPosition(&rect.left, &rect.top)) LoadSaveWindowPosition(&rect, 0);
     StopKeyTimer();
-    if (bSave) SaveDatabase(0, iSaveArg, 0, 0);
+    if (bSave) {
+        SaveNotebook(1);
+        SaveDatabase(0, iSaveArg, 0, 0);
+    }
     WriteBTDeviceFile();
     ClosePhone(phone_kind);
     device_quit = 1;

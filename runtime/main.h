@@ -44,10 +44,14 @@ extern unsigned tts_index_message;
 extern unsigned tts_buffer_message;
 
 // The program: window, device loop, shutdown. Returns the process's exit code: 0 after an orderly
-// shutdown and when another copy was already running (it was raised), 1 when the window cannot be made.
+// shutdown and when another copy was already running (it was raised), 1 when the screen is smaller than
+// 800 x 600 or the window cannot be made.
 int WinMain(int nCmdShow);
 // Window set-up: 1 = window created, 0 = do not run.
 int InitInstance(int nCmdShow);
+// 1 when a screen of this size holds the 800 x 600 device; otherwise tells the user (message box) and
+// returns 0.
+int CheckScreenSize(int width, int height);
 // The device loop's start-up followed by the loop; returns once device_quit is set.
 void RunDeviceLoop();
 // The start-up part of RunDeviceLoop (StartDevice and everything around it).

@@ -12,8 +12,8 @@
 #include "runtime/main.h"
 #include "runtime/msgtext.h"
 #include "runtime/typedchar.h"
+#include "screen/Editor.h"
 #include "standins/datalog.h"
-#include "standins/editor.h"
 #include "standins/speech.h"
 #include "standins/vocabreview.h"
 #include "standins/wpdict.h"
@@ -30,7 +30,6 @@ namespace {
 
 constexpr int COMM_MODE = 2;
 constexpr int SPELL_MODE = 1;
-constexpr int NO_BREAK_SPACE = 160;
 constexpr int ECHO_CHARACTERS = 0x01;
 constexpr int SPEAK_WORDS = 0x02;
 constexpr int LOG_LINE_SIZE = 256;

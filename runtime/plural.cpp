@@ -9,7 +9,7 @@
 #include "runtime/io.h"
 #include "runtime/msgtext.h"
 #include "runtime/typedchar.h"
-#include "standins/editor.h"
+#include "screen/Editor.h"
 #include "standins/speech.h"
 #include "standins/wpdict.h"
 
@@ -18,8 +18,6 @@ namespace {
 constexpr int ENGLISH = 0;
 constexpr int FRENCH = 2;
 constexpr const char* WORD_PUNCTUATION = ",.?!;:";
-constexpr unsigned char OPEN_GUILLEMET = 171;
-constexpr unsigned char CLOSE_GUILLEMET = 187;
 
 struct SPlural {
     int removed;         // characters taken off the end of the word

@@ -1,6 +1,7 @@
 // The system message.
 #include "runtime/sysmsg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -47,8 +48,8 @@ void DrawSysMsg() {
     const plat::RECT text_rect{left + BOX_MARGIN, BOX_TOP + BOX_MARGIN, left + BOX_WIDTH - BOX_MARGIN,
                                BOX_BOTTOM - BOX_MARGIN};
     // The box holds far less than the drawer's limit of 254 characters; a longer text is cut here.
-    char shown[BUF256 - 1];
-    std::snprintf(shown, sizeof shown, "%s", sysmsgbuf);
+    char shown[BUF256 - 1] = {};
+    std::memcpy(shown, sysmsgbuf, std::min(std::strlen(sysmsgbuf), sizeof shown - 1));
     DrawTextInRect(BOX_COLOUR, 0, SYSMSG_FONT, shown, &text_rect, plat::DT_CENTER | plat::DT_WORDBREAK, -1,
                    lock.m_hDC);
     lock.Invalidate(STRIP_LEFT, STRIP_TOP, STRIP_RIGHT - STRIP_LEFT + 1, STRIP_BOTTOM - STRIP_TOP + 1);

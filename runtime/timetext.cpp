@@ -7,9 +7,9 @@
 #include "menus/txt.h"
 #include "runtime/Settings.h"
 #include "runtime/typedchar.h"
+#include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
-#include "standins/editor.h"
 #include "standins/prediction.h"
 #include "standins/speech.h"
 

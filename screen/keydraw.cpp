@@ -159,6 +159,11 @@ std::string BuildLabelText(const KeyDef& key, bool hasPicture, bool* isSpecial) 
     return text;
 }
 
+bool BeginsWithArrow(const std::string& text) {
+    const uint8_t first = text.empty() ? 0 : static_cast<uint8_t>(text[0]);
+    return first == 0x18 || first == 0x19 || (first >= 0x8E && first <= 0x90);
+}
+
 void DrawKeyPicture(const KeyDef& key, int x, int y, plat::CDeviceContext* hdc) {
     const SKeyGeometry& geometry = GetGeometry(key.type);
     const int px = x + geometry.picture_x;
@@ -188,8 +193,10 @@ void DrawKeyContentsText(const KeyDef& key, int x, int y, bool hasPicture, plat:
         DrawKeyLabel(x, y, text.c_str(), key.type, 0, textColour, hdc);
     } else if (text.size() == 1 && !is_special) {
         DrawKeyChar(x, y, static_cast<uint8_t>(text[0]), key.type, key.colour, textColour, hdc);
+    } else if (is_special || BeginsWithArrow(text)) {
+        // Function names, rendered texts and arrow texts look like the button texts of the device menus.
+        DrawTextBox(x, y, key.type, text.c_str(), 1, key.colour, 0, hdc);
     } else {
-        // Function names, rendered texts and arrow texts share the text key's layout.
         DrawTextKey({x, y, key.type, text.c_str(), key.colour, textColour, key.font, hdc});
     }
 }
@@ -423,17 +430,14 @@ void DrawKey(const KeyDef* keydef, int, plat::CDeviceContext* hdc, int bInset) {
 }
 
 void DimMenuItem(void (*handler)(int, int)) {
-    if (!menutab || !menutab->items) return;
+    if (!menutab || !menutab->menu_ptr) return;
     for (int i = 0; i < menuitems; ++i) {
-        const MenuItem& item = menutab->items[i];
+        const MenuItem& item = menutab->menu_ptr[i];
         if (item.opt_fn != handler) continue;
-        if (item.x || item.y) {
-            DimKey(item.x, item.y, 0);
-            return;
-        }
-        const int location = item.keyPosition & 0xFF;
-        DimKeyAtLocation(location, 0);
-        if (item.buttons == 2) DimKeyAtLocation(location + 1, 0);
+        int x = item.x, y = item.y;
+        if (!item.y) GetCellPosition(item.key, SM_MENU_KEY, &x, &y);
+        DimKey(x, y, item.keytype);
+        if (item.buttons == 2) DimKey(x + MENU_RIGHT_BUTTON_OFFSET_PX, y, item.keytype);
         return;
     }
 }

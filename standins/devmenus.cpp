@@ -1,4 +1,4 @@
-// Stand-in until the device menus and access methods land.
+// Stand-in until the access methods, the help viewer and the power status land.
 #include "standins/devmenus.h"
 
 int scan_paused = 0;
@@ -14,9 +14,6 @@ void DispatchSwitchEvent() {}
 int bScanInputActive() {
     return 0;
 }
-int bStatusBarHasItems() {
-    return 0;
-}
 void StopScanning() {}
 void ResetDirectedScan() {}
 int ChooseScanMethod(int) {
@@ -28,22 +25,12 @@ void ResetScanTimerIds() {}
 void InitHeadPointerDwell() {}
 void InitHelpBuffers(int) {}
 void FreeHelpBuffers() {}
-void FreeProgressImages() {}
-int DeviceMessageBox(int type, const char*) {
-    return type == 2 ? 6 : 1;
-}
 void PostSwitchEvent(int, int) {}
 void ClearPointerSamples() {}
 void FeedPointerPosition(int, int) {}
-int HitTestMenuItem(int, int) {
-    return 0xFFFF;
-}
-
-namespace CStatusKeyMenu {
-int HitTest(int, int) {
-    return -1;
-}
-}  // namespace CStatusKeyMenu
+void SaveScanHighlight() {}
+void RestoreScanHighlight() {}
+void ResumeScanning() {}
 
 namespace PowerStatus {
 int bBatteryLow() {

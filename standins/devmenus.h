@@ -1,7 +1,7 @@
-// Stand-in until the device menus and access methods land.
+// Stand-in until the access methods, the help viewer and the power status land.
 //
-// What the device loop, the window procedure and the key queue use of scanning, switches, the head
-// pointer, the status keys, the help viewer and the device message boxes.
+// What the device loop, the window procedure, the key queue and the device menus use of scanning,
+// switches, the head pointer, the help viewer and the power status.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,6 @@ void CancelPromptSpeech();
 void SetScanPosition(int level, int row, int column);
 void DispatchSwitchEvent();
 int bScanInputActive();
-int bStatusBarHasItems();
 void StopScanning();
 void ResetDirectedScan();
 int ChooseScanMethod(int flags);
@@ -28,19 +27,14 @@ void ResetScanTimerIds();
 void InitHeadPointerDwell();
 void InitHelpBuffers(int bClear);
 void FreeHelpBuffers();
-void FreeProgressImages();
-// Device-style message box: type 1 OK (returns 1), type 2 NO/YES (6 for YES, 0 for NO).
-int DeviceMessageBox(int type, const char* text);
 void PostSwitchEvent(int code, int bPressed);
 void ClearPointerSamples();
 void FeedPointerPosition(int x, int y);
-// The item of the open device menu under a point, or 0xFFFF.
-int HitTestMenuItem(int x, int y);
-
-namespace CStatusKeyMenu {
-// The status key under a point (216 + index), -1 none.
-int HitTest(int x, int y);
-}  // namespace CStatusKeyMenu
+// The scan highlight is taken off the screen around every redraw of a modal screen and put back after
+// (nestable); ResumeScanning restarts scanning on the screen now shown.
+void SaveScanHighlight();
+void RestoreScanHighlight();
+void ResumeScanning();
 
 namespace PowerStatus {
 int bBatteryLow();

@@ -10,12 +10,10 @@ namespace {
 
 // clang-format off
 constexpr int UNBUILT_CODES[] = {
-    // Editing
-    239, 55, 56, 58, 50, 51, 52, 53, 54, 158, 159, 160, 161, 155, 156, 157, 152, 153, 154,
     // Markers that hand text to the output link and the log
     120, 168, 169, 16,
     // Speech
-    40, 41, 80, 81, 82, 83, 129, 93, 29, 10, 33, 34, 35, 36, 24,
+    40, 41, 80, 81, 82, 83, 129, 93, 29, 10, 24,
     // Output menu
     5,
     // Pages
@@ -31,13 +29,11 @@ constexpr int UNBUILT_CODES[] = {
     // Settings menu
     72,
     // Menus and screens
-    2, 7, 9, 11, 12, 14, 21, 22, 30, 90, 97, 25, 151, 150, 23, 177, 96, 202, 203, 17, 94,
-    // Notebooks
-    124, 125, 126, 127, 128, 122, 162,
+    2, 7, 9, 11, 12, 14, 22, 30, 90, 97, 25, 151, 150, 23, 177, 96, 202, 203, 17, 94,
     // Key set-up
     101,
-    // Infrared, phone, pointer, spelling keyboards
-    64, 65, 204, 142, 143, 121, 145, 146, 170, 171, 172, 189, 190, 3, 4,
+    // Infrared, phone, pointer
+    64, 65, 204, 142, 143, 121, 145, 146, 170, 171, 172, 189, 190,
     // Word prediction
     191, 192, 193,
 };

@@ -6,8 +6,12 @@
 #include "runtime/buffer.h"
 
 int qwerty_shown = 0;
+int on_page = 0;
 uint8_t qwerty_table[N_QWRTY_KEYS][6] = {};
 std::map<int, std::string> page_key_texts;
+
+void SaveUiMode() {}
+void RestoreUiMode() {}
 
 int GetKeyPage(int) {
     return 3;

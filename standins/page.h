@@ -9,6 +9,11 @@ constexpr int N_QWRTY_KEYS = 56;
 
 // 1 while the QWERTY spelling keyboard is shown as page 1.
 extern int qwerty_shown;
+// 1 while a page of keys is shown (0 while a device menu or another screen covers it).
+extern int on_page;
+// The interface mode (page and mode) saved before a modal screen and re-entered after it.
+void SaveUiMode();
+void RestoreUiMode();
 // The current QWERTY key table: 6-byte entries, byte 4 the character or FUNC_MARK, byte 5 the function.
 extern uint8_t qwerty_table[N_QWRTY_KEYS][6];
 

@@ -82,7 +82,7 @@ void ApplyPartialSequenceRecord(KeyDef& key, const char* prefix, int prefixLen, 
         return;
     if (iconName[0]) CopyText(key.iconName, iconName);
     if (label[0]) CopyText(key.label, label);
-    key.colour = uint32_t(colour & 0xFFFFFF);
+    key.colour = uint32_t(colour);
 }
 
 KeyDef DefineIconKey(int location, const KeyRecord& record, const IconKeyInfo& entry, uint8_t state,
@@ -93,8 +93,7 @@ KeyDef DefineIconKey(int location, const KeyRecord& record, const IconKeyInfo& e
     CopyText(key.label, entry.label[0] ? entry.label : static_cast<const char*>(record.IconName));
     if ((state & PRED_CONTINUES) && strcasecmp(key.iconName, TEXT_ICON) == 0 && record.Label[0])
         CopyText(key.label, record.Label);
-    if ((entry.flags & PRED_COMPLETES) && entry.colour != DB_NO_COLOR)
-        key.colour = uint32_t(entry.colour & 0xFFFFFF);
+    if ((entry.flags & PRED_COMPLETES) && entry.colour != DB_NO_COLOR) key.colour = uint32_t(entry.colour);
     return key;
 }
 

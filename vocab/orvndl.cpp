@@ -335,6 +335,24 @@ void SetThemeHere() {
     ResetSequence(1, 1, 0);
 }
 
+int SetIconTheme(int nIcons) {
+    constexpr int PARAMETER_OFFSET = 64;
+    uint8_t icons[2];
+    bool named = nIcons == 1 || nIcons == 2;
+    for (int i = 0; named && i < nIcons; ++i) {
+        const int icon = uint8_t(fn_par[i]) - PARAMETER_OFFSET;
+        named = icon >= 0 && icon < NUM_ICON_CODES;
+        icons[i] = uint8_t(icon);
+    }
+    if (!named) {
+        ErrorBeep(0);
+        return 0;
+    }
+    SetTheme(icons, nIcons);
+    ResetSequence(1, 1, 0);
+    return 0;
+}
+
 char* EvaluateKeySequence(int keyIndex) {
     if (!InCommMode() || keyIndex < 0 || keyIndex >= KEY_TABLE_SIZE) return nullptr;
     if (key_table[keyIndex].bHasText()) return nullptr;

@@ -53,6 +53,10 @@ void EnterCommMode(int bForce, int bRefresh);
 void EnterSpellMode(int unused);
 // SET-THEME-HERE: the current sequence (up to four icons) becomes the theme.
 void SetThemeHere();
+// SET-1-ICON-THEME and SET-2-ICON-THEME: the theme of nIcons (1 or 2) icons named by the function's parameter
+// bytes (fn_par, each the icon code plus 64); the sequence restarts with it. Returns 0; a count or a code
+// that names no core icon is refused with an error beep and keeps the theme.
+int SetIconTheme(int nIcons);
 // Modal entry of an icon sequence for the store functions: icons build the sequence (prediction on with
 // bPredict), DELETE-ICON takes the last back, CLEAR-DISPLAY restarts, Cancel ends. Returns 0 when cancelled
 // or empty, 1 when a stored sequence became complete (only with endCode 0), 2 when the function endCode

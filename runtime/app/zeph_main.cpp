@@ -7,8 +7,12 @@
 #include "runtime/main.h"
 
 int main(int argc, char** argv) {
-    plat::CPlatformApp app(argc, argv);
     std::string message;
+    if (!plat::HasDisplay(&message)) {
+        std::fprintf(stderr, "zeph: %s\n", message.c_str());
+        return 1;
+    }
+    plat::CPlatformApp app(argc, argv);
     if (!plat::InitDataFolder(&message)) {
         std::fprintf(stderr, "zeph: %s\n", message.c_str());
         return 1;

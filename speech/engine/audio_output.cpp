@@ -14,11 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/clock.h"
 #include "speech/engine/os_services.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t RING_RESERVE = 0x4000;
 constexpr int HEADERS = 8;
@@ -129,8 +128,8 @@ struct AudioOutput {
     uint32_t queued = 0;
     AudioHeader headers[HEADERS];
     std::list<Marker> markers;
-    Clock::time_point first_write;
-    Clock::time_point last_write;
+    uint64_t first_write_ms = 0;  // tick counts of the platform clock
+    uint64_t last_write_ms = 0;
     std::vector<PendingEvent> events;
 
     std::thread buffer_done_thread;
@@ -524,9 +523,8 @@ uint32_t ThresholdPlayMs(const AudioOutput* o) {
         MAX_START_WAIT_MS, static_cast<uint32_t>(uint64_t{o->chunks.start_threshold} * 1000 / bytes_per_sec));
 }
 
-uint32_t MsSince(Clock::time_point then) {
-    return static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then).count());
+uint32_t MsSince(uint64_t then_ms) {
+    return static_cast<uint32_t>(std::min<uint64_t>(plat::GetTickCount64Ms() - then_ms, UINT32_MAX));
 }
 
 // Announces the markers whose bytes have been played (also those an output played to the end before
@@ -558,7 +556,7 @@ bool IdleWithSound(const AudioOutput* o) {
 
 void StartIdleOutput(AudioOutput* o, std::unique_lock<std::mutex>& lock) {
     while (IdleWithSound(o) && !o->stop_thread &&
-           !audio_idle_start_due(MsSince(o->first_write), MsSince(o->last_write), ThresholdPlayMs(o)))
+           !audio_idle_start_due(MsSince(o->first_write_ms), MsSince(o->last_write_ms), ThresholdPlayMs(o)))
         o->changed.wait_for(lock, std::chrono::milliseconds(IDLE_POLL_MS));
     if (!IdleWithSound(o) || o->stop_thread) return;
     lock.unlock();
@@ -710,8 +708,8 @@ int audio_write(AudioOutput* o, const void* bytes, uint32_t length) {
         std::unique_lock lock(o->lock);
         o->changed.wait(lock, [&] { return o->stop_thread || AUDIO_RING_BYTES - o->queued >= length; });
         if (o->stop_thread) return 1;
-        if (o->state == STATE_IDLE && o->queued == 0) o->first_write = Clock::now();
-        o->last_write = Clock::now();
+        if (o->state == STATE_IDLE && o->queued == 0) o->first_write_ms = plat::GetTickCount64Ms();
+        o->last_write_ms = plat::GetTickCount64Ms();
         const auto* from = static_cast<const uint8_t*>(bytes);
         uint32_t first = std::min(length, AUDIO_RING_BYTES - o->write_index);
         std::memcpy(o->Data() + o->write_index, from, first);

@@ -160,6 +160,9 @@ int cmd_sync(CmdModule* module);
 // Text paths (cmd_normalize.cpp).
 void cmd_phonemic_char(CmdModule* module, uint8_t character);
 void cmd_normalize_text(CmdModule* module);
+// Sends on the text gathered so far (rule runs included, no boundary), so that what follows directly in
+// the LTS pipe, such as bracketed phonemes, keeps its place after it.
+void cmd_flush_gathered_text(CmdModule* module);
 // 1 when the user or the main dictionary knows the word (with strip_period, also the word without a
 // final "."), else 0.
 int par_dictionary_word(CmdModule* module, const std::string& word, bool strip_period);

@@ -1,5 +1,6 @@
 // The CMD stage's text paths: bracketed phonemic text becomes phoneme words; ordinary text is gathered
 // into clauses, rewritten by the e-mail, punctuation and normal rule runs, and sent on to letter-to-sound.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -216,6 +217,12 @@ CmdRunResult RunSection(CmdModule* module, const std::vector<CmdCell>& input, in
     return result;
 }
 
+// Symbols that begin a word the letter-to-sound stage reads (money, signs, fractions, decimals): kept when
+// the other non-word characters at the start of the output are dropped.
+bool StartsAWord(uint8_t c) {
+    return c != 0 && std::strchr("$-+.\xA3\xA7\xB1\xB6\xBC\xBD", c) != nullptr;
+}
+
 void WriteOutput(CmdModule* module, const std::vector<CmdCell>& cells) {
     CmdGatherer& gatherer = module->gatherer;
     bool leading = true;
@@ -234,7 +241,7 @@ void WriteOutput(CmdModule* module, const std::vector<CmdCell>& cells) {
             phonemes = c == CMD_PHONEMES_START;
             continue;
         }
-        if (leading && (Classes(c) & CMD_CLASS_NON_WORD) && c != '$' && c != '-' && c != '+' && c != '.') {
+        if (leading && (Classes(c) & CMD_CLASS_NON_WORD) && !StartsAWord(c)) {
             skipped_blank |= (Classes(c) & CMD_CLASS_SEPARATOR) != 0;
             continue;
         }
@@ -433,6 +440,13 @@ void cmd_normalize_text(CmdModule* module) {
         ProcessClause(module, false);
     else if (gatherer.cells.size() > GATHER_LIMIT)
         ProcessClause(module, true);
+}
+
+void cmd_flush_gathered_text(CmdModule* module) {
+    const std::vector<CmdCell>& cells = module->gatherer.cells;
+    bool holds_text =
+        std::any_of(cells.begin(), cells.end(), [](const CmdCell& cell) { return cell.character != ' '; });
+    if (holds_text && !module->state->halting) ProcessClause(module, false);
 }
 
 void cmd_text_char(CmdModule* module, uint8_t c) {

@@ -178,6 +178,7 @@ void StateBracket(CmdModule* module, uint8_t c) {
     } else if (c == ']') {
         module->parser_state = CMD_STATE_TEXT;
     } else if ((module->state->phoneme_mode & 1) == 0) {
+        cmd_flush_gathered_text(module);
         cmd_write_word(module, ' ');
         module->phoneme = CmdPhonemeGatherer{};
         module->parser_state = CMD_STATE_PHONEMIC;

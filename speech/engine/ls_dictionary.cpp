@@ -2,6 +2,7 @@
 #include "speech/engine/ls_dictionary.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <new>
@@ -38,15 +39,36 @@ int Fail(const TtsErrorReporter& report, int result, int sub_code) {
 }
 
 bool ReadOffsets(std::FILE* file, uint32_t count, uint32_t data_bytes, std::vector<uint32_t>* offsets) {
+    std::vector<uint8_t> bytes(4ull * count);
+    if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) return false;
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t offset = 0;
-        if (!ReadWord(file, &offset) || offset >= data_bytes) return false;
+        const uint8_t* b = &bytes[4ull * i];
+        uint32_t offset = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+        if (offset >= data_bytes) return false;
         (*offsets)[i] = offset;
     }
     return true;
 }
 
 }  // namespace
+
+bool ls_check_dictionary(const TtsDictionary& dictionary) {
+    const uint32_t count = dictionary.GetEntryCount();
+    for (uint32_t index = 0; index < count; ++index) {
+        size_t start = dictionary.offsets[index];
+        size_t end = index + 1 < count && dictionary.offsets[index + 1] > start
+                         ? dictionary.offsets[index + 1]
+                         : dictionary.data.size();
+        if (start + 4 > end) return false;
+        const uint8_t* first = dictionary.data.data() + start + 4;
+        const uint8_t* last = dictionary.data.data() + end;
+        const uint8_t* spelling_end =
+            static_cast<const uint8_t*>(std::memchr(first, 0, static_cast<size_t>(last - first)));
+        if (!spelling_end || spelling_end == first) return false;
+        if (!std::memchr(spelling_end + 1, 0, static_cast<size_t>(last - spelling_end - 1))) return false;
+    }
+    return true;
+}
 
 bool ls_append_dictionary_log(const std::string& text) {
     FilePtr log(std::fopen("speechdic.log", "a+"));
@@ -82,7 +104,8 @@ int ls_load_dictionary(TtsDictionary* dictionary, const std::string& path, bool 
         return Fail(report, 7, SUB_CODE_NO_MEMORY);
     }
     if (!ReadOffsets(file.get(), count, data_bytes, &loaded.offsets) ||
-        std::fread(loaded.data.data(), 1, data_bytes, file.get()) != data_bytes)
+        std::fread(loaded.data.data(), 1, data_bytes, file.get()) != data_bytes ||
+        !ls_check_dictionary(loaded))
         return Fail(report, 1, SUB_CODE_READ_ERROR);
     loaded.loaded = true;
     *dictionary = std::move(loaded);

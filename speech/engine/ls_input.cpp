@@ -1,6 +1,8 @@
 // Letter-to-sound input and output: reading items from the LTS pipe, gathering words, the punctuation
 // after a word, the single writer into the PH pipe and the clause's form classes.
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "speech/engine/ls_state.h"
 #include "speech/engine/tts_state.h"
@@ -12,8 +14,9 @@ constexpr uint16_t MODE_ITEM = 0x1F04;
 constexpr uint16_t RESET_ITEM = 0x1F12;
 constexpr uint16_t SYNC_ITEM = 0x1F0A;
 
-bool IsControl(uint16_t word) {
-    return (word & TAG_MASK) == LS_CONTROL_ITEM;
+// A control or phoneme item rather than a text character: handed on as it stands, never part of a word.
+bool IsItem(uint16_t word) {
+    return (word & TAG_MASK) != 0;
 }
 
 uint16_t Head(uint16_t word) {
@@ -147,7 +150,29 @@ void ls_forward_control(LtsState* state) {
     ls_write_ph_items(state, words, state->input_length);
 }
 
+// The debug dump of one item: phonemes by name, symbols by code, controls and form classes by name.
+static void DumpItem(const uint16_t* words, uint32_t count) {
+    uint16_t head = Head(words[0]);
+    int code = head & 0xFF;
+    std::string shown;
+    if ((head & TAG_MASK) == LS_PHONEME_ITEM) {
+        shown = code < LS_PHONEME_COUNT ? ls_phoneme_name(code) : std::to_string(code);
+    } else if (code == CTL_FORM_CLASS && count == 3) {
+        uint32_t mask = static_cast<uint32_t>(words[1]) << 16 | words[2];
+        for (int bit = 0; bit < 32; ++bit)
+            if (mask & (1u << bit)) shown += std::string(ls_form_class_name(bit)) + " ";
+    } else {
+        shown = ls_control_name(code);
+    }
+    std::fprintf(stderr, "%s ", shown.c_str());
+}
+
 void ls_write_ph_items(LtsState* state, const uint16_t* words, uint32_t count) {
+    if (ls_debug(state, LS_DEBUG_DUMP)) DumpItem(words, count);
+    if (ls_debug(state, LS_DEBUG_DRAIN)) {
+        uint16_t head = Head(words[0]);
+        if (head < LS_CONTROL_ITEM + CTL_SYNC || head > LS_CONTROL_ITEM + CTL_FLUSH_SYNC) return;
+    }
     if (state->capture) {
         uint16_t head = Head(words[0]);
         int code = head & 0xFF;
@@ -160,6 +185,47 @@ void ls_write_ph_items(LtsState* state, const uint16_t* words, uint32_t count) {
         }
     }
     if (state->engine && !state->engine->discard) write_pipe(state->engine->ph_pipe, words, count);
+}
+
+bool ls_debug(const LtsState* state, uint32_t debug_switch) {
+    if (!state->engine) return false;
+    uint32_t debug = state->engine->debug_word;
+    return (debug & 0xF000) == 0x4000 && (debug & debug_switch) != 0;
+}
+
+bool ls_log_wanted(const LtsState* state, uint32_t log_option, uint32_t debug_switch) {
+    return (state->engine && (state->engine->log_flags & log_option)) || ls_debug(state, debug_switch);
+}
+
+void ls_debug_word(const LtsState* state, const char* title, int first, int end, bool to_file) {
+    std::string text = title;
+    for (int i = first; i < end; ++i) {
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "%c(%02x)", state->word[i].character & 0xFF,
+                      state->word[i].character & 0xFF);
+        text += shown;
+    }
+    std::fputs(text.c_str(), stderr);
+    if (!to_file) return;
+    if (std::FILE* log = std::fopen("output.log", "a")) {
+        std::fprintf(log, "%s -- ", title);
+        std::fputs(text.c_str() + std::strlen(title), log);
+        std::fclose(log);
+    }
+}
+
+void ls_print_debug_switches(LtsState* state) {
+    if (!state->engine || state->engine->debug_word != 0x4FFF) return;
+    std::fputs(
+        "LTS debug switch description:\n"
+        "4001 -- Incoming data string  4002 -- Dictionary HIT/MISS (0) for miss\n"
+        "4004 -- Suffix stripping HIT  4008 -- Display MISS word, not speaking\n"
+        "4010 -- Dict. search trace    4020 -- Homograph rule HIT\n"
+        "4040 -- Form class array dump 4080 -- ACNA name type\n"
+        "4100 -- log form class        4200 -- dump data before write_pipe\n"
+        "4400 -- Spell it rule HIT     4800 -- drain data before write_pipe\n",
+        stderr);
+    state->engine->debug_word = 0;
 }
 
 uint32_t& ls_current_form_class(LtsState* state) {
@@ -200,7 +266,7 @@ void ls_gather_word(LtsState* state) {
     state->word_length = 0;
     for (;;) {  // blanks and controls before the word
         uint16_t current = ls_current(state);
-        if (IsControl(state->input[0])) {
+        if (IsItem(state->input[0])) {
             ls_forward_control(state);
         } else if (current == 10 || current == 12 || current == 13 || current == ' ' || current == 0xA0 ||
                    (current < 256 && ls_gather_class(static_cast<uint8_t>(current)) == GATHER_IGNORED)) {
@@ -213,7 +279,7 @@ void ls_gather_word(LtsState* state) {
     }
     for (;;) {
         uint16_t current = ls_current(state);
-        if (IsControl(state->input[0]) || current > 255) break;
+        if (IsItem(state->input[0]) || current > 255) break;
         uint8_t klass = ls_gather_class(static_cast<uint8_t>(current)) & 0x0F;
         if (klass == GATHER_BLANK) break;
         if (klass == GATHER_BACKSPACE) {
@@ -239,7 +305,7 @@ void ls_gather_word(LtsState* state) {
 
 void ls_punctuation(LtsState* state) {
     uint16_t current = ls_current(state);
-    if (IsControl(state->input[0])) return;
+    if (IsItem(state->input[0])) return;
     uint8_t symbol = 0;
     bool closes = false;
     switch (current) {
@@ -280,7 +346,7 @@ void ls_punctuation(LtsState* state) {
     }
     if (symbol) ls_emit_phoneme(state, symbol);
     if (closes) {
-        if (state->log_forms) ls_report_form_classes(state);
+        if (ls_log_wanted(state, LS_LOG_FORMS, LS_DEBUG_FORM_LOG)) ls_report_form_classes(state);
         ls_start_form_clause(state);
     }
 }

@@ -1,5 +1,6 @@
 // Dictionary lookup of the letter-to-sound stage: the user and main dictionaries (binary search, the
 // capitalisation twins, the homograph choice) and suffix stripping.
+#include <cstdio>
 #include <cstring>
 
 #include "speech/engine/ls_state.h"
@@ -33,7 +34,7 @@ bool CharMatches(uint8_t entry, uint8_t word) {
     return entry == word || (IsLower(entry) && ls_upper(entry) == word);
 }
 
-int WhereToLook(const uint8_t* entry, const uint8_t* word) {
+int ls_dict_where_to_look(const uint8_t* entry, const uint8_t* word) {
     size_t i = 0;
     while (word[i] && ls_upper(entry[i]) == ls_upper(word[i]))
         ++i;
@@ -42,8 +43,8 @@ int WhereToLook(const uint8_t* entry, const uint8_t* word) {
 }
 
 // Compares entry `index` with the lookup buffer; *period is set for a hit that used a trailing period.
-int Dlook(const TtsDictionary& dictionary, int64_t index, const std::string& lookup, bool abbreviation,
-          bool* period) {
+int ls_dict_dlook(const TtsDictionary& dictionary, int64_t index, const std::string& lookup,
+                  bool abbreviation, bool* period) {
     int64_t count = dictionary.GetEntryCount();
     if (index < 0) return LOOK_HIGHER;
     if (index >= count) return LOOK_LOWER;
@@ -62,7 +63,7 @@ int Dlook(const TtsDictionary& dictionary, int64_t index, const std::string& loo
         if (CharMatches(spelling[i], word[i])) continue;
         if (index == 0) return LOOK_HIGHER;
         if (index == count - 1) return LOOK_LOWER;
-        return WhereToLook(spelling, word);
+        return ls_dict_where_to_look(spelling, word);
     }
 }
 
@@ -72,16 +73,16 @@ int64_t FindEntry(const TtsDictionary& dictionary, const std::string& lookup, bo
     int64_t count = dictionary.GetEntryCount();
     int64_t probe = count / 2;
     int64_t step = count / 4;
-    int look = Dlook(dictionary, probe, lookup, abbreviation, period);
+    int look = ls_dict_dlook(dictionary, probe, lookup, abbreviation, period);
     while (look != LOOK_HIT && step > 0) {
         probe += look == LOOK_HIGHER ? step : -step;
         step /= 2;
-        look = Dlook(dictionary, probe, lookup, abbreviation, period);
+        look = ls_dict_dlook(dictionary, probe, lookup, abbreviation, period);
     }
     while (look == LOOK_HIGHER)
-        look = Dlook(dictionary, ++probe, lookup, abbreviation, period);
+        look = ls_dict_dlook(dictionary, ++probe, lookup, abbreviation, period);
     while (look == LOOK_LOWER)
-        look = Dlook(dictionary, --probe, lookup, abbreviation, period);
+        look = ls_dict_dlook(dictionary, --probe, lookup, abbreviation, period);
     return look == LOOK_HIT ? probe : -1;
 }
 
@@ -102,7 +103,7 @@ int64_t ChooseCapitalTwin(const TtsDictionary& dictionary, int64_t hit, const st
     if (capitalised == entry_upper) return hit;
     int64_t neighbour = capitalised ? hit - 1 : hit + 1;
     bool period = false;
-    return Dlook(dictionary, neighbour, lookup, abbreviation, &period) == LOOK_HIT ? neighbour : hit;
+    return ls_dict_dlook(dictionary, neighbour, lookup, abbreviation, &period) == LOOK_HIT ? neighbour : hit;
 }
 
 struct HomographRow {
@@ -147,7 +148,7 @@ bool ContextHolds(const LtsState* state, uint32_t context) {
 }
 
 // Picks one of a twin pair (first, first + 1) by the pronounce flags, the clause position and the rows.
-int64_t ChooseHomograph(LtsState* state, const TtsDictionary& dictionary, int64_t hit) {
+int64_t ls_dict_choose_homograph(LtsState* state, const TtsDictionary& dictionary, int64_t hit) {
     int64_t first = SameSpelling(dictionary, hit - 1, hit) ? hit - 1 : hit;
     int64_t second = first + 1;
     if (!SameSpelling(dictionary, first, second)) return hit;
@@ -184,6 +185,8 @@ int64_t ChooseHomograph(LtsState* state, const TtsDictionary& dictionary, int64_
             chosen = second;
         if (chosen < 0) continue;
         if (row.this_word) current = chosen == first ? first_mask : second_mask;
+        if (ls_debug(state, LS_DEBUG_HOMOGRAPH))
+            std::fprintf(stderr, "\nHOMO:(%d)", static_cast<int>(&row - HOMOGRAPH_ROWS));
         return chosen;
     }
     return first;
@@ -203,19 +206,19 @@ void SpeakMainEntry(LtsState* state, const DictEntry& entry) {
     ls_emit_string(state, entry.pronunciation);
 }
 
-int FindInMain(LtsState* state) {
+int ls_dict_find_word(LtsState* state) {
     const TtsDictionary& dictionary = *state->main_dictionary;
     bool period = false;
     int64_t hit = FindEntry(dictionary, state->lookup, state->abbreviation, &period);
     if (hit < 0) return 0;
     hit = ChooseCapitalTwin(dictionary, hit, state->lookup, state->abbreviation);
     if (EntryAt(dictionary, static_cast<uint32_t>(hit)).mask & FC_HOMO)
-        hit = ChooseHomograph(state, dictionary, hit);
+        hit = ls_dict_choose_homograph(state, dictionary, hit);
     SpeakMainEntry(state, EntryAt(dictionary, static_cast<uint32_t>(hit)));
     return period ? 2 : 1;
 }
 
-int FindInUser(LtsState* state, const std::string& lookup) {
+int ls_user_dict_find(LtsState* state, const std::string& lookup) {
     const TtsDictionary& dictionary = *state->user_dictionary;
     int64_t low = 0;
     int64_t high = static_cast<int64_t>(dictionary.GetEntryCount()) - 1;
@@ -256,8 +259,8 @@ bool HasEntries(const TtsDictionary* dictionary) {
 
 // Root lookup for suffix stripping: user dictionary, then main.
 bool FindRoot(LtsState* state) {
-    if (HasEntries(state->user_dictionary) && FindInUser(state, state->lookup)) return true;
-    return HasEntries(state->main_dictionary) && FindInMain(state) != 0;
+    if (HasEntries(state->user_dictionary) && ls_user_dict_find(state, state->lookup)) return true;
+    return HasEntries(state->main_dictionary) && ls_dict_find_word(state) != 0;
 }
 
 // Suffixes: the letters as written, the form class the word takes, the root's possible endings (what
@@ -325,7 +328,7 @@ bool LeavesVowel(const std::string& root) {
     return false;
 }
 
-bool StripSuffix(LtsState* state) {
+bool ls_strip_suffix(LtsState* state) {
     const std::string word = state->lookup;
     for (const Suffix& suffix : SUFFIXES) {
         if (!EndsWith(word, suffix.letters)) continue;
@@ -348,24 +351,6 @@ bool StripSuffix(LtsState* state) {
 
 }  // namespace
 
-bool ls_check_dictionary(const TtsDictionary& dictionary) {
-    const uint32_t count = dictionary.GetEntryCount();
-    for (uint32_t index = 0; index < count; ++index) {
-        size_t start = dictionary.offsets[index];
-        size_t end = index + 1 < count && dictionary.offsets[index + 1] > start
-                         ? dictionary.offsets[index + 1]
-                         : dictionary.data.size();
-        if (start + 4 > end) return false;
-        const uint8_t* first = dictionary.data.data() + start + 4;
-        const uint8_t* last = dictionary.data.data() + end;
-        const uint8_t* spelling_end =
-            static_cast<const uint8_t*>(std::memchr(first, 0, static_cast<size_t>(last - first)));
-        if (!spelling_end || spelling_end == first) return false;
-        if (!std::memchr(spelling_end + 1, 0, static_cast<size_t>(last - spelling_end - 1))) return false;
-    }
-    return true;
-}
-
 void ls_emit_s_ending(LtsState* state) {
     uint16_t features = ls_phoneme_features(state->last_phoneme);
     if ((features & (LS_FEAT_CONSONANT | LS_FEAT_SIBILANT)) == (LS_FEAT_CONSONANT | LS_FEAT_SIBILANT))
@@ -381,14 +366,14 @@ int ls_lookup_text(LtsState* state, const std::string& text, bool abbreviation) 
     state->abbreviation = abbreviation;
     int result = 0;
     if (HasEntries(state->user_dictionary)) {
-        if (abbreviation && FindInUser(state, text + "."))
+        if (abbreviation && ls_user_dict_find(state, text + "."))
             result = 2;
-        else if (FindInUser(state, text))
+        else if (ls_user_dict_find(state, text))
             result = 1;
     }
     bool single_a = text.size() == 1 && (text[0] == 'a' || text[0] == 'A');
-    if (result == 0 && HasEntries(state->main_dictionary) && !single_a) result = FindInMain(state);
-    if (result == 0 && text.size() >= 3 && StripSuffix(state)) result = 1;
+    if (result == 0 && HasEntries(state->main_dictionary) && !single_a) result = ls_dict_find_word(state);
+    if (result == 0 && text.size() >= 3 && ls_strip_suffix(state)) result = 1;
     state->abbreviation = false;
     state->lookup_result = result;
     return result;
@@ -400,5 +385,9 @@ int ls_lookup_word(LtsState* state, int first, int end, bool abbreviation) {
         text += static_cast<char>(state->word[i].character & 0xFF);
     if (text.empty()) return 0;
     if ((state->say_mode == 2 || state->say_mode == 16) && text.size() > 1) text.resize(1);
-    return ls_lookup_text(state, text, abbreviation);
+    int result = ls_lookup_text(state, text, abbreviation);
+    if (ls_debug(state, LS_DEBUG_HIT)) std::fprintf(stderr, "\nDictionary (%d)", result);
+    if (result == 0 && ls_debug(state, LS_DEBUG_MISS))
+        ls_debug_word(state, abbreviation ? "\nAbbr Miss-hit:" : "\nWord Miss-hit:", first, end, true);
+    return result;
 }

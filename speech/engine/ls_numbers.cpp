@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 
+#include "speech/engine/cmd_phonemes.h"
 #include "speech/engine/ls_state.h"
 
 namespace {
@@ -80,63 +81,6 @@ const char* const MONTH_NAMES[12] = {"jh ' ae n yu eh r iy",
                                      "n ow v ' eh m b rr",
                                      "d ix s ' eh m b rr"};
 
-// Letter names for spelling, a-z.
-const char* const LETTER_NAMES[26] = {"' ey",
-                                      "b ' iy",
-                                      "s ' iy",
-                                      "d ' iy",
-                                      "' iy",
-                                      "' eh f",
-                                      "jh ' iy",
-                                      "' ey ch",
-                                      "' ay",
-                                      "jh ' ey",
-                                      "k ' ey",
-                                      "' eh l",
-                                      "' eh m",
-                                      "' eh n",
-                                      "' ow",
-                                      "p ' iy",
-                                      "k yx ' uw",
-                                      "' aa r",
-                                      "' eh s",
-                                      "t ' iy",
-                                      "yx ' uw",
-                                      "v ' iy",
-                                      "d ' ah b ax l yx uw",
-                                      "' eh k s",
-                                      "w ' ay",
-                                      "z ' iy"};
-
-struct SymbolName {
-    uint8_t character;
-    const char* name;
-};
-
-const SymbolName SYMBOL_NAMES[] = {{'.', "p ' iy r iy ax d"},
-                                   {',', "k ' aa m ax"},
-                                   {'-', "d ' ae sh"},
-                                   {'/', "s l ' ae sh"},
-                                   {'+', "p l ' ah s"},
-                                   {'&', "' ae n d"},
-                                   {'@', "' ae t"},
-                                   {'#', "n ' ah m b rr"},
-                                   {'%', "p rr s ' eh n t"},
-                                   {'$', "d ' aa l rr"},
-                                   {'*', "' ae s t rr ih s k"},
-                                   {'=', "' iy k w ax l z"},
-                                   {'!', "b ' ae ng"},
-                                   {'?', "k w ' eh s ch ax n"},
-                                   {'\'', "ax p ' aa s t r ax f iy"},
-                                   {':', "k ' ow l ax n"},
-                                   {';', "s ' eh m iy k ow l ax n"},
-                                   {'(', "p rr ' eh n"},
-                                   {')', "k l ' ow s p rr ' eh n"},
-                                   {'"', "k w ' ow t"},
-                                   {'_', "' ah n d rr s k ao r"},
-                                   {'<', "l ' eh s dh ae n"},
-                                   {'>', "g r ' ey t rr dh ae n"}};
-
 struct MathSymbol {
     uint8_t character;
     const char* text;  // one-character phoneme alphabet
@@ -146,14 +90,13 @@ const MathSymbol MATH_SYMBOLS[10] = {{'+', "pl'^s"},       {'-', "m'An|s"},     
                                      {'/', "d|v'Ad|d*bA"}, {'^', "tU*Dx*p'WR*xv"}, {'<', "l'Es*DEn"},
                                      {'>', "gr'etR*DEn"},  {'=', "'ikwLz"},        {'%', "pRs'Ent"},
                                      {'.', "p'Ont"}};
-constexpr char ASKY_NAMES[] = "_iIeE@aAW^coOUuRYx|BKPMjwyrlhRlmnGLDNfvTDszSZpbtdkg&QqCJF";
 
 uint16_t AskyItem(char character) {
     static const std::map<char, uint8_t> SYMBOLS = {{',', 115}, {' ', 111}, {'\t', 111}, {'\'', 103},
                                                     {'`', 102}, {'"', 104}, {'#', 110},  {'(', 112},
                                                     {')', 113}, {'*', 109}, {'~', 100},  {'-', 108}};
-    const char* found = std::strchr(ASKY_NAMES, character);
-    if (found && character) return static_cast<uint16_t>(LS_PHONEME_ITEM + (found - ASKY_NAMES));
+    int code = character ? cmd_asky_phoneme(character) : -1;
+    if (code >= 0) return static_cast<uint16_t>(LS_PHONEME_ITEM + code);
     auto symbol = SYMBOLS.find(character);
     return symbol != SYMBOLS.end() ? static_cast<uint16_t>(LS_PHONEME_ITEM + symbol->second) : 0;
 }
@@ -176,11 +119,11 @@ bool IsLetter(uint8_t c) {
 
 void SpellCharacter(LtsState* state, uint8_t character) {
     if ((state->mode_bits & LS_MODE_MATH) && ls_math_symbol(state, character)) return;
-    uint8_t lower = ls_base_letter(character);
+    uint8_t lower = ls_lower(character);
+    if (lower == 'a') return Say(state, "' ey");
     if (IsDigit(lower)) return Say(state, STRESSED_DIGITS[Digit(lower)]);
-    if (lower >= 'a' && lower <= 'z') return Say(state, LETTER_NAMES[lower - 'a']);
-    for (const SymbolName& symbol : SYMBOL_NAMES)
-        if (symbol.character == character) return Say(state, symbol.name);
+    for (const uint8_t* code = cmd_letter_string(lower); *code; ++code)
+        ls_emit_phoneme(state, *code);
 }
 
 void SpellDigits(LtsState* state, const uint8_t* digits, int count) {
@@ -190,7 +133,7 @@ void SpellDigits(LtsState* state, const uint8_t* digits, int count) {
     }
 }
 
-void SayTwoDigits(LtsState* state, const uint8_t* d) {
+void ls_say_two_digits(LtsState* state, const uint8_t* d) {
     if (d[0] == '0') return SpellDigits(state, d, 2);
     if (d[0] == '1') return Say(state, TEENS[Digit(d[1])]);
     Say(state, TENS[Digit(d[0])]);
@@ -200,15 +143,15 @@ void SayTwoDigits(LtsState* state, const uint8_t* d) {
     }
 }
 
-void SayThreeDigits(LtsState* state, const uint8_t* d) {
+void ls_say_three_digits(LtsState* state, const uint8_t* d) {
     if (d[0] == '0') return SpellDigits(state, d, 3);
     Say(state, UNSTRESSED_DIGITS[Digit(d[0])]);
     Boundary(state);
     if (d[1] == '0' && d[2] == '0') return Say(state, HUNDRED);
-    SayTwoDigits(state, d + 1);
+    ls_say_two_digits(state, d + 1);
 }
 
-void SayGroup(LtsState* state, const uint8_t* d, bool ordinal) {
+void ls_say_group(LtsState* state, const uint8_t* d, bool ordinal) {
     if (d[0] != '0') {
         Say(state, UNSTRESSED_DIGITS[Digit(d[0])]);
         Boundary(state);
@@ -236,7 +179,7 @@ void SayGroup(LtsState* state, const uint8_t* d, bool ordinal) {
     Say(state, ordinal ? ORDINALS[Digit(d[2])] : STRESSED_DIGITS[Digit(d[2])]);
 }
 
-bool AllZero(const uint8_t* digits, int count) {
+bool AllZeroDigits(const uint8_t* digits, int count) {
     for (int i = 0; i < count; ++i)
         if (digits[i] != '0') return false;
     return true;
@@ -262,17 +205,17 @@ void SayWhole(LtsState* state, const std::vector<uint8_t>& digits, bool ordinal)
     bool thousand_spoken = false;
     for (int group = 0; group < 5; ++group) {
         const uint8_t* d = places + 3 * group;
-        if (AllZero(d, 3)) continue;
-        SayGroup(state, d, false);
+        if (AllZeroDigits(d, 3)) continue;
+        ls_say_group(state, d, false);
         Boundary(state);
         Say(state, SCALES[group]);
         if (group == 4) thousand_spoken = true;
-        if (AllZero(d + 3, 18 - 3 * group - 3)) {
+        if (AllZeroDigits(d + 3, 18 - 3 * group - 3)) {
             if (ordinal) ls_emit_phoneme(state, PH_TH);
             return;
         }
         const uint8_t* next = d + 3;
-        if (AllZero(next + 1, 18 - 3 * group - 4))
+        if (AllZeroDigits(next + 1, 18 - 3 * group - 4))
             ls_emit_phoneme(state, SYM_PHRASE);
         else if (next[0] == '0')
             Say(state, AND);
@@ -280,8 +223,8 @@ void SayWhole(LtsState* state, const std::vector<uint8_t>& digits, bool ordinal)
             ls_emit_phoneme(state, SYM_COMMA);
     }
     const uint8_t* units = places + 15;
-    if (AllZero(places + 12, 3) || !AllZero(units, 3))
-        SayGroup(state, units, ordinal);
+    if (AllZeroDigits(places + 12, 3) || !AllZeroDigits(units, 3))
+        ls_say_group(state, units, ordinal);
     else if (thousand_spoken && ordinal)
         ls_emit_phoneme(state, PH_TH);
 }
@@ -404,12 +347,12 @@ void ls_say_four_digits(LtsState* state, const uint8_t* d) {
             Say(state, SCALES[4]);
             return;
         }
-        SayTwoDigits(state, d);
+        ls_say_two_digits(state, d);
         Boundary(state);
         Say(state, HUNDRED);
         return;
     }
-    SayTwoDigits(state, d);
+    ls_say_two_digits(state, d);
     Boundary(state);
     if (d[2] == '0') {  // 2005: "twenty oh five"
         Say(state, "' ow");
@@ -417,7 +360,7 @@ void ls_say_four_digits(LtsState* state, const uint8_t* d) {
         Say(state, STRESSED_DIGITS[Digit(d[3])]);
         return;
     }
-    SayTwoDigits(state, d + 2);
+    ls_say_two_digits(state, d + 2);
 }
 
 bool ls_say_number(LtsState* state, int first, int end, bool ordinal) {
@@ -537,7 +480,7 @@ void ls_say_date(LtsState* state, int first, int end) {
     for (int k = 0; k < count; ++k)
         digits[k] = At(state, year + 1 + k);
     if (count == 2)
-        SayTwoDigits(state, digits);
+        ls_say_two_digits(state, digits);
     else
         ls_say_four_digits(state, digits);
 }
@@ -560,6 +503,13 @@ bool ls_time_test(const LtsState* state, int first, int end) {
     return i == end || !IsDigit(At(state, i));
 }
 
+// Minutes and seconds: 05 is "oh five", as clocks are read.
+static void SayClockDigits(LtsState* state, const uint8_t* d) {
+    if (d[0] != '0' || d[1] == '0') return ls_say_two_digits(state, d);
+    Say(state, "' ow |");
+    Say(state, STRESSED_DIGITS[Digit(d[1])]);
+}
+
 void ls_say_time(LtsState* state, int first, int end) {
     int colon = first;
     while (At(state, colon) != ':')
@@ -570,20 +520,15 @@ void ls_say_time(LtsState* state, int first, int end) {
     else if (hour[0] == '0')
         Say(state, STRESSED_DIGITS[Digit(hour[1])]);  // 09:05 is "nine oh five"
     else
-        SayTwoDigits(state, hour);
+        ls_say_two_digits(state, hour);
     ls_emit_phoneme(state, SYM_PHRASE);
     uint8_t minutes[2] = {At(state, colon + 1), At(state, colon + 2)};
-    if (minutes[0] == '0' && minutes[1] != '0') {
-        Say(state, "' ow |");
-        Say(state, STRESSED_DIGITS[Digit(minutes[1])]);
-    } else if (minutes[0] != '0' || minutes[1] != '0') {
-        SayTwoDigits(state, minutes);
-    }
+    if (minutes[0] != '0' || minutes[1] != '0') SayClockDigits(state, minutes);
     int i = colon + 3;
     if (i < end && At(state, i) == ':') {
         uint8_t seconds[2] = {At(state, i + 1), At(state, i + 2)};
         ls_emit_phoneme(state, SYM_PHRASE);
-        SayTwoDigits(state, seconds);
+        SayClockDigits(state, seconds);
         i += 3;
     }
     if (i < end && At(state, i) == state->decimal_separator) {
@@ -657,9 +602,9 @@ void ls_say_mixed(LtsState* state, int first, int end) {
             for (int k = 0; k < count; ++k)
                 digits[k] = At(state, i + k);
             if (count == 2)
-                SayTwoDigits(state, digits);
+                ls_say_two_digits(state, digits);
             else if (count == 3)
-                SayThreeDigits(state, digits);
+                ls_say_three_digits(state, digits);
             else if (count == 4)
                 ls_say_four_digits(state, digits);
             else

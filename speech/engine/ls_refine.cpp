@@ -74,7 +74,7 @@ std::vector<std::pair<size_t, size_t>> Chunks(const Nodes& nodes) {
 }
 
 // The chunk's final z and d after the consonant before them. Returns the nodes inserted.
-size_t RunAllo1(Nodes& nodes, size_t start, size_t end) {
+size_t ls_allo1(Nodes& nodes, size_t start, size_t end) {
     if (end - start < 2) return 0;
     LtsNode& last = nodes[end - 1];
     const LtsNode& before = nodes[end - 2];
@@ -93,7 +93,7 @@ size_t RunAllo1(Nodes& nodes, size_t start, size_t end) {
     return 0;
 }
 
-void RunSyllables(Nodes& nodes, size_t start, size_t end) {
+void ls_syllables(Nodes& nodes, size_t start, size_t end) {
     size_t previous_vowel_end = start;
     bool first = true;
     for (size_t v = start; v < end; ++v) {
@@ -193,7 +193,7 @@ size_t DefaultStressed(const Nodes& nodes, const std::vector<size_t>& syllables,
     return 0;
 }
 
-void PlaceStress(Nodes& nodes, size_t start, size_t end, uint8_t stress) {
+void ls_stress(Nodes& nodes, size_t start, size_t end, uint8_t stress) {
     std::vector<size_t> syllables;
     for (size_t i = start; i < end; ++i)
         if (nodes[i].marks & MARK_SYLLABLE) syllables.push_back(i);
@@ -228,7 +228,7 @@ bool ChunkEndAfter(const Nodes& nodes, size_t i) {
     return i + 1 >= nodes.size() || (nodes[i + 1].marks & MARK_CHUNK);
 }
 
-void RunAllo2(Nodes& nodes) {
+void ls_allo2(Nodes& nodes) {
     uint8_t stress = 'y';
     uint16_t syllable_marks = 0;
     for (size_t i = 0; i < nodes.size(); ++i) {
@@ -264,12 +264,12 @@ void ls_refine_phonemes(LtsState* state) {
     for (size_t c = 0;; ++c) {
         auto chunks = Chunks(nodes);
         if (c >= chunks.size()) break;
-        size_t inserted = RunAllo1(nodes, chunks[c].first, chunks[c].second);
-        RunSyllables(nodes, chunks[c].first, chunks[c].second + inserted);
+        size_t inserted = ls_allo1(nodes, chunks[c].first, chunks[c].second);
+        ls_syllables(nodes, chunks[c].first, chunks[c].second + inserted);
     }
     MergeClusters(nodes);
     auto chunks = Chunks(nodes);
     for (size_t c = 0; c < chunks.size(); ++c)
-        PlaceStress(nodes, chunks[c].first, chunks[c].second, c == 0 ? '|' : '{');
-    RunAllo2(nodes);
+        ls_stress(nodes, chunks[c].first, chunks[c].second, c == 0 ? '|' : '{');
+    ls_allo2(nodes);
 }

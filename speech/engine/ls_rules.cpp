@@ -239,8 +239,12 @@ void ls_spell_word(LtsState* state, int first, int end) {
     std::string letters;
     for (int i = first; i < end; ++i)
         letters += static_cast<char>(state->word[i].character & 0xFF);
-    if (state->pronounce_flags & LS_PRONOUNCE_NAME) state->pronounce_flags &= ~LS_PRONOUNCE_NAME;
-    ls_letters_to_phonemes(state, letters, 0);
+    int origin_class = 0;
+    if (state->pronounce_flags & LS_PRONOUNCE_NAME) {
+        origin_class = ls_classify_name_origin(state, first, end);
+        state->pronounce_flags &= ~LS_PRONOUNCE_NAME;
+    }
+    ls_letters_to_phonemes(state, letters, origin_class);
     ls_output_phonemes(state);
 }
 

@@ -6,6 +6,7 @@
 // is killed. The functions below are the stage's parts, shared by its source files (ls_*.cpp).
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -29,6 +30,25 @@ constexpr uint32_t LS_MODE_SPELL = 0x10;
 constexpr uint32_t LS_MODE_NAME = 0x40;
 constexpr uint32_t LS_MODE_HOMOGRAPH = 0x80;
 constexpr uint32_t LS_MODE_LTS = 0x2000;  // hyphen parts that miss go to the letter rules
+// Log options ([:log], engine log flags) and LTS debug switches that ask for reports.
+constexpr uint32_t LS_LOG_TYPES = 0x04;
+constexpr uint32_t LS_LOG_FORMS = 0x08;
+constexpr uint32_t LS_DEBUG_INPUT = 0x001;
+constexpr uint32_t LS_DEBUG_HIT = 0x002;
+constexpr uint32_t LS_DEBUG_MISS = 0x008;
+constexpr uint32_t LS_DEBUG_HOMOGRAPH = 0x020;
+constexpr uint32_t LS_DEBUG_NAME_TYPE = 0x080;
+constexpr uint32_t LS_DEBUG_FORM_LOG = 0x100;
+constexpr uint32_t LS_DEBUG_DUMP = 0x200;
+constexpr uint32_t LS_DEBUG_SPELL_IT = 0x400;
+constexpr uint32_t LS_DEBUG_DRAIN = 0x800;
+// Name-origin classes: 0 English, 1 French, 2 Germanic, 3 Irish, 4 Italian, 5 Japanese, 6 Slavic, 7 Spanish.
+constexpr int LS_ORIGIN_CLASSES = 8;
+// One trigram table per origin class, 27 x 27 x 27 entries plus a spare byte, indexed by
+// ((a * 27) + b) * 27 + c (letters 1-26, the word edge 0): bits 0-5 a score (0: the trigram does not occur),
+// bit 7 usual at the word start, bit 6 usual at the end. nullptr: an empty table.
+constexpr size_t LS_TRIGRAM_TABLE_BYTES = 27 * 27 * 27 + 1;
+using LsTrigramTables = std::array<const uint8_t*, LS_ORIGIN_CLASSES>;
 // Pronounce flags.
 constexpr uint32_t LS_PRONOUNCE_PRIMARY = 1;
 constexpr uint32_t LS_PRONOUNCE_ALTERNATE = 2;
@@ -69,7 +89,6 @@ struct LtsState {
     int form_reported = -1;
     bool clause_open = false;
     bool question_clause = false;
-    bool log_forms = false;
 
     int last_phoneme = SYM_WORD;
     int lookup_result = 0;
@@ -115,10 +134,24 @@ void ls_report_form_classes(LtsState* state);
 uint32_t& ls_current_form_class(LtsState* state);
 
 // Dictionaries (ls_lookup.cpp). Results: 0 miss, 1 hit, 2 hit that used the following period.
-bool ls_check_dictionary(const TtsDictionary& dictionary);
 int ls_lookup_word(LtsState* state, int first, int end, bool abbreviation);
 int ls_lookup_text(LtsState* state, const std::string& text, bool abbreviation);
 void ls_emit_s_ending(LtsState* state);
+
+// True when the engine's log flags hold the option or the LTS debug switch is set.
+bool ls_log_wanted(const LtsState* state, uint32_t log_option, uint32_t debug_switch);
+bool ls_debug(const LtsState* state, uint32_t debug_switch);
+// Debug echoes of a word: to the console, and with to_file also appended to output.log.
+void ls_debug_word(const LtsState* state, const char* title, int first, int end, bool to_file);
+// The switch list, printed once when the debug word selects every LTS switch (4FFF).
+void ls_print_debug_switches(LtsState* state);
+
+// Name origin (ls_name_origin.cpp): the class of a word of letters by the given tables (0 for a word of
+// two letters or fewer, one with other characters, or one that looks English); the class of the cells
+// first..end by the language's tables, printed when the log option types asks for it.
+int ls_name_origin_class(const std::string& word, const LsTrigramTables& tables);
+int ls_classify_name_origin(LtsState* state, int first, int end);
+const char* ls_origin_class_name(int origin_class);
 
 // Letter rules and refinement steps (ls_rules.cpp, ls_refine.cpp).
 void ls_spell_word(LtsState* state, int first, int end);

@@ -101,6 +101,7 @@ enum ELsControl : uint8_t {
     CTL_INDEX_REPLY = 9,
     CTL_SYNC = 10,
     CTL_BREATH_BREAK = 11,
+    CTL_FLUSH_SYNC = 13,
     CTL_RESET = 18,
     CTL_INDEX_BOOKMARK = 19,
     CTL_INDEX_STOP = 22,

@@ -1,20 +1,19 @@
-// The letter-to-sound thread: owns the stage's state and runs its loop until the LTS pipe is killed.
-#include <memory>
-
+// The letter-to-sound thread of an engine: loads the dictionaries, owns the stage's state and runs the
+// word loop until its input pipe is killed. A reset asks the loop to drop the word in progress.
 #include "speech/engine/ls_state.h"
 
 int ls_thread_main(TtsHandle* handle) {
     TtsEngineState* engine = handle->state.get();
-    int result = ls_load_engine_dictionaries(handle, false);
+    int result = ls_load_engine_dictionaries(handle, true);
     if (result != 0) return result;
-    auto state = std::make_unique<LtsState>();
-    state->engine = engine;
-    state->main_dictionary = engine->main_dictionary;
-    state->user_dictionary = &engine->user_dictionary;
-    handle->lts_module = state.get();
+    LtsState state;
+    state.engine = engine;
+    state.main_dictionary = engine->main_dictionary;
+    state.user_dictionary = &engine->user_dictionary;
+    handle->lts_module = &state;
     handle->ready.Set();
     try {
-        ls_main_loop(state.get());
+        ls_main_loop(&state);
     } catch (const LtsPipeKilled&) {
     }
     handle->lts_module = nullptr;
@@ -22,6 +21,5 @@ int ls_thread_main(TtsHandle* handle) {
 }
 
 void ls_reset_module(TtsHandle* handle, bool full) {
-    auto* state = static_cast<LtsState*>(handle->lts_module.load());
-    if (state) state->reset_request = full ? 2 : 1;
+    if (auto* state = static_cast<LtsState*>(handle->lts_module.load())) state->reset_request = full ? 2 : 1;
 }

@@ -1,9 +1,11 @@
 // The letter-to-sound stage's main loop and word rules: each gathered word goes through a fixed chain
 // that decides between spelling, numbers, dates, times, money, abbreviations, dictionary lookup and the
 // letter rules.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "speech/engine/cmd_phonemes.h"
 #include "speech/engine/ls_state.h"
 
 namespace {
@@ -104,6 +106,44 @@ uint8_t BoundaryOf(uint8_t c) {
         default:
             return 0;
     }
+}
+
+struct UnitName {
+    const char* abbreviation;
+    const char* singular;
+    const char* plural;
+};
+
+const UnitName UNITS[] = {
+    {"ft", "f ' uh t", "f ' iy t"},
+    {"in", "' ih n ch", "' ih n ch ax z"},
+    {"yd", "yx ' aa r d", "yx ' aa r d z"},
+    {"mi", "m ' ay l", "m ' ay l z"},
+    {"lb", "p ' aw n d", "p ' aw n d z"},
+    {"lbs", "p ' aw n d", "p ' aw n d z"},
+    {"oz", "' aw n s", "' aw n s ax z"},
+    {"gal", "g ' ae l ax n", "g ' ae l ax n z"},
+    {"qt", "k w ' ao r t", "k w ' ao r t s"},
+    {"pt", "p ' ay n t", "p ' ay n t s"},
+    {"hr", "' aw rr", "' aw rr z"},
+    {"hrs", "' aw rr", "' aw rr z"},
+    {"min", "m ' ih n ax t", "m ' ih n ax t s"},
+    {"sec", "s ' eh k ax n d", "s ' eh k ax n d z"},
+};
+
+// "5 ft." right after a number: the unit's word, plural after a plural number; the period is used up.
+bool SayUnit(LtsState* state, int first, int end) {
+    bool final_period = end - first >= 2 && At(state, end - 1) == '.';
+    if (state->after_number != 2 || !(final_period || CurrentIs(state, '.'))) return false;
+    if (final_period) --end;
+    for (const UnitName& unit : UNITS) {
+        if (!SameLower(state, first, end, unit.abbreviation)) continue;
+        for (uint8_t code : cmd_parse_phoneme_text(state->number_plural ? unit.plural : unit.singular))
+            ls_emit_phoneme(state, code);
+        if (!final_period) TakeFollowingPeriod(state);
+        return true;
+    }
+    return false;
 }
 
 // Strips brackets and quotes around the word; false when nothing is left.
@@ -344,10 +384,22 @@ bool SayHyphenated(LtsState* state, int first, int end) {
     return true;
 }
 
+// Accented letters become their plain lower-case letters, so that the dictionaries and the letter rules
+// know them; other characters keep their case for the capitalised twins.
+void RemoveAccents(LtsState* state, int first, int end) {
+    for (int i = first; i < end; ++i) {
+        uint8_t c = At(state, i);
+        if (c >= 0xC0 && IsLetter(c)) state->word[i].character = ls_base_letter(c);
+    }
+}
+
 // The chain for a word of letters, digits and symbols without the surrounding punctuation.
 void SpeakStripped(LtsState* state, int first, int end) {
     if (end - first >= 2 && At(state, end - 1) == '.' && LookUpAbbreviationOrWord(state, first, end)) return;
-    if (ls_spell_test(state, first, end) == 0) return ls_spell(state, first, end);
+    if (ls_spell_test(state, first, end) == 0) {
+        if (ls_debug(state, LS_DEBUG_SPELL_IT)) std::fputs("\nSPELL IT (HIT)", stderr);
+        return ls_spell(state, first, end);
+    }
     if (SaySingleCharacter(state, first, end) || SayInitials(state, first, end)) return;
     if (end - first >= 2 && At(state, end - 1) == '.') {
         state->trailing_boundary = SYM_PERIOD;
@@ -363,6 +415,7 @@ void SpeakStripped(LtsState* state, int first, int end) {
             state->name_words = 0;
         }
     }
+    RemoveAccents(state, first, end);
     if (SayTitleOrStreet(state, first, end)) return;
     state->sign = 0;
     if (IsSign(At(state, first)) && end - first > 1 &&
@@ -403,12 +456,15 @@ void SpeakStripped(LtsState* state, int first, int end) {
 void ls_speak_word(LtsState* state) {
     int first = 0;
     int end = state->word_length;
+    ls_print_debug_switches(state);
+    if (ls_debug(state, LS_DEBUG_INPUT)) ls_debug_word(state, "LTS Input:", first, end, true);
     if (state->after_number > 0) --state->after_number;
     if (state->pronounce_flags & LS_PRONOUNCE_NAME && ++state->name_words > 2)
         state->pronounce_flags &= ~LS_PRONOUNCE_NAME;
     StartWordFormClass(state);
     if (state->mode_bits & LS_MODE_SPELL) return ls_spell(state, first, end);
     if (end == 1 && (state->mode_bits & LS_MODE_MATH) && ls_math_symbol(state, At(state, 0))) return;
+    if (SayUnit(state, first, end)) return;
     bool plain = true;
     for (int i = first; i < end; ++i)
         plain = plain && (IsLetter(At(state, i)) || At(state, i) == '\'');
@@ -439,7 +495,7 @@ void ls_main_loop(LtsState* state) {
                 }
             }
             ls_punctuation(state);
-            if ((state->input[0] & 0x1F00) != LS_CONTROL_ITEM) ls_next_input(state);
+            if ((state->input[0] & 0x1F00) == 0) ls_next_input(state);
         } catch (const LtsRestart&) {
             state->word_length = 0;
             state->nodes.clear();

@@ -1,18 +1,47 @@
 // The engine's dictionaries: the main dictionary loaded once per process and shared by every engine,
-// the user dictionary loaded per engine, both under the engine's process-wide owner lock.
+// the user dictionary loaded per engine, both under the engine's process-wide owner lock. Their file
+// names come from the registry ("MainDict" for the machine, "UserDict" for the user), unless a tool or
+// test set them.
 #include <string>
 
+#include "platform/registry.h"
 #include "speech/engine/tts_state.h"
 
 namespace {
 
 constexpr int OWNER_LOCK_SECONDS = 5;
+constexpr char USER_DICTIONARY_KEY[] = "Software\\Speech Engine\\Dictionaries\\US";
+constexpr char MACHINE_DICTIONARY_KEY[] = "SOFTWARE\\Speech Engine\\Dictionaries\\US";
+constexpr char MAIN_DICTIONARY_VALUE[] = "MainDict";
+constexpr char USER_DICTIONARY_VALUE[] = "UserDict";
 
 OwnerLock engine_owner_lock;
 int instance_count = 0;
 TtsDictionary shared_main_dictionary;
-std::string main_dictionary_path = "SPEECH_US.DIC";
-std::string user_dictionary_path = "USER_US.DIC";
+std::string main_dictionary_path;  // set by SetTtsDictionaryPaths; empty: from the registry
+std::string user_dictionary_path;
+
+// The registry value, or the default name when it is missing or empty.
+std::string ReadDictionaryPath(plat::ERegistryRoot root, const char* key, const char* value,
+                               const char* default_name, bool log_missing) {
+    std::string path;
+    if (plat::ReadRegistryString(root, key, value, path) && !path.empty()) return path;
+    if (log_missing)
+        ls_append_dictionary_log(std::string("Dictionary key ") + value + " not found; using default name");
+    return default_name;
+}
+
+std::string MainDictionaryPath() {
+    if (!main_dictionary_path.empty()) return main_dictionary_path;
+    return ReadDictionaryPath(plat::ERegistryRoot::LOCAL_MACHINE, MACHINE_DICTIONARY_KEY,
+                              MAIN_DICTIONARY_VALUE, "SPEECH_US.DIC", true);
+}
+
+std::string UserDictionaryPath() {
+    if (!user_dictionary_path.empty()) return user_dictionary_path;
+    return ReadDictionaryPath(plat::ERegistryRoot::CURRENT_USER, USER_DICTIONARY_KEY, USER_DICTIONARY_VALUE,
+                              "USER_US.DIC", false);
+}
 
 }  // namespace
 
@@ -30,12 +59,14 @@ int ls_load_engine_dictionaries(TtsHandle* handle, bool main_required) {
     };
     int result = 0;
     if (instance_count == 0)
-        result = ls_load_dictionary(&shared_main_dictionary, main_dictionary_path, main_required, report);
+        result = ls_load_dictionary(&shared_main_dictionary, MainDictionaryPath(), main_required, report);
     if (result == 0)
-        result = ls_load_dictionary(&handle->state->user_dictionary, user_dictionary_path, false, report);
+        result = ls_load_dictionary(&handle->state->user_dictionary, UserDictionaryPath(), false, report);
     if (result == 0) {
         handle->state->main_dictionary = &shared_main_dictionary;
         ++instance_count;
+    } else if (instance_count == 0) {
+        ls_free_dictionary(&shared_main_dictionary);  // a failed first start leaves nothing loaded
     }
     owner_lock_leave(&engine_owner_lock);
     return result;

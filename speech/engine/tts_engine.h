@@ -83,6 +83,8 @@ uint32_t GetTtsVersionText(const char** text);
 // Bytes of sound handed to the audio output since the last reset (-1 while a reset drains).
 int GetTtsPlayPosition(TtsHandle* handle, int64_t* position_bytes);
 
-// The dictionary files; set before the first start (defaults "SPEECH_US.DIC" and "USER_US.DIC", taken
-// from the data folder, the working directory).
+// The dictionary files, for tools and tests that use other files than the registry names; set before the
+// first start. An empty path goes back to the registry: "MainDict" under HKLM and "UserDict" under HKCU
+// "Software\Speech Engine\Dictionaries\US", else "SPEECH_US.DIC" and "USER_US.DIC" (a missing main
+// name is logged in speechdic.log). Relative names are found in the data folder, the working directory.
 void SetTtsDictionaryPaths(const std::string& main_path, const std::string& user_path);

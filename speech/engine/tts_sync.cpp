@@ -1,8 +1,8 @@
 // The sync thread: turns the stamped index marks, sync points and visual events of the sync pipe into
 // client notifications at the moment the audio output has played up to them.
 #include <algorithm>
-#include <chrono>
 
+#include "platform/clock.h"
 #include "speech/engine/tts_state.h"
 
 namespace {
@@ -11,10 +11,9 @@ constexpr uint32_t MAX_POSITION_SLEEP_MS = 200;
 constexpr uint32_t SHORT_SLEEP_MS = 1;
 constexpr uint32_t SHORT_SLEEP_BELOW_MS = 20;
 
+// Time stamps on the clock of the platform layer, so that a client compares them with its own tick count.
 uint32_t NowMs() {
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
+    return plat::GetTickCountMs();
 }
 
 bool NothingLeftToPlay(TtsHandle* handle) {

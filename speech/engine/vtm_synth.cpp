@@ -123,6 +123,14 @@ int32_t FormantScale(const VtmState* state) {
     return scale == 0 ? 4096 : scale;
 }
 
+// A frame formant moved by the speaker's formant scale s (Q12) toward a neutral frequency:
+// s x F + neutral x (1 - s), kept within 0 and the word range.
+int32_t ScaledFormant(const VtmState* state, uint16_t frequency_hz, int32_t neutral_hz) {
+    int64_t s = FormantScale(state);
+    int64_t scaled = (s * frequency_hz + neutral_hz * (4096 - s)) >> 12;
+    return static_cast<int32_t>(std::clamp<int64_t>(scaled, 0, 0xFFFF));
+}
+
 int32_t Noise(VtmState* state) {
     state->noise_seed = static_cast<uint16_t>(state->noise_seed * 20077u + 12345u);
     int32_t fresh = static_cast<int16_t>(state->noise_seed) >> 2;
@@ -153,11 +161,10 @@ Breath ReadBreathiness(const VtmState* state) {
 
 void SetCascadeFormants(VtmState* state) {
     const uint16_t* f = state->frame;
-    int32_t s = FormantScale(state);
     Breath breath = ReadBreathiness(state);
-    int32_t f1 = std::max<int32_t>(250, (s * Word(f, VTM_F1) + 256 * (4096 - s)) >> 12);
-    int32_t f2 = (s * Word(f, VTM_F2) + 512 * (4096 - s)) >> 12;
-    int32_t f3 = s * Word(f, VTM_F3) >> 12;
+    int32_t f1 = std::max<int32_t>(250, ScaledFormant(state, Word(f, VTM_F1), 256));
+    int32_t f2 = ScaledFormant(state, Word(f, VTM_F2), 512);
+    int32_t f3 = ScaledFormant(state, Word(f, VTM_F3), 0);
     vtm_resonator_coefs(state, &state->f1, f1, Word(f, VTM_B1) + breath.widen_b1, 0,
                         EVtmResonatorKind::CASCADE);
     vtm_resonator_coefs(state, &state->f2, f2, Word(f, VTM_B2) + breath.widen_b2, 0,
@@ -178,14 +185,15 @@ void StartPeriod(VtmState* state) {
     amplitude = std::min(amplitude * VOICING_SCALE, 32767);
     state->voicing = period >= 4 * SUB_STEPS && amplitude > 0;
     if (!state->voicing) period = UNVOICED_PERIOD;
-    int32_t alternation = period * Word(state->speaker, VTM_SPK_ALTERNATION) >> 12;
-    period = std::max(4 * SUB_STEPS, period + alternation * state->alternation_sign);
+    int64_t alternation = int64_t{period} * Word(state->speaker, VTM_SPK_ALTERNATION) >> 12;
+    period = static_cast<int32_t>(
+        std::max<int64_t>(4 * SUB_STEPS, period + alternation * state->alternation_sign));
     state->alternation_sign = -state->alternation_sign;
-    int32_t open = (period * Word(state->speaker, VTM_SPK_OPEN_SLOPE) >> 15) +
+    int64_t open = (int64_t{period} * Word(state->speaker, VTM_SPK_OPEN_SLOPE) >> 15) +
                    Signed(state->speaker, VTM_SPK_OPEN_OFFSET);
-    open = std::min(std::clamp(open, MIN_OPEN, MAX_OPEN), period * 3 / 4);
+    open = std::min<int64_t>(std::clamp<int64_t>(open, MIN_OPEN, MAX_OPEN), period * 3 / 4);
     state->period_length = period;
-    state->open_length = open;
+    state->open_length = static_cast<int32_t>(open);
     state->period_counter = 0;
     if (state->voicing) {
         // Derivative of a flow pulse t^2 (N - t): rises, falls through zero and closes at -amplitude.
@@ -252,9 +260,8 @@ FrameGains SetFrame(VtmState* state) {
     } else {
         vtm_antiresonator_coefs(state, &state->anti, Word(f, VTM_FZ), 80, ANTI_GAIN_Q12);
     }
-    int32_t s_scale = FormantScale(state);
-    int32_t f2 = (s_scale * Word(f, VTM_F2) + 512 * (4096 - s_scale)) >> 12;
-    int32_t f3 = s_scale * Word(f, VTM_F3) >> 12;
+    int32_t f2 = ScaledFormant(state, Word(f, VTM_F2), 512);
+    int32_t f3 = ScaledFormant(state, Word(f, VTM_F3), 0);
     g.a2 = vtm_resonator_coefs(state, &state->p2, f2, 210, vtm_db_gain(Word(f, VTM_A2)),
                                EVtmResonatorKind::PARALLEL);
     g.a3 = vtm_resonator_coefs(state, &state->p3, f3, 280, vtm_db_gain(Word(f, VTM_A3)),
@@ -371,6 +378,8 @@ void vtm_reset_state(VtmState* state) {
     state->slope_step_q8 = 0;
     state->voicing = false;
     state->restart_period = true;
+    state->alternation_sign = 1;
+    state->tilt = 1;
     state->tilt_output = 0;
     state->radiation_previous = 0;
     state->noise_previous = 0;

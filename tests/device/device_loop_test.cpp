@@ -13,9 +13,9 @@
 #include "runtime/main.h"
 #include "runtime/msgtext.h"
 #include "runtime/typedchar.h"
+#include "screen/Editor.h"
 #include "screen/keytable.h"
 #include "standins/activity.h"
-#include "standins/editor.h"
 #include "standins/page.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
@@ -168,7 +168,7 @@ TEST_F(DeviceLoopTest, GridKeysInCoreModeJoinTheSequenceOrPlayTheirToolText) {
     PostKey(0x12);
     device.RunUntilIdle();
     EXPECT_EQ(device.GetPlayedText(), "tool text");
-    EXPECT_EQ(workspace.m_undoShifts, 1);
+    EXPECT_EQ(workspace->iUndoSteps(), 1);
 }
 
 TEST_F(DeviceLoopTest, KeyTextsOfDeleteFunctionsRunTheFunctionInsteadOfPlaying) {
@@ -213,14 +213,14 @@ TEST_F(DeviceLoopTest, PageKeysPlayTheirTextRunAFunctionOrBeepWhenEmpty) {
 TEST_F(DeviceLoopTest, QwertyKeysPlayTheirCharacterAndAKeyPastTheTableIsReportedNotRead) {
     qwerty_table[2][4] = 'q';
     qwerty_table[3][4] = FUNC_MARK;
-    qwerty_table[3][5] = 55;
+    qwerty_table[3][5] = 38;
     CDeviceScript device;
     qwerty_shown = 1;
     PostKey(2);
     PostKey(3);
     device.RunUntilIdle();
     EXPECT_EQ(device.GetPlayedText(), "q");
-    EXPECT_EQ(device.GetExecutedFunctions(), (std::vector<int>{55}));
+    EXPECT_EQ(device.GetExecutedFunctions(), (std::vector<int>{38}));
 
     testsupport::ScriptAnswers({plat::IDYES});
     PushKeyEvent(N_QWRTY_KEYS + 10, 1);
@@ -304,6 +304,27 @@ TEST_F(DeviceLoopTest, TheProgramRunsUntilExitAndReturnsZero) {
     SetReturnWhenIdle(false);
     EXPECT_TRUE(testsupport::DataFileExists("VOC\\SETTINGS.1"));
     ResetDeviceLoopState();
+}
+
+TEST(ScreenSizeTest, AScreenSmallerThanTheDeviceIsToldAndRefused) {
+    struct SCase {
+        int width;
+        int height;
+        int fits;
+    };
+    const SCase cases[] = {{800, 600, 1}, {1920, 1080, 1}, {799, 600, 0}, {800, 599, 0}, {640, 480, 0}};
+    for (const SCase& c : cases) {
+        if (!c.fits) testsupport::ScriptAnswers({plat::IDOK});
+        const size_t boxes_before = testsupport::GetShownBoxes().size();
+        EXPECT_EQ(CheckScreenSize(c.width, c.height), c.fits) << c.width << " x " << c.height;
+        const auto boxes = testsupport::GetShownBoxes();
+        ASSERT_EQ(boxes.size() - boxes_before, c.fits ? 0u : 1u);
+        if (c.fits) continue;
+        const std::string first_line = "Your current screen resolution is " + std::to_string(c.width) + "x" +
+                                       std::to_string(c.height) + ".\n";
+        EXPECT_EQ(boxes.back().text.rfind(first_line, 0), 0u) << boxes.back().text;
+        EXPECT_EQ(boxes.back().title, class_name);
+    }
 }
 
 }  // namespace

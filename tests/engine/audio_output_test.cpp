@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/clock.h"
 
 namespace {
 
@@ -113,6 +116,49 @@ TEST_F(AudioOutputTest, ThresholdStartsAtOnceAndLessStartsLater) {
     EXPECT_EQ(audio_close_output(other), 0);
     plat::AdvanceNullAudioClock(60000);
     EXPECT_EQ(audio_close_output(output), 0);
+}
+
+class ManualClock : public plat::IClock {
+public:
+    uint64_t GetNowMs() const override { return m_now; }
+    void Advance(uint64_t ms) { m_now += ms; }
+
+private:
+    std::atomic<uint64_t> m_now{1000};
+};
+
+// Sound below the start threshold waits: it starts once 100 ms went by without new data, and while data
+// keeps coming, once the threshold's play time (12800 bytes: 580 ms) went by since its first bytes.
+TEST_F(AudioOutputTest, SoundBelowTheThresholdStartsAfter100MsQuietOrItsPlayTime) {
+    plat::SelectAudioBackend("null:driven");
+    ManualClock clock;
+    plat::SetClock(&clock);
+    const auto data = Samples(1000);
+    AudioEvents quiet_events;
+    AudioOutput* quiet = nullptr;
+    ASSERT_EQ(audio_open_output(&quiet, -1, nullptr, 0, quiet_events.Callback()), 0);
+    ASSERT_EQ(audio_write(quiet, data.data(), 1000), 0);
+    clock.Advance(99);
+    EXPECT_FALSE(quiet_events.WaitFor(AUDIO_EVENT_STARTED, 50));
+    clock.Advance(1);
+    EXPECT_TRUE(quiet_events.WaitFor(AUDIO_EVENT_STARTED));
+
+    AudioEvents steady_events;
+    AudioOutput* steady = nullptr;
+    ASSERT_EQ(audio_open_output(&steady, -1, nullptr, 0, steady_events.Callback()), 0);
+    ASSERT_EQ(audio_write(steady, data.data(), 1000), 0);
+    for (int ms = 50; ms <= 550; ms += 50) {  // 12000 bytes in all, never 100 ms apart
+        clock.Advance(50);
+        ASSERT_EQ(audio_write(steady, data.data(), 1000), 0);
+    }
+    clock.Advance(29);
+    EXPECT_FALSE(steady_events.WaitFor(AUDIO_EVENT_STARTED, 50));
+    clock.Advance(1);
+    EXPECT_TRUE(steady_events.WaitFor(AUDIO_EVENT_STARTED));
+
+    EXPECT_EQ(audio_close_output(steady), 0);
+    EXPECT_EQ(audio_close_output(quiet), 0);
+    plat::SetClock(nullptr);
 }
 
 TEST_F(AudioOutputTest, PositionsCountPlayedBytesAndReturnTo0AfterAReset) {

@@ -14,24 +14,31 @@
 #include "speech/engine/cmd_phonemes.h"
 #include "speech/engine/tts_state.h"
 
+// The CMD, LTS, PH and VTM pipes of a test's engine state, and their release.
+inline void CreateStagePipes(TtsEngineState* state) {
+    state->cmd_pipe = create_pipe(0, 64);
+    state->lts_pipe = create_pipe(1, 128);
+    state->ph_pipe = create_pipe(1, 256);
+    state->vtm_pipe = create_pipe(1, 1 << 16);
+}
+
+inline void FreeStagePipes(TtsEngineState* state) {
+    for (TtsPipe* pipe : {state->cmd_pipe, state->lts_pipe, state->ph_pipe, state->vtm_pipe})
+        free_pipe(pipe);
+}
+
 class CCmdHarness {
 public:
     CCmdHarness() {
         m_handle.state = std::make_unique<TtsEngineState>();
-        TtsEngineState* state = m_handle.state.get();
-        state->cmd_pipe = create_pipe(0, 64);
-        state->lts_pipe = create_pipe(1, 128);
-        state->ph_pipe = create_pipe(1, 256);
-        state->vtm_pipe = create_pipe(1, 1 << 16);
+        CreateStagePipes(m_handle.state.get());
         m_module = std::make_unique<CmdModule>(&m_handle);
         m_reader = std::thread([this] { ReadLts(); });
     }
     ~CCmdHarness() {
         kill_pipe(m_handle.state->lts_pipe);
         m_reader.join();
-        for (TtsPipe* pipe : {m_handle.state->cmd_pipe, m_handle.state->lts_pipe, m_handle.state->ph_pipe,
-                              m_handle.state->vtm_pipe})
-            free_pipe(pipe);
+        FreeStagePipes(m_handle.state.get());
     }
 
     CmdModule* Module() { return m_module.get(); }

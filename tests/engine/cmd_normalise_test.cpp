@@ -14,7 +14,7 @@ struct CNormaliseCase {
 };
 
 std::filesystem::path SourceRoot() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    return ZEPH_SOURCE_DIR;
 }
 
 std::vector<CNormaliseCase> ReadCases() {

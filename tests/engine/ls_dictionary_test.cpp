@@ -1,4 +1,5 @@
 #include "speech/engine/ls_dictionary.h"
+#include "speech/engine/ls_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -41,12 +42,15 @@ protected:
     std::filesystem::path m_old;
 };
 
+// Two entries: form classes, spelling, pronunciation.
+const std::string TWO_ENTRIES("\0\0\0\0abc\0\x01\0\0\0\0\0def\0\x02\0", 20);
+
 TEST_F(LsDictionary, LoadsEntriesByOffset) {
-    Write("good.dic", {2, 8, 0, 4}, std::string("abc\0def\0", 8));
+    Write("good.dic", {2, 20, 0, 10}, TWO_ENTRIES);
     TtsDictionary dict;
     ASSERT_EQ(ls_load_dictionary(&dict, "good.dic", true, Reporter()), 0);
     ASSERT_EQ(dict.GetEntryCount(), 2u);
-    EXPECT_STREQ(reinterpret_cast<const char*>(dict.GetEntry(1)), "def");
+    EXPECT_STREQ(reinterpret_cast<const char*>(dict.GetEntry(1) + 4), "def");
     EXPECT_EQ(ls_load_dictionary(&dict, "good.dic", true, Reporter()), 1);  // slot already holds one
     ls_free_dictionary(&dict);
     EXPECT_EQ(dict.GetEntryCount(), 0u);
@@ -75,6 +79,11 @@ TEST_F(LsDictionary, RefusesCountsSizesAndOffsetsTheFileCannotHold) {
         {"offset outside the data", {2, 4, 0, 4}, "abcd"},
         {"truncated data", {1, 8, 0}, "abc"},
         {"no size word", {1}, ""},
+        {"spelling without its end", {1, 7, 0}, std::string("\0\0\0\0abc", 7)},
+        {"pronunciation without its end",
+         {2, 20, 0, 10},
+         TWO_ENTRIES.substr(0, 9) + 'x' + TWO_ENTRIES.substr(10)},
+        {"empty spelling", {1, 6, 0}, std::string("\0\0\0\0\0\0", 6)},
     };
     for (const Case& c : cases) {
         Write("bad.dic", c.words, c.data);
@@ -82,8 +91,48 @@ TEST_F(LsDictionary, RefusesCountsSizesAndOffsetsTheFileCannotHold) {
         EXPECT_EQ(ls_load_dictionary(&dict, "bad.dic", true, Reporter()), 1) << c.what;
         EXPECT_FALSE(dict.loaded) << c.what;
     }
-    ASSERT_FALSE(m_reports.empty());
-    EXPECT_EQ(m_reports.front(), std::make_pair(4, 1));
+    EXPECT_EQ(m_reports.size(), std::size(cases) - 1);  // the missing size word is not reported
+    for (const auto& report : m_reports)
+        EXPECT_EQ(report, std::make_pair(4, 1));
+}
+
+// Random damage to a dictionary file: refused with code 1, or loaded and then looked up safely.
+TEST_F(LsDictionary, DamagedFilesAreRefusedOrLookedUpSafely) {
+    std::string data;
+    std::vector<uint32_t> offsets;
+    for (const char* word : {"Bass", "bass", "hello", "live", "live", "zebra"}) {
+        offsets.push_back(static_cast<uint32_t>(data.size()));
+        data += std::string("\x01\0\0\x80", 4) + word + '\0' + "\x05\x21\x0B" + '\0';
+    }
+    std::vector<uint32_t> header = {static_cast<uint32_t>(offsets.size()),
+                                    static_cast<uint32_t>(data.size())};
+    header.insert(header.end(), offsets.begin(), offsets.end());
+    std::string file;
+    for (uint32_t w : header)
+        for (int shift = 0; shift < 32; shift += 8)
+            file.push_back(static_cast<char>(w >> shift));
+    file += data;
+    uint32_t seed = 2026;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    int refused = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string damaged = file;
+        for (int hit = 0, hits = 1 + next() % 4; hit < hits; ++hit)
+            damaged[next() % damaged.size()] = static_cast<char>(next() >> 16);
+        if (round % 4 == 0) damaged.resize(next() % damaged.size());
+        Write("fuzz.dic", {}, damaged);
+        TtsDictionary dict;
+        int result = ls_load_dictionary(&dict, "fuzz.dic", true, Reporter());
+        ASSERT_TRUE(result == 0 || result == 1 || result == 7) << "round " << round;
+        if (result != 0 || !dict.loaded) {
+            ++refused;
+            continue;
+        }
+        TtsDictionary user;
+        CLtsRunner runner(&dict, &user);
+        runner.Run("hello Bass bass live zebra quux");
+    }
+    EXPECT_GT(refused, 0);
 }
 
 }  // namespace

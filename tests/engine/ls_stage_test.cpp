@@ -171,6 +171,37 @@ TEST(LsRules, LetterRulesAndRefinement) {
     }
 }
 
+// Words no dictionary knows, with their stress marks: endings after voiced, voiceless and sibilant
+// sounds, the stressed syllable of two-syllable words, and a word too long to be given a stress.
+TEST(LsRules, EndingsAndStressOfUnknownWords) {
+    TtsDictionary none;
+    CLtsRunner runner(&none, &none);
+    auto stressed = [&runner](const std::string& word) {
+        std::string out;
+        for (uint16_t item : runner.Run(word)) {
+            int code = item & 0xFF;
+            if ((item & 0x1F00) != LS_PHONEME_ITEM || code == SYM_WORD) continue;
+            std::string shown = code == SYM_PRIMARY     ? "'"
+                                : code == SYM_SECONDARY ? "`"
+                                                        : ls_phoneme_name(code);
+            if (!shown.empty()) out += (out.empty() ? "" : " ") + shown;
+        }
+        return out;
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"blatches", "b l ' ae ch ih z"},
+        {"glepts", "g l ' eh p t s"},
+        {"flatted", "f l ' ae t ax d"},
+        {"glaked", "g l ' ey k t"},
+        {"snabbit", "s n ' ae b ih t"},
+        {"axtrom", "ae k s t r ' ah m"},   // a first syllable of ae and two consonants: stress on the second
+        {"plimbertonicalistiformulation",  // more than ten syllables: no stress placed
+         "p l ih m b rr t aa n ih k ae l ih s t ih f ao r m yx uw l ey sh ax n"},
+    };
+    for (const auto& [word, names] : cases)
+        EXPECT_EQ(stressed(word), names) << word;
+}
+
 TEST(LsSpellTest, CapitalWordsThatCannotBeWordsAreSpelled) {
     const std::vector<std::pair<std::string, int>> cases = {{"USA", 1}, {"NBC", 0}, {"IOU", 0}, {"ABCDE", 1},
                                                             {"A", 1},   {"Usa", 1}, {"XQ", 0}};

@@ -61,6 +61,25 @@ TEST_F(PlatformAudio, BackendSpecsAreChecked) {
     EXPECT_EQ(plat::GetAudioBackend(), "wav:/tmp/x.wav");
 }
 
+// The default back end always gives a device: the sound card where one opens, else the null device. An
+// unwritable capture file is refused with an error instead.
+TEST_F(PlatformAudio, TheSoundCardFallsBackToNullAndABadCaptureFileIsRefused) {
+    ASSERT_TRUE(plat::SelectAudioBackend("alsa"));
+    Returned returned;
+    std::unique_ptr<plat::CWaveOut> out;
+    ASSERT_EQ(plat::CWaveOut::Open(-1, Format(), returned.Callback(), &out), plat::WAVE_OK);
+    std::vector<uint8_t> silence(220);
+    plat::WaveHeader header{silence.data(), 220, nullptr};
+    ASSERT_EQ(out->Write(&header), plat::WAVE_OK);
+    EXPECT_TRUE(returned.WaitForDone(1));
+    EXPECT_EQ(out->Close(), plat::WAVE_OK);
+
+    ASSERT_TRUE(plat::SelectAudioBackend("wav:/nonexistent-folder/zeph.wav"));
+    std::unique_ptr<plat::CWaveOut> refused;
+    EXPECT_NE(plat::CWaveOut::Open(-1, Format(), returned.Callback(), &refused), plat::WAVE_OK);
+    EXPECT_EQ(refused, nullptr);
+}
+
 TEST_F(PlatformAudio, DrivenClockPlaysOnlyWhatWasAllowedAndResetHandsEverythingBack) {
     plat::SelectAudioBackend("null:driven");
     Returned returned;

@@ -13,9 +13,13 @@
 #include <unistd.h>
 
 #include "platform/audio.h"
+#include "platform/datafolder.h"
+#include "platform/registry.h"
 #include "speech/engine/tts_notifications.h"
 #include "speech/engine/tts_state.h"
 #include "speech/engine/vol_table.h"
+#include "speech/engine/vtm_packets.h"
+#include "speech/engine/vtm_synth.h"
 
 namespace {
 
@@ -46,9 +50,19 @@ void WaitUntilSynthesising(TtsHandle* tts) {
     }
 }
 
+// The main dictionary the build compiled, which every engine needs to start.
+std::string MainDictionary() {
+    return (std::filesystem::canonical("/proc/self/exe").parent_path() / "../share/zeph/SPEECH_US.DIC")
+        .string();
+}
+
 class TtsEngine : public ::testing::Test {
 protected:
-    void SetUp() override { plat::SelectAudioBackend("null:fast"); }
+    // The tests name their dictionary files, so no registry look-up is logged where they run.
+    void SetUp() override {
+        plat::SelectAudioBackend("null:fast");
+        SetTtsDictionaryPaths(MainDictionary(), "USER_US.DIC");
+    }
     void TearDown() override { plat::SelectAudioBackend("null:fast"); }
 
     TtsHandle* Start() {
@@ -137,6 +151,37 @@ TEST_F(TtsEngine, VtmPacketsMoveThePlayPositionAndUnknownTypesAreSkipped) {
     EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
 }
 
+// A visual event goes through the sync pipe by value: its duration in ms and the phoneme's visual code
+// arrive intact, once per change of phoneme, in order with the index marks between the frames.
+TEST_F(TtsEngine, VisualEventsCarryTheirPhonemeDurationAndCode) {
+    TtsHandle* tts = Start();
+    ASSERT_NE(tts, nullptr);
+    m_queue.Drain();
+    std::vector<uint16_t> packets;
+    for (uint16_t phoneme : {uint16_t{'a'}, uint16_t{'a'}, uint16_t{'b'}}) {
+        if (phoneme == 'b') packets.insert(packets.end(), {519, 5, 6});  // a word position between them
+        std::vector<uint16_t> frame = vtm_alloc_packet(VTM_PACKET_FRAME);
+        frame[1 + VTM_PERIOD] = 400;
+        frame[1 + VTM_AV] = 50;
+        frame[1 + VTM_PHONEME] = phoneme;
+        frame[1 + VTM_DURATION] = phoneme == 'a' ? 12 : 5;  // frames: 76.8 and 32 ms
+        packets.insert(packets.end(), frame.begin(), frame.end());
+    }
+    packets.push_back(VTM_PACKET_SYNC);
+    tts->sync_done.Reset();
+    write_pipe(tts->state->vtm_pipe, packets.data(), static_cast<uint32_t>(packets.size()));
+    ASSERT_TRUE(tts->sync_done.Wait(HANG_GUARD_MS));
+    std::vector<std::pair<uint32_t, int64_t>> heard;
+    for (const TtsNotification& n : m_queue.Drain())
+        if (n.message_id != TTS_MSG_ERROR) heard.emplace_back(n.message_id, n.value);
+    const std::vector<std::pair<uint32_t, int64_t>> expected = {
+        {TTS_MSG_VISUAL, 76 << 16 | tts_phoneme_visual_code('a')},
+        {TTS_MSG_WORDPOS, 5 << 16 | 6},
+        {TTS_MSG_VISUAL, 32 << 16 | tts_phoneme_visual_code('b')}};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+}
+
 TEST_F(TtsEngine, CallsRefuseBadHandlesAndSpeakNeedsAnOutput) {
     TtsHandle* bogus = reinterpret_cast<TtsHandle*>(&m_queue);
     EXPECT_EQ(SpeakTtsText(bogus, "x", 0), TTS_BAD_HANDLE);
@@ -156,6 +201,18 @@ TEST_F(TtsEngine, CallsRefuseBadHandlesAndSpeakNeedsAnOutput) {
     EXPECT_EQ(GetTtsVersionText(&text), 0x043C0109u);
     EXPECT_STREQ(text, "v4.60 R011 NORMAL ");
     EXPECT_STREQ(GetTtsMessageName(TTS_MSG_INDEX), "TtsIndexMessage");
+}
+
+TEST_F(TtsEngine, SpeakDuringAResetIsAcceptedAndDropped) {
+    TtsHandle* tts = Start();
+    ASSERT_NE(tts, nullptr);
+    tts->reset_in_progress = true;  // as while ResetTtsEngine runs on another thread
+    EXPECT_EQ(SpeakTtsText(tts, "dropped[:index mark 1]", TTS_SPEAK_FORCE_END), TTS_OK);
+    tts->reset_in_progress = false;
+    SpeakTtsText(tts, "kept[:index mark 2]", TTS_SPEAK_FORCE_END);
+    EXPECT_EQ(SyncTtsEngine(tts), TTS_OK);
+    EXPECT_EQ(Values(m_queue.Drain(), TTS_MSG_INDEX), (std::vector<int64_t>{2}));
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
 }
 
 TEST_F(TtsEngine, TwoEnginesRunSideBySide) {
@@ -210,11 +267,11 @@ TEST_F(TtsEngine, ACorruptDictionaryStopsTheStartAndIsReportedOnce) {
                                0, 0, 0, 0, 0,    0};  // 2 entries, 65535 bytes: truncated
     std::fwrite(words, 1, sizeof words, file);
     std::fclose(file);
-    SetTtsDictionaryPaths("SPEECH_US.DIC", path.string());
+    SetTtsDictionaryPaths(MainDictionary(), path.string());
     TtsHandle* tts = nullptr;
     EXPECT_EQ(StartTtsEngine(&tts, -1, 0, m_queue.GetCallback(), nullptr), TTS_FAILURE);
     EXPECT_EQ(tts, nullptr);
-    SetTtsDictionaryPaths("SPEECH_US.DIC", "USER_US.DIC");
+    SetTtsDictionaryPaths(MainDictionary(), "USER_US.DIC");
     std::filesystem::remove(path);
     auto errors = m_queue.Drain();
     ASSERT_EQ(errors.size(), 1u);
@@ -227,7 +284,9 @@ TEST_F(TtsEngine, EnginesShareTheMainDictionaryLoadedOnce) {
     const auto path =
         std::filesystem::temp_directory_path() / ("zeph-main-" + std::to_string(getpid()) + ".dic");
     std::FILE* file = std::fopen(path.string().c_str(), "wb");
-    const uint8_t dictionary[] = {2, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 'a', 0, 'b', 0};
+    // Two entries "a" and "b": form classes, spelling, pronunciation.
+    const uint8_t dictionary[] = {2, 0, 0, 0, 16,  0, 0,  0, 0, 0, 0, 0, 8,   0, 0,  0,
+                                  0, 0, 0, 0, 'a', 0, 17, 0, 0, 0, 0, 0, 'b', 0, 46, 0};
     std::fwrite(dictionary, 1, sizeof dictionary, file);
     std::fclose(file);
     SetTtsDictionaryPaths(path.string(), "USER_US.DIC");
@@ -241,7 +300,69 @@ TEST_F(TtsEngine, EnginesShareTheMainDictionaryLoadedOnce) {
     EXPECT_EQ(ShutDownTtsEngine(first), TTS_OK);
     EXPECT_EQ(second->state->main_dictionary->GetEntryCount(), 2u);
     EXPECT_EQ(ShutDownTtsEngine(second), TTS_OK);
-    SetTtsDictionaryPaths("SPEECH_US.DIC", "USER_US.DIC");
+    SetTtsDictionaryPaths(MainDictionary(), "USER_US.DIC");
+}
+
+// Writes a dictionary of entries, each four header bytes, a spelling and a pronunciation.
+void WriteDictionary(const std::filesystem::path& path, const std::vector<std::string>& spellings) {
+    std::string data;
+    std::vector<uint32_t> words = {static_cast<uint32_t>(spellings.size()), 0};
+    for (const std::string& spelling : spellings) {
+        words.push_back(static_cast<uint32_t>(data.size()));
+        data += std::string(4, '\1') + spelling + '\0' + "x" + '\0';
+    }
+    words[1] = static_cast<uint32_t>(data.size());
+    std::ofstream file(path, std::ios::binary);
+    for (uint32_t word : words) {
+        const char bytes[4] = {char(word), char(word >> 8), char(word >> 16), char(word >> 24)};
+        file.write(bytes, 4);
+    }
+    file << data;
+}
+
+// The dictionary names come from the registry; a missing main name is logged and the default taken.
+TEST_F(TtsEngine, DictionaryNamesComeFromTheRegistry) {
+    const char USER_KEY[] = "Software\\Speech Engine\\Dictionaries\\US";
+    const char MACHINE_KEY[] = "SOFTWARE\\Speech Engine\\Dictionaries\\US";
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("zeph-engine-registry-" + std::to_string(getpid()));
+    const auto old_directory = std::filesystem::current_path();
+    ASSERT_TRUE(plat::SetDataFolder(folder.string()));
+    SetTtsDictionaryPaths("", "");
+    WriteDictionary(folder / "machine.dic", {"one", "two"});
+    WriteDictionary(folder / "mine.dic", {"three"});
+    ASSERT_TRUE(plat::WriteRegistryString(plat::ERegistryRoot::LOCAL_MACHINE, MACHINE_KEY, "MainDict",
+                                          (folder / "machine.dic").string()));
+    ASSERT_TRUE(
+        plat::WriteRegistryString(plat::ERegistryRoot::CURRENT_USER, USER_KEY, "UserDict", "mine.dic"));
+
+    TtsHandle* tts = Start();
+    ASSERT_NE(tts, nullptr);
+    EXPECT_EQ(tts->state->main_dictionary->GetEntryCount(), 2u);
+    EXPECT_EQ(tts->state->user_dictionary.GetEntryCount(), 1u);
+    // A second engine shares the loaded main dictionary and does not look for its name again.
+    ASSERT_TRUE(plat::DeleteRegistryKey(plat::ERegistryRoot::LOCAL_MACHINE, MACHINE_KEY));
+    TtsHandle* second = Start();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->state->main_dictionary->GetEntryCount(), 2u);
+    EXPECT_EQ(ShutDownTtsEngine(second), TTS_OK);
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+    EXPECT_FALSE(std::filesystem::exists(folder / "speechdic.log"));
+
+    // No SPEECH_US.DIC here: the engine does not start without its main dictionary.
+    tts = nullptr;
+    EXPECT_EQ(StartTtsEngine(&tts, -1, 0, m_queue.GetCallback(), nullptr), 11);
+    EXPECT_EQ(tts, nullptr);
+    std::ifstream log(folder / "speechdic.log");
+    std::string line;
+    std::getline(log, line);
+    EXPECT_NE(line.find(" : Dictionary key MainDict not found; using default name"), std::string::npos)
+        << line;
+
+    plat::DeleteRegistryKey(plat::ERegistryRoot::CURRENT_USER, USER_KEY);
+    SetTtsDictionaryPaths(MainDictionary(), "USER_US.DIC");
+    std::filesystem::current_path(old_directory);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(TtsEngine, VolumeMovesInTableSteps) {

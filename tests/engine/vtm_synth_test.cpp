@@ -137,6 +137,34 @@ TEST(VtmSynth, RandomFramesWithinTheLimitsStayInRange) {
     }
 }
 
+// Any words at all, in frames and speaker definitions alike, are synthesised without overflow (the
+// sanitizer build checks every product), and a reset afterwards leaves nothing of them behind.
+TEST(VtmSynth, AnyWordsAreSafeAndAResetForgetsThem) {
+    VowelFrame vowel(700, 1220, 2600);
+    VtmState fresh = MakeSynth();
+    const std::vector<int16_t> expected = Synthesize(&fresh, vowel.words, 20);
+
+    std::mt19937 random(4711);
+    VtmState state = MakeSynth();
+    for (int round = 0; round < 300; ++round) {
+        uint16_t speaker[VTM_SPEAKER_WORDS];
+        for (uint16_t& word : speaker)
+            word = Pick(random, 0, 0xFFFF);
+        vtm_set_speaker(&state, speaker);
+        for (int i = 0; i < 10; ++i) {
+            uint16_t frame[VTM_FRAME_WORDS];
+            for (uint16_t& word : frame)
+                word = Pick(random, 0, 0xFFFF);
+            ASSERT_EQ(vtm_synthesize_frame(&state, frame), 71);
+        }
+    }
+    vtm_reset_state(&state);
+    uint16_t speaker[VTM_SPEAKER_WORDS];
+    vtm_default_speaker(speaker);
+    vtm_set_speaker(&state, speaker);
+    EXPECT_EQ(Synthesize(&state, vowel.words, 20), expected);
+}
+
 // Overdriven low-frequency voicing: a wrapped sample would jump across the whole range between
 // neighbours, where a saturated one stays at the limit.
 TEST(VtmSynth, OverdrivenVoicingSaturatesInsteadOfWrapping) {

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "platform/app.h"
 #include "platform/sync.h"
@@ -29,6 +32,52 @@ TEST(MainThread, WorkFromAWorkerRunsOnTheMainThreadWhileTheWorkerWaits) {
     bool ran_directly = false;
     plat::RunOnMainThread([&] { ran_directly = true; });
     EXPECT_TRUE(ran_directly);
+}
+
+// Sets or removes one environment variable for the life of the object, then puts the old value back.
+class CScopedEnv {
+public:
+    CScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~CScopedEnv() {
+        if (m_old) {
+            setenv(m_name, m_old->c_str(), 1);
+        } else {
+            unsetenv(m_name);
+        }
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(MainThread, ADisplayIsNeededUnlessAToolkitPlatformIsNamed) {
+    struct SCase {
+        const char* platform;
+        const char* display;
+        const char* wayland;
+        bool has_display;
+    };
+    const SCase cases[] = {
+        {nullptr, nullptr, nullptr, false},    {"", "", "", false},
+        {nullptr, ":0", nullptr, true},        {nullptr, nullptr, "wayland-0", true},
+        {"offscreen", nullptr, nullptr, true},
+    };
+    for (const SCase& c : cases) {
+        CScopedEnv platform("QT_QPA_PLATFORM", c.platform);
+        CScopedEnv display("DISPLAY", c.display);
+        CScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
+        std::string message;
+        EXPECT_EQ(plat::HasDisplay(&message), c.has_display) << (c.display ? c.display : "no DISPLAY");
+        EXPECT_EQ(message.empty(), c.has_display) << message;
+    }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ int RunCode(int code, int bExecute = 1) {
 }
 
 TEST_F(FunctionTest, UnbuiltOperationsBeepAndNoOperationCodesStayQuiet) {
-    for (const int code : {58, 10, 149, 140}) {
+    for (const int code : {2, 10, 149, 140}) {
         plat::ClearSoundLog();
         EXPECT_TRUE(bIsUnbuiltFunction(code));
         RunCode(code);
@@ -88,11 +88,14 @@ TEST_F(FunctionTest, EditStepSurvivesOnlyStateKeepingCodes) {
 }
 
 TEST_F(FunctionTest, UndoIsTheOnlyCodeThatOpensNoUndoStep) {
-    const int before = workspace.m_undoShifts;
+    crntedit->InsertText("a");
     RunCode(130);
+    crntedit->InsertText("b");
     RunCode(239);
-    EXPECT_EQ(workspace.m_undoShifts, before + 1);
+    EXPECT_EQ(Shown(), "a") << "the function between the two texts opened a step";
     EXPECT_EQ(prev_fn_code, 239);
+    RunCode(239);
+    EXPECT_EQ(Shown(), "");
 }
 
 TEST_F(FunctionTest, TheSystemLockRefusesListedToolsOnTheToolboxOnly) {

@@ -1,5 +1,7 @@
-// The sequence engine's key reader and DELETE-LAST-SELECTION.
+// The sequence engine's key reader, DELETE-LAST-SELECTION and what happens when a word ends.
 #include "runtime/keyfunc.h"
+
+#include <string>
 
 #include "runtime/keyqueue.h"
 #include "screen/keytable.h"
@@ -17,6 +19,7 @@ protected:
         last_seq_result = 0;
         output_kind = 0;
         table_key_pending = 0;
+        if (tutor_word) FreeBuffer(&tutor_word);
         COutputTest::TearDown();
     }
 };
@@ -69,6 +72,28 @@ TEST_F(KeyFuncTest, DeleteLastSelectionOtherwiseDeletesOneCharacter) {
     Play("abc");
     DeleteLastSelection();
     EXPECT_EQ(Shown(), "ab");
+}
+
+TEST_F(KeyFuncTest, AnEndedWordWaitsInLowerCaseForTheIconTutorWhileItIsOn) {
+    status.SpCom.SetClamped(0);  // words end outside icon-sequence mode
+    status.IconTutor.SetClamped(1);
+    Play("Big Dog ");
+    ASSERT_NE(tutor_word, nullptr);
+    EXPECT_STREQ(tutor_word, "dog");
+
+    // Speaking the word appends a blank to what is spoken, not to the tutor's word.
+    status.SpeechOn.SetClamped(1);
+    status.SpeakSpell.SetClamped(2);
+    Play("Cat ");
+    EXPECT_STREQ(tutor_word, "cat");
+    std::string spoken = spoken_text;
+    for (const std::string& utterance : spoken_utterances)
+        spoken += utterance;
+    EXPECT_NE(spoken.find("cat "), std::string::npos) << spoken;
+
+    status.IconTutor.SetClamped(0);
+    Play("Emu ");
+    EXPECT_STREQ(tutor_word, "cat");
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 #include "runtime/sysmsg.h"
 #include "runtime/timers.h"
 #include "runtime/typedchar.h"
+#include "screen/Editor.h"
 #include "standins/datalog.h"
-#include "standins/editor.h"
 #include "standins/speech.h"
 #include "standins/vocabreview.h"
 

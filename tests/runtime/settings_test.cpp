@@ -1,7 +1,6 @@
 // User-area settings: the file form, reading with clamping and defaults, and saves that fail.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -452,7 +451,6 @@ TEST_F(SettingsTest, FailedSaveKeepsTheOldFileAndIsReported) {
 }
 
 TEST_F(SettingsTest, SaveIntoReadOnlyFolderKeepsTheOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     ASSERT_EQ(1, status.Write("VOC\\SETTINGS.X", 0));
     const std::string before = testsupport::ReadDataFile("VOC\\SETTINGS.1");
     const std::string folder = testsupport::GetDataFolder() + "/VOC";

@@ -7,7 +7,7 @@
 
 #include "runtime/Settings.h"
 #include "runtime/typedchar.h"
-#include "standins/editor.h"
+#include "screen/Editor.h"
 #include "standins/speech.h"
 
 namespace {
@@ -66,8 +66,8 @@ TEST_F(TimeTextTest, SpeakingNeedsSpeechAndInsertingGoesToTheEditor) {
     SpeakTimeOrDate(TIME_TEXT_SPOKEN_DATE);
     EXPECT_EQ(spoken_utterances.size(), 1u);
     InsertTimeOrDate(TIME_TEXT_INSERT_TIME);
-    EXPECT_NE(std::string(workspace.GetText()).find(':'), std::string::npos);
-    EXPECT_EQ(workspace.GetText()[workspace.iTextLen() - 1], ' ');
+    EXPECT_NE(std::string(workspace->GetText()).find(':'), std::string::npos);
+    EXPECT_EQ(workspace->GetText()[workspace->iTextLen() - 1], ' ');
 }
 
 }  // namespace

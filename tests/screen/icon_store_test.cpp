@@ -9,6 +9,7 @@
 #include "screen/icon.h"
 #include "screen/icon_pack.h"
 #include "tests/support/testsupport.h"
+#include "tests/vocab/fuzz_campaign.h"
 
 namespace {
 
@@ -213,9 +214,9 @@ TEST(IconDecode, WrongMagicOrShortHeaderFails) {
 
 // Mutated and truncated records are refused or decoded within bounds, never read or written outside them.
 TEST(IconDecode, FuzzedRecordsStayInBounds) {
-    std::mt19937 random(1234);
+    std::mt19937 random(fuzz::Seed(1234));
     const std::string valid = Encode(MakePicture(74, 62, 99, 4));
-    for (int round = 0; round < 20000; ++round) {
+    for (int round = 0, rounds = fuzz::Rounds(20000); round < rounds; ++round) {
         std::string record = valid;
         const int changes = 1 + static_cast<int>(random() % 8);
         for (int i = 0; i < changes; ++i)
@@ -391,8 +392,8 @@ TEST_F(IconStoreTest, FuzzedLibrariesNeverCrash) {
     WriteLibrary(ICON_SET_MAIN, ICON_SIZE_S, entries);
     const std::string index = testsupport::ReadDataFile("ICONS\\ICONSS.tbl");
     const std::string data = testsupport::ReadDataFile("ICONS\\ICONSS.hoc");
-    std::mt19937 random(77);
-    for (int round = 0; round < 300; ++round) {
+    std::mt19937 random(fuzz::Seed(77));
+    for (int round = 0, rounds = fuzz::Rounds(300); round < rounds; ++round) {
         std::string bad_index = index;
         std::string bad_data = data;
         std::string& target = round % 2 ? bad_index : bad_data;

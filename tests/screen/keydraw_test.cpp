@@ -238,8 +238,8 @@ void FirstHandler(int, int) {}
 void SecondHandler(int, int) {}
 
 TEST_F(KeyDrawTest, DimmingAMenuItemGreysBothCellsOfATwoButtonItem) {
-    const MenuItem items[] = {{FirstHandler, 1, 0x00, 0, 0, 0, 0, 0},
-                              {SecondHandler, 2, 0x12, 0, 0, 0, 0, 0}};
+    const MenuItem items[] = {{FirstHandler, -1, 1, 0x00, 0, 0, 0, 0, 0, 0, 0},
+                              {SecondHandler, -1, 2, 0x12, 0, 0, 0, 0, 0, 0, 0}};
     const MenuHeader header{1, items};
     menutab = &header;
     menuitems = 2;
@@ -250,8 +250,10 @@ TEST_F(KeyDrawTest, DimmingAMenuItemGreysBothCellsOfATwoButtonItem) {
     int x = 0, y = 0;
     GetCellPosition(0x12, 0, &x, &y);
     EXPECT_GT(CountPixels(x + 10, y + 20, 60, 40, 0x3F3F3F), 1000);
+    GetCellPosition(0x14, 0, &x, &y);
+    EXPECT_GT(CountPixels(x + 10, y + 20, 60, 40, 0x3F3F3F), 1000) << "the right-hand button";
     GetCellPosition(0x13, 0, &x, &y);
-    EXPECT_GT(CountPixels(x + 10, y + 20, 60, 40, 0x3F3F3F), 1000);
+    EXPECT_EQ(CountPixels(x, y, 88, 91, 0x3F3F3F), 0) << "the value box between the buttons";
     GetCellPosition(0x00, 0, &x, &y);
     EXPECT_EQ(CountPixels(x, y, 88, 91, 0x3F3F3F), 0);
 }

@@ -3,16 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "platform/beep.h"
 #include "platform/menubar.h"
 #include "platform/msgpump.h"
 #include "platform/window_input.h"
 #include "runtime/buffer.h"
 #include "runtime/function.h"
+#include "runtime/hid.h"
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
 #include "runtime/timers.h"
-#include "standins/editor.h"
+#include "screen/Editor.h"
 #include "standins/pctools.h"
 #include "tests/support/testsupport.h"
 
@@ -20,9 +23,25 @@ namespace testsupport {
 namespace {
 
 std::vector<int> executed_functions;
+std::deque<std::function<void()>> waiting_actions;
 
 void RecordFunction(int code) {
     executed_functions.push_back(code);
+}
+
+unsigned GetActionMessage() {
+    static const unsigned message = plat::RegisterWindowMessage("zeph-test-script-action");
+    return message;
+}
+
+// The device's window procedure, which also runs the script's actions.
+intptr_t ScriptWndProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
+    if (message != GetActionMessage()) return MainWndProc(message, wParam, lParam);
+    if (waiting_actions.empty()) return 0;
+    const std::function<void()> action = std::move(waiting_actions.front());
+    waiting_actions.pop_front();
+    action();
+    return 0;
 }
 
 }  // namespace
@@ -35,6 +54,7 @@ CDeviceScript::CDeviceScript() {
     ResetDeviceLoopState();
     ClearLogs();
     SetReturnWhenIdle(true);
+    waiting_actions.clear();
     if (!InitInstance(1)) {
         ADD_FAILURE() << "the device window could not be created";
         m_finished = true;
@@ -49,6 +69,7 @@ CDeviceScript::~CDeviceScript() {
         FinalShutdown();
     }
     SetReturnWhenIdle(false);
+    waiting_actions.clear();
     plat::ResetMessagePump();
     ResetTimers();
     ResetDeviceLoopState();
@@ -87,6 +108,12 @@ void CDeviceScript::Tick() {
     TimerTick();
 }
 
+void CDeviceScript::WhenWaiting(std::function<void()> action) {
+    plat::SetWindowProc(ScriptWndProc);
+    waiting_actions.push_back(std::move(action));
+    plat::PostWindowMessage(GetActionMessage());
+}
+
 int CDeviceScript::RunUntilIdle() {
     int keys = 0;
     while (!bIsDeviceQuitting() && RunDeviceCycle())
@@ -109,7 +136,7 @@ bool CDeviceScript::bHasQuit() const {
 }
 
 std::string CDeviceScript::GetPlayedText() const {
-    return workspace.m_inserted;
+    return workspace ? std::string(workspace->GetText(), size_t(workspace->iTextLen())) : std::string();
 }
 
 std::vector<int> CDeviceScript::GetExecutedFunctions() const {
@@ -129,7 +156,10 @@ int CDeviceScript::CountBeeps() const {
 
 void CDeviceScript::ClearLogs() {
     SetFunctionObserver(RecordFunction);
-    workspace.m_inserted.clear();
+    if (workspace) {
+        workspace->ClearText();
+        workspace->ClearUndoBuffers();
+    }
     executed_functions.clear();
     ClearMenuCommandLog();
     plat::ClearSoundLog();

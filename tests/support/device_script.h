@@ -12,6 +12,7 @@
 // The timer thread is not started: touches are timed with Tick(), which runs one timer tick (50 ms).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,10 @@ public:
     bool ChooseMenu(int command_id);
     // Runs one timer tick (50 ms of timer time).
     void Tick();
+    // Runs action from the message pump at the device's next wait for input, for input into a modal screen
+    // (a device menu, a message box) that is not up yet: a click is hit-tested against the screen shown
+    // then. Input for a screen opened by a menu handler is given from inside that handler.
+    void WhenWaiting(std::function<void()> action);
 
     // Runs device cycles until no input is left; returns the number of keys played.
     int RunUntilIdle();
@@ -43,12 +48,13 @@ public:
     int Exit();
     bool bHasQuit() const;
 
-    // The text that reached the message window, the function codes dispatched, the menu commands handed on.
+    // The text of the message window, the function codes dispatched, the menu commands handed on.
     std::string GetPlayedText() const;
     std::vector<int> GetExecutedFunctions() const;
     std::vector<int> GetMenuCommands() const;
     // Error beeps (and other message beeps) asked for.
     int CountBeeps() const;
+    // Empties the logs and the message window.
     void ClearLogs();
 
 private:

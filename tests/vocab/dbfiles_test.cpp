@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
+#include "tests/vocab/fuzz_campaign.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/dbfiles.h"
 
@@ -227,9 +228,9 @@ TEST_F(DbFilesTest, ACorruptImageSavesOnlyTheSettings) {
 // Random damage to a sound file: every result is refused or loads into a sound image.
 TEST_F(DbFilesTest, MutatedAreaFilesNeverBreakTheImage) {
     const std::string sound = SoundAreaFile();
-    std::mt19937 rng(99);
+    std::mt19937 rng(fuzz::Seed(99));
     int loaded = 0;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0, rounds = fuzz::Rounds(20000); i < rounds; ++i) {
         std::string file = sound;
         int edits = 1 + static_cast<int>(rng() % 4);
         for (int e = 0; e < edits; ++e) {

@@ -213,7 +213,9 @@ TEST_F(KeyTableTest, DamagedKeysFilesLoadIntoASoundTable) {
             ASSERT_LE(int(key.Icon), 143);
         }
         for (int icon = 0; icon < 144; ++icon) {
-            if (key_index_map[icon] != NO_ICON_LOCATION) ASSERT_EQ(key_table[key_index_map[icon]].Icon, icon);
+            if (key_index_map[icon] != NO_ICON_LOCATION) {
+                ASSERT_EQ(key_table[key_index_map[icon]].Icon, icon);
+            }
         }
     }
 }

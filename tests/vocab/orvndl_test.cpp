@@ -9,6 +9,7 @@
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
 #include "runtime/main.h"
+#include "runtime/msgtext.h"
 #include "screen/keytable.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/iconpred.h"
@@ -112,6 +113,40 @@ TEST_F(SequenceEngineTest, AThemeGoesInFrontOfEveryNewSequence) {
     EXPECT_EQ(Press(4).state, SEQ_NO_MATCH);
 }
 
+// The theme functions name their icons in parameter bytes, each the icon code plus 64.
+TEST_F(SequenceEngineTest, IconThemeFunctionsTakeTheirIconsFromTheParameterBytes) {
+    fn_par[0] = char(64 + 1);
+    fn_par[1] = char(64 + 2);
+    EXPECT_EQ(SetIconTheme(2), 0);
+    EXPECT_EQ(Sequence(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Press(3).message, "one two three");
+    EXPECT_EQ(SetIconTheme(1), 0);
+    EXPECT_EQ(Press(5).message, "one five");
+
+    struct SCase {
+        const char* what;
+        int count;
+        int first;
+        int second;
+    };
+    const SCase refused[] = {
+        {"below the icon codes", 1, 63, 0},
+        {"past the core icons", 2, 65, 64 + 144},
+        {"no icons", 0, 65, 65},
+        {"three icons", 3, 65, 65},
+    };
+    for (const SCase& c : refused) {
+        plat::ClearSoundLog();
+        fn_par[0] = char(c.first);
+        fn_par[1] = char(c.second);
+        EXPECT_EQ(SetIconTheme(c.count), 0) << c.what;
+        EXPECT_EQ(plat::GetSoundLog().size(), 1u) << c.what;
+        EXPECT_EQ(status.Theme, 1) << c.what;
+        EXPECT_EQ(status.ThemeIcon1, 1) << c.what;
+    }
+    fn_par[0] = fn_par[1] = 0;
+}
+
 TEST_F(SequenceEngineTest, SetThemeHereTakesTheSequenceButNotTheIconThatChoseAMessage) {
     log_tag = "???";
     Press(1);
@@ -199,6 +234,20 @@ TEST_F(SequenceEngineTest, PredictionMarksTheKeysThatCanContinue) {
     Press(3);  // complete: the next icon starts afresh, so the first level shows again
     EXPECT_EQ(pred_keys[KeyOf(1)], PRED_CONTINUES);
     EXPECT_EQ(pred_keys[KeyOf(3)], 0);
+}
+
+// A key that completes a sequence takes the record's colour, transparent flag included; a key that only
+// continues keeps its own.
+TEST_F(SequenceEngineTest, CompletingKeysTakeTheRecordsColour) {
+    const char key[] = {1, 6};
+    ASSERT_EQ(StoreDbRecord(ORV_AREA, key, 2, "one six", 7, nullptr, nullptr, 0, int(0x80336699u), nullptr,
+                            nullptr, 0),
+              DB_OK);
+    key_table[KeyOf(2)].Color.SetClamped(0x00FF00);
+    key_table[KeyOf(2)].Transparent.SetClamped(0);
+    Press(1);
+    EXPECT_EQ(drawn_keys[1][6].colour, 0x80336699u);
+    EXPECT_EQ(drawn_keys[1][2].colour, 0x00FF00u) << "continues too: the stored colour is not used";
 }
 
 TEST_F(SequenceEngineTest, CategoryRecordsGiveMidSequenceKeysTheirOwnLabel) {

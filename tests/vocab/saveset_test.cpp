@@ -7,14 +7,16 @@
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/io.h"
+#include "screen/keytable.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/dbfiles.h"
 #include "vocab/saveset.h"
 
 namespace {
 
-const char* const SET_FILES[] = {"VOC\\ORVANDEL.1", "VOC\\SPELL.1", "VOC\\PAGE.1", "VOC\\ACT.1",
-                                 "VOC\\PRONDICT",   "VOC\\IR",      "VOC\\AREA.1", "VOC\\SETTINGS.1"};
+const char* const SET_FILES[] = {"VOC\\ORVANDEL.1", "VOC\\SPELL.1",    "VOC\\PAGE.1",
+                                 "VOC\\ACT.1",      "VOC\\PRONDICT",   "VOC\\IR",
+                                 "VOC\\AREA.1",     "VOC\\SETTINGS.1", "VOC\\KEYS.1"};
 const char* const LEFTOVERS[] = {"VOC\\SAVESET.JNL", "VOC\\SAVESET.NEW"};
 
 using FileSet = std::map<std::string, std::string>;
@@ -73,12 +75,14 @@ protected:
         ASSERT_EQ(Store(ACT_AREA, "\x48\x01\x00", "new activity"), DB_OK);
         ASSERT_EQ(Store(IR_AREA, "\x02", "ir"), DB_OK);
         std::snprintf(area_name, sizeof area_name, "New");
+        key_table[0x11].IconName.SetText("changed");
         status.Volume.SetClamped(status.Volume == 3 ? 4 : 3);
     }
 
     void TearDown() override {
         plat::DeleteFile("VOC\\REPORTING.OFF");
         InitReporting();
+        ResetKeyTable();
         VocabTest::TearDown();
     }
 
@@ -108,6 +112,7 @@ TEST_F(SaveSetTest, AKillAtAnyStepLeavesTheOldOrTheNewSet) {
             EXPECT_EQ(MakeAreaFileBytes(ORV_AREA), newOrv);
             EXPECT_EQ(FetchMessage(IR_AREA, "\x02"), "ir");
             EXPECT_STREQ(area_name, "New");
+            EXPECT_STREQ(key_table[0x11].IconName, "changed");
             loadChecked = true;
         } else {
             ASSERT_TRUE(RecoverInterruptedSave());  // the next start

@@ -32,6 +32,7 @@ struct SSource {
     std::string name;
     int line_number = 0;
     std::map<std::string, int> icon_of_picture;
+    std::map<int, std::string> label_of_icon;
     bool failed = false;
 
     void Fail(const std::string& reason) {
@@ -76,8 +77,8 @@ void ReadKey(SSource& source, std::istringstream& fields) {
     key.IconFile.SetText(picture.c_str());
     key.IconName.SetText(label.c_str());
     key.Color.SetClamped(colour_ref);
-    key.Transparent.SetClamped(0);
     source.icon_of_picture[picture] = key.Icon;
+    source.label_of_icon[key.Icon] = label;
 }
 
 void ReadSequence(SSource& source, const std::string& rest) {
@@ -94,8 +95,12 @@ void ReadSequence(SSource& source, const std::string& rest) {
     if (sequence.empty() || sequence.size() > size_t(DB_MAX_ICONS)) return source.Fail("1 to 5 keys");
     if (text.empty() || text.size() >= size_t(DB_MAX_MESSAGE)) return source.Fail("text missing or too long");
     text += ' ';  // messages follow one another as words
+    // Next-icon prediction labels a key that completes a sequence with the record's label, else with its
+    // message: a one-key word keeps its key's own label, a longer sequence shows what it will say.
+    const char* label = nullptr;
+    if (sequence.size() == 1) label = source.label_of_icon[uint8_t(sequence[0])].c_str();
     const int stored = StoreDbRecord(ORV_AREA, sequence.data(), int(sequence.size()), text.data(),
-                                     int(text.size()), nullptr, nullptr, 0, DB_NO_COLOR, nullptr, nullptr, 0);
+                                     int(text.size()), nullptr, label, 0, DB_NO_COLOR, nullptr, nullptr, 0);
     if (stored != DB_OK) source.Fail("sequence given twice");
 }
 

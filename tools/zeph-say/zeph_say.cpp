@@ -4,9 +4,10 @@
 //   zeph-say --phonemes [WORD...]
 // Without TEXT it reads standard input, one utterance per line. -o writes the sound into FILE.wav as fast
 // as the engine runs; --bench prints how many seconds of audio the engine made per second of CPU time.
-// The main dictionary is SPEECH_US.DIC of the working directory or of the build's share/zeph.
-// --phonemes speaks nothing: for each argument (or input line) it prints one line of the phoneme names
-// that the letter-to-sound stage gives.
+// The engine uses the main dictionary SPEECH_US.DIC of the working directory or of the build's
+// share/zeph, and USER_US.DIC of the working directory when there is one. --phonemes speaks nothing: for
+// each argument (or input line) it prints one line of the phoneme names that the letter-to-sound stage
+// gives.
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -36,7 +37,8 @@ void PrintUsage() {
 
 bool ParseOptions(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "-o") == 0) {
+            if (i + 1 == argc) return false;  // no file name
             options->wav_path = argv[++i];
         } else if (std::strcmp(argv[i], "--bench") == 0) {
             options->bench = true;
@@ -66,8 +68,8 @@ std::vector<std::string> Utterances(const Options& options) {
     return utterances;
 }
 
-// SPEECH_US.DIC of the working directory, else the one of the build's share/zeph.
-std::filesystem::path MainDictionaryPath() {
+// The main dictionary of the working directory, else the one of the build's share/zeph.
+std::filesystem::path MainDictionaryFile() {
     std::filesystem::path main_path = "SPEECH_US.DIC";
     if (!std::filesystem::exists(main_path))
         main_path =
@@ -76,7 +78,7 @@ std::filesystem::path MainDictionaryPath() {
 }
 
 int PrintPhonemes(const Options& options) {
-    std::filesystem::path main_path = MainDictionaryPath();
+    const std::filesystem::path main_path = MainDictionaryFile();
     TtsDictionary main_dictionary, user_dictionary;
     if (ls_load_dictionary(&main_dictionary, main_path.string(), true, nullptr) != 0 ||
         ls_load_dictionary(&user_dictionary, "USER_US.DIC", false, nullptr) != 0) {
@@ -110,11 +112,11 @@ int main(int argc, char** argv) {
     } else if (options.bench) {
         plat::SelectAudioBackend("null:fast");
     }
+    SetTtsDictionaryPaths(MainDictionaryFile().string(), "USER_US.DIC");
     std::atomic<bool> open_failed{false};
     auto on_notification = [&open_failed](uint32_t type, int64_t, void*, uint32_t message_id) {
         if (message_id == TTS_MSG_ERROR && type == TTS_AUDIO_OPEN_ERROR) open_failed = true;
     };
-    SetTtsDictionaryPaths(MainDictionaryPath().string(), "USER_US.DIC");
     TtsHandle* tts = nullptr;
     int result = StartTtsEngine(&tts, -1, TTS_FLAG_REPORT_OPEN_ERRORS, on_notification, nullptr);
     if (result != TTS_OK) {

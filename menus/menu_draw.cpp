@@ -1,0 +1,276 @@
+// Drawing of device menus: item faces, titles and button texts, value boxes, the title bar and the status
+// keys.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "menus/private/menucell.h"
+#include "menus/txt.h"
+#include "runtime/apptools.h"
+#include "runtime/io.h"
+#include "runtime/io_screen.h"
+#include "runtime/keyqueue.h"
+#include "screen/Editor.h"
+#include "screen/display.h"
+#include "screen/fonts.h"
+#include "screen/keydraw.h"
+#include "screen/keygrid.h"
+#include "screen/keytable.h"
+#include "standins/devmenus.h"
+#include "standins/page.h"
+#include "vocab/iconpred.h"
+
+namespace {
+
+constexpr plat::COLORREF BLACK = 0x000000;
+constexpr plat::COLORREF WHITE = 0xFFFFFF;
+constexpr plat::COLORREF HIGHLIGHT_TEXT = 0xFF3300;
+constexpr uint32_t FILL_FLAG = 0x80000000u;
+constexpr int TITLE_FONT = 2;
+constexpr int BUTTON_FONT = 2;
+constexpr int LARGE_KEY_FONT = 6;
+constexpr int PROMPT_FONT = 5;
+constexpr int VALUE_FONT = 2;
+constexpr int TITLE_WIDTH_PX = 263;
+constexpr int SMALL_FONT_WIDTH_PX = 8;
+constexpr int SMALL_FONT_HEIGHT_PX = 12;
+constexpr uint32_t CENTRED_LINES = plat::DT_CENTER | plat::DT_WORDBREAK | plat::DT_VCENTER;
+constexpr uint32_t CENTRED_LINE = plat::DT_CENTER | plat::DT_SINGLELINE | plat::DT_VCENTER;
+
+// The face bitmap slot of each menu key type; -1 for types menus do not use. The button shapes (0, 8, 9,
+// 11) lie at the key type's inset in the cell, the key shapes (1, 5, 7) at the cell's corner.
+int GetFaceSlot(int keytype) {
+    switch (keytype) {
+        case 0:
+        case 9:
+            return 10;
+        case 8:
+            return 11;
+        case 11:
+            return 13;
+        case 1:
+            return 0;
+        case 5:
+            return 4;
+        case 7:
+            return 2;
+        default:
+            return -1;
+    }
+}
+
+bool bIsButtonShape(int keytype) {
+    return keytype == 0 || keytype == 8 || keytype == 9 || keytype == 11;
+}
+
+plat::RECT GetFaceRect(int x, int y, int keytype) {
+    const SRect16& face = screen_layout[keytype].face;
+    return plat::RECT{x + face.x, y + face.y, x + face.x + face.width, y + face.y + face.height};
+}
+
+// The face is laid over what is under it: the grey around the bitmap's rounded box is transparent.
+void DrawItemFace(int x, int y, int keytype) {
+    const int slot = GetFaceSlot(keytype);
+    if (!ZEPH_ASSERT(slot >= 0)) return;
+    const plat::CSurface& bitmap = vm_bitmaps[slot];
+    const int left = bIsButtonShape(keytype) ? x + screen_layout[keytype].face.x : x;
+    const int top = bIsButtonShape(keytype) ? y + screen_layout[keytype].face.y : y;
+    DrawTransparentBitmap(nullptr, left, top, bitmap.GetWidth(), bitmap.GetHeight(), bitmap, 0, 0,
+                          bitmap.GetWidth(), bitmap.GetHeight(), KEY_AREA_GREY);
+}
+
+// The box a button text fills: the inside of a button's outline, or the picture area of a key shape.
+plat::RECT GetTextBoxRect(int x, int y, int keytype) {
+    if (keytype == 1 || keytype == 5 || keytype == 7 || (keytype >= 2 && keytype <= 4)) {
+        int width = 0, height = 0;
+        GetIconPixelSize(keytype, &width, &height);
+        const SKeyGeometry& geometry = screen_layout[keytype];
+        return plat::RECT{x + geometry.picture_x, y + geometry.picture_y[0], x + geometry.picture_x + width,
+                          y + geometry.picture_y[0] + height};
+    }
+    plat::RECT rect = GetFaceRect(x, y, keytype);
+    rect.left += 2, rect.top += 2, rect.right -= 2, rect.bottom -= 2;
+    return rect;
+}
+
+bool bIsArrowChar(uint8_t c) {
+    return c == 0x18 || c == 0x19 || (c >= 0x8E && c <= 0x90);
+}
+
+// One arrow alone (0x18 or 0x19), or a 0x8E..0x90 arrow followed by exactly one more character.
+bool bIsSingleArrow(const char* text) {
+    const uint8_t first = static_cast<uint8_t>(text[0]);
+    const size_t length = std::strlen(text);
+    if (first == 0x18 || first == 0x19) return length == 1;
+    return length == 2;
+}
+
+void DrawArrowText(const plat::RECT& rect, const char* text, int keytype, plat::COLORREF fg,
+                   plat::COLORREF bg, plat::CDeviceContext* hdc) {
+    const bool large = bIsSingleArrow(text) || (keytype >= 2 && keytype <= 4);
+    const int size = large ? 1 : 0;
+    const int cell_width = large ? 15 : 8, cell_height = large ? 25 : 12;
+    const int length = static_cast<int>(std::strlen(text));
+    const int x = rect.left + (rect.right - rect.left - length * cell_width) / 2;
+    const int y = rect.top + (rect.bottom - rect.top - cell_height) / 2;
+    DrawDeviceText(x, y, fg, bg, size, text, plat::SRCCOPY, hdc);
+}
+
+void DrawItemNumber(int x, int y, int keytype, int number, plat::COLORREF bg) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", number);
+    const plat::RECT face = GetFaceRect(x, y, keytype);
+    DrawSmallTextAt(face.left + 4, face.top + 3, BLACK, bg, text, 0, 0);
+}
+
+void DrawItemTitle(int x, int y, int label) {
+    if (!ZEPH_ASSERT(label < MAX_PROMPTS)) return;
+    const std::string title = std::string(" ") + TXT[label] + " ";
+    const plat::RECT rect{x, y - 1, x + TITLE_WIDTH_PX, y - 1 + GetFontHeight(TITLE_FONT) + 2};
+    DrawTextInRect(KEY_AREA_GREY, BLACK, TITLE_FONT, title.c_str(), &rect, CENTRED_LINE, -1);
+}
+
+void MarkItemKeys(const MenuItem& item) {
+    if (item.key < KEY_TABLE_SIZE) pred_keys[item.key] = MENU_KEY_MARK;
+    if (item.buttons == 2 && item.key + 2 < KEY_TABLE_SIZE) pred_keys[item.key + 2] = MENU_KEY_MARK;
+}
+
+}  // namespace
+
+void RedrawMenu(int bClear) {
+    ReleaseKeyImage();
+    SaveScanHighlight();
+    if (bClear) FillScreenRect(0, 139, 799, 599, KEY_AREA_GREY);
+    std::memset(pred_keys, 0, KEY_TABLE_SIZE);
+    for (int index = 0; menutab && menutab->menu_ptr && index < menuitems; ++index) {
+        const MenuItem& item = menutab->menu_ptr[index];
+        MarkItemKeys(item);
+        DrawMenuItem(index);
+        if (item.opt_fn) item.opt_fn(MENU_DRAW, item.key);
+    }
+    RestoreScanHighlight();
+    GrayMainMenuCommands();
+}
+
+void RefreshMenuScreen() {
+    on_page = 0;
+    SaveScanHighlight();
+    RedrawMenu(1);
+    FlushKeyQueue();
+    ResumeScanning();
+    RestoreScanHighlight();
+}
+
+void DrawMenuItem(int index) {
+    if (!menutab || !menutab->menu_ptr || index < 0 || index >= menuitems) return;
+    const MenuItem& item = menutab->menu_ptr[index];
+    int x = 0, y = 0;
+    GetMenuItemCell(item, &x, &y);
+    if (!ZEPH_ASSERT(item.keytype < KEYTYPES && GetFaceSlot(item.keytype) >= 0)) return;
+    ZEPH_ASSERT(item.buttons == 1 || (item.buttons == 2 && item.keytype == SM_MENU_KEY));
+    const int buttons = item.buttons == 2 ? 2 : 1;
+    const uint32_t box_colour = item.colour ? (item.colour | FILL_FLAG) : WHITE;
+    for (int button = 0; button < buttons; ++button) {
+        const int button_x = x + button * MENU_RIGHT_BUTTON_OFFSET_PX;
+        DrawItemFace(button_x, y, item.keytype);
+        DrawTextBox(button_x, y, item.keytype, GetTextById(button ? item.label2 : item.label1), 1, box_colour,
+                    0);
+    }
+    if (item.label >= 0) DrawItemTitle(x, y, item.label);
+    if (item.number)
+        DrawItemNumber(x, y, item.keytype, item.number, item.colour ? item.colour & 0xFFFFFF : WHITE);
+}
+
+void RedrawItemByHandler(MenuHandler handler) {
+    for (int index = 0; menutab && menutab->menu_ptr && index < menuitems; ++index) {
+        if (menutab->menu_ptr[index].opt_fn != handler) continue;
+        DrawMenuItem(index);
+        return;
+    }
+}
+
+void DrawTextBox(int x, int y, int keytype, const char* text, int bClear, uint32_t colour, int bHighlight,
+                 plat::CDeviceContext* hdc) {
+    if (keytype < 0 || keytype >= KEYTYPES) return;
+    if (!text) text = "";
+    const plat::RECT rect = GetTextBoxRect(x, y, keytype);
+    const plat::COLORREF fill = (colour & FILL_FLAG) ? (colour & 0xFFFFFF) : WHITE;
+    const plat::COLORREF ink = bHighlight ? HIGHLIGHT_TEXT : GetContrastColor(fill);
+    const bool arrow = bIsArrowChar(static_cast<uint8_t>(text[0]));
+    if (!arrow || bClear) FillScreenRect(rect.left, rect.top, rect.right - 1, rect.bottom - 1, fill, hdc);
+    if (arrow) {
+        DrawArrowText(rect, text, keytype, ink, fill, hdc);
+        return;
+    }
+    std::string lines = text;
+    for (char& c : lines)
+        if (c == '|') c = '\n';
+    const int font = (keytype >= 2 && keytype <= 4) ? LARGE_KEY_FONT : BUTTON_FONT;
+    DrawTextInRect(fill, ink, font, lines.c_str(), &rect, CENTRED_LINES | plat::DT_TRANSPARENT_BACKGROUND, -1,
+                   hdc);
+}
+
+void DrawSmallTextAt(int x, int y, plat::COLORREF fg, plat::COLORREF bg, const char* text, int bClear,
+                     int margin, plat::CDeviceContext* hdc) {
+    if (!text) return;
+    if (bClear && margin) {
+        const int length = static_cast<int>(std::strlen(text));
+        FillScreenRect(x - margin, y, x + SMALL_FONT_WIDTH_PX * length + margin - 1,
+                       y + SMALL_FONT_HEIGHT_PX - 1, bg, hdc);
+    }
+    DrawDeviceText(x, y, fg, bg, 0, text, plat::SRCCOPY, hdc);
+}
+
+void DrawKeyValue(int key, const char* text) {
+    const int column = key & 0x0F, row = (key >> 4) & 0x0F;
+    const int left = column * 88 + 95, top = row * 91 + 179;
+    const int right = column * 88 + 177, bottom = row * 91 + 206;
+    FillScreenRect(left, top, right, bottom, MESSAGE_BOX_YELLOW);
+    const plat::RECT rect{left, top, right + 1, bottom + 1};
+    DrawTextInRect(MESSAGE_BOX_YELLOW, BLACK, VALUE_FONT, text ? text : "", &rect,
+                   CENTRED_LINE | plat::DT_TRANSPARENT_BACKGROUND, -1);
+}
+
+void DrawValueForHandler(MenuHandler handler, const char* text) {
+    for (int index = 0; menutab && menutab->menu_ptr && index < menuitems; ++index)
+        if (menutab->menu_ptr[index].opt_fn == handler) DrawKeyValue(menutab->menu_ptr[index].key, text);
+}
+
+void DrawKeyText(int key, int keytype, const char* text, int bClear, uint32_t colour, int bHighlight,
+                 plat::CDeviceContext* hdc) {
+    int x = 0, y = 0;
+    GetCellPosition(key, SM_MENU_KEY, &x, &y);
+    for (int index = 0; in_menu && menutab && menutab->menu_ptr && index < menuitems; ++index) {
+        const MenuItem& item = menutab->menu_ptr[index];
+        if (item.key != key || item.keytype != keytype || !item.y) continue;
+        x = item.x, y = item.y;
+        break;
+    }
+    DrawTextBox(x, y, keytype, text, bClear, colour, bHighlight, hdc);
+}
+
+void DrawMenuTitleBar() {
+    const char* prompt = GetPromptLine();
+    if (popup_shown || prompt[0] == '\0') return;
+    FillScreenRect(0, 0, 799, 68, KEY_AREA_GREY);
+    DrawKeyFrame(20, 5, 759, 58);
+    const plat::RECT rect{40, 9, 760, 60};
+    DrawTextInRect(KEY_AREA_GREY, BLACK, PROMPT_FONT, prompt, &rect,
+                   plat::DT_WORDBREAK | plat::DT_VCENTER | plat::DT_TRANSPARENT_BACKGROUND, -1);
+}
+
+void CStatusKeyMenu::DrawKeys() const {
+    FillScreenRect(m_iMenuItems == MAX_STATUS_KEYS ? 393 : 520, 73, 795, 134, KEY_AREA_GREY);
+    const plat::CSurface& face = vm_bitmaps[GetFaceSlot(SM_MENU_KEY)];
+    for (int i = 0; i < m_iMenuItems; ++i) {
+        const int x = 795 - (m_iMenuItems - i) * 88;
+        DrawTransparentBitmap(nullptr, x, 73, face.GetWidth(), face.GetHeight(), face, 0, 0, face.GetWidth(),
+                              face.GetHeight(), KEY_AREA_GREY);
+        const plat::RECT rect{x + 2, 75, x + face.GetWidth() - 8, 73 + face.GetHeight() - 8};
+        FillScreenRect(rect.left, rect.top, rect.right - 1, rect.bottom - 1, WHITE);
+        DrawTextInRect(WHITE, BLACK, BUTTON_FONT, GetTextById(m_pMenuTab[i].textId), &rect,
+                       CENTRED_LINES | plat::DT_TRANSPARENT_BACKGROUND, -1);
+    }
+}

@@ -1,0 +1,50 @@
+// The Save As dialog through Qt.
+#include "platform/filedialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include "platform/app.h"
+#include "platform/text.h"
+
+namespace plat {
+
+namespace {
+
+SaveFileHook save_file_hook;
+
+QString ToQString(const std::string& device_text) {
+    return QString::fromStdString(Cp1252ToUtf8(device_text));
+}
+
+QString MakeFilterText(const std::vector<SFileFilter>& filters) {
+    QStringList parts;
+    for (const SFileFilter& filter : filters)
+        parts << ToQString(filter.description) + " (" + QString::fromStdString(filter.pattern) + ")";
+    return parts.join(";;");
+}
+
+}  // namespace
+
+bool AskSaveFileName(const SSaveFileRequest& request, std::string* path) {
+    if (save_file_hook) return save_file_hook(request, path);
+    if (!HasPlatformApp() || IsHeadless()) return false;
+    const QString start = request.start_folder.empty()
+                              ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+                              : QString::fromStdString(request.start_folder);
+    QString chosen = QFileDialog::getSaveFileName(nullptr, ToQString(request.title), start,
+                                                  MakeFilterText(request.filters));
+    if (chosen.isEmpty()) return false;
+    if (QFileInfo(chosen).suffix().isEmpty() && !request.default_extension.empty())
+        chosen += "." + QString::fromStdString(request.default_extension);
+    *path = chosen.toStdString();
+    return true;
+}
+
+void SetSaveFileHook(SaveFileHook hook) {
+    save_file_hook = std::move(hook);
+}
+
+}  // namespace plat

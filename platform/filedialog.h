@@ -1,0 +1,37 @@
+// The PC's Save As dialog.
+//
+//     std::string path;
+//     if (plat::AskSaveFileName({"Save As", {{"BMP files", "*.bmp"}, {"All Files", "*.*"}}, "bmp", ""},
+//     &path))
+//         ... write the file at the host path ...
+//
+// Without a window system (QT_QPA_PLATFORM=offscreen) the dialog is not shown and the answer is "cancelled"
+// unless a hook is set (tests). Texts are device text (Windows-1252); paths are host paths. Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct SFileFilter {
+    std::string description;  // "BMP files": shown as "BMP files (*.bmp)"
+    std::string pattern;      // "*.bmp"
+};
+
+struct SSaveFileRequest {
+    std::string title;
+    std::vector<SFileFilter> filters;
+    std::string default_extension;  // added to a name given without one ("bmp")
+    std::string start_folder;       // host path; "" for the user's pictures folder
+};
+
+// true with the chosen host path in *path; false when cancelled.
+bool AskSaveFileName(const SSaveFileRequest& request, std::string* path);
+
+// When set, every Save As dialog is answered by the hook instead of being shown (tests). Pass {} to remove.
+using SaveFileHook = std::function<bool(const SSaveFileRequest& request, std::string* path)>;
+void SetSaveFileHook(SaveFileHook hook);
+
+}  // namespace plat

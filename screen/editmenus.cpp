@@ -1,0 +1,448 @@
+// EDIT MENU, FIND AND REPLACE MENU, NOTEBOOK MENU, the notebook list and DEBUGGING MENU.
+#include "screen/editmenus.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "menus/txt.h"
+#include "runtime/Settings.h"
+#include "runtime/function.h"
+#include "runtime/io.h"
+#include "runtime/main.h"
+#include "runtime/msgtext.h"
+#include "runtime/sysmsg.h"
+#include "screen/Editor.h"
+#include "screen/editcmds.h"
+#include "screen/notebook.h"
+#include "standins/textentry.h"
+
+uint16_t random_keys_seed = 0;
+int random_keys_limit = 0;
+int show_hidden_pages = 0;
+
+namespace {
+
+constexpr int BUTTON = 9;
+constexpr int WIDE_CELL = 8;
+
+// ---- EDIT MENU ----
+
+int chosen_code = 0;
+
+void OnEditAction(int action, int key) {
+    if (action != MENU_SELECT) return;
+    static constexpr int CODES[] = {152, 153, 154, 239, 156};
+    const int column = key & 0x0F;
+    if (column < int(std::size(CODES))) chosen_code = CODES[column];
+    in_menu = 0;
+}
+
+const MenuItem edit_rows[] = {
+    {OnEditAction, -1, 1, 0x10, BUTTON, 1245, 0, 0, 0, 0, 0},
+    {OnEditAction, -1, 1, 0x11, BUTTON, 1246, 0, 0, 0, 0, 0},
+    {OnEditAction, -1, 1, 0x12, BUTTON, 1247, 0, 0, 0, 0, 0},
+    {OnEditAction, -1, 1, 0x13, BUTTON, 1254, 0, 0, 0, 0, 0},
+    {OnEditAction, -1, 1, 0x14, BUTTON, 1248, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CancelMenuChanges, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader edit_menu{0, edit_rows};
+
+// After a menu that left the editor hidden: the workspace takes the focus of a notebook editor without a
+// notebook, and the focused editor is shown again (the menu hid the one focused then; a focus change
+// inside the menu moved that hide count along).
+void ShowFocusedEditor() {
+    if (crntedit == notebook && !bNotebookOpen()) {
+        status.WhichEdit.SetClamped(0);
+        FocusEditor(0);
+    }
+    crntedit->Show();
+}
+
+// ---- FIND AND REPLACE MENU ----
+
+enum class EFindAction { NONE, FIND, REPLACE, REPLACE_ALL };
+EFindAction find_action = EFindAction::NONE;
+
+void ShowOption(int key, int option, const char* off, const char* on) {
+    DrawKeyValue(key, (GetSearchOptions() & option) ? on : off);
+}
+
+void SetOption(int action, int key, int option, const char* off, const char* on) {
+    if (action == MENU_SELECT_LEFT) SetSearchOptions(GetSearchOptions() & ~option);
+    if (action == MENU_SELECT) SetSearchOptions(GetSearchOptions() | option);
+    ShowOption(key, option, off, on);
+}
+
+void OnDirection(int action, int key) {
+    SetOption(action, key, SEARCH_BACKWARD, TXT[599], TXT[600]);
+}
+void OnMatchCase(int action, int key) {
+    SetOption(action, key, SEARCH_MATCH_CASE, TXT[699], TXT[809]);
+}
+void OnConfirm(int action, int key) {
+    SetOption(action, key, SEARCH_CONFIRM, TXT[699], TXT[809]);
+}
+void OnFindAction(int action, int key) {
+    if (action != MENU_SELECT) return;
+    find_action = key == 0x15   ? EFindAction::FIND
+                  : key == 0x25 ? EFindAction::REPLACE
+                                : EFindAction::REPLACE_ALL;
+    in_menu = 0;
+}
+
+const MenuItem find_rows[] = {
+    {OnDirection, 596, 2, 0x10, SM_MENU_KEY, 599, 600, 0, 0, 0, 0},
+    {OnMatchCase, 597, 2, 0x20, SM_MENU_KEY, 699, 809, 0, 0, 0, 0},
+    {OnConfirm, 598, 2, 0x30, SM_MENU_KEY, 699, 809, 0, 0, 0, 0},
+    {OnFindAction, -1, 1, 0x15, BUTTON, 601, 0, 0, 0, 0, 0},
+    {OnFindAction, -1, 1, 0x25, BUTTON, 602, 0, 0, 0, 0, 0},
+    {OnFindAction, -1, 1, 0x35, BUTTON, 603, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CancelMenuChanges, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader find_menu{0, find_rows};
+
+std::string previous_search;
+std::string previous_replacement;
+
+// Asks the texts: the search text starts from the selection, else from the previous one.
+bool AskSearchTexts(CEditor& editor, bool replacing) {
+    char buffer[MAX_SEARCH_TEXT + 1];
+    int start = 0;
+    int length = 0;
+    std::string initial = previous_search;
+    if (editor.GetSelection(&start, &length) && length > 0)
+        initial.assign(editor.GetText() + start, size_t(std::min(length, MAX_SEARCH_TEXT)));
+    std::snprintf(buffer, sizeof buffer, "%s", initial.c_str());
+    if (!PromptForText(TXT[606], buffer, MAX_SEARCH_TEXT, &length) || length == 0) return false;
+    previous_search.assign(buffer, size_t(length));
+    if (replacing) {
+        std::snprintf(buffer, sizeof buffer, "%s", previous_replacement.c_str());
+        if (!PromptForText(TXT[608], buffer, MAX_SEARCH_TEXT, &length) || length == 0) return false;
+        previous_replacement.assign(buffer, size_t(length));
+    }
+    SetSearchTexts(previous_search, previous_replacement);
+    return true;
+}
+
+// ---- Notebook list ----
+
+std::vector<std::string> list_names;
+int list_first = 0;
+int list_choice = -1;
+constexpr int NAMES_PER_PAGE = 14;
+
+int NameIndexOfKey(int key) {
+    return list_first + ((key >> 4) & 0x0F) * 3 + (key & 0x0F) / 3;
+}
+
+void OnNameCell(int action, int key) {
+    const int index = NameIndexOfKey(key);
+    if (index >= int(list_names.size())) return;
+    if (action == MENU_DRAW) DrawKeyText(key, WIDE_CELL, list_names[size_t(index)].c_str(), 1, 0, 0);
+    if (action != MENU_SELECT) return;
+    list_choice = index;
+    in_menu = 0;
+}
+
+void OnListPage(int action, int key) {
+    if (action != MENU_SELECT) return;
+    const int count = int(list_names.size());
+    const int last_first = (count - 1) / NAMES_PER_PAGE * NAMES_PER_PAGE;
+    if ((key & 0x0F) == 0)
+        list_first = list_first == 0 ? last_first : list_first - NAMES_PER_PAGE;
+    else
+        list_first = list_first >= last_first ? 0 : list_first + NAMES_PER_PAGE;
+    RefreshMenuScreen();
+}
+
+void OnListCancel(int action, int) {
+    if (action == MENU_SELECT) in_menu = 0;
+}
+
+std::vector<MenuItem> BuildListRows(int count) {
+    std::vector<MenuItem> rows;
+    for (int i = 0; i < std::min(count, NAMES_PER_PAGE); ++i)
+        rows.push_back({OnNameCell, -1, 1, uint8_t((i / 3) << 4 | (i % 3) * 3), WIDE_CELL, 0, 0, 0, 0, 0, 0});
+    if (count > NAMES_PER_PAGE) {
+        rows.push_back({OnListPage, -1, 1, 0x50, BUTTON, 158, 0, 0, 0, 0, 0});
+        rows.push_back({OnListPage, -1, 1, 0x51, BUTTON, 159, 0, 0, 0, 0, 0});
+    }
+    rows.push_back({OnListCancel, -1, 1, 0x58, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0});
+    return rows;
+}
+
+// ---- NOTEBOOK MENU ----
+
+void ShowNotebookPrompt() {
+    char line[MAX_MENU_MSG];
+    if (bNotebookOpen())
+        std::snprintf(line, sizeof line, TXT[394], static_cast<const char*>(status.CrntNotebook));
+    else
+        std::snprintf(line, sizeof line, "%s", TXT[395]);
+    ShowPrompt(TXT[369], line);
+}
+
+void Refuse(int textId) {
+    ErrorBeep(0);
+    DeviceMessageBox(MSGBOX_OK, TXT[textId]);
+}
+
+void NewNotebook() {
+    CloseNotebook();
+    if (ListNotebooks(nullptr, -1) >= MAX_NOTEBOOKS) return Refuse(370);
+    std::string name;
+    if (!SpellFileName(&name, MAX_NOTEBOOK_NAME, 391)) return;
+    int replace = 0;
+    if (!BuildNotebookPath(name.c_str(), -1).empty() && ListNotebooks(nullptr, -1) > 0) {
+        std::vector<std::string> names;
+        ListNotebooks(&names, -1);
+        if (std::find(names.begin(), names.end(), name) != names.end()) {
+            if (DeviceMessageBox(MSGBOX_YES_NO, TXT[392]) != MSGBOX_YES) return;
+            replace = 1;
+        }
+    }
+    CreateNotebook(name.c_str(), replace);
+}
+
+void OpenChosenNotebook() {
+    CloseNotebook();
+    std::string name;
+    if (ChooseNotebook(&name, 385) && !LoadNotebook(name.c_str(), 0)) ErrorBeep(0);
+}
+
+void RenameChosenNotebook() {
+    std::string from;
+    if (!ChooseNotebook(&from, 386)) return;
+    if (bIsNotebookLocked(from.c_str())) return Refuse(397);
+    std::string to = from;
+    while (SpellFileName(&to, MAX_NOTEBOOK_NAME, 391)) {
+        if (to == from || RenameNotebook(from.c_str(), to.c_str())) return;
+        Refuse(396);
+    }
+}
+
+void DeleteChosenNotebook() {
+    std::string name;
+    if (!ChooseNotebook(&name, 388)) return;
+    if (bIsNotebookLocked(name.c_str())) return Refuse(397);
+    char question[MAX_MSGBOX_LEN + 1];
+    std::snprintf(question, sizeof question, TXT[389], name.c_str());
+    if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES) DeleteNotebook(name.c_str());
+}
+
+void OnNotebookAction(int action, int key) {
+    if (action != MENU_SELECT) return;
+    switch (key) {
+        case 0x10:
+            NewNotebook();
+            break;
+        case 0x11:
+            OpenChosenNotebook();
+            break;
+        case 0x12:
+            if (!CloseNotebook()) Refuse(390);
+            break;
+        case 0x13:
+            RenameChosenNotebook();
+            break;
+        case 0x14:
+            DeleteChosenNotebook();
+            break;
+        case 0x20:
+            if (bNotebookOpen())
+                SaveNotebook(1);
+            else
+                Refuse(390);
+            break;
+        case 0x21:
+            PrintNotebook();
+            break;
+        default:
+            // Disk transfers, the text colour and copying to another area belong to components not built yet.
+            ErrorBeep(0);
+            break;
+    }
+    ShowNotebookPrompt();
+    RefreshMenuScreen();
+}
+
+void OnLockNotebook(int action, int key) {
+    if (action == MENU_SELECT || action == MENU_SELECT_LEFT) {
+        if (!bNotebookOpen())
+            ErrorBeep(0);
+        else
+            SetNotebookLocked(action == MENU_SELECT);
+    }
+    DrawKeyValue(key, TXT[notebook_locked ? 382 : 381]);
+}
+
+const MenuItem notebook_rows[] = {
+    {OnNotebookAction, -1, 1, 0x10, BUTTON, 371, 0, 0, 0, 0, 0},
+    {OnNotebookAction, -1, 1, 0x11, BUTTON, 372, 0, 0, 0, 0, 0},
+    {OnNotebookAction, -1, 1, 0x12, BUTTON, 373, 0, 0, 0, 0, 0},
+    {OnNotebookAction, -1, 1, 0x13, BUTTON, 374, 0, 0, 0, 0, 0},
+    {OnNotebookAction, -1, 1, 0x14, BUTTON, 375, 0, 0, 0, 0, 0},
+    {OnNotebookAction, -1, 1, 0x20, BUTTON, 376, 0, 0, 0, 0, 0},
+    {OnNotebookAction, -1, 1, 0x21, BUTTON, 377, 0, 0, 0, 0, 0},
+    {OnNotebookAction, -1, 1, 0x22, BUTTON, 378, 0, 0, 0, 0, 0},
+    {OnNotebookAction, -1, 1, 0x23, BUTTON, 379, 0, 0, 0, 0, 0},
+    {OnLockNotebook, 380, 2, 0x30, SM_MENU_KEY, 381, 382, 0, 0, 0, 0},
+    {OnNotebookAction, -1, 1, 0x34, BUTTON, 1014, 0, 0, 0, 0, 0},
+    {OnNotebookAction, -1, 1, 0x35, BUTTON, 399, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CancelMenuChanges, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader notebook_menu{0, notebook_rows};
+static_assert(std::size(notebook_rows) == 14);
+
+// ---- DEBUGGING MENU ----
+
+constexpr const char* ACCESS_CODE = "vorn";
+
+bool AskNumber(int promptId, long* value) {
+    char buffer[11] = {};
+    int length = 0;
+    if (!PromptForText(TXT[promptId], buffer, 10, &length) || length == 0) return false;
+    *value = std::strtol(buffer, nullptr, 10);
+    return true;
+}
+
+void OnRandomKeysTest(int action, int key) {
+    if (action == MENU_SELECT) {
+        test_mode = RANDOM_KEYS_TEST;
+        std::srand(random_keys_seed);
+        if (reporting_on) ToggleReporting();
+        in_menu = 0;
+        return;
+    }
+    if (action == MENU_SELECT_LEFT) test_mode = 0;
+    DrawKeyValue(key, TXT[test_mode == RANDOM_KEYS_TEST ? 701 : 700]);
+}
+
+void OnRandomKeysSeed(int action, int key) {
+    long value = 0;
+    if (action == MENU_SELECT && AskNumber(108, &value)) random_keys_seed = uint16_t(value);
+    DrawKeyValue(key, std::to_string(random_keys_seed).c_str());
+}
+
+void OnRandomKeysLimit(int action, int key) {
+    long value = 0;
+    if (action == MENU_SELECT && AskNumber(110, &value)) random_keys_limit = int(std::max(0L, value));
+    DrawKeyValue(key, std::to_string(random_keys_limit).c_str());
+}
+
+void OnShowHiddenPages(int action, int key) {
+    if (action == MENU_SELECT) show_hidden_pages = 1;
+    if (action == MENU_SELECT_LEFT) show_hidden_pages = 0;
+    DrawKeyValue(key, TXT[show_hidden_pages ? 701 : 700]);
+}
+
+void OnExitWithAccessCode(int action, int) {
+    if (action != MENU_SELECT) return;
+    char buffer[20] = {};
+    int length = 0;
+    if (!PromptForText("Password?", buffer, 19, &length)) return;
+    if (std::strcmp(buffer, ACCESS_CODE) != 0) return;
+    in_menu = 0;
+    ShutDownDevice(0, 0, 1, 1, 0);
+}
+
+const MenuItem debugging_rows[] = {
+    {OnRandomKeysTest, 107, 2, 0x10, SM_MENU_KEY, 700, 701, 0, 0, 0, 0},
+    {OnRandomKeysSeed, 109, 1, 0x20, SM_MENU_KEY, 109, 0, 0, 0, 0, 0},
+    {OnRandomKeysLimit, 111, 1, 0x30, SM_MENU_KEY, 111, 0, 0, 0, 0, 0},
+    {OnShowHiddenPages, -1, 2, 0x14, SM_MENU_KEY, 700, 701, 0, 0, 0, 0},
+    {OnExitWithAccessCode, -1, 1, 0x24, BUTTON, 1887, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CancelMenuChanges, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader debugging_menu{0, debugging_rows};
+
+}  // namespace
+
+int ShowEditMenu() {
+    chosen_code = 0;
+    RunMenuById(&edit_menu, int(std::size(edit_rows)), 1249, 0, 1, 1);
+    if (chosen_code) {
+        fn_code = uint8_t(chosen_code);
+        ExecuteFunction(1);
+    }
+    ShowFocusedEditor();
+    return 1;
+}
+
+int FindAndReplace() {
+    find_action = EFindAction::NONE;
+    RunMenuById(&find_menu, int(std::size(find_rows)), 605, 0, 1, 1);
+    // The matches are shown as they are found.
+    ShowFocusedEditor();
+    CEditor& editor = *crntedit;
+    int result = 0;
+    if (find_action != EFindAction::NONE && AskSearchTexts(editor, find_action != EFindAction::FIND)) {
+        if (find_action == EFindAction::FIND) result = FindText(editor);
+        if (find_action == EFindAction::REPLACE) result = ReplaceText(editor);
+        if (find_action == EFindAction::REPLACE_ALL) result = ReplaceAll(editor) > 0 ? 1 : 0;
+    }
+    return result;
+}
+
+int ShowNotebookMenu() {
+    RunMenu(&notebook_menu, int(std::size(notebook_rows)), nullptr, 0, 1, 1);
+    ShowFocusedEditor();
+    return 1;
+}
+
+int ChooseNotebook(std::string* name, int titleId) {
+    list_names.clear();
+    if (ListNotebooks(&list_names, -1) == 0) {
+        ErrorBeep(0);
+        DeviceMessageBox(MSGBOX_OK, TXT[383]);
+        return 0;
+    }
+    list_first = 0;
+    list_choice = -1;
+    const std::vector<MenuItem> rows = BuildListRows(int(list_names.size()));
+    const MenuHeader list_menu{0, rows.data()};
+    RunMenuById(&list_menu, int(rows.size()), titleId, 0, 1, 1);
+    if (list_choice < 0) return 0;
+    *name = list_names[size_t(list_choice)];
+    return 1;
+}
+
+int SpellFileName(std::string* name, int maximum, int promptId) {
+    char buffer[MAX_NOTEBOOK_NAME + 1];
+    for (;;) {
+        std::snprintf(buffer, sizeof buffer, "%s", name->c_str());
+        int length = 0;
+        if (!PromptForText(TXT[promptId], buffer, std::min(maximum, MAX_NOTEBOOK_NAME), &length) ||
+            length == 0)
+            return 0;
+        buffer[length] = 0;
+        if (bIsValidNotebookName(buffer)) {
+            *name = buffer;
+            return 1;
+        }
+        const char* bad = buffer;
+        while (*bad && bIsValidNotebookName(std::string(1, *bad).c_str()))
+            ++bad;
+        char message[MAX_MSGBOX_LEN + 1];
+        std::snprintf(
+            message, sizeof message,
+            "%c is not a valid character.\nValid characters are %s, digits, and letters of the alphabet.",
+            *bad ? *bad : ' ', NOTEBOOK_NAME_CHARACTERS);
+        DeviceMessageBox(MSGBOX_OK, message);
+    }
+}
+
+int ShowDebuggingMenu() {
+    RunMenuById(&debugging_menu, int(std::size(debugging_rows)), 115, 0, 1, 1);
+    ShowFocusedEditor();
+    return 1;
+}

@@ -1,0 +1,132 @@
+// Editing the core keys of the key table from the device.
+#include "screen/keyedit.h"
+
+#include <cstdio>
+
+#include "menus/menu.h"
+#include "runtime/Settings.h"
+#include "runtime/io.h"
+#include "runtime/keyqueue.h"
+#include "screen/Editor.h"
+#include "screen/keydraw.h"
+#include "screen/keytable.h"
+#include "vocab/iconpred.h"
+
+namespace {
+
+constexpr const char* CANCEL_PROMPT = "Select the text area to cancel";
+
+bool bIsEditableCoreKey(int location) {
+    int rows = 0;
+    int columns = 0;
+    GetKeyTableGrid(status.Locations, &rows, &columns);
+    const int row = location >> 4;
+    const int column = location & 15;
+    if (location < 0 || row >= rows || column >= columns) return false;
+    return !(bHasActivityRow(status.Locations) && row == 0);
+}
+
+// The next core key picked, or -1 when the text-area key ends the command (or the device stops).
+int PickCoreKey() {
+    for (;;) {
+        const int key = WaitForKey(0);
+        if (key < 0 || key == SPEAK_DISPLAY_KEY) return -1;
+        if (bIsEditableCoreKey(key)) return key;
+        ErrorBeep(0);
+    }
+}
+
+void ExchangeKeys(int first, int second) {
+    key_scratch = key_table[first];
+    key_table[first] = key_table[second];
+    key_table[second] = key_scratch;
+    for (int location : {first, second}) {
+        const KeyRecord& key = key_table[location];
+        if (!key.bHasText()) key_index_map[int(key.Icon)] = uint8_t(location);
+    }
+}
+
+// The grid's key locations below the activity row.
+template <typename FVisit>
+void ForEachCoreKey(FVisit visit) {
+    int rows = 0;
+    int columns = 0;
+    GetKeyTableGrid(status.Locations, &rows, &columns);
+    for (int row = bHasActivityRow(status.Locations) ? 1 : 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+            visit(row << 4 | column);
+}
+
+// A key as it looks with nothing hidden, dimmed when it is hidden.
+void DrawKeyWithHiddenMark(int location) {
+    const KeyRecord& record = key_table[location];
+    KeyDef key;
+    key.kind = KEY_WITH_CONTENTS;
+    key.prediction = PREDICT_NORMAL;
+    key.row = location >> 4;
+    key.column = location & 15;
+    key.type = status.Locations;
+    key.colour = uint32_t(int(record.Color)) | (record.Transparent ? KEY_COLOUR_TRANSPARENT : 0);
+    key.textColour = uint32_t(int(record.TextColor));
+    std::snprintf(key.iconName, sizeof key.iconName, "%s", static_cast<const char*>(record.IconFile));
+    std::snprintf(key.label, sizeof key.label, "%s",
+                  static_cast<const char*>(record.bHasText() ? record.Label : record.IconName));
+    DrawKey(&key, 0, nullptr, 0);
+    if (record.Hidden) DimKeyAtLocation(location, key.type);
+}
+
+void SetAllHidden(int hidden) {
+    ForEachCoreKey([hidden](int location) { key_table[location].Hidden.SetClamped(hidden); });
+}
+
+}  // namespace
+
+void EditHiddenCoreKeys() {
+    static const StatusKeyEntry keys[] = {{STATUS_KEY_CODE, 813}, {STATUS_KEY_CODE + 1, 825}};
+    ShowPromptById(438, 439);
+    status_keys.SetKeys(keys, 2);
+    status_keys.DrawKeys();
+    ForEachCoreKey(DrawKeyWithHiddenMark);
+    for (;;) {
+        const int key = WaitForKey(0);
+        if (key < 0 || key == SPEAK_DISPLAY_KEY) break;
+        if (key == STATUS_KEY_CODE || key == STATUS_KEY_CODE + 1)
+            SetAllHidden(key == STATUS_KEY_CODE);
+        else if (bIsEditableCoreKey(key))
+            key_table[key].Hidden.SetClamped(!key_table[key].Hidden);
+        else
+            continue;
+        keys_dirty = 1;
+        ForEachCoreKey(DrawKeyWithHiddenMark);
+    }
+    status_keys.ClearKeys();
+    ClearKeyGrid();  // the grid was drawn here: the prediction draws every key again
+    ResetIconPrediction(0);
+}
+
+void SwapCoreKeys() {
+    const int mode = status.SpCom;
+    const bool editor_shown = crntedit->bIsVisible();
+    crntedit->Hide();
+    char prompt[80];
+    for (;;) {
+        ShowPrompt("Select one of the keys to swap...", CANCEL_PROMPT);
+        const int first = PickCoreKey();
+        if (first < 0) break;
+        std::snprintf(prompt, sizeof prompt, "Select key to swap with Row %d Column %d", (first >> 4) + 1,
+                      (first & 15) + 1);
+        ShowPrompt(prompt, CANCEL_PROMPT);
+        const int second = PickCoreKey();
+        if (second < 0) break;
+        std::snprintf(prompt, sizeof prompt, "Swapped Row %d Column %d, Row %d Column %d", (second >> 4) + 1,
+                      (second & 15) + 1, (first >> 4) + 1, (first & 15) + 1);
+        ShowPrompt(prompt);
+        if (first != second) {
+            ExchangeKeys(first, second);
+            ResetIconPrediction(0);  // redraws the keys whose look changed: these two
+        }
+        keys_dirty = 1;
+    }
+    if (editor_shown) crntedit->Show();
+    status.SpCom.SetClamped(mode);
+}

@@ -1,0 +1,15 @@
+// Stand-in until storing and editing sequences lands.
+#include "standins/rendertext.h"
+
+#include <cstdio>
+
+#include "runtime/msgtext.h"
+
+int RenderFunctionCall(char* buf, int len, int) {
+    if (len <= 0) return 0;
+    const char* name = GetFunctionName(fn_code);
+    const int written = bTakesTextArg(fn_code)
+                            ? std::snprintf(buf, size_t(len), "\xAB%s(%s)\xBB", name, fn_str)
+                            : std::snprintf(buf, size_t(len), "\xAB%s\xBB", name);
+    return written < len ? written : len - 1;
+}

@@ -1,0 +1,165 @@
+// Scripted runs of the message window: typed text and stored messages land in the editor with their line
+// breaks, caret and scrolling; undo, word and sentence moves, deleting, find and replace, copy and paste.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/clipboard.h"
+#include "runtime/Settings.h"
+#include "runtime/keyqueue.h"
+#include "runtime/msgtext.h"
+#include "screen/Editor.h"
+#include "screen/editcmds.h"
+#include "standins/page.h"
+#include "tests/support/device_script.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+
+constexpr int TEXT_KEY = 0x00;
+constexpr int FUNCTION_KEY = 0x01;
+
+class EditorDeviceTest : public testing::Test {
+protected:
+    // Page mode once the device has started: page keys play their texts.
+    void SetUp() override { status.SpCom.SetClamped(0); }
+    void TearDown() override {
+        page_key_texts.clear();
+        status.SetDefaults();
+    }
+
+    // Plays a stored message as a page key would.
+    void PlayMessage(const std::string& text) {
+        page_key_texts[TEXT_KEY] = text;
+        PostKey(TEXT_KEY);
+        device.RunUntilIdle();
+    }
+    // Runs a function code from a page key.
+    void RunFunction(int code) {
+        page_key_texts[FUNCTION_KEY] = std::string{char(FUNC_MARK), char(code)};
+        PostKey(FUNCTION_KEY);
+        device.RunUntilIdle();
+    }
+    std::string WithCaret() const {
+        std::string text = device.GetPlayedText();
+        text.insert(size_t(workspace->m_iCaretLoc), "|");
+        return text;
+    }
+
+    CDeviceScript device;
+};
+
+TEST_F(EditorDeviceTest, TypedTextAndStoredMessagesShareTheWindowWithTheirLineBreaks) {
+    device.TypeText("Hi");
+    PlayMessage(" there.\rHow are you? ");
+    device.TypeText("Fine");
+    EXPECT_EQ(WithCaret(), "Hi there.\r\nHow are you? Fine|");
+    EXPECT_EQ(workspace->iLineCount(), 2);
+    const plat::RECT caret = workspace->CaretRect();
+    EXPECT_EQ(caret.left, 5 + workspace->TextWidth(workspace->LineStartOf(1), workspace->iTextLen()));
+    EXPECT_EQ(caret.top, 2 + workspace->iLineHeight());
+}
+
+TEST_F(EditorDeviceTest, LongMessagesWrapAndTheWindowScrollsWithTheCaret) {
+    for (int i = 0; i < 6; ++i)
+        PlayMessage("The quick brown fox jumps over the lazy dog and runs far away into the woods. ");
+    const int lines = workspace->iLineCount();
+    const int visible = workspace->iVisibleLines();
+    ASSERT_GT(lines, visible);
+    EXPECT_EQ(workspace->iTopLine(), lines - visible) << "the caret's line is the last one shown";
+    for (int line = 1; line < lines; ++line)
+        EXPECT_EQ(device.GetPlayedText()[size_t(workspace->LineStartOf(line) - 1)], ' ') << line;
+    for (int i = 0; i < visible; ++i)
+        RunFunction(51);
+    EXPECT_EQ(workspace->LineOfOffset(workspace->m_iCaretLoc), lines - 1 - visible);
+    EXPECT_EQ(workspace->iTopLine(), lines - 1 - visible) << "moving above the window scrolls it";
+}
+
+TEST_F(EditorDeviceTest, UndoTakesBackOneKeyAtATime) {
+    PlayMessage("one ");
+    PlayMessage("two ");
+    device.TypeText("x");
+    RunFunction(239);
+    EXPECT_EQ(device.GetPlayedText(), "one two ");
+    RunFunction(239);
+    EXPECT_EQ(device.GetPlayedText(), "one ");
+    RunFunction(55);
+    RunFunction(239);
+    EXPECT_EQ(device.GetPlayedText(), "one ") << "the deletion is undone";
+}
+
+TEST_F(EditorDeviceTest, EditModeChoosesWordAndSentenceMoves) {
+    PlayMessage("One two. Three four.");
+    RunFunction(50);  // WORD MODE
+    RunFunction(52);
+    EXPECT_EQ(WithCaret(), "One two. Three |four.");
+    RunFunction(52);
+    EXPECT_EQ(WithCaret(), "One two. |Three four.");
+    RunFunction(50);  // SENTENCE MODE
+    RunFunction(52);
+    EXPECT_EQ(WithCaret(), "|One two. Three four.");
+    RunFunction(53);
+    EXPECT_EQ(WithCaret(), "One two. |Three four.");
+    device.TypeText("X");
+    RunFunction(53);
+    EXPECT_EQ(WithCaret(), "One two. XT|hree four.") << "a typed character ends the word mode";
+}
+
+TEST_F(EditorDeviceTest, DeleteKeysTakeCharactersLineEndsAndWords) {
+    PlayMessage("first\rsecond word");
+    device.PressKey("Backspace");
+    device.RunUntilIdle();
+    EXPECT_EQ(device.GetPlayedText(), "first\r\nsecond wor");
+    RunFunction(56);  // DELETE-WORD
+    EXPECT_EQ(device.GetPlayedText(), "first\r\nsecond ");
+    RunFunction(56);
+    RunFunction(55);
+    EXPECT_EQ(device.GetPlayedText(), "first") << "a CR LF pair goes as one";
+    RunFunction(58);  // CLEAR-DISPLAY
+    EXPECT_EQ(device.GetPlayedText(), "");
+}
+
+TEST_F(EditorDeviceTest, FindAndReplaceWorkOnTheMessageWindow) {
+    PlayMessage("I like tea. Tea is good.");
+    SetSearchTexts("tea", "coffee");
+    SetSearchOptions(0);
+    crntedit->ShiftUndoBuffers();  // as the function dispatcher does before each function
+    workspace->SetSelection(0, 0);
+    EXPECT_EQ(FindText(*crntedit), 1);
+    EXPECT_EQ(workspace->GetSelectionLength(), 3);
+    EXPECT_EQ(ReplaceAll(*crntedit), 2);
+    EXPECT_EQ(device.GetPlayedText(), "I like coffee. coffee is good.");
+    RunFunction(239);
+    EXPECT_EQ(device.GetPlayedText(), "I like tea. Tea is good.") << "one undo takes the replacements back";
+}
+
+TEST_F(EditorDeviceTest, CopyAndPasteThroughTheSystemClipboard) {
+    PlayMessage("Caf\xE9 au lait");
+    RunFunction(157);  // BLOCK-MARK
+    RunFunction(50);   // WORD MODE (any other function sets the character steps again)
+    RunFunction(52);
+    RunFunction(153);  // COPY-BLOCK
+    std::string host;
+    ASSERT_TRUE(plat::GetClipboardUtf8(host));
+    EXPECT_EQ(host, "lait");
+    RunFunction(157);  // the selection ends
+    workspace->SetSelection(0, 0);
+    RunFunction(154);  // PASTE-BLOCK
+    EXPECT_EQ(WithCaret(), "lait|Caf\xE9 au lait");
+
+    plat::SetClipboardUtf8(
+        "\xE2\x82\xAC"
+        "5");
+    RunFunction(154);
+    EXPECT_EQ(WithCaret(),
+              "lait\x80"
+              "5|Caf\xE9 au lait");
+    RunFunction(157);
+    RunFunction(50);
+    RunFunction(52);
+    RunFunction(152);  // CUT-BLOCK
+    EXPECT_EQ(device.GetPlayedText(), "Caf\xE9 au lait");
+}
+
+}  // namespace

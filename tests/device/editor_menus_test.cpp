@@ -1,0 +1,169 @@
+// Scripted runs of the editor's device menus: EDIT MENU, FIND AND REPLACE MENU, NOTEBOOK MENU with its
+// notebook list, and the debugging menu's settings.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "menus/menu.h"
+#include "platform/clipboard.h"
+#include "runtime/Settings.h"
+#include "runtime/keyqueue.h"
+#include "runtime/msgtext.h"
+#include "screen/Editor.h"
+#include "screen/editcmds.h"
+#include "screen/editmenus.h"
+#include "screen/notebook.h"
+#include "standins/page.h"
+#include "standins/textentry.h"
+#include "tests/support/device_script.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+
+constexpr int FUNCTION_KEY = 0x01;
+constexpr int TEXT_KEY = 0x00;
+
+// Chooses an item of the menu open at the time: its index (-1 none). The clicks of one run all go to the
+// menu the function opened (a menu a handler opens would see its clicks only after the queued ones).
+using FItemChooser = std::function<int()>;
+
+FItemChooser ByLabel(int textId) {
+    return [textId] { return FindMenuItemByLabel(textId); };
+}
+FItemChooser ByIndex(int index) {
+    return [index] { return index; };
+}
+
+class EditorMenusTest : public testing::Test {
+protected:
+    void SetUp() override {
+        status.SpCom.SetClamped(0);
+        prompt_answers.clear();
+        prompts_asked.clear();
+    }
+    void TearDown() override {
+        page_key_texts.clear();
+        prompt_answers.clear();
+        status.SetDefaults();
+    }
+
+    void PlayMessage(const std::string& text) {
+        page_key_texts[TEXT_KEY] = text;
+        PostKey(TEXT_KEY);
+        device.RunUntilIdle();
+    }
+    // Runs a function code from a page key; the menus it opens get the clicks, one at each wait.
+    void RunFunction(int code, std::vector<FItemChooser> clicks = {}) {
+        ClickInTurn(std::move(clicks));
+        page_key_texts[FUNCTION_KEY] = std::string{char(FUNC_MARK), char(code)};
+        PostKey(FUNCTION_KEY);
+        device.RunUntilIdle();
+    }
+    // At the next wait, clicks the chosen item's button; the rest follow at the waits after it.
+    void ClickInTurn(std::vector<FItemChooser> clicks) {
+        if (clicks.empty()) return;
+        device.WhenWaiting([this, clicks] {
+            const int index = clicks.front()();
+            ASSERT_GE(index, 0) << "no such item in the open menu";
+            ClickInTurn(std::vector<FItemChooser>(clicks.begin() + 1, clicks.end()));
+            for (int y = 140; y < 600; y += 4)
+                for (int x = 0; x < 800; x += 4)
+                    if (HitTestMenuItem(x, y) == index) {
+                        device.Click(x, y);
+                        return;
+                    }
+            ADD_FAILURE() << "item " << index << " is not on the screen";
+        });
+    }
+    std::string Shown() const { return std::string(crntedit->GetText(), size_t(crntedit->iTextLen())); }
+
+    CDeviceScript device;
+};
+
+TEST_F(EditorMenusTest, TheEditMenuRunsItsActionOnTheFocusedEditor) {
+    PlayMessage("copy this");
+    workspace->SetSelection(5, 9);
+    RunFunction(155, {ByLabel(1246)});  // Copy Text
+    std::string host;
+    ASSERT_TRUE(plat::GetClipboardUtf8(host));
+    EXPECT_EQ(host, "this");
+    EXPECT_TRUE(workspace->bIsVisible());
+
+    workspace->SetSelection(-1, -1);
+    RunFunction(155, {ByLabel(1247)});  // Paste Text
+    EXPECT_EQ(Shown(), "copy thisthis");
+    RunFunction(155, {ByLabel(1254)});  // Undo Text
+    EXPECT_EQ(Shown(), "copy this");
+    RunFunction(155, {ByLabel(TXT_CANCEL)});
+    EXPECT_EQ(Shown(), "copy this");
+}
+
+TEST_F(EditorMenusTest, FindAndReplaceAsksTheTextsAndReplacesEveryMatch) {
+    PlayMessage("I like tea. Tea is good.");
+    prompt_answers = {"tea", "coffee"};
+    RunFunction(156, {ByLabel(603)});  // Replace All
+    EXPECT_EQ(Shown(), "I like coffee. coffee is good.");
+    EXPECT_EQ(prompts_asked, (std::deque<std::string>{"Spell text to Find, then select OK",
+                                                      "Spell replacement text, then select OK"}));
+
+    workspace->SetSelection(0, 0);
+    prompt_answers = {"good"};
+    RunFunction(156, {ByLabel(601)});  // Find
+    EXPECT_EQ(workspace->iSelAnchor(), 25);
+    EXPECT_EQ(workspace->m_iCaretLoc, 29);
+
+    prompt_answers.clear();
+    RunFunction(156, {ByLabel(601)});  // a cancelled entry ends the command
+    EXPECT_EQ(Shown(), "I like coffee. coffee is good.");
+}
+
+TEST_F(EditorMenusTest, TheNotebookMenuCreatesOpensAndClosesNotebooks) {
+    prompt_answers = {"Diary"};
+    RunFunction(124, {ByLabel(371), ByLabel(TXT_OK)});  // New Notebook, then OK
+    ASSERT_TRUE(bNotebookOpen());
+    EXPECT_EQ(crntedit, notebook);
+    EXPECT_TRUE(notebook->bIsVisible());
+    EXPECT_FALSE(workspace->bIsVisible());
+    device.TypeText("dear diary");
+    RunFunction(128);  // SAVE-NOTEBOOK
+    EXPECT_EQ(testsupport::ReadDataFile("Notebooks\\1\\Diary.txt"), "dear diary");
+
+    RunFunction(124, {ByLabel(373), ByLabel(TXT_OK)});  // Close Notebook
+    EXPECT_FALSE(bNotebookOpen());
+    EXPECT_EQ(crntedit, workspace);
+    EXPECT_TRUE(workspace->bIsVisible());
+
+    // The notebook list, as Open Notebook shows it: one click on the only name.
+    ClickInTurn({ByIndex(0)});
+    std::string chosen;
+    ASSERT_EQ(ChooseNotebook(&chosen, 385), 1);
+    EXPECT_EQ(chosen, "Diary");
+    ASSERT_EQ(LoadNotebook(chosen.c_str(), 0), 1);
+    ASSERT_TRUE(bNotebookOpen());
+    EXPECT_EQ(Shown(), "dear diary");
+}
+
+TEST_F(EditorMenusTest, AnInvalidNotebookNameIsAskedAgain) {
+    prompt_answers = {"bad*name", "Good name"};
+    RunFunction(124, {ByLabel(371), ByLabel(TXT_OK)});
+    EXPECT_EQ(prompts_asked.size(), 2u);
+    EXPECT_STREQ(static_cast<const char*>(status.CrntNotebook), "Good name");
+    EXPECT_FALSE(testsupport::DataFileExists("Notebooks\\1\\bad*name.txt"));
+    CloseNotebook();
+}
+
+TEST_F(EditorMenusTest, TheDebuggingMenuKeepsTheSeedAndLimit) {
+    prompt_answers = {"1234", "50"};
+    RunFunction(21, {ByIndex(1), ByIndex(2), ByLabel(TXT_OK)});
+    EXPECT_EQ(random_keys_seed, 1234);
+    EXPECT_EQ(random_keys_limit, 50);
+    prompt_answers = {"wrong"};
+    RunFunction(21, {ByLabel(1887), ByLabel(TXT_OK)});
+    EXPECT_FALSE(device.bHasQuit()) << "a wrong access code is ignored";
+}
+
+}  // namespace

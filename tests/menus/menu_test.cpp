@@ -1,0 +1,406 @@
+// Device menus run in the started device: drawing from the item table, clicks and PC keys choosing items,
+// nested menus, the settings backup behind Cancel, and the window working while a menu waits.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "menus/txt.h"
+#include "platform/msgpump.h"
+#include "platform/window_input.h"
+#include "runtime/Settings.h"
+#include "runtime/buffer.h"
+#include "runtime/keyqueue.h"
+#include "runtime/main.h"
+#include "runtime/msgtext.h"
+#include "runtime/output.h"
+#include "screen/display.h"
+#include "screen/keytable.h"
+#include "tests/screen/screen_fixture.h"
+#include "tests/support/device_script.h"
+#include "tests/support/testsupport.h"
+#include "vocab/iconpred.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+
+constexpr int TITLE_VOLUME = 588;  // "Volume"
+constexpr int TXT_DOWN = 679;
+constexpr int TXT_UP = 678;
+constexpr int MENU_TITLE = 11;  // "AUDITORY PROMPTS MENU"
+
+struct SChoice {
+    int item;
+    int action;
+    int key;
+    bool operator==(const SChoice&) const = default;
+};
+
+std::vector<SChoice> choices;
+int draws = 0;
+CDeviceScript* device = nullptr;
+
+void Record(int item, int action, int key) {
+    if (action == MENU_DRAW)
+        ++draws;
+    else
+        choices.push_back({item, action, key});
+}
+
+void OnVolume(int action, int key) {
+    Record(0, action, key);
+    if (action == MENU_SELECT) status.Volume.SetClamped(status.Volume + 1);
+    if (action == MENU_SELECT_LEFT) status.Volume.SetClamped(status.Volume - 1);
+    DrawKeyValue(key, std::to_string(static_cast<int>(status.Volume)).c_str());
+}
+void OnWide(int action, int key) {
+    Record(1, action, key);
+}
+void OnPlaced(int action, int key) {
+    Record(2, action, key);
+}
+
+// A settings screen: a two-button value row, a wide button, a button placed by coordinates, OK and Cancel.
+const MenuItem settings_rows[] = {
+    {OnVolume, TITLE_VOLUME, 2, 0x10, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnWide, -1, 1, 0x30, 8, 97, 0, 0, 0, 0, 3},
+    {OnPlaced, -1, 1, 0x00, 0, 99, 0, 600, 420, 0x00CCFF, 0},
+    {CloseMenu, -1, 1, 0x17, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {CancelMenuChanges, -1, 1, 0x18, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader settings_menu{0, settings_rows};
+constexpr int SETTINGS_ITEMS = 5;
+
+// The centre of the face of a menu button at a key position (and columns to its right).
+int FaceX(int key, int columns = 0) {
+    return (key & 0x0F) * 88 + 5 + 4 + 37 + columns * 88;
+}
+int FaceY(int key) {
+    return ((key >> 4) & 0x0F) * 91 + 146 + 16 + 28;
+}
+
+class MenuTest : public testing::Test {
+protected:
+    void SetUp() override {
+        choices.clear();
+        draws = 0;
+    }
+    void TearDown() override {
+        device = nullptr;
+        status.SetDefaults();
+        in_menu = 0;
+        menutab = nullptr;
+        menuitems = 0;
+    }
+    static void RunSettingsMenu() { RunMenuById(&settings_menu, SETTINGS_ITEMS, MENU_TITLE, 0, 1, 0); }
+    static void ClickWhenWaiting(CDeviceScript& script, int x, int y) {
+        script.WhenWaiting([&script, x, y] { script.Click(x, y); });
+    }
+};
+
+struct SClickCase {
+    const char* what;
+    int x;
+    int y;
+    std::vector<SChoice> chosen;
+};
+
+TEST_F(MenuTest, ClicksChooseTheItemsAndButtonsUnderThem) {
+    const SClickCase cases[] = {
+        {"left-hand button", FaceX(0x10), FaceY(0x10), {{0, MENU_SELECT_LEFT, 0x10}}},
+        {"right-hand button", FaceX(0x10, 2), FaceY(0x10), {{0, MENU_SELECT, 0x10}}},
+        {"the value box between", FaceX(0x10, 1), FaceY(0x10), {}},
+        {"a wide button's far end", FaceX(0x30) + 120, FaceY(0x30), {{1, MENU_SELECT, 0x30}}},
+        {"a button placed by coordinates", 600 + 40, 420 + 40, {{2, MENU_SELECT, 0x00}}},
+        {"the title above an item", FaceX(0x10), FaceY(0x10) - 40, {}},
+        {"the grey between items", 700, 420, {}},
+    };
+    for (const SClickCase& click : cases) {
+        CDeviceScript script;
+        SetUp();
+        ClickWhenWaiting(script, click.x, click.y);
+        RunSettingsMenu();
+        EXPECT_EQ(choices, click.chosen) << click.what;
+        EXPECT_EQ(draws, 3) << "every item drew itself once when the menu opened";
+        EXPECT_EQ(in_menu, 0) << "the menu ends when the script runs out of input";
+    }
+}
+
+TEST_F(MenuTest, TheOpenMenuShowsItsTitleItemsAndValues) {
+    CDeviceScript script;
+    status.Volume.SetClamped(7);
+    bool looked = false;
+    script.WhenWaiting([&] {
+        looked = true;
+        // The prompt line in the title bar.
+        EXPECT_GT(ScreenTest::CountPixels(40, 9, 720, 50, 0x000000), 100);
+        // The item's title in the band above its face, the value in its yellow box between the buttons.
+        EXPECT_GT(ScreenTest::CountPixels(93, 237, 263, 14, 0x000000), 20);
+        EXPECT_EQ(ScreenTest::Pixel(96, 271), MESSAGE_BOX_YELLOW);
+        EXPECT_GT(ScreenTest::CountPixels(95, 270, 82, 27, 0x000000), 4) << "the value";
+        // White button faces with their texts; the placed one in its own colour.
+        EXPECT_EQ(ScreenTest::Pixel(FaceX(0x17) - 30, FaceY(0x17) - 20), 0xFFFFFFu);
+        EXPECT_GT(ScreenTest::CountPixels(FaceX(0x17) - 30, FaceY(0x17) - 20, 60, 40, 0x000000), 10);
+        EXPECT_EQ(ScreenTest::Pixel(600 + 10, 420 + 20), 0x00CCFFu);
+        // Only the menu's buttons can be reached by scanning and dwell.
+        EXPECT_EQ(pred_keys[0x10], MENU_KEY_MARK);
+        EXPECT_EQ(pred_keys[0x12], MENU_KEY_MARK);
+        EXPECT_EQ(pred_keys[0x11], 0);
+        EXPECT_EQ(pred_keys[0x18], MENU_KEY_MARK);
+        EXPECT_STREQ(GetPromptLine(), TXT[MENU_TITLE]);
+        ScreenTest::DumpScreenForReview("menu");
+    });
+    RunSettingsMenu();
+    EXPECT_TRUE(looked);
+}
+
+struct SKeyCase {
+    const char* key;  // a key name or one typed character
+    bool typed;
+    const MenuHeader* menu;
+    int chosen;  // the item chosen; -1 none
+};
+
+// OK- and Cancel-like rows that record their choice (as 0 and 1) and end the menu.
+void OnOkLike(int action, int) {
+    Record(0, action, 0);
+    CloseMenu(action, 0);
+}
+void OnCancelLike(int action, int) {
+    Record(1, action, 0);
+    CloseMenu(action, 0);
+}
+const MenuItem ok_cancel_rows[] = {
+    {OnCancelLike, -1, 1, 0x15, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnOkLike, -1, 1, 0x13, 9, TXT_OK, 0, 0, 0, 0, 0},
+};
+const MenuItem yes_no_rows[] = {
+    {OnCancelLike, -1, 1, 0x15, 9, TXT_NO, 0, 0, 0, 0, 0},
+    {OnOkLike, -1, 1, 0x13, 9, TXT_YES, 0, 0, 0, 0, 0},
+};
+const MenuHeader ok_cancel_menu{0, ok_cancel_rows};
+const MenuHeader yes_no_menu{0, yes_no_rows};
+
+TEST_F(MenuTest, PcKeysChooseOkCancelYesAndNo) {
+    const SKeyCase cases[] = {
+        {"Return", false, &ok_cancel_menu, 0}, {"Esc", false, &ok_cancel_menu, 1},
+        {"y", true, &ok_cancel_menu, -1},      {"n", true, &ok_cancel_menu, -1},
+        {"Return", false, &yes_no_menu, 0},    {"Esc", false, &yes_no_menu, 1},
+        {"Y", true, &yes_no_menu, 0},          {"n", true, &yes_no_menu, 1},
+        {"x", true, &yes_no_menu, -1},
+    };
+    for (const SKeyCase& key : cases) {
+        CDeviceScript script;
+        SetUp();
+        script.WhenWaiting([&key] { key.typed ? plat::TypeText(key.key) : plat::PressKey(key.key); });
+        RunMenu(key.menu, 2, "Choose", 0, 1, 0);
+        const std::vector<SChoice> expected =
+            key.chosen < 0 ? std::vector<SChoice>{} : std::vector<SChoice>{{key.chosen, MENU_SELECT, 0}};
+        EXPECT_EQ(choices, expected) << key.key
+                                     << (key.menu == &yes_no_menu ? " on YES/NO" : " on OK/Cancel");
+    }
+}
+
+// An item that runs a submenu of its own.
+void OnSubmenu(int action, int) {
+    if (action != MENU_SELECT) return;
+    device->WhenWaiting([] {
+        EXPECT_EQ(menuitems, 2);
+        EXPECT_STREQ(GetPromptLine(), "Inner");
+        device->Click(FaceX(0x13), FaceY(0x13));  // OK of the inner menu
+    });
+    RunMenu(&ok_cancel_menu, 2, "Inner", 0, 1, 0);
+    EXPECT_EQ(in_menu, 1) << "the outer menu goes on";
+    device->WhenWaiting([] { device->Click(FaceX(0x17), FaceY(0x17)); });  // then OK of the outer one
+}
+const MenuItem outer_rows[] = {
+    {OnSubmenu, -1, 1, 0x11, 9, 97, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x17, 9, TXT_OK, 0, 0, 0, 0, 0},
+};
+const MenuHeader outer_menu{1020, outer_rows};
+
+TEST_F(MenuTest, ANestedMenuGivesBackItsParentsItemsCountAndPrompt) {
+    CDeviceScript script;
+    device = &script;
+    script.WhenWaiting([] { device->Click(FaceX(0x11), FaceY(0x11)); });
+    RunMenu(&outer_menu, 2, "Outer", 0, 1, 0);
+    EXPECT_EQ(choices, (std::vector<SChoice>{{0, MENU_SELECT, 0}})) << "the inner OK";
+    EXPECT_EQ(in_menu, 0) << "ended by the outer OK";
+    EXPECT_EQ(menutab, nullptr);
+}
+
+TEST_F(MenuTest, NestedStateIsPutBackOnReturn) {
+    CDeviceScript script;
+    device = &script;
+    menutab = &outer_menu;
+    menuitems = 2;
+    in_menu = 1;
+    ShowPrompt("Outer");
+    RunMenu(&ok_cancel_menu, 2, "Inner", 0, 1, 0);  // no input: ends at once
+    EXPECT_EQ(menutab, &outer_menu);
+    EXPECT_EQ(menuitems, 2);
+    EXPECT_EQ(in_menu, 1);
+    EXPECT_STREQ(GetPromptLine(), "Outer");
+}
+
+// Cancel after a message box and a submenu: the volume is 5 when the outer menu opens; Louder (+3) shows a
+// box, the submenu's Louder (+1) is cancelled inside the submenu, then the outer menu is cancelled.
+extern const MenuHeader louder_menu;
+extern const MenuHeader inner_louder_menu;
+
+void OnLouderWithBox(int action, int) {
+    if (action != MENU_SELECT) return;
+    status.Volume.SetClamped(status.Volume + 3);
+    device->WhenWaiting([] { plat::PressKey("Return"); });
+    EXPECT_EQ(DeviceMessageBox(MSGBOX_OK, "Louder now."), MSGBOX_RESULT_OK);
+    EXPECT_EQ(menutab, &louder_menu) << "the box gives back the menu it covered";
+    EXPECT_EQ(menuitems, 4);
+    EXPECT_STREQ(GetPromptLine(), "Louder");
+    device->WhenWaiting([] { device->Click(FaceX(0x12), FaceY(0x12)); });
+}
+void OnLouderInSubmenu(int action, int) {
+    if (action != MENU_SELECT) return;
+    status.Volume.SetClamped(status.Volume + 1);
+    EXPECT_EQ(static_cast<int>(status.Volume), 9);
+    device->WhenWaiting([] { device->Click(FaceX(0x18), FaceY(0x18)); });
+}
+void OnLouderSubmenu(int action, int) {
+    if (action != MENU_SELECT) return;
+    device->WhenWaiting([] { device->Click(FaceX(0x11), FaceY(0x11)); });
+    RunMenu(&inner_louder_menu, 2, "Inner", 0, 1, 0);
+    EXPECT_EQ(static_cast<int>(status.Volume), 8) << "the submenu's Cancel gives its own opening state";
+    device->WhenWaiting([] { device->Click(FaceX(0x18), FaceY(0x18)); });
+}
+const MenuItem louder_rows[] = {
+    {OnLouderWithBox, -1, 1, 0x11, 9, 97, 0, 0, 0, 0, 0},
+    {OnLouderSubmenu, -1, 1, 0x12, 9, 99, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x17, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {CancelMenuChanges, -1, 1, 0x18, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuItem inner_louder_rows[] = {
+    {OnLouderInSubmenu, -1, 1, 0x11, 9, 97, 0, 0, 0, 0, 0},
+    {CancelMenuChanges, -1, 1, 0x18, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader louder_menu{0, louder_rows};
+const MenuHeader inner_louder_menu{0, inner_louder_rows};
+
+TEST_F(MenuTest, CancelGivesTheSettingsOfTheMenusOpeningAfterABoxAndASubmenu) {
+    CDeviceScript script;
+    device = &script;
+    status.Volume.SetClamped(5);
+    status.CrntPage.SetClamped(3);
+    script.WhenWaiting([] {
+        device->Click(FaceX(0x11), FaceY(0x11));
+        status.CrntPage.SetClamped(4);  // a page change meanwhile is kept
+    });
+    RunMenu(&louder_menu, 4, "Louder", 0, 1, 0);
+    EXPECT_EQ(static_cast<int>(status.Volume), 5);
+    EXPECT_EQ(static_cast<int>(status.CrntPage), 4);
+    EXPECT_EQ(in_menu, 0);
+}
+
+TEST_F(MenuTest, AMenuDrawnOverTheScreenGivesBackThePredictionMarks) {
+    CDeviceScript script;
+    uint8_t before[KEY_TABLE_SIZE];
+    for (int key = 0; key < KEY_TABLE_SIZE; ++key)
+        pred_keys[key] = static_cast<uint8_t>(key % 3);
+    std::memcpy(before, pred_keys, sizeof(before));
+    RunMenu(&ok_cancel_menu, 2, nullptr, 0, 0, 0);
+    EXPECT_EQ(std::memcmp(before, pred_keys, sizeof(before)), 0);
+}
+
+TEST_F(MenuTest, AStoredMessageDrivesTheMenuItOpened) {
+    struct SCase {
+        uint8_t code;
+        const MenuHeader* menu;
+        std::vector<SChoice> chosen;
+        int beeps;
+    };
+    const SCase cases[] = {
+        {45, &ok_cancel_menu, {{0, MENU_SELECT, 0}}, 0},
+        {112, &yes_no_menu, {{1, MENU_SELECT, 0}}, 0},
+        {112, &outer_menu, {}, 1},  // no Cancel or NO to choose: a beep, and the text is dropped
+    };
+    for (const SCase& step : cases) {
+        CDeviceScript script;
+        SetUp();
+        const char text[] = {char(FUNC_MARK), char(step.code), 0};
+        key_text_buf = AllocBuffer(166, sizeof(text));
+        std::memcpy(key_text_buf, text, sizeof(text));
+        key_text_pos = key_text_buf;
+        script.ClearLogs();
+        RunMenu(step.menu, 2, "Driven", 0, 1, 0);
+        EXPECT_EQ(choices, step.chosen) << int(step.code);
+        EXPECT_EQ(script.CountBeeps(), step.beeps) << int(step.code);
+        EXPECT_EQ(key_text_buf, nullptr) << "the used text is freed";
+    }
+}
+
+TEST_F(MenuTest, PromptLinesUpToTheLimitAreTakenLongerOnesReported) {
+    CDeviceScript script;
+    const std::string full(MAX_MENU_MSG, 'a');
+    ShowPrompt(full.c_str());
+    EXPECT_EQ(std::string(GetPromptLine()), full);
+    ShowPrompt(std::string(200, 'b').c_str(), std::string(53, 'c').c_str());
+    EXPECT_EQ(std::strlen(GetPromptLine()), 255u) << "253 characters and the line break";
+    testsupport::ScriptAnswers({plat::IDYES});
+    ShowPrompt(std::string(200, 'b').c_str(), std::string(54, 'c').c_str());
+    EXPECT_EQ(std::string(GetPromptLine()), std::string(200, 'b')) << "the second text is left out";
+    testsupport::ScriptAnswers({plat::IDYES});
+    ShowPrompt(std::string(MAX_MENU_MSG + 10, 'd').c_str());
+    EXPECT_EQ(std::strlen(GetPromptLine()), size_t(MAX_MENU_MSG)) << "cut at the limit";
+}
+
+TEST_F(MenuTest, FindMenuItemByKeyAnswersZeroForTheFirstItemAndForNone) {
+    menutab = &settings_menu;
+    menuitems = SETTINGS_ITEMS;
+    EXPECT_EQ(FindMenuItemByKey(0x10, -1), 0);
+    EXPECT_EQ(FindMenuItemByKey(0x55, -1), 0);
+    EXPECT_EQ(FindMenuItemByKey(0x18, 9), 4);
+    EXPECT_EQ(FindMenuItemByKey(0x18, 0), 0);
+    EXPECT_EQ(FindMenuItemByLabel(TXT_OK), 3);
+    EXPECT_EQ(FindMenuItemByLabel(TXT_YES), -1);
+}
+
+TEST_F(MenuTest, WhileAMenuWaitsTheWindowPaintsAndTheCloseBoxShutsDownInOrder) {
+    CDeviceScript script;
+    uint32_t shown = 0;
+    script.WhenWaiting([&shown] {
+        for (int i = 0; i < 50 && !(plat::ReadShownPixel(96, 271, &shown) && shown == 0x00FFFFu); ++i)
+            plat::PumpMessages(10);
+        plat::ClickCloseBox();
+    });
+    RunSettingsMenu();
+    EXPECT_EQ(shown, 0x00FFFFu) << "the value box was painted while the menu waited";
+    EXPECT_EQ(in_menu, 0);
+    EXPECT_TRUE(bIsDeviceQuitting());
+    script.RunUntilIdle();
+    EXPECT_TRUE(script.bHasQuit());
+}
+
+TEST_F(MenuTest, StatusKeysAreHitFromTheRightAndReachTheQueue) {
+    CDeviceScript script;
+    const StatusKeyEntry keys[] = {{STATUS_KEY_CODE, TXT_OK}, {STATUS_KEY_CODE + 1, TXT_CANCEL}};
+    status_keys.SetKeys(keys, 2);
+    EXPECT_EQ(bStatusBarHasItems(), 1);
+    struct SHit {
+        int x;
+        int y;
+        int key;
+    };
+    for (const SHit& hit : {SHit{794, 100, STATUS_KEY_CODE + 1}, SHit{708, 70, STATUS_KEY_CODE + 1},
+                            SHit{706, 138, STATUS_KEY_CODE}, SHit{620, 100, STATUS_KEY_CODE},
+                            SHit{619, 100, -1}, SHit{795, 100, -1}, SHit{700, 139, -1}})
+        EXPECT_EQ(status_keys.HitTest(hit.x, hit.y, nullptr), hit.key) << hit.x << "," << hit.y;
+    script.Click(750, 100);
+    EXPECT_EQ(PopKeyEvent(1), STATUS_KEY_CODE + 1);
+    status_keys.ClearKeys();
+    EXPECT_EQ(bStatusBarHasItems(), 0);
+    EXPECT_EQ(status_keys.HitTest(794, 100, nullptr), -1);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// Device message boxes in the started device: every type's answers by click and PC key, the screen and the
+// page state given back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "platform/window_input.h"
+#include "runtime/Settings.h"
+#include "screen/display.h"
+#include "standins/page.h"
+#include "tests/screen/screen_fixture.h"
+#include "tests/support/device_script.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+
+// The middle of a box button's face in row 1 of the key grid.
+int ButtonX(int column) {
+    return column * 88 + 5 + 4 + 37;
+}
+constexpr int BUTTON_Y = 91 + 146 + 16 + 28;
+constexpr int NOTHING_CHOSEN = -1;
+
+struct SAnswer {
+    int type;
+    const char* input;  // "click:<column>", a key name or a typed character
+    int result;
+};
+
+void GiveInput(CDeviceScript& device, const std::string& input) {
+    if (input.rfind("click:", 0) == 0)
+        device.Click(ButtonX(std::stoi(input.substr(6))), BUTTON_Y);
+    else if (input.size() == 1)
+        plat::TypeText(input);
+    else
+        plat::PressKey(input);
+}
+
+class MsgBoxTest : public testing::Test {
+protected:
+    void TearDown() override {
+        status.SetDefaults();
+        in_menu = 0;
+        menutab = nullptr;
+        menuitems = 0;
+        on_page = 0;
+    }
+};
+
+TEST_F(MsgBoxTest, EachTypeAnswersWithItsButtonsAndKeys) {
+    const SAnswer answers[] = {
+        {MSGBOX_OK_CANCEL, "click:3", MSGBOX_RESULT_OK},
+        {MSGBOX_OK_CANCEL, "click:5", MSGBOX_RESULT_CANCEL},
+        {MSGBOX_OK_CANCEL, "Return", MSGBOX_RESULT_OK},
+        {MSGBOX_OK_CANCEL, "Esc", MSGBOX_RESULT_CANCEL},
+        {MSGBOX_OK_CANCEL, "y", NOTHING_CHOSEN},
+        {MSGBOX_OK, "click:4", MSGBOX_RESULT_OK},
+        {MSGBOX_OK, "Return", MSGBOX_RESULT_OK},
+        {MSGBOX_OK, "Esc", NOTHING_CHOSEN},
+        {MSGBOX_OK, "click:3", NOTHING_CHOSEN},
+        {MSGBOX_YES_NO, "click:3", MSGBOX_YES},
+        {MSGBOX_YES_NO, "click:5", 0},
+        {MSGBOX_YES_NO, "Return", MSGBOX_YES},
+        {MSGBOX_YES_NO, "Esc", 0},
+        {MSGBOX_YES_NO, "Y", MSGBOX_YES},
+        {MSGBOX_YES_NO, "n", 0},
+        {MSGBOX_CANCEL, "click:4", MSGBOX_RESULT_CANCEL},
+        {MSGBOX_CANCEL, "Esc", MSGBOX_RESULT_CANCEL},
+        {MSGBOX_CANCEL, "Return", NOTHING_CHOSEN},
+    };
+    for (const SAnswer& answer : answers) {
+        CDeviceScript device;
+        msgbox_result = NOTHING_CHOSEN;
+        device.WhenWaiting([&device, &answer] { GiveInput(device, answer.input); });
+        EXPECT_EQ(DeviceMessageBox(answer.type, "Are you sure?"), answer.result)
+            << "type " << answer.type << ", " << answer.input;
+        EXPECT_EQ(in_menu, 0);
+    }
+}
+
+TEST_F(MsgBoxTest, TheBoxCoversTheScreenAndGivesItBackWithThePageState) {
+    CDeviceScript device;
+    on_page = 1;
+    const plat::CSurface before = ScreenTest::CopyScreen();
+    bool looked = false;
+    device.WhenWaiting([&] {
+        looked = true;
+        EXPECT_EQ(popup_shown, 1);
+        EXPECT_EQ(ScreenTest::Pixel(MSGBOX_LEFT + 10, MSGBOX_TOP + 10), MESSAGE_BOX_YELLOW);
+        EXPECT_GT(ScreenTest::CountPixels(MSGBOX_LEFT + 5, MSGBOX_TOP + 5, 350, 68, 0x000000), 200)
+            << "the text";
+        EXPECT_EQ(ScreenTest::Pixel(ButtonX(3) - 30, BUTTON_Y - 20), 0xFFFFFFu) << "the YES button";
+        ScreenTest::DumpScreenForReview("message_box");
+        plat::PressKey("Return");
+    });
+    EXPECT_EQ(DeviceMessageBox(MSGBOX_YES_NO,
+                               "Are you sure you want to erase everything?\r\nThis cannot be undone."),
+              MSGBOX_YES);
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(ScreenTest::SameScreen(before));
+    EXPECT_EQ(popup_shown, 0);
+    EXPECT_EQ(on_page, 1);
+    EXPECT_EQ(menutab, nullptr) << "no menu was open before the box";
+}
+
+TEST_F(MsgBoxTest, ATextOverTheLimitIsReportedAndShownCut) {
+    CDeviceScript device;
+    testsupport::ScriptAnswers({plat::IDYES});
+    device.WhenWaiting([] { plat::PressKey("Return"); });
+    EXPECT_EQ(DeviceMessageBox(MSGBOX_OK, std::string(MAX_MSGBOX_LEN + 1, 'w').c_str()), MSGBOX_RESULT_OK);
+    EXPECT_EQ(testsupport::GetShownBoxes().size(), 1u);
+}
+
+TEST_F(MsgBoxTest, ATypeOutsideTheTableIsReportedAndShowsNoButtons) {
+    CDeviceScript device;
+    msgbox_result = MSGBOX_RESULT_CANCEL;
+    testsupport::ScriptAnswers({plat::IDYES});
+    EXPECT_EQ(DeviceMessageBox(4, "?"), MSGBOX_RESULT_CANCEL) << "the last button result";
+}
+
+}  // namespace

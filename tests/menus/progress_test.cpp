@@ -1,0 +1,155 @@
+// The progress pop-up in the started device: the panel and what it gives back, stepped progress, the Cancel
+// button, and the animation with its frames.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "menus/progress.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/keyqueue.h"
+#include "screen/display.h"
+#include "screen/icon_pack.h"
+#include "screen/keytable.h"
+#include "tests/screen/screen_fixture.h"
+#include "tests/support/device_script.h"
+#include "tests/support/testsupport.h"
+#include "vocab/iconpred.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+
+constexpr int PLEASE_WAIT = 235;
+constexpr int FRAME_WIDTH = 40;
+constexpr int FRAME_HEIGHT = 30;
+
+const MenuItem outer_rows[] = {{CloseMenu, -1, 1, 0x17, 9, TXT_OK, 0, 0, 0, 0, 0}};
+const MenuHeader outer_menu{0, outer_rows};
+
+// Animation frames of one palette colour each.
+void WriteFrames(std::initializer_list<int> colours) {
+    int index = 0;
+    for (int colour : colours) {
+        const std::vector<uint8_t> pixels(FRAME_WIDTH * FRAME_HEIGHT, uint8_t(colour));
+        testsupport::WriteDataFile("SYSTEM\\PROGIND\\" + std::to_string(index++) + ".HOC",
+                                   EncodeIconImage(pixels.data(), FRAME_WIDTH, FRAME_HEIGHT));
+    }
+}
+
+// Where a frame of the test size shows in a tall pop-up without Cancel.
+plat::COLORREF FramePixel() {
+    return ScreenTest::Pixel((360 - FRAME_WIDTH - 16) / 2 + 228 + 5, 262 + 5);
+}
+
+class ProgressTest : public testing::Test {
+protected:
+    void SetUp() override { FreeProgressImages(); }
+    void TearDown() override {
+        FreeProgressImages();
+        global_settings.WWUseAnimation.SetClamped(1, 0);
+        in_menu = 0;
+        menutab = nullptr;
+        menuitems = 0;
+    }
+};
+
+TEST_F(ProgressTest, APopupInsideAMenuShowsItsTextAndGivesBackScreenAndMenu) {
+    CDeviceScript device;
+    menutab = &outer_menu;
+    menuitems = 1;
+    in_menu = 1;
+    const plat::CSurface before = ScreenTest::CopyScreen();
+    {
+        ProgressPopup busy(PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
+        EXPECT_EQ(popup_shown, 1);
+        EXPECT_EQ(menuitems, 0) << "nothing can be chosen";
+        EXPECT_EQ(ScreenTest::Pixel(230, 210), MESSAGE_BOX_YELLOW);
+        EXPECT_GT(ScreenTest::CountPixels(228, 203, 345, 117, 0x000000), 100) << "the text";
+        busy.SetText("Saving");
+        EXPECT_STREQ(busy.GetText(), "Saving");
+        testsupport::ScriptAnswers({plat::IDYES});
+        busy.SetText(std::string(MAX_MENU_MSG + 1, 'x').c_str());
+        EXPECT_STREQ(busy.GetText(), "Saving") << "a text over the limit is refused";
+        ScreenTest::DumpScreenForReview("progress");
+    }
+    EXPECT_TRUE(ScreenTest::SameScreen(before));
+    EXPECT_EQ(menutab, &outer_menu);
+    EXPECT_EQ(menuitems, 1);
+    EXPECT_EQ(in_menu, 1);
+    EXPECT_EQ(popup_shown, 0);
+}
+
+TEST_F(ProgressTest, SteppedProgressRedrawsAtMostEveryPeriodAndGetsItsNumberAppended) {
+    CDeviceScript device;
+    ProgressPopup copying(PLEASE_WAIT, 0, PROGRESS_STEPPED, "Copied");
+    const plat::CSurface shown_at_zero = ScreenTest::CopyScreen();
+    copying.Step(40);
+    EXPECT_EQ(copying.GetValue(), 0) << "the period has not run out";
+    for (int tick = 0; tick < 4; ++tick)
+        device.Tick();
+    copying.Step(40);
+    EXPECT_EQ(copying.GetValue(), 40);
+    EXPECT_FALSE(ScreenTest::SameScreen(shown_at_zero)) << "\"Copied 40\" replaced \"Copied 0\"";
+    copying.End();
+    EXPECT_FALSE(copying.bIsActive());
+}
+
+TEST_F(ProgressTest, TheCancelButtonIsTheOnlyItemAndArrivesAsKeyZero) {
+    CDeviceScript device;
+    for (int key = 0; key < KEY_TABLE_SIZE; ++key)
+        pred_keys[key] = 1;
+    {
+        ProgressPopup search(PLEASE_WAIT, 1, PROGRESS_STEPPED, nullptr);
+        EXPECT_EQ(menuitems, 1);
+        EXPECT_EQ(pred_keys[0x15], MENU_KEY_MARK) << "beside the progress text";
+        EXPECT_EQ(pred_keys[0x14], 0);
+        device.Click(0x5 * 88 + 5 + 40, 91 + 146 + 40);
+        EXPECT_EQ(PopKeyEvent(0), 0);
+    }
+    EXPECT_EQ(pred_keys[0x15], 1) << "the marks of the screen come back";
+    EXPECT_EQ(in_menu, 0);
+}
+
+TEST_F(ProgressTest, TheAnimationStepsByItsTimerAndStandsStillWithoutSignsOfLife) {
+    CDeviceScript device;
+    WriteFrames({4, 200});
+    ProgressPopup busy(PLEASE_WAIT, 0, PROGRESS_ANIMATED, nullptr);
+    EXPECT_EQ(GetProgressFrameCount(), 2);
+    for (int tick = 0; tick < 4; ++tick)
+        device.Tick();
+    EXPECT_EQ(busy.GetValue(), 1);
+    EXPECT_EQ(FramePixel(), GetPaletteColor(200));
+    for (int step = 1; step < 150; ++step)
+        busy.Step(-1);
+    const int still = busy.GetValue();
+    busy.Step(-1);
+    EXPECT_EQ(busy.GetValue(), still) << "30 seconds without a sign of life";
+    busy.Step(0);
+    busy.Step(-1);
+    EXPECT_NE(busy.GetValue(), still);
+}
+
+TEST_F(ProgressTest, WithoutFramesOrWithAnimationsOffNothingIsAnimated) {
+    CDeviceScript device;
+    {
+        ProgressPopup busy(PLEASE_WAIT, 0, PROGRESS_ANIMATED, nullptr);
+        testsupport::ScriptAnswers({plat::IDYES});
+        busy.Step(-1);
+        EXPECT_EQ(testsupport::GetShownBoxes().size(), 1u) << "no frames is reported";
+    }
+    WriteFrames({4});
+    FreeProgressImages();
+    global_settings.WWUseAnimation.SetClamped(0, 0);
+    ProgressPopup busy(PLEASE_WAIT, 0, PROGRESS_ANIMATED, nullptr);
+    busy.Step(-1);
+    for (int tick = 0; tick < 4; ++tick)
+        device.Tick();
+    EXPECT_EQ(busy.GetValue(), 0);
+    EXPECT_NE(FramePixel(), GetPaletteColor(4));
+}
+
+}  // namespace
