@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "speech/engine/ph_track_state.h"
 #include "speech/engine/tts_state.h"
@@ -294,6 +295,9 @@ void ph_process_clause(PhState* state);
 int ph_ms_to_frames(int ms);
 // A PH debug switch (debug word 0x2000 + bit) is on.
 bool ph_debug_switch(const PhState* state, uint32_t bit);
+// Writes a log text to the engine's log file (engine error 5 when that fails) and, with debug switch 2002,
+// to the console.
+void ph_write_log(PhState* state, const std::string& text);
 
 // Speakers (ph_speakers.cpp).
 void ph_set_voice_param(PhState* state, int number, int value);

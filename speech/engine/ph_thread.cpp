@@ -44,15 +44,6 @@ bool LogPhonemes(const PhState* state) {
     return (state->engine->log_flags & LOG_PHONEMES) != 0 || ph_debug_switch(state, 0x002);
 }
 
-// Writes a log text to the engine's log file (when open) and, with the debug switch, to the console.
-void WriteLog(PhState* state, const std::string& text) {
-    if (ph_debug_switch(state, 0x002)) std::fputs(text.c_str(), stderr);
-    if (!state->handle) return;
-    std::lock_guard lock(state->handle->log_lock);
-    if (state->handle->log_file && std::fputs(text.c_str(), state->handle->log_file) < 0)
-        ReportTtsError(state->handle, TTS_ERROR_LOG_FILE, 0);
-}
-
 void WriteVtmWord(PhState* state, uint16_t word) {
     if (!state->engine->discard) write_pipe(state->engine->vtm_pipe, &word, 1);
 }
@@ -98,7 +89,7 @@ void LogClause(PhState* state) {
         }
         line += entry;
     }
-    WriteLog(state, text + line + "\n");
+    ph_write_log(state, text + line + "\n");
 }
 
 void LogCommand(PhState* state, uint8_t control, const uint16_t* args) {
@@ -127,7 +118,7 @@ void LogCommand(PhState* state, uint8_t control, const uint16_t* args) {
         default:
             return;
     }
-    WriteLog(state, text);
+    ph_write_log(state, text);
 }
 
 int ClampPause(int ms, int low) {
@@ -266,6 +257,15 @@ void PrintItem(const uint16_t* item, int arguments) {
 }
 
 }  // namespace
+
+// Writes a log text to the engine's log file (when open) and, with the debug switch, to the console.
+void ph_write_log(PhState* state, const std::string& text) {
+    if (ph_debug_switch(state, 0x002)) std::fputs(text.c_str(), stderr);
+    if (!state->handle) return;
+    std::lock_guard lock(state->handle->log_lock);
+    if (state->handle->log_file && std::fputs(text.c_str(), state->handle->log_file) < 0)
+        ReportTtsError(state->handle, TTS_ERROR_LOG_FILE, 0);
+}
 
 bool ph_debug_switch(const PhState* state, uint32_t bit) {
     uint32_t word = state->engine->debug_word;

@@ -57,6 +57,8 @@ int32_t ph_pitch_filter(PhVoicingState* voicing, int32_t input);
 int32_t ph_perturbation_filter(PhVoicingState* voicing);
 void ph_note_glide(PhVoicingState* voicing);
 int32_t ph_voicing_period_of(int32_t pitch);
+// Logs the current phone with its duration (ms) and pitch (Hz) as "name ms hz" (debug switch 2008).
+void ph_log_phoneme(PhState* state);
 
 // Phone codes the rules name.
 enum EPhCode : uint8_t {

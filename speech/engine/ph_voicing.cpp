@@ -1,9 +1,11 @@
 // Voicing-period generator: pitch contour, pitch commands, segmental perturbation, glottal dips,
 // flutter and singing, into the frame's pitch and voicing period.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "speech/engine/cmd_phonemes.h"
 #include "speech/engine/ph_tracks.h"
 #include "speech/engine/ph_voice_data.h"
 
@@ -13,6 +15,7 @@ constexpr int CONTOUR_STEPS = 16;
 constexpr int32_t MIN_PITCH = 500;
 constexpr int32_t MAX_PITCH = 5121;
 constexpr int32_t NO_MARK = -200;
+constexpr uint32_t PH_SWITCH_LOG_PHONES = 0x008;  // debug switch 2008
 
 // Contours A-E (tenths of Hz), read in 16 equal steps over the clause.
 constexpr int16_t MALE_CONTOURS[5][17] = {
@@ -312,6 +315,16 @@ void ph_segment_timing(PhState* state) {
         g.glottal_mark = g.next_glottal_mark;
 }
 
+void ph_log_phoneme(PhState* state) {
+    const int phone = state->phone_index;
+    if (phone < 0 || phone >= state->phones.count) return;
+    char line[48];
+    std::snprintf(line, sizeof line, "%s %d %d\n",
+                  std::string(cmd_phoneme_name(state->phones.code[phone])).c_str(),
+                  state->phone_duration * 71 / 10, state->voicing.pitch / 10);
+    ph_write_log(state, line);
+}
+
 int32_t ph_voicing_period_of(int32_t pitch) {
     return 400 * 1000 / std::clamp(pitch, MIN_PITCH, MAX_PITCH);
 }
@@ -359,6 +372,8 @@ void ph_voicing_period(PhState* state) {
     if (mode == 4) pitch = pitch * 4190 / 4096;
     g.pitch = pitch;
     state->frame[VTM_PERIOD] = static_cast<uint16_t>(ph_voicing_period_of(pitch));
+    if (state->frame_in_phone == 0 && state->engine && ph_debug_switch(state, PH_SWITCH_LOG_PHONES))
+        ph_log_phoneme(state);
     ++g.phone_frame;
     ++g.clause_frame;
 }

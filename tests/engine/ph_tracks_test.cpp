@@ -244,6 +244,27 @@ TEST(PhTracks, NasalZeroGlidesOutOfAndIntoNasals) {
     EXPECT_GT(zero[29], 360);
 }
 
+TEST(PhTracks, ShortConsonantsBetweenVowelsBendF2TowardTheFarVowel) {
+    struct Case {
+        int consonant_frames;
+        int length;  // of the second F2 movement at the first vowel's end, 0 for none
+    } cases[] = {{6, 13 - 6 / 4}, {12, 13 - 12 / 4}, {16, 0}, {20, 0}};
+    for (const Case& k : cases) {
+        Clause c(
+            {{"_"}, {"aa", FW_PRIMARY, 30}, {"d", 0, k.consonant_frames}, {"iy", FW_PRIMARY, 30}, {"_"}});
+        c.SetUp(0);
+        c.SetUp(1);
+        const PhTrackState& t = c.state.tracks;
+        if (k.length > 0) {
+            EXPECT_EQ(t.f2_start, 30 - k.length) << k.consonant_frames;
+            EXPECT_GT(t.f2_increment, 0) << "toward the higher F2 of iy";
+        } else {
+            EXPECT_EQ(t.f2_increment, 0) << k.consonant_frames;
+        }
+        EXPECT_EQ(t.pending_amount, 0) << "taken by the F2 track";
+    }
+}
+
 TEST(PhSource, BurstsAfterClosuresUnlessTheNextPhoneCoversThem) {
     struct Case {
         std::vector<Phone> phones;
@@ -401,6 +422,23 @@ TEST(PhVoicing, MaleDeclarativeFallsThroughTheClause) {
     int pitch = 400000 / first[first.size() / 2];
     EXPECT_GT(pitch, 900);
     EXPECT_LT(pitch, 1500);
+}
+
+TEST(PhVoicing, DebugSwitchLogsEachPhoneWithItsDurationAndPitch) {
+    Clause c({{"_", 0, 3}, {"aa", FW_PRIMARY, 20}, {"_", 0, 3}});
+    TtsEngineState engine;
+    engine.debug_word = 0x200A;  // log phones, to the console
+    c.state.engine = &engine;
+    testing::internal::CaptureStderr();
+    c.Run();
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("_ 21 "), 0u) << log;
+    EXPECT_NE(log.find("\naa 142 "), std::string::npos) << log;
+    engine.debug_word = 0;
+    testing::internal::CaptureStderr();
+    c.frames.clear();
+    c.Run();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(PhVoiceData, TablesFollowTheirLayouts) {
