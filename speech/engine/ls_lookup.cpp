@@ -338,6 +338,8 @@ bool ls_strip_suffix(LtsState* state) {
             state->lookup = stem + ending;
             ls_current_form_class(state) = suffix.form_class;
             if (FindRoot(state)) {
+                if (ls_debug(state, LS_DEBUG_SUFFIX))
+                    std::fprintf(stderr, "\nSuffix HIT: %s + %s", state->lookup.c_str(), suffix.letters);
                 SpeakSuffix(state, suffix.sound);
                 state->lookup = word;
                 return true;

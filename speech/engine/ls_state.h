@@ -35,6 +35,7 @@ constexpr uint32_t LS_LOG_TYPES = 0x04;
 constexpr uint32_t LS_LOG_FORMS = 0x08;
 constexpr uint32_t LS_DEBUG_INPUT = 0x001;
 constexpr uint32_t LS_DEBUG_HIT = 0x002;
+constexpr uint32_t LS_DEBUG_SUFFIX = 0x004;
 constexpr uint32_t LS_DEBUG_MISS = 0x008;
 constexpr uint32_t LS_DEBUG_HOMOGRAPH = 0x020;
 constexpr uint32_t LS_DEBUG_NAME_TYPE = 0x080;
