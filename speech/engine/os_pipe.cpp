@@ -42,28 +42,6 @@ void CopyOut(TtsPipe* pipe, uint8_t* to, uint32_t count) {
     pipe->count -= count;
 }
 
-bool WaitingReaderCanGoOn(const TtsPipe* pipe) {
-    return pipe->readers_waiting > 1 || (pipe->readers_waiting == 1 && pipe->count >= pipe->reader_wants);
-}
-
-bool WaitingWriterCanGoOn(const TtsPipe* pipe) {
-    return pipe->writers_waiting > 1 ||
-           (pipe->writers_waiting == 1 && pipe->count + pipe->writer_wants < pipe->capacity);
-}
-
-// Sleeps on the data event until it is set; wants is the element count that lets this reader go on.
-void WaitForData(TtsPipe* pipe, std::unique_lock<std::mutex>& lock, uint32_t wants) {
-    ++pipe->readers_waiting;
-    pipe->reader_wants = wants;
-    pipe->data_changed.wait(lock);
-    --pipe->readers_waiting;
-}
-
-// Elements have left the pipe: wakes the writer once it has room.
-void ReportRoom(TtsPipe* pipe) {
-    if (WaitingWriterCanGoOn(pipe)) pipe->room_changed.notify_all();
-}
-
 uint16_t PeekWord(const TtsPipe* pipe) {
     uint16_t word = 0;
     std::memcpy(&word, &pipe->buffer[pipe->read_index * pipe->element_bytes], sizeof word);
@@ -91,15 +69,11 @@ void free_pipe(TtsPipe* pipe) {
 int write_pipe(TtsPipe* pipe, const void* elements, uint32_t count) {
     if (count >= pipe->capacity) return PIPE_TOO_LARGE;
     std::unique_lock lock(pipe->lock);
-    while (pipe->state != PIPE_KILLED && pipe->count + count >= pipe->capacity) {
-        ++pipe->writers_waiting;
-        pipe->writer_wants = count;
-        pipe->room_changed.wait(lock);
-        --pipe->writers_waiting;
-    }
+    pipe->room_changed.wait(
+        lock, [&] { return pipe->state == PIPE_KILLED || pipe->count + count < pipe->capacity; });
     if (pipe->state == PIPE_KILLED) return PIPE_OK;
     CopyIn(pipe, static_cast<const uint8_t*>(elements), count);
-    if (WaitingReaderCanGoOn(pipe)) pipe->data_changed.notify_all();
+    pipe->data_changed.notify_all();
     return PIPE_OK;
 }
 
@@ -112,10 +86,10 @@ uint32_t read_pipe(TtsPipe* pipe, void* elements, uint32_t count) {
             wanted = pipe->element_bytes == 2 ? pipe_item_length(PeekWord(pipe)) : 1;
         if (wanted >= pipe->capacity) return 0;
         if (pipe->count >= wanted) break;
-        WaitForData(pipe, lock, wanted);
+        pipe->data_changed.wait(lock);
     }
     CopyOut(pipe, static_cast<uint8_t*>(elements), wanted);
-    ReportRoom(pipe);
+    pipe->room_changed.notify_all();
     return wanted;
 }
 
@@ -127,14 +101,13 @@ uint32_t read_pipe_if_ready(TtsPipe* pipe, void* elements, uint32_t count, bool*
     if (count == PIPE_PACKET) wanted = pipe->element_bytes == 2 ? pipe_item_length(PeekWord(pipe)) : 1;
     if (wanted >= pipe->capacity || pipe->count < wanted) return 0;
     CopyOut(pipe, static_cast<uint8_t*>(elements), wanted);
-    ReportRoom(pipe);
+    pipe->room_changed.notify_all();
     return wanted;
 }
 
 bool wait_pipe_data(TtsPipe* pipe) {
     std::unique_lock lock(pipe->lock);
-    while (pipe->state != PIPE_KILLED && pipe->count == 0)
-        WaitForData(pipe, lock, 1);
+    pipe->data_changed.wait(lock, [&] { return pipe->state == PIPE_KILLED || pipe->count > 0; });
     return pipe->state != PIPE_KILLED;
 }
 
@@ -155,5 +128,5 @@ void flush_pipe(TtsPipe* pipe) {
     pipe->write_index = 0;
     pipe->read_index = 0;
     pipe->count = 0;
-    ReportRoom(pipe);
+    pipe->room_changed.notify_all();
 }

@@ -28,14 +28,8 @@ struct TtsPipe {
     uint32_t element_bytes = 0;
     int state = 0;  // 0 normal, 2 killed
     std::mutex lock;
-    std::condition_variable data_changed;  // data event: set when a waiting reader can go on
-    std::condition_variable room_changed;  // room event: set when a waiting writer can go on
-    // Threads asleep on each event and, when only one is, the elements it waits for (for a writer:
-    // room for them). A change that lets no sleeper go on wakes nobody.
-    uint32_t readers_waiting = 0;
-    uint32_t writers_waiting = 0;
-    uint32_t reader_wants = 0;
-    uint32_t writer_wants = 0;
+    std::condition_variable data_changed;  // data event: set after every write
+    std::condition_variable room_changed;  // room event: set after every read or flush
     uint32_t tail_magic = 0xF00D;
 };
 
