@@ -62,7 +62,8 @@ int32_t Scale(int64_t value, int32_t gain_q15) {
     return Saturate(value * gain_q15 >> 15);
 }
 
-int32_t StepResonator(VtmResonator* r, int32_t x) {
+// Runs for every formant of every sample: kept inline in the sample loop.
+[[gnu::always_inline]] inline int32_t StepResonator(VtmResonator* r, int32_t x) {
     int32_t y = Saturate((static_cast<int64_t>(r->a) * x + static_cast<int64_t>(r->b) * r->z1 +
                           static_cast<int64_t>(r->c) * r->z2) >>
                          12);
