@@ -195,6 +195,27 @@ TEST_F(IconChooserTest, TheIconPopUpCopiesTheIconToTheClipboardAndSavesItAsBmp) 
     EXPECT_TRUE(offered.empty());
 }
 
+// Save As starts in the folder an icon was saved to last.
+TEST_F(IconChooserTest, SaveAsStartsInTheFolderUsedLast) {
+    CDeviceScript device;
+    ASSERT_TRUE(testsupport::WriteDataFile("ICONS\\CATS\\PETS.MPH", "cat\r\n"));
+    key_table[SLOT].IconFile.SetText("pets");
+    plat::SetPopupMenuHook([](const std::vector<plat::SMenuEntry>&, int, int) { return IDM_SAVE_ICON; });
+    const std::string folder = testsupport::GetDataFolder();
+    std::vector<std::string> starts;
+    plat::SetSaveFileHook([&](const plat::SSaveFileRequest& request, std::string* path) {
+        starts.push_back(request.start_folder);
+        *path = folder + "/cat.bmp";
+        return true;
+    });
+    for (int run = 0; run < 2; ++run) {
+        RightClickWhenWaiting(device, CellX(0), CellY(0));
+        ChooseIcon(SLOT, nullptr, nullptr, 0, nullptr, nullptr);
+    }
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[1], folder);
+}
+
 // Word mode: the icon's word goes to the icon-name line, and nothing is chosen.
 TEST_F(IconChooserTest, WordModeShowsTheIconsWordInsteadOfChoosingIt) {
     CDeviceScript device;
