@@ -199,3 +199,8 @@ std::string GetIconSetLabel(const char* iconName);
 
 // Removes the icon's line from ICONS\CATS\IMPORTS (saved atomically). 1 when the file was rewritten.
 int RemoveImportedIcon(const char* name);
+// 1 when ICONS\CATS\IMPORTS lists the icon.
+int bIsImportedIcon(const char* name);
+// Deletes every icon ICONS\CATS\IMPORTS lists (a TAB or the line's end ends its name) through the PC tools,
+// then the list itself. 1 when the list was deleted.
+int DeleteImportedIcons();

@@ -12,6 +12,7 @@
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/icon.h"
+#include "standins/iconimport.h"
 
 namespace {
 
@@ -315,4 +316,22 @@ int RemoveImportedIcon(const char* name) {
         kept += line + "\r\n";
     }
     return plat::SaveFileAtomically(IMPORTS_FILE, kept) ? 1 : 0;
+}
+
+int bIsImportedIcon(const char* name) {
+    std::vector<std::string> lines;
+    if (!ReadLines(IMPORTS_FILE, lines)) return 0;
+    for (const std::string& line : lines)
+        if (IsSameName(line.substr(0, line.find('\t')), name)) return 1;
+    return 0;
+}
+
+int DeleteImportedIcons() {
+    std::vector<std::string> lines;
+    if (!ReadLines(IMPORTS_FILE, lines)) return 0;
+    for (const std::string& line : lines) {
+        const std::string name = line.substr(0, line.find('\t'));
+        if (!name.empty()) DeleteImportedIconFile(name.c_str());
+    }
+    return plat::DeleteFile(IMPORTS_FILE) ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -20,10 +21,13 @@
 #include "platform/msgpump.h"
 #include "runtime/apptools.h"
 #include "runtime/io.h"
+#include "runtime/io_screen.h"
 #include "runtime/msgtext.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
+#include "standins/iconimport.h"
+#include "standins/recentfolders.h"
 
 namespace {
 
@@ -34,6 +38,14 @@ constexpr int TXT_CATEGORIES = 785;
 constexpr int TXT_CHOOSE_ICON = 804;
 constexpr int CATEGORY_NAME_MAX = 50;
 constexpr int FIXED_ROWS = 4;
+// Import Icon, Delete Icon and Words, offered by ChooseIcon and BrowseIcons.
+constexpr int TOOL_ROWS = 3;
+constexpr int TXT_IMPORT_ICON = 1412;
+constexpr int TXT_DELETE_ICON = 203;
+constexpr int TXT_WORDS = 592;
+constexpr int TXT_SELECT_IMPORTED = 844;
+constexpr int TXT_CONFIRM_DELETE = 845;
+const char* const IMPORTS_NAME = "IMPORTS";
 constexpr int TXT_COPY_ICON = 835;
 constexpr int TXT_SAVE_ICON = 836;
 constexpr int TXT_SAVE_AS = 1985;
@@ -41,10 +53,17 @@ constexpr int TXT_BMP_FILES = 2147;
 constexpr int TXT_ALL_FILES = 1399;
 
 enum class EList { CATEGORIES, ICONS };
+// What activating an icon does.
+enum class EIconAction { CHOOSE, SHOW_WORD, DELETE };
 
 struct SChooser {
     EList list = EList::CATEGORIES;
     bool bCategoryOnly = false;
+    bool bWithTools = false;
+    EIconAction action = EIconAction::CHOOSE;
+    std::string prompt;
+    bool bNameLineShown = false;
+    SIconCategory category;
     std::string folder = CATS_FOLDER;
     std::vector<SIconCategory> categories;
     std::vector<CatIcon> icons;
@@ -61,6 +80,10 @@ std::string last_folder = CATS_FOLDER;
 SIconCategory last_category;
 bool has_last_category = false;
 
+bool bChooserOpen() {
+    return in_menu && menutab && menutab->id == ICON_CHOOSER_MENU_ID;
+}
+
 int GetEntryCount() {
     return chooser.list == EList::ICONS ? static_cast<int>(chooser.icons.size())
                                         : static_cast<int>(chooser.categories.size());
@@ -72,23 +95,28 @@ std::string ToUpper(std::string text) {
     return text;
 }
 
+int GetFixedRows() {
+    return chooser.bWithTools ? FIXED_ROWS + TOOL_ROWS : FIXED_ROWS;
+}
+
 // Rows of the menu: the fixed buttons, then one cell for each entry shown from `first`.
 int GetMenuRows() {
-    return FIXED_ROWS + std::max(0, std::min(GetEntryCount() - chooser.first, CHOOSER_CELLS));
+    return GetFixedRows() + std::max(0, std::min(GetEntryCount() - chooser.first, CHOOSER_CELLS));
 }
 
 // Shows the list from entry `first`; before the chooser's menu runs only the position is set.
 void ShowList(int first) {
     chooser.first = std::max(0, std::min(first, std::max(0, GetEntryCount() - 1)));
-    if (!in_menu || !menutab || menutab->id != ICON_CHOOSER_MENU_ID) return;
+    if (!bChooserOpen()) return;
     menuitems = GetMenuRows();
     RefreshMenuScreen();
+    if (chooser.bNameLineShown) DrawIconNameLine();
 }
 
 void ShowCategories(const std::string& folder) {
     chooser.list = EList::CATEGORIES;
     chooser.folder = folder;
-    chooser.categories = ListIconCategories(folder, folder == CATS_FOLDER ? 1 : 0);
+    chooser.categories = ListIconCategories(folder, folder == CATS_FOLDER && chooser.bWithTools ? 1 : 0);
     ShowList(0);
 }
 
@@ -97,6 +125,8 @@ bool ShowIcons(const std::string& folder, const SIconCategory& category) {
     if (LoadCategoryIcons(folder, category, icons) == 0) return false;
     chooser.list = EList::ICONS;
     chooser.icons = std::move(icons);
+    chooser.folder = folder;
+    chooser.category = category;
     last_folder = folder;
     last_category = category;
     has_last_category = true;
@@ -133,6 +163,57 @@ void ActivateCategory(const SIconCategory& category) {
     }
 }
 
+// The icon's word, or its name in lower case, without the function characters that may end it.
+std::string GetIconWord(const CatIcon& icon) {
+    std::string text = icon.word[0] ? icon.word : icon.name;
+    if (!icon.word[0])
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    while (!text.empty() && bIsLeadByte(text.back()))
+        text.pop_back();
+    return text;
+}
+
+void SetActionPrompt(EIconAction action) {
+    chooser.action = action;
+    ShowPrompt(action == EIconAction::DELETE ? TXT[TXT_SELECT_IMPORTED] : chooser.prompt.c_str());
+    DrawMenuTitleBar();
+}
+
+// Word mode: the icon's word in the prompt line and on the icon-name line.
+void ShowIconWord(const CatIcon& icon) {
+    const std::string word = GetIconWord(icon);
+    ShowPrompt(word.c_str());
+    DrawMenuTitleBar();
+    SetIconNameLine(icon.name, icon.word);
+    chooser.bNameLineShown = true;
+    DrawIconNameLine();
+}
+
+// Delete mode: an imported icon leaves the imports list once the user confirms it.
+void AskToDeleteIcon(const CatIcon& icon) {
+    if (!bIsImportedIcon(icon.name)) {
+        ErrorBeep(0);
+        return;
+    }
+    char question[MAX_MSGBOX_LEN];
+    std::snprintf(question, sizeof(question), TXT[TXT_CONFIRM_DELETE], icon.name);
+    const bool bDelete = DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES;
+    if (bDelete) RemoveImportedIcon(icon.name);
+    if (!ShowIcons(chooser.folder, chooser.category)) ShowCategories(CATS_FOLDER);
+}
+
+void ChooseIconEntry(int entry) {
+    const char* name = chooser.icons[size_t(entry)].name;
+    if (CIconStore::GetIconSet(name) == ICON_SET_EXTRA && !chooser.bNoticeShown &&
+        !extra_icon_set.GetNotice().empty()) {
+        chooser.bNoticeShown = true;
+        DeviceMessageBox(MSGBOX_OK, extra_icon_set.GetNotice().c_str());
+    }
+    chooser.chosen = entry;
+    in_menu = 0;
+}
+
 void OnChooserCell(int action, int key) {
     const int entry = chooser.first + ((key >> 4) & 0x0F) * CHOOSER_COLUMNS + (key & 0x0F);
     if (entry < 0 || entry >= GetEntryCount()) return;
@@ -147,14 +228,17 @@ void OnChooserCell(int action, int key) {
         ActivateCategory(chooser.categories[size_t(entry)]);
         return;
     }
-    const char* name = chooser.icons[size_t(entry)].name;
-    if (CIconStore::GetIconSet(name) == ICON_SET_EXTRA && !chooser.bNoticeShown &&
-        !extra_icon_set.GetNotice().empty()) {
-        chooser.bNoticeShown = true;
-        DeviceMessageBox(MSGBOX_OK, extra_icon_set.GetNotice().c_str());
+    switch (chooser.action) {
+        case EIconAction::SHOW_WORD:
+            ShowIconWord(chooser.icons[size_t(entry)]);
+            break;
+        case EIconAction::DELETE:
+            AskToDeleteIcon(chooser.icons[size_t(entry)]);
+            break;
+        case EIconAction::CHOOSE:
+            ChooseIconEntry(entry);
+            break;
     }
-    chooser.chosen = entry;
-    in_menu = 0;
 }
 
 void OnPrevious(int action, int) {
@@ -168,6 +252,36 @@ void OnNext(int action, int) {
 
 void OnCategories(int action, int) {
     if (action == MENU_SELECT) ShowCategories(CATS_FOLDER);
+}
+
+// Import Icon: the PC tools import pictures and file them into categories; the category list is read again.
+void OnImportIcon(int action, int) {
+    if (action != MENU_SELECT) return;
+    StopKeyAnimation();
+    WaitKeyAnimationDone(0);
+    ImportIconsDialog();
+    AssignImportedIconCategories();
+    ShowCategories(CATS_FOLDER);
+}
+
+// Delete Icon: switches to and from delete mode, which starts on the list of imported icons.
+void OnDeleteIcon(int action, int) {
+    if (action != MENU_SELECT) return;
+    if (chooser.action == EIconAction::DELETE) {
+        SetActionPrompt(EIconAction::CHOOSE);
+        return;
+    }
+    if (!ShowIcons(CATS_FOLDER, {IMPORTS_NAME, IMPORTS_NAME, false})) {
+        ErrorBeep(0);
+        return;
+    }
+    SetActionPrompt(EIconAction::DELETE);
+}
+
+// Words: switches to and from word mode, in which an icon shows its word instead of being chosen.
+void OnWords(int action, int) {
+    if (action != MENU_SELECT) return;
+    SetActionPrompt(chooser.action == EIconAction::SHOW_WORD ? EIconAction::CHOOSE : EIconAction::SHOW_WORD);
 }
 
 void OnChooserCancel(int action, int) {
@@ -190,16 +304,30 @@ constexpr MenuItem Cell(int index) {
             0};
 }
 
-template <size_t... I>
-constexpr std::array<MenuItem, FIXED_ROWS + sizeof...(I)> MakeRows(std::index_sequence<I...>) {
-    return {{{OnPrevious, -1, 1, 0x43, 9, TXT_PREVIOUS, 0, 0, 0, 0, 0},
-             {OnNext, -1, 1, 0x44, 9, TXT_NEXT, 0, 0, 0, 0, 0},
-             {OnCategories, -1, 1, 0x46, 9, TXT_CATEGORIES, 0, 0, 0, 0, 0},
-             {OnChooserCancel, -1, 1, 0x48, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
-             Cell(int(I))...}};
+constexpr MenuItem fixed_rows[FIXED_ROWS + TOOL_ROWS] = {
+    {OnPrevious, -1, 1, 0x43, 9, TXT_PREVIOUS, 0, 0, 0, 0, 0},
+    {OnNext, -1, 1, 0x44, 9, TXT_NEXT, 0, 0, 0, 0, 0},
+    {OnCategories, -1, 1, 0x46, 9, TXT_CATEGORIES, 0, 0, 0, 0, 0},
+    {OnChooserCancel, -1, 1, 0x48, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnImportIcon, -1, 1, 0x40, 9, TXT_IMPORT_ICON, 0, 0, 0, 0, 0},
+    {OnDeleteIcon, -1, 1, 0x41, 9, TXT_DELETE_ICON, 0, 0, 0, 0, 0},
+    {OnWords, -1, 1, 0x42, 9, TXT_WORDS, 0, 0, 0, 0, 0},
+};
+
+// The first `fixed` rows of fixed_rows, then the cells.
+template <int fixed>
+constexpr std::array<MenuItem, fixed + CHOOSER_CELLS> MakeRows() {
+    std::array<MenuItem, fixed + CHOOSER_CELLS> rows{};
+    for (int i = 0; i < fixed; ++i)
+        rows[size_t(i)] = fixed_rows[i];
+    for (int i = 0; i < CHOOSER_CELLS; ++i)
+        rows[size_t(fixed + i)] = Cell(i);
+    return rows;
 }
-constexpr auto chooser_rows = MakeRows(std::make_index_sequence<CHOOSER_CELLS>());
+constexpr auto chooser_rows = MakeRows<FIXED_ROWS>();
+constexpr auto chooser_tool_rows = MakeRows<FIXED_ROWS + TOOL_ROWS>();
 constexpr MenuHeader chooser_menu{ICON_CHOOSER_MENU_ID, chooser_rows.data()};
+constexpr MenuHeader chooser_tool_menu{ICON_CHOOSER_MENU_ID, chooser_tool_rows.data()};
 
 // The list a chooser opened for a key starts with: "<IconFile>.MPH" in ICONS\CATS.
 bool ShowKeyIconList(int slot) {
@@ -210,22 +338,17 @@ bool ShowKeyIconList(int slot) {
     return ShowIcons(CATS_FOLDER, list);
 }
 
-void StartChooser(int slot) {
+void StartChooser(int slot, bool bWithTools) {
     chooser = SChooser{};
+    chooser.bWithTools = bWithTools;
     if (slot >= 0 && ShowKeyIconList(slot)) return;
     if (slot == -2 && has_last_category && ShowIcons(last_folder, last_category)) return;
     ZEPH_ASSERT(slot >= -2);
     ShowCategories(CATS_FOLDER);
 }
 
-// The icon's word, or its name in lower case, without the function characters that may end it.
 void CopyWord(const CatIcon& icon, char* word, int len) {
-    std::string text = icon.word[0] ? icon.word : icon.name;
-    if (!icon.word[0])
-        for (char& c : text)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    while (!text.empty() && bIsLeadByte(text.back()))
-        text.pop_back();
+    const std::string text = GetIconWord(icon);
     if (len <= 0) return;
     const size_t kept = std::min(text.size(), size_t(len - 1));
     std::memcpy(word, text.data(), kept);
@@ -243,12 +366,17 @@ plat::CSurface DrawIconPicture(const std::string& name) {
     return picture;
 }
 
+// The Save As dialog starts in the folder pictures were saved to last, and remembers the one chosen.
 void SaveIconAsBmp(const plat::CSurface& picture) {
     std::string path;
-    if (!plat::AskSaveFileName(
-            {TXT[TXT_SAVE_AS], {{TXT[TXT_BMP_FILES], "*.bmp"}, {TXT[TXT_ALL_FILES], "*.*"}}, "bmp", ""},
-            &path))
+    if (!plat::AskSaveFileName({TXT[TXT_SAVE_AS],
+                                {{TXT[TXT_BMP_FILES], "*.bmp"}, {TXT[TXT_ALL_FILES], "*.*"}},
+                                "bmp",
+                                GetRecentFolder(RECENT_FOLDER_GRAPHICS)},
+                               &path))
         return;
+    const size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos) SetRecentFolder(RECENT_FOLDER_GRAPHICS, path.substr(0, slash));
     std::string error;
     if (!plat::SaveBmp(picture, path, &error))
         ShowMessageBox(error.c_str(), TXT[TXT_SAVE_ICON], plat::MB_ICONERROR);
@@ -259,15 +387,21 @@ const char* JoinPrompts(const char* promptA, const char* promptB) {
     return promptB ? JoinMessageLines(promptA, promptB) : promptA;
 }
 
+void RunChooser(const char* prompt) {
+    chooser.prompt = prompt ? prompt : "";
+    RunMenu(chooser.bWithTools ? &chooser_tool_menu : &chooser_menu, GetMenuRows(), prompt, 0, 1, 0);
+}
+
 }  // namespace
 
 int ChooseIcon(int slot, IconIndexRecord* out, char* word, int len, const char* promptA,
                const char* promptB) {
-    StartChooser(slot);
-    RunMenu(&chooser_menu, GetMenuRows(), JoinPrompts(promptA, promptB), 0, 1, 0);
+    const SChooser outer = chooser;
+    StartChooser(slot, true);
+    RunChooser(JoinPrompts(promptA, promptB));
     const int chosen = chooser.chosen;
     if (chosen < 0 || chooser.list != EList::ICONS) {
-        chooser = SChooser{};
+        chooser = outer;
         return 0;
     }
     const CatIcon& icon = chooser.icons[size_t(chosen)];
@@ -279,14 +413,15 @@ int ChooseIcon(int slot, IconIndexRecord* out, char* word, int len, const char* 
         }
     }
     if (word) CopyWord(icon, word, len);
-    chooser = SChooser{};
+    chooser = outer;
     return 1;
 }
 
 int ChooseIconCategory(char* dst, const char* title) {
-    StartChooser(-1);
+    const SChooser outer = chooser;
+    StartChooser(-1, false);
     chooser.bCategoryOnly = true;
-    RunMenu(&chooser_menu, GetMenuRows(), title, 0, 1, 0);
+    RunChooser(title);
     const int chosen = chooser.chosen;
     const bool found = chosen >= 0 && chooser.list == EList::CATEGORIES;
     if (found) {
@@ -295,15 +430,29 @@ int ChooseIconCategory(char* dst, const char* title) {
         std::memcpy(dst, name.data(), kept);
         dst[kept] = '\0';
     }
-    chooser = SChooser{};
+    chooser = outer;
     return found ? 1 : 0;
 }
 
+void BrowseIcons(int mode, int argId) {
+    if (!ZEPH_ASSERT(!bChooserOpen())) return;  // "names == NULL"
+    StartChooser(-1, true);
+    chooser.action = mode == BROWSE_DELETE ? EIconAction::DELETE : EIconAction::SHOW_WORD;
+    if (chooser.action == EIconAction::DELETE &&
+        !ShowIcons(CATS_FOLDER, {IMPORTS_NAME, IMPORTS_NAME, false})) {
+        ErrorBeep(0);
+        chooser = SChooser{};
+        return;
+    }
+    RunChooser(TXT[argId > 0 ? argId : TXT_CHOOSE_ICON]);
+    chooser = SChooser{};
+}
+
 void ShowIconContextMenu(int x, int y) {
-    if (!in_menu || !menutab || menutab->id != ICON_CHOOSER_MENU_ID || chooser.list != EList::ICONS) return;
+    if (!bChooserOpen() || chooser.list != EList::ICONS) return;
     const int item = HitTestMenuItem(x, y);
-    if (item == NO_MENU_ITEM || item < FIXED_ROWS) return;
-    const int entry = chooser.first + item - FIXED_ROWS;
+    if (item == NO_MENU_ITEM || item < GetFixedRows()) return;
+    const int entry = chooser.first + item - GetFixedRows();
     if (entry >= GetEntryCount()) return;
     context_icon = chooser.icons[size_t(entry)].name;
     const int command = plat::TrackPopupMenu({plat::SMenuEntry::Item(IDM_COPY_ICON, TXT[TXT_COPY_ICON]),

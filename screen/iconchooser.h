@@ -15,6 +15,9 @@
 
 // The chooser's menu id.
 constexpr int ICON_CHOOSER_MENU_ID = 1006;
+// ChooseIcon and BrowseIcons add Import Icon (the PC tools' import, then the categories read again), Delete
+// Icon (delete mode: a confirmed imported icon leaves ICONS\CATS\IMPORTS) and Words (word mode: an icon's
+// word is shown in the prompt line and on the icon-name line instead of choosing it).
 // Chooser cells: four rows of nine, below the title bar.
 constexpr int CHOOSER_COLUMNS = 9;
 constexpr int CHOOSER_CELLS = 36;
@@ -27,6 +30,13 @@ int ChooseIcon(int slot, IconIndexRecord* out, char* word, int len, const char* 
 // The categories alone: the chosen category's name into dst (up to 50 bytes with its end); 1 when chosen,
 // 0 when cancelled.
 int ChooseIconCategory(char* dst, const char* title);
+
+// BrowseIcons modes: icons show their words, or imported icons are deleted.
+constexpr int BROWSE_WORDS = 0;
+constexpr int BROWSE_DELETE = 1;
+// The Browse Icons command: the chooser, starting with the categories (or, to delete, the imported icons),
+// where activating an icon shows its word or offers to delete it; argId is the prompt's text id.
+void BrowseIcons(int mode, int argId);
 
 // The pop-up menu of the icon list's cells and its commands.
 constexpr int IDM_COPY_ICON = 271;

@@ -14,6 +14,7 @@
 #include "platform/window_input.h"
 #include "screen/iconchooser.h"
 #include "screen/keytable.h"
+#include "standins/iconimport.h"
 #include "tests/screen/screen_fixture.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
@@ -24,6 +25,12 @@ using testsupport::CDeviceScript;
 
 constexpr int ANIMALS_CELL = 11;  // "Animals.011"
 constexpr int SLOT = 0x23;
+// The tool buttons of ChooseIcon and BrowseIcons on the bottom row.
+constexpr int IMPORT_X = 0 * 88 + 5 + 40;
+constexpr int DELETE_X = 1 * 88 + 5 + 40;
+constexpr int WORDS_X = 2 * 88 + 5 + 40;
+constexpr int CANCEL_X = 8 * 88 + 5 + 40;
+constexpr int BUTTON_Y = 4 * 91 + 146 + 44;
 
 // The middle of chooser cell `index` (nine to a row).
 int CellX(int index) {
@@ -186,6 +193,87 @@ TEST_F(IconChooserTest, TheIconPopUpCopiesTheIconToTheClipboardAndSavesItAsBmp) 
     RightClickWhenWaiting(device, CellX(ANIMALS_CELL), CellY(ANIMALS_CELL));  // nor is a category
     ChooseIcon(-1, nullptr, nullptr, 0, nullptr, nullptr);
     EXPECT_TRUE(offered.empty());
+}
+
+// Save As starts in the folder an icon was saved to last.
+TEST_F(IconChooserTest, SaveAsStartsInTheFolderUsedLast) {
+    CDeviceScript device;
+    ASSERT_TRUE(testsupport::WriteDataFile("ICONS\\CATS\\PETS.MPH", "cat\r\n"));
+    key_table[SLOT].IconFile.SetText("pets");
+    plat::SetPopupMenuHook([](const std::vector<plat::SMenuEntry>&, int, int) { return IDM_SAVE_ICON; });
+    const std::string folder = testsupport::GetDataFolder();
+    std::vector<std::string> starts;
+    plat::SetSaveFileHook([&](const plat::SSaveFileRequest& request, std::string* path) {
+        starts.push_back(request.start_folder);
+        *path = folder + "/cat.bmp";
+        return true;
+    });
+    for (int run = 0; run < 2; ++run) {
+        RightClickWhenWaiting(device, CellX(0), CellY(0));
+        ChooseIcon(SLOT, nullptr, nullptr, 0, nullptr, nullptr);
+    }
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[1], folder);
+}
+
+// Word mode: the icon's word goes to the icon-name line, and nothing is chosen.
+TEST_F(IconChooserTest, WordModeShowsTheIconsWordInsteadOfChoosingIt) {
+    CDeviceScript device;
+    ASSERT_TRUE(testsupport::WriteDataFile("ICONS\\CATS\\PETS.MPH", "cat kitty\r\ndog\r\n"));
+    key_table[SLOT].IconFile.SetText("pets");
+    struct SCase {
+        int cell;
+        const char* line;
+    };
+    for (const SCase& test : {SCase{0, "HOC ICON: kitty"}, SCase{1, "HOC ICON: dog"}}) {
+        device.WhenWaiting([&] {
+            device.Click(WORDS_X, BUTTON_Y);
+            device.Click(CellX(test.cell), CellY(test.cell));
+        });
+        EXPECT_EQ(ChooseIcon(SLOT, nullptr, nullptr, 0, nullptr, nullptr), 0) << test.line;
+        EXPECT_EQ(GetIconNameLine(), test.line);
+    }
+    ScreenTest::DumpScreenForReview("icon_chooser_words");
+}
+
+// Delete mode (here of the Browse Icons command) lists the imported icons; a confirmed one leaves the list.
+TEST_F(IconChooserTest, DeleteModeRemovesAConfirmedImportedIcon) {
+    CDeviceScript device;
+    ASSERT_TRUE(testsupport::WriteDataFile("ICONS\\CATS\\IMPORTS", "ZEBRA\tAnimals\r\nYAK\tAnimals\r\n"));
+    EXPECT_FALSE(bIsImportedIcon("cat"));
+    EXPECT_TRUE(bIsImportedIcon("zebra"));
+    device.WhenWaiting([&] {
+        device.Click(CellX(0), CellY(0));  // YAK, first by name
+        device.WhenWaiting([] { plat::PressKey("Return"); });
+    });
+    BrowseIcons(BROWSE_DELETE, 844);
+    EXPECT_EQ(testsupport::ReadDataFile("ICONS\\CATS\\IMPORTS"), "ZEBRA\tAnimals\r\n");
+}
+
+// Import Icon runs the PC tools' import and lists the categories again, IMPORTS now among them.
+TEST_F(IconChooserTest, ImportListsTheCategoriesAgain) {
+    CDeviceScript device;
+    SetIconImportHook([] { testsupport::WriteDataFile("ICONS\\CATS\\IMPORTS", "ZEBRA\tAnimals\r\n"); });
+    const int imports = int(ListIconCategories("ICONS\\CATS", 1).size());  // the first free position
+    ASSERT_LT(imports, CHOOSER_CELLS);
+    device.WhenWaiting([&] { device.Click(IMPORT_X, BUTTON_Y); });
+    EXPECT_EQ(ChooseIcon(-1, nullptr, nullptr, 0, nullptr, nullptr), 0);
+    SetIconImportHook({});
+    EXPECT_EQ(ListIconCategories("ICONS\\CATS", 1).at(size_t(imports)).name, "IMPORTS");
+    // The screen left behind shows the new category's cell.
+    EXPECT_LT(ScreenTest::CountPixels(CellX(imports) - 30, CellY(imports) - 30, 60, 60, KEY_AREA_GREY), 3600);
+    EXPECT_EQ(
+        ScreenTest::CountPixels(CellX(imports + 1) - 30, CellY(imports + 1) - 30, 60, 60, KEY_AREA_GREY),
+        3600);
+}
+
+TEST(ImportedIconsTest, DeleteImportedIconsHandsEveryNameToThePcToolsAndDeletesTheList) {
+    ASSERT_TRUE(testsupport::WriteDataFile("ICONS\\CATS\\IMPORTS", "ZEBRA\tAnimals\r\n\r\nYAK\nOKAPI"));
+    ClearDeletedIconFiles();
+    EXPECT_EQ(DeleteImportedIcons(), 1);
+    EXPECT_EQ(GetDeletedIconFiles(), (std::vector<std::string>{"ZEBRA", "YAK", "OKAPI"}));
+    EXPECT_FALSE(testsupport::DataFileExists("ICONS\\CATS\\IMPORTS"));
+    EXPECT_EQ(DeleteImportedIcons(), 0) << "no list, nothing to delete";
 }
 
 }  // namespace
