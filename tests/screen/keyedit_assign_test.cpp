@@ -36,7 +36,7 @@ enum {
     CANCEL,
     ENTER_ASSIGNMENT
 };
-enum { NEXT_ICON, ICON_TYPE, DEP_OK, DEP_CANCEL, CHOOSE_TARGET };
+enum { NEXT_ICON, ICON_TYPE, DEP_OK, DEP_CANCEL, CHOOSE_TARGET, ENTER_TEXT };
 constexpr int TOOL_CHOICE = KEY_TYPE;                            // left-hand button
 constexpr int DEPENDENT_CHOICE = ICON_TYPE | MENU_RIGHT_BUTTON;  // right-hand button
 constexpr int KEY = 0x12;
@@ -156,6 +156,31 @@ TEST_F(AssignCoreKeysTest, HideShowFromTheMenuIsKeptByOk) {
     AtMenu({SHOW_ALL, SPEAK_DISPLAY_KEY, OK});
     AssignCoreKeys(KEY);
     EXPECT_EQ(key_table[KEY].Hidden, 0);
+}
+
+TEST_F(AssignCoreKeysTest, ADependentIconStoresItsTextUnderItsTargetAndLosesItWhenMadeRegular) {
+    const int icon = key_table[KEY].Icon;
+    const int target = key_table[OTHER_KEY].Icon;
+    prompt_answers = {"is big"};
+    dependent_icon_mode = 1;
+    AtMenu({DEPENDENT_CHOICE, CHOOSE_TARGET, OTHER_KEY, ENTER_TEXT, DEP_OK});
+    AssignCoreKeys(KEY);
+    EXPECT_EQ(key_table[KEY].IsDependent, 1);
+    EXPECT_EQ(key_table[KEY].DependsOn, target);
+    EXPECT_EQ(DependentText(icon, target), "is big");
+
+    dependent_icon_mode = 1;
+    AtMenu({ICON_TYPE, DEP_OK});
+    AssignCoreKeys(KEY);
+    EXPECT_EQ(key_table[KEY].IsDependent, 0);
+    EXPECT_EQ(DependentText(icon, target), "");
+}
+
+TEST_F(AssignCoreKeysTest, TheTargetPickRefusesTheIconItselfToolKeysAndTheActivityRow) {
+    dependent_icon_mode = 1;
+    AtMenu({DEPENDENT_CHOICE, CHOOSE_TARGET, KEY, TOOL_KEY, 0x05});
+    AssignCoreKeys(KEY);
+    EXPECT_EQ(plat::GetSoundLog().size(), 3u);
 }
 
 TEST_F(AssignCoreKeysTest, ADependentIconWithoutTextStaysRegular) {
