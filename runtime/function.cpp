@@ -28,6 +28,7 @@
 #include "screen/dispfunc.h"
 #include "screen/editcmds.h"
 #include "screen/editmenus.h"
+#include "screen/keyedit.h"
 #include "screen/notebook.h"
 #include "standins/devio.h"
 #include "standins/devmenus.h"
@@ -167,6 +168,18 @@ int RunSequenceFunction(int code) {
             } else {
                 ResetSequence(0, 1, 0);
             }
+            return 1;
+        case 197:
+        case 198:
+            return SetIconTheme(code == 197 ? 1 : 2);
+        case 214:
+            SetThemeHere();
+            return 1;
+        case 18:
+            AssignCoreKeys(-1);
+            return 1;
+        case 15:
+            SwapCoreKeys();
             return 1;
         default:
             return 0;

@@ -16,16 +16,6 @@ namespace {
 
 constexpr const char* CANCEL_PROMPT = "Select the text area to cancel";
 
-bool bIsEditableCoreKey(int location) {
-    int rows = 0;
-    int columns = 0;
-    GetKeyTableGrid(status.Locations, &rows, &columns);
-    const int row = location >> 4;
-    const int column = location & 15;
-    if (location < 0 || row >= rows || column >= columns) return false;
-    return !(bHasActivityRow(status.Locations) && row == 0);
-}
-
 // The next core key picked, or -1 when the text-area key ends the command (or the device stops).
 int PickCoreKey() {
     for (;;) {
@@ -75,11 +65,30 @@ void DrawKeyWithHiddenMark(int location) {
     if (record.Hidden) DimKeyAtLocation(location, key.type);
 }
 
-void SetAllHidden(int hidden) {
-    ForEachCoreKey([hidden](int location) { key_table[location].Hidden.SetClamped(hidden); });
+}  // namespace
+
+bool bIsEditableCoreKey(int location) {
+    int rows = 0;
+    int columns = 0;
+    GetKeyTableGrid(status.Locations, &rows, &columns);
+    const int row = location >> 4;
+    const int column = location & 15;
+    if (location < 0 || row >= rows || column >= columns) return false;
+    return !(bHasActivityRow(status.Locations) && row == 0);
 }
 
-}  // namespace
+int WaitForAcceptedKey(bool (*accept)(int location)) {
+    for (;;) {
+        const int key = WaitForKey(0);
+        if (key < 0) return -1;
+        if (accept(key)) return key;
+        ErrorBeep(0);
+    }
+}
+
+void SetAllCoreKeysHidden(int hidden) {
+    ForEachCoreKey([hidden](int location) { key_table[location].Hidden.SetClamped(hidden); });
+}
 
 void EditHiddenCoreKeys() {
     static const StatusKeyEntry keys[] = {{STATUS_KEY_CODE, 813}, {STATUS_KEY_CODE + 1, 825}};
@@ -91,7 +100,7 @@ void EditHiddenCoreKeys() {
         const int key = WaitForKey(0);
         if (key < 0 || key == SPEAK_DISPLAY_KEY) break;
         if (key == STATUS_KEY_CODE || key == STATUS_KEY_CODE + 1)
-            SetAllHidden(key == STATUS_KEY_CODE);
+            SetAllCoreKeysHidden(key == STATUS_KEY_CODE);
         else if (bIsEditableCoreKey(key))
             key_table[key].Hidden.SetClamped(!key_table[key].Hidden);
         else

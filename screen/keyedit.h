@@ -1,10 +1,24 @@
-// Editing the core keys of the key table from the device: SWAP-CORE-KEYS exchanges two keys of the grid,
-// the hide/show mode hides and shows keys.
+// Editing the core keys of the key table from the device: ASSIGN-CORE-KEYS edits one key (picture, label,
+// contents, key type, visible flag) or, in dependent-icon mode, which icon it depends on; SWAP-CORE-KEYS
+// exchanges two keys of the grid; the hide/show mode hides and shows keys.
 //
 // Both wait for keys through the key queue (runtime/keyqueue.h); the text-area key (127) ends them. Keys of
 // the activity row and keys outside the grid are refused (with an error beep when swapping). Main thread
 // only.
 #pragma once
+
+// Set by the command that asks for dependent-icon editing: the next AssignCoreKeys clears it and opens the
+// dependent-icon menu instead of the key menu.
+extern int dependent_icon_mode;
+
+// ASSIGN-CORE-KEYS: cmd is the key location to edit, or negative to let the user pick a key of the grid
+// (any key but the activity row; others get an error beep). Opens the menu "ASSIGN CORE KEY"; OK and
+// "Choose next key" store the edits into the key table and set keys_dirty, Cancel drops them.
+void AssignCoreKeys(int cmd);
+
+// The menu "DEFINE DEPENDENT ICON" for the icon key at location (negative: let the user pick one). A
+// dependent icon's text is stored in the sequence area under (240, its icon, the target icon).
+void DefineDependentIcon(int location);
 
 // SWAP-CORE-KEYS: pick a key, then the key to swap it with, as often as wanted; both keys are redrawn and
 // keys_dirty is set after every pair (also a key picked twice, which changes nothing).
@@ -14,3 +28,11 @@ void SwapCoreKeys();
 // or shows it, status key 216 hides all and 217 shows all; keys_dirty is set after every change. On leaving,
 // the grid is drawn as the prediction shows it.
 void EditHiddenCoreKeys();
+
+// A key of the grid the user may edit: inside the grid of status.Locations and not on its activity row.
+bool bIsEditableCoreKey(int location);
+// Waits for a key that accept takes, with an error beep for every other key; -1 when the wait ends
+// without one (the device stops).
+int WaitForAcceptedKey(bool (*accept)(int location));
+// Every key of the grid below the activity row hidden (1) or shown (0).
+void SetAllCoreKeysHidden(int hidden);

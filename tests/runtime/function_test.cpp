@@ -78,6 +78,25 @@ TEST_F(FunctionTest, SettingsFunctionsStayInRange) {
     EXPECT_EQ(global_settings.Mp3Volume, 9);
 }
 
+TEST_F(FunctionTest, IconThemeCodesTakeOneOrTwoNamedIcons) {
+    struct SCase {
+        int code;
+        int theme;
+    };
+    for (const SCase& c : {SCase{197, 1}, SCase{198, 2}}) {
+        status.Theme.SetClamped(0);
+        fn_par[0] = char(64 + 5);
+        fn_par[1] = char(64 + 7);
+        RunCode(c.code);
+        EXPECT_EQ(status.Theme, c.theme) << c.code;
+        EXPECT_EQ(status.ThemeIcon1, 5) << c.code;
+    }
+    fn_par[0] = fn_par[1] = 0;
+    EXPECT_EQ(Beeps(), 0u);
+    RunCode(197);
+    EXPECT_EQ(Beeps(), 1u) << "no icon named";
+}
+
 TEST_F(FunctionTest, EditStepSurvivesOnlyStateKeepingCodes) {
     edit_step = 2;
     RunCode(130);

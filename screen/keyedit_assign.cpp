@@ -1,0 +1,241 @@
+// The key menu of ASSIGN-CORE-KEYS: one core key loaded into an edit state, changed by the menu's rows and
+// stored back into the key table on OK.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "menus/menu.h"
+#include "menus/txt.h"
+#include "runtime/io.h"
+#include "screen/Editor.h"
+#include "screen/iconchooser.h"
+#include "screen/keyedit.h"
+#include "screen/keytable.h"
+#include "standins/textentry.h"
+#include "vocab/dbase.h"
+#include "vocab/iconpred.h"
+
+int dependent_icon_mode = 0;
+
+namespace {
+
+constexpr uint32_t TRANSPARENT_BIT = 0x80000000u;
+constexpr uint32_t COLOUR_BITS = 0xFFFFFF;
+constexpr uint8_t CATEGORY_PROMPT_CODE = 36;  // area-2 key (36, location): the prompt of a scan block
+
+// The key being edited.
+struct SKeyEditState {
+    int location = 0;
+    char picture[KEY_LABEL_LEN + 1] = "";
+    char label[KEY_LABEL_LEN + 1] = "";
+    char contents[KEY_CONTENTS_LEN + 16] = "";
+    int contents_len = 0;
+    bool bTool = false;
+    bool bVisible = true;
+    uint32_t colour = COLOUR_BITS;  // bit 31: transparent
+};
+SKeyEditState edit;
+
+void CopyText(char* into, int maxLen, const char* text) {
+    const size_t length = strnlen(text, size_t(maxLen));
+    std::memcpy(into, text, length);
+    into[length] = '\0';
+}
+
+int LabelLimit() {
+    return edit.bTool ? KEY_LABEL_LEN : KEY_ICON_NAME_LEN;
+}
+
+void LoadKey(int location) {
+    const KeyRecord& key = key_table[location];
+    edit.location = location;
+    edit.bTool = key.bHasText();
+    CopyText(edit.label, KEY_LABEL_LEN,
+             edit.bTool ? static_cast<const char*>(key.Label) : static_cast<const char*>(key.IconName));
+    std::memset(edit.contents, 0, sizeof edit.contents);
+    edit.contents_len = key.Contents.Length();
+    std::memcpy(edit.contents, static_cast<const uint8_t*>(key.Contents), size_t(edit.contents_len));
+    CopyText(edit.picture, KEY_LABEL_LEN, key.IconFile);
+    edit.bVisible = !key.Hidden;
+    edit.colour = uint32_t(int(key.Color)) | (key.Transparent ? TRANSPARENT_BIT : 0);
+}
+
+void StoreKey() {
+    KeyRecord& key = key_table[edit.location];
+    // A tool key's longer label and picture name are cut when it becomes an icon key.
+    char label[KEY_LABEL_LEN + 1];
+    CopyText(label, LabelLimit(), edit.label);
+    char picture[KEY_ICON_FILE_LEN + 1];
+    CopyText(picture, KEY_ICON_FILE_LEN, edit.picture);
+    if (edit.bTool) {
+        key.Label.SetText(label);
+        key.Contents.SetBytes(reinterpret_cast<const uint8_t*>(edit.contents));
+    } else {
+        key.IconName.SetText(label);
+        key.Contents.SetBytes(reinterpret_cast<const uint8_t*>(""));
+    }
+    key.IconFile.SetText(picture);
+    key.Color.SetClamped(int(edit.colour & COLOUR_BITS));
+    key.Transparent.SetClamped((edit.colour & TRANSPARENT_BIT) ? 1 : 0);
+    key.Hidden.SetClamped(edit.bVisible ? 0 : 1);
+    RebuildKeyIndexMap();  // a key that became an icon key (or stopped being one) changes the map
+    keys_dirty = 1;
+}
+
+int PickKey() {
+    ShowPrompt(TXT[412]);  // "Select key to view or modify"
+    return WaitForAcceptedKey(bIsEditableCoreKey);
+}
+
+const char* KeyPrompt() {
+    static char prompt[MAX_MENU_MSG];
+    std::snprintf(prompt, sizeof prompt, TXT[808], (edit.location >> 4) + 1, (edit.location & 15) + 1);
+    return prompt;
+}
+
+void OnChangeIcon(int action, int) {
+    if (action == MENU_DRAW) return;
+    IconIndexRecord icon{};
+    if (ChooseIcon(edit.location, &icon, nullptr, 0, TXT[804], nullptr)) {
+        CopyText(edit.picture, edit.bTool ? KEY_LABEL_LEN : KEY_ICON_FILE_LEN, icon.name);
+        if (!edit.bTool) CopyText(edit.label, KEY_ICON_NAME_LEN, icon.name);
+    }
+    RefreshMenuScreen();
+}
+
+void OnChangeLabel(int action, int) {
+    if (action == MENU_DRAW) return;
+    char text[KEY_LABEL_LEN + 1];
+    CopyText(text, LabelLimit(), edit.label);
+    int length = 0;
+    if (PromptForText(TXT[624], text, LabelLimit(), &length)) CopyText(edit.label, LabelLimit(), text);
+    RedrawMenu(1);
+}
+
+void OnEnterAssignment(int action, int) {
+    if (action == MENU_DRAW) return;
+    char text[sizeof edit.contents] = "";
+    std::memcpy(text, edit.contents, size_t(edit.contents_len));
+    int length = 0;
+    if (PromptForText(TXT[630], text, KEY_CONTENTS_LEN, &length)) {
+        std::memset(edit.contents, 0, sizeof edit.contents);
+        std::memcpy(edit.contents, text, size_t(length));
+        edit.contents_len = length;
+    }
+    RedrawMenu(1);
+}
+
+int MenuItemCount();
+
+void OnKeyType(int action, int key) {
+    if (action != MENU_DRAW) {
+        edit.bTool = action == MENU_SELECT_LEFT;
+        menuitems = MenuItemCount();
+        RedrawMenu(1);
+        return;
+    }
+    DrawKeyValue(key, edit.bTool ? TXT[442] : TXT[441]);  // "TOOL", "ICON"
+}
+
+// The hide/show mode changes the table itself: the edited key's visible flag follows it.
+void RunHideShow(int setAll) {
+    if (setAll >= 0) {
+        SetAllCoreKeysHidden(setAll);
+        keys_dirty = 1;
+    }
+    EditHiddenCoreKeys();
+    edit.bVisible = !key_table[edit.location].Hidden;
+    RedrawMenu(1);
+}
+void OnHideAll(int action, int) {
+    if (action != MENU_DRAW) RunHideShow(1);
+}
+void OnHideShow(int action, int) {
+    if (action != MENU_DRAW) RunHideShow(-1);
+}
+void OnShowAll(int action, int) {
+    if (action != MENU_DRAW) RunHideShow(0);
+}
+
+void OnChooseNextKey(int action, int) {
+    if (action == MENU_DRAW) return;
+    StoreKey();
+    const int location = PickKey();
+    if (location < 0) {
+        in_menu = 0;
+        return;
+    }
+    LoadKey(location);
+    menuitems = MenuItemCount();
+    ShowPrompt(KeyPrompt());
+    RedrawMenu(1);
+}
+
+void OnClearKey(int action, int) {
+    if (action == MENU_DRAW) return;
+    if ((edit.location & 15) == 0 || (edit.location >> 4) == (bHasActivityRow(status.Locations) ? 1 : 0)) {
+        const char prompt_key[] = {char(CATEGORY_PROMPT_CODE), char(edit.location)};
+        DeleteDbRecord(SPELL_AREA, prompt_key, 2);
+    }
+    edit.picture[0] = edit.label[0] = '\0';
+    std::memset(edit.contents, 0, sizeof edit.contents);
+    edit.contents_len = 0;
+    edit.colour = (edit.colour & ~COLOUR_BITS) | COLOUR_BITS;
+    RedrawMenu(1);
+}
+
+void OnOk(int action, int) {
+    if (action == MENU_DRAW) return;
+    StoreKey();
+    in_menu = 0;
+}
+
+void OnCancel(int action, int) {
+    if (action != MENU_DRAW) in_menu = 0;
+}
+
+// Tool keys have one row more: the row of their contents comes last.
+const MenuItem assign_rows[] = {
+    {OnChangeIcon, -1, 1, 0x10, 9, 771, 0, 0, 0, 0, 0},            // "Change\nIcon"
+    {OnChangeLabel, -1, 1, 0x11, 9, 772, 0, 0, 0, 0, 0},           // "Change\nLabel"
+    {OnKeyType, 788, 2, 0x13, SM_MENU_KEY, 442, 441, 0, 0, 0, 0},  // "Assign Key As:" TOOL / ICON
+    {OnHideAll, -1, 1, 0x20, 9, 813, 0, 0, 0, 0, 0},               // "Hide\nAll"
+    {OnHideShow, -1, 1, 0x21, 9, 807, 0, 0, 0, 0, 0},              // "Hide/Show Keys"
+    {OnShowAll, -1, 1, 0x22, 9, 825, 0, 0, 0, 0, 0},               // "Show\nAll"
+    {OnChooseNextKey, -1, 1, 0x24, 9, 157, 0, 0, 0, 0, 0},         // "Choose next key\nto define"
+    {OnClearKey, -1, 1, 0x25, 9, 159, 0, 0, 0, 0, 0},              // "Clear Key\nContents"
+    {OnOk, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {OnCancel, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnEnterAssignment, -1, 1, 0x30, 9, 793, 0, 0, 0, 0, 0},  // "Enter Assignment"
+};
+const MenuHeader assign_menu{0, assign_rows};
+constexpr int TOOL_KEY_ITEMS = int(std::size(assign_rows));
+
+int MenuItemCount() {
+    return edit.bTool ? TOOL_KEY_ITEMS : TOOL_KEY_ITEMS - 1;
+}
+
+}  // namespace
+
+void AssignCoreKeys(int cmd) {
+    if (dependent_icon_mode) {
+        dependent_icon_mode = 0;
+        DefineDependentIcon(cmd);
+        return;
+    }
+    int location = cmd;
+    if (location < 0) {
+        const bool editor_shown = crntedit->bIsVisible();
+        crntedit->Hide();
+        location = PickKey();
+        if (editor_shown) crntedit->Show();
+    } else if (!bIsEditableCoreKey(location)) {
+        ErrorBeep(0);
+        return;
+    }
+    if (location < 0) return;
+    LoadKey(location);
+    RunMenu(&assign_menu, MenuItemCount(), KeyPrompt(), 0, 1, 0);
+    ResetIconPrediction(0);  // the edited keys are drawn as they are now
+}

@@ -1,0 +1,199 @@
+// The menu "DEFINE DEPENDENT ICON": makes an icon key regular or dependent on a target icon, with the text
+// it then stands for stored in the sequence area under (240, its icon, the target icon).
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "menus/menu.h"
+#include "menus/txt.h"
+#include "runtime/buffer.h"
+#include "runtime/io.h"
+#include "screen/Editor.h"
+#include "screen/keyedit.h"
+#include "screen/keytable.h"
+#include "standins/textentry.h"
+#include "vocab/dbase.h"
+
+namespace {
+
+constexpr uint8_t DEPENDENT_TEXT_CODE = 240;
+constexpr int DEPENDENT_KEY_LEN = 3;
+
+struct SDependentEditState {
+    int location = 0;
+    bool bDependent = false;
+    int target = -1;  // icon code, -1 none
+    char text[KEY_CONTENTS_LEN + 16] = "";
+    int text_len = 0;
+};
+SDependentEditState edit;
+
+void MakeTextKey(char* key, int icon, int target) {
+    key[0] = char(DEPENDENT_TEXT_CODE);
+    key[1] = char(icon);
+    key[2] = char(target);
+}
+
+void LoadTextOf(int target) {
+    std::memset(edit.text, 0, sizeof edit.text);
+    edit.text_len = 0;
+    if (target < 0) return;
+    char key[DEPENDENT_KEY_LEN];
+    MakeTextKey(key, key_table[edit.location].Icon, target);
+    char* message = nullptr;
+    const int length = FetchDbRecord(ORV_AREA, key, DEPENDENT_KEY_LEN, &message, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr);
+    if (length > 0 && message) {
+        edit.text_len = std::min(length, KEY_CONTENTS_LEN);
+        std::memcpy(edit.text, message, size_t(edit.text_len));
+    }
+    if (message) FreeBuffer(&message);
+}
+
+void LoadIcon(int location) {
+    const KeyRecord& key = key_table[location];
+    edit.location = location;
+    edit.bDependent = key.IsDependent != 0;
+    edit.target = edit.bDependent ? int(key.DependsOn) : -1;
+    LoadTextOf(edit.target);
+}
+
+void DeleteText(int icon, int target) {
+    char key[DEPENDENT_KEY_LEN];
+    MakeTextKey(key, icon, target);
+    DeleteDbRecord(ORV_AREA, key, DEPENDENT_KEY_LEN);
+}
+
+void StoreIcon() {
+    KeyRecord& key = key_table[edit.location];
+    const int icon = key.Icon;
+    // The text under the target stored so far and under the one chosen now: neither may outlive the edit.
+    if (key.IsDependent) DeleteText(icon, key.DependsOn);
+    if (edit.target >= 0) DeleteText(icon, edit.target);
+    const bool dependent = edit.bDependent && edit.target >= 0 && edit.text_len > 0;
+    key.IsDependent.SetClamped(dependent ? 1 : 0);
+    key.DependsOn.SetClamped(dependent ? edit.target : 0);
+    if (dependent) {
+        char text_key[DEPENDENT_KEY_LEN];
+        MakeTextKey(text_key, icon, edit.target);
+        const int stored = StoreDbRecord(ORV_AREA, text_key, DEPENDENT_KEY_LEN, edit.text, edit.text_len, "",
+                                         "", 0, DB_NO_COLOR, nullptr, nullptr, 0);
+        if (stored != DB_OK) ErrorBeep(0);
+    }
+    keys_dirty = 1;
+}
+
+bool bIsIconKey(int location) {
+    return location < KEY_TABLE_SIZE && bIsEditableCoreKey(location) && !key_table[location].bHasText();
+}
+
+bool bIsTargetKey(int location) {
+    return bIsIconKey(location) && location != edit.location;
+}
+
+int PickIcon() {
+    ShowPrompt(TXT[474]);  // "Select icon to view or modify"
+    return WaitForAcceptedKey(bIsIconKey);
+}
+
+const char* IconPrompt() {
+    static char prompt[MAX_MENU_MSG];
+    std::snprintf(prompt, sizeof prompt, TXT[481], (edit.location >> 4) + 1, (edit.location & 15) + 1);
+    return prompt;
+}
+
+int MenuItemCount();
+
+void OnIconType(int action, int key) {
+    if (action != MENU_DRAW) {
+        edit.bDependent = action == MENU_SELECT;
+        menuitems = MenuItemCount();
+        RedrawMenu(1);
+        return;
+    }
+    DrawKeyValue(key, edit.bDependent ? TXT[479] : TXT[478]);  // "DEPENDENT", "REGULAR"
+}
+
+void OnChooseNextIcon(int action, int) {
+    if (action == MENU_DRAW) return;
+    StoreIcon();
+    const int location = PickIcon();
+    if (location < 0) {
+        in_menu = 0;
+        return;
+    }
+    LoadIcon(location);
+    menuitems = MenuItemCount();
+    ShowPrompt(IconPrompt());
+    RedrawMenu(1);
+}
+
+void OnChooseTarget(int action, int) {
+    if (action == MENU_DRAW) return;
+    ShowPrompt(TXT[475]);  // "Select the icon to depend on."
+    const int location = WaitForAcceptedKey(bIsTargetKey);
+    if (location >= 0) {
+        edit.target = key_table[location].Icon;
+        LoadTextOf(edit.target);
+    }
+    ShowPrompt(IconPrompt());
+    RedrawMenu(1);
+}
+
+void OnEnterText(int action, int) {
+    if (action == MENU_DRAW) return;
+    char text[sizeof edit.text] = "";
+    std::memcpy(text, edit.text, size_t(edit.text_len));
+    int length = 0;
+    if (PromptForText(TXT[630], text, KEY_CONTENTS_LEN, &length)) {
+        std::memset(edit.text, 0, sizeof edit.text);
+        std::memcpy(edit.text, text, size_t(length));
+        edit.text_len = length;
+    }
+    RedrawMenu(1);
+}
+
+void OnOk(int action, int) {
+    if (action == MENU_DRAW) return;
+    StoreIcon();
+    in_menu = 0;
+}
+
+void OnCancel(int action, int) {
+    if (action != MENU_DRAW) in_menu = 0;
+}
+
+// Dependent icons have two rows more, at the end: their target and their text.
+const MenuItem dependent_rows[] = {
+    {OnChooseNextIcon, -1, 1, 0x15, 9, 482, 0, 0, 0, 0, 0},         // "Choose next icon\nto define"
+    {OnIconType, 477, 2, 0x11, SM_MENU_KEY, 478, 479, 0, 0, 0, 0},  // "Icon Type:" REGULAR / DEPENDENT
+    {OnOk, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {OnCancel, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnChooseTarget, -1, 1, 0x21, 9, 472, 0, 0, 0, 0, 0},  // "Choose\ntarget icon"
+    {OnEnterText, -1, 1, 0x22, 9, 793, 0, 0, 0, 0, 0},     // "Enter Assignment"
+};
+const MenuHeader dependent_menu{0, dependent_rows};
+constexpr int DEPENDENT_ITEMS = int(std::size(dependent_rows));
+
+int MenuItemCount() {
+    return edit.bDependent ? DEPENDENT_ITEMS : DEPENDENT_ITEMS - 2;
+}
+
+}  // namespace
+
+void DefineDependentIcon(int location) {
+    if (location < 0) {
+        const bool editor_shown = crntedit->bIsVisible();
+        crntedit->Hide();
+        location = PickIcon();
+        if (editor_shown) crntedit->Show();
+        if (location < 0) return;
+    } else if (!bIsIconKey(location)) {
+        ErrorBeep(0);
+        return;
+    }
+    LoadIcon(location);
+    RunMenu(&dependent_menu, MenuItemCount(), IconPrompt(), 0, 1, 0);
+}

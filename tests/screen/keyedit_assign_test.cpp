@@ -1,0 +1,196 @@
+// ASSIGN-CORE-KEYS in the started device: the key menu and the dependent-icon menu, driven by item choices
+// and grid keys given at the menu's first wait, texts answered by the text-entry script.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "menus/menu.h"
+#include "platform/beep.h"
+#include "runtime/buffer.h"
+#include "runtime/function.h"
+#include "runtime/keyqueue.h"
+#include "runtime/msgtext.h"
+#include "screen/keyedit.h"
+#include "screen/keytable.h"
+#include "standins/textentry.h"
+#include "tests/support/device_script.h"
+#include "vocab/dbase.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+
+// Rows of the key menu (tool keys have the last one too) and of the dependent-icon menu.
+enum {
+    CHANGE_ICON,
+    CHANGE_LABEL,
+    KEY_TYPE,
+    HIDE_ALL,
+    HIDE_SHOW,
+    SHOW_ALL,
+    NEXT_KEY,
+    CLEAR_KEY,
+    OK,
+    CANCEL,
+    ENTER_ASSIGNMENT
+};
+enum { NEXT_ICON, ICON_TYPE, DEP_OK, DEP_CANCEL, CHOOSE_TARGET, ENTER_TEXT };
+constexpr int TOOL_CHOICE = KEY_TYPE;                            // left-hand button
+constexpr int DEPENDENT_CHOICE = ICON_TYPE | MENU_RIGHT_BUTTON;  // right-hand button
+constexpr int KEY = 0x12;
+constexpr int OTHER_KEY = 0x13;
+constexpr int TOOL_KEY = 0x14;
+
+class AssignCoreKeysTest : public testing::Test {
+protected:
+    void SetUp() override {
+        prompt_answers.clear();
+        prompts_asked.clear();
+        dependent_icon_mode = 0;
+        key_table[TOOL_KEY].Contents.SetBytes(reinterpret_cast<const uint8_t*>("tool"));
+        keys_dirty = 0;
+        plat::ClearSoundLog();
+    }
+    void TearDown() override {
+        prompt_answers.clear();
+        in_menu = 0;
+        menutab = nullptr;
+        menuitems = 0;
+    }
+    // The keys arrive at the menu's first wait, one after the other.
+    void AtMenu(std::initializer_list<int> keys) {
+        device.WhenWaiting([keys = std::vector<int>(keys)] {
+            for (int key : keys)
+                PushKeyEvent(key, 1);
+        });
+    }
+    static std::string DependentText(int icon, int target) {
+        const char key[] = {char(240), char(icon), char(target)};
+        char* message = nullptr;
+        const int length = FetchDbRecord(ORV_AREA, key, 3, &message, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr);
+        std::string text = length > 0 ? std::string(message, size_t(length)) : std::string();
+        if (message) FreeBuffer(&message);
+        return text;
+    }
+
+    CDeviceScript device;
+};
+
+TEST_F(AssignCoreKeysTest, AnIconKeyTakesItsNewLabelOnOkAndNothingOnCancel) {
+    const std::string before(key_table[KEY].IconName);
+    prompt_answers = {"LATER"};
+    AtMenu({CHANGE_LABEL, CANCEL});
+    AssignCoreKeys(KEY);
+    EXPECT_EQ(std::string(key_table[KEY].IconName), before);
+    EXPECT_EQ(keys_dirty, 0);
+
+    prompt_answers = {"DOGGYDOGGY"};
+    AtMenu({CHANGE_LABEL, OK});
+    AssignCoreKeys(KEY);
+    EXPECT_STREQ(key_table[KEY].IconName, "DOGGYDOG") << "an icon key's label has at most 8 characters";
+    EXPECT_EQ(key_table[KEY].Contents.Length(), 0);
+    EXPECT_EQ(keys_dirty, 1);
+    EXPECT_EQ(prompts_asked.back(), "Spell text for label, then select OK");
+}
+
+TEST_F(AssignCoreKeysTest, AKeyMadeAToolKeyStoresItsContentsAndLabel) {
+    const int icon = key_table[KEY].Icon;
+    prompt_answers = {"hello there", "Greeting for everyone"};
+    AtMenu({TOOL_CHOICE, ENTER_ASSIGNMENT, CHANGE_LABEL, OK});
+    AssignCoreKeys(KEY);
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(static_cast<const uint8_t*>(key_table[KEY].Contents))),
+        "hello there");
+    EXPECT_STREQ(key_table[KEY].Label, "Greeting for everyone");
+    EXPECT_NE(key_index_map[icon], KEY) << "a tool key carries no icon";
+
+    AtMenu({KEY_TYPE | MENU_RIGHT_BUTTON, OK});  // back to ICON
+    AssignCoreKeys(KEY);
+    EXPECT_EQ(key_table[KEY].Contents.Length(), 0);
+    EXPECT_STREQ(key_table[KEY].IconName, "Greeting") << "the label is cut to an icon key's 8 characters";
+    EXPECT_EQ(key_index_map[icon], KEY);
+}
+
+TEST_F(AssignCoreKeysTest, ThePickRefusesKeysOffTheGridAndTheFunctionCodeOpensIt) {
+    // 0x02 is on the activity row, 0x0A and 0x60 lie outside the 6 x 10 grid: each beeps and the wait goes
+    // on.
+    for (int key : {0x02, 0x0A, 0x60, KEY})
+        PushKeyEvent(key, 1);
+    prompt_answers = {"PICKED"};
+    AtMenu({CHANGE_LABEL, OK});
+    fn_code = 18;
+    ExecuteFunction(1);
+    EXPECT_EQ(plat::GetSoundLog().size(), 3u);
+    EXPECT_STREQ(key_table[KEY].IconName, "PICKED");
+}
+
+TEST_F(AssignCoreKeysTest, NextKeyStoresTheFirstAndEditsTheSecond) {
+    prompt_answers = {"ONE", "TWO"};
+    AtMenu({CHANGE_LABEL, NEXT_KEY, OTHER_KEY, CHANGE_LABEL, OK});
+    AssignCoreKeys(KEY);
+    EXPECT_STREQ(key_table[KEY].IconName, "ONE");
+    EXPECT_STREQ(key_table[OTHER_KEY].IconName, "TWO");
+}
+
+TEST_F(AssignCoreKeysTest, ClearEmptiesPictureLabelAndContentsAndWhitensTheKey) {
+    key_table[TOOL_KEY].IconFile.SetText("apple");
+    key_table[TOOL_KEY].Label.SetText("Apple");
+    key_table[TOOL_KEY].Color.SetClamped(0x00FF00);
+    key_table[TOOL_KEY].Transparent.SetClamped(0);
+    AtMenu({CLEAR_KEY, OK});
+    AssignCoreKeys(TOOL_KEY);
+    EXPECT_STREQ(key_table[TOOL_KEY].IconFile, "");
+    EXPECT_STREQ(key_table[TOOL_KEY].Label, "");
+    EXPECT_EQ(key_table[TOOL_KEY].Contents.Length(), 0);
+    EXPECT_EQ(key_table[TOOL_KEY].Color, 0xFFFFFF);
+    EXPECT_EQ(key_table[TOOL_KEY].Transparent, 0) << "the flag bits are kept";
+}
+
+TEST_F(AssignCoreKeysTest, HideShowFromTheMenuIsKeptByOk) {
+    AtMenu({HIDE_SHOW, KEY, SPEAK_DISPLAY_KEY, OK});
+    AssignCoreKeys(KEY);
+    EXPECT_EQ(key_table[KEY].Hidden, 1);
+    AtMenu({SHOW_ALL, SPEAK_DISPLAY_KEY, OK});
+    AssignCoreKeys(KEY);
+    EXPECT_EQ(key_table[KEY].Hidden, 0);
+}
+
+TEST_F(AssignCoreKeysTest, ADependentIconStoresItsTextUnderItsTargetAndLosesItWhenMadeRegular) {
+    const int icon = key_table[KEY].Icon;
+    const int target = key_table[OTHER_KEY].Icon;
+    prompt_answers = {"is big"};
+    dependent_icon_mode = 1;
+    AtMenu({DEPENDENT_CHOICE, CHOOSE_TARGET, OTHER_KEY, ENTER_TEXT, DEP_OK});
+    AssignCoreKeys(KEY);
+    EXPECT_EQ(key_table[KEY].IsDependent, 1);
+    EXPECT_EQ(key_table[KEY].DependsOn, target);
+    EXPECT_EQ(DependentText(icon, target), "is big");
+
+    dependent_icon_mode = 1;
+    AtMenu({ICON_TYPE, DEP_OK});
+    AssignCoreKeys(KEY);
+    EXPECT_EQ(key_table[KEY].IsDependent, 0);
+    EXPECT_EQ(DependentText(icon, target), "");
+}
+
+TEST_F(AssignCoreKeysTest, TheTargetPickRefusesTheIconItselfToolKeysAndTheActivityRow) {
+    dependent_icon_mode = 1;
+    AtMenu({DEPENDENT_CHOICE, CHOOSE_TARGET, KEY, TOOL_KEY, 0x05});
+    AssignCoreKeys(KEY);
+    EXPECT_EQ(plat::GetSoundLog().size(), 3u);
+}
+
+TEST_F(AssignCoreKeysTest, ADependentIconWithoutTextStaysRegular) {
+    dependent_icon_mode = 1;
+    AtMenu({DEPENDENT_CHOICE, CHOOSE_TARGET, OTHER_KEY, DEP_OK});
+    AssignCoreKeys(KEY);
+    EXPECT_EQ(dependent_icon_mode, 0);
+    EXPECT_EQ(key_table[KEY].IsDependent, 0);
+    EXPECT_EQ(DependentText(key_table[KEY].Icon, key_table[OTHER_KEY].Icon), "");
+    EXPECT_EQ(keys_dirty, 1);
+}
+
+}  // namespace
