@@ -28,6 +28,7 @@
 #include "screen/dispfunc.h"
 #include "screen/editcmds.h"
 #include "screen/editmenus.h"
+#include "screen/iconchooser.h"
 #include "screen/keyedit.h"
 #include "screen/notebook.h"
 #include "standins/devio.h"
@@ -180,6 +181,9 @@ int RunSequenceFunction(int code) {
             return 1;
         case 15:
             SwapCoreKeys();
+            return 1;
+        case 17:
+            BrowseIcons(BROWSE_WORDS, BROWSE_ICONS_PROMPT);
             return 1;
         default:
             return 0;

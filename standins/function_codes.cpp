@@ -29,7 +29,7 @@ constexpr int UNBUILT_CODES[] = {
     // Settings menu
     72,
     // Menus and screens
-    2, 7, 9, 11, 12, 14, 22, 30, 90, 97, 25, 151, 150, 23, 177, 96, 202, 203, 17, 94,
+    2, 7, 9, 11, 12, 14, 22, 30, 90, 97, 25, 151, 150, 23, 177, 96, 202, 203, 94,
     // Key set-up
     101,
     // Infrared, phone, pointer

@@ -12,6 +12,8 @@
 #include "platform/filedialog.h"
 #include "platform/menubar.h"
 #include "platform/window_input.h"
+#include "runtime/function.h"
+#include "runtime/msgtext.h"
 #include "screen/iconchooser.h"
 #include "screen/keytable.h"
 #include "standins/iconimport.h"
@@ -265,6 +267,20 @@ TEST_F(IconChooserTest, ImportListsTheCategoriesAgain) {
     EXPECT_EQ(
         ScreenTest::CountPixels(CellX(imports + 1) - 30, CellY(imports + 1) - 30, 60, 60, KEY_AREA_GREY),
         3600);
+}
+
+// The BROWSE-ICONS function code opens the browser; Cancel ends it.
+TEST_F(IconChooserTest, TheBrowseIconsFunctionOpensTheBrowser) {
+    CDeviceScript device;
+    bool opened = false;
+    device.WhenWaiting([&] {
+        opened = in_menu != 0;
+        device.Click(CANCEL_X, BUTTON_Y);
+    });
+    fn_code = 17;
+    ExecuteFunction(1);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(in_menu, 0);
 }
 
 TEST(ImportedIconsTest, DeleteImportedIconsHandsEveryNameToThePcToolsAndDeletesTheList) {
