@@ -1,6 +1,7 @@
 // The phonetics stage without its thread: items in, clause phones with durations and pitch commands out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -573,6 +574,26 @@ TEST(PhPitch, ReleaseVowelNeverOverrunsAFullClause) {
             EXPECT_TRUE(p.features[p.count - 2] & FW_RELEASE);
         }
     }
+}
+
+// Through the clause buffer: clauses of stops that fill the phone array to its end, with a release
+// vowel wanted after the last stop.
+TEST(PhPitch, ClauseOfStopsFillsThePhoneArrayWithoutOverrun) {
+    int longest = 0;
+    for (int stops = 290; stops < 300; ++stops) {
+        PhHarness h;
+        h.m_state->clause_observer = [&longest](const PhState& state) {
+            const PhPhones& p = state.phones;
+            EXPECT_LE(p.count, PH_MAX_PHONES);
+            EXPECT_EQ(p.code[p.count - 1], PH_SIL);
+            longest = std::max(longest, p.count);
+        };
+        h.Say("s ' aa");
+        for (int i = 0; i < stops; ++i)
+            h.Say("t");
+        h.Say(".");
+    }
+    EXPECT_EQ(longest, PH_MAX_PHONES);
 }
 
 TEST(PhPitch, TransitionValues) {
