@@ -262,7 +262,7 @@ TEST_F(TextPipe, HomographsFollowTheirContext) {
 }
 
 // A homograph that heads a clause is read as a command; elsewhere its context chooses. Conjunctions and
-// "to" open a phrase.
+// "to" open a phrase; in spell mode they are spelled like any word.
 TEST_F(TextPipe, ClauseStartAndPhraseOpeningWords) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"Close the door.", "k l ' ow z / dh ax / d ' ao r ."},
@@ -277,6 +277,8 @@ TEST_F(TextPipe, ClauseStartAndPhraseOpeningWords) {
     };
     for (const auto& [text, rendered] : cases)
         EXPECT_EQ(m_pipe->Render(text), rendered) << text;
+    EXPECT_EQ(m_pipe->Render("[:mode spell on]and use"), "' ey / ' eh n / d ' iy , yx ' uw / ' eh s / ' iy");
+    m_pipe->Render("[:mode spell off]");
 }
 
 // Debug switches of the stage: echoes on the console, and the drain switch that lets only syncs through.
