@@ -347,8 +347,21 @@ void ls_punctuation(LtsState* state) {
     if (symbol) ls_emit_phoneme(state, symbol);
     if (closes) {
         if (ls_log_wanted(state, LS_LOG_FORMS, LS_DEBUG_FORM_LOG)) ls_report_form_classes(state);
+        if (ls_debug(state, LS_DEBUG_FORM_DUMP)) ls_dump_form_classes(state);
         ls_start_form_clause(state);
     }
+}
+
+// The clause's form-class masks as they stand, one hexadecimal word per word of the clause.
+void ls_dump_form_classes(const LtsState* state) {
+    std::string dump = "\n[form class array:";
+    for (int index = 1; index <= state->form_count; ++index) {
+        char mask[16];
+        std::snprintf(mask, sizeof mask, " %08x", state->form_classes[index]);
+        dump += mask;
+    }
+    dump += "]\n";
+    std::fputs(dump.c_str(), stderr);
 }
 
 void ls_report_form_classes(LtsState* state) {

@@ -67,22 +67,39 @@ int ls_dict_dlook(const TtsDictionary& dictionary, int64_t index, const std::str
     }
 }
 
+// One probe of the search; with the trace on, each probe prints its index, entry and verdict.
+int Probe(const TtsDictionary& dictionary, int64_t index, const std::string& lookup, bool abbreviation,
+          bool* period, bool trace) {
+    int look = ls_dict_dlook(dictionary, index, lookup, abbreviation, period);
+    if (trace) {
+        int64_t count = dictionary.GetEntryCount();
+        const char* spelling =
+            index >= 0 && index < count
+                ? reinterpret_cast<const char*>(EntryAt(dictionary, static_cast<uint32_t>(index)).spelling)
+                : "";
+        const char* verdict = look == LOOK_HIT ? "hit" : look == LOOK_LOWER ? "lower" : "higher";
+        std::fprintf(stderr, "\n[search %s: %lld %s -> %s]", lookup.c_str(), static_cast<long long>(index),
+                     spelling, verdict);
+    }
+    return look;
+}
+
 // Binary probe, then a crawl to the neighbours; the index of the hit or -1.
-int64_t FindEntry(const TtsDictionary& dictionary, const std::string& lookup, bool abbreviation,
-                  bool* period) {
+int64_t FindEntry(const TtsDictionary& dictionary, const std::string& lookup, bool abbreviation, bool* period,
+                  bool trace) {
     int64_t count = dictionary.GetEntryCount();
     int64_t probe = count / 2;
     int64_t step = count / 4;
-    int look = ls_dict_dlook(dictionary, probe, lookup, abbreviation, period);
+    int look = Probe(dictionary, probe, lookup, abbreviation, period, trace);
     while (look != LOOK_HIT && step > 0) {
         probe += look == LOOK_HIGHER ? step : -step;
         step /= 2;
-        look = ls_dict_dlook(dictionary, probe, lookup, abbreviation, period);
+        look = Probe(dictionary, probe, lookup, abbreviation, period, trace);
     }
     while (look == LOOK_HIGHER)
-        look = ls_dict_dlook(dictionary, ++probe, lookup, abbreviation, period);
+        look = Probe(dictionary, ++probe, lookup, abbreviation, period, trace);
     while (look == LOOK_LOWER)
-        look = ls_dict_dlook(dictionary, --probe, lookup, abbreviation, period);
+        look = Probe(dictionary, --probe, lookup, abbreviation, period, trace);
     return look == LOOK_HIT ? probe : -1;
 }
 
@@ -209,7 +226,8 @@ void SpeakMainEntry(LtsState* state, const DictEntry& entry) {
 int ls_dict_find_word(LtsState* state) {
     const TtsDictionary& dictionary = *state->main_dictionary;
     bool period = false;
-    int64_t hit = FindEntry(dictionary, state->lookup, state->abbreviation, &period);
+    int64_t hit =
+        FindEntry(dictionary, state->lookup, state->abbreviation, &period, ls_debug(state, LS_DEBUG_SEARCH));
     if (hit < 0) return 0;
     hit = ChooseCapitalTwin(dictionary, hit, state->lookup, state->abbreviation);
     if (EntryAt(dictionary, static_cast<uint32_t>(hit)).mask & FC_HOMO)

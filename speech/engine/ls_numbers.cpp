@@ -235,6 +235,10 @@ bool IsFractionCharacter(uint8_t c) {
 
 }  // namespace
 
+void ls_say_names(LtsState* state, const char* text) {
+    Say(state, text);
+}
+
 void ls_spell(LtsState* state, int first, int end) {
     for (int i = first; i < end; ++i) {
         if (i > first) Boundary(state);

@@ -37,7 +37,9 @@ constexpr uint32_t LS_DEBUG_INPUT = 0x001;
 constexpr uint32_t LS_DEBUG_HIT = 0x002;
 constexpr uint32_t LS_DEBUG_SUFFIX = 0x004;
 constexpr uint32_t LS_DEBUG_MISS = 0x008;
+constexpr uint32_t LS_DEBUG_SEARCH = 0x010;
 constexpr uint32_t LS_DEBUG_HOMOGRAPH = 0x020;
+constexpr uint32_t LS_DEBUG_FORM_DUMP = 0x040;
 constexpr uint32_t LS_DEBUG_NAME_TYPE = 0x080;
 constexpr uint32_t LS_DEBUG_FORM_LOG = 0x100;
 constexpr uint32_t LS_DEBUG_DUMP = 0x200;
@@ -128,10 +130,13 @@ void ls_write_ph_items(LtsState* state, const uint16_t* words, uint32_t count);
 void ls_emit_phoneme(LtsState* state, int code);
 void ls_emit_string(LtsState* state, const uint8_t* codes);
 void ls_emit_codes(LtsState* state, std::initializer_list<uint8_t> codes);
+// Arpabet names and the symbols ' ` * ) | , ^ ( separated by blanks.
+void ls_say_names(LtsState* state, const char* text);
 void ls_gather_word(LtsState* state);
 void ls_punctuation(LtsState* state);
 void ls_start_form_clause(LtsState* state);
 void ls_report_form_classes(LtsState* state);
+void ls_dump_form_classes(const LtsState* state);
 uint32_t& ls_current_form_class(LtsState* state);
 
 // Dictionaries (ls_lookup.cpp). Results: 0 miss, 1 hit, 2 hit that used the following period.

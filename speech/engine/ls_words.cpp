@@ -108,6 +108,55 @@ uint8_t BoundaryOf(uint8_t c) {
     }
 }
 
+// A word spoken from a table of its own, with the form class it takes there.
+struct FixedWord {
+    const char* word;
+    uint32_t form_class;
+    const char* codes;
+};
+
+// At the head of a clause these homographs are read as commands ("Close the door", "Read it to me").
+const FixedWord CLAUSE_START_WORDS[6] = {
+    {"close", FC_VERB, "k l ' ow z"}, {"excuse", FC_VERB, "ih k s k yx ' uw z"},
+    {"lead", FC_VERB, "l ' iy d"},    {"present", FC_VERB, "p r iy z ' eh n t"},
+    {"read", FC_VERB, "r ' iy d"},    {"use", FC_VERB, "yx ' uw z"},
+};
+
+// Words that open a phrase: the caret and an opening phrase boundary come before their phones.
+const FixedWord CLAUSE_INITIAL_WORDS[] = {
+    {"and", FC_CONJ | FC_FUNC, "^ ( ae n d"}, {"but", FC_CONJ | FC_FUNC, "^ ( b ah t"},
+    {"for", FC_PREP | FC_FUNC, "^ ( f or"},   {"or", FC_CONJ | FC_FUNC, "^ ( or"},
+    {"to", FC_TO | FC_FUNC, "^ ( t uw"},
+};
+
+template <size_t N>
+const FixedWord* FindFixedWord(const LtsState* state, int end, const FixedWord (&table)[N]) {
+    for (const FixedWord& entry : table)
+        if (SameLower(state, 0, end, entry.word)) return &entry;
+    return nullptr;
+}
+
+void SayFixedWord(LtsState* state, const FixedWord& entry) {
+    ls_current_form_class(state) = entry.form_class;
+    ls_say_names(state, entry.codes);
+}
+
+// The first word of a clause found in the clause-start table.
+bool SayClauseStart(LtsState* state, int end) {
+    const FixedWord* entry = state->form_count == 1 ? FindFixedWord(state, end, CLAUSE_START_WORDS) : nullptr;
+    if (entry) SayFixedWord(state, *entry);
+    return entry != nullptr;
+}
+
+// A word of the clause-initial list; no boundary stays pending around it.
+bool SayClauseInitial(LtsState* state, int end) {
+    const FixedWord* entry = FindFixedWord(state, end, CLAUSE_INITIAL_WORDS);
+    if (!entry) return false;
+    SayFixedWord(state, *entry);
+    state->trailing_boundary = SYM_WORD;
+    return true;
+}
+
 struct UnitName {
     const char* abbreviation;
     const char* singular;
@@ -463,6 +512,7 @@ void ls_speak_word(LtsState* state) {
         state->pronounce_flags &= ~LS_PRONOUNCE_NAME;
     StartWordFormClass(state);
     if (state->mode_bits & LS_MODE_SPELL) return ls_spell(state, first, end);
+    if (SayClauseStart(state, end) || SayClauseInitial(state, end)) return;
     if (end == 1 && (state->mode_bits & LS_MODE_MATH) && ls_math_symbol(state, At(state, 0))) return;
     if (SayUnit(state, first, end)) return;
     bool plain = true;

@@ -1,6 +1,7 @@
 // The phonetics stage without its thread: items in, clause phones with durations and pitch commands out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -544,6 +545,55 @@ TEST(PhPitch, ReleaseVowelAfterAClauseFinalStop) {
     EXPECT_EQ(Names(*h.m_state), "_ b aa d ix _");  // voiced
     h.Say("s ' ih t .");
     EXPECT_EQ(Names(*h.m_state), "_ s ih t ix _");  // after a front vowel
+}
+
+// A clause that already fills the phone array keeps its final stop without a release vowel; one slot
+// short of full, the vowel takes the last slot.
+TEST(PhPitch, ReleaseVowelNeverOverrunsAFullClause) {
+    struct Case {
+        int count;
+        int expected_count;
+    };
+    for (const Case& c : {Case{PH_MAX_PHONES, PH_MAX_PHONES}, Case{PH_MAX_PHONES - 1, PH_MAX_PHONES}}) {
+        PhHarness h;
+        PhPhones& p = h.m_state->phones;
+        for (int i = 0; i < c.count; ++i) {
+            p.code[i] = i % 2 ? uint8_t{PH_AA} : uint8_t{PH_T};
+            p.duration[i] = 6;
+        }
+        p.code[0] = PH_SIL;
+        p.code[c.count - 2] = PH_T;
+        p.code[c.count - 1] = PH_SIL;
+        p.code[PH_MAX_PHONES] = 0xEE;  // the spare slot past the array
+        p.count = c.count;
+        ph_pitch_commands(h.m_state.get());
+        EXPECT_EQ(p.count, c.expected_count) << c.count;
+        EXPECT_EQ(p.code[p.count - 1], PH_SIL) << c.count;
+        EXPECT_EQ(p.code[PH_MAX_PHONES], 0xEE) << c.count;
+        if (c.count < PH_MAX_PHONES) {
+            EXPECT_TRUE(p.features[p.count - 2] & FW_RELEASE);
+        }
+    }
+}
+
+// Through the clause buffer: clauses of stops that fill the phone array to its end, with a release
+// vowel wanted after the last stop.
+TEST(PhPitch, ClauseOfStopsFillsThePhoneArrayWithoutOverrun) {
+    int longest = 0;
+    for (int stops = 290; stops < 300; ++stops) {
+        PhHarness h;
+        h.m_state->clause_observer = [&longest](const PhState& state) {
+            const PhPhones& p = state.phones;
+            EXPECT_LE(p.count, PH_MAX_PHONES);
+            EXPECT_EQ(p.code[p.count - 1], PH_SIL);
+            longest = std::max(longest, p.count);
+        };
+        h.Say("s ' aa");
+        for (int i = 0; i < stops; ++i)
+            h.Say("t");
+        h.Say(".");
+    }
+    EXPECT_EQ(longest, PH_MAX_PHONES);
 }
 
 TEST(PhPitch, TransitionValues) {

@@ -2,6 +2,7 @@
 // the main dictionary the build compiled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
@@ -260,6 +261,26 @@ TEST_F(TextPipe, HomographsFollowTheirContext) {
         EXPECT_EQ(m_pipe->Names(text), names) << text;
 }
 
+// A homograph that heads a clause is read as a command; elsewhere its context chooses. Conjunctions and
+// "to" open a phrase; in spell mode they are spelled like any word.
+TEST_F(TextPipe, ClauseStartAndPhraseOpeningWords) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Close the door.", "k l ' ow z / dh ax / d ' ao r ."},
+        {"It is close.", "' ih t / ' ih z / k l ' ow s ."},
+        {"Read it. I have read it.", "r ' iy d / ' ih t . ` ay / hx ' ae v / r ' eh d / ' ih t ."},
+        {"use it", "yx ' uw z / ' ih t"},
+        {"Present your ticket.", "p r iy z ' eh n t / yx ' ao r / t ' ih - k ax t ."},
+        {"bread and butter", "b r ' eh d / <120> ( ae n d / b ' ah - t rr"},
+        {"tea or coffee, but not both",
+         "t ' iy / <120> ( or / k ' aa - f iy , <120> ( b ah t / n ' aa t / b ' ow th"},
+        {"go to bed", "g ' ow / <120> ( t uw / b ' eh d"},
+    };
+    for (const auto& [text, rendered] : cases)
+        EXPECT_EQ(m_pipe->Render(text), rendered) << text;
+    EXPECT_EQ(m_pipe->Render("[:mode spell on]and use"), "' ey / ' eh n / d ' iy , yx ' uw / ' eh s / ' iy");
+    m_pipe->Render("[:mode spell off]");
+}
+
 // Debug switches of the stage: echoes on the console, and the drain switch that lets only syncs through.
 TEST_F(TextPipe, DebugSwitchesEchoOrDrain) {
     TtsEngineState* state = m_pipe->State();
@@ -279,6 +300,22 @@ TEST_F(TextPipe, DebugSwitchesEchoOrDrain) {
     EXPECT_EQ(m_pipe->Names("hello world"), "");
     state->debug_word = 0;
     EXPECT_EQ(m_pipe->Names("hello"), "hx ax l ow");
+}
+
+// The search trace shows every probe of a lookup down to its hit; the form-class dump shows one mask per
+// word.
+TEST_F(TextPipe, SearchTraceAndFormClassDump) {
+    m_pipe->State()->debug_word = 0x4050;
+    ::testing::internal::CaptureStderr();
+    m_pipe->Names("the world.");
+    std::string printed = ::testing::internal::GetCapturedStderr();
+    m_pipe->State()->debug_word = 0;
+    EXPECT_NE(printed.find("[search world: "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("world -> hit]"), std::string::npos) << printed;
+    size_t dump = printed.find("[form class array: ");
+    ASSERT_NE(dump, std::string::npos) << printed;
+    std::string masks = printed.substr(dump, printed.find(']', dump) - dump);
+    EXPECT_EQ(std::count(masks.begin(), masks.end(), ' '), 4) << masks;  // "class", "array:" and two words
 }
 
 // Random text of the characters the word rules care about passes both stages without harm.
