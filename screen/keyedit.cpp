@@ -9,6 +9,7 @@
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/keydraw.h"
+#include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "vocab/iconpred.h"
 
@@ -41,7 +42,7 @@ template <typename FVisit>
 void ForEachCoreKey(FVisit visit) {
     int rows = 0;
     int columns = 0;
-    GetKeyTableGrid(status.Locations, &rows, &columns);
+    GetKeyGrid(status.Locations, &rows, &columns);
     for (int row = bHasActivityRow(status.Locations) ? 1 : 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column)
             visit(row << 4 | column);
@@ -70,7 +71,7 @@ void DrawKeyWithHiddenMark(int location) {
 bool bIsEditableCoreKey(int location) {
     int rows = 0;
     int columns = 0;
-    GetKeyTableGrid(status.Locations, &rows, &columns);
+    GetKeyGrid(status.Locations, &rows, &columns);
     const int row = location >> 4;
     const int column = location & 15;
     if (location < 0 || row >= rows || column >= columns) return false;

@@ -6,6 +6,7 @@
 
 #include "runtime/GlobalSettings.h"
 #include "runtime/msgtext.h"
+#include "screen/keygrid.h"
 #include "standins/pctools.h"
 #include "vocab/dbfiles.h"
 #include "vocab/saveset.h"
@@ -74,29 +75,6 @@ const CSetting& KeyRecord::Member(int index) const {
     return *members[index];
 }
 
-void GetKeyTableGrid(int layout, int* rows, int* columns) {
-    switch (layout) {
-        case 2:
-            *rows = 2, *columns = 4;
-            break;
-        case 3:
-            *rows = 3, *columns = 5;
-            break;
-        case 4:
-            *rows = 2, *columns = 2;
-            break;
-        case 5:
-            *rows = 7, *columns = 12;
-            break;
-        case 7:
-            *rows = 6, *columns = 10;
-            break;
-        default:
-            *rows = 5, *columns = 9;
-            break;
-    }
-}
-
 bool bHasActivityRow(int layout) {
     return layout == 1 || layout == 5 || layout == 7;
 }
@@ -110,7 +88,7 @@ void ResetKeyTable() {
     ResetAllRecords();
     int rows = 0;
     int columns = 0;
-    GetKeyTableGrid(status.Locations, &rows, &columns);
+    GetKeyGrid(status.Locations, &rows, &columns);
     const bool activity_row = bHasActivityRow(status.Locations);
     int number = 1;
     for (int row = 0; row < rows; ++row) {
@@ -134,7 +112,7 @@ void RebuildKeyIndexMap() {
     ClearKeyIndexMap();
     int rows = 0;
     int columns = 0;
-    GetKeyTableGrid(status.Locations, &rows, &columns);
+    GetKeyGrid(status.Locations, &rows, &columns);
     const int first_row = bHasActivityRow(status.Locations) ? 1 : 0;
     for (int row = first_row; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
@@ -177,7 +155,7 @@ int WriteKeysFile(const char* fileName, std::string* message) {
     CSettingsWriter writer(fileName, CSettingsWriter::CREATE_ALWAYS);
     int rows = 0;
     int columns = 0;
-    GetKeyTableGrid(status.Locations, &rows, &columns);
+    GetKeyGrid(status.Locations, &rows, &columns);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column)
             WriteKeySection(key_table[row << 4 | column], writer, row, column);
@@ -201,7 +179,7 @@ int LoadKeysFile(int userArea) {
     const bool found = ReadSettingsText(GetKeysFileName(userArea).c_str(), text, nullptr);
     int rows = 0;
     int columns = 0;
-    GetKeyTableGrid(status.Locations, &rows, &columns);
+    GetKeyGrid(status.Locations, &rows, &columns);
     const bool activity_row = bHasActivityRow(status.Locations);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {

@@ -82,9 +82,6 @@ extern int keys_dirty;         // the table has changes KEYS.n does not have yet
 // The location of the key that carries each icon code (NO_ICON_LOCATION: none).
 extern uint8_t key_index_map[144];
 
-// Rows and columns of a key layout (status.Locations): 2 -> 2 x 4, 3 -> 3 x 5, 4 -> 2 x 2, 5 -> 7 x 12,
-// 7 -> 6 x 10, any other 5 x 9.
-void GetKeyTableGrid(int layout, int* rows, int* columns);
 // True when row 0 of the layout is the activity row (layouts 1, 5 and 7).
 bool bHasActivityRow(int layout);
 

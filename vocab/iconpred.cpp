@@ -6,6 +6,7 @@
 
 #include "runtime/Settings.h"
 #include "runtime/io.h"
+#include "screen/keygrid.h"
 #include "standins/page.h"
 #include "vocab/dbase.h"
 #include "vocab/orvndl.h"
@@ -167,7 +168,7 @@ void UpdateIconPrediction(int bNoTheme, int bNoRedraw, int bIgnoreMask, int pred
 
     int rows = 0;
     int columns = 0;
-    GetKeyTableGrid(status.Locations, &rows, &columns);
+    GetKeyGrid(status.Locations, &rows, &columns);
     const int first_row = bHasActivityRow(status.Locations) ? 1 : 0;
     const SPredictionRun run{table.get(), prefix, prefixLen, predMode, bNoRedraw != 0, states};
     for (int row = first_row; row < rows && row < PRED_GRID_ROWS; ++row) {

@@ -8,6 +8,7 @@
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "screen/icon.h"
+#include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/dbfiles.h"
@@ -51,7 +52,7 @@ protected:
         std::vector<int> locations;
         int rows = 0;
         int columns = 0;
-        GetKeyTableGrid(status.Locations, &rows, &columns);
+        GetKeyGrid(status.Locations, &rows, &columns);
         for (int row = bHasActivityRow(status.Locations) ? 1 : 0; row < rows; ++row) {
             for (int column = 0; column < columns; ++column) {
                 const int location = row << 4 | column;

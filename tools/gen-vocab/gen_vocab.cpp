@@ -19,6 +19,7 @@
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
+#include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
@@ -63,7 +64,7 @@ void ReadKey(SSource& source, std::istringstream& fields) {
     fields >> row >> column >> picture >> label >> colour;
     int rows = 0;
     int columns = 0;
-    GetKeyTableGrid(status.Locations, &rows, &columns);
+    GetKeyGrid(status.Locations, &rows, &columns);
     const int first_row = bHasActivityRow(status.Locations) ? 1 : 0;
     if (row < first_row || row >= rows || column < 0 || column >= columns)
         return source.Fail("KEY row or column outside the grid of the layout");
