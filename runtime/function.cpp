@@ -179,6 +179,12 @@ int RunSequenceFunction(int code) {
         case 18:
             AssignCoreKeys(-1);
             return 1;
+        case 101:
+            // SETUP-KEY: the key setup of pages is not built; in icon-sequence mode a picked core key or user
+            // key is edited.
+            if (!bIsCommMode()) return RunUnbuiltFunction(code, 1);
+            AssignCoreKeys(-1);
+            return 1;
         case 15:
             SwapCoreKeys();
             return 1;

@@ -78,9 +78,9 @@ bool bIsEditableCoreKey(int location) {
     return !(bHasActivityRow(status.Locations) && row == 0);
 }
 
-int WaitForAcceptedKey(bool (*accept)(int location)) {
+int WaitForAcceptedKey(bool (*accept)(int location), int waitFlags) {
     for (;;) {
-        const int key = WaitForKey(0);
+        const int key = WaitForKey(waitFlags);
         if (key < 0) return -1;
         if (accept(key)) return key;
         ErrorBeep(0);

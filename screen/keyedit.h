@@ -13,7 +13,10 @@ extern int dependent_icon_mode;
 
 // ASSIGN-CORE-KEYS: cmd is the key location to edit, or negative to let the user pick a key of the grid
 // (any key but the activity row; others get an error beep). Opens the menu "ASSIGN CORE KEY"; OK and
-// "Choose next key" store the edits into the key table and set keys_dirty, Cancel drops them.
+// "Choose next key" store the edits into the key table and set keys_dirty, Cancel drops them. The menu's
+// "Make All Last Hits This Color" gives every stored sequence ending in the key's icon the key colour.
+// The user keys 209, 210 and 212 (given or picked) take a new text instead, after a yes/no question
+// when they have one; the menu bar's user-key items follow.
 void AssignCoreKeys(int cmd);
 
 // The menu "DEFINE DEPENDENT ICON" for the icon key at location (negative: let the user pick one). A
@@ -32,7 +35,7 @@ void EditHiddenCoreKeys();
 // A key of the grid the user may edit: inside the grid of status.Locations and not on its activity row.
 bool bIsEditableCoreKey(int location);
 // Waits for a key that accept takes, with an error beep for every other key; -1 when the wait ends
-// without one (the device stops).
-int WaitForAcceptedKey(bool (*accept)(int location));
+// without one (the device stops). waitFlags are WaitForKey's (WAIT_USER_KEY1 .. 3 hand the user keys over).
+int WaitForAcceptedKey(bool (*accept)(int location), int waitFlags = 0);
 // Every key of the grid below the activity row hidden (1) or shown (0).
 void SetAllCoreKeysHidden(int hidden);

@@ -4,10 +4,17 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "menus/menu.h"
+#include "menus/msgbox.h"
 #include "menus/txt.h"
+#include "runtime/Settings.h"
+#include "runtime/apptools.h"
+#include "runtime/buffer.h"
 #include "runtime/io.h"
+#include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/iconchooser.h"
 #include "screen/keyedit.h"
@@ -22,6 +29,8 @@ namespace {
 
 constexpr uint32_t TRANSPARENT_BIT = 0x80000000u;
 constexpr uint32_t COLOUR_BITS = 0xFFFFFF;
+constexpr int USER_KEY_TEXT_LEN = 265;
+constexpr int MAX_SHOWN_USER_KEY = 50;
 constexpr uint8_t CATEGORY_PROMPT_CODE = 36;  // area-2 key (36, location): the prompt of a scan block
 
 // The key being edited.
@@ -83,9 +92,48 @@ void StoreKey() {
     keys_dirty = 1;
 }
 
-int PickKey() {
+int PickKey(bool (*accept)(int location), int waitFlags = 0) {
     ShowPrompt(TXT[412]);  // "Select key to view or modify"
-    return WaitForAcceptedKey(bIsEditableCoreKey);
+    return WaitForAcceptedKey(accept, waitFlags);
+}
+
+bool bIsUserKey(int key) {
+    return key == USER_KEY1 || key == USER_KEY2 || key == USER_KEY3;
+}
+
+bool bIsAssignableKey(int key) {
+    return bIsUserKey(key) || bIsEditableCoreKey(key);
+}
+
+CArraySetting& UserKeySetting(int key) {
+    if (key == USER_KEY1) return status.Udk1;
+    if (key == USER_KEY2) return status.Udk2;
+    return status.Udk3;
+}
+
+// The user key's text as shown in its messages: function items by name, cut to 50 characters.
+const char* ShownUserKeyText(int key) {
+    static char shown[MAX_SHOWN_USER_KEY + 1];
+    ConvertToDisplayText(reinterpret_cast<const char*>(static_cast<const uint8_t*>(UserKeySetting(key))),
+                         shown, sizeof shown);
+    return shown;
+}
+
+// A set user key is changed only when the user says so; an empty one is asked for at once.
+void EditUserKey(int key) {
+    char message[MAX_MSGBOX_LEN + 1];
+    if (UserKeySetting(key).Length() > 0) {
+        std::snprintf(message, sizeof message, TXT[419],
+                      ShownUserKeyText(key));  // "User key is %s. Change it?"
+        if (DeviceMessageBox(MSGBOX_YES_NO, message) != MSGBOX_YES) return;
+    }
+    char text[USER_KEY_TEXT_LEN + 1] = {};
+    int length = 0;
+    if (!PromptForText(nullptr, text, USER_KEY_TEXT_LEN, &length)) return;
+    UserKeySetting(key).SetBytes(reinterpret_cast<const uint8_t*>(text));
+    std::snprintf(message, sizeof message, TXT[418], ShownUserKeyText(key));  // "User key is %s."
+    ShowPrompt(message);
+    SetUserKeyMenuTexts(key);
 }
 
 const char* KeyPrompt() {
@@ -128,6 +176,68 @@ void OnEnterAssignment(int action, int) {
 
 int MenuItemCount();
 
+// A sequence record of area 1: a key of icon codes only (kind-byte records such as dependent-icon texts
+// are not sequences).
+bool bIsSequenceKey(const char* key, int length) {
+    for (int i = 0; i < length; ++i)
+        if (uint8_t(key[i]) >= NUM_ICON_CODES) return false;
+    return length > 0;
+}
+
+// Stores the sequence record again with colour; false (the record kept as it was) when it has that colour
+// already, cannot be read or does not fit with it.
+bool RecolourSequence(const char* key, int length, int colour) {
+    char* message = nullptr;
+    char icon_name[DB_ICON_NAME_LEN + 1] = "";
+    char label[DB_LABEL_LEN + 1] = "";
+    int has_recording = 0, old_colour = DB_NO_COLOR, font = 0, masked = 0;
+    uint8_t prediction[2] = {};
+    const int message_length = FetchDbRecordRaw(ORV_AREA, key, length, &message, icon_name, label,
+                                                &has_recording, &old_colour, &font, prediction, &masked);
+    if (!ZEPH_ASSERT(message_length >= 0)) {
+        if (message) FreeBuffer(&message);
+        return false;
+    }
+    if (old_colour == colour) {
+        FreeBuffer(&message);
+        return false;
+    }
+    const void* pred = FoundRecord.m_rechdr.has_ppred ? prediction : nullptr;
+    const void* font_def = font ? &font : nullptr;
+    DeleteDbRecord(ORV_AREA, key, length);
+    const bool stored = StoreDbRecord(ORV_AREA, key, length, message, message_length, icon_name, label,
+                                      has_recording, colour, font_def, pred, masked) == DB_OK;
+    if (!stored)
+        StoreDbRecord(ORV_AREA, key, length, message, message_length, icon_name, label, has_recording,
+                      old_colour, font_def, pred, masked);
+    FreeBuffer(&message);
+    return stored;
+}
+
+// Every stored sequence ending in this key's icon takes the key colour; the number changed.
+int RecolourLastHits() {
+    const int icon = key_table[edit.location].Icon;
+    const int colour = int(edit.colour & COLOUR_BITS);
+    std::vector<std::string> keys;
+    char key[DB_MAX_KEY];
+    int position = -1;
+    while (FindDbTextMatch(ORV_AREA, key, &position, "") == 1) {
+        if (bIsSequenceKey(key, position) && uint8_t(key[position - 1]) == icon)
+            keys.emplace_back(key, size_t(position));
+    }
+    int changed = 0;
+    for (const std::string& sequence : keys)
+        if (RecolourSequence(sequence.data(), int(sequence.size()), colour)) ++changed;
+    return changed;
+}
+
+void OnRecolourLastHits(int action, int) {
+    if (action == MENU_DRAW) return;
+    char message[MAX_MENU_MSG];
+    std::snprintf(message, sizeof message, TXT[928], RecolourLastHits());  // "%d Sequences Changed."
+    ShowPrompt(message);
+}
+
 void OnKeyType(int action, int key) {
     if (action != MENU_DRAW) {
         edit.bTool = action == MENU_SELECT_LEFT;
@@ -161,7 +271,7 @@ void OnShowAll(int action, int) {
 void OnChooseNextKey(int action, int) {
     if (action == MENU_DRAW) return;
     StoreKey();
-    const int location = PickKey();
+    const int location = PickKey(bIsEditableCoreKey);
     if (location < 0) {
         in_menu = 0;
         return;
@@ -207,7 +317,8 @@ const MenuItem assign_rows[] = {
     {OnClearKey, -1, 1, 0x25, 9, 159, 0, 0, 0, 0, 0},              // "Clear Key\nContents"
     {OnOk, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
     {OnCancel, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {OnEnterAssignment, -1, 1, 0x30, 9, 793, 0, 0, 0, 0, 0},  // "Enter Assignment"
+    {OnRecolourLastHits, -1, 1, 0x23, 9, 929, 0, 0, 0, 0, 0},  // "Make All Last Hits This Color"
+    {OnEnterAssignment, -1, 1, 0x30, 9, 793, 0, 0, 0, 0, 0},   // "Enter Assignment"
 };
 const MenuHeader assign_menu{0, assign_rows};
 constexpr int TOOL_KEY_ITEMS = int(std::size(assign_rows));
@@ -228,13 +339,17 @@ void AssignCoreKeys(int cmd) {
     if (location < 0) {
         const bool editor_shown = crntedit->bIsVisible();
         crntedit->Hide();
-        location = PickKey();
+        location = PickKey(bIsAssignableKey, WAIT_USER_KEY1 | WAIT_USER_KEY2 | WAIT_USER_KEY3);
         if (editor_shown) crntedit->Show();
-    } else if (!bIsEditableCoreKey(location)) {
+    } else if (!bIsAssignableKey(location)) {
         ErrorBeep(0);
         return;
     }
     if (location < 0) return;
+    if (bIsUserKey(location)) {
+        EditUserKey(location);
+        return;
+    }
     LoadKey(location);
     RunMenu(&assign_menu, MenuItemCount(), KeyPrompt(), 0, 1, 0);
     ResetIconPrediction(0);  // the edited keys are drawn as they are now

@@ -8,6 +8,9 @@
 
 #include "menus/menu.h"
 #include "platform/beep.h"
+#include "platform/menubar.h"
+#include "runtime/Settings.h"
+#include "runtime/apptools.h"
 #include "runtime/buffer.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
@@ -34,6 +37,7 @@ enum {
     CLEAR_KEY,
     OK,
     CANCEL,
+    RECOLOUR_LAST_HITS,
     ENTER_ASSIGNMENT
 };
 enum { NEXT_ICON, ICON_TYPE, DEP_OK, DEP_CANCEL, CHOOSE_TARGET, ENTER_TEXT };
@@ -76,6 +80,15 @@ protected:
         return text;
     }
 
+    static int StoredColour(const std::string& key) {
+        char* message = nullptr;
+        int colour = -1;
+        FetchDbRecord(ORV_AREA, key.data(), int(key.size()), &message, nullptr, nullptr, nullptr, &colour,
+                      nullptr, nullptr, nullptr);
+        if (message) FreeBuffer(&message);
+        return colour;
+    }
+
     CDeviceScript device;
 };
 
@@ -114,6 +127,83 @@ TEST_F(AssignCoreKeysTest, AKeyMadeAToolKeyStoresItsContentsAndLabel) {
     EXPECT_EQ(key_index_map[icon], KEY);
 }
 
+TEST_F(AssignCoreKeysTest, LastHitsTakeTheKeyColourAndOtherRecordsKeepTheirs) {
+    const char icon = char(key_table[KEY].Icon);
+    const char other = char(key_table[OTHER_KEY].Icon);
+    key_table[KEY].Color.SetClamped(0x00FF00);
+    struct SRecord {
+        std::string key;
+        int colour;
+        int expected;
+    };
+    const SRecord records[] = {
+        {{other, icon}, 0x0000FF, 0x00FF00},             // ends with the icon
+        {{icon}, DB_NO_COLOR, 0x00FF00},                 // the icon alone, no colour of its own
+        {{other, other, icon}, 0x00FF00, 0x00FF00},      // has the colour already: not counted
+        {{icon, other}, 0x0000FF, 0x0000FF},             // the icon is not the last
+        {{char(240), other, icon}, 0x0000FF, 0x0000FF},  // a dependent icon's text, not a sequence
+    };
+    for (const SRecord& record : records)
+        ASSERT_EQ(StoreDbRecord(ORV_AREA, record.key.data(), int(record.key.size()), "hi", 2, nullptr,
+                                nullptr, 0, record.colour, nullptr, nullptr, 0),
+                  DB_OK);
+    AtMenu({RECOLOUR_LAST_HITS, CANCEL});
+    AssignCoreKeys(KEY);
+    for (const SRecord& record : records)
+        EXPECT_EQ(StoredColour(record.key), record.expected) << int(uint8_t(record.key[0])) << " ...";
+    EXPECT_EQ(keys_dirty, 0) << "the key itself is unchanged";
+}
+
+TEST_F(AssignCoreKeysTest, AUserKeyIsChangedOnlyWhenTheUserSaysYes) {
+    struct SCase {
+        int key;
+        const char* before;
+        const char* box_answer;  // nullptr: no question asked
+        const char* typed;       // nullptr: the text entry is cancelled
+        const char* after;
+    };
+    const SCase cases[] = {
+        {USER_KEY1, "abc", "Return", "hello", "hello"}, {USER_KEY2, "abc", "Esc", "hello", "abc"},
+        {USER_KEY3, "abc", "Return", nullptr, "abc"},   {USER_KEY3, "", nullptr, "new", "new"},
+        {USER_KEY2, "abc", "Return", "", ""},
+    };
+    for (const SCase& c : cases) {
+        CArraySetting& setting = c.key == USER_KEY1   ? static_cast<CArraySetting&>(status.Udk1)
+                                 : c.key == USER_KEY2 ? static_cast<CArraySetting&>(status.Udk2)
+                                                      : static_cast<CArraySetting&>(status.Udk3);
+        setting.SetBytes(reinterpret_cast<const uint8_t*>(c.before));
+        prompt_answers.clear();
+        prompts_asked.clear();
+        if (c.typed) prompt_answers = {c.typed};
+        bool asked = false;
+        if (c.box_answer)
+            device.WhenWaiting([&] {
+                asked = true;
+                device.PressKey(c.box_answer);
+            });
+        AssignCoreKeys(c.key);
+        const std::string stored(reinterpret_cast<const char*>(static_cast<const uint8_t*>(setting)));
+        EXPECT_EQ(stored, c.after) << c.key << " " << c.before;
+        EXPECT_EQ(asked, c.box_answer != nullptr);
+        EXPECT_EQ(prompts_asked.size(), std::string(c.box_answer ? c.box_answer : "") == "Esc" ? 0u : 1u);
+        if (c.typed && stored == c.typed) {
+            EXPECT_EQ(std::string(GetPromptLine()), "User key is " + stored + ".");
+        }
+    }
+    EXPECT_NE(plat::GetMenuItemText(IDM_USER_KEY1).find("\thello"), std::string::npos)
+        << plat::GetMenuItemText(IDM_USER_KEY1);
+    EXPECT_EQ(keys_dirty, 0);
+}
+
+TEST_F(AssignCoreKeysTest, ThePickTakesAUserKey) {
+    status.Udk1.SetBytes(reinterpret_cast<const uint8_t*>(""));
+    PushKeyEvent(USER_KEY1, 1);
+    prompt_answers = {"picked"};
+    AssignCoreKeys(-1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(static_cast<const uint8_t*>(status.Udk1)), "picked");
+    EXPECT_TRUE(plat::GetSoundLog().empty());
+}
+
 TEST_F(AssignCoreKeysTest, ThePickRefusesKeysOffTheGridAndTheFunctionCodeOpensIt) {
     // 0x02 is on the activity row, 0x0A and 0x60 lie outside the 6 x 10 grid: each beeps and the wait goes
     // on.
@@ -125,6 +215,25 @@ TEST_F(AssignCoreKeysTest, ThePickRefusesKeysOffTheGridAndTheFunctionCodeOpensIt
     ExecuteFunction(1);
     EXPECT_EQ(plat::GetSoundLog().size(), 3u);
     EXPECT_STREQ(key_table[KEY].IconName, "PICKED");
+}
+
+TEST_F(AssignCoreKeysTest, SetupKeyEditsAPickedCoreKeyInIconSequenceModeOnly) {
+    constexpr int ICON_SEQUENCE_MODE = 2;
+    const int mode = status.SpCom;
+    status.SpCom.SetClamped(0);
+    fn_code = 101;
+    ExecuteFunction(1);
+    EXPECT_EQ(plat::GetSoundLog().size(), 1u) << "the key setup of pages is not there yet";
+
+    status.SpCom.SetClamped(ICON_SEQUENCE_MODE);
+    PushKeyEvent(KEY, 1);
+    prompt_answers = {"SETUP"};
+    AtMenu({CHANGE_LABEL, OK});
+    fn_code = 101;
+    ExecuteFunction(1);
+    EXPECT_STREQ(key_table[KEY].IconName, "SETUP");
+    EXPECT_EQ(plat::GetSoundLog().size(), 1u);
+    status.SpCom.SetClamped(mode);
 }
 
 TEST_F(AssignCoreKeysTest, NextKeyStoresTheFirstAndEditsTheSecond) {
