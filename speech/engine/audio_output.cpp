@@ -41,7 +41,6 @@ enum ECommand {
     CMD_SET_VOLUME = 6,
     CMD_GET_VOLUME = 7,
     CMD_ADD_MARKER = 8,
-    CMD_GET_POSITION = 9,
     CMD_END_SERVER = 10,
     CMD_CLOSE_DEVICE = 11,
     CMD_FLUSH = 12,
@@ -107,7 +106,8 @@ struct AudioOutput {
     uint32_t volume = 0xFFFFFFFF;
 
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable changed;       // ring room, reset done, output idle: writers and waiters
+    std::condition_variable work_changed;  // work or stop for the buffer-done thread
     int state = STATE_IDLE;
     bool started = false;
     bool resetting = false;
@@ -138,6 +138,12 @@ struct AudioOutput {
 };
 
 namespace {
+
+// Wakes the buffer-done thread.
+void SetWork(AudioOutput* o) {
+    o->work = true;
+    o->work_changed.notify_one();
+}
 
 void RaiseEvents(AudioOutput* o, std::unique_lock<std::mutex>& lock) {
     if (o->events.empty()) return;
@@ -251,7 +257,7 @@ void StopOutput(AudioOutput* o) {
         o->state = STATE_IDLE;
         if (o->started) o->events.push_back({AUDIO_EVENT_STOPPED, 0});
         o->started = false;
-        o->work = true;
+        SetWork(o);
         o->changed.notify_all();
         return;
     }
@@ -264,7 +270,7 @@ void StopOutput(AudioOutput* o) {
 
 void OnDeviceClosed(AudioOutput* o) {
     o->state = STATE_IDLE;
-    o->work = true;
+    SetWork(o);
     if (o->started) o->events.push_back({AUDIO_EVENT_STOPPED, 0});
     o->started = false;
     o->changed.notify_all();
@@ -287,8 +293,7 @@ void OnDeviceOpened(AudioOutput* o) {
     o->device->SetVolume(o->volume);
     if (o->paused) o->device->Pause();
     SubmitAll(o);
-    o->work = true;
-    o->changed.notify_all();
+    SetWork(o);
 }
 
 int OpenDevice(AudioOutput* o) {
@@ -358,6 +363,7 @@ void OnBufferDone(AudioOutput* o, plat::WaveHeader* wave) {
     }
     o->queued -= h->ring_bytes;
     o->done_bytes += h->ring_bytes;
+    if (!o->markers.empty()) o->work_changed.notify_one();  // the play position moved on
     if (Unsubmitted(o) == 0) {
         if (o->queued == 0) StopOutput(o);
     } else if (o->state == STATE_PLAYING) {
@@ -450,8 +456,7 @@ int Execute(AudioOutput* o, int command, void* argument) {
         case CMD_RESUME:
             o->paused = false;
             if (o->state == STATE_PLAYING) o->device->Restart();
-            o->work = true;
-            o->changed.notify_all();
+            SetWork(o);
             return 0;
         case CMD_SET_FORMAT:
             return SetFormat(o, static_cast<const plat::WaveFormat*>(argument));
@@ -468,11 +473,8 @@ int Execute(AudioOutput* o, int command, void* argument) {
             return 0;
         case CMD_ADD_MARKER:
             o->markers.push_back({o->written_total, *static_cast<uint32_t*>(argument)});
-            o->work = true;
-            o->changed.notify_all();
+            SetWork(o);
             return 0;
-        case CMD_GET_POSITION:
-            return GetPosition(o, static_cast<int64_t*>(argument));
         case CMD_CLOSE_DEVICE:
             if (o->device) o->device->Close();
             o->device.reset();
@@ -546,7 +548,7 @@ void AnnounceMarkers(AudioOutput* o, std::unique_lock<std::mutex>& lock) {
             continue;
         }
         if (o->state != STATE_PLAYING && o->state != STATE_OPENING) return;
-        o->changed.wait_for(lock, std::chrono::milliseconds(MARKER_POLL_MS));
+        o->work_changed.wait_for(lock, std::chrono::milliseconds(MARKER_POLL_MS));
     }
 }
 
@@ -557,7 +559,7 @@ bool IdleWithSound(const AudioOutput* o) {
 void StartIdleOutput(AudioOutput* o, std::unique_lock<std::mutex>& lock) {
     while (IdleWithSound(o) && !o->stop_thread &&
            !audio_idle_start_due(MsSince(o->first_write_ms), MsSince(o->last_write_ms), ThresholdPlayMs(o)))
-        o->changed.wait_for(lock, std::chrono::milliseconds(IDLE_POLL_MS));
+        o->work_changed.wait_for(lock, std::chrono::milliseconds(IDLE_POLL_MS));
     if (!IdleWithSound(o) || o->stop_thread) return;
     lock.unlock();
     PostCommand(o, CMD_START);
@@ -572,7 +574,7 @@ void RunBufferDone(AudioOutput* o) {
             StartIdleOutput(o, lock);
             continue;
         }
-        o->changed.wait(lock, [&] { return o->work || o->stop_thread; });
+        o->work_changed.wait(lock, [&] { return o->work || o->stop_thread; });
         o->work = false;
     }
 }
@@ -596,6 +598,7 @@ void StopBufferDoneThread(AudioOutput* o) {
         std::lock_guard lock(o->lock);
         o->stop_thread = true;
         o->changed.notify_all();
+        o->work_changed.notify_all();
     }
     if (o->buffer_done_thread.joinable()) o->buffer_done_thread.join();
 }
@@ -715,11 +718,11 @@ int audio_write(AudioOutput* o, const void* bytes, uint32_t length) {
         std::memcpy(o->Data() + o->write_index, from, first);
         std::memcpy(o->Data(), from + first, length - first);
         o->write_index = (o->write_index + length) % AUDIO_RING_BYTES;
+        bool first_sound = o->queued == 0;
         o->queued += length;
         o->written_total += length;
         if (o->state == STATE_IDLE) {
-            o->work = true;
-            o->changed.notify_all();
+            if (first_sound) SetWork(o);  // the buffer-done thread then times the start by itself
             start = !o->paused && o->queued >= o->chunks.start_threshold;
         }
     }
@@ -758,12 +761,12 @@ int audio_get_format(AudioOutput* o, plat::WaveFormat* format) {
 
 int audio_get_position(AudioOutput* o, int64_t* position_bytes, bool quick) {
     if (!o) return 5;
+    std::lock_guard lock(o->lock);
     if (quick) {
-        std::lock_guard lock(o->lock);
         *position_bytes = o->position_base + (o->state == STATE_PLAYING ? o->done_bytes : 0);
         return 0;
     }
-    return PostCommand(o, CMD_GET_POSITION, position_bytes);
+    return GetPosition(o, position_bytes);  // the device's position is safe to read from any thread
 }
 
 int audio_add_marker(AudioOutput* o, uint32_t value) {

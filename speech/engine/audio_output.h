@@ -5,10 +5,11 @@
 // Usage: audio_open_output(&out, -1, nullptr, flags, callback) (nullptr: 11025 Hz 16-bit mono);
 // audio_write(out, bytes, length) from the synthesiser's thread; audio_get_position from any thread;
 // audio_reset to stop and empty; audio_close_output at the end. All device calls of all outputs run on one
-// audio server thread of the process; each output has a buffer-done thread that starts an idle output
-// that has sound but not enough for the start threshold (100 ms after the last write, at the latest the
-// threshold's play time) and raises the marker events. Events to the callback (any audio thread):
-// AUDIO_EVENT_* below. Flag bit 0 keeps the device open between utterances.
+// audio server thread of the process, but for the position, which the caller reads under the output's lock;
+// each output has a buffer-done thread that starts an idle output that has sound but not enough for the start
+// threshold (100 ms after the last write, at the latest the threshold's play time) and raises the marker
+// events. Events to the callback (any audio thread): AUDIO_EVENT_* below. Flag bit 0 keeps the device open
+// between utterances.
 #pragma once
 
 #include <cstdint>

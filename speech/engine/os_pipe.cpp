@@ -42,6 +42,11 @@ void CopyOut(TtsPipe* pipe, uint8_t* to, uint32_t count) {
     pipe->count -= count;
 }
 
+// After a read: wakes a blocked writer once the pipe is down to its wake count.
+void WakeWriter(TtsPipe* pipe) {
+    if (pipe->writers_waiting > 0 && pipe->count <= pipe->writer_wake_count) pipe->room_changed.notify_all();
+}
+
 uint16_t PeekWord(const TtsPipe* pipe) {
     uint16_t word = 0;
     std::memcpy(&word, &pipe->buffer[pipe->read_index * pipe->element_bytes], sizeof word);
@@ -58,6 +63,7 @@ TtsPipe* create_pipe(uint32_t element_type, uint32_t capacity) {
     pipe->element_type = element_type;
     pipe->element_bytes = element_bytes;
     pipe->capacity = capacity;
+    pipe->writer_wake_count = capacity - 1;
     pipe->buffer.resize(static_cast<size_t>(capacity) * element_bytes);
     return pipe;
 }
@@ -69,8 +75,10 @@ void free_pipe(TtsPipe* pipe) {
 int write_pipe(TtsPipe* pipe, const void* elements, uint32_t count) {
     if (count >= pipe->capacity) return PIPE_TOO_LARGE;
     std::unique_lock lock(pipe->lock);
+    ++pipe->writers_waiting;
     pipe->room_changed.wait(
         lock, [&] { return pipe->state == PIPE_KILLED || pipe->count + count < pipe->capacity; });
+    --pipe->writers_waiting;
     if (pipe->state == PIPE_KILLED) return PIPE_OK;
     CopyIn(pipe, static_cast<const uint8_t*>(elements), count);
     pipe->data_changed.notify_all();
@@ -89,7 +97,7 @@ uint32_t read_pipe(TtsPipe* pipe, void* elements, uint32_t count) {
         pipe->data_changed.wait(lock);
     }
     CopyOut(pipe, static_cast<uint8_t*>(elements), wanted);
-    pipe->room_changed.notify_all();
+    WakeWriter(pipe);
     return wanted;
 }
 
@@ -101,7 +109,19 @@ uint32_t read_pipe_if_ready(TtsPipe* pipe, void* elements, uint32_t count, bool*
     if (count == PIPE_PACKET) wanted = pipe->element_bytes == 2 ? pipe_item_length(PeekWord(pipe)) : 1;
     if (wanted >= pipe->capacity || pipe->count < wanted) return 0;
     CopyOut(pipe, static_cast<uint8_t*>(elements), wanted);
-    pipe->room_changed.notify_all();
+    WakeWriter(pipe);
+    return wanted;
+}
+
+uint32_t read_pipe_item_if_ready(TtsPipe* pipe, uint16_t* words, uint32_t max_words,
+                                 uint32_t (*item_words)(uint16_t head), bool* killed) {
+    std::lock_guard lock(pipe->lock);
+    *killed = pipe->state == PIPE_KILLED;
+    if (*killed || pipe->count == 0 || pipe->element_bytes != sizeof(uint16_t)) return 0;
+    uint32_t wanted = item_words(PeekWord(pipe));
+    if (wanted > max_words || pipe->count < wanted) return 0;
+    CopyOut(pipe, reinterpret_cast<uint8_t*>(words), wanted);
+    WakeWriter(pipe);
     return wanted;
 }
 
@@ -129,4 +149,9 @@ void flush_pipe(TtsPipe* pipe) {
     pipe->read_index = 0;
     pipe->count = 0;
     pipe->room_changed.notify_all();
+}
+
+void set_pipe_writer_wake_count(TtsPipe* pipe, uint32_t count) {
+    std::lock_guard lock(pipe->lock);
+    pipe->writer_wake_count = std::min(count, pipe->capacity - 1);
 }

@@ -7,8 +7,11 @@
 
 namespace {
 
-constexpr int PACKET_WORDS_MAX = 26;
+constexpr uint32_t PACKET_WORDS_MAX = 26;  // head word and a frame
 constexpr uint16_t NO_VISUAL = 0x7FFF;
+// The VTM thread reads its pipe until it is empty, so a phonetics thread blocked on a full pipe is woken
+// only when half of it is free again, and then writes many frames in one go.
+constexpr uint32_t VTM_PIPE_REFILL_COUNT = 8192;
 
 struct VtmThread {
     TtsHandle* handle;
@@ -119,20 +122,23 @@ void RunPacket(VtmThread* t, uint16_t head, const uint16_t* words) {
     }
 }
 
-// Reads one whole packet under the VTM pipe lock, so that a drain never takes half of one. False when
-// the pipe was killed.
-bool ReadPacket(TtsEngineState* state, uint16_t* head, uint16_t* words, std::optional<CTtsStageBusy>* busy) {
-    busy->reset();
-    uint16_t first = 0;
-    if (!wait_pipe_data(state->vtm_pipe)) return false;
-    std::lock_guard lock(state->vtm_pipe_lock);
-    if (pipe_count(state->vtm_pipe) == 0) return true;  // drained meanwhile
-    busy->emplace(state);
-    if (read_pipe(state->vtm_pipe, &first, 1) == 0) return false;
-    uint32_t following = FollowingWords(PacketType(first));
-    if (following > 0 && read_pipe(state->vtm_pipe, words, following) == 0) return false;
-    *head = first;
-    return true;
+uint32_t PacketWords(uint16_t head) {
+    return 1 + FollowingWords(PacketType(head));
+}
+
+// Reads one whole packet (head word first) under the VTM pipe lock, so that a drain never takes half of
+// one; after a drain it waits again. False when the pipe was killed.
+bool ReadPacket(TtsEngineState* state, uint16_t* packet, std::optional<CTtsStageBusy>* busy) {
+    for (;;) {
+        busy->reset();
+        if (!wait_pipe_data(state->vtm_pipe)) return false;
+        std::lock_guard lock(state->vtm_pipe_lock);
+        busy->emplace(state);
+        bool killed = false;
+        if (read_pipe_item_if_ready(state->vtm_pipe, packet, PACKET_WORDS_MAX, PacketWords, &killed) > 0)
+            return true;
+        if (killed) return false;
+    }
 }
 
 }  // namespace
@@ -149,16 +155,16 @@ int vtm_thread_main(TtsHandle* handle) {
     thread->state->magic = TTS_MAGIC;
     thread->state->sample_rate = TTS_SAMPLE_RATE;
     vtm_set_sample_rate(&thread->synth, TTS_SAMPLE_RATE);
+    set_pipe_writer_wake_count(thread->state->vtm_pipe, VTM_PIPE_REFILL_COUNT);
     uint16_t speaker[VTM_SPEAKER_WORDS];
     vtm_default_speaker(speaker);
     vtm_set_speaker(&thread->synth, speaker);
     handle->ready.Set();
-    uint16_t words[PACKET_WORDS_MAX] = {};
+    uint16_t packet[PACKET_WORDS_MAX] = {};
     for (;;) {
-        uint16_t head = 0;
         std::optional<CTtsStageBusy> busy;
-        if (!ReadPacket(thread->state, &head, words, &busy)) return 0;
+        if (!ReadPacket(thread->state, packet, &busy)) return 0;
         if (thread->state->vtm_reset_request.exchange(false)) vtm_reset_state(&thread->synth);
-        if (busy) RunPacket(thread.get(), head, words);
+        RunPacket(thread.get(), packet[0], packet + 1);
     }
 }

@@ -102,6 +102,60 @@ TEST(OsPipe, FlushEmptiesAndWakesAWriter) {
     free_pipe(pipe);
 }
 
+TEST(OsPipe, AWriterWakeCountHoldsABlockedWriterUntilThePipeIsDownToIt) {
+    TtsPipe* pipe = create_pipe(0, 16);
+    set_pipe_writer_wake_count(pipe, 8);
+    uint8_t bytes[15] = {};
+    ASSERT_EQ(write_pipe(pipe, bytes, 15), PIPE_OK);
+    COsEvent written(true, false);
+    COsThread writer([&] {
+        uint8_t two[2] = {7, 8};
+        write_pipe(pipe, two, 2);
+        written.Set();
+        return 0;
+    });
+    auto writer_blocked = [pipe] {
+        std::lock_guard lock(pipe->lock);
+        return pipe->writers_waiting > 0;
+    };
+    while (!writer_blocked())
+        std::this_thread::yield();
+    uint8_t out[8] = {};
+    ASSERT_EQ(read_pipe(pipe, out, 6), 6u);  // room for the two, but 9 still held
+    EXPECT_FALSE(written.Wait(20));
+    ASSERT_EQ(read_pipe(pipe, out, 1), 1u);  // down to 8
+    ASSERT_TRUE(written.Wait(HANG_GUARD_MS));
+    writer.Join();
+    EXPECT_EQ(pipe_count(pipe), 10u);
+    free_pipe(pipe);
+}
+
+uint32_t TestItemWords(uint16_t head) {
+    return head == 1 ? 3 : 1;
+}
+
+TEST(OsPipe, ItemReadTakesOnlyWholeItems) {
+    TtsPipe* pipe = create_pipe(1, 16);
+    uint16_t words[4] = {};
+    bool killed = true;
+    EXPECT_EQ(read_pipe_item_if_ready(pipe, words, 4, TestItemWords, &killed), 0u);  // empty
+    EXPECT_FALSE(killed);
+    const uint16_t part[] = {1, 10};
+    write_pipe(pipe, part, 2);
+    EXPECT_EQ(read_pipe_item_if_ready(pipe, words, 4, TestItemWords, &killed), 0u);  // one word short
+    EXPECT_EQ(read_pipe_item_if_ready(pipe, words, 2, TestItemWords, &killed), 0u);  // larger than the room
+    const uint16_t rest[] = {11, 5};
+    write_pipe(pipe, rest, 2);
+    ASSERT_EQ(read_pipe_item_if_ready(pipe, words, 4, TestItemWords, &killed), 3u);
+    EXPECT_EQ(words[2], 11);
+    ASSERT_EQ(read_pipe_item_if_ready(pipe, words, 4, TestItemWords, &killed), 1u);
+    EXPECT_EQ(words[0], 5);
+    kill_pipe(pipe);
+    EXPECT_EQ(read_pipe_item_if_ready(pipe, words, 4, TestItemWords, &killed), 0u);
+    EXPECT_TRUE(killed);
+    free_pipe(pipe);
+}
+
 TEST(OwnerLock, OwnerReEntersAndOthersWaitUntilEveryLeave) {
     OwnerLock lock;
     ASSERT_EQ(owner_lock_enter(&lock, 5), 1);
