@@ -119,10 +119,10 @@ uint8_t Upper(uint8_t c) {
 // The entry's spelling compared with the word through the upper-case map: <0, 0 or >0. An entry that
 // runs past the dictionary's data compares as not equal.
 int CompareEntry(const TtsDictionary& dictionary, uint32_t index, const std::string& word) {
-    size_t offset = dictionary.offsets[index] + 4;
+    size_t offset = dictionary.GetOffset(index) + 4;
     for (size_t i = 0;; ++i, ++offset) {
-        if (offset >= dictionary.data.size()) return 1;
-        uint8_t entry = Upper(dictionary.data[offset]);
+        if (offset >= dictionary.GetDataSize()) return 1;
+        uint8_t entry = Upper(dictionary.GetData()[offset]);
         uint8_t wanted = i < word.size() ? Upper(static_cast<uint8_t>(word[i])) : 0;
         if (entry != wanted || entry == 0) return entry - wanted;
     }

@@ -1,11 +1,14 @@
 // Pronunciation dictionary loader.
 #include "speech/engine/ls_dictionary.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <new>
+
+static_assert(std::endian::native == std::endian::little, "mapped dictionaries are read in place");
 
 namespace {
 
@@ -18,10 +21,14 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+uint32_t LittleEndianWord(const uint8_t* bytes) {
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
 bool ReadWord(std::FILE* file, uint32_t* value) {
     uint8_t bytes[4];
     if (std::fread(bytes, 1, 4, file) != 4) return false;
-    *value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    *value = LittleEndianWord(bytes);
     return true;
 }
 
@@ -38,15 +45,22 @@ int Fail(const TtsErrorReporter& report, int result, int sub_code) {
     return result;
 }
 
-bool ReadOffsets(std::FILE* file, uint32_t count, uint32_t data_bytes, std::vector<uint32_t>* offsets) {
+int MissingFile(const std::string& path, bool required) {
+    if (!required) return 0;
+    ls_append_dictionary_log("Dictionary " + path + " not found.");
+    return 11;
+}
+
+// The entry count and data size against the file's size: false when the file cannot hold them.
+bool SizesFit(uint32_t count, uint32_t data_bytes, uint64_t file_bytes) {
+    return HEADER_BYTES + 4ull * count + data_bytes <= file_bytes && data_bytes > 0;
+}
+
+bool ReadOffsets(std::FILE* file, uint32_t count, std::vector<uint32_t>* offsets) {
     std::vector<uint8_t> bytes(4ull * count);
     if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* b = &bytes[4ull * i];
-        uint32_t offset = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
-        if (offset >= data_bytes) return false;
-        (*offsets)[i] = offset;
-    }
+    for (uint32_t i = 0; i < count; ++i)
+        (*offsets)[i] = LittleEndianWord(&bytes[4ull * i]);
     return true;
 }
 
@@ -54,14 +68,15 @@ bool ReadOffsets(std::FILE* file, uint32_t count, uint32_t data_bytes, std::vect
 
 bool ls_check_dictionary(const TtsDictionary& dictionary) {
     const uint32_t count = dictionary.GetEntryCount();
+    const uint8_t* data = dictionary.GetData();
+    const size_t size = dictionary.GetDataSize();
     for (uint32_t index = 0; index < count; ++index) {
-        size_t start = dictionary.offsets[index];
-        size_t end = index + 1 < count && dictionary.offsets[index + 1] > start
-                         ? dictionary.offsets[index + 1]
-                         : dictionary.data.size();
+        size_t start = dictionary.GetOffset(index);
+        size_t next = index + 1 < count ? dictionary.GetOffset(index + 1) : size;
+        size_t end = next > start && next <= size ? next : size;
         if (start + 4 > end) return false;
-        const uint8_t* first = dictionary.data.data() + start + 4;
-        const uint8_t* last = dictionary.data.data() + end;
+        const uint8_t* first = data + start + 4;
+        const uint8_t* last = data + end;
         const uint8_t* spelling_end =
             static_cast<const uint8_t*>(std::memchr(first, 0, static_cast<size_t>(last - first)));
         if (!spelling_end || spelling_end == first) return false;
@@ -84,18 +99,13 @@ int ls_load_dictionary(TtsDictionary* dictionary, const std::string& path, bool 
                        const TtsErrorReporter& report) {
     if (dictionary->loaded) return 1;
     FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        if (!required) return 0;
-        ls_append_dictionary_log("Dictionary " + path + " not found.");
-        return 11;
-    }
+    if (!file) return MissingFile(path, required);
     uint32_t count = 0;
     uint32_t data_bytes = 0;
     if (!ReadWord(file.get(), &count)) return 1;
     if (count == 0) return 0;
     if (!ReadWord(file.get(), &data_bytes)) return 1;
-    uint64_t needed = HEADER_BYTES + 4ull * count + data_bytes;
-    if (needed > FileSize(file.get()) || data_bytes == 0) return Fail(report, 1, SUB_CODE_READ_ERROR);
+    if (!SizesFit(count, data_bytes, FileSize(file.get()))) return Fail(report, 1, SUB_CODE_READ_ERROR);
     TtsDictionary loaded;
     try {
         loaded.offsets.resize(count);
@@ -103,10 +113,31 @@ int ls_load_dictionary(TtsDictionary* dictionary, const std::string& path, bool 
     } catch (const std::bad_alloc&) {
         return Fail(report, 7, SUB_CODE_NO_MEMORY);
     }
-    if (!ReadOffsets(file.get(), count, data_bytes, &loaded.offsets) ||
+    if (!ReadOffsets(file.get(), count, &loaded.offsets) ||
         std::fread(loaded.data.data(), 1, data_bytes, file.get()) != data_bytes ||
         !ls_check_dictionary(loaded))
         return Fail(report, 1, SUB_CODE_READ_ERROR);
+    loaded.loaded = true;
+    *dictionary = std::move(loaded);
+    return 0;
+}
+
+int ls_map_dictionary(TtsDictionary* dictionary, const std::string& path, bool required,
+                      const TtsErrorReporter& report) {
+    if (dictionary->loaded) return 1;
+    std::unique_ptr<plat::CMappedFile> file;
+    int mapped = plat::MapFileReadOnly(path, &file);
+    if (mapped == plat::MAP_FILE_NOT_FOUND) return MissingFile(path, required);
+    if (mapped != plat::MAP_FILE_OK) return Fail(report, 7, SUB_CODE_NO_MEMORY);
+    if (file->Size() < 4) return 1;
+    uint32_t count = LittleEndianWord(file->Data());
+    if (count == 0) return 0;
+    if (file->Size() < HEADER_BYTES) return 1;
+    if (!SizesFit(count, LittleEndianWord(file->Data() + 4), file->Size()))
+        return Fail(report, 1, SUB_CODE_READ_ERROR);
+    TtsDictionary loaded;
+    loaded.file = std::move(file);
+    if (!ls_check_dictionary(loaded)) return Fail(report, 1, SUB_CODE_READ_ERROR);
     loaded.loaded = true;
     *dictionary = std::move(loaded);
     return 0;

@@ -1,4 +1,4 @@
-// The engine's dictionaries: the main dictionary loaded once per process and shared by every engine,
+// The engine's dictionaries: the main dictionary mapped once per process and shared by every engine,
 // the user dictionary loaded per engine, both under the engine's process-wide owner lock. Their file
 // names come from the registry ("MainDict" for the machine, "UserDict" for the user), unless a tool or
 // test set them.
@@ -59,7 +59,7 @@ int ls_load_engine_dictionaries(TtsHandle* handle, bool main_required) {
     };
     int result = 0;
     if (instance_count == 0)
-        result = ls_load_dictionary(&shared_main_dictionary, MainDictionaryPath(), main_required, report);
+        result = ls_map_dictionary(&shared_main_dictionary, MainDictionaryPath(), main_required, report);
     if (result == 0)
         result = ls_load_dictionary(&handle->state->user_dictionary, UserDictionaryPath(), false, report);
     if (result == 0) {

@@ -45,26 +45,39 @@ protected:
 // Two entries: form classes, spelling, pronunciation.
 const std::string TWO_ENTRIES("\0\0\0\0abc\0\x01\0\0\0\0\0def\0\x02\0", 20);
 
+// The copying and the mapping loader behave alike.
+using Loader = int (*)(TtsDictionary*, const std::string&, bool, const TtsErrorReporter&);
+const Loader LOADERS[] = {ls_load_dictionary, ls_map_dictionary};
+
 TEST_F(LsDictionary, LoadsEntriesByOffset) {
     Write("good.dic", {2, 20, 0, 10}, TWO_ENTRIES);
-    TtsDictionary dict;
-    ASSERT_EQ(ls_load_dictionary(&dict, "good.dic", true, Reporter()), 0);
-    ASSERT_EQ(dict.GetEntryCount(), 2u);
-    EXPECT_STREQ(reinterpret_cast<const char*>(dict.GetEntry(1) + 4), "def");
-    EXPECT_EQ(ls_load_dictionary(&dict, "good.dic", true, Reporter()), 1);  // slot already holds one
-    ls_free_dictionary(&dict);
-    EXPECT_EQ(dict.GetEntryCount(), 0u);
+    for (Loader load : LOADERS) {
+        TtsDictionary dict;
+        ASSERT_EQ(load(&dict, "good.dic", true, Reporter()), 0);
+        ASSERT_EQ(dict.GetEntryCount(), 2u);
+        EXPECT_STREQ(reinterpret_cast<const char*>(dict.GetEntry(1) + 4), "def");
+        EXPECT_EQ(dict.GetDataSize(), 20u);
+        EXPECT_EQ(load(&dict, "good.dic", true, Reporter()), 1);  // slot already holds one
+        TtsDictionary copy = dict;
+        ls_free_dictionary(&dict);
+        EXPECT_EQ(dict.GetEntryCount(), 0u);
+        EXPECT_STREQ(reinterpret_cast<const char*>(copy.GetEntry(0) + 4), "abc");  // a copy keeps its own
+    }
 }
 
 TEST_F(LsDictionary, EmptyAndMissingFiles) {
     Write("empty.dic", {0}, "");
-    TtsDictionary dict;
-    EXPECT_EQ(ls_load_dictionary(&dict, "empty.dic", true, Reporter()), 0);
-    EXPECT_EQ(dict.GetEntryCount(), 0u);
-    EXPECT_EQ(ls_load_dictionary(&dict, "nothere.dic", false, Reporter()), 0);
-    EXPECT_EQ(ls_load_dictionary(&dict, "nothere.dic", true, Reporter()), 11);
-    EXPECT_TRUE(std::filesystem::exists("speechdic.log"));
-    EXPECT_TRUE(m_reports.empty());
+    Write("nothing.dic", {}, "");
+    for (Loader load : LOADERS) {
+        TtsDictionary dict;
+        EXPECT_EQ(load(&dict, "empty.dic", true, Reporter()), 0);
+        EXPECT_EQ(dict.GetEntryCount(), 0u);
+        EXPECT_EQ(load(&dict, "nothing.dic", true, Reporter()), 1);  // not even the count
+        EXPECT_EQ(load(&dict, "nothere.dic", false, Reporter()), 0);
+        EXPECT_EQ(load(&dict, "nothere.dic", true, Reporter()), 11);
+        EXPECT_TRUE(std::filesystem::exists("speechdic.log"));
+        EXPECT_TRUE(m_reports.empty());
+    }
 }
 
 TEST_F(LsDictionary, RefusesCountsSizesAndOffsetsTheFileCannotHold) {
@@ -85,13 +98,15 @@ TEST_F(LsDictionary, RefusesCountsSizesAndOffsetsTheFileCannotHold) {
          TWO_ENTRIES.substr(0, 9) + 'x' + TWO_ENTRIES.substr(10)},
         {"empty spelling", {1, 6, 0}, std::string("\0\0\0\0\0\0", 6)},
     };
-    for (const Case& c : cases) {
-        Write("bad.dic", c.words, c.data);
-        TtsDictionary dict;
-        EXPECT_EQ(ls_load_dictionary(&dict, "bad.dic", true, Reporter()), 1) << c.what;
-        EXPECT_FALSE(dict.loaded) << c.what;
+    for (Loader load : LOADERS) {
+        for (const Case& c : cases) {
+            Write("bad.dic", c.words, c.data);
+            TtsDictionary dict;
+            EXPECT_EQ(load(&dict, "bad.dic", true, Reporter()), 1) << c.what;
+            EXPECT_FALSE(dict.loaded) << c.what;
+        }
     }
-    EXPECT_EQ(m_reports.size(), std::size(cases) - 1);  // the missing size word is not reported
+    EXPECT_EQ(m_reports.size(), 2 * (std::size(cases) - 1));  // the missing size word is not reported
     for (const auto& report : m_reports)
         EXPECT_EQ(report, std::make_pair(4, 1));
 }
@@ -122,7 +137,7 @@ TEST_F(LsDictionary, DamagedFilesAreRefusedOrLookedUpSafely) {
         if (round % 4 == 0) damaged.resize(next() % damaged.size());
         Write("fuzz.dic", {}, damaged);
         TtsDictionary dict;
-        int result = ls_load_dictionary(&dict, "fuzz.dic", true, Reporter());
+        int result = LOADERS[round % 2](&dict, "fuzz.dic", true, Reporter());
         ASSERT_TRUE(result == 0 || result == 1 || result == 7) << "round " << round;
         if (result != 0 || !dict.loaded) {
             ++refused;

@@ -80,7 +80,7 @@ std::filesystem::path MainDictionaryFile() {
 int PrintPhonemes(const Options& options) {
     const std::filesystem::path main_path = MainDictionaryFile();
     TtsDictionary main_dictionary, user_dictionary;
-    if (ls_load_dictionary(&main_dictionary, main_path.string(), true, nullptr) != 0 ||
+    if (ls_map_dictionary(&main_dictionary, main_path.string(), true, nullptr) != 0 ||
         ls_load_dictionary(&user_dictionary, "USER_US.DIC", false, nullptr) != 0) {
         std::fprintf(stderr, "zeph-say: cannot load the dictionary %s\n", main_path.c_str());
         return 1;
