@@ -54,8 +54,11 @@ int32_t Lookup(const int32_t* table, int entries, int64_t index) {
     return table[std::clamp<int64_t>(index, 0, entries - 1)];
 }
 
+// Clipping is rare: a branch the processor predicts keeps it out of the chain of sample arithmetic.
 int16_t Saturate(int64_t value) {
-    return static_cast<int16_t>(std::clamp<int64_t>(value, -32768, 32767));
+    if (value != static_cast<int16_t>(value)) [[unlikely]]
+        return value < 0 ? INT16_MIN : INT16_MAX;
+    return static_cast<int16_t>(value);
 }
 
 int32_t Scale(int64_t value, int32_t gain_q15) {
@@ -434,7 +437,9 @@ int vtm_synthesize_frame(VtmState* state, const uint16_t frame[VTM_FRAME_WORDS])
             ParallelStep(&state->p4, frication, g.a4) - ParallelStep(&state->p6, frication, g.a6) -
             ParallelStep(&state->p2, frication, g.a2);
         int32_t sum = cascade + parallel + Scale(frication, g.bypass);
-        state->samples[i] = static_cast<int16_t>(std::clamp(sum, -16384, 16383) * 2);
+        if (sum < -16384 || sum > 16383) [[unlikely]]
+            sum = sum < 0 ? -16384 : 16383;
+        state->samples[i] = static_cast<int16_t>(sum * 2);
     }
     return state->samples_per_frame;
 }
