@@ -17,6 +17,7 @@ constexpr uint32_t RESET_PIPES_LIMIT_MS = 10000;
 constexpr uint32_t SYNC_PIPES_LIMIT_MS = 1800000;
 constexpr uint32_t STALL_LIMIT_MS = 15000;
 constexpr uint32_t POLL_MS = 2;
+constexpr uint32_t SLOW_POLL_MS = 50;  // a long wait for the pipes backs off to this
 constexpr uint32_t THREAD_END_WAIT_MS = 1000;
 constexpr uint32_t VERSION_CODE = 0x043C0109;
 constexpr int EXTRA_FLUSH_TEXTS = 4;
@@ -137,11 +138,13 @@ bool EnginePipesEmpty(TtsHandle* handle) {
 }
 
 // 0 when every pipe stayed empty on two polls in a row, 1 past the limit (or, with kick, when the
-// pipes stall for STALL_LIMIT_MS).
+// pipes stall for STALL_LIMIT_MS). The polls start quick and slow down while the pipes stay busy, so that
+// waiting for a long text costs little CPU.
 int WaitTtsPipesEmpty(TtsHandle* handle, uint32_t limit_ms, bool kick) {
     auto start = std::chrono::steady_clock::now();
     auto last_change = start;
     uint32_t last_counts = 0;
+    uint32_t poll_ms = POLL_MS;
     int empty_polls = 0;
     for (;;) {
         if (kick) handle->sync_done.Set();
@@ -159,7 +162,8 @@ int WaitTtsPipesEmpty(TtsHandle* handle, uint32_t limit_ms, bool kick) {
             if (handle->audio) audio_reset(handle->audio);
             return 1;
         }
-        os_sleep(POLL_MS);
+        os_sleep(poll_ms);
+        poll_ms = empty_polls > 0 ? POLL_MS : std::min(2 * poll_ms, SLOW_POLL_MS);
     }
 }
 
