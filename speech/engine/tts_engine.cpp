@@ -18,6 +18,8 @@ constexpr uint32_t SYNC_PIPES_LIMIT_MS = 1800000;
 constexpr uint32_t STALL_LIMIT_MS = 15000;
 constexpr uint32_t POLL_MS = 2;
 constexpr uint32_t SLOW_POLL_MS = 50;  // a long wait for the pipes backs off to this
+constexpr uint32_t PH_PIPE_WORDS = 256;
+constexpr uint32_t VTM_PIPE_WORDS = 16384;
 constexpr uint32_t THREAD_END_WAIT_MS = 1000;
 constexpr uint32_t VERSION_CODE = 0x043C0109;
 constexpr int EXTRA_FLUSH_TEXTS = 4;
@@ -241,10 +243,16 @@ int RunReset(TtsHandle* handle, bool full) {
 bool CreatePipes(TtsEngineState* state) {
     state->cmd_pipe = create_pipe(0, 64);
     state->lts_pipe = create_pipe(1, 128);
-    state->ph_pipe = create_pipe(1, 256);
-    state->vtm_pipe = create_pipe(1, 16384);
+    state->ph_pipe = create_pipe(1, PH_PIPE_WORDS);
+    state->vtm_pipe = create_pipe(1, VTM_PIPE_WORDS);
     state->sync_pipe = create_pipe(2, 2048);
-    return state->cmd_pipe && state->lts_pipe && state->ph_pipe && state->vtm_pipe && state->sync_pipe;
+    if (!state->cmd_pipe || !state->lts_pipe || !state->ph_pipe || !state->vtm_pipe || !state->sync_pipe)
+        return false;
+    // The PH and VTM threads go back to reading their pipes until they are empty, so a writer blocked on
+    // a full one is woken only once half of it is free again, and then writes many items in one go.
+    set_pipe_writer_wake_count(state->ph_pipe, PH_PIPE_WORDS / 2);
+    set_pipe_writer_wake_count(state->vtm_pipe, VTM_PIPE_WORDS / 2);
+    return true;
 }
 
 void FreePipes(TtsEngineState* state) {

@@ -9,9 +9,6 @@ namespace {
 
 constexpr uint32_t PACKET_WORDS_MAX = 26;  // head word and a frame
 constexpr uint16_t NO_VISUAL = 0x7FFF;
-// The VTM thread reads its pipe until it is empty, so a phonetics thread blocked on a full pipe is woken
-// only when half of it is free again, and then writes many frames in one go.
-constexpr uint32_t VTM_PIPE_REFILL_COUNT = 8192;
 
 struct VtmThread {
     TtsHandle* handle;
@@ -155,7 +152,6 @@ int vtm_thread_main(TtsHandle* handle) {
     thread->state->magic = TTS_MAGIC;
     thread->state->sample_rate = TTS_SAMPLE_RATE;
     vtm_set_sample_rate(&thread->synth, TTS_SAMPLE_RATE);
-    set_pipe_writer_wake_count(thread->state->vtm_pipe, VTM_PIPE_REFILL_COUNT);
     uint16_t speaker[VTM_SPEAKER_WORDS];
     vtm_default_speaker(speaker);
     vtm_set_speaker(&thread->synth, speaker);
