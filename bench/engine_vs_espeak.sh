@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Whole-engine speed side by side with espeak-ng: both speak the same fixed text into a WAV file, and each
 # line gives the seconds of audio made per CPU second (user + system, all threads) of that run. Compare
-# the two numbers of one run, never numbers from another day or machine.
+# the numbers of one run, never numbers from another day or machine. espeak-ng runs twice: its default
+# voice and the Klatt voice (en-us+klatt) that the intelligibility bench compares with.
 #
-#   bash bench/engine_vs_espeak.sh [BUILD_DIR]      (default: build)
+#   bash bench/engine_vs_espeak.sh [BUILD_DIR] [RUNS]      (default: build, 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -33,11 +34,15 @@ print(f"{seconds:8.2f} s of audio {cpu:7.3f} s of CPU {seconds / cpu if cpu > 0 
 EOF
 }
 
-printf '%-10s ' zeph-say
-measure "$say" -o "$work/out.wav" <"$work/text.txt"
-if command -v espeak-ng >/dev/null; then
+runs=${2:-1}
+command -v espeak-ng >/dev/null || echo "espeak-ng is not installed (apt-get install espeak-ng)"
+for ((run = 1; run <= runs; run++)); do
+    [ "$runs" -gt 1 ] && echo "run $run"
+    printf '%-10s ' zeph-say
+    measure "$say" -o "$work/out.wav" <"$work/text.txt"
+    command -v espeak-ng >/dev/null || continue
     printf '%-10s ' espeak-ng
     measure espeak-ng -v en-us -w "$work/out.wav" -f "$work/text.txt"
-else
-    echo "espeak-ng is not installed (apt-get install espeak-ng)"
-fi
+    printf '%-10s ' "+klatt"
+    measure espeak-ng -v en-us+klatt -w "$work/out.wav" -f "$work/text.txt"
+done
