@@ -113,16 +113,21 @@ uint32_t read_pipe_if_ready(TtsPipe* pipe, void* elements, uint32_t count, bool*
     return wanted;
 }
 
-uint32_t read_pipe_item_if_ready(TtsPipe* pipe, uint16_t* words, uint32_t max_words,
-                                 uint32_t (*item_words)(uint16_t head), bool* killed) {
-    std::lock_guard lock(pipe->lock);
-    *killed = pipe->state == PIPE_KILLED;
-    if (*killed || pipe->count == 0 || pipe->element_bytes != sizeof(uint16_t)) return 0;
-    uint32_t wanted = item_words(PeekWord(pipe));
-    if (wanted > max_words || pipe->count < wanted) return 0;
-    CopyOut(pipe, reinterpret_cast<uint8_t*>(words), wanted);
-    WakeWriter(pipe);
-    return wanted;
+uint32_t read_pipe_item(TtsPipe* pipe, uint16_t* words, uint32_t max_words,
+                        uint32_t (*item_words)(uint16_t head), bool* killed) {
+    std::unique_lock lock(pipe->lock);
+    for (;;) {
+        *killed = pipe->state == PIPE_KILLED;
+        if (*killed || pipe->count == 0 || pipe->element_bytes != sizeof(uint16_t)) return 0;
+        uint32_t wanted = item_words(PeekWord(pipe));
+        if (wanted > max_words || wanted >= pipe->capacity) return 0;
+        if (pipe->count >= wanted) {
+            CopyOut(pipe, reinterpret_cast<uint8_t*>(words), wanted);
+            WakeWriter(pipe);
+            return wanted;
+        }
+        pipe->data_changed.wait(lock);
+    }
 }
 
 bool wait_pipe_data(TtsPipe* pipe) {

@@ -50,10 +50,12 @@ uint32_t read_pipe(TtsPipe* pipe, void* elements, uint32_t count);
 // Reads like read_pipe when the elements (or the whole item, with PIPE_PACKET) are there already;
 // otherwise reads nothing and returns 0 (killed tells whether the pipe was killed).
 uint32_t read_pipe_if_ready(TtsPipe* pipe, void* elements, uint32_t count, bool* killed);
-// Reads one whole item of a 16-bit pipe when it is there already: its length in words is
-// item_words(head word), at most max_words. 0 when the item is not (wholly) there or the pipe was killed.
-uint32_t read_pipe_item_if_ready(TtsPipe* pipe, uint16_t* words, uint32_t max_words,
-                                 uint32_t (*item_words)(uint16_t head), bool* killed);
+// Reads one whole item of a 16-bit pipe whose head word is there: its length in words is
+// item_words(head word), at most max_words; the rest of an item still being written is waited for. 0
+// (nothing read, nothing waited for) when the pipe is empty or is flushed meanwhile, when the item could
+// never be read whole, or when the pipe was killed (killed tells).
+uint32_t read_pipe_item(TtsPipe* pipe, uint16_t* words, uint32_t max_words,
+                        uint32_t (*item_words)(uint16_t head), bool* killed);
 // Waits until the pipe holds an element; false when it was killed.
 bool wait_pipe_data(TtsPipe* pipe);
 void kill_pipe(TtsPipe* pipe);

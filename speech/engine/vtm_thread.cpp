@@ -132,8 +132,7 @@ bool ReadPacket(TtsEngineState* state, uint16_t* packet, std::optional<CTtsStage
         std::lock_guard lock(state->vtm_pipe_lock);
         busy->emplace(state);
         bool killed = false;
-        if (read_pipe_item_if_ready(state->vtm_pipe, packet, PACKET_WORDS_MAX, PacketWords, &killed) > 0)
-            return true;
+        if (read_pipe_item(state->vtm_pipe, packet, PACKET_WORDS_MAX, PacketWords, &killed) > 0) return true;
         if (killed) return false;
     }
 }

@@ -134,24 +134,30 @@ uint32_t TestItemWords(uint16_t head) {
     return head == 1 ? 3 : 1;
 }
 
-TEST(OsPipe, ItemReadTakesOnlyWholeItems) {
+TEST(OsPipe, ItemReadTakesWholeItemsAndNeverWaitsOnAnEmptyPipe) {
     TtsPipe* pipe = create_pipe(1, 16);
     uint16_t words[4] = {};
     bool killed = true;
-    EXPECT_EQ(read_pipe_item_if_ready(pipe, words, 4, TestItemWords, &killed), 0u);  // empty
+    EXPECT_EQ(read_pipe_item(pipe, words, 4, TestItemWords, &killed), 0u);  // empty: no wait
     EXPECT_FALSE(killed);
     const uint16_t part[] = {1, 10};
     write_pipe(pipe, part, 2);
-    EXPECT_EQ(read_pipe_item_if_ready(pipe, words, 4, TestItemWords, &killed), 0u);  // one word short
-    EXPECT_EQ(read_pipe_item_if_ready(pipe, words, 2, TestItemWords, &killed), 0u);  // larger than the room
+    EXPECT_EQ(read_pipe_item(pipe, words, 2, TestItemWords, &killed), 0u);  // larger than the room
+    std::atomic<uint32_t> got{0};
+    COsThread reader([&] {
+        bool reader_killed = false;
+        got = read_pipe_item(pipe, words, 4, TestItemWords, &reader_killed);
+        return 0;
+    });
     const uint16_t rest[] = {11, 5};
-    write_pipe(pipe, rest, 2);
-    ASSERT_EQ(read_pipe_item_if_ready(pipe, words, 4, TestItemWords, &killed), 3u);
+    write_pipe(pipe, rest, 2);  // the item's last word, and a one-word item
+    ASSERT_TRUE(reader.WaitFor(HANG_GUARD_MS));
+    EXPECT_EQ(got.load(), 3u);
     EXPECT_EQ(words[2], 11);
-    ASSERT_EQ(read_pipe_item_if_ready(pipe, words, 4, TestItemWords, &killed), 1u);
+    ASSERT_EQ(read_pipe_item(pipe, words, 4, TestItemWords, &killed), 1u);
     EXPECT_EQ(words[0], 5);
     kill_pipe(pipe);
-    EXPECT_EQ(read_pipe_item_if_ready(pipe, words, 4, TestItemWords, &killed), 0u);
+    EXPECT_EQ(read_pipe_item(pipe, words, 4, TestItemWords, &killed), 0u);
     EXPECT_TRUE(killed);
     free_pipe(pipe);
 }
