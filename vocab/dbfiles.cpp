@@ -12,6 +12,7 @@
 #include "runtime/io.h"
 #include "screen/keytable.h"
 #include "vocab/dbase.h"
+#include "vocab/masking.h"
 #include "vocab/saveset.h"
 
 char area_name[AREA_NAME_LEN + 1] = "";
@@ -400,6 +401,7 @@ int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr) {
         ReloadArea(area, userArea);
     }
     LoadKeysFile(userArea);
+    masks_dirty = 1;
     ReadAreaName(userArea, area_name);
     area_name_dirty = 0;
     if (vocabFolder != nullptr) {
