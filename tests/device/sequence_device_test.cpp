@@ -51,6 +51,22 @@ protected:
         ASSERT_TRUE(device.Click(x + geometry.key_width / 2, y + geometry.key_height / 2)) << location;
         device.RunUntilIdle();
     }
+    // A stored sequence masked as the masking tool leaves it: the same record with its masked bit.
+    static void MaskStoredSequence(std::initializer_list<const char*> pictures) {
+        std::string key;
+        for (const char* picture : pictures)
+            key += char(int(key_table[KeyShowing(picture)].Icon));
+        const int key_len = int(key.size());
+        char* message = nullptr;
+        const int length = FetchDbRecord(ORV_AREA, key.data(), key_len, &message, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr, nullptr);
+        ASSERT_GT(length, 0);
+        ASSERT_EQ(DeleteDbRecord(ORV_AREA, key.data(), key_len), DB_OK);
+        ASSERT_EQ(StoreDbRecord(ORV_AREA, key.data(), key_len, message, length, nullptr, nullptr, 0,
+                                DB_NO_COLOR, nullptr, nullptr, 1),
+                  DB_OK);
+        FreeBuffer(&message);
+    }
 };
 
 TEST_F(SequenceDeviceTest, TouchingTheKeysOfAStoredSequencePlaysItsMessage) {
@@ -102,24 +118,16 @@ TEST_F(SequenceDeviceTest, PredictionMarksTheKeysThatCanContinue) {
 
 TEST_F(SequenceDeviceTest, VocabularyMaskingHidesAMaskedSequenceAndOffersTheOthers) {
     CDeviceScript device;
-    const int sad = KeyShowing("sad");
-    const int want = KeyShowing("want");
-    // "I am sad." masked as the masking tool leaves it: the same record with its masked bit.
-    const char key[2] = {char(int(key_table[KeyShowing("i")].Icon)), char(int(key_table[sad].Icon))};
-    char* message = nullptr;
-    const int length = FetchDbRecord(ORV_AREA, key, 2, &message, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                     nullptr, nullptr);
-    ASSERT_GT(length, 0);
-    ASSERT_EQ(DeleteDbRecord(ORV_AREA, key, 2), DB_OK);
-    ASSERT_EQ(StoreDbRecord(ORV_AREA, key, 2, message, length, nullptr, nullptr, 0, DB_NO_COLOR, nullptr,
-                            nullptr, 1),
-              DB_OK);
-    FreeBuffer(&message);
+    MaskStoredSequence({"i", "sad"});
+    MaskStoredSequence({"i", "want", "apple"});
     // Two core keys become the keys VOCABULARY-MASKING-ON and -OFF.
     const int masking_on = KeyShowing("car");
     const int masking_off = KeyShowing("bed");
     key_table[masking_on].Contents.SetBytes(std::array<uint8_t, 3>{FUNC_MARK, 210, 0}.data());
     key_table[masking_off].Contents.SetBytes(std::array<uint8_t, 3>{FUNC_MARK, 211, 0}.data());
+    const int sad = KeyShowing("sad");
+    const int want = KeyShowing("want");
+    const int apple = KeyShowing("apple");
 
     TouchLocation(device, masking_on);
     EXPECT_EQ(status.VocabMasking, 1);
@@ -132,6 +140,8 @@ TEST_F(SequenceDeviceTest, VocabularyMaskingHidesAMaskedSequenceAndOffersTheOthe
     TouchLocation(device, sad);
     EXPECT_EQ(device.GetPlayedText(), "") << "a masked key cannot be chosen";
     Touch(device, "want");
+    EXPECT_EQ(pred_keys2[apple], 1) << "the third icon of a masked sequence is not offered";
+    EXPECT_EQ(pred_keys[KeyShowing("eat")], PRED_COMPLETES);
     Touch(device, "eat");
     EXPECT_EQ(device.GetPlayedText(), "I want to eat. ");
 
