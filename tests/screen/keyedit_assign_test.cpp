@@ -37,6 +37,7 @@ enum {
     CLEAR_KEY,
     OK,
     CANCEL,
+    CHANGE_COLOUR,
     RECOLOUR_LAST_HITS,
     ENTER_ASSIGNMENT
 };
