@@ -14,6 +14,7 @@
 #include "menus/menu.h"
 #include "menus/txt.h"
 #include "platform/gdi.h"
+#include "platform/sync.h"
 #include "runtime/Settings.h"
 #include "runtime/crt.h"
 #include "runtime/io.h"
@@ -372,6 +373,7 @@ void ShowPickerPrompt() {
 
 // The six arrows: hue, saturation and luminosity (by the key's row) down (left) and up (right).
 void OnPickerStep(int action, int key) {
+    plat::CScopedLock lock(timer_cs);  // the touch handling's OnPickerClick shares the picker state
     const int row = key >> 4;
     const bool up = (key & 0x0F) != (HUE_KEY & 0x0F);
     if (action == MENU_DRAW) {
@@ -392,6 +394,7 @@ void OnPickerStep(int action, int key) {
 }
 
 void OnPickerCustom(int action, int key) {
+    plat::CScopedLock lock(timer_cs);  // the touch handling's OnPickerClick shares the picker state
     const int index = key - CUSTOM_KEY;
     if (action == MENU_DRAW) {
         if (index == 0) DrawCaption(PICKER_CUSTOM_X, PICKER_CUSTOM_Y - 16, TXT_MY_CUSTOM_COLORS);
@@ -426,6 +429,7 @@ void OnPickerCancel(int action, int) {
 }
 
 void OnTextBackgroundToggle(int action, int key) {
+    plat::CScopedLock lock(timer_cs);  // the touch handling's OnPickerClick shares the picker state
     if (action != MENU_DRAW) {
         picker.editing_text = !picker.editing_text;
         ShowTextModePrompt();

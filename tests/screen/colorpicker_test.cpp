@@ -163,6 +163,24 @@ TEST_F(ColourPickerTest, AStandardColourChosenForAKeyIsStoredWithItsFillFlagAndC
     EXPECT_EQ(key.Transparent, 0) << "an outlined key stays outlined";
 }
 
+// Advanced Colors is chosen from inside the palette's wait, so that the picker's own wait gets its clicks.
+TEST_F(ColourPickerTest, TheAdvancedPickersColourIsTheKeyColourWithTheFillFlag) {
+    device.WhenWaiting([this] {
+        device.WhenWaiting([this] {
+            device.Click(107, 490);  // hue 0, saturation 1
+            device.Click(PICKER_OK_X, BOTTOM_ROW_Y);
+        });
+        const MenuItem& row = menutab->menu_ptr[FindMenuItemByLabel(941)];  // "Advanced Colors"
+        row.opt_fn(MENU_SELECT, row.key);
+        device.Click(PALETTE_OK_X, BOTTOM_ROW_Y);
+    });
+    int colour = 0x8000FF00;  // green (luminosity 120), fill
+    ASSERT_EQ(PickKeyColor("TEXTICON", "Go", &colour), 1);
+    int r = 0, g = 0, b = 0;
+    HslToRgb240(0, 1, 120, &r, &g, &b);
+    EXPECT_EQ(uint32_t(colour), plat::MakeRgb(r, g, b) | COLOUR_FILL_FLAG);
+}
+
 // A click in the colour field or the slider of the text picker sets the background colour (edited first);
 // the cross-hair's move out of luminosity 240 (white) brings it to 120.
 TEST_F(ColourPickerTest, ClicksInTheFieldAndSliderChooseHueSaturationAndLuminosity) {
