@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "speech/engine/ph_track_state.h"
 #include "speech/engine/tts_state.h"
@@ -246,6 +247,10 @@ struct PhState {
     bool last_voice = false;
     bool absolute_voice = false;  // voice parameters are values, not offsets from the built-in ones
 
+    // Modes handed on by the letter-to-sound stage in pipe order (mode items).
+    uint32_t mode_bits = 0;  // the mode word of [:mode] (citation: TTS_MODE_CITATION)
+    uint32_t say_mode = 0;   // of [:say]; TTS_SAY_SYLLABLE speaks each syllable as a clause
+
     // Speaker definition.
     int16_t speaker[PH_SPEAKER_PARAMS] = {};
     int16_t saved_speaker[PH_SPEAKER_PARAMS] = {};
@@ -293,6 +298,8 @@ void ph_end_clause(PhState* state);
 void ph_reset_buffer(PhState* state);
 void ph_process_clause(PhState* state);
 int ph_ms_to_frames(int ms);
+// A clause buffer entry as the logs write it: a phoneme name or a symbol character.
+std::string ph_entry_text(uint16_t code);
 // A PH debug switch (debug word 0x2000 + bit) is on.
 bool ph_debug_switch(const PhState* state, uint32_t bit);
 // Writes a log text to the engine's log file (engine error 5 when that fails) and, with debug switch 2002,
@@ -320,6 +327,15 @@ void ph_insert_symbol(PhState* state, int position, uint16_t code);
 void ph_delete_symbol(PhState* state, int position);
 void ph_move_stress(PhState* state, int position);
 void ph_set_feature(PhState* state, uint32_t bits, int phone);
+// Citation mode on a short clause that the letter-to-sound stage marked with the caret (a word said alone):
+// the allophone rules keep full vowels.
+bool ph_careful_mode(const PhState* state);
+
+// Say mode "syllable" and the syllable log (ph_syllables.cpp). ph_syllable_starts gives the clause buffer
+// positions where each syllable begins (the first is 1); ph_speak_syllables runs each syllable as a clause.
+std::vector<int> ph_syllable_starts(const PhClauseBuffer& buffer);
+void ph_speak_syllables(PhState* state);
+void ph_log_syllables(PhState* state);
 
 // Durations (ph_durations.cpp).
 void ph_rate_factors(PhState* state);

@@ -217,6 +217,13 @@ int RunReset(TtsHandle* handle, bool full) {
     cmd_reset_module(handle, full);
 
     state->discard = false;
+    if (full) {
+        // The later stages take the default mode word and say mode in pipe order, as from the commands.
+        const uint16_t defaults[2][3] = {{TTS_MODE_ITEM, TTS_MODE_REPLACE, 0},
+                                         {TTS_MODE_ITEM, TTS_MODE_SAY, 0}};
+        for (const uint16_t* item : defaults)
+            write_pipe(state->lts_pipe, item, 3);
+    }
     const uint16_t settle[3] = {TTS_SYMBOL_LAST_VOICE, TTS_SYMBOL_SYNC, ' '};
     for (uint16_t word : settle)
         write_pipe(state->lts_pipe, &word, 1);

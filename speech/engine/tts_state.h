@@ -35,6 +35,31 @@ constexpr uint32_t TTS_POSITION_UNKNOWN = 0xFFFFFFFF;
 constexpr uint16_t TTS_SYMBOL_LAST_VOICE = 0x1F03;
 constexpr uint16_t TTS_SYMBOL_SYNC = 0x1F0A;
 constexpr uint16_t TTS_BYTE_CLAUSE_END = 11;
+// The mode item {0x5F04, operation, value} of the mode and say commands travels with the text through the
+// CMD and LTS pipes, and the LTS stage hands the mode-word and say-mode operations on to PH, so that a
+// change applies from the clause after it.
+constexpr uint16_t TTS_SYMBOL_MODE = 0x1F04;
+constexpr uint16_t TTS_MODE_ITEM = 0x5F04;  // the head word with its two argument words
+constexpr uint16_t TTS_MODE_SET = 0;
+constexpr uint16_t TTS_MODE_CLEAR = 1;
+constexpr uint16_t TTS_MODE_REPLACE = 2;
+constexpr uint16_t TTS_MODE_SAY = 6;  // value: the say mode of [:say]
+constexpr uint32_t TTS_MODE_CITATION = 0x0100;
+constexpr uint32_t TTS_SAY_SYLLABLE = 8;
+
+// The mode word after a set, clear or replace operation of a mode item (other operations leave it).
+inline uint32_t tts_changed_mode_word(uint32_t word, uint16_t operation, uint16_t value) {
+    switch (operation) {
+        case TTS_MODE_SET:
+            return word | value;
+        case TTS_MODE_CLEAR:
+            return word & ~static_cast<uint32_t>(value);
+        case TTS_MODE_REPLACE:
+            return value;
+        default:
+            return word;
+    }
+}
 
 // VTM pipe packet types.
 constexpr uint16_t VTM_PACKET_FRAME = 0;
