@@ -146,22 +146,6 @@ struct PhPitchTarget {
     int16_t time = 0;
 };
 
-// Pending changes the client asks for directly (bits of PhClientRequests::pending).
-constexpr uint32_t PH_REQUEST_SPEAKER = 0x01;
-constexpr uint32_t PH_REQUEST_RATE = 0x02;
-constexpr uint32_t PH_REQUEST_PERIOD_PAUSE = 0x04;
-constexpr uint32_t PH_REQUEST_COMMA_PAUSE = 0x08;
-constexpr uint32_t PH_REQUEST_RATE_STEP = 0x10;
-
-struct PhClientRequests {
-    std::atomic<uint32_t> pending{0};
-    std::atomic<int32_t> speaker{0};
-    std::atomic<int32_t> rate{PH_DEFAULT_RATE};
-    std::atomic<int32_t> rate_step{0};
-    std::atomic<int32_t> comma_pause_ms{0};
-    std::atomic<int32_t> period_pause_ms{0};
-};
-
 // Values derived from the speaker definition (ph_derive_speaker_values).
 struct PhSpeakerValues {
     int32_t assertiveness = 0;     // as x 41

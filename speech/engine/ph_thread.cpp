@@ -151,11 +151,11 @@ void ApplyClientRequests(PhState* state) {
         r->pending &= ~bit;
         return true;
     };
-    if (take(PH_REQUEST_RATE)) state->rate = std::clamp<int>(r->rate, 50, 600);
-    if (take(PH_REQUEST_RATE_STEP)) state->rate = std::clamp<int>(state->rate + r->rate_step, 50, 600);
-    if (take(PH_REQUEST_SPEAKER)) ph_load_speaker(state, r->speaker);
-    if (take(PH_REQUEST_COMMA_PAUSE)) state->comma_pause = ClampPause(r->comma_pause_ms, -40);
-    if (take(PH_REQUEST_PERIOD_PAUSE)) state->period_pause = ClampPause(r->period_pause_ms, -380);
+    if (take(TTS_REQUEST_RATE)) state->rate = std::clamp<int>(r->rate, 50, 600);
+    if (take(TTS_REQUEST_RATE_STEP)) state->rate = std::clamp<int>(state->rate + r->rate_step, 50, 600);
+    if (take(TTS_REQUEST_SPEAKER)) ph_load_speaker(state, r->speaker);
+    if (take(TTS_REQUEST_COMMA_PAUSE)) state->comma_pause = ClampPause(r->comma_pause_ms, -40);
+    if (take(TTS_REQUEST_PERIOD_PAUSE)) state->period_pause = ClampPause(r->period_pause_ms, -380);
 }
 
 void TakeFormClass(PhState* state, const uint16_t* args) {

@@ -451,6 +451,33 @@ int SyncTtsEngine(TtsHandle* handle) {
     return TTS_OK;
 }
 
+int RequestTtsVoiceChange(TtsHandle* handle, ETtsVoiceRequest request, int32_t value) {
+    if (!CheckedHandle(handle)) return TTS_BAD_HANDLE;
+    PhClientRequests& r = handle->state->ph_requests;
+    switch (request) {
+        case TTS_REQUEST_SPEAKER:
+            if (value < 0 || value > 9) return TTS_FAILURE;
+            r.speaker = value;
+            break;
+        case TTS_REQUEST_RATE:
+            r.rate = value;
+            break;
+        case TTS_REQUEST_RATE_STEP:
+            r.rate_step = value;
+            break;
+        case TTS_REQUEST_COMMA_PAUSE:
+            r.comma_pause_ms = value;
+            break;
+        case TTS_REQUEST_PERIOD_PAUSE:
+            r.period_pause_ms = value;
+            break;
+        default:
+            return TTS_FAILURE;
+    }
+    r.pending |= request;
+    return TTS_OK;
+}
+
 int PauseTtsOutput(TtsHandle* handle) {
     if (!CheckedHandle(handle)) return TTS_BAD_HANDLE;
     return handle->audio ? audio_pause(handle->audio) : TTS_OK;

@@ -73,6 +73,17 @@ constexpr uint32_t SYNC_PACKET_VISUAL = 128;
 
 enum ETtsOutputMode { TTS_OUTPUT_AUDIO = 0, TTS_OUTPUT_LOG = 3, TTS_OUTPUT_NONE = 4 };
 
+// Voice changes the client asks for directly (RequestTtsVoiceChange): written by the client's thread, the
+// value before its bit in pending; read and cleared by the phonetics stage.
+struct PhClientRequests {
+    std::atomic<uint32_t> pending{0};  // ETtsVoiceRequest bits
+    std::atomic<int32_t> speaker{0};
+    std::atomic<int32_t> rate{0};
+    std::atomic<int32_t> rate_step{0};
+    std::atomic<int32_t> comma_pause_ms{0};
+    std::atomic<int32_t> period_pause_ms{0};
+};
+
 struct TtsEngineState {
     uint32_t magic = TTS_MAGIC;
     uint32_t sample_rate = TTS_SAMPLE_RATE;
@@ -91,6 +102,7 @@ struct TtsEngineState {
     std::atomic<uint32_t> debug_word{0};
     std::atomic<int> busy_stages{0};  // stages between taking an item and handing on its results
     TtsIndexMarkList index_marks;
+    PhClientRequests ph_requests;
     const TtsDictionary* main_dictionary = nullptr;
     TtsDictionary user_dictionary;
 };

@@ -125,7 +125,7 @@ TEST(PhClauseBuffer, RateCommandClampsTo75AndClientRateTo50) {
     PhClientRequests requests;
     h.m_state->requests = &requests;
     requests.rate = 20;
-    requests.pending = PH_REQUEST_RATE;
+    requests.pending = TTS_REQUEST_RATE;
     h.Say("aa");
     EXPECT_EQ(h.m_state->rate, 50);
     EXPECT_EQ(requests.pending, 0u);
