@@ -260,7 +260,6 @@ struct PhState {
     int32_t frame_position = 0;    // frames sent since the stage started (index-mark positions)
     int32_t source_frames = 0;     // frames with any source amplitude
     int16_t transition_start = 0;  // the first phone's transition value, for the breathiness slot
-    int16_t flutter_factor = 0;
 
     // Parameter tracks and voicing-period generator (ph_track_state.h).
     PhTrackState tracks;
