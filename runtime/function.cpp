@@ -31,6 +31,7 @@
 #include "screen/iconchooser.h"
 #include "screen/keyedit.h"
 #include "screen/notebook.h"
+#include "screen/setupkey.h"
 #include "standins/devio.h"
 #include "standins/devmenus.h"
 #include "standins/function_codes.h"
@@ -160,6 +161,10 @@ int RunSequenceFunction(int code) {
             status.Theme.SetClamped(0);
             ResetSequence(1, 1, 0);
             return 1;
+        case 132:
+            ClearPageReturn();
+            EnterSpellMode(status.SpellOneWord);
+            return 1;
         case 138:
             return DeleteLastIcon(1);
         case 196:
@@ -180,11 +185,7 @@ int RunSequenceFunction(int code) {
             AssignCoreKeys(-1);
             return 1;
         case 101:
-            // SETUP-KEY: the key setup of pages is not built; in icon-sequence mode a picked core key or user
-            // key is edited.
-            if (!bIsCommMode()) return RunUnbuiltFunction(code, 1);
-            AssignCoreKeys(-1);
-            return 1;
+            return SetupKey(-1);
         case 15:
             SwapCoreKeys();
             return 1;

@@ -15,6 +15,7 @@
 #include "runtime/sysmsg.h"
 #include "screen/iconstrip.h"
 #include "screen/keytable.h"
+#include "standins/activity.h"
 #include "standins/page.h"
 #include "standins/screen.h"
 #include "vocab/dbase.h"
@@ -33,6 +34,10 @@ constexpr int COMM_MODE = 2;
 constexpr int SPELL_MODE = 1;
 constexpr int SPELL_PAGE = 1;
 constexpr int MAX_THEME_ICONS = 4;
+constexpr int THEME_PARAMETER_OFFSET = 64;  // a theme icon is stored in a function's parameter byte plus 64
+// Area-2 records under this byte and a sequence name the activity the sequence shows.
+constexpr char ACTIVITY_LINK_KIND = 48;
+constexpr int MAX_ACTIVITY_LINK_ICONS = 4;
 
 // Function codes the modal sequence entry answers itself.
 constexpr int FN_OK = 45;
@@ -111,10 +116,12 @@ void SetTheme(const uint8_t* icons, int count) {
     status.Theme.SetClamped(count);
 }
 
-// One input of a modal sequence entry: an icon, a function code, or the end of input.
+// One input of a modal sequence entry: an icon, a function code (bUserKey: stored on a user key), or the
+// end of input.
 struct SSequenceInput {
     enum EKind { ICON, FUNCTION, NONE, END } kind;
     int value;
+    bool bUserKey = false;
 };
 
 // The function code a user key stores (FUNC_MARK and the code), or 0.
@@ -132,7 +139,7 @@ SSequenceInput ReadSequenceInput() {
         case USER_KEY1:
         case USER_KEY2:
         case USER_KEY3:
-            return {SSequenceInput::FUNCTION, GetUserKeyFunction(key)};
+            return {SSequenceInput::FUNCTION, GetUserKeyFunction(key), true};
         case DELETE_KEY:
             return {SSequenceInput::FUNCTION, FN_DELETE_ICON};
         case OK_KEY:
@@ -196,7 +203,48 @@ int TakeSequenceIcon(int icon, int endCode) {
     return -1;
 }
 
+// The activity a stored message names: one byte b is activity b, two bytes b0 b1 activity
+// (b0 - 1) | (b1 - 1) << 6; -1 for any other message.
+int DecodeActivityNumber(const char* message, int length) {
+    const auto byte = [message](int i) { return int(uint8_t(message[i])); };
+    if (length == 1) return byte(0);
+    if (length == 2 && byte(0) >= 1 && byte(1) >= 1) return (byte(0) - 1) | (byte(1) - 1) << 6;
+    return -1;
+}
+
+// The activity linked to the current sequence (area 2, {48} + sequence), or -1.
+int FindSequenceActivity() {
+    if (seq_state == SEQ_EMPTY || icon_seq_len < 1 || icon_seq_len > MAX_ACTIVITY_LINK_ICONS) return -1;
+    char key[1 + MAX_ACTIVITY_LINK_ICONS] = {ACTIVITY_LINK_KIND};
+    std::memcpy(key + 1, icon_seq, size_t(icon_seq_len));
+    char* message = nullptr;
+    const int length = FetchDbRecord(SPELL_AREA, key, icon_seq_len + 1, &message, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr);
+    const int activity = length > 0 && message ? DecodeActivityNumber(message, length) : -1;
+    FreeMessage(&message);
+    return activity;
+}
+
+// Ends the temporary activity a sequence showed; the activity row is redrawn with bRedraw.
+void EndSequenceActivity(bool bRedraw) {
+    if (temp_activity < 0) return;
+    temp_activity = -1;
+    act_row_drawn = 0;
+    if (bRedraw) DrawActivityRow();
+}
+
 }  // namespace
+
+void ShowSequenceActivity() {
+    if (!status.DynAct) return;
+    const int activity = FindSequenceActivity();
+    if (activity >= 0) {
+        SetActivity(activity, 1);
+    } else if (temp_activity >= 0) {
+        ZEPH_ASSERT(status.SpCom == COMM_MODE);
+        EndSequenceActivity(true);
+    }
+}
 
 int ProcessSequenceIcon(int iconCode, int reserved, char** ppMessage, int bEvaluateOnly) {
     (void)reserved;
@@ -208,6 +256,7 @@ int ProcessSequenceIcon(int iconCode, int reserved, char** ppMessage, int bEvalu
         AddIconToSequence(iconCode);
         seq_state = LookUpSequence();
     }
+    if (!bEvaluateOnly) ShowSequenceActivity();
     switch (seq_state) {
         case SEQ_COMPLETE:
             FetchSequenceMessage(ppMessage, bEvaluateOnly);
@@ -233,6 +282,7 @@ int ProcessSequenceIcon(int iconCode, int reserved, char** ppMessage, int bEvalu
 }
 
 int ResetSequence(int bApplyTheme, int bRefresh, int predArg) {
+    EndSequenceActivity(!bRefresh && InCommMode());
     icon_seq_len = 0;
     const int theme = status.Theme;
     if (bApplyTheme && theme > 0) {
@@ -301,6 +351,7 @@ int DeleteLastIcon(int bNoActivity) {
     }
     RemoveLastIcon();
     ResetIconPrediction(bNoActivity);
+    if (!bNoActivity) ShowSequenceActivity();
     return 1;
 }
 
@@ -314,9 +365,13 @@ void EnterCommMode(int bForce, int bRefresh) {
     ResetSequence(1, bRefresh, 0);
 }
 
-void EnterSpellMode(int) {
-    GoToPage(SPELL_PAGE, 0);
+void EnterSpellMode(int unused) {
+    ShowSpellPage(unused);
     status.SpCom.SetClamped(SPELL_MODE);
+}
+
+void ShowSpellPage(int) {
+    GoToPage(SPELL_PAGE, 0);
 }
 
 void SetThemeHere() {
@@ -336,11 +391,10 @@ void SetThemeHere() {
 }
 
 int SetIconTheme(int nIcons) {
-    constexpr int PARAMETER_OFFSET = 64;
     uint8_t icons[2];
     bool named = nIcons == 1 || nIcons == 2;
     for (int i = 0; named && i < nIcons; ++i) {
-        const int icon = uint8_t(fn_par[i]) - PARAMETER_OFFSET;
+        const int icon = uint8_t(fn_par[i]) - THEME_PARAMETER_OFFSET;
         named = icon >= 0 && icon < NUM_ICON_CODES;
         icons[i] = uint8_t(icon);
     }
@@ -400,8 +454,24 @@ int EnterIconSequence(const char* prompt, int endCode, int bApplyTheme, int bPre
     return icon_seq_len == 0 ? 0 : result;
 }
 
+int SelectThemeIcons(int nIcons) {
+    static const char* const PROMPTS[2][2] = {
+        {"Select Icon for 1-icon theme", nullptr},
+        {"Select 1st Icon for 2-icon theme", "Select 2nd Icon for 2-icon theme"},
+    };
+    if (nIcons != 1 && nIcons != 2) return 0;
+    uint8_t chosen[2];
+    for (int i = 0; i < nIcons; ++i) {
+        const int icon = SelectOneIcon(PROMPTS[nIcons - 1][i], SELECT_ICONS_ONLY);
+        if (icon < 0) return 0;
+        chosen[i] = uint8_t(icon + THEME_PARAMETER_OFFSET);
+    }
+    for (int i = 0; i < nIcons; ++i)
+        fn_par[i] = char(chosen[i]);
+    return 1;
+}
+
 int SelectOneIcon(const char* prompt, int flag) {
-    (void)flag;
     int result = -2;
     while (result == -2) {
         ShowSysMsg(prompt);
@@ -414,7 +484,13 @@ int SelectOneIcon(const char* prompt, int flag) {
         } else if (input.kind == SSequenceInput::FUNCTION) {
             const bool leaves =
                 input.value == FN_CANCEL || input.value == FN_DELETE_ICON || input.value == FN_OK;
-            result = leaves ? -1 : input.value;
+            if (leaves) {
+                result = -1;
+            } else if (input.bUserKey && flag != SELECT_ICONS_ONLY) {
+                result = input.value;
+            } else {
+                ErrorBeep(0);
+            }
         } else {
             ErrorBeep(0);
         }

@@ -5,7 +5,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/beep.h"
 #include "runtime/Settings.h"
+#include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
 #include "screen/keygrid.h"
@@ -166,6 +168,48 @@ TEST_F(ModalSequenceTest, SelectOneIconGivesTheFirstIconOrMinusOne) {
     PostKey(cancel);
     EXPECT_EQ(SelectOneIcon("Select Icon for 1-icon theme", 0), -1);
     EXPECT_EQ(SelectOneIcon("Select Icon for 1-icon theme", 0), -1) << "no input left";
+}
+
+TEST_F(ModalSequenceTest, ThemeIconsGoIntoTheParameterBytesOfTheFunction) {
+    CDeviceScript device;
+    const int cancel = FunctionKey("bed", 112);
+    const int apple = key_table[KeyShowing("apple")].Icon;
+    const int want = key_table[KeyShowing("want")].Icon;
+    Post({"apple"});
+    ASSERT_EQ(SelectThemeIcons(1), 1);
+    EXPECT_EQ(uint8_t(fn_par[0]), apple + 64);
+
+    Post({"want", "apple"});
+    ASSERT_EQ(SelectThemeIcons(2), 1);
+    EXPECT_EQ(uint8_t(fn_par[0]), want + 64);
+    EXPECT_EQ(uint8_t(fn_par[1]), apple + 64);
+
+    Post({"want"});
+    PostKey(cancel);
+    EXPECT_EQ(SelectThemeIcons(2), 0);
+    EXPECT_EQ(uint8_t(fn_par[0]), want + 64) << "a cancelled choice leaves the parameters alone";
+
+    // A user key gives its function to SelectOneIcon, but is no icon for a theme.
+    const uint8_t toolbox[] = {FUNC_MARK, 149, 0};
+    status.Udk1.SetBytes(toolbox);
+    PostKey(USER_KEY1);
+    EXPECT_EQ(SelectOneIcon("Select the target icon", 0), 149);
+    plat::ClearSoundLog();
+    PostKey(USER_KEY1);
+    Post({"apple"});
+    EXPECT_EQ(SelectThemeIcons(1), 1);
+    EXPECT_EQ(uint8_t(fn_par[0]), apple + 64);
+    EXPECT_EQ(plat::GetSoundLog().size(), 1u) << "the user key was refused with the error beep";
+}
+
+TEST_F(SequenceDeviceTest, GotoSpellShowsTheSpellPageInSpellMode) {
+    CDeviceScript device;
+    fn_code = 132;
+    ExecuteFunction(1);
+    EXPECT_EQ(status.SpCom, 1);
+    fn_code = 133;
+    ExecuteFunction(1);
+    EXPECT_EQ(status.SpCom, 2);
 }
 
 }  // namespace
