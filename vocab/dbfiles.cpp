@@ -14,7 +14,9 @@
 #include "runtime/Settings.h"
 #include "runtime/io.h"
 #include "screen/keytable.h"
+#include "standins/activity.h"
 #include "standins/icontutor.h"
+#include "standins/pctools.h"
 #include "standins/wpdict.h"
 #include "vocab/dbase.h"
 #include "vocab/saveset.h"
@@ -482,6 +484,8 @@ int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr) {
         CopyMatchingFiles((folder + "\\Notebooks").c_str(), ("Notebooks\\" + area).c_str(), "*.*");
     }
     db_subdir[0] = 0;
+    RebuildActivityTable();
+    FreeMaskLists();
     return 1;
 }
 

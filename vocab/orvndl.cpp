@@ -13,9 +13,11 @@
 #include "runtime/main.h"
 #include "runtime/msgtext.h"
 #include "runtime/sysmsg.h"
+#include "screen/Editor.h"
 #include "screen/iconstrip.h"
 #include "screen/keytable.h"
 #include "standins/activity.h"
+#include "standins/devmenus.h"
 #include "standins/page.h"
 #include "standins/screen.h"
 #include "vocab/dbase.h"
@@ -53,6 +55,7 @@ constexpr int FN_GOTO_TOOLBOX = 149;
 constexpr int DELETE_KEY = STATUS_KEY_CODE;  // the status keys of the sequence screen
 constexpr int OK_KEY = STATUS_KEY_CODE + 1;
 constexpr int CANCEL_KEY = STATUS_KEY_CODE + 2;
+constexpr int DELETE_TEXT = 1569;  // "Delete"
 constexpr int MODAL_WAIT_FLAGS = WAIT_TOOLBOX | WAIT_USER_KEY1 | WAIT_USER_KEY2 | WAIT_USER_KEY3;
 
 bool InCommMode() {
@@ -115,6 +118,29 @@ void SetTheme(const uint8_t* icons, int count) {
         members[i]->SetClamped(icons[i]);
     status.Theme.SetClamped(count);
 }
+
+// The screen of a modal sequence entry while it lasts: the status keys Delete, OK and Cancel shown and the
+// editor hidden.
+class CSequenceScreen {
+public:
+    CSequenceScreen() : m_editor(crntedit) {
+        static const StatusKeyEntry keys[] = {
+            {DELETE_KEY, DELETE_TEXT}, {OK_KEY, TXT_OK}, {CANCEL_KEY, TXT_CANCEL}};
+        status_keys.SetKeys(keys, 3);
+        status_keys.DrawKeys();
+        if (m_editor) m_editor->Hide();
+    }
+    ~CSequenceScreen() {
+        if (m_editor) m_editor->Show();
+        status_keys.ClearKeys();
+        HideSysMsg();
+    }
+    CSequenceScreen(const CSequenceScreen&) = delete;
+    CSequenceScreen& operator=(const CSequenceScreen&) = delete;
+
+private:
+    CEditor* m_editor;
+};
 
 // One input of a modal sequence entry: an icon, a function code (bUserKey: stored on a user key), or the
 // end of input.
@@ -361,8 +387,11 @@ void EnterCommMode(int bForce, int bRefresh) {
     if (!bForce && was_comm_mode) return;
     UpdatePageReturn();
     qwerty_shown = 0;
+    SaveScanHighlight();
     ClearScreenAreas(1, 1);
     ResetSequence(1, bRefresh, 0);
+    ResumeScanning();
+    RestoreScanHighlight();
 }
 
 void EnterSpellMode(int unused) {
@@ -425,9 +454,11 @@ char* EvaluateKeySequence(int keyIndex) {
 }
 
 int EnterIconSequence(const char* prompt, int endCode, int bApplyTheme, int bPredict) {
+    const CSequenceScreen screen;
     if (!InCommMode()) EnterCommMode(1, 0);
     if (bPredict && status.IconPred == 3) {
         ResetSequence(bApplyTheme, 0, 1);
+        DrawActivityRow();
         UpdateIconPrediction(1, 0, 1, 1);
     } else {
         ResetSequence(bApplyTheme, 1, 1);
@@ -450,7 +481,6 @@ int EnterIconSequence(const char* prompt, int endCode, int bApplyTheme, int bPre
             ErrorBeep(0);
         }
     }
-    HideSysMsg();
     return icon_seq_len == 0 ? 0 : result;
 }
 
@@ -472,6 +502,7 @@ int SelectThemeIcons(int nIcons) {
 }
 
 int SelectOneIcon(const char* prompt, int flag) {
+    const CSequenceScreen screen;
     int result = -2;
     while (result == -2) {
         ShowSysMsg(prompt);
@@ -495,6 +526,5 @@ int SelectOneIcon(const char* prompt, int flag) {
             ErrorBeep(0);
         }
     }
-    HideSysMsg();
     return result;
 }

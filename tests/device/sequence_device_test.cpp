@@ -5,11 +5,13 @@
 #include <initializer_list>
 #include <string>
 
+#include "menus/menu.h"
 #include "platform/beep.h"
 #include "runtime/Settings.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
+#include "screen/Editor.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "tests/support/device_script.h"
@@ -168,6 +170,26 @@ TEST_F(ModalSequenceTest, SelectOneIconGivesTheFirstIconOrMinusOne) {
     PostKey(cancel);
     EXPECT_EQ(SelectOneIcon("Select Icon for 1-icon theme", 0), -1);
     EXPECT_EQ(SelectOneIcon("Select Icon for 1-icon theme", 0), -1) << "no input left";
+}
+
+TEST_F(ModalSequenceTest, TheStatusKeysDeleteConfirmAndCancelWhileTheEditorIsHidden) {
+    CDeviceScript device;
+    bool screen_shown = false;
+    device.WhenWaiting([&screen_shown] {
+        screen_shown = bStatusBarHasItems() && !crntedit->bIsVisible();
+        Post({"i", "want", "apple"});
+        PostKey(STATUS_KEY_CODE);      // Delete
+        PostKey(STATUS_KEY_CODE + 1);  // OK
+    });
+    EXPECT_EQ(EnterIconSequence("Select sequence", 45, 0, 1), 2);
+    EXPECT_TRUE(screen_shown);
+    EXPECT_EQ(Pictures(), "i want");
+    EXPECT_FALSE(bStatusBarHasItems());
+    EXPECT_TRUE(crntedit->bIsVisible());
+
+    Post({"i"});
+    PostKey(STATUS_KEY_CODE + 2);  // Cancel
+    EXPECT_EQ(EnterIconSequence("Select sequence", 45, 0, 1), 0);
 }
 
 TEST_F(ModalSequenceTest, ThemeIconsGoIntoTheParameterBytesOfTheFunction) {
