@@ -281,7 +281,8 @@ void MarkAllAreasModified(int bKeepDictIr) {
     orv_area_dirty = spell_area_dirty = page_area_dirty = act_area_dirty = 1;
     area_name_dirty = 1;
     keys_dirty = 1;
-    if (!bKeepDictIr) dict_area_dirty = ir_area_dirty = 1;
+    tutor_file_dirty = 1;
+    if (!bKeepDictIr) wp_dict_dirty = dict_area_dirty = ir_area_dirty = 1;
 }
 
 bool bAnyAreaModified() {

@@ -5,7 +5,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
+#include "runtime/init.h"
 #include "screen/icon.h"
 #include "screen/keytable.h"
 #include "screen/notebook.h"
@@ -50,11 +50,6 @@ void ClearUserVocabularyAreas() {
     ClearItArea();
 }
 
-void ResetAllSettings() {
-    for (CSettings* settings : {&status, &saved_settings1, &saved_settings2, &saved_settings3})
-        settings->SetDefaults();
-}
-
 }  // namespace
 
 int EraseVocabulary(int bAllUserAreas) {
@@ -74,7 +69,7 @@ int EraseVocabulary(int bAllUserAreas) {
         InitDbImages(0);
         LoadToolbox();
     }
-    ResetAllSettings();
+    ResetAllSettings(0);
     int saved = 1;
     for (int userArea = NUM_USER_AREAS; userArea >= 1; --userArea) {
         global_settings.Area.SetClamped(userArea);

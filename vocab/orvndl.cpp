@@ -12,6 +12,7 @@
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
 #include "runtime/msgtext.h"
+#include "runtime/output.h"
 #include "runtime/sysmsg.h"
 #include "screen/Editor.h"
 #include "screen/iconstrip.h"
@@ -52,6 +53,7 @@ constexpr int FN_GOTO_CORE = 133;
 constexpr int FN_DELETE_ICON = 138;
 constexpr int FN_CALL = 148;
 constexpr int FN_GOTO_TOOLBOX = 149;
+constexpr int FN_ACTIVATE_KEY = 88;          // its parameter byte names a key location plus 1
 constexpr int DELETE_KEY = STATUS_KEY_CODE;  // the status keys of the sequence screen
 constexpr int OK_KEY = STATUS_KEY_CODE + 1;
 constexpr int CANCEL_KEY = STATUS_KEY_CODE + 2;
@@ -156,7 +158,28 @@ int GetUserKeyFunction(int key) {
     return text[0] == FUNC_MARK ? text[1] : 0;
 }
 
-SSequenceInput ReadSequenceInput() {
+// The next input from the key text being played: its ACTIVATE-KEY items that name an icon key, and the
+// item of the end code; the text's other items are passed over. false when the text has no more.
+bool TakeKeyTextInput(int endCode, SSequenceInput* input) {
+    while (key_text_buf && key_text_pos && *key_text_pos) {
+        key_text_pos = GetNextItem(key_text_pos);
+        const int location = uint8_t(fn_par[0]) - 1;
+        if (fn_code == FN_ACTIVATE_KEY && location >= 0 && location < KEY_TABLE_SIZE &&
+            !key_table[location].bHasText()) {
+            *input = {SSequenceInput::ICON, key_table[location].Icon};
+            return true;
+        }
+        if (fn_code != 0 && fn_code == endCode) {
+            *input = {SSequenceInput::FUNCTION, endCode};
+            return true;
+        }
+    }
+    return false;
+}
+
+SSequenceInput ReadSequenceInput(int endCode) {
+    SSequenceInput from_text{SSequenceInput::NONE, 0};
+    if (TakeKeyTextInput(endCode, &from_text)) return from_text;
     const int key = WaitForKey(MODAL_WAIT_FLAGS);
     if (key < 0) return {SSequenceInput::END, 0};
     switch (key) {
@@ -467,7 +490,7 @@ int EnterIconSequence(const char* prompt, int endCode, int bApplyTheme, int bPre
     while (result < 0) {
         ShowSysMsg(prompt);
         ShowPendingSysMsg();
-        const SSequenceInput input = ReadSequenceInput();
+        const SSequenceInput input = ReadSequenceInput(endCode);
         if (input.kind == SSequenceInput::END) {
             result = 0;
         } else if (input.kind == SSequenceInput::FUNCTION && input.value == endCode && endCode != 0) {
@@ -507,7 +530,7 @@ int SelectOneIcon(const char* prompt, int flag) {
     while (result == -2) {
         ShowSysMsg(prompt);
         ShowPendingSysMsg();
-        const SSequenceInput input = ReadSequenceInput();
+        const SSequenceInput input = ReadSequenceInput(0);
         if (input.kind == SSequenceInput::ICON) {
             result = input.value;
         } else if (input.kind == SSequenceInput::END) {

@@ -11,6 +11,7 @@
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
+#include "runtime/output.h"
 #include "screen/Editor.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
@@ -190,6 +191,22 @@ TEST_F(ModalSequenceTest, TheStatusKeysDeleteConfirmAndCancelWhileTheEditorIsHid
     Post({"i"});
     PostKey(STATUS_KEY_CODE + 2);  // Cancel
     EXPECT_EQ(EnterIconSequence("Select sequence", 45, 0, 1), 0);
+}
+
+// A key text that stores a sequence names its icons with ACTIVATE-KEY items and ends it with OK.
+TEST_F(ModalSequenceTest, AKeyTextBeingPlayedGivesTheSequenceItsKeysAndEndCode) {
+    CDeviceScript device;
+    const auto activate = [](const char* picture) {
+        return std::string{char(FUNC_MARK_ARG1), char(88), char(KeyShowing(picture) + 1)};
+    };
+    std::string text = "ab" + activate("i") + std::string{char(FUNC_MARK), char(58)} + activate("want") +
+                       std::string{char(FUNC_MARK), char(45)} + "after";
+    key_text_buf = text.data();
+    key_text_pos = key_text_buf;
+    EXPECT_EQ(EnterIconSequence("Select sequence", 45, 0, 1), 2);
+    EXPECT_EQ(Pictures(), "i want") << "plain text and other functions are passed over";
+    EXPECT_STREQ(key_text_pos, "after");
+    key_text_buf = key_text_pos = nullptr;
 }
 
 TEST_F(ModalSequenceTest, ThemeIconsGoIntoTheParameterBytesOfTheFunction) {

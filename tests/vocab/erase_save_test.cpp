@@ -57,7 +57,8 @@ TEST_F(EraseSaveTest, ErasingTheCurrentAreaLeavesTheSharedAreasAndTheOtherUserAr
     for (int area : {DICT_AREA, IR_AREA, TOOLS_AREA})
         EXPECT_EQ(FetchMessage(area, "\x01\x02"), "kept?") << area;
     EXPECT_EQ(orv_area_dirty + spell_area_dirty + page_area_dirty + act_area_dirty + keys_dirty, 5);
-    EXPECT_EQ(dict_area_dirty + ir_area_dirty, 0) << "the shared areas are not saved again";
+    EXPECT_EQ(tutor_file_dirty, 1);
+    EXPECT_EQ(dict_area_dirty + ir_area_dirty + wp_dict_dirty, 0) << "the shared files are not saved again";
     EXPECT_STREQ(key_table[0x12].IconName, "ICON_12") << "the key table is reset";
     EXPECT_FALSE(testsupport::DataFileExists("VOC\\DASEARCH.2"));
     EXPECT_FALSE(testsupport::DataFileExists("RSP\\2\\1_2.WAV"));
