@@ -35,6 +35,7 @@
 #include "standins/devio.h"
 #include "standins/devmenus.h"
 #include "standins/function_codes.h"
+#include "standins/keypopup.h"
 #include "standins/links.h"
 #include "standins/page.h"
 #include "standins/speech.h"
@@ -463,10 +464,12 @@ void SetFunctionObserver(FunctionObserver observer) {
 }
 
 int RunKeyPopupCommand(int command) {
-    if (command >= POPUP_FIRST_COMMAND && command <= POPUP_FIRST_COMMAND + 3) {
-        return RunUnbuiltFunction(101, 1);
-    }
-    return command - POPUP_FIRST_COMMAND;
+    static int (*const operations[])(int) = {SetupKey, CutKey, CopyKey, PasteKey};
+    const int index = command - POPUP_FIRST_COMMAND;
+    if (index < 0 || index >= int(std::size(operations))) return index;
+    const int key = popup_key;
+    popup_key = -1;
+    return operations[index](key);
 }
 
 int RollDice(int count) {

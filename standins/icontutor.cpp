@@ -13,3 +13,7 @@ void RebuildIconTutor(ProgressPopup*) {
 int SaveTutorFile(std::string*) {
     return 1;
 }
+
+int LoadTutorFile(int) {
+    return 0;
+}

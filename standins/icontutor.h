@@ -19,3 +19,5 @@ void ClearItArea();
 void RebuildIconTutor(ProgressPopup* progress);
 // Writes "TUTOR.X" of the current user area. 1 saved; 0 failed (reason in *message).
 int SaveTutorFile(std::string* message);
+// Reads "TUTOR.X" of a user area into the tutor's area; 0 when missing.
+int LoadTutorFile(int userArea);

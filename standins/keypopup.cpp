@@ -1,6 +1,8 @@
 // Stand-in until the key pop-up menu lands.
 #include "standins/keypopup.h"
 
+int popup_key = -1;
+
 void ShowKeyPopupMenu(int, int) {}
 
 std::vector<SKeyClipboardCall> key_clipboard_calls;

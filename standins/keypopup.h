@@ -5,6 +5,8 @@
 
 // The Setup / Cut / Copy / Paste pop-up for the device key under a point.
 void ShowKeyPopupMenu(int x, int y);
+// The key location under the last right click (-1 none); the pop-up's commands act on it and forget it.
+extern int popup_key;
 // Cut, copy or paste the key at a location through the key clipboard (-1: ask for the key). 1 when done.
 // The stand-in records the calls (read by tests) and does nothing.
 int CutKey(int key);

@@ -477,6 +477,7 @@ int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr) {
     LoadKeysFile(userArea);
     ReadAreaName(userArea, area_name);
     area_name_dirty = 0;
+    LoadTutorFile(userArea);
     if (vocabFolder != nullptr) {
         // The folder's recordings and notebooks come along into the current user area.
         std::string folder = std::string("VOC\\") + db_subdir;

@@ -96,6 +96,20 @@ TEST_F(SetupKeyTest, OnAPageThePageEditorOpensAndHideShowActsOnThePage) {
     EXPECT_EQ(page_edit_calls.size(), 2u);
 }
 
+TEST_F(SetupKeyTest, ThePopupCommandsActOnTheRightClickedKeyOnce) {
+    popup_key = 0x21;
+    RunKeyPopupCommand(32795);  // Copy
+    RunKeyPopupCommand(32796);  // Paste, with no key left: it asks for one
+    ASSERT_EQ(key_clipboard_calls.size(), 2u);
+    EXPECT_EQ(key_clipboard_calls[0].key, 0x21);
+    EXPECT_EQ(key_clipboard_calls[1].key, -1);
+    status.SpCom.SetClamped(PAGE_MODE);
+    status.CrntPage.SetClamped(12);
+    popup_key = 0x22;
+    RunKeyPopupCommand(32793);  // Setup
+    EXPECT_EQ(page_edit_calls, (std::vector<std::pair<int, int>>{{GetKeyPage(0x22), 0x22}}));
+}
+
 TEST_F(SetupKeyTest, KeysThatCannotBeSetUpAndTheSystemLockAreRefused) {
     SetupPicked(TOOLBOX_KEY);
     EXPECT_EQ(Beeps(), 1u);
