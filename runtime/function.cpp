@@ -32,6 +32,7 @@
 #include "screen/keyedit.h"
 #include "screen/notebook.h"
 #include "screen/setupkey.h"
+#include "standins/activity.h"
 #include "standins/devio.h"
 #include "standins/devmenus.h"
 #include "standins/function_codes.h"
@@ -40,6 +41,8 @@
 #include "standins/page.h"
 #include "standins/speech.h"
 #include "vocab/dbfiles.h"
+#include "vocab/iconpred.h"
+#include "vocab/masking.h"
 #include "vocab/orvndl.h"
 
 namespace {
@@ -229,6 +232,15 @@ int RunSaveChanges() {
     return SaveDatabase(0, 1, 0, 0);
 }
 
+// VOCABULARY-MASKING-ON and -OFF: the keys are drawn again with or without what masking hides.
+int SwitchVocabularyMasking(bool bOn) {
+    status.VocabMasking.SetClamped(bOn ? 1 : 0);
+    BuildMaskTables(0);
+    act_row_drawn = 0;
+    ResetIconPrediction(0);
+    return 1;
+}
+
 int RunActivateKey() {
     InjectKeyAtLocation(uint8_t(fn_par[0]) - 1);
     fn_par[0] = fn_par[1] = 0;
@@ -305,6 +317,9 @@ int Dispatch(int code, int bExecute) {
             return RunPowerOff();
         case 89:
             return RunSaveChanges();
+        case 210:
+        case 211:
+            return SwitchVocabularyMasking(code == 210);
         case 33:
             return EarVolumeDown(bExecute);
         case 34:

@@ -17,6 +17,7 @@
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
+#include "screen/colorpicker.h"
 #include "screen/iconchooser.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
@@ -177,6 +178,13 @@ void OnEnterAssignment(int action, int) {
         edit.contents_len = length;
     }
     RedrawMenu(1);
+}
+
+void OnChangeKeyColour(int action, int) {
+    if (action == MENU_DRAW) return;
+    int colour = int(edit.colour);
+    if (PickKeyColor(edit.picture, edit.label, &colour)) edit.colour = uint32_t(colour);
+    RefreshMenuScreen();
 }
 
 int MenuItemCount();
@@ -389,6 +397,7 @@ const MenuItem assign_rows[] = {
     {OnClearKey, -1, 1, 0x25, 9, 159, 0, 0, 0, 0, 0},              // "Clear Key\nContents"
     {OnOk, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
     {OnCancel, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnChangeKeyColour, -1, 1, 0x12, 9, 838, 0, 0, 0, 0, 0},     // "Change\nKey\nColor"
     {OnRecolourLastHits, -1, 1, 0x23, 9, 929, 0, 0, 0, 0, 0},    // "Make All Last Hits This Color"
     {OnStoreCategoryPrompt, -1, 1, 0x26, 9, 32, 0, 0, 0, 0, 0},  // "Store Category\nPrompt"
     {OnEnterAssignment, -1, 1, 0x30, 9, 793, 0, 0, 0, 0, 0},     // "Enter Assignment"

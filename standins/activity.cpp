@@ -22,11 +22,12 @@ int ReadActivityKey(int, int, int, char** message, int* hasRecording) {
     return int(activity_key_text.size());
 }
 void PromoteActivityKey(int, int, int) {}
-int FindActivityByName(const char*) {
-    return -1;
-}
-int IsActivityMasked(int, int, int*) {
-    return 0;
+
+std::map<std::string, int> activity_numbers;
+
+int FindActivityByName(const char* name) {
+    const auto found = activity_numbers.find(name);
+    return found == activity_numbers.end() ? -1 : found->second;
 }
 void SetActivity(int activity, int bTemporary) {
     if (bTemporary) temp_activity = activity;

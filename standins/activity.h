@@ -1,6 +1,7 @@
 // Stand-in until activities land.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,9 @@ void ChooseActivityByKey(int key);
 // The text of an activity key into *message (a scratch buffer); its length, or negative.
 int ReadActivityKey(int activity, int frame, int icon, char** message, int* hasRecording);
 void PromoteActivityKey(int activity, int frame, int key);
+// Activities by name (stand-in data, set by tests): FindActivityByName answers from it, -1 when absent.
+extern std::map<std::string, int> activity_numbers;
 int FindActivityByName(const char* name);
-int IsActivityMasked(int activity, int flags, int* reason);
 // Shows an activity in the activity row; bTemporary makes it the temporary activity (temp_activity).
 void SetActivity(int activity, int bTemporary);
 // Draws the activity row again (in icon-sequence mode).

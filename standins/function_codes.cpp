@@ -22,8 +22,8 @@ constexpr int UNBUILT_CODES[] = {
     182, 114, 71, 79,
     // Activities
     139, 44, 43, 60, 66, 91, 84,
-    // Masking and vocabulary lists
-    210, 211, 212, 207,
+    // Vocabulary lists
+    212, 207,
     // User areas and maps
     20, 76, 100, 92,
     // Settings menu

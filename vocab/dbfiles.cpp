@@ -19,6 +19,7 @@
 #include "standins/pctools.h"
 #include "standins/wpdict.h"
 #include "vocab/dbase.h"
+#include "vocab/masking.h"
 #include "vocab/saveset.h"
 
 char area_name[AREA_NAME_LEN + 1] = "";
@@ -475,6 +476,7 @@ int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr) {
         ReloadArea(area, userArea);
     }
     LoadKeysFile(userArea);
+    masks_dirty = 1;
     ReadAreaName(userArea, area_name);
     area_name_dirty = 0;
     LoadTutorFile(userArea);

@@ -23,6 +23,7 @@
 #include "standins/screen.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
+#include "vocab/masking.h"
 
 uint8_t icon_seq[ICON_SEQ_SIZE] = {SEQ_END_MARK};
 int icon_seq_len = 0;
@@ -454,6 +455,9 @@ int SetIconTheme(int nIcons) {
         ErrorBeep(0);
         return 0;
     }
+    int masked = IsNextIconMasked(nullptr, 0, icons[0]);
+    if (!masked && nIcons == 2) masked = IsNextIconMasked(icons, 1, icons[1]);
+    if (masked) return masked;
     SetTheme(icons, nIcons);
     ResetSequence(1, 1, 0);
     return 0;

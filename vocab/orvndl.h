@@ -60,7 +60,8 @@ void ShowSequenceActivity();
 void SetThemeHere();
 // SET-1-ICON-THEME and SET-2-ICON-THEME: the theme of nIcons (1 or 2) icons named by the function's parameter
 // bytes (fn_par, each the icon code plus 64); the sequence restarts with it. Returns 0; a count or a code
-// that names no core icon is refused with an error beep and keeps the theme.
+// that names no core icon is refused with an error beep and keeps the theme; a theme that vocabulary masking
+// hides is refused with the masking value (1).
 int SetIconTheme(int nIcons);
 // Modal entry of an icon sequence for the store functions: icons build the sequence (prediction on with
 // bPredict), DELETE-ICON takes the last back, CLEAR-DISPLAY restarts, Cancel ends. Returns 0 when cancelled

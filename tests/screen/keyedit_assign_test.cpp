@@ -15,6 +15,7 @@
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
+#include "screen/colorpicker.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
 #include "standins/devmenus.h"
@@ -38,6 +39,7 @@ enum {
     CLEAR_KEY,
     OK,
     CANCEL,
+    CHANGE_COLOUR,
     RECOLOUR_LAST_HITS,
     STORE_CATEGORY_PROMPT,
     ENTER_ASSIGNMENT
@@ -154,6 +156,34 @@ TEST_F(AssignCoreKeysTest, LastHitsTakeTheKeyColourAndOtherRecordsKeepTheirs) {
     for (const SRecord& record : records)
         EXPECT_EQ(StoredColour(record.key), record.expected) << int(uint8_t(record.key[0])) << " ...";
     EXPECT_EQ(keys_dirty, 0) << "the key itself is unchanged";
+}
+
+TEST_F(AssignCoreKeysTest, ChangeKeyColorStoresTheChosenColourOnOkAndCancelKeepsTheOld) {
+    constexpr int RED = 6;  // row 2, column 1 of the palette
+    constexpr int RED_X = 5 + 66 + 30, RED_Y = 146 + 2 * 66 + 30;
+    constexpr int PALETTE_OK_X = 533 + 40, PALETTE_CANCEL_X = 709 + 40, BUTTON_Y = 510 + 40;
+    key_table[KEY].Color.SetClamped(0x00FF00);
+    key_table[KEY].Transparent.SetClamped(0);
+    // The colour row is chosen from inside the key menu's wait, so that the palette's own wait gets the
+    // clicks; the key menu then takes its OK.
+    const auto choose_red = [this](int paletteButtonX) {
+        device.WhenWaiting([this, paletteButtonX] {
+            device.WhenWaiting([this, paletteButtonX] {
+                device.Click(RED_X, RED_Y);
+                device.Click(paletteButtonX, BUTTON_Y);
+            });
+            const MenuItem& row = menutab->menu_ptr[CHANGE_COLOUR];
+            row.opt_fn(MENU_SELECT, row.key);
+            PushKeyEvent(OK, 1);
+        });
+        AssignCoreKeys(KEY);
+    };
+    choose_red(PALETTE_CANCEL_X);
+    EXPECT_EQ(key_table[KEY].Color, 0x00FF00);
+    choose_red(PALETTE_OK_X);
+    EXPECT_EQ(uint32_t(int(key_table[KEY].Color)), std_key_colours[RED]);
+    EXPECT_EQ(key_table[KEY].Transparent, 0) << "an outlined key stays outlined";
+    EXPECT_EQ(keys_dirty, 1);
 }
 
 TEST_F(AssignCoreKeysTest, AUserKeyIsChangedOnlyWhenTheUserSaysYes) {

@@ -14,6 +14,7 @@
 #include "standins/activity.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/iconpred.h"
+#include "vocab/masking.h"
 #include "vocab/orvndl.h"
 
 namespace {
@@ -115,6 +116,22 @@ TEST_F(SequenceEngineTest, AThemeGoesInFrontOfEveryNewSequence) {
 }
 
 // The theme functions name their icons in parameter bytes, each the icon code plus 64.
+TEST_F(SequenceEngineTest, VocabularyMaskingRefusesAThemeItHides) {
+    ASSERT_EQ(DeleteDbRecord(ORV_AREA, "\x01\x05", 2), DB_OK);
+    ASSERT_EQ(StoreDbRecord(ORV_AREA, "\x01\x05", 2, "one five", 8, nullptr, nullptr, 0, DB_NO_COLOR, nullptr,
+                            nullptr, 1),
+              DB_OK);
+    status.VocabMasking.SetClamped(1);
+    masks_dirty = 1;
+    fn_par[0] = char(64 + 1);
+    fn_par[1] = char(64 + 5);
+    EXPECT_EQ(SetIconTheme(2), 1) << "the pair leads only to a masked record";
+    EXPECT_EQ(status.Theme, 0);
+    fn_par[1] = char(64 + 2);
+    EXPECT_EQ(SetIconTheme(2), 0);
+    EXPECT_EQ(status.Theme, 2);
+}
+
 TEST_F(SequenceEngineTest, IconThemeFunctionsTakeTheirIconsFromTheParameterBytes) {
     fn_par[0] = char(64 + 1);
     fn_par[1] = char(64 + 2);
