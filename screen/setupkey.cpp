@@ -66,7 +66,7 @@ int AskForKey() {
     ShowPrompt(TXT[SELECT_KEY_PROMPT]);
     status_keys.SetKeys(keys, int(std::size(keys)));
     status_keys.DrawKeys();
-    if (bInCommMode()) UpdateIconPrediction(0, 0, 0, 0);  // hidden and unpredicted keys drawn as they are
+    if (bInCommMode()) UpdateIconPrediction(0, 0, 1, 0);  // masked and unpredicted keys drawn as they are
     key_select_mode = 1;
     const int key = WaitForKey(SELECT_WAIT_FLAGS);
     key_select_mode = 0;
