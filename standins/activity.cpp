@@ -29,3 +29,27 @@ int FindActivityByName(const char* name) {
     const auto found = activity_numbers.find(name);
     return found == activity_numbers.end() ? -1 : found->second;
 }
+void SetActivity(int activity, int bTemporary) {
+    if (bTemporary) temp_activity = activity;
+    act_row_drawn = 0;
+}
+void DrawActivityRow() {
+    act_row_drawn = 1;
+}
+void RebuildActivityTable() {}
+
+std::vector<std::string> activity_edit_calls;
+
+int GetChoiceKeyActivity(int) {
+    return -1;
+}
+void AssignActivityKeys(int key) {
+    activity_edit_calls.push_back("assign " + std::to_string(key));
+}
+void ShowModifyActivityMenu(int activity) {
+    activity_edit_calls.push_back("modify " + std::to_string(activity));
+}
+void OpenActivityEditor(int activity, int frame, int key) {
+    activity_edit_calls.push_back("edit " + std::to_string(activity) + " " + std::to_string(frame) + " " +
+                                  std::to_string(key));
+}

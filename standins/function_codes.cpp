@@ -19,7 +19,7 @@ constexpr int UNBUILT_CODES[] = {
     // Pages
     140, 141, 179, 180, 181, 45, 149, 49, 62, 59, 77, 19,
     // Sequences and themes
-    132, 182, 114, 71, 79,
+    182, 114, 71, 79,
     // Activities
     139, 44, 43, 60, 66, 91, 84,
     // Vocabulary lists

@@ -6,10 +6,15 @@
 #include <initializer_list>
 #include <string>
 
+#include "menus/menu.h"
+#include "platform/beep.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
+#include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
+#include "runtime/output.h"
+#include "screen/Editor.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "tests/support/device_script.h"
@@ -226,6 +231,84 @@ TEST_F(ModalSequenceTest, SelectOneIconGivesTheFirstIconOrMinusOne) {
     PostKey(cancel);
     EXPECT_EQ(SelectOneIcon("Select Icon for 1-icon theme", 0), -1);
     EXPECT_EQ(SelectOneIcon("Select Icon for 1-icon theme", 0), -1) << "no input left";
+}
+
+TEST_F(ModalSequenceTest, TheStatusKeysDeleteConfirmAndCancelWhileTheEditorIsHidden) {
+    CDeviceScript device;
+    bool screen_shown = false;
+    device.WhenWaiting([&screen_shown] {
+        screen_shown = bStatusBarHasItems() && !crntedit->bIsVisible();
+        Post({"i", "want", "apple"});
+        PostKey(STATUS_KEY_CODE);      // Delete
+        PostKey(STATUS_KEY_CODE + 1);  // OK
+    });
+    EXPECT_EQ(EnterIconSequence("Select sequence", 45, 0, 1), 2);
+    EXPECT_TRUE(screen_shown);
+    EXPECT_EQ(Pictures(), "i want");
+    EXPECT_FALSE(bStatusBarHasItems());
+    EXPECT_TRUE(crntedit->bIsVisible());
+
+    Post({"i"});
+    PostKey(STATUS_KEY_CODE + 2);  // Cancel
+    EXPECT_EQ(EnterIconSequence("Select sequence", 45, 0, 1), 0);
+}
+
+// A key text that stores a sequence names its icons with ACTIVATE-KEY items and ends it with OK.
+TEST_F(ModalSequenceTest, AKeyTextBeingPlayedGivesTheSequenceItsKeysAndEndCode) {
+    CDeviceScript device;
+    const auto activate = [](const char* picture) {
+        return std::string{char(FUNC_MARK_ARG1), char(88), char(KeyShowing(picture) + 1)};
+    };
+    std::string text = "ab" + activate("i") + std::string{char(FUNC_MARK), char(58)} + activate("want") +
+                       std::string{char(FUNC_MARK), char(45)} + "after";
+    key_text_buf = text.data();
+    key_text_pos = key_text_buf;
+    EXPECT_EQ(EnterIconSequence("Select sequence", 45, 0, 1), 2);
+    EXPECT_EQ(Pictures(), "i want") << "plain text and other functions are passed over";
+    EXPECT_STREQ(key_text_pos, "after");
+    key_text_buf = key_text_pos = nullptr;
+}
+
+TEST_F(ModalSequenceTest, ThemeIconsGoIntoTheParameterBytesOfTheFunction) {
+    CDeviceScript device;
+    const int cancel = FunctionKey("bed", 112);
+    const int apple = key_table[KeyShowing("apple")].Icon;
+    const int want = key_table[KeyShowing("want")].Icon;
+    Post({"apple"});
+    ASSERT_EQ(SelectThemeIcons(1), 1);
+    EXPECT_EQ(uint8_t(fn_par[0]), apple + 64);
+
+    Post({"want", "apple"});
+    ASSERT_EQ(SelectThemeIcons(2), 1);
+    EXPECT_EQ(uint8_t(fn_par[0]), want + 64);
+    EXPECT_EQ(uint8_t(fn_par[1]), apple + 64);
+
+    Post({"want"});
+    PostKey(cancel);
+    EXPECT_EQ(SelectThemeIcons(2), 0);
+    EXPECT_EQ(uint8_t(fn_par[0]), want + 64) << "a cancelled choice leaves the parameters alone";
+
+    // A user key gives its function to SelectOneIcon, but is no icon for a theme.
+    const uint8_t toolbox[] = {FUNC_MARK, 149, 0};
+    status.Udk1.SetBytes(toolbox);
+    PostKey(USER_KEY1);
+    EXPECT_EQ(SelectOneIcon("Select the target icon", 0), 149);
+    plat::ClearSoundLog();
+    PostKey(USER_KEY1);
+    Post({"apple"});
+    EXPECT_EQ(SelectThemeIcons(1), 1);
+    EXPECT_EQ(uint8_t(fn_par[0]), apple + 64);
+    EXPECT_EQ(plat::GetSoundLog().size(), 1u) << "the user key was refused with the error beep";
+}
+
+TEST_F(SequenceDeviceTest, GotoSpellShowsTheSpellPageInSpellMode) {
+    CDeviceScript device;
+    fn_code = 132;
+    ExecuteFunction(1);
+    EXPECT_EQ(status.SpCom, 1);
+    fn_code = 133;
+    ExecuteFunction(1);
+    EXPECT_EQ(status.SpCom, 2);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "screen/colorpicker.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
+#include "standins/devmenus.h"
 #include "standins/textentry.h"
 #include "tests/support/device_script.h"
 #include "vocab/dbase.h"
@@ -40,6 +41,7 @@ enum {
     CANCEL,
     CHANGE_COLOUR,
     RECOLOUR_LAST_HITS,
+    STORE_CATEGORY_PROMPT,
     ENTER_ASSIGNMENT
 };
 enum { NEXT_ICON, ICON_TYPE, DEP_OK, DEP_CANCEL, CHOOSE_TARGET, ENTER_TEXT };
@@ -247,23 +249,50 @@ TEST_F(AssignCoreKeysTest, ThePickRefusesKeysOffTheGridAndTheFunctionCodeOpensIt
     EXPECT_STREQ(key_table[KEY].IconName, "PICKED");
 }
 
-TEST_F(AssignCoreKeysTest, SetupKeyEditsAPickedCoreKeyInIconSequenceModeOnly) {
-    constexpr int ICON_SEQUENCE_MODE = 2;
-    const int mode = status.SpCom;
-    status.SpCom.SetClamped(0);
-    fn_code = 101;
-    ExecuteFunction(1);
-    EXPECT_EQ(plat::GetSoundLog().size(), 1u) << "the key setup of pages is not there yet";
+// The category prompt of a key that begins a scanned row (column 0) or a scan block: area 2 under
+// (36, location) or (44, location).
+TEST_F(AssignCoreKeysTest, CategoryPromptsAreStoredUnderTheirKindAndCleared) {
+    constexpr int ROW_START = 0x20;  // column 0 below the grid's first key row
+    constexpr int MIDDLE = 0x33;
+    constexpr int NOTHING_STARTS = 0x34;
+    const auto prompt_of = [](int kind, int location) {
+        const char key[] = {char(kind), char(location)};
+        char* message = nullptr;
+        const int length = FetchDbRecord(SPELL_AREA, key, 2, &message, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr);
+        std::string text = length > 0 ? std::string(message, size_t(length)) : std::string("<none>");
+        if (message) FreeBuffer(&message);
+        return text;
+    };
+    prompt_answers = {"Food"};
+    AtMenu({STORE_CATEGORY_PROMPT, OK});
+    AssignCoreKeys(ROW_START);
+    EXPECT_EQ(prompt_of(36, ROW_START), "Food");
+    EXPECT_EQ(prompts_asked.back(), "Spell prompt for Row 3 Col 1, then select OK");
 
-    status.SpCom.SetClamped(ICON_SEQUENCE_MODE);
-    PushKeyEvent(KEY, 1);
-    prompt_answers = {"SETUP"};
-    AtMenu({CHANGE_LABEL, OK});
-    fn_code = 101;
-    ExecuteFunction(1);
-    EXPECT_STREQ(key_table[KEY].IconName, "SETUP");
-    EXPECT_EQ(plat::GetSoundLog().size(), 1u);
-    status.SpCom.SetClamped(mode);
+    scan_block_starts = {MIDDLE};
+    prompt_answers = {"Middle"};
+    AtMenu({STORE_CATEGORY_PROMPT, OK});
+    AssignCoreKeys(MIDDLE);
+    EXPECT_EQ(prompt_of(44, MIDDLE), "Middle") << "a block start alone needs no choice";
+    scan_block_starts.clear();
+
+    plat::ClearSoundLog();
+    AtMenu({STORE_CATEGORY_PROMPT, OK});
+    AssignCoreKeys(NOTHING_STARTS);
+    EXPECT_EQ(plat::GetSoundLog().size(), 1u) << "a key that begins nothing has no prompt";
+
+    prompt_answers = {""};
+    AtMenu({STORE_CATEGORY_PROMPT, OK});
+    AssignCoreKeys(ROW_START);
+    EXPECT_EQ(prompt_of(36, ROW_START), "<none>") << "an empty prompt is deleted";
+    prompt_answers = {"Again"};
+    AtMenu({STORE_CATEGORY_PROMPT, OK});
+    AssignCoreKeys(ROW_START);
+    ASSERT_EQ(prompt_of(36, ROW_START), "Again");
+    AtMenu({CLEAR_KEY, OK});
+    AssignCoreKeys(ROW_START);
+    EXPECT_EQ(prompt_of(36, ROW_START), "<none>") << "clearing the key clears its row prompt";
 }
 
 TEST_F(AssignCoreKeysTest, NextKeyStoresTheFirstAndEditsTheSecond) {
