@@ -1,4 +1,5 @@
-// Vocabulary database speed: building, saving and loading a large user area, and sequence lookups.
+// Vocabulary database speed: building, saving and loading a large user area, sequence lookups and the
+// masking tables.
 // The vocabulary is 20,000 icon sequences and 4,000 pages of 8 keys each.
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include "runtime/buffer.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
+#include "vocab/masking.h"
 #include "vocab/saveset.h"
 
 namespace {
@@ -96,6 +98,16 @@ void BM_TenThousandLookups(benchmark::State& state) {
     FreeBuffer(&message);
 }
 BENCHMARK(BM_TenThousandLookups)->Unit(benchmark::kMillisecond);
+
+// The next-icon tables of vocabulary masking, built on the first prediction after a user area loads.
+void BM_BuildMaskTables(benchmark::State& state) {
+    BuildVocabulary();
+    status.VocabMasking.SetClamped(1);
+    for (auto _ : state)
+        BuildMaskTables(0);
+    status.VocabMasking.SetClamped(0);
+}
+BENCHMARK(BM_BuildMaskTables)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -26,6 +26,7 @@ int in_menu = 0;
 const MenuHeader* menutab = nullptr;
 int menuitems = 0;
 int current_item = 0;
+MenuPointerHook menu_pointer_hook = nullptr;
 CSettings settings_backup;
 CStatusKeyMenu status_keys;
 

@@ -86,6 +86,23 @@ extern int in_menu;
 extern const MenuHeader* menutab;
 extern int menuitems;
 extern int current_item;
+// The pointer hook of the running menu (nullptr: none): the touch handling offers it every point before the
+// menu's items; it answers 1 when it took the point (the menu sees no key), 0 otherwise. The colour picker
+// sets it while its field and slider are shown, through MenuPointerHookScope.
+using MenuPointerHook = int (*)(int x, int y);
+extern MenuPointerHook menu_pointer_hook;
+class MenuPointerHookScope {
+public:
+    explicit MenuPointerHookScope(MenuPointerHook hook) : m_previous(menu_pointer_hook) {
+        menu_pointer_hook = hook;
+    }
+    ~MenuPointerHookScope() { menu_pointer_hook = m_previous; }
+    MenuPointerHookScope(const MenuPointerHookScope&) = delete;
+    MenuPointerHookScope& operator=(const MenuPointerHookScope&) = delete;
+
+private:
+    MenuPointerHook m_previous;
+};
 
 // The settings as they were when the running menu opened (Cancel rows copy them back).
 extern CSettings settings_backup;

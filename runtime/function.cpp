@@ -31,13 +31,18 @@
 #include "screen/iconchooser.h"
 #include "screen/keyedit.h"
 #include "screen/notebook.h"
+#include "screen/setupkey.h"
+#include "standins/activity.h"
 #include "standins/devio.h"
 #include "standins/devmenus.h"
 #include "standins/function_codes.h"
+#include "standins/keypopup.h"
 #include "standins/links.h"
 #include "standins/page.h"
 #include "standins/speech.h"
 #include "vocab/dbfiles.h"
+#include "vocab/iconpred.h"
+#include "vocab/masking.h"
 #include "vocab/orvndl.h"
 
 namespace {
@@ -160,6 +165,10 @@ int RunSequenceFunction(int code) {
             status.Theme.SetClamped(0);
             ResetSequence(1, 1, 0);
             return 1;
+        case 132:
+            ClearPageReturn();
+            EnterSpellMode(status.SpellOneWord);
+            return 1;
         case 138:
             return DeleteLastIcon(1);
         case 196:
@@ -180,11 +189,7 @@ int RunSequenceFunction(int code) {
             AssignCoreKeys(-1);
             return 1;
         case 101:
-            // SETUP-KEY: the key setup of pages is not built; in icon-sequence mode a picked core key or user
-            // key is edited.
-            if (!bIsCommMode()) return RunUnbuiltFunction(code, 1);
-            AssignCoreKeys(-1);
-            return 1;
+            return SetupKey(-1);
         case 15:
             SwapCoreKeys();
             return 1;
@@ -225,6 +230,15 @@ int RunPowerOff() {
 int RunSaveChanges() {
     if (PowerStatus::bBatteryLow()) return ErrorBeep(1);
     return SaveDatabase(0, 1, 0, 0);
+}
+
+// VOCABULARY-MASKING-ON and -OFF: the keys are drawn again with or without what masking hides.
+int SwitchVocabularyMasking(bool bOn) {
+    status.VocabMasking.SetClamped(bOn ? 1 : 0);
+    BuildMaskTables(0);
+    act_row_drawn = 0;
+    ResetIconPrediction(0);
+    return 1;
 }
 
 int RunActivateKey() {
@@ -303,6 +317,9 @@ int Dispatch(int code, int bExecute) {
             return RunPowerOff();
         case 89:
             return RunSaveChanges();
+        case 210:
+        case 211:
+            return SwitchVocabularyMasking(code == 210);
         case 33:
             return EarVolumeDown(bExecute);
         case 34:
@@ -462,10 +479,12 @@ void SetFunctionObserver(FunctionObserver observer) {
 }
 
 int RunKeyPopupCommand(int command) {
-    if (command >= POPUP_FIRST_COMMAND && command <= POPUP_FIRST_COMMAND + 3) {
-        return RunUnbuiltFunction(101, 1);
-    }
-    return command - POPUP_FIRST_COMMAND;
+    static int (*const operations[])(int) = {SetupKey, CutKey, CopyKey, PasteKey};
+    const int index = command - POPUP_FIRST_COMMAND;
+    if (index < 0 || index >= int(std::size(operations))) return index;
+    const int key = popup_key;
+    popup_key = -1;
+    return operations[index](key);
 }
 
 int RollDice(int count) {

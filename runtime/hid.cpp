@@ -259,6 +259,8 @@ int HitTest(int x, int y, KeyHit* hit) {
     } else if (y < TOP_STRIP_HEIGHT_PX) {
         key = HitTestPredictionBar(x, y);
         if (key < 0) key = status_keys.HitTest(x, y, hit);
+    } else if (in_menu && menu_pointer_hook && menu_pointer_hook(x, y)) {
+        key = -1;
     } else if (in_menu) {
         const int item = HitTestMenuItem(x, y, hit);
         key = item == NO_MENU_ITEM ? -1 : item;

@@ -51,6 +51,7 @@
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/iconpred.h"
+#include "vocab/masking.h"
 #include "vocab/orvndl.h"
 
 int starting_up = 1;

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 constexpr uint8_t FUNC_MARK = 164;
 constexpr uint8_t FUNC_MARK_ARG1 = 165;
@@ -74,3 +75,27 @@ int GetItemLength(const char* p);
 char* GetNextItem(char* p);
 // As GetNextItem, and a lead byte that is the last byte of the text is reported as an assertion.
 char* ParseNextItem(char* p);
+
+// The decoder outputs, kept across a reader that reads items of its own (a nested scan): taken by the
+// constructor, put back by the destructor.
+class CItemStateSaver {
+public:
+    CItemStateSaver() : m_lead(fn_lead), m_code(fn_code) {
+        std::memcpy(m_par, fn_par, sizeof m_par);
+        std::memcpy(m_str, fn_str, sizeof m_str);
+    }
+    ~CItemStateSaver() {
+        fn_lead = m_lead;
+        fn_code = m_code;
+        std::memcpy(fn_par, m_par, sizeof m_par);
+        std::memcpy(fn_str, m_str, sizeof m_str);
+    }
+    CItemStateSaver(const CItemStateSaver&) = delete;
+    CItemStateSaver& operator=(const CItemStateSaver&) = delete;
+
+private:
+    uint8_t m_lead;
+    uint8_t m_code;
+    char m_par[sizeof fn_par];
+    char m_str[sizeof fn_str];
+};

@@ -84,29 +84,6 @@ bool bIsCrLfAt(const char* text, int length, int offset) {
     return offset + 1 < length && text[offset] == '\r' && text[offset + 1] == '\n';
 }
 
-// The decoder outputs of runtime/msgtext.h, kept across a conversion that reads items of its own.
-class CItemStateSaver {
-public:
-    CItemStateSaver() : m_lead(fn_lead), m_code(fn_code) {
-        std::memcpy(m_par, fn_par, sizeof m_par);
-        std::memcpy(m_str, fn_str, sizeof m_str);
-    }
-    ~CItemStateSaver() {
-        fn_lead = m_lead;
-        fn_code = m_code;
-        std::memcpy(fn_par, m_par, sizeof m_par);
-        std::memcpy(fn_str, m_str, sizeof m_str);
-    }
-    CItemStateSaver(const CItemStateSaver&) = delete;
-    CItemStateSaver& operator=(const CItemStateSaver&) = delete;
-
-private:
-    uint8_t m_lead;
-    uint8_t m_code;
-    char m_par[sizeof fn_par];
-    char m_str[sizeof fn_str];
-};
-
 }  // namespace
 
 int ConvertToDisplayText(const char* stored, char* out, int size) {

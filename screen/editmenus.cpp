@@ -17,6 +17,7 @@
 #include "runtime/msgtext.h"
 #include "runtime/sysmsg.h"
 #include "screen/Editor.h"
+#include "screen/colorpicker.h"
 #include "screen/editcmds.h"
 #include "screen/notebook.h"
 #include "standins/textentry.h"
@@ -265,7 +266,7 @@ void OnNotebookAction(int action, int key) {
             PrintNotebook();
             break;
         default:
-            // Disk transfers, the text colour and copying to another area belong to components not built yet.
+            // Disk transfers and copying to another area belong to components not built yet.
             ErrorBeep(0);
             break;
     }
@@ -283,6 +284,16 @@ void OnLockNotebook(int action, int key) {
     DrawKeyValue(key, TXT[notebook_locked ? 382 : 381]);
 }
 
+void OnNoteColorItem(int action, int) {
+    if (action != MENU_SELECT) return;
+    int background = status.NoteBgColor & 0xFFFFFF, text = status.NoteFgColor & 0xFFFFFF;
+    if (PickTextColors(TEXT_PREVIEW_NOTEBOOK, &background, &text)) {
+        status.NoteBgColor.SetClamped(background);
+        status.NoteFgColor.SetClamped(text);
+    }
+    RedrawMenu(1);
+}
+
 const MenuItem notebook_rows[] = {
     {OnNotebookAction, -1, 1, 0x10, BUTTON, 371, 0, 0, 0, 0, 0},
     {OnNotebookAction, -1, 1, 0x11, BUTTON, 372, 0, 0, 0, 0, 0},
@@ -294,7 +305,7 @@ const MenuItem notebook_rows[] = {
     {OnNotebookAction, -1, 1, 0x22, BUTTON, 378, 0, 0, 0, 0, 0},
     {OnNotebookAction, -1, 1, 0x23, BUTTON, 379, 0, 0, 0, 0, 0},
     {OnLockNotebook, 380, 2, 0x30, SM_MENU_KEY, 381, 382, 0, 0, 0, 0},
-    {OnNotebookAction, -1, 1, 0x34, BUTTON, 1014, 0, 0, 0, 0, 0},
+    {OnNoteColorItem, -1, 1, 0x34, BUTTON, 1014, 0, 0, 0, 0, 0},
     {OnNotebookAction, -1, 1, 0x35, BUTTON, 399, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},

@@ -1,5 +1,6 @@
 // The key menu of ASSIGN-CORE-KEYS: one core key loaded into an edit state, changed by the menu's rows and
 // stored back into the key table on OK.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,9 +17,11 @@
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
+#include "screen/colorpicker.h"
 #include "screen/iconchooser.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
+#include "standins/devmenus.h"
 #include "standins/textentry.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
@@ -31,7 +34,10 @@ constexpr uint32_t TRANSPARENT_BIT = 0x80000000u;
 constexpr uint32_t COLOUR_BITS = 0xFFFFFF;
 constexpr int USER_KEY_TEXT_LEN = 265;
 constexpr int MAX_SHOWN_USER_KEY = 50;
-constexpr uint8_t CATEGORY_PROMPT_CODE = 36;  // area-2 key (36, location): the prompt of a scan block
+constexpr int CATEGORY_PROMPT_LEN = 250;
+constexpr int CATEGORY_PROMPT_BUFFER = 256;
+constexpr uint8_t CATEGORY_PROMPT_CODE = 36;  // area-2 key (36, location): the prompt of a row or column
+constexpr uint8_t BLOCK_PROMPT_CODE = 44;     // area-2 key (44, location): the prompt of a scan block
 
 // The key being edited.
 struct SKeyEditState {
@@ -174,6 +180,13 @@ void OnEnterAssignment(int action, int) {
     RedrawMenu(1);
 }
 
+void OnChangeKeyColour(int action, int) {
+    if (action == MENU_DRAW) return;
+    int colour = int(edit.colour);
+    if (PickKeyColor(edit.picture, edit.label, &colour)) edit.colour = uint32_t(colour);
+    RefreshMenuScreen();
+}
+
 int MenuItemCount();
 
 // A sequence record of area 1: a key of icon codes only (kind-byte records such as dependent-icon texts
@@ -282,9 +295,14 @@ void OnChooseNextKey(int action, int) {
     RedrawMenu(1);
 }
 
+// A key that begins a scanned row or column: in column 0 or in the grid's first key row.
+bool bStartsRowOrColumn(int location) {
+    return (location & 15) == 0 || (location >> 4) == (bHasActivityRow(status.Locations) ? 1 : 0);
+}
+
 void OnClearKey(int action, int) {
     if (action == MENU_DRAW) return;
-    if ((edit.location & 15) == 0 || (edit.location >> 4) == (bHasActivityRow(status.Locations) ? 1 : 0)) {
+    if (bStartsRowOrColumn(edit.location)) {
         const char prompt_key[] = {char(CATEGORY_PROMPT_CODE), char(edit.location)};
         DeleteDbRecord(SPELL_AREA, prompt_key, 2);
     }
@@ -293,6 +311,68 @@ void OnClearKey(int action, int) {
     edit.contents_len = 0;
     edit.colour = (edit.colour & ~COLOUR_BITS) | COLOUR_BITS;
     RedrawMenu(1);
+}
+
+int prompt_kind_choice = 0;
+void OnQuadrantPrompt(int action, int) {
+    if (action == MENU_DRAW) return;
+    prompt_kind_choice = BLOCK_PROMPT_CODE;
+    in_menu = 0;
+}
+void OnRowColumnPrompt(int action, int) {
+    if (action == MENU_DRAW) return;
+    prompt_kind_choice = CATEGORY_PROMPT_CODE;
+    in_menu = 0;
+}
+void OnCancelChoice(int action, int) {
+    if (action != MENU_DRAW) in_menu = 0;
+}
+const MenuItem prompt_kind_rows[] = {
+    {OnCancelChoice, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnQuadrantPrompt, -1, 1, 0x11, 9, 41, 0, 0, 0, 0, 0},   // "Quadrant Prompt"
+    {OnRowColumnPrompt, -1, 1, 0x13, 9, 42, 0, 0, 0, 0, 0},  // "Row/Column Prompt"
+};
+const MenuHeader prompt_kind_menu{0, prompt_kind_rows};
+
+// The kind of category prompt the key can have: a block prompt where a scan block starts, a row or column
+// prompt where a scanned row or column starts, the user's choice where both do; 0 for none or cancelled.
+int ChoosePromptKind(int location) {
+    const bool block = (GetScanBlockFlagsAtKey(0, status.Locations, location) & 1) != 0;
+    const bool row_or_column = bStartsRowOrColumn(location);
+    if (!block || !row_or_column) return block ? BLOCK_PROMPT_CODE : row_or_column ? CATEGORY_PROMPT_CODE : 0;
+    prompt_kind_choice = 0;
+    RunMenu(&prompt_kind_menu, int(std::size(prompt_kind_rows)), TXT[43], 0, 1, 0);
+    return prompt_kind_choice;
+}
+
+// The category prompt of the key, spelled anew from the stored one; an empty text deletes it.
+void StoreCategoryPrompt(int kind) {
+    const char key[] = {char(kind), char(edit.location)};
+    char text[CATEGORY_PROMPT_BUFFER] = "";
+    char* stored = nullptr;
+    const int stored_length = FetchDbRecord(SPELL_AREA, key, 2, &stored, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+    if (stored_length > 0) CopyText(text, std::min(stored_length, CATEGORY_PROMPT_LEN), stored);
+    if (stored) FreeBuffer(&stored);
+    char prompt[MAX_MENU_MSG];
+    std::snprintf(prompt, sizeof prompt, TXT[2], (edit.location >> 4) + 1, (edit.location & 15) + 1);
+    int length = 0;
+    if (!PromptForText(prompt, text, CATEGORY_PROMPT_LEN, &length)) return;
+    DeleteDbRecord(SPELL_AREA, key, 2);
+    if (length > 0 && StoreDbRecord(SPELL_AREA, key, 2, text, length, nullptr, nullptr, 0, DB_NO_COLOR,
+                                    nullptr, nullptr, 0) != DB_OK)
+        DeviceMessageBox(MSGBOX_OK, TXT[621]);  // "Not enough memory to store this item"
+}
+
+void OnStoreCategoryPrompt(int action, int) {
+    if (action == MENU_DRAW) return;
+    const int kind = ChoosePromptKind(edit.location);
+    if (kind == 0) {
+        if (!bStartsRowOrColumn(edit.location)) ErrorBeep(0);
+    } else {
+        StoreCategoryPrompt(kind);
+    }
+    RefreshMenuScreen();
 }
 
 void OnOk(int action, int) {
@@ -317,8 +397,10 @@ const MenuItem assign_rows[] = {
     {OnClearKey, -1, 1, 0x25, 9, 159, 0, 0, 0, 0, 0},              // "Clear Key\nContents"
     {OnOk, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
     {OnCancel, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {OnRecolourLastHits, -1, 1, 0x23, 9, 929, 0, 0, 0, 0, 0},  // "Make All Last Hits This Color"
-    {OnEnterAssignment, -1, 1, 0x30, 9, 793, 0, 0, 0, 0, 0},   // "Enter Assignment"
+    {OnChangeKeyColour, -1, 1, 0x12, 9, 838, 0, 0, 0, 0, 0},     // "Change\nKey\nColor"
+    {OnRecolourLastHits, -1, 1, 0x23, 9, 929, 0, 0, 0, 0, 0},    // "Make All Last Hits This Color"
+    {OnStoreCategoryPrompt, -1, 1, 0x26, 9, 32, 0, 0, 0, 0, 0},  // "Store Category\nPrompt"
+    {OnEnterAssignment, -1, 1, 0x30, 9, 793, 0, 0, 0, 0, 0},     // "Enter Assignment"
 };
 const MenuHeader assign_menu{0, assign_rows};
 constexpr int TOOL_KEY_ITEMS = int(std::size(assign_rows));

@@ -22,9 +22,34 @@ int ReadActivityKey(int, int, int, char** message, int* hasRecording) {
     return int(activity_key_text.size());
 }
 void PromoteActivityKey(int, int, int) {}
-int FindActivityByName(const char*) {
+
+std::map<std::string, int> activity_numbers;
+
+int FindActivityByName(const char* name) {
+    const auto found = activity_numbers.find(name);
+    return found == activity_numbers.end() ? -1 : found->second;
+}
+void SetActivity(int activity, int bTemporary) {
+    if (bTemporary) temp_activity = activity;
+    act_row_drawn = 0;
+}
+void DrawActivityRow() {
+    act_row_drawn = 1;
+}
+void RebuildActivityTable() {}
+
+std::vector<std::string> activity_edit_calls;
+
+int GetChoiceKeyActivity(int) {
     return -1;
 }
-int IsActivityMasked(int, int, int*) {
-    return 0;
+void AssignActivityKeys(int key) {
+    activity_edit_calls.push_back("assign " + std::to_string(key));
+}
+void ShowModifyActivityMenu(int activity) {
+    activity_edit_calls.push_back("modify " + std::to_string(activity));
+}
+void OpenActivityEditor(int activity, int frame, int key) {
+    activity_edit_calls.push_back("edit " + std::to_string(activity) + " " + std::to_string(frame) + " " +
+                                  std::to_string(key));
 }

@@ -32,6 +32,14 @@ void SaveScanHighlight() {}
 void RestoreScanHighlight() {}
 void ResumeScanning() {}
 
+std::vector<int> scan_block_starts;
+
+int GetScanBlockFlagsAtKey(int, int, int keyPosition) {
+    for (int start : scan_block_starts)
+        if (start == keyPosition) return 1;
+    return 0;
+}
+
 namespace PowerStatus {
 int bBatteryLow() {
     return 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // While set, no switch events are dispatched.
 extern int scan_paused;
@@ -35,6 +36,10 @@ void FeedPointerPosition(int x, int y);
 void SaveScanHighlight();
 void RestoreScanHighlight();
 void ResumeScanning();
+// The scan-block flags of a key of a page (page 0: the core keys) in a grid layout; 1 = a block starts
+// there. The stand-in's blocks start at the keys of scan_block_starts (set by tests).
+int GetScanBlockFlagsAtKey(int page, int locations, int keyPosition);
+extern std::vector<int> scan_block_starts;
 
 namespace PowerStatus {
 int bBatteryLow();

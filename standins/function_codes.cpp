@@ -19,11 +19,11 @@ constexpr int UNBUILT_CODES[] = {
     // Pages
     140, 141, 179, 180, 181, 45, 149, 49, 62, 59, 77, 19,
     // Sequences and themes
-    132, 182, 114, 71, 79,
+    182, 114, 71, 79,
     // Activities
     139, 44, 43, 60, 66, 91, 84,
-    // Masking and vocabulary lists
-    210, 211, 212, 207,
+    // Vocabulary lists
+    212, 207,
     // User areas and maps
     20, 76, 100, 92,
     // Settings menu

@@ -31,6 +31,17 @@ void GoToPage(int, int) {}
 void ClearPageReturn() {}
 void UpdatePageReturn() {}
 void LoadPageNames() {}
+void DeleteAllPages() {}
+void ReturnToPreviousPage() {}
+
+std::vector<std::pair<int, int>> page_edit_calls;
+
+void ModifyPage(int page, int key) {
+    page_edit_calls.emplace_back(page, key);
+}
+void EditHiddenKeys(int page) {
+    page_edit_calls.emplace_back(page, -1);
+}
 int FindTouchTarget(int, int) {
     return -1;
 }

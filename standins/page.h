@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 constexpr int N_QWRTY_KEYS = 56;
 
@@ -29,6 +31,15 @@ void GoToPage(int page, int flags);
 void ClearPageReturn();
 void UpdatePageReturn();
 void LoadPageNames();
+// Forgets every page of the current user area (names and current page; the caller clears the page area).
+void DeleteAllPages();
+// Back to the page shown before the toolbox (or icon-sequence mode).
+void ReturnToPreviousPage();
+// The page editor for one key of a page, and the hide/show mode of a page's keys.
+void ModifyPage(int page, int key);
+void EditHiddenKeys(int page);
+// The page editor calls received, oldest first as {page, key} (key -1: the hide/show mode; read by tests).
+extern std::vector<std::pair<int, int>> page_edit_calls;
 // The QWERTY key under a point, -1 none.
 int FindTouchTarget(int x, int y);
 // Pages by name (stand-in data, set by tests): FindPageByName answers from it, -1 when absent.

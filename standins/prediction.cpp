@@ -19,3 +19,6 @@ int HitTestPredictionBar(int, int) {
 }
 void DrawPredictionBar() {}
 void ClearPredictionList() {}
+int ChoosePredictionColors(int, int*, int*) {
+    return 0;
+}

@@ -17,3 +17,5 @@ int HitTestPredictionBar(int x, int y);
 void DrawPredictionBar();
 // Empties the list of predicted words.
 void ClearPredictionList();
+// The prediction bar's 256-colour palette menu: text and background colours; nonzero when chosen.
+int ChoosePredictionColors(int row, int* pTextColor, int* pBackColor);

@@ -13,3 +13,14 @@ int RenderFunctionCall(char* buf, int len, int) {
                             : std::snprintf(buf, size_t(len), "\xAB%s\xBB", name);
     return written < len ? written : len - 1;
 }
+
+std::vector<std::string> stored_core_sequences;
+std::vector<std::string> stored_partial_sequences;
+
+void StoreCore(int, const char* seq, int len) {
+    stored_core_sequences.emplace_back(seq ? std::string(seq, size_t(len)) : std::string());
+}
+int StorePartialSequence(const char* seq, int len) {
+    stored_partial_sequences.emplace_back(seq ? std::string(seq, size_t(len)) : std::string());
+    return 0;
+}

@@ -4,5 +4,15 @@
 // the function's name, "(" text argument ")" for the codes that take one, the closing guillemet.
 #pragma once
 
+#include <string>
+#include <vector>
+
 // Writes at most len - 1 characters and a terminator into buf; the length written. style is ignored.
 int RenderFunctionCall(char* buf, int len, int style);
+
+// STORE-CORE (bEdit 0) and EDIT-CORE (1) for a sequence (null: the user enters one), and the mid-sequence
+// category of a partial sequence. The stand-in records the sequences it was given (read by tests).
+void StoreCore(int bEdit, const char* seq, int len);
+int StorePartialSequence(const char* seq, int len);
+extern std::vector<std::string> stored_core_sequences;
+extern std::vector<std::string> stored_partial_sequences;

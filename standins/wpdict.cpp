@@ -14,3 +14,10 @@ int wp_picked_addr = 0;
 int GetWordNumber(const char*) {
     return 0;
 }
+
+int wp_dict_dirty = 0;
+
+int SavePredictionDict(std::string*) {
+    wp_dict_dirty = 0;
+    return 1;
+}

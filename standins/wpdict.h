@@ -4,6 +4,8 @@
 // device learns a played word.
 #pragma once
 
+#include <string>
+
 struct LangDef {
     int nLetters;
     char szExt[5];
@@ -17,3 +19,7 @@ extern int crnt_language;
 extern int wp_picked_addr;
 // The word's number in the dictionary; 0 when unknown. The stand-in knows no words.
 int GetWordNumber(const char* word);
+// The dictionary has learnt words that its file does not have yet.
+extern int wp_dict_dirty;
+// Writes the dictionary's file. 1 saved; 0 failed (reason in *message). The stand-in writes nothing.
+int SavePredictionDict(std::string* message);

@@ -10,6 +10,7 @@
 #include "runtime/buffer.h"
 #include "runtime/crt.h"
 #include "runtime/io.h"
+#include "standins/icontutor.h"
 
 uint8_t* OrvAreaStart = nullptr;
 uint8_t* SpellAreaStart = nullptr;
@@ -478,6 +479,7 @@ void InitDbImages(int bAllocate) {
     if (main_image == nullptr) main_image = new uint8_t[DB_MAX_MEM]();
     if (ir_image == nullptr) ir_image = new uint8_t[IRDB_MAX_MEM]();
     LayOutEmptyImages();
+    ClearItArea();
     orv_area_dirty = spell_area_dirty = dict_area_dirty = ir_area_dirty = page_area_dirty = act_area_dirty =
         0;
     PrevMainLink = FoundMainLink = CDbMainLink{};

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "menus/progress.h"
+#include "menus/txt.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/msgbox.h"
@@ -11,7 +14,12 @@
 #include "runtime/Settings.h"
 #include "runtime/io.h"
 #include "screen/keytable.h"
+#include "standins/activity.h"
+#include "standins/icontutor.h"
+#include "standins/pctools.h"
+#include "standins/wpdict.h"
 #include "vocab/dbase.h"
+#include "vocab/masking.h"
 #include "vocab/saveset.h"
 
 char area_name[AREA_NAME_LEN + 1] = "";
@@ -274,7 +282,8 @@ void MarkAllAreasModified(int bKeepDictIr) {
     orv_area_dirty = spell_area_dirty = page_area_dirty = act_area_dirty = 1;
     area_name_dirty = 1;
     keys_dirty = 1;
-    if (!bKeepDictIr) dict_area_dirty = ir_area_dirty = 1;
+    tutor_file_dirty = 1;
+    if (!bKeepDictIr) wp_dict_dirty = dict_area_dirty = ir_area_dirty = 1;
 }
 
 bool bAnyAreaModified() {
@@ -308,14 +317,78 @@ SAreaSaveFlags AddUserAreaFiles(CSaveSet& set, int bAll) {
     return cleared;
 }
 
+namespace {
+
+constexpr int SAVING_CHANGES_TEXT = 133;
+constexpr int UPDATING_TUTOR_TEXT = 919;
+
+// The pop-up a save steps after each file: the one already shown, or its own.
+class CSaveProgress {
+public:
+    CSaveProgress(bool bShow, int steps) : m_steps(steps > 0 ? steps : 1) {
+        if (!bShow) return;
+        m_popup = current_progress_popup;
+        if (m_popup == nullptr) {
+            m_own.emplace(SAVING_CHANGES_TEXT, 0, PROGRESS_STEPPED, nullptr);
+            m_popup = &*m_own;
+        }
+    }
+    ProgressPopup* Get() const { return m_popup; }
+    void Step() {
+        if (m_popup) m_popup->Step(++m_done * 100 / m_steps);
+    }
+
+private:
+    std::optional<ProgressPopup> m_own;
+    ProgressPopup* m_popup = nullptr;
+    int m_steps;
+    int m_done = 0;
+};
+
+bool bTutorSourceModified() {
+    return orv_area_dirty || spell_area_dirty || page_area_dirty || act_area_dirty || keys_dirty;
+}
+
+// Whether the icon tutor is to be rebuilt by this save (asked before the modified flags are cleared).
+bool bIsTutorRebuildDue(int bNoTutorRebuild, int bForceTutor) {
+    const bool due =
+        (!status.ITManualUpd || bForceTutor) && bTutorSourceModified() && !(bNoTutorRebuild && !bForceTutor);
+    return due || (status.ITNeedsBuilt && !status.ITManualUpd && !bNoTutorRebuild);
+}
+
+// The tutor (rebuilt when due) and the files outside the user area's save set: the tutor file and the
+// prediction dictionary. 1 when both were saved.
+int SaveTutorAndDictionary(int bAll, bool bRebuildTutor, ProgressPopup* progress, std::string* reason) {
+    if (bRebuildTutor) {
+        std::optional<ProgressPopup> busy;
+        if (progress) {
+            progress->SetText(TXT[UPDATING_TUTOR_TEXT]);
+        } else {
+            busy.emplace(UPDATING_TUTOR_TEXT, 0, PROGRESS_PLAIN, nullptr);
+        }
+        RebuildIconTutor(progress);
+    }
+    int saved = 1;
+    if (bAll || tutor_file_dirty) {
+        if (SaveTutorFile(reason) == 1) {
+            tutor_file_dirty = 0;
+        } else {
+            saved = 0;
+        }
+    }
+    if (wp_dict_dirty && SavePredictionDict(reason) != 1) saved = 0;
+    return saved;
+}
+
+}  // namespace
+
 int SaveDatabase(int bAll, int bProgress, int bNoTutorRebuild, int bForceTutor, std::string* message) {
-    (void)bProgress;
-    (void)bNoTutorRebuild;
-    (void)bForceTutor;
     std::string reason;
     bool sound = CheckDbConsistency() == 1;
     CSaveSet set;
     SAreaSaveFlags written{{}, 0};
+    const bool rebuild_tutor = sound && bIsTutorRebuildDue(bNoTutorRebuild, bForceTutor);
+    const bool show_progress = bProgress && (bAnyAreaModified() || tutor_file_dirty || wp_dict_dirty);
     if (sound) {
         written = AddUserAreaFiles(set, bAll);
     } else {
@@ -325,11 +398,14 @@ int SaveDatabase(int bAll, int bProgress, int bNoTutorRebuild, int bForceTutor, 
         });
         reason = "The vocabulary in memory is damaged and was not saved.";
     }
+    CSaveProgress progress(show_progress, set.GetCount());
+    set.SetStepCallback([&progress] { progress.Step(); });
     bool saved = set.Commit(&reason);
     if (saved) {
         for (int i = 0; i < written.count; ++i)
             *written.flags[i] = 0;
     }
+    if (saved && sound) saved = SaveTutorAndDictionary(bAll, rebuild_tutor, progress.Get(), &reason) == 1;
     std::string globalReason;
     bool globalSaved = global_settings.Write(0, &globalReason) == 1;
     if (!globalSaved && reason.empty()) reason = globalReason;
@@ -400,8 +476,10 @@ int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr) {
         ReloadArea(area, userArea);
     }
     LoadKeysFile(userArea);
+    masks_dirty = 1;
     ReadAreaName(userArea, area_name);
     area_name_dirty = 0;
+    LoadTutorFile(userArea);
     if (vocabFolder != nullptr) {
         // The folder's recordings and notebooks come along into the current user area.
         std::string folder = std::string("VOC\\") + db_subdir;
@@ -410,6 +488,8 @@ int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr) {
         CopyMatchingFiles((folder + "\\Notebooks").c_str(), ("Notebooks\\" + area).c_str(), "*.*");
     }
     db_subdir[0] = 0;
+    RebuildActivityTable();
+    FreeMaskLists();
     return 1;
 }
 

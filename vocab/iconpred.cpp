@@ -9,6 +9,7 @@
 #include "screen/keygrid.h"
 #include "standins/page.h"
 #include "vocab/dbase.h"
+#include "vocab/masking.h"
 #include "vocab/orvndl.h"
 
 uint8_t pred_keys[KEY_TABLE_SIZE];
@@ -127,14 +128,32 @@ struct SPredictionRun {
     int prefixLen;
     int predMode;
     bool bNoRedraw;
+    bool bMasking;          // masked keys are drawn blank
     const uint8_t* states;  // per location overriding the table's bytes, or null
 };
 
+bool bIsKeyMasked(const SPredictionRun& run, const KeyRecord& record) {
+    if (!run.bMasking) return false;
+    if (record.bHasText())
+        return IsMessageMasked(reinterpret_cast<const char*>(static_cast<const uint8_t*>(record.Contents))) !=
+               0;
+    return IsNextIconMasked(reinterpret_cast<const uint8_t*>(run.prefix), run.prefixLen, record.Icon) != 0;
+}
+
+// A hidden or masked key: blank, never chosen.
+void BlankKey(const SPredictionRun& run, int location, const KeyRecord& record, int drawnState) {
+    pred_keys[location] = 0;
+    pred_keys2[location] = 1;
+    if (!run.bNoRedraw) SetDrawnKey(DefineBlankKey(location, record, drawnState));
+}
+
 void PredictKey(const SPredictionRun& run, int location, const KeyRecord& record) {
     if (record.Hidden) {
-        pred_keys[location] = 0;
-        pred_keys2[location] = 1;
-        if (!run.bNoRedraw) SetDrawnKey(DefineBlankKey(location, record, PREDICT_HIDDEN));
+        BlankKey(run, location, record, PREDICT_HIDDEN);
+        return;
+    }
+    if (bIsKeyMasked(run, record)) {
+        BlankKey(run, location, record, PREDICT_BLANK);
         return;
     }
     if (record.bHasText()) {
@@ -155,7 +174,6 @@ void PredictKey(const SPredictionRun& run, int location, const KeyRecord& record
 
 void UpdateIconPrediction(int bNoTheme, int bNoRedraw, int bIgnoreMask, int predMode, const KeyRecord* keys,
                           const uint8_t* states) {
-    (void)bIgnoreMask;  // no masking tables yet: every key counts as unmasked
     if (!ZEPH_ASSERT(status.Locations)) return;
     if (predMode < 0) predMode = status.IconPred;
     if (!keys) keys = key_table;
@@ -170,7 +188,8 @@ void UpdateIconPrediction(int bNoTheme, int bNoRedraw, int bIgnoreMask, int pred
     int columns = 0;
     GetKeyGrid(status.Locations, &rows, &columns);
     const int first_row = bHasActivityRow(status.Locations) ? 1 : 0;
-    const SPredictionRun run{table.get(), prefix, prefixLen, predMode, bNoRedraw != 0, states};
+    const bool masking = !bIgnoreMask && status.VocabMasking;
+    const SPredictionRun run{table.get(), prefix, prefixLen, predMode, bNoRedraw != 0, masking, states};
     for (int row = first_row; row < rows && row < PRED_GRID_ROWS; ++row) {
         for (int column = 0; column < columns && column < PRED_GRID_COLUMNS; ++column) {
             const int location = row << 4 | column;
@@ -183,6 +202,7 @@ int ResetIconPrediction(int bFirstLevel) {
     const int first = ActivityRowShown() ? 16 : 0;
     std::memset(pred_keys + first, 0, sizeof(pred_keys) - size_t(first));
     std::memset(pred_keys2 + first, 0, sizeof(pred_keys2) - size_t(first));
+    ResetMaskLinks();
     if (qwerty_shown) {
         ClearKeyGrid();
         return 1;

@@ -38,7 +38,8 @@ extern KeyDef drawn_keys[PRED_GRID_ROWS][PRED_GRID_COLUMNS];
 extern int keys_changed;
 
 // Fills the prediction of every key of the grid. bNoTheme: an empty or finished sequence shows the
-// first-level table even when a theme is set. bNoRedraw: hidden keys keep their drawing. predMode: how
+// first-level table even when a theme is set. bNoRedraw: hidden and masked keys keep their drawing.
+// bIgnoreMask: keys that vocabulary masking hides (vocab/masking.h) are offered all the same. predMode: how
 // keys that cannot continue are drawn (0 as they are, 1 dimmed, 2 blank, 3 hidden; -1 status.IconPred). keys
 // (default key_table) and states (per location, overriding the table's prediction bytes) are optional.
 void UpdateIconPrediction(int bNoTheme, int bNoRedraw, int bIgnoreMask, int predMode,

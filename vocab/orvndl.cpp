@@ -12,13 +12,18 @@
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
 #include "runtime/msgtext.h"
+#include "runtime/output.h"
 #include "runtime/sysmsg.h"
+#include "screen/Editor.h"
 #include "screen/iconstrip.h"
 #include "screen/keytable.h"
+#include "standins/activity.h"
+#include "standins/devmenus.h"
 #include "standins/page.h"
 #include "standins/screen.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
+#include "vocab/masking.h"
 
 uint8_t icon_seq[ICON_SEQ_SIZE] = {SEQ_END_MARK};
 int icon_seq_len = 0;
@@ -33,6 +38,10 @@ constexpr int COMM_MODE = 2;
 constexpr int SPELL_MODE = 1;
 constexpr int SPELL_PAGE = 1;
 constexpr int MAX_THEME_ICONS = 4;
+constexpr int THEME_PARAMETER_OFFSET = 64;  // a theme icon is stored in a function's parameter byte plus 64
+// Area-2 records under this byte and a sequence name the activity the sequence shows.
+constexpr char ACTIVITY_LINK_KIND = 48;
+constexpr int MAX_ACTIVITY_LINK_ICONS = 4;
 
 // Function codes the modal sequence entry answers itself.
 constexpr int FN_OK = 45;
@@ -45,9 +54,11 @@ constexpr int FN_GOTO_CORE = 133;
 constexpr int FN_DELETE_ICON = 138;
 constexpr int FN_CALL = 148;
 constexpr int FN_GOTO_TOOLBOX = 149;
+constexpr int FN_ACTIVATE_KEY = 88;          // its parameter byte names a key location plus 1
 constexpr int DELETE_KEY = STATUS_KEY_CODE;  // the status keys of the sequence screen
 constexpr int OK_KEY = STATUS_KEY_CODE + 1;
 constexpr int CANCEL_KEY = STATUS_KEY_CODE + 2;
+constexpr int DELETE_TEXT = 1569;  // "Delete"
 constexpr int MODAL_WAIT_FLAGS = WAIT_TOOLBOX | WAIT_USER_KEY1 | WAIT_USER_KEY2 | WAIT_USER_KEY3;
 
 bool InCommMode() {
@@ -111,10 +122,35 @@ void SetTheme(const uint8_t* icons, int count) {
     status.Theme.SetClamped(count);
 }
 
-// One input of a modal sequence entry: an icon, a function code, or the end of input.
+// The screen of a modal sequence entry while it lasts: the status keys Delete, OK and Cancel shown and the
+// editor hidden.
+class CSequenceScreen {
+public:
+    CSequenceScreen() : m_editor(crntedit) {
+        static const StatusKeyEntry keys[] = {
+            {DELETE_KEY, DELETE_TEXT}, {OK_KEY, TXT_OK}, {CANCEL_KEY, TXT_CANCEL}};
+        status_keys.SetKeys(keys, 3);
+        status_keys.DrawKeys();
+        if (m_editor) m_editor->Hide();
+    }
+    ~CSequenceScreen() {
+        if (m_editor) m_editor->Show();
+        status_keys.ClearKeys();
+        HideSysMsg();
+    }
+    CSequenceScreen(const CSequenceScreen&) = delete;
+    CSequenceScreen& operator=(const CSequenceScreen&) = delete;
+
+private:
+    CEditor* m_editor;
+};
+
+// One input of a modal sequence entry: an icon, a function code (bUserKey: stored on a user key), or the
+// end of input.
 struct SSequenceInput {
     enum EKind { ICON, FUNCTION, NONE, END } kind;
     int value;
+    bool bUserKey = false;
 };
 
 // The function code a user key stores (FUNC_MARK and the code), or 0.
@@ -123,7 +159,28 @@ int GetUserKeyFunction(int key) {
     return text[0] == FUNC_MARK ? text[1] : 0;
 }
 
-SSequenceInput ReadSequenceInput() {
+// The next input from the key text being played: its ACTIVATE-KEY items that name an icon key, and the
+// item of the end code; the text's other items are passed over. false when the text has no more.
+bool TakeKeyTextInput(int endCode, SSequenceInput* input) {
+    while (key_text_buf && key_text_pos && *key_text_pos) {
+        key_text_pos = GetNextItem(key_text_pos);
+        const int location = uint8_t(fn_par[0]) - 1;
+        if (fn_code == FN_ACTIVATE_KEY && location >= 0 && location < KEY_TABLE_SIZE &&
+            !key_table[location].bHasText()) {
+            *input = {SSequenceInput::ICON, key_table[location].Icon};
+            return true;
+        }
+        if (fn_code != 0 && fn_code == endCode) {
+            *input = {SSequenceInput::FUNCTION, endCode};
+            return true;
+        }
+    }
+    return false;
+}
+
+SSequenceInput ReadSequenceInput(int endCode) {
+    SSequenceInput from_text{SSequenceInput::NONE, 0};
+    if (TakeKeyTextInput(endCode, &from_text)) return from_text;
     const int key = WaitForKey(MODAL_WAIT_FLAGS);
     if (key < 0) return {SSequenceInput::END, 0};
     switch (key) {
@@ -132,7 +189,7 @@ SSequenceInput ReadSequenceInput() {
         case USER_KEY1:
         case USER_KEY2:
         case USER_KEY3:
-            return {SSequenceInput::FUNCTION, GetUserKeyFunction(key)};
+            return {SSequenceInput::FUNCTION, GetUserKeyFunction(key), true};
         case DELETE_KEY:
             return {SSequenceInput::FUNCTION, FN_DELETE_ICON};
         case OK_KEY:
@@ -196,7 +253,48 @@ int TakeSequenceIcon(int icon, int endCode) {
     return -1;
 }
 
+// The activity a stored message names: one byte b is activity b, two bytes b0 b1 activity
+// (b0 - 1) | (b1 - 1) << 6; -1 for any other message.
+int DecodeActivityNumber(const char* message, int length) {
+    const auto byte = [message](int i) { return int(uint8_t(message[i])); };
+    if (length == 1) return byte(0);
+    if (length == 2 && byte(0) >= 1 && byte(1) >= 1) return (byte(0) - 1) | (byte(1) - 1) << 6;
+    return -1;
+}
+
+// The activity linked to the current sequence (area 2, {48} + sequence), or -1.
+int FindSequenceActivity() {
+    if (seq_state == SEQ_EMPTY || icon_seq_len < 1 || icon_seq_len > MAX_ACTIVITY_LINK_ICONS) return -1;
+    char key[1 + MAX_ACTIVITY_LINK_ICONS] = {ACTIVITY_LINK_KIND};
+    std::memcpy(key + 1, icon_seq, size_t(icon_seq_len));
+    char* message = nullptr;
+    const int length = FetchDbRecord(SPELL_AREA, key, icon_seq_len + 1, &message, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr);
+    const int activity = length > 0 && message ? DecodeActivityNumber(message, length) : -1;
+    FreeMessage(&message);
+    return activity;
+}
+
+// Ends the temporary activity a sequence showed; the activity row is redrawn with bRedraw.
+void EndSequenceActivity(bool bRedraw) {
+    if (temp_activity < 0) return;
+    temp_activity = -1;
+    act_row_drawn = 0;
+    if (bRedraw) DrawActivityRow();
+}
+
 }  // namespace
+
+void ShowSequenceActivity() {
+    if (!status.DynAct) return;
+    const int activity = FindSequenceActivity();
+    if (activity >= 0) {
+        SetActivity(activity, 1);
+    } else if (temp_activity >= 0) {
+        ZEPH_ASSERT(status.SpCom == COMM_MODE);
+        EndSequenceActivity(true);
+    }
+}
 
 int ProcessSequenceIcon(int iconCode, int reserved, char** ppMessage, int bEvaluateOnly) {
     (void)reserved;
@@ -208,6 +306,7 @@ int ProcessSequenceIcon(int iconCode, int reserved, char** ppMessage, int bEvalu
         AddIconToSequence(iconCode);
         seq_state = LookUpSequence();
     }
+    if (!bEvaluateOnly) ShowSequenceActivity();
     switch (seq_state) {
         case SEQ_COMPLETE:
             FetchSequenceMessage(ppMessage, bEvaluateOnly);
@@ -233,6 +332,7 @@ int ProcessSequenceIcon(int iconCode, int reserved, char** ppMessage, int bEvalu
 }
 
 int ResetSequence(int bApplyTheme, int bRefresh, int predArg) {
+    EndSequenceActivity(!bRefresh && InCommMode());
     icon_seq_len = 0;
     const int theme = status.Theme;
     if (bApplyTheme && theme > 0) {
@@ -301,6 +401,7 @@ int DeleteLastIcon(int bNoActivity) {
     }
     RemoveLastIcon();
     ResetIconPrediction(bNoActivity);
+    if (!bNoActivity) ShowSequenceActivity();
     return 1;
 }
 
@@ -310,13 +411,20 @@ void EnterCommMode(int bForce, int bRefresh) {
     if (!bForce && was_comm_mode) return;
     UpdatePageReturn();
     qwerty_shown = 0;
+    SaveScanHighlight();
     ClearScreenAreas(1, 1);
     ResetSequence(1, bRefresh, 0);
+    ResumeScanning();
+    RestoreScanHighlight();
 }
 
-void EnterSpellMode(int) {
-    GoToPage(SPELL_PAGE, 0);
+void EnterSpellMode(int unused) {
+    ShowSpellPage(unused);
     status.SpCom.SetClamped(SPELL_MODE);
+}
+
+void ShowSpellPage(int) {
+    GoToPage(SPELL_PAGE, 0);
 }
 
 void SetThemeHere() {
@@ -336,11 +444,10 @@ void SetThemeHere() {
 }
 
 int SetIconTheme(int nIcons) {
-    constexpr int PARAMETER_OFFSET = 64;
     uint8_t icons[2];
     bool named = nIcons == 1 || nIcons == 2;
     for (int i = 0; named && i < nIcons; ++i) {
-        const int icon = uint8_t(fn_par[i]) - PARAMETER_OFFSET;
+        const int icon = uint8_t(fn_par[i]) - THEME_PARAMETER_OFFSET;
         named = icon >= 0 && icon < NUM_ICON_CODES;
         icons[i] = uint8_t(icon);
     }
@@ -348,6 +455,9 @@ int SetIconTheme(int nIcons) {
         ErrorBeep(0);
         return 0;
     }
+    int masked = IsNextIconMasked(nullptr, 0, icons[0]);
+    if (!masked && nIcons == 2) masked = IsNextIconMasked(icons, 1, icons[1]);
+    if (masked) return masked;
     SetTheme(icons, nIcons);
     ResetSequence(1, 1, 0);
     return 0;
@@ -371,9 +481,11 @@ char* EvaluateKeySequence(int keyIndex) {
 }
 
 int EnterIconSequence(const char* prompt, int endCode, int bApplyTheme, int bPredict) {
+    const CSequenceScreen screen;
     if (!InCommMode()) EnterCommMode(1, 0);
     if (bPredict && status.IconPred == 3) {
         ResetSequence(bApplyTheme, 0, 1);
+        DrawActivityRow();
         UpdateIconPrediction(1, 0, 1, 1);
     } else {
         ResetSequence(bApplyTheme, 1, 1);
@@ -382,7 +494,7 @@ int EnterIconSequence(const char* prompt, int endCode, int bApplyTheme, int bPre
     while (result < 0) {
         ShowSysMsg(prompt);
         ShowPendingSysMsg();
-        const SSequenceInput input = ReadSequenceInput();
+        const SSequenceInput input = ReadSequenceInput(endCode);
         if (input.kind == SSequenceInput::END) {
             result = 0;
         } else if (input.kind == SSequenceInput::FUNCTION && input.value == endCode && endCode != 0) {
@@ -396,17 +508,33 @@ int EnterIconSequence(const char* prompt, int endCode, int bApplyTheme, int bPre
             ErrorBeep(0);
         }
     }
-    HideSysMsg();
     return icon_seq_len == 0 ? 0 : result;
 }
 
+int SelectThemeIcons(int nIcons) {
+    static const char* const PROMPTS[2][2] = {
+        {"Select Icon for 1-icon theme", nullptr},
+        {"Select 1st Icon for 2-icon theme", "Select 2nd Icon for 2-icon theme"},
+    };
+    if (nIcons != 1 && nIcons != 2) return 0;
+    uint8_t chosen[2];
+    for (int i = 0; i < nIcons; ++i) {
+        const int icon = SelectOneIcon(PROMPTS[nIcons - 1][i], SELECT_ICONS_ONLY);
+        if (icon < 0) return 0;
+        chosen[i] = uint8_t(icon + THEME_PARAMETER_OFFSET);
+    }
+    for (int i = 0; i < nIcons; ++i)
+        fn_par[i] = char(chosen[i]);
+    return 1;
+}
+
 int SelectOneIcon(const char* prompt, int flag) {
-    (void)flag;
+    const CSequenceScreen screen;
     int result = -2;
     while (result == -2) {
         ShowSysMsg(prompt);
         ShowPendingSysMsg();
-        const SSequenceInput input = ReadSequenceInput();
+        const SSequenceInput input = ReadSequenceInput(0);
         if (input.kind == SSequenceInput::ICON) {
             result = input.value;
         } else if (input.kind == SSequenceInput::END) {
@@ -414,11 +542,16 @@ int SelectOneIcon(const char* prompt, int flag) {
         } else if (input.kind == SSequenceInput::FUNCTION) {
             const bool leaves =
                 input.value == FN_CANCEL || input.value == FN_DELETE_ICON || input.value == FN_OK;
-            result = leaves ? -1 : input.value;
+            if (leaves) {
+                result = -1;
+            } else if (input.bUserKey && flag != SELECT_ICONS_ONLY) {
+                result = input.value;
+            } else {
+                ErrorBeep(0);
+            }
         } else {
             ErrorBeep(0);
         }
     }
-    HideSysMsg();
     return result;
 }

@@ -51,19 +51,31 @@ int DeleteLastIcon(int bNoActivity);
 void EnterCommMode(int bForce, int bRefresh);
 // GOTO-SPELL: the spell page (page 1) in spell mode.
 void EnterSpellMode(int unused);
+// Shows the spell page without changing the mode.
+void ShowSpellPage(int unused);
+// With status.DynAct on: the activity that area 2 links to the sequence ({48} + its 1 to 4 icons) becomes
+// the temporary activity; without such a link a temporary activity shown before ends.
+void ShowSequenceActivity();
 // SET-THEME-HERE: the current sequence (up to four icons) becomes the theme.
 void SetThemeHere();
 // SET-1-ICON-THEME and SET-2-ICON-THEME: the theme of nIcons (1 or 2) icons named by the function's parameter
 // bytes (fn_par, each the icon code plus 64); the sequence restarts with it. Returns 0; a count or a code
-// that names no core icon is refused with an error beep and keeps the theme.
+// that names no core icon is refused with an error beep and keeps the theme; a theme that vocabulary masking
+// hides is refused with the masking value (1).
 int SetIconTheme(int nIcons);
 // Modal entry of an icon sequence for the store functions: icons build the sequence (prediction on with
 // bPredict), DELETE-ICON takes the last back, CLEAR-DISPLAY restarts, Cancel ends. Returns 0 when cancelled
 // or empty, 1 when a stored sequence became complete (only with endCode 0), 2 when the function endCode
 // (e.g. 45 OK) ended it. The sequence stays in icon_seq.
 int EnterIconSequence(const char* prompt, int endCode, int bApplyTheme, int bPredict);
-// Waits for one key: its icon code; a function key's code; -1 for Cancel, OK, DELETE-ICON or no input.
+// Waits for one key that gives an icon: its icon code; a user key's function code (not with flag
+// SELECT_ICONS_ONLY); -1 for Cancel, OK, DELETE-ICON or no input. Other keys sound the error beep.
+constexpr int SELECT_ICONS_ONLY = 1;
 int SelectOneIcon(const char* prompt, int flag);
+// The icons of a theme of nIcons (1 or 2) icons for SET-1-ICON-THEME and SET-2-ICON-THEME: each is asked
+// for and stored, plus 64, in the parameter bytes fn_par of the function being inserted. 1 when all were
+// chosen; 0 when cancelled (fn_par unchanged).
+int SelectThemeIcons(int nIcons);
 // The message the key's icon would give now, without changing the sequence (null when none, or for a
 // key that carries text). The caller frees it.
 char* EvaluateKeySequence(int keyIndex);

@@ -85,6 +85,7 @@ bool CSaveSet::WriteTemporaries(std::string* message) {
             if (message) *message = reason.empty() ? plat::GetLastFileError() : reason;
             return false;
         }
+        if (m_step) m_step();
     }
     return true;
 }

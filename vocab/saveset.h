@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CSaveSet {
@@ -32,6 +33,9 @@ public:
     void AddBytes(const std::string& target, std::string bytes);
     void AddWriter(const std::string& target, Writer writer);
     bool IsEmpty() const { return m_entries.empty(); }
+    int GetCount() const { return int(m_entries.size()); }
+    // Called after each new file is written (to step a progress display).
+    void SetStepCallback(std::function<void()> step) { m_step = std::move(step); }
 
     // Writes the set. true when every new file is in place. false with the reason in *message when the old
     // files were kept, or when the switch was committed but could not be completed now (the next start
@@ -45,6 +49,7 @@ private:
         Writer writer;
     };
     std::vector<SEntry> m_entries;
+    std::function<void()> m_step;
 
     bool WriteTemporaries(std::string* message);
     void Abandon();

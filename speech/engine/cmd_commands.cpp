@@ -13,7 +13,6 @@ constexpr uint16_t RATE = 0x3F00;
 constexpr uint16_t CPAUSE = 0x3F01;
 constexpr uint16_t PPAUSE = 0x3F02;
 constexpr uint16_t LTS_SYNC = 0x3F04;
-constexpr uint16_t MODE_SYNC = 0x5F04;
 constexpr uint16_t NEW_SPEAKER = 0x3F05;
 constexpr uint16_t NEW_PARAM = 0x5F06;
 constexpr uint16_t SAVE_VOICE = 0x1F07;
@@ -166,7 +165,8 @@ int cmd_mode(CmdModule* module) {
     module->mode_flags = operation == 0   ? module->mode_flags | bits
                          : operation == 1 ? module->mode_flags & ~bits
                                           : bits;
-    WritePacket(module, {MODE_SYNC, operation, static_cast<uint16_t>(bits)});
+    cmd_flush_gathered_text(module);
+    WritePacket(module, {TTS_MODE_ITEM, operation, static_cast<uint16_t>(bits)});
     return cmd_sync(module);
 }
 
@@ -178,7 +178,8 @@ int cmd_say(CmdModule* module) {
         if (result != CMD_ERROR_NONE) return result;
     }
     module->say_mode = SAY_MODES[kind];
-    return CMD_ERROR_NONE;
+    cmd_flush_gathered_text(module);
+    return WritePacket(module, {TTS_MODE_ITEM, TTS_MODE_SAY, static_cast<uint16_t>(module->say_mode)});
 }
 
 int SetFromKeyword(CmdModule* module, const char* const* keywords, uint32_t* target) {

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr uint16_t TAG_MASK = 0x1F00;
-constexpr uint16_t MODE_ITEM = 0x1F04;
 constexpr uint16_t RESET_ITEM = 0x1F12;
 constexpr uint16_t SYNC_ITEM = 0x1F0A;
 
@@ -33,18 +32,17 @@ std::vector<uint16_t> ReadItem(LtsState* state) {
     return std::vector<uint16_t>(item, item + length);
 }
 
-void ApplyMode(LtsState* state, const std::vector<uint16_t>& item) {
-    uint16_t operation = item.size() > 1 ? item[1] : 0xFFFF;
-    uint16_t value = item.size() > 2 ? item[2] : 0;
+// A mode item becomes current in its place among the words: the mode word, the say mode and the pronounce
+// flags change there, and PH is handed the mode-word and say-mode changes in the same place.
+void ApplyMode(LtsState* state) {
+    bool with_value = state->input_length > 2;
+    uint16_t operation = state->input_length > 1 ? state->input[1] : 0xFFFF;
+    uint16_t value = with_value ? state->input[2] : 0;
+    uint32_t lts_bit = state->mode_bits & LS_MODE_LTS;
+    state->mode_bits = tts_changed_mode_word(state->mode_bits, operation, value);
     switch (operation) {
-        case 0:
-            state->mode_bits |= value;
-            break;
-        case 1:
-            state->mode_bits &= ~static_cast<uint32_t>(value);
-            break;
-        case 2:
-            state->mode_bits = value | (state->mode_bits & LS_MODE_LTS);
+        case TTS_MODE_REPLACE:
+            state->mode_bits |= lts_bit;
             break;
         case 3:
             state->pronounce_flags |= LS_PRONOUNCE_ALTERNATE;
@@ -56,14 +54,19 @@ void ApplyMode(LtsState* state, const std::vector<uint16_t>& item) {
         case 5:
             state->pronounce_flags |= LS_PRONOUNCE_PRIMARY;
             break;
+        case TTS_MODE_SAY:
+            state->say_mode = value;
+            break;
         default:
             break;
     }
     state->decimal_separator = state->mode_bits & LS_MODE_EUROPE ? ',' : '.';
     state->thousands_separator = state->mode_bits & LS_MODE_EUROPE ? '.' : ',';
+    bool for_ph = operation <= TTS_MODE_REPLACE || operation == TTS_MODE_SAY;
+    if (with_value && for_ph) ls_forward_control(state);
 }
 
-// The next item from the pipe, after the mode and reset controls that the stage handles itself.
+// The next item from the pipe, after the reset controls that the stage hands straight on.
 std::vector<uint16_t> NextItem(LtsState* state) {
     for (;;) {
         std::vector<uint16_t> item = ReadItem(state);
@@ -72,13 +75,8 @@ std::vector<uint16_t> NextItem(LtsState* state) {
             state->discarding = true;
             if (head != SYNC_ITEM && head != LS_CLAUSE_END) continue;
         }
-        if (head == RESET_ITEM) {
-            ls_write_ph_items(state, item.data(), static_cast<uint32_t>(item.size()));
-        } else if (head == MODE_ITEM) {
-            ApplyMode(state, item);
-        } else {
-            return item;
-        }
+        if (head != RESET_ITEM) return item;
+        ls_write_ph_items(state, item.data(), static_cast<uint32_t>(item.size()));
     }
 }
 
@@ -266,7 +264,9 @@ void ls_gather_word(LtsState* state) {
     state->word_length = 0;
     for (;;) {  // blanks and controls before the word
         uint16_t current = ls_current(state);
-        if (IsItem(state->input[0])) {
+        if (Head(state->input[0]) == TTS_SYMBOL_MODE) {
+            ApplyMode(state);
+        } else if (IsItem(state->input[0])) {
             ls_forward_control(state);
         } else if (current == 10 || current == 12 || current == 13 || current == ' ' || current == 0xA0 ||
                    (current < 256 && ls_gather_class(static_cast<uint8_t>(current)) == GATHER_IGNORED)) {

@@ -1,5 +1,6 @@
 // Allophone rules: phones rewritten by their context (flaps, glottal stops, r-coloured vowels, dark l,
-// palatalisation) in the phone array, which becomes the final phone array of the clause.
+// palatalisation, full vowels in careful speech) in the phone array, which becomes the final phone array of
+// the clause; and the thinning of secondary stresses in a phrase.
 #include <initializer_list>
 
 #include "speech/engine/ls_tables.h"
@@ -75,6 +76,13 @@ void DropPhone(PhState* state, int k) {
     ph_move_index_marks(&state->engine->index_marks, k, -1);
 }
 
+// Only silence before phone k.
+bool FirstPhone(const PhPhones& p, int k) {
+    for (int i = 0; i < k; ++i)
+        if (p.code[i] != PH_SIL) return false;
+    return true;
+}
+
 // A t or d between a sonorant and an unstressed vowel is flapped.
 bool Flaps(const Context& c) {
     uint8_t before = c.Code(-1), after = c.Code(1);
@@ -88,18 +96,24 @@ bool Flaps(const Context& c) {
 }
 
 // Returns true when the phone at k was dropped.
-bool RewritePhone(PhState* state, int k) {
+bool RewritePhone(PhState* state, int k, bool careful) {
     PhPhones& p = state->phones;
     Context c{&p, k};
     uint8_t code = p.code[k], next = c.Code(1), previous = c.Code(-1);
     if (p.features[k] & FW_KEEP) return false;
     switch (code) {
         case PH_AX:
-            if (Vowel(next) && c.WordInitial(1) && previous == PH_DH && c.WordInitial(-1)) p.code[k] = PH_IY;
+            if (careful && next == PH_SIL && FirstPhone(p, k))
+                p.code[k] = PH_EY;
+            else if (Vowel(next) && c.WordInitial(1) && previous == PH_DH && c.WordInitial(-1))
+                p.code[k] = PH_IY;
+            break;
+        case PH_SIL:
+            if (careful && next == PH_EH && c.Code(2) == PH_T) p.code[k + 1] = PH_AE;
             break;
         case PH_F:
-            if (next == PH_RR && c.Unstressed(1) && (Syllabic(c.Code(2)) || c.Code(2) == PH_SIL) &&
-                k + 1 < p.count)
+            if (next == PH_RR && (c.Unstressed(1) || careful) &&
+                (Syllabic(c.Code(2)) || c.Code(2) == PH_SIL) && k + 1 < p.count)
                 p.code[k + 1] = PH_OR;
             break;
         case PH_L:
@@ -122,10 +136,10 @@ bool RewritePhone(PhState* state, int k) {
                        (OneOf(next, {PH_L, PH_DH, PH_EN}) ||
                         (c.WordInitial(1) && OneOf(next, {PH_W, PH_YX, PH_R, PH_L, PH_HX})))) {
                 p.code[k] = (ph_phone_features(previous) & PHF_SONORANT) ? PH_TX : PH_D;
-            } else if (code == PH_T && next == PH_UH && c.Unstressed() &&
+            } else if (code == PH_T && next == PH_UH && (c.Unstressed() || careful) &&
                        (Syllabic(c.Code(2)) || c.Code(2) == PH_SIL)) {
                 p.code[k + 1] = PH_UW;
-            } else if (code == PH_T && next == PH_UH && c.Unstressed() && Syllabic(previous) &&
+            } else if (code == PH_T && next == PH_UH && c.Unstressed() && !careful && Syllabic(previous) &&
                        (ph_phone_features(previous) & PHF_NASAL) == 0) {
                 p.code[k] = PH_DF;
             } else if (Flaps(c)) {
@@ -145,12 +159,45 @@ bool RewritePhone(PhState* state, int k) {
     return false;
 }
 
+// Stressed syllables after phone k up to the end of its phrase (a boundary of kind 160 or 224, or silence).
+int StressedSyllablesAfter(const PhPhones& p, int k) {
+    int count = 0;
+    for (int j = k; j < p.count; ++j) {
+        if (j > k && p.code[j] == PH_SIL) break;
+        if (j > k && Syllabic(p.code[j]) && (p.features[j] & FW_STRESS)) ++count;
+        uint32_t kind = p.features[j] & FW_BOUNDARY;
+        if (kind == BK_PHRASE || kind == BK_COMMA) break;
+    }
+    return count;
+}
+
+// With plain intonation, a secondary stress that two or more stressed syllables follow in its phrase is
+// dropped, from its vowel and the onset consonants that share it: the stresses after it carry the phrase.
+void ThinSecondaryStresses(PhState* state) {
+    PhPhones& p = state->phones;
+    if (state->clause.pitch_mode != 1) return;
+    for (int k = 0; k < p.count; ++k) {
+        if ((p.features[k] & FW_STRESS) != FW_SECONDARY || !Syllabic(p.code[k])) continue;
+        if (StressedSyllablesAfter(p, k) < 2) continue;
+        p.features[k] &= ~FW_STRESS;
+        for (int j = k - 1; j >= 0 && !Syllabic(p.code[j]) && (p.features[j] & FW_STRESS) == FW_SECONDARY;
+             --j)
+            p.features[j] &= ~FW_STRESS;
+    }
+}
+
 }  // namespace
+
+bool ph_careful_mode(const PhState* state) {
+    return (state->mode_bits & TTS_MODE_CITATION) && state->clause.caret && state->phones.count <= 5;
+}
 
 void ph_allophones(PhState* state) {
     PhPhones& p = state->phones;
+    bool careful = ph_careful_mode(state);
     for (int k = 0; k < p.count; ++k) {
         if (state->engine->discard) return;
-        if (RewritePhone(state, k)) --k;
+        if (RewritePhone(state, k, careful)) --k;
     }
+    ThinSecondaryStresses(state);
 }

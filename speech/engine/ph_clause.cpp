@@ -117,6 +117,7 @@ int ph_thread_main(TtsHandle* handle) {
     auto state = std::make_unique<PhState>();
     state->handle = handle;
     state->engine = handle->state.get();
+    state->requests = &state->engine->ph_requests;
     handle->ready.Set();
     ph_main_loop(state.get());
     return 0;

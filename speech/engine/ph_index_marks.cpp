@@ -72,3 +72,19 @@ void ph_clear_index_marks(TtsIndexMarkList* list) {
     std::lock_guard lock(list->lock);
     list->marks.clear();
 }
+
+std::list<TtsIndexMark> ph_take_index_marks_from(TtsIndexMarkList* list, int32_t position) {
+    std::lock_guard lock(list->lock);
+    std::list<TtsIndexMark> taken;
+    for (auto it = list->marks.begin(); it != list->marks.end();) {
+        auto next = std::next(it);
+        if (it->due_position >= position) taken.splice(taken.end(), list->marks, it);
+        it = next;
+    }
+    return taken;
+}
+
+void ph_put_back_index_marks(TtsIndexMarkList* list, std::list<TtsIndexMark> marks) {
+    std::lock_guard lock(list->lock);
+    list->marks.splice(list->marks.end(), marks);
+}

@@ -43,3 +43,7 @@ void ph_set_index_mark_due(TtsIndexMarkList* list, int32_t key, int32_t due_posi
 // Every mark due at a position p inside the map (0 <= p < map size) becomes due at map[p].
 void ph_map_index_marks(TtsIndexMarkList* list, const std::vector<int32_t>& map);
 void ph_clear_index_marks(TtsIndexMarkList* list);
+// Takes out the marks due at or after the position (a later part of a clause spoken in pieces);
+// ph_put_back_index_marks appends them again.
+std::list<TtsIndexMark> ph_take_index_marks_from(TtsIndexMarkList* list, int32_t position);
+void ph_put_back_index_marks(TtsIndexMarkList* list, std::list<TtsIndexMark> marks);

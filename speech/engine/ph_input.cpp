@@ -98,6 +98,14 @@ void RaiseToPrimary(PhState* state, int position) {
     ph_move_stress(state, position);
 }
 
+// The stressed function word of a demoted phrase opening keeps its full vowel: "for" as f or, and "to"
+// as t uw when it is all that is left of the phrase.
+void FullVowelAfterOpening(PhClauseBuffer& b, int i, int phrase_end) {
+    if (i + 2 >= b.count) return;
+    if (b.code[i + 1] == PH_F && b.code[i + 2] == PH_RR) b.code[i + 2] = PH_OR;
+    if (b.code[i + 1] == PH_T && b.code[i + 2] == PH_UH && phrase_end == i + 3) b.code[i + 2] = PH_UW;
+}
+
 // An opening phrase boundary whose phrase ends the clause (or runs into the next one) is only a word
 // boundary, and the word after it is stressed.
 void DemotePhraseOpening(PhState* state, int i) {
@@ -108,6 +116,7 @@ void DemotePhraseOpening(PhState* state, int i) {
     if (!InRange(b.code[j], SYM_COMMA, SYM_EXCLAIM) && !next_open) return;
     b.code[i] = SYM_WORD;
     if (next_open) b.code[j] = SYM_PHRASE;
+    FullVowelAfterOpening(b, i, j);
     RaiseToPrimary(state, i + 1);
 }
 

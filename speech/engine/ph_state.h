@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "speech/engine/ph_track_state.h"
 #include "speech/engine/tts_state.h"
@@ -145,22 +146,6 @@ struct PhPitchTarget {
     int16_t time = 0;
 };
 
-// Pending changes the client asks for directly (bits of PhClientRequests::pending).
-constexpr uint32_t PH_REQUEST_SPEAKER = 0x01;
-constexpr uint32_t PH_REQUEST_RATE = 0x02;
-constexpr uint32_t PH_REQUEST_PERIOD_PAUSE = 0x04;
-constexpr uint32_t PH_REQUEST_COMMA_PAUSE = 0x08;
-constexpr uint32_t PH_REQUEST_RATE_STEP = 0x10;
-
-struct PhClientRequests {
-    std::atomic<uint32_t> pending{0};
-    std::atomic<int32_t> speaker{0};
-    std::atomic<int32_t> rate{PH_DEFAULT_RATE};
-    std::atomic<int32_t> rate_step{0};
-    std::atomic<int32_t> comma_pause_ms{0};
-    std::atomic<int32_t> period_pause_ms{0};
-};
-
 // Values derived from the speaker definition (ph_derive_speaker_values).
 struct PhSpeakerValues {
     int32_t assertiveness = 0;     // as x 41
@@ -246,6 +231,10 @@ struct PhState {
     bool last_voice = false;
     bool absolute_voice = false;  // voice parameters are values, not offsets from the built-in ones
 
+    // Modes handed on by the letter-to-sound stage in pipe order (mode items).
+    uint32_t mode_bits = 0;  // the mode word of [:mode] (citation: TTS_MODE_CITATION)
+    uint32_t say_mode = 0;   // of [:say]; TTS_SAY_SYLLABLE speaks each syllable as a clause
+
     // Speaker definition.
     int16_t speaker[PH_SPEAKER_PARAMS] = {};
     int16_t saved_speaker[PH_SPEAKER_PARAMS] = {};
@@ -271,7 +260,6 @@ struct PhState {
     int32_t frame_position = 0;    // frames sent since the stage started (index-mark positions)
     int32_t source_frames = 0;     // frames with any source amplitude
     int16_t transition_start = 0;  // the first phone's transition value, for the breathiness slot
-    int16_t flutter_factor = 0;
 
     // Parameter tracks and voicing-period generator (ph_track_state.h).
     PhTrackState tracks;
@@ -293,6 +281,8 @@ void ph_end_clause(PhState* state);
 void ph_reset_buffer(PhState* state);
 void ph_process_clause(PhState* state);
 int ph_ms_to_frames(int ms);
+// A clause buffer entry as the logs write it: a phoneme name or a symbol character.
+std::string ph_entry_text(uint16_t code);
 // A PH debug switch (debug word 0x2000 + bit) is on.
 bool ph_debug_switch(const PhState* state, uint32_t bit);
 // Writes a log text to the engine's log file (engine error 5 when that fails) and, with debug switch 2002,
@@ -320,6 +310,15 @@ void ph_insert_symbol(PhState* state, int position, uint16_t code);
 void ph_delete_symbol(PhState* state, int position);
 void ph_move_stress(PhState* state, int position);
 void ph_set_feature(PhState* state, uint32_t bits, int phone);
+// Citation mode on a short clause that the letter-to-sound stage marked with the caret (a word said alone):
+// the allophone rules keep full vowels.
+bool ph_careful_mode(const PhState* state);
+
+// Say mode "syllable" and the syllable log (ph_syllables.cpp). ph_syllable_starts gives the clause buffer
+// positions where each syllable begins (the first is 1); ph_speak_syllables runs each syllable as a clause.
+std::vector<int> ph_syllable_starts(const PhClauseBuffer& buffer);
+void ph_speak_syllables(PhState* state);
+void ph_log_syllables(PhState* state);
 
 // Durations (ph_durations.cpp).
 void ph_rate_factors(PhState* state);

@@ -19,12 +19,14 @@ constexpr uint32_t FORM_VERB = 1u << 17;
 constexpr uint32_t FORM_FUNCTION = 1u << 23;
 constexpr int32_t CLAUSE_DONE_POSITION = 9999;
 constexpr uint32_t LOG_PHONEMES = 0x02;
+constexpr uint32_t LOG_SYLLABLES = 0x10;
 
 enum EControl : uint8_t {
     CONTROL_RATE = 0,
     CONTROL_CPAUSE = 1,
     CONTROL_PPAUSE = 2,
     CONTROL_LAST_VOICE = 3,
+    CONTROL_MODE = 4,
     CONTROL_NEW_SPEAKER = 5,
     CONTROL_NEW_PARAM = 6,
     CONTROL_SAVE = 7,
@@ -42,6 +44,10 @@ const char SPEAKER_LETTERS[PH_SPEAKERS + 1] = "pbhfdkurwv";
 
 bool LogPhonemes(const PhState* state) {
     return (state->engine->log_flags & LOG_PHONEMES) != 0 || ph_debug_switch(state, 0x002);
+}
+
+bool LogSyllables(const PhState* state) {
+    return (state->engine->log_flags & LOG_SYLLABLES) != 0 || ph_debug_switch(state, 0x004);
 }
 
 void WriteVtmWord(PhState* state, uint16_t word) {
@@ -69,18 +75,11 @@ void PrintSwitchList() {
         stderr);
 }
 
-std::string EntryText(uint16_t code) {
-    if (code < LS_PHONEME_COUNT) return ls_phoneme_name(code);
-    static const char SYMBOLS[] = "~=`'\"/\\/-*# ();,.?!+^";
-    if (code >= SYM_TILDE && code <= SYM_CARET) return std::string(1, SYMBOLS[code - SYM_TILDE]);
-    return "?";
-}
-
 void LogClause(PhState* state) {
     const PhClauseBuffer& b = state->buffer;
     std::string text, line;
     for (int i = 1; i < b.count; ++i) {
-        std::string entry = EntryText(b.code[i]);
+        std::string entry = ph_entry_text(b.code[i]);
         if (b.user_duration[i] || b.user_pitch[i])
             entry += "<" + std::to_string(b.user_duration[i]) + "," + std::to_string(b.user_pitch[i]) + ">";
         if (line.size() + entry.size() > 72) {
@@ -152,11 +151,11 @@ void ApplyClientRequests(PhState* state) {
         r->pending &= ~bit;
         return true;
     };
-    if (take(PH_REQUEST_RATE)) state->rate = std::clamp<int>(r->rate, 50, 600);
-    if (take(PH_REQUEST_RATE_STEP)) state->rate = std::clamp<int>(state->rate + r->rate_step, 50, 600);
-    if (take(PH_REQUEST_SPEAKER)) ph_load_speaker(state, r->speaker);
-    if (take(PH_REQUEST_COMMA_PAUSE)) state->comma_pause = ClampPause(r->comma_pause_ms, -40);
-    if (take(PH_REQUEST_PERIOD_PAUSE)) state->period_pause = ClampPause(r->period_pause_ms, -380);
+    if (take(TTS_REQUEST_RATE)) state->rate = std::clamp<int>(r->rate, 50, 600);
+    if (take(TTS_REQUEST_RATE_STEP)) state->rate = std::clamp<int>(state->rate + r->rate_step, 50, 600);
+    if (take(TTS_REQUEST_SPEAKER)) ph_load_speaker(state, r->speaker);
+    if (take(TTS_REQUEST_COMMA_PAUSE)) state->comma_pause = ClampPause(r->comma_pause_ms, -40);
+    if (take(TTS_REQUEST_PERIOD_PAUSE)) state->period_pause = ClampPause(r->period_pause_ms, -380);
 }
 
 void TakeFormClass(PhState* state, const uint16_t* args) {
@@ -168,6 +167,11 @@ void TakeFormClass(PhState* state, const uint16_t* args) {
         state->first_verb_is_function = (mask & FORM_FUNCTION) != 0;
     else
         state->first_verb_is_function = false;
+}
+
+void ApplyMode(PhState* state, uint16_t operation, uint16_t value) {
+    state->mode_bits = tts_changed_mode_word(state->mode_bits, operation, value);
+    if (operation == TTS_MODE_SAY) state->say_mode = value;
 }
 
 void RunControl(PhState* state, uint8_t control, const uint16_t* args, int arguments) {
@@ -189,6 +193,9 @@ void RunControl(PhState* state, uint8_t control, const uint16_t* args, int argum
             break;
         case CONTROL_LAST_VOICE:
             state->last_voice = true;
+            break;
+        case CONTROL_MODE:
+            if (arguments >= 2) ApplyMode(state, args[0], args[1]);
             break;
         case CONTROL_NEW_SPEAKER:
             ph_load_speaker(state, args[0] > 9 ? 1 : args[0]);
@@ -249,7 +256,7 @@ void PrintItem(const uint16_t* item, int arguments) {
     if (((head >> 8) & 0x1F) == CONTROL_TAG) {
         std::fprintf(stderr, "\n(*%d-%d--%d)", code, head >> 8, arguments);
     } else {
-        std::string name = EntryText(code) + " ";
+        std::string name = ph_entry_text(code) + " ";
         std::fprintf(stderr, "\n(%d-%d--%d-%c%c)", code, head >> 8, arguments, name[0], name[1]);
     }
     for (int i = 1; i <= arguments; ++i)
@@ -257,6 +264,13 @@ void PrintItem(const uint16_t* item, int arguments) {
 }
 
 }  // namespace
+
+std::string ph_entry_text(uint16_t code) {
+    if (code < LS_PHONEME_COUNT) return ls_phoneme_name(code);
+    static const char SYMBOLS[] = "~=`'\"/\\/-*# ();,.?!+^";
+    if (code >= SYM_TILDE && code <= SYM_CARET) return std::string(1, SYMBOLS[code - SYM_TILDE]);
+    return "?";
+}
 
 // Writes a log text to the engine's log file (when open) and, with the debug switch, to the console.
 void ph_write_log(PhState* state, const std::string& text) {
@@ -317,7 +331,11 @@ void ph_end_clause(PhState* state) {
     TtsEngineState* engine = state->engine;
     if (state->buffer.count > 1 && !engine->discard) {
         if (LogPhonemes(state)) LogClause(state);
-        ph_process_clause(state);
+        if (LogSyllables(state)) ph_log_syllables(state);
+        if (state->say_mode == TTS_SAY_SYLLABLE)
+            ph_speak_syllables(state);
+        else
+            ph_process_clause(state);
     }
     UndoPitchChange(state);
     if (!engine->discard)

@@ -357,8 +357,7 @@ void ph_voicing_period(PhState* state) {
         g.flutter_phase1 = (g.flutter_phase1 + 131) % 4096;
         g.flutter_phase2 = (g.flutter_phase2 + 79) % 4096;
         const int32_t wobble = Cosine(g.flutter_phase1) - Cosine(g.flutter_phase2);
-        const int32_t flutter =
-            state->flutter_factor != 0 ? state->flutter_factor : ph_voice_set(state).flutter;
+        const int32_t flutter = ph_voice_set(state).flutter;
         pitch += wobble * flutter / 16384;
         if (exclamation) {
             pitch += g.exclamation_offset * wobble / 16384;

@@ -223,6 +223,13 @@ int RunReset(TtsHandle* handle, bool full) {
     cmd_reset_module(handle, full);
 
     state->discard = false;
+    if (full) {
+        // The later stages take the default mode word and say mode in pipe order, as from the commands.
+        const uint16_t defaults[2][3] = {{TTS_MODE_ITEM, TTS_MODE_REPLACE, 0},
+                                         {TTS_MODE_ITEM, TTS_MODE_SAY, 0}};
+        for (const uint16_t* item : defaults)
+            write_pipe(state->lts_pipe, item, 3);
+    }
     const uint16_t settle[3] = {TTS_SYMBOL_LAST_VOICE, TTS_SYMBOL_SYNC, ' '};
     for (uint16_t word : settle)
         write_pipe(state->lts_pipe, &word, 1);
@@ -453,6 +460,33 @@ int SyncTtsEngine(TtsHandle* handle) {
     WaitHandedOn(handle);
     if (WaitTtsPipesEmpty(handle, SYNC_PIPES_LIMIT_MS, true) != 0) return TTS_FAILURE;
     if (handle->audio && handle->output_mode == TTS_OUTPUT_AUDIO) audio_wait_played(handle->audio);
+    return TTS_OK;
+}
+
+int RequestTtsVoiceChange(TtsHandle* handle, ETtsVoiceRequest request, int32_t value) {
+    if (!CheckedHandle(handle)) return TTS_BAD_HANDLE;
+    PhClientRequests& r = handle->state->ph_requests;
+    switch (request) {
+        case TTS_REQUEST_SPEAKER:
+            if (value < 0 || value > 9) return TTS_FAILURE;
+            r.speaker = value;
+            break;
+        case TTS_REQUEST_RATE:
+            r.rate = value;
+            break;
+        case TTS_REQUEST_RATE_STEP:
+            r.rate_step = value;
+            break;
+        case TTS_REQUEST_COMMA_PAUSE:
+            r.comma_pause_ms = value;
+            break;
+        case TTS_REQUEST_PERIOD_PAUSE:
+            r.period_pause_ms = value;
+            break;
+        default:
+            return TTS_FAILURE;
+    }
+    r.pending |= request;
     return TTS_OK;
 }
 

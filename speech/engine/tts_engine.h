@@ -83,6 +83,19 @@ uint32_t GetTtsVersionText(const char** text);
 // Bytes of sound handed to the audio output since the last reset (-1 while a reset drains).
 int GetTtsPlayPosition(TtsHandle* handle, int64_t* position_bytes);
 
+// Voice changes the client asks for directly, outside the text: the phonetics stage ends the clause in
+// progress and applies each before its next item. The speaker is 0-9; the rate (words per minute) and the
+// rate step added to it end up within 50..600; the pauses are in ms (comma -40..30000, period -380..30000).
+enum ETtsVoiceRequest : uint32_t {
+    TTS_REQUEST_SPEAKER = 0x01,
+    TTS_REQUEST_RATE = 0x02,
+    TTS_REQUEST_PERIOD_PAUSE = 0x04,
+    TTS_REQUEST_COMMA_PAUSE = 0x08,
+    TTS_REQUEST_RATE_STEP = 0x10
+};
+// TTS_OK, TTS_FAILURE for an unknown request or a speaker outside 0-9, or TTS_BAD_HANDLE.
+int RequestTtsVoiceChange(TtsHandle* handle, ETtsVoiceRequest request, int32_t value);
+
 // The dictionary files, for tools and tests that use other files than the registry names; set before the
 // first start. An empty path goes back to the registry: "MainDict" under HKLM and "UserDict" under HKCU
 // "Software\Speech Engine\Dictionaries\US", else "SPEECH_US.DIC" and "USER_US.DIC" (a missing main

@@ -35,6 +35,31 @@ constexpr uint32_t TTS_POSITION_UNKNOWN = 0xFFFFFFFF;
 constexpr uint16_t TTS_SYMBOL_LAST_VOICE = 0x1F03;
 constexpr uint16_t TTS_SYMBOL_SYNC = 0x1F0A;
 constexpr uint16_t TTS_BYTE_CLAUSE_END = 11;
+// The mode item {0x5F04, operation, value} of the mode and say commands travels with the text through the
+// CMD and LTS pipes, and the LTS stage hands the mode-word and say-mode operations on to PH, so that a
+// change applies from the clause after it.
+constexpr uint16_t TTS_SYMBOL_MODE = 0x1F04;
+constexpr uint16_t TTS_MODE_ITEM = 0x5F04;  // the head word with its two argument words
+constexpr uint16_t TTS_MODE_SET = 0;
+constexpr uint16_t TTS_MODE_CLEAR = 1;
+constexpr uint16_t TTS_MODE_REPLACE = 2;
+constexpr uint16_t TTS_MODE_SAY = 6;  // value: the say mode of [:say]
+constexpr uint32_t TTS_MODE_CITATION = 0x0100;
+constexpr uint32_t TTS_SAY_SYLLABLE = 8;
+
+// The mode word after a set, clear or replace operation of a mode item (other operations leave it).
+inline uint32_t tts_changed_mode_word(uint32_t word, uint16_t operation, uint16_t value) {
+    switch (operation) {
+        case TTS_MODE_SET:
+            return word | value;
+        case TTS_MODE_CLEAR:
+            return word & ~static_cast<uint32_t>(value);
+        case TTS_MODE_REPLACE:
+            return value;
+        default:
+            return word;
+    }
+}
 
 // VTM pipe packet types.
 constexpr uint16_t VTM_PACKET_FRAME = 0;
@@ -47,6 +72,17 @@ constexpr uint16_t VTM_PACKET_CLAUSE_END = 11;
 constexpr uint32_t SYNC_PACKET_VISUAL = 128;
 
 enum ETtsOutputMode { TTS_OUTPUT_AUDIO = 0, TTS_OUTPUT_LOG = 3, TTS_OUTPUT_NONE = 4 };
+
+// Voice changes the client asks for directly (RequestTtsVoiceChange): written by the client's thread, the
+// value before its bit in pending; read and cleared by the phonetics stage.
+struct PhClientRequests {
+    std::atomic<uint32_t> pending{0};  // ETtsVoiceRequest bits
+    std::atomic<int32_t> speaker{0};
+    std::atomic<int32_t> rate{0};
+    std::atomic<int32_t> rate_step{0};
+    std::atomic<int32_t> comma_pause_ms{0};
+    std::atomic<int32_t> period_pause_ms{0};
+};
 
 struct TtsEngineState {
     uint32_t magic = TTS_MAGIC;
@@ -66,6 +102,7 @@ struct TtsEngineState {
     std::atomic<uint32_t> debug_word{0};
     std::atomic<int> busy_stages{0};  // stages between taking an item and handing on its results
     TtsIndexMarkList index_marks;
+    PhClientRequests ph_requests;
     const TtsDictionary* main_dictionary = nullptr;
     TtsDictionary user_dictionary;
 };

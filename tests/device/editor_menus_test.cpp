@@ -12,6 +12,7 @@
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
 #include "screen/Editor.h"
+#include "screen/colorpicker.h"
 #include "screen/editcmds.h"
 #include "screen/editmenus.h"
 #include "screen/notebook.h"
@@ -145,6 +146,34 @@ TEST_F(EditorMenusTest, TheNotebookMenuCreatesOpensAndClosesNotebooks) {
     ASSERT_EQ(LoadNotebook(chosen.c_str(), 0), 1);
     ASSERT_TRUE(bNotebookOpen());
     EXPECT_EQ(Shown(), "dear diary");
+}
+
+TEST_F(EditorMenusTest, NotebookTextColorSetsBothNotebookColoursOnOk) {
+    status.NoteBgColor.SetClamped(0xFFFFFF);
+    status.NoteFgColor.SetClamped(0x000000);
+    status.CustomColor1.SetClamped(0x0000FF);
+    // The colour row is chosen from inside the notebook menu's wait, so that the picker's own wait gets
+    // the clicks; the notebook menu then takes its OK.
+    device.WhenWaiting([this] {
+        device.WhenWaiting([this] {
+            device.Click(107, 490);       // the background: hue 0, saturation 1 (taken at once)
+            device.Click(445 + 40, 550);  // "Background Color" -> "Text Color"
+            device.Click(445 + 30, 466);  // the text: "Custom Color 1"
+            device.Click(621 + 40, 550);  // OK
+        });
+        const MenuItem& row = menutab->menu_ptr[FindMenuItemByLabel(1014)];  // "Notebook Text Color"
+        row.opt_fn(MENU_SELECT, row.key);
+        PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1);
+    });
+    RunFunction(124);
+    const auto hsl = [](int hue, int saturation, int luminosity) {
+        int r = 0, g = 0, b = 0;
+        HslToRgb240(hue, saturation, luminosity, &r, &g, &b);
+        return int(r | g << 8 | b << 16);
+    };
+    // White was at the end of the luminosity scale: moving the cross-hair brought it to 120.
+    EXPECT_EQ(status.NoteBgColor, hsl(0, 1, 120));
+    EXPECT_EQ(status.NoteFgColor, 0x0000FF);
 }
 
 TEST_F(EditorMenusTest, AnInvalidNotebookNameIsAskedAgain) {

@@ -2,15 +2,23 @@
 // complete ones are played, and the keys that can continue are marked.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <initializer_list>
 #include <string>
 
+#include "menus/menu.h"
+#include "platform/beep.h"
 #include "runtime/Settings.h"
+#include "runtime/buffer.h"
+#include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
+#include "runtime/output.h"
+#include "screen/Editor.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "tests/support/device_script.h"
+#include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/orvndl.h"
 
@@ -38,12 +46,31 @@ protected:
     static void Touch(CDeviceScript& device, const char* picture) {
         const int location = KeyShowing(picture);
         ASSERT_GE(location, 0) << picture;
+        TouchLocation(device, location);
+    }
+    static void TouchLocation(CDeviceScript& device, int location) {
         int x = 0;
         int y = 0;
         GetCellPosition(location, status.Locations, &x, &y);
         const SKeyGeometry& geometry = screen_layout[int(status.Locations)];
-        ASSERT_TRUE(device.Click(x + geometry.key_width / 2, y + geometry.key_height / 2)) << picture;
+        ASSERT_TRUE(device.Click(x + geometry.key_width / 2, y + geometry.key_height / 2)) << location;
         device.RunUntilIdle();
+    }
+    // A stored sequence masked as the masking tool leaves it: the same record with its masked bit.
+    static void MaskStoredSequence(std::initializer_list<const char*> pictures) {
+        std::string key;
+        for (const char* picture : pictures)
+            key += char(int(key_table[KeyShowing(picture)].Icon));
+        const int key_len = int(key.size());
+        char* message = nullptr;
+        const int length = FetchDbRecord(ORV_AREA, key.data(), key_len, &message, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr, nullptr);
+        ASSERT_GT(length, 0);
+        ASSERT_EQ(DeleteDbRecord(ORV_AREA, key.data(), key_len), DB_OK);
+        ASSERT_EQ(StoreDbRecord(ORV_AREA, key.data(), key_len, message, length, nullptr, nullptr, 0,
+                                DB_NO_COLOR, nullptr, nullptr, 1),
+                  DB_OK);
+        FreeBuffer(&message);
     }
 };
 
@@ -92,6 +119,44 @@ TEST_F(SequenceDeviceTest, PredictionMarksTheKeysThatCanContinue) {
     Touch(device, "apple");
     EXPECT_EQ(device.GetPlayedText(), "I want an apple. ");
     EXPECT_NE(pred_keys[KeyShowing("i")], 0) << "after a message every first key is offered again";
+}
+
+TEST_F(SequenceDeviceTest, VocabularyMaskingHidesAMaskedSequenceAndOffersTheOthers) {
+    CDeviceScript device;
+    MaskStoredSequence({"i", "sad"});
+    MaskStoredSequence({"i", "want", "apple"});
+    // Two core keys become the keys VOCABULARY-MASKING-ON and -OFF.
+    const int masking_on = KeyShowing("car");
+    const int masking_off = KeyShowing("bed");
+    key_table[masking_on].Contents.SetBytes(std::array<uint8_t, 3>{FUNC_MARK, 210, 0}.data());
+    key_table[masking_off].Contents.SetBytes(std::array<uint8_t, 3>{FUNC_MARK, 211, 0}.data());
+    const int sad = KeyShowing("sad");
+    const int want = KeyShowing("want");
+    const int apple = KeyShowing("apple");
+
+    TouchLocation(device, masking_on);
+    EXPECT_EQ(status.VocabMasking, 1);
+    Touch(device, "i");
+    EXPECT_EQ(pred_keys2[sad], 1) << "the masked sequence is not offered";
+    EXPECT_EQ(drawn_keys[sad >> 4][sad & 15].kind, KEY_EMPTY);
+    EXPECT_EQ(drawn_keys[sad >> 4][sad & 15].prediction, PREDICT_BLANK) << "drawn blank";
+    EXPECT_EQ(pred_keys[want], PRED_CONTINUES) << "an unmasked sequence still is";
+    EXPECT_EQ(pred_keys2[want], 0);
+    TouchLocation(device, sad);
+    EXPECT_EQ(device.GetPlayedText(), "") << "a masked key cannot be chosen";
+    Touch(device, "want");
+    EXPECT_EQ(pred_keys2[apple], 1) << "the third icon of a masked sequence is not offered";
+    EXPECT_EQ(pred_keys[KeyShowing("eat")], PRED_COMPLETES);
+    Touch(device, "eat");
+    EXPECT_EQ(device.GetPlayedText(), "I want to eat. ");
+
+    device.ClearLogs();
+    TouchLocation(device, masking_off);
+    Touch(device, "i");
+    EXPECT_EQ(pred_keys2[sad], 0);
+    EXPECT_EQ(pred_keys[sad], PRED_COMPLETES);
+    Touch(device, "sad");
+    EXPECT_EQ(device.GetPlayedText(), "I am sad. ");
 }
 
 // Modal entry of a sequence, as the store functions use it.
@@ -166,6 +231,84 @@ TEST_F(ModalSequenceTest, SelectOneIconGivesTheFirstIconOrMinusOne) {
     PostKey(cancel);
     EXPECT_EQ(SelectOneIcon("Select Icon for 1-icon theme", 0), -1);
     EXPECT_EQ(SelectOneIcon("Select Icon for 1-icon theme", 0), -1) << "no input left";
+}
+
+TEST_F(ModalSequenceTest, TheStatusKeysDeleteConfirmAndCancelWhileTheEditorIsHidden) {
+    CDeviceScript device;
+    bool screen_shown = false;
+    device.WhenWaiting([&screen_shown] {
+        screen_shown = bStatusBarHasItems() && !crntedit->bIsVisible();
+        Post({"i", "want", "apple"});
+        PostKey(STATUS_KEY_CODE);      // Delete
+        PostKey(STATUS_KEY_CODE + 1);  // OK
+    });
+    EXPECT_EQ(EnterIconSequence("Select sequence", 45, 0, 1), 2);
+    EXPECT_TRUE(screen_shown);
+    EXPECT_EQ(Pictures(), "i want");
+    EXPECT_FALSE(bStatusBarHasItems());
+    EXPECT_TRUE(crntedit->bIsVisible());
+
+    Post({"i"});
+    PostKey(STATUS_KEY_CODE + 2);  // Cancel
+    EXPECT_EQ(EnterIconSequence("Select sequence", 45, 0, 1), 0);
+}
+
+// A key text that stores a sequence names its icons with ACTIVATE-KEY items and ends it with OK.
+TEST_F(ModalSequenceTest, AKeyTextBeingPlayedGivesTheSequenceItsKeysAndEndCode) {
+    CDeviceScript device;
+    const auto activate = [](const char* picture) {
+        return std::string{char(FUNC_MARK_ARG1), char(88), char(KeyShowing(picture) + 1)};
+    };
+    std::string text = "ab" + activate("i") + std::string{char(FUNC_MARK), char(58)} + activate("want") +
+                       std::string{char(FUNC_MARK), char(45)} + "after";
+    key_text_buf = text.data();
+    key_text_pos = key_text_buf;
+    EXPECT_EQ(EnterIconSequence("Select sequence", 45, 0, 1), 2);
+    EXPECT_EQ(Pictures(), "i want") << "plain text and other functions are passed over";
+    EXPECT_STREQ(key_text_pos, "after");
+    key_text_buf = key_text_pos = nullptr;
+}
+
+TEST_F(ModalSequenceTest, ThemeIconsGoIntoTheParameterBytesOfTheFunction) {
+    CDeviceScript device;
+    const int cancel = FunctionKey("bed", 112);
+    const int apple = key_table[KeyShowing("apple")].Icon;
+    const int want = key_table[KeyShowing("want")].Icon;
+    Post({"apple"});
+    ASSERT_EQ(SelectThemeIcons(1), 1);
+    EXPECT_EQ(uint8_t(fn_par[0]), apple + 64);
+
+    Post({"want", "apple"});
+    ASSERT_EQ(SelectThemeIcons(2), 1);
+    EXPECT_EQ(uint8_t(fn_par[0]), want + 64);
+    EXPECT_EQ(uint8_t(fn_par[1]), apple + 64);
+
+    Post({"want"});
+    PostKey(cancel);
+    EXPECT_EQ(SelectThemeIcons(2), 0);
+    EXPECT_EQ(uint8_t(fn_par[0]), want + 64) << "a cancelled choice leaves the parameters alone";
+
+    // A user key gives its function to SelectOneIcon, but is no icon for a theme.
+    const uint8_t toolbox[] = {FUNC_MARK, 149, 0};
+    status.Udk1.SetBytes(toolbox);
+    PostKey(USER_KEY1);
+    EXPECT_EQ(SelectOneIcon("Select the target icon", 0), 149);
+    plat::ClearSoundLog();
+    PostKey(USER_KEY1);
+    Post({"apple"});
+    EXPECT_EQ(SelectThemeIcons(1), 1);
+    EXPECT_EQ(uint8_t(fn_par[0]), apple + 64);
+    EXPECT_EQ(plat::GetSoundLog().size(), 1u) << "the user key was refused with the error beep";
+}
+
+TEST_F(SequenceDeviceTest, GotoSpellShowsTheSpellPageInSpellMode) {
+    CDeviceScript device;
+    fn_code = 132;
+    ExecuteFunction(1);
+    EXPECT_EQ(status.SpCom, 1);
+    fn_code = 133;
+    ExecuteFunction(1);
+    EXPECT_EQ(status.SpCom, 2);
 }
 
 }  // namespace

@@ -62,9 +62,10 @@ TEST_F(CmdParser, BracketedPhonemesNeedThePhonemeModeOn) {
     EXPECT_EQ(m_harness.Run("[R@t]"), " ");
 }
 
+// The say mode also travels on to the later stages as a mode item, in its place among the text.
 TEST_F(CmdParser, SayLetterSpellsEachCharacter) {
-    EXPECT_EQ(m_harness.Run("[:say letter]b"), " |<1F0A> <1F03>{b}<1E67>{iy}<1E73>");
-    EXPECT_EQ(m_harness.Run("[:say syllable]ab\v"), " ab|<1F0A> ");
+    EXPECT_EQ(m_harness.Run("[:say letter]b"), " |<1F0A> <5F04 6 2><1F03>{b}<1E67>{iy}<1E73>");
+    EXPECT_EQ(m_harness.Run("[:say syllable]ab\v"), " <5F04 6 8>ab|<1F0A> ");
 }
 
 TEST_F(CmdParser, ToneAndDialGoToTheSynthesiser) {
@@ -95,7 +96,7 @@ TEST_F(CmdParser, LongRunOfNonWordCharactersEndsTheClause) {
 TEST_F(CmdParser, EscapeSequencesAreDropped) {
     EXPECT_EQ(m_harness.Run("[:say syllable]a\x1b[1;31mb\x9b?25hc\x1b[1\x18"
                             "d"),
-              " abcd");
+              " <5F04 6 8>abcd");
 }
 
 // Random bytes never crash or hang the parser, and a closing bracket always brings it back to text.

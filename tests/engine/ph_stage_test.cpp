@@ -90,6 +90,30 @@ std::string Names(const PhState& state) {
     return names;
 }
 
+// Names with ' ` " before stressed phones.
+std::string StressedNames(const PhState& state) {
+    std::string names;
+    for (int i = 0; i < state.phones.count; ++i) {
+        static const char* const STRESS[] = {"", "'", "`", "\""};
+        names += (names.empty() ? "" : " ") + std::string(STRESS[state.phones.features[i] & FW_STRESS]) +
+                 (state.phones.code[i] ? ls_phoneme_name(state.phones.code[i]) : "_");
+    }
+    return names;
+}
+
+// The clause buffer's entries with " /" where a syllable of the say mode "syllable" begins.
+std::string SyllableDivision(const PhClauseBuffer& buffer) {
+    std::vector<int> starts = ph_syllable_starts(buffer);
+    std::string division;
+    for (int i = 1; i < buffer.count; ++i) {
+        if (i > 1 && std::find(starts.begin(), starts.end(), i) != starts.end()) division += " /";
+        division += (i > 1 ? " " : "") + (buffer.code[i] == SYM_WORD ? "|" : ph_entry_text(buffer.code[i]));
+    }
+    return division;
+}
+
+constexpr uint8_t CONTROL_MODE = 4;
+
 // Clause buffer and control symbols.
 
 TEST(PhClauseBuffer, RateCommandClampsTo75AndClientRateTo50) {
@@ -101,7 +125,7 @@ TEST(PhClauseBuffer, RateCommandClampsTo75AndClientRateTo50) {
     PhClientRequests requests;
     h.m_state->requests = &requests;
     requests.rate = 20;
-    requests.pending = PH_REQUEST_RATE;
+    requests.pending = TTS_REQUEST_RATE;
     h.Say("aa");
     EXPECT_EQ(h.m_state->rate, 50);
     EXPECT_EQ(requests.pending, 0u);
@@ -311,6 +335,42 @@ TEST(PhAllophones, ContextRewrites) {
         {"' ae t | dh ax | ' ae p el .", "_ ae tx dz ax ae p el _"},
         {"~ l ' aa ~ l .", "_ l aa l _"},
         {"' ` .", "_ _"},
+    };
+    for (const Case& c : cases) {
+        PhHarness h;
+        h.Say(c.input);
+        EXPECT_EQ(Names(*h.m_state), c.phones) << c.input;
+    }
+}
+
+// With plain intonation a secondary stress goes when two stressed syllables follow it in its phrase.
+TEST(PhAllophones, SecondaryStressesThinOutBeforeTwoStresses) {
+    struct Case {
+        const char* input;
+        const char* phones;
+    } cases[] = {
+        {"` ay | w ' aa n t | g ' ow .", "_ ay 'w 'aa n t 'g 'ow _"},
+        {"` ay | g ' ow .", "_ `ay 'g 'ow _"},
+        {"` ay | w ' aa n t ) g ' ow | hx ' ow m .", "_ `ay 'w 'aa n t 'g 'ow 'hx 'ow m _"},
+        {"` ay | w ' aa n t | / g ' ow .", "_ `ay 'w 'aa n t 'g 'ow _"},  // a rise mark: pitch mode 2
+    };
+    for (const Case& c : cases) {
+        PhHarness h;
+        h.Say(c.input);
+        EXPECT_EQ(StressedNames(*h.m_state), c.phones) << c.input;
+    }
+}
+
+// A phrase opening that the clause end demotes stresses its word, and "for" and a final "to" keep their
+// full vowels.
+TEST(PhInput, DemotedPhraseOpeningKeepsTheFullVowel) {
+    struct Case {
+        const char* input;
+        const char* phones;
+    } cases[] = {
+        {"w ' aa n t ( t uh .", "_ w aa n t t uw _"},
+        {"w ' ah t ( f rr ?", "_ w ah t f or _"},
+        {"g ' ow ( t uh | b ' eh d .", "_ g ow df uh b eh d ix _"},
     };
     for (const Case& c : cases) {
         PhHarness h;
@@ -606,6 +666,88 @@ TEST(PhPitch, TransitionValues) {
     EXPECT_EQ(p.transition[5], 50);
     EXPECT_EQ(p.transition[6], 70);  // after a voiced obstruent without burst
     EXPECT_EQ(p.transition[7], 30);  // voiceless silence after a voiced phone
+}
+
+// Modes handed on in pipe order.
+
+// Citation mode on a short clause marked with the caret (a word said alone) keeps full vowels.
+TEST(PhModes, CarefulModeKeepsFullVowelsInAShortClauseSaidAlone) {
+    struct Case {
+        bool citation;
+        const char* input;
+        const char* phones;
+    } cases[] = {
+        {true, "^ ax .", "_ ey _"},
+        {true, "ax .", "_ ax _"},  // no caret
+        {false, "^ ax .", "_ ax _"},
+        {true, "^ eh t .", "_ ae t ix _"},
+        {true, "^ f ' rr .", "_ f or _"},
+        {false, "^ f ' rr .", "_ f rr _"},
+        {true, "^ t ' uh .", "_ t uw _"},
+        {true, "^ ax | b ' ih g .", "_ ax b ih g ix _"},  // more than five phones
+    };
+    for (const Case& c : cases) {
+        PhHarness h;
+        if (c.citation) h.Control(CONTROL_MODE, {TTS_MODE_SET, TTS_MODE_CITATION});
+        h.Say(c.input);
+        EXPECT_EQ(Names(*h.m_state), c.phones) << c.input << (c.citation ? " in citation mode" : "");
+    }
+}
+
+// A mode item ends the clause it arrives in, so the change applies from the next clause on.
+TEST(PhModes, ModeItemsApplyFromTheNextClause) {
+    PhHarness h;
+    h.Say("^ ax");
+    h.Control(CONTROL_MODE, {TTS_MODE_SET, TTS_MODE_CITATION});
+    EXPECT_EQ(Names(*h.m_state), "_ ax _");
+    h.Say("^ ax .");
+    EXPECT_EQ(Names(*h.m_state), "_ ey _");
+    h.Control(CONTROL_MODE, {TTS_MODE_REPLACE, 0x10});
+    h.Say("^ ax .");
+    EXPECT_EQ(Names(*h.m_state), "_ ax _");
+    h.Control(CONTROL_MODE, {TTS_MODE_SET, TTS_MODE_CITATION});
+    h.Control(CONTROL_MODE, {TTS_MODE_CLEAR, TTS_MODE_CITATION});
+    EXPECT_EQ(h.m_state->mode_bits, 0x10u);
+    h.Control(CONTROL_MODE, {TTS_MODE_SAY, TTS_SAY_SYLLABLE});
+    EXPECT_EQ(h.m_state->say_mode, TTS_SAY_SYLLABLE);
+}
+
+TEST(PhModes, SyllablesAreCutAtWordsAndBeforeTheLastConsonantBetweenNuclei) {
+    struct Case {
+        const char* input;
+        const char* division;
+    } cases[] = {
+        {"hx ax l ' ow", "hx ax / l ' ow"},
+        {"w ' ih n d ow", "w ' ih n / d ow"},
+        {"' s t r aa nx | k ' ae t", "' s t r aa nx | / k ' ae t"},
+        {"' ae k t ih nx", "' ae k / t ih nx"},
+        {"p ' iy ax n ow", "p ' iy / ax / n ow"},
+        {"' ah n - d rr - s t ' ae n", "' ah n - / d rr - / s t ' ae n"},
+        {"s t r", "s t r"},
+    };
+    for (const Case& c : cases) {
+        PhHarness h;
+        h.Say(c.input);
+        EXPECT_EQ(SyllableDivision(h.m_state->buffer), c.division) << c.input;
+    }
+}
+
+// In say mode "syllable" each syllable is a clause of its own; index marks keep their place and order.
+TEST(PhModes, SyllableSayModeSpeaksEachSyllableAsAClause) {
+    PhHarness h;
+    h.Control(CONTROL_MODE, {TTS_MODE_SAY, TTS_SAY_SYLLABLE});
+    h.m_engine.debug_word = 0;
+    h.m_keep_vtm = true;
+    h.Say("hx ax");
+    h.Item(CONTROL | 8, {5, 0});
+    h.Say("l ' ow | w ' rr l d");
+    h.Item(CONTROL | 8, {6, 0});
+    h.Say(".");
+    EXPECT_EQ(h.m_clauses.size(), 3u);
+    // Frames by phone code: hx ax _ | l ow _ | w rr lx d ix _
+    const std::vector<std::string> expected = {"voice", "f28", "f17", "f0",  "index5", "f27", "f11", "f0",
+                                               "f24",   "f15", "f30", "f48", "index6", "f18", "f0",  "11"};
+    EXPECT_EQ(VtmPackets(h.m_engine.vtm_pipe), expected);
 }
 
 // A golden trace of phones and durations for a few clauses at the default rate and speaker.

@@ -333,6 +333,30 @@ TEST_F(TextPipe, RandomTextPassesBothStages) {
     EXPECT_EQ(m_pipe->Names("hello"), "hx ax l ow");
 }
 
+// Mode and say-mode changes reach the PH pipe in their place among the words (the pronounce flags stay
+// with the letter-to-sound stage); the words before a change are spoken as they were.
+TEST_F(TextPipe, ModeChangesReachPhoneticsInTheirPlace) {
+    std::vector<uint16_t> items = m_pipe->Run(
+        "hello [:mode citation on]world [:pronounce name]hello [:say syllable]world\v[:say clause]");
+    std::vector<std::string> pieces(1);
+    std::vector<std::vector<uint16_t>> modes;
+    for (size_t i = 0; i < items.size(); i += pipe_item_length(items[i])) {
+        uint16_t item = items[i];
+        if ((item & 0x1FFF) == TTS_SYMBOL_MODE) {
+            modes.push_back({items[i + 1], items[i + 2]});
+            pieces.emplace_back();
+        } else if ((item & 0x1F00) == LS_PHONEME_ITEM && (item & 0xFF) < LS_PHONEME_COUNT) {
+            pieces.back() += (pieces.back().empty() ? "" : " ") + ls_phoneme_name(item & 0xFF);
+        }
+    }
+    const std::vector<std::vector<uint16_t>> expected_modes = {
+        {TTS_MODE_SET, TTS_MODE_CITATION}, {TTS_MODE_SAY, TTS_SAY_SYLLABLE}, {TTS_MODE_SAY, 0}};
+    EXPECT_EQ(modes, expected_modes);
+    const std::vector<std::string> expected_pieces = {"hx ax l ow", "w rr l d hx ax l ow", "w rr l d", ""};
+    EXPECT_EQ(pieces, expected_pieces);
+    m_pipe->Run("[:mode citation off]");
+}
+
 // In name mode a capitalised word that no dictionary knows is classed by origin before its letter rules.
 TEST_F(TextPipe, NamesGetTheirOriginClassInNameMode) {
     m_pipe->State()->debug_word = 0x4080;

@@ -365,6 +365,38 @@ TEST_F(TtsEngine, DictionaryNamesComeFromTheRegistry) {
     std::filesystem::remove_all(folder);
 }
 
+// The bytes of sound one text makes, spoken to its end.
+int64_t SoundBytes(TtsHandle* tts, const char* text) {
+    int64_t before = 0, after = 0;
+    GetTtsPlayPosition(tts, &before);
+    EXPECT_EQ(SpeakTtsText(tts, text, TTS_SPEAK_FORCE_END), TTS_OK);
+    EXPECT_EQ(SyncTtsEngine(tts), TTS_OK);
+    GetTtsPlayPosition(tts, &after);
+    return after - before;
+}
+
+// A rate asked for by the client speeds up the next text; say mode "syllable" lengthens it with a pause
+// after every syllable until a full reset brings back the default say mode.
+TEST_F(TtsEngine, ClientRateAndSayModeChangeTheLengthOfSpeech) {
+    TtsHandle* tts = Start();
+    ASSERT_NE(tts, nullptr);
+    const char* text = "Remember the information tomorrow";
+    int64_t normal = SoundBytes(tts, text);
+    EXPECT_GT(normal, 0);
+    EXPECT_EQ(RequestTtsVoiceChange(tts, TTS_REQUEST_RATE, 400), TTS_OK);
+    EXPECT_LT(SoundBytes(tts, text), normal * 3 / 4);
+    EXPECT_EQ(RequestTtsVoiceChange(tts, TTS_REQUEST_RATE, 180), TTS_OK);
+    EXPECT_EQ(SoundBytes(tts, text), normal);
+    SpeakTtsText(tts, "[:say syllable]", 0);
+    EXPECT_GT(SoundBytes(tts, text), normal * 3 / 2);
+    ASSERT_EQ(ResetTtsEngine(tts, true), TTS_OK);
+    EXPECT_EQ(SoundBytes(tts, text), normal);
+    EXPECT_EQ(RequestTtsVoiceChange(tts, TTS_REQUEST_SPEAKER, 12), TTS_FAILURE);
+    EXPECT_EQ(RequestTtsVoiceChange(tts, static_cast<ETtsVoiceRequest>(0x40), 1), TTS_FAILURE);
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+    EXPECT_EQ(RequestTtsVoiceChange(tts, TTS_REQUEST_RATE, 200), TTS_BAD_HANDLE);
+}
+
 TEST_F(TtsEngine, VolumeMovesInTableSteps) {
     TtsHandle* tts = Start();
     ASSERT_NE(tts, nullptr);

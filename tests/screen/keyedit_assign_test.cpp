@@ -15,8 +15,10 @@
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
+#include "screen/colorpicker.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
+#include "standins/devmenus.h"
 #include "standins/textentry.h"
 #include "tests/support/device_script.h"
 #include "vocab/dbase.h"
@@ -37,7 +39,9 @@ enum {
     CLEAR_KEY,
     OK,
     CANCEL,
+    CHANGE_COLOUR,
     RECOLOUR_LAST_HITS,
+    STORE_CATEGORY_PROMPT,
     ENTER_ASSIGNMENT
 };
 enum { NEXT_ICON, ICON_TYPE, DEP_OK, DEP_CANCEL, CHOOSE_TARGET, ENTER_TEXT };
@@ -154,6 +158,34 @@ TEST_F(AssignCoreKeysTest, LastHitsTakeTheKeyColourAndOtherRecordsKeepTheirs) {
     EXPECT_EQ(keys_dirty, 0) << "the key itself is unchanged";
 }
 
+TEST_F(AssignCoreKeysTest, ChangeKeyColorStoresTheChosenColourOnOkAndCancelKeepsTheOld) {
+    constexpr int RED = 6;  // row 2, column 1 of the palette
+    constexpr int RED_X = 5 + 66 + 30, RED_Y = 146 + 2 * 66 + 30;
+    constexpr int PALETTE_OK_X = 533 + 40, PALETTE_CANCEL_X = 709 + 40, BUTTON_Y = 510 + 40;
+    key_table[KEY].Color.SetClamped(0x00FF00);
+    key_table[KEY].Transparent.SetClamped(0);
+    // The colour row is chosen from inside the key menu's wait, so that the palette's own wait gets the
+    // clicks; the key menu then takes its OK.
+    const auto choose_red = [this](int paletteButtonX) {
+        device.WhenWaiting([this, paletteButtonX] {
+            device.WhenWaiting([this, paletteButtonX] {
+                device.Click(RED_X, RED_Y);
+                device.Click(paletteButtonX, BUTTON_Y);
+            });
+            const MenuItem& row = menutab->menu_ptr[CHANGE_COLOUR];
+            row.opt_fn(MENU_SELECT, row.key);
+            PushKeyEvent(OK, 1);
+        });
+        AssignCoreKeys(KEY);
+    };
+    choose_red(PALETTE_CANCEL_X);
+    EXPECT_EQ(key_table[KEY].Color, 0x00FF00);
+    choose_red(PALETTE_OK_X);
+    EXPECT_EQ(uint32_t(int(key_table[KEY].Color)), std_key_colours[RED]);
+    EXPECT_EQ(key_table[KEY].Transparent, 0) << "an outlined key stays outlined";
+    EXPECT_EQ(keys_dirty, 1);
+}
+
 TEST_F(AssignCoreKeysTest, AUserKeyIsChangedOnlyWhenTheUserSaysYes) {
     struct SCase {
         int key;
@@ -217,23 +249,50 @@ TEST_F(AssignCoreKeysTest, ThePickRefusesKeysOffTheGridAndTheFunctionCodeOpensIt
     EXPECT_STREQ(key_table[KEY].IconName, "PICKED");
 }
 
-TEST_F(AssignCoreKeysTest, SetupKeyEditsAPickedCoreKeyInIconSequenceModeOnly) {
-    constexpr int ICON_SEQUENCE_MODE = 2;
-    const int mode = status.SpCom;
-    status.SpCom.SetClamped(0);
-    fn_code = 101;
-    ExecuteFunction(1);
-    EXPECT_EQ(plat::GetSoundLog().size(), 1u) << "the key setup of pages is not there yet";
+// The category prompt of a key that begins a scanned row (column 0) or a scan block: area 2 under
+// (36, location) or (44, location).
+TEST_F(AssignCoreKeysTest, CategoryPromptsAreStoredUnderTheirKindAndCleared) {
+    constexpr int ROW_START = 0x20;  // column 0 below the grid's first key row
+    constexpr int MIDDLE = 0x33;
+    constexpr int NOTHING_STARTS = 0x34;
+    const auto prompt_of = [](int kind, int location) {
+        const char key[] = {char(kind), char(location)};
+        char* message = nullptr;
+        const int length = FetchDbRecord(SPELL_AREA, key, 2, &message, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr);
+        std::string text = length > 0 ? std::string(message, size_t(length)) : std::string("<none>");
+        if (message) FreeBuffer(&message);
+        return text;
+    };
+    prompt_answers = {"Food"};
+    AtMenu({STORE_CATEGORY_PROMPT, OK});
+    AssignCoreKeys(ROW_START);
+    EXPECT_EQ(prompt_of(36, ROW_START), "Food");
+    EXPECT_EQ(prompts_asked.back(), "Spell prompt for Row 3 Col 1, then select OK");
 
-    status.SpCom.SetClamped(ICON_SEQUENCE_MODE);
-    PushKeyEvent(KEY, 1);
-    prompt_answers = {"SETUP"};
-    AtMenu({CHANGE_LABEL, OK});
-    fn_code = 101;
-    ExecuteFunction(1);
-    EXPECT_STREQ(key_table[KEY].IconName, "SETUP");
-    EXPECT_EQ(plat::GetSoundLog().size(), 1u);
-    status.SpCom.SetClamped(mode);
+    scan_block_starts = {MIDDLE};
+    prompt_answers = {"Middle"};
+    AtMenu({STORE_CATEGORY_PROMPT, OK});
+    AssignCoreKeys(MIDDLE);
+    EXPECT_EQ(prompt_of(44, MIDDLE), "Middle") << "a block start alone needs no choice";
+    scan_block_starts.clear();
+
+    plat::ClearSoundLog();
+    AtMenu({STORE_CATEGORY_PROMPT, OK});
+    AssignCoreKeys(NOTHING_STARTS);
+    EXPECT_EQ(plat::GetSoundLog().size(), 1u) << "a key that begins nothing has no prompt";
+
+    prompt_answers = {""};
+    AtMenu({STORE_CATEGORY_PROMPT, OK});
+    AssignCoreKeys(ROW_START);
+    EXPECT_EQ(prompt_of(36, ROW_START), "<none>") << "an empty prompt is deleted";
+    prompt_answers = {"Again"};
+    AtMenu({STORE_CATEGORY_PROMPT, OK});
+    AssignCoreKeys(ROW_START);
+    ASSERT_EQ(prompt_of(36, ROW_START), "Again");
+    AtMenu({CLEAR_KEY, OK});
+    AssignCoreKeys(ROW_START);
+    EXPECT_EQ(prompt_of(36, ROW_START), "<none>") << "clearing the key clears its row prompt";
 }
 
 TEST_F(AssignCoreKeysTest, NextKeyStoresTheFirstAndEditsTheSecond) {

@@ -11,8 +11,10 @@
 #include "runtime/main.h"
 #include "runtime/msgtext.h"
 #include "screen/keytable.h"
+#include "standins/activity.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/iconpred.h"
+#include "vocab/masking.h"
 #include "vocab/orvndl.h"
 
 namespace {
@@ -114,6 +116,22 @@ TEST_F(SequenceEngineTest, AThemeGoesInFrontOfEveryNewSequence) {
 }
 
 // The theme functions name their icons in parameter bytes, each the icon code plus 64.
+TEST_F(SequenceEngineTest, VocabularyMaskingRefusesAThemeItHides) {
+    ASSERT_EQ(DeleteDbRecord(ORV_AREA, "\x01\x05", 2), DB_OK);
+    ASSERT_EQ(StoreDbRecord(ORV_AREA, "\x01\x05", 2, "one five", 8, nullptr, nullptr, 0, DB_NO_COLOR, nullptr,
+                            nullptr, 1),
+              DB_OK);
+    status.VocabMasking.SetClamped(1);
+    masks_dirty = 1;
+    fn_par[0] = char(64 + 1);
+    fn_par[1] = char(64 + 5);
+    EXPECT_EQ(SetIconTheme(2), 1) << "the pair leads only to a masked record";
+    EXPECT_EQ(status.Theme, 0);
+    fn_par[1] = char(64 + 2);
+    EXPECT_EQ(SetIconTheme(2), 0);
+    EXPECT_EQ(status.Theme, 2);
+}
+
 TEST_F(SequenceEngineTest, IconThemeFunctionsTakeTheirIconsFromTheParameterBytes) {
     fn_par[0] = char(64 + 1);
     fn_par[1] = char(64 + 2);
@@ -175,6 +193,37 @@ TEST_F(SequenceEngineTest, DeletingIconsStepsBackThroughTheStates) {
     DeleteLastIcon(0);
     EXPECT_EQ(seq_state, SEQ_EMPTY);
     EXPECT_EQ(Press(5).state, SEQ_NO_MATCH);
+}
+
+// Area 2 links sequences to activities: {48} + sequence, the activity in one byte or two (each plus 1).
+TEST_F(SequenceEngineTest, ALinkedSequenceShowsItsActivityUntilTheSequenceMovesOn) {
+    ASSERT_EQ(Store(SPELL_AREA, std::string("\x30\x01", 2), "\x05"), DB_OK);
+    ASSERT_EQ(Store(SPELL_AREA, std::string("\x30\x01\x05", 3), "\x02\x03"), DB_OK);
+    ASSERT_EQ(Store(SPELL_AREA, std::string("\x30\x07", 2), "\x01\x02\x03"), DB_OK);
+    temp_activity = -1;
+    Press(1);
+    EXPECT_EQ(temp_activity, 5);
+    Press(5);
+    EXPECT_EQ(temp_activity, 1 | 2 << 6) << "two bytes: (b0 - 1) | (b1 - 1) << 6";
+    DeleteLastIcon(0);
+    EXPECT_EQ(temp_activity, 5) << "deleting an icon shows the shorter sequence's activity";
+    Press(2);
+    EXPECT_EQ(temp_activity, -1) << "{1, 2} has no link: the activity ends";
+    Press(7);  // matches nothing
+    Press(7);
+    EXPECT_EQ(temp_activity, -1) << "a three-byte message names no activity";
+
+    Press(1);
+    ASSERT_EQ(temp_activity, 5);
+    ResetSequence(0, 0, 0);
+    EXPECT_EQ(temp_activity, -1) << "a new sequence ends the activity the old one showed";
+    EXPECT_EQ(act_row_drawn, 1) << "and the row is drawn again";
+
+    EXPECT_EQ(EvaluateKeySequence(KeyOf(1)), nullptr);
+    EXPECT_EQ(temp_activity, -1) << "evaluating a key shows no activity";
+    status.DynAct.SetClamped(0);
+    Press(1);
+    EXPECT_EQ(temp_activity, -1) << "dynamic activities off";
 }
 
 TEST_F(SequenceEngineTest, EvaluatingAKeyLeavesTheSequenceAsItWas) {

@@ -4,9 +4,10 @@
 //   key faces (face plus a 6-pixel shadow): 151 (80 x 82 face), 242 (72 x 67 in 77 x 73), 216 (59 x 58),
 //   241 (148 x 138), 240 (186 x 216), 239 (384 x 216); keyboard key 150 (70 x 62);
 //   menu button faces 159 (74 x 56), 163 (164 x 56), 160 (63 x 56), 158 (250 x 56), 157 (74 x 56, pressed);
-//   status panel 161 (380 x 66); colour picker: 259 colour field (216 x 144), 262 slider (24 x 256),
-//   263 slider mark (15 x 28), 264 cross-hair (31 x 31); scroll arrows 249 up, 252 down, 254 left,
-//   251 right (40 x 40).
+//   status panel 161 (380 x 66); colour picker: 259 hue/saturation field (330 x 330: hue rising to the
+//   right, saturation upwards, at the middle luminosity, inside a 4-pixel frame), 264 luminosity slider
+//   (32 x 190, the picker draws its gradient), 262 slider mark (15 x 28), 263 text preview banner
+//   (330 x 32); scroll arrows 249 up, 252 down, 254 left, 251 right (40 x 40).
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "platform/app.h"
 #include "platform/gdi.h"
 #include "platform/image.h"
+#include "screen/colorpicker.h"
 
 namespace {
 
@@ -72,38 +74,41 @@ plat::CSurface DrawStatusPanel() {
     return surface;
 }
 
+constexpr int PICKER_FRAME = 4;
+constexpr double FIELD_PIXELS_PER_STEP = 1.34;
+
+// A panel of the picker: a black frame and a grey bevel around a white inside.
+plat::CSurface DrawPickerPanel(int width, int height) {
+    plat::CSurface surface = MakeSurface(width, height, BLACK);
+    Fill(surface, 1, 1, width - 2, height - 2, Palette(251));
+    Fill(surface, PICKER_FRAME - 1, PICKER_FRAME - 1, width - 2 * PICKER_FRAME + 2,
+         height - 2 * PICKER_FRAME + 2, BLACK);
+    Fill(surface, PICKER_FRAME, PICKER_FRAME, width - 2 * PICKER_FRAME, height - 2 * PICKER_FRAME, WHITE);
+    return surface;
+}
+
+// Each pixel of the inside shows the hue and saturation a click there chooses.
 plat::CSurface DrawColourField() {
-    plat::CSurface surface = MakeSurface(216, 144, WHITE);
-    for (int index = 1; index <= 214; ++index) {
-        const int cell = index - 1;
-        Fill(surface, (cell % 18) * 12, (cell / 18) * 12, 12, 12, Palette(index));
+    constexpr int SIZE = 330;
+    plat::CSurface surface = DrawPickerPanel(SIZE, SIZE);
+    for (int y = 0; y < SIZE - 2 * PICKER_FRAME; ++y) {
+        for (int x = 0; x < SIZE - 2 * PICKER_FRAME; ++x) {
+            int r = 0, g = 0, b = 0;
+            HslToRgb240(int(x / FIELD_PIXELS_PER_STEP), 240 - int(y / FIELD_PIXELS_PER_STEP), 120, &r, &g,
+                        &b);
+            Fill(surface, PICKER_FRAME + x, PICKER_FRAME + y, 1, 1, plat::MakeRgb(r, g, b));
+        }
     }
     return surface;
 }
 
-plat::CSurface DrawSlider() {
-    plat::CSurface surface = MakeSurface(24, 256, GREY);
-    for (int y = 0; y < 256; ++y)
-        Fill(surface, 4, y, 16, 1, plat::MakeRgb(255 - y, 255 - y, 255 - y));
-    return surface;
-}
-
+// A triangle on grey pointing left at the slider, its tip at row 13.
 plat::CSurface DrawSliderMark() {
-    plat::CSurface surface = MakeSurface(15, 28, WHITE);
-    for (int y = 0; y < 14; ++y) {
-        Fill(surface, 0, y, y / 2 + 1, 1, BLACK);
-        Fill(surface, 0, 27 - y, y / 2 + 1, 1, BLACK);
+    plat::CSurface surface = MakeSurface(15, 28, GREY);
+    for (int y = 0; y < 28; ++y) {
+        const int indent = std::abs(y - 13);
+        Fill(surface, indent, y, 15 - indent, 1, BLACK);
     }
-    Fill(surface, 0, 13, 15, 2, BLACK);
-    return surface;
-}
-
-plat::CSurface DrawCrossHair() {
-    plat::CSurface surface = MakeSurface(31, 31, WHITE);
-    Fill(surface, 15, 0, 1, 12, BLACK);
-    Fill(surface, 15, 19, 1, 12, BLACK);
-    Fill(surface, 0, 15, 12, 1, BLACK);
-    Fill(surface, 19, 15, 12, 1, BLACK);
     return surface;
 }
 
@@ -149,9 +154,9 @@ int main(int argc, char** argv) {
         {157, [] { return DrawPressedMenuFace(74, 56); }},
         {161, DrawStatusPanel},
         {259, DrawColourField},
-        {262, DrawSlider},
-        {263, DrawSliderMark},
-        {264, DrawCrossHair},
+        {262, DrawSliderMark},
+        {263, [] { return DrawPickerPanel(330, 32); }},
+        {264, [] { return DrawPickerPanel(32, 190); }},
         {249, [] { return DrawScrollArrow(0, -1); }},
         {252, [] { return DrawScrollArrow(0, 1); }},
         {254, [] { return DrawScrollArrow(-1, 0); }},

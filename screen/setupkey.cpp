@@ -1,0 +1,169 @@
+// SETUP-KEY: the editor that fits the key picked.
+#include "screen/setupkey.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "menus/menu.h"
+#include "menus/txt.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/Settings.h"
+#include "runtime/io.h"
+#include "runtime/keyqueue.h"
+#include "screen/Editor.h"
+#include "screen/keyedit.h"
+#include "screen/keytable.h"
+#include "standins/activity.h"
+#include "standins/devio.h"
+#include "standins/keypopup.h"
+#include "standins/page.h"
+#include "standins/rendertext.h"
+#include "vocab/dbase.h"
+#include "vocab/iconpred.h"
+#include "vocab/orvndl.h"
+
+namespace {
+
+constexpr int COMM_MODE = 2;
+constexpr int TOOLBOX_PAGE = 3;
+constexpr int SELECT_KEY_PROMPT = 874;  // "Select the key you wish to modify"
+constexpr int HIDE_SHOW_KEY = STATUS_KEY_CODE;
+constexpr int CUT_KEY = STATUS_KEY_CODE + 1;
+constexpr int COPY_KEY = STATUS_KEY_CODE + 2;
+constexpr int PASTE_KEY = STATUS_KEY_CODE + 3;
+constexpr int LAST_GRID_KEY = 207;
+// Every key may be picked, and the text-area key too (it is refused afterwards like the others).
+constexpr int SELECT_WAIT_FLAGS = 126;
+
+bool bInCommMode() {
+    return status.SpCom == COMM_MODE;
+}
+
+// The toolbox page is not set up here, and neither is the QWERTY keyboard.
+bool bRefusedHere() {
+    if (global_settings.SystemLock) {
+        ShowSystemLockMessage();
+        return true;
+    }
+    if (!bInCommMode() && status.CrntPage == TOOLBOX_PAGE) {
+        ReturnToPreviousPage();
+        if (!bInCommMode() && status.CrntPage == TOOLBOX_PAGE) {
+            ErrorBeep(0);
+            return true;
+        }
+    }
+    if (qwerty_shown) {
+        ErrorBeep(0);
+        return true;
+    }
+    return false;
+}
+
+// Asks for the key with the status keys shown and the hidden keys drawn; -1 when the wait ends.
+int AskForKey() {
+    static const StatusKeyEntry keys[] = {
+        {HIDE_SHOW_KEY, 207}, {CUT_KEY, 206}, {COPY_KEY, 204}, {PASTE_KEY, 205}};
+    ShowPrompt(TXT[SELECT_KEY_PROMPT]);
+    status_keys.SetKeys(keys, int(std::size(keys)));
+    status_keys.DrawKeys();
+    if (bInCommMode()) UpdateIconPrediction(0, 0, 1, 0);  // masked and unpredicted keys drawn as they are
+    key_select_mode = 1;
+    const int key = WaitForKey(SELECT_WAIT_FLAGS);
+    key_select_mode = 0;
+    status_keys.ClearKeys();
+    return key;
+}
+
+int RunStatusKey(int key) {
+    switch (key) {
+        case HIDE_SHOW_KEY:
+            if (bInCommMode()) {
+                EditHiddenCoreKeys();
+            } else if (status.CrntPage == TOOLBOX_PAGE) {
+                return ErrorBeep(0);
+            } else {
+                EditHiddenKeys(status.CrntPage);
+            }
+            return 1;
+        case CUT_KEY:
+            return CutKey(-1);
+        case COPY_KEY:
+            return CopyKey(-1);
+        default:
+            return PasteKey(-1);
+    }
+}
+
+// A key of the activity row: the activity key's editor, or in choice mode the row's own editors.
+int SetUpActivityRowKey(int key) {
+    const int column = key & 15;
+    if (!status.GetActivity) {
+        const int activity = temp_activity >= 0 ? temp_activity : int(status.CrntActivity);
+        const int frame = temp_activity >= 0 ? act_frame : int(status.CrntActRow);
+        OpenActivityEditor(activity, frame, column);
+        return 1;
+    }
+    const int activity = bIsActTool(column) ? -1 : GetChoiceKeyActivity(column);
+    if (activity < 0) {
+        AssignActivityKeys(key);
+    } else {
+        ShowModifyActivityMenu(activity);
+    }
+    return 1;
+}
+
+// An icon key: the sequence it would complete is stored; a partial one gets its mid-sequence category
+// (when those are in use), otherwise the key itself is edited.
+int SetUpIconKey(int key) {
+    const KeyRecord& record = key_table[key];
+    if (icon_seq_len >= DB_MAX_ICONS) return ErrorBeep(0);
+    char sequence[DB_MAX_ICONS + 1];
+    std::memcpy(sequence, icon_seq, size_t(icon_seq_len));
+    sequence[icon_seq_len] = char(int(record.Icon));
+    const int length = icon_seq_len + 1;
+    const int flags = FindDbSequence(ORV_AREA, sequence, length);
+    const bool unnamed = static_cast<const char*>(record.IconName)[0] == '\0';
+    if (flags == SEQ_PREFIX || (flags == SEQ_NO_MATCH && unnamed)) {
+        if (status.DoMidSeqCats) {
+            StorePartialSequence(sequence, length);
+        } else {
+            AssignCoreKeys(key);
+        }
+        return 1;
+    }
+    StoreCore(0, sequence, length);
+    return 1;
+}
+
+int SetUpKey(int key) {
+    if (key >= STATUS_KEY_CODE && key <= PASTE_KEY) return RunStatusKey(key);
+    if (key < 0 || key > LAST_GRID_KEY || (key >= WP_FIRST_KEY && key <= WP_LAST_KEY) || pc_key_pending)
+        return ErrorBeep(0);
+    if (!bInCommMode()) {
+        SaveUiMode();
+        ModifyPage(GetKeyPage(key), key);
+        RestoreUiMode();
+        return 1;
+    }
+    if (key >= KEY_TABLE_SIZE) return ErrorBeep(0);
+    if (bIsActivityKey(key)) return SetUpActivityRowKey(key);
+    if (key_table[key].bHasText()) {
+        AssignCoreKeys(key);
+        return 1;
+    }
+    return SetUpIconKey(key);
+}
+
+}  // namespace
+
+int SetupKey(int key) {
+    if (bRefusedHere()) return 0;
+    if (key >= 0) return SetUpKey(key);
+    const bool editor_shown = crntedit->bIsVisible();
+    crntedit->Hide();
+    const int picked = AskForKey();
+    const int result = picked < 0 ? 0 : SetUpKey(picked);
+    if (bInCommMode()) ResetIconPrediction(0);  // the keys drawn for the choice are drawn as they are now
+    if (editor_shown) crntedit->Show();
+    return result;
+}
