@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -49,7 +52,10 @@ protected:
     }
     void TearDown() override { std::filesystem::remove(m_path); }
 
-    std::filesystem::path m_path = std::filesystem::temp_directory_path() / "cmd_wave_test.wav";
+    // One file per process and test, so tests running side by side never share it.
+    std::filesystem::path m_path = std::filesystem::temp_directory_path() /
+                                   ("cmd_wave_test_" + std::to_string(getpid()) + "_" +
+                                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav");
     plat::WaveFormat m_format;
     std::vector<uint8_t> m_samples;
 };

@@ -336,8 +336,11 @@ TEST_F(TextPipe, RandomTextPassesBothStages) {
 // Mode and say-mode changes reach the PH pipe in their place among the words (the pronounce flags stay
 // with the letter-to-sound stage); the words before a change are spoken as they were.
 TEST_F(TextPipe, ModeChangesReachPhoneticsInTheirPlace) {
-    std::vector<uint16_t> items = m_pipe->Run(
-        "hello [:mode citation on]world [:pronounce name]hello [:say syllable]world\v[:say clause]");
+    // A clause end inside the text is not waited for, so the last change goes in a run of its own.
+    std::vector<uint16_t> items =
+        m_pipe->Run("hello [:mode citation on]world [:pronounce name]hello [:say syllable]world");
+    std::vector<uint16_t> last = m_pipe->Run("[:say clause]");
+    items.insert(items.end(), last.begin(), last.end());
     std::vector<std::string> pieces(1);
     std::vector<std::vector<uint16_t>> modes;
     for (size_t i = 0; i < items.size(); i += pipe_item_length(items[i])) {
