@@ -27,6 +27,10 @@ constexpr int32_t RADIATION_Q12 = 3686;
 constexpr int32_t RADIATION_GAIN = 4;
 // Pulse amplitude of the voicing source per unit of gain; sets the level of voiced sound.
 constexpr int32_t VOICING_SCALE = 16;
+// Aspiration noise per unit of gain, 24 dB up: with it an h or the aspiration after p, t and k at their
+// usual amplitudes (50-60) stands 15-20 dB below the vowel that follows, as in natural speech, where the
+// plain noise lay 50 dB below it and was not heard.
+constexpr int32_t ASPIRATION_SCALE = 16;
 
 struct Tables {
     std::array<int32_t, COS_ENTRIES> cosine{};  // Q12 cos(2 pi f / 10000)
@@ -249,7 +253,9 @@ FrameGains SetFrame(VtmState* state) {
         tilt = std::min<int32_t>(TILT_MAX, Word(f, VTM_BREATHINESS) - 60);
     state->tilt = tilt;
     g.tilt_weight = vtm_tilt_weights[tilt];
-    g.aspiration = vtm_db_gain(Word(f, VTM_ASPIRATION)) * vtm_db_gain(Word(s, VTM_SPK_GH)) >> 15;
+    g.aspiration = std::min(
+        (vtm_db_gain(Word(f, VTM_ASPIRATION)) * vtm_db_gain(Word(s, VTM_SPK_GH)) >> 15) * ASPIRATION_SCALE,
+        32767);
     g.breath = vtm_db_gain(breath.db);
     g.parallel = vtm_db_gain(Word(s, VTM_SPK_GF));
     g.bypass = vtm_db_gain(Word(f, VTM_BYPASS));
