@@ -189,8 +189,9 @@ void StartPeriod(VtmState* state) {
     const uint16_t* f = state->frame;
     int32_t period =
         static_cast<int32_t>(static_cast<int64_t>(Word(f, VTM_PERIOD)) * state->period_scale >> 14);
-    int32_t amplitude = vtm_db_gain(Word(f, VTM_AV)) * vtm_db_gain(Word(state->speaker, VTM_SPK_GV)) >> 15;
-    amplitude = std::min(amplitude * VOICING_SCALE, 32767);
+    // Scaled before the shift, so that a weak voicing hold under a soft speaker gain keeps its few units.
+    int64_t product = int64_t{vtm_db_gain(Word(f, VTM_AV))} * vtm_db_gain(Word(state->speaker, VTM_SPK_GV));
+    int32_t amplitude = static_cast<int32_t>(std::min<int64_t>(product * VOICING_SCALE >> 15, 32767));
     state->voicing = period >= 4 * SUB_STEPS && amplitude > 0;
     if (!state->voicing) period = UNVOICED_PERIOD;
     int64_t alternation = int64_t{period} * Word(state->speaker, VTM_SPK_ALTERNATION) >> 12;

@@ -165,6 +165,20 @@ TEST(VtmSynth, AnyWordsAreSafeAndAResetForgetsThem) {
     EXPECT_EQ(Synthesize(&state, vowel.words, 20), expected);
 }
 
+// A weak voicing hold (AV 10) under the softest speaker voicing gain still voices: the amplitude is
+// scaled before it is shifted down, so its few units do not round away to silence.
+TEST(VtmSynth, WeakVoicingUnderSoftSpeakerGainStillVoices) {
+    VtmState state = MakeSynth();
+    uint16_t speaker[VTM_SPEAKER_WORDS];
+    vtm_default_speaker(speaker);
+    speaker[VTM_SPK_GV] = 66;
+    vtm_set_speaker(&state, speaker);
+    VowelFrame hold(400, 1200, 2500);
+    hold.words[VTM_AV] = 10;
+    Synthesize(&state, hold.words, 10);
+    EXPECT_TRUE(state.voicing);
+}
+
 // Overdriven low-frequency voicing: a wrapped sample would jump across the whole range between
 // neighbours, where a saturated one stays at the limit.
 TEST(VtmSynth, OverdrivenVoicingSaturatesInsteadOfWrapping) {
