@@ -7,8 +7,8 @@
 #include "runtime/Settings.h"
 #include "runtime/msgtext.h"
 #include "standins/activity.h"
+#include "standins/icontutor.h"
 #include "standins/page.h"
-#include "standins/tutor.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/masking.h"
 
