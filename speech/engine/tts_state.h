@@ -175,7 +175,7 @@ int ph_thread_main(TtsHandle* handle);
 // Module resets run by ResetTtsEngine while the pipes are empty.
 void cmd_reset_module(TtsHandle* handle, bool full);
 void ls_reset_module(TtsHandle* handle, bool full);
-// The visual (mouth shape) code of a phoneme, from the engine's phoneme table.
+// The visual (mouth shape) code of a phoneme sent with the visual events.
 uint16_t tts_phoneme_visual_code(uint16_t phoneme);
 
 // Throws away whole packets of the VTM pipe (reset).
