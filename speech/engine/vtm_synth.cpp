@@ -139,13 +139,6 @@ int32_t ScaledFormant(const VtmState* state, uint16_t frequency_hz, int32_t neut
     return static_cast<int32_t>(std::clamp<int64_t>(scaled, 0, 0xFFFF));
 }
 
-int32_t Noise(VtmState* state) {
-    state->noise_seed = static_cast<uint16_t>(state->noise_seed * 20077u + 12345u);
-    int32_t fresh = static_cast<int16_t>(state->noise_seed) >> 2;
-    state->noise_previous = Saturate(fresh + (state->noise_previous * 0x6000 >> 15));
-    return state->noise_previous;
-}
-
 // Breathiness after its reductions, and its effect on the bandwidths and the tilt.
 struct Breath {
     int32_t db = 0;
@@ -185,33 +178,35 @@ void SetCascadeFormants(VtmState* state) {
     }
 }
 
-void StartPeriod(VtmState* state) {
+// A new voicing period from the frame and the speaker: its length, open phase and pulse shape.
+VtmGlottalPulse StartPeriod(const VtmState* state, VtmGlottalPulse pulse) {
     const uint16_t* f = state->frame;
     int32_t period =
         static_cast<int32_t>(static_cast<int64_t>(Word(f, VTM_PERIOD)) * state->period_scale >> 14);
     // Scaled before the shift, so that a weak voicing hold under a soft speaker gain keeps its few units.
     int64_t product = int64_t{vtm_db_gain(Word(f, VTM_AV))} * vtm_db_gain(Word(state->speaker, VTM_SPK_GV));
     int32_t amplitude = static_cast<int32_t>(std::min<int64_t>(product * VOICING_SCALE >> 15, 32767));
-    state->voicing = period >= 4 * SUB_STEPS && amplitude > 0;
-    if (!state->voicing) period = UNVOICED_PERIOD;
+    pulse.voicing = period >= 4 * SUB_STEPS && amplitude > 0;
+    if (!pulse.voicing) period = UNVOICED_PERIOD;
     int64_t alternation = int64_t{period} * Word(state->speaker, VTM_SPK_ALTERNATION) >> 12;
     period = static_cast<int32_t>(
-        std::max<int64_t>(4 * SUB_STEPS, period + alternation * state->alternation_sign));
-    state->alternation_sign = -state->alternation_sign;
+        std::max<int64_t>(4 * SUB_STEPS, period + alternation * pulse.alternation_sign));
+    pulse.alternation_sign = -pulse.alternation_sign;
     int64_t open = (int64_t{period} * Word(state->speaker, VTM_SPK_OPEN_SLOPE) >> 15) +
                    Signed(state->speaker, VTM_SPK_OPEN_OFFSET);
     open = std::min<int64_t>(std::clamp<int64_t>(open, MIN_OPEN, MAX_OPEN), period * 3 / 4);
-    state->period_length = period;
-    state->open_length = static_cast<int32_t>(open);
-    state->period_counter = 0;
-    if (state->voicing) {
+    pulse.period_length = period;
+    pulse.open_length = static_cast<int32_t>(open);
+    pulse.period_counter = 0;
+    pulse.restart_period = false;
+    if (pulse.voicing) {
         // Derivative of a flow pulse t^2 (N - t): rises, falls through zero and closes at -amplitude.
         int64_t scaled = static_cast<int64_t>(amplitude) << 8;
-        state->pulse_q8 = 0;
-        state->slope_q8 = static_cast<int32_t>(scaled * (2 * open - 3) / (static_cast<int64_t>(open) * open));
-        state->slope_step_q8 = static_cast<int32_t>(scaled * 6 / (static_cast<int64_t>(open) * open));
+        pulse.value_q8 = 0;
+        pulse.slope_q8 = static_cast<int32_t>(scaled * (2 * open - 3) / (static_cast<int64_t>(open) * open));
+        pulse.slope_step_q8 = static_cast<int32_t>(scaled * 6 / (static_cast<int64_t>(open) * open));
     }
-    SetCascadeFormants(state);
+    return pulse;
 }
 
 // Closed phase: the negative pulse value returns toward 0 as the closure-shape word says.
@@ -221,20 +216,22 @@ int32_t CloseToward0(int32_t value, int32_t shape) {
     return value - (value >> shape);
 }
 
-int32_t NextGlottalSubStep(VtmState* state) {
-    if (state->period_counter >= state->period_length || state->restart_period) {
-        state->restart_period = false;
-        StartPeriod(state);
+// One sub-step of the glottal pulse; sets period_started when it begins a new period.
+[[gnu::always_inline]] inline int32_t NextGlottalSubStep(const VtmState* state, VtmGlottalPulse* pulse,
+                                                         bool* period_started) {
+    if (pulse->period_counter >= pulse->period_length || pulse->restart_period) [[unlikely]] {
+        *pulse = StartPeriod(state, *pulse);
+        *period_started = true;
     }
-    ++state->period_counter;
-    if (!state->voicing) return 0;
-    if (state->period_counter <= state->open_length) {
-        state->pulse_q8 += state->slope_q8;
-        state->slope_q8 -= state->slope_step_q8;
-    } else {
-        state->pulse_q8 = CloseToward0(state->pulse_q8 >> 8, Word(state->frame, VTM_CLOSURE)) * 256;
+    ++pulse->period_counter;
+    if (!pulse->voicing) return 0;
+    if (pulse->period_counter <= pulse->open_length) {
+        pulse->value_q8 += pulse->slope_q8;
+        pulse->slope_q8 -= pulse->slope_step_q8;
+    } else if (pulse->value_q8 != 0) {
+        pulse->value_q8 = CloseToward0(pulse->value_q8 >> 8, Word(state->frame, VTM_CLOSURE)) * 256;
     }
-    return state->pulse_q8 >> 8;
+    return pulse->value_q8 >> 8;
 }
 
 struct FrameGains {
@@ -291,34 +288,147 @@ FrameGains SetFrame(VtmState* state) {
     return g;
 }
 
-int32_t VoicingSample(VtmState* state, const FrameGains& g, int32_t noise) {
-    int32_t sum = 0;
-    for (int i = 0; i < SUB_STEPS; ++i)
-        sum += NextGlottalSubStep(state);
-    int32_t smoothed = StepResonator(&state->glottal, sum / SUB_STEPS);
-    int32_t pulse =
-        Saturate((smoothed - (static_cast<int64_t>(state->radiation_previous) * RADIATION_Q12 >> 12)) *
-                 RADIATION_GAIN);
-    state->radiation_previous = smoothed;
-    state->tilt_output = Saturate((static_cast<int64_t>(state->tilt_output) * g.tilt_weight +
-                                   static_cast<int64_t>(pulse) * (32767 - g.tilt_weight)) >>
-                                  15);
-    int32_t breath = state->voicing ? Scale(noise, g.breath) : 0;
-    return Saturate(state->tilt_output + breath);
+// What the voicing pass hands to the cascade and parallel passes, one entry per sample of the frame.
+struct FrameSource {
+    int32_t noise[VTM_MAX_SAMPLES_PER_FRAME];
+    int32_t breath_noise[VTM_MAX_SAMPLES_PER_FRAME];  // halved in the first half of a voicing period
+    int32_t pulse[VTM_MAX_SAMPLES_PER_FRAME];         // mean of the sample's glottal sub-steps
+    bool voiced[VTM_MAX_SAMPLES_PER_FRAME];           // voicing on after the sample's glottal sub-steps
+    int first_period_start;  // first sample whose sub-steps began a period; the frame's length if none
+    int32_t source[VTM_MAX_SAMPLES_PER_FRAME];     // voicing, breath and aspiration: the cascade's input
+    int32_t frication[VTM_MAX_SAMPLES_PER_FRAME];  // noise of the parallel branch
+};
+
+// The next sample of the noise source: a 16-bit linear congruential sequence, smoothed.
+[[gnu::always_inline]] inline int32_t NextNoise(uint16_t* seed, int32_t* previous) {
+    *seed = static_cast<uint16_t>(*seed * 20077u + 12345u);
+    *previous = Saturate((static_cast<int16_t>(*seed) >> 2) + (*previous * 0x6000 >> 15));
+    return *previous;
 }
 
-int32_t CascadeSample(VtmState* state, const FrameGains& g, int32_t source) {
-    int32_t x = StepResonatorWide(&state->nasal, StepAntiResonator(&state->anti, source));
-    x = Scale(x, g.g_nasal);
-    if (state->sample_rate > 9500) {
-        x = Scale(StepResonator(&state->f5, x), g.g1);
-    } else {
-        x = Scale(x, g.g1);
+// The sum of a sample's four glottal sub-steps. Inside the open phase the four follow from the pulse value
+// and its slope at once; in a closed phase that has reached 0 and without voicing they are 0; near the
+// phase and period ends they are stepped one by one.
+[[gnu::always_inline]] inline int32_t GlottalSampleSum(const VtmState* state, VtmGlottalPulse* pulse,
+                                                       bool* period_started) {
+    if (!pulse->restart_period) {
+        if (pulse->voicing && pulse->period_counter + SUB_STEPS <= pulse->open_length) {
+            int32_t v = pulse->value_q8, s = pulse->slope_q8, d = pulse->slope_step_q8;
+            int32_t v1 = v + s, v2 = v1 + s - d, v3 = v2 + s - 2 * d, v4 = v3 + s - 3 * d;
+            pulse->value_q8 = v4;
+            pulse->slope_q8 = s - 4 * d;
+            pulse->period_counter += SUB_STEPS;
+            return (v1 >> 8) + (v2 >> 8) + (v3 >> 8) + (v4 >> 8);
+        }
+        if (pulse->period_counter + SUB_STEPS - 1 < pulse->period_length &&
+            (!pulse->voicing || (pulse->value_q8 == 0 && pulse->period_counter >= pulse->open_length))) {
+            pulse->period_counter += SUB_STEPS;
+            return 0;
+        }
     }
-    x = Scale(StepResonator(&state->f1, x), g.g5);
-    x = Scale(StepResonator(&state->f4, x), g.g2);
-    x = Scale(StepResonator(&state->f3, x), g.g3);
-    return Scale(StepResonator(&state->f2, x), g.g4);
+    int32_t sum = 0;
+    for (int step = 0; step < SUB_STEPS; ++step)
+        sum += NextGlottalSubStep(state, pulse, period_started);
+    return sum;
+}
+
+// Noise and the glottal pulse of every sample of the frame.
+void PulsePass(VtmState* state, int count, FrameSource* out) {
+    out->first_period_start = count;
+    uint16_t noise_seed = state->noise_seed;
+    int32_t noise_previous = state->noise_previous;
+    VtmGlottalPulse pulse = state->pulse;
+    for (int i = 0; i < count; ++i) {
+        int32_t noise = NextNoise(&noise_seed, &noise_previous);
+        out->noise[i] = noise;
+        out->breath_noise[i] =
+            pulse.voicing && pulse.period_counter < pulse.period_length / 2 ? noise / 2 : noise;
+        bool period_started = false;
+        out->pulse[i] = GlottalSampleSum(state, &pulse, &period_started) / SUB_STEPS;
+        if (period_started && out->first_period_start == count) out->first_period_start = i;
+        out->voiced[i] = pulse.voicing;
+    }
+    state->noise_seed = noise_seed;
+    state->noise_previous = noise_previous;
+    state->pulse = pulse;
+}
+
+// The sources of every sample of the frame: the glottal pulse through the smoothing filter, the lip
+// radiation and the tilt mix, with breath noise while voicing, and aspiration, for the cascade; the
+// frication noise for the parallel branch.
+void VoicingPass(VtmState* state, const FrameGains& g, int count, FrameSource* out) {
+    PulsePass(state, count, out);
+    VtmResonator glottal = state->glottal;
+    int32_t radiation_previous = state->radiation_previous;
+    int32_t tilt_output = state->tilt_output;
+    for (int i = 0; i < count; ++i) {
+        int32_t smoothed = StepResonator(&glottal, out->pulse[i]);
+        int32_t radiated =
+            Saturate((smoothed - (static_cast<int64_t>(radiation_previous) * RADIATION_Q12 >> 12)) *
+                     RADIATION_GAIN);
+        radiation_previous = smoothed;
+        tilt_output = Saturate((static_cast<int64_t>(tilt_output) * g.tilt_weight +
+                                static_cast<int64_t>(radiated) * (32767 - g.tilt_weight)) >>
+                               15);
+        int32_t breath = out->voiced[i] ? Scale(out->breath_noise[i], g.breath) : 0;
+        int32_t source = Saturate(tilt_output + breath);
+        out->source[i] = Saturate(source + Scale(out->breath_noise[i], g.aspiration));
+        out->frication[i] = Scale(out->noise[i], g.parallel);
+    }
+    state->glottal = glottal;
+    state->radiation_previous = radiation_previous;
+    state->tilt_output = tilt_output;
+}
+
+// Two cascade resonators, each followed by its gain, over x[begin, end). Each loop of the cascade carries
+// two or three of its resonators, whose memories then stay in registers.
+void CascadeStages(VtmResonator* first, int32_t first_gain, VtmResonator* second, int32_t second_gain,
+                   int32_t* x, int begin, int end) {
+    VtmResonator r1 = *first, r2 = *second;
+    for (int i = begin; i < end; ++i)
+        x[i] = Scale(StepResonator(&r2, Scale(StepResonator(&r1, x[i]), first_gain)), second_gain);
+    *first = r1;
+    *second = r2;
+}
+
+// The cascade over samples [begin, end): anti-resonator, voicing-path resonator, F5, F1, F4, F3, F2 with
+// their gains, then the fade after voicing.
+void CascadeRun(VtmState* state, const FrameGains& g, const FrameSource& in, int begin, int end,
+                int32_t* out) {
+    VtmResonator anti = state->anti, nasal = state->nasal, f5 = state->f5;
+    const bool with_f5 = state->sample_rate > 9500;
+    for (int i = begin; i < end; ++i) {
+        int32_t x = Scale(StepResonatorWide(&nasal, StepAntiResonator(&anti, in.source[i])), g.g_nasal);
+        out[i] = with_f5 ? Scale(StepResonator(&f5, x), g.g1) : Scale(x, g.g1);
+    }
+    state->anti = anti;
+    state->nasal = nasal;
+    state->f5 = f5;
+    CascadeStages(&state->f1, g.g5, &state->f4, g.g2, out, begin, end);
+    const bool phoneme = Word(state->frame, VTM_PHONEME) != 0;
+    VtmResonator f3 = state->f3, f2 = state->f2;
+    int32_t fade = state->fade;
+    for (int i = begin; i < end; ++i) {
+        int32_t x = Scale(StepResonator(&f2, Scale(StepResonator(&f3, out[i]), g.g3)), g.g4);
+        if (in.voiced[i] || phoneme) {
+            fade = 0;
+        } else {
+            fade = std::min(4096, fade + FADE_STEP);
+            x = x * (4096 - fade) >> 12;
+        }
+        out[i] = x;
+    }
+    state->f3 = f3;
+    state->f2 = f2;
+    state->fade = fade;
+}
+
+// The cascade of every sample; a voicing period's start sets the frame's formants, from that sample on.
+void CascadePass(VtmState* state, const FrameGains& g, const FrameSource& in, int count, int32_t* out) {
+    CascadeRun(state, g, in, 0, in.first_period_start, out);
+    if (in.first_period_start == count) return;
+    SetCascadeFormants(state);
+    CascadeRun(state, g, in, in.first_period_start, count, out);
 }
 
 int32_t ParallelStep(VtmResonator* r, int32_t x, int32_t branch_gain) {
@@ -330,13 +440,37 @@ int32_t ParallelStep(VtmResonator* r, int32_t x, int32_t branch_gain) {
     return y;
 }
 
-int32_t FadeCascade(VtmState* state, int32_t cascade) {
-    if (state->voicing || Word(state->frame, VTM_PHONEME) != 0) {
-        state->fade = 0;
-        return cascade;
+// True when a resonator without input stays where it is: its output repeats itself for good (at zero,
+// or at a small value that the rounding of its step holds it at).
+bool Settled(const VtmResonator& r) {
+    return r.z1 == r.z2 &&
+           ((static_cast<int64_t>(r.b) * r.z1 + static_cast<int64_t>(r.c) * r.z2) >> 12) == r.z1;
+}
+
+// Adds (sign +1) or subtracts (-1) a parallel resonator's output, fed by the frication noise.
+void AddParallel(VtmResonator* r, int32_t branch_gain, const int32_t* frication, int count, int sign,
+                 int32_t* out) {
+    if (branch_gain == 0 && Settled(*r)) {
+        for (int i = 0; i < count; ++i)
+            out[i] += sign * r->z1;
+        return;
     }
-    state->fade = std::min(4096, state->fade + FADE_STEP);
-    return cascade * (4096 - state->fade) >> 12;
+    VtmResonator local = *r;
+    for (int i = 0; i < count; ++i)
+        out[i] += sign * ParallelStep(&local, frication[i], branch_gain);
+    *r = local;
+}
+
+// The parallel branch and the direct noise, added to the cascade output in mix.
+void ParallelPass(VtmState* state, const FrameGains& g, const int32_t* frication, int count, int32_t* mix) {
+    AddParallel(&state->p3, g.a3, frication, count, 1, mix);
+    AddParallel(&state->p5, g.a5, frication, count, 1, mix);
+    AddParallel(&state->p4, g.a4, frication, count, -1, mix);
+    AddParallel(&state->p6, g.a6, frication, count, -1, mix);
+    AddParallel(&state->p2, g.a2, frication, count, -1, mix);
+    if (g.bypass == 0) return;
+    for (int i = 0; i < count; ++i)
+        mix[i] += Scale(frication[i], g.bypass);
 }
 
 }  // namespace
@@ -368,7 +502,7 @@ void vtm_set_speaker(VtmState* state, const uint16_t words[VTM_SPEAKER_WORDS]) {
     const uint16_t* s = state->speaker;
     vtm_resonator_coefs(state, &state->f4, s[VTM_SPK_F4], s[VTM_SPK_B4], 0, EVtmResonatorKind::NYQUIST);
     vtm_resonator_coefs(state, &state->f5, s[VTM_SPK_F5], s[VTM_SPK_B5], 0, EVtmResonatorKind::NYQUIST);
-    state->restart_period = true;
+    state->pulse.restart_period = true;
 }
 
 void vtm_reset_state(VtmState* state) {
@@ -382,14 +516,7 @@ void vtm_reset_state(VtmState* state) {
     int32_t glottal_bw = state->rate_mode == 0 ? 615 : state->rate_mode == 1 ? 453 : 558;
     vtm_resonator_coefs(state, &state->glottal, glottal_hz, glottal_bw, 0, EVtmResonatorKind::CASCADE);
     state->glottal.a = state->glottal.a * GLOTTAL_GAIN_Q12 >> 12;
-    state->period_counter = 0;
-    state->period_length = 0;
-    state->pulse_q8 = 0;
-    state->slope_q8 = 0;
-    state->slope_step_q8 = 0;
-    state->voicing = false;
-    state->restart_period = true;
-    state->alternation_sign = 1;
+    state->pulse = VtmGlottalPulse{};
     state->tilt = 1;
     state->tilt_output = 0;
     state->radiation_previous = 0;
@@ -427,28 +554,23 @@ void vtm_antiresonator_coefs(const VtmState* state, VtmResonator* resonator, int
     resonator->c = static_cast<int32_t>(static_cast<int64_t>(r_squared) * gain_q12 / h);
 }
 
+// In passes over the frame: the source of all its samples, then the cascade, then the parallel branch.
 int vtm_synthesize_frame(VtmState* state, const uint16_t frame[VTM_FRAME_WORDS]) {
     std::memcpy(state->frame, frame, sizeof state->frame);
     FrameGains g = SetFrame(state);
-    int32_t half_period = 0;
-    for (int i = 0; i < state->samples_per_frame; ++i) {
-        int32_t noise = Noise(state);
-        half_period = state->period_length / 2;
-        int32_t breath_noise = state->voicing && state->period_counter < half_period ? noise / 2 : noise;
-        int32_t source = VoicingSample(state, g, breath_noise);
-        source = Saturate(source + Scale(breath_noise, g.aspiration));
-        int32_t cascade = FadeCascade(state, CascadeSample(state, g, source));
-        int32_t frication = Scale(noise, g.parallel);
-        int32_t parallel =
-            ParallelStep(&state->p3, frication, g.a3) + ParallelStep(&state->p5, frication, g.a5) -
-            ParallelStep(&state->p4, frication, g.a4) - ParallelStep(&state->p6, frication, g.a6) -
-            ParallelStep(&state->p2, frication, g.a2);
-        int32_t sum = cascade + parallel + Scale(frication, g.bypass);
+    const int count = state->samples_per_frame;
+    FrameSource source;
+    VoicingPass(state, g, count, &source);
+    int32_t mix[VTM_MAX_SAMPLES_PER_FRAME];
+    CascadePass(state, g, source, count, mix);
+    ParallelPass(state, g, source.frication, count, mix);
+    for (int i = 0; i < count; ++i) {
+        int32_t sum = mix[i];
         if (sum < -16384 || sum > 16383) [[unlikely]]
             sum = sum < 0 ? -16384 : 16383;
         state->samples[i] = static_cast<int16_t>(sum * 2);
     }
-    return state->samples_per_frame;
+    return count;
 }
 
 int vtm_tone(uint32_t duration_ms, uint32_t frequency1_hz, int32_t amplitude1, uint32_t frequency2_hz,

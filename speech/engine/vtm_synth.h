@@ -76,6 +76,19 @@ struct VtmResonator {
     int32_t z1 = 0, z2 = 0;          // delayed outputs (inputs for an anti-resonator)
 };
 
+// Glottal pulse generator, counting quarter samples.
+struct VtmGlottalPulse {
+    int32_t period_counter = 0;
+    int32_t period_length = 0;
+    int32_t open_length = 0;
+    int32_t value_q8 = 0;
+    int32_t slope_q8 = 0;
+    int32_t slope_step_q8 = 0;
+    int32_t alternation_sign = 1;
+    bool voicing = false;
+    bool restart_period = true;
+};
+
 struct VtmState {
     // Rate
     uint32_t sample_rate = 11025;
@@ -92,16 +105,8 @@ struct VtmState {
     // Parallel: fixed, speaker word 5, speaker word 4, F3, F2.
     VtmResonator p6, p5, p4, p3, p2;
 
-    // Voicing source, in quarter samples.
-    int32_t period_counter = 0;
-    int32_t period_length = 0;
-    int32_t open_length = 0;
-    int32_t pulse_q8 = 0;
-    int32_t slope_q8 = 0;
-    int32_t slope_step_q8 = 0;
-    int32_t alternation_sign = 1;
-    bool voicing = false;
-    bool restart_period = true;
+    // Voicing source.
+    VtmGlottalPulse pulse;
     int32_t tilt = 1;
     int32_t tilt_output = 0;
     int32_t radiation_previous = 0;  // glottal filter output of the previous sample

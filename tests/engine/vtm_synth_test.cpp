@@ -176,7 +176,7 @@ TEST(VtmSynth, WeakVoicingUnderSoftSpeakerGainStillVoices) {
     VowelFrame hold(400, 1200, 2500);
     hold.words[VTM_AV] = 10;
     Synthesize(&state, hold.words, 10);
-    EXPECT_TRUE(state.voicing);
+    EXPECT_TRUE(state.pulse.voicing);
 }
 
 // Overdriven low-frequency voicing: a wrapped sample would jump across the whole range between
