@@ -217,6 +217,11 @@ int ClusterValues(const PhoneView& v, Working* w) {
         if (OneOf(v.code, {PH_S, PH_TH}) && v.next == PH_SH) return 2;
         if (v.Has(PHF_NASAL) && (v.next_fw & FW_WORD_INITIAL)) {
             w->stretch = Scale(w->stretch, F_1_5);
+        } else if (v.Has(PHF_STOP) && v.next == PH_HX) {
+            // Measured: a stop that keeps its ordinary closure before h turns the h into the aspiration of
+            // a voiceless stop ("word hip" heard as "word tip"); a closure of about 25 ms keeps it an h.
+            w->stretch = Scale(w->stretch, F_0_1);
+            w->min = Scale(w->min, F_0_6);
         } else {
             bool before_stop = OneOf(v.code, {PH_S, PH_TH}) && (v.next_pf & PHF_STOP);
             w->stretch = Scale(w->stretch, before_stop ? F_0_75 : F_0_7);

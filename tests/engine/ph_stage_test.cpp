@@ -509,6 +509,28 @@ TEST(PhDurations, SBeforeShIsTwoFramesAtAnyRate) {
     }
 }
 
+// The carrier phrase of the rhyme test: a word-final stop before a word-initial h closes only briefly, while
+// before other fricative-class consonants it keeps the usual cluster shortening.
+TEST(PhDurations, StopBeforeHClosesBriefly) {
+    struct Case {
+        const char* onset;
+        int rate;
+        const char* junction;
+    } cases[] = {
+        {"hx", 180, " d:4 'hx:"},
+        {"hx", 90, " d:6 'hx:"},  // still scaled by the rate
+        {"s", 180, " d:8 's:"},
+        {"t", 180, " d:8 't:"},
+    };
+    for (const Case& c : cases) {
+        PhHarness h;
+        h.Control(0, {static_cast<uint16_t>(c.rate)});
+        h.Say(std::string("p l ' iy z | s ' ey | dh ax | w ' rr d | ") + c.onset + " ' ih p | ax g ' eh n .");
+        const std::string& trace = h.m_clauses.back();
+        EXPECT_NE(trace.find(c.junction), std::string::npos) << trace;
+    }
+}
+
 TEST(PhDurations, UserDurationIsKept) {
     PhHarness h;
     h.Item(PHONEME | PH_AA, {100});
