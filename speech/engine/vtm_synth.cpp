@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -447,27 +448,53 @@ bool Settled(const VtmResonator& r) {
            ((static_cast<int64_t>(r.b) * r.z1 + static_cast<int64_t>(r.c) * r.z2) >> 12) == r.z1;
 }
 
-// Adds (sign +1) or subtracts (-1) a parallel resonator's output, fed by the frication noise.
-void AddParallel(VtmResonator* r, int32_t branch_gain, const int32_t* frication, int count, int sign,
-                 int32_t* out) {
-    if (branch_gain == 0 && Settled(*r)) {
-        for (int i = 0; i < count; ++i)
-            out[i] += sign * r->z1;
-        return;
-    }
-    VtmResonator local = *r;
+// A parallel resonator with the gain and the sign (+1 or -1) of its output in the sum.
+struct ParallelBranch {
+    VtmResonator* resonator;
+    int32_t gain;
+    int32_t sign;
+};
+
+void AddOneBranch(const ParallelBranch& branch, const int32_t* frication, int count, int32_t* mix) {
+    VtmResonator r = *branch.resonator;
     for (int i = 0; i < count; ++i)
-        out[i] += sign * ParallelStep(&local, frication[i], branch_gain);
-    *r = local;
+        mix[i] += branch.sign * ParallelStep(&r, frication[i], branch.gain);
+    *branch.resonator = r;
 }
 
-// The parallel branch and the direct noise, added to the cascade output in mix.
+// Two branches in one loop, so that their recursions overlap.
+void AddTwoBranches(const ParallelBranch& first, const ParallelBranch& second, const int32_t* frication,
+                    int count, int32_t* mix) {
+    VtmResonator r1 = *first.resonator, r2 = *second.resonator;
+    for (int i = 0; i < count; ++i)
+        mix[i] += first.sign * ParallelStep(&r1, frication[i], first.gain) +
+                  second.sign * ParallelStep(&r2, frication[i], second.gain);
+    *first.resonator = r1;
+    *second.resonator = r2;
+}
+
+// The parallel branch and the direct noise, added to the cascade output in mix. A resonator whose gain is
+// zero and whose output has settled only adds that settled value.
 void ParallelPass(VtmState* state, const FrameGains& g, const int32_t* frication, int count, int32_t* mix) {
-    AddParallel(&state->p3, g.a3, frication, count, 1, mix);
-    AddParallel(&state->p5, g.a5, frication, count, 1, mix);
-    AddParallel(&state->p4, g.a4, frication, count, -1, mix);
-    AddParallel(&state->p6, g.a6, frication, count, -1, mix);
-    AddParallel(&state->p2, g.a2, frication, count, -1, mix);
+    const ParallelBranch branches[] = {{&state->p3, g.a3, 1},
+                                       {&state->p5, g.a5, 1},
+                                       {&state->p4, g.a4, -1},
+                                       {&state->p6, g.a6, -1},
+                                       {&state->p2, g.a2, -1}};
+    ParallelBranch sounding[std::size(branches)];
+    size_t sounding_count = 0;
+    for (const ParallelBranch& branch : branches) {
+        if (branch.gain != 0 || !Settled(*branch.resonator)) {
+            sounding[sounding_count++] = branch;
+        } else if (int32_t settled = branch.sign * branch.resonator->z1; settled != 0) {
+            for (int i = 0; i < count; ++i)
+                mix[i] += settled;
+        }
+    }
+    size_t next = 0;
+    for (; next + 1 < sounding_count; next += 2)
+        AddTwoBranches(sounding[next], sounding[next + 1], frication, count, mix);
+    if (next < sounding_count) AddOneBranch(sounding[next], frication, count, mix);
     if (g.bypass == 0) return;
     for (int i = 0; i < count; ++i)
         mix[i] += Scale(frication[i], g.bypass);
