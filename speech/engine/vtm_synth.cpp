@@ -190,8 +190,8 @@ VtmGlottalPulse StartPeriod(const VtmState* state, VtmGlottalPulse pulse) {
     pulse.voicing = period >= 4 * SUB_STEPS && amplitude > 0;
     if (!pulse.voicing) period = UNVOICED_PERIOD;
     int64_t alternation = int64_t{period} * Word(state->speaker, VTM_SPK_ALTERNATION) >> 12;
-    period = static_cast<int32_t>(
-        std::max<int64_t>(4 * SUB_STEPS, period + alternation * pulse.alternation_sign));
+    period =
+        static_cast<int32_t>(std::max<int64_t>(4 * SUB_STEPS, period + alternation * pulse.alternation_sign));
     pulse.alternation_sign = -pulse.alternation_sign;
     int64_t open = (int64_t{period} * Word(state->speaker, VTM_SPK_OPEN_SLOPE) >> 15) +
                    Signed(state->speaker, VTM_SPK_OPEN_OFFSET);
@@ -364,9 +364,8 @@ void VoicingPass(VtmState* state, const FrameGains& g, int count, FrameSource* o
     int32_t tilt_output = state->tilt_output;
     for (int i = 0; i < count; ++i) {
         int32_t smoothed = StepResonator(&glottal, out->pulse[i]);
-        int32_t radiated =
-            Saturate((smoothed - (static_cast<int64_t>(radiation_previous) * RADIATION_Q12 >> 12)) *
-                     RADIATION_GAIN);
+        int32_t radiated = Saturate(
+            (smoothed - (static_cast<int64_t>(radiation_previous) * RADIATION_Q12 >> 12)) * RADIATION_GAIN);
         radiation_previous = smoothed;
         tilt_output = Saturate((static_cast<int64_t>(tilt_output) * g.tilt_weight +
                                 static_cast<int64_t>(radiated) * (32767 - g.tilt_weight)) >>
