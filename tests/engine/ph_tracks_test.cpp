@@ -127,7 +127,7 @@ TEST(PhTargets, AspirationNasalZeroAndDefaults) {
     Clause c(
         {{"_"}, {"hx"}, {"iy", FW_PRIMARY}, {"hx"}, {"aa", FW_PRIMARY}, {"m"}, {"n"}, {"nx"}, {"s"}, {"_"}});
     EXPECT_EQ(ph_phone_target(&c.state, TR_AH, 1), 53);  // hx before a front vowel
-    EXPECT_EQ(ph_phone_target(&c.state, TR_AH, 3), 60);  // hx before aa
+    EXPECT_EQ(ph_phone_target(&c.state, TR_AH, 3), 50);  // hx before aa: below a stop's aspiration there
     for (int i : {0, 2, 4, 5, 8})
         EXPECT_EQ(ph_phone_target(&c.state, TR_AH, i), 0) << i;
     for (int i : {5, 6, 7})
