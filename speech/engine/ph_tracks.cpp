@@ -117,6 +117,7 @@ int32_t VoicingTarget(PhState* state, int phone) {
 
 int32_t ParallelTarget(PhState* state, int track, int phone) {
     const uint8_t code = ph_code_at(state, phone);
+    if (ph_released_by_fricative(code, ph_code_at(state, phone + 1))) return 0;
     int32_t value = ph_amplitude_rows[code];
     if (value > 0) {
         const bool has_next = phone + 1 < state->phones.count;
@@ -384,6 +385,14 @@ int ph_burst_ms(int code) {
     }
 }
 
+// Measured: the carrier's "word" before a fricative onset was heard with a t ("word fall" as "word call",
+// "word vice" as "word lice"), its burst and the burst's tail into the fricative making a second onset.
+bool ph_released_by_fricative(int code, int next) {
+    const uint16_t next_features = ph_phone_features(next);
+    return (ph_phone_features(code) & PHF_STOP) && (next_features & PHF_OBSTRUENT) &&
+           !(next_features & PHF_CLOSURE);
+}
+
 int ph_inherent_frames(int code) {
     return std::max(1, (ph_inherent_ms(code) * 10 + 50) / 64);
 }
@@ -457,7 +466,9 @@ int32_t ph_phone_target(PhState* state, int track, int phone) {
         case TRACK_SOURCE:
             if (track == TR_AV) return VoicingTarget(state, phone);
             if (ph_code_at(state, phone) != PHN_HX) return 0;
-            return ph_start_class(ph_code_at(state, phone + 1)) == CLASS_FRONT ? 53 : 60;
+            // Measured: at 60 an h before a back or central vowel outsounded a t's aspiration (55) and
+            // was heard as one ("hall" as "tall"); 50 keeps it below.
+            return ph_start_class(ph_code_at(state, phone + 1)) == CLASS_FRONT ? 53 : 50;
         case TRACK_AMPLITUDE:
             return track == TR_TILT ? TiltTarget(state, phone) : ParallelTarget(state, track, phone);
     }

@@ -20,6 +20,8 @@ int ph_start_class(int code);
 int ph_end_class(int code);
 uint16_t ph_place(int code);
 int ph_burst_ms(int code);
+// A stop before a fricative has no burst of its own: the fricative's noise releases it.
+bool ph_released_by_fricative(int code, int next);
 int ph_inherent_frames(int code);
 EPhTrackKind ph_track_kind(int track);
 // 16384 / n for n = 1..16 (16384 for 0).

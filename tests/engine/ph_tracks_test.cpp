@@ -127,7 +127,7 @@ TEST(PhTargets, AspirationNasalZeroAndDefaults) {
     Clause c(
         {{"_"}, {"hx"}, {"iy", FW_PRIMARY}, {"hx"}, {"aa", FW_PRIMARY}, {"m"}, {"n"}, {"nx"}, {"s"}, {"_"}});
     EXPECT_EQ(ph_phone_target(&c.state, TR_AH, 1), 53);  // hx before a front vowel
-    EXPECT_EQ(ph_phone_target(&c.state, TR_AH, 3), 60);  // hx before aa
+    EXPECT_EQ(ph_phone_target(&c.state, TR_AH, 3), 50);  // hx before aa: below a stop's aspiration there
     for (int i : {0, 2, 4, 5, 8})
         EXPECT_EQ(ph_phone_target(&c.state, TR_AH, i), 0) << i;
     for (int i : {5, 6, 7})
@@ -273,6 +273,8 @@ TEST(PhSource, BurstsAfterClosuresUnlessTheNextPhoneCoversThem) {
         {{{"_"}, {"aa", FW_PRIMARY}, {"t"}, {"aa"}, {"_"}}, true},
         {{{"_"}, {"aa", FW_PRIMARY}, {"t"}, {"n"}, {"_"}}, false},          // stop before a nasal
         {{{"_"}, {"aa", FW_PRIMARY}, {"t"}, {"k"}, {"_"}}, false},          // stop before a stop
+        {{{"_"}, {"aa", FW_PRIMARY}, {"d"}, {"s"}, {"_"}}, false},          // released by the fricative
+        {{{"_"}, {"aa", FW_PRIMARY}, {"b"}, {"v"}, {"_"}}, false},
         {{{"_"}, {"aa", FW_PRIMARY}, {"ch", 0, 12}, {"k"}, {"_"}}, true},   // affricate, other place group
         {{{"_"}, {"aa", FW_PRIMARY}, {"ch", 0, 12}, {"t"}, {"_"}}, false},  // affricate, same place group
     };
@@ -289,6 +291,16 @@ TEST(PhSource, BurstsAfterClosuresUnlessTheNextPhoneCoversThem) {
             else
                 EXPECT_EQ(c.Track(track).hold_frame, duration) << c.state.phones.code[3];
         }
+    }
+}
+
+TEST(PhSource, AFricativeAfterAStopStartsWithoutTheStopsBurst) {
+    for (const char* stop : {"t", "d"}) {
+        Clause c({{"_"}, {"aa", FW_PRIMARY}, {stop}, {"s"}, {"iy", FW_PRIMARY}, {"_"}});
+        c.Run();
+        for (int slot : {VTM_A3, VTM_A6})  // the alveolar burst's rows that s has not
+            EXPECT_EQ(c.Slot(3, slot).front(), 0) << stop << " slot " << slot;
+        EXPECT_GT(c.Slot(3, VTM_A4).front(), 0) << stop;
     }
 }
 
