@@ -550,6 +550,38 @@ TEST(PhDurations, FasterSpeechIsShorter) {
     EXPECT_GT(totals[1], totals[2]);
 }
 
+// Frames of the first phone with the given code in the clause said.
+int FramesOf(const char* text, int code) {
+    PhHarness h;
+    h.Say(text);
+    const PhPhones& p = h.m_state->phones;
+    for (int i = 0; i < p.count; ++i)
+        if (p.code[i] == code) return p.duration[i];
+    return -1;
+}
+
+TEST(PhDurations, AFinalVoicelessStopReleasedIntoAVowelInitialWordHasAShortClosure) {
+    struct Case {
+        const char* into_vowel;
+        const char* into_consonant;
+        int code;
+        bool shorter;
+    } cases[] = {
+        {"m ' ey k | ax g ' eh n .", "m ' ey k | m ' ey k .", PH_K, true},
+        {"g ' ey p | ax g ' eh n .", "g ' ey p | m ' ey k .", PH_P, true},
+        {"h ' ah b | ax g ' eh n .", "h ' ah b | m ' ey k .", PH_B, false},
+    };
+    for (const Case& c : cases) {
+        int into_vowel = FramesOf(c.into_vowel, c.code);
+        int into_consonant = FramesOf(c.into_consonant, c.code);
+        ASSERT_GT(into_vowel, 0) << c.into_vowel;
+        if (c.shorter)
+            EXPECT_LT(into_vowel, into_consonant) << c.into_vowel;
+        else
+            EXPECT_GE(into_vowel, into_consonant) << c.into_vowel;
+    }
+}
+
 // Pitch commands.
 
 TEST(PhPitch, ShortClausesGetNoHat) {

@@ -271,9 +271,9 @@ TEST(PhSource, BurstsAfterClosuresUnlessTheNextPhoneCoversThem) {
         bool burst;
     } cases[] = {
         {{{"_"}, {"aa", FW_PRIMARY}, {"t"}, {"aa"}, {"_"}}, true},
-        {{{"_"}, {"aa", FW_PRIMARY}, {"t"}, {"n"}, {"_"}}, false},          // stop before a nasal
-        {{{"_"}, {"aa", FW_PRIMARY}, {"t"}, {"k"}, {"_"}}, false},          // stop before a stop
-        {{{"_"}, {"aa", FW_PRIMARY}, {"d"}, {"s"}, {"_"}}, false},          // released by the fricative
+        {{{"_"}, {"aa", FW_PRIMARY}, {"t"}, {"n"}, {"_"}}, false},  // stop before a nasal
+        {{{"_"}, {"aa", FW_PRIMARY}, {"t"}, {"k"}, {"_"}}, false},  // stop before a stop
+        {{{"_"}, {"aa", FW_PRIMARY}, {"d"}, {"s"}, {"_"}}, false},  // released by the fricative
         {{{"_"}, {"aa", FW_PRIMARY}, {"b"}, {"v"}, {"_"}}, false},
         {{{"_"}, {"aa", FW_PRIMARY}, {"ch", 0, 12}, {"k"}, {"_"}}, true},   // affricate, other place group
         {{{"_"}, {"aa", FW_PRIMARY}, {"ch", 0, 12}, {"t"}, {"_"}}, false},  // affricate, same place group
