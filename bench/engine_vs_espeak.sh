@@ -38,22 +38,27 @@ with wave.open(sys.argv[1]) as w:
 PY
 }
 
+# Speaks the text into $work/out.wav with one of the engines.
+speak() {
+    case $1 in
+        zeph-say) "$say" -o "$work/out.wav" <"$work/text.txt" ;;
+        espeak-ng) espeak-ng -v en-us -w "$work/out.wav" -f "$work/text.txt" ;;
+        +klatt) espeak-ng -v en-us+klatt -w "$work/out.wav" -f "$work/text.txt" ;;
+    esac
+}
+
 engines=(zeph-say)
-commands=("$say -o $work/out.wav")
 if command -v espeak-ng >/dev/null; then
-    engines+=(espeak-ng "+klatt")
-    commands+=("espeak-ng -v en-us -w $work/out.wav -f $work/text.txt"
-               "espeak-ng -v en-us+klatt -w $work/out.wav -f $work/text.txt")
+    engines+=(espeak-ng +klatt)
 else
     echo "espeak-ng is not installed (apt-get install espeak-ng): zeph-say only"
 fi
 
 for ((run = 1; run <= runs; run++)); do
-    for e in "${!engines[@]}"; do
-        # shellcheck disable=SC2086  # the command line is split into its words on purpose
-        read -r seconds cpu < <(measure ${commands[$e]} <"$work/text.txt")
-        echo "${engines[$e]} $seconds $cpu" >>"$work/figures"
-        awk -v run="$run" -v name="${engines[$e]}" -v s="$seconds" -v c="$cpu" 'BEGIN {
+    for name in "${engines[@]}"; do
+        read -r seconds cpu < <(measure speak "$name")
+        echo "$name $seconds $cpu" >>"$work/figures"
+        awk -v run="$run" -v name="$name" -v s="$seconds" -v c="$cpu" 'BEGIN {
             printf "run %-2d %-10s %8.2f s of audio %7.3f s of CPU %9.1f audio s per CPU s\n",
                    run, name, s, c, (c > 0 ? s / c : 0) }'
     done
