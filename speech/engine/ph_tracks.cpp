@@ -117,7 +117,7 @@ int32_t VoicingTarget(PhState* state, int phone) {
 
 int32_t ParallelTarget(PhState* state, int track, int phone) {
     const uint8_t code = ph_code_at(state, phone);
-    if (ph_released_by_fricative(code, ph_code_at(state, phone + 1))) return 0;
+    if (ph_released_by_fricative(code, ph_code_at(state, phone + 1), WordAt(state, phone + 1))) return 0;
     int32_t value = ph_amplitude_rows[code];
     if (value > 0) {
         const bool has_next = phone + 1 < state->phones.count;
@@ -387,10 +387,10 @@ int ph_burst_ms(int code) {
 
 // Measured: the carrier's "word" before a fricative onset was heard with a t ("word fall" as "word call",
 // "word vice" as "word lice"), its burst and the burst's tail into the fricative making a second onset.
-bool ph_released_by_fricative(int code, int next) {
+bool ph_released_by_fricative(int code, int next, uint32_t next_word) {
     const uint16_t next_features = ph_phone_features(next);
-    return (ph_phone_features(code) & PHF_STOP) && (next_features & PHF_OBSTRUENT) &&
-           !(next_features & PHF_CLOSURE);
+    return (ph_phone_features(code) & PHF_STOP) && (next_word & FW_WORD_INITIAL) &&
+           (next_features & PHF_OBSTRUENT) && !(next_features & PHF_CLOSURE);
 }
 
 int ph_inherent_frames(int code) {

@@ -20,8 +20,9 @@ int ph_start_class(int code);
 int ph_end_class(int code);
 uint16_t ph_place(int code);
 int ph_burst_ms(int code);
-// A stop before a fricative has no burst of its own: the fricative's noise releases it.
-bool ph_released_by_fricative(int code, int next);
+// A word-final stop before a word that begins with a fricative has no burst of its own: the fricative's
+// noise releases it. next_word is the fricative's feature word.
+bool ph_released_by_fricative(int code, int next, uint32_t next_word);
 int ph_inherent_frames(int code);
 EPhTrackKind ph_track_kind(int track);
 // 16384 / n for n = 1..16 (16384 for 0).

@@ -338,7 +338,7 @@ void HoldBurst(PhState* state) {
     const PhSetupContext& c = Context(state);
     int32_t burst = (ph_burst_ms(c.current) * 10 + 50) / 64;
     const bool stop = (c.current_ph & PHF_STOP) != 0;
-    if (ph_released_by_fricative(c.current, c.next)) burst = 0;
+    if (ph_released_by_fricative(c.current, c.next, c.next_word)) burst = 0;
     if (c.next_ph & (PHF_STOP | PHF_NASAL)) {
         const uint16_t place = ph_place(c.current);
         const uint16_t next_place = ph_place(c.next);

@@ -271,10 +271,12 @@ TEST(PhSource, BurstsAfterClosuresUnlessTheNextPhoneCoversThem) {
         bool burst;
     } cases[] = {
         {{{"_"}, {"aa", FW_PRIMARY}, {"t"}, {"aa"}, {"_"}}, true},
-        {{{"_"}, {"aa", FW_PRIMARY}, {"t"}, {"n"}, {"_"}}, false},  // stop before a nasal
-        {{{"_"}, {"aa", FW_PRIMARY}, {"t"}, {"k"}, {"_"}}, false},  // stop before a stop
-        {{{"_"}, {"aa", FW_PRIMARY}, {"d"}, {"s"}, {"_"}}, false},  // released by the fricative
-        {{{"_"}, {"aa", FW_PRIMARY}, {"b"}, {"v"}, {"_"}}, false},
+        {{{"_"}, {"aa", FW_PRIMARY}, {"t"}, {"n"}, {"_"}}, false},                   // stop before a nasal
+        {{{"_"}, {"aa", FW_PRIMARY}, {"t"}, {"k"}, {"_"}}, false},                   // stop before a stop
+        {{{"_"}, {"aa", FW_PRIMARY}, {"d"}, {"s", FW_WORD_INITIAL}, {"_"}}, false},  // the fricative of
+        {{{"_"}, {"aa", FW_PRIMARY}, {"b"}, {"v", FW_WORD_INITIAL}, {"_"}},
+         false},                                                            // the next word releases it
+        {{{"_"}, {"aa", FW_PRIMARY}, {"k"}, {"s"}, {"_"}}, true},           // inside a word
         {{{"_"}, {"aa", FW_PRIMARY}, {"ch", 0, 12}, {"k"}, {"_"}}, true},   // affricate, other place group
         {{{"_"}, {"aa", FW_PRIMARY}, {"ch", 0, 12}, {"t"}, {"_"}}, false},  // affricate, same place group
     };
@@ -296,7 +298,7 @@ TEST(PhSource, BurstsAfterClosuresUnlessTheNextPhoneCoversThem) {
 
 TEST(PhSource, AFricativeAfterAStopStartsWithoutTheStopsBurst) {
     for (const char* stop : {"t", "d"}) {
-        Clause c({{"_"}, {"aa", FW_PRIMARY}, {stop}, {"s"}, {"iy", FW_PRIMARY}, {"_"}});
+        Clause c({{"_"}, {"aa", FW_PRIMARY}, {stop}, {"s", FW_WORD_INITIAL}, {"iy", FW_PRIMARY}, {"_"}});
         c.Run();
         for (int slot : {VTM_A3, VTM_A6})  // the alveolar burst's rows that s has not
             EXPECT_EQ(c.Slot(3, slot).front(), 0) << stop << " slot " << slot;
