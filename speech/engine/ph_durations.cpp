@@ -241,11 +241,12 @@ int ClusterValues(const PhoneView& v, Working* w) {
 }
 
 // A voiceless stop that ends its word before a vowel-initial word ("make again"): its release runs into
-// the next word, so its closure is short, as between two vowels (k 83 -> 58 ms). A measured choice: with
-// the closure of a stop before a pause the recogniser bench heard final k as t (make -> mate, pack -> pat,
-// sack -> sat, beak -> bead); the shorter closure gained 3 words (offsets bench, 82.1 -> 84.9 of 120).
+// the next word, so its closure is short, as between two vowels (k 83 -> 58 ms); a stop that closes a
+// cluster ("wept again") is short already and keeps its length. A measured choice: with the closure of a
+// stop before a pause the recogniser bench heard final k as t (make -> mate, pack -> pat, sack -> sat,
+// beak -> bead); the shorter closure gained 3 words (offsets bench, 82.1 -> 84.9 of 120).
 bool ReleasedIntoNextWord(const PhoneView& v) {
-    bool voiceless_stop = v.Has(PHF_STOP) && !v.Has(PHF_VOICED);
+    bool voiceless_stop = v.Has(PHF_STOP) && !v.Has(PHF_VOICED) && !(v.previous_pf & PHF_OBSTRUENT);
     bool vowel_next = (v.next_pf & PHF_SYLLABIC) && (v.next_fw & FW_WORD_INITIAL);
     return voiceless_stop && vowel_next && v.Kind() >= BK_WORD && v.Kind() < BK_PHRASE;
 }

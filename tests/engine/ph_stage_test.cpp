@@ -570,6 +570,7 @@ TEST(PhDurations, AFinalVoicelessStopReleasedIntoAVowelInitialWordHasAShortClosu
         {"m ' ey k | ax g ' eh n .", "m ' ey k | m ' ey k .", PH_K, true},
         {"g ' ey p | ax g ' eh n .", "g ' ey p | m ' ey k .", PH_P, true},
         {"h ' ah b | ax g ' eh n .", "h ' ah b | m ' ey k .", PH_B, false},
+        {"w ' eh p t | ax g ' eh n .", "w ' eh p t | m ' ey k .", PH_T, false},
     };
     for (const Case& c : cases) {
         int into_vowel = FramesOf(c.into_vowel, c.code);
