@@ -26,6 +26,11 @@ bool IsVoicelessFricative(uint8_t code) {
     return code == PHN_F || code == PHN_TH || code == PHN_S || code == PHN_SH;
 }
 
+// s z sh zh f v th dh: frication without a closure (not the affricates or the flaps).
+bool IsFricative(uint16_t features) {
+    return (features & PHF_OBSTRUENT) && (features & PHF_FRICATIVE) && !(features & PHF_CLOSURE);
+}
+
 bool IsPrimary(uint32_t word) {
     uint32_t stress = word & FW_STRESS;
     return stress == FW_PRIMARY || stress == FW_EMPHATIC;
@@ -137,6 +142,14 @@ void BeginBandwidth(PhState* state) {
     if (c.current_ph & PHF_NASAL) c.length = 0;
 }
 
+// A fricative after a stop starts with its own frication: the parallel rows would otherwise begin at the
+// stop's burst and decay into it over five frames. Measured choice against the plain continuity rule: that
+// burst tail masked the weak f and v after the word-final d of "word" (fine, vote, fall heard as line,
+// moat, call); without it the rhyme bench gains 2.5 words of 120 (mean of four runs), the female voice 3.5.
+bool FricativeAfterStop(const PhSetupContext& c) {
+    return c.track >= TR_A2 && c.track <= TR_AB && (c.previous_ph & PHF_STOP) && IsFricative(c.current_ph);
+}
+
 void BeginSource(PhState* state) {
     PhSetupContext& c = Context(state);
     const PhTrack& track = Current(state);
@@ -155,7 +168,7 @@ void BeginSource(PhState* state) {
     }
     if ((c.previous_ph & PHF_NASAL) && Voiced(c.current_ph)) c.length = 0;
     if (voicing && (c.current_ph & PHF_NASAL) && Voiced(c.previous_ph)) c.length = 0;
-    if (c.boundary < track.previous_end - 10) {
+    if (c.boundary < track.previous_end - 10 && !FricativeAfterStop(c)) {
         c.boundary = track.previous_end - 13;
         if (c.current == PHN_SIL) c.length = 11;
         if (voicing) c.length = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -303,6 +304,23 @@ TEST(PhSource, AFricativeAfterAStopStartsWithoutTheStopsBurst) {
         for (int slot : {VTM_A3, VTM_A6})  // the alveolar burst's rows that s has not
             EXPECT_EQ(c.Slot(3, slot).front(), 0) << stop << " slot " << slot;
         EXPECT_GT(c.Slot(3, VTM_A4).front(), 0) << stop;
+    }
+}
+
+// The burst rows of a released stop decay into a following sonorant, but not into a fricative, which
+// starts with its own frication (f and v have none on slots 2-6).
+TEST(PhSource, BurstDecaysIntoSonorantsButNotIntoFricatives) {
+    struct Case {
+        const char* after_stop;
+        bool tail;
+    } cases[] = {{"l", true}, {"aa", true}, {"f", false}, {"v", false}};
+    for (const Case& k : cases) {
+        Clause c({{"_"}, {"aa", FW_PRIMARY}, {"d"}, {k.after_stop}, {"ay", FW_PRIMARY}, {"_"}});
+        c.Run();
+        int strongest = 0;
+        for (int slot = VTM_A2; slot <= VTM_A6; ++slot)
+            strongest = std::max(strongest, c.Slot(3, slot).front());
+        EXPECT_EQ(strongest > 0, k.tail) << k.after_stop;
     }
 }
 
