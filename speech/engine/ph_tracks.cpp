@@ -388,9 +388,12 @@ int ph_burst_ms(int code) {
 // Measured: the carrier's "word" before a fricative onset was heard with a t ("word fall" as "word call",
 // "word vice" as "word lice"), its burst and the burst's tail into the fricative making a second onset.
 bool ph_released_by_fricative(int code, int next, uint32_t next_word) {
-    const uint16_t next_features = ph_phone_features(next);
     return (ph_phone_features(code) & PHF_STOP) && (next_word & FW_WORD_INITIAL) &&
-           (next_features & PHF_OBSTRUENT) && !(next_features & PHF_CLOSURE);
+           ph_is_fricative(ph_phone_features(next));
+}
+
+bool ph_is_fricative(uint16_t features) {
+    return (features & PHF_OBSTRUENT) && (features & PHF_FRICATIVE) && !(features & PHF_CLOSURE);
 }
 
 int ph_inherent_frames(int code) {

@@ -23,6 +23,8 @@ int ph_burst_ms(int code);
 // A word-final stop before a word that begins with a fricative has no burst of its own: the fricative's
 // noise releases it. next_word is the fricative's feature word.
 bool ph_released_by_fricative(int code, int next, uint32_t next_word);
+// s z sh zh f v th dh: frication without a closure (not the affricates, the flaps or h).
+bool ph_is_fricative(uint16_t features);
 int ph_inherent_frames(int code);
 EPhTrackKind ph_track_kind(int track);
 // 16384 / n for n = 1..16 (16384 for 0).

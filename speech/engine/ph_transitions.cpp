@@ -26,11 +26,6 @@ bool IsVoicelessFricative(uint8_t code) {
     return code == PHN_F || code == PHN_TH || code == PHN_S || code == PHN_SH;
 }
 
-// s z sh zh f v th dh: frication without a closure (not the affricates or the flaps).
-bool IsFricative(uint16_t features) {
-    return (features & PHF_OBSTRUENT) && (features & PHF_FRICATIVE) && !(features & PHF_CLOSURE);
-}
-
 bool IsPrimary(uint32_t word) {
     uint32_t stress = word & FW_STRESS;
     return stress == FW_PRIMARY || stress == FW_EMPHATIC;
@@ -147,7 +142,8 @@ void BeginBandwidth(PhState* state) {
 // burst tail masked the weak f and v after the word-final d of "word" (fine, vote, fall heard as line,
 // moat, call); without it the rhyme bench gains 2.5 words of 120 (mean of four runs), the female voice 3.5.
 bool FricativeAfterStop(const PhSetupContext& c) {
-    return c.track >= TR_A2 && c.track <= TR_AB && (c.previous_ph & PHF_STOP) && IsFricative(c.current_ph);
+    return c.track >= TR_A2 && c.track <= TR_AB && (c.previous_ph & PHF_STOP) &&
+           ph_is_fricative(c.current_ph);
 }
 
 void BeginSource(PhState* state) {
