@@ -22,9 +22,11 @@ constexpr int32_t UNVOICED_PERIOD = 400;
 constexpr int32_t FADE_STEP = 200;
 constexpr int32_t GLOTTAL_GAIN_Q12 = 2400;
 constexpr int32_t ANTI_GAIN_Q12 = 4096;
-// Lip radiation: the smoothed glottal flow derivative is differenced once more (x - 0.9 x'), which lifts the
+// Lip radiation: the smoothed glottal flow derivative is differenced once more (x - 0.8 x'), which lifts the
 // spectrum by 6 dB per octave above a few hundred Hz, and scaled back to the level of the plain pulse.
-constexpr int32_t RADIATION_Q12 = 3686;
+// At 0.8 rather than 0.9 the band of the first harmonics keeps 4 dB more against the formants above 1 kHz:
+// a measured choice, heard better by the recogniser bench together with the vowels' narrower B2 and B3.
+constexpr int32_t RADIATION_Q12 = 3277;
 constexpr int32_t RADIATION_GAIN = 4;
 // Pulse amplitude of the voicing source per unit of gain; sets the level of voiced sound.
 constexpr int32_t VOICING_SCALE = 16;
