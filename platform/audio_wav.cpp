@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "platform/private/audio_sink.h"
@@ -10,6 +11,8 @@ namespace plat {
 namespace {
 
 constexpr long WAV_HEADER_BYTES = 44;
+// The engine plays a few kilobytes at a time; a large stream buffer spares a system call per play.
+constexpr size_t WRITE_BUFFER_BYTES = 256 * 1024;
 
 std::mutex wav_files_mutex;
 std::map<std::string, WaveFormat> wav_files_started;  // files this process created, by path
@@ -36,7 +39,8 @@ void BuildHeader(const WaveFormat& format, uint32_t data_bytes, uint8_t* header)
 
 class CWavSink : public CAudioSink {
 public:
-    CWavSink(std::FILE* file, const WaveFormat& format) : m_file(file), m_format(format) {}
+    CWavSink(std::FILE* file, std::unique_ptr<char[]> buffer, const WaveFormat& format)
+        : m_file(file), m_buffer(std::move(buffer)), m_format(format) {}
     ~CWavSink() override { Finish(); }
 
     bool Play(const uint8_t* data, size_t length_bytes) override {
@@ -63,8 +67,18 @@ public:
 
 private:
     std::FILE* m_file;
+    std::unique_ptr<char[]> m_buffer;  // the stream's write buffer, freed only after the stream is closed
     WaveFormat m_format;
 };
+
+// Opens the file with a large write buffer of its own (set before any other operation on the stream).
+std::FILE* OpenWavFile(const std::string& path, const char* mode, std::unique_ptr<char[]>* buffer) {
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    if (!file) return nullptr;
+    *buffer = std::make_unique<char[]>(WRITE_BUFFER_BYTES);
+    std::setvbuf(file, buffer->get(), _IOFBF, WRITE_BUFFER_BYTES);
+    return file;
+}
 
 }  // namespace
 
@@ -73,16 +87,17 @@ int CreateWavSink(const std::string& path, const WaveFormat& format, std::unique
     std::lock_guard lock(wav_files_mutex);
     auto started = wav_files_started.find(path);
     std::FILE* file = nullptr;
+    std::unique_ptr<char[]> buffer;
     if (started != wav_files_started.end()) {
         const WaveFormat& first = started->second;
         if (first.samples_per_sec != format.samples_per_sec || first.channels != format.channels ||
             first.bits_per_sample != format.bits_per_sample)
             return WAVE_BAD_FORMAT;
-        file = std::fopen(path.c_str(), "r+b");
+        file = OpenWavFile(path, "r+b", &buffer);
         if (file) std::fseek(file, 0, SEEK_END);
     }
     if (!file) {  // first open in this process, or the file was removed meanwhile
-        file = std::fopen(path.c_str(), "w+b");
+        file = OpenWavFile(path, "w+b", &buffer);
         if (!file) return WAVE_ERROR;
         uint8_t header[WAV_HEADER_BYTES];
         BuildHeader(format, 0, header);
@@ -92,7 +107,7 @@ int CreateWavSink(const std::string& path, const WaveFormat& format, std::unique
         }
         wav_files_started[path] = format;
     }
-    *out = std::make_unique<CWavSink>(file, format);
+    *out = std::make_unique<CWavSink>(file, std::move(buffer), format);
     return WAVE_OK;
 }
 
