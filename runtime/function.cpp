@@ -44,6 +44,7 @@
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"
+#include "vocab/wordpred.h"
 
 namespace {
 
@@ -337,6 +338,11 @@ int Dispatch(int code, int bExecute) {
             return FindAndReplace();
         case 124:
             return ShowNotebookMenu();
+        case 25:
+        case 191:
+        case 192:
+        case 193:
+            return RunWordPredictionFunction(code, bExecute);
         case 21:
             if (test_mode == RANDOM_KEYS_TEST) return 0;
             opt_pending = 0;

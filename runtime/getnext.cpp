@@ -18,9 +18,10 @@
 #include "screen/keytable.h"
 #include "standins/activity.h"
 #include "standins/page.h"
-#include "standins/prediction.h"
 #include "vocab/dbase.h"
 #include "vocab/orvndl.h"
+#include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 namespace {
 

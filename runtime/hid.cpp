@@ -18,8 +18,8 @@
 #include "standins/keypopup.h"
 #include "standins/page.h"
 #include "standins/pctools.h"
-#include "standins/prediction.h"
 #include "standins/speech.h"
+#include "vocab/wp_displ.h"
 
 int app_command = 0;
 int mouse_mods = 0;

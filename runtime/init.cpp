@@ -14,6 +14,7 @@
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/output.h"
+#include "runtime/sysmsg.h"
 #include "runtime/timers.h"
 #include "screen/Editor.h"
 #include "screen/dispfunc.h"
@@ -22,9 +23,9 @@
 #include "standins/devmenus.h"
 #include "standins/links.h"
 #include "standins/page.h"
-#include "standins/prediction.h"
 #include "vocab/dbfiles.h"
 #include "vocab/orvndl.h"
+#include "vocab/wpdbase.h"
 
 namespace {
 
@@ -43,7 +44,9 @@ void ReadGlobalSettings() {
 
 void LoadUserArea() {
     if (LoadUserAreaFiles(nullptr, 1)) {
-        LoadPredictionDict(nullptr);
+        std::string message;
+        LoadPredictionDict(nullptr, &message);
+        if (!message.empty()) ShowSysMsg(message.c_str());
         return;
     }
     ResetAllSettings(1);

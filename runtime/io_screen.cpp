@@ -15,7 +15,7 @@
 #include "screen/fonts.h"
 #include "screen/keygrid.h"
 #include "standins/page.h"
-#include "standins/prediction.h"
+#include "vocab/wp_displ.h"
 
 namespace {
 

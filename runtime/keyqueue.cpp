@@ -21,10 +21,10 @@
 #include "standins/devmenus.h"
 #include "standins/links.h"
 #include "standins/page.h"
-#include "standins/prediction.h"
 #include "standins/speech.h"
 #include "vocab/iconpred.h"
 #include "vocab/orvndl.h"
+#include "vocab/wp_displ.h"
 
 plat::CEvent key_event(plat::CEvent::EReset::AUTO);
 int pc_char_slot = 0;

@@ -45,7 +45,6 @@
 #include "standins/links.h"
 #include "standins/page.h"
 #include "standins/pctools.h"
-#include "standins/prediction.h"
 #include "standins/speech.h"
 #include "standins/tutorpopup.h"
 #include "vocab/dbase.h"
@@ -53,6 +52,8 @@
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"
+#include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 int starting_up = 1;
 int device_quit = 0;
@@ -473,7 +474,6 @@ void PlayKey(EStep step, SKeyWork& work) {
 // Step 2: waits for the next key with the system message or the tutor popup on show.
 int WaitForNextKey() {
     EnableMainMenuCommands();
-    ResetPredictionRefresh();
     if (!ZEPH_ASSERT(!in_menu)) in_menu = 0;
     if (!crntedit->bIsVisible()) {
         ZEPH_ASSERT(crntedit->bIsVisible());

@@ -16,8 +16,8 @@
 #include "standins/datalog.h"
 #include "standins/speech.h"
 #include "standins/vocabreview.h"
-#include "standins/wpdict.h"
 #include "vocab/orvndl.h"
+#include "vocab/wpdbase.h"
 
 uint8_t speech_request = 1;
 uint8_t display_request = 1;

@@ -10,7 +10,7 @@
 #include "runtime/io_screen.h"
 #include "runtime/msgtext.h"
 #include "standins/page.h"
-#include "standins/wpdict.h"
+#include "vocab/wpdbase.h"
 
 int shift_pending = 0;
 int opt_pending = 0;

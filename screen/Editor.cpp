@@ -13,8 +13,9 @@
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/notebook.h"
-#include "standins/prediction.h"
 #include "standins/rendertext.h"
+#include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 CEditor* workspace = nullptr;
 CEditor* notebook = nullptr;
@@ -374,6 +375,7 @@ int CEditor::InsertText(const char* stored) {
     }
     m_bBlockMarking = false;
     Insert(converted, length);
+    if (this == crntedit) NoteEditorInsertion(converted, length);
     return 1;
 }
 

@@ -18,7 +18,8 @@
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/notebook.h"
-#include "standins/prediction.h"
+#include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 namespace {
 
@@ -567,7 +568,7 @@ int RunEditorFunction(int code) {
             return editor.UndoLastEdit();
         case 55: {
             const int deleted = editor.DeleteCharacter();
-            if (wp_visible) DrawPredictionBar();
+            if (wp_visible) FillPredictionBar();
             return deleted;
         }
         case 56:

@@ -29,11 +29,9 @@ constexpr int UNBUILT_CODES[] = {
     // Settings menu
     72,
     // Menus and screens
-    2, 7, 9, 11, 12, 14, 22, 30, 90, 97, 25, 151, 150, 23, 177, 96, 202, 203, 94,
+    2, 7, 9, 11, 12, 14, 22, 30, 90, 97, 151, 150, 23, 177, 96, 202, 203, 94,
     // Infrared, phone, pointer
     64, 65, 204, 142, 143, 121, 145, 146, 170, 171, 172, 189, 190,
-    // Word prediction
-    191, 192, 193,
 };
 // clang-format on
 

@@ -17,10 +17,10 @@
 #include "standins/activity.h"
 #include "standins/icontutor.h"
 #include "standins/pctools.h"
-#include "standins/wpdict.h"
 #include "vocab/dbase.h"
 #include "vocab/masking.h"
 #include "vocab/saveset.h"
+#include "vocab/wpdbase.h"
 
 char area_name[AREA_NAME_LEN + 1] = "";
 int area_name_dirty = 0;

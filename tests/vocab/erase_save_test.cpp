@@ -9,9 +9,9 @@
 #include "screen/keytable.h"
 #include "standins/icontutor.h"
 #include "standins/links.h"
-#include "standins/wpdict.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/dbfiles.h"
+#include "vocab/wpdbase.h"
 
 namespace {
 
