@@ -753,7 +753,10 @@ void LoadDefaultPredictionDict() {
 }
 
 int SavePredictionDict(std::string* message) {
-    if (block.empty()) return 1;
+    if (block.empty()) {
+        wp_dict_dirty = 0;  // no dictionary in memory: nothing to save
+        return 1;
+    }
     CSaveSet set;
     set.AddBytes(FileName(nullptr, "WP_DICT"), MakePredictionDictBytes());
     set.AddBytes(FileName(nullptr, "WP_REC"), MakeRecencyBytes());

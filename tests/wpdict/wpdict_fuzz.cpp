@@ -44,8 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (taken != 1) {
         if (MakePredictionDictBytes() != before || MakeRecencyBytes() != before_lists) __builtin_trap();
         if (dictionary) SalvagePredictionWords(bytes);  // what the repair keeps must be sound too
-    } else if (dictionary && MakePredictionDictBytes() != bytes) {
-        __builtin_trap();
+    } else if (dictionary) {
+        // Taken as stored, less the recent-word marks (the lists start empty): it saves and loads again.
+        const std::string saved = MakePredictionDictBytes();
+        if (saved.size() != bytes.size() || LoadPredictionDictBytes(saved, &reason) != 1) __builtin_trap();
+        if (MakePredictionDictBytes() != saved) __builtin_trap();
     }
     CheckSound();
     return 0;
