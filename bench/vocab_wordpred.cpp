@@ -68,22 +68,47 @@ bool IsLetter(char c) {
 struct SSavings {
     long characters = 0;
     long keys = 0;
+    // The keys if every word the dictionary holds were picked right after its first letter: the most a
+    // bar that completes words (and offers nothing before the first letter) can save on this text.
+    long best_keys = 0;
 };
 
-// Types one message; returns the keys used.
+// The keys of a character that is not a letter: a blank right after a picked word was typed by the pick; a
+// mark right after one takes that blank back first.
+long MarkKeys(char c, bool* after_pick) {
+    const bool picked = *after_pick;
+    *after_pick = false;
+    if (picked && c == ' ') return 0;
+    return picked ? 2 : 1;
+}
+
+// The keys of one word: letters until the bar shows it, then the pick (learned as on the device).
+long WordKeys(const std::string& word, bool* picked) {
+    *picked = false;
+    long keys = 0;
+    for (size_t typed = 1; typed <= word.size(); ++typed) {
+        ++keys;
+        if (typed == word.size()) break;
+        for (const std::string& offered : BarWords(word.substr(0, typed))) {
+            if (offered != word) continue;
+            LearnWord(GetWordNumber(word.c_str()));
+            *picked = true;
+            return keys + 1;
+        }
+    }
+    std::vector<uint8_t> upper(word.size() + 1, 0);
+    if (word.size() >= size_t(WP_MIN_WORD)) LearnCompletedWord(word.c_str(), upper.data());
+    return keys;
+}
+
+// Types one message, adding up its characters and keys.
 void TypeMessage(const std::string& text, SSavings& total) {
     total.characters += long(text.size());
-    size_t i = 0;
-    bool after_pick = false;
-    while (i < text.size()) {
+    bool after_pick = false, best_after_pick = false;
+    for (size_t i = 0; i < text.size();) {
         if (!IsLetter(text[i])) {
-            if (after_pick && text[i] == ' ') {
-                after_pick = false;
-                ++i;
-                continue;  // the pick's blank
-            }
-            total.keys += after_pick ? 2 : 1;  // a mark after a picked word: the blank is taken back first
-            after_pick = false;
+            total.keys += MarkKeys(text[i], &after_pick);
+            total.best_keys += MarkKeys(text[i], &best_after_pick);
             ++i;
             continue;
         }
@@ -93,23 +118,9 @@ void TypeMessage(const std::string& text, SSavings& total) {
         std::string word = text.substr(i, end - i);
         for (char& c : word)
             c = char(std::tolower(uint8_t(c)));
-        bool picked = false;
-        for (size_t typed = 1; typed <= word.size() && !picked; ++typed) {
-            ++total.keys;  // the letter
-            if (typed == word.size()) break;
-            for (const std::string& offered : BarWords(word.substr(0, typed))) {
-                if (offered != word) continue;
-                ++total.keys;  // the pick
-                LearnWord(GetWordNumber(word.c_str()));
-                picked = true;
-                break;
-            }
-        }
-        if (!picked) {
-            std::vector<uint8_t> upper(word.size() + 1, 0);
-            if (word.size() >= size_t(WP_MIN_WORD)) LearnCompletedWord(word.c_str(), upper.data());
-        }
-        after_pick = picked;
+        best_after_pick = GetWordNumber(word.c_str()) > 0;
+        total.best_keys += best_after_pick ? 2 : long(word.size());
+        total.keys += WordKeys(word, &after_pick);
         i = end;
     }
 }
@@ -130,11 +141,12 @@ void BM_KeystrokeSavings(benchmark::State& state) {
     state.counters["characters"] = double(total.characters);
     state.counters["keys"] = double(total.keys);
     state.counters["savings_%"] = 100.0 * (1.0 - double(total.keys) / double(total.characters));
+    state.counters["bound_%"] = 100.0 * (1.0 - double(total.best_keys) / double(total.characters));
     state.counters["dictionary_words"] = double(WordCount());
 }
 BENCHMARK(BM_KeystrokeSavings)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Every prefix a user types in the text, refreshed in turn.
+// Every prefix a user types in the text, refreshed in turn: ranked, laid out and drawn on the screen image.
 void BM_RefreshAfterKey(benchmark::State& state) {
     if (!LoadBuiltInDictionary()) {
         state.SkipWithError("the built-in dictionary is missing");
@@ -153,8 +165,10 @@ void BM_RefreshAfterKey(benchmark::State& state) {
         }
     }
     size_t next = 0;
+    wp_visible = 1;
     for (auto _ : state) {
         benchmark::DoNotOptimize(BarWords(prefixes[next]));
+        DrawPredictionBar();
         next = (next + 1) % prefixes.size();
     }
     state.counters["prefixes"] = double(prefixes.size());
