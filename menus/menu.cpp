@@ -7,6 +7,7 @@
 #include "menus/private/menucell.h"
 #include "menus/txt.h"
 #include "runtime/buffer.h"
+#include "runtime/fncodes.h"
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
@@ -32,9 +33,6 @@ CStatusKeyMenu status_keys;
 
 namespace {
 
-constexpr int FN_OK = 45;
-constexpr int FN_CANCEL = 112;
-constexpr int FN_ACTIVATE_KEY = 88;
 constexpr int PRED_KEYS_BUFFER_TAG = 120;
 
 char prompt_line[MAX_MENU_MSG + 1] = "";

@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
+#include "runtime/function_registry.h"
 #include "runtime/hid.h"
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
@@ -74,6 +75,7 @@ void ShowFirstScreen() {
 }  // namespace
 
 void StartDevice() {
+    RegisterAllFunctions();
     GetFreeMemory(0);
     InitReporting();
     ReadGlobalSettings();

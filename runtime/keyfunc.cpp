@@ -7,6 +7,7 @@
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
 #include "runtime/crt.h"
+#include "runtime/fncodes.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
 #include "screen/Editor.h"
@@ -26,9 +27,6 @@ char* tutor_word = nullptr;
 namespace {
 
 constexpr int COMM_MODE = 2;
-constexpr int FN_OK = 45;
-constexpr int FN_CANCEL = 112;
-constexpr int FN_ACTIVITY_KEY = 42;
 constexpr int FUNCTION_RESULT = 0xFF;
 constexpr int MAX_END_WORD = 62;
 constexpr int SPEAK_WORDS = 0x02;

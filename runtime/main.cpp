@@ -24,6 +24,7 @@
 #include "runtime/Settings.h"
 #include "runtime/apptools.h"
 #include "runtime/buffer.h"
+#include "runtime/fncodes.h"
 #include "runtime/function.h"
 #include "runtime/hid.h"
 #include "runtime/init.h"
@@ -77,15 +78,6 @@ constexpr int MAX_GRID_KEY = 107;
 constexpr const char* VERSION_TEXT = "5.04.2 May 5 2010";
 
 // Function codes the loop runs itself.
-constexpr int FN_TRANSFER_MEMORY_MENU = 14;
-constexpr int FN_USER_AREA_MENU = 20;
-constexpr int FN_DELETE_CHARACTER = 55;
-constexpr int FN_DELETE_LAST_SELECTION = 57;
-constexpr int FN_SETUP_KEY = 101;
-constexpr int FN_DELETE_ICON = 138;
-constexpr int FN_MORE_ITEMS = 44;
-constexpr int FN_SET_ACTIVITY = 139;
-constexpr int FN_GOTO_TOOLBOX = 149;
 
 // Table-key codes.
 constexpr int TABLE_ACTIVITY_KEY = 42;

@@ -20,6 +20,8 @@
 #include "platform/msgbox.h"
 #include "platform/msgpump.h"
 #include "runtime/apptools.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/msgtext.h"
@@ -469,4 +471,17 @@ int OnIconMenuCommand(int command) {
         ShowMessageBox("The clipboard cannot be opened.", TXT[TXT_COPY_ICON], plat::MB_ICONERROR);
     if (command == IDM_SAVE_ICON) SaveIconAsBmp(picture);
     return 0;
+}
+
+namespace {
+
+int RunBrowseIcons(int, int) {
+    BrowseIcons(BROWSE_WORDS, BROWSE_ICONS_PROMPT);
+    return 1;
+}
+
+}  // namespace
+
+void RegisterIconChooserFunctions() {
+    RegisterFunctionHandler(FN_BROWSE_ICONS, RunBrowseIcons);
 }

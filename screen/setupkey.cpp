@@ -8,6 +8,8 @@
 #include "menus/txt.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
@@ -166,4 +168,16 @@ int SetupKey(int key) {
     if (bInCommMode()) ResetIconPrediction(0);  // the keys drawn for the choice are drawn as they are now
     if (editor_shown) crntedit->Show();
     return result;
+}
+
+namespace {
+
+int RunSetupKey(int, int) {
+    return SetupKey(-1);
+}
+
+}  // namespace
+
+void RegisterSetupKeyFunctions() {
+    RegisterFunctionHandler(FN_SETUP_KEY, RunSetupKey);
 }
