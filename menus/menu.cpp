@@ -5,8 +5,10 @@
 #include <memory>
 
 #include "menus/private/menucell.h"
+#include "menus/scan.h"
 #include "menus/txt.h"
 #include "runtime/buffer.h"
+#include "runtime/devio.h"
 #include "runtime/fncodes.h"
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
@@ -14,13 +16,11 @@
 #include "runtime/msgtext.h"
 #include "runtime/output.h"
 #include "screen/Editor.h"
+#include "screen/activity.h"
 #include "screen/display.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
-#include "standins/activity.h"
-#include "standins/devio.h"
-#include "standins/devmenus.h"
-#include "standins/page.h"
+#include "screen/page.h"
 #include "vocab/iconpred.h"
 
 int in_menu = 0;

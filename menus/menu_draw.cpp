@@ -7,6 +7,7 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/private/menucell.h"
+#include "menus/scan.h"
 #include "menus/txt.h"
 #include "runtime/apptools.h"
 #include "runtime/io.h"
@@ -18,8 +19,7 @@
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
-#include "standins/devmenus.h"
-#include "standins/page.h"
+#include "screen/page.h"
 #include "vocab/iconpred.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "menus/menu.h"
+#include "menus/scan.h"
 #include "menus/txt.h"
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
@@ -12,8 +13,7 @@
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
-#include "standins/devmenus.h"
-#include "standins/page.h"
+#include "screen/page.h"
 
 int msgbox_result = 0;
 int popup_shown = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "menus/msgbox.h"
+#include "menus/scan.h"
 #include "menus/txt.h"
 #include "platform/files.h"
 #include "runtime/GlobalSettings.h"
@@ -19,7 +20,6 @@
 #include "screen/icon.h"
 #include "screen/keydraw.h"
 #include "screen/keytable.h"
-#include "standins/devmenus.h"
 #include "vocab/iconpred.h"
 
 ProgressPopup* current_progress_popup = nullptr;

@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include "links/mti.h"
 #include "menus/access.h"
 #include "menus/menu.h"
+#include "menus/scan.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "runtime/GlobalSettings.h"
@@ -20,12 +22,10 @@
 #include "screen/dispfunc.h"
 #include "screen/display.h"
 #include "screen/keytable.h"
-#include "standins/devmenus.h"
-#include "standins/links.h"
-#include "standins/page.h"
-#include "standins/prediction.h"
+#include "screen/page.h"
 #include "vocab/dbfiles.h"
 #include "vocab/orvndl.h"
+#include "vocab/wordpred.h"
 
 namespace {
 

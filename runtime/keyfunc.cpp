@@ -11,11 +11,11 @@
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
 #include "screen/Editor.h"
+#include "screen/activity.h"
 #include "screen/editcmds.h"
 #include "screen/keytable.h"
-#include "standins/activity.h"
-#include "standins/page.h"
-#include "standins/speech.h"
+#include "screen/page.h"
+#include "speech/speech.h"
 #include "vocab/orvndl.h"
 
 int last_seq_result = 0;

@@ -12,7 +12,7 @@
 #include "runtime/timers.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
-#include "standins/prediction.h"
+#include "vocab/wordpred.h"
 
 char sysmsgbuf[SYSMSG_MAX_LEN + 1] = {};
 std::atomic<int> sysmsg_pending{0};

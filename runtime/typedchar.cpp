@@ -10,8 +10,8 @@
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/msgtext.h"
-#include "standins/page.h"
-#include "standins/wpdict.h"
+#include "screen/page.h"
+#include "vocab/wpdbase.h"
 
 int shift_pending = 0;
 int opt_pending = 0;

@@ -20,7 +20,7 @@
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/notebook.h"
-#include "standins/prediction.h"
+#include "vocab/wordpred.h"
 
 namespace {
 

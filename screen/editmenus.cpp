@@ -23,7 +23,7 @@
 #include "screen/colorpicker.h"
 #include "screen/editcmds.h"
 #include "screen/notebook.h"
-#include "standins/textentry.h"
+#include "vocab/store.h"
 
 uint16_t random_keys_seed = 0;
 int random_keys_limit = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "menus/txt.h"
+#include "pctools/imprtico.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "runtime/crt.h"
@@ -12,7 +13,6 @@
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/icon.h"
-#include "standins/iconimport.h"
 
 namespace {
 

@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "menus/filebrws.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/txt.h"
+#include "pctools/imprtico.h"
 #include "platform/clipboard.h"
 #include "platform/filedialog.h"
 #include "platform/image.h"
@@ -28,8 +30,6 @@
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
-#include "standins/iconimport.h"
-#include "standins/recentfolders.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/scan.h"
 #include "menus/txt.h"
 #include "runtime/Settings.h"
 #include "runtime/apptools.h"
@@ -21,10 +22,9 @@
 #include "screen/iconchooser.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
-#include "standins/devmenus.h"
-#include "standins/textentry.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
+#include "vocab/store.h"
 
 int dependent_icon_mode = 0;
 

@@ -13,8 +13,8 @@
 #include "screen/Editor.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
-#include "standins/textentry.h"
 #include "vocab/dbase.h"
+#include "vocab/store.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "runtime/msgtext.h"
 #include "runtime/sysmsg.h"
 #include "screen/Editor.h"
-#include "standins/page.h"
-#include "standins/prediction.h"
-#include "standins/speech.h"
+#include "screen/page.h"
+#include "speech/speech.h"
+#include "vocab/wordpred.h"
 
 const char* const NOTEBOOK_NAME_CHARACTERS = "$\221^-_{}~!#()";
 int notebook_locked = 0;

@@ -11,7 +11,7 @@
 #include "runtime/crt.h"
 #include "runtime/fncodes.h"
 #include "runtime/io.h"
-#include "standins/icontutor.h"
+#include "vocab/tutor.h"
 
 uint8_t* OrvAreaStart = nullptr;
 uint8_t* SpellAreaStart = nullptr;

@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "menus/menu.h"
+#include "menus/scan.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
 #include "runtime/fncodes.h"
 #include "runtime/function.h"
 #include "runtime/function_table.h"
 #include "runtime/io.h"
+#include "runtime/io_screen.h"
 #include "runtime/keyfunc.h"
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
@@ -17,12 +19,11 @@
 #include "runtime/output.h"
 #include "runtime/sysmsg.h"
 #include "screen/Editor.h"
+#include "screen/activity.h"
+#include "screen/display.h"
 #include "screen/iconstrip.h"
 #include "screen/keytable.h"
-#include "standins/activity.h"
-#include "standins/devmenus.h"
-#include "standins/page.h"
-#include "standins/screen.h"
+#include "screen/page.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
@@ -403,7 +404,7 @@ void EnterCommMode(int bForce, int bRefresh) {
     UpdatePageReturn();
     qwerty_shown = 0;
     SaveScanHighlight();
-    ClearScreenAreas(1, 1);
+    ClearScreenAreas(1);
     ResetSequence(1, bRefresh, 0);
     ResumeScanning();
     RestoreScanHighlight();

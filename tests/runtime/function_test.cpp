@@ -3,10 +3,10 @@
 
 #include <vector>
 
+#include "runtime/devio.h"
 #include "runtime/function_table.h"
 #include "runtime/keyqueue.h"
-#include "standins/devio.h"
-#include "standins/page.h"
+#include "screen/page.h"
 #include "tests/runtime/output_fixture.h"
 
 namespace {
