@@ -6,7 +6,6 @@
 
 #include "menus/private/menucell.h"
 #include "menus/scan.h"
-#include "menus/txt.h"
 #include "runtime/buffer.h"
 #include "runtime/devio.h"
 #include "runtime/fncodes.h"
@@ -15,6 +14,7 @@
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
 #include "runtime/output.h"
+#include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/display.h"

@@ -6,10 +6,10 @@
 
 #include "menus/menu.h"
 #include "menus/scan.h"
-#include "menus/txt.h"
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
+#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"

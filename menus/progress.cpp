@@ -8,7 +8,6 @@
 
 #include "menus/msgbox.h"
 #include "menus/scan.h"
-#include "menus/txt.h"
 #include "platform/files.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/crt.h"
@@ -16,6 +15,7 @@
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/timers.h"
+#include "runtime/txt.h"
 #include "screen/fonts.h"
 #include "screen/icon.h"
 #include "screen/keydraw.h"

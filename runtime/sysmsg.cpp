@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "menus/menu.h"
-#include "menus/txt.h"
 #include "runtime/Settings.h"
 #include "runtime/io.h"
 #include "runtime/timers.h"
+#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "vocab/wordpred.h"

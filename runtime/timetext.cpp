@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "menus/txt.h"
 #include "runtime/Settings.h"
+#include "runtime/txt.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/display.h"

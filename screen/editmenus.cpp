@@ -9,7 +9,6 @@
 
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "menus/txt.h"
 #include "runtime/Settings.h"
 #include "runtime/fncodes.h"
 #include "runtime/function.h"
@@ -18,6 +17,7 @@
 #include "runtime/main.h"
 #include "runtime/msgtext.h"
 #include "runtime/sysmsg.h"
+#include "runtime/txt.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/colorpicker.h"

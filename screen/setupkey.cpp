@@ -5,7 +5,6 @@
 #include <iterator>
 
 #include "menus/menu.h"
-#include "menus/txt.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/devio.h"
@@ -14,6 +13,7 @@
 #include "runtime/io.h"
 #include "runtime/keypopup.h"
 #include "runtime/keyqueue.h"
+#include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/keyedit.h"

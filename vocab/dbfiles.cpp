@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "menus/progress.h"
-#include "menus/txt.h"
 #include "pctools/ATtools.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -14,6 +13,7 @@
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/io.h"
+#include "runtime/txt.h"
 #include "screen/activity.h"
 #include "screen/keytable.h"
 #include "vocab/dbase.h"

@@ -4,9 +4,9 @@
 
 #include "links/mti.h"
 #include "menus/progress.h"
-#include "menus/txt.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
+#include "runtime/txt.h"
 #include "screen/keytable.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/dbfiles.h"
