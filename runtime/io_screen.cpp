@@ -14,7 +14,8 @@
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keygrid.h"
-#include "standins/page.h"
+#include "screen/page.h"
+#include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
 
 namespace {

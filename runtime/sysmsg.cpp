@@ -6,12 +6,13 @@
 #include <cstring>
 
 #include "menus/menu.h"
-#include "menus/txt.h"
 #include "runtime/Settings.h"
 #include "runtime/io.h"
 #include "runtime/timers.h"
+#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
+#include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
 
 char sysmsgbuf[SYSMSG_MAX_LEN + 1] = {};

@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "menus/txt.h"
 #include "runtime/Settings.h"
+#include "runtime/txt.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
-#include "standins/speech.h"
+#include "speech/speech.h"
+#include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
 
 namespace {

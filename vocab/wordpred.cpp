@@ -9,6 +9,8 @@
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
 #include "runtime/crt.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
 #include "runtime/io.h"
 #include "runtime/msgtext.h"
 #include "screen/Editor.h"
@@ -234,7 +236,7 @@ void DeleteBeforeCaret(int n) {
 
 int RunSetWordPrediction(int code, int bExecute) {
     if (!bExecute) return 1;
-    const int on = code == 191 ? 1 : code == 192 ? 0 : !status.WpActive;
+    const int on = code == FN_WORD_PREDICTION_ON ? 1 : code == FN_WORD_PREDICTION_OFF ? 0 : !status.WpActive;
     SetWordPrediction(on);
     return 1;
 }
@@ -534,16 +536,20 @@ void ForgetPendingWords() {
 
 int RunWordPredictionFunction(int code, int bExecute) {
     switch (code) {
-        case 25:
+        case FN_WORD_PREDICT_MENU:
             if (bExecute) ShowWordPredictMenu();
             return 1;
-        case 70:
-            return 1;  // read from the text by the store prompt; nothing to run
-        case 191:
-        case 192:
-        case 193:
+        case FN_WORD_PREDICTION_ON:
+        case FN_WORD_PREDICTION_OFF:
+        case FN_WORD_PREDICTION_ON_OFF:
             return RunSetWordPrediction(code, bExecute);
         default:
             return 0;
     }
+}
+
+void RegisterWordPredictionFunctions() {
+    for (const int code :
+         {FN_WORD_PREDICT_MENU, FN_WORD_PREDICTION_ON, FN_WORD_PREDICTION_OFF, FN_WORD_PREDICTION_ON_OFF})
+        RegisterFunctionHandler(code, RunWordPredictionFunction);
 }

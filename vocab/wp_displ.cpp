@@ -6,6 +6,7 @@
 #include <string>
 
 #include "menus/menu.h"
+#include "menus/scan.h"
 #include "platform/gdi.h"
 #include "runtime/Settings.h"
 #include "runtime/crt.h"
@@ -13,7 +14,6 @@
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
-#include "standins/devmenus.h"
 #include "vocab/wordpred.h"
 
 int wp_visible = 0;

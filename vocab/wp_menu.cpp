@@ -6,18 +6,18 @@
 #include <cstring>
 #include <string>
 
+#include "links/serial.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "menus/txt.h"
 #include "platform/gdi.h"
 #include "runtime/Settings.h"
 #include "runtime/crt.h"
+#include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
-#include "standins/speech.h"
-#include "standins/textentry.h"
-#include "standins/vocabreview.h"
+#include "speech/speech.h"
+#include "vocab/store.h"
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
 #include "vocab/wpdbase.h"

@@ -226,7 +226,6 @@ TEST_F(WordPredTest, TheFunctionCodesSwitchPredictionOnAndOff) {
         EXPECT_EQ(int(status.WpActive), s.active) << s.code;
         EXPECT_EQ(wp_visible, s.active) << s.code;
     }
-    EXPECT_EQ(RunWordPredictionFunction(70, 1), 1);
     EXPECT_EQ(RunWordPredictionFunction(193, 0), 1);
     EXPECT_EQ(int(status.WpActive), 1) << "asking does not run";
 }
