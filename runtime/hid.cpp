@@ -19,7 +19,6 @@
 #include "screen/iconchooser.h"
 #include "screen/page.h"
 #include "speech/speech.h"
-#include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
 
 int app_command = 0;

@@ -26,7 +26,6 @@
 #include "screen/page.h"
 #include "vocab/dbfiles.h"
 #include "vocab/orvndl.h"
-#include "vocab/wordpred.h"
 #include "vocab/wpdbase.h"
 
 namespace {

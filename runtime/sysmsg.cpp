@@ -12,7 +12,6 @@
 #include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
-#include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
 
 char sysmsgbuf[SYSMSG_MAX_LEN + 1] = {};

@@ -197,44 +197,39 @@ int FindL1(int letter, int* before) {
     return -1;
 }
 
+// Among the children of a node (starting at off), the one of a letter, or where it would go; the words of
+// the children before it are added to *before.
+int FindChild(int off, int children, int letter, SNode (*read)(const uint8_t*, int), int* before,
+              bool* found) {
+    const uint8_t* b = block.data();
+    *found = false;
+    for (int c = 0; c < children; ++c) {
+        const SNode node = read(b, off);
+        if (LetterOf(node.letter) == letter) {
+            *found = true;
+            break;
+        }
+        if (LetterOf(node.letter) > letter) break;
+        *before += node.words;
+        off += node.size;
+    }
+    return off;
+}
+
 // Locates a word part (lower case, letters checked) in the block.
 SPlace Locate(const SKey& key) {
     SPlace p;
     const uint8_t* b = block.data();
     p.l1 = FindL1(LetterOf(key.text[0]), &p.before);
     if (p.l1 < 0) return p;
-    const SNode n1 = ReadNode(b, p.l1);
-    int off = p.l1 + NODE_BYTES;
-    const int second = LetterOf(key.text[1]);
-    for (int c = 0; c < n1.children; ++c) {
-        const SNode n2 = ReadNode(b, off);
-        if (LetterOf(n2.letter) == second) {
-            p.found2 = true;
-            break;
-        }
-        if (LetterOf(n2.letter) > second) break;
-        p.before += n2.words;
-        off += n2.size;
-    }
-    p.l2 = off;
+    p.l2 = FindChild(p.l1 + NODE_BYTES, ReadNode(b, p.l1).children, LetterOf(key.text[1]), ReadNode,
+                     &p.before, &p.found2);
     if (!p.found2) return p;
-    const SNode n2 = ReadNode(b, p.l2);
-    off = p.l2 + NODE_BYTES;
-    const int third = LetterOf(key.text[2]);
-    for (int c = 0; c < n2.children; ++c) {
-        const SNode n3 = ReadL3(b, off);
-        if (LetterOf(n3.letter) == third) {
-            p.found3 = true;
-            break;
-        }
-        if (LetterOf(n3.letter) > third) break;
-        p.before += n3.words;
-        off += n3.size;
-    }
-    p.l3 = off;
+    p.l3 = FindChild(p.l2 + NODE_BYTES, ReadNode(b, p.l2).children, LetterOf(key.text[2]), ReadL3, &p.before,
+                     &p.found3);
     if (!p.found3) return p;
     const SNode n3 = ReadL3(b, p.l3);
-    off = p.l3 + L3_BYTES;
+    int off = p.l3 + L3_BYTES;
     for (int w = 0; w < n3.words; ++w) {
         const int rest = WpRestLength(Get32(b, off));
         const int c = CompareRest(b + off + HEADER_BYTES, rest, key.text + 3, key.length - 3);
@@ -808,7 +803,6 @@ int wpd_detail::Visit(const char* prefix, Visitor visit, void* context) {
     const SPlace place = Locate(key);
     if (place.l1 < 0) return 0;
     if (length == 1) {
-        walk.number = place.before - (place.found2 || place.l2 >= 0 ? 0 : 0);
         int before = 0;
         FindL1(LetterOf(lower[0]), &before);
         walk.number = before;
@@ -819,14 +813,10 @@ int wpd_detail::Visit(const char* prefix, Visitor visit, void* context) {
     if (length == 2) {
         // The words before the second-letter group: walk.number counts from there.
         int before = 0;
+        bool found = false;
         FindL1(LetterOf(lower[0]), &before);
-        const SNode n1 = ReadNode(block.data(), place.l1);
-        int off = place.l1 + NODE_BYTES;
-        for (int c = 0; c < n1.children && off != place.l2; ++c) {
-            const SNode n2 = ReadNode(block.data(), off);
-            before += n2.words;
-            off += n2.size;
-        }
+        FindChild(place.l1 + NODE_BYTES, ReadNode(block.data(), place.l1).children, LetterOf(lower[1]),
+                  ReadNode, &before, &found);
         walk.number = before;
         WalkL2(walk, place.l2, lower[0]);
         return walk.visited;
@@ -834,12 +824,10 @@ int wpd_detail::Visit(const char* prefix, Visitor visit, void* context) {
     if (!place.found3) return 0;
     // place.before counts the words before the first word at or after the prefix inside the group; walk
     // the group from its start with the count of the words before the group.
-    const SNode n3 = ReadL3(block.data(), place.l3);
     int inside = 0;
     for (int off = place.l3 + L3_BYTES; off < place.word;
          off += HEADER_BYTES + WpRestLength(Get32(block.data(), off)))
         ++inside;
-    (void)n3;
     walk.number = place.before - inside;
     WalkL3(walk, place.l3, lower[0], lower[1]);
     return walk.visited;
