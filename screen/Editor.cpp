@@ -180,6 +180,7 @@ void CEditor::Hide() {
     if (++m_iHideCount != 1) return;
     StopCaret();
     prediction_was_visible = wp_visible != 0;
+    if (wp_visible) HidePredictionBar();
 }
 
 void CEditor::Show() {
@@ -190,7 +191,7 @@ void CEditor::Show() {
         BreakLines(0);
         ScrollToCaret();
     }
-    if (prediction_was_visible) DrawPredictionBar();
+    if (prediction_was_visible) FillPredictionBar();
     Invalidate();
     Draw();
 }

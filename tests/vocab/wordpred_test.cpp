@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "links/serial.h"
 #include "runtime/buffer.h"
 #include "tests/screen/editor_fixture.h"
+#include "vocab/store.h"
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
+#include "vocab/wp_menu.h"
 #include "vocab/wpdbase.h"
 
 namespace {
@@ -228,6 +231,59 @@ TEST_F(WordPredTest, TheFunctionCodesSwitchPredictionOnAndOff) {
     }
     EXPECT_EQ(RunWordPredictionFunction(193, 0), 1);
     EXPECT_EQ(int(status.WpActive), 1) << "asking does not run";
+}
+
+TEST_F(WordPredTest, DictionaryEditingChecksTheSpellingAndBorrowsWordForms) {
+    struct Spelling {
+        const char* word;
+        int refusal;
+    };
+    const Spelling spellings[] = {{"ab", 1275},
+                                  {"ab{cde", 1275},
+                                  {"wa1t", 1281},
+                                  {"w\xE9nt", 1281},
+                                  {"carry{i", 0},
+                                  {"ice\xA0"
+                                   "cream",
+                                   0},
+                                  {"Zeph", 0}};
+    for (const Spelling& c : spellings)
+        EXPECT_EQ(CheckDictionarySpelling(c.word), c.refusal) << c.word;
+
+    Add("want", 100, 5);
+    struct Case {
+        std::vector<std::string> answers;
+        int added;
+        size_t prompts;
+    };
+    const Case cases[] = {
+        {{"ab"}, 0, 2},              // refused, asked again, then cancelled
+        {{"want"}, 0, 1},            // already in the dictionary: no example asked
+        {{"Zeph"}, 0, 2},            // the example prompt cancelled
+        {{" Zeph ", "want"}, 1, 2},  // borrows the rules of "want"
+    };
+    AnswerBoxesWith(MSGBOX_RESULT_OK);
+    for (const Case& c : cases) {
+        prompt_answers.assign(c.answers.begin(), c.answers.end());
+        prompts_asked.clear();
+        EXPECT_EQ(AddWordToDictionary(), c.added) << c.answers.front();
+        EXPECT_EQ(prompts_asked.size(), c.prompts) << c.answers.front();
+    }
+    uint32_t header = 0;
+    ASSERT_TRUE(GetWordByNumber(GetWordNumber("zeph"), &header, nullptr));
+    EXPECT_EQ(WpRuleSet(header), 5);
+    EXPECT_TRUE(header & WP_ALWAYS_CAPS) << "typed with a capital first letter";
+    EXPECT_EQ(WordCount(), 2);
+
+    review_text.clear();
+    EXPECT_EQ(ReviewToOutput(1), 2);
+    EXPECT_EQ(review_text, std::string("ROOT WORD            DERIVATIVES\r\n") +
+                               "want                 wants, wanted, wanting\r\n" +
+                               "zeph                 zephs, zephed, zephing\r\n\f");
+
+    prompt_answers = {"zeph"};
+    EXPECT_EQ(DeleteWordFromDictionary(), 1);
+    EXPECT_EQ(GetWordNumber("zeph"), 0);
 }
 
 }  // namespace
