@@ -16,10 +16,11 @@
 #include "screen/display.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
+#include "screen/page.h"
 #include "standins/activity.h"
 #include "standins/devio.h"
 #include "standins/devmenus.h"
-#include "standins/page.h"
+#include "standins/uimode.h"
 #include "vocab/iconpred.h"
 
 int in_menu = 0;

@@ -18,8 +18,8 @@
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
+#include "screen/page.h"
 #include "standins/devmenus.h"
-#include "standins/page.h"
 #include "vocab/iconpred.h"
 
 namespace {

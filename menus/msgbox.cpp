@@ -12,8 +12,8 @@
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
+#include "screen/page.h"
 #include "standins/devmenus.h"
-#include "standins/page.h"
 
 int msgbox_result = 0;
 int popup_shown = 0;

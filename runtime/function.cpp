@@ -31,6 +31,7 @@
 #include "screen/iconchooser.h"
 #include "screen/keyedit.h"
 #include "screen/notebook.h"
+#include "screen/page.h"
 #include "screen/setupkey.h"
 #include "standins/activity.h"
 #include "standins/devio.h"
@@ -38,7 +39,6 @@
 #include "standins/function_codes.h"
 #include "standins/keypopup.h"
 #include "standins/links.h"
-#include "standins/page.h"
 #include "standins/speech.h"
 #include "vocab/dbfiles.h"
 #include "vocab/iconpred.h"
@@ -48,7 +48,6 @@
 namespace {
 
 constexpr int COMM_MODE = 2;
-constexpr int TOOLBOX_PAGE = 3;
 constexpr int MAX_DICE = 6;
 constexpr int POPUP_FIRST_COMMAND = 32793;
 
@@ -347,6 +346,7 @@ int Dispatch(int code, int bExecute) {
     }
     if (const int edited = RunEditorFunction(code); edited >= 0) return edited;
     if (const int notebook_result = RunNotebookFunction(code); notebook_result >= 0) return notebook_result;
+    if (const int page_result = RunPageFunction(code, bExecute); page_result >= 0) return page_result;
     if (bIsIn(NO_OPERATION_CODES, code)) return 0;
     if (bIsUnbuiltFunction(code)) return RunUnbuiltFunction(code, bExecute);
     return -1;

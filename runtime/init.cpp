@@ -19,9 +19,9 @@
 #include "screen/dispfunc.h"
 #include "screen/display.h"
 #include "screen/keytable.h"
+#include "screen/page.h"
 #include "standins/devmenus.h"
 #include "standins/links.h"
-#include "standins/page.h"
 #include "standins/prediction.h"
 #include "vocab/dbfiles.h"
 #include "vocab/orvndl.h"
@@ -29,7 +29,6 @@
 namespace {
 
 constexpr int COMM_MODE = 2;
-constexpr int TOOLBOX_PAGE = 3;
 constexpr int AUDIO_OUTPUT_REGISTER = 134;
 constexpr int AUDIO_OUTPUT_VALUE = 225;
 

@@ -12,8 +12,8 @@
 #include "screen/Editor.h"
 #include "screen/editcmds.h"
 #include "screen/keytable.h"
+#include "screen/page.h"
 #include "standins/activity.h"
-#include "standins/page.h"
 #include "standins/speech.h"
 #include "vocab/orvndl.h"
 

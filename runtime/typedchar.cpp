@@ -9,7 +9,7 @@
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/msgtext.h"
-#include "standins/page.h"
+#include "screen/page.h"
 #include "standins/wpdict.h"
 
 int shift_pending = 0;

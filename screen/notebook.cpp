@@ -17,7 +17,7 @@
 #include "runtime/msgtext.h"
 #include "runtime/sysmsg.h"
 #include "screen/Editor.h"
-#include "standins/page.h"
+#include "screen/page.h"
 #include "standins/prediction.h"
 #include "standins/speech.h"
 

@@ -13,11 +13,13 @@
 #include "screen/Editor.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
+#include "screen/page.h"
+#include "screen/pageedit.h"
 #include "standins/activity.h"
 #include "standins/devio.h"
 #include "standins/keypopup.h"
-#include "standins/page.h"
 #include "standins/rendertext.h"
+#include "standins/uimode.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/orvndl.h"
@@ -25,7 +27,6 @@
 namespace {
 
 constexpr int COMM_MODE = 2;
-constexpr int TOOLBOX_PAGE = 3;
 constexpr int SELECT_KEY_PROMPT = 874;  // "Select the key you wish to modify"
 constexpr int HIDE_SHOW_KEY = STATUS_KEY_CODE;
 constexpr int CUT_KEY = STATUS_KEY_CODE + 1;

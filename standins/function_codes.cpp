@@ -16,8 +16,6 @@ constexpr int UNBUILT_CODES[] = {
     40, 41, 80, 81, 82, 83, 129, 93, 29, 10, 24,
     // Output menu
     5,
-    // Pages
-    140, 141, 179, 180, 181, 45, 149, 49, 62, 59, 77, 19,
     // Sequences and themes
     182, 114, 71, 79,
     // Activities

@@ -9,11 +9,11 @@
 #include "screen/icon.h"
 #include "screen/keytable.h"
 #include "screen/notebook.h"
+#include "screen/page.h"
+#include "screen/vscene.h"
 #include "standins/activity.h"
 #include "standins/icontutor.h"
 #include "standins/links.h"
-#include "standins/page.h"
-#include "standins/scene.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 

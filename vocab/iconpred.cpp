@@ -7,7 +7,7 @@
 #include "runtime/Settings.h"
 #include "runtime/io.h"
 #include "screen/keygrid.h"
-#include "standins/page.h"
+#include "screen/page.h"
 #include "vocab/dbase.h"
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"
@@ -210,6 +210,7 @@ int ResetIconPrediction(int bFirstLevel) {
     if (status.SpCom == COMM_MODE) {
         UpdateIconPrediction(bFirstLevel, 0, bFirstLevel, bFirstLevel ? 1 : int(status.IconPred));
     } else {
+        if (page_locations) DrawPageKeys(0, 0, 0, nullptr, 1);
         ClearKeyGrid();
     }
     return 1;

@@ -11,9 +11,9 @@
 #include "runtime/buffer.h"
 #include "runtime/io.h"
 #include "runtime/msgtext.h"
+#include "screen/page.h"
 #include "standins/activity.h"
 #include "standins/icontutor.h"
-#include "standins/page.h"
 
 uint8_t mask_first_table[NUM_ICON_CODES];
 uint8_t mask_pair_table[NUM_ICON_CODES][NUM_ICON_CODES];
@@ -28,7 +28,6 @@ int act_mask_depth = 0;
 
 namespace {
 
-constexpr int TOOLBOX_PAGE = 3;
 constexpr int MAX_PAGES = 4000;
 constexpr int MAX_ACTIVITIES = 4000;
 constexpr int MAX_FRAMES = 16;

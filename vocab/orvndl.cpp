@@ -17,9 +17,9 @@
 #include "screen/Editor.h"
 #include "screen/iconstrip.h"
 #include "screen/keytable.h"
+#include "screen/page.h"
 #include "standins/activity.h"
 #include "standins/devmenus.h"
-#include "standins/page.h"
 #include "standins/screen.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
@@ -36,7 +36,6 @@ namespace {
 
 constexpr int COMM_MODE = 2;
 constexpr int SPELL_MODE = 1;
-constexpr int SPELL_PAGE = 1;
 constexpr int MAX_THEME_ICONS = 4;
 constexpr int THEME_PARAMETER_OFFSET = 64;  // a theme icon is stored in a function's parameter byte plus 64
 // Area-2 records under this byte and a sequence name the activity the sequence shows.

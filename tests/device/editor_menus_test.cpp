@@ -16,7 +16,7 @@
 #include "screen/editcmds.h"
 #include "screen/editmenus.h"
 #include "screen/notebook.h"
-#include "standins/page.h"
+#include "screen/page.h"
 #include "standins/textentry.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "runtime/keyqueue.h"
+#include "screen/page.h"
 #include "standins/devio.h"
 #include "standins/function_codes.h"
-#include "standins/page.h"
 #include "tests/runtime/output_fixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "runtime/Settings.h"
 #include "runtime/msgtext.h"
+#include "screen/page.h"
 #include "standins/activity.h"
 #include "standins/icontutor.h"
-#include "standins/page.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/masking.h"
 

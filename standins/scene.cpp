@@ -1,4 +1,0 @@
-// Stand-in until visual scenes land.
-#include "standins/scene.h"
-
-void DeleteScene(const char*) {}
