@@ -104,7 +104,7 @@ void OnListFilter(int action, int) {
             name_list.first = 0;
         }
     }
-    RefreshMenuScreen();
+    RedrawMenu(1);
 }
 
 void OnListCancel(int action, int) {

@@ -163,7 +163,7 @@ void DrawMiniPage() {
 }
 
 void RefreshSceneMenu() {
-    RefreshMenuScreen();
+    RedrawMenu(1);
     DrawMiniPage();
 }
 
@@ -313,7 +313,7 @@ SEditorRun run;
 
 void RefreshEditor() {
     ShowPrompt(KeyTitle());
-    RefreshMenuScreen();
+    RedrawMenu(1);
 }
 
 void OnClearKey(int action, int) {

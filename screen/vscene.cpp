@@ -449,7 +449,7 @@ void ShowScenePreview() {
 
 void ReloadPreview() {
     options.scene->LoadFromHostFile(options.host, options.bFit);
-    RefreshMenuScreen();
+    RedrawMenu(1);
     ShowScenePreview();
 }
 
@@ -466,7 +466,7 @@ void OnRenameScene(int action, int) {
             break;
         }
     }
-    RefreshMenuScreen();
+    RedrawMenu(1);
     ShowScenePreview();
 }
 void OnRotateLeft(int action, int) {
