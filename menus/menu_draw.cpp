@@ -7,11 +7,12 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/private/menucell.h"
-#include "menus/txt.h"
+#include "menus/scan.h"
 #include "runtime/apptools.h"
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
+#include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
@@ -19,7 +20,6 @@
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
-#include "standins/devmenus.h"
 #include "vocab/iconpred.h"
 
 namespace {

@@ -3,12 +3,15 @@
 
 #include <string>
 
+#include "links/mti.h"
 #include "menus/access.h"
 #include "menus/menu.h"
+#include "menus/scan.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
+#include "runtime/function_registry.h"
 #include "runtime/hid.h"
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
@@ -20,11 +23,9 @@
 #include "screen/display.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
-#include "standins/devmenus.h"
-#include "standins/links.h"
-#include "standins/prediction.h"
 #include "vocab/dbfiles.h"
 #include "vocab/orvndl.h"
+#include "vocab/wordpred.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ void ShowFirstScreen() {
 }  // namespace
 
 void StartDevice() {
+    RegisterAllFunctions();
     GetFreeMemory(0);
     InitReporting();
     ReadGlobalSettings();

@@ -15,7 +15,7 @@
 #include "screen/fonts.h"
 #include "screen/keygrid.h"
 #include "screen/page.h"
-#include "standins/prediction.h"
+#include "vocab/wordpred.h"
 
 namespace {
 

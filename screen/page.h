@@ -147,6 +147,7 @@ void DeletePage();
 void SwapPageKeys(int page);
 // The key swap loop on a page shown for it (also an item of the page editor).
 void RunPageKeySwap(int page);
-// The page function codes (SET-PAGE, SET-PAGE-TEMPORARY, the pagelet codes, OK, GOTO-TOOLBOX, CREATE-PAGE,
-// PAGE-MENU, MODIFY-PAGE, DELETE-PAGE, SWAP-PAGE-KEYS): the result, -1 for another code.
-int RunPageFunction(int code, int bExecute);
+// Registers the handlers of the page function codes: SET-PAGE, SET-PAGE-TEMPORARY, SET-PAGELET,
+// SET-PAGELET-TEMPORARY, CLOSE-PAGELET, OK, GOTO-TOOLBOX, CREATE-PAGE, PAGE-MENU, MODIFY-PAGE, DELETE-PAGE
+// and SWAP-PAGE-KEYS.
+void RegisterPageFunctions();

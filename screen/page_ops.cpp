@@ -9,23 +9,25 @@
 
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "menus/txt.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
 #include "runtime/crt.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
+#include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/keygrid.h"
 #include "screen/page.h"
 #include "screen/pageedit.h"
-#include "standins/textentry.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"
+#include "vocab/store.h"
 
 namespace {
 
@@ -465,43 +467,65 @@ int RunGotoToolbox() {
 
 }  // namespace
 
-int RunPageFunction(int code, int bExecute) {
+namespace {
+
+int RunSetPageCode(int code, int bExecute) {
+    return bExecute ? RunSetPage(code == FN_SET_PAGE_TEMPORARY) : 1;
+}
+
+int RunSetPageletCode(int code, int bExecute) {
+    return bExecute ? RunSetPagelet(code == FN_SET_PAGELET_TEMPORARY) : 1;
+}
+
+int RunClosePagelet(int, int bExecute) {
+    if (bExecute) ClearTemporaryPage();
+    return 1;
+}
+
+int RunOk(int, int bExecute) {
+    if (!bExecute) return 1;
+    ClearPageReturn();
+    ReturnToPreviousPage();
+    return 1;
+}
+
+int RunGotoToolboxCode(int, int bExecute) {
+    return bExecute ? RunGotoToolbox() : 1;
+}
+
+int RunPageEditing(int code, int bExecute) {
     if (!bExecute) return 1;
     switch (code) {
-        case 140:
-            return RunSetPage(false);
-        case 141:
-            return RunSetPage(true);
-        case 179:
-            return RunSetPagelet(false);
-        case 180:
-            return RunSetPagelet(true);
-        case 181:
-            ClearTemporaryPage();
-            return 1;
-        case 45:
-            ClearPageReturn();
-            ReturnToPreviousPage();
-            return 1;
-        case 149:
-            return RunGotoToolbox();
-        case 49:
+        case FN_CREATE_PAGE:
             CreatePage();
-            return 1;
-        case 62:
+            break;
+        case FN_PAGE_MENU:
             ChooseAndGoToPage();
-            return 1;
-        case 59:
+            break;
+        case FN_MODIFY_PAGE:
             if (global_settings.SimpleMode) return ErrorBeep(0);
             ModifyPage(-1, -1);
-            return 1;
-        case 77:
+            break;
+        case FN_DELETE_PAGE:
             DeletePage();
-            return 1;
-        case 19:
-            SwapPageKeys(-1);
-            return 1;
+            break;
         default:
-            return -1;
+            SwapPageKeys(-1);
+            break;
     }
+    return 1;
+}
+
+}  // namespace
+
+void RegisterPageFunctions() {
+    RegisterFunctionHandler(FN_SET_PAGE, RunSetPageCode);
+    RegisterFunctionHandler(FN_SET_PAGE_TEMPORARY, RunSetPageCode);
+    RegisterFunctionHandler(FN_SET_PAGELET, RunSetPageletCode);
+    RegisterFunctionHandler(FN_SET_PAGELET_TEMPORARY, RunSetPageletCode);
+    RegisterFunctionHandler(FN_CLOSE_PAGELET, RunClosePagelet);
+    RegisterFunctionHandler(FN_OK, RunOk);
+    RegisterFunctionHandler(FN_GOTO_TOOLBOX, RunGotoToolboxCode);
+    for (int code : {FN_CREATE_PAGE, FN_PAGE_MENU, FN_MODIFY_PAGE, FN_DELETE_PAGE, FN_SWAP_PAGE_KEYS})
+        RegisterFunctionHandler(code, RunPageEditing);
 }

@@ -10,11 +10,12 @@
 
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "menus/txt.h"
+#include "menus/scan.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
+#include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/colorpicker.h"
 #include "screen/display.h"
@@ -24,10 +25,9 @@
 #include "screen/keygrid.h"
 #include "screen/page.h"
 #include "screen/vscene.h"
-#include "standins/devmenus.h"
-#include "standins/textentry.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
+#include "vocab/store.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <iterator>
 #include <vector>
 
+#include "menus/filebrws.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "menus/txt.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/image.h"
@@ -17,12 +17,12 @@
 #include "runtime/Settings.h"
 #include "runtime/crt.h"
 #include "runtime/io.h"
+#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/page.h"
-#include "standins/recentfolders.h"
-#include "standins/textentry.h"
+#include "vocab/store.h"
 
 CVisualScene visual_scene;
 const char* const SCENE_NAME_SPECIALS = "$\x91^-_{}~!#()";

@@ -17,9 +17,9 @@
 #include "screen/editmenus.h"
 #include "screen/notebook.h"
 #include "screen/page.h"
-#include "standins/textentry.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
+#include "vocab/store.h"
 
 namespace {
 

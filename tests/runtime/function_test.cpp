@@ -3,10 +3,10 @@
 
 #include <vector>
 
+#include "runtime/devio.h"
+#include "runtime/function_table.h"
 #include "runtime/keyqueue.h"
 #include "screen/page.h"
-#include "standins/devio.h"
-#include "standins/function_codes.h"
 #include "tests/runtime/output_fixture.h"
 #include "vocab/dbase.h"
 
@@ -22,7 +22,7 @@ int RunCode(int code, int bExecute = 1) {
 TEST_F(FunctionTest, UnbuiltOperationsBeepAndNoOperationCodesStayQuiet) {
     for (const int code : {2, 10, 20, 72}) {
         plat::ClearSoundLog();
-        EXPECT_TRUE(bIsUnbuiltFunction(code));
+        EXPECT_EQ(FindFunctionHandler(code), nullptr) << code;
         RunCode(code);
         EXPECT_EQ(Beeps(), 1u) << code;
         plat::ClearSoundLog();
@@ -35,9 +35,9 @@ TEST_F(FunctionTest, UnbuiltOperationsBeepAndNoOperationCodesStayQuiet) {
     }
 }
 
-TEST_F(FunctionTest, EveryCodeOfTheUnbuiltTableIsAValidCode) {
+TEST_F(FunctionTest, EveryRegisteredCodeIsAValidCode) {
     for (int code = 0; code < 256; ++code) {
-        if (bIsUnbuiltFunction(code)) {
+        if (FindFunctionHandler(code)) {
             EXPECT_TRUE(isfunc(code)) << code;
         }
     }

@@ -1,5 +1,0 @@
-// Stand-in until storing and editing sequences land.
-#include "standins/uimode.h"
-
-void SaveUiMode() {}
-void RestoreUiMode() {}
