@@ -56,6 +56,13 @@ bool bIsCommMode() {
     return status.SpCom == COMM_MODE;
 }
 
+// The key layout a stored Locations byte gives: 6 reads as 5, and a value that names no page grid (a
+// damaged record) as the 5 x 9 grid the key-grid table gives every other value.
+int GridLayoutOf(int stored) {
+    if (stored == 6) return 5;
+    return stored == 2 || stored == 3 || stored == 4 || stored == 5 || stored == 7 ? stored : 1;
+}
+
 bool bIsValidPage(int page) {
     return page >= 0 && page < MAX_PAGES;
 }
@@ -230,10 +237,9 @@ int ReadPageRecord(int page, int* pLocs, char* name, SceneDef* scene) {
         if (data) FreeBuffer(&data);
         return 0;
     }
-    int locations = length >= 1 ? uint8_t(data[0]) : 0;
+    const int stored = length >= 1 ? uint8_t(data[0]) : 0;
     FreeBuffer(&data);
-    if (locations == 6) locations = 5;
-    *pLocs = locations;
+    *pLocs = GridLayoutOf(stored);
     if (name) CopyName(name, label);
     if (scene) {
         const SPageKey scene_key = RecordKey(SCENE_RECORD_KIND, page);

@@ -70,6 +70,13 @@ bool bIsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+bool bIsWellFormedSceneName(const char* name) {
+    if (!bIsLetter(name[0])) return false;
+    for (int i = 1; i < SCENE_NAME_LEN && name[i]; ++i)
+        if (!bIsLetter(name[i]) && !bIsDigit(name[i]) && !bIsSceneSpecial(name[i])) return false;
+    return true;
+}
+
 // Saves a picture as a JPEG file that replaces the old one atomically.
 bool SaveJpegFile(const plat::CSurface& picture, const std::string& dos_path, int quality) {
     std::string bytes;
@@ -134,7 +141,8 @@ void CVisualScene::ReadDef(const void* record) {
     const SceneDef def = DecodeSceneDef(bytes);
     m_bActive = 1;
     if (def.version == SCENE_DEF_VERSION) {
-        SetName(def.name);
+        // A name that no scene could have (from a damaged record) names no file: the scene shows nothing.
+        SetName(bIsWellFormedSceneName(def.name) ? def.name : "");
         // A record from outside may hold any numbers: the block is kept inside the largest grid.
         SetBlock(def.first_row, def.first_column, def.last_row, def.last_column);
         SetTransparency(std::clamp(def.transparency, 0, 100));
