@@ -21,8 +21,8 @@
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
-#include "vocab/store.h"
 #include "vocab/iconpred.h"
+#include "vocab/store.h"
 
 int in_menu = 0;
 const MenuHeader* menutab = nullptr;

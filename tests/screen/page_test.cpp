@@ -39,10 +39,13 @@ protected:
         return text;
     }
     static void SetKey(int page, int location, const std::string& text) {
-        ASSERT_EQ(WritePageKey(page, location, text.data(), int(text.size()), "apple", "Apple", 0, 0x123456, 0, 0),
-                  DB_OK);
+        ASSERT_EQ(
+            WritePageKey(page, location, text.data(), int(text.size()), "apple", "Apple", 0, 0x123456, 0, 0),
+            DB_OK);
     }
-    static std::string PageKeyBytes(uint8_t kind, int page) { return {char(kind), char(page & 0x3F), char(page >> 6)}; }
+    static std::string PageKeyBytes(uint8_t kind, int page) {
+        return {char(kind), char(page & 0x3F), char(page >> 6)};
+    }
 };
 
 TEST_F(PageTest, PageRecordsReadBackTheirGridNameAndScene) {
@@ -127,7 +130,8 @@ TEST_F(PageTest, FreeNumbersFollowTheLastOneHandedOutAndStayIn4To3949) {
     ASSERT_EQ(Store(SPELL_AREA, last_key, std::string("\x6D\x0F", 2)), DB_OK);  // 3949
     EXPECT_EQ(FindFreePageNumber(0), 4) << "after 3949 it starts again from 4";
     for (int page = 4; page <= LAST_NUMBERED_PAGE; ++page)
-        if (bIsPageFree(page)) ASSERT_EQ(Store(PAGE_AREA, PageKeyBytes(PAGE_RECORD_KIND, page), "\x01"), DB_OK);
+        if (bIsPageFree(page))
+            ASSERT_EQ(Store(PAGE_AREA, PageKeyBytes(PAGE_RECORD_KIND, page), "\x01"), DB_OK);
     EXPECT_EQ(FindFreePageNumber(1), -1) << "3950..3999 are never handed out";
 }
 
@@ -162,7 +166,7 @@ TEST_F(PageTest, ATemporaryPageReturnsAfterTheSelectionMadeOnIt) {
     status.SpCom.SetClamped(0);
     ASSERT_TRUE(LoadPage(30));
     SetPageReturn(30);
-    LoadPage(31);  // what SET-PAGE-TEMPORARY shows, without drawing
+    LoadPage(31);        // what SET-PAGE-TEMPORARY shows, without drawing
     UpdatePageReturn();  // the selection that opened the page
     EXPECT_EQ(status.CrntPage, 31);
     EXPECT_EQ(return_target, 30);
