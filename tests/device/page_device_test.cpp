@@ -169,7 +169,11 @@ TEST_F(PageDeviceTest, ThePageEditorStoresOnOkAndNothingOnCancel) {
     ModifyPage(food, 0x01);
     EXPECT_EQ(KeyText(food, 0x01), "banana ");
     prompt_answers = {"pear "};
-    AtWaits({{EDITOR_SPELL, EDITOR_OK}});
+    device.WhenWaiting([] {
+        Dump("page_editor");
+        for (int key : {EDITOR_SPELL, EDITOR_OK})
+            PushKeyEvent(key, 1);
+    });
     ModifyPage(food, 0x01);
     EXPECT_EQ(KeyText(food, 0x01), "pear ");
     EXPECT_EQ(status.CrntPage, food) << "the edited page is shown afterwards";
