@@ -10,12 +10,12 @@
 #include "screen/keytable.h"
 #include "screen/notebook.h"
 #include "standins/activity.h"
-#include "standins/icontutor.h"
 #include "standins/links.h"
 #include "standins/page.h"
 #include "standins/scene.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
+#include "vocab/tutor.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void EraseUserAreaCompanions(int userArea) {
 void ClearUserVocabularyAreas() {
     for (int area : {ACT_AREA, PAGE_AREA, SPELL_AREA, ORV_AREA})
         ClearArea(area);
-    ClearItArea();
+    ResetItArea(0);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include "runtime/io.h"
 #include "runtime/msgtext.h"
 #include "standins/activity.h"
-#include "standins/icontutor.h"
 #include "standins/page.h"
+#include "vocab/tutor.h"
 
 uint8_t mask_first_table[NUM_ICON_CODES];
 uint8_t mask_pair_table[NUM_ICON_CODES][NUM_ICON_CODES];
