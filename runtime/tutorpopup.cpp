@@ -15,9 +15,9 @@
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
-#include "standins/prediction.h"
 #include "vocab/dbase.h"
 #include "vocab/tutor.h"
+#include "vocab/wordpred.h"
 
 namespace {
 

@@ -12,15 +12,16 @@
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
 #include "runtime/crt.h"
+#include "runtime/fncodes.h"
 #include "runtime/io.h"
 #include "runtime/msgtext.h"
 #include "runtime/typedchar.h"
-#include "standins/activity.h"
-#include "standins/page.h"
-#include "standins/rendertext.h"
+#include "screen/activity.h"
+#include "screen/page.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/private/tutor_area.h"
+#include "vocab/store.h"
 
 uint8_t* ITAreaStart = nullptr;
 uint8_t* EndOfIT = nullptr;
@@ -34,23 +35,6 @@ using it::LINK_SIZE;
 constexpr int FIND_TAG = 168;
 constexpr uint8_t MARK_KIND_BYTE = 198;
 constexpr const char* DAMAGED_TITLE = "Database Error!";
-
-// Function codes the word of a message depends on.
-constexpr int FN_RUV_MARKER = 16;
-constexpr int FN_CHOOSE_ACTIVITY = 43;
-constexpr int FN_DELETE_CHARACTER = 55;
-constexpr int FN_TEXT_MARKER = 116;
-constexpr int FN_SPEECH_MARKER = 117;
-constexpr int FN_TEXT_SPEECH_MARKER = 118;
-constexpr int FN_OUTPUT_MARKER = 120;
-constexpr int FN_PROMPT_MARKER = 123;
-constexpr int FN_SET_ACTIVITY = 139;
-constexpr int FN_SET_PAGE = 140;
-constexpr int FN_SET_PAGE_TEMPORARY = 141;
-constexpr int FN_IBM_MARKER = 168;
-constexpr int FN_MAC_MARKER = 169;
-constexpr int FN_SET_PAGELET = 179;
-constexpr int FN_SET_PAGELET_TEMPORARY = 180;
 
 uint8_t* it_block = nullptr;
 

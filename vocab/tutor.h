@@ -99,6 +99,10 @@ int GetMaxLinkDepth(int kind);
 void RebuildIconTutor(ProgressPopup* progress);
 // The ICON-TUTOR function: asks for a word and shows the paths that say it, or "No matches found!".
 int RunIconTutor();
+// 1 while the ICON-TUTOR function runs (its word prompt is no store prompt).
+extern int tutor_running;
+// Registers the handler of ICON-TUTOR.
+void RegisterTutorFunctions();
 
 // The area as its file holds it: 0xFF, then the area without its end marker.
 std::string MakeTutorFileBytes();

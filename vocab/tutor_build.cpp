@@ -10,15 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "links/mti.h"
 #include "menus/progress.h"
-#include "menus/txt.h"
+#include "pctools/ATtools.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
+#include "runtime/txt.h"
 #include "screen/keytable.h"
-#include "standins/links.h"
-#include "standins/pctools.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/private/tutor_area.h"

@@ -4,19 +4,21 @@
 
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "menus/txt.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
 #include "runtime/crt.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
 #include "runtime/tutorpopup.h"
+#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
-#include "standins/page.h"
-#include "standins/textentry.h"
+#include "screen/page.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/private/tutor_area.h"
+#include "vocab/store.h"
 #include "vocab/tutor.h"
 
 namespace {
@@ -98,7 +100,22 @@ void RestoreTutorArea() {
     LoadTutorFile(global_settings.Area);
 }
 
+// ICON-TUTOR.
+int RunIconTutorFunction(int, int bExecute) {
+    if (!bExecute) return 1;
+    tutor_running = 1;
+    RunIconTutor();
+    tutor_running = 0;
+    return 1;
+}
+
 }  // namespace
+
+int tutor_running = 0;
+
+void RegisterTutorFunctions() {
+    RegisterFunctionHandler(FN_ICON_TUTOR, RunIconTutorFunction);
+}
 
 int RunIconTutor() {
     if (bAnyAreaModified() || (status.ITNeedsBuilt && !status.ITManualUpd)) SaveDatabase(0, 1, 0, 0);

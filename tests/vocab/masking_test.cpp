@@ -6,8 +6,8 @@
 
 #include "runtime/Settings.h"
 #include "runtime/msgtext.h"
-#include "standins/activity.h"
-#include "standins/page.h"
+#include "screen/activity.h"
+#include "screen/page.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/masking.h"
 #include "vocab/tutor.h"
