@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/large_vocabulary.h"
 #include "platform/app.h"
 #include "platform/datafolder.h"
 #include "runtime/GlobalSettings.h"
@@ -18,19 +19,11 @@
 
 namespace {
 
-constexpr int SEQUENCES = 20000;
-constexpr int PAGES = 4000;
-constexpr int KEYS_PER_PAGE = 8;
+using bench::KEYS_PER_PAGE;
+using bench::PAGES;
+using bench::SequenceKey;
+using bench::SEQUENCES;
 constexpr int PAGE_LINK_EVERY = 10;
-
-std::string SequenceKey(int i) {
-    // Two or three core icons; the first icon spreads the sequences over many groups.
-    std::string key;
-    key.push_back(static_cast<char>(i % 140));
-    key.push_back(static_cast<char>((i / 140) % 140));
-    if (i >= 140 * 140 / 2) key.push_back(static_cast<char>(i % 7 + 1));
-    return key;
-}
 
 void Store(int area, const std::string& key, const std::string& message) {
     if (StoreDbRecord(area, key.data(), int(key.size()), message.data(), int(message.size()), nullptr,
