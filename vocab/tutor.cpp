@@ -219,6 +219,7 @@ void ResetItArea(int bAllocate) {
     it_mem_used = LINK_SIZE;
     EndOfIT = ITAreaStart + it_mem_used;
     it_dirty = 0;
+    search_db_in_area = 0;
 }
 
 void FreeItArea() {

@@ -57,7 +57,8 @@ extern int it_dirty;
 // 1 while the search database (not the tutor) is the one in the area.
 extern int search_db_in_area;
 
-// Allocates the area on the first call with bAllocate (later calls keep it) and empties it; it_dirty := 0.
+// Allocates the area on the first call with bAllocate (later calls keep it) and empties it; it_dirty and
+// search_db_in_area := 0.
 void ResetItArea(int bAllocate);
 // Frees the area (at exit, with the database images).
 void FreeItArea();

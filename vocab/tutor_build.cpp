@@ -519,7 +519,7 @@ int AddTutorPath(const char* word, int len, const char* path) {
         if (PopKeyEvent(0) == 0) tutor_cancel = 1;
     }
     if (tutor_cancel) return 0;
-    if (!ZEPH_ASSERT(len > 0 && len <= IT_MAX_WORD)) return 1;
+    if (!ZEPH_ASSERT(len > 0 && len <= IT_MAX_WORD) || !ZEPH_ASSERT(path[0] != 0)) return 1;
     if (staging) return AddStagedPath(std::string(word, size_t(len)), path);
     return AddAreaPath(word, len, path);
 }

@@ -8,6 +8,7 @@
 #include "menus/msgbox.h"
 #include "platform/window_input.h"
 #include "runtime/Settings.h"
+#include "runtime/buffer.h"
 #include "runtime/timers.h"
 #include "runtime/tutorpopup.h"
 #include "screen/display.h"
@@ -93,6 +94,22 @@ TEST(TutorSearchTest, AWordNoSequenceSaysGetsNoMatches) {
     EXPECT_TRUE(boxed) << "\"No matches found!\"";
     prompt_answers = {};
     EXPECT_EQ(RunIconTutor(), 1) << "a cancelled prompt ends the search";
+}
+
+TEST(TutorSearchTest, ASearchDatabaseInTheAreaIsSavedAndTheTutorLoadedBack) {
+    testsupport::CDeviceScript device;
+    ResetItArea(0);
+    search_db_in_area = 1;
+    ASSERT_EQ(AddTutorPath("searched", 8, "\x05"), 1);
+    prompt_answers = {"yes"};
+    device.WhenWaiting([] { plat::PressKey("Return"); });
+    EXPECT_EQ(RunIconTutor(), 1);
+    EXPECT_EQ(search_db_in_area, 0);
+    EXPECT_TRUE(testsupport::DataFileExists("VOC\\DASEARCH.1"));
+    char* paths = nullptr;
+    EXPECT_GT(FindTutorWord("yes", 3, &paths), 0) << "the starter's tutor is back";
+    FreeBuffer(&paths);
+    EXPECT_EQ(FindTutorWord("searched", 8, &paths), -1);
 }
 
 }  // namespace
