@@ -35,7 +35,7 @@ void BuildVocabulary() {
     InitDbImages(1);
     for (int page = 4; page < PAGES + 4; ++page) {
         const std::string name = "page" + std::to_string(page);
-        page_numbers[name] = page;
+        WritePageRecord(page, 1, name.c_str(), nullptr);
         for (int k = 0; k < KEYS_PER_PAGE; ++k) {
             const std::string key{char(page & 0x3F), char(page >> 6), char(k)};
             Store(PAGE_AREA, key, "page " + std::to_string(page) + " key " + std::to_string(k));

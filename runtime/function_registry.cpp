@@ -8,6 +8,7 @@
 #include "screen/iconchooser.h"
 #include "screen/keyedit.h"
 #include "screen/notebook.h"
+#include "screen/page.h"
 #include "screen/setupkey.h"
 #include "vocab/orvndl.h"
 #include "vocab/tutor.h"
@@ -22,5 +23,6 @@ void RegisterAllFunctions() {
     RegisterKeyEditFunctions();
     RegisterSetupKeyFunctions();
     RegisterIconChooserFunctions();
+    RegisterPageFunctions();
     RegisterTutorFunctions();
 }

@@ -45,12 +45,12 @@ protected:
         VocabTest::SetUp();
         global_settings.Area.SetClamped(1, 0);
         status.SetDefaults();
-        page_numbers.clear();
+        LoadPageNames();
         activity_numbers.clear();
     }
     void TearDown() override {
         status.SetDefaults();
-        page_numbers.clear();
+        LoadPageNames();
         activity_numbers.clear();
         VocabTest::TearDown();
     }
@@ -175,7 +175,7 @@ TEST_F(TutorTest, TheSearchDatabaseKeepsFortyPathsAndEverySequence) {
 }
 
 TEST_F(TutorTest, TheWordOfAMessage) {
-    page_numbers["Food"] = 12;
+    WritePageRecord(12, 1, "Food", nullptr);
     activity_numbers["Games"] = 33;
     struct SCase {
         const char* msg;
@@ -251,8 +251,8 @@ protected:
     void SetUp() override {
         TutorTest::SetUp();
         status.Locations.SetClamped(7);
-        page_numbers["Food"] = 12;
-        page_numbers["Loop"] = 13;
+        WritePageRecord(12, 1, "Food", nullptr);
+        WritePageRecord(13, 1, "Loop", nullptr);
         activity_numbers["Games"] = 40;
         Store(ORV_AREA, "\x01", "Yes.");
         Store(ORV_AREA, "\x02\x03", "I want that");
