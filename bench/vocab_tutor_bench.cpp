@@ -1,5 +1,6 @@
 // Icon tutor speed: the rebuild of the tutor from a large user area, and saving and loading its file.
-// The vocabulary is 20,000 icon sequences (one in ten links to a page) and 4,000 pages of 8 keys each.
+// The vocabulary is 20,000 icon sequences (one in ten links to a page) and the 3,996 pages 4..3999 of 8 keys
+// each.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -33,7 +34,7 @@ void Store(int area, const std::string& key, const std::string& message) {
 
 void BuildVocabulary() {
     InitDbImages(1);
-    for (int page = 4; page < PAGES + 4; ++page) {
+    for (int page = 4; page < PAGES; ++page) {
         const std::string name = "page" + std::to_string(page);
         WritePageRecord(page, 1, name.c_str(), nullptr);
         for (int k = 0; k < KEYS_PER_PAGE; ++k) {
@@ -44,7 +45,7 @@ void BuildVocabulary() {
     for (int i = 0; i < SEQUENCES; ++i) {
         const std::string message =
             i % PAGE_LINK_EVERY == 0
-                ? "\xA4\x8C(page" + std::to_string(4 + (i / PAGE_LINK_EVERY) % PAGES) + ")"
+                ? "\xA4\x8C(page" + std::to_string(4 + (i / PAGE_LINK_EVERY) % (PAGES - 4)) + ")"
                 : "sequence number " + std::to_string(i);
         Store(ORV_AREA, SequenceKey(i), message);
     }
