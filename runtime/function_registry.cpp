@@ -11,6 +11,7 @@
 #include "screen/page.h"
 #include "screen/setupkey.h"
 #include "vocab/orvndl.h"
+#include "vocab/tutor.h"
 #include "vocab/wordpred.h"
 
 void RegisterAllFunctions() {
@@ -24,5 +25,6 @@ void RegisterAllFunctions() {
     RegisterSetupKeyFunctions();
     RegisterIconChooserFunctions();
     RegisterPageFunctions();
+    RegisterTutorFunctions();
     RegisterWordPredictionFunctions();
 }
