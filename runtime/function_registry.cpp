@@ -8,6 +8,7 @@
 #include "screen/iconchooser.h"
 #include "screen/keyedit.h"
 #include "screen/notebook.h"
+#include "screen/page.h"
 #include "screen/setupkey.h"
 #include "vocab/orvndl.h"
 
@@ -21,4 +22,5 @@ void RegisterAllFunctions() {
     RegisterKeyEditFunctions();
     RegisterSetupKeyFunctions();
     RegisterIconChooserFunctions();
+    RegisterPageFunctions();
 }
