@@ -11,6 +11,7 @@
 #include "screen/page.h"
 #include "screen/setupkey.h"
 #include "vocab/orvndl.h"
+#include "vocab/tutor.h"
 
 void RegisterAllFunctions() {
     RegisterRuntimeFunctions();
@@ -23,4 +24,5 @@ void RegisterAllFunctions() {
     RegisterSetupKeyFunctions();
     RegisterIconChooserFunctions();
     RegisterPageFunctions();
+    RegisterTutorFunctions();
 }
