@@ -120,6 +120,20 @@ vocab/orvndl.cpp screen/display.h
 vocab/orvndl.cpp screen/iconstrip.h
 vocab/orvndl.cpp screen/keytable.h
 vocab/orvndl.cpp screen/page.h
+vocab/tutor.cpp runtime/typedchar.h
+vocab/tutor.cpp screen/activity.h
+vocab/tutor.cpp screen/page.h
+vocab/tutor_build.cpp links/mti.h
+vocab/tutor_build.cpp menus/progress.h
+vocab/tutor_build.cpp pctools/ATtools.h
+vocab/tutor_build.cpp runtime/keyqueue.h
+vocab/tutor_build.cpp screen/keytable.h
+vocab/tutor_search.cpp menus/menu.h
+vocab/tutor_search.cpp menus/msgbox.h
+vocab/tutor_search.cpp runtime/tutorpopup.h
+vocab/tutor_search.cpp screen/display.h
+vocab/tutor_search.cpp screen/fonts.h
+vocab/tutor_search.cpp screen/page.h
 LIST
 )
 
