@@ -16,6 +16,7 @@
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyfunc.h"
+#include "runtime/keypopup.h"
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
 #include "runtime/msgtext.h"
@@ -36,14 +37,15 @@
 #include "standins/devio.h"
 #include "standins/devmenus.h"
 #include "standins/function_codes.h"
-#include "standins/keypopup.h"
 #include "standins/links.h"
 #include "standins/page.h"
 #include "standins/speech.h"
+#include "vocab/datalog.h"
 #include "vocab/dbfiles.h"
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"
+#include "vocab/store.h"
 
 namespace {
 
@@ -337,6 +339,14 @@ int Dispatch(int code, int bExecute) {
             return FindAndReplace();
         case 124:
             return ShowNotebookMenu();
+        case 16:
+            if (bExecute) LogMarkedText();
+            return 1;
+        case 114:
+        case 71:
+        case 79:
+        case 182:
+            return RunStoreFunction(code, bExecute);
         case 21:
             if (test_mode == RANDOM_KEYS_TEST) return 0;
             opt_pending = 0;

@@ -13,10 +13,10 @@
 #include "runtime/msgtext.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
-#include "standins/datalog.h"
 #include "standins/speech.h"
 #include "standins/vocabreview.h"
 #include "standins/wpdict.h"
+#include "vocab/datalog.h"
 #include "vocab/orvndl.h"
 
 uint8_t speech_request = 1;

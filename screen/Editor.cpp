@@ -14,7 +14,7 @@
 #include "screen/fonts.h"
 #include "screen/notebook.h"
 #include "standins/prediction.h"
-#include "standins/rendertext.h"
+#include "vocab/store.h"
 
 CEditor* workspace = nullptr;
 CEditor* notebook = nullptr;

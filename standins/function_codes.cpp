@@ -11,15 +11,13 @@ namespace {
 // clang-format off
 constexpr int UNBUILT_CODES[] = {
     // Markers that hand text to the output link and the log
-    120, 168, 169, 16,
+    120, 168, 169,
     // Speech
     40, 41, 80, 81, 82, 83, 129, 93, 29, 10, 24,
     // Output menu
     5,
     // Pages
     140, 141, 179, 180, 181, 45, 149, 49, 62, 59, 77, 19,
-    // Sequences and themes
-    182, 114, 71, 79,
     // Activities
     139, 44, 43, 60, 66, 91, 84,
     // Vocabulary lists

@@ -17,8 +17,8 @@
 #include "screen/editmenus.h"
 #include "screen/notebook.h"
 #include "standins/page.h"
-#include "standins/textentry.h"
 #include "tests/support/device_script.h"
+#include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -43,12 +43,11 @@ class EditorMenusTest : public testing::Test {
 protected:
     void SetUp() override {
         status.SpCom.SetClamped(0);
-        prompt_answers.clear();
-        prompts_asked.clear();
+        testsupport::AnswerPromptsFromScript(true);
     }
     void TearDown() override {
         page_key_texts.clear();
-        prompt_answers.clear();
+        testsupport::AnswerPromptsFromScript(false);
         status.SetDefaults();
     }
 

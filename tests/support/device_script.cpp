@@ -24,6 +24,15 @@ namespace {
 
 std::vector<int> executed_functions;
 std::deque<std::function<void()>> waiting_actions;
+std::deque<std::function<void()>> idle_steps;
+
+bool RunIdleStep() {
+    if (idle_steps.empty()) return false;
+    const std::function<void()> step = std::move(idle_steps.front());
+    idle_steps.pop_front();
+    step();
+    return true;
+}
 
 void RecordFunction(int code) {
     executed_functions.push_back(code);
@@ -55,6 +64,7 @@ CDeviceScript::CDeviceScript() {
     ClearLogs();
     SetReturnWhenIdle(true);
     waiting_actions.clear();
+    idle_steps.clear();
     if (!InitInstance(1)) {
         ADD_FAILURE() << "the device window could not be created";
         m_finished = true;
@@ -69,7 +79,9 @@ CDeviceScript::~CDeviceScript() {
         FinalShutdown();
     }
     SetReturnWhenIdle(false);
+    SetIdleInputHook(nullptr);
     waiting_actions.clear();
+    idle_steps.clear();
     plat::ResetMessagePump();
     ResetTimers();
     ResetDeviceLoopState();
@@ -106,6 +118,29 @@ bool CDeviceScript::ChooseMenu(int command_id) {
 
 void CDeviceScript::Tick() {
     TimerTick();
+}
+
+void CDeviceScript::AtIdleWaits(std::vector<std::function<void()>> steps) {
+    for (auto& step : steps)
+        idle_steps.push_back(std::move(step));
+    SetIdleInputHook(RunIdleStep);
+}
+
+std::vector<std::function<void()>> CDeviceScript::TypingSteps(std::string_view text) {
+    std::vector<std::function<void()>> steps;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = start + 1;
+        while (end < text.size() && (uint8_t(text[end]) & 0xC0) == 0x80)
+            ++end;
+        steps.emplace_back(
+            [character = std::string(text.substr(start, end - start))] { plat::TypeText(character); });
+        start = end;
+    }
+    return steps;
+}
+
+size_t CDeviceScript::IdleStepsLeft() const {
+    return idle_steps.size();
 }
 
 void CDeviceScript::WhenWaiting(std::function<void()> action) {
