@@ -76,7 +76,7 @@ TEST_F(OutputTest, DataLogTagsAndLines) {
     Play(Fn(116));
     EXPECT_EQ(LoggedEvents(), (std::vector<std::string>{"SPE t", "PAG the  end"}));
     Play(std::string(300, 'x'));
-    EXPECT_EQ(LoggedEvents().back(), "PAG " + std::string(255, 'x'))
+    EXPECT_EQ(LoggedEvents().back(), "SEM " + std::string(255, 'x'))
         << "the log line is cut, the text is not";
     EXPECT_EQ(Shown().size(), 1u + 8u + 300u);
 }

@@ -144,8 +144,7 @@ TEST_F(SetupKeyTest, TheKeyChoiceIsCancelledByEscOrAClickOnTheMessageWindow) {
                 PushKeyEvent(SPEAK_DISPLAY_KEY, 1);
             }
         });
-        fn_code = 101;
-        EXPECT_EQ(ExecuteFunction(1), 0u) << cancel;
+        EXPECT_EQ(SetupKey(-1), 0) << cancel;
         EXPECT_EQ(Beeps(), 0u) << cancel;
         EXPECT_EQ(status_keys.m_iMenuItems, 0) << "the status keys are gone";
         EXPECT_EQ(key_select_mode, 0);
@@ -178,10 +177,7 @@ TEST_F(SetupKeyTest, AnIconKeyStoresTheSequenceItWouldCompleteOrEditsTheKey) {
     ClearArea(ORV_AREA);
     const int icon = key_table[ICON_KEY].Icon;
     prompt_answers = {"a new word"};
-    device.WhenWaiting([] {
-        for (int key : {0 /* the message */, 5 /* OK */})
-            PushKeyEvent(key, 1);
-    });
+    device.AtIdleWaits({[] { PushKeyEvent(0, 1); }, [] { PushKeyEvent(5, 1); }});  // the message, then OK
     EXPECT_EQ(SetupKey(ICON_KEY), 1);
     EXPECT_EQ(Message(IconSequence({icon})), "a new word")
         << "an unstored sequence of a named icon is stored";
@@ -202,10 +198,7 @@ TEST_F(SetupKeyTest, AnIconKeyStoresTheSequenceItWouldCompleteOrEditsTheKey) {
 
     status.DoMidSeqCats.SetClamped(1);
     prompt_answers = {"Fruit"};
-    device.WhenWaiting([] {
-        for (int key : {1 /* label */, 5 /* OK */})
-            PushKeyEvent(key, 1);
-    });
+    device.AtIdleWaits({[] { PushKeyEvent(1, 1); }, [] { PushKeyEvent(5, 1); }});  // the label, then OK
     EXPECT_EQ(SetupKey(ICON_KEY), 1);
     const std::string category = std::string(1, char(196)) + IconSequence({icon});
     char label[DB_LABEL_LEN + 1] = "";
