@@ -3,6 +3,8 @@
 
 #include "menus/access.h"
 #include "menus/menu.h"
+#include "menus/scan.h"
+#include "pctools/ATtools.h"
 #include "platform/window.h"
 #include "platform/window_msg.h"
 #include "runtime/Settings.h"
@@ -15,11 +17,9 @@
 #include "runtime/timers.h"
 #include "screen/display.h"
 #include "screen/iconchooser.h"
-#include "standins/devmenus.h"
-#include "standins/page.h"
-#include "standins/pctools.h"
-#include "standins/prediction.h"
-#include "standins/speech.h"
+#include "screen/page.h"
+#include "speech/speech.h"
+#include "vocab/wordpred.h"
 
 int app_command = 0;
 int mouse_mods = 0;

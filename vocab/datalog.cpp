@@ -7,10 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "menus/clock.h"
 #include "menus/msgbox.h"
 #include "platform/files.h"
 #include "runtime/GlobalSettings.h"
+#include "runtime/clock.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
 #include "runtime/io.h"
 #include "runtime/msgtext.h"
 #include "runtime/output.h"
@@ -26,7 +28,6 @@ constexpr int DATE_LINE_LEN = 23;     // "*[YY-MM-DD=26-12-13]*" CR LF
 constexpr int DATE_TEXT_OFFSET = 11;  // after "*[YY-MM-DD="
 constexpr int DATE_TEXT_LEN = 8;
 constexpr int CLEAR_QUESTION = 1307;  // "Delete all logged data?"
-constexpr int RUV_MARKER = 16;
 
 const std::string& Header() {
     static const std::string header = std::string(CAUTION_LINE) +
@@ -223,5 +224,12 @@ void LogMarkedText() {
         data_log.AddEvent(std::string(start, size_t(end - start)).c_str(), "CTL");
     key_text_pos = end;
     // The closing marker is skipped with the text it closes.
-    if (uint8_t(end[0]) == FUNC_MARK && uint8_t(end[1]) == RUV_MARKER) key_text_pos = end + 2;
+    if (uint8_t(end[0]) == FUNC_MARK && uint8_t(end[1]) == FN_RUV_MARKER) key_text_pos = end + 2;
+}
+
+void RegisterDataLogFunctions() {
+    RegisterFunctionHandler(FN_RUV_MARKER, [](int, int bExecute) {
+        if (bExecute) LogMarkedText();
+        return 1;
+    });
 }

@@ -67,3 +67,5 @@ const char* GetDataLogHeader();
 void LogUserAreaSwitch(int newArea);
 void LogPageTransition(int currentPage, const char* currentName, int newPage, const char* newName);
 void LogMarkedText();
+// Registers RUV-MARKER with the function dispatcher.
+void RegisterDataLogFunctions();

@@ -11,13 +11,15 @@
 
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "menus/txt.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
+#include "runtime/fncodes.h"
 #include "runtime/function.h"
+#include "runtime/function_table.h"
 #include "runtime/getnext.h"
 #include "runtime/io.h"
 #include "runtime/msgtext.h"
+#include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/colorpicker.h"
 #include "screen/display.h"
@@ -25,7 +27,7 @@
 #include "screen/icon.h"
 #include "screen/iconchooser.h"
 #include "screen/keytable.h"
-#include "standins/page.h"
+#include "screen/page.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/orvndl.h"
@@ -705,22 +707,27 @@ int StorePartialSequence(const char* seq, int len) {
     return 0;
 }
 
+namespace {
+
 int RunStoreFunction(int code, int bExecute) {
     if (!bExecute) return 1;
     switch (code) {
-        case 114:
-            StoreCore(0, nullptr, 0);
+        case FN_STORE_CORE:
+        case FN_EDIT_CORE:
+            StoreCore(code == FN_EDIT_CORE ? 1 : 0, nullptr, 0);
             return 1;
-        case 71:
-            StoreCore(1, nullptr, 0);
-            return 1;
-        case 79:
+        case FN_ERASE_CORE:
             EraseCore(0);
             return 1;
-        case 182:
+        default:
             StorePartialSequence(nullptr, 0);
             return 1;
-        default:
-            return 0;
     }
+}
+
+}  // namespace
+
+void RegisterStoreFunctions() {
+    for (const int code : {FN_STORE_CORE, FN_EDIT_CORE, FN_ERASE_CORE, FN_MID_SEQ_CATEGORY})
+        RegisterFunctionHandler(code, RunStoreFunction);
 }

@@ -57,5 +57,5 @@ void InsertFunctionCall(const char* text);
 // The insert-tool menu: the chosen function code, 0 when cancelled.
 int ShowInsertToolMenu();
 
-// The function handlers of this component (STORE-CORE, EDIT-CORE, ERASE-CORE, MID-SEQ-CATEGORY).
-int RunStoreFunction(int code, int bExecute);
+// Registers STORE-CORE, EDIT-CORE, ERASE-CORE and MID-SEQ-CATEGORY with the function dispatcher.
+void RegisterStoreFunctions();

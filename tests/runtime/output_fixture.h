@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "links/serial.h"
 #include "platform/beep.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
@@ -19,8 +20,7 @@
 #include "runtime/timers.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
-#include "standins/speech.h"
-#include "standins/vocabreview.h"
+#include "speech/speech.h"
 #include "vocab/datalog.h"
 
 class COutputTest : public testing::Test {

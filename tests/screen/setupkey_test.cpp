@@ -11,19 +11,20 @@
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
+#include "runtime/devio.h"
 #include "runtime/function.h"
 #include "runtime/keypopup.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
+#include "screen/activity.h"
 #include "screen/keytable.h"
+#include "screen/page.h"
 #include "screen/setupkey.h"
-#include "standins/activity.h"
-#include "standins/devio.h"
-#include "standins/page.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
 #include "vocab/dbase.h"
 #include "vocab/orvndl.h"
+#include "vocab/store.h"
 
 namespace {
 
