@@ -21,9 +21,11 @@
 #include "runtime/msgtext.h"
 #include "runtime/txt.h"
 #include "screen/Editor.h"
+#include "screen/activity.h"
 #include "screen/colorpicker.h"
 #include "screen/display.h"
 #include "screen/editcmds.h"
+#include "screen/fonts.h"
 #include "screen/icon.h"
 #include "screen/iconchooser.h"
 #include "screen/keytable.h"
@@ -58,12 +60,25 @@ void CopyCut(char* into, int maxLen, const char* text) {
     into[length] = '\0';
 }
 
+// After a store screen: the activity band and the key area cleared, then the row and the keys drawn anew.
+void RedrawDeviceScreen() {
+    ClearScreenAreas(0);
+    ClearKeyGrid();
+    DrawActivityRow();
+    ResetSequence(1, 1, 0);
+}
+
 // ---- The text-entry prompt ----
 
+// The banner of the prompt: a grey band over the message window with the prompt in a framed box; the
+// entry line lies below the box.
 void DrawTextBanner(const char* prompt) {
+    constexpr int BANNER_FONT = 5;
     FillScreenRect(0, 0, 800, 68, BANNER_GREY);
-    FillScreenRect(35, 2, 765, 34, 0xFFFFFF);
-    ShowPrompt(prompt ? prompt : "");
+    FillScreenRect(35, 2, 765, 34, 0x000000);
+    const plat::RECT box{36, 3, 764, 33};
+    DrawTextInRect(0xFFFFFF, 0x000000, BANNER_FONT, prompt ? prompt : "", &box,
+                   plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE | plat::DT_END_ELLIPSIS, 1);
 }
 
 void ShowSecondText(const char* text) {
@@ -666,7 +681,7 @@ void StoreCore(int bEdit, const char* seq, int len) {
         RunMenu(&store_menu, int(std::size(store_rows)), nullptr, 0, 1, 0);
     }
     RestoreUiMode();
-    ResetSequence(1, 1, 0);
+    RedrawDeviceScreen();
 }
 
 void EraseCore(int) {
@@ -684,7 +699,7 @@ void EraseCore(int) {
         }
     }
     RestoreUiMode();
-    ResetSequence(1, 1, 0);
+    RedrawDeviceScreen();
 }
 
 int StorePartialSequence(const char* seq, int len) {
@@ -703,7 +718,7 @@ int StorePartialSequence(const char* seq, int len) {
     LoadPartialSequence();
     RunMenu(&partial_menu, int(std::size(partial_rows)),
             "Mid-Sequence Category\nModify key as needed, then select OK", 0, 1, 0);
-    ResetSequence(1, 1, 0);
+    RedrawDeviceScreen();
     return 0;
 }
 
