@@ -471,8 +471,8 @@ std::string RenderParameter(int code) {
 
 // The codes whose parameter comes from a chooser that has not been built on this platform.
 bool bHasUnavailableChooser(int code) {
-    static const int codes[] = {6,   8,   26,  27,  29,  65,  76,  88,  92,  125, 127, 139,
-                                140, 141, 170, 171, 172, 179, 180, 189, 212, 233, 234, 235};
+    static const int codes[] = {6,   8,   26,  27,  29,  65,  76,  88,  92,  125, 127,
+                                139, 140, 141, 170, 171, 172, 179, 180, 189, 212};
     return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
 }
 
@@ -641,11 +641,12 @@ int RenderMessageText(const char* msg, int maxChars, char* out, int style) {
 
 void InsertFunctionCall(const char* text) {
     const int code = uint8_t(text[1]);
-    if (code == 0 || code == 233 || code == 234 || code == 235) return;  // the MP3 choosers insert nothing
+    if (code == 0 || code == FN_MP3_PLAY_FILE || code == FN_MP3_PLAY_PLAYLIST || code == FN_MP3_PLAY_DRIVE)
+        return;  // the MP3 choosers insert nothing
     std::string item{char(FUNC_MARK), char(code)};
-    if (code == 31 || code == 143) {
+    if (code == FN_INTELLI_TOOLS_BUTTON || code == FN_PHONE_DIAL_NUMBER) {
         std::string argument;
-        const bool phone = code == 143;
+        const bool phone = code == FN_PHONE_DIAL_NUMBER;
         if (!AskTextArgument(phone ? 41 : 255, phone ? "Enter Phone Number" : "", &argument)) return;
         item += "(" + argument + ")";
     } else if (code == 197 || code == 198) {

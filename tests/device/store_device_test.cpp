@@ -256,4 +256,19 @@ TEST_F(StoreDeviceTest, ThePromptGivesItsTextOnOkAndKeepsTheOldOneOnCancel) {
     }
 }
 
+TEST_F(StoreDeviceTest, TheInsertToolMenuOffersTheToolsByNameAScreenAtATime) {
+    constexpr int NEXT_SCREEN = 37;
+    constexpr int CANCEL = 38;
+    device_.AtIdleWaits({Push(0)});
+    const int first = ShowInsertToolMenu();
+    device_.AtIdleWaits({Push(NEXT_SCREEN), Push(0)});
+    const int thirty_seventh = ShowInsertToolMenu();
+    ASSERT_GT(first, 0);
+    ASSERT_GT(thirty_seventh, 0);
+    EXPECT_LT(std::string(GetFunctionName(first)), std::string(GetFunctionName(thirty_seventh)));
+    device_.AtIdleWaits({Push(CANCEL)});
+    EXPECT_EQ(ShowInsertToolMenu(), 0);
+    EXPECT_EQ(device_.IdleStepsLeft(), 0u);
+}
+
 }  // namespace

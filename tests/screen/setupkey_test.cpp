@@ -152,6 +152,22 @@ TEST_F(SetupKeyTest, TheKeyChoiceIsCancelledByEscOrAClickOnTheMessageWindow) {
     }
 }
 
+TEST_F(SetupKeyTest, HideShowKeysEndsOnTheTextAreaAsItsPromptSays) {
+    PushKeyEvent(STATUS_KEY_CODE, 1);  // Hide/Show Keys
+    PushKeyEvent(ICON_KEY, 1);         // hidden
+    PushKeyEvent(SPEAK_DISPLAY_KEY, 1);
+    PushKeyEvent(OTHER_KEY, 1);  // after the mode ended: not hidden
+    EXPECT_EQ(SetupKey(-1), 1);
+    EXPECT_EQ(key_table[ICON_KEY].Hidden, 1);
+    EXPECT_EQ(key_table[OTHER_KEY].Hidden, 0);
+    FlushKeyQueue();
+
+    device.WhenWaiting([] { plat::PressKey("Esc"); });
+    PushKeyEvent(STATUS_KEY_CODE, 1);
+    EXPECT_EQ(SetupKey(-1), 1) << "Esc ends the mode too";
+    EXPECT_EQ(status_keys.m_iMenuItems, 0);
+}
+
 TEST_F(SetupKeyTest, KeysThatCannotBeSetUpAndTheSystemLockAreRefused) {
     SetupPicked(TOOLBOX_KEY);
     EXPECT_EQ(Beeps(), 1u);
