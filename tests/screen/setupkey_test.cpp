@@ -7,6 +7,7 @@
 
 #include "menus/menu.h"
 #include "platform/beep.h"
+#include "platform/menubar.h"
 #include "platform/window_input.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
@@ -17,6 +18,7 @@
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
 #include "screen/activity.h"
+#include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
 #include "screen/setupkey.h"
@@ -134,6 +136,29 @@ TEST_F(SetupKeyTest, ThePopupCommandsActOnTheRightClickedKeyOnce) {
     popup_key = 0x22;
     RunKeyPopupCommand(32793);  // Setup
     EXPECT_EQ(page_edit_calls, (std::vector<std::pair<int, int>>{{GetKeyPage(0x22), 0x22}}));
+}
+
+TEST_F(SetupKeyTest, ARightClickOffersTheFourCommandsForTheKeyUnderIt) {
+    ClearArea(ORV_AREA);
+    const std::string from = IconSequence({key_table[ICON_KEY].Icon});
+    ASSERT_EQ(StoreDbRecord(ORV_AREA, from.data(), 1, "plum", 4, nullptr, nullptr, 0, DB_NO_COLOR, nullptr,
+                            nullptr, 0),
+              DB_OK);
+    std::vector<std::string> offered;
+    plat::SetPopupMenuHook([&offered](const std::vector<plat::SMenuEntry>& items, int, int) {
+        for (const plat::SMenuEntry& item : items)
+            offered.push_back(item.text);
+        return 32795;  // Copy
+    });
+    int x = 0;
+    int y = 0;
+    GetCellPosition(ICON_KEY, status.Locations, &x, &y);
+    ShowKeyPopupMenu(x + 10, y + 10);
+    plat::SetPopupMenuHook({});
+    EXPECT_EQ(offered, (std::vector<std::string>{"Setup", "Cut", "Copy", "Paste"}));
+    device.RunUntilIdle();
+    EXPECT_TRUE(bKeyClipboardFull()) << "the chosen command acts on the key under the click";
+    EXPECT_EQ(popup_key, -1);
 }
 
 TEST_F(SetupKeyTest, TheKeyChoiceIsCancelledByEscOrAClickOnTheMessageWindow) {
