@@ -175,6 +175,29 @@ int KeyColourOfIcon(int icon) {
     return location == NO_ICON_LOCATION ? DB_NO_COLOR : int(key_table[location].Color) & 0xFFFFFF;
 }
 
+// ---- The rows that set a key's look (label holds DB_LABEL_LEN + 1 bytes, icon DB_ICON_NAME_LEN + 1) ----
+
+void AskLabel(char* label) {
+    char text[DB_LABEL_LEN + 1];
+    CopyCut(text, DB_LABEL_LEN, label);
+    int length = 0;
+    if (PromptForText(DB_LABEL_LEN, text, &length, FN_PROMPT_OK, TXT[LABEL_PROMPT]))
+        CopyCut(label, DB_LABEL_LEN, text);
+    RefreshMenuScreen();
+}
+
+void AskIcon(char* icon) {
+    IconIndexRecord chosen{};
+    if (ChooseIcon(-1, &chosen, nullptr, 0, TXT[792], TXT[794])) CopyCut(icon, DB_ICON_NAME_LEN, chosen.name);
+    RefreshMenuScreen();
+}
+
+void AskColour(const char* icon, const char* label, int* colour) {
+    int picked = *colour;
+    if (PickKeyColor(icon, label, &picked)) *colour = picked & 0xFFFFFF;
+    RefreshMenuScreen();
+}
+
 // ---- The store state ----
 
 // What one sequence record holds.
@@ -308,29 +331,19 @@ void OnEditMessage(int action, int) {
 
 void OnEditLabel(int action, int) {
     if (action == MENU_DRAW) return;
-    char text[DB_LABEL_LEN + 1];
-    CopyCut(text, DB_LABEL_LEN, store.record.label);
-    int length = 0;
-    if (PromptForText(DB_LABEL_LEN, text, &length, FN_PROMPT_OK, TXT[LABEL_PROMPT]))
-        CopyCut(store.record.label, DB_LABEL_LEN, text);
-    RefreshMenuScreen();
+    AskLabel(store.record.label);
     ShowStorePrompt();
 }
 
 void OnChooseIcon(int action, int) {
     if (action == MENU_DRAW) return;
-    IconIndexRecord icon{};
-    if (ChooseIcon(-1, &icon, nullptr, 0, TXT[792], TXT[794]))
-        CopyCut(store.record.icon, DB_ICON_NAME_LEN, icon.name);
-    RefreshMenuScreen();
+    AskIcon(store.record.icon);
     ShowStorePrompt();
 }
 
 void OnColour(int action, int) {
     if (action == MENU_DRAW) return;
-    int colour = store.record.colour;
-    if (PickKeyColor(store.record.icon, store.record.label, &colour)) store.record.colour = colour & 0xFFFFFF;
-    RefreshMenuScreen();
+    AskColour(store.record.icon, store.record.label, &store.record.colour);
     ShowStorePrompt();
 }
 
@@ -404,26 +417,13 @@ void SavePartialSequence() {
 }
 
 void OnPartialIcon(int action, int) {
-    if (action == MENU_DRAW) return;
-    IconIndexRecord icon{};
-    if (ChooseIcon(-1, &icon, nullptr, 0, TXT[792], TXT[794]))
-        CopyCut(partial.icon, DB_ICON_NAME_LEN, icon.name);
-    RefreshMenuScreen();
+    if (action != MENU_DRAW) AskIcon(partial.icon);
 }
 void OnPartialLabel(int action, int) {
-    if (action == MENU_DRAW) return;
-    char text[DB_LABEL_LEN + 1];
-    CopyCut(text, DB_LABEL_LEN, partial.label);
-    int length = 0;
-    if (PromptForText(DB_LABEL_LEN, text, &length, FN_PROMPT_OK, TXT[LABEL_PROMPT]))
-        CopyCut(partial.label, DB_LABEL_LEN, text);
-    RefreshMenuScreen();
+    if (action != MENU_DRAW) AskLabel(partial.label);
 }
 void OnPartialColour(int action, int) {
-    if (action == MENU_DRAW) return;
-    int colour = partial.colour;
-    if (PickKeyColor(partial.icon, partial.label, &colour)) partial.colour = colour & 0xFFFFFF;
-    RefreshMenuScreen();
+    if (action != MENU_DRAW) AskColour(partial.icon, partial.label, &partial.colour);
 }
 void OnPartialReset(int action, int) {
     if (action != MENU_DRAW) ResetPartialSequence();

@@ -90,13 +90,8 @@ protected:
             all.insert(all.end(), part.begin(), part.end());
         return all;
     }
-    std::string Stored(const std::string& sequence) const {
-        char* message = nullptr;
-        const int length = FetchDbRecord(ORV_AREA, sequence.data(), int(sequence.size()), &message, nullptr,
-                                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-        std::string text = length >= 0 && message ? std::string(message, size_t(length)) : "<none>";
-        if (message) FreeBuffer(&message);
-        return text;
+    static std::string Stored(const std::string& sequence) {
+        return testsupport::StoredMessage(ORV_AREA, sequence);
     }
     std::string Stored() const { return Stored(sequence_); }
     void StoreDirectly(const std::string& sequence, const std::string& message) {

@@ -75,12 +75,7 @@ protected:
     }
     static size_t Beeps() { return plat::GetSoundLog().size(); }
     static std::string Message(const std::string& sequence) {
-        char* message = nullptr;
-        const int length = FetchDbRecord(ORV_AREA, sequence.data(), int(sequence.size()), &message, nullptr,
-                                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-        std::string text = length >= 0 && message ? std::string(message, size_t(length)) : "<none>";
-        if (message) FreeBuffer(&message);
-        return text;
+        return testsupport::StoredMessage(ORV_AREA, sequence);
     }
     static std::string IconSequence(std::initializer_list<int> icons) {
         std::string sequence;

@@ -18,6 +18,7 @@
 #include "runtime/timers.h"
 #include "screen/Editor.h"
 #include "tests/support/testsupport.h"
+#include "vocab/dbase.h"
 
 namespace testsupport {
 namespace {
@@ -198,6 +199,15 @@ void CDeviceScript::ClearLogs() {
     executed_functions.clear();
     ClearMenuCommandLog();
     plat::ClearSoundLog();
+}
+
+std::string StoredMessage(int area, const std::string& key) {
+    char* message = nullptr;
+    const int length = FetchDbRecord(area, key.data(), int(key.size()), &message, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr);
+    std::string text = length >= 0 && message ? std::string(message, size_t(length)) : "<none>";
+    if (message) FreeBuffer(&message);
+    return text;
 }
 
 }  // namespace testsupport

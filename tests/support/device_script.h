@@ -68,4 +68,7 @@ private:
     bool m_finished = false;
 };
 
+// The message stored under a key of an area, "<none>" when there is none.
+std::string StoredMessage(int area, const std::string& key);
+
 }  // namespace testsupport
