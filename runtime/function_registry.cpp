@@ -8,6 +8,7 @@
 #include "screen/iconchooser.h"
 #include "screen/keyedit.h"
 #include "screen/notebook.h"
+#include "screen/page.h"
 #include "screen/setupkey.h"
 #include "vocab/datalog.h"
 #include "vocab/orvndl.h"
@@ -23,6 +24,7 @@ void RegisterAllFunctions() {
     RegisterKeyEditFunctions();
     RegisterSetupKeyFunctions();
     RegisterIconChooserFunctions();
+    RegisterPageFunctions();
     RegisterStoreFunctions();
     RegisterDataLogFunctions();
 }

@@ -54,6 +54,15 @@ constexpr plat::COLORREF BANNER_GREY = 0xDDDDDD;
 
 PromptAnswerSource answer_source = nullptr;
 
+constexpr int COMM_MODE = 2;
+constexpr int SPELL_MODE = 1;
+// The interface modes saved by SaveUiMode, innermost last.
+struct SUiModeSnapshot {
+    int page;
+    int sp_com;
+};
+std::vector<SUiModeSnapshot> ui_modes;
+
 void CopyCut(char* into, int maxLen, const char* text) {
     const size_t length = strnlen(text, size_t(maxLen));
     std::memcpy(into, text, length);
@@ -556,6 +565,24 @@ void BuildToolScreen() {
 
 }  // namespace
 
+void SaveUiMode() {
+    ui_modes.push_back({int(status.CrntPage), int(status.SpCom)});
+}
+
+void RestoreUiMode() {
+    if (!ZEPH_ASSERT(!ui_modes.empty())) return;
+    const SUiModeSnapshot saved = ui_modes.back();
+    ui_modes.pop_back();
+    if (status.SpCom == saved.sp_com && status.CrntPage == saved.page) return;
+    if (saved.sp_com == COMM_MODE) {
+        EnterCommMode(1, 1);
+    } else if (saved.sp_com == SPELL_MODE) {
+        EnterSpellMode(0);
+    } else {
+        GoToPage(saved.page < 1 || saved.page >= MAX_PAGES ? TOOLBOX_PAGE : saved.page, 0);
+    }
+}
+
 void SetPromptAnswerSource(PromptAnswerSource source) {
     answer_source = source;
 }
@@ -571,7 +598,6 @@ int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* pro
     const int saved_masking = status.VocabMasking;
     status.VocabMasking.SetClamped(0);
     SaveUiMode();
-    ShowSpellPage(0);
     CEditor* previous = crntedit;
     if (previous) previous->Hide();
     DrawTextBanner(prompt);

@@ -14,6 +14,11 @@
 
 #include <string>
 
+// The interface mode (the current page and status.SpCom) saved before a modal screen and put back after
+// it; saves nest.
+void SaveUiMode();
+void RestoreUiMode();
+
 // The function code that accepts the prompt (OK) and the one that cancels it.
 constexpr int FN_PROMPT_OK = 45;
 constexpr int FN_PROMPT_CANCEL = 112;

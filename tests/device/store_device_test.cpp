@@ -185,11 +185,16 @@ TEST_F(StoreDeviceTest, ASequenceThatWouldHideOrBeHiddenIsRefused) {
 
 TEST_F(StoreDeviceTest, AFullDatabaseTellsTheUserAndKeepsTheOldMessage) {
     StoreDirectly(sequence_, "old message");
-    const std::string big(DB_MAX_MESSAGE, 'z');
-    for (int i = 0; StoreDbRecord(DICT_AREA, ("fill" + std::to_string(i)).c_str(),
-                                  4 + int(std::to_string(i).size()), big.data(), int(big.size()), nullptr,
-                                  nullptr, 0, DB_NO_COLOR, nullptr, nullptr, 0) == DB_OK;
-         ++i) {
+    // The image is filled with ever smaller records until not even a short one fits.
+    int filler = 0;
+    for (const int size : {DB_MAX_MESSAGE, 500, 50}) {
+        const std::string text(size_t(size), 'z');
+        for (int tries = 0; tries < 1000; ++tries) {
+            const std::string key = "fill" + std::to_string(filler++);
+            if (StoreDbRecord(DICT_AREA, key.data(), int(key.size()), text.data(), size, nullptr, nullptr, 0,
+                              DB_NO_COLOR, nullptr, nullptr, 0) == DB_NO_ROOM)
+                break;
+        }
     }
     testsupport::AnswerPromptsFromScript(true);
     prompt_answers = {std::string(4000, 'n')};
