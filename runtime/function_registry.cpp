@@ -13,6 +13,7 @@
 #include "vocab/datalog.h"
 #include "vocab/orvndl.h"
 #include "vocab/store.h"
+#include "vocab/tutor.h"
 
 void RegisterAllFunctions() {
     RegisterRuntimeFunctions();
@@ -27,4 +28,5 @@ void RegisterAllFunctions() {
     RegisterPageFunctions();
     RegisterStoreFunctions();
     RegisterDataLogFunctions();
+    RegisterTutorFunctions();
 }
