@@ -10,7 +10,9 @@
 #include "screen/notebook.h"
 #include "screen/page.h"
 #include "screen/setupkey.h"
+#include "vocab/datalog.h"
 #include "vocab/orvndl.h"
+#include "vocab/store.h"
 #include "vocab/tutor.h"
 #include "vocab/wordpred.h"
 
@@ -25,6 +27,8 @@ void RegisterAllFunctions() {
     RegisterSetupKeyFunctions();
     RegisterIconChooserFunctions();
     RegisterPageFunctions();
+    RegisterStoreFunctions();
+    RegisterDataLogFunctions();
     RegisterTutorFunctions();
     RegisterWordPredictionFunctions();
 }

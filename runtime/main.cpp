@@ -50,6 +50,7 @@
 #include "screen/notebook.h"
 #include "screen/page.h"
 #include "speech/speech.h"
+#include "vocab/datalog.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/iconpred.h"
@@ -533,6 +534,7 @@ int InitInstance(int) {
     if (plat::GetPrimaryScreenSize(&screen_width, &screen_height) &&
         !CheckScreenSize(screen_width, screen_height))
         return 0;
+    data_log.Start();
     plat::SetWindowProc(MainWndProc);
     LocalizeMainMenu();
     UseAcceleratorTable(MAIN_ACCELERATORS);
@@ -628,6 +630,7 @@ void ShutDownDevice(int, int, int bSave, int iSaveArg, int) {
     if (bSave) {
         SaveNotebook(1);
         SaveDatabase(0, iSaveArg, 0, 0);
+        data_log.Save(1);
     }
     WriteBTDeviceFile();
     ClosePhone(phone_kind);

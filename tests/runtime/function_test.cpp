@@ -202,7 +202,7 @@ TEST_F(RandomChoiceTest, TheChosenKeyPlaysWithoutItsConsumedItems) {
     global_settings.DataLogging.SetClamped(1, 0);
     EXPECT_EQ(PlayRandomChoice(10), 0x12);
     EXPECT_EQ(Shown(), "cat!") << "each prompt marker drops the text after it";
-    EXPECT_TRUE(data_log.m_events.empty()) << "a random choice is not logged";
+    EXPECT_EQ(data_log.iUsed(), 0) << "a random choice is not logged";
     EXPECT_EQ(global_settings.DataLogging, 1);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "links/serial.h"
 #include "platform/beep.h"
@@ -46,10 +47,28 @@ protected:
         log_tag = "???";
         spoken_text.clear();
         spoken_utterances.clear();
-        data_log.m_events.clear();
+        data_log.Clear(1);
         review_text.clear();
         review_fails = 0;
         plat::ClearSoundLog();
+    }
+
+    // The event lines of the data log as "KIND text", without times and date lines.
+    static std::vector<std::string> LoggedEvents() {
+        std::vector<std::string> events;
+        const std::string text(data_log.GetText(), size_t(data_log.iUsed()));
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = text.find("\r\n", start);
+            const std::string line = text.substr(start, end - start);
+            start = end == std::string::npos ? text.size() : end + 2;
+            if (line.rfind("*[YY", 0) == 0 || line.size() < 10) continue;
+            std::string event = line.substr(9);  // after "hh:mm:ss "
+            const size_t quote = event.find(" \"");
+            if (quote != std::string::npos && event.back() == '"')
+                event = event.substr(0, quote) + " " + event.substr(quote + 2, event.size() - quote - 3);
+            events.push_back(event);
+        }
+        return events;
     }
 
     // Plays bytes as the text of one key.

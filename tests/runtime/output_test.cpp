@@ -74,13 +74,10 @@ TEST_F(OutputTest, DataLogTagsAndLines) {
     Play("the\r\nend");
     log_tag = "SEM";
     Play(Fn(116));
-    ASSERT_EQ(data_log.m_events.size(), 2u);
-    EXPECT_EQ(data_log.m_events[0].tag, "SPE");
-    EXPECT_EQ(data_log.m_events[0].text, "t");
-    EXPECT_EQ(data_log.m_events[1].tag, "PAG");
-    EXPECT_EQ(data_log.m_events[1].text, "the  end");
+    EXPECT_EQ(LoggedEvents(), (std::vector<std::string>{"SPE t", "PAG the  end"}));
     Play(std::string(300, 'x'));
-    EXPECT_EQ(data_log.m_events.back().text, std::string(255, 'x')) << "the log line is cut, the text is not";
+    EXPECT_EQ(LoggedEvents().back(), "SEM " + std::string(255, 'x'))
+        << "the log line is cut, the text is not";
     EXPECT_EQ(Shown().size(), 1u + 8u + 300u);
 }
 

@@ -41,6 +41,13 @@ public:
     // (a device menu, a message box) that is not up yet: a click is hit-tested against the screen shown
     // then. Input for a screen opened by a menu handler is given from inside that handler.
     void WhenWaiting(std::function<void()> action);
+    // Input for a sequence of modal screens: each time the device waits with no input left, the next step
+    // runs (it gives input, e.g. PushKeyEvent or TypeOne); once the steps are used up waits end as usual.
+    void AtIdleWaits(std::vector<std::function<void()>> steps);
+    // Steps that type text one character a wait (each character a step), e.g. into the text-entry prompt.
+    static std::vector<std::function<void()>> TypingSteps(std::string_view text);
+    // The steps left unused.
+    size_t IdleStepsLeft() const;
 
     // Runs device cycles until no input is left; returns the number of keys played.
     int RunUntilIdle();
@@ -64,5 +71,8 @@ private:
 // Stores text as the key record of a location on a page (by default the page the key is taken from now),
 // as the page editor would; an empty text removes the record.
 void SetPageKeyText(int location, const std::string& text, int page = -1);
+
+// The message stored under a key of an area, "<none>" when there is none.
+std::string StoredMessage(int area, const std::string& key);
 
 }  // namespace testsupport
