@@ -10,9 +10,9 @@
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
 #include "screen/Editor.h"
+#include "screen/activity.h"
 #include "screen/editcmds.h"
 #include "screen/keytable.h"
-#include "standins/activity.h"
 #include "standins/page.h"
 #include "standins/speech.h"
 #include "vocab/orvndl.h"
@@ -72,7 +72,7 @@ void ReadActivityKeyFunction(int key) {
     const int activity = temp_activity >= 0 ? temp_activity : int(status.CrntActivity);
     const int frame = temp_activity >= 0 ? act_frame : int(status.CrntActRow);
     char* text = nullptr;
-    const int length = ReadActivityKey(activity, frame, key_table[key].Icon, &text, nullptr);
+    const int length = ReadActivityKey(activity, frame, key & 15, &text);
     if (text) {
         TakeLeadingFunction(text, length);
         FreeBuffer(&text);

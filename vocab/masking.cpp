@@ -11,7 +11,7 @@
 #include "runtime/buffer.h"
 #include "runtime/io.h"
 #include "runtime/msgtext.h"
-#include "standins/activity.h"
+#include "screen/activity.h"
 #include "standins/icontutor.h"
 #include "standins/page.h"
 

@@ -6,7 +6,7 @@
 
 #include "runtime/Settings.h"
 #include "runtime/msgtext.h"
-#include "standins/activity.h"
+#include "screen/activity.h"
 #include "standins/icontutor.h"
 #include "standins/page.h"
 #include "tests/vocab/vocab_fixture.h"
@@ -46,7 +46,6 @@ protected:
         status.SetDefaults();
         mask_building = 0;
         page_numbers.clear();
-        activity_numbers.clear();
         VocabTest::TearDown();
     }
 
@@ -64,8 +63,11 @@ protected:
         StoreMasked(PAGE_AREA, Number(page) + char(location), message, masked);
     }
     static void Activity(int activity, int masked = 0) {
-        StoreMasked(ACT_AREA, "\x48" + Number(activity), std::string("\x01\x01", 2), masked);
-        activity_numbers["A" + std::to_string(activity)] = activity;
+        const std::string key = "\x48" + Number(activity);
+        const std::string name = "A" + std::to_string(activity);
+        ASSERT_EQ(StoreDbRecord(ACT_AREA, key.data(), 3, "\x01\x01", 3, nullptr, name.c_str(), 0, DB_NO_COLOR,
+                                nullptr, nullptr, masked),
+                  DB_OK);
     }
     static void ActivityKey(int activity, int frame, int key, const std::string& message, int masked = 0) {
         StoreMasked(ACT_AREA, Number(activity) + char(frame) + char(key), message, masked);
