@@ -173,8 +173,13 @@ void DrawActivityRow(int bPrediction, plat::CDeviceContext* hdc) {
     act_mask_stack[0] = activity;
     frame = std::clamp(frame, 0, MAX_FRAMES - 1);
     activity = std::clamp(activity, 0, MAX_ACTIVITIES - 1);
-    for (int key = 0; key < KeysPerRow(); ++key)
-        DrawFrameKey(activity, frame, key, bPrediction, hdc);
+    for (int key = 0; key < KeysPerRow(); ++key) {
+        if (bIsActTool(key)) {
+            DrawToolKey(key, 0, hdc);
+        } else {
+            DrawFrameKey(activity, frame, key, bPrediction, hdc);
+        }
+    }
     RestoreScanHighlight();
     act_row_drawn = 1;
 }
