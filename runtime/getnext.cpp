@@ -17,10 +17,10 @@
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/keytable.h"
-#include "standins/page.h"
-#include "standins/prediction.h"
+#include "screen/page.h"
 #include "vocab/dbase.h"
 #include "vocab/orvndl.h"
+#include "vocab/wordpred.h"
 
 namespace {
 

@@ -11,7 +11,11 @@
 #include "platform/msgbox.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
 #include "runtime/io.h"
+#include "runtime/main.h"
+#include "runtime/msgtext.h"
 #include "screen/activityrow.h"
 #include "vocab/dbase.h"
 
@@ -506,7 +510,6 @@ void ChooseActivityByKey(int key) {
 }
 
 void SetActivity(int activity, int bTemporary) {
-    extern int act_name_missing;
     const bool temporary = (bTemporary || act_name_missing) && status.DynActTemp;
     const int shown = temporary ? temp_activity : (bInChoiceMode() ? -1 : int(status.CrntActivity));
     if (activity == shown) return;
@@ -562,4 +565,21 @@ const std::string& LastActivityReport() {
 void ClearActivityReports() {
     reported_damaged.clear();
     last_report.clear();
+}
+
+namespace {
+
+// SET-ACTIVITY (name): the named activity becomes current.
+int RunSetActivity(int, int bExecute) {
+    const int activity = FindActivityByName(fn_str);
+    if (!bExecute) return activity >= 0 ? 1 : 0;
+    if (activity < 0) return ErrorBeep(0);
+    SetActivity(activity, 0);
+    return 1;
+}
+
+}  // namespace
+
+void RegisterActivityFunctions() {
+    RegisterFunctionHandler(FN_SET_ACTIVITY, RunSetActivity);
 }

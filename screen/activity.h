@@ -119,3 +119,6 @@ void SwapActivityKeys(int activity, int frameA, int keyA, int frameB, int keyB);
 // The messages of damaged headers reported so far (for tests); cleared by ClearActivityReports.
 const std::string& LastActivityReport();
 void ClearActivityReports();
+
+// Registers SET-ACTIVITY.
+void RegisterActivityFunctions();

@@ -9,11 +9,13 @@
 
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "menus/txt.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
 #include "runtime/io.h"
 #include "runtime/msgtext.h"
+#include "runtime/txt.h"
 #include "screen/activity.h"
 #include "screen/activityrow.h"
 #include "screen/colorpicker.h"
@@ -22,14 +24,13 @@
 #include "screen/keydraw.h"
 #include "screen/keyedit.h"
 #include "screen/keygrid.h"
-#include "standins/textentry.h"
 #include "vocab/dbase.h"
+#include "vocab/store.h"
 
 namespace {
 
 constexpr int MAX_EDIT_MESSAGE = 8149;
 constexpr int MAX_TOOL_MESSAGE = 240;
-constexpr int FN_MORE_ITEMS = 44;
 constexpr int WHITE = 0xFFFFFF;
 
 // Text ids of the editor.
@@ -573,4 +574,17 @@ int DeleteActivityFrame(int activity, int frame) {
         MoveFrameKeys(activity, later, later - 1);
     if (activity == status.CrntActivity && status.CrntActRow >= frame) status.GetActivity.SetClamped(1);
     return 1;
+}
+
+namespace {
+
+int RunAssignActivityKeys(int, int bExecute) {
+    if (bExecute) AssignActivityKeys(-1);
+    return 1;
+}
+
+}  // namespace
+
+void RegisterActivityEditorFunctions() {
+    RegisterFunctionHandler(FN_ASSIGN_ACTIVITY_KEYS, RunAssignActivityKeys);
 }

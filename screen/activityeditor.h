@@ -56,3 +56,6 @@ int AddActivityFrame(int activity, int maxFrame, int bFill, int copyFrom);
 int DeleteActivityFrame(int activity, int frame);
 // Copies one key record; 0 when the source key is missing.
 int CopyActivityKey(int srcActivity, int dstActivity, int srcFrame, int dstFrame, int srcKey, int dstKey);
+
+// Registers ASSIGN-ACTIVITY-KEYS.
+void RegisterActivityEditorFunctions();

@@ -4,14 +4,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "menus/scan.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
 #include "screen/activity.h"
 #include "screen/display.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
-#include "standins/devmenus.h"
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
 
@@ -287,4 +289,23 @@ void DrawActivityCellFrame(int key, plat::COLORREF colour) {
     FillScreenRect(x, y + h - 7, x + w + 2, y + h + 1, colour);
     FillScreenRect(x, y + 8, x + 7, y + h - 8, colour);
     FillScreenRect(x + w - 6, y + 8, x + w + 2, y + h - 8, colour);
+}
+
+namespace {
+
+int RunChooseActivity(int, int bExecute) {
+    if (bExecute) ShowActivityChoices();
+    return 1;
+}
+
+int RunMoreItems(int, int bExecute) {
+    if (bExecute) ShowNextActivityFrame();
+    return 1;
+}
+
+}  // namespace
+
+void RegisterActivityRowFunctions() {
+    RegisterFunctionHandler(FN_CHOOSE_ACTIVITY, RunChooseActivity);
+    RegisterFunctionHandler(FN_MORE_ITEMS, RunMoreItems);
 }

@@ -42,3 +42,6 @@ void FillActivityBand();
 void NextActivityBandColor();
 // The selection frame of a row cell in colour (the band colour erases it).
 void DrawActivityCellFrame(int key, plat::COLORREF colour);
+
+// Registers CHOOSE-ACTIVITY and MORE-ITEMS.
+void RegisterActivityRowFunctions();

@@ -9,10 +9,12 @@
 
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "menus/txt.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
 #include "runtime/io.h"
+#include "runtime/txt.h"
 #include "screen/activity.h"
 #include "screen/activityeditor.h"
 #include "screen/activityrow.h"
@@ -21,8 +23,8 @@
 #include "screen/iconchooser.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
-#include "standins/textentry.h"
 #include "vocab/dbase.h"
+#include "vocab/store.h"
 
 namespace {
 
@@ -392,4 +394,23 @@ void ShowModifyActivityMenu(int activity) {
     RunMenu(&menu, int(items.size()), TXT[143], 1, 1, 0);
     RebuildActivityTable();
     AfterActivitiesChanged();
+}
+
+namespace {
+
+int RunCreateActivity(int, int bExecute) {
+    if (bExecute) CreateNewActivity();
+    return 1;
+}
+
+int RunModifyActivity(int, int bExecute) {
+    if (bExecute) ShowModifyActivityMenu(-1);
+    return 1;
+}
+
+}  // namespace
+
+void RegisterManageActivityFunctions() {
+    RegisterFunctionHandler(FN_CREATE_ACTIVITY, RunCreateActivity);
+    RegisterFunctionHandler(FN_MODIFY_ACTIVITY, RunModifyActivity);
 }

@@ -37,3 +37,6 @@ enum EModifyActivityItem {
 void CreateNewActivity();
 // activity -1: start at the first activity of the order.
 void ShowModifyActivityMenu(int activity);
+
+// Registers CREATE-ACTIVITY and MODIFY-ACTIVITY.
+void RegisterManageActivityFunctions();

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "links/mti.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
@@ -10,12 +11,11 @@
 #include "screen/icon.h"
 #include "screen/keytable.h"
 #include "screen/notebook.h"
-#include "standins/icontutor.h"
-#include "standins/links.h"
-#include "standins/page.h"
-#include "standins/scene.h"
+#include "screen/page.h"
+#include "screen/vscene.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
+#include "vocab/tutor.h"
 
 namespace {
 

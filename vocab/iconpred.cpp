@@ -9,7 +9,7 @@
 #include "screen/activity.h"
 #include "screen/activityrow.h"
 #include "screen/keygrid.h"
-#include "standins/page.h"
+#include "screen/page.h"
 #include "vocab/dbase.h"
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"

@@ -16,7 +16,7 @@
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/keytable.h"
-#include "standins/page.h"
+#include "screen/page.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/orvndl.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runtime/Settings.h"
+#include "runtime/fncodes.h"
 #include "runtime/msgtext.h"
 #include "screen/activity.h"
 #include "vocab/dbase.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr int WHITE = 0xFFFFFF;
-constexpr int FN_MORE_ITEMS = 44;
 
 struct SActivitySource {
     std::string name;
