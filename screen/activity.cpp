@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/msgbox.h"
@@ -34,9 +34,7 @@ constexpr uint8_t FLAG_BIT = 0x80;
 constexpr int TOP_SCORE = 254;
 constexpr int RESET_SCORE = 170;
 constexpr int ORDER_COLOUR = 0xFFFFFF;
-
-std::set<int> reported_damaged;
-std::string last_report;
+constexpr int MAX_REPORTED_ACTIVITIES = 10;
 
 void HeaderKey(int activity, char* key) {
     key[0] = char(ACT_HEADER_KIND);
@@ -87,16 +85,8 @@ int WriteOrderList(const std::vector<int>& order) {
                          ORDER_COLOUR, nullptr, nullptr, 0);
 }
 
-void ReportDamagedHeader(int activity, const char* reason) {
-    if (!reported_damaged.insert(activity).second) return;
-    char text[200];
-    std::snprintf(text, sizeof text, "Activity %d is damaged and cannot be used (%s).", activity, reason);
-    last_report = text;
-    plat::ShowMessageBox(text, "Vocabulary", plat::MB_OK | plat::MB_ICONERROR);
-}
-
-// The stored header of the activity: 1 read, 0 missing, -1 damaged (reported once).
-int FetchHeader(int activity, SActivityHeader* out) {
+// The stored header of the activity: 1 read, 0 missing, -1 damaged (reason in *reason when given).
+int FetchHeader(int activity, SActivityHeader* out, const char** reason = nullptr) {
     char key[3];
     HeaderKey(activity, key);
     char* data = nullptr;
@@ -106,15 +96,9 @@ int FetchHeader(int activity, SActivityHeader* out) {
         if (data) FreeBuffer(&data);
         return 0;
     }
-    const char* reason = nullptr;
-    const bool sound = ParseActivityHeader(reinterpret_cast<const uint8_t*>(data), length, out, &reason);
+    const bool sound = ParseActivityHeader(reinterpret_cast<const uint8_t*>(data), length, out, reason);
     if (data) FreeBuffer(&data);
-    if (sound) {
-        reported_damaged.erase(activity);
-        return 1;
-    }
-    ReportDamagedHeader(activity, reason);
-    return -1;
+    return sound ? 1 : -1;
 }
 
 int StoreHeader(int activity, const SActivityHeader& header, int dataLength) {
@@ -427,7 +411,6 @@ void DeleteActivity(int activity) {
         }
     }
     RemoveActivityFromOrder(activity);
-    reported_damaged.erase(activity);
 }
 
 int AllocateActivityNumber() {
@@ -558,13 +541,37 @@ void PromoteActivityKey(int activity, int frame, int key) {
     if (moved) act_row_drawn = 0;
 }
 
-const std::string& LastActivityReport() {
-    return last_report;
-}
-
-void ClearActivityReports() {
-    reported_damaged.clear();
-    last_report.clear();
+int ReportDamagedActivities(std::string* message) {
+    std::vector<int> numbers;
+    {
+        const CDbPositionSaver saver;
+        const char prefix = char(ACT_HEADER_KIND);
+        char key[DB_MAX_KEY];
+        int key_length = 0;
+        if (FindFirstDbPrefixMatch(&prefix, 1, nullptr, ACT_AREA) > 0)
+            while (FindNextDbPrefixMatch(&prefix, 1, key, &key_length) > 0)
+                if (key_length == 3) numbers.push_back(uint8_t(key[1]) | uint8_t(key[2]) << 6);
+    }
+    std::string text;
+    int damaged = 0;
+    for (int activity : numbers) {
+        SActivityHeader header;
+        const char* reason = nullptr;
+        if (activity >= MAX_ACTIVITIES || FetchHeader(activity, &header, &reason) != -1) continue;
+        if (++damaged <= MAX_REPORTED_ACTIVITIES) {
+            char line[120];
+            std::snprintf(line, sizeof line, "Activity %d is damaged and cannot be used: %s.\n", activity,
+                          reason);
+            text += line;
+        }
+    }
+    if (damaged == 0) return 0;
+    if (damaged > MAX_REPORTED_ACTIVITIES)
+        text += "... and " + std::to_string(damaged - MAX_REPORTED_ACTIVITIES) + " more.\n";
+    text += "The rest of the vocabulary is kept.";
+    if (message) *message = text;
+    plat::ShowMessageBox(text, "Vocabulary", plat::MB_OK | plat::MB_ICONERROR);
+    return damaged;
 }
 
 namespace {

@@ -20,7 +20,8 @@
 //     SetActivity(n, 0);                                                    // shown in the row
 //
 // A header that is damaged (shorter than 2 bytes, no frames or more than 16, a prompt longer than 32)
-// reads as missing: the activity is left out of the choices and reported once with its number.
+// reads as missing: the activity is left out of the choices, and ReportDamagedActivities names it to the
+// user after loading; the other records stay as they are.
 // Main thread only.
 #pragma once
 
@@ -116,9 +117,9 @@ void PromoteActivityKey(int activity, int frame, int key);
 // Exchanges two key records whole (a missing record moves as a missing one).
 void SwapActivityKeys(int activity, int frameA, int keyA, int frameB, int keyB);
 
-// The messages of damaged headers reported so far (for tests); cleared by ClearActivityReports.
-const std::string& LastActivityReport();
-void ClearActivityReports();
+// Tells the user (one message box) which stored activity headers are damaged; their number. The message
+// goes into *message too when given. Called after a user area was loaded.
+int ReportDamagedActivities(std::string* message = nullptr);
 
 // Registers SET-ACTIVITY.
 void RegisterActivityFunctions();

@@ -155,6 +155,8 @@ void GetActivityCellPosition(int key, int* x, int* y) {
 void DrawActivityRow(int bPrediction, plat::CDeviceContext* hdc) {
     if (act_row_drawn || !bLayoutHasActivityRow() || !bIsActivityKey(0)) return;
     std::memset(pred_keys2, 0, size_t(MAX_KEYS_PER_FRAME));
+    // The cached pictures of the row's cells belong to the keys drawn before.
+    ClearActivityRowMarks();
     if (status.GetActivity == 1 && temp_activity < 0) {
         if (act_first_choice == -1 && NumberOfActivities() > 0) act_first_choice = 0;
         DrawActivityChoices(act_first_choice, 0, bPrediction, hdc);
@@ -190,6 +192,7 @@ void DrawActivityChoices(int first, int bAdvance, int bNoMask, plat::CDeviceCont
     if (!bLayoutHasActivityRow()) return;
     std::memset(pred_keys2, 0, size_t(MAX_KEYS_PER_FRAME));
     if (bAdvance) first = NextChoicePage(first);
+    ClearActivityRowMarks();
     act_first_choice = -1;
     SaveScanHighlight();
     const int count = NumberOfActivities();
@@ -271,7 +274,6 @@ void NextActivityBandColor() {
     FillActivityBand();
     ClearActivityRowMarks();
     act_row_drawn = 0;
-    std::memset(drawn_keys[0], 0, sizeof drawn_keys[0]);
     DrawActivityRow();
 }
 
