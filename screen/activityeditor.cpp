@@ -135,7 +135,7 @@ const char* EditPrompt() {
 
 void ShowEditedKey() {
     ShowPrompt(EditPrompt());
-    RefreshMenuScreen();
+    RedrawMenu(1);
 }
 
 void OnEditCell(int action, int key) {
@@ -368,7 +368,7 @@ void ShowToolMenu() {
     char prompt[MAX_MENU_MSG];
     std::snprintf(prompt, sizeof prompt, TXT[808], 1, tool.key + 1);
     ShowPrompt(TXT[885], prompt);
-    RefreshMenuScreen();
+    RedrawMenu(1);
 }
 
 void OnAssignAs(int action, int key) {

@@ -96,7 +96,7 @@ int AskActivityName(const char* prompt, char* name, int exceptActivity) {
 }
 
 void ShowModifyScreen() {
-    RefreshMenuScreen();
+    RedrawMenu(1);
 }
 
 void DrawModifyCell(int key) {
