@@ -12,8 +12,10 @@
 #include "screen/keyedit.h"
 #include "screen/manageactivities.h"
 #include "screen/notebook.h"
+#include "screen/page.h"
 #include "screen/setupkey.h"
 #include "vocab/orvndl.h"
+#include "vocab/tutor.h"
 
 void RegisterAllFunctions() {
     RegisterRuntimeFunctions();
@@ -29,4 +31,6 @@ void RegisterAllFunctions() {
     RegisterActivityRowFunctions();
     RegisterActivityEditorFunctions();
     RegisterManageActivityFunctions();
+    RegisterPageFunctions();
+    RegisterTutorFunctions();
 }

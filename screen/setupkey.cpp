@@ -21,6 +21,7 @@
 #include "screen/keytable.h"
 #include "screen/manageactivities.h"
 #include "screen/page.h"
+#include "screen/pageedit.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/orvndl.h"
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr int COMM_MODE = 2;
-constexpr int TOOLBOX_PAGE = 3;
 constexpr int SELECT_KEY_PROMPT = 874;  // "Select the key you wish to modify"
 constexpr int HIDE_SHOW_KEY = STATUS_KEY_CODE;
 constexpr int CUT_KEY = STATUS_KEY_CODE + 1;

@@ -213,6 +213,7 @@ int ResetIconPrediction(int bFirstLevel) {
         if (!act_row_drawn) DrawActivityRow();
         UpdateIconPrediction(bFirstLevel, 0, bFirstLevel, bFirstLevel ? 1 : int(status.IconPred));
     } else {
+        if (page_locations) DrawPageKeys(0, 0, 0, nullptr, 1);
         ClearKeyGrid();
     }
     return 1;

@@ -197,10 +197,10 @@ TEST_F(DeviceLoopTest, KeyTextsOfDeleteFunctionsRunTheFunctionInsteadOfPlaying) 
 }
 
 TEST_F(DeviceLoopTest, PageKeysPlayTheirTextRunAFunctionOrBeepWhenEmpty) {
-    page_key_texts[0x00] = FUNC_MARK_TEXT + char(57);
-    page_key_texts[0x01] = "page";
     CDeviceScript device;
     UsePageMode();
+    testsupport::SetPageKeyText(0x00, FUNC_MARK_TEXT + char(57));
+    testsupport::SetPageKeyText(0x01, "page");
     PostKey(0x00);
     PostKey(0x01);
     PostKey(0x02);  // no text, no recording

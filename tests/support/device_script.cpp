@@ -1,6 +1,9 @@
 // Scripted runs of the device.
 #include "tests/support/device_script.h"
 
+#include "screen/page.h"
+#include "vocab/dbase.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -13,6 +16,7 @@
 #include "runtime/buffer.h"
 #include "runtime/function.h"
 #include "runtime/hid.h"
+#include "runtime/io.h"
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
 #include "runtime/timers.h"
@@ -163,6 +167,11 @@ void CDeviceScript::ClearLogs() {
     executed_functions.clear();
     ClearMenuCommandLog();
     plat::ClearSoundLog();
+}
+
+void SetPageKeyText(int location, const std::string& text, int page) {
+    if (page < 0) page = GetKeyPage(location);
+    WritePageKey(page, location, text.data(), int(text.size()), "", "", 0, DB_NO_COLOR, 0, 0);
 }
 
 }  // namespace testsupport
