@@ -39,7 +39,6 @@ int LastSequenceIcon() {
 class DeviceLoopTest : public testing::Test {
 protected:
     void TearDown() override {
-        page_key_texts.clear();
         qwerty_shown = 0;
         opt_pending = 0;
         ResetKeyTable();

@@ -40,7 +40,6 @@ protected:
     void SetUp() override {
         SetReturnWhenIdle(true);
         key_clipboard_calls.clear();
-        page_edit_calls.clear();
         stored_core_sequences.clear();
         stored_partial_sequences.clear();
         prompt_answers.clear();

@@ -47,7 +47,6 @@ protected:
     void TearDown() override {
         status.SetDefaults();
         mask_building = 0;
-        page_numbers.clear();
         std::memset(page_names, 0, sizeof page_names);
         VocabTest::TearDown();
     }
