@@ -2,11 +2,15 @@
 #include "runtime/function_registry.h"
 
 #include "runtime/function.h"
+#include "screen/activity.h"
+#include "screen/activityeditor.h"
+#include "screen/activityrow.h"
 #include "screen/dispfunc.h"
 #include "screen/editcmds.h"
 #include "screen/editmenus.h"
 #include "screen/iconchooser.h"
 #include "screen/keyedit.h"
+#include "screen/manageactivities.h"
 #include "screen/notebook.h"
 #include "screen/page.h"
 #include "screen/setupkey.h"
@@ -26,6 +30,10 @@ void RegisterAllFunctions() {
     RegisterKeyEditFunctions();
     RegisterSetupKeyFunctions();
     RegisterIconChooserFunctions();
+    RegisterActivityFunctions();
+    RegisterActivityRowFunctions();
+    RegisterActivityEditorFunctions();
+    RegisterManageActivityFunctions();
     RegisterPageFunctions();
     RegisterStoreFunctions();
     RegisterDataLogFunctions();

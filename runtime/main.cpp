@@ -340,6 +340,8 @@ EStep PlayActivityKey(SKeyWork& work) {
     log_tag = "ACT";
     int activity = status.CrntActivity;
     int frame = status.CrntActRow;
+    // A tool key shows (and plays) its own record in every frame and in the choices.
+    if (bIsActTool(work.key)) return PlayActivityToolKey(work);
     if (temp_activity >= 0) {
         activity = temp_activity;
         frame = act_frame;
@@ -347,7 +349,7 @@ EStep PlayActivityKey(SKeyWork& work) {
         return PlayActivityToolKey(work);
     }
     int has_recording = 0;
-    int length = ReadActivityKey(activity, frame, key_table[work.key].Icon, &work.out, &has_recording);
+    int length = ReadActivityKey(activity, frame, work.key & 15, &work.out, nullptr, nullptr, &has_recording);
     if (length < 0) length = 0;
     if (has_recording) {
         prompt_request =

@@ -18,6 +18,7 @@
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
 #include "screen/activity.h"
+#include "screen/activityeditor.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
@@ -43,7 +44,6 @@ class SetupKeyTest : public testing::Test {
 protected:
     void SetUp() override {
         SetReturnWhenIdle(true);
-        activity_edit_calls.clear();
         testsupport::AnswerPromptsFromScript(true);
         ClearKeyClipboard();
         plat::ClearSoundLog();
@@ -223,14 +223,27 @@ TEST_F(SetupKeyTest, KeysThatCannotBeSetUpAndTheSystemLockAreRefused) {
 
 TEST_F(SetupKeyTest, TheActivityRowOpensTheActivityEditors) {
     ASSERT_EQ(status.SpCom, COMM_MODE);
+    const int activity = AllocateActivityNumber();
+    ASSERT_EQ(CreateActivityHeader("", "Seven", "", 1, 0, activity, 0xFFFFFF, 0), DB_OK);
     status.GetActivity.SetClamped(0);
-    status.CrntActivity.SetClamped(7);
-    status.CrntActRow.SetClamped(2);
+    status.CrntActivity.SetClamped(activity);
     temp_activity = -1;
+    std::vector<std::string> prompts;
+    const auto cancel_when_open = [&](int cancelItem) {
+        device.WhenWaiting([&prompts, cancelItem] {
+            prompts.push_back(GetPromptLine());
+            PushKeyEvent(cancelItem, 1);
+        });
+    };
+    cancel_when_open(AE_CANCEL);
     SetupPicked(0x03);
     status.GetActivity.SetClamped(1);
+    cancel_when_open(AK_CANCEL);
     SetupPicked(0x04);
-    EXPECT_EQ(activity_edit_calls, (std::vector<std::string>{"edit 7 2 3", "assign 4"}));
+    EXPECT_EQ(prompts,
+              (std::vector<std::string>{"Choose key assignment for Row 1 Column 4",
+                                        "ASSIGN ACTIVITY KEY\r\nChoose key assignment for Row 1 Column 5"}));
+    DeleteActivity(activity);
 }
 
 TEST_F(SetupKeyTest, AnIconKeyStoresTheSequenceItWouldCompleteOrEditsTheKey) {
