@@ -153,7 +153,7 @@ void OnSpellMessage(int action, int) {
     std::vector<char> text(MAX_EDIT_MESSAGE + 1, '\0');
     std::memcpy(text.data(), edit.message.data(), std::min(edit.message.size(), size_t(MAX_EDIT_MESSAGE)));
     int length = 0;
-    if (PromptForText(TXT[611], text.data(), MAX_EDIT_MESSAGE, &length))
+    if (PromptForText(MAX_EDIT_MESSAGE, text.data(), &length, FN_PROMPT_OK, TXT[611]))
         edit.message.assign(text.data(), size_t(length));
     ShowEditedKey();
 }
@@ -174,7 +174,7 @@ void OnChangeLabel(int action, int) {
     char text[ACT_NAME_LEN + 1];
     CopyText(text, edit.label, ACT_NAME_LEN);
     int length = 0;
-    if (PromptForText(TXT[624], text, ACT_NAME_LEN, &length)) CopyText(edit.label, text, ACT_NAME_LEN);
+    if (PromptForText(ACT_NAME_LEN, text, &length, FN_PROMPT_OK, TXT[624])) CopyText(edit.label, text, ACT_NAME_LEN);
     ShowEditedKey();
 }
 
@@ -410,7 +410,7 @@ void OnToolEnterAssignment(int action, int) {
     char text[MAX_TOOL_MESSAGE + 1] = "";
     CopyText(text, tool.message.c_str(), MAX_TOOL_MESSAGE);
     int length = 0;
-    if (PromptForText(TXT[630], text, MAX_TOOL_MESSAGE, &length)) tool.message.assign(text, size_t(length));
+    if (PromptForText(MAX_TOOL_MESSAGE, text, &length, FN_PROMPT_OK, TXT[630])) tool.message.assign(text, size_t(length));
     ShowToolMenu();
 }
 
@@ -435,7 +435,7 @@ void OnToolLabel(int action, int) {
     char text[ACT_NAME_LEN + 1];
     CopyText(text, tool.label, ACT_NAME_LEN);
     int length = 0;
-    if (PromptForText(TXT[624], text, ACT_NAME_LEN, &length)) CopyText(tool.label, text, ACT_NAME_LEN);
+    if (PromptForText(ACT_NAME_LEN, text, &length, FN_PROMPT_OK, TXT[624])) CopyText(tool.label, text, ACT_NAME_LEN);
     ShowToolMenu();
 }
 

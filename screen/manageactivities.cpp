@@ -79,7 +79,7 @@ int AskActivityName(const char* prompt, char* name, int exceptActivity) {
         char text[ACTIVITY_NAME_LEN + 1] = "";
         CopyText(text, name, ACTIVITY_NAME_LEN);
         int length = 0;
-        if (!PromptForText(prompt, text, ACTIVITY_NAME_LEN, &length) || length == 0) return 0;
+        if (!PromptForText(ACTIVITY_NAME_LEN, text, &length, FN_PROMPT_OK, prompt) || length == 0) return 0;
         if (std::strpbrk(text, "\r\n()")) {
             ErrorBeep(0);
             DeviceMessageBox(MSGBOX_OK, TXT[1394]);
@@ -195,7 +195,7 @@ void OnStorePrompt(int action, int) {
     char text[ACTPROMPTLEN + 1];
     CopyText(text, modify.header.prompt, ACTPROMPTLEN);
     int length = 0;
-    if (PromptForText(TXT[7], text, ACTPROMPTLEN, &length)) {
+    if (PromptForText(ACTPROMPTLEN, text, &length, FN_PROMPT_OK, TXT[7])) {
         for (char* c = text; *c; ++c) {
             if (*c != '\r' && *c != '\n') continue;
             *c = ' ';

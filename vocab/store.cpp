@@ -23,6 +23,7 @@
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/colorpicker.h"
+#include "screen/activityrow.h"
 #include "screen/display.h"
 #include "screen/editcmds.h"
 #include "screen/fonts.h"

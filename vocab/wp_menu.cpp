@@ -71,8 +71,7 @@ void OnDeleteCommand(int action, int) {
     std::snprintf(buffer, sizeof buffer, "%s",
                   reinterpret_cast<const char*>(static_cast<const uint8_t*>(status.SerialDel)));
     int length = 0;
-    if (PromptForText(JoinPromptsById(TXT_DEL_COMMAND, TXT_DEL_COMMAND_PROMPT), buffer, MAX_SERIAL_DEL,
-                      &length))
+    if (PromptForText(MAX_SERIAL_DEL, buffer, &length, FN_PROMPT_OK, JoinPromptsById(TXT_DEL_COMMAND, TXT_DEL_COMMAND_PROMPT)))
         status.SerialDel.SetBytes(reinterpret_cast<const uint8_t*>(buffer));
     ClearPredictionList(1);
     RefreshMenuScreen();
@@ -288,7 +287,7 @@ const MenuHeader review_menu{0, review_rows};
 int AskReviewStart() {
     char buffer[MAX_SPELLING + 1] = "";
     int length = 0;
-    if (!PromptForText(TXT[TXT_REVIEW_START], buffer, MAX_SPELLING, &length)) return 0;
+    if (!PromptForText(MAX_SPELLING, buffer, &length, FN_PROMPT_OK, TXT[TXT_REVIEW_START])) return 0;
     std::string start(buffer, size_t(length));
     if (start.empty()) return WordCount() > 0 ? 1 : 0;
     for (char& c : start)
@@ -358,7 +357,7 @@ std::string AskSpelling(int promptId) {
     for (;;) {
         char buffer[MAX_SPELLING + 1] = "";
         int length = 0;
-        if (!PromptForText(TXT[promptId], buffer, MAX_SPELLING, &length)) return {};
+        if (!PromptForText(MAX_SPELLING, buffer, &length, FN_PROMPT_OK, TXT[promptId])) return {};
         std::string word(buffer, size_t(length));
         word.erase(0, word.find_first_not_of(' '));
         word.erase(word.find_last_not_of(' ') + 1);
