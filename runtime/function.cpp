@@ -32,6 +32,7 @@
 #include "screen/keyedit.h"
 #include "screen/notebook.h"
 #include "screen/setupkey.h"
+#include "speech/speech.h"
 #include "standins/activity.h"
 #include "standins/devio.h"
 #include "standins/devmenus.h"
@@ -39,7 +40,6 @@
 #include "standins/keypopup.h"
 #include "standins/links.h"
 #include "standins/page.h"
-#include "standins/speech.h"
 #include "vocab/dbfiles.h"
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
@@ -345,6 +345,7 @@ int Dispatch(int code, int bExecute) {
         default:
             break;
     }
+    if (const int spoken = RunSpeechFunction(code, bExecute); spoken >= 0) return spoken;
     if (const int edited = RunEditorFunction(code); edited >= 0) return edited;
     if (const int notebook_result = RunNotebookFunction(code); notebook_result >= 0) return notebook_result;
     if (bIsIn(NO_OPERATION_CODES, code)) return 0;
@@ -530,7 +531,7 @@ int PlayRandomChoice(int page) {
     const uint8_t saved_speech = speech_request;
     if (recordings[pick]) speech_request = 0;
     PlayRandomKeyText(page, location);
-    if (recordings[pick] && status.SpeechOn && !bIsSpeechMuted()) {
+    if (recordings[pick] && status.SpeechOn) {
         FlushSpeechText(1);
         const char codes[3] = {char(page & 0x3F), char(page >> 6), char(location)};
         SpeakCodes(codes, 3, 'P');

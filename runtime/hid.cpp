@@ -14,12 +14,12 @@
 #include "runtime/timers.h"
 #include "screen/display.h"
 #include "screen/iconchooser.h"
+#include "speech/speech.h"
 #include "standins/devmenus.h"
 #include "standins/keypopup.h"
 #include "standins/page.h"
 #include "standins/pctools.h"
 #include "standins/prediction.h"
-#include "standins/speech.h"
 
 int app_command = 0;
 int mouse_mods = 0;

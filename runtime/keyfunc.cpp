@@ -12,9 +12,9 @@
 #include "screen/Editor.h"
 #include "screen/editcmds.h"
 #include "screen/keytable.h"
+#include "speech/speech.h"
 #include "standins/activity.h"
 #include "standins/page.h"
-#include "standins/speech.h"
 #include "vocab/orvndl.h"
 
 int last_seq_result = 0;

@@ -18,11 +18,11 @@
 #include "runtime/timers.h"
 #include "runtime/timetext.h"
 #include "screen/keytable.h"
+#include "speech/speech.h"
 #include "standins/devmenus.h"
 #include "standins/links.h"
 #include "standins/page.h"
 #include "standins/prediction.h"
-#include "standins/speech.h"
 #include "vocab/iconpred.h"
 #include "vocab/orvndl.h"
 

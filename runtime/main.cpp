@@ -40,13 +40,13 @@
 #include "screen/display.h"
 #include "screen/keytable.h"
 #include "screen/notebook.h"
+#include "speech/speech.h"
 #include "standins/activity.h"
 #include "standins/devmenus.h"
 #include "standins/links.h"
 #include "standins/page.h"
 #include "standins/pctools.h"
 #include "standins/prediction.h"
-#include "standins/speech.h"
 #include "standins/tutorpopup.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
@@ -432,7 +432,7 @@ void PlayOutput(SKeyWork& work) {
 // Steps 9 and 10.
 void FinishKey() {
     if (prompt_request.kind != 0) {
-        if (status.SpeechOn && !bIsSpeechMuted()) {
+        if (status.SpeechOn) {
             SpeakCodes(prompt_request.codes, prompt_request.count, prompt_request.kind);
         }
         prompt_request = SPromptRequest{};

@@ -10,7 +10,7 @@
 #include "runtime/msgtext.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
-#include "standins/speech.h"
+#include "speech/speech.h"
 #include "standins/wpdict.h"
 
 namespace {

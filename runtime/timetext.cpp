@@ -10,8 +10,8 @@
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
+#include "speech/speech.h"
 #include "standins/prediction.h"
-#include "standins/speech.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "runtime/msgtext.h"
 #include "runtime/sysmsg.h"
 #include "screen/Editor.h"
+#include "speech/speech.h"
 #include "standins/page.h"
 #include "standins/prediction.h"
-#include "standins/speech.h"
 
 const char* const NOTEBOOK_NAME_CHARACTERS = "$\221^-_{}~!#()";
 int notebook_locked = 0;

@@ -13,7 +13,7 @@ constexpr int UNBUILT_CODES[] = {
     // Markers that hand text to the output link and the log
     120, 168, 169, 16,
     // Speech
-    40, 41, 80, 81, 82, 83, 129, 93, 29, 10, 24,
+    29, 24,
     // Output menu
     5,
     // Pages

@@ -19,7 +19,7 @@ int RunCode(int code, int bExecute = 1) {
 }
 
 TEST_F(FunctionTest, UnbuiltOperationsBeepAndNoOperationCodesStayQuiet) {
-    for (const int code : {2, 10, 149, 140}) {
+    for (const int code : {2, 9, 149, 140}) {
         plat::ClearSoundLog();
         EXPECT_TRUE(bIsUnbuiltFunction(code));
         RunCode(code);
@@ -152,7 +152,7 @@ TEST_F(FunctionTest, DiceGoToTheEditorAndToSpeech) {
         EXPECT_LE(shown[i], '6');
         EXPECT_EQ(shown[i + 1], ' ');
     }
-    EXPECT_EQ(spoken_utterances.size(), 3u);
+    EXPECT_EQ(Spoken().size(), 3u);
     EXPECT_EQ(RollDice(200), 6) << "at most six dice";
 }
 
