@@ -3,23 +3,23 @@
 
 #include "menus/access.h"
 #include "menus/menu.h"
+#include "menus/scan.h"
+#include "pctools/ATtools.h"
 #include "platform/window.h"
 #include "platform/window_msg.h"
 #include "runtime/Settings.h"
 #include "runtime/apptools.h"
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
+#include "runtime/keypopup.h"
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
 #include "runtime/timers.h"
 #include "screen/display.h"
 #include "screen/iconchooser.h"
+#include "screen/page.h"
 #include "speech/speech.h"
-#include "standins/devmenus.h"
-#include "standins/keypopup.h"
-#include "standins/page.h"
-#include "standins/pctools.h"
-#include "standins/prediction.h"
+#include "vocab/wordpred.h"
 
 int app_command = 0;
 int mouse_mods = 0;

@@ -3,12 +3,15 @@
 
 #include <string>
 
+#include "links/mti.h"
 #include "menus/access.h"
 #include "menus/menu.h"
+#include "menus/scan.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
+#include "runtime/function_registry.h"
 #include "runtime/hid.h"
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
@@ -19,12 +22,10 @@
 #include "screen/dispfunc.h"
 #include "screen/display.h"
 #include "screen/keytable.h"
-#include "standins/devmenus.h"
-#include "standins/links.h"
-#include "standins/page.h"
-#include "standins/prediction.h"
+#include "screen/page.h"
 #include "vocab/dbfiles.h"
 #include "vocab/orvndl.h"
+#include "vocab/wordpred.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ void ShowFirstScreen() {
 }  // namespace
 
 void StartDevice() {
+    RegisterAllFunctions();
     GetFreeMemory(0);
     InitReporting();
     ReadGlobalSettings();

@@ -11,7 +11,7 @@
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "speech/speech.h"
-#include "standins/wpdict.h"
+#include "vocab/wpdbase.h"
 
 namespace {
 

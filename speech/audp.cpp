@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "menus/txt.h"
 #include "runtime/msgtext.h"
+#include "runtime/txt.h"
 #include "speech/speech.h"
 
 namespace {

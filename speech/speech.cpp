@@ -8,7 +8,6 @@
 
 #include "menus/menu.h"
 #include "menus/progress.h"
-#include "menus/txt.h"
 #include "platform/log.h"
 #include "platform/msgpump.h"
 #include "runtime/Settings.h"
@@ -17,6 +16,7 @@
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
+#include "runtime/txt.h"
 #include "speech/Digspch.h"
 #include "speech/audp.h"
 #include "speech/engine/tts_engine.h"

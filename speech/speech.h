@@ -128,8 +128,8 @@ int SpeakVisibleText();
 int SpeakTextAtCursor(int mode);
 int SpeakMessageWindow();
 void DrawSpeechIndicator();
-// The speech codes' handler: the result of the code's operation, or -1 for a code that is not speech's.
-int RunSpeechFunction(int code, int bExecute);
+// Registers the handlers of the speech function codes.
+void RegisterSpeechFunctions();
 
 // The engine calls of the front end. Tests install their own to see every engine text and to answer the
 // index marks; nullptr puts the speech engine back.

@@ -4,11 +4,13 @@
 #include <iterator>
 
 #include "menus/menu.h"
-#include "menus/txt.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
 #include "runtime/io_screen.h"
 #include "runtime/output.h"
+#include "runtime/txt.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
@@ -35,17 +37,6 @@ constexpr int TEST_SPEECH_TAG = 148;
 
 constexpr plat::COLORREF INDICATOR_ON = 0x33FF00;
 constexpr plat::COLORREF INDICATOR_OFF = 0xDDDDDD;
-
-// Function codes of this component.
-constexpr int FN_SPEECH_MENU = 10;
-constexpr int FN_SPEECH_ON = 40;
-constexpr int FN_SPEECH_OFF = 41;
-constexpr int FN_SPEECH_ON_OFF = 80;
-constexpr int FN_SPEAK_LAST_SELECTION = 81;
-constexpr int FN_SPEAK_DISPLAY = 82;
-constexpr int FN_SPEAK_SENTENCE = 83;
-constexpr int FN_SPEAK_ALL = 93;
-constexpr int FN_SPEAK_NEXT_SENTENCE = 129;
 
 CIntSetting& EditedSetting(int main_setting_offset) {
     CIntSetting* main[] = {&status.DecMainVoice, &status.DecMainPitch, &status.DecMainSpeed,
@@ -234,23 +225,11 @@ int SpeakSelection() {
     return SpeakEditorRange(start, length);
 }
 
-int RunSpeechFunction(int code, int bExecute) {
-    if (!bExecute) {
-        switch (code) {
-            case FN_SPEECH_MENU:
-            case FN_SPEECH_ON:
-            case FN_SPEECH_OFF:
-            case FN_SPEECH_ON_OFF:
-            case FN_SPEAK_LAST_SELECTION:
-            case FN_SPEAK_DISPLAY:
-            case FN_SPEAK_SENTENCE:
-            case FN_SPEAK_ALL:
-            case FN_SPEAK_NEXT_SENTENCE:
-                return 1;
-            default:
-                return -1;
-        }
-    }
+namespace {
+
+// The handler of the speech codes; only asked (bExecute 0), each answers that it can run.
+int RunSpeechCode(int code, int bExecute) {
+    if (!bExecute) return 1;
     switch (code) {
         case FN_SPEECH_MENU:
             return ShowSpeechMenu();
@@ -264,12 +243,18 @@ int RunSpeechFunction(int code, int bExecute) {
             return SpeakSelection();
         case FN_SPEAK_DISPLAY:
             return SpeakVisibleText();
-        case FN_SPEAK_SENTENCE:
-        case FN_SPEAK_NEXT_SENTENCE:
-            return SpeakTextAtCursor(code);
         case FN_SPEAK_ALL:
             return SpeakMessageWindow();
         default:
-            return -1;
+            return SpeakTextAtCursor(code);
     }
+}
+
+}  // namespace
+
+void RegisterSpeechFunctions() {
+    for (const int code :
+         {FN_SPEECH_MENU, FN_SPEECH_ON, FN_SPEECH_OFF, FN_SPEECH_ON_OFF, FN_SPEAK_LAST_SELECTION,
+          FN_SPEAK_DISPLAY, FN_SPEAK_SENTENCE, FN_SPEAK_ALL, FN_SPEAK_NEXT_SENTENCE})
+        RegisterFunctionHandler(code, RunSpeechCode);
 }

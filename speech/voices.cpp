@@ -7,15 +7,15 @@
 
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "menus/txt.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
+#include "runtime/txt.h"
 #include "speech/private/speechtext.h"
 #include "speech/speech.h"
-#include "standins/textentry.h"
-#include "standins/wpdict.h"
+#include "vocab/store.h"
+#include "vocab/wpdbase.h"
 
 char voice_command[2][VOICE_COMMAND_SIZE];
 int user_voice_pending = 0;

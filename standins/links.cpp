@@ -1,5 +1,5 @@
 // Stand-in until links, phone and memory transfer land.
-#include "standins/links.h"
+#include "links/mti.h"
 
 int doing_mti = 0;
 int bt_module_ok = 0;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "links/serial.h"
 #include "platform/beep.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
@@ -20,9 +21,8 @@
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "speech/speech.h"
-#include "standins/datalog.h"
-#include "standins/vocabreview.h"
 #include "tests/support/speech_tap.h"
+#include "vocab/datalog.h"
 
 class COutputTest : public testing::Test {
 protected:
