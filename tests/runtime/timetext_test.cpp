@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/Settings.h"
+#include "runtime/buffer.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "speech/speech.h"
@@ -56,6 +57,7 @@ TEST_F(TimeTextTest, EveryKindInBothModes) {
 }
 
 TEST_F(TimeTextTest, SpeakingNeedsSpeechAndInsertingGoesToTheEditor) {
+    InitBufferPools();
     InitEditors(1);
     testsupport::CSpeechTap speech;
     opt_pending = 1;
