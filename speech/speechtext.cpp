@@ -240,6 +240,8 @@ void ReleaseSpeechText() {
 void ResetSpeechGatherer() {
     gather.in_command = false;
     gather.utterance_in_progress = false;
+    gather.word_length = 0;
+    gather.length = 0;
 }
 
 int bIsHomograph(const char* word) {

@@ -1,7 +1,7 @@
 // Inside the speech front end: what its files share beyond speech/speech.h.
 #pragma once
 
-// Forgets the in-command and utterance-in-progress flags (the gathered text stays for the next block).
+// Forgets the gathered text and word and the in-command and utterance-in-progress flags.
 void ResetSpeechGatherer();
 // Hands a user voice definition straight to the engine (it defines and saves the voice there); 0 on
 // success.
