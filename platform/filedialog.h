@@ -1,4 +1,4 @@
-// The PC's Save As dialog.
+// The PC's Save As and Open dialogs.
 //
 //     std::string path;
 //     if (plat::AskSaveFileName({"Save As", {{"BMP files", "*.bmp"}, {"All Files", "*.*"}}, "bmp", ""},
@@ -33,5 +33,18 @@ bool AskSaveFileName(const SSaveFileRequest& request, std::string* path);
 // When set, every Save As dialog is answered by the hook instead of being shown (tests). Pass {} to remove.
 using SaveFileHook = std::function<bool(const SSaveFileRequest& request, std::string* path)>;
 void SetSaveFileHook(SaveFileHook hook);
+
+struct SOpenFilesRequest {
+    std::string title;
+    std::vector<SFileFilter> filters;
+    std::string start_folder;  // host path; "" for the user's pictures folder
+};
+
+// true with the chosen host paths (one or more) in *paths; false when cancelled.
+bool AskOpenFileNames(const SOpenFilesRequest& request, std::vector<std::string>* paths);
+
+// When set, every Open dialog is answered by the hook instead of being shown (tests). Pass {} to remove.
+using OpenFilesHook = std::function<bool(const SOpenFilesRequest& request, std::vector<std::string>* paths)>;
+void SetOpenFilesHook(OpenFilesHook hook);
 
 }  // namespace plat

@@ -8,6 +8,7 @@
 #include "screen/iconchooser.h"
 #include "screen/keyedit.h"
 #include "screen/notebook.h"
+#include "screen/page.h"
 #include "screen/setupkey.h"
 #include "speech/speech.h"
 #include "vocab/orvndl.h"
@@ -23,4 +24,5 @@ void RegisterAllFunctions() {
     RegisterSetupKeyFunctions();
     RegisterIconChooserFunctions();
     RegisterSpeechFunctions();
+    RegisterPageFunctions();
 }
