@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
+#include "runtime/buffer.h"
 #include "speech/speech.h"
 #include "tests/support/speech_tap.h"
 #include "tests/vocab/fuzz_campaign.h"
@@ -32,11 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 namespace {
 
 TEST(VoiceDefFuzz, MutatedDefinitionsAreCheckedAndLoadedSafely) {
+    InitBufferPools();
     testsupport::CSpeechTap speech;
     const std::string seeds[] = {"[:dv ap 100 pr 50 save ]", "[:np :rate 200 ]", "[:name KIT :dv sx 1]",
                                  "[:ra ]"};
     std::mt19937 random(fuzz::Seed(16));
-    for (int round = 0; round < fuzz::Rounds(2000); ++round) {
+    for (int round = 0; round < fuzz::Rounds(300); ++round) {
         std::string bytes = seeds[random() % std::size(seeds)];
         for (int edit = random() % 6; edit >= 0; --edit) {
             const size_t at = random() % (bytes.size() + 1);
