@@ -461,7 +461,10 @@ int SyncTtsEngine(TtsHandle* handle) {
     QueueTtsText(handle, "", TTS_SPEAK_FORCE_END, false);
     WaitHandedOn(handle);
     if (WaitTtsPipesEmpty(handle, SYNC_PIPES_LIMIT_MS, true) != 0) return TTS_FAILURE;
-    if (handle->audio && handle->output_mode == TTS_OUTPUT_AUDIO) audio_wait_played(handle->audio);
+    if (handle->audio && handle->output_mode == TTS_OUTPUT_AUDIO) {
+        audio_start_now(handle->audio);  // everything is written: no need to wait for more
+        audio_wait_played(handle->audio);
+    }
     return TTS_OK;
 }
 
