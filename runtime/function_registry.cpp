@@ -12,6 +12,7 @@
 #include "screen/setupkey.h"
 #include "speech/speech.h"
 #include "vocab/orvndl.h"
+#include "vocab/tutor.h"
 
 void RegisterAllFunctions() {
     RegisterRuntimeFunctions();
@@ -25,4 +26,5 @@ void RegisterAllFunctions() {
     RegisterIconChooserFunctions();
     RegisterSpeechFunctions();
     RegisterPageFunctions();
+    RegisterTutorFunctions();
 }
