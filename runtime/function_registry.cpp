@@ -15,6 +15,7 @@
 #include "screen/page.h"
 #include "screen/setupkey.h"
 #include "vocab/datalog.h"
+#include "speech/speech.h"
 #include "vocab/orvndl.h"
 #include "vocab/store.h"
 #include "vocab/tutor.h"
@@ -34,6 +35,7 @@ void RegisterAllFunctions() {
     RegisterActivityRowFunctions();
     RegisterActivityEditorFunctions();
     RegisterManageActivityFunctions();
+    RegisterSpeechFunctions();
     RegisterPageFunctions();
     RegisterStoreFunctions();
     RegisterDataLogFunctions();

@@ -429,7 +429,7 @@ void PlayOutput(SKeyWork& work) {
 // Steps 9 and 10.
 void FinishKey() {
     if (prompt_request.kind != 0) {
-        if (status.SpeechOn && !bIsSpeechMuted()) {
+        if (status.SpeechOn) {
             SpeakCodes(prompt_request.codes, prompt_request.count, prompt_request.kind);
         }
         prompt_request = SPromptRequest{};

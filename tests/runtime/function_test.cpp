@@ -20,7 +20,7 @@ int RunCode(int code, int bExecute = 1) {
 }
 
 TEST_F(FunctionTest, UnbuiltOperationsBeepAndNoOperationCodesStayQuiet) {
-    for (const int code : {2, 10, 20, 72}) {
+    for (const int code : {2, 9, 20, 72}) {
         plat::ClearSoundLog();
         EXPECT_EQ(FindFunctionHandler(code), nullptr) << code;
         RunCode(code);
@@ -153,7 +153,7 @@ TEST_F(FunctionTest, DiceGoToTheEditorAndToSpeech) {
         EXPECT_LE(shown[i], '6');
         EXPECT_EQ(shown[i + 1], ' ');
     }
-    EXPECT_EQ(spoken_utterances.size(), 3u);
+    EXPECT_EQ(Spoken().size(), 3u);
     EXPECT_EQ(RollDice(200), 6) << "at most six dice";
 }
 

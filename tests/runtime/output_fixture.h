@@ -1,10 +1,11 @@
 // A fresh device state for the output and function tests: default settings, an empty editor, open gates,
-// empty stand-in logs, and a helper that plays a text as a key would.
+// empty stand-in logs, speech on a tap, and a helper that plays a text as a key would.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,22 @@
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "speech/speech.h"
+#include "tests/support/speech_tap.h"
 #include "vocab/datalog.h"
 
 class COutputTest : public testing::Test {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
+    void SetUp() override {
+        Reset();
+        speech = std::make_unique<testsupport::CSpeechTap>();
+    }
+    void TearDown() override {
+        speech.reset();
+        Reset();
+    }
+    // The utterances sent to the speech engine, without their commands.
+    std::vector<std::string> Spoken() const { return speech->Utterances(); }
+    std::unique_ptr<testsupport::CSpeechTap> speech;
 
     static void Reset() {
         InitBufferPools();
@@ -45,8 +56,6 @@ protected:
         prev_fn_code = 0;
         fn_code = 0;
         log_tag = "???";
-        spoken_text.clear();
-        spoken_utterances.clear();
         data_log.Clear(1);
         review_text.clear();
         review_fails = 0;

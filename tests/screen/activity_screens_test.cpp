@@ -82,7 +82,7 @@ protected:
     void SetUp() override {
         prompt_answers.clear();
         prompts_asked.clear();
-        spoken_utterances.clear();
+        device.Speech().Clear();
         eating = FindActivityByName("Eating");
         playing = FindActivityByName("Playing");
     }
@@ -142,8 +142,8 @@ TEST_F(ActivityScreensTest, TheStarterRowShowsTheCurrentActivityAndItsKeySpeaks)
 
     ClickRowKey(device, 1);
     EXPECT_EQ(device.GetPlayedText(), "I want an apple.");
-    ASSERT_FALSE(spoken_utterances.empty());
-    EXPECT_NE(spoken_utterances.back().find("I want an apple."), std::string::npos);
+    ASSERT_FALSE(device.Speech().Utterances().empty());
+    EXPECT_NE(device.Speech().Utterances().back().find("I want an apple."), std::string::npos);
 }
 
 TEST_F(ActivityScreensTest, MoreItemsStepsThroughFramesAndChoosingAnotherActivityChangesTheRow) {

@@ -1,7 +1,7 @@
 // Scripted runs of the device: start it as the program does (window, start-up, device loop) in the test's
 // data folder, feed it clicks, PC keys, typed text and menu commands, run the device loop until all input
 // is used up, and read back what came out: the text played through the output dispatcher, the function
-// codes executed, the menu commands handed to the PC tools and the beeps.
+// codes executed, the menu commands handed to the PC tools, the beeps and the text sent to speech.
 //
 //     testsupport::CDeviceScript device;             // started; fails the test when it cannot start
 //     device.TypeText("hello");
@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/support/speech_tap.h"
 
 namespace testsupport {
 
@@ -64,7 +66,11 @@ public:
     // Empties the logs and the message window.
     void ClearLogs();
 
+    // What the device said: speech runs on a tap in place of the engine.
+    CSpeechTap& Speech() { return m_speech; }
+
 private:
+    CSpeechTap m_speech{false};
     bool m_finished = false;
 };
 
