@@ -14,6 +14,7 @@ namespace plat {
 namespace {
 
 SaveFileHook save_file_hook;
+SaveFileHook open_file_hook;
 
 QString ToQString(const std::string& device_text) {
     return QString::fromStdString(Cp1252ToUtf8(device_text));
@@ -45,6 +46,23 @@ bool AskSaveFileName(const SSaveFileRequest& request, std::string* path) {
 
 void SetSaveFileHook(SaveFileHook hook) {
     save_file_hook = std::move(hook);
+}
+
+bool AskOpenFileName(const SSaveFileRequest& request, std::string* path) {
+    if (open_file_hook) return open_file_hook(request, path);
+    if (!HasPlatformApp() || IsHeadless()) return false;
+    const QString start = request.start_folder.empty()
+                              ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                              : QString::fromStdString(request.start_folder);
+    const QString chosen = QFileDialog::getOpenFileName(nullptr, ToQString(request.title), start,
+                                                        MakeFilterText(request.filters));
+    if (chosen.isEmpty()) return false;
+    *path = chosen.toStdString();
+    return true;
+}
+
+void SetOpenFileHook(SaveFileHook hook) {
+    open_file_hook = std::move(hook);
 }
 
 }  // namespace plat

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "links/mti.h"
 #include "menus/msgbox.h"
 #include "platform/clock.h"
 #include "runtime/GlobalSettings.h"
@@ -37,7 +38,6 @@
 #include "standins/devmenus.h"
 #include "standins/function_codes.h"
 #include "standins/keypopup.h"
-#include "standins/links.h"
 #include "standins/page.h"
 #include "standins/speech.h"
 #include "vocab/dbfiles.h"
@@ -309,6 +309,11 @@ int Dispatch(int code, int bExecute) {
         case 61:
         case 78:
             return RunToolboxChoice(code);
+        case 14:
+            if (test_mode == RANDOM_KEYS_TEST) return 0;
+            return bExecute ? ShowTransferMenu() : 1;
+        case 149:
+            return GoToToolboxFunction(bExecute);
         case 73:
         case 74:
         case 75:

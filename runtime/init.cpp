@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "links/mti.h"
 #include "menus/access.h"
 #include "menus/menu.h"
 #include "platform/files.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "links/mti.h"
 #include "menus/menu.h"
 #include "platform/app.h"
 #include "platform/beep.h"
@@ -19,7 +20,6 @@
 #include "runtime/timetext.h"
 #include "screen/keytable.h"
 #include "standins/devmenus.h"
-#include "standins/links.h"
 #include "standins/page.h"
 #include "standins/prediction.h"
 #include "standins/speech.h"

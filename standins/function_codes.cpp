@@ -17,7 +17,7 @@ constexpr int UNBUILT_CODES[] = {
     // Output menu
     5,
     // Pages
-    140, 141, 179, 180, 181, 45, 149, 49, 62, 59, 77, 19,
+    140, 141, 179, 180, 181, 45, 49, 62, 59, 77, 19,
     // Sequences and themes
     182, 114, 71, 79,
     // Activities
@@ -29,7 +29,7 @@ constexpr int UNBUILT_CODES[] = {
     // Settings menu
     72,
     // Menus and screens
-    2, 7, 9, 11, 12, 14, 22, 30, 90, 97, 25, 151, 150, 23, 177, 96, 202, 203, 94,
+    2, 7, 9, 11, 12, 22, 30, 90, 97, 25, 151, 150, 23, 177, 96, 202, 203, 94,
     // Infrared, phone, pointer
     64, 65, 204, 142, 143, 121, 145, 146, 170, 171, 172, 189, 190,
     // Word prediction

@@ -1,7 +1,6 @@
 // Stand-in until links, phone and memory transfer land.
 #include "standins/links.h"
 
-int doing_mti = 0;
 int bt_module_ok = 0;
 
 void InitBTModules(int) {}
@@ -9,6 +8,5 @@ int OpenPhone(int) {
     return 0;
 }
 void ClosePhone(int) {}
-void LoadToolbox() {}
 void ResetSerialInput() {}
 void WriteBTDeviceFile() {}

@@ -1,14 +1,11 @@
 // Stand-in until links, phone and memory transfer land.
 #pragma once
 
-// Non-zero while a memory transfer runs.
-extern int doing_mti;
 // 1 when the Bluetooth module is configured.
 extern int bt_module_ok;
 
 void InitBTModules(int bReset);
 int OpenPhone(int kind);
 void ClosePhone(int bKeep);
-void LoadToolbox();
 void ResetSerialInput();
 void WriteBTDeviceFile();

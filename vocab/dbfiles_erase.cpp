@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "links/mti.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
@@ -11,7 +12,6 @@
 #include "screen/notebook.h"
 #include "standins/activity.h"
 #include "standins/icontutor.h"
-#include "standins/links.h"
 #include "standins/page.h"
 #include "standins/scene.h"
 #include "vocab/dbase.h"

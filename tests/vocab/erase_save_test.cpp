@@ -2,13 +2,13 @@
 // progress pop-up, the icon-tutor rebuild and the files outside the save set.
 #include <string>
 
+#include "links/mti.h"
 #include "menus/progress.h"
 #include "menus/txt.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "screen/keytable.h"
 #include "standins/icontutor.h"
-#include "standins/links.h"
 #include "standins/wpdict.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/dbfiles.h"
