@@ -29,6 +29,7 @@
 namespace {
 
 constexpr size_t MAX_MTI_FILE_BYTES = 256u << 20;
+constexpr int TOOLBOX_PAGE = 3;
 constexpr int MAX_NUMBER = 4000;  // pages and activities
 constexpr int FIRST_USER_PAGE = 4;
 constexpr uint8_t PAGE_RECORD_BYTE = 0x40;
@@ -354,6 +355,8 @@ int CMtiStorer::StoreDbItem(const SMtiRecord& record) {
         const auto* ownBytes = reinterpret_cast<const uint8_t*>(own.data());
         const bool structured = act ? bIsStructuredActivityKey(ownBytes) : bIsStructuredPageKey(ownBytes);
         if (bMerging() && !(act ? RenumberActivityKey(own) : RenumberPageKey(own))) return 1;
+        // The toolbox page comes from its own file at every start (LoadToolbox), never from an image.
+        if (!act && own.size() >= 2 && DecodeLinkNumber(own.data()) == TOOLBOX_PAGE) return 1;
         const int area = act ? ACT_AREA : PAGE_AREA;
         if (!structured) {
             fields.message = record.data;
@@ -449,7 +452,7 @@ int CMtiStorer::StoreRecord(const SMtiRecord& record) {
 }
 
 int CMtiStorer::Store(int* textId) {
-    m_live = TakeAreaSnapshot({ORV_AREA, SPELL_AREA, DICT_AREA, IR_AREA, TOOLS_AREA, PAGE_AREA, ACT_AREA});
+    m_live = TakeAreaSnapshot({ORV_AREA, SPELL_AREA, DICT_AREA, IR_AREA, PAGE_AREA, ACT_AREA});
     const bool whole_device = m_one_area == 0;
     if (whole_device && m_mode == MTI_MODE_LOAD) {
         ClearArea(DICT_AREA);
@@ -496,7 +499,7 @@ int CMtiStorer::Store(int* textId) {
         plat::SetFileAttributes(path, plat::FILE_ATTR_READONLY);
 
     // The image takes the new shared areas and the current user area as now saved.
-    const SAreaSnapshot shared = TakeAreaSnapshot({DICT_AREA, IR_AREA, TOOLS_AREA});
+    const SAreaSnapshot shared = TakeAreaSnapshot({DICT_AREA, IR_AREA});
     RestoreAreaSnapshot(m_live);
     RestoreAreaSnapshot(shared);
     *GetAreaDirtyFlag(DICT_AREA) = 0;
@@ -547,6 +550,8 @@ int LoadMtiFromHostFile(const std::string& hostPath, int mode, int oneArea, std:
     return LoadMtiBytes(bytes, mode, oneArea, message);
 }
 
+namespace {
+
 // The version a stream's header names (0 when it has none in its first bytes).
 int PeekMtiVersion(const std::string& bytes) {
     const size_t at = bytes.find_first_of("vV");
@@ -558,6 +563,8 @@ int PeekMtiVersion(const std::string& bytes) {
     }
     return version;
 }
+
+}  // namespace
 
 int LoadMtiFile(int mode, int oneArea) {
     std::string path;
@@ -586,7 +593,8 @@ int LoadMtiFile(int mode, int oneArea) {
     return loaded;
 }
 
-// The toolbox stream: every page record becomes a record of page 3, in the tools area.
+// The toolbox stream: every page record becomes a record of page 3, in the tools area. The stream is read
+// and decoded whole before the tools area is cleared.
 void LoadToolbox() {
     if (!ZEPH_ASSERT(!doing_mti)) return;
     const char* name = global_settings.SimpleMode ? "Voc\\Default\\Simple.mti" : "Voc\\Default\\Toolbox.mti";
@@ -596,31 +604,38 @@ void LoadToolbox() {
     SStream stream;
     const int read = ReadStream(channel, MTI_MODE_LOAD, 0, true, &stream);
     if (!ZEPH_ASSERT("error loading toolbox" && read == 1)) return;
-    const SAreaSnapshot before = TakeAreaSnapshot({TOOLS_AREA});
-    ClearArea(TOOLS_AREA);
+    struct SToolboxRecord {
+        std::string key;
+        bool structured;
+        SMtiDbRecord fields;
+    };
+    std::vector<SToolboxRecord> records;
     for (const SItem& item : stream.items) {
-        SMtiRecord record = item.record;
+        const SMtiRecord& record = item.record;
         if ((record.letter != 'm' && record.letter != 'X') || record.key.size() < 3) continue;
         if (uint8_t(record.key[0]) != MTI_PAGE_PREFIX) continue;
-        const size_t at = uint8_t(record.key[1]) > 63 ? 2 : 1;
-        if (record.key.size() < at + 2) continue;
-        record.key[at] = 3;
-        record.key[at + 1] = 0;
         std::string own = record.key.substr(1);
-        SMtiDbRecord fields;
-        const bool structured = bIsStructuredPageKey(reinterpret_cast<const uint8_t*>(own.data()));
-        if (structured && !DecodeStructured(record.data, false, &fields)) continue;
-        if (!structured) fields.message = record.data;
-        const int stored = structured ? StoreDbRecord(PAGE_AREA, own.data(), int(own.size()),
-                                                      fields.message.data(), int(fields.message.size()),
-                                                      fields.icon_name, fields.label, fields.has_recording,
-                                                      fields.colour, &fields.font_def, nullptr, fields.masked)
-                                      : StoreDbRecord(PAGE_AREA, own.data(), int(own.size()),
-                                                      fields.message.data(), int(fields.message.size()),
-                                                      nullptr, nullptr, 0, DB_NO_COLOR, nullptr, nullptr, 0);
-        if (!ZEPH_ASSERT("Error Loading Toolbox" && stored > 0)) {
-            RestoreAreaSnapshot(before);
+        const size_t at = uint8_t(own[0]) > 63 ? 1 : 0;
+        if (own.size() < at + 2) continue;
+        own[at] = TOOLBOX_PAGE;
+        own[at + 1] = 0;
+        SToolboxRecord entry{own, bIsStructuredPageKey(reinterpret_cast<const uint8_t*>(own.data())), {}};
+        if (!entry.structured) entry.fields.message = record.data;
+        if (entry.structured &&
+            !ZEPH_ASSERT("error loading toolbox" && DecodeStructured(record.data, false, &entry.fields)))
             return;
-        }
+        records.push_back(std::move(entry));
+    }
+    ClearArea(TOOLS_AREA);
+    for (const SToolboxRecord& r : records) {
+        const SMtiDbRecord& f = r.fields;
+        const int stored =
+            r.structured
+                ? StoreDbRecord(PAGE_AREA, r.key.data(), int(r.key.size()), f.message.data(),
+                                int(f.message.size()), f.icon_name, f.label, f.has_recording, f.colour,
+                                &f.font_def, nullptr, f.masked)
+                : StoreDbRecord(PAGE_AREA, r.key.data(), int(r.key.size()), f.message.data(),
+                                int(f.message.size()), nullptr, nullptr, 0, DB_NO_COLOR, nullptr, nullptr, 0);
+        if (!ZEPH_ASSERT("Error Loading Toolbox" && stored > 0)) return;
     }
 }

@@ -258,13 +258,16 @@ int CMtiStreamReader::ParseRecord(SMtiRecord& record) {
                 digits += char(d);
             }
             m_version = (digits[0] - '0') * 100 + (digits[1] - '0') * 10 + (digits[2] - '0');
+            if (m_version / 10 < MTI_VERSION / 10) m_old_format = true;
             return m_one_area != 0 ? MTI_TOO_MANY_AREAS : 1;
         }
         const int fields = ReadFields(record);
         if (fields == END_OF_TX && (letter == 'e' || letter == 'E')) return END_OF_TX;
         if (fields == MTI_CUT_SHORT || fields == 0) return 0;
         if (fields < 0) return fields;
-        return ReadCheck();
+        const int check = ReadCheck();
+        if (check == 1 && letter == 'n' && doing_mti != 4) m_last_block = record.block;
+        return check;
     }
 }
 
@@ -286,8 +289,10 @@ int CMtiStreamReader::ReadHeader(SMtiRecord&) {
         if (c < 0 || bIsLineEnd(c)) break;
         if (m_header_text.size() < size_t(HEADER_TEXT_MAX)) m_header_text += char(c);
     }
-    if (c < 0 && !m_channel.bIsFile()) return c;
-    if (!bStartsWith(m_header_text, "CORVALE") && !bStartsWith(m_header_text, "BRINDLEWICK"))
+    if (c < 0) return m_channel.bIsFile() ? 0 : c;
+    // An infrared device may come from the older family, whose header names only the kind.
+    if (m_mode != MTI_MODE_IR_DEVICE && !bStartsWith(m_header_text, "CORVALE") &&
+        !bStartsWith(m_header_text, "BRINDLEWICK"))
         return MTI_NOT_COMPATIBLE;
     if (m_mode == MTI_MODE_PAGES &&
         !(bStartsWith(m_header_text, "CORVALE PAGE") || bStartsWith(m_header_text, "CORVALE ACTI") ||
@@ -340,7 +345,12 @@ int CMtiStreamReader::ReadFields(SMtiRecord& record) {
                 return 1;
             }
             if ((len = ReadValue()) < 0) return len;
-            return ReadValues(record.data, len);
+            const int got = ReadValues(record.data, len);
+            // Streams before 330 carried one more data byte of infrared records in the leading value.
+            if (got > 0 && record.letter == 'm' && m_version < 330 && !record.key.empty() &&
+                uint8_t(record.key[0]) == MTI_IR_PREFIX)
+                record.data += char(record.lead);
+            return got;
         }
         case 'x': {
             const int high = ReadValue();
@@ -394,7 +404,8 @@ int CMtiStreamReader::ReadFileHeader(SMtiRecord& record) {
     const int type = ReadValue();
     if (type < 0) return type;
     record.number = type;
-    m_last_block = 0;
+    // The first block of a file must be block 0.
+    m_last_block = -1;
     if (doing_mti == 4) return ReadValues(record.data, std::max(len - 1, 0));
     if (type == MTI_FILE_NOTEBOOK) {
         if (len < 3) return 0;

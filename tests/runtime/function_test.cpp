@@ -19,7 +19,7 @@ int RunCode(int code, int bExecute = 1) {
 }
 
 TEST_F(FunctionTest, UnbuiltOperationsBeepAndNoOperationCodesStayQuiet) {
-    for (const int code : {2, 10, 149, 140}) {
+    for (const int code : {2, 10, 62, 140}) {
         plat::ClearSoundLog();
         EXPECT_TRUE(bIsUnbuiltFunction(code));
         RunCode(code);
