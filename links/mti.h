@@ -41,5 +41,6 @@ void LoadToolbox();
 
 // TRANSFER-MEMORY-MENU.
 int ShowTransferMenu();
-// GOTO-TOOLBOX: back to the previous page when the toolbox is shown, else the toolbox page.
-int GoToToolboxFunction(int bExecute);
+// Registers TRANSFER-MEMORY-MENU and GOTO-TOOLBOX (back to the previous page when the toolbox is shown,
+// else the toolbox page).
+void RegisterMtiFunctions();

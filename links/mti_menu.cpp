@@ -3,10 +3,13 @@
 
 #include "links/mti.h"
 #include "menus/menu.h"
-#include "menus/txt.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
-#include "standins/page.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
+#include "runtime/io.h"
+#include "runtime/txt.h"
+#include "screen/page.h"
 
 namespace {
 
@@ -102,7 +105,14 @@ int ShowTransferMenu() {
     return 1;
 }
 
-int GoToToolboxFunction(int bExecute) {
+namespace {
+
+int RunTransferMenu(int, int bExecute) {
+    if (test_mode == RANDOM_KEYS_TEST) return 0;
+    return bExecute ? ShowTransferMenu() : 1;
+}
+
+int RunGoToToolbox(int, int bExecute) {
     if (!bExecute) return 1;
     ClearPageReturn();
     if (status.CrntPage == TOOLBOX_PAGE && status.SpCom != COMM_MODE) {
@@ -111,4 +121,11 @@ int GoToToolboxFunction(int bExecute) {
     }
     GoToPage(TOOLBOX_PAGE, 0);
     return 1;
+}
+
+}  // namespace
+
+void RegisterMtiFunctions() {
+    RegisterFunctionHandler(FN_TRANSFER_MEMORY_MENU, RunTransferMenu);
+    RegisterFunctionHandler(FN_GOTO_TOOLBOX, RunGoToToolbox);
 }

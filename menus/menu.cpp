@@ -5,21 +5,22 @@
 #include <memory>
 
 #include "menus/private/menucell.h"
-#include "menus/txt.h"
+#include "menus/scan.h"
 #include "runtime/buffer.h"
+#include "runtime/devio.h"
+#include "runtime/fncodes.h"
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
 #include "runtime/output.h"
+#include "runtime/txt.h"
 #include "screen/Editor.h"
+#include "screen/activity.h"
 #include "screen/display.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
-#include "standins/activity.h"
-#include "standins/devio.h"
-#include "standins/devmenus.h"
-#include "standins/page.h"
+#include "screen/page.h"
 #include "vocab/iconpred.h"
 
 int in_menu = 0;
@@ -32,9 +33,6 @@ CStatusKeyMenu status_keys;
 
 namespace {
 
-constexpr int FN_OK = 45;
-constexpr int FN_CANCEL = 112;
-constexpr int FN_ACTIVATE_KEY = 88;
 constexpr int PRED_KEYS_BUFFER_TAG = 120;
 
 char prompt_line[MAX_MENU_MSG + 1] = "";

@@ -5,15 +5,15 @@
 #include <string>
 
 #include "menus/menu.h"
-#include "menus/txt.h"
+#include "menus/scan.h"
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
+#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
-#include "standins/devmenus.h"
-#include "standins/page.h"
+#include "screen/page.h"
 
 int msgbox_result = 0;
 int popup_shown = 0;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "menus/msgbox.h"
-#include "menus/txt.h"
+#include "menus/scan.h"
 #include "platform/files.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/crt.h"
@@ -15,11 +15,11 @@
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/timers.h"
+#include "runtime/txt.h"
 #include "screen/fonts.h"
 #include "screen/icon.h"
 #include "screen/keydraw.h"
 #include "screen/keytable.h"
-#include "standins/devmenus.h"
 #include "vocab/iconpred.h"
 
 ProgressPopup* current_progress_popup = nullptr;

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "links/BTModule.h"
 #include "runtime/Settings.h"
 #include "runtime/io.h"
-#include "standins/BTModule.h"
 
 CGlobalSettings global_settings;
 

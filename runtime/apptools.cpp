@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "menus/menu.h"
+#include "pctools/ATtools.h"
 #include "platform/files.h"
 #include "platform/menubar.h"
 #include "platform/msgbox.h"
@@ -14,7 +15,6 @@
 #include "runtime/Settings.h"
 #include "runtime/hid.h"
 #include "runtime/io.h"
-#include "standins/pctools.h"
 
 namespace {
 

@@ -5,18 +5,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 
 #include "links/mti.h"
 #include "menus/msgbox.h"
+#include "menus/scan.h"
 #include "platform/clock.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
+#include "runtime/devio.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
 #include "runtime/init.h"
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyfunc.h"
+#include "runtime/keypopup.h"
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
 #include "runtime/msgtext.h"
@@ -26,20 +32,16 @@
 #include "runtime/timetext.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
+#include "screen/activity.h"
 #include "screen/dispfunc.h"
 #include "screen/editcmds.h"
 #include "screen/editmenus.h"
 #include "screen/iconchooser.h"
 #include "screen/keyedit.h"
 #include "screen/notebook.h"
+#include "screen/page.h"
 #include "screen/setupkey.h"
-#include "standins/activity.h"
-#include "standins/devio.h"
-#include "standins/devmenus.h"
-#include "standins/function_codes.h"
-#include "standins/keypopup.h"
-#include "standins/page.h"
-#include "standins/speech.h"
+#include "speech/speech.h"
 #include "vocab/dbfiles.h"
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
@@ -53,14 +55,45 @@ constexpr int MAX_DICE = 6;
 constexpr int POPUP_FIRST_COMMAND = 32793;
 
 // The codes the system lock refuses on the toolbox page.
-constexpr int SYSTEM_LOCK_CODES[] = {12, 114, 18, 19, 2,  20, 24, 11, 7,  10, 5,  14, 115, 71, 72,  73, 74,
-                                     75, 79,  64, 49, 62, 59, 60, 15, 66, 77, 84, 25, 91,  97, 124, 9,  213};
+constexpr int SYSTEM_LOCK_CODES[] = {FN_REVIEW_VOCAB_MENU,    FN_STORE_CORE,
+                                     FN_ASSIGN_CORE_KEYS,     FN_SWAP_PAGE_KEYS,
+                                     FN_DIC_TIONARY_MENU,     FN_USER_AREA_MENU,
+                                     FN_AUDITORY_PROMPT_MENU, FN_FEEDBACK_MENU,
+                                     FN_ACCESS_METHOD_MENU,   FN_SPEECH_MENU,
+                                     FN_OUTPUT_MENU,          FN_TRANSFER_MEMORY_MENU,
+                                     FN_INSERT_TOOL,          FN_EDIT_CORE,
+                                     FN_SETTINGS_MENU,        FN_SETTINGS_1,
+                                     FN_SETTINGS_2,           FN_SETTINGS_3,
+                                     FN_ERASE_CORE,           FN_IR_SETUP_MENU,
+                                     FN_CREATE_PAGE,          FN_PAGE_MENU,
+                                     FN_MODIFY_PAGE,          FN_MODIFY_ACTIVITY,
+                                     FN_SWAP_CORE_KEYS,       FN_CREATE_ACTIVITY,
+                                     FN_DELETE_PAGE,          FN_DYNAMIC_ACTIVITY_MENU,
+                                     FN_WORD_PREDICT_MENU,    FN_ASSIGN_ACTIVITY_KEYS,
+                                     FN_CLOCK_MENU,           FN_NOTEBOOK_MENU,
+                                     FN_FILE_ORGANIZER,       FN_EMAIL};
 static_assert(std::size(SYSTEM_LOCK_CODES) == 34);
 
 // Codes that do nothing here: other components read them from the text (the sequence engine, the store
-// prompt, the menus), or their device (the MP3 player) is absent.
-constexpr int NO_OPERATION_CODES[] = {26,  27,  31,  42,  46,  70,  112, 115, 208,
-                                      209, 213, 148, 106, 107, 119, 134, 135, 136};
+// prompt, the menus), or their device (the MP3 player) is absent. Code 46 has no name but is a function.
+constexpr int NO_OPERATION_CODES[] = {FN_SMART_PUNCT_UATION,
+                                      FN_OUTPUT_MACRO,
+                                      FN_INTELLI_TOOLS_BUTTON,
+                                      FN_ACTIVITY_KEY,
+                                      46,
+                                      FN_BUILD_WORD_PREDICT,
+                                      FN_CANCEL,
+                                      FN_INSERT_TOOL,
+                                      FN_PAGE_LINK,
+                                      FN_ACTIVITY_LINK,
+                                      FN_EMAIL,
+                                      FN_CALL,
+                                      FN_MP3_PREVIOUS,
+                                      FN_MP3_NEXT,
+                                      FN_MP3_PLAY_PAUSE,
+                                      FN_MP3_PLAY_FILE,
+                                      FN_MP3_PLAY_PLAYLIST,
+                                      FN_MP3_PLAY_DRIVE};
 
 FunctionObserver function_observer = nullptr;
 
@@ -91,7 +124,7 @@ void SkipPromptText() {
     char* p = key_text_pos;
     while (*p && !bIsLeadByte(uint8_t(*p)))
         ++p;
-    if (uint8_t(p[0]) == FUNC_MARK && uint8_t(p[1]) == 123) p += 2;
+    if (uint8_t(p[0]) == FUNC_MARK && uint8_t(p[1]) == FN_PROMPT_MARKER) p += 2;
     key_text_pos = p;
 }
 
@@ -111,250 +144,180 @@ bool bIsLocked(int code, int bExecute) {
     return false;
 }
 
-int RunModifier(int code) {
+int RunModifier(int code, int) {
     switch (code) {
-        case 130:
+        case FN_SHIFT:
             shift_pending = !shift_pending;
             break;
-        case 131:
+        case FN_CTRL:
             opt_pending = !opt_pending;
             break;
-        case 137:
+        case FN_CAPS_LOCK:
             status.CapsLock.SetClamped(!status.CapsLock);
             shift_pending = 0;
             break;
-        case 174:
-        case 175:
-            status.CapsLock.SetClamped(code == 174);
+        default:
+            status.CapsLock.SetClamped(code == FN_CAPS_ON);
             shift_pending = 0;
             break;
-        default:
-            return 0;
     }
     DrawIndicatorLamps();
     return 1;
 }
 
-int RunOutputFunction(int code) {
-    switch (code) {
-        case 67:
-        case 68:
-            opt_pending = 0;
-            output_pending = uint8_t(code == 67);
-            DrawLinkLamp();
-            return 1;
-        case 69:
-            status.Output.SetClamped(!status.Output);
-            DrawLinkLamp();
-            return 1;
-        case 5:
-            if (!opt_pending) return RunUnbuiltFunction(code, 1);
-            opt_pending = 0;
-            status.Output.SetClamped(0);
-            return 1;
-        default:
-            return 0;
-    }
+int RunOutputOnOrOff(int code, int) {
+    opt_pending = 0;
+    output_pending = uint8_t(code == FN_OUTPUT_ON);
+    DrawLinkLamp();
+    return 1;
 }
 
-int RunSequenceFunction(int code) {
-    switch (code) {
-        case 133:
-            ClearPageReturn();
-            EnterCommMode(0, 1);
-            status.Theme.SetClamped(0);
-            ResetSequence(1, 1, 0);
-            return 1;
-        case 132:
-            ClearPageReturn();
-            EnterSpellMode(status.SpellOneWord);
-            return 1;
-        case 138:
-            return DeleteLastIcon(1);
-        case 196:
-            if (prev_fn_code == 196) {
-                status.Theme.SetClamped(0);
-                ResetSequence(1, 1, 0);
-            } else {
-                ResetSequence(0, 1, 0);
-            }
-            return 1;
-        case 197:
-        case 198:
-            return SetIconTheme(code == 197 ? 1 : 2);
-        case 214:
-            SetThemeHere();
-            return 1;
-        case 18:
-            AssignCoreKeys(-1);
-            return 1;
-        case 101:
-            return SetupKey(-1);
-        case 15:
-            SwapCoreKeys();
-            return 1;
-        case 17:
-            BrowseIcons(BROWSE_WORDS, BROWSE_ICONS_PROMPT);
-            return 1;
-        default:
-            return 0;
-    }
+int RunOutputToggle(int, int) {
+    status.Output.SetClamped(!status.Output);
+    DrawLinkLamp();
+    return 1;
 }
 
-int RunToolboxChoice(int code) {
-    global_settings.SimpleMode.SetClamped(code == 61);
+// OUTPUT-MENU with CTRL pending switches the output off; the menu itself is not built yet.
+int RunOutputMenu(int, int bExecute) {
+    if (!opt_pending) {
+        if (bExecute) ErrorBeep(0);
+        return 0;
+    }
+    opt_pending = 0;
+    status.Output.SetClamped(0);
+    return 1;
+}
+
+int RunGateMarker(int code, int) {
+    switch (code) {
+        case FN_TEXT_MARKER:
+            SetGates(0, 1, status.Output);
+            break;
+        case FN_SPEECH_MARKER:
+            SetGates(status.SpeechOn, 0, 0);
+            break;
+        default:
+            SetGates(status.SpeechOn, 1, status.Output);
+            break;
+    }
+    return 1;
+}
+
+int RunPromptMarker(int, int) {
+    SkipPromptText();
+    return 1;
+}
+
+int RunAuditoryPrompts(int code, int) {
+    if (code == FN_AUDITORY_PROMPTS_ON_OFF) return status.AudPrompts.SetClamped(!status.AudPrompts);
+    return status.AudPrompts.SetClamped(code == FN_AUDITORY_PROMPTS_ON);
+}
+
+int RunBeeps(int code, int) {
+    if (code == FN_BEEP_ON_OFF) return status.Beeps.SetClamped(!status.Beeps);
+    return status.Beeps.SetClamped(code == FN_BEEP_ON);
+}
+
+int RunBacklight(int code, int) {
+    StepGlobalSetting(global_settings.Brightness, code == FN_BACKLIGHT_INTENSITY_UP ? 1 : -1);
+    return 1;
+}
+
+int RunMp3Volume(int code, int) {
+    StepGlobalSetting(global_settings.Mp3Volume, code == FN_MP3_EQ_VOLUME_UP ? 1 : -1);
+    return 1;
+}
+
+int RunMp3Stop(int, int) {
+    opt_pending = 0;
+    return 1;
+}
+
+int RunDeleteLastSelection(int, int) {
+    return DeleteLastSelection();
+}
+
+int RunPlural(int, int) {
+    return ApplyMorphology();
+}
+
+int RunSpeakWord(int, int) {
+    SpeakWordAtCaret();
+    return 1;
+}
+
+int RunSpeakTimeOrDate(int code, int) {
+    return SpeakTimeOrDate(code == FN_SPEAK_TIME ? TIME_TEXT_SPOKEN_TIME : TIME_TEXT_SPOKEN_DATE);
+}
+
+int RunInsertTimeOrDate(int code, int) {
+    return InsertTimeOrDate(code == FN_INSERT_TIME ? TIME_TEXT_INSERT_TIME : TIME_TEXT_INSERT_DATE);
+}
+
+int RunToolboxChoice(int code, int) {
+    global_settings.SimpleMode.SetClamped(code == FN_SIMPLE_TOOLBOX);
     LoadToolbox();
     GoToPage(TOOLBOX_PAGE, 0);
     return 1;
 }
 
-int RunRandomChoice() {
+int RunRandomChoice(int, int) {
     const int page = FindPageByName(fn_str);
     if (page < 0) return ErrorBeep(0);
     return PlayRandomChoice(page);
 }
 
-int RunSettingsSlot(int slot) {
+int RunRollDice(int, int) {
+    return RollDice(uint8_t(fn_par[0]));
+}
+
+int RunWaitAnyKey(int, int) {
+    WaitAnyKey();
+    return 1;
+}
+
+int RunSettingsSlot(int code, int) {
+    const int slot = code - FN_SETTINGS_1 + 1;
     if (!ConfirmUseSettings(slot, 1)) return 0;
     UseSavedSettings(slot == 1 ? saved_settings1 : slot == 2 ? saved_settings2 : saved_settings3);
     return 1;
 }
 
-int RunPowerOff() {
+int RunPowerOff(int, int) {
     const bool battery_empty = PowerStatus::bBatteryLow() && !PowerStatus::bCharging();
     if (!battery_empty && !SaveNotebook(0)) CloseNotebook();
     ShutDownDevice(0, 0, battery_empty ? 0 : 1, 1, 0);
     return 1;
 }
 
-int RunSaveChanges() {
+int RunSaveChanges(int, int) {
     if (PowerStatus::bBatteryLow()) return ErrorBeep(1);
     return SaveDatabase(0, 1, 0, 0);
 }
 
 // VOCABULARY-MASKING-ON and -OFF: the keys are drawn again with or without what masking hides.
-int SwitchVocabularyMasking(bool bOn) {
-    status.VocabMasking.SetClamped(bOn ? 1 : 0);
+int RunVocabularyMasking(int code, int) {
+    status.VocabMasking.SetClamped(code == FN_VOCAB_ULARY_MASKING_ON ? 1 : 0);
     BuildMaskTables(0);
     act_row_drawn = 0;
     ResetIconPrediction(0);
     return 1;
 }
 
-int RunActivateKey() {
+int RunActivateKey(int, int) {
     InjectKeyAtLocation(uint8_t(fn_par[0]) - 1);
     fn_par[0] = fn_par[1] = 0;
     return 1;
 }
 
-// The operations of this component and of the built components; -1 when the code is not one of them.
-int Dispatch(int code, int bExecute) {
-    if (RunModifier(code) || RunOutputFunction(code) || RunSequenceFunction(code)) return 1;
-    switch (code) {
-        case 116:
-            SetGates(0, 1, status.Output);
-            return 1;
-        case 117:
-            SetGates(status.SpeechOn, 0, 0);
-            return 1;
-        case 118:
-            SetGates(status.SpeechOn, 1, status.Output);
-            return 1;
-        case 123:
-            SkipPromptText();
-            return 1;
-        case 37:
-        case 38:
-            return status.AudPrompts.SetClamped(code == 37);
-        case 39:
-            return status.AudPrompts.SetClamped(!status.AudPrompts);
-        case 85:
-        case 86:
-            return status.Beeps.SetClamped(code == 85);
-        case 87:
-            return status.Beeps.SetClamped(!status.Beeps);
-        case 47:
-        case 48:
-            StepGlobalSetting(global_settings.Brightness, code == 47 ? 1 : -1);
-            return 1;
-        case 187:
-        case 188:
-            StepGlobalSetting(global_settings.Mp3Volume, code == 187 ? 1 : -1);
-            return 1;
-        case 111:
-            opt_pending = 0;
-            return 1;
-        case 57:
-            return DeleteLastSelection();
-        case 63:
-            return ApplyMorphology();
-        case 95:
-            SpeakWordAtCaret();
-            return 1;
-        case 98:
-        case 99:
-            return SpeakTimeOrDate(code == 98 ? TIME_TEXT_SPOKEN_TIME : TIME_TEXT_SPOKEN_DATE);
-        case 102:
-        case 103:
-            return InsertTimeOrDate(code == 102 ? TIME_TEXT_INSERT_TIME : TIME_TEXT_INSERT_DATE);
-        case 6:
-            return RunRandomChoice();
-        case 8:
-            return RollDice(uint8_t(fn_par[0]));
-        case 28:
-            WaitAnyKey();
-            return 1;
-        case 88:
-            return RunActivateKey();
-        case 61:
-        case 78:
-            return RunToolboxChoice(code);
-        case 14:
-            if (test_mode == RANDOM_KEYS_TEST) return 0;
-            return bExecute ? ShowTransferMenu() : 1;
-        case 149:
-            return GoToToolboxFunction(bExecute);
-        case 73:
-        case 74:
-        case 75:
-            return RunSettingsSlot(code - 72);
-        case 147:
-            return RunPowerOff();
-        case 89:
-            return RunSaveChanges();
-        case 210:
-        case 211:
-            return SwitchVocabularyMasking(code == 210);
-        case 33:
-            return EarVolumeDown(bExecute);
-        case 34:
-            return EarVolumeUp(bExecute);
-        case 35:
-            return SpeakerVolumeDown(bExecute);
-        case 36:
-            return SpeakerVolumeUp(bExecute);
-        case 3:
-        case 4:
-            return SwitchSpellingKeyboard();
-        case 155:
-            return ShowEditMenu();
-        case 156:
-            return FindAndReplace();
-        case 124:
-            return ShowNotebookMenu();
-        case 21:
-            if (test_mode == RANDOM_KEYS_TEST) return 0;
-            opt_pending = 0;
-            shift_pending = 0;
-            return ShowDebuggingMenu();
-        default:
-            break;
-    }
-    if (const int edited = RunEditorFunction(code); edited >= 0) return edited;
-    if (const int notebook_result = RunNotebookFunction(code); notebook_result >= 0) return notebook_result;
-    if (bIsIn(NO_OPERATION_CODES, code)) return 0;
-    if (bIsUnbuiltFunction(code)) return RunUnbuiltFunction(code, bExecute);
-    return -1;
+int RunNoOperation(int, int) {
+    return 0;
+}
+
+void RegisterEach(std::initializer_list<int> codes, FunctionHandler handler) {
+    for (const int code : codes)
+        RegisterFunctionHandler(code, handler);
 }
 
 uint32_t MillisecondsOfNow() {
@@ -363,7 +326,8 @@ uint32_t MillisecondsOfNow() {
 
 // The items of these codes and the text after them up to the next item are not played by a random choice.
 bool bIsTextConsumingItem(int code) {
-    return code == 16 || code == 120 || code == 123 || code == 168 || code == 169;
+    return code == FN_RUV_MARKER || code == FN_OUTPUT_MARKER || code == FN_PROMPT_MARKER ||
+           code == FN_IBM_MARKER || code == FN_MAC_MARKER;
 }
 
 // A text with at least one plain character outside the text-consuming items.
@@ -390,8 +354,10 @@ int BuildRandomChoiceText(char* text, char* copy) {
         char* item = p;
         p = GetNextItem(p);
         if (fn_code != 0) {
-            dropping = fn_code == 16 || fn_code == 123 || fn_code == 168 || fn_code == 169;
-            const bool keep = fn_code == 116 || fn_code == 117 || fn_code == 118 || fn_code == 120;
+            dropping = fn_code == FN_RUV_MARKER || fn_code == FN_PROMPT_MARKER || fn_code == FN_IBM_MARKER ||
+                       fn_code == FN_MAC_MARKER;
+            const bool keep = fn_code == FN_TEXT_MARKER || fn_code == FN_SPEECH_MARKER ||
+                              fn_code == FN_TEXT_SPEECH_MARKER || fn_code == FN_OUTPUT_MARKER;
             if (keep) {
                 std::memcpy(copy + length, item, size_t(p - item));
                 length += int(p - item);
@@ -465,16 +431,54 @@ void PlayRandomKeyText(int page, int location) {
 
 uint32_t last_seed = 0xFFFFFFFF;
 
+// A function code without a handler: its operation is not built, which the error beep tells the user.
+int RunHandler(int code, int bExecute) {
+    if (const FunctionHandler handler = FindFunctionHandler(code)) return handler(code, bExecute);
+    if (isfunc(code) && bExecute) ErrorBeep(0);
+    return 0;
+}
+
 }  // namespace
+
+void RegisterRuntimeFunctions() {
+    RegisterEach({FN_SHIFT, FN_CTRL, FN_CAPS_LOCK, FN_CAPS_ON, FN_CAPS_OFF}, RunModifier);
+    RegisterEach({FN_OUTPUT_ON, FN_OUTPUT_OFF}, RunOutputOnOrOff);
+    RegisterFunctionHandler(FN_OUTPUT_ON_OFF, RunOutputToggle);
+    RegisterFunctionHandler(FN_OUTPUT_MENU, RunOutputMenu);
+    RegisterEach({FN_TEXT_MARKER, FN_SPEECH_MARKER, FN_TEXT_SPEECH_MARKER}, RunGateMarker);
+    RegisterFunctionHandler(FN_PROMPT_MARKER, RunPromptMarker);
+    RegisterEach({FN_AUDITORY_PROMPTS_ON, FN_AUDITORY_PROMPTS_OFF, FN_AUDITORY_PROMPTS_ON_OFF},
+                 RunAuditoryPrompts);
+    RegisterEach({FN_BEEP_ON, FN_BEEP_OFF, FN_BEEP_ON_OFF}, RunBeeps);
+    RegisterEach({FN_BACKLIGHT_INTENSITY_UP, FN_BACKLIGHT_INTENSITY_DOWN}, RunBacklight);
+    RegisterEach({FN_MP3_EQ_VOLUME_UP, FN_MP3_EQ_VOLUME_DOWN}, RunMp3Volume);
+    RegisterFunctionHandler(FN_MP3_STOP, RunMp3Stop);
+    RegisterFunctionHandler(FN_DELETE_LAST_SELECTION, RunDeleteLastSelection);
+    RegisterFunctionHandler(FN_PLURAL, RunPlural);
+    RegisterFunctionHandler(FN_SPEAK_WORD, RunSpeakWord);
+    RegisterEach({FN_SPEAK_TIME, FN_SPEAK_DATE}, RunSpeakTimeOrDate);
+    RegisterEach({FN_INSERT_TIME, FN_INSERT_DATE}, RunInsertTimeOrDate);
+    RegisterFunctionHandler(FN_RANDOM_CHOICE, RunRandomChoice);
+    RegisterFunctionHandler(FN_ROLL_DICE, RunRollDice);
+    RegisterFunctionHandler(FN_WAIT_ANY_KEY, RunWaitAnyKey);
+    RegisterFunctionHandler(FN_ACTIVATE_KEY, RunActivateKey);
+    RegisterEach({FN_SIMPLE_TOOLBOX, FN_FULL_TOOLBOX}, RunToolboxChoice);
+    RegisterEach({FN_SETTINGS_1, FN_SETTINGS_2, FN_SETTINGS_3}, RunSettingsSlot);
+    RegisterFunctionHandler(FN_POWER_OFF, RunPowerOff);
+    RegisterFunctionHandler(FN_SAVE_CHANGES, RunSaveChanges);
+    RegisterEach({FN_VOCAB_ULARY_MASKING_ON, FN_VOCAB_ULARY_MASKING_OFF}, RunVocabularyMasking);
+    for (const int code : NO_OPERATION_CODES)
+        RegisterFunctionHandler(code, RunNoOperation);
+}
 
 uint64_t ExecuteFunction(int bExecute) {
     const int code = fn_code;
     if (function_observer) function_observer(code);
-    if (code != 239) crntedit->ShiftUndoBuffers();
+    if (code != FN_UNDO) crntedit->ShiftUndoBuffers();
     ClearSysMsgShown();
     if (bIsLocked(code, bExecute)) return 0;
     edit_step = KeepIfStateCode(edit_step, code);
-    const int result = Dispatch(code, bExecute);
+    const int result = RunHandler(code, bExecute);
     prev_fn_code = fn_code;
     return uint64_t(uint8_t(result));
 }

@@ -27,3 +27,7 @@ int ConfirmUseSettings(int slot, int bAnnounce);
 // The scripted harness watches every dispatched code through one observer (nullptr: none).
 using FunctionObserver = void (*)(int code);
 void SetFunctionObserver(FunctionObserver observer);
+
+// Registers the handlers of the codes this component runs itself (modifiers, output gates, settings,
+// dice, random choice, saved-settings slots ...).
+void RegisterRuntimeFunctions();

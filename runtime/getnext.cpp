@@ -15,12 +15,12 @@
 #include "runtime/sysmsg.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
+#include "screen/activity.h"
 #include "screen/keytable.h"
-#include "standins/activity.h"
-#include "standins/page.h"
-#include "standins/prediction.h"
+#include "screen/page.h"
 #include "vocab/dbase.h"
 #include "vocab/orvndl.h"
+#include "vocab/wordpred.h"
 
 namespace {
 

@@ -3,13 +3,17 @@
 
 #include <string>
 
+#include "links/BTModule.h"
 #include "links/mti.h"
+#include "links/serial.h"
 #include "menus/access.h"
 #include "menus/menu.h"
+#include "menus/scan.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
+#include "runtime/function_registry.h"
 #include "runtime/hid.h"
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
@@ -20,12 +24,10 @@
 #include "screen/dispfunc.h"
 #include "screen/display.h"
 #include "screen/keytable.h"
-#include "standins/devmenus.h"
-#include "standins/links.h"
-#include "standins/page.h"
-#include "standins/prediction.h"
+#include "screen/page.h"
 #include "vocab/dbfiles.h"
 #include "vocab/orvndl.h"
+#include "vocab/wordpred.h"
 
 namespace {
 
@@ -75,6 +77,7 @@ void ShowFirstScreen() {
 }  // namespace
 
 void StartDevice() {
+    RegisterAllFunctions();
     GetFreeMemory(0);
     InitReporting();
     ReadGlobalSettings();

@@ -14,8 +14,8 @@
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keygrid.h"
-#include "standins/page.h"
-#include "standins/prediction.h"
+#include "screen/page.h"
+#include "vocab/wordpred.h"
 
 namespace {
 

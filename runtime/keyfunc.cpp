@@ -7,14 +7,15 @@
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
 #include "runtime/crt.h"
+#include "runtime/fncodes.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
 #include "screen/Editor.h"
+#include "screen/activity.h"
 #include "screen/editcmds.h"
 #include "screen/keytable.h"
-#include "standins/activity.h"
-#include "standins/page.h"
-#include "standins/speech.h"
+#include "screen/page.h"
+#include "speech/speech.h"
 #include "vocab/orvndl.h"
 
 int last_seq_result = 0;
@@ -26,9 +27,6 @@ char* tutor_word = nullptr;
 namespace {
 
 constexpr int COMM_MODE = 2;
-constexpr int FN_OK = 45;
-constexpr int FN_CANCEL = 112;
-constexpr int FN_ACTIVITY_KEY = 42;
 constexpr int FUNCTION_RESULT = 0xFF;
 constexpr int MAX_END_WORD = 62;
 constexpr int SPEAK_WORDS = 0x02;

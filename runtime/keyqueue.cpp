@@ -7,6 +7,7 @@
 
 #include "links/mti.h"
 #include "menus/menu.h"
+#include "menus/scan.h"
 #include "platform/app.h"
 #include "platform/beep.h"
 #include "platform/clock.h"
@@ -19,12 +20,11 @@
 #include "runtime/timers.h"
 #include "runtime/timetext.h"
 #include "screen/keytable.h"
-#include "standins/devmenus.h"
-#include "standins/page.h"
-#include "standins/prediction.h"
-#include "standins/speech.h"
+#include "screen/page.h"
+#include "speech/speech.h"
 #include "vocab/iconpred.h"
 #include "vocab/orvndl.h"
+#include "vocab/wordpred.h"
 
 plat::CEvent key_event(plat::CEvent::EReset::AUTO);
 int pc_char_slot = 0;

@@ -6,11 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "links/BTModule.h"
+#include "links/phone.h"
 #include "menus/access.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
-#include "menus/txt.h"
+#include "menus/scan.h"
+#include "pctools/ATtools.h"
 #include "platform/app.h"
 #include "platform/beep.h"
 #include "platform/datafolder.h"
@@ -24,6 +27,7 @@
 #include "runtime/Settings.h"
 #include "runtime/apptools.h"
 #include "runtime/buffer.h"
+#include "runtime/fncodes.h"
 #include "runtime/function.h"
 #include "runtime/hid.h"
 #include "runtime/init.h"
@@ -35,24 +39,22 @@
 #include "runtime/output.h"
 #include "runtime/sysmsg.h"
 #include "runtime/timers.h"
+#include "runtime/tutorpopup.h"
+#include "runtime/txt.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
+#include "screen/activity.h"
 #include "screen/display.h"
 #include "screen/keytable.h"
 #include "screen/notebook.h"
-#include "standins/activity.h"
-#include "standins/devmenus.h"
-#include "standins/links.h"
-#include "standins/page.h"
-#include "standins/pctools.h"
-#include "standins/prediction.h"
-#include "standins/speech.h"
-#include "standins/tutorpopup.h"
+#include "screen/page.h"
+#include "speech/speech.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"
+#include "vocab/wordpred.h"
 
 int starting_up = 1;
 int device_quit = 0;
@@ -77,15 +79,6 @@ constexpr int MAX_GRID_KEY = 107;
 constexpr const char* VERSION_TEXT = "5.04.2 May 5 2010";
 
 // Function codes the loop runs itself.
-constexpr int FN_TRANSFER_MEMORY_MENU = 14;
-constexpr int FN_USER_AREA_MENU = 20;
-constexpr int FN_DELETE_CHARACTER = 55;
-constexpr int FN_DELETE_LAST_SELECTION = 57;
-constexpr int FN_SETUP_KEY = 101;
-constexpr int FN_DELETE_ICON = 138;
-constexpr int FN_MORE_ITEMS = 44;
-constexpr int FN_SET_ACTIVITY = 139;
-constexpr int FN_GOTO_TOOLBOX = 149;
 
 // Table-key codes.
 constexpr int TABLE_ACTIVITY_KEY = 42;

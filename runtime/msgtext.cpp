@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "runtime/fncodes.h"
 #include "runtime/io.h"
 
 uint8_t fn_lead = 0;
@@ -73,8 +74,11 @@ char* ReadArgumentBytes(char* p, int count) {
 
 const std::array<uint8_t, 256> char_class = MakeCharClass();
 
-const uint8_t text_arg_funcs[16] = {140, 141, 179, 180, 139, 6,   125, 127,
-                                    134, 135, 136, 100, 143, 212, 92,  0};
+const uint8_t text_arg_funcs[16] = {
+    FN_SET_PAGE,          FN_SET_PAGE_TEMPORARY,    FN_SET_PAGELET,    FN_SET_PAGELET_TEMPORARY,
+    FN_SET_ACTIVITY,      FN_RANDOM_CHOICE,         FN_OPEN_NOTEBOOK,  FN_SPEAK_NOTEBOOK,
+    FN_MP3_PLAY_FILE,     FN_MP3_PLAY_PLAYLIST,     FN_MP3_PLAY_DRIVE, FN_SWITCH_USER_AREA_BY_NAME,
+    FN_PHONE_DIAL_NUMBER, FN_LOAD_VOCAB_ULARY_LIST, FN_LOAD_MAP,       0};
 
 #define U "UNKNOWN"
 // clang-format off

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "links/serial.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
@@ -13,11 +14,10 @@
 #include "runtime/msgtext.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
-#include "standins/datalog.h"
-#include "standins/speech.h"
-#include "standins/vocabreview.h"
-#include "standins/wpdict.h"
+#include "speech/speech.h"
+#include "vocab/datalog.h"
 #include "vocab/orvndl.h"
+#include "vocab/wpdbase.h"
 
 uint8_t speech_request = 1;
 uint8_t display_request = 1;

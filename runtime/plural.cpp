@@ -10,8 +10,8 @@
 #include "runtime/msgtext.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
-#include "standins/speech.h"
-#include "standins/wpdict.h"
+#include "speech/speech.h"
+#include "vocab/wpdbase.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "menus/menu.h"
-#include "menus/txt.h"
 #include "runtime/Settings.h"
 #include "runtime/io.h"
 #include "runtime/timers.h"
+#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
-#include "standins/prediction.h"
+#include "vocab/wordpred.h"
 
 char sysmsgbuf[SYSMSG_MAX_LEN + 1] = {};
 std::atomic<int> sysmsg_pending{0};

@@ -4,11 +4,11 @@
 #include <atomic>
 #include <memory>
 
+#include "menus/switches.h"
 #include "platform/sync.h"
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
-#include "standins/switches.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "menus/txt.h"
 #include "runtime/Settings.h"
+#include "runtime/txt.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
-#include "standins/prediction.h"
-#include "standins/speech.h"
+#include "speech/speech.h"
+#include "vocab/wordpred.h"
 
 namespace {
 

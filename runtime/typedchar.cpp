@@ -6,19 +6,48 @@
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/crt.h"
+#include "runtime/fncodes.h"
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/msgtext.h"
-#include "standins/page.h"
-#include "standins/wpdict.h"
+#include "screen/page.h"
+#include "vocab/wpdbase.h"
 
 int shift_pending = 0;
 int opt_pending = 0;
 int edit_step = 0;
 
-const unsigned char state_keep_funcs[31] = {137, 50,  131, 54,  65,  16,  52,  133, 44,  45,  123,
-                                            53,  120, 68,  67,  69,  141, 140, 179, 180, 130, 117,
-                                            41,  40,  80,  132, 149, 116, 118, 51,  0};
+const unsigned char state_keep_funcs[31] = {FN_CAPS_LOCK,
+                                            FN_EDIT_MODE,
+                                            FN_CTRL,
+                                            FN_ARROW_DOWN,
+                                            FN_IR,
+                                            FN_RUV_MARKER,
+                                            FN_ARROW_LEFT,
+                                            FN_GOTO_CORE,
+                                            FN_MORE_ITEMS,
+                                            FN_OK,
+                                            FN_PROMPT_MARKER,
+                                            FN_ARROW_RIGHT,
+                                            FN_OUTPUT_MARKER,
+                                            FN_OUTPUT_OFF,
+                                            FN_OUTPUT_ON,
+                                            FN_OUTPUT_ON_OFF,
+                                            FN_SET_PAGE_TEMPORARY,
+                                            FN_SET_PAGE,
+                                            FN_SET_PAGELET,
+                                            FN_SET_PAGELET_TEMPORARY,
+                                            FN_SHIFT,
+                                            FN_SPEECH_MARKER,
+                                            FN_SPEECH_OFF,
+                                            FN_SPEECH_ON,
+                                            FN_SPEECH_ON_OFF,
+                                            FN_GOTO_SPELL,
+                                            FN_GOTO_TOOLBOX,
+                                            FN_TEXT_MARKER,
+                                            FN_TEXT_SPEECH_MARKER,
+                                            FN_ARROW_UP,
+                                            0};
 
 namespace {
 

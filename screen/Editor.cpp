@@ -13,8 +13,8 @@
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/notebook.h"
-#include "standins/prediction.h"
-#include "standins/rendertext.h"
+#include "vocab/store.h"
+#include "vocab/wordpred.h"
 
 CEditor* workspace = nullptr;
 CEditor* notebook = nullptr;

@@ -12,18 +12,18 @@
 #include <vector>
 
 #include "menus/menu.h"
-#include "menus/txt.h"
 #include "platform/gdi.h"
 #include "platform/sync.h"
 #include "runtime/Settings.h"
 #include "runtime/crt.h"
 #include "runtime/io.h"
 #include "runtime/main.h"
+#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
-#include "standins/prediction.h"
+#include "vocab/wordpred.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "platform/files.h"
 #include "runtime/Settings.h"
 #include "runtime/crt.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
 #include "runtime/io_screen.h"
 #include "runtime/msgtext.h"
 #include "screen/display.h"
@@ -218,4 +220,33 @@ void CToolsTexts::Load() {
 int bIsFunctionLocked(int code) {
     const char* codes = tools_texts.GetToolCodes();
     return codes && code > 0 && std::strchr(codes, code) != nullptr ? 1 : 0;
+}
+
+namespace {
+
+int RunVolumeStep(int code, int bExecute) {
+    switch (code) {
+        case FN_EAR_VOLUME_DOWN:
+            return EarVolumeDown(bExecute);
+        case FN_EAR_VOLUME_UP:
+            return EarVolumeUp(bExecute);
+        case FN_SPEAKER_VOLUME_DOWN:
+            return SpeakerVolumeDown(bExecute);
+        default:
+            return SpeakerVolumeUp(bExecute);
+    }
+}
+
+int RunSpellingKeyboard(int, int) {
+    return SwitchSpellingKeyboard();
+}
+
+}  // namespace
+
+void RegisterDisplayFunctions() {
+    for (const int code :
+         {FN_EAR_VOLUME_DOWN, FN_EAR_VOLUME_UP, FN_SPEAKER_VOLUME_DOWN, FN_SPEAKER_VOLUME_UP})
+        RegisterFunctionHandler(code, RunVolumeStep);
+    RegisterFunctionHandler(FN_EXT_CHARS, RunSpellingKeyboard);
+    RegisterFunctionHandler(FN_QWERTY, RunSpellingKeyboard);
 }

@@ -63,3 +63,6 @@ extern CToolsTexts tools_texts;
 
 // 1 when Tools.def lists the code.
 int bIsFunctionLocked(int code);
+
+// Registers the handlers of the volume steps and of the two spelling keyboards.
+void RegisterDisplayFunctions();

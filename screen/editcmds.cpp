@@ -12,13 +12,15 @@
 #include "menus/msgbox.h"
 #include "platform/clipboard.h"
 #include "runtime/crt.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
 #include "runtime/io.h"
 #include "runtime/msgtext.h"
 #include "runtime/sysmsg.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/notebook.h"
-#include "standins/prediction.h"
+#include "vocab/wordpred.h"
 
 namespace {
 
@@ -134,21 +136,21 @@ int RunArrow(int code) {
     const int caret = editor.m_iCaretLoc;
     const int page = editor.iVisibleLines();
     switch (code) {
-        case 51:
-        case 54: {
-            const int direction = code == 51 ? -1 : 1;
+        case FN_ARROW_UP:
+        case FN_ARROW_DOWN: {
+            const int direction = code == FN_ARROW_UP ? -1 : 1;
             if (edit_step == SENTENCE_MODE)
                 MoveCaretTo(editor, direction < 0 ? 0 : editor.iTextLen());
             else
                 MoveVertically(editor, direction * (edit_step == WORD_MODE ? page : 1));
             return 1;
         }
-        case 52:
+        case FN_ARROW_LEFT:
             MoveCaretTo(editor, edit_step == WORD_MODE       ? PreviousWordStart(editor, caret)
                                 : edit_step == SENTENCE_MODE ? PreviousSentenceStart(editor, caret)
                                                              : UnitStart(editor, caret));
             return 1;
-        case 53:
+        case FN_ARROW_RIGHT:
             MoveCaretTo(editor, edit_step == WORD_MODE       ? NextWordStart(editor, caret)
                                 : edit_step == SENTENCE_MODE ? NextSentenceStart(editor, caret)
                                                              : UnitEnd(editor, caret));
@@ -162,17 +164,17 @@ int RunLineKey(int code) {
     CEditor& editor = *crntedit;
     const int line = editor.LineOfOffset(editor.m_iCaretLoc);
     switch (code) {
-        case 158:
-        case 159:
-            MoveVertically(editor, code == 158 ? -editor.iVisibleLines() : editor.iVisibleLines());
+        case FN_PAGE_UP:
+        case FN_PAGE_DOWN:
+            MoveVertically(editor, code == FN_PAGE_UP ? -editor.iVisibleLines() : editor.iVisibleLines());
             return 1;
-        case 160:
-        case 161:
+        case FN_HOME:
+        case FN_END:
             if (opt_pending) {
                 opt_pending = 0;
-                MoveCaretTo(editor, code == 160 ? 0 : editor.iTextLen());
+                MoveCaretTo(editor, code == FN_HOME ? 0 : editor.iTextLen());
             } else {
-                MoveCaretTo(editor, code == 160 ? editor.LineStartOf(line) : editor.LineTextEnd(line));
+                MoveCaretTo(editor, code == FN_HOME ? editor.LineStartOf(line) : editor.LineTextEnd(line));
             }
             return 1;
         default:
@@ -371,23 +373,25 @@ std::string StoredReference(int code, const std::string& argument) {
     const std::string mark(1, char(FUNC_MARK));
     const int number = std::atoi(argument.c_str());
     switch (code) {
-        case 8:
-            return std::string{char(FUNC_MARK_ARG1), char(8), char(std::clamp(number, 1, 6))};
-        case 76:
-            return std::string{char(FUNC_MARK_ARG1), char(76), char(std::clamp(number, 1, 6))};
-        case 88: {
+        case FN_ROLL_DICE:
+            return std::string{char(FUNC_MARK_ARG1), char(FN_ROLL_DICE), char(std::clamp(number, 1, 6))};
+        case FN_SWITCH_USER_AREA:
+            return std::string{char(FUNC_MARK_ARG1), char(FN_SWITCH_USER_AREA),
+                               char(std::clamp(number, 1, 6))};
+        case FN_ACTIVATE_KEY: {
             const size_t gap = argument.find_first_not_of("0123456789");
             const int column = gap == std::string::npos ? 0 : std::atoi(argument.c_str() + gap + 1);
-            return std::string{char(FUNC_MARK_ARG1), char(88), char(((number - 1) << 4) + column)};
+            return std::string{char(FUNC_MARK_ARG1), char(FN_ACTIVATE_KEY),
+                               char(((number - 1) << 4) + column)};
         }
-        case 29:
-        case 65:
-        case 170:
-        case 171:
-        case 172:
-        case 189:
-        case 197:
-        case 198:
+        case FN_SING:
+        case FN_IR:
+        case FN_MOUSE_MOVE:
+        case FN_MOUSE_SET:
+        case FN_MOUSE_BUTTON:
+        case FN_MOUSE_GO:
+        case FN_SET_1_ICON_THEME:
+        case FN_SET_2_ICON_THEME:
             return "";
         default:
             return bTakesTextArg(code) ? mark + char(code) + "(" + argument + ")" : mark + char(code);
@@ -563,37 +567,37 @@ int RunEditorFunction(int code) {
     CEditorUpdate update;
     CEditor& editor = *crntedit;
     switch (code) {
-        case 239:
+        case FN_UNDO:
             return editor.UndoLastEdit();
-        case 55: {
+        case FN_DELETE_CHARACTER: {
             const int deleted = editor.DeleteCharacter();
             if (wp_visible) DrawPredictionBar();
             return deleted;
         }
-        case 56:
+        case FN_DELETE_WORD:
             ClearPredictionList();
             return editor.DeleteWord(0);
-        case 58:
+        case FN_CLEAR_DISPLAY:
             return RunClearDisplay();
-        case 50:
+        case FN_EDIT_MODE:
             return CycleEditMode();
-        case 51:
-        case 52:
-        case 53:
-        case 54:
+        case FN_ARROW_UP:
+        case FN_ARROW_LEFT:
+        case FN_ARROW_RIGHT:
+        case FN_ARROW_DOWN:
             return RunArrow(code);
-        case 158:
-        case 159:
-        case 160:
-        case 161:
+        case FN_PAGE_UP:
+        case FN_PAGE_DOWN:
+        case FN_HOME:
+        case FN_END:
             return RunLineKey(code);
-        case 157:
+        case FN_BLOCK_MARK:
             return ToggleBlockMark();
-        case 152:
+        case FN_CUT_BLOCK:
             return editor.CutBlock();
-        case 153:
+        case FN_COPY_BLOCK:
             return editor.CopyToClipboard();
-        case 154:
+        case FN_PASTE_BLOCK:
             return editor.PasteFromClipboard();
         default:
             return -1;
@@ -680,4 +684,20 @@ int ReplaceAll(CEditor& editor) {
     std::snprintf(message, sizeof message, "%d occurrences replaced.", count);
     DeviceMessageBox(MSGBOX_OK, message);
     return count;
+}
+
+namespace {
+
+int RunEditorHandler(int code, int) {
+    return RunEditorFunction(code);
+}
+
+}  // namespace
+
+void RegisterEditorFunctions() {
+    for (const int code :
+         {FN_UNDO, FN_DELETE_CHARACTER, FN_DELETE_WORD, FN_CLEAR_DISPLAY, FN_EDIT_MODE, FN_ARROW_UP,
+          FN_ARROW_LEFT, FN_ARROW_RIGHT, FN_ARROW_DOWN, FN_PAGE_UP, FN_PAGE_DOWN, FN_HOME, FN_END,
+          FN_BLOCK_MARK, FN_CUT_BLOCK, FN_COPY_BLOCK, FN_PASTE_BLOCK})
+        RegisterFunctionHandler(code, RunEditorHandler);
 }

@@ -67,3 +67,6 @@ int ReplaceText(CEditor& editor);
 // Replaces every match from the start of the text; the count replaced (the caret and top line are put
 // back when there was none). -1 when refused.
 int ReplaceAll(CEditor& editor);
+
+// Registers RunEditorFunction as the handler of its codes.
+void RegisterEditorFunctions();

@@ -9,18 +9,21 @@
 
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "menus/txt.h"
 #include "runtime/Settings.h"
+#include "runtime/fncodes.h"
 #include "runtime/function.h"
+#include "runtime/function_table.h"
 #include "runtime/io.h"
 #include "runtime/main.h"
 #include "runtime/msgtext.h"
 #include "runtime/sysmsg.h"
+#include "runtime/txt.h"
+#include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/colorpicker.h"
 #include "screen/editcmds.h"
 #include "screen/notebook.h"
-#include "standins/textentry.h"
+#include "vocab/store.h"
 
 uint16_t random_keys_seed = 0;
 int random_keys_limit = 0;
@@ -37,7 +40,8 @@ int chosen_code = 0;
 
 void OnEditAction(int action, int key) {
     if (action != MENU_SELECT) return;
-    static constexpr int CODES[] = {152, 153, 154, 239, 156};
+    static constexpr int CODES[] = {FN_CUT_BLOCK, FN_COPY_BLOCK, FN_PASTE_BLOCK, FN_UNDO,
+                                    FN_FIND_AND_REPLACE};
     const int column = key & 0x0F;
     if (column < int(std::size(CODES))) chosen_code = CODES[column];
     in_menu = 0;
@@ -456,4 +460,34 @@ int ShowDebuggingMenu() {
     RunMenuById(&debugging_menu, int(std::size(debugging_rows)), 115, 0, 1, 1);
     ShowFocusedEditor();
     return 1;
+}
+
+namespace {
+
+int RunEditMenu(int, int) {
+    return ShowEditMenu();
+}
+
+int RunFindAndReplace(int, int) {
+    return FindAndReplace();
+}
+
+int RunNotebookMenu(int, int) {
+    return ShowNotebookMenu();
+}
+
+int RunDebuggingMenu(int, int) {
+    if (test_mode == RANDOM_KEYS_TEST) return 0;
+    opt_pending = 0;
+    shift_pending = 0;
+    return ShowDebuggingMenu();
+}
+
+}  // namespace
+
+void RegisterEditMenuFunctions() {
+    RegisterFunctionHandler(FN_EDIT_MENU, RunEditMenu);
+    RegisterFunctionHandler(FN_FIND_AND_REPLACE, RunFindAndReplace);
+    RegisterFunctionHandler(FN_NOTEBOOK_MENU, RunNotebookMenu);
+    RegisterFunctionHandler(FN_MAINT_MENU, RunDebuggingMenu);
 }

@@ -26,3 +26,6 @@ int ShowDebuggingMenu();
 extern uint16_t random_keys_seed;
 extern int random_keys_limit;
 extern int show_hidden_pages;
+
+// Registers the handlers of EDIT-MENU, FIND-AND-REPLACE, NOTEBOOK-MENU and the maintenance menu.
+void RegisterEditMenuFunctions();

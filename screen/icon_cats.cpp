@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "menus/txt.h"
+#include "pctools/imprtico.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "runtime/crt.h"
 #include "runtime/io.h"
+#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/icon.h"
-#include "standins/iconimport.h"
 
 namespace {
 

@@ -10,9 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "menus/filebrws.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "menus/txt.h"
+#include "pctools/imprtico.h"
 #include "platform/clipboard.h"
 #include "platform/filedialog.h"
 #include "platform/image.h"
@@ -20,14 +21,15 @@
 #include "platform/msgbox.h"
 #include "platform/msgpump.h"
 #include "runtime/apptools.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/msgtext.h"
+#include "runtime/txt.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
-#include "standins/iconimport.h"
-#include "standins/recentfolders.h"
 
 namespace {
 
@@ -469,4 +471,17 @@ int OnIconMenuCommand(int command) {
         ShowMessageBox("The clipboard cannot be opened.", TXT[TXT_COPY_ICON], plat::MB_ICONERROR);
     if (command == IDM_SAVE_ICON) SaveIconAsBmp(picture);
     return 0;
+}
+
+namespace {
+
+int RunBrowseIcons(int, int) {
+    BrowseIcons(BROWSE_WORDS, BROWSE_ICONS_PROMPT);
+    return 1;
+}
+
+}  // namespace
+
+void RegisterIconChooserFunctions() {
+    RegisterFunctionHandler(FN_BROWSE_ICONS, RunBrowseIcons);
 }

@@ -49,3 +49,6 @@ void ShowIconContextMenu(int x, int y);
 // IDM_COPY_ICON puts the icon of the last pop-up on the clipboard (74 x 62, on white); IDM_SAVE_ICON also
 // asks where to save it as a .bmp file. 0 when handled, non-zero for other commands.
 int OnIconMenuCommand(int command);
+
+// Registers the handler of BROWSE-ICONS.
+void RegisterIconChooserFunctions();

@@ -14,8 +14,8 @@
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
-#include "standins/prediction.h"
 #include "vocab/dbase.h"
+#include "vocab/wordpred.h"
 
 namespace {
 

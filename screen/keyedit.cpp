@@ -5,6 +5,8 @@
 
 #include "menus/menu.h"
 #include "runtime/Settings.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
@@ -139,4 +141,23 @@ void SwapCoreKeys() {
     }
     if (editor_shown) crntedit->Show();
     status.SpCom.SetClamped(mode);
+}
+
+namespace {
+
+int RunAssignCoreKeys(int, int) {
+    AssignCoreKeys(-1);
+    return 1;
+}
+
+int RunSwapCoreKeys(int, int) {
+    SwapCoreKeys();
+    return 1;
+}
+
+}  // namespace
+
+void RegisterKeyEditFunctions() {
+    RegisterFunctionHandler(FN_ASSIGN_CORE_KEYS, RunAssignCoreKeys);
+    RegisterFunctionHandler(FN_SWAP_CORE_KEYS, RunSwapCoreKeys);
 }

@@ -39,3 +39,6 @@ bool bIsEditableCoreKey(int location);
 int WaitForAcceptedKey(bool (*accept)(int location), int waitFlags = 0);
 // Every key of the grid below the activity row hidden (1) or shown (0).
 void SetAllCoreKeysHidden(int hidden);
+
+// Registers the handlers of ASSIGN-CORE-KEYS and SWAP-CORE-KEYS.
+void RegisterKeyEditFunctions();

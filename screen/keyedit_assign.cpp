@@ -10,21 +10,21 @@
 
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "menus/txt.h"
+#include "menus/scan.h"
 #include "runtime/Settings.h"
 #include "runtime/apptools.h"
 #include "runtime/buffer.h"
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
+#include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/colorpicker.h"
 #include "screen/iconchooser.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
-#include "standins/devmenus.h"
-#include "standins/textentry.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
+#include "vocab/store.h"
 
 int dependent_icon_mode = 0;
 

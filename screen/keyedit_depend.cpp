@@ -7,14 +7,14 @@
 #include <iterator>
 
 #include "menus/menu.h"
-#include "menus/txt.h"
 #include "runtime/buffer.h"
 #include "runtime/io.h"
+#include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
-#include "standins/textentry.h"
 #include "vocab/dbase.h"
+#include "vocab/store.h"
 
 namespace {
 

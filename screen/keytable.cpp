@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pctools/ATtools.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/msgtext.h"
 #include "screen/keygrid.h"
-#include "standins/pctools.h"
 #include "vocab/dbfiles.h"
 #include "vocab/saveset.h"
 

@@ -13,13 +13,15 @@
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/crt.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
 #include "runtime/io.h"
 #include "runtime/msgtext.h"
 #include "runtime/sysmsg.h"
 #include "screen/Editor.h"
-#include "standins/page.h"
-#include "standins/prediction.h"
-#include "standins/speech.h"
+#include "screen/page.h"
+#include "speech/speech.h"
+#include "vocab/wordpred.h"
 
 const char* const NOTEBOOK_NAME_CHARACTERS = "$\221^-_{}~!#()";
 int notebook_locked = 0;
@@ -404,19 +406,33 @@ void ReopenAreaNotebook() {
 
 int RunNotebookFunction(int code) {
     switch (code) {
-        case 125:
+        case FN_OPEN_NOTEBOOK:
             return OpenNotebook(fn_str);
-        case 126:
+        case FN_CLOSE_NOTEBOOK:
             return CloseNotebook();
-        case 127:
+        case FN_SPEAK_NOTEBOOK:
             return SpeakNotebook(fn_str);
-        case 128:
+        case FN_SAVE_NOTEBOOK:
             return SaveNotebook(1);
-        case 122:
+        case FN_PRINT_NOTEBOOK:
             return PrintNotebook();
-        case 162:
+        case FN_HIDE_SHOW_NOTEBOOK:
             return ToggleNotebookWindow();
         default:
             return -1;
     }
+}
+
+namespace {
+
+int RunNotebookHandler(int code, int) {
+    return RunNotebookFunction(code);
+}
+
+}  // namespace
+
+void RegisterNotebookFunctions() {
+    for (const int code : {FN_OPEN_NOTEBOOK, FN_CLOSE_NOTEBOOK, FN_SPEAK_NOTEBOOK, FN_SAVE_NOTEBOOK,
+                           FN_PRINT_NOTEBOOK, FN_HIDE_SHOW_NOTEBOOK})
+        RegisterFunctionHandler(code, RunNotebookHandler);
 }

@@ -79,3 +79,6 @@ void ReopenAreaNotebook();
 // Runs a notebook function code (OPEN-, CLOSE-, SPEAK-, SAVE-, PRINT-NOTEBOOK, HIDE/SHOW-NOTEBOOK; the
 // name argument in fn_str); -1 when the code is not one of them.
 int RunNotebookFunction(int code);
+
+// Registers RunNotebookFunction as the handler of its codes.
+void RegisterNotebookFunctions();

@@ -5,22 +5,24 @@
 #include <iterator>
 
 #include "menus/menu.h"
-#include "menus/txt.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
+#include "runtime/devio.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
 #include "runtime/io.h"
+#include "runtime/keypopup.h"
 #include "runtime/keyqueue.h"
+#include "runtime/txt.h"
 #include "screen/Editor.h"
+#include "screen/activity.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
-#include "standins/activity.h"
-#include "standins/devio.h"
-#include "standins/keypopup.h"
-#include "standins/page.h"
-#include "standins/rendertext.h"
+#include "screen/page.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/orvndl.h"
+#include "vocab/store.h"
 
 namespace {
 
@@ -166,4 +168,16 @@ int SetupKey(int key) {
     if (bInCommMode()) ResetIconPrediction(0);  // the keys drawn for the choice are drawn as they are now
     if (editor_shown) crntedit->Show();
     return result;
+}
+
+namespace {
+
+int RunSetupKey(int, int) {
+    return SetupKey(-1);
+}
+
+}  // namespace
+
+void RegisterSetupKeyFunctions() {
+    RegisterFunctionHandler(FN_SETUP_KEY, RunSetupKey);
 }

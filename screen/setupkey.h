@@ -9,3 +9,6 @@
 // the toolbox page, the QWERTY keyboard or a key that cannot be set up: the user was told or heard the
 // error beep) or when the wait ended without a key.
 int SetupKey(int key);
+
+// Registers the handler of SETUP-KEY (asks for the key).
+void RegisterSetupKeyFunctions();

@@ -1,5 +1,5 @@
 // Stand-in until the Bluetooth module (links/BTModule) lands.
-#include "standins/BTModule.h"
+#include "links/BTModule.h"
 
 CBTModule bt_module1;
 CBTModule bt_module2;

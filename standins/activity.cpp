@@ -1,5 +1,5 @@
 // Stand-in until activities land.
-#include "standins/activity.h"
+#include "screen/activity.h"
 
 #include <cstring>
 

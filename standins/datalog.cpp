@@ -1,5 +1,5 @@
 // Stand-in until the data log lands.
-#include "standins/datalog.h"
+#include "vocab/datalog.h"
 
 CDataLog data_log;
 

@@ -1,5 +1,5 @@
 // Stand-in until the key injection and the system-lock message of the device I/O layer land.
-#include "standins/devio.h"
+#include "runtime/devio.h"
 
 int injected_location = -1;
 int system_lock_messages = 0;

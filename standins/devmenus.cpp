@@ -1,5 +1,5 @@
 // Stand-in until the access methods, the help viewer and the power status land.
-#include "standins/devmenus.h"
+#include "menus/scan.h"
 
 int scan_paused = 0;
 int mouse_emulation_active = 0;

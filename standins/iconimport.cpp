@@ -1,5 +1,5 @@
 // Stand-in until the PC tools' icon import lands.
-#include "standins/iconimport.h"
+#include "pctools/imprtico.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // Stand-in until the icon tutor and its search index land.
-#include "standins/icontutor.h"
+#include "vocab/tutor.h"
 
 #include "vocab/dbase.h"
 

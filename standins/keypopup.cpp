@@ -1,5 +1,5 @@
 // Stand-in until the key pop-up menu lands.
-#include "standins/keypopup.h"
+#include "runtime/keypopup.h"
 
 int popup_key = -1;
 

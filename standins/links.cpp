@@ -1,5 +1,7 @@
-// Stand-in until links, phone and memory transfer land.
-#include "standins/links.h"
+// Stand-in until the Bluetooth module, the phone and the serial input land.
+#include "links/BTModule.h"
+#include "links/phone.h"
+#include "links/serial.h"
 
 int bt_module_ok = 0;
 

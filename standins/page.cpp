@@ -1,5 +1,5 @@
 // Stand-in until pages of keys land.
-#include "standins/page.h"
+#include "screen/page.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Stand-in until the PC vocabulary tools land.
-#include "standins/pctools.h"
+#include "pctools/ATtools.h"
 
 namespace {
 std::vector<int> menu_commands;

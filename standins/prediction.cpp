@@ -1,5 +1,5 @@
 // Stand-in until word prediction lands.
-#include "standins/prediction.h"
+#include "vocab/wordpred.h"
 
 int wp_visible = 0;
 

@@ -1,5 +1,5 @@
 // Stand-in until the recent-folder store lands.
-#include "standins/recentfolders.h"
+#include "menus/filebrws.h"
 
 #include <map>
 

@@ -1,5 +1,5 @@
 // Stand-in until storing and editing sequences lands.
-#include "standins/rendertext.h"
+#include "vocab/store.h"
 
 #include <cstdio>
 

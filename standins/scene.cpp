@@ -1,4 +1,4 @@
 // Stand-in until visual scenes land.
-#include "standins/scene.h"
+#include "screen/vscene.h"
 
 void DeleteScene(const char*) {}

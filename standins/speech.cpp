@@ -1,5 +1,5 @@
 // Stand-in until the speech front end lands.
-#include "standins/speech.h"
+#include "speech/speech.h"
 
 int StartSpeechOutput() {
     return 0;

@@ -1,5 +1,5 @@
 // Stand-in until the text-entry prompt lands.
-#include "standins/textentry.h"
+#include "vocab/store.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Stand-in until the icon-tutor popup lands.
-#include "standins/tutorpopup.h"
+#include "runtime/tutorpopup.h"
 
 int ShowTutorPopup(const char*) {
     return 0;

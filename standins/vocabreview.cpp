@@ -1,5 +1,5 @@
 // Stand-in until the output link (vocabulary review and serial output) lands.
-#include "standins/vocabreview.h"
+#include "links/serial.h"
 
 std::string review_text;
 int review_fails = 0;

@@ -1,5 +1,5 @@
 // Stand-in until the word-prediction dictionary lands.
-#include "standins/wpdict.h"
+#include "vocab/wpdbase.h"
 
 LangDef lang_def[NUM_LANGUAGES] = {
     {28, ".ENG", "'-abcdefghijklmnopqrstuvwxyz"},

@@ -9,8 +9,9 @@
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
 #include "runtime/crt.h"
+#include "runtime/fncodes.h"
 #include "runtime/io.h"
-#include "standins/icontutor.h"
+#include "vocab/tutor.h"
 
 uint8_t* OrvAreaStart = nullptr;
 uint8_t* SpellAreaStart = nullptr;
@@ -1219,7 +1220,8 @@ void RenameActivityRefs(const char* oldName, const char* newName) {
 }
 
 void RenamePageRefs(const char* oldName, const char* newName) {
-    static const uint8_t codes[] = {140, 141, 179, 180, 6};
+    static const uint8_t codes[] = {FN_SET_PAGE, FN_SET_PAGE_TEMPORARY, FN_SET_PAGELET,
+                                    FN_SET_PAGELET_TEMPORARY, FN_RANDOM_CHOICE};
     RenameRefs(codes, 5, oldName, newName);
 }
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "menus/progress.h"
-#include "menus/txt.h"
+#include "pctools/ATtools.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/msgbox.h"
@@ -13,14 +13,14 @@
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/io.h"
+#include "runtime/txt.h"
+#include "screen/activity.h"
 #include "screen/keytable.h"
-#include "standins/activity.h"
-#include "standins/icontutor.h"
-#include "standins/pctools.h"
-#include "standins/wpdict.h"
 #include "vocab/dbase.h"
 #include "vocab/masking.h"
 #include "vocab/saveset.h"
+#include "vocab/tutor.h"
+#include "vocab/wpdbase.h"
 
 char area_name[AREA_NAME_LEN + 1] = "";
 int area_name_dirty = 0;

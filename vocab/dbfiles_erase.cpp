@@ -7,15 +7,15 @@
 #include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/init.h"
+#include "screen/activity.h"
 #include "screen/icon.h"
 #include "screen/keytable.h"
 #include "screen/notebook.h"
-#include "standins/activity.h"
-#include "standins/icontutor.h"
-#include "standins/page.h"
-#include "standins/scene.h"
+#include "screen/page.h"
+#include "screen/vscene.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
+#include "vocab/tutor.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "runtime/Settings.h"
 #include "runtime/io.h"
 #include "screen/keygrid.h"
-#include "standins/page.h"
+#include "screen/page.h"
 #include "vocab/dbase.h"
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"

@@ -9,11 +9,12 @@
 #include "menus/progress.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
+#include "runtime/fncodes.h"
 #include "runtime/io.h"
 #include "runtime/msgtext.h"
-#include "standins/activity.h"
-#include "standins/icontutor.h"
-#include "standins/page.h"
+#include "screen/activity.h"
+#include "screen/page.h"
+#include "vocab/tutor.h"
 
 uint8_t mask_first_table[NUM_ICON_CODES];
 uint8_t mask_pair_table[NUM_ICON_CODES][NUM_ICON_CODES];
@@ -41,16 +42,10 @@ constexpr int BUILD_PROGRESS_STEP = 10;         // first icons between steps of 
 constexpr int PLEASE_WAIT_TEXT = 235;
 
 // Function codes the evaluation reads.
-constexpr int FN_TEXT_MARKER = 116;
-constexpr int FN_SPEECH_MARKER = 117;
-constexpr int FN_TEXT_SPEECH_MARKER = 118;
-constexpr int FN_ICON_TUTOR = 94;
-constexpr int FN_GOTO_SPELL = 132;
-constexpr int FN_GOTO_CORE = 133;
-constexpr int FN_SET_ACTIVITY = 139;
 // Paired markers: the text up to the same marker again is not the message's own.
 constexpr int SPAN_MARKERS[] = {16, 120, 123, 168, 169};
-constexpr int PAGE_LINK_CODES[] = {140, 141, 179, 180};
+constexpr int PAGE_LINK_CODES[] = {FN_SET_PAGE, FN_SET_PAGE_TEMPORARY, FN_SET_PAGELET,
+                                   FN_SET_PAGELET_TEMPORARY};
 // Codes that do something for the user, so a key holding one is worth showing.
 constexpr int ACTION_CODES[] = {43, 44, 45, 55, 56, 58, 63, 138, 211, 212};
 

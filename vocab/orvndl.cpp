@@ -4,10 +4,14 @@
 #include <cstring>
 
 #include "menus/menu.h"
+#include "menus/scan.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
+#include "runtime/fncodes.h"
 #include "runtime/function.h"
+#include "runtime/function_table.h"
 #include "runtime/io.h"
+#include "runtime/io_screen.h"
 #include "runtime/keyfunc.h"
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
@@ -15,12 +19,11 @@
 #include "runtime/output.h"
 #include "runtime/sysmsg.h"
 #include "screen/Editor.h"
+#include "screen/activity.h"
+#include "screen/display.h"
 #include "screen/iconstrip.h"
 #include "screen/keytable.h"
-#include "standins/activity.h"
-#include "standins/devmenus.h"
-#include "standins/page.h"
-#include "standins/screen.h"
+#include "screen/page.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
@@ -44,17 +47,6 @@ constexpr char ACTIVITY_LINK_KIND = 48;
 constexpr int MAX_ACTIVITY_LINK_ICONS = 4;
 
 // Function codes the modal sequence entry answers itself.
-constexpr int FN_OK = 45;
-constexpr int FN_CHOOSE_ACTIVITY = 43;
-constexpr int FN_MORE_ITEMS = 44;
-constexpr int FN_DELETE_LAST_SELECTION = 57;
-constexpr int FN_CLEAR_DISPLAY = 58;
-constexpr int FN_CANCEL = 112;
-constexpr int FN_GOTO_CORE = 133;
-constexpr int FN_DELETE_ICON = 138;
-constexpr int FN_CALL = 148;
-constexpr int FN_GOTO_TOOLBOX = 149;
-constexpr int FN_ACTIVATE_KEY = 88;          // its parameter byte names a key location plus 1
 constexpr int DELETE_KEY = STATUS_KEY_CODE;  // the status keys of the sequence screen
 constexpr int OK_KEY = STATUS_KEY_CODE + 1;
 constexpr int CANCEL_KEY = STATUS_KEY_CODE + 2;
@@ -412,7 +404,7 @@ void EnterCommMode(int bForce, int bRefresh) {
     UpdatePageReturn();
     qwerty_shown = 0;
     SaveScanHighlight();
-    ClearScreenAreas(1, 1);
+    ClearScreenAreas(1);
     ResetSequence(1, bRefresh, 0);
     ResumeScanning();
     RestoreScanHighlight();
@@ -554,4 +546,56 @@ int SelectOneIcon(const char* prompt, int flag) {
         }
     }
     return result;
+}
+
+namespace {
+
+int RunGotoCore(int, int) {
+    ClearPageReturn();
+    EnterCommMode(0, 1);
+    status.Theme.SetClamped(0);
+    ResetSequence(1, 1, 0);
+    return 1;
+}
+
+int RunGotoSpell(int, int) {
+    ClearPageReturn();
+    EnterSpellMode(status.SpellOneWord);
+    return 1;
+}
+
+int RunDeleteIcon(int, int) {
+    return DeleteLastIcon(1);
+}
+
+// EXIT-THEME: the first press resets the sequence, a second one in a row also leaves the theme.
+int RunExitTheme(int, int) {
+    if (prev_fn_code == FN_EXIT_THEME) {
+        status.Theme.SetClamped(0);
+        ResetSequence(1, 1, 0);
+    } else {
+        ResetSequence(0, 1, 0);
+    }
+    return 1;
+}
+
+int RunSetIconTheme(int code, int) {
+    return SetIconTheme(code == FN_SET_1_ICON_THEME ? 1 : 2);
+}
+
+int RunSetThemeHere(int, int) {
+    SetThemeHere();
+    return 1;
+}
+
+}  // namespace
+
+void RegisterSequenceFunctions() {
+    RegisterFunctionHandler(FN_GOTO_CORE, RunGotoCore);
+    RegisterFunctionHandler(FN_GOTO_SPELL, RunGotoSpell);
+    RegisterFunctionHandler(FN_DELETE_ICON, RunDeleteIcon);
+    RegisterFunctionHandler(FN_EXIT_THEME, RunExitTheme);
+    RegisterFunctionHandler(FN_SET_1_ICON_THEME, RunSetIconTheme);
+    RegisterFunctionHandler(FN_SET_2_ICON_THEME, RunSetIconTheme);
+    RegisterFunctionHandler(FN_SET_THEME_HERE, RunSetThemeHere);
 }

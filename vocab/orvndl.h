@@ -79,3 +79,6 @@ int SelectThemeIcons(int nIcons);
 // The message the key's icon would give now, without changing the sequence (null when none, or for a
 // key that carries text). The caller frees it.
 char* EvaluateKeySequence(int keyIndex);
+
+// Registers the handlers of the sequence codes (GOTO-CORE, GOTO-SPELL, DELETE-ICON, the theme codes).
+void RegisterSequenceFunctions();

@@ -10,7 +10,7 @@
 #include "runtime/msgtext.h"
 #include "screen/Editor.h"
 #include "screen/editcmds.h"
-#include "standins/page.h"
+#include "screen/page.h"
 #include "tests/support/device_script.h"
 
 namespace {

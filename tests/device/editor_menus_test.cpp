@@ -16,10 +16,10 @@
 #include "screen/editcmds.h"
 #include "screen/editmenus.h"
 #include "screen/notebook.h"
-#include "standins/page.h"
-#include "standins/textentry.h"
+#include "screen/page.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
+#include "vocab/store.h"
 
 namespace {
 

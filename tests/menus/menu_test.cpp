@@ -8,7 +8,6 @@
 
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "menus/txt.h"
 #include "platform/msgpump.h"
 #include "platform/window_input.h"
 #include "runtime/Settings.h"
@@ -17,6 +16,7 @@
 #include "runtime/main.h"
 #include "runtime/msgtext.h"
 #include "runtime/output.h"
+#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/keytable.h"
 #include "tests/screen/screen_fixture.h"

@@ -9,7 +9,7 @@
 #include "platform/window_input.h"
 #include "runtime/Settings.h"
 #include "screen/display.h"
-#include "standins/page.h"
+#include "screen/page.h"
 #include "tests/screen/screen_fixture.h"
 #include "tests/support/device_script.h"
 

@@ -3,10 +3,10 @@
 
 #include <vector>
 
+#include "runtime/devio.h"
+#include "runtime/function_table.h"
 #include "runtime/keyqueue.h"
-#include "standins/devio.h"
-#include "standins/function_codes.h"
-#include "standins/page.h"
+#include "screen/page.h"
 #include "tests/runtime/output_fixture.h"
 
 namespace {
@@ -21,7 +21,7 @@ int RunCode(int code, int bExecute = 1) {
 TEST_F(FunctionTest, UnbuiltOperationsBeepAndNoOperationCodesStayQuiet) {
     for (const int code : {2, 10, 62, 140}) {
         plat::ClearSoundLog();
-        EXPECT_TRUE(bIsUnbuiltFunction(code));
+        EXPECT_EQ(FindFunctionHandler(code), nullptr) << code;
         RunCode(code);
         EXPECT_EQ(Beeps(), 1u) << code;
         plat::ClearSoundLog();
@@ -34,9 +34,9 @@ TEST_F(FunctionTest, UnbuiltOperationsBeepAndNoOperationCodesStayQuiet) {
     }
 }
 
-TEST_F(FunctionTest, EveryCodeOfTheUnbuiltTableIsAValidCode) {
+TEST_F(FunctionTest, EveryRegisteredCodeIsAValidCode) {
     for (int code = 0; code < 256; ++code) {
-        if (bIsUnbuiltFunction(code)) {
+        if (FindFunctionHandler(code)) {
             EXPECT_TRUE(isfunc(code)) << code;
         }
     }

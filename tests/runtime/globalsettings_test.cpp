@@ -3,11 +3,11 @@
 
 #include <string>
 
+#include "links/BTModule.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
-#include "standins/BTModule.h"
 #include "tests/support/testsupport.h"
 
 namespace {

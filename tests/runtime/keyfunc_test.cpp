@@ -5,7 +5,7 @@
 
 #include "runtime/keyqueue.h"
 #include "screen/keytable.h"
-#include "standins/page.h"
+#include "screen/page.h"
 #include "tests/runtime/output_fixture.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "links/serial.h"
 #include "platform/beep.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
@@ -18,9 +19,8 @@
 #include "runtime/timers.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
-#include "standins/datalog.h"
-#include "standins/speech.h"
-#include "standins/vocabreview.h"
+#include "speech/speech.h"
+#include "vocab/datalog.h"
 
 class COutputTest : public testing::Test {
 protected:

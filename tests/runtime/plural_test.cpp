@@ -1,8 +1,8 @@
 // Plural word endings in English and French, the word finder, and the caret around punctuation.
 #include "runtime/plural.h"
 
-#include "standins/wpdict.h"
 #include "tests/runtime/output_fixture.h"
+#include "vocab/wpdbase.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "runtime/Settings.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
-#include "standins/speech.h"
+#include "speech/speech.h"
 
 namespace {
 

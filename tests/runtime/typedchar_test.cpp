@@ -8,7 +8,7 @@
 #include "platform/beep.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
-#include "standins/page.h"
+#include "screen/page.h"
 
 namespace {
 

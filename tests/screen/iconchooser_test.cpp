@@ -8,6 +8,7 @@
 
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "pctools/imprtico.h"
 #include "platform/clipboard.h"
 #include "platform/filedialog.h"
 #include "platform/menubar.h"
@@ -16,7 +17,6 @@
 #include "runtime/msgtext.h"
 #include "screen/iconchooser.h"
 #include "screen/keytable.h"
-#include "standins/iconimport.h"
 #include "tests/screen/screen_fixture.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"

@@ -7,7 +7,7 @@
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/typedchar.h"
-#include "standins/page.h"
+#include "screen/page.h"
 #include "tests/screen/screen_fixture.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "menus/menu.h"
+#include "menus/scan.h"
 #include "platform/beep.h"
 #include "platform/menubar.h"
 #include "runtime/Settings.h"
@@ -18,10 +19,9 @@
 #include "screen/colorpicker.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
-#include "standins/devmenus.h"
-#include "standins/textentry.h"
 #include "tests/support/device_script.h"
 #include "vocab/dbase.h"
+#include "vocab/store.h"
 
 namespace {
 

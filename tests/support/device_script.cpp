@@ -5,6 +5,7 @@
 
 #include <deque>
 
+#include "pctools/ATtools.h"
 #include "platform/beep.h"
 #include "platform/menubar.h"
 #include "platform/msgpump.h"
@@ -16,7 +17,6 @@
 #include "runtime/main.h"
 #include "runtime/timers.h"
 #include "screen/Editor.h"
-#include "standins/pctools.h"
 #include "tests/support/testsupport.h"
 
 namespace testsupport {

@@ -19,6 +19,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "runtime/function_registry.h"
 
 namespace testsupport {
 namespace {
@@ -198,6 +199,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("ZEPH_AUDIO", "null", 0);
     testing::InitGoogleTest(&argc, argv);
+    RegisterAllFunctions();
     plat::CPlatformApp app(argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new testsupport::CTestEnvironment);
     const int result = RUN_ALL_TESTS();

@@ -4,14 +4,14 @@
 
 #include "links/mti.h"
 #include "menus/progress.h"
-#include "menus/txt.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
+#include "runtime/txt.h"
 #include "screen/keytable.h"
-#include "standins/icontutor.h"
-#include "standins/wpdict.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/dbfiles.h"
+#include "vocab/tutor.h"
+#include "vocab/wpdbase.h"
 
 namespace {
 

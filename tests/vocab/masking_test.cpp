@@ -6,11 +6,11 @@
 
 #include "runtime/Settings.h"
 #include "runtime/msgtext.h"
-#include "standins/activity.h"
-#include "standins/icontutor.h"
-#include "standins/page.h"
+#include "screen/activity.h"
+#include "screen/page.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/masking.h"
+#include "vocab/tutor.h"
 
 namespace {
 

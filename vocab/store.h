@@ -1,11 +1,22 @@
-// Stand-in until storing and editing sequences lands.
+// Stand-in until storing and editing sequences, with its text-entry prompt, lands.
+//
+// The modal text entry: asks for at most maxLength characters, starting from the text in buffer. The
+// answers come from prompt_answers, oldest first (set by tests); with none left the entry is cancelled.
 //
 // The display form of the function item last read by GetNextItem (fn_code, fn_str): the opening guillemet,
 // the function's name, "(" text argument ")" for the codes that take one, the closing guillemet.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
+
+extern std::deque<std::string> prompt_answers;
+// The prompts asked, oldest first.
+extern std::deque<std::string> prompts_asked;
+
+// 1 with the answer in buffer (terminated, cut to maxLength) and its length in *length; 0 on cancel.
+int PromptForText(const char* prompt, char* buffer, int maxLength, int* length);
 
 // Writes at most len - 1 characters and a terminator into buf; the length written. style is ignored.
 int RenderFunctionCall(char* buf, int len, int style);

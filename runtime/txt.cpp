@@ -1,7 +1,7 @@
 // Device text table, generated once from the device text list by a one-off conversion; edit the texts here.
 // Each line is one text id; ids without a text hold "". Non-ASCII bytes are Windows-1252, written as octal
 // escapes: 0x18 and 0x19 are the device font's up and down arrows, 0x8E to 0x90 its further arrow glyphs.
-#include "menus/txt.h"
+#include "runtime/txt.h"
 
 // clang-format off
 const char* const TXT[MAX_PROMPTS] = {

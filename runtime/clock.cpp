@@ -1,5 +1,5 @@
 // The device clock read from the PC clock.
-#include "menus/clock.h"
+#include "runtime/clock.h"
 
 #include <ctime>
 

@@ -1,0 +1,26 @@
+// The one list of function-code registrations: every component that owns codes registers them here.
+#include "runtime/function_registry.h"
+
+#include "links/mti.h"
+#include "runtime/function.h"
+#include "screen/dispfunc.h"
+#include "screen/editcmds.h"
+#include "screen/editmenus.h"
+#include "screen/iconchooser.h"
+#include "screen/keyedit.h"
+#include "screen/notebook.h"
+#include "screen/setupkey.h"
+#include "vocab/orvndl.h"
+
+void RegisterAllFunctions() {
+    RegisterRuntimeFunctions();
+    RegisterSequenceFunctions();
+    RegisterEditorFunctions();
+    RegisterEditMenuFunctions();
+    RegisterNotebookFunctions();
+    RegisterDisplayFunctions();
+    RegisterKeyEditFunctions();
+    RegisterSetupKeyFunctions();
+    RegisterIconChooserFunctions();
+    RegisterMtiFunctions();
+}
