@@ -44,7 +44,7 @@ void BuildVocabulary() {
         StoreDbRecord(ORV_AREA, key, 2, text, len, nullptr, nullptr, 0, DB_NO_COLOR, nullptr, nullptr, 0);
     }
     for (int i = 0; i < WORDS; ++i) {
-        const int len = std::snprintf(text, sizeof text, "word%d", i);
+        const int len = std::snprintf(text, sizeof text, "w%d", i);
         StoreDbRecord(SPELL_AREA, text, len, text, len, nullptr, nullptr, 0, DB_NO_COLOR, nullptr, nullptr,
                       0);
     }

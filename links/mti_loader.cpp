@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -209,12 +210,19 @@ private:
     std::vector<int> m_page_map;
     std::vector<int> m_act_map;
     bool m_ir_loaded = false;
+    // Areas that were empty when the load began filling them: their records are gathered and put in at
+    // once when they come in key order (the stream's own order), else stored one by one.
+    std::map<int, std::vector<SAreaRecord>> m_pending;
+    std::set<int> m_gathering;
+    bool m_no_room = false;
     CSaveSet m_set;
     SAreaSnapshot m_live;
 
     bool bMerging() const { return m_mode != MTI_MODE_LOAD; }
+    void AddFile(const std::string& path, std::string bytes);
     void OpenArea(int userArea);
     void CloseArea();
+    void PutInPending(int area);
     void BuildMaps();
     int StoreRecord(const SMtiRecord& record);
     int StoreKeyed(int area, const std::string& key, const SMtiDbRecord& fields, bool bStructured,
@@ -225,12 +233,21 @@ private:
     bool RenumberActivityKey(std::string& own);
 };
 
+// A file whose content does not change is left alone (each file of a save set costs a flush to disk).
+void CMtiStorer::AddFile(const std::string& path, std::string bytes) {
+    std::string old;
+    if (plat::FileExists(path) && plat::ReadWholeFile(path, old) && old == bytes) return;
+    plat::SetFileAttributes(path, 0);
+    m_set.AddBytes(path, std::move(bytes));
+}
+
 void CMtiStorer::OpenArea(int userArea) {
     if (m_open_area == userArea) return;
     CloseArea();
     m_open_area = userArea;
     for (int area : USER_AREA_DB_AREAS)
         ClearArea(area);
+    if (!bMerging()) m_gathering.insert(USER_AREA_DB_AREAS.begin(), USER_AREA_DB_AREAS.end());
     if (bMerging()) {
         if (userArea == m_current) {
             for (const auto& [area, bytes] : m_live.areas)
@@ -251,11 +268,26 @@ void CMtiStorer::OpenArea(int userArea) {
     BuildMaps();
 }
 
+void CMtiStorer::PutInPending(int area) {
+    if (!m_gathering.erase(area)) return;
+    std::vector<SAreaRecord> records = std::move(m_pending[area]);
+    m_pending.erase(area);
+    const std::string bytes = BuildSortedAreaFile(records);
+    if (!bytes.empty() && GetAreaSize(area) == int(sizeof(MainLinkSTRUCT)) &&
+        LoadAreaFileBytes(area, bytes, nullptr) == 1)
+        return;
+    for (const SAreaRecord& r : records)
+        if (StoreKeyed(area, r.key, r.fields, r.structured, m_mode == MTI_MODE_LOAD) == DB_NO_ROOM)
+            m_no_room = true;
+}
+
 void CMtiStorer::CloseArea() {
     if (m_open_area == 0) return;
     for (int area : USER_AREA_DB_AREAS)
-        m_set.AddBytes(GetAreaFileName(area, m_open_area), MakeAreaFileBytes(area));
-    m_set.AddBytes(MakeVocPath("AREA.X", m_open_area), m_open_name);
+        PutInPending(area);
+    for (int area : USER_AREA_DB_AREAS)
+        AddFile(GetAreaFileName(area, m_open_area), MakeAreaFileBytes(area));
+    AddFile(MakeVocPath("AREA.X", m_open_area), m_open_name);
     m_written_areas.insert(m_open_area);
     m_open_area = 0;
 }
@@ -325,7 +357,12 @@ bool CMtiStorer::RenumberActivityKey(std::string& own) {
 int CMtiStorer::StoreKeyed(int area, const std::string& key, const SMtiDbRecord& f, bool bStructured,
                            bool bReplace) {
     const int keyLen = int(key.size());
-    if (keyLen < 1 || keyLen > DB_MAX_KEY) return 1;
+    // Only pronunciations have keys longer than an icon sequence.
+    if (keyLen < 1 || keyLen > (area == DICT_AREA ? DB_MAX_KEY : DB_MAX_ICONS)) return 1;
+    if (m_gathering.count(area)) {
+        m_pending[area].push_back({key, f, bStructured, bStructured && area == ACT_AREA});
+        return 1;
+    }
     if (FindDbSequence(area, key.data(), keyLen) & 2) {
         if (!bReplace) return 1;
         DeleteDbRecord(area, key.data(), keyLen);
@@ -457,6 +494,7 @@ int CMtiStorer::Store(int* textId) {
     if (whole_device && m_mode == MTI_MODE_LOAD) {
         ClearArea(DICT_AREA);
         ClearArea(IR_AREA);
+        m_gathering.insert({DICT_AREA, IR_AREA});
     }
     auto fail = [&](int text) {
         RestoreAreaSnapshot(m_live);
@@ -470,10 +508,13 @@ int CMtiStorer::Store(int* textId) {
             continue;
         }
         const int result = StoreRecord(item.record);
-        if (result == DB_NO_ROOM) return fail(TXT_NO_ROOM);
+        if (result == DB_NO_ROOM || m_no_room) return fail(TXT_NO_ROOM);
         if (result == 0) return fail(TXT_NOT_VALID);
     }
     CloseArea();
+    PutInPending(DICT_AREA);
+    PutInPending(IR_AREA);
+    if (m_no_room) return fail(TXT_NO_ROOM);
     if (whole_device && m_mode == MTI_MODE_LOAD) {
         for (int userArea = 1; userArea <= NUM_USER_AREAS; ++userArea) {
             if (m_written_areas.count(userArea)) continue;
@@ -483,18 +524,18 @@ int CMtiStorer::Store(int* textId) {
             m_open_name = "Area " + std::to_string(userArea);
             CloseArea();
         }
+        if (m_no_room) return fail(TXT_NO_ROOM);
         if (!m_ir_loaded) LoadDefaultIrArea();
     }
-    m_set.AddBytes(GetAreaFileName(DICT_AREA, m_current), MakeAreaFileBytes(DICT_AREA));
-    m_set.AddBytes(GetAreaFileName(IR_AREA, m_current), MakeAreaFileBytes(IR_AREA));
+    AddFile(GetAreaFileName(DICT_AREA, m_current), MakeAreaFileBytes(DICT_AREA));
+    AddFile(GetAreaFileName(IR_AREA, m_current), MakeAreaFileBytes(IR_AREA));
     for (auto& [path, bytes] : m_files) {
         const size_t split = path.find_last_of('\\');
         if (split != std::string::npos) plat::CreateFolder(path.substr(0, split));
-        plat::SetFileAttributes(path, 0);
-        m_set.AddBytes(path, bytes);
+        AddFile(path, bytes);
     }
     std::string reason;
-    if (!m_set.Commit(&reason)) return fail(TXT_DISK_ERROR);
+    if (!m_set.IsEmpty() && !m_set.Commit(&reason)) return fail(TXT_DISK_ERROR);
     for (const std::string& path : m_read_only_notebooks)
         plat::SetFileAttributes(path, plat::FILE_ATTR_READONLY);
 

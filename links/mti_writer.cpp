@@ -27,69 +27,73 @@ constexpr uint8_t HIDDEN_KEYS_BYTE = 0xE0;
 constexpr int NOTEBOOK_NAME_BYTES = 31;
 constexpr size_t MAX_SENT_FILE_BYTES = 2u << 20;  // 65,536 blocks of 32 bytes
 
-// Every key of an area (or of the keys under a prefix), collected before any record is fetched.
-std::vector<std::string> CollectKeys(int area, const uint8_t* prefix, int prefixLen) {
-    std::vector<std::string> keys;
+struct SKeyedRecord {
+    std::string key;
+    SMtiDbRecord fields;
+};
+
+// Every record of an area (or the records under a prefix), read in key order as the walk passes them.
+std::vector<SKeyedRecord> CollectRecords(int area, const uint8_t* prefix, int prefixLen) {
+    std::vector<SKeyedRecord> records;
+    char* message = nullptr;
     auto walk = [&](const char* start, int len) {
+        plat::CScopedLock lock(db_lock);
         if (FindFirstDbPrefixMatch(start, len, nullptr, area) <= 0) return;
         char key[DB_MAX_WORD + 1];
         int keyLen = 0;
-        while (FindNextDbPrefixMatch(start, len, key, &keyLen) == 1)
-            keys.emplace_back(key, size_t(keyLen));
+        while (FindNextDbPrefixMatch(start, len, key, &keyLen) == 1) {
+            const CDbRecord& rec = db_enum_last;
+            SKeyedRecord entry{std::string(key, size_t(keyLen)), {}};
+            SMtiDbRecord& f = entry.fields;
+            const int messageLen = rec.GetMessage(&message, area + 200, true);
+            f.message.assign(message, size_t(std::max(messageLen, 0)));
+            rec.GetIconName(f.icon_name);
+            rec.GetLabel(f.label);
+            f.has_recording = rec.m_rechdr.has_recording;
+            f.colour = rec.GetColor();
+            rec.GetFontDef(&f.font_def);
+            if (rec.m_rechdr.has_ppred) rec.GetPred(f.pred);
+            f.masked = rec.m_rechdr.masked;
+            records.push_back(std::move(entry));
+        }
     };
     if (prefix != nullptr) {
         walk(reinterpret_cast<const char*>(prefix), prefixLen);
-        return keys;
+    } else {
+        const int last = area == IR_AREA ? 254 : 255;
+        for (int first = 0; first <= last; ++first) {
+            const char start = char(first);
+            walk(&start, 1);
+        }
     }
-    const int last = area == IR_AREA ? 254 : 255;
-    for (int first = 0; first <= last; ++first) {
-        const char start = char(first);
-        walk(&start, 1);
-    }
-    return keys;
-}
-
-bool FetchRecord(int area, const std::string& key, bool bRaw, SMtiDbRecord* record) {
-    char* message = nullptr;
-    auto fetch = bRaw ? FetchDbRecordRaw : FetchDbRecord;
-    const int len =
-        fetch(area, key.data(), int(key.size()), &message, record->icon_name, record->label,
-              &record->has_recording, &record->colour, &record->font_def, record->pred, &record->masked);
-    if (len >= 0 && message != nullptr) record->message.assign(message, size_t(len));
     if (message != nullptr) FreeBuffer(&message);
-    return len >= 0;
+    return records;
 }
 
-int SendRecordOf(CMtiStreamWriter& out, int area, const std::string& key, bool bToolbox) {
+int SendRecordOf(CMtiStreamWriter& out, int area, const SKeyedRecord& entry, bool bToolbox) {
+    const std::string& key = entry.key;
+    const SMtiDbRecord& record = entry.fields;
     const auto* own = reinterpret_cast<const uint8_t*>(key.data());
-    SMtiDbRecord record;
     std::string data;
-    std::string sentKey;
+    std::string sentKey = key;
     switch (area) {
         case SPELL_AREA:
         case DICT_AREA:
-            if (!FetchRecord(area, key, false, &record)) return 1;
             data = record.message;
-            sentKey = key;
             break;
         case ORV_AREA:
-            if (!FetchRecord(area, key, false, &record)) return 1;
             data = EncodeStructured(record, false);
-            sentKey = key;
             break;
         case PAGE_AREA:
             if (!bToolbox && key.size() > 1 && DecodeLinkNumber(key.data()) == TOOLBOX_PAGE) return 1;
-            if (!FetchRecord(area, key, own[0] == SCENE_RECORD_BYTE, &record)) return 1;
             data = bIsStructuredPageKey(own) ? EncodeStructured(record, false) : record.message;
             sentKey = char(MTI_PAGE_PREFIX) + key;
             break;
         case ACT_AREA:
-            if (!FetchRecord(area, key, false, &record)) return 1;
             data = bIsStructuredActivityKey(own) ? EncodeStructured(record, true) : record.message;
             sentKey = char(MTI_ACT_PREFIX) + key;
             break;
         case IR_AREA:
-            if (!FetchRecord(area, key, false, &record)) return 1;
             data = record.message;
             sentKey = char(MTI_IR_PREFIX) + key;
             break;
@@ -104,8 +108,8 @@ int SendRecordOf(CMtiStreamWriter& out, int area, const std::string& key, bool b
 
 int ExportRecords(CMtiStreamWriter& out, int area, const uint8_t* prefix = nullptr, int prefixLen = 0,
                   bool bToolbox = false) {
-    for (const std::string& key : CollectKeys(area, prefix, prefixLen)) {
-        const int result = SendRecordOf(out, area, key, bToolbox);
+    for (const SKeyedRecord& entry : CollectRecords(area, prefix, prefixLen)) {
+        const int result = SendRecordOf(out, area, entry, bToolbox);
         if (result <= 0) return result;
     }
     return 1;

@@ -31,6 +31,17 @@ std::string EncodeStructured(const SMtiDbRecord& record, bool bActivity);
 // too long).
 bool DecodeStructured(const std::string& data, bool bActivity, SMtiDbRecord* record);
 
+// One record bound for an area.
+struct SAreaRecord {
+    std::string key;
+    SMtiDbRecord fields;
+    bool structured;  // false: the message only, no colour
+    bool has_pred;
+};
+// An area file's bytes ("DB1" and the area without its terminating link) holding the records, which must
+// come in key order without repeats; "" when they do not.
+std::string BuildSortedAreaFile(const std::vector<SAreaRecord>& records);
+
 // The bytes of database areas, taken and put back.
 struct SAreaSnapshot {
     std::vector<std::pair<int, std::string>> areas;
