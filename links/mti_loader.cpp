@@ -140,7 +140,7 @@ int ReadStream(CMtiChannel& channel, int mode, int oneArea, bool bSuppressWarnin
         if (letter == 'x') continue;
         if (letter == 'N') {
             if (!bIsSoundFileRecord(record)) return MTI_NOT_COMPATIBLE;
-            stream->items.push_back({record, {}});
+            stream->items.push_back({std::move(record), {}});
             file = long(stream->items.size()) - 1;
             continue;
         }
@@ -148,7 +148,7 @@ int ReadStream(CMtiChannel& channel, int mode, int oneArea, bool bSuppressWarnin
             if (oneArea == 0 && (record.number < 1 || record.number > NUM_USER_AREAS)) return 0;
             file = -1;
         }
-        stream->items.push_back({record, {}});
+        stream->items.push_back({std::move(record), {}});
     }
     if (!have_header) return MTI_NOT_COMPATIBLE;
     stream->version = reader.Version();
