@@ -52,7 +52,7 @@ bool AskOpenFileName(const SSaveFileRequest& request, std::string* path) {
     if (open_file_hook) return open_file_hook(request, path);
     if (!HasPlatformApp() || IsHeadless()) return false;
     const QString start = request.start_folder.empty()
-                              ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                              ? QStandardPaths::writableLocation(QStandardPaths::HomeLocation)
                               : QString::fromStdString(request.start_folder);
     const QString chosen = QFileDialog::getOpenFileName(nullptr, ToQString(request.title), start,
                                                         MakeFilterText(request.filters));

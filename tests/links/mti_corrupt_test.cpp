@@ -23,27 +23,14 @@ std::map<std::string, std::string> FilesOfDataFolder() {
     return files;
 }
 
-std::string Record(char letter, const std::string& values) {
-    int sum = 0;
-    std::string out(1, letter);
-    char hex[3];
-    for (unsigned char c : values) {
-        std::snprintf(hex, sizeof hex, "%02X", c);
-        out += hex;
-        sum += c;
-    }
-    std::snprintf(hex, sizeof hex, "%02X", ~sum & 0xFF);
-    return out + hex + "\r\n";
-}
-
 std::string NotebookHeader(const std::string& name) {
     std::string fields("\x1F\xB0\x01\x00", 4);
     fields[0] = char(34);
     std::string padded = name;
     padded.resize(31, '\0');
-    return Record('N', fields + padded) + Record('n', std::string("\x05\x00\x00"
-                                                                  "abc",
-                                                                  6));
+    return MtiRecord('N', fields + padded) + MtiRecord('n', std::string("\x05\x00\x00"
+                                                                        "abc",
+                                                                        6));
 }
 
 class MtiCorruptTest : public MtiTest {
@@ -89,13 +76,13 @@ TEST_F(MtiCorruptTest, DamagedOrHostileStreamsAreRefusedAndChangeNothing) {
         {"notebook name with a slash", header + NotebookHeader("a/b"),
          "This file is not a Compatible MTI file."},
         {"piece past the data buffer",
-         header + Record('x', std::string("\x20\x00\x02"
-                                          "ab",
-                                          5)),
+         header + MtiRecord('x', std::string("\x20\x00\x02"
+                                             "ab",
+                                             5)),
          "Not a valid MTI file!"},
         {"length longer than the record", header + "m0002050AFF4142FF\r\n", "Not a valid MTI file!"},
         {"structured record with a label past its end",
-         header + Record('m', std::string("\x00\x01\x09\x03\x00\x20\x41", 7)), "Not a valid MTI file!"},
+         header + MtiRecord('m', std::string("\x00\x01\x09\x03\x00\x20\x41", 7)), "Not a valid MTI file!"},
         {"valid records after a bad one", m_sound.substr(0, first_m) + "m0001\r\n" + m_sound.substr(first_m),
          "Not a valid MTI file!"},
     };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,20 @@
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
+
+// One record written by hand: the letter, the values as hex digits, the check value, CR LF.
+inline std::string MtiRecord(char letter, const std::string& values) {
+    int sum = 0;
+    std::string out(1, letter);
+    char hex[3];
+    for (unsigned char c : values) {
+        std::snprintf(hex, sizeof hex, "%02X", c);
+        out += hex;
+        sum += c;
+    }
+    std::snprintf(hex, sizeof hex, "%02X", ~sum & 0xFF);
+    return out + hex + "\r\n";
+}
 
 class MtiTest : public ::testing::Test {
 protected:

@@ -142,25 +142,13 @@ TEST_F(MtiTest, MergingKeepsWhatExistsAndRenumbersTakenPages) {
 
 TEST_F(MtiTest, OlderStreamConvertsTextAndSpelledWordsAndSavesInTheCurrentForm) {
     // A version-290 stream: 'A' area record, 'D' pronunciation, 'P' records with the old codes.
-    auto record = [](char letter, const std::string& values) {
-        int sum = 0;
-        std::string out(1, letter);
-        char hex[3];
-        for (unsigned char c : values) {
-            std::snprintf(hex, sizeof hex, "%02X", c);
-            out += hex;
-            sum += c;
-        }
-        std::snprintf(hex, sizeof hex, "%02X", ~sum & 0xFF);
-        return out + hex + "\r\n";
-    };
     std::string stream = "V290\r\n";
-    stream += record('A', std::string("\x04\x01OLD", 5));
-    stream += record('D', std::string("\x02to\x03t\x82u", 7));
-    stream += record('P', std::string("\x02"
-                                      "0a\x01\x45",
-                                      5));
-    stream += record('P', std::string("\x01q\x03\xFCz\x98", 6));
+    stream += MtiRecord('A', std::string("\x04\x01OLD", 5));
+    stream += MtiRecord('D', std::string("\x02to\x03t\x82u", 7));
+    stream += MtiRecord('P', std::string("\x02"
+                                         "0a\x01\x45",
+                                         5));
+    stream += MtiRecord('P', std::string("\x01q\x03\xFCz\x98", 6));
     std::string message;
     ASSERT_EQ(LoadMtiBytes(stream, MTI_MODE_LOAD, 0, &message), 1) << message;
     char* text = nullptr;
