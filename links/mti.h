@@ -41,6 +41,5 @@ void LoadToolbox();
 
 // TRANSFER-MEMORY-MENU.
 int ShowTransferMenu();
-// Registers TRANSFER-MEMORY-MENU and GOTO-TOOLBOX (back to the previous page when the toolbox is shown,
-// else the toolbox page).
+// Registers TRANSFER-MEMORY-MENU.
 void RegisterMtiFunctions();

@@ -1,20 +1,16 @@
-// The transfer menu, the toolbox function codes and their registration.
+// The transfer menu and its function code.
 #include <iterator>
 
 #include "links/mti.h"
 #include "menus/menu.h"
-#include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/fncodes.h"
 #include "runtime/function_table.h"
 #include "runtime/io.h"
 #include "runtime/txt.h"
-#include "screen/page.h"
 
 namespace {
 
-constexpr int TOOLBOX_PAGE = 3;
-constexpr int COMM_MODE = 2;
 constexpr int BUTTON = 9;
 constexpr int TXT_TRANSFER_MENU = 266;
 constexpr int TXT_MTI_METHOD = 288;
@@ -112,20 +108,8 @@ int RunTransferMenu(int, int bExecute) {
     return bExecute ? ShowTransferMenu() : 1;
 }
 
-int RunGoToToolbox(int, int bExecute) {
-    if (!bExecute) return 1;
-    ClearPageReturn();
-    if (status.CrntPage == TOOLBOX_PAGE && status.SpCom != COMM_MODE) {
-        ReturnToPreviousPage();
-        return 1;
-    }
-    GoToPage(TOOLBOX_PAGE, 0);
-    return 1;
-}
-
 }  // namespace
 
 void RegisterMtiFunctions() {
     RegisterFunctionHandler(FN_TRANSFER_MEMORY_MENU, RunTransferMenu);
-    RegisterFunctionHandler(FN_GOTO_TOOLBOX, RunGoToToolbox);
 }

@@ -22,6 +22,7 @@
 #include "screen/keytable.h"
 #include "screen/page.h"
 #include "vocab/iconpred.h"
+#include "vocab/store.h"
 
 int in_menu = 0;
 const MenuHeader* menutab = nullptr;

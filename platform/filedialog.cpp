@@ -1,4 +1,4 @@
-// The Save As dialog through Qt.
+// The Save As and Open dialogs through Qt.
 #include "platform/filedialog.h"
 
 #include <QFileDialog>
@@ -14,10 +14,19 @@ namespace plat {
 namespace {
 
 SaveFileHook save_file_hook;
+<<<<<<< HEAD
 SaveFileHook open_file_hook;
+=======
+OpenFilesHook open_files_hook;
+>>>>>>> main
 
 QString ToQString(const std::string& device_text) {
     return QString::fromStdString(Cp1252ToUtf8(device_text));
+}
+
+QString StartFolder(const std::string& folder) {
+    return folder.empty() ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+                          : QString::fromStdString(folder);
 }
 
 QString MakeFilterText(const std::vector<SFileFilter>& filters) {
@@ -32,9 +41,7 @@ QString MakeFilterText(const std::vector<SFileFilter>& filters) {
 bool AskSaveFileName(const SSaveFileRequest& request, std::string* path) {
     if (save_file_hook) return save_file_hook(request, path);
     if (!HasPlatformApp() || IsHeadless()) return false;
-    const QString start = request.start_folder.empty()
-                              ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
-                              : QString::fromStdString(request.start_folder);
+    const QString start = StartFolder(request.start_folder);
     QString chosen = QFileDialog::getSaveFileName(nullptr, ToQString(request.title), start,
                                                   MakeFilterText(request.filters));
     if (chosen.isEmpty()) return false;
@@ -48,6 +55,7 @@ void SetSaveFileHook(SaveFileHook hook) {
     save_file_hook = std::move(hook);
 }
 
+<<<<<<< HEAD
 bool AskOpenFileName(const SSaveFileRequest& request, std::string* path) {
     if (open_file_hook) return open_file_hook(request, path);
     if (!HasPlatformApp() || IsHeadless()) return false;
@@ -63,6 +71,23 @@ bool AskOpenFileName(const SSaveFileRequest& request, std::string* path) {
 
 void SetOpenFileHook(SaveFileHook hook) {
     open_file_hook = std::move(hook);
+=======
+bool AskOpenFileNames(const SOpenFilesRequest& request, std::vector<std::string>* paths) {
+    if (open_files_hook) return open_files_hook(request, paths);
+    if (!HasPlatformApp() || IsHeadless()) return false;
+    const QStringList chosen =
+        QFileDialog::getOpenFileNames(nullptr, ToQString(request.title), StartFolder(request.start_folder),
+                                      MakeFilterText(request.filters));
+    if (chosen.isEmpty()) return false;
+    paths->clear();
+    for (const QString& name : chosen)
+        paths->push_back(name.toStdString());
+    return true;
+}
+
+void SetOpenFilesHook(OpenFilesHook hook) {
+    open_files_hook = std::move(hook);
+>>>>>>> main
 }
 
 }  // namespace plat

@@ -40,4 +40,17 @@ void SetSaveFileHook(SaveFileHook hook);
 // The same for the Open dialog.
 void SetOpenFileHook(SaveFileHook hook);
 
+struct SOpenFilesRequest {
+    std::string title;
+    std::vector<SFileFilter> filters;
+    std::string start_folder;  // host path; "" for the user's pictures folder
+};
+
+// true with the chosen host paths (one or more) in *paths; false when cancelled.
+bool AskOpenFileNames(const SOpenFilesRequest& request, std::vector<std::string>* paths);
+
+// When set, every Open dialog is answered by the hook instead of being shown (tests). Pass {} to remove.
+using OpenFilesHook = std::function<bool(const SOpenFilesRequest& request, std::vector<std::string>* paths)>;
+void SetOpenFilesHook(OpenFilesHook hook);
+
 }  // namespace plat

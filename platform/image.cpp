@@ -123,4 +123,19 @@ bool SavePicture(const CSurface& surface, const std::string& path, std::string* 
     return WriteImage(ImageFromSurface(surface), path, format, error, quality);
 }
 
+bool EncodePicture(const CSurface& surface, const char* format, std::string& bytes, std::string* error,
+                   int quality) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    if (surface.IsEmpty() || !writer.write(ImageFromSurface(surface))) {
+        if (error) *error = std::string("Cannot encode the picture as ") + format;
+        return false;
+    }
+    bytes.assign(data.constData(), static_cast<size_t>(data.size()));
+    return true;
+}
+
 }  // namespace plat

@@ -35,5 +35,9 @@ bool SaveBmp(const CSurface& surface, const std::string& path, std::string* erro
 // Saves in the format of the extension (.bmp, .png, .jpg/.jpeg); unknown extensions fail. quality
 // 0..100 applies to JPEG (-1: the encoder's default).
 bool SavePicture(const CSurface& surface, const std::string& path, std::string* error, int quality = -1);
+// The picture encoded in memory as "jpg", "png" or "bmp" (for files whose extension names no format,
+// saved atomically by the caller). quality as for SavePicture.
+bool EncodePicture(const CSurface& surface, const char* format, std::string& bytes, std::string* error,
+                   int quality = -1);
 
 }  // namespace plat

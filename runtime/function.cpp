@@ -50,7 +50,6 @@
 namespace {
 
 constexpr int COMM_MODE = 2;
-constexpr int TOOLBOX_PAGE = 3;
 constexpr int MAX_DICE = 6;
 constexpr int POPUP_FIRST_COMMAND = 32793;
 

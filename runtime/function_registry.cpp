@@ -9,6 +9,7 @@
 #include "screen/iconchooser.h"
 #include "screen/keyedit.h"
 #include "screen/notebook.h"
+#include "screen/page.h"
 #include "screen/setupkey.h"
 #include "vocab/orvndl.h"
 
@@ -22,5 +23,9 @@ void RegisterAllFunctions() {
     RegisterKeyEditFunctions();
     RegisterSetupKeyFunctions();
     RegisterIconChooserFunctions();
+<<<<<<< HEAD
     RegisterMtiFunctions();
+=======
+    RegisterPageFunctions();
+>>>>>>> main
 }

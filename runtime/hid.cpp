@@ -265,7 +265,7 @@ int HitTest(int x, int y, KeyHit* hit) {
         const int item = HitTestMenuItem(x, y, hit);
         key = item == NO_MENU_ITEM ? -1 : item;
     } else {
-        key = qwerty_shown ? FindTouchTarget(x, y) : KeyAtPoint(x, y, nullptr);
+        key = qwerty_shown ? FindTouchTarget(x, y, nullptr) : KeyAtPoint(x, y, nullptr);
     }
     if (hit->iKey != key) *hit = KeyHit{0, 0, 0, key, 0};
     return key;

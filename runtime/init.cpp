@@ -32,7 +32,6 @@
 namespace {
 
 constexpr int COMM_MODE = 2;
-constexpr int TOOLBOX_PAGE = 3;
 constexpr int AUDIO_OUTPUT_REGISTER = 134;
 constexpr int AUDIO_OUTPUT_VALUE = 225;
 

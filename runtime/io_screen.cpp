@@ -123,7 +123,8 @@ void DrawErrorPanel(const char* expr, const char* file, const char* lineText) {
 int KeyAtPoint(int x, int y, KeyHit* out) {
     if (!ZEPH_ASSERT(y >= 0 && y < SCREEN_HEIGHT) || !ZEPH_ASSERT(x >= 0 && x < SCREEN_WIDTH)) return -1;
     if (x < KEY_AREA_LEFT_PX || x > 797 || y < KEY_AREA_TOP_PX || y > 601) return -1;
-    const int layout = status.Locations;
+    // Outside icon-sequence mode the keys are the current page's.
+    const int layout = status.SpCom == 2 || page_locations == 0 ? int(status.Locations) : page_locations;
     const SKeyGeometry& geometry = screen_layout[layout];
     if (geometry.key_width <= 0 || geometry.key_height <= 0) return -1;
     int rows = 0, columns = 0;

@@ -1,5 +1,6 @@
 // EDIT MENU, FIND AND REPLACE MENU, NOTEBOOK MENU, the notebook list and DEBUGGING MENU.
 #include "screen/editmenus.h"
+#include "screen/page.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +28,6 @@
 
 uint16_t random_keys_seed = 0;
 int random_keys_limit = 0;
-int show_hidden_pages = 0;
 
 namespace {
 

@@ -1,51 +1,153 @@
-// Stand-in until pages of keys land.
+// Pages of keys: numbered screens of keys that the user stores and edits, kept as records of the page area
+// (PAGE_AREA) of the vocabulary database; the page-name table; going to a page; the pagelet (a second page
+// shown over the current one); the return after a temporary page; drawing a page's keys; and the page
+// operations of the function codes (create, go to, delete, swap keys).
+//
+// Records of page n (lo = n & 0x3F, hi = n >> 6):
+//   {0x40, lo, hi}        page record: 1 byte, the grid (Locations value); label = the page name
+//   {0xD0, lo, hi}        scene record: the 32-byte scene definition (screen/vscene.h)
+//   {0xE0, lo, hi}        hidden keys: 7 little-endian 16-bit row masks, bit = column
+//   {lo, hi, location}    key record: the key's message, icon name, label, colour, font, flags
+//   {lo, hi, 240|241, location}  the key's category prompt; {lo, hi, 197, Locations} scan blocks;
+//   {lo, hi, 198}         mask mark.
+// Page 0 is no page (icon-sequence mode), page 1 stands for the spell page and is never stored, page 3 is
+// the toolbox (its records live in the tools area). The spell area's record 'B' holds the last number
+// handed out.
+//
+//     WritePageRecord(12, 1, "FOOD", nullptr);                      // a 5 x 9 page named FOOD
+//     WritePageKey(12, 0x00, "apple ", 6, "apple", "apple", 0, DB_NO_COLOR, 0, 0);
+//     GoToPage(FindPageByName("food"), 0);                          // names compare without case
+//
+// Everything here runs on the main thread.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
-constexpr int N_QWRTY_KEYS = 56;
+#include "screen/vscene.h"
 
-// 1 while the QWERTY spelling keyboard is shown as page 1.
+constexpr int MAX_PAGES = 4000;
+constexpr int SPELL_PAGE = 1;
+constexpr int TOOLBOX_PAGE = 3;
+constexpr int FIRST_USER_PAGE = 4;
+constexpr int LAST_NUMBERED_PAGE = 3949;  // 3950..3999 are never handed out
+constexpr int PAGE_NAME_LEN = 32;
+constexpr uint8_t PAGE_RECORD_KIND = 0x40;
+constexpr uint8_t SCENE_RECORD_KIND = 0xD0;
+constexpr uint8_t HIDDEN_KEYS_KIND = 0xE0;
+constexpr uint8_t ROW_PROMPT_KIND = 240;
+constexpr uint8_t QUADRANT_PROMPT_KIND = 241;
+constexpr uint8_t SCAN_PATTERN_KIND = 197;
+constexpr uint8_t MASK_MARK_KIND = 198;
+constexpr int HIDDEN_KEYS_BYTES = 14;
+constexpr char LAST_PAGE_KEY = 'B';  // spell area: the last page number handed out
+constexpr int TEXT_AREA_KEY = 127;   // selecting the message window ends the key loops
+
+// The QWERTY spelling keyboard: 6-byte entries (left, top as 16-bit values, the character or FUNC_MARK,
+// the shifted character or the function).
+constexpr int N_QWRTY_KEYS = 56;
+extern uint8_t qwerty_table[N_QWRTY_KEYS][6];
+// 1 only while the QWERTY spelling keyboard is shown as page 1.
 extern int qwerty_shown;
 // 1 while a page of keys is shown (0 while a device menu or another screen covers it).
 extern int on_page;
-// The interface mode (page and mode) saved before a modal screen and re-entered after it.
-void SaveUiMode();
-void RestoreUiMode();
-// The current QWERTY key table: 6-byte entries, byte 4 the character or FUNC_MARK, byte 5 the function.
-extern uint8_t qwerty_table[N_QWRTY_KEYS][6];
 
-// The stand-in's page: key texts by location (set by tests); ReadPageKey answers from it.
-extern std::map<int, std::string> page_key_texts;
+// The names of the current user area's pages by number ("" no page).
+extern char page_names[MAX_PAGES][PAGE_NAME_LEN + 1];
+// The grid (Locations value) of the page shown.
+extern int page_locations;
+extern int prev_page;
+// The pagelet (0 none), whether it closes after one selection, and whether it was just opened.
+extern int temp_page;
+extern int temp_page_arg;
+extern int pagelet_fresh;
+// The return after SET-PAGE-TEMPORARY (-1 idle).
+extern int return_page;
+extern int return_seen;
+extern int return_target;
+// 0 hides pages whose names begin with "ZZ!" from page lists and titles.
+extern int show_hidden_pages;
 
-int GetKeyPage(int key);
-int bIsKeyHidden(int page, int key);
-// The message of a page key into *message (a scratch buffer); its length or a negative database code.
-int ReadPageKey(int page, int location, char** message, char* iconName, char* label, int* hasRecording,
-                int* colour, char* fontDef, int* masked);
-void GoToPage(int page, int flags);
-void ClearPageReturn();
-void UpdatePageReturn();
-void LoadPageNames();
-// Forgets every page of the current user area (names and current page; the caller clears the page area).
-void DeleteAllPages();
-// Back to the page shown before the toolbox (or icon-sequence mode).
-void ReturnToPreviousPage();
-// The page editor for one key of a page, and the hide/show mode of a page's keys.
-void ModifyPage(int page, int key);
-void EditHiddenKeys(int page);
-// The page editor calls received, oldest first as {page, key} (key -1: the hide/show mode; read by tests).
-extern std::vector<std::pair<int, int>> page_edit_calls;
-// The QWERTY key under a point, -1 none.
-int FindTouchTarget(int x, int y);
-// Pages by name (stand-in data, set by tests): FindPageByName answers from it, -1 when absent.
-extern std::map<std::string, int> page_numbers;
-int FindPageByName(const char* name);
-// The page's grid layout (status.Locations values: 1 = 5 x 9, 2 = 2 x 4 ...); the stand-in's pages all use
-// page_layout.
-extern int page_layout;
+// The key bytes of a page's records.
+inline uint8_t PageLo(int page) {
+    return uint8_t(page & 0x3F);
+}
+inline uint8_t PageHi(int page) {
+    return uint8_t(page >> 6);
+}
+
+// Rows and columns of a grid: 2 -> 2 x 4, 3 -> 3 x 5, 4 -> 2 x 2, 5 -> 7 x 12, 7 -> 6 x 10, others 5 x 9.
+// (GetKeyGrid of screen/keygrid.h.)
+
+int bIsPageFree(int page);
+// The page's grid into *pLocs (6 reads as 5), its name into name (33 bytes; may be nullptr) and, when
+// scene is given, its scene definition (version 0 when it has none). 1 when the page exists.
+int ReadPageRecord(int page, int* pLocs, char* name, SceneDef* scene);
+// Stores the page record (renaming every stored reference when the name changed) and, with a version-1
+// scene, the scene record. 1 on success.
+int WritePageRecord(int page, int locations, const char* name, const SceneDef* scene);
+// The grid of a page; status.Locations for a page that does not exist.
 int GetPageLocations(int page);
+
+// A key's record: the message into *message (a scratch buffer, FreeBuffer afterwards) and the other
+// fields where asked. Returns the message length or a negative database code.
+int ReadPageKey(int page, int location, char** message, char* iconName, char* label, int* hasRecording,
+                int* colour, int* fontDef, int* masked);
+// Replaces a key's record; nothing is stored for an empty message without recording. The store result
+// (DB_OK also when nothing needed storing).
+int WritePageKey(int page, int location, const char* message, int length, const char* iconName,
+                 const char* label, int hasRecording, int colour, int fontDef, int masked);
+
+int bIsKeyHidden(int page, int location);
+void SetKeyHidden(int page, int location, int bHidden);
+void SetAllKeysHidden(int page, int bHidden);
+
+// Makes the page current (grid, status.CrntPage, scene) without drawing; 0 when it does not exist.
+int LoadPage(int page);
+// Shows a page (1 = the spell page). A missing page falls back to the toolbox with an error beep.
+void GoToPage(int page, int bNoRedraw);
+void DrawPageTitle(int page);
+void ReturnToPreviousPage();
+// SET-PAGELET / SET-PAGELET-TEMPORARY and CLOSE-PAGELET.
+void SetTemporaryPage(int page, int bTemporary);
+void ClearTemporaryPage();
+// The page a key of the screen is taken from: the pagelet unless the key is hidden there.
+int GetKeyPage(int location);
+// Called after every selection: the return of a temporary page and the closing of a one-shot pagelet.
+void UpdatePageReturn();
+void ClearPageReturn();
+// SET-PAGE-TEMPORARY: remembers where to come back to.
+void SetPageReturn(int page);
+// 1 when vocabulary masking hides this key of the current page.
+int bIsKeyMasked(int location, int bEditing, int bShowHidden, int bMarkHidden);
+// Draws the keys of the current page (and pagelet); bDrawScene draws the scene picture over its cells.
+void DrawPageKeys(int bEditing, int bShowHidden, int bMarkHidden, plat::CDeviceContext* hdc, int bDrawScene);
+
+void LoadPageNames();
+void DeleteAllPages();
+void DeletePageRecords(int page);
+// First page (from 1) with this name, case-insensitive; -1 when none.
+int FindPageByName(const char* name);
+// 1 when no page but ownPage has this name; else an error beep and "That name is already used!".
+int bIsPageNameFree(const char* name, int ownPage);
+// A free page number 4..3949 (after the last one handed out when possible); -1 when all are taken.
+int FindFreePageNumber(int bReserve);
+// The page menu: the chosen page, 0 when cancelled or there are none.
+int ChoosePage(const char* prompt, int bAllPages);
+
+// A device menu of names, 36 a screen, with paging, a start-letter filter and Cancel: the index chosen, -1
+// when cancelled.
+int ChooseNameFromList(const char* prompt, const std::vector<std::string>& names);
+
+// The operations of the function codes.
+void CreatePage();
+void ChooseAndGoToPage();
+void DeletePage();
+void SwapPageKeys(int page);
+// The key swap loop on a page shown for it (also an item of the page editor).
+void RunPageKeySwap(int page);
+// Registers the handlers of the page function codes: SET-PAGE, SET-PAGE-TEMPORARY, SET-PAGELET,
+// SET-PAGELET-TEMPORARY, CLOSE-PAGELET, OK, GOTO-TOOLBOX, CREATE-PAGE, PAGE-MENU, MODIFY-PAGE, DELETE-PAGE
+// and SWAP-PAGE-KEYS.
+void RegisterPageFunctions();

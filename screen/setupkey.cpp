@@ -19,6 +19,7 @@
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
+#include "screen/pageedit.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/orvndl.h"
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr int COMM_MODE = 2;
-constexpr int TOOLBOX_PAGE = 3;
 constexpr int SELECT_KEY_PROMPT = 874;  // "Select the key you wish to modify"
 constexpr int HIDE_SHOW_KEY = STATUS_KEY_CODE;
 constexpr int CUT_KEY = STATUS_KEY_CODE + 1;

@@ -15,3 +15,6 @@ int PromptForText(const char* prompt, char* buffer, int maxLength, int* length) 
     if (length) *length = int(answer.size());
     return 1;
 }
+
+void SaveUiMode() {}
+void RestoreUiMode() {}

@@ -210,6 +210,7 @@ int ResetIconPrediction(int bFirstLevel) {
     if (status.SpCom == COMM_MODE) {
         UpdateIconPrediction(bFirstLevel, 0, bFirstLevel, bFirstLevel ? 1 : int(status.IconPred));
     } else {
+        if (page_locations) DrawPageKeys(0, 0, 0, nullptr, 1);
         ClearKeyGrid();
     }
     return 1;

@@ -29,7 +29,6 @@ int act_mask_depth = 0;
 
 namespace {
 
-constexpr int TOOLBOX_PAGE = 3;
 constexpr int MAX_PAGES = 4000;
 constexpr int MAX_ACTIVITIES = 4000;
 constexpr int MAX_FRAMES = 16;

@@ -39,7 +39,6 @@ namespace {
 
 constexpr int COMM_MODE = 2;
 constexpr int SPELL_MODE = 1;
-constexpr int SPELL_PAGE = 1;
 constexpr int MAX_THEME_ICONS = 4;
 constexpr int THEME_PARAMETER_OFFSET = 64;  // a theme icon is stored in a function's parameter byte plus 64
 // Area-2 records under this byte and a sequence name the activity the sequence shows.

@@ -18,6 +18,10 @@ extern std::deque<std::string> prompts_asked;
 // 1 with the answer in buffer (terminated, cut to maxLength) and its length in *length; 0 on cancel.
 int PromptForText(const char* prompt, char* buffer, int maxLength, int* length);
 
+// The interface mode (page and mode) saved before a modal screen and re-entered after it.
+void SaveUiMode();
+void RestoreUiMode();
+
 // Writes at most len - 1 characters and a terminator into buf; the length written. style is ignored.
 int RenderFunctionCall(char* buf, int len, int style);
 

@@ -39,7 +39,6 @@ int LastSequenceIcon() {
 class DeviceLoopTest : public testing::Test {
 protected:
     void TearDown() override {
-        page_key_texts.clear();
         activity_key_text.clear();
         qwerty_shown = 0;
         opt_pending = 0;
@@ -197,10 +196,10 @@ TEST_F(DeviceLoopTest, KeyTextsOfDeleteFunctionsRunTheFunctionInsteadOfPlaying) 
 }
 
 TEST_F(DeviceLoopTest, PageKeysPlayTheirTextRunAFunctionOrBeepWhenEmpty) {
-    page_key_texts[0x00] = FUNC_MARK_TEXT + char(57);
-    page_key_texts[0x01] = "page";
     CDeviceScript device;
     UsePageMode();
+    testsupport::SetPageKeyText(0x00, FUNC_MARK_TEXT + char(57));
+    testsupport::SetPageKeyText(0x01, "page");
     PostKey(0x00);
     PostKey(0x01);
     PostKey(0x02);  // no text, no recording

@@ -24,20 +24,17 @@ class EditorDeviceTest : public testing::Test {
 protected:
     // Page mode once the device has started: page keys play their texts.
     void SetUp() override { status.SpCom.SetClamped(0); }
-    void TearDown() override {
-        page_key_texts.clear();
-        status.SetDefaults();
-    }
+    void TearDown() override { status.SetDefaults(); }
 
     // Plays a stored message as a page key would.
     void PlayMessage(const std::string& text) {
-        page_key_texts[TEXT_KEY] = text;
+        testsupport::SetPageKeyText(TEXT_KEY, text);
         PostKey(TEXT_KEY);
         device.RunUntilIdle();
     }
     // Runs a function code from a page key.
     void RunFunction(int code) {
-        page_key_texts[FUNCTION_KEY] = std::string{char(FUNC_MARK), char(code)};
+        testsupport::SetPageKeyText(FUNCTION_KEY, std::string{char(FUNC_MARK), char(code)});
         PostKey(FUNCTION_KEY);
         device.RunUntilIdle();
     }

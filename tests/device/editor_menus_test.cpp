@@ -47,20 +47,19 @@ protected:
         prompts_asked.clear();
     }
     void TearDown() override {
-        page_key_texts.clear();
         prompt_answers.clear();
         status.SetDefaults();
     }
 
     void PlayMessage(const std::string& text) {
-        page_key_texts[TEXT_KEY] = text;
+        testsupport::SetPageKeyText(TEXT_KEY, text);
         PostKey(TEXT_KEY);
         device.RunUntilIdle();
     }
     // Runs a function code from a page key; the menus it opens get the clicks, one at each wait.
     void RunFunction(int code, std::vector<FItemChooser> clicks = {}) {
         ClickInTurn(std::move(clicks));
-        page_key_texts[FUNCTION_KEY] = std::string{char(FUNC_MARK), char(code)};
+        testsupport::SetPageKeyText(FUNCTION_KEY, std::string{char(FUNC_MARK), char(code)});
         PostKey(FUNCTION_KEY);
         device.RunUntilIdle();
     }

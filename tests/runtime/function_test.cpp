@@ -8,6 +8,7 @@
 #include "runtime/keyqueue.h"
 #include "screen/page.h"
 #include "tests/runtime/output_fixture.h"
+#include "vocab/dbase.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ int RunCode(int code, int bExecute = 1) {
 }
 
 TEST_F(FunctionTest, UnbuiltOperationsBeepAndNoOperationCodesStayQuiet) {
-    for (const int code : {2, 10, 62, 140}) {
+    for (const int code : {2, 10, 20, 72}) {
         plat::ClearSoundLog();
         EXPECT_EQ(FindFunctionHandler(code), nullptr) << code;
         RunCode(code);
@@ -163,19 +164,27 @@ TEST_F(FunctionTest, PopupCommandsOutsideTheRangeAnswerTheirOffset) {
 
 class RandomChoiceTest : public COutputTest {
 protected:
+    static constexpr int PAGE = 10;
+    void SetUp() override {
+        COutputTest::SetUp();
+        InitDbImages(1);
+        std::memset(page_names, 0, sizeof page_names);
+        SetLayout(1);
+    }
     void TearDown() override {
-        page_key_texts.clear();
-        page_numbers.clear();
-        page_layout = 1;
+        FreeDbImages();
         COutputTest::TearDown();
+    }
+    static void SetLayout(int layout) { WritePageRecord(PAGE, layout, "Animals", nullptr); }
+    static void SetKey(int location, const std::string& text) {
+        WritePageKey(PAGE, location, text.data(), int(text.size()), "", "", 0, DB_NO_COLOR, 0, 0);
     }
 };
 
 TEST_F(RandomChoiceTest, APageWithoutUsableKeysInItsGridHasNoChoice) {
-    page_key_texts[0x00] = Fn(123) + "prompt only";
-    page_key_texts[0x6B] = "outside the 5 x 9 grid";
+    SetKey(0x00, Fn(123) + "prompt only");
+    SetKey(0x6B, "outside the 5 x 9 grid");
     EXPECT_EQ(PlayRandomChoice(10), -1);
-    page_numbers["Animals"] = 10;
     std::strcpy(fn_str, "Animals");
     RunCode(6);
     EXPECT_EQ(Shown(), "");
@@ -186,10 +195,10 @@ TEST_F(RandomChoiceTest, APageWithoutUsableKeysInItsGridHasNoChoice) {
 }
 
 TEST_F(RandomChoiceTest, TheChosenKeyPlaysWithoutItsConsumedItems) {
-    page_key_texts[0x12] = "cat" + Fn(123) + "prompt" + Fn(123) + "s" + Fn(58) + Fn(116) + "!";
-    page_layout = 4;  // 2 x 2: location 0x12 lies outside
+    SetKey(0x12, "cat" + Fn(123) + "prompt" + Fn(123) + "s" + Fn(58) + Fn(116) + "!");
+    SetLayout(4);  // 2 x 2: location 0x12 lies outside
     EXPECT_EQ(PlayRandomChoice(10), -1);
-    page_layout = 1;
+    SetLayout(1);
     global_settings.DataLogging.SetClamped(1, 0);
     EXPECT_EQ(PlayRandomChoice(10), 0x12);
     EXPECT_EQ(Shown(), "cat!") << "each prompt marker drops the text after it";

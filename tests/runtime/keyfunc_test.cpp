@@ -7,6 +7,7 @@
 #include "screen/keytable.h"
 #include "screen/page.h"
 #include "tests/runtime/output_fixture.h"
+#include "vocab/dbase.h"
 
 namespace {
 
@@ -14,7 +15,6 @@ class KeyFuncTest : public COutputTest {
 protected:
     void TearDown() override {
         pc_key_pending = 0;
-        page_key_texts.clear();
         ResetKeyTable();
         last_seq_result = 0;
         output_kind = 0;
@@ -46,9 +46,14 @@ TEST_F(KeyFuncTest, SequenceModeKeysGiveTheirIconOrTheirFunction) {
 
 TEST_F(KeyFuncTest, PageKeysGiveTheirCharacterOrTheirFunctionWithItsArgument) {
     status.SpCom.SetClamped(0);
-    page_key_texts[0x05] = "q";
-    page_key_texts[0x06] = std::string{char(FUNC_MARK_ARG1), char(88), char(7)};
-    page_key_texts[0x07] = "word";
+    InitDbImages(1);
+    const auto set_key = [](int location, const std::string& text) {
+        WritePageKey(GetKeyPage(location), location, text.data(), int(text.size()), "", "", 0, DB_NO_COLOR, 0,
+                     0);
+    };
+    set_key(0x05, "q");
+    set_key(0x06, std::string{char(FUNC_MARK_ARG1), char(88), char(7)});
+    set_key(0x07, "word");
     EXPECT_EQ(GetKeyFunction(0x05), 'q');
     EXPECT_EQ(GetKeyFunction(0x06), 0xFF);
     EXPECT_EQ(fn_code, 88);
@@ -56,6 +61,7 @@ TEST_F(KeyFuncTest, PageKeysGiveTheirCharacterOrTheirFunctionWithItsArgument) {
     EXPECT_EQ(GetKeyFunction(0x07), 'w');
     EXPECT_EQ(GetKeyFunction(0x08), 0xFF) << "no text";
     EXPECT_EQ(fn_code, 0);
+    FreeDbImages();
 }
 
 TEST_F(KeyFuncTest, DeleteLastSelectionTakesBackAWholeStoredMessage) {

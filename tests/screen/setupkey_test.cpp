@@ -9,6 +9,7 @@
 #include "platform/beep.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
+#include "runtime/buffer.h"
 #include "runtime/devio.h"
 #include "runtime/function.h"
 #include "runtime/keypopup.h"
@@ -38,7 +39,6 @@ protected:
     void SetUp() override {
         SetReturnWhenIdle(true);
         key_clipboard_calls.clear();
-        page_edit_calls.clear();
         activity_edit_calls.clear();
         stored_core_sequences.clear();
         stored_partial_sequences.clear();
@@ -82,17 +82,35 @@ TEST_F(SetupKeyTest, StatusKeysCutCopyAndPasteAPickedKey) {
     EXPECT_EQ(key_clipboard_calls[2].key, -1) << "each asks for its own key";
 }
 
+// The page editor's items by index: "Spell Message" and OK.
+constexpr int PAGE_SPELL_MESSAGE = 6;
+constexpr int PAGE_OK = 0;
+
+int PageKeyLength(int page, int location) {
+    char* message = nullptr;
+    const int length =
+        ReadPageKey(page, location, &message, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (message) FreeBuffer(&message);
+    return length;
+}
+
 TEST_F(SetupKeyTest, OnAPageThePageEditorOpensAndHideShowActsOnThePage) {
+    ASSERT_TRUE(WritePageRecord(12, 1, "TWELVE", nullptr));
     status.SpCom.SetClamped(PAGE_MODE);
     status.CrntPage.SetClamped(12);
+    prompt_answers = {"hi"};
+    device.WhenWaiting([] {
+        for (int key : {PAGE_SPELL_MESSAGE, PAGE_OK})
+            PushKeyEvent(key, 1);
+    });
     SetupPicked(0x21);
+    EXPECT_EQ(PageKeyLength(12, 0x21), 2) << "the picked key was edited";
+    device.WhenWaiting([] {
+        for (int key : {0x21, SPEAK_DISPLAY_KEY})
+            PushKeyEvent(key, 1);
+    });
     SetupPicked(STATUS_KEY_CODE);
-    EXPECT_EQ(page_edit_calls, (std::vector<std::pair<int, int>>{{GetKeyPage(0x21), 0x21}, {12, -1}}));
-
-    status.CrntPage.SetClamped(3);
-    SetupPicked(0x21);
-    EXPECT_EQ(Beeps(), 1u) << "the toolbox page is not set up";
-    EXPECT_EQ(page_edit_calls.size(), 2u);
+    EXPECT_EQ(bIsKeyHidden(12, 0x21), 1);
 }
 
 TEST_F(SetupKeyTest, ThePopupCommandsActOnTheRightClickedKeyOnce) {
@@ -102,11 +120,17 @@ TEST_F(SetupKeyTest, ThePopupCommandsActOnTheRightClickedKeyOnce) {
     ASSERT_EQ(key_clipboard_calls.size(), 2u);
     EXPECT_EQ(key_clipboard_calls[0].key, 0x21);
     EXPECT_EQ(key_clipboard_calls[1].key, -1);
+    ASSERT_TRUE(WritePageRecord(12, 1, "TWELVE", nullptr));
     status.SpCom.SetClamped(PAGE_MODE);
     status.CrntPage.SetClamped(12);
     popup_key = 0x22;
+    prompt_answers = {"hi"};
+    device.WhenWaiting([] {
+        for (int key : {PAGE_SPELL_MESSAGE, PAGE_OK})
+            PushKeyEvent(key, 1);
+    });
     RunKeyPopupCommand(32793);  // Setup
-    EXPECT_EQ(page_edit_calls, (std::vector<std::pair<int, int>>{{GetKeyPage(0x22), 0x22}}));
+    EXPECT_EQ(PageKeyLength(12, 0x22), 2);
 }
 
 TEST_F(SetupKeyTest, KeysThatCannotBeSetUpAndTheSystemLockAreRefused) {

@@ -1,6 +1,9 @@
 // Scripted runs of the device.
 #include "tests/support/device_script.h"
 
+#include "screen/page.h"
+#include "vocab/dbase.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -163,6 +166,11 @@ void CDeviceScript::ClearLogs() {
     executed_functions.clear();
     ClearMenuCommandLog();
     plat::ClearSoundLog();
+}
+
+void SetPageKeyText(int location, const std::string& text, int page) {
+    if (page < 0) page = GetKeyPage(location);
+    WritePageKey(page, location, text.data(), int(text.size()), "", "", 0, DB_NO_COLOR, 0, 0);
 }
 
 }  // namespace testsupport

@@ -61,4 +61,8 @@ private:
     bool m_finished = false;
 };
 
+// Stores text as the key record of a location on a page (by default the page the key is taken from now),
+// as the page editor would; an empty text removes the record.
+void SetPageKeyText(int location, const std::string& text, int page = -1);
+
 }  // namespace testsupport

@@ -1,6 +1,8 @@
 // Vocabulary masking evaluation over small vocabularies: pages, activities, their keys and links, stored
 // sequences and the prediction tables.
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <cstring>
 
 #include <string>
 
@@ -45,7 +47,7 @@ protected:
     void TearDown() override {
         status.SetDefaults();
         mask_building = 0;
-        page_numbers.clear();
+        std::memset(page_names, 0, sizeof page_names);
         activity_numbers.clear();
         VocabTest::TearDown();
     }
@@ -58,7 +60,7 @@ protected:
     // A page ("P<n>") whose record carries the masked bit the masking tool gave it.
     static void Page(int page, int masked = 0) {
         StoreMasked(PAGE_AREA, "\x40" + Number(page), "\x01", masked);
-        page_numbers["P" + std::to_string(page)] = page;
+        std::snprintf(page_names[page], sizeof page_names[page], "P%d", page);
     }
     static void PageKey(int page, int location, const std::string& message, int masked = 0) {
         StoreMasked(PAGE_AREA, Number(page) + char(location), message, masked);
@@ -148,7 +150,7 @@ TEST_F(MaskingTest, RecomputationFollowsTheLinksOfEveryKey) {
     SetMaskMark(18, PAGE_MARK_KIND);
     Page(19);  // a link to a page that does not exist
     PageKey(19, 0, SetPage(99));
-    page_numbers["P99"] = 99;
+    std::snprintf(page_names[99], sizeof page_names[99], "P99");
     const SCase cases[] = {
         {10, 0, "a key with a word"},
         {11, 1, "a page that links only to itself"},

@@ -21,6 +21,7 @@
 #include "runtime/buffer.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
+#include "tools/gen-vocab/gen_pages.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/saveset.h"
@@ -172,6 +173,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gen-vocab: %s\n", message.c_str());
         return 1;
     }
+    if (!BuildStarterPages(PagesSourceBeside(source.name))) return 1;
     const bool written = WriteUserArea();
     FreeDbImages();
     return written ? 0 : 1;

@@ -1,0 +1,531 @@
+// The page operations of the function codes: page menus, creating, going to, deleting pages, swapping keys.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/Settings.h"
+#include "runtime/buffer.h"
+#include "runtime/crt.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
+#include "runtime/io.h"
+#include "runtime/keyqueue.h"
+#include "runtime/msgtext.h"
+#include "runtime/txt.h"
+#include "screen/Editor.h"
+#include "screen/keygrid.h"
+#include "screen/page.h"
+#include "screen/pageedit.h"
+#include "vocab/dbase.h"
+#include "vocab/iconpred.h"
+#include "vocab/masking.h"
+#include "vocab/orvndl.h"
+#include "vocab/store.h"
+
+namespace {
+
+constexpr int LIST_ROWS = 4;
+constexpr int LIST_COLUMNS = 9;
+constexpr int LIST_CELLS = LIST_ROWS * LIST_COLUMNS;
+constexpr int FILTER_LEN = 32;
+// The grids a new page can have, in the order offered.
+constexpr int NEW_PAGE_GRIDS[] = {4, 2, 3, 1, 7, 5};
+
+// The list chooser: names shown 36 a screen.
+struct SNameList {
+    std::vector<std::string> all;
+    std::vector<int> shown;  // indices into all
+    int first = 0;
+    int chosen = -1;
+    bool bFilter = false;
+};
+SNameList name_list;
+
+void ShowAll() {
+    name_list.shown.clear();
+    for (int i = 0; i < int(name_list.all.size()); ++i)
+        name_list.shown.push_back(i);
+    name_list.first = 0;
+}
+
+void OnNameCell(int action, int key) {
+    const int index = name_list.first + (key >> 4) * LIST_COLUMNS + (key & 15);
+    const bool present = index < int(name_list.shown.size());
+    if (action == MENU_DRAW) {
+        if (present)
+            DrawKeyText(key, 1, name_list.all[size_t(name_list.shown[size_t(index)])].c_str(), 1, 0xFFFFFF,
+                        0);
+        return;
+    }
+    if (!present) return;
+    name_list.chosen = name_list.shown[size_t(index)];
+    in_menu = 0;
+}
+
+void OnListForward(int action, int) {
+    if (action == MENU_DRAW) return;
+    name_list.first += LIST_CELLS;
+    if (name_list.first >= int(name_list.shown.size())) name_list.first = 0;
+    RedrawMenu(1);
+}
+
+void OnListBack(int action, int) {
+    if (action == MENU_DRAW) return;
+    if (name_list.first == 0) {
+        const int count = int(name_list.shown.size());
+        name_list.first = count > 0 ? (count - 1) / LIST_CELLS * LIST_CELLS : 0;
+    } else {
+        name_list.first -= LIST_CELLS;
+    }
+    RedrawMenu(1);
+}
+
+void OnListFilter(int action, int) {
+    if (action == MENU_DRAW) return;
+    char text[FILTER_LEN + 1] = "";
+    int length = 0;
+    if (PromptForText(TXT[833], text, FILTER_LEN, &length)) {
+        while (length > 0 && text[length - 1] == ' ')
+            text[--length] = '\0';
+        std::vector<int> matches;
+        for (int i = 0; i < int(name_list.all.size()); ++i)
+            if (strncasecmp(name_list.all[size_t(i)].c_str(), text, size_t(length)) == 0)
+                matches.push_back(i);
+        if (matches.empty()) {
+            ErrorBeep(0);
+            ShowAll();
+        } else {
+            name_list.shown = matches;
+            name_list.first = 0;
+        }
+    }
+    RedrawMenu(1);
+}
+
+void OnListCancel(int action, int) {
+    if (action == MENU_DRAW) return;
+    name_list.chosen = -1;
+    in_menu = 0;
+}
+
+constexpr MenuItem ListCell(int index) {
+    return {OnNameCell, -1, 1, uint8_t((index / LIST_COLUMNS) << 4 | index % LIST_COLUMNS), 1, 0, 0, 0,
+            0,          0,  0};
+}
+
+constexpr int LIST_FIXED = 4;
+constexpr std::array<MenuItem, LIST_FIXED + LIST_CELLS> MakeListRows() {
+    std::array<MenuItem, LIST_FIXED + LIST_CELLS> rows{};
+    rows[0] = {OnListCancel, -1, 1, 0x48, 9, TXT_CANCEL, 0, 0, 0, 0, 0};
+    rows[1] = {OnListBack, -1, 1, 0x40, 9, 854, 0, 0, 0, 0, 0};     // "Previous\nItems"
+    rows[2] = {OnListForward, -1, 1, 0x41, 9, 786, 0, 0, 0, 0, 0};  // "More\nItems"
+    rows[3] = {OnListFilter, -1, 1, 0x43, 9, 529, 0, 0, 0, 0, 0};   // "Spell page to find"
+    for (int i = 0; i < LIST_CELLS; ++i)
+        rows[size_t(LIST_FIXED + i)] = ListCell(i);
+    return rows;
+}
+constexpr auto list_rows = MakeListRows();
+const MenuHeader list_menu{0, list_rows.data()};
+
+std::vector<int> ListPages(int bAllPages) {
+    std::vector<int> pages;
+    for (int page = bAllPages ? 0 : FIRST_USER_PAGE; page < MAX_PAGES; ++page) {
+        const char* name = page_names[page];
+        if (!name[0] || (!show_hidden_pages && std::strncmp(name, "ZZ!", 3) == 0)) continue;
+        pages.push_back(page);
+    }
+    std::stable_sort(pages.begin(), pages.end(),
+                     [](int a, int b) { return StrCmpNoCase(page_names[a], page_names[b]) < 0; });
+    return pages;
+}
+
+// Asks for a page name until it is free for ownPage; false when cancelled.
+bool SpellPageName(char* name, int ownPage) {
+    for (;;) {
+        int length = 0;
+        if (!PromptForText(TXT[86], name, PAGE_NAME_LEN, &length) || length == 0) return false;
+        if (bIsPageNameFree(name, ownPage)) return true;
+    }
+}
+
+// The new-page menu: its grid and the way the page is made.
+enum class ENewPageWay { CANCEL, BLANK, COPY, TEMPLATE };
+struct SNewPage {
+    int grid_index = 0;
+    ENewPageWay way = ENewPageWay::CANCEL;
+};
+SNewPage new_page;
+
+void OnGrid(int action, int key) {
+    constexpr int count = int(std::size(NEW_PAGE_GRIDS));
+    if (action == MENU_SELECT) new_page.grid_index = (new_page.grid_index + 1) % count;
+    if (action == MENU_SELECT_LEFT) new_page.grid_index = (new_page.grid_index + count - 1) % count;
+    int rows = 0, columns = 0;
+    GetKeyGrid(NEW_PAGE_GRIDS[new_page.grid_index], &rows, &columns);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", rows * columns);
+    DrawKeyValue(key, text);
+}
+void OnNewBlank(int action, int) {
+    if (action == MENU_DRAW) return;
+    new_page.way = ENewPageWay::BLANK;
+    in_menu = 0;
+}
+void OnNewCopy(int action, int) {
+    if (action == MENU_DRAW) return;
+    new_page.way = ENewPageWay::COPY;
+    in_menu = 0;
+}
+void OnNewTemplate(int action, int) {
+    if (action == MENU_DRAW) return;
+    new_page.way = ENewPageWay::TEMPLATE;
+    in_menu = 0;
+}
+void OnNewCancel(int action, int) {
+    if (action == MENU_DRAW) return;
+    new_page.way = ENewPageWay::CANCEL;
+    in_menu = 0;
+}
+const MenuItem new_page_rows[] = {
+    {OnNewCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnNewBlank, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {OnGrid, 519, 2, 0x10, SM_MENU_KEY, 680, 679, 0, 0, 0, 0},  // "PAGE": the number of keys
+    {OnNewCopy, -1, 1, 0x30, 9, 520, 0, 0, 0, 0, 0},            // "Copy from Another Page"
+    {OnNewTemplate, -1, 1, 0x32, 9, 1028, 0, 0, 0, 0, 0},       // "Create Page from Template"
+};
+const MenuHeader new_page_menu{0, new_page_rows};
+
+void TellNoRoom() {
+    DeviceMessageBox(MSGBOX_OK, TXT[621]);  // "Not enough memory to store this item"
+}
+
+// Copies one record of the page area from one key to another; false when the database is full.
+bool CopyPageAreaRecord(const char* from, const char* to, int length) {
+    char* message = nullptr;
+    char icon[DB_ICON_NAME_LEN + 1] = "";
+    char label[DB_LABEL_LEN + 1] = "";
+    int recording = 0, colour = DB_NO_COLOR, font = 0, masked = 0;
+    const int size = FetchDbRecord(PAGE_AREA, from, length, &message, icon, label, &recording, &colour, &font,
+                                   nullptr, &masked);
+    bool stored = true;
+    if (size >= 0) {
+        DeleteDbRecord(PAGE_AREA, to, length);
+        stored = StoreDbRecord(PAGE_AREA, to, length, message, size, icon, label, recording, colour,
+                               font ? &font : nullptr, nullptr, masked) == DB_OK;
+    }
+    if (message) FreeBuffer(&message);
+    return stored;
+}
+
+// A new page as a copy of another: grid, scene, keys, prompts, hidden keys, scan pattern.
+bool CopyPage(int from, int to, const char* name) {
+    int locations = 0;
+    SceneDef scene;
+    if (!ReadPageRecord(from, &locations, nullptr, &scene)) return false;
+    if (!WritePageRecord(to, locations, name, &scene)) return false;
+    for (int row = 0; row < 7; ++row) {
+        for (int column = 0; column < 12; ++column) {
+            const int location = row << 4 | column;
+            const char key_from[] = {char(PageLo(from)), char(PageHi(from)), char(location)};
+            const char key_to[] = {char(PageLo(to)), char(PageHi(to)), char(location)};
+            if (!CopyPageAreaRecord(key_from, key_to, 3)) return false;
+            for (uint8_t kind : {ROW_PROMPT_KIND, QUADRANT_PROMPT_KIND}) {
+                const char prompt_from[] = {key_from[0], key_from[1], char(kind), char(location)};
+                const char prompt_to[] = {key_to[0], key_to[1], char(kind), char(location)};
+                if (!CopyPageAreaRecord(prompt_from, prompt_to, 4)) return false;
+            }
+        }
+    }
+    const char hidden_from[] = {char(HIDDEN_KEYS_KIND), char(PageLo(from)), char(PageHi(from))};
+    const char hidden_to[] = {char(HIDDEN_KEYS_KIND), char(PageLo(to)), char(PageHi(to))};
+    if (!CopyPageAreaRecord(hidden_from, hidden_to, 3)) return false;
+    const char scan_from[] = {char(PageLo(from)), char(PageHi(from)), char(SCAN_PATTERN_KIND),
+                              char(locations)};
+    const char scan_to[] = {char(PageLo(to)), char(PageHi(to)), char(SCAN_PATTERN_KIND), char(locations)};
+    return CopyPageAreaRecord(scan_from, scan_to, 4);
+}
+
+void OpenNewPage(int page) {
+    LoadPage(page);
+    GoToPage(page, 0);
+    ModifyPage(page, -1);
+}
+
+void ShowSwapPrompt(const char* text, const char* text2) {
+    ShowPrompt(text, text2);
+}
+
+// Exchanges the key records (and hidden bits) of two locations of a page.
+void SwapKeys(int page, int a, int b) {
+    char* message[2] = {nullptr, nullptr};
+    char icon[2][DB_ICON_NAME_LEN + 1] = {};
+    char label[2][DB_LABEL_LEN + 1] = {};
+    int recording[2] = {}, colour[2] = {DB_NO_COLOR, DB_NO_COLOR}, font[2] = {}, masked[2] = {},
+        length[2] = {};
+    const int keys[2] = {a, b};
+    for (int i = 0; i < 2; ++i)
+        length[i] = ReadPageKey(page, keys[i], &message[i], icon[i], label[i], &recording[i], &colour[i],
+                                &font[i], &masked[i]);
+    for (int i = 0; i < 2; ++i) {
+        const int j = 1 - i;
+        const int result = WritePageKey(page, keys[i], message[j], std::max(length[j], 0), icon[j], label[j],
+                                        recording[j], colour[j], font[j], masked[j]);
+        if (result != DB_OK) TellNoRoom();
+    }
+    for (char*& m : message)
+        if (m) FreeBuffer(&m);
+    const int hidden_a = bIsKeyHidden(page, a);
+    const int hidden_b = bIsKeyHidden(page, b);
+    if (hidden_a != hidden_b) {
+        SetKeyHidden(page, a, hidden_b);
+        SetKeyHidden(page, b, hidden_a);
+    }
+}
+
+bool bIsPageGridKey(int key) {
+    int rows = 0, columns = 0;
+    GetKeyGrid(page_locations, &rows, &columns);
+    return key >= 0 && (key >> 4) < rows && (key & 15) < columns;
+}
+
+// The next key of the page grid, TEXT_AREA_KEY, or -1 when the device stops.
+int WaitForPageKey() {
+    for (;;) {
+        const int key = WaitForKey(WAIT_SPEAK_DISPLAY);
+        if (key < 0 || key == TEXT_AREA_KEY || bIsPageGridKey(key)) return key;
+        ErrorBeep(0);
+    }
+}
+
+}  // namespace
+
+int ChooseNameFromList(const char* prompt, const std::vector<std::string>& names) {
+    name_list.all = names;
+    ShowAll();
+    name_list.chosen = -1;
+    const int rows = std::min(int(names.size()), LIST_CELLS) + LIST_FIXED;
+    RunMenu(&list_menu, rows, prompt, 1, 1, 0);
+    return name_list.chosen;
+}
+
+int ChoosePage(const char* prompt, int bAllPages) {
+    const std::vector<int> pages = ListPages(bAllPages);
+    if (pages.empty()) {
+        ErrorBeep(0);
+        DeviceMessageBox(MSGBOX_OK, TXT[181]);  // "No pages available!"
+        return 0;
+    }
+    std::vector<std::string> names;
+    for (int page : pages)
+        names.emplace_back(page_names[page]);
+    const int chosen = ChooseNameFromList(prompt, names);
+    return chosen < 0 ? 0 : pages[size_t(chosen)];
+}
+
+void CreatePage() {
+    if (!bEditAllowed() || !CheckFreeMemory()) return;
+    if (FindFreePageNumber(0) < 0) {
+        ErrorBeep(0);
+        DeviceMessageBox(MSGBOX_OK, TXT[515]);  // "The maximum number of pages already exist!"
+        return;
+    }
+    char name[PAGE_NAME_LEN + 1] = "";
+    if (!SpellPageName(name, -1)) return;
+    new_page = SNewPage{};
+    const auto preselected =
+        std::find(std::begin(NEW_PAGE_GRIDS), std::end(NEW_PAGE_GRIDS), int(status.Locations));
+    if (preselected != std::end(NEW_PAGE_GRIDS))
+        new_page.grid_index = int(preselected - std::begin(NEW_PAGE_GRIDS));
+    RunMenu(&new_page_menu, int(std::size(new_page_rows)), JoinPromptsById(508, 509), 1, 1, 0);
+    int source = 0;
+    switch (new_page.way) {
+        case ENewPageWay::CANCEL:
+            return;
+        case ENewPageWay::COPY:
+            source = ChoosePage(TXT[518], 1);  // "Choose the page to copy from."
+            if (source <= 0) return;
+            break;
+        case ENewPageWay::TEMPLATE:
+            source =
+                status.PageTemplate > 0 && !bIsPageFree(status.PageTemplate) ? int(status.PageTemplate) : 0;
+            break;
+        case ENewPageWay::BLANK:
+            break;
+    }
+    const int page = FindFreePageNumber(1);
+    if (!ZEPH_ASSERT(page > 0)) return;
+    if (source > 0) {
+        if (!CopyPage(source, page, name)) TellNoRoom();
+        if (bIsPageFree(page)) return;
+        OpenNewPage(page);
+        return;
+    }
+    if (!WritePageRecord(page, NEW_PAGE_GRIDS[new_page.grid_index], name, nullptr)) {
+        TellNoRoom();
+        return;
+    }
+    OpenNewPage(page);
+}
+
+void ChooseAndGoToPage() {
+    const int page = ChoosePage(TXT[513], 0);  // "Choose the page to go to."
+    if (page > 0) {
+        ClearPageReturn();
+        GoToPage(page, 0);
+    }
+}
+
+void DeletePage() {
+    if (!bEditAllowed()) return;
+    const int page = ChoosePage(TXT[516], 0);  // "Choose the page you wish to delete."
+    if (page <= 0) return;
+    char question[MAX_MSGBOX_LEN + 1];
+    std::snprintf(question, sizeof question, TXT[517],
+                  page_names[page]);  // "Do you really want to delete..."
+    if (DeviceMessageBox(MSGBOX_YES_NO, question) != MSGBOX_YES) return;
+    const bool current = page == status.CrntPage || page == temp_page;
+    DeletePageRecords(page);
+    if (current) {
+        temp_page = temp_page_arg = 0;
+        if (status.SpCom != 2 && page == status.CrntPage) EnterCommMode(1, 1);
+    }
+}
+
+void RunPageKeySwap(int page) {
+    for (;;) {
+        ShowSwapPrompt(TXT[428], TXT[429]);  // "Select one of the keys to swap..." / "...to cancel"
+        const int first = WaitForPageKey();
+        if (first < 0 || first == TEXT_AREA_KEY) return;
+        char text[MAX_MENU_MSG + 1];
+        std::snprintf(text, sizeof text, TXT[430], (first >> 4) + 1, (first & 15) + 1);
+        ShowSwapPrompt(text, TXT[429]);
+        const int second = WaitForPageKey();
+        if (second < 0 || second == TEXT_AREA_KEY) return;
+        SwapKeys(page, first, second);
+        std::snprintf(text, sizeof text, TXT[431], (first >> 4) + 1, (first & 15) + 1, (second >> 4) + 1,
+                      (second & 15) + 1);
+        ShowSwapPrompt(text, nullptr);
+        DrawPageKeys(1, 0, 0, nullptr, 1);
+    }
+}
+
+void SwapPageKeys(int page) {
+    if (page <= 0) page = status.CrntPage;
+    if (!bEditAllowed() || status.SpCom == 2 || qwerty_shown || page <= SPELL_PAGE || bIsPageFree(page)) {
+        ErrorBeep(0);
+        return;
+    }
+    const bool editor_shown = crntedit->bIsVisible();
+    crntedit->Hide();
+    RunPageKeySwap(page);
+    if (editor_shown) crntedit->Show();
+    ResetIconPrediction(0);
+}
+
+namespace {
+
+// SET-PAGE and SET-PAGE-TEMPORARY: a masked page does nothing, a missing one beeps.
+int RunSetPage(bool bTemporary) {
+    const int page = FindPageByName(fn_str);
+    if (page >= 0 && IsPageMasked(page, 0, nullptr)) return 0;
+    ClearPageReturn();
+    if (page < 0) {
+        if (bTemporary) fn_str[0] = '\0';
+        return ErrorBeep(0);
+    }
+    if (bTemporary) {
+        SetPageReturn(status.SpCom == 2 ? 0 : int(status.CrntPage));
+        fn_str[0] = '\0';
+    }
+    GoToPage(page, 0);
+    return 1;
+}
+
+int RunSetPagelet(bool bTemporary) {
+    const int page = FindPageByName(fn_str);
+    if (page >= 0 && IsPageMasked(page, 0, nullptr)) return 0;
+    SetTemporaryPage(page, bTemporary ? 1 : 0);
+    return 1;
+}
+
+int RunGotoToolbox() {
+    ClearPageReturn();
+    if (status.SpCom != 2 && status.CrntPage == TOOLBOX_PAGE) {
+        ReturnToPreviousPage();
+        return 1;
+    }
+    GoToPage(TOOLBOX_PAGE, 0);
+    return 1;
+}
+
+}  // namespace
+
+namespace {
+
+int RunSetPageCode(int code, int bExecute) {
+    return bExecute ? RunSetPage(code == FN_SET_PAGE_TEMPORARY) : 1;
+}
+
+int RunSetPageletCode(int code, int bExecute) {
+    return bExecute ? RunSetPagelet(code == FN_SET_PAGELET_TEMPORARY) : 1;
+}
+
+int RunClosePagelet(int, int bExecute) {
+    if (bExecute) ClearTemporaryPage();
+    return 1;
+}
+
+int RunOk(int, int bExecute) {
+    if (!bExecute) return 1;
+    ClearPageReturn();
+    ReturnToPreviousPage();
+    return 1;
+}
+
+int RunGotoToolboxCode(int, int bExecute) {
+    return bExecute ? RunGotoToolbox() : 1;
+}
+
+int RunPageEditing(int code, int bExecute) {
+    if (!bExecute) return 1;
+    switch (code) {
+        case FN_CREATE_PAGE:
+            CreatePage();
+            break;
+        case FN_PAGE_MENU:
+            ChooseAndGoToPage();
+            break;
+        case FN_MODIFY_PAGE:
+            if (global_settings.SimpleMode) return ErrorBeep(0);
+            ModifyPage(-1, -1);
+            break;
+        case FN_DELETE_PAGE:
+            DeletePage();
+            break;
+        default:
+            SwapPageKeys(-1);
+            break;
+    }
+    return 1;
+}
+
+}  // namespace
+
+void RegisterPageFunctions() {
+    RegisterFunctionHandler(FN_SET_PAGE, RunSetPageCode);
+    RegisterFunctionHandler(FN_SET_PAGE_TEMPORARY, RunSetPageCode);
+    RegisterFunctionHandler(FN_SET_PAGELET, RunSetPageletCode);
+    RegisterFunctionHandler(FN_SET_PAGELET_TEMPORARY, RunSetPageletCode);
+    RegisterFunctionHandler(FN_CLOSE_PAGELET, RunClosePagelet);
+    RegisterFunctionHandler(FN_OK, RunOk);
+    RegisterFunctionHandler(FN_GOTO_TOOLBOX, RunGotoToolboxCode);
+    for (int code : {FN_CREATE_PAGE, FN_PAGE_MENU, FN_MODIFY_PAGE, FN_DELETE_PAGE, FN_SWAP_PAGE_KEYS})
+        RegisterFunctionHandler(code, RunPageEditing);
+}

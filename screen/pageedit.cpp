@@ -1,0 +1,593 @@
+// The page editor and the scene set-up of a page.
+#include "screen/pageedit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "menus/scan.h"
+#include "runtime/Settings.h"
+#include "runtime/buffer.h"
+#include "runtime/io.h"
+#include "runtime/keyqueue.h"
+#include "runtime/txt.h"
+#include "screen/Editor.h"
+#include "screen/colorpicker.h"
+#include "screen/display.h"
+#include "screen/fonts.h"
+#include "screen/iconchooser.h"
+#include "screen/keydraw.h"
+#include "screen/keygrid.h"
+#include "screen/page.h"
+#include "screen/vscene.h"
+#include "vocab/dbase.h"
+#include "vocab/iconpred.h"
+#include "vocab/store.h"
+
+namespace {
+
+constexpr int MESSAGE_LEN = DB_MAX_MESSAGE - 1;
+constexpr int PROMPT_LEN = 250;
+constexpr int MAX_SCENE_PICS = 2000;
+constexpr int TRANSPARENCY_STEP = 5;
+constexpr int CHOOSING_OPACITY_BOOST = 30;
+constexpr int CHOOSING_BOOST_BELOW = 65;
+constexpr uint32_t COLOUR_FLAG_BITS = 0x7F000000u;
+constexpr int HIDE_ALL_KEY = 216;
+constexpr int SHOW_ALL_KEY = 217;
+// The mini page picture of the scene menu.
+constexpr int MINI_X = 455;
+constexpr int MINI_Y = 166;
+constexpr int MINI_WIDTH = 266;
+constexpr int MINI_HEIGHT = 151;
+
+// One key of the page as the editor holds it.
+struct SPageKeyEdit {
+    std::string message;
+    char icon[DB_ICON_NAME_LEN + 1] = "";
+    char label[DB_LABEL_LEN + 1] = "";
+    int colour = DB_NO_COLOR;
+    int recording = 0;
+    int font = 0;
+    int masked = 0;
+
+    bool operator==(const SPageKeyEdit& other) const {
+        return message == other.message && std::strcmp(icon, other.icon) == 0 &&
+               std::strcmp(label, other.label) == 0 && colour == other.colour && recording == other.recording;
+    }
+};
+
+int edit_page = 0;
+int edit_key = -1;
+SPageKeyEdit edit;
+SPageKeyEdit stored;  // the key as it was loaded
+
+SPageKeyEdit ReadKey(int page, int location) {
+    SPageKeyEdit key;
+    char* message = nullptr;
+    const int length = ReadPageKey(page, location, &message, key.icon, key.label, &key.recording, &key.colour,
+                                   &key.font, &key.masked);
+    if (length > 0) key.message.assign(message, size_t(length));
+    if (message) FreeBuffer(&message);
+    if (length < 0) key = SPageKeyEdit{};
+    return key;
+}
+
+void LoadKey(int location) {
+    edit_key = location;
+    edit = stored = ReadKey(edit_page, location);
+}
+
+int StoreInto(int location, const SPageKeyEdit& key) {
+    const int result = WritePageKey(edit_page, location, key.message.data(), int(key.message.size()),
+                                    key.icon, key.label, key.recording, key.colour, key.font, key.masked);
+    if (result != DB_OK) DeviceMessageBox(MSGBOX_OK, TXT[621]);  // "Not enough memory to store this item"
+    return result;
+}
+
+void CopyText(char* into, size_t size, const char* text) {
+    std::snprintf(into, size, "%s", text);
+}
+
+bool bIsGridKey(int key) {
+    int rows = 0, columns = 0;
+    GetKeyGrid(page_locations, &rows, &columns);
+    return key >= 0 && (key >> 4) < rows && (key & 15) < columns;
+}
+
+// Shows the page for choosing keys: the scene made more opaque so the keys under it can be told apart.
+class CChoosingView {
+public:
+    explicit CChoosingView(int bShowHidden) : m_transparency(visual_scene.GetTransparency()) {
+        if (m_transparency < CHOOSING_BOOST_BELOW)
+            visual_scene.SetTransparency(std::min(100, m_transparency + CHOOSING_OPACITY_BOOST));
+        ClearScreenAreas(0);
+        DrawPageKeys(1, bShowHidden, bShowHidden, nullptr, 1);
+    }
+    ~CChoosingView() { visual_scene.SetTransparency(m_transparency); }
+    CChoosingView(const CChoosingView&) = delete;
+    CChoosingView& operator=(const CChoosingView&) = delete;
+
+private:
+    int m_transparency;
+};
+
+// A key of the page's grid chosen by the user, or -1 for the text area (or when the device stops).
+int WaitForGridKey(const char* prompt, const char* prompt2, int bShowHidden) {
+    CChoosingView view(bShowHidden);
+    ShowPrompt(prompt, prompt2);
+    for (;;) {
+        const int key = WaitForKey(WAIT_SPEAK_DISPLAY);
+        if (key < 0 || key == TEXT_AREA_KEY) return -1;
+        if (bIsGridKey(key)) return key;
+        ErrorBeep(0);
+    }
+}
+
+const char* KeyTitle() {
+    static char title[MAX_MENU_MSG + 1];
+    std::snprintf(title, sizeof title, "%s PAGE: Row %d Column %d", page_names[edit_page],
+                  (edit_key >> 4) + 1, (edit_key & 15) + 1);
+    return title;
+}
+
+// ---- The scene menu ----
+
+struct SSceneMenu {
+    int bChanged = 0;
+    int bOk = 0;
+};
+SSceneMenu scene_menu;
+
+void DrawMiniPage() {
+    DrawKeyFrame(MINI_X - 4, MINI_Y - 4, MINI_WIDTH + 8, MINI_HEIGHT + 8);
+    FillScreenRect(MINI_X, MINI_Y, MINI_X + MINI_WIDTH - 1, MINI_Y + MINI_HEIGHT - 1, 0xFFFFFF);
+    if (!visual_scene.bIsActive() || !visual_scene.GetName()[0]) {
+        const plat::RECT rect{MINI_X, MINI_Y, MINI_X + MINI_WIDTH, MINI_Y + MINI_HEIGHT};
+        DrawTextInRect(0xFFFFFF, 0x000000, 6, TXT[1676], &rect,
+                       plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE, -1);  // "No Scene Defined"
+        return;
+    }
+    const SKeyGeometry& cell = screen_layout[page_locations];
+    const int x = visual_scene.GetFirstColumn() * cell.key_width / 3;
+    const int y = visual_scene.GetFirstRow() * cell.key_height / 3;
+    const int width = (visual_scene.GetLastColumn() - visual_scene.GetFirstColumn() + 1) * cell.key_width / 3;
+    const int height = (visual_scene.GetLastRow() - visual_scene.GetFirstRow() + 1) * cell.key_height / 3;
+    visual_scene.Draw(MINI_X + x, MINI_Y + y, std::min(width, MINI_WIDTH - x),
+                      std::min(height, MINI_HEIGHT - y), nullptr, nullptr);
+}
+
+void RefreshSceneMenu() {
+    RedrawMenu(1);
+    DrawMiniPage();
+}
+
+// A scene picture made the page's scene; a page without one gets it over the whole grid.
+void UseScenePicture(const char* name) {
+    const bool was_active = visual_scene.bIsActive() && visual_scene.GetName()[0];
+    const int transparency = was_active ? visual_scene.GetTransparency() : 0;
+    const int first_row = visual_scene.GetFirstRow(), first_column = visual_scene.GetFirstColumn();
+    const int last_row = visual_scene.GetLastRow(), last_column = visual_scene.GetLastColumn();
+    visual_scene.Reset();
+    visual_scene.SetName(name);
+    visual_scene.SetActive(1);
+    visual_scene.SetTransparency(transparency);
+    int rows = 0, columns = 0;
+    GetKeyGrid(page_locations, &rows, &columns);
+    if (was_active)
+        visual_scene.SetBlock(first_row, first_column, last_row, last_column);
+    else
+        visual_scene.SetBlock(0, 0, rows - 1, columns - 1);
+    visual_scene.LoadFromFile(BuildSceneImagePath(name).c_str(), 1);
+    scene_menu.bChanged = 1;
+}
+
+void OnChooseScene(int action, int) {
+    if (action == MENU_DRAW) return;
+    std::vector<std::string> names(MAX_SCENE_PICS);
+    names.resize(size_t(ListScenePictures(names.data(), MAX_SCENE_PICS)));
+    if (names.empty()) {
+        ErrorBeep(0);
+        DeviceMessageBox(MSGBOX_OK, TXT[1674]);  // "No scene pictures available!"
+    } else {
+        const int chosen = ChooseNameFromList(TXT[1675], names);  // "Choose a picture for the scene..."
+        if (chosen >= 0) UseScenePicture(names[size_t(chosen)].c_str());
+    }
+    RefreshSceneMenu();
+}
+
+void OnRemoveScene(int action, int) {
+    if (action == MENU_DRAW) return;
+    visual_scene.Reset();
+    scene_menu.bChanged = 1;
+    RefreshSceneMenu();
+}
+
+void OnTransparency(int action, int key) {
+    if (action != MENU_DRAW) {
+        int value = visual_scene.GetTransparency();
+        value += action == MENU_SELECT ? TRANSPARENCY_STEP : -TRANSPARENCY_STEP;
+        if (value >= 96) value = 100;
+        if (value < 5) value = 0;
+        visual_scene.SetTransparency(value);
+        scene_menu.bChanged = 1;
+        DrawMiniPage();
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "%d%%", visual_scene.GetTransparency());
+    DrawKeyValue(key, text);
+}
+
+void OnSceneSize(int action, int) {
+    if (action == MENU_DRAW) return;
+    if (!visual_scene.bIsActive() || !visual_scene.GetName()[0]) {
+        ErrorBeep(0);
+        return;
+    }
+    const int first = WaitForGridKey(TXT[1677], nullptr, 0);  // "Select the top left location..."
+    int last = -1;
+    while (first >= 0) {
+        last = WaitForGridKey(TXT[1678], nullptr, 0);  // "Select the bottom right location..."
+        if (last < 0 || ((last >> 4) >= (first >> 4) && (last & 15) >= (first & 15))) break;
+        ErrorBeep(0);
+    }
+    if (first >= 0 && last >= 0) {
+        visual_scene.SetBlock(first >> 4, first & 15, last >> 4, last & 15);
+        scene_menu.bChanged = 1;
+    }
+    RefreshSceneMenu();
+    const SKeyGeometry& cell = screen_layout[page_locations];
+    char text[MAX_MENU_MSG + 1];
+    std::snprintf(text, sizeof text, TXT[1681],
+                  (visual_scene.GetLastColumn() - visual_scene.GetFirstColumn() + 1) * cell.key_width - 1,
+                  (visual_scene.GetLastRow() - visual_scene.GetFirstRow() + 1) * cell.key_height);
+    ShowPrompt(text);
+}
+
+void OnImportScenes(int action, int) {
+    if (action == MENU_DRAW) return;
+    StopKeyTimer();
+    char name[SCENE_NAME_LEN + 1] = "";
+    if (ImportSceneImages(name) > 0) UseScenePicture(name);
+    RefreshSceneMenu();
+}
+
+void OnSceneOk(int action, int) {
+    if (action == MENU_DRAW) return;
+    scene_menu.bOk = 1;
+    in_menu = 0;
+}
+
+void OnSceneCancel(int action, int) {
+    if (action != MENU_DRAW) in_menu = 0;
+}
+
+const MenuItem scene_rows[] = {
+    {OnSceneOk, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {OnSceneCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnChooseScene, -1, 1, 0x00, 9, 1682, 0, 0, 0, 0, 0},                // "Choose Scene"
+    {OnRemoveScene, -1, 1, 0x10, 9, 1683, 0, 0, 0, 0, 0},                // "Remove Scene"
+    {OnTransparency, 1684, 2, 0x02, SM_MENU_KEY, 680, 679, 0, 0, 0, 0},  // "Transparency"
+    {OnSceneSize, -1, 1, 0x20, 9, 1685, 0, 0, 0, 0, 0},                  // "Change the size\nof the picture"
+    {OnImportScenes, -1, 1, 0x12, 9, 1686, 0, 0, 0, 0, 0},               // "Import Scenes"
+};
+const MenuHeader scene_menu_header{0, scene_rows};
+
+// Reloads the page's stored scene (none when it has no record).
+void ReloadStoredScene() {
+    int locations = 0;
+    SceneDef def;
+    ReadPageRecord(edit_page, &locations, nullptr, &def);
+    if (def.version == 0) {
+        visual_scene.Reset();
+        return;
+    }
+    uint8_t bytes[SCENE_DEF_BYTES];
+    EncodeSceneDef(def, bytes);
+    visual_scene.ReadDef(bytes);
+}
+
+void RunSceneMenu() {
+    scene_menu = SSceneMenu{};
+    DrawMiniPage();
+    RunMenu(&scene_menu_header, int(std::size(scene_rows)), TXT[1687], 0, 1,
+            0);  // "Modify scene settings..."
+    if (scene_menu.bOk)
+        StoreSceneRecord();
+    else
+        ReloadStoredScene();
+}
+
+// ---- The page-editor menu ----
+
+struct SEditorRun {
+    int bOk = 0;
+    int bLeave = 0;
+};
+SEditorRun run;
+
+void RefreshEditor() {
+    ShowPrompt(KeyTitle());
+    RedrawMenu(1);
+}
+
+void OnClearKey(int action, int) {
+    if (action == MENU_DRAW) return;
+    edit.message.clear();
+    edit.icon[0] = edit.label[0] = '\0';
+    edit.colour = int((uint32_t(edit.colour) & COLOUR_FLAG_BITS) | 0xFFFFFFu);
+    edit.recording = 0;
+}
+
+void OnSpellMessage(int action, int) {
+    if (action == MENU_DRAW) return;
+    std::vector<char> text(size_t(MESSAGE_LEN) + 1, '\0');
+    std::memcpy(text.data(), edit.message.data(), std::min(edit.message.size(), size_t(MESSAGE_LEN)));
+    int length = 0;
+    if (PromptForText(TXT[611], text.data(), MESSAGE_LEN, &length))
+        edit.message.assign(text.data(), size_t(length));
+    RefreshEditor();
+}
+
+void OnChangeIcon(int action, int) {
+    if (action == MENU_DRAW) return;
+    IconIndexRecord icon{};
+    char word[DB_LABEL_LEN + 1] = "";
+    if (ChooseIcon(-1, &icon, word, sizeof word, TXT[804], nullptr)) {
+        CopyText(edit.icon, sizeof edit.icon, icon.name);
+        if (edit.message.empty() && word[0]) edit.message = std::string(word) + " ";
+    }
+    RefreshEditor();
+}
+
+void OnChangeLabel(int action, int) {
+    if (action == MENU_DRAW) return;
+    char text[DB_LABEL_LEN + 1];
+    CopyText(text, sizeof text, edit.label);
+    int length = 0;
+    if (PromptForText(TXT[624], text, DB_LABEL_LEN, &length)) CopyText(edit.label, sizeof edit.label, text);
+    RefreshEditor();
+}
+
+void OnChangeColour(int action, int) {
+    if (action == MENU_DRAW) return;
+    int colour = edit.colour == DB_NO_COLOR ? 0xFFFFFF : edit.colour;
+    const char* shown = edit.label[0] ? edit.label : edit.message.c_str();
+    if (PickKeyColor(edit.icon, shown, &colour)) edit.colour = colour;
+    RefreshEditor();
+}
+
+void OnRenamePage(int action, int) {
+    if (action == MENU_DRAW) return;
+    char name[PAGE_NAME_LEN + 1];
+    CopyText(name, sizeof name, page_names[edit_page]);
+    for (;;) {
+        int length = 0;
+        if (!PromptForText(TXT[86], name, PAGE_NAME_LEN, &length) || length == 0) break;
+        if (!bIsPageNameFree(name, edit_page)) continue;
+        int locations = 0;
+        ReadPageRecord(edit_page, &locations, nullptr, nullptr);
+        if (!WritePageRecord(edit_page, locations, name, nullptr)) DeviceMessageBox(MSGBOX_OK, TXT[621]);
+        break;
+    }
+    RefreshEditor();
+}
+
+void StoreKeyAndThen(void (*then)()) {
+    StoreEditedPageKey(-1);
+    then();
+    LoadKey(edit_key);
+    RefreshEditor();
+}
+
+void HideShow() {
+    EditHiddenKeys(edit_page);
+}
+void OnHideShow(int action, int) {
+    if (action != MENU_DRAW) StoreKeyAndThen(HideShow);
+}
+void OnHideAll(int action, int) {
+    if (action == MENU_DRAW) return;
+    SetAllKeysHidden(edit_page, 1);
+    StoreKeyAndThen(HideShow);
+}
+void OnShowAll(int action, int) {
+    if (action == MENU_DRAW) return;
+    SetAllKeysHidden(edit_page, 0);
+    StoreKeyAndThen(HideShow);
+}
+
+void SwapOnPage() {
+    CChoosingView view(0);
+    RunPageKeySwap(edit_page);
+}
+void OnSwapKeys(int action, int) {
+    if (action != MENU_DRAW) StoreKeyAndThen(SwapOnPage);
+}
+
+void OnCopyAssignment(int action, int) {
+    if (action == MENU_DRAW) return;
+    StoreEditedPageKey(-1);
+    for (;;) {
+        const int key = WaitForGridKey(TXT[526], TXT[528], 0);  // "Select key(s) to copy assignment to."
+        if (key < 0) break;
+        if (key != edit_key) StoreEditedPageKey(key);
+    }
+    RefreshEditor();
+}
+
+void OnNextKey(int action, int) {
+    if (action == MENU_DRAW) return;
+    StoreEditedPageKey(-1);
+    StoreSceneRecord();
+    const int key = WaitForGridKey(TXT[158], nullptr, 0);  // "Choose key to define"
+    if (key >= 0) LoadKey(key);
+    RefreshEditor();
+}
+
+void OnStorePrompt(int action, int) {
+    if (action == MENU_DRAW) return;
+    if (!(GetScanBlockFlagsAtKey(edit_page, page_locations, edit_key) & 1)) {
+        ErrorBeep(0);
+        return;
+    }
+    StoreKeyPrompt();
+    RefreshEditor();
+}
+
+void OnChangeScene(int action, int) {
+    if (action == MENU_DRAW) return;
+    StoreEditedPageKey(-1);
+    RunSceneMenu();
+    RefreshEditor();
+}
+
+void OnEditorCancel(int action, int) {
+    if (action == MENU_DRAW) return;
+    in_menu = 0;
+}
+
+void OnEditorOk(int action, int) {
+    if (action == MENU_DRAW) return;
+    run.bOk = 1;
+    in_menu = 0;
+}
+
+const MenuItem editor_rows[] = {
+    {OnEditorOk, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {OnEditorCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnClearKey, -1, 1, 0x00, 9, 159, 0, 0, 0, 0, 0},        // "Clear Key\nContents"
+    {OnStorePrompt, -1, 1, 0x01, 9, 32, 0, 0, 0, 0, 0},      // "Store Category\nPrompt"
+    {OnRenamePage, -1, 1, 0x06, 9, 523, 0, 0, 0, 0, 0},      // "Rename\nPage"
+    {OnHideShow, -1, 1, 0x07, 9, 207, 0, 0, 0, 0, 0},        // "Hide/Show Keys"
+    {OnSpellMessage, -1, 1, 0x10, 9, 764, 0, 0, 0, 0, 0},    // "Spell Message, or\nDefine Key Function"
+    {OnHideAll, -1, 1, 0x17, 9, 813, 0, 0, 0, 0, 0},         // "Hide\nAll"
+    {OnShowAll, -1, 1, 0x18, 9, 825, 0, 0, 0, 0, 0},         // "Show\nAll"
+    {OnCopyAssignment, -1, 1, 0x20, 9, 525, 0, 0, 0, 0, 0},  // "Copy this assignment\nto..."
+    {OnNextKey, -1, 1, 0x30, 9, 157, 0, 0, 0, 0, 0},         // "Choose next key\nto define"
+    {OnSwapKeys, -1, 1, 0x33, 9, 436, 0, 0, 0, 0, 0},        // "Swap Page Keys"
+    {OnChangeScene, -1, 1, 0x37, 9, 1688, 0, 0, 0, 0, 0},    // "Change Scene"
+    {OnChangeIcon, -1, 1, 0x40, 9, 771, 0, 0, 0, 0, 0},      // "Change\nIcon"
+    {OnChangeLabel, -1, 1, 0x42, 9, 772, 0, 0, 0, 0, 0},     // "Change\nLabel"
+    {OnChangeColour, -1, 1, 0x43, 9, 838, 0, 0, 0, 0, 0},    // "Change\nKey\nColor"
+};
+const MenuHeader editor_menu{0, editor_rows};
+
+}  // namespace
+
+void StoreKeyPrompt() {
+    static const MenuItem kind_rows[] = {
+        {[](int action, int) {
+             if (action != MENU_DRAW) in_menu = 0;
+         },
+         -1, 1, 0x48, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+        {[](int action, int) {
+             if (action == MENU_DRAW) return;
+             run.bLeave = QUADRANT_PROMPT_KIND;
+             in_menu = 0;
+         },
+         -1, 1, 0x11, 9, 41, 0, 0, 0, 0, 0},  // "Quadrant Prompt"
+        {[](int action, int) {
+             if (action == MENU_DRAW) return;
+             run.bLeave = ROW_PROMPT_KIND;
+             in_menu = 0;
+         },
+         -1, 1, 0x13, 9, 42, 0, 0, 0, 0, 0},  // "Row/Column Prompt"
+    };
+    static const MenuHeader kind_menu{0, kind_rows};
+    run.bLeave = 0;
+    RunMenu(&kind_menu, int(std::size(kind_rows)), TXT[43], 0, 1, 0);
+    const int kind = run.bLeave;
+    run.bLeave = 0;
+    if (kind == 0) return;
+    const char key[] = {char(PageLo(edit_page)), char(PageHi(edit_page)), char(kind), char(edit_key)};
+    char text[PROMPT_LEN + 6] = "";
+    char* stored_prompt = nullptr;
+    const int length = FetchDbRecord(PAGE_AREA, key, 4, &stored_prompt, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr);
+    if (length > 0) std::memcpy(text, stored_prompt, size_t(std::min(length, PROMPT_LEN)));
+    if (stored_prompt) FreeBuffer(&stored_prompt);
+    char prompt[MAX_MENU_MSG + 1];
+    std::snprintf(prompt, sizeof prompt, TXT[2], (edit_key >> 4) + 1, (edit_key & 15) + 1);
+    int new_length = 0;
+    if (!PromptForText(prompt, text, PROMPT_LEN, &new_length)) return;
+    DeleteDbRecord(PAGE_AREA, key, 4);
+    if (new_length > 0 && StoreDbRecord(PAGE_AREA, key, 4, text, new_length, nullptr, nullptr, 0, DB_NO_COLOR,
+                                        nullptr, nullptr, 0) != DB_OK)
+        DeviceMessageBox(MSGBOX_OK, TXT[621]);
+}
+
+int StoreEditedPageKey(int key) {
+    if (edit_key < 0) return DB_OK;
+    if (key >= 0) {
+        SPageKeyEdit copy = edit;
+        copy.recording = 0;
+        return StoreInto(key, copy);
+    }
+    if (edit == stored) return DB_OK;
+    const int result = StoreInto(edit_key, edit);
+    if (result == DB_OK) stored = edit;
+    return result;
+}
+
+int StoreSceneRecord() {
+    const char key[] = {char(SCENE_RECORD_KIND), char(PageLo(edit_page)), char(PageHi(edit_page))};
+    DeleteDbRecord(PAGE_AREA, key, 3);
+    if (!visual_scene.bIsActive() || !visual_scene.GetName()[0]) return 1;
+    uint8_t bytes[SCENE_DEF_BYTES];
+    visual_scene.WriteDef(bytes);
+    if (StoreDbRecord(PAGE_AREA, key, 3, reinterpret_cast<const char*>(bytes), SCENE_DEF_BYTES, nullptr,
+                      nullptr, 0, DB_NO_COLOR, nullptr, nullptr, 0) == DB_OK)
+        return 1;
+    DeviceMessageBox(MSGBOX_OK, TXT[621]);
+    return 0;
+}
+
+void EditHiddenKeys(int page) {
+    const int previous_page = edit_page;
+    edit_page = page;
+    for (;;) {
+        const int key = WaitForGridKey(TXT[438], TXT[528], 1);  // "Select keys to Hide/Show"
+        if (key < 0) break;
+        SetKeyHidden(page, key, !bIsKeyHidden(page, key));
+    }
+    edit_page = previous_page;
+}
+
+void EditPageKeys(int key) {
+    edit_page = status.CrntPage;
+    edit_key = -1;
+    if (key < 0) key = WaitForGridKey(TXT[158], nullptr, 0);  // "Choose key to define"
+    if (key < 0) return;
+    LoadKey(key);
+    run = SEditorRun{};
+    RunMenu(&editor_menu, int(std::size(editor_rows)), KeyTitle(), 0, 1, 0);
+    if (run.bOk) {
+        StoreEditedPageKey(-1);
+        StoreSceneRecord();
+        visual_scene.ReleaseImage();
+    } else {
+        ReloadStoredScene();
+    }
+    edit_key = -1;
+}
+
+void ModifyPage(int page, int key) {
+    if (!bEditAllowed()) return;
+    if (page < 0) page = ChoosePage(TXT[514], 0);  // "Choose the page to modify."
+    if (page <= 0) return;
+    if (!LoadPage(page)) {
+        ErrorBeep(0);
+        return;
+    }
+    const bool editor_shown = crntedit->bIsVisible();
+    crntedit->Hide();
+    EditPageKeys(key);
+    if (editor_shown) crntedit->Show();
+    GoToPage(page, 0);
+}

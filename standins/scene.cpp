@@ -1,4 +1,0 @@
-// Stand-in until visual scenes land.
-#include "screen/vscene.h"
-
-void DeleteScene(const char*) {}

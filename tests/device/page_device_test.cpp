@@ -1,0 +1,206 @@
+// Pages on the running device: the starter pages reached from core keys, links, temporary pages, the park
+// scene's hot spots, and the page editor (create, modify, delete, swap keys, cancel at every step).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "menus/menu.h"
+#include "runtime/Settings.h"
+#include "runtime/buffer.h"
+#include "runtime/function.h"
+#include "runtime/keyqueue.h"
+#include "runtime/msgtext.h"
+#include "screen/display.h"
+#include "screen/keygrid.h"
+#include "screen/page.h"
+#include "screen/pageedit.h"
+#include "screen/vscene.h"
+#include "tests/support/device_script.h"
+#include "tests/support/testsupport.h"
+#include "vocab/store.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+
+constexpr int COMM_MODE = 2;
+// Core keys of the starter layout (6 x 10 under the activity row) and keys of the starter pages.
+constexpr int EAT_KEY = 0x22;
+constexpr int HOME_KEY = 0x46;
+constexpr int PLAY_KEY = 0x25;
+// Page-editor items by index: OK, Cancel, "Spell Message"; new-page menu: Cancel, OK (a blank page).
+constexpr int EDITOR_OK = 0;
+constexpr int EDITOR_CANCEL = 1;
+constexpr int EDITOR_SPELL = 6;
+constexpr int NEW_PAGE_CANCEL = 0;
+constexpr int NEW_PAGE_BLANK = 1;
+// The page list: Cancel, then the paging and filter items, then the names in order.
+constexpr int LIST_CANCEL = 0;
+constexpr int LIST_FIRST_NAME = 4;
+
+std::string KeyText(int page, int location) {
+    char* message = nullptr;
+    const int length =
+        ReadPageKey(page, location, &message, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const std::string text = length >= 0 ? std::string(message, size_t(length)) : "<none>";
+    if (message) FreeBuffer(&message);
+    return text;
+}
+
+int CountPages() {
+    int count = 0;
+    for (int page = FIRST_USER_PAGE; page < MAX_PAGES; ++page)
+        count += page_names[page][0] ? 1 : 0;
+    return count;
+}
+
+class PageDeviceTest : public testing::Test {
+protected:
+    void TearDown() override {
+        prompt_answers.clear();
+        status.SetDefaults();
+    }
+
+    void Press(int key) {
+        PostKey(key);
+        device.RunUntilIdle();
+    }
+    int Page(const char* name) const { return FindPageByName(name); }
+    // The keys given at the device's waits, one list a wait; -id stands for the open menu's item with the
+    // button text id.
+    void AtWaits(std::vector<std::vector<int>> waits) {
+        if (waits.empty()) return;
+        device.WhenWaiting([this, waits] {
+            AtWaits(std::vector<std::vector<int>>(waits.begin() + 1, waits.end()));
+            for (int key : waits.front())
+                PushKeyEvent(key >= 0 ? key : FindMenuItemByLabel(-key), 1);
+        });
+    }
+    void Run(int code) {
+        fn_code = uint8_t(code);
+        ExecuteFunction(1);
+        device.RunUntilIdle();
+    }
+    // With ZEPH_SCREEN_DUMP_DIR set, the screen is saved there as <name>.png for a look by eye.
+    static void Dump(const std::string& name) {
+        const char* folder = std::getenv("ZEPH_SCREEN_DUMP_DIR");
+        if (folder && *folder) SaveScreenDump(std::string(folder) + "/" + name + ".png", nullptr);
+    }
+
+    CDeviceScript device;
+};
+
+TEST_F(PageDeviceTest, CoreKeysOpenPagesWhoseKeysSpeakLinkAndComeBack) {
+    ASSERT_EQ(status.SpCom, COMM_MODE);
+    Press(EAT_KEY);
+    ASSERT_EQ(status.CrntPage, Page("FOOD"));
+    EXPECT_EQ(page_locations, 1);
+    Dump("page_food");
+    Press(0x00);
+    EXPECT_EQ(device.GetPlayedText(), "apple ");
+    Press(0x40);  // drinks
+    EXPECT_EQ(status.CrntPage, Page("DRINKS"));
+    Press(0x24);  // back (OK)
+    EXPECT_EQ(status.CrntPage, Page("FOOD"));
+    Press(0x48);  // core words
+    EXPECT_EQ(status.SpCom, COMM_MODE);
+
+    Press(HOME_KEY);
+    ASSERT_EQ(status.CrntPage, Page("PEOPLE"));
+    Press(0x40);  // feelings, for one key
+    EXPECT_EQ(status.CrntPage, Page("FEELINGS"));
+    Press(0x00);
+    EXPECT_EQ(status.CrntPage, Page("PEOPLE")) << "back after one key";
+    EXPECT_EQ(device.GetPlayedText(), "apple I feel happy. ");
+}
+
+// The scene's hot spots are the keys under the picture: a touch on the sun says what that key says.
+TEST_F(PageDeviceTest, TheParkScenesHotSpotsAnswerTouches) {
+    Press(PLAY_KEY);
+    ASSERT_EQ(status.CrntPage, Page("PARK"));
+    ASSERT_TRUE(visual_scene.bIsActive());
+    Dump("page_park_scene");
+    const SKeyGeometry& cell = screen_layout[3];
+    const auto centre = [&](int row, int column) {
+        return std::pair{KEY_AREA_LEFT_PX + column * cell.key_width + cell.key_width / 2,
+                         KEY_AREA_TOP_PX + row * cell.key_height + cell.key_height / 2};
+    };
+    for (const auto& [row, column] : {std::pair{0, 3}, std::pair{2, 1}}) {
+        const auto [x, y] = centre(row, column);
+        ASSERT_TRUE(device.Click(x, y));
+        device.RunUntilIdle();
+    }
+    EXPECT_EQ(device.GetPlayedText(), "The sun is shining. Let's play ball! ");
+    const auto [x, y] = centre(0, 0);  // open sky: no key there
+    device.Click(x, y);
+    device.RunUntilIdle();
+    EXPECT_EQ(device.GetPlayedText(), "The sun is shining. Let's play ball! ");
+}
+
+// Each step is given its keys at its own wait: a page is made only when every step went through.
+TEST_F(PageDeviceTest, CreatingAPageCanBeCancelledAtEveryStep) {
+    const int pages = CountPages();
+    Run(49);  // the name prompt cancelled
+    EXPECT_EQ(CountPages(), pages);
+    prompt_answers = {"TOYS"};
+    AtWaits({{NEW_PAGE_CANCEL}});
+    Run(49);
+    EXPECT_EQ(CountPages(), pages);
+    EXPECT_EQ(Page("TOYS"), -1);
+    prompt_answers = {"toys"};
+    AtWaits({{NEW_PAGE_BLANK}});
+    Run(49);  // the editor then waits for a key; none comes
+    const int toys = Page("TOYS");
+    ASSERT_GT(toys, 0);
+    EXPECT_EQ(CountPages(), pages + 1);
+    EXPECT_EQ(status.CrntPage, toys);
+    EXPECT_EQ(GetPageLocations(toys), 7)
+        << "the grid of the current layout (the starter's 6 x 10) is preselected";
+    Dump("page_toys_made");
+}
+
+TEST_F(PageDeviceTest, ThePageEditorStoresOnOkAndNothingOnCancel) {
+    const int food = Page("FOOD");
+    prompt_answers = {"melon "};
+    AtWaits({{EDITOR_SPELL, EDITOR_CANCEL}});
+    ModifyPage(food, 0x01);
+    EXPECT_EQ(KeyText(food, 0x01), "banana ");
+    prompt_answers = {"pear "};
+    device.WhenWaiting([] {
+        Dump("page_editor");
+        for (int key : {EDITOR_SPELL, EDITOR_OK})
+            PushKeyEvent(key, 1);
+    });
+    ModifyPage(food, 0x01);
+    EXPECT_EQ(KeyText(food, 0x01), "pear ");
+    EXPECT_EQ(status.CrntPage, food) << "the edited page is shown afterwards";
+    AtWaits({{LIST_CANCEL}});
+    EXPECT_EQ(ChoosePage("Choose", 0), 0);
+    // The list is sorted: DRINKS, FEELINGS, FOOD, PARK, PEOPLE, SPELLING.
+    AtWaits({{LIST_FIRST_NAME + 2}});
+    EXPECT_EQ(ChoosePage("Choose", 0), food);
+    AtWaits({{LIST_CANCEL}});
+    Run(77);
+    EXPECT_EQ(Page("DRINKS") > 0 && Page("PARK") > 0, true) << "DELETE-PAGE cancelled in the list";
+}
+
+TEST_F(PageDeviceTest, SwappingExchangesTwoKeysUntilTheTextAreaIsChosen) {
+    Press(EAT_KEY);
+    const int food = Page("FOOD");
+    SetKeyHidden(food, 0x01, 1);
+    AtWaits({{0x00, 0x01, 0x00, TEXT_AREA_KEY}});
+    Run(19);
+    EXPECT_EQ(KeyText(food, 0x00), "banana ");
+    EXPECT_EQ(KeyText(food, 0x01), "apple ");
+    EXPECT_EQ(bIsKeyHidden(food, 0x00), 1) << "the hidden bit moves with the key";
+    EXPECT_EQ(bIsKeyHidden(food, 0x01), 0);
+    Press(0x48);  // core words
+    AtWaits({{0x00, 0x01, TEXT_AREA_KEY}});
+    Run(19);
+    EXPECT_EQ(KeyText(food, 0x00), "banana ") << "no page to swap on in icon-sequence mode";
+}
+
+}  // namespace
