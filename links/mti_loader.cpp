@@ -30,7 +30,6 @@
 namespace {
 
 constexpr size_t MAX_MTI_FILE_BYTES = 256u << 20;
-constexpr int TOOLBOX_PAGE = 3;
 constexpr int MAX_NUMBER = 4000;  // pages and activities
 constexpr int FIRST_USER_PAGE = 4;
 constexpr uint8_t PAGE_RECORD_BYTE = 0x40;
@@ -608,9 +607,10 @@ int PeekMtiVersion(const std::string& bytes) {
 }  // namespace
 
 int LoadMtiFile(int mode, int oneArea) {
-    std::string path;
-    const plat::SSaveFileRequest request{TXT[292], {{TXT[1398], "*.mti"}, {"All Files", "*.*"}}, "mti", ""};
-    if (!plat::AskOpenFileName(request, &path)) return 0;
+    std::vector<std::string> paths;
+    const plat::SOpenFilesRequest request{TXT[292], {{TXT[1398], "*.mti"}, {"All Files", "*.*"}}, ""};
+    if (!plat::AskOpenFileNames(request, &paths) || paths.empty()) return 0;
+    const std::string& path = paths.front();  // one image is loaded at a time
     SaveNotebook(1);
     CloseNotebook();
     std::string message;

@@ -15,12 +15,12 @@
 #include "runtime/txt.h"
 #include "screen/keytable.h"
 #include "screen/notebook.h"
+#include "screen/page.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 
 namespace {
 
-constexpr int TOOLBOX_PAGE = 3;
 constexpr uint8_t PAGE_RECORD_BYTE = 0x40;
 constexpr uint8_t SCENE_RECORD_BYTE = 0xD0;
 constexpr uint8_t HIDDEN_KEYS_BYTE = 0xE0;

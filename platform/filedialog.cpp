@@ -14,11 +14,7 @@ namespace plat {
 namespace {
 
 SaveFileHook save_file_hook;
-<<<<<<< HEAD
-SaveFileHook open_file_hook;
-=======
 OpenFilesHook open_files_hook;
->>>>>>> main
 
 QString ToQString(const std::string& device_text) {
     return QString::fromStdString(Cp1252ToUtf8(device_text));
@@ -55,23 +51,6 @@ void SetSaveFileHook(SaveFileHook hook) {
     save_file_hook = std::move(hook);
 }
 
-<<<<<<< HEAD
-bool AskOpenFileName(const SSaveFileRequest& request, std::string* path) {
-    if (open_file_hook) return open_file_hook(request, path);
-    if (!HasPlatformApp() || IsHeadless()) return false;
-    const QString start = request.start_folder.empty()
-                              ? QStandardPaths::writableLocation(QStandardPaths::HomeLocation)
-                              : QString::fromStdString(request.start_folder);
-    const QString chosen = QFileDialog::getOpenFileName(nullptr, ToQString(request.title), start,
-                                                        MakeFilterText(request.filters));
-    if (chosen.isEmpty()) return false;
-    *path = chosen.toStdString();
-    return true;
-}
-
-void SetOpenFileHook(SaveFileHook hook) {
-    open_file_hook = std::move(hook);
-=======
 bool AskOpenFileNames(const SOpenFilesRequest& request, std::vector<std::string>* paths) {
     if (open_files_hook) return open_files_hook(request, paths);
     if (!HasPlatformApp() || IsHeadless()) return false;
@@ -87,7 +66,6 @@ bool AskOpenFileNames(const SOpenFilesRequest& request, std::vector<std::string>
 
 void SetOpenFilesHook(OpenFilesHook hook) {
     open_files_hook = std::move(hook);
->>>>>>> main
 }
 
 }  // namespace plat

@@ -30,15 +30,9 @@ struct SSaveFileRequest {
 // true with the chosen host path in *path; false when cancelled.
 bool AskSaveFileName(const SSaveFileRequest& request, std::string* path);
 
-// The PC's Open dialog: the file must exist. true with the chosen host path in *path; false when cancelled.
-// default_extension is not used.
-bool AskOpenFileName(const SSaveFileRequest& request, std::string* path);
-
 // When set, every Save As dialog is answered by the hook instead of being shown (tests). Pass {} to remove.
 using SaveFileHook = std::function<bool(const SSaveFileRequest& request, std::string* path)>;
 void SetSaveFileHook(SaveFileHook hook);
-// The same for the Open dialog.
-void SetOpenFileHook(SaveFileHook hook);
 
 struct SOpenFilesRequest {
     std::string title;

@@ -23,9 +23,6 @@ void RegisterAllFunctions() {
     RegisterKeyEditFunctions();
     RegisterSetupKeyFunctions();
     RegisterIconChooserFunctions();
-<<<<<<< HEAD
-    RegisterMtiFunctions();
-=======
     RegisterPageFunctions();
->>>>>>> main
+    RegisterMtiFunctions();
 }
