@@ -12,6 +12,7 @@
 #include "screen/page.h"
 #include "screen/setupkey.h"
 #include "vocab/orvndl.h"
+#include "vocab/tutor.h"
 
 void RegisterAllFunctions() {
     RegisterRuntimeFunctions();
@@ -24,5 +25,6 @@ void RegisterAllFunctions() {
     RegisterSetupKeyFunctions();
     RegisterIconChooserFunctions();
     RegisterPageFunctions();
+    RegisterTutorFunctions();
     RegisterMtiFunctions();
 }

@@ -480,7 +480,7 @@ void InitDbImages(int bAllocate) {
     if (main_image == nullptr) main_image = new uint8_t[DB_MAX_MEM]();
     if (ir_image == nullptr) ir_image = new uint8_t[IRDB_MAX_MEM]();
     LayOutEmptyImages();
-    ClearItArea();
+    ResetItArea(1);
     orv_area_dirty = spell_area_dirty = dict_area_dirty = ir_area_dirty = page_area_dirty = act_area_dirty =
         0;
     PrevMainLink = FoundMainLink = CDbMainLink{};
@@ -499,6 +499,7 @@ void FreeDbImages() {
         nullptr;
     IrAreaStart = EndOfIrDB = nullptr;
     mem_used = ir_mem_used = 0;
+    FreeItArea();
     ++db_change_count;
 }
 
