@@ -1,6 +1,7 @@
 // The one list of function-code registrations: every component that owns codes registers them here.
 #include "runtime/function_registry.h"
 
+#include "links/mti.h"
 #include "runtime/function.h"
 #include "screen/activity.h"
 #include "screen/activityeditor.h"
@@ -41,4 +42,5 @@ void RegisterAllFunctions() {
     RegisterDataLogFunctions();
     RegisterTutorFunctions();
     RegisterWordPredictionFunctions();
+    RegisterMtiFunctions();
 }

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "links/BTModule.h"
 #include "links/mti.h"
+#include "links/serial.h"
 #include "menus/access.h"
 #include "menus/menu.h"
 #include "menus/scan.h"

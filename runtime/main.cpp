@@ -8,6 +8,7 @@
 
 #include "links/BTModule.h"
 #include "links/mti.h"
+#include "links/phone.h"
 #include "menus/access.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"

@@ -200,6 +200,7 @@ TEST_F(DeviceLoopTest, PageKeysPlayTheirTextRunAFunctionOrBeepWhenEmpty) {
     UsePageMode();
     testsupport::SetPageKeyText(0x00, FUNC_MARK_TEXT + char(57));
     testsupport::SetPageKeyText(0x01, "page");
+    testsupport::SetPageKeyText(0x02, "");  // the page shown may be the toolbox, whose key is cleared
     PostKey(0x00);
     PostKey(0x01);
     PostKey(0x02);  // no text, no recording
