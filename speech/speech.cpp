@@ -116,8 +116,10 @@ void BuildEngineText(SpeechBlock& blk) {
     decbuf[0] = 0;
     if (blk.flags & SB_START) {
         last_index_mark = 0;
-        std::snprintf(decbuf, sizeof(decbuf), "%s[:index mark 0%d][:sync]", voice_command[voice],
-                      voice ? 3 : 1);
+        const int written = std::snprintf(decbuf, sizeof(decbuf), "%s[:index mark 0%d][:sync]",
+                                          voice_command[voice], voice ? 3 : 1);
+        if (written < 0 || size_t(written) >= sizeof(decbuf))
+            decbuf[0] = 0;  // a voice command never fills it
     }
     size_t used = std::strlen(decbuf);
     const char* text = (blk.flags & SB_BUFFER) ? blk.buf.sptr : blk.blk.ch;

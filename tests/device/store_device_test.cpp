@@ -252,7 +252,9 @@ TEST_F(StoreDeviceTest, ThePromptGivesItsTextOnOkAndKeepsTheOldOneOnCancel) {
         device_.AtIdleWaits(c.steps);
         EXPECT_EQ(PromptForText(c.max_len, buffer, &length, FN_PROMPT_OK, "Spell it"), c.result) << c.before;
         EXPECT_STREQ(buffer, c.after);
-        if (c.result) EXPECT_EQ(length, int(std::strlen(c.after)));
+        if (c.result) {
+            EXPECT_EQ(length, int(std::strlen(c.after)));
+        }
     }
 }
 

@@ -74,8 +74,11 @@ protected:
         Store(PAGE_AREA, std::string("\x04\x00\x12", 3), "I want pizza", "pizza", "pizza", 0x80FFE0B2, 0, 1);
         Store(PAGE_AREA, std::string("\x04\x00\xF0\x12", 4), "prompt");
         Store(PAGE_AREA, std::string("\x04\x00\x13", 3), std::string(300, 'x'), "cake", "long");
-        // Activity 2: header and a frame key.
-        Store(ACT_AREA, std::string("H\x02\x00", 3), "act", "ball", "PLAY", 0x00FF00, 0, 0, 0, "\x01\x02");
+        // Activity 2: header (type 1, one row, prompt "act") and a frame key.
+        Store(ACT_AREA, std::string("H\x02\x00", 3),
+              "\x01\x01"
+              "act",
+              "ball", "PLAY", 0x00FF00, 0, 0, 0, "\x01\x02");
         Store(ACT_AREA, std::string("\x02\x00\x01\x05", 4), "throw the ball", "ball", "throw", DB_NO_COLOR, 0,
               0, 0, "\x03\x04");
         Store(IR_AREA, std::string("\x02\x01", 2), "\x10\x20\x30");

@@ -25,6 +25,7 @@
 #include "speech/speech.h"
 #include "tests/screen/screen_fixture.h"
 #include "tests/support/device_script.h"
+#include "tests/support/prompt_script.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/store.h"
@@ -80,6 +81,7 @@ private:
 class ActivityScreensTest : public testing::Test {
 protected:
     void SetUp() override {
+        testsupport::AnswerPromptsFromScript(true);
         prompt_answers.clear();
         prompts_asked.clear();
         device.Speech().Clear();
@@ -88,6 +90,7 @@ protected:
     }
     void TearDown() override {
         prompt_answers.clear();
+        testsupport::AnswerPromptsFromScript(false);
         in_menu = 0;
         menutab = nullptr;
         menuitems = 0;

@@ -141,7 +141,9 @@ TEST_F(FrontEndTest, UserVoiceDefinitionsAreCheckedBeforeUse) {
         char text[VOICE_COMMAND_SIZE];
         std::snprintf(text, sizeof text, "%s", c.text);
         EXPECT_EQ(ValidateVoiceDefinition(text, 0), c.valid) << c.text;
-        if (c.edited) EXPECT_STREQ(text, c.edited);
+        if (c.edited) {
+            EXPECT_STREQ(text, c.edited);
+        }
     }
 }
 

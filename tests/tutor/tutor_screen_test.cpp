@@ -70,9 +70,11 @@ TEST(TutorSearchTest, AWordIsAskedForAndItsPathsShown) {
         EXPECT_EQ(in_menu, 1);
         EXPECT_NE(std::string(GetPromptLine()).find("i want an apple"), std::string::npos) << GetPromptLine();
         EXPECT_GT(ScreenTest::CountPixels(10, 150, 3 * SMALL_FACE_STEP, SMALL_FACE_HEIGHT, KEY_AREA_GREY), 0);
-        EXPECT_LT(ScreenTest::CountPixels(10, 150, 3 * SMALL_FACE_STEP, SMALL_FACE_HEIGHT, KEY_AREA_GREY),
+        // The shortest path first: the Eating activity's key; then I + want + apple on the next line.
+        EXPECT_LT(ScreenTest::CountPixels(10, 150 + SMALL_FACE_HEIGHT, 3 * SMALL_FACE_STEP, SMALL_FACE_HEIGHT,
+                                          KEY_AREA_GREY),
                   3 * SMALL_FACE_STEP * SMALL_FACE_HEIGHT / 2)
-            << "three faces on the first line";
+            << "three faces on the second line";
         ScreenTest::DumpScreenForReview("tutor_search");
         plat::PressKey("Return");
     });

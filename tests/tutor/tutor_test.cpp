@@ -46,12 +46,10 @@ protected:
         global_settings.Area.SetClamped(1, 0);
         status.SetDefaults();
         LoadPageNames();
-        activity_numbers.clear();
     }
     void TearDown() override {
         status.SetDefaults();
         LoadPageNames();
-        activity_numbers.clear();
         VocabTest::TearDown();
     }
 
@@ -176,7 +174,7 @@ TEST_F(TutorTest, TheSearchDatabaseKeepsFortyPathsAndEverySequence) {
 
 TEST_F(TutorTest, TheWordOfAMessage) {
     WritePageRecord(12, 1, "Food", nullptr);
-    activity_numbers["Games"] = 33;
+    ASSERT_EQ(CreateActivityHeader("", "Games", "", 1, 0, 33, 0xFFFFFF, 0), DB_OK);
     struct SCase {
         const char* msg;
         const char* word;
@@ -253,7 +251,7 @@ protected:
         status.Locations.SetClamped(7);
         WritePageRecord(12, 1, "Food", nullptr);
         WritePageRecord(13, 1, "Loop", nullptr);
-        activity_numbers["Games"] = 40;
+        ASSERT_EQ(CreateActivityHeader("", "Games", "", 1, 0, 40, 0xFFFFFF, 0), DB_OK);
         Store(ORV_AREA, "\x01", "Yes.");
         Store(ORV_AREA, "\x02\x03", "I want that");
         Store(ORV_AREA, "\x04\x05", "want that");
@@ -287,7 +285,8 @@ TEST_F(TutorRebuildTest, EveryWordOfTheVocabularyCanBeFound) {
     EXPECT_EQ(Paths("round"),
               tool + PageStep(12, 4) + PageStep(13, 1) + SEP + Icons({6}) + PageStep(12, 4) + PageStep(13, 1))
         << "the page that links to itself is walked once per path";
-    EXPECT_EQ(Paths("ball"), Icons({7, 8}) + ActivityStep(40, 1, 2));
+    EXPECT_EQ(Paths("ball"), ActivityStep(40, 1, 2) + SEP + Icons({7, 8}) + ActivityStep(40, 1, 2))
+        << "a shown activity is reached from its row, and from the sequence that sets it";
     EXPECT_EQ(Paths("icon 143"), "<none>") << "icon 143 + 1 would read as a page step";
     AreaWords();
 }

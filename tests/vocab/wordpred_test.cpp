@@ -8,6 +8,7 @@
 #include "links/serial.h"
 #include "runtime/buffer.h"
 #include "tests/screen/editor_fixture.h"
+#include "tests/support/prompt_script.h"
 #include "vocab/store.h"
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
@@ -27,6 +28,12 @@ protected:
         status.WpActive.SetClamped(1);
         status.SpCom.SetClamped(0);
         status.CrntPage.SetClamped(1);
+        testsupport::AnswerPromptsFromScript(true);
+    }
+    void TearDown() override {
+        testsupport::AnswerPromptsFromScript(false);
+        prompt_answers.clear();
+        EditorTest::TearDown();
     }
     static void Add(const char* word, int counter, int rules = 0, int stem = 0, int caps = 0) {
         ASSERT_GT(InsertPredictionWord(word, WpHeader(rules, stem, caps, counter)), 0) << word;
