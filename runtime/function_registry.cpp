@@ -12,6 +12,7 @@
 #include "screen/setupkey.h"
 #include "vocab/orvndl.h"
 #include "vocab/tutor.h"
+#include "vocab/wordpred.h"
 
 void RegisterAllFunctions() {
     RegisterRuntimeFunctions();
@@ -25,4 +26,5 @@ void RegisterAllFunctions() {
     RegisterIconChooserFunctions();
     RegisterPageFunctions();
     RegisterTutorFunctions();
+    RegisterWordPredictionFunctions();
 }

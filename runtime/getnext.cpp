@@ -21,6 +21,7 @@
 #include "vocab/dbase.h"
 #include "vocab/orvndl.h"
 #include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "speech/speech.h"
 #include "vocab/iconpred.h"
 #include "vocab/orvndl.h"
-#include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 plat::CEvent key_event(plat::CEvent::EReset::AUTO);
 int pc_char_slot = 0;

@@ -6,12 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "links/BTModule.h"
 #include "links/mti.h"
 #include "menus/access.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "menus/scan.h"
+#include "menus/switches.h"
 #include "pctools/ATtools.h"
 #include "platform/app.h"
 #include "platform/beep.h"
@@ -54,9 +56,9 @@
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"
 #include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 int starting_up = 1;
-int device_quit = 0;
 int high_colour = 0;
 int speech_unavailable = 0;
 uint8_t prev_fn_code = 0;
@@ -486,7 +488,6 @@ void PlayKey(EStep step, SKeyWork& work) {
 // Step 2: waits for the next key with the system message or the tutor popup on show.
 int WaitForNextKey() {
     EnableMainMenuCommands();
-    ResetPredictionRefresh();
     if (!ZEPH_ASSERT(!in_menu)) in_menu = 0;
     if (!crntedit->bIsVisible()) {
         ZEPH_ASSERT(crntedit->bIsVisible());
@@ -517,7 +518,19 @@ std::string MakeClassName() {
 
 }  // namespace
 
+void InstallServiceHooks() {
+    SetEndProgramHook([] { ShutDownDevice(0, 1, 0, 1, 0); });
+    SetTickInputHook([] {
+        if (!starting_up) UpdateInputLines();
+    });
+    SetBluetoothGainsHook([](int inGainA, int outGainA, int inGainB, int outGainB) {
+        bt_module1.SetGain(inGainA, outGainA);
+        bt_module2.SetGain(inGainB, outGainB);
+    });
+}
+
 int WinMain(int nCmdShow) {
+    InstallServiceHooks();
     InitBufferPools();
     if (!InitInstance(nCmdShow)) return already_running ? 0 : 1;
     key_event.Reset();
@@ -661,10 +674,6 @@ void FinalShutdown() {
     plat::SetWindowProc(nullptr);
     plat::StopSound();
     instance_lock.reset();
-}
-
-bool bIsDeviceQuitting() {
-    return device_quit || plat::IsQuitRequested();
 }
 
 int SetMainTitle() {

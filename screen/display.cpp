@@ -18,7 +18,7 @@
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
-#include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 int pressed_key_x = 0;
 int pressed_key_y = 0;
@@ -39,8 +39,6 @@ bool display_initialised = false;
 // The strips uncovered by the pressed-key effect.
 CSavedBitmap saved_right_strip;
 CSavedBitmap saved_bottom_strip;
-
-constexpr plat::RECT WHOLE_SCREEN{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
 
 plat::RECT InclusiveRect(int x1, int y1, int x2, int y2) {
     return plat::RECT{x1, y1, x2 + 1, y2 + 1};
