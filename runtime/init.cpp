@@ -11,6 +11,7 @@
 #include "menus/scan.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/function_registry.h"
@@ -36,9 +37,11 @@ constexpr int COMM_MODE = 2;
 constexpr int AUDIO_OUTPUT_REGISTER = 134;
 constexpr int AUDIO_OUTPUT_VALUE = 225;
 
+// A first start has no global settings file yet: it takes the defaults, which is no error to report.
 void ReadGlobalSettings() {
+    const bool first_start = plat::GetFileAttributes(CGlobalSettings::FILE_NAME) == plat::FILE_ATTR_INVALID;
     std::string message;
-    if (!global_settings.Read(&message) && !message.empty()) {
+    if (!global_settings.Read(&message) && !first_start && !message.empty()) {
         plat::LogMessage(plat::ELogLevel::INFO, plat::ELogChannel::RUNTIME, "global settings: %s",
                          message.c_str());
     }

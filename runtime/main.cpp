@@ -273,11 +273,32 @@ EStep DecodeKey(SKeyWork& work) {
     return EStep::TABLE_KEY;
 }
 
+bool bEndsWord(int c) {
+    return c != 0 && c != NO_BREAK_SPACE && !(char_class[uint8_t(c)] & CC_SEPARATOR);
+}
+bool bBeginsWord(int c) {
+    return !(char_class[uint8_t(c)] & (CC_SEPARATOR | CC_PUNCTUATION | CC_LEAD));
+}
+
+// A stored message that begins a word after a word in the message window gets a blank before it, so that
+// it does not run on into the text the user typed ("abc" + "I want to eat. ").
+void SeparateFromWordBefore(SKeyWork& work) {
+    if (!work.out || work.length <= 0 || !bBeginsWord(uint8_t(work.out[0]))) return;
+    if (!bEndsWord(crntedit->GetCharBeforeCaret())) return;
+    char* separated = AllocBuffer(166, work.length + 2);
+    separated[0] = ' ';
+    std::memcpy(separated + 1, work.out, size_t(work.length));
+    FreeBuffer(&work.out);
+    work.out = separated;
+    ++work.length;
+}
+
 EStep PlaySequenceIcon(SKeyWork& work) {
     if (pc_key_pending) return EStep::CHARACTER;
     seq_state = ProcessSequenceIcon(work.code, work.key, &work.out, 0);
     last_seq_result = seq_state;
     work.length = msg_len;
+    if (seq_state == SEQ_COMPLETE) SeparateFromWordBefore(work);
     output_kind = 2;
     return EStep::OUTPUT;
 }

@@ -91,6 +91,27 @@ TEST_F(SequenceDeviceTest, TouchingTheKeysOfAStoredSequencePlaysItsMessage) {
     EXPECT_EQ(device.GetPlayedText(), "Where is the bathroom? ") << "the next key began a new sequence";
 }
 
+TEST_F(SequenceDeviceTest, AMessageAfterAWordIsSetApartFromItAndNotAfterABlank) {
+    const struct {
+        const char* typed;
+        const char* expected;
+    } cases[] = {
+        {"abc", "abc I want to eat. "},
+        {"abc ", "abc I want to eat. "},
+        {"", "I want to eat. "},
+        {"abc.", "abc. I want to eat. "},
+    };
+    for (const auto& c : cases) {
+        CDeviceScript device;
+        device.TypeText(c.typed);
+        device.RunUntilIdle();
+        Touch(device, "i");
+        Touch(device, "want");
+        Touch(device, "eat");
+        EXPECT_EQ(device.GetPlayedText(), c.expected) << '"' << c.typed << '"';
+    }
+}
+
 TEST_F(SequenceDeviceTest, ASequenceThatMatchesNothingPlaysNothingAndTheNextKeyStartsAfresh) {
     CDeviceScript device;
     Touch(device, "i");

@@ -68,6 +68,17 @@ TEST_F(TouchTest, WithKeyReleaseTheKeyIsTakenWhenTheFingerLifts) {
     EXPECT_EQ(TakeQueuedKeys(), (std::vector<int>{0x11, 0x11 | KEY_RELEASE}));
 }
 
+TEST_F(TouchTest, WithKeyReleaseSlidingOffTheKeyBeforeLiftingEntersNothing) {
+    CDeviceScript device;
+    UseFiveByNineGrid();
+    status.UseKeyRelease.SetClamped(1);
+    Touch(150, 300, true);
+    plat::SendWindowMessage(plat::WM_MOUSEMOVE, plat::MK_LBUTTON, plat::MakeMouseLParam(400, 100));
+    Touch(400, 100, false);
+    device.Tick();
+    EXPECT_TRUE(TakeQueuedKeys().empty());
+}
+
 TEST_F(TouchTest, TheTouchThatWakesTheDeviceAndThoseDuringTheGuardSelectNothing) {
     CDeviceScript device;
     UseFiveByNineGrid();
