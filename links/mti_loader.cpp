@@ -33,7 +33,6 @@ constexpr size_t MAX_MTI_FILE_BYTES = 256u << 20;
 constexpr int MAX_NUMBER = 4000;  // pages and activities
 constexpr int FIRST_USER_PAGE = 4;
 constexpr uint8_t PAGE_RECORD_BYTE = 0x40;
-constexpr uint8_t SCENE_RECORD_BYTE = 0xD0;
 constexpr int TXT_NO_ROOM = 267;
 constexpr int TXT_NOT_COMPATIBLE = 268;
 constexpr int TXT_COMPLETE = 270;

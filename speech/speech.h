@@ -42,16 +42,18 @@ constexpr uint8_t SB_START = 0x80;  // a new utterance: the voice command and th
 
 // One entry of the speech ring; callers fill one on their stack and the queue copies it.
 struct SpeechBlock {
+    struct Inline {
+        uint8_t kind;  // recorded-speech kind letter of a code block, or 0
+        char ch[6];    // up to 6 codes, or up to 5 inline text bytes
+    };
+    struct Buffered {
+        char* sptr;
+    };
     uint8_t flags;
     uint8_t len;  // text bytes (inline or at sptr) or codes
     union {
-        struct {
-            uint8_t kind;  // recorded-speech kind letter of a code block, or 0
-            char ch[6];    // up to 6 codes, or up to 5 inline text bytes
-        } blk;
-        struct {
-            char* sptr;
-        } buf;
+        Inline blk;
+        Buffered buf;
     };
     uint32_t extra;  // copied with the block, read by nobody
 };

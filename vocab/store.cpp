@@ -37,14 +37,6 @@
 
 namespace {
 
-constexpr int FN_INSERT_TOOL = 115;
-constexpr int FN_PAGE_LINK = 208;
-constexpr int FN_ACTIVITY_LINK = 209;
-constexpr int FN_EXT_CHARS = 3;
-constexpr int FN_QWERTY = 4;
-constexpr int FN_SET_PAGE = 140;
-constexpr int FN_SET_PAGE_TEMPORARY = 141;
-constexpr int FN_SET_ACTIVITY = 139;
 constexpr int MID_SEQUENCE_KIND = 196;
 constexpr int MAX_SHOWN_NAMES = 64;
 constexpr int LABEL_PROMPT = 624;  // "Spell text for label, then select OK"

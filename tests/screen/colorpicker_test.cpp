@@ -142,7 +142,7 @@ TEST_F(ColourPickerTest, AStandardColourChosenForAKeyIsStoredWithItsFillFlagAndC
     KeyRecord& key = key_table[KEY];
     key.Color.SetClamped(0x00FF00);
     key.Transparent.SetClamped(0);
-    const auto pick = [&key] {
+    const auto pick = [&] {
         int colour = int(key.Color) | (key.Transparent ? int(COLOUR_FILL_FLAG) : 0) | 0x05000000;
         const int chosen = PickKeyColor(key.IconFile, key.IconName, &colour);
         if (chosen) {

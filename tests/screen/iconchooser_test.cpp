@@ -29,7 +29,6 @@ constexpr int ANIMALS_CELL = 11;  // "Animals.011"
 constexpr int SLOT = 0x23;
 // The tool buttons of ChooseIcon and BrowseIcons on the bottom row.
 constexpr int IMPORT_X = 0 * 88 + 5 + 40;
-constexpr int DELETE_X = 1 * 88 + 5 + 40;
 constexpr int WORDS_X = 2 * 88 + 5 + 40;
 constexpr int CANCEL_X = 8 * 88 + 5 + 40;
 constexpr int BUTTON_Y = 4 * 91 + 146 + 44;

@@ -72,7 +72,8 @@ TEST_F(FrontEndTest, FedTextBecomesTheEngineTextOfOneUtterance) {
 }
 
 TEST_F(FrontEndTest, AnUtteranceStartsWithTheVoiceAndItsMarksAndEndsWithTheClosingMark) {
-    SpeakTextRange("hi", "hi" + 1);
+    const char* text = "hi";
+    SpeakTextRange(text, text + 1);
     ASSERT_EQ(speech->EngineTexts().size(), 2u);
     EXPECT_EQ(speech->EngineTexts()[0], "[:np :rate 175 :dv ap 120 pr 100][:index mark 01][:sync]hi ");
     EXPECT_EQ(speech->EngineTexts()[1], "\v[:index mark 02]\v");
