@@ -2,12 +2,14 @@
 #include "runtime/function_registry.h"
 
 #include "runtime/function.h"
+#include "screen/areamenu.h"
 #include "screen/dispfunc.h"
 #include "screen/editcmds.h"
 #include "screen/editmenus.h"
 #include "screen/iconchooser.h"
 #include "screen/keyedit.h"
 #include "screen/notebook.h"
+#include "screen/overlay.h"
 #include "screen/page.h"
 #include "screen/setupkey.h"
 #include "vocab/orvndl.h"
@@ -23,4 +25,6 @@ void RegisterAllFunctions() {
     RegisterSetupKeyFunctions();
     RegisterIconChooserFunctions();
     RegisterPageFunctions();
+    RegisterOverlayFunctions();
+    RegisterUserAreaMenuFunctions();
 }

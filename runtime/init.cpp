@@ -22,6 +22,7 @@
 #include "screen/dispfunc.h"
 #include "screen/display.h"
 #include "screen/keytable.h"
+#include "screen/overlay.h"
 #include "screen/page.h"
 #include "vocab/dbfiles.h"
 #include "vocab/orvndl.h"
@@ -94,6 +95,7 @@ void StartDevice() {
     ResetSpellingKeyboard();
     LoadToolbox();
     LoadPageNames();
+    InitVocabularyMaps();
     CreateDeviceTimers();
     ResetSerialInput();
     ResetScanTimerIds();
