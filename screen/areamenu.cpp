@@ -164,6 +164,7 @@ int ShowUserAreaMenu() {
         RunMenu(&user_area_menu, int(std::size(user_area_rows)), title, 0, 1, 1);
     }
     FocusEditor(status.WhichEdit);
+    crntedit->Show();
     if (switched_in_menu && global_settings.SimpleMode) {
         status.SpCom.SetClamped(COMM_MODE);
         ResetSequence(0, 1, 0);
