@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/large_vocabulary.h"
 #include "platform/datafolder.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
@@ -18,18 +19,10 @@
 
 namespace {
 
-constexpr int SEQUENCES = 20000;
-constexpr int PAGES = 4000;
-constexpr int KEYS_PER_PAGE = 8;
-
-std::string SequenceKey(int i) {
-    // Two to four core icons; the first icon spreads the sequences over many groups.
-    std::string key;
-    key.push_back(static_cast<char>(i % 140));
-    key.push_back(static_cast<char>((i / 140) % 140));
-    if (i >= 140 * 140 / 2) key.push_back(static_cast<char>(i % 7 + 1));
-    return key;
-}
+using bench::KEYS_PER_PAGE;
+using bench::PAGES;
+using bench::SequenceKey;
+using bench::SEQUENCES;
 
 void BuildVocabulary() {
     InitDbImages(1);

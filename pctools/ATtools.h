@@ -15,6 +15,9 @@ void ShowVocabularyManagement();
 void ShowTipsDialog();
 void InitMainWindowTools();
 void FreeMaskLists();
+// The tutor rebuild offers every core sequence and its message to the search database's marked-sequence
+// list.
+void RememberMarkedSequence(const char* sequence, int length, const char* text);
 void UnloadMapi();
 void FreeWwIResources();
 int OnFindReplaceMessage(unsigned message, uintptr_t wParam, intptr_t lParam);

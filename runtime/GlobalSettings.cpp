@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "links/BTModule.h"
 #include "runtime/Settings.h"
 #include "runtime/io.h"
 
@@ -14,6 +13,8 @@ namespace {
 
 constexpr int LINE_MAX_CHARS = 99;
 constexpr const char* SECTION_HEADER = "[Globals]";
+
+BluetoothGainsHook bluetooth_gains_hook = nullptr;
 
 }  // namespace
 
@@ -137,6 +138,10 @@ void CGlobalSettings::SetDefaults(int bAll) {
 
 void CGlobalSettings::ResetToDefaults() {
     SetDefaults(0);
-    bt_module1.SetGain(BTInputGainA, BTOutputGainA);
-    bt_module2.SetGain(BTInputGainB, BTOutputGainB);
+    if (bluetooth_gains_hook != nullptr)
+        bluetooth_gains_hook(BTInputGainA, BTOutputGainA, BTInputGainB, BTOutputGainB);
+}
+
+void SetBluetoothGainsHook(BluetoothGainsHook hook) {
+    bluetooth_gains_hook = hook;
 }

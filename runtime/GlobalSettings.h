@@ -158,7 +158,7 @@ public:
     int Write(int bForce, std::string* message = nullptr);
     // SetDefault on every member (bAll nonzero) or only on those whose bResetWithOthers is 1.
     void SetDefaults(int bAll);
-    // The device reset: SetDefaults(0), then the Bluetooth modules get the new gain pairs.
+    // The device reset: SetDefaults(0), then the Bluetooth gains hook gets the new gain pairs.
     void ResetToDefaults();
 
     int bIsDirty() const { return m_dirty; }
@@ -198,3 +198,7 @@ private:
 };
 
 extern CGlobalSettings global_settings;
+
+// Hands the two Bluetooth modules their gain pairs after a device reset (installed at start-up).
+using BluetoothGainsHook = void (*)(int inGainA, int outGainA, int inGainB, int outGainB);
+void SetBluetoothGainsHook(BluetoothGainsHook hook);

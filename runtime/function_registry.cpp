@@ -13,6 +13,7 @@
 #include "screen/page.h"
 #include "screen/setupkey.h"
 #include "vocab/orvndl.h"
+#include "vocab/tutor.h"
 
 void RegisterAllFunctions() {
     RegisterRuntimeFunctions();
@@ -25,6 +26,7 @@ void RegisterAllFunctions() {
     RegisterSetupKeyFunctions();
     RegisterIconChooserFunctions();
     RegisterPageFunctions();
+    RegisterTutorFunctions();
     RegisterOverlayFunctions();
     RegisterUserAreaMenuFunctions();
 }

@@ -13,11 +13,11 @@
 #include "platform/msgpump.h"
 #include "platform/paths.h"
 #include "runtime/Settings.h"
-#include "runtime/main.h"
 #include "runtime/timers.h"
 
 plat::CCriticalSection timer_cs;
 std::atomic<int> reporting_on{1};
+int device_quit = 0;
 uint32_t test_mode = 0;
 
 int inactivity_timer = -1;
@@ -37,6 +37,8 @@ constexpr int AUTO_POWER_DOWN_MINUTES[] = {0, 2, 5, 10};
 
 ToneRegisters tone_registers{};
 int last_tone_flags = 3;
+
+EndProgramHook end_program_hook = nullptr;
 
 plat::CFileFind file_find;
 int find_attrib = 0;
@@ -80,11 +82,24 @@ int NextAdmittedEntry(plat::SFindEntry& entry, bool found, FileRec* fil) {
 
 // Shows the report on the main thread; No ends the program in order, without saving.
 void AskToKeepRunning(const std::string& text) {
-    if (plat::ShowMessageBox(text, "Program Error!", plat::MB_YESNOCANCEL) == plat::IDNO)
-        ShutDownDevice(0, 1, 0, 1, 0);
+    if (plat::ShowMessageBox(text, "Program Error!", plat::MB_YESNOCANCEL) != plat::IDNO) return;
+    if (end_program_hook != nullptr) {
+        end_program_hook();
+    } else {
+        device_quit = 1;
+        plat::RequestQuit();
+    }
 }
 
 }  // namespace
+
+bool bIsDeviceQuitting() {
+    return device_quit || plat::IsQuitRequested();
+}
+
+void SetEndProgramHook(EndProgramHook hook) {
+    end_program_hook = hook;
+}
 
 void ReportAssertion(const char* expr, const char* file, int line) {
     const std::string line_text = std::to_string(line);
@@ -104,7 +119,7 @@ void ReportBox(const char* expr, const char* file, const char* lineText) {
     }
     // Once shutdown has begun the main thread no longer answers boxes for other threads (it may be joining
     // them): their reports are only logged.
-    if (device_quit || plat::IsQuitRequested()) return;
+    if (bIsDeviceQuitting()) return;
     // The failing thread may hold a lock the main thread is waiting for (the timer thread holds timer_cs
     // around every callback), so the box is queued and the failing thread goes on at once.
     plat::PostToMainThread([text] { AskToKeepRunning(text); });

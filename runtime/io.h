@@ -8,8 +8,9 @@
 //
 // Call InitReporting() once at start-up (after the data folder is set): while "VOC\REPORTING.OFF" exists no
 // report is shown. A report shows the PC message box "Program Error!"; answering No asks for an orderly
-// shutdown (ShutDownDevice). Any thread may report: off the main thread the box is queued to the main thread
-// and the reporting thread waits for the answer; once shutdown has begun such reports are only logged.
+// shutdown through the end-program hook, which the device loop installs at start-up (ShutDownDevice without
+// saving). Any thread may report: off the main thread the box is queued to the main thread and the
+// reporting thread goes on at once; once shutdown has begun such reports are only logged.
 #pragma once
 
 #include <atomic>
@@ -24,9 +25,19 @@ extern plat::CCriticalSection timer_cs;
 // 1 unless "VOC\REPORTING.OFF" exists.
 extern std::atomic<int> reporting_on;
 
+// 0 while running; 1 once a shutdown was requested. Only goes from 0 to 1 (ResetDeviceLoopState aside).
+extern int device_quit;
+// True once a shutdown was requested (by the device or by the platform).
+bool bIsDeviceQuitting();
+
+// Ends the program in order without saving; a No to an error report calls it. Without one installed the
+// answer only marks the device as quitting and ends every wait.
+using EndProgramHook = void (*)();
+void SetEndProgramHook(EndProgramHook hook);
+
 // Reports a failed consistency check: the line number becomes text, then ReportBox.
 void ReportAssertion(const char* expr, const char* file, int line);
-// Shows the error report (unless reporting is off). A No answer requests ShutDownDevice without saving.
+// Shows the error report (unless reporting is off). A No answer calls the end-program hook.
 void ReportBox(const char* expr, const char* file, const char* lineText);
 
 // The expression's value; when false it is reported first. The caller goes on either way.

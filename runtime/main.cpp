@@ -6,12 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "links/BTModule.h"
 #include "links/mti.h"
 #include "menus/access.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "menus/scan.h"
+#include "menus/switches.h"
 #include "pctools/ATtools.h"
 #include "platform/app.h"
 #include "platform/beep.h"
@@ -56,7 +58,6 @@
 #include "vocab/wordpred.h"
 
 int starting_up = 1;
-int device_quit = 0;
 int high_colour = 0;
 int speech_unavailable = 0;
 uint8_t prev_fn_code = 0;
@@ -496,7 +497,19 @@ std::string MakeClassName() {
 
 }  // namespace
 
+void InstallServiceHooks() {
+    SetEndProgramHook([] { ShutDownDevice(0, 1, 0, 1, 0); });
+    SetTickInputHook([] {
+        if (!starting_up) UpdateInputLines();
+    });
+    SetBluetoothGainsHook([](int inGainA, int outGainA, int inGainB, int outGainB) {
+        bt_module1.SetGain(inGainA, outGainA);
+        bt_module2.SetGain(inGainB, outGainB);
+    });
+}
+
 int WinMain(int nCmdShow) {
+    InstallServiceHooks();
     InitBufferPools();
     if (!InitInstance(nCmdShow)) return already_running ? 0 : 1;
     key_event.Reset();
@@ -640,10 +653,6 @@ void FinalShutdown() {
     plat::SetWindowProc(nullptr);
     plat::StopSound();
     instance_lock.reset();
-}
-
-bool bIsDeviceQuitting() {
-    return device_quit || plat::IsQuitRequested();
 }
 
 int SetMainTitle() {

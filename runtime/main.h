@@ -22,8 +22,6 @@
 
 // 1 from program load until the device loop has started.
 extern int starting_up;
-// 0 while running; 1 once a shutdown was requested. Only goes from 0 to 1 (ResetDeviceForTest aside).
-extern int device_quit;
 // 1 when the screen shows more than 256 colours.
 extern int high_colour;
 // Nonzero when the speech engine failed to start.
@@ -47,6 +45,10 @@ extern unsigned tts_buffer_message;
 // shutdown and when another copy was already running (it was raised), 1 when the screen is smaller than
 // 800 x 600 or the window cannot be made.
 int WinMain(int nCmdShow);
+// Hands the basic services what they must call above them: the end of the program after an error report,
+// the input lines on every timer tick once the device has started, and the Bluetooth gains after a reset.
+// WinMain does it first; test programs do it once at start.
+void InstallServiceHooks();
 // Window set-up: 1 = window created, 0 = do not run.
 int InitInstance(int nCmdShow);
 // 1 when a screen of this size holds the 800 x 600 device; otherwise tells the user (message box) and
@@ -65,8 +67,6 @@ bool RunDeviceCycle();
 void ShutDownDevice(int ignored1, int ignored2, int bSave, int iSaveArg, int ignored3);
 // Stops the timer thread and frees everything in order (after the loop has ended).
 void FinalShutdown();
-// True once a shutdown was requested (by the device or by the platform).
-bool bIsDeviceQuitting();
 
 // "class name, Area n - area name - version" as the window title.
 int SetMainTitle();

@@ -4,11 +4,10 @@
 #include <atomic>
 #include <memory>
 
-#include "menus/switches.h"
+#include "platform/app.h"
+#include "platform/msgpump.h"
 #include "platform/sync.h"
 #include "runtime/io.h"
-#include "runtime/keyqueue.h"
-#include "runtime/main.h"
 
 namespace {
 
@@ -36,6 +35,13 @@ struct TimerThread {
     }
 };
 std::unique_ptr<TimerThread> timer_thread;
+
+std::atomic<TickInputHook> tick_input_hook{nullptr};
+
+// Delivers one pending window message of the main thread without waiting; false when none was pending.
+bool PumpOneMessage() {
+    return plat::IsMainThread() && plat::PumpMessages(0) > 0;
+}
 
 void RunTimerThread(TimerThread* self) {
     while (!self->stop_event.IsSet()) {
@@ -121,7 +127,7 @@ void DelayMs(int delay_ms) {
     // A shutdown ends the wait early. When no message was pending the thread rests for a millisecond
     // instead of spinning (the tick comes every 50 ms).
     while (!bTimerExpired(id) && !bIsDeviceQuitting())
-        if (PumpMessage(0, 0) == 0) plat::SleepMs(1);
+        if (!PumpOneMessage()) plat::SleepMs(1);
     FreeTimer(&id);
 }
 
@@ -129,7 +135,7 @@ void TimerTick() {
     plat::CScopedLock lock(timer_cs);
     ZEPH_ASSERT(!in_timerint);
     in_timerint = 1;
-    if (!starting_up) UpdateInputLines();
+    if (TickInputHook hook = tick_input_hook) hook();
     for (TimerSlot& slot : timer_table) {
         const int32_t count = slot.count;
         if (count == 0) continue;
@@ -142,6 +148,10 @@ void TimerTick() {
         }
     }
     in_timerint = 0;
+}
+
+void SetTickInputHook(TickInputHook hook) {
+    tick_input_hook = hook;
 }
 
 void ResetTimers() {

@@ -13,6 +13,9 @@
 // and calls its callback inside timer_cs (runtime/io.h). Callbacks must be short and must not wait for the
 // main thread. A bad id is reported through ReportAssertion and the call does nothing (getters answer 0).
 //
+// Each tick first runs the tick-input hook (the device loop installs it: it reads the switch input lines once
+// the device has started).
+//
 // The timer thread calls TimerTick() every 50 ms. The program starts it with StartTimerThread() and stops
 // and joins it with StopTimerThread() during shutdown; tests never start it and call TimerTick() directly.
 #pragma once
@@ -44,6 +47,10 @@ void DelayMs(int delay_ms);
 
 // One tick of the table: 50 ms of timer time.
 void TimerTick();
+
+// Runs at the start of every tick, inside timer_cs (nullptr: none).
+using TickInputHook = void (*)();
+void SetTickInputHook(TickInputHook hook);
 
 // Frees every timer slot. For tests and for a fresh start.
 void ResetTimers();

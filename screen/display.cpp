@@ -40,8 +40,6 @@ bool display_initialised = false;
 CSavedBitmap saved_right_strip;
 CSavedBitmap saved_bottom_strip;
 
-constexpr plat::RECT WHOLE_SCREEN{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
-
 plat::RECT InclusiveRect(int x1, int y1, int x2, int y2) {
     return plat::RECT{x1, y1, x2 + 1, y2 + 1};
 }

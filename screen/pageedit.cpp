@@ -38,8 +38,6 @@ constexpr int TRANSPARENCY_STEP = 5;
 constexpr int CHOOSING_OPACITY_BOOST = 30;
 constexpr int CHOOSING_BOOST_BELOW = 65;
 constexpr uint32_t COLOUR_FLAG_BITS = 0x7F000000u;
-constexpr int HIDE_ALL_KEY = 216;
-constexpr int SHOW_ALL_KEY = 217;
 // The mini page picture of the scene menu.
 constexpr int MINI_X = 455;
 constexpr int MINI_Y = 166;

@@ -17,6 +17,7 @@ void ShowVocabularyManagement() {}
 void ShowTipsDialog() {}
 void InitMainWindowTools() {}
 void FreeMaskLists() {}
+void RememberMarkedSequence(const char*, int, const char*) {}
 void UnloadMapi() {}
 void FreeWwIResources() {}
 int OnFindReplaceMessage(unsigned, uintptr_t, intptr_t) {

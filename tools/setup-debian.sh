@@ -2,7 +2,7 @@
 # Installs the Debian packages that ZEPH builds and runs with. Safe to run again.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config ccache clang-format
+  build-essential cmake ninja-build pkg-config ccache clang clang-format
   qt6-base-dev libgl-dev libasound2-dev zlib1g-dev libmpg123-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji festlex-cmu python3

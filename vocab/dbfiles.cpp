@@ -282,7 +282,7 @@ void MarkAllAreasModified(int bKeepDictIr) {
     orv_area_dirty = spell_area_dirty = page_area_dirty = act_area_dirty = 1;
     area_name_dirty = 1;
     keys_dirty = 1;
-    tutor_file_dirty = 1;
+    it_dirty = 1;
     if (!bKeepDictIr) wp_dict_dirty = dict_area_dirty = ir_area_dirty = 1;
 }
 
@@ -320,7 +320,6 @@ SAreaSaveFlags AddUserAreaFiles(CSaveSet& set, int bAll) {
 namespace {
 
 constexpr int SAVING_CHANGES_TEXT = 133;
-constexpr int UPDATING_TUTOR_TEXT = 919;
 
 // The pop-up a save steps after each file: the one already shown, or its own.
 class CSaveProgress {
@@ -359,23 +358,9 @@ bool bIsTutorRebuildDue(int bNoTutorRebuild, int bForceTutor) {
 // The tutor (rebuilt when due) and the files outside the user area's save set: the tutor file and the
 // prediction dictionary. 1 when both were saved.
 int SaveTutorAndDictionary(int bAll, bool bRebuildTutor, ProgressPopup* progress, std::string* reason) {
-    if (bRebuildTutor) {
-        std::optional<ProgressPopup> busy;
-        if (progress) {
-            progress->SetText(TXT[UPDATING_TUTOR_TEXT]);
-        } else {
-            busy.emplace(UPDATING_TUTOR_TEXT, 0, PROGRESS_PLAIN, nullptr);
-        }
-        RebuildIconTutor(progress);
-    }
+    if (bRebuildTutor) RebuildIconTutor(progress);
     int saved = 1;
-    if (bAll || tutor_file_dirty) {
-        if (SaveTutorFile(reason) == 1) {
-            tutor_file_dirty = 0;
-        } else {
-            saved = 0;
-        }
-    }
+    if ((bAll || it_dirty) && SaveTutorFile(reason) != 1) saved = 0;
     if (wp_dict_dirty && SavePredictionDict(reason) != 1) saved = 0;
     return saved;
 }
@@ -388,7 +373,7 @@ int SaveDatabase(int bAll, int bProgress, int bNoTutorRebuild, int bForceTutor, 
     CSaveSet set;
     SAreaSaveFlags written{{}, 0};
     const bool rebuild_tutor = sound && bIsTutorRebuildDue(bNoTutorRebuild, bForceTutor);
-    const bool show_progress = bProgress && (bAnyAreaModified() || tutor_file_dirty || wp_dict_dirty);
+    const bool show_progress = bProgress && (bAnyAreaModified() || it_dirty || wp_dict_dirty);
     if (sound) {
         written = AddUserAreaFiles(set, bAll);
     } else {
@@ -479,6 +464,7 @@ int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr) {
     masks_dirty = 1;
     ReadAreaName(userArea, area_name);
     area_name_dirty = 0;
+    ResetItArea(0);
     LoadTutorFile(userArea);
     if (vocabFolder != nullptr) {
         // The folder's recordings and notebooks come along into the current user area.

@@ -47,7 +47,7 @@ void EraseUserAreaCompanions(int userArea) {
 void ClearUserVocabularyAreas() {
     for (int area : {ACT_AREA, PAGE_AREA, SPELL_AREA, ORV_AREA})
         ClearArea(area);
-    ClearItArea();
+    ResetItArea(0);
 }
 
 }  // namespace

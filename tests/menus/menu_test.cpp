@@ -12,6 +12,7 @@
 #include "platform/window_input.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
+#include "runtime/io.h"
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
 #include "runtime/msgtext.h"

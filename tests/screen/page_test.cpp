@@ -129,9 +129,11 @@ TEST_F(PageTest, FreeNumbersFollowTheLastOneHandedOutAndStayIn4To3949) {
     DeleteDbRecord(SPELL_AREA, last_key.data(), 1);
     ASSERT_EQ(Store(SPELL_AREA, last_key, std::string("\x6D\x0F", 2)), DB_OK);  // 3949
     EXPECT_EQ(FindFreePageNumber(0), 4) << "after 3949 it starts again from 4";
-    for (int page = 4; page <= LAST_NUMBERED_PAGE; ++page)
-        if (bIsPageFree(page))
+    for (int page = 4; page <= LAST_NUMBERED_PAGE; ++page) {
+        if (bIsPageFree(page)) {
             ASSERT_EQ(Store(PAGE_AREA, PageKeyBytes(PAGE_RECORD_KIND, page), "\x01"), DB_OK);
+        }
+    }
     EXPECT_EQ(FindFreePageNumber(1), -1) << "3950..3999 are never handed out";
 }
 

@@ -16,6 +16,7 @@
 #include "runtime/buffer.h"
 #include "runtime/function.h"
 #include "runtime/hid.h"
+#include "runtime/io.h"
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
 #include "runtime/timers.h"

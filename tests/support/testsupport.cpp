@@ -20,6 +20,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "runtime/function_registry.h"
+#include "runtime/main.h"
 
 namespace testsupport {
 namespace {
@@ -200,6 +201,7 @@ int main(int argc, char** argv) {
     setenv("ZEPH_AUDIO", "null", 0);
     testing::InitGoogleTest(&argc, argv);
     RegisterAllFunctions();
+    InstallServiceHooks();
     plat::CPlatformApp app(argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new testsupport::CTestEnvironment);
     const int result = RUN_ALL_TESTS();

@@ -22,8 +22,7 @@ protected:
         global_settings.Area.SetClamped(2, 0);
         status.SetDefaults();
         area_name_dirty = 0;
-        tutor_rebuilds = 0;
-        tutor_file_dirty = 0;
+        it_dirty = 0;
         wp_dict_dirty = 0;
         doing_mti = 0;
     }
@@ -57,7 +56,7 @@ TEST_F(EraseSaveTest, ErasingTheCurrentAreaLeavesTheSharedAreasAndTheOtherUserAr
     for (int area : {DICT_AREA, IR_AREA, TOOLS_AREA})
         EXPECT_EQ(FetchMessage(area, "\x01\x02"), "kept?") << area;
     EXPECT_EQ(orv_area_dirty + spell_area_dirty + page_area_dirty + act_area_dirty + keys_dirty, 5);
-    EXPECT_EQ(tutor_file_dirty, 1);
+    EXPECT_EQ(it_dirty, 1);
     EXPECT_EQ(dict_area_dirty + ir_area_dirty + wp_dict_dirty, 0) << "the shared files are not saved again";
     EXPECT_STREQ(key_table[0x12].IconName, "ICON_12") << "the key table is reset";
     EXPECT_FALSE(testsupport::DataFileExists("VOC\\DASEARCH.2"));
@@ -116,15 +115,18 @@ TEST_F(EraseSaveTest, TheTutorIsRebuiltWhenItsVocabularyChangedUnlessUpdatedByHa
         {0, 0, 1, 0, 0, 1}, {0, 0, 0, 0, 0, 0}, {1, 0, 1, 0, 0, 0}, {1, 0, 1, 0, 1, 1}, {0, 0, 1, 1, 0, 0},
         {0, 0, 1, 1, 1, 1}, {0, 1, 0, 0, 0, 1}, {1, 1, 0, 0, 0, 0}, {0, 1, 0, 1, 0, 0},
     };
+    ASSERT_EQ(Store(ORV_AREA, "\x01\x02", "Rebuilt"), DB_OK);
     for (const SCase& c : cases) {
         ClearFlags();
+        ResetItArea(0);
         status.ITManualUpd.SetClamped(c.manual_update);
         status.ITNeedsBuilt.SetClamped(c.needs_built);
         page_area_dirty = c.modified;
-        tutor_rebuilds = 0;
         EXPECT_EQ(SaveDatabase(0, 0, c.no_rebuild, c.force), 1);
-        EXPECT_EQ(tutor_rebuilds, c.rebuilt)
+        char* paths = nullptr;
+        EXPECT_EQ(FindTutorWord("rebuilt", 7, &paths) > 0, c.rebuilt == 1)
             << c.manual_update << c.needs_built << c.modified << c.no_rebuild << c.force;
+        if (paths) FreeBuffer(&paths);
     }
 }
 
@@ -154,7 +156,8 @@ TEST_F(EraseSaveTest, AFailedWriteUnderTheProgressPopupIsStillReported) {
     EXPECT_FALSE(message.empty());
     EXPECT_EQ(orv_area_dirty, 1);
     EXPECT_EQ(progress_popup_active, 0);
-    EXPECT_EQ(tutor_rebuilds, 0) << "nothing is built from a vocabulary that was not saved";
+    char* paths = nullptr;
+    EXPECT_EQ(FindTutorWord("one", 3, &paths), -1) << "nothing is built from a vocabulary that was not saved";
 }
 
 }  // namespace

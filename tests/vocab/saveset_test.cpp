@@ -63,6 +63,8 @@ protected:
         VocabTest::SetUp();
         testsupport::WriteDataFile("VOC\\REPORTING.OFF", "");
         InitReporting();
+        // The user area's tutor file: a missing one would mark the tutor due in the settings on loading.
+        testsupport::WriteDataFile("VOC\\TUTOR.1", "\xFF");
         global_settings.Area.SetClamped(1, 0);
         status.SetDefaults();
         std::snprintf(area_name, sizeof area_name, "Old");

@@ -25,6 +25,7 @@
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/saveset.h"
+#include "vocab/tutor.h"
 
 namespace {
 
@@ -143,11 +144,19 @@ bool ReadSource(SSource& source) {
 bool WriteUserArea() {
     CSaveSet set;
     area_name_dirty = 1;
-    AddUserAreaFiles(set, 1);
+    const SAreaSaveFlags written = AddUserAreaFiles(set, 1);
     set.AddBytes("VOC\\DEFAULT\\PRONDICT", MakeAreaFileBytes(DICT_AREA));
     set.AddBytes("VOC\\DEFAULT\\IR", MakeAreaFileBytes(IR_AREA));
     std::string message;
-    if (set.Commit(&message)) return true;
+    if (!set.Commit(&message)) {
+        std::fprintf(stderr, "gen-vocab: %s\n", message.c_str());
+        return false;
+    }
+    for (int i = 0; i < written.count; ++i)
+        *written.flags[i] = 0;
+    // The starter vocabulary comes with its icon tutor, which answers from the first start.
+    RebuildIconTutor(nullptr);
+    if (SaveTutorFile(&message) == 1) return true;
     std::fprintf(stderr, "gen-vocab: %s\n", message.c_str());
     return false;
 }

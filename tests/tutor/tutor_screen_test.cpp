@@ -1,0 +1,115 @@
+// The icon tutor on the device started from the built-in starter vocabulary: the tutor pop-up in the
+// status strip and the ICON-TUTOR search screen.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "platform/window_input.h"
+#include "runtime/Settings.h"
+#include "runtime/buffer.h"
+#include "runtime/timers.h"
+#include "runtime/tutorpopup.h"
+#include "screen/display.h"
+#include "tests/screen/screen_fixture.h"
+#include "tests/support/device_script.h"
+#include "vocab/store.h"
+#include "vocab/tutor.h"
+
+namespace {
+
+// Pixels of the status strip that are not white: the faces drawn there.
+int InkInStrip() {
+    int ink = 0;
+    for (int y = 73; y < 143; ++y)
+        for (int x = 4; x < 670; ++x)
+            ink += ScreenTest::Pixel(x, y) != 0xFFFFFF ? 1 : 0;
+    return ink;
+}
+
+void TickSeconds(int seconds) {
+    for (int i = 0; i < seconds * 20; ++i)
+        TimerTick();
+}
+
+TEST(TutorPopupTest, AWordOfTheStarterVocabularyShowsItsPathsOneAfterTheOther) {
+    testsupport::CDeviceScript device;
+    const plat::CSurface before = ScreenTest::CopyScreen();
+    for (const char* word : {"", "   ", ".,!?", "qwertyuiop", "abcdefghijklmnopqrstuvwxyzabcdefg"})
+        EXPECT_EQ(ShowTutorPopup(word), 0) << word;
+    EXPECT_TRUE(ScreenTest::SameScreen(before)) << "nothing was shown";
+
+    status.NumTutorOnFlySeqs.SetClamped(2);
+    ASSERT_EQ(ShowTutorPopup("Apple "), 1);
+    const int first = InkInStrip();
+    EXPECT_GT(first, 500) << "the first path is drawn at once";
+    ScreenTest::DumpScreenForReview("tutor_popup");
+    TickSeconds(status.TutorOnFlyDelay);
+    EXPECT_GT(InkInStrip(), 500) << "the second path";
+    TickSeconds(status.TutorOnFlyDelay);
+    EXPECT_TRUE(ScreenTest::SameScreen(before)) << "after two paths the strip is as it was";
+
+    ASSERT_EQ(ShowTutorPopup("yes"), 1);
+    CloseTutorPopup();
+    EXPECT_TRUE(ScreenTest::SameScreen(before));
+    CloseTutorPopup();
+    status.IconTutor.SetClamped(0);
+    EXPECT_EQ(ShowTutorPopup("yes"), 0) << "only while the tutor is on";
+    status.SetDefaults();
+}
+
+TEST(TutorSearchTest, AWordIsAskedForAndItsPathsShown) {
+    testsupport::CDeviceScript device;
+    prompt_answers = {"I want an apple \xA0 "};
+    bool shown = false;
+    device.WhenWaiting([&] {
+        shown = true;
+        EXPECT_EQ(in_menu, 1);
+        EXPECT_NE(std::string(GetPromptLine()).find("i want an apple"), std::string::npos) << GetPromptLine();
+        EXPECT_GT(ScreenTest::CountPixels(10, 150, 3 * SMALL_FACE_STEP, SMALL_FACE_HEIGHT, KEY_AREA_GREY), 0);
+        EXPECT_LT(ScreenTest::CountPixels(10, 150, 3 * SMALL_FACE_STEP, SMALL_FACE_HEIGHT, KEY_AREA_GREY),
+                  3 * SMALL_FACE_STEP * SMALL_FACE_HEIGHT / 2)
+            << "three faces on the first line";
+        ScreenTest::DumpScreenForReview("tutor_search");
+        plat::PressKey("Return");
+    });
+    EXPECT_EQ(RunIconTutor(), 1);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(in_menu, 0);
+    ASSERT_EQ(prompts_asked.size(), 1u);
+    EXPECT_EQ(prompts_asked.back(), "Enter word to find, then select OK");
+}
+
+TEST(TutorSearchTest, AWordNoSequenceSaysGetsNoMatches) {
+    testsupport::CDeviceScript device;
+    prompt_answers = {"xylophone"};
+    bool boxed = false;
+    device.WhenWaiting([&] {
+        boxed = popup_shown == 1;
+        ScreenTest::DumpScreenForReview("tutor_no_match");
+        plat::PressKey("Return");
+    });
+    EXPECT_EQ(RunIconTutor(), 1);
+    EXPECT_TRUE(boxed) << "\"No matches found!\"";
+    prompt_answers = {};
+    EXPECT_EQ(RunIconTutor(), 1) << "a cancelled prompt ends the search";
+}
+
+TEST(TutorSearchTest, ASearchDatabaseInTheAreaIsSavedAndTheTutorLoadedBack) {
+    testsupport::CDeviceScript device;
+    ResetItArea(0);
+    search_db_in_area = 1;
+    ASSERT_EQ(AddTutorPath("searched", 8, "\x05"), 1);
+    prompt_answers = {"yes"};
+    device.WhenWaiting([] { plat::PressKey("Return"); });
+    EXPECT_EQ(RunIconTutor(), 1);
+    EXPECT_EQ(search_db_in_area, 0);
+    EXPECT_TRUE(testsupport::DataFileExists("VOC\\DASEARCH.1"));
+    char* paths = nullptr;
+    EXPECT_GT(FindTutorWord("yes", 3, &paths), 0) << "the starter's tutor is back";
+    FreeBuffer(&paths);
+    EXPECT_EQ(FindTutorWord("searched", 8, &paths), -1);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The ICON-TUTOR function: the word the user asks for and the screen of the paths that say it.
+#include <cstring>
+#include <string>
+
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/Settings.h"
+#include "runtime/buffer.h"
+#include "runtime/crt.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
+#include "runtime/tutorpopup.h"
+#include "runtime/txt.h"
+#include "screen/display.h"
+#include "screen/fonts.h"
+#include "screen/page.h"
+#include "vocab/dbase.h"
+#include "vocab/dbfiles.h"
+#include "vocab/private/tutor_area.h"
+#include "vocab/store.h"
+#include "vocab/tutor.h"
+
+namespace {
+
+constexpr const char* ENTER_WORD_PROMPT = "Enter word to find, then select OK";
+constexpr int MATCHING_TITLE_TEXT = 497;
+constexpr int NO_MATCHES_TEXT = 498;
+constexpr int MAX_PATH_FACES = 6;
+constexpr int FIRST_LINE_Y = 150;
+constexpr int LINE_STEP_PX = 45;
+constexpr int LINE_LEFT_X = 10;
+constexpr int NAME_CHAR_PX = 8;
+constexpr int NAME_TEXT_DY = 16;
+constexpr int OK_BUTTON_X = 704;
+constexpr int OK_BUTTON_Y = 500;
+constexpr int MATCHES_BUTTON = 9;
+constexpr uint8_t ACTIVITY_HEADER_KIND = 'H';
+constexpr uint8_t NO_BREAK_SPACE = 0xA0;
+
+// The paths on show (a scratch buffer).
+char* shown_paths = nullptr;
+
+// "%s " with the activity's name, or "*%s* " for an activity without its own icon.
+std::string ActivityNameText(const unsigned char* step) {
+    const char key[3] = {char(ACTIVITY_HEADER_KIND), char(step[1] - 1), char(step[2] - 1)};
+    char icon[DB_ICON_NAME_LEN + 1] = "";
+    char name[DB_LABEL_LEN + 1] = "";
+    if (FetchDbRecord(ACT_AREA, key, 3, nullptr, icon, name, nullptr, nullptr, nullptr, nullptr, nullptr) < 0)
+        return "";
+    return icon[0] ? std::string(name) + " " : "*" + std::string(name) + "* ";
+}
+
+// One path on its own line: every step's key face, activity steps after the activity's name.
+void DrawPathLine(const unsigned char* path, int y) {
+    int x = LINE_LEFT_X;
+    int faces = 0;
+    for (const unsigned char* p = path; *p && *p != PATH_SEPARATOR && faces < MAX_PATH_FACES;) {
+        const int length = it::bIsKeyStep(*p) ? it::KEY_STEP_BYTES : 1;
+        if (*p >= ACTIVITY_STEP) {
+            const std::string name = ActivityNameText(p);
+            DrawSmallTextAt(x, y + NAME_TEXT_DY, 0x000000, KEY_AREA_GREY, name.c_str(), 0, 0);
+            x += int(name.size()) * NAME_CHAR_PX;
+        }
+        unsigned char step[it::KEY_STEP_BYTES + 1] = {};
+        std::memcpy(step, p, size_t(length));
+        const int drawn = DrawTutorPath(step, MAX_PATH_FACES - faces, x, y);
+        faces += drawn;
+        x += drawn * SMALL_FACE_STEP;
+        p += length;
+    }
+}
+
+void OnMatches(int action, int) {
+    if (action == MENU_SELECT || action == MENU_SELECT_LEFT) {
+        in_menu = 0;
+        return;
+    }
+    if (action != MENU_DRAW || !shown_paths) return;
+    int y = FIRST_LINE_Y;
+    for (const auto* p = reinterpret_cast<const unsigned char*>(shown_paths); *p; y += LINE_STEP_PX) {
+        DrawPathLine(p, y);
+        while (*p && *p != PATH_SEPARATOR)
+            ++p;
+        if (*p) ++p;
+    }
+}
+
+const MenuItem matches_rows[] = {
+    {OnMatches, -1, 1, 0, MATCHES_BUTTON, TXT_OK, 0, OK_BUTTON_X, OK_BUTTON_Y, 0, 0},
+};
+const MenuHeader matches_menu{0, matches_rows};
+
+// The search database leaves the area to the tutor of the current user area.
+void RestoreTutorArea() {
+    if (!search_db_in_area) return;
+    if (it_dirty) SaveTutorFile();
+    ResetItArea(0);
+    search_db_in_area = 0;
+    LoadTutorFile(global_settings.Area);
+}
+
+// ICON-TUTOR.
+int RunIconTutorFunction(int, int bExecute) {
+    if (!bExecute) return 1;
+    tutor_running = 1;
+    RunIconTutor();
+    tutor_running = 0;
+    return 1;
+}
+
+}  // namespace
+
+int tutor_running = 0;
+
+void RegisterTutorFunctions() {
+    RegisterFunctionHandler(FN_ICON_TUTOR, RunIconTutorFunction);
+}
+
+int RunIconTutor() {
+    if (bAnyAreaModified() || (status.ITNeedsBuilt && !status.ITManualUpd)) SaveDatabase(0, 1, 0, 0);
+    char word[IT_MAX_WORD + 1] = "";
+    int length = 0;
+    const int bWasInMenu = in_menu;
+    if (!bWasInMenu) SaveUiMode();
+    if (PromptForText(ENTER_WORD_PROMPT, word, IT_MAX_WORD, &length) && length > 0) {
+        RestoreTutorArea();
+        while (length > 0 && (word[length - 1] == ' ' || uint8_t(word[length - 1]) == NO_BREAK_SPACE))
+            word[--length] = 0;
+        for (int i = 0; i < length; ++i)
+            word[i] = char(ToLowerChar(uint8_t(word[i])));
+        if (length > 0 && FindTutorWord(word, length, &shown_paths) >= 0) {
+            RunMenu(&matches_menu, 1, JoinMessageLines(TXT[MATCHING_TITLE_TEXT], word), 0, 1, 0);
+            FreeBuffer(&shown_paths);
+        } else if (length > 0) {
+            DeviceMessageBoxById(MSGBOX_OK, NO_MATCHES_TEXT);
+        }
+    }
+    if (!bWasInMenu) RestoreUiMode();
+    return 1;
+}
