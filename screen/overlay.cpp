@@ -232,7 +232,7 @@ namespace {
 void ClearUserAreaImage() {
     for (int area : {ACT_AREA, PAGE_AREA, SPELL_AREA, ORV_AREA})
         ClearArea(area);
-    ClearItArea();
+    ResetItArea(0);
 }
 
 // A user area that has never been used: default settings, a fresh key table, the default shared areas.
