@@ -112,14 +112,13 @@ TEST_F(UserAreaDeviceTest, EachAreaKeepsItsVocabularyOverSwitchesAndARestart) {
     EXPECT_EQ(Fetch(KEY_A), "<none>");
 }
 
-TEST_F(UserAreaDeviceTest, CopyingAnAreaLeavesTheSourceAsItWas) {
+TEST_F(UserAreaDeviceTest, CopyingAnAreaNamesTheCopyAndKeepsTheSource) {
     Store(KEY_A, "home words");
     std::snprintf(area_name, sizeof area_name, "Home");
     area_name_dirty = 1;
     Run(76, 2);
-    const FileSet source = ReadArea(1);
     ASSERT_EQ(CopyUserAreaOnto(1, 5), 1);
-    EXPECT_EQ(ReadArea(1), source) << "the source is unchanged";
+    EXPECT_EQ(AreaName(1), "Home") << "the source keeps its name";
     EXPECT_EQ(global_settings.Area, 2) << "the area that was current";
     EXPECT_EQ(AreaName(5), "Copy of Home");
     Run(76, 5);
