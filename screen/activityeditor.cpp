@@ -174,7 +174,8 @@ void OnChangeLabel(int action, int) {
     char text[ACT_NAME_LEN + 1];
     CopyText(text, edit.label, ACT_NAME_LEN);
     int length = 0;
-    if (PromptForText(ACT_NAME_LEN, text, &length, FN_PROMPT_OK, TXT[624])) CopyText(edit.label, text, ACT_NAME_LEN);
+    if (PromptForText(ACT_NAME_LEN, text, &length, FN_PROMPT_OK, TXT[624]))
+        CopyText(edit.label, text, ACT_NAME_LEN);
     ShowEditedKey();
 }
 
@@ -410,7 +411,8 @@ void OnToolEnterAssignment(int action, int) {
     char text[MAX_TOOL_MESSAGE + 1] = "";
     CopyText(text, tool.message.c_str(), MAX_TOOL_MESSAGE);
     int length = 0;
-    if (PromptForText(MAX_TOOL_MESSAGE, text, &length, FN_PROMPT_OK, TXT[630])) tool.message.assign(text, size_t(length));
+    if (PromptForText(MAX_TOOL_MESSAGE, text, &length, FN_PROMPT_OK, TXT[630]))
+        tool.message.assign(text, size_t(length));
     ShowToolMenu();
 }
 
@@ -435,7 +437,8 @@ void OnToolLabel(int action, int) {
     char text[ACT_NAME_LEN + 1];
     CopyText(text, tool.label, ACT_NAME_LEN);
     int length = 0;
-    if (PromptForText(ACT_NAME_LEN, text, &length, FN_PROMPT_OK, TXT[624])) CopyText(tool.label, text, ACT_NAME_LEN);
+    if (PromptForText(ACT_NAME_LEN, text, &length, FN_PROMPT_OK, TXT[624]))
+        CopyText(tool.label, text, ACT_NAME_LEN);
     ShowToolMenu();
 }
 

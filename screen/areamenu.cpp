@@ -82,7 +82,8 @@ void OnRename(int action, int) {
     char name[AREA_NAME_LEN + 1] = "";
     if (area > 0) {
         GetAreaName(area, name);
-        if (PromptForText(TXT[455], name, AREA_NAME_LEN, nullptr)) {  // "Enter Area Name, then select OK"
+        int length = 0;  // "Enter Area Name, then select OK"
+        if (PromptForText(AREA_NAME_LEN, name, &length, FN_PROMPT_OK, TXT[455])) {
             SetAreaName(area, name);
             SetMainTitle();
         }

@@ -277,7 +277,6 @@ void RefreshAfterAreaChange(int bResetOutput) {
     RebuildActivityTable();
     if (bResetOutput) ResetOutMethod();
     ResetSequence(0, 0, 0);
-    ResetPredictionRefresh();
     SetUserKeyMenuTexts(0);
     FocusEditor(status.WhichEdit);
     RedrawDeviceScreen();
@@ -332,7 +331,8 @@ int ConfirmVocabularyLoad(const char* question) {
                   TXT[REPLACE_WORD_TEXT]);  // "To replace %s, type ..."
     for (;;) {
         char answer[MAX_REPLACE_ANSWER + 1] = "";
-        if (!PromptForText(prompt, answer, MAX_REPLACE_ANSWER, nullptr)) return 0;
+        int length = 0;
+        if (!PromptForText(MAX_REPLACE_ANSWER, answer, &length, FN_PROMPT_OK, prompt)) return 0;
         if (bEqualNoCase(answer, TXT[REPLACE_WORD_TEXT])) return 1;
         ErrorBeep(0);
     }

@@ -304,7 +304,9 @@ int EditVoiceDefinition(int bPrompt) {
     if (ReadVoiceFile(&start)) std::snprintf(text, sizeof text, "%s", start.c_str());
     int length = 0;
     for (;;) {
-        if (!PromptForText("Enter a valid speech :dv command.", text, MAX_VOICE_TEXT, &length) || length == 0)
+        if (!PromptForText(MAX_VOICE_TEXT, text, &length, FN_PROMPT_OK,
+                           "Enter a valid speech :dv command.") ||
+            length == 0)
             return 0;
         text[length] = 0;
         if (ValidateVoiceDefinition(text, bPrompt)) break;

@@ -71,7 +71,8 @@ void OnDeleteCommand(int action, int) {
     std::snprintf(buffer, sizeof buffer, "%s",
                   reinterpret_cast<const char*>(static_cast<const uint8_t*>(status.SerialDel)));
     int length = 0;
-    if (PromptForText(MAX_SERIAL_DEL, buffer, &length, FN_PROMPT_OK, JoinPromptsById(TXT_DEL_COMMAND, TXT_DEL_COMMAND_PROMPT)))
+    if (PromptForText(MAX_SERIAL_DEL, buffer, &length, FN_PROMPT_OK,
+                      JoinPromptsById(TXT_DEL_COMMAND, TXT_DEL_COMMAND_PROMPT)))
         status.SerialDel.SetBytes(reinterpret_cast<const uint8_t*>(buffer));
     ClearPredictionList(1);
     RefreshMenuScreen();

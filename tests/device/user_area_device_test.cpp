@@ -68,10 +68,7 @@ FileSet ReadArea(int area) {
 
 class UserAreaDeviceTest : public testing::Test {
 protected:
-    void TearDown() override {
-        prompt_answers.clear();
-        testsupport::StopFailingWrites();
-    }
+    void TearDown() override { testsupport::StopFailingWrites(); }
     void Run(int code, int argument = 0) {
         fn_code = uint8_t(code);
         fn_par[0] = char(argument);
