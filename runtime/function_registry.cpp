@@ -6,6 +6,7 @@
 #include "screen/activity.h"
 #include "screen/activityeditor.h"
 #include "screen/activityrow.h"
+#include "screen/areamenu.h"
 #include "screen/dispfunc.h"
 #include "screen/editcmds.h"
 #include "screen/editmenus.h"
@@ -13,6 +14,7 @@
 #include "screen/keyedit.h"
 #include "screen/manageactivities.h"
 #include "screen/notebook.h"
+#include "screen/overlay.h"
 #include "screen/page.h"
 #include "screen/setupkey.h"
 #include "speech/speech.h"
@@ -43,4 +45,6 @@ void RegisterAllFunctions() {
     RegisterTutorFunctions();
     RegisterWordPredictionFunctions();
     RegisterMtiFunctions();
+    RegisterOverlayFunctions();
+    RegisterUserAreaMenuFunctions();
 }

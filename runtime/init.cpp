@@ -26,6 +26,7 @@
 #include "screen/dispfunc.h"
 #include "screen/display.h"
 #include "screen/keytable.h"
+#include "screen/overlay.h"
 #include "screen/page.h"
 #include "vocab/dbfiles.h"
 #include "vocab/orvndl.h"
@@ -102,6 +103,7 @@ void StartDevice() {
     ResetSpellingKeyboard();
     LoadToolbox();
     LoadPageNames();
+    InitVocabularyMaps();
     CreateDeviceTimers();
     ResetSerialInput();
     ResetScanTimerIds();

@@ -1,0 +1,203 @@
+// The user-area menu.
+#include "screen/areamenu.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "menus/progress.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/Settings.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
+#include "runtime/io.h"
+#include "runtime/main.h"
+#include "runtime/txt.h"
+#include "screen/Editor.h"
+#include "screen/notebook.h"
+#include "screen/overlay.h"
+#include "vocab/datalog.h"
+#include "vocab/dbfiles.h"
+#include "vocab/orvndl.h"
+#include "vocab/store.h"
+
+namespace {
+
+constexpr int BUTTON = 9;
+constexpr int COMM_MODE = 2;
+constexpr int PLEASE_WAIT_TEXT = 235;
+constexpr int MENU_TITLE_TEXT = 440;  // "USER AREA MENU - Area %d - %s"
+
+int switched_in_menu = 0;
+
+void ShowMenuTitle() {
+    char name[AREA_NAME_LEN + 1];
+    GetAreaName(global_settings.Area, name);
+    char title[MAX_MENU_MSG];
+    const int length =
+        std::snprintf(title, sizeof title, TXT[MENU_TITLE_TEXT], int(global_settings.Area), name);
+    ZEPH_ASSERT(length < int(sizeof title));
+    ShowPrompt(title);
+}
+
+void LogUserAreaSwitch(int newArea) {
+    if (!global_settings.DataLogging) return;
+    char from[AREA_NAME_LEN + 1];
+    char to[AREA_NAME_LEN + 1];
+    GetAreaName(global_settings.Area, from);
+    GetAreaName(newArea, to);
+    char text[MAX_MENU_MSG];
+    std::snprintf(text, sizeof text, TXT[1323], from, to);  // "Switch User Area from %s to %s"
+    data_log.AddEvent(text, "CTL");
+}
+
+// After a command: the menu's screen and title again.
+void RefreshUserAreaMenu() {
+    RefreshMenuScreen();
+    ShowMenuTitle();
+}
+
+void OnSwitch(int action, int) {
+    if (action != MENU_SELECT) return;
+    const int area = ChooseUserArea(TXT[453]);  // "Select the User Area to Switch to."
+    if (area > 0) {
+        LogUserAreaSwitch(area);
+        if (LoadUserArea(area, 1, 1)) {
+            switched_in_menu = 1;
+            SetMainTitle();
+            if (global_settings.SimpleMode) in_menu = 0;
+        }
+    }
+    if (in_menu) RefreshUserAreaMenu();
+}
+
+void OnRename(int action, int) {
+    if (action != MENU_SELECT) return;
+    const int area = ChooseUserArea(TXT[454]);  // "Select the User Area to Rename."
+    char name[AREA_NAME_LEN + 1] = "";
+    if (area > 0) {
+        GetAreaName(area, name);
+        int length = 0;  // "Enter Area Name, then select OK"
+        if (PromptForText(AREA_NAME_LEN, name, &length, FN_PROMPT_OK, TXT[455])) {
+            SetAreaName(area, name);
+            SetMainTitle();
+        }
+    }
+    RefreshUserAreaMenu();
+}
+
+void OnReplace(int action, int) {
+    if (action != MENU_SELECT) return;
+    const int area = ChooseUserArea(TXT[446]);  // "Select the user area to replace"
+    std::string reference;
+    int layout = 0;
+    if (area > 0 && ChooseVocabularyMap(&reference, &layout, 1)) {
+        target_area = area;
+        LoadVocabulary(reference.c_str(), layout, 0, 1);
+    }
+    target_area = 0;
+    RefreshUserAreaMenu();
+}
+
+void OnCopy(int action, int) {
+    if (action != MENU_SELECT) return;
+    const int source = ChooseUserArea(TXT[458]);                   // "Select the User Area to Copy From."
+    const int target = source > 0 ? ChooseUserArea(TXT[459]) : 0;  // "Select the User Area to Copy To."
+    if (target > 0 && target == source) ErrorBeep(0);
+    if (target > 0 && target != source) {
+        char name[AREA_NAME_LEN + 1];
+        GetAreaName(target, name);
+        char question[MAX_MENU_MSG + 1];
+        const int length = std::snprintf(question, sizeof question, TXT[460], name);  // "Are you sure ..."
+        ZEPH_ASSERT(length <= MAX_MENU_MSG);
+        if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES) CopyUserAreaOnto(source, target);
+    }
+    RefreshUserAreaMenu();
+}
+
+const MenuItem user_area_rows[] = {
+    {OnSwitch, -1, 1, 0x10, BUTTON, 432, 0, 0, 0, 0, 0},   // "Switch User Area"
+    {OnRename, -1, 1, 0x11, BUTTON, 434, 0, 0, 0, 0, 0},   // "Rename User Area"
+    {OnReplace, -1, 1, 0x12, BUTTON, 443, 0, 0, 0, 0, 0},  // "Replace User Area"
+    {OnCopy, -1, 1, 0x13, BUTTON, 462, 0, 0, 0, 0, 0},     // "Copy a User Area"
+    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader user_area_menu{0, user_area_rows};
+
+const MenuItem simple_rows[] = {
+    {OnSwitch, -1, 1, 0x10, BUTTON, 432, 0, 0, 0, 0, 0},  // "Switch User Area"
+    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader simple_menu{0, simple_rows};
+
+// The files a user area has outside its save set: they go with the area they belong to.
+void ReplaceAreaCompanions(int source, int target) {
+    const std::string search_index = MakeVocPath("DASEARCH.X", target);
+    if (plat::FileExists(search_index)) plat::DeleteFile(search_index);
+    CopyAreaNotebooks(source, target);
+    CopyMatchingFiles(("RSP\\" + std::to_string(source)).c_str(), ("RSP\\" + std::to_string(target)).c_str(),
+                      "*.*");
+}
+
+int RunUserAreaMenu(int, int bExecute) {
+    if (!bExecute) return 1;
+    return ShowUserAreaMenu();
+}
+
+}  // namespace
+
+int ShowUserAreaMenu() {
+    switched_in_menu = 0;
+    char title[MAX_MENU_MSG];
+    char name[AREA_NAME_LEN + 1];
+    GetAreaName(global_settings.Area, name);
+    std::snprintf(title, sizeof title, TXT[MENU_TITLE_TEXT], int(global_settings.Area), name);
+    if (global_settings.SimpleMode) {
+        RunMenu(&simple_menu, int(std::size(simple_rows)), title, 0, 1, 1);
+    } else {
+        RunMenu(&user_area_menu, int(std::size(user_area_rows)), title, 0, 1, 1);
+    }
+    FocusEditor(status.WhichEdit);
+    crntedit->Show();
+    if (switched_in_menu && global_settings.SimpleMode) {
+        status.SpCom.SetClamped(COMM_MODE);
+        ResetSequence(0, 1, 0);
+    }
+    return 1;
+}
+
+int CopyUserAreaOnto(int source, int target) {
+    const int previous = global_settings.Area;
+    // The source's files are brought up to date first: the copy is made from them.
+    if (source == previous ? SaveDatabase(0, 0, 0, 0) != 1 : !LoadUserArea(source, 0, 1)) return 0;
+    ProgressPopup busy(PLEASE_WAIT_TEXT, 0, PROGRESS_PLAIN, nullptr);
+    SaveOrClearNotebook();
+    char source_name[AREA_NAME_LEN + 1];
+    std::memcpy(source_name, area_name, sizeof source_name);
+    // The source's vocabulary, now in memory, is saved as the target's in one save set.
+    global_settings.Area.SetClamped(target);
+    char copy_name[AREA_NAME_LEN + 1];
+    std::snprintf(copy_name, sizeof copy_name, TXT[461], source_name);  // "Copy of %s"
+    std::memcpy(area_name, copy_name, sizeof copy_name);
+    MarkAllAreasModified(1);
+    area_name_dirty = 1;
+    const int saved = SaveDatabase(1, 0, 0, 0);
+    if (saved) ReplaceAreaCompanions(source, target);
+    // Back to the source (its files are unchanged), then to the area that was current.
+    global_settings.Area.SetClamped(source);
+    std::memcpy(area_name, source_name, sizeof source_name);
+    area_name_dirty = 0;
+    LoadUserArea(previous, 0, 0);
+    return saved;
+}
+
+void RegisterUserAreaMenuFunctions() {
+    RegisterFunctionHandler(FN_USER_AREA_MENU, RunUserAreaMenu);
+}
