@@ -39,6 +39,10 @@ screen/activity.cpp runtime/main.h
 screen/activityeditor.cpp menus/menu.h
 screen/activityeditor.cpp menus/msgbox.h
 screen/activityrow.cpp menus/scan.h
+screen/areamenu.cpp menus/menu.h
+screen/areamenu.cpp menus/msgbox.h
+screen/areamenu.cpp menus/progress.h
+screen/areamenu.cpp runtime/main.h
 screen/colorpicker.cpp menus/menu.h
 screen/colorpicker.cpp runtime/main.h
 screen/dispfunc.cpp runtime/io_screen.h
@@ -74,6 +78,13 @@ screen/manageactivities.cpp menus/msgbox.h
 screen/notebook.cpp menus/msgbox.h
 screen/notebook.cpp runtime/sysmsg.h
 screen/notebook.cpp speech/speech.h
+screen/overlay.cpp menus/msgbox.h
+screen/overlay.cpp menus/progress.h
+screen/overlay.cpp menus/scan.h
+screen/overlay.cpp runtime/apptools.h
+screen/overlay.cpp runtime/init.h
+screen/overlay.cpp runtime/io_screen.h
+screen/overlay.cpp runtime/main.h
 screen/page.cpp menus/msgbox.h
 screen/page.cpp menus/scan.h
 screen/page.cpp runtime/io_screen.h
