@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "tests/vocab/fuzz_campaign.h"
@@ -136,7 +137,8 @@ TEST_F(DbFilesTest, BadAreaFilesAreRefusedAndTheAreaKept) {
         InitDbImages(0);
         ASSERT_EQ(Store(ORV_AREA, "\x04", "kept"), DB_OK);
         const std::string before = MakeAreaFileBytes(ORV_AREA);
-        testsupport::WriteDataFile("VOC\\SETTINGS.1", "[Settings]\r\n");
+        testsupport::WriteDataFile("VOC\\SETTINGS.1",
+                                   "[Settings]\r\n[Settings1]\r\n[Settings2]\r\n[Settings3]\r\n");
         testsupport::WriteDataFile("VOC\\ORVANDEL.1", c.file);
         size_t boxes = testsupport::GetShownBoxes().size();
         testsupport::ScriptAnswers({plat::IDOK});
@@ -203,6 +205,7 @@ TEST_F(DbFilesTest, SettingsFileFormsAndDamage) {
     saved_settings1.Volume.SetClamped(4);
     saved_settings2.Volume.SetClamped(5);
     saved_settings3.Volume.SetClamped(6);
+    ASSERT_TRUE(plat::CreateFolder("VOC"));
     ASSERT_EQ(WriteAllSettingsSections("VOC\\SETTINGS.1"), 1);
     const std::string crlf = testsupport::ReadDataFile("VOC\\SETTINGS.1");
     auto replaced = [&](const std::string& from, const std::string& to) {

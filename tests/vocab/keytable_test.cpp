@@ -130,8 +130,9 @@ TEST_F(KeyTableTest, MissingLinesTakeDefaultsAndTheNextSectionIsNotRead) {
     EXPECT_STREQ(second.Label, "Other");
 
     KeyRecord third;
-    ExpectReports(1);  // the long label is refused with a report
+    TakeRefusedSettingValues();
     ASSERT_EQ(ReadKeySection(third, text, 0, 2), 1);
+    EXPECT_EQ(TakeRefusedSettingValues(), 1) << "the long label is refused";
     EXPECT_EQ(third.Icon, 143) << "clamped";
     EXPECT_STREQ(third.Label, "");
 }
