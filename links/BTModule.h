@@ -1,7 +1,8 @@
 // Stand-in until the Bluetooth module (links/BTModule) lands.
 //
 // The two Bluetooth modules of the device as far as the global settings reach them: SetGain hands a module
-// its audio gains and GetGains gives back the pair it was last given.
+// its audio gains and GetGains gives back the pair it was last given. Start-up and shutdown call the
+// module set-up and the paired-device file.
 #pragma once
 
 class CBTModule {
@@ -18,3 +19,8 @@ private:
 // Module 1 (built in) and module 2 (optional).
 extern CBTModule bt_module1;
 extern CBTModule bt_module2;
+
+// 1 when the Bluetooth module is configured.
+extern int bt_module_ok;
+void InitBTModules(int bReset);
+void WriteBTDeviceFile();

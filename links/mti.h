@@ -1,14 +1,45 @@
-// Stand-in until links, phone and memory transfer land.
+// Memory transfer: saving and opening device memory images (".mti" files), the toolbox vocabulary that
+// every start loads from "Voc\Default\Toolbox.mti" (or "Simple.mti"), and the transfer menu.
+//
+//     SaveMtiToHostFile("/home/me/all.mti", 0, &error);      // the entire device; 1 saved
+//     LoadMtiFromHostFile("/home/me/all.mti", MTI_MODE_LOAD, 0, &message);   // 1 loaded
+//     LoadToolbox();                                          // at start-up and by SIMPLE- / FULL-TOOLBOX
+//
+// A load is all-or-nothing: the whole stream is read and checked first (header, check values, block
+// order, lengths, file names), then stored into a copy of the affected user areas; the user-area files
+// are written as one save set (vocab/saveset.h). A refused or failed load leaves the vocabulary and every
+// file as they were. The stream itself is links/mti_stream.h. Main thread only.
 #pragma once
 
-// Non-zero while a memory transfer runs.
-extern int doing_mti;
-// 1 when the Bluetooth module is configured.
-extern int bt_module_ok;
+#include <string>
 
-void InitBTModules(int bReset);
-int OpenPhone(int kind);
-void ClosePhone(int bKeep);
+#include "links/mti_stream.h"
+
+// The image of one user area (1..6), or of the entire device (0), into a stream: 1 written, else 0 or a
+// negative stream result.
+int WriteMemoryImage(CMtiStreamWriter& out, int oneArea);
+// The toolbox page (page 3) as a stream of its own (the built-in toolbox files are written with it).
+int WriteToolboxImage(CMtiStreamWriter& out);
+
+// Saves into a host file (atomically). 1 saved; 0 with the stream result in *pError (MTI_DISK_FULL,
+// MTI_DISK_ERROR ...); the old file is kept.
+int SaveMtiToHostFile(const std::string& hostPath, int oneArea, int* pError);
+// Loads a host file: mode MTI_MODE_LOAD (erasing first) or MTI_MODE_MERGE, into one user area (1..6) or
+// the entire device (0). 1 loaded; 0 with the user's message in *message (nothing changed).
+int LoadMtiFromHostFile(const std::string& hostPath, int mode, int oneArea, std::string* message);
+// The same on the bytes of a stream (the fuzz entry point uses it).
+int LoadMtiBytes(const std::string& bytes, int mode, int oneArea, std::string* message);
+
+// The transfer menu's actions: the PC dialog, the transfer, the message box. 1 when done.
+int SaveMtiFile(int oneArea);
+int LoadMtiFile(int mode, int oneArea);
+
+// Loads the toolbox page into the tools area from "Voc\Default\Toolbox.mti", or "Voc\Default\Simple.mti"
+// while global_settings.SimpleMode is on. A missing or damaged file is reported and leaves the tools area
+// as it was.
 void LoadToolbox();
-void ResetSerialInput();
-void WriteBTDeviceFile();
+
+// TRANSFER-MEMORY-MENU.
+int ShowTransferMenu();
+// Registers TRANSFER-MEMORY-MENU.
+void RegisterMtiFunctions();

@@ -1,6 +1,7 @@
 // Stand-in until the output link (vocabulary review and serial output) lands.
 //
-// Keeps what it is sent (read by tests); review_fails makes AppendVocabReview fail.
+// Keeps what it is sent (read by tests); review_fails makes AppendVocabReview fail. ResetSerialInput empties
+// the serial input at start-up.
 #pragma once
 
 #include <string>
@@ -10,3 +11,5 @@ int AppendVocabReview(const char* text);
 
 extern std::string review_text;
 extern int review_fails;
+
+void ResetSerialInput();

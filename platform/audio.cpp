@@ -1,6 +1,7 @@
 // Wave out and wave in over the audio sinks and sources: back-end choice, a player thread per device that
 // feeds its sink piece by piece and hands finished buffers back, and a recorder thread per input.
 #include "platform/audio.h"
+#include "platform/log.h"
 
 #include <algorithm>
 #include <atomic>
@@ -58,7 +59,10 @@ bool FormatAcceptable(const WaveFormat& format) {
 int CreateSink(const WaveFormat& format, std::unique_ptr<CAudioSink>* sink) {
     std::string spec = CurrentBackend();
     if (spec.rfind("wav:", 0) == 0) return CreateWavSink(spec.substr(4), format, sink);
-    if (spec == "alsa" && CreateAlsaSink(format, sink) == WAVE_OK) return WAVE_OK;
+    if (spec == "alsa") {
+        if (CreateAlsaSink(format, sink) == WAVE_OK) return WAVE_OK;
+        ZLOG_WARN(ELogChannel::AUDIO, "no sound device could be opened: the sound is not heard");
+    }
     *sink = CreateNullSink(format, NullClockOf(spec));
     return WAVE_OK;
 }

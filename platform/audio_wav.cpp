@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/private/audio_sink.h"
 
@@ -43,8 +44,24 @@ public:
         : m_file(file), m_buffer(std::move(buffer)), m_format(format) {}
     ~CWavSink() override { Finish(); }
 
+    // The file gets what a speaker would play: 16-bit samples scaled by the master volume (the file has no
+    // mixer of its own), unchanged at full volume.
     bool Play(const uint8_t* data, size_t length_bytes) override {
-        return m_file && std::fwrite(data, 1, length_bytes, m_file) == length_bytes;
+        if (!m_file) return false;
+        uint32_t volume = 0xFFFF;
+        GetMasterVolume(&volume);
+        volume &= 0xFFFF;
+        if (volume == 0xFFFF || m_format.bits_per_sample != 16)
+            return std::fwrite(data, 1, length_bytes, m_file) == length_bytes;
+        m_scaled.resize(length_bytes);
+        for (size_t i = 0; i + 1 < length_bytes; i += 2) {
+            const int16_t sample = static_cast<int16_t>(data[i] | data[i + 1] << 8);
+            const auto scaled =
+                static_cast<uint16_t>(static_cast<int16_t>(int32_t{sample} * int32_t(volume) / 65535));
+            m_scaled[i] = static_cast<uint8_t>(scaled & 0xFF);
+            m_scaled[i + 1] = static_cast<uint8_t>(scaled >> 8);
+        }
+        return std::fwrite(m_scaled.data(), 1, length_bytes, m_file) == length_bytes;
     }
     uint64_t GetLatencyBytes() override { return 0; }
     void Interrupt() override {}
@@ -69,6 +86,7 @@ private:
     std::FILE* m_file;
     std::unique_ptr<char[]> m_buffer;  // the stream's write buffer, freed only after the stream is closed
     WaveFormat m_format;
+    std::vector<uint8_t> m_scaled;
 };
 
 // Opens the file with a large write buffer of its own (set before any other operation on the stream).

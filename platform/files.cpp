@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -466,10 +467,12 @@ int RemoveInterruptedSaveFiles(std::string_view dos_folder) {
     return removed;
 }
 
-bool ReplaceFileAtomically(std::string_view dos_name, const std::function<bool(FileHandle)>& write_content) {
-    std::string target_path;
+namespace {
+
+// ReplaceFileAtomically on a resolved host path; dos_name names the file in messages.
+bool ReplaceResolvedFile(std::string_view dos_name, const std::string& target_path,
+                         const std::function<bool(FileHandle)>& write_content) {
     struct stat info;
-    if (!ResolvePath(dos_name, target_path)) return false;
     const bool exists = stat(target_path.c_str(), &info) == 0;
     if (exists && !S_ISREG(info.st_mode)) return Fail("Cannot save", dos_name, "it is not a file");
     if (exists && (info.st_mode & S_IWUSR) == 0) return Fail("Cannot save", dos_name, READ_ONLY);
@@ -492,6 +495,39 @@ bool ReplaceFileAtomically(std::string_view dos_name, const std::function<bool(F
     }
     SyncFolder(GetFolderOf(target_path));
     return true;
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(std::string_view dos_name, const std::function<bool(FileHandle)>& write_content) {
+    std::string target_path;
+    if (!ResolvePath(dos_name, target_path)) return false;
+    return ReplaceResolvedFile(dos_name, target_path, write_content);
+}
+
+bool SaveHostFileAtomically(const std::string& host_path, std::string_view bytes) {
+    if (host_path.empty() || host_path[0] != '/')
+        return Fail("Cannot save", host_path, "not an absolute path");
+    return ReplaceResolvedFile(host_path, host_path,
+                               [bytes](FileHandle file) { return WriteFile(file, bytes); });
+}
+
+bool ReadHostFile(const std::string& host_path, std::string& bytes, size_t max_bytes) {
+    bytes.clear();
+    FILE* file = std::fopen(host_path.c_str(), "rb");
+    if (file == nullptr) return FailErrno("Cannot open", host_path);
+    char buffer[65536];
+    size_t read_bytes = 0;
+    while ((read_bytes = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        if (bytes.size() + read_bytes > max_bytes) {
+            std::fclose(file);
+            return Fail("Cannot read", host_path, "the file is too large");
+        }
+        bytes.append(buffer, read_bytes);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? FailErrno("Cannot read", host_path) : true;
 }
 
 bool SaveFileAtomically(std::string_view dos_name, std::string_view bytes) {

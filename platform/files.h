@@ -85,6 +85,11 @@ bool ReadWholeFile(std::string_view dos_name, std::string& bytes, uint64_t max_b
 // refused. On any failure the target is untouched, the temporary file is removed and false is returned.
 bool ReplaceFileAtomically(std::string_view dos_name, const std::function<bool(FileHandle)>& write_content);
 bool SaveFileAtomically(std::string_view dos_name, std::string_view bytes);
+// The same for a host path (a file the user chose with the PC's dialogs, which may lie outside the data
+// folder), and reading such a file whole: false (reason in GetLastFileError()) when it cannot be read or
+// holds more than max_bytes.
+bool SaveHostFileAtomically(const std::string& host_path, std::string_view bytes);
+bool ReadHostFile(const std::string& host_path, std::string& bytes, size_t max_bytes);
 // Removes the temporary files that saves into a folder left when they were interrupted (".~NAME.XXXXXX");
 // nothing else is touched. Returns how many were removed.
 int RemoveInterruptedSaveFiles(std::string_view dos_folder);

@@ -538,7 +538,7 @@ int PlayRandomChoice(int page) {
     const uint8_t saved_speech = speech_request;
     if (recordings[pick]) speech_request = 0;
     PlayRandomKeyText(page, location);
-    if (recordings[pick] && status.SpeechOn && !bIsSpeechMuted()) {
+    if (recordings[pick] && status.SpeechOn) {
         FlushSpeechText(1);
         const char codes[3] = {char(page & 0x3F), char(page >> 6), char(location)};
         SpeakCodes(codes, 3, 'P');

@@ -1,17 +1,26 @@
 // The one list of function-code registrations: every component that owns codes registers them here.
 #include "runtime/function_registry.h"
 
+#include "links/mti.h"
 #include "runtime/function.h"
+#include "screen/activity.h"
+#include "screen/activityeditor.h"
+#include "screen/activityrow.h"
 #include "screen/dispfunc.h"
 #include "screen/editcmds.h"
 #include "screen/editmenus.h"
 #include "screen/iconchooser.h"
 #include "screen/keyedit.h"
+#include "screen/manageactivities.h"
 #include "screen/notebook.h"
 #include "screen/page.h"
 #include "screen/setupkey.h"
+#include "vocab/datalog.h"
+#include "speech/speech.h"
 #include "vocab/orvndl.h"
+#include "vocab/store.h"
 #include "vocab/tutor.h"
+#include "vocab/wordpred.h"
 
 void RegisterAllFunctions() {
     RegisterRuntimeFunctions();
@@ -23,6 +32,15 @@ void RegisterAllFunctions() {
     RegisterKeyEditFunctions();
     RegisterSetupKeyFunctions();
     RegisterIconChooserFunctions();
+    RegisterActivityFunctions();
+    RegisterActivityRowFunctions();
+    RegisterActivityEditorFunctions();
+    RegisterManageActivityFunctions();
+    RegisterSpeechFunctions();
     RegisterPageFunctions();
+    RegisterStoreFunctions();
+    RegisterDataLogFunctions();
     RegisterTutorFunctions();
+    RegisterWordPredictionFunctions();
+    RegisterMtiFunctions();
 }

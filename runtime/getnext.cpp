@@ -21,6 +21,7 @@
 #include "vocab/dbase.h"
 #include "vocab/orvndl.h"
 #include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ ERead ReadCommKey(int key) {
                        record.Contents.Length(), 165);
     }
     char* text = nullptr;
-    if (temp_activity < 0 && status.GetActivity == 1) {
+    if (bIsActTool(key) || (temp_activity < 0 && status.GetActivity == 1)) {
         if (!bIsActTool(key)) {
             ChooseActivityByKey(key);
             return ERead::NOTHING;
@@ -125,7 +126,7 @@ ERead ReadCommKey(int key) {
     }
     const int activity = temp_activity >= 0 ? temp_activity : int(status.CrntActivity);
     const int frame = temp_activity >= 0 ? act_frame : int(status.CrntActRow);
-    const int length = ReadActivityKey(activity, frame, record.Icon, &text, nullptr);
+    const int length = ReadActivityKey(activity, frame, key & 15, &text);
     return TakeText(text, length);
 }
 

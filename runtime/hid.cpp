@@ -19,7 +19,7 @@
 #include "screen/iconchooser.h"
 #include "screen/page.h"
 #include "speech/speech.h"
-#include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 int app_command = 0;
 int mouse_mods = 0;

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "links/BTModule.h"
 #include "links/mti.h"
+#include "links/serial.h"
 #include "menus/access.h"
 #include "menus/menu.h"
 #include "menus/scan.h"
@@ -18,6 +20,7 @@
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/output.h"
+#include "runtime/sysmsg.h"
 #include "runtime/timers.h"
 #include "screen/Editor.h"
 #include "screen/dispfunc.h"
@@ -26,7 +29,7 @@
 #include "screen/page.h"
 #include "vocab/dbfiles.h"
 #include "vocab/orvndl.h"
-#include "vocab/wordpred.h"
+#include "vocab/wpdbase.h"
 
 namespace {
 
@@ -66,7 +69,9 @@ void ReadGlobalSettings() {
 
 void LoadUserArea() {
     if (LoadUserAreaFiles(nullptr, 1)) {
-        LoadPredictionDict(nullptr);
+        std::string message;
+        LoadPredictionDict(nullptr, &message);
+        if (!message.empty()) ShowSysMsg(message.c_str());
         return;
     }
     ResetAllSettings(1);

@@ -15,7 +15,7 @@
 #include "screen/fonts.h"
 #include "screen/keygrid.h"
 #include "screen/page.h"
-#include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 namespace {
 

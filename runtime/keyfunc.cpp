@@ -70,7 +70,7 @@ void ReadActivityKeyFunction(int key) {
     const int activity = temp_activity >= 0 ? temp_activity : int(status.CrntActivity);
     const int frame = temp_activity >= 0 ? act_frame : int(status.CrntActRow);
     char* text = nullptr;
-    const int length = ReadActivityKey(activity, frame, key_table[key].Icon, &text, nullptr);
+    const int length = ReadActivityKey(activity, frame, key & 15, &text);
     if (text) {
         TakeLeadingFunction(text, length);
         FreeBuffer(&text);

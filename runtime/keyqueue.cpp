@@ -24,7 +24,7 @@
 #include "speech/speech.h"
 #include "vocab/iconpred.h"
 #include "vocab/orvndl.h"
-#include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 plat::CEvent key_event(plat::CEvent::EReset::AUTO);
 int pc_char_slot = 0;
@@ -55,6 +55,7 @@ int key_timer = -1;
 // The key whose auditory prompt was spoken last (direct selection with auditory prompts); -1 none.
 int prompt_key = -1;
 std::atomic<bool> return_when_idle{false};
+IdleInputHook idle_input_hook = nullptr;
 // The clock on the status strip is checked once a second.
 constexpr int CLOCK_CHECK_UNITS = 100;
 int clock_timer = -1;
@@ -317,7 +318,10 @@ short WaitForKey(int flags) {
         if (key == 0 && pc_key_pending && !(flags & WAIT_PC_CHAR)) key = -1;
         if (key > 0 && !bAcceptedByWait(key, flags)) key = -1;
         if (key >= 0) break;
-        if (return_when_idle && !bIsInputPending() && PumpMessage(0, 0) == 0 && !bIsInputPending()) break;
+        if (return_when_idle && !bIsInputPending() && PumpMessage(0, 0) == 0 && !bIsInputPending()) {
+            if (idle_input_hook && idle_input_hook()) continue;
+            break;
+        }
         RunIdleTasks(1);
     }
     wait_flag40 = 0;
@@ -359,6 +363,10 @@ void GetAutoRepeatTimes(int setting, int* first_units, int* period_units) {
     if (setting < 0 || setting > 21) setting = 0;
     *first_units = AUTO_REPEAT_TIMES[setting][0];
     *period_units = AUTO_REPEAT_TIMES[setting][1];
+}
+
+void SetIdleInputHook(IdleInputHook hook) {
+    idle_input_hook = hook;
 }
 
 void SetReturnWhenIdle(bool on) {

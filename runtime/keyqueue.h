@@ -127,5 +127,9 @@ void GetAutoRepeatTimes(int setting, int* first_units, int* period_units);
 // Scripted runs: once no input is pending and no window message is waiting, waits return -1 instead of
 // blocking. Off by default.
 void SetReturnWhenIdle(bool on);
+// Scripted runs: a wait that would return for want of input first asks the hook, which may give input
+// (true: the wait goes on). Null: none.
+using IdleInputHook = bool (*)();
+void SetIdleInputHook(IdleInputHook hook);
 // Empties the ring and the PC character holder and forgets the remembered keys: for a fresh start.
 void ResetKeyQueue();

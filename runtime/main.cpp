@@ -8,6 +8,7 @@
 
 #include "links/BTModule.h"
 #include "links/mti.h"
+#include "links/phone.h"
 #include "menus/access.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
@@ -50,12 +51,14 @@
 #include "screen/notebook.h"
 #include "screen/page.h"
 #include "speech/speech.h"
+#include "vocab/datalog.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"
 #include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 std::atomic<int> starting_up{1};
 int high_colour = 0;
@@ -338,6 +341,8 @@ EStep PlayActivityKey(SKeyWork& work) {
     log_tag = "ACT";
     int activity = status.CrntActivity;
     int frame = status.CrntActRow;
+    // A tool key shows (and plays) its own record in every frame and in the choices.
+    if (bIsActTool(work.key)) return PlayActivityToolKey(work);
     if (temp_activity >= 0) {
         activity = temp_activity;
         frame = act_frame;
@@ -345,7 +350,7 @@ EStep PlayActivityKey(SKeyWork& work) {
         return PlayActivityToolKey(work);
     }
     int has_recording = 0;
-    int length = ReadActivityKey(activity, frame, key_table[work.key].Icon, &work.out, &has_recording);
+    int length = ReadActivityKey(activity, frame, work.key & 15, &work.out, nullptr, nullptr, &has_recording);
     if (length < 0) length = 0;
     if (has_recording) {
         prompt_request =
@@ -425,7 +430,7 @@ void PlayOutput(SKeyWork& work) {
 // Steps 9 and 10.
 void FinishKey() {
     if (prompt_request.kind != 0) {
-        if (status.SpeechOn && !bIsSpeechMuted()) {
+        if (status.SpeechOn) {
             SpeakCodes(prompt_request.codes, prompt_request.count, prompt_request.kind);
         }
         prompt_request = SPromptRequest{};
@@ -466,7 +471,6 @@ void PlayKey(EStep step, SKeyWork& work) {
 // Step 2: waits for the next key with the system message or the tutor popup on show.
 int WaitForNextKey() {
     EnableMainMenuCommands();
-    ResetPredictionRefresh();
     if (!ZEPH_ASSERT(!in_menu)) in_menu = 0;
     if (!crntedit->bIsVisible()) {
         ZEPH_ASSERT(crntedit->bIsVisible());
@@ -533,6 +537,7 @@ int InitInstance(int) {
     if (plat::GetPrimaryScreenSize(&screen_width, &screen_height) &&
         !CheckScreenSize(screen_width, screen_height))
         return 0;
+    data_log.Start();
     plat::SetWindowProc(MainWndProc);
     LocalizeMainMenu();
     UseAcceleratorTable(MAIN_ACCELERATORS);
@@ -628,6 +633,7 @@ void ShutDownDevice(int, int, int bSave, int iSaveArg, int) {
     if (bSave) {
         SaveNotebook(1);
         SaveDatabase(0, iSaveArg, 0, 0);
+        data_log.Save(1);
     }
     WriteBTDeviceFile();
     ClosePhone(phone_kind);

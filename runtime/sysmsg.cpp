@@ -12,7 +12,7 @@
 #include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
-#include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 char sysmsgbuf[SYSMSG_MAX_LEN + 1] = {};
 std::atomic<int> sysmsg_pending{0};
@@ -103,7 +103,7 @@ void RefreshMsgOrPrediction() {
     if (sysmsg_shown) {
         sysmsg_shown = 0;
     } else if (!in_menu) {
-        DrawPredictionBar();
+        FillPredictionBar();
     }
 }
 

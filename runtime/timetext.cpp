@@ -11,7 +11,7 @@
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "speech/speech.h"
-#include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "screen/keytable.h"
 #include "vocab/dbase.h"
 #include "vocab/tutor.h"
-#include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 namespace {
 

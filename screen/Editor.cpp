@@ -15,6 +15,7 @@
 #include "screen/notebook.h"
 #include "vocab/store.h"
 #include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 CEditor* workspace = nullptr;
 CEditor* notebook = nullptr;
@@ -179,6 +180,7 @@ void CEditor::Hide() {
     if (++m_iHideCount != 1) return;
     StopCaret();
     prediction_was_visible = wp_visible != 0;
+    if (wp_visible) HidePredictionBar();
 }
 
 void CEditor::Show() {
@@ -189,7 +191,7 @@ void CEditor::Show() {
         BreakLines(0);
         ScrollToCaret();
     }
-    if (prediction_was_visible) DrawPredictionBar();
+    if (prediction_was_visible) FillPredictionBar();
     Invalidate();
     Draw();
 }
@@ -374,6 +376,7 @@ int CEditor::InsertText(const char* stored) {
     }
     m_bBlockMarking = false;
     Insert(converted, length);
+    if (this == crntedit) NoteEditorInsertion(converted, length);
     return 1;
 }
 

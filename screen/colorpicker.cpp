@@ -23,7 +23,7 @@
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
-#include "vocab/wordpred.h"
+#include "vocab/wp_menu.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
-#include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 int pressed_key_x = 0;
 int pressed_key_y = 0;

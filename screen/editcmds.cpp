@@ -21,6 +21,7 @@
 #include "screen/Editor.h"
 #include "screen/notebook.h"
 #include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 namespace {
 
@@ -571,7 +572,7 @@ int RunEditorFunction(int code) {
             return editor.UndoLastEdit();
         case FN_DELETE_CHARACTER: {
             const int deleted = editor.DeleteCharacter();
-            if (wp_visible) DrawPredictionBar();
+            if (wp_visible) FillPredictionBar();
             return deleted;
         }
         case FN_DELETE_WORD:

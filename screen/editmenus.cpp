@@ -125,11 +125,12 @@ bool AskSearchTexts(CEditor& editor, bool replacing) {
     if (editor.GetSelection(&start, &length) && length > 0)
         initial.assign(editor.GetText() + start, size_t(std::min(length, MAX_SEARCH_TEXT)));
     std::snprintf(buffer, sizeof buffer, "%s", initial.c_str());
-    if (!PromptForText(TXT[606], buffer, MAX_SEARCH_TEXT, &length) || length == 0) return false;
+    if (!PromptForText(MAX_SEARCH_TEXT, buffer, &length, FN_PROMPT_OK, TXT[606]) || length == 0) return false;
     previous_search.assign(buffer, size_t(length));
     if (replacing) {
         std::snprintf(buffer, sizeof buffer, "%s", previous_replacement.c_str());
-        if (!PromptForText(TXT[608], buffer, MAX_SEARCH_TEXT, &length) || length == 0) return false;
+        if (!PromptForText(MAX_SEARCH_TEXT, buffer, &length, FN_PROMPT_OK, TXT[608]) || length == 0)
+            return false;
         previous_replacement.assign(buffer, size_t(length));
     }
     SetSearchTexts(previous_search, previous_replacement);
@@ -324,7 +325,7 @@ constexpr const char* ACCESS_CODE = "vorn";
 bool AskNumber(int promptId, long* value) {
     char buffer[11] = {};
     int length = 0;
-    if (!PromptForText(TXT[promptId], buffer, 10, &length) || length == 0) return false;
+    if (!PromptForText(10, buffer, &length, FN_PROMPT_OK, TXT[promptId]) || length == 0) return false;
     *value = std::strtol(buffer, nullptr, 10);
     return true;
 }
@@ -363,7 +364,7 @@ void OnExitWithAccessCode(int action, int) {
     if (action != MENU_SELECT) return;
     char buffer[20] = {};
     int length = 0;
-    if (!PromptForText("Password?", buffer, 19, &length)) return;
+    if (!PromptForText(19, buffer, &length, FN_PROMPT_OK, "Password?")) return;
     if (std::strcmp(buffer, ACCESS_CODE) != 0) return;
     in_menu = 0;
     ShutDownDevice(0, 0, 1, 1, 0);
@@ -436,7 +437,8 @@ int SpellFileName(std::string* name, int maximum, int promptId) {
     for (;;) {
         std::snprintf(buffer, sizeof buffer, "%s", name->c_str());
         int length = 0;
-        if (!PromptForText(TXT[promptId], buffer, std::min(maximum, MAX_NOTEBOOK_NAME), &length) ||
+        if (!PromptForText(std::min(maximum, MAX_NOTEBOOK_NAME), buffer, &length, FN_PROMPT_OK,
+                           TXT[promptId]) ||
             length == 0)
             return 0;
         buffer[length] = 0;

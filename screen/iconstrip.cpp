@@ -15,7 +15,7 @@
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "vocab/dbase.h"
-#include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 namespace {
 

@@ -100,8 +100,10 @@ void EditHiddenCoreKeys() {
     status_keys.DrawKeys();
     ForEachCoreKey(DrawKeyWithHiddenMark);
     for (;;) {
-        const int key = WaitForKey(0);
-        if (key < 0 || key == SPEAK_DISPLAY_KEY) break;
+        // A click on the text area ends the mode, as its prompt says; so does Esc.
+        const int key = WaitForKey(WAIT_SPEAK_DISPLAY | WAIT_PC_CHAR);
+        if (key < 0 || key == SPEAK_DISPLAY_KEY || (key == 0 && pc_key_pending == 27)) break;
+        if (key == 0) continue;
         if (key == STATUS_KEY_CODE || key == STATUS_KEY_CODE + 1)
             SetAllCoreKeysHidden(key == STATUS_KEY_CODE);
         else if (bIsEditableCoreKey(key))

@@ -135,7 +135,7 @@ void EditUserKey(int key) {
     }
     char text[USER_KEY_TEXT_LEN + 1] = {};
     int length = 0;
-    if (!PromptForText(nullptr, text, USER_KEY_TEXT_LEN, &length)) return;
+    if (!PromptForText(USER_KEY_TEXT_LEN, text, &length, FN_PROMPT_OK, nullptr, 1)) return;
     UserKeySetting(key).SetBytes(reinterpret_cast<const uint8_t*>(text));
     std::snprintf(message, sizeof message, TXT[418], ShownUserKeyText(key));  // "User key is %s."
     ShowPrompt(message);
@@ -163,7 +163,8 @@ void OnChangeLabel(int action, int) {
     char text[KEY_LABEL_LEN + 1];
     CopyText(text, LabelLimit(), edit.label);
     int length = 0;
-    if (PromptForText(TXT[624], text, LabelLimit(), &length)) CopyText(edit.label, LabelLimit(), text);
+    if (PromptForText(LabelLimit(), text, &length, FN_PROMPT_OK, TXT[624]))
+        CopyText(edit.label, LabelLimit(), text);
     RedrawMenu(1);
 }
 
@@ -172,7 +173,7 @@ void OnEnterAssignment(int action, int) {
     char text[sizeof edit.contents] = "";
     std::memcpy(text, edit.contents, size_t(edit.contents_len));
     int length = 0;
-    if (PromptForText(TXT[630], text, KEY_CONTENTS_LEN, &length)) {
+    if (PromptForText(KEY_CONTENTS_LEN, text, &length, FN_PROMPT_OK, TXT[630], 1)) {
         std::memset(edit.contents, 0, sizeof edit.contents);
         std::memcpy(edit.contents, text, size_t(length));
         edit.contents_len = length;
@@ -357,7 +358,7 @@ void StoreCategoryPrompt(int kind) {
     char prompt[MAX_MENU_MSG];
     std::snprintf(prompt, sizeof prompt, TXT[2], (edit.location >> 4) + 1, (edit.location & 15) + 1);
     int length = 0;
-    if (!PromptForText(prompt, text, CATEGORY_PROMPT_LEN, &length)) return;
+    if (!PromptForText(CATEGORY_PROMPT_LEN, text, &length, FN_PROMPT_OK, prompt)) return;
     DeleteDbRecord(SPELL_AREA, key, 2);
     if (length > 0 && StoreDbRecord(SPELL_AREA, key, 2, text, length, nullptr, nullptr, 0, DB_NO_COLOR,
                                     nullptr, nullptr, 0) != DB_OK)

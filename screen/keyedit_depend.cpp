@@ -147,7 +147,7 @@ void OnEnterText(int action, int) {
     char text[sizeof edit.text] = "";
     std::memcpy(text, edit.text, size_t(edit.text_len));
     int length = 0;
-    if (PromptForText(TXT[630], text, KEY_CONTENTS_LEN, &length)) {
+    if (PromptForText(KEY_CONTENTS_LEN, text, &length, FN_PROMPT_OK, TXT[630], 1)) {
         std::memset(edit.text, 0, sizeof edit.text);
         std::memcpy(edit.text, text, size_t(length));
         edit.text_len = length;

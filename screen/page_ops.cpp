@@ -91,7 +91,7 @@ void OnListFilter(int action, int) {
     if (action == MENU_DRAW) return;
     char text[FILTER_LEN + 1] = "";
     int length = 0;
-    if (PromptForText(TXT[833], text, FILTER_LEN, &length)) {
+    if (PromptForText(FILTER_LEN, text, &length, FN_PROMPT_OK, TXT[833])) {
         while (length > 0 && text[length - 1] == ' ')
             text[--length] = '\0';
         std::vector<int> matches;
@@ -150,7 +150,7 @@ std::vector<int> ListPages(int bAllPages) {
 bool SpellPageName(char* name, int ownPage) {
     for (;;) {
         int length = 0;
-        if (!PromptForText(TXT[86], name, PAGE_NAME_LEN, &length) || length == 0) return false;
+        if (!PromptForText(PAGE_NAME_LEN, name, &length, FN_PROMPT_OK, TXT[86]) || length == 0) return false;
         if (bIsPageNameFree(name, ownPage)) return true;
     }
 }

@@ -327,7 +327,7 @@ void OnSpellMessage(int action, int) {
     std::vector<char> text(size_t(MESSAGE_LEN) + 1, '\0');
     std::memcpy(text.data(), edit.message.data(), std::min(edit.message.size(), size_t(MESSAGE_LEN)));
     int length = 0;
-    if (PromptForText(TXT[611], text.data(), MESSAGE_LEN, &length))
+    if (PromptForText(MESSAGE_LEN, text.data(), &length, FN_PROMPT_OK, TXT[611], 1))
         edit.message.assign(text.data(), size_t(length));
     RefreshEditor();
 }
@@ -348,7 +348,8 @@ void OnChangeLabel(int action, int) {
     char text[DB_LABEL_LEN + 1];
     CopyText(text, sizeof text, edit.label);
     int length = 0;
-    if (PromptForText(TXT[624], text, DB_LABEL_LEN, &length)) CopyText(edit.label, sizeof edit.label, text);
+    if (PromptForText(DB_LABEL_LEN, text, &length, FN_PROMPT_OK, TXT[624]))
+        CopyText(edit.label, sizeof edit.label, text);
     RefreshEditor();
 }
 
@@ -366,7 +367,7 @@ void OnRenamePage(int action, int) {
     CopyText(name, sizeof name, page_names[edit_page]);
     for (;;) {
         int length = 0;
-        if (!PromptForText(TXT[86], name, PAGE_NAME_LEN, &length) || length == 0) break;
+        if (!PromptForText(PAGE_NAME_LEN, name, &length, FN_PROMPT_OK, TXT[86]) || length == 0) break;
         if (!bIsPageNameFree(name, edit_page)) continue;
         int locations = 0;
         ReadPageRecord(edit_page, &locations, nullptr, nullptr);
@@ -513,7 +514,7 @@ void StoreKeyPrompt() {
     char prompt[MAX_MENU_MSG + 1];
     std::snprintf(prompt, sizeof prompt, TXT[2], (edit_key >> 4) + 1, (edit_key & 15) + 1);
     int new_length = 0;
-    if (!PromptForText(prompt, text, PROMPT_LEN, &new_length)) return;
+    if (!PromptForText(PROMPT_LEN, text, &new_length, FN_PROMPT_OK, prompt)) return;
     DeleteDbRecord(PAGE_AREA, key, 4);
     if (new_length > 0 && StoreDbRecord(PAGE_AREA, key, 4, text, new_length, nullptr, nullptr, 0, DB_NO_COLOR,
                                         nullptr, nullptr, 0) != DB_OK)

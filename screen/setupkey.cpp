@@ -16,8 +16,10 @@
 #include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
+#include "screen/activityeditor.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
+#include "screen/manageactivities.h"
 #include "screen/page.h"
 #include "screen/pageedit.h"
 #include "vocab/dbase.h"
@@ -34,7 +36,7 @@ constexpr int CUT_KEY = STATUS_KEY_CODE + 1;
 constexpr int COPY_KEY = STATUS_KEY_CODE + 2;
 constexpr int PASTE_KEY = STATUS_KEY_CODE + 3;
 constexpr int LAST_GRID_KEY = 207;
-// Every key may be picked, and the text-area key too (it is refused afterwards like the others).
+// Every key may be picked; a click on the message window or Esc cancels.
 constexpr int SELECT_WAIT_FLAGS = 126;
 
 bool bInCommMode() {
@@ -61,17 +63,14 @@ bool bRefusedHere() {
     return false;
 }
 
-// Asks for the key with the status keys shown and the hidden keys drawn; -1 when the wait ends.
+// Asks for the key with the status keys shown and the hidden keys drawn; -1 when the user cancelled or
+// the wait ended.
 int AskForKey() {
     static const StatusKeyEntry keys[] = {
         {HIDE_SHOW_KEY, 207}, {CUT_KEY, 206}, {COPY_KEY, 204}, {PASTE_KEY, 205}};
-    ShowPrompt(TXT[SELECT_KEY_PROMPT]);
     status_keys.SetKeys(keys, int(std::size(keys)));
     status_keys.DrawKeys();
-    if (bInCommMode()) UpdateIconPrediction(0, 0, 1, 0);  // masked and unpredicted keys drawn as they are
-    key_select_mode = 1;
-    const int key = WaitForKey(SELECT_WAIT_FLAGS);
-    key_select_mode = 0;
+    const int key = AskForKeyToChange(TXT[SELECT_KEY_PROMPT], SELECT_WAIT_FLAGS);
     status_keys.ClearKeys();
     return key;
 }
@@ -161,12 +160,11 @@ int SetUpKey(int key) {
 int SetupKey(int key) {
     if (bRefusedHere()) return 0;
     if (key >= 0) return SetUpKey(key);
-    const bool editor_shown = crntedit->bIsVisible();
     crntedit->Hide();
     const int picked = AskForKey();
     const int result = picked < 0 ? 0 : SetUpKey(picked);
     if (bInCommMode()) ResetIconPrediction(0);  // the keys drawn for the choice are drawn as they are now
-    if (editor_shown) crntedit->Show();
+    crntedit->Show();                           // the hide count as it was
     return result;
 }
 

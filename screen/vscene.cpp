@@ -467,7 +467,7 @@ void OnRenameScene(int action, int) {
         char text[SCENE_NAME_LEN + 1];
         std::snprintf(text, sizeof text, "%s", options.name);
         int length = 0;
-        if (!PromptForText(TXT[1664], text, SCENE_NAME_LEN, &length)) break;
+        if (!PromptForText(SCENE_NAME_LEN, text, &length, FN_PROMPT_OK, TXT[1664])) break;
         StrUpper(text);
         if (bValidSceneName(text)) {
             std::snprintf(options.name, SCENE_NAME_LEN + 1, "%s", text);

@@ -1,7 +1,8 @@
-// Stand-in until links, phone and memory transfer land.
-#include "links/mti.h"
+// Stand-in until the Bluetooth module, the phone and the serial input land.
+#include "links/BTModule.h"
+#include "links/phone.h"
+#include "links/serial.h"
 
-int doing_mti = 0;
 int bt_module_ok = 0;
 
 void InitBTModules(int) {}
@@ -9,6 +10,5 @@ int OpenPhone(int) {
     return 0;
 }
 void ClosePhone(int) {}
-void LoadToolbox() {}
 void ResetSerialInput() {}
 void WriteBTDeviceFile() {}

@@ -134,6 +134,20 @@ vocab/tutor_search.cpp runtime/tutorpopup.h
 vocab/tutor_search.cpp screen/display.h
 vocab/tutor_search.cpp screen/fonts.h
 vocab/tutor_search.cpp screen/page.h
+vocab/wordpred.cpp screen/Editor.h
+vocab/wp_displ.cpp menus/menu.h
+vocab/wp_displ.cpp menus/scan.h
+vocab/wp_displ.cpp runtime/io_screen.h
+vocab/wp_displ.cpp screen/Editor.h
+vocab/wp_displ.cpp screen/display.h
+vocab/wp_displ.cpp screen/fonts.h
+vocab/wp_menu.cpp links/serial.h
+vocab/wp_menu.cpp menus/menu.h
+vocab/wp_menu.cpp menus/msgbox.h
+vocab/wp_menu.cpp screen/Editor.h
+vocab/wp_menu.cpp screen/display.h
+vocab/wp_menu.cpp screen/fonts.h
+vocab/wp_menu.cpp speech/speech.h
 LIST
 )
 

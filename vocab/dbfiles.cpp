@@ -488,6 +488,7 @@ int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr) {
     }
     db_subdir[0] = 0;
     RebuildActivityTable();
+    ReportDamagedActivities();
     FreeMaskLists();
     return 1;
 }

@@ -6,6 +6,8 @@
 
 #include "runtime/Settings.h"
 #include "runtime/io.h"
+#include "screen/activity.h"
+#include "screen/activityrow.h"
 #include "screen/keygrid.h"
 #include "screen/page.h"
 #include "vocab/dbase.h"
@@ -208,6 +210,7 @@ int ResetIconPrediction(int bFirstLevel) {
         return 1;
     }
     if (status.SpCom == COMM_MODE) {
+        if (!act_row_drawn) DrawActivityRow();
         UpdateIconPrediction(bFirstLevel, 0, bFirstLevel, bFirstLevel ? 1 : int(status.IconPred));
     } else {
         if (page_locations) DrawPageKeys(0, 0, 0, nullptr, 1);

@@ -20,6 +20,7 @@
 #include "runtime/sysmsg.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
+#include "screen/activityrow.h"
 #include "screen/display.h"
 #include "screen/iconstrip.h"
 #include "screen/keytable.h"

@@ -1,33 +1,66 @@
-// Stand-in until storing and editing sequences, with its text-entry prompt, lands.
+// Teaching the device: STORE-CORE and EDIT-CORE choose an icon sequence and open the store menu, where its
+// message, label, icon and colour are set and committed; ERASE-CORE removes a sequence; MID-SEQ-CATEGORY
+// sets the icon, label and colour a partial sequence shows while it is being entered. The same component
+// owns the program-wide modal text-entry prompt and the display form of stored messages.
 //
-// The modal text entry: asks for at most maxLength characters, starting from the text in buffer. The
-// answers come from prompt_answers, oldest first (set by tests); with none left the entry is cancelled.
+//     char name[33] = "old";
+//     int length = 0;
+//     if (PromptForText(32, name, &length, FN_PROMPT_OK, "Spell name, then select OK")) ...   // name changed
+//     char shown[256];
+//     RenderMessageText(message, 255, shown, 2);     // function items by name, "<EMPTY>" for nothing
 //
-// The display form of the function item last read by GetNextItem (fn_code, fn_str): the opening guillemet,
-// the function's name, "(" text argument ")" for the codes that take one, the closing guillemet.
+// Cancel anywhere leaves the database as it was. Main thread only.
 #pragma once
 
-#include <deque>
 #include <string>
-#include <vector>
 
-extern std::deque<std::string> prompt_answers;
-// The prompts asked, oldest first.
-extern std::deque<std::string> prompts_asked;
-
-// 1 with the answer in buffer (terminated, cut to maxLength) and its length in *length; 0 on cancel.
-int PromptForText(const char* prompt, char* buffer, int maxLength, int* length);
-
-// The interface mode (page and mode) saved before a modal screen and re-entered after it.
+// The interface mode (the current page and status.SpCom) saved before a modal screen and put back after
+// it; saves nest.
 void SaveUiMode();
 void RestoreUiMode();
 
-// Writes at most len - 1 characters and a terminator into buf; the length written. style is ignored.
-int RenderFunctionCall(char* buf, int len, int style);
+// The function code that accepts the prompt (OK) and the one that cancels it.
+constexpr int FN_PROMPT_OK = 45;
+constexpr int FN_PROMPT_CANCEL = 112;
+// The longest message the edit prompt takes (one less than a stored message may hold).
+constexpr int STORE_MESSAGE_LEN = 8149;
 
-// STORE-CORE (bEdit 0) and EDIT-CORE (1) for a sequence (null: the user enters one), and the mid-sequence
-// category of a partial sequence. The stand-in records the sequences it was given (read by tests).
+// STORE-CORE (bEdit 0) and EDIT-CORE (1) for seq (len icons), or with seq null for a sequence the user
+// enters.
 void StoreCore(int bEdit, const char* seq, int len);
+// ERASE-CORE: asks for a stored sequence and erases it after the user agrees. bWithTarget is kept for the
+// word-form rules, which no path switches on.
+void EraseCore(int bWithTarget);
+// MID-SEQ-CATEGORY for seq (len icons), or with seq null for a partial sequence the user enters. 0.
 int StorePartialSequence(const char* seq, int len);
-extern std::vector<std::string> stored_core_sequences;
-extern std::vector<std::string> stored_partial_sequences;
+
+// The modal text entry on the spell page: maxLen characters at most, starting from the text in buf (NUL
+// terminated, at most maxLen characters). endCode (mostly FN_PROMPT_OK) accepts: buf gets the text,
+// *pLen its length, result 1. Cancel (FN_PROMPT_CANCEL, Esc) gives 0 with buf as it was. With bAllowInsert
+// INSERT-TOOL, PAGE-LINK and ACTIVITY-LINK insert function items, and unless bNoEncode function names typed
+// between guillemets become items. secondText (or null) is shown in the message window while the prompt
+// is up.
+int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* prompt, int bAllowInsert = 0,
+                  int bNoEncode = 0, const char* secondText = nullptr, int reserved = 0);
+// Scripted runs answer prompts without typing: while a source is installed every prompt asks it first;
+// true with the answer accepts, false cancels.
+using PromptAnswerSource = bool (*)(const char* prompt, std::string* answer);
+void SetPromptAnswerSource(PromptAnswerSource source);
+
+// A stored message as display text: plain characters copied, function items by name (RenderFunctionCall),
+// byte 0xFA as "<NULL>" (style 2), " NULL " (style 1) or itself (style 0); an empty message is "<EMPTY>",
+// one CR "<RETURN>", one blank "<SPACE>". At most maxChars characters, terminated (out holds maxChars + 1).
+// Returns the length + 1.
+int RenderMessageText(const char* msg, int maxChars, char* out, int style);
+// The display form of the function item last read by GetNextItem: a marker (blank for style 1, '<' for
+// style 2, the opening guillemet otherwise), the name, "(" parameter ")" for codes with one, and the
+// closing mark. At most len - 1 characters and a terminator; returns the length.
+int RenderFunctionCall(char* buf, int len, int style);
+// Inserts the function item text (FUNC_MARK and a code) into the focused editor, with the parameter its
+// code needs asked first; a cancelled or unavailable chooser inserts nothing.
+void InsertFunctionCall(const char* text);
+// The insert-tool menu: the chosen function code, 0 when cancelled.
+int ShowInsertToolMenu();
+
+// Registers STORE-CORE, EDIT-CORE, ERASE-CORE and MID-SEQ-CATEGORY with the function dispatcher.
+void RegisterStoreFunctions();

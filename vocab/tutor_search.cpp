@@ -123,7 +123,7 @@ int RunIconTutor() {
     int length = 0;
     const int bWasInMenu = in_menu;
     if (!bWasInMenu) SaveUiMode();
-    if (PromptForText(ENTER_WORD_PROMPT, word, IT_MAX_WORD, &length) && length > 0) {
+    if (PromptForText(IT_MAX_WORD, word, &length, FN_PROMPT_OK, ENTER_WORD_PROMPT) && length > 0) {
         RestoreTutorArea();
         while (length > 0 && (word[length - 1] == ' ' || uint8_t(word[length - 1]) == NO_BREAK_SPACE))
             word[--length] = 0;

@@ -773,6 +773,15 @@ int audio_add_marker(AudioOutput* o, uint32_t value) {
     return o ? PostCommand(o, CMD_ADD_MARKER, &value) : 5;
 }
 
+int audio_start_now(AudioOutput* o) {
+    if (!o) return 5;
+    {
+        std::lock_guard lock(o->lock);
+        if (!IdleWithSound(o)) return 0;
+    }
+    return PostCommand(o, CMD_START);
+}
+
 int audio_wait_played(AudioOutput* o) {
     if (!o) return 5;
     std::unique_lock lock(o->lock);

@@ -49,6 +49,9 @@ int audio_get_format(AudioOutput* output, plat::WaveFormat* format);
 int audio_get_position(AudioOutput* output, int64_t* position_bytes, bool quick);
 int audio_add_marker(AudioOutput* output, uint32_t value);
 int audio_wait_played(AudioOutput* output);
+// Starts an idle output that holds sound at once, without the start threshold or the idle gap (when no
+// more sound is coming).
+int audio_start_now(AudioOutput* output);
 int audio_get_volume(AudioOutput* output, uint32_t* volume);
 int audio_set_volume(AudioOutput* output, uint32_t volume);
 

@@ -4,6 +4,7 @@
 // test set them.
 #include <string>
 
+#include "platform/log.h"
 #include "platform/registry.h"
 #include "speech/engine/tts_state.h"
 
@@ -43,6 +44,18 @@ std::string UserDictionaryPath() {
                               "USER_US.DIC", false);
 }
 
+// The user dictionary is optional: a damaged or empty one is logged and skipped, and the engine speaks
+// with the main dictionary alone.
+void LoadUserDictionary(TtsHandle* handle) {
+    const std::string path = UserDictionaryPath();
+    TtsDictionary* dictionary = &handle->state->user_dictionary;
+    if (ls_load_dictionary(dictionary, path, false, nullptr) == 0) return;
+    ls_free_dictionary(dictionary);
+    ls_append_dictionary_log("User dictionary " + path + " is damaged or empty; skipped");
+    ZLOG_WARN(plat::ELogChannel::ENGINE, "the user dictionary %s is damaged or empty; speaking without it",
+              path.c_str());
+}
+
 }  // namespace
 
 void SetTtsDictionaryPaths(const std::string& main_path, const std::string& user_path) {
@@ -60,8 +73,7 @@ int ls_load_engine_dictionaries(TtsHandle* handle, bool main_required) {
     int result = 0;
     if (instance_count == 0)
         result = ls_map_dictionary(&shared_main_dictionary, MainDictionaryPath(), main_required, report);
-    if (result == 0)
-        result = ls_load_dictionary(&handle->state->user_dictionary, UserDictionaryPath(), false, report);
+    if (result == 0) LoadUserDictionary(handle);
     if (result == 0) {
         handle->state->main_dictionary = &shared_main_dictionary;
         ++instance_count;

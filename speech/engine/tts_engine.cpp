@@ -17,7 +17,7 @@ constexpr uint32_t RESET_PIPES_LIMIT_MS = 10000;
 constexpr uint32_t SYNC_PIPES_LIMIT_MS = 1800000;
 constexpr uint32_t STALL_LIMIT_MS = 15000;
 constexpr uint32_t POLL_MS = 2;
-constexpr uint32_t SLOW_POLL_MS = 50;  // a long wait for the pipes backs off to this
+constexpr uint32_t KICK_MS = 50;
 constexpr uint32_t PH_PIPE_WORDS = 256;
 constexpr uint32_t VTM_PIPE_WORDS = 16384;
 constexpr uint32_t THREAD_END_WAIT_MS = 1000;
@@ -139,33 +139,31 @@ bool EnginePipesEmpty(TtsHandle* handle) {
            pipe_count(state->cmd_pipe) == 0 && state->busy_stages == 0 && !handle->sync_busy;
 }
 
-// 0 when every pipe stayed empty on two polls in a row, 1 past the limit (or, with kick, when the
-// pipes stall for STALL_LIMIT_MS). The polls start quick and slow down while the pipes stay busy, so that
-// waiting for a long text costs little CPU.
+// 0 once every pipe is empty and every stage idle, 1 past the limit (or, with kick, when the pipes stall
+// for STALL_LIMIT_MS). Blocks on the engine's idle condition, which each stage signals as it goes idle;
+// with kick it also wakes every KICK_MS to release a CMD stage that waits for a sync point and to watch
+// for a stall.
 int WaitTtsPipesEmpty(TtsHandle* handle, uint32_t limit_ms, bool kick) {
-    auto start = std::chrono::steady_clock::now();
+    TtsEngineState* state = handle->state.get();
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::milliseconds(limit_ms);
     auto last_change = start;
     uint32_t last_counts = 0;
-    uint32_t poll_ms = POLL_MS;
-    int empty_polls = 0;
+    std::unique_lock lock(state->idle_lock);
     for (;;) {
         if (kick) handle->sync_done.Set();
-        if (EnginePipesEmpty(handle)) {
-            if (++empty_polls == 2) return 0;
-        } else {
-            empty_polls = 0;
-        }
-        auto now = std::chrono::steady_clock::now();
-        if (now - start > std::chrono::milliseconds(limit_ms)) return 1;
-        uint32_t counts = pipe_count(handle->state->vtm_pipe) + pipe_count(handle->state->sync_pipe);
+        if (EnginePipesEmpty(handle)) return 0;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return 1;
+        const uint32_t counts = pipe_count(state->vtm_pipe) + pipe_count(state->sync_pipe);
         if (counts != last_counts) last_change = now;
         last_counts = counts;
         if (kick && counts != 0 && now - last_change > std::chrono::milliseconds(STALL_LIMIT_MS)) {
             if (handle->audio) audio_reset(handle->audio);
             return 1;
         }
-        os_sleep(poll_ms);
-        poll_ms = empty_polls > 0 ? POLL_MS : std::min(2 * poll_ms, SLOW_POLL_MS);
+        const auto wake = kick ? std::min(deadline, now + std::chrono::milliseconds(KICK_MS)) : deadline;
+        state->idle_changed.wait_until(lock, wake);
     }
 }
 
@@ -243,7 +241,11 @@ int RunReset(TtsHandle* handle, bool full) {
     }
     ph_clear_index_marks(&state->index_marks);
     handle->error_armed = true;
-    handle->reset_in_progress = false;
+    {
+        std::lock_guard lock(handle->reset_lock);
+        handle->reset_in_progress = false;
+    }
+    handle->reset_done.notify_all();
     return result;
 }
 
@@ -450,8 +452,8 @@ int SyncTtsEngine(TtsHandle* handle) {
     if (!CheckedHandle(handle)) return TTS_BAD_HANDLE;
     if (handle->audio) audio_resume(handle->audio);
     if (handle->reset_in_progress) {
-        while (handle->reset_in_progress)
-            os_sleep(POLL_MS);
+        std::unique_lock lock(handle->reset_lock);
+        handle->reset_done.wait(lock, [handle] { return !handle->reset_in_progress; });
         return TTS_OK;
     }
     WaitHandedOn(handle);
@@ -459,7 +461,10 @@ int SyncTtsEngine(TtsHandle* handle) {
     QueueTtsText(handle, "", TTS_SPEAK_FORCE_END, false);
     WaitHandedOn(handle);
     if (WaitTtsPipesEmpty(handle, SYNC_PIPES_LIMIT_MS, true) != 0) return TTS_FAILURE;
-    if (handle->audio && handle->output_mode == TTS_OUTPUT_AUDIO) audio_wait_played(handle->audio);
+    if (handle->audio && handle->output_mode == TTS_OUTPUT_AUDIO) {
+        audio_start_now(handle->audio);  // everything is written: no need to wait for more
+        audio_wait_played(handle->audio);
+    }
     return TTS_OK;
 }
 

@@ -101,6 +101,13 @@ struct TtsEngineState {
     std::atomic<uint32_t> speaker_word{256};
     std::atomic<uint32_t> debug_word{0};
     std::atomic<int> busy_stages{0};  // stages between taking an item and handing on its results
+    // Signalled whenever a stage or the sync thread becomes idle, for the waits on empty pipes.
+    std::mutex idle_lock;
+    std::condition_variable idle_changed;
+    void NotifyIdle() {
+        { std::lock_guard lock(idle_lock); }
+        idle_changed.notify_all();
+    }
     TtsIndexMarkList index_marks;
     PhClientRequests ph_requests;
     const TtsDictionary* main_dictionary = nullptr;
@@ -139,6 +146,8 @@ struct TtsHandle {
     std::atomic<int> output_mode{TTS_OUTPUT_NONE};
     std::atomic<bool> error_armed{true};
     std::atomic<bool> reset_in_progress{false};
+    std::mutex reset_lock;  // with reset_done: SyncTtsEngine waits for a reset in progress to end
+    std::condition_variable reset_done;
     std::atomic<bool> shutting_down{false};
     std::atomic<bool> sync_busy{false};
     std::mutex log_lock;
@@ -189,7 +198,9 @@ void ls_release_engine_dictionaries(TtsHandle* handle);
 class CTtsStageBusy {
 public:
     explicit CTtsStageBusy(TtsEngineState* state) : m_state(state) { ++m_state->busy_stages; }
-    ~CTtsStageBusy() { --m_state->busy_stages; }
+    ~CTtsStageBusy() {
+        if (--m_state->busy_stages == 0) m_state->NotifyIdle();
+    }
     CTtsStageBusy(const CTtsStageBusy&) = delete;
     CTtsStageBusy& operator=(const CTtsStageBusy&) = delete;
 

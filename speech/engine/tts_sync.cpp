@@ -99,6 +99,7 @@ int TtsSyncThread(TtsHandle* handle) {
             alive = RunVisual(handle);
         }
         handle->sync_busy = false;
+        state->NotifyIdle();
         if (!alive) return 0;
     }
 }

@@ -39,7 +39,6 @@ int LastSequenceIcon() {
 class DeviceLoopTest : public testing::Test {
 protected:
     void TearDown() override {
-        activity_key_text.clear();
         qwerty_shown = 0;
         opt_pending = 0;
         ResetKeyTable();
@@ -187,7 +186,8 @@ TEST_F(DeviceLoopTest, KeyTextsOfDeleteFunctionsRunTheFunctionInsteadOfPlaying) 
         CDeviceScript device;
         SetKeyText(0x03, FUNC_MARK_TEXT + "*");
         status.GetActivity.SetClamped(0);
-        activity_key_text = c.text;
+        status.CrntActivity.SetClamped(0);
+        WriteActivityKey(0, 0, 0x03, c.text.data(), int(c.text.size()), "", "", 0, 0xFFFFFF, 0, nullptr, 0);
         PostKey(0x03);
         device.RunUntilIdle();
         EXPECT_EQ(device.GetExecutedFunctions(), c.functions) << "activity key " << c.text;
@@ -200,6 +200,7 @@ TEST_F(DeviceLoopTest, PageKeysPlayTheirTextRunAFunctionOrBeepWhenEmpty) {
     UsePageMode();
     testsupport::SetPageKeyText(0x00, FUNC_MARK_TEXT + char(57));
     testsupport::SetPageKeyText(0x01, "page");
+    testsupport::SetPageKeyText(0x02, "");  // the page shown may be the toolbox, whose key is cleared
     PostKey(0x00);
     PostKey(0x01);
     PostKey(0x02);  // no text, no recording

@@ -18,6 +18,7 @@
 #include "screen/notebook.h"
 #include "screen/page.h"
 #include "tests/support/device_script.h"
+#include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/store.h"
 
@@ -43,11 +44,10 @@ class EditorMenusTest : public testing::Test {
 protected:
     void SetUp() override {
         status.SpCom.SetClamped(0);
-        prompt_answers.clear();
-        prompts_asked.clear();
+        testsupport::AnswerPromptsFromScript(true);
     }
     void TearDown() override {
-        prompt_answers.clear();
+        testsupport::AnswerPromptsFromScript(false);
         status.SetDefaults();
     }
 

@@ -19,6 +19,7 @@
 #include "screen/pageedit.h"
 #include "screen/vscene.h"
 #include "tests/support/device_script.h"
+#include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/store.h"
 
@@ -59,8 +60,9 @@ int CountPages() {
 
 class PageDeviceTest : public testing::Test {
 protected:
+    void SetUp() override { testsupport::AnswerPromptsFromScript(true); }
     void TearDown() override {
-        prompt_answers.clear();
+        testsupport::AnswerPromptsFromScript(false);
         status.SetDefaults();
     }
 

@@ -155,6 +155,35 @@ TEST_F(PlatformAudio, VolumeScalesWhatIsPlayed) {
     std::filesystem::remove(path);
 }
 
+// A WAV capture has no mixer of its own: the master volume scales what is written, as a speaker would hear
+// it.
+TEST_F(PlatformAudio, TheMasterVolumeScalesWhatAWavCaptureWrites) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("zeph-master-" + std::to_string(getpid()) + ".wav"))
+            .string();
+    std::filesystem::remove(path);
+    plat::SelectAudioBackend("wav:" + path);
+    uint32_t start_volume = 0;
+    plat::GetMasterVolume(&start_volume);
+    plat::SetMasterVolume(0x4000 | 0x4000 << 16);
+    Returned returned;
+    std::unique_ptr<plat::CWaveOut> out;
+    ASSERT_EQ(plat::CWaveOut::Open(-1, Format(), returned.Callback(), &out), plat::WAVE_OK);
+    const uint8_t samples[4] = {0xFF, 0x7F, 0x00, 0x80};  // 32767, -32768
+    plat::WaveHeader header{samples, 4, nullptr};
+    out->Write(&header);
+    ASSERT_TRUE(returned.WaitForDone(1));
+    out.reset();
+    plat::SetMasterVolume(start_volume);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    uint8_t wav[48];
+    ASSERT_EQ(std::fread(wav, 1, 48, file), 48u);
+    std::fclose(file);
+    EXPECT_EQ(static_cast<int16_t>(wav[44] | wav[45] << 8), 8191);
+    EXPECT_EQ(static_cast<int16_t>(wav[46] | wav[47] << 8), -8192);
+    std::filesystem::remove(path);
+}
+
 TEST_F(PlatformAudio, FormatsAreQueried) {
     plat::SelectAudioBackend("null:fast");
     plat::WaveFormat format = Format();

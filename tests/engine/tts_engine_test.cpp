@@ -259,7 +259,7 @@ TEST_F(TtsEngine, PauseHoldsTheSoundUntilResumed) {
     EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
 }
 
-TEST_F(TtsEngine, ACorruptDictionaryStopsTheStartAndIsReportedOnce) {
+TEST_F(TtsEngine, ADamagedUserDictionaryIsSkippedAndTheEngineSpeaks) {
     const auto path =
         std::filesystem::temp_directory_path() / ("zeph-corrupt-user-" + std::to_string(getpid()) + ".dic");
     std::FILE* file = std::fopen(path.string().c_str(), "wb");
@@ -269,15 +269,13 @@ TEST_F(TtsEngine, ACorruptDictionaryStopsTheStartAndIsReportedOnce) {
     std::fclose(file);
     SetTtsDictionaryPaths(MainDictionary(), path.string());
     TtsHandle* tts = nullptr;
-    EXPECT_EQ(StartTtsEngine(&tts, -1, 0, m_queue.GetCallback(), nullptr), TTS_FAILURE);
-    EXPECT_EQ(tts, nullptr);
+    EXPECT_EQ(StartTtsEngine(&tts, -1, 0, m_queue.GetCallback(), nullptr), TTS_OK);
+    ASSERT_NE(tts, nullptr);
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
     SetTtsDictionaryPaths(MainDictionary(), "USER_US.DIC");
     std::filesystem::remove(path);
-    auto errors = m_queue.Drain();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].message_id, TTS_MSG_ERROR);
-    EXPECT_EQ(errors[0].type, TTS_ERROR_DICTIONARY);
-    EXPECT_EQ(errors[0].value, 1);
+    for (const TtsNotification& n : m_queue.Drain())
+        EXPECT_FALSE(n.message_id == TTS_MSG_ERROR && n.type == TTS_ERROR_DICTIONARY) << "only logged";
 }
 
 TEST_F(TtsEngine, EnginesShareTheMainDictionaryLoadedOnce) {

@@ -20,7 +20,7 @@ int RunCode(int code, int bExecute = 1) {
 }
 
 TEST_F(FunctionTest, UnbuiltOperationsBeepAndNoOperationCodesStayQuiet) {
-    for (const int code : {2, 10, 20, 72}) {
+    for (const int code : {2, 9, 20, 72}) {
         plat::ClearSoundLog();
         EXPECT_EQ(FindFunctionHandler(code), nullptr) << code;
         RunCode(code);
@@ -153,7 +153,7 @@ TEST_F(FunctionTest, DiceGoToTheEditorAndToSpeech) {
         EXPECT_LE(shown[i], '6');
         EXPECT_EQ(shown[i + 1], ' ');
     }
-    EXPECT_EQ(spoken_utterances.size(), 3u);
+    EXPECT_EQ(Spoken().size(), 3u);
     EXPECT_EQ(RollDice(200), 6) << "at most six dice";
 }
 
@@ -202,7 +202,7 @@ TEST_F(RandomChoiceTest, TheChosenKeyPlaysWithoutItsConsumedItems) {
     global_settings.DataLogging.SetClamped(1, 0);
     EXPECT_EQ(PlayRandomChoice(10), 0x12);
     EXPECT_EQ(Shown(), "cat!") << "each prompt marker drops the text after it";
-    EXPECT_TRUE(data_log.m_events.empty()) << "a random choice is not logged";
+    EXPECT_EQ(data_log.iUsed(), 0) << "a random choice is not logged";
     EXPECT_EQ(global_settings.DataLogging, 1);
 }
 

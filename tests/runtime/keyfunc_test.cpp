@@ -92,8 +92,8 @@ TEST_F(KeyFuncTest, AnEndedWordWaitsInLowerCaseForTheIconTutorWhileItIsOn) {
     status.SpeakSpell.SetClamped(2);
     Play("Cat ");
     EXPECT_STREQ(tutor_word, "cat");
-    std::string spoken = spoken_text;
-    for (const std::string& utterance : spoken_utterances)
+    std::string spoken;
+    for (const std::string& utterance : Spoken())
         spoken += utterance;
     EXPECT_NE(spoken.find("cat "), std::string::npos) << spoken;
 

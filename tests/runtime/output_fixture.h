@@ -1,11 +1,13 @@
 // A fresh device state for the output and function tests: default settings, an empty editor, open gates,
-// empty stand-in logs, and a helper that plays a text as a key would.
+// empty stand-in logs, speech on a tap, and a helper that plays a text as a key would.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "links/serial.h"
 #include "platform/beep.h"
@@ -20,12 +22,22 @@
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "speech/speech.h"
+#include "tests/support/speech_tap.h"
 #include "vocab/datalog.h"
 
 class COutputTest : public testing::Test {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
+    void SetUp() override {
+        Reset();
+        speech = std::make_unique<testsupport::CSpeechTap>();
+    }
+    void TearDown() override {
+        speech.reset();
+        Reset();
+    }
+    // The utterances sent to the speech engine, without their commands.
+    std::vector<std::string> Spoken() const { return speech->Utterances(); }
+    std::unique_ptr<testsupport::CSpeechTap> speech;
 
     static void Reset() {
         InitBufferPools();
@@ -44,12 +56,28 @@ protected:
         prev_fn_code = 0;
         fn_code = 0;
         log_tag = "???";
-        spoken_text.clear();
-        spoken_utterances.clear();
-        data_log.m_events.clear();
+        data_log.Clear(1);
         review_text.clear();
         review_fails = 0;
         plat::ClearSoundLog();
+    }
+
+    // The event lines of the data log as "KIND text", without times and date lines.
+    static std::vector<std::string> LoggedEvents() {
+        std::vector<std::string> events;
+        const std::string text(data_log.GetText(), size_t(data_log.iUsed()));
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = text.find("\r\n", start);
+            const std::string line = text.substr(start, end - start);
+            start = end == std::string::npos ? text.size() : end + 2;
+            if (line.rfind("*[YY", 0) == 0 || line.size() < 10) continue;
+            std::string event = line.substr(9);  // after "hh:mm:ss "
+            const size_t quote = event.find(" \"");
+            if (quote != std::string::npos && event.back() == '"')
+                event = event.substr(0, quote) + " " + event.substr(quote + 2, event.size() - quote - 3);
+            events.push_back(event);
+        }
+        return events;
     }
 
     // Plays bytes as the text of one key.

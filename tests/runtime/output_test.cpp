@@ -10,8 +10,8 @@ using OutputTest = COutputTest;
 TEST_F(OutputTest, CharactersAndFunctionsPlayInOrder) {
     Play("a" + Fn(130) + "b" + Fn(123) + "spoken prompt" + Fn(123) + "c");
     EXPECT_EQ(Shown(), "aBc");
-    ASSERT_EQ(spoken_utterances.size(), 1u);
-    EXPECT_EQ(spoken_utterances[0], "aBc");
+    ASSERT_EQ(Spoken().size(), 1u);
+    EXPECT_EQ(Spoken()[0], "aBc ") << "the last word is ended by a blank";
     EXPECT_EQ(key_text_buf, nullptr);
     EXPECT_EQ(key_text_pos, nullptr);
 }
@@ -19,8 +19,8 @@ TEST_F(OutputTest, CharactersAndFunctionsPlayInOrder) {
 TEST_F(OutputTest, TextMarkerShowsWithoutSpeakingUntilTheEndOfTheKey) {
     Play("say" + Fn(116) + " shown" + Fn(117) + " spoken");
     EXPECT_EQ(Shown(), "say shown");
-    ASSERT_EQ(spoken_utterances.size(), 1u);
-    EXPECT_EQ(spoken_utterances[0], "say spoken");
+    ASSERT_EQ(Spoken().size(), 1u);
+    EXPECT_EQ(Spoken()[0], "say spoken ");
     EXPECT_EQ(speech_request, 1) << "re-armed after the key";
     EXPECT_EQ(display_request, 1);
     Play("x" + Fn(116) + "y", 0);
@@ -39,11 +39,11 @@ TEST_F(OutputTest, TheTextEndsAtItsLengthAndAtAMalformedTail) {
 TEST_F(OutputTest, ASingleTypedCharacterIsEchoedOnlyWhenAsked) {
     status.SpeakSpell.SetClamped(0);
     Play("k");
-    EXPECT_TRUE(spoken_utterances.empty());
+    EXPECT_TRUE(Spoken().empty());
     status.SpeakSpell.SetClamped(1);
     Play("k");
-    ASSERT_EQ(spoken_utterances.size(), 1u);
-    EXPECT_EQ(spoken_utterances[0], "k");
+    ASSERT_EQ(Spoken().size(), 1u);
+    EXPECT_EQ(Spoken()[0], "k");
     EXPECT_EQ(Shown(), "kk");
 }
 
@@ -52,7 +52,8 @@ TEST_F(OutputTest, SpokenWordsOutsideSequenceModeGoOutAtTheirEnd) {
     status.SpeakSpell.SetClamped(2);
     Play("Big dog.");
     EXPECT_EQ(Shown(), "Big dog.");
-    EXPECT_EQ(spoken_text + (spoken_utterances.empty() ? "" : spoken_utterances[0]), "big dog ");
+    ASSERT_EQ(Spoken().size(), 1u);
+    EXPECT_EQ(Spoken()[0], "big dog ");
 }
 
 TEST_F(OutputTest, ReviewOutputStopsForTheRestOfTheTextWhenItFails) {
@@ -74,13 +75,10 @@ TEST_F(OutputTest, DataLogTagsAndLines) {
     Play("the\r\nend");
     log_tag = "SEM";
     Play(Fn(116));
-    ASSERT_EQ(data_log.m_events.size(), 2u);
-    EXPECT_EQ(data_log.m_events[0].tag, "SPE");
-    EXPECT_EQ(data_log.m_events[0].text, "t");
-    EXPECT_EQ(data_log.m_events[1].tag, "PAG");
-    EXPECT_EQ(data_log.m_events[1].text, "the  end");
+    EXPECT_EQ(LoggedEvents(), (std::vector<std::string>{"SPE t", "PAG the  end"}));
     Play(std::string(300, 'x'));
-    EXPECT_EQ(data_log.m_events.back().text, std::string(255, 'x')) << "the log line is cut, the text is not";
+    EXPECT_EQ(LoggedEvents().back(), "SEM " + std::string(255, 'x'))
+        << "the log line is cut, the text is not";
     EXPECT_EQ(Shown().size(), 1u + 8u + 300u);
 }
 

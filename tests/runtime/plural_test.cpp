@@ -87,15 +87,15 @@ TEST_F(PluralTest, CapsLockMakesTheSuffixUpperCaseAndTheNewWordIsSpoken) {
     Type("DOG");
     ApplyMorphology();
     EXPECT_EQ(Shown(), "DOGS");
-    ASSERT_EQ(spoken_utterances.size(), 1u);
-    EXPECT_EQ(spoken_utterances[0], "DOGS ");
+    ASSERT_EQ(Spoken().size(), 1u);
+    EXPECT_EQ(Spoken()[0], "DOGS ");
 }
 
 TEST_F(PluralTest, SpeakWordFindsTheLastWord) {
     Type("I like cats. ");
     SpeakWordAtCaret();
-    ASSERT_EQ(spoken_utterances.size(), 1u);
-    EXPECT_EQ(spoken_utterances[0], "cats ");
+    ASSERT_EQ(Spoken().size(), 1u);
+    EXPECT_EQ(Spoken()[0], "cats ");
 }
 
 }  // namespace

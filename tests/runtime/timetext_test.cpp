@@ -6,9 +6,11 @@
 #include <string>
 
 #include "runtime/Settings.h"
+#include "runtime/buffer.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "speech/speech.h"
+#include "tests/support/speech_tap.h"
 
 namespace {
 
@@ -55,16 +57,17 @@ TEST_F(TimeTextTest, EveryKindInBothModes) {
 }
 
 TEST_F(TimeTextTest, SpeakingNeedsSpeechAndInsertingGoesToTheEditor) {
+    InitBufferPools();
     InitEditors(1);
-    spoken_utterances.clear();
+    testsupport::CSpeechTap speech;
     opt_pending = 1;
     status.SpeechOn.SetClamped(0);
     SpeakTimeOrDate(TIME_TEXT_SPOKEN_TIME);
     EXPECT_EQ(opt_pending, 0);
-    EXPECT_TRUE(spoken_utterances.empty());
+    EXPECT_TRUE(speech.Utterances().empty());
     status.SpeechOn.SetClamped(1);
     SpeakTimeOrDate(TIME_TEXT_SPOKEN_DATE);
-    EXPECT_EQ(spoken_utterances.size(), 1u);
+    EXPECT_EQ(speech.Utterances().size(), 1u);
     InsertTimeOrDate(TIME_TEXT_INSERT_TIME);
     EXPECT_NE(std::string(workspace->GetText()).find(':'), std::string::npos);
     EXPECT_EQ(workspace->GetText()[workspace->iTextLen() - 1], ' ');

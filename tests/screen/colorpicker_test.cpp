@@ -228,7 +228,8 @@ TEST_F(ColourPickerTest, CancelOfTheTextPickerKeepsBothColoursAndFewColoursGoToT
     int menus_opened = 0;
     device.WhenWaiting([&menus_opened] { menus_opened += in_menu; });
     EXPECT_EQ(PickTextColors(TEXT_PREVIEW_WORKSPACE, &background, &text), 0);
-    EXPECT_EQ(menus_opened, 0) << "the advanced picker needs more than 256 colours";
+    EXPECT_GT(menus_opened, 0) << "with 256 colours the prediction bar's palette menu is asked";
+    EXPECT_EQ(background, 0x123456);
 }
 
 // A colour kept as a custom colour is there in the next picker and in the settings.

@@ -20,6 +20,7 @@
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
 #include "tests/support/device_script.h"
+#include "tests/support/prompt_script.h"
 #include "vocab/dbase.h"
 #include "vocab/store.h"
 
@@ -54,15 +55,14 @@ constexpr int TOOL_KEY = 0x14;
 class AssignCoreKeysTest : public testing::Test {
 protected:
     void SetUp() override {
-        prompt_answers.clear();
-        prompts_asked.clear();
+        testsupport::AnswerPromptsFromScript(true);
         dependent_icon_mode = 0;
         key_table[TOOL_KEY].Contents.SetBytes(reinterpret_cast<const uint8_t*>("tool"));
         keys_dirty = 0;
         plat::ClearSoundLog();
     }
     void TearDown() override {
-        prompt_answers.clear();
+        testsupport::AnswerPromptsFromScript(false);
         in_menu = 0;
         menutab = nullptr;
         menuitems = 0;

@@ -7,6 +7,8 @@
 
 #include "menus/menu.h"
 #include "platform/beep.h"
+#include "platform/menubar.h"
+#include "platform/window_input.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
@@ -16,10 +18,13 @@
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
 #include "screen/activity.h"
+#include "screen/activityeditor.h"
+#include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
 #include "screen/setupkey.h"
 #include "tests/support/device_script.h"
+#include "tests/support/prompt_script.h"
 #include "vocab/dbase.h"
 #include "vocab/orvndl.h"
 #include "vocab/store.h"
@@ -31,6 +36,7 @@ using testsupport::CDeviceScript;
 constexpr int COMM_MODE = 2;
 constexpr int PAGE_MODE = 0;
 constexpr int ICON_KEY = 0x12;
+constexpr int OTHER_KEY = 0x13;
 constexpr int CHANGE_LABEL = 1;
 constexpr int OK = 8;
 
@@ -38,15 +44,13 @@ class SetupKeyTest : public testing::Test {
 protected:
     void SetUp() override {
         SetReturnWhenIdle(true);
-        key_clipboard_calls.clear();
-        activity_edit_calls.clear();
-        stored_core_sequences.clear();
-        stored_partial_sequences.clear();
-        prompt_answers.clear();
+        testsupport::AnswerPromptsFromScript(true);
+        ClearKeyClipboard();
         plat::ClearSoundLog();
         ResetSequence(0, 0, 0);
     }
     void TearDown() override {
+        testsupport::AnswerPromptsFromScript(false);
         SetReturnWhenIdle(false);
         global_settings.SystemLock.SetClamped(0, 0);
         status.SetDefaults();
@@ -61,7 +65,17 @@ protected:
         fn_code = 101;
         ExecuteFunction(1);
     }
+    // SETUP-KEY with a status key picked, then the key it asks for.
+    static void SetupPickedThen(int statusKey, int key) {
+        PushKeyEvent(statusKey, 1);
+        PushKeyEvent(key, 1);
+        fn_code = 101;
+        ExecuteFunction(1);
+    }
     static size_t Beeps() { return plat::GetSoundLog().size(); }
+    static std::string Message(const std::string& sequence) {
+        return testsupport::StoredMessage(ORV_AREA, sequence);
+    }
     static std::string IconSequence(std::initializer_list<int> icons) {
         std::string sequence;
         for (int icon : icons)
@@ -73,13 +87,18 @@ protected:
 };
 
 TEST_F(SetupKeyTest, StatusKeysCutCopyAndPasteAPickedKey) {
-    for (int key : {STATUS_KEY_CODE + 1, STATUS_KEY_CODE + 2, STATUS_KEY_CODE + 3})
-        SetupPicked(key);
-    ASSERT_EQ(key_clipboard_calls.size(), 3u);
-    EXPECT_EQ(key_clipboard_calls[0].operation, 'X');
-    EXPECT_EQ(key_clipboard_calls[1].operation, 'C');
-    EXPECT_EQ(key_clipboard_calls[2].operation, 'V');
-    EXPECT_EQ(key_clipboard_calls[2].key, -1) << "each asks for its own key";
+    ClearArea(ORV_AREA);
+    const std::string from = IconSequence({key_table[ICON_KEY].Icon});
+    const std::string to = IconSequence({key_table[OTHER_KEY].Icon});
+    ASSERT_EQ(StoreDbRecord(ORV_AREA, from.data(), 1, "apple", 5, nullptr, nullptr, 0, DB_NO_COLOR, nullptr,
+                            nullptr, 0),
+              DB_OK);
+    SetupPickedThen(STATUS_KEY_CODE + 2, ICON_KEY);   // Copy
+    SetupPickedThen(STATUS_KEY_CODE + 3, OTHER_KEY);  // Paste
+    EXPECT_EQ(Message(to), "apple");
+    SetupPickedThen(STATUS_KEY_CODE + 1, ICON_KEY);  // Cut
+    EXPECT_EQ(Message(from), "<none>");
+    EXPECT_EQ(Message(to), "apple");
 }
 
 // The page editor's items by index: "Spell Message" and OK.
@@ -114,12 +133,16 @@ TEST_F(SetupKeyTest, OnAPageThePageEditorOpensAndHideShowActsOnThePage) {
 }
 
 TEST_F(SetupKeyTest, ThePopupCommandsActOnTheRightClickedKeyOnce) {
-    popup_key = 0x21;
-    RunKeyPopupCommand(32795);  // Copy
-    RunKeyPopupCommand(32796);  // Paste, with no key left: it asks for one
-    ASSERT_EQ(key_clipboard_calls.size(), 2u);
-    EXPECT_EQ(key_clipboard_calls[0].key, 0x21);
-    EXPECT_EQ(key_clipboard_calls[1].key, -1);
+    ClearArea(ORV_AREA);
+    const std::string from = IconSequence({key_table[ICON_KEY].Icon});
+    ASSERT_EQ(StoreDbRecord(ORV_AREA, from.data(), 1, "pear", 4, nullptr, nullptr, 0, DB_NO_COLOR, nullptr,
+                            nullptr, 0),
+              DB_OK);
+    popup_key = ICON_KEY;
+    EXPECT_EQ(RunKeyPopupCommand(32795), 1);  // Copy
+    EXPECT_EQ(popup_key, -1);
+    EXPECT_EQ(RunKeyPopupCommand(32796), 0) << "Paste with no key left asks for one; no input cancels it";
+    EXPECT_TRUE(bKeyClipboardFull());
     ASSERT_TRUE(WritePageRecord(12, 1, "TWELVE", nullptr));
     status.SpCom.SetClamped(PAGE_MODE);
     status.CrntPage.SetClamped(12);
@@ -131,6 +154,61 @@ TEST_F(SetupKeyTest, ThePopupCommandsActOnTheRightClickedKeyOnce) {
     });
     RunKeyPopupCommand(32793);  // Setup
     EXPECT_EQ(PageKeyLength(12, 0x22), 2);
+}
+
+TEST_F(SetupKeyTest, ARightClickOffersTheFourCommandsForTheKeyUnderIt) {
+    ClearArea(ORV_AREA);
+    const std::string from = IconSequence({key_table[ICON_KEY].Icon});
+    ASSERT_EQ(StoreDbRecord(ORV_AREA, from.data(), 1, "plum", 4, nullptr, nullptr, 0, DB_NO_COLOR, nullptr,
+                            nullptr, 0),
+              DB_OK);
+    std::vector<std::string> offered;
+    plat::SetPopupMenuHook([&offered](const std::vector<plat::SMenuEntry>& items, int, int) {
+        for (const plat::SMenuEntry& item : items)
+            offered.push_back(item.text);
+        return 32795;  // Copy
+    });
+    int x = 0;
+    int y = 0;
+    GetCellPosition(ICON_KEY, status.Locations, &x, &y);
+    ShowKeyPopupMenu(x + 10, y + 10);
+    plat::SetPopupMenuHook({});
+    EXPECT_EQ(offered, (std::vector<std::string>{"Setup", "Cut", "Copy", "Paste"}));
+    device.RunUntilIdle();
+    EXPECT_TRUE(bKeyClipboardFull()) << "the chosen command acts on the key under the click";
+    EXPECT_EQ(popup_key, -1);
+}
+
+TEST_F(SetupKeyTest, TheKeyChoiceIsCancelledByEscOrAClickOnTheMessageWindow) {
+    for (const char* cancel : {"Esc", "text area"}) {
+        device.WhenWaiting([cancel] {
+            if (std::string(cancel) == "Esc") {
+                plat::PressKey("Esc");
+            } else {
+                PushKeyEvent(SPEAK_DISPLAY_KEY, 1);
+            }
+        });
+        EXPECT_EQ(SetupKey(-1), 0) << cancel;
+        EXPECT_EQ(Beeps(), 0u) << cancel;
+        EXPECT_EQ(status_keys.m_iMenuItems, 0) << "the status keys are gone";
+        EXPECT_EQ(key_select_mode, 0);
+    }
+}
+
+TEST_F(SetupKeyTest, HideShowKeysEndsOnTheTextAreaAsItsPromptSays) {
+    PushKeyEvent(STATUS_KEY_CODE, 1);  // Hide/Show Keys
+    PushKeyEvent(ICON_KEY, 1);         // hidden
+    PushKeyEvent(SPEAK_DISPLAY_KEY, 1);
+    PushKeyEvent(OTHER_KEY, 1);  // after the mode ended: not hidden
+    EXPECT_EQ(SetupKey(-1), 1);
+    EXPECT_EQ(key_table[ICON_KEY].Hidden, 1);
+    EXPECT_EQ(key_table[OTHER_KEY].Hidden, 0);
+    FlushKeyQueue();
+
+    device.WhenWaiting([] { plat::PressKey("Esc"); });
+    PushKeyEvent(STATUS_KEY_CODE, 1);
+    EXPECT_EQ(SetupKey(-1), 1) << "Esc ends the mode too";
+    EXPECT_EQ(status_keys.m_iMenuItems, 0);
 }
 
 TEST_F(SetupKeyTest, KeysThatCannotBeSetUpAndTheSystemLockAreRefused) {
@@ -145,22 +223,38 @@ TEST_F(SetupKeyTest, KeysThatCannotBeSetUpAndTheSystemLockAreRefused) {
 
 TEST_F(SetupKeyTest, TheActivityRowOpensTheActivityEditors) {
     ASSERT_EQ(status.SpCom, COMM_MODE);
+    const int activity = AllocateActivityNumber();
+    ASSERT_EQ(CreateActivityHeader("", "Seven", "", 1, 0, activity, 0xFFFFFF, 0), DB_OK);
     status.GetActivity.SetClamped(0);
-    status.CrntActivity.SetClamped(7);
-    status.CrntActRow.SetClamped(2);
+    status.CrntActivity.SetClamped(activity);
     temp_activity = -1;
+    std::vector<std::string> prompts;
+    const auto cancel_when_open = [&](int cancelItem) {
+        device.WhenWaiting([&prompts, cancelItem] {
+            prompts.push_back(GetPromptLine());
+            PushKeyEvent(cancelItem, 1);
+        });
+    };
+    cancel_when_open(AE_CANCEL);
     SetupPicked(0x03);
     status.GetActivity.SetClamped(1);
+    cancel_when_open(AK_CANCEL);
     SetupPicked(0x04);
-    EXPECT_EQ(activity_edit_calls, (std::vector<std::string>{"edit 7 2 3", "assign 4"}));
+    EXPECT_EQ(prompts,
+              (std::vector<std::string>{"Choose key assignment for Row 1 Column 4",
+                                        "ASSIGN ACTIVITY KEY\r\nChoose key assignment for Row 1 Column 5"}));
+    DeleteActivity(activity);
 }
 
 TEST_F(SetupKeyTest, AnIconKeyStoresTheSequenceItWouldCompleteOrEditsTheKey) {
     ClearArea(ORV_AREA);
     const int icon = key_table[ICON_KEY].Icon;
+    prompt_answers = {"a new word"};
+    device.AtIdleWaits({[] { PushKeyEvent(0, 1); }, [] { PushKeyEvent(5, 1); }});  // the message, then OK
     EXPECT_EQ(SetupKey(ICON_KEY), 1);
-    EXPECT_EQ(stored_core_sequences, (std::vector<std::string>{IconSequence({icon})}))
+    EXPECT_EQ(Message(IconSequence({icon})), "a new word")
         << "an unstored sequence of a named icon is stored";
+    ClearArea(ORV_AREA);
 
     const std::string longer = IconSequence({icon, 1});
     ASSERT_EQ(StoreDbRecord(ORV_AREA, longer.data(), 2, "x", 1, nullptr, nullptr, 0, DB_NO_COLOR, nullptr,
@@ -176,8 +270,18 @@ TEST_F(SetupKeyTest, AnIconKeyStoresTheSequenceItWouldCompleteOrEditsTheKey) {
     EXPECT_STREQ(key_table[ICON_KEY].IconName, "PREFIX") << "the beginning of longer sequences: the key menu";
 
     status.DoMidSeqCats.SetClamped(1);
+    prompt_answers = {"Fruit"};
+    device.AtIdleWaits({[] { PushKeyEvent(1, 1); }, [] { PushKeyEvent(5, 1); }});  // the label, then OK
     EXPECT_EQ(SetupKey(ICON_KEY), 1);
-    EXPECT_EQ(stored_partial_sequences, (std::vector<std::string>{IconSequence({icon})}));
+    const std::string category = std::string(1, char(196)) + IconSequence({icon});
+    char label[DB_LABEL_LEN + 1] = "";
+    char* message = nullptr;
+    EXPECT_EQ(FetchDbRecord(ORV_AREA, category.data(), 2, &message, nullptr, label, nullptr, nullptr, nullptr,
+                            nullptr, nullptr),
+              0)
+        << "a mid-sequence category: an empty message";
+    if (message) FreeBuffer(&message);
+    EXPECT_STREQ(label, "Fruit");
 }
 
 }  // namespace

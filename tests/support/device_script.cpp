@@ -22,12 +22,22 @@
 #include "runtime/timers.h"
 #include "screen/Editor.h"
 #include "tests/support/testsupport.h"
+#include "vocab/dbase.h"
 
 namespace testsupport {
 namespace {
 
 std::vector<int> executed_functions;
 std::deque<std::function<void()>> waiting_actions;
+std::deque<std::function<void()>> idle_steps;
+
+bool RunIdleStep() {
+    if (idle_steps.empty()) return false;
+    const std::function<void()> step = std::move(idle_steps.front());
+    idle_steps.pop_front();
+    step();
+    return true;
+}
 
 void RecordFunction(int code) {
     executed_functions.push_back(code);
@@ -59,6 +69,7 @@ CDeviceScript::CDeviceScript() {
     ClearLogs();
     SetReturnWhenIdle(true);
     waiting_actions.clear();
+    idle_steps.clear();
     if (!InitInstance(1)) {
         ADD_FAILURE() << "the device window could not be created";
         m_finished = true;
@@ -73,7 +84,9 @@ CDeviceScript::~CDeviceScript() {
         FinalShutdown();
     }
     SetReturnWhenIdle(false);
+    SetIdleInputHook(nullptr);
     waiting_actions.clear();
+    idle_steps.clear();
     plat::ResetMessagePump();
     ResetTimers();
     ResetDeviceLoopState();
@@ -110,6 +123,29 @@ bool CDeviceScript::ChooseMenu(int command_id) {
 
 void CDeviceScript::Tick() {
     TimerTick();
+}
+
+void CDeviceScript::AtIdleWaits(std::vector<std::function<void()>> steps) {
+    for (auto& step : steps)
+        idle_steps.push_back(std::move(step));
+    SetIdleInputHook(RunIdleStep);
+}
+
+std::vector<std::function<void()>> CDeviceScript::TypingSteps(std::string_view text) {
+    std::vector<std::function<void()>> steps;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = start + 1;
+        while (end < text.size() && (uint8_t(text[end]) & 0xC0) == 0x80)
+            ++end;
+        steps.emplace_back(
+            [character = std::string(text.substr(start, end - start))] { plat::TypeText(character); });
+        start = end;
+    }
+    return steps;
+}
+
+size_t CDeviceScript::IdleStepsLeft() const {
+    return idle_steps.size();
 }
 
 void CDeviceScript::WhenWaiting(std::function<void()> action) {
@@ -172,6 +208,15 @@ void CDeviceScript::ClearLogs() {
 void SetPageKeyText(int location, const std::string& text, int page) {
     if (page < 0) page = GetKeyPage(location);
     WritePageKey(page, location, text.data(), int(text.size()), "", "", 0, DB_NO_COLOR, 0, 0);
+}
+
+std::string StoredMessage(int area, const std::string& key) {
+    char* message = nullptr;
+    const int length = FetchDbRecord(area, key.data(), int(key.size()), &message, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr);
+    std::string text = length >= 0 && message ? std::string(message, size_t(length)) : "<none>";
+    if (message) FreeBuffer(&message);
+    return text;
 }
 
 }  // namespace testsupport

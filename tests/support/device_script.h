@@ -1,7 +1,7 @@
 // Scripted runs of the device: start it as the program does (window, start-up, device loop) in the test's
 // data folder, feed it clicks, PC keys, typed text and menu commands, run the device loop until all input
 // is used up, and read back what came out: the text played through the output dispatcher, the function
-// codes executed, the menu commands handed to the PC tools and the beeps.
+// codes executed, the menu commands handed to the PC tools, the beeps and the text sent to speech.
 //
 //     testsupport::CDeviceScript device;             // started; fails the test when it cannot start
 //     device.TypeText("hello");
@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/support/speech_tap.h"
 
 namespace testsupport {
 
@@ -41,6 +43,13 @@ public:
     // (a device menu, a message box) that is not up yet: a click is hit-tested against the screen shown
     // then. Input for a screen opened by a menu handler is given from inside that handler.
     void WhenWaiting(std::function<void()> action);
+    // Input for a sequence of modal screens: each time the device waits with no input left, the next step
+    // runs (it gives input, e.g. PushKeyEvent or TypeOne); once the steps are used up waits end as usual.
+    void AtIdleWaits(std::vector<std::function<void()>> steps);
+    // Steps that type text one character a wait (each character a step), e.g. into the text-entry prompt.
+    static std::vector<std::function<void()>> TypingSteps(std::string_view text);
+    // The steps left unused.
+    size_t IdleStepsLeft() const;
 
     // Runs device cycles until no input is left; returns the number of keys played.
     int RunUntilIdle();
@@ -57,12 +66,19 @@ public:
     // Empties the logs and the message window.
     void ClearLogs();
 
+    // What the device said: speech runs on a tap in place of the engine.
+    CSpeechTap& Speech() { return m_speech; }
+
 private:
+    CSpeechTap m_speech{false};
     bool m_finished = false;
 };
 
 // Stores text as the key record of a location on a page (by default the page the key is taken from now),
 // as the page editor would; an empty text removes the record.
 void SetPageKeyText(int location, const std::string& text, int page = -1);
+
+// The message stored under a key of an area, "<none>" when there is none.
+std::string StoredMessage(int area, const std::string& key);
 
 }  // namespace testsupport

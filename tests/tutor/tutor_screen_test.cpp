@@ -14,6 +14,7 @@
 #include "screen/display.h"
 #include "tests/screen/screen_fixture.h"
 #include "tests/support/device_script.h"
+#include "tests/support/prompt_script.h"
 #include "vocab/store.h"
 #include "vocab/tutor.h"
 
@@ -61,6 +62,7 @@ TEST(TutorPopupTest, AWordOfTheStarterVocabularyShowsItsPathsOneAfterTheOther) {
 
 TEST(TutorSearchTest, AWordIsAskedForAndItsPathsShown) {
     testsupport::CDeviceScript device;
+    testsupport::AnswerPromptsFromScript(true);
     prompt_answers = {"I want an apple \xA0 "};
     bool shown = false;
     device.WhenWaiting([&] {
@@ -83,6 +85,7 @@ TEST(TutorSearchTest, AWordIsAskedForAndItsPathsShown) {
 
 TEST(TutorSearchTest, AWordNoSequenceSaysGetsNoMatches) {
     testsupport::CDeviceScript device;
+    testsupport::AnswerPromptsFromScript(true);
     prompt_answers = {"xylophone"};
     bool boxed = false;
     device.WhenWaiting([&] {
@@ -101,6 +104,7 @@ TEST(TutorSearchTest, ASearchDatabaseInTheAreaIsSavedAndTheTutorLoadedBack) {
     ResetItArea(0);
     search_db_in_area = 1;
     ASSERT_EQ(AddTutorPath("searched", 8, "\x05"), 1);
+    testsupport::AnswerPromptsFromScript(true);
     prompt_answers = {"yes"};
     device.WhenWaiting([] { plat::PressKey("Return"); });
     EXPECT_EQ(RunIconTutor(), 1);

@@ -71,6 +71,7 @@ TEST_F(EraseSaveTest, ErasingAllAreasSavesEveryUserAreaEmptyAndDropsTheToolbox) 
     testsupport::WriteDataFile("RSP\\5\\1_2.WAV", "x");
     testsupport::WriteDataFile("VOC\\AREA.4", "Home");
 
+    ExpectReports(1);  // this folder has no toolbox file to load afresh
     EXPECT_EQ(EraseVocabulary(1), 1);
     EXPECT_EQ(global_settings.Area, 1) << "user area 1 is current afterwards";
     for (int area : {ORV_AREA, SPELL_AREA, PAGE_AREA, ACT_AREA, DICT_AREA, IR_AREA, TOOLS_AREA})
@@ -99,6 +100,7 @@ TEST_F(EraseSaveTest, DuringATransferErasingAllAreasKeepsTheImageAndTheToolbox) 
 
 TEST_F(EraseSaveTest, ErasingAllAreasReportsAUserAreaThatCouldNotBeSaved) {
     testsupport::FailWritesAfterBytes(0);
+    ExpectReports(1);  // this folder has no toolbox file to load afresh
     testsupport::ScriptAnswers({plat::IDOK, plat::IDOK, plat::IDOK, plat::IDOK, plat::IDOK, plat::IDOK});
     EXPECT_EQ(EraseVocabulary(1), 0);
     testsupport::StopFailingWrites();

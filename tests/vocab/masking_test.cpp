@@ -48,7 +48,6 @@ protected:
         status.SetDefaults();
         mask_building = 0;
         std::memset(page_names, 0, sizeof page_names);
-        activity_numbers.clear();
         VocabTest::TearDown();
     }
 
@@ -66,8 +65,11 @@ protected:
         StoreMasked(PAGE_AREA, Number(page) + char(location), message, masked);
     }
     static void Activity(int activity, int masked = 0) {
-        StoreMasked(ACT_AREA, "\x48" + Number(activity), std::string("\x01\x01", 2), masked);
-        activity_numbers["A" + std::to_string(activity)] = activity;
+        const std::string key = "\x48" + Number(activity);
+        const std::string name = "A" + std::to_string(activity);
+        ASSERT_EQ(StoreDbRecord(ACT_AREA, key.data(), 3, "\x01\x01", 3, nullptr, name.c_str(), 0, DB_NO_COLOR,
+                                nullptr, nullptr, masked),
+                  DB_OK);
     }
     static void ActivityKey(int activity, int frame, int key, const std::string& message, int masked = 0) {
         StoreMasked(ACT_AREA, Number(activity) + char(frame) + char(key), message, masked);

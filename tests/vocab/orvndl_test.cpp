@@ -200,6 +200,10 @@ TEST_F(SequenceEngineTest, ALinkedSequenceShowsItsActivityUntilTheSequenceMovesO
     ASSERT_EQ(Store(SPELL_AREA, std::string("\x30\x01", 2), "\x05"), DB_OK);
     ASSERT_EQ(Store(SPELL_AREA, std::string("\x30\x01\x05", 3), "\x02\x03"), DB_OK);
     ASSERT_EQ(Store(SPELL_AREA, std::string("\x30\x07", 2), "\x01\x02\x03"), DB_OK);
+    for (int activity : {5, 1 | 2 << 6})
+        ASSERT_EQ(
+            CreateActivityHeader("", std::to_string(activity).c_str(), "", 1, 0, activity, 0xFFFFFF, -1),
+            DB_OK);
     temp_activity = -1;
     Press(1);
     EXPECT_EQ(temp_activity, 5);

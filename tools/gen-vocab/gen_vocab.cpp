@@ -3,7 +3,7 @@
 // VOC\ORVANDEL.1, SPELL.1, PAGE.1, ACT.1, AREA.1, KEYS.1, SETTINGS.1 and the shared VOC\PRONDICT and VOC\IR
 // (also as the defaults in VOC\DEFAULT\).
 //
-//     gen-vocab SOURCE FOLDER
+//     gen-vocab SOURCE FOLDER [ACTIVITIES]
 //
 // A source line that cannot be used stops the tool with "SOURCE:LINE: reason" and exit code 1.
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "tools/gen-vocab/gen_pages.h"
+#include "tools/gen-vocab/gen_activities.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/saveset.h"
@@ -164,8 +165,8 @@ bool WriteUserArea() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: gen-vocab SOURCE FOLDER\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: gen-vocab SOURCE FOLDER [ACTIVITIES]\n");
         return 2;
     }
     plat::CPlatformApp app(argc, argv);
@@ -177,6 +178,7 @@ int main(int argc, char** argv) {
     SSource source;
     source.name = argv[1];
     if (!ReadSource(source)) return 1;
+    if (argc == 4 && !ReadActivitySource(argv[3])) return 1;
     std::string message;
     if (!plat::SetDataFolder(argv[2], &message)) {
         std::fprintf(stderr, "gen-vocab: %s\n", message.c_str());

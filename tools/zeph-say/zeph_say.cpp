@@ -112,6 +112,14 @@ int main(int argc, char** argv) {
     } else if (options.bench) {
         plat::SelectAudioBackend("null:fast");
     }
+    std::vector<std::string> utterances = Utterances(options);
+    bool any_text = false;
+    for (const std::string& text : utterances)
+        any_text = any_text || text.find_first_not_of(" \t\r") != std::string::npos;
+    if (!any_text) {
+        std::fprintf(stderr, "zeph-say: nothing to say: the text is empty\n");
+        return 1;
+    }
     SetTtsDictionaryPaths(MainDictionaryFile().string(), "USER_US.DIC");
     std::atomic<bool> open_failed{false};
     auto on_notification = [&open_failed](uint32_t type, int64_t, void*, uint32_t message_id) {
@@ -120,12 +128,15 @@ int main(int argc, char** argv) {
     TtsHandle* tts = nullptr;
     int result = StartTtsEngine(&tts, -1, TTS_FLAG_REPORT_OPEN_ERRORS, on_notification, nullptr);
     if (result != TTS_OK) {
-        std::fprintf(stderr, "zeph-say: the speech engine did not start (code %d)\n", result);
+        if (result == TTS_NO_WAVE_DEVICE)
+            std::fprintf(stderr, "zeph-say: no sound device could be opened\n");
+        else
+            std::fprintf(stderr, "zeph-say: the speech engine did not start (code %d)\n", result);
         return 1;
     }
     double cpu_start = CpuSeconds();
     int64_t audio_bytes = 0;
-    for (const std::string& text : Utterances(options)) {
+    for (const std::string& text : utterances) {
         SpeakTtsText(tts, text.c_str(), TTS_SPEAK_FORCE_END);
         SyncTtsEngine(tts);
         int64_t position = 0;

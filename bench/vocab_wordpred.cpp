@@ -1,0 +1,194 @@
+// Word prediction: the keystrokes it saves and the time to refresh the bar after a key.
+//
+// Keystroke savings: bench/wordpred_text.txt (the Harvard sentences, lists 1-2, and the starter vocabulary's
+// messages) is typed with the built-in dictionary as a user would: a letter at a time until the wanted word
+// shows among the words the bar has room for, then one key picks it (the pick adds the blank; a
+// punctuation mark right after a picked word costs one more key to take that blank back). Typed and picked
+// words are learned as on the device. Savings = 1 - keys / characters; the goal is at least 45 %.
+// Refresh: ranking, filling and laying out the bar for every prefix of the text, and for the widest prefix
+// (one letter); the goal is under 2 ms.
+//
+//     build/bench/vocab_wordpred            (run from anywhere; finds ../share/zeph and the text)
+#include <benchmark/benchmark.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/datafolder.h"
+#include "runtime/Settings.h"
+#include "runtime/buffer.h"
+#include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
+#include "vocab/wpdbase.h"
+
+namespace {
+
+std::filesystem::path ExecutableFolder() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+std::vector<std::string> ReadText() {
+    std::vector<std::string> lines;
+    std::ifstream in(std::filesystem::path(ZEPH_BENCH_SOURCE_DIR) / "wordpred_text.txt");
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] != '#') lines.push_back(line);
+    return lines;
+}
+
+bool LoadBuiltInDictionary() {
+    std::string message;
+    if (!plat::SetDataFolder((ExecutableFolder() / ".." / "share" / "zeph").string(), &message)) return false;
+    status.SetDefaults();
+    ResetPredictionDict(1);
+    return LoadPredictionDict("DEFAULT", &message) > 0;
+}
+
+// The words the bar shows for a prefix.
+std::vector<std::string> BarWords(const std::string& prefix) {
+    ClearPredictionList(1);
+    RankPredictions(prefix.c_str());
+    FillPredictionList(prefix.c_str());
+    wp_first_shown = -1;
+    const int shown = LayoutPredictionSlots();
+    std::vector<std::string> words;
+    for (int i = 0; i < shown; ++i)
+        words.push_back(wp_slots[i].text);
+    return words;
+}
+
+bool IsLetter(char c) {
+    return WpLetterIndex(uint8_t(std::tolower(uint8_t(c)))) >= 0;
+}
+
+struct SSavings {
+    long characters = 0;
+    long keys = 0;
+    // The keys if every word the dictionary holds were picked right after its first letter: the most a
+    // bar that completes words (and offers nothing before the first letter) can save on this text.
+    long best_keys = 0;
+};
+
+// The keys of a character that is not a letter: a blank right after a picked word was typed by the pick; a
+// mark right after one takes that blank back first.
+long MarkKeys(char c, bool* after_pick) {
+    const bool picked = *after_pick;
+    *after_pick = false;
+    if (picked && c == ' ') return 0;
+    return picked ? 2 : 1;
+}
+
+// The keys of one word: letters until the bar shows it, then the pick (learned as on the device).
+long WordKeys(const std::string& word, bool* picked) {
+    *picked = false;
+    long keys = 0;
+    for (size_t typed = 1; typed <= word.size(); ++typed) {
+        ++keys;
+        if (typed == word.size()) break;
+        for (const std::string& offered : BarWords(word.substr(0, typed))) {
+            if (offered != word) continue;
+            LearnWord(GetWordNumber(word.c_str()));
+            *picked = true;
+            return keys + 1;
+        }
+    }
+    std::vector<uint8_t> upper(word.size() + 1, 0);
+    if (word.size() >= size_t(WP_MIN_WORD)) LearnCompletedWord(word.c_str(), upper.data());
+    return keys;
+}
+
+// Types one message, adding up its characters and keys.
+void TypeMessage(const std::string& text, SSavings& total) {
+    total.characters += long(text.size());
+    bool after_pick = false, best_after_pick = false;
+    for (size_t i = 0; i < text.size();) {
+        if (!IsLetter(text[i])) {
+            total.keys += MarkKeys(text[i], &after_pick);
+            total.best_keys += MarkKeys(text[i], &best_after_pick);
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && IsLetter(text[end]))
+            ++end;
+        std::string word = text.substr(i, end - i);
+        for (char& c : word)
+            c = char(std::tolower(uint8_t(c)));
+        best_after_pick = GetWordNumber(word.c_str()) > 0;
+        total.best_keys += best_after_pick ? 2 : long(word.size());
+        total.keys += WordKeys(word, &after_pick);
+        i = end;
+    }
+}
+
+void BM_KeystrokeSavings(benchmark::State& state) {
+    const std::vector<std::string> text = ReadText();
+    SSavings total;
+    for (auto _ : state) {
+        if (!LoadBuiltInDictionary()) {
+            state.SkipWithError("the built-in dictionary is missing (build the zeph_wpdict target)");
+            return;
+        }
+        ForgetPendingWords();
+        total = SSavings{};
+        for (const std::string& line : text)
+            TypeMessage(line, total);
+    }
+    state.counters["characters"] = double(total.characters);
+    state.counters["keys"] = double(total.keys);
+    state.counters["savings_%"] = 100.0 * (1.0 - double(total.keys) / double(total.characters));
+    state.counters["bound_%"] = 100.0 * (1.0 - double(total.best_keys) / double(total.characters));
+    state.counters["dictionary_words"] = double(WordCount());
+}
+BENCHMARK(BM_KeystrokeSavings)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Every prefix a user types in the text, refreshed in turn: ranked, laid out and drawn on the screen image.
+void BM_RefreshAfterKey(benchmark::State& state) {
+    if (!LoadBuiltInDictionary()) {
+        state.SkipWithError("the built-in dictionary is missing");
+        return;
+    }
+    std::vector<std::string> prefixes;
+    for (const std::string& line : ReadText()) {
+        std::string word;
+        for (char c : line + " ") {
+            if (IsLetter(c)) {
+                word += char(std::tolower(uint8_t(c)));
+                prefixes.push_back(word);
+            } else {
+                word.clear();
+            }
+        }
+    }
+    size_t next = 0;
+    wp_visible = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(BarWords(prefixes[next]));
+        DrawPredictionBar();
+        next = (next + 1) % prefixes.size();
+    }
+    state.counters["prefixes"] = double(prefixes.size());
+}
+BENCHMARK(BM_RefreshAfterKey)->Unit(benchmark::kMicrosecond);
+
+// The widest walk: every word of the letter with the most words.
+void BM_RefreshOneLetter(benchmark::State& state) {
+    if (!LoadBuiltInDictionary()) {
+        state.SkipWithError("the built-in dictionary is missing");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BarWords("s"));
+    int first = 0, last = 0;
+    LetterNumberRange(WpLetterIndex('s'), &first, &last);
+    state.counters["words_walked"] = double(last - first + 1);
+}
+BENCHMARK(BM_RefreshOneLetter)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,197 @@
+// Record forms and area snapshots shared by the memory transfer writer and loader.
+#include "links/private/mti_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "vocab/dbfiles.h"
+
+namespace {
+
+constexpr int FLAG_RECORDING = 0x01;
+constexpr int FLAG_COLOUR = 0x02;
+constexpr int FLAG_FONT = 0x04;
+constexpr int FLAG_MASKED = 0x08;
+
+void AppendCounted(std::string& out, const char* text, int maxLen) {
+    const size_t len = strnlen(text, size_t(maxLen));
+    out += char(len);
+    out.append(text, len);
+}
+
+bool TakeCounted(const std::string& data, size_t& pos, char* out, int maxLen) {
+    if (pos >= data.size()) return false;
+    const int len = uint8_t(data[pos++]);
+    if (len > maxLen || pos + size_t(len) > data.size()) return false;
+    std::memcpy(out, data.data() + pos, size_t(len));
+    out[len] = 0;
+    pos += size_t(len);
+    return true;
+}
+
+}  // namespace
+
+bool bIsStructuredPageKey(const uint8_t* ownKey) {
+    return ownKey[0] <= 64;
+}
+
+bool bIsStructuredActivityKey(const uint8_t* ownKey) {
+    return ownKey[0] <= 63 || ownKey[0] == 'H' || ownKey[0] == 'L';
+}
+
+std::string EncodeStructured(const SMtiDbRecord& record, bool bActivity) {
+    int flags = record.has_recording ? FLAG_RECORDING : 0;
+    const bool has_colour = record.colour != DB_NO_COLOR;
+    if (has_colour) flags |= FLAG_COLOUR;
+    if (record.font_def != 0) flags |= FLAG_FONT;
+    if (record.masked) flags |= FLAG_MASKED;
+    std::string out(1, char(flags));
+    if (has_colour) {
+        const auto colour = uint32_t(record.colour);
+        out += char(colour & 0xFF);
+        out += char(colour >> 8 & 0xFF);
+        out += char(colour >> 16 & 0xFF);
+        out += char(colour >> 31 & 1);
+    }
+    if (record.font_def != 0) {
+        const auto font = uint32_t(record.font_def);
+        for (int shift = 0; shift < 32; shift += 8)
+            out += char(font >> shift & 0xFF);
+    }
+    AppendCounted(out, record.label, DB_LABEL_LEN);
+    AppendCounted(out, record.icon_name, DB_ICON_NAME_LEN);
+    if (bActivity) out.append(reinterpret_cast<const char*>(record.pred), 2);
+    out += record.message;
+    return out;
+}
+
+bool DecodeStructured(const std::string& data, bool bActivity, SMtiDbRecord* record) {
+    *record = SMtiDbRecord{};
+    if (data.empty()) return false;
+    const int flags = uint8_t(data[0]);
+    size_t pos = 1;
+    record->has_recording = flags & FLAG_RECORDING;
+    record->masked = (flags & FLAG_MASKED) ? 1 : 0;
+    if (flags & FLAG_COLOUR) {
+        if (pos + 4 > data.size()) return false;
+        const auto* c = reinterpret_cast<const uint8_t*>(data.data() + pos);
+        record->colour =
+            int(uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3] & 1) << 31);
+        pos += 4;
+    }
+    if (flags & FLAG_FONT) {
+        if (pos + 4 > data.size()) return false;
+        const auto* f = reinterpret_cast<const uint8_t*>(data.data() + pos);
+        record->font_def =
+            int(uint32_t(f[0]) | uint32_t(f[1]) << 8 | uint32_t(f[2]) << 16 | uint32_t(f[3]) << 24);
+        pos += 4;
+    }
+    if (!TakeCounted(data, pos, record->label, DB_LABEL_LEN)) return false;
+    if (!TakeCounted(data, pos, record->icon_name, DB_ICON_NAME_LEN)) return false;
+    if (bActivity) {
+        if (pos + 2 > data.size()) return false;
+        std::memcpy(record->pred, data.data() + pos, 2);
+        pos += 2;
+    }
+    record->message = data.substr(pos);
+    return true;
+}
+
+std::string BuildSortedAreaFile(const std::vector<SAreaRecord>& records) {
+    std::string bytes = "DB1";
+    std::string group;
+    size_t last_record = 0;
+    CDbRecord last;
+    auto close_group = [&](uint8_t first) {
+        if (group.empty()) return;
+        last.m_lAddress = reinterpret_cast<uint8_t*>(group.data() + last_record);
+        last.SetLastFlag(true);
+        CDbMainLink link;
+        std::string head(sizeof(MainLinkSTRUCT), '\0');
+        link.m_lAddress = reinterpret_cast<uint8_t*>(head.data());
+        link.Write(first, uint32_t(head.size() + group.size()));
+        bytes += head;
+        bytes += group;
+        group.clear();
+    };
+    for (size_t i = 0; i < records.size(); ++i) {
+        const SAreaRecord& r = records[i];
+        if (r.key.empty() || r.key.size() > size_t(DB_MAX_KEY)) return "";
+        if (i > 0 && !(records[i - 1].key < r.key)) return "";
+        const auto first = uint8_t(r.key[0]);
+        if (i > 0 && uint8_t(records[i - 1].key[0]) != first) close_group(uint8_t(records[i - 1].key[0]));
+        const SMtiDbRecord& f = r.fields;
+        const int msgLen = std::min(int(f.message.size()), DB_MAX_MESSAGE);
+        CDbRecord rec;
+        if (r.structured)
+            rec.Build(r.key.data(), int(r.key.size()), f.message.data(), msgLen, f.label, f.icon_name,
+                      f.has_recording, f.colour, f.font_def, r.has_pred ? f.pred : nullptr, f.masked);
+        else
+            rec.Build(r.key.data(), int(r.key.size()), f.message.data(), msgLen, nullptr, nullptr, 0,
+                      DB_NO_COLOR, 0, nullptr, 0);
+        last_record = group.size();
+        group.resize(group.size() + size_t(rec.iTotalSize()));
+        rec.m_lAddress = reinterpret_cast<uint8_t*>(group.data() + last_record);
+        if (r.structured)
+            rec.Write(f.message.data(), msgLen, f.icon_name, f.label, f.colour, f.font_def,
+                      r.has_pred ? f.pred : nullptr, false);
+        else
+            rec.Write(f.message.data(), msgLen, nullptr, nullptr, DB_NO_COLOR, 0, nullptr, false);
+        last = rec;
+    }
+    if (!records.empty()) close_group(uint8_t(records.back().key[0]));
+    return bytes;
+}
+
+SAreaSnapshot TakeAreaSnapshot(const std::vector<int>& areas) {
+    SAreaSnapshot snapshot;
+    for (int area : areas) {
+        snapshot.areas.emplace_back(area, MakeAreaFileBytes(area));
+        if (int* dirty = GetAreaDirtyFlag(area)) snapshot.dirty.emplace_back(area, *dirty);
+    }
+    return snapshot;
+}
+
+void RestoreAreaSnapshot(const SAreaSnapshot& snapshot) {
+    for (const auto& [area, bytes] : snapshot.areas) {
+        ClearArea(area);
+        LoadAreaFileBytes(area, bytes, nullptr);
+    }
+    for (const auto& [area, value] : snapshot.dirty)
+        *GetAreaDirtyFlag(area) = value;
+}
+
+std::string MtiRecordingFolder(int userArea) {
+    return "RSP\\" + std::to_string(userArea);
+}
+
+std::string MtiRecordingPath(int userArea, int kind, const uint8_t* codes, int count) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string name(1, char(kind));
+    for (int i = 0; i < count; ++i) {
+        name += HEX[codes[i] >> 4];
+        name += HEX[codes[i] & 0x0F];
+    }
+    return MtiRecordingFolder(userArea) + "\\" + name + ".WAV";
+}
+
+bool ParseRecordingName(const std::string& name, int* kind, uint8_t* codes, int* count) {
+    const size_t dot = name.find('.');
+    const std::string stem = name.substr(0, dot);
+    if (stem.size() < 3 || stem.size() % 2 == 0 || stem.size() > 11) return false;
+    auto hex = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    *kind = uint8_t(stem[0]);
+    *count = int(stem.size() - 1) / 2;
+    for (int i = 0; i < *count; ++i) {
+        const int high = hex(stem[size_t(1 + 2 * i)]);
+        const int low = hex(stem[size_t(2 + 2 * i)]);
+        if (high < 0 || low < 0) return false;
+        codes[i] = uint8_t(high << 4 | low);
+    }
+    return true;
+}

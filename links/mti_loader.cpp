@@ -1,0 +1,682 @@
+// Memory transfer loader: reads a whole stream, checks it, and stores it all-or-nothing.
+//
+// The stream is read completely first (records, file contents gathered from their blocks) so that a bad
+// record, a cut file or a hostile name refuses the load before anything changes. The records are then
+// stored user area by user area into the database image; each user area's areas are turned into area
+// files, and every file of the load is written as one save set. The image is put back as it was and the
+// current user area is read again from its (new) files.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "links/mti.h"
+#include "links/private/mti_image.h"
+#include "menus/msgbox.h"
+#include "platform/filedialog.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/io.h"
+#include "runtime/txt.h"
+#include "screen/notebook.h"
+#include "screen/page.h"
+#include "vocab/dbase.h"
+#include "vocab/dbfiles.h"
+#include "vocab/saveset.h"
+
+namespace {
+
+constexpr size_t MAX_MTI_FILE_BYTES = 256u << 20;
+constexpr int MAX_NUMBER = 4000;  // pages and activities
+constexpr int FIRST_USER_PAGE = 4;
+constexpr uint8_t PAGE_RECORD_BYTE = 0x40;
+constexpr uint8_t SCENE_RECORD_BYTE = 0xD0;
+constexpr int TXT_NO_ROOM = 267;
+constexpr int TXT_NOT_COMPATIBLE = 268;
+constexpr int TXT_COMPLETE = 270;
+constexpr int TXT_TRANSFER_ERROR = 271;
+constexpr int TXT_VERSION_CAUTION = 272;
+constexpr int TXT_NEWER = 276;
+constexpr int TXT_TOO_MANY_AREAS = 277;
+constexpr int TXT_NOT_PAGE_FILE = 287;
+constexpr int TXT_DISK_ERROR = 309;
+constexpr int TXT_NOT_VALID = 335;
+constexpr int TXT_ERROR_OPENING = 1389;
+
+// One stored item of the stream: a record, or a whole file with its contents.
+struct SItem {
+    SMtiRecord record;
+    std::string contents;  // 'N': the file gathered from its blocks
+};
+
+struct SStream {
+    std::vector<SItem> items;
+    int version = 0;
+    bool old_format = false;
+};
+
+int MessageForResult(int result) {
+    switch (result) {
+        case MTI_TOO_MANY_AREAS:
+            return TXT_TOO_MANY_AREAS;
+        case MTI_NOT_COMPATIBLE:
+            return TXT_NOT_COMPATIBLE;
+        case MTI_WRONG_KIND:
+            return TXT_NOT_PAGE_FILE;
+        case MTI_NEWER_VERSION:
+            return TXT_NEWER;
+        case MTI_NOT_TEXT:
+        case MTI_CUT_SHORT:
+        case 0:
+            return TXT_NOT_VALID;
+        case MTI_DISK_ERROR:
+            return TXT_DISK_ERROR;
+        default:
+            return TXT_TRANSFER_ERROR;
+    }
+}
+
+// A name that arrives in a stream and becomes part of a path: no folder parts, drive letters, parent
+// steps or characters that file names cannot hold.
+bool bIsSafeName(const std::string& name, size_t maxLen) {
+    if (name.empty() || name.size() > maxLen || name == "." || name == "..") return false;
+    for (char c : name) {
+        const auto b = uint8_t(c);
+        if (b < 32 || std::strchr("\\/:*?\"<>|", c) != nullptr) return false;
+    }
+    return name.find("..") == std::string::npos;
+}
+
+std::string CutAtNul(const std::string& bytes) {
+    return bytes.substr(0, bytes.find('\0'));
+}
+
+// Checks what a record will become on disk; false refuses the whole stream.
+bool bIsSoundFileRecord(const SMtiRecord& record) {
+    switch (record.number) {
+        case MTI_FILE_NOTEBOOK:
+            return bIsSafeName(CutAtNul(record.data), 31) &&
+                   bIsValidNotebookName(CutAtNul(record.data).c_str());
+        case MTI_FILE_SCENE:
+            return bIsSafeName(CutAtNul(record.data).substr(0, 8), 8);
+        case MTI_FILE_ICON:
+            return bIsSafeName(CutAtNul(record.data.substr(0, 8)), 8);
+        case MTI_FILE_RECORDING:
+            return record.recording_kind >= 'A' && record.recording_kind <= 'Z';
+        default:
+            return true;
+    }
+}
+
+// Reads the whole stream. 1, or the result that refuses it.
+int ReadStream(CMtiChannel& channel, int mode, int oneArea, bool bSuppressWarning, SStream* stream) {
+    CMtiStreamReader reader(channel, mode, oneArea);
+    if (bSuppressWarning) reader.SuppressVersionWarning();
+    SMtiRecord record;
+    bool have_header = false;
+    long file = -1;  // the item of the last 'N'
+    for (;;) {
+        const int result = reader.ParseRecord(record);
+        if (result == END_OF_TX) break;
+        if (result <= 0) return result;
+        const char letter = record.letter;
+        if (letter == 'v' || letter == 'V') {
+            have_header = true;
+            continue;
+        }
+        if (!have_header) return MTI_NOT_COMPATIBLE;
+        if (letter == 'n') {
+            if (file < 0) continue;
+            std::string& contents = stream->items[size_t(file)].contents;
+            const size_t offset = size_t(record.block) * MTI_BLOCK_BYTES;
+            if (contents.size() < offset + record.data.size()) contents.resize(offset + record.data.size());
+            contents.replace(offset, record.data.size(), record.data);
+            continue;
+        }
+        if (letter == 'x') continue;
+        if (letter == 'N') {
+            if (!bIsSoundFileRecord(record)) return MTI_NOT_COMPATIBLE;
+            stream->items.push_back({std::move(record), {}});
+            file = long(stream->items.size()) - 1;
+            continue;
+        }
+        if (letter == 'a' || letter == 'A') {
+            if (oneArea == 0 && (record.number < 1 || record.number > NUM_USER_AREAS)) return 0;
+            file = -1;
+        }
+        stream->items.push_back({std::move(record), {}});
+    }
+    if (!have_header) return MTI_NOT_COMPATIBLE;
+    stream->version = reader.Version();
+    stream->old_format = reader.bOldFormat();
+    return 1;
+}
+
+// Old character codes of message text, in place.
+void ConvertOldText(std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = uint8_t(text[i]);
+        if (c >= 252) {
+            const int lead = 164 + (c - 252);
+            text[i] = char(lead);
+            if (i + 1 < text.size()) {
+                auto& code = reinterpret_cast<uint8_t&>(text[i + 1]);
+                if (code == 152) code = 187;
+                if (code == 153) code = 188;
+            }
+            i += 1 + size_t(lead - 164);
+            continue;
+        }
+        if (c == 130)
+            c = 252;
+        else if (c == 131)
+            c = 176;
+        else if (c == 176)
+            c = 160;
+        else if (c == 240)
+            c = 128;
+        text[i] = char(c);
+    }
+}
+
+// Stores one user area after another into the image and gathers the files to write.
+class CMtiStorer {
+public:
+    CMtiStorer(int mode, int oneArea, const SStream& stream)
+        : m_mode(mode), m_one_area(oneArea), m_stream(stream), m_current(global_settings.Area) {
+        m_page_map.resize(MAX_NUMBER);
+        m_act_map.resize(MAX_NUMBER);
+        for (int i = 0; i < MAX_NUMBER; ++i)
+            m_page_map[size_t(i)] = m_act_map[size_t(i)] = i;
+    }
+
+    // 1 stored; 0 with the text id of the message in *textId.
+    int Store(int* textId);
+
+private:
+    int m_mode;
+    int m_one_area;
+    const SStream& m_stream;
+    int m_current;
+    int m_open_area = 0;
+    std::string m_open_name;
+    std::set<int> m_written_areas;
+    std::vector<std::pair<std::string, std::string>> m_files;
+    std::vector<std::string> m_read_only_notebooks;
+    std::vector<int> m_page_map;
+    std::vector<int> m_act_map;
+    bool m_ir_loaded = false;
+    // Areas that were empty when the load began filling them: their records are gathered and put in at
+    // once when they come in key order (the stream's own order), else stored one by one.
+    std::map<int, std::vector<SAreaRecord>> m_pending;
+    std::set<int> m_gathering;
+    bool m_no_room = false;
+    CSaveSet m_set;
+    SAreaSnapshot m_live;
+
+    bool bMerging() const { return m_mode != MTI_MODE_LOAD; }
+    void AddFile(const std::string& path, std::string bytes);
+    void OpenArea(int userArea);
+    void CloseArea();
+    void PutInPending(int area);
+    void BuildMaps();
+    int StoreRecord(const SMtiRecord& record);
+    int StoreKeyed(int area, const std::string& key, const SMtiDbRecord& fields, bool bStructured,
+                   bool bReplace);
+    int StoreDbItem(const SMtiRecord& record);
+    void StoreFile(const SItem& item);
+    bool RenumberPageKey(std::string& own);
+    bool RenumberActivityKey(std::string& own);
+};
+
+// A file whose content does not change is left alone (each file of a save set costs a flush to disk).
+void CMtiStorer::AddFile(const std::string& path, std::string bytes) {
+    std::string old;
+    if (plat::FileExists(path) && plat::ReadWholeFile(path, old) && old == bytes) return;
+    plat::SetFileAttributes(path, 0);
+    m_set.AddBytes(path, std::move(bytes));
+}
+
+void CMtiStorer::OpenArea(int userArea) {
+    if (m_open_area == userArea) return;
+    CloseArea();
+    m_open_area = userArea;
+    for (int area : USER_AREA_DB_AREAS)
+        ClearArea(area);
+    if (!bMerging()) m_gathering.insert(USER_AREA_DB_AREAS.begin(), USER_AREA_DB_AREAS.end());
+    if (bMerging()) {
+        if (userArea == m_current) {
+            for (const auto& [area, bytes] : m_live.areas)
+                if (std::find(USER_AREA_DB_AREAS.begin(), USER_AREA_DB_AREAS.end(), area) !=
+                    USER_AREA_DB_AREAS.end())
+                    LoadAreaFileBytes(area, bytes, nullptr);
+        } else {
+            for (int area : USER_AREA_DB_AREAS)
+                LoadAreaFile(area, userArea);
+        }
+    }
+    char name[AREA_NAME_LEN + 1]{};
+    if (userArea == m_current)
+        std::memcpy(name, area_name, sizeof name);
+    else
+        ReadAreaName(userArea, name);
+    m_open_name = name;
+    BuildMaps();
+}
+
+void CMtiStorer::PutInPending(int area) {
+    if (!m_gathering.erase(area)) return;
+    std::vector<SAreaRecord> records = std::move(m_pending[area]);
+    m_pending.erase(area);
+    const std::string bytes = BuildSortedAreaFile(records);
+    if (!bytes.empty() && GetAreaSize(area) == int(sizeof(MainLinkSTRUCT)) &&
+        LoadAreaFileBytes(area, bytes, nullptr) == 1)
+        return;
+    for (const SAreaRecord& r : records)
+        if (StoreKeyed(area, r.key, r.fields, r.structured, m_mode == MTI_MODE_LOAD) == DB_NO_ROOM)
+            m_no_room = true;
+}
+
+void CMtiStorer::CloseArea() {
+    if (m_open_area == 0) return;
+    for (int area : USER_AREA_DB_AREAS)
+        PutInPending(area);
+    for (int area : USER_AREA_DB_AREAS)
+        AddFile(GetAreaFileName(area, m_open_area), MakeAreaFileBytes(area));
+    AddFile(MakeVocPath("AREA.X", m_open_area), m_open_name);
+    m_written_areas.insert(m_open_area);
+    m_open_area = 0;
+}
+
+// Merging: incoming pages and activities whose numbers are taken in the user area get free numbers. The
+// whole stream is known, so every record of a page is renumbered, whichever comes first.
+void CMtiStorer::BuildMaps() {
+    if (!bMerging()) return;
+    std::vector<bool> page_taken(MAX_NUMBER), act_taken(MAX_NUMBER);
+    for (int n = 0; n < MAX_NUMBER; ++n) {
+        const char page_key[3] = {char(PAGE_RECORD_BYTE), char(n & 0x3F), char(n >> 6)};
+        const char act_key[3] = {'H', char(n & 0x3F), char(n >> 6)};
+        page_taken[size_t(n)] = n < FIRST_USER_PAGE || (FindDbSequence(PAGE_AREA, page_key, 3) & 2);
+        act_taken[size_t(n)] = FindDbSequence(ACT_AREA, act_key, 3) & 2;
+    }
+    auto allocate = [](std::vector<bool>& taken, int from) {
+        for (int n = from; n < MAX_NUMBER; ++n)
+            if (!taken[size_t(n)]) {
+                taken[size_t(n)] = true;
+                return n;
+            }
+        return -1;
+    };
+    bool in_area = m_one_area != 0;
+    for (const SItem& item : m_stream.items) {
+        const SMtiRecord& r = item.record;
+        if (r.letter == 'a' || r.letter == 'A') in_area = (m_one_area != 0) || r.number == m_open_area;
+        if (!in_area || (r.letter != 'm' && r.letter != 'X') || r.key.size() != 4) continue;
+        const auto* k = reinterpret_cast<const uint8_t*>(r.key.data());
+        const int number = (k[2] & 0x3F) | (k[3] & 0x3F) << 6;
+        if (k[0] == MTI_PAGE_PREFIX && k[1] == PAGE_RECORD_BYTE && number >= FIRST_USER_PAGE) {
+            m_page_map[size_t(number)] =
+                page_taken[size_t(number)] ? allocate(page_taken, FIRST_USER_PAGE) : number;
+            page_taken[size_t(number)] = true;
+        } else if (k[0] == MTI_ACT_PREFIX && k[1] == 'H') {
+            m_act_map[size_t(number)] = act_taken[size_t(number)] ? allocate(act_taken, 1) : number;
+            act_taken[size_t(number)] = true;
+        }
+    }
+}
+
+bool CMtiStorer::RenumberPageKey(std::string& own) {
+    const auto first = uint8_t(own[0]);
+    const size_t at = first >= 64 ? 1 : 0;
+    if (own.size() < at + 2) return true;
+    const int number = DecodeLinkNumber(own.data());
+    if (number == 3) return true;
+    const int mapped = m_page_map[size_t(number)];
+    if (mapped < 0) return false;
+    own[at] = char(mapped & 0x3F);
+    own[at + 1] = char(mapped >> 6);
+    return true;
+}
+
+bool CMtiStorer::RenumberActivityKey(std::string& own) {
+    const size_t at = own[0] == 'H' ? 1 : 0;
+    if (own.size() < at + 2 || (at == 0 && uint8_t(own[0]) > 63)) return true;
+    const int number = (own[at] & 0x3F) | (own[at + 1] & 0x3F) << 6;
+    const int mapped = m_act_map[size_t(number)];
+    if (mapped < 0) return false;
+    own[at] = char(mapped & 0x3F);
+    own[at + 1] = char(mapped >> 6);
+    return true;
+}
+
+// Stores one record: an existing key is replaced only with bReplace. 1 stored or kept, DB_NO_ROOM.
+int CMtiStorer::StoreKeyed(int area, const std::string& key, const SMtiDbRecord& f, bool bStructured,
+                           bool bReplace) {
+    const int keyLen = int(key.size());
+    // Only pronunciations have keys longer than an icon sequence.
+    if (keyLen < 1 || keyLen > (area == DICT_AREA ? DB_MAX_KEY : DB_MAX_ICONS)) return 1;
+    if (m_gathering.count(area)) {
+        m_pending[area].push_back({key, f, bStructured, bStructured && area == ACT_AREA});
+        return 1;
+    }
+    if (FindDbSequence(area, key.data(), keyLen) & 2) {
+        if (!bReplace) return 1;
+        DeleteDbRecord(area, key.data(), keyLen);
+    }
+    const int result = bStructured
+                           ? StoreDbRecord(area, key.data(), keyLen, f.message.data(), int(f.message.size()),
+                                           f.icon_name, f.label, f.has_recording, f.colour, &f.font_def,
+                                           area == ACT_AREA ? f.pred : nullptr, f.masked)
+                           : StoreDbRecord(area, key.data(), keyLen, f.message.data(), int(f.message.size()),
+                                           nullptr, nullptr, 0, DB_NO_COLOR, nullptr, nullptr, 0);
+    return result == DB_NO_ROOM ? DB_NO_ROOM : 1;
+}
+
+int CMtiStorer::StoreDbItem(const SMtiRecord& record) {
+    if (record.key.empty() || record.key.size() > size_t(DB_MAX_ICONS)) return 1;
+    const auto first = uint8_t(record.key[0]);
+    SMtiDbRecord fields;
+    std::string own = record.key.substr(1);
+    if (first == MTI_IR_PREFIX) {
+        fields.message = record.data;
+        m_ir_loaded = true;
+        return StoreKeyed(IR_AREA, own, fields, false, m_mode == MTI_MODE_LOAD);
+    }
+    if (first == MTI_ACT_PREFIX || first == MTI_PAGE_PREFIX) {
+        if (own.empty()) return 1;
+        const bool act = first == MTI_ACT_PREFIX;
+        const auto* ownBytes = reinterpret_cast<const uint8_t*>(own.data());
+        const bool structured = act ? bIsStructuredActivityKey(ownBytes) : bIsStructuredPageKey(ownBytes);
+        if (bMerging() && !(act ? RenumberActivityKey(own) : RenumberPageKey(own))) return 1;
+        // The toolbox page comes from its own file at every start (LoadToolbox), never from an image.
+        if (!act && own.size() >= 2 && DecodeLinkNumber(own.data()) == TOOLBOX_PAGE) return 1;
+        const int area = act ? ACT_AREA : PAGE_AREA;
+        if (!structured) {
+            fields.message = record.data;
+            return StoreKeyed(area, own, fields, false, m_mode == MTI_MODE_LOAD);
+        }
+        if (!DecodeStructured(record.data, act, &fields)) return 0;
+        if (fields.message.empty() && !fields.label[0] && !fields.icon_name[0] && !fields.has_recording)
+            return 1;
+        return StoreKeyed(area, own, fields, true, m_mode != MTI_MODE_LOAD);
+    }
+    if (!DecodeStructured(record.data, false, &fields)) return 0;
+    return StoreKeyed(ORV_AREA, record.key, fields, true, m_mode == MTI_MODE_LOAD);
+}
+
+void CMtiStorer::StoreFile(const SItem& item) {
+    const SMtiRecord& r = item.record;
+    const int userArea = m_open_area != 0 ? m_open_area : m_current;
+    switch (r.number) {
+        case MTI_FILE_SETTINGS:
+            m_files.emplace_back(GetSettingsFileName(userArea), item.contents);
+            break;
+        case MTI_FILE_KEYS:
+            m_files.emplace_back(GetKeysFileName(userArea), item.contents);
+            break;
+        case MTI_FILE_NOTEBOOK: {
+            const std::string name = CutAtNul(r.data);
+            const std::string path = BuildNotebookPath(name.c_str(), userArea);
+            if (m_mode != MTI_MODE_LOAD && plat::FileExists(path)) break;
+            m_files.emplace_back(path, item.contents);
+            if (r.key.size() == 2 && r.key[1] != 0) m_read_only_notebooks.push_back(path);
+            break;
+        }
+        case MTI_FILE_RECORDING: {
+            uint8_t codes[5];
+            std::memcpy(codes, r.codes, sizeof codes);
+            if (bMerging() && (r.recording_kind == 'A' || r.recording_kind == 'P') && r.code_count >= 2) {
+                const int number = (codes[0] & 0x3F) | (codes[1] & 0x3F) << 6;
+                const int mapped = (r.recording_kind == 'A' ? m_act_map : m_page_map)[size_t(number)];
+                if (mapped < 0) break;
+                codes[0] = uint8_t(mapped & 0x3F);
+                codes[1] = uint8_t(mapped >> 6);
+            }
+            m_files.emplace_back(MtiRecordingPath(userArea, r.recording_kind, codes, r.code_count),
+                                 item.contents);
+            break;
+        }
+        case MTI_FILE_WP_DICT:
+            m_files.emplace_back("VOC\\WP_DICT", item.contents);
+            break;
+        case MTI_FILE_WP_REC:
+            m_files.emplace_back("VOC\\WP_REC", item.contents);
+            break;
+        default:
+            // Imported icons and scene pictures are taken by the icon store and the visual scenes; the
+            // older page and activity files by their converters.
+            break;
+    }
+}
+
+int CMtiStorer::StoreRecord(const SMtiRecord& record) {
+    switch (record.letter) {
+        case 'a':
+        case 'A': {
+            OpenArea(m_one_area != 0 ? m_one_area : record.number);
+            const std::string name = CutAtNul(record.data);
+            if (!name.empty()) m_open_name = name.substr(0, AREA_NAME_LEN);
+            return 1;
+        }
+        case 'P':
+        case 'd':
+        case 'D': {
+            if (m_open_area == 0) OpenArea(m_one_area != 0 ? m_one_area : m_current);
+            SMtiDbRecord fields;
+            fields.message = record.data;
+            std::string key = record.key;
+            if (m_stream.old_format) {
+                ConvertOldText(fields.message);
+                if (record.letter == 'P' && key[0] == '0' && fields.message.size() == 1) {
+                    const auto b = uint8_t(fields.message[0]);
+                    fields.message = {char((b & 0x3F) + 1), char((b >> 6) + 1)};
+                }
+            }
+            return StoreKeyed(record.letter == 'P' ? SPELL_AREA : DICT_AREA, key, fields, false,
+                              m_mode == MTI_MODE_LOAD);
+        }
+        case 'm':
+        case 'X':
+            if (m_open_area == 0) OpenArea(m_one_area != 0 ? m_one_area : m_current);
+            return StoreDbItem(record);
+        default:
+            return 1;
+    }
+}
+
+int CMtiStorer::Store(int* textId) {
+    m_live = TakeAreaSnapshot({ORV_AREA, SPELL_AREA, DICT_AREA, IR_AREA, PAGE_AREA, ACT_AREA});
+    const bool whole_device = m_one_area == 0;
+    if (whole_device && m_mode == MTI_MODE_LOAD) {
+        ClearArea(DICT_AREA);
+        ClearArea(IR_AREA);
+        m_gathering.insert({DICT_AREA, IR_AREA});
+    }
+    auto fail = [&](int text) {
+        RestoreAreaSnapshot(m_live);
+        *textId = text;
+        return 0;
+    };
+    for (const SItem& item : m_stream.items) {
+        if (item.record.letter == 'N') {
+            if (m_open_area == 0) OpenArea(m_one_area != 0 ? m_one_area : m_current);
+            StoreFile(item);
+            continue;
+        }
+        const int result = StoreRecord(item.record);
+        if (result == DB_NO_ROOM || m_no_room) return fail(TXT_NO_ROOM);
+        if (result == 0) return fail(TXT_NOT_VALID);
+    }
+    CloseArea();
+    PutInPending(DICT_AREA);
+    PutInPending(IR_AREA);
+    if (m_no_room) return fail(TXT_NO_ROOM);
+    if (whole_device && m_mode == MTI_MODE_LOAD) {
+        for (int userArea = 1; userArea <= NUM_USER_AREAS; ++userArea) {
+            if (m_written_areas.count(userArea)) continue;
+            for (int area : USER_AREA_DB_AREAS)
+                ClearArea(area);
+            m_open_area = userArea;
+            m_open_name = "Area " + std::to_string(userArea);
+            CloseArea();
+        }
+        if (m_no_room) return fail(TXT_NO_ROOM);
+        if (!m_ir_loaded) LoadDefaultIrArea();
+    }
+    AddFile(GetAreaFileName(DICT_AREA, m_current), MakeAreaFileBytes(DICT_AREA));
+    AddFile(GetAreaFileName(IR_AREA, m_current), MakeAreaFileBytes(IR_AREA));
+    for (auto& [path, bytes] : m_files) {
+        const size_t split = path.find_last_of('\\');
+        if (split != std::string::npos) plat::CreateFolder(path.substr(0, split));
+        AddFile(path, bytes);
+    }
+    std::string reason;
+    if (!m_set.IsEmpty() && !m_set.Commit(&reason)) return fail(TXT_DISK_ERROR);
+    for (const std::string& path : m_read_only_notebooks)
+        plat::SetFileAttributes(path, plat::FILE_ATTR_READONLY);
+
+    // The image takes the new shared areas and the current user area as now saved.
+    const SAreaSnapshot shared = TakeAreaSnapshot({DICT_AREA, IR_AREA});
+    RestoreAreaSnapshot(m_live);
+    RestoreAreaSnapshot(shared);
+    *GetAreaDirtyFlag(DICT_AREA) = 0;
+    *GetAreaDirtyFlag(IR_AREA) = 0;
+    if (m_written_areas.count(m_current)) {
+        for (int area : USER_AREA_DB_AREAS)
+            ClearArea(area);
+        LoadUserAreaFiles(nullptr, 0);
+        LoadPageNames();
+    }
+    *textId = TXT_COMPLETE;
+    return 1;
+}
+
+}  // namespace
+
+int LoadMtiBytes(const std::string& bytes, int mode, int oneArea, std::string* message) {
+    auto refuse = [message](int text) {
+        if (message) *message = TXT[text];
+        return 0;
+    };
+    if (!bLooksLikeMtiText(bytes)) return refuse(TXT_NOT_VALID);
+    CMtiFileChannel channel(bytes);
+    SStream stream;
+    doing_mti = 1;
+    const int read = ReadStream(channel, mode, oneArea, false, &stream);
+    if (read <= 0) {
+        doing_mti = 0;
+        return refuse(MessageForResult(read));
+    }
+    int text = TXT_COMPLETE;
+    const int stored = CMtiStorer(mode, oneArea, stream).Store(&text);
+    doing_mti = 0;
+    if (message) *message = TXT[text];
+    return stored;
+}
+
+int LoadMtiFromHostFile(const std::string& hostPath, int mode, int oneArea, std::string* message) {
+    std::string bytes;
+    if (ReadMtiFile(hostPath, bytes, MAX_MTI_FILE_BYTES) != 0) {
+        if (message) {
+            char text[512];
+            std::snprintf(text, sizeof text, TXT[TXT_ERROR_OPENING], hostPath.c_str());
+            *message = text;
+        }
+        return 0;
+    }
+    return LoadMtiBytes(bytes, mode, oneArea, message);
+}
+
+namespace {
+
+// The version a stream's header names (0 when it has none in its first bytes).
+int PeekMtiVersion(const std::string& bytes) {
+    const size_t at = bytes.find_first_of("vV");
+    if (at == std::string::npos || at > 16 || bytes.size() < at + 4) return 0;
+    int version = 0;
+    for (size_t i = at + 1; i < at + 4; ++i) {
+        if (bytes[i] < '0' || bytes[i] > '9') return 0;
+        version = version * 10 + (bytes[i] - '0');
+    }
+    return version;
+}
+
+}  // namespace
+
+int LoadMtiFile(int mode, int oneArea) {
+    std::vector<std::string> paths;
+    const plat::SOpenFilesRequest request{TXT[292], {{TXT[1398], "*.mti"}, {"All Files", "*.*"}}, ""};
+    if (!plat::AskOpenFileNames(request, &paths) || paths.empty()) return 0;
+    const std::string& path = paths.front();  // one image is loaded at a time
+    SaveNotebook(1);
+    CloseNotebook();
+    std::string message;
+    std::string bytes;
+    int loaded = 0;
+    if (ReadMtiFile(path, bytes, MAX_MTI_FILE_BYTES) != 0) {
+        char text[512];
+        std::snprintf(text, sizeof text, TXT[TXT_ERROR_OPENING], path.c_str());
+        message = text;
+    } else {
+        const int version = PeekMtiVersion(bytes);
+        if (version > 0 && version / 10 < MTI_VERSION / 10)
+            DeviceMessageBox(MSGBOX_OK, TXT[TXT_VERSION_CAUTION]);
+        loaded = LoadMtiBytes(bytes, mode, oneArea, &message);
+    }
+    if (!loaded) {
+        ErrorBeep(1);
+        ErrorBeep(1);
+    }
+    DeviceMessageBox(MSGBOX_OK, message.c_str());
+    return loaded;
+}
+
+// The toolbox stream: every page record becomes a record of page 3, in the tools area. The stream is read
+// and decoded whole before the tools area is cleared.
+void LoadToolbox() {
+    if (!ZEPH_ASSERT(!doing_mti)) return;
+    const char* name = global_settings.SimpleMode ? "Voc\\Default\\Simple.mti" : "Voc\\Default\\Toolbox.mti";
+    std::string bytes;
+    if (!ZEPH_ASSERT("Can't find Toolbox" && plat::ReadWholeFile(name, bytes))) return;
+    CMtiFileChannel channel(bytes);
+    SStream stream;
+    const int read = ReadStream(channel, MTI_MODE_LOAD, 0, true, &stream);
+    if (!ZEPH_ASSERT("error loading toolbox" && read == 1)) return;
+    struct SToolboxRecord {
+        std::string key;
+        bool structured;
+        SMtiDbRecord fields;
+    };
+    std::vector<SToolboxRecord> records;
+    for (const SItem& item : stream.items) {
+        const SMtiRecord& record = item.record;
+        if ((record.letter != 'm' && record.letter != 'X') || record.key.size() < 3) continue;
+        if (uint8_t(record.key[0]) != MTI_PAGE_PREFIX) continue;
+        std::string own = record.key.substr(1);
+        const size_t at = uint8_t(own[0]) > 63 ? 1 : 0;
+        if (own.size() < at + 2) continue;
+        own[at] = TOOLBOX_PAGE;
+        own[at + 1] = 0;
+        SToolboxRecord entry{own, bIsStructuredPageKey(reinterpret_cast<const uint8_t*>(own.data())), {}};
+        if (!entry.structured) entry.fields.message = record.data;
+        if (entry.structured &&
+            !ZEPH_ASSERT("error loading toolbox" && DecodeStructured(record.data, false, &entry.fields)))
+            return;
+        records.push_back(std::move(entry));
+    }
+    ClearArea(TOOLS_AREA);
+    for (const SToolboxRecord& r : records) {
+        const SMtiDbRecord& f = r.fields;
+        const int stored =
+            r.structured
+                ? StoreDbRecord(PAGE_AREA, r.key.data(), int(r.key.size()), f.message.data(),
+                                int(f.message.size()), f.icon_name, f.label, f.has_recording, f.colour,
+                                &f.font_def, nullptr, f.masked)
+                : StoreDbRecord(PAGE_AREA, r.key.data(), int(r.key.size()), f.message.data(),
+                                int(f.message.size()), nullptr, nullptr, 0, DB_NO_COLOR, nullptr, nullptr, 0);
+        if (!ZEPH_ASSERT("Error Loading Toolbox" && stored > 0)) return;
+    }
+}

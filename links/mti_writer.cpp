@@ -1,0 +1,273 @@
+// Memory transfer writer: one user area or the entire device as a stream, and the save to an ".mti" file.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "links/mti.h"
+#include "links/private/mti_image.h"
+#include "menus/msgbox.h"
+#include "platform/filedialog.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/buffer.h"
+#include "runtime/io.h"
+#include "runtime/txt.h"
+#include "screen/keytable.h"
+#include "screen/notebook.h"
+#include "screen/page.h"
+#include "vocab/dbase.h"
+#include "vocab/dbfiles.h"
+
+namespace {
+
+constexpr uint8_t PAGE_RECORD_BYTE = 0x40;
+constexpr uint8_t SCENE_RECORD_BYTE = 0xD0;
+constexpr uint8_t HIDDEN_KEYS_BYTE = 0xE0;
+constexpr int NOTEBOOK_NAME_BYTES = 31;
+constexpr size_t MAX_SENT_FILE_BYTES = 2u << 20;  // 65,536 blocks of 32 bytes
+
+struct SKeyedRecord {
+    std::string key;
+    SMtiDbRecord fields;
+};
+
+// Every record of an area (or the records under a prefix), read in key order as the walk passes them.
+std::vector<SKeyedRecord> CollectRecords(int area, const uint8_t* prefix, int prefixLen) {
+    std::vector<SKeyedRecord> records;
+    char* message = nullptr;
+    auto walk = [&](const char* start, int len) {
+        plat::CScopedLock lock(db_lock);
+        if (FindFirstDbPrefixMatch(start, len, nullptr, area) <= 0) return;
+        char key[DB_MAX_WORD + 1];
+        int keyLen = 0;
+        while (FindNextDbPrefixMatch(start, len, key, &keyLen) == 1) {
+            const CDbRecord& rec = db_enum_last;
+            SKeyedRecord entry{std::string(key, size_t(keyLen)), {}};
+            SMtiDbRecord& f = entry.fields;
+            const int messageLen = rec.GetMessage(&message, area + 200, true);
+            f.message.assign(message, size_t(std::max(messageLen, 0)));
+            rec.GetIconName(f.icon_name);
+            rec.GetLabel(f.label);
+            f.has_recording = rec.m_rechdr.has_recording;
+            f.colour = rec.GetColor();
+            rec.GetFontDef(&f.font_def);
+            if (rec.m_rechdr.has_ppred) rec.GetPred(f.pred);
+            f.masked = rec.m_rechdr.masked;
+            records.push_back(std::move(entry));
+        }
+    };
+    if (prefix != nullptr) {
+        walk(reinterpret_cast<const char*>(prefix), prefixLen);
+    } else {
+        const int last = area == IR_AREA ? 254 : 255;
+        for (int first = 0; first <= last; ++first) {
+            const char start = char(first);
+            walk(&start, 1);
+        }
+    }
+    if (message != nullptr) FreeBuffer(&message);
+    return records;
+}
+
+int SendRecordOf(CMtiStreamWriter& out, int area, const SKeyedRecord& entry, bool bToolbox) {
+    const std::string& key = entry.key;
+    const SMtiDbRecord& record = entry.fields;
+    const auto* own = reinterpret_cast<const uint8_t*>(key.data());
+    std::string data;
+    std::string sentKey = key;
+    switch (area) {
+        case SPELL_AREA:
+        case DICT_AREA:
+            data = record.message;
+            break;
+        case ORV_AREA:
+            data = EncodeStructured(record, false);
+            break;
+        case PAGE_AREA:
+            if (!bToolbox && key.size() > 1 && DecodeLinkNumber(key.data()) == TOOLBOX_PAGE) return 1;
+            data = bIsStructuredPageKey(own) ? EncodeStructured(record, false) : record.message;
+            sentKey = char(MTI_PAGE_PREFIX) + key;
+            break;
+        case ACT_AREA:
+            data = bIsStructuredActivityKey(own) ? EncodeStructured(record, true) : record.message;
+            sentKey = char(MTI_ACT_PREFIX) + key;
+            break;
+        case IR_AREA:
+            data = record.message;
+            sentKey = char(MTI_IR_PREFIX) + key;
+            break;
+        default:
+            return 1;
+    }
+    if (data.empty()) return 1;
+    const char letter = area == SPELL_AREA ? 'P' : area == DICT_AREA ? 'd' : 'm';
+    return out.SendKeyedRecord(letter, reinterpret_cast<const uint8_t*>(sentKey.data()), int(sentKey.size()),
+                               reinterpret_cast<const uint8_t*>(data.data()), int(data.size()));
+}
+
+int ExportRecords(CMtiStreamWriter& out, int area, const uint8_t* prefix = nullptr, int prefixLen = 0,
+                  bool bToolbox = false) {
+    for (const SKeyedRecord& entry : CollectRecords(area, prefix, prefixLen)) {
+        const int result = SendRecordOf(out, area, entry, bToolbox);
+        if (result <= 0) return result;
+    }
+    return 1;
+}
+
+// A file of the data folder as an 'N' record and its blocks; a missing file is skipped.
+int SendDataFile(CMtiStreamWriter& out, int type, const std::string& fields, const std::string& dosName) {
+    if (!plat::FileExists(dosName)) return 1;
+    std::string contents;
+    if (!plat::ReadWholeFile(dosName, contents) || contents.size() > MAX_SENT_FILE_BYTES)
+        return MTI_DISK_ERROR;
+    return out.SendFile(type, fields, contents);
+}
+
+int SendNotebooks(CMtiStreamWriter& out, int userArea) {
+    std::vector<std::string> names;
+    ListNotebooks(&names, userArea);
+    for (const std::string& name : names) {
+        const std::string path = BuildNotebookPath(name.c_str(), userArea);
+        std::string fields(2, '\0');
+        fields[0] = 1;
+        fields[1] = (plat::GetFileAttributes(path) & plat::FILE_ATTR_READONLY) ? 1 : 0;
+        std::string padded = name.substr(0, NOTEBOOK_NAME_BYTES);
+        padded.resize(NOTEBOOK_NAME_BYTES, '\0');
+        const int result = SendDataFile(out, MTI_FILE_NOTEBOOK, fields + padded, path);
+        if (result <= 0) return result;
+    }
+    return 1;
+}
+
+int SendRecordings(CMtiStreamWriter& out, int userArea) {
+    const std::string folder = MtiRecordingFolder(userArea);
+    plat::CFileFind find;
+    plat::SFindEntry entry;
+    std::vector<std::string> names;
+    for (bool found = find.FindFirst(folder + "\\*.*", entry); found; found = find.FindNext(entry))
+        if (!(entry.attributes & plat::FILE_ATTR_DIRECTORY)) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        int kind = 0;
+        int count = 0;
+        uint8_t codes[5]{};
+        if (!ParseRecordingName(name, &kind, codes, &count)) continue;
+        std::string fields(1, char(kind));
+        fields += char(count);
+        fields.append(reinterpret_cast<const char*>(codes), 5);
+        const int result = SendDataFile(out, MTI_FILE_RECORDING, fields, folder + "\\" + name);
+        if (result <= 0) return result;
+    }
+    return 1;
+}
+
+int SendPredictionFiles(CMtiStreamWriter& out) {
+    if (!plat::FileExists("VOC\\WP_DICT")) return 1;
+    const int result = SendDataFile(out, MTI_FILE_WP_DICT, "", "VOC\\WP_DICT");
+    if (result <= 0) return result;
+    ZEPH_ASSERT(plat::FileExists("VOC\\WP_REC"));
+    return SendDataFile(out, MTI_FILE_WP_REC, "", "VOC\\WP_REC");
+}
+
+// The sections of one user area, which the image holds now.
+int SendUserArea(CMtiStreamWriter& out, int userArea, int sentNumber, bool bCurrent) {
+    char name[AREA_NAME_LEN + 1]{};
+    if (bCurrent) {
+        std::memcpy(name, area_name, sizeof name);
+        SaveAreaSettings();
+        SaveKeysFile();
+    } else {
+        ReadAreaName(userArea, name);
+    }
+    int result = out.SendAreaRecord(sentNumber, name);
+    if (result > 0) result = SendDataFile(out, MTI_FILE_SETTINGS, "", GetSettingsFileName(userArea));
+    if (result > 0) result = SendDataFile(out, MTI_FILE_KEYS, "", GetKeysFileName(userArea));
+    if (result > 0) result = ExportRecords(out, SPELL_AREA);
+    if (result > 0) result = ExportRecords(out, ORV_AREA);
+    if (result > 0) result = SendNotebooks(out, userArea);
+    if (result > 0) result = ExportRecords(out, PAGE_AREA);
+    if (result > 0) result = ExportRecords(out, ACT_AREA);
+    if (result > 0) result = SendRecordings(out, userArea);
+    return result;
+}
+
+// Puts another user area's saved areas into the image (the current one is held aside by the caller).
+void BringUserAreaIn(int userArea) {
+    for (int area : USER_AREA_DB_AREAS) {
+        ClearArea(area);
+        LoadAreaFile(area, userArea);
+    }
+}
+
+}  // namespace
+
+int WriteMemoryImage(CMtiStreamWriter& out, int oneArea) {
+    const int current = global_settings.Area;
+    int result = out.WriteHeader("CORVALE", oneArea != 0 ? 1 : NUM_USER_AREAS);
+    const int first = oneArea != 0 ? oneArea : 1;
+    const int last = oneArea != 0 ? oneArea : NUM_USER_AREAS;
+    SAreaSnapshot held;
+    bool bHeld = false;
+    for (int userArea = first; userArea <= last && result > 0; ++userArea) {
+        const bool bCurrent = userArea == current;
+        if (!bCurrent) {
+            if (!bHeld) held = TakeAreaSnapshot(USER_AREA_DB_AREAS);
+            bHeld = true;
+            BringUserAreaIn(userArea);
+        } else if (bHeld) {
+            RestoreAreaSnapshot(held);
+        }
+        result = SendUserArea(out, userArea, oneArea != 0 ? 1 : userArea, bCurrent);
+    }
+    if (bHeld) RestoreAreaSnapshot(held);
+    if (result > 0) result = ExportRecords(out, DICT_AREA);
+    if (oneArea == 0) {
+        if (result > 0) result = ExportRecords(out, IR_AREA);
+        if (result > 0) result = SendPredictionFiles(out);
+    }
+    return result;
+}
+
+int WriteToolboxImage(CMtiStreamWriter& out) {
+    int result = out.WriteHeader("CORVALE", 1);
+    const uint8_t prefixes[][3] = {{PAGE_RECORD_BYTE, TOOLBOX_PAGE, 0},
+                                   {SCENE_RECORD_BYTE, TOOLBOX_PAGE, 0},
+                                   {HIDDEN_KEYS_BYTE, TOOLBOX_PAGE, 0},
+                                   {TOOLBOX_PAGE, 0, 0}};
+    for (const auto& prefix : prefixes) {
+        const int len = prefix[0] == TOOLBOX_PAGE ? 2 : 3;
+        if (result > 0) result = ExportRecords(out, PAGE_AREA, prefix, len, true);
+    }
+    return result;
+}
+
+int SaveMtiToHostFile(const std::string& hostPath, int oneArea, int* pError) {
+    CMtiFileChannel file;
+    CMtiStreamWriter out(file);
+    doing_mti = 1;
+    int result = WriteMemoryImage(out, oneArea);
+    doing_mti = 0;
+    if (result > 0) {
+        const int committed = file.CommitTo(hostPath);
+        if (committed < 0) result = committed;
+    }
+    if (pError) *pError = result > 0 ? 0 : result;
+    return result > 0 ? 1 : 0;
+}
+
+int SaveMtiFile(int oneArea) {
+    std::string path;
+    const plat::SSaveFileRequest request{TXT[292], {{TXT[1398], "*.mti"}, {"All Files", "*.*"}}, "mti", ""};
+    if (!plat::AskSaveFileName(request, &path)) return 0;
+    SaveNotebook(1);
+    int error = 0;
+    const int saved = SaveMtiToHostFile(path, oneArea, &error);
+    if (!saved) {
+        for (int i = 0; i < 3; ++i)
+            ErrorBeep(1);
+    }
+    const int text = saved ? 270 : error == MTI_DISK_FULL ? 297 : error == MTI_DISK_ERROR ? 309 : 271;
+    DeviceMessageBox(MSGBOX_OK, TXT[text]);
+    return saved;
+}

@@ -1,0 +1,61 @@
+// What the memory transfer writer and loader share: the structured form of database records inside 'm'
+// records, the database areas of a user area held aside while another user area passes through the image,
+// and the file names of the files that travel with a user area.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vocab/dbase.h"
+
+// A database record with every field the stream carries.
+struct SMtiDbRecord {
+    std::string message;
+    char icon_name[DB_ICON_NAME_LEN + 1]{};
+    char label[DB_LABEL_LEN + 1]{};
+    int has_recording = 0;
+    int colour = DB_NO_COLOR;
+    int font_def = 0;
+    uint8_t pred[2]{};
+    int masked = 0;
+};
+
+// Which 'm' key (without its 253 / 254 prefix) carries the structured form.
+bool bIsStructuredPageKey(const uint8_t* ownKey);
+bool bIsStructuredActivityKey(const uint8_t* ownKey);
+
+// The structured form: flags, colour, font, label, icon name, prediction bytes (activities), message.
+std::string EncodeStructured(const SMtiDbRecord& record, bool bActivity);
+// false when the data does not hold a sound structured form (lengths past the end, label or icon name
+// too long).
+bool DecodeStructured(const std::string& data, bool bActivity, SMtiDbRecord* record);
+
+// One record bound for an area.
+struct SAreaRecord {
+    std::string key;
+    SMtiDbRecord fields;
+    bool structured;  // false: the message only, no colour
+    bool has_pred;
+};
+// An area file's bytes ("DB1" and the area without its terminating link) holding the records, which must
+// come in key order without repeats; "" when they do not.
+std::string BuildSortedAreaFile(const std::vector<SAreaRecord>& records);
+
+// The bytes of database areas, taken and put back.
+struct SAreaSnapshot {
+    std::vector<std::pair<int, std::string>> areas;
+    std::vector<std::pair<int, int>> dirty;
+};
+SAreaSnapshot TakeAreaSnapshot(const std::vector<int>& areas);
+void RestoreAreaSnapshot(const SAreaSnapshot& snapshot);
+
+// The areas that belong to one user area.
+inline const std::vector<int> USER_AREA_DB_AREAS = {ORV_AREA, SPELL_AREA, PAGE_AREA, ACT_AREA};
+
+// The files of a user area that travel in the stream.
+std::string MtiRecordingFolder(int userArea);
+// "kind" + two hex digits a code + ".WAV", in the user area's recording folder.
+std::string MtiRecordingPath(int userArea, int kind, const uint8_t* codes, int count);
+// Parses a recording's file name: false when it is not kind + 1..5 hex pairs + extension.
+bool ParseRecordingName(const std::string& name, int* kind, uint8_t* codes, int* count);

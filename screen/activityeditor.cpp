@@ -1,0 +1,590 @@
+// The activity editor menu, frames of an activity, and the tool keys of the activity row.
+#include "screen/activityeditor.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "runtime/Settings.h"
+#include "runtime/buffer.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
+#include "runtime/io.h"
+#include "runtime/msgtext.h"
+#include "runtime/txt.h"
+#include "screen/activity.h"
+#include "screen/activityrow.h"
+#include "screen/colorpicker.h"
+#include "screen/icon.h"
+#include "screen/iconchooser.h"
+#include "screen/keydraw.h"
+#include "screen/keyedit.h"
+#include "screen/keygrid.h"
+#include "vocab/dbase.h"
+#include "vocab/store.h"
+
+namespace {
+
+constexpr int MAX_EDIT_MESSAGE = 8149;
+constexpr int MAX_TOOL_MESSAGE = 240;
+constexpr int WHITE = 0xFFFFFF;
+
+// Text ids of the editor.
+constexpr int TXT_SPELL_MESSAGE = 764, TXT_CHANGE_ICON = 771, TXT_CHANGE_LABEL = 772, TXT_KEY_COLOUR = 838;
+constexpr int TXT_KEY_POSITION = 876, TXT_UNLOCKED = 381, TXT_LOCKED = 382, TXT_CLEAR_KEY = 159;
+constexpr int TXT_ADD_ROW = 160, TXT_DELETE_ROW = 161, TXT_CHANGE_POSITION = 801, TXT_LEFT = 680;
+constexpr int TXT_RIGHT = 681, TXT_PREVIOUS = 854, TXT_MORE = 786, TXT_NEXT_KEY = 157, TXT_ASSIGN_AS = 788;
+constexpr int TXT_TOOL = 442, TXT_ACTIVITY = 798, TXT_ENTER_ASSIGNMENT = 793;
+
+// The key being edited and its edit buffers.
+struct SEditKey {
+    int activity = 0;
+    int frame = 0;
+    int key = 0;
+    std::string message;
+    char icon[ACT_ICON_NAME_LEN + 1] = "";
+    char label[ACT_NAME_LEN + 1] = "";
+    int colour = WHITE;
+    int recording = 0;
+    int font = 0;
+    uint8_t pred[2] = {};
+    int masked = 0;
+};
+SEditKey edit;
+
+void CopyText(char* into, const char* text, int maxLen) {
+    const size_t length = strnlen(text, size_t(maxLen));
+    std::memcpy(into, text, length);
+    into[length] = '\0';
+}
+
+SEditKey ReadKey(int activity, int frame, int key) {
+    SEditKey loaded;
+    loaded.activity = activity;
+    loaded.frame = frame;
+    loaded.key = key;
+    char* message = nullptr;
+    const int length =
+        ReadActivityKey(activity, frame, key, &message, loaded.icon, loaded.label, &loaded.recording,
+                        &loaded.colour, &loaded.font, loaded.pred, &loaded.masked);
+    if (length >= 0 && message) loaded.message.assign(message, size_t(length));
+    if (length < 0) {
+        loaded.icon[0] = loaded.label[0] = '\0';
+        loaded.colour = WHITE;
+        loaded.recording = loaded.font = loaded.masked = 0;
+        loaded.pred[0] = loaded.pred[1] = 0;
+    }
+    if (message) FreeBuffer(&message);
+    return loaded;
+}
+
+bool bSameKey(const SEditKey& a, const SEditKey& b) {
+    return a.message == b.message && std::strcmp(a.icon, b.icon) == 0 && std::strcmp(a.label, b.label) == 0 &&
+           a.colour == b.colour && a.recording == b.recording &&
+           (a.pred[1] & PRED_KEEP_PLACE) == (b.pred[1] & PRED_KEEP_PLACE);
+}
+
+int WriteKey(const SEditKey& key) {
+    return WriteActivityKey(key.activity, key.frame, key.key, key.message.data(), int(key.message.size()),
+                            key.icon, key.label, key.recording, key.colour, key.font, key.pred, key.masked);
+}
+
+void StoreEditedActivityKey() {
+    const SEditKey stored = ReadKey(edit.activity, edit.frame, edit.key);
+    if (bSameKey(stored, edit)) return;
+    if (edit.message != stored.message) edit.masked = 0;
+    if (WriteKey(edit) == DB_NO_ROOM) DeviceMessageBox(MSGBOX_OK, TXT[621]);
+    if (!edit.masked) {
+        SActivityHeader h;
+        if (ReadActivityHeader(edit.activity, &h.type, &h.flag, &h.numFrames, h.icon, h.name, h.prompt,
+                               &h.colour))
+            WriteActivityHeader(edit.activity, h.type, h.flag, h.numFrames, h.icon, h.name, h.prompt,
+                                h.colour);
+    }
+}
+
+void LoadEditedActivityKey(int frame, int key) {
+    edit = ReadKey(edit.activity, frame, key);
+}
+
+void DrawEditCell(int key) {
+    const SEditKey shown = key == edit.key ? edit : ReadKey(edit.activity, edit.frame, key);
+    KeyDef def;
+    def.row = 0;
+    def.column = key;
+    def.type = status.Locations;
+    def.kind = shown.message.empty() && !shown.recording ? KEY_EMPTY : KEY_WITH_CONTENTS;
+    def.prediction = PREDICT_NORMAL;
+    def.colour = uint32_t(shown.colour);
+    CopyText(def.iconName, shown.icon, KEYDEF_ICON_NAME_LEN);
+    CopyText(def.label, shown.label[0] ? shown.label : shown.message.c_str(), LABELLEN);
+    GetActivityCellPosition(key, &def.x, &def.y);
+    DrawKey(&def, 0, nullptr, 0);
+    if (key == edit.key) DrawActivityCellFrame(key, 0x0033FF);
+}
+
+const char* EditPrompt() {
+    static char prompt[MAX_MENU_MSG];
+    std::snprintf(prompt, sizeof prompt, TXT[808], edit.frame + 1, edit.key + 1);
+    return prompt;
+}
+
+void ShowEditedKey() {
+    ShowPrompt(EditPrompt());
+    RedrawMenu(1);
+}
+
+void OnEditCell(int action, int key) {
+    if (action == MENU_DRAW) {
+        DrawEditCell(key & 15);
+        return;
+    }
+    StoreEditedActivityKey();
+    LoadEditedActivityKey(edit.frame, key & 15);
+    ShowEditedKey();
+}
+
+void OnSpellMessage(int action, int) {
+    if (action == MENU_DRAW) return;
+    std::vector<char> text(MAX_EDIT_MESSAGE + 1, '\0');
+    std::memcpy(text.data(), edit.message.data(), std::min(edit.message.size(), size_t(MAX_EDIT_MESSAGE)));
+    int length = 0;
+    if (PromptForText(MAX_EDIT_MESSAGE, text.data(), &length, FN_PROMPT_OK, TXT[611]))
+        edit.message.assign(text.data(), size_t(length));
+    ShowEditedKey();
+}
+
+void OnChangeIcon(int action, int) {
+    if (action == MENU_DRAW) return;
+    IconIndexRecord icon{};
+    char word[ACT_NAME_LEN + 1] = "";
+    if (ChooseIcon(-1, &icon, word, sizeof word, TXT[804], nullptr)) {
+        CopyText(edit.icon, icon.name, ACT_ICON_NAME_LEN);
+        if (edit.message.empty() && word[0]) edit.message = std::string(word) + " ";
+    }
+    ShowEditedKey();
+}
+
+void OnChangeLabel(int action, int) {
+    if (action == MENU_DRAW) return;
+    char text[ACT_NAME_LEN + 1];
+    CopyText(text, edit.label, ACT_NAME_LEN);
+    int length = 0;
+    if (PromptForText(ACT_NAME_LEN, text, &length, FN_PROMPT_OK, TXT[624])) CopyText(edit.label, text, ACT_NAME_LEN);
+    ShowEditedKey();
+}
+
+void OnChangeColour(int action, int) {
+    if (action == MENU_DRAW) return;
+    int colour = edit.colour;
+    if (PickKeyColor(edit.icon, edit.label, &colour)) edit.colour = colour;
+    ShowEditedKey();
+}
+
+void OnKeyPosition(int action, int key) {
+    if (action == MENU_SELECT) edit.pred[1] = uint8_t(edit.pred[1] | PRED_KEEP_PLACE);
+    if (action == MENU_SELECT_LEFT) edit.pred[1] = uint8_t(edit.pred[1] & ~PRED_KEEP_PLACE);
+    DrawKeyValue(key, TXT[(edit.pred[1] & PRED_KEEP_PLACE) ? TXT_LOCKED : TXT_UNLOCKED]);
+}
+
+void OnClearKey(int action, int) {
+    if (action == MENU_DRAW) return;
+    edit.message.clear();
+    edit.icon[0] = edit.label[0] = '\0';
+    edit.colour = WHITE;
+    edit.recording = 0;
+    ShowEditedKey();
+}
+
+void OnAddRow(int action, int) {
+    if (action == MENU_DRAW) return;
+    StoreEditedActivityKey();
+    AddActivityFrame(edit.activity, MAX_FRAMES - 1, 1, edit.frame);
+    ShowEditedKey();
+}
+
+void OnDeleteRow(int action, int) {
+    if (action == MENU_DRAW) return;
+    StoreEditedActivityKey();
+    if (DeleteActivityFrame(edit.activity, edit.frame)) {
+        const int frames = NumberOfFrames(edit.activity);
+        LoadEditedActivityKey(edit.frame < frames ? edit.frame : frames - 1, edit.key);
+    }
+    ShowEditedKey();
+}
+
+// The key to exchange with: the first unlocked key before (step -1) or after (+1) the edited one.
+bool FindMovePlace(int step, int* frame, int* key) {
+    const int frames = NumberOfFrames(edit.activity);
+    const int per_row = KeysPerRow();
+    for (int place = edit.frame * per_row + edit.key + step; place >= 0 && place < frames * per_row;
+         place += step) {
+        const SEditKey other = ReadKey(edit.activity, place / per_row, place % per_row);
+        if (other.pred[1] & PRED_KEEP_PLACE) continue;
+        *frame = place / per_row;
+        *key = place % per_row;
+        return true;
+    }
+    return false;
+}
+
+void MoveEditedKey(int step) {
+    int frame = 0, key = 0;
+    if (!FindMovePlace(step, &frame, &key)) {
+        ErrorBeep(0);
+        return;
+    }
+    SEditKey other = ReadKey(edit.activity, frame, key);
+    other.frame = edit.frame;
+    other.key = edit.key;
+    edit.frame = frame;
+    edit.key = key;
+    WriteKey(other);
+    WriteKey(edit);
+    ShowEditedKey();
+}
+
+void OnMoveBack(int action, int) {
+    if (action != MENU_DRAW) MoveEditedKey(-1);
+}
+
+void OnMoveForward(int action, int) {
+    if (action != MENU_DRAW) MoveEditedKey(1);
+}
+
+void ShowFrame(int step) {
+    StoreEditedActivityKey();
+    const int frames = NumberOfFrames(edit.activity);
+    LoadEditedActivityKey(frames > 0 ? (edit.frame + step + frames) % frames : 0, edit.key);
+    ShowEditedKey();
+}
+
+void OnPreviousItems(int action, int) {
+    if (action != MENU_DRAW) ShowFrame(-1);
+}
+
+void OnMoreItems(int action, int) {
+    if (action != MENU_DRAW) ShowFrame(1);
+}
+
+void OnEditorOk(int action, int) {
+    if (action == MENU_DRAW) return;
+    StoreEditedActivityKey();
+    in_menu = 0;
+}
+
+void OnEditorCancel(int action, int) {
+    if (action == MENU_DRAW) return;
+    in_menu = 0;
+}
+
+// A row of the menu tables: a menu button at (row, column) of the grid.
+MenuItem Button(MenuHandler handler, int row, int column, int text, int title = -1) {
+    return MenuItem{handler, title, 1, uint8_t(row << 4 | column), SM_MENU_KEY, text, 0, 0, 0, 0, 0};
+}
+
+MenuItem TwoButtons(MenuHandler handler, int row, int column, int title, int left, int right) {
+    return MenuItem{handler, title, 2, uint8_t(row << 4 | column), SM_MENU_KEY, left, right, 0, 0, 0, 0};
+}
+
+// The cells of the activity row as menu items (the handler draws and selects the key).
+void AddRowCells(std::vector<MenuItem>& items, MenuHandler handler) {
+    for (int key = 0; key < KeysPerRow(); ++key) {
+        int x = 0, y = 0;
+        GetActivityCellPosition(key, &x, &y);
+        items.push_back(
+            MenuItem{handler, -1, 1, uint8_t(key), uint8_t(int(status.Locations)), -1, 0, x, y, 0, 0});
+    }
+}
+
+std::vector<MenuItem> EditorItems() {
+    std::vector<MenuItem> items = {
+        Button(OnSpellMessage, 3, 0, TXT_SPELL_MESSAGE),
+        Button(OnChangeIcon, 4, 0, TXT_CHANGE_ICON),
+        Button(OnChangeLabel, 4, 2, TXT_CHANGE_LABEL),
+        Button(OnChangeColour, 4, 3, TXT_KEY_COLOUR),
+        TwoButtons(OnKeyPosition, 1, 5, TXT_KEY_POSITION, TXT_UNLOCKED, TXT_LOCKED),
+        Button(OnClearKey, 1, 8, TXT_CLEAR_KEY),
+        Button(OnAddRow, 2, 8, TXT_ADD_ROW),
+        Button(OnDeleteRow, 3, 8, TXT_DELETE_ROW),
+        Button(OnMoveBack, 4, 4, TXT_LEFT, TXT_CHANGE_POSITION),
+        Button(OnMoveForward, 4, 5, TXT_RIGHT),
+        Button(OnPreviousItems, 1, 0, TXT_PREVIOUS),
+        Button(OnMoreItems, 1, 1, TXT_MORE),
+        Button(OnEditorOk, 4, 8, TXT_OK),
+        Button(OnEditorCancel, 4, 7, TXT_CANCEL),
+    };
+    AddRowCells(items, OnEditCell);
+    return items;
+}
+
+bool bActivityLayout() {
+    return bLayoutHasActivityRow();
+}
+
+// --- tool keys ---
+
+struct SToolKey {
+    int key = 0;
+    bool bTool = false;
+    std::string message;
+    char icon[ACT_ICON_NAME_LEN + 1] = "";
+    char label[ACT_NAME_LEN + 1] = "";
+    int colour = WHITE;
+};
+SToolKey tool;
+
+void LoadToolKey(int key) {
+    tool = SToolKey{};
+    tool.key = key;
+    const char bytes[2] = {char(ACT_TOOL_KIND), char(key)};
+    char* message = nullptr;
+    const int length = FetchDbRecord(ACT_AREA, bytes, 2, &message, tool.icon, tool.label, nullptr,
+                                     &tool.colour, nullptr, nullptr, nullptr);
+    tool.bTool = length >= 0;
+    if (length > 0 && message) tool.message.assign(message, size_t(length));
+    if (length < 0) {
+        tool.icon[0] = tool.label[0] = '\0';
+        tool.colour = WHITE;
+    }
+    if (message) FreeBuffer(&message);
+}
+
+void StoreToolKey() {
+    const char bytes[2] = {char(ACT_TOOL_KIND), char(tool.key)};
+    DeleteDbRecord(ACT_AREA, bytes, 2);
+    if (tool.bTool && !tool.message.empty() &&
+        StoreDbRecord(ACT_AREA, bytes, 2, tool.message.data(), int(tool.message.size()), tool.icon,
+                      tool.label, 0, tool.colour, nullptr, nullptr, 0) == DB_NO_ROOM)
+        DeviceMessageBox(MSGBOX_OK, TXT[621]);
+}
+
+void ShowToolMenu() {
+    menuitems = tool.bTool ? AK_ITEMS : AK_ENTER_ASSIGNMENT;
+    char prompt[MAX_MENU_MSG];
+    std::snprintf(prompt, sizeof prompt, TXT[808], 1, tool.key + 1);
+    ShowPrompt(TXT[885], prompt);
+    RedrawMenu(1);
+}
+
+void OnAssignAs(int action, int key) {
+    if (action == MENU_SELECT_LEFT) tool.bTool = true;
+    if (action == MENU_SELECT) tool.bTool = false;
+    if (action != MENU_DRAW) {
+        ShowToolMenu();
+        return;
+    }
+    DrawKeyValue(key, TXT[tool.bTool ? TXT_TOOL : TXT_ACTIVITY]);
+}
+
+bool bIsRowKey(int location) {
+    return location >= 0 && location < KeysPerRow();
+}
+
+void OnNextToolKey(int action, int) {
+    if (action == MENU_DRAW) return;
+    StoreToolKey();
+    act_row_drawn = 0;
+    ShowPrompt(TXT[412]);
+    const int key = WaitForAcceptedKey(bIsRowKey);
+    if (key < 0) {
+        in_menu = 0;
+        return;
+    }
+    LoadToolKey(key);
+    ShowToolMenu();
+}
+
+void OnToolOk(int action, int) {
+    if (action == MENU_DRAW) return;
+    StoreToolKey();
+    in_menu = 0;
+}
+
+void OnToolEnterAssignment(int action, int) {
+    if (action == MENU_DRAW) return;
+    char text[MAX_TOOL_MESSAGE + 1] = "";
+    CopyText(text, tool.message.c_str(), MAX_TOOL_MESSAGE);
+    int length = 0;
+    if (PromptForText(MAX_TOOL_MESSAGE, text, &length, FN_PROMPT_OK, TXT[630])) tool.message.assign(text, size_t(length));
+    ShowToolMenu();
+}
+
+void OnToolClear(int action, int) {
+    if (action == MENU_DRAW) return;
+    tool.message.clear();
+    tool.icon[0] = tool.label[0] = '\0';
+    tool.colour = WHITE;
+    ShowToolMenu();
+}
+
+void OnToolIcon(int action, int) {
+    if (action == MENU_DRAW) return;
+    IconIndexRecord icon{};
+    if (ChooseIcon(-1, &icon, nullptr, 0, TXT[804], nullptr))
+        CopyText(tool.icon, icon.name, ACT_ICON_NAME_LEN);
+    ShowToolMenu();
+}
+
+void OnToolLabel(int action, int) {
+    if (action == MENU_DRAW) return;
+    char text[ACT_NAME_LEN + 1];
+    CopyText(text, tool.label, ACT_NAME_LEN);
+    int length = 0;
+    if (PromptForText(ACT_NAME_LEN, text, &length, FN_PROMPT_OK, TXT[624])) CopyText(tool.label, text, ACT_NAME_LEN);
+    ShowToolMenu();
+}
+
+void OnToolColour(int action, int) {
+    if (action == MENU_DRAW) return;
+    int colour = tool.colour;
+    if (PickKeyColor(tool.icon, tool.label, &colour)) tool.colour = colour;
+    ShowToolMenu();
+}
+
+const MenuItem tool_items[AK_ITEMS] = {
+    TwoButtons(OnAssignAs, 1, 0, TXT_ASSIGN_AS, TXT_TOOL, TXT_ACTIVITY),
+    Button(OnNextToolKey, 3, 6, TXT_NEXT_KEY),
+    Button(OnToolOk, 4, 8, TXT_OK),
+    Button(OnEditorCancel, 4, 7, TXT_CANCEL),
+    Button(OnToolEnterAssignment, 2, 0, TXT_ENTER_ASSIGNMENT),
+    Button(OnToolClear, 2, 2, TXT_CLEAR_KEY),
+    Button(OnToolIcon, 4, 0, TXT_CHANGE_ICON),
+    Button(OnToolLabel, 4, 2, TXT_CHANGE_LABEL),
+    Button(OnToolColour, 4, 3, TXT_KEY_COLOUR),
+};
+
+// The MORE key a new frame gets when there is no template activity.
+void StoreMoreKey(int activity, int frame) {
+    const char message[2] = {char(FUNC_MARK), char(FN_MORE_ITEMS)};
+    WriteActivityKey(activity, frame, KeysPerRow() - 1, message, 2, "fastfwrd", TXT[868], 0, WHITE, 0,
+                     nullptr, 0);
+}
+
+// Moves every key of frame from onto frame to (records replaced).
+void MoveFrameKeys(int activity, int from, int to) {
+    for (int key = 0; key < MAX_KEYS_PER_FRAME; ++key) {
+        CopyActivityKey(activity, activity, from, to, key, key);
+        WriteActivityKey(activity, from, key, "", 0, "", "", 0, WHITE, 0, nullptr, 0);
+    }
+}
+
+}  // namespace
+
+void OpenActivityEditor(int activity, int frame, int key) {
+    if (!bEditAllowed() || !bActivityLayout()) {
+        ErrorBeep(0);
+        return;
+    }
+    edit.activity = activity;
+    if (frame < 0) frame = key = 0;
+    LoadEditedActivityKey(frame, key);
+    const std::vector<MenuItem> items = EditorItems();
+    const MenuHeader menu{ACTIVITY_EDITOR_MENU_ID, items.data()};
+    RunMenu(&menu, int(items.size()), EditPrompt(), 1, 1, 0);
+    if (activity == status.CrntActivity && status.CrntActRow >= NumberOfFrames(activity))
+        status.GetActivity.SetClamped(1);
+    ClearActivityRowMarks();
+    act_row_drawn = 0;
+}
+
+void AssignActivityKeys(int key) {
+    if (!bActivityLayout() || !bEditAllowed()) {
+        ErrorBeep(0);
+        return;
+    }
+    if (key < 0) {
+        const int saved_choice = status.GetActivity;
+        status.GetActivity.SetClamped(1);
+        DrawActivityChoices(act_first_choice, 0, 1);
+        ShowPrompt(TXT[412]);
+        key = WaitForAcceptedKey(bIsRowKey);
+        status.GetActivity.SetClamped(saved_choice);
+        if (key < 0) return;
+    }
+    LoadToolKey(key & 15);
+    const MenuHeader menu{0, tool_items};
+    char prompt[MAX_MENU_MSG];
+    std::snprintf(prompt, sizeof prompt, TXT[808], 1, tool.key + 1);
+    RunMenu(&menu, tool.bTool ? AK_ITEMS : AK_ENTER_ASSIGNMENT, JoinMessageLines(TXT[885], prompt), 1, 1, 0);
+    act_row_drawn = 0;
+}
+
+int CopyActivityKey(int srcActivity, int dstActivity, int srcFrame, int dstFrame, int srcKey, int dstKey) {
+    char* message = nullptr;
+    char icon[ACT_ICON_NAME_LEN + 1] = "", label[ACT_NAME_LEN + 1] = "";
+    int recording = 0, colour = WHITE, font = 0, masked = 0;
+    uint8_t pred[2] = {};
+    const int length = ReadActivityKey(srcActivity, srcFrame, srcKey, &message, icon, label, &recording,
+                                       &colour, &font, pred, &masked);
+    if (length >= 0)
+        WriteActivityKey(dstActivity, dstFrame, dstKey, message, length, icon, label, recording, colour, font,
+                         pred, masked);
+    if (message) FreeBuffer(&message);
+    return length >= 0 ? 1 : 0;
+}
+
+int AddActivityFrame(int activity, int maxFrame, int bFill, int copyFrom) {
+    SActivityHeader h;
+    const int found =
+        ReadActivityHeader(activity, &h.type, &h.flag, &h.numFrames, h.icon, h.name, h.prompt, &h.colour);
+    if (found && h.numFrames > MAX_FRAMES - 1) {
+        ErrorBeep(0);
+        DeviceMessageBox(MSGBOX_OK, TXT[144]);
+        return 0;
+    }
+    if (!CheckFreeMemory()) {
+        DeviceMessageBox(MSGBOX_OK, "Not enough total memory available!");
+        return 0;
+    }
+    const int frames = std::min(h.numFrames + 1, maxFrame + 1);
+    const int new_frame = frames - 1;
+    if (found) WriteActivityHeader(activity, h.type, h.flag, frames, h.icon, h.name, h.prompt, h.colour);
+    if (!bFill) return 1;
+    if (copyFrom >= 0) {
+        if (DeviceMessageBox(MSGBOX_YES_NO, TXT[1032]) == MSGBOX_YES)
+            for (int key = 0; key < MAX_KEYS_PER_FRAME; ++key)
+                CopyActivityKey(activity, activity, copyFrom, new_frame, key, key);
+    } else if (NumberOfFrames(status.ActTemplate) == 0) {
+        StoreMoreKey(activity, new_frame);
+    } else {
+        for (int key = 0; key < MAX_KEYS_PER_FRAME; ++key)
+            CopyActivityKey(status.ActTemplate, activity, 0, new_frame, key, key);
+    }
+    return 1;
+}
+
+int DeleteActivityFrame(int activity, int frame) {
+    SActivityHeader h;
+    ReadActivityHeader(activity, &h.type, &h.flag, &h.numFrames, h.icon, h.name, h.prompt, &h.colour);
+    if (h.numFrames <= 1) {
+        ErrorBeep(0);
+        DeviceMessageBox(MSGBOX_OK, TXT[146]);
+        return 0;
+    }
+    if (DeviceMessageBox(MSGBOX_YES_NO, TXT[810]) != MSGBOX_YES) return 0;
+    WriteActivityHeader(activity, h.type, h.flag, h.numFrames - 1, h.icon, h.name, h.prompt, h.colour);
+    for (int key = 0; key < MAX_KEYS_PER_FRAME; ++key)
+        WriteActivityKey(activity, frame, key, "", 0, "", "", 0, WHITE, 0, nullptr, 0);
+    for (int later = frame + 1; later < h.numFrames; ++later)
+        MoveFrameKeys(activity, later, later - 1);
+    if (activity == status.CrntActivity && status.CrntActRow >= frame) status.GetActivity.SetClamped(1);
+    return 1;
+}
+
+namespace {
+
+int RunAssignActivityKeys(int, int bExecute) {
+    if (bExecute) AssignActivityKeys(-1);
+    return 1;
+}
+
+}  // namespace
+
+void RegisterActivityEditorFunctions() {
+    RegisterFunctionHandler(FN_ASSIGN_ACTIVITY_KEYS, RunAssignActivityKeys);
+}

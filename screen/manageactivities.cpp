@@ -1,0 +1,416 @@
+// CREATE-ACTIVITY and the modify-activity menu.
+#include "screen/manageactivities.h"
+
+#include <strings.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/Settings.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
+#include "runtime/io.h"
+#include "runtime/txt.h"
+#include "screen/activity.h"
+#include "screen/activityeditor.h"
+#include "screen/activityrow.h"
+#include "screen/colorpicker.h"
+#include "screen/icon.h"
+#include "screen/iconchooser.h"
+#include "screen/keydraw.h"
+#include "screen/keygrid.h"
+#include "vocab/dbase.h"
+#include "vocab/store.h"
+
+namespace {
+
+constexpr int WHITE = 0xFFFFFF;
+constexpr int COMM_MODE = 2;
+
+// Text ids of the menu.
+constexpr int TXT_CHANGE_ICON = 771, TXT_CHANGE_LABEL = 772, TXT_HIDE_ALL = 830, TXT_BAND_COLOUR = 799;
+constexpr int TXT_KEY_COLOUR = 838, TXT_STORE_PROMPT = 32, TXT_CHANGE_POSITION = 801, TXT_LEFT = 680;
+constexpr int TXT_RIGHT = 681, TXT_MODIFY_ITEMS = 796, TXT_DELETE = 797, TXT_ACTIVITY = 798, TXT_HIDE = 802;
+constexpr int TXT_SHOW = 803, TXT_PREVIOUS = 854, TXT_MORE = 786, TXT_PICTURE_PREDICTION = 875;
+constexpr int TXT_PP_OFF = 700, TXT_PP_ON = 701;
+
+// The activity being modified and its header fields.
+struct SModifyState {
+    int activity = -1;
+    int position = -1;
+    int page = 0;  // the cells show order positions page × KeysPerRow onwards
+    SActivityHeader header;
+};
+SModifyState modify;
+
+void CopyText(char* into, const char* text, int maxLen) {
+    const size_t length = strnlen(text, size_t(maxLen));
+    std::memcpy(into, text, length);
+    into[length] = '\0';
+}
+
+void SelectActivityAt(int position) {
+    modify.position = position;
+    modify.activity = GetActivityAtPosition(position);
+    modify.header = SActivityHeader{};
+    if (modify.activity >= 0) {
+        SActivityHeader& h = modify.header;
+        ReadActivityHeader(modify.activity, &h.type, &h.flag, &h.numFrames, h.icon, h.name, h.prompt,
+                           &h.colour);
+        modify.page = position / KeysPerRow();
+    }
+}
+
+void StoreModifiedHeader() {
+    if (modify.activity < 0) return;
+    const SActivityHeader& h = modify.header;
+    if (WriteActivityHeader(modify.activity, h.type, h.flag, std::max(h.numFrames, 1), h.icon, h.name,
+                            h.prompt, h.colour) == DB_NO_ROOM)
+        DeviceMessageBox(MSGBOX_OK, TXT[621]);
+}
+
+// Asks for an activity name until it is usable: 1 with the name, 0 on an empty entry or cancel.
+int AskActivityName(const char* prompt, char* name, int exceptActivity) {
+    for (;;) {
+        char text[ACTIVITY_NAME_LEN + 1] = "";
+        CopyText(text, name, ACTIVITY_NAME_LEN);
+        int length = 0;
+        if (!PromptForText(ACTIVITY_NAME_LEN, text, &length, FN_PROMPT_OK, prompt) || length == 0) return 0;
+        if (std::strpbrk(text, "\r\n()")) {
+            ErrorBeep(0);
+            DeviceMessageBox(MSGBOX_OK, TXT[1394]);
+            continue;
+        }
+        const int owner = FindActivityByName(text);
+        if (owner >= 0 && owner != exceptActivity) {
+            DeviceMessageBox(MSGBOX_OK, TXT[510]);
+            continue;
+        }
+        CopyText(name, text, ACTIVITY_NAME_LEN);
+        return 1;
+    }
+}
+
+void ShowModifyScreen() {
+    RedrawMenu(1);
+}
+
+void DrawModifyCell(int key) {
+    const int position = modify.page * KeysPerRow() + key;
+    const int activity = GetActivityAtPosition(position);
+    KeyDef def;
+    def.row = 0;
+    def.column = key;
+    def.type = status.Locations;
+    def.prediction = PREDICT_NORMAL;
+    GetActivityCellPosition(key, &def.x, &def.y);
+    if (activity >= 0) {
+        SActivityHeader h;
+        if (activity == modify.activity) {
+            h = modify.header;
+        } else {
+            ReadActivityHeader(activity, &h.type, &h.flag, &h.numFrames, h.icon, h.name, h.prompt, &h.colour);
+        }
+        def.kind = KEY_WITH_CONTENTS;
+        def.colour = uint32_t(h.colour);
+        CopyText(def.iconName, h.icon, KEYDEF_ICON_NAME_LEN);
+        CopyText(def.label, h.name, LABELLEN);
+        DrawKey(&def, 0, nullptr, 0);
+        if (h.type == 0) DimKey(def.x, def.y, def.type);
+    } else {
+        def.kind = KEY_EMPTY;
+        def.colour = WHITE;
+        DrawKey(&def, 0, nullptr, 0);
+    }
+    if (activity >= 0 && activity == modify.activity) DrawActivityCellFrame(key, 0x0033FF);
+}
+
+void OnModifyCell(int action, int key) {
+    if (action == MENU_DRAW) {
+        DrawModifyCell(key & 15);
+        return;
+    }
+    const int position = modify.page * KeysPerRow() + (key & 15);
+    if (GetActivityAtPosition(position) < 0) {
+        ErrorBeep(0);
+        return;
+    }
+    StoreModifiedHeader();
+    SelectActivityAt(position);
+    ShowModifyScreen();
+}
+
+void OnChangeIcon(int action, int) {
+    if (action == MENU_DRAW) return;
+    IconIndexRecord icon{};
+    if (ChooseIcon(-1, &icon, nullptr, 0, TXT[805], TXT[806]))
+        CopyText(modify.header.icon, icon.name, ACT_ICON_NAME_LEN);
+    ShowModifyScreen();
+}
+
+void OnChangeLabel(int action, int) {
+    if (action == MENU_DRAW) return;
+    char name[ACT_NAME_LEN + 1];
+    CopyText(name, modify.header.name, ACT_NAME_LEN);
+    if (AskActivityName(TXT[624], name, modify.activity)) CopyText(modify.header.name, name, ACT_NAME_LEN);
+    ShowModifyScreen();
+}
+
+void OnHideAll(int action, int) {
+    if (action == MENU_DRAW) return;
+    StoreModifiedHeader();
+    for (int position = 0; position < NumberOfActivities(); ++position) {
+        const int activity = GetActivityAtPosition(position);
+        SActivityHeader h;
+        if (!ReadActivityHeader(activity, &h.type, &h.flag, &h.numFrames, h.icon, h.name, h.prompt,
+                                &h.colour) ||
+            h.type == 0)
+            continue;
+        WriteActivityHeader(activity, 0, h.flag, h.numFrames, h.icon, h.name, h.prompt, h.colour);
+    }
+    modify.header.type = 0;
+    RebuildActivityTable();
+    ShowModifyScreen();
+}
+
+void OnBandColour(int action, int) {
+    if (action == MENU_DRAW) return;
+    NextActivityBandColor();
+    ShowModifyScreen();
+}
+
+void OnKeyColour(int action, int) {
+    if (action == MENU_DRAW) return;
+    int colour = modify.header.colour;
+    if (PickKeyColor(modify.header.icon, modify.header.name, &colour)) modify.header.colour = colour;
+    ShowModifyScreen();
+}
+
+void OnStorePrompt(int action, int) {
+    if (action == MENU_DRAW) return;
+    char text[ACTPROMPTLEN + 1];
+    CopyText(text, modify.header.prompt, ACTPROMPTLEN);
+    int length = 0;
+    if (PromptForText(ACTPROMPTLEN, text, &length, FN_PROMPT_OK, TXT[7])) {
+        for (char* c = text; *c; ++c) {
+            if (*c != '\r' && *c != '\n') continue;
+            *c = ' ';
+            ErrorBeep(0);
+        }
+        CopyText(modify.header.prompt, text, ACTPROMPTLEN);
+    }
+    ShowModifyScreen();
+}
+
+void MoveInOrder(int step) {
+    const int target = modify.position + step;
+    if (modify.activity < 0 || target < 0 || target >= NumberOfActivities()) {
+        ErrorBeep(0);
+        return;
+    }
+    StoreModifiedHeader();
+    RemoveActivityFromOrder(modify.activity);
+    InsertActivityInOrder(modify.activity, target);
+    RebuildActivityTable();
+    SelectActivityAt(target);
+    ShowModifyScreen();
+}
+
+void OnMoveEarlier(int action, int) {
+    if (action != MENU_DRAW) MoveInOrder(-1);
+}
+
+void OnMoveLater(int action, int) {
+    if (action != MENU_DRAW) MoveInOrder(1);
+}
+
+void OnModifyItems(int action, int) {
+    if (action == MENU_DRAW) return;
+    StoreModifiedHeader();
+    OpenActivityEditor(modify.activity, -1, 0);
+    SelectActivityAt(modify.position);
+    ShowModifyScreen();
+}
+
+void OnDelete(int action, int) {
+    if (action == MENU_DRAW) return;
+    char text[MAX_MSGBOX_LEN + 1];
+    std::snprintf(text, sizeof text, TXT[811], modify.header.name);
+    if (DeviceMessageBox(MSGBOX_YES_NO, text) != MSGBOX_YES) return ShowModifyScreen();
+    if (modify.activity == status.CrntActivity) status.GetActivity.SetClamped(1);
+    DeleteActivity(modify.activity);
+    RebuildActivityTable();
+    const int count = NumberOfActivities();
+    if (count == 0) {
+        modify.activity = modify.position = -1;
+        act_first_choice = -1;
+        in_menu = 0;
+        return;
+    }
+    SelectActivityAt(modify.position < count ? modify.position : count - 1);
+    ShowModifyScreen();
+}
+
+void OnHideShow(int action, int key) {
+    if (action == MENU_SELECT_LEFT || action == MENU_SELECT) {
+        const bool show = action == MENU_SELECT;
+        modify.header.type = show ? 1 : 0;
+        if (modify.position >= 0) act_choice_table[modify.position] = show ? modify.activity : -1;
+        RedrawMenu(1);
+        return;
+    }
+    DrawKeyValue(key, TXT[modify.header.type ? TXT_SHOW : TXT_HIDE]);
+}
+
+void PageActivities(int step) {
+    const int pages = (NumberOfActivities() + KeysPerRow() - 1) / KeysPerRow();
+    modify.page = pages > 0 ? (modify.page + step + pages) % pages : 0;
+    ShowModifyScreen();
+}
+
+void OnPrevious(int action, int) {
+    if (action != MENU_DRAW) PageActivities(-1);
+}
+
+void OnMore(int action, int) {
+    if (action != MENU_DRAW) PageActivities(1);
+}
+
+void OnPicturePrediction(int action, int key) {
+    if (action == MENU_SELECT_LEFT) modify.header.flag = 1;
+    if (action == MENU_SELECT) modify.header.flag = 0;
+    DrawKeyValue(key, TXT[modify.header.flag ? TXT_PP_OFF : TXT_PP_ON]);
+}
+
+void OnOk(int action, int) {
+    if (action == MENU_DRAW) return;
+    StoreModifiedHeader();
+    in_menu = 0;
+}
+
+void OnCancel(int action, int) {
+    if (action != MENU_DRAW) in_menu = 0;
+}
+
+MenuItem Button(MenuHandler handler, int row, int column, int text, int title = -1) {
+    return MenuItem{handler, title, 1, uint8_t(row << 4 | column), SM_MENU_KEY, text, 0, 0, 0, 0, 0};
+}
+
+MenuItem TwoButtons(MenuHandler handler, int row, int column, int title, int left, int right) {
+    return MenuItem{handler, title, 2, uint8_t(row << 4 | column), SM_MENU_KEY, left, right, 0, 0, 0, 0};
+}
+
+std::vector<MenuItem> ModifyItems() {
+    std::vector<MenuItem> items = {
+        Button(OnChangeIcon, 4, 0, TXT_CHANGE_ICON),
+        Button(OnChangeLabel, 4, 2, TXT_CHANGE_LABEL),
+        Button(OnHideAll, 1, 6, TXT_HIDE_ALL),
+        Button(OnBandColour, 1, 8, TXT_BAND_COLOUR),
+        Button(OnKeyColour, 4, 3, TXT_KEY_COLOUR),
+        Button(OnStorePrompt, 2, 0, TXT_STORE_PROMPT),
+        Button(OnMoveEarlier, 4, 4, TXT_LEFT, TXT_CHANGE_POSITION),
+        Button(OnMoveLater, 4, 5, TXT_RIGHT),
+        Button(OnModifyItems, 1, 3, TXT_MODIFY_ITEMS),
+        Button(OnDelete, 2, 3, TXT_DELETE),
+        TwoButtons(OnHideShow, 2, 6, TXT_ACTIVITY, TXT_HIDE, TXT_SHOW),
+        Button(OnPrevious, 1, 0, TXT_PREVIOUS),
+        Button(OnMore, 1, 1, TXT_MORE),
+        TwoButtons(OnPicturePrediction, 3, 6, TXT_PICTURE_PREDICTION, TXT_PP_OFF, TXT_PP_ON),
+        Button(OnOk, 4, 8, TXT_OK),
+        Button(OnCancel, 4, 7, TXT_CANCEL),
+    };
+    if (global_settings.SimpleMode) {
+        const MenuItem kept[] = {items[MA_HIDE_SHOW], items[MA_PREVIOUS], items[MA_MORE], items[MA_OK],
+                                 items[MA_CANCEL]};
+        items.assign(std::begin(kept), std::end(kept));
+    }
+    for (int key = 0; key < KeysPerRow(); ++key) {
+        int x = 0, y = 0;
+        GetActivityCellPosition(key, &x, &y);
+        items.push_back(
+            MenuItem{OnModifyCell, -1, 1, uint8_t(key), uint8_t(int(status.Locations)), -1, 0, x, y, 0, 0});
+    }
+    return items;
+}
+
+void AfterActivitiesChanged() {
+    CheckCurrentActivity();
+    act_row_drawn = 0;
+    if (status.SpCom == COMM_MODE) DrawActivityRow();
+}
+
+}  // namespace
+
+void CreateNewActivity() {
+    if (!bLayoutHasActivityRow()) {
+        ErrorBeep(0);
+        return;
+    }
+    if (NumberOfActivities() >= MAX_ACTIVITIES) {
+        ErrorBeep(0);
+        DeviceMessageBox(MSGBOX_OK, TXT[162]);
+        return;
+    }
+    if (!bEditAllowed() || !CheckFreeMemory()) return;
+    char name[ACT_NAME_LEN + 1] = "";
+    if (!AskActivityName(TXT[145], name, -1)) return;
+    IconIndexRecord icon{};
+    if (!ChooseIcon(-1, &icon, nullptr, 0, TXT[805], TXT[806])) icon.name[0] = '\0';
+    const int activity = AllocateActivityNumber();
+    if (activity < 0) {
+        ErrorBeep(0);
+        DeviceMessageBox(MSGBOX_OK, TXT[162]);
+        return;
+    }
+    if (CreateActivityHeader(icon.name, name, "", 1, 0, activity, WHITE, 0) != DB_OK) {
+        DeviceMessageBox(MSGBOX_OK, TXT[621]);
+        return;
+    }
+    AddActivityFrame(activity, 0, 1, -1);
+    RebuildActivityTable();
+    OpenActivityEditor(activity, 0, 0);
+    AfterActivitiesChanged();
+}
+
+void ShowModifyActivityMenu(int activity) {
+    if (!bEditAllowed()) {
+        ErrorBeep(0);
+        return;
+    }
+    if (NumberOfActivities() == 0) {
+        ErrorBeep(0);
+        DeviceMessageBox(MSGBOX_OK, TXT[180]);
+        return;
+    }
+    const int position = activity < 0 ? 0 : GetActivityPosition(activity);
+    modify.page = 0;
+    SelectActivityAt(position < 0 ? 0 : position);
+    const std::vector<MenuItem> items = ModifyItems();
+    const MenuHeader menu{MODIFY_ACTIVITY_MENU_ID, items.data()};
+    RunMenu(&menu, int(items.size()), TXT[143], 1, 1, 0);
+    RebuildActivityTable();
+    AfterActivitiesChanged();
+}
+
+namespace {
+
+int RunCreateActivity(int, int bExecute) {
+    if (bExecute) CreateNewActivity();
+    return 1;
+}
+
+int RunModifyActivity(int, int bExecute) {
+    if (bExecute) ShowModifyActivityMenu(-1);
+    return 1;
+}
+
+}  // namespace
+
+void RegisterManageActivityFunctions() {
+    RegisterFunctionHandler(FN_CREATE_ACTIVITY, RunCreateActivity);
+    RegisterFunctionHandler(FN_MODIFY_ACTIVITY, RunModifyActivity);
+}

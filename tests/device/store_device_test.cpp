@@ -1,0 +1,274 @@
+// Teaching the started device through its own screens: STORE-CORE, EDIT-CORE and ERASE-CORE with the
+// icons touched, the store menu and the text-entry prompt typed into; refusals, a full database and
+// Cancel at every step.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "menus/msgbox.h"
+#include "platform/beep.h"
+#include "platform/window_input.h"
+#include "runtime/Settings.h"
+#include "runtime/buffer.h"
+#include "runtime/function.h"
+#include "runtime/keyqueue.h"
+#include "runtime/msgtext.h"
+#include "screen/keytable.h"
+#include "tests/support/device_script.h"
+#include "tests/support/prompt_script.h"
+#include "tests/support/testsupport.h"
+#include "vocab/dbase.h"
+#include "vocab/dbfiles.h"
+#include "vocab/orvndl.h"
+#include "vocab/store.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+using Steps = std::vector<std::function<void()>>;
+
+constexpr int OK_STATUS_KEY = STATUS_KEY_CODE + 1;      // of the icon-sequence screen
+constexpr int CANCEL_STATUS_KEY = STATUS_KEY_CODE + 2;  // of the icon-sequence screen
+// Rows of the store menu.
+constexpr int ROW_MESSAGE = 0;
+constexpr int ROW_STORE = 5;
+constexpr int ROW_CANCEL = 6;
+
+std::function<void()> Push(int key) {
+    return [key] { PushKeyEvent(key, 1); };
+}
+std::function<void()> Press(const char* name) {
+    return [name] { plat::PressKey(name); };
+}
+// Answers a device message box with a key; counts the boxes that were up when answered.
+int boxes_answered = 0;
+std::function<void()> AnswerBox(const char* name) {
+    return [name] {
+        if (popup_shown) ++boxes_answered;
+        plat::PressKey(name);
+    };
+}
+
+class StoreDeviceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ClearArea(ORV_AREA);
+        plat::ClearSoundLog();
+        boxes_answered = 0;
+        first_ = IconKey(0);
+        second_ = IconKey(first_ + 1);
+        ASSERT_GE(first_, 0);
+        ASSERT_GE(second_, 0);
+        sequence_ = {char(int(key_table[first_].Icon)), char(int(key_table[second_].Icon))};
+    }
+    void TearDown() override { testsupport::AnswerPromptsFromScript(false); }
+
+    static int IconKey(int from) {
+        for (int location = from; location < KEY_TABLE_SIZE; ++location)
+            if (!key_table[location].bHasText() && !bIsActivityKey(location) && (location & 15) < 9 &&
+                (location >> 4) < 5)
+                return location;
+        return -1;
+    }
+    // The two icons touched on the icon-sequence screen, then its OK.
+    Steps EnterSequence() const { return {Push(first_), Push(second_), Push(OK_STATUS_KEY)}; }
+    // Runs a function code with the steps given at the device's waits; all steps must be used.
+    void Run(int code, Steps steps) {
+        device_.AtIdleWaits(std::move(steps));
+        fn_code = uint8_t(code);
+        ExecuteFunction(1);
+        EXPECT_EQ(device_.IdleStepsLeft(), 0u) << "code " << code;
+    }
+    static Steps Typing(const char* text) { return CDeviceScript::TypingSteps(text); }
+    static Steps Join(std::initializer_list<Steps> parts) {
+        Steps all;
+        for (const Steps& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    }
+    static std::string Stored(const std::string& sequence) {
+        return testsupport::StoredMessage(ORV_AREA, sequence);
+    }
+    std::string Stored() const { return Stored(sequence_); }
+    void StoreDirectly(const std::string& sequence, const std::string& message) {
+        ASSERT_EQ(StoreDbRecord(ORV_AREA, sequence.data(), int(sequence.size()), message.data(),
+                                int(message.size()), nullptr, nullptr, 0, DB_NO_COLOR, nullptr, nullptr, 0),
+                  DB_OK);
+    }
+
+    CDeviceScript device_;
+    int first_ = -1;
+    int second_ = -1;
+    std::string sequence_;
+};
+
+TEST_F(StoreDeviceTest, ANewSequenceStoredThroughTheScreensGivesItsMessageAfterARestart) {
+    Run(114, Join({EnterSequence(),
+                   {Push(ROW_MESSAGE)},
+                   Typing("hello there"),
+                   {Press("Return")},
+                   {Push(ROW_STORE)}}));
+    ASSERT_EQ(Stored(), "hello there");
+    ASSERT_EQ(device_.Exit(), 0);
+
+    CDeviceScript restarted;
+    EXPECT_EQ(Stored(), "hello there") << "saved with the vocabulary";
+    restarted.ClearLogs();
+    PushKeyEvent(first_, 1);
+    PushKeyEvent(second_, 1);
+    restarted.RunUntilIdle();
+    EXPECT_EQ(restarted.GetPlayedText(), "hello there");
+}
+
+TEST_F(StoreDeviceTest, EditingChangesTheMessageAndAnEmptyMessageErasesTheSequence) {
+    StoreDirectly(sequence_, "hello");
+    Run(71, Join({EnterSequence(), {Push(ROW_MESSAGE)}, Typing("!"), {Press("Return")}, {Push(ROW_STORE)}}));
+    EXPECT_EQ(Stored(), "hello!") << "the prompt starts from the stored message";
+
+    Run(71, Join({EnterSequence(),
+                  {Push(ROW_MESSAGE)},
+                  Steps(6, Press("Backspace")),
+                  {Press("Return")},
+                  {Push(ROW_STORE)},
+                  {AnswerBox("Return")}}));
+    EXPECT_EQ(Stored(), "<none>");
+    EXPECT_EQ(boxes_answered, 1) << "\" has been erased!\"";
+
+    const size_t beeps = plat::GetSoundLog().size();
+    Run(71, EnterSequence());
+    EXPECT_EQ(plat::GetSoundLog().size(), beeps + 1) << "a sequence that is not stored cannot be edited";
+}
+
+TEST_F(StoreDeviceTest, ErasingAsksFirst) {
+    StoreDirectly(sequence_, "hello");
+    Run(79, Join({EnterSequence(), {AnswerBox("N")}}));
+    EXPECT_EQ(Stored(), "hello");
+    EXPECT_EQ(boxes_answered, 1);
+    Run(79, Join({EnterSequence(), {AnswerBox("Y")}}));
+    EXPECT_EQ(Stored(), "<none>");
+}
+
+TEST_F(StoreDeviceTest, FunctionNamesTypedIntoTheMessageAreStoredAsFunctionItems) {
+    Run(114, Join({EnterSequence(),
+                   {Push(ROW_MESSAGE)},
+                   Typing("hi "),
+                   CDeviceScript::TypingSteps("\xC2\xAB"),
+                   Typing("CLEAR-DISPLAY"),
+                   CDeviceScript::TypingSteps("\xC2\xBB"),
+                   {Press("Return")},
+                   {Push(ROW_STORE)}}));
+    EXPECT_EQ(Stored(), std::string("hi \xA4\x3A"));
+    char shown[64];
+    RenderMessageText(Stored().c_str(), 63, shown, 0);
+    EXPECT_STREQ(shown,
+                 "hi \xAB"
+                 "CLEAR-DISPLAY\xBB");
+}
+
+TEST_F(StoreDeviceTest, ASequenceThatWouldHideOrBeHiddenIsRefused) {
+    StoreDirectly(sequence_.substr(0, 1), "short");
+    Run(114, Join({EnterSequence(), {AnswerBox("Return")}}));
+    EXPECT_EQ(boxes_answered, 1) << "the user is told";
+    EXPECT_EQ(Stored(), "<none>");
+
+    ClearArea(ORV_AREA);
+    StoreDirectly(sequence_, "long");
+    Run(114, {Push(first_), Push(OK_STATUS_KEY), AnswerBox("Return")});
+    EXPECT_EQ(boxes_answered, 2);
+    EXPECT_EQ(Stored(sequence_.substr(0, 1)), "<none>");
+    EXPECT_EQ(Stored(), "long");
+}
+
+TEST_F(StoreDeviceTest, AFullDatabaseTellsTheUserAndKeepsTheOldMessage) {
+    StoreDirectly(sequence_, "old message");
+    // The image is filled with ever smaller records until not even a short one fits.
+    int filler = 0;
+    for (const int size : {DB_MAX_MESSAGE, 500, 50}) {
+        const std::string text(size_t(size), 'z');
+        for (int tries = 0; tries < 1000; ++tries) {
+            const std::string key = "fill" + std::to_string(filler++);
+            if (StoreDbRecord(DICT_AREA, key.data(), int(key.size()), text.data(), size, nullptr, nullptr, 0,
+                              DB_NO_COLOR, nullptr, nullptr, 0) == DB_NO_ROOM)
+                break;
+        }
+    }
+    testsupport::AnswerPromptsFromScript(true);
+    prompt_answers = {std::string(4000, 'n')};
+    Run(114, Join({EnterSequence(), {Push(ROW_MESSAGE)}, {Push(ROW_STORE)}, {AnswerBox("Return")}}));
+    EXPECT_EQ(boxes_answered, 1) << "\"Not enough memory to store this item\"";
+    EXPECT_EQ(Stored(), "old message");
+}
+
+TEST_F(StoreDeviceTest, CancelAtEveryStepChangesNothing) {
+    StoreDirectly(sequence_, "kept");
+    const std::string before = MakeAreaFileBytes(ORV_AREA);
+    struct SCase {
+        const char* step;
+        int code;
+        Steps steps;
+    };
+    const SCase cases[] = {
+        {"icons, store", 114, {Push(first_), Push(CANCEL_STATUS_KEY)}},
+        {"icons, edit", 71, {Push(first_), Push(CANCEL_STATUS_KEY)}},
+        {"icons, erase", 79, {Push(first_), Push(CANCEL_STATUS_KEY)}},
+        {"icons, category", 182, {Push(first_), Push(CANCEL_STATUS_KEY)}},
+        {"store menu", 71, Join({EnterSequence(), {Push(ROW_CANCEL)}})},
+        {"store menu by Esc", 71, Join({EnterSequence(), {Press("Esc")}})},
+        {"prompt, then menu", 71,
+         Join({EnterSequence(), {Push(ROW_MESSAGE)}, Typing("xyz"), {Press("Esc")}, {Push(ROW_CANCEL)}})},
+        {"prompt, then store", 71,
+         Join({EnterSequence(), {Push(ROW_MESSAGE)}, Typing("xyz"), {Press("Esc")}, {Push(ROW_STORE)}})},
+        {"erase question", 79, Join({EnterSequence(), {Press("Esc")}})},
+        {"category question", 182, Join({EnterSequence(), {Press("N")}})},
+    };
+    for (const SCase& c : cases) {
+        Run(c.code, c.steps);
+        EXPECT_EQ(MakeAreaFileBytes(ORV_AREA), before) << c.step;
+    }
+}
+
+TEST_F(StoreDeviceTest, ThePromptGivesItsTextOnOkAndKeepsTheOldOneOnCancel) {
+    struct SCase {
+        const char* before;
+        int max_len;
+        Steps steps;
+        int result;
+        const char* after;
+    };
+    const SCase cases[] = {
+        {"abc", 8, Join({Typing("de"), {Press("Return")}}), 1, "abcde"},
+        {"abc", 8, Join({Typing("de"), {Press("Esc")}}), 0, "abc"},
+        {"", 4, Join({Typing("toolong"), {Press("Return")}}), 1, "tool"},
+        {"ab", 8, {Press("Backspace"), Press("Return")}, 1, "a"},
+    };
+    for (const SCase& c : cases) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%s", c.before);
+        int length = -1;
+        device_.AtIdleWaits(c.steps);
+        EXPECT_EQ(PromptForText(c.max_len, buffer, &length, FN_PROMPT_OK, "Spell it"), c.result) << c.before;
+        EXPECT_STREQ(buffer, c.after);
+        if (c.result) EXPECT_EQ(length, int(std::strlen(c.after)));
+    }
+}
+
+TEST_F(StoreDeviceTest, TheInsertToolMenuOffersTheToolsByNameAScreenAtATime) {
+    constexpr int NEXT_SCREEN = 37;
+    constexpr int CANCEL = 38;
+    device_.AtIdleWaits({Push(0)});
+    const int first = ShowInsertToolMenu();
+    device_.AtIdleWaits({Push(NEXT_SCREEN), Push(0)});
+    const int thirty_seventh = ShowInsertToolMenu();
+    ASSERT_GT(first, 0);
+    ASSERT_GT(thirty_seventh, 0);
+    EXPECT_LT(std::string(GetFunctionName(first)), std::string(GetFunctionName(thirty_seventh)));
+    device_.AtIdleWaits({Push(CANCEL)});
+    EXPECT_EQ(ShowInsertToolMenu(), 0);
+    EXPECT_EQ(device_.IdleStepsLeft(), 0u);
+}
+
+}  // namespace

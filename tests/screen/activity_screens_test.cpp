@@ -1,0 +1,305 @@
+// The activity row, its editor and the modify screen in the started device with the starter activities:
+// the row in every key layout, paging frames and choices, a key that speaks, and the editors driven item by
+// item (each step runs at the device's next wait). With ZEPH_SCREEN_DUMP_DIR set the screens are saved.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "menus/menu.h"
+#include "platform/gdi.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/Settings.h"
+#include "runtime/buffer.h"
+#include "runtime/io_screen.h"
+#include "runtime/keyqueue.h"
+#include "screen/activity.h"
+#include "screen/activityeditor.h"
+#include "screen/activityrow.h"
+#include "screen/display.h"
+#include "screen/keygrid.h"
+#include "screen/keytable.h"
+#include "screen/manageactivities.h"
+#include "speech/speech.h"
+#include "tests/screen/screen_fixture.h"
+#include "tests/support/device_script.h"
+#include "vocab/dbase.h"
+#include "vocab/iconpred.h"
+#include "vocab/store.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+
+constexpr int OK_BOX_MENU_ID = 1049;
+constexpr int YES_NO_BOX_MENU_ID = 1047;
+
+// One step: an action, and the menu it waits for (0: any wait).
+struct SStep {
+    template <class F>
+    SStep(F f, int menuId = 0) : action(std::move(f)), menu_id(menuId) {}
+    std::function<void()> action;
+    int menu_id;
+};
+
+SStep Item(int index) {
+    return SStep([index] { PushKeyEvent(index, 1); });
+}
+
+// The button of the message box that shows the text, once the box is up.
+SStep Answer(int textId) {
+    return SStep([textId] { PushKeyEvent(FindMenuItemByLabel(textId), 1); },
+                 textId == TXT_OK ? OK_BOX_MENU_ID : YES_NO_BOX_MENU_ID);
+}
+
+// Runs each step at the device's next wait for input (a menu, a message box, a chooser) that is the step's.
+class CSteps {
+public:
+    CSteps(CDeviceScript& device, std::vector<SStep> steps) : m_device(device), m_steps(std::move(steps)) {
+        Arm();
+    }
+
+private:
+    void Arm() {
+        if (m_next >= m_steps.size()) return;
+        m_device.WhenWaiting([this] {
+            const SStep step = m_steps[m_next];
+            const bool ready = step.menu_id == 0 || (menutab && menutab->id == step.menu_id);
+            if (ready) ++m_next;
+            Arm();
+            if (ready) step.action();
+        });
+    }
+    CDeviceScript& m_device;
+    std::vector<SStep> m_steps;
+    size_t m_next = 0;
+};
+
+class ActivityScreensTest : public testing::Test {
+protected:
+    void SetUp() override {
+        prompt_answers.clear();
+        prompts_asked.clear();
+        device.Speech().Clear();
+        eating = FindActivityByName("Eating");
+        playing = FindActivityByName("Playing");
+    }
+    void TearDown() override {
+        prompt_answers.clear();
+        in_menu = 0;
+        menutab = nullptr;
+        menuitems = 0;
+        status.SetDefaults();
+        ResetKeyTable();
+    }
+    static std::string KeyText(int activity, int frame, int key, char* label = nullptr) {
+        char* message = nullptr;
+        const int length = ReadActivityKey(activity, frame, key, &message, nullptr, label);
+        std::string text = length > 0 ? std::string(message, size_t(length)) : "";
+        if (message) FreeBuffer(&message);
+        return text;
+    }
+    static std::string Name(int activity) {
+        char name[ACT_NAME_LEN + 1] = "";
+        ReadActivityHeader(activity, nullptr, nullptr, nullptr, nullptr, name, nullptr, nullptr);
+        return name;
+    }
+    // Pixels of a row cell's picture area that are neither white nor the band colour.
+    static int CellInk(int key) {
+        int x = 0, y = 0;
+        GetActivityCellPosition(key, &x, &y);
+        const SKeyGeometry& geometry = screen_layout[int(status.Locations)];
+        int count = 0;
+        for (int row = y + 4; row < y + geometry.key_height - 4; ++row)
+            for (int column = x + 4; column < x + geometry.key_width - 8; ++column) {
+                const plat::COLORREF colour = GetScreenSurface().GetPixelColor(column, row);
+                count += colour != 0xFFFFFF && colour != plat::COLORREF(int(status.ActBgColor)) ? 1 : 0;
+            }
+        return count;
+    }
+    static void ClickRowKey(CDeviceScript& device, int key) {
+        int x = 0, y = 0;
+        GetActivityCellPosition(key, &x, &y);
+        ASSERT_TRUE(device.Click(x + 20, y + 30));
+        device.RunUntilIdle();
+    }
+
+    CDeviceScript device;
+    int eating = -1;
+    int playing = -1;
+};
+
+TEST_F(ActivityScreensTest, TheStarterRowShowsTheCurrentActivityAndItsKeySpeaks) {
+    ASSERT_GE(eating, 0);
+    EXPECT_EQ(status.CrntActivity, eating);
+    EXPECT_EQ(status.GetActivity, 0);
+    EXPECT_EQ(act_row_drawn, 1);
+    for (int key = 0; key < KeysPerRow(); ++key)
+        EXPECT_GT(CellInk(key), 100) << "key " << key << " shows a picture";
+    ScreenTest::DumpScreenForReview("activity_row_starter");
+
+    ClickRowKey(device, 1);
+    EXPECT_EQ(device.GetPlayedText(), "I want an apple.");
+    ASSERT_FALSE(device.Speech().Utterances().empty());
+    EXPECT_NE(device.Speech().Utterances().back().find("I want an apple."), std::string::npos);
+}
+
+TEST_F(ActivityScreensTest, MoreItemsStepsThroughFramesAndChoosingAnotherActivityChangesTheRow) {
+    ClickRowKey(device, KeysPerRow() - 1);  // MORE
+    EXPECT_EQ(status.CrntActRow, 1);
+    ClickRowKey(device, KeysPerRow() - 1);
+    EXPECT_EQ(status.CrntActRow, 0) << "past the last frame comes the first";
+
+    ClickRowKey(device, 0);  // the tool key: CHOOSE-ACTIVITY
+    EXPECT_EQ(status.GetActivity, 1);
+    EXPECT_EQ(act_first_choice, 0);
+    ScreenTest::DumpScreenForReview("activity_row_choices");
+    ClickRowKey(device, 2);  // the second activity: key 0 is the tool key
+    EXPECT_EQ(status.GetActivity, 0);
+    EXPECT_EQ(status.CrntActivity, playing);
+    ClickRowKey(device, 1);
+    EXPECT_EQ(device.GetPlayedText(), "Let's play ball.");
+}
+
+TEST_F(ActivityScreensTest, TheRowIsDrawnInLayoutsOneFiveAndSevenOnly) {
+    struct SCase {
+        int layout;
+        int keys;  // 0: no activity row
+    };
+    for (const SCase c : {SCase{1, 9}, SCase{5, 12}, SCase{7, 10}, SCase{2, 0}, SCase{3, 0}, SCase{4, 0}}) {
+        status.Locations.SetClamped(c.layout);
+        ResetKeyTable();
+        ClearScreenAreas(1);
+        act_row_drawn = 0;
+        status.GetActivity.SetClamped(0);
+        status.CrntActivity.SetClamped(playing);
+        DrawActivityRow();
+        EXPECT_EQ(act_row_drawn, c.keys ? 1 : 0) << "layout " << c.layout;
+        if (!c.keys) continue;
+        EXPECT_EQ(KeysPerRow(), c.keys);
+        for (int key = 1; key <= 8; ++key)
+            EXPECT_GT(CellInk(key), 100) << "layout " << c.layout << " key " << key;
+        if (c.keys > 9) {
+            EXPECT_EQ(pred_keys[9], 0) << "layout " << c.layout << ": Playing has 8 keys";
+        }
+        EXPECT_EQ(pred_keys[8], PRED_TEXT_KEY);
+        ScreenTest::DumpScreenForReview("activity_row_layout_" + std::to_string(c.layout));
+        ShowActivityChoices();
+        EXPECT_EQ(status.GetActivity, 1);
+        EXPECT_GT(CellInk(4), 100) << "the fourth activity's key";
+        EXPECT_EQ(pred_keys[4], PRED_TEXT_KEY);
+        EXPECT_EQ(pred_keys[5], 0) << "only four activities";
+    }
+}
+
+TEST_F(ActivityScreensTest, TheBandColourCyclesThroughNineColours) {
+    EXPECT_EQ(NextBandColour(0x00FFFF), 0x6699FF);
+    EXPECT_EQ(NextBandColour(0xDDDDDD), 0x00FFFF);
+    EXPECT_EQ(NextBandColour(0x123456), 0x6699FF) << "an unknown colour counts as the first";
+    NextActivityBandColor();
+    EXPECT_EQ(status.ActBgColor, 0x6699FF);
+    EXPECT_EQ(GetScreenSurface().GetPixelColor(400, 141), plat::COLORREF(0x6699FF));
+}
+
+TEST_F(ActivityScreensTest, TheEditorStoresAKeyOnOkAndOnLeavingItAndNothingOnCancel) {
+    const std::string before = KeyText(eating, 0, 1);
+    prompt_answers = {"cancelled text"};
+    CSteps cancel(device, {Item(AE_SPELL_MESSAGE), Item(AE_CANCEL)});
+    OpenActivityEditor(eating, 0, 1);
+    EXPECT_EQ(KeyText(eating, 0, 1), before);
+
+    prompt_answers = {"first", "Lbl", "second"};
+    CSteps edit(device,
+                {[] {
+                     ScreenTest::DumpScreenForReview("activity_editor");
+                     PushKeyEvent(AE_SPELL_MESSAGE, 1);
+                 },
+                 Item(AE_CHANGE_LABEL), Item(AE_FIRST_CELL + 2), Item(AE_SPELL_MESSAGE), Item(AE_CANCEL)});
+    OpenActivityEditor(eating, 0, 1);
+    char label[ACT_NAME_LEN + 1] = "";
+    EXPECT_EQ(KeyText(eating, 0, 1, label), "first") << "choosing another key stored this one";
+    EXPECT_STREQ(label, "Lbl");
+    EXPECT_EQ(KeyText(eating, 0, 2), "I want a banana.") << "cancel drops the key being edited";
+
+    prompt_answers = {"third"};
+    CSteps ok(device, {Item(AE_SPELL_MESSAGE), Item(AE_OK)});
+    OpenActivityEditor(eating, 0, 3);
+    EXPECT_EQ(KeyText(eating, 0, 3), "third");
+    EXPECT_EQ(prompts_asked.back(), "Spell message, then select OK");
+}
+
+TEST_F(ActivityScreensTest, TheEditorMovesClearsAndLocksKeys) {
+    CSteps move(device, {Item(AE_MOVE_FORWARD), Item(AE_KEY_POSITION | MENU_RIGHT_BUTTON), Item(AE_OK)});
+    OpenActivityEditor(playing, 0, 1);
+    EXPECT_EQ(KeyText(playing, 0, 1), "Let's build with blocks.");
+    EXPECT_EQ(KeyText(playing, 0, 2), "Let's play ball.");
+    uint8_t pred[2] = {};
+    char* message = nullptr;
+    ReadActivityKey(playing, 0, 2, &message, nullptr, nullptr, nullptr, nullptr, nullptr, pred);
+    if (message) FreeBuffer(&message);
+    EXPECT_EQ(pred[1] & PRED_KEEP_PLACE, PRED_KEEP_PLACE) << "locked";
+
+    CSteps blocked(device, {Item(AE_MOVE_BACK), Item(AE_CLEAR_KEY), Item(AE_OK)});
+    OpenActivityEditor(playing, 0, 3);
+    EXPECT_EQ(KeyText(playing, 0, 3), "Let's build with blocks.") << "the locked key before it is passed";
+    EXPECT_EQ(KeyText(playing, 0, 1), "") << "the moved key was cleared and keeps no record";
+}
+
+TEST_F(ActivityScreensTest, ToolKeysAreAssignedAndClearedFromTheRow) {
+    prompt_answers = {"{tool}"};
+    CSteps assign(device, {Item(AK_ASSIGN_AS), Item(AK_ENTER_ASSIGNMENT), Item(AK_OK)});
+    AssignActivityKeys(5);
+    EXPECT_TRUE(bIsActTool(5));
+
+    CSteps cancel(device, {Item(AK_ASSIGN_AS | MENU_RIGHT_BUTTON), Item(AK_CANCEL)});
+    AssignActivityKeys(5);
+    EXPECT_TRUE(bIsActTool(5)) << "cancel keeps it";
+
+    CSteps to_activity(device, {Item(AK_ASSIGN_AS | MENU_RIGHT_BUTTON), Item(AK_OK)});
+    AssignActivityKeys(5);
+    EXPECT_FALSE(bIsActTool(5));
+}
+
+TEST_F(ActivityScreensTest, CreatingAnActivityPutsItFirstAndCancelAtAnyStepCreatesNothing) {
+    const int count = NumberOfActivities();
+    prompt_answers = {};
+    CreateNewActivity();  // the name entry cancelled
+    EXPECT_EQ(NumberOfActivities(), count);
+
+    prompt_answers = {"Bad(name)", "eating", "Trip"};
+    CSteps create(device, {Answer(TXT_OK),  // "Invalid Character"
+                           Answer(TXT_OK),  // "That name is already used!"
+                           [this] { device.Click(8 * 88 + 5 + 40, 4 * 91 + 146 + 44); },  // no icon
+                           Item(AE_CANCEL)});
+    CreateNewActivity();
+    const int trip = FindActivityByName("Trip");
+    ASSERT_GE(trip, 0);
+    EXPECT_EQ(GetActivityPosition(trip), 0);
+    EXPECT_EQ(NumberOfFrames(trip), 1);
+    EXPECT_EQ(KeyText(trip, 0, KeysPerRow() - 1), std::string("\xA4\x2C", 2)) << "the new frame's MORE key";
+    EXPECT_EQ(act_choice_table[0], trip);
+}
+
+TEST_F(ActivityScreensTest, TheModifyScreenRenamesMovesAndHides) {
+    prompt_answers = {"Food"};
+    CSteps rename(device, {Item(MA_CHANGE_LABEL), Item(MA_MOVE_LATER), Item(MA_HIDE_SHOW), Item(MA_OK)});
+    ShowModifyActivityMenu(eating);
+    EXPECT_EQ(Name(eating), "Food");
+    EXPECT_EQ(GetActivityPosition(eating), 1);
+    int type = -1;
+    ReadActivityHeader(eating, &type, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(type, 0) << "hidden";
+
+    prompt_answers = {"Toys"};
+    CSteps cancel(device, {[] {
+                               ScreenTest::DumpScreenForReview("activity_modify");
+                               PushKeyEvent(MA_CHANGE_LABEL, 1);
+                           },
+                           Item(MA_CANCEL)});
+    ShowModifyActivityMenu(playing);
+    EXPECT_EQ(Name(playing), "Playing") << "cancel keeps the name";
+}
+
+}  // namespace

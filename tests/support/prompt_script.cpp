@@ -1,0 +1,28 @@
+// Scripted answers for the text-entry prompt.
+#include "tests/support/prompt_script.h"
+
+#include "vocab/store.h"
+
+std::deque<std::string> prompt_answers;
+std::deque<std::string> prompts_asked;
+
+namespace testsupport {
+namespace {
+
+bool AnswerFromScript(const char* prompt, std::string* answer) {
+    prompts_asked.push_back(prompt);
+    if (prompt_answers.empty()) return false;
+    *answer = prompt_answers.front();
+    prompt_answers.pop_front();
+    return true;
+}
+
+}  // namespace
+
+void AnswerPromptsFromScript(bool on) {
+    prompt_answers.clear();
+    prompts_asked.clear();
+    SetPromptAnswerSource(on ? AnswerFromScript : nullptr);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,17 @@
+// Scripted answers for the text-entry prompt, for tests of screens that ask for text: while answering is
+// on, every prompt takes the oldest of prompt_answers (cut to its length) and is recorded in prompts_asked;
+// with no answer left it is cancelled.
+//
+//     testsupport::AnswerPromptsFromScript(true);    // in SetUp; false in TearDown
+//     prompt_answers = {"Food"};
+#pragma once
+
+#include <deque>
+#include <string>
+
+extern std::deque<std::string> prompt_answers;
+extern std::deque<std::string> prompts_asked;
+
+namespace testsupport {
+void AnswerPromptsFromScript(bool on);
+}

@@ -1,0 +1,161 @@
+// gen-wpdict: builds the built-in word-prediction dictionary from a word-frequency list.
+//
+//     gen-wpdict SOURCE FOLDER        writes FOLDER/WP_DICT and FOLDER/WP_REC
+//
+// SOURCE has one word a line, a blank and its count ('#' lines are comments). The most frequent words
+// that the dictionary block holds are taken (leaving room for the user's own words); each word's use
+// counter is its count on a logarithmic scale of 1..240 (room below 255 for learning), and each word gets
+// the word-form rule set that makes the most of its forms found in the list (every form must be there).
+// A source line that cannot be used stops the tool with "SOURCE:LINE: reason" and exit code 1.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "runtime/crt.h"
+#include "vocab/wordpred.h"
+#include "vocab/wpdbase.h"
+
+namespace {
+
+// Room kept free in the block for the words the user adds.
+constexpr int USER_RESERVE_BYTES = 100 * 1024;
+constexpr int MAX_COUNTER = 240;
+constexpr int STEM_TYPES = 3;
+// A third-letter group's limits, less some room for the user's words.
+constexpr int GROUP_WORDS = 480;
+constexpr int GROUP_BYTES = 3800;
+
+struct SEntry {
+    std::string word;
+    long count;
+};
+
+bool ReadSource(const char* name, std::vector<SEntry>& entries) {
+    std::ifstream in(name);
+    if (!in) {
+        std::fprintf(stderr, "gen-wpdict: cannot read %s\n", name);
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        SEntry entry;
+        if (!(fields >> entry.word >> entry.count) || entry.count < 1) {
+            std::fprintf(stderr, "%s:%d: a word and a count are needed\n", name, number);
+            return false;
+        }
+        for (char& c : entry.word)
+            c = char(ToLowerChar(uint8_t(c)));
+        entries.push_back(entry);
+    }
+    return true;
+}
+
+// The most frequent words whose bytes fit the block less the user's reserve, alphabetically.
+std::vector<SEntry> ChooseWords(std::vector<SEntry> entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const SEntry& a, const SEntry& b) { return a.count > b.count; });
+    std::vector<SEntry> chosen;
+    std::unordered_set<std::string> seen;
+    // A third-letter group holds at most 511 words in 4,095 bytes: the rarer words of a crowded group
+    // ("con", "pro" ...) stay out.
+    std::unordered_map<std::string, std::pair<int, int>> groups;  // words and bytes per first three letters
+    long bytes = 0;
+    for (const SEntry& e : entries) {
+        if (!seen.insert(e.word).second) continue;
+        const int word_bytes = 4 + int(e.word.size()) - 3;
+        auto& group = groups[e.word.substr(0, 3)];
+        if (group.first + 1 > GROUP_WORDS || 4 + group.second + word_bytes > GROUP_BYTES) continue;
+        const long cost = word_bytes + 2;  // the word and its share of the index nodes
+        if (bytes + cost > WP_MAX_MEM - USER_RESERVE_BYTES) break;
+        bytes += cost;
+        group.first += 1;
+        group.second += word_bytes;
+        chosen.push_back(e);
+    }
+    std::sort(chosen.begin(), chosen.end(), [](const SEntry& a, const SEntry& b) { return a.word < b.word; });
+    return chosen;
+}
+
+int Counter(long count, double low, double high) {
+    const double scaled = MAX_COUNTER * (std::log(double(count)) - low) / std::max(1e-9, high - low);
+    return std::clamp(int(std::lround(scaled)), 1, MAX_COUNTER);
+}
+
+// The rule set and stem type whose forms are all known words, with the most forms; 0 when none.
+uint32_t BestRules(const std::string& word, const std::unordered_set<std::string>& known) {
+    uint32_t best = 0;
+    size_t best_forms = 0;
+    for (int rules = 1; rules <= WordFormRuleSets(); ++rules) {
+        for (int stem = 0; stem < STEM_TYPES; ++stem) {
+            const uint32_t header = WpHeader(rules, stem, 0, 0);
+            const std::vector<std::string> forms = MakeWordForms(word.c_str(), header);
+            if (forms.size() <= best_forms) continue;
+            const bool all_known = std::all_of(forms.begin(), forms.end(), [&](const std::string& f) {
+                return f != word && known.count(f) != 0;
+            });
+            if (all_known) {
+                best = header;
+                best_forms = forms.size();
+            }
+        }
+    }
+    return best;
+}
+
+bool WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream out(name, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (out) return true;
+    std::fprintf(stderr, "gen-wpdict: cannot write %s\n", name.c_str());
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: gen-wpdict SOURCE FOLDER\n");
+        return 2;
+    }
+    std::vector<SEntry> entries;
+    if (!ReadSource(argv[1], entries)) return 1;
+    const std::vector<SEntry> chosen = ChooseWords(entries);
+    if (chosen.empty()) {
+        std::fprintf(stderr, "gen-wpdict: %s holds no words\n", argv[1]);
+        return 1;
+    }
+    long low = chosen[0].count, high = chosen[0].count;
+    for (const SEntry& e : chosen) {
+        low = std::min(low, e.count);
+        high = std::max(high, e.count);
+    }
+    ResetPredictionDict(1);
+    std::unordered_set<std::string> known;
+    for (const SEntry& e : chosen)
+        known.insert(e.word);
+    int refused = 0;
+    for (const SEntry& e : chosen) {
+        const uint32_t rules = BestRules(e.word, known);
+        const uint32_t header = WpHeader(WpRuleSet(rules), WpStemType(rules), 0,
+                                         Counter(e.count, std::log(double(low)), std::log(double(high))));
+        if (InsertPredictionWord(e.word.c_str(), header) < 0) ++refused;
+    }
+    const std::string folder = argv[2];
+    if (!WriteFile(folder + "/WP_DICT", MakePredictionDictBytes()) ||
+        !WriteFile(folder + "/WP_REC", MakeRecencyBytes()))
+        return 1;
+    std::printf("gen-wpdict: %d words, %d bytes (%d words did not fit their index groups)\n", WordCount(),
+                PredictionDictBytes(), refused);
+    return 0;
+}

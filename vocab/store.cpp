@@ -1,0 +1,776 @@
+// Storing, editing and erasing icon sequences, mid-sequence categories, the text-entry prompt and the
+// display form of stored messages.
+#include "vocab/store.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "runtime/Settings.h"
+#include "runtime/buffer.h"
+#include "runtime/fncodes.h"
+#include "runtime/function.h"
+#include "runtime/function_table.h"
+#include "runtime/getnext.h"
+#include "runtime/io.h"
+#include "runtime/msgtext.h"
+#include "runtime/txt.h"
+#include "screen/Editor.h"
+#include "screen/activity.h"
+#include "screen/colorpicker.h"
+#include "screen/activityrow.h"
+#include "screen/display.h"
+#include "screen/editcmds.h"
+#include "screen/fonts.h"
+#include "screen/icon.h"
+#include "screen/iconchooser.h"
+#include "screen/keytable.h"
+#include "screen/page.h"
+#include "vocab/dbase.h"
+#include "vocab/iconpred.h"
+#include "vocab/orvndl.h"
+
+namespace {
+
+constexpr int FN_INSERT_TOOL = 115;
+constexpr int FN_PAGE_LINK = 208;
+constexpr int FN_ACTIVITY_LINK = 209;
+constexpr int FN_EXT_CHARS = 3;
+constexpr int FN_QWERTY = 4;
+constexpr int FN_SET_PAGE = 140;
+constexpr int FN_SET_PAGE_TEMPORARY = 141;
+constexpr int FN_SET_ACTIVITY = 139;
+constexpr int MID_SEQUENCE_KIND = 196;
+constexpr int MAX_SHOWN_NAMES = 64;
+constexpr int LABEL_PROMPT = 624;  // "Spell text for label, then select OK"
+constexpr int EDIT_PROMPT = 618;   // "Edit message, then select STORE"
+constexpr int HIDE_MESSAGE = 616;  // "The sequence you selected would hide or be hidden by another sequence."
+constexpr int NO_ROOM_MESSAGE = 621;  // "Not enough memory to store this item"
+constexpr plat::COLORREF BANNER_GREY = 0xDDDDDD;
+
+PromptAnswerSource answer_source = nullptr;
+
+constexpr int COMM_MODE = 2;
+constexpr int SPELL_MODE = 1;
+// The interface modes saved by SaveUiMode, innermost last.
+struct SUiModeSnapshot {
+    int page;
+    int sp_com;
+};
+std::vector<SUiModeSnapshot> ui_modes;
+
+void CopyCut(char* into, int maxLen, const char* text) {
+    const size_t length = strnlen(text, size_t(maxLen));
+    std::memcpy(into, text, length);
+    into[length] = '\0';
+}
+
+// After a store screen: the activity band and the key area cleared, then the row and the keys drawn anew.
+void RedrawDeviceScreen() {
+    ClearScreenAreas(0);
+    ClearKeyGrid();
+    DrawActivityRow();
+    ResetSequence(1, 1, 0);
+}
+
+// ---- The text-entry prompt ----
+
+// The banner of the prompt: a grey band over the message window with the prompt in a framed box; the
+// entry line lies below the box.
+void DrawTextBanner(const char* prompt) {
+    constexpr int BANNER_FONT = 5;
+    FillScreenRect(0, 0, 800, 68, BANNER_GREY);
+    FillScreenRect(35, 2, 765, 34, 0x000000);
+    const plat::RECT box{36, 3, 764, 33};
+    DrawTextInRect(0xFFFFFF, 0x000000, BANNER_FONT, prompt ? prompt : "", &box,
+                   plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE | plat::DT_END_ELLIPSIS, 1);
+}
+
+void ShowSecondText(const char* text) {
+    FillScreenRect(4, 73, 384, 134, 0xFFFFFF);
+    DrawSmallTextAt(8, 78, 0x000000, 0xFFFFFF, text, 0, 0);
+}
+
+// The editor's text as a stored text of at most maxLen bytes (function names encoded unless bNoEncode).
+std::string AcceptedText(const CEditor& entry, int maxLen, int bEncode) {
+    std::vector<char> text(size_t(entry.iTextLen()) + 1);
+    std::memcpy(text.data(), entry.GetText(), size_t(entry.iTextLen()));
+    text[size_t(entry.iTextLen())] = 0;
+    int length = entry.iTextLen();
+    if (bEncode) length = EncodeFunctionReferences(text.data(), int(text.size()));
+    if (!ZEPH_ASSERT(length <= maxLen)) length = maxLen;
+    return std::string(text.data(), size_t(length));
+}
+
+void InsertLink(int code) {
+    if (code == FN_PAGE_LINK) {
+        // "Do you want the linked page to close after you select a key?"
+        const bool temporary = DeviceMessageBoxById(MSGBOX_YES_NO, 524) == MSGBOX_YES;
+        code = temporary ? FN_SET_PAGE_TEMPORARY : FN_SET_PAGE;
+    } else if (code == FN_ACTIVITY_LINK) {
+        code = FN_SET_ACTIVITY;
+    } else {
+        code = ShowInsertToolMenu();
+        if (code == 0) return;
+    }
+    const char item[3] = {char(FUNC_MARK), char(code), 0};
+    InsertFunctionCall(item);
+}
+
+// One item of input into the prompt; false once the prompt ends (*accepted tells how).
+bool TakePromptInput(int endCode, int bAllowInsert, bool* accepted) {
+    const int item = GetNextInput(GET_NEXT_ANY);
+    if (item < 0) return false;
+    if (fn_code == 0) {
+        const char c = char(fn_lead);
+        if (c == '\r') {
+            crntedit->InsertDisplayText("\r\n", 2);
+        } else {
+            crntedit->InsertDisplayText(&c, 1);
+        }
+        return true;
+    }
+    const int code = fn_code;
+    if (code == endCode) {
+        *accepted = true;
+        return false;
+    }
+    if (code == FN_PROMPT_CANCEL) return false;
+    if (code == FN_INSERT_TOOL || code == FN_PAGE_LINK || code == FN_ACTIVITY_LINK) {
+        if (bAllowInsert) {
+            InsertLink(code);
+        } else {
+            ErrorBeep(0);
+        }
+        return true;
+    }
+    ExecuteFunction(1);
+    return true;
+}
+
+int AnswerFromSource(int maxLen, char* buf, int* pLen, const char* prompt) {
+    std::string answer;
+    if (!answer_source(prompt ? prompt : "", &answer)) return 0;
+    answer.resize(std::min(answer.size(), size_t(maxLen)));
+    std::memcpy(buf, answer.c_str(), answer.size() + 1);
+    if (pLen) *pLen = int(answer.size());
+    return 1;
+}
+
+// ---- Names of sequences ----
+
+// The icons' names (or labels) of a sequence, blank-separated; cut to maxChars with "?" at the end.
+std::string SequenceNames(const char* seq, int len, int maxChars) {
+    std::string names;
+    for (int i = 0; i < len; ++i) {
+        const uint8_t location = key_index_map[uint8_t(seq[i]) % NUM_ICON_CODES];
+        std::string name = location == NO_ICON_LOCATION ? std::to_string(uint8_t(seq[i]))
+                                                        : std::string(key_table[location].IconName);
+        if (name.empty()) name = key_table[location].IconFile;
+        if (!names.empty()) names += ' ';
+        names += name;
+    }
+    if (int(names.size()) > maxChars) names = names.substr(0, size_t(maxChars - 1)) + "?";
+    return names;
+}
+
+// The colour of the key that carries the icon; DB_NO_COLOR when no key does.
+int KeyColourOfIcon(int icon) {
+    const uint8_t location = key_index_map[uint8_t(icon) % NUM_ICON_CODES];
+    return location == NO_ICON_LOCATION ? DB_NO_COLOR : int(key_table[location].Color) & 0xFFFFFF;
+}
+
+// ---- The rows that set a key's look (label holds DB_LABEL_LEN + 1 bytes, icon DB_ICON_NAME_LEN + 1) ----
+
+void AskLabel(char* label) {
+    char text[DB_LABEL_LEN + 1];
+    CopyCut(text, DB_LABEL_LEN, label);
+    int length = 0;
+    if (PromptForText(DB_LABEL_LEN, text, &length, FN_PROMPT_OK, TXT[LABEL_PROMPT]))
+        CopyCut(label, DB_LABEL_LEN, text);
+    RefreshMenuScreen();
+}
+
+void AskIcon(char* icon) {
+    IconIndexRecord chosen{};
+    if (ChooseIcon(-1, &chosen, nullptr, 0, TXT[792], TXT[794])) CopyCut(icon, DB_ICON_NAME_LEN, chosen.name);
+    RefreshMenuScreen();
+}
+
+void AskColour(const char* icon, const char* label, int* colour) {
+    int picked = *colour;
+    if (PickKeyColor(icon, label, &picked)) *colour = picked & 0xFFFFFF;
+    RefreshMenuScreen();
+}
+
+// ---- The store state ----
+
+// What one sequence record holds.
+struct SRecordCopy {
+    std::string message;
+    char icon[DB_ICON_NAME_LEN + 1] = "";
+    char label[DB_LABEL_LEN + 1] = "";
+    int colour = DB_NO_COLOR;
+    int masked = 0;
+    int has_recording = 0;
+};
+
+bool ReadRecord(const char* seq, int len, SRecordCopy* record) {
+    char* message = nullptr;
+    const int length =
+        FetchDbRecord(ORV_AREA, seq, len, &message, record->icon, record->label, &record->has_recording,
+                      &record->colour, nullptr, nullptr, &record->masked);
+    const bool read = ZEPH_ASSERT(length >= 0);
+    if (read && message) record->message.assign(message, size_t(length));
+    if (message) FreeBuffer(&message);
+    return read;
+}
+
+int WriteRecord(const char* seq, int len, const SRecordCopy& record) {
+    const int length = std::min(int(record.message.size()), DB_MAX_MESSAGE);
+    return StoreDbRecord(ORV_AREA, seq, len, record.message.data(), length, record.icon, record.label,
+                         record.has_recording, record.colour, nullptr, nullptr, record.masked);
+}
+
+struct SStoreState {
+    char seq[DB_MAX_ICONS] = {};
+    int len = 0;
+    bool existed = false;
+    SRecordCopy record;
+    int bEdit = 0;
+};
+SStoreState store;
+
+// Reads the target's record, or the defaults of a new target: the colour of the key of its last icon.
+void LoadTarget() {
+    store.record = SRecordCopy{};
+    store.record.colour = KeyColourOfIcon(store.seq[store.len - 1]);
+    if (store.existed) ReadRecord(store.seq, store.len, &store.record);
+}
+
+// Whether a proper prefix of the sequence is stored.
+bool bHasStoredPrefix(const char* seq, int len) {
+    for (int prefix = 1; prefix < len; ++prefix)
+        if (FindDbSequence(ORV_AREA, seq, prefix) & 2) return true;
+    return false;
+}
+
+// Takes the sequence (or asks for one) and loads it; false when the store ends here.
+bool SelectStoreTarget(const char* seq, int len) {
+    if (!seq) {
+        const char* prompt =
+            TXT[store.bEdit ? 615 : 612];  // "Select Icon sequence (to edit), then (select) OK"
+        if (EnterIconSequence(prompt, FN_PROMPT_OK, 1, 1) == 0) return false;
+        seq = reinterpret_cast<const char*>(icon_seq);
+        len = icon_seq_len;
+    }
+    if (len <= 0 || len > DB_MAX_ICONS) {
+        ErrorBeep(0);
+        return false;
+    }
+    std::memcpy(store.seq, seq, size_t(len));
+    store.len = len;
+    const int flags = FindDbSequence(ORV_AREA, store.seq, len);
+    store.existed = (flags & 2) != 0;
+    if (store.bEdit && !store.existed) {
+        ErrorBeep(0);
+        return false;
+    }
+    if ((flags & 1) || bHasStoredPrefix(store.seq, len)) {
+        ErrorBeep(0);
+        DeviceMessageBoxById(MSGBOX_OK, HIDE_MESSAGE);
+        return false;
+    }
+    LoadTarget();
+    return true;
+}
+
+// Stores the record in place of the old one. No room: the old record is put back and the user told.
+// 1 when stored (or erased).
+int CommitStore() {
+    if (!bEditAllowed()) return 0;
+    SRecordCopy old;
+    const bool had_old = store.existed && ReadRecord(store.seq, store.len, &old);
+    if (store.existed) ZEPH_ASSERT(DeleteDbRecord(ORV_AREA, store.seq, store.len) == DB_OK);
+    if (store.record.message.empty() && !store.record.has_recording) {
+        if (store.existed) {
+            const std::string shown = SequenceNames(store.seq, store.len, MAX_SHOWN_NAMES) + TXT[619];
+            DeviceMessageBox(MSGBOX_OK, shown.c_str());  // "... has been erased!"
+        }
+        store.existed = false;
+        return 1;
+    }
+    if (WriteRecord(store.seq, store.len, store.record) == DB_OK) {
+        store.existed = true;
+        return 1;
+    }
+    if (had_old) WriteRecord(store.seq, store.len, old);
+    ErrorBeep(0);
+    DeviceMessageBoxById(MSGBOX_OK, NO_ROOM_MESSAGE);
+    return 0;
+}
+
+void ShowStorePrompt() {
+    char shown[81];
+    RenderMessageText(store.record.message.c_str(), 80, shown, 2);
+    const std::string first =
+        TXT[484] + SequenceNames(store.seq, store.len, MAX_SHOWN_NAMES);  // "SEQUENCE: "
+    ShowPrompt(first.c_str(), shown);
+}
+
+void EditStoredMessage() {
+    std::vector<char> text(STORE_MESSAGE_LEN + 1, 0);
+    const int length = std::min(int(store.record.message.size()), STORE_MESSAGE_LEN);
+    std::memcpy(text.data(), store.record.message.data(), size_t(length));
+    int new_length = 0;
+    if (PromptForText(STORE_MESSAGE_LEN, text.data(), &new_length, FN_PROMPT_OK, TXT[EDIT_PROMPT], 1, 0))
+        store.record.message.assign(text.data(), size_t(new_length));
+}
+
+void OnEditMessage(int action, int) {
+    if (action == MENU_DRAW) return;
+    EditStoredMessage();
+    RefreshMenuScreen();
+    ShowStorePrompt();
+}
+
+void OnEditLabel(int action, int) {
+    if (action == MENU_DRAW) return;
+    AskLabel(store.record.label);
+    ShowStorePrompt();
+}
+
+void OnChooseIcon(int action, int) {
+    if (action == MENU_DRAW) return;
+    AskIcon(store.record.icon);
+    ShowStorePrompt();
+}
+
+void OnColour(int action, int) {
+    if (action == MENU_DRAW) return;
+    AskColour(store.record.icon, store.record.label, &store.record.colour);
+    ShowStorePrompt();
+}
+
+void OnStore(int action, int) {
+    if (action == MENU_DRAW) return;
+    CommitStore();
+    in_menu = 0;
+}
+
+void OnStoreAndChooseNew(int action, int) {
+    if (action == MENU_DRAW) return;
+    if (!CommitStore() || !SelectStoreTarget(nullptr, 0)) {
+        in_menu = 0;
+        return;
+    }
+    RefreshMenuScreen();
+    ShowStorePrompt();
+}
+
+void OnCancelStore(int action, int) {
+    if (action != MENU_DRAW) in_menu = 0;
+}
+
+const MenuItem store_rows[] = {
+    {OnEditMessage, -1, 1, 0x10, 9, 764, 0, 0, 0, 0, 0},        // "Spell Message, or\nDefine Key Function"
+    {OnEditLabel, -1, 1, 0x11, 9, 772, 0, 0, 0, 0, 0},          // "Change\nLabel"
+    {OnChooseIcon, -1, 1, 0x12, 9, 771, 0, 0, 0, 0, 0},         // "Change\nIcon"
+    {OnColour, -1, 1, 0x13, 9, 838, 0, 0, 0, 0, 0},             // "Change\nKey\nColor"
+    {OnStoreAndChooseNew, -1, 1, 0x36, 9, 482, 0, 0, 0, 0, 0},  // "Choose next icon\nto define"
+    {OnStore, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {OnCancelStore, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader store_menu{0, store_rows};
+
+// ---- Mid-sequence categories ----
+
+struct SPartialState {
+    char key[DB_MAX_ICONS + 1] = {};
+    int len = 0;
+    char icon[DB_ICON_NAME_LEN + 1] = "";
+    char label[DB_LABEL_LEN + 1] = "";
+    int colour = DB_NO_COLOR;
+    int key_colour = DB_NO_COLOR;
+};
+SPartialState partial;
+
+void ResetPartialSequence() {
+    partial.icon[0] = partial.label[0] = '\0';
+    partial.colour = partial.key_colour;
+}
+
+void LoadPartialSequence() {
+    partial.key_colour = KeyColourOfIcon(partial.key[partial.len - 1]);
+    ResetPartialSequence();
+    char* message = nullptr;
+    int colour = DB_NO_COLOR;
+    const int length = FetchDbRecord(ORV_AREA, partial.key, partial.len, &message, partial.icon,
+                                     partial.label, nullptr, &colour, nullptr, nullptr, nullptr);
+    if (message) FreeBuffer(&message);
+    if (length >= 0) partial.colour = colour;
+}
+
+void SavePartialSequence() {
+    DeleteDbRecord(ORV_AREA, partial.key, partial.len);
+    if (!partial.icon[0] && !partial.label[0] && partial.colour == partial.key_colour) return;
+    if (StoreDbRecord(ORV_AREA, partial.key, partial.len, "", 0, partial.icon, partial.label, 0,
+                      partial.colour, nullptr, nullptr, 0) == DB_OK)
+        return;
+    ErrorBeep(0);
+    DeviceMessageBoxById(MSGBOX_OK, NO_ROOM_MESSAGE);
+}
+
+void OnPartialIcon(int action, int) {
+    if (action != MENU_DRAW) AskIcon(partial.icon);
+}
+void OnPartialLabel(int action, int) {
+    if (action != MENU_DRAW) AskLabel(partial.label);
+}
+void OnPartialColour(int action, int) {
+    if (action != MENU_DRAW) AskColour(partial.icon, partial.label, &partial.colour);
+}
+void OnPartialReset(int action, int) {
+    if (action != MENU_DRAW) ResetPartialSequence();
+}
+void OnPartialShow(int action, int) {
+    if (action == MENU_DRAW) return;
+    ShowPrompt((TXT[484] + SequenceNames(partial.key + 1, partial.len - 1, MAX_SHOWN_NAMES)).c_str());
+}
+void OnPartialSave(int action, int) {
+    if (action == MENU_DRAW) return;
+    SavePartialSequence();
+    in_menu = 0;
+}
+
+const MenuItem partial_rows[] = {
+    {OnPartialIcon, -1, 1, 0x10, 9, 771, 0, 0, 0, 0, 0},    // "Change\nIcon"
+    {OnPartialLabel, -1, 1, 0x11, 9, 772, 0, 0, 0, 0, 0},   // "Change\nLabel"
+    {OnPartialColour, -1, 1, 0x12, 9, 838, 0, 0, 0, 0, 0},  // "Change\nKey\nColor"
+    {OnPartialReset, -1, 1, 0x13, 9, 159, 0, 0, 0, 0, 0},   // "Clear Key\nContents"
+    {OnPartialShow, -1, 1, 0x14, 9, 484, 0, 0, 0, 0, 0},    // "SEQUENCE: "
+    {OnPartialSave, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {OnCancelStore, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader partial_menu{0, partial_rows};
+
+// ---- Function parameters ----
+
+// The parameter of codes that take one as "(...)"; empty for the others.
+std::string RenderParameter(int code) {
+    char text[MAX_FN_STR + 16];
+    const int p0 = uint8_t(fn_par[0]);
+    switch (code) {
+        case 8:   // dice count
+        case 76:  // user area
+            std::snprintf(text, sizeof text, "(%d)", p0);
+            return text;
+        case 88:
+            std::snprintf(text, sizeof text, "(Row%d,Col%d)", ((p0 - 1) >> 4) + 1, (p0 - 1) & 15);
+            return text;
+        default:
+            if (!bTakesTextArg(code)) return "";
+            return std::string("(") + fn_str + ")";
+    }
+}
+
+// The codes whose parameter comes from a chooser that has not been built on this platform.
+bool bHasUnavailableChooser(int code) {
+    static const int codes[] = {6,   8,   26,  27,  29,  65,  76,  88,  92,  125, 127,
+                                139, 140, 141, 170, 171, 172, 179, 180, 189, 212};
+    return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
+}
+
+// The text argument of a code asked through the prompt; false when cancelled.
+bool AskTextArgument(int maxLen, const char* prompt, std::string* argument) {
+    char text[256] = "";
+    int length = 0;
+    if (!PromptForText(maxLen, text, &length, FN_PROMPT_OK, prompt)) return false;
+    argument->assign(text, size_t(length));
+    return true;
+}
+
+// ---- The insert-tool menu ----
+
+constexpr int TOOLS_PER_SCREEN = 36;
+std::vector<int> tool_codes;
+int tool_first = 0;
+int tool_chosen = 0;
+std::vector<MenuItem> tool_rows;
+std::vector<std::string> tool_texts;
+
+// Tool names sort case-insensitively with line breaks, '-' and '|' as blanks; names beginning with an
+// arrow glyph sort last.
+std::string SortKey(const char* name) {
+    const uint8_t first = uint8_t(name[0]);
+    std::string key = (first == 24 || first == 25 || first == 142 || first == 143) ? "\x7F" : "";
+    for (const char* p = name; *p; ++p) {
+        const char c = *p;
+        key += (c == '\n' || c == '-' || c == '|') ? ' ' : char(std::tolower(uint8_t(c)));
+    }
+    return key;
+}
+
+void BuildToolCodes() {
+    tool_codes.clear();
+    for (int code = 2; code < NUM_FCODE_NAMES; ++code) {
+        if (!isfunc(code) || code == 92 || code == FN_PROMPT_OK || code == FN_PROMPT_CANCEL) continue;
+        if (fcode_names[code] == nullptr || fcode_names[code][0] == '\0') continue;
+        tool_codes.push_back(code);
+    }
+    std::stable_sort(tool_codes.begin(), tool_codes.end(),
+                     [](int a, int b) { return SortKey(fcode_names[a]) < SortKey(fcode_names[b]); });
+}
+
+void OnToolChosen(int action, int key) {
+    const size_t index = size_t(((key >> 4) - 1) * 9 + (key & 15));
+    if (index >= tool_texts.size()) return;
+    if (action == MENU_DRAW) {
+        DrawKeyText(key, 9, tool_texts[index].c_str(), 1, 0, 0);
+        return;
+    }
+    tool_chosen = tool_codes[size_t(tool_first) + index];
+    in_menu = 0;
+}
+void OnToolPage(int action, int key) {
+    if (action == MENU_DRAW) return;
+    const int step = (key & 15) == 0 ? -TOOLS_PER_SCREEN : TOOLS_PER_SCREEN;
+    const int first = tool_first + step;
+    if (first >= 0 && first < int(tool_codes.size())) tool_first = first;
+    in_menu = 0;
+    tool_chosen = -1;
+}
+
+// The items of one screen of tools: four rows of nine, then previous, next and Cancel.
+void BuildToolScreen() {
+    tool_rows.clear();
+    tool_texts.clear();
+    const int count = std::min(TOOLS_PER_SCREEN, int(tool_codes.size()) - tool_first);
+    tool_texts.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        std::string name = fcode_names[tool_codes[size_t(tool_first + i)]];
+        std::replace(name.begin(), name.end(), '-', '\n');
+        tool_texts.push_back(name);
+    }
+    for (int i = 0; i < count; ++i)
+        tool_rows.push_back({OnToolChosen, -1, 1, uint8_t((1 + i / 9) << 4 | (i % 9)), 9, 0, 0, 0, 0, 0, 0});
+    tool_rows.push_back({OnToolPage, -1, 1, 0x60, 9, 679, 0, 0, 0, 0, 0});
+    tool_rows.push_back({OnToolPage, -1, 1, 0x61, 9, 678, 0, 0, 0, 0, 0});
+    tool_rows.push_back({OnCancelStore, -1, 1, 0x68, 9, TXT_CANCEL, 0, 0, 0, 0, 0});
+}
+
+}  // namespace
+
+void SaveUiMode() {
+    ui_modes.push_back({int(status.CrntPage), int(status.SpCom)});
+}
+
+void RestoreUiMode() {
+    if (!ZEPH_ASSERT(!ui_modes.empty())) return;
+    const SUiModeSnapshot saved = ui_modes.back();
+    ui_modes.pop_back();
+    if (status.SpCom == saved.sp_com && status.CrntPage == saved.page) return;
+    if (saved.sp_com == COMM_MODE) {
+        EnterCommMode(1, 1);
+    } else if (saved.sp_com == SPELL_MODE) {
+        EnterSpellMode(0);
+    } else {
+        GoToPage(saved.page < 1 || saved.page >= MAX_PAGES ? TOOLBOX_PAGE : saved.page, 0);
+    }
+}
+
+void SetPromptAnswerSource(PromptAnswerSource source) {
+    answer_source = source;
+}
+
+int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* prompt, int bAllowInsert,
+                  int bNoEncode, const char* secondText, int) {
+    int initial = int(std::strlen(buf));
+    if (!ZEPH_ASSERT(initial <= maxLen)) {
+        initial = maxLen;
+        buf[maxLen] = '\0';
+    }
+    if (answer_source) return AnswerFromSource(maxLen, buf, pLen, prompt);
+    const int saved_masking = status.VocabMasking;
+    status.VocabMasking.SetClamped(0);
+    SaveUiMode();
+    CEditor* previous = crntedit;
+    if (previous) previous->Hide();
+    DrawTextBanner(prompt);
+    if (secondText) ShowSecondText(secondText);
+    int accepted_result = 0;
+    {
+        CEditor entry(EDITOR_TEXT_ENTRY, maxLen, buf);
+        crntedit = &entry;
+        entry.Draw();
+        bool accepted = false;
+        while (TakePromptInput(endCode, bAllowInsert, &accepted)) {
+        }
+        if (accepted) {
+            const std::string text = AcceptedText(entry, maxLen, bAllowInsert && !bNoEncode);
+            std::memcpy(buf, text.c_str(), text.size() + 1);
+            if (pLen) *pLen = int(text.size());
+            accepted_result = 1;
+        }
+        crntedit = previous;
+    }
+    RestoreUiMode();
+    status.VocabMasking.SetClamped(saved_masking);
+    if (previous) {
+        previous->Invalidate();
+        previous->Show();  // visible again unless a screen around the prompt hides it too
+    }
+    return accepted_result;
+}
+
+int RenderFunctionCall(char* buf, int len, int style) {
+    if (len <= 0) return 0;
+    const char* open = style == 1 ? " " : style == 2 ? "<" : "\xAB";
+    const char* close = style == 1 ? " " : style == 2 ? ">" : "\xBB";
+    const int code = fn_code;
+    const std::string parameter = RenderParameter(code);
+    const int written =
+        std::snprintf(buf, size_t(len), "%s%s%s%s", open, GetFunctionName(code), parameter.c_str(), close);
+    return std::clamp(written, 0, len - 1);
+}
+
+int RenderMessageText(const char* msg, int maxChars, char* out, int style) {
+    const char* whole = std::strcmp(msg, "") == 0     ? "<EMPTY>"
+                        : std::strcmp(msg, "\r") == 0 ? "<RETURN>"
+                        : std::strcmp(msg, " ") == 0  ? "<SPACE>"
+                                                      : nullptr;
+    if (whole) {
+        CopyCut(out, maxChars, whole);
+        return int(std::strlen(out)) + 1;
+    }
+    CItemStateSaver saver;
+    std::string text;
+    for (char* p = const_cast<char*>(msg); *p && int(text.size()) < maxChars;) {
+        if (!bIsLeadByte(uint8_t(*p))) {
+            const bool null_mark = uint8_t(*p) == 0xFA && style != 0;
+            text += null_mark ? (style == 2 ? "<NULL>" : " NULL ") : std::string(1, *p);
+            ++p;
+            continue;
+        }
+        p = GetNextItem(p);
+        if (fn_code == 0) continue;
+        char rendered[MAX_FN_STR + 64];
+        text.append(rendered, size_t(RenderFunctionCall(rendered, sizeof rendered, style)));
+    }
+    CopyCut(out, maxChars, text.c_str());
+    return int(std::strlen(out)) + 1;
+}
+
+void InsertFunctionCall(const char* text) {
+    const int code = uint8_t(text[1]);
+    if (code == 0 || code == FN_MP3_PLAY_FILE || code == FN_MP3_PLAY_PLAYLIST || code == FN_MP3_PLAY_DRIVE)
+        return;  // the MP3 choosers insert nothing
+    std::string item{char(FUNC_MARK), char(code)};
+    if (code == FN_INTELLI_TOOLS_BUTTON || code == FN_PHONE_DIAL_NUMBER) {
+        std::string argument;
+        const bool phone = code == FN_PHONE_DIAL_NUMBER;
+        if (!AskTextArgument(phone ? 41 : 255, phone ? "Enter Phone Number" : "", &argument)) return;
+        item += "(" + argument + ")";
+    } else if (code == 197 || code == 198) {
+        if (!SelectThemeIcons(code == 197 ? 1 : 2)) return;
+        item = {char(FUNC_MARK_ARG1 + (code - 197)), char(code), fn_par[0]};
+        if (code == 198) item += fn_par[1];
+    } else if (bHasUnavailableChooser(code)) {
+        ErrorBeep(0);
+        return;
+    }
+    crntedit->InsertText(item.c_str());
+}
+
+int ShowInsertToolMenu() {
+    BuildToolCodes();
+    tool_first = 0;
+    for (tool_chosen = -1; tool_chosen < 0;) {
+        tool_chosen = 0;
+        BuildToolScreen();
+        const MenuHeader menu{0, tool_rows.data()};
+        RunMenu(&menu, int(tool_rows.size()), "Choose the tool you wish to insert", 0, 1, 0);
+    }
+    return tool_chosen;
+}
+
+void StoreCore(int bEdit, const char* seq, int len) {
+    if (!bEditAllowed() || !CheckFreeMemory()) return;
+    store = SStoreState{};
+    store.bEdit = bEdit;
+    SaveUiMode();
+    if (SelectStoreTarget(seq, len)) {
+        ShowStorePrompt();
+        RunMenu(&store_menu, int(std::size(store_rows)), nullptr, 0, 1, 0);
+    }
+    RestoreUiMode();
+    RedrawDeviceScreen();
+}
+
+void EraseCore(int) {
+    SaveUiMode();
+    if (EnterIconSequence(TXT[236], FN_PROMPT_OK, 1, 1) != 0) {  // "Choose Icon sequence to erase, then OK"
+        const char* seq = reinterpret_cast<const char*>(icon_seq);
+        const int len = icon_seq_len;
+        if (!(FindDbSequence(ORV_AREA, seq, len) & 2)) {
+            ErrorBeep(0);
+        } else {
+            char question[MAX_MSGBOX_LEN + 1];
+            std::snprintf(question, sizeof question, TXT[237],
+                          SequenceNames(seq, len, MAX_SHOWN_NAMES).c_str());
+            if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES) DeleteDbRecord(ORV_AREA, seq, len);
+        }
+    }
+    RestoreUiMode();
+    RedrawDeviceScreen();
+}
+
+int StorePartialSequence(const char* seq, int len) {
+    if (!seq) {
+        if (EnterIconSequence(TXT[622], FN_PROMPT_OK, 1, 1) == 0) return 0;  // "Enter a partial sequence"
+        seq = reinterpret_cast<const char*>(icon_seq);
+        len = icon_seq_len;
+    }
+    if (len <= 0 || len > DB_MAX_ICONS - 1) return ErrorBeep(0) * 0;
+    if (FindDbSequence(ORV_AREA, seq, len) != 1 && DeviceMessageBoxById(MSGBOX_YES_NO, 623) != MSGBOX_YES)
+        return 0;  // "This is not the beginning of an existing sequence! Do you want to continue?"
+    partial = SPartialState{};
+    partial.key[0] = char(MID_SEQUENCE_KIND);
+    std::memcpy(partial.key + 1, seq, size_t(len));
+    partial.len = len + 1;
+    LoadPartialSequence();
+    RunMenu(&partial_menu, int(std::size(partial_rows)),
+            "Mid-Sequence Category\nModify key as needed, then select OK", 0, 1, 0);
+    RedrawDeviceScreen();
+    return 0;
+}
+
+namespace {
+
+int RunStoreFunction(int code, int bExecute) {
+    if (!bExecute) return 1;
+    switch (code) {
+        case FN_STORE_CORE:
+        case FN_EDIT_CORE:
+            StoreCore(code == FN_EDIT_CORE ? 1 : 0, nullptr, 0);
+            return 1;
+        case FN_ERASE_CORE:
+            EraseCore(0);
+            return 1;
+        default:
+            StorePartialSequence(nullptr, 0);
+            return 1;
+    }
+}
+
+}  // namespace
+
+void RegisterStoreFunctions() {
+    for (const int code : {FN_STORE_CORE, FN_EDIT_CORE, FN_ERASE_CORE, FN_MID_SEQ_CATEGORY})
+        RegisterFunctionHandler(code, RunStoreFunction);
+}
