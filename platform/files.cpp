@@ -1,11 +1,13 @@
 // Files with Win32-like handles over POSIX descriptors; safe saving; write-fault injection for tests.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -167,6 +169,8 @@ std::string CheckOpenRequest(const std::string& host_path, bool exists, const st
     if (access == 0 || (access & ~FILE_ACCESS_READ_WRITE) != 0) return "invalid access";
     if (truncates && !writes) return "truncating needs write access";
     if (exists && S_ISDIR(info.st_mode)) return "it is a folder";
+    // A pipe or a device in place of a data file would block or never end.
+    if (exists && !S_ISREG(info.st_mode)) return "it is not a regular file";
     if (exists && creation == EFileCreation::CREATE_NEW) return "File exists";
     if (!exists && needs_existing) return "No such file or directory";
     if (exists && writes && (info.st_mode & S_IWUSR) == 0) return READ_ONLY;
@@ -379,20 +383,39 @@ bool DeleteFile(std::string_view dos_name) {
     return true;
 }
 
-bool ReadWholeFile(std::string_view dos_name, std::string& bytes) {
+bool ReadWholeFile(std::string_view dos_name, std::string& bytes, uint64_t max_bytes) {
+    bytes.clear();
     const FileHandle file = OpenFile(dos_name, FILE_ACCESS_READ, EFileCreation::OPEN_EXISTING);
     if (file == INVALID_FILE) return false;
-    bytes.clear();
+    const int64_t size = GetFileSize(file);
+    bool too_large = size > 0 && static_cast<uint64_t>(size) > max_bytes;
+    bool ok = size >= 0 && !too_large;
     char buffer[65536];
     size_t read_bytes = 0;
-    bool ok = true;
-    while ((ok = ReadFile(file, buffer, sizeof buffer, read_bytes)) && read_bytes > 0)
+    // The size is checked again while reading: the file may grow.
+    while (ok && (ok = ReadFile(file, buffer, sizeof buffer, read_bytes)) && read_bytes > 0) {
         bytes.append(buffer, read_bytes);
+        too_large = bytes.size() > max_bytes;
+        ok = !too_large;
+    }
     CloseFile(file);
+    if (too_large)
+        Fail("Cannot read", dos_name,
+             "the file is too large (at most " + std::to_string(max_bytes) + " bytes)");
+    if (!ok) bytes.clear();
     return ok;
 }
 
 namespace {
+
+// ".~NAME.XXXXXX": the temporary file of a save (see CreateTemporaryFile), six letters or digits at the end.
+bool IsInterruptedSaveName(std::string_view name) {
+    constexpr size_t SUFFIX = 6;
+    if (!name.starts_with(".~") || name.size() < 2 + 1 + 1 + SUFFIX) return false;
+    if (name[name.size() - SUFFIX - 1] != '.') return false;
+    return std::all_of(name.end() - SUFFIX, name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
 
 // Creates the temporary file beside target_path and opens a handle on it; INVALID_FILE on failure.
 FileHandle CreateTemporaryFile(std::string_view dos_name, const std::string& target_path, mode_t mode,
@@ -427,6 +450,22 @@ void SyncFolder(const std::string& folder) {
 }
 
 }  // namespace
+
+int RemoveInterruptedSaveFiles(std::string_view dos_folder) {
+    std::string folder_path;
+    if (!ResolvePath(dos_folder, folder_path)) return 0;
+    DIR* folder = opendir(folder_path.c_str());
+    if (!folder) return 0;
+    int removed = 0;
+    while (const dirent* entry = readdir(folder)) {
+        if (!IsInterruptedSaveName(entry->d_name)) continue;
+        const std::string path = folder_path + "/" + entry->d_name;
+        struct stat info;
+        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && unlink(path.c_str()) == 0) ++removed;
+    }
+    closedir(folder);
+    return removed;
+}
 
 namespace {
 

@@ -75,8 +75,10 @@ bool MoveFile(std::string_view from_name, std::string_view to_name, bool replace
 // Deletes a file; like Windows, a read-only file is not deleted.
 bool DeleteFile(std::string_view dos_name);
 
-// Reads a whole file into bytes.
-bool ReadWholeFile(std::string_view dos_name, std::string& bytes);
+// Reads a whole regular file into bytes. A file larger than max_bytes (the limit of its format) is refused
+// and the reason says so.
+inline constexpr uint64_t READ_WHOLE_FILE_LIMIT = uint64_t{256} << 20;
+bool ReadWholeFile(std::string_view dos_name, std::string& bytes, uint64_t max_bytes = READ_WHOLE_FILE_LIMIT);
 
 // Writes the target through write_content (which gets a handle open for writing on an empty temporary
 // file and returns false to abandon the save), flushes and renames over the target. Read-only targets are
@@ -88,6 +90,9 @@ bool SaveFileAtomically(std::string_view dos_name, std::string_view bytes);
 // holds more than max_bytes.
 bool SaveHostFileAtomically(const std::string& host_path, std::string_view bytes);
 bool ReadHostFile(const std::string& host_path, std::string& bytes, size_t max_bytes);
+// Removes the temporary files that saves into a folder left when they were interrupted (".~NAME.XXXXXX");
+// nothing else is touched. Returns how many were removed.
+int RemoveInterruptedSaveFiles(std::string_view dos_folder);
 
 // The reason for the last failure on this thread, device text (e.g. "Cannot open VOC\QJ.INI: No such
 // file or directory").

@@ -230,16 +230,14 @@ bool IsStorableName(std::string_view name, std::string_view forbidden) {
     return name.find_first_of(forbidden) == std::string_view::npos;
 }
 
-bool WriteValue(ERegistryRoot root, std::string_view key, std::string_view name, RegistryValue value) {
-    if (name.empty() || !IsStorableName(name, "=\r\n") || !IsStorableName(key, "[]\r\n")) {
-        SetLastFileError("Cannot store the registry value " + std::string(name) + ": unusable name");
-        return false;
-    }
-    SRegistry& registry = GetRegistry();
-    std::lock_guard lock(registry.mutex);
-    LoadIfNeeded(registry);
-    std::vector<SRegistryKey> keys = registry.keys;
-    const std::string path = MakeKeyPath(root, key);
+bool IsStorable(std::string_view key, std::string_view name) {
+    if (!name.empty() && IsStorableName(name, "=\r\n") && IsStorableName(key, "[]\r\n")) return true;
+    SetLastFileError("Cannot store the registry value " + std::string(name) + ": unusable name");
+    return false;
+}
+
+void SetValueIn(std::vector<SRegistryKey>& keys, const std::string& path, std::string_view name,
+                RegistryValue value) {
     SRegistryKey* target = FindKey(keys, path);
     if (!target) target = &keys.emplace_back(SRegistryKey{path, {}});
     const auto existing = std::find_if(target->values.begin(), target->values.end(), [&](const auto& entry) {
@@ -250,6 +248,15 @@ bool WriteValue(ERegistryRoot root, std::string_view key, std::string_view name,
     } else {
         target->values.emplace_back(std::string(name), std::move(value));
     }
+}
+
+bool WriteValue(ERegistryRoot root, std::string_view key, std::string_view name, RegistryValue value) {
+    if (!IsStorable(key, name)) return false;
+    SRegistry& registry = GetRegistry();
+    std::lock_guard lock(registry.mutex);
+    LoadIfNeeded(registry);
+    std::vector<SRegistryKey> keys = registry.keys;
+    SetValueIn(keys, MakeKeyPath(root, key), name, std::move(value));
     return Commit(registry, std::move(keys));
 }
 
@@ -271,6 +278,20 @@ bool ReadRegistryBinary(ERegistryRoot root, std::string_view key, std::string_vi
 bool WriteRegistryString(ERegistryRoot root, std::string_view key, std::string_view name,
                          std::string_view value) {
     return WriteValue(root, key, name, std::string(value));
+}
+
+bool WriteRegistryDwords(ERegistryRoot root, std::string_view key,
+                         std::initializer_list<std::pair<std::string_view, uint32_t>> values) {
+    for (const auto& [name, value] : values)
+        if (!IsStorable(key, name)) return false;
+    SRegistry& registry = GetRegistry();
+    std::lock_guard lock(registry.mutex);
+    LoadIfNeeded(registry);
+    std::vector<SRegistryKey> keys = registry.keys;
+    const std::string path = MakeKeyPath(root, key);
+    for (const auto& [name, value] : values)
+        SetValueIn(keys, path, name, RegistryValue{value});
+    return Commit(registry, std::move(keys));
 }
 
 bool WriteRegistryDword(ERegistryRoot root, std::string_view key, std::string_view name, uint32_t value) {

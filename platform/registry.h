@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -29,6 +31,9 @@ bool ReadRegistryBinary(ERegistryRoot root, std::string_view key, std::string_vi
 bool WriteRegistryString(ERegistryRoot root, std::string_view key, std::string_view name,
                          std::string_view value);
 bool WriteRegistryDword(ERegistryRoot root, std::string_view key, std::string_view name, uint32_t value);
+// Several values of one key in a single save: all of them land, or none.
+bool WriteRegistryDwords(ERegistryRoot root, std::string_view key,
+                         std::initializer_list<std::pair<std::string_view, uint32_t>> values);
 bool WriteRegistryBinary(ERegistryRoot root, std::string_view key, std::string_view name,
                          const std::vector<uint8_t>& value);
 

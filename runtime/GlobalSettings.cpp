@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/paths.h"
 #include "runtime/Settings.h"
 #include "runtime/io.h"
 
@@ -102,7 +103,10 @@ CGlobalSettings::CGlobalSettings()
 
 int CGlobalSettings::Read(std::string* message) {
     m_dirty = 0;
+    m_damaged_file = 0;
+    m_keep_file = 0;
     std::string text;
+    const bool exists = plat::FileExists(FILE_NAME);
     if (ReadSettingsText(FILE_NAME, text, message)) {
         const char* cursor = text.c_str();
         char line[LINE_MAX_CHARS + 1];
@@ -114,12 +118,18 @@ int CGlobalSettings::Read(std::string* message) {
             }
         }
     }
+    if (exists) {
+        m_damaged_file = 1;
+        if (message)
+            *message = std::string(FILE_NAME) +
+                       " could not be read: " + (message->empty() ? "no [Globals] section" : *message);
+    }
     SetDefaults(1);
     return 0;
 }
 
 int CGlobalSettings::Write(int bForce, std::string* message) {
-    if (!m_dirty && !bForce) return 1;
+    if ((!m_dirty && !bForce) || m_keep_file) return 1;
     CSettingsWriter writer(FILE_NAME, CSettingsWriter::CREATE_ALWAYS);
     writer.Append(SECTION_HEADER);
     writer.Append("\r\n");

@@ -150,11 +150,15 @@ public:
     CGSetting& Member(int index) { return *m_members[index]; }
 
     // Loads the file. 1 when its "[Globals]" section was found; 0 when the file or section is missing (or
-    // the file is refused), and every member then holds its default with the container dirty.
+    // the file is refused), and every member then holds its default with the container dirty. A file that
+    // is there but could not be read whole sets bDamagedFile and *message says so.
     int Read(std::string* message = nullptr);
-    // Rewrites the whole file when dirty or bForce is nonzero, otherwise touches nothing. 1 when saved (or
-    // nothing was due), and the dirty flag is cleared; 0 when the save failed: the old file stays, the
-    // container stays dirty and *message gets the reason.
+    int bDamagedFile() const { return m_damaged_file; }
+    // The user chose to keep the damaged file as it is: Write leaves it alone from now on.
+    void KeepDamagedFile() { m_keep_file = 1; }
+    // Rewrites the whole file when dirty or bForce is nonzero, otherwise (or after KeepDamagedFile) touches
+    // nothing. 1 when saved (or nothing was due), and the dirty flag is cleared; 0 when the save failed: the
+    // old file stays, the container stays dirty and *message gets the reason.
     int Write(int bForce, std::string* message = nullptr);
     // SetDefault on every member (bAll nonzero) or only on those whose bResetWithOthers is 1.
     void SetDefaults(int bAll);
@@ -194,6 +198,8 @@ public:
 
 private:
     int m_dirty = 0;
+    int m_damaged_file = 0;
+    int m_keep_file = 0;
     CGSetting* m_members[MEMBER_COUNT];
 };
 

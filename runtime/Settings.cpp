@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -83,6 +84,14 @@ int CIntSetting::SetClamped(int value) {
 
 // ---- Text settings ----
 
+namespace {
+int refused_setting_values = 0;
+}  // namespace
+
+int TakeRefusedSettingValues() {
+    return std::exchange(refused_setting_values, 0);
+}
+
 CStringSetting::CStringSetting(int max_len) : m_text(new char[max_len + 1]()) {}
 
 void CStringSetting::SetDefault() {
@@ -92,10 +101,12 @@ void CStringSetting::SetDefault() {
 void CStringSetting::Read(const char* cursor) {
     char line[TEXT_LINE_MAX + 1];
     const char* value = FindSettingValue(Name(), cursor, line, TEXT_LINE_MAX);
-    if (value) {
-        SetText(value);
-    } else {
+    if (!value) {
         SetDefault();
+    } else if (strnlen(value, static_cast<size_t>(MaxLen()) + 1) > static_cast<size_t>(MaxLen())) {
+        ++refused_setting_values;  // the loader tells the user once for the whole file
+    } else {
+        SetText(value);
     }
 }
 
@@ -259,22 +270,13 @@ std::string MakeAreaFileName(const char* fileName) {
 // ---- Reading and writing files ----
 
 bool ReadSettingsText(const char* fileName, std::string& text, std::string* message) {
-    plat::FileHandle file =
-        plat::OpenFile(fileName, plat::FILE_ACCESS_READ, plat::EFileCreation::OPEN_EXISTING);
-    if (file == plat::INVALID_FILE) {
+    if (!plat::ReadWholeFile(fileName, text, MAX_SETTINGS_FILE_BYTES)) {
         if (message) *message = plat::GetLastFileError();
         return false;
     }
-    const int64_t size = plat::GetFileSize(file);
-    plat::CloseFile(file);
-    if (size < 0 || static_cast<uint64_t>(size) > MAX_SETTINGS_FILE_BYTES) {
-        if (message) *message = std::string(fileName) + " is too large for a settings file";
-        return false;
-    }
-    if (!plat::ReadWholeFile(fileName, text)) {
-        if (message) *message = plat::GetLastFileError();
-        return false;
-    }
+    // Editors may open the text with a UTF-8 byte-order mark; a stray NUL ends only its own line.
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    std::replace(text.begin(), text.end(), '\0', '\n');
     return true;
 }
 

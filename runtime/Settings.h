@@ -15,8 +15,9 @@
 //
 // File form: one section per collection ("[Settings]", "[Settings1]" .. "[Settings3]"), then one line per
 // member, "Key=value" ended by CR LF: integers in decimal, texts as they are, byte strings as upper-case
-// hexadecimal pairs ("Udk2=A465"). Readers accept CR LF, LF and CR. A missing key takes its default, an
-// integer out of range is clamped, and a too-long text keeps the old value (with an assertion report).
+// hexadecimal pairs ("Udk2=A465"). Readers accept CR LF, LF and CR and skip a UTF-8 byte-order mark. A
+// missing key takes its default, an integer out of range is clamped, and a too-long text keeps the old
+// value (read from a file it is counted for TakeRefusedSettingValues; set in code it is an assertion).
 //
 // Saving: CSettingsWriter collects the text of a file in memory and Close() replaces the file atomically,
 // so a save that fails leaves the old file whole and is reported to the caller. CSettings::Write(0) starts
@@ -379,6 +380,9 @@ extern CSettings saved_settings3;
 // written (no digit is replaced: "VOC\SETTINGS.3", or a temporary name), in one atomic replace. 1 when
 // saved; 0 with the old file kept and the reason in *message.
 int WriteAllSettingsSections(const char* fileName, std::string* message = nullptr);
+// How many text values read from files since the last call were longer than their setting allows (each
+// kept its old value); the count starts again from zero. Loaders tell the user once per file.
+int TakeRefusedSettingValues();
 
 // The file name with the character after the first "." of its last part replaced by the current user
 // area's digit (global_settings.Area): "VOC\SETTINGS.X" -> "VOC\SETTINGS.3". A name without a dot stays.

@@ -159,10 +159,9 @@ int ShowMessageBox(const char* text, const char* caption, uint32_t type) {
 
 int LoadSaveWindowPosition(WindowRect* rect, int bRead) {
     if (!bRead) {
-        return plat::WriteRegistryDword(ERegistryRoot::CURRENT_USER, RecentKey(), "WindowUpperLeftX",
-                                        uint32_t(rect->left)) &&
-               plat::WriteRegistryDword(ERegistryRoot::CURRENT_USER, RecentKey(), "WindowUpperLeftY",
-                                        uint32_t(rect->top));
+        return plat::WriteRegistryDwords(
+            ERegistryRoot::CURRENT_USER, RecentKey(),
+            {{"WindowUpperLeftX", uint32_t(rect->left)}, {"WindowUpperLeftY", uint32_t(rect->top)}});
     }
     uint32_t x = 0;
     uint32_t y = 0;

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/msgbox.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/function_registry.h"
@@ -38,6 +39,19 @@ constexpr int COMM_MODE = 2;
 constexpr int AUDIO_OUTPUT_REGISTER = 134;
 constexpr int AUDIO_OUTPUT_VALUE = 225;
 
+// The temporary files of saves that were cut short (a crash, a kill, a power cut) in the folders the
+// device saves to.
+void RemoveInterruptedSaves() {
+    int removed = 0;
+    for (const char* folder : {"\\", "VOC", "ICONS\\CATS", "SCENES"})
+        removed += plat::RemoveInterruptedSaveFiles(folder);
+    for (int area = 1; area <= 6; ++area)
+        removed += plat::RemoveInterruptedSaveFiles("Notebooks\\" + std::to_string(area));
+    if (removed > 0)
+        plat::LogMessage(plat::ELogLevel::INFO, plat::ELogChannel::RUNTIME,
+                         "removed %d temporary files of interrupted saves", removed);
+}
+
 // A first start has no global settings file yet: it takes the defaults, which is no error to report.
 void ReadGlobalSettings() {
     const bool first_start = plat::GetFileAttributes(CGlobalSettings::FILE_NAME) == plat::FILE_ATTR_INVALID;
@@ -46,6 +60,15 @@ void ReadGlobalSettings() {
         plat::LogMessage(plat::ELogLevel::INFO, plat::ELogChannel::RUNTIME, "global settings: %s",
                          message.c_str());
     }
+    if (!global_settings.bDamagedFile()) return;
+    // The user area, the system lock and the other global settings now hold their defaults; the file that
+    // holds the real ones is replaced only if the user agrees.
+    const int answer = plat::ShowMessageBox(
+        message +
+            "\n\nThe user area, the system lock and the other global settings are set to their "
+            "defaults.\n\nReplace the file with these settings when they are saved?",
+        "Settings Error!", plat::MB_YESNO | plat::MB_ICONEXCLAMATION | plat::MB_DEFBUTTON2);
+    if (answer != plat::IDYES) global_settings.KeepDamagedFile();
 }
 
 void LoadUserArea() {
@@ -86,6 +109,7 @@ void StartDevice() {
     RegisterAllFunctions();
     GetFreeMemory(0);
     InitReporting();
+    RemoveInterruptedSaves();
     ReadGlobalSettings();
     InitBTModules(1);
     SelectKbdLayout(global_settings.KbdLayout);

@@ -60,7 +60,7 @@
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
 
-int starting_up = 1;
+std::atomic<int> starting_up{1};
 int high_colour = 0;
 int speech_unavailable = 0;
 uint8_t prev_fn_code = 0;

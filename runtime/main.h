@@ -18,10 +18,11 @@
 // from inside. Main thread only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
-// 1 from program load until the device loop has started.
-extern int starting_up;
+// 1 from program load until the device loop has started. Atomic: the timer thread's input hook reads it.
+extern std::atomic<int> starting_up;
 // 1 when the screen shows more than 256 colours.
 extern int high_colour;
 // Nonzero when the speech engine failed to start.

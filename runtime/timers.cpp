@@ -12,14 +12,25 @@
 namespace {
 
 // The tick thread reads the slots while the main thread changes them: every field is atomic so that each
-// read and store is whole, as the device relies on.
+// read and store is whole. The count and the expired flag share one word (`run`), so that a start, restart
+// or stop replaces both at once and the tick changes them only by compare-and-swap: a restart made while
+// the tick works on the slot is never overwritten.
+constexpr uint64_t EXPIRED_BIT = uint64_t{1} << 32;
+
 struct TimerSlot {
     std::atomic<int32_t> reload{0};
-    std::atomic<int32_t> count{0};
+    std::atomic<uint64_t> run{0};  // count in the low 32 bits, EXPIRED_BIT
     std::atomic<uint8_t> in_use{0};
-    std::atomic<uint8_t> expired{0};
     std::atomic<TimerCallback> callback{nullptr};
 };
+
+uint64_t RunWord(int32_t count) {
+    return static_cast<uint32_t>(count);
+}
+
+int32_t CountOf(uint64_t run) {
+    return static_cast<int32_t>(static_cast<uint32_t>(run));
+}
 
 TimerSlot timer_table[TIMERS];
 
@@ -69,8 +80,7 @@ int AllocTimer() {
 void* InitTimer(int which, int period, TimerCallback callback) {
     if (!ZEPH_ASSERT(which < TIMERS && which >= 0)) return nullptr;
     TimerSlot& slot = timer_table[which];
-    slot.count = 0;
-    slot.expired = 0;
+    slot.run = 0;
     slot.reload = period == 0 ? 1 : period;
     slot.callback = callback;
     return &slot;
@@ -79,45 +89,41 @@ void* InitTimer(int which, int period, TimerCallback callback) {
 int RestartTimer(int which) {
     if (!ZEPH_ASSERT(which < TIMERS && which >= 0)) return 0;
     TimerSlot& slot = timer_table[which];
-    slot.expired = 0;
-    slot.count = slot.reload.load();
-    return slot.reload;
+    const int32_t reload = slot.reload;
+    slot.run = RunWord(reload);
+    return reload;
 }
 
 int StartTimer(int which, int period) {
     if (!ZEPH_ASSERT(which < TIMERS && which >= 0)) return 0;
     TimerSlot& slot = timer_table[which];
     const int units = period == 0 ? 1 : period;
-    slot.expired = 0;
     slot.reload = units;
-    slot.count = units;
     return RestartTimer(which);
 }
 
 int StopTimer(int which) {
     if (!ZEPH_ASSERT(which < TIMERS && which >= 0)) return 0;
-    timer_table[which].count = 0;
-    timer_table[which].expired = 0;
+    timer_table[which].run = 0;
     return 0;
 }
 
 void FreeTimer(int* which) {
     if (ZEPH_ASSERT(*which < TIMERS && *which >= 0)) {
         TimerSlot& slot = timer_table[*which];
-        slot.count = 0;
+        slot.run = 0;
         slot.reload = 0;
-        slot.expired = 0;
         slot.in_use = 0;
     }
     *which = -1;
 }
 
 int GetTimerCount(int which) {
-    return ZEPH_ASSERT(which < TIMERS && which >= 0) ? timer_table[which].count.load() : 0;
+    return ZEPH_ASSERT(which < TIMERS && which >= 0) ? CountOf(timer_table[which].run) : 0;
 }
 
 int bTimerExpired(int which) {
-    return ZEPH_ASSERT(which < TIMERS && which >= 0) ? timer_table[which].expired.load() : 0;
+    return ZEPH_ASSERT(which < TIMERS && which >= 0) ? (timer_table[which].run & EXPIRED_BIT) != 0 : 0;
 }
 
 void DelayMs(int delay_ms) {
@@ -137,15 +143,16 @@ void TimerTick() {
     in_timerint = 1;
     if (TickInputHook hook = tick_input_hook) hook();
     for (TimerSlot& slot : timer_table) {
-        const int32_t count = slot.count;
+        uint64_t run = slot.run;
+        const int32_t count = CountOf(run);
         if (count == 0) continue;
-        if (count <= TIMER_TICK_UNITS) {
-            slot.count = 0;
-            slot.expired = 1;
-            if (TimerCallback callback = slot.callback) callback();
-        } else {
-            slot.count = count - TIMER_TICK_UNITS;
-        }
+        const bool runs_out = count <= TIMER_TICK_UNITS;
+        // A start, restart or stop since the read wins; the slot waits for the next tick.
+        if (!slot.run.compare_exchange_strong(run,
+                                              runs_out ? EXPIRED_BIT : RunWord(count - TIMER_TICK_UNITS)))
+            continue;
+        if (!runs_out) continue;
+        if (TimerCallback callback = slot.callback) callback();
     }
     in_timerint = 0;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pctools/ATtools.h"
+#include "platform/msgbox.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/msgtext.h"
 #include "screen/keygrid.h"
@@ -176,7 +177,9 @@ int SaveKeysFile(std::string* message) {
 int LoadKeysFile(int userArea) {
     ResetAllRecords();
     std::string text;
-    const bool found = ReadSettingsText(GetKeysFileName(userArea).c_str(), text, nullptr);
+    const std::string name = GetKeysFileName(userArea);
+    const bool found = ReadSettingsText(name.c_str(), text, nullptr);
+    TakeRefusedSettingValues();
     int rows = 0;
     int columns = 0;
     GetKeyGrid(status.Locations, &rows, &columns);
@@ -190,5 +193,10 @@ int LoadKeysFile(int userArea) {
     }
     RebuildKeyIndexMap();
     keys_dirty = 0;
+    if (const int refused = TakeRefusedSettingValues(); refused > 0) {
+        plat::ShowMessageBox(name + ": " + std::to_string(refused) +
+                                 " values were too long; those key properties keep their defaults.",
+                             "Settings Error!", plat::MB_OK | plat::MB_ICONEXCLAMATION);
+    }
     return found ? 1 : 0;
 }

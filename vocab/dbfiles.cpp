@@ -248,13 +248,26 @@ int SaveAreaSettings(std::string* message) {
 
 int LoadAreaSettings(int userArea) {
     std::string name = GetSettingsFileName(userArea);
-    int found = status.Read(name.c_str(), 0);
-    if (found == 1) {
-        saved_settings1.Read(name.c_str(), 1);
-        saved_settings2.Read(name.c_str(), 2);
-        saved_settings3.Read(name.c_str(), 3);
+    CSettings* const collections[CSettings::SECTION_COUNT] = {&status, &saved_settings1, &saved_settings2,
+                                                              &saved_settings3};
+    static const char* const SECTION_NAMES[CSettings::SECTION_COUNT] = {
+        "the settings in use", "saved settings 1", "saved settings 2", "saved settings 3"};
+    std::string kept;
+    std::string lost;
+    TakeRefusedSettingValues();
+    for (int section = 0; section < CSettings::SECTION_COUNT; ++section) {
+        std::string& list = collections[section]->Read(name.c_str(), section) ? kept : lost;
+        list += std::string(list.empty() ? "" : ", ") + SECTION_NAMES[section];
     }
-    return found;
+    const int refused = TakeRefusedSettingValues();
+    if (!lost.empty() || refused > 0) {
+        // Each section stands alone: a damaged one takes its defaults and the others keep their values.
+        std::string text = name + " is damaged.\n\nKept: " + (kept.empty() ? "nothing" : kept) + ".";
+        if (!lost.empty()) text += "\nSet to defaults: " + lost + ".";
+        if (refused > 0) text += "\n" + std::to_string(refused) + " values were too long and were not read.";
+        plat::ShowMessageBox(text, DATABASE_ERROR_TITLE, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+    }
+    return lost.find(SECTION_NAMES[0]) == std::string::npos ? 1 : 0;
 }
 
 int CopyMatchingFiles(const char* srcDir, const char* dstDir, const char* pattern) {

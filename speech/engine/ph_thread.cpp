@@ -346,7 +346,11 @@ void ph_end_clause(PhState* state) {
 
 void ph_handle_item(PhState* state, const uint16_t* item, int arguments) {
     uint16_t head = item[0] & 0x1FFF;
-    const uint16_t* args = item + 1;
+    // Handlers read up to three arguments; the ones the item lacks read as zero.
+    arguments = std::clamp(arguments, 0, 3);
+    uint16_t padded[3] = {};
+    std::copy(item + 1, item + 1 + arguments, padded);
+    const uint16_t* args = padded;
     if (state->engine->discard) {
         ph_end_clause(state);
         if (head != TTS_SYMBOL_SYNC) return;

@@ -821,3 +821,16 @@ TEST(PhGolden, PhonesAndDurations) {
 }
 
 }  // namespace
+
+// Control items that arrive without their arguments (a short packet) read them as zero: no read past the
+// item.
+TEST(PhStage, ControlsWithoutArgumentsReadZeros) {
+    for (int control = 0; control < 32; ++control) {
+        PhHarness h;
+        const uint16_t lone = static_cast<uint16_t>(CONTROL | control);
+        ph_handle_item(h.m_state.get(), &lone, 0);
+        flush_pipe(h.m_engine.vtm_pipe);
+        h.Say("s ' ow .");
+        EXPECT_FALSE(h.m_clauses.empty()) << "control " << control;
+    }
+}

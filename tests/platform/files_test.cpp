@@ -194,6 +194,41 @@ TEST(Files, AtomicSaveReplacesTheTargetOrKeepsTheOldFile) {
     EXPECT_FALSE(plat::SaveFileAtomically("nowhere\\x.ini", "x"));
 }
 
+// What an interrupted save leaves behind goes at the next start; other files that look alike stay.
+TEST(Files, InterruptedSaveFilesAreRemovedAndNothingElse) {
+    const std::vector<std::string> kept = {".~", ".~QJ.INI", ".~QJ.INI.abc", "QJ.INI", "x.~QJ.INI.Ab12Cd"};
+    for (const std::string& name : kept)
+        ASSERT_TRUE(WriteDataFile(name, "x"));
+    ASSERT_TRUE(WriteDataFile(".~QJ.INI.Ab12Cd", "half"));
+    ASSERT_TRUE(WriteDataFile(".~registry.ini.000000", "half"));
+    ASSERT_TRUE(plat::CreateFolder(".~folder.Ab12Cd"));
+    EXPECT_EQ(plat::RemoveInterruptedSaveFiles("\\"), 2);
+    std::vector<std::string> expected = kept;
+    expected.push_back(".~folder.Ab12Cd");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ListDataFolder(), expected);
+    EXPECT_EQ(plat::RemoveInterruptedSaveFiles("no such folder"), 0);
+}
+
+// Readers take regular files only, up to their format's limit.
+TEST(Files, ReadersRefusePipesDevicesAndOversizedFiles) {
+    const std::string fifo = plat::GetDataFolder() + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", plat::GetDataFolder() + "/zero");
+    std::string bytes = "stale";
+    for (const char* name : {"pipe", "zero"}) {
+        EXPECT_FALSE(plat::ReadWholeFile(name, bytes)) << name;
+        EXPECT_NE(plat::GetLastFileError().find("not a regular file"), std::string::npos)
+            << plat::GetLastFileError();
+    }
+    ASSERT_TRUE(WriteDataFile("big", std::string(101, 'b')));
+    EXPECT_FALSE(plat::ReadWholeFile("big", bytes, 100));
+    EXPECT_NE(plat::GetLastFileError().find("too large"), std::string::npos) << plat::GetLastFileError();
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_TRUE(plat::ReadWholeFile("big", bytes, 101));
+    EXPECT_EQ(bytes.size(), 101u);
+}
+
 TEST(Files, InjectedByteLimitWritesUpToTheLimitThenFails) {
     const plat::FileHandle file =
         plat::OpenFile("f.bin", plat::FILE_ACCESS_WRITE, EFileCreation::CREATE_ALWAYS);

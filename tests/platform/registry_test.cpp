@@ -59,6 +59,27 @@ TEST(Registry, AFailedWriteKeepsTheOldFileAndTheOldValue) {
     EXPECT_EQ(testsupport::ReadDataFile("registry.ini"), before);
 }
 
+// The values of one save land together: a failed save keeps every old value, a good one writes them all.
+TEST(Registry, ValuesOfOneSaveLandTogether) {
+    const char* const KEY = "Software\\Zeph\\Recent";
+    ASSERT_TRUE(plat::WriteRegistryDwords(HKCU, KEY, {{"X", 1}, {"Y", 2}}));
+    const std::string before = testsupport::ReadDataFile("registry.ini");
+    testsupport::FailWritesAfterOperations(0);
+    EXPECT_FALSE(plat::WriteRegistryDwords(HKCU, KEY, {{"X", 10}, {"Y", 20}}));
+    testsupport::StopFailingWrites();
+    EXPECT_EQ(testsupport::ReadDataFile("registry.ini"), before);
+    EXPECT_FALSE(plat::WriteRegistryDwords(HKCU, KEY, {{"X", 10}, {"Y=", 20}}));  // one unusable name: none
+
+    ASSERT_TRUE(plat::WriteRegistryDwords(HKCU, KEY, {{"X", 10}, {"Y", 20}}));
+    plat::ReloadRegistry();
+    uint32_t x = 0;
+    uint32_t y = 0;
+    EXPECT_TRUE(plat::ReadRegistryDword(HKCU, KEY, "X", x));
+    EXPECT_TRUE(plat::ReadRegistryDword(HKCU, KEY, "Y", y));
+    EXPECT_EQ(x, 10u);
+    EXPECT_EQ(y, 20u);
+}
+
 TEST(Registry, ReadsLfAndCrFilesAndSkipsGarbageLines) {
     testsupport::WriteDataFile("registry.ini",
                                "orphan=dword:1\n[HKCU\\A]\rGood=dword:0000000a\nBad=dword:xyz\nnoequals\n"

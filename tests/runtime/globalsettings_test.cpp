@@ -118,13 +118,36 @@ TEST_F(GlobalSettingsTest, MissingFileOrSectionGivesAllDefaults) {
     EXPECT_EQ(1, global_settings.bIsDirty());
 }
 
-TEST_F(GlobalSettingsTest, LfOnlyAndCrOnlyFilesRead) {
-    for (const char* eol : {"\n", "\r"}) {
-        EXPECT_EQ(1, ReadText(std::string("[Globals]") + eol + "Area=3" + eol + "KbdLayout=7" + eol))
-            << int(eol[0]);
-        EXPECT_EQ(3, global_settings.Area);
-        EXPECT_EQ(7, global_settings.KbdLayout);
+TEST_F(GlobalSettingsTest, OtherEditorsFormsReadTheSame) {
+    const std::string bom = "\xEF\xBB\xBF";
+    for (std::string eol : {"\n", "\r", "\r\n"}) {
+        for (const std::string& start : {std::string(), bom}) {
+            EXPECT_EQ(1, ReadText(start + "[Globals]" + eol + "Area=3" + eol + "SystemLock=1" + eol +
+                                  "SysLockPassword=abc" + std::string(1, '\0') + eol + "KbdLayout=7" + eol))
+                << int(eol[0]) << " " << start.size();
+            EXPECT_EQ(3, global_settings.Area);
+            EXPECT_EQ(7, global_settings.KbdLayout);
+            EXPECT_STREQ("abc", global_settings.SysLockPassword);
+            EXPECT_EQ(0, global_settings.bDamagedFile());
+        }
     }
+}
+
+// A file that is there but cannot be read is replaced only when the user agrees.
+TEST_F(GlobalSettingsTest, ADamagedFileIsKeptUnlessReplacingIsAgreed) {
+    const std::string damaged = "[Globa1s]\r\nArea=3\r\nSysLockPassword=abc\r\n";
+    std::string message;
+    ASSERT_TRUE(testsupport::WriteDataFile(CGlobalSettings::FILE_NAME, damaged));
+    EXPECT_EQ(0, global_settings.Read(&message));
+    EXPECT_EQ(1, global_settings.bDamagedFile());
+    EXPECT_NE(message.find("QJ.INI"), std::string::npos) << message;
+    global_settings.KeepDamagedFile();
+    EXPECT_EQ(1, global_settings.Write(1));
+    EXPECT_EQ(damaged, testsupport::ReadDataFile(CGlobalSettings::FILE_NAME));
+
+    EXPECT_EQ(0, global_settings.Read());  // agreed: the defaults replace it
+    EXPECT_EQ(1, global_settings.Write(0));
+    EXPECT_EQ(DEFAULT_FILE, testsupport::ReadDataFile(CGlobalSettings::FILE_NAME));
 }
 
 TEST_F(GlobalSettingsTest, SettersMarkDirtyOnlyOnChange) {

@@ -374,9 +374,12 @@ TEST_F(SettingsTest, LfOnlyAndCrOnlyFilesRead) {
 }
 
 TEST_F(SettingsTest, TextLongerThanMaxLenIsReportedAndKeepsTheValue) {
-    testsupport::ScriptAnswers({plat::IDYES, plat::IDYES});
+    testsupport::ScriptAnswers({plat::IDYES});
+    status.ScanOrder.SetText("KWT");
     EXPECT_EQ(1, ReadText("[Settings]\r\nScanOrder=KWTKWTKWTKW\r\nCrntNotebook=\r\n"));
-    EXPECT_STREQ("KWT", status.ScanOrder);
+    EXPECT_STREQ("KWT", status.ScanOrder);  // read from a file: counted, not reported
+    EXPECT_EQ(1, TakeRefusedSettingValues());
+    EXPECT_EQ(0, TakeRefusedSettingValues());
     EXPECT_STREQ("", status.CrntNotebook);
     EXPECT_EQ(1, ReadText("[Settings]\r\nScanOrder=\r\n"));
     EXPECT_STREQ("", status.ScanOrder);
@@ -385,7 +388,7 @@ TEST_F(SettingsTest, TextLongerThanMaxLenIsReportedAndKeepsTheValue) {
     EXPECT_STREQ("Mine", status.CrntNotebook.SetText(std::string(31, 'x').c_str()));
     EXPECT_STREQ(std::string(30, 'y').c_str(), status.CrntNotebook.SetText(std::string(30, 'y').c_str()));
     const std::string reports = ShownBoxTexts();
-    EXPECT_EQ(2u, testsupport::GetShownBoxes().size());
+    EXPECT_EQ(1u, testsupport::GetShownBoxes().size());
     EXPECT_NE(std::string::npos, reports.find("len <= MaxLen()"));
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "tests/vocab/fuzz_campaign.h"
@@ -136,7 +137,8 @@ TEST_F(DbFilesTest, BadAreaFilesAreRefusedAndTheAreaKept) {
         InitDbImages(0);
         ASSERT_EQ(Store(ORV_AREA, "\x04", "kept"), DB_OK);
         const std::string before = MakeAreaFileBytes(ORV_AREA);
-        testsupport::WriteDataFile("VOC\\SETTINGS.1", "[Settings]\r\n");
+        testsupport::WriteDataFile("VOC\\SETTINGS.1",
+                                   "[Settings]\r\n[Settings1]\r\n[Settings2]\r\n[Settings3]\r\n");
         testsupport::WriteDataFile("VOC\\ORVANDEL.1", c.file);
         size_t boxes = testsupport::GetShownBoxes().size();
         testsupport::ScriptAnswers({plat::IDOK});
@@ -185,7 +187,8 @@ TEST_F(DbFilesTest, MissingSettingsDoNotHideTheVocabulary) {
 
 TEST_F(DbFilesTest, VocabularyFolderLoadsAsUserAreaOne) {
     testsupport::WriteDataFile("VOC\\Travel\\PAGE.1", SoundAreaFile());
-    testsupport::WriteDataFile("VOC\\Travel\\SETTINGS.1", "[Settings]\r\n");
+    testsupport::WriteDataFile("VOC\\Travel\\SETTINGS.1",
+                               "[Settings]\r\n[Settings1]\r\n[Settings2]\r\n[Settings3]\r\n");
     testsupport::WriteDataFile("VOC\\Travel\\RSP\\S0102.WAV", "RIFF");
     global_settings.Area.SetClamped(4, 0);
     ASSERT_EQ(LoadUserAreaFiles("Travel", 0), 1);
@@ -194,6 +197,59 @@ TEST_F(DbFilesTest, VocabularyFolderLoadsAsUserAreaOne) {
     EXPECT_STREQ(db_subdir, "");
     ExpectReports(1);
     EXPECT_EQ(LoadUserAreaFiles("..", 0), 0);
+}
+
+// A settings file in another editor's form reads the same; a damaged section loses only itself.
+TEST_F(DbFilesTest, SettingsFileFormsAndDamage) {
+    status.Volume.SetClamped(3);
+    saved_settings1.Volume.SetClamped(4);
+    saved_settings2.Volume.SetClamped(5);
+    saved_settings3.Volume.SetClamped(6);
+    ASSERT_TRUE(plat::CreateFolder("VOC"));
+    ASSERT_EQ(WriteAllSettingsSections("VOC\\SETTINGS.1"), 1);
+    const std::string crlf = testsupport::ReadDataFile("VOC\\SETTINGS.1");
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = crlf;
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string text;
+        int volumes[4];  // -1: the default
+        bool warned;
+    } cases[] = {
+        {"CR LF", crlf, {3, 4, 5, 6}, false},
+        {"LF", replaced("\r\n", "\n"), {3, 4, 5, 6}, false},
+        {"CR", replaced("\r\n", "\r"), {3, 4, 5, 6}, false},
+        {"byte-order mark", bom + crlf, {3, 4, 5, 6}, false},
+        {"header byte", replaced("[Settings]", "[Sett1ngs]"), {-1, 4, 5, 6}, true},
+        {"slot header", replaced("[Settings2]", "[Settings2}"), {3, 4, -1, 6}, true},
+        {"NUL", replaced("[Settings1]\r\n", "[Settings1]\r\n" + std::string(1, '\0')), {3, 4, 5, 6}, false},
+    };
+    const int defaultVolume = CSettings().Volume;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (CSettings* s : {&status, &saved_settings1, &saved_settings2, &saved_settings3})
+            s->Volume.SetClamped(9);
+        ASSERT_TRUE(testsupport::WriteDataFile("VOC\\SETTINGS.1", c.text));
+        const size_t boxes = testsupport::GetShownBoxes().size();
+        if (c.warned) testsupport::ScriptAnswers({plat::IDOK});
+        LoadAreaSettings(1);
+        int i = 0;
+        for (CSettings* s : {&status, &saved_settings1, &saved_settings2, &saved_settings3}) {
+            EXPECT_EQ(s->Volume, c.volumes[i] < 0 ? defaultVolume : c.volumes[i]) << "section " << i;
+            ++i;
+        }
+        const auto shown = testsupport::GetShownBoxes();
+        ASSERT_EQ(shown.size(), boxes + (c.warned ? 1 : 0));
+        if (c.warned) {
+            EXPECT_NE(shown.back().text.find("SETTINGS.1"), std::string::npos) << shown.back().text;
+            EXPECT_NE(shown.back().text.find("Kept: "), std::string::npos) << shown.back().text;
+        }
+    }
 }
 
 TEST_F(DbFilesTest, AFailedSaveKeepsTheOldFilesAndTheFlags) {

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "platform/msgbox.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/io.h"
@@ -129,8 +130,9 @@ TEST_F(KeyTableTest, MissingLinesTakeDefaultsAndTheNextSectionIsNotRead) {
     EXPECT_STREQ(second.Label, "Other");
 
     KeyRecord third;
-    ExpectReports(1);  // the long label is refused with a report
+    TakeRefusedSettingValues();
     ASSERT_EQ(ReadKeySection(third, text, 0, 2), 1);
+    EXPECT_EQ(TakeRefusedSettingValues(), 1) << "the long label is refused";
     EXPECT_EQ(third.Icon, 143) << "clamped";
     EXPECT_STREQ(third.Label, "");
 }
@@ -192,6 +194,23 @@ TEST_F(KeyTableTest, ChangedKeysAreSavedWithTheUserAreaAndLoadedWithIt) {
 
 // Damaged key files (random bytes spliced into a sound one) load without harm: every key keeps an icon
 // code in range and the icon map points only at keys that carry that icon.
+// Over-long values in a keys file: the keys keep their defaults and the user is told once.
+TEST_F(KeyTableTest, OverLongValuesGiveOneMessage) {
+    status.Locations.SetClamped(5);
+    std::string text;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column)
+            text += "[Row" + std::to_string(row) + ",Col" + std::to_string(column) +
+                    "]\r\nLabel=" + std::string(200, 'L') + "\r\nIconName=" + std::string(200, 'N') + "\r\n";
+    testsupport::WriteDataFile("VOC\\KEYS.1", text);
+    testsupport::ScriptAnswers({plat::IDOK});
+    LoadKeysFile(1);
+    const auto boxes = testsupport::GetShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(" values were too long"), std::string::npos) << boxes[0].text;
+    EXPECT_STREQ(key_table[0].Label, "");
+}
+
 TEST_F(KeyTableTest, DamagedKeysFilesLoadIntoASoundTable) {
     status.Locations.SetClamped(5);
     ResetKeyTable();
@@ -207,7 +226,11 @@ TEST_F(KeyTableTest, DamagedKeysFilesLoadIntoASoundTable) {
         }
         if (round % 4 == 0) damaged.resize(random() % damaged.size());
         testsupport::WriteDataFile("VOC\\KEYS.1", damaged);
+        const size_t boxes = testsupport::GetShownBoxes().size();
+        testsupport::ScriptAnswers({plat::IDOK});  // at most one box per file
         LoadKeysFile(1);
+        if (testsupport::GetShownBoxes().size() == boxes) plat::ShowMessageBox("unused answer", "test");
+        ASSERT_EQ(testsupport::GetShownBoxes().size(), boxes + 1);
         for (const KeyRecord& key : key_table) {
             ASSERT_GE(int(key.Icon), 0);
             ASSERT_LE(int(key.Icon), 143);
