@@ -134,6 +134,8 @@ TEST_F(MtiCorruptTest, NoRoomInTheDatabaseUndoesTheWholeLoad) {
 TEST_F(MtiCorruptTest, MutatedStreamsNeverBreakTheImage) {
     std::mt19937 rng(fuzz::Seed(21));
     int loaded = 0;
+    // A stream that still loads may carry a settings file whose damage the device reports on reading it.
+    testsupport::AnswerUnscriptedBoxesByDefault(true);
     for (int i = 0, rounds = fuzz::Rounds(800); i < rounds; ++i) {
         std::string bytes = m_sound;
         const int edits = 1 + int(rng() % 3);
@@ -167,6 +169,8 @@ TEST_F(MtiCorruptTest, MutatedStreamsNeverBreakTheImage) {
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     EXPECT_GT(loaded, 0);
+    for (const plat::SMessageBoxRequest& box : testsupport::GetShownBoxes())
+        EXPECT_NE(box.text.find("is damaged"), std::string::npos) << box.text;
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ struct SScript {
     std::mutex mutex;
     std::deque<int> answers;
     std::vector<plat::SMessageBoxRequest> shown;
+    bool default_answers = false;
 };
 
 SScript& GetScript() {
@@ -45,6 +46,7 @@ int AnswerFromScript(const plat::SMessageBoxRequest& request) {
     std::lock_guard lock(script.mutex);
     script.shown.push_back(request);
     if (script.answers.empty()) {
+        if (script.default_answers) return plat::GetDefaultAnswer(request.flags);
         ADD_FAILURE() << "A message box was shown with no scripted answer: title \""
                       << plat::Cp1252ToUtf8(request.title) << "\", text \""
                       << plat::Cp1252ToUtf8(request.text) << "\"";
@@ -92,6 +94,7 @@ class CTestEnvironment : public testing::EmptyTestEventListener {
             std::lock_guard lock(script.mutex);
             script.answers.clear();
             script.shown.clear();
+            script.default_answers = false;
         }
         plat::SetMessageBoxHook(AnswerFromScript);
         plat::ClearFileFaults();
@@ -168,6 +171,12 @@ void ScriptAnswers(std::initializer_list<int> answers) {
     SScript& script = GetScript();
     std::lock_guard lock(script.mutex);
     script.answers.insert(script.answers.end(), answers.begin(), answers.end());
+}
+
+void AnswerUnscriptedBoxesByDefault(bool on) {
+    SScript& script = GetScript();
+    std::lock_guard lock(script.mutex);
+    script.default_answers = on;
 }
 
 std::vector<plat::SMessageBoxRequest> GetShownBoxes() {

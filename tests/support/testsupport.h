@@ -35,6 +35,9 @@ void CopyBuiltInContent();
 
 // Message boxes.
 void ScriptAnswers(std::initializer_list<int> answers);
+// For runs where boxes are a legitimate outcome of random input: a box with no scripted answer gets its
+// default answer without failing the test (GetShownBoxes still lists it). Off again in the next test.
+void AnswerUnscriptedBoxesByDefault(bool on);
 // Every box shown (answered by script or not) in this test, oldest first.
 std::vector<plat::SMessageBoxRequest> GetShownBoxes();
 
