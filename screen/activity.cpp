@@ -163,6 +163,19 @@ SKeyPlace PreviousPlace(SKeyPlace place) {
     return {place.frame - 1, KeysPerRow() - 1};
 }
 
+// The numbers of every activity with a stored header, in key order.
+std::vector<int> StoredActivityNumbers() {
+    std::vector<int> numbers;
+    const CDbPositionSaver saver;
+    const char prefix = char(ACT_HEADER_KIND);
+    char key[DB_MAX_KEY];
+    int key_length = 0;
+    if (FindFirstDbPrefixMatch(&prefix, 1, nullptr, ACT_AREA) > 0)
+        while (FindNextDbPrefixMatch(&prefix, 1, key, &key_length) > 0)
+            if (key_length == 3) numbers.push_back(uint8_t(key[1]) | uint8_t(key[2]) << 6);
+    return numbers;
+}
+
 }  // namespace
 
 void SwapActivityKeys(int activity, int frameA, int keyA, int frameB, int keyB) {
@@ -272,16 +285,7 @@ void GetActivityNameAtPosition(int position, char* name) {
 }
 
 int FindActivityByName(const char* name) {
-    std::vector<int> numbers;
-    {
-        const CDbPositionSaver saver;
-        const char prefix = char(ACT_HEADER_KIND);
-        char key[DB_MAX_KEY];
-        int key_length = 0;
-        if (FindFirstDbPrefixMatch(&prefix, 1, nullptr, ACT_AREA) > 0)
-            while (FindNextDbPrefixMatch(&prefix, 1, key, &key_length) > 0)
-                if (key_length == 3) numbers.push_back(uint8_t(key[1]) | uint8_t(key[2]) << 6);
-    }
+    const std::vector<int> numbers = StoredActivityNumbers();
     for (int activity : numbers) {
         if (activity >= MAX_ACTIVITIES) continue;
         char stored[ACT_NAME_LEN + 1] = "";
@@ -541,16 +545,7 @@ void PromoteActivityKey(int activity, int frame, int key) {
 }
 
 int ReportDamagedActivities(std::string* message) {
-    std::vector<int> numbers;
-    {
-        const CDbPositionSaver saver;
-        const char prefix = char(ACT_HEADER_KIND);
-        char key[DB_MAX_KEY];
-        int key_length = 0;
-        if (FindFirstDbPrefixMatch(&prefix, 1, nullptr, ACT_AREA) > 0)
-            while (FindNextDbPrefixMatch(&prefix, 1, key, &key_length) > 0)
-                if (key_length == 3) numbers.push_back(uint8_t(key[1]) | uint8_t(key[2]) << 6);
-    }
+    const std::vector<int> numbers = StoredActivityNumbers();
     std::string text;
     int damaged = 0;
     for (int activity : numbers) {
