@@ -9,6 +9,8 @@
 #include <iterator>
 
 #include "links/mti.h"
+#include "menus/headptr.h"
+#include "menus/iocom.h"
 #include "menus/msgbox.h"
 #include "menus/scan.h"
 #include "platform/clock.h"

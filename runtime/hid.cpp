@@ -2,7 +2,9 @@
 #include "runtime/hid.h"
 
 #include "menus/access.h"
+#include "menus/headptr.h"
 #include "menus/menu.h"
+#include "menus/mouse.h"
 #include "menus/scan.h"
 #include "pctools/ATtools.h"
 #include "platform/window.h"

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "links/mti.h"
+#include "menus/iocom.h"
 #include "menus/menu.h"
 #include "menus/scan.h"
 #include "platform/app.h"

@@ -13,6 +13,7 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
+#include "menus/qzhelp.h"
 #include "menus/scan.h"
 #include "menus/switches.h"
 #include "pctools/ATtools.h"

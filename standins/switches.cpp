@@ -1,5 +1,6 @@
-// Stand-in until the switch inputs (menus/switches) land.
+// Stand-in until the switch input lines land: the PC edition has no input lines yet.
 #include "menus/switches.h"
 
-// The PC edition has no input lines until the switch inputs exist.
+void InitInputLineTimers() {}
+void SetInputLineTimers() {}
 void UpdateInputLines() {}

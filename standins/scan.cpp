@@ -1,9 +1,7 @@
-// Stand-in until the access methods, the help viewer and the power status land.
+// Stand-in until the switch scanning engine lands.
 #include "menus/scan.h"
 
 int scan_paused = 0;
-int mouse_emulation_active = 0;
-int head_pointer_active = 0;
 
 int GetKeyScanMark(int) {
     return 1;
@@ -19,15 +17,8 @@ void ResetDirectedScan() {}
 int ChooseScanMethod(int) {
     return -1;
 }
-void InitInputLineTimers() {}
-void SetInputLineTimers() {}
 void ResetScanTimerIds() {}
-void InitHeadPointerDwell() {}
-void InitHelpBuffers(int) {}
-void FreeHelpBuffers() {}
 void PostSwitchEvent(int, int) {}
-void ClearPointerSamples() {}
-void FeedPointerPosition(int, int) {}
 void SaveScanHighlight() {}
 void RestoreScanHighlight() {}
 void ResumeScanning() {}
@@ -39,12 +30,3 @@ int GetScanBlockFlagsAtKey(int, int, int keyPosition) {
         if (start == keyPosition) return 1;
     return 0;
 }
-
-namespace PowerStatus {
-int bBatteryLow() {
-    return 0;
-}
-int bCharging() {
-    return 0;
-}
-}  // namespace PowerStatus
