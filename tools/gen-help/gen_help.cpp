@@ -12,7 +12,8 @@
 // becomes the marker "{M1094:2}" and its heading.
 //
 // In both, paragraphs are separated by blank lines and filled to the line width; a line starting with "- "
-// is a list item, a line starting with two blanks is kept as it stands. Braces are refused (they would make
+// is a list item (indented lines after it continue it), any other line starting with two blanks is kept as
+// it stands. Braces are refused (they would make
 // markers), so are bytes outside printable ASCII.
 #include <cstdio>
 #include <fstream>
@@ -75,7 +76,9 @@ public:
             return;
         }
         m_pending_blank = true;
-        if (line.rfind("  ", 0) == 0) {
+        if (m_item && line.rfind("  ", 0) == 0) {
+            m_text += " " + line.substr(line.find_first_not_of(' '));
+        } else if (line.rfind("  ", 0) == 0) {
             Flush();
             m_out.Add(line);
         } else if (line.rfind("- ", 0) == 0) {
@@ -121,6 +124,13 @@ bool ReadLines(const std::string& source, std::vector<std::string>& lines) {
     return true;
 }
 
+// " 3  Title": the number right-aligned, so that the titles line up.
+std::string SectionLine(size_t number, const std::string& title) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%2zu  ", number);
+    return text + title;
+}
+
 bool BuildDocument(const std::string& key, const std::string& source, SOutput& out) {
     std::vector<std::string> lines;
     if (!ReadLines(source, lines)) return false;
@@ -133,7 +143,7 @@ bool BuildDocument(const std::string& key, const std::string& source, SOutput& o
     out.Add("{Contents B}");
     out.Add("Table of Contents");
     for (size_t section = 0; section < titles.size(); ++section)
-        out.Add(std::to_string(section + 1) + "  " + titles[section]);
+        out.Add(SectionLine(section + 1, titles[section]));
     out.Add("{Contents E}");
     CBodyWriter body(out);
     int section = 0;
@@ -141,8 +151,9 @@ bool BuildDocument(const std::string& key, const std::string& source, SOutput& o
         if (lines[at].rfind("== ", 0) == 0) {
             body.EndBlock();
             ++section;
+            out.Add("");
             out.Add("{#" + std::to_string(section) + "}");
-            out.Add(std::to_string(section) + "  " + titles[section - 1]);
+            out.Add(SectionLine(size_t(section), titles[size_t(section) - 1]));
             continue;
         }
         body.Line(lines[at]);
