@@ -131,6 +131,7 @@ void OnMore(int action, int key);
 void OnCancel(int action, int key);
 void OnOk(int action, int key);
 void OnEntry(int action, int key);
+void DrawStatusLine();
 
 const MenuItem browse_rows[] = {
     {OnUp, -1, 1, 0x40, SM_MENU_KEY, TXT_UP_DIRECTORY, 0},
@@ -265,6 +266,7 @@ void OnCancel(int action, int) {
 }
 
 void OnOk(int action, int) {
+    if (action == MENU_DRAW) DrawStatusLine();
     if (action != MENU_SELECT) return;
     if (fb.m_bSingle)
         fb.m_result = 1;
@@ -331,7 +333,10 @@ void OnEntry(int action, int key) {
     const FileEntry& entry = fb.m_aNames[index];
     std::string text;
     if (entry.bIsFolder()) {
-        text = entry.name == DELETE_FOLDER_ENTRY ? TXT[TXT_DELETE_EMPTY_FOLDER] : "[" + entry.name + "]";
+        const size_t line_end = std::min(entry.name.find('\n'), entry.name.size());
+        text = entry.name == DELETE_FOLDER_ENTRY
+                   ? std::string(TXT[TXT_DELETE_EMPTY_FOLDER])
+                   : "[" + entry.name.substr(0, line_end) + "]" + entry.name.substr(line_end);
     } else {
         const bool marks = !fb.m_bSingle && !fb.m_bFolderMode;
         text = (marks ? std::string(entry.bIsSelected() && entry.bIsWritable() ? "(x) " : "( ) ") : "") +
@@ -339,6 +344,14 @@ void OnEntry(int action, int key) {
     }
     const uint32_t colour = entry.bIsWritable() || !fb.m_bWriteNeeded ? 0 : (0x80000000u | KEY_AREA_GREY);
     DrawKeyText(key, LIST_KEY_TYPE, text.c_str(), 1, colour, 0);
+}
+
+// A list cell drawn again after its entry changed: the face, then the entry.
+void RedrawBrowseEntry(int index) {
+    const int item = FIRST_LIST_ROW + index - file_browser.m_page_start;
+    if (item < FIRST_LIST_ROW || item >= menuitems) return;
+    DrawMenuItem(item);
+    OnEntry(MENU_DRAW, browse_rows[item].key);
 }
 
 }  // namespace
@@ -514,7 +527,7 @@ void CFileBrowser::PressEntry(int index) {
     if (entry.bIsFolder()) {
         if (entry.name == DELETE_FOLDER_ENTRY) {
             m_selected = entry.bIsSelected() ? 1 : 0;
-            DrawMenuItem(FIRST_LIST_ROW + index - m_page_start);
+            RedrawBrowseEntry(index);
             return;
         }
         if (entry.host.empty() && entry.name == TXT[TXT_MY_COMPUTER]) {
@@ -554,7 +567,7 @@ void CFileBrowser::PressEntry(int index) {
         return;
     }
     m_selected += entry.bIsSelected() ? 1 : -1;
-    DrawMenuItem(FIRST_LIST_ROW + index - m_page_start);
+    RedrawBrowseEntry(index);
 }
 
 void CFileBrowser::EndMenu(int result) {
