@@ -126,7 +126,7 @@ bool ReadLines(const std::string& source, std::vector<std::string>& lines) {
 
 // " 3  Title": the number right-aligned, so that the titles line up.
 std::string SectionLine(size_t number, const std::string& title) {
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "%2zu  ", number);
     return text + title;
 }
