@@ -5,6 +5,7 @@
 
 // Kinds of recent folders.
 constexpr int RECENT_FOLDER_GRAPHICS = 1;
+constexpr int RECENT_FOLDER_SOUNDS = 3;
 
 // The folder used last for a kind (a host path); "" when none.
 std::string GetRecentFolder(int kind);
