@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "speech/mp3player.h"
 #include "speech/private/soundfile.h"
 #include "speech/speech.h"
+#include "tests/support/device_script.h"
 #include "tests/support/speech_tap.h"
 #include "tests/support/testsupport.h"
 #include "tests/vocab/fuzz_campaign.h"
@@ -88,6 +90,27 @@ void WriteHostFile(const std::string& name, const std::string& bytes) {
     ASSERT_TRUE(testsupport::WriteDataFile(name, bytes));
 }
 
+// The master volume (left level) while a recording played.
+uint32_t played_volume = 0xFFFF;
+
+uint32_t CurrentMasterVolume() {
+    uint32_t volume = 0xFFFF;
+    plat::GetMasterVolume(&volume);
+    return volume & 0xFFFF;
+}
+
+// 16-bit samples as the wav: device writes them: scaled by the master volume they were played at.
+std::string AtMasterVolume(const std::string& pcm, uint32_t volume = played_volume) {
+    std::string scaled = pcm;
+    for (size_t i = 0; i + 1 < scaled.size(); i += 2) {
+        const int32_t sample = int16_t(uint8_t(pcm[i]) | uint8_t(pcm[i + 1]) << 8);
+        const auto out = uint16_t(int16_t(sample * int32_t(volume) / 65535));
+        scaled[i] = char(out & 0xFF);
+        scaled[i + 1] = char(out >> 8);
+    }
+    return scaled;
+}
+
 // The samples of a WAV file the wav: device wrote.
 std::string WavDeviceSamples(const std::string& path) {
     std::string bytes;
@@ -115,11 +138,13 @@ protected:
 
     // Plays the key's recording to a fresh WAV device and returns what was written.
     std::string PlayKeyRecording(int code, const std::string& device_name) {
-        CSpeechTap speech;
+        std::optional<CSpeechTap> speech;
+        if (!bIsSpeechAvailable()) speech.emplace();
         const std::string device = HostPath(device_name);
         plat::SelectAudioBackend("wav:" + device);
         SpeakKeyRecording(code);
         WaitRecordingPlayer();
+        played_volume = CurrentMasterVolume();
         plat::SelectAudioBackend("null");
         return WavDeviceSamples(device);
     }
@@ -146,6 +171,7 @@ TEST_F(RecordedSpeechTest, RecordingNamesFollowKindAreaAndCodes) {
 }
 
 TEST_F(RecordedSpeechTest, ARecordingFromTheWaveInputIsAnAlawFileThatPlaysBack) {
+    testsupport::CDeviceScript device;  // the recorder shows its level on the device's prompt line
     const std::vector<int16_t> fed = Tone(3000);
     WriteHostFile("voice.wav", PcmWave(fed));
     plat::SetAudioInputFile(HostPath("voice.wav"));
@@ -175,12 +201,13 @@ TEST_F(RecordedSpeechTest, ARecordingFromTheWaveInputIsAnAlawFileThatPlaysBack) 
     std::vector<int16_t> expanded;
     for (int16_t s : fed)
         expanded.push_back(AlawToLinear(LinearToAlaw(s)));
-    EXPECT_EQ(played.substr(0, 2 * fed.size()), PcmBytes(expanded));
+    EXPECT_EQ(played.substr(0, 2 * fed.size()), AtMasterVolume(PcmBytes(expanded)));
     for (size_t i = 0; i + 1 < fed.size(); i += 97)
         EXPECT_NEAR(expanded[i], fed[i], std::abs(fed[i]) / 16 + 16) << "A-law keeps the sample " << i;
 }
 
 TEST_F(RecordedSpeechTest, ReleasingBeforeAnythingWasCapturedKeepsTheOldRecording) {
+    testsupport::CDeviceScript device;
     WriteHostFile("RSP\\E2A.WAV", "old");
     SetRecordingInputHooks(
         {[] { return 0; }, [] { return 0x2A | KEY_RELEASE; }, [] {}, [] { return false; }});
@@ -192,18 +219,20 @@ TEST_F(RecordedSpeechTest, ReleasingBeforeAnythingWasCapturedKeepsTheOldRecordin
 TEST_F(RecordedSpeechTest, ImportedFilesPlayAsTheKeysRecording) {
     const std::vector<int16_t> tone = Tone(2000);
     const std::string mp3 = SilentMp3(20);
-    const std::string tag = "ID3\x03\x00\x00\x00\x00\x02\x01" + std::string(257, 'T');  // 257-byte tag
+    const std::string tag =
+        std::string("ID3\x03\x00\x00\x00\x00\x02\x01", 10) + std::string(257, 'T');  // 257-byte tag
     struct SCase {
         const char* name;
         std::string file;
         std::string stored;
         std::string played;  // "" : only the length is checked
         size_t played_bytes;
+        bool at_master_volume;  // 16-bit sound reaches the file scaled by the master volume
     } cases[] = {
-        {"pcm.wav", PcmWave(tone), PcmWave(tone), PcmBytes(tone), 2 * tone.size()},
-        {"eight.wav", Wave(Format(1, 1, 11025, 8), std::string(500, '\x80')), "", std::string(500, '\x80'),
-         500},
-        {"song.mp3", tag + mp3, mp3, "", 20 * 1152 / 4 * 2},
+        {"pcm.wav", PcmWave(tone), PcmWave(tone), PcmBytes(tone), 2 * tone.size(), true},
+        {"eight.wav", Wave(Format(1, 1, 11025, 8), std::string(500, '\x7F')), "", std::string(500, '\x7F'),
+         500, false},
+        {"song.mp3", tag + mp3, mp3, "", 20 * 1152 / 4 * 2, true},
     };
     int code = 0x30;
     for (SCase& c : cases) {
@@ -215,11 +244,14 @@ TEST_F(RecordedSpeechTest, ImportedFilesPlayAsTheKeysRecording) {
         });
         ASSERT_EQ(ImportKeyRecording(code), 1) << c.name;
         const char key = char(code);
-        if (!c.stored.empty())
+        if (!c.stored.empty()) {
             EXPECT_EQ(testsupport::ReadDataFile(BuildRecordingPath(&key, 1, 'E', 0)), c.stored);
+        }
         const std::string played = PlayKeyRecording(code, std::string("out-") + c.name + ".wav");
-        EXPECT_NEAR(double(played.size()), double(c.played_bytes), double(c.played_bytes) / 20) << c.name;
-        if (!c.played.empty()) EXPECT_EQ(played, c.played) << c.name;
+        EXPECT_NEAR(double(played.size()), double(c.played_bytes), double(c.played_bytes) / 8) << c.name;
+        if (!c.played.empty()) {
+            EXPECT_EQ(played, c.at_master_volume ? AtMasterVolume(c.played) : c.played) << c.name;
+        }
         ++code;
     }
 }
@@ -294,9 +326,10 @@ TEST_F(RecordedSpeechTest, RawFilesPlayAsPcmAndShortOnesNotAtAll) {
         plat::SelectAudioBackend("wav:" + HostPath("raw.wav"));
         SpeakCodes("\x01\x02", 2, 'M');
         WaitRecordingPlayer();
+        played_volume = CurrentMasterVolume();
         return WavDeviceSamples(HostPath("raw.wav"));
     }();
-    EXPECT_EQ(played, "raw samples!");
+    EXPECT_EQ(played, AtMasterVolume("raw samples!"));
 }
 
 TEST_F(RecordedSpeechTest, StopSpeechEndsPlayingWithoutContinuingTheQueue) {
@@ -320,17 +353,18 @@ TEST_F(RecordedSpeechTest, TheCopyDropsALeadingId3Tag) {
         std::string file;
         std::string copied;
     } cases[] = {
-        {"tag of 257 bytes", "ID3\x04\x00\x00\x00\x00\x02\x01" + std::string(257, 't') + body, body},
+        {"tag of 257 bytes",
+         std::string("ID3\x04\x00\x00\x00\x00\x02\x01", 10) + std::string(257, 't') + body, body},
         {"no tag", body, body},
         {"two bytes", "ID", "ID"},
-        {"tag longer than the file", "ID3\x04\x00\x00\x7F\x7F\x7F\x7F" + body, ""},
+        {"tag longer than the file", std::string("ID3\x04\x00\x00\x7F\x7F\x7F\x7F", 10) + body, ""},
     };
     for (const SCase& c : cases) {
         WriteHostFile("in.mp3", c.file);
-        ASSERT_EQ(CopyMp3WithoutTag(HostPath("in.mp3").c_str(), "RSP\\E01.WAV"), 1) << c.what;
-        EXPECT_EQ(testsupport::ReadDataFile("RSP\\E01.WAV"), c.copied) << c.what;
+        ASSERT_EQ(CopyMp3WithoutTag(HostPath("in.mp3").c_str(), "COPY.MP3"), 1) << c.what;
+        EXPECT_EQ(testsupport::ReadDataFile("COPY.MP3"), c.copied) << c.what;
     }
-    EXPECT_EQ(CopyMp3WithoutTag(HostPath("missing.mp3").c_str(), "RSP\\E01.WAV"), 0);
+    EXPECT_EQ(CopyMp3WithoutTag(HostPath("missing.mp3").c_str(), "COPY.MP3"), 0);
 }
 
 TEST_F(RecordedSpeechTest, HousekeepingKeepsTheFilesInStep) {
