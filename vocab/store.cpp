@@ -411,12 +411,12 @@ const MenuItem store_rows[] = {
     {OnEditLabel, -1, 1, 0x11, 9, 772, 0, 0, 0, 0, 0},          // "Change\nLabel"
     {OnChooseIcon, -1, 1, 0x12, 9, 771, 0, 0, 0, 0, 0},         // "Change\nIcon"
     {OnColour, -1, 1, 0x13, 9, 838, 0, 0, 0, 0, 0},             // "Change\nKey\nColor"
-    {OnRecordMessage, -1, 1, 0x20, 9, 769, 0, 0, 0, 0, 0},      // "Record Message"
-    {OnListenToRecording, -1, 1, 0x21, 9, 770, 0, 0, 0, 0, 0},  // "Listen to\nRecording"
-    {OnImportSound, -1, 1, 0x22, 9, 871, 0, 0, 0, 0, 0},        // "Import\nSound\nFile"
     {OnStoreAndChooseNew, -1, 1, 0x36, 9, 482, 0, 0, 0, 0, 0},  // "Choose next icon\nto define"
     {OnStore, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
     {OnCancelStore, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnRecordMessage, -1, 1, 0x20, 9, 769, 0, 0, 0, 0, 0},      // "Record Message"
+    {OnListenToRecording, -1, 1, 0x21, 9, 770, 0, 0, 0, 0, 0},  // "Listen to\nRecording"
+    {OnImportSound, -1, 1, 0x22, 9, 871, 0, 0, 0, 0, 0},        // "Import\nSound\nFile"
 };
 const MenuHeader store_menu{0, store_rows};
 

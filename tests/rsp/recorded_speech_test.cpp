@@ -15,9 +15,12 @@
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
+#include "runtime/fncodes.h"
+#include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
 #include "runtime/msgtext.h"
+#include "screen/keytable.h"
 #include "speech/Digspch.h"
 #include "speech/mp3player.h"
 #include "speech/private/soundfile.h"
@@ -26,6 +29,7 @@
 #include "tests/support/speech_tap.h"
 #include "tests/support/testsupport.h"
 #include "tests/vocab/fuzz_campaign.h"
+#include "vocab/dbase.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -254,6 +258,52 @@ TEST_F(RecordedSpeechTest, ImportedFilesPlayAsTheKeysRecording) {
         }
         ++code;
     }
+}
+
+// Setup Key on two icons, "Import Sound File" and OK: the sequence keeps the file, and touching its icons
+// plays it in place of the message.
+TEST_F(RecordedSpeechTest, ASequenceStoredWithAnImportedFileSpeaksIt) {
+    testsupport::CDeviceScript device;
+    std::vector<int> keys;
+    for (int location = 0; location < KEY_TABLE_SIZE && keys.size() < 2; ++location)
+        if (!key_table[location].bHasText() && !bIsActivityKey(location) && (location & 15) < 9 &&
+            (location >> 4) < 5)
+            keys.push_back(location);
+    ASSERT_EQ(keys.size(), 2u);
+    const std::string sequence = {char(int(key_table[keys[0]].Icon)), char(int(key_table[keys[1]].Icon))};
+    const std::vector<int16_t> tone = Tone(1500);
+    WriteHostFile("hello.wav", PcmWave(tone));
+    const std::string host = HostPath("hello.wav");
+    plat::SetOpenFilesHook([&](const plat::SOpenFilesRequest&, std::vector<std::string>* paths) {
+        *paths = {host};
+        return true;
+    });
+    constexpr int OK_STATUS_KEY = STATUS_KEY_CODE + 1;
+    constexpr int ROW_STORE = 5, ROW_IMPORT = 9;
+    auto push = [](int key) { return std::function<void()>([key] { PushKeyEvent(key, 1); }); };
+    device.AtIdleWaits(
+        {push(keys[0]), push(keys[1]), push(OK_STATUS_KEY), push(ROW_IMPORT), push(ROW_STORE)});
+    fn_code = FN_STORE_CORE;
+    ExecuteFunction(1);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+
+    const std::string stored = BuildRecordingPath(sequence.data(), 2, 'M', 0);
+    EXPECT_EQ(testsupport::ReadDataFile(stored), PcmWave(tone));
+    int has_recording = 0;
+    char* message = nullptr;
+    FetchDbRecord(ORV_AREA, sequence.data(), 2, &message, nullptr, nullptr, &has_recording, nullptr, nullptr,
+                  nullptr, nullptr);
+    if (message) FreeBuffer(&message);
+    EXPECT_EQ(has_recording, 1);
+
+    plat::SelectAudioBackend("wav:" + HostPath("said.wav"));
+    PushKeyEvent(keys[0], 1);
+    PushKeyEvent(keys[1], 1);
+    device.RunUntilIdle();
+    WaitRecordingPlayer();
+    played_volume = CurrentMasterVolume();
+    plat::SelectAudioBackend("null");
+    EXPECT_EQ(WavDeviceSamples(HostPath("said.wav")), AtMasterVolume(PcmBytes(tone)));
 }
 
 TEST_F(RecordedSpeechTest, BadSoundFilesAreRefusedWithAReason) {
