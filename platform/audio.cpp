@@ -388,7 +388,13 @@ int CWaveIn::Open(int device_id, const WaveFormat& format, WaveInCallback callba
     if (!FormatAcceptable(format)) return WAVE_BAD_FORMAT;
     std::string spec = CurrentBackend();
     std::unique_ptr<CAudioSource> source;
-    if (spec != "alsa" || CreateAlsaSource(format, &source) != WAVE_OK)
+    const std::string input_file = GetAudioInputFile();
+    if (!input_file.empty()) {
+        // A fed file arrives as fast as a microphone would, except where a null clock sets the pace.
+        const ENullClock clock = IsNullBackend(spec) ? NullClockOf(spec) : ENullClock::REAL_TIME;
+        const int result = CreateFileSource(input_file, format, clock, &source);
+        if (result != WAVE_OK) return result;
+    } else if (spec != "alsa" || CreateAlsaSource(format, &source) != WAVE_OK)
         source = CreateNullSource(format, IsNullBackend(spec) ? NullClockOf(spec) : ENullClock::FULL_SPEED);
     auto device = std::make_unique<CWaveInDevice>(format, callback, std::move(source));
     callback(EWaveInEvent::OPEN, nullptr);

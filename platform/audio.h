@@ -114,6 +114,13 @@ public:
     virtual int Close() = 0;
 };
 
+// The recording source: a PCM WAV file whose samples every wave-in device records (then silence) in place
+// of the microphone, in real time (with a null back end at the pace of its clock).
+// Read once from ZEPH_AUDIO_IN; "" records from the back end itself. A file that is not a PCM WAV of the
+// recording format makes Open fail with WAVE_BAD_FORMAT.
+void SetAudioInputFile(const std::string& host_path);
+std::string GetAudioInputFile();
+
 // Master volume of the sound card, 0..65535 per channel (left low 16 bits, right high 16 bits).
 int GetMasterVolume(uint32_t* volume);
 int SetMasterVolume(uint32_t volume);

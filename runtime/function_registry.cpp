@@ -19,6 +19,8 @@
 #include "screen/overlay.h"
 #include "screen/page.h"
 #include "screen/setupkey.h"
+#include "speech/Digspch.h"
+#include "speech/mp3player.h"
 #include "speech/speech.h"
 #include "vocab/datalog.h"
 #include "vocab/orvndl.h"
@@ -41,6 +43,8 @@ void RegisterAllFunctions() {
     RegisterActivityEditorFunctions();
     RegisterManageActivityFunctions();
     RegisterSpeechFunctions();
+    RegisterMp3PlayerFunctions();
+    RegisterRecordedSpeechFunctions();
     RegisterPageFunctions();
     RegisterStoreFunctions();
     RegisterDataLogFunctions();

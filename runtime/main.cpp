@@ -52,6 +52,7 @@
 #include "screen/keytable.h"
 #include "screen/notebook.h"
 #include "screen/page.h"
+#include "speech/Digspch.h"
 #include "speech/speech.h"
 #include "vocab/datalog.h"
 #include "vocab/dbase.h"
@@ -114,8 +115,8 @@ struct SKeyWork {
 
 // The spoken-prompt request filled by the decoder and consumed at the end of the cycle.
 struct SPromptRequest {
-    int kind = 0;  // 0 none, 'A' activity key, 'P' page key
-    char codes[4] = {};
+    int kind = 0;  // 0 none, 'A' activity key, 'P' page key, 'M' recorded icon sequence
+    char codes[5] = {};
     int count = 0;
 };
 SPromptRequest prompt_request;
@@ -301,6 +302,14 @@ EStep PlaySequenceIcon(SKeyWork& work) {
     last_seq_result = seq_state;
     work.length = msg_len;
     if (seq_state == SEQ_COMPLETE) SeparateFromWordBefore(work);
+    if (seq_state == SEQ_COMPLETE && recorded_seq_len > 0 && recorded_seq_len <= MAX_RECORDING_CODES) {
+        // The stored recording is spoken in place of the message.
+        prompt_request.kind = 'M';
+        std::memcpy(prompt_request.codes, recorded_seq, size_t(recorded_seq_len));
+        prompt_request.count = recorded_seq_len;
+        speech_request = 0;
+    }
+    recorded_seq_len = 0;
     output_kind = 2;
     return EStep::OUTPUT;
 }
@@ -545,6 +554,8 @@ void InstallServiceHooks() {
                                    std::snprintf(buffer, 256, "%s", text);
                                    SpeakRawText(buffer);
                                }});
+    SetRecordingInputHooks(
+        {[] { return PumpMessage(0, 0); }, [] { return PopKeyEvent(1); }, StopKeyTimer, bIsDeviceQuitting});
     SetBluetoothGainsHook([](int inGainA, int outGainA, int inGainB, int outGainB) {
         bt_module1.SetGain(inGainA, outGainA);
         bt_module2.SetGain(inGainB, outGainB);

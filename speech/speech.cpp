@@ -183,6 +183,8 @@ int StartSpeechOutput() {
 
 int ShutdownSpeech() {
     int result = 0;
+    StopRecordingPlayer();
+    WaitRecordingPlayer();
     if (synth_in_use == SYNTH_BUILT_IN && tts_handle) {
         result = engine->shutdown(tts_handle);
         tts_handle = nullptr;

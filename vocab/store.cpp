@@ -235,8 +235,10 @@ struct SStoreState {
     bool existed = false;
     SRecordCopy record;
     int bEdit = 0;
+    bool new_recording = false;  // a recording was made or imported for the sequence
 };
 SStoreState store;
+SStoreRecordingCalls recording_calls{};
 
 // Reads the target's record, or the defaults of a new target: the colour of the key of its last icon.
 void LoadTarget() {
@@ -299,6 +301,9 @@ int CommitStore() {
     }
     if (WriteRecord(store.seq, store.len, store.record) == DB_OK) {
         store.existed = true;
+        if (store.new_recording && recording_calls.attach)
+            recording_calls.attach(uint8_t(store.seq[store.len - 1]), store.seq, store.len);
+        store.new_recording = false;
         return 1;
     }
     if (had_old) WriteRecord(store.seq, store.len, old);
@@ -349,6 +354,38 @@ void OnColour(int action, int) {
     ShowStorePrompt();
 }
 
+int NewRecordingCode() {
+    return uint8_t(store.seq[store.len - 1]);
+}
+
+void TakeNewRecording(int (*make)(int code)) {
+    if (!make || !make(NewRecordingCode())) return;
+    store.new_recording = true;
+    store.record.has_recording = 1;
+}
+
+void OnRecordMessage(int action, int) {
+    if (action == MENU_DRAW) return;
+    TakeNewRecording(recording_calls.record);
+    RefreshMenuScreen();
+    ShowStorePrompt();
+}
+
+void OnImportSound(int action, int) {
+    if (action == MENU_DRAW) return;
+    TakeNewRecording(recording_calls.import);
+    RefreshMenuScreen();
+    ShowStorePrompt();
+}
+
+void OnListenToRecording(int action, int) {
+    if (action == MENU_DRAW) return;
+    if (store.new_recording && recording_calls.play_new)
+        recording_calls.play_new(NewRecordingCode());
+    else if (store.record.has_recording && recording_calls.play_stored)
+        recording_calls.play_stored(store.seq, store.len);
+}
+
 void OnStore(int action, int) {
     if (action == MENU_DRAW) return;
     CommitStore();
@@ -377,6 +414,9 @@ const MenuItem store_rows[] = {
     {OnStoreAndChooseNew, -1, 1, 0x36, 9, 482, 0, 0, 0, 0, 0},  // "Choose next icon\nto define"
     {OnStore, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
     {OnCancelStore, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnRecordMessage, -1, 1, 0x20, 9, 769, 0, 0, 0, 0, 0},      // "Record Message"
+    {OnListenToRecording, -1, 1, 0x21, 9, 770, 0, 0, 0, 0, 0},  // "Listen to\nRecording"
+    {OnImportSound, -1, 1, 0x22, 9, 871, 0, 0, 0, 0, 0},        // "Import\nSound\nFile"
 };
 const MenuHeader store_menu{0, store_rows};
 
@@ -761,6 +801,10 @@ int RunStoreFunction(int code, int bExecute) {
 }
 
 }  // namespace
+
+void SetStoreRecordingCalls(const SStoreRecordingCalls& calls) {
+    recording_calls = calls;
+}
 
 void RegisterStoreFunctions() {
     for (const int code : {FN_STORE_CORE, FN_EDIT_CORE, FN_ERASE_CORE, FN_MID_SEQ_CATEGORY})

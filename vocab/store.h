@@ -62,5 +62,18 @@ void InsertFunctionCall(const char* text);
 // The insert-tool menu: the chosen function code, 0 when cancelled.
 int ShowInsertToolMenu();
 
+// The recorded speech of the store menu, installed by the recorded-speech component at start-up: record or
+// import the key's single-key recording (code: the sequence's last icon; 1 when one was made), play it,
+// play the stored sequence's recording, and attach the new recording to the sequence when it is stored.
+// Without them the recording rows do nothing.
+struct SStoreRecordingCalls {
+    int (*record)(int code);
+    int (*import)(int code);
+    void (*play_new)(int code);
+    void (*play_stored)(const char* seq, int len);
+    int (*attach)(int code, const char* seq, int len);
+};
+void SetStoreRecordingCalls(const SStoreRecordingCalls& calls);
+
 // Registers STORE-CORE, EDIT-CORE, ERASE-CORE and MID-SEQ-CATEGORY with the function dispatcher.
 void RegisterStoreFunctions();

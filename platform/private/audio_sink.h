@@ -46,5 +46,8 @@ public:
 };
 std::unique_ptr<CAudioSource> CreateNullSource(const WaveFormat& format, ENullClock clock);
 int CreateAlsaSource(const WaveFormat& format, std::unique_ptr<CAudioSource>* out);
+// The samples of a PCM WAV file in the device's format, then silence, paced by the clock.
+int CreateFileSource(const std::string& host_path, const WaveFormat& format, ENullClock clock,
+                     std::unique_ptr<CAudioSource>* out);
 
 }  // namespace plat

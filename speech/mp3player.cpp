@@ -1,0 +1,284 @@
+// Built-in songs, the MP3 player and playlist menus, and the tag-dropping sound-file copy.
+#include "speech/mp3player.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+#include "menus/menu.h"
+#include "platform/files.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/Settings.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
+#include "runtime/io.h"
+#include "runtime/msgtext.h"
+#include "runtime/txt.h"
+#include "screen/display.h"
+#include "speech/speech.h"
+
+namespace {
+
+constexpr int FIRST_SONG_PARAMETER = '@';
+constexpr size_t COPY_LIMIT_BYTES = size_t{64} << 20;
+constexpr size_t ID3_HEADER_BYTES = 10;
+
+constexpr int TXT_SELECT_SONG = 575;
+constexpr int TXT_OFF = 700;
+constexpr int TXT_ON = 701;
+constexpr int TXT_UP = 678;
+constexpr int TXT_DOWN = 679;
+constexpr int TXT_PLAY = 1047;
+constexpr int TXT_STOP = 1048;
+constexpr int TXT_PAUSE = 1049;
+constexpr int TXT_MP3_PLAYER = 1050;
+constexpr int TXT_PLAYLIST = 1051;
+constexpr int TXT_OPEN_PLAYLIST = 1052;
+constexpr int TXT_ADD_MP3 = 1054;
+constexpr int TXT_REMOVE_MP3 = 1055;
+constexpr int TXT_NEW_PLAYLIST = 1056;
+constexpr int TXT_PAGE_UP = 1057;
+constexpr int TXT_PAGE_DOWN = 1058;
+constexpr int TXT_MOVE_UP = 1059;
+constexpr int TXT_MOVE_DOWN = 1060;
+constexpr int TXT_SAVE_PLAYLIST = 1062;
+constexpr int TXT_EQ_VOLUME = 1064;
+constexpr int TXT_REPEAT = 1065;
+constexpr int TXT_PREVIOUS = 1066;
+constexpr int TXT_NEXT = 1067;
+constexpr int TXT_PLAY_SOURCE = 1069;
+constexpr int TXT_EARPHONES = 1073;
+constexpr int TXT_SPEECH_BREAK = 1074;
+constexpr int TXT_SHUFFLE = 1075;
+constexpr int TXT_BASS = 1100;
+constexpr int TXT_TREBLE = 1101;
+constexpr int TXT_USB_DISK = 298;
+constexpr int TXT_SD_CARD = 295;
+constexpr int TXT_AUTO = 707;
+constexpr int TXT_UP_ARROW = 678;
+constexpr int TXT_DOWN_ARROW = 679;
+constexpr int BUTTON = 9;
+constexpr int SONG_KEY_TYPE = 11;
+constexpr int REPEAT_MODES = 3;
+constexpr plat::COLORREF PLAYLIST_FRAME = 0xDDDDDD;
+constexpr plat::COLORREF WHITE = 0xFFFFFF;
+
+// ---- Songs ----
+
+int chosen_song = -1;
+
+int SongIndexOfKey(int key) {
+    return ((key & 0x0F) / 3) + (key >> 4) * 3;
+}
+
+void OnSong(int action, int key) {
+    const int song = SongIndexOfKey(key);
+    if (action == MENU_DRAW) {
+        DrawKeyText(key, SONG_KEY_TYPE, builtin_songs[song].title, 1, 0, 0);
+        return;
+    }
+    chosen_song = song;
+    in_menu = 0;
+}
+
+void OnCancelSong(int action, int) {
+    if (action == MENU_DRAW) return;
+    chosen_song = -1;
+    in_menu = 0;
+}
+
+// The songs on key cells three columns wide: row r, columns 3c .. 3c + 2 hold song 3r + c.
+constexpr MenuItem SongRow(int song) {
+    return {OnSong, -1, 1, uint8_t((song / 3) << 4 | (song % 3) * 3), SONG_KEY_TYPE, 0, 0, 0, 0, 0, 0};
+}
+const MenuItem song_rows[] = {
+    SongRow(0),  SongRow(1),  SongRow(2),
+    SongRow(3),  SongRow(4),  SongRow(5),
+    SongRow(6),  SongRow(7),  SongRow(8),
+    SongRow(9),  SongRow(10), SongRow(11),
+    SongRow(12), SongRow(13), {OnCancelSong, -1, 1, 0x4B, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader song_menu{0, song_rows};
+
+// ---- MP3 player menu ----
+
+int repeat_mode = 0;
+int shuffle_on = 0;
+
+void StepSetting(CGIntSetting& setting, int action) {
+    if (action == MENU_SELECT) setting.SetClamped(setting + 1);
+    if (action == MENU_SELECT_LEFT) setting.SetClamped(setting - 1);
+}
+
+void DrawNumber(int key, int value) {
+    DrawKeyValue(key, std::to_string(value).c_str());
+}
+
+void OnEarphones(int action, int key) {
+    if (action != MENU_DRAW) global_settings.Mp3Earphone.SetClamped(action == MENU_SELECT ? 1 : 0);
+    DrawKeyValue(key, TXT[global_settings.Mp3Earphone ? TXT_ON : TXT_OFF]);
+}
+
+void OnEqVolume(int action, int key) {
+    StepSetting(global_settings.Mp3Volume, action);
+    DrawNumber(key, global_settings.Mp3Volume);
+}
+
+void OnBass(int action, int key) {
+    StepSetting(global_settings.Mp3Bass, action);
+    DrawNumber(key, global_settings.Mp3Bass);
+}
+
+void OnTreble(int action, int key) {
+    StepSetting(global_settings.Mp3Treble, action);
+    DrawNumber(key, global_settings.Mp3Treble);
+}
+
+void OnRepeat(int action, int key) {
+    if (action == MENU_SELECT) repeat_mode = std::min(repeat_mode + 1, REPEAT_MODES - 1);
+    if (action == MENU_SELECT_LEFT) repeat_mode = std::max(repeat_mode - 1, 0);
+    DrawNumber(key, repeat_mode);
+}
+
+void OnPlaySource(int action, int key) {
+    static const int names[] = {TXT_USB_DISK, TXT_SD_CARD, TXT_PLAYLIST, TXT_AUTO};
+    StepSetting(global_settings.Mp3Source, action);
+    DrawKeyValue(key, TXT[names[global_settings.Mp3Source]]);
+}
+
+void OnShuffle(int action, int key) {
+    if (action != MENU_DRAW) shuffle_on = action == MENU_SELECT ? 1 : 0;
+    DrawKeyValue(key, TXT[shuffle_on ? TXT_ON : TXT_OFF]);
+}
+
+void OnSpeechBreak(int action, int key) {
+    static const int names[] = {TXT_PAUSE, TXT_STOP, TXT_OFF};
+    StepSetting(global_settings.Mp3SpchOption, action);
+    DrawKeyValue(key, TXT[names[global_settings.Mp3SpchOption]]);
+}
+
+// Transport and playlist rows drive the device's player module; the PC has none.
+void OnPlayerModuleRow(int, int) {}
+
+void OnCloseMp3Menu(int action, int) {
+    if (action != MENU_DRAW) in_menu = 0;
+}
+
+void OnCancelPlaylist(int action, int) {
+    if (action == MENU_DRAW) return;
+    FillScreenRect(100, 162, 700, 502, WHITE);
+    in_menu = 0;
+}
+
+const MenuItem playlist_rows[] = {
+    {OnPlayerModuleRow, -1, 1, 0x00, BUTTON, TXT_PAGE_UP, 0, 0, 0, 0, 0},
+    {OnPlayerModuleRow, -1, 1, 0x10, BUTTON, TXT_PAGE_DOWN, 0, 0, 0, 0, 0},
+    {OnPlayerModuleRow, -1, 1, 0x20, BUTTON, TXT_UP_ARROW, 0, 0, 0, 0, 0},
+    {OnPlayerModuleRow, -1, 1, 0x30, BUTTON, TXT_DOWN_ARROW, 0, 0, 0, 0, 0},
+    {OnPlayerModuleRow, -1, 1, 0x0B, BUTTON, TXT_ADD_MP3, 0, 0, 0, 0, 0},
+    {OnPlayerModuleRow, -1, 1, 0x1B, BUTTON, TXT_MOVE_UP, 0, 0, 0, 0, 0},
+    {OnPlayerModuleRow, -1, 1, 0x2B, BUTTON, TXT_MOVE_DOWN, 0, 0, 0, 0, 0},
+    {OnPlayerModuleRow, -1, 1, 0x3B, BUTTON, TXT_REMOVE_MP3, 0, 0, 0, 0, 0},
+    {OnPlayerModuleRow, -1, 1, 0x41, BUTTON, TXT_NEW_PLAYLIST, 0, 0, 0, 0, 0},
+    {OnPlayerModuleRow, -1, 1, 0x43, BUTTON, TXT_OPEN_PLAYLIST, 0, 0, 0, 0, 0},
+    {OnPlayerModuleRow, -1, 1, 0x45, BUTTON, TXT_SAVE_PLAYLIST, 0, 0, 0, 0, 0},
+    {OnCancelPlaylist, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnCloseMp3Menu, -1, 1, 0x4A, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+};
+const MenuHeader playlist_menu{0, playlist_rows};
+
+// The list area (100,162)-(700,502) framed while the playlist menu is open.
+void FramePlaylistArea(plat::COLORREF colour) {
+    FillScreenRect(98, 160, 702, 162, colour);
+    FillScreenRect(98, 502, 702, 504, colour);
+    FillScreenRect(98, 160, 100, 504, colour);
+    FillScreenRect(700, 160, 702, 504, colour);
+}
+
+void OnPlaylist(int action, int) {
+    if (action == MENU_DRAW) return;
+    MenuStateSaver saver;
+    saver.Save(1);
+    FramePlaylistArea(PLAYLIST_FRAME);
+    RunMenuById(&playlist_menu, int(std::size(playlist_rows)), TXT_PLAYLIST, 0, 1, 0);
+    saver.Restore();
+    RedrawMenu(1);
+}
+
+const MenuItem mp3_rows[] = {
+    {OnEarphones, TXT_EARPHONES, 2, 0x00, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnEqVolume, TXT_EQ_VOLUME, 2, 0x10, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnBass, TXT_BASS, 2, 0x20, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnTreble, TXT_TREBLE, 2, 0x30, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnRepeat, TXT_REPEAT, 2, 0x40, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnPlaySource, TXT_PLAY_SOURCE, 2, 0x07, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnPlayerModuleRow, -1, 1, 0x17, BUTTON, TXT_PREVIOUS, 0, 0, 0, 0, 0},
+    {OnPlayerModuleRow, -1, 1, 0x18, BUTTON, TXT_PLAY, 0, 0, 0, 0, 0},
+    {OnPlayerModuleRow, -1, 1, 0x19, BUTTON, TXT_NEXT, 0, 0, 0, 0, 0},
+    {OnPlayerModuleRow, -1, 1, 0x1A, BUTTON, TXT_STOP, 0, 0, 0, 0, 0},
+    {OnPlaylist, -1, 1, 0x27, BUTTON, TXT_PLAYLIST, 0, 0, 0, 0, 0},
+    {OnShuffle, TXT_SHUFFLE, 2, 0x37, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnSpeechBreak, TXT_SPEECH_BREAK, 2, 0x47, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnCloseMp3Menu, -1, 1, 0x2A, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnCloseMp3Menu, -1, 1, 0x2B, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+};
+const MenuHeader mp3_menu{0, mp3_rows};
+
+// The size of an ID3v2 tag (header and body) at the start of the bytes; 0 when there is none.
+size_t Id3TagBytes(const std::string& bytes) {
+    if (bytes.size() < ID3_HEADER_BYTES || bytes.compare(0, 3, "ID3") != 0) return 0;
+    size_t size = 0;
+    for (size_t i = 6; i < ID3_HEADER_BYTES; ++i)
+        size = size << 7 | (uint8_t(bytes[i]) & 0x7F);
+    return std::min(bytes.size(), ID3_HEADER_BYTES + size);
+}
+
+int RunSing(int, int bExecute) {
+    return bExecute ? SingSong() : 1;
+}
+
+int RunMp3PlayerMenu(int, int bExecute) {
+    if (bExecute) ShowMP3PlayerMenu();
+    return 1;
+}
+
+}  // namespace
+
+int SingSong() {
+    const int song = uint8_t(fn_par[0]) - FIRST_SONG_PARAMETER;
+    if (song < 0 || song >= SONG_COUNT) {
+        ErrorBeep(0);
+        return -1;
+    }
+    if (!status.SpeechOn) return song;
+    SpeechPutString(builtin_songs[song].singing_text);
+    FlushSpeechText(1);
+    return song;
+}
+
+int ChooseSong() {
+    chosen_song = -1;
+    RunMenuById(&song_menu, int(std::size(song_rows)), TXT_SELECT_SONG, 0, 1, 0);
+    return chosen_song;
+}
+
+void ShowMP3PlayerMenu() {
+    MenuStateSaver saver;
+    saver.Save(1);
+    RunMenuById(&mp3_menu, int(std::size(mp3_rows)), TXT_MP3_PLAYER, 0, 1, 0);
+    saver.Restore();
+    if (saver.bWasInMenu()) RedrawMenu(1);
+}
+
+int CopyMp3WithoutTag(const char* from, const char* to) {
+    std::string bytes;
+    if (!plat::ReadHostFile(from, bytes, COPY_LIMIT_BYTES)) return 0;
+    const size_t tag = Id3TagBytes(bytes);
+    return plat::SaveFileAtomically(to, std::string_view(bytes).substr(tag)) ? 1 : 0;
+}
+
+void RegisterMp3PlayerFunctions() {
+    RegisterFunctionHandler(FN_SING, RunSing);
+    RegisterFunctionHandler(FN_MP3_PLAYER_MENU, RunMp3PlayerMenu);
+}

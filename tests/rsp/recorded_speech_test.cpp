@@ -1,0 +1,499 @@
+// Recorded speech: the file names, the recording file (golden header, A-law data from a fed wave input),
+// playing a key's recording to a WAV device, importing WAV and MP3 files, refusing bad sound files, the
+// tag-dropping copy, the housekeeping of RSP\ and the built-in songs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/filedialog.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/Settings.h"
+#include "runtime/buffer.h"
+#include "runtime/fncodes.h"
+#include "runtime/function.h"
+#include "runtime/keyqueue.h"
+#include "runtime/main.h"
+#include "runtime/msgtext.h"
+#include "screen/keytable.h"
+#include "speech/Digspch.h"
+#include "speech/mp3player.h"
+#include "speech/private/soundfile.h"
+#include "speech/speech.h"
+#include "tests/support/device_script.h"
+#include "tests/support/speech_tap.h"
+#include "tests/support/testsupport.h"
+#include "tests/vocab/fuzz_campaign.h"
+#include "vocab/dbase.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+using testsupport::CSpeechTap;
+
+std::string Le(uint32_t value, int count) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += char(value >> (8 * i));
+    return bytes;
+}
+
+std::string Chunk(const std::string& name, const std::string& body) {
+    return name + Le(uint32_t(body.size()), 4) + body + (body.size() % 2 ? std::string(1, '\0') : "");
+}
+
+std::string Format(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
+    const uint16_t align = uint16_t(channels * std::max(1, bits / 8));
+    return Le(tag, 2) + Le(channels, 2) + Le(rate, 4) + Le(rate * align, 4) + Le(align, 2) + Le(bits, 2);
+}
+
+std::string Wave(const std::string& format, const std::string& data) {
+    const std::string body = "WAVE" + Chunk("fmt ", format) + Chunk("data", data);
+    return "RIFF" + Le(uint32_t(body.size()), 4) + body;
+}
+
+std::vector<int16_t> Tone(size_t count) {
+    std::vector<int16_t> samples(count);
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = int16_t(12000 * std::sin(double(i) * 0.3));
+    return samples;
+}
+
+std::string PcmBytes(const std::vector<int16_t>& samples) {
+    std::string bytes;
+    for (int16_t s : samples)
+        bytes += Le(uint16_t(s), 2);
+    return bytes;
+}
+
+std::string PcmWave(const std::vector<int16_t>& samples) {
+    return Wave(Format(1, 1, 11025, 16), PcmBytes(samples));
+}
+
+// MPEG-1 layer III frames (128 kbit/s, 44.1 kHz, mono) whose side information is empty: silence.
+std::string SilentMp3(int frames) {
+    std::string frame = "\xFF\xFB\x90\xC0";
+    frame.resize(417, '\0');
+    std::string stream;
+    for (int i = 0; i < frames; ++i)
+        stream += frame;
+    return stream;
+}
+
+std::string HostPath(const std::string& name) {
+    return testsupport::GetDataFolder() + "/" + name;
+}
+
+void WriteHostFile(const std::string& name, const std::string& bytes) {
+    ASSERT_TRUE(testsupport::WriteDataFile(name, bytes));
+}
+
+// The master volume (left level) while a recording played.
+uint32_t played_volume = 0xFFFF;
+
+uint32_t CurrentMasterVolume() {
+    uint32_t volume = 0xFFFF;
+    plat::GetMasterVolume(&volume);
+    return volume & 0xFFFF;
+}
+
+// 16-bit samples as the wav: device writes them: scaled by the master volume they were played at.
+std::string AtMasterVolume(const std::string& pcm, uint32_t volume = played_volume) {
+    std::string scaled = pcm;
+    for (size_t i = 0; i + 1 < scaled.size(); i += 2) {
+        const int32_t sample = int16_t(uint8_t(pcm[i]) | uint8_t(pcm[i + 1]) << 8);
+        const auto out = uint16_t(int16_t(sample * int32_t(volume) / 65535));
+        scaled[i] = char(out & 0xFF);
+        scaled[i + 1] = char(out >> 8);
+    }
+    return scaled;
+}
+
+// The samples of a WAV file the wav: device wrote.
+std::string WavDeviceSamples(const std::string& path) {
+    std::string bytes;
+    EXPECT_TRUE(plat::ReadHostFile(path, bytes, 1 << 26)) << path;
+    return bytes.size() > 44 ? bytes.substr(44) : std::string();
+}
+
+class RecordedSpeechTest : public testing::Test {
+protected:
+    void SetUp() override {
+        InitBufferPools();
+        status.SetDefaults();
+        global_settings.Area.SetClamped(1, 0);
+    }
+    void TearDown() override {
+        StopSpeech();
+        WaitRecordingPlayer();
+        plat::SetOpenFilesHook({});
+        plat::SetAudioInputFile("");
+        plat::SelectAudioBackend("null");
+        InstallServiceHooks();
+        FlushKeyQueue();
+        status.SetDefaults();
+    }
+
+    // Plays the key's recording to a fresh WAV device and returns what was written.
+    std::string PlayKeyRecording(int code, const std::string& device_name) {
+        std::optional<CSpeechTap> speech;
+        if (!bIsSpeechAvailable()) speech.emplace();
+        const std::string device = HostPath(device_name);
+        plat::SelectAudioBackend("wav:" + device);
+        SpeakKeyRecording(code);
+        WaitRecordingPlayer();
+        played_volume = CurrentMasterVolume();
+        plat::SelectAudioBackend("null");
+        return WavDeviceSamples(device);
+    }
+};
+
+TEST_F(RecordedSpeechTest, RecordingNamesFollowKindAreaAndCodes) {
+    global_settings.Area.SetClamped(3, 0);
+    struct SCase {
+        std::vector<char> codes;
+        int kind;
+        int area;
+        const char* path;
+    } cases[] = {
+        {{0x2A}, 'E', 0, "RSP\\E2A.WAV"},
+        {{0x05, 0x01, 0x10}, 'P', 2, "RSP\\2\\P050110.WAV"},
+        {{0x01, 0x02}, 'M', 1, "RSP\\1\\M0102.WAV"},
+        {{0x01, 0x02}, 'M', 0, "RSP\\3\\M0102.WAV"},  // the current area
+        {{0x00}, 'C', 4, "RSP\\C00.WAV"},
+        {{char(0xFF), 0x0A}, 0, 2, "RSP\\2\\FF0A.WAV"},
+        {{1, 2, 3, 4, 5}, 'A', 5, "RSP\\5\\A0102030405.WAV"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_STREQ(BuildRecordingPath(c.codes.data(), int(c.codes.size()), c.kind, c.area), c.path);
+}
+
+TEST_F(RecordedSpeechTest, ARecordingFromTheWaveInputIsAnAlawFileThatPlaysBack) {
+    testsupport::CDeviceScript device;  // the recorder shows its level on the device's prompt line
+    const std::vector<int16_t> fed = Tone(3000);
+    WriteHostFile("voice.wav", PcmWave(fed));
+    plat::SetAudioInputFile(HostPath("voice.wav"));
+    plat::SelectAudioBackend("null");
+    static int pops = 0;
+    pops = 0;
+    SetRecordingInputHooks(
+        {[] { return 0; }, [] { return ++pops >= 12 ? (0x2A | KEY_RELEASE) : -1; },  // released after a while
+         [] {}, [] { return false; }});
+    ASSERT_EQ(RecordKeySound(0x2A), 1);
+
+    const std::string file = testsupport::ReadDataFile("RSP\\E2A.WAV");
+    ASSERT_GT(file.size(), size_t(RECORDING_HEADER_BYTES + fed.size()));
+    const auto n = uint32_t(file.size() - RECORDING_HEADER_BYTES);
+    const std::string header =
+        "RIFF" + Le(n + 46, 4) + "WAVEfmt " + Le(18, 4) +
+        std::string("\x06\x00\x01\x00\x11\x2B\x00\x00\x11\x2B\x00\x00\x01\x00\x08\x00\x00\x00", 18) + "fact" +
+        Le(4, 4) + Le(n, 4) + "data" + Le(n, 4);
+    EXPECT_EQ(file.substr(0, RECORDING_HEADER_BYTES), header);
+    std::string alaw;
+    for (int16_t s : fed)
+        alaw += char(LinearToAlaw(s));
+    EXPECT_EQ(file.substr(RECORDING_HEADER_BYTES, fed.size()), alaw) << "the fed samples come first";
+
+    const std::string played = PlayKeyRecording(0x2A, "out.wav");
+    ASSERT_EQ(played.size(), 2 * size_t(n));
+    std::vector<int16_t> expanded;
+    for (int16_t s : fed)
+        expanded.push_back(AlawToLinear(LinearToAlaw(s)));
+    EXPECT_EQ(played.substr(0, 2 * fed.size()), AtMasterVolume(PcmBytes(expanded)));
+    for (size_t i = 0; i + 1 < fed.size(); i += 97)
+        EXPECT_NEAR(expanded[i], fed[i], std::abs(fed[i]) / 16 + 16) << "A-law keeps the sample " << i;
+}
+
+TEST_F(RecordedSpeechTest, ReleasingBeforeAnythingWasCapturedKeepsTheOldRecording) {
+    testsupport::CDeviceScript device;
+    WriteHostFile("RSP\\E2A.WAV", "old");
+    SetRecordingInputHooks(
+        {[] { return 0; }, [] { return 0x2A | KEY_RELEASE; }, [] {}, [] { return false; }});
+    plat::SelectAudioBackend("null:driven");  // no sound arrives before the release
+    EXPECT_EQ(RecordKeySound(0x2A), 0);
+    EXPECT_EQ(testsupport::ReadDataFile("RSP\\E2A.WAV"), "old");
+}
+
+TEST_F(RecordedSpeechTest, ImportedFilesPlayAsTheKeysRecording) {
+    const std::vector<int16_t> tone = Tone(2000);
+    const std::string mp3 = SilentMp3(20);
+    const std::string tag =
+        std::string("ID3\x03\x00\x00\x00\x00\x02\x01", 10) + std::string(257, 'T');  // 257-byte tag
+    struct SCase {
+        const char* name;
+        std::string file;
+        std::string stored;
+        std::string played;  // "" : only the length is checked
+        size_t played_bytes;
+        bool at_master_volume;  // 16-bit sound reaches the file scaled by the master volume
+    } cases[] = {
+        {"pcm.wav", PcmWave(tone), PcmWave(tone), PcmBytes(tone), 2 * tone.size(), true},
+        {"eight.wav", Wave(Format(1, 1, 11025, 8), std::string(500, '\x7F')), "", std::string(500, '\x7F'),
+         500, false},
+        {"song.mp3", tag + mp3, mp3, "", 20 * 1152 / 4 * 2, true},
+    };
+    int code = 0x30;
+    for (SCase& c : cases) {
+        WriteHostFile(c.name, c.file);
+        const std::string host = HostPath(c.name);
+        plat::SetOpenFilesHook([&](const plat::SOpenFilesRequest&, std::vector<std::string>* paths) {
+            *paths = {host};
+            return true;
+        });
+        ASSERT_EQ(ImportKeyRecording(code), 1) << c.name;
+        const char key = char(code);
+        if (!c.stored.empty()) {
+            EXPECT_EQ(testsupport::ReadDataFile(BuildRecordingPath(&key, 1, 'E', 0)), c.stored);
+        }
+        const std::string played = PlayKeyRecording(code, std::string("out-") + c.name + ".wav");
+        EXPECT_NEAR(double(played.size()), double(c.played_bytes), double(c.played_bytes) / 8) << c.name;
+        if (!c.played.empty()) {
+            EXPECT_EQ(played, c.at_master_volume ? AtMasterVolume(c.played) : c.played) << c.name;
+        }
+        ++code;
+    }
+}
+
+// Setup Key on two icons, "Import Sound File" and OK: the sequence keeps the file, and touching its icons
+// plays it in place of the message.
+TEST_F(RecordedSpeechTest, ASequenceStoredWithAnImportedFileSpeaksIt) {
+    testsupport::CDeviceScript device;
+    std::vector<int> keys;
+    for (int location = 0; location < KEY_TABLE_SIZE && keys.size() < 2; ++location)
+        if (!key_table[location].bHasText() && !bIsActivityKey(location) && (location & 15) < 9 &&
+            (location >> 4) < 5)
+            keys.push_back(location);
+    ASSERT_EQ(keys.size(), 2u);
+    const std::string sequence = {char(int(key_table[keys[0]].Icon)), char(int(key_table[keys[1]].Icon))};
+    const std::vector<int16_t> tone = Tone(1500);
+    WriteHostFile("hello.wav", PcmWave(tone));
+    const std::string host = HostPath("hello.wav");
+    plat::SetOpenFilesHook([&](const plat::SOpenFilesRequest&, std::vector<std::string>* paths) {
+        *paths = {host};
+        return true;
+    });
+    constexpr int OK_STATUS_KEY = STATUS_KEY_CODE + 1;
+    constexpr int ROW_STORE = 5, ROW_IMPORT = 9;
+    auto push = [](int key) { return std::function<void()>([key] { PushKeyEvent(key, 1); }); };
+    device.AtIdleWaits(
+        {push(keys[0]), push(keys[1]), push(OK_STATUS_KEY), push(ROW_IMPORT), push(ROW_STORE)});
+    fn_code = FN_STORE_CORE;
+    ExecuteFunction(1);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+
+    const std::string stored = BuildRecordingPath(sequence.data(), 2, 'M', 0);
+    EXPECT_EQ(testsupport::ReadDataFile(stored), PcmWave(tone));
+    int has_recording = 0;
+    char* message = nullptr;
+    FetchDbRecord(ORV_AREA, sequence.data(), 2, &message, nullptr, nullptr, &has_recording, nullptr, nullptr,
+                  nullptr, nullptr);
+    if (message) FreeBuffer(&message);
+    EXPECT_EQ(has_recording, 1);
+
+    plat::SelectAudioBackend("wav:" + HostPath("said.wav"));
+    PushKeyEvent(keys[0], 1);
+    PushKeyEvent(keys[1], 1);
+    device.RunUntilIdle();
+    WaitRecordingPlayer();
+    played_volume = CurrentMasterVolume();
+    plat::SelectAudioBackend("null");
+    EXPECT_EQ(WavDeviceSamples(HostPath("said.wav")), AtMasterVolume(PcmBytes(tone)));
+}
+
+TEST_F(RecordedSpeechTest, BadSoundFilesAreRefusedWithAReason) {
+    const std::string pcm = Format(1, 1, 11025, 16);
+    const std::string riff_head = "RIFF" + Le(100, 4) + "WAVE";
+    struct SCase {
+        const char* what;
+        std::string file;
+        const char* reason;
+    } cases[] = {
+        {"short", "RIFF", "too short"},
+        {"not WAVE", "RIFF" + Le(4, 4) + "AVI " + Chunk("fmt ", pcm), "not a WAVE"},
+        {"no format", riff_head + Chunk("data", "abcd"), "no sound format"},
+        {"short format", riff_head + Chunk("fmt ", pcm.substr(0, 10)) + Chunk("data", "ab"),
+         "no sound format"},
+        {"format cut", riff_head + "fmt " + Le(16, 4) + pcm.substr(0, 8), "no sound format"},
+        {"no data", riff_head + Chunk("fmt ", pcm) + Chunk("LIST", "xy"), "no sound data"},
+        {"huge chunk", riff_head + Chunk("fmt ", pcm) + "LIST" + Le(0xFFFFFFF0, 4) + "data", "no sound data"},
+        {"empty data", Wave(pcm, ""), "no sound data"},
+        {"GSM", Wave(Format(49, 1, 8000, 0), "abcd"), "GSM"},
+        {"ADPCM", Wave(Format(2, 1, 11025, 4), "abcd"), "cannot be played"},
+        {"24 bits", Wave(Format(1, 1, 11025, 24), "abcdef"), "not valid"},
+        {"no channels", Wave(Format(1, 0, 11025, 16), "abcd"), "not valid"},
+        {"rate 0", Wave(Format(1, 1, 0, 16), "abcd"), "not valid"},
+        {"A-law 16 bits", Wave(Format(6, 1, 8000, 16), "abcd"), "not valid"},
+        {"MP3 garbage", Wave(Format(85, 1, 44100, 0), std::string(600, 'x')), "cannot be decoded"},
+        {"text", "Hello, this is not a sound at all.", "neither"},
+        {"WMA", std::string("\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8) + std::string(300, '\0'), "neither"},
+    };
+    for (const SCase& c : cases) {
+        std::string reason;
+        EXPECT_FALSE(
+            bIsPlayableSoundFile(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(), &reason))
+            << c.what;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.what << ": " << reason;
+    }
+}
+
+TEST_F(RecordedSpeechTest, LyingSizesAreCutToTheDataThatIsThere) {
+    const std::string data(1001, '\x55');  // an odd byte of a 16-bit frame is dropped
+    const std::string file = "RIFF" + Le(0xFFFFFFFF, 4) + "WAVE" + Chunk("fmt ", Format(1, 1, 11025, 16)) +
+                             "data" + Le(0x7FFFFFFF, 4) + data;
+    CMemorySoundInput input(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+    SSoundStream stream;
+    std::string reason;
+    ASSERT_TRUE(OpenSoundStream(input, &stream, &reason)) << reason;
+    EXPECT_EQ(stream.data_bytes, data.size());
+    CSoundDecoder decoder(stream);
+    std::vector<uint8_t> pcm;
+    EXPECT_EQ(decoder.NextChunk(input, &pcm), 1000u);
+    EXPECT_EQ(decoder.NextChunk(input, &pcm), 0u);
+}
+
+TEST_F(RecordedSpeechTest, RawFilesPlayAsPcmAndShortOnesNotAtAll) {
+    struct SCase {
+        std::string file;
+        ESoundFileKind kind;
+    } cases[] = {
+        {"12345678901", ESoundFileKind::FAILURE},
+        {"123456789012", ESoundFileKind::RAW},
+        {"RIFF00000000", ESoundFileKind::RIFF},
+    };
+    for (const SCase& c : cases) {
+        CMemorySoundInput input(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size());
+        EXPECT_EQ(GetSoundFileKind(input), c.kind) << c.file;
+    }
+    WriteHostFile("RSP\\1\\M0102.WAV", "raw samples!");
+    const std::string played = [&] {
+        CSpeechTap speech;
+        plat::SelectAudioBackend("wav:" + HostPath("raw.wav"));
+        SpeakCodes("\x01\x02", 2, 'M');
+        WaitRecordingPlayer();
+        played_volume = CurrentMasterVolume();
+        return WavDeviceSamples(HostPath("raw.wav"));
+    }();
+    EXPECT_EQ(played, AtMasterVolume("raw samples!"));
+}
+
+TEST_F(RecordedSpeechTest, StopSpeechEndsPlayingWithoutContinuingTheQueue) {
+    WriteHostFile("RSP\\E2A.WAV", PcmWave(Tone(11025)));
+    CSpeechTap speech;
+    plat::SelectAudioBackend("null:driven");  // the sound never moves on by itself
+    SpeakKeyRecording(0x2A);
+    SpeechPutString("after");
+    FlushSpeechText(1);
+    EXPECT_TRUE(speech.Utterances().empty()) << "the text waits behind the recording";
+    StopSpeech();
+    WaitRecordingPlayer();
+    EXPECT_TRUE(speech.Utterances().empty());
+    EXPECT_EQ(speech_busy, 0);
+}
+
+TEST_F(RecordedSpeechTest, TheCopyDropsALeadingId3Tag) {
+    const std::string body = "\xFF\xFB audio";
+    struct SCase {
+        const char* what;
+        std::string file;
+        std::string copied;
+    } cases[] = {
+        {"tag of 257 bytes",
+         std::string("ID3\x04\x00\x00\x00\x00\x02\x01", 10) + std::string(257, 't') + body, body},
+        {"no tag", body, body},
+        {"two bytes", "ID", "ID"},
+        {"tag longer than the file", std::string("ID3\x04\x00\x00\x7F\x7F\x7F\x7F", 10) + body, ""},
+    };
+    for (const SCase& c : cases) {
+        WriteHostFile("in.mp3", c.file);
+        ASSERT_EQ(CopyMp3WithoutTag(HostPath("in.mp3").c_str(), "COPY.MP3"), 1) << c.what;
+        EXPECT_EQ(testsupport::ReadDataFile("COPY.MP3"), c.copied) << c.what;
+    }
+    EXPECT_EQ(CopyMp3WithoutTag(HostPath("missing.mp3").c_str(), "COPY.MP3"), 0);
+}
+
+TEST_F(RecordedSpeechTest, HousekeepingKeepsTheFilesInStep) {
+    global_settings.Area.SetClamped(2, 0);
+    for (const char* name : {"RSP\\2\\P050001.WAV", "RSP\\2\\P050002.WAV", "RSP\\2\\P060001.WAV",
+                             "RSP\\2\\A05000101.WAV", "RSP\\E2A.WAV"})
+        WriteHostFile(name, name);
+    DeletePageRecordings('P', 5, 0);
+    EXPECT_FALSE(testsupport::DataFileExists("RSP\\2\\P050001.WAV"));
+    EXPECT_FALSE(testsupport::DataFileExists("RSP\\2\\P050002.WAV"));
+    EXPECT_TRUE(testsupport::DataFileExists("RSP\\2\\P060001.WAV")) << "another page";
+    EXPECT_TRUE(testsupport::DataFileExists("RSP\\2\\A05000101.WAV")) << "another kind";
+
+    EXPECT_EQ(MoveKeyRecording(0x2A, "\x07\x00\x03", 3, 'P'), 1);
+    EXPECT_EQ(testsupport::ReadDataFile("RSP\\2\\P070003.WAV"), "RSP\\E2A.WAV");
+    EXPECT_FALSE(testsupport::DataFileExists("RSP\\E2A.WAV"));
+    EXPECT_EQ(CopyRecording("\x07\x00\x03", 3, "\x08\x00\x03", 3, 'P'), 1);
+    EXPECT_EQ(testsupport::ReadDataFile("RSP\\2\\P080003.WAV"), "RSP\\E2A.WAV");
+
+    CopyAreaRecordings(2, 4);
+    EXPECT_EQ(testsupport::ReadDataFile("RSP\\4\\P060001.WAV"), "RSP\\2\\P060001.WAV");
+    EXPECT_EQ(DeleteRecording("\x08\x00\x03", 3, 'P'), 1);
+    EXPECT_FALSE(testsupport::DataFileExists("RSP\\2\\P080003.WAV"));
+    DeletePageRecordings('P', -1, 4);
+    EXPECT_FALSE(testsupport::DataFileExists("RSP\\4\\P060001.WAV"));
+    EXPECT_TRUE(testsupport::DataFileExists("RSP\\4\\A05000101.WAV"));
+}
+
+TEST_F(RecordedSpeechTest, SingSingsTheSongOfItsParameter) {
+    CSpeechTap speech;
+    struct SCase {
+        char parameter;
+        int song;
+    } cases[] = {{'@', 0}, {'M', 13}, {'N', -1}, {'?', -1}};
+    for (const SCase& c : cases) {
+        speech.Clear();
+        fn_par[0] = c.parameter;
+        EXPECT_EQ(SingSong(), c.song) << c.parameter;
+        if (c.song >= 0)
+            EXPECT_NE(speech.AllText().find(builtin_songs[c.song].singing_text), std::string::npos)
+                << c.parameter;
+        else
+            EXPECT_TRUE(speech.EngineTexts().empty());
+    }
+    EXPECT_STREQ(builtin_songs[0].title, "Amazing Grace");
+    EXPECT_STREQ(builtin_songs[13].title, "Joy to the World");
+    status.SpeechOn.SetClamped(0);
+    speech.Clear();
+    fn_par[0] = 'A';
+    EXPECT_EQ(SingSong(), 1);
+    EXPECT_TRUE(speech.EngineTexts().empty()) << "speech off: nothing sung";
+}
+
+// Random damage to good sound files: each is refused or decodes within its bounds.
+TEST_F(RecordedSpeechTest, MutatedSoundFilesNeverBreakTheReader) {
+    std::string alaw;
+    for (int16_t s : Tone(3000))
+        alaw += char(LinearToAlaw(s));
+    const std::string seeds[] = {PcmWave(Tone(3000)), Wave(Format(6, 1, 11025, 8), alaw),
+                                 Wave(Format(85, 1, 44100, 0), SilentMp3(4)), SilentMp3(4)};
+    std::mt19937 rng(fuzz::Seed(28));
+    for (int i = 0, rounds = fuzz::Rounds(4000); i < rounds; ++i) {
+        std::string file = seeds[rng() % std::size(seeds)];
+        for (int e = 0, edits = 1 + int(rng() % 4); e < edits && !file.empty(); ++e) {
+            const size_t at = rng() % std::min<size_t>(file.size(), 80);  // mostly the header
+            switch (rng() % 3) {
+                case 0:
+                    file[at] = char(rng());
+                    break;
+                case 1:
+                    file.resize(rng() % file.size());
+                    break;
+                default:
+                    file.insert(at, 1, char(rng()));
+                    break;
+            }
+        }
+        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+    }
+}
+
+}  // namespace
