@@ -19,8 +19,10 @@
 #include "runtime/main.h"
 #include "runtime/txt.h"
 #include "screen/Editor.h"
+#include "screen/manageactivities.h"
 #include "screen/notebook.h"
 #include "screen/overlay.h"
+#include "screen/page.h"
 #include "vocab/datalog.h"
 #include "vocab/dbfiles.h"
 #include "vocab/orvndl.h"
@@ -120,11 +122,47 @@ void OnCopy(int action, int) {
     RefreshUserAreaMenu();
 }
 
+void OnCopyItems(int action, int key) {
+    if (action != MENU_SELECT) return;
+    switch (key) {
+        case 0x10:
+            CopyActivitiesToArea(0);
+            break;
+        case 0x11:
+            CopyActivitiesToArea(1);
+            break;
+        case 0x12:
+            CopyPagesToArea(0);
+            break;
+        default:
+            CopyPagesToArea(1);
+            break;
+    }
+    in_menu = 0;
+}
+
+const MenuItem copy_rows[] = {
+    {OnCopyItems, -1, 1, 0x10, BUTTON, 183, 0, 0, 0, 0, 0},  // "Copy Selected Activities"
+    {OnCopyItems, -1, 1, 0x11, BUTTON, 182, 0, 0, 0, 0, 0},  // "Copy All Activities"
+    {OnCopyItems, -1, 1, 0x12, BUTTON, 185, 0, 0, 0, 0, 0},  // "Copy Selected Pages"
+    {OnCopyItems, -1, 1, 0x13, BUTTON, 184, 0, 0, 0, 0, 0},  // "Copy All Pages"
+    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader copy_menu{0, copy_rows};
+
+void OnCopyPagesActivities(int action, int) {
+    if (action != MENU_SELECT) return;
+    RunMenu(&copy_menu, int(std::size(copy_rows)), TXT[123], 0, 1, 1);  // "Copy Pages/Activities"
+    RefreshUserAreaMenu();
+}
+
 const MenuItem user_area_rows[] = {
-    {OnSwitch, -1, 1, 0x10, BUTTON, 432, 0, 0, 0, 0, 0},   // "Switch User Area"
-    {OnRename, -1, 1, 0x11, BUTTON, 434, 0, 0, 0, 0, 0},   // "Rename User Area"
-    {OnReplace, -1, 1, 0x12, BUTTON, 443, 0, 0, 0, 0, 0},  // "Replace User Area"
-    {OnCopy, -1, 1, 0x13, BUTTON, 462, 0, 0, 0, 0, 0},     // "Copy a User Area"
+    {OnSwitch, -1, 1, 0x10, BUTTON, 432, 0, 0, 0, 0, 0},               // "Switch User Area"
+    {OnRename, -1, 1, 0x11, BUTTON, 434, 0, 0, 0, 0, 0},               // "Rename User Area"
+    {OnReplace, -1, 1, 0x12, BUTTON, 443, 0, 0, 0, 0, 0},              // "Replace User Area"
+    {OnCopyPagesActivities, -1, 1, 0x15, BUTTON, 123, 0, 0, 0, 0, 0},  // "Copy Pages/Activities"
+    {OnCopy, -1, 1, 0x13, BUTTON, 462, 0, 0, 0, 0, 0},                 // "Copy a User Area"
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };

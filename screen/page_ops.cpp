@@ -134,17 +134,74 @@ constexpr std::array<MenuItem, LIST_FIXED + LIST_CELLS> MakeListRows() {
 constexpr auto list_rows = MakeListRows();
 const MenuHeader list_menu{0, list_rows.data()};
 
-std::vector<int> ListPages(int bAllPages) {
-    std::vector<int> pages;
-    for (int page = bAllPages ? 0 : FIRST_USER_PAGE; page < MAX_PAGES; ++page) {
-        const char* name = page_names[page];
-        if (!name[0] || (!show_hidden_pages && std::strncmp(name, "ZZ!", 3) == 0)) continue;
-        pages.push_back(page);
-    }
-    std::stable_sort(pages.begin(), pages.end(),
-                     [](int a, int b) { return StrCmpNoCase(page_names[a], page_names[b]) < 0; });
-    return pages;
+// The check list: names shown 36 a screen, a tick per name.
+struct SCheckList {
+    const std::vector<std::string>* names = nullptr;
+    std::vector<char> ticked;
+    int first = 0;
+    int bOk = 0;
+};
+SCheckList check_list;
+constexpr uint32_t TICKED_FACE = 0x80000000u | 0xA0A0A0;
+
+void OnCheckCell(int action, int key) {
+    const int index = check_list.first + (key >> 4) * LIST_COLUMNS + (key & 15);
+    if (index >= int(check_list.ticked.size())) return;
+    if (action != MENU_DRAW) check_list.ticked[size_t(index)] ^= 1;
+    const bool ticked = check_list.ticked[size_t(index)] != 0;
+    DrawKeyText(key, 1, (*check_list.names)[size_t(index)].c_str(), 1, ticked ? TICKED_FACE : 0xFFFFFF, 0);
 }
+
+void TickAll(char value) {
+    std::fill(check_list.ticked.begin(), check_list.ticked.end(), value);
+    RedrawMenu(1);
+}
+
+void OnCheckPage(int action, int key) {
+    if (action == MENU_DRAW) return;
+    const int count = int(check_list.ticked.size());
+    if ((key & 15) == 1) {
+        check_list.first += LIST_CELLS;
+        if (check_list.first >= count) check_list.first = 0;
+    } else {
+        check_list.first = check_list.first == 0 ? std::max(count - 1, 0) / LIST_CELLS * LIST_CELLS
+                                                 : check_list.first - LIST_CELLS;
+    }
+    RedrawMenu(1);
+}
+
+void OnCheckButton(int action, int key) {
+    if (action == MENU_DRAW) return;
+    switch (key) {
+        case 0x44:
+            TickAll(1);
+            return;
+        case 0x45:
+            TickAll(0);
+            return;
+        default:
+            check_list.bOk = key == 0x48;
+            in_menu = 0;
+    }
+}
+
+constexpr int CHECK_FIXED = 6;
+constexpr std::array<MenuItem, CHECK_FIXED + LIST_CELLS> MakeCheckRows() {
+    std::array<MenuItem, CHECK_FIXED + LIST_CELLS> rows{};
+    rows[0] = {OnCheckButton, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0};
+    rows[1] = {OnCheckButton, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0};
+    rows[2] = {OnCheckPage, -1, 1, 0x40, 9, 854, 0, 0, 0, 0, 0};    // "Previous\nItems"
+    rows[3] = {OnCheckPage, -1, 1, 0x41, 9, 786, 0, 0, 0, 0, 0};    // "More\nItems"
+    rows[4] = {OnCheckButton, -1, 1, 0x44, 9, 506, 0, 0, 0, 0, 0};  // "Select All"
+    rows[5] = {OnCheckButton, -1, 1, 0x45, 9, 507, 0, 0, 0, 0, 0};  // "Unselect All"
+    for (int i = 0; i < LIST_CELLS; ++i) {
+        rows[size_t(CHECK_FIXED + i)] = ListCell(i);
+        rows[size_t(CHECK_FIXED + i)].opt_fn = OnCheckCell;
+    }
+    return rows;
+}
+constexpr auto check_rows = MakeCheckRows();
+const MenuHeader check_menu{0, check_rows.data()};
 
 // Asks for a page name until it is free for ownPage; false when cancelled.
 bool SpellPageName(char* name, int ownPage) {
@@ -313,6 +370,32 @@ int ChooseNameFromList(const char* prompt, const std::vector<std::string>& names
     const int rows = std::min(int(names.size()), LIST_CELLS) + LIST_FIXED;
     RunMenu(&list_menu, rows, prompt, 1, 1, 0);
     return name_list.chosen;
+}
+
+std::vector<int> ListPages(int bAllPages) {
+    std::vector<int> pages;
+    for (int page = bAllPages ? 0 : FIRST_USER_PAGE; page < MAX_PAGES; ++page) {
+        const char* name = page_names[page];
+        if (!name[0] || (!show_hidden_pages && std::strncmp(name, "ZZ!", 3) == 0)) continue;
+        pages.push_back(page);
+    }
+    std::stable_sort(pages.begin(), pages.end(),
+                     [](int a, int b) { return StrCmpNoCase(page_names[a], page_names[b]) < 0; });
+    return pages;
+}
+
+int SelectNamesFromList(const char* prompt, const std::vector<std::string>& names,
+                        std::vector<char>* ticked) {
+    check_list.names = &names;
+    check_list.ticked.assign(names.size(), 0);
+    check_list.first = 0;
+    check_list.bOk = 0;
+    const int rows = std::min(int(names.size()), LIST_CELLS) + CHECK_FIXED;
+    RunMenu(&check_menu, rows, prompt, 1, 1, 0);
+    check_list.names = nullptr;
+    if (!check_list.bOk) return 0;
+    *ticked = check_list.ticked;
+    return 1;
 }
 
 int ChoosePage(const char* prompt, int bAllPages) {
@@ -516,6 +599,14 @@ int RunPageEditing(int code, int bExecute) {
     return 1;
 }
 
+// The page a link item names: "Choose the page to go to.", then the page's name as the text argument.
+int ChoosePageParameter(int code, std::string* item) {
+    const int page = ChoosePage(TXT[513], 0);
+    if (page <= 0) return 0;
+    *item = TextArgumentItem(code, page_names[page]);
+    return 1;
+}
+
 }  // namespace
 
 void RegisterPageFunctions() {
@@ -528,4 +619,7 @@ void RegisterPageFunctions() {
     RegisterFunctionHandler(FN_GOTO_TOOLBOX, RunGotoToolboxCode);
     for (int code : {FN_CREATE_PAGE, FN_PAGE_MENU, FN_MODIFY_PAGE, FN_DELETE_PAGE, FN_SWAP_PAGE_KEYS})
         RegisterFunctionHandler(code, RunPageEditing);
+    for (int code :
+         {FN_RANDOM_CHOICE, FN_SET_PAGE, FN_SET_PAGE_TEMPORARY, FN_SET_PAGELET, FN_SET_PAGELET_TEMPORARY})
+        RegisterParameterChooser(code, ChoosePageParameter);
 }

@@ -62,5 +62,16 @@ void InsertFunctionCall(const char* text);
 // The insert-tool menu: the chosen function code, 0 when cancelled.
 int ShowInsertToolMenu();
 
+// The parameter of a function code that needs one is asked by a chooser of the component that owns what
+// the parameter names (a page, an activity, a user area ...). A chooser writes the whole finished item
+// into *item and returns 1, or returns 0 when the user cancelled. Components register their choosers with
+// their function handlers; a code that needs a parameter and has no chooser beeps.
+using ParameterChooser = int (*)(int code, std::string* item);
+void RegisterParameterChooser(int code, ParameterChooser chooser);
+// The item of a code with a text argument: FUNC_MARK, the code, "(" text ")".
+std::string TextArgumentItem(int code, const char* text);
+// The item of a code with one argument byte.
+std::string ByteArgumentItem(int code, int value);
+
 // Registers STORE-CORE, EDIT-CORE, ERASE-CORE and MID-SEQ-CATEGORY with the function dispatcher.
 void RegisterStoreFunctions();
