@@ -10,7 +10,6 @@
 
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "menus/progress.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/fncodes.h"
@@ -34,7 +33,6 @@
 namespace {
 
 constexpr int WHITE = 0xFFFFFF;
-constexpr int PLEASE_WAIT_TEXT = 235;
 constexpr int COMM_MODE = 2;
 
 // Text ids of the menu.
@@ -516,7 +514,6 @@ int CopyActivitiesToArea(int bAll) {
     char question[MAX_MSGBOX_LEN + 1];
     std::snprintf(question, sizeof question, TXT[bAll ? 119 : 120], from, to);  // "Copy ... activities from"
     if (DeviceMessageBox(MSGBOX_YES_NO, question) != MSGBOX_YES) return 0;
-    ProgressPopup busy(PLEASE_WAIT_TEXT, 0, PROGRESS_PLAIN, nullptr);
     std::vector<SActivityCopy> copies;
     for (const int position : positions) {
         const int number = GetActivityAtPosition(position);
@@ -524,11 +521,11 @@ int CopyActivitiesToArea(int bAll) {
         GetActivityNameAtPosition(position, name);
         copies.push_back({number, name, ReadNumberedRecords(ACT_AREA, number, {ACT_HEADER_KIND})});
     }
-    if (!LoadUserArea(target, 0, 0)) return 0;
+    if (!LoadUserArea(target, 0, 1)) return 0;
     const bool stored = StoreActivityCopies(copies, bAll);
     RebuildActivityTable();
     // Leaving the target saves it; the area that was current comes back.
-    const int saved = LoadUserArea(previous, 0, 0);
+    const int saved = LoadUserArea(previous, 0, 1);
     return stored && saved ? 1 : 0;
 }
 

@@ -586,7 +586,6 @@ const MenuItem editor_rows[] = {
     {OnEditorCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnClearKey, -1, 1, 0x00, 9, 159, 0, 0, 0, 0, 0},        // "Clear Key\nContents"
     {OnStorePrompt, -1, 1, 0x01, 9, 32, 0, 0, 0, 0, 0},      // "Store Category\nPrompt"
-    {OnCopyPages, -1, 1, 0x05, 9, 156, 0, 0, 0, 0, 0},       // "Copy Pages"
     {OnRenamePage, -1, 1, 0x06, 9, 523, 0, 0, 0, 0, 0},      // "Rename\nPage"
     {OnHideShow, -1, 1, 0x07, 9, 207, 0, 0, 0, 0, 0},        // "Hide/Show Keys"
     {OnSpellMessage, -1, 1, 0x10, 9, 764, 0, 0, 0, 0, 0},    // "Spell Message, or\nDefine Key Function"
@@ -599,6 +598,7 @@ const MenuItem editor_rows[] = {
     {OnChangeIcon, -1, 1, 0x40, 9, 771, 0, 0, 0, 0, 0},      // "Change\nIcon"
     {OnChangeLabel, -1, 1, 0x42, 9, 772, 0, 0, 0, 0, 0},     // "Change\nLabel"
     {OnChangeColour, -1, 1, 0x43, 9, 838, 0, 0, 0, 0, 0},    // "Change\nKey\nColor"
+    {OnCopyPages, -1, 1, 0x05, 9, 156, 0, 0, 0, 0, 0},       // "Copy Pages"
 };
 const MenuHeader editor_menu{0, editor_rows};
 

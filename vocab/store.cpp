@@ -741,6 +741,43 @@ void EraseCore(int) {
     RedrawDeviceScreen();
 }
 
+namespace {
+
+// The keys of an area that begin with prefix.
+std::vector<std::string> KeysBeginningWith(int area, const std::string& prefix) {
+    std::vector<std::string> keys;
+    CDbPositionSaver saver;
+    FindFirstDbPrefixMatch(prefix.data(), int(prefix.size()), nullptr, area);
+    char key[DB_MAX_KEY];
+    int length = 0;
+    while (FindNextDbPrefixMatch(prefix.data(), int(prefix.size()), key, &length) == 1)
+        keys.emplace_back(key, size_t(length));
+    return keys;
+}
+
+}  // namespace
+
+int EraseSequences() {
+    if (!bEditAllowed()) return 0;
+    SaveUiMode();
+    int erased = 0;
+    if (EnterIconSequence(TXT[612], FN_PROMPT_OK, 1, 1) != 0) {  // "Select Icon sequence, then select OK"
+        const std::string prefix(reinterpret_cast<const char*>(icon_seq), size_t(icon_seq_len));
+        char question[MAX_MSGBOX_LEN + 1];
+        std::snprintf(question, sizeof question, TXT[233],  // "...erase all sequences beginning with\n%s"
+                      (SequenceNames(prefix.data(), int(prefix.size()), MAX_SHOWN_NAMES) + "?").c_str());
+        if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES) {
+            for (const std::string& key : KeysBeginningWith(ORV_AREA, prefix))
+                erased += DeleteDbRecord(ORV_AREA, key.data(), int(key.size())) > 0;
+            for (const std::string& key : KeysBeginningWith(SPELL_AREA, "0" + prefix))
+                DeleteDbRecord(SPELL_AREA, key.data(), int(key.size()));
+        }
+    }
+    RestoreUiMode();
+    RedrawDeviceScreen();
+    return erased;
+}
+
 int StorePartialSequence(const char* seq, int len) {
     if (!seq) {
         if (EnterIconSequence(TXT[622], FN_PROMPT_OK, 1, 1) == 0) return 0;  // "Enter a partial sequence"

@@ -31,6 +31,10 @@ void StoreCore(int bEdit, const char* seq, int len);
 // ERASE-CORE: asks for a stored sequence and erases it after the user agrees. bWithTarget is kept for the
 // word-form rules, which no path switches on.
 void EraseCore(int bWithTarget);
+// "Erase All Sequences Beginning with selected Icon(s)": asks for a prefix, then (after the user agreed)
+// erases every stored sequence beginning with it and the category prompts stored under it. The number of
+// sequences erased.
+int EraseSequences();
 // MID-SEQ-CATEGORY for seq (len icons), or with seq null for a partial sequence the user enters. 0.
 int StorePartialSequence(const char* seq, int len);
 

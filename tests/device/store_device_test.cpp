@@ -279,6 +279,23 @@ TEST_F(StoreDeviceTest, TheInsertToolMenuOffersTheToolsByNameAScreenAtATime) {
     EXPECT_EQ(device_.IdleStepsLeft(), 0u);
 }
 
+TEST_F(StoreDeviceTest, ErasingAllSequencesWithAPrefixAsksFirstAndKeepsTheOthers) {
+    const std::string other = {sequence_[1], sequence_[0]};
+    const std::string longer = sequence_ + sequence_[1];
+    for (const std::string& key : {sequence_, longer, other})
+        StoreDirectly(key, "text");
+    device_.AtIdleWaits({Push(first_), Push(OK_STATUS_KEY), AnswerBox("N")});
+    EXPECT_EQ(EraseSequences(), 0);
+    EXPECT_EQ(Stored(longer), "text");
+    device_.AtIdleWaits({Push(first_), Push(OK_STATUS_KEY), AnswerBox("Y")});
+    EXPECT_EQ(EraseSequences(), 2);
+    EXPECT_EQ(device_.IdleStepsLeft(), 0u);
+    EXPECT_EQ(Stored(sequence_), "<none>");
+    EXPECT_EQ(Stored(longer), "<none>");
+    EXPECT_EQ(Stored(other), "text");
+    EXPECT_EQ(boxes_answered, 2);
+}
+
 TEST_F(StoreDeviceTest, TheParameterChoosersInsertTheFinishedItemAndCancelInsertsNothing) {
     const int page = FindFreePageNumber(1);
     ASSERT_GT(page, 0);

@@ -200,6 +200,10 @@ std::vector<FileSet> ReadAllAreas() {
 
 class AreaCopyDeviceTest : public UserAreaDeviceTest {
 protected:
+    void TearDown() override {
+        UserAreaDeviceTest::TearDown();
+        status.SetDefaults();
+    }
     void Steps_(Steps steps) { device->AtIdleWaits(std::move(steps)); }
     void ExpectStepsUsed(const char* what) { EXPECT_EQ(device->IdleStepsLeft(), 0u) << what; }
     // Area 2 is made once (with a page named SAME) and saved; area 1 is current again.
@@ -338,6 +342,44 @@ TEST_F(AreaCopyDeviceTest, TheUserAreaMenuRunsItsRowsAndCancelAnywhereChangesNot
     ExpectStepsUsed("rename, then switch");
     EXPECT_EQ(AreaName(2), "Kids");
     EXPECT_EQ(global_settings.Area, 2);
+}
+
+TEST_F(AreaCopyDeviceTest, TheKeyboardAndTemplateRowsSetTheirPages) {
+    const int first_page = ListPages(0).front();
+    status.QwertySpell.SetClamped(1);
+    status.SpellPage.SetClamped(0);
+    const auto user_defined = [] { PushKeyEvent(FindMenuItemByLabel(175), 1); };
+    const auto qwerty = [] { PushKeyEvent(FindMenuItemByLabel(175) | MENU_RIGHT_BUTTON, 1); };
+    struct SCase {
+        const char* step;
+        Steps steps;
+        int qwerty;
+        int page;
+    } const cases[] = {
+        {"no page yet: one is chosen", {user_defined, Push(FIRST_NAME)}, 0, first_page},
+        {"qwerty", {qwerty}, 1, first_page},
+        {"back to the page, no question", {user_defined}, 0, first_page},
+        {"change it? no", {user_defined, Key("N")}, 0, first_page},
+        {"change it: cancelled list", {user_defined, Key("Y"), Push(LIST_CANCEL)}, 0, first_page},
+    };
+    for (const SCase& c : cases) {
+        Steps steps = c.steps;
+        steps.push_back(Item(TXT_OK));
+        Steps_(steps);
+        ShowUserAreaMenu();
+        ExpectStepsUsed(c.step);
+        EXPECT_EQ(status.QwertySpell, c.qwerty) << c.step;
+        EXPECT_EQ(status.SpellPage, c.page) << c.step;
+    }
+
+    status.PageTemplate.SetClamped(0);
+    Steps_({Item(1027), Item(1026), Push(LIST_CANCEL), Item(TXT_OK), Item(TXT_OK)});
+    ShowUserAreaMenu();
+    EXPECT_EQ(status.PageTemplate, 0) << "cancelled";
+    Steps_({Item(1027), Item(1026), Push(FIRST_NAME), Item(1026), Key("N"), Item(TXT_OK), Item(TXT_OK)});
+    ShowUserAreaMenu();
+    ExpectStepsUsed("page template, then the question");
+    EXPECT_EQ(status.PageTemplate, first_page);
 }
 
 // The copy is cut off after every number of file operations, as when the program is killed there (nothing
