@@ -270,13 +270,15 @@ void OnEraseSequences(int action, int) {
 }
 
 const MenuItem user_area_rows[] = {
-    {OnSwitch, -1, 1, 0x10, BUTTON, 432, 0, 0, 0, 0, 0},               // "Switch User Area"
-    {OnRename, -1, 1, 0x11, BUTTON, 434, 0, 0, 0, 0, 0},               // "Rename User Area"
-    {OnReplace, -1, 1, 0x12, BUTTON, 443, 0, 0, 0, 0, 0},              // "Replace User Area"
-    {OnCopyPagesActivities, -1, 1, 0x15, BUTTON, 123, 0, 0, 0, 0, 0},  // "Copy Pages/Activities"
-    {OnTemplates, -1, 1, 0x16, BUTTON, 1027, 0, 0, 0, 0, 0},           // "Templates"
-    {OnCopy, -1, 1, 0x13, BUTTON, 462, 0, 0, 0, 0, 0},                 // "Copy a User Area"
-    {OnEraseSequences, -1, 1, 0x17, BUTTON, 915, 0, 0, 0, 0, 0},       // "Erase All Sequences..."
+    {OnSwitch, -1, 1, 0x10, BUTTON, 432, 0, 0, 0, 0, 0},                 // "Switch User Area"
+    {OnRename, -1, 1, 0x11, BUTTON, 434, 0, 0, 0, 0, 0},                 // "Rename User Area"
+    {OnReplace, -1, 1, 0x12, BUTTON, 443, 0, 0, 0, 0, 0},                // "Replace User Area"
+    {OnSpellKeyboard, 174, 2, 0x20, SM_MENU_KEY, 175, 176, 0, 0, 0, 0},  // "Spelling Keyboard"
+    {OnStoreKeyboard, 155, 2, 0x30, SM_MENU_KEY, 175, 176, 0, 0, 0, 0},  // "Storing Keyboard"
+    {OnCopyPagesActivities, -1, 1, 0x15, BUTTON, 123, 0, 0, 0, 0, 0},    // "Copy Pages/Activities"
+    {OnTemplates, -1, 1, 0x16, BUTTON, 1027, 0, 0, 0, 0, 0},             // "Templates"
+    {OnCopy, -1, 1, 0x13, BUTTON, 462, 0, 0, 0, 0, 0},                   // "Copy a User Area"
+    {OnEraseSequences, -1, 1, 0x17, BUTTON, 915, 0, 0, 0, 0, 0},         // "Erase All Sequences..."
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
