@@ -273,7 +273,9 @@ std::vector<SNumberedRecord> ReadNumberedRecords(int area, int number, const std
 // Stores the records under number n; DB_OK, or the store's error at the first record that did not fit.
 int WriteNumberedRecords(int area, int number, const std::vector<SNumberedRecord>& records);
 
-// Prefix walks.
+// Prefix walks. FindDbKeysWithPrefix: the keys of an area that begin with prefix (the walk position of
+// the caller is kept).
+std::vector<std::string> FindDbKeysWithPrefix(int area, const std::string& prefix);
 int FindFirstDbPrefixMatch(const char* key, int len, IconKeyInfo* table, int area);
 int FindNextDbPrefixMatch(const char* prefix, int len, char* outKey, int* outLen);
 int FillFirstIconTable(IconKeyInfo* table);

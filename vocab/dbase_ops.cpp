@@ -163,19 +163,20 @@ std::vector<SNumberedRecord> ReadNumberedRecords(int area, int number, const std
     };
     for (const uint8_t kind : kinds)
         add(std::string{char(kind), lo, hi}, 1);
-    const char prefix[2] = {lo, hi};
-    std::vector<std::string> keys;
-    {
-        CDbPositionSaver saver;
-        FindFirstDbPrefixMatch(prefix, 2, nullptr, area);
-        char key[DB_MAX_KEY];
-        int length = 0;
-        while (FindNextDbPrefixMatch(prefix, 2, key, &length) == 1)
-            keys.emplace_back(key, size_t(length));
-    }
-    for (const std::string& key : keys)
+    for (const std::string& key : FindDbKeysWithPrefix(area, std::string{lo, hi}))
         add(key, 0);
     return records;
+}
+
+std::vector<std::string> FindDbKeysWithPrefix(int area, const std::string& prefix) {
+    std::vector<std::string> keys;
+    CDbPositionSaver saver;
+    FindFirstDbPrefixMatch(prefix.data(), int(prefix.size()), nullptr, area);
+    char key[DB_MAX_KEY];
+    int length = 0;
+    while (FindNextDbPrefixMatch(prefix.data(), int(prefix.size()), key, &length) == 1)
+        keys.emplace_back(key, size_t(length));
+    return keys;
 }
 
 int WriteNumberedRecords(int area, int number, const std::vector<SNumberedRecord>& records) {

@@ -741,22 +741,6 @@ void EraseCore(int) {
     RedrawDeviceScreen();
 }
 
-namespace {
-
-// The keys of an area that begin with prefix.
-std::vector<std::string> KeysBeginningWith(int area, const std::string& prefix) {
-    std::vector<std::string> keys;
-    CDbPositionSaver saver;
-    FindFirstDbPrefixMatch(prefix.data(), int(prefix.size()), nullptr, area);
-    char key[DB_MAX_KEY];
-    int length = 0;
-    while (FindNextDbPrefixMatch(prefix.data(), int(prefix.size()), key, &length) == 1)
-        keys.emplace_back(key, size_t(length));
-    return keys;
-}
-
-}  // namespace
-
 int EraseSequences() {
     if (!bEditAllowed()) return 0;
     SaveUiMode();
@@ -767,9 +751,9 @@ int EraseSequences() {
         std::snprintf(question, sizeof question, TXT[233],  // "...erase all sequences beginning with\n%s"
                       (SequenceNames(prefix.data(), int(prefix.size()), MAX_SHOWN_NAMES) + "?").c_str());
         if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES) {
-            for (const std::string& key : KeysBeginningWith(ORV_AREA, prefix))
+            for (const std::string& key : FindDbKeysWithPrefix(ORV_AREA, prefix))
                 erased += DeleteDbRecord(ORV_AREA, key.data(), int(key.size())) > 0;
-            for (const std::string& key : KeysBeginningWith(SPELL_AREA, "0" + prefix))
+            for (const std::string& key : FindDbKeysWithPrefix(SPELL_AREA, "0" + prefix))
                 DeleteDbRecord(SPELL_AREA, key.data(), int(key.size()));
         }
     }
