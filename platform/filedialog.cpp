@@ -1,6 +1,7 @@
 // The Save As and Open dialogs through Qt.
 #include "platform/filedialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -37,7 +38,8 @@ QString MakeFilterText(const std::vector<SFileFilter>& filters) {
 bool AskSaveFileName(const SSaveFileRequest& request, std::string* path) {
     if (save_file_hook) return save_file_hook(request, path);
     if (!HasPlatformApp() || IsHeadless()) return false;
-    const QString start = StartFolder(request.start_folder);
+    QString start = StartFolder(request.start_folder);
+    if (!request.default_name.empty()) start = QDir(start).filePath(ToQString(request.default_name));
     QString chosen = QFileDialog::getSaveFileName(nullptr, ToQString(request.title), start,
                                                   MakeFilterText(request.filters));
     if (chosen.isEmpty()) return false;

@@ -25,6 +25,7 @@ struct SSaveFileRequest {
     std::vector<SFileFilter> filters;
     std::string default_extension;  // added to a name given without one ("bmp")
     std::string start_folder;       // host path; "" for the user's pictures folder
+    std::string default_name;       // the name offered first ("" none)
 };
 
 // true with the chosen host path in *path; false when cancelled.

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <string>
 
 #include "links/mti.h"
 #include "menus/headptr.h"
 #include "menus/iocom.h"
+#include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/qzhelp.h"
 #include "menus/scan.h"
@@ -49,6 +51,7 @@
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"
+#include "vocab/store.h"
 
 namespace {
 
@@ -440,7 +443,47 @@ int RunHandler(int code, int bExecute) {
     return 0;
 }
 
+int dice_count = 1;
+int dice_chosen = 0;
+
+void OnDiceCount(int action, int key) {
+    if (action == MENU_SELECT) dice_count = std::min(dice_count + 1, MAX_DICE);
+    if (action == MENU_SELECT_LEFT) dice_count = std::max(dice_count - 1, 1);
+    DrawKeyValue(key, std::to_string(dice_count).c_str());
+}
+void OnDiceOk(int action, int) {
+    if (action == MENU_DRAW) return;
+    dice_chosen = dice_count;
+    in_menu = 0;
+}
+void OnDiceCancel(int action, int) {
+    if (action == MENU_DRAW) return;
+    dice_chosen = 0;
+    in_menu = 0;
+}
+const MenuItem dice_rows[] = {
+    {OnDiceCount, -1, 2, 0x10, SM_MENU_KEY, 679, 678, 0, 0, 0, 0},
+    {OnDiceOk, -1, 1, 0x05, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {OnDiceCancel, -1, 1, 0x06, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader dice_menu{0, dice_rows};
+
+// ROLL-DICE's parameter: the number of dice as the argument byte.
+int ChooseDiceParameter(int code, std::string* item) {
+    const int count = ChooseDiceCount();
+    if (count <= 0) return 0;
+    *item = ByteArgumentItem(code, count);
+    return 1;
+}
+
 }  // namespace
+
+int ChooseDiceCount() {
+    dice_count = 1;
+    dice_chosen = 0;
+    RunMenuById(&dice_menu, 3, 113, 0, 1, 0);  // "ROLL DICE\nChoose how many dice you want to roll."
+    return dice_chosen;
+}
 
 void RegisterRuntimeFunctions() {
     RegisterEach({FN_SHIFT, FN_CTRL, FN_CAPS_LOCK, FN_CAPS_ON, FN_CAPS_OFF}, RunModifier);
@@ -462,6 +505,7 @@ void RegisterRuntimeFunctions() {
     RegisterEach({FN_INSERT_TIME, FN_INSERT_DATE}, RunInsertTimeOrDate);
     RegisterFunctionHandler(FN_RANDOM_CHOICE, RunRandomChoice);
     RegisterFunctionHandler(FN_ROLL_DICE, RunRollDice);
+    RegisterParameterChooser(FN_ROLL_DICE, ChooseDiceParameter);
     RegisterFunctionHandler(FN_WAIT_ANY_KEY, RunWaitAnyKey);
     RegisterFunctionHandler(FN_ACTIVATE_KEY, RunActivateKey);
     RegisterEach({FN_SIMPLE_TOOLBOX, FN_FULL_TOOLBOX}, RunToolboxChoice);

@@ -17,6 +17,8 @@ uint64_t ExecuteFunction(int bExecute);
 int RunKeyPopupCommand(int command);
 // Inserts count dice throws ("1 " .. "6 ") into the focused editor, speaking each digit when speech is on.
 int RollDice(int count);
+// The dice-count menu (one to six, starting at one): the count chosen with OK, 0 when cancelled.
+int ChooseDiceCount();
 // Plays the text of a random usable key of a page; -1 (without waiting) when the page has none.
 int PlayRandomChoice(int page);
 // While a key text plays: waits until any key (or a switch event) arrives.

@@ -19,8 +19,11 @@
 #include "runtime/main.h"
 #include "runtime/txt.h"
 #include "screen/Editor.h"
+#include "screen/activity.h"
+#include "screen/manageactivities.h"
 #include "screen/notebook.h"
 #include "screen/overlay.h"
+#include "screen/page.h"
 #include "vocab/datalog.h"
 #include "vocab/dbfiles.h"
 #include "vocab/orvndl.h"
@@ -120,11 +123,162 @@ void OnCopy(int action, int) {
     RefreshUserAreaMenu();
 }
 
+void OnCopyItems(int action, int key) {
+    if (action != MENU_SELECT) return;
+    switch (key) {
+        case 0x10:
+            CopyActivitiesToArea(0);
+            break;
+        case 0x11:
+            CopyActivitiesToArea(1);
+            break;
+        case 0x12:
+            CopyPagesToArea(0);
+            break;
+        default:
+            CopyPagesToArea(1);
+            break;
+    }
+    in_menu = 0;
+}
+
+const MenuItem copy_rows[] = {
+    {OnCopyItems, -1, 1, 0x10, BUTTON, 183, 0, 0, 0, 0, 0},  // "Copy Selected Activities"
+    {OnCopyItems, -1, 1, 0x11, BUTTON, 182, 0, 0, 0, 0, 0},  // "Copy All Activities"
+    {OnCopyItems, -1, 1, 0x12, BUTTON, 185, 0, 0, 0, 0, 0},  // "Copy Selected Pages"
+    {OnCopyItems, -1, 1, 0x13, BUTTON, 184, 0, 0, 0, 0, 0},  // "Copy All Pages"
+    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader copy_menu{0, copy_rows};
+
+void OnCopyPagesActivities(int action, int) {
+    if (action != MENU_SELECT) return;
+    RunMenu(&copy_menu, int(std::size(copy_rows)), TXT[123], 0, 1, 1);  // "Copy Pages/Activities"
+    RefreshUserAreaMenu();
+}
+
+// ---- Keyboards for spelled and stored text ----
+
+struct SKeyboardChoice {
+    CIntSetting& qwerty;
+    CIntSetting& page;
+    int question;     // "Current spell page is\n%s.\nDo you want to change it?"
+    int choose_page;  // "Select page for Spelling Keyboard"
+};
+SKeyboardChoice SpellKeyboard() {
+    return {status.QwertySpell, status.SpellPage, 872, 873};
+}
+SKeyboardChoice StoreKeyboard() {
+    return {status.StoreQwertySpell, status.StoreSpellPage, 831, 834};
+}
+
+// A user-defined keyboard needs a page record; without one QWERTY is used.
+bool bValidKeyboardPage(int page) {
+    return page >= 4 && page < MAX_PAGES && !bIsPageFree(page);
+}
+
+void SetKeyboard(const SKeyboardChoice& choice, bool bQwerty) {
+    const bool valid = bValidKeyboardPage(choice.page);
+    if (!valid || bQwerty) {
+        choice.qwerty.SetClamped(1);
+        if (bQwerty) return;
+    }
+    if (valid && choice.qwerty) {
+        choice.qwerty.SetClamped(0);
+        return;
+    }
+    if (valid) {
+        char question[MAX_MSGBOX_LEN + 1];
+        std::snprintf(question, sizeof question, TXT[choice.question], page_names[int(choice.page)]);
+        if (DeviceMessageBox(MSGBOX_YES_NO, question) != MSGBOX_YES) return;
+    }
+    const int page = ChoosePage(TXT[choice.choose_page], 0);
+    if (page <= 0) return;
+    choice.page.SetClamped(page);
+    choice.qwerty.SetClamped(0);
+}
+
+void OnKeyboard(const SKeyboardChoice& choice, int action, int key) {
+    if (action == MENU_SELECT_LEFT || action == MENU_SELECT) {
+        SetKeyboard(choice, action == MENU_SELECT);
+        RefreshUserAreaMenu();
+        return;
+    }
+    DrawKeyValue(key, TXT[choice.qwerty ? 176 : 175]);  // "Qwerty" / "User\nDefined"
+}
+void OnSpellKeyboard(int action, int key) {
+    OnKeyboard(SpellKeyboard(), action, key);
+}
+void OnStoreKeyboard(int action, int key) {
+    OnKeyboard(StoreKeyboard(), action, key);
+}
+
+// ---- Templates ----
+
+// "Current ... template is\n%s.\nDo you want to change it?" when one is set; true to go on choosing.
+bool AskToChangeTemplate(int questionId, const char* current) {
+    if (!current) return true;
+    char question[MAX_MSGBOX_LEN + 1];
+    std::snprintf(question, sizeof question, TXT[questionId], current);
+    return DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES;
+}
+
+void SetActivityTemplate() {
+    char name[ACT_NAME_LEN + 1] = "";
+    const bool set = NumberOfFrames(status.ActTemplate) > 0;
+    if (set) GetActivityNameAtPosition(GetActivityPosition(status.ActTemplate), name);
+    if (!AskToChangeTemplate(886, set ? name : nullptr)) return;
+    const int activity = ChooseActivityMenu(TXT[887]);  // "Select the activity to use as template"
+    if (activity >= 0) status.ActTemplate.SetClamped(activity);
+}
+
+void SetPageTemplate() {
+    const bool set = status.PageTemplate > 0 && !bIsPageFree(status.PageTemplate);
+    if (!AskToChangeTemplate(1024, set ? page_names[int(status.PageTemplate)] : nullptr)) return;
+    const int page = ChoosePage(TXT[1025], 0);  // "Select the page to use as template"
+    if (page > 0) status.PageTemplate.SetClamped(page);
+}
+
+void OnTemplateItem(int action, int key) {
+    if (action != MENU_SELECT) return;
+    if (key == 0x10)
+        SetActivityTemplate();
+    else
+        SetPageTemplate();
+    RefreshMenuScreen();
+}
+
+const MenuItem template_rows[] = {
+    {OnTemplateItem, -1, 1, 0x10, BUTTON, 888, 0, 0, 0, 0, 0},   // "Set Activity Template"
+    {OnTemplateItem, -1, 1, 0x11, BUTTON, 1026, 0, 0, 0, 0, 0},  // "Set Page Template"
+    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader template_menu{0, template_rows};
+
+void OnTemplates(int action, int) {
+    if (action != MENU_SELECT) return;
+    RunMenu(&template_menu, int(std::size(template_rows)), TXT[1027], 0, 1, 1);  // "Templates"
+    RefreshUserAreaMenu();
+}
+
+void OnEraseSequences(int action, int) {
+    if (action != MENU_SELECT) return;
+    EraseSequences();
+    RefreshUserAreaMenu();
+}
+
 const MenuItem user_area_rows[] = {
-    {OnSwitch, -1, 1, 0x10, BUTTON, 432, 0, 0, 0, 0, 0},   // "Switch User Area"
-    {OnRename, -1, 1, 0x11, BUTTON, 434, 0, 0, 0, 0, 0},   // "Rename User Area"
-    {OnReplace, -1, 1, 0x12, BUTTON, 443, 0, 0, 0, 0, 0},  // "Replace User Area"
-    {OnCopy, -1, 1, 0x13, BUTTON, 462, 0, 0, 0, 0, 0},     // "Copy a User Area"
+    {OnSwitch, -1, 1, 0x10, BUTTON, 432, 0, 0, 0, 0, 0},                 // "Switch User Area"
+    {OnRename, -1, 1, 0x11, BUTTON, 434, 0, 0, 0, 0, 0},                 // "Rename User Area"
+    {OnReplace, -1, 1, 0x12, BUTTON, 443, 0, 0, 0, 0, 0},                // "Replace User Area"
+    {OnSpellKeyboard, 174, 2, 0x20, SM_MENU_KEY, 175, 176, 0, 0, 0, 0},  // "Spelling Keyboard"
+    {OnStoreKeyboard, 155, 2, 0x30, SM_MENU_KEY, 175, 176, 0, 0, 0, 0},  // "Storing Keyboard"
+    {OnCopyPagesActivities, -1, 1, 0x15, BUTTON, 123, 0, 0, 0, 0, 0},    // "Copy Pages/Activities"
+    {OnTemplates, -1, 1, 0x16, BUTTON, 1027, 0, 0, 0, 0, 0},             // "Templates"
+    {OnCopy, -1, 1, 0x13, BUTTON, 462, 0, 0, 0, 0, 0},                   // "Copy a User Area"
+    {OnEraseSequences, -1, 1, 0x17, BUTTON, 915, 0, 0, 0, 0, 0},         // "Erase All Sequences..."
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };

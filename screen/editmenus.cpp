@@ -485,6 +485,14 @@ int RunDebuggingMenu(int, int) {
     return ShowDebuggingMenu();
 }
 
+// OPEN-NOTEBOOK's and SPEAK-NOTEBOOK's parameter: the notebook's name as the text argument.
+int ChooseNotebookParameter(int code, std::string* item) {
+    std::string name;
+    if (!ChooseNotebook(&name, code == FN_OPEN_NOTEBOOK ? 385 : 398)) return 0;
+    *item = TextArgumentItem(code, name.c_str());
+    return 1;
+}
+
 }  // namespace
 
 void RegisterEditMenuFunctions() {
@@ -492,4 +500,6 @@ void RegisterEditMenuFunctions() {
     RegisterFunctionHandler(FN_FIND_AND_REPLACE, RunFindAndReplace);
     RegisterFunctionHandler(FN_NOTEBOOK_MENU, RunNotebookMenu);
     RegisterFunctionHandler(FN_MAINT_MENU, RunDebuggingMenu);
+    RegisterParameterChooser(FN_OPEN_NOTEBOOK, ChooseNotebookParameter);
+    RegisterParameterChooser(FN_SPEAK_NOTEBOOK, ChooseNotebookParameter);
 }

@@ -25,5 +25,6 @@ int ShowDebuggingMenu();
 // begins with "ZZ!" are listed is show_hidden_pages of screen/page.h).
 extern uint16_t random_keys_seed;
 extern int random_keys_limit;
-// Registers the handlers of EDIT-MENU, FIND-AND-REPLACE, NOTEBOOK-MENU and the maintenance menu.
+// Registers the handlers of EDIT-MENU, FIND-AND-REPLACE, NOTEBOOK-MENU and the maintenance menu, and the
+// chooser of the notebook named by OPEN-NOTEBOOK and SPEAK-NOTEBOOK.
 void RegisterEditMenuFunctions();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "menus/menu.h"
@@ -23,7 +24,10 @@
 #include "screen/iconchooser.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
+#include "screen/overlay.h"
+#include "screen/page.h"
 #include "vocab/dbase.h"
+#include "vocab/dbfiles.h"
 #include "vocab/store.h"
 
 namespace {
@@ -36,7 +40,7 @@ constexpr int TXT_CHANGE_ICON = 771, TXT_CHANGE_LABEL = 772, TXT_HIDE_ALL = 830,
 constexpr int TXT_KEY_COLOUR = 838, TXT_STORE_PROMPT = 32, TXT_CHANGE_POSITION = 801, TXT_LEFT = 680;
 constexpr int TXT_RIGHT = 681, TXT_MODIFY_ITEMS = 796, TXT_DELETE = 797, TXT_ACTIVITY = 798, TXT_HIDE = 802;
 constexpr int TXT_SHOW = 803, TXT_PREVIOUS = 854, TXT_MORE = 786, TXT_PICTURE_PREDICTION = 875;
-constexpr int TXT_PP_OFF = 700, TXT_PP_ON = 701;
+constexpr int TXT_PP_OFF = 700, TXT_PP_ON = 701, TXT_COPY_ACTIVITIES = 168;
 
 // The activity being modified and its header fields.
 struct SModifyState {
@@ -236,6 +240,32 @@ void OnModifyItems(int action, int) {
     ShowModifyScreen();
 }
 
+int copy_all_choice = -1;
+void OnCopyChoice(int action, int key) {
+    if (action == MENU_DRAW) return;
+    copy_all_choice = key == 0x10 ? 0 : key == 0x11 ? 1 : -1;
+    in_menu = 0;
+}
+const MenuItem copy_choice_rows[] = {
+    {OnCopyChoice, -1, 1, 0x10, 9, 183, 0, 0, 0, 0, 0},  // "Copy Selected Activities"
+    {OnCopyChoice, -1, 1, 0x11, 9, 182, 0, 0, 0, 0, 0},  // "Copy All Activities"
+    {OnCopyChoice, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader copy_choice_menu{0, copy_choice_rows};
+
+void OnCopyActivities(int action, int) {
+    if (action == MENU_DRAW) return;
+    StoreModifiedHeader();
+    copy_all_choice = -1;
+    RunMenu(&copy_choice_menu, int(std::size(copy_choice_rows)), TXT[TXT_COPY_ACTIVITIES], 0, 1, 0);
+    if (copy_all_choice >= 0 && CopyActivitiesToArea(copy_all_choice)) {
+        RebuildActivityTable();
+        SelectActivityAt(std::max(GetActivityPosition(modify.activity), 0));
+    }
+    ShowPrompt(TXT[143]);
+    ShowModifyScreen();
+}
+
 void OnDelete(int action, int) {
     if (action == MENU_DRAW) return;
     char text[MAX_MSGBOX_LEN + 1];
@@ -322,6 +352,7 @@ std::vector<MenuItem> ModifyItems() {
         TwoButtons(OnPicturePrediction, 3, 6, TXT_PICTURE_PREDICTION, TXT_PP_OFF, TXT_PP_ON),
         Button(OnOk, 4, 8, TXT_OK),
         Button(OnCancel, 4, 7, TXT_CANCEL),
+        Button(OnCopyActivities, 3, 3, TXT_COPY_ACTIVITIES),
     };
     if (global_settings.SimpleMode) {
         const MenuItem kept[] = {items[MA_HIDE_SHOW], items[MA_PREVIOUS], items[MA_MORE], items[MA_OK],
@@ -398,6 +429,129 @@ void ShowModifyActivityMenu(int activity) {
 
 namespace {
 
+struct SActivityCopy {
+    int number = 0;
+    std::string name;
+    std::vector<SNumberedRecord> records;
+};
+
+std::vector<std::string> ActivityNamesInOrder() {
+    std::vector<std::string> names;
+    for (int position = 0; position < NumberOfActivities(); ++position) {
+        char name[ACT_NAME_LEN + 1] = "";
+        GetActivityNameAtPosition(position, name);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+// The activities to copy (order positions): all of them, or those ticked; empty when cancelled.
+std::vector<int> ChooseActivitiesToCopy(int bAll) {
+    const std::vector<std::string> names = ActivityNamesInOrder();
+    if (names.empty()) {
+        ErrorBeep(0);
+        DeviceMessageBox(MSGBOX_OK, TXT[180]);  // "No activities defined!"
+        return {};
+    }
+    std::vector<char> ticked(names.size(), 1);
+    if (!bAll && !SelectNamesFromList(TXT[840], names, &ticked))
+        return {};  // "Select activity(s) to copy..."
+    std::vector<int> positions;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (ticked[i]) positions.push_back(int(i));
+    return positions;
+}
+
+// Where a copy goes in the current area: its order position, or -1 when it is skipped. A same-named
+// activity is replaced (after asking, unless bAll) and the copy takes its place.
+int PlaceForCopy(const SActivityCopy& copy, int bAll) {
+    const int existing = FindActivityByName(copy.name.c_str());
+    if (existing < 0) return NumberOfActivities();
+    if (!bAll) {
+        char question[MAX_MSGBOX_LEN + 1];
+        std::snprintf(question, sizeof question, TXT[841], copy.name.c_str());  // "%s already exists..."
+        if (DeviceMessageBox(MSGBOX_YES_NO, question) != MSGBOX_YES) return -1;
+    }
+    const int position = GetActivityPosition(existing);
+    DeleteActivity(existing);
+    return position < 0 ? NumberOfActivities() : position;
+}
+
+// Stores the copies in the current area; false when it stopped at the limit or a full database.
+bool StoreActivityCopies(const std::vector<SActivityCopy>& copies, int bAll) {
+    for (const SActivityCopy& copy : copies) {
+        if (NumberOfActivities() >= MAX_ACTIVITIES) {
+            ErrorBeep(0);
+            DeviceMessageBox(MSGBOX_OK, TXT[162]);  // "Only 4000 Activities are permitted!"
+            return false;
+        }
+        const int position = PlaceForCopy(copy, bAll);
+        if (position < 0) continue;
+        const int number = bIsActivityNumberFree(copy.number) ? copy.number : AllocateActivityNumber();
+        if (number < 0 || WriteNumberedRecords(ACT_AREA, number, copy.records) != DB_OK) {
+            DeviceMessageBox(MSGBOX_OK, TXT[621]);  // "Not enough memory to store this item"
+            return false;
+        }
+        InsertActivityInOrder(number, position);
+    }
+    return true;
+}
+
+}  // namespace
+
+int CopyActivitiesToArea(int bAll) {
+    if (!bEditAllowed()) return ErrorBeep(0) * 0;
+    const int previous = global_settings.Area;
+    const int target = ChooseUserArea(TXT[456]);  // "Select Area to Copy Activities to."
+    if (target <= 0) return 0;
+    if (target == previous) return ErrorBeep(0) * 0;
+    const std::vector<int> positions = ChooseActivitiesToCopy(bAll);
+    if (positions.empty()) return 0;
+    char from[AREA_NAME_LEN + 1];
+    char to[AREA_NAME_LEN + 1];
+    GetAreaName(previous, from);
+    GetAreaName(target, to);
+    char question[MAX_MSGBOX_LEN + 1];
+    std::snprintf(question, sizeof question, TXT[bAll ? 119 : 120], from, to);  // "Copy ... activities from"
+    if (DeviceMessageBox(MSGBOX_YES_NO, question) != MSGBOX_YES) return 0;
+    std::vector<SActivityCopy> copies;
+    for (const int position : positions) {
+        const int number = GetActivityAtPosition(position);
+        char name[ACT_NAME_LEN + 1] = "";
+        GetActivityNameAtPosition(position, name);
+        copies.push_back({number, name, ReadNumberedRecords(ACT_AREA, number, {ACT_HEADER_KIND})});
+    }
+    if (!LoadUserArea(target, 0, 1)) return 0;
+    const bool stored = StoreActivityCopies(copies, bAll);
+    RebuildActivityTable();
+    // Leaving the target saves it; the area that was current comes back.
+    const int saved = LoadUserArea(previous, 0, 1);
+    return stored && saved ? 1 : 0;
+}
+
+int ChooseActivityMenu(const char* title) {
+    const int count = NumberOfActivities();
+    if (count == 0) {
+        ErrorBeep(0);
+        DeviceMessageBox(MSGBOX_OK, TXT[180]);  // "No activities defined!"
+        return -1;
+    }
+    const int chosen = ChooseNameFromList(title, ActivityNamesInOrder());
+    return chosen < 0 ? -1 : GetActivityAtPosition(chosen);
+}
+
+namespace {
+
+// SET-ACTIVITY's parameter: the activity's name as the text argument.
+int ChooseActivityParameter(int code, std::string* item) {
+    const int activity = ChooseActivityMenu(TXT[815]);  // "Choose the activity to insert"
+    if (activity < 0) return 0;
+    char name[ACT_NAME_LEN + 1] = "";
+    GetActivityNameAtPosition(GetActivityPosition(activity), name);
+    *item = TextArgumentItem(code, name);
+    return 1;
+}
+
 int RunCreateActivity(int, int bExecute) {
     if (bExecute) CreateNewActivity();
     return 1;
@@ -413,4 +567,5 @@ int RunModifyActivity(int, int bExecute) {
 void RegisterManageActivityFunctions() {
     RegisterFunctionHandler(FN_CREATE_ACTIVITY, RunCreateActivity);
     RegisterFunctionHandler(FN_MODIFY_ACTIVITY, RunModifyActivity);
+    RegisterParameterChooser(FN_SET_ACTIVITY, ChooseActivityParameter);
 }

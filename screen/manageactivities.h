@@ -31,6 +31,7 @@ enum EModifyActivityItem {
     MA_PICTURE_PREDICTION,  // left button OFF, right button ON
     MA_OK,
     MA_CANCEL,
+    MA_COPY,
     MA_FIRST_CELL
 };
 
@@ -38,5 +39,15 @@ void CreateNewActivity();
 // activity -1: start at the first activity of the order.
 void ShowModifyActivityMenu(int activity);
 
-// Registers CREATE-ACTIVITY and MODIFY-ACTIVITY.
+// The list of all activities in their order, 36 a screen, with paging and Cancel: the chosen activity,
+// -1 when cancelled; with no activities an error beep and "No activities defined!".
+int ChooseActivityMenu(const char* title);
+
+// Copying activities to another user area: the target area, all activities or a check list, the question;
+// then each copy is stored in the target (a same-named activity replaced after asking, unless bAll; at the
+// end of the order otherwise) and the area that was current is made current again. Stops at the activity
+// limit or a full database after telling the user. 1 when copied.
+int CopyActivitiesToArea(int bAll);
+
+// Registers CREATE-ACTIVITY and MODIFY-ACTIVITY, and the chooser of SET-ACTIVITY's parameter.
 void RegisterManageActivityFunctions();

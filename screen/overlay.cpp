@@ -558,9 +558,28 @@ int RunOverlayFunction(int code, int bExecute) {
     }
 }
 
+// SWITCH-USER-AREA's parameter: the area's number as the argument byte.
+int ChooseAreaParameter(int code, std::string* item) {
+    const int area = ChooseUserArea(TXT[453]);  // "Select the User Area to Switch to."
+    if (area <= 0) return 0;
+    *item = ByteArgumentItem(code, area);
+    return 1;
+}
+
+// LOAD-MAP's parameter: the overlay's reference as the text argument.
+int ChooseMapParameter(int code, std::string* item) {
+    std::string reference;
+    int layout = 0;
+    if (!ChooseVocabularyMap(&reference, &layout, 0)) return 0;
+    *item = TextArgumentItem(code, reference.c_str());
+    return 1;
+}
+
 }  // namespace
 
 void RegisterOverlayFunctions() {
     for (const int code : {FN_SWITCH_USER_AREA, FN_SWITCH_USER_AREA_BY_NAME, FN_LOAD_MAP})
         RegisterFunctionHandler(code, RunOverlayFunction);
+    RegisterParameterChooser(FN_SWITCH_USER_AREA, ChooseAreaParameter);
+    RegisterParameterChooser(FN_LOAD_MAP, ChooseMapParameter);
 }

@@ -88,5 +88,5 @@ int LoadMapByName(const char* reference, int bConfirm);
 // Loads every entry that names a user area into it, then makes the start area current.
 void LoadAllMapVocabularies();
 
-// Registers SWITCH-USER-AREA (both forms) and LOAD-MAP.
+// Registers SWITCH-USER-AREA (both forms) and LOAD-MAP, and the choosers of their parameters.
 void RegisterOverlayFunctions();

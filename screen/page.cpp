@@ -551,17 +551,7 @@ void DeletePageRecords(int page) {
         const SPageKey key = RecordKey(kind, page);
         DeleteDbRecord(PAGE_AREA, key.bytes, key.length);
     }
-    const char prefix[2] = {char(PageLo(page)), char(PageHi(page))};
-    std::vector<std::string> keys;
-    {
-        CDbPositionSaver saver;
-        FindFirstDbPrefixMatch(prefix, 2, nullptr, PAGE_AREA);
-        char key[DB_MAX_KEY];
-        int length = 0;
-        while (FindNextDbPrefixMatch(prefix, 2, key, &length) == 1)
-            keys.emplace_back(key, size_t(length));
-    }
-    for (const std::string& key : keys) {
+    for (const std::string& key : FindDbKeysWithPrefix(PAGE_AREA, {char(PageLo(page)), char(PageHi(page))})) {
         const int result = DeleteDbRecord(PAGE_AREA, key.data(), int(key.size()));
         ZEPH_ASSERT(result > 0);
     }

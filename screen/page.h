@@ -139,6 +139,16 @@ int ChoosePage(const char* prompt, int bAllPages);
 // A device menu of names, 36 a screen, with paging, a start-letter filter and Cancel: the index chosen, -1
 // when cancelled.
 int ChooseNameFromList(const char* prompt, const std::vector<std::string>& names);
+// The check list of names, 36 a screen, with Select All, Unselect All, paging, Cancel and OK; a ticked name
+// is dimmed. 1 on OK with one tick per name in *ticked; 0 when cancelled.
+int SelectNamesFromList(const char* prompt, const std::vector<std::string>& names, std::vector<char>* ticked);
+// The user pages (from FIRST_USER_PAGE) sorted by name; hidden pages only while they are shown.
+std::vector<int> ListPages(int bAllPages);
+// Copying pages to another user area: the pages (every page with bAll, else a check list), the target
+// area, the question, whether same-named pages are replaced; then the pages' records are stored in the
+// target area (under the number of a same-named page that is replaced, else a new one) and the area that
+// was current is made current again. Stops at a full database after telling the user. 1 when copied.
+int CopyPagesToArea(int bAll);
 
 // The operations of the function codes.
 void CreatePage();
@@ -149,5 +159,5 @@ void SwapPageKeys(int page);
 void RunPageKeySwap(int page);
 // Registers the handlers of the page function codes: SET-PAGE, SET-PAGE-TEMPORARY, SET-PAGELET,
 // SET-PAGELET-TEMPORARY, CLOSE-PAGELET, OK, GOTO-TOOLBOX, CREATE-PAGE, PAGE-MENU, MODIFY-PAGE, DELETE-PAGE
-// and SWAP-PAGE-KEYS.
+// and SWAP-PAGE-KEYS, and the chooser of the page named by those and RANDOM-CHOICE.
 void RegisterPageFunctions();

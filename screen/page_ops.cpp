@@ -21,9 +21,11 @@
 #include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/keygrid.h"
+#include "screen/overlay.h"
 #include "screen/page.h"
 #include "screen/pageedit.h"
 #include "vocab/dbase.h"
+#include "vocab/dbfiles.h"
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"
@@ -134,17 +136,74 @@ constexpr std::array<MenuItem, LIST_FIXED + LIST_CELLS> MakeListRows() {
 constexpr auto list_rows = MakeListRows();
 const MenuHeader list_menu{0, list_rows.data()};
 
-std::vector<int> ListPages(int bAllPages) {
-    std::vector<int> pages;
-    for (int page = bAllPages ? 0 : FIRST_USER_PAGE; page < MAX_PAGES; ++page) {
-        const char* name = page_names[page];
-        if (!name[0] || (!show_hidden_pages && std::strncmp(name, "ZZ!", 3) == 0)) continue;
-        pages.push_back(page);
-    }
-    std::stable_sort(pages.begin(), pages.end(),
-                     [](int a, int b) { return StrCmpNoCase(page_names[a], page_names[b]) < 0; });
-    return pages;
+// The check list: names shown 36 a screen, a tick per name.
+struct SCheckList {
+    const std::vector<std::string>* names = nullptr;
+    std::vector<char> ticked;
+    int first = 0;
+    int bOk = 0;
+};
+SCheckList check_list;
+constexpr uint32_t TICKED_FACE = 0x80000000u | 0xA0A0A0;
+
+void OnCheckCell(int action, int key) {
+    const int index = check_list.first + (key >> 4) * LIST_COLUMNS + (key & 15);
+    if (index >= int(check_list.ticked.size())) return;
+    if (action != MENU_DRAW) check_list.ticked[size_t(index)] ^= 1;
+    const bool ticked = check_list.ticked[size_t(index)] != 0;
+    DrawKeyText(key, 1, (*check_list.names)[size_t(index)].c_str(), 1, ticked ? TICKED_FACE : 0xFFFFFF, 0);
 }
+
+void TickAll(char value) {
+    std::fill(check_list.ticked.begin(), check_list.ticked.end(), value);
+    RedrawMenu(1);
+}
+
+void OnCheckPage(int action, int key) {
+    if (action == MENU_DRAW) return;
+    const int count = int(check_list.ticked.size());
+    if ((key & 15) == 1) {
+        check_list.first += LIST_CELLS;
+        if (check_list.first >= count) check_list.first = 0;
+    } else {
+        check_list.first = check_list.first == 0 ? std::max(count - 1, 0) / LIST_CELLS * LIST_CELLS
+                                                 : check_list.first - LIST_CELLS;
+    }
+    RedrawMenu(1);
+}
+
+void OnCheckButton(int action, int key) {
+    if (action == MENU_DRAW) return;
+    switch (key) {
+        case 0x44:
+            TickAll(1);
+            return;
+        case 0x45:
+            TickAll(0);
+            return;
+        default:
+            check_list.bOk = key == 0x48;
+            in_menu = 0;
+    }
+}
+
+constexpr int CHECK_FIXED = 6;
+constexpr std::array<MenuItem, CHECK_FIXED + LIST_CELLS> MakeCheckRows() {
+    std::array<MenuItem, CHECK_FIXED + LIST_CELLS> rows{};
+    rows[0] = {OnCheckButton, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0};
+    rows[1] = {OnCheckButton, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0};
+    rows[2] = {OnCheckPage, -1, 1, 0x40, 9, 854, 0, 0, 0, 0, 0};    // "Previous\nItems"
+    rows[3] = {OnCheckPage, -1, 1, 0x41, 9, 786, 0, 0, 0, 0, 0};    // "More\nItems"
+    rows[4] = {OnCheckButton, -1, 1, 0x44, 9, 506, 0, 0, 0, 0, 0};  // "Select All"
+    rows[5] = {OnCheckButton, -1, 1, 0x45, 9, 507, 0, 0, 0, 0, 0};  // "Unselect All"
+    for (int i = 0; i < LIST_CELLS; ++i) {
+        rows[size_t(CHECK_FIXED + i)] = ListCell(i);
+        rows[size_t(CHECK_FIXED + i)].opt_fn = OnCheckCell;
+    }
+    return rows;
+}
+constexpr auto check_rows = MakeCheckRows();
+const MenuHeader check_menu{0, check_rows.data()};
 
 // Asks for a page name until it is free for ownPage; false when cancelled.
 bool SpellPageName(char* name, int ownPage) {
@@ -313,6 +372,32 @@ int ChooseNameFromList(const char* prompt, const std::vector<std::string>& names
     const int rows = std::min(int(names.size()), LIST_CELLS) + LIST_FIXED;
     RunMenu(&list_menu, rows, prompt, 1, 1, 0);
     return name_list.chosen;
+}
+
+std::vector<int> ListPages(int bAllPages) {
+    std::vector<int> pages;
+    for (int page = bAllPages ? 0 : FIRST_USER_PAGE; page < MAX_PAGES; ++page) {
+        const char* name = page_names[page];
+        if (!name[0] || (!show_hidden_pages && std::strncmp(name, "ZZ!", 3) == 0)) continue;
+        pages.push_back(page);
+    }
+    std::stable_sort(pages.begin(), pages.end(),
+                     [](int a, int b) { return StrCmpNoCase(page_names[a], page_names[b]) < 0; });
+    return pages;
+}
+
+int SelectNamesFromList(const char* prompt, const std::vector<std::string>& names,
+                        std::vector<char>* ticked) {
+    check_list.names = &names;
+    check_list.ticked.assign(names.size(), 0);
+    check_list.first = 0;
+    check_list.bOk = 0;
+    const int rows = std::min(int(names.size()), LIST_CELLS) + CHECK_FIXED;
+    RunMenu(&check_menu, rows, prompt, 1, 1, 0);
+    check_list.names = nullptr;
+    if (!check_list.bOk) return 0;
+    *ticked = check_list.ticked;
+    return 1;
 }
 
 int ChoosePage(const char* prompt, int bAllPages) {
@@ -516,6 +601,14 @@ int RunPageEditing(int code, int bExecute) {
     return 1;
 }
 
+// The page a link item names: "Choose the page to go to.", then the page's name as the text argument.
+int ChoosePageParameter(int code, std::string* item) {
+    const int page = ChoosePage(TXT[513], 0);
+    if (page <= 0) return 0;
+    *item = TextArgumentItem(code, page_names[page]);
+    return 1;
+}
+
 }  // namespace
 
 void RegisterPageFunctions() {
@@ -528,4 +621,98 @@ void RegisterPageFunctions() {
     RegisterFunctionHandler(FN_GOTO_TOOLBOX, RunGotoToolboxCode);
     for (int code : {FN_CREATE_PAGE, FN_PAGE_MENU, FN_MODIFY_PAGE, FN_DELETE_PAGE, FN_SWAP_PAGE_KEYS})
         RegisterFunctionHandler(code, RunPageEditing);
+    for (int code :
+         {FN_RANDOM_CHOICE, FN_SET_PAGE, FN_SET_PAGE_TEMPORARY, FN_SET_PAGELET, FN_SET_PAGELET_TEMPORARY})
+        RegisterParameterChooser(code, ChoosePageParameter);
+}
+
+// ---- Copying pages to another user area ----
+
+namespace {
+
+const std::vector<uint8_t> PAGE_RECORD_KINDS = {PAGE_RECORD_KIND, SCENE_RECORD_KIND, HIDDEN_KEYS_KIND};
+
+struct SPageCopy {
+    std::string name;
+    std::vector<SNumberedRecord> records;
+};
+
+// Stores a copied page under a page number of the current area; false when the database is full.
+bool WritePage(const SPageCopy& copy, int page) {
+    if (WriteNumberedRecords(PAGE_AREA, page, copy.records) != DB_OK) return false;
+    std::snprintf(page_names[page], sizeof page_names[page], "%s", copy.name.c_str());
+    return true;
+}
+
+// The pages to copy: all of them, or those ticked in the check list; empty when cancelled.
+std::vector<int> ChoosePagesToCopy(int bAll) {
+    const std::vector<int> pages = ListPages(0);
+    if (pages.empty()) {
+        ErrorBeep(0);
+        DeviceMessageBox(MSGBOX_OK, TXT[181]);  // "No pages available!"
+        return {};
+    }
+    if (bAll) return pages;
+    std::vector<std::string> names;
+    for (int page : pages)
+        names.emplace_back(page_names[page]);
+    std::vector<char> ticked;
+    if (!SelectNamesFromList(TXT[88], names, &ticked)) return {};  // "Select page(s) to copy, then select OK"
+    std::vector<int> chosen;
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (ticked[i]) chosen.push_back(pages[i]);
+    return chosen;
+}
+
+// Stores the copies in the current area; false when it stopped at a full database or the page limit.
+bool StorePageCopies(const std::vector<SPageCopy>& copies, int bReplace) {
+    for (const SPageCopy& copy : copies) {
+        int page = FindPageByName(copy.name.c_str());
+        if (page >= 0 && !bReplace) continue;
+        if (page >= 0) {
+            DeletePageRecords(page);
+        } else {
+            page = FindFreePageNumber(1);
+        }
+        if (page < 0) {
+            ErrorBeep(0);
+            DeviceMessageBox(MSGBOX_OK, TXT[515]);  // "The maximum number of pages already exist!"
+            return false;
+        }
+        if (!WritePage(copy, page)) {
+            DeviceMessageBox(MSGBOX_OK, TXT[621]);  // "Not enough memory to store this item"
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int CopyPagesToArea(int bAll) {
+    if (!bEditAllowed()) return 0;
+    const std::vector<int> pages = ChoosePagesToCopy(bAll);
+    if (pages.empty()) return 0;
+    const int previous = global_settings.Area;
+    const int target = ChooseUserArea(TXT[457]);  // "Select Area to Copy Pages to."
+    if (target <= 0) return 0;
+    if (target == previous) return ErrorBeep(0) * 0;
+    char from[AREA_NAME_LEN + 1];
+    char to[AREA_NAME_LEN + 1];
+    GetAreaName(previous, from);
+    GetAreaName(target, to);
+    char question[MAX_MSGBOX_LEN + 1];
+    std::snprintf(question, sizeof question, TXT[bAll ? 121 : 122], from,
+                  to);  // "Copy ... pages from %s to %s?"
+    if (DeviceMessageBox(MSGBOX_YES_NO, question) != MSGBOX_YES) return 0;
+    // "Do you want to replace pages with the same name?"
+    const int replace = DeviceMessageBoxById(MSGBOX_YES_NO, 922) == MSGBOX_YES;
+    std::vector<SPageCopy> copies;
+    for (int page : pages)
+        copies.push_back({page_names[page], ReadNumberedRecords(PAGE_AREA, page, PAGE_RECORD_KINDS)});
+    if (!LoadUserArea(target, 0, 1)) return 0;
+    const bool stored = StorePageCopies(copies, replace);
+    // Leaving the target saves it; the area that was current comes back.
+    const int saved = LoadUserArea(previous, 0, 1);
+    return stored && saved ? 1 : 0;
 }

@@ -185,17 +185,132 @@ void UseScenePicture(const char* name) {
     scene_menu.bChanged = 1;
 }
 
-void OnChooseScene(int action, int) {
+// ---- The scene picture chooser: 34 names a screen; a chosen name is previewed, OK takes it ----
+
+constexpr int PICTURE_CELLS = 34;  // rows 0-3; the preview box takes the last two cells of row 3
+struct SPictureChooser {
+    std::vector<std::string> names;
+    int first = 0;
+    int selected = -1;
+    int bOk = 0;
+};
+SPictureChooser pictures;
+
+void DrawPicturePreview() {
+    DrawKeyFrame(628, 422, 169, 99);
+    FillScreenRect(632, 426, 792, 516, 0xFFFFFF);
+    if (pictures.selected < 0) return;
+    CVisualScene preview;
+    preview.Draw(632, 426, 160, 90, pictures.names[size_t(pictures.selected)].c_str(), nullptr);
+}
+
+void OnPictureCell(int action, int key) {
+    const int index = pictures.first + (key >> 4) * 9 + (key & 15);
+    if (index >= int(pictures.names.size())) return;
+    if (action != MENU_DRAW) {
+        pictures.selected = index;
+        RedrawMenu(1);
+        DrawPicturePreview();
+        return;
+    }
+    DrawKeyText(key, 1, pictures.names[size_t(index)].c_str(), 1,
+                index == pictures.selected ? 0x80FFFF00u : 0xFFFFFF, 0);
+}
+
+void OnPicturePage(int action, int key) {
     if (action == MENU_DRAW) return;
-    std::vector<std::string> names(MAX_SCENE_PICS);
-    names.resize(size_t(ListScenePictures(names.data(), MAX_SCENE_PICS)));
-    if (names.empty()) {
+    const int count = int(pictures.names.size());
+    if ((key & 15) == 1) {
+        pictures.first = pictures.first + PICTURE_CELLS < count ? pictures.first + PICTURE_CELLS : 0;
+    } else {
+        pictures.first = pictures.first > 0 ? pictures.first - PICTURE_CELLS
+                                            : std::max(count - 1, 0) / PICTURE_CELLS * PICTURE_CELLS;
+    }
+    RedrawMenu(1);
+    DrawPicturePreview();
+}
+
+// Deletes the selected picture's files; the scene in use is reset when it showed that picture.
+void OnDeletePicture(int action, int) {
+    if (action == MENU_DRAW) return;
+    if (pictures.selected < 0) {
+        ErrorBeep(0);
+        return;
+    }
+    const std::string name = pictures.names[size_t(pictures.selected)];
+    if (!DeleteScene(name.c_str())) ErrorBeep(0);
+    if (std::strcmp(visual_scene.GetName(), name.c_str()) == 0) {
+        visual_scene.Reset();
+        scene_menu.bChanged = 1;
+    }
+    pictures.names.erase(pictures.names.begin() + pictures.selected);
+    pictures.selected = -1;
+    if (pictures.first >= int(pictures.names.size())) pictures.first = 0;
+    RedrawMenu(1);
+    DrawPicturePreview();
+}
+
+void OnImportPicture(int action, int) {
+    if (action == MENU_DRAW) return;
+    StopKeyTimer();
+    char name[SCENE_NAME_LEN + 1] = "";
+    if (ImportSceneImages(name) > 0) {
+        pictures.names.resize(MAX_SCENE_PICS);
+        pictures.names.resize(size_t(ListScenePictures(pictures.names.data(), MAX_SCENE_PICS)));
+        const auto found = std::find(pictures.names.begin(), pictures.names.end(), std::string(name));
+        pictures.selected = found == pictures.names.end() ? -1 : int(found - pictures.names.begin());
+        if (pictures.selected >= 0) pictures.first = pictures.selected / PICTURE_CELLS * PICTURE_CELLS;
+    }
+    RedrawMenu(1);
+    DrawPicturePreview();
+}
+
+void OnPictureDone(int action, int key) {
+    if (action == MENU_DRAW) return;
+    pictures.bOk = key == 0x48;
+    if (pictures.bOk && pictures.selected < 0) {
+        ErrorBeep(0);
+        return;
+    }
+    in_menu = 0;
+}
+
+std::vector<MenuItem> PictureChooserItems() {
+    std::vector<MenuItem> items = {
+        {OnPictureDone, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+        {OnPictureDone, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
+        {OnPicturePage, -1, 1, 0x40, 9, 854, 0, 0, 0, 0, 0},     // "Previous\nItems"
+        {OnPicturePage, -1, 1, 0x41, 9, 786, 0, 0, 0, 0, 0},     // "More\nItems"
+        {OnDeletePicture, -1, 1, 0x43, 9, 1673, 0, 0, 0, 0, 0},  // "Delete This Picture\nFrom Device"
+        {OnImportPicture, -1, 1, 0x44, 9, 1692, 0, 0, 0, 0, 0},  // "Import a new picture"
+    };
+    const int cells = std::min(int(pictures.names.size()), PICTURE_CELLS);
+    for (int i = 0; i < cells; ++i)
+        items.push_back({OnPictureCell, -1, 1, uint8_t((i / 9) << 4 | i % 9), 1, 0, 0, 0, 0, 0, 0});
+    return items;
+}
+
+// The picture chooser; the chosen name, "" when cancelled.
+std::string ChooseScenePicture() {
+    pictures = SPictureChooser{};
+    pictures.names.resize(MAX_SCENE_PICS);
+    pictures.names.resize(size_t(ListScenePictures(pictures.names.data(), MAX_SCENE_PICS)));
+    if (pictures.names.empty()) {
         ErrorBeep(0);
         DeviceMessageBox(MSGBOX_OK, TXT[1674]);  // "No scene pictures available!"
-    } else {
-        const int chosen = ChooseNameFromList(TXT[1675], names);  // "Choose a picture for the scene..."
-        if (chosen >= 0) UseScenePicture(names[size_t(chosen)].c_str());
+        return "";
     }
+    const std::vector<MenuItem> items = PictureChooserItems();
+    const MenuHeader menu{0, items.data()};
+    DrawPicturePreview();
+    RunMenu(&menu, int(items.size()), TXT[1675], 0, 1, 0);  // "Choose a picture for the scene..."
+    return pictures.bOk ? pictures.names[size_t(pictures.selected)] : "";
+}
+
+void OnChooseScene(int action, int) {
+    if (action == MENU_DRAW) return;
+    const std::string chosen = ChooseScenePicture();
+    if (!chosen.empty()) UseScenePicture(chosen.c_str());
     RefreshSceneMenu();
 }
 
@@ -401,6 +516,15 @@ void OnShowAll(int action, int) {
     StoreKeyAndThen(HideShow);
 }
 
+// The copy leaves this area and comes back to it: the page being edited is loaded again.
+void CopyPagesAndReturn() {
+    CopyPagesToArea(0);
+    LoadPage(edit_page);
+}
+void OnCopyPages(int action, int) {
+    if (action != MENU_DRAW) StoreKeyAndThen(CopyPagesAndReturn);
+}
+
 void SwapOnPage() {
     CChoosingView view(0);
     RunPageKeySwap(edit_page);
@@ -474,6 +598,7 @@ const MenuItem editor_rows[] = {
     {OnChangeIcon, -1, 1, 0x40, 9, 771, 0, 0, 0, 0, 0},      // "Change\nIcon"
     {OnChangeLabel, -1, 1, 0x42, 9, 772, 0, 0, 0, 0, 0},     // "Change\nLabel"
     {OnChangeColour, -1, 1, 0x43, 9, 838, 0, 0, 0, 0, 0},    // "Change\nKey\nColor"
+    {OnCopyPages, -1, 1, 0x05, 9, 156, 0, 0, 0, 0, 0},       // "Copy Pages"
 };
 const MenuHeader editor_menu{0, editor_rows};
 

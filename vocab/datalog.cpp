@@ -8,6 +8,7 @@
 #include <string>
 
 #include "menus/msgbox.h"
+#include "platform/filedialog.h"
 #include "platform/files.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/clock.h"
@@ -16,6 +17,7 @@
 #include "runtime/io.h"
 #include "runtime/msgtext.h"
 #include "runtime/output.h"
+#include "runtime/txt.h"
 #include "vocab/dbfiles.h"
 
 CDataLog data_log;
@@ -193,6 +195,21 @@ int CDataLog::Save(int bToLogFile) {
     }
     // Save location 0 is the device's data link, which this platform does not have.
     return 0;
+}
+
+int CDataLog::ExportAs() {
+    if (test_mode == RANDOM_KEYS_TEST || !m_pszData || m_iUsed == 0) return 0;
+    std::string path;
+    if (!plat::AskSaveFileName({"Save As", {{"All Files", "*.*"}}, "", "", "qjruv.txt"}, &path)) return 0;
+    m_bModified = 1;
+    if (Save(1) < 0) return -1;
+    std::string bytes = Header();
+    bytes.append(m_pszData, size_t(m_iUsed));
+    const bool written = plat::SaveHostFileAtomically(path, bytes);
+    char message[MAX_MSGBOX_LEN + 1];
+    std::snprintf(message, sizeof message, written ? TXT[1324] : "Error creating %s", path.c_str());
+    DeviceMessageBox(MSGBOX_OK, message);
+    return written ? 1 : -1;
 }
 
 void LogUserAreaSwitch(int newArea) {

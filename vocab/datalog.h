@@ -37,6 +37,10 @@ public:
     // written, 0 nothing to write, -1 failed (the user was told; the buffer and its modified flag are kept).
     // 0 sends to the device's data link, which this platform does not have: nothing is written.
     int Save(int bToLogFile);
+    // "Save Data Log": the Save As dialog (offering "qjruv.txt"), then VOC\DATA.LOG saved and the same
+    // header and text written to the chosen file; the user is told where it went or that it failed. Nothing
+    // while the log is empty or in the random-keys test. 1 written, 0 nothing, -1 failed.
+    int ExportAs();
 
     const char* GetText() const { return m_pszData; }
     int iUsed() const { return m_iUsed; }

@@ -19,6 +19,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/sync.h"
 
@@ -241,7 +243,39 @@ int StoreDbRecord(int area, const char* key, int keyLen, const char* message, in
                   const void* pPred, int bMasked);
 int DeleteDbRecord(int area, const char* key, int keyLen);
 
-// Prefix walks.
+// A whole record held outside the image, to move records between areas or user areas.
+struct SDbRecordCopy {
+    std::string message;
+    char icon[DB_ICON_NAME_LEN + 1] = "";
+    char label[DB_LABEL_LEN + 1] = "";
+    int has_recording = 0;
+    int colour = DB_NO_COLOR;
+    int has_font = 0;
+    int font = 0;
+    int has_pred = 0;
+    uint8_t pred[2] = {};
+    int masked = 0;
+};
+// 1 with the record in *copy; 0 when there is none.
+int FetchDbRecordCopy(int area, const char* key, int keyLen, SDbRecordCopy* copy);
+// Stores the copy under key (an existing record there is replaced); DB_OK or the store's error.
+int StoreDbRecordCopy(int area, const char* key, int keyLen, const SDbRecordCopy& copy);
+
+// The records of a page or an activity number n (keyed by lo = n & 0x3F, hi = n >> 6): the records
+// {kind, lo, hi} of the kinds given and every record whose key starts with {lo, hi}. A copy keeps where the
+// two number bytes sit in its key, so that it can be stored under another number.
+struct SNumberedRecord {
+    std::string key;
+    int number_at = 0;
+    SDbRecordCopy record;
+};
+std::vector<SNumberedRecord> ReadNumberedRecords(int area, int number, const std::vector<uint8_t>& kinds);
+// Stores the records under number n; DB_OK, or the store's error at the first record that did not fit.
+int WriteNumberedRecords(int area, int number, const std::vector<SNumberedRecord>& records);
+
+// Prefix walks. FindDbKeysWithPrefix: the keys of an area that begin with prefix (the walk position of
+// the caller is kept).
+std::vector<std::string> FindDbKeysWithPrefix(int area, const std::string& prefix);
 int FindFirstDbPrefixMatch(const char* key, int len, IconKeyInfo* table, int area);
 int FindNextDbPrefixMatch(const char* prefix, int len, char* outKey, int* outLen);
 int FillFirstIconTable(IconKeyInfo* table);

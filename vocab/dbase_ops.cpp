@@ -128,6 +128,68 @@ int FetchDbRecord(int area, const char* key, int keyLen, char** ppMessage, char*
                  pMasked, true);
 }
 
+int FetchDbRecordCopy(int area, const char* key, int keyLen, SDbRecordCopy* copy) {
+    *copy = SDbRecordCopy{};
+    char* message = nullptr;
+    const int length =
+        FetchDbRecordRaw(area, key, keyLen, &message, copy->icon, copy->label, &copy->has_recording,
+                         &copy->colour, &copy->font, copy->pred, &copy->masked);
+    if (length >= 0 && message) copy->message.assign(message, size_t(length));
+    if (message) FreeBuffer(&message);
+    if (length < 0) return 0;
+    plat::CScopedLock lock(db_lock);
+    if (FindDbSequence(area, key, keyLen) & 2) {
+        copy->has_font = FoundRecord.m_rechdr.has_fontdef;
+        copy->has_pred = FoundRecord.m_rechdr.has_ppred;
+    }
+    return 1;
+}
+
+int StoreDbRecordCopy(int area, const char* key, int keyLen, const SDbRecordCopy& copy) {
+    DeleteDbRecord(area, key, keyLen);
+    return StoreDbRecord(area, key, keyLen, copy.message.data(), int(copy.message.size()), copy.icon,
+                         copy.label, copy.has_recording, copy.colour, copy.has_font ? &copy.font : nullptr,
+                         copy.has_pred ? copy.pred : nullptr, copy.masked);
+}
+
+std::vector<SNumberedRecord> ReadNumberedRecords(int area, int number, const std::vector<uint8_t>& kinds) {
+    const char lo = char(number & 0x3F);
+    const char hi = char(number >> 6);
+    std::vector<SNumberedRecord> records;
+    auto add = [&](const std::string& key, int number_at) {
+        SNumberedRecord entry{key, number_at, {}};
+        if (FetchDbRecordCopy(area, key.data(), int(key.size()), &entry.record))
+            records.push_back(std::move(entry));
+    };
+    for (const uint8_t kind : kinds)
+        add(std::string{char(kind), lo, hi}, 1);
+    for (const std::string& key : FindDbKeysWithPrefix(area, std::string{lo, hi}))
+        add(key, 0);
+    return records;
+}
+
+std::vector<std::string> FindDbKeysWithPrefix(int area, const std::string& prefix) {
+    std::vector<std::string> keys;
+    CDbPositionSaver saver;
+    FindFirstDbPrefixMatch(prefix.data(), int(prefix.size()), nullptr, area);
+    char key[DB_MAX_KEY];
+    int length = 0;
+    while (FindNextDbPrefixMatch(prefix.data(), int(prefix.size()), key, &length) == 1)
+        keys.emplace_back(key, size_t(length));
+    return keys;
+}
+
+int WriteNumberedRecords(int area, int number, const std::vector<SNumberedRecord>& records) {
+    for (const SNumberedRecord& entry : records) {
+        std::string key = entry.key;
+        key[size_t(entry.number_at)] = char(number & 0x3F);
+        key[size_t(entry.number_at) + 1] = char(number >> 6);
+        const int result = StoreDbRecordCopy(area, key.data(), int(key.size()), entry.record);
+        if (result != DB_OK) return result;
+    }
+    return DB_OK;
+}
+
 int FetchDbRecordRaw(int area, const char* key, int keyLen, char** ppMessage, char* iconName, char* label,
                      int* pHasRecording, int* pColor, int* pFontDef, void* pPred, int* pMasked) {
     return Fetch(area, key, keyLen, ppMessage, iconName, label, pHasRecording, pColor, pFontDef, pPred,

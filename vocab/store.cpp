@@ -3,6 +3,7 @@
 #include "vocab/store.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -511,12 +512,14 @@ std::string RenderParameter(int code) {
     }
 }
 
-// The codes whose parameter comes from a chooser that has not been built on this platform.
-bool bHasUnavailableChooser(int code) {
+// The codes whose parameter is asked by the chooser of another component.
+bool bNeedsChooser(int code) {
     static const int codes[] = {6,   8,   26,  27,  29,  65,  76,  88,  92,  125, 127,
                                 139, 140, 141, 170, 171, 172, 179, 180, 189, 212};
     return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
 }
+
+std::array<ParameterChooser, 256> parameter_choosers{};
 
 // The text argument of a code asked through the prompt; false when cancelled.
 bool AskTextArgument(int maxLen, const char* prompt, std::string* argument) {
@@ -712,11 +715,27 @@ void InsertFunctionCall(const char* text) {
         if (!SelectThemeIcons(code == 197 ? 1 : 2)) return;
         item = {char(FUNC_MARK_ARG1 + (code - 197)), char(code), fn_par[0]};
         if (code == 198) item += fn_par[1];
-    } else if (bHasUnavailableChooser(code)) {
-        ErrorBeep(0);
-        return;
+    } else if (bNeedsChooser(code)) {
+        const ParameterChooser chooser = parameter_choosers[size_t(code)];
+        if (!chooser) {
+            ErrorBeep(0);
+            return;
+        }
+        if (!chooser(code, &item)) return;
     }
     crntedit->InsertText(item.c_str());
+}
+
+void RegisterParameterChooser(int code, ParameterChooser chooser) {
+    if (code > 0 && code < int(parameter_choosers.size())) parameter_choosers[size_t(code)] = chooser;
+}
+
+std::string TextArgumentItem(int code, const char* text) {
+    return std::string{char(FUNC_MARK), char(code)} + "(" + text + ")";
+}
+
+std::string ByteArgumentItem(int code, int value) {
+    return std::string{char(FUNC_MARK_ARG1), char(code), char(value)};
 }
 
 int ShowInsertToolMenu() {
@@ -760,6 +779,27 @@ void EraseCore(int) {
     }
     RestoreUiMode();
     RedrawDeviceScreen();
+}
+
+int EraseSequences() {
+    if (!bEditAllowed()) return 0;
+    SaveUiMode();
+    int erased = 0;
+    if (EnterIconSequence(TXT[612], FN_PROMPT_OK, 1, 1) != 0) {  // "Select Icon sequence, then select OK"
+        const std::string prefix(reinterpret_cast<const char*>(icon_seq), size_t(icon_seq_len));
+        char question[MAX_MSGBOX_LEN + 1];
+        std::snprintf(question, sizeof question, TXT[233],  // "...erase all sequences beginning with\n%s"
+                      (SequenceNames(prefix.data(), int(prefix.size()), MAX_SHOWN_NAMES) + "?").c_str());
+        if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES) {
+            for (const std::string& key : FindDbKeysWithPrefix(ORV_AREA, prefix))
+                erased += DeleteDbRecord(ORV_AREA, key.data(), int(key.size())) > 0;
+            for (const std::string& key : FindDbKeysWithPrefix(SPELL_AREA, "0" + prefix))
+                DeleteDbRecord(SPELL_AREA, key.data(), int(key.size()));
+        }
+    }
+    RestoreUiMode();
+    RedrawDeviceScreen();
+    return erased;
 }
 
 int StorePartialSequence(const char* seq, int len) {

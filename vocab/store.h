@@ -31,6 +31,10 @@ void StoreCore(int bEdit, const char* seq, int len);
 // ERASE-CORE: asks for a stored sequence and erases it after the user agrees. bWithTarget is kept for the
 // word-form rules, which no path switches on.
 void EraseCore(int bWithTarget);
+// "Erase All Sequences Beginning with selected Icon(s)": asks for a prefix, then (after the user agreed)
+// erases every stored sequence beginning with it and the category prompts stored under it. The number of
+// sequences erased.
+int EraseSequences();
 // MID-SEQ-CATEGORY for seq (len icons), or with seq null for a partial sequence the user enters. 0.
 int StorePartialSequence(const char* seq, int len);
 
@@ -74,6 +78,17 @@ struct SStoreRecordingCalls {
     int (*attach)(int code, const char* seq, int len);
 };
 void SetStoreRecordingCalls(const SStoreRecordingCalls& calls);
+
+// The parameter of a function code that needs one is asked by a chooser of the component that owns what
+// the parameter names (a page, an activity, a user area ...). A chooser writes the whole finished item
+// into *item and returns 1, or returns 0 when the user cancelled. Components register their choosers with
+// their function handlers; a code that needs a parameter and has no chooser beeps.
+using ParameterChooser = int (*)(int code, std::string* item);
+void RegisterParameterChooser(int code, ParameterChooser chooser);
+// The item of a code with a text argument: FUNC_MARK, the code, "(" text ")".
+std::string TextArgumentItem(int code, const char* text);
+// The item of a code with one argument byte.
+std::string ByteArgumentItem(int code, int value);
 
 // Registers STORE-CORE, EDIT-CORE, ERASE-CORE and MID-SEQ-CATEGORY with the function dispatcher.
 void RegisterStoreFunctions();

@@ -7,7 +7,11 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "menus/msgbox.h"
+#include "platform/filedialog.h"
+#include "platform/files.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/main.h"
 #include "runtime/msgtext.h"
@@ -109,6 +113,47 @@ TEST_F(DataLogTest, SavingWritesHeaderAndTextOnlyWhenChangedAndAFailedSaveKeepsT
     EXPECT_EQ(data_log.Save(1), 1);
     data_log.Start();
     EXPECT_NE(Text().find("\"second\""), std::string::npos);
+}
+
+TEST_F(DataLogTest, ExportAsWritesTheLogToTheChosenFileAndTellsTheUser) {
+    testsupport::CDeviceScript device;
+    int boxes = 0;  // device message boxes, each answered with OK
+    auto answer_box = [&] {
+        device.AtIdleWaits({[&] {
+            if (popup_shown) ++boxes;
+            device.PressKey("Return");
+        }});
+    };
+    std::vector<plat::SSaveFileRequest> asked;
+    std::string chosen = testsupport::GetDataFolder() + "/export.txt";
+    plat::SetSaveFileHook([&](const plat::SSaveFileRequest& request, std::string* path) {
+        asked.push_back(request);
+        if (chosen.empty()) return false;
+        *path = chosen;
+        return true;
+    });
+    EXPECT_EQ(data_log.ExportAs(), 0) << "an empty log";
+    EXPECT_TRUE(asked.empty());
+
+    data_log.AddEvent("exported", "SEM");
+    answer_box();
+    EXPECT_EQ(data_log.ExportAs(), 1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].default_name, "qjruv.txt");
+    std::string bytes;
+    ASSERT_TRUE(plat::ReadHostFile(chosen, bytes, 1 << 20));
+    EXPECT_EQ(bytes, std::string(GetDataLogHeader()) + Text());
+    EXPECT_EQ(testsupport::ReadDataFile("VOC\\DATA.LOG"), bytes) << "the log file is saved too";
+    EXPECT_EQ(data_log.bModified(), 0);
+    EXPECT_EQ(boxes, 1) << "\"RUV data saved to ...\"";
+
+    chosen = testsupport::GetDataFolder() + "/no such folder/export.txt";
+    answer_box();
+    EXPECT_EQ(data_log.ExportAs(), -1);
+    EXPECT_EQ(boxes, 2) << "\"Error creating ...\"";
+    chosen.clear();
+    EXPECT_EQ(data_log.ExportAs(), 0) << "cancelled";
+    plat::SetSaveFileHook({});
 }
 
 TEST_F(DataLogTest, TheShutdownSavesTheLogAndTheNextStartReadsItBack) {

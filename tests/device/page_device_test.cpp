@@ -189,6 +189,27 @@ TEST_F(PageDeviceTest, ThePageEditorStoresOnOkAndNothingOnCancel) {
     EXPECT_EQ(Page("DRINKS") > 0 && Page("PARK") > 0, true) << "DELETE-PAGE cancelled in the list";
 }
 
+TEST_F(PageDeviceTest, APictureIsDeletedFromTheDeviceInTheScenePictureChooser) {
+    constexpr int MAX_SCENE_PICS = 2000;
+    std::vector<std::string> names(MAX_SCENE_PICS);
+    names.resize(size_t(ListScenePictures(names.data(), MAX_SCENE_PICS)));
+    ASSERT_FALSE(names.empty()) << "the starter scene";
+    constexpr int FIRST_PICTURE = 6, CANCEL = 763, CHANGE_SCENE = 1688, CHOOSE_SCENE = 1682, DELETE = 1673;
+    // Delete without a picture selected only beeps; then the first picture is selected and deleted.
+    std::vector<std::function<void()>> steps;
+    for (int key : {-CHANGE_SCENE, -CHOOSE_SCENE, -DELETE, FIRST_PICTURE, -DELETE, -CANCEL, -CANCEL, -CANCEL})
+        steps.push_back([key] { PushKeyEvent(key >= 0 ? key : FindMenuItemByLabel(-key), 1); });
+    device.AtIdleWaits(steps);
+    const int beeps = device.CountBeeps();
+    ModifyPage(Page("PARK"), 0x00);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(device.CountBeeps(), beeps + 1);
+    EXPECT_FALSE(bSceneExists(names[0].c_str()));
+    std::vector<std::string> left(MAX_SCENE_PICS);
+    left.resize(size_t(ListScenePictures(left.data(), MAX_SCENE_PICS)));
+    EXPECT_EQ(left.size(), names.size() - 1);
+}
+
 TEST_F(PageDeviceTest, SwappingExchangesTwoKeysUntilTheTextAreaIsChosen) {
     Press(EAT_KEY);
     const int food = Page("FOOD");

@@ -9,15 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/beep.h"
 #include "platform/window_input.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
+#include "runtime/fncodes.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
+#include "screen/Editor.h"
+#include "screen/activity.h"
+#include "screen/editcmds.h"
 #include "screen/keytable.h"
+#include "screen/page.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
@@ -271,6 +277,79 @@ TEST_F(StoreDeviceTest, TheInsertToolMenuOffersTheToolsByNameAScreenAtATime) {
     device_.AtIdleWaits({Push(CANCEL)});
     EXPECT_EQ(ShowInsertToolMenu(), 0);
     EXPECT_EQ(device_.IdleStepsLeft(), 0u);
+}
+
+TEST_F(StoreDeviceTest, ErasingAllSequencesWithAPrefixAsksFirstAndKeepsTheOthers) {
+    const std::string other = {sequence_[1], sequence_[0]};
+    const std::string longer = sequence_ + sequence_[1];
+    for (const std::string& key : {sequence_, longer, other})
+        StoreDirectly(key, "text");
+    device_.AtIdleWaits({Push(first_), Push(OK_STATUS_KEY), AnswerBox("N")});
+    EXPECT_EQ(EraseSequences(), 0);
+    EXPECT_EQ(Stored(longer), "text");
+    device_.AtIdleWaits({Push(first_), Push(OK_STATUS_KEY), AnswerBox("Y")});
+    EXPECT_EQ(EraseSequences(), 2);
+    EXPECT_EQ(device_.IdleStepsLeft(), 0u);
+    EXPECT_EQ(Stored(sequence_), "<none>");
+    EXPECT_EQ(Stored(longer), "<none>");
+    EXPECT_EQ(Stored(other), "text");
+    EXPECT_EQ(boxes_answered, 2);
+}
+
+TEST_F(StoreDeviceTest, TheParameterChoosersInsertTheFinishedItemAndCancelInsertsNothing) {
+    const int page = FindFreePageNumber(1);
+    ASSERT_GT(page, 0);
+    ASSERT_EQ(WritePageRecord(page, 1, "AAA FIRST", nullptr), 1);  // sorts first in the page list
+    char activity[ACT_NAME_LEN + 1] = "";
+    GetActivityNameAtPosition(0, activity);
+    ASSERT_NE(activity[0], '\0') << "the starter vocabulary has activities";
+    constexpr int FIRST_NAME = 4;   // the first name cell of the list choosers
+    constexpr int LIST_CANCEL = 0;  // their Cancel
+    const int DICE_UP = 0 | MENU_RIGHT_BUTTON;
+    struct SCase {
+        int code;
+        Steps steps;
+        std::string inserted;  // "" nothing
+    } const cases[] = {
+        {FN_SET_PAGE, {Push(FIRST_NAME)}, "SET-PAGE(AAA FIRST)"},
+        {FN_SET_PAGELET_TEMPORARY, {Push(FIRST_NAME)}, "SET-PAGELET-TEMPORARY(AAA FIRST)"},
+        {FN_RANDOM_CHOICE, {Push(FIRST_NAME)}, "RANDOM-CHOICE(AAA FIRST)"},
+        {FN_SET_PAGE, {Push(LIST_CANCEL)}, ""},
+        {FN_SET_ACTIVITY, {Push(FIRST_NAME)}, std::string("SET-ACTIVITY(") + activity + ")"},
+        {FN_SET_ACTIVITY, {Push(LIST_CANCEL)}, ""},
+        {FN_SWITCH_USER_AREA, {Push(FIRST_NAME + 2)}, "SWITCH-USER-AREA(3)"},
+        {FN_SWITCH_USER_AREA, {Push(LIST_CANCEL)}, ""},
+        {FN_ROLL_DICE, {Push(DICE_UP), Push(DICE_UP), Push(1)}, "ROLL-DICE(3)"},
+        {FN_ROLL_DICE, {Push(DICE_UP), Push(2)}, ""},
+        {FN_LOAD_VOCAB_ULARY_LIST, {}, ""},  // no chooser on this platform: a beep
+    };
+    for (const SCase& c : cases) {
+        workspace->ClearText();
+        device_.AtIdleWaits(c.steps);
+        const char item[3] = {char(FUNC_MARK), char(c.code), 0};
+        InsertFunctionCall(item);
+        EXPECT_EQ(device_.IdleStepsLeft(), 0u) << c.inserted;
+        const std::string text(workspace->GetText(), size_t(workspace->iTextLen()));
+        EXPECT_EQ(text, c.inserted.empty() ? "" : "\xAB" + c.inserted + "\xBB") << c.code;
+    }
+    DeletePageRecords(page);
+}
+
+TEST_F(StoreDeviceTest, AnInsertedLinkIsStoredAsItsItemAndRunsItsFunction) {
+    const int page = FindFreePageNumber(1);
+    ASSERT_EQ(WritePageRecord(page, 1, "AAA FIRST", nullptr), 1);
+    workspace->ClearText();
+    device_.AtIdleWaits({Push(4)});
+    InsertFunctionCall("\xA4\x8C");  // SET-PAGE
+    std::string text(workspace->GetText(), size_t(workspace->iTextLen()));
+    text.push_back('\0');
+    const int length = EncodeFunctionReferences(text.data(), int(text.size()));
+    EXPECT_EQ(std::string(text.data(), size_t(length)), TextArgumentItem(FN_SET_PAGE, "AAA FIRST"));
+    char* p = text.data();
+    GetNextItem(p);
+    EXPECT_EQ(fn_code, FN_SET_PAGE);
+    EXPECT_STREQ(fn_str, "AAA FIRST");
+    DeletePageRecords(page);
 }
 
 }  // namespace
