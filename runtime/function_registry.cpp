@@ -2,6 +2,9 @@
 #include "runtime/function_registry.h"
 
 #include "links/mti.h"
+#include "menus/calc.h"
+#include "menus/clockmenu.h"
+#include "menus/feedback.h"
 #include "runtime/function.h"
 #include "screen/activity.h"
 #include "screen/activityeditor.h"
@@ -47,4 +50,7 @@ void RegisterAllFunctions() {
     RegisterMtiFunctions();
     RegisterOverlayFunctions();
     RegisterUserAreaMenuFunctions();
+    RegisterFeedbackFunctions();
+    RegisterClockMenuFunctions();
+    RegisterCalculatorFunctions();
 }

@@ -478,18 +478,10 @@ int RunNotebookMenu(int, int) {
     return ShowNotebookMenu();
 }
 
-int RunDebuggingMenu(int, int) {
-    if (test_mode == RANDOM_KEYS_TEST) return 0;
-    opt_pending = 0;
-    shift_pending = 0;
-    return ShowDebuggingMenu();
-}
-
 }  // namespace
 
 void RegisterEditMenuFunctions() {
     RegisterFunctionHandler(FN_EDIT_MENU, RunEditMenu);
     RegisterFunctionHandler(FN_FIND_AND_REPLACE, RunFindAndReplace);
     RegisterFunctionHandler(FN_NOTEBOOK_MENU, RunNotebookMenu);
-    RegisterFunctionHandler(FN_MAINT_MENU, RunDebuggingMenu);
 }
