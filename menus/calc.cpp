@@ -21,6 +21,8 @@ namespace {
 
 constexpr int MAX_ENTRY_DIGITS = 15;
 constexpr int RESULT_DIGITS = 16;
+// Results longer than this (the sign position included) are rounded to it.
+constexpr size_t ROUNDED_LENGTH = 15;
 constexpr int TXT_ERROR = 893;
 constexpr int CALC_MENU_ID = 1078;
 constexpr int KEY = 1;
@@ -378,7 +380,10 @@ void CalculatorCancel(int action, int) {
 void CalculatorOk(int action, int) {
     if (action != MENU_SELECT) return;
     const std::string number = Unsigned(calc.shown);
-    if (!number.empty() && number != TXT[TXT_ERROR]) crntedit->InsertText((number + " ").c_str());
+    if (!number.empty() && number != TXT[TXT_ERROR]) {
+        if (status.Output && !status.DelayedOutput) AppendToOutput(number.c_str());
+        crntedit->InsertText((number + " ").c_str());
+    }
     in_menu = 0;
 }
 
@@ -431,18 +436,15 @@ int RunCalculatorFunction(int, int) {
 }  // namespace
 
 std::string RoundCalculatorText(const std::string& text) {
-    if (text.size() < 2) return text;
-    const char sign = text[0];
-    std::string body = text.substr(1);
-    if (body.size() <= MAX_ENTRY_DIGITS || body.find('.') == std::string::npos) return text;
-    const size_t e = body.find_first_of("eE");
-    std::string mantissa = body.substr(0, e);
-    std::string exponent = e == std::string::npos ? "" : body.substr(e);
-    if (mantissa.size() > MAX_ENTRY_DIGITS) {
-        const bool up = mantissa[MAX_ENTRY_DIGITS] >= '5';
-        mantissa.resize(MAX_ENTRY_DIGITS);
-        int i = MAX_ENTRY_DIGITS - 1;
-        while (up && i >= 0) {
+    if (text.size() <= ROUNDED_LENGTH || text.find('.') == std::string::npos) return text;
+    const size_t e = text.find_first_of("eE");
+    std::string mantissa = text.substr(0, e);
+    std::string exponent = e == std::string::npos ? "" : text.substr(e);
+    if (mantissa.size() > ROUNDED_LENGTH) {
+        const bool up = mantissa[ROUNDED_LENGTH] >= '5';
+        mantissa.resize(ROUNDED_LENGTH);
+        int i = ROUNDED_LENGTH - 1;
+        while (up && i >= 1) {
             if (mantissa[size_t(i)] == '.') {
                 --i;
             } else if (mantissa[size_t(i)] == '9') {
@@ -452,13 +454,16 @@ std::string RoundCalculatorText(const std::string& text) {
                 break;
             }
         }
-        if (up && i < 0) {
-            mantissa.insert(0, "1");
+        if (up && i < 1) {
+            mantissa.insert(1, "1");
             const size_t point = mantissa.find('.');
-            if (!exponent.empty() && point != std::string::npos && point > 1) {
+            if (!exponent.empty() && point != std::string::npos && point > 2) {
+                // 10.0e+27 is written 1.00e+28.
                 mantissa.erase(point, 1);
                 mantissa.insert(point - 1, ".");
-                ++exponent.back();
+                char next[16];
+                std::snprintf(next, sizeof next, "%+03d", std::atoi(exponent.c_str() + 1) + 1);
+                exponent = exponent.substr(0, 1) + next;
             }
         }
     }
@@ -467,7 +472,7 @@ std::string RoundCalculatorText(const std::string& text) {
             mantissa.pop_back();
         if (mantissa.back() == '.') mantissa.pop_back();
     }
-    return sign + mantissa + exponent;
+    return mantissa + exponent;
 }
 
 void CalculatorReset() {

@@ -28,7 +28,8 @@ void CalculatorPress(char op);
 // The text last shown in the display, without the sign position when positive.
 std::string CalculatorShownText();
 
-// A result text cut to 15 characters with rounding half up, trailing zeros of the fraction removed.
+// A result text (sign position first) cut to 15 characters with rounding half up, trailing zeros of the
+// fraction removed; a text without a point stays.
 std::string RoundCalculatorText(const std::string& text);
 
 void RegisterCalculatorFunctions();

@@ -38,3 +38,11 @@ void SetWindowTitle() {
 void ReloadDeviceFromFiles() {
     if (runtime_hooks.reload_device) runtime_hooks.reload_device();
 }
+
+int AppendToOutput(const char* text) {
+    return runtime_hooks.append_output ? runtime_hooks.append_output(text) : 0;
+}
+
+void SetOutputRouting(int bOn) {
+    if (runtime_hooks.set_output_routing) runtime_hooks.set_output_routing(bOn);
+}

@@ -17,6 +17,8 @@ struct SRuntimeHooks {
     int (*speak_text)(const char* text) = nullptr;  // queued as one utterance; below 0 when speech failed
     void (*set_main_title)() = nullptr;
     void (*reload_device)() = nullptr;  // global settings, vocabulary and settings of the current area anew
+    int (*append_output)(const char* text) = nullptr;  // to the output method; below 1 when it failed
+    void (*set_output_routing)(int bOn) = nullptr;     // the output flag of the text being played
 };
 extern SRuntimeHooks runtime_hooks;
 
@@ -30,3 +32,5 @@ int SpeakMenuText(const char* text);
 void SetWindowTitle();
 // Reads the global settings and the current user area from the files again and shows them.
 void ReloadDeviceFromFiles();
+int AppendToOutput(const char* text);
+void SetOutputRouting(int bOn);

@@ -301,6 +301,7 @@ void OnOutputMethod(int action, int key) {
 void OnOutput(int action, int key) {
     const int before = status.Output;
     OnOff(status.Output, action, key);
+    SetOutputRouting(status.Output);
     if (status.Output != before) DrawOutputLinkLamp();
 }
 

@@ -119,6 +119,7 @@ void OnChangePassword(int action, int) {
         global_settings.SysLockPassword.SetText(text);
         global_settings.UseSysLockPW.SetClamped(length > 0);
     }
+    ShowPromptById(TXT_LOCK_SETTINGS, 0);
     RefreshMenuScreen();
 }
 

@@ -9,6 +9,7 @@
 #include "links/BTModule.h"
 #include "links/mti.h"
 #include "links/phone.h"
+#include "links/serial.h"
 #include "menus/access.h"
 #include "menus/devhooks.h"
 #include "menus/menu.h"
@@ -549,6 +550,8 @@ void InstallServiceHooks() {
     };
     runtime_hooks.set_main_title = [] { SetMainTitle(); };
     runtime_hooks.reload_device = ReloadDevice;
+    runtime_hooks.append_output = AppendVocabReview;
+    runtime_hooks.set_output_routing = [](int bOn) { output_pending = uint8_t(bOn != 0); };
 }
 
 int WinMain(int nCmdShow) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "links/serial.h"
 #include "menus/calc.h"
 #include "menus/clockmenu.h"
 #include "menus/menu.h"
@@ -93,6 +94,31 @@ TEST_F(SettingsMenusTest, AFeedbackChangeIsKeptOverARestartAndCancelPutsItBack) 
     EXPECT_EQ(int(status.EarVolume), volume - 1);
     Restart();
     EXPECT_EQ(int(status.EarVolume), volume - 1) << "kept in SETTINGS.X";
+}
+
+TEST_F(SettingsMenusTest, FeedbackPageTwoShowsFirstCategoriesOnlyWithMidSequenceCategories) {
+    constexpr int MORE_ITEMS = 14;
+    constexpr int BEEP = 3;
+    constexpr int MID_SEQUENCE = 4;
+    constexpr int PAGE2_OK = 7;
+    status.DoMidSeqCats.SetClamped(1);
+    status.Beeps.SetClamped(0);
+    status.BeepVolume.SetClamped(3);
+    std::vector<int> counts;
+    const auto count = [&] { counts.push_back(menuitems); };
+    Run(FN_FEEDBACK_MENU, {Push(BEEP | RIGHT), Push(MORE_ITEMS),
+                           [&] {
+                               count();
+                               PushKeyEvent(MID_SEQUENCE, 1);
+                           },
+                           [&] {
+                               count();
+                               PushKeyEvent(PAGE2_OK, 1);
+                           }});
+    EXPECT_EQ(counts, (std::vector<int>{10, 9}));
+    EXPECT_EQ(int(status.DoMidSeqCats), 0);
+    EXPECT_EQ(int(status.Beeps), 1) << "up from OFF turns the beep on at its stored volume";
+    EXPECT_EQ(int(status.BeepVolume), 3);
 }
 
 TEST_F(SettingsMenusTest, TheOutputMenuSwapsItsItemsForANewMethodAndCancelRestoresTheMethod) {
@@ -220,31 +246,32 @@ TEST(CalculatorArithmetic, KeysGiveTheShownText) {
         const char* keys;
         const char* shown;
     } cases[] = {
-        {"2+3*4=", "20"},                         // left to right as typed
-        {"1/0=", "-ERROR-"},                      // division by zero
-        {"1/0=5", "5"},                           // the next digit starts anew
-        {"12!", "479001600"},                     // factorial
-        {"13!", "-ERROR-"},                       // too large
-        {"2.5!", "-ERROR-"},                      // not whole
-        {"p", "3.141592653"},                     // pi
-        {"2/3=", "0.666666666666667"},            // rounded half up to 15 characters
-        {"1/3=", "0.333333333333333"},            //
-        {"1234567890123456", "123456789012345"},  // the 16th digit is ignored
-        {"9S", "3"},                              // square root
-        {"4~S", "-ERROR-"},                       // of a negative number
-        {"0l", "-ERROR-"},                        // logarithm of zero
-        {"100o", "2"},                            // decimal logarithm
-        {"4X", "0.25"},                           // reciprocal
-        {"2^10=", "1024"},                        // power
-        {"0^1~=", "-ERROR-"},                     // zero to a negative power
-        {"50+10%", "5"},                          // percent of the accumulator
-        {"5+5==", "15"},                          // "=" repeats the operation
-        {"123D", "12"},                           // DELETE CHARACTER
-        {"7+8C9=", "16"},                         // CLEAR drops the entry only
-        {"7+8A", "0"},                            // ALL CLEAR
-        {"0.1+0.2=", "0.3"},                      // trailing zeros removed
-        {"99999999999999*99999999999999=", "9.999999999999800e+27"},
+        {"2+3*4=", "20"},                             // left to right as typed
+        {"1/0=", "-ERROR-"},                          // division by zero
+        {"1/0=5", "5"},                               // the next digit starts anew
+        {"12!", "479001600"},                         // factorial
+        {"13!", "-ERROR-"},                           // too large
+        {"2.5!", "-ERROR-"},                          // not whole
+        {"p", "3.141592653"},                         // pi
+        {"2/3=", "0.666666666667"},                   // rounded half up to 15 characters
+        {"1/3=", "0.333333333333"},                   //
+        {"1234567890123456", "123456789012345"},      // the 16th digit is ignored
+        {"9S", "3"},                                  // square root
+        {"4~S", "-ERROR-"},                           // of a negative number
+        {"0l", "-ERROR-"},                            // logarithm of zero
+        {"100o", "2"},                                // decimal logarithm
+        {"4X", "0.25"},                               // reciprocal
+        {"2^10=", "1024"},                            // power
+        {"0^1~=", "-ERROR-"},                         // zero to a negative power
+        {"50+10%", "5"},                              // percent of the accumulator
+        {"5+5==", "15"},                              // "=" repeats the operation
+        {"123D", "12"},                               // DELETE CHARACTER
+        {"7+8C9=", "16"},                             // CLEAR drops the entry only
+        {"7+8A", "0"},                                // ALL CLEAR
+        {"0.1+0.2=", "0.3"},                          // trailing zeros removed
+        {"99999999999999*99999999999999=", "1e+28"},  // a long result rounds in exponent form
     };
+    status.SpeechOn.SetClamped(0);
     for (const auto& c : cases) {
         CalculatorReset();
         for (const char* key = c.keys; *key; ++key)
@@ -256,15 +283,21 @@ TEST(CalculatorArithmetic, KeysGiveTheShownText) {
 TEST(CalculatorArithmetic, RoundingCarriesOverNinesAndThePoint) {
     EXPECT_EQ(RoundCalculatorText(" 0.99999999999999999"), " 1");
     EXPECT_EQ(RoundCalculatorText(" 9.99999999999999999"), " 10");
-    EXPECT_EQ(RoundCalculatorText(" 1.23456789012345678"), " 1.23456789012346");
-    EXPECT_EQ(RoundCalculatorText("-1.23456789012344678"), "-1.23456789012345");
+    EXPECT_EQ(RoundCalculatorText(" 1.23456789012356"), " 1.234567890124");
+    EXPECT_EQ(RoundCalculatorText("-1.23456789012346"), "-1.234567890123");
+    EXPECT_EQ(RoundCalculatorText(" 0.1234567890120"), " 0.123456789012");
     EXPECT_EQ(RoundCalculatorText(" 123456789012345678"), " 123456789012345678") << "no point: kept";
-    EXPECT_EQ(RoundCalculatorText(" 9.9999999999999999e+27"), " 1.00000000000000e+28");
+    EXPECT_EQ(RoundCalculatorText(" 9.9999999999999999e+27"), " 1e+28");
+    EXPECT_EQ(RoundCalculatorText(" 9.9999999999999999e+09"), " 1e+10");
+    EXPECT_EQ(RoundCalculatorText("-9.9999999999999999e-05"), "-1e-04");
 }
 
 TEST_F(SettingsMenusTest, TheCalculatorSpeaksItsKeysAndItsResultAndOkInsertsTheNumber) {
     status.SpeechOn.SetClamped(1);
     status.ScientificCalc.SetClamped(0);
+    status.Output.SetClamped(1);
+    status.DelayedOutput.SetClamped(0);
+    review_text.clear();
     // Basic form: 1 is item 2, '+' item 12, '=' item 16, OK the last item.
     Run(FN_CALCU_LATOR, {Push(2), Push(12), Push(2), Push(16), Push(26)});
     device->RunUntilIdle();
@@ -274,6 +307,7 @@ TEST_F(SettingsMenusTest, TheCalculatorSpeaksItsKeysAndItsResultAndOkInsertsTheN
     EXPECT_NE(said[1].find("plus"), std::string::npos);
     EXPECT_NE(said.back().find('2'), std::string::npos) << "the result";
     EXPECT_EQ(device->GetPlayedText(), "2 ");
+    EXPECT_EQ(review_text, "2") << "sent to the output method";
 }
 
 TEST_F(SettingsMenusTest, TheCalculatorModeSwitchIsKeptForTheNextStart) {
