@@ -310,11 +310,12 @@ void ClearKey() {
 
 // ---- the key tables ----
 
+// The sign key reads "+/-": the key labels are drawn in a font without the device's sign glyph.
 // Operator characters by key position (0 the sign key, 1..10 the digits, ... 28 the square root).
 constexpr const char* KEY_OPS = " 0123456789.+-*/=%X^!elopsctS";
-constexpr const char* KEY_LABELS[] = {"\xA4", "0",   "1",  "2",   "3",    "4",    "5",   "6",  "7",   "8",
-                                      "9",    ".",   "+",  "-",   "\xD7", "\xF7", "=",   "%",  "1/x", "x^y",
-                                      "n!",   "e^x", "ln", "log", "pi",   "sin",  "cos", "tan"};
+constexpr const char* KEY_LABELS[] = {"+/-", "0",   "1",  "2",   "3",    "4",    "5",   "6",  "7",   "8",
+                                      "9",   ".",   "+",  "-",   "\xD7", "\xF7", "=",   "%",  "1/x", "x^y",
+                                      "n!",  "e^x", "ln", "log", "pi",   "sin",  "cos", "tan"};
 
 bool bScientific() {
     return status.ScientificCalc != 0;

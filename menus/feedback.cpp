@@ -60,6 +60,13 @@ void OnOff(CIntSetting& setting, int action, int key, bool inverted = false) {
     DrawText(key, (int(setting) != 0) != inverted ? TXT_ON : TXT_OFF);
 }
 
+// A choice of two words: the right button sets 1 (shown as text1), the left 0 (text0).
+void ChoiceOfTwo(CIntSetting& setting, int action, int key, int text0, int text1) {
+    if (action == MENU_SELECT) setting.SetClamped(1);
+    if (action == MENU_SELECT_LEFT) setting.SetClamped(0);
+    DrawText(key, setting ? text1 : text0);
+}
+
 // A stepped item shown by a table of texts.
 template <size_t N>
 void Stepped(CIntSetting& setting, int action, int key, const int (&texts)[N]) {
@@ -132,9 +139,7 @@ void OnMessageLabels(int action, int key) {
 }
 
 void OnShowSelections(int action, int key) {
-    if (action == MENU_SELECT) status.ShowIconNames.SetClamped(1);
-    if (action == MENU_SELECT_LEFT) status.ShowIconNames.SetClamped(0);
-    DrawText(key, status.ShowIconNames ? 777 : 776);
+    ChoiceOfTwo(status.ShowIconNames, action, key, 776, 777);
 }
 
 void OnSpellOneWord(int action, int key) {
@@ -306,9 +311,7 @@ void OnOutput(int action, int key) {
 }
 
 void OnOutputMode(int action, int key) {
-    if (action == MENU_SELECT) status.DelayedOutput.SetClamped(1);
-    if (action == MENU_SELECT_LEFT) status.DelayedOutput.SetClamped(0);
-    DrawText(key, status.DelayedOutput ? 715 : 714);
+    ChoiceOfTwo(status.DelayedOutput, action, key, 714, 715);
 }
 
 void OnAutoLineFeed(int action, int key) {
@@ -344,9 +347,7 @@ void OnKeyboardLayout(int action, int key) {
 }
 
 void OnHostType(int action, int key) {
-    if (action == MENU_SELECT) status.RemoteType.SetClamped(1);
-    if (action == MENU_SELECT_LEFT) status.RemoteType.SetClamped(0);
-    DrawText(key, status.RemoteType ? 1796 : 1795);
+    ChoiceOfTwo(status.RemoteType, action, key, 1795, 1796);
 }
 
 void OnCalibrateMouse(int action, int) {
