@@ -8,7 +8,6 @@
 #include "menus/qzhelp.h"
 #include "menus/scan.h"
 #include "runtime/buffer.h"
-#include "runtime/devio.h"
 #include "runtime/fncodes.h"
 #include "runtime/io.h"
 #include "runtime/io_screen.h"

@@ -16,3 +16,7 @@ void ReadClock(DeviceClock* clock) {
     clock->month = uint8_t(local.tm_mon + 1);
     clock->day = uint8_t(local.tm_mday);
 }
+
+int SetClock(const DeviceClock*) {
+    return 0;
+}

@@ -21,3 +21,6 @@ static_assert(sizeof(DeviceClock) == 7);
 
 // Fills the record from the local time of the PC.
 void ReadClock(DeviceClock* clock);
+// Setting the PC's clock from the record: the desktop edition leaves the system time to the operating
+// system, so this is always refused (0).
+int SetClock(const DeviceClock* clock);

@@ -10,8 +10,10 @@
 #include <string>
 
 #include "links/mti.h"
+#include "menus/feedback.h"
 #include "menus/headptr.h"
 #include "menus/iocom.h"
+#include "menus/maint.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/qzhelp.h"
@@ -35,6 +37,7 @@
 #include "runtime/plural.h"
 #include "runtime/sysmsg.h"
 #include "runtime/timetext.h"
+#include "runtime/txt.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
@@ -143,7 +146,11 @@ bool bIsLocked(int code, int bExecute) {
     }
     if (global_settings.SystemLock && !bIsCommMode() && status.CrntPage == TOOLBOX_PAGE &&
         bIsIn(SYSTEM_LOCK_CODES, code)) {
-        if (bExecute) ShowSystemLockMessage();
+        if (!bExecute) return true;
+        // With a password in use the right one lets this one tool run; the lock stays on.
+        if (global_settings.UseSysLockPW && global_settings.SysLockPassword[0])
+            return !AskSystemLockPassword();
+        ShowSystemLockMessage();
         return true;
     }
     return false;
@@ -183,15 +190,21 @@ int RunOutputToggle(int, int) {
     return 1;
 }
 
-// OUTPUT-MENU with CTRL pending switches the output off; the menu itself is not built yet.
-int RunOutputMenu(int, int bExecute) {
-    if (!opt_pending) {
-        if (bExecute) ErrorBeep(0);
-        return 0;
-    }
+// OUTPUT-MENU with CTRL pending switches the output off; otherwise it opens the OUTPUT MENU.
+int RunOutputMenu(int, int) {
+    if (!opt_pending) return ShowOutputMenu();
     opt_pending = 0;
     status.Output.SetClamped(0);
     return 1;
+}
+
+// MAINT-MENU opens the maintenance menu; with CTRL pending the hidden debugging menu instead.
+int RunMaintenanceMenu(int, int) {
+    if (test_mode == RANDOM_KEYS_TEST) return 0;
+    const int debugging = opt_pending;
+    opt_pending = 0;
+    shift_pending = 0;
+    return debugging ? ShowDebuggingMenu() : ShowMaintenanceMenu();
 }
 
 int RunGateMarker(int code, int) {
@@ -282,10 +295,53 @@ int RunWaitAnyKey(int, int) {
     return 1;
 }
 
+CSettings& SavedSettingsSlot(int slot) {
+    return slot == 1 ? saved_settings1 : slot == 2 ? saved_settings2 : saved_settings3;
+}
+
 int RunSettingsSlot(int code, int) {
     const int slot = code - FN_SETTINGS_1 + 1;
     if (!ConfirmUseSettings(slot, 1)) return 0;
-    UseSavedSettings(slot == 1 ? saved_settings1 : slot == 2 ? saved_settings2 : saved_settings3);
+    UseSavedSettings(SavedSettingsSlot(slot));
+    return 1;
+}
+
+// A row of the SETTINGS MENU: column 0 saves the settings in force under the row's slot, the others use it.
+void SettingsSlotItem(int action, int key) {
+    const int slot = (key >> 4) + 1;
+    const bool save = (key & 15) == 0;
+    char text[MAX_MSGBOX_LEN + 1];
+    if (action == MENU_DRAW) {
+        std::snprintf(text, sizeof text, TXT[save ? 209 : 208], slot);
+        DrawKeyText(key, 11, text, 1, 0, 0);
+        return;
+    }
+    if (action != MENU_SELECT) return;
+    if (!save) {
+        if (ConfirmUseSettings(slot, 1)) UseSavedSettings(SavedSettingsSlot(slot));
+        return;
+    }
+    std::snprintf(text, sizeof text, TXT[214], slot);
+    if (DeviceMessageBox(MSGBOX_YES_NO, text) != MSGBOX_YES) return;
+    SavedSettingsSlot(slot).CopyFrom(status);
+    std::snprintf(text, sizeof text, TXT[211], slot);
+    ShowPrompt(text);
+}
+
+const MenuItem settings_slot_rows[] = {
+    {SettingsSlotItem, -1, 1, 0x00, 11, 0, 0, 0, 0, 0, 0},
+    {SettingsSlotItem, -1, 1, 0x03, 11, 0, 0, 0, 0, 0, 0},
+    {SettingsSlotItem, -1, 1, 0x10, 11, 0, 0, 0, 0, 0, 0},
+    {SettingsSlotItem, -1, 1, 0x13, 11, 0, 0, 0, 0, 0, 0},
+    {SettingsSlotItem, -1, 1, 0x20, 11, 0, 0, 0, 0, 0, 0},
+    {SettingsSlotItem, -1, 1, 0x23, 11, 0, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader settings_slot_menu{0, settings_slot_rows};
+
+int RunSettingsMenu(int, int) {
+    RunMenuById(&settings_slot_menu, int(std::size(settings_slot_rows)), 212, 1, 1, 0);
     return 1;
 }
 
@@ -490,6 +546,7 @@ void RegisterRuntimeFunctions() {
     RegisterEach({FN_OUTPUT_ON, FN_OUTPUT_OFF}, RunOutputOnOrOff);
     RegisterFunctionHandler(FN_OUTPUT_ON_OFF, RunOutputToggle);
     RegisterFunctionHandler(FN_OUTPUT_MENU, RunOutputMenu);
+    RegisterFunctionHandler(FN_MAINT_MENU, RunMaintenanceMenu);
     RegisterEach({FN_TEXT_MARKER, FN_SPEECH_MARKER, FN_TEXT_SPEECH_MARKER}, RunGateMarker);
     RegisterFunctionHandler(FN_PROMPT_MARKER, RunPromptMarker);
     RegisterEach({FN_AUDITORY_PROMPTS_ON, FN_AUDITORY_PROMPTS_OFF, FN_AUDITORY_PROMPTS_ON_OFF},
@@ -510,6 +567,7 @@ void RegisterRuntimeFunctions() {
     RegisterFunctionHandler(FN_ACTIVATE_KEY, RunActivateKey);
     RegisterEach({FN_SIMPLE_TOOLBOX, FN_FULL_TOOLBOX}, RunToolboxChoice);
     RegisterEach({FN_SETTINGS_1, FN_SETTINGS_2, FN_SETTINGS_3}, RunSettingsSlot);
+    RegisterFunctionHandler(FN_SETTINGS_MENU, RunSettingsMenu);
     RegisterFunctionHandler(FN_POWER_OFF, RunPowerOff);
     RegisterFunctionHandler(FN_SAVE_CHANGES, RunSaveChanges);
     RegisterEach({FN_VOCAB_ULARY_MASKING_ON, FN_VOCAB_ULARY_MASKING_OFF}, RunVocabularyMasking);

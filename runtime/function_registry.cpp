@@ -4,6 +4,9 @@
 #include "links/mti.h"
 #include "menus/fileorg.h"
 #include "menus/qzhelp.h"
+#include "menus/calc.h"
+#include "menus/clockmenu.h"
+#include "menus/feedback.h"
 #include "runtime/function.h"
 #include "screen/activity.h"
 #include "screen/activityeditor.h"
@@ -55,4 +58,7 @@ void RegisterAllFunctions() {
     RegisterUserAreaMenuFunctions();
     RegisterHelpFunctions();
     RegisterFileOrganizerFunctions();
+    RegisterFeedbackFunctions();
+    RegisterClockMenuFunctions();
+    RegisterCalculatorFunctions();
 }

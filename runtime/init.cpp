@@ -31,6 +31,8 @@
 #include "screen/keytable.h"
 #include "screen/overlay.h"
 #include "screen/page.h"
+#include "vocab/datalog.h"
+#include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/orvndl.h"
 #include "vocab/wpdbase.h"
@@ -141,6 +143,19 @@ void StartDevice() {
     ChooseScanMethod(0);
     RestartAudioRouteTimer();
     RedrawDeviceScreen();
+}
+
+void ReloadDevice() {
+    ReadGlobalSettings();
+    SelectKbdLayout(global_settings.KbdLayout);
+    InitDbImages(0);
+    LoadToolbox();
+    LoadUserArea();
+    LoadPageNames();
+    data_log.Start();
+    InitEditors(0);
+    RefreshAfterAreaChange(0);
+    RestartAudioRouteTimer();
 }
 
 void CheckSmallFontTrigger() {

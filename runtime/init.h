@@ -16,3 +16,6 @@ void ResetAllSettings(int bRedraw);
 // Takes a saved-settings slot into status, keeping the mode, the layout, the previous page, the scan
 // method and the scan order.
 void UseSavedSettings(const CSettings& slot);
+// After the files were replaced underneath the running device (a factory reset, or its undoing): the global
+// settings, the database images, the toolbox and the current user area are read again and shown.
+void ReloadDevice();

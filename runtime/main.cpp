@@ -9,8 +9,10 @@
 #include "links/BTModule.h"
 #include "links/mti.h"
 #include "links/phone.h"
+#include "links/serial.h"
 #include "menus/access.h"
 #include "menus/diagnostics.h"
+#include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
@@ -31,6 +33,7 @@
 #include "runtime/Settings.h"
 #include "runtime/apptools.h"
 #include "runtime/buffer.h"
+#include "runtime/devio.h"
 #include "runtime/fncodes.h"
 #include "runtime/function.h"
 #include "runtime/hid.h"
@@ -560,6 +563,23 @@ void InstallServiceHooks() {
         bt_module1.SetGain(inGainA, outGainA);
         bt_module2.SetGain(inGainB, outGainB);
     });
+    runtime_hooks.execute_function = [](int code) {
+        fn_code = uint8_t(code);
+        return int(ExecuteFunction(1));
+    };
+    runtime_hooks.show_system_lock_message = ShowSystemLockMessage;
+    runtime_hooks.draw_link_lamp = DrawLinkLamp;
+    runtime_hooks.select_kbd_layout = SelectKbdLayout;
+    runtime_hooks.shut_down_saving = [] { ShutDownDevice(0, 0, 1, 1, 0); };
+    runtime_hooks.run_idle_tasks = RunIdleTasks;
+    runtime_hooks.speak_text = [](const char* text) {
+        if (SpeechPutString(text) < 0) return -1;
+        return FlushSpeechText(1);
+    };
+    runtime_hooks.set_main_title = [] { SetMainTitle(); };
+    runtime_hooks.reload_device = ReloadDevice;
+    runtime_hooks.append_output = AppendVocabReview;
+    runtime_hooks.set_output_routing = [](int bOn) { output_pending = uint8_t(bOn != 0); };
 }
 
 int WinMain(int nCmdShow) {

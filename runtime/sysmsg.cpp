@@ -7,6 +7,7 @@
 
 #include "menus/menu.h"
 #include "runtime/Settings.h"
+#include "runtime/devio.h"
 #include "runtime/io.h"
 #include "runtime/timers.h"
 #include "runtime/txt.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr int SYSMSG_TIME_UNITS = 500;
 constexpr int TOOLBOX_PAGE = 3;
+constexpr int SYSTEM_LOCK_TEXT = 137;
 // The status strip and the message box inside it.
 constexpr int STRIP_LEFT = 4, STRIP_TOP = 73, STRIP_RIGHT = 670, STRIP_BOTTOM = 142;
 constexpr int BOX_TOP = 73, BOX_BOTTOM = 134, BOX_WIDTH = 242, BOX_MARGIN = 5;
@@ -71,6 +73,11 @@ void ShowSysMsg(const char* text) {
 
 void ShowSysMsgById(int id) {
     ShowSysMsg(GetTextById(id));
+}
+
+void ShowSystemLockMessage() {
+    ShowSysMsgById(SYSTEM_LOCK_TEXT);
+    ErrorBeep(0);
 }
 
 int ShowPendingSysMsg() {

@@ -478,13 +478,6 @@ int RunNotebookMenu(int, int) {
     return ShowNotebookMenu();
 }
 
-int RunDebuggingMenu(int, int) {
-    if (test_mode == RANDOM_KEYS_TEST) return 0;
-    opt_pending = 0;
-    shift_pending = 0;
-    return ShowDebuggingMenu();
-}
-
 // OPEN-NOTEBOOK's and SPEAK-NOTEBOOK's parameter: the notebook's name as the text argument.
 int ChooseNotebookParameter(int code, std::string* item) {
     std::string name;
@@ -499,7 +492,6 @@ void RegisterEditMenuFunctions() {
     RegisterFunctionHandler(FN_EDIT_MENU, RunEditMenu);
     RegisterFunctionHandler(FN_FIND_AND_REPLACE, RunFindAndReplace);
     RegisterFunctionHandler(FN_NOTEBOOK_MENU, RunNotebookMenu);
-    RegisterFunctionHandler(FN_MAINT_MENU, RunDebuggingMenu);
     RegisterParameterChooser(FN_OPEN_NOTEBOOK, ChooseNotebookParameter);
     RegisterParameterChooser(FN_SPEAK_NOTEBOOK, ChooseNotebookParameter);
 }

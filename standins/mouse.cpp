@@ -2,3 +2,5 @@
 #include "menus/mouse.h"
 
 int mouse_emulation_active = 0;
+
+void CalibrateMouse() {}

@@ -23,7 +23,6 @@ BASIC='runtime/(io|timers|buffer|crt|Settings|GlobalSettings|msgtext|txt|clock|f
 
 EXCEPTIONS=$(cat <<'LIST'
 menus/access.cpp runtime/hid.h
-menus/menu.cpp runtime/devio.h
 menus/menu.cpp runtime/io_screen.h
 menus/menu.cpp runtime/keyqueue.h
 menus/menu.cpp runtime/output.h

@@ -85,8 +85,9 @@ int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr);
 // index, notebooks and recordings go (the shared dictionary and IR areas stay) and the areas are marked
 // modified. 1: every user area is emptied and saved at once, named "Area n" with default settings, and
 // user area 1 becomes current; the image is laid out afresh and the toolbox reloaded, except during a memory
-// transfer (doing_mti), which keeps the image and only clears the areas. Imported icons and scenes go too.
-// Returns 1; 0 when a user area could not be saved (the user was told).
+// transfer (doing_mti), which keeps the image and only clears the areas. Imported icons and scenes go too,
+// once every user area was saved. Returns 1; 0 when a user area could not be saved (the user was told; the
+// imported icons and scenes are kept).
 int EraseVocabulary(int bAllUserAreas);
 
 // Clear area 4 / 3 and load "IR" / "PRONDICT" from VOC\DEFAULT\; the area is marked modified.

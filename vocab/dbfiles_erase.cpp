@@ -78,6 +78,12 @@ int EraseVocabulary(int bAllUserAreas) {
         EraseUserAreaCompanions(userArea);
         if (SaveDatabase(1, 0, 0, 0) != 1) saved = 0;
     }
+    // Imported icons and scenes stay while a user area kept its old files: a reset that failed can still be
+    // undone from them.
+    if (!saved) {
+        RebuildActivityTable();
+        return 0;
+    }
     DeleteImportedIcons();
     DeleteScene("*");
     RebuildActivityTable();

@@ -11,6 +11,7 @@
 #include "runtime/Settings.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
+#include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/colorpicker.h"
 #include "screen/editcmds.h"
@@ -186,10 +187,12 @@ TEST_F(EditorMenusTest, AnInvalidNotebookNameIsAskedAgain) {
 
 TEST_F(EditorMenusTest, TheDebuggingMenuKeepsTheSeedAndLimit) {
     prompt_answers = {"1234", "50"};
+    opt_pending = 1;  // MAINT-MENU with CTRL
     RunFunction(21, {ByIndex(1), ByIndex(2), ByLabel(TXT_OK)});
     EXPECT_EQ(random_keys_seed, 1234);
     EXPECT_EQ(random_keys_limit, 50);
     prompt_answers = {"wrong"};
+    opt_pending = 1;
     RunFunction(21, {ByLabel(1887), ByLabel(TXT_OK)});
     EXPECT_FALSE(device.bHasQuit()) << "a wrong access code is ignored";
 }

@@ -3,9 +3,13 @@
 
 #include <vector>
 
+#include <string>
+
 #include "runtime/devio.h"
 #include "runtime/function_table.h"
 #include "runtime/keyqueue.h"
+#include "runtime/sysmsg.h"
+#include "runtime/txt.h"
 #include "screen/page.h"
 #include "tests/runtime/output_fixture.h"
 #include "vocab/dbase.h"
@@ -20,7 +24,7 @@ int RunCode(int code, int bExecute = 1) {
 }
 
 TEST_F(FunctionTest, UnbuiltOperationsBeepAndNoOperationCodesStayQuiet) {
-    for (const int code : {2, 72}) {
+    for (const int code : {2}) {
         plat::ClearSoundLog();
         EXPECT_EQ(FindFunctionHandler(code), nullptr) << code;
         RunCode(code);
@@ -122,16 +126,21 @@ TEST_F(FunctionTest, TheSystemLockRefusesListedToolsOnTheToolboxOnly) {
     global_settings.SystemLock.SetClamped(1, 0);
     status.CrntPage.SetClamped(3);
     status.SpCom.SetClamped(0);
-    system_lock_messages = 0;
+    const auto lock_message_shown = [] {
+        const bool shown = sysmsg_pending && std::string(sysmsgbuf) == TXT[137];
+        sysmsg_pending = 0;
+        return shown;
+    };
+    sysmsg_pending = 0;
     RunCode(213);
-    EXPECT_EQ(system_lock_messages, 1);
+    EXPECT_TRUE(lock_message_shown());
     RunCode(72, 0);
-    EXPECT_EQ(system_lock_messages, 1) << "only asked";
+    EXPECT_FALSE(lock_message_shown()) << "only asked";
     RunCode(130);
     EXPECT_EQ(shift_pending, 1) << "SHIFT is not locked";
     status.SpCom.SetClamped(2);
     RunCode(213);
-    EXPECT_EQ(system_lock_messages, 1) << "not in sequence mode";
+    EXPECT_FALSE(lock_message_shown()) << "not in sequence mode";
 }
 
 // The argument is the location + 1; the key there is pressed and released ahead of what already waits,

@@ -17,6 +17,8 @@
 #include "runtime/keypopup.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
+#include "runtime/sysmsg.h"
+#include "runtime/txt.h"
 #include "screen/activity.h"
 #include "screen/activityeditor.h"
 #include "screen/keygrid.h"
@@ -215,10 +217,11 @@ TEST_F(SetupKeyTest, KeysThatCannotBeSetUpAndTheSystemLockAreRefused) {
     SetupPicked(TOOLBOX_KEY);
     EXPECT_EQ(Beeps(), 1u);
     global_settings.SystemLock.SetClamped(1, 0);
-    const int lock_messages = system_lock_messages;
+    sysmsg_pending = 0;
     fn_code = 101;
     ExecuteFunction(1);
-    EXPECT_EQ(system_lock_messages, lock_messages + 1);
+    EXPECT_TRUE(sysmsg_pending);
+    EXPECT_STREQ(sysmsgbuf, TXT[137]);
 }
 
 TEST_F(SetupKeyTest, TheActivityRowOpensTheActivityEditors) {

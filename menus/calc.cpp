@@ -1,0 +1,527 @@
+// The calculator: its arithmetic on two number texts, its key tables and its display.
+#include "menus/calc.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "menus/devhooks.h"
+#include "menus/menu.h"
+#include "runtime/Settings.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
+#include "runtime/txt.h"
+#include "screen/Editor.h"
+#include "screen/display.h"
+#include "screen/fonts.h"
+
+namespace {
+
+constexpr int MAX_ENTRY_DIGITS = 15;
+constexpr int RESULT_DIGITS = 16;
+// Results longer than this (the sign position included) are rounded to it.
+constexpr size_t ROUNDED_LENGTH = 15;
+constexpr int TXT_ERROR = 893;
+constexpr int CALC_MENU_ID = 1078;
+constexpr int KEY = 1;
+constexpr int MODE_KEY = 8;
+constexpr const char* EMPTY = " 0";
+constexpr long double PI = 3.141592653L;
+
+// The calculator's state: the accumulator and the entry, each a sign position and then the number.
+struct SCalculator {
+    std::string accumulator = EMPTY;
+    std::string entry = EMPTY;
+    std::string shown = EMPTY;
+    int entry_pos = 1;  // the next character of the entry; 1: nothing typed
+    bool decimal = false;
+    bool negative = false;
+    bool result_shown = false;
+    char pending = 'n';
+};
+SCalculator calc;
+bool restart_calculator = false;
+
+const char* SpokenName(char op) {
+    switch (op) {
+        case '.':
+            return "decimal point ";
+        case '+':
+            return "plus";
+        case '-':
+            return "minus";
+        case '*':
+            return "times ";
+        case '/':
+            return "divided by ";
+        case '=':
+            return "equals";
+        case '%':
+            return "percent";
+        case 'X':
+            return "reciprocal";
+        case '^':
+            return "raised to";
+        case '!':
+            return "factorial";
+        case 'e':
+            return "exponential";
+        case 'l':
+            return "natural log";
+        case 'o':
+            return "log";
+        case 'p':
+            return "pi";
+        case 's':
+            return "sine";
+        case 'c':
+            return "cosine";
+        case 't':
+            return "tangent";
+        case 'S':
+            return "SQUARE ROOT";
+        default:
+            return nullptr;
+    }
+}
+
+void Speak(const std::string& text) {
+    if (status.SpeechOn) SpeakMenuText(text.c_str());
+}
+
+std::string Unsigned(const std::string& text) {
+    return !text.empty() && text[0] == ' ' ? text.substr(1) : text;
+}
+
+void ShowCalculatorDisplay(const std::string& text) {
+    calc.shown = text;
+    if (!in_menu) return;
+    FillScreenRect(200, 9, 774, 58, 0xDDDDDD);
+    DrawDeviceText(775 - 30 * int(text.size()), 9, 0x000000, 0xDDDDDD, 2, text.c_str());
+}
+
+void ClearFlags() {
+    calc.decimal = false;
+    calc.negative = false;
+    calc.result_shown = false;
+}
+
+void AllClear() {
+    calc.accumulator = EMPTY;
+    calc.entry = EMPTY;
+    calc.pending = 'n';
+    calc.entry_pos = 1;
+    ClearFlags();
+}
+
+long double Number(const std::string& text) {
+    return std::strtold(text.c_str(), nullptr);
+}
+
+// value into its text: a blank before a number that is not negative, 16 digits, rounded to 15 characters.
+std::string ResultText(long double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%.*Lg", value < 0 ? "" : " ", RESULT_DIGITS, value);
+    calc.negative = value < 0;
+    return RoundCalculatorText(text);
+}
+
+long double Factorial(int n) {
+    long double product = 1;
+    for (int i = 2; i <= n; ++i)
+        product *= i;
+    return product;
+}
+
+// Applies op; 0 on a mathematical error (both texts are then reset and the target reads "-ERROR-").
+bool EvaluateCalculator(char op) {
+    if (op == 'n') return true;
+    const long double a = Number(calc.accumulator);
+    const long double g = Number(calc.entry);
+    const bool into_accumulator = std::strchr("+-*/^", op) != nullptr;
+    long double result = 0;
+    bool error = false;
+    switch (op) {
+        case '+':
+            result = a + g;
+            break;
+        case '-':
+            result = a - g;
+            break;
+        case '*':
+            result = a * g;
+            break;
+        case '/':
+            error = g == 0;
+            if (!error) result = a / g;
+            break;
+        case '^':
+            error = a == 0 && g < 0;
+            if (!error) result = std::pow(a, g);
+            break;
+        case '%':
+            result = g * 0.01L * a;
+            break;
+        case '!':
+            error = g < 0 || g >= 13 || calc.entry.find('.') != std::string::npos;
+            if (!error) result = Factorial(int(g));
+            break;
+        case 'X':
+            error = g == 0;
+            if (!error) result = 1 / g;
+            break;
+        case 'S':
+            error = g < 0;
+            if (!error) result = std::sqrt(g);
+            break;
+        case 'e':
+            result = std::exp(g);
+            break;
+        case 'l':
+            error = g <= 0;
+            if (!error) result = std::log(g);
+            break;
+        case 'o':
+            error = g <= 0;
+            if (!error) result = std::log10(g);
+            break;
+        case 's':
+            result = std::sin(g);
+            break;
+        case 'c':
+            result = std::cos(g);
+            break;
+        case 't':
+            result = std::tan(g);
+            break;
+        case 'p':
+            result = PI;
+            break;
+        default:
+            return true;
+    }
+    // A result that is no number (a negative base to a broken power) is an error as well.
+    if (error || std::isinf(result) || std::isnan(result)) {
+        AllClear();
+        (into_accumulator ? calc.accumulator : calc.entry) = TXT[TXT_ERROR];
+        return false;
+    }
+    (into_accumulator ? calc.accumulator : calc.entry) = ResultText(result);
+    return true;
+}
+
+void NewNumber() {
+    calc.entry = calc.negative ? "-0" : EMPTY;
+    if (calc.result_shown) {
+        calc.accumulator = EMPTY;
+        calc.pending = 'n';
+    }
+    calc.result_shown = false;
+}
+
+void TypeDigit(char digit) {
+    if (calc.entry_pos > MAX_ENTRY_DIGITS) return;
+    if (calc.entry_pos == 1) NewNumber();
+    calc.entry = calc.entry.substr(0, size_t(calc.entry_pos)) + digit;
+    ++calc.entry_pos;
+    ShowCalculatorDisplay(calc.entry);
+}
+
+void TypePoint() {
+    if (calc.decimal || calc.entry_pos > MAX_ENTRY_DIGITS - 1) return;
+    if (calc.entry_pos == 1) {
+        NewNumber();
+        calc.entry = calc.entry.substr(0, 1) + '0';
+        calc.entry_pos = 2;
+    }
+    calc.entry = calc.entry.substr(0, size_t(calc.entry_pos)) + '.';
+    ++calc.entry_pos;
+    calc.decimal = true;
+    ShowCalculatorDisplay(calc.entry);
+}
+
+void TwoOperandKey(char op) {
+    if (!calc.result_shown && calc.pending != 'n') {
+        if (EvaluateCalculator(calc.pending)) {
+            Speak("equals");
+            Speak(Unsigned(calc.accumulator));
+        }
+    } else if (calc.result_shown && calc.pending != 'n') {
+        calc.entry = calc.accumulator;
+    } else {
+        calc.accumulator = calc.entry;
+    }
+    calc.pending = calc.accumulator == TXT[TXT_ERROR] ? 'n' : op;
+    ShowCalculatorDisplay(calc.accumulator);
+    ClearFlags();
+    calc.entry_pos = 1;
+}
+
+void UnaryKey(char op) {
+    if (calc.result_shown) calc.entry = calc.accumulator;
+    EvaluateCalculator(op);
+    ShowCalculatorDisplay(calc.entry);
+    Speak("equals");
+    Speak(Unsigned(calc.entry));
+    ClearFlags();
+    calc.entry_pos = 1;
+}
+
+void EqualsKey() {
+    const std::string entry = calc.entry;
+    if (EvaluateCalculator(calc.pending)) calc.entry = entry;
+    ShowCalculatorDisplay(calc.accumulator);
+    Speak(Unsigned(calc.accumulator));
+    calc.result_shown = true;
+    calc.entry_pos = 1;
+}
+
+void SignKey() {
+    calc.negative = !calc.negative;
+    Speak(calc.negative ? "negative" : "positive");
+    std::string shown = calc.shown.empty() ? EMPTY : calc.shown;
+    if (shown != TXT[TXT_ERROR]) shown[0] = calc.negative ? '-' : ' ';
+    if (calc.shown == calc.entry) calc.entry = shown;
+    if (calc.shown == calc.accumulator) calc.accumulator = shown;
+    ShowCalculatorDisplay(shown);
+}
+
+void DeleteCharacter() {
+    if (calc.entry_pos <= 1) return;
+    if (calc.entry.back() == '.') calc.decimal = false;
+    calc.entry.pop_back();
+    --calc.entry_pos;
+    if (calc.entry_pos == 1) calc.entry = calc.negative ? "-0" : EMPTY;
+    ShowCalculatorDisplay(calc.entry);
+}
+
+void ClearKey() {
+    if (calc.result_shown) {
+        AllClear();
+    } else {
+        calc.entry = EMPTY;
+        calc.entry_pos = 1;
+        ClearFlags();
+    }
+    ShowCalculatorDisplay(calc.entry);
+}
+
+// ---- the key tables ----
+
+// The sign key reads "+/-": the key labels are drawn in a font without the device's sign glyph.
+// Operator characters by key position (0 the sign key, 1..10 the digits, ... 28 the square root).
+constexpr const char* KEY_OPS = " 0123456789.+-*/=%X^!elopsctS";
+constexpr const char* KEY_LABELS[] = {"+/-", "0",   "1",  "2",   "3",    "4",    "5",   "6",  "7",   "8",
+                                      "9",   ".",   "+",  "-",   "\xD7", "\xF7", "=",   "%",  "1/x", "x^y",
+                                      "n!",  "e^x", "ln", "log", "pi",   "sin",  "cos", "tan"};
+
+bool bScientific() {
+    return status.ScientificCalc != 0;
+}
+
+// The position (0..28) of the item with this key.
+int KeyPosition(int key) {
+    for (int index = 0; index < menuitems - 2; ++index)
+        if (menutab->menu_ptr[index].key == key) return !bScientific() && index >= 20 ? index + 8 : index;
+    return -1;
+}
+
+void CalculatorKey(int action, int key) {
+    const int position = KeyPosition(key);
+    if (position < 0) return;
+    if (action == MENU_DRAW) {
+        const char* label = position < 28 ? KEY_LABELS[position] : TXT[891];
+        DrawKeyText(key, KEY, label, 1, 0, 0);
+        return;
+    }
+    if (action != MENU_SELECT) return;
+    if (position == 0) {
+        SignKey();
+        return;
+    }
+    CalculatorPress(KEY_OPS[position]);
+}
+
+void CalculatorDeleteChar(int action, int key) {
+    if (action == MENU_DRAW) DrawKeyText(key, KEY, TXT[892], 1, 0, 0);
+    if (action == MENU_SELECT) DeleteCharacter();
+}
+
+void CalculatorClear(int action, int key) {
+    if (action == MENU_DRAW) DrawKeyText(key, KEY, TXT[889], 1, 0, 0);
+    if (action == MENU_SELECT) ClearKey();
+}
+
+void CalculatorAllClear(int action, int key) {
+    if (action == MENU_DRAW) DrawKeyText(key, KEY, TXT[890], 1, 0, 0);
+    if (action != MENU_SELECT) return;
+    AllClear();
+    ShowCalculatorDisplay(calc.entry);
+}
+
+void CalculatorModeSwitch(int action, int key) {
+    if (action == MENU_DRAW) DrawKeyText(key, MODE_KEY, TXT[bScientific() ? 1818 : 1817], 1, 0, 0);
+    if (action != MENU_SELECT) return;
+    in_menu = 0;
+    status.ScientificCalc.SetClamped(!bScientific());
+    restart_calculator = true;
+}
+
+void CalculatorCancel(int action, int) {
+    if (action == MENU_DRAW) {
+        ShowPrompt(" ");
+        ShowPrompt("");
+        ShowCalculatorDisplay(calc.entry);
+    }
+    if (action == MENU_SELECT) in_menu = 0;
+}
+
+void CalculatorOk(int action, int) {
+    if (action != MENU_SELECT) return;
+    const std::string number = Unsigned(calc.shown);
+    if (!number.empty() && number != TXT[TXT_ERROR]) {
+        if (status.Output && !status.DelayedOutput) AppendToOutput(number.c_str());
+        crntedit->InsertText((number + " ").c_str());
+    }
+    in_menu = 0;
+}
+
+#define CALC_KEY(KEY_BYTE) \
+    { CalculatorKey, -1, 1, KEY_BYTE, KEY, 0, 0, 0, 0, 0, 0 }
+#define CALC_DIGITS_AND_OPERATORS                                                                       \
+    CALC_KEY(0x32), CALC_KEY(0x31), CALC_KEY(0x21), CALC_KEY(0x22), CALC_KEY(0x23), CALC_KEY(0x11),     \
+        CALC_KEY(0x12), CALC_KEY(0x13), CALC_KEY(0x01), CALC_KEY(0x02), CALC_KEY(0x03), CALC_KEY(0x33), \
+        CALC_KEY(0x34), CALC_KEY(0x24), CALC_KEY(0x14), CALC_KEY(0x04), CALC_KEY(0x35), CALC_KEY(0x25), \
+        CALC_KEY(0x15), CALC_KEY(0x05)
+#define CALC_END_ROWS                                                              \
+    {CalculatorModeSwitch, -1, 1, 0x43, MODE_KEY, 0, 0, 0, 0, 0, 0},               \
+        {CalculatorCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0, 0, 0, 0, 0}, { \
+        CalculatorOk, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0              \
+    }
+
+const MenuItem basic_rows[] = {
+    CALC_DIGITS_AND_OPERATORS,
+    CALC_KEY(0x06),
+    {CalculatorDeleteChar, -1, 1, 0x16, KEY, 0, 0, 0, 0, 0, 0},
+    {CalculatorClear, -1, 1, 0x26, KEY, 0, 0, 0, 0, 0, 0},
+    {CalculatorAllClear, -1, 1, 0x36, KEY, 0, 0, 0, 0, 0, 0},
+    CALC_END_ROWS,
+};
+static_assert(std::size(basic_rows) == 27);
+const MenuItem scientific_rows[] = {
+    CALC_DIGITS_AND_OPERATORS,
+    CALC_KEY(0x06),
+    CALC_KEY(0x16),
+    CALC_KEY(0x26),
+    CALC_KEY(0x36),
+    CALC_KEY(0x07),
+    CALC_KEY(0x17),
+    CALC_KEY(0x27),
+    CALC_KEY(0x37),
+    CALC_KEY(0x08),
+    {CalculatorDeleteChar, -1, 1, 0x18, KEY, 0, 0, 0, 0, 0, 0},
+    {CalculatorClear, -1, 1, 0x28, KEY, 0, 0, 0, 0, 0, 0},
+    {CalculatorAllClear, -1, 1, 0x38, KEY, 0, 0, 0, 0, 0, 0},
+    CALC_END_ROWS,
+};
+static_assert(std::size(scientific_rows) == 35);
+const MenuHeader basic_menu{CALC_MENU_ID, basic_rows};
+const MenuHeader scientific_menu{CALC_MENU_ID, scientific_rows};
+
+int RunCalculatorFunction(int, int) {
+    return RunCalculator();
+}
+
+}  // namespace
+
+std::string RoundCalculatorText(const std::string& text) {
+    if (text.size() <= ROUNDED_LENGTH || text.find('.') == std::string::npos) return text;
+    const size_t e = text.find_first_of("eE");
+    std::string mantissa = text.substr(0, e);
+    std::string exponent = e == std::string::npos ? "" : text.substr(e);
+    if (mantissa.size() > ROUNDED_LENGTH) {
+        const bool up = mantissa[ROUNDED_LENGTH] >= '5';
+        mantissa.resize(ROUNDED_LENGTH);
+        int i = ROUNDED_LENGTH - 1;
+        while (up && i >= 1) {
+            if (mantissa[size_t(i)] == '.') {
+                --i;
+            } else if (mantissa[size_t(i)] == '9') {
+                mantissa[size_t(i--)] = '0';
+            } else {
+                ++mantissa[size_t(i)];
+                break;
+            }
+        }
+        if (up && i < 1) {
+            mantissa.insert(1, "1");
+            const size_t point = mantissa.find('.');
+            if (!exponent.empty() && point != std::string::npos && point > 2) {
+                // 10.0e+27 is written 1.00e+28.
+                mantissa.erase(point, 1);
+                mantissa.insert(point - 1, ".");
+                char next[16];
+                std::snprintf(next, sizeof next, "%+03d", std::atoi(exponent.c_str() + 1) + 1);
+                exponent = exponent.substr(0, 1) + next;
+            }
+        }
+    }
+    if (mantissa.find('.') != std::string::npos) {
+        while (mantissa.back() == '0')
+            mantissa.pop_back();
+        if (mantissa.back() == '.') mantissa.pop_back();
+    }
+    return mantissa + exponent;
+}
+
+void CalculatorReset() {
+    AllClear();
+    calc.shown = EMPTY;
+}
+
+void CalculatorPress(char op) {
+    const char* name = SpokenName(op);
+    if (op >= '0' && op <= '9') Speak(std::string(1, op));
+    if (name) Speak(name);
+    if (op >= '0' && op <= '9') {
+        TypeDigit(op);
+    } else if (op == '.') {
+        TypePoint();
+    } else if (std::strchr("+-*/^", op)) {
+        TwoOperandKey(op);
+    } else if (op == '=') {
+        EqualsKey();
+    } else if (std::strchr("!%SXcelopst", op)) {
+        UnaryKey(op);
+    } else if (op == '~') {
+        SignKey();
+    } else if (op == 'D') {
+        DeleteCharacter();
+    } else if (op == 'C') {
+        ClearKey();
+    } else if (op == 'A') {
+        AllClear();
+        ShowCalculatorDisplay(calc.entry);
+    }
+}
+
+std::string CalculatorShownText() {
+    return Unsigned(calc.shown);
+}
+
+int RunCalculator() {
+    do {
+        restart_calculator = false;
+        CalculatorReset();
+        const bool scientific = bScientific();
+        RunMenuById(scientific ? &scientific_menu : &basic_menu,
+                    scientific ? int(std::size(scientific_rows)) : int(std::size(basic_rows)), 0, 1, 1, 0);
+    } while (restart_calculator);
+    return 1;
+}
+
+void RegisterCalculatorFunctions() {
+    RegisterFunctionHandler(FN_CALCU_LATOR, RunCalculatorFunction);
+}

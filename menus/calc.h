@@ -1,0 +1,35 @@
+// The on-screen calculator: a device menu whose keys are the calculator's keys, with the number in the title
+// strip. Basic (27 keys) or scientific (35 keys) by status.ScientificCalc; operators apply from left to
+// right as they are typed (2 + 3 x 4 = gives 20). Keys speak their names while speech is on; OK inserts the
+// shown number into the message window.
+//
+//     RunCalculator();                       // CALCU-LATOR
+//
+// The arithmetic works on two number texts (the accumulator and the entry: a sign position, then at most 15
+// digits and one point), so it can be driven without the screen:
+//
+//     CalculatorReset();
+//     CalculatorPress('1'); CalculatorPress('/'); CalculatorPress('0'); CalculatorPress('=');
+//     CalculatorShownText();                 // "-ERROR-"
+//
+// Main thread only.
+#pragma once
+
+#include <string>
+
+int RunCalculator();
+
+// The calculator's state back to " 0", nothing pending.
+void CalculatorReset();
+// One key by its operator character: digits, '.', '+', '-', '*', '/', '=', '%', 'X' (1/x), '^', '!', 'e',
+// 'l' (ln), 'o' (log), 'p' (pi), 's', 'c', 't', 'S' (square root); '~' is the sign key, 'D' DELETE
+// CHARACTER, 'C' CLEAR, 'A' ALL CLEAR. Speaks as the key does.
+void CalculatorPress(char op);
+// The text last shown in the display, without the sign position when positive.
+std::string CalculatorShownText();
+
+// A result text (sign position first) cut to 15 characters with rounding half up, trailing zeros of the
+// fraction removed; a text without a point stays.
+std::string RoundCalculatorText(const std::string& text);
+
+void RegisterCalculatorFunctions();

@@ -1,0 +1,434 @@
+// The FEEDBACK MENU with its text settings menu, and the OUTPUT MENU with one item set per output method.
+#include "menus/feedback.h"
+
+#include <cstdio>
+#include <iterator>
+
+#include "menus/devhooks.h"
+#include "menus/menu.h"
+#include "menus/mouse.h"
+#include "menus/scan.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/Settings.h"
+#include "runtime/fncodes.h"
+#include "runtime/function_table.h"
+#include "runtime/io.h"
+#include "runtime/txt.h"
+#include "screen/colorpicker.h"
+#include "screen/display.h"
+
+namespace {
+
+constexpr int TXT_OFF = 700;
+constexpr int TXT_ON = 701;
+constexpr int TXT_UP = 678;
+constexpr int TXT_DOWN = 679;
+constexpr int TXT_MORE_ITEMS = 786;
+constexpr int BUTTON = 9;
+constexpr int WIDE = 11;
+constexpr int PAGE1_ITEMS = 17;
+constexpr int PAGE2_ITEMS = 10;
+constexpr int ICON_PREDICTION_TEXTS[] = {700, 150, 151, 202};
+constexpr int SPEAK_SPELL_TEXTS[] = {700, 591, 592, 593};
+constexpr int TEXT_SIZE_TEXTS[] = {988, 779, 963, 778, 989};
+constexpr int KEYBOARD_LAYOUT_TEXTS[] = {547, 548, 549, 550, 551, 552, 559, 554, 560, 555, 561, 553};
+constexpr int OUTPUT_METHOD_TEXTS[] = {716, 545, 814, 230, 219};
+constexpr const char* SERIAL_RATES[] = {"110",  "300",   "1200",  "2400", "4800",
+                                        "9600", "19200", "38400", "57600"};
+constexpr const char* INFRARED_RATES[] = {"300", "1200"};
+constexpr int OUT_IRDA = 3;
+constexpr int OUT_INFRARED = 4;
+
+int Step(int action) {
+    return action == MENU_SELECT ? 1 : action == MENU_SELECT_LEFT ? -1 : 0;
+}
+
+void DrawText(int key, int textId) {
+    DrawKeyValue(key, TXT[textId]);
+}
+
+void DrawNumber(int key, int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    DrawKeyValue(key, text);
+}
+
+// An OFF / ON item: the right button sets 1, the left 0 (inverted: the setting holds the opposite).
+void OnOff(CIntSetting& setting, int action, int key, bool inverted = false) {
+    if (action == MENU_SELECT) setting.SetClamped(inverted ? 0 : 1);
+    if (action == MENU_SELECT_LEFT) setting.SetClamped(inverted ? 1 : 0);
+    DrawText(key, (int(setting) != 0) != inverted ? TXT_ON : TXT_OFF);
+}
+
+// A choice of two words: the right button sets 1 (shown as text1), the left 0 (text0).
+void ChoiceOfTwo(CIntSetting& setting, int action, int key, int text0, int text1) {
+    if (action == MENU_SELECT) setting.SetClamped(1);
+    if (action == MENU_SELECT_LEFT) setting.SetClamped(0);
+    DrawText(key, setting ? text1 : text0);
+}
+
+// A stepped item shown by a table of texts.
+template <size_t N>
+void Stepped(CIntSetting& setting, int action, int key, const int (&texts)[N]) {
+    setting.SetClamped(setting + Step(action));
+    const int value = setting;
+    DrawText(key, texts[value >= 0 && value < int(N) ? value : 0]);
+}
+
+void SteppedNumber(CIntSetting& setting, int action, int key) {
+    setting.SetClamped(setting + Step(action));
+    DrawNumber(key, setting);
+}
+
+// ---- FEEDBACK MENU ----
+
+void OnPicturePrediction(int action, int key) {
+    OnOff(status.PictPred, action, key);
+}
+
+void OnEarphoneVolume(int action, int key) {
+    SteppedNumber(status.EarVolume, action, key);
+    if (action != MENU_DRAW) DrawEarVolumeBar();
+}
+
+void OnBacklight(int action, int key) {
+    global_settings.Brightness.SetClamped(global_settings.Brightness + Step(action));
+    DrawNumber(key, global_settings.Brightness);
+}
+
+void OnActivationBeep(int action, int key) {
+    const int volume = status.BeepVolume;
+    if (action == MENU_SELECT && ((volume < 5 && status.Beeps) || volume == 0))
+        status.BeepVolume.SetClamped(volume + 1);
+    if (action == MENU_SELECT_LEFT && volume > 0 && status.Beeps) status.BeepVolume.SetClamped(volume - 1);
+    const bool off = status.BeepVolume == 0 || (action == MENU_DRAW && !status.Beeps);
+    status.Beeps.SetClamped(off ? 0 : 1);
+    if (off) {
+        DrawText(key, TXT_OFF);
+        return;
+    }
+    DrawNumber(key, status.BeepVolume);
+}
+
+void OnScanBeep(int action, int key) {
+    status.ScanBeepVolume.SetClamped(status.ScanBeepVolume + Step(action));
+    if (status.ScanBeepVolume == 0)
+        DrawText(key, TXT_OFF);
+    else
+        DrawNumber(key, status.ScanBeepVolume);
+}
+
+void OnEmbellished(int action, int key) {
+    OnOff(status.ShowEmbellished, action, key);
+}
+
+void OnMessageLabels(int action, int key) {
+    if (action == MENU_SELECT) {
+        if (status.ShowLabels)
+            status.LabelsOnTop.SetClamped(1);
+        else
+            status.ShowLabels.SetClamped(1);
+    }
+    if (action == MENU_SELECT_LEFT) {
+        if (status.LabelsOnTop)
+            status.LabelsOnTop.SetClamped(0);
+        else
+            status.ShowLabels.SetClamped(0);
+    }
+    DrawText(key, status.LabelsOnTop ? 126 : status.ShowLabels ? 127 : TXT_OFF);
+}
+
+void OnShowSelections(int action, int key) {
+    ChoiceOfTwo(status.ShowIconNames, action, key, 776, 777);
+}
+
+void OnSpellOneWord(int action, int key) {
+    OnOff(status.SpellOneWord, action, key);
+}
+
+void OnIconPrediction(int action, int key) {
+    if (status.IconPred > 3) status.IconPred.SetClamped(1);
+    Stepped(status.IconPred, action, key, ICON_PREDICTION_TEXTS);
+}
+
+void OnRaspberries(int action, int key) {
+    OnOff(status.NoRasp, action, key, true);
+}
+
+void OnScanTextArea(int action, int key) {
+    const int before = status.SkipTextArea;
+    OnOff(status.SkipTextArea, action, key, true);
+    if (status.SkipTextArea != before) ChooseScanMethod(0);
+}
+
+void OnExternalSpeaker(int action, int key) {
+    OnOff(status.ExtSpeaker, action, key);
+    RestartAudioRouteTimer();
+}
+
+// Text settings: the size and the three colour pairs.
+void OnTextSize(int action, int key) {
+    Stepped(status.TextSize, action, key, TEXT_SIZE_TEXTS);
+}
+
+void PickColours(int kind, CIntSetting& fg, CIntSetting& bg) {
+    int background = bg;
+    int text = fg;
+    if (PickTextColors(kind, &background, &text)) {
+        fg.SetClamped(text & 0xFFFFFF);
+        bg.SetClamped(background & 0xFFFFFF);
+    }
+    RedrawMenu(1);
+}
+
+void OnWorkspaceColours(int action, int) {
+    if (action == MENU_SELECT) PickColours(TEXT_PREVIEW_WORKSPACE, status.WkspFgColor, status.WkspBgColor);
+}
+
+void OnNotebookColours(int action, int) {
+    if (action == MENU_SELECT) PickColours(TEXT_PREVIEW_NOTEBOOK, status.NoteFgColor, status.NoteBgColor);
+}
+
+void OnMarkedColours(int action, int) {
+    if (action == MENU_SELECT) PickColours(TEXT_PREVIEW_MARKED, status.MarkFgColor, status.MarkBgColor);
+}
+
+const MenuItem text_settings_rows[] = {
+    {OnTextSize, 84, 2, 0x00, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnWorkspaceColours, -1, 1, 0x10, WIDE, 1015, 0, 0, 0, 0, 0},
+    {OnNotebookColours, -1, 1, 0x20, WIDE, 1014, 0, 0, 0, 0, 0},
+    {OnMarkedColours, -1, 1, 0x30, WIDE, 1013, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader text_settings_menu{1105, text_settings_rows};
+
+void OnTextSettings(int action, int) {
+    if (action != MENU_SELECT) return;
+    RunMenu(&text_settings_menu, int(std::size(text_settings_rows)), JoinPromptsById(89, 96), 0, 1, 0);
+    RedrawMenu(1);
+}
+
+void OnIconTutor(int action, int key) {
+    OnOff(status.IconTutor, action, key);
+}
+
+void OnTutorDelay(int action, int key) {
+    SteppedNumber(status.TutorOnFlyDelay, action, key);
+}
+
+void OnTutorCount(int action, int key) {
+    SteppedNumber(status.NumTutorOnFlySeqs, action, key);
+}
+
+void OnSpeakSpell(int action, int key) {
+    Stepped(status.SpeakSpell, action, key, SPEAK_SPELL_TEXTS);
+}
+
+int Page2Items() {
+    return status.DoMidSeqCats ? PAGE2_ITEMS : PAGE2_ITEMS - 1;
+}
+
+void OnMidSequenceCategories(int action, int key) {
+    const int before = status.DoMidSeqCats;
+    OnOff(status.DoMidSeqCats, action, key);
+    if (status.DoMidSeqCats == before) return;
+    menuitems = Page2Items();
+    RedrawMenu(1);
+}
+
+void OnFirstCategories(int action, int key) {
+    OnOff(status.DoFirstCats, action, key);
+}
+
+// The Bluetooth speaker belongs to the Bluetooth module, which this PC does not have.
+void OnBluetoothSpeaker(int action, int) {
+    if (action == MENU_SELECT) ErrorBeep(0);
+}
+
+void OnMoreItems(int action, int);
+
+const MenuItem feedback_rows[] = {
+    // page 1
+    {OnPicturePrediction, 875, 2, 0x00, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnEarphoneVolume, 99, 2, 0x10, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnBacklight, 710, 2, 0x20, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnActivationBeep, 79, 2, 0x30, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnScanBeep, 76, 2, 0x40, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnEmbellished, 712, 2, 0x03, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnMessageLabels, 713, 2, 0x13, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnShowSelections, 775, 2, 0x23, SM_MENU_KEY, 776, 777, 0, 0, 0, 0},
+    {OnSpellOneWord, 83, 2, 0x33, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnIconPrediction, 80, 2, 0x43, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnTextSettings, -1, 1, 0x06, WIDE, 1016, 0, 0, 0, 0, 0},
+    {OnRaspberries, 839, 2, 0x16, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnScanTextArea, 92, 2, 0x26, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnExternalSpeaker, 861, 2, 0x36, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnMoreItems, -1, 1, 0x46, BUTTON, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CancelAudioMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    // page 2; First Categories last, counted only while Mid-Sequence Categories is on
+    {OnIconTutor, 993, 2, 0x00, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnTutorDelay, 994, 2, 0x10, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnTutorCount, 995, 2, 0x20, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnSpeakSpell, 590, 2, 0x30, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnMidSequenceCategories, 676, 2, 0x40, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnBluetoothSpeaker, -1, 1, 0x03, WIDE, 1654, 0, 0, 0, 0, 0},
+    {OnMoreItems, -1, 1, 0x46, BUTTON, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CancelAudioMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnFirstCategories, 677, 2, 0x43, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+};
+static_assert(std::size(feedback_rows) == PAGE1_ITEMS + PAGE2_ITEMS);
+MenuHeader feedback_menu{1032, feedback_rows};
+
+void OnMoreItems(int action, int) {
+    if (action != MENU_SELECT) return;
+    const bool on_page1 = feedback_menu.menu_ptr == feedback_rows;
+    feedback_menu.menu_ptr = on_page1 ? feedback_rows + PAGE1_ITEMS : feedback_rows;
+    menuitems = on_page1 ? Page2Items() : PAGE1_ITEMS;
+    RedrawMenu(1);
+}
+
+// ---- OUTPUT MENU ----
+
+void InstallOutputItems();
+
+void OnOutputMethod(int action, int key) {
+    const int before = status.OutMethod;
+    Stepped(status.OutMethod, action, key, OUTPUT_METHOD_TEXTS);
+    if (status.OutMethod == before) return;
+    InstallOutputItems();
+    RedrawMenu(1);
+    DrawOutputLinkLamp();
+}
+
+void OnOutput(int action, int key) {
+    const int before = status.Output;
+    OnOff(status.Output, action, key);
+    SetOutputRouting(status.Output);
+    if (status.Output != before) DrawOutputLinkLamp();
+}
+
+void OnOutputMode(int action, int key) {
+    ChoiceOfTwo(status.DelayedOutput, action, key, 714, 715);
+}
+
+void OnAutoLineFeed(int action, int key) {
+    OnOff(status.AutoLF, action, key);
+}
+
+void OnPacing(int action, int key) {
+    OnOff(status.Pacing, action, key);
+}
+
+// The serial rate; the infrared adapter's rate with infrared output (its port opens nothing on the PC);
+// IrDA has no rate to choose.
+void OnBaudRate(int action, int key) {
+    if (status.OutMethod == OUT_IRDA) {
+        if (action != MENU_DRAW) ErrorBeep(0);
+        DrawText(key, 230);
+        return;
+    }
+    if (status.OutMethod == OUT_INFRARED) {
+        if (action != MENU_DRAW) status.IrBaudRate.SetClamped(!status.IrBaudRate);
+        DrawKeyValue(key, INFRARED_RATES[int(status.IrBaudRate)]);
+        return;
+    }
+    status.BaudRate.SetClamped(status.BaudRate + Step(action));
+    DrawKeyValue(key, SERIAL_RATES[int(status.BaudRate)]);
+}
+
+void OnKeyboardLayout(int action, int key) {
+    const int before = global_settings.KbdLayout;
+    global_settings.KbdLayout.SetClamped(before + Step(action));
+    if (global_settings.KbdLayout != before) SelectKeyboardLayout(global_settings.KbdLayout);
+    DrawText(key, KEYBOARD_LAYOUT_TEXTS[int(global_settings.KbdLayout)]);
+}
+
+void OnHostType(int action, int key) {
+    ChoiceOfTwo(status.RemoteType, action, key, 1795, 1796);
+}
+
+void OnCalibrateMouse(int action, int) {
+    if (action != MENU_SELECT) return;
+    CalibrateMouse();
+    RefreshMenuScreen();
+}
+
+// The Bluetooth items: this PC has no Bluetooth module, so nothing pairs and nothing is connected.
+void OnNoBluetoothModule(int action, int) {
+    if (action == MENU_SELECT) ErrorBeep(0);
+}
+
+#define OUTPUT_COMMON_ROWS                                                        \
+    {OnOutputMethod, 784, 2, 0x03, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},    \
+        {OnOutput, 90, 2, 0x10, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},        \
+        {OnOutputMode, 91, 2, 0x20, SM_MENU_KEY, 714, 715, 0, 0, 0, 0},           \
+        {OnAutoLineFeed, 571, 2, 0x13, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0}, \
+        {OnHostType, 1794, 2, 0x16, SM_MENU_KEY, 1795, 1796, 0, 0, 0, 0}, {       \
+        OnCalibrateMouse, -1, 1, 0x26, WIDE, 1769, 0, 0, 0, 0, 0                  \
+    }
+#define OUTPUT_END_ROWS                                                   \
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0}, {            \
+        CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0 \
+    }
+#define PACING_ROW \
+    { OnPacing, 93, 2, 0x30, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0 }
+#define BAUD_ROW \
+    { OnBaudRate, 94, 2, 0x40, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0 }
+#define LAYOUT_ROW \
+    { OnKeyboardLayout, 546, 2, 0x40, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0 }
+
+const MenuItem serial_rows[] = {OUTPUT_COMMON_ROWS, PACING_ROW, BAUD_ROW, OUTPUT_END_ROWS};
+const MenuItem usb_rows[] = {OUTPUT_COMMON_ROWS, PACING_ROW, LAYOUT_ROW, OUTPUT_END_ROWS};
+const MenuItem bluetooth_rows[] = {OUTPUT_COMMON_ROWS,
+                                   PACING_ROW,
+                                   LAYOUT_ROW,
+                                   {OnNoBluetoothModule, -1, 1, 0x23, WIDE, 1639, 0, 0, 0, 0, 0},
+                                   {OnNoBluetoothModule, -1, 1, 0x33, WIDE, 556, 0, 0, 0, 0, 0},
+                                   {OnNoBluetoothModule, -1, 1, 0x43, WIDE, 1651, 0, 0, 0, 0, 0},
+                                   OUTPUT_END_ROWS};
+const MenuItem irda_rows[] = {OUTPUT_COMMON_ROWS, OUTPUT_END_ROWS};
+const MenuItem infrared_rows[] = {OUTPUT_COMMON_ROWS, PACING_ROW, BAUD_ROW, OUTPUT_END_ROWS};
+
+struct SOutputItemSet {
+    MenuHeader header;
+    int items;
+};
+const SOutputItemSet output_sets[] = {
+    {{1039, serial_rows}, int(std::size(serial_rows))},       {{1085, usb_rows}, int(std::size(usb_rows))},
+    {{1039, bluetooth_rows}, int(std::size(bluetooth_rows))}, {{1040, irda_rows}, int(std::size(irda_rows))},
+    {{1063, infrared_rows}, int(std::size(infrared_rows))},
+};
+
+void InstallOutputItems() {
+    const SOutputItemSet& set = output_sets[int(status.OutMethod)];
+    menutab = &set.header;
+    menuitems = set.items;
+}
+
+int RunFeedbackMenu(int, int) {
+    return ShowFeedbackMenu();
+}
+
+}  // namespace
+
+int ShowFeedbackMenu() {
+    feedback_menu.menu_ptr = feedback_rows;
+    RunMenu(&feedback_menu, PAGE1_ITEMS, JoinPromptsById(89, 96), 1, 1, 0);
+    feedback_menu.menu_ptr = feedback_rows;
+    return 1;
+}
+
+int ShowOutputMenu() {
+    const int method = status.OutMethod;
+    if (!ZEPH_ASSERT(method >= 0 && method < int(std::size(output_sets)))) status.OutMethod.SetClamped(0);
+    const SOutputItemSet& set = output_sets[int(status.OutMethod)];
+    RunMenu(&set.header, set.items, JoinPromptsById(95, 139), 1, 1, 0);
+    return 1;
+}
+
+void RegisterFeedbackFunctions() {
+    RegisterFunctionHandler(FN_FEEDBACK_MENU, RunFeedbackMenu);
+}

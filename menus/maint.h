@@ -1,0 +1,29 @@
+// The maintenance menu: the device's administration screen (system lock and key locks, error reporting,
+// automatic power-down, hardware diagnostics, erasing the vocabulary, the factory reset and "shipping mode",
+// which saves and exits), with the system information panel beside it.
+//
+//     ShowMaintenanceMenu();              // MAINT-MENU; returns when the user leaves the menu
+//
+// While global_settings.SystemLock is on, the administrative items refuse with the lock message and an
+// error beep. The system lock password and its switch are kept in the global settings; turning the lock
+// off asks for the password while one is in use. Main thread only.
+#pragma once
+
+// Set when a factory reset or an erase ran inside the menu: the display is cleared when the menu ends.
+extern int factory_reset_done;
+// Set while the factory reset runs.
+extern int resetting_device;
+
+// Runs the maintenance menu (the restricted form while global_settings.SimpleMode is on). Returns 1.
+int ShowMaintenanceMenu();
+// Draws the system information panel; bFull adds the speech, system, boot loader and Xilinx lines.
+void ShowSystemInformation(int bFull);
+
+// The factory reset itself (after the user agreed): every global setting with the reset flag and every user
+// area back to the built-in vocabulary and settings. All or nothing: when a step fails, the files and the
+// settings are put back as they were and 0 is returned (the user was told); 1 when reset.
+int ResetToFactoryDefaults();
+
+// With the system lock on: asks for the password when one is in use, and answers 1 when it was given
+// correctly (the lock stays on until the user turns it off); 0 when refused (a wrong password beeps).
+int AskSystemLockPassword();

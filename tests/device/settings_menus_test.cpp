@@ -1,0 +1,369 @@
+// The device's settings screens on the running device: each opens from its function code, a change is kept
+// in "SETTINGS.X" or "Voc\QJ.INI" over a restart and Cancel puts the values back; the system lock and its
+// password; the clock menu's rules; the calculator's arithmetic and speech; the factory reset, whole or not
+// at all.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "links/serial.h"
+#include "menus/calc.h"
+#include "menus/clockmenu.h"
+#include "menus/menu.h"
+#include "platform/datafolder.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/window_input.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/Settings.h"
+#include "runtime/fncodes.h"
+#include "runtime/function.h"
+#include "runtime/keyqueue.h"
+#include "runtime/msgtext.h"
+#include "runtime/sysmsg.h"
+#include "runtime/txt.h"
+#include "tests/support/device_script.h"
+#include "tests/support/prompt_script.h"
+#include "tests/support/testsupport.h"
+#include "vocab/dbase.h"
+#include "vocab/dbfiles.h"
+#include "vocab/saveset.h"
+#include "vocab/store.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+using Steps = std::vector<std::function<void()>>;
+
+std::function<void()> Push(int key) {
+    return [key] { PushKeyEvent(key, 1); };
+}
+std::function<void()> Press(const char* name) {
+    return [name] { plat::PressKey(name); };
+}
+constexpr int RIGHT = MENU_RIGHT_BUTTON;
+
+// Item indexes of the menus' tables.
+constexpr int FEEDBACK_EAR_VOLUME = 1;
+constexpr int FEEDBACK_OK = 15;
+constexpr int FEEDBACK_CANCEL = 16;
+constexpr int MAINT_LOCK_SETTINGS = 0;
+constexpr int MAINT_POWER_DOWN = 2;
+constexpr int MAINT_FACTORY_RESET = 5;
+constexpr int MAINT_OK = 7;
+constexpr int MAINT_CANCEL = 8;
+constexpr int LOCK_SYSTEM_LOCK = 0;
+constexpr int LOCK_CHANGE_PASSWORD = 2;
+constexpr int LOCK_OK = 3;
+constexpr int CLOCK_OK = 1;
+constexpr int CLOCK_DATE_FORMAT = 5;
+constexpr int CLOCK_TIME_FORMAT = 9;
+constexpr int OUTPUT_METHOD = 0;
+constexpr int OUTPUT_CANCEL = 11;
+
+const std::string SEQUENCE = "\x01\x02";
+
+class SettingsMenusTest : public testing::Test {
+protected:
+    void TearDown() override { testsupport::AnswerPromptsFromScript(false); }
+    // Runs a function code with the steps given at the device's waits; all steps must be used.
+    void Run(int code, Steps steps) {
+        device->AtIdleWaits(std::move(steps));
+        fn_code = uint8_t(code);
+        ExecuteFunction(1);
+        EXPECT_EQ(device->IdleStepsLeft(), 0u) << "code " << code;
+    }
+    void Restart() {
+        ASSERT_EQ(device->Exit(), 0);
+        device.reset();
+        device = std::make_unique<CDeviceScript>();
+    }
+
+    std::unique_ptr<CDeviceScript> device = std::make_unique<CDeviceScript>();
+};
+
+TEST_F(SettingsMenusTest, AFeedbackChangeIsKeptOverARestartAndCancelPutsItBack) {
+    const int volume = status.EarVolume;
+    Run(FN_FEEDBACK_MENU,
+        {Push(FEEDBACK_EAR_VOLUME | RIGHT), Push(FEEDBACK_EAR_VOLUME | RIGHT), Push(FEEDBACK_CANCEL)});
+    EXPECT_EQ(int(status.EarVolume), volume) << "Cancel";
+    Run(FN_FEEDBACK_MENU, {Push(FEEDBACK_EAR_VOLUME), Push(FEEDBACK_OK)});
+    EXPECT_EQ(int(status.EarVolume), volume - 1);
+    Restart();
+    EXPECT_EQ(int(status.EarVolume), volume - 1) << "kept in SETTINGS.X";
+}
+
+TEST_F(SettingsMenusTest, FeedbackPageTwoShowsFirstCategoriesOnlyWithMidSequenceCategories) {
+    constexpr int MORE_ITEMS = 14;
+    constexpr int BEEP = 3;
+    constexpr int MID_SEQUENCE = 4;
+    constexpr int PAGE2_OK = 7;
+    status.DoMidSeqCats.SetClamped(1);
+    status.Beeps.SetClamped(0);
+    status.BeepVolume.SetClamped(3);
+    std::vector<int> counts;
+    const auto count = [&] { counts.push_back(menuitems); };
+    Run(FN_FEEDBACK_MENU, {Push(BEEP | RIGHT), Push(MORE_ITEMS),
+                           [&] {
+                               count();
+                               PushKeyEvent(MID_SEQUENCE, 1);
+                           },
+                           [&] {
+                               count();
+                               PushKeyEvent(PAGE2_OK, 1);
+                           }});
+    EXPECT_EQ(counts, (std::vector<int>{10, 9}));
+    EXPECT_EQ(int(status.DoMidSeqCats), 0);
+    EXPECT_EQ(int(status.Beeps), 1) << "up from OFF turns the beep on at its stored volume";
+    EXPECT_EQ(int(status.BeepVolume), 3);
+}
+
+TEST_F(SettingsMenusTest, TheOutputMenuSwapsItsItemsForANewMethodAndCancelRestoresTheMethod) {
+    const int method = status.OutMethod;
+    int items_after_change = 0;
+    Run(FN_OUTPUT_MENU, {Push(OUTPUT_METHOD | RIGHT), [&] {
+                             items_after_change = menuitems;
+                             PushKeyEvent(FindMenuItemByLabel(TXT_CANCEL), 1);
+                         }});
+    EXPECT_EQ(items_after_change, 13) << "the BlueTooth item set";
+    EXPECT_EQ(int(status.OutMethod), method);
+}
+
+TEST_F(SettingsMenusTest, MaintenancePowerDownStopsAtItsEndsAndIsKept) {
+    Run(FN_MAINT_MENU, {Push(MAINT_POWER_DOWN | RIGHT), Push(MAINT_POWER_DOWN | RIGHT), Push(MAINT_OK)});
+    EXPECT_EQ(int(status.AutoPowerDown), 3) << "ten minutes at most";
+    Run(FN_MAINT_MENU, {Push(MAINT_POWER_DOWN), Push(MAINT_POWER_DOWN), Push(MAINT_POWER_DOWN),
+                        Push(MAINT_POWER_DOWN), Push(MAINT_CANCEL)});
+    EXPECT_EQ(int(status.AutoPowerDown), 3) << "Cancel";
+    Run(FN_MAINT_MENU, {Push(MAINT_POWER_DOWN), Push(MAINT_POWER_DOWN), Push(MAINT_POWER_DOWN),
+                        Push(MAINT_POWER_DOWN), Push(MAINT_OK)});
+    EXPECT_EQ(int(status.AutoPowerDown), 0) << "OFF at least";
+    Restart();
+    EXPECT_EQ(int(status.AutoPowerDown), 0);
+}
+
+TEST_F(SettingsMenusTest, TheSystemLockAndItsPasswordAreKeptAndALockedToolAsksForThePassword) {
+    testsupport::AnswerPromptsFromScript(true);
+    prompt_answers = {"opensesame"};
+    Run(FN_MAINT_MENU, {Push(MAINT_LOCK_SETTINGS), Push(LOCK_SYSTEM_LOCK | RIGHT), Push(LOCK_CHANGE_PASSWORD),
+                        Push(LOCK_OK), Push(MAINT_OK)});
+    EXPECT_EQ(int(global_settings.SystemLock), 1);
+    EXPECT_EQ(int(global_settings.UseSysLockPW), 1);
+    Restart();
+    ASSERT_EQ(int(global_settings.SystemLock), 1) << "kept in Voc\\QJ.INI";
+    EXPECT_STREQ(global_settings.SysLockPassword, "opensesame");
+
+    // A locked tool on the toolbox page: a wrong password refuses it, the right one lets it run.
+    testsupport::AnswerPromptsFromScript(true);
+    status.SpCom.SetClamped(0);
+    status.CrntPage.SetClamped(3);
+    prompt_answers = {"wrong"};
+    int clock_menus = 0;
+    device->AtIdleWaits({Press("Return")});
+    fn_code = FN_CLOCK_MENU;
+    EXPECT_EQ(ExecuteFunction(1), 0u) << "refused";
+    prompt_answers = {"opensesame"};
+    device->AtIdleWaits({[&] {
+        clock_menus += menutab && menutab->id == 1056;
+        PushKeyEvent(0, 1);  // its Cancel
+    }});
+    fn_code = FN_CLOCK_MENU;
+    ExecuteFunction(1);
+    EXPECT_EQ(clock_menus, 1);
+    EXPECT_EQ(int(global_settings.SystemLock), 1) << "the lock stays on";
+
+    // Turning the lock off asks for the password as well.
+    prompt_answers = {"wrong"};
+    Run(FN_MAINT_MENU,
+        {Push(MAINT_LOCK_SETTINGS), Push(LOCK_SYSTEM_LOCK), Press("Return"), Push(LOCK_OK), Push(MAINT_OK)});
+    EXPECT_EQ(int(global_settings.SystemLock), 1);
+    prompt_answers = {"opensesame"};
+    Run(FN_MAINT_MENU, {Push(MAINT_LOCK_SETTINGS), Push(LOCK_SYSTEM_LOCK), Push(LOCK_OK), Push(MAINT_OK)});
+    EXPECT_EQ(int(global_settings.SystemLock), 0);
+}
+
+TEST_F(SettingsMenusTest, AnEmptyPasswordLeavesThePasswordSwitchOff) {
+    testsupport::AnswerPromptsFromScript(true);
+    prompt_answers = {""};
+    Run(FN_MAINT_MENU, {Push(MAINT_LOCK_SETTINGS), Push(1 | RIGHT), Push(LOCK_CHANGE_PASSWORD),
+                        Push(1 | RIGHT), Push(LOCK_OK), Push(MAINT_OK)});
+    EXPECT_EQ(int(global_settings.UseSysLockPW), 0);
+}
+
+TEST_F(SettingsMenusTest, TheClockMenuKeepsItsFormatsAndRefusesToSetThePcClock) {
+    const int time_format = status.TimeFormat;
+    const int date_format = status.DateFormat;
+    Run(FN_CLOCK_MENU, {Push(CLOCK_TIME_FORMAT), Push(CLOCK_DATE_FORMAT | RIGHT), Push(0)});
+    EXPECT_EQ(int(status.TimeFormat), time_format) << "Cancel";
+    Run(FN_CLOCK_MENU, {Push(CLOCK_TIME_FORMAT), Push(CLOCK_DATE_FORMAT | RIGHT), Push(CLOCK_OK)});
+    EXPECT_EQ(int(status.TimeFormat), !time_format);
+    EXPECT_EQ(int(status.DateFormat), !date_format);
+    Restart();
+    EXPECT_EQ(int(status.TimeFormat), !time_format);
+    DeviceClock clock{};
+    EXPECT_EQ(SetClock(&clock), 0);
+}
+
+TEST(ClockMenuRules, MonthLengthsYearLimitsAndTheTwelveHourClock) {
+    EXPECT_EQ(DaysInMonth(2, 27), 28);
+    EXPECT_EQ(DaysInMonth(2, 28), 29);
+    EXPECT_EQ(DaysInMonth(1, 27), 31);
+    EXPECT_EQ(DaysInMonth(4, 27), 30);
+    DeviceClock clock{0, 0, 0, 20, 0, 1, 1};
+    StepClockYear(&clock, -1);
+    EXPECT_EQ(clock.century * 100 + clock.year, 2000);
+    clock.century = 22;
+    clock.year = 99;
+    StepClockYear(&clock, 1);
+    EXPECT_EQ(clock.century * 100 + clock.year, 2299);
+    clock.century = 20;
+    clock.year = 99;
+    StepClockYear(&clock, 1);
+    EXPECT_EQ(clock.century * 100 + clock.year, 2100);
+    struct {
+        int hour, twelve;
+        const char* shown;
+    } hours[] = {{0, 1, "12 AM"},  {12, 1, "12 PM"}, {13, 1, "1 PM"},
+                 {11, 1, "11 AM"}, {0, 0, "0"},      {23, 0, "23"}};
+    for (const auto& c : hours) {
+        char text[16];
+        FormatClockHour(text, sizeof text, c.hour, c.twelve);
+        EXPECT_STREQ(text, c.shown) << c.hour;
+    }
+}
+
+TEST_F(SettingsMenusTest, TheAuditoryPromptsMenuSetsItsSwitches) {
+    Run(FN_AUDITORY_PROMPT_MENU, {Push(0 | RIGHT), Push(1), Push(4)});
+    EXPECT_EQ(int(status.AudPrompts), 1);
+    EXPECT_EQ(int(status.KeyPrompts), 1) << "by label";
+}
+
+TEST(CalculatorArithmetic, KeysGiveTheShownText) {
+    struct {
+        const char* keys;
+        const char* shown;
+    } cases[] = {
+        {"2+3*4=", "20"},                             // left to right as typed
+        {"1/0=", "-ERROR-"},                          // division by zero
+        {"1/0=5", "5"},                               // the next digit starts anew
+        {"12!", "479001600"},                         // factorial
+        {"13!", "-ERROR-"},                           // too large
+        {"2.5!", "-ERROR-"},                          // not whole
+        {"p", "3.141592653"},                         // pi
+        {"2/3=", "0.666666666667"},                   // rounded half up to 15 characters
+        {"1/3=", "0.333333333333"},                   //
+        {"1234567890123456", "123456789012345"},      // the 16th digit is ignored
+        {"9S", "3"},                                  // square root
+        {"4~S", "-ERROR-"},                           // of a negative number
+        {"0l", "-ERROR-"},                            // logarithm of zero
+        {"100o", "2"},                                // decimal logarithm
+        {"4X", "0.25"},                               // reciprocal
+        {"2^10=", "1024"},                            // power
+        {"0^1~=", "-ERROR-"},                         // zero to a negative power
+        {"50+10%", "5"},                              // percent of the accumulator
+        {"5+5==", "15"},                              // "=" repeats the operation
+        {"123D", "12"},                               // DELETE CHARACTER
+        {"7+8C9=", "16"},                             // CLEAR drops the entry only
+        {"7+8A", "0"},                                // ALL CLEAR
+        {"0.1+0.2=", "0.3"},                          // trailing zeros removed
+        {"99999999999999*99999999999999=", "1e+28"},  // a long result rounds in exponent form
+    };
+    status.SpeechOn.SetClamped(0);
+    for (const auto& c : cases) {
+        CalculatorReset();
+        for (const char* key = c.keys; *key; ++key)
+            CalculatorPress(*key);
+        EXPECT_EQ(CalculatorShownText(), c.shown) << c.keys;
+    }
+}
+
+TEST(CalculatorArithmetic, RoundingCarriesOverNinesAndThePoint) {
+    EXPECT_EQ(RoundCalculatorText(" 0.99999999999999999"), " 1");
+    EXPECT_EQ(RoundCalculatorText(" 9.99999999999999999"), " 10");
+    EXPECT_EQ(RoundCalculatorText(" 1.23456789012356"), " 1.234567890124");
+    EXPECT_EQ(RoundCalculatorText("-1.23456789012346"), "-1.234567890123");
+    EXPECT_EQ(RoundCalculatorText(" 0.1234567890120"), " 0.123456789012");
+    EXPECT_EQ(RoundCalculatorText(" 123456789012345678"), " 123456789012345678") << "no point: kept";
+    EXPECT_EQ(RoundCalculatorText(" 9.9999999999999999e+27"), " 1e+28");
+    EXPECT_EQ(RoundCalculatorText(" 9.9999999999999999e+09"), " 1e+10");
+    EXPECT_EQ(RoundCalculatorText("-9.9999999999999999e-05"), "-1e-04");
+}
+
+TEST_F(SettingsMenusTest, TheCalculatorSpeaksItsKeysAndItsResultAndOkInsertsTheNumber) {
+    status.SpeechOn.SetClamped(1);
+    status.ScientificCalc.SetClamped(0);
+    status.Output.SetClamped(1);
+    status.DelayedOutput.SetClamped(0);
+    review_text.clear();
+    // Basic form: 1 is item 2, '+' item 12, '=' item 16, OK the last item.
+    Run(FN_CALCU_LATOR, {Push(2), Push(12), Push(2), Push(16), Push(26)});
+    device->RunUntilIdle();
+    const std::vector<std::string> said = device->Speech().Utterances();
+    ASSERT_GE(said.size(), 4u);
+    EXPECT_NE(said[0].find('1'), std::string::npos);
+    EXPECT_NE(said[1].find("plus"), std::string::npos);
+    EXPECT_NE(said.back().find('2'), std::string::npos) << "the result";
+    EXPECT_EQ(device->GetPlayedText(), "2 ");
+    EXPECT_EQ(review_text, "2") << "sent to the output method";
+}
+
+TEST_F(SettingsMenusTest, TheCalculatorModeSwitchIsKeptForTheNextStart) {
+    status.ScientificCalc.SetClamped(0);
+    int items_after_switch = 0;
+    Run(FN_CALCU_LATOR, {Push(24), [&] {
+                             items_after_switch = menuitems;
+                             PushKeyEvent(33, 1);  // Cancel of the scientific form
+                         }});
+    EXPECT_EQ(items_after_switch, 35);
+    EXPECT_EQ(int(status.ScientificCalc), 1);
+}
+
+class FactoryResetTest : public SettingsMenusTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(
+            plat::ReadHostFile(plat::GetBuiltInContentFolder() + "/VOC/ORVANDEL.1", built_in, 1 << 24));
+        ASSERT_EQ(StoreDbRecord(ORV_AREA, SEQUENCE.data(), int(SEQUENCE.size()), "mine", 4, nullptr, nullptr,
+                                0, DB_NO_COLOR, nullptr, nullptr, 0),
+                  DB_OK);
+        global_settings.Mp3Volume.SetClamped(2);
+        status.EarVolume.SetClamped(1);
+        ASSERT_EQ(SaveDatabase(0, 0, 0, 0), 1);
+    }
+    std::string built_in;
+};
+
+TEST_F(FactoryResetTest, TheResetBringsBackTheBuiltInVocabularyAndSettings) {
+    testsupport::AnswerUnscriptedBoxesByDefault(true);
+    Run(FN_MAINT_MENU, {Push(MAINT_FACTORY_RESET), Press("y")});
+    EXPECT_EQ(testsupport::StoredMessage(ORV_AREA, SEQUENCE), "<none>");
+    EXPECT_EQ(int(global_settings.Mp3Volume), 7);
+    std::string file;
+    ASSERT_TRUE(plat::ReadWholeFile("VOC\\ORVANDEL.1", file));
+    EXPECT_EQ(file, built_in);
+    Restart();
+    EXPECT_EQ(testsupport::StoredMessage(ORV_AREA, SEQUENCE), "<none>");
+    EXPECT_EQ(int(global_settings.Mp3Volume), 7);
+    EXPECT_FALSE(plat::FolderExists("RESETBAK")) << "the safety copy is gone";
+}
+
+TEST_F(FactoryResetTest, DecliningOrAFailedStepChangesNothing) {
+    Run(FN_MAINT_MENU, {Push(MAINT_FACTORY_RESET), Press("n"), Push(MAINT_OK)});
+    EXPECT_EQ(testsupport::StoredMessage(ORV_AREA, SEQUENCE), "mine");
+
+    // A folder where user area 6's new sequences file goes makes its save fail half-way through the reset.
+    ASSERT_TRUE(plat::CreateFolder(SaveSetTempName(MakeVocPath("ORVANDEL.X", 6))));
+    testsupport::AnswerUnscriptedBoxesByDefault(true);
+    Run(FN_MAINT_MENU, {Push(MAINT_FACTORY_RESET), Press("y"), Press("Return"), Push(MAINT_OK)});
+    EXPECT_EQ(testsupport::StoredMessage(ORV_AREA, SEQUENCE), "mine");
+    EXPECT_EQ(int(global_settings.Mp3Volume), 2);
+    EXPECT_EQ(int(status.EarVolume), 1);
+    Restart();
+    EXPECT_EQ(testsupport::StoredMessage(ORV_AREA, SEQUENCE), "mine") << "the files are as they were";
+    EXPECT_EQ(int(global_settings.Mp3Volume), 2);
+}
+
+}  // namespace
