@@ -368,6 +368,8 @@ void CStatusKeyMenu::SetKeys(const StatusKeyEntry* entries, int count) {
 }
 
 void CStatusKeyMenu::ClearKeys() {
+    // Four keys reach left of the status panel, over the white of the status strip.
+    if (m_iMenuItems == MAX_STATUS_KEYS) FillScreenRect(393, 73, 419, 134, MESSAGE_WINDOW_WHITE);
     m_iMenuItems = 0;
     ReleaseKeyImage();
     StopKeyAnimation();

@@ -216,6 +216,7 @@ void RedrawDeviceScreen() {
     if (in_menu) return;
     if (!wp_visible) {
         DrawResourceBitmap(420, 72, 380, 66, 161, 0, 0);
+        ForgetShownClock();
         DrawVolumeBar();
         DrawEarVolumeBar();
         device_screen_drawn = 1;
