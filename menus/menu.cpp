@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "menus/private/menucell.h"
+#include "menus/qzhelp.h"
 #include "menus/scan.h"
 #include "runtime/buffer.h"
 #include "runtime/devio.h"
@@ -141,6 +142,10 @@ int ReadMenuChoice() {
     ZEPH_ASSERT(!crntedit->bIsVisible());
     key = WaitForKey(WAIT_PC_CHAR);
     if (key < 0) return -2;
+    if (key == 0 && pc_key_pending == PC_F1) {
+        ShowHelpForCurrentPlace();
+        return -1;
+    }
     if (key == 0 && pc_key_pending) return FindMenuItemForPcChar(pc_key_pending);
     return key;
 }
