@@ -251,6 +251,16 @@ bool ReleasedIntoNextWord(const PhoneView& v) {
     return voiceless_stop && vowel_next && v.Kind() >= BK_WORD && v.Kind() < BK_PHRASE;
 }
 
+// A reduced vowel (unstressed schwa) before the last syllable of its word stays short when the word is
+// said alone: the lengthening of a short utterance falls on its stressed and final syllables. Lengthened
+// too, the schwa of "hello" (83 ms at rate 175) was heard as the full vowel of "hollow"; spoken schwa lasts
+// about 40-60 ms.
+bool NonFinalReducedVowel(const PhoneView& v) {
+    const uint32_t position = v.fw & FW_POSITION;
+    return OneOf(v.code, {PH_AX, PH_IX}) && v.Stress() == 0 &&
+           (position == FW_POSITION_FIRST || position == FW_POSITION_MIDDLE);
+}
+
 // Rule 8: final adjustments.
 void FinalValues(const PhState* state, const PhoneView& v, Working* w) {
     bool voiceless_stop_before = (v.previous_pf & PHF_STOP) && !(v.previous_pf & PHF_VOICED);
@@ -258,7 +268,7 @@ void FinalValues(const PhState* state, const PhoneView& v, Working* w) {
     if (v.Has(PHF_VOWEL) && v.previous == PH_SIL) w->inc += 3;
     if (v.Has(PHF_VOWEL) && (v.previous_pf & PHF_GLIDE) && !(v.previous_pf & PHF_NASAL) && w->inc == 0)
         w->inc = 3;
-    if (state->phones.count < 10 && w->min != w->inh) w->stretch += 30;
+    if (state->phones.count < 10 && w->min != w->inh && !NonFinalReducedVowel(v)) w->stretch += 30;
     if ((v.pf & PHF_LIQUID) && (v.previous_pf & PHF_OBSTRUENT)) w->stretch = Scale(w->stretch, F_0_7);
     bool plain_final = v.Stress() == 0 && (v.fw & FW_POSITION) == 0 && v.Kind() >= BK_WORD;
     if (plain_final && v.code == PH_TH) w->stretch = Scale(w->stretch, F_0_6);

@@ -132,18 +132,23 @@ void WaitHandedOn(TtsHandle* handle) {
     }
 }
 
-bool EnginePipesEmpty(TtsHandle* handle) {
+// Every sound is made and written to the audio output: only the sync thread may still have work.
+bool SynthesisDone(TtsHandle* handle) {
     TtsEngineState* state = handle->state.get();
-    return pipe_count(state->sync_pipe) == 0 && pipe_count(state->vtm_pipe) == 0 &&
-           pipe_count(state->ph_pipe) == 0 && pipe_count(state->lts_pipe) == 0 &&
-           pipe_count(state->cmd_pipe) == 0 && state->busy_stages == 0 && !handle->sync_busy;
+    return pipe_count(state->vtm_pipe) == 0 && pipe_count(state->ph_pipe) == 0 &&
+           pipe_count(state->lts_pipe) == 0 && pipe_count(state->cmd_pipe) == 0 && state->busy_stages == 0;
 }
 
-// 0 once every pipe is empty and every stage idle, 1 past the limit (or, with kick, when the pipes stall
-// for STALL_LIMIT_MS). Blocks on the engine's idle condition, which each stage signals as it goes idle;
-// with kick it also wakes every KICK_MS to release a CMD stage that waits for a sync point and to watch
-// for a stall.
-int WaitTtsPipesEmpty(TtsHandle* handle, uint32_t limit_ms, bool kick) {
+bool EnginePipesEmpty(TtsHandle* handle) {
+    return SynthesisDone(handle) && pipe_count(handle->state->sync_pipe) == 0 && !handle->sync_busy;
+}
+
+// 0 once done(handle) holds (by default: every pipe empty and every stage idle), 1 past the limit (or,
+// with kick, when the pipes stall for STALL_LIMIT_MS). Blocks on the engine's idle condition, which each
+// stage signals as it goes idle; with kick it also wakes every KICK_MS to release a CMD stage that waits
+// for a sync point and to watch for a stall.
+int WaitTtsPipesEmpty(TtsHandle* handle, uint32_t limit_ms, bool kick,
+                      bool (*done)(TtsHandle*) = EnginePipesEmpty) {
     TtsEngineState* state = handle->state.get();
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::milliseconds(limit_ms);
@@ -152,7 +157,7 @@ int WaitTtsPipesEmpty(TtsHandle* handle, uint32_t limit_ms, bool kick) {
     std::unique_lock lock(state->idle_lock);
     for (;;) {
         if (kick) handle->sync_done.Set();
-        if (EnginePipesEmpty(handle)) return 0;
+        if (done(handle)) return 0;
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return 1;
         const uint32_t counts = pipe_count(state->vtm_pipe) + pipe_count(state->sync_pipe);
@@ -460,11 +465,13 @@ int SyncTtsEngine(TtsHandle* handle) {
     QueueTtsText(handle, "", TTS_SPEAK_FORCE_END, false);
     QueueTtsText(handle, "", TTS_SPEAK_FORCE_END, false);
     WaitHandedOn(handle);
+    // Once everything is written the output starts at once, without waiting for more sound; the sync
+    // thread, which waits for the last sync point to be heard, can then finish.
+    if (WaitTtsPipesEmpty(handle, SYNC_PIPES_LIMIT_MS, true, SynthesisDone) != 0) return TTS_FAILURE;
+    const bool audible = handle->audio && handle->output_mode == TTS_OUTPUT_AUDIO;
+    if (audible) audio_start_now(handle->audio);
     if (WaitTtsPipesEmpty(handle, SYNC_PIPES_LIMIT_MS, true) != 0) return TTS_FAILURE;
-    if (handle->audio && handle->output_mode == TTS_OUTPUT_AUDIO) {
-        audio_start_now(handle->audio);  // everything is written: no need to wait for more
-        audio_wait_played(handle->audio);
-    }
+    if (audible) audio_wait_played(handle->audio);
     return TTS_OK;
 }
 

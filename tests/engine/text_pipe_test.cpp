@@ -196,6 +196,8 @@ TEST_F(TextPipe, SentencesBecomePhonemes) {
         {"5 ft. tall", "f ay v f iy t t ao l"},
         {"1 ft. long", "w ah n f uh t l ao nx"},
         {"in. the house", "ih n dh ax hx aw s"},
+        {"I'm here, I've seen it and I'll stay.", "ay m hx ih r ay v s iy n ih t ae n d ay l s t ey"},
+        {"They're sure we'd go.", "dh rr sh uh r w iy d g ow"},
     };
     for (const auto& [text, names] : cases)
         EXPECT_EQ(m_pipe->Names(text), names) << text;

@@ -1,6 +1,7 @@
 // dic-compiler: compiles pronunciation dictionary sources into a .DIC file for the speech engine.
 //
-//   dic-compiler -o OUT.DIC [--cmu CMUDICT.out] [--hold-out N LIST.txt] [SOURCE.txt...]
+//   dic-compiler -o OUT.DIC [--cmu CMUDICT.out [--cmu-addenda CMULEX.scm]] [--hold-out N LIST.txt]
+//                [SOURCE.txt...]
 //
 // SOURCE lines (CR LF, LF or CR; ";" starts a comment line), fields separated by tabs:
 //   spelling <TAB> pronunciation [<TAB> form classes]
@@ -10,10 +11,13 @@
 // removes the word. Several lines of one spelling with different pronunciations become homograph twins,
 // in the order written. Entries of a SOURCE replace those of the CMU dictionary for the same spelling.
 // --cmu reads the CMU Pronouncing Dictionary in its Festival form; --hold-out leaves N plain words of it
-// out of the dictionary and lists them ("word<TAB>phonemes") for the letter-rule measure.
+// out of the dictionary and lists them ("word<TAB>phonemes") for the letter-rule measure. The CMU word list
+// holds no word with an apostrophe; --cmu-addenda takes those (contractions: "i'm", "don't", "they'll")
+// from the added entries of the lexicon definition that comes with it.
 // The output: entry count, data size, the entries' offsets, then the entries (form-class mask,
 // spelling, NUL, phoneme codes, NUL), sorted by spelling through the upper-case map.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -36,6 +40,7 @@ struct Entry {
 struct Options {
     std::string output;
     std::string cmu;
+    std::string cmu_addenda;
     size_t hold_out = 0;
     std::string hold_out_list;
     std::vector<std::string> sources;
@@ -50,6 +55,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
             options->output = argv[++i];
         else if (arg == "--cmu" && i + 1 < argc)
             options->cmu = argv[++i];
+        else if (arg == "--cmu-addenda" && i + 1 < argc)
+            options->cmu_addenda = argv[++i];
         else if (arg == "--hold-out" && i + 2 < argc) {
             options->hold_out = std::strtoul(argv[++i], nullptr, 10);
             options->hold_out_list = argv[++i];
@@ -212,6 +219,41 @@ void ReadCmu(const Options& options, Dictionary* dictionary) {
     }
 }
 
+// A contraction or other word with an apostrophe inside: letters and one or more inner apostrophes.
+bool ApostropheWord(const std::string& spelling) {
+    if (spelling.size() < 2 || spelling.front() == '\'' || spelling.back() == '\'') return false;
+    bool apostrophe = false;
+    for (char c : spelling) {
+        if (c == '\'')
+            apostrophe = true;
+        else if (c < 'a' || c > 'z')
+            return false;
+    }
+    return apostrophe;
+}
+
+// The apostrophe words of "(lex.add.entry '("i'm" v (((ay m) 1))))" lines, lower-cased; they replace
+// any entry of the same spelling.
+void ReadCmuAddenda(const std::string& path, Dictionary* dictionary) {
+    std::ifstream file(path);
+    if (!file) throw std::runtime_error("cannot read " + path);
+    const std::string prefix = "(lex.add.entry '";
+    std::map<std::string, bool> replaced;
+    std::string line;
+    while (std::getline(file, line)) {
+        size_t start = line.find(prefix);
+        if (start == std::string::npos || line.find(';') < start) continue;
+        std::string spelling, tag, pronunciation;
+        if (!ParseCmuLine(line.substr(start + prefix.size()), &spelling, &tag, &pronunciation)) continue;
+        std::transform(spelling.begin(), spelling.end(), spelling.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (!ApostropheWord(spelling)) continue;
+        if (!replaced[spelling]) dictionary->erase(spelling);
+        replaced[spelling] = true;
+        AddEntry(dictionary, spelling, PronunciationCodes(pronunciation), 0);
+    }
+}
+
 void ReadSource(const std::string& path, Dictionary* dictionary) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("cannot read " + path);
@@ -295,14 +337,16 @@ std::string Serialise(const Dictionary& dictionary) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
-        std::fprintf(
-            stderr,
-            "usage: dic-compiler -o OUT.DIC [--cmu CMUDICT.out] [--hold-out N LIST.txt] [SOURCE.txt...]\n");
+        std::fprintf(stderr,
+                     "usage: dic-compiler -o OUT.DIC [--cmu CMUDICT.out [--cmu-addenda CMULEX.scm]] "
+                     "[--hold-out N LIST.txt] "
+                     "[SOURCE.txt...]\n");
         return 2;
     }
     try {
         Dictionary dictionary;
         if (!options.cmu.empty()) ReadCmu(options, &dictionary);
+        if (!options.cmu_addenda.empty()) ReadCmuAddenda(options.cmu_addenda, &dictionary);
         for (const std::string& source : options.sources)
             ReadSource(source, &dictionary);
         std::string bytes = Serialise(dictionary);

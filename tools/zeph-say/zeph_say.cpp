@@ -136,13 +136,13 @@ int main(int argc, char** argv) {
     }
     double cpu_start = CpuSeconds();
     int64_t audio_bytes = 0;
-    for (const std::string& text : utterances) {
-        SpeakTtsText(tts, text.c_str(), TTS_SPEAK_FORCE_END);
+    for (size_t i = 0; i < utterances.size(); ++i) {
+        SpeakTtsText(tts, utterances[i].c_str(), TTS_SPEAK_FORCE_END);
         SyncTtsEngine(tts);
         int64_t position = 0;
         GetTtsPlayPosition(tts, &position);
         audio_bytes += position;
-        ResetTtsEngine(tts, false);
+        if (i + 1 < utterances.size()) ResetTtsEngine(tts, false);  // the shutdown resets after the last
     }
     double cpu_seconds = CpuSeconds() - cpu_start;
     ShutDownTtsEngine(tts);
