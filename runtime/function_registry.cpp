@@ -2,6 +2,8 @@
 #include "runtime/function_registry.h"
 
 #include "links/mti.h"
+#include "menus/headptr.h"
+#include "menus/mouse.h"
 #include "runtime/function.h"
 #include "screen/activity.h"
 #include "screen/activityeditor.h"
@@ -47,4 +49,6 @@ void RegisterAllFunctions() {
     RegisterMtiFunctions();
     RegisterOverlayFunctions();
     RegisterUserAreaMenuFunctions();
+    RegisterMouseFunctions();
+    RegisterHeadPointerFunctions();
 }

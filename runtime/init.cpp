@@ -139,6 +139,7 @@ void StartDevice() {
     InitEditors(1);
     ShowFirstScreen();
     ChooseScanMethod(0);
+    InitGestureInput();
     RestartAudioRouteTimer();
     RedrawDeviceScreen();
 }

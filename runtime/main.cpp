@@ -9,8 +9,10 @@
 #include "links/BTModule.h"
 #include "links/mti.h"
 #include "links/phone.h"
+#include "links/serial.h"
 #include "menus/access.h"
 #include "menus/menu.h"
+#include "menus/mouse.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "menus/qzhelp.h"
@@ -528,6 +530,8 @@ void InstallServiceHooks() {
     SetTickInputHook([] {
         if (!starting_up) UpdateInputLines();
     });
+    SetMouseOutputHook(AppendVocabReview);
+    InstallPointerHooks();
     SetBluetoothGainsHook([](int inGainA, int outGainA, int inGainB, int outGainB) {
         bt_module1.SetGain(inGainA, outGainA);
         bt_module2.SetGain(inGainB, outGainB);
@@ -734,4 +738,5 @@ void ResetDeviceLoopState() {
     inactivity_timer = -1;
     audio_route_timer = -1;
     wake_timer = -1;
+    ForgetMouseGoTimer();
 }
