@@ -17,23 +17,19 @@ using pointertest::Joined;
 using pointertest::TrackballPacketBytes;
 using pointertest::TrackerPacketBytes;
 
-std::vector<TrackballPacket> DecodeTrackball(const std::vector<uint8_t>& bytes) {
-    CTrackballDecoder decoder;
-    std::vector<TrackballPacket> packets;
-    TrackballPacket packet{};
+// The packets a decoder makes of a byte stream.
+template <typename Decoder, typename Packet>
+std::vector<Packet> Decode(const std::vector<uint8_t>& bytes) {
+    Decoder decoder;
+    std::vector<Packet> packets;
+    Packet packet{};
     for (uint8_t byte : bytes)
         if (decoder.Feed(byte, &packet)) packets.push_back(packet);
     return packets;
 }
 
-std::vector<TrackerPacket> DecodeTracker(const std::vector<uint8_t>& bytes) {
-    CTrackerDecoder decoder;
-    std::vector<TrackerPacket> packets;
-    TrackerPacket packet{};
-    for (uint8_t byte : bytes)
-        if (decoder.Feed(byte, &packet)) packets.push_back(packet);
-    return packets;
-}
+const auto DecodeTrackball = Decode<CTrackballDecoder, TrackballPacket>;
+const auto DecodeTracker = Decode<CTrackerDecoder, TrackerPacket>;
 
 TEST(TrackballDecoder, DecodesSignedMovesAndTheButtonOfARecordedStream) {
     const auto stream = Joined({TrackballPacketBytes(5, -3, false), TrackballPacketBytes(-128, 127, true),
