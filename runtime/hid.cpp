@@ -324,8 +324,10 @@ void ShowPointerPressLook(int x, int y, int bPressed) {
         DrawKey3D(1, nullptr);
         return;
     }
+    // The buttons of the top strip have no key cell to show pressed.
+    if (y < TOP_STRIP_HEIGHT_PX) return;
     KeyHit hit;
-    if (HitTest(x, y, &hit) >= 0 && hit.iKey >= 0) DrawKey3D(0, &hit);
+    if (HitTest(x, y, &hit) >= 0) DrawKey3D(0, &hit);
 }
 
 int PostPointerKey(int code) {
