@@ -2,8 +2,10 @@
 #include "runtime/function_registry.h"
 
 #include "links/mti.h"
+#include "menus/fileorg.h"
 #include "menus/headptr.h"
 #include "menus/mouse.h"
+#include "menus/qzhelp.h"
 #include "runtime/function.h"
 #include "screen/activity.h"
 #include "screen/activityeditor.h"
@@ -51,4 +53,6 @@ void RegisterAllFunctions() {
     RegisterUserAreaMenuFunctions();
     RegisterMouseFunctions();
     RegisterHeadPointerFunctions();
+    RegisterHelpFunctions();
+    RegisterFileOrganizerFunctions();
 }

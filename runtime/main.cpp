@@ -11,6 +11,7 @@
 #include "links/phone.h"
 #include "links/serial.h"
 #include "menus/access.h"
+#include "menus/diagnostics.h"
 #include "menus/menu.h"
 #include "menus/mouse.h"
 #include "menus/msgbox.h"
@@ -532,6 +533,22 @@ void InstallServiceHooks() {
     });
     SetMouseOutputHook(AppendVocabReview);
     InstallPointerHooks();
+    SetHelpSpeechHooks({[](const char* text) {
+                            SpeechPutString(text);
+                            FlushSpeechText(1);
+                        },
+                        [] { StopSpeech(); }});
+    SetDiagnosticsSpeechHooks({[] { StopSpeech(); },
+                               [] {
+                                   const char test_phrase = 0;
+                                   SpeakCodes(&test_phrase, 1, 'T');
+                               },
+                               [](const char* text) {
+                                   char* buffer = AllocBuffer(118, 256);
+                                   if (!buffer) return;
+                                   std::snprintf(buffer, 256, "%s", text);
+                                   SpeakRawText(buffer);
+                               }});
     SetBluetoothGainsHook([](int inGainA, int outGainA, int inGainB, int outGainB) {
         bt_module1.SetGain(inGainA, outGainA);
         bt_module2.SetGain(inGainB, outGainB);
