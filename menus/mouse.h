@@ -1,8 +1,63 @@
-// Stand-in until mouse emulation lands.
+// Mouse emulation: stored messages drive the mouse pointer of a computer the device controls.
+//
+// Each mouse function becomes a short command text ("\x1b,move,+81,+0.") handed to the output channel
+// through the output hook, which the device loop installs at start-up (the output link). With output
+// methods 1 and 2 continuous movement (MOUSE-GO) moves the pointer of this PC instead: a 12-unit timer posts
+// WM_MOUSE_STEP with the step, and the window procedure moves the pointer (platform/cursor.h).
+//
+//     SetMouseOutputHook(AppendVocabReview);     // once, at start-up
+//     RegisterMouseFunctions();                  // MOUSE-MOVE, MOUSE-SET, MOUSE-BUTTON, MOUSE-GO, MOUSE-STOP
+//     SendMouseMove(11, 0);                      // one small step right on an IBM-type remote
+//
+// Two kinds of remote computer (status.RemoteType 0 "IBM" and 1 "MAC") have their own step sizes and their
+// own calibrated screen size (status.IBMwidth/IBMheight, MACwidth/MACheight; 0 = not calibrated). Nothing
+// is sent in the random-keys test mode. Main thread, except the movement timer's tick (timer thread).
 #pragma once
 
 // 1 while mouse emulation is the active input method.
 extern int mouse_emulation_active;
 
-// Lets the user calibrate the mouse emulation's movement on the host computer.
+// The window message of one continuous-movement step: lParam = (y step << 16) | (x step & 0xFFFF), both
+// signed 16-bit pixels.
+constexpr unsigned WM_MOUSE_STEP = 0x8000 + 300;
+
+constexpr int MOUSE_FUNCTIONS = 56;  // rows 0..31 movements (MOUSE-MOVE), 32..55 settings (MOUSE-SET)
+constexpr int MOUSE_MOVEMENTS = 32;
+constexpr int MOUSE_SETTINGS = 24;
+constexpr int MOUSE_BUTTON_CMDS = 8;  // bits 0-1: lock, release, click, double click; bit 2: right
+constexpr int MOUSEGO_DIRS = 8;       // 0 up, then clockwise to 7 up-left
+
+// One row of the mouse function table: its short name and the text that labels it.
+struct MouseFunction {
+    const char* name;
+    int text_id;
+};
+// Row 0..55 of the table (row 0 for a row out of range).
+const MouseFunction& GetMouseFunction(int row);
+
+// Where command texts go; the result is negative when the output failed. nullptr: nowhere.
+using MouseOutputHook = int (*)(const char* text);
+void SetMouseOutputHook(MouseOutputHook hook);
+
+// "\x1b,move,%+d,%+d." (remote pixels).
+void SendMouseMove(int dx, int dy);
+// Stops continuous movement, then "\x1b,goto,%+d,%+d.".
+void SendMouseGoto(int x, int y);
+// "\x1b,<action>,<left|right>." for action 0..7.
+void SendMouseButton(int action);
+// Continuous movement in direction 0..7 (1 for a direction out of range) at speed pixels a step.
+void MouseGo(int direction, int speed);
+void MouseStop();
+// Runs movement row 0..31 (MOUSE-MOVE) or setting row 32..55 (MOUSE-SET) for the current remote type.
+void RunMouseFunction(int row);
+
+// True while continuous movement of this PC's pointer runs.
+bool bMouseGoRunning();
+// The timer table was reset (a fresh start): forgets the movement timer.
+void ForgetMouseGoTimer();
+
+void RegisterMouseFunctions();
+
+// Lets the user calibrate the mouse emulation's movement on the host computer (a stand-in until the
+// calibration screen lands: its body is in standins/mouse.cpp).
 void CalibrateMouse();

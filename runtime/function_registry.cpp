@@ -3,6 +3,8 @@
 
 #include "links/mti.h"
 #include "menus/fileorg.h"
+#include "menus/headptr.h"
+#include "menus/mouse.h"
 #include "menus/qzhelp.h"
 #include "menus/calc.h"
 #include "menus/clockmenu.h"
@@ -56,6 +58,8 @@ void RegisterAllFunctions() {
     RegisterMtiFunctions();
     RegisterOverlayFunctions();
     RegisterUserAreaMenuFunctions();
+    RegisterMouseFunctions();
+    RegisterHeadPointerFunctions();
     RegisterHelpFunctions();
     RegisterFileOrganizerFunctions();
     RegisterFeedbackFunctions();

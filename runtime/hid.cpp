@@ -1,12 +1,14 @@
 // The main window procedure, the PC keyboard and menu-bar translation, and the touch screen.
 #include "runtime/hid.h"
 
+#include "links/mti_stream.h"
 #include "menus/access.h"
 #include "menus/headptr.h"
 #include "menus/menu.h"
 #include "menus/mouse.h"
 #include "menus/scan.h"
 #include "pctools/ATtools.h"
+#include "platform/cursor.h"
 #include "platform/window.h"
 #include "platform/window_msg.h"
 #include "runtime/Settings.h"
@@ -313,7 +315,38 @@ void TouchKeyOnPress(int key, KeyHit hit, int bDown) {
     touch_key = -1;
 }
 
+int PointerKeyAtPoint(int x, int y, int bTouchButton) {
+    return bTouchButton ? FindTouchTarget(x, y, nullptr) : KeyAtPoint(x, y, nullptr);
+}
+
+void ShowPointerPressLook(int x, int y, int bPressed) {
+    if (!bPressed) {
+        DrawKey3D(1, nullptr);
+        return;
+    }
+    // The buttons of the top strip have no key cell to show pressed.
+    if (y < TOP_STRIP_HEIGHT_PX) return;
+    KeyHit hit;
+    if (HitTest(x, y, &hit) >= 0) DrawKey3D(0, &hit);
+}
+
+int PostPointerKey(int code) {
+    const int queued = PostKey(code);
+    key_event.Set();
+    return queued;
+}
+
 }  // namespace
+
+void InstallPointerHooks() {
+    PointerHooks hooks;
+    hooks.key_at_point = PointerKeyAtPoint;
+    hooks.press_look = ShowPointerPressLook;
+    hooks.post_key = PostPointerKey;
+    hooks.stop_key_repeat = StopKeyTimer;
+    hooks.bTransferRunning = [] { return doing_mti != 0; };
+    SetPointerHooks(hooks);
+}
 
 intptr_t MainWndProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
     if (OnFindReplaceMessage(message, wParam, lParam)) return 0;
@@ -358,6 +391,9 @@ intptr_t MainWndProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
         case plat::WM_RBUTTONUP:
             ShowKeyPopupMenu(x, y);
             ShowIconContextMenu(x, y);
+            return 0;
+        case WM_MOUSE_STEP:
+            plat::MovePcCursorBy(int16_t(lParam & 0xFFFF), int16_t((lParam >> 16) & 0xFFFF));
             return 0;
         case WM_SHOW_CURSOR:
             plat::ShowScreenCursor(wParam != 0);

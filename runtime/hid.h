@@ -5,6 +5,10 @@
 //
 //     plat::SetWindowProc(MainWndProc);     // done by the start-up
 //
+// With the pointer technique, mouse moves over the screen feed the head pointer's position path
+// (menus/headptr.h); WM_MOUSE_STEP (menus/mouse.h) moves the PC's own pointer by one step of continuous
+// mouse movement.
+//
 // MainWndProc runs on the main thread inside the message pump; it never does device work itself.
 // DeliverTouch runs on the timer thread; the acceptance timer is started and stopped under timer_cs, so a
 // touch is delivered at most once.
@@ -37,3 +41,6 @@ void CancelTouch();
 void SelectKbdLayout(int index);
 // Forgets the touch state: for a fresh start.
 void ResetTouchState();
+// Gives the head pointer's position path the window side: the key grid's hit test, the press look and the
+// key queue (start-up).
+void InstallPointerHooks();

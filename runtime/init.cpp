@@ -141,6 +141,7 @@ void StartDevice() {
     InitEditors(1);
     ShowFirstScreen();
     ChooseScanMethod(0);
+    InitGestureInput();
     RestartAudioRouteTimer();
     RedrawDeviceScreen();
 }

@@ -91,6 +91,32 @@ void AskToKeepRunning(const std::string& text) {
     }
 }
 
+// The gesture state. low and high start beyond any screen coordinate.
+constexpr int GESTURE_LOW_START = 75000;
+constexpr int ALARM_TONE_HZ = 3000;
+constexpr int ALARM_TONE_MS = 500;
+struct GestureState {
+    int enabled = 0;
+    int orientation = 0;  // 0: y, else x
+    int delay_units = 0;
+    int reps = 0;
+    int distance_px = 0;
+    int running = 0;
+    int count = 0;
+    int low = GESTURE_LOW_START;
+    int high = 0;
+    int direction = 1;  // 1: tracking the lowest point, 0: the highest
+    int timer = -1;
+};
+GestureState gesture;
+
+constexpr int TIME_TABLE_UNITS[22] = {3,   10,  20,  30,  40,  50,  60,  70,  80,  90,  100,
+                                      110, 120, 130, 140, 150, 170, 200, 250, 300, 400, 500};
+
+bool bGestureTimerExpired() {
+    return gesture.timer < 0 || bTimerExpired(gesture.timer);
+}
+
 }  // namespace
 
 bool bIsDeviceQuitting() {
@@ -261,4 +287,72 @@ int CRegisterBus::WriteRegs(int, const uint8_t*, int) {
 
 int CRegisterBus::WriteReg(int, int) {
     return 1;
+}
+
+int TimeTableUnits(int index) {
+    if (index < 0) index = 0;
+    if (index > 21) index = 21;
+    return TIME_TABLE_UNITS[index];
+}
+
+void InitGestureInput() {
+    gesture.timer = -1;  // start-up: the timer table is fresh
+    gesture.enabled = status.Gesturing;
+    gesture.orientation = status.GestOrientation;
+    gesture.delay_units = TimeTableUnits(status.GestDelayTime);
+    gesture.reps = status.GestReps;
+    gesture.distance_px = status.GestDistance;
+    ResetGesture();
+}
+
+void ResetGesture() {
+    gesture.count = 0;
+    gesture.running = 0;
+    gesture.direction = 1;
+    gesture.low = GESTURE_LOW_START;
+    gesture.high = 0;
+    if (gesture.timer >= 0) FreeTimer(&gesture.timer);
+}
+
+int GestureSample(int v) {
+    if (v < gesture.low) {
+        if (gesture.running && gesture.count == 0) ResetGesture();
+        gesture.low = v;
+        return 0;
+    }
+    if (!gesture.running) {
+        gesture.running = 1;
+        gesture.timer = AllocTimer();
+        if (gesture.timer >= 0) StartTimer(gesture.timer, gesture.delay_units);
+    }
+    if (gesture.direction == 1) {
+        if (v - gesture.low < gesture.distance_px) return 0;
+        if (bGestureTimerExpired()) {
+            ResetGesture();
+            gesture.high = v;
+        } else {
+            ++gesture.count;
+            gesture.high = v;
+            gesture.direction = 0;
+        }
+        gesture.low = v;
+    } else {
+        if (v > gesture.high) gesture.high = v;
+        if (gesture.high - v < gesture.distance_px) return 0;
+        if (bGestureTimerExpired()) {
+            ResetGesture();
+            gesture.high = v;
+        } else {
+            gesture.direction = 1;
+        }
+        gesture.low = v;
+    }
+    if (gesture.count < gesture.reps) return 0;
+    ResetGesture();
+    return 1;
+}
+
+void CheckIdleAlarm(int x, int y) {
+    if (!gesture.enabled) return;
+    if (GestureSample(gesture.orientation ? x : y)) PlayTone(ALARM_TONE_HZ, ALARM_TONE_MS, 3, 0);
 }

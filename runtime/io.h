@@ -1,5 +1,6 @@
-// Device I/O services: assertion reporting, the two beeps, the tone generator, DOS-style file search, the
-// inactivity (power-down) and audio-route timers, and the hardware stubs of the PC edition. It also owns
+// Device I/O services: assertion reporting, the two beeps, the tone generator, the head-movement alarm
+// gesture, DOS-style file search, the inactivity (power-down) and audio-route timers, the time table of the
+// time settings, and the hardware stubs of the PC edition. It also owns
 // timer_cs, the io lock under which the timer tick and every timer callback run.
 //
 // Consistency checks report through ReportAssertion and then go on to handle the bad case themselves:
@@ -65,6 +66,29 @@ struct ToneRegisters {
     uint32_t timing;  // low 16 bits: period = 100000 / freqHz (0 for 0 Hz); high 16 bits: duration * 10
 };
 ToneRegisters GetToneRegisters();
+
+// The head-movement alarm gesture: a head-tracker user calls for help by moving the head back and forth
+// along one axis. Every head-tracker sample goes to CheckIdleAlarm; after status.GestReps swings of at
+// least status.GestDistance pixels, all inside the delay (the time-table entry of status.GestDelayTime,
+// timed from the first move), the alarm tone sounds while status.Gesturing is on.
+//
+//     InitGestureInput();              // at start-up and whenever the gesture settings change
+//     CheckIdleAlarm(x, y);            // each tracker sample, in screen pixels
+//
+// Called by the tracker's reader thread, and once at start-up (the timer table is fresh then); the gesture
+// timer is a software timer.
+void InitGestureInput();
+// Forgets the swing in progress and frees the gesture timer.
+void ResetGesture();
+// Feeds one coordinate; 1 when the gesture is complete (the state is then reset), else 0.
+int GestureSample(int v);
+// With the alarm on, feeds the y coordinate (x with status.GestOrientation set) and sounds the alarm tone
+// (3000 Hz, 500 ms, speaker and earphone) when the gesture is complete.
+void CheckIdleAlarm(int x, int y);
+
+// The period of a time setting (ScanSpeed, AccTime, AccTimeHp, GestDelayTime ...; index 0..21, clamped) in
+// timer units of 10 ms.
+int TimeTableUnits(int index);
 
 // One entry of a file search.
 struct FileRec {

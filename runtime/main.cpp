@@ -14,6 +14,7 @@
 #include "menus/diagnostics.h"
 #include "menus/devhooks.h"
 #include "menus/menu.h"
+#include "menus/mouse.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "menus/qzhelp.h"
@@ -541,6 +542,8 @@ void InstallServiceHooks() {
     SetTickInputHook([] {
         if (!starting_up) UpdateInputLines();
     });
+    SetMouseOutputHook(AppendVocabReview);
+    InstallPointerHooks();
     SetHelpSpeechHooks({[](const char* text) {
                             SpeechPutString(text);
                             FlushSpeechText(1);
@@ -782,4 +785,5 @@ void ResetDeviceLoopState() {
     inactivity_timer = -1;
     audio_route_timer = -1;
     wake_timer = -1;
+    ForgetMouseGoTimer();
 }

@@ -1,6 +1,4 @@
-// Stand-in until mouse emulation lands.
+// Stand-in until the calibration screen of mouse emulation lands.
 #include "menus/mouse.h"
-
-int mouse_emulation_active = 0;
 
 void CalibrateMouse() {}

@@ -1,0 +1,165 @@
+// Dwell selection on the running device: the PC mouse rests on keys of the screen while the test clock
+// ticks.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "menus/access.h"
+#include "menus/headptr.h"
+#include "platform/msgpump.h"
+#include "platform/window_msg.h"
+#include "runtime/Settings.h"
+#include "runtime/hid.h"
+#include "runtime/keyqueue.h"
+#include "tests/pointer/pointer_packets.h"
+#include "tests/support/device_script.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+
+constexpr int KEY_A = 0x11;  // at (150, 300) in the 5 x 9 grid
+constexpr int KEY_B = 0x13;  // at (330, 300)
+
+std::vector<int> TakeQueuedKeys() {
+    std::vector<int> keys;
+    for (int key = PopKeyEvent(1); key >= 0; key = PopKeyEvent(1))
+        keys.push_back(key);
+    return keys;
+}
+
+void MoveMouse(int x, int y) {
+    plat::SendWindowMessage(plat::WM_MOUSEMOVE, 0, plat::MakeMouseLParam(x, y));
+}
+
+// Ticks until a key is queued (at most limit ticks); the number of ticks, 0 when none came.
+int TicksUntilKeys(CDeviceScript& device, int limit, std::vector<int>* keys) {
+    for (int tick = 1; tick <= limit; ++tick) {
+        device.Tick();
+        *keys = TakeQueuedKeys();
+        if (!keys->empty()) return tick;
+    }
+    return 0;
+}
+
+class DwellDeviceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        status.Locations.SetClamped(1);
+        status.AccTimeHp.SetClamped(10);  // 100 units: 15 ticks at 8, then 7, a tick
+        StartHeadPointer();
+        TakeQueuedKeys();
+    }
+    void TearDown() override {
+        StopHeadPointer();
+        status.SetDefaults();
+        InstallPointerHooks();
+    }
+    CDeviceScript device;
+};
+
+TEST_F(DwellDeviceTest, RestingTheMouseOnAKeyForTheDwellTimeSelectsItOnce) {
+    MoveMouse(150, 300);
+    std::vector<int> keys;
+    EXPECT_EQ(TicksUntilKeys(device, 40, &keys), 15);
+    EXPECT_EQ(keys, (std::vector<int>{KEY_A, KEY_A | KEY_RELEASE}));
+    // Still resting there: not selected again.
+    EXPECT_EQ(TicksUntilKeys(device, 40, &keys), 0);
+}
+
+TEST_F(DwellDeviceTest, MovingAwayBeforeTheDwellTimeSelectsNothingAndTheNewKeyNeedsItsOwnDwell) {
+    MoveMouse(150, 300);
+    std::vector<int> keys;
+    EXPECT_EQ(TicksUntilKeys(device, 10, &keys), 0);
+    MoveMouse(330, 300);
+    EXPECT_EQ(TicksUntilKeys(device, 40, &keys), 15);
+    EXPECT_EQ(keys, (std::vector<int>{KEY_B, KEY_B | KEY_RELEASE}));
+    MoveMouse(150, 300);  // back on the first key: its progress was cleared by the selection, and the
+                          // dwell waits while the press look of the last selection runs
+    EXPECT_GE(TicksUntilKeys(device, 40, &keys), 15);
+    EXPECT_EQ(keys.front(), KEY_A);
+}
+
+TEST_F(DwellDeviceTest, ManualSelectionAndAStoppedPointerTechniqueNeverDwell) {
+    std::vector<int> keys;
+    status.Manual.SetClamped(1);
+    MoveMouse(150, 300);
+    EXPECT_EQ(TicksUntilKeys(device, 40, &keys), 0);
+    status.Manual.SetClamped(0);
+    StopHeadPointer();
+    MoveMouse(330, 300);
+    EXPECT_EQ(TicksUntilKeys(device, 40, &keys), 0);
+}
+
+TEST_F(DwellDeviceTest, WithAutoRepeatTheReleaseWaitsUntilThePointerLeaves) {
+    status.AutoRepeat.SetClamped(5);
+    MoveMouse(150, 300);
+    std::vector<int> keys;
+    TicksUntilKeys(device, 40, &keys);
+    EXPECT_EQ(keys, (std::vector<int>{KEY_A}));
+    MoveMouse(330, 300);
+    EXPECT_EQ(TicksUntilKeys(device, 2, &keys), 1);
+    EXPECT_EQ(keys, (std::vector<int>{KEY_A | KEY_RELEASE}));
+}
+
+std::vector<int> framed;
+
+TEST_F(DwellDeviceTest, TheFrameFollowsThePointerOnlyWithHighlightExceptOnTheUserKeys) {
+    PointerHooks hooks;
+    hooks.frame = [](int key) { framed.push_back(key); };
+    SetPointerHooks(hooks);
+    framed.clear();
+    // Highlight off: a user key in the top strip is framed, the text strip is not.
+    MoveMouse(200, 0);
+    MoveMouse(200, 30);
+    EXPECT_EQ(framed, (std::vector<int>{209, -1}));
+    status.Highlight.SetClamped(1);
+    framed.clear();
+    MoveMouse(700, 0);
+    MoveMouse(400, 30);
+    MoveMouse(401, 31);  // the same key: the frame stays
+    EXPECT_EQ(framed, (std::vector<int>{212, 127}));
+    // While the DISABLE-HEADPTR box is up the top strip gives nothing.
+    hp_input_ignored = 1;
+    framed.clear();
+    MoveMouse(200, 0);
+    hp_input_ignored = 0;
+    EXPECT_EQ(framed, (std::vector<int>{-1}));
+}
+
+TEST_F(DwellDeviceTest, TrackballPacketsMoveThePointerAndItsButtonIsSwitchFour) {
+    std::vector<uint8_t> stream = pointertest::TrackballPacketBytes(-10, 20, false);
+    ClearPointerSamples();
+    MoveMouse(399, 299);               // the path now stands at (400, 300)
+    status.HorizAdjust.SetClamped(5);  // gain 1.4
+    status.VertAdjust.SetClamped(0);   // gain 1.0
+    FeedTrackballBytes(stream.data(), stream.size());
+    int x = 0, y = 0;
+    GetPointerPosition(&x, &y);
+    EXPECT_EQ(x, 386);
+    EXPECT_EQ(y, 320);
+}
+
+TEST_F(DwellDeviceTest, ATrackerPacketStreamPlacesThePointerAndCCHPModeCentresIt) {
+    const std::vector<uint8_t> packet = pointertest::TrackerPacketBytes(0x5800 - 200, 0x4D00);
+    const std::vector<uint8_t> stream = pointertest::Joined({packet, {0x01, 0x02}, packet});
+    status.HorizAdjust.SetClamped(10);  // divisor 2: 100 pixels right of the centre
+    status.VertAdjust.SetClamped(10);
+    status.Averaging.SetClamped(0);
+    ClearPointerSamples();
+    FeedTrackerBytes(stream.data(), stream.size());
+    int x = 0, y = 0;
+    GetPointerPosition(&x, &y);
+    EXPECT_EQ(x, 500);
+    EXPECT_EQ(y, 300);
+    SetCCHPModeOn();
+    EXPECT_EQ(status.CCHPMode, 1);
+    FeedTrackerBytes(packet.data(), packet.size());
+    GetPointerPosition(&x, &y);
+    EXPECT_EQ(x, 400);
+    EXPECT_EQ(y, 300);
+    SetCCHPModeOff();
+    EXPECT_EQ(status.CCHPMode, 0);
+}
+
+}  // namespace
