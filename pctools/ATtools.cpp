@@ -132,6 +132,8 @@ void AddProgramSwitchItems() {
         std::snprintf(text, sizeof text, TXT[TXT_GO_TO_PROGRAM], LastKeyPart(key).c_str());
         tools->push_back(SMenuEntry::Item(command, text));
     }
+    while (!tools->empty() && tools->back().kind == SMenuEntry::EKind::SEPARATOR)
+        tools->pop_back();
     plat::SetMenuBar(bar);
 }
 

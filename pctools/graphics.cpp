@@ -84,11 +84,15 @@ bool SetGraphicsProgram(const std::string& path) {
 
 bool FindSystemPaint(std::string* path, bool bAsk) {
     *path = plat::FindProgramOnPath(SYSTEM_PICTURE_OPENER);
-    if (!bAsk) return !path->empty() && SetGraphicsProgram(*path);
+    // Without an opener there is nothing to offer: the caller lets the user choose a program.
+    if (path->empty()) return false;
+    if (!bAsk) return SetGraphicsProgram(*path);
     const int answer =
         ShowMessageBox(TXT[TXT_ASK_OWN_PROGRAM], "", plat::MB_YESNO | plat::MB_ICONINFORMATION);
-    if (answer == plat::IDYES) return ChooseGraphicsProgram(path) || !path->empty();
-    if (path->empty()) return false;
+    if (answer == plat::IDYES) {
+        ChooseGraphicsProgram(path);
+        return true;
+    }
     if (!graphics_registered) SetGraphicsProgram(*path);
     return true;
 }

@@ -14,7 +14,7 @@ bool GetGraphicsProgram(std::string* path);
 bool SetGraphicsProgram(const std::string& path);
 // The desktop's picture opener. Without bAsk it is registered. With bAsk the user is asked whether to
 // choose another program: No registers the opener when nothing is registered, Yes lets the user choose.
-// false when there is no opener (and, asked, the user chose nothing).
+// false, without asking, when there is no opener.
 bool FindSystemPaint(std::string* path, bool bAsk);
 // The PC open dialog for a program; a choice other than the pre-filled one is registered. false when
 // cancelled.

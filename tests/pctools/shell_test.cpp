@@ -184,12 +184,12 @@ TEST_F(ShellTest, ARemovedGraphicsProgramIsDroppedAndFailuresAreTold) {
     OnMenuCommand(IDM_SCREEN_CAPTURE);
     testsupport::UninstallPrograms();
     plat::DeleteRegistryValue(ERegistryRoot::CURRENT_USER, GetProgramRegistryKey() + "\\Extensions", ".BMP");
-    testsupport::ScriptAnswers({plat::IDNO, plat::IDOK});
-    OnMenuCommand(IDM_SCREEN_CAPTURE);
+    testsupport::ScriptAnswers({plat::IDOK});
+    OnMenuCommand(IDM_SCREEN_CAPTURE);  // no opener: no question, the program dialog is cancelled
     const std::vector<plat::SMessageBoxRequest> boxes = testsupport::GetShownBoxes();
-    ASSERT_EQ(boxes.size(), 4u);
+    ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[1].text, "Cannot open graphics program to display screen print bitmap.");
-    EXPECT_EQ(boxes[3].text, "Cannot locate graphics program to display screen print bitmap.");
+    EXPECT_EQ(boxes[2].text, "Cannot locate graphics program to display screen print bitmap.");
 }
 
 TEST_F(ShellTest, FamilyProgramsWithAnInstallGetSwitchItems) {
