@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "menus/filebrws.h"
 #include "pctools/email.h"
 #include "pctools/localize.h"
 #include "pctools/menucmds.h"
@@ -154,6 +155,7 @@ void SetCancelTouchHook(void (*cancel_touch)()) {
 
 void InitApplicationTools() {
     InitRegistryKey();
+    SetRecentFoldersProgramKey(GetProgramRegistryKey());
     RegisterInstall();
     plat::RegisterWindowMessage("commdlg_FindReplace");
 }

@@ -90,10 +90,6 @@ const std::string& GetProgramRegistryKey() {
     return reg_key_path;
 }
 
-std::string GetRecentRegistryKey() {
-    return SubKey("recent");
-}
-
 int GetPreference(EPreference preference) {
     const SPreferenceDef& def = PREFERENCES[preference];
     if (def.off_in_test_mode && test_mode != 0) return 0;

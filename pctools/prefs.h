@@ -41,8 +41,6 @@ constexpr int IDM_EMAIL_RTF = 32736;
 // Sets the program's key: the first line of "RegKey.txt" in the data folder, or the default key.
 void InitRegistryKey();
 const std::string& GetProgramRegistryKey();
-// "<program key>\recent", shared with the file browser's recent folders.
-std::string GetRecentRegistryKey();
 
 // The stored byte; a missing value is written with its default and the default returned. When the
 // registry cannot be written the answer is 1 (0 for icons only, core only and activation beeps).

@@ -2,6 +2,8 @@
 #include "runtime/function_registry.h"
 
 #include "links/mti.h"
+#include "menus/fileorg.h"
+#include "menus/qzhelp.h"
 #include "runtime/function.h"
 #include "screen/activity.h"
 #include "screen/activityeditor.h"
@@ -47,4 +49,6 @@ void RegisterAllFunctions() {
     RegisterMtiFunctions();
     RegisterOverlayFunctions();
     RegisterUserAreaMenuFunctions();
+    RegisterHelpFunctions();
+    RegisterFileOrganizerFunctions();
 }
