@@ -12,6 +12,7 @@
 #include "pctools/localize.h"
 #include "pctools/menucmds.h"
 #include "pctools/prefs.h"
+#include "pctools/private/lebytes.h"
 #include "platform/files.h"
 #include "platform/menubar.h"
 #include "platform/msgbox.h"
@@ -85,16 +86,6 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
 bool bIsSwitchProgram(const std::string& key) {
     return std::any_of(switch_table.begin(), switch_table.end(),
                        [&](const SSwitchProgram& program) { return EqualIgnoringCase(program.key, key); });
-}
-
-void Put16(std::string& out, uint32_t value) {
-    out += char(value & 0xFF);
-    out += char((value >> 8) & 0xFF);
-}
-
-void Put32(std::string& out, uint32_t value) {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
 }
 
 std::vector<SMenuEntry>* FindTopMenu(std::vector<SMenuEntry>& bar, int position) {

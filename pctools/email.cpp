@@ -7,6 +7,7 @@
 
 #include "pctools/ATtools.h"
 #include "pctools/prefs.h"
+#include "pctools/private/lebytes.h"
 #include "platform/datafolder.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
@@ -34,16 +35,6 @@ struct SZipEntry {
     uint16_t dos_time = 0;
     uint16_t dos_date = 0;
 };
-
-void Put16(std::string& out, uint32_t value) {
-    out += char(value & 0xFF);
-    out += char((value >> 8) & 0xFF);
-}
-
-void Put32(std::string& out, uint32_t value) {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
 
 std::string LeafName(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
