@@ -1,26 +1,67 @@
-// Stand-in until the PC vocabulary tools land.
+// The application tools around the device window: the two start-up steps, the PC message box, the
+// user-key items of the menu bar, the welcome dialog, starting outside programs, the screen dump and the
+// program-switch items that start the maker's other installed programs.
 //
-// The menu commands the stand-in received are logged for the scripted tests.
+//     InitApplicationTools();        // before the main window exists: the registry key and install entries
+//     InitMainWindowTools();         // once the device loop starts: the menu bar, e-mail check, switch items
+//     ShowMessageBox("Cannot open graphics program.", "", plat::MB_ICONINFORMATION);
+//     if (!SaveScreenDump()) ...     // "BMP\SCREENDUMP.BMP" below the data folder
+//
+// Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
-void OnMenuCommand(int id);
+#include "platform/gdi.h"
+
+void InitApplicationTools();
+// Loads the menu bar (grays the items whose command cannot run: the document window's, and e-mail when no
+// mail program is installed, telling so), and adds the program-switch items.
+void InitMainWindowTools();
+
+// The device's touch handling sits above this component: the message box cancels a pending touch through
+// this hook (set at start-up).
+void SetCancelTouchHook(void (*cancel_touch)());
+
+// A PC message box (MB_* flags of platform/msgbox.h); any pending touch is cancelled first. Shows nothing
+// and answers 1 during the random-keys test.
+int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type);
+
+// Rewrites the user-key items (209, 210, 212 = user key 1, 2, 3; 0 = all three): a set user key's message,
+// as display text, goes between the item's name and its shortcut.
+void SetUserKeyMenuTexts(int which);
+
+// The welcome dialog; on OK a changed "show at start-up" box changes the preference.
+void ShowTipsDialog();
+
+// Starts a command line (the program in double quotes, then its arguments); false when it cannot start.
+bool RunProgram(const std::string& command_line);
+
+// Writes the device screen as "BMP\SCREENDUMP.BMP" and remembers it as the recent bitmap; 1 on success.
+int SaveScreenDump();
+// The 24-bit BMP file of a surface (file header, 40-byte info header, bottom-up rows).
+std::string BuildBitmapFile(const plat::CSurface& surface);
+
+// The program-switch commands (IDM_GO_TO_FIRST_PROGRAM ..): the program of the command is started in its
+// install folder; "%s not available" when it has none. false for a command without a program.
+bool RunProgramSwitchItem(int command);
+
+// ---- The document window, vocabulary management and masking: not built yet (standins/pctools.cpp) ----
+
 // The Ruzod uver Ivero window: toggled, and whether it exists and is shown.
 void ToggleWwIWindow(int bTogglePin);
 int bWwIShown();
 void SetWwIMenuState(int bWwIShown);
 void ShowVocabularyManagement();
-void ShowTipsDialog();
-void InitMainWindowTools();
 void FreeMaskLists();
 // The tutor rebuild offers every core sequence and its message to the search database's marked-sequence
 // list.
 void RememberMarkedSequence(const char* sequence, int length, const char* text);
-void UnloadMapi();
 void FreeWwIResources();
 int OnFindReplaceMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
-
-const std::vector<int>& GetMenuCommandLog();
-void ClearMenuCommandLog();
+// The menu commands of the document window; until it lands each sounds the error beep and is logged.
+void RunDocumentCommand(int command);
+const std::vector<int>& GetDocumentCommandLog();
+void ClearDocumentCommandLog();

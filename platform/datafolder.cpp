@@ -81,10 +81,15 @@ std::string GetDataFolder() {
 
 std::string GetBuiltInContentFolder() {
     if (const std::string share = GetEnvironment("ZEPH_SHARE"); !share.empty()) return share;
+    const std::string executable = GetProgramFilePath();
+    if (executable.empty()) return "";
+    return (fs::path(executable).parent_path() / ".." / "share" / "zeph").lexically_normal().string();
+}
+
+std::string GetProgramFilePath() {
     std::error_code error;
     const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-    if (error) return "";
-    return (executable.parent_path() / ".." / "share" / "zeph").lexically_normal().string();
+    return error ? std::string() : executable.string();
 }
 
 int CopyMissingFiles(const std::string& from_folder, const std::string& to_folder) {

@@ -24,6 +24,9 @@ std::string GetDataFolder();
 // Where the built-in content is: $ZEPH_SHARE, else ../share/zeph next to the executable.
 std::string GetBuiltInContentFolder();
 
+// The running program's own file (host path), "" when the system does not tell.
+std::string GetProgramFilePath();
+
 // Copies every file below from_folder that is missing below to_folder (host paths, folders created as
 // needed). Existing files are kept. Returns the number copied, or -1 when from_folder is not a folder.
 int CopyMissingFiles(const std::string& from_folder, const std::string& to_folder);

@@ -70,4 +70,20 @@ void SetOpenFilesHook(OpenFilesHook hook) {
     open_files_hook = std::move(hook);
 }
 
+bool AskOpenFileName(const SOpenFilesRequest& request, std::string* path) {
+    if (open_files_hook) {
+        std::vector<std::string> paths;
+        if (!open_files_hook(request, &paths) || paths.empty()) return false;
+        *path = paths.front();
+        return true;
+    }
+    if (!HasPlatformApp() || IsHeadless()) return false;
+    const QString chosen =
+        QFileDialog::getOpenFileName(nullptr, ToQString(request.title), StartFolder(request.start_folder),
+                                     MakeFilterText(request.filters));
+    if (chosen.isEmpty()) return false;
+    *path = chosen.toStdString();
+    return true;
+}
+
 }  // namespace plat

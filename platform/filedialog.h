@@ -44,7 +44,11 @@ struct SOpenFilesRequest {
 // true with the chosen host paths (one or more) in *paths; false when cancelled.
 bool AskOpenFileNames(const SOpenFilesRequest& request, std::vector<std::string>* paths);
 
-// When set, every Open dialog is answered by the hook instead of being shown (tests). Pass {} to remove.
+// The same dialog choosing one existing file: true with its host path in *path; false when cancelled.
+bool AskOpenFileName(const SOpenFilesRequest& request, std::string* path);
+
+// When set, every Open dialog is answered by the hook instead of being shown (tests); AskOpenFileName takes
+// the first path the hook gives. Pass {} to remove.
 using OpenFilesHook = std::function<bool(const SOpenFilesRequest& request, std::vector<std::string>* paths)>;
 void SetOpenFilesHook(OpenFilesHook hook);
 

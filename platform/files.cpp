@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -528,6 +529,18 @@ bool ReadHostFile(const std::string& host_path, std::string& bytes, size_t max_b
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     return failed ? FailErrno("Cannot read", host_path) : true;
+}
+
+bool GetHostFileDosTime(const std::string& host_path, uint16_t* dos_date, uint16_t* dos_time) {
+    struct stat info {};
+    if (::stat(host_path.c_str(), &info) != 0) return FailErrno("Cannot read the time of", host_path);
+    struct tm local {};
+    const time_t written = info.st_mtime;
+    if (localtime_r(&written, &local) == nullptr || local.tm_year < 80)
+        return Fail("Cannot read the time of", host_path, "it lies before 1980");
+    *dos_date = uint16_t(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    *dos_time = uint16_t((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    return true;
 }
 
 bool IsPlainFileName(std::string_view name) {

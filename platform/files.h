@@ -90,6 +90,9 @@ bool SaveFileAtomically(std::string_view dos_name, std::string_view bytes);
 // holds more than max_bytes.
 bool SaveHostFileAtomically(const std::string& host_path, std::string_view bytes);
 bool ReadHostFile(const std::string& host_path, std::string& bytes, size_t max_bytes);
+// The host file's last write in local time as a DOS date and time (2-second steps, years 1980 on); false
+// when it cannot be read.
+bool GetHostFileDosTime(const std::string& host_path, uint16_t* dos_date, uint16_t* dos_time);
 // Files in folders the user chose outside the data folder (host paths). name is one plain name: a name with
 // a "/" or NUL, "." and ".." are refused, so nothing lands outside to_folder. A copy goes through a temporary
 // file (a failed copy leaves no half target and the source as it was); a move renames, or copies and then

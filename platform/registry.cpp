@@ -337,6 +337,33 @@ bool DeleteRegistryKey(ERegistryRoot root, std::string_view key) {
     return removed == 0 || Commit(registry, std::move(keys));
 }
 
+bool RegistryKeyExists(ERegistryRoot root, std::string_view key) {
+    SRegistry& registry = GetRegistry();
+    std::lock_guard lock(registry.mutex);
+    LoadIfNeeded(registry);
+    const std::string path = MakeKeyPath(root, key);
+    return std::any_of(registry.keys.begin(), registry.keys.end(),
+                       [&](const SRegistryKey& entry) { return IsBelowKey(entry.path, path); });
+}
+
+std::vector<std::string> ListRegistrySubKeys(ERegistryRoot root, std::string_view key) {
+    SRegistry& registry = GetRegistry();
+    std::lock_guard lock(registry.mutex);
+    LoadIfNeeded(registry);
+    const std::string path = MakeKeyPath(root, key);
+    std::vector<std::string> names;
+    for (const SRegistryKey& entry : registry.keys) {
+        if (entry.path.size() <= path.size() || !IsBelowKey(entry.path, path)) continue;
+        const std::string rest = entry.path.substr(path.size() + 1);
+        const std::string name = rest.substr(0, rest.find('\\'));
+        const bool known = std::any_of(names.begin(), names.end(), [&](const std::string& other) {
+            return EqualIgnoringCase(other, name);
+        });
+        if (!known) names.push_back(name);
+    }
+    return names;
+}
+
 void ReloadRegistry() {
     SRegistry& registry = GetRegistry();
     std::lock_guard lock(registry.mutex);

@@ -46,6 +46,11 @@ bool DeleteRegistryValue(ERegistryRoot root, std::string_view key, std::string_v
 // Removes the key and every key below it.
 bool DeleteRegistryKey(ERegistryRoot root, std::string_view key);
 
+// Whether the key, or a key below it, holds any value.
+bool RegistryKeyExists(ERegistryRoot root, std::string_view key);
+// The names of the keys directly below a key, in the order they were first written.
+std::vector<std::string> ListRegistrySubKeys(ERegistryRoot root, std::string_view key);
+
 // Forgets what was read so the next call reads the file again (used when the data folder changes).
 void ReloadRegistry();
 

@@ -9,6 +9,7 @@
 #include "menus/scan.h"
 #include "pctools/ATtools.h"
 #include "platform/cursor.h"
+#include "pctools/menucmds.h"
 #include "platform/window.h"
 #include "platform/window_msg.h"
 #include "runtime/Settings.h"
@@ -66,8 +67,8 @@ void PressToolboxKey() {
 
 bool bIsOnMenuCommand(int id) {
     return (id >= 32700 && id <= 32717) || (id >= 32720 && id <= 32723) || id == 32726 ||
-           (id >= 32728 && id <= 32764) || id == 32769 || (id >= 32775 && id <= 32787) || id == 32792 ||
-           id == 32797;
+           (id >= 32728 && id <= 32764 && id != IDM_HELP) || id == 32769 || (id >= 32775 && id <= 32787) ||
+           id == 32792 || id == 32797;
 }
 
 // Key-down of a PC key; true when the key was taken (result 1 without the default handling).
@@ -208,6 +209,9 @@ void OnCommand(int id) {
             break;
         case IDM_WWI:
             SetPcChar(PC_F11);
+            break;
+        case IDM_HELP:
+            SetPcChar(PC_F1);
             break;
         case IDM_EXIT:
             ShutDownDevice(0, 1, 1, 0, 0);

@@ -21,6 +21,8 @@
 #include "menus/scan.h"
 #include "menus/switches.h"
 #include "pctools/ATtools.h"
+#include "pctools/email.h"
+#include "pctools/menucmds.h"
 #include "platform/app.h"
 #include "platform/beep.h"
 #include "platform/datafolder.h"
@@ -179,8 +181,8 @@ EStep DecodePcKey(SKeyWork& work) {
             if (app_command >= 32793 && app_command <= 32796) RunKeyPopupCommand(app_command);
             return EStep::END_OF_CYCLE;
         case PC_F1:
-            OnMenuCommand(IDM_HELP);
-            return EStep::NEXT_KEY;
+            work.code = FN_HELP;
+            return EStep::FUNCTION;
         case PC_F11:
             OnMenuCommand(IDM_WWI);
             return EStep::NEXT_KEY;
@@ -539,6 +541,7 @@ std::string MakeClassName() {
 
 void InstallServiceHooks() {
     SetEndProgramHook([] { ShutDownDevice(0, 1, 0, 1, 0); });
+    SetCancelTouchHook(CancelTouch);
     SetTickInputHook([] {
         if (!starting_up) UpdateInputLines();
     });
@@ -612,7 +615,6 @@ int InitInstance(int) {
         return 0;
     data_log.Start();
     plat::SetWindowProc(MainWndProc);
-    LocalizeMainMenu();
     UseAcceleratorTable(MAIN_ACCELERATORS);
     plat::SMainWindowSetup setup;
     setup.title = class_name;

@@ -1,32 +1,33 @@
-// Stand-in until the PC vocabulary tools land.
+// Stand-in until the document window, vocabulary management and masking land.
 #include "pctools/ATtools.h"
 
+#include "runtime/io.h"
+
 namespace {
-std::vector<int> menu_commands;
+std::vector<int> document_commands;
 }  // namespace
 
-void OnMenuCommand(int id) {
-    menu_commands.push_back(id);
-}
 void ToggleWwIWindow(int) {}
 int bWwIShown() {
     return 0;
 }
 void SetWwIMenuState(int) {}
 void ShowVocabularyManagement() {}
-void ShowTipsDialog() {}
-void InitMainWindowTools() {}
 void FreeMaskLists() {}
 void RememberMarkedSequence(const char*, int, const char*) {}
-void UnloadMapi() {}
 void FreeWwIResources() {}
 int OnFindReplaceMessage(unsigned, uintptr_t, intptr_t) {
     return 0;
 }
 
-const std::vector<int>& GetMenuCommandLog() {
-    return menu_commands;
+void RunDocumentCommand(int command) {
+    document_commands.push_back(command);
+    ErrorBeep(0);
 }
-void ClearMenuCommandLog() {
-    menu_commands.clear();
+
+const std::vector<int>& GetDocumentCommandLog() {
+    return document_commands;
+}
+void ClearDocumentCommandLog() {
+    document_commands.clear();
 }

@@ -73,8 +73,8 @@ TEST_F(DeviceLoopTest, PcKeysAndFunctionKeysBecomeFunctionsAndPcTools) {
         ASSERT_TRUE(device.PressKey(key)) << key;
         device.RunUntilIdle();
     }
-    EXPECT_EQ(device.GetExecutedFunctions(), (std::vector<int>{55, 101, 149}));
-    EXPECT_EQ(device.GetMenuCommands(), (std::vector<int>{32739, 32727}));
+    EXPECT_EQ(device.GetExecutedFunctions(), (std::vector<int>{55, 101, 149, 22}));
+    EXPECT_EQ(device.GetDocumentCommands(), (std::vector<int>{32727}));
     EXPECT_EQ(device.GetPlayedText(), "");
 }
 
@@ -128,8 +128,8 @@ TEST_F(DeviceLoopTest, MenuCommandsBecomeProgramCommandsOrPcToolCommands) {
         {32718, {14}, {}},     // Memory Transfer (MTI): TRANSFER-MEMORY-MENU
         {32719, {20}, {}},     // its second form: USER-AREA-MENU
         {40006, {101}, {}},    // Setup Key: SETUP-KEY
-        {32725, {}, {32725}},  // Browse Icons
         {32724, {}, {32724}},  // Look up Vocabulary Location
+        {32739, {22}, {}},     // Help: HELP
         {32700, {}, {32700}},  // New...
         {32727, {}, {32727}},  // Ruzod uver Ivero
         {1047, {}, {}},        // Vocabulary Management (the PC tools' own window)
@@ -139,7 +139,7 @@ TEST_F(DeviceLoopTest, MenuCommandsBecomeProgramCommandsOrPcToolCommands) {
         plat::PostWindowMessage(plat::WM_COMMAND, uintptr_t(c.command));
         device.RunUntilIdle();
         EXPECT_EQ(device.GetExecutedFunctions(), c.functions) << c.command;
-        EXPECT_EQ(device.GetMenuCommands(), c.pc_tools) << c.command;
+        EXPECT_EQ(device.GetDocumentCommands(), c.pc_tools) << c.command;
     }
 }
 

@@ -222,7 +222,7 @@ TEST_F(AssignCoreKeysTest, AUserKeyIsChangedOnlyWhenTheUserSaysYes) {
             EXPECT_EQ(std::string(GetPromptLine()), "User key is " + stored + ".");
         }
     }
-    EXPECT_NE(plat::GetMenuItemText(IDM_USER_KEY1).find("\thello"), std::string::npos)
+    EXPECT_EQ(plat::GetMenuItemText(IDM_USER_KEY1), "User Key &1 hello\tAlt+1")
         << plat::GetMenuItemText(IDM_USER_KEY1);
     EXPECT_EQ(keys_dirty, 0);
 }

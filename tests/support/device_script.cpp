@@ -183,8 +183,8 @@ std::vector<int> CDeviceScript::GetExecutedFunctions() const {
     return executed_functions;
 }
 
-std::vector<int> CDeviceScript::GetMenuCommands() const {
-    return GetMenuCommandLog();
+std::vector<int> CDeviceScript::GetDocumentCommands() const {
+    return GetDocumentCommandLog();
 }
 
 int CDeviceScript::CountBeeps() const {
@@ -201,7 +201,7 @@ void CDeviceScript::ClearLogs() {
         workspace->ClearUndoBuffers();
     }
     executed_functions.clear();
-    ClearMenuCommandLog();
+    ClearDocumentCommandLog();
     plat::ClearSoundLog();
 }
 

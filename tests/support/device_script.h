@@ -57,10 +57,11 @@ public:
     int Exit();
     bool bHasQuit() const;
 
-    // The text of the message window, the function codes dispatched, the menu commands handed on.
+    // The text of the message window, the function codes dispatched, the menu commands handed to the document
+    // window.
     std::string GetPlayedText() const;
     std::vector<int> GetExecutedFunctions() const;
-    std::vector<int> GetMenuCommands() const;
+    std::vector<int> GetDocumentCommands() const;
     // Error beeps (and other message beeps) asked for.
     int CountBeeps() const;
     // Empties the logs and the message window.

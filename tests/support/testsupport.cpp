@@ -15,9 +15,12 @@
 #include "platform/app.h"
 #include "platform/beep.h"
 #include "platform/datafolder.h"
+#include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/pcdialogs.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "runtime/function_registry.h"
 #include "runtime/main.h"
@@ -40,6 +43,30 @@ SScript& GetScript() {
 }
 
 CTestClock test_clock;
+
+// The outside programs of the test desktop.
+struct SDesktop {
+    bool programs_installed = true;
+    bool starts_fail = false;
+    std::vector<std::vector<std::string>> started;
+};
+
+SDesktop desktop;
+
+void ResetDesktop() {
+    desktop = SDesktop();
+    plat::SetFindProgramHook([](const std::string& name) {
+        if (!desktop.programs_installed) return std::string();
+        if (name.front() != '/') return "/usr/bin/" + name;
+        return name.rfind("/usr/bin/", 0) == 0 || fs::exists(name) ? name : std::string();
+    });
+    plat::SetStartProgramHook([](const std::vector<std::string>& arguments) {
+        desktop.started.push_back(arguments);
+        return !desktop.starts_fail;
+    });
+    plat::SetCheckDialogHook({});
+    plat::SetOpenFilesHook({});
+}
 
 int AnswerFromScript(const plat::SMessageBoxRequest& request) {
     SScript& script = GetScript();
@@ -97,6 +124,7 @@ class CTestEnvironment : public testing::EmptyTestEventListener {
             script.default_answers = false;
         }
         plat::SetMessageBoxHook(AnswerFromScript);
+        ResetDesktop();
         plat::ClearFileFaults();
         plat::SetClock(nullptr);
         test_clock.SetNowMs(0);
@@ -189,6 +217,18 @@ CTestClock& UseTestClock() {
     test_clock.SetNowMs(0);
     plat::SetClock(&test_clock);
     return test_clock;
+}
+
+void UninstallPrograms() {
+    desktop.programs_installed = false;
+}
+
+void FailProgramStarts() {
+    desktop.starts_fail = true;
+}
+
+std::vector<std::vector<std::string>> GetStartedPrograms() {
+    return desktop.started;
 }
 
 void FailWritesAfterBytes(int64_t bytes) {

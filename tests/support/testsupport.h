@@ -5,8 +5,9 @@
 // are answered from a script: ScriptAnswers({plat::IDYES}) queues answers, each box takes the next one,
 // and a box with no scripted answer fails the test loudly (and gets its default answer). Answers left
 // unused at the end of a test fail it too. UseTestClock() swaps the tick counters onto a clock advanced
-// by hand. FailWritesAfterBytes / FailWritesAfterOperations make file writes fail (disk full) so every save
-// path can be tested for failure. Everything is reset between tests. Runs headless (offscreen Qt).
+// by hand. Outside programs are found and started on a scripted desktop. FailWritesAfterBytes /
+// FailWritesAfterOperations make file writes fail (disk full) so every save path can be tested for failure.
+// Everything is reset between tests. Runs headless (offscreen Qt).
 #pragma once
 
 #include <atomic>
@@ -53,6 +54,14 @@ private:
 };
 // Installs the test clock for the rest of this test and returns it.
 CTestClock& UseTestClock();
+
+// Outside programs: every program is installed (found as /usr/bin/NAME; a full path is found when it lies
+// in /usr/bin or exists) and every start works and is
+// recorded (the program and its arguments), until a test says otherwise. The check dialog and the Open
+// dialogs get no answer hook (cancelled).
+void UninstallPrograms();
+void FailProgramStarts();
+std::vector<std::vector<std::string>> GetStartedPrograms();
 
 // Failing writes for the rest of this test (or until StopFailingWrites).
 void FailWritesAfterBytes(int64_t bytes);

@@ -1,0 +1,195 @@
+// ZIP archives for e-mail, written with zlib, and the hand-off to the mail composer.
+#include "pctools/email.h"
+
+#include <zlib.h>
+
+#include <cstdint>
+
+#include "pctools/ATtools.h"
+#include "pctools/prefs.h"
+#include "pctools/private/lebytes.h"
+#include "platform/datafolder.h"
+#include "platform/filedialog.h"
+#include "platform/files.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "runtime/txt.h"
+
+namespace {
+
+constexpr size_t MAX_MAILED_FILE_BYTES = size_t(1) << 30;
+constexpr uint16_t ZIP_VERSION = 20;
+constexpr uint16_t ZIP_FLAGS_MAX_COMPRESSION = 2;
+constexpr uint16_t ZIP_METHOD_DEFLATE = 8;
+constexpr const char* ZIP_FOLDER = "EmailZIPs";
+constexpr int TXT_SELECT_FILE_TO_EMAIL = 2135;
+constexpr int TXT_ERROR_OPENING_FILE = 2041;  // "Error opening file %s"
+constexpr int TXT_ERROR_CREATING = 2042;      // "Error creating %s"
+
+struct SZipEntry {
+    std::string name;
+    std::string data;  // raw deflate stream
+    uint32_t crc = 0;
+    uint32_t size = 0;
+    uint16_t dos_time = 0;
+    uint16_t dos_date = 0;
+};
+
+std::string LeafName(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The zlib stream of compress2 at level 9 without its 2-byte header and 4-byte Adler-32 trailer.
+bool DeflateRaw(const std::string& contents, std::string* raw) {
+    uLongf length = compressBound(uLong(contents.size()));
+    std::string buffer(length, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(buffer.data()), &length,
+                  reinterpret_cast<const Bytef*>(contents.data()), uLong(contents.size()), 9) != Z_OK ||
+        length < 6)
+        return false;
+    *raw = buffer.substr(2, length - 6);
+    return true;
+}
+
+bool MakeEntry(const std::string& host_path, SZipEntry* entry, std::string* error) {
+    std::string contents;
+    if (!plat::ReadHostFile(host_path, contents, MAX_MAILED_FILE_BYTES) ||
+        !DeflateRaw(contents, &entry->data)) {
+        *error = plat::GetLastFileError();
+        return false;
+    }
+    entry->name = LeafName(host_path);
+    entry->crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(contents.data()), uInt(contents.size())));
+    entry->size = uint32_t(contents.size());
+    plat::GetHostFileDosTime(host_path, &entry->dos_date, &entry->dos_time);
+    return true;
+}
+
+// The fields from "version needed" to "extra length", shared by the local header and the central entry.
+void PutCommonHeader(std::string& out, const SZipEntry& entry) {
+    Put16(out, ZIP_VERSION);
+    Put16(out, ZIP_FLAGS_MAX_COMPRESSION);
+    Put16(out, ZIP_METHOD_DEFLATE);
+    Put16(out, entry.dos_time);
+    Put16(out, entry.dos_date);
+    Put32(out, entry.crc);
+    Put32(out, uint32_t(entry.data.size()));
+    Put32(out, entry.size);
+    Put16(out, uint32_t(entry.name.size()));
+    Put16(out, 0);
+}
+
+std::string WriteArchive(const std::vector<SZipEntry>& entries) {
+    std::string zip;
+    std::vector<uint32_t> offsets;
+    for (const SZipEntry& entry : entries) {
+        offsets.push_back(uint32_t(zip.size()));
+        zip += "PK\x03\x04";
+        PutCommonHeader(zip, entry);
+        zip += entry.name + entry.data;
+    }
+    const uint32_t directory_offset = uint32_t(zip.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        zip += "PK\x01\x02";
+        Put16(zip, ZIP_VERSION);
+        PutCommonHeader(zip, entries[i]);
+        Put16(zip, 0);  // comment length
+        Put16(zip, 0);  // disk number
+        Put16(zip, 0);  // internal attributes
+        Put32(zip, 0);  // external attributes
+        Put32(zip, offsets[i]);
+        zip += entries[i].name;
+    }
+    const uint32_t directory_size = uint32_t(zip.size()) - directory_offset;
+    zip += "PK\x05\x06";
+    Put16(zip, 0);
+    Put16(zip, 0);
+    Put16(zip, uint32_t(entries.size()));
+    Put16(zip, uint32_t(entries.size()));
+    Put32(zip, directory_size);
+    Put32(zip, directory_offset);
+    Put16(zip, 0);
+    return zip;
+}
+
+std::string Format(int text_id, const std::string& argument) {
+    char text[1024];
+    std::snprintf(text, sizeof text, TXT[text_id], argument.c_str());
+    return text;
+}
+
+void TellMailNotEnabled() {
+    ShowMessageBox(TXT[TXT_MAIL_NOT_ENABLED], "", plat::MB_OK | plat::MB_ICONINFORMATION);
+}
+
+struct SEmailFilter {
+    int command;
+    int text_id;
+    const char* pattern;
+};
+
+constexpr SEmailFilter EMAIL_FILTERS[] = {
+    {IDM_EMAIL_MTI, 2145, "*.mti"}, {IDM_EMAIL_BMP, 2147, "*.bmp"}, {IDM_EMAIL_RTF, 2146, "*.rtf"}};
+
+}  // namespace
+
+int LoadMapi() {
+    return plat::IsMailProgramAvailable() ? 0 : 2;
+}
+
+void UnloadMapi() {}
+
+bool BuildEmailZipBytes(const std::vector<std::string>& host_paths, std::string* zip, std::string* error) {
+    std::vector<SZipEntry> entries(host_paths.size());
+    for (size_t i = 0; i < host_paths.size(); ++i)
+        if (!MakeEntry(host_paths[i], &entries[i], error)) return false;
+    *zip = WriteArchive(entries);
+    return true;
+}
+
+std::string MakeEmailZipName(const std::string& leaf_name) {
+    const size_t dot = leaf_name.rfind('.');
+    return (dot == std::string::npos ? leaf_name : leaf_name.substr(0, dot)) + ".zip";
+}
+
+std::string ChooseFileToEmail(int command) {
+    plat::SOpenFilesRequest request;
+    request.title = TXT[TXT_SELECT_FILE_TO_EMAIL];
+    for (const SEmailFilter& filter : EMAIL_FILTERS)
+        if (filter.command == command) request.filters.push_back({TXT[filter.text_id], filter.pattern});
+    if (command == IDM_EMAIL_BMP) request.filters.push_back({"All Files", "*.*"});
+    const std::string recent = GetRecentFile(command);
+    const size_t slash = recent.rfind('/');
+    request.start_folder = slash == std::string::npos ? plat::GetDataFolder() : recent.substr(0, slash);
+    std::string path;
+    return plat::AskOpenFileName(request, &path) ? path : std::string();
+}
+
+int SendFileByEmail(int command, const std::string& path) {
+    const std::string file = path.empty() ? ChooseFileToEmail(command) : path;
+    if (file.empty()) return 0;
+    if (LoadMapi() != 0) {
+        TellMailNotEnabled();
+        return 0;
+    }
+    std::string zip;
+    std::string error;
+    if (!BuildEmailZipBytes({file}, &zip, &error)) {
+        ShowMessageBox(Format(TXT_ERROR_OPENING_FILE, file) + "\n\n" + error, "", plat::MB_ICONERROR);
+        return 0;
+    }
+    const std::string zip_name = std::string("\\") + ZIP_FOLDER + "\\" + MakeEmailZipName(LeafName(file));
+    plat::CreateFolder(ZIP_FOLDER);
+    if (!plat::SaveFileAtomically(zip_name, zip)) {
+        ShowMessageBox(Format(TXT_ERROR_CREATING, zip_name) + "\n\n" + plat::GetLastFileError(), "",
+                       plat::MB_ICONERROR);
+        return 0;
+    }
+    if (!plat::OpenMailWithAttachment(plat::ResolvePathOrEmpty(zip_name))) {
+        TellMailNotEnabled();
+        return 0;
+    }
+    return 1;
+}

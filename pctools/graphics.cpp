@@ -1,0 +1,128 @@
+// Choosing, remembering and starting the graphics program for screen captures.
+#include "pctools/graphics.h"
+
+#include <cstdlib>
+
+#include "pctools/ATtools.h"
+#include "pctools/prefs.h"
+#include "platform/filedialog.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "runtime/txt.h"
+
+namespace {
+
+using plat::ERegistryRoot;
+
+constexpr const char* EXTENSION_VALUE = ".BMP";
+constexpr const char* SYSTEM_PICTURE_OPENER = "xdg-open";
+constexpr const char* PROGRAMS_FOLDER = "/usr/bin";
+constexpr int TXT_ASK_OWN_PROGRAM = 2057;
+constexpr int TXT_ERROR_CREATING_BITMAP = 2059;
+constexpr int TXT_CANNOT_LOCATE_PROGRAM = 2060;
+constexpr int TXT_CANNOT_OPEN_PROGRAM = 2061;
+constexpr int TXT_GRAPHICS_PROGRAMS = 2008;
+constexpr int TXT_SELECT_GRAPHICS_PROGRAM = 2141;
+
+// Set once a valid program was read or written in this run.
+bool graphics_registered = false;
+
+std::string ExtensionsKey() {
+    return GetProgramRegistryKey() + "\\Extensions";
+}
+
+// %NAME% parts replaced by the environment's values (empty when unset).
+std::string ExpandEnvironment(const std::string& text) {
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t open = text.find('%', at);
+        const size_t close = open == std::string::npos ? std::string::npos : text.find('%', open + 1);
+        if (close == std::string::npos) break;
+        out += text.substr(at, open - at);
+        const char* value = std::getenv(text.substr(open + 1, close - open - 1).c_str());
+        out += value != nullptr ? value : "";
+        at = close + 1;
+    }
+    return out + text.substr(std::min(at, text.size()));
+}
+
+void Tell(int text_id) {
+    ShowMessageBox(TXT[text_id], "", plat::MB_OK | plat::MB_ICONINFORMATION);
+}
+
+}  // namespace
+
+bool GetGraphicsProgram(std::string* path) {
+    path->clear();
+    std::string value;
+    if (!plat::ReadRegistryString(ERegistryRoot::CURRENT_USER, ExtensionsKey(), EXTENSION_VALUE, value))
+        return false;
+    std::string program = ExpandEnvironment(value.substr(0, value.find('^')));
+    // The blank before "^" separates the program from the extension; it is no part of the file name.
+    while (!program.empty() && program.back() == ' ')
+        program.pop_back();
+    if (program.empty()) return false;
+    if (plat::FindProgramOnPath(program).empty()) {
+        plat::DeleteRegistryValue(ERegistryRoot::CURRENT_USER, ExtensionsKey(), EXTENSION_VALUE);
+        return false;
+    }
+    *path = program;
+    graphics_registered = true;
+    return true;
+}
+
+bool SetGraphicsProgram(const std::string& path) {
+    if (!plat::WriteRegistryString(ERegistryRoot::CURRENT_USER, ExtensionsKey(), EXTENSION_VALUE,
+                                   path + " ^.BMP"))
+        return false;
+    graphics_registered = true;
+    return true;
+}
+
+bool FindSystemPaint(std::string* path, bool bAsk) {
+    *path = plat::FindProgramOnPath(SYSTEM_PICTURE_OPENER);
+    // Without an opener there is nothing to offer: the caller lets the user choose a program.
+    if (path->empty()) return false;
+    if (!bAsk) return SetGraphicsProgram(*path);
+    const int answer =
+        ShowMessageBox(TXT[TXT_ASK_OWN_PROGRAM], "", plat::MB_YESNO | plat::MB_ICONINFORMATION);
+    if (answer == plat::IDYES) {
+        ChooseGraphicsProgram(path);
+        return true;
+    }
+    if (!graphics_registered) SetGraphicsProgram(*path);
+    return true;
+}
+
+bool ChooseGraphicsProgram(std::string* path) {
+    std::string current;
+    if (!GetGraphicsProgram(&current)) current = plat::FindProgramOnPath(SYSTEM_PICTURE_OPENER);
+    plat::SOpenFilesRequest request;
+    request.title = TXT[TXT_SELECT_GRAPHICS_PROGRAM];
+    request.filters = {{TXT[TXT_GRAPHICS_PROGRAMS], "*"}};
+    request.start_folder = PROGRAMS_FOLDER;
+    std::string chosen;
+    if (!plat::AskOpenFileName(request, &chosen)) return false;
+    if (chosen != current) SetGraphicsProgram(chosen);
+    *path = chosen;
+    return true;
+}
+
+void OpenScreenDumpInGraphicsProgram() {
+    if (!SaveScreenDump()) {
+        Tell(TXT_ERROR_CREATING_BITMAP);
+        return;
+    }
+    std::string program;
+    if (!GetGraphicsProgram(&program) && !FindSystemPaint(&program, true)) ChooseGraphicsProgram(&program);
+    if (program.empty()) {
+        Tell(TXT_CANNOT_LOCATE_PROGRAM);
+        return;
+    }
+    if (!graphics_registered) SetGraphicsProgram(program);
+    const std::string dump = plat::ResolvePathOrEmpty("BMP\\SCREENDUMP.BMP");
+    if (!RunProgram("\"" + program + "\" \"" + dump + "\"")) Tell(TXT_CANNOT_OPEN_PROGRAM);
+}

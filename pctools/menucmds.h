@@ -1,0 +1,16 @@
+// The PC commands of the menu bar: screen capture, e-mail, the welcome message, browsing icons and the
+// program-switch items; the document window's commands go to it.
+//
+//     OnMenuCommand(IDM_SCREEN_CAPTURE);
+//     plat::EnableMenuItem(id, bIsMenuCommandAvailable(id));
+//
+// Main thread only.
+#pragma once
+
+// Runs one command of the menu bar (32700 to 32797).
+void OnMenuCommand(int command);
+// Whether the command can run now: false for the commands of the document window, which is not built yet,
+// for e-mail without a mail program, and for "Go to Vocabulary Display" while no document window exists.
+bool bIsMenuCommandAvailable(int command);
+// Told by the start-up whether the desktop has a mail program.
+void SetMailAvailable(bool available);

@@ -1,0 +1,183 @@
+// The program's registry key, preferences, recent files, window position and installation entries.
+#include "pctools/prefs.h"
+
+#include "platform/datafolder.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "runtime/io.h"
+
+namespace {
+
+using plat::ERegistryRoot;
+constexpr ERegistryRoot HKCU = ERegistryRoot::CURRENT_USER;
+
+constexpr const char* DEFAULT_PROGRAM_KEY = "Software\\Haldric Osvane Company\\Corvale(Lite)-Talveron ZEPH";
+constexpr size_t MAX_KEY_LEN = 260;
+constexpr int DEFAULT_ICON_DISPLAY_SIZE = 4;
+
+std::string reg_key_path = DEFAULT_PROGRAM_KEY;
+
+struct SPreferenceDef {
+    const char* name;
+    uint8_t default_value;
+    uint8_t unwritable_answer;  // when the registry cannot be written
+    uint8_t toggle_missing;     // what a toggle of a value never stored answers
+    bool off_in_test_mode;
+};
+
+constexpr SPreferenceDef PREFERENCES[PREF_COUNT] = {
+    {"ShowTips", 1, 1, 1, false},
+    {"ShowInstructions", 1, 1, 1, false},
+    {"ShowKeyBGinWwI", 1, 1, 1, false},
+    {"ShowIconsOnlyinWwI", 0, 0, 0, false},
+    {"ShowCoreOnlyinWwI", 0, 0, 0, false},
+    {"ShowPhrasesinWwI", 1, 1, 1, false},
+    {"DrawAllIconsOneSizeinWwI", 0, 1, 1, false},
+    {"ShowSequenceChoices", 1, 1, 1, false},
+    {"ShowLabels", 1, 1, 1, false},
+    {"WindowsFilePicker", 1, 1, 1, true},
+    {"WWISetUpDialog", 1, 1, 1, false},
+    {"ActivationBeeps", 0, 0, 1, false},
+    {"VocabManagementWindowsStyle", 1, 1, 1, true},
+};
+
+std::string SubKey(const char* name) {
+    return reg_key_path + "\\" + name;
+}
+
+const char* RecentFileValue(int command) {
+    switch (command) {
+        case IDM_EMAIL_MTI:
+            return "MTIfile";
+        case IDM_EMAIL_BMP:
+            return "BMPfile";
+        case IDM_EMAIL_RTF:
+            return "RTFfile";
+        default:
+            return nullptr;
+    }
+}
+
+std::string ReadString(const std::string& key, const char* name) {
+    std::string value;
+    plat::ReadRegistryString(HKCU, key, name, value);
+    return value;
+}
+
+std::string LastKeyPart(const std::string& key) {
+    const size_t slash = key.rfind('\\');
+    return slash == std::string::npos ? key : key.substr(slash + 1);
+}
+
+bool WriteIfDifferent(const std::string& key, const char* name, const std::string& value) {
+    std::string stored;
+    if (plat::ReadRegistryString(HKCU, key, name, stored) && stored == value) return true;
+    return plat::WriteRegistryString(HKCU, key, name, value);
+}
+
+}  // namespace
+
+void InitRegistryKey() {
+    std::string text;
+    reg_key_path = DEFAULT_PROGRAM_KEY;
+    if (!plat::ReadWholeFile("RegKey.txt", text)) return;
+    std::string line = text.substr(0, text.find_first_of("\r\n"));
+    if (line.size() > MAX_KEY_LEN) line.resize(MAX_KEY_LEN);
+    if (!line.empty()) reg_key_path = line;
+}
+
+const std::string& GetProgramRegistryKey() {
+    return reg_key_path;
+}
+
+int GetPreference(EPreference preference) {
+    const SPreferenceDef& def = PREFERENCES[preference];
+    if (def.off_in_test_mode && test_mode != 0) return 0;
+    uint8_t value = 0;
+    if (plat::ReadRegistryByte(HKCU, SubKey("Preferences"), def.name, value)) return value;
+    if (!plat::WriteRegistryByte(HKCU, SubKey("Preferences"), def.name, def.default_value))
+        return def.unwritable_answer;
+    return def.default_value;
+}
+
+int TogglePreference(EPreference preference) {
+    const SPreferenceDef& def = PREFERENCES[preference];
+    uint8_t value = 0;
+    if (!plat::ReadRegistryByte(HKCU, SubKey("Preferences"), def.name, value)) {
+        if (preference == PREF_ACTIVATION_BEEPS)
+            plat::WriteRegistryByte(HKCU, SubKey("Preferences"), def.name, def.toggle_missing);
+        return def.toggle_missing;
+    }
+    const uint8_t flipped = value == 0 ? 1 : 0;
+    return plat::WriteRegistryByte(HKCU, SubKey("Preferences"), def.name, flipped) ? flipped : value;
+}
+
+int GetIconDisplaySize() {
+    uint32_t size = 0;
+    if (plat::ReadRegistryDword(HKCU, SubKey("Preferences"), "IconDisplaySize", size)) return int(size);
+    if (!plat::WriteRegistryDword(HKCU, SubKey("Preferences"), "IconDisplaySize", DEFAULT_ICON_DISPLAY_SIZE))
+        return 0;
+    return DEFAULT_ICON_DISPLAY_SIZE;
+}
+
+int SetIconDisplaySize(int size) {
+    uint32_t stored = 0;
+    if (plat::ReadRegistryDword(HKCU, SubKey("Preferences"), "IconDisplaySize", stored))
+        plat::WriteRegistryDword(HKCU, SubKey("Preferences"), "IconDisplaySize", uint32_t(size));
+    return size;
+}
+
+void SaveRecentFile(const std::string& path, int command) {
+    if (const char* name = RecentFileValue(command))
+        plat::WriteRegistryString(HKCU, SubKey("recent"), name, path);
+}
+
+std::string GetRecentFile(int command) {
+    const char* name = RecentFileValue(command);
+    return name != nullptr ? ReadString(SubKey("recent"), name) : std::string();
+}
+
+std::string GetMyDocsDir() {
+    return ReadString(SubKey("recent"), "MyDocsDir");
+}
+
+void SetMyDocsDir(const std::string& folder) {
+    if (!folder.empty()) plat::WriteRegistryString(HKCU, SubKey("recent"), "MyDocsDir", folder);
+}
+
+int LoadSaveWindowPosition(WindowRect* rect, int bRead) {
+    if (!bRead) {
+        return plat::WriteRegistryDwords(
+            HKCU, SubKey("recent"),
+            {{"WindowUpperLeftX", uint32_t(rect->left)}, {"WindowUpperLeftY", uint32_t(rect->top)}});
+    }
+    uint32_t x = 0;
+    uint32_t y = 0;
+    if (!plat::ReadRegistryDword(HKCU, SubKey("recent"), "WindowUpperLeftX", x) ||
+        !plat::ReadRegistryDword(HKCU, SubKey("recent"), "WindowUpperLeftY", y)) {
+        return 0;
+    }
+    *rect = WindowRect{int32_t(x), int32_t(y), int32_t(x) + 799, int32_t(y) + 599};
+    return 1;
+}
+
+std::string GetInstallLocation(const std::string& key) {
+    return ReadString((key.empty() ? reg_key_path : key) + "\\Install", "Location");
+}
+
+std::string GetProgramName(const std::string& key) {
+    return ReadString((key.empty() ? reg_key_path : key) + "\\Install", "Program Name");
+}
+
+void RegisterInstall() {
+    const std::string program = plat::GetProgramFilePath();
+    const size_t slash = program.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : program.substr(0, slash);
+    const std::string file = program.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string install_key = SubKey("Install");
+    const bool written = WriteIfDifferent(install_key, "Location", folder) &&
+                         WriteIfDifferent(install_key, "Program Name", file);
+    if (!written) ReportAssertion("retval == ERROR_SUCCESS", "ATtools", __LINE__);
+    WriteIfDifferent(std::string(FAMILY_APPS_KEY) + "\\" + LastKeyPart(reg_key_path), "KeyName",
+                     reg_key_path);
+}

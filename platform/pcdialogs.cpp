@@ -1,0 +1,64 @@
+// The PC dialogs through Qt widgets.
+#include "platform/pcdialogs.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFont>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "platform/app.h"
+#include "platform/private/window_qt.h"
+#include "platform/text.h"
+
+namespace plat {
+namespace {
+
+CheckDialogHook check_dialog_hook;
+
+QString ToQString(const std::string& device_text) {
+    return QString::fromStdString(Cp1252ToUtf8(device_text));
+}
+
+QLabel* MakeHeading(const std::string& text, QWidget* parent) {
+    auto* heading = new QLabel(ToQString(text), parent);
+    QFont font = heading->font();
+    font.setBold(true);
+    heading->setFont(font);
+    return heading;
+}
+
+}  // namespace
+
+bool ShowCheckDialog(const SCheckDialogRequest& request, bool* checked) {
+    if (check_dialog_hook) return check_dialog_hook(request, checked);
+    if (!HasPlatformApp() || IsHeadless()) return false;
+    QWidget* owner = GetScreenWidget();
+    QDialog dialog(owner != nullptr ? owner->window() : nullptr);
+    dialog.setWindowTitle(ToQString(request.title));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(MakeHeading(request.heading, &dialog));
+    auto* body = new QLabel(ToQString(request.body), &dialog);
+    body->setTextFormat(Qt::PlainText);
+    layout->addWidget(body);
+    auto* check_box = new QCheckBox(ToQString(request.check_box_text), &dialog);
+    check_box->setChecked(request.checked);
+    layout->addWidget(check_box);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    buttons->button(QDialogButtonBox::Ok)->setFocus();
+    if (dialog.exec() != QDialog::Accepted) return false;
+    *checked = check_box->isChecked();
+    return true;
+}
+
+void SetCheckDialogHook(CheckDialogHook hook) {
+    check_dialog_hook = std::move(hook);
+}
+
+}  // namespace plat

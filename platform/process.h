@@ -1,0 +1,38 @@
+// Starting outside programs: the desktop's mail composer, picture viewer, the maker's other programs.
+//
+//     if (!plat::StartProgram("\"/usr/bin/xdg-open\" \"/home/u/shot.bmp\"")) ... tell the user ...
+//     std::string viewer = plat::FindProgramOnPath("xdg-open");        // "" when not installed
+//     if (plat::IsMailProgramAvailable()) plat::OpenMailWithAttachment("/home/u/EmailZIPs/area1.zip");
+//
+// A command line is split the way a shell splits words: blanks separate arguments, double quotes group
+// them. The program runs detached (it outlives this one); its output is not read. The mail hand-off is
+// `xdg-email --attach FILE`, which opens the user's mail composer with the file attached. Command lines,
+// names and paths are host text (UTF-8), as host paths are. Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// false when the command line is empty or the program cannot be started. The program runs in
+// working_folder when one is given, else in the current folder.
+bool StartProgram(const std::string& command_line, const std::string& working_folder = {});
+// The program's full path when the name is found on PATH (or names an executable file), else "".
+std::string FindProgramOnPath(const std::string& name);
+
+// True when the desktop's mail hand-off (xdg-email) is installed.
+bool IsMailProgramAvailable();
+// Opens the mail composer with the file attached; false when the hand-off cannot be started.
+bool OpenMailWithAttachment(const std::string& host_path);
+
+// When set, every program start (and the mail hand-off) is answered by the hook instead of starting
+// anything (tests): it gets the program and its arguments and answers whether the start worked.
+using StartProgramHook = std::function<bool(const std::vector<std::string>& arguments)>;
+void SetStartProgramHook(StartProgramHook hook);
+// When set, FindProgramOnPath answers from the hook (tests): "" means not installed.
+using FindProgramHook = std::function<std::string(const std::string& name)>;
+void SetFindProgramHook(FindProgramHook hook);
+
+}  // namespace plat
