@@ -2,6 +2,7 @@
 #include "runtime/function_registry.h"
 
 #include "links/mti.h"
+#include "menus/scan.h"
 #include "runtime/function.h"
 #include "screen/activity.h"
 #include "screen/activityeditor.h"
@@ -47,4 +48,5 @@ void RegisterAllFunctions() {
     RegisterMtiFunctions();
     RegisterOverlayFunctions();
     RegisterUserAreaMenuFunctions();
+    RegisterScanFunctions();
 }

@@ -51,6 +51,7 @@
 #include "screen/keytable.h"
 #include "screen/notebook.h"
 #include "screen/page.h"
+#include "speech/audp.h"
 #include "speech/speech.h"
 #include "vocab/datalog.h"
 #include "vocab/dbase.h"
@@ -528,6 +529,16 @@ void InstallServiceHooks() {
     SetTickInputHook([] {
         if (!starting_up) UpdateInputLines();
     });
+    ScanHooks scan_hooks{};
+    scan_hooks.post_key = PostKey;
+    scan_hooks.flush_keys = FlushKeyQueue;
+    scan_hooks.queued_keys = GetQueuedKeyCount;
+    scan_hooks.speak_prompt = SpeakAuditoryPrompt;
+    scan_hooks.cancel_prompt = [] {
+        if (prompt_speaking) StopSpeech();
+    };
+    scan_hooks.signal_input = [] { key_event.Set(); };
+    InstallScanHooks(scan_hooks);
     SetBluetoothGainsHook([](int inGainA, int outGainA, int inGainB, int outGainB) {
         bt_module1.SetGain(inGainA, outGainA);
         bt_module2.SetGain(inGainB, outGainB);
