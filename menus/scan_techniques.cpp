@@ -402,15 +402,15 @@ void CScanMachine::SelectFramed() {
     if (block < 0 || block >= int(blocks.size())) return;
     const ScanBlock item = blocks[size_t(block)];
     int key = -1;
-    if (item.type & ST_KEY) {
-        key = item.row * 16 + item.col;
-    } else if (item.type == ST_PREDICTION_SLOT) {
+    if (item.type == ST_PREDICTION_SLOT) {
         key = FIRST_SLOT_KEY + item.col;
         keep_list = m_world.bSlotHasWord(item.col + 1);
     } else if (item.type == ST_USER_KEY) {
         key = USER_KEY_CODES[item.col % 3];
     } else if (item.type == ST_TEXT_STRIP) {
         key = TEXT_STRIP_KEY;
+    } else if (item.type == ST_KEY || item.type == ST_ONE_KEY) {
+        key = item.row * 16 + item.col;
     } else {
         ZEPH_ASSERT(false);
     }

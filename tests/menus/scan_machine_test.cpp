@@ -221,9 +221,12 @@ TEST_F(ScanMachineTest, DirectedScanSteersRowsAndColumnsFromTheHomeKey) {
 TEST_F(ScanMachineTest, TheJoystickMovesDiagonallyWhileTwoDirectionsAreHeld) {
     status.ScanType.SetClamped(1);
     machine.Choose(JOYSTICK, 1, 3, 4);
-    machine.pressed_switches = 0x04 | 0x10;  // down and right
-    machine.OnSwitch(0x04);
     world.Take();
+    machine.pressed_switches = 0x04;  // down, then right as well
+    machine.OnSwitch(0x04);
+    machine.pressed_switches = 0x04 | 0x10;
+    machine.OnSwitch(0x10);
+    EXPECT_EQ(world.Take(), "step") << "only the first direction starts the movement";
     machine.OnStepTick();
     EXPECT_EQ(world.Take(), "frame 24:0,0,1x1; step") << "from the home key (2,3) down is the text strip";
     machine.pressed_switches = 0;
