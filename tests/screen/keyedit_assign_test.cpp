@@ -297,6 +297,7 @@ TEST_F(AssignCoreKeysTest, CategoryPromptsAreStoredUnderTheirKindAndCleared) {
     AtMenu({CLEAR_KEY, OK});
     AssignCoreKeys(ROW_START);
     EXPECT_EQ(prompt_of(36, ROW_START), "<none>") << "clearing the key clears its row prompt";
+    DeleteDbRecord(SPELL_AREA, pattern_key, 2);
 }
 
 TEST_F(AssignCoreKeysTest, NextKeyStoresTheFirstAndEditsTheSecond) {
