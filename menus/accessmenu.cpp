@@ -40,27 +40,45 @@ struct SSettingItem {
 
 // The settings items, in the order of the handlers below.
 const SSettingItem setting_items[] = {
-    {65, [] () -> CIntSetting& { return status.ScanSpeed; }, 1, 21, 1, SHOWN_TIME},           // 0
-    {66, [] () -> CIntSetting& { return status.AccTime; }, 0, 21, 1, SHOWN_TIME},             // 1
-    {66, [] () -> CIntSetting& { return status.AccTimeHp; }, 2, 21, 1, SHOWN_TIME},           // 2
-    {783, [] () -> CIntSetting& { return status.ReleaseTime; }, 0, 21, 1, SHOWN_TIME},        // 3
-    {82, [] () -> CIntSetting& { return status.AutoRepeat; }, 0, 21, 1, SHOWN_OFF_OR_TIME},   // 4
-    {69, [] () -> CIntSetting& { return status.ActivationDelay; }, 0, 21, 1, SHOWN_OFF_OR_TIME},  // 5
-    {986, [] () -> CIntSetting& { return status.ScanResetTime; }, 0, 30, 5, SHOWN_OFF_OR_NUMBER},  // 6
-    {75, [] () -> CIntSetting& { return status.Rescans; }, 0, 10, 1, SHOWN_NUMBER},           // 7
-    {81, [] () -> CIntSetting& { return status.PredSel; }, 0, 1, 1, SHOWN_WORDS},             // 8
-    {68, [] () -> CIntSetting& { return status.AutoRestart; }, 0, 1, 1, SHOWN_WORDS},         // 9
-    {837, [] () -> CIntSetting& { return status.ScreenAsSwitch; }, 0, 1, 1, SHOWN_WORDS},     // 10
-    {853, [] () -> CIntSetting& { return status.Highlight; }, 0, 1, 1, SHOWN_WORDS},          // 11
-    {70, [] () -> CIntSetting& { return status.Manual; }, 0, 1, 1, SHOWN_WORDS},              // 12
-    {829, [] () -> CIntSetting& { return status.HPUserKeys; }, 0, 1, 1, SHOWN_WORDS},         // 13
-    {781, [] () -> CIntSetting& { return status.HorizAdjust; }, 0, 10, 1, SHOWN_NUMBER},      // 14
-    {782, [] () -> CIntSetting& { return status.VertAdjust; }, 0, 10, 1, SHOWN_NUMBER},       // 15
-    {780, [] () -> CIntSetting& { return status.Averaging; }, 1, 5, 1, SHOWN_NUMBER},         // 16
-    {789, [] () -> CIntSetting& { return status.UseKeyRelease; }, 0, 1, 1, SHOWN_WORDS},      // 17
+    {65, []() -> CIntSetting& { return status.ScanSpeed; }, 1, 21, 1, SHOWN_TIME},                // 0
+    {66, []() -> CIntSetting& { return status.AccTime; }, 0, 21, 1, SHOWN_TIME},                  // 1
+    {66, []() -> CIntSetting& { return status.AccTimeHp; }, 2, 21, 1, SHOWN_TIME},                // 2
+    {783, []() -> CIntSetting& { return status.ReleaseTime; }, 0, 21, 1, SHOWN_TIME},             // 3
+    {82, []() -> CIntSetting& { return status.AutoRepeat; }, 0, 21, 1, SHOWN_OFF_OR_TIME},        // 4
+    {69, []() -> CIntSetting& { return status.ActivationDelay; }, 0, 21, 1, SHOWN_OFF_OR_TIME},   // 5
+    {986, []() -> CIntSetting& { return status.ScanResetTime; }, 0, 30, 5, SHOWN_OFF_OR_NUMBER},  // 6
+    {75, []() -> CIntSetting& { return status.Rescans; }, 0, 10, 1, SHOWN_NUMBER},                // 7
+    {81, []() -> CIntSetting& { return status.PredSel; }, 0, 1, 1, SHOWN_WORDS},                  // 8
+    {68, []() -> CIntSetting& { return status.AutoRestart; }, 0, 1, 1, SHOWN_WORDS},              // 9
+    {837, []() -> CIntSetting& { return status.ScreenAsSwitch; }, 0, 1, 1, SHOWN_WORDS},          // 10
+    {853, []() -> CIntSetting& { return status.Highlight; }, 0, 1, 1, SHOWN_WORDS},               // 11
+    {70, []() -> CIntSetting& { return status.Manual; }, 0, 1, 1, SHOWN_WORDS},                   // 12
+    {829, []() -> CIntSetting& { return status.HPUserKeys; }, 0, 1, 1, SHOWN_WORDS},              // 13
+    {781, []() -> CIntSetting& { return status.HorizAdjust; }, 0, 10, 1, SHOWN_NUMBER},           // 14
+    {782, []() -> CIntSetting& { return status.VertAdjust; }, 0, 10, 1, SHOWN_NUMBER},            // 15
+    {780, []() -> CIntSetting& { return status.Averaging; }, 1, 5, 1, SHOWN_NUMBER},              // 16
+    {789, []() -> CIntSetting& { return status.UseKeyRelease; }, 0, 1, 1, SHOWN_WORDS},           // 17
 };
-enum { SPEED, ACC, ACC_HP, RELEASE, REPEAT, DELAY, CANCEL_TIME, RESCANS, PRED_SEL, RESTART, SCREEN_SWITCH,
-       HIGHLIGHT, MANUAL, HP_USER_KEYS, HORIZ, VERT, AVERAGING, KEY_RELEASE_ITEM };
+enum {
+    SPEED,
+    ACC,
+    ACC_HP,
+    RELEASE,
+    REPEAT,
+    DELAY,
+    CANCEL_TIME,
+    RESCANS,
+    PRED_SEL,
+    RESTART,
+    SCREEN_SWITCH,
+    HIGHLIGHT,
+    MANUAL,
+    HP_USER_KEYS,
+    HORIZ,
+    VERT,
+    AVERAGING,
+    KEY_RELEASE_ITEM
+};
 
 CSettings access_settings_backup;
 
@@ -131,7 +149,8 @@ void OnAccessCancel(int action, int) {
 
 void OnChooseMethod(int action, int) {
     if (action == MENU_DRAW) {
-        if ((status.Locations == 2 || status.Locations == 4) && status.SelTech == 4) status.SelTech.SetClamped(1);
+        if ((status.Locations == 2 || status.Locations == 4) && status.SelTech == 4)
+            status.SelTech.SetClamped(1);
         return;
     }
     const int method = ChooseAccessMethod();
@@ -300,7 +319,8 @@ int ShowMethodList(int first, const std::vector<uint8_t>& keys, bool bMore) {
     if (bMore)
         chooser_items.push_back(
             MenuItem{OnMoreMethods, -1, 1, 0x46, KEYTYPE_BUTTON, TXT_MORE_ITEMS, 0, 0, 0, 0, 0});
-    chooser_items.push_back(MenuItem{OnChooserCancel, -1, 1, 0x48, KEYTYPE_BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0});
+    chooser_items.push_back(
+        MenuItem{OnChooserCancel, -1, 1, 0x48, KEYTYPE_BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0});
     const MenuHeader header{0, chooser_items.data()};
     chooser_result = -1;
     RunMenuById(&header, int(chooser_items.size()), 0, 0, 1, 0);
@@ -360,8 +380,8 @@ int ChooseAccessMethod() {
             }
         }
         case 2:
-            return ShowMethodList(20, {0x00, 0x10, 0x20, 0x30, 0x40, 0x03, 0x13, 0x23, 0x33, 0x43, 0x06, 0x16},
-                                  false);
+            return ShowMethodList(
+                20, {0x00, 0x10, 0x20, 0x30, 0x40, 0x03, 0x13, 0x23, 0x33, 0x43, 0x06, 0x16}, false);
         case 3:
             return ShowMethodList(32, {0x03, 0x13, 0x23}, false);
         default:

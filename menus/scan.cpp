@@ -45,8 +45,9 @@ constexpr int MENU_CELL_HEIGHT_PX = 91;
 
 const int time_units[22] = {3,   10,  20,  30,  40,  50,  60,  70,  80,  90,  100,
                             110, 120, 130, 140, 150, 170, 200, 250, 300, 400, 500};
-const char* const time_labels[22] = {".01", ".10", ".20", ".30", ".40", ".50", ".60", ".70", ".80", ".90", "1.0",
-                                     "1.1", "1.2", "1.3", "1.4", "1.5", "1.7", "2.0", "2.5", "3.0", "4.0", "5.0"};
+const char* const time_labels[22] = {".01", ".10", ".20", ".30", ".40", ".50", ".60", ".70",
+                                     ".80", ".90", "1.0", "1.1", "1.2", "1.3", "1.4", "1.5",
+                                     "1.7", "2.0", "2.5", "3.0", "4.0", "5.0"};
 
 // One access method: six settings (-1 leaves one unchanged) and five name parts (text ids, -1 none).
 struct AccessMethodDef {
@@ -127,8 +128,8 @@ int scan_step_timer = -1;
 int scan_accept_timer = -1;
 int scan_cancel_timer = -1;
 int step_period = 0;
-int scan_active = 0;      // a step waits for the prompt of the framed item
-int prompt_wanted = 0;    // the idle cycle speaks that prompt
+int scan_active = 0;    // a step waits for the prompt of the framed item
+int prompt_wanted = 0;  // the idle cycle speaks that prompt
 int beeps_suppressed = 0;
 int direct_row = 0, direct_col = 0, direct_level = 0;
 
@@ -215,7 +216,8 @@ public:
     int PostPress(int key) override {
         int code = key;
         if (in_menu && key != TEXT_STRIP_KEY) {
-            code = HitTestMenuItem((key & 15) * MENU_CELL_WIDTH_PX + 25, (key >> 4) * MENU_CELL_HEIGHT_PX + 166);
+            code =
+                HitTestMenuItem((key & 15) * MENU_CELL_WIDTH_PX + 25, (key >> 4) * MENU_CELL_HEIGHT_PX + 166);
             if (code == NO_MENU_ITEM) return -1;
         }
         if (!hooks.post_key || !hooks.post_key(code)) return -1;
@@ -284,7 +286,8 @@ ScanTechnique PickTechnique() {
 
 std::vector<std::pair<int, int>> PatternPositions(int layout) {
     if (layout == 2) {
-        if (status.ScanDirection8 == 0) return {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3}};
+        if (status.ScanDirection8 == 0)
+            return {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3}};
         return {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 3}, {1, 2}, {1, 1}, {1, 0}};
     }
     if (status.ScanDirection8 == 0) return {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
@@ -507,7 +510,8 @@ void ResumeScanning() {
     plat::CScopedLock lock(timer_cs);
     const int layout = in_menu ? 1 : bCommMode() ? int(status.Locations) : page_locations;
     machine.reset_request = true;
-    if (layout == machine.layout && machine.technique != PREDICTION_LIST && machine.technique != JOYSTICK_PATTERN)
+    if (layout == machine.layout && machine.technique != PREDICTION_LIST &&
+        machine.technique != JOYSTICK_PATTERN)
         return;
     if (layout == machine.layout && machine.technique == JOYSTICK_PATTERN) {
         machine.position_index = 0;

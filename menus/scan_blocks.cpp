@@ -76,7 +76,8 @@ std::vector<ScanBlock> DecodeScanPattern(const char* bytes, int length, int layo
         const auto at = [&](int k) { return uint8_t(bytes[i + k] & 0x7F); };
         const ScanBlock block{at(0), at(1), at(2), at(3), at(4)};
         const bool fits = block.rows > 0 && block.cols > 0 && block.row + block.rows <= rows &&
-                          block.col + block.cols <= cols && (block.type == ST_BLK || block.type == ST_ONE_KEY);
+                          block.col + block.cols <= cols &&
+                          (block.type == ST_BLK || block.type == ST_ONE_KEY);
         if (fits) blocks.push_back(block);
     }
     return blocks;

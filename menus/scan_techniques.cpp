@@ -359,7 +359,8 @@ void CScanMachine::EnterGroup() {
     scan_level = 0;
     if (group.type == ST_PREDICTION_BAR) {
         for (int slot = 0; slot < SLOTS; ++slot)
-            if (m_world.bSlotHasWord(slot)) inner.push_back(ScanBlock{0, uint8_t(slot), 1, 1, ST_PREDICTION_SLOT});
+            if (m_world.bSlotHasWord(slot))
+                inner.push_back(ScanBlock{0, uint8_t(slot), 1, 1, ST_PREDICTION_SLOT});
     } else if (group.type == ST_USER_KEYS) {
         for (int key = 0; key < 3; ++key)
             inner.push_back(ScanBlock{0, uint8_t(key), 1, 1, ST_USER_KEY});

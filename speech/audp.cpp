@@ -115,7 +115,8 @@ bool KeyPromptText(int key, std::string* text) {
         if (bIsKeyHidden(page, key)) return false;
         char* message = nullptr;
         char label[64] = "";
-        const int length = ReadPageKey(page, key, &message, nullptr, label, nullptr, nullptr, nullptr, nullptr);
+        const int length =
+            ReadPageKey(page, key, &message, nullptr, label, nullptr, nullptr, nullptr, nullptr);
         if (length > 0 && message) {
             *text = ReducePromptText(message, length);
         } else {

@@ -114,7 +114,7 @@ public:
     int scan_level = 0;
     int pressed_switches = 0;  // set by the engine as switch events arrive
     bool switch_held = false;
-    int owed_release = -1;      // a posted key whose release waits for the switch release
+    int owed_release = -1;  // a posted key whose release waits for the switch release
     bool start_request = false;
     bool prediction_request = false;
     bool reset_request = false;  // set after a screen change: step scanning searches from the top

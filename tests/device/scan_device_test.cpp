@@ -68,7 +68,7 @@ protected:
         }
     }
     void TearDown() override {
-        line_request = 0;
+        InitInputLineTimers();
         status.SetDefaults();
         ChooseScanMethod(0);
     }

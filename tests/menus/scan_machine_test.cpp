@@ -55,11 +55,11 @@ public:
 
 constexpr int PRESS_1 = 0x10;
 constexpr int RELEASE_1 = 0x10 | SW_RELEASE;
-constexpr int MOVE = 0x10;   // two switches: moves
-constexpr int PICK = 0x08;   // two switches: selects
-constexpr int STEP = -1;     // a step tick
-constexpr int ACCEPT = -2;   // an acceptance tick
-constexpr int START = -3;    // the start handler
+constexpr int MOVE = 0x10;  // two switches: moves
+constexpr int PICK = 0x08;  // two switches: selects
+constexpr int STEP = -1;    // a step tick
+constexpr int ACCEPT = -2;  // an acceptance tick
+constexpr int START = -3;   // the start handler
 
 struct SStep {
     int event;

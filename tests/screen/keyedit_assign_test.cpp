@@ -19,9 +19,9 @@
 #include "screen/colorpicker.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
+#include "screen/page.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
-#include "screen/page.h"
 #include "vocab/dbase.h"
 #include "vocab/store.h"
 
