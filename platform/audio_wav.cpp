@@ -15,8 +15,18 @@ constexpr long WAV_HEADER_BYTES = 44;
 // The engine plays a few kilobytes at a time; a large stream buffer spares a system call per play.
 constexpr size_t WRITE_BUFFER_BYTES = 256 * 1024;
 
+// One open file per path, shared by every device writing into it (speech, beeps and tones), so their
+// sounds follow one another in the file instead of overwriting each other.
+struct SWavFile {
+    std::mutex mutex;
+    std::FILE* file = nullptr;
+    std::unique_ptr<char[]> buffer;  // the stream's write buffer, freed only after the stream is closed
+    WaveFormat format;
+    int open_sinks = 0;
+};
+
 std::mutex wav_files_mutex;
-std::map<std::string, WaveFormat> wav_files_started;  // files this process created, by path
+std::map<std::string, std::shared_ptr<SWavFile>> wav_files_started;  // files this process created, by path
 
 void PutLe(uint8_t* at, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
@@ -38,54 +48,69 @@ void BuildHeader(const WaveFormat& format, uint32_t data_bytes, uint8_t* header)
     PutLe(header + 40, data_bytes, 4);
 }
 
+// Patches the sizes so that the file is a valid WAV; the caller holds the file's mutex.
+void PatchHeader(SWavFile& wav) {
+    std::fseek(wav.file, 0, SEEK_END);
+    const long end = std::ftell(wav.file);
+    const uint32_t data_bytes = end > WAV_HEADER_BYTES ? static_cast<uint32_t>(end - WAV_HEADER_BYTES) : 0;
+    uint8_t header[WAV_HEADER_BYTES];
+    BuildHeader(wav.format, data_bytes, header);
+    std::fseek(wav.file, 0, SEEK_SET);
+    std::fwrite(header, 1, sizeof header, wav.file);
+    std::fseek(wav.file, 0, SEEK_END);
+}
+
 class CWavSink : public CAudioSink {
 public:
-    CWavSink(std::FILE* file, std::unique_ptr<char[]> buffer, const WaveFormat& format)
-        : m_file(file), m_buffer(std::move(buffer)), m_format(format) {}
+    explicit CWavSink(std::shared_ptr<SWavFile> wav) : m_wav(std::move(wav)) {}
     ~CWavSink() override { Finish(); }
 
     // The file gets what a speaker would play: 16-bit samples scaled by the master volume (the file has no
     // mixer of its own), unchanged at full volume.
     bool Play(const uint8_t* data, size_t length_bytes) override {
-        if (!m_file) return false;
+        if (!m_wav) return false;
         uint32_t volume = 0xFFFF;
         GetMasterVolume(&volume);
         volume &= 0xFFFF;
-        if (volume == 0xFFFF || m_format.bits_per_sample != 16)
-            return std::fwrite(data, 1, length_bytes, m_file) == length_bytes;
-        m_scaled.resize(length_bytes);
-        for (size_t i = 0; i + 1 < length_bytes; i += 2) {
-            const int16_t sample = static_cast<int16_t>(data[i] | data[i + 1] << 8);
-            const auto scaled =
-                static_cast<uint16_t>(static_cast<int16_t>(int32_t{sample} * int32_t(volume) / 65535));
-            m_scaled[i] = static_cast<uint8_t>(scaled & 0xFF);
-            m_scaled[i + 1] = static_cast<uint8_t>(scaled >> 8);
+        if (volume != 0xFFFF && m_wav->format.bits_per_sample == 16) {
+            m_scaled.resize(length_bytes);
+            for (size_t i = 0; i + 1 < length_bytes; i += 2) {
+                const int16_t sample = static_cast<int16_t>(data[i] | data[i + 1] << 8);
+                const auto scaled =
+                    static_cast<uint16_t>(static_cast<int16_t>(int32_t{sample} * int32_t(volume) / 65535));
+                m_scaled[i] = static_cast<uint8_t>(scaled & 0xFF);
+                m_scaled[i + 1] = static_cast<uint8_t>(scaled >> 8);
+            }
+            data = m_scaled.data();
         }
-        return std::fwrite(m_scaled.data(), 1, length_bytes, m_file) == length_bytes;
+        std::lock_guard lock(m_wav->mutex);
+        return std::fwrite(data, 1, length_bytes, m_wav->file) == length_bytes;
     }
     uint64_t GetLatencyBytes() override { return 0; }
     void Interrupt() override {}
     void ClearInterrupt() override {}
     void Drop() override {}
 
-    // Patches the sizes so that the file is a valid WAV after every close.
+    // The file is a valid WAV after every close; the last sink of a file closes it.
     void Finish() override {
-        if (!m_file) return;
-        std::fseek(m_file, 0, SEEK_END);
-        long end = std::ftell(m_file);
-        uint32_t data_bytes = end > WAV_HEADER_BYTES ? static_cast<uint32_t>(end - WAV_HEADER_BYTES) : 0;
-        uint8_t header[WAV_HEADER_BYTES];
-        BuildHeader(m_format, data_bytes, header);
-        std::fseek(m_file, 0, SEEK_SET);
-        std::fwrite(header, 1, sizeof header, m_file);
-        std::fclose(m_file);
-        m_file = nullptr;
+        if (!m_wav) return;
+        {
+            std::lock_guard files_lock(wav_files_mutex);
+            std::lock_guard lock(m_wav->mutex);
+            PatchHeader(*m_wav);
+            if (--m_wav->open_sinks == 0) {
+                std::fclose(m_wav->file);
+                m_wav->file = nullptr;
+                m_wav->buffer.reset();
+            } else {
+                std::fflush(m_wav->file);
+            }
+        }
+        m_wav.reset();
     }
 
 private:
-    std::FILE* m_file;
-    std::unique_ptr<char[]> m_buffer;  // the stream's write buffer, freed only after the stream is closed
-    WaveFormat m_format;
+    std::shared_ptr<SWavFile> m_wav;
     std::vector<uint8_t> m_scaled;
 };
 
@@ -103,29 +128,36 @@ std::FILE* OpenWavFile(const std::string& path, const char* mode, std::unique_pt
 int CreateWavSink(const std::string& path, const WaveFormat& format, std::unique_ptr<CAudioSink>* out) {
     if (format.format_tag != WAVE_FORMAT_PCM) return WAVE_BAD_FORMAT;
     std::lock_guard lock(wav_files_mutex);
-    auto started = wav_files_started.find(path);
-    std::FILE* file = nullptr;
-    std::unique_ptr<char[]> buffer;
-    if (started != wav_files_started.end()) {
-        const WaveFormat& first = started->second;
+    std::shared_ptr<SWavFile>& wav = wav_files_started[path];
+    if (wav) {
+        const WaveFormat& first = wav->format;
         if (first.samples_per_sec != format.samples_per_sec || first.channels != format.channels ||
             first.bits_per_sample != format.bits_per_sample)
             return WAVE_BAD_FORMAT;
-        file = OpenWavFile(path, "r+b", &buffer);
-        if (file) std::fseek(file, 0, SEEK_END);
+        if (!wav->file) {
+            wav->file = OpenWavFile(path, "r+b", &wav->buffer);
+            if (wav->file) std::fseek(wav->file, 0, SEEK_END);
+        }
+    } else {
+        wav = std::make_shared<SWavFile>();
+        wav->format = format;
     }
-    if (!file) {  // first open in this process, or the file was removed meanwhile
-        file = OpenWavFile(path, "w+b", &buffer);
-        if (!file) return WAVE_ERROR;
-        uint8_t header[WAV_HEADER_BYTES];
-        BuildHeader(format, 0, header);
-        if (std::fwrite(header, 1, sizeof header, file) != sizeof header) {
-            std::fclose(file);
+    if (!wav->file) {  // first open in this process, or the file was removed meanwhile
+        wav->file = OpenWavFile(path, "w+b", &wav->buffer);
+        if (!wav->file) {
+            wav_files_started.erase(path);
             return WAVE_ERROR;
         }
-        wav_files_started[path] = format;
+        uint8_t header[WAV_HEADER_BYTES];
+        BuildHeader(wav->format, 0, header);
+        if (std::fwrite(header, 1, sizeof header, wav->file) != sizeof header) {
+            std::fclose(wav->file);
+            wav_files_started.erase(path);
+            return WAVE_ERROR;
+        }
     }
-    *out = std::make_unique<CWavSink>(file, std::move(buffer), format);
+    ++wav->open_sinks;
+    *out = std::make_unique<CWavSink>(wav);
     return WAVE_OK;
 }
 

@@ -9,9 +9,10 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
-#include <string_view>
+#include <string>
 #include <thread>
 
+#include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/private/tone.h"
 
@@ -19,6 +20,7 @@ namespace plat {
 namespace {
 
 constexpr unsigned SAMPLE_RATE_HZ = 22050;
+constexpr unsigned CAPTURE_RATE_HZ = 11025;  // the rate of the speech output
 constexpr uint32_t MAX_DURATION_MS = 10000;
 constexpr size_t MAX_LOGGED_SOUNDS = 256;
 constexpr size_t MAX_QUEUED_SOUNDS = 16;
@@ -88,12 +90,14 @@ public:
     }
 
 private:
-    // Called with m_mutex held.
+    // Called with m_mutex held. A "wav:" capture gets the sounds too; "null" back ends stay silent.
     bool IsSilent() {
         if (m_device_failed) return true;
-        const char* audio = std::getenv("ZEPH_AUDIO");
-        return audio && std::string_view(audio) != "alsa";
+        const std::string backend = GetAudioBackend();
+        return backend != "alsa" && !IsWavCapture(backend);
     }
+
+    static bool IsWavCapture(const std::string& backend) { return backend.rfind("wav:", 0) == 0; }
 
     void RunWorker() {
         std::unique_lock lock(m_mutex);
@@ -138,6 +142,7 @@ private:
     }
 
     bool Play(const STone& tone) {
+        if (IsWavCapture(GetAudioBackend())) return PlayThroughWaveOut(tone);
         if (!OpenDevice()) return false;
         const std::vector<int16_t> samples =
             SynthesizeTone(tone.frequency_hz, tone.duration_ms, SAMPLE_RATE_HZ);
@@ -148,6 +153,38 @@ private:
             if (written < 0 && snd_pcm_recover(m_pcm, static_cast<int>(written), 1) < 0) return false;
             if (written > 0) done += static_cast<size_t>(written);
         }
+        return true;
+    }
+
+    // Worker thread only: the tone goes to the wave-out device (the capture file), in the format of the
+    // speech output so that both land in one file.
+    static bool PlayThroughWaveOut(const STone& tone) {
+        WaveFormat format;
+        format.samples_per_sec = CAPTURE_RATE_HZ;
+        FillPcmFormat(&format);
+        std::vector<int16_t> samples = SynthesizeTone(tone.frequency_hz, tone.duration_ms, CAPTURE_RATE_HZ);
+        std::mutex done_mutex;
+        std::condition_variable done_signal;
+        bool done = false;
+        auto on_event = [&](EWaveOutEvent event, WaveHeader*) {
+            if (event != EWaveOutEvent::DONE) return;
+            std::lock_guard lock(done_mutex);
+            done = true;
+            done_signal.notify_one();
+        };
+        std::unique_ptr<CWaveOut> out;
+        if (CWaveOut::Open(-1, format, on_event, &out) != WAVE_OK) {
+            ZLOG_WARN(ELogChannel::AUDIO, "the capture file refuses beeps and tones");
+            return false;
+        }
+        WaveHeader header;
+        header.data = reinterpret_cast<const uint8_t*>(samples.data());
+        header.length_bytes = static_cast<uint32_t>(samples.size() * sizeof(int16_t));
+        if (header.length_bytes > 0 && out->Write(&header) == WAVE_OK) {
+            std::unique_lock lock(done_mutex);
+            done_signal.wait(lock, [&] { return done; });
+        }
+        out->Close();
         return true;
     }
 

@@ -210,6 +210,14 @@ void PressKeyImage() {
     key_image_pressed = 1;
 }
 
+void ForgetPressedKeyImage(const plat::RECT& redrawn) {
+    if (!key_image_pressed) return;
+    const plat::RECT face = GetPressedFaceRect();
+    if (redrawn.left < face.right && face.left < redrawn.right && redrawn.top < face.bottom &&
+        face.top < redrawn.bottom)
+        key_image_pressed = 0;
+}
+
 void ReleaseKeyImage() {
     if (!key_image_pressed) return;
     const plat::RECT face = GetPressedFaceRect();

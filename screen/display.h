@@ -114,6 +114,9 @@ extern int key_image_pressed;
 // (nothing unless pressed).
 void PressKeyImage();
 void ReleaseKeyImage();
+// A key drawn again over the area of the pressed look has lost that look: ReleaseKeyImage must not move
+// its new face. Every drawing of a key face calls this with the area it covered.
+void ForgetPressedKeyImage(const plat::RECT& redrawn);
 
 // The fixed indicators of the status area.
 void DrawVolumeBar();

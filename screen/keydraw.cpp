@@ -216,6 +216,7 @@ void DrawKeyFace(int x, int y, int type, plat::COLORREF colour, int bActivityRow
     const SFaceBitmap& face = key_face_bitmaps[type];
     const int inset = bInset ? 6 : 0;
     const int slot = bActivityRow ? face.vm_in_activity_row : face.vm_elsewhere;
+    ForgetPressedKeyImage(SizedRect(x, y, face.width - inset, face.height - inset));
     if (Rgb(colour) == 0xFFFFFF)
         DrawVMBitmap(x, y, face.width - inset, face.height - inset, slot, 0, hdc);
     else

@@ -1,4 +1,5 @@
 #include "platform/audio.h"
+#include "platform/beep.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,53 @@ TEST_F(PlatformAudio, NullRecordingFillsBuffersWithSilence) {
     EXPECT_EQ(header.recorded_bytes, 2000u);
     EXPECT_EQ(buffer[1999], 0);
     EXPECT_EQ(in->Close(), plat::WAVE_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// Speech and beeps write into one capture file: a beep asked for while a speech device is open lands
+// after what was played before it, and the file stays a valid WAV with every sample counted.
+TEST_F(PlatformAudio, BeepsAndTonesAreWrittenIntoTheCaptureFileBesideSpeech) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("zeph-beeps-" + std::to_string(getpid()) + ".wav"))
+            .string();
+    std::filesystem::remove(path);
+    plat::SelectAudioBackend("wav:" + path);
+    Returned returned;
+    std::unique_ptr<plat::CWaveOut> speech;
+    ASSERT_EQ(plat::CWaveOut::Open(-1, Format(), returned.Callback(), &speech), plat::WAVE_OK);
+    std::vector<uint8_t> words(2000, 0x11);
+    plat::WaveHeader first{words.data(), 2000, nullptr};
+    speech->Write(&first);
+    ASSERT_TRUE(returned.WaitForDone(1));
+
+    const size_t tone_bytes = 11025 * 100 / 1000 * 2;
+    const size_t beep_bytes = 11025 * 250 / 1000 * 2;
+    plat::PlayTone(1000, 100);
+    plat::PlayMessageBeep(plat::BEEP_ERROR);
+    const size_t after_sounds = 44 + 2000 + tone_bytes + beep_bytes;
+    for (uint32_t waited_ms = 0; std::filesystem::file_size(path) < after_sounds && waited_ms < HANG_GUARD_MS;
+         waited_ms += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    plat::WaveHeader second{words.data(), 2000, nullptr};
+    speech->Write(&second);
+    ASSERT_TRUE(returned.WaitForDone(2));
+    speech.reset();
+
+    const size_t data_bytes = 4000 + tone_bytes + beep_bytes;
+    ASSERT_EQ(std::filesystem::file_size(path), 44 + data_bytes);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::vector<uint8_t> wav(44 + data_bytes);
+    ASSERT_EQ(std::fread(wav.data(), 1, wav.size(), file), wav.size());
+    std::fclose(file);
+    const uint32_t declared = wav[40] | wav[41] << 8 | wav[42] << 16 | uint32_t(wav[43]) << 24;
+    EXPECT_EQ(declared, data_bytes);
+    EXPECT_EQ(wav[44 + 1999], 0x11);                            // the first words
+    EXPECT_NE(wav[44 + 2000 + tone_bytes / 2], 0x11);           // then the tone
+    EXPECT_EQ(wav[44 + 2000 + tone_bytes + beep_bytes], 0x11);  // then the words again
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/image.h"
 #include "runtime/GlobalSettings.h"
+#include "screen/keydraw.h"
 #include "tests/screen/screen_fixture.h"
 
 namespace {
@@ -105,6 +106,21 @@ TEST_F(DisplayTest, PressedKeyMovesTheFaceAndReleaseRestoresTheScreen) {
     ReleaseKeyImage();
     EXPECT_TRUE(SameScreen(before));
     EXPECT_EQ(key_image_pressed, 0);
+}
+
+// A key drawn again while it looks pressed (a finished sequence redraws the keys) keeps its new face when
+// the touch ends; a neighbour drawn again does not take the pressed look away from the key.
+TEST_F(DisplayTest, AKeyDrawnAgainWhilePressedKeepsItsNewFaceOnRelease) {
+    status.SpCom.SetClamped(1);
+    ClearScreenAreas(1);
+    pressed_key_x = 5, pressed_key_y = 146, pressed_key_type = 1, pressed_key_location = 0;
+    PressKeyImage();
+    DrawKeyFace(93, 146, 1, 0xFFFFFF, 0, nullptr, 0);  // the neighbour
+    EXPECT_EQ(key_image_pressed, 1);
+    DrawKeyFace(5, 146, 1, 0xFFFFFF, 0, nullptr, 0);
+    const plat::CSurface redrawn = CopyScreen();
+    ReleaseKeyImage();
+    EXPECT_TRUE(SameScreen(redrawn));
 }
 
 TEST_F(DisplayTest, SavedAreaComesBack) {
