@@ -381,6 +381,20 @@ void CScanMachine::EnterGroup() {
     block = 0;
 }
 
+// Enters the framed group and frames its first selectable sub-block whole; false (scanning stopped) when
+// it has none.
+bool CScanMachine::bEnterAndFrame() {
+    EnterGroup();
+    const int found = FindSelectable(0);
+    if (found < 0) {
+        Stop();
+        return false;
+    }
+    block = found;
+    FrameWhole();
+    return true;
+}
+
 void CScanMachine::PayOwedRelease() {
     if (owed_release < 0) return;
     m_world.PostRelease(owed_release);
@@ -455,15 +469,8 @@ void CScanMachine::AutoSwitch(int event) {
         m_world.StartCancel();
     } else {
         m_world.FreeCancel();
-        EnterGroup();
         rescans_left = status.Rescans;
-        const int found = FindSelectable(0);
-        if (found < 0) {
-            Stop();
-            return;
-        }
-        block = found;
-        FrameWhole();
+        if (!bEnterAndFrame()) return;
     }
     StopStep();
     switch_held = true;
@@ -557,15 +564,8 @@ void CScanMachine::StepTickSelects() {
         RequestWordList();
         return;
     }
-    EnterGroup();
-    const int found = FindSelectable(0);
     StopStep();
-    if (found < 0) {
-        Stop();
-        return;
-    }
-    block = found;
-    FrameWhole();
+    if (!bEnterAndFrame()) return;
     if (status.ScanMode1 == 0) {
         phase = PHASE_EXTRA_HIT;
         Beep();
@@ -607,15 +607,7 @@ void CScanMachine::TwoSwitchSwitch(int event) {
         RequestWordList();
         return;
     }
-    EnterGroup();
-    const int found = FindSelectable(0);
-    if (found < 0) {
-        Stop();
-        return;
-    }
-    block = found;
-    FrameWhole();
-    Beep();
+    if (bEnterAndFrame()) Beep();
 }
 
 void CScanMachine::Beep() {

@@ -98,7 +98,7 @@ void ProcessKeyLine(int line) {
 
 void InitInputLineTimers() {
     for (int& timer : line_timers)
-        if (timer < 0) timer = AllocTimer();
+        timer = AllocTimer();
     line_state = 0;
     line_request = 0;
     switches_down = 0;

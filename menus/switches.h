@@ -23,7 +23,7 @@ extern uint32_t line_state;
 extern int key_lines_down;
 extern int toolbox_line_down;
 
-// Creates the ten line timers (once) and clears the line states.
+// Creates the ten line timers (once at device start-up) and clears the line states.
 void InitInputLineTimers();
 // Gives each line timer its period: switch lines the acceptance time, key lines 3 units.
 void SetInputLineTimers();

@@ -144,6 +144,7 @@ private:
     void Advance();
     void StartBlocks();
     void EnterGroup();
+    bool bEnterAndFrame();
     void SelectFramed();
     void PostSelected(int key);
     void PayOwedRelease();

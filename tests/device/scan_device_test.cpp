@@ -68,7 +68,7 @@ protected:
         }
     }
     void TearDown() override {
-        InitInputLineTimers();
+        line_request = 0;
         status.SetDefaults();
         ChooseScanMethod(0);
     }
