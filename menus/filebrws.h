@@ -1,11 +1,134 @@
-// Stand-in until the recent-folder store lands: the folders are kept for the run only.
+// The device's file browser: a device menu whose twelve wide keys show one page of a folder of the PC, with
+// keys to go up, create a folder, select all, change the filter and page through the listing. Users who work
+// only through the device screen (touch, scanning, head pointer) pick files and folders with it; one global
+// object, file_browser, serves every caller. It also keeps the recent folder of each file kind.
+//
+//     std::string folder = GetRecentFolder(RECENT_FOLDER_MTI);
+//     if (file_browser.Browse(folder, 0, "*.mti\0", "Select the MTI file to load", 0, 0, 0, 1)) {
+//         std::string name;
+//         while (file_browser.GetNextFile(&name)) Load(folder + "/" + name);
+//         SetRecentFolder(RECENT_FOLDER_MTI, folder);
+//     }
+//
+// Places: "My Computer" lists the places of the PC (the data folder, the home folder and mounted removable
+// media, platform/hostfolders.h); "Desktop" and "My Documents" are the user's desktop and documents folders.
+// Paths are host paths (UTF-8); names on the screen are device text. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
-// Kinds of recent folders.
+// Recent-folder kinds.
+constexpr int RECENT_FOLDER_MTI = 0;
 constexpr int RECENT_FOLDER_GRAPHICS = 1;
+constexpr int RECENT_FOLDER_NOTEBOOKS = 2;
+constexpr int RECENT_FOLDER_SOUNDS = 3;
+constexpr int RECENT_FOLDER_REVIEW = 4;
+constexpr int RECENT_FOLDER_MP3 = 5;
+constexpr int RECENT_FOLDER_RUV = 6;
+constexpr int RECENT_FOLDER_PLAYLIST = 7;
 
-// The folder used last for a kind (a host path); "" when none.
+// The folder used last for a kind, kept in the registry below the program key; "" when none is stored,
+// the kind is unknown or the folder no longer exists.
 std::string GetRecentFolder(int kind);
-void SetRecentFolder(int kind, const std::string& folder);
+// false when the kind is unknown or the registry could not be written.
+bool SetRecentFolder(int kind, const std::string& folder);
+// The program's registry key (set by the application tools at start-up).
+void SetRecentFoldersProgramKey(const std::string& program_key);
+
+// Start places.
+constexpr int PLACE_PATH = 0;
+constexpr int PLACE_DESKTOP = 1;
+constexpr int PLACE_MY_COMPUTER = 2;
+constexpr int PLACE_MY_DOCUMENTS = 3;
+
+constexpr int MAX_BROWSE_ENTRIES = 8065;
+constexpr int BROWSE_PAGE_ENTRIES = 12;
+constexpr int MAX_BROWSE_NAME = 128;
+constexpr int MAX_BROWSE_PATH = 260;
+
+// The entry that removes an empty folder while deleting.
+inline constexpr const char* DELETE_FOLDER_ENTRY = "../DELETE";
+
+struct FileEntry {
+    uint8_t flags = 0;      // low four bits: selected; high four bits: 1 folder or place
+    uint8_t attribute = 0;  // bit 0: not writable
+    std::string name;       // device text, at most MAX_BROWSE_NAME characters (places: label "\n" kind)
+    std::string host;       // the host name (files and folders) or the host path (places)
+
+    bool bIsFolder() const { return (flags >> 4) != 0; }
+    bool bIsSelected() const { return (flags & 0x0F) != 0; }
+    bool bIsWritable() const { return (attribute & 1) == 0; }
+};
+
+class CFileBrowser {
+public:
+    // Runs the browse menu. start_place PLACE_PATH starts at path (or "My Computer" when it is empty).
+    // filter: patterns such as "*.bmp", each ended by a NUL, the list ended by an empty one; nullptr for
+    // none ("*.*", and show-all outside folder mode). bMulti: a file press toggles, OK confirms; else a file
+    // press chooses it. bFolder: only folders are listed, OK chooses the current one. bNested 0 saves and
+    // restores the page and mode around the menu. True when something was chosen; path is then the folder.
+    bool Browse(std::string& path, int start_place, const char* filter, const char* msg, int bWriteNeeded,
+                int bMulti, int bFolder, int bNested);
+    // After Browse: the next selected file's host name, 1; 0 after the last one (the listing is freed).
+    int GetNextFile(std::string* file);
+    void CopyFilePath(std::string* path) const;
+    // The display form of a real path ("Desktop/...", "My Documents/..." or the path); sets the place.
+    void MakeDisplayPath(std::string& path);
+    // Spells a name with the device text entry, checking its characters; 1 when a name was spelled.
+    int EnterName(char* name, int max_length, const char* prompt, const char* start_folder);
+    // Goes to a special place; false when it cannot be found.
+    bool SelectSpecialFolder(int kind);
+
+    // Menu steps, also used by the menu's handlers.
+    void ListFolder(const std::string& path);
+    void ListPlaces();
+    void GoUp();
+    void PressEntry(int index);
+    void SelectAll();
+    void Page(int step);
+    void CreateFolder();
+    int CountRows() const;
+    const std::vector<FileEntry>& Entries() const { return m_aNames; }
+
+    // Set by callers around one Browse.
+    int m_bRemovableOnly = 0;
+    int m_bOfferFolderDeletion = 0;
+
+    std::string m_szFilePath;  // the current folder; "" in the "My Computer" view
+    int m_place = PLACE_MY_COMPUTER;
+    std::string m_szDisplayPath;          // as shown
+    std::vector<std::string> m_patterns;  // ".bmp" (the text after the star)
+    std::string m_filter_text;            // "*.bmp;*.gif;"
+    std::string m_saved_filter_text;
+    std::string m_msg;
+    std::vector<FileEntry> m_aNames;
+    int m_page_start = 0;
+    int m_selected = 0;
+    int m_bSelectAllState = 0;
+    int m_bShowAll = 0;
+    int m_bSingle = 0;
+    int m_bFolderMode = 0;
+    int m_bWriteNeeded = 0;
+    int m_next_file = 0;
+    int m_result = 1;  // 0 when the menu ended with something chosen
+
+private:
+    void ShowListingPrompt();
+    bool bAdmits(const std::string& lower_name);
+    void SortEntries();
+    void EndMenu(int result);
+};
+
+extern CFileBrowser file_browser;
+
+// The three-key menu that asks where to save a kind of file (kinds as the recent folders): the pre-set folder
+// path (or "My Documents") or another one chosen with Browse. True when a folder was chosen (in path).
+bool ChooseSaveFolder(std::string& path, int start_place, int kind, const char* title, int bWriteNeeded,
+                      int bMulti, int bFolder, int bNested);
+
+// The device's choice of one file for a pattern ("*.wav"): starts at the kind's recent folder, remembers
+// the folder chosen. 1 with the host path in path (at least MAX_BROWSE_PATH + 1 bytes), 0 with "" when
+// cancelled or when the path is too long.
+int BrowseForDeviceFile(char* path, const char* pattern, int titleText);

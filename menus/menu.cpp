@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "menus/private/menucell.h"
+#include "menus/qzhelp.h"
 #include "menus/scan.h"
 #include "runtime/buffer.h"
 #include "runtime/devio.h"
@@ -141,6 +142,10 @@ int ReadMenuChoice() {
     ZEPH_ASSERT(!crntedit->bIsVisible());
     key = WaitForKey(WAIT_PC_CHAR);
     if (key < 0) return -2;
+    if (key == 0 && pc_key_pending == PC_F1) {
+        ShowHelpForCurrentPlace();
+        return -1;
+    }
     if (key == 0 && pc_key_pending) return FindMenuItemForPcChar(pc_key_pending);
     return key;
 }
@@ -368,6 +373,8 @@ void CStatusKeyMenu::SetKeys(const StatusKeyEntry* entries, int count) {
 }
 
 void CStatusKeyMenu::ClearKeys() {
+    // Four keys reach left of the status panel, over the white of the status strip.
+    if (m_iMenuItems == MAX_STATUS_KEYS) FillScreenRect(393, 73, 419, 134, MESSAGE_WINDOW_WHITE);
     m_iMenuItems = 0;
     ReleaseKeyImage();
     StopKeyAnimation();

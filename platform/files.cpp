@@ -530,6 +530,73 @@ bool ReadHostFile(const std::string& host_path, std::string& bytes, size_t max_b
     return failed ? FailErrno("Cannot read", host_path) : true;
 }
 
+bool IsPlainFileName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+bool CopyHostFile(const std::string& from_path, const std::string& to_folder, std::string_view name,
+                  bool replace_existing) {
+    if (!IsPlainFileName(name)) return Fail("Cannot copy", name, "not a plain file name");
+    const std::string to_path = to_folder + "/" + std::string(name);
+    struct stat from_info, to_info;
+    if (stat(from_path.c_str(), &from_info) != 0) return FailErrno("Cannot copy", from_path);
+    if (!S_ISREG(from_info.st_mode)) return Fail("Cannot copy", from_path, "it is not a file");
+    if (stat(to_path.c_str(), &to_info) == 0) {
+        if (!replace_existing) return Fail("Cannot copy to", to_path, "File exists");
+        if (to_info.st_dev == from_info.st_dev && to_info.st_ino == from_info.st_ino)
+            return Fail("Cannot copy to", to_path, "it is the file itself");
+    }
+    const int from = open(from_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) return FailErrno("Cannot copy", from_path);
+    const bool copied = ReplaceResolvedFile(to_path, to_path, [from](FileHandle to) {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t read_bytes = read(from, buffer, sizeof buffer);
+            if (read_bytes < 0) return FailErrno("Cannot read", "the file to copy");
+            if (read_bytes == 0) return true;
+            if (!WriteFile(to, std::string_view(buffer, size_t(read_bytes)))) return false;
+        }
+    });
+    close(from);
+    return copied;
+}
+
+bool MoveHostFile(const std::string& from_path, const std::string& to_folder, std::string_view name,
+                  bool replace_existing) {
+    if (!IsPlainFileName(name)) return Fail("Cannot move", name, "not a plain file name");
+    const std::string to_path = to_folder + "/" + std::string(name);
+    struct stat from_info, to_info;
+    if (lstat(from_path.c_str(), &from_info) != 0) return FailErrno("Cannot move", from_path);
+    if (!S_ISREG(from_info.st_mode)) return Fail("Cannot move", from_path, "it is not a file");
+    if (lstat(to_path.c_str(), &to_info) == 0) {
+        if (!replace_existing) return Fail("Cannot move to", to_path, "File exists");
+        if (!S_ISREG(to_info.st_mode)) return Fail("Cannot move to", to_path, "it is not a file");
+        if ((to_info.st_mode & S_IWUSR) == 0) return Fail("Cannot move to", to_path, READ_ONLY);
+    }
+    if (!IsFolderWritable(GetFolderOf(from_path)) || !IsFolderWritable(to_folder))
+        return Fail("Cannot move", from_path, "Access denied (read-only folder)");
+    if (!ConsumeWriteOperation()) return Fail("Cannot move", from_path, DISK_FULL);
+    if (rename(from_path.c_str(), to_path.c_str()) == 0) return true;
+    if (errno != EXDEV) return FailErrno("Cannot move", from_path);
+    // Another file system: the source goes only once its copy is complete.
+    if (!CopyHostFile(from_path, to_folder, name, replace_existing)) return false;
+    if (unlink(from_path.c_str()) != 0) return FailErrno("Cannot remove", from_path);
+    return true;
+}
+
+bool DeleteHostFile(const std::string& host_path) {
+    struct stat info;
+    if (lstat(host_path.c_str(), &info) != 0) return FailErrno("Cannot delete", host_path);
+    if (S_ISDIR(info.st_mode)) return Fail("Cannot delete", host_path, "it is a folder");
+    if ((info.st_mode & S_IWUSR) == 0) return Fail("Cannot delete", host_path, READ_ONLY);
+    if (!IsFolderWritable(GetFolderOf(host_path)))
+        return Fail("Cannot delete", host_path, "Access denied (read-only folder)");
+    if (!ConsumeWriteOperation()) return Fail("Cannot delete", host_path, DISK_FULL);
+    if (unlink(host_path.c_str()) != 0) return FailErrno("Cannot delete", host_path);
+    return true;
+}
+
 bool SaveFileAtomically(std::string_view dos_name, std::string_view bytes) {
     return ReplaceFileAtomically(dos_name, [bytes](FileHandle file) { return WriteFile(file, bytes); });
 }

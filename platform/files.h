@@ -90,6 +90,18 @@ bool SaveFileAtomically(std::string_view dos_name, std::string_view bytes);
 // holds more than max_bytes.
 bool SaveHostFileAtomically(const std::string& host_path, std::string_view bytes);
 bool ReadHostFile(const std::string& host_path, std::string& bytes, size_t max_bytes);
+// Files in folders the user chose outside the data folder (host paths). name is one plain name: a name with
+// a "/" or NUL, "." and ".." are refused, so nothing lands outside to_folder. A copy goes through a temporary
+// file (a failed copy leaves no half target and the source as it was); a move renames, or copies and then
+// deletes the source once the copy is complete. replace_existing false: an existing target is an error.
+// Read-only files and folders are refused as DeleteFile refuses them. The write faults below apply.
+bool CopyHostFile(const std::string& from_path, const std::string& to_folder, std::string_view name,
+                  bool replace_existing);
+bool MoveHostFile(const std::string& from_path, const std::string& to_folder, std::string_view name,
+                  bool replace_existing);
+bool DeleteHostFile(const std::string& host_path);
+// True for a name that may be joined to a folder path: not empty, no "/", no NUL, not "." or "..".
+bool IsPlainFileName(std::string_view name);
 // Removes the temporary files that saves into a folder left when they were interrupted (".~NAME.XXXXXX");
 // nothing else is touched. Returns how many were removed.
 int RemoveInterruptedSaveFiles(std::string_view dos_folder);

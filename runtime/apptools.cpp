@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "menus/filebrws.h"
 #include "menus/menu.h"
 #include "pctools/ATtools.h"
 #include "platform/files.h"
@@ -148,6 +149,7 @@ const std::string& GetProgramRegistryKey() {
 void InitApplicationTools() {
     const std::string override_key = ReadRegKeyOverride();
     program_key = override_key.empty() ? DEFAULT_PROGRAM_KEY : override_key;
+    SetRecentFoldersProgramKey(program_key);
     plat::RegisterWindowMessage("commdlg_FindReplace");
 }
 

@@ -12,6 +12,7 @@
 #include "menus/headptr.h"
 #include "menus/iocom.h"
 #include "menus/msgbox.h"
+#include "menus/qzhelp.h"
 #include "menus/scan.h"
 #include "platform/clock.h"
 #include "runtime/GlobalSettings.h"
@@ -489,6 +490,11 @@ uint64_t ExecuteFunction(int bExecute) {
     if (code != FN_UNDO) crntedit->ShiftUndoBuffers();
     ClearSysMsgShown();
     if (bIsLocked(code, bExecute)) return 0;
+    // Armed by the HELP key, the next function chosen shows its help instead of running.
+    if (bExecute && code != FN_HELP && bIsContextHelpArmed()) {
+        ShowHelp(code, 0, 0);
+        return 0;
+    }
     edit_step = KeepIfStateCode(edit_step, code);
     const int result = RunHandler(code, bExecute);
     prev_fn_code = fn_code;

@@ -2,6 +2,8 @@
 #include "runtime/function_registry.h"
 
 #include "links/mti.h"
+#include "menus/fileorg.h"
+#include "menus/qzhelp.h"
 #include "menus/scan.h"
 #include "runtime/function.h"
 #include "screen/activity.h"
@@ -48,5 +50,7 @@ void RegisterAllFunctions() {
     RegisterMtiFunctions();
     RegisterOverlayFunctions();
     RegisterUserAreaMenuFunctions();
+    RegisterHelpFunctions();
+    RegisterFileOrganizerFunctions();
     RegisterScanFunctions();
 }

@@ -120,11 +120,19 @@ void DrawErrorPanel(const char* expr, const char* file, const char* lineText) {
 
 }  // namespace
 
+namespace {
+
+// The layout of the key area: outside icon-sequence mode the keys are the current page's.
+int KeyAreaLayout() {
+    return status.SpCom == 2 || page_locations == 0 ? int(status.Locations) : page_locations;
+}
+
+}  // namespace
+
 int KeyAtPoint(int x, int y, KeyHit* out) {
     if (!ZEPH_ASSERT(y >= 0 && y < SCREEN_HEIGHT) || !ZEPH_ASSERT(x >= 0 && x < SCREEN_WIDTH)) return -1;
     if (x < KEY_AREA_LEFT_PX || x > 797 || y < KEY_AREA_TOP_PX || y > 601) return -1;
-    // Outside icon-sequence mode the keys are the current page's.
-    const int layout = status.SpCom == 2 || page_locations == 0 ? int(status.Locations) : page_locations;
+    const int layout = KeyAreaLayout();
     const SKeyGeometry& geometry = screen_layout[layout];
     if (geometry.key_width <= 0 || geometry.key_height <= 0) return -1;
     int rows = 0, columns = 0;
@@ -138,6 +146,26 @@ int KeyAtPoint(int x, int y, KeyHit* out) {
         *out = KeyHit{column * geometry.key_width + KEY_AREA_LEFT_PX,
                       row * geometry.key_height + KEY_AREA_TOP_PX, layout, location, 0};
     return location;
+}
+
+int InjectKeyAtLocation(int location) {
+    if (qwerty_shown) return 0;
+    const int layout = in_menu ? SM_MENU_KEY : KeyAreaLayout();
+    int x = 0, y = 0;
+    GetCellPosition(location, layout, &x, &y);
+    int key = -1;
+    if (in_menu) {
+        const int item = HitTestMenuItem(x + 1, y + 1);
+        key = item == NO_MENU_ITEM ? -1 : item;
+    } else {
+        key = KeyAtPoint(x + 1, y + 1, nullptr);
+    }
+    if (key < 0) return key;
+    // Pressed and released, read before anything already waiting.
+    const unsigned short codes[2] = {static_cast<unsigned short>(key),
+                                     static_cast<unsigned short>(key | KEY_RELEASE)};
+    PushBackKeys(codes, 2);
+    return key;
 }
 
 int FindTouchTarget(int x, int y, KeyHit* out) {
@@ -216,6 +244,7 @@ void RedrawDeviceScreen() {
     if (in_menu) return;
     if (!wp_visible) {
         DrawResourceBitmap(420, 72, 380, 66, 161, 0, 0);
+        ForgetShownClock();
         DrawVolumeBar();
         DrawEarVolumeBar();
         device_screen_drawn = 1;

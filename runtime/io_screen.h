@@ -28,6 +28,10 @@ int KeyAtPoint(int x, int y, KeyHit* out);
 // The QWERTY keyboard key under (x, y): the first entry of the current QWERTY key table whose 70 x 62 cell
 // holds the point; *out = {left, top, 10, index}. -1 when none.
 int FindTouchTarget(int x, int y, KeyHit* out);
+// Presses and releases the key at a grid location (in a device menu: the menu item there) ahead of the
+// waiting input, as if it were touched. 0 while the QWERTY keyboard is shown; the key, or -1 when no key is
+// there.
+int InjectKeyAtLocation(int location);
 
 // iAction 0 shows the key of pkey3d pressed (releasing the key shown before); 1 releases it.
 void DrawKey3D(int iAction, KeyHit* pkey3d);

@@ -191,7 +191,8 @@ bool bAcceptedByWait(int key, int flags) {
     }
 }
 
-// Redraws the clock when its text changed and nothing covers it.
+// Redraws the clock when its text changed and nothing covers it (a menu, the prediction bar, the status
+// keys of a modal screen).
 void RefreshClock() {
     if (clock_timer < 0) {
         clock_timer = AllocTimer();
@@ -201,7 +202,7 @@ void RefreshClock() {
     if (!bTimerExpired(clock_timer)) return;
     char text[TIME_TEXT_SIZE];
     FormatTimeDate(TIME_TEXT_CLOCK, text);
-    if (std::strcmp(text, shown_clock_text) != 0 && !in_menu && !wp_visible) {
+    if (std::strcmp(text, shown_clock_text) != 0 && !in_menu && !wp_visible && !bStatusBarHasItems()) {
         DrawClock();
         std::memcpy(shown_clock_text, text, sizeof(text));
     }
@@ -333,6 +334,10 @@ int PumpMessage(int, int bWait) {
     if (!plat::IsMainThread()) return 0;
     const bool wait = bWait && !doing_mti && test_mode != RANDOM_KEYS_TEST && !return_when_idle;
     return plat::PumpMessages(wait ? 50 : 0) > 0 ? 1 : 0;
+}
+
+void ForgetShownClock() {
+    shown_clock_text[0] = 0;
 }
 
 int RunIdleTasks(int bPump) {

@@ -112,6 +112,9 @@ short WaitForKey(int flags);
 // One step of the message pump: 1 when a message was handled, 0 when none was pending (also off the main
 // thread, where nothing is pumped). With bWait it waits up to 50 ms for one.
 int PumpMessage(int ignored, int bWait);
+// The clock is drawn again at the next idle check, whether or not its text changed (its area was drawn
+// over).
+void ForgetShownClock();
 // The idle work of every wait: with bPump one pump step, then the clock on the status strip (redrawn when
 // its text changed) and the switch events. Returns 0.
 int RunIdleTasks(int bPump);

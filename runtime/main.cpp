@@ -10,6 +10,7 @@
 #include "links/mti.h"
 #include "links/phone.h"
 #include "menus/access.h"
+#include "menus/diagnostics.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
@@ -539,6 +540,22 @@ void InstallServiceHooks() {
     };
     scan_hooks.signal_input = [] { key_event.Set(); };
     InstallScanHooks(scan_hooks);
+    SetHelpSpeechHooks({[](const char* text) {
+                            SpeechPutString(text);
+                            FlushSpeechText(1);
+                        },
+                        [] { StopSpeech(); }});
+    SetDiagnosticsSpeechHooks({[] { StopSpeech(); },
+                               [] {
+                                   const char test_phrase = 0;
+                                   SpeakCodes(&test_phrase, 1, 'T');
+                               },
+                               [](const char* text) {
+                                   char* buffer = AllocBuffer(118, 256);
+                                   if (!buffer) return;
+                                   std::snprintf(buffer, 256, "%s", text);
+                                   SpeakRawText(buffer);
+                               }});
     SetBluetoothGainsHook([](int inGainA, int outGainA, int inGainB, int outGainB) {
         bt_module1.SetGain(inGainA, outGainA);
         bt_module2.SetGain(inGainB, outGainB);

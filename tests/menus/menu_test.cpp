@@ -13,10 +13,12 @@
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
 #include "runtime/io.h"
+#include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
 #include "runtime/msgtext.h"
 #include "runtime/output.h"
+#include "runtime/timers.h"
 #include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/keytable.h"
@@ -402,6 +404,34 @@ TEST_F(MenuTest, StatusKeysAreHitFromTheRightAndReachTheQueue) {
     status_keys.ClearKeys();
     EXPECT_EQ(bStatusBarHasItems(), 0);
     EXPECT_EQ(status_keys.HitTest(794, 100, nullptr), -1);
+}
+
+// Four status keys reach left of the status panel: clearing them gives the strip its white back. The
+// status panel drawn again covers the clock, which comes back at the next clock check.
+TEST_F(MenuTest, ClearedStatusKeysLeaveNoStripAndTheClockComesBack) {
+    CDeviceScript script;
+    const StatusKeyEntry keys[] = {{STATUS_KEY_CODE, TXT_OK},
+                                   {STATUS_KEY_CODE + 1, TXT_CANCEL},
+                                   {STATUS_KEY_CODE + 2, TXT_OK},
+                                   {STATUS_KEY_CODE + 3, TXT_CANCEL}};
+    status_keys.SetKeys(keys, 4);
+    EXPECT_EQ(ScreenTest::Pixel(400, 100), KEY_AREA_GREY);
+    status_keys.ClearKeys();
+    EXPECT_EQ(ScreenTest::Pixel(400, 100), MESSAGE_WINDOW_WHITE);
+
+    const auto clock_ink_after_a_clock_check = [] {
+        for (int tick = 0; tick < 40; ++tick) {
+            TimerTick();
+            RunIdleTasks(0);
+        }
+        return ScreenTest::CountPixels(542, 76, 120, 14, 0x000000);
+    };
+    ASSERT_GT(clock_ink_after_a_clock_check(), 20);
+    RedrawDeviceScreen();
+    status_keys.SetKeys(keys, 2);
+    EXPECT_EQ(clock_ink_after_a_clock_check(), 0) << "nothing is drawn over the status keys";
+    status_keys.ClearKeys();
+    EXPECT_GT(clock_ink_after_a_clock_check(), 20);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ int RunCode(int code, int bExecute = 1) {
 }
 
 TEST_F(FunctionTest, UnbuiltOperationsBeepAndNoOperationCodesStayQuiet) {
-    for (const int code : {2, 9, 72}) {
+    for (const int code : {2, 72}) {
         plat::ClearSoundLog();
         EXPECT_EQ(FindFunctionHandler(code), nullptr) << code;
         RunCode(code);
@@ -134,13 +134,23 @@ TEST_F(FunctionTest, TheSystemLockRefusesListedToolsOnTheToolboxOnly) {
     EXPECT_EQ(system_lock_messages, 1) << "not in sequence mode";
 }
 
-TEST_F(FunctionTest, ActivateKeyPressesTheLocationBeforeItsArgument) {
-    fn_par[0] = 1;
+// The argument is the location + 1; the key there is pressed and released ahead of what already waits,
+// and not at all while the QWERTY keyboard is shown.
+TEST_F(FunctionTest, ActivateKeyPressesTheLocationOfItsArgumentFirst) {
+    PostKey(0x25);
+    fn_par[0] = 0x13;
     fn_par[1] = 9;
     RunCode(88);
-    EXPECT_EQ(injected_location, 0);
     EXPECT_EQ(fn_par[0], 0);
     EXPECT_EQ(fn_par[1], 0);
+    EXPECT_EQ(PopKeyEvent(1), 0x12);
+    EXPECT_EQ(PopKeyEvent(1), 0x12 | KEY_RELEASE);
+    EXPECT_EQ(PopKeyEvent(1), 0x25);
+    qwerty_shown = 1;
+    fn_par[0] = 0x13;
+    RunCode(88);
+    qwerty_shown = 0;
+    EXPECT_EQ(PopKeyEvent(1), -1);
 }
 
 TEST_F(FunctionTest, DiceGoToTheEditorAndToSpeech) {

@@ -1,0 +1,305 @@
+// Hardware Diagnostics (see menus/diagnostics.h).
+#include "menus/diagnostics.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "platform/beep.h"
+#include "platform/gdi.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/Settings.h"
+#include "runtime/io.h"
+#include "runtime/txt.h"
+#include "screen/display.h"
+#include "screen/fonts.h"
+
+namespace {
+
+constexpr int TXT_HARDWARE_DIAGNOSTICS = 1079;
+constexpr int TXT_TOUCHSCREEN_TEST = 1080;
+constexpr int TXT_CLEAR_SCREEN = 1081;
+constexpr int TXT_SWITCH_TEST = 1082;
+constexpr int TXT_SERIAL_TEST = 1083;
+constexpr int TXT_SPEECH_AMP_TEST = 1087;
+constexpr int TXT_DIGITIZED_SPEECH_TEST = 1088;
+constexpr int TXT_SPEECH_ENGINE_TEST = 1089;
+constexpr int TXT_BEEP_TEST = 1090;
+constexpr int TXT_SHUT_UP = 1091;
+constexpr int TXT_LCD_COLOUR_TEST = 1097;
+constexpr int TXT_DUMP_CODEC_REGISTERS = 1098;
+constexpr int TXT_CALIBRATE = 1099;
+constexpr int TXT_BASS = 1100;
+constexpr int TXT_TREBLE = 1101;
+constexpr int TXT_EAR_BASS = 1102;
+constexpr int TXT_EAR_TREBLE = 1103;
+constexpr int TXT_TRACKER_TEST = 1104;
+constexpr int TXT_BLUETOOTH_MENU = 1105;
+constexpr int TXT_SPEAKER_VOLUME = 97;
+constexpr int TXT_ARROW_UP = 678;
+constexpr int TXT_ARROW_DOWN = 679;
+
+constexpr int MAIN_MENU_ID = 0x407;
+constexpr int SPEECH_MENU_ID = 0x402;
+constexpr int TOUCH_MENU_ID = 0x404;
+constexpr int PALETTE_MENU_ID = 0x406;
+constexpr int WIDE = 11;
+
+constexpr plat::COLORREF TEST_GREY = 0xDDDDDD;
+constexpr plat::COLORREF TOUCH_DOT = 0x0033FF;
+
+SDiagnosticsSpeechHooks speech;
+
+void StopSpeech() {
+    if (speech.stop) speech.stop();
+}
+
+// ---- Touch-screen test
+
+void ClearTouchScreen() {
+    FillScreenRect(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, TEST_GREY);
+    RedrawMenu(0);
+}
+
+// Every point of the pointer while it is down leaves a 5 x 5 dot.
+int DrawTouchDot(int x, int y) {
+    if (HitTestMenuItem(x, y) != NO_MENU_ITEM) return 0;
+    FillScreenRect(std::max(0, x - 2), std::max(0, y - 2), std::min(SCREEN_WIDTH - 1, x + 2),
+                   std::min(SCREEN_HEIGHT - 1, y + 2), TOUCH_DOT);
+    return 1;
+}
+
+void OnClearTouchScreen(int action, int) {
+    if (action == MENU_SELECT) ClearTouchScreen();
+}
+
+void OnLeaveTest(int action, int) {
+    if (action == MENU_SELECT) in_menu = 0;
+}
+
+const MenuItem touch_rows[] = {
+    {OnClearTouchScreen, -1, 1, 0x23, SM_MENU_KEY, TXT_CLEAR_SCREEN, 0},
+    {OnLeaveTest, -1, 1, 0x24, SM_MENU_KEY, TXT_CANCEL, 0},
+};
+const MenuHeader touch_menu{TOUCH_MENU_ID, touch_rows};
+
+void RunTouchTest() {
+    MenuPointerHookScope dots(DrawTouchDot);
+    FillScreenRect(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, TEST_GREY);
+    RunMenu(&touch_menu, int(std::size(touch_rows)), nullptr, 0, 0, 0);
+    ClearScreenAreas(1);
+}
+
+// ---- Palette screen
+
+void OnPaletteCancel(int action, int) {
+    if (action == MENU_SELECT) {
+        in_menu = 0;
+        return;
+    }
+    if (action != MENU_DRAW) return;
+    const auto& palette = plat::GetDevicePalette();
+    for (int colour = 0; colour < 256; ++colour) {
+        const int x = 5 + colour / 6 * 14;
+        const int y = 150 + colour % 6 * 35;
+        FillScreenRect(x, y, x + 12, y + 33, palette[colour]);
+    }
+    const int squares[] = {65, 113, 236};
+    for (int i = 0; i < 3; ++i)
+        FillScreenRect(5 + 100 * i, 365, 5 + 100 * i + 98, 365 + 98, palette[squares[i]]);
+}
+
+const MenuItem palette_rows[] = {
+    {OnPaletteCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
+};
+const MenuHeader palette_menu{PALETTE_MENU_ID, palette_rows};
+
+// ---- Speech and amplifier
+
+const int CODEC_REGISTERS[] = {0x00, 0x02, 0x0E, 0x1A, 0x1C, 0x20, 0x26, 0x28, 0x2A, 0x2C, 0x32, 0x5A, 0x5C,
+                               0x5E, 0x60, 0x62, 0x64, 0x66, 0x68, 0x6A, 0x6C, 0x6E, 0x70, 0x7C, 0x73};
+
+void DumpCodecRegisters() {
+    int x = 533;
+    int y = 328;
+    for (const int reg : CODEC_REGISTERS) {
+        char text[24];
+        std::snprintf(text, sizeof text, "%02Xh = %04X", reg, ReadHwRegister(reg) & 0xFFFF);
+        DrawSmallTextAt(x, y, 0x000000, TEST_GREY, text, 1, 0);
+        y += 13;
+        if (y > 510) {
+            y = 328;
+            x += 88;
+        }
+    }
+}
+
+void OnDigitizedSpeech(int action, int) {
+    if (action != MENU_SELECT) return;
+    StopSpeech();
+    if (speech.play_test_phrase) speech.play_test_phrase();
+}
+
+void OnSpeechEngine(int action, int) {
+    if (action != MENU_SELECT) return;
+    StopSpeech();
+    if (speech.speak_raw) speech.speak_raw("[:np yu<15000,27>]");
+}
+
+void OnBeepTest(int action, int) {
+    if (action != MENU_SELECT) return;
+    StopSpeech();
+    plat::PlayMessageBeep(0xFFFFFFFFu);
+}
+
+void OnShutUp(int action, int) {
+    if (action == MENU_SELECT) StopSpeech();
+}
+
+void OnDumpRegisters(int action, int) {
+    if (action == MENU_SELECT) DumpCodecRegisters();
+}
+
+void ApplyVolume() {
+    RestartAudioRouteTimer();
+    DrawVolumeBar();
+    DrawEarVolumeBar();
+}
+
+void ShowNumber(int key, int value) {
+    DrawKeyValue(key, std::to_string(value).c_str());
+}
+
+void OnSpeakerVolume(int action, int key) {
+    if (action == MENU_SELECT || action == MENU_SELECT_LEFT) {
+        status.Volume.SetClamped(status.Volume + (action == MENU_SELECT ? 1 : -1));
+        status.EarVolume.SetClamped(status.Volume);
+        ApplyVolume();
+    }
+    ShowNumber(key, status.Volume);
+}
+
+// A tone setting 0..12, written to its codec register with the band's bit; at a limit the value is
+// written again unchanged.
+template <class TSetting>
+void StepTone(TSetting& setting, int action, int key, int reg, int band_bit) {
+    if (action == MENU_SELECT || action == MENU_SELECT_LEFT) {
+        setting.SetClamped(setting + (action == MENU_SELECT ? 1 : -1));
+        CRegisterBus().WriteReg(reg, setting | band_bit);
+    }
+    ShowNumber(key, setting);
+}
+
+void OnBass(int action, int key) {
+    StepTone(global_settings.Bass, action, key, 132, 0x20);
+}
+
+void OnTreble(int action, int key) {
+    StepTone(global_settings.Treble, action, key, 132, 0x40);
+}
+
+void OnEarBass(int action, int key) {
+    StepTone(global_settings.EarBass, action, key, 130, 0x20);
+}
+
+void OnEarTreble(int action, int key) {
+    StepTone(global_settings.EarTreble, action, key, 130, 0x40);
+}
+
+const MenuItem speech_rows[] = {
+    {OnDigitizedSpeech, -1, 1, 0x00, WIDE, TXT_DIGITIZED_SPEECH_TEST, 0},
+    {OnSpeechEngine, -1, 1, 0x10, WIDE, TXT_SPEECH_ENGINE_TEST, 0},
+    {OnBeepTest, -1, 1, 0x20, WIDE, TXT_BEEP_TEST, 0},
+    {OnShutUp, -1, 1, 0x30, WIDE, TXT_SHUT_UP, 0},
+    {OnDumpRegisters, -1, 1, 0x40, WIDE, TXT_DUMP_CODEC_REGISTERS, 0},
+    {OnSpeakerVolume, TXT_SPEAKER_VOLUME, 2, 0x03, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
+    {OnLeaveTest, -1, 1, 0x48, SM_MENU_KEY, TXT_CANCEL, 0},
+    {OnBass, TXT_BASS, 2, 0x13, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
+    {OnTreble, TXT_TREBLE, 2, 0x23, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
+    {OnEarBass, TXT_EAR_BASS, 2, 0x33, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
+    {OnEarTreble, TXT_EAR_TREBLE, 2, 0x43, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
+};
+const MenuHeader speech_menu{SPEECH_MENU_ID, speech_rows};
+
+void RunSpeechAmpTest() {
+    const int volume = status.Volume;
+    const int ear_volume = status.EarVolume;
+    status.Volume.SetClamped(7);
+    status.EarVolume.SetClamped(7);
+    ApplyVolume();
+    RunMenuById(&speech_menu, int(std::size(speech_rows)), TXT_HARDWARE_DIAGNOSTICS, 0, 1, 0);
+    StopSpeech();
+    status.Volume.SetClamped(volume);
+    status.EarVolume.SetClamped(ear_volume);
+    ApplyVolume();
+}
+
+// ---- The main menu
+
+void AfterSubScreen() {
+    RefreshMenuScreen();
+}
+
+void OnTouchTest(int action, int) {
+    if (action != MENU_SELECT) return;
+    RunTouchTest();
+    AfterSubScreen();
+}
+
+void OnSpeechAmp(int action, int) {
+    if (action != MENU_SELECT) return;
+    RunSpeechAmpTest();
+    AfterSubScreen();
+}
+
+void OnPalette(int action, int) {
+    if (action != MENU_SELECT) return;
+    RunMenuById(&palette_menu, int(std::size(palette_rows)), TXT_LCD_COLOUR_TEST, 0, 1, 0);
+    AfterSubScreen();
+}
+
+// The serial loopback test needs both serial ports wired together, and the Bluetooth menu a module.
+void OnRefusedOnThePc(int action, int) {
+    if (action == MENU_SELECT) ErrorBeep(1);
+}
+
+// Tests of device hardware the PC does not have (the switch lines, the tracker) say so.
+void OnDeviceOnlyTest(int action, int) {
+    if (action != MENU_SELECT) return;
+    char text[MAX_MSGBOX_LEN + 1];
+    std::snprintf(text, sizeof text, "%s needs the device's own hardware.",
+                  GetTextById(menutab->menu_ptr[current_item].label1));
+    for (char* c = text; *c; ++c)
+        if (*c == '\n') *c = ' ';
+    DeviceMessageBox(MSGBOX_OK, text);
+}
+
+// Steps that do nothing on the PC (touch calibration, the infrared test).
+void OnNothingOnThePc(int, int) {}
+
+const MenuItem main_rows[] = {
+    {OnTouchTest, -1, 1, 0x00, WIDE, TXT_TOUCHSCREEN_TEST, 0},
+    {OnDeviceOnlyTest, -1, 1, 0x10, WIDE, TXT_SWITCH_TEST, 0},
+    {OnRefusedOnThePc, -1, 1, 0x20, WIDE, TXT_SERIAL_TEST, 0},
+    {OnSpeechAmp, -1, 1, 0x30, WIDE, TXT_SPEECH_AMP_TEST, 0},
+    {OnPalette, -1, 1, 0x40, WIDE, TXT_LCD_COLOUR_TEST, 0},
+    {OnNothingOnThePc, -1, 1, 0x03, WIDE, TXT_CALIBRATE, 0},
+    {OnRefusedOnThePc, -1, 1, 0x43, WIDE, TXT_BLUETOOTH_MENU, 0},
+    {CloseMenu, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
+    {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
+    {OnDeviceOnlyTest, -1, 1, 0x13, WIDE, TXT_TRACKER_TEST, 0},
+};
+const MenuHeader main_menu{MAIN_MENU_ID, main_rows};
+
+}  // namespace
+
+void ShowDiagnosticsMenu(int bSaveUiMode) {
+    RunMenu(&main_menu, int(std::size(main_rows)), nullptr, bSaveUiMode, 1, 0);
+}
+
+void SetDiagnosticsSpeechHooks(const SDiagnosticsSpeechHooks& hooks) {
+    speech = hooks;
+}

@@ -1,5 +1,0 @@
-// Stand-in until the help viewer lands.
-#include "menus/qzhelp.h"
-
-void InitHelpBuffers(int) {}
-void FreeHelpBuffers() {}

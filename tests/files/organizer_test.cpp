@@ -1,0 +1,230 @@
+// The file browser and the File Organizer in the started device, on folders of a home folder made for the
+// test: filters, paging, going up through the places, and copy, move and delete with their questions,
+// including a copy into a read-only folder. Each step runs at the device's next wait for input.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "menus/filebrws.h"
+#include "menus/fileorg.h"
+#include "menus/menu.h"
+#include "platform/hostfolders.h"
+#include "runtime/keyqueue.h"
+#include "tests/support/device_script.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+using Step = std::function<void()>;
+
+constexpr int ITEM_UP = 0;
+constexpr int ITEM_ADVANCED = 3;
+constexpr int ITEM_PREVIOUS = 4;
+constexpr int ITEM_MORE = 5;
+constexpr int ITEM_CANCEL = 6;
+constexpr int ITEM_OK = 7;
+constexpr int FIRST_ENTRY_ITEM = 8;
+constexpr int ORGANIZER_COPY = 0;
+constexpr int ORGANIZER_MOVE = 1;
+constexpr int ORGANIZER_DELETE = 2;
+constexpr int ORGANIZER_OK = 4;
+
+Step Item(int index) {
+    return [index] { PushKeyEvent(index, 1); };
+}
+
+// The entry whose name starts with text, on the page shown.
+Step Press(const std::string& text) {
+    return [text] {
+        const auto& entries = file_browser.Entries();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].name.rfind(text, 0) != 0) continue;
+            PushKeyEvent(FIRST_ENTRY_ITEM + int(i) - file_browser.m_page_start, 1);
+            return;
+        }
+        ADD_FAILURE() << "no entry " << text;
+        PushKeyEvent(ITEM_CANCEL, 1);
+    };
+}
+
+// The message box button with this text.
+Step Answer(int textId) {
+    return [textId] { PushKeyEvent(FindMenuItemByLabel(textId), 1); };
+}
+
+std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const FileEntry& entry : file_browser.Entries())
+        names.push_back(entry.name);
+    return names;
+}
+
+class OrganizerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+        m_home = testsupport::GetDataFolder() + "/home";
+        for (const char* folder : {"", "/Desktop", "/Documents", "/Documents/src", "/Documents/dst"})
+            mkdir((m_home + folder).c_str(), 0755);
+        setenv("HOME", m_home.c_str(), 1);
+        Write("Documents/src/a.txt", "A");
+        Write("Documents/src/b.txt", "B");
+        Write("Documents/dst/b.txt", "old");
+    }
+    void TearDown() override {
+        chmod((m_home + "/Documents/dst").c_str(), 0755);
+        setenv("HOME", m_saved_home.c_str(), 1);
+        file_browser = CFileBrowser{};
+    }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(m_home + "/" + name, std::ios::binary) << text;
+    }
+    std::string Read(const std::string& name) {
+        std::ifstream in(m_home + "/" + name, std::ios::binary);
+        if (!in) return "<missing>";
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // The steps that open a folder below home from "My Computer".
+    static std::vector<Step> ToFolder(const std::string& folder) {
+        return {Press("Home"), Press("Documents"), Press(folder)};
+    }
+    static std::vector<Step> Join(std::initializer_list<std::vector<Step>> parts) {
+        std::vector<Step> steps;
+        for (const auto& part : parts)
+            steps.insert(steps.end(), part.begin(), part.end());
+        return steps;
+    }
+    std::string m_home;
+    std::string m_saved_home;
+};
+
+TEST_F(OrganizerTest, FiltersAdmitOnlyFourCharacterEndingsUntilAllFilesAreShown) {
+    CDeviceScript device;
+    const std::string pics = m_home + "/Documents/pics";
+    mkdir(pics.c_str(), 0755);
+    mkdir((pics + "/sub").c_str(), 0755);
+    for (const char* name : {"a.bmp", "b.TIFF", "c.bmp.lnk", ".hidden.bmp", "bmp", "Z.BMP"})
+        Write(std::string("Documents/pics/") + name, "x");
+    std::vector<std::string> filtered, all;
+    device.AtIdleWaits({[&] {
+                            filtered = Names();
+                            PushKeyEvent(ITEM_ADVANCED, 1);
+                        },
+                        Item(0 | MENU_RIGHT_BUTTON), Item(2),  // Show All Files: YES, then OK
+                        [&] {
+                            all = Names();
+                            PushKeyEvent(ITEM_CANCEL, 1);
+                        }});
+    std::string path = pics;
+    EXPECT_FALSE(file_browser.Browse(path, PLACE_PATH, "*.bmp\0*.tiff\0", "Pick", 0, 1, 0, 0));
+    EXPECT_EQ(filtered, (std::vector<std::string>{"sub", "a.bmp", "Z.BMP"}));
+    EXPECT_EQ(all, (std::vector<std::string>{"sub", "a.bmp", "b.TIFF", "bmp", "c.bmp.lnk", "Z.BMP"}));
+}
+
+TEST_F(OrganizerTest, PagingWrapsAroundAndUpClimbsThroughThePlaces) {
+    CDeviceScript device;
+    for (int i = 0; i < 13; ++i)
+        Write("Documents/src/f" + std::to_string(i + 10) + ".txt", "x");
+    std::vector<int> starts;
+    std::vector<std::string> shown;
+    const Step record = [&] {
+        starts.push_back(file_browser.m_page_start);
+        shown.push_back(file_browser.m_szDisplayPath);
+    };
+    const auto then = [&](int item) {
+        return [&record, item] {
+            record();
+            PushKeyEvent(item, 1);
+        };
+    };
+    device.AtIdleWaits({then(ITEM_MORE), then(ITEM_MORE), then(ITEM_PREVIOUS), then(ITEM_UP), then(ITEM_UP),
+                        then(ITEM_UP), then(ITEM_CANCEL)});
+    std::string path = m_home + "/Documents/src";
+    file_browser.Browse(path, PLACE_PATH, nullptr, "Pick", 0, 1, 0, 0);
+    EXPECT_EQ(starts, (std::vector<int>{0, 12, 0, 12, 0, 0, 0}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"My Documents/src", "My Documents/src", "My Documents/src",
+                                               "My Documents/src", "My Documents", "Desktop", "Desktop"}))
+        << "up from the desktop stays there";
+}
+
+TEST_F(OrganizerTest, CopyAsksBeforeReplacingAndCopiesTheRest) {
+    CDeviceScript device;
+    device.AtIdleWaits(Join({{Item(ORGANIZER_COPY)},
+                             ToFolder("src"),
+                             {Press("a.txt"), Press("b.txt"), Item(ITEM_OK)},
+                             ToFolder("dst"),
+                             {Item(ITEM_OK), Answer(TXT_NO), Item(ORGANIZER_OK)}}));
+    ShowFileOrganizerMenu();
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(Read("Documents/dst/a.txt"), "A");
+    EXPECT_EQ(Read("Documents/dst/b.txt"), "old") << "NO keeps the existing file";
+    EXPECT_EQ(Read("Documents/src/a.txt"), "A");
+}
+
+TEST_F(OrganizerTest, AFailedCopyKeepsTheSourceAndTellsTheUser) {
+    CDeviceScript device;
+    chmod((m_home + "/Documents/dst").c_str(), 0555);
+    int box_menu = 0;
+    device.AtIdleWaits(Join({{Item(ORGANIZER_COPY)},
+                             ToFolder("src"),
+                             {Press("a.txt"), Item(ITEM_OK)},
+                             ToFolder("dst"),
+                             {Item(ITEM_OK),
+                              [&] {
+                                  box_menu = menutab ? menutab->id : 0;
+                                  PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1);
+                              },
+                              Item(ORGANIZER_OK)}}));
+    ShowFileOrganizerMenu();
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(box_menu, 1049) << "an OK box names the file";
+    EXPECT_EQ(Read("Documents/dst/a.txt"), "<missing>");
+    EXPECT_EQ(Read("Documents/src/a.txt"), "A");
+}
+
+TEST_F(OrganizerTest, MoveAndDeleteAskAboutEachFile) {
+    CDeviceScript device;
+    Write("Documents/note.txt", "n");
+    mkdir((m_home + "/Documents/empty").c_str(), 0755);
+    device.AtIdleWaits(
+        Join({{Item(ORGANIZER_MOVE)},
+              ToFolder("src"),
+              {Press("a.txt"), Press("b.txt"), Item(ITEM_OK)},
+              ToFolder("dst"),
+              {Item(ITEM_OK), Answer(TXT_YES), Answer(TXT_NO)},
+              {Item(ORGANIZER_DELETE)},
+              ToFolder("src"),
+              {Press("b.txt"), Item(ITEM_OK), Answer(TXT_YES)},
+              {Item(ORGANIZER_DELETE)},
+              ToFolder("empty"),
+              {Press(DELETE_FOLDER_ENTRY), Item(ITEM_OK), Answer(TXT_YES), Item(ORGANIZER_OK)}}));
+    ShowFileOrganizerMenu();
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(Read("Documents/dst/a.txt"), "A");
+    EXPECT_EQ(Read("Documents/src/a.txt"), "<missing>");
+    EXPECT_EQ(Read("Documents/src/b.txt"), "<missing>") << "deleted";
+    EXPECT_EQ(Read("Documents/dst/b.txt"), "old");
+    EXPECT_FALSE(plat::HostFolderExists(m_home + "/Documents/empty"));
+}
+
+TEST_F(OrganizerTest, RecentFoldersLiveInTheRegistryWhileTheyExist) {
+    CDeviceScript device;
+    EXPECT_EQ(GetRecentFolder(RECENT_FOLDER_MTI), "");
+    EXPECT_TRUE(SetRecentFolder(RECENT_FOLDER_MTI, m_home + "/Documents"));
+    EXPECT_EQ(GetRecentFolder(RECENT_FOLDER_MTI), m_home + "/Documents");
+    EXPECT_TRUE(SetRecentFolder(RECENT_FOLDER_SOUNDS, m_home + "/gone"));
+    EXPECT_EQ(GetRecentFolder(RECENT_FOLDER_SOUNDS), "");
+    EXPECT_FALSE(SetRecentFolder(8, m_home));
+    EXPECT_EQ(GetRecentFolder(8), "");
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The help viewer in the started device on the built-in help: the manual pages through its text, goes to a
+// page by number, speaks a page; HELP arms context help for the next function; F1 in a device menu shows that
+// menu's help; a missing file says so. Each step runs at the device's next wait for input.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "menus/fileorg.h"
+#include "menus/menu.h"
+#include "menus/private/helpfile.h"
+#include "menus/qzhelp.h"
+#include "platform/files.h"
+#include "platform/window_input.h"
+#include "runtime/fncodes.h"
+#include "runtime/function.h"
+#include "runtime/keyqueue.h"
+#include "runtime/msgtext.h"
+#include "tests/support/device_script.h"
+#include "tests/support/prompt_script.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+
+constexpr int DOCUMENT_PAGE_DOWN = 4;
+constexpr int DOCUMENT_SPEAK_PAGE = 6;
+constexpr int DOCUMENT_GO_TO_PAGE = 11;
+constexpr int DOCUMENT_CANCEL = 12;
+constexpr int CONTEXT_SPEAK_PAGE = 4;
+constexpr int CONTEXT_CANCEL = 7;
+constexpr int CONTEXT_HELP_MENU_ID = 0x3F9;
+constexpr int OK_BOX_MENU_ID = 1049;
+
+std::function<void()> Item(int index) {
+    return [index] { PushKeyEvent(index, 1); };
+}
+
+void Execute(int code) {
+    fn_code = code;
+    ExecuteFunction(1);
+}
+
+// The number of pages of the built-in manual in the small font.
+int CountManualPages() {
+    std::string bytes;
+    CHelpFile file;
+    SHelpTopic topic;
+    EXPECT_TRUE(plat::ReadWholeFile("HELP\\CORVALE.MAN", bytes));
+    EXPECT_TRUE(file.Load(bytes, nullptr));
+    EXPECT_TRUE(LayoutHelpTopic(file, {'D', "Document", ""}, 20, false, &topic));
+    return int(topic.pages.size());
+}
+
+class HelpViewerTest : public testing::Test {
+protected:
+    void SetUp() override { testsupport::AnswerPromptsFromScript(true); }
+    void TearDown() override {
+        testsupport::AnswerPromptsFromScript(false);
+        prompt_answers.clear();
+        prompts_asked.clear();
+    }
+};
+
+TEST_F(HelpViewerTest, TheManualPagesThroughItsTextAndGoesToAPageByNumber) {
+    CDeviceScript device;
+    const int pages = CountManualPages();
+    ASSERT_GT(pages, 5) << "the manual is real documentation";
+    std::string prompt;
+    int menu_id = 0;
+    prompt_answers = {"999", "0"};
+    device.AtIdleWaits({[&] {
+                            prompt = GetPromptLine();
+                            menu_id = menutab ? menutab->id : 0;
+                            PushKeyEvent(DOCUMENT_PAGE_DOWN, 1);
+                        },
+                        Item(DOCUMENT_SPEAK_PAGE), Item(DOCUMENT_GO_TO_PAGE), Item(DOCUMENT_SPEAK_PAGE),
+                        Item(DOCUMENT_GO_TO_PAGE), Item(DOCUMENT_SPEAK_PAGE), Item(DOCUMENT_CANCEL)});
+    Execute(FN_ONLINE_MANUAL);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(prompt, "On-Line Manual");
+    EXPECT_EQ(menu_id, MENU_ID_HELP);
+    const std::vector<std::string> said = device.Speech().Utterances();
+    ASSERT_EQ(said.size(), 6u);
+    EXPECT_EQ(said[1], "Page 2");
+    EXPECT_EQ(said[3], "Page " + std::to_string(pages)) << "999 goes to the last page";
+    EXPECT_EQ(said[5], said[3]) << "0 leaves the page as it was";
+    EXPECT_NE(said[0].find("device"), std::string::npos) << said[0];
+}
+
+TEST_F(HelpViewerTest, HelpShowsTheTopicOfTheNextFunctionInsteadOfRunningIt) {
+    CDeviceScript device;
+    Execute(FN_HELP);
+    EXPECT_EQ(bIsContextHelpArmed(), 1);
+    EXPECT_STREQ(GetPromptLine(),
+                 "Select the key you want HELP for.\r\nSelect the Help key again if you don't want HELP.");
+    int menu_id = 0;
+    device.AtIdleWaits({[&] {
+                            menu_id = menutab ? menutab->id : 0;
+                            PushKeyEvent(CONTEXT_SPEAK_PAGE, 1);
+                        },
+                        Item(CONTEXT_CANCEL)});
+    Execute(FN_FILE_ORGANIZER);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(menu_id, CONTEXT_HELP_MENU_ID) << "the help, not the File Organizer";
+    ASSERT_FALSE(device.Speech().Utterances().empty());
+    EXPECT_EQ(device.Speech().Utterances()[0].rfind("FILE-ORGANIZER. Opens the File Organizer", 0), 0u)
+        << device.Speech().Utterances()[0];
+    EXPECT_EQ(bIsContextHelpArmed(), 0);
+
+    // HELP twice takes the request back.
+    Execute(FN_HELP);
+    Execute(FN_HELP);
+    EXPECT_EQ(bIsContextHelpArmed(), 0);
+}
+
+TEST_F(HelpViewerTest, F1InADeviceMenuShowsThatMenusHelp) {
+    CDeviceScript device;
+    std::vector<int> menus;
+    device.AtIdleWaits({[] { plat::PressKey("F1"); },
+                        [&] {
+                            menus.push_back(menutab ? menutab->id : 0);
+                            PushKeyEvent(CONTEXT_CANCEL, 1);
+                        },
+                        [&] {
+                            menus.push_back(menutab ? menutab->id : 0);
+                            PushKeyEvent(4, 1);  // the File Organizer's OK
+                        }});
+    ShowFileOrganizerMenu();
+    EXPECT_EQ(menus, (std::vector<int>{CONTEXT_HELP_MENU_ID, 0x446}));
+}
+
+TEST_F(HelpViewerTest, AMissingOrOversizedHelpFileSaysNoHelpIsAvailable) {
+    CDeviceScript device;
+    for (const bool oversized : {false, true}) {
+        if (oversized)
+            ASSERT_TRUE(
+                testsupport::WriteDataFile("HELP\\LESSON.TXT", std::string(HELP_FILE_MAX_BYTES + 10, '{')));
+        else
+            ASSERT_TRUE(plat::DeleteFile("HELP\\LESSON.TXT"));
+        int menu_id = 0;
+        device.AtIdleWaits({[&] {
+            menu_id = menutab ? menutab->id : 0;
+            PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1);
+        }});
+        Execute(FN_LESSON_PLAN);
+        EXPECT_EQ(menu_id, OK_BOX_MENU_ID) << (oversized ? "oversized" : "missing");
+    }
+}
+
+}  // namespace
