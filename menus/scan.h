@@ -1,32 +1,126 @@
-// Stand-in until the switch scanning engine lands.
+// The switch scanning engine: the access methods, the choice of scan technique, the step, acceptance and
+// cancel timers, the scan highlight, the switch event ring and its dispatch.
 //
-// What the device loop, the window procedure, the key queue, the screen and the device menus use of
-// scanning.
+// A switch user reaches the keys by scanning: a frame moves over groups, keys, the prediction bar and the
+// text strip, and one or two switches select. A selection is posted into the key ring as a touch would be.
+//
+//     ChooseScanMethod(0);            // after every access-method change and at start-up
+//     PostSwitchEvent(0x10, 1);       // switch line 0 closed (from the input lines, any thread)
+//     DispatchSwitchEvent();          // once per idle cycle: start requests, prompts, one switch event
+//     SaveScanHighlight();            // around every redraw of a modal screen (nestable) ...
+//     ResumeScanning();               // ... re-chooses when the layout changed
+//     RestoreScanHighlight();
+//
+// The engine's state is guarded by timer_cs (the scan/speech lock): the timer callbacks run under it, and
+// the entry points here take it. The decisions of the techniques are menus/private/scan_machine.h.
 #pragma once
 
-#include <vector>
+// Block types; bit ST_BLK marks a group, bit ST_KEY a single key.
+constexpr int ST_BLK = 1;
+constexpr int ST_KEY = 8;
+constexpr int ST_ONE_KEY = 9;
+constexpr int ST_PREDICTION_BAR = 3;
+constexpr int ST_USER_KEYS = 5;
+constexpr int ST_PREDICTION_SLOT = 10;
+constexpr int ST_USER_KEY = 12;
+constexpr int ST_TEXT_STRIP = 24;
 
 // While set, no switch events are dispatched.
 extern int scan_paused;
 
-int GetKeyScanMark(int pos);
-void CancelPromptSpeech();
-// Puts the scan highlight on a key (scanning active at level 1) so its auditory prompt is spoken.
-void SetScanPosition(int level, int row, int column);
-void DispatchSwitchEvent();
-int bScanInputActive();
+// The services of higher floors the engine calls (installed at start-up; an absent one does nothing).
+struct ScanHooks {
+    int (*post_key)(int code);  // the key ring: 1 when the code went in
+    int (*flush_keys)();
+    int (*queued_keys)();   // codes waiting in the key ring
+    int (*speak_prompt)();  // the auditory prompt of the scan position
+    void (*cancel_prompt)();
+    void (*signal_input)();  // wakes the device loop
+};
+void InstallScanHooks(const ScanHooks& hooks);
+// Posts a key code through the installed key-ring hook; 0 when there is none or the ring refused it.
+int PostScanHookKey(int code);
+// A key from another source went out: no auto restart is pending.
+void ClearScanRestart();
+
+// ---- Access methods ----
+
+// The table has 36 rows; the chooser offers the first iAccessMethods() of them.
+constexpr int ACCESS_METHOD_ROWS = 36;
+int iAccessMethods();
+// The method's name ("1 Switch Auto Scan, Quarter Row/Column, Extra Hit") into out.
+void GetAccessMethodName(int index, char* out, int size);
+// Applies a method's settings (a -1 leaves a setting as it is); a changed direction or quarter pattern
+// deletes the stored default scan pattern of the layout.
+void ApplyAccessMethod(int index);
+// The offered method the settings match (the last match); 0 (Touch) when none does.
+int FindCurrentAccessMethod();
+
+// The period of a time setting (0..21) in timer units of 10 ms, and its label (".01" .. "5.0").
+int GetScanPeriodUnits(int setting);
+const char* GetScanTimeLabel(int setting);
+
+// ---- The engine ----
+
+// Chooses the technique for the settings and the screen and leaves it stopped; bKeepLayout keeps the
+// layout scanned now. Drains the switch ring. Returns the technique chosen.
+int ChooseScanMethod(int bKeepLayout);
+// After a screen change: re-chooses when the layout or technique changed.
+void ResumeScanning();
+// START-SCAN: the idle cycle starts the technique once the key ring is empty.
+void RequestScanStart();
+// SCAN-WORD-LIST: the word-prediction slots are scanned next.
+void RequestWordListScan();
+// Stops the timers and puts the highlight to rest.
 void StopScanning();
+// Re-chooses, keeping the layout, while the directed or joystick technique is current.
 void ResetDirectedScan();
-int ChooseScanMethod(int flags);
-void ResetScanTimerIds();
-// Puts a switch event into the switch event ring (safe from any thread).
-void PostSwitchEvent(int code, int bPressed);
-// The scan highlight is taken off the screen around every redraw of a modal screen and put back after
-// (nestable); ResumeScanning restarts scanning on the screen now shown.
+// One idle cycle of the engine (main thread): a pending start or auto restart, the prompt of the framed
+// item, then one switch event handed to the technique.
+void DispatchSwitchEvent();
+// The switch event ring (8 entries; producers leave one free). mask: switch code 0x01..0x10.
+void PostSwitchEvent(int mask, int bPressed);
+// The next event (bit 15: a release), or -1.
+int GetSwitchEvent();
+// 1 while a scanning technique (not touch, not the pointer) is chosen.
+int bScanInputActive();
+
+// Draws the frame: type, first row, first column, rows and columns of a block (type 32: a pixel
+// rectangle x, y, width, height). Type 0 with all 0 removes it.
+void DrawScanHighlight(int type, int row_start, int led, int to_row, int to_col);
+// Nestable: the first save takes the frame off the screen, the last restore draws it again.
 void SaveScanHighlight();
 void RestoreScanHighlight();
-void ResumeScanning();
-// The scan-block flags of a key of a page (page 0: the core keys) in a grid layout; 1 = a block starts
-// there. The stand-in's blocks start at the keys of scan_block_starts (set by tests).
+// The drawn (or saved) frame as x, y, width, height; all 0 when none.
+void GetScanHighlightRect(int* x, int* y, int* width, int* height);
+int bHighlightOnTextStrip();
+
+// The current technique and position, for the auditory prompts and the menus.
+int bDoingBlockScan();
+int bScanOnKey();
+int GetScanRow();
+int GetScanColumn();
+// The type of the framed block (0 when none).
+int GetScanBlockType();
+// The key code whose prompt names the framed block (36/240 for a line, 44/241 for a block), 0 otherwise.
+int GetBlockPromptCode();
+// 1 when the key may be selected (icon prediction with predictive selection may rule keys out).
+int GetKeyScanMark(int pos);
+// Puts the scan position on a key and speaks its prompt (direct selection with auditory prompts).
+void SetScanPosition(int level, int row, int column);
+// Cancels a prompt being spoken for the scan position.
+void CancelPromptSpeech();
+// The prompt of the framed item has been spoken: the waiting step (and acceptance) timer starts.
+void OnScanPromptDone();
+// 1 while auditory prompts hold the scanner (the prompt is waited for).
+int bScanWaitsForPrompt();
+
+// Start-up: the timer ids are -1 until first use.
+void ResetScanTimerIds();
+
+// The scan-block flags of a key of a page (page < 1: the core keys) in a grid layout: 1 when a group of
+// the page's scan pattern starts there.
 int GetScanBlockFlagsAtKey(int page, int locations, int keyPosition);
-extern std::vector<int> scan_block_starts;
+
+// Function codes 23 SCAN-WORD-LIST and 177 START-SCAN.
+void RegisterScanFunctions();

@@ -55,6 +55,7 @@
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"
 #include "vocab/store.h"
+#include "vocab/wp_displ.h"
 
 namespace {
 
@@ -532,6 +533,15 @@ int ChooseDiceParameter(int code, std::string* item) {
     return 1;
 }
 
+// SCAN-WORD-LIST: with a scanning technique and the prediction bar shown, the word list is scanned next.
+int RunScanWordList(int, int bExecute) {
+    if (!bExecute) return 1;
+    if (!bScanInputActive() || !wp_visible) return 0;
+    RefreshMsgOrPrediction();
+    RequestWordListScan();
+    return 1;
+}
+
 }  // namespace
 
 int ChooseDiceCount() {
@@ -542,6 +552,7 @@ int ChooseDiceCount() {
 }
 
 void RegisterRuntimeFunctions() {
+    RegisterFunctionHandler(FN_SCAN_WORD_LIST, RunScanWordList);
     RegisterEach({FN_SHIFT, FN_CTRL, FN_CAPS_LOCK, FN_CAPS_ON, FN_CAPS_OFF}, RunModifier);
     RegisterEach({FN_OUTPUT_ON, FN_OUTPUT_OFF}, RunOutputOnOrOff);
     RegisterFunctionHandler(FN_OUTPUT_ON_OFF, RunOutputToggle);

@@ -9,6 +9,7 @@
 #include "menus/calc.h"
 #include "menus/clockmenu.h"
 #include "menus/feedback.h"
+#include "menus/scan.h"
 #include "runtime/function.h"
 #include "screen/activity.h"
 #include "screen/activityeditor.h"
@@ -65,4 +66,5 @@ void RegisterAllFunctions() {
     RegisterFeedbackFunctions();
     RegisterClockMenuFunctions();
     RegisterCalculatorFunctions();
+    RegisterScanFunctions();
 }

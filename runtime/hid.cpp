@@ -7,6 +7,7 @@
 #include "menus/menu.h"
 #include "menus/mouse.h"
 #include "menus/scan.h"
+#include "menus/switches.h"
 #include "pctools/ATtools.h"
 #include "platform/cursor.h"
 #include "pctools/menucmds.h"
@@ -49,6 +50,27 @@ bool bPointerModsTracked() {
     return mouse_emulation_active && !head_pointer_active;
 }
 
+// While a scan technique runs, PC keys stand for the switch lines: '1' and left Ctrl line 0 (0x10), '2' and
+// right Ctrl line 1 (0x08), left Shift line 3 (0x02), right Shift line 2 (0x04).
+bool bPcKeysAreSwitches() {
+    return bScanInputActive() && !bWwIShown();
+}
+
+uint32_t SwitchLineOfKey(unsigned vk, intptr_t lParam) {
+    switch (vk) {
+        case '1':
+            return 0x10;
+        case '2':
+            return 0x08;
+        case plat::VK_CONTROL:
+            return (lParam & plat::KF_EXTENDED) ? 0x08 : 0x10;
+        case plat::VK_SHIFT:
+            return plat::GetKeyScanCode(lParam) == LEFT_SHIFT_SCAN_CODE ? 0x02 : 0x04;
+        default:
+            return 0;
+    }
+}
+
 void SetPcChar(int code) {
     pc_char_slot = code;
     key_event.Set();
@@ -74,6 +96,10 @@ bool bIsOnMenuCommand(int id) {
 // Key-down of a PC key; true when the key was taken (result 1 without the default handling).
 bool OnKeyDown(unsigned vk, intptr_t lParam) {
     const bool wwi = bWwIShown();
+    if (const uint32_t line = SwitchLineOfKey(vk, lParam); line && bPcKeysAreSwitches()) {
+        SetLineRequest(line, true);
+        if (vk == '1' || vk == '2') return true;
+    }
     switch (vk) {
         case plat::VK_BACK:
             SetPcChar(8);
@@ -150,7 +176,11 @@ bool OnKeyDown(unsigned vk, intptr_t lParam) {
     return false;
 }
 
-intptr_t OnKeyUp(unsigned vk) {
+intptr_t OnKeyUp(unsigned vk, intptr_t lParam) {
+    if (const uint32_t line = SwitchLineOfKey(vk, lParam); line && (line_request.load() & line)) {
+        SetLineRequest(line, false);
+        if (vk == '1' || vk == '2') return 1;
+    }
     switch (vk) {
         case plat::VK_SHIFT:
             mouse_mods &= ~0x06;
@@ -174,6 +204,7 @@ intptr_t OnKeyUp(unsigned vk) {
 intptr_t OnChar(unsigned c) {
     if (bWwIShown() || c < 32 || c > 255) return 0;
     if ((c == '1' || c == '2') && (mouse_mods & 0x18)) return 1;
+    if ((c == '1' || c == '2') && bPcKeysAreSwitches()) return 1;
     SetPcChar(int(c));
     return 0;
 }
@@ -370,7 +401,7 @@ intptr_t MainWndProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
         case plat::WM_KEYDOWN:
             return OnKeyDown(unsigned(wParam), lParam) ? 1 : 0;
         case plat::WM_KEYUP:
-            return OnKeyUp(unsigned(wParam));
+            return OnKeyUp(unsigned(wParam), lParam);
         case plat::WM_ERASEBKGND:
             return 1;
         case plat::WM_CHAR:

@@ -59,6 +59,7 @@
 #include "screen/notebook.h"
 #include "screen/page.h"
 #include "speech/Digspch.h"
+#include "speech/audp.h"
 #include "speech/speech.h"
 #include "vocab/datalog.h"
 #include "vocab/dbase.h"
@@ -547,6 +548,16 @@ void InstallServiceHooks() {
     });
     SetMouseOutputHook(AppendVocabReview);
     InstallPointerHooks();
+    ScanHooks scan_hooks{};
+    scan_hooks.post_key = PostKey;
+    scan_hooks.flush_keys = FlushKeyQueue;
+    scan_hooks.queued_keys = GetQueuedKeyCount;
+    scan_hooks.speak_prompt = SpeakAuditoryPrompt;
+    scan_hooks.cancel_prompt = [] {
+        if (prompt_speaking) StopSpeech();
+    };
+    scan_hooks.signal_input = [] { key_event.Set(); };
+    InstallScanHooks(scan_hooks);
     SetHelpSpeechHooks({[](const char* text) {
                             SpeechPutString(text);
                             FlushSpeechText(1);

@@ -3,10 +3,21 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "menus/menu.h"
+#include "menus/scan.h"
+#include "runtime/Settings.h"
+#include "runtime/buffer.h"
 #include "runtime/msgtext.h"
 #include "runtime/txt.h"
+#include "screen/keygrid.h"
+#include "screen/keytable.h"
+#include "screen/page.h"
 #include "speech/speech.h"
+#include "vocab/dbase.h"
+#include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 namespace {
 
@@ -19,6 +30,16 @@ const SCharacterName character_names[] = {
     {'.', 21}, {':', 26}, {';', 25}, {'?', 24}, {'[', 15}, {']', 16}, {'{', 30}, {'}', 31},
 };
 
+constexpr int COMM_MODE = 2;
+constexpr int MAX_PROMPT_CHARS = 253;
+constexpr int TXT_WORD_LIST = 49;
+constexpr int TXT_USER_KEYS = 51;
+constexpr int TXT_SPEAK_DISPLAY = 33;
+constexpr int TXT_EMPTY = 17;
+constexpr int TXT_MACRO = 18;
+constexpr int TXT_ROW = 38;
+constexpr int TXT_COLUMN = 39;
+constexpr int TXT_BLOCK = 40;
 constexpr int FIRST_ARROW_CODE = 51;  // 51 up, 52 down, 53 left, 54 right
 constexpr int FIRST_ARROW_TEXT = 34;
 
@@ -51,7 +72,169 @@ int bHasNonBlank(const char* text) {
     return 0;
 }
 
+namespace {
+
+// The plain text of a stored message: function items are left out, except that the literal text of a
+// text argument is spoken. When nothing plain is left, a one-character text is named and a lone function
+// by its prompt name; a longer text is a "macro ".
+std::string ReducePromptText(const char* message, int length) {
+    std::string plain;
+    int items = 0;
+    for (int i = 0; i < length && message[i] && int(plain.size()) < MAX_PROMPT_CHARS;) {
+        const int c = uint8_t(message[i]);
+        if (!bIsLeadByte(c)) {
+            plain += char(c);
+            ++i;
+            continue;
+        }
+        ++items;
+        const int item = GetItemLength(message + i);
+        if (c == FUNC_MARK && i + 2 < length && message[i + 2] == '(') {
+            for (int k = i + 3; k < i + item && message[k] != ')'; ++k)
+                plain += message[k];
+        }
+        i += item > 0 ? item : 1;
+    }
+    if (bHasNonBlank(plain.c_str())) return plain;
+    char name[64];
+    if (length == 1) {
+        GetCharacterName(uint8_t(message[0]), name);
+        return name;
+    }
+    if (items == 1 && length < 3 && bIsLeadByte(uint8_t(message[0]))) {
+        GetFunctionPromptName(uint8_t(message[1]), name);
+        return name;
+    }
+    return TXT[TXT_MACRO];
+}
+
+// The text a key speaks; false when the key says nothing (hidden).
+bool KeyPromptText(int key, std::string* text) {
+    if (status.SpCom != COMM_MODE) {
+        const int page = GetKeyPage(key);
+        if (bIsKeyHidden(page, key)) return false;
+        char* message = nullptr;
+        char label[64] = "";
+        const int length =
+            ReadPageKey(page, key, &message, nullptr, label, nullptr, nullptr, nullptr, nullptr);
+        if (length > 0 && message) {
+            *text = ReducePromptText(message, length);
+        } else {
+            *text = bHasNonBlank(label) ? label : TXT[TXT_EMPTY];
+        }
+        if (message) FreeBuffer(&message);
+        return true;
+    }
+    if (key >= KEY_TABLE_SIZE) return false;
+    const KeyRecord& record = key_table[key];
+    if (record.Hidden) return false;
+    const char* label = record.Label;
+    if (bHasNonBlank(label)) {
+        *text = label;
+        return true;
+    }
+    if (record.Contents.Length() > 0) {
+        const uint8_t* contents = record.Contents;
+        *text = ReducePromptText(reinterpret_cast<const char*>(contents), record.Contents.Length());
+        return true;
+    }
+    std::string name = static_cast<const char*>(record.IconName);
+    std::string spoken;
+    for (char c : name) {
+        if (c == '-' || c == '/' || c == '_') c = ' ';
+        if (c >= '0' && c <= '9') {
+            spoken += ' ';
+            spoken += c;
+            spoken += ' ';
+        } else {
+            spoken += c;
+        }
+    }
+    *text = bHasNonBlank(spoken.c_str()) ? spoken : TXT[TXT_EMPTY];
+    return true;
+}
+
+// The stored category prompt of a row, column or block (kind 36 / 44 in communication mode, 240 / 241 on
+// a page), else "row 4".
+std::string CategoryPromptText(int key, int row, int column) {
+    const int code = bDoingBlockScan() ? GetBlockPromptCode() : 0;
+    char* message = nullptr;
+    int length = 0;
+    if (code) {
+        if (status.SpCom == COMM_MODE) {
+            const char record_key[] = {char(code), char(key)};
+            length = FetchDbRecord(SPELL_AREA, record_key, 2, &message, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr);
+        } else {
+            const int page = status.CrntPage;
+            const char record_key[] = {char(PageLo(page)), char(PageHi(page)), char(code), char(key)};
+            length = FetchDbRecord(PAGE_AREA, record_key, 4, &message, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr);
+        }
+    }
+    std::string text;
+    if (length > 0 && message) text = ReducePromptText(message, length);
+    if (message) FreeBuffer(&message);
+    if (!text.empty()) return text;
+    const int type = GetScanBlockType();
+    char numbered[64];
+    if (type == ST_BLK && code != 36 && code != 240) {
+        std::snprintf(numbered, sizeof numbered, "%s %d", TXT[TXT_BLOCK], 1);
+    } else if (type == ST_BLK && code && status.ScanDirection == 1) {
+        std::snprintf(numbered, sizeof numbered, "%s %d", TXT[TXT_COLUMN], column + 1);
+    } else {
+        std::snprintf(numbered, sizeof numbered, "%s %d", TXT[TXT_ROW], row + 1);
+    }
+    return numbered;
+}
+
+int SpeakPromptText(const std::string& text) {
+    CancelPromptSpeech();
+    return SpeakPrompt(text.c_str());
+}
+
+}  // namespace
+
+int SpeakAuditoryPrompt() {
+    if (in_menu) return PromptSpeechDone();
+    if (bDoingBlockScan()) {
+        switch (GetScanBlockType()) {
+            case ST_PREDICTION_BAR:
+                return SpeakPromptText(TXT[TXT_WORD_LIST]);
+            case ST_USER_KEYS:
+                return SpeakPromptText(TXT[TXT_USER_KEYS]);
+            case ST_PREDICTION_SLOT: {
+                const int slot = GetScanColumn();
+                if (slot >= 0 && slot < TOTAL_WP_WORDS && wp_slots[slot].text[0])
+                    return SpeakPromptText(wp_slots[slot].text);
+                return PromptSpeechDone();
+            }
+            case ST_USER_KEY:
+                return SpeakPromptText(TXT[TXT_EMPTY]);
+            case ST_TEXT_STRIP:
+                return SpeakPromptText(TXT[TXT_SPEAK_DISPLAY]);
+            default:
+                break;
+        }
+    }
+    const int row = GetScanRow();
+    const int column = GetScanColumn();
+    const int key = row * 16 + column;
+    int rows = 0, cols = 0;
+    GetKeyGrid(status.SpCom == COMM_MODE ? int(status.Locations) : page_locations, &rows, &cols);
+    if (key == 127 || row >= rows || column >= cols) return SpeakPromptText(TXT[TXT_SPEAK_DISPLAY]);
+    if (status.SpCom == COMM_MODE || bScanOnKey()) {
+        if (bScanOnKey()) {
+            std::string text;
+            if (!KeyPromptText(key, &text)) return PromptSpeechDone();
+            return SpeakPromptText(text);
+        }
+    }
+    return SpeakPromptText(CategoryPromptText(key, row, column));
+}
+
 int PromptSpeechDone() {
     prompt_speaking = 0;
+    OnScanPromptDone();
     return 0;
 }

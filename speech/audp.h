@@ -4,7 +4,8 @@
 //     char name[64];
 //     GetCharacterName(',', name);       // "comma "
 //     GetFunctionPromptName(51, name);   // "up  "
-//     PromptSpeechDone();                // prompt_speaking := 0
+//     SpeakAuditoryPrompt();             // "row 4", "comma ", "speak display " ...
+//     PromptSpeechDone();                // prompt_speaking := 0, the scanner steps on
 #pragma once
 
 // The spoken name of a character (return, space, the punctuation marks, brackets and braces) into out
@@ -15,5 +16,7 @@ void GetCharacterName(int ch, char* out);
 void GetFunctionPromptName(int code, char* out);
 // 1 when the text holds a character other than a space.
 int bHasNonBlank(const char* text);
-// The prompt has been spoken (or there is nothing to say).
+// Speaks the prompt of the scan position (the framed block, key, row or column) in the prompt voice.
+int SpeakAuditoryPrompt();
+// The prompt has been spoken (or there is nothing to say): the scanner steps on.
 int PromptSpeechDone();

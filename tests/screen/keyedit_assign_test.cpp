@@ -19,6 +19,7 @@
 #include "screen/colorpicker.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
+#include "screen/page.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
 #include "vocab/dbase.h"
@@ -264,18 +265,21 @@ TEST_F(AssignCoreKeysTest, CategoryPromptsAreStoredUnderTheirKindAndCleared) {
         if (message) FreeBuffer(&message);
         return text;
     };
+    // A stored scan pattern of one block that starts at MIDDLE (5 bytes, bit 7 set on each).
+    const char pattern_key[] = {char(SCAN_PATTERN_KIND), char(int(status.Locations))};
+    const char pattern[] = {char(0x80 | (MIDDLE >> 4)), char(0x80 | (MIDDLE & 15)), char(0x81), char(0x82),
+                            char(0x81)};
+    StoreDbRecord(SPELL_AREA, pattern_key, 2, pattern, 5, nullptr, nullptr, 0, 0, nullptr, nullptr, 0);
     prompt_answers = {"Food"};
     AtMenu({STORE_CATEGORY_PROMPT, OK});
     AssignCoreKeys(ROW_START);
     EXPECT_EQ(prompt_of(36, ROW_START), "Food");
     EXPECT_EQ(prompts_asked.back(), "Spell prompt for Row 3 Col 1, then select OK");
 
-    scan_block_starts = {MIDDLE};
     prompt_answers = {"Middle"};
     AtMenu({STORE_CATEGORY_PROMPT, OK});
     AssignCoreKeys(MIDDLE);
     EXPECT_EQ(prompt_of(44, MIDDLE), "Middle") << "a block start alone needs no choice";
-    scan_block_starts.clear();
 
     plat::ClearSoundLog();
     AtMenu({STORE_CATEGORY_PROMPT, OK});
@@ -293,6 +297,7 @@ TEST_F(AssignCoreKeysTest, CategoryPromptsAreStoredUnderTheirKindAndCleared) {
     AtMenu({CLEAR_KEY, OK});
     AssignCoreKeys(ROW_START);
     EXPECT_EQ(prompt_of(36, ROW_START), "<none>") << "clearing the key clears its row prompt";
+    DeleteDbRecord(SPELL_AREA, pattern_key, 2);
 }
 
 TEST_F(AssignCoreKeysTest, NextKeyStoresTheFirstAndEditsTheSecond) {
