@@ -137,12 +137,6 @@ bool bCommMode() {
     return status.SpCom == COMM_MODE;
 }
 
-int ScreenLayout() {
-    if (in_menu) return 1;
-    if (bCommMode()) return status.Locations;
-    return page_locations;
-}
-
 std::vector<ScanBlock> StoredPattern(int area, const char* key, int keyLen, int layout) {
     char* message = nullptr;
     const int length = FetchDbRecord(area, key, keyLen, &message, nullptr, nullptr, nullptr, nullptr, nullptr,
