@@ -62,7 +62,6 @@ constexpr int CLOCK_OK = 1;
 constexpr int CLOCK_DATE_FORMAT = 5;
 constexpr int CLOCK_TIME_FORMAT = 9;
 constexpr int OUTPUT_METHOD = 0;
-constexpr int OUTPUT_CANCEL = 11;
 
 const std::string SEQUENCE = "\x01\x02";
 
