@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "menus/accessmenu.h"
+#include "menus/headptr.h"
 #include "menus/menu.h"
 #include "menus/private/scan_machine.h"
 #include "menus/switches.h"
@@ -479,6 +480,12 @@ int ChooseScanMethod(int bKeepLayout) {
     world.machine_layout = layout;
     const ScanTechnique technique = PickTechnique();
     if (technique == POINTER_SELECT && status.Averaging < 1) status.Averaging.SetClamped(1);
+    // The pointer technique selects by dwelling: the head pointer runs only while it is chosen.
+    if (technique == POINTER_SELECT) {
+        StartHeadPointer();
+    } else {
+        StopHeadPointer();
+    }
     if (scan_step_timer < 0) scan_step_timer = AllocTimer();
     const bool twoSwitchStep = technique == BLOCK_TWO_SWITCH && status.ScanType != 1;
     step_period = twoSwitchStep ? 0 : GetScanPeriodUnits(status.ScanSpeed);

@@ -373,12 +373,28 @@ int PostPointerKey(int code) {
 
 }  // namespace
 
+// The pointer frame: on the text strip or on one key of the grid. Menu items, user keys and prediction
+// choices get no frame of their own.
+void FramePointerKey(int key) {
+    constexpr int TEXT_STRIP_KEY = 127;
+    constexpr int TEXT_STRIP_FRAME = 24;
+    if (key == TEXT_STRIP_KEY) {
+        DrawScanHighlight(TEXT_STRIP_FRAME, 0, 0, 0, 0);
+    } else if (key >= 0 && key < 0x70 && !in_menu) {
+        const int layout = status.SpCom == 2 || page_locations == 0 ? int(status.Locations) : page_locations;
+        DrawScanHighlight(layout, key >> 4, key & 15, 1, 1);
+    } else {
+        DrawScanHighlight(0, 0, 0, 0, 0);
+    }
+}
+
 void InstallPointerHooks() {
     PointerHooks hooks;
     hooks.key_at_point = PointerKeyAtPoint;
     hooks.press_look = ShowPointerPressLook;
     hooks.post_key = PostPointerKey;
     hooks.stop_key_repeat = StopKeyTimer;
+    hooks.frame = FramePointerKey;
     hooks.bTransferRunning = [] { return doing_mti != 0; };
     SetPointerHooks(hooks);
 }

@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache clang clang-format
   qt6-base-dev libgl-dev libasound2-dev zlib1g-dev libmpg123-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-noto-color-emoji festlex-cmu python3
+  fonts-dejavu-core fonts-noto-color-emoji festlex-cmu python3 xdg-utils
 )
 missing=()
 for p in "${packages[@]}"; do
