@@ -395,7 +395,8 @@ bool CScanMachine::bEnterAndFrame() {
     return true;
 }
 
-void CScanMachine::PayOwedRelease() {
+void CScanMachine::ReleaseHeldSwitch() {
+    switch_held = false;
     if (owed_release < 0) return;
     m_world.PostRelease(owed_release);
     owed_release = -1;
@@ -441,8 +442,7 @@ void CScanMachine::RequestWordList() {
 
 void CScanMachine::AutoSwitch(int event) {
     if (Released(event)) {
-        switch_held = false;
-        PayOwedRelease();
+        ReleaseHeldSwitch();
         if (phase == PHASE_LIST || phase == PHASE_LINES) RestartStep(true);
         return;
     }
@@ -478,8 +478,7 @@ void CScanMachine::AutoSwitch(int event) {
 
 void CScanMachine::HoldSwitch(int event) {
     if (Released(event)) {
-        switch_held = false;
-        PayOwedRelease();
+        ReleaseHeldSwitch();
         if (phase != PHASE_LIST && phase != PHASE_LINES) return;
         StopStep();
         const ScanBlock item = blocks[size_t(block)];
@@ -521,8 +520,7 @@ void CScanMachine::HoldSwitch(int event) {
 
 void CScanMachine::StepSwitch(int event) {
     if (Released(event)) {
-        switch_held = false;
-        PayOwedRelease();
+        ReleaseHeldSwitch();
         if (phase == PHASE_LIST || phase == PHASE_LINES) RestartStep(false);
         return;
     }
@@ -579,8 +577,7 @@ void CScanMachine::TwoSwitchSwitch(int event) {
     const bool selecting = code == SW_LINE1 || code == SW_LINE2;
     if (Released(event)) {
         if (selecting && switch_held) {
-            switch_held = false;
-            PayOwedRelease();
+            ReleaseHeldSwitch();
             Stop();
         }
         if (status.ScanType == SCAN_HOLD) StopStep();
@@ -720,8 +717,7 @@ void CScanMachine::DirectedSwitch(int event) {
     const int code = event & 0x7FFF;
     if (Released(event)) {
         if (code == SW_LINE2 && switch_held) {
-            switch_held = false;
-            PayOwedRelease();
+            ReleaseHeldSwitch();
             GoHome();
             return;
         }
@@ -757,8 +753,7 @@ void CScanMachine::JoystickSwitch(int event) {
     if (Released(event)) {
         if (code == SW_LINE4) {
             if (switch_held) {
-                switch_held = false;
-                PayOwedRelease();
+                ReleaseHeldSwitch();
                 GoHome();
             }
             return;
@@ -853,8 +848,7 @@ void CScanMachine::AdvancePosition() {
 
 void CScanMachine::PatternSwitch(int event) {
     if (Released(event)) {
-        switch_held = false;
-        PayOwedRelease();
+        ReleaseHeldSwitch();
         if (status.ScanType == SCAN_HOLD && phase == PHASE_MOVING) {
             StopStep();
             m_world.StartAccept();
@@ -953,8 +947,7 @@ void CScanMachine::WordListSwitch(int event) {
     const int code = event & 0x7FFF;
     const bool released = Released(event);
     if (released) {
-        switch_held = false;
-        PayOwedRelease();
+        ReleaseHeldSwitch();
     }
     if (status.SelTech == 2 && status.ScanType == SCAN_STEP) {
         if (released) {

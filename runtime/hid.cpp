@@ -381,8 +381,7 @@ void FramePointerKey(int key) {
     if (key == TEXT_STRIP_KEY) {
         DrawScanHighlight(TEXT_STRIP_FRAME, 0, 0, 0, 0);
     } else if (key >= 0 && key < 0x70 && !in_menu) {
-        const int layout = status.SpCom == 2 || page_locations == 0 ? int(status.Locations) : page_locations;
-        DrawScanHighlight(layout, key >> 4, key & 15, 1, 1);
+        DrawScanHighlight(KeyAreaLayout(), key >> 4, key & 15, 1, 1);
     } else {
         DrawScanHighlight(0, 0, 0, 0, 0);
     }

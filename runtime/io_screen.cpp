@@ -120,14 +120,9 @@ void DrawErrorPanel(const char* expr, const char* file, const char* lineText) {
 
 }  // namespace
 
-namespace {
-
-// The layout of the key area: outside icon-sequence mode the keys are the current page's.
 int KeyAreaLayout() {
     return status.SpCom == 2 || page_locations == 0 ? int(status.Locations) : page_locations;
 }
-
-}  // namespace
 
 int KeyAtPoint(int x, int y, KeyHit* out) {
     if (!ZEPH_ASSERT(y >= 0 && y < SCREEN_HEIGHT) || !ZEPH_ASSERT(x >= 0 && x < SCREEN_WIDTH)) return -1;

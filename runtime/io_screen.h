@@ -24,6 +24,8 @@ struct KeyHit {
 // The grid location under (x, y) in the current layout, and its cell in *out (when given); -1 outside the
 // key area. Points off the screen are reported.
 int KeyAtPoint(int x, int y, KeyHit* out);
+// The layout of the key area: outside icon-sequence mode the keys are the current page's.
+int KeyAreaLayout();
 
 // The QWERTY keyboard key under (x, y): the first entry of the current QWERTY key table whose 70 x 62 cell
 // holds the point; *out = {left, top, 10, index}. -1 when none.

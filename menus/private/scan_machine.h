@@ -147,7 +147,8 @@ private:
     bool bEnterAndFrame();
     void SelectFramed();
     void PostSelected(int key);
-    void PayOwedRelease();
+    // The selecting switch is up: the release still owed for the key it posted goes out.
+    void ReleaseHeldSwitch();
     void RequestWordList();
     void AutoSwitch(int event);
     void HoldSwitch(int event);
