@@ -8,6 +8,8 @@ namespace {
 
 constexpr const char* INTENT_NAME = "VOC\\SAVESET.NEW";
 constexpr const char* JOURNAL_NAME = "VOC\\SAVESET.JNL";
+// A journal lists the files of one save set (a dozen names): anything larger is not a journal.
+constexpr uint64_t MAX_JOURNAL_BYTES = 64 * 1024;
 constexpr const char* JOURNAL_HEADER = "ZEPH SAVE SET";
 constexpr const char* JOURNAL_END = "END";
 
@@ -126,7 +128,7 @@ bool CSaveSet::Commit(std::string* message) {
 
 bool RecoverInterruptedSave(std::string* message) {
     std::string text;
-    if (plat::FileExists(JOURNAL_NAME) && plat::ReadWholeFile(JOURNAL_NAME, text)) {
+    if (plat::FileExists(JOURNAL_NAME) && plat::ReadWholeFile(JOURNAL_NAME, text, MAX_JOURNAL_BYTES)) {
         bool complete = false;
         std::vector<std::string> targets = ParseJournal(text, &complete);
         if (complete) {
@@ -140,7 +142,7 @@ bool RecoverInterruptedSave(std::string* message) {
             plat::DeleteFile(JOURNAL_NAME);
         }
     }
-    if (plat::FileExists(INTENT_NAME) && plat::ReadWholeFile(INTENT_NAME, text)) {
+    if (plat::FileExists(INTENT_NAME) && plat::ReadWholeFile(INTENT_NAME, text, MAX_JOURNAL_BYTES)) {
         bool complete = false;
         ZLOG_INFO(plat::ELogChannel::VOCAB, "rolling back an unfinished save");
         DeleteTemporaries(ParseJournal(text, &complete));
