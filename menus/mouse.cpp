@@ -19,7 +19,6 @@
 #include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
-#include "screen/keygrid.h"
 #include "vocab/store.h"
 
 int mouse_emulation_active = 0;
@@ -494,20 +493,14 @@ void OnSmallMoveRight(int action, int) {
     if (action == MENU_SELECT) MoveCalibrationPoint(SMALL_STEP[RemoteTypeIndex()], 0);
 }
 
-// The instruction, on grey below its position, three keys of the current layout wide and three high.
+// The instruction, on grey from the face top of its menu row (row 2) to the bottom of the screen, three
+// menu keys wide; the text shrinks until it fits.
 void DrawCalibrationInstruction() {
-    const int locations = status.Locations;
-    const bool grid_type =
-        locations == 2 || locations == 3 || locations == 4 || locations == 5 || locations == 7;
-    const int type = grid_type ? locations : KEY;
-    int left = 0, top = 0, next_x = 0, next_y = 0;
-    GetCellPosition(0x00, type, &left, &top);
-    GetCellPosition(0x11, type, &next_x, &next_y);
-    const int key_width = next_x - left, key_height = next_y - top;
-    const plat::RECT rect{9, 146 + 3 * key_height, 9 + 3 * key_width, std::min(146 + 6 * key_height, 600)};
+    constexpr int MENU_TOP = 146, MENU_KEY_WIDTH = 88, MENU_KEY_HEIGHT = 91, FACE_TOP_INSET = 16;
+    const plat::RECT rect{9, MENU_TOP + 2 * MENU_KEY_HEIGHT + FACE_TOP_INSET, 9 + 3 * MENU_KEY_WIDTH, 600};
     FillScreenRect(rect.left, rect.top, rect.right - 1, rect.bottom - 1, KEY_AREA_GREY);
     DrawTextInRect(KEY_AREA_GREY, 0, INSTRUCTION_FONT, TXT[INSTRUCTION_TEXT], &rect,
-                   plat::DT_CENTER | plat::DT_WORDBREAK, -1);
+                   plat::DT_CENTER | plat::DT_WORDBREAK, 0);
 }
 
 void OnCalibrationRestart(int action, int) {
