@@ -80,8 +80,8 @@ int bHasNonBlank(const char* text) {
 namespace {
 
 // The plain text of a stored message: function items are left out, except that the literal text of a
-// text argument is spoken. When nothing plain is left, a one-character text is named and a lone function
-// by its prompt name; a longer text is a "macro ".
+// text argument is spoken. A one-character text is spoken by the character's name ("," is "comma "); when
+// nothing plain is left, a lone function is spoken by its prompt name and a longer text is a "macro ".
 std::string ReducePromptText(const char* message, int length) {
     std::string plain;
     int items = 0;
@@ -100,12 +100,12 @@ std::string ReducePromptText(const char* message, int length) {
         }
         i += item > 0 ? item : 1;
     }
-    if (bHasNonBlank(plain.c_str())) return plain;
     char name[64];
-    if (length == 1) {
+    if (length == 1 && !bIsLeadByte(uint8_t(message[0]))) {
         GetCharacterName(uint8_t(message[0]), name);
         return name;
     }
+    if (bHasNonBlank(plain.c_str())) return plain;
     if (items == 1 && length < 3 && bIsLeadByte(uint8_t(message[0]))) {
         GetFunctionPromptName(uint8_t(message[1]), name);
         return name;

@@ -2,12 +2,16 @@
 // recording world (no drawing, no timers).
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "menus/private/scan_machine.h"
 #include "runtime/Settings.h"
+#include "tests/vocab/fuzz_campaign.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -311,6 +315,18 @@ TEST(ScanPatternBytes, AStoredPatternDecodesOnlyWhenWhole) {
         EXPECT_FALSE(DecodeScanPattern(damage.bytes.data(), int(damage.bytes.size()), 1, &decoded))
             << damage.what;
         EXPECT_TRUE(decoded.empty()) << damage.what;
+    }
+}
+
+// Random records, most of them whole blocks with bit 7 set, so that many decode.
+TEST(ScanPatternBytes, RandomRecordsAreRefusedOrDecodeIntoTheGrid) {
+    std::mt19937 random(fuzz::Seed(25));
+    const int rounds = fuzz::Rounds(3000);
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<uint8_t> bytes(1 + 5 * (random() % 8) + (random() % 4 == 0 ? random() % 5 : 0));
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = uint8_t(i == 0 || random() % 16 == 0 ? random() : 0x80 | (random() % 10));
+        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     }
 }
 
