@@ -122,10 +122,12 @@ void DrawMiniPicture(int block) {
 // menu for its lifetime; the menu, the interface mode and the scan highlight come back at its end.
 class CPatternKeysShown {
 public:
-    CPatternKeysShown() {
+    // bHideFrame: the scan frame stays off the screen (for the picture); else the keys are scanned.
+    explicit CPatternKeysShown(bool bHideFrame) : m_hide_frame(bHideFrame) {
+        m_top.Capture(0, 0, 800, KEY_AREA_Y);
         m_menu.Save(1);
         in_menu = 0;
-        SaveScanHighlight();
+        if (m_hide_frame) SaveScanHighlight();
         SaveUiMode();
         if (editor.page < 1) {
             EnterCommMode(1, 1);
@@ -135,19 +137,22 @@ public:
     }
     ~CPatternKeysShown() {
         RestoreUiMode();
-        RestoreScanHighlight();
+        if (m_hide_frame) RestoreScanHighlight();
         m_menu.Restore();
+        m_top.Restore(0, 0);  // the status area as the menu showed it
     }
     CPatternKeysShown(const CPatternKeysShown&) = delete;
     CPatternKeysShown& operator=(const CPatternKeysShown&) = delete;
 
 private:
+    bool m_hide_frame;
+    CSavedBitmap m_top;
     MenuStateSaver m_menu;
 };
 
 // The small picture: the key area of the page stretched to 480 x 276.
 void MakeMiniPicture() {
-    CPatternKeysShown shown;
+    CPatternKeysShown shown(true);
     editor.mini = plat::CSurface(MINI_WIDTH, MINI_HEIGHT, plat::EPixelFormat::RGB_32);
     CScreenLock lock;
     plat::CDeviceContext picture(&editor.mini);
@@ -191,7 +196,9 @@ void StartPreview() {
     InitTimer(editor.preview_timer, PREVIEW_UNITS, OnPreviewTick);
     RestartTimer(editor.preview_timer);
     DrawMiniPicture(0);
+    ReleaseKeyImage();  // the button shows "Stop" at once, not after the pressed look
     RedrawItemByHandler(OnPreview);
+    DrawKeyText(PREVIEW_KEY, KEYTYPE_BUTTON, TXT[TXT_STOP], 1, 0, 0);
 }
 
 // While a preview runs only Preview (Stop), OK and Cancel act; the others beep.
@@ -232,11 +239,8 @@ void OnDown(int action, int) {
     RedrawMenu(0);
 }
 
-void OnPreview(int action, int key) {
-    if (action == MENU_DRAW) {
-        if (bPreviewRunning()) DrawKeyText(key, KEYTYPE_BUTTON, TXT[TXT_STOP], 1, 0, 0);
-        return;
-    }
+void OnPreview(int action, int) {
+    if (action == MENU_DRAW) return;
     if (test_mode) return;
     if (bPreviewRunning()) {
         StopPreview();
@@ -302,7 +306,8 @@ int WaitForBottomRight(int first) {
 // The drawing mode: blocks from top-left and bottom-right keys until the text area is chosen.
 void DrawNewPattern() {
     {
-        CPatternKeysShown shown;
+        CPatternKeysShown shown(false);
+        ResumeScanning();
         while (int(editor.blocks.size()) < MAX_BLKS) {
             const int first = WaitForPatternKey(TXT_TOP_LEFT);
             if (first < 0) break;
@@ -314,6 +319,7 @@ void DrawNewPattern() {
                                   uint8_t(rows == 1 && cols == 1 ? ST_ONE_KEY : ST_BLK)};
             editor.blocks.push_back(block);
             editor.current = int(editor.blocks.size()) - 1;
+            ReleaseKeyImage();  // the pressed look of the last key must not cover the frame
             FrameDrawnBlock(block);
         }
     }
