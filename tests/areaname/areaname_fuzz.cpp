@@ -6,12 +6,14 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "vocab/dbfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    plat::CreateFolder("VOC");
     if (!plat::SaveFileAtomically(MakeVocPath("AREA.X", 2),
                                   std::string(reinterpret_cast<const char*>(data), size)))
-        return 0;
+        __builtin_trap();
     char name[AREA_NAME_LEN + 2];
     std::memset(name, 0x55, sizeof name);
     ReadAreaName(2, name);

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/font_trg.h"
 #include "platform/gdi.h"
+#include "platform/paths.h"
 #include "screen/fonts.h"
 
 namespace {
@@ -34,9 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (int other = 0; other < plat::TRG_SIZES; ++other) {
         const std::vector<uint8_t>& bytes = other == font ? file : SoundFile(other);
+        plat::CreateFolder("SYSTEM");
         if (!plat::SaveFileAtomically(plat::GetTrgLayout(other)->m_file_name,
                                       std::string(bytes.begin(), bytes.end())))
-            return 0;
+            __builtin_trap();
     }
     DeleteBitmapFonts();
     char text[plat::TRG_GLYPHS];

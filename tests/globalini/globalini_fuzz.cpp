@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
 
 namespace {
@@ -19,9 +20,10 @@ std::string SaveGlobals() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    plat::CreateFolder("Voc");
     if (!plat::SaveFileAtomically(CGlobalSettings::FILE_NAME,
                                   std::string(reinterpret_cast<const char*>(data), size)))
-        return 0;
+        __builtin_trap();
     global_settings.Read();
     const std::string first = SaveGlobals();
     if (global_settings.Read() != 1) __builtin_trap();

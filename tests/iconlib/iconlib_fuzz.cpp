@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/image.h"
+#include "platform/paths.h"
 #include "screen/icon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,11 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string index(reinterpret_cast<const char*>(data) + 3, index_length);
     const std::string pictures(reinterpret_cast<const char*>(data) + 3 + index_length,
                                size - 3 - index_length);
+    plat::CreateFolder("ICONS");
     if (!plat::SaveFileAtomically(CIconStore::GetLibraryFileName(ICON_SET_MAIN, library_size, false),
                                   index) ||
         !plat::SaveFileAtomically(CIconStore::GetLibraryFileName(ICON_SET_MAIN, library_size, true),
                                   pictures))
-        return 0;
+        __builtin_trap();
     icon_store.Reset();
     const SIconPixelSize limit = GetIconClassSize(library_size);
     for (size_t at = 0; at + ICON_INDEX_RECORD_BYTES <= index.size() && at < 64 * ICON_INDEX_RECORD_BYTES;

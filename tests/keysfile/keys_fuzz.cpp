@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "screen/keytable.h"
@@ -23,8 +24,9 @@ std::string SaveKeys() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     global_settings.Area.SetClamped(1, 0);
+    plat::CreateFolder("VOC");
     if (!plat::SaveFileAtomically(GetKeysFileName(1), std::string(reinterpret_cast<const char*>(data), size)))
-        return 0;
+        __builtin_trap();
     LoadKeysFile(1);
     for (int location = 0; location < KEY_TABLE_SIZE; ++location) {
         const KeyRecord& key = key_table[location];

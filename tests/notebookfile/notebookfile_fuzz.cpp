@@ -9,6 +9,7 @@
 #include "menus/msgbox.h"
 #include "platform/datafolder.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
@@ -52,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetReturnWhenIdle(true);
     msgbox_result = MSGBOX_RESULT_OK;  // device message boxes end at once with OK
     InitEditors(1);
+    plat::CreateFolder("Notebooks");
+    plat::CreateFolder("Notebooks\\1");
+    plat::CreateFolder("Notebooks\\1\\Info");
     if (plat::SaveFileAtomically(BuildNotebookPath("Fuzz", -1), text) &&
         plat::SaveFileAtomically(BuildNotebookInfoPath("Fuzz", -1), view) && LoadNotebook("Fuzz", 0) == 1) {
         const int length = notebook->iTextLen();

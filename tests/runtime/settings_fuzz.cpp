@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "vocab/dbfiles.h"
@@ -22,9 +23,10 @@ std::string SaveAll(const char* name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     global_settings.Area.SetClamped(1, 0);
+    plat::CreateFolder("VOC");
     if (!plat::SaveFileAtomically(GetSettingsFileName(1),
                                   std::string(reinterpret_cast<const char*>(data), size)))
-        return 0;
+        __builtin_trap();
     LoadAreaSettings(1);
     const std::string first = SaveAll("VOC\\FIRST.1");
     CSettings* const collections[] = {&status, &saved_settings1, &saved_settings2, &saved_settings3};
