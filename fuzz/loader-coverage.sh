@@ -37,7 +37,7 @@ loader_files() {
         tutorfile) echo 'vocab/tutor[a-z_]*\.cpp' ;;
         datalog) echo 'vocab/datalog\.cpp' ;;
         mapsdef) echo 'screen/overlay\.cpp' ;;
-        scanpattern) echo 'menus/scan_blocks\.cpp' ;;
+        scan_pattern) echo 'menus/scan_blocks\.cpp' ;;
         packets) echo 'menus/headptr\.cpp' ;;
     esac
 }
