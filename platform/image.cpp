@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -50,8 +51,33 @@ QImage ImageFromSurface(const CSurface& surface) {
 
 namespace {
 
+// False for a PNG file with a chunk that claims more bytes than the file holds: the decoder would take
+// such a length at its word (a few damaged bytes could make it fill a gigabyte). Other files pass.
+bool PngChunksFitFile(QIODevice& device) {
+    static const QByteArray SIGNATURE("\x89PNG\r\n\x1a\n", 8);
+    if (device.isSequential() || device.peek(8) != SIGNATURE) return true;
+    const qint64 start = device.pos();
+    qint64 at = start + 8;
+    bool fits = true;
+    while (fits && device.seek(at)) {
+        const QByteArray header = device.read(8);
+        if (header.size() < 8) break;  // the decoder reports a file cut short itself
+        const quint32 length = quint32(uchar(header[0])) << 24 | quint32(uchar(header[1])) << 16 |
+                               quint32(uchar(header[2])) << 8 | quint32(uchar(header[3]));
+        fits = qint64(length) + 4 <= device.size() - (at + 8);
+        if (header.mid(4, 4) == "IEND") break;
+        at += 12 + qint64(length);
+    }
+    device.seek(start);
+    return fits;
+}
+
 bool ReadPicture(QImageReader& reader, const std::string& what, CSurface& picture, std::string* error,
                  COLORREF background) {
+    if (reader.device() && !PngChunksFitFile(*reader.device())) {
+        if (error) *error = "The picture " + what + " is damaged";
+        return false;
+    }
     QImage image = reader.read();
     if (image.isNull()) {
         if (error) *error = "Cannot read the picture " + what + ": " + reader.errorString().toStdString();
@@ -78,7 +104,9 @@ bool WriteImage(const QImage& image, const std::string& path, const char* format
 }  // namespace
 
 bool LoadPicture(const std::string& path, CSurface& picture, std::string* error, COLORREF background) {
-    QImageReader reader(QString::fromStdString(path));
+    QFile file(QString::fromStdString(path));
+    file.open(QIODevice::ReadOnly);  // a file that cannot be opened is reported by the reader
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     return ReadPicture(reader, path, picture, error, background);
 }

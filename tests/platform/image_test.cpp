@@ -131,6 +131,32 @@ TEST(Image, BadFilesAreRefusedAndLeaveThePictureAlone) {
     EXPECT_FALSE(SaveBmp(picture, "/nonexistent-folder/x.bmp", &error));
 }
 
+// A damaged PNG whose text chunk after the picture claims a gigabyte (from a fuzzing run: the decoder
+// filled that much memory) is refused at once, from a file and from memory.
+TEST(Image, APngChunkLongerThanTheFileIsRefused) {
+    const std::string path = GetTempPath("good.png");
+    std::string error;
+    ASSERT_TRUE(SavePicture(MakePicture(), path, &error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    std::string png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    const size_t end = png.rfind("IEND") - 4;
+    png.insert(end, std::string("\x40\x00\x00\x25tEXtk\0v", 13));
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << png;
+    }
+    CSurface picture = MakePicture();
+    error.clear();
+    EXPECT_FALSE(LoadPicture(path, picture, &error));
+    EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(LoadPictureFromMemory(png, picture, &error));
+    EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+    ExpectSamePixels(picture, MakePicture());
+    std::filesystem::remove(path);
+}
+
 TEST(Image, ScalingAndQuarterTurns) {
     CSurface big = ScaleSurface(MakePicture(), 30, 20);
     EXPECT_EQ(big.GetWidth(), 30);

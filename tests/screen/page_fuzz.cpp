@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/gdi.h"
+#include "platform/paths.h"
 #include "screen/page.h"
 #include "screen/vscene.h"
 #include "vocab/dbase.h"
@@ -65,7 +66,8 @@ void FuzzPageRecords(const std::string& bytes) {
 }
 
 void FuzzPicture(const std::string& bytes, bool bFit) {
-    if (!plat::SaveFileAtomically("SCENES\\FUZZ.HOC", bytes)) return;
+    plat::CreateFolder("SCENES");
+    if (!plat::SaveFileAtomically("SCENES\\FUZZ.HOC", bytes)) __builtin_trap();
     CVisualScene scene;
     if (scene.LoadFromFile("SCENES\\FUZZ.HOC", bFit ? 1 : 0)) {
         const plat::CSurface& picture = scene.GetImage();

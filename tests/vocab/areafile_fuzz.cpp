@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             char key = static_cast<char>(first);
             FindDbSequence(ACT_AREA, &key, 1);
         }
-        if (MakeAreaFileBytes(ACT_AREA).compare(3, std::string::npos, bytes, 3, std::string::npos) != 0)
-            __builtin_trap();
+        // The same bytes come back after the header (a file of only "DB" holds an empty area).
+        const std::string body = bytes.size() > 3 ? bytes.substr(3) : std::string();
+        if (MakeAreaFileBytes(ACT_AREA).substr(3) != body) __builtin_trap();
     }
     ClearArea(ACT_AREA);
     return 0;

@@ -1,0 +1,44 @@
+// The start-up of every fuzz program: what the test main does for a test, once per process. The device
+// runs headless (offscreen toolkit, no sound) in a fresh temporary data folder (the working directory),
+// removed at exit; every message box takes its default answer.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/app.h"
+#include "platform/datafolder.h"
+#include "platform/msgbox.h"
+#include "runtime/function_registry.h"
+#include "runtime/main.h"
+
+namespace {
+
+std::string data_folder;
+
+void RemoveDataFolder() {
+    std::error_code error;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(error), error);
+    if (!data_folder.empty()) std::filesystem::remove_all(data_folder, error);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("ZEPH_AUDIO", "null", 0);
+    // Kept to the end of the process: the device's global fonts and surfaces go after it.
+    static plat::CPlatformApp* const app = new plat::CPlatformApp(*argc, *argv);
+    (void)app;
+    RegisterAllFunctions();
+    InstallServiceHooks();
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zeph-fuzz-XXXXXX";
+    if (!mkdtemp(pattern.data()) || !plat::SetDataFolder(pattern)) std::abort();
+    data_folder = pattern;
+    std::atexit(RemoveDataFolder);
+    plat::SetMessageBoxHook(
+        [](const plat::SMessageBoxRequest& request) { return plat::GetDefaultAnswer(request.flags); });
+    return 0;
+}

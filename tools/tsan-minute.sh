@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# A scripted minute of the device under ThreadSanitizer: the program (tsan preset) runs on a virtual screen
+# with its real timer thread and speech engine, takes key touches, switch presses ("1" and "2", Ctrl) and
+# typed text for a minute, and is closed. Prints the reports whose stacks reach the project's own code
+# (exit 1 when there is one) apart from those raised only in the toolkit and system libraries.
+#
+#     cmake --preset tsan && cmake --build --preset tsan -j3 --target zeph
+#     bash tools/tsan-minute.sh [seconds]        # needs Xvfb and xdotool
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+seconds=${1:-60}
+display=${TSAN_DISPLAY:-:57}
+program=$root/build-tsan/bin/zeph
+[ -x "$program" ] || { echo "build the tsan preset first (no $program)" >&2; exit 2; }
+work=$(mktemp -d /tmp/zeph-tsan-XXXXXX)
+log=$work/tsan
+Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
+xvfb=$!
+sleep 2
+export DISPLAY=$display ZEPH_DATA=$work/data ZEPH_AUDIO=null
+export TSAN_OPTIONS="suppressions=$root/tools/tsan.supp halt_on_error=0 second_deadlock_stack=1 log_path=$log"
+mkdir -p "$ZEPH_DATA"
+"$program" >"$work/out" 2>&1 &
+zeph=$!
+
+touch_at() {  # a touch of 0.4 s at (x, y) of the screen
+    xdotool mousemove "$1" "$2" mousedown 1
+    sleep 0.4
+    xdotool mouseup 1
+    sleep 0.3
+}
+sleep 15  # start-up under the sanitizer is slow
+touch_at 684 384  # the first-start boxes (e-mail, welcome), when they show
+touch_at 704 581
+end=$((SECONDS + seconds))
+step=0
+while [ $SECONDS -lt $end ] && kill -0 $zeph 2>/dev/null; do
+    # Key touches across the key grid (the device's top-left is near 112, 90).
+    touch_at $((112 + 40 + (step * 83) % 720)) $((90 + 60 + (step * 67) % 420))
+    case $((step % 4)) in
+        0) xdotool key 1 2 ;;
+        1) xdotool keydown ctrl sleep 0.2 keyup ctrl ;;
+        2) xdotool type --delay 60 "hello there. " ;;
+        3) xdotool key Return ;;
+    esac
+    step=$((step + 1))
+done
+xdotool key alt+F4
+for _ in $(seq 20); do kill -0 $zeph 2>/dev/null || break; sleep 1; done
+kill $zeph 2>/dev/null && sleep 3 && kill -9 $zeph 2>/dev/null
+wait $zeph 2>/dev/null
+kill $xvfb
+wait $xvfb 2>/dev/null
+
+# One report per "WARNING: ThreadSanitizer" block; it is the project's own when a frame lies in the tree.
+own=0
+other=0
+shopt -s nullglob
+for file in "$log".*; do
+    awk -v root="$root/" '
+        /^WARNING: ThreadSanitizer/ { if (text != "") print (mine ? "OWN" : "OTHER") "\t" first; text = $0; first = ""; mine = 0; next }
+        text != "" { text = text "\n" $0; if (first == "" && $0 ~ /#0 /) first = $0;
+                     if (index($0, root) && $0 !~ /\/tests\//) mine = 1 }
+        END { if (text != "") print (mine ? "OWN" : "OTHER") "\t" first }' "$file" >"$work/kinds"
+    own=$((own + $(grep -c '^OWN' "$work/kinds")))
+    other=$((other + $(grep -c '^OTHER' "$work/kinds")))
+    grep '^OWN' "$work/kinds"
+done
+echo "touch steps: $step; reports in the project's code: $own; in libraries only: $other; logs: $work"
+[ "$own" -eq 0 ]
