@@ -209,7 +209,10 @@ void OnTypeOfMessage(int action, int key) {
         ShowEditedKey();
         return;
     }
-    DrawKeyValue(key, TXT[edit_recorded ? TXT_RECORDED_SPEECH : TXT_COMPUTER_SPEECH]);
+    const std::string mode =
+        TXT[edit_recorded ? TXT_RECORDED_SPEECH
+                          : TXT_COMPUTER_SPEECH];               // "Recorded Speech" / "Computer Speech"
+    DrawKeyValue(key, mode.substr(0, mode.find(' ')).c_str());  // the first word fits the value box
 }
 
 void TakeRecording(int (*make)(int code)) {
@@ -730,7 +733,7 @@ void CompactFrameKeys(int activity, int frame, int startKey, int bKeepLocked, in
     std::vector<int> places;  // the places keys may move into and out of, left to right
     for (int key = std::max(startKey, 0); key < count && key < MAX_KEYS_PER_FRAME; ++key) {
         const bool locked = ReadKey(activity, frame, key).pred[1] & PRED_KEEP_PLACE;
-        if (key != keepPlace && !(bKeepLocked && locked)) places.push_back(key);
+        if (key != keepPlace && !(bKeepLocked && locked) && !bIsActTool(key)) places.push_back(key);
     }
     size_t next = 0;
     for (const int key : places) {

@@ -68,8 +68,8 @@ int CopyActivityKey(int srcActivity, int dstActivity, int srcFrame, int dstFrame
 // Empties a key: its record and its recording go.
 void ClearActivityKey(int activity, int frame, int key);
 // Fills the empty place startKey of a frame and every later gap below count by moving the later keys left
-// (with their recordings); with bKeepLocked locked keys keep their places, and so does the key at
-// keepPlace (-1: none).
+// (with their recordings); with bKeepLocked locked keys keep their places, and so do the key at keepPlace
+// (-1: none) and the places under the row's tool keys (a key there would not be seen).
 void CompactFrameKeys(int activity, int frame, int startKey, int bKeepLocked, int count, int keepPlace = -1);
 
 // Registers ASSIGN-ACTIVITY-KEYS.

@@ -581,9 +581,10 @@ int LastStoredKey(int activity, int frame, int perRow) {
     return -1;
 }
 
+// The first empty place that is not under a tool key of the row.
 int FirstEmptyKey(int activity, int frame, int perRow) {
     for (int key = 0; key < perRow; ++key)
-        if (!ReadPlace(activity, frame, key).present) return key;
+        if (!bIsActTool(key) && !ReadPlace(activity, frame, key).present) return key;
     return -1;
 }
 
@@ -692,14 +693,17 @@ int ReflowActivity(int activity, int oldPerRow, int newPerRow) {
             if (place.present && !place.more) keys.emplace_back(frame, key);
         }
     }
-    const int per_frame = newPerRow - 1;
-    int frames = std::max(1, int((keys.size() + size_t(per_frame) - 1) / size_t(per_frame)));
+    std::vector<int> places;  // the places of a new frame for keys: not the MORE key's, not under a tool key
+    for (int key = 0; key < newPerRow - 1; ++key)
+        if (!bIsActTool(key)) places.push_back(key);
+    const size_t per_frame = std::max<size_t>(places.size(), 1);
+    int frames = std::max(1, int((keys.size() + per_frame - 1) / per_frame));
     if (frames > MAX_FRAMES) {
         char text[MAX_MSGBOX_LEN + 1];
         std::snprintf(text, sizeof text, TXT[201], h.name);  // "Not enough space to copy all keys ..."
         DeviceMessageBox(MSGBOX_OK, text);
         frames = MAX_FRAMES;
-        keys.resize(size_t(MAX_FRAMES * per_frame));
+        keys.resize(size_t(MAX_FRAMES) * per_frame);
     }
     const int number = AllocateActivityNumber();
     const int position = GetActivityPosition(activity);
@@ -709,9 +713,9 @@ int ReflowActivity(int activity, int oldPerRow, int newPerRow) {
         DeviceMessageBox(MSGBOX_OK, TXT[621]);  // "Not enough memory to store this item"
         return -1;
     }
-    for (size_t i = 0; i < keys.size(); ++i)
-        CopyActivityKey(activity, number, keys[i].first, int(i) / per_frame, keys[i].second,
-                        int(i) % per_frame);
+    for (size_t i = 0; i < keys.size() && !places.empty(); ++i)
+        CopyActivityKey(activity, number, keys[i].first, int(i / per_frame), keys[i].second,
+                        places[i % per_frame]);
     for (int frame = 0; more >= 0 && frame < frames; ++frame)
         CopyActivityKey(activity, number, 0, frame, more, newPerRow - 1);
     CopyTutorMark(activity, number);

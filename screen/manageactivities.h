@@ -62,7 +62,8 @@ enum EMoreKeyMove { MORE_STAYS = 0, MORE_LEFT = 1, MORE_RIGHT = 2 };
 // TEXT-SPEECH-MARKER.
 bool bIsMoreItemsText(const std::string& message);
 
-// Reorganises an activity made for count keys per row into perRow keys per row. With fewer keys per row
+// Reorganises an activity made for count keys per row into perRow keys per row. Keys never move into the
+// places under the row's tool keys. With fewer keys per row
 // it is re-flowed into a new activity (same header and order position; frames of perRow - 1 keys and frame
 // 0's MORE key at the end; the old one deleted) and the new number is returned. Otherwise it is shuffled
 // in place: each frame's MORE key moved (EMoreKeyMove; with MORE_STAYS a MORE key that is the last key goes

@@ -297,6 +297,7 @@ TEST_F(ActivityTest, ShufflingMovesMoreKeysFillsGapsAndReflowsToShorterRows) {
         const char* before;
         int move_more, fill, keep_locked, count, per_row;
         const char* after;
+        int tool_key = -1;  // a tool key of the row stands over this place
     } cases[] = {
         {"one frame loses its MORE key; filling closes its place", "a M b _", MORE_STAYS, 1, 1, 4, 4,
          "a b _ _"},
@@ -315,6 +316,8 @@ TEST_F(ActivityTest, ShufflingMovesMoreKeysFillsGapsAndReflowsToShorterRows) {
          "a b M | c d M | e f M"},
         {"re-flowing without a MORE key leaves the last place empty", "a b c d", MORE_STAYS, 0, 1, 4, 3,
          "a b _ | c d _"},
+        {"no key is moved under a tool key", "_ a b _", MORE_STAYS, 1, 1, 4, 4, "_ a b _", 0},
+        {"nor re-flowed there", "a b c d", MORE_STAYS, 0, 1, 4, 3, "_ a _ | _ b _ | _ c _ | _ d _", 0},
     };
     for (const SCase& c : cases) {
         ClearArea(ACT_AREA);
@@ -322,6 +325,12 @@ TEST_F(ActivityTest, ShufflingMovesMoreKeysFillsGapsAndReflowsToShorterRows) {
         const int activity = Make("shuffled");
         const int after = Make("after");
         write(activity, c.before);
+        const char tool[2] = {char(ACT_TOOL_KIND), char(c.tool_key)};
+        if (c.tool_key >= 0) {
+            ASSERT_EQ(
+                StoreDbRecord(ACT_AREA, tool, 2, "t", 1, nullptr, nullptr, 0, 0xFFFFFF, nullptr, nullptr, 0),
+                DB_OK);
+        }
         const int result = ShuffleActivity(activity, c.move_more, c.fill, c.keep_locked, c.count, c.per_row);
         ASSERT_GE(result, 0) << c.what;
         EXPECT_EQ(read(result, c.per_row), c.after) << c.what;
