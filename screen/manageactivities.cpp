@@ -608,10 +608,23 @@ bool bOnlyMoreKey(int activity, int frame) {
 }
 
 // Moves a key within its frame; the keys between shift one place towards where it was (gaps kept).
-void MoveKeyWithinFrame(int activity, int frame, int from, int to) {
+// The first place from key on, going by step, that is not under a tool key; -1 when none in 0..perRow-1.
+int OpenPlaceFrom(int key, int step, int perRow) {
+    for (; key >= 0 && key < perRow; key += step)
+        if (!bIsActTool(key)) return key;
+    return -1;
+}
+
+// Moves a key within its frame; the keys between shift one place towards where it was (gaps kept, the
+// places under tool keys passed over).
+void MoveKeyWithinFrame(int activity, int frame, int from, int to, int perRow) {
     const int step = to > from ? 1 : -1;
-    for (int key = from; key != to; key += step)
-        SwapActivityKeys(activity, frame, key, frame, key + step);
+    for (int key = from; key != to;) {
+        const int next = OpenPlaceFrom(key + step, step, perRow);
+        if (next < 0) return;
+        SwapActivityKeys(activity, frame, key, frame, next);
+        key = next;
+    }
 }
 
 void MoveActivityKeyTo(int activity, int fromFrame, int fromKey, int toFrame, int toKey) {
@@ -649,12 +662,14 @@ void ShuffleInPlace(int activity, int moveMore, int bFill, int bKeepLocked, int 
         int more = FindMoreKey(activity, frame, perRow);
         if (more >= 0 && frames > 1) {
             int target = more;
-            if (moveMore == MORE_LEFT) target = 0;
+            if (moveMore == MORE_LEFT) target = OpenPlaceFrom(0, 1, perRow);
             if (moveMore == MORE_RIGHT ||
                 (moveMore == MORE_STAYS && more == LastStoredKey(activity, frame, perRow)))
-                target = perRow - 1;
-            if (target != more) MoveKeyWithinFrame(activity, frame, more, target);
-            more = target;
+                target = OpenPlaceFrom(perRow - 1, -1, perRow);
+            if (target >= 0 && target != more) {
+                MoveKeyWithinFrame(activity, frame, more, target, perRow);
+                more = target;
+            }
         }
         const int gap = bFill ? FirstEmptyKey(activity, frame, perRow) : -1;
         if (gap >= 0) CompactFrameKeys(activity, frame, gap, bKeepLocked, perRow, more);

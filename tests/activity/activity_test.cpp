@@ -317,6 +317,8 @@ TEST_F(ActivityTest, ShufflingMovesMoreKeysFillsGapsAndReflowsToShorterRows) {
         {"re-flowing without a MORE key leaves the last place empty", "a b c d", MORE_STAYS, 0, 1, 4, 3,
          "a b _ | c d _"},
         {"no key is moved under a tool key", "_ a b _", MORE_STAYS, 1, 1, 4, 4, "_ a b _", 0},
+        {"MORE keys go to the first place beside it", "a b c M | d M _ _", MORE_LEFT, 0, 1, 4, 4,
+         "a M b c | d M _ _", 0},
         {"nor re-flowed there", "a b c d", MORE_STAYS, 0, 1, 4, 3, "_ a _ | _ b _ | _ c _ | _ d _", 0},
     };
     for (const SCase& c : cases) {
