@@ -67,7 +67,6 @@ SPageKeyEdit edit;
 SPageKeyEdit stored;         // the key as it was loaded
 int page_edit_recorded = 0;  // 1: the key speaks a recording; its message is the text to display
 int page_new_recording = 0;  // a recording was made or imported into the key's single-key recording
-void (*scan_pattern_editor)(int page) = nullptr;
 
 // The recording name of a key of the page being edited (kind 'P').
 struct SKeyCodes {
@@ -606,20 +605,6 @@ void OnCopyPages(int action, int) {
     if (action != MENU_DRAW) StoreKeyAndThen(CopyPagesAndReturn);
 }
 
-void RunScanPatternEditor() {
-    scan_pattern_editor(edit_page);
-}
-void OnScanPattern(int action, int) {
-    if (!scan_pattern_editor) {
-        if (action == MENU_DRAW)
-            DimMenuItem(OnScanPattern);
-        else
-            ErrorBeep(0);
-        return;
-    }
-    if (action != MENU_DRAW) StoreKeyAndThen(RunScanPatternEditor);
-}
-
 void SwapOnPage() {
     CChoosingView view(0);
     RunPageKeySwap(edit_page);
@@ -658,6 +643,13 @@ void OnStorePrompt(int action, int) {
     RefreshEditor();
 }
 
+void OnModifyScanPattern(int action, int) {
+    if (action == MENU_DRAW) return;
+    StoreEditedPageKey(-1);
+    EditScanPattern(edit_page);
+    RefreshEditor();
+}
+
 void OnChangeScene(int action, int) {
     if (action == MENU_DRAW) return;
     StoreEditedPageKey(-1);
@@ -685,26 +677,26 @@ void OnEditorOk(int action, int) {
 const MenuItem editor_rows[] = {
     {OnEditorOk, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
     {OnEditorCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {OnClearKey, -1, 1, 0x00, 9, 159, 0, 0, 0, 0, 0},         // "Clear Key\nContents"
-    {OnStorePrompt, -1, 1, 0x01, 9, 32, 0, 0, 0, 0, 0},       // "Store Category\nPrompt"
-    {OnRenamePage, -1, 1, 0x06, 9, 523, 0, 0, 0, 0, 0},       // "Rename\nPage"
-    {OnHideShow, -1, 1, 0x07, 9, 207, 0, 0, 0, 0, 0},         // "Hide/Show Keys"
-    {OnSpellMessageRow, -1, 1, 0x10, 9, 764, 0, 0, 0, 0, 0},  // "Spell Message, or\nDefine Key Function"
-    {OnHideAll, -1, 1, 0x17, 9, 813, 0, 0, 0, 0, 0},          // "Hide\nAll"
-    {OnShowAll, -1, 1, 0x18, 9, 825, 0, 0, 0, 0, 0},          // "Show\nAll"
-    {OnCopyAssignment, -1, 1, 0x20, 9, 525, 0, 0, 0, 0, 0},   // "Copy this assignment\nto..."
-    {OnNextKey, -1, 1, 0x30, 9, 157, 0, 0, 0, 0, 0},          // "Choose next key\nto define"
-    {OnSwapKeys, -1, 1, 0x33, 9, 436, 0, 0, 0, 0, 0},         // "Swap Page Keys"
-    {OnChangeScene, -1, 1, 0x37, 9, 1688, 0, 0, 0, 0, 0},     // "Change Scene"
-    {OnChangeIcon, -1, 1, 0x40, 9, 771, 0, 0, 0, 0, 0},       // "Change\nIcon"
-    {OnChangeLabel, -1, 1, 0x42, 9, 772, 0, 0, 0, 0, 0},      // "Change\nLabel"
-    {OnChangeColour, -1, 1, 0x43, 9, 838, 0, 0, 0, 0, 0},     // "Change\nKey\nColor"
-    {OnCopyPages, -1, 1, 0x05, 9, 156, 0, 0, 0, 0, 0},        // "Copy Pages"
+    {OnClearKey, -1, 1, 0x00, 9, 159, 0, 0, 0, 0, 0},           // "Clear Key\nContents"
+    {OnStorePrompt, -1, 1, 0x01, 9, 32, 0, 0, 0, 0, 0},         // "Store Category\nPrompt"
+    {OnRenamePage, -1, 1, 0x06, 9, 523, 0, 0, 0, 0, 0},         // "Rename\nPage"
+    {OnHideShow, -1, 1, 0x07, 9, 207, 0, 0, 0, 0, 0},           // "Hide/Show Keys"
+    {OnSpellMessageRow, -1, 1, 0x10, 9, 764, 0, 0, 0, 0, 0},    // "Spell Message, or\nDefine Key Function"
+    {OnHideAll, -1, 1, 0x17, 9, 813, 0, 0, 0, 0, 0},            // "Hide\nAll"
+    {OnShowAll, -1, 1, 0x18, 9, 825, 0, 0, 0, 0, 0},            // "Show\nAll"
+    {OnCopyAssignment, -1, 1, 0x20, 9, 525, 0, 0, 0, 0, 0},     // "Copy this assignment\nto..."
+    {OnNextKey, -1, 1, 0x30, 9, 157, 0, 0, 0, 0, 0},            // "Choose next key\nto define"
+    {OnSwapKeys, -1, 1, 0x33, 9, 436, 0, 0, 0, 0, 0},           // "Swap Page Keys"
+    {OnChangeScene, -1, 1, 0x37, 9, 1688, 0, 0, 0, 0, 0},       // "Change Scene"
+    {OnModifyScanPattern, -1, 1, 0x27, 9, 965, 0, 0, 0, 0, 0},  // "Modify Scan Pattern"
+    {OnChangeIcon, -1, 1, 0x40, 9, 771, 0, 0, 0, 0, 0},         // "Change\nIcon"
+    {OnChangeLabel, -1, 1, 0x42, 9, 772, 0, 0, 0, 0, 0},        // "Change\nLabel"
+    {OnChangeColour, -1, 1, 0x43, 9, 838, 0, 0, 0, 0, 0},       // "Change\nKey\nColor"
+    {OnCopyPages, -1, 1, 0x05, 9, 156, 0, 0, 0, 0, 0},          // "Copy Pages"
     {OnTypeOfMessage, 767, 2, 0x02, SM_MENU_KEY, 765, 766, 0, 0, 0, 0},  // "Type of Message"
     {OnRecordMessage, -1, 1, 0x22, 9, 769, 0, 0, 0, 0, 0},               // "Record Message"
     {OnListenToRecording, -1, 1, 0x23, 9, 770, 0, 0, 0, 0, 0},           // "Listen to\nRecording"
     {OnSpellDisplayText, -1, 1, 0x25, 9, 768, 0, 0, 0, 0, 0},            // "Spell Text\nto Display"
-    {OnScanPattern, -1, 1, 0x27, 9, 965, 0, 0, 0, 0, 0},                 // "Modify Scan Pattern"
     {OnImportSound, -1, 1, 0x32, 9, 871, 0, 0, 0, 0, 0},                 // "Import\nSound\nFile"
 };
 const MenuHeader editor_menu{0, editor_rows};
@@ -909,10 +901,6 @@ int StoreEditedPageKey(int key) {
     page_new_recording = 0;
     stored = edit;
     return result;
-}
-
-void SetPageScanPatternEditor(void (*editor)(int page)) {
-    scan_pattern_editor = editor;
 }
 
 int StoreSceneRecord() {

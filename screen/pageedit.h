@@ -20,9 +20,6 @@ void EditHiddenKeys(int page);
 // recorded-speech mode, else the target loses its recording). The store result. A recording made or
 // imported while editing becomes the key's recording; leaving recorded-speech mode deletes the old one.
 int StoreEditedPageKey(int key);
-// The scan-pattern editor that the "Modify Scan Pattern" row opens for the page being edited (the key is
-// stored first); without one the row is dimmed.
-void SetPageScanPatternEditor(void (*editor)(int page));
 // The category prompt of the key being edited (quadrant or row/column prompt, spelled anew).
 void StoreKeyPrompt();
 // Replaces the page's scene record by the current scene (none when it is inactive). 1 on success.

@@ -478,8 +478,8 @@ TEST_F(RecordedSpeechTest, SingSingsTheSongOfItsParameter) {
 }
 
 // Page-editor rows by index: OK, Cancel, then the recorded-speech rows after the others.
-constexpr int PAGE_EDITOR_OK = 0, PAGE_EDITOR_CANCEL = 1, PAGE_TYPE_OF_MESSAGE = 17, PAGE_RECORD = 18,
-              PAGE_LISTEN = 19, PAGE_IMPORT = 22;
+constexpr int PAGE_EDITOR_OK = 0, PAGE_EDITOR_CANCEL = 1, PAGE_TYPE_OF_MESSAGE = 18, PAGE_RECORD = 19,
+              PAGE_LISTEN = 20, PAGE_IMPORT = 22;
 constexpr int RECORD_MENU_RECORD = 0;
 
 std::function<void()> Push(int key) {
