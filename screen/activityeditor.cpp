@@ -185,14 +185,8 @@ void OnSpellMessage(int action, int) {
     ShowEditedKey();
 }
 
-// The rows of one message mode are dimmed and beep in the other.
 bool bInMode(int action, MenuHandler handler, int recorded) {
-    if (edit_recorded == recorded) return action != MENU_DRAW;
-    if (action == MENU_DRAW)
-        DimMenuItem(handler);
-    else
-        ErrorBeep(0);
-    return false;
+    return bMessageModeRow(action, handler, recorded, edit_recorded);
 }
 
 void OnSpellMessageRow(int action, int key) {
@@ -707,6 +701,15 @@ void AssignActivityKeys(int key) {
     std::snprintf(prompt, sizeof prompt, TXT[808], 1, tool.key + 1);
     RunMenu(&menu, tool.bTool ? AK_ITEMS : AK_ENTER_ASSIGNMENT, JoinMessageLines(TXT[885], prompt), 1, 1, 0);
     act_row_drawn = 0;
+}
+
+bool bMessageModeRow(int action, void (*handler)(int, int), int rowRecorded, int current) {
+    if (rowRecorded == current) return action != MENU_DRAW;
+    if (action == MENU_DRAW)
+        DimMenuItem(handler);
+    else
+        ErrorBeep(0);
+    return false;
 }
 
 int CopyActivityKey(int srcActivity, int dstActivity, int srcFrame, int dstFrame, int srcKey, int dstKey) {

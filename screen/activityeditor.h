@@ -72,5 +72,10 @@ void ClearActivityKey(int activity, int frame, int key);
 // (-1: none) and the places under the row's tool keys (a key there would not be seen).
 void CompactFrameKeys(int activity, int frame, int startKey, int bKeepLocked, int count, int keepPlace = -1);
 
+// A row of one message mode (rowRecorded 0: computer speech, 1: recorded speech) in an editor whose mode is
+// current, as the page and activity editors show them: dimmed when drawn in the other mode and refused
+// there with a beep. True when the row's choice goes on.
+bool bMessageModeRow(int action, void (*handler)(int, int), int rowRecorded, int current);
+
 // Registers ASSIGN-ACTIVITY-KEYS.
 void RegisterActivityEditorFunctions();

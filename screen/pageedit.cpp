@@ -18,6 +18,7 @@
 #include "runtime/keyqueue.h"
 #include "runtime/txt.h"
 #include "screen/Editor.h"
+#include "screen/activityeditor.h"
 #include "screen/colorpicker.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
@@ -465,14 +466,8 @@ void OnSpellMessage(int action, int) {
     RefreshEditor();
 }
 
-// The rows of one message mode are dimmed and beep in the other.
 bool bInMode(int action, MenuHandler handler, int recorded) {
-    if (page_edit_recorded == recorded) return action != MENU_DRAW;
-    if (action == MENU_DRAW)
-        DimMenuItem(handler);
-    else
-        ErrorBeep(0);
-    return false;
+    return bMessageModeRow(action, handler, recorded, page_edit_recorded);
 }
 
 void OnSpellMessageRow(int action, int key) {

@@ -131,8 +131,24 @@ std::string WavDeviceSamples(const std::string& path) {
     return bytes.size() > 44 ? bytes.substr(44) : std::string();
 }
 
+// The key whose release ends a recording, and the key-queue polls until it comes.
+int release_key = 0;
+int pops = 0;
+
 class RecordedSpeechTest : public testing::Test {
 protected:
+    // The wave input gives these samples; the recording key is released after a while.
+    static void FeedWaveInput(const std::vector<int16_t>& samples, int key) {
+        WriteHostFile("voice.wav", PcmWave(samples));
+        plat::SetAudioInputFile(HostPath("voice.wav"));
+        plat::SelectAudioBackend("null");
+        release_key = key;
+        pops = 0;
+        SetRecordingInputHooks({[] { return 0; },
+                                [] { return ++pops >= 12 ? (release_key | KEY_RELEASE) : -1; }, [] {},
+                                [] { return false; }});
+    }
+
     void SetUp() override {
         InitBufferPools();
         status.SetDefaults();
@@ -186,14 +202,7 @@ TEST_F(RecordedSpeechTest, RecordingNamesFollowKindAreaAndCodes) {
 TEST_F(RecordedSpeechTest, ARecordingFromTheWaveInputIsAnAlawFileThatPlaysBack) {
     testsupport::CDeviceScript device;  // the recorder shows its level on the device's prompt line
     const std::vector<int16_t> fed = Tone(3000);
-    WriteHostFile("voice.wav", PcmWave(fed));
-    plat::SetAudioInputFile(HostPath("voice.wav"));
-    plat::SelectAudioBackend("null");
-    static int pops = 0;
-    pops = 0;
-    SetRecordingInputHooks(
-        {[] { return 0; }, [] { return ++pops >= 12 ? (0x2A | KEY_RELEASE) : -1; },  // released after a while
-         [] {}, [] { return false; }});
+    FeedWaveInput(fed, 0x2A);
     ASSERT_EQ(RecordKeySound(0x2A), 1);
 
     const std::string file = testsupport::ReadDataFile("RSP\\E2A.WAV");
@@ -510,13 +519,7 @@ TEST_F(RecordedSpeechTest, ThePageEditorRecordsAKeysMessageThatTheKeyThenPlays) 
     testsupport::SetPageKeyText(KEY, "", page);
     testsupport::SetPageKeyText(OTHER_KEY, "", page);
     const std::vector<int16_t> fed = Tone(3000);
-    WriteHostFile("voice.wav", PcmWave(fed));
-    plat::SetAudioInputFile(HostPath("voice.wav"));
-    plat::SelectAudioBackend("null");
-    static int pops = 0;
-    pops = 0;
-    SetRecordingInputHooks({[] { return 0; }, [] { return ++pops >= 12 ? (0x22 | KEY_RELEASE) : -1; }, [] {},
-                            [] { return false; }});
+    FeedWaveInput(fed, 0x22);
 
     device.AtIdleWaits({Push(PAGE_TYPE_OF_MESSAGE | MENU_RIGHT_BUTTON), Push(PAGE_RECORD),
                         Push(RECORD_MENU_RECORD), Push(PAGE_LISTEN), Push(PAGE_EDITOR_OK)});
