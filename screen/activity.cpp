@@ -18,6 +18,7 @@
 #include "runtime/msgtext.h"
 #include "screen/activityrow.h"
 #include "vocab/dbase.h"
+#include "vocab/store.h"
 
 int act_choice_table[MAX_ACTIVITIES + 1];
 int act_first_choice = -1;
@@ -204,6 +205,29 @@ void SwapActivityKeys(int activity, int frameA, int keyA, int frameB, int keyB) 
                           &r.font, r.pred, r.masked);
         if (r.message) FreeBuffer(&r.message);
     }
+    if (records[0].recording || records[1].recording) SwapStoredRecordings(key_a, key_b, 4, 'A');
+}
+
+void ActivityKeyBytes(int activity, int frame, int key, char* bytes) {
+    KeyBytes(activity, frame, key, bytes);
+}
+
+void CopyActivityKeyRecording(int srcActivity, int srcFrame, int srcKey, int dstActivity, int dstFrame,
+                              int dstKey) {
+    const SStoreRecordingCalls& calls = GetStoreRecordingCalls();
+    if (!calls.copy) return;
+    char from[4], to[4];
+    KeyBytes(srcActivity, srcFrame, srcKey, from);
+    KeyBytes(dstActivity, dstFrame, dstKey, to);
+    calls.copy(from, 4, to, 4, 'A');
+}
+
+void DeleteActivityKeyRecording(int activity, int frame, int key) {
+    const SStoreRecordingCalls& calls = GetStoreRecordingCalls();
+    if (!calls.remove) return;
+    char bytes[4];
+    KeyBytes(activity, frame, key, bytes);
+    calls.remove(bytes, 4, 'A');
 }
 
 int KeysPerRow() {
@@ -414,6 +438,7 @@ void DeleteActivity(int activity) {
         }
     }
     RemoveActivityFromOrder(activity);
+    if (GetStoreRecordingCalls().remove_numbered) GetStoreRecordingCalls().remove_numbered('A', activity, 0);
 }
 
 int AllocateActivityNumber() {

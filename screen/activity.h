@@ -91,6 +91,8 @@ int WriteActivityKey(int activity, int frame, int key, const char* message, int 
                      const char* label, int hasRecording, int colour, int fontDef, const uint8_t* pred,
                      int masked);
 int bActivityKeyHasRecording(int activity, int frame, int key);
+// The four bytes {lo, hi, frame, key} of a key record (and of its recording's name).
+void ActivityKeyBytes(int activity, int frame, int key, char* bytes);
 // Rewrites only the prediction field of a stored key.
 void WriteActivityKeyPrediction(int activity, int frame, int key, const uint8_t* pred);
 
@@ -114,8 +116,13 @@ void ChooseActivityByKey(int key);
 // SET-ACTIVITY: makes the activity current (or, with bTemporary, the temporary one).
 void SetActivity(int activity, int bTemporary);
 void PromoteActivityKey(int activity, int frame, int key);
-// Exchanges two key records whole (a missing record moves as a missing one).
+// Exchanges two key records whole (a missing record moves as a missing one) and their recordings.
 void SwapActivityKeys(int activity, int frameA, int keyA, int frameB, int keyB);
+// The recording of an activity key (kind 'A', the four key bytes) follows the key: copied onto another key
+// (a key without a recording leaves the target without one), or deleted.
+void CopyActivityKeyRecording(int srcActivity, int srcFrame, int srcKey, int dstActivity, int dstFrame,
+                              int dstKey);
+void DeleteActivityKeyRecording(int activity, int frame, int key);
 
 // Tells the user (one message box) which stored activity headers are damaged; their number. The message
 // goes into *message too when given. Called after a user area was loaded.

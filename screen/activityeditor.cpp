@@ -9,6 +9,7 @@
 
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
 #include "runtime/fncodes.h"
@@ -39,6 +40,10 @@ constexpr int TXT_KEY_POSITION = 876, TXT_UNLOCKED = 381, TXT_LOCKED = 382, TXT_
 constexpr int TXT_ADD_ROW = 160, TXT_DELETE_ROW = 161, TXT_CHANGE_POSITION = 801, TXT_LEFT = 680;
 constexpr int TXT_RIGHT = 681, TXT_PREVIOUS = 854, TXT_MORE = 786, TXT_NEXT_KEY = 157, TXT_ASSIGN_AS = 788;
 constexpr int TXT_TOOL = 442, TXT_ACTIVITY = 798, TXT_ENTER_ASSIGNMENT = 793;
+constexpr int TXT_COMPUTER_SPEECH = 765, TXT_RECORDED_SPEECH = 766, TXT_TYPE_OF_MESSAGE = 767;
+constexpr int TXT_CHOOSE_KEY = 158, TXT_CHOOSE_TYPE = 1020, TXT_RECORD_THEN_LISTEN = 1019;
+constexpr int TXT_MODIFY_OR_NEXT = 1022;
+constexpr int TXT_DISPLAY_TEXT = 768, TXT_RECORD_MESSAGE = 769, TXT_LISTEN = 770, TXT_IMPORT_SOUND = 871;
 
 // The key being edited and its edit buffers.
 struct SEditKey {
@@ -55,6 +60,8 @@ struct SEditKey {
     int masked = 0;
 };
 SEditKey edit;
+int edit_recorded = 0;       // 1: the key speaks a recording; its message is the text to display
+int edit_new_recording = 0;  // a recording was made or imported into the key's single-key recording
 
 void CopyText(char* into, const char* text, int maxLen) {
     const size_t length = strnlen(text, size_t(maxLen));
@@ -95,9 +102,24 @@ int WriteKey(const SEditKey& key) {
 
 void StoreEditedActivityKey() {
     const SEditKey stored = ReadKey(edit.activity, edit.frame, edit.key);
-    if (bSameKey(stored, edit)) return;
+    if (!edit_recorded) {
+        edit.recording = 0;
+        edit_new_recording = 0;
+    }
+    if (bSameKey(stored, edit) && !edit_new_recording) return;
     if (edit.message != stored.message) edit.masked = 0;
-    if (WriteKey(edit) == DB_NO_ROOM) DeviceMessageBox(MSGBOX_OK, TXT[621]);
+    if (WriteKey(edit) == DB_NO_ROOM) {
+        DeviceMessageBox(MSGBOX_OK, TXT[621]);
+        return;
+    }
+    char codes[4];
+    ActivityKeyBytes(edit.activity, edit.frame, edit.key, codes);
+    const SStoreRecordingCalls& calls = GetStoreRecordingCalls();
+    if (edit_new_recording && calls.attach)
+        calls.attach(edit.key, codes, 4, 'A');
+    else if (stored.recording && !edit.recording && calls.remove)
+        calls.remove(codes, 4, 'A');
+    edit_new_recording = 0;
     if (!edit.masked) {
         SActivityHeader h;
         if (ReadActivityHeader(edit.activity, &h.type, &h.flag, &h.numFrames, h.icon, h.name, h.prompt,
@@ -109,6 +131,8 @@ void StoreEditedActivityKey() {
 
 void LoadEditedActivityKey(int frame, int key) {
     edit = ReadKey(edit.activity, frame, key);
+    edit_recorded = edit.recording ? 1 : 0;
+    edit_new_recording = 0;
 }
 
 void DrawEditCell(int key) {
@@ -133,8 +157,11 @@ const char* EditPrompt() {
     return prompt;
 }
 
+// The prompt of the simple-mode menu shown; nullptr in the normal editor (the key's place).
+const char* simple_prompt = nullptr;
+
 void ShowEditedKey() {
-    ShowPrompt(EditPrompt());
+    ShowPrompt(simple_prompt ? simple_prompt : EditPrompt());
     RedrawMenu(1);
 }
 
@@ -156,6 +183,63 @@ void OnSpellMessage(int action, int) {
     if (PromptForText(MAX_EDIT_MESSAGE, text.data(), &length, FN_PROMPT_OK, TXT[611]))
         edit.message.assign(text.data(), size_t(length));
     ShowEditedKey();
+}
+
+bool bInMode(int action, MenuHandler handler, int recorded) {
+    return bMessageModeRow(action, handler, recorded, edit_recorded);
+}
+
+void OnSpellMessageRow(int action, int key) {
+    if (bInMode(action, OnSpellMessageRow, 0)) OnSpellMessage(action, key);
+}
+
+void OnSpellDisplayText(int action, int key) {
+    if (bInMode(action, OnSpellDisplayText, 1)) OnSpellMessage(action, key);
+}
+
+void OnTypeOfMessage(int action, int key) {
+    if (action == MENU_SELECT_LEFT || action == MENU_SELECT) {
+        edit_recorded = action == MENU_SELECT;
+        ShowEditedKey();
+        return;
+    }
+    const std::string mode =
+        TXT[edit_recorded ? TXT_RECORDED_SPEECH
+                          : TXT_COMPUTER_SPEECH];               // "Recorded Speech" / "Computer Speech"
+    DrawKeyValue(key, mode.substr(0, mode.find(' ')).c_str());  // the first word fits the value box
+}
+
+void TakeRecording(int (*make)(int code)) {
+    if (!make || !make(edit.key)) return;
+    edit_new_recording = 1;
+    edit.recording = 1;
+}
+
+void OnRecordMessage(int action, int) {
+    if (!bInMode(action, OnRecordMessage, 1)) return;
+    TakeRecording(GetStoreRecordingCalls().record);
+    ShowEditedKey();
+}
+
+void OnImportSound(int action, int) {
+    if (!bInMode(action, OnImportSound, 1)) return;
+    TakeRecording(GetStoreRecordingCalls().import);
+    ShowEditedKey();
+}
+
+// Plays the recording made just now, else the key's stored one.
+void OnListenToRecording(int action, int) {
+    if (!bInMode(action, OnListenToRecording, 1)) return;
+    const SStoreRecordingCalls& calls = GetStoreRecordingCalls();
+    char codes[4];
+    ActivityKeyBytes(edit.activity, edit.frame, edit.key, codes);
+    if (edit_new_recording && calls.play_new)
+        calls.play_new(edit.key);
+    else if (edit.recording && bActivityKeyHasRecording(edit.activity, edit.frame, edit.key) &&
+             calls.play_stored)
+        calls.play_stored(codes, 4, 'A');
+    else
+        ErrorBeep(0);
 }
 
 void OnChangeIcon(int action, int) {
@@ -198,6 +282,7 @@ void OnClearKey(int action, int) {
     edit.icon[0] = edit.label[0] = '\0';
     edit.colour = WHITE;
     edit.recording = 0;
+    edit_new_recording = 0;
     ShowEditedKey();
 }
 
@@ -239,13 +324,11 @@ void MoveEditedKey(int step) {
         ErrorBeep(0);
         return;
     }
-    SEditKey other = ReadKey(edit.activity, frame, key);
-    other.frame = edit.frame;
-    other.key = edit.key;
-    edit.frame = frame;
-    edit.key = key;
-    WriteKey(other);
-    WriteKey(edit);
+    StoreEditedActivityKey();
+    SwapActivityKeys(edit.activity, edit.frame, edit.key, frame, key);
+    const int recorded = edit_recorded;
+    LoadEditedActivityKey(frame, key);
+    edit_recorded = recorded;
     ShowEditedKey();
 }
 
@@ -272,14 +355,20 @@ void OnMoreItems(int action, int) {
     if (action != MENU_DRAW) ShowFrame(1);
 }
 
+void StopSpeaking() {
+    if (GetStoreRecordingCalls().stop) GetStoreRecordingCalls().stop();
+}
+
 void OnEditorOk(int action, int) {
     if (action == MENU_DRAW) return;
+    StopSpeaking();
     StoreEditedActivityKey();
     in_menu = 0;
 }
 
 void OnEditorCancel(int action, int) {
     if (action == MENU_DRAW) return;
+    StopSpeaking();
     in_menu = 0;
 }
 
@@ -304,7 +393,7 @@ void AddRowCells(std::vector<MenuItem>& items, MenuHandler handler) {
 
 std::vector<MenuItem> EditorItems() {
     std::vector<MenuItem> items = {
-        Button(OnSpellMessage, 3, 0, TXT_SPELL_MESSAGE),
+        Button(OnSpellMessageRow, 3, 0, TXT_SPELL_MESSAGE),
         Button(OnChangeIcon, 4, 0, TXT_CHANGE_ICON),
         Button(OnChangeLabel, 4, 2, TXT_CHANGE_LABEL),
         Button(OnChangeColour, 4, 3, TXT_KEY_COLOUR),
@@ -318,6 +407,11 @@ std::vector<MenuItem> EditorItems() {
         Button(OnMoreItems, 1, 1, TXT_MORE),
         Button(OnEditorOk, 4, 8, TXT_OK),
         Button(OnEditorCancel, 4, 7, TXT_CANCEL),
+        TwoButtons(OnTypeOfMessage, 1, 2, TXT_TYPE_OF_MESSAGE, TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH),
+        Button(OnRecordMessage, 3, 2, TXT_RECORD_MESSAGE),
+        Button(OnListenToRecording, 3, 4, TXT_LISTEN),
+        Button(OnSpellDisplayText, 3, 6, TXT_DISPLAY_TEXT),
+        Button(OnImportSound, 2, 0, TXT_IMPORT_SOUND),
     };
     AddRowCells(items, OnEditCell);
     return items;
@@ -325,6 +419,82 @@ std::vector<MenuItem> EditorItems() {
 
 bool bActivityLayout() {
     return bLayoutHasActivityRow();
+}
+
+// ---- Simple mode: small menus one after another ----
+
+enum ESimpleEnd { SIMPLE_CANCEL, SIMPLE_OK, SIMPLE_NEXT_KEY, SIMPLE_KEY_CHOSEN };
+int simple_end = SIMPLE_CANCEL;
+int simple_key = -1;
+
+template <int End>
+void EndSimpleMenu(int action, int) {
+    if (action == MENU_DRAW) return;
+    simple_end = End;
+    in_menu = 0;
+}
+
+void OnSimpleCell(int action, int key) {
+    if (action == MENU_DRAW) {
+        DrawEditCell(key & 15);
+        return;
+    }
+    simple_key = key & 15;
+    EndSimpleMenu<SIMPLE_KEY_CHOSEN>(action, key);
+}
+
+// Runs one simple-mode menu (with the cells of the row when asked); how it ended.
+int RunSimpleMenu(std::vector<MenuItem> items, int promptId, bool bWithCells = false) {
+    if (bWithCells) AddRowCells(items, OnSimpleCell);
+    const MenuHeader menu{ACTIVITY_EDITOR_MENU_ID, items.data()};
+    simple_end = SIMPLE_CANCEL;
+    simple_prompt = TXT[promptId];
+    RunMenu(&menu, int(items.size()), simple_prompt, 0, 1, 0);
+    simple_prompt = nullptr;
+    return simple_end;
+}
+
+// The key of the row to define (frames paged through); -1 when cancelled.
+int ChooseSimpleKey() {
+    const int end =
+        RunSimpleMenu({Button(EndSimpleMenu<SIMPLE_CANCEL>, 4, 7, TXT_CANCEL),
+                       Button(OnPreviousItems, 1, 0, TXT_PREVIOUS), Button(OnMoreItems, 1, 1, TXT_MORE)},
+                      TXT_CHOOSE_KEY, true);
+    return end == SIMPLE_KEY_CHOSEN ? simple_key : -1;
+}
+
+// One key: type of message, the recording, the message, then the key menu; how it ended.
+int RunSimpleKey() {
+    const MenuItem ok = Button(EndSimpleMenu<SIMPLE_OK>, 4, 8, TXT_OK);
+    const MenuItem cancel = Button(EndSimpleMenu<SIMPLE_CANCEL>, 4, 7, TXT_CANCEL);
+    const MenuItem type =
+        TwoButtons(OnTypeOfMessage, 1, 2, TXT_TYPE_OF_MESSAGE, TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH);
+    if (RunSimpleMenu({ok, cancel, type}, TXT_CHOOSE_TYPE) != SIMPLE_OK) return SIMPLE_CANCEL;
+    if (edit_recorded && RunSimpleMenu({ok, cancel, Button(OnRecordMessage, 3, 2, TXT_RECORD_MESSAGE),
+                                        Button(OnListenToRecording, 3, 4, TXT_LISTEN)},
+                                       TXT_RECORD_THEN_LISTEN) != SIMPLE_OK)
+        return SIMPLE_CANCEL;
+    OnSpellMessage(MENU_SELECT, 0);
+    return RunSimpleMenu(
+        {ok, cancel, Button(EndSimpleMenu<SIMPLE_NEXT_KEY>, 3, 6, TXT_NEXT_KEY),
+         Button(OnChangeIcon, 4, 0, TXT_CHANGE_ICON), Button(OnChangeLabel, 4, 2, TXT_CHANGE_LABEL),
+         Button(OnChangeColour, 4, 3, TXT_KEY_COLOUR)},
+        TXT_MODIFY_OR_NEXT);
+}
+
+// Keys chosen and defined one after another until Cancel or OK.
+void RunSimpleActivityEditor(int key) {
+    for (;;) {
+        if (key < 0) key = ChooseSimpleKey();
+        if (key < 0) return;
+        LoadEditedActivityKey(edit.frame, key);
+        const int end = RunSimpleKey();
+        if (end == SIMPLE_CANCEL) return;
+        StopSpeaking();
+        StoreEditedActivityKey();
+        if (end == SIMPLE_OK) return;
+        key = -1;
+    }
 }
 
 // --- tool keys ---
@@ -468,12 +638,23 @@ void StoreMoreKey(int activity, int frame) {
                      nullptr, 0);
 }
 
+bool bIsStored(int activity, int frame, int key) {
+    char* message = nullptr;
+    const int length = ReadActivityKey(activity, frame, key, &message);
+    if (message) FreeBuffer(&message);
+    return length >= 0;
+}
+
+// Moves one key (record and recording) onto another place, which it replaces.
+void MoveActivityKey(int activity, int fromFrame, int fromKey, int toFrame, int toKey) {
+    CopyActivityKey(activity, activity, fromFrame, toFrame, fromKey, toKey);
+    ClearActivityKey(activity, fromFrame, fromKey);
+}
+
 // Moves every key of frame from onto frame to (records replaced).
 void MoveFrameKeys(int activity, int from, int to) {
-    for (int key = 0; key < MAX_KEYS_PER_FRAME; ++key) {
-        CopyActivityKey(activity, activity, from, to, key, key);
-        WriteActivityKey(activity, from, key, "", 0, "", "", 0, WHITE, 0, nullptr, 0);
-    }
+    for (int key = 0; key < MAX_KEYS_PER_FRAME; ++key)
+        MoveActivityKey(activity, from, key, to, key);
 }
 
 }  // namespace
@@ -484,11 +665,16 @@ void OpenActivityEditor(int activity, int frame, int key) {
         return;
     }
     edit.activity = activity;
+    const bool ask_key = frame < 0;
     if (frame < 0) frame = key = 0;
     LoadEditedActivityKey(frame, key);
-    const std::vector<MenuItem> items = EditorItems();
-    const MenuHeader menu{ACTIVITY_EDITOR_MENU_ID, items.data()};
-    RunMenu(&menu, int(items.size()), EditPrompt(), 1, 1, 0);
+    if (global_settings.SimpleMode) {
+        RunSimpleActivityEditor(ask_key ? -1 : key);
+    } else {
+        const std::vector<MenuItem> items = EditorItems();
+        const MenuHeader menu{ACTIVITY_EDITOR_MENU_ID, items.data()};
+        RunMenu(&menu, int(items.size()), EditPrompt(), 1, 1, 0);
+    }
     if (activity == status.CrntActivity && status.CrntActRow >= NumberOfFrames(activity))
         status.GetActivity.SetClamped(1);
     ClearActivityRowMarks();
@@ -517,6 +703,15 @@ void AssignActivityKeys(int key) {
     act_row_drawn = 0;
 }
 
+bool bMessageModeRow(int action, void (*handler)(int, int), int rowRecorded, int current) {
+    if (rowRecorded == current) return action != MENU_DRAW;
+    if (action == MENU_DRAW)
+        DimMenuItem(handler);
+    else
+        ErrorBeep(0);
+    return false;
+}
+
 int CopyActivityKey(int srcActivity, int dstActivity, int srcFrame, int dstFrame, int srcKey, int dstKey) {
     char* message = nullptr;
     char icon[ACT_ICON_NAME_LEN + 1] = "", label[ACT_NAME_LEN + 1] = "";
@@ -524,11 +719,36 @@ int CopyActivityKey(int srcActivity, int dstActivity, int srcFrame, int dstFrame
     uint8_t pred[2] = {};
     const int length = ReadActivityKey(srcActivity, srcFrame, srcKey, &message, icon, label, &recording,
                                        &colour, &font, pred, &masked);
+    const int had_recording = ReadKey(dstActivity, dstFrame, dstKey).recording;
     if (length >= 0)
         WriteActivityKey(dstActivity, dstFrame, dstKey, message, length, icon, label, recording, colour, font,
                          pred, masked);
+    else
+        WriteActivityKey(dstActivity, dstFrame, dstKey, "", 0, "", "", 0, WHITE, 0, nullptr, 0);
     if (message) FreeBuffer(&message);
+    if (recording || had_recording)
+        CopyActivityKeyRecording(srcActivity, srcFrame, srcKey, dstActivity, dstFrame, dstKey);
     return length >= 0 ? 1 : 0;
+}
+
+void CompactFrameKeys(int activity, int frame, int startKey, int bKeepLocked, int count, int keepPlace) {
+    ZEPH_ASSERT(startKey >= 0);
+    std::vector<int> places;  // the places keys may move into and out of, left to right
+    for (int key = std::max(startKey, 0); key < count && key < MAX_KEYS_PER_FRAME; ++key) {
+        const bool locked = ReadKey(activity, frame, key).pred[1] & PRED_KEEP_PLACE;
+        if (key != keepPlace && !(bKeepLocked && locked) && !bIsActTool(key)) places.push_back(key);
+    }
+    size_t next = 0;
+    for (const int key : places) {
+        if (!bIsStored(activity, frame, key)) continue;
+        if (places[next] != key) MoveActivityKey(activity, frame, key, frame, places[next]);
+        ++next;
+    }
+}
+
+void ClearActivityKey(int activity, int frame, int key) {
+    if (ReadKey(activity, frame, key).recording) DeleteActivityKeyRecording(activity, frame, key);
+    WriteActivityKey(activity, frame, key, "", 0, "", "", 0, WHITE, 0, nullptr, 0);
 }
 
 int AddActivityFrame(int activity, int maxFrame, int bFill, int copyFrom) {
@@ -562,17 +782,22 @@ int AddActivityFrame(int activity, int maxFrame, int bFill, int copyFrom) {
 }
 
 int DeleteActivityFrame(int activity, int frame) {
-    SActivityHeader h;
-    ReadActivityHeader(activity, &h.type, &h.flag, &h.numFrames, h.icon, h.name, h.prompt, &h.colour);
-    if (h.numFrames <= 1) {
+    if (NumberOfFrames(activity) <= 1) {
         ErrorBeep(0);
         DeviceMessageBox(MSGBOX_OK, TXT[146]);
         return 0;
     }
     if (DeviceMessageBox(MSGBOX_YES_NO, TXT[810]) != MSGBOX_YES) return 0;
+    return RemoveActivityFrame(activity, frame);
+}
+
+int RemoveActivityFrame(int activity, int frame) {
+    SActivityHeader h;
+    ReadActivityHeader(activity, &h.type, &h.flag, &h.numFrames, h.icon, h.name, h.prompt, &h.colour);
+    if (h.numFrames <= 1 || frame < 0 || frame >= h.numFrames) return 0;
     WriteActivityHeader(activity, h.type, h.flag, h.numFrames - 1, h.icon, h.name, h.prompt, h.colour);
     for (int key = 0; key < MAX_KEYS_PER_FRAME; ++key)
-        WriteActivityKey(activity, frame, key, "", 0, "", "", 0, WHITE, 0, nullptr, 0);
+        ClearActivityKey(activity, frame, key);
     for (int later = frame + 1; later < h.numFrames; ++later)
         MoveFrameKeys(activity, later, later - 1);
     if (activity == status.CrntActivity && status.CrntActRow >= frame) status.GetActivity.SetClamped(1);

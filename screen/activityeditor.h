@@ -27,6 +27,11 @@ enum EActivityEditorItem {
     AE_MORE_ITEMS,
     AE_OK,
     AE_CANCEL,
+    AE_TYPE_OF_MESSAGE,  // left button computer speech, right button recorded speech
+    AE_RECORD,
+    AE_LISTEN,
+    AE_DISPLAY_TEXT,
+    AE_IMPORT_SOUND,
     AE_FIRST_CELL
 };
 
@@ -54,8 +59,23 @@ void AssignActivityKeys(int key);
 int AddActivityFrame(int activity, int maxFrame, int bFill, int copyFrom);
 // Deletes a frame after asking; later frames move down. 1 when deleted.
 int DeleteActivityFrame(int activity, int frame);
-// Copies one key record; 0 when the source key is missing.
+// Deletes a frame without asking (never the only one): its keys and recordings go, later frames move down
+// with theirs. 1 when deleted.
+int RemoveActivityFrame(int activity, int frame);
+// Copies one key (record and recording) onto another place, which it replaces (a missing source leaves
+// the place empty); 0 when the source key is missing.
 int CopyActivityKey(int srcActivity, int dstActivity, int srcFrame, int dstFrame, int srcKey, int dstKey);
+// Empties a key: its record and its recording go.
+void ClearActivityKey(int activity, int frame, int key);
+// Fills the empty place startKey of a frame and every later gap below count by moving the later keys left
+// (with their recordings); with bKeepLocked locked keys keep their places, and so do the key at keepPlace
+// (-1: none) and the places under the row's tool keys (a key there would not be seen).
+void CompactFrameKeys(int activity, int frame, int startKey, int bKeepLocked, int count, int keepPlace = -1);
+
+// A row of one message mode (rowRecorded 0: computer speech, 1: recorded speech) in an editor whose mode is
+// current, as the page and activity editors show them: dimmed when drawn in the other mode and refused
+// there with a beep. True when the row's choice goes on.
+bool bMessageModeRow(int action, void (*handler)(int, int), int rowRecorded, int current);
 
 // Registers ASSIGN-ACTIVITY-KEYS.
 void RegisterActivityEditorFunctions();

@@ -385,7 +385,9 @@ std::string StoredReference(int code, const std::string& argument) {
             return std::string{char(FUNC_MARK_ARG1), char(FN_ACTIVATE_KEY),
                                char(((number - 1) << 4) + column)};
         }
-        case FN_SING:
+        case FN_SING:  // the song's index, 0 .. 13 ('@' .. 'M')
+            return std::string{char(FUNC_MARK_ARG1), char(FN_SING),
+                               char('@' + std::clamp(number, 0, 'M' - '@'))};
         case FN_IR:
         case FN_MOUSE_MOVE:
         case FN_MOUSE_SET:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,11 @@
 #include "menus/msgbox.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
+#include "runtime/buffer.h"
 #include "runtime/fncodes.h"
 #include "runtime/function_table.h"
 #include "runtime/io.h"
+#include "runtime/msgtext.h"
 #include "runtime/txt.h"
 #include "screen/activity.h"
 #include "screen/activityeditor.h"
@@ -40,7 +43,7 @@ constexpr int TXT_CHANGE_ICON = 771, TXT_CHANGE_LABEL = 772, TXT_HIDE_ALL = 830,
 constexpr int TXT_KEY_COLOUR = 838, TXT_STORE_PROMPT = 32, TXT_CHANGE_POSITION = 801, TXT_LEFT = 680;
 constexpr int TXT_RIGHT = 681, TXT_MODIFY_ITEMS = 796, TXT_DELETE = 797, TXT_ACTIVITY = 798, TXT_HIDE = 802;
 constexpr int TXT_SHOW = 803, TXT_PREVIOUS = 854, TXT_MORE = 786, TXT_PICTURE_PREDICTION = 875;
-constexpr int TXT_PP_OFF = 700, TXT_PP_ON = 701, TXT_COPY_ACTIVITIES = 168;
+constexpr int TXT_PP_OFF = 700, TXT_PP_ON = 701, TXT_COPY_ACTIVITIES = 168, TXT_SHUFFLE = 930;
 
 // The activity being modified and its header fields.
 struct SModifyState {
@@ -266,6 +269,16 @@ void OnCopyActivities(int action, int) {
     ShowModifyScreen();
 }
 
+void OnShuffle(int action, int) {
+    if (action == MENU_DRAW) return;
+    StoreModifiedHeader();
+    const int position = std::max(modify.position, 0);
+    ShuffleActivitiesMenu();
+    SelectActivityAt(std::min(position, std::max(NumberOfActivities() - 1, 0)));
+    ShowPrompt(TXT[143]);
+    ShowModifyScreen();
+}
+
 void OnDelete(int action, int) {
     if (action == MENU_DRAW) return;
     char text[MAX_MSGBOX_LEN + 1];
@@ -353,6 +366,7 @@ std::vector<MenuItem> ModifyItems() {
         Button(OnOk, 4, 8, TXT_OK),
         Button(OnCancel, 4, 7, TXT_CANCEL),
         Button(OnCopyActivities, 3, 3, TXT_COPY_ACTIVITIES),
+        Button(OnShuffle, 3, 0, TXT_SHUFFLE),
     };
     if (global_settings.SimpleMode) {
         const MenuItem kept[] = {items[MA_HIDE_SHOW], items[MA_PREVIOUS], items[MA_MORE], items[MA_OK],
@@ -527,6 +541,339 @@ int CopyActivitiesToArea(int bAll) {
     // Leaving the target saves it; the area that was current comes back.
     const int saved = LoadUserArea(previous, 0, 1);
     return stored && saved ? 1 : 0;
+}
+
+// ---- Reorganising activities ----
+
+namespace {
+
+// One place of a frame as the reorganising sees it.
+struct SPlace {
+    bool present = false;
+    bool more = false;
+    bool locked = false;
+    std::string message;
+};
+
+SPlace ReadPlace(int activity, int frame, int key) {
+    SPlace place;
+    char* message = nullptr;
+    uint8_t pred[2] = {};
+    const int length =
+        ReadActivityKey(activity, frame, key, &message, nullptr, nullptr, nullptr, nullptr, nullptr, pred);
+    place.present = length >= 0;
+    if (length > 0 && message) place.message.assign(message, size_t(length));
+    if (message) FreeBuffer(&message);
+    place.more = place.present && bIsMoreItemsText(place.message);
+    place.locked = place.present && (pred[1] & PRED_KEEP_PLACE);
+    return place;
+}
+
+int FindMoreKey(int activity, int frame, int perRow) {
+    for (int key = 0; key < perRow; ++key)
+        if (ReadPlace(activity, frame, key).more) return key;
+    return -1;
+}
+
+int LastStoredKey(int activity, int frame, int perRow) {
+    for (int key = perRow - 1; key >= 0; --key)
+        if (ReadPlace(activity, frame, key).present) return key;
+    return -1;
+}
+
+// The first empty place that is not under a tool key of the row.
+int FirstEmptyKey(int activity, int frame, int perRow) {
+    for (int key = 0; key < perRow; ++key)
+        if (!bIsActTool(key) && !ReadPlace(activity, frame, key).present) return key;
+    return -1;
+}
+
+bool bFrameHasMessage(int activity, int frame, int perRow, const std::string& message) {
+    for (int key = 0; key < perRow; ++key) {
+        const SPlace place = ReadPlace(activity, frame, key);
+        if (place.present && place.message == message) return true;
+    }
+    return false;
+}
+
+// Only a MORE key is stored in the frame.
+bool bOnlyMoreKey(int activity, int frame) {
+    int more = 0;
+    for (int key = 0; key < MAX_KEYS_PER_FRAME; ++key) {
+        const SPlace place = ReadPlace(activity, frame, key);
+        if (place.present && !place.more) return false;
+        more += place.more ? 1 : 0;
+    }
+    return more == 1;
+}
+
+// Moves a key within its frame; the keys between shift one place towards where it was (gaps kept).
+// The first place from key on, going by step, that is not under a tool key; -1 when none in 0..perRow-1.
+int OpenPlaceFrom(int key, int step, int perRow) {
+    for (; key >= 0 && key < perRow; key += step)
+        if (!bIsActTool(key)) return key;
+    return -1;
+}
+
+// Moves a key within its frame; the keys between shift one place towards where it was (gaps kept, the
+// places under tool keys passed over).
+void MoveKeyWithinFrame(int activity, int frame, int from, int to, int perRow) {
+    const int step = to > from ? 1 : -1;
+    for (int key = from; key != to;) {
+        const int next = OpenPlaceFrom(key + step, step, perRow);
+        if (next < 0) return;
+        SwapActivityKeys(activity, frame, key, frame, next);
+        key = next;
+    }
+}
+
+void MoveActivityKeyTo(int activity, int fromFrame, int fromKey, int toFrame, int toKey) {
+    CopyActivityKey(activity, activity, fromFrame, toFrame, fromKey, toKey);
+    ClearActivityKey(activity, fromFrame, fromKey);
+}
+
+// The keys of later frames go into the first gap of the earliest frame that has one, unless their message
+// is there already.
+void PullKeysForward(int activity, int bKeepLocked, int perRow) {
+    const int frames = NumberOfFrames(activity);
+    for (int frame = 1; frame < frames; ++frame) {
+        for (int key = 0; key < perRow; ++key) {
+            const SPlace place = ReadPlace(activity, frame, key);
+            if (!place.present || place.more || (bKeepLocked && place.locked)) continue;
+            for (int target = 0; target < frame; ++target) {
+                const int gap = FirstEmptyKey(activity, target, perRow);
+                if (gap < 0) continue;
+                if (!bFrameHasMessage(activity, target, perRow, place.message))
+                    MoveActivityKeyTo(activity, frame, key, target, gap);
+                break;
+            }
+        }
+    }
+}
+
+void DropTrailingMoreFrames(int activity) {
+    for (int frame = NumberOfFrames(activity) - 1; frame > 0 && bOnlyMoreKey(activity, frame); --frame)
+        RemoveActivityFrame(activity, frame);
+}
+
+void ShuffleInPlace(int activity, int moveMore, int bFill, int bKeepLocked, int perRow) {
+    const int frames = NumberOfFrames(activity);
+    for (int frame = 0; frame < frames; ++frame) {
+        int more = FindMoreKey(activity, frame, perRow);
+        if (more >= 0 && frames > 1) {
+            int target = more;
+            if (moveMore == MORE_LEFT) target = OpenPlaceFrom(0, 1, perRow);
+            if (moveMore == MORE_RIGHT ||
+                (moveMore == MORE_STAYS && more == LastStoredKey(activity, frame, perRow)))
+                target = OpenPlaceFrom(perRow - 1, -1, perRow);
+            if (target >= 0 && target != more) {
+                MoveKeyWithinFrame(activity, frame, more, target, perRow);
+                more = target;
+            }
+        }
+        const int gap = bFill ? FirstEmptyKey(activity, frame, perRow) : -1;
+        if (gap >= 0) CompactFrameKeys(activity, frame, gap, bKeepLocked, perRow, more);
+    }
+    if (FindMoreKey(activity, 0, perRow) >= 0) PullKeysForward(activity, bKeepLocked, perRow);
+    DropTrailingMoreFrames(activity);
+    if (NumberOfFrames(activity) != 1) return;
+    const int more = FindMoreKey(activity, 0, perRow);
+    if (more < 0) return;
+    ClearActivityKey(activity, 0, more);
+    if (bFill) CompactFrameKeys(activity, 0, more, bKeepLocked, perRow);
+}
+
+void CopyTutorMark(int from, int to) {
+    const char mark_from[3] = {char(from & 0x3F), char(from >> 6), char(ACT_MASK_MARK)};
+    const char mark_to[3] = {char(to & 0x3F), char(to >> 6), char(ACT_MASK_MARK)};
+    char* data = nullptr;
+    const int length = FetchDbRecord(ACT_AREA, mark_from, 3, &data, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr);
+    if (length >= 0)
+        StoreDbRecord(ACT_AREA, mark_to, 3, data, length, nullptr, nullptr, 0, WHITE, nullptr, nullptr, 0);
+    if (data) FreeBuffer(&data);
+}
+
+// Re-flows an activity into a new one with fewer keys per row; the new number, -1 when nothing changed.
+int ReflowActivity(int activity, int oldPerRow, int newPerRow) {
+    SActivityHeader h;
+    if (!ReadActivityHeader(activity, &h.type, &h.flag, &h.numFrames, h.icon, h.name, h.prompt, &h.colour))
+        return -1;
+    std::vector<std::pair<int, int>> keys;  // frame, key of every stored key but the MORE keys
+    int more = -1;                          // the MORE key of frame 0
+    for (int frame = 0; frame < h.numFrames; ++frame) {
+        for (int key = 0; key < oldPerRow; ++key) {
+            const SPlace place = ReadPlace(activity, frame, key);
+            if (place.more && frame == 0 && more < 0) more = key;
+            if (place.present && !place.more) keys.emplace_back(frame, key);
+        }
+    }
+    std::vector<int> places;  // the places of a new frame for keys: not the MORE key's, not under a tool key
+    for (int key = 0; key < newPerRow - 1; ++key)
+        if (!bIsActTool(key)) places.push_back(key);
+    const size_t per_frame = std::max<size_t>(places.size(), 1);
+    int frames = std::max(1, int((keys.size() + per_frame - 1) / per_frame));
+    if (frames > MAX_FRAMES) {
+        char text[MAX_MSGBOX_LEN + 1];
+        std::snprintf(text, sizeof text, TXT[201], h.name);  // "Not enough space to copy all keys ..."
+        DeviceMessageBox(MSGBOX_OK, text);
+        frames = MAX_FRAMES;
+        keys.resize(size_t(MAX_FRAMES) * per_frame);
+    }
+    const int number = AllocateActivityNumber();
+    const int position = GetActivityPosition(activity);
+    if (number < 0 ||
+        CreateActivityHeader(h.icon, h.name, h.prompt, h.type, h.flag, number, h.colour, position) != DB_OK ||
+        WriteActivityHeader(number, h.type, h.flag, frames, h.icon, h.name, h.prompt, h.colour) != DB_OK) {
+        DeviceMessageBox(MSGBOX_OK, TXT[621]);  // "Not enough memory to store this item"
+        return -1;
+    }
+    for (size_t i = 0; i < keys.size() && !places.empty(); ++i)
+        CopyActivityKey(activity, number, keys[i].first, int(i / per_frame), keys[i].second,
+                        places[i % per_frame]);
+    for (int frame = 0; more >= 0 && frame < frames; ++frame)
+        CopyActivityKey(activity, number, 0, frame, more, newPerRow - 1);
+    CopyTutorMark(activity, number);
+    const bool current = status.CrntActivity == activity;
+    DeleteActivity(activity);
+    if (current) status.CrntActivity.SetClamped(number);
+    DropTrailingMoreFrames(number);
+    return number;
+}
+
+}  // namespace
+
+bool bIsMoreItemsText(const std::string& message) {
+    CItemStateSaver saver;
+    std::string text = message;
+    int span_marker = 0;        // inside the span between two equal markers
+    bool after_speech = false;  // after SPEECH-MARKER, until TEXT-MARKER or TEXT-SPEECH-MARKER
+    int more_items = 0;
+    for (char* p = text.data(); *p;) {
+        p = GetNextItem(p);
+        const int code = fn_code;
+        if (span_marker) {
+            if (code == span_marker) span_marker = 0;
+            continue;
+        }
+        if (after_speech) {
+            after_speech = code != FN_TEXT_MARKER && code != FN_TEXT_SPEECH_MARKER;
+            continue;
+        }
+        switch (code) {
+            case FN_RUV_MARKER:
+            case FN_OUTPUT_MARKER:
+            case FN_PROMPT_MARKER:
+            case FN_IBM_MARKER:
+            case FN_MAC_MARKER:
+                span_marker = code;
+                continue;
+            case FN_SPEECH_MARKER:
+                after_speech = true;
+                continue;
+            case FN_MORE_ITEMS:
+                if (++more_items > 1) return false;
+                continue;
+            default:
+                return false;
+        }
+    }
+    return more_items == 1;
+}
+
+int ShuffleActivity(int activity, int moveMore, int bFill, int bKeepLocked, int count, int perRow) {
+    if (perRow < count) return ReflowActivity(activity, count, perRow);
+    ShuffleInPlace(activity, moveMore, bFill, bKeepLocked, perRow);
+    return activity;
+}
+
+void ReflowActivityAt(int position, int oldPerRow, int newPerRow) {
+    const int activity = GetActivityAtPosition(position);
+    if (activity < 0) return;
+    const int more = FindMoreKey(activity, 0, oldPerRow);
+    const int last = LastStoredKey(activity, 0, oldPerRow);
+    const bool more_at_end = more >= 0 && (more == oldPerRow - 1 || more == last);
+    if (last < newPerRow && NumberOfFrames(activity) <= 1 && !more_at_end) return;
+    ShuffleActivity(activity, more_at_end ? MORE_RIGHT : MORE_STAYS, oldPerRow < newPerRow, 1, oldPerRow,
+                    newPerRow);
+}
+
+void ReflowAllActivities(int oldPerRow, int newPerRow) {
+    for (int position = 0; position < NumberOfActivities(); ++position)
+        ReflowActivityAt(position, oldPerRow, newPerRow);
+    RebuildActivityTable();
+    CheckCurrentActivity();
+    act_row_drawn = 0;
+}
+
+// ---- The "Shuffle Activities" screen ----
+
+namespace {
+
+constexpr int TXT_NO = 699, TXT_YES = 809, TXT_LEFT_WORD = 827, TXT_RIGHT_WORD = 828;
+
+struct SShuffleOptions {
+    int move_more = MORE_STAYS;
+    int fill = 0;
+    int keep_locked = 1;
+    int which = 0;  // 0 cancelled, 1 all, 2 selected
+};
+SShuffleOptions shuffle;
+
+void OnMoveMoreOption(int action, int key) {
+    if (action == MENU_SELECT) shuffle.move_more = (shuffle.move_more + 1) % 3;
+    if (action == MENU_SELECT_LEFT) shuffle.move_more = (shuffle.move_more + 2) % 3;
+    static const int names[] = {TXT_NO, TXT_LEFT_WORD, TXT_RIGHT_WORD};
+    DrawKeyValue(key, TXT[names[shuffle.move_more]]);
+}
+
+void OnFillOption(int action, int key) {
+    if (action != MENU_DRAW) shuffle.fill = action == MENU_SELECT;
+    DrawKeyValue(key, TXT[shuffle.fill ? TXT_YES : TXT_NO]);
+}
+
+void OnKeepLockedOption(int action, int key) {
+    if (action != MENU_DRAW) shuffle.keep_locked = action == MENU_SELECT;
+    DrawKeyValue(key, TXT[shuffle.keep_locked ? TXT_YES : TXT_NO]);
+}
+
+template <int Which>
+void OnShuffleWhich(int action, int) {
+    if (action == MENU_DRAW) return;
+    shuffle.which = Which;
+    in_menu = 0;
+}
+
+const MenuItem shuffle_rows[] = {
+    {OnMoveMoreOption, 933, 2, 0x00, SM_MENU_KEY, TXT_LEFT, TXT_RIGHT, 0, 0, 0, 0},  // "Move MORE ITEMS Key"
+    {OnFillOption, 934, 2, 0x10, SM_MENU_KEY, TXT_NO, TXT_YES, 0, 0, 0, 0},          // "Fill In Empty Keys"
+    {OnKeepLockedOption, 935, 2, 0x20, SM_MENU_KEY, TXT_NO, TXT_YES, 0, 0, 0,
+     0},                                                                // "Locked Keys Stay Locked"
+    {OnShuffleWhich<1>, -1, 1, 0x03, SM_MENU_KEY, 931, 0, 0, 0, 0, 0},  // "Shuffle All Activities"
+    {OnShuffleWhich<2>, -1, 1, 0x13, SM_MENU_KEY, 932, 0, 0, 0, 0, 0},  // "Shuffle Selected Activities"
+    {OnShuffleWhich<0>, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+
+}  // namespace
+
+void ShuffleActivitiesMenu() {
+    if (!bEditAllowed() || !CheckFreeMemory()) return;
+    shuffle.which = 0;
+    const MenuHeader menu{0, shuffle_rows};
+    RunMenu(&menu, int(std::size(shuffle_rows)), TXT[930], 0, 1, 0);  // "Shuffle Activities"
+    if (shuffle.which == 0) return;
+    const std::vector<std::string> names = ActivityNamesInOrder();
+    std::vector<char> ticked(names.size(), 1);
+    if (shuffle.which == 2 && !SelectNamesFromList(TXT[936], names, &ticked)) return;
+    std::vector<int> chosen;  // numbers, taken before re-flowing renumbers any
+    for (size_t position = 0; position < names.size(); ++position)
+        if (ticked[position]) chosen.push_back(GetActivityAtPosition(int(position)));
+    for (const int activity : chosen)
+        ShuffleActivity(activity, shuffle.move_more, shuffle.fill, shuffle.keep_locked, KeysPerRow(),
+                        KeysPerRow());
+    RebuildActivityTable();
+    CheckCurrentActivity();
+    act_row_drawn = 0;
 }
 
 int ChooseActivityMenu(const char* title) {

@@ -9,6 +9,8 @@
 // Both run device menus and prompts and return when the user is done. Main thread only.
 #pragma once
 
+#include <string>
+
 constexpr int MODIFY_ACTIVITY_MENU_ID = 1001;
 constexpr int ACTIVITY_NAME_LEN = 20;
 
@@ -32,6 +34,7 @@ enum EModifyActivityItem {
     MA_OK,
     MA_CANCEL,
     MA_COPY,
+    MA_SHUFFLE,
     MA_FIRST_CELL
 };
 
@@ -48,6 +51,32 @@ int ChooseActivityMenu(const char* title);
 // end of the order otherwise) and the area that was current is made current again. Stops at the activity
 // limit or a full database after telling the user. 1 when copied.
 int CopyActivitiesToArea(int bAll);
+
+// ---- Reorganising the keys of activities (every key moves with its recording) ----
+
+// Where the MORE key of each frame goes.
+enum EMoreKeyMove { MORE_STAYS = 0, MORE_LEFT = 1, MORE_RIGHT = 2 };
+
+// Whether a stored message is a MORE key's: exactly one MORE-ITEMS and nothing else but the spans between
+// equal markers (RUV, OUTPUT, PROMPT, IBM, MAC) and what follows SPEECH-MARKER up to TEXT-MARKER or
+// TEXT-SPEECH-MARKER.
+bool bIsMoreItemsText(const std::string& message);
+
+// Reorganises an activity made for count keys per row into perRow keys per row. Keys never move into the
+// places under the row's tool keys. With fewer keys per row
+// it is re-flowed into a new activity (same header and order position; frames of perRow - 1 keys and frame
+// 0's MORE key at the end; the old one deleted) and the new number is returned. Otherwise it is shuffled
+// in place: each frame's MORE key moved (EMoreKeyMove; with MORE_STAYS a MORE key that is the last key goes
+// to the end), with bFill the gaps closed (locked keys stay with bKeepLocked), later frames' keys pulled
+// into earlier gaps when frame 0 has a MORE key, trailing frames of nothing but a MORE key deleted, and
+// the MORE key of a single frame removed. Returns the activity's number (-1 when a re-flow stored nothing).
+int ShuffleActivity(int activity, int moveMore, int bFill, int bKeepLocked, int count, int perRow);
+// After the keys per row changed from oldPerRow to newPerRow: the activity at the order position is
+// reorganised when it needs it (a key beyond the new row, more than one frame, or a MORE key at the end).
+void ReflowActivityAt(int position, int oldPerRow, int newPerRow);
+void ReflowAllActivities(int oldPerRow, int newPerRow);
+// "Shuffle Activities": the three options, then all activities or the ticked ones.
+void ShuffleActivitiesMenu();
 
 // Registers CREATE-ACTIVITY and MODIFY-ACTIVITY, and the chooser of SET-ACTIVITY's parameter.
 void RegisterManageActivityFunctions();

@@ -29,6 +29,7 @@
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"
+#include "vocab/store.h"
 
 uint8_t qwerty_table[N_QWRTY_KEYS][6] = {};
 int qwerty_shown = 0;
@@ -556,6 +557,21 @@ void DeletePageRecords(int page) {
         ZEPH_ASSERT(result > 0);
     }
     page_names[page][0] = '\0';
+    if (GetStoreRecordingCalls().remove_numbered) GetStoreRecordingCalls().remove_numbered('P', page, 0);
+}
+
+void CopyPageKeyRecording(int fromPage, int fromKey, int toPage, int toKey) {
+    const SStoreRecordingCalls& calls = GetStoreRecordingCalls();
+    if (!calls.copy) return;
+    const char from[] = {char(PageLo(fromPage)), char(PageHi(fromPage)), char(fromKey)};
+    const char to[] = {char(PageLo(toPage)), char(PageHi(toPage)), char(toKey)};
+    calls.copy(from, 3, to, 3, 'P');
+}
+
+void SwapPageKeyRecordings(int page, int a, int b) {
+    const char key_a[] = {char(PageLo(page)), char(PageHi(page)), char(a)};
+    const char key_b[] = {char(PageLo(page)), char(PageHi(page)), char(b)};
+    SwapStoredRecordings(key_a, key_b, 3, 'P');
 }
 
 int FindPageByName(const char* name) {

@@ -88,6 +88,11 @@ int ReadPageRecord(int page, int* pLocs, char* name, SceneDef* scene);
 // scene, the scene record. 1 on success.
 int WritePageRecord(int page, int locations, const char* name, const SceneDef* scene);
 // The grid of a page; status.Locations for a page that does not exist.
+// The recording of a page key (kind 'P', the three key bytes) follows the key: copied onto another key of
+// this user area (a key without a recording leaves the target without one).
+void CopyPageKeyRecording(int fromPage, int fromKey, int toPage, int toKey);
+// Exchanges the recordings of two keys of a page.
+void SwapPageKeyRecordings(int page, int a, int b);
 int GetPageLocations(int page);
 
 // A key's record: the message into *message (a scratch buffer, FreeBuffer afterwards) and the other

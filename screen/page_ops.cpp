@@ -265,8 +265,9 @@ void TellNoRoom() {
     DeviceMessageBox(MSGBOX_OK, TXT[621]);  // "Not enough memory to store this item"
 }
 
-// Copies one record of the page area from one key to another; false when the database is full.
-bool CopyPageAreaRecord(const char* from, const char* to, int length) {
+// Copies one record of the page area from one key to another; false when the database is full. Whether
+// the record has a recording goes into *hasRecording when given.
+bool CopyPageAreaRecord(const char* from, const char* to, int length, int* hasRecording = nullptr) {
     char* message = nullptr;
     char icon[DB_ICON_NAME_LEN + 1] = "";
     char label[DB_LABEL_LEN + 1] = "";
@@ -280,6 +281,7 @@ bool CopyPageAreaRecord(const char* from, const char* to, int length) {
                                font ? &font : nullptr, nullptr, masked) == DB_OK;
     }
     if (message) FreeBuffer(&message);
+    if (hasRecording) *hasRecording = size >= 0 && recording;
     return stored;
 }
 
@@ -294,7 +296,9 @@ bool CopyPage(int from, int to, const char* name) {
             const int location = row << 4 | column;
             const char key_from[] = {char(PageLo(from)), char(PageHi(from)), char(location)};
             const char key_to[] = {char(PageLo(to)), char(PageHi(to)), char(location)};
-            if (!CopyPageAreaRecord(key_from, key_to, 3)) return false;
+            int recording = 0;
+            if (!CopyPageAreaRecord(key_from, key_to, 3, &recording)) return false;
+            if (recording) CopyPageKeyRecording(from, location, to, location);
             for (uint8_t kind : {ROW_PROMPT_KIND, QUADRANT_PROMPT_KIND}) {
                 const char prompt_from[] = {key_from[0], key_from[1], char(kind), char(location)};
                 const char prompt_to[] = {key_to[0], key_to[1], char(kind), char(location)};
@@ -340,6 +344,7 @@ void SwapKeys(int page, int a, int b) {
     }
     for (char*& m : message)
         if (m) FreeBuffer(&m);
+    if (recording[0] || recording[1]) SwapPageKeyRecordings(page, a, b);
     const int hidden_a = bIsKeyHidden(page, a);
     const int hidden_b = bIsKeyHidden(page, b);
     if (hidden_a != hidden_b) {

@@ -11,12 +11,14 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/scan.h"
+#include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
 #include "runtime/txt.h"
 #include "screen/Editor.h"
+#include "screen/activityeditor.h"
 #include "screen/colorpicker.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
@@ -63,7 +65,17 @@ struct SPageKeyEdit {
 int edit_page = 0;
 int edit_key = -1;
 SPageKeyEdit edit;
-SPageKeyEdit stored;  // the key as it was loaded
+SPageKeyEdit stored;         // the key as it was loaded
+int page_edit_recorded = 0;  // 1: the key speaks a recording; its message is the text to display
+int page_new_recording = 0;  // a recording was made or imported into the key's single-key recording
+
+// The recording name of a key of the page being edited (kind 'P').
+struct SKeyCodes {
+    char bytes[3];
+};
+SKeyCodes RecordingCodes(int location) {
+    return {{char(PageLo(edit_page)), char(PageHi(edit_page)), char(location)}};
+}
 
 SPageKeyEdit ReadKey(int page, int location) {
     SPageKeyEdit key;
@@ -79,6 +91,8 @@ SPageKeyEdit ReadKey(int page, int location) {
 void LoadKey(int location) {
     edit_key = location;
     edit = stored = ReadKey(edit_page, location);
+    page_edit_recorded = edit.recording ? 1 : 0;
+    page_new_recording = 0;
 }
 
 int StoreInto(int location, const SPageKeyEdit& key) {
@@ -424,8 +438,11 @@ struct SEditorRun {
 };
 SEditorRun run;
 
+// The prompt of the simple-mode menu shown; nullptr in the normal editor (the key's title).
+const char* simple_prompt = nullptr;
+
 void RefreshEditor() {
-    ShowPrompt(KeyTitle());
+    ShowPrompt(simple_prompt ? simple_prompt : KeyTitle());
     RedrawMenu(1);
 }
 
@@ -435,6 +452,8 @@ void OnClearKey(int action, int) {
     edit.icon[0] = edit.label[0] = '\0';
     edit.colour = int((uint32_t(edit.colour) & COLOUR_FLAG_BITS) | 0xFFFFFFu);
     edit.recording = 0;
+    page_new_recording = 0;
+    RefreshEditor();
 }
 
 void OnSpellMessage(int action, int) {
@@ -445,6 +464,62 @@ void OnSpellMessage(int action, int) {
     if (PromptForText(MESSAGE_LEN, text.data(), &length, FN_PROMPT_OK, TXT[611], 1))
         edit.message.assign(text.data(), size_t(length));
     RefreshEditor();
+}
+
+bool bInMode(int action, MenuHandler handler, int recorded) {
+    return bMessageModeRow(action, handler, recorded, page_edit_recorded);
+}
+
+void OnSpellMessageRow(int action, int key) {
+    if (bInMode(action, OnSpellMessageRow, 0)) OnSpellMessage(action, key);
+}
+
+void OnSpellDisplayText(int action, int key) {
+    if (bInMode(action, OnSpellDisplayText, 1)) OnSpellMessage(action, key);
+}
+
+void OnTypeOfMessage(int action, int key) {
+    if (action == MENU_SELECT_LEFT || action == MENU_SELECT) {
+        page_edit_recorded = action == MENU_SELECT;
+        RedrawMenu(1);
+        return;
+    }
+    const std::string mode = TXT[page_edit_recorded ? 766 : 765];  // "Recorded Speech" / "Computer Speech"
+    DrawKeyValue(key, mode.substr(0, mode.find(' ')).c_str());     // the first word fits the value box
+}
+
+void TakeRecording(int (*make)(int code)) {
+    if (!make || !make(edit_key)) return;
+    page_new_recording = 1;
+    edit.recording = 1;
+}
+
+void OnRecordMessage(int action, int) {
+    if (!bInMode(action, OnRecordMessage, 1)) return;
+    TakeRecording(GetStoreRecordingCalls().record);
+    RefreshEditor();
+}
+
+void OnImportSound(int action, int) {
+    if (!bInMode(action, OnImportSound, 1)) return;
+    TakeRecording(GetStoreRecordingCalls().import);
+    RefreshEditor();
+}
+
+// Plays the recording made just now, else the key's stored one.
+void PlayEditedRecording() {
+    const SStoreRecordingCalls& calls = GetStoreRecordingCalls();
+    if (page_new_recording && calls.play_new) {
+        calls.play_new(edit_key);
+    } else if (stored.recording && edit.recording && calls.play_stored) {
+        calls.play_stored(RecordingCodes(edit_key).bytes, 3, 'P');
+    } else {
+        ErrorBeep(0);
+    }
+}
+
+void OnListenToRecording(int action, int) {
+    if (bInMode(action, OnListenToRecording, 1)) PlayEditedRecording();
 }
 
 void OnChangeIcon(int action, int) {
@@ -577,13 +652,19 @@ void OnChangeScene(int action, int) {
     RefreshEditor();
 }
 
+void StopSpeaking() {
+    if (GetStoreRecordingCalls().stop) GetStoreRecordingCalls().stop();
+}
+
 void OnEditorCancel(int action, int) {
     if (action == MENU_DRAW) return;
+    StopSpeaking();
     in_menu = 0;
 }
 
 void OnEditorOk(int action, int) {
     if (action == MENU_DRAW) return;
+    StopSpeaking();
     run.bOk = 1;
     in_menu = 0;
 }
@@ -595,7 +676,7 @@ const MenuItem editor_rows[] = {
     {OnStorePrompt, -1, 1, 0x01, 9, 32, 0, 0, 0, 0, 0},         // "Store Category\nPrompt"
     {OnRenamePage, -1, 1, 0x06, 9, 523, 0, 0, 0, 0, 0},         // "Rename\nPage"
     {OnHideShow, -1, 1, 0x07, 9, 207, 0, 0, 0, 0, 0},           // "Hide/Show Keys"
-    {OnSpellMessage, -1, 1, 0x10, 9, 764, 0, 0, 0, 0, 0},       // "Spell Message, or\nDefine Key Function"
+    {OnSpellMessageRow, -1, 1, 0x10, 9, 764, 0, 0, 0, 0, 0},    // "Spell Message, or\nDefine Key Function"
     {OnHideAll, -1, 1, 0x17, 9, 813, 0, 0, 0, 0, 0},            // "Hide\nAll"
     {OnShowAll, -1, 1, 0x18, 9, 825, 0, 0, 0, 0, 0},            // "Show\nAll"
     {OnCopyAssignment, -1, 1, 0x20, 9, 525, 0, 0, 0, 0, 0},     // "Copy this assignment\nto..."
@@ -607,8 +688,142 @@ const MenuItem editor_rows[] = {
     {OnChangeLabel, -1, 1, 0x42, 9, 772, 0, 0, 0, 0, 0},        // "Change\nLabel"
     {OnChangeColour, -1, 1, 0x43, 9, 838, 0, 0, 0, 0, 0},       // "Change\nKey\nColor"
     {OnCopyPages, -1, 1, 0x05, 9, 156, 0, 0, 0, 0, 0},          // "Copy Pages"
+    {OnTypeOfMessage, 767, 2, 0x02, SM_MENU_KEY, 765, 766, 0, 0, 0, 0},  // "Type of Message"
+    {OnRecordMessage, -1, 1, 0x22, 9, 769, 0, 0, 0, 0, 0},               // "Record Message"
+    {OnListenToRecording, -1, 1, 0x23, 9, 770, 0, 0, 0, 0, 0},           // "Listen to\nRecording"
+    {OnSpellDisplayText, -1, 1, 0x25, 9, 768, 0, 0, 0, 0, 0},            // "Spell Text\nto Display"
+    {OnImportSound, -1, 1, 0x32, 9, 871, 0, 0, 0, 0, 0},                 // "Import\nSound\nFile"
 };
 const MenuHeader editor_menu{0, editor_rows};
+
+// ---- Simple mode: small menus one after another ----
+
+enum ESimpleEnd { SIMPLE_CANCEL, SIMPLE_OK, SIMPLE_NEXT_KEY, SIMPLE_CHANGE_KEY };
+int simple_end = SIMPLE_CANCEL;
+
+template <int End>
+void EndSimpleMenu(int action, int) {
+    if (action == MENU_DRAW) return;
+    simple_end = End;
+    in_menu = 0;
+}
+
+// Runs one simple-mode menu of the first count rows; how it ended (Cancel when the device stops).
+int RunSimpleMenu(const MenuItem* rows, int count, int promptId) {
+    const MenuHeader header{0, rows};
+    simple_end = SIMPLE_CANCEL;
+    simple_prompt = TXT[promptId];
+    RunMenu(&header, count, simple_prompt, 0, 1, 0);
+    simple_prompt = nullptr;
+    return simple_end;
+}
+template <size_t N>
+int RunSimpleMenu(const MenuItem (&rows)[N], int promptId) {
+    return RunSimpleMenu(rows, int(N), promptId);
+}
+
+void OnSimpleChangeScene(int action, int);
+
+const MenuItem simple_ok_cancel[] = {
+    {EndSimpleMenu<SIMPLE_OK>, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {EndSimpleMenu<SIMPLE_CANCEL>, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuItem simple_type_rows[] = {
+    simple_ok_cancel[0],
+    simple_ok_cancel[1],
+    {OnTypeOfMessage, 767, 2, 0x12, SM_MENU_KEY, 765, 766, 0, 0, 0, 0},  // "Type of Message"
+};
+const MenuItem simple_record_rows[] = {
+    simple_ok_cancel[0],
+    simple_ok_cancel[1],
+    {OnRecordMessage, -1, 1, 0x11, 9, 769, 0, 0, 0, 0, 0},      // "Record Message"
+    {OnListenToRecording, -1, 1, 0x13, 9, 770, 0, 0, 0, 0, 0},  // "Listen to\nRecording"
+};
+const MenuItem simple_key_rows[] = {
+    simple_ok_cancel[0],
+    simple_ok_cancel[1],
+    {EndSimpleMenu<SIMPLE_NEXT_KEY>, -1, 1, 0x30, 9, 157, 0, 0, 0, 0, 0},  // "Choose next key\nto define"
+    {OnSimpleChangeScene, -1, 1, 0x37, 9, 1688, 0, 0, 0, 0, 0},            // "Change Scene"
+    {OnChangeIcon, -1, 1, 0x40, 9, 771, 0, 0, 0, 0, 0},                    // "Change\nIcon"
+    {OnChangeLabel, -1, 1, 0x42, 9, 772, 0, 0, 0, 0, 0},                   // "Change\nLabel"
+    {OnChangeColour, -1, 1, 0x43, 9, 838, 0, 0, 0, 0, 0},                  // "Change\nKey\nColor"
+};
+const MenuItem simple_scene_rows[] = {
+    simple_ok_cancel[0],
+    simple_ok_cancel[1],
+    {OnChooseScene, -1, 1, 0x00, 9, 1682, 0, 0, 0, 0, 0},                     // "Choose Scene"
+    {OnRemoveScene, -1, 1, 0x10, 9, 1683, 0, 0, 0, 0, 0},                     // "Remove Scene"
+    {EndSimpleMenu<SIMPLE_CHANGE_KEY>, -1, 1, 0x30, 9, 1691, 0, 0, 0, 0, 0},  // "Change the key\nyou chose"
+};
+const MenuItem simple_scene_size_rows[] = {
+    simple_ok_cancel[0],
+    simple_ok_cancel[1],
+    {OnSceneSize, -1, 1, 0x20, 9, 1685, 0, 0, 0, 0, 0},  // "Change the size\nof the picture"
+};
+
+// The scene chooser (first menu; with bOfferKeyChange the "Change the key you chose" row too), then the
+// size of the picture. A cancelled menu puts the stored scene back.
+int RunSimpleSceneMenus(bool bOfferKeyChange) {
+    DrawMiniPage();
+    const int rows = int(std::size(simple_scene_rows)) - (bOfferKeyChange ? 0 : 1);
+    int end = RunSimpleMenu(simple_scene_rows, rows, 1689);
+    if (end == SIMPLE_OK && visual_scene.bIsActive()) {
+        DrawMiniPage();
+        end = RunSimpleMenu(simple_scene_size_rows, 1690);
+    }
+    if (end == SIMPLE_CANCEL) ReloadStoredScene();
+    return end;
+}
+
+void OnSimpleChangeScene(int action, int) {
+    if (action == MENU_DRAW) return;
+    const char* prompt = simple_prompt;
+    RunSimpleSceneMenus(false);
+    simple_prompt = prompt;
+    RefreshEditor();
+}
+
+bool bInSceneBlock(int key) {
+    if (!visual_scene.bIsActive() || !visual_scene.GetName()[0]) return false;
+    const int row = key >> 4, column = key & 15;
+    return row >= visual_scene.GetFirstRow() && row <= visual_scene.GetLastRow() &&
+           column >= visual_scene.GetFirstColumn() && column <= visual_scene.GetLastColumn();
+}
+
+// One key: type of message, the recording, an icon when it has none, the message, then the key menu.
+int RunSimpleKey() {
+    if (RunSimpleMenu(simple_type_rows, 1020) != SIMPLE_OK) return SIMPLE_CANCEL;
+    if (page_edit_recorded && RunSimpleMenu(simple_record_rows, 1019) != SIMPLE_OK) return SIMPLE_CANCEL;
+    if (!edit.icon[0]) OnChangeIcon(MENU_SELECT, 0);
+    OnSpellMessage(MENU_SELECT, 0);
+    return RunSimpleMenu(simple_key_rows, 1021);
+}
+
+void RunSimplePageEditor(int key) {
+    while (key >= 0) {
+        LoadKey(key);
+        if (bInSceneBlock(key)) {
+            const int end = RunSimpleSceneMenus(true);
+            if (end == SIMPLE_CANCEL) return;
+            if (end == SIMPLE_CHANGE_KEY) {
+                key = WaitForGridKey(TXT[158], nullptr, 0);
+                continue;
+            }
+        }
+        const int end = RunSimpleKey();
+        if (end == SIMPLE_CANCEL) {
+            ReloadStoredScene();
+            return;
+        }
+        StoreEditedPageKey(-1);
+        StoreSceneRecord();
+        if (end == SIMPLE_OK) {
+            visual_scene.ReleaseImage();
+            return;
+        }
+        key = WaitForGridKey(TXT[158], nullptr, 0);  // "Choose key to define"
+    }
+}
 
 }  // namespace
 
@@ -656,14 +871,30 @@ void StoreKeyPrompt() {
 
 int StoreEditedPageKey(int key) {
     if (edit_key < 0) return DB_OK;
+    const SStoreRecordingCalls& calls = GetStoreRecordingCalls();
     if (key >= 0) {
         SPageKeyEdit copy = edit;
-        copy.recording = 0;
+        copy.recording = page_edit_recorded && edit.recording;
+        if (copy.recording)
+            CopyPageKeyRecording(edit_page, edit_key, edit_page, key);
+        else if (calls.remove)
+            calls.remove(RecordingCodes(key).bytes, 3, 'P');
         return StoreInto(key, copy);
     }
-    if (edit == stored) return DB_OK;
+    if (!page_edit_recorded) {
+        edit.recording = 0;
+        page_new_recording = 0;
+    }
+    if (edit == stored && !page_new_recording) return DB_OK;
     const int result = StoreInto(edit_key, edit);
-    if (result == DB_OK) stored = edit;
+    if (result != DB_OK) return result;
+    const SKeyCodes codes = RecordingCodes(edit_key);
+    if (page_new_recording && calls.attach)
+        calls.attach(edit_key, codes.bytes, 3, 'P');
+    else if (stored.recording && !edit.recording && calls.remove)
+        calls.remove(codes.bytes, 3, 'P');
+    page_new_recording = 0;
+    stored = edit;
     return result;
 }
 
@@ -696,6 +927,11 @@ void EditPageKeys(int key) {
     edit_key = -1;
     if (key < 0) key = WaitForGridKey(TXT[158], nullptr, 0);  // "Choose key to define"
     if (key < 0) return;
+    if (global_settings.SimpleMode) {
+        RunSimplePageEditor(key);
+        edit_key = -1;
+        return;
+    }
     LoadKey(key);
     run = SEditorRun{};
     RunMenu(&editor_menu, int(std::size(editor_rows)), KeyTitle(), 0, 1, 0);

@@ -16,7 +16,9 @@ void EditPageKeys(int key);
 // The hide/show mode of a page's keys: each selected key is hidden or shown; 216 hides all, 217 shows all,
 // the text area ends.
 void EditHiddenKeys(int page);
-// Stores the key being edited (-1), or its assignment into another key of the page. The store result.
+// Stores the key being edited (-1), or its assignment into another key of the page (with the recording in
+// recorded-speech mode, else the target loses its recording). The store result. A recording made or
+// imported while editing becomes the key's recording; leaving recorded-speech mode deletes the old one.
 int StoreEditedPageKey(int key);
 // The category prompt of the key being edited (quadrant or row/column prompt, spelled anew).
 void StoreKeyPrompt();

@@ -591,8 +591,12 @@ void RegisterRecordedSpeechFunctions() {
     calls.record = [](int code) { return ShowRecordMenu(code) ? record_result : 0; };
     calls.import = ImportKeyRecording;
     calls.play_new = SpeakKeyRecording;
-    calls.play_stored = [](const char* seq, int len) { SpeakCodes(seq, len, 'M'); };
-    calls.attach = [](int code, const char* seq, int len) { return MoveKeyRecording(code, seq, len, 'M'); };
+    calls.play_stored = [](const char* codes, int len, int kind) { SpeakCodes(codes, len, kind); };
+    calls.attach = MoveKeyRecording;
+    calls.remove = DeleteRecording;
+    calls.copy = CopyRecording;
+    calls.remove_numbered = DeletePageRecordings;
+    calls.stop = StopSpeech;
     SetStoreRecordingCalls(calls);
 }
 

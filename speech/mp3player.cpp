@@ -17,6 +17,7 @@
 #include "runtime/txt.h"
 #include "screen/display.h"
 #include "speech/speech.h"
+#include "vocab/store.h"
 
 namespace {
 
@@ -278,7 +279,20 @@ int CopyMp3WithoutTag(const char* from, const char* to) {
     return plat::SaveFileAtomically(to, std::string_view(bytes).substr(tag)) ? 1 : 0;
 }
 
+namespace {
+
+// SING inserted into a message: the song asked for, as its parameter byte '@'..'M'.
+int ChooseSongParameter(int code, std::string* item) {
+    const int song = ChooseSong();
+    if (song < 0) return 0;
+    *item = ByteArgumentItem(code, '@' + song);
+    return 1;
+}
+
+}  // namespace
+
 void RegisterMp3PlayerFunctions() {
     RegisterFunctionHandler(FN_SING, RunSing);
+    RegisterParameterChooser(FN_SING, ChooseSongParameter);
     RegisterFunctionHandler(FN_MP3_PLAYER_MENU, RunMp3PlayerMenu);
 }

@@ -30,5 +30,6 @@ void ShowMP3PlayerMenu();
 // the target cannot be written (reason in plat::GetLastFileError()).
 int CopyMp3WithoutTag(const char* from, const char* to);
 
-// Registers SING and MP3-PLAYER-MENU.
+// Registers SING (and the song chooser of its parameter when SING is inserted into a message) and
+// MP3-PLAYER-MENU.
 void RegisterMp3PlayerFunctions();

@@ -303,7 +303,7 @@ int CommitStore() {
     if (WriteRecord(store.seq, store.len, store.record) == DB_OK) {
         store.existed = true;
         if (store.new_recording && recording_calls.attach)
-            recording_calls.attach(uint8_t(store.seq[store.len - 1]), store.seq, store.len);
+            recording_calls.attach(uint8_t(store.seq[store.len - 1]), store.seq, store.len, 'M');
         store.new_recording = false;
         return 1;
     }
@@ -384,7 +384,7 @@ void OnListenToRecording(int action, int) {
     if (store.new_recording && recording_calls.play_new)
         recording_calls.play_new(NewRecordingCode());
     else if (store.record.has_recording && recording_calls.play_stored)
-        recording_calls.play_stored(store.seq, store.len);
+        recording_calls.play_stored(store.seq, store.len, 'M');
 }
 
 void OnStore(int action, int) {
@@ -505,6 +505,9 @@ std::string RenderParameter(int code) {
             return text;
         case 88:
             std::snprintf(text, sizeof text, "(Row%d,Col%d)", ((p0 - 1) >> 4) + 1, (p0 - 1) & 15);
+            return text;
+        case 29:  // song index
+            std::snprintf(text, sizeof text, "(%d)", p0 - '@');
             return text;
         default:
             if (!bTakesTextArg(code)) return "";
@@ -844,6 +847,19 @@ int RunStoreFunction(int code, int bExecute) {
 
 void SetStoreRecordingCalls(const SStoreRecordingCalls& calls) {
     recording_calls = calls;
+}
+
+const SStoreRecordingCalls& GetStoreRecordingCalls() {
+    return recording_calls;
+}
+
+void SwapStoredRecordings(const char* a, const char* b, int len, int kind) {
+    if (!recording_calls.copy || !recording_calls.remove) return;
+    const std::string spare(size_t(len), char(0xFF));
+    recording_calls.copy(a, len, spare.data(), len, kind);
+    recording_calls.copy(b, len, a, len, kind);
+    recording_calls.copy(spare.data(), len, b, len, kind);
+    recording_calls.remove(spare.data(), len, kind);
 }
 
 void RegisterStoreFunctions() {

@@ -66,18 +66,29 @@ void InsertFunctionCall(const char* text);
 // The insert-tool menu: the chosen function code, 0 when cancelled.
 int ShowInsertToolMenu();
 
-// The recorded speech of the store menu, installed by the recorded-speech component at start-up: record or
-// import the key's single-key recording (code: the sequence's last icon; 1 when one was made), play it,
-// play the stored sequence's recording, and attach the new recording to the sequence when it is stored.
-// Without them the recording rows do nothing.
+// The recorded speech of the store menu and of the page and activity editors, installed by the
+// recorded-speech component at start-up: record or import the key's single-key recording (code: the key;
+// 1 when one was made), play it, play a stored recording (codes and kind letter: 'M' icon sequence, 'P'
+// page key, 'A' activity key), attach the new recording to stored codes, and keep the stored files in
+// step: delete one, copy one onto another name (a missing source leaves no target), delete every file of a
+// page or activity number (-1: every file of the kind); and stop what is being spoken or played. Without
+// them the recording rows do nothing.
 struct SStoreRecordingCalls {
     int (*record)(int code);
     int (*import)(int code);
     void (*play_new)(int code);
-    void (*play_stored)(const char* seq, int len);
-    int (*attach)(int code, const char* seq, int len);
+    void (*play_stored)(const char* codes, int len, int kind);
+    int (*attach)(int code, const char* codes, int len, int kind);
+    int (*remove)(const char* codes, int len, int kind);
+    int (*copy)(const char* src, int srcLen, const char* dst, int dstLen, int kind);
+    void (*remove_numbered)(int kind, int number, int area);
+    void (*stop)();
 };
 void SetStoreRecordingCalls(const SStoreRecordingCalls& calls);
+const SStoreRecordingCalls& GetStoreRecordingCalls();
+// Exchanges the recordings of two stored code strings of one kind and length (either may have none),
+// through a name no key has (codes 0xFF).
+void SwapStoredRecordings(const char* a, const char* b, int len, int kind);
 
 // The parameter of a function code that needs one is asked by a chooser of the component that owns what
 // the parameter names (a page, an activity, a user area ...). A chooser writes the whole finished item

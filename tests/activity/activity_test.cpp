@@ -9,7 +9,10 @@
 #include "platform/msgbox.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
+#include "runtime/fncodes.h"
+#include "runtime/msgtext.h"
 #include "screen/activity.h"
+#include "screen/manageactivities.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 #include "tests/vocab/fuzz_campaign.h"
@@ -235,6 +238,134 @@ TEST_F(ActivityTest, PicturePredictionMovesAUsedKeyPastLowerScoresAndAroundLocke
     Key(a, 1, 1, "stays", 0);
     PromoteActivityKey(a, 1, 1);
     EXPECT_EQ(KeyText(a, 1, 1), "stays");
+}
+
+// Frames written and read as text: frames split by "|", keys by blanks; "_" an empty place, "M" a MORE key,
+// a trailing "!" a locked key.
+const std::string MORE_KEY = {char(FUNC_MARK), char(FN_MORE_ITEMS)};
+
+std::vector<std::string> Split(const std::string& text, char by) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t end; (end = text.find(by, start)) != std::string::npos; start = end + 1)
+        parts.push_back(text.substr(start, end - start));
+    parts.push_back(text.substr(start));
+    std::vector<std::string> words;
+    for (const std::string& part : parts) {
+        const size_t first = part.find_first_not_of(' ');
+        words.push_back(
+            first == std::string::npos ? "" : part.substr(first, part.find_last_not_of(' ') - first + 1));
+    }
+    return words;
+}
+
+TEST_F(ActivityTest, ShufflingMovesMoreKeysFillsGapsAndReflowsToShorterRows) {
+    const auto write = [](int activity, const std::string& frames) {
+        const std::vector<std::string> rows = Split(frames, '|');
+        SActivityHeader h;
+        ReadActivityHeader(activity, &h.type, &h.flag, &h.numFrames, h.icon, h.name, h.prompt, &h.colour);
+        WriteActivityHeader(activity, h.type, h.flag, int(rows.size()), h.icon, h.name, h.prompt, h.colour);
+        for (size_t frame = 0; frame < rows.size(); ++frame) {
+            const std::vector<std::string> keys = Split(rows[frame], ' ');
+            for (size_t key = 0; key < keys.size(); ++key) {
+                std::string word = keys[key];
+                if (word == "_") continue;
+                const bool locked = word.back() == '!';
+                if (locked) word.pop_back();
+                Key(activity, int(frame), int(key), word == "M" ? MORE_KEY : word, 0,
+                    locked ? PRED_KEEP_PLACE : 0);
+            }
+        }
+    };
+    const auto read = [](int activity, int perRow) {
+        std::string frames;
+        for (int frame = 0; frame < NumberOfFrames(activity); ++frame) {
+            if (frame) frames += " | ";
+            for (int key = 0; key < perRow; ++key) {
+                uint8_t pred[2] = {};
+                std::string text = KeyText(activity, frame, key, pred);
+                if (text == MORE_KEY) text = "M";
+                if (text.empty()) text = "_";
+                if (pred[1] & PRED_KEEP_PLACE) text += "!";
+                frames += (key ? " " : "") + text;
+            }
+        }
+        return frames;
+    };
+    struct SCase {
+        const char* what;
+        const char* before;
+        int move_more, fill, keep_locked, count, per_row;
+        const char* after;
+        int tool_key = -1;  // a tool key of the row stands over this place
+    } cases[] = {
+        {"one frame loses its MORE key; filling closes its place", "a M b _", MORE_STAYS, 1, 1, 4, 4,
+         "a b _ _"},
+        {"without filling the place stays empty", "a M b _", MORE_STAYS, 0, 1, 4, 4, "a _ b _"},
+        {"MORE keys go right", "a b c M | d e M _", MORE_RIGHT, 0, 1, 4, 4, "a b c M | d e _ M"},
+        {"MORE keys go left", "a b c M | d M _ _", MORE_LEFT, 0, 1, 4, 4, "M a b c | M d _ _"},
+        {"a MORE key that is the last key goes to the end, later keys fill the gap", "a b M _ | c d e M",
+         MORE_STAYS, 0, 1, 4, 4, "a b c M | _ d e M"},
+        {"locked keys keep their places", "_ a! _ b", MORE_STAYS, 1, 1, 4, 4, "b a! _ _"},
+        {"or move when they need not stay", "_ a! _ b", MORE_STAYS, 1, 0, 4, 4, "a! b _ _"},
+        {"later keys fill earlier gaps unless already there", "a _ _ M | a b _ M", MORE_STAYS, 0, 1, 4, 4,
+         "a b _ M | a _ _ M"},
+        {"a trailing frame left with only its MORE key goes", "a b _ M | c _ _ M", MORE_STAYS, 0, 1, 4, 4,
+         "a b c _"},
+        {"shorter rows re-flow, frame 0's MORE key at each end", "a b c M | d e f M", MORE_STAYS, 0, 1, 4, 3,
+         "a b M | c d M | e f M"},
+        {"re-flowing without a MORE key leaves the last place empty", "a b c d", MORE_STAYS, 0, 1, 4, 3,
+         "a b _ | c d _"},
+        {"no key is moved under a tool key", "_ a b _", MORE_STAYS, 1, 1, 4, 4, "_ a b _", 0},
+        {"MORE keys go to the first place beside it", "a b c M | d M _ _", MORE_LEFT, 0, 1, 4, 4,
+         "a M b c | d M _ _", 0},
+        {"nor re-flowed there", "a b c d", MORE_STAYS, 0, 1, 4, 3, "_ a _ | _ b _ | _ c _ | _ d _", 0},
+    };
+    for (const SCase& c : cases) {
+        ClearArea(ACT_AREA);
+        const int before = Make("before");
+        const int activity = Make("shuffled");
+        const int after = Make("after");
+        write(activity, c.before);
+        const char tool[2] = {char(ACT_TOOL_KIND), char(c.tool_key)};
+        if (c.tool_key >= 0) {
+            ASSERT_EQ(
+                StoreDbRecord(ACT_AREA, tool, 2, "t", 1, nullptr, nullptr, 0, 0xFFFFFF, nullptr, nullptr, 0),
+                DB_OK);
+        }
+        const int result = ShuffleActivity(activity, c.move_more, c.fill, c.keep_locked, c.count, c.per_row);
+        ASSERT_GE(result, 0) << c.what;
+        EXPECT_EQ(read(result, c.per_row), c.after) << c.what;
+        EXPECT_EQ(GetActivityPosition(result), 1) << c.what << ": the order stays";
+        EXPECT_EQ(NumberOfActivities(), 3) << c.what;
+        EXPECT_EQ(GetActivityAtPosition(0), before);
+        EXPECT_EQ(GetActivityAtPosition(2), after);
+        if (result != activity) {
+            EXPECT_EQ(NumberOfFrames(activity), 0) << c.what << ": the old activity is gone";
+            char name[ACT_NAME_LEN + 1] = "";
+            GetActivityNameAtPosition(1, name);
+            EXPECT_STREQ(name, "shuffled");
+        }
+    }
+}
+
+TEST_F(ActivityTest, AMoreKeyIsOneMoreItemsBesideMarkedSpansOnly) {
+    const auto fn = [](int code) { return std::string{char(FUNC_MARK), char(code)}; };
+    const struct {
+        std::string message;
+        bool more;
+    } cases[] = {
+        {MORE_KEY, true},
+        {MORE_KEY + MORE_KEY, false},
+        {"x" + MORE_KEY, false},
+        {"", false},
+        {fn(FN_RUV_MARKER) + "said" + fn(FN_RUV_MARKER) + MORE_KEY, true},
+        {fn(FN_SPEECH_MARKER) + "spoken" + fn(FN_TEXT_MARKER) + MORE_KEY, true},
+        {fn(FN_SPEECH_MARKER) + "spoken" + fn(FN_TEXT_MARKER) + "shown" + MORE_KEY, false},
+        {fn(FN_CHOOSE_ACTIVITY) + MORE_KEY, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bIsMoreItemsText(c.message), c.more) << testing::PrintToString(c.message);
 }
 
 // Records as the fuzz entry point reads them: key length - 1, data length, key, data.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "menus/menu.h"
+#include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
 #include "runtime/function.h"
@@ -187,6 +188,35 @@ TEST_F(PageDeviceTest, ThePageEditorStoresOnOkAndNothingOnCancel) {
     AtWaits({{LIST_CANCEL}});
     Run(77);
     EXPECT_EQ(Page("DRINKS") > 0 && Page("PARK") > 0, true) << "DELETE-PAGE cancelled in the list";
+}
+
+// Simple mode: the type of message, the message, then the seven-item key menu; Cancel keeps the key.
+TEST_F(PageDeviceTest, TheSimplePageEditorAsksStepByStepAndOffersSevenItems) {
+    const int food = Page("FOOD");
+    global_settings.SimpleMode.SetClamped(1);
+    constexpr int SIMPLE_OK = 0, SIMPLE_CANCEL = 1;
+    int key_menu_items = 0;
+    bool hide_show_offered = true;
+    const auto key_menu = [&](int answer) {
+        return [&, answer] {
+            key_menu_items = menuitems;
+            hide_show_offered = FindMenuItemByLabel(207) >= 0;  // "Hide/Show Keys"
+            PushKeyEvent(answer, 1);
+        };
+    };
+    prompt_answers = {"melon "};
+    device.AtIdleWaits({[] { PushKeyEvent(SIMPLE_OK, 1); }, key_menu(SIMPLE_CANCEL)});
+    ModifyPage(food, 0x01);
+    EXPECT_EQ(KeyText(food, 0x01), "banana ") << "cancelled";
+    EXPECT_EQ(key_menu_items, 7);
+    EXPECT_FALSE(hide_show_offered);
+
+    prompt_answers = {"pear "};
+    device.AtIdleWaits({[] { PushKeyEvent(SIMPLE_OK, 1); }, key_menu(SIMPLE_OK)});
+    ModifyPage(food, 0x01);
+    EXPECT_EQ(KeyText(food, 0x01), "pear ");
+    EXPECT_EQ(prompts_asked.back(), "Spell message, then select OK");
+    global_settings.SimpleMode.SetClamped(0);
 }
 
 TEST_F(PageDeviceTest, APictureIsDeletedFromTheDeviceInTheScenePictureChooser) {

@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "menus/menu.h"
 #include "platform/audio.h"
 #include "platform/filedialog.h"
 #include "runtime/GlobalSettings.h"
@@ -20,7 +22,13 @@
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
 #include "runtime/msgtext.h"
+#include "screen/Editor.h"
+#include "screen/activity.h"
+#include "screen/activityeditor.h"
+#include "screen/editcmds.h"
 #include "screen/keytable.h"
+#include "screen/page.h"
+#include "screen/pageedit.h"
 #include "speech/Digspch.h"
 #include "speech/mp3player.h"
 #include "speech/private/soundfile.h"
@@ -30,6 +38,7 @@
 #include "tests/support/testsupport.h"
 #include "tests/vocab/fuzz_campaign.h"
 #include "vocab/dbase.h"
+#include "vocab/store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -122,8 +131,24 @@ std::string WavDeviceSamples(const std::string& path) {
     return bytes.size() > 44 ? bytes.substr(44) : std::string();
 }
 
+// The key whose release ends a recording, and the key-queue polls until it comes.
+int release_key = 0;
+int pops = 0;
+
 class RecordedSpeechTest : public testing::Test {
 protected:
+    // The wave input gives these samples; the recording key is released after a while.
+    static void FeedWaveInput(const std::vector<int16_t>& samples, int key) {
+        WriteHostFile("voice.wav", PcmWave(samples));
+        plat::SetAudioInputFile(HostPath("voice.wav"));
+        plat::SelectAudioBackend("null");
+        release_key = key;
+        pops = 0;
+        SetRecordingInputHooks({[] { return 0; },
+                                [] { return ++pops >= 12 ? (release_key | KEY_RELEASE) : -1; }, [] {},
+                                [] { return false; }});
+    }
+
     void SetUp() override {
         InitBufferPools();
         status.SetDefaults();
@@ -177,14 +202,7 @@ TEST_F(RecordedSpeechTest, RecordingNamesFollowKindAreaAndCodes) {
 TEST_F(RecordedSpeechTest, ARecordingFromTheWaveInputIsAnAlawFileThatPlaysBack) {
     testsupport::CDeviceScript device;  // the recorder shows its level on the device's prompt line
     const std::vector<int16_t> fed = Tone(3000);
-    WriteHostFile("voice.wav", PcmWave(fed));
-    plat::SetAudioInputFile(HostPath("voice.wav"));
-    plat::SelectAudioBackend("null");
-    static int pops = 0;
-    pops = 0;
-    SetRecordingInputHooks(
-        {[] { return 0; }, [] { return ++pops >= 12 ? (0x2A | KEY_RELEASE) : -1; },  // released after a while
-         [] {}, [] { return false; }});
+    FeedWaveInput(fed, 0x2A);
     ASSERT_EQ(RecordKeySound(0x2A), 1);
 
     const std::string file = testsupport::ReadDataFile("RSP\\E2A.WAV");
@@ -466,6 +484,144 @@ TEST_F(RecordedSpeechTest, SingSingsTheSongOfItsParameter) {
     fn_par[0] = 'A';
     EXPECT_EQ(SingSong(), 1);
     EXPECT_TRUE(speech.EngineTexts().empty()) << "speech off: nothing sung";
+}
+
+// Page-editor rows by index: OK, Cancel, then the recorded-speech rows after the others.
+constexpr int PAGE_EDITOR_OK = 0, PAGE_EDITOR_CANCEL = 1, PAGE_TYPE_OF_MESSAGE = 18, PAGE_RECORD = 19,
+              PAGE_LISTEN = 20, PAGE_IMPORT = 22;
+constexpr int RECORD_MENU_RECORD = 0;
+
+std::function<void()> Push(int key) {
+    return [key] { PushKeyEvent(key, 1); };
+}
+
+std::string PageKeyRecording(int page, int location) {
+    const char codes[] = {char(page & 0x3F), char(page >> 6), char(location)};
+    return BuildRecordingPath(codes, 3, 'P', 0);
+}
+
+int PageKeyHasRecording(int page, int location) {
+    char* message = nullptr;
+    int has_recording = 0;
+    ReadPageKey(page, location, &message, nullptr, nullptr, &has_recording, nullptr, nullptr, nullptr);
+    if (message) FreeBuffer(&message);
+    return has_recording;
+}
+
+// The page editor on the scripted device: "Recorded Speech", "Record Message" from the fed wave input,
+// "Listen", OK: the key keeps the recording and speaks it; Cancel keeps nothing; back to computer speech
+// the recording goes.
+TEST_F(RecordedSpeechTest, ThePageEditorRecordsAKeysMessageThatTheKeyThenPlays) {
+    testsupport::CDeviceScript device;
+    const int page = FindPageByName("FOOD");
+    ASSERT_GT(page, 0);
+    constexpr int KEY = 0x13, OTHER_KEY = 0x14;
+    testsupport::SetPageKeyText(KEY, "", page);
+    testsupport::SetPageKeyText(OTHER_KEY, "", page);
+    const std::vector<int16_t> fed = Tone(3000);
+    FeedWaveInput(fed, 0x22);
+
+    device.AtIdleWaits({Push(PAGE_TYPE_OF_MESSAGE | MENU_RIGHT_BUTTON), Push(PAGE_RECORD),
+                        Push(RECORD_MENU_RECORD), Push(PAGE_LISTEN), Push(PAGE_EDITOR_OK)});
+    ModifyPage(page, KEY);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    const std::string file = testsupport::ReadDataFile(PageKeyRecording(page, KEY));
+    ASSERT_GT(file.size(), size_t(RECORDING_HEADER_BYTES + fed.size()));
+    EXPECT_EQ(file.substr(0, 4), "RIFF");
+    EXPECT_EQ(PageKeyHasRecording(page, KEY), 1);
+    const char single = char(KEY);
+    EXPECT_FALSE(testsupport::DataFileExists(BuildRecordingPath(&single, 1, 'E', 0)))
+        << "attached to the key";
+
+    plat::SelectAudioBackend("wav:" + HostPath("page-key.wav"));
+    GoToPage(page, 0);
+    PushKeyEvent(KEY, 1);
+    device.RunUntilIdle();
+    WaitRecordingPlayer();
+    played_volume = CurrentMasterVolume();
+    plat::SelectAudioBackend("null");
+    std::vector<int16_t> expanded;
+    for (int16_t sample : fed)
+        expanded.push_back(AlawToLinear(LinearToAlaw(sample)));
+    EXPECT_EQ(WavDeviceSamples(HostPath("page-key.wav")).substr(0, 2 * fed.size()),
+              AtMasterVolume(PcmBytes(expanded)));
+
+    WriteHostFile("hello.wav", PcmWave(Tone(500)));
+    const std::string host = HostPath("hello.wav");
+    plat::SetOpenFilesHook([&](const plat::SOpenFilesRequest&, std::vector<std::string>* paths) {
+        *paths = {host};
+        return true;
+    });
+    device.AtIdleWaits(
+        {Push(PAGE_TYPE_OF_MESSAGE | MENU_RIGHT_BUTTON), Push(PAGE_IMPORT), Push(PAGE_EDITOR_CANCEL)});
+    ModifyPage(page, OTHER_KEY);
+    EXPECT_FALSE(testsupport::DataFileExists(PageKeyRecording(page, OTHER_KEY))) << "Cancel keeps nothing";
+    EXPECT_EQ(PageKeyHasRecording(page, OTHER_KEY), 0);
+
+    device.AtIdleWaits({Push(PAGE_TYPE_OF_MESSAGE), Push(PAGE_EDITOR_OK)});
+    ModifyPage(page, KEY);
+    EXPECT_FALSE(testsupport::DataFileExists(PageKeyRecording(page, KEY))) << "computer speech again";
+    EXPECT_EQ(PageKeyHasRecording(page, KEY), 0);
+}
+
+// The files of page and activity keys follow the keys when they are swapped, moved or deleted.
+TEST_F(RecordedSpeechTest, RecordingsFollowPageAndActivityKeys) {
+    testsupport::CDeviceScript device;
+    const int page = FindPageByName("FOOD");
+    ASSERT_GT(page, 0);
+    for (const int key : {0x30, 0x31}) {
+        ASSERT_EQ(WritePageKey(page, key, "x", 1, "", "", 1, 0xFFFFFF, 0, 0), DB_OK);
+        WriteHostFile(PageKeyRecording(page, key), "key " + std::to_string(key));
+    }
+    device.AtIdleWaits({Push(0x30), Push(0x31), Push(TEXT_AREA_KEY)});
+    GoToPage(page, 0);
+    RunPageKeySwap(page);
+    EXPECT_EQ(testsupport::ReadDataFile(PageKeyRecording(page, 0x30)), "key 49");
+    EXPECT_EQ(testsupport::ReadDataFile(PageKeyRecording(page, 0x31)), "key 48");
+    DeletePageRecords(page);
+    EXPECT_FALSE(testsupport::DataFileExists(PageKeyRecording(page, 0x30)));
+    EXPECT_FALSE(testsupport::DataFileExists(PageKeyRecording(page, 0x31)));
+
+    const int activity = AllocateActivityNumber();
+    ASSERT_EQ(CreateActivityHeader("", "sounds", "", 1, 0, activity, 0xFFFFFF, -1), DB_OK);
+    ASSERT_EQ(WriteActivityHeader(activity, 1, 0, 3, "", "sounds", "", 0xFFFFFF), DB_OK);
+    const auto path = [&](int frame, int key) {
+        char codes[4];
+        ActivityKeyBytes(activity, frame, key, codes);
+        return std::string(BuildRecordingPath(codes, 4, 'A', 0));
+    };
+    for (const int frame : {0, 1, 2}) {
+        ASSERT_EQ(WriteActivityKey(activity, frame, 0, "x", 1, "", "", 1, 0xFFFFFF, 0, nullptr, 0), DB_OK);
+        WriteHostFile(path(frame, 0), "frame " + std::to_string(frame));
+    }
+    SwapActivityKeys(activity, 1, 0, 2, 0);
+    EXPECT_EQ(testsupport::ReadDataFile(path(1, 0)), "frame 2");
+    EXPECT_EQ(testsupport::ReadDataFile(path(2, 0)), "frame 1");
+    EXPECT_EQ(RemoveActivityFrame(activity, 0), 1);
+    EXPECT_EQ(testsupport::ReadDataFile(path(0, 0)), "frame 2") << "later frames move down with their files";
+    EXPECT_EQ(testsupport::ReadDataFile(path(1, 0)), "frame 1");
+    EXPECT_FALSE(testsupport::DataFileExists(path(2, 0)));
+    DeleteActivity(activity);
+    EXPECT_FALSE(testsupport::DataFileExists(path(0, 0)));
+    EXPECT_FALSE(testsupport::DataFileExists(path(1, 0)));
+}
+
+// SING inserted into a message in the text-entry prompt asks which song; the item keeps it.
+TEST_F(RecordedSpeechTest, InsertingSingAsksForTheSong) {
+    testsupport::CDeviceScript device;
+    workspace->ClearText();
+    device.AtIdleWaits({Push(1)});  // "Jack and Jill"
+    const char sing[] = {char(FUNC_MARK), char(FN_SING), 0};
+    InsertFunctionCall(sing);
+    std::string text(workspace->GetText(), size_t(workspace->iTextLen()));
+    EXPECT_EQ(text, "\xABSING(1)\xBB");
+    text.push_back('\0');
+    const int length = EncodeFunctionReferences(text.data(), int(text.size()));
+    EXPECT_EQ(std::string(text.data(), size_t(length)), ByteArgumentItem(FN_SING, 'A'));
+    workspace->ClearText();
+    device.AtIdleWaits({Push(SONG_COUNT)});  // Cancel
+    InsertFunctionCall(sing);
+    EXPECT_EQ(workspace->iTextLen(), 0) << "cancelled: nothing";
 }
 
 // Random damage to good sound files: each is refused or decodes within its bounds.

@@ -250,6 +250,33 @@ TEST_F(ActivityScreensTest, TheEditorMovesClearsAndLocksKeys) {
     EXPECT_EQ(KeyText(playing, 0, 1), "") << "the moved key was cleared and keeps no record";
 }
 
+// Simple mode: the key chosen from the row, the type of message, the message, then the six-item key menu.
+TEST_F(ActivityScreensTest, TheSimpleEditorAsksStepByStepAndOffersSixItems) {
+    global_settings.SimpleMode.SetClamped(1);
+    constexpr int SIMPLE_OK = 0, SIMPLE_CANCEL = 1, FIRST_SIMPLE_CELL = 3;
+    int key_menu_items = 0;
+    const auto push = [](int item) { return std::function<void()>([item] { PushKeyEvent(item, 1); }); };
+    const auto key_menu = [&](int answer) {
+        return std::function<void()>([&, answer] {
+            key_menu_items = menuitems;
+            PushKeyEvent(answer, 1);
+        });
+    };
+    const std::string before = KeyText(eating, 0, 5);
+    prompt_answers = {"dropped"};
+    device.AtIdleWaits({push(FIRST_SIMPLE_CELL + 5), push(SIMPLE_OK), key_menu(SIMPLE_CANCEL)});
+    OpenActivityEditor(eating, -1, 0);
+    EXPECT_EQ(KeyText(eating, 0, 5), before);
+    EXPECT_EQ(key_menu_items, 6);
+
+    prompt_answers = {"simple words"};
+    device.AtIdleWaits({push(FIRST_SIMPLE_CELL + 4), push(SIMPLE_OK), key_menu(SIMPLE_OK)});
+    OpenActivityEditor(eating, -1, 0);
+    EXPECT_EQ(KeyText(eating, 0, 4), "simple words");
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    global_settings.SimpleMode.SetClamped(0);
+}
+
 TEST_F(ActivityScreensTest, ToolKeysAreAssignedAndClearedFromTheRow) {
     prompt_answers = {"{tool}"};
     CSteps assign(device, {Item(AK_ASSIGN_AS), Item(AK_ENTER_ASSIGNMENT), Item(AK_OK)});
