@@ -263,6 +263,46 @@ void OnTemplates(int action, int) {
     RefreshUserAreaMenu();
 }
 
+// ---- Expanding ----
+
+void OnExpandItem(int action, int key) {
+    if (action != MENU_SELECT) return;
+    if (key == 0x10)
+        ExpandUserArea();
+    else
+        ExpandChosenPage();
+    RefreshMenuScreen();
+    ShowMenuTitle();
+}
+
+const MenuItem expand_rows[] = {
+    {OnExpandItem, -1, 1, 0x10, BUTTON, 416, 0, 0, 0, 0, 0},  // "Expand User Area"
+    {OnExpandItem, -1, 1, 0x11, BUTTON, 417, 0, 0, 0, 0, 0},  // "Expand a Page"
+    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader expand_menu{0, expand_rows};
+
+void OnExpand(int action, int) {
+    if (action != MENU_SELECT) return;
+    RunMenu(&expand_menu, int(std::size(expand_rows)), TXT[415], 0, 1, 1);  // "Expand User Area or Page"
+    RefreshUserAreaMenu();
+}
+
+// ---- Many sequences at once ----
+
+void OnChangeIcon(int action, int) {
+    if (action != MENU_SELECT) return;
+    ChangeIconOccurrences();
+    RefreshUserAreaMenu();
+}
+
+void OnCopySequences(int action, int) {
+    if (action != MENU_SELECT) return;
+    CopySequences();
+    RefreshUserAreaMenu();
+}
+
 void OnEraseSequences(int action, int) {
     if (action != MENU_SELECT) return;
     EraseSequences();
@@ -276,8 +316,11 @@ const MenuItem user_area_rows[] = {
     {OnSpellKeyboard, 174, 2, 0x20, SM_MENU_KEY, 175, 176, 0, 0, 0, 0},  // "Spelling Keyboard"
     {OnStoreKeyboard, 155, 2, 0x30, SM_MENU_KEY, 175, 176, 0, 0, 0, 0},  // "Storing Keyboard"
     {OnCopyPagesActivities, -1, 1, 0x15, BUTTON, 123, 0, 0, 0, 0, 0},    // "Copy Pages/Activities"
+    {OnChangeIcon, -1, 1, 0x28, BUTTON, 879, 0, 0, 0, 0, 0},             // "Change all Occurrences..."
     {OnTemplates, -1, 1, 0x16, BUTTON, 1027, 0, 0, 0, 0, 0},             // "Templates"
+    {OnExpand, -1, 1, 0x14, BUTTON, 415, 0, 0, 0, 0, 0},                 // "Expand User Area or Page"
     {OnCopy, -1, 1, 0x13, BUTTON, 462, 0, 0, 0, 0, 0},                   // "Copy a User Area"
+    {OnCopySequences, -1, 1, 0x18, BUTTON, 914, 0, 0, 0, 0, 0},          // "Copy All Sequences..."
     {OnEraseSequences, -1, 1, 0x17, BUTTON, 915, 0, 0, 0, 0, 0},         // "Erase All Sequences..."
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
