@@ -524,6 +524,49 @@ TEST_F(AreaCopyDeviceTest, ExpandingAnotherAreaAndItsPagesIsSavedWithIt) {
     EXPECT_EQ(GetPageLocations(FindPageByName("SMALL")), 7);
 }
 
+// Leaving an expanded area saves its keys, pages, category prompts and settings together; cut off after
+// every number of file operations, the next start finds the area as it was or wholly expanded.
+TEST_F(AreaCopyDeviceTest, AnExpansionCutShortAtAnyStepLeavesTheAreaAsItWasOrWhole) {
+    testsupport::AnswerUnscriptedBoxesByDefault(true);
+    testsupport::WriteDataFile("VOC\\REPORTING.OFF", "");
+    MakeAreaTwo();
+    const FileSet old_area = ReadArea(2);
+    std::vector<FileSet> after_cut;
+    FileSet whole;
+    for (int ops = 0; ops < 400 && whole.empty(); ++ops) {
+        for (const auto& [path, bytes] : old_area) {
+            if (bytes == "<missing>")
+                plat::DeleteFile(path);
+            else
+                testsupport::WriteDataFile(path, bytes);
+        }
+        ASSERT_EQ(LoadUserArea(2, 0, 0), 1);
+        ASSERT_EQ(status.Locations, 1);
+        ExpandKeyGrid(7);
+        ASSERT_EQ(ExpandPage(FindPageByName("SAME"), 7), 1);
+        testsupport::FailWritesAfterOperations(ops);
+        const int saved = LoadUserArea(1, 0, 0);
+        testsupport::StopFailingWrites();
+        ASSERT_TRUE(RecoverInterruptedSave());  // the next start
+        if (saved == 1) {
+            whole = ReadArea(2);
+            break;
+        }
+        after_cut.push_back(ReadArea(2));
+        if (global_settings.Area != 1) SwitchUserArea(1);
+    }
+    ASSERT_FALSE(whole.empty()) << "the save went through once writes were allowed";
+    ASSERT_NE(whole, old_area);
+    ASSERT_GT(after_cut.size(), 2u);
+    for (size_t ops = 0; ops < after_cut.size(); ++ops)
+        EXPECT_TRUE(after_cut[ops] == old_area || after_cut[ops] == whole) << "cut after " << ops;
+    Run(76, 2);
+    EXPECT_EQ(status.Locations, 7);
+    EXPECT_EQ(GetPageLocations(FindPageByName("SAME")), 7);
+    Run(76, 1);
+    plat::DeleteFile("VOC\\REPORTING.OFF");
+}
+
 TEST_F(AreaCopyDeviceTest, TheOverlaySizeStartsAboveTheLayoutAndStaysBetweenItAnd84) {
     struct SCase {
         int layout;
