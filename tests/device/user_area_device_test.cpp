@@ -194,6 +194,15 @@ int MakePage(const char* name, const std::string& key_text) {
               DB_OK);
     return page;
 }
+// Puts a save set's files back as they were read (deleting the ones that were missing).
+void WriteBack(const FileSet& set) {
+    for (const auto& [path, bytes] : set) {
+        if (bytes == "<missing>")
+            plat::DeleteFile(path);
+        else
+            testsupport::WriteDataFile(path, bytes);
+    }
+}
 // Every area's save set.
 std::vector<FileSet> ReadAllAreas() {
     std::vector<FileSet> all;
@@ -400,12 +409,7 @@ TEST_F(AreaCopyDeviceTest, ACopyCutShortAtAnyStepLeavesTheTargetAsItWasOrWhole) 
     std::vector<FileSet> after_cut;
     FileSet whole;
     for (int ops = 0; ops < 400 && whole.empty(); ++ops) {
-        for (const auto& [path, bytes] : old_target) {
-            if (bytes == "<missing>")
-                plat::DeleteFile(path);
-            else
-                testsupport::WriteDataFile(path, bytes);
-        }
+        WriteBack(old_target);
         testsupport::FailWritesAfterOperations(ops);
         const int copied = CopyUserAreaOnto(1, 4);
         testsupport::StopFailingWrites();
@@ -534,12 +538,7 @@ TEST_F(AreaCopyDeviceTest, AnExpansionCutShortAtAnyStepLeavesTheAreaAsItWasOrWho
     std::vector<FileSet> after_cut;
     FileSet whole;
     for (int ops = 0; ops < 400 && whole.empty(); ++ops) {
-        for (const auto& [path, bytes] : old_area) {
-            if (bytes == "<missing>")
-                plat::DeleteFile(path);
-            else
-                testsupport::WriteDataFile(path, bytes);
-        }
+        WriteBack(old_area);
         ASSERT_EQ(LoadUserArea(2, 0, 0), 1);
         ASSERT_EQ(status.Locations, 1);
         ExpandKeyGrid(7);
