@@ -240,26 +240,61 @@ void SetPageTemplate() {
     if (page > 0) status.PageTemplate.SetClamped(page);
 }
 
-void OnTemplateItem(int action, int key) {
+// ---- Submenus of two commands ----
+
+using Command = void (*)();
+struct STwoCommandMenu {
+    int title;  // text ids
+    int labels[2];
+    Command commands[2];
+};
+const STwoCommandMenu* open_submenu = nullptr;
+
+void OnSubmenuCommand(int action, int key) {
     if (action != MENU_SELECT) return;
-    if (key == 0x10)
-        SetActivityTemplate();
-    else
-        SetPageTemplate();
+    open_submenu->commands[key & 1]();
     RefreshMenuScreen();
 }
 
-const MenuItem template_rows[] = {
-    {OnTemplateItem, -1, 1, 0x10, BUTTON, 888, 0, 0, 0, 0, 0},   // "Set Activity Template"
-    {OnTemplateItem, -1, 1, 0x11, BUTTON, 1026, 0, 0, 0, 0, 0},  // "Set Page Template"
-    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
-    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
-};
-const MenuHeader template_menu{0, template_rows};
+void RunTwoCommandMenu(const STwoCommandMenu& submenu) {
+    const MenuItem rows[] = {
+        {OnSubmenuCommand, -1, 1, 0x10, BUTTON, submenu.labels[0], 0, 0, 0, 0, 0},
+        {OnSubmenuCommand, -1, 1, 0x11, BUTTON, submenu.labels[1], 0, 0, 0, 0, 0},
+        {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+        {CloseMenu, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    };
+    const MenuHeader menu{0, rows};
+    open_submenu = &submenu;
+    RunMenu(&menu, int(std::size(rows)), TXT[submenu.title], 0, 1, 1);
+    RefreshUserAreaMenu();
+}
+
+const STwoCommandMenu template_menu{
+    1027, {888, 1026}, {SetActivityTemplate, SetPageTemplate}};  // "Templates": "Set Activity/Page Template"
+const STwoCommandMenu expand_menu{
+    415,
+    {416, 417},  // "Expand User Area or Page": "Expand User Area", "Expand a Page"
+    {[] { ExpandUserArea(); }, [] { ExpandChosenPage(); }}};
 
 void OnTemplates(int action, int) {
+    if (action == MENU_SELECT) RunTwoCommandMenu(template_menu);
+}
+
+void OnExpand(int action, int) {
+    if (action == MENU_SELECT) RunTwoCommandMenu(expand_menu);
+}
+
+// ---- Many sequences at once ----
+
+void OnChangeIcon(int action, int) {
     if (action != MENU_SELECT) return;
-    RunMenu(&template_menu, int(std::size(template_rows)), TXT[1027], 0, 1, 1);  // "Templates"
+    ChangeIconOccurrences();
+    RefreshUserAreaMenu();
+}
+
+void OnCopySequences(int action, int) {
+    if (action != MENU_SELECT) return;
+    CopySequences();
     RefreshUserAreaMenu();
 }
 
@@ -276,8 +311,11 @@ const MenuItem user_area_rows[] = {
     {OnSpellKeyboard, 174, 2, 0x20, SM_MENU_KEY, 175, 176, 0, 0, 0, 0},  // "Spelling Keyboard"
     {OnStoreKeyboard, 155, 2, 0x30, SM_MENU_KEY, 175, 176, 0, 0, 0, 0},  // "Storing Keyboard"
     {OnCopyPagesActivities, -1, 1, 0x15, BUTTON, 123, 0, 0, 0, 0, 0},    // "Copy Pages/Activities"
+    {OnChangeIcon, -1, 1, 0x28, BUTTON, 879, 0, 0, 0, 0, 0},             // "Change all Occurrences..."
     {OnTemplates, -1, 1, 0x16, BUTTON, 1027, 0, 0, 0, 0, 0},             // "Templates"
+    {OnExpand, -1, 1, 0x14, BUTTON, 415, 0, 0, 0, 0, 0},                 // "Expand User Area or Page"
     {OnCopy, -1, 1, 0x13, BUTTON, 462, 0, 0, 0, 0, 0},                   // "Copy a User Area"
+    {OnCopySequences, -1, 1, 0x18, BUTTON, 914, 0, 0, 0, 0, 0},          // "Copy All Sequences..."
     {OnEraseSequences, -1, 1, 0x17, BUTTON, 915, 0, 0, 0, 0, 0},         // "Erase All Sequences..."
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},

@@ -380,10 +380,14 @@ std::string StoredReference(int code, const std::string& argument) {
             return std::string{char(FUNC_MARK_ARG1), char(FN_SWITCH_USER_AREA),
                                char(std::clamp(number, 1, 6))};
         case FN_ACTIVATE_KEY: {
-            const size_t gap = argument.find_first_not_of("0123456789");
-            const int column = gap == std::string::npos ? 0 : std::atoi(argument.c_str() + gap + 1);
-            return std::string{char(FUNC_MARK_ARG1), char(FN_ACTIVATE_KEY),
-                               char(((number - 1) << 4) + column)};
+            // "2,3" as typed, or "Row2,Col3" as the item is shown: the first two numbers.
+            const size_t row_at = std::min(argument.find_first_of("0123456789"), argument.size());
+            const size_t gap = argument.find_first_not_of("0123456789", row_at);
+            const size_t column_at =
+                gap == std::string::npos ? gap : argument.find_first_of("0123456789", gap);
+            const int row = std::atoi(argument.c_str() + row_at);
+            const int column = column_at == std::string::npos ? 0 : std::atoi(argument.c_str() + column_at);
+            return std::string{char(FUNC_MARK_ARG1), char(FN_ACTIVATE_KEY), char(((row - 1) << 4) + column)};
         }
         case FN_SING:  // the song's index, 0 .. 13 ('@' .. 'M')
             return std::string{char(FUNC_MARK_ARG1), char(FN_SING),

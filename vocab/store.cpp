@@ -157,7 +157,8 @@ int AnswerFromSource(int maxLen, char* buf, int* pLen, const char* prompt) {
 
 // ---- Names of sequences ----
 
-// The icons' names (or labels) of a sequence, blank-separated; cut to maxChars with "?" at the end.
+}  // namespace
+
 std::string SequenceNames(const char* seq, int len, int maxChars) {
     std::string names;
     for (int i = 0; i < len; ++i) {
@@ -171,6 +172,8 @@ std::string SequenceNames(const char* seq, int len, int maxChars) {
     if (int(names.size()) > maxChars) names = names.substr(0, size_t(maxChars - 1)) + "?";
     return names;
 }
+
+namespace {
 
 // The colour of the key that carries the icon; DB_NO_COLOR when no key does.
 int KeyColourOfIcon(int icon) {
@@ -503,8 +506,11 @@ std::string RenderParameter(int code) {
         case 76:  // user area
             std::snprintf(text, sizeof text, "(%d)", p0);
             return text;
-        case 88:
-            std::snprintf(text, sizeof text, "(Row%d,Col%d)", ((p0 - 1) >> 4) + 1, (p0 - 1) & 15);
+        case 26:  // punctuation mark
+            std::snprintf(text, sizeof text, "(%c)", char(p0));
+            return text;
+        case 88:  // key location + 1, shown with row and column counted from 1
+            std::snprintf(text, sizeof text, "(Row%d,Col%d)", ((p0 - 1) >> 4) + 1, ((p0 - 1) & 15) + 1);
             return text;
         case 29:  // song index
             std::snprintf(text, sizeof text, "(%d)", p0 - '@');
@@ -863,6 +869,7 @@ void SwapStoredRecordings(const char* a, const char* b, int len, int kind) {
 }
 
 void RegisterStoreFunctions() {
+    RegisterStoreParameterChoosers();
     for (const int code : {FN_STORE_CORE, FN_EDIT_CORE, FN_ERASE_CORE, FN_MID_SEQ_CATEGORY})
         RegisterFunctionHandler(code, RunStoreFunction);
 }

@@ -35,6 +35,8 @@ void EraseCore(int bWithTarget);
 // erases every stored sequence beginning with it and the category prompts stored under it. The number of
 // sequences erased.
 int EraseSequences();
+// The icons' names of a sequence, blank-separated, cut to maxChars with "?" at the end.
+std::string SequenceNames(const char* seq, int len, int maxChars);
 // MID-SEQ-CATEGORY for seq (len icons), or with seq null for a partial sequence the user enters. 0.
 int StorePartialSequence(const char* seq, int len);
 
@@ -101,5 +103,7 @@ std::string TextArgumentItem(int code, const char* text);
 // The item of a code with one argument byte.
 std::string ByteArgumentItem(int code, int value);
 
+// Registers the choosers of ACTIVATE-KEY (a key of a 45, 60 or 84-key grid) and SMART-PUNCT-UATION.
+void RegisterStoreParameterChoosers();
 // Registers STORE-CORE, EDIT-CORE, ERASE-CORE and MID-SEQ-CATEGORY with the function dispatcher.
 void RegisterStoreFunctions();

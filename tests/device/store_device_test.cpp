@@ -306,6 +306,8 @@ TEST_F(StoreDeviceTest, TheParameterChoosersInsertTheFinishedItemAndCancelInsert
     constexpr int FIRST_NAME = 4;   // the first name cell of the list choosers
     constexpr int LIST_CANCEL = 0;  // their Cancel
     const int DICE_UP = 0 | MENU_RIGHT_BUTTON;
+    constexpr int GRID_CANCEL = 0;  // the key grid's Cancel, then its keys row by row
+    constexpr int GRID_CELL = 1;
     struct SCase {
         int code;
         Steps steps;
@@ -321,6 +323,12 @@ TEST_F(StoreDeviceTest, TheParameterChoosersInsertTheFinishedItemAndCancelInsert
         {FN_SWITCH_USER_AREA, {Push(LIST_CANCEL)}, ""},
         {FN_ROLL_DICE, {Push(DICE_UP), Push(DICE_UP), Push(1)}, "ROLL-DICE(3)"},
         {FN_ROLL_DICE, {Push(DICE_UP), Push(2)}, ""},
+        {FN_ACTIVATE_KEY, {Push(FIRST_NAME), Push(GRID_CELL + 9 + 1)}, "ACTIVATE-KEY(Row2,Col2)"},  // 45 keys
+        {FN_ACTIVATE_KEY, {Push(FIRST_NAME + 2), Push(GRID_CELL + 83)}, "ACTIVATE-KEY(Row7,Col12)"},  // 84
+        {FN_ACTIVATE_KEY, {Push(FIRST_NAME + 1), Push(GRID_CANCEL)}, ""},
+        {FN_ACTIVATE_KEY, {Push(LIST_CANCEL)}, ""},
+        {FN_SMART_PUNCT_UATION, {Push(FIRST_NAME + 3)}, "SMART-PUNCT-UATION(?)"},
+        {FN_SMART_PUNCT_UATION, {Push(LIST_CANCEL)}, ""},
         {FN_LOAD_VOCAB_ULARY_LIST, {}, ""},  // no chooser on this platform: a beep
     };
     for (const SCase& c : cases) {
@@ -333,6 +341,19 @@ TEST_F(StoreDeviceTest, TheParameterChoosersInsertTheFinishedItemAndCancelInsert
         EXPECT_EQ(text, c.inserted.empty() ? "" : "\xAB" + c.inserted + "\xBB") << c.code;
     }
     DeletePageRecords(page);
+}
+
+TEST_F(StoreDeviceTest, AnInsertedKeyLocationIsStoredAsTheLocationOfTheKeyChosen) {
+    workspace->ClearText();
+    device_.AtIdleWaits({Push(5), Push(1 + 2 * 10 + 3)});  // 60 keys (6 x 10): row 2, column 3
+    InsertFunctionCall("\xA4\x58");                        // ACTIVATE-KEY
+    std::string text(workspace->GetText(), size_t(workspace->iTextLen()));
+    EXPECT_EQ(text,
+              "\xAB"
+              "ACTIVATE-KEY(Row3,Col4)\xBB");
+    text.push_back('\0');
+    const int length = EncodeFunctionReferences(text.data(), int(text.size()));
+    EXPECT_EQ(std::string(text.data(), size_t(length)), ByteArgumentItem(FN_ACTIVATE_KEY, 0x23 + 1));
 }
 
 TEST_F(StoreDeviceTest, AnInsertedLinkIsStoredAsItsItemAndRunsItsFunction) {

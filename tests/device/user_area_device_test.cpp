@@ -2,6 +2,7 @@
 // an area, and a switch on a full disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +24,8 @@
 #include "runtime/msgtext.h"
 #include "screen/activity.h"
 #include "screen/areamenu.h"
+#include "screen/icon.h"
+#include "screen/keytable.h"
 #include "screen/manageactivities.h"
 #include "screen/overlay.h"
 #include "screen/page.h"
@@ -30,6 +33,7 @@
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
+#include "vocab/orvndl.h"
 #include "vocab/saveset.h"
 #include "vocab/store.h"
 
@@ -189,6 +193,15 @@ int MakePage(const char* name, const std::string& key_text) {
                            DB_NO_COLOR, 0, 0),
               DB_OK);
     return page;
+}
+// Puts a save set's files back as they were read (deleting the ones that were missing).
+void WriteBack(const FileSet& set) {
+    for (const auto& [path, bytes] : set) {
+        if (bytes == "<missing>")
+            plat::DeleteFile(path);
+        else
+            testsupport::WriteDataFile(path, bytes);
+    }
 }
 // Every area's save set.
 std::vector<FileSet> ReadAllAreas() {
@@ -396,12 +409,7 @@ TEST_F(AreaCopyDeviceTest, ACopyCutShortAtAnyStepLeavesTheTargetAsItWasOrWhole) 
     std::vector<FileSet> after_cut;
     FileSet whole;
     for (int ops = 0; ops < 400 && whole.empty(); ++ops) {
-        for (const auto& [path, bytes] : old_target) {
-            if (bytes == "<missing>")
-                plat::DeleteFile(path);
-            else
-                testsupport::WriteDataFile(path, bytes);
-        }
+        WriteBack(old_target);
         testsupport::FailWritesAfterOperations(ops);
         const int copied = CopyUserAreaOnto(1, 4);
         testsupport::StopFailingWrites();
@@ -422,6 +430,348 @@ TEST_F(AreaCopyDeviceTest, ACopyCutShortAtAnyStepLeavesTheTargetAsItWasOrWhole) 
     EXPECT_EQ(Fetch(KEY_A), "source words");
     EXPECT_EQ(Fetch(KEY_B), "<none>");
     plat::DeleteFile("VOC\\REPORTING.OFF");
+}
+
+// ---- Expanding, copying sequences, changing a picture ----
+
+// The names of the files that differ between two reads of save sets ("" when none).
+std::string ChangedFiles(const std::vector<FileSet>& now, const std::vector<FileSet>& before) {
+    std::string changed;
+    for (size_t area = 0; area < now.size() && area < before.size(); ++area)
+        for (const auto& [path, bytes] : now[area])
+            if (before[area].count(path) == 0 || before[area].at(path) != bytes) changed += path + " ";
+    return changed;
+}
+
+std::string Record(int area, const std::string& key) {
+    return testsupport::StoredMessage(area, key);
+}
+void StoreIn(int area, const std::string& key, const std::string& text, const char* icon = nullptr) {
+    ASSERT_EQ(StoreDbRecord(area, key.data(), int(key.size()), text.data(), int(text.size()), icon, nullptr,
+                            0, DB_NO_COLOR, nullptr, nullptr, 0),
+              DB_OK);
+}
+std::string IconOf(int area, const std::string& key) {
+    SDbRecordCopy record;
+    return FetchDbRecordCopy(area, key.data(), int(key.size()), &record) ? record.icon : "<none>";
+}
+const std::string ROW_ZERO_PROMPT = {36, 0x00};
+const std::string ROW_ONE_PROMPT = {36, 0x10};
+
+TEST_F(AreaCopyDeviceTest, ExpandingLaysTheKeysOutOnTheLargerGrid) {
+    struct SCase {
+        int from;
+        int to;
+        int old_key;  // a key of the old grid (below its activity row) and where it is afterwards
+        int moved_to;
+        int new_key;  // a key the new grid adds (not on its activity row): its icon and name
+        int new_icon;
+        const char* new_name;
+    } const cases[] = {
+        {3, 7, 0x00, 0x10, 0x15, 0x05, "ICON_6"},   // 15 keys (3 x 5) to 60 (6 x 10): an activity row
+        {1, 5, 0x18, 0x18, 0x19, 0x09, "ICON_10"},  // 45 keys (5 x 9) to 84 (7 x 12): three more columns
+        {4, 2, 0x01, 0x01, 0x13, 0x13, ""},         // 4 keys to 8: no activity row, icon = location
+    };
+    for (const SCase& c : cases) {
+        status.Locations.SetClamped(c.from);
+        ResetKeyTable();
+        key_table[c.old_key].Label.SetText("kept");
+        StoreIn(SPELL_AREA, ROW_ZERO_PROMPT, "row zero");
+        ExpandKeyGrid(c.to);
+        EXPECT_EQ(status.Locations, c.to);
+        EXPECT_STREQ(key_table[c.moved_to].Label, "kept") << c.to;
+        EXPECT_EQ(key_table[c.new_key].Icon, c.new_icon) << c.to;
+        EXPECT_STREQ(key_table[c.new_key].IconName, c.new_name) << c.to;
+        EXPECT_EQ(key_index_map[c.new_icon], c.new_key) << c.to;
+        const bool activity_row = bHasActivityRow(c.to);
+        for (int column : {0, 9})
+            EXPECT_EQ(bIsActivityKey(column), activity_row && column < (c.to == 5 ? 12 : 10)) << c.to;
+        const bool shifted = c.moved_to != c.old_key;
+        EXPECT_EQ(Record(SPELL_AREA, shifted ? ROW_ONE_PROMPT : ROW_ZERO_PROMPT), "row zero") << c.to;
+        if (shifted) {
+            EXPECT_EQ(Record(SPELL_AREA, ROW_ZERO_PROMPT), "<none>");
+        }
+        DeleteDbRecord(SPELL_AREA, ROW_ZERO_PROMPT.data(), 2);
+        DeleteDbRecord(SPELL_AREA, ROW_ONE_PROMPT.data(), 2);
+    }
+    status.SetDefaults();
+    ResetKeyTable();
+}
+
+TEST_F(AreaCopyDeviceTest, ExpandingAnotherAreaAndItsPagesIsSavedWithIt) {
+    MakeAreaTwo();
+    Run(76, 2);
+    const int old_layout = status.Locations;
+    ASSERT_EQ(old_layout, 1) << "45 keys";
+    Run(76, 1);
+    ASSERT_EQ(GetPageLocations(MakePage("SMALL", "small")), 1);
+    Steps_({Item(415), Item(416), Push(FIRST_NAME + 1), Item(TXT_OK), Key("Y"), Key("Return"), Item(TXT_OK),
+            Item(TXT_OK)});
+    ShowUserAreaMenu();
+    ExpectStepsUsed("expand, area 2, 60 keys, all pages, done");
+    EXPECT_EQ(global_settings.Area, 1);
+    EXPECT_EQ(GetPageLocations(FindPageByName("SMALL")), 1) << "area 1 is not expanded";
+    Run(76, 2);
+    EXPECT_EQ(status.Locations, 7);
+    EXPECT_EQ(GetPageLocations(FindPageByName("SAME")), 7);
+    EXPECT_TRUE(bIsActivityKey(0x09)) << "the tenth key of the activity row";
+    EXPECT_EQ(ExpandPage(FindPageByName("SAME"), 1), 0) << "pages never shrink";
+    Run(76, 1);
+
+    // A page alone: the chosen page gets the next size.
+    const std::vector<int> pages = ListPages(0);
+    const int small_cell =
+        FIRST_NAME + int(std::find(pages.begin(), pages.end(), FindPageByName("SMALL")) - pages.begin());
+    Steps_({Item(415), Item(417), Push(small_cell), Item(TXT_OK), Item(TXT_OK), Item(TXT_OK)});
+    ShowUserAreaMenu();
+    ExpectStepsUsed("expand, page SMALL, 60 keys");
+    EXPECT_EQ(GetPageLocations(FindPageByName("SMALL")), 7);
+}
+
+// Leaving an expanded area saves its keys, pages, category prompts and settings together; cut off after
+// every number of file operations, the next start finds the area as it was or wholly expanded.
+TEST_F(AreaCopyDeviceTest, AnExpansionCutShortAtAnyStepLeavesTheAreaAsItWasOrWhole) {
+    testsupport::AnswerUnscriptedBoxesByDefault(true);
+    testsupport::WriteDataFile("VOC\\REPORTING.OFF", "");
+    MakeAreaTwo();
+    const FileSet old_area = ReadArea(2);
+    std::vector<FileSet> after_cut;
+    FileSet whole;
+    for (int ops = 0; ops < 400 && whole.empty(); ++ops) {
+        WriteBack(old_area);
+        ASSERT_EQ(LoadUserArea(2, 0, 0), 1);
+        ASSERT_EQ(status.Locations, 1);
+        ExpandKeyGrid(7);
+        ASSERT_EQ(ExpandPage(FindPageByName("SAME"), 7), 1);
+        testsupport::FailWritesAfterOperations(ops);
+        const int saved = LoadUserArea(1, 0, 0);
+        testsupport::StopFailingWrites();
+        ASSERT_TRUE(RecoverInterruptedSave());  // the next start
+        if (saved == 1) {
+            whole = ReadArea(2);
+            break;
+        }
+        after_cut.push_back(ReadArea(2));
+        if (global_settings.Area != 1) SwitchUserArea(1);
+    }
+    ASSERT_FALSE(whole.empty()) << "the save went through once writes were allowed";
+    ASSERT_NE(whole, old_area);
+    ASSERT_GT(after_cut.size(), 2u);
+    for (size_t ops = 0; ops < after_cut.size(); ++ops)
+        EXPECT_TRUE(after_cut[ops] == old_area || after_cut[ops] == whole) << "cut after " << ops;
+    Run(76, 2);
+    EXPECT_EQ(status.Locations, 7);
+    EXPECT_EQ(GetPageLocations(FindPageByName("SAME")), 7);
+    Run(76, 1);
+    plat::DeleteFile("VOC\\REPORTING.OFF");
+}
+
+TEST_F(AreaCopyDeviceTest, TheOverlaySizeStartsAboveTheLayoutAndStaysBetweenItAnd84) {
+    struct SCase {
+        int layout;
+        Steps steps;
+        int chosen;
+    } const cases[] = {
+        {7, {Item(TXT_OK)}, 5},  // 60 keys: only 84 is offered
+        {3, {Push(0), Item(TXT_OK)}, 1},
+        {3,
+         {Push(0 | MENU_RIGHT_BUTTON), Push(0 | MENU_RIGHT_BUTTON), Push(0 | MENU_RIGHT_BUTTON),
+          Item(TXT_OK)},
+         5},
+        {3, {Push(0 | MENU_RIGHT_BUTTON), Item(TXT_CANCEL)}, 0},
+    };
+    for (const SCase& c : cases) {
+        Steps_(c.steps);
+        EXPECT_EQ(ChooseOverlaySize(c.layout, "size"), c.chosen) << c.layout;
+        ExpectStepsUsed("size");
+    }
+}
+
+// The icon keys of the current grid, below the activity row.
+std::vector<int> IconKeys(size_t count) {
+    std::vector<int> keys;
+    for (int location = 0x10; location < KEY_TABLE_SIZE && keys.size() < count; ++location)
+        if ((location & 15) < 9 && (location >> 4) < 5 && !key_table[location].bHasText())
+            keys.push_back(location);
+    return keys;
+}
+
+class SequenceCopyTest : public AreaCopyDeviceTest {
+protected:
+    void SetUp() override {
+        ClearArea(ORV_AREA);
+        const std::vector<int> keys = IconKeys(4);
+        ASSERT_EQ(keys.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            key_[i] = keys[i];
+            icon_[i] = char(int(key_table[keys[i]].Icon));
+        }
+    }
+    std::string Seq(std::initializer_list<int> icons) const {
+        std::string seq;
+        for (const int i : icons)
+            seq += icon_[size_t(i)];
+        return seq;
+    }
+    // Icons touched on the icon-sequence screen, then its OK.
+    Steps Enter(std::initializer_list<int> icons) const {
+        Steps steps;
+        for (const int i : icons)
+            steps.push_back(Push(key_[size_t(i)]));
+        steps.push_back(Push(STATUS_KEY_CODE + 1));
+        return steps;
+    }
+    static Steps Join(std::initializer_list<Steps> parts) {
+        Steps all;
+        for (const Steps& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    }
+    int key_[4] = {};
+    char icon_[4] = {};
+};
+
+TEST_F(SequenceCopyTest, SequencesAreCopiedToTheNewPrefixAndOverwrittenOnlyAfterAYes) {
+    const std::string prompt_from = "0" + Seq({0, 2});
+    const std::string prompt_to = "0" + Seq({1, 2});
+    StoreIn(ORV_AREA, Seq({0, 2}), "a c", "CAT");
+    StoreIn(ORV_AREA, Seq({0, 3}), "a d");
+    StoreIn(ORV_AREA, Seq({1, 3}), "old b d");
+    StoreIn(SPELL_AREA, prompt_from, "prompt");
+    Steps_(Join({Enter({0}), Enter({1}), {Key("N")}}));
+    EXPECT_EQ(CopySequences(), 1);
+    ExpectStepsUsed("from, to, overwrite");
+    EXPECT_EQ(Record(ORV_AREA, Seq({1, 2})), "a c");
+    EXPECT_EQ(IconOf(ORV_AREA, Seq({1, 2})), "CAT");
+    EXPECT_EQ(Record(ORV_AREA, Seq({1, 3})), "old b d") << "not overwritten";
+    EXPECT_EQ(Record(ORV_AREA, Seq({0, 2})), "a c") << "the original stays";
+    EXPECT_EQ(Record(SPELL_AREA, prompt_to), "prompt");
+
+    Steps_(Join({Enter({0}), Enter({1}), {Key("Y")}}));
+    EXPECT_EQ(CopySequences(), 2);
+    ExpectStepsUsed("asked once");
+    EXPECT_EQ(Record(ORV_AREA, Seq({1, 3})), "a d");
+    DeleteDbRecord(SPELL_AREA, prompt_from.data(), int(prompt_from.size()));
+    DeleteDbRecord(SPELL_AREA, prompt_to.data(), int(prompt_to.size()));
+}
+
+// The sequence files of a save set (the settings carry the icon tutor's state, which a save rebuilds).
+FileSet Vocabulary(FileSet set) {
+    set.erase(MakeVocPath("SETTINGS.X", 1));
+    return set;
+}
+
+TEST_F(SequenceCopyTest, RefusedPrefixesHiddenOrTooLongSequencesAndCancelChangeNothing) {
+    StoreIn(ORV_AREA, Seq({0, 2}), "a c");
+    StoreIn(ORV_AREA, Seq({0, 3, 3, 3, 3}), "five");
+    StoreIn(ORV_AREA, Seq({2}), "c");             // stored exactly at a TO prefix
+    StoreIn(ORV_AREA, Seq({1, 2, 3}), "longer");  // {b, c} would hide it
+    StoreIn(ORV_AREA, Seq({1, 3}), "b d");        // it would hide {b, d, d, d, d}
+    ASSERT_EQ(SaveDatabase(0, 0, 0, 0), 1);
+    const FileSet before = ReadArea(1);
+    struct SCase {
+        const char* step;
+        Steps steps;
+    } const cases[] = {
+        {"from", {Push(STATUS_KEY_CODE + 2)}},
+        {"to", Join({Enter({0}), {Push(STATUS_KEY_CODE + 2)}})},
+        {"equal prefixes", Join({Enter({0}), Enter({0}), {Key("Return")}})},
+        {"a stored TO prefix", Join({Enter({0}), Enter({2}), {Key("Return")}})},
+        {"all hidden: 2 of 2", Join({Enter({0}), Enter({1}), {Key("Return")}})},
+        {"six icons", Join({Enter({0, 3}), Enter({2, 1, 1}), {Key("Return")}})},
+    };
+    for (const SCase& c : cases) {
+        Steps_(c.steps);
+        EXPECT_LE(CopySequences(), 0) << c.step;
+        ExpectStepsUsed(c.step);
+        ASSERT_EQ(SaveDatabase(0, 0, 0, 0), 1);
+        EXPECT_EQ(Vocabulary(ReadArea(1)), Vocabulary(before)) << c.step;
+    }
+}
+
+TEST_F(SequenceCopyTest, APictureIsChangedOnKeysAndRecordsAfterTheQuestion) {
+    std::vector<CatIcon> animals;
+    LoadCategoryIcons("ICONS\\CATS", {"Animals", "Animals.011", false}, animals);
+    const auto cell_of = [&animals](const char* name) {
+        for (size_t i = 0; i < animals.size(); ++i)
+            if (std::strcmp(animals[i].name, name) == 0) return int(i);
+        return -1;
+    };
+    ASSERT_GE(cell_of("cat"), 0);
+    ASSERT_GE(cell_of("dog"), 0);
+    const auto click_cell = [this](int index) {
+        return [this, index] { device->Click((index % 9) * 88 + 45, (index / 9) * 91 + 186); };
+    };
+    const Steps choose_cat_then_dog = {click_cell(11), click_cell(cell_of("cat")), click_cell(11),
+                                       click_cell(cell_of("dog"))};
+    key_table[key_[0]].IconFile.SetText("cat");
+    key_table[key_[1]].IconFile.SetText("cats");  // begins with the old name
+    key_table[key_[2]].IconFile.SetText("ca");
+    StoreIn(ORV_AREA, Seq({0, 2}), "a c", "Cat");
+    StoreIn(ORV_AREA, Seq({0, 3}), "a d", "cats");
+    const int page = MakePage("PICTURES", "page key");
+    ASSERT_EQ(WritePageKey(page, 0x01, "cat key", 7, "CAT", nullptr, 0, DB_NO_COLOR, 0, 0), DB_OK);
+    const auto page_picture = [page] {
+        char* message = nullptr;
+        char icon[DB_ICON_NAME_LEN + 1] = "";
+        ReadPageKey(page, 0x01, &message, icon, nullptr, nullptr, nullptr, nullptr, nullptr);
+        if (message) FreeBuffer(&message);
+        return std::string(icon);
+    };
+
+    Steps cancelled = choose_cat_then_dog;
+    cancelled.push_back(Key("N"));
+    for (const Steps& steps : {Steps{Key("Esc")}, cancelled}) {
+        Steps_(steps);
+        EXPECT_EQ(ChangeIconOccurrences(), -1);
+        ExpectStepsUsed("cancelled");
+        EXPECT_STREQ(key_table[key_[0]].IconFile, "cat");
+        EXPECT_EQ(IconOf(ORV_AREA, Seq({0, 2})), "Cat");
+    }
+
+    Steps steps = choose_cat_then_dog;
+    steps.insert(steps.end(), {Key("Y"), Key("Return")});
+    Steps_(steps);
+    EXPECT_EQ(ChangeIconOccurrences(), 4);
+    ExpectStepsUsed("old, new, question, count");
+    EXPECT_STREQ(key_table[key_[0]].IconFile, "DOG");
+    EXPECT_STREQ(key_table[key_[1]].IconFile, "DOG");
+    EXPECT_STREQ(key_table[key_[2]].IconFile, "ca");
+    EXPECT_EQ(IconOf(ORV_AREA, Seq({0, 2})), "DOG");
+    EXPECT_EQ(IconOf(ORV_AREA, Seq({0, 3})), "cats") << "records match the whole name";
+    EXPECT_EQ(page_picture(), "DOG");
+    EXPECT_EQ(Record(ORV_AREA, Seq({0, 2})), "a c");
+    DeletePageRecords(page);
+    ResetKeyTable();
+}
+
+TEST_F(SequenceCopyTest, TheNewMenuRowsLeaveEveryAreaAsItWasWhenCancelled) {
+    MakeAreaTwo();
+    ASSERT_EQ(SaveDatabase(0, 0, 0, 0), 1);  // the files hold what memory holds (leaving an area saves it)
+    const std::vector<FileSet> before = ReadAllAreas();
+    struct SCase {
+        const char* step;
+        Steps steps;
+    } const cases[] = {
+        {"expand", {Item(415), Item(TXT_CANCEL), Item(TXT_CANCEL)}},
+        {"expand area: area", {Item(415), Item(416), Push(LIST_CANCEL), Item(TXT_CANCEL), Item(TXT_CANCEL)}},
+        {"expand area: size",
+         {Item(415), Item(416), Push(FIRST_NAME + 1), Item(TXT_CANCEL), Item(TXT_CANCEL), Item(TXT_CANCEL)}},
+        {"expand page: page", {Item(415), Item(417), Push(LIST_CANCEL), Item(TXT_CANCEL), Item(TXT_CANCEL)}},
+        {"expand page: size",
+         {Item(415), Item(417), Push(FIRST_NAME), Item(TXT_CANCEL), Item(TXT_CANCEL), Item(TXT_CANCEL)}},
+        {"change icon: old", {Item(879), Key("Esc"), Item(TXT_CANCEL)}},
+        {"copy sequences: from", {Item(914), Push(STATUS_KEY_CODE + 2), Item(TXT_CANCEL)}},
+        {"copy sequences: to",
+         Join({{Item(914)}, Enter({0}), {Push(STATUS_KEY_CODE + 2), Item(TXT_CANCEL)}})},
+    };
+    for (const SCase& c : cases) {
+        Steps_(c.steps);
+        ShowUserAreaMenu();
+        ExpectStepsUsed(c.step);
+        EXPECT_EQ(global_settings.Area, 1) << c.step;
+        EXPECT_EQ(ChangedFiles(ReadAllAreas(), before), "") << c.step;
+    }
 }
 
 }  // namespace
