@@ -32,8 +32,13 @@ pids=($! "${pids[@]}")
 sleep 6
 
 # The device screen's top-left on the display: the window's client area (below its menu bar).
-window=$(DISPLAY=$display xdotool search --name "ZEPH" | head -1)
-eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$window")"
+# The program's main window: the one of that name at least as large as the device screen.
+window=
+for candidate in $(DISPLAY=$display xdotool search --onlyvisible --name "ZEPH"); do
+    eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$candidate")"
+    if [ "$WIDTH" -ge 800 ] && [ "$HEIGHT" -ge 600 ]; then window=$candidate; break; fi
+done
+[ -n "$window" ] || { echo "no device window found" >&2; exit 1; }
 # First-start boxes (e-mail, welcome) are closed with Return; the device window takes the focus again.
 for _ in 1 2; do
     DISPLAY=$display xdotool key --clearmodifiers Return 2>/dev/null || true
@@ -44,4 +49,5 @@ menu_bar=$((HEIGHT - 600))
 # Layout 6 x 10 with the activity row: "yes" is row 1, column 6 (cells of 79 x 75 from (5, 146)).
 key_x=$((X + 6 * 79 + 5 + 39))
 key_y=$((Y + menu_bar + 146 + 75 + 37))
+echo "window at $X,$Y ${WIDTH}x$HEIGHT; key at $key_x,$key_y" >&2
 DISPLAY=$display "$tool/keypress_pixels" "$key_x" "$key_y" "$presses" 400

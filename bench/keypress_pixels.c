@@ -7,6 +7,7 @@
  *
  * Built and run by bench/keypress_latency.sh. */
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <stdio.h>
 #include <stdlib.h>

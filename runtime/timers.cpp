@@ -45,6 +45,7 @@ TimerSlot timer_table[TIMERS];
 // before they go away.
 plat::CEvent stop_event{plat::CEvent::EReset::MANUAL};
 plat::CEvent change_event{plat::CEvent::EReset::AUTO};  // a timer was started: sleep no longer than needed
+std::atomic<bool> poll_requested{false};                // the input hook has work: run the next tick
 std::atomic<bool> thread_running{false};
 std::atomic<uint64_t> epoch_ms{0};
 plat::CThread timer_thread;
@@ -139,15 +140,17 @@ void RunTimerThread() {
             wait_ms = wake_ms > now_ms ? uint32_t(std::min<uint64_t>(wake_ms - now_ms + 1, 0x7FFFFFFF)) : 0;
         }
         if (wait_ms == 0) continue;
-        // A timer started or new input for the hook: the next tick is run, whatever the plan was.
-        if (plat::WaitForAnyEvent({&stop_event, &change_event}, wait_ms) == 1) input_pending = true;
+        // A timer started: the plan is made again; new input for the hook: the next tick is run.
+        plat::WaitForAnyEvent({&stop_event, &change_event}, wait_ms);
+        if (poll_requested.exchange(false)) input_pending = true;
     }
 }
 
 // A timer started by the tick itself (the input hook, a callback) is counted by the tick under way, as every
-// later one.
-void NoteTimerStarted(TimerSlot& slot) {
-    slot.start_tick = timer_thread.IsCurrentThread() ? 0 : DueTick();
+// later one, and the thread plans its sleep after the tick anyway; one started elsewhere is counted from the
+// next tick due and wakes the thread to plan again (see RestartTimer).
+bool bStartedByTheTick() {
+    return timer_thread.IsCurrentThread();
 }
 
 }  // namespace
@@ -179,9 +182,10 @@ int RestartTimer(int which) {
     if (!ZEPH_ASSERT(which < TIMERS && which >= 0)) return 0;
     TimerSlot& slot = timer_table[which];
     const int32_t reload = slot.reload;
-    NoteTimerStarted(slot);
+    const bool by_tick = bStartedByTheTick();
+    slot.start_tick = by_tick ? 0 : DueTick();
     slot.run = RunWord(reload);
-    WakeTimerThread();
+    if (!by_tick && thread_running.load()) change_event.Set();
     return reload;
 }
 
@@ -233,7 +237,9 @@ void TimerTick() {
 }
 
 void WakeTimerThread() {
-    if (thread_running.load()) change_event.Set();
+    if (!thread_running.load()) return;
+    poll_requested = true;
+    change_event.Set();
 }
 
 void SetTickInputHook(TickInputHook hook) {

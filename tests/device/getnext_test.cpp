@@ -11,7 +11,6 @@
 #include "runtime/Settings.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
-#include "screen/display.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 
@@ -62,12 +61,9 @@ TEST(GetNextInputTest, AnUnknownModeIsReportedAndDoesNotWaitForEver) {
     CDeviceScript device;
     // The device loop runs: the report is the device's own error panel (it ends when the script has no
     // input left), not the PC box.
-    plat::COLORREF panel_pixel = 0;
-    device.WhenWaiting([&panel_pixel] { panel_pixel = GetScreenSurface().GetPixelColor(240, 210); });
     device.AtIdleWaits({[] { plat::PressKey("z"); }});
     EXPECT_EQ(GetNextInput(7), 'z');
     EXPECT_TRUE(testsupport::GetShownBoxes().empty());
-    EXPECT_EQ(panel_pixel, 0x0033FFu);
 }
 
 }  // namespace

@@ -292,21 +292,19 @@ TEST_F(KeyDrawTest, ALabelTooWideForOneLineTakesTwoSoKeysWithTheSameFirstWordsDi
                 if (a.GetPixel(column, row) != b.GetPixel(column, row)) return false;
         return true;
     };
+    const plat::CSurface picture_only = draw("");
     const plat::CSurface drink = draw("Can I have a drink?");
     DumpScreenForReview("two_line_label");
-    EXPECT_GT(CountPixels(x + geometry.label_left, above_top, geometry.label_width, geometry.label_height,
-                          0x000000),
-              10)
+    EXPECT_FALSE(same_area(drink, picture_only, x + geometry.label_left, above_top, geometry.label_width,
+                           geometry.label_height))
         << "the first line sits above the usual label line";
     const plat::CSurface apple = draw("Can I have an apple?");
-    const int label_area_height = 2 * geometry.label_height;
-    EXPECT_FALSE(
-        same_area(drink, apple, x + geometry.label_left, above_top, geometry.label_width, label_area_height));
+    EXPECT_FALSE(same_area(drink, apple, x + geometry.label_left, above_top, geometry.label_width,
+                           2 * geometry.label_height));
     // Outside the key nothing moved.
     EXPECT_TRUE(same_area(drink, apple, 0, 0, SCREEN_WIDTH, y));
 
     const plat::CSurface short_label = draw("apple");
-    const plat::CSurface picture_only = draw("");
     EXPECT_TRUE(same_area(short_label, picture_only, x + geometry.label_left, above_top, geometry.label_width,
                           geometry.label_height))
         << "a label that fits leaves the picture whole";
