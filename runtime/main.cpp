@@ -552,6 +552,12 @@ void InstallServiceHooks() {
         if (prompt_speaking) StopSpeech();
     };
     scan_hooks.signal_input = [] { key_event.Set(); };
+    scan_hooks.wait_selected_key = [] {
+        key_select_mode = 1;
+        const int key = WaitForKey(WAIT_SPEAK_DISPLAY);
+        key_select_mode = 0;
+        return key;
+    };
     InstallScanHooks(scan_hooks);
     SetHelpSpeechHooks({[](const char* text) {
                             SpeechPutString(text);
