@@ -1,8 +1,10 @@
 // Drawing of device menus: item faces, titles and button texts, value boxes, the title bar and the status
 // keys.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "menus/devhooks.h"
 #include "menus/menu.h"
@@ -31,6 +33,9 @@ constexpr uint32_t FILL_FLAG = 0x80000000u;
 constexpr int TITLE_FONT = 2;
 constexpr int BUTTON_FONT = 2;
 constexpr int LARGE_KEY_FONT = 6;
+// The fonts a button text may take, largest first.
+const std::vector<int> BUTTON_FONTS = {BUTTON_FONT, 8};
+const std::vector<int> LARGE_KEY_FONTS = {LARGE_KEY_FONT, 5, 3, BUTTON_FONT};
 constexpr int PROMPT_FONT = 5;
 constexpr int VALUE_FONT = 2;
 constexpr int TITLE_WIDTH_PX = 263;
@@ -93,6 +98,28 @@ plat::RECT GetTextBoxRect(int x, int y, int keytype) {
     plat::RECT rect = GetFaceRect(x, y, keytype);
     rect.left += 2, rect.top += 2, rect.right -= 2, rect.bottom -= 2;
     return rect;
+}
+
+// Draws the text centred in the box in the largest of the fonts (largest first) whose wrapped lines all fit;
+// when none fits, in the last font with as many lines as fit, the last one ending in "...".
+void DrawFittedText(const plat::RECT& box, const std::string& text, const std::vector<int>& fonts,
+                    plat::COLORREF fill, plat::COLORREF ink, plat::CDeviceContext* hdc) {
+    const int width = box.right - box.left;
+    const int height = box.bottom - box.top;
+    int font = fonts.back();
+    std::vector<std::string> lines;
+    for (int candidate : fonts) {
+        font = candidate;
+        lines = WrapTextToWidth(text.c_str(), font, width, 0);
+        if (int(lines.size()) * GetFontHeight(font) <= height) break;
+    }
+    const int fitting = std::max(1, height / std::max(1, GetFontHeight(font)));
+    if (int(lines.size()) > fitting) lines = WrapTextToWidth(text.c_str(), font, width, fitting);
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += (joined.empty() ? "" : "\n") + line;
+    DrawTextInRect(fill, ink, font, joined.c_str(), &box, CENTRED_LINES | plat::DT_TRANSPARENT_BACKGROUND, -1,
+                   hdc);
 }
 
 bool bIsArrowChar(uint8_t c) {
@@ -207,9 +234,8 @@ void DrawTextBox(int x, int y, int keytype, const char* text, int bClear, uint32
     std::string lines = text;
     for (char& c : lines)
         if (c == '|') c = '\n';
-    const int font = (keytype >= 2 && keytype <= 4) ? LARGE_KEY_FONT : BUTTON_FONT;
-    DrawTextInRect(fill, ink, font, lines.c_str(), &rect, CENTRED_LINES | plat::DT_TRANSPARENT_BACKGROUND, -1,
-                   hdc);
+    const bool large = keytype >= 2 && keytype <= 4;
+    DrawFittedText(rect, lines, large ? LARGE_KEY_FONTS : BUTTON_FONTS, fill, ink, hdc);
 }
 
 void DrawSmallTextAt(int x, int y, plat::COLORREF fg, plat::COLORREF bg, const char* text, int bClear,

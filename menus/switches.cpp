@@ -114,9 +114,9 @@ void SetInputLineTimers() {
     }
 }
 
-void UpdateInputLines() {
+int UpdateInputLines() {
     const uint32_t wanted = line_request.load();
-    if (wanted == line_state) return;
+    if (wanted == line_state) return 0;
     for (int line = 0; line < INPUT_LINES; ++line) {
         const uint32_t mask = line_masks[line];
         if ((wanted & mask) == (line_state & mask)) continue;
@@ -125,6 +125,7 @@ void UpdateInputLines() {
         break;
     }
     RestartInactivityTimer();
+    return line_request.load() != line_state ? 1 : 0;
 }
 
 void SetLineRequest(uint32_t mask, bool bActive) {
@@ -133,6 +134,7 @@ void SetLineRequest(uint32_t mask, bool bActive) {
     } else {
         line_request.fetch_and(~mask);
     }
+    WakeTimerThread();
 }
 
 int CheckKeyLineLock(int mask) {

@@ -27,9 +27,9 @@ extern int toolbox_line_down;
 void InitInputLineTimers();
 // Gives each line timer its period: switch lines the acceptance time, key lines 3 units.
 void SetInputLineTimers();
-// The poll: at most one changed line a call starts its settle time.
-void UpdateInputLines();
-// Sets or clears bits of line_request.
+// The poll: at most one changed line a call starts its settle time; 1 while a change is left for the next.
+int UpdateInputLines();
+// Sets or clears bits of line_request (and wakes the timer thread to poll them).
 void SetLineRequest(uint32_t mask, bool bActive);
 // 1 when a key line may produce a key (the system lock may hold user keys back).
 int CheckKeyLineLock(int mask);

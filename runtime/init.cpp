@@ -26,6 +26,7 @@
 #include "runtime/sysmsg.h"
 #include "runtime/timers.h"
 #include "screen/Editor.h"
+#include "screen/activityrow.h"
 #include "screen/dispfunc.h"
 #include "screen/display.h"
 #include "screen/keytable.h"
@@ -125,6 +126,7 @@ void StartDevice() {
     SetInputLineTimers();
     InitDisplay();
     LoadUserArea();
+    RecolorActivityBitmaps();
     CheckSmallFontTrigger();
     ClearScreenAreas(1);
     tools_texts.Load();
@@ -152,6 +154,7 @@ void ReloadDevice() {
     InitDbImages(0);
     LoadToolbox();
     LoadUserArea();
+    RecolorActivityBitmaps();
     LoadPageNames();
     data_log.Start();
     InitEditors(0);

@@ -39,6 +39,7 @@ ToneRegisters tone_registers{};
 int last_tone_flags = 3;
 
 EndProgramHook end_program_hook = nullptr;
+DeviceReportHook device_report_hook = nullptr;
 
 plat::CFileFind file_find;
 int find_attrib = 0;
@@ -91,6 +92,14 @@ void AskToKeepRunning(const std::string& text) {
     }
 }
 
+// Shows a report on the main thread: the device's own panel while the device loop runs, else the box.
+void ShowReport(const std::string& expr, const std::string& file, const std::string& lineText) {
+    if (device_report_hook != nullptr && device_report_hook(expr.c_str(), file.c_str(), lineText.c_str()))
+        return;
+    AskToKeepRunning("File: " + file + "\nLine: " + lineText + "\nExpr: " + expr +
+                     "\n\nSomething very bad has happened.\nDo you want to keep running anyway?");
+}
+
 // The gesture state. low and high start beyond any screen coordinate.
 constexpr int GESTURE_LOW_START = 75000;
 constexpr int ALARM_TONE_HZ = 3000;
@@ -132,23 +141,28 @@ void ReportAssertion(const char* expr, const char* file, int line) {
     ReportBox(expr, BaseName(TextOrEmpty(file)), line_text.c_str());
 }
 
+void SetDeviceReportHook(DeviceReportHook hook) {
+    device_report_hook = hook;
+}
+
 void ReportBox(const char* expr, const char* file, const char* lineText) {
     if (!reporting_on) return;
-    const std::string text = std::string("File: ") + TextOrEmpty(file) + "\nLine: " + TextOrEmpty(lineText) +
-                             "\nExpr: " + TextOrEmpty(expr) +
-                             "\n\nSomething very bad has happened.\nDo you want to keep running anyway?";
     ZLOG_ERROR(plat::ELogChannel::RUNTIME, "assertion: %s (%s, line %s)", TextOrEmpty(expr),
                TextOrEmpty(file), TextOrEmpty(lineText));
+    const std::string expr_text = TextOrEmpty(expr);
+    const std::string file_text = TextOrEmpty(file);
+    const std::string line_text = TextOrEmpty(lineText);
     if (plat::IsMainThread()) {
-        AskToKeepRunning(text);
+        ShowReport(expr_text, file_text, line_text);
         return;
     }
     // Once shutdown has begun the main thread no longer answers boxes for other threads (it may be joining
     // them): their reports are only logged.
     if (bIsDeviceQuitting()) return;
     // The failing thread may hold a lock the main thread is waiting for (the timer thread holds timer_cs
-    // around every callback), so the box is queued and the failing thread goes on at once.
-    plat::PostToMainThread([text] { AskToKeepRunning(text); });
+    // around every callback), so the report is queued and the failing thread goes on at once.
+    plat::PostToMainThread(
+        [expr_text, file_text, line_text] { ShowReport(expr_text, file_text, line_text); });
 }
 
 void InitReporting() {

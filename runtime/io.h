@@ -36,6 +36,11 @@ bool bIsDeviceQuitting();
 using EndProgramHook = void (*)();
 void SetEndProgramHook(EndProgramHook hook);
 
+// Shows an assertion report on the device's own screen when the device loop runs: nonzero when it did (the
+// report then needs no PC box). Installed at start-up.
+using DeviceReportHook = int (*)(const char* expr, const char* file, const char* lineText);
+void SetDeviceReportHook(DeviceReportHook hook);
+
 // Reports a failed consistency check: the line number becomes text, then ReportBox.
 void ReportAssertion(const char* expr, const char* file, int line);
 // Shows the error report (unless reporting is off). A No answer calls the end-program hook.

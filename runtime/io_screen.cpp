@@ -261,7 +261,7 @@ void ShowDeviceErrorPanel(const char* expr, const char* file, const char* lineTe
     while (!bIsDeviceQuitting()) {
         PumpMessage(100, 1);
         const int key = PopKeyRaw();
-        if (key == KEY_F1) break;
+        if (key == KEY_F1 || (key < 0 && bScriptInputUsedUp())) break;
         if (key == KEY_F3) {
             RequestShutDown(0, 1);
             break;

@@ -58,6 +58,7 @@ std::atomic<bool> return_when_idle{false};
 IdleInputHook idle_input_hook = nullptr;
 // The clock on the status strip is checked once a second.
 constexpr int CLOCK_CHECK_UNITS = 100;
+constexpr uint32_t IDLE_WAIT_LIMIT_MS = 1000;
 int clock_timer = -1;
 char shown_clock_text[TIME_TEXT_SIZE] = "";
 
@@ -208,6 +209,18 @@ void RefreshClock() {
     RestartTimer(clock_timer);
 }
 
+bool bMayWait(int bWait) {
+    return bWait && !doing_mti && test_mode != RANDOM_KEYS_TEST && !return_when_idle;
+}
+
+// Waiting for input the main thread sleeps until something happens: a window message, a queued key (posting
+// one wakes the pump), a polled timer running out (the timer thread wakes the pump) or a quit; the limit
+// only bounds a wake-up that never comes.
+void WaitIdle() {
+    if (plat::IsMainThread()) plat::PumpMessages(bMayWait(1) ? IDLE_WAIT_LIMIT_MS : 0);
+    RunIdleTasks(0);
+}
+
 }  // namespace
 
 int PushKeyEvent(int code, int bFromPc) {
@@ -319,11 +332,11 @@ short WaitForKey(int flags) {
         if (key == 0 && pc_key_pending && !(flags & WAIT_PC_CHAR)) key = -1;
         if (key > 0 && !bAcceptedByWait(key, flags)) key = -1;
         if (key >= 0) break;
-        if (return_when_idle && !bIsInputPending() && PumpMessage(0, 0) == 0 && !bIsInputPending()) {
+        if (bScriptInputUsedUp()) {
             if (idle_input_hook && idle_input_hook()) continue;
             break;
         }
-        RunIdleTasks(1);
+        WaitIdle();
     }
     wait_flag40 = 0;
     return short(bIsDeviceQuitting() ? -1 : key);
@@ -331,8 +344,7 @@ short WaitForKey(int flags) {
 
 int PumpMessage(int, int bWait) {
     if (!plat::IsMainThread()) return 0;
-    const bool wait = bWait && !doing_mti && test_mode != RANDOM_KEYS_TEST && !return_when_idle;
-    return plat::PumpMessages(wait ? 50 : 0) > 0 ? 1 : 0;
+    return plat::PumpMessages(bMayWait(bWait) ? 50 : 0) > 0 ? 1 : 0;
 }
 
 void ForgetShownClock() {
@@ -372,6 +384,10 @@ void GetAutoRepeatTimes(int setting, int* first_units, int* period_units) {
 
 void SetIdleInputHook(IdleInputHook hook) {
     idle_input_hook = hook;
+}
+
+bool bScriptInputUsedUp() {
+    return return_when_idle && !bIsInputPending() && PumpMessage(0, 0) == 0 && !bIsInputPending();
 }
 
 void SetReturnWhenIdle(bool on) {

@@ -130,6 +130,9 @@ void GetAutoRepeatTimes(int setting, int* first_units, int* period_units);
 // Scripted runs: once no input is pending and no window message is waiting, waits return -1 instead of
 // blocking. Off by default.
 void SetReturnWhenIdle(bool on);
+// Scripted runs: true once no input is pending and no window message waits (a modal loop then ends as if
+// cancelled). Always false otherwise.
+bool bScriptInputUsedUp();
 // Scripted runs: a wait that would return for want of input first asks the hook, which may give input
 // (true: the wait goes on). Null: none.
 using IdleInputHook = bool (*)();

@@ -59,6 +59,7 @@
 #include "screen/keytable.h"
 #include "screen/notebook.h"
 #include "screen/page.h"
+#include "screen/vscene.h"
 #include "speech/Digspch.h"
 #include "speech/audp.h"
 #include "speech/speech.h"
@@ -74,8 +75,6 @@
 namespace {
 
 constexpr int COMM_MODE = 2;
-constexpr int MAIN_WINDOW_TIMER = 1;
-constexpr uint32_t MAIN_WINDOW_TIMER_MS = 100;
 constexpr int MAX_USER_KEY_TEXT = 265;
 constexpr int MAX_GRID_KEY = 107;
 constexpr const char* VERSION_TEXT = "5.04.2 May 5 2010";
@@ -531,9 +530,16 @@ std::string MakeClassName() {
 
 void InstallServiceHooks() {
     SetEndProgramHook([] { ShutDownDevice(0, 1, 0, 1, 0); });
+    // Before the device loop runs (and while a PC pop-up menu is tracked) reports take the PC box.
+    SetDeviceReportHook([](const char* expr, const char* file, const char* lineText) {
+        if (starting_up) return 0;
+        ShowDeviceErrorPanel(expr, file, lineText);
+        return 1;
+    });
     SetCancelTouchHook(CancelTouch);
     SetTickInputHook([] {
-        if (!starting_up) UpdateInputLines();
+        if (starting_up) return line_request.load() != line_state ? 1 : 0;
+        return UpdateInputLines();
     });
     SetMouseOutputHook(AppendVocabReview);
     InstallPointerHooks();
@@ -646,7 +652,6 @@ int InitInstance(int) {
         setup.saved_y = rect.top;
     }
     if (!plat::CreateMainWindow(setup)) return 0;
-    plat::SetWindowTimer(MAIN_WINDOW_TIMER, MAIN_WINDOW_TIMER_MS);
     high_colour = 1;
     return 1;
 }
@@ -745,12 +750,12 @@ void FinalShutdown() {
     FreeHelpBuffers();
     DeleteDisplayObjects();
     DestroyEditors();
+    visual_scene.ReleaseImage();
     FreeProgressImages();
     FreeMaskLists();
     UnloadMapi();
     FreeWwIResources();
     FreeIfSet(&tutor_word);
-    plat::KillWindowTimer(MAIN_WINDOW_TIMER);
     plat::DestroyMainWindow();
     plat::SetWindowProc(nullptr);
     plat::StopSound();

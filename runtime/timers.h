@@ -14,10 +14,14 @@
 // main thread. A bad id is reported through ReportAssertion and the call does nothing (getters answer 0).
 //
 // Each tick first runs the tick-input hook (the device loop installs it: it reads the switch input lines once
-// the device has started).
+// the device has started); it answers nonzero while it has input left for the next tick.
 //
-// The timer thread calls TimerTick() every 50 ms. The program starts it with StartTimerThread() and stops
-// and joins it with StopTimerThread() during shutdown; tests never start it and call TimerTick() directly.
+// The timer thread ticks on a 50 ms grid but wakes only for the ticks that matter: the first tick at which a
+// running timer can run out (the ticks slept through are applied then, in order) and every tick while the
+// input hook has input pending. With no timer running it sleeps until one is started; code that gives the
+// input hook new work calls WakeTimerThread(). When a polled timer runs out the thread wakes the main
+// thread's message pump. The program starts the thread with StartTimerThread() and stops and joins it with
+// StopTimerThread() during shutdown; tests never start it and call TimerTick() directly.
 #pragma once
 
 #include <atomic>
@@ -48,9 +52,11 @@ void DelayMs(int delay_ms);
 // One tick of the table: 50 ms of timer time.
 void TimerTick();
 
-// Runs at the start of every tick, inside timer_cs (nullptr: none).
-using TickInputHook = void (*)();
+// Runs at the start of every tick, inside timer_cs (nullptr: none); nonzero: call again at the next tick.
+using TickInputHook = int (*)();
 void SetTickInputHook(TickInputHook hook);
+// Makes a sleeping timer thread run its next tick on time (after new work for the input hook).
+void WakeTimerThread();
 
 // Frees every timer slot. For tests and for a fresh start.
 void ResetTimers();

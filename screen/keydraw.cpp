@@ -2,6 +2,7 @@
 #include "screen/keydraw.h"
 
 #include <strings.h>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -159,6 +160,87 @@ std::string BuildLabelText(const KeyDef& key, bool hasPicture, bool* isSpecial) 
     return text;
 }
 
+int TextWidth(const std::string& text, int font) {
+    plat::SIZE size;
+    GetTextExtent(text.c_str(), font, &size);
+    return size.cx;
+}
+
+void TrimTrailingBlanks(std::string& line) {
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+}
+
+// The pieces a line may break after: runs of characters ending in a blank, '/' or '-'.
+std::vector<std::string> SplitAtBreaks(const std::string& paragraph) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (char c : paragraph) {
+        piece += c;
+        if (c == ' ' || c == '/' || c == '-') {
+            pieces.push_back(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.empty()) pieces.push_back(piece);
+    return pieces;
+}
+
+// Adds a piece wider than the width by itself, split where it stops fitting.
+void AddSplitPiece(std::string piece, int font, int width, std::vector<std::string>* lines,
+                   std::string* line) {
+    while (!piece.empty()) {
+        size_t fits = 1;
+        while (fits < piece.size() && TextWidth(piece.substr(0, fits + 1), font) <= width)
+            ++fits;
+        if (fits == piece.size()) {
+            *line = piece;
+            return;
+        }
+        lines->push_back(piece.substr(0, fits));
+        piece.erase(0, fits);
+    }
+}
+
+void EndWithEllipsis(std::string& line, int font, int width) {
+    TrimTrailingBlanks(line);
+    while (!line.empty() && TextWidth(line + "...", font) > width)
+        line.pop_back();
+    TrimTrailingBlanks(line);
+    line += "...";
+}
+
+// A label too wide for one line takes two: the label rectangle grows by one line towards the picture
+// (upwards, or downwards when the labels are on top), on the key colour.
+void DrawTwoLineKeyLabel(int x, int y, const std::vector<std::string>& lines, const KeyDef& key,
+                         plat::COLORREF textColour, plat::CDeviceContext* hdc) {
+    const SKeyGeometry& geometry = GetGeometry(key.type);
+    const int label_top = geometry.label_top[GetLabelPlacement()];
+    const int left = x + geometry.label_left;
+    const int right = left + geometry.label_width;
+    const int line_height = geometry.label_height;
+    const bool grows_up = GetLabelPlacement() == 0;
+    const int first_top = y + label_top + 1 - (grows_up ? line_height : 0);
+    FillScreenRect(left - 1, first_top, right, first_top + 2 * line_height - 1, Rgb(key.colour), hdc);
+    for (int i = 0; i < 2; ++i) {
+        const plat::RECT rect{left, first_top + i * line_height, right, first_top + (i + 1) * line_height};
+        DrawTextInRect(KEY_AREA_GREY, textColour, geometry.label_font, lines[size_t(i)].c_str(), &rect,
+                       LABEL_FLAGS, -1, hdc);
+    }
+}
+
+void DrawPictureKeyLabel(const KeyDef& key, int x, int y, const std::string& text, plat::COLORREF textColour,
+                         plat::CDeviceContext* hdc) {
+    const SKeyGeometry& geometry = GetGeometry(key.type);
+    const std::vector<std::string> lines =
+        WrapTextToWidth(text.c_str(), geometry.label_font, geometry.label_width, 2);
+    if (lines.size() < 2) {
+        DrawKeyLabel(x, y, text.c_str(), key.type, 0, textColour, hdc);
+        return;
+    }
+    DrawTwoLineKeyLabel(x, y, lines, key, textColour, hdc);
+}
+
 bool BeginsWithArrow(const std::string& text) {
     const uint8_t first = text.empty() ? 0 : static_cast<uint8_t>(text[0]);
     return first == 0x18 || first == 0x19 || (first >= 0x8E && first <= 0x90);
@@ -190,7 +272,7 @@ void DrawKeyContentsText(const KeyDef& key, int x, int y, bool hasPicture, plat:
     const std::string text = BuildLabelText(key, hasPicture, &is_special);
     if (text.empty()) return;
     if (hasPicture) {
-        DrawKeyLabel(x, y, text.c_str(), key.type, 0, textColour, hdc);
+        DrawPictureKeyLabel(key, x, y, text, textColour, hdc);
     } else if (text.size() == 1 && !is_special) {
         DrawKeyChar(x, y, static_cast<uint8_t>(text[0]), key.type, key.colour, textColour, hdc);
     } else if (is_special || BeginsWithArrow(text)) {
@@ -327,6 +409,36 @@ void DrawKeyLabel(int x, int y, const char* text, int type, int bFill, plat::COL
     rect.bottom = rect.top + geometry.label_height;
     if (bFill) FillScreenRect(rect.left - 1, y + label_top, rect.right, rect.bottom - 1, LABEL_FILL, hdc);
     DrawTextInRect(KEY_AREA_GREY, textColour, geometry.label_font, text, &rect, LABEL_FLAGS, -1, hdc);
+}
+
+std::vector<std::string> WrapTextToWidth(const char* text, int font, int width, int maxLines) {
+    std::vector<std::string> lines;
+    const std::string all = text ? text : "";
+    size_t start = 0;
+    while (start <= all.size()) {
+        const size_t end = std::min(all.find('\n', start), all.size());
+        std::string line;
+        for (const std::string& piece : SplitAtBreaks(all.substr(start, end - start))) {
+            std::string longer = line + piece;
+            TrimTrailingBlanks(longer);
+            if (TextWidth(longer, font) <= width) {
+                line += piece;
+                continue;
+            }
+            TrimTrailingBlanks(line);
+            if (!line.empty()) lines.push_back(line);
+            line.clear();
+            AddSplitPiece(piece, font, width, &lines, &line);
+        }
+        TrimTrailingBlanks(line);
+        if (!line.empty() || end < all.size()) lines.push_back(line);
+        start = end + 1;
+    }
+    if (maxLines > 0 && int(lines.size()) > maxLines) {
+        lines.resize(size_t(maxLines));
+        EndWithEllipsis(lines.back(), font, width);
+    }
+    return lines;
 }
 
 void DrawKeyLabelAtLocation(int location, const char* text, int type, int bFill, plat::COLORREF textColour,

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/gdi.h"
 
@@ -71,6 +73,10 @@ void DeleteIconPictureBuffers();
 
 void DrawKeyLabel(int x, int y, const char* text, int type, int bFill, plat::COLORREF textColour,
                   plat::CDeviceContext* hdc);
+// Breaks text into lines no wider than width in the font: after blanks, '/' and '-' (a line break in the
+// text breaks too); a word wider than the width is split where it stops fitting. At most maxLines lines:
+// when text is left over the last line ends in "...".
+std::vector<std::string> WrapTextToWidth(const char* text, int font, int width, int maxLines);
 void DrawKeyLabelAtLocation(int location, const char* text, int type, int bFill, plat::COLORREF textColour,
                             plat::CDeviceContext* hdc);
 void DrawKeyChar(int x, int y, uint8_t ch, int type, uint32_t colour, plat::COLORREF textColour,

@@ -20,6 +20,7 @@
 #include "runtime/msgtext.h"
 #include "runtime/txt.h"
 #include "screen/Editor.h"
+#include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/overlay.h"
 #include "screen/page.h"
@@ -151,6 +152,11 @@ void OnCheckCell(int action, int key) {
     if (index >= int(check_list.ticked.size())) return;
     if (action != MENU_DRAW) check_list.ticked[size_t(index)] ^= 1;
     const bool ticked = check_list.ticked[size_t(index)] != 0;
+    // The whole face takes the tick's colour; drawing the face also tells the pressed look of the touched key
+    // that its area was drawn anew, so that its release does not move the new drawing.
+    int x = 0, y = 0;
+    GetCellPosition(key, SM_MENU_KEY, &x, &y);
+    DrawKeyFace(x, y, 1, ticked ? TICKED_FACE & 0xFFFFFF : 0xFFFFFF, 0, nullptr, 0);
     DrawKeyText(key, 1, (*check_list.names)[size_t(index)].c_str(), 1, ticked ? TICKED_FACE : 0xFFFFFF, 0);
 }
 

@@ -2,6 +2,7 @@
 // window; the text played, the functions run and the beeps come out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
+#include "screen/display.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
 #include "tests/support/device_script.h"
@@ -222,13 +224,36 @@ TEST_F(DeviceLoopTest, QwertyKeysPlayTheirCharacterAndAKeyPastTheTableIsReported
     EXPECT_EQ(device.GetPlayedText(), "q");
     EXPECT_EQ(device.GetExecutedFunctions(), (std::vector<int>{38}));
 
-    testsupport::ScriptAnswers({plat::IDYES});
+    // The device loop runs: the report shows the device's own panel (F1 goes on), not the PC box.
+    plat::COLORREF panel_pixel = 0;
+    device.WhenWaiting([&panel_pixel] {
+        panel_pixel = GetScreenSurface().GetPixelColor(240, 210);
+        PostKey(208);
+    });
     PushKeyEvent(N_QWRTY_KEYS + 10, 1);
     device.RunUntilIdle();
     EXPECT_EQ(device.GetPlayedText(), "q");
-    ASSERT_EQ(testsupport::GetShownBoxes().size(), 1u);
-    EXPECT_NE(testsupport::GetShownBoxes()[0].text.find("key < N_QWRTY_KEYS"), std::string::npos);
+    EXPECT_TRUE(testsupport::GetShownBoxes().empty());
+    EXPECT_EQ(panel_pixel, 0x0033FFu);
+    EXPECT_NE(GetScreenSurface().GetPixelColor(240, 210), 0x0033FFu);  // the screen under the panel is back
     qwerty_table[2][4] = qwerty_table[3][4] = qwerty_table[3][5] = 0;
+}
+
+TEST_F(DeviceLoopTest, ATouchOnTheQwertyKeyboardTypesTheKeyUnderIt) {
+    // Two keys of 70 x 62 side by side at y 300: x 100..170 and 171..241.
+    const uint8_t keys[2][6] = {{100, 0, 44, 1, 'a', 0}, {171, 0, 44, 1, 's', 0}};
+    std::copy(std::begin(keys[0]), std::end(keys[0]), qwerty_table[5]);
+    std::copy(std::begin(keys[1]), std::end(keys[1]), qwerty_table[6]);
+    CDeviceScript device;
+    qwerty_shown = 1;
+    ASSERT_TRUE(device.Click(200, 320));
+    ASSERT_TRUE(device.Click(120, 350));
+    device.RunUntilIdle();
+    EXPECT_EQ(device.GetPlayedText(), "sa");
+    ASSERT_TRUE(device.Click(400, 500));  // no key there
+    device.RunUntilIdle();
+    EXPECT_EQ(device.GetPlayedText(), "sa");
+    std::fill(&qwerty_table[5][0], &qwerty_table[7][0], uint8_t{0});
 }
 
 TEST_F(DeviceLoopTest, ATouchOnAKeyPressesItAndAShorterTouchSelectsNothing) {

@@ -59,10 +59,11 @@ TEST(GetNextInputTest, TheCharacterWaitBeepsAtOtherFunctionsAndGoesOn) {
 
 TEST(GetNextInputTest, AnUnknownModeIsReportedAndDoesNotWaitForEver) {
     CDeviceScript device;
-    testsupport::ScriptAnswers({plat::IDYES});
-    plat::PressKey("z");
+    // The device loop runs: the report is the device's own error panel (it ends when the script has no
+    // input left), not the PC box.
+    device.AtIdleWaits({[] { plat::PressKey("z"); }});
     EXPECT_EQ(GetNextInput(7), 'z');
-    EXPECT_EQ(testsupport::GetShownBoxes().size(), 1u);
+    EXPECT_TRUE(testsupport::GetShownBoxes().empty());
 }
 
 }  // namespace

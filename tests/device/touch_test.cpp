@@ -120,9 +120,9 @@ TEST_F(TouchTest, TypedCharactersWaitInTheHolderNotInTheQueue) {
 TEST_F(TouchTest, AKeyboardLayoutPastTheTablesIsReportedAndNotSelected) {
     CDeviceScript device;
     SelectKbdLayout(3);
-    testsupport::ScriptAnswers({plat::IDYES});
-    SelectKbdLayout(NUM_KBD_LAYOUTS);
+    SelectKbdLayout(NUM_KBD_LAYOUTS);  // reported on the device's own panel
     EXPECT_EQ(kbd_layout, 3);
+    EXPECT_TRUE(testsupport::GetShownBoxes().empty());
 }
 
 }  // namespace

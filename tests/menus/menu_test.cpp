@@ -21,6 +21,7 @@
 #include "runtime/timers.h"
 #include "runtime/txt.h"
 #include "screen/display.h"
+#include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "tests/screen/screen_fixture.h"
 #include "tests/support/device_script.h"
@@ -350,10 +351,8 @@ TEST_F(MenuTest, PromptLinesUpToTheLimitAreTakenLongerOnesReported) {
     EXPECT_EQ(std::string(GetPromptLine()), full);
     ShowPrompt(std::string(200, 'b').c_str(), std::string(53, 'c').c_str());
     EXPECT_EQ(std::strlen(GetPromptLine()), 255u) << "253 characters and the line break";
-    testsupport::ScriptAnswers({plat::IDYES});
     ShowPrompt(std::string(200, 'b').c_str(), std::string(54, 'c').c_str());
     EXPECT_EQ(std::string(GetPromptLine()), std::string(200, 'b')) << "the second text is left out";
-    testsupport::ScriptAnswers({plat::IDYES});
     ShowPrompt(std::string(MAX_MENU_MSG + 10, 'd').c_str());
     EXPECT_EQ(std::strlen(GetPromptLine()), size_t(MAX_MENU_MSG)) << "cut at the limit";
 }
@@ -432,6 +431,33 @@ TEST_F(MenuTest, ClearedStatusKeysLeaveNoStripAndTheClockComesBack) {
     EXPECT_EQ(clock_ink_after_a_clock_check(), 0) << "nothing is drawn over the status keys";
     status_keys.ClearKeys();
     EXPECT_GT(clock_ink_after_a_clock_check(), 20);
+}
+
+// Button texts stay inside their button: a long text is wrapped into the box in a smaller font, and what
+// still does not fit ends in "..."; a word joined by a slash is broken after it instead of being cut on
+// both sides.
+TEST_F(MenuTest, ButtonTextsAreFittedIntoTheirBox) {
+    CDeviceScript script;
+    constexpr int BUTTON = 9;
+    const SRect16& face = screen_layout[BUTTON].face;
+    for (const char* text :
+         {"Erase All Sequences\nBeginning with selected Icon(s)", "Copy Pages/Activities", "OK"}) {
+        FillScreenRect(0, 139, 799, 599, KEY_AREA_GREY);
+        int x = 0, y = 0;
+        GetCellPosition(0x23, SM_MENU_KEY, &x, &y);
+        DrawTextBox(x, y, BUTTON, text, 1, 0, 0);
+        int outside = 0, ink = 0;
+        for (int row = 139; row < 600; ++row)
+            for (int column = 0; column < 800; ++column) {
+                const bool in_face = column >= x + face.x && column < x + face.x + face.width &&
+                                     row >= y + face.y && row < y + face.y + face.height;
+                const plat::COLORREF pixel = GetScreenSurface().GetPixelColor(column, row);
+                if (!in_face && pixel != KEY_AREA_GREY) ++outside;
+                if (in_face && pixel != 0xFFFFFF && pixel != KEY_AREA_GREY) ++ink;
+            }
+        EXPECT_EQ(outside, 0) << text;
+        EXPECT_GT(ink, 20) << text;
+    }
 }
 
 }  // namespace

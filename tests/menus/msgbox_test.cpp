@@ -8,6 +8,7 @@
 #include "menus/msgbox.h"
 #include "platform/window_input.h"
 #include "runtime/Settings.h"
+#include "runtime/keyqueue.h"
 #include "screen/display.h"
 #include "screen/page.h"
 #include "tests/screen/screen_fixture.h"
@@ -108,16 +109,15 @@ TEST_F(MsgBoxTest, TheBoxCoversTheScreenAndGivesItBackWithThePageState) {
 
 TEST_F(MsgBoxTest, ATextOverTheLimitIsReportedAndShownCut) {
     CDeviceScript device;
-    testsupport::ScriptAnswers({plat::IDYES});
+    PostKey(208);  // F1 on the device's error panel that reports the text
     device.WhenWaiting([] { plat::PressKey("Return"); });
     EXPECT_EQ(DeviceMessageBox(MSGBOX_OK, std::string(MAX_MSGBOX_LEN + 1, 'w').c_str()), MSGBOX_RESULT_OK);
-    EXPECT_EQ(testsupport::GetShownBoxes().size(), 1u);
+    EXPECT_TRUE(testsupport::GetShownBoxes().empty());
 }
 
 TEST_F(MsgBoxTest, ATypeOutsideTheTableIsReportedAndShowsNoButtons) {
     CDeviceScript device;
     msgbox_result = MSGBOX_RESULT_CANCEL;
-    testsupport::ScriptAnswers({plat::IDYES});
     EXPECT_EQ(DeviceMessageBox(4, "?"), MSGBOX_RESULT_CANCEL) << "the last button result";
 }
 

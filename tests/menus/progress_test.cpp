@@ -71,8 +71,7 @@ TEST_F(ProgressTest, APopupInsideAMenuShowsItsTextAndGivesBackScreenAndMenu) {
         EXPECT_GT(ScreenTest::CountPixels(228, 203, 345, 117, 0x000000), 100) << "the text";
         busy.SetText("Saving");
         EXPECT_STREQ(busy.GetText(), "Saving");
-        testsupport::ScriptAnswers({plat::IDYES});
-        busy.SetText(std::string(MAX_MENU_MSG + 1, 'x').c_str());
+        busy.SetText(std::string(MAX_MENU_MSG + 1, 'x').c_str());  // reported on the device's error panel
         EXPECT_STREQ(busy.GetText(), "Saving") << "a text over the limit is refused";
         ScreenTest::DumpScreenForReview("progress");
     }
@@ -137,9 +136,11 @@ TEST_F(ProgressTest, WithoutFramesOrWithAnimationsOffNothingIsAnimated) {
     CDeviceScript device;
     {
         ProgressPopup busy(PLEASE_WAIT, 0, PROGRESS_ANIMATED, nullptr);
-        testsupport::ScriptAnswers({plat::IDYES});
+        plat::COLORREF panel_pixel = 0;
+        device.WhenWaiting([&panel_pixel] { panel_pixel = GetScreenSurface().GetPixelColor(240, 210); });
         busy.Step(-1);
-        EXPECT_EQ(testsupport::GetShownBoxes().size(), 1u) << "no frames is reported";
+        EXPECT_EQ(panel_pixel, 0x0033FFu) << "no frames is reported on the device's error panel";
+        EXPECT_TRUE(testsupport::GetShownBoxes().empty());
     }
     WriteFrames({4});
     FreeProgressImages();

@@ -169,8 +169,7 @@ TEST(MouseDeviceTest, LocalOutputMovesThisPointerUntilStoppedOrTheOutputMethodCh
     testsupport::CDeviceScript device;
     status.OutMethod.SetClamped(1);
     plat::ClearCursorMoveLog();
-    testsupport::ScriptAnswers({plat::IDYES});
-    MouseGo(9, 3);  // out of range: reported, then up-right
+    MouseGo(9, 3);  // out of range: reported (the device's error panel), then up-right
     for (int tick = 0; tick < 6; ++tick)
         device.Tick();
     device.RunUntilIdle();

@@ -180,4 +180,29 @@ TEST_F(TimersTest, TheTimerThreadRunsCallbacksOnItsOwnThreadUnderTheTimerLock) {
     FreeTimer(&id);
 }
 
+// The thread sleeps through ticks at which nothing can run out: with only a one-minute timer running it
+// sleeps towards that one, and a short timer started meanwhile still runs out after its own period, while the
+// long one goes on running.
+TEST_F(TimersTest, TheSleepingTimerThreadWakesForATimerStartedWhileItSleeps) {
+    plat::CEvent expired(plat::CEvent::EReset::AUTO);
+    thread_expiry = &expired;
+    int long_id = AllocTimer();
+    StartTimer(long_id, 6000);
+    int id = AllocTimer();
+    InitTimer(id, 10, SignallingCallback);
+    StartTimerThread();
+    plat::SleepMs(120);
+    RestartTimer(id);
+    const bool fired = expired.Wait(10000);
+    const int long_left = GetTimerCount(long_id);
+    StopTimerThread();
+    thread_expiry = nullptr;
+    ASSERT_TRUE(fired);
+    EXPECT_TRUE(bTimerExpired(id));
+    EXPECT_FALSE(bTimerExpired(long_id));
+    EXPECT_GT(long_left, 5000);
+    FreeTimer(&id);
+    FreeTimer(&long_id);
+}
+
 }  // namespace

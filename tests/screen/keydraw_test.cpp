@@ -1,9 +1,12 @@
 // Key grid geometry, the palette and drawing keys from key definitions.
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "menus/menu.h"
 #include "runtime/io_screen.h"
+#include "screen/fonts.h"
 #include "screen/keydraw.h"
 #include "tests/screen/screen_fixture.h"
 
@@ -263,6 +266,83 @@ TEST_F(KeyDrawTest, MenuButtonFrame) {
     EXPECT_EQ(Pixel(100, 100), 0x444444u);
     EXPECT_EQ(Pixel(119, 109), GetPaletteColor(250));
     EXPECT_EQ(Pixel(102, 102), 0xFFFFFFu);
+}
+
+// Completed-sequence labels are the first 32 bytes of the message: keys that continue the same sequence
+// often share the first words ("Can I have a drink?", "Can I have an apple?"). Such a label takes two lines,
+// so the choices can be told apart; a short one keeps its single line under the picture.
+TEST_F(KeyDrawTest, ALabelTooWideForOneLineTakesTwoSoKeysWithTheSameFirstWordsDiffer) {
+    constexpr int TYPE = 7;
+    constexpr int LOCATION = 0x12;
+    int x = 0, y = 0;
+    GetCellPosition(LOCATION, TYPE, &x, &y);
+    const SKeyGeometry& geometry = screen_layout[TYPE];
+    // The line above the label rectangle, at the bottom of the picture.
+    const int above_top = y + geometry.label_top[0] + 1 - geometry.label_height;
+    auto draw = [&](const char* label) {
+        KeyDef key = MakeKey(LOCATION, TYPE, label, "APPLE");
+        key.colour = 0x99FFFF;
+        DrawKey(&key, 0, nullptr, 0);
+        return CopyScreen();
+    };
+    auto same_area = [](const plat::CSurface& a, const plat::CSurface& b, int left, int top, int width,
+                        int height) {
+        for (int row = top; row < top + height; ++row)
+            for (int column = left; column < left + width; ++column)
+                if (a.GetPixel(column, row) != b.GetPixel(column, row)) return false;
+        return true;
+    };
+    const plat::CSurface picture_only = draw("");
+    const plat::CSurface drink = draw("Can I have a drink?");
+    DumpScreenForReview("two_line_label");
+    EXPECT_FALSE(same_area(drink, picture_only, x + geometry.label_left, above_top, geometry.label_width,
+                           geometry.label_height))
+        << "the first line sits above the usual label line";
+    const plat::CSurface apple = draw("Can I have an apple?");
+    EXPECT_FALSE(same_area(drink, apple, x + geometry.label_left, above_top, geometry.label_width,
+                           2 * geometry.label_height));
+    // Outside the key nothing moved.
+    EXPECT_TRUE(same_area(drink, apple, 0, 0, SCREEN_WIDTH, y));
+
+    const plat::CSurface short_label = draw("apple");
+    EXPECT_TRUE(same_area(short_label, picture_only, x + geometry.label_left, above_top, geometry.label_width,
+                          geometry.label_height))
+        << "a label that fits leaves the picture whole";
+}
+
+TEST_F(KeyDrawTest, WrappingBreaksAfterBlanksAndSlashesSplitsLongWordsAndEndsCutTextWithDots) {
+    font_set.CreateFonts();
+    constexpr int FONT = 2;
+    constexpr int WIDTH = 70;
+    auto without_blanks = [](std::string text) {
+        text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }),
+                   text.end());
+        return text;
+    };
+    for (const char* text : {"Yes", "", "Copy Pages/Activities",
+                             "Erase All\nSequences\nBeginning with selected", "Can I have a drink?"}) {
+        const std::vector<std::string> lines = WrapTextToWidth(text, FONT, WIDTH, 0);
+        std::string joined;
+        for (const std::string& line : lines) {
+            plat::SIZE size;
+            GetTextExtent(line.c_str(), FONT, &size);
+            EXPECT_LE(size.cx, WIDTH) << text << ": " << line;
+            joined += line;
+        }
+        EXPECT_EQ(without_blanks(joined), without_blanks(text)) << "nothing lost";
+    }
+    EXPECT_EQ(WrapTextToWidth("Erase All\nSequences", FONT, WIDTH, 0)[0], "Erase All");
+    const std::vector<std::string> slash = WrapTextToWidth("Copy Pages/Activities", FONT, WIDTH, 0);
+    EXPECT_NE(std::find(slash.begin(), slash.end(), "Activities"), slash.end()) << "broken after the slash";
+    const std::vector<std::string> split = WrapTextToWidth("ABCDEFGHIJKLMNOPQRSTUVWXYZ", FONT, WIDTH, 0);
+    ASSERT_GE(split.size(), 2u);
+    std::string joined;
+    for (const std::string& line : split)
+        joined += line;
+    EXPECT_EQ(joined, "ABCDEFGHIJKLMNOPQRSTUVWXYZ") << "a word wider than the line is split, nothing lost";
+    const std::vector<std::string> cut = WrapTextToWidth("one two three four five six seven", FONT, 40, 2);
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[1].substr(cut[1].size() - 3), "...");
 }
 
 }  // namespace
