@@ -51,6 +51,8 @@ int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* pro
 using PromptAnswerSource = bool (*)(const char* prompt, std::string* answer);
 void SetPromptAnswerSource(PromptAnswerSource source);
 
+// The icons' names (or labels) of a sequence, blank-separated; cut to maxChars with "?" at the end.
+std::string SequenceNames(const char* seq, int len, int maxChars);
 // A stored message as display text: plain characters copied, function items by name (RenderFunctionCall),
 // byte 0xFA as "<NULL>" (style 2), " NULL " (style 1) or itself (style 0); an empty message is "<EMPTY>",
 // one CR "<RETURN>", one blank "<SPACE>". At most maxChars characters, terminated (out holds maxChars + 1).

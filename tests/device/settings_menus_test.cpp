@@ -13,6 +13,7 @@
 #include "menus/calc.h"
 #include "menus/clockmenu.h"
 #include "menus/menu.h"
+#include "menus/vocreview.h"
 #include "platform/datafolder.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -296,7 +297,7 @@ TEST_F(SettingsMenusTest, TheCalculatorSpeaksItsKeysAndItsResultAndOkInsertsTheN
     status.ScientificCalc.SetClamped(0);
     status.Output.SetClamped(1);
     status.DelayedOutput.SetClamped(0);
-    review_text.clear();
+    review_path = "OUT.TXT";
     // Basic form: 1 is item 2, '+' item 12, '=' item 16, OK the last item.
     Run(FN_CALCU_LATOR, {Push(2), Push(12), Push(2), Push(16), Push(26)});
     device->RunUntilIdle();
@@ -306,7 +307,7 @@ TEST_F(SettingsMenusTest, TheCalculatorSpeaksItsKeysAndItsResultAndOkInsertsTheN
     EXPECT_NE(said[1].find("plus"), std::string::npos);
     EXPECT_NE(said.back().find('2'), std::string::npos) << "the result";
     EXPECT_EQ(device->GetPlayedText(), "2 ");
-    EXPECT_EQ(review_text, "2") << "sent to the output method";
+    EXPECT_EQ(testsupport::ReadDataFile("OUT.TXT"), "2") << "sent to the output method";
 }
 
 TEST_F(SettingsMenusTest, TheCalculatorModeSwitchIsKeptForTheNextStart) {
