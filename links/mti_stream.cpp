@@ -6,8 +6,6 @@
 
 #include "platform/files.h"
 
-int doing_mti = 0;
-
 namespace {
 
 constexpr char HEX_DIGITS[] = "0123456789ABCDEF";

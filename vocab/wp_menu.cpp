@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "links/serial.h"
+#include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/gdi.h"
@@ -414,8 +414,8 @@ int ReviewToOutput(int first) {
     int lines = 0;
     for (int n = first; n <= WordCount(); ++n, ++lines)
         text += ReviewLine(n) + "\r\n";
-    if (AppendVocabReview(text.c_str()) <= 0) return 0;
-    AppendVocabReview("\f");
+    if (AppendToOutput(text.c_str()) <= 0) return 0;
+    AppendToOutput("\f");
     return lines;
 }
 
