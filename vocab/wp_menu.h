@@ -35,7 +35,7 @@ struct SWpReviewHooks {
 extern SWpReviewHooks wp_review_hooks;
 
 // Sends the words from number first on, each with its forms, to the vocabulary-review output, ending with a
-// form feed; the number of words sent.
+// form feed (in one append); the number of words sent, 0 when the output failed.
 int ReviewToOutput(int first);
 // Checks a spelling typed for the dictionary: 0 fine, else the text id of the message that refuses it.
 int CheckDictionarySpelling(const char* word);
