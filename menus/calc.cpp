@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "menus/devhooks.h"
 #include "menus/menu.h"
@@ -16,6 +17,7 @@
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
+#include "screen/keygrid.h"
 
 namespace {
 
@@ -321,6 +323,13 @@ bool bScientific() {
     return status.ScientificCalc != 0;
 }
 
+// The key type of the current menu's item with this key (the standard key type when none).
+int KeyTypeOf(int key) {
+    for (int index = 0; index < menuitems; ++index)
+        if (menutab->menu_ptr[index].key == key) return menutab->menu_ptr[index].keytype;
+    return KEY;
+}
+
 // The position (0..28) of the item with this key.
 int KeyPosition(int key) {
     for (int index = 0; index < menuitems - 2; ++index)
@@ -333,7 +342,7 @@ void CalculatorKey(int action, int key) {
     if (position < 0) return;
     if (action == MENU_DRAW) {
         const char* label = position < 28 ? KEY_LABELS[position] : TXT[891];
-        DrawKeyText(key, KEY, label, 1, 0, 0);
+        DrawKeyText(key, KeyTypeOf(key), label, 1, 0, 0);
         return;
     }
     if (action != MENU_SELECT) return;
@@ -345,17 +354,17 @@ void CalculatorKey(int action, int key) {
 }
 
 void CalculatorDeleteChar(int action, int key) {
-    if (action == MENU_DRAW) DrawKeyText(key, KEY, TXT[892], 1, 0, 0);
+    if (action == MENU_DRAW) DrawKeyText(key, KeyTypeOf(key), TXT[892], 1, 0, 0);
     if (action == MENU_SELECT) DeleteCharacter();
 }
 
 void CalculatorClear(int action, int key) {
-    if (action == MENU_DRAW) DrawKeyText(key, KEY, TXT[889], 1, 0, 0);
+    if (action == MENU_DRAW) DrawKeyText(key, KeyTypeOf(key), TXT[889], 1, 0, 0);
     if (action == MENU_SELECT) ClearKey();
 }
 
 void CalculatorAllClear(int action, int key) {
-    if (action == MENU_DRAW) DrawKeyText(key, KEY, TXT[890], 1, 0, 0);
+    if (action == MENU_DRAW) DrawKeyText(key, KeyTypeOf(key), TXT[890], 1, 0, 0);
     if (action != MENU_SELECT) return;
     AllClear();
     ShowCalculatorDisplay(calc.entry);
@@ -429,6 +438,37 @@ const MenuItem scientific_rows[] = {
 static_assert(std::size(scientific_rows) == 35);
 const MenuHeader basic_menu{CALC_MENU_ID, basic_rows};
 const MenuHeader scientific_menu{CALC_MENU_ID, scientific_rows};
+
+// The tables of the small key layouts 5 and 7: the standard rows with the calculator's keys in the layout's
+// key type, placed at its cells. Made at first use (the cells follow the layout's key size).
+struct SSmallKeyTables {
+    std::vector<MenuItem> basic;
+    std::vector<MenuItem> scientific;
+    MenuHeader basic_menu{CALC_MENU_ID, nullptr};
+    MenuHeader scientific_menu{CALC_MENU_ID, nullptr};
+};
+
+std::vector<MenuItem> SmallKeyRows(const MenuItem* rows, size_t count, int layout) {
+    std::vector<MenuItem> small(rows, rows + count);
+    for (MenuItem& item : small) {
+        if (item.keytype != KEY) continue;
+        item.keytype = uint8_t(layout);
+        GetCellPosition(item.key, layout, &item.x, &item.y);
+    }
+    return small;
+}
+
+const SSmallKeyTables& SmallKeyTables(int layout) {
+    static SSmallKeyTables tables[2];
+    SSmallKeyTables& table = tables[layout == 5 ? 0 : 1];
+    if (table.basic.empty()) {
+        table.basic = SmallKeyRows(basic_rows, std::size(basic_rows), layout);
+        table.scientific = SmallKeyRows(scientific_rows, std::size(scientific_rows), layout);
+        table.basic_menu.menu_ptr = table.basic.data();
+        table.scientific_menu.menu_ptr = table.scientific.data();
+    }
+    return table;
+}
 
 int RunCalculatorFunction(int, int) {
     return RunCalculator();
@@ -511,13 +551,24 @@ std::string CalculatorShownText() {
     return Unsigned(calc.shown);
 }
 
+int CalculatorLayout() {
+    const int layout = status.Locations;
+    return (layout == 5 || layout == 7) && status.SelTech == 0 ? layout : KEY;
+}
+
 int RunCalculator() {
     do {
         restart_calculator = false;
         CalculatorReset();
         const bool scientific = bScientific();
-        RunMenuById(scientific ? &scientific_menu : &basic_menu,
-                    scientific ? int(std::size(scientific_rows)) : int(std::size(basic_rows)), 0, 1, 1, 0);
+        const int layout = CalculatorLayout();
+        const MenuHeader* menu = scientific ? &scientific_menu : &basic_menu;
+        if (layout != KEY) {
+            const SSmallKeyTables& small = SmallKeyTables(layout);
+            menu = scientific ? &small.scientific_menu : &small.basic_menu;
+        }
+        RunMenuById(menu, scientific ? int(std::size(scientific_rows)) : int(std::size(basic_rows)), 0, 1, 1,
+                    0);
     } while (restart_calculator);
     return 1;
 }

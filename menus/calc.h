@@ -18,6 +18,9 @@
 #include <string>
 
 int RunCalculator();
+// The key layout of the calculator's keys: status.Locations when it is 5 or 7 and keys are touched
+// (status.SelTech 0), else 1 (the standard keys).
+int CalculatorLayout();
 
 // The calculator's state back to " 0", nothing pending.
 void CalculatorReset();

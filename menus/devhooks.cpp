@@ -51,6 +51,14 @@ void SetOutputRouting(int bOn) {
     if (runtime_hooks.set_output_routing) runtime_hooks.set_output_routing(bOn);
 }
 
+int PopMenuKey() {
+    return runtime_hooks.pop_key_event ? runtime_hooks.pop_key_event() : -1;
+}
+
+void StopSpeaking() {
+    if (runtime_hooks.stop_speech) runtime_hooks.stop_speech();
+}
+
 void LoadToolboxVocabulary() {
     if (runtime_hooks.load_toolbox) runtime_hooks.load_toolbox();
 }

@@ -26,6 +26,8 @@ struct SRuntimeHooks {
     void (*reload_device)() = nullptr;  // global settings, vocabulary and settings of the current area anew
     int (*append_output)(const char* text) = nullptr;  // to the output method; below 1 when it failed
     void (*set_output_routing)(int bOn) = nullptr;     // the output flag of the text being played
+    int (*pop_key_event)() = nullptr;                  // the next key code, -1 none (never waits)
+    void (*stop_speech)() = nullptr;                   // what is being said and queued ends
     void (*load_toolbox)() = nullptr;
     void (*use_saved_settings)(const CSettings& slot) = nullptr;
     void (*reset_all_settings)(int bRedraw) = nullptr;
@@ -55,6 +57,8 @@ void SetWindowTitle();
 void ReloadDeviceFromFiles();
 int AppendToOutput(const char* text);
 void SetOutputRouting(int bOn);
+int PopMenuKey();
+void StopSpeaking();
 // Loads the Toolbox vocabulary (its memory image).
 void LoadToolboxVocabulary();
 // Takes a saved-settings slot into the running settings.

@@ -10,6 +10,7 @@
 #include "menus/mouse.h"
 #include "menus/qzhelp.h"
 #include "menus/scan.h"
+#include "menus/vocreview.h"
 #include "runtime/function.h"
 #include "screen/activity.h"
 #include "screen/activityeditor.h"
@@ -67,4 +68,5 @@ void RegisterAllFunctions() {
     RegisterClockMenuFunctions();
     RegisterCalculatorFunctions();
     RegisterScanFunctions();
+    RegisterVocReviewFunctions();
 }

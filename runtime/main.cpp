@@ -613,6 +613,8 @@ void InstallServiceHooks() {
     runtime_hooks.reload_device = ReloadDevice;
     runtime_hooks.append_output = AppendVocabReview;
     runtime_hooks.set_output_routing = [](int bOn) { output_pending = uint8_t(bOn != 0); };
+    runtime_hooks.pop_key_event = [] { return PopKeyEvent(0); };
+    runtime_hooks.stop_speech = [] { StopSpeech(); };
 }
 
 int WinMain(int nCmdShow) {

@@ -155,26 +155,6 @@ int AnswerFromSource(int maxLen, char* buf, int* pLen, const char* prompt) {
     return 1;
 }
 
-// ---- Names of sequences ----
-
-}  // namespace
-
-std::string SequenceNames(const char* seq, int len, int maxChars) {
-    std::string names;
-    for (int i = 0; i < len; ++i) {
-        const uint8_t location = key_index_map[uint8_t(seq[i]) % NUM_ICON_CODES];
-        std::string name = location == NO_ICON_LOCATION ? std::to_string(uint8_t(seq[i]))
-                                                        : std::string(key_table[location].IconName);
-        if (name.empty()) name = key_table[location].IconFile;
-        if (!names.empty()) names += ' ';
-        names += name;
-    }
-    if (int(names.size()) > maxChars) names = names.substr(0, size_t(maxChars - 1)) + "?";
-    return names;
-}
-
-namespace {
-
 // The colour of the key that carries the icon; DB_NO_COLOR when no key does.
 int KeyColourOfIcon(int icon) {
     const uint8_t location = key_index_map[uint8_t(icon) % NUM_ICON_CODES];
@@ -609,6 +589,20 @@ void BuildToolScreen() {
 }
 
 }  // namespace
+
+std::string SequenceNames(const char* seq, int len, int maxChars) {
+    std::string names;
+    for (int i = 0; i < len; ++i) {
+        const uint8_t location = key_index_map[uint8_t(seq[i]) % NUM_ICON_CODES];
+        std::string name = location == NO_ICON_LOCATION ? std::to_string(uint8_t(seq[i]))
+                                                        : std::string(key_table[location].IconName);
+        if (name.empty()) name = key_table[location].IconFile;
+        if (!names.empty()) names += ' ';
+        names += name;
+    }
+    if (int(names.size()) > maxChars) names = names.substr(0, size_t(maxChars - 1)) + "?";
+    return names;
+}
 
 void SaveUiMode() {
     ui_modes.push_back({int(status.CrntPage), int(status.SpCom)});

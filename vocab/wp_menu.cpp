@@ -22,6 +22,8 @@
 #include "vocab/wp_displ.h"
 #include "vocab/wpdbase.h"
 
+SWpReviewHooks wp_review_hooks;
+
 namespace {
 
 constexpr int BUTTON = 9;
@@ -216,9 +218,10 @@ constexpr int REVIEW_LEFT = 20, REVIEW_TOP = 150, REVIEW_LINE_PX = 24;
 constexpr int ROOT_COLUMN_CHARS = 21;
 
 struct SReview {
-    int first = 1;       // the first word of the review
-    int page = 1;        // the first word shown
-    bool speak = false;  // also spoken
+    int first = 1;           // the first word of the review
+    int page = 1;            // the first word shown
+    bool speak = false;      // also spoken
+    bool automatic = false;  // AUTO stepping still to start
 } review;
 
 // One line of the review: the word, then its forms from column 22.
@@ -253,17 +256,45 @@ bool SpeakReviewPage() {
     return true;
 }
 
+// Shows the next page; false at the end of the list.
+bool NextReviewPage() {
+    if (review.page + REVIEW_ITEMS > WordCount()) return false;
+    review.page += REVIEW_ITEMS;
+    return true;
+}
+
+std::string ShownReviewText() {
+    std::string text;
+    for (int i = 0; i < REVIEW_ITEMS && review.page + i <= WordCount(); ++i)
+        text += ReviewLine(review.page + i) + ".\n";
+    return text;
+}
+
+// AUTO: the pages follow one another until the end of the list or a key that ends the review.
+void StepReviewPages() {
+    while (wp_review_hooks.wait_next_screen(ShownReviewText())) {
+        StopSpeech();
+        if (!NextReviewPage()) return;
+        DrawReviewPage();
+        if (review.speak && !SpeakReviewPage()) break;
+    }
+    in_menu = 0;
+}
+
 void OnReviewPage(int action, int) {
-    const int count = WordCount();
-    if (action == MENU_SELECT) {
-        if (review.page + REVIEW_ITEMS > count) {
-            in_menu = 0;
-            return;
-        }
-        review.page += REVIEW_ITEMS;
+    if (action == MENU_SELECT && !NextReviewPage()) {
+        in_menu = 0;
+        return;
     }
     DrawReviewPage();
-    if (review.speak && !SpeakReviewPage()) in_menu = 0;
+    if (review.speak && !SpeakReviewPage()) {
+        in_menu = 0;
+        return;
+    }
+    if (action == MENU_DRAW && review.automatic) {
+        review.automatic = false;
+        StepReviewPages();
+    }
 }
 
 void OnReviewBack(int action, int) {
@@ -313,9 +344,11 @@ void OnReview(int action, int key) {
     const int first = AskReviewStart();
     if (first > 0) {
         if ((key & 0xF0) == 0x40) {
-            ReviewToOutput(first);
+            if (wp_review_hooks.begin_file && wp_review_hooks.begin_file()) ReviewToOutput(first);
         } else {
-            review = SReview{first, first, (key & 0xF0) == 0x30};
+            const bool automatic = wp_review_hooks.auto_method && wp_review_hooks.auto_method() &&
+                                   wp_review_hooks.wait_next_screen;
+            review = SReview{first, first, (key & 0xF0) == 0x30, automatic};
             MenuStateSaver saver;
             saver.Save(1);
             RunMenuById(&review_menu, int(std::size(review_rows)), TXT_MENU_TITLE, 0, 1, 1);
@@ -324,6 +357,10 @@ void OnReview(int action, int key) {
     }
     ClearPredictionList(1);
     RefreshMenuScreen();
+}
+
+void OnReviewMethod(int action, int key) {
+    if (wp_review_hooks.method_row) wp_review_hooks.method_row(action, key);
 }
 
 // ---- the prediction menu ----
@@ -336,6 +373,7 @@ const MenuItem prediction_rows[] = {
     {OnColours, -1, 1, 0x40, BUTTON, 1268, 0, 0, 0, 0, 0},
     {OnAddWord, -1, 1, 0x03, BUTTON, TXT_ADD_WORD, 0, 0, 0, 0, 0},
     {OnDeleteWord, -1, 1, 0x05, BUTTON, TXT_DELETE_WORD, 0, 0, 0, 0, 0},
+    {OnReviewMethod, 136, 2, 0x13, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
     {OnReview, -1, 1, 0x23, BUTTON, 739, 0, 0, 0, 0, 0},
     {OnReview, -1, 1, 0x33, BUTTON, 740, 0, 0, 0, 0, 0},
     {OnReview, -1, 1, 0x43, BUTTON, 741, 0, 0, 0, 0, 0},
@@ -371,11 +409,12 @@ std::string AskSpelling(int promptId) {
 }  // namespace
 
 int ReviewToOutput(int first) {
+    // One append for the whole list: the file is rewritten safely at each append.
+    std::string text = std::string(TXT[TXT_REVIEW_HEADING]) + "\r\n";
     int lines = 0;
-    std::string heading = std::string(TXT[TXT_REVIEW_HEADING]) + "\r\n";
-    if (AppendToOutput(heading.c_str()) < 0) return lines;
     for (int n = first; n <= WordCount(); ++n, ++lines)
-        if (AppendToOutput((ReviewLine(n) + "\r\n").c_str()) < 0) return lines;
+        text += ReviewLine(n) + "\r\n";
+    if (AppendToOutput(text.c_str()) <= 0) return 0;
     AppendToOutput("\f");
     return lines;
 }

@@ -13,6 +13,7 @@
 #include "menus/calc.h"
 #include "menus/clockmenu.h"
 #include "menus/menu.h"
+#include "menus/vocreview.h"
 #include "platform/datafolder.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -25,6 +26,7 @@
 #include "runtime/msgtext.h"
 #include "runtime/sysmsg.h"
 #include "runtime/txt.h"
+#include "screen/keygrid.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
@@ -296,7 +298,7 @@ TEST_F(SettingsMenusTest, TheCalculatorSpeaksItsKeysAndItsResultAndOkInsertsTheN
     status.ScientificCalc.SetClamped(0);
     status.Output.SetClamped(1);
     status.DelayedOutput.SetClamped(0);
-    review_text.clear();
+    review_path = "OUT.TXT";
     // Basic form: 1 is item 2, '+' item 12, '=' item 16, OK the last item.
     Run(FN_CALCU_LATOR, {Push(2), Push(12), Push(2), Push(16), Push(26)});
     device->RunUntilIdle();
@@ -306,7 +308,7 @@ TEST_F(SettingsMenusTest, TheCalculatorSpeaksItsKeysAndItsResultAndOkInsertsTheN
     EXPECT_NE(said[1].find("plus"), std::string::npos);
     EXPECT_NE(said.back().find('2'), std::string::npos) << "the result";
     EXPECT_EQ(device->GetPlayedText(), "2 ");
-    EXPECT_EQ(review_text, "2") << "sent to the output method";
+    EXPECT_EQ(testsupport::ReadDataFile("OUT.TXT"), "2") << "sent to the output method";
 }
 
 TEST_F(SettingsMenusTest, TheCalculatorModeSwitchIsKeptForTheNextStart) {
@@ -318,6 +320,34 @@ TEST_F(SettingsMenusTest, TheCalculatorModeSwitchIsKeptForTheNextStart) {
                          }});
     EXPECT_EQ(items_after_switch, 35);
     EXPECT_EQ(int(status.ScientificCalc), 1);
+}
+
+TEST_F(SettingsMenusTest, TheSmallKeyLayoutsPlaceTheCalculatorsKeysInTheirCellsWhenKeysAreTouched) {
+    struct Case {
+        int locations, selTech, scientific, keytype;
+    } const cases[] = {
+        {1, 0, 0, 1}, {5, 0, 0, 5}, {7, 0, 1, 7}, {5, 1, 0, 1}, {7, 2, 1, 1}, {2, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        status.Locations.SetClamped(c.locations);
+        status.SelTech.SetClamped(c.selTech);
+        status.ScientificCalc.SetClamped(c.scientific);
+        std::vector<MenuItem> items;
+        Run(FN_CALCU_LATOR, {[&] {
+                items.assign(menutab->menu_ptr, menutab->menu_ptr + menuitems);
+                PushKeyEvent(FindMenuItemByLabel(TXT_CANCEL), 1);
+            }});
+        ASSERT_EQ(items.size(), c.scientific ? 35u : 27u);
+        EXPECT_EQ(CalculatorLayout(), c.keytype) << c.locations << " " << c.selTech;
+        for (const MenuItem& item : items) {
+            if (item.opt_fn == CloseMenu || item.keytype == 0 || item.keytype == 8) continue;
+            EXPECT_EQ(item.keytype, c.keytype) << c.locations << " key " << int(item.key);
+            int x = 0, y = 0;
+            if (c.keytype != 1) GetCellPosition(item.key, c.keytype, &x, &y);
+            EXPECT_EQ(item.x, x) << c.locations << " key " << int(item.key);
+            EXPECT_EQ(item.y, y) << c.locations << " key " << int(item.key);
+        }
+    }
 }
 
 class FactoryResetTest : public SettingsMenusTest {

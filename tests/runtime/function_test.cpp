@@ -24,7 +24,7 @@ int RunCode(int code, int bExecute = 1) {
 }
 
 TEST_F(FunctionTest, UnbuiltOperationsBeepAndNoOperationCodesStayQuiet) {
-    for (const int code : {2}) {
+    for (const int code : {64}) {
         plat::ClearSoundLog();
         EXPECT_EQ(FindFunctionHandler(code), nullptr) << code;
         RunCode(code);

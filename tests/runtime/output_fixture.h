@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "links/serial.h"
+#include "menus/vocreview.h"
 #include "platform/beep.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
@@ -24,6 +24,7 @@
 #include "screen/Editor.h"
 #include "speech/speech.h"
 #include "tests/support/speech_tap.h"
+#include "tests/support/testsupport.h"
 #include "vocab/datalog.h"
 
 class COutputTest : public testing::Test {
@@ -59,8 +60,7 @@ protected:
         fn_code = 0;
         log_tag = "???";
         data_log.Clear(1);
-        review_text.clear();
-        review_fails = 0;
+        review_path.clear();
         plat::ClearSoundLog();
     }
 

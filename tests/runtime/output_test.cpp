@@ -1,6 +1,7 @@
 // The output dispatcher: where characters go, the gates, the markers, the logs.
 #include "runtime/output.h"
 
+#include "runtime/keyqueue.h"
 #include "tests/runtime/output_fixture.h"
 
 namespace {
@@ -58,12 +59,17 @@ TEST_F(OutputTest, SpokenWordsOutsideSequenceModeGoOutAtTheirEnd) {
 
 TEST_F(OutputTest, ReviewOutputStopsForTheRestOfTheTextWhenItFails) {
     status.Output.SetClamped(1);
+    review_path = "OUT.TXT";
     output_pending = 1;
     Play("one" + Fn(116) + "two");
-    EXPECT_EQ(review_text, "onetwo");
-    review_fails = 1;
+    EXPECT_EQ(testsupport::ReadDataFile("OUT.TXT"), "onetwo");
+    testsupport::FailWritesAfterOperations(0);
+    SetReturnWhenIdle(true);  // the box that tells the failure closes at once
     Play("three" + Fn(116) + "four", 0);
+    SetReturnWhenIdle(false);
     EXPECT_EQ(output_pending, 0);
+    testsupport::StopFailingWrites();
+    EXPECT_EQ(testsupport::ReadDataFile("OUT.TXT"), "onetwo") << "the failed write kept the file";
     EXPECT_EQ(Shown(), "onetwothreefour");
 }
 

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "links/serial.h"
+#include "menus/vocreview.h"
 #include "runtime/buffer.h"
 #include "tests/screen/editor_fixture.h"
 #include "tests/support/prompt_script.h"
+#include "tests/support/testsupport.h"
 #include "vocab/store.h"
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
@@ -282,11 +283,11 @@ TEST_F(WordPredTest, DictionaryEditingChecksTheSpellingAndBorrowsWordForms) {
     EXPECT_TRUE(header & WP_ALWAYS_CAPS) << "typed with a capital first letter";
     EXPECT_EQ(WordCount(), 2);
 
-    review_text.clear();
+    review_path = "WP.TXT";
     EXPECT_EQ(ReviewToOutput(1), 2);
-    EXPECT_EQ(review_text, std::string("ROOT WORD            DERIVATIVES\r\n") +
-                               "want                 wants, wanted, wanting\r\n" +
-                               "zeph                 zephs, zephed, zephing\r\n\f");
+    EXPECT_EQ(testsupport::ReadDataFile("WP.TXT"), std::string("ROOT WORD            DERIVATIVES\r\n") +
+                                                       "want                 wants, wanted, wanting\r\n" +
+                                                       "zeph                 zephs, zephed, zephing\r\n\f");
 
     prompt_answers = {"zeph"};
     EXPECT_EQ(DeleteWordFromDictionary(), 1);
