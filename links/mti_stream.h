@@ -76,6 +76,25 @@ constexpr uint8_t MTI_IR_PREFIX = 255;
 // quiet meanwhile.
 extern int doing_mti;
 
+// Counts bytes written or read while doing_mti is set; an open transfer pop-up (CMtiProgress) shows the
+// kilobytes once they pass 1,024 bytes.
+void MtiAddProgress(int64_t count);
+int64_t MtiTransferredBytes();
+
+class ProgressPopup;
+// The pop-up of a save or load, "Memory Transfer in Progress." with the kilobytes moved, from construction
+// to destruction; the count starts at 0.
+class CMtiProgress {
+public:
+    CMtiProgress();
+    ~CMtiProgress();
+    CMtiProgress(const CMtiProgress&) = delete;
+    CMtiProgress& operator=(const CMtiProgress&) = delete;
+
+private:
+    ProgressPopup* m_popup;
+};
+
 // The channel a stream travels through.
 class CMtiChannel {
 public:
@@ -94,7 +113,9 @@ public:
 // A file as the channel: the bytes of a whole file for reading, or the bytes written so far.
 class CMtiFileChannel : public CMtiChannel {
 public:
-    CMtiFileChannel() = default;
+    // A channel for writing: room for a large image is reserved as address space at once (its pages are
+    // only taken as the bytes arrive), so the stream never moves while it grows.
+    CMtiFileChannel();
     explicit CMtiFileChannel(std::string bytes) : m_bytes(std::move(bytes)) {}
 
     bool bIsFile() const override { return true; }
