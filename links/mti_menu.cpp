@@ -11,7 +11,6 @@
 #include "runtime/fncodes.h"
 #include "runtime/function_table.h"
 #include "runtime/io.h"
-#include "runtime/main.h"
 #include "runtime/txt.h"
 #include "screen/activity.h"
 #include "screen/manageactivities.h"
@@ -48,9 +47,8 @@ const char* MethodText(int method) {
     }
 }
 
-// After a load: the window title, the imported icons' categories, the menu.
+// After a load: the imported icons' categories, the menu.
 void AfterLoad() {
-    SetMainTitle();
     AssignImportedIconCategories();
     RedrawMenu(1);
 }
@@ -217,7 +215,8 @@ void OnMtiBaudRate(int action, int key) {
     DrawKeyValue(key, RATES[int(status.MtiBaudRate)]);
 }
 
-const MenuItem serial_rows[] = {
+// The row table of the serial methods; the disk methods show it without its last row (the baud rate).
+const MenuItem transfer_rows[] = {
     {OnLoadEntireDevice, -1, 1, 0x00, BUTTON, 263, 0, 0, 0, 0, 0},
     {OnSaveEntireDevice, -1, 1, 0x10, BUTTON, 264, 0, 0, 0, 0, 0},
     {OnLoadOneUserArea, -1, 1, 0x20, BUTTON, 265, 0, 0, 0, 0, 0},
@@ -227,36 +226,19 @@ const MenuItem serial_rows[] = {
     {OnSavePagesMenu, -1, 1, 0x32, BUTTON, TXT_SAVE_PAGES_AND_ACTIVITIES, 0, 0, 0, 0, 0},
     {OnImportScenes, -1, 1, 0x04, BUTTON, 1670, 0, 0, 0, 0, 0},
     {OnMtiMethod, TXT_MTI_METHOD, 2, 0x06, SM_MENU_KEY, TXT_DOWN_ARROW, TXT_UP_ARROW, 0, 0, 0, 0},
+    {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {OnMtiBaudRate, TXT_MTI_BAUD_RATE, 2, 0x16, SM_MENU_KEY, TXT_DOWN_ARROW, TXT_UP_ARROW, 0, 0, 0, 0},
-    {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
-const MenuHeader serial_menu{0, serial_rows};
-
-const MenuItem disk_rows[] = {
-    {OnLoadEntireDevice, -1, 1, 0x00, BUTTON, 263, 0, 0, 0, 0, 0},
-    {OnSaveEntireDevice, -1, 1, 0x10, BUTTON, 264, 0, 0, 0, 0, 0},
-    {OnLoadOneUserArea, -1, 1, 0x20, BUTTON, 265, 0, 0, 0, 0, 0},
-    {OnSaveOneUserArea, -1, 1, 0x30, BUTTON, 261, 0, 0, 0, 0, 0},
-    {OnImportIcons, -1, 1, 0x02, BUTTON, 273, 0, 0, 0, 0, 0},
-    {OnLoadPagesAndActivities, -1, 1, 0x22, BUTTON, 286, 0, 0, 0, 0, 0},
-    {OnSavePagesMenu, -1, 1, 0x32, BUTTON, TXT_SAVE_PAGES_AND_ACTIVITIES, 0, 0, 0, 0, 0},
-    {OnImportScenes, -1, 1, 0x04, BUTTON, 1670, 0, 0, 0, 0, 0},
-    {OnMtiMethod, TXT_MTI_METHOD, 2, 0x06, SM_MENU_KEY, TXT_DOWN_ARROW, TXT_UP_ARROW, 0, 0, 0, 0},
-    {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
-};
-const MenuHeader disk_menu{0, disk_rows};
+const MenuHeader transfer_menu{0, transfer_rows};
 
 }  // namespace
 
 int ShowTransferMenu() {
     do {
         table_changed = false;
-        if (mti_method >= 2)
-            RunMenuById(&disk_menu, int(std::size(disk_rows)), TXT_TRANSFER_MENU, 1, 1, 0);
-        else
-            RunMenuById(&serial_menu, int(std::size(serial_rows)), TXT_TRANSFER_MENU, 1, 1, 0);
+        const int rows = int(std::size(transfer_rows)) - (mti_method >= 2 ? 1 : 0);
+        RunMenuById(&transfer_menu, rows, TXT_TRANSFER_MENU, 1, 1, 0);
     } while (table_changed);
     return 1;
 }
