@@ -34,6 +34,7 @@ bool bStartsWith(const std::string& text, const char* prefix) {
 }
 
 int64_t transferred_bytes = 0;
+std::string spare_write_buffer;  // the write buffer between saves
 ProgressPopup* transfer_popup = nullptr;
 int shown_kilobytes = 0;
 
@@ -72,8 +73,13 @@ CMtiProgress::~CMtiProgress() {
 
 // ---- Channels ----
 
-CMtiFileChannel::CMtiFileChannel() {
+CMtiFileChannel::CMtiFileChannel() : m_bytes(std::move(spare_write_buffer)) {
+    m_bytes.clear();
     m_bytes.reserve(WRITE_RESERVE_BYTES);
+}
+
+CMtiFileChannel::~CMtiFileChannel() {
+    if (m_writing && m_bytes.capacity() <= WRITE_RESERVE_BYTES) spare_write_buffer = std::move(m_bytes);
 }
 
 int CMtiFileChannel::Write(const char* bytes, int count) {

@@ -113,10 +113,14 @@ public:
 // A file as the channel: the bytes of a whole file for reading, or the bytes written so far.
 class CMtiFileChannel : public CMtiChannel {
 public:
-    // A channel for writing: room for a large image is reserved as address space at once (its pages are
-    // only taken as the bytes arrive), so the stream never moves while it grows.
+    // A channel for writing. Its buffer is the transfer's write buffer, kept from one save to the next:
+    // room for a large image is reserved as address space (pages are only taken as bytes arrive), so the
+    // stream never moves while it grows and a later save finds its memory ready.
     CMtiFileChannel();
-    explicit CMtiFileChannel(std::string bytes) : m_bytes(std::move(bytes)) {}
+    explicit CMtiFileChannel(std::string bytes) : m_bytes(std::move(bytes)), m_writing(false) {}
+    ~CMtiFileChannel() override;
+    CMtiFileChannel(const CMtiFileChannel&) = delete;
+    CMtiFileChannel& operator=(const CMtiFileChannel&) = delete;
 
     bool bIsFile() const override { return true; }
     int Write(const char* bytes, int count) override;
@@ -131,6 +135,7 @@ public:
 
 private:
     std::string m_bytes;
+    bool m_writing = true;
     size_t m_read = 0;
     int m_error = 0;
 };
