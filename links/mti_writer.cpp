@@ -32,20 +32,23 @@ struct SKeyedRecord {
     SMtiDbRecord fields;
 };
 
-// Calls visit(entry) for every record of an area (or the records under a prefix), in key order; the one
-// entry is filled anew for each record. Stops at the first result of visit that is 0 or below, and returns
-// it; 1 when every record was visited.
+// Calls visit(entry) for every record of an area (or the records under a prefix), in key order. The records
+// of one first key byte are read under the database lock into entries that are reused from group to group;
+// they are visited after the lock is released, as visiting may run the message pump. Stops at the first
+// result of visit that is 0 or below, and returns it; 1 when every record was visited.
 template <typename Visit>
 int ForEachRecord(int area, const uint8_t* prefix, int prefixLen, Visit visit) {
-    SKeyedRecord entry;
+    std::vector<SKeyedRecord> group;
     char* message = nullptr;
-    int result = 1;
-    auto walk = [&](const char* start, int len) {
+    auto read_group = [&](const char* start, int len) {
+        size_t count = 0;
         plat::CScopedLock lock(db_lock);
-        if (FindFirstDbPrefixMatch(start, len, nullptr, area) <= 0) return;
+        if (FindFirstDbPrefixMatch(start, len, nullptr, area) <= 0) return count;
         char key[DB_MAX_WORD + 1];
         int keyLen = 0;
-        while (result > 0 && FindNextDbPrefixMatch(start, len, key, &keyLen) == 1) {
+        while (FindNextDbPrefixMatch(start, len, key, &keyLen) == 1) {
+            if (count == group.size()) group.emplace_back();
+            SKeyedRecord& entry = group[count++];
             const CDbRecord& rec = db_enum_last;
             entry.key.assign(key, size_t(keyLen));
             SMtiDbRecord& f = entry.fields;
@@ -59,16 +62,25 @@ int ForEachRecord(int area, const uint8_t* prefix, int prefixLen, Visit visit) {
             f.pred[0] = f.pred[1] = 0;
             if (rec.m_rechdr.has_ppred) rec.GetPred(f.pred);
             f.masked = rec.m_rechdr.masked;
-            result = visit(entry);
         }
+        return count;
     };
+    auto visit_group = [&](const char* start, int len) {
+        const size_t count = read_group(start, len);
+        for (size_t i = 0; i < count; ++i) {
+            const int result = visit(group[i]);
+            if (result <= 0) return result;
+        }
+        return 1;
+    };
+    int result = 1;
     if (prefix != nullptr) {
-        walk(reinterpret_cast<const char*>(prefix), prefixLen);
+        result = visit_group(reinterpret_cast<const char*>(prefix), prefixLen);
     } else {
         const int last = area == IR_AREA ? 254 : 255;
         for (int first = 0; first <= last && result > 0; ++first) {
             const char start = char(first);
-            walk(&start, 1);
+            result = visit_group(&start, 1);
         }
     }
     if (message != nullptr) FreeBuffer(&message);
