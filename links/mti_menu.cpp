@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "links/mti.h"
+#include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "pctools/imprtico.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/fncodes.h"
@@ -47,9 +47,9 @@ const char* MethodText(int method) {
     }
 }
 
-// After a load: the imported icons' categories, the menu.
+// After a load: the window title (the area's name may have changed), the menu.
 void AfterLoad() {
-    AssignImportedIconCategories();
+    SetWindowTitle();
     RedrawMenu(1);
 }
 
@@ -85,8 +85,7 @@ void OnSaveOneUserArea(int action, int) {
 
 void OnImportIcons(int action, int) {
     if (action != MENU_SELECT) return;
-    ImportIconsDialog();
-    AssignImportedIconCategories();
+    ImportIconFiles();  // the import dialog, then the imported icons' categories
     RedrawMenu(1);
 }
 

@@ -7,8 +7,6 @@
 #include "menus/progress.h"
 #include "platform/files.h"
 
-int doing_mti = 0;
-
 namespace {
 
 constexpr char HEX_DIGITS[] = "0123456789ABCDEF";

@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/globals.h"  // doing_mti
+
 // Stream results (the record readers return 1 for a good record and 0 for a bad one).
 constexpr int MTI_TIMEOUT = -1;
 constexpr int MTI_CUT_SHORT = -3;  // CR or LF (or the end of a file) inside a record
@@ -71,10 +73,6 @@ constexpr int MTI_FILE_OLD_PAGE = 238;
 constexpr uint8_t MTI_PAGE_PREFIX = 253;
 constexpr uint8_t MTI_ACT_PREFIX = 254;
 constexpr uint8_t MTI_IR_PREFIX = 255;
-
-// Non-zero while a memory transfer runs (1) or a notebook text transfer (4); speech, screen and menus keep
-// quiet meanwhile.
-extern int doing_mti;
 
 // Counts bytes written or read while doing_mti is set; an open transfer pop-up (CMtiProgress) shows the
 // kilobytes once they pass 1,024 bytes.

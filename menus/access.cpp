@@ -1,7 +1,7 @@
 // The deferred-touch timer and the top-strip buttons.
 #include "menus/access.h"
 
-#include "runtime/hid.h"
+#include "menus/devhooks.h"
 #include "runtime/timers.h"
 
 int touch_timer = -1;
@@ -9,7 +9,7 @@ int hp_input_ignored = 0;
 
 void CreateDeferredTouchTimer() {
     if (touch_timer < 0) touch_timer = AllocTimer();
-    if (touch_timer >= 0) InitTimer(touch_timer, 0, DeliverTouch);
+    if (touch_timer >= 0) InitTimer(touch_timer, 0, DeliverTouchInput);
 }
 
 int GetTopStripKeyAtX(int x) {

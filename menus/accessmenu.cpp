@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "menus/headptr.h"
 #include "menus/menu.h"
+#include "menus/progress.h"
 #include "menus/scan.h"
 #include "runtime/Settings.h"
 #include "runtime/io.h"
+#include "runtime/timers.h"
 #include "runtime/txt.h"
 #include "screen/display.h"
 
@@ -23,6 +26,12 @@ constexpr int TXT_MANUAL = 730;
 constexpr int TXT_PUSHED = 790;
 constexpr int TXT_RELEASED = 791;
 constexpr int TXT_MORE_ITEMS = 786;
+constexpr int TXT_MODIFY_SCAN_PATTERN = 965;
+constexpr int TXT_POINTER_COLOUR = 131;
+constexpr int TXT_FIELD_OF_VIEW = 908;
+constexpr int TXT_LOW = 905;  // "Low", "Middle", "High"
+constexpr int TXT_PLEASE_WAIT = 235;
+constexpr int FIELD_OF_VIEW_SETTLE_MS = 6000;
 constexpr int KEYTYPE_BUTTON = 9;
 constexpr int KEYTYPE_WIDE = 11;
 
@@ -126,6 +135,56 @@ void OnSettingItem(int action, int key) {
     ShowSettingValue(item, key);
 }
 
+// The pointer colours, in the order the Pointer Color item steps through them.
+constexpr plat::COLORREF pointer_colours[] = {0x000000, 0x777777, 0x00FFFF, 0x0000FF,
+                                              0x00CC00, 0xFF0000, 0xCC00CC, 0xDDDDDD};
+
+// The index of a colour in the pointer colours; 3 when it is not one of them.
+int PointerColourIndex(plat::COLORREF colour) {
+    for (int i = 0; i < int(std::size(pointer_colours)); ++i)
+        if (pointer_colours[i] == colour) return i;
+    return 3;
+}
+
+void OnPointerColour(int action, int) {
+    int index = PointerColourIndex(plat::COLORREF(int(status.HpColor)));
+    if (action == MENU_SELECT || action == MENU_SELECT_LEFT) {
+        index += action == MENU_SELECT ? 1 : -1;
+        index = index < 0 ? 0 : index > 7 ? 7 : index;
+        status.HpColor.SetClamped(int(pointer_colours[index]));
+        ChooseScanMethod(0);
+    }
+    FillScreenRect(379, 457, 421, 475, 0x000000);
+    FillScreenRect(380, 458, 420, 474,
+                   pointer_colours[PointerColourIndex(plat::COLORREF(int(status.HpColor)))]);
+}
+
+// The head tracker takes a while to settle on a new field of view: the technique is chosen again with the
+// head pointer stopped, under "Please Wait...".
+void SettleFieldOfView() {
+    ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
+    StopHeadPointer();
+    ChooseScanMethod(0);
+    DelayMs(FIELD_OF_VIEW_SETTLE_MS);
+}
+
+void OnFieldOfView(int action, int key) {
+    if (action == MENU_SELECT || action == MENU_SELECT_LEFT) {
+        const int value = status.FieldOfView + (action == MENU_SELECT ? 1 : -1);
+        if (value >= 0 && value <= 2 && value != status.FieldOfView) {
+            status.FieldOfView.SetClamped(value);
+            SettleFieldOfView();
+        }
+    }
+    DrawKeyValue(key, TXT[TXT_LOW + status.FieldOfView]);
+}
+
+void OnModifyScanPattern(int action, int) {
+    if (action == MENU_DRAW) return;
+    EditScanPattern(0);
+    RefreshMenuScreen();
+}
+
 void OnAccessOk(int action, int) {
     if (action == MENU_DRAW) return;
     in_menu = 0;
@@ -143,7 +202,12 @@ void OnAccessCancel(int action, int) {
         return;
     }
     in_menu = 0;
+    const bool fieldOfViewChanged = status.FieldOfView != access_settings_backup.FieldOfView;
     status.CopyFrom(access_settings_backup);
+    if (status.SelTech == 3 && fieldOfViewChanged) {
+        SettleFieldOfView();
+        return;
+    }
     ChooseScanMethod(0);
 }
 
@@ -167,6 +231,8 @@ constexpr MenuItem Words(MenuHandler handler, int title, uint8_t key, int off = 
     return MenuItem{handler, title, 2, key, SM_MENU_KEY, off, on, 0, 0, 0, 0};
 }
 constexpr MenuItem CHOOSE = {OnChooseMethod, -1, 1, 0x00, KEYTYPE_WIDE, 981, 0, 0, 0, 0, 0};
+constexpr MenuItem MODIFY_PATTERN = {
+    OnModifyScanPattern, -1, 1, 0x16, KEYTYPE_WIDE, TXT_MODIFY_SCAN_PATTERN, 0, 0, 0, 0, 0};
 constexpr MenuItem OK_ITEM = {OnAccessOk, -1, 1, 0x48, KEYTYPE_BUTTON, TXT_OK, 0, 0, 0, 0, 0};
 constexpr MenuItem CANCEL_ITEM = {OnAccessCancel, -1, 1, 0x47, KEYTYPE_BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0};
 
@@ -180,6 +246,7 @@ const MenuItem page_a[] = {
     Numeric(OnSettingItem<DELAY>, 69, 0x23),
     Words(OnSettingItem<RESTART>, 68, 0x33),
     Numeric(OnSettingItem<RESCANS>, 75, 0x43),
+    MODIFY_PATTERN,
     Words(OnSettingItem<SCREEN_SWITCH>, 837, 0x26),
     OK_ITEM,
     CANCEL_ITEM,
@@ -193,6 +260,7 @@ const MenuItem page_b[] = {
     Words(OnSettingItem<PRED_SEL>, 81, 0x13),
     Words(OnSettingItem<RESTART>, 68, 0x23),
     Words(OnSettingItem<SCREEN_SWITCH>, 837, 0x33),
+    MODIFY_PATTERN,
     OK_ITEM,
     CANCEL_ITEM,
 };
@@ -204,6 +272,7 @@ const MenuItem page_c[] = {
     Words(OnSettingItem<PRED_SEL>, 81, 0x13),
     Words(OnSettingItem<RESTART>, 68, 0x23),
     Numeric(OnSettingItem<CANCEL_TIME>, 986, 0x33),
+    MODIFY_PATTERN,
     OK_ITEM,
     CANCEL_ITEM,
 };
@@ -216,6 +285,7 @@ const MenuItem page_d[] = {
     Words(OnSettingItem<PRED_SEL>, 81, 0x13),
     Words(OnSettingItem<RESTART>, 68, 0x23),
     Numeric(OnSettingItem<CANCEL_TIME>, 986, 0x33),
+    MODIFY_PATTERN,
     OK_ITEM,
     CANCEL_ITEM,
 };
@@ -252,11 +322,13 @@ const MenuItem page_g[] = {
     Numeric(OnSettingItem<REPEAT>, 82, 0x40),
     Words(OnSettingItem<PRED_SEL>, 81, 0x13),
     Words(OnSettingItem<MANUAL>, 70, 0x23, TXT_AUTO, TXT_MANUAL),
+    Numeric(OnPointerColour, TXT_POINTER_COLOUR, 0x33),
     Words(OnSettingItem<HP_USER_KEYS>, 829, 0x43),
     Numeric(OnSettingItem<AVERAGING>, 780, 0x16),
     Words(OnSettingItem<HIGHLIGHT>, 853, 0x26),
     OK_ITEM,
     CANCEL_ITEM,
+    Numeric(OnFieldOfView, TXT_FIELD_OF_VIEW, 0x36),
 };
 const MenuItem page_h[] = {
     CHOOSE,
@@ -416,7 +488,8 @@ void ShowAccessMethodMenu() {
             items = page_f, count = int(std::size(page_f));
             break;
         case 'G':
-            items = page_g, count = int(std::size(page_g));
+            // Field of View (the last item) belongs to the internal tracker only.
+            items = page_g, count = int(std::size(page_g)) - (status.Tracker ? 0 : 1);
             break;
         default:
             break;

@@ -1,4 +1,4 @@
-// The runtime services of the settings screens, reached through the hooks the runtime installs.
+// The program's services for the device code, reached through the hooks the program installs.
 #include "menus/devhooks.h"
 
 SRuntimeHooks runtime_hooks;
@@ -20,7 +20,11 @@ void SelectKeyboardLayout(int layout) {
 }
 
 void ShutDownWithSaving() {
-    if (runtime_hooks.shut_down_saving) runtime_hooks.shut_down_saving();
+    RequestShutDown(1, 1);
+}
+
+void RequestShutDown(int bSave, int iSaveArg) {
+    if (runtime_hooks.shut_down) runtime_hooks.shut_down(bSave, iSaveArg);
 }
 
 int RunIdleStep(int bPump) {
@@ -45,4 +49,53 @@ int AppendToOutput(const char* text) {
 
 void SetOutputRouting(int bOn) {
     if (runtime_hooks.set_output_routing) runtime_hooks.set_output_routing(bOn);
+}
+
+void LoadToolboxVocabulary() {
+    if (runtime_hooks.load_toolbox) runtime_hooks.load_toolbox();
+}
+
+void TakeSavedSettings(const CSettings& slot) {
+    if (runtime_hooks.use_saved_settings) runtime_hooks.use_saved_settings(slot);
+}
+
+void ResetSettingsToDefaults(int bRedraw) {
+    if (runtime_hooks.reset_all_settings) runtime_hooks.reset_all_settings(bRedraw);
+}
+
+void GrayMenuBarCommands() {
+    if (runtime_hooks.gray_menu_commands) runtime_hooks.gray_menu_commands();
+}
+
+void DeliverTouchInput() {
+    if (runtime_hooks.deliver_touch) runtime_hooks.deliver_touch();
+}
+
+int ActivationBeepsWanted() {
+    return runtime_hooks.activation_beeps ? runtime_hooks.activation_beeps() : 0;
+}
+
+void UpdateUserKeyMenuTexts(int which) {
+    if (runtime_hooks.set_user_key_menu_texts) runtime_hooks.set_user_key_menu_texts(which);
+}
+
+void FreeVocabularyMaskLists() {
+    if (runtime_hooks.free_mask_lists) runtime_hooks.free_mask_lists();
+}
+
+void NoteMarkedSequence(const char* sequence, int length, const char* text) {
+    if (runtime_hooks.remember_marked_sequence)
+        runtime_hooks.remember_marked_sequence(sequence, length, text);
+}
+
+void ImportIconFiles() {
+    if (runtime_hooks.import_icons) runtime_hooks.import_icons();
+}
+
+void DeleteImportedIcon(const char* name) {
+    if (runtime_hooks.delete_imported_icon) runtime_hooks.delete_imported_icon(name);
+}
+
+int ShowPcMessageBox(const std::string& text, const std::string& caption, uint32_t type) {
+    return runtime_hooks.show_message_box ? runtime_hooks.show_message_box(text, caption, type) : 0;
 }

@@ -1,24 +1,43 @@
-// Runtime services the device's settings screens call. They live in the runtime above this folder, which
-// installs them at start-up (InstallServiceHooks); until then each call does nothing and answers 0.
+// The program's services that the device code (runtime, vocab, screen, menus, speech) calls. They live
+// above it: the program's top (start-up, the window procedure, the menu bar), the links and the PC tools,
+// which install them at start-up (InstallServiceHooks); until then each call does nothing and answers 0.
 //
 //     RunRuntimeFunction(FN_CLEAR_DISPLAY);   // through the function dispatcher
 //     SpeakMenuText("equals");                // one utterance through the speech front end
+//     RequestShutDown(1, 1);                  // the orderly exit, saving
 //
-// Main thread only.
+// Main thread only, except DeliverTouchInput (the timer thread's touch acceptance).
 #pragma once
+
+#include <cstdint>
+#include <string>
+
+class CSettings;
 
 struct SRuntimeHooks {
     int (*execute_function)(int code) = nullptr;  // runs a function code as a stored message would
     void (*show_system_lock_message)() = nullptr;
     void (*draw_link_lamp)() = nullptr;
-    void (*select_kbd_layout)(int layout) = nullptr;  // 0..11
-    void (*shut_down_saving)() = nullptr;             // the orderly exit with saving
+    void (*select_kbd_layout)(int layout) = nullptr;       // 0..11
+    void (*shut_down)(int bSave, int iSaveArg) = nullptr;  // the orderly exit
     int (*run_idle_tasks)(int bPump) = nullptr;
     int (*speak_text)(const char* text) = nullptr;  // queued as one utterance; below 0 when speech failed
     void (*set_main_title)() = nullptr;
     void (*reload_device)() = nullptr;  // global settings, vocabulary and settings of the current area anew
     int (*append_output)(const char* text) = nullptr;  // to the output method; below 1 when it failed
     void (*set_output_routing)(int bOn) = nullptr;     // the output flag of the text being played
+    void (*load_toolbox)() = nullptr;
+    void (*use_saved_settings)(const CSettings& slot) = nullptr;
+    void (*reset_all_settings)(int bRedraw) = nullptr;
+    void (*gray_menu_commands)() = nullptr;  // the menu-bar commands a device menu grays
+    void (*deliver_touch)() = nullptr;       // the touch accepted by the touch timing
+    int (*activation_beeps)() = nullptr;     // the PC preference "activation beeps"
+    void (*set_user_key_menu_texts)(int which) = nullptr;
+    void (*free_mask_lists)() = nullptr;
+    void (*remember_marked_sequence)(const char* sequence, int length, const char* text) = nullptr;
+    void (*import_icons)() = nullptr;  // the icon import dialog, then the imported icons' categories
+    void (*delete_imported_icon)(const char* name) = nullptr;
+    int (*show_message_box)(const std::string& text, const std::string& caption, uint32_t type) = nullptr;
 };
 extern SRuntimeHooks runtime_hooks;
 
@@ -27,6 +46,8 @@ void ShowLockRefusal();
 void DrawOutputLinkLamp();
 void SelectKeyboardLayout(int layout);
 void ShutDownWithSaving();
+// The orderly exit (bSave: the notebook, the database and the data log are saved first).
+void RequestShutDown(int bSave, int iSaveArg);
 int RunIdleStep(int bPump);
 int SpeakMenuText(const char* text);
 void SetWindowTitle();
@@ -34,3 +55,21 @@ void SetWindowTitle();
 void ReloadDeviceFromFiles();
 int AppendToOutput(const char* text);
 void SetOutputRouting(int bOn);
+// Loads the Toolbox vocabulary (its memory image).
+void LoadToolboxVocabulary();
+// Takes a saved-settings slot into the running settings.
+void TakeSavedSettings(const CSettings& slot);
+// Every user-area setting to its default.
+void ResetSettingsToDefaults(int bRedraw);
+void GrayMenuBarCommands();
+void DeliverTouchInput();
+// 1 when the PC preference asks for a beep at each activation.
+int ActivationBeepsWanted();
+// The user-key items of the menu bar show their keys' messages (which: one key, 0 all).
+void UpdateUserKeyMenuTexts(int which);
+void FreeVocabularyMaskLists();
+void NoteMarkedSequence(const char* sequence, int length, const char* text);
+void ImportIconFiles();
+void DeleteImportedIcon(const char* name);
+// The PC message box (answered by the test scripts in tests); 0 when none could be shown.
+int ShowPcMessageBox(const std::string& text, const std::string& caption, uint32_t type);

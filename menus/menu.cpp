@@ -264,6 +264,14 @@ int HitTestMenuItem(int x, int y, KeyHit* out) {
     return NO_MENU_ITEM;
 }
 
+int GetMenuItemCellKey(int hit) {
+    const int index = hit & ~MENU_RIGHT_BUTTON;
+    if (!menutab || !menutab->menu_ptr || hit < 0 || index >= menuitems) return -1;
+    const MenuItem& item = menutab->menu_ptr[index];
+    if (item.x != 0) return -1;  // placed by pixels, not on a key cell
+    return (hit & MENU_RIGHT_BUTTON) ? item.key + 2 : item.key;
+}
+
 int FindMenuItemByLabel(int textId) {
     if (!menutab || !menutab->menu_ptr) return -1;
     for (int index = 0; index < menuitems; ++index)

@@ -137,6 +137,9 @@ void RedrawItemByHandler(MenuHandler handler);
 // The item under a screen point: its index, | MENU_RIGHT_BUTTON for the right-hand button; NO_MENU_ITEM
 // when none. out (when given) gets the item's cell, its key type as layout and the answer as key.
 int HitTestMenuItem(int x, int y, KeyHit* out = nullptr);
+// The key cell (row << 4 | column) of a HitTestMenuItem answer: the right-hand button two columns right of
+// the item's key; -1 for no item or an item placed by pixels.
+int GetMenuItemCellKey(int hit);
 // The first item whose button text is textId; -1 when none.
 int FindMenuItemByLabel(int textId);
 // The first item with this key and (keytype < 0 or) this key type; 0 when none.

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/private/menucell.h"
 #include "menus/scan.h"
-#include "runtime/apptools.h"
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
@@ -151,7 +151,7 @@ void RedrawMenu(int bClear) {
         if (item.opt_fn) item.opt_fn(MENU_DRAW, item.key);
     }
     RestoreScanHighlight();
-    GrayMainMenuCommands();
+    GrayMenuBarCommands();
 }
 
 void RefreshMenuScreen() {

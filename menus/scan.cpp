@@ -15,8 +15,10 @@
 #include "runtime/fncodes.h"
 #include "runtime/function_table.h"
 #include "runtime/io.h"
+#include "runtime/msgtext.h"
 #include "runtime/timers.h"
 #include "runtime/txt.h"
+#include "screen/activity.h"
 #include "screen/display.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
@@ -143,7 +145,7 @@ std::vector<ScanBlock> StoredPattern(int area, const char* key, int keyLen, int 
     const int length = FetchDbRecord(area, key, keyLen, &message, nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr, nullptr);
     std::vector<ScanBlock> blocks;
-    if (length > 0 && message) blocks = DecodeScanPattern(message, length, layout);
+    if (length > 0 && message) DecodeScanPattern(message, length, layout, &blocks);
     if (message) FreeBuffer(&message);
     return blocks;
 }
@@ -236,7 +238,28 @@ public:
         if (in_menu || qwerty_shown) return BuiltInScanPattern(machine_layout);
         return PatternKeyBlocks(bCommMode() ? 0 : int(status.CrntPage), machine_layout);
     }
+    bool bLastCodeWasMoreItems() override { return fn_code == FN_MORE_ITEMS; }
+    bool bKeyHoldsMoreItems(int key) override {
+        if (!bCommMode() || in_menu || key < 0 || key >= 16 || !bIsActivityKey(key)) return false;
+        const int activity = temp_activity >= 0 ? temp_activity : int(status.CrntActivity);
+        const int frame = temp_activity >= 0 ? act_frame : int(status.CrntActRow);
+        char* message = nullptr;
+        const int length = ReadActivityKey(activity, frame, key, &message);
+        const bool more = length > 0 && message && bHoldsMoreItems(message, length);
+        if (message) FreeBuffer(&message);
+        return more;
+    }
     int machine_layout = 1;
+
+private:
+    static bool bHoldsMoreItems(const char* message, int length) {
+        for (int i = 0; i + 1 < length;) {
+            if (uint8_t(message[i]) == FUNC_MARK && uint8_t(message[i + 1]) == FN_MORE_ITEMS) return true;
+            const int item = bIsLeadByte(uint8_t(message[i])) ? GetItemLength(message + i) : 0;
+            i += item > 0 ? item : 1;
+        }
+        return false;
+    }
 };
 
 CEngineWorld world;
@@ -347,9 +370,15 @@ bool FrameRect(int type, int row, int col, int rows, int cols, int* x, int* y, i
         return true;
     }
     if (type == ST_PREDICTION_SLOT) {
-        if (col < 0 || col >= TOTAL_WP_WORDS) return false;
+        if (col < 0 || col >= TOTAL_WP_WORDS || wp_slots[col].left < 0) return false;
         const WpSlot& slot = wp_slots[col];
-        *x = slot.left - 8, *y = 83, *w = slot.right - slot.left + 16, *h = 40;
+        // The slot behind the bar's " -> " is framed inside the arrow's cell.
+        if (slot.more) {
+            *x = slot.left + 7, *w = slot.right - slot.left - 29;
+        } else {
+            *x = slot.left - 8, *w = slot.right - slot.left + 16;
+        }
+        *y = 83, *h = 40;
         return true;
     }
     if (type == ST_TEXT_STRIP || row == machine.rows || col == machine.cols) {
@@ -381,6 +410,10 @@ void InstallScanHooks(const ScanHooks& installed) {
 
 int PostScanHookKey(int code) {
     return hooks.post_key ? hooks.post_key(code) : 0;
+}
+
+int WaitForSelectedKey() {
+    return hooks.wait_selected_key ? hooks.wait_selected_key() : -1;
 }
 
 void ClearScanRestart() {
@@ -614,6 +647,37 @@ void DrawScanHighlight(int type, int row_start, int led, int to_row, int to_col)
     PlaceFrame(x, y, w, h);
 }
 
+void FramePointedKey(int key, int layout) {
+    constexpr int FIRST_USER_KEY = 209;
+    constexpr int USER_KEY3 = 212;
+    if (key == TEXT_STRIP_KEY) {
+        DrawScanHighlight(ST_TEXT_STRIP, 0, 0, 0, 0);
+    } else if (key >= WP_FIRST_SLOT_KEY && key < WP_FIRST_SLOT_KEY + TOTAL_WP_WORDS) {
+        DrawScanHighlight(ST_PREDICTION_SLOT, 0, key - WP_FIRST_SLOT_KEY, 0, 0);
+    } else if (key >= FIRST_USER_KEY && key <= USER_KEY3) {
+        DrawScanHighlight(ST_USER_KEY, 0, key == USER_KEY3 ? 2 : key - FIRST_USER_KEY, 0, 0);
+    } else if (in_menu) {
+        const int cell = GetMenuItemCellKey(key);
+        int rows = 0, cols = 0;
+        GetKeyGrid(1, &rows, &cols);
+        if (cell >= 0 && (cell >> 4) < rows && (cell & 15) < cols) {
+            DrawScanHighlight(ST_ONE_KEY, cell >> 4, cell & 15, 1, 1);
+        } else {
+            DrawScanHighlight(0, 0, 0, 0, 0);
+        }
+    } else if (key >= 0 && key < 0x70) {
+        int rows = 0, cols = 0;
+        GetKeyGrid(layout, &rows, &cols);
+        if ((key >> 4) < rows && (key & 15) < cols) {
+            DrawScanHighlight(ST_ONE_KEY, key >> 4, key & 15, 1, 1);
+        } else {
+            DrawScanHighlight(0, 0, 0, 0, 0);
+        }
+    } else {
+        DrawScanHighlight(0, 0, 0, 0, 0);
+    }
+}
+
 void SaveScanHighlight() {
     plat::CScopedLock lock(timer_cs);
     if (highlight.led_state_saved++ > 0) return;
@@ -669,6 +733,11 @@ int GetScanColumn() {
 
 int GetScanBlockType() {
     return machine.FramedItem().type;
+}
+
+void GetScanBlock(int* row, int* col, int* rows, int* cols) {
+    const ScanBlock item = machine.FramedItem();
+    *row = item.row, *col = item.col, *rows = item.rows, *cols = item.cols;
 }
 
 int GetBlockPromptCode() {

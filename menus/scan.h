@@ -35,7 +35,8 @@ struct ScanHooks {
     int (*queued_keys)();   // codes waiting in the key ring
     int (*speak_prompt)();  // the auditory prompt of the scan position
     void (*cancel_prompt)();
-    void (*signal_input)();  // wakes the device loop
+    void (*signal_input)();      // wakes the device loop
+    int (*wait_selected_key)();  // the next key chosen in key-selection mode (127 the text area), -1 none
 };
 void InstallScanHooks(const ScanHooks& hooks);
 // Posts a key code through the installed key-ring hook; 0 when there is none or the ring refused it.
@@ -88,6 +89,9 @@ int bScanInputActive();
 // Draws the frame: type, first row, first column, rows and columns of a block (type 32: a pixel
 // rectangle x, y, width, height). Type 0 with all 0 removes it.
 void DrawScanHighlight(int type, int row_start, int led, int to_row, int to_col);
+// The pointer's frame on the key under it: a prediction choice (224..), a user key's light, the text strip
+// (127), a menu item's cell (inside a menu, key is HitTestMenuItem's answer) or a key of the grid of layout.
+void FramePointedKey(int key, int layout);
 // Nestable: the first save takes the frame off the screen, the last restore draws it again.
 void SaveScanHighlight();
 void RestoreScanHighlight();
@@ -100,8 +104,9 @@ int bDoingBlockScan();
 int bScanOnKey();
 int GetScanRow();
 int GetScanColumn();
-// The type of the framed block (0 when none).
+// The type of the framed block (0 when none), and its first row and column and its size.
 int GetScanBlockType();
+void GetScanBlock(int* row, int* col, int* rows, int* cols);
 // The key code whose prompt names the framed block (36/240 for a line, 44/241 for a block), 0 otherwise.
 int GetBlockPromptCode();
 // 1 when the key may be selected (icon prediction with predictive selection may rule keys out).
@@ -121,6 +126,14 @@ void ResetScanTimerIds();
 // The scan-block flags of a key of a page (page < 1: the core keys) in a grid layout: 1 when a group of
 // the page's scan pattern starts there.
 int GetScanBlockFlagsAtKey(int page, int locations, int keyPosition);
+
+// The "Modify Scan Pattern" editor: page < 1 edits the default pattern of status.Locations, page >= 1 the
+// page's own pattern. OK stores the pattern (none when it equals the built-in one); Cancel keeps the stored
+// one.
+void EditScanPattern(int page);
+// A key chosen on the shown screen with every key selectable (key-selection mode): a grid location, 127 for
+// the text area, -1 when the device stops.
+int WaitForSelectedKey();
 
 // Function codes 23 SCAN-WORD-LIST and 177 START-SCAN.
 void RegisterScanFunctions();

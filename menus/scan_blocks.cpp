@@ -67,18 +67,59 @@ std::vector<ScanBlock> BuiltInScanPattern(int layout) {
     return blocks;
 }
 
-std::vector<ScanBlock> DecodeScanPattern(const char* bytes, int length, int layout) {
+bool DecodeScanPattern(const char* bytes, int length, int layout, std::vector<ScanBlock>* blocks) {
+    blocks->clear();
     int rows = 0;
     int cols = 0;
     GetKeyGrid(layout, &rows, &cols);
-    std::vector<ScanBlock> blocks;
-    for (int i = 0; i + 5 <= length && int(blocks.size()) < MAX_BLKS; i += 5) {
+    if (length <= 0 || length % 5 != 0 || length / 5 > MAX_BLKS) return false;
+    for (int i = 0; i < length; i += 5) {
+        for (int k = 0; k < 5; ++k)
+            if (!(uint8_t(bytes[i + k]) & 0x80)) {
+                blocks->clear();
+                return false;
+            }
         const auto at = [&](int k) { return uint8_t(bytes[i + k] & 0x7F); };
         const ScanBlock block{at(0), at(1), at(2), at(3), at(4)};
         const bool fits = block.rows > 0 && block.cols > 0 && block.row + block.rows <= rows &&
                           block.col + block.cols <= cols &&
                           (block.type == ST_BLK || block.type == ST_ONE_KEY);
-        if (fits) blocks.push_back(block);
+        if (!fits) {
+            blocks->clear();
+            return false;
+        }
+        blocks->push_back(block);
     }
-    return blocks;
+    return true;
+}
+
+std::string EncodeScanPattern(const std::vector<ScanBlock>& blocks) {
+    std::string bytes;
+    for (const ScanBlock& block : blocks)
+        for (const uint8_t value : {block.row, block.col, block.rows, block.cols, block.type})
+            bytes += char(value | 0x80);
+    return bytes;
+}
+
+int ScanOrderPlace(const std::string& order, char letter) {
+    const size_t place = order.find(letter);
+    return place == std::string::npos ? -1 : int(place);
+}
+
+std::string MoveScanOrderLetter(const std::string& order, char letter, bool bEarlier) {
+    std::string moved = ScanOrderPlace(order, 'K') < 0 ? std::string(DEFAULT_SCAN_ORDER) : order;
+    const int place = ScanOrderPlace(moved, letter);
+    const int last = int(moved.size()) - 1;
+    if (bEarlier) {
+        if (place < 0) {
+            moved += letter;
+        } else if (place > 0) {
+            std::swap(moved[size_t(place)], moved[size_t(place - 1)]);
+        }
+    } else if (place >= 0 && place < last) {
+        std::swap(moved[size_t(place)], moved[size_t(place + 1)]);
+    } else if (place == last && letter != 'K') {
+        moved.erase(size_t(place), 1);
+    }
+    return moved;
 }

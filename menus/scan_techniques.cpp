@@ -1,5 +1,6 @@
 // The scan techniques: block scanning (auto, hold, step, two switches), the prediction list, directed and
 // joystick movement over the key grid and the joystick's position list.
+#include <algorithm>
 #include <cstring>
 
 #include "menus/private/scan_machine.h"
@@ -19,7 +20,6 @@ constexpr int TEXT_STRIP_KEY = 127;
 constexpr int FIRST_SLOT_KEY = 224;
 constexpr int SLOTS = 22;
 constexpr int USER_KEY_CODES[] = {209, 210, 212};
-constexpr char DEFAULT_SCAN_ORDER[] = "KWT";
 
 bool bIsKeyItem(const ScanBlock& item) {
     return (item.type & ST_KEY) != 0 || item.type == ST_PREDICTION_SLOT || item.type == ST_USER_KEY ||
@@ -253,6 +253,11 @@ void CScanMachine::BuildList() {
             blocks.push_back(ScanBlock{0, uint8_t(slot), 1, 1, ST_PREDICTION_SLOT});
         return;
     }
+    // MORE-ITEMS chose from the activity row: the row's keys are scanned again on the next frame.
+    const bool inTopRow =
+        !blocks.empty() && std::all_of(blocks.begin(), blocks.end(),
+                                       [](const ScanBlock& b) { return b.row == 0 && b.rows == 1; });
+    if (keep && inTopRow && m_world.bLastCodeWasMoreItems()) return;
     const char* order = status.ScanOrder;
     if (std::strspn(order, "KWTL") != std::strlen(order)) {
         status.ScanOrder.SetText(DEFAULT_SCAN_ORDER);
@@ -427,6 +432,7 @@ void CScanMachine::SelectFramed() {
         key = TEXT_STRIP_KEY;
     } else if (item.type == ST_KEY || item.type == ST_ONE_KEY) {
         key = item.row * 16 + item.col;
+        if (item.row == 0 && m_world.bKeyHoldsMoreItems(key)) keep_list = true;
     } else {
         ZEPH_ASSERT(false);
     }
@@ -640,6 +646,7 @@ void CScanMachine::GoHome() {
             m_row = 0, m_col = 0;
             break;
     }
+    if (m_world.bLastCodeWasMoreItems()) m_row = 0;
     if (m_row >= rows) m_row = rows > 0 ? rows - 1 : 0;
     if (m_col >= cols) m_col = cols > 0 ? cols - 1 : 0;
     m_row_direction = DIR_UP;

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "links/mti.h"
+#include "menus/devhooks.h"
 #include "menus/feedback.h"
 #include "menus/headptr.h"
 #include "menus/iocom.h"
@@ -25,13 +25,12 @@
 #include "runtime/devio.h"
 #include "runtime/fncodes.h"
 #include "runtime/function_table.h"
-#include "runtime/init.h"
+#include "runtime/globals.h"
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyfunc.h"
 #include "runtime/keypopup.h"
 #include "runtime/keyqueue.h"
-#include "runtime/main.h"
 #include "runtime/msgtext.h"
 #include "runtime/output.h"
 #include "runtime/plural.h"
@@ -276,7 +275,7 @@ int RunInsertTimeOrDate(int code, int) {
 
 int RunToolboxChoice(int code, int) {
     global_settings.SimpleMode.SetClamped(code == FN_SIMPLE_TOOLBOX);
-    LoadToolbox();
+    LoadToolboxVocabulary();
     GoToPage(TOOLBOX_PAGE, 0);
     return 1;
 }
@@ -303,7 +302,7 @@ CSettings& SavedSettingsSlot(int slot) {
 int RunSettingsSlot(int code, int) {
     const int slot = code - FN_SETTINGS_1 + 1;
     if (!ConfirmUseSettings(slot, 1)) return 0;
-    UseSavedSettings(SavedSettingsSlot(slot));
+    TakeSavedSettings(SavedSettingsSlot(slot));
     return 1;
 }
 
@@ -319,7 +318,7 @@ void SettingsSlotItem(int action, int key) {
     }
     if (action != MENU_SELECT) return;
     if (!save) {
-        if (ConfirmUseSettings(slot, 1)) UseSavedSettings(SavedSettingsSlot(slot));
+        if (ConfirmUseSettings(slot, 1)) TakeSavedSettings(SavedSettingsSlot(slot));
         return;
     }
     std::snprintf(text, sizeof text, TXT[214], slot);
@@ -349,7 +348,7 @@ int RunSettingsMenu(int, int) {
 int RunPowerOff(int, int) {
     const bool battery_empty = PowerStatus::bBatteryLow() && !PowerStatus::bCharging();
     if (!battery_empty && !SaveNotebook(0)) CloseNotebook();
-    ShutDownDevice(0, 0, battery_empty ? 0 : 1, 1, 0);
+    RequestShutDown(battery_empty ? 0 : 1, 1);
     return 1;
 }
 

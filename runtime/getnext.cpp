@@ -7,9 +7,9 @@
 
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
+#include "runtime/globals.h"
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
-#include "runtime/main.h"
 #include "runtime/msgtext.h"
 #include "runtime/output.h"
 #include "runtime/sysmsg.h"

@@ -373,18 +373,9 @@ int PostPointerKey(int code) {
 
 }  // namespace
 
-// The pointer frame: on the text strip or on one key of the grid. Menu items, user keys and prediction
-// choices get no frame of their own.
+// The pointer frame on the key under the pointer (menu items, prediction choices and user keys included).
 void FramePointerKey(int key) {
-    constexpr int TEXT_STRIP_KEY = 127;
-    constexpr int TEXT_STRIP_FRAME = 24;
-    if (key == TEXT_STRIP_KEY) {
-        DrawScanHighlight(TEXT_STRIP_FRAME, 0, 0, 0, 0);
-    } else if (key >= 0 && key < 0x70 && !in_menu) {
-        DrawScanHighlight(KeyAreaLayout(), key >> 4, key & 15, 1, 1);
-    } else {
-        DrawScanHighlight(0, 0, 0, 0, 0);
-    }
+    FramePointedKey(key, KeyAreaLayout());
 }
 
 void InstallPointerHooks() {

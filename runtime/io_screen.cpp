@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "runtime/Settings.h"
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
-#include "runtime/main.h"
 #include "runtime/timers.h"
 #include "runtime/typedchar.h"
 #include "screen/display.h"
@@ -263,7 +263,7 @@ void ShowDeviceErrorPanel(const char* expr, const char* file, const char* lineTe
         const int key = PopKeyRaw();
         if (key == KEY_F1) break;
         if (key == KEY_F3) {
-            ShutDownDevice(0, 1, 0, 1, 0);
+            RequestShutDown(0, 1);
             break;
         }
         if (key == KEY_F2) {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "links/mti.h"
+#include "menus/devhooks.h"
 #include "menus/iocom.h"
 #include "menus/menu.h"
 #include "menus/scan.h"
@@ -14,9 +14,8 @@
 #include "platform/clock.h"
 #include "platform/msgpump.h"
 #include "runtime/Settings.h"
-#include "runtime/apptools.h"
+#include "runtime/globals.h"
 #include "runtime/io.h"
-#include "runtime/main.h"
 #include "runtime/sysmsg.h"
 #include "runtime/timers.h"
 #include "runtime/timetext.h"
@@ -162,7 +161,7 @@ void HandlePowerKey() {
         RunIdleTasks(1);
     }
     const int bSave = !(PowerStatus::bBatteryLow() && !PowerStatus::bCharging());
-    ShutDownDevice(0, 1, bSave, 1, 0);
+    RequestShutDown(bSave, 1);
 }
 
 bool bIsConsumedKey(int key) {
@@ -223,7 +222,7 @@ int PushKeyEvent(int code, int bFromPc) {
             return 0;
         }
     }
-    if (status.Beeps && GetActivationBeeps()) SimpleBeep(int(plat::BEEP_INFORMATION));
+    if (status.Beeps && ActivationBeepsWanted()) SimpleBeep(int(plat::BEEP_INFORMATION));
     if (code < TOOLBOX_KEY) {
         user_activity = 1;
         StartRepeat(bFromPc);

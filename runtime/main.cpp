@@ -22,6 +22,7 @@
 #include "menus/switches.h"
 #include "pctools/ATtools.h"
 #include "pctools/email.h"
+#include "pctools/imprtico.h"
 #include "pctools/menucmds.h"
 #include "platform/app.h"
 #include "platform/beep.h"
@@ -69,18 +70,6 @@
 #include "vocab/orvndl.h"
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
-
-std::atomic<int> starting_up{1};
-int high_colour = 0;
-int speech_unavailable = 0;
-uint8_t prev_fn_code = 0;
-int wp_word_chosen = 0;
-int act_name_missing = 0;
-const char* log_tag = "???";
-char class_name[260] = "Corvale(Lite) - Talveron ZEPH";
-unsigned tts_error_message = 0;
-unsigned tts_index_message = 0;
-unsigned tts_buffer_message = 0;
 
 namespace {
 
@@ -557,6 +546,12 @@ void InstallServiceHooks() {
         if (prompt_speaking) StopSpeech();
     };
     scan_hooks.signal_input = [] { key_event.Set(); };
+    scan_hooks.wait_selected_key = [] {
+        key_select_mode = 1;
+        const int key = WaitForKey(WAIT_SPEAK_DISPLAY);
+        key_select_mode = 0;
+        return key;
+    };
     InstallScanHooks(scan_hooks);
     SetHelpSpeechHooks({[](const char* text) {
                             SpeechPutString(text);
@@ -587,7 +582,22 @@ void InstallServiceHooks() {
     runtime_hooks.show_system_lock_message = ShowSystemLockMessage;
     runtime_hooks.draw_link_lamp = DrawLinkLamp;
     runtime_hooks.select_kbd_layout = SelectKbdLayout;
-    runtime_hooks.shut_down_saving = [] { ShutDownDevice(0, 0, 1, 1, 0); };
+    runtime_hooks.shut_down = [](int bSave, int iSaveArg) { ShutDownDevice(0, 0, bSave, iSaveArg, 0); };
+    runtime_hooks.load_toolbox = LoadToolbox;
+    runtime_hooks.use_saved_settings = UseSavedSettings;
+    runtime_hooks.reset_all_settings = ResetAllSettings;
+    runtime_hooks.gray_menu_commands = GrayMainMenuCommands;
+    runtime_hooks.deliver_touch = DeliverTouch;
+    runtime_hooks.activation_beeps = GetActivationBeeps;
+    runtime_hooks.set_user_key_menu_texts = SetUserKeyMenuTexts;
+    runtime_hooks.free_mask_lists = FreeMaskLists;
+    runtime_hooks.remember_marked_sequence = RememberMarkedSequence;
+    runtime_hooks.import_icons = [] {
+        ImportIconsDialog();
+        AssignImportedIconCategories();
+    };
+    runtime_hooks.delete_imported_icon = DeleteImportedIconFile;
+    runtime_hooks.show_message_box = ShowMessageBox;
     runtime_hooks.run_idle_tasks = RunIdleTasks;
     runtime_hooks.speak_text = [](const char* text) {
         if (SpeechPutString(text) < 0) return -1;

@@ -3,14 +3,14 @@
 
 #include <cstring>
 
-#include "links/serial.h"
+#include "menus/devhooks.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
 #include "runtime/function.h"
+#include "runtime/globals.h"
 #include "runtime/io.h"
 #include "runtime/keyfunc.h"
-#include "runtime/main.h"
 #include "runtime/msgtext.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
@@ -76,7 +76,7 @@ public:
     void FlushReview() {
         if (m_review.bIsEmpty()) return;
         const char* text = m_review.Take();
-        if (output_pending && AppendVocabReview(text) < 0) output_pending = 0;
+        if (output_pending && AppendToOutput(text) < 0) output_pending = 0;
     }
     void FlushAll() {
         FlushEditor();

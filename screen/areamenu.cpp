@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
@@ -16,7 +17,6 @@
 #include "runtime/fncodes.h"
 #include "runtime/function_table.h"
 #include "runtime/io.h"
-#include "runtime/main.h"
 #include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
@@ -72,7 +72,7 @@ void OnSwitch(int action, int) {
         LogUserAreaSwitch(area);
         if (LoadUserArea(area, 1, 1)) {
             switched_in_menu = 1;
-            SetMainTitle();
+            SetWindowTitle();
             if (global_settings.SimpleMode) in_menu = 0;
         }
     }
@@ -88,7 +88,7 @@ void OnRename(int action, int) {
         int length = 0;  // "Enter Area Name, then select OK"
         if (PromptForText(AREA_NAME_LEN, name, &length, FN_PROMPT_OK, TXT[455])) {
             SetAreaName(area, name);
-            SetMainTitle();
+            SetWindowTitle();
         }
     }
     RefreshUserAreaMenu();

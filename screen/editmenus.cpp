@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "runtime/Settings.h"
@@ -15,7 +16,6 @@
 #include "runtime/function.h"
 #include "runtime/function_table.h"
 #include "runtime/io.h"
-#include "runtime/main.h"
 #include "runtime/msgtext.h"
 #include "runtime/sysmsg.h"
 #include "runtime/txt.h"
@@ -367,7 +367,7 @@ void OnExitWithAccessCode(int action, int) {
     if (!PromptForText(19, buffer, &length, FN_PROMPT_OK, "Password?")) return;
     if (std::strcmp(buffer, ACCESS_CODE) != 0) return;
     in_menu = 0;
-    ShutDownDevice(0, 0, 1, 1, 0);
+    RequestShutDown(1, 1);
 }
 
 const MenuItem debugging_rows[] = {

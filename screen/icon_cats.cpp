@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pctools/imprtico.h"
+#include "menus/devhooks.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "runtime/crt.h"
@@ -331,7 +331,7 @@ int DeleteImportedIcons() {
     if (!ReadLines(IMPORTS_FILE, lines)) return 0;
     for (const std::string& line : lines) {
         const std::string name = line.substr(0, line.find('\t'));
-        if (!name.empty()) DeleteImportedIconFile(name.c_str());
+        if (!name.empty()) DeleteImportedIcon(name.c_str());
     }
     return plat::DeleteFile(IMPORTS_FILE) ? 1 : 0;
 }

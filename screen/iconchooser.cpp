@@ -10,17 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "menus/devhooks.h"
 #include "menus/filebrws.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "pctools/imprtico.h"
 #include "platform/clipboard.h"
 #include "platform/filedialog.h"
 #include "platform/image.h"
 #include "platform/menubar.h"
 #include "platform/msgbox.h"
 #include "platform/msgpump.h"
-#include "runtime/apptools.h"
 #include "runtime/fncodes.h"
 #include "runtime/function_table.h"
 #include "runtime/io.h"
@@ -261,8 +260,7 @@ void OnImportIcon(int action, int) {
     if (action != MENU_SELECT) return;
     StopKeyAnimation();
     WaitKeyAnimationDone(0);
-    ImportIconsDialog();
-    AssignImportedIconCategories();
+    ImportIconFiles();
     ShowCategories(CATS_FOLDER);
 }
 
@@ -381,7 +379,7 @@ void SaveIconAsBmp(const plat::CSurface& picture) {
     if (slash != std::string::npos) SetRecentFolder(RECENT_FOLDER_GRAPHICS, path.substr(0, slash));
     std::string error;
     if (!plat::SaveBmp(picture, path, &error))
-        ShowMessageBox(error.c_str(), TXT[TXT_SAVE_ICON], plat::MB_ICONERROR);
+        ShowPcMessageBox(error.c_str(), TXT[TXT_SAVE_ICON], plat::MB_ICONERROR);
 }
 
 const char* JoinPrompts(const char* promptA, const char* promptB) {
@@ -468,7 +466,7 @@ int OnIconMenuCommand(int command) {
     if (context_icon.empty()) return 0;
     const plat::CSurface picture = DrawIconPicture(context_icon);
     if (!plat::SetClipboardPicture(picture))
-        ShowMessageBox("The clipboard cannot be opened.", TXT[TXT_COPY_ICON], plat::MB_ICONERROR);
+        ShowPcMessageBox("The clipboard cannot be opened.", TXT[TXT_COPY_ICON], plat::MB_ICONERROR);
     if (command == IDM_SAVE_ICON) SaveIconAsBmp(picture);
     return 0;
 }

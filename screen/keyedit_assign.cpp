@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/scan.h"
 #include "runtime/Settings.h"
-#include "runtime/apptools.h"
 #include "runtime/buffer.h"
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
@@ -139,7 +139,7 @@ void EditUserKey(int key) {
     UserKeySetting(key).SetBytes(reinterpret_cast<const uint8_t*>(text));
     std::snprintf(message, sizeof message, TXT[418], ShownUserKeyText(key));  // "User key is %s."
     ShowPrompt(message);
-    SetUserKeyMenuTexts(key);
+    UpdateUserKeyMenuTexts(key);
 }
 
 const char* KeyPrompt() {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pctools/ATtools.h"
+#include "menus/devhooks.h"
 #include "platform/msgbox.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/msgtext.h"
@@ -106,7 +106,7 @@ void ResetKeyTable() {
         }
     }
     keys_dirty = 1;
-    FreeMaskLists();
+    FreeVocabularyMaskLists();
 }
 
 void RebuildKeyIndexMap() {

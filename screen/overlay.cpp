@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "menus/devhooks.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "menus/scan.h"
@@ -13,13 +14,10 @@
 #include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
-#include "runtime/apptools.h"
 #include "runtime/fncodes.h"
 #include "runtime/function_table.h"
-#include "runtime/init.h"
 #include "runtime/io.h"
 #include "runtime/io_screen.h"
-#include "runtime/main.h"
 #include "runtime/msgtext.h"
 #include "runtime/txt.h"
 #include "screen/Editor.h"
@@ -237,7 +235,7 @@ void ClearUserAreaImage() {
 
 // A user area that has never been used: default settings, a fresh key table, the default shared areas.
 void StartFreshUserArea(int area) {
-    ResetAllSettings(0);
+    ResetSettingsToDefaults(0);
     ResetKeyTable();
     LoadDefaultIrArea();
     LoadDefaultDictArea();
@@ -277,7 +275,7 @@ void RefreshAfterAreaChange(int bResetOutput) {
     RebuildActivityTable();
     if (bResetOutput) ResetOutMethod();
     ResetSequence(0, 0, 0);
-    SetUserKeyMenuTexts(0);
+    UpdateUserKeyMenuTexts(0);
     FocusEditor(status.WhichEdit);
     RedrawDeviceScreen();
 }
@@ -304,7 +302,7 @@ int SwitchUserArea(int area) {
     }
     if (!LoadUserArea(area, 1, 1)) return 0;
     if (status.SpCom != COMM_MODE) ResetPredictionDict(0);
-    SetMainTitle();
+    SetWindowTitle();
     global_settings.Write(0);
     return 1;
 }
@@ -399,7 +397,7 @@ bool PutVocabularyInPlace(const char* folder, int layout, int bKeepSettings) {
         status.Locations.SetClamped(layout);
         return true;
     }
-    if (bKeepSettings) ResetAllSettings(0);
+    if (bKeepSettings) ResetSettingsToDefaults(0);
     status.Locations.SetClamped(layout);
     ResetKeyTable();
     std::snprintf(area_name, sizeof area_name, TXT[AREA_TEXT], int(global_settings.Area));
@@ -432,7 +430,7 @@ int ReplaceAreaVocabulary(const char* folder, int layout, int bKeepSettings, int
     ResetPredictionDict(0);
     InitEditors(0);
     RefreshAfterAreaChange(1);
-    SetMainTitle();
+    SetWindowTitle();
     status.VocabMasking.SetClamped(0);
     return loaded;
 }
@@ -470,7 +468,7 @@ void LoadAllMapVocabularies() {
         LoadVocabulary(entry.reference.c_str(), entry.layout, 0, 0);
     }
     LoadUserArea(vocabulary_maps.start_area, 0, 0);
-    SetMainTitle();
+    SetWindowTitle();
 }
 
 namespace {

@@ -563,6 +563,13 @@ void OnStorePrompt(int action, int) {
     RefreshEditor();
 }
 
+void OnModifyScanPattern(int action, int) {
+    if (action == MENU_DRAW) return;
+    StoreEditedPageKey(-1);
+    EditScanPattern(edit_page);
+    RefreshEditor();
+}
+
 void OnChangeScene(int action, int) {
     if (action == MENU_DRAW) return;
     StoreEditedPageKey(-1);
@@ -584,21 +591,22 @@ void OnEditorOk(int action, int) {
 const MenuItem editor_rows[] = {
     {OnEditorOk, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
     {OnEditorCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {OnClearKey, -1, 1, 0x00, 9, 159, 0, 0, 0, 0, 0},        // "Clear Key\nContents"
-    {OnStorePrompt, -1, 1, 0x01, 9, 32, 0, 0, 0, 0, 0},      // "Store Category\nPrompt"
-    {OnRenamePage, -1, 1, 0x06, 9, 523, 0, 0, 0, 0, 0},      // "Rename\nPage"
-    {OnHideShow, -1, 1, 0x07, 9, 207, 0, 0, 0, 0, 0},        // "Hide/Show Keys"
-    {OnSpellMessage, -1, 1, 0x10, 9, 764, 0, 0, 0, 0, 0},    // "Spell Message, or\nDefine Key Function"
-    {OnHideAll, -1, 1, 0x17, 9, 813, 0, 0, 0, 0, 0},         // "Hide\nAll"
-    {OnShowAll, -1, 1, 0x18, 9, 825, 0, 0, 0, 0, 0},         // "Show\nAll"
-    {OnCopyAssignment, -1, 1, 0x20, 9, 525, 0, 0, 0, 0, 0},  // "Copy this assignment\nto..."
-    {OnNextKey, -1, 1, 0x30, 9, 157, 0, 0, 0, 0, 0},         // "Choose next key\nto define"
-    {OnSwapKeys, -1, 1, 0x33, 9, 436, 0, 0, 0, 0, 0},        // "Swap Page Keys"
-    {OnChangeScene, -1, 1, 0x37, 9, 1688, 0, 0, 0, 0, 0},    // "Change Scene"
-    {OnChangeIcon, -1, 1, 0x40, 9, 771, 0, 0, 0, 0, 0},      // "Change\nIcon"
-    {OnChangeLabel, -1, 1, 0x42, 9, 772, 0, 0, 0, 0, 0},     // "Change\nLabel"
-    {OnChangeColour, -1, 1, 0x43, 9, 838, 0, 0, 0, 0, 0},    // "Change\nKey\nColor"
-    {OnCopyPages, -1, 1, 0x05, 9, 156, 0, 0, 0, 0, 0},       // "Copy Pages"
+    {OnClearKey, -1, 1, 0x00, 9, 159, 0, 0, 0, 0, 0},           // "Clear Key\nContents"
+    {OnStorePrompt, -1, 1, 0x01, 9, 32, 0, 0, 0, 0, 0},         // "Store Category\nPrompt"
+    {OnRenamePage, -1, 1, 0x06, 9, 523, 0, 0, 0, 0, 0},         // "Rename\nPage"
+    {OnHideShow, -1, 1, 0x07, 9, 207, 0, 0, 0, 0, 0},           // "Hide/Show Keys"
+    {OnSpellMessage, -1, 1, 0x10, 9, 764, 0, 0, 0, 0, 0},       // "Spell Message, or\nDefine Key Function"
+    {OnHideAll, -1, 1, 0x17, 9, 813, 0, 0, 0, 0, 0},            // "Hide\nAll"
+    {OnShowAll, -1, 1, 0x18, 9, 825, 0, 0, 0, 0, 0},            // "Show\nAll"
+    {OnCopyAssignment, -1, 1, 0x20, 9, 525, 0, 0, 0, 0, 0},     // "Copy this assignment\nto..."
+    {OnNextKey, -1, 1, 0x30, 9, 157, 0, 0, 0, 0, 0},            // "Choose next key\nto define"
+    {OnSwapKeys, -1, 1, 0x33, 9, 436, 0, 0, 0, 0, 0},           // "Swap Page Keys"
+    {OnChangeScene, -1, 1, 0x37, 9, 1688, 0, 0, 0, 0, 0},       // "Change Scene"
+    {OnModifyScanPattern, -1, 1, 0x27, 9, 965, 0, 0, 0, 0, 0},  // "Modify Scan Pattern"
+    {OnChangeIcon, -1, 1, 0x40, 9, 771, 0, 0, 0, 0, 0},         // "Change\nIcon"
+    {OnChangeLabel, -1, 1, 0x42, 9, 772, 0, 0, 0, 0, 0},        // "Change\nLabel"
+    {OnChangeColour, -1, 1, 0x43, 9, 838, 0, 0, 0, 0, 0},       // "Change\nKey\nColor"
+    {OnCopyPages, -1, 1, 0x05, 9, 156, 0, 0, 0, 0, 0},          // "Copy Pages"
 };
 const MenuHeader editor_menu{0, editor_rows};
 

@@ -11,6 +11,8 @@
 #include "runtime/buffer.h"
 #include "runtime/msgtext.h"
 #include "runtime/txt.h"
+#include "screen/activity.h"
+#include "screen/activityrow.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
@@ -42,6 +44,9 @@ constexpr int TXT_COLUMN = 39;
 constexpr int TXT_BLOCK = 40;
 constexpr int FIRST_ARROW_CODE = 51;  // 51 up, 52 down, 53 left, 54 right
 constexpr int FIRST_ARROW_TEXT = 34;
+constexpr int TXT_ACTIVITY_ROW = 8;
+constexpr int TXT_ACTIVITY = 798;
+constexpr int ACTIVITY_TOOL_KIND = 'L';
 
 }  // namespace
 
@@ -75,8 +80,8 @@ int bHasNonBlank(const char* text) {
 namespace {
 
 // The plain text of a stored message: function items are left out, except that the literal text of a
-// text argument is spoken. When nothing plain is left, a one-character text is named and a lone function
-// by its prompt name; a longer text is a "macro ".
+// text argument is spoken. A one-character text is spoken by the character's name ("," is "comma "); when
+// nothing plain is left, a lone function is spoken by its prompt name and a longer text is a "macro ".
 std::string ReducePromptText(const char* message, int length) {
     std::string plain;
     int items = 0;
@@ -95,12 +100,12 @@ std::string ReducePromptText(const char* message, int length) {
         }
         i += item > 0 ? item : 1;
     }
-    if (bHasNonBlank(plain.c_str())) return plain;
     char name[64];
-    if (length == 1) {
+    if (length == 1 && !bIsLeadByte(uint8_t(message[0]))) {
         GetCharacterName(uint8_t(message[0]), name);
         return name;
     }
+    if (bHasNonBlank(plain.c_str())) return plain;
     if (items == 1 && length < 3 && bIsLeadByte(uint8_t(message[0]))) {
         GetFunctionPromptName(uint8_t(message[1]), name);
         return name;
@@ -152,6 +157,96 @@ bool KeyPromptText(int key, std::string* text) {
     }
     *text = bHasNonBlank(spoken.c_str()) ? spoken : TXT[TXT_EMPTY];
     return true;
+}
+
+// A stored text, or the label instead when label prompts are on and it is not blank; "empty " without text.
+std::string TextOrLabel(const char* message, int length, const char* label) {
+    if (status.KeyPrompts && label && bHasNonBlank(label)) return label;
+    if (length > 0 && message) return ReducePromptText(message, length);
+    return TXT[TXT_EMPTY];
+}
+
+// The activity shown on the activity row and its frame (the temporary one a sequence set comes first).
+int ShownActivity(int* frame) {
+    *frame = temp_activity >= 0 ? act_frame : int(status.CrntActRow);
+    return temp_activity >= 0 ? temp_activity : int(status.CrntActivity);
+}
+
+// The frame holds the whole top row (a group one row high in row 0).
+bool bActivityRowFramed() {
+    int row = 0, col = 0, rows = 0, cols = 0;
+    GetScanBlock(&row, &col, &rows, &cols);
+    return GetScanBlockType() == ST_BLK && row == 0 && rows == 1;
+}
+
+bool bOnActivityRow(int key) {
+    return status.SpCom == COMM_MODE && key >= 0 && key < 16 && bLayoutHasActivityRow() &&
+           bIsActivityKey(key);
+}
+
+// The prompt of a key of the activity row: a tool key's own record, a choice key's activity name (or its
+// prompt), or the key of the frame shown.
+std::string ActivityKeyPromptText(int key) {
+    char* message = nullptr;
+    char label[64] = "";
+    int masked = 0;
+    int length = 0;
+    if (bIsActTool(key)) {
+        const char record_key[] = {char(ACTIVITY_TOOL_KIND), char(key)};
+        length = FetchDbRecord(ACT_AREA, record_key, 2, &message, nullptr, label, nullptr, nullptr, nullptr,
+                               nullptr, &masked);
+    } else if (status.GetActivity == 1) {
+        char name[64] = "";
+        char prompt[256] = "";
+        const int activity = GetChoiceKeyActivity(key);
+        if (activity < 0 ||
+            !ReadActivityHeader(activity, nullptr, nullptr, nullptr, nullptr, name, prompt, nullptr))
+            return TXT[TXT_EMPTY];
+        return bHasNonBlank(name) ? name : bHasNonBlank(prompt) ? prompt : TXT[TXT_EMPTY];
+    } else {
+        int frame = 0;
+        const int activity = ShownActivity(&frame);
+        length = ReadActivityKey(activity, frame, key, &message, nullptr, label, nullptr, nullptr, nullptr,
+                                 nullptr, &masked);
+    }
+    std::string text = masked ? std::string(TXT[TXT_EMPTY]) : TextOrLabel(message, length, label);
+    if (message) FreeBuffer(&message);
+    return text;
+}
+
+// The prompt of the activity row framed as a whole: "Activity Row" without an activity, else the
+// activity's name ("Activity Colours", "Activity Colours, row 2" when it has more than one frame).
+std::string ActivityRowPromptText() {
+    int frame = 0;
+    const int activity = ShownActivity(&frame);
+    char name[64] = "";
+    int frames = 0;
+    if (status.GetActivity == 1 ||
+        !ReadActivityHeader(activity, nullptr, nullptr, &frames, nullptr, name, nullptr, nullptr) ||
+        !bHasNonBlank(name))
+        return TXT[TXT_ACTIVITY_ROW];
+    char text[160];
+    if (frames > 1) {
+        std::snprintf(text, sizeof text, "%s %s, %s %d", TXT[TXT_ACTIVITY], name, TXT[TXT_ROW], frame + 1);
+    } else {
+        std::snprintf(text, sizeof text, "%s %s", TXT[TXT_ACTIVITY], name);
+    }
+    return text;
+}
+
+// The QWERTY keyboard: the key's character by its spoken name, a function key by its function's name.
+std::string QwertyPromptText(int key) {
+    if (key < 0 || key >= N_QWRTY_KEYS) return TXT[TXT_EMPTY];
+    const uint8_t* entry = qwerty_table[key];
+    char name[64];
+    if (entry[4] == FUNC_MARK) {
+        GetFunctionPromptName(entry[5], name);
+    } else if (entry[4] != 0) {
+        GetCharacterName(entry[4], name);
+    } else {
+        return TXT[TXT_EMPTY];
+    }
+    return name;
 }
 
 // The stored category prompt of a row, column or block (kind 36 / 44 in communication mode, 240 / 241 on
@@ -222,14 +317,16 @@ int SpeakAuditoryPrompt() {
     const int key = row * 16 + column;
     int rows = 0, cols = 0;
     GetKeyGrid(status.SpCom == COMM_MODE ? int(status.Locations) : page_locations, &rows, &cols);
-    if (key == 127 || row >= rows || column >= cols) return SpeakPromptText(TXT[TXT_SPEAK_DISPLAY]);
-    if (status.SpCom == COMM_MODE || bScanOnKey()) {
-        if (bScanOnKey()) {
-            std::string text;
-            if (!KeyPromptText(key, &text)) return PromptSpeechDone();
-            return SpeakPromptText(text);
-        }
+    if (key == 127 || (!qwerty_shown && (row >= rows || column >= cols)))
+        return SpeakPromptText(TXT[TXT_SPEAK_DISPLAY]);
+    if (qwerty_shown) return SpeakPromptText(QwertyPromptText(key));
+    if (bScanOnKey()) {
+        if (bOnActivityRow(key)) return SpeakPromptText(ActivityKeyPromptText(key));
+        std::string text;
+        if (!KeyPromptText(key, &text)) return PromptSpeechDone();
+        return SpeakPromptText(text);
     }
+    if (bOnActivityRow(key) && bActivityRowFramed()) return SpeakPromptText(ActivityRowPromptText());
     return SpeakPromptText(CategoryPromptText(key, row, column));
 }
 

@@ -6,16 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/progress.h"
 #include "platform/log.h"
 #include "platform/msgpump.h"
 #include "runtime/Settings.h"
-#include "runtime/apptools.h"
 #include "runtime/buffer.h"
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
-#include "runtime/main.h"
 #include "runtime/txt.h"
 #include "speech/Digspch.h"
 #include "speech/audp.h"
@@ -75,7 +74,7 @@ void ReportStartFailure(int result) {
     else if (result == TTS_NO_WAVE_DEVICE)
         text = "No wave device present!";
     ZLOG_ERROR(plat::ELogChannel::SPEECH, "the speech engine did not start (code %d): %s", result, text);
-    ShowMessageBox(text, "", 0);
+    ShowPcMessageBox(text, "", 0);
 }
 
 int StartBuiltInSpeech() {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <optional>
 
+#include "menus/devhooks.h"
 #include "menus/progress.h"
-#include "pctools/ATtools.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/msgbox.h"
@@ -489,7 +489,7 @@ int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr) {
     db_subdir[0] = 0;
     RebuildActivityTable();
     ReportDamagedActivities();
-    FreeMaskLists();
+    FreeVocabularyMaskLists();
     return 1;
 }
 

@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <string>
 
-#include "links/mti.h"
+#include "menus/devhooks.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
-#include "runtime/init.h"
+#include "runtime/globals.h"
 #include "screen/activity.h"
 #include "screen/icon.h"
 #include "screen/keytable.h"
@@ -67,9 +67,9 @@ int EraseVocabulary(int bAllUserAreas) {
         ClearArea(DICT_AREA);
     } else {
         InitDbImages(0);
-        LoadToolbox();
+        LoadToolboxVocabulary();
     }
-    ResetAllSettings(0);
+    ResetSettingsToDefaults(0);
     int saved = 1;
     for (int userArea = NUM_USER_AREAS; userArea >= 1; --userArea) {
         global_settings.Area.SetClamped(userArea);

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "links/mti.h"
+#include "menus/devhooks.h"
 #include "menus/progress.h"
-#include "pctools/ATtools.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
+#include "runtime/globals.h"
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
 #include "runtime/txt.h"
@@ -438,7 +438,7 @@ void IndexCoreSequences() {
             StepProgress();
             if (record.message.empty()) continue;
             const char* msg = record.message.c_str();
-            RememberMarkedSequence(reinterpret_cast<const char*>(record.key), record.keyLen, msg);
+            NoteMarkedSequence(reinterpret_cast<const char*>(record.key), record.keyLen, msg);
             if (!IndexMessage(msg, SequencePath(record.key, record.keyLen))) return;
         }
     }
@@ -525,7 +525,7 @@ int AddTutorPath(const char* word, int len, const char* path) {
 }
 
 void RebuildIconTutor(ProgressPopup* progress) {
-    FreeMaskLists();
+    FreeVocabularyMaskLists();
     if (bAnyAreaModified()) {
         // Saving rebuilds the tutor from what was saved.
         SaveDatabase(0, 1, 0, 1);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "links/serial.h"
+#include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/gdi.h"
@@ -373,10 +373,10 @@ std::string AskSpelling(int promptId) {
 int ReviewToOutput(int first) {
     int lines = 0;
     std::string heading = std::string(TXT[TXT_REVIEW_HEADING]) + "\r\n";
-    if (AppendVocabReview(heading.c_str()) < 0) return lines;
+    if (AppendToOutput(heading.c_str()) < 0) return lines;
     for (int n = first; n <= WordCount(); ++n, ++lines)
-        if (AppendVocabReview((ReviewLine(n) + "\r\n").c_str()) < 0) return lines;
-    AppendVocabReview("\f");
+        if (AppendToOutput((ReviewLine(n) + "\r\n").c_str()) < 0) return lines;
+    AppendToOutput("\f");
     return lines;
 }
 

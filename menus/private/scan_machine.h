@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "menus/scan.h"
@@ -31,6 +32,8 @@ enum ScanTechnique {
 };
 
 constexpr int MAX_BLKS = 150;
+// The scan order of the block lists when the setting holds an unknown letter.
+constexpr char DEFAULT_SCAN_ORDER[] = "KWT";
 
 // One scan block: rows and columns of keys from (row, col), or an item of another type (5 bytes).
 struct ScanBlock {
@@ -81,6 +84,10 @@ public:
     virtual bool bSlotHasWord(int slot) = 0;
     virtual bool bPredictionBarShown() = 0;
     virtual std::vector<ScanBlock> KeyBlocks() = 0;
+    // MORE-ITEMS: the last function code decoded was 44 (the activity row shows its next frame).
+    virtual bool bLastCodeWasMoreItems() = 0;
+    // A top-row key of the communication screen (outside menus) whose message holds MORE-ITEMS.
+    virtual bool bKeyHoldsMoreItems(int key) = 0;
 };
 
 class CScanMachine {
@@ -191,6 +198,24 @@ private:
 
 // The built-in scan pattern of a layout for the current QuarterRC and ScanDirection settings.
 std::vector<ScanBlock> BuiltInScanPattern(int layout);
-// Stored pattern bytes (5 a block, bit 7 set on every byte) as blocks; bad blocks (outside the grid) are
-// dropped.
-std::vector<ScanBlock> DecodeScanPattern(const char* bytes, int length, int layout);
+// Stored pattern bytes (5 a block, bit 7 set on every byte) as blocks. A damaged record (a length that is
+// not whole blocks, more than MAX_BLKS blocks, a byte without bit 7, a block outside the layout's grid or of
+// a type other than a group or a one-key block) is refused whole: false, and *blocks is empty.
+bool DecodeScanPattern(const char* bytes, int length, int layout, std::vector<ScanBlock>* blocks);
+// The stored form of blocks (bit 7 set on every byte).
+std::string EncodeScanPattern(const std::vector<ScanBlock>& blocks);
+
+// The stored scan pattern of a page (page < 1: the default pattern of the layout): 1 with it in *blocks, 0
+// when none is stored and -1 when the stored record is damaged (both: the built-in pattern in *blocks; a
+// damaged record is left as it is).
+int LoadScanPattern(int page, int layout, std::vector<ScanBlock>* blocks);
+// Stores the pattern in place of the stored one; a pattern equal to the built-in one is not stored (the
+// record is deleted). DB_OK, or the store's error with the record stored before kept.
+int SaveScanPattern(int page, int layout, const std::vector<ScanBlock>& blocks);
+
+// The place (0 first) of a letter of the scan order (K keys, W word list, T text area, L user keys), -1
+// when it is absent.
+int ScanOrderPlace(const std::string& order, char letter);
+// The scan order with a letter moved one place earlier (an absent one is appended) or later (the last one
+// is removed, except K, which always stays). An order without K is first reset to the default.
+std::string MoveScanOrderLetter(const std::string& order, char letter, bool bEarlier);

@@ -13,8 +13,15 @@
 #include "runtime/Settings.h"
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
+#include "runtime/msgtext.h"
 #include "runtime/timers.h"
+#include "screen/activity.h"
+#include "screen/display.h"
+#include "screen/keytable.h"
+#include "screen/page.h"
 #include "tests/support/device_script.h"
+#include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 namespace {
 
@@ -155,6 +162,106 @@ TEST_F(ScanDeviceTest, ScanningInADeviceMenuReachesEveryItem) {
     }
     in_menu = 0;
     EXPECT_EQ(framed_rows, (std::set<int>{-1, 0, 2, 4})) << "rows 0, 2 and 4 and the text strip (-1)";
+}
+
+// The step timer at scan speed 10 ("1.0") moves the frame once a second: 20 ticks of 50 ms, at every step.
+TEST_F(ScanDeviceTest, AtScanSpeedTenTheFrameMovesOnceASecond) {
+    UseAutoScan();
+    status.ScanSpeed.SetClamped(10);
+    status.Rescans.SetClamped(3);
+    ChooseScanMethod(0);
+    Switch(true);
+    Switch(false);
+    std::vector<int> ticks_between_moves;
+    SRect last = Highlight();
+    int ticks = 0;
+    while (ticks_between_moves.size() < 4 && ticks < 200) {
+        Ticks(1);
+        ++ticks;
+        if (Highlight() == last) continue;
+        last = Highlight();
+        ticks_between_moves.push_back(ticks);
+        ticks = 0;
+    }
+    EXPECT_EQ(ticks_between_moves, (std::vector<int>{20, 20, 20, 20}));
+}
+
+// Auditory prompts: a key of the QWERTY keyboard by its character's or function's spoken name, a key of
+// the activity row by its text (or its label with label prompts), the row as a whole by its activity.
+TEST_F(ScanDeviceTest, PromptsNameQwertyKeysAndTheActivityRow) {
+    const uint8_t comma[6] = {0, 0, 0, 0, ',', '<'};
+    const uint8_t up[6] = {0, 0, 0, 0, FUNC_MARK, 51};
+    std::copy(std::begin(comma), std::end(comma), qwerty_table[3]);
+    std::copy(std::begin(up), std::end(up), qwerty_table[4]);
+    qwerty_shown = 1;
+    device.Speech().Clear();
+    SetScanPosition(1, 0, 3);
+    SetScanPosition(1, 0, 4);
+    qwerty_shown = 0;
+    EXPECT_EQ(device.Speech().Utterances(), (std::vector<std::string>{"comma ", "up  "}));
+
+    status.Locations.SetClamped(1);
+    status.GetActivity.SetClamped(0);
+    status.SpCom.SetClamped(2);
+    ASSERT_TRUE(bIsActivityKey(2)) << "the test vocabulary has an activity row";
+    const int activity = status.CrntActivity;
+    const int frame = status.CrntActRow;
+    WriteActivityKey(activity, frame, 2, ".", 1, "", "dot label", 0, 0xFFFFFF, 0, nullptr, 0);
+    device.Speech().Clear();
+    status.KeyPrompts.SetClamped(0);
+    SetScanPosition(1, 0, 2);
+    status.KeyPrompts.SetClamped(1);
+    SetScanPosition(1, 0, 2);
+    EXPECT_EQ(device.Speech().Utterances(), (std::vector<std::string>{"period ", "dot label"}));
+
+    // Block scanning frames the whole row first: its prompt names the activity.
+    char name[64] = "";
+    int frames = 0;
+    ASSERT_EQ(ReadActivityHeader(activity, nullptr, nullptr, &frames, nullptr, name, nullptr, nullptr), 1);
+    UseAutoScan();
+    status.SpCom.SetClamped(2);
+    status.AudPrompts.SetClamped(1);
+    ChooseScanMethod(0);
+    device.Speech().Clear();
+    Switch(true);
+    Switch(false);
+    const std::string expected = frames > 1
+                                     ? "Activity " + std::string(name) + ", row " + std::to_string(frame + 1)
+                                     : "Activity " + std::string(name);
+    ASSERT_FALSE(device.Speech().Utterances().empty());
+    EXPECT_EQ(device.Speech().Utterances().front(), expected);
+}
+
+// The pointer's frame lies on the menu item's cell (the right-hand button two columns on) and around a
+// prediction choice (inside the arrow's cell for the word behind " -> ").
+TEST_F(ScanDeviceTest, ThePointerFramesMenuItemsAndPredictionChoices) {
+    static const MenuItem rows[] = {
+        {CloseMenu, -1, 1, 0x01, 9, TXT_OK, 0, 0, 0, 0, 0},
+        {CloseMenu, 65, 2, 0x12, SM_MENU_KEY, 679, 678, 0, 0, 0, 0},
+    };
+    static const MenuHeader menu{0, rows};
+    const auto bar_colour = [](int x, int y) { return GetScreenSurface().GetPixelColor(x, y); };
+    menutab = &menu;
+    menuitems = 2;
+    in_menu = 1;
+    RedrawMenu(1);
+    ChooseScanMethod(0);
+    FramePointedKey(1 | MENU_RIGHT_BUTTON, 1);
+    EXPECT_EQ(Highlight(), (SRect{4 * 88 + 1, 91 + 141, 90, 91}));
+    EXPECT_EQ(bar_colour(4 * 88 + 3, 91 + 143), plat::COLORREF(0x33FF)) << "the frame is on the screen";
+    FramePointedKey(0, 1);
+    EXPECT_EQ(Highlight(), (SRect{88 + 1, 141, 90, 91}));
+    in_menu = 0;
+
+    wp_slots[0].left = 13, wp_slots[0].right = 87, wp_slots[0].more = 0;
+    wp_slots[1].left = 553, wp_slots[1].right = 627, wp_slots[1].more = 1;
+    FramePointedKey(WP_FIRST_SLOT_KEY, 1);
+    EXPECT_EQ(Highlight(), (SRect{5, 83, 90, 40}));
+    EXPECT_EQ(bar_colour(6, 85), plat::COLORREF(0x33FF));
+    FramePointedKey(WP_FIRST_SLOT_KEY + 1, 1);
+    EXPECT_EQ(Highlight(), (SRect{560, 83, 45, 40}));
+    FramePointedKey(-1, 1);
+    EXPECT_EQ(Highlight(), (SRect{0, 0, 0, 0}));
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 // recording world (no drawing, no timers).
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "menus/private/scan_machine.h"
 #include "runtime/Settings.h"
+#include "tests/vocab/fuzz_campaign.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -39,6 +43,8 @@ public:
     bool bSlotHasWord(int slot) override { return slot < words; }
     bool bPredictionBarShown() override { return words > 0; }
     std::vector<ScanBlock> KeyBlocks() override { return key_blocks; }
+    bool bLastCodeWasMoreItems() override { return last_code == 44; }
+    bool bKeyHoldsMoreItems(int key) override { return more_items_keys.count(key) != 0; }
 
     void Log(const std::string& entry) { log += (log.empty() ? "" : "; ") + entry; }
     std::string Take() {
@@ -50,6 +56,8 @@ public:
     std::string log;
     std::set<int> unselectable;
     int words = 0;
+    int last_code = 0;
+    std::set<int> more_items_keys;
     std::vector<ScanBlock> key_blocks = {{0, 0, 1, 4, 1}, {1, 0, 1, 4, 1}, {2, 0, 1, 4, 1}};
 };
 
@@ -233,4 +241,117 @@ TEST_F(ScanMachineTest, TheJoystickMovesDiagonallyWhileTwoDirectionsAreHeld) {
     machine.OnSwitch(0x04 | SW_RELEASE);
     EXPECT_EQ(world.Take(), "accept");
 }
+}  // namespace
+
+namespace {
+
+// The activity row's MORE key (key 3 of the top row) shows the next frame: the next start scans the row's
+// keys again instead of the whole screen, and the directed technique's home is the top row.
+TEST_F(ScanMachineTest, MoreItemsOnTheActivityRowKeepsScanningTheRow) {
+    status.Rescans.SetClamped(1);
+    world.more_items_keys = {3};
+    Run(BLOCK_AUTO, {
+                        {PRESS_1, "frame 1:0,0,1x4; step+beep"},
+                        {RELEASE_1, "step+beep"},
+                        {PRESS_1, "frame 8:0,0,1x1"},  // the top row entered
+                        {RELEASE_1, "step+beep"},
+                        {STEP, "frame 8:0,1,1x1; step+beep"},
+                        {STEP, "frame 8:0,2,1x1; step+beep"},
+                        {STEP, "frame 8:0,3,1x1; step+beep"},
+                        {PRESS_1, "accept"},
+                        {ACCEPT, "press 3; none"},
+                        {RELEASE_1, "release 3"},
+                    });
+    world.last_code = 44;  // the key ran MORE-ITEMS
+    machine.Start();
+    EXPECT_EQ(world.Take(), "frame 8:0,0,1x1; step+beep") << "the row's first key, not the first row";
+
+    // Any other top-row key, or MORE-ITEMS not run last: the whole screen again.
+    machine.Stop();
+    world.Take();
+    machine.Start();
+    EXPECT_EQ(world.Take(), "frame 1:0,0,1x4; step+beep");
+    world.last_code = 0;
+    machine.keep_list = true;
+    machine.blocks = {{0, 0, 1, 1, 8}, {0, 1, 1, 1, 8}};
+    machine.Stop();
+    machine.Start();
+    EXPECT_EQ(world.Take(), "none; frame 1:0,0,1x4; step+beep");
+
+    machine.Choose(DIRECTED, 1, 3, 4);
+    world.last_code = 44;
+    world.Take();
+    machine.Start();
+    EXPECT_EQ(machine.Row(), 0) << "directed scanning starts on the top row after MORE-ITEMS";
+}
+
+TEST(ScanPatternBytes, AStoredPatternDecodesOnlyWhenWhole) {
+    const std::vector<ScanBlock> blocks = {{0, 0, 1, 9, 1}, {1, 0, 4, 4, 1}, {2, 5, 1, 1, 9}};
+    const std::string bytes = EncodeScanPattern(blocks);
+    std::vector<ScanBlock> decoded;
+    ASSERT_TRUE(DecodeScanPattern(bytes.data(), int(bytes.size()), 1, &decoded));
+    EXPECT_EQ(decoded, blocks);
+
+    struct SDamage {
+        const char* what;
+        std::string bytes;
+    };
+    std::string no_bit7 = bytes;
+    no_bit7[7] = 0x04;
+    std::string outside = bytes;
+    outside[5] = char(0x80 | 4);  // rows 4..7 of a 5-row grid
+    std::string bad_type = bytes;
+    bad_type[14] = char(0x80 | 24);
+    const SDamage damaged[] = {
+        {"a cut block", bytes.substr(0, 12)},
+        {"a byte without bit 7", no_bit7},
+        {"a block outside the grid", outside},
+        {"a block of another type", bad_type},
+        {"more than 150 blocks", std::string(151 * 5, char(0x81))},
+        {"nothing", ""},
+    };
+    for (const SDamage& damage : damaged) {
+        decoded = {{0, 0, 1, 1, 1}};
+        EXPECT_FALSE(DecodeScanPattern(damage.bytes.data(), int(damage.bytes.size()), 1, &decoded))
+            << damage.what;
+        EXPECT_TRUE(decoded.empty()) << damage.what;
+    }
+}
+
+// Random records, most of them whole blocks with bit 7 set, so that many decode.
+TEST(ScanPatternBytes, RandomRecordsAreRefusedOrDecodeIntoTheGrid) {
+    std::mt19937 random(fuzz::Seed(25));
+    const int rounds = fuzz::Rounds(3000);
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<uint8_t> bytes(1 + 5 * (random() % 8) + (random() % 4 == 0 ? random() % 5 : 0));
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = uint8_t(i == 0 || random() % 16 == 0 ? random() : 0x80 | (random() % 10));
+        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    }
+}
+
+TEST(ScanPatternOrder, TheScanOrderItemsMoveLettersAndNeverDropTheKeys) {
+    struct SCase {
+        const char* order;
+        char letter;
+        bool bEarlier;
+        const char* expected;
+    };
+    const SCase cases[] = {
+        {"KWT", 'T', false, "KW"},   // down from the last place: off
+        {"KW", 'T', true, "KWT"},    // up while off: appended at the end
+        {"KWT", 'T', true, "KTW"},   // one place earlier
+        {"TKW", 'T', true, "TKW"},   // already first
+        {"KWT", 'K', false, "WKT"},  // one place later
+        {"WTK", 'K', false, "WTK"},  // K last: it stays
+        {"WT", 'L', true, "KWTL"},   // an order without K starts from the default
+        {"KWT", 'L', false, "KWT"},  // down while off: nothing
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(MoveScanOrderLetter(c.order, c.letter, c.bEarlier), c.expected)
+            << c.order << " " << c.letter << (c.bEarlier ? " up" : " down");
+    EXPECT_EQ(ScanOrderPlace("KWT", 'T'), 2);
+    EXPECT_EQ(ScanOrderPlace("KW", 'T'), -1);
+}
+
 }  // namespace

@@ -1,0 +1,15 @@
+// The device loop's process-wide state.
+#include "runtime/globals.h"
+
+std::atomic<int> starting_up{1};
+int high_colour = 0;
+int speech_unavailable = 0;
+uint8_t prev_fn_code = 0;
+int wp_word_chosen = 0;
+int act_name_missing = 0;
+const char* log_tag = "???";
+char class_name[260] = "Corvale(Lite) - Talveron ZEPH";
+unsigned tts_error_message = 0;
+unsigned tts_index_message = 0;
+unsigned tts_buffer_message = 0;
+int doing_mti = 0;

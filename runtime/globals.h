@@ -1,0 +1,35 @@
+// The process-wide state of the device loop that the device code reads and sets: plain globals, defined
+// once in runtime/globals.cpp. The loop itself (runtime/main.h) clears the per-key ones at each cycle.
+//
+//     log_tag = "PAG";                 // the data log names this key's text as a page key's
+//     if (starting_up) return;         // nothing is shown before the loop has started
+//
+// Main thread only, except where a comment says otherwise.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// 1 from program load until the device loop has started. Atomic: the timer thread's input hook reads it.
+extern std::atomic<int> starting_up;
+// 1 when the screen shows more than 256 colours.
+extern int high_colour;
+// Nonzero when the speech engine failed to start.
+extern int speech_unavailable;
+// fn_code as it was at the start of this cycle.
+extern uint8_t prev_fn_code;
+// 1 when this key was a word-prediction choice.
+extern int wp_word_chosen;
+// 1 when a temporary activity's key names an activity that is missing or masked.
+extern int act_name_missing;
+// The data-log tag of this key's text: "???", "SEM", "PAG", "WPR" or "ACT".
+extern const char* log_tag;
+// The window class name and caption (Windows-1252).
+extern char class_name[260];
+// The registered window messages of the speech engine (0 until registered).
+extern unsigned tts_error_message;
+extern unsigned tts_index_message;
+extern unsigned tts_buffer_message;
+// Non-zero while a memory transfer runs (1) or a notebook text transfer (4); speech, screen and menus keep
+// quiet meanwhile.
+extern int doing_mti;
