@@ -353,7 +353,6 @@ void OnHostType(int action, int key) {
 void OnCalibrateMouse(int action, int) {
     if (action != MENU_SELECT) return;
     CalibrateMouse();
-    RefreshMenuScreen();
 }
 
 // The Bluetooth items: this PC has no Bluetooth module, so nothing pairs and nothing is connected.

@@ -79,7 +79,6 @@ constexpr int MAX_PASSWORD = 15;
 constexpr int POWER_DOWN_MINUTES[] = {0, 2, 5, 10};
 // The synthesized memory of the device.
 constexpr long SYNTHESIZED_MEMORY = 2000000;
-constexpr const char* SOFTWARE_VERSION = "5.04.2 May 5 2010";
 // The locked-key bits of the System Lock Settings menu, by row.
 constexpr int LOCKED_KEY_BITS[] = {256, 32, 64, 128, 512};
 

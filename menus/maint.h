@@ -9,6 +9,9 @@
 // off asks for the password while one is in use. Main thread only.
 #pragma once
 
+// The program's version, as the system information panel and the PC's About box show it.
+constexpr const char* SOFTWARE_VERSION = "5.04.2 May 5 2010";
+
 // Set when a factory reset or an erase ran inside the menu: the display is cleared when the menu ends.
 extern int factory_reset_done;
 // Set while the factory reset runs.

@@ -1,10 +1,13 @@
 // Mouse emulation: the mouse function table, the command texts and continuous movement.
 #include "menus/mouse.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/msgpump.h"
 #include "runtime/Settings.h"
@@ -13,6 +16,10 @@
 #include "runtime/io.h"
 #include "runtime/msgtext.h"
 #include "runtime/timers.h"
+#include "runtime/txt.h"
+#include "screen/display.h"
+#include "screen/fonts.h"
+#include "vocab/store.h"
 
 int mouse_emulation_active = 0;
 
@@ -315,10 +322,291 @@ void ForgetMouseGoTimer() {
     mouse_go_timer = -1;
 }
 
+namespace {
+
+constexpr int KEY = 1;     // the standard key face
+constexpr int BUTTON = 9;  // the face of OK, Cancel and Restart
+constexpr int WIDE = 11;   // a triple-width key
+constexpr int CANCEL_KEY = 0x48;
+constexpr int NUDGE_TITLE_KEY = 0x17;  // the middle key of the nudges' top row
+constexpr int MAX_MOUSE_SPEED = 10;
+
+// The key position of each movement row 0..31 in the movement chooser: large moves on the outer ring,
+// small moves inside, nudges on the right.
+constexpr uint8_t MOVEMENT_KEYS[MOUSE_MOVEMENTS] = {
+    0x02, 0x03, 0x04, 0x14, 0x24, 0x34, 0x44, 0x43,  // LRGUP .. LRGDOWN, clockwise
+    0x42, 0x41, 0x40, 0x30, 0x20, 0x10, 0x00, 0x01,  // LRGD&L3 .. LRGU&L2
+    0x12, 0x13, 0x23, 0x33, 0x32, 0x31, 0x21, 0x11,  // the small moves from up, clockwise
+    0x17, 0x18, 0x28, 0x38, 0x37, 0x36, 0x26, 0x16,  // the nudges from up, clockwise
+};
+// The key position of each settings row 32..55 in the settings chooser.
+constexpr uint8_t SETTING_KEYS[MOUSE_SETTINGS] = {
+    0x00, 0x01, 0x02, 0x10, 0x11, 0x12, 0x20, 0x21, 0x22,  // the nine screen places
+    0x26, 0x27, 0x23, 0x24, 0x25,                          // DOWN1, DOWN3, LEFT1, RIGHT1, UP1
+    0x04, 0x05, 0x06, 0x07, 0x14, 0x15, 0x16, 0x17,        // computer menus 1..8
+    0x03, 0x13,                                            // NUDGEL, NUDGER
+};
+// The direction keys 0 (up) .. 7 (up-left) around the empty centre of a 3 x 3 block.
+constexpr uint8_t DIRECTION_KEYS[MOUSEGO_DIRS] = {0x15, 0x16, 0x26, 0x36, 0x35, 0x34, 0x24, 0x14};
+constexpr int DIRECTION_TEXT = 1808;      // "Up" .. "Up Lt"
+constexpr int BUTTON_ACTION_TEXT = 1777;  // "Left Down", "BTTNDOWN", ... a label and a name per action
+constexpr int NUDGE_MOVES_TEXT = 1806;
+constexpr int MOUSE_SPEED_TEXT = 1816;
+constexpr int TXT_UP = 678;  // the arrows of the speed buttons
+constexpr int TXT_DOWN = 679;
+
+// The chooser that runs and what it returned.
+int chooser_choice = -1;
+int chooser_speed = 1;
+
+template <size_t N>
+int FindKey(const uint8_t (&keys)[N], int key) {
+    const auto found = std::find(std::begin(keys), std::end(keys), uint8_t(key));
+    return found == std::end(keys) ? -1 : int(found - std::begin(keys));
+}
+
+// A chooser key shows two lines: the function's label and its name.
+void DrawTwoLineKey(int key, const char* label, const char* name) {
+    const std::string text = std::string(label) + "|" + name;
+    DrawKeyText(key, KEY, text.c_str(), 1, 0, 0);
+}
+
+void Choose(int choice) {
+    chooser_choice = choice;
+    in_menu = 0;
+}
+
+void OnChooserCancel(int action, int) {
+    if (action == MENU_SELECT) Choose(-1);
+}
+
+void OnMovementKey(int action, int key) {
+    const int row = FindKey(MOVEMENT_KEYS, key);
+    if (row < 0) return;
+    if (action == MENU_SELECT) {
+        Choose(row);
+        return;
+    }
+    const MouseFunction& function = GetMouseFunction(row);
+    DrawTwoLineKey(key, TXT[function.text_id], function.name);
+    if (key == NUDGE_TITLE_KEY) {
+        const plat::RECT rect{528, 176, 792, 206};
+        DrawTextInRect(KEY_AREA_GREY, 0, 3, TXT[NUDGE_MOVES_TEXT], &rect,
+                       plat::DT_CENTER | plat::DT_SINGLELINE, -1);
+    }
+}
+
+void OnSettingKey(int action, int key) {
+    const int index = FindKey(SETTING_KEYS, key);
+    if (index < 0) return;
+    if (action == MENU_SELECT) {
+        Choose(index);
+        return;
+    }
+    const MouseFunction& function = GetMouseFunction(MOUSE_MOVEMENTS + index);
+    DrawTwoLineKey(key, TXT[function.text_id], function.name);
+}
+
+void OnButtonActionKey(int action, int key) {
+    const int button_action = (key & 0x0F) + ((key >> 4) & 0x0F) * 8;
+    if (action == MENU_SELECT) {
+        Choose(button_action);
+        return;
+    }
+    DrawTwoLineKey(key, TXT[BUTTON_ACTION_TEXT + 2 * button_action],
+                   TXT[BUTTON_ACTION_TEXT + 2 * button_action + 1]);
+}
+
+void OnMouseSpeed(int action, int key) {
+    if (action == MENU_SELECT) chooser_speed = std::min(chooser_speed + 1, MAX_MOUSE_SPEED);
+    if (action == MENU_SELECT_LEFT) chooser_speed = std::max(chooser_speed - 1, 1);
+    DrawKeyValue(key, std::to_string(chooser_speed).c_str());
+}
+
+void OnDirectionKey(int action, int key) {
+    const int direction = FindKey(DIRECTION_KEYS, key);
+    if (direction < 0) return;
+    if (action == MENU_SELECT) {
+        Choose(direction);
+        return;
+    }
+    DrawTwoLineKey(key, TXT[DIRECTION_TEXT + direction], MOUSEGO_TABLE[direction].name);
+}
+
+// Cancel first, then one item per key of the table.
+template <size_t N>
+std::vector<MenuItem> ChooserItems(MenuHandler handler, const uint8_t (&keys)[N]) {
+    std::vector<MenuItem> items{{OnChooserCancel, -1, 1, CANCEL_KEY, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0}};
+    for (const uint8_t key : keys)
+        items.push_back({handler, -1, 1, key, KEY, 0, 0, 0, 0, 0, 0});
+    return items;
+}
+
+int RunChooser(const std::vector<MenuItem>& items, int titleId) {
+    chooser_choice = -1;
+    const MenuHeader menu{0, items.data()};
+    RunMenuById(&menu, int(items.size()), titleId, 0, 1, 0);
+    return chooser_choice;
+}
+
+// ---- Calibration ----
+
+constexpr int CALIBRATE_TITLE = 1769;
+constexpr int INSTRUCTION_TEXT = 1771;
+constexpr int RESTART_TEXT = 1772;
+constexpr int INSTRUCTION_FONT = 7;
+constexpr int LARGE_STEP[2] = {81, 270};  // by remote type
+constexpr int SMALL_STEP[2] = {11, 36};
+
+struct SCalibration {
+    int x = 0;
+    int y = 0;
+    bool homed = false;
+};
+SCalibration calibration;
+
+void GoHome() {
+    calibration = SCalibration{0, 0, true};
+    SendMouseGoto(0, 0);
+}
+
+int RemoteTypeIndex() {
+    return status.RemoteType ? 1 : 0;
+}
+
+void MoveCalibrationPoint(int dx, int dy) {
+    calibration.x += dx;
+    calibration.y += dy;
+    SendMouseGoto(calibration.x, calibration.y);
+}
+
+void OnLargeMoveDown(int action, int) {
+    if (action == MENU_SELECT) MoveCalibrationPoint(0, LARGE_STEP[RemoteTypeIndex()]);
+}
+void OnSmallMoveDown(int action, int) {
+    if (action == MENU_SELECT) MoveCalibrationPoint(0, SMALL_STEP[RemoteTypeIndex()]);
+}
+void OnLargeMoveRight(int action, int) {
+    if (action == MENU_SELECT) MoveCalibrationPoint(LARGE_STEP[RemoteTypeIndex()], 0);
+}
+void OnSmallMoveRight(int action, int) {
+    if (action == MENU_SELECT) MoveCalibrationPoint(SMALL_STEP[RemoteTypeIndex()], 0);
+}
+
+// The instruction, on grey from the face top of its menu row (row 2) to the bottom of the screen, three
+// menu keys wide; the text shrinks until it fits.
+void DrawCalibrationInstruction() {
+    constexpr int MENU_TOP = 146, MENU_KEY_WIDTH = 88, MENU_KEY_HEIGHT = 91, FACE_TOP_INSET = 16;
+    const plat::RECT rect{9, MENU_TOP + 2 * MENU_KEY_HEIGHT + FACE_TOP_INSET, 9 + 3 * MENU_KEY_WIDTH, 600};
+    FillScreenRect(rect.left, rect.top, rect.right - 1, rect.bottom - 1, KEY_AREA_GREY);
+    DrawTextInRect(KEY_AREA_GREY, 0, INSTRUCTION_FONT, TXT[INSTRUCTION_TEXT], &rect,
+                   plat::DT_CENTER | plat::DT_WORDBREAK, 0);
+}
+
+void OnCalibrationRestart(int action, int) {
+    if (action == MENU_DRAW) {
+        DrawCalibrationInstruction();
+        if (calibration.homed) return;
+    }
+    GoHome();
+}
+
+void OnCalibrationOk(int action, int) {
+    if (action != MENU_SELECT) return;
+    if (status.RemoteType) {
+        status.MACwidth.SetClamped(calibration.x);
+        status.MACheight.SetClamped(calibration.y);
+    } else {
+        status.IBMwidth.SetClamped(calibration.x);
+        status.IBMheight.SetClamped(calibration.y);
+    }
+    in_menu = 0;
+}
+
+void OnCalibrationCancel(int action, int) {
+    if (action == MENU_SELECT) in_menu = 0;
+}
+
+const MenuItem calibration_rows[] = {
+    {OnLargeMoveDown, -1, 1, 0x00, WIDE, 1765, 0, 0, 0, 0, 0},
+    {OnSmallMoveDown, -1, 1, 0x10, WIDE, 1766, 0, 0, 0, 0, 0},
+    {OnLargeMoveRight, -1, 1, 0x03, WIDE, 1767, 0, 0, 0, 0, 0},
+    {OnSmallMoveRight, -1, 1, 0x13, WIDE, 1768, 0, 0, 0, 0, 0},
+    {OnCalibrationRestart, -1, 1, 0x46, BUTTON, RESTART_TEXT, 0, 0, 0, 0, 0},
+    {OnCalibrationOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {OnCalibrationCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader calibration_menu{0, calibration_rows};
+
+// ---- The parameter choosers of the stored functions ----
+
+int ChooseMovementParameter(int code, std::string* item) {
+    const int row = ChooseMouseMovement();
+    if (row < 0) return 0;
+    *item = ByteArgumentItem(code, row + 1);
+    return 1;
+}
+
+int ChooseSettingParameter(int code, std::string* item) {
+    const int index = ChooseMouseSetting();
+    if (index < 0) return 0;
+    *item = ByteArgumentItem(code, index + 1);
+    return 1;
+}
+
+int ChooseButtonParameter(int code, std::string* item) {
+    const int action = ChooseMouseButtonAction();
+    if (action < 0) return 0;
+    *item = ByteArgumentItem(code, action + 1);
+    return 1;
+}
+
+int ChooseGoParameter(int code, std::string* item) {
+    int speed = 1;
+    const int direction = ChooseMouseSpeedAndDirection(&speed);
+    if (direction < 0) return 0;
+    *item = std::string{char(FUNC_MARK_ARG2), char(code), char(direction + 1), char(speed)};
+    return 1;
+}
+
+}  // namespace
+
+int ChooseMouseMovement() {
+    return RunChooser(ChooserItems(OnMovementKey, MOVEMENT_KEYS), 1773);
+}
+
+int ChooseMouseSetting() {
+    return RunChooser(ChooserItems(OnSettingKey, SETTING_KEYS), 1774);
+}
+
+int ChooseMouseButtonAction() {
+    static constexpr uint8_t ACTION_KEYS[MOUSE_BUTTON_CMDS] = {0, 1, 2, 3, 4, 5, 6, 7};
+    return RunChooser(ChooserItems(OnButtonActionKey, ACTION_KEYS), 1793);
+}
+
+int ChooseMouseSpeedAndDirection(int* speed) {
+    chooser_speed = std::clamp(*speed, 1, MAX_MOUSE_SPEED);
+    std::vector<MenuItem> items = ChooserItems(OnDirectionKey, DIRECTION_KEYS);
+    items.push_back({OnMouseSpeed, MOUSE_SPEED_TEXT, 2, 0x20, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0});
+    const int direction = RunChooser(items, 1807);
+    *speed = chooser_speed;
+    return direction;
+}
+
+void CalibrateMouse() {
+    calibration = SCalibration{};
+    RunMenuById(&calibration_menu, int(std::size(calibration_rows)), CALIBRATE_TITLE, 0, 1, 0);
+    RefreshMenuScreen();
+}
+
 void RegisterMouseFunctions() {
     RegisterFunctionHandler(FN_MOUSE_MOVE, RunMouseMoveFunction);
     RegisterFunctionHandler(FN_MOUSE_SET, RunMouseSetFunction);
     RegisterFunctionHandler(FN_MOUSE_BUTTON, RunMouseButtonFunction);
     RegisterFunctionHandler(FN_MOUSE_GO, RunMouseGoFunction);
     RegisterFunctionHandler(FN_MOUSE_STOP, RunMouseStopFunction);
+    RegisterParameterChooser(FN_MOUSE_MOVE, ChooseMovementParameter);
+    RegisterParameterChooser(FN_MOUSE_SET, ChooseSettingParameter);
+    RegisterParameterChooser(FN_MOUSE_BUTTON, ChooseButtonParameter);
+    RegisterParameterChooser(FN_MOUSE_GO, ChooseGoParameter);
 }

@@ -58,6 +58,16 @@ void ForgetMouseGoTimer();
 
 void RegisterMouseFunctions();
 
-// Lets the user calibrate the mouse emulation's movement on the host computer (a stand-in until the
-// calibration screen lands: its body is in standins/mouse.cpp).
+// The device menus that pick a mouse function's argument when a message is built (each returns -1 for
+// Cancel): a movement row 0..31, a setting row less 32 (0..23), a button action 0..7, and a direction
+// 0..7 with its speed 1..10 in *speed. RegisterMouseFunctions registers them as the parameter choosers of
+// MOUSE-MOVE, MOUSE-SET, MOUSE-BUTTON and MOUSE-GO.
+int ChooseMouseMovement();
+int ChooseMouseSetting();
+int ChooseMouseButtonAction();
+int ChooseMouseSpeedAndDirection(int* speed);
+
+// The "Calibrate Mouse" menu: the user moves the remote pointer from the top left corner to the lower
+// right one with large and small steps; OK keeps the point reached as the calibrated width and height of
+// the current remote type, Cancel keeps the old ones.
 void CalibrateMouse();

@@ -43,6 +43,9 @@ constexpr int DEFAULT_PROGRESS_TEXT = 1017;  // "%d%% complete"
 constexpr int MAX_FRAME_FILES = 999;
 constexpr int FRAME_WIDTH_OFFSET = 6;
 constexpr int FRAME_HEIGHT_OFFSET = 10;
+// A frame holds at most the largest frame in 32-bit pixels, after its header.
+constexpr uint64_t MAX_FRAME_FILE_BYTES =
+    64 + uint64_t(PROGRESS_FRAME_MAX_WIDTH) * PROGRESS_FRAME_MAX_HEIGHT * 4;
 // The animation's last row lies above the panel's bottom edge.
 constexpr int PROGRESS_AREA_BOTTOM = 336;
 
@@ -270,7 +273,7 @@ void LoadProgressImages() {
         if (FileAccess(name.c_str(), 0) != 0) break;
         std::string bytes;
         SIconImage frame;
-        if (!plat::ReadWholeFile(name, bytes)) break;
+        if (!plat::ReadWholeFile(name, bytes, MAX_FRAME_FILE_BYTES)) break;
         ZEPH_ASSERT(ReadInt32(bytes, FRAME_HEIGHT_OFFSET) <= PROGRESS_FRAME_MAX_HEIGHT);
         ZEPH_ASSERT(ReadInt32(bytes, FRAME_WIDTH_OFFSET) <= PROGRESS_FRAME_MAX_WIDTH);
         if (!DecodeIconImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), SCREEN_WIDTH,

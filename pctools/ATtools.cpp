@@ -195,6 +195,16 @@ void ShowTipsDialog() {
         TogglePreference(PREF_SHOW_TIPS);
 }
 
+void ShowAboutBox() {
+    plat::ShowAboutDialog(LocalizeAboutBox());
+}
+
+void ShowLastErrorText(int bSkip) {
+    const std::string& reason = plat::GetLastFileError();
+    if (bSkip || reason.empty()) return;
+    ShowMessageBox(reason, "", plat::MB_OK);
+}
+
 bool RunProgram(const std::string& command_line) {
     return plat::StartProgram(command_line);
 }
@@ -239,7 +249,9 @@ int SaveScreenDump() {
         bitmap = BuildBitmapFile(GetScreenSurface());
     }
     SaveRecentFile(plat::ResolvePathOrEmpty(SCREEN_DUMP_NAME), IDM_EMAIL_BMP);
-    return plat::SaveFileAtomically(SCREEN_DUMP_NAME, bitmap) ? 1 : 0;
+    if (plat::SaveFileAtomically(SCREEN_DUMP_NAME, bitmap)) return 1;
+    ShowLastErrorText(0);
+    return 0;
 }
 
 bool RunProgramSwitchItem(int command) {

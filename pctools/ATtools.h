@@ -35,6 +35,11 @@ void SetUserKeyMenuTexts(int which);
 
 // The welcome dialog; on OK a changed "show at start-up" box changes the preference.
 void ShowTipsDialog();
+// The About box: the program's version and the maker's contact.
+void ShowAboutBox();
+// Tells the user why the last file operation of this thread failed, in a message box without caption;
+// bSkip nonzero (or no reason known) shows nothing.
+void ShowLastErrorText(int bSkip);
 
 // Starts a command line (the program in double quotes, then its arguments); false when it cannot start.
 bool RunProgram(const std::string& command_line);

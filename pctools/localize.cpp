@@ -1,13 +1,19 @@
-// The menu bar's structure and the captions of the menu bar and the welcome dialog.
+// The menu bar's structure and the captions of the menu bar, the welcome dialog and the About box.
 #include "pctools/localize.h"
 
+#include <cstdio>
 #include <vector>
 
+#include "menus/maint.h"
 #include "pctools/ATtools.h"
 #include "platform/menubar.h"
 #include "runtime/txt.h"
 
 namespace {
+
+constexpr int TXT_ABOUT_TITLE = 2158;
+constexpr int TXT_ABOUT_VERSION = 2159;
+constexpr int TXT_ABOUT_CONTACT = 2160;
 
 using plat::SMenuEntry;
 
@@ -152,6 +158,12 @@ void LocalizeMainMenu() {
         }
     }
     plat::SetMenuBar(bar);
+}
+
+plat::SAboutDialogRequest LocalizeAboutBox() {
+    char version[256];
+    std::snprintf(version, sizeof version, TXT[TXT_ABOUT_VERSION], SOFTWARE_VERSION);
+    return {TXT[TXT_ABOUT_TITLE], version, TXT[TXT_ABOUT_CONTACT]};
 }
 
 plat::SCheckDialogRequest LocalizeWelcomeBox() {

@@ -64,3 +64,5 @@ void LoadMainMenu();
 void LocalizeMainMenu();
 // The welcome dialog's texts; the check box is left unchecked.
 plat::SCheckDialogRequest LocalizeWelcomeBox();
+// The About box's texts: its title, the version text with the program's version, the maker's contact.
+plat::SAboutDialogRequest LocalizeAboutBox();

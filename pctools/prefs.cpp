@@ -13,6 +13,7 @@ constexpr ERegistryRoot HKCU = ERegistryRoot::CURRENT_USER;
 
 constexpr const char* DEFAULT_PROGRAM_KEY = "Software\\Haldric Osvane Company\\Corvale(Lite)-Talveron ZEPH";
 constexpr size_t MAX_KEY_LEN = 260;
+constexpr uint64_t MAX_KEY_FILE_BYTES = 4096;
 constexpr int DEFAULT_ICON_DISPLAY_SIZE = 4;
 
 std::string reg_key_path = DEFAULT_PROGRAM_KEY;
@@ -80,7 +81,8 @@ bool WriteIfDifferent(const std::string& key, const char* name, const std::strin
 void InitRegistryKey() {
     std::string text;
     reg_key_path = DEFAULT_PROGRAM_KEY;
-    if (!plat::ReadWholeFile("RegKey.txt", text)) return;
+    // Only the first line counts; a file far larger than one key name is not a key file.
+    if (!plat::ReadWholeFile("RegKey.txt", text, MAX_KEY_FILE_BYTES)) return;
     std::string line = text.substr(0, text.find_first_of("\r\n"));
     if (line.size() > MAX_KEY_LEN) line.resize(MAX_KEY_LEN);
     if (!line.empty()) reg_key_path = line;

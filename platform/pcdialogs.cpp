@@ -18,6 +18,7 @@ namespace plat {
 namespace {
 
 CheckDialogHook check_dialog_hook;
+AboutDialogHook about_dialog_hook;
 
 QString ToQString(const std::string& device_text) {
     return QString::fromStdString(Cp1252ToUtf8(device_text));
@@ -59,6 +60,33 @@ bool ShowCheckDialog(const SCheckDialogRequest& request, bool* checked) {
 
 void SetCheckDialogHook(CheckDialogHook hook) {
     check_dialog_hook = std::move(hook);
+}
+
+void ShowAboutDialog(const SAboutDialogRequest& request) {
+    if (about_dialog_hook) {
+        about_dialog_hook(request);
+        return;
+    }
+    if (!HasPlatformApp() || IsHeadless()) return;
+    QWidget* owner = GetScreenWidget();
+    QDialog dialog(owner != nullptr ? owner->window() : nullptr);
+    dialog.setWindowTitle(ToQString(request.title));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* version = new QLabel(ToQString(request.version_text), &dialog);
+    version->setTextFormat(Qt::PlainText);
+    layout->addWidget(version);
+    auto* contact = new QLabel(ToQString(request.contact_text), &dialog);
+    contact->setTextFormat(Qt::PlainText);
+    layout->addWidget(contact);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    buttons->button(QDialogButtonBox::Ok)->setFocus();
+    dialog.exec();
+}
+
+void SetAboutDialogHook(AboutDialogHook hook) {
+    about_dialog_hook = std::move(hook);
 }
 
 }  // namespace plat

@@ -11,11 +11,14 @@
 #include "platform/datafolder.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 
 namespace plat {
 namespace {
 
 const char* const REGISTRY_FILE = "registry.ini";
+// The program's preferences and recent files take a few kilobytes; a larger file is not ours.
+constexpr uint64_t MAX_REGISTRY_FILE_BYTES = 1 << 20;
 
 using RegistryValue = std::variant<std::string, uint32_t, std::vector<uint8_t>>;
 
@@ -185,7 +188,10 @@ void LoadIfNeeded(SRegistry& registry) {
     if (registry.loaded_folder == folder) return;
     registry.loaded_folder = folder;
     std::string text;
-    registry.keys = ReadWholeFile(REGISTRY_FILE, text) ? ParseRegistry(text) : std::vector<SRegistryKey>{};
+    const bool read = ReadWholeFile(REGISTRY_FILE, text, MAX_REGISTRY_FILE_BYTES);
+    if (!read && FileExists(REGISTRY_FILE))
+        ZLOG_WARN(ELogChannel::PLATFORM, "%s; the preferences start afresh", GetLastFileError().c_str());
+    registry.keys = read ? ParseRegistry(text) : std::vector<SRegistryKey>{};
 }
 
 SRegistryKey* FindKey(std::vector<SRegistryKey>& keys, std::string_view path) {

@@ -267,8 +267,7 @@ void OnCommand(int id) {
             if (!bWwIShown() && !in_menu) SetPcChar(CMD_SETUP_KEY);
             break;
         case IDM_ABOUT:
-            ShowMessageBox("Corvale/Talveron ZEPH\nVersion 5.04.2 May 5 2010", "About Corvale/Talveron ZEPH",
-                           0x40);
+            ShowAboutBox();
             break;
         default:
             break;

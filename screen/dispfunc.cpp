@@ -22,6 +22,8 @@ int keyboard_key_count = 0;
 namespace {
 
 constexpr int KEY_STEP_PX = 72;
+// The toolbox's function codes and its message: a stored message each, far below this.
+constexpr uint64_t MAX_TOOLS_FILE_BYTES = 64 * 1024;
 constexpr int KEY_FACE_WIDTH = 70;
 constexpr int KEY_FACE_HEIGHT = 62;
 constexpr int KEY_FACE_BITMAP = 9;
@@ -207,10 +209,10 @@ void CToolsTexts::Load() {
     m_codes.reset();
     m_message.reset();
     std::string codes;
-    if (!plat::ReadWholeFile("Voc\\Default\\Tools.def", codes)) return;
+    if (!plat::ReadWholeFile("Voc\\Default\\Tools.def", codes, MAX_TOOLS_FILE_BYTES)) return;
     m_codes = codes.substr(0, codes.find('\0'));
     std::string message;
-    if (!plat::ReadWholeFile("Voc\\Default\\Tools.txt", message)) return;
+    if (!plat::ReadWholeFile("Voc\\Default\\Tools.txt", message, MAX_TOOLS_FILE_BYTES)) return;
     message = message.substr(0, message.find('\0'));
     while (!message.empty() && (message.back() == '\r' || message.back() == '\n'))
         message.pop_back();

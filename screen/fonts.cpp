@@ -39,7 +39,7 @@ int ellipsis_width = -1;
 bool LoadBitmapFont(int size) {
     const plat::STrgLayout* layout = plat::GetTrgLayout(size);
     std::string bytes;
-    if (!plat::ReadWholeFile(layout->m_file_name, bytes)) return false;
+    if (!plat::ReadWholeFile(layout->m_file_name, bytes, plat::GetTrgFileSize(*layout))) return false;
     const std::vector<uint8_t> file(bytes.begin(), bytes.end());
     return plat::DecodeTrgFile(file, size, bitmap_fonts[size], nullptr);
 }

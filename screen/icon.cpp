@@ -9,6 +9,11 @@ CIconStore icon_store;
 
 namespace {
 
+// An icon library: its index of 18-byte records (a record per icon, far fewer than 65536 icons) and its
+// images (the largest size holds a few megabytes).
+constexpr uint64_t MAX_ICON_INDEX_BYTES = uint64_t(ICON_INDEX_RECORD_BYTES) * 65536;
+constexpr uint64_t MAX_ICON_DATA_BYTES = uint64_t{64} << 20;
+
 constexpr SIconPixelSize ICON_CLASS_SIZES[NUM_ICON_SIZES] = {{53, 44}, {74, 62}, {148, 124}};
 constexpr uint8_t WHITE_INDEX = 255;
 constexpr char PCS_MARK = '!';
@@ -195,7 +200,7 @@ CIconStore::SLibrary* CIconStore::GetIndex(int set, int size) {
     if (library.m_bIndexLoaded) return &library;
     const std::string file_name = GetLibraryFileName(set, size, false);
     std::string bytes;
-    if (file_name.empty() || !plat::ReadWholeFile(file_name, bytes)) return nullptr;
+    if (file_name.empty() || !plat::ReadWholeFile(file_name, bytes, MAX_ICON_INDEX_BYTES)) return nullptr;
 
     const size_t count = bytes.size() / ICON_INDEX_RECORD_BYTES;  // a trailing partial record is ignored
     library.m_records.resize(count);
@@ -210,7 +215,8 @@ const std::string* CIconStore::GetData(int set, int size) {
     SLibrary& library = m_libraries[set][size];
     if (!library.m_bDataLoaded) {
         const std::string file_name = GetLibraryFileName(set, size, true);
-        if (file_name.empty() || !plat::ReadWholeFile(file_name, library.m_data)) return nullptr;
+        if (file_name.empty() || !plat::ReadWholeFile(file_name, library.m_data, MAX_ICON_DATA_BYTES))
+            return nullptr;
         library.m_bDataLoaded = true;
     }
     return &library.m_data;

@@ -24,6 +24,8 @@ const char* const PCS_SET_LABEL = "PCS";
 constexpr int TXT_ICON = 441;
 constexpr size_t CATEGORY_LINE_BUF = 80;  // a category line and its terminator
 constexpr size_t DISPLAY_NAME_LEN = 49;
+// A category file lists icons a line each; far fewer than this many bytes of lines exist.
+constexpr uint64_t MAX_CATEGORY_FILE_BYTES = 1 << 20;
 
 std::string icon_name_line;
 bool icon_name_has_word = false;
@@ -54,7 +56,7 @@ std::string ShortenToHeight(std::string text, int width, int height) {
 // Lines of a text file, ending at CR LF, LF or CR. False when the file cannot be read.
 bool ReadLines(const std::string& dos_name, std::vector<std::string>& lines) {
     std::string text;
-    if (!plat::ReadWholeFile(dos_name, text)) return false;
+    if (!plat::ReadWholeFile(dos_name, text, MAX_CATEGORY_FILE_BYTES)) return false;
     std::string line;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\r' && text[i] != '\n') {

@@ -9,6 +9,7 @@
 
 #include "menus/msgbox.h"
 #include "platform/files.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
@@ -84,9 +85,26 @@ bool WriteViewState(const SViewState& view) {
     return written;
 }
 
+// A notebook that is there but cannot be read whole (too large for the notebook window, not a regular
+// file) stays as it is, unopened; the user is told why.
+void TellNotebookNotOpened(const char* name, int bQuiet) {
+    const std::string reason = plat::GetLastFileError();
+    ZLOG_WARN(plat::ELogChannel::SCREEN, "notebook %s not opened: %s", name, reason.c_str());
+    if (bQuiet) {
+        char text[SYSMSG_MAX_LEN + 1];
+        std::snprintf(text, sizeof text, "The notebook %s could not be opened.", name);
+        ShowSysMsg(text);
+        return;
+    }
+    const std::string text =
+        std::string("The notebook ") + name + " could not be opened; it is kept as it is.\n\n" + reason;
+    DeviceMessageBox(MSGBOX_OK, text.c_str());
+}
+
 bool ReadViewState(const char* name, SViewState* view) {
     std::string bytes;
-    if (!plat::ReadWholeFile(BuildNotebookInfoPath(name, -1), bytes) || bytes.size() != VIEW_STATE_BYTES)
+    if (!plat::ReadWholeFile(BuildNotebookInfoPath(name, -1), bytes, VIEW_STATE_BYTES) ||
+        bytes.size() != VIEW_STATE_BYTES)
         return false;
     int32_t values[3];
     for (int i = 0; i < 3; ++i) {
@@ -168,8 +186,11 @@ int DeleteNotebookFiles(const char* name, int area) {
 int LoadNotebook(const char* name, int bQuiet) {
     const std::string path = BuildNotebookPath(name, -1);
     std::string text;
-    if (path.empty() || !plat::ReadWholeFile(path, text)) return 0;
-    if (text.size() > size_t(NOTEBOOK_CAPACITY)) text.resize(size_t(NOTEBOOK_CAPACITY));
+    if (path.empty() || !plat::FileExists(path)) return 0;
+    if (!plat::ReadWholeFile(path, text, NOTEBOOK_CAPACITY)) {
+        TellNotebookNotOpened(name, bQuiet);
+        return 0;
+    }
     const std::string kept_name = name;  // name may be the setting that changes below
     status.CrntNotebook.SetText(kept_name.c_str());
     if (!bQuiet) {
@@ -249,7 +270,7 @@ int SpeakNotebook(const char* name) {
     if (!name || !name[0]) return ErrorBeep(0) - 1;
     std::string text;
     const std::string path = BuildNotebookPath(name, -1);
-    if (path.empty() || !plat::ReadWholeFile(path, text)) return 0;
+    if (path.empty() || !plat::ReadWholeFile(path, text, NOTEBOOK_CAPACITY)) return 0;
     for (const char c : text)
         if (SpeechPutChar(uint8_t(c)) < 0) break;
     FlushSpeechText(1);

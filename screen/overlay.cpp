@@ -47,6 +47,8 @@ constexpr int PLEASE_WAIT_TEXT = 235;
 constexpr int CURRENT_AREA_TEXT = 471;  // "\n(Current Area)"
 constexpr int AREA_TEXT = 452;          // "Area %d"
 constexpr size_t MAX_MAPS_LINE = 500;
+// A line for each vocabulary map.
+constexpr uint64_t MAX_MAPS_DEF_BYTES = 64 * 1024;
 constexpr const char* NO_BUTTON = "nobutton";
 constexpr int REPLACE_WORD_TEXT = 445;  // "replace"
 constexpr int MAX_REPLACE_ANSWER = 50;
@@ -171,7 +173,7 @@ SVocabularyMaps ParseMapsDef(std::string_view text) {
 void ReadMapsDef() {
     vocabulary_maps = SVocabularyMaps{};
     std::string text;
-    if (!ZEPH_ASSERT("No Maps.def" && plat::ReadWholeFile("Maps.def", text))) return;
+    if (!ZEPH_ASSERT("No Maps.def" && plat::ReadWholeFile("Maps.def", text, MAX_MAPS_DEF_BYTES))) return;
     vocabulary_maps = ParseMapsDef(text);
 }
 

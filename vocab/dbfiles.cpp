@@ -34,6 +34,22 @@ constexpr const char* OLD_DATABASE_TEXT = "Old database! Load aborted! Call HOC 
 constexpr const char* DATABASE_ERROR_TITLE = "Database Error!";
 constexpr const char* SAVE_FAILED_TITLE = "Save Failed";
 
+// The settings file that could not be read whole and that the user chose to keep as it is.
+std::string kept_settings_file;
+
+bool bSettingsFileKept(const std::string& name) {
+    return !kept_settings_file.empty() && name == kept_settings_file;
+}
+
+// Settings writers of a save set; a kept settings file is left out.
+void AddSettingsWriter(CSaveSet& set, int userArea) {
+    const std::string name = GetSettingsFileName(userArea);
+    if (bSettingsFileKept(name)) return;
+    set.AddWriter(name, [](const std::string& temp, std::string* message) {
+        return WriteAllSettingsSections(temp.c_str(), message) == 1;
+    });
+}
+
 // The file name of each area; a final ".X" takes the user-area digit.
 const char* AreaFileBaseName(int area) {
     switch (area) {
@@ -242,8 +258,10 @@ std::string GetSettingsFileName(int userArea) {
 }
 
 int SaveAreaSettings(std::string* message) {
+    const std::string name = GetSettingsFileName(CurrentUserArea());
+    if (bSettingsFileKept(name)) return 1;
     plat::CreateFolder("VOC");
-    return WriteAllSettingsSections(GetSettingsFileName(CurrentUserArea()).c_str(), message);
+    return WriteAllSettingsSections(name.c_str(), message);
 }
 
 int LoadAreaSettings(int userArea) {
@@ -254,18 +272,25 @@ int LoadAreaSettings(int userArea) {
         "the settings in use", "saved settings 1", "saved settings 2", "saved settings 3"};
     std::string kept;
     std::string lost;
+    std::string reason;
     TakeRefusedSettingValues();
+    if (bSettingsFileKept(name)) kept_settings_file.clear();
     for (int section = 0; section < CSettings::SECTION_COUNT; ++section) {
-        std::string& list = collections[section]->Read(name.c_str(), section) ? kept : lost;
+        std::string& list = collections[section]->Read(name.c_str(), section, &reason) ? kept : lost;
         list += std::string(list.empty() ? "" : ", ") + SECTION_NAMES[section];
     }
     const int refused = TakeRefusedSettingValues();
     if (!lost.empty() || refused > 0) {
         // Each section stands alone: a damaged one takes its defaults and the others keep their values.
+        // The file still holds what could not be read: it is replaced only when the user agrees.
         std::string text = name + " is damaged.\n\nKept: " + (kept.empty() ? "nothing" : kept) + ".";
         if (!lost.empty()) text += "\nSet to defaults: " + lost + ".";
         if (refused > 0) text += "\n" + std::to_string(refused) + " values were too long and were not read.";
-        plat::ShowMessageBox(text, DATABASE_ERROR_TITLE, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        if (!reason.empty()) text += "\n" + reason;
+        text += "\n\nReplace the file with these settings when they are saved?";
+        const int answer = plat::ShowMessageBox(
+            text, DATABASE_ERROR_TITLE, plat::MB_YESNO | plat::MB_ICONEXCLAMATION | plat::MB_DEFBUTTON2);
+        if (answer != plat::IDYES) kept_settings_file = name;
     }
     return lost.find(SECTION_NAMES[0]) == std::string::npos ? 1 : 0;
 }
@@ -324,9 +349,7 @@ SAreaSaveFlags AddUserAreaFiles(CSaveSet& set, int bAll) {
         });
         cleared.flags[cleared.count++] = &keys_dirty;
     }
-    set.AddWriter(GetSettingsFileName(userArea), [](const std::string& temp, std::string* message) {
-        return WriteAllSettingsSections(temp.c_str(), message) == 1;
-    });
+    AddSettingsWriter(set, userArea);
     return cleared;
 }
 
@@ -391,9 +414,7 @@ int SaveDatabase(int bAll, int bProgress, int bNoTutorRebuild, int bForceTutor, 
         written = AddUserAreaFiles(set, bAll);
     } else {
         // A corrupt image must not replace good files: only the settings are written.
-        set.AddWriter(GetSettingsFileName(CurrentUserArea()), [](const std::string& temp, std::string* why) {
-            return WriteAllSettingsSections(temp.c_str(), why) == 1;
-        });
+        AddSettingsWriter(set, CurrentUserArea());
         reason = "The vocabulary in memory is damaged and was not saved.";
     }
     CSaveProgress progress(show_progress, set.GetCount());

@@ -52,7 +52,9 @@ int ReadAreaName(int userArea, char* buf);
 std::string GetKeysFileName(int userArea);
 std::string GetSettingsFileName(int userArea);
 // SETTINGS.n of the current user area: the four settings sections. Save: 1 saved, 0 failed (old file kept).
-// Load: section 0's result; sections 1..3 are read only when section 0 was found.
+// Load: section 0's result; each section stands alone. A file that could not be read whole is named to the
+// user, who chooses whether later saves may replace it; a kept file is left as it is (a save then answers
+// 1 without writing it) until it is read again.
 int SaveAreaSettings(std::string* message = nullptr);
 int LoadAreaSettings(int userArea);
 

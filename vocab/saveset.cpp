@@ -8,6 +8,8 @@ namespace {
 
 constexpr const char* INTENT_NAME = "VOC\\SAVESET.NEW";
 constexpr const char* JOURNAL_NAME = "VOC\\SAVESET.JNL";
+// A journal lists the files of one save set (a dozen names): anything larger is not a journal.
+constexpr uint64_t MAX_JOURNAL_BYTES = 64 * 1024;
 constexpr const char* JOURNAL_HEADER = "ZEPH SAVE SET";
 constexpr const char* JOURNAL_END = "END";
 
@@ -126,7 +128,11 @@ bool CSaveSet::Commit(std::string* message) {
 
 bool RecoverInterruptedSave(std::string* message) {
     std::string text;
-    if (plat::FileExists(JOURNAL_NAME) && plat::ReadWholeFile(JOURNAL_NAME, text)) {
+    std::string unreadable;  // why a journal could not be read
+    const bool journal_read =
+        plat::FileExists(JOURNAL_NAME) && plat::ReadWholeFile(JOURNAL_NAME, text, MAX_JOURNAL_BYTES);
+    if (!journal_read && plat::FileExists(JOURNAL_NAME)) unreadable = plat::GetLastFileError();
+    if (journal_read) {
         bool complete = false;
         std::vector<std::string> targets = ParseJournal(text, &complete);
         if (complete) {
@@ -140,13 +146,17 @@ bool RecoverInterruptedSave(std::string* message) {
             plat::DeleteFile(JOURNAL_NAME);
         }
     }
-    if (plat::FileExists(INTENT_NAME) && plat::ReadWholeFile(INTENT_NAME, text)) {
+    const bool intent_read =
+        plat::FileExists(INTENT_NAME) && plat::ReadWholeFile(INTENT_NAME, text, MAX_JOURNAL_BYTES);
+    if (!intent_read && plat::FileExists(INTENT_NAME)) unreadable = plat::GetLastFileError();
+    if (intent_read) {
         bool complete = false;
         ZLOG_INFO(plat::ELogChannel::VOCAB, "rolling back an unfinished save");
         DeleteTemporaries(ParseJournal(text, &complete));
         plat::DeleteFile(INTENT_NAME);
     }
     bool clean = !plat::FileExists(JOURNAL_NAME) && !plat::FileExists(INTENT_NAME);
-    if (!clean && message && message->empty()) *message = plat::GetLastFileError();
+    if (!clean && message && message->empty())
+        *message = unreadable.empty() ? plat::GetLastFileError() : unreadable;
     return clean;
 }

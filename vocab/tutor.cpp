@@ -100,7 +100,7 @@ void MoveItDataDown(uint8_t* at, int n) {
 // Reads a whole file of at most maxBytes. 1 read, 0 missing, -1 unreadable or too large.
 int ReadTutorFile(const std::string& name, std::string& bytes) {
     if (!plat::FileExists(name)) return 0;
-    if (!plat::ReadWholeFile(name, bytes)) return -1;
+    if (!plat::ReadWholeFile(name, bytes, uint64_t(IT_MAX_MEM) + 1)) return -1;
     return 1;
 }
 
@@ -420,7 +420,7 @@ int LoadTutorFile(int userArea) {
     const std::string name = TutorFileName(0, userArea);
     std::string bytes;
     const int read = ReadTutorFile(name, bytes);
-    std::string reason = "it cannot be read";
+    std::string reason = read < 0 ? plat::GetLastFileError() : "it cannot be read";
     if (read > 0 && LoadTutorFileBytes(bytes, 0, &reason) == 1) return 1;
     status.ITNeedsBuilt.SetClamped(1);
     if (read == 0) return 0;

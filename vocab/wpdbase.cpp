@@ -562,15 +562,17 @@ void ClearRecency() {
 int ReadDictFiles(const char* vocabulary, std::string* reason) {
     std::string bytes;
     const std::string dict = FileName(vocabulary, "WP_DICT");
-    if (!plat::FileExists(dict) || !plat::ReadWholeFile(dict, bytes)) {
-        *reason = "Cannot read " + dict;
+    if (!plat::FileExists(dict) || !plat::ReadWholeFile(dict, bytes, WP_MAX_MEM)) {
+        *reason = plat::FileExists(dict) ? plat::GetLastFileError() : "Cannot read " + dict;
         return -1;
     }
     if (LoadPredictionDictBytes(bytes, reason) != 1) return 0;
     std::string recency_bytes;
     std::string recency_reason;
     const std::string rec = FileName(vocabulary, "WP_REC");
-    if (!plat::ReadWholeFile(rec, recency_bytes) || LoadRecencyBytes(recency_bytes, &recency_reason) != 1) {
+    const bool recency_read = plat::ReadWholeFile(rec, recency_bytes, TOTAL_RECENCY_LIST_SIZE);
+    if (!recency_read) recency_reason = plat::GetLastFileError();
+    if (!recency_read || LoadRecencyBytes(recency_bytes, &recency_reason) != 1) {
         ClearRecency();
         SyncUsedFlags();
         ZLOG_WARN(plat::ELogChannel::VOCAB, "%s refused (%s): the recent-word lists start empty", rec.c_str(),
@@ -721,7 +723,7 @@ int LoadPredictionDict(const char* vocabulary, std::string* message) {
     }
     const std::string dict = FileName(vocabulary, "WP_DICT");
     std::string damaged;
-    if (read == 0) plat::ReadWholeFile(dict, damaged);
+    if (read == 0) plat::ReadWholeFile(dict, damaged, WP_MAX_MEM);
     std::string default_reason;
     ResetPredictionDict(0);
     if (ReadDictFiles("DEFAULT", &default_reason) != 1) {

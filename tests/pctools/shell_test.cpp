@@ -2,6 +2,7 @@
 // welcome dialog, the screen dump, the graphics program and the program-switch items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "pctools/ATtools.h"
@@ -12,10 +13,12 @@
 #include "platform/filedialog.h"
 #include "platform/menubar.h"
 #include "platform/paths.h"
+#include "platform/pcdialogs.h"
 #include "platform/registry.h"
 #include "runtime/Settings.h"
 #include "runtime/txt.h"
 #include "screen/display.h"
+#include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -212,6 +215,39 @@ TEST_F(ShellTest, FamilyProgramsWithAnInstallGetSwitchItems) {
     OnMenuCommand(IDM_GO_TO_SECOND_PROGRAM);
     ASSERT_EQ(testsupport::GetStartedPrograms().size(), 1u);
     EXPECT_EQ(testsupport::GetStartedPrograms()[0][0], "/opt/Quellstone ZEPH/Quellstone ZEPH");
+}
+
+TEST_F(ShellTest, TheAboutItemShowsTheVersionAndTheMakersContact) {
+    std::vector<plat::SAboutDialogRequest> shown;
+    plat::SetAboutDialogHook(
+        [&shown](const plat::SAboutDialogRequest& request) { shown.push_back(request); });
+    {
+        testsupport::CDeviceScript device;
+        ASSERT_TRUE(device.ChooseMenu(IDM_ABOUT));
+        device.RunUntilIdle();
+    }
+    plat::SetAboutDialogHook({});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "About QJ/QZ ZEPH");
+    const std::string& version = shown[0].version_text;
+    EXPECT_EQ(std::count(version.begin(), version.end(), '\n'), 2) << "three lines";
+    EXPECT_EQ(version.substr(version.rfind('\n') + 1), "Version 5.04.2 May 5 2010");
+    EXPECT_FALSE(shown[0].contact_text.empty());
+}
+
+TEST_F(ShellTest, AFailedScreenDumpTellsWhyAndTheLastErrorTextCanBeSkipped) {
+    testsupport::FailWritesAfterBytes(1000);
+    testsupport::ScriptAnswers({plat::IDOK, plat::IDOK});
+    OnMenuCommand(IDM_SCREEN_CAPTURE);
+    testsupport::StopFailingWrites();
+    const std::vector<plat::SMessageBoxRequest> boxes = testsupport::GetShownBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find("No space left on device"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].title, "");
+    EXPECT_EQ(boxes[1].text, "Error creating screen print bitmap.") << "then the command's own message";
+    EXPECT_FALSE(testsupport::DataFileExists("BMP\\SCREENDUMP.BMP")) << "no half bitmap";
+    ShowLastErrorText(1);
+    EXPECT_EQ(testsupport::GetShownBoxes().size(), 2u);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // PC's pointer.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "menus/menu.h"
 #include "menus/mouse.h"
 #include "platform/cursor.h"
 #include "platform/msgbox.h"
@@ -13,6 +15,7 @@
 #include "runtime/fncodes.h"
 #include "runtime/function_table.h"
 #include "runtime/io.h"
+#include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
 #include "runtime/timers.h"
 #include "tests/support/device_script.h"
@@ -187,6 +190,76 @@ TEST(MouseDeviceTest, LocalOutputMovesThisPointerUntilStoppedOrTheOutputMethodCh
     SendMouseMove(1, 0);  // a goto or a move stops it
     RunMouseFunction(0);
     EXPECT_FALSE(bMouseGoRunning());
+    status.SetDefaults();
+}
+
+// A menu key of the running chooser: its item index (with MENU_RIGHT_BUTTON for the right-hand button).
+std::function<void()> Push(int item) {
+    return [item] { PushKeyEvent(item, 1); };
+}
+
+TEST(MouseDeviceTest, ChoosersGiveTheChosenRowActionOrDirectionAndMinusOneForCancel) {
+    testsupport::CDeviceScript device;
+    constexpr int CANCEL = 0;  // every chooser's first item; the keys follow in table order
+    struct Case {
+        int (*choose)();
+        std::vector<std::function<void()>> steps;
+        int expected;
+    } const cases[] = {
+        {ChooseMouseMovement, {Push(1 + 14)}, 14},  // LRGU&L1
+        {ChooseMouseMovement, {Push(CANCEL)}, -1},
+        {ChooseMouseSetting, {Push(1 + 10)}, 10},  // DOWN3
+        {ChooseMouseSetting, {Push(CANCEL)}, -1},
+        {ChooseMouseButtonAction, {Push(1 + 6)}, 6},  // right click
+        {ChooseMouseButtonAction, {Push(CANCEL)}, -1},
+    };
+    for (const Case& c : cases) {
+        device.AtIdleWaits(c.steps);
+        EXPECT_EQ(c.choose(), c.expected);
+        EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    }
+
+    // The keys lie where the layout puts them: the top left key of the movement chooser is LRGU&L1.
+    device.WhenWaiting([&device] { device.Click(5 + 40, 146 + 40); });
+    EXPECT_EQ(ChooseMouseMovement(), 14);
+
+    constexpr int SPEED_UP = 9 | MENU_RIGHT_BUTTON, SPEED_DOWN = 9;
+    int speed = 1;
+    device.AtIdleWaits({Push(SPEED_UP), Push(SPEED_UP), Push(SPEED_UP), Push(SPEED_DOWN), Push(1 + 3)});
+    EXPECT_EQ(ChooseMouseSpeedAndDirection(&speed), 3);  // down-right
+    EXPECT_EQ(speed, 3);
+    speed = 10;
+    device.AtIdleWaits({Push(SPEED_UP), Push(CANCEL)});
+    EXPECT_EQ(ChooseMouseSpeedAndDirection(&speed), -1);
+    EXPECT_EQ(speed, 10) << "clamped at the top";
+}
+
+TEST(MouseDeviceTest, CalibrationStoresThePointReachedOnOkAndNothingOnCancel) {
+    testsupport::CDeviceScript device;
+    sent.clear();
+    SetMouseOutputHook(CaptureCommand);
+    constexpr int LARGE_DOWN = 0, SMALL_DOWN = 1, LARGE_RIGHT = 2, SMALL_RIGHT = 3, RESTART = 4, OK = 5,
+                  CANCEL = 6;
+    status.RemoteType.SetClamped(1);
+    device.AtIdleWaits({Push(LARGE_DOWN), Push(RESTART), Push(LARGE_DOWN), Push(SMALL_DOWN),
+                        Push(LARGE_RIGHT), Push(SMALL_RIGHT), Push(OK)});
+    CalibrateMouse();
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(SentTexts(), (std::vector<std::string>{"^,goto,+0,+0.", "^,goto,+0,+270.", "^,goto,+0,+0.",
+                                                     "^,goto,+0,+270.", "^,goto,+0,+306.",
+                                                     "^,goto,+270,+306.", "^,goto,+306,+306."}));
+    EXPECT_EQ(int(status.MACwidth), 306);
+    EXPECT_EQ(int(status.MACheight), 306);
+    EXPECT_EQ(int(status.IBMwidth), 0) << "only the current remote type is calibrated";
+
+    sent.clear();
+    status.RemoteType.SetClamped(0);
+    device.AtIdleWaits({Push(LARGE_RIGHT), Push(SMALL_DOWN), Push(CANCEL)});
+    CalibrateMouse();
+    EXPECT_EQ(SentTexts(), (std::vector<std::string>{"^,goto,+0,+0.", "^,goto,+81,+0.", "^,goto,+81,+11."}));
+    EXPECT_EQ(int(status.IBMwidth), 0);
+    EXPECT_EQ(int(status.IBMheight), 0);
+    SetMouseOutputHook(nullptr);
     status.SetDefaults();
 }
 

@@ -34,6 +34,7 @@ protected:
     void TearDown() override {
         ResetTimers();
         status.SetDefaults();
+        reporting_on = 1;  // the reports of the tests that follow are shown
         device_quit = 0;
         plat::ClearQuitRequest();
     }

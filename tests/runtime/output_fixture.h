@@ -14,6 +14,7 @@
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
+#include "runtime/keyfunc.h"
 #include "runtime/main.h"
 #include "runtime/msgtext.h"
 #include "runtime/output.h"
@@ -40,6 +41,7 @@ protected:
     std::unique_ptr<testsupport::CSpeechTap> speech;
 
     static void Reset() {
+        tutor_word = nullptr;  // its buffer goes with the pools
         InitBufferPools();
         ResetTimers();
         ResetSysMsg();

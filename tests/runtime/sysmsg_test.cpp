@@ -6,21 +6,29 @@
 #include <string>
 
 #include "platform/msgbox.h"
+#include "runtime/Settings.h"
 #include "runtime/timers.h"
 #include "screen/display.h"
 #include "tests/support/testsupport.h"
+#include "vocab/wp_displ.h"
 
 namespace {
 
 class SysMsgTest : public testing::Test {
 protected:
+    // Earlier tests may leave a message box drawn on the strip (their timers were reset before it was
+    // hidden) and the prediction bar shown, which moves the box: the strip starts blank, the box at the left.
     void SetUp() override {
         ResetTimers();
         ResetSysMsg();
+        status.SetDefaults();
+        wp_visible = 0;
+        FillScreenRect(4, 73, 670, 142, 0xFFFFFF);
     }
     void TearDown() override {
         ResetTimers();
         ResetSysMsg();
+        status.SetDefaults();
     }
 };
 

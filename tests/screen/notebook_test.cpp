@@ -161,9 +161,21 @@ TEST_F(NotebookTest, LongAndOddTextsLoadSafely) {
     WriteNotebook("Returns", std::string(100000, '\r'));
     ASSERT_EQ(LoadNotebook("Returns", 0), 1);
     EXPECT_EQ(notebook->iLineCount(), 100001);
-    WriteNotebook("Huge", std::string(NOTEBOOK_CAPACITY + 500, 'h'));
-    ASSERT_EQ(OpenNotebook("Huge"), 1);
-    EXPECT_EQ(notebook->iTextLen(), NOTEBOOK_CAPACITY);
+}
+
+TEST_F(NotebookTest, ANotebookTooLargeForTheWindowIsRefusedWithAMessageAndKeptWhole) {
+    const std::string huge(1500000, 'h');
+    WriteNotebook("Huge", huge);
+    EXPECT_NE(OpenNotebook("Huge"), 1);
+    EXPECT_FALSE(bNotebookOpen());
+    EXPECT_GE(Beeps(), 1u);
+    EXPECT_NE(plat::GetLastFileError().find("too large"), std::string::npos) << plat::GetLastFileError();
+    // Reopened with the user area (quietly): the status strip says so.
+    status.CrntNotebook.SetText("Huge");
+    ReopenAreaNotebook();
+    EXPECT_FALSE(bNotebookOpen());
+    EXPECT_STREQ(sysmsgbuf, "The notebook Huge could not be opened.");
+    EXPECT_EQ(Stored("Huge"), huge) << "kept whole";
 }
 
 TEST_F(NotebookTest, RenameAndDeleteFollowTheOpenNotebook) {

@@ -1,4 +1,0 @@
-// Stand-in until the calibration screen of mouse emulation lands.
-#include "menus/mouse.h"
-
-void CalibrateMouse() {}

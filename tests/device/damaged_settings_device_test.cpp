@@ -1,0 +1,59 @@
+// A user-area settings file that cannot be read whole is written over only when the user agrees.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/files.h"
+#include "platform/msgbox.h"
+#include "runtime/Settings.h"
+#include "tests/support/device_script.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+constexpr const char* SETTINGS_FILE = "VOC\\SETTINGS.1";
+
+// The built-in settings file with its first section header damaged (one changed byte).
+std::string DamageSettingsFile() {
+    plat::DeleteFile(SETTINGS_FILE);
+    testsupport::CopyBuiltInContent();
+    if (!testsupport::DataFileExists(SETTINGS_FILE)) {
+        EXPECT_EQ(WriteAllSettingsSections(SETTINGS_FILE), 1);
+    }
+    std::string text = testsupport::ReadDataFile(SETTINGS_FILE);
+    const size_t header = text.find("[Settings]");
+    EXPECT_NE(header, std::string::npos);
+    text[header + 5] = '1';
+    EXPECT_TRUE(testsupport::WriteDataFile(SETTINGS_FILE, text));
+    return text;
+}
+
+TEST(DamagedSettingsDeviceTest, TheFileIsKeptWhenTheUserDeclinesAndRewrittenWhenTheyAgree) {
+    for (const int answer : {plat::IDNO, plat::IDYES}) {
+        SCOPED_TRACE(answer == plat::IDYES ? "agreed" : "declined");
+        const std::string damaged = DamageSettingsFile();
+        testsupport::AnswerUnscriptedBoxesByDefault(
+            true);  // other start-up boxes (e-mail) keep their default
+        testsupport::ScriptAnswers({answer});
+        {
+            testsupport::CDeviceScript device;
+            device.RunUntilIdle();
+            EXPECT_EQ(device.Exit(), 0);
+        }
+        const auto boxes = testsupport::GetShownBoxes();
+        bool asked = false;
+        for (const plat::SMessageBoxRequest& box : boxes)
+            asked = asked || (box.text.find("SETTINGS.1 is damaged") != std::string::npos &&
+                              box.text.find("Replace the file") != std::string::npos);
+        EXPECT_TRUE(asked);
+        const std::string after = testsupport::ReadDataFile(SETTINGS_FILE);
+        if (answer == plat::IDNO) {
+            EXPECT_EQ(after, damaged) << "byte for byte";
+        } else {
+            EXPECT_NE(after.find("[Settings]\r\n"), std::string::npos) << "written afresh";
+        }
+        testsupport::AnswerUnscriptedBoxesByDefault(false);
+    }
+}
+
+}  // namespace
