@@ -51,6 +51,16 @@ void BuildVocabulary() {
     if (SaveDatabase(1, 0, 1, 0) != 1) std::abort();
 }
 
+// The first save of a program run, whose write buffer is not in memory yet (run the program several times
+// with --benchmark_filter=First for its spread).
+void BM_SaveEntireDeviceFirstInProcess(benchmark::State& state) {
+    BuildVocabulary();
+    int error = 0;
+    for (auto _ : state)
+        if (SaveMtiToHostFile(mti_path, 0, &error) != 1) std::abort();
+}
+BENCHMARK(BM_SaveEntireDeviceFirstInProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_SaveEntireDevice(benchmark::State& state) {
     BuildVocabulary();
     int error = 0;

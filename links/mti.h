@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "links/mti_stream.h"
 
@@ -21,17 +22,31 @@ int WriteMemoryImage(CMtiStreamWriter& out, int oneArea);
 // The toolbox page (page 3) as a stream of its own (the built-in toolbox files are written with it).
 int WriteToolboxImage(CMtiStreamWriter& out);
 
+// Chosen pages and activities (the "Save Pages and Activities" rows): the activities are written first.
+struct SMtiPagesChoice {
+    std::vector<int> pages;
+    std::vector<int> activities;
+    bool bSingle = false;  // "Save a Page" / "Save an Activity": the one page or activity
+};
+// The header's kind text of the choice ("CORVALE PAGE", "CORVALE ACTIVITIES" ...).
+const char* PagesKindText(const SMtiPagesChoice& choice);
+// The chosen pages and activities of the current user area, with the recordings of their keys.
+int WritePagesImage(CMtiStreamWriter& out, const SMtiPagesChoice& choice);
+
 // Saves into a host file (atomically). 1 saved; 0 with the stream result in *pError (MTI_DISK_FULL,
 // MTI_DISK_ERROR ...); the old file is kept.
 int SaveMtiToHostFile(const std::string& hostPath, int oneArea, int* pError);
+int SavePagesToHostFile(const std::string& hostPath, const SMtiPagesChoice& choice, int* pError);
 // Loads a host file: mode MTI_MODE_LOAD (erasing first) or MTI_MODE_MERGE, into one user area (1..6) or
 // the entire device (0). 1 loaded; 0 with the user's message in *message (nothing changed).
 int LoadMtiFromHostFile(const std::string& hostPath, int mode, int oneArea, std::string* message);
 // The same on the bytes of a stream (the fuzz entry point uses it).
 int LoadMtiBytes(const std::string& bytes, int mode, int oneArea, std::string* message);
 
-// The transfer menu's actions: the PC dialog, the transfer, the message box. 1 when done.
+// The transfer menu's actions: the PC dialog, the transfer under the progress pop-up, the message box. 1
+// when done.
 int SaveMtiFile(int oneArea);
+int SavePagesMtiFile(const SMtiPagesChoice& choice, const std::string& proposedName);
 int LoadMtiFile(int mode, int oneArea);
 
 // Loads the toolbox page into the tools area from "Voc\Default\Toolbox.mti", or "Voc\Default\Simple.mti"

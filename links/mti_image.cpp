@@ -97,7 +97,7 @@ bool DecodeStructured(const std::string& data, bool bActivity, SMtiDbRecord* rec
     return true;
 }
 
-std::string BuildSortedAreaFile(const std::vector<SAreaRecord>& records) {
+std::string BuildSortedAreaFile(const std::deque<SAreaRecord>& records) {
     std::string bytes = "DB1";
     std::string group;
     size_t last_record = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <set>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "runtime/GlobalSettings.h"
 #include "runtime/io.h"
 #include "runtime/txt.h"
+#include "screen/activity.h"
 #include "screen/notebook.h"
 #include "screen/page.h"
 #include "vocab/dbase.h"
@@ -44,6 +46,8 @@ constexpr int TXT_NOT_PAGE_FILE = 287;
 constexpr int TXT_DISK_ERROR = 309;
 constexpr int TXT_NOT_VALID = 335;
 constexpr int TXT_ERROR_OPENING = 1389;
+constexpr int TXT_REPLACE_IT = 841;
+constexpr int NOT_BY_NAME = -2;
 
 // One stored item of the stream: a record, or a whole file with its contents.
 struct SItem {
@@ -52,7 +56,7 @@ struct SItem {
 };
 
 struct SStream {
-    std::vector<SItem> items;
+    std::deque<SItem> items;  // a deque: a large stream grows without moving what it holds
     int version = 0;
     bool old_format = false;
 };
@@ -111,14 +115,20 @@ bool bIsSoundFileRecord(const SMtiRecord& record) {
 }
 
 // Reads the whole stream. 1, or the result that refuses it.
-int ReadStream(CMtiChannel& channel, int mode, int oneArea, bool bSuppressWarning, SStream* stream) {
+int ReadStream(CMtiFileChannel& channel, int mode, int oneArea, bool bSuppressWarning, SStream* stream) {
     CMtiStreamReader reader(channel, mode, oneArea);
     if (bSuppressWarning) reader.SuppressVersionWarning();
     SMtiRecord record;
     bool have_header = false;
     long file = -1;  // the item of the last 'N'
+    size_t counted = 0;
     for (;;) {
         const int result = reader.ParseRecord(record);
+        if (channel.bIsFile()) {
+            const size_t position = channel.Position();
+            MtiAddProgress(int64_t(position - counted));
+            counted = position;
+        }
         if (result == END_OF_TX) break;
         if (result <= 0) return result;
         const char letter = record.letter;
@@ -210,7 +220,7 @@ private:
     bool m_ir_loaded = false;
     // Areas that were empty when the load began filling them: their records are gathered and put in at
     // once when they come in key order (the stream's own order), else stored one by one.
-    std::map<int, std::vector<SAreaRecord>> m_pending;
+    std::map<int, std::deque<SAreaRecord>> m_pending;
     std::set<int> m_gathering;
     bool m_no_room = false;
     CSaveSet m_set;
@@ -228,6 +238,9 @@ private:
     int StoreDbItem(const SMtiRecord& record);
     void StoreFile(const SItem& item);
     bool RenumberPageKey(std::string& own);
+    int MapByName(const std::string& data, bool bActivity);
+    void OrderLoadedActivities();
+    std::vector<std::pair<int, int>> m_loaded_activities;  // number, order position (-1: at the end)
     bool RenumberActivityKey(std::string& own);
 };
 
@@ -268,7 +281,7 @@ void CMtiStorer::OpenArea(int userArea) {
 
 void CMtiStorer::PutInPending(int area) {
     if (!m_gathering.erase(area)) return;
-    std::vector<SAreaRecord> records = std::move(m_pending[area]);
+    std::deque<SAreaRecord> records = std::move(m_pending[area]);
     m_pending.erase(area);
     const std::string bytes = BuildSortedAreaFile(records);
     if (!bytes.empty() && GetAreaSize(area) == int(sizeof(MainLinkSTRUCT)) &&
@@ -281,6 +294,7 @@ void CMtiStorer::PutInPending(int area) {
 
 void CMtiStorer::CloseArea() {
     if (m_open_area == 0) return;
+    OrderLoadedActivities();
     for (int area : USER_AREA_DB_AREAS)
         PutInPending(area);
     for (int area : USER_AREA_DB_AREAS)
@@ -309,6 +323,7 @@ void CMtiStorer::BuildMaps() {
             }
         return -1;
     };
+    m_loaded_activities.clear();
     bool in_area = m_one_area != 0;
     for (const SItem& item : m_stream.items) {
         const SMtiRecord& r = item.record;
@@ -317,14 +332,46 @@ void CMtiStorer::BuildMaps() {
         const auto* k = reinterpret_cast<const uint8_t*>(r.key.data());
         const int number = (k[2] & 0x3F) | (k[3] & 0x3F) << 6;
         if (k[0] == MTI_PAGE_PREFIX && k[1] == PAGE_RECORD_BYTE && number >= FIRST_USER_PAGE) {
-            m_page_map[size_t(number)] =
-                page_taken[size_t(number)] ? allocate(page_taken, FIRST_USER_PAGE) : number;
-            page_taken[size_t(number)] = true;
+            int mapped = m_mode == MTI_MODE_PAGES ? MapByName(r.data, false) : NOT_BY_NAME;
+            if (mapped == NOT_BY_NAME)
+                mapped = page_taken[size_t(number)] ? allocate(page_taken, FIRST_USER_PAGE) : number;
+            m_page_map[size_t(number)] = mapped;
+            if (mapped >= 0) page_taken[size_t(mapped)] = true;
         } else if (k[0] == MTI_ACT_PREFIX && k[1] == 'H') {
-            m_act_map[size_t(number)] = act_taken[size_t(number)] ? allocate(act_taken, 1) : number;
-            act_taken[size_t(number)] = true;
+            int mapped = m_mode == MTI_MODE_PAGES ? MapByName(r.data, true) : NOT_BY_NAME;
+            if (mapped == NOT_BY_NAME) mapped = act_taken[size_t(number)] ? allocate(act_taken, 1) : number;
+            m_act_map[size_t(number)] = mapped;
+            if (mapped < 0) continue;
+            act_taken[size_t(mapped)] = true;
+            if (m_mode == MTI_MODE_PAGES) {
+                const int position = GetActivityPosition(mapped);
+                m_loaded_activities.emplace_back(mapped, position);
+                if (position >= 0) DeleteActivity(mapped);
+            }
         }
     }
+}
+
+// Loading pages and activities: an incoming page or activity whose name the user area has already is
+// loaded in its place when the user agrees (its old records go), and dropped (-1) when not; NOT_BY_NAME
+// when the name is new.
+int CMtiStorer::MapByName(const std::string& data, bool bActivity) {
+    SMtiDbRecord fields;
+    if (!DecodeStructured(data, bActivity, &fields) || !fields.label[0]) return NOT_BY_NAME;
+    const int existing = bActivity ? FindActivityByName(fields.label) : FindPageByName(fields.label);
+    if (existing < (bActivity ? 1 : FIRST_USER_PAGE)) return NOT_BY_NAME;
+    char question[MAX_MSGBOX_LEN];
+    std::snprintf(question, sizeof question, TXT[TXT_REPLACE_IT], fields.label);
+    if (DeviceMessageBox(MSGBOX_YES_NO, question) != MSGBOX_YES) return -1;
+    if (!bActivity) DeletePageRecords(existing);
+    return existing;
+}
+
+// Loaded activities take their old place in the activity order, new ones go to its end.
+void CMtiStorer::OrderLoadedActivities() {
+    for (const auto& [activity, position] : m_loaded_activities)
+        InsertActivityInOrder(activity, position);
+    m_loaded_activities.clear();
 }
 
 bool CMtiStorer::RenumberPageKey(std::string& own) {
@@ -496,6 +543,7 @@ int CMtiStorer::Store(int* textId) {
     }
     auto fail = [&](int text) {
         RestoreAreaSnapshot(m_live);
+        LoadPageNames();
         *textId = text;
         return 0;
     };
@@ -623,6 +671,7 @@ int LoadMtiFile(int mode, int oneArea) {
         const int version = PeekMtiVersion(bytes);
         if (version > 0 && version / 10 < MTI_VERSION / 10)
             DeviceMessageBox(MSGBOX_OK, TXT[TXT_VERSION_CAUTION]);
+        CMtiProgress progress;
         loaded = LoadMtiBytes(bytes, mode, oneArea, &message);
     }
     if (!loaded) {

@@ -1,13 +1,22 @@
-// The transfer menu and its function code.
+// The transfer menu, its "Save Pages and Activities" sub-menu, and its function code.
 #include <iterator>
+#include <vector>
 
 #include "links/mti.h"
+#include "menus/devhooks.h"
 #include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/fncodes.h"
 #include "runtime/function_table.h"
 #include "runtime/io.h"
 #include "runtime/txt.h"
+#include "screen/activity.h"
+#include "screen/manageactivities.h"
+#include "screen/overlay.h"
+#include "screen/page.h"
+#include "screen/vscene.h"
 
 namespace {
 
@@ -17,6 +26,8 @@ constexpr int TXT_MTI_METHOD = 288;
 constexpr int TXT_MTI_BAUD_RATE = 262;
 constexpr int TXT_DOWN_ARROW = 679;
 constexpr int TXT_UP_ARROW = 678;
+constexpr int TXT_NO_PAGES = 181;
+constexpr int TXT_SAVE_PAGES_AND_ACTIVITIES = 358;
 
 // The transfer method of the "MTI Method" row: 0 AUTO, 1 Serial, 2 USB Disk, 4 SD Card. On the PC every
 // method saves and loads a file; the method only chooses the row table.
@@ -36,15 +47,149 @@ const char* MethodText(int method) {
     }
 }
 
+// After a load: the window title (the area's name may have changed), the menu.
+void AfterLoad() {
+    SetWindowTitle();
+    RedrawMenu(1);
+}
+
 void OnLoadEntireDevice(int action, int) {
     if (action != MENU_SELECT) return;
     LoadMtiFile(MTI_MODE_LOAD, 0);
-    RedrawMenu(1);
+    AfterLoad();
 }
 
 void OnSaveEntireDevice(int action, int) {
     if (action != MENU_SELECT) return;
     SaveMtiFile(0);
+    RedrawMenu(1);
+}
+
+void OnLoadOneUserArea(int action, int) {
+    if (action != MENU_SELECT) return;
+    const int area = ChooseUserArea(TXT[283]);  // "Select the User Area to Load Into."
+    if (area > 0) {
+        // "Do you want to erase all vocabulary in this area before loading? ..."
+        const bool erase = DeviceMessageBox(MSGBOX_YES_NO, TXT[280]) == MSGBOX_YES;
+        LoadMtiFile(erase ? MTI_MODE_LOAD : MTI_MODE_MERGE, area);
+    }
+    AfterLoad();
+}
+
+void OnSaveOneUserArea(int action, int) {
+    if (action != MENU_SELECT) return;
+    const int area = ChooseUserArea(TXT[284]);  // "Select the User Area to Save."
+    if (area > 0) SaveMtiFile(area);
+    RedrawMenu(1);
+}
+
+void OnImportIcons(int action, int) {
+    if (action != MENU_SELECT) return;
+    ImportIconFiles();  // the import dialog, then the imported icons' categories
+    RedrawMenu(1);
+}
+
+void OnLoadPagesAndActivities(int action, int) {
+    if (action != MENU_SELECT) return;
+    LoadMtiFile(MTI_MODE_PAGES, global_settings.Area);
+    AfterLoad();
+}
+
+void OnImportScenes(int action, int) {
+    if (action != MENU_SELECT) return;
+    ImportSceneImages(nullptr);
+    RedrawMenu(1);
+}
+
+// ---- "Save Pages and Activities" ----
+
+// The pages to save from the check list of page names; false when there are none or the list is cancelled.
+bool ChoosePagesToSave(std::vector<int>* pages) {
+    const std::vector<int> listed = ListPages(0);
+    if (listed.empty()) {
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_NO_PAGES]);  // "No pages available!"
+        return false;
+    }
+    std::vector<std::string> names;
+    for (int page : listed)
+        names.emplace_back(page_names[page]);
+    std::vector<char> ticked;
+    if (!SelectNamesFromList(TXT[361], names, &ticked)) return false;  // "Select pages to save, then ..."
+    for (size_t i = 0; i < listed.size(); ++i)
+        if (ticked[i]) pages->push_back(listed[i]);
+    return !pages->empty();
+}
+
+bool ChooseActivitiesToSave(std::vector<int>* activities) {
+    std::vector<std::string> names;
+    std::vector<int> listed;
+    for (int position = 0; position < NumberOfActivities(); ++position) {
+        char name[ACT_NAME_LEN + 1];
+        GetActivityNameAtPosition(position, name);
+        listed.push_back(GetActivityAtPosition(position));
+        names.emplace_back(name);
+    }
+    std::vector<char> ticked;
+    // "Select activities to save, then select OK"
+    if (listed.empty() || !SelectNamesFromList(TXT[359], names, &ticked)) return false;
+    for (size_t i = 0; i < listed.size(); ++i)
+        if (ticked[i]) activities->push_back(listed[i]);
+    return !activities->empty();
+}
+
+void OnSavePageItem(int action, int key) {
+    if (action != MENU_SELECT) return;
+    SMtiPagesChoice choice;
+    std::string proposed;
+    switch (key) {
+        case 0x03: {
+            const int page = ChoosePage(TXT[521], 0);  // "Choose the page to save to disk."
+            if (page <= 0) return;
+            choice.pages.push_back(page);
+            choice.bSingle = true;
+            proposed = page_names[page];
+            break;
+        }
+        case 0x13: {
+            const int activity = ChooseActivityMenu(TXT[360]);  // "Select the activity to save."
+            if (activity < 0) return;
+            choice.activities.push_back(activity);
+            choice.bSingle = true;
+            char name[ACT_NAME_LEN + 1] = "";
+            ReadActivityHeader(activity, nullptr, nullptr, nullptr, nullptr, name, nullptr, nullptr);
+            proposed = name;
+            break;
+        }
+        case 0x23:
+            if (!ChoosePagesToSave(&choice.pages)) return;
+            break;
+        case 0x33:
+            if (!ChooseActivitiesToSave(&choice.activities)) return;
+            break;
+        default:
+            // Pages first; cancelling the pages skips the activities.
+            if (!ChoosePagesToSave(&choice.pages)) return;
+            ChooseActivitiesToSave(&choice.activities);
+            break;
+    }
+    SavePagesMtiFile(choice, proposed);
+    RedrawMenu(1);
+}
+
+const MenuItem save_pages_rows[] = {
+    {OnSavePageItem, -1, 1, 0x03, BUTTON, 269, 0, 0, 0, 0, 0},
+    {OnSavePageItem, -1, 1, 0x13, BUTTON, 356, 0, 0, 0, 0, 0},
+    {OnSavePageItem, -1, 1, 0x23, BUTTON, 355, 0, 0, 0, 0, 0},
+    {OnSavePageItem, -1, 1, 0x33, BUTTON, 357, 0, 0, 0, 0, 0},
+    {OnSavePageItem, -1, 1, 0x43, BUTTON, TXT_SAVE_PAGES_AND_ACTIVITIES, 0, 0, 0, 0, 0},
+    {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+};
+const MenuHeader save_pages_menu{0, save_pages_rows};
+
+void OnSavePagesMenu(int action, int) {
+    if (action != MENU_SELECT) return;
+    RunMenuById(&save_pages_menu, int(std::size(save_pages_rows)), TXT_SAVE_PAGES_AND_ACTIVITIES, 0, 1, 0);
     RedrawMenu(1);
 }
 
@@ -69,34 +214,30 @@ void OnMtiBaudRate(int action, int key) {
     DrawKeyValue(key, RATES[int(status.MtiBaudRate)]);
 }
 
-const MenuItem serial_rows[] = {
+// The row table of the serial methods; the disk methods show it without its last row (the baud rate).
+const MenuItem transfer_rows[] = {
     {OnLoadEntireDevice, -1, 1, 0x00, BUTTON, 263, 0, 0, 0, 0, 0},
     {OnSaveEntireDevice, -1, 1, 0x10, BUTTON, 264, 0, 0, 0, 0, 0},
+    {OnLoadOneUserArea, -1, 1, 0x20, BUTTON, 265, 0, 0, 0, 0, 0},
+    {OnSaveOneUserArea, -1, 1, 0x30, BUTTON, 261, 0, 0, 0, 0, 0},
+    {OnImportIcons, -1, 1, 0x02, BUTTON, 273, 0, 0, 0, 0, 0},
+    {OnLoadPagesAndActivities, -1, 1, 0x22, BUTTON, 286, 0, 0, 0, 0, 0},
+    {OnSavePagesMenu, -1, 1, 0x32, BUTTON, TXT_SAVE_PAGES_AND_ACTIVITIES, 0, 0, 0, 0, 0},
+    {OnImportScenes, -1, 1, 0x04, BUTTON, 1670, 0, 0, 0, 0, 0},
     {OnMtiMethod, TXT_MTI_METHOD, 2, 0x06, SM_MENU_KEY, TXT_DOWN_ARROW, TXT_UP_ARROW, 0, 0, 0, 0},
+    {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {OnMtiBaudRate, TXT_MTI_BAUD_RATE, 2, 0x16, SM_MENU_KEY, TXT_DOWN_ARROW, TXT_UP_ARROW, 0, 0, 0, 0},
-    {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
-const MenuHeader serial_menu{0, serial_rows};
-
-const MenuItem disk_rows[] = {
-    {OnLoadEntireDevice, -1, 1, 0x00, BUTTON, 263, 0, 0, 0, 0, 0},
-    {OnSaveEntireDevice, -1, 1, 0x10, BUTTON, 264, 0, 0, 0, 0, 0},
-    {OnMtiMethod, TXT_MTI_METHOD, 2, 0x06, SM_MENU_KEY, TXT_DOWN_ARROW, TXT_UP_ARROW, 0, 0, 0, 0},
-    {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
-};
-const MenuHeader disk_menu{0, disk_rows};
+const MenuHeader transfer_menu{0, transfer_rows};
 
 }  // namespace
 
 int ShowTransferMenu() {
     do {
         table_changed = false;
-        if (mti_method >= 2)
-            RunMenuById(&disk_menu, int(std::size(disk_rows)), TXT_TRANSFER_MENU, 1, 1, 0);
-        else
-            RunMenuById(&serial_menu, int(std::size(serial_rows)), TXT_TRANSFER_MENU, 1, 1, 0);
+        const int rows = int(std::size(transfer_rows)) - (mti_method >= 2 ? 1 : 0);
+        RunMenuById(&transfer_menu, rows, TXT_TRANSFER_MENU, 1, 1, 0);
     } while (table_changed);
     return 1;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "menus/progress.h"
 #include "platform/files.h"
 
 namespace {
@@ -20,6 +21,7 @@ constexpr int AREA_NAME_BYTES = 25;
 constexpr int OLD_KEY_ENTRY_BYTES = 23;
 constexpr int OLD_TABLE_PIECE_BYTES = 256;
 constexpr int MAX_FILE_BLOCKS = 65536;
+constexpr size_t WRITE_RESERVE_BYTES = size_t(32) << 20;
 
 bool bIsLineEnd(int c) {
     return c == '\r' || c == '\n';
@@ -29,9 +31,54 @@ bool bStartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+int64_t transferred_bytes = 0;
+std::string spare_write_buffer;  // the write buffer between saves
+ProgressPopup* transfer_popup = nullptr;
+int shown_kilobytes = 0;
+
+constexpr int TXT_TRANSFER_IN_PROGRESS = 258;
+constexpr const char* KILOBYTES_FORMAT = "%d KB";
+
 }  // namespace
 
+// ---- Progress ----
+
+void MtiAddProgress(int64_t count) {
+    if (!doing_mti) return;
+    transferred_bytes += count;
+    if (transfer_popup == nullptr || transferred_bytes <= 1024) return;
+    const int kilobytes = int(transferred_bytes / 1024);
+    if (kilobytes == shown_kilobytes) return;
+    shown_kilobytes = kilobytes;
+    transfer_popup->Step(kilobytes);
+}
+
+int64_t MtiTransferredBytes() {
+    return transferred_bytes;
+}
+
+CMtiProgress::CMtiProgress()
+    : m_popup(new ProgressPopup(TXT_TRANSFER_IN_PROGRESS, 0, PROGRESS_STEPPED, KILOBYTES_FORMAT)) {
+    transferred_bytes = 0;
+    shown_kilobytes = 0;
+    transfer_popup = m_popup;
+}
+
+CMtiProgress::~CMtiProgress() {
+    transfer_popup = nullptr;
+    delete m_popup;
+}
+
 // ---- Channels ----
+
+CMtiFileChannel::CMtiFileChannel() : m_bytes(std::move(spare_write_buffer)) {
+    m_bytes.clear();
+    m_bytes.reserve(WRITE_RESERVE_BYTES);
+}
+
+CMtiFileChannel::~CMtiFileChannel() {
+    if (m_writing && m_bytes.capacity() <= WRITE_RESERVE_BYTES) spare_write_buffer = std::move(m_bytes);
+}
 
 int CMtiFileChannel::Write(const char* bytes, int count) {
     m_bytes.append(bytes, size_t(count));
@@ -111,6 +158,7 @@ int CMtiStreamWriter::SendWithHandshake(const std::string& bytes) {
         const int written = m_channel.Write(bytes.data(), int(bytes.size()));
         if (written < 0) return written;
         m_transferred += int64_t(bytes.size());
+        MtiAddProgress(int64_t(bytes.size()));
         const int answer = m_channel.WaitAck(ACK_WAIT_MS);
         if (answer == MTI_ACK) return 1;
         if (answer == MTI_TIMEOUT) {

@@ -74,6 +74,25 @@ constexpr uint8_t MTI_PAGE_PREFIX = 253;
 constexpr uint8_t MTI_ACT_PREFIX = 254;
 constexpr uint8_t MTI_IR_PREFIX = 255;
 
+// Counts bytes written or read while doing_mti is set; an open transfer pop-up (CMtiProgress) shows the
+// kilobytes once they pass 1,024 bytes.
+void MtiAddProgress(int64_t count);
+int64_t MtiTransferredBytes();
+
+class ProgressPopup;
+// The pop-up of a save or load, "Memory Transfer in Progress." with the kilobytes moved, from construction
+// to destruction; the count starts at 0.
+class CMtiProgress {
+public:
+    CMtiProgress();
+    ~CMtiProgress();
+    CMtiProgress(const CMtiProgress&) = delete;
+    CMtiProgress& operator=(const CMtiProgress&) = delete;
+
+private:
+    ProgressPopup* m_popup;
+};
+
 // The channel a stream travels through.
 class CMtiChannel {
 public:
@@ -92,8 +111,14 @@ public:
 // A file as the channel: the bytes of a whole file for reading, or the bytes written so far.
 class CMtiFileChannel : public CMtiChannel {
 public:
-    CMtiFileChannel() = default;
-    explicit CMtiFileChannel(std::string bytes) : m_bytes(std::move(bytes)) {}
+    // A channel for writing. Its buffer is the transfer's write buffer, kept from one save to the next:
+    // room for a large image is reserved as address space (pages are only taken as bytes arrive), so the
+    // stream never moves while it grows and a later save finds its memory ready.
+    CMtiFileChannel();
+    explicit CMtiFileChannel(std::string bytes) : m_bytes(std::move(bytes)), m_writing(false) {}
+    ~CMtiFileChannel() override;
+    CMtiFileChannel(const CMtiFileChannel&) = delete;
+    CMtiFileChannel& operator=(const CMtiFileChannel&) = delete;
 
     bool bIsFile() const override { return true; }
     int Write(const char* bytes, int count) override;
@@ -108,6 +133,7 @@ public:
 
 private:
     std::string m_bytes;
+    bool m_writing = true;
     size_t m_read = 0;
     int m_error = 0;
 };

@@ -32,18 +32,25 @@ struct SKeyedRecord {
     SMtiDbRecord fields;
 };
 
-// Every record of an area (or the records under a prefix), read in key order as the walk passes them.
-std::vector<SKeyedRecord> CollectRecords(int area, const uint8_t* prefix, int prefixLen) {
-    std::vector<SKeyedRecord> records;
+// Calls visit(entry) for every record of an area (or the records under a prefix), in key order. The records
+// of one first key byte are read under the database lock into entries that are reused from group to group;
+// they are visited after the lock is released, as visiting may run the message pump. Stops at the first
+// result of visit that is 0 or below, and returns it; 1 when every record was visited.
+template <typename Visit>
+int ForEachRecord(int area, const uint8_t* prefix, int prefixLen, Visit visit) {
+    std::vector<SKeyedRecord> group;
     char* message = nullptr;
-    auto walk = [&](const char* start, int len) {
+    auto read_group = [&](const char* start, int len) {
+        size_t count = 0;
         plat::CScopedLock lock(db_lock);
-        if (FindFirstDbPrefixMatch(start, len, nullptr, area) <= 0) return;
+        if (FindFirstDbPrefixMatch(start, len, nullptr, area) <= 0) return count;
         char key[DB_MAX_WORD + 1];
         int keyLen = 0;
         while (FindNextDbPrefixMatch(start, len, key, &keyLen) == 1) {
+            if (count == group.size()) group.emplace_back();
+            SKeyedRecord& entry = group[count++];
             const CDbRecord& rec = db_enum_last;
-            SKeyedRecord entry{std::string(key, size_t(keyLen)), {}};
+            entry.key.assign(key, size_t(keyLen));
             SMtiDbRecord& f = entry.fields;
             const int messageLen = rec.GetMessage(&message, area + 200, true);
             f.message.assign(message, size_t(std::max(messageLen, 0)));
@@ -52,22 +59,32 @@ std::vector<SKeyedRecord> CollectRecords(int area, const uint8_t* prefix, int pr
             f.has_recording = rec.m_rechdr.has_recording;
             f.colour = rec.GetColor();
             rec.GetFontDef(&f.font_def);
+            f.pred[0] = f.pred[1] = 0;
             if (rec.m_rechdr.has_ppred) rec.GetPred(f.pred);
             f.masked = rec.m_rechdr.masked;
-            records.push_back(std::move(entry));
         }
+        return count;
     };
+    auto visit_group = [&](const char* start, int len) {
+        const size_t count = read_group(start, len);
+        for (size_t i = 0; i < count; ++i) {
+            const int result = visit(group[i]);
+            if (result <= 0) return result;
+        }
+        return 1;
+    };
+    int result = 1;
     if (prefix != nullptr) {
-        walk(reinterpret_cast<const char*>(prefix), prefixLen);
+        result = visit_group(reinterpret_cast<const char*>(prefix), prefixLen);
     } else {
         const int last = area == IR_AREA ? 254 : 255;
-        for (int first = 0; first <= last; ++first) {
+        for (int first = 0; first <= last && result > 0; ++first) {
             const char start = char(first);
-            walk(&start, 1);
+            result = visit_group(&start, 1);
         }
     }
     if (message != nullptr) FreeBuffer(&message);
-    return records;
+    return result;
 }
 
 int SendRecordOf(CMtiStreamWriter& out, int area, const SKeyedRecord& entry, bool bToolbox) {
@@ -108,11 +125,57 @@ int SendRecordOf(CMtiStreamWriter& out, int area, const SKeyedRecord& entry, boo
 
 int ExportRecords(CMtiStreamWriter& out, int area, const uint8_t* prefix = nullptr, int prefixLen = 0,
                   bool bToolbox = false) {
-    for (const SKeyedRecord& entry : CollectRecords(area, prefix, prefixLen)) {
-        const int result = SendRecordOf(out, area, entry, bToolbox);
-        if (result <= 0) return result;
-    }
-    return 1;
+    return ForEachRecord(area, prefix, prefixLen,
+                         [&](const SKeyedRecord& entry) { return SendRecordOf(out, area, entry, bToolbox); });
+}
+
+int SendDataFile(CMtiStreamWriter& out, int type, const std::string& fields, const std::string& dosName);
+
+// The recording of a page key (kind 'P', three key bytes) or activity key (kind 'A', four key bytes).
+int SendKeyRecording(CMtiStreamWriter& out, int kind, const std::string& ownKey) {
+    const int count = kind == 'P' ? 3 : 4;
+    if (int(ownKey.size()) != count) return 1;
+    const auto* codes = reinterpret_cast<const uint8_t*>(ownKey.data());
+    std::string fields(1, char(kind));
+    fields += char(count);
+    std::string padded(ownKey);
+    padded.resize(5, '\0');
+    fields += padded;
+    return SendDataFile(out, MTI_FILE_RECORDING, fields,
+                        MtiRecordingPath(global_settings.Area, kind, codes, count));
+}
+
+// The records under the prefix of one chosen page or activity, each key's recording after it.
+int ExportChosenRecords(CMtiStreamWriter& out, int area, const uint8_t* prefix, int prefixLen) {
+    return ForEachRecord(area, prefix, prefixLen, [&](const SKeyedRecord& entry) {
+        int result = SendRecordOf(out, area, entry, false);
+        const auto* own = reinterpret_cast<const uint8_t*>(entry.key.data());
+        const bool structured = area == PAGE_AREA ? bIsStructuredPageKey(own) : bIsStructuredActivityKey(own);
+        if (result > 0 && structured && entry.fields.has_recording)
+            result = SendKeyRecording(out, area == PAGE_AREA ? 'P' : 'A', entry.key);
+        return result;
+    });
+}
+
+int ExportPage(CMtiStreamWriter& out, int page) {
+    const auto low = uint8_t(page & 0x3F);
+    const auto high = uint8_t(page >> 6);
+    const uint8_t record[3] = {PAGE_RECORD_BYTE, low, high};
+    const uint8_t scene[3] = {SCENE_RECORD_BYTE, low, high};
+    const uint8_t keys[2] = {low, high};
+    int result = ExportChosenRecords(out, PAGE_AREA, record, 3);
+    if (result > 0) result = ExportChosenRecords(out, PAGE_AREA, scene, 3);
+    if (result > 0) result = ExportChosenRecords(out, PAGE_AREA, keys, 2);
+    return result;
+}
+
+int ExportActivity(CMtiStreamWriter& out, int activity) {
+    const auto low = uint8_t(activity & 0x3F);
+    const auto high = uint8_t(activity >> 6);
+    const uint8_t header[3] = {'H', low, high};
+    const uint8_t keys[2] = {low, high};
+    const int result = ExportChosenRecords(out, ACT_AREA, header, 3);
+    return result > 0 ? ExportChosenRecords(out, ACT_AREA, keys, 2) : result;
 }
 
 // A file of the data folder as an 'N' record and its blocks; a missing file is skipped.
@@ -242,11 +305,31 @@ int WriteToolboxImage(CMtiStreamWriter& out) {
     return result;
 }
 
-int SaveMtiToHostFile(const std::string& hostPath, int oneArea, int* pError) {
+const char* PagesKindText(const SMtiPagesChoice& choice) {
+    if (choice.bSingle) return choice.pages.empty() ? "CORVALE ACTIVITY" : "CORVALE PAGE";
+    if (choice.activities.empty()) return "CORVALE PAGES";
+    if (choice.pages.empty()) return "CORVALE ACTIVITIES";
+    return "CORVALE PAGES/ACTIVITIES";
+}
+
+int WritePagesImage(CMtiStreamWriter& out, const SMtiPagesChoice& choice) {
+    int result = out.WriteHeader(PagesKindText(choice), 1);
+    for (int activity : choice.activities)
+        if (result > 0) result = ExportActivity(out, activity);
+    for (int page : choice.pages)
+        if (result > 0) result = ExportPage(out, page);
+    return result;
+}
+
+namespace {
+
+// Writes the stream that write() produces into a host file. 1 saved, else 0 with the result in *pError.
+template <typename Write>
+int SaveStreamToHostFile(const std::string& hostPath, int* pError, Write write) {
     CMtiFileChannel file;
     CMtiStreamWriter out(file);
     doing_mti = 1;
-    int result = WriteMemoryImage(out, oneArea);
+    int result = write(out);
     doing_mti = 0;
     if (result > 0) {
         const int committed = file.CommitTo(hostPath);
@@ -256,13 +339,20 @@ int SaveMtiToHostFile(const std::string& hostPath, int oneArea, int* pError) {
     return result > 0 ? 1 : 0;
 }
 
-int SaveMtiFile(int oneArea) {
+// The PC save dialog, the save under the progress pop-up, the beeps and the message.
+template <typename Save>
+int SaveWithDialog(const std::string& proposedName, Save save) {
     std::string path;
-    const plat::SSaveFileRequest request{TXT[292], {{TXT[1398], "*.mti"}, {"All Files", "*.*"}}, "mti", ""};
+    const plat::SSaveFileRequest request{
+        TXT[292], {{TXT[1398], "*.mti"}, {"All Files", "*.*"}}, "mti", "", proposedName};
     if (!plat::AskSaveFileName(request, &path)) return 0;
     SaveNotebook(1);
     int error = 0;
-    const int saved = SaveMtiToHostFile(path, oneArea, &error);
+    int saved = 0;
+    {
+        CMtiProgress progress;
+        saved = save(path, &error);
+    }
     if (!saved) {
         for (int i = 0; i < 3; ++i)
             ErrorBeep(1);
@@ -270,4 +360,28 @@ int SaveMtiFile(int oneArea) {
     const int text = saved ? 270 : error == MTI_DISK_FULL ? 297 : error == MTI_DISK_ERROR ? 309 : 271;
     DeviceMessageBox(MSGBOX_OK, TXT[text]);
     return saved;
+}
+
+}  // namespace
+
+int SaveMtiToHostFile(const std::string& hostPath, int oneArea, int* pError) {
+    return SaveStreamToHostFile(hostPath, pError,
+                                [oneArea](CMtiStreamWriter& out) { return WriteMemoryImage(out, oneArea); });
+}
+
+int SavePagesToHostFile(const std::string& hostPath, const SMtiPagesChoice& choice, int* pError) {
+    return SaveStreamToHostFile(hostPath, pError,
+                                [&choice](CMtiStreamWriter& out) { return WritePagesImage(out, choice); });
+}
+
+int SaveMtiFile(int oneArea) {
+    return SaveWithDialog("", [oneArea](const std::string& path, int* error) {
+        return SaveMtiToHostFile(path, oneArea, error);
+    });
+}
+
+int SavePagesMtiFile(const SMtiPagesChoice& choice, const std::string& proposedName) {
+    return SaveWithDialog(proposedName, [&choice](const std::string& path, int* error) {
+        return SavePagesToHostFile(path, choice, error);
+    });
 }

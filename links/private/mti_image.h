@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ struct SAreaRecord {
 };
 // An area file's bytes ("DB1" and the area without its terminating link) holding the records, which must
 // come in key order without repeats; "" when they do not.
-std::string BuildSortedAreaFile(const std::vector<SAreaRecord>& records);
+std::string BuildSortedAreaFile(const std::deque<SAreaRecord>& records);
 
 // The bytes of database areas, taken and put back.
 struct SAreaSnapshot {
