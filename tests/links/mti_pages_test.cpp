@@ -90,7 +90,8 @@ TEST_F(MtiPagesTest, PageAndActivityComeBackWithTheirKeysAndRecordings) {
 
     DeletePageRecords(4);
     DeleteActivity(2);
-    ASSERT_TRUE(plat::DeleteFile("RSP\\1\\P040012.WAV"));
+    plat::DeleteFile("RSP\\1\\P040012.WAV");  // deleting the page may have taken its recordings already
+    ASSERT_EQ(plat::GetFileAttributes("RSP\\1\\P040012.WAV"), plat::FILE_ATTR_INVALID);
     LoadPageNames();
     std::string message;
     ASSERT_EQ(LoadMtiBytes(saved, MTI_MODE_PAGES, 1, &message), 1) << message;
