@@ -10,9 +10,11 @@
 #include "runtime/io.h"
 #include "runtime/msgtext.h"
 #include "runtime/txt.h"
+#include "screen/activity.h"
 #include "screen/areamenu.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
+#include "screen/manageactivities.h"
 #include "screen/overlay.h"
 #include "screen/page.h"
 #include "screen/vscene.h"
@@ -152,9 +154,12 @@ void ExpandKeyGrid(int layout) {
             if (!kept) SetNewKey(key_table[row << 4 | column], row, column, columns, layout);
         }
     }
+    const int old_per_row = KeysPerRow();
     status.Locations.SetClamped(layout);
     RebuildKeyIndexMap();
     keys_dirty = 1;
+    // The activities were laid out for the old row: they flow into the new one.
+    if (KeysPerRow() != old_per_row) ReflowAllActivities(old_per_row, KeysPerRow());
 }
 
 int ExpandPage(int page, int layout) {

@@ -15,6 +15,7 @@
 #include "screen/iconchooser.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
+#include "speech/Digspch.h"
 #include "vocab/dbase.h"
 #include "vocab/orvndl.h"
 #include "vocab/store.h"
@@ -91,6 +92,7 @@ void CopyOneSequence(SSequenceCopy& copy, const std::string& key) {
     if (bIsStored(ORV_AREA, target)) {
         if (!bMayOverwrite(copy)) return;
         DeleteDbRecord(ORV_AREA, target.data(), int(target.size()));
+        DeleteRecording(target.data(), int(target.size()), 'M');
         const std::string prompt = PROMPT_RECORD_KIND + target;
         DeleteDbRecord(SPELL_AREA, prompt.data(), int(prompt.size()));
     }
@@ -98,7 +100,10 @@ void CopyOneSequence(SSequenceCopy& copy, const std::string& key) {
     if (!FetchDbRecordCopy(ORV_AREA, key.data(), int(key.size()), &record)) return;
     record.has_pred = 0;
     record.masked = 0;
-    if (bStoreCopy(copy, ORV_AREA, target, record)) ++copy.copied;
+    if (!bStoreCopy(copy, ORV_AREA, target, record)) return;
+    ++copy.copied;
+    // A sequence that speaks a recording takes a copy of it (none is made when it has none).
+    CopyRecording(key.data(), int(key.size()), target.data(), int(target.size()), 'M');
 }
 
 // The category prompts under "0" + FROM + rest go to "0" + TO + rest.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "screen/manageactivities.h"
 #include "screen/overlay.h"
 #include "screen/page.h"
+#include "speech/Digspch.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
@@ -498,6 +500,42 @@ TEST_F(AreaCopyDeviceTest, ExpandingLaysTheKeysOutOnTheLargerGrid) {
     ResetKeyTable();
 }
 
+// The messages of an activity's keys by frame.
+std::vector<std::multiset<std::string>> ActivityMessages(int activity) {
+    std::vector<std::multiset<std::string>> frames(size_t(NumberOfFrames(activity)));
+    for (int frame = 0; frame < int(frames.size()); ++frame) {
+        for (int key = 0; key < KeysPerRow(); ++key) {
+            char* message = nullptr;
+            const int length = ReadActivityKey(activity, frame, key, &message);
+            if (length > 0) frames[size_t(frame)].insert(std::string(message, size_t(length)));
+            if (message != nullptr) FreeBuffer(&message);
+        }
+    }
+    return frames;
+}
+
+std::multiset<std::string> AllOf(const std::vector<std::multiset<std::string>>& frames) {
+    std::multiset<std::string> all;
+    for (const auto& frame : frames)
+        all.insert(frame.begin(), frame.end());
+    return all;
+}
+
+TEST_F(AreaCopyDeviceTest, ExpandingToALongerRowReflowsTheActivities) {
+    status.Locations.SetClamped(7);  // 60 keys, rows of 10
+    ResetKeyTable();
+    const int activity = GetActivityAtPosition(0);
+    const auto before = ActivityMessages(activity);
+    ASSERT_GT(before.size(), 1u) << "a starter activity of more than one row";
+    ExpandKeyGrid(5);  // 84 keys, rows of 12
+    const auto after = ActivityMessages(activity);
+    EXPECT_EQ(AllOf(after), AllOf(before)) << "no key is lost";
+    EXPECT_LE(after.size(), before.size());
+    EXPECT_GT(after[0].size(), before[0].size()) << "the longer first row takes keys of the next";
+    status.SetDefaults();
+    ResetKeyTable();
+}
+
 TEST_F(AreaCopyDeviceTest, ExpandingAnotherAreaAndItsPagesIsSavedWithIt) {
     MakeAreaTwo();
     Run(76, 2);
@@ -638,6 +676,11 @@ TEST_F(SequenceCopyTest, SequencesAreCopiedToTheNewPrefixAndOverwrittenOnlyAfter
     StoreIn(ORV_AREA, Seq({0, 3}), "a d");
     StoreIn(ORV_AREA, Seq({1, 3}), "old b d");
     StoreIn(SPELL_AREA, prompt_from, "prompt");
+    const auto recording = [](const std::string& seq) {
+        return std::string(BuildRecordingPath(seq.data(), int(seq.size()), 'M', 0));
+    };
+    ASSERT_TRUE(testsupport::WriteDataFile(recording(Seq({0, 2})), "voice a c"));
+    ASSERT_TRUE(testsupport::WriteDataFile(recording(Seq({1, 3})), "voice old b d"));
     Steps_(Join({Enter({0}), Enter({1}), {Key("N")}}));
     EXPECT_EQ(CopySequences(), 1);
     ExpectStepsUsed("from, to, overwrite");
@@ -646,11 +689,15 @@ TEST_F(SequenceCopyTest, SequencesAreCopiedToTheNewPrefixAndOverwrittenOnlyAfter
     EXPECT_EQ(Record(ORV_AREA, Seq({1, 3})), "old b d") << "not overwritten";
     EXPECT_EQ(Record(ORV_AREA, Seq({0, 2})), "a c") << "the original stays";
     EXPECT_EQ(Record(SPELL_AREA, prompt_to), "prompt");
+    EXPECT_EQ(testsupport::ReadDataFile(recording(Seq({1, 2}))), "voice a c") << "the recording is copied";
+    EXPECT_TRUE(testsupport::DataFileExists(recording(Seq({0, 2}))));
 
     Steps_(Join({Enter({0}), Enter({1}), {Key("Y")}}));
     EXPECT_EQ(CopySequences(), 2);
     ExpectStepsUsed("asked once");
     EXPECT_EQ(Record(ORV_AREA, Seq({1, 3})), "a d");
+    EXPECT_FALSE(testsupport::DataFileExists(recording(Seq({1, 3}))))
+        << "the overwritten one's recording goes";
     DeleteDbRecord(SPELL_AREA, prompt_from.data(), int(prompt_from.size()));
     DeleteDbRecord(SPELL_AREA, prompt_to.data(), int(prompt_to.size()));
 }
