@@ -100,7 +100,7 @@ void SetNewKey(KeyRecord& key, int row, int column, int columns, int layout) {
         key.Contents.SetBytes(ACTIVITY_KEY_CONTENTS);
     } else {
         key.Icon.SetClamped(location - 16);
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "%s_%d", "ICON", (row - 1) * columns + column + 1);
         key.IconName.SetText(name);
         key.Color.SetClamped(0xFFFFFF);
