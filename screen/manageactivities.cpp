@@ -7,10 +7,13 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
@@ -29,6 +32,7 @@
 #include "screen/keygrid.h"
 #include "screen/overlay.h"
 #include "screen/page.h"
+#include "speech/Digspch.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/store.h"
@@ -447,7 +451,31 @@ struct SActivityCopy {
     int number = 0;
     std::string name;
     std::vector<SNumberedRecord> records;
+    std::vector<std::pair<int, int>> recorded;  // the frames and keys that speak a recording
 };
+
+// The frames and keys of an activity of the current area that speak a recording.
+std::vector<std::pair<int, int>> RecordedKeys(int activity) {
+    std::vector<std::pair<int, int>> keys;
+    for (int frame = 0; frame < NumberOfFrames(activity); ++frame)
+        for (int key = 0; key < KeysPerRow(); ++key)
+            if (bActivityKeyHasRecording(activity, frame, key)) keys.emplace_back(frame, key);
+    return keys;
+}
+
+// The recordings of a copied activity go from the area they were made in to the current one.
+void CopyActivityRecordings(const SActivityCopy& copy, int fromArea, int number) {
+    for (const auto& [frame, key] : copy.recorded) {
+        char from[4];
+        char to[4];
+        ActivityKeyBytes(copy.number, frame, key, from);
+        ActivityKeyBytes(number, frame, key, to);
+        const std::string source = BuildRecordingPath(from, 4, 'A', fromArea);
+        const std::string target = BuildRecordingPath(to, 4, 'A', global_settings.Area);
+        plat::CreateFolder(target.substr(0, target.find_last_of('\\')));
+        plat::CopyFile(source, target, false);
+    }
+}
 
 std::vector<std::string> ActivityNamesInOrder() {
     std::vector<std::string> names;
@@ -491,8 +519,9 @@ int PlaceForCopy(const SActivityCopy& copy, int bAll) {
     return position < 0 ? NumberOfActivities() : position;
 }
 
-// Stores the copies in the current area; false when it stopped at the limit or a full database.
-bool StoreActivityCopies(const std::vector<SActivityCopy>& copies, int bAll) {
+// Stores the copies in the current area, with their recordings, flowed into its rows when they are of
+// another length; false when it stopped at the limit or a full database.
+bool StoreActivityCopies(const std::vector<SActivityCopy>& copies, int bAll, int fromArea, int fromPerRow) {
     for (const SActivityCopy& copy : copies) {
         if (NumberOfActivities() >= MAX_ACTIVITIES) {
             ErrorBeep(0);
@@ -507,6 +536,8 @@ bool StoreActivityCopies(const std::vector<SActivityCopy>& copies, int bAll) {
             return false;
         }
         InsertActivityInOrder(number, position);
+        CopyActivityRecordings(copy, fromArea, number);
+        if (KeysPerRow() != fromPerRow) ReflowActivityAt(position, fromPerRow, KeysPerRow());
     }
     return true;
 }
@@ -533,10 +564,12 @@ int CopyActivitiesToArea(int bAll) {
         const int number = GetActivityAtPosition(position);
         char name[ACT_NAME_LEN + 1] = "";
         GetActivityNameAtPosition(position, name);
-        copies.push_back({number, name, ReadNumberedRecords(ACT_AREA, number, {ACT_HEADER_KIND})});
+        copies.push_back(
+            {number, name, ReadNumberedRecords(ACT_AREA, number, {ACT_HEADER_KIND}), RecordedKeys(number)});
     }
+    const int per_row = KeysPerRow();
     if (!LoadUserArea(target, 0, 1)) return 0;
-    const bool stored = StoreActivityCopies(copies, bAll);
+    const bool stored = StoreActivityCopies(copies, bAll, previous, per_row);
     RebuildActivityTable();
     // Leaving the target saves it; the area that was current comes back.
     const int saved = LoadUserArea(previous, 0, 1);

@@ -286,8 +286,14 @@ TEST_F(AreaCopyDeviceTest, ActivitiesAreCopiedAtTheEndOrInThePlaceOfASameNamedOn
     char first[ACT_NAME_LEN + 1] = "";
     GetActivityNameAtPosition(0, first);
     const int activity = GetActivityAtPosition(0);
-    ASSERT_EQ(WriteActivityKey(activity, 0, 0, "copied", 6, nullptr, nullptr, 0, DB_NO_COLOR, 0, nullptr, 0),
+    ASSERT_EQ(WriteActivityKey(activity, 0, 0, "copied", 6, nullptr, nullptr, 1, DB_NO_COLOR, 0, nullptr, 0),
               DB_OK);
+    const auto recording = [](int number, int area) {
+        char bytes[4];
+        ActivityKeyBytes(number, 0, 0, bytes);
+        return std::string(BuildRecordingPath(bytes, 4, 'A', area));
+    };
+    ASSERT_TRUE(testsupport::WriteDataFile(recording(activity, 1), "voice"));
     Run(76, 3);
     const int count_there = NumberOfActivities();
     Run(76, 1);
@@ -303,6 +309,7 @@ TEST_F(AreaCopyDeviceTest, ActivitiesAreCopiedAtTheEndOrInThePlaceOfASameNamedOn
     ASSERT_EQ(ReadActivityKey(there, 0, 0, &message), 6);
     EXPECT_EQ(std::string(message, 6), "copied");
     FreeBuffer(&message);
+    EXPECT_EQ(testsupport::ReadDataFile(recording(there, 3)), "voice") << "the recording goes with the key";
     EXPECT_GE(NumberOfActivities(), count);
     EXPECT_LE(NumberOfActivities(), count + count_there) << "same names were replaced, not doubled";
     const int after_all = NumberOfActivities();
