@@ -141,7 +141,7 @@ TEST(Image, APngChunkLongerThanTheFileIsRefused) {
     std::string png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     in.close();
     const size_t end = png.rfind("IEND") - 4;
-    png.insert(end, std::string("\x40\x00\x00\x25tEXtk\0v", 13));
+    png.insert(end, std::string("\x40\x00\x00\x25tEXtk\0v", 11));
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << png;
