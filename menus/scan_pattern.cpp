@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int COMM_MODE = 2;
 constexpr int TEXT_AREA_KEY = 127;
 constexpr int KEYTYPE_BUTTON = 9;
 constexpr int KEYTYPE_WIDE_BUTTON = 8;
