@@ -433,18 +433,22 @@ int WritePagesImage(CMtiStreamWriter& out, const SMtiPagesChoice& choice) {
 
 namespace {
 
-// Writes the stream that write() produces into a host file. 1 saved, else 0 with the result in *pError.
+// Writes the stream that write() produces into a host file, through a temporary file that replaces it only
+// when the whole stream is written. 1 saved, else 0 with the result in *pError.
 template <typename Write>
 int SaveStreamToHostFile(const std::string& hostPath, int* pError, Write write) {
-    CMtiFileChannel file;
-    CMtiStreamWriter out(file);
-    doing_mti = 1;
-    int result = write(out);
-    doing_mti = 0;
-    if (result > 0) {
-        const int committed = file.CommitTo(hostPath);
-        if (committed < 0) result = committed;
-    }
+    int result = 0;
+    const bool replaced = plat::ReplaceHostFileAtomically(hostPath, [&](plat::FileHandle handle) {
+        CMtiFileChannel file(handle);
+        CMtiStreamWriter out(file);
+        doing_mti = 1;
+        result = write(out);
+        doing_mti = 0;
+        const int flushed = result > 0 ? file.Flush() : 0;
+        if (flushed != 0) result = flushed;
+        return result > 0;
+    });
+    if (result > 0 && !replaced) result = MtiWriteError();
     if (pError) *pError = result > 0 ? 0 : result;
     return result > 0 ? 1 : 0;
 }
