@@ -53,7 +53,16 @@ struct SContraction {
     bool always_caps;
 };
 
-bool ReadSource(const char* name, std::vector<SEntry>& entries) {
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = char(ToLowerChar(uint8_t(c)));
+    return text;
+}
+
+// Calls take(fields, line number) for each line of a text file but blank and '#' lines; take returns false
+// for a line it cannot use, which ends the reading with "NAME:LINE: what".
+template <typename F>
+bool ReadLines(const char* name, const char* what, F take) {
     std::ifstream in(name);
     if (!in) {
         std::fprintf(stderr, "gen-wpdict: cannot read %s\n", name);
@@ -66,50 +75,39 @@ bool ReadSource(const char* name, std::vector<SEntry>& entries) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
-        SEntry entry;
-        if (!(fields >> entry.word >> entry.count) || entry.count < 1) {
-            std::fprintf(stderr, "%s:%d: a word and a count are needed\n", name, number);
+        if (!take(fields)) {
+            std::fprintf(stderr, "%s:%d: %s\n", name, number, what);
             return false;
         }
-        for (char& c : entry.word)
-            c = char(ToLowerChar(uint8_t(c)));
-        entries.push_back(entry);
     }
     return true;
 }
 
+bool ReadSource(const char* name, std::vector<SEntry>& entries) {
+    return ReadLines(name, "a word and a count are needed", [&](std::istringstream& fields) {
+        SEntry entry;
+        if (!(fields >> entry.word >> entry.count) || entry.count < 1) return false;
+        entry.word = Lower(entry.word);
+        entries.push_back(entry);
+        return true;
+    });
+}
+
 bool ReadContractions(const char* name, std::vector<SContraction>& out) {
-    std::ifstream in(name);
-    if (!in) {
-        std::fprintf(stderr, "gen-wpdict: cannot read %s\n", name);
-        return false;
-    }
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
+    const char* what = "a contraction of 3 letters or more, a short last part, and * or nothing";
+    return ReadLines(name, what, [&](std::istringstream& fields) {
         std::string word, mark, extra;
         fields >> word >> mark >> extra;
         const size_t apostrophe = word.find('\'');
         if (apostrophe == std::string::npos || apostrophe == 0 || word.size() - apostrophe - 1 < 1 ||
             word.size() - apostrophe - 1 > 2 || word.size() < size_t(WP_MIN_WORD) ||
-            (mark != "" && mark != "*") || !extra.empty()) {
-            std::fprintf(stderr,
-                         "%s:%d: a contraction of 3 letters or more, a short last part, and * or nothing\n",
-                         name, number);
+            (mark != "" && mark != "*") || !extra.empty())
             return false;
-        }
-        SContraction c{word, "", "", mark == "*", word[0] != char(ToLowerChar(uint8_t(word[0])))};
-        for (char& ch : c.word)
-            ch = char(ToLowerChar(uint8_t(ch)));
-        c.first = c.word.substr(0, apostrophe);
-        c.last = c.word.substr(apostrophe + 1);
-        out.push_back(c);
-    }
-    return true;
+        const std::string lower = Lower(word);
+        out.push_back(SContraction{lower, lower.substr(0, apostrophe), lower.substr(apostrophe + 1),
+                                   mark == "*", word[0] != lower[0]});
+        return true;
+    });
 }
 
 // The contractions with their counts (0 when there is none to go by); the first parts of the marked ones
