@@ -117,14 +117,15 @@ long MarkKeys(char c, bool* after_pick, long* taken_back = nullptr) {
 }
 
 // The keys of one word: letters until the bar shows it (or a word whose forms hold it), then the pick (or the
-// two picks), learned as on the device.
+// two picks). The bar is refreshed after every letter, as on the device (which learns a word typed out when
+// it is the only one offered); a pick learns the word picked, a form not.
 long WordKeys(const std::string& word, bool* picked) {
     *picked = false;
     long keys = 0;
     for (size_t typed = 1; typed <= word.size(); ++typed) {
         ++keys;
-        if (typed == word.size()) break;
         const std::vector<std::string> offered = BarWords(word.substr(0, typed));
+        if (typed == word.size()) break;
         if (Contains(offered, word)) {
             LearnWord(GetWordNumber(word.c_str()));
             *picked = true;
@@ -133,22 +134,32 @@ long WordKeys(const std::string& word, bool* picked) {
         for (const std::string& base : offered) {
             const int number = GetWordNumber(base.c_str());
             if (!Contains(FormsBar(number), word)) continue;
-            LearnWord(number);  // a picked form replaces its base and is not learned
+            LearnWord(number);
             *picked = true;
             return keys + 2;
         }
     }
-    std::vector<uint8_t> upper(word.size() + 1, 0);
-    if (word.size() >= size_t(WP_MIN_WORD)) LearnCompletedWord(word.c_str(), upper.data());
     return keys;
+}
+
+// The editor learns the word before a typed blank or mark (a digit does not end a word). The blank a pick
+// added was not typed.
+void LearnEndedWord(std::string* word, char next, bool picked) {
+    if (!word->empty() && !(picked && next == ' ') && !std::isdigit(uint8_t(next))) {
+        const std::vector<uint8_t> upper(word->size() + 1, 0);
+        if (word->size() >= size_t(WP_MIN_WORD)) LearnCompletedWord(word->c_str(), upper.data());
+    }
+    word->clear();
 }
 
 // Types one message, adding up its characters and keys.
 void TypeMessage(const std::string& text, SSavings& total) {
     total.characters += long(text.size());
     bool after_pick = false, best_after_pick = false;
+    std::string last_word;
     for (size_t i = 0; i < text.size();) {
         if (!IsLetter(text[i])) {
+            LearnEndedWord(&last_word, text[i], after_pick);
             total.keys += MarkKeys(text[i], &after_pick, &total.blanks_taken_back);
             total.best_keys += MarkKeys(text[i], &best_after_pick, &total.best_blanks_taken_back);
             ++i;
@@ -163,6 +174,7 @@ void TypeMessage(const std::string& text, SSavings& total) {
         best_after_pick = GetWordNumber(word.c_str()) > 0;
         total.best_keys += best_after_pick ? 2 : long(word.size());
         total.keys += WordKeys(word, &after_pick);
+        last_word = word;
         i = end;
     }
 }
