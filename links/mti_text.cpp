@@ -11,7 +11,6 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "runtime/io.h"
-#include "runtime/io_screen.h"
 #include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/editmenus.h"
@@ -110,6 +109,5 @@ int ImportNotebookText() {
     if (name.empty()) return 0;
     const bool stored = StoreNotebookText(name, text);
     if (!stored) TellFailure(TXT[TXT_TRANSFER_ERROR]);
-    RedrawDeviceScreen();
     return stored ? 1 : 0;
 }
