@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
     }
     int words = 0;
     int right = 0;
+    std::clock_t rule_clock = 0;
     [[maybe_unused]] int flite_right = 0;
     [[maybe_unused]] int both_right = 0;
     std::string line;
@@ -109,7 +110,10 @@ int main(int argc, char** argv) {
         for (std::string name; names >> name;)
             expected.push_back(name);
         std::vector<std::string> got;
-        for (uint8_t code : ls_rule_phonemes(line.substr(0, tab)))
+        std::clock_t start = std::clock();
+        std::vector<uint8_t> codes = ls_rule_phonemes(line.substr(0, tab));
+        rule_clock += std::clock() - start;
+        for (uint8_t code : codes)
             got.push_back(ls_phoneme_name(code));
         ++words;
         bool zeph_right = Normalised(got) == Normalised(expected);
@@ -127,6 +131,8 @@ int main(int argc, char** argv) {
     double share = words ? 100.0 * right / words : 0.0;
     std::printf("letter rules match the dictionary on %d of %d held-out words (%.1f%%)\n", right, words,
                 share);
+    std::printf("the letter rules took %.1f microseconds of CPU a word\n",
+                words ? 1e6 * static_cast<double>(rule_clock) / CLOCKS_PER_SEC / words : 0.0);
 #ifdef ZEPH_WITH_FLITE
     std::printf(
         "flite's letter-to-sound rules on the same words: %d (%.1f%%); both right %d, only the "
