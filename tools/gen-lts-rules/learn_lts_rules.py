@@ -5,9 +5,9 @@ usage: learn_lts_rules.py CMUDICT.out RULES.txt [--depth N] [--min-gain N] [--ea
                           [--dev-list DEV.txt] [--alignment-cache FILE]
 
 The dictionary is read in its Festival form (Debian's festlex-cmu). Its words fall into three slices by a
-hash of their spelling (slice_of below, the same hash dic-compiler uses): the checking slice, held out of
-the main dictionary and measured by bench/engine_lts_holdout; the development slice, for choosing this
-program's settings; and the training slice, the only words the rules are learned from.
+hash of their spelling (slice_of below, the same hash dic-compiler uses): the checking slice, which
+dic-compiler lists for bench/engine_lts_holdout and this program never looks at; the development slice,
+for choosing this program's settings; and the training slice, the only words the rules are learned from.
 
 Method: each training word's letters (as the rule engine sees them: "gu" and "qu" before a vowel are one
 letter) are aligned to its phonemes, each letter taking no phoneme, one, or two, by hard expectation
