@@ -107,3 +107,7 @@ void DeleteImportedIcon(const char* name) {
 int ShowPcMessageBox(const std::string& text, const std::string& caption, uint32_t type) {
     return runtime_hooks.show_message_box ? runtime_hooks.show_message_box(text, caption, type) : 0;
 }
+
+bool RestoreWordListDefaults() {
+    return runtime_hooks.restore_default_word_lists ? runtime_hooks.restore_default_word_lists() : false;
+}

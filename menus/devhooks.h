@@ -40,6 +40,7 @@ struct SRuntimeHooks {
     void (*import_icons)() = nullptr;  // the icon import dialog, then the imported icons' categories
     void (*delete_imported_icon)(const char* name) = nullptr;
     int (*show_message_box)(const std::string& text, const std::string& caption, uint32_t type) = nullptr;
+    bool (*restore_default_word_lists)() = nullptr;  // false when a list could not be removed or copied
 };
 extern SRuntimeHooks runtime_hooks;
 
@@ -77,3 +78,5 @@ void ImportIconFiles();
 void DeleteImportedIcon(const char* name);
 // The PC message box (answered by the test scripts in tests); 0 when none could be shown.
 int ShowPcMessageBox(const std::string& text, const std::string& caption, uint32_t type);
+// The user's word lists give way to the default ones; false when a list could not be removed or copied.
+bool RestoreWordListDefaults();
