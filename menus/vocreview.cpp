@@ -791,6 +791,7 @@ std::string EnterDynamicActivityKey() {
     saver.Save(1);
     in_menu = 0;
     SaveUiMode();
+    EnterCommMode(1, 1);
     std::string key;
     if (EnterIconSequence(TXT[612], FN_PROMPT_OK, 1, 1) != 0) {  // "Select Icon sequence, then select OK"
         if (icon_seq_len > MAX_DYNAMIC_ICONS)
