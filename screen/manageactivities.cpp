@@ -506,13 +506,7 @@ void ExcludeActivitiesFromTutor() {
     }
     std::vector<char> ticked;
     if (!SelectNamesFromList(TXT[500], names, &ticked, &marked)) return;
-    for (size_t i = 0; i < activities.size(); ++i) {
-        if (ticked[i] == marked[i]) continue;
-        if (ticked[i])
-            SetMaskMark(activities[i], ACTIVITY_MARK_KIND);
-        else
-            ClearMaskMark(activities[i], ACTIVITY_MARK_KIND);
-    }
+    UpdateMaskMarks(activities, ACTIVITY_MARK_KIND, marked, ticked);
 }
 
 namespace {

@@ -444,13 +444,7 @@ void ChooseTutorPages() {
     }
     std::vector<char> ticked;
     if (!SelectNamesFromList(TXT[501], names, &ticked, &marked)) return;
-    for (size_t i = 0; i < pages.size(); ++i) {
-        if (ticked[i] == marked[i]) continue;
-        if (ticked[i])
-            SetMaskMark(pages[i], PAGE_MARK_KIND);
-        else
-            ClearMaskMark(pages[i], PAGE_MARK_KIND);
-    }
+    UpdateMaskMarks(pages, PAGE_MARK_KIND, marked, ticked);
 }
 
 void CreatePage() {
