@@ -782,6 +782,8 @@ void OnPersistence(int action, int key) {
 }
 
 constexpr int MAX_DYNAMIC_ICONS = 4;
+// The band between the title bar and the keys: the message window, and the status panel from its left edge.
+constexpr int SEQUENCE_BAND_TOP_PX = 69, SEQUENCE_BAND_BOTTOM_PX = 151, STATUS_PANEL_LEFT_PX = 420;
 constexpr int MAX_SHOWN_NAMES = 64;
 
 // The key of the dynamic activity of an icon sequence the user enters on the sequence screen: '0' and the
@@ -800,6 +802,9 @@ std::string EnterDynamicActivityKey() {
             key = "0" + std::string(reinterpret_cast<const char*>(icon_seq), size_t(icon_seq_len));
     }
     RestoreUiMode();
+    // The sequence strip and the status keys go; the menu's own drawing follows.
+    FillScreenRect(0, SEQUENCE_BAND_TOP_PX, STATUS_PANEL_LEFT_PX - 1, SEQUENCE_BAND_BOTTOM_PX, WHITE);
+    RedrawDeviceScreen();
     saver.Restore();
     return key;
 }
@@ -824,6 +829,7 @@ void OnAddDynamicActivity(int action, int) {
 void OnDeleteDynamicActivity(int action, int) {
     if (action != MENU_SELECT || !bEditAllowed()) return;
     const std::string key = EnterDynamicActivityKey();
+    RefreshMenuScreen();  // the question is asked over the menu
     if (!key.empty()) {
         if (!(FindDbSequence(SPELL_AREA, key.data(), int(key.size())) & 2)) {
             ErrorBeep(0);
