@@ -67,10 +67,12 @@ settle() {
     [ -f "$dir/pid" ] || return 0
     cpu=$(ended_cpu "$dir")
     execs=$(last_status "$dir/log" | sed -nE 's/^#([0-9]+).*/\1/p')
-    if [ -n "$(ls -A "$dir/artifacts" 2>/dev/null)" ]; then
+    local code
+    code=$(cat "$dir/exit" 2>/dev/null)
+    if [ -n "$(ls -A "$dir/artifacts" 2>/dev/null)" ] || [[ -n "$code" && ! "$code" =~ ^(0|137|152)$ ]]; then
         status=finding  # the count starts again once the fault is mended
-    elif [ -f "$dir/exit" ]; then
-        status="exit-$(cat "$dir/exit")"
+    elif [ -n "$code" ]; then
+        status="exit-$code"
     else
         status=stopped
     fi

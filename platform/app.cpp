@@ -43,22 +43,27 @@ SMainThreadQueue& GetMainThreadQueue() {
     return queue;
 }
 
-std::function<void()> TakeQueuedWork() {
-    SMainThreadQueue& queue = GetMainThreadQueue();
-    std::lock_guard lock(queue.mutex);
-    if (queue.work.empty()) return {};
-    std::function<void()> work = std::move(queue.work.front());
-    queue.work.pop_front();
-    return work;
+// A failed write means a full counter: the main thread is due to wake anyway.
+void Wake(int wake_fd) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wake_fd, &one, sizeof one);
 }
 
-// One item at a time, the lock released: work that waits in a nested event loop lets the later items run
-// there.
+// One item per wake-up: when more wait, the eventfd is set again first, so that work which waits in a
+// nested event loop lets the later items run there.
 void RunQueuedWork(int wake_fd) {
     uint64_t count = 0;
     if (read(wake_fd, &count, sizeof count) < 0) count = 0;
-    while (std::function<void()> work = TakeQueuedWork())
-        work();
+    std::function<void()> work;
+    {
+        SMainThreadQueue& queue = GetMainThreadQueue();
+        std::lock_guard lock(queue.mutex);
+        if (queue.work.empty()) return;
+        work = std::move(queue.work.front());
+        queue.work.pop_front();
+        if (!queue.work.empty()) Wake(wake_fd);
+    }
+    work();
 }
 
 }  // namespace
@@ -174,9 +179,7 @@ void QueueToMainThread(std::function<void()> work) {
     std::lock_guard lock(queue.mutex);
     if (queue.wake_fd < 0) return;
     queue.work.push_back(std::move(work));
-    const uint64_t one = 1;
-    // A failed write means a full counter: the main thread is due to wake anyway.
-    [[maybe_unused]] const ssize_t written = write(queue.wake_fd, &one, sizeof one);
+    Wake(queue.wake_fd);
 }
 
 void QuitPlatformEventLoop(int exit_code) {
