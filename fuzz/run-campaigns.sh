@@ -41,6 +41,12 @@ is_running() {
     [ -f "$1/pid" ] && [ ! -f "$1/exit" ] && ps -o args= -p "$(cat "$1/pid")" 2>/dev/null | grep -q "fuzz_$(basename "$1") "
 }
 
+# The number of inputs that crashed, leaked, ran out of memory or timed out (slow-unit-* files only note an
+# input over 10 s, which a starved nice-19 program easily takes, and the run goes on).
+findings_in() {
+    find "$1/artifacts" -type f ! -name 'slow-unit-*' 2>/dev/null | wc -l
+}
+
 # The last status line of a libFuzzer log.
 last_status() {
     grep -aE '^#[0-9]+' "$1" 2>/dev/null | tail -1
@@ -69,7 +75,7 @@ settle() {
     execs=$(last_status "$dir/log" | sed -nE 's/^#([0-9]+).*/\1/p')
     local code
     code=$(cat "$dir/exit" 2>/dev/null)
-    if [ -n "$(ls -A "$dir/artifacts" 2>/dev/null)" ] || [[ -n "$code" && ! "$code" =~ ^(0|137|152)$ ]]; then
+    if [ "$(findings_in "$dir")" -gt 0 ] || [[ -n "$code" && ! "$code" =~ ^(0|137|152)$ ]]; then
         status=finding  # the count starts again once the fault is mended
     elif [ -n "$code" ]; then
         status="exit-$code"
@@ -106,9 +112,15 @@ summarise() {
         now_cpu=$(live_cpu "$dir")
     elif [ -f "$dir/pid" ]; then  # a run not booked yet (at the next start)
         now_cpu=$(ended_cpu "$dir")
+        if [[ "$(cat "$dir/exit" 2>/dev/null)" =~ ^[0-9]+$ && ! "$(cat "$dir/exit")" =~ ^(0|137|152)$ ]]; then
+            state=restart  # it ended on a finding: the count starts again
+            cpu=0
+            execs=0
+            now_cpu=0
+        fi
     fi
-    [ -f "$dir/pid" ] && now_execs=$(sed -nE 's/^#([0-9]+).*/\1/p' <<<"$(last_status "$dir/log")")
-    findings=$(find "$dir/artifacts" -type f 2>/dev/null | wc -l)
+    [ -f "$dir/pid" ] && [ "$state" != restart ] && now_execs=$(sed -nE 's/^#([0-9]+).*/\1/p' <<<"$(last_status "$dir/log")")
+    findings=$(findings_in "$dir")
     if [ -z "${state:-}" ]; then
         if [ "$findings" -gt 0 ]; then
             state=finding
@@ -200,7 +212,7 @@ for target in "${targets[@]}"; do
         continue
     fi
     settle "$dir"
-    if [ -n "$(ls -A "$dir/artifacts" 2>/dev/null)" ]; then
+    if [ "$(findings_in "$dir")" -gt 0 ]; then
         echo "$target: a finding waits in $dir/artifacts/ (mend it, keep the input, move it out)" >&2
         continue
     fi
