@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/app.h"
 #include "platform/gdi.h"
 #include "platform/gdi_dirty.h"
 #include "platform/log.h"
@@ -247,9 +248,7 @@ void RepaintDirtyRegion() {
 }
 
 void NotifyDirtyRegion() {
-    if (auto* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app, [] { RepaintDirtyRegion(); }, Qt::QueuedConnection);
+    QueueToMainThread(RepaintDirtyRegion);
 }
 
 void PlaceWindow(const SMainWindowSetup& setup) {
