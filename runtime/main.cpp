@@ -604,6 +604,9 @@ void InstallServiceHooks() {
     };
     runtime_hooks.delete_imported_icon = DeleteImportedIconFile;
     runtime_hooks.show_message_box = ShowMessageBox;
+    runtime_hooks.load_map = LoadMap;
+    runtime_hooks.export_notebook_text = ExportNotebookText;
+    runtime_hooks.import_notebook_text = ImportNotebookText;
     runtime_hooks.run_idle_tasks = RunIdleTasks;
     runtime_hooks.speak_text = [](const char* text) {
         if (SpeechPutString(text) < 0) return -1;
