@@ -390,6 +390,12 @@ int FillPredictionList(const char* word) {
     return count;
 }
 
+int ShowWordForms(int number) {
+    int count = 0;
+    if (ComputeWordForms(number) > 0) AddFormsToSlots(number, &count);
+    return count;
+}
+
 void ClearPredictionList(int bForgetSelection) {
     for (WpSlot& slot : wp_slots)
         slot = WpSlot{};
@@ -414,11 +420,8 @@ void UpdatePredictionList() {
     char word[MAX_TYPED_WORD + 1];
     const int length = GetCurrentWord(word, MAX_TYPED_WORD, 0);
     if (length == 0) {
-        if (wp_forms_base > 0 && crntedit && crntedit->GetCharBeforeCaret() == ' ' &&
-            ComputeWordForms(wp_forms_base)) {
-            int count = 0;
-            AddFormsToSlots(wp_forms_base, &count);
-        }
+        if (wp_forms_base > 0 && crntedit && crntedit->GetCharBeforeCaret() == ' ')
+            ShowWordForms(wp_forms_base);
         return;
     }
     if (wp_forms_base > 0) {

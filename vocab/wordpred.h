@@ -59,6 +59,8 @@ std::vector<WpCandidate> RankedCandidates();
 int FillPredictionList(const char* word);
 // The forms of a word into the forms list; their number.
 int ComputeWordForms(int number);
+// The forms of a completed word into the slots (the bar right after the word was picked); their number.
+int ShowWordForms(int number);
 // The forms a word with this header makes (used by the menu and the dictionary generator).
 std::vector<std::string> MakeWordForms(const char* word, uint32_t header);
 // The number of word-form rule sets (1..), and a rule set's text ("1,3,4,5": suffix numbers).

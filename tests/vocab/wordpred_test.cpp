@@ -294,4 +294,31 @@ TEST_F(WordPredTest, DictionaryEditingChecksTheSpellingAndBorrowsWordForms) {
     EXPECT_EQ(GetWordNumber("zeph"), 0);
 }
 
+TEST_F(WordPredTest, TheBuiltInDictionaryHoldsTheContractionsButNotTheirHalves) {
+    std::string message;
+    ASSERT_GT(LoadPredictionDict("DEFAULT", &message), 0) << message;
+    struct Case {
+        const char* word;
+        bool known;
+        bool always_caps;
+    };
+    const Case cases[] = {
+        {"don't", true, false}, {"can't", true, false}, {"it's", true, false}, {"let's", true, false},
+        {"i'm", true, true},    {"i've", true, true},   {"don", false, false}, {"isn", false, false},
+        {"didn", false, false}, {"won", true, false},   {"want", true, false},
+    };
+    for (const Case& c : cases) {
+        const int number = GetWordNumber(c.word);
+        EXPECT_EQ(number > 0, c.known) << c.word;
+        uint32_t header = 0;
+        if (number > 0 && GetWordByNumber(number, &header, nullptr)) {
+            EXPECT_EQ((header & WP_ALWAYS_CAPS) != 0, c.always_caps) << c.word;
+        }
+    }
+    EXPECT_EQ(Ranked("don").front(), "don't") << "counted as the subtitles' \"don\"";
+    Put(*workspace, "i'");
+    Pick("i'm");
+    EXPECT_EQ(WithCaret(*workspace), "I'm |");
+}
+
 }  // namespace
