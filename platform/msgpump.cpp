@@ -142,11 +142,11 @@ intptr_t SendWindowMessage(unsigned message, uintptr_t wParam, intptr_t lParam) 
     return window_proc != nullptr ? window_proc(message, wParam, lParam) : 0;
 }
 
+// The delivery is queued under the lock: the main thread takes the message under the same lock, which orders
+// it after the queuing for race checkers (the toolkit's own queue is invisible to them).
 void PostWindowMessage(unsigned message, uintptr_t wParam, intptr_t lParam) {
-    {
-        std::lock_guard<std::mutex> lock(posted_mutex);
-        posted_messages.push_back({message, wParam, lParam});
-    }
+    std::lock_guard<std::mutex> lock(posted_mutex);
+    posted_messages.push_back({message, wParam, lParam});
     if (auto* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(
             app, [] { DeliverOnePosted(); }, Qt::QueuedConnection);
