@@ -1,10 +1,15 @@
 // Letter-rule measure: the share of held-out dictionary words that the letter rules alone pronounce as
-// the dictionary does, stress aside (el and en count as ax l and ax n).
+// the dictionary does, stress aside (el and en count as ax l and ax n); beside it, when the bench is built
+// with flite's development files, the share of flite's trained letter-to-sound rules on the same words.
 //
 //   engine_lts_holdout [HOLDOUT.txt] [--record RESULTS.txt] [--misses]
 // HOLDOUT.txt ("word<TAB>phonemes" lines) is written by dic-compiler when it builds the main dictionary
-// (default: share/lts-holdout.txt of the build). --record appends "date  share  words" to RESULTS.txt;
-// --misses prints each word the rules got wrong.
+// (default: share/lts-holdout.txt of the build, the checking slice that the rule learner never sees).
+// --record appends "date  share  words" to RESULTS.txt; --misses prints each word the rules got wrong.
+//
+// flite -ps speaks a word of its own lexicon (built from the same CMU dictionary) from the lexicon, so
+// its letter-to-sound rules are asked directly, as it asks them for a word outside its lexicon. Its
+// phones take dic-compiler's renames into the engine's names, and their stress digits are dropped.
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -15,6 +20,14 @@
 #include <vector>
 
 #include "speech/engine/ls_state.h"
+
+#ifdef ZEPH_WITH_FLITE
+extern "C" {
+#include <flite/cst_lexicon.h>
+#include <flite/cst_lts.h>
+cst_lexicon* cmu_lex_init(void);
+}
+#endif
 
 namespace {
 
@@ -38,6 +51,30 @@ std::string Joined(const std::vector<std::string>& names) {
     return text;
 }
 
+#ifdef ZEPH_WITH_FLITE
+std::vector<std::string> FlitePhonemes(const std::string& word) {
+    static const cst_lexicon* lexicon = cmu_lex_init();
+    std::vector<std::string> names;
+    cst_val* phones = lts_apply(word.c_str(), "", lexicon->lts_rule_set);
+    for (const cst_val* phone = phones; phone; phone = val_cdr(phone)) {
+        std::string name = val_string(val_car(phone));
+        while (!name.empty() && name.back() >= '0' && name.back() <= '9')
+            name.pop_back();
+        if (name == "axr" || name == "er")
+            name = "rr";
+        else if (name == "hh")
+            name = "hx";
+        else if (name == "ng")
+            name = "nx";
+        else if (name == "y")
+            name = "yx";
+        names.push_back(name);
+    }
+    delete_val(phones);
+    return names;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,6 +97,9 @@ int main(int argc, char** argv) {
     }
     int words = 0;
     int right = 0;
+    std::clock_t rule_clock = 0;
+    [[maybe_unused]] int flite_right = 0;
+    [[maybe_unused]] int both_right = 0;
     std::string line;
     while (std::getline(list, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -70,10 +110,19 @@ int main(int argc, char** argv) {
         for (std::string name; names >> name;)
             expected.push_back(name);
         std::vector<std::string> got;
-        for (uint8_t code : ls_rule_phonemes(line.substr(0, tab)))
+        std::clock_t start = std::clock();
+        std::vector<uint8_t> codes = ls_rule_phonemes(line.substr(0, tab));
+        rule_clock += std::clock() - start;
+        for (uint8_t code : codes)
             got.push_back(ls_phoneme_name(code));
         ++words;
-        if (Normalised(got) == Normalised(expected))
+        bool zeph_right = Normalised(got) == Normalised(expected);
+#ifdef ZEPH_WITH_FLITE
+        bool flite_word_right = Normalised(FlitePhonemes(line.substr(0, tab))) == Normalised(expected);
+        flite_right += flite_word_right;
+        both_right += zeph_right && flite_word_right;
+#endif
+        if (zeph_right)
             ++right;
         else if (misses)
             std::printf("%s\t%s\t%s\n", line.substr(0, tab).c_str(), Joined(got).c_str(),
@@ -82,6 +131,15 @@ int main(int argc, char** argv) {
     double share = words ? 100.0 * right / words : 0.0;
     std::printf("letter rules match the dictionary on %d of %d held-out words (%.1f%%)\n", right, words,
                 share);
+    std::printf("the letter rules took %.1f microseconds of CPU a word\n",
+                words ? 1e6 * static_cast<double>(rule_clock) / CLOCKS_PER_SEC / words : 0.0);
+#ifdef ZEPH_WITH_FLITE
+    std::printf(
+        "flite's letter-to-sound rules on the same words: %d (%.1f%%); both right %d, only the "
+        "letter rules %d, only flite %d\n",
+        flite_right, words ? 100.0 * flite_right / words : 0.0, both_right, right - both_right,
+        flite_right - both_right);
+#endif
     if (!record.empty()) {
         std::time_t now = std::time(nullptr);
         char date[32];

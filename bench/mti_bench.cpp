@@ -51,8 +51,8 @@ void BuildVocabulary() {
     if (SaveDatabase(1, 0, 1, 0) != 1) std::abort();
 }
 
-// The first save of a program run, whose write buffer is not in memory yet (run the program several times
-// with --benchmark_filter=First for its spread).
+// The first save of a program run, with nothing of a save in memory yet (run the program several times with
+// --benchmark_filter=First for its spread: repetitions in one run are no longer first saves).
 void BM_SaveEntireDeviceFirstInProcess(benchmark::State& state) {
     BuildVocabulary();
     int error = 0;

@@ -4,6 +4,7 @@
 //     SaveMtiToHostFile("/home/me/all.mti", 0, &error);      // the entire device; 1 saved
 //     LoadMtiFromHostFile("/home/me/all.mti", MTI_MODE_LOAD, 0, &message);   // 1 loaded
 //     LoadToolbox();                                          // at start-up and by SIMPLE- / FULL-TOOLBOX
+//     LoadMtiBytes(bytes, MTI_MODE_ICONS, 0, &message);        // only the imported icons and scenes
 //
 // A load is all-or-nothing: the whole stream is read and checked first (header, check values, block
 // order, lengths, file names), then stored into a copy of the affected user areas; the user-area files
@@ -53,6 +54,19 @@ int LoadMtiFile(int mode, int oneArea);
 // while global_settings.SimpleMode is on. A missing or damaged file is reported and leaves the tools area
 // as it was.
 void LoadToolbox();
+
+// Reads a memory image file (a DOS name) as a vocabulary overlay: into the current user area, or with
+// bAllAreas into every user area. No version caution; a missing or damaged file is reported and changes
+// nothing. 1 when the whole image was read.
+int LoadMap(const char* path, int bAllAreas);
+
+// "Save Notebook to Disk": the PC save dialog, then the notebook's text copied to the chosen file. 1 when
+// written; a failure is told and leaves any old file as it was.
+int ExportNotebookText(const char* name);
+// "Load Notebook From Disk": the PC open dialog, the notebook's name spelled by the user (the file's name
+// offered), then the text becomes that notebook of the current area. An existing notebook is replaced only
+// after the user agrees. 1 when stored.
+int ImportNotebookText();
 
 // TRANSFER-MEMORY-MENU.
 int ShowTransferMenu();

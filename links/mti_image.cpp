@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/files.h"
 #include "vocab/dbfiles.h"
 
 namespace {
@@ -194,4 +195,45 @@ bool ParseRecordingName(const std::string& name, int* kind, uint8_t* codes, int*
         codes[i] = uint8_t(high << 4 | low);
     }
     return true;
+}
+
+std::string IconLibraryPath(const std::string& name) {
+    auto second = uint8_t(name.size() > 1 ? name[1] : '\0');
+    if (second >= 'a' && second <= 'z') second = uint8_t(second - 32);
+    const char* group = second < 'E'   ? "AD"
+                        : second < 'I' ? "EH"
+                        : second < 'O' ? "IN"
+                        : second < 'T' ? "OS"
+                                       : "TZ";
+    std::string path = "ICONS\\" + name.substr(0, 1) + "\\" + group + "\\" + name + ".HOC";
+    const size_t tilde = path.find('\xF1');
+    if (tilde != std::string::npos) path[tilde] = '~';
+    return path;
+}
+
+std::vector<SImportedIcon> ReadImportedIconList() {
+    std::vector<SImportedIcon> icons;
+    std::string text;
+    if (!plat::ReadWholeFile(IMPORTED_ICONS_LIST, text)) return icons;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        const size_t tab = line.find('\t');
+        icons.push_back({line.substr(0, tab), tab == std::string::npos ? "" : line.substr(tab + 1)});
+    }
+    return icons;
+}
+
+bool bSameIconName(const std::string& a, const std::string& b) {
+    auto fold = [](char c) {
+        const auto u = uint8_t(c);
+        return (u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDC) ? u + 32 : u;
+    };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
 }

@@ -15,7 +15,9 @@
 
 #include "links/mti.h"
 #include "links/private/mti_image.h"
+#include "menus/devhooks.h"
 #include "menus/msgbox.h"
+#include "menus/progress.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -23,8 +25,11 @@
 #include "runtime/io.h"
 #include "runtime/txt.h"
 #include "screen/activity.h"
+#include "screen/icon.h"
 #include "screen/notebook.h"
+#include "screen/overlay.h"
 #include "screen/page.h"
+#include "screen/vscene.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/saveset.h"
@@ -48,6 +53,7 @@ constexpr int TXT_NOT_VALID = 335;
 constexpr int TXT_ERROR_OPENING = 1389;
 constexpr int TXT_REPLACE_IT = 841;
 constexpr int NOT_BY_NAME = -2;
+constexpr size_t ICON_NAME_BYTES = 8;
 
 // One stored item of the stream: a record, or a whole file with its contents.
 struct SItem {
@@ -104,9 +110,11 @@ bool bIsSoundFileRecord(const SMtiRecord& record) {
             return bIsSafeName(CutAtNul(record.data), 31) &&
                    bIsValidNotebookName(CutAtNul(record.data).c_str());
         case MTI_FILE_SCENE:
-            return bIsSafeName(CutAtNul(record.data).substr(0, 8), 8);
+            return bIsSafeName(CutAtNul(record.data).substr(0, SCENE_NAME_LEN), SCENE_NAME_LEN);
         case MTI_FILE_ICON:
-            return bIsSafeName(CutAtNul(record.data.substr(0, 8)), 8);
+            return bIsSafeName(CutAtNul(record.data.substr(0, ICON_NAME_BYTES)), ICON_NAME_BYTES) &&
+                   std::none_of(record.data.begin() + std::min(record.data.size(), ICON_NAME_BYTES),
+                                record.data.end(), [](char c) { return c != 0 && uint8_t(c) < 32; });
         case MTI_FILE_RECORDING:
             return record.recording_kind >= 'A' && record.recording_kind <= 'Z';
         default:
@@ -191,6 +199,72 @@ void ConvertOldText(std::string& text) {
     }
 }
 
+using SFileList = std::vector<std::pair<std::string, std::string>>;
+
+// The imported icons and scene pictures of a load: their files, and the lines the list of imported icons
+// gains. An icon of the icon libraries and a scene picture that exists already are left as they are.
+class CMtiPictures {
+public:
+    CMtiPictures() : m_listed(ReadImportedIconList()) {}
+
+    void Add(const SItem& item, SFileList& files) {
+        const SMtiRecord& r = item.record;
+        if (r.number == MTI_FILE_SCENE) {
+            const std::string name = CutAtNul(r.data).substr(0, SCENE_NAME_LEN);
+            if (!bSceneExists(name.c_str()) && m_scenes.insert(name).second)
+                files.emplace_back(BuildSceneImagePath(name.c_str()), item.contents);
+            return;
+        }
+        const std::string name = CutAtNul(r.data.substr(0, ICON_NAME_BYTES));
+        const std::string category = CutAtNul(r.data.substr(std::min(r.data.size(), ICON_NAME_BYTES)));
+        if (icon_store.bIconExists(name.c_str())) return;
+        for (const SImportedIcon& icon : m_listed)
+            if (bSameIconName(icon.name, name)) {
+                if (m_icons.insert(icon.name).second)
+                    files.emplace_back(IconLibraryPath(icon.name), item.contents);
+                return;
+            }
+        m_icons.insert(name);
+        files.emplace_back(IconLibraryPath(name), item.contents);
+        m_listed.push_back({name, category});
+        m_new_lines += category.empty() ? name + "\r\n" : name + "\t" + category + "\r\n";
+    }
+
+    // The list of imported icons with its new lines, when it has any.
+    void Finish(SFileList& files) const {
+        if (m_new_lines.empty()) return;
+        std::string list;
+        plat::ReadWholeFile(IMPORTED_ICONS_LIST, list);
+        if (!list.empty() && list.back() != '\n') list += "\r\n";
+        files.emplace_back(IMPORTED_ICONS_LIST, list + m_new_lines);
+    }
+
+private:
+    std::vector<SImportedIcon> m_listed;
+    std::set<std::string> m_icons;
+    std::set<std::string> m_scenes;
+    std::string m_new_lines;
+};
+
+// A file whose content does not change is left alone (each file of a save set costs a flush to disk).
+void AddChangedFile(CSaveSet& set, const std::string& path, std::string bytes) {
+    std::string old;
+    if (plat::FileExists(path) && plat::ReadWholeFile(path, old) && old == bytes) return;
+    plat::SetFileAttributes(path, 0);
+    set.AddBytes(path, std::move(bytes));
+}
+
+// Writes the files of a load as one save set; false when it could not be written (nothing has changed).
+bool CommitLoadedFiles(const SFileList& files, CSaveSet& set) {
+    for (const auto& [path, bytes] : files) {
+        const size_t split = path.find_last_of('\\');
+        if (split != std::string::npos) plat::CreateFolder(path.substr(0, split));
+        AddChangedFile(set, path, bytes);
+    }
+    std::string reason;
+    return set.IsEmpty() || set.Commit(&reason);
+}
+
 // Stores one user area after another into the image and gathers the files to write.
 class CMtiStorer {
 public:
@@ -213,7 +287,8 @@ private:
     int m_open_area = 0;
     std::string m_open_name;
     std::set<int> m_written_areas;
-    std::vector<std::pair<std::string, std::string>> m_files;
+    SFileList m_files;
+    CMtiPictures m_pictures;
     std::vector<std::string> m_read_only_notebooks;
     std::vector<int> m_page_map;
     std::vector<int> m_act_map;
@@ -244,12 +319,8 @@ private:
     bool RenumberActivityKey(std::string& own);
 };
 
-// A file whose content does not change is left alone (each file of a save set costs a flush to disk).
 void CMtiStorer::AddFile(const std::string& path, std::string bytes) {
-    std::string old;
-    if (plat::FileExists(path) && plat::ReadWholeFile(path, old) && old == bytes) return;
-    plat::SetFileAttributes(path, 0);
-    m_set.AddBytes(path, std::move(bytes));
+    AddChangedFile(m_set, path, std::move(bytes));
 }
 
 void CMtiStorer::OpenArea(int userArea) {
@@ -491,9 +562,12 @@ void CMtiStorer::StoreFile(const SItem& item) {
         case MTI_FILE_WP_REC:
             m_files.emplace_back("VOC\\WP_REC", item.contents);
             break;
+        case MTI_FILE_ICON:
+        case MTI_FILE_SCENE:
+            m_pictures.Add(item, m_files);
+            break;
         default:
-            // Imported icons and scene pictures are taken by the icon store and the visual scenes; the
-            // older page and activity files by their converters.
+            // The older page and activity files are taken by their converters.
             break;
     }
 }
@@ -575,13 +649,8 @@ int CMtiStorer::Store(int* textId) {
     }
     AddFile(GetAreaFileName(DICT_AREA, m_current), MakeAreaFileBytes(DICT_AREA));
     AddFile(GetAreaFileName(IR_AREA, m_current), MakeAreaFileBytes(IR_AREA));
-    for (auto& [path, bytes] : m_files) {
-        const size_t split = path.find_last_of('\\');
-        if (split != std::string::npos) plat::CreateFolder(path.substr(0, split));
-        AddFile(path, bytes);
-    }
-    std::string reason;
-    if (!m_set.IsEmpty() && !m_set.Commit(&reason)) return fail(TXT_DISK_ERROR);
+    m_pictures.Finish(m_files);
+    if (!CommitLoadedFiles(m_files, m_set)) return fail(TXT_DISK_ERROR);
     for (const std::string& path : m_read_only_notebooks)
         plat::SetFileAttributes(path, plat::FILE_ATTR_READONLY);
 
@@ -597,8 +666,25 @@ int CMtiStorer::Store(int* textId) {
         LoadUserAreaFiles(nullptr, 0);
         LoadPageNames();
     }
-    *textId = TXT_COMPLETE;
+    // A whole device loaded over this one starts again from the default word lists, once its
+    // vocabulary is safely in place; a list that could not be restored is reported.
+    const bool lists_restored = !whole_device || m_mode != MTI_MODE_LOAD || RestoreWordListDefaults();
+    *textId = lists_restored ? TXT_COMPLETE : TXT_DISK_ERROR;
     return 1;
+}
+
+// "Load Icons from MTI File": the imported icons and scene pictures of a stream, nothing else.
+int StorePicturesOnly(const SStream& stream, int* textId) {
+    CMtiPictures pictures;
+    SFileList files;
+    for (const SItem& item : stream.items)
+        if (item.record.letter == 'N' &&
+            (item.record.number == MTI_FILE_ICON || item.record.number == MTI_FILE_SCENE))
+            pictures.Add(item, files);
+    pictures.Finish(files);
+    CSaveSet set;
+    *textId = CommitLoadedFiles(files, set) ? TXT_COMPLETE : TXT_DISK_ERROR;
+    return *textId == TXT_COMPLETE ? 1 : 0;
 }
 
 }  // namespace
@@ -618,7 +704,8 @@ int LoadMtiBytes(const std::string& bytes, int mode, int oneArea, std::string* m
         return refuse(MessageForResult(read));
     }
     int text = TXT_COMPLETE;
-    const int stored = CMtiStorer(mode, oneArea, stream).Store(&text);
+    const int stored = mode == MTI_MODE_ICONS ? StorePicturesOnly(stream, &text)
+                                              : CMtiStorer(mode, oneArea, stream).Store(&text);
     doing_mti = 0;
     if (message) *message = TXT[text];
     return stored;
@@ -727,4 +814,17 @@ void LoadToolbox() {
                                 int(f.message.size()), nullptr, nullptr, 0, DB_NO_COLOR, nullptr, nullptr, 0);
         if (!ZEPH_ASSERT("Error Loading Toolbox" && stored > 0)) return;
     }
+}
+
+int LoadMap(const char* path, int bAllAreas) {
+    ProgressPopup busy(235, 0, PROGRESS_PLAIN, nullptr);  // "Please Wait..."
+    if (!ZEPH_ASSERT(!doing_mti)) return 0;
+    std::string bytes;
+    if (!ZEPH_ASSERT("Can't find MAP" && plat::ReadWholeFile(path, bytes, MAX_MTI_FILE_BYTES))) return 0;
+    std::string message;
+    const int loaded =
+        LoadMtiBytes(bytes, MTI_MODE_LOAD, bAllAreas ? 0 : int(global_settings.Area), &message);
+    if (!ZEPH_ASSERT("error loading MAP" && loaded)) return 0;
+    if (!bAllAreas) LoadUserArea(global_settings.Area, 1, 0);
+    return 1;
 }

@@ -89,6 +89,12 @@ void OnImportIcons(int action, int) {
     RedrawMenu(1);
 }
 
+void OnLoadIconsFromMti(int action, int) {
+    if (action != MENU_SELECT) return;
+    LoadMtiFile(MTI_MODE_ICONS, 0);
+    RedrawMenu(1);
+}
+
 void OnLoadPagesAndActivities(int action, int) {
     if (action != MENU_SELECT) return;
     LoadMtiFile(MTI_MODE_PAGES, global_settings.Area);
@@ -221,6 +227,7 @@ const MenuItem transfer_rows[] = {
     {OnLoadOneUserArea, -1, 1, 0x20, BUTTON, 265, 0, 0, 0, 0, 0},
     {OnSaveOneUserArea, -1, 1, 0x30, BUTTON, 261, 0, 0, 0, 0, 0},
     {OnImportIcons, -1, 1, 0x02, BUTTON, 273, 0, 0, 0, 0, 0},
+    {OnLoadIconsFromMti, -1, 1, 0x12, BUTTON, 274, 0, 0, 0, 0, 0},
     {OnLoadPagesAndActivities, -1, 1, 0x22, BUTTON, 286, 0, 0, 0, 0, 0},
     {OnSavePagesMenu, -1, 1, 0x32, BUTTON, TXT_SAVE_PAGES_AND_ACTIVITIES, 0, 0, 0, 0, 0},
     {OnImportScenes, -1, 1, 0x04, BUTTON, 1670, 0, 0, 0, 0, 0},

@@ -21,7 +21,7 @@ constexpr int AREA_NAME_BYTES = 25;
 constexpr int OLD_KEY_ENTRY_BYTES = 23;
 constexpr int OLD_TABLE_PIECE_BYTES = 256;
 constexpr int MAX_FILE_BLOCKS = 65536;
-constexpr size_t WRITE_RESERVE_BYTES = size_t(32) << 20;
+constexpr size_t WRITE_CHUNK_BYTES = size_t(64) << 10;  // bytes held back before a write to the file
 
 bool bIsLineEnd(int c) {
     return c == '\r' || c == '\n';
@@ -32,7 +32,6 @@ bool bStartsWith(const std::string& text, const char* prefix) {
 }
 
 int64_t transferred_bytes = 0;
-std::string spare_write_buffer;  // the write buffer between saves
 ProgressPopup* transfer_popup = nullptr;
 int shown_kilobytes = 0;
 
@@ -71,18 +70,18 @@ CMtiProgress::~CMtiProgress() {
 
 // ---- Channels ----
 
-CMtiFileChannel::CMtiFileChannel() : m_bytes(std::move(spare_write_buffer)) {
-    m_bytes.clear();
-    m_bytes.reserve(WRITE_RESERVE_BYTES);
-}
-
-CMtiFileChannel::~CMtiFileChannel() {
-    if (m_writing && m_bytes.capacity() <= WRITE_RESERVE_BYTES) spare_write_buffer = std::move(m_bytes);
-}
-
 int CMtiFileChannel::Write(const char* bytes, int count) {
+    if (m_error != 0) return m_error;
+    if (m_file != nullptr && m_bytes.empty()) m_bytes.reserve(WRITE_CHUNK_BYTES);
     m_bytes.append(bytes, size_t(count));
-    return 0;
+    return m_file != nullptr && m_bytes.size() >= WRITE_CHUNK_BYTES ? Flush() : 0;
+}
+
+int CMtiFileChannel::Flush() {
+    if (m_file == nullptr || m_error != 0 || m_bytes.empty()) return m_error;
+    if (!plat::WriteFile(m_file, m_bytes)) m_error = MtiWriteError();
+    m_bytes.clear();
+    return m_error;
 }
 
 int CMtiFileChannel::ReadByte(int) {
@@ -94,11 +93,9 @@ int CMtiFileChannel::WaitAck(int) {
     return m_error != 0 ? m_error : MTI_ACK;
 }
 
-int CMtiFileChannel::CommitTo(const std::string& host_path) {
-    if (plat::SaveHostFileAtomically(host_path, m_bytes)) return 0;
-    const bool full = plat::GetLastFileError().find("No space left") != std::string::npos;
-    m_error = full ? MTI_DISK_FULL : MTI_DISK_ERROR;
-    return m_error;
+int MtiWriteError() {
+    return plat::GetLastFileError().find("No space left") != std::string::npos ? MTI_DISK_FULL
+                                                                               : MTI_DISK_ERROR;
 }
 
 int ReadMtiFile(const std::string& host_path, std::string& bytes, size_t max_bytes) {

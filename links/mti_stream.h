@@ -4,14 +4,17 @@
 // The header records 'v' / 'V' are plain characters and the end record is "end".
 //
 // The bytes travel through a CMtiChannel. On the PC the channel is a file (CMtiFileChannel): it is read
-// whole before a load and written atomically when a save is closed, so a failed save keeps the old file.
+// whole before a load, and a save writes a temporary file that replaces the old one only when the whole
+// stream is written, so a failed save keeps the old file.
 // A link channel answers the acknowledgement wait with the peer's byte; a file answers every record at once.
 //
-//     CMtiFileChannel file;
-//     CMtiStreamWriter out(file);
-//     out.WriteHeader("CORVALE", 6);
-//     out.SendKeyedRecord('m', key, 2, data, 20);        // with the acknowledgement handshake
-//     file.CommitTo(host_path);                           // MTI_DISK_FULL / MTI_DISK_ERROR on failure
+//     plat::ReplaceHostFileAtomically(host_path, [&](plat::FileHandle handle) {
+//         CMtiFileChannel file(handle);
+//         CMtiStreamWriter out(file);
+//         out.WriteHeader("CORVALE", 6);
+//         out.SendKeyedRecord('m', key, 2, data, 20);    // with the acknowledgement handshake
+//         return file.Flush() == 0;                      // MTI_DISK_FULL / MTI_DISK_ERROR on failure
+//     });
 //
 //     CMtiStreamReader in(file, MTI_MODE_LOAD, 0);
 //     SMtiRecord record;
@@ -21,6 +24,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
 #include "runtime/globals.h"  // doing_mti
 
 // Stream results (the record readers return 1 for a good record and 0 for a bad one).
@@ -108,15 +112,16 @@ public:
     virtual void ResetReceive() {}
 };
 
-// A file as the channel: the bytes of a whole file for reading, or the bytes written so far.
+// A file as the channel: the bytes of a whole file for reading; or for writing, the bytes written so far, or
+// an open file that takes them in chunks (a save never holds its whole stream in memory).
 class CMtiFileChannel : public CMtiChannel {
 public:
-    // A channel for writing. Its buffer is the transfer's write buffer, kept from one save to the next:
-    // room for a large image is reserved as address space (pages are only taken as bytes arrive), so the
-    // stream never moves while it grows and a later save finds its memory ready.
-    CMtiFileChannel();
-    explicit CMtiFileChannel(std::string bytes) : m_bytes(std::move(bytes)), m_writing(false) {}
-    ~CMtiFileChannel() override;
+    // Writing into memory (Bytes()).
+    CMtiFileChannel() = default;
+    // Writing to an open file; Flush() writes what is held back.
+    explicit CMtiFileChannel(plat::FileHandle file) : m_file(file) {}
+    // Reading the bytes of a whole file.
+    explicit CMtiFileChannel(std::string bytes) : m_bytes(std::move(bytes)) {}
     CMtiFileChannel(const CMtiFileChannel&) = delete;
     CMtiFileChannel& operator=(const CMtiFileChannel&) = delete;
 
@@ -128,15 +133,18 @@ public:
     const std::string& Bytes() const { return m_bytes; }
     size_t Position() const { return m_read; }
     void Rewind() { m_read = 0; }
-    // Writes the bytes to a host file atomically. 0, or MTI_DISK_FULL / MTI_DISK_ERROR.
-    int CommitTo(const std::string& host_path);
+    // Writes the bytes held back to the open file: 0, or MTI_DISK_FULL / MTI_DISK_ERROR (kept as the error).
+    int Flush();
 
 private:
+    plat::FileHandle m_file = nullptr;
     std::string m_bytes;
-    bool m_writing = true;
     size_t m_read = 0;
     int m_error = 0;
 };
+
+// The stream result of the last failed file write: MTI_DISK_FULL or MTI_DISK_ERROR.
+int MtiWriteError();
 
 // Reads a host file for a load: 0, MTI_DISK_ERROR (unreadable or larger than max_bytes).
 int ReadMtiFile(const std::string& host_path, std::string& bytes, size_t max_bytes);

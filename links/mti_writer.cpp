@@ -1,6 +1,7 @@
 // Memory transfer writer: one user area or the entire device as a stream, and the save to an ".mti" file.
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "links/mti.h"
@@ -16,6 +17,7 @@
 #include "screen/keytable.h"
 #include "screen/notebook.h"
 #include "screen/page.h"
+#include "screen/vscene.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 
@@ -25,6 +27,7 @@ constexpr uint8_t PAGE_RECORD_BYTE = 0x40;
 constexpr uint8_t SCENE_RECORD_BYTE = 0xD0;
 constexpr uint8_t HIDDEN_KEYS_BYTE = 0xE0;
 constexpr int NOTEBOOK_NAME_BYTES = 31;
+constexpr size_t ICON_NAME_BYTES = 8;
 constexpr size_t MAX_SENT_FILE_BYTES = 2u << 20;  // 65,536 blocks of 32 bytes
 
 struct SKeyedRecord {
@@ -87,6 +90,102 @@ int ForEachRecord(int area, const uint8_t* prefix, int prefixLen, Visit visit) {
     return result;
 }
 
+int SendDataFile(CMtiStreamWriter& out, int type, const std::string& fields, const std::string& dosName);
+
+// The imported icons and scene pictures a save has written, each once. A save of one user area (or of pages
+// and activities) sends those its keys, sequences and pages show, just before their first use.
+struct SSentPictures {
+    bool bForUse = false;
+    std::set<std::string> icons;
+    std::set<std::string> scenes;
+    std::vector<SImportedIcon> imported;  // the list of imported icons, read once per save
+} sent_pictures;
+
+void StartPictures(bool bForUse) {
+    sent_pictures.bForUse = bForUse;
+    sent_pictures.icons.clear();
+    sent_pictures.scenes.clear();
+    sent_pictures.imported = ReadImportedIconList();
+}
+
+constexpr size_t MAX_CATEGORY_BYTES = 200;
+
+int SendImportedIcon(CMtiStreamWriter& out, const std::string& name, const std::string& category) {
+    const std::string stored = name.substr(0, ICON_NAME_BYTES);
+    if (stored.empty() || !sent_pictures.icons.insert(stored).second) return 1;
+    std::string fields = stored;
+    fields.resize(ICON_NAME_BYTES, '\0');
+    fields += category.substr(0, MAX_CATEGORY_BYTES);
+    return SendDataFile(out, MTI_FILE_ICON, fields, IconLibraryPath(stored));
+}
+
+// An icon shown in the saved vocabulary, when it is an imported one.
+int SendIconInUse(CMtiStreamWriter& out, const char* name) {
+    if (!sent_pictures.bForUse || name[0] == '\0' || sent_pictures.icons.count(name)) return 1;
+    for (const SImportedIcon& icon : sent_pictures.imported)
+        if (bSameIconName(icon.name, name)) return SendImportedIcon(out, icon.name, icon.category);
+    return 1;
+}
+
+int SendScene(CMtiStreamWriter& out, const std::string& name) {
+    if (!bSceneExists(name.c_str()) || !sent_pictures.scenes.insert(name).second) return 1;
+    return SendDataFile(out, MTI_FILE_SCENE, name, BuildSceneImagePath(name.c_str()));
+}
+
+// The picture of a page's scene record: its name follows the record's first two bytes.
+int SendSceneInUse(CMtiStreamWriter& out, const std::string& sceneRecord) {
+    if (!sent_pictures.bForUse || sceneRecord.size() < 3) return 1;
+    const std::string field = sceneRecord.substr(2, SCENE_NAME_LEN + 2);
+    return SendScene(out, field.substr(0, std::min(field.find('\0'), size_t(SCENE_NAME_LEN))));
+}
+
+// The imported icons and scenes a record shows, before the record itself.
+int SendPicturesOf(CMtiStreamWriter& out, int area, const SKeyedRecord& entry) {
+    if (area == PAGE_AREA && !entry.key.empty() && uint8_t(entry.key[0]) == SCENE_RECORD_BYTE)
+        return SendSceneInUse(out, entry.fields.message);
+    if (area == PAGE_AREA || area == ORV_AREA) return SendIconInUse(out, entry.fields.icon_name);
+    return 1;
+}
+
+// The icons on the keys of a key file ("IconFile=" lines).
+int SendKeyIconsInUse(CMtiStreamWriter& out, const std::string& keysFile) {
+    static constexpr char MEMBER[] = "IconFile=";
+    int result = 1;
+    for (size_t at = keysFile.find(MEMBER); at != std::string::npos && result > 0;
+         at = keysFile.find(MEMBER, at + 1)) {
+        if (at > 0 && keysFile[at - 1] != '\n') continue;
+        const size_t start = at + sizeof MEMBER - 1;
+        const std::string name = keysFile.substr(start, keysFile.find_first_of("\r\n", start) - start);
+        result = SendIconInUse(out, name.c_str());
+    }
+    return result;
+}
+
+// Every imported icon of the list, then every scene picture (the entire device).
+int SendImportedIcons(CMtiStreamWriter& out) {
+    for (const SImportedIcon& icon : sent_pictures.imported) {
+        const int result = SendImportedIcon(out, icon.name, icon.category);
+        if (result <= 0) return result;
+    }
+    return 1;
+}
+
+int SendScenes(CMtiStreamWriter& out) {
+    plat::CFileFind find;
+    plat::SFindEntry entry;
+    std::vector<std::string> names;
+    for (bool found = find.FindFirst(std::string("SCENES\\*.HOC"), entry); found;
+         found = find.FindNext(entry))
+        if (!(entry.attributes & plat::FILE_ATTR_DIRECTORY))
+            names.push_back(entry.name.substr(0, entry.name.find('.')));
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const int result = name.empty() ? 1 : SendScene(out, name);
+        if (result <= 0) return result;
+    }
+    return 1;
+}
+
 int SendRecordOf(CMtiStreamWriter& out, int area, const SKeyedRecord& entry, bool bToolbox) {
     const std::string& key = entry.key;
     const SMtiDbRecord& record = entry.fields;
@@ -118,6 +217,10 @@ int SendRecordOf(CMtiStreamWriter& out, int area, const SKeyedRecord& entry, boo
             return 1;
     }
     if (data.empty()) return 1;
+    if (!bToolbox) {
+        const int sent = SendPicturesOf(out, area, entry);
+        if (sent <= 0) return sent;
+    }
     const char letter = area == SPELL_AREA ? 'P' : area == DICT_AREA ? 'd' : 'm';
     return out.SendKeyedRecord(letter, reinterpret_cast<const uint8_t*>(sentKey.data()), int(sentKey.size()),
                                reinterpret_cast<const uint8_t*>(data.data()), int(data.size()));
@@ -128,8 +231,6 @@ int ExportRecords(CMtiStreamWriter& out, int area, const uint8_t* prefix = nullp
     return ForEachRecord(area, prefix, prefixLen,
                          [&](const SKeyedRecord& entry) { return SendRecordOf(out, area, entry, bToolbox); });
 }
-
-int SendDataFile(CMtiStreamWriter& out, int type, const std::string& fields, const std::string& dosName);
 
 // The recording of a page key (kind 'P', three key bytes) or activity key (kind 'A', four key bytes).
 int SendKeyRecording(CMtiStreamWriter& out, int kind, const std::string& ownKey) {
@@ -246,6 +347,11 @@ int SendUserArea(CMtiStreamWriter& out, int userArea, int sentNumber, bool bCurr
     int result = out.SendAreaRecord(sentNumber, name);
     if (result > 0) result = SendDataFile(out, MTI_FILE_SETTINGS, "", GetSettingsFileName(userArea));
     if (result > 0) result = SendDataFile(out, MTI_FILE_KEYS, "", GetKeysFileName(userArea));
+    if (result > 0 && sent_pictures.bForUse) {
+        std::string keys;
+        plat::ReadWholeFile(GetKeysFileName(userArea), keys);
+        result = SendKeyIconsInUse(out, keys);
+    }
     if (result > 0) result = ExportRecords(out, SPELL_AREA);
     if (result > 0) result = ExportRecords(out, ORV_AREA);
     if (result > 0) result = SendNotebooks(out, userArea);
@@ -267,6 +373,7 @@ void BringUserAreaIn(int userArea) {
 
 int WriteMemoryImage(CMtiStreamWriter& out, int oneArea) {
     const int current = global_settings.Area;
+    StartPictures(oneArea != 0);
     int result = out.WriteHeader("CORVALE", oneArea != 0 ? 1 : NUM_USER_AREAS);
     const int first = oneArea != 0 ? oneArea : 1;
     const int last = oneArea != 0 ? oneArea : NUM_USER_AREAS;
@@ -287,6 +394,8 @@ int WriteMemoryImage(CMtiStreamWriter& out, int oneArea) {
     if (result > 0) result = ExportRecords(out, DICT_AREA);
     if (oneArea == 0) {
         if (result > 0) result = ExportRecords(out, IR_AREA);
+        if (result > 0) result = SendImportedIcons(out);
+        if (result > 0) result = SendScenes(out);
         if (result > 0) result = SendPredictionFiles(out);
     }
     return result;
@@ -313,6 +422,7 @@ const char* PagesKindText(const SMtiPagesChoice& choice) {
 }
 
 int WritePagesImage(CMtiStreamWriter& out, const SMtiPagesChoice& choice) {
+    StartPictures(true);
     int result = out.WriteHeader(PagesKindText(choice), 1);
     for (int activity : choice.activities)
         if (result > 0) result = ExportActivity(out, activity);
@@ -323,18 +433,22 @@ int WritePagesImage(CMtiStreamWriter& out, const SMtiPagesChoice& choice) {
 
 namespace {
 
-// Writes the stream that write() produces into a host file. 1 saved, else 0 with the result in *pError.
+// Writes the stream that write() produces into a host file, through a temporary file that replaces it only
+// when the whole stream is written. 1 saved, else 0 with the result in *pError.
 template <typename Write>
 int SaveStreamToHostFile(const std::string& hostPath, int* pError, Write write) {
-    CMtiFileChannel file;
-    CMtiStreamWriter out(file);
-    doing_mti = 1;
-    int result = write(out);
-    doing_mti = 0;
-    if (result > 0) {
-        const int committed = file.CommitTo(hostPath);
-        if (committed < 0) result = committed;
-    }
+    int result = 0;
+    const bool replaced = plat::ReplaceHostFileAtomically(hostPath, [&](plat::FileHandle handle) {
+        CMtiFileChannel file(handle);
+        CMtiStreamWriter out(file);
+        doing_mti = 1;
+        result = write(out);
+        doing_mti = 0;
+        const int flushed = result > 0 ? file.Flush() : 0;
+        if (flushed != 0) result = flushed;
+        return result > 0;
+    });
+    if (result > 0 && !replaced) result = MtiWriteError();
     if (pError) *pError = result > 0 ? 0 : result;
     return result > 0 ? 1 : 0;
 }

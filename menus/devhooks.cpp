@@ -107,3 +107,19 @@ void DeleteImportedIcon(const char* name) {
 int ShowPcMessageBox(const std::string& text, const std::string& caption, uint32_t type) {
     return runtime_hooks.show_message_box ? runtime_hooks.show_message_box(text, caption, type) : 0;
 }
+
+int LoadMapImage(const char* path, int bAllAreas) {
+    return runtime_hooks.load_map ? runtime_hooks.load_map(path, bAllAreas) : 0;
+}
+
+int ExportNotebookToDisk(const char* name) {
+    return runtime_hooks.export_notebook_text ? runtime_hooks.export_notebook_text(name) : 0;
+}
+
+int ImportNotebookFromDisk() {
+    return runtime_hooks.import_notebook_text ? runtime_hooks.import_notebook_text() : 0;
+}
+
+bool RestoreWordListDefaults() {
+    return runtime_hooks.restore_default_word_lists ? runtime_hooks.restore_default_word_lists() : true;
+}

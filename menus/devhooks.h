@@ -40,6 +40,10 @@ struct SRuntimeHooks {
     void (*import_icons)() = nullptr;  // the icon import dialog, then the imported icons' categories
     void (*delete_imported_icon)(const char* name) = nullptr;
     int (*show_message_box)(const std::string& text, const std::string& caption, uint32_t type) = nullptr;
+    int (*load_map)(const char* path, int bAllAreas) = nullptr;  // a memory image as an overlay
+    int (*export_notebook_text)(const char* name) = nullptr;     // a notebook's text to a PC file
+    int (*import_notebook_text)() = nullptr;                     // a PC text file as a notebook
+    bool (*restore_default_word_lists)() = nullptr;  // false when a list could not be removed or copied
 };
 extern SRuntimeHooks runtime_hooks;
 
@@ -77,3 +81,13 @@ void ImportIconFiles();
 void DeleteImportedIcon(const char* name);
 // The PC message box (answered by the test scripts in tests); 0 when none could be shown.
 int ShowPcMessageBox(const std::string& text, const std::string& caption, uint32_t type);
+// Reads a memory image file (a DOS name) into the current user area, or into every user area; 1 when the
+// whole image was read.
+int LoadMapImage(const char* path, int bAllAreas);
+// "Save Notebook to Disk": the named notebook's text to a file the user chooses; 1 when written.
+int ExportNotebookToDisk(const char* name);
+// "Load Notebook From Disk": a text file the user chooses becomes a notebook of the current area.
+int ImportNotebookFromDisk();
+// The user's word lists give way to the default ones; false when a list could not be removed or copied
+// (true when no PC tools are there to keep word lists).
+bool RestoreWordListDefaults();

@@ -507,10 +507,14 @@ bool ReplaceFileAtomically(std::string_view dos_name, const std::function<bool(F
 }
 
 bool SaveHostFileAtomically(const std::string& host_path, std::string_view bytes) {
+    return ReplaceHostFileAtomically(host_path, [bytes](FileHandle file) { return WriteFile(file, bytes); });
+}
+
+bool ReplaceHostFileAtomically(const std::string& host_path,
+                               const std::function<bool(FileHandle)>& write_content) {
     if (host_path.empty() || host_path[0] != '/')
         return Fail("Cannot save", host_path, "not an absolute path");
-    return ReplaceResolvedFile(host_path, host_path,
-                               [bytes](FileHandle file) { return WriteFile(file, bytes); });
+    return ReplaceResolvedFile(host_path, host_path, write_content);
 }
 
 bool ReadHostFile(const std::string& host_path, std::string& bytes, size_t max_bytes) {

@@ -89,6 +89,8 @@ bool SaveFileAtomically(std::string_view dos_name, std::string_view bytes);
 // folder), and reading such a file whole: false (reason in GetLastFileError()) when it cannot be read or
 // holds more than max_bytes.
 bool SaveHostFileAtomically(const std::string& host_path, std::string_view bytes);
+bool ReplaceHostFileAtomically(const std::string& host_path,
+                               const std::function<bool(FileHandle)>& write_content);
 bool ReadHostFile(const std::string& host_path, std::string& bytes, size_t max_bytes);
 // The host file's last write in local time as a DOS date and time (2-second steps, years 1980 on); false
 // when it cannot be read.

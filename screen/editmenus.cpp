@@ -270,8 +270,19 @@ void OnNotebookAction(int action, int key) {
         case 0x21:
             PrintNotebook();
             break;
+        case 0x22:
+            if (ListNotebooks(nullptr, -1) >= MAX_NOTEBOOKS)
+                Refuse(370);
+            else
+                ImportNotebookFromDisk();
+            break;
+        case 0x23: {
+            std::string name;
+            if (ChooseNotebook(&name, 387)) ExportNotebookToDisk(name.c_str());
+            break;
+        }
         default:
-            // Disk transfers and copying to another area belong to components not built yet.
+            // Copying to another area belongs to a component not built yet.
             ErrorBeep(0);
             break;
     }

@@ -1,6 +1,7 @@
 // User areas and vocabulary overlays.
 #include "screen/overlay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -437,15 +438,36 @@ int ReplaceAreaVocabulary(const char* folder, int layout, int bKeepSettings, int
     return loaded;
 }
 
+// A memory image as the overlay: "v350 6 ..." holds every user area, and then the reference's last
+// character names the area to show afterwards; any other image replaces the target area.
+int LoadMemoryImageOverlay(const char* reference, int bConfirm) {
+    std::string head;
+    if (!ZEPH_ASSERT("Can't find MAP" && plat::ReadWholeFile(reference, head))) return 0;
+    head.resize(std::min(head.size(), size_t(10)));
+    const size_t blank = head.find(' ');
+    const bool all_areas = blank != std::string::npos && blank + 1 < head.size() && head[blank + 1] == '6';
+    const int target = target_area > 0 ? target_area : int(global_settings.Area);
+    if (bConfirm && !ConfirmVocabularyLoad(all_areas ? TXT[464] : ReplaceQuestion(target).c_str())) return 0;
+    const int previous = global_settings.Area;
+    if (!all_areas && target != previous && !LoadUserArea(target, 0, 0)) return 0;
+    const int loaded = LoadMapImage(reference, all_areas ? 1 : 0);
+    const int shown = reference[std::strlen(reference) - 1] - '0';
+    if (all_areas && shown >= 1 && shown <= 5 && shown != int(global_settings.Area))
+        LoadUserArea(shown, 1, 0);
+    SetWindowTitle();
+    if (!all_areas && target != previous) LoadUserArea(previous, 1, 0);
+    RestartInactivityTimer();
+    return loaded;
+}
+
 }  // namespace
 
 int LoadVocabulary(const char* reference, int layout, int bKeepSettings, int bConfirm) {
     if (bConfirm && target_area == 0) target_area = global_settings.Area;
     if (std::strchr(reference, '\\') != nullptr) {
-        // Memory images are read by the transfer code, which this build does not hold.
-        ErrorBeep(0);
-        DeviceMessageBox(MSGBOX_OK, "This overlay is a memory image and cannot be loaded here.");
-        return 0;
+        const int loaded = LoadMemoryImageOverlay(reference, bConfirm);
+        target_area = 0;
+        return loaded;
     }
     const int loaded = ReplaceAreaVocabulary(reference, layout, bKeepSettings, bConfirm);
     target_area = 0;

@@ -60,3 +60,19 @@ std::string MtiRecordingFolder(int userArea);
 std::string MtiRecordingPath(int userArea, int kind, const uint8_t* codes, int count);
 // Parses a recording's file name: false when it is not kind + 1..5 hex pairs + extension.
 bool ParseRecordingName(const std::string& name, int* kind, uint8_t* codes, int* count);
+
+// The picture file of an imported icon: "ICONS\" + the first character + "\" + a group folder by the
+// upper-cased second character ("AD", "EH", "IN", "OS", "TZ") + "\" + the name + ".HOC"; the first 0xF1
+// becomes "~". "apple" gives "ICONS\a\OS\apple.HOC".
+std::string IconLibraryPath(const std::string& name);
+
+// One line of "ICONS\CATS\IMPORTS": the icon's name and the category it is filed under ("" none).
+struct SImportedIcon {
+    std::string name;
+    std::string category;
+};
+constexpr const char* IMPORTED_ICONS_LIST = "ICONS\\CATS\\IMPORTS";
+// The lines of the imported-icon list (none when it is missing), in file order.
+std::vector<SImportedIcon> ReadImportedIconList();
+// 1 when two icon names are the same without regard to case (A-Z and the accented capitals).
+bool bSameIconName(const std::string& a, const std::string& b);

@@ -14,9 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     std::string message;
-    // Odd sizes merge into user area 1, even sizes load the entire device.
-    const bool merge = size % 2 == 1;
-    LoadMtiBytes(bytes, merge ? MTI_MODE_MERGE : MTI_MODE_LOAD, merge ? 1 : 0, &message);
+    // By the size: the entire device, a merge into user area 1, or the imported icons and scenes only.
+    switch (size % 3) {
+        case 0:
+            LoadMtiBytes(bytes, MTI_MODE_LOAD, 0, &message);
+            break;
+        case 1:
+            LoadMtiBytes(bytes, MTI_MODE_MERGE, 1, &message);
+            break;
+        default:
+            LoadMtiBytes(bytes, MTI_MODE_ICONS, 0, &message);
+            break;
+    }
     if (message.empty() || CheckDbConsistency() != 1) __builtin_trap();
     return 0;
 }

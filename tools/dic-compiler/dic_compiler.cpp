@@ -1,6 +1,6 @@
 // dic-compiler: compiles pronunciation dictionary sources into a .DIC file for the speech engine.
 //
-//   dic-compiler -o OUT.DIC [--cmu CMUDICT.out [--cmu-addenda CMULEX.scm]] [--hold-out N LIST.txt]
+//   dic-compiler -o OUT.DIC [--cmu CMUDICT.out [--cmu-addenda CMULEX.scm]] [--list-slices N LIST.txt]
 //                [SOURCE.txt...]
 //
 // SOURCE lines (CR LF, LF or CR; ";" starts a comment line), fields separated by tabs:
@@ -10,8 +10,9 @@
 // form classes ("adj", "noun", "verb", "aux", ... separated by blanks or commas). A line "-spelling"
 // removes the word. Several lines of one spelling with different pronunciations become homograph twins,
 // in the order written. Entries of a SOURCE replace those of the CMU dictionary for the same spelling.
-// --cmu reads the CMU Pronouncing Dictionary in its Festival form; --hold-out leaves N plain words of it
-// out of the dictionary and lists them ("word<TAB>phonemes") for the letter-rule measure. The CMU word list
+// --cmu reads the CMU Pronouncing Dictionary in its Festival form; --list-slices lists its plain words of
+// slices 0 to N-1 (SliceOf: N in 100 of them) for the letter-rule measure ("word<TAB>phonemes"): the
+// letter rules are learned from other slices only. The dictionary keeps them. The CMU word list
 // holds no word with an apostrophe; --cmu-addenda takes those (contractions: "i'm", "don't", "they'll")
 // from the added entries of the lexicon definition that comes with it.
 // The output: entry count, data size, the entries' offsets, then the entries (form-class mask,
@@ -41,8 +42,8 @@ struct Options {
     std::string output;
     std::string cmu;
     std::string cmu_addenda;
-    size_t hold_out = 0;
-    std::string hold_out_list;
+    size_t measure_slices = 0;
+    std::string measure_list;
     std::vector<std::string> sources;
 };
 
@@ -57,9 +58,9 @@ bool ParseOptions(int argc, char** argv, Options* options) {
             options->cmu = argv[++i];
         else if (arg == "--cmu-addenda" && i + 1 < argc)
             options->cmu_addenda = argv[++i];
-        else if (arg == "--hold-out" && i + 2 < argc) {
-            options->hold_out = std::strtoul(argv[++i], nullptr, 10);
-            options->hold_out_list = argv[++i];
+        else if (arg == "--list-slices" && i + 2 < argc) {
+            options->measure_slices = std::strtoul(argv[++i], nullptr, 10);
+            options->measure_list = argv[++i];
         } else if (!arg.empty() && arg[0] == '-')
             return false;
         else
@@ -175,6 +176,15 @@ void AddEntry(Dictionary* dictionary, const std::string& spelling, const std::st
     twins.push_back({spelling, codes, mask});
 }
 
+// The word's slice of the CMU dictionary, 0-99: FNV-1a of the spelling, modulo 100. The letter-rule
+// learner (tools/gen-lts-rules/learn_lts_rules.py) splits the dictionary by the same hash.
+uint32_t SliceOf(const std::string& spelling) {
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : spelling)
+        hash = (hash ^ c) * 16777619u;
+    return hash % 100;
+}
+
 bool PlainWord(const std::string& spelling) {
     if (spelling.size() < 3) return false;
     for (char c : spelling)
@@ -195,25 +205,17 @@ void ReadCmu(const Options& options, Dictionary* dictionary) {
         if (mask == 0 && !twins.empty()) continue;  // a variant, not a homograph
         AddEntry(&all, spelling, PronunciationCodes(pronunciation), mask);
     }
-    size_t plain = 0;
-    for (const auto& [spelling, twins] : all)
-        plain += PlainWord(spelling) && twins.size() == 1;
-    size_t every = options.hold_out ? std::max<size_t>(1, plain / options.hold_out) : 0;
     std::ofstream list;
-    if (options.hold_out) list.open(options.hold_out_list, std::ios::binary);
-    size_t index = 0;
-    size_t held = 0;
+    if (options.measure_slices) list.open(options.measure_list, std::ios::binary);
     for (auto& [spelling, twins] : all) {
-        bool eligible = PlainWord(spelling) && twins.size() == 1;
-        if (eligible && every && index++ % every == every / 2 && held < options.hold_out) {
+        if (options.measure_slices && PlainWord(spelling) && twins.size() == 1 &&
+            SliceOf(spelling) < options.measure_slices) {
             std::string names;
             for (char code : twins[0].codes) {
                 std::string name = ls_phoneme_name(static_cast<uint8_t>(code));
                 if (!name.empty()) names += (names.empty() ? "" : " ") + name;
             }
             list << spelling << '\t' << names << "\r\n";
-            ++held;
-            continue;
         }
         (*dictionary)[spelling] = std::move(twins);
     }
@@ -339,7 +341,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, &options)) {
         std::fprintf(stderr,
                      "usage: dic-compiler -o OUT.DIC [--cmu CMUDICT.out [--cmu-addenda CMULEX.scm]] "
-                     "[--hold-out N LIST.txt] "
+                     "[--list-slices N LIST.txt] "
                      "[SOURCE.txt...]\n");
         return 2;
     }
