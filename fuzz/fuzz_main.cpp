@@ -3,6 +3,8 @@
 // removed at exit; every message box takes its default answer.
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +14,8 @@
 #include "platform/msgbox.h"
 #include "runtime/function_registry.h"
 #include "runtime/main.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -40,5 +44,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::atexit(RemoveDataFolder);
     plat::SetMessageBoxHook(
         [](const plat::SMessageBoxRequest& request) { return plat::GetDefaultAnswer(request.flags); });
+    // One input of one byte before the time limit of the inputs runs: what a target sets up once (the
+    // toolkit's font database, built-in content copied to the data folder) takes seconds on a busy machine
+    // and made first inputs time out.
+    const uint8_t warm_up = 0;
+    LLVMFuzzerTestOneInput(&warm_up, 1);
     return 0;
 }

@@ -4,10 +4,13 @@
 # the edges covered and the lines with an uncovered edge. Prints one line per target.
 #
 #     bash fuzz/loader-coverage.sh [target ...]      # all targets with a campaign folder when none is named
+#
+# FUZZ_BUILD names another build folder of the fuzz preset (default build-fuzz/).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-out=$root/build-fuzz/campaigns
+build=${FUZZ_BUILD:-$root/build-fuzz}
+out=$build/campaigns
 export ZEPH_SHARE=${ZEPH_SHARE:-$root/build/share/zeph}
 export QT_QPA_PLATFORM=offscreen ZEPH_AUDIO=null LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp
 
@@ -51,7 +54,7 @@ for target in "${targets[@]}"; do
     corpus=$out/$target/corpus
     [ -d "$corpus" ] || corpus=$root/fuzz/corpus/$target
     work=$(mktemp -d)
-    (cd "$work" && nice -n 19 "$root/build-fuzz/fuzz/fuzz_$target" -runs=0 -print_coverage=1 "$corpus" 2>&1) |
+    (cd "$work" && nice -n 19 "$build/fuzz/fuzz_$target" -runs=0 -print_coverage=1 "$corpus" 2>&1) |
         awk -v files="$files" -v target="$target" '
             /^(COVERED|UNCOVERED)_FUNC:/ { inside = ($NF ~ files) && $1 == "COVERED_FUNC:";
                 if (inside) { split($5, e, "/"); covered += e[1]; total += e[2]; functions++ } next }

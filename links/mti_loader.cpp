@@ -16,6 +16,7 @@
 
 #include "links/mti.h"
 #include "links/private/mti_image.h"
+#include "menus/devhooks.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "platform/filedialog.h"
@@ -669,7 +670,10 @@ int CMtiStorer::Store(int* textId) {
         LoadUserAreaFiles(nullptr, 0);
         LoadPageNames();
     }
-    *textId = TXT_COMPLETE;
+    // A whole device loaded over this one starts again from the default word lists, once its
+    // vocabulary is safely in place; a list that could not be restored is reported.
+    const bool lists_restored = !whole_device || m_mode != MTI_MODE_LOAD || RestoreWordListDefaults();
+    *textId = lists_restored ? TXT_COMPLETE : TXT_DISK_ERROR;
     return 1;
 }
 

@@ -119,3 +119,7 @@ int ExportNotebookToDisk(const char* name) {
 int ImportNotebookFromDisk() {
     return runtime_hooks.import_notebook_text ? runtime_hooks.import_notebook_text() : 0;
 }
+
+bool RestoreWordListDefaults() {
+    return runtime_hooks.restore_default_word_lists ? runtime_hooks.restore_default_word_lists() : true;
+}

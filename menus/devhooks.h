@@ -43,6 +43,7 @@ struct SRuntimeHooks {
     int (*load_map)(const char* path, int bAllAreas) = nullptr;  // a memory image as an overlay
     int (*export_notebook_text)(const char* name) = nullptr;     // a notebook's text to a PC file
     int (*import_notebook_text)() = nullptr;                     // a PC text file as a notebook
+    bool (*restore_default_word_lists)() = nullptr;  // false when a list could not be removed or copied
 };
 extern SRuntimeHooks runtime_hooks;
 
@@ -87,3 +88,6 @@ int LoadMapImage(const char* path, int bAllAreas);
 int ExportNotebookToDisk(const char* name);
 // "Load Notebook From Disk": a text file the user chooses becomes a notebook of the current area.
 int ImportNotebookFromDisk();
+// The user's word lists give way to the default ones; false when a list could not be removed or copied
+// (true when no PC tools are there to keep word lists).
+bool RestoreWordListDefaults();

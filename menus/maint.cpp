@@ -198,6 +198,7 @@ void OnEraseAllVocabulary(int action, int) {
     if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_ERASE_EVERYTHING) != MSGBOX_YES) return;
     ShowPromptById(TXT_SAVING_CHANGES, 0);
     EraseVocabulary(1);
+    RestoreWordListDefaults();
     LoadDefaultIrArea();
     LoadDefaultDictArea();
     LoadDefaultPredictionDict();
@@ -270,7 +271,7 @@ std::string CardVersionLine() {
 // ---- the factory reset's safety copy ----
 
 // The folders the reset changes, below the data folder.
-constexpr const char* RESET_FOLDERS[] = {"VOC", "Notebooks", "RSP", "SCENES"};
+constexpr const char* RESET_FOLDERS[] = {"VOC", "Notebooks", "RSP", "SCENES", "WordLists"};
 constexpr const char* RESET_COPY = "RESETBAK";
 
 std::string HostPath(const std::string& dos_name) {
@@ -341,6 +342,7 @@ bool InstallBuiltInVocabulary() {
 bool RunResetSteps() {
     global_settings.ResetToDefaults();
     if (!EraseVocabulary(1)) return false;
+    if (!RestoreWordListDefaults()) return false;
     LoadDefaultIrArea();
     LoadDefaultDictArea();
     LoadDefaultPredictionDict();

@@ -255,8 +255,10 @@ void DrawKeyValue(int key, const char* text) {
     const int right = column * 88 + 177, bottom = row * 91 + 206;
     FillScreenRect(left, top, right, bottom, MESSAGE_BOX_YELLOW);
     const plat::RECT rect{left, top, right + 1, bottom + 1};
+    // A value of two lines ("Letters\nand Words") is drawn as two.
+    const uint32_t lines = text && std::strchr(text, '\n') ? CENTRED_LINES : CENTRED_LINE;
     DrawTextInRect(MESSAGE_BOX_YELLOW, BLACK, VALUE_FONT, text ? text : "", &rect,
-                   CENTRED_LINE | plat::DT_TRANSPARENT_BACKGROUND, -1);
+                   lines | plat::DT_TRANSPARENT_BACKGROUND, -1);
 }
 
 void DrawValueForHandler(MenuHandler handler, const char* text) {

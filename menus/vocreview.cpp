@@ -19,16 +19,20 @@
 #include "runtime/fncodes.h"
 #include "runtime/function_table.h"
 #include "runtime/io.h"
+#include "runtime/io_screen.h"
 #include "runtime/timers.h"
 #include "runtime/txt.h"
+#include "runtime/typedchar.h"
 #include "screen/activity.h"
 #include "screen/display.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
+#include "screen/manageactivities.h"
 #include "screen/page.h"
 #include "vocab/datalog.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
+#include "vocab/orvndl.h"
 #include "vocab/store.h"
 #include "vocab/tutor.h"
 #include "vocab/wp_menu.h"
@@ -590,6 +594,81 @@ void OnClearDataLog(int action, int key) {
     }
 }
 
+// Where "Save Data Log" sends the log: the output method (0) or a USB disk (2); the PC has no SD card (1),
+// so both directions step over it.
+void OnLoggingDestination(int action, int key) {
+    constexpr int TO_OUTPUT_METHOD = 0, TO_USB_DISK = 2;
+    if (action == MENU_SELECT) global_settings.LogDestination.SetClamped(TO_USB_DISK);
+    if (action == MENU_SELECT_LEFT) global_settings.LogDestination.SetClamped(TO_OUTPUT_METHOD);
+    static const int NAMES[] = {1321, 295, 298};  // "Output\nMethod", "SD Card", "USB Disk"
+    DrawKeyValue(key, TXT[NAMES[int(global_settings.LogDestination)]]);
+}
+
+// The destination when the menu opened, for its Cancel.
+int log_destination_at_open = 0;
+
+void OnReviewCancel(int action, int key) {
+    if (action != MENU_SELECT) return;
+    CancelMenuChanges(action, key);
+    global_settings.LogDestination.SetClamped(log_destination_at_open);
+}
+
+// ---- Advanced Icon Tutor Options ----
+
+void OnExcludeActivities(int action, int) {
+    if (action != MENU_SELECT) return;
+    ExcludeActivitiesFromTutor();
+    RedrawMenu(1);
+}
+
+void OnExcludePages(int action, int) {
+    if (action != MENU_SELECT) return;
+    ChooseTutorPages();
+    RedrawMenu(1);
+}
+
+void OnCoreDynamicPhrases(int action, int key) {
+    if (action != MENU_DRAW) {
+        const int was = status.CoreDynamicPhrases;
+        status.CoreDynamicPhrases.SetClamped(action == MENU_SELECT);
+        if (status.CoreDynamicPhrases != was) {
+            status.ITNeedsBuilt.SetClamped(1);
+            vocab_lists_dirty = 1;
+        }
+    }
+    DrawKeyValue(key, TXT[status.CoreDynamicPhrases ? TXT_YES : TXT_NO]);
+}
+
+void OnMaskingSequenceLimit(int action, int key) {
+    if (action != MENU_DRAW) status.VocMaskSeqLimit.SetClamped(action == MENU_SELECT);
+    ShowOnOff(key, status.VocMaskSeqLimit);
+}
+
+// The two rows that only a set-up person reaches (both option keys pending) come last.
+const MenuItem tutor_advanced_rows[] = {
+    {OnExcludeActivities, -1, 1, 0x00, BUTTON, 503, 0, 0, 0, 0, 0},
+    {OnExcludePages, -1, 1, 0x10, BUTTON, 502, 0, 0, 0, 0, 0},
+    {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {OnCoreDynamicPhrases, 734, 2, 0x20, SM_MENU_KEY, TXT_NO, TXT_YES, 0, 0, 0, 0},
+    {OnMaskingSequenceLimit, 64, 2, 0x30, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+};
+const MenuHeader tutor_advanced_menu{0, tutor_advanced_rows};
+constexpr int TUTOR_ADVANCED_SHORT_FORM = 4;
+
+void OnTutorAdvanced(int action, int) {
+    if (action != MENU_SELECT) return;
+    int items = TUTOR_ADVANCED_SHORT_FORM;
+    if (opt_pending && shift_pending) {
+        opt_pending = 0;
+        shift_pending = 0;
+        DrawIndicatorLamps();
+        items = int(std::size(tutor_advanced_rows));
+    }
+    RunMenuById(&tutor_advanced_menu, items, 504, 1, 1, 0);
+    RedrawMenu(1);
+}
+
 const MenuItem review_rows[] = {
     {OnReviewKind, 135, 2, 0x00, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
     {OnReviewMethod, 136, 2, 0x10, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
@@ -599,10 +678,12 @@ const MenuItem review_rows[] = {
     {OnTutorAutoUpdate, 918, 2, 0x03, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
     {OnUpdateTutor, -1, 1, 0x13, BUTTON, 495, 0, 0, 0, 0, 0},
     {OnSearchTutor, -1, 1, 0x23, BUTTON, 494, 0, 0, 0, 0, 0},
+    {OnTutorAdvanced, -1, 1, 0x33, BUTTON, 499, 0, 0, 0, 0, 0},
     {OnDataLogging, 1308, 2, 0x06, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnLoggingDestination, 1319, 2, 0x16, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
     {OnSaveDataLog, -1, 1, 0x26, BUTTON, 1305, 0, 0, 0, 0, 0},
     {OnClearDataLog, -1, 1, 0x36, BUTTON, 0, 0, 0, 0, 0, 0},
-    {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnReviewCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
 const MenuHeader review_menu{REVIEW_MENU_ID, review_rows};
@@ -700,7 +781,72 @@ void OnPersistence(int action, int key) {
     DrawKeyValue(key, TXT[status.DynActTemp ? 821 : 822]);
 }
 
+constexpr int MAX_DYNAMIC_ICONS = 4;
+// The band between the title bar and the keys: the message window, and the status panel from its left edge.
+constexpr int SEQUENCE_BAND_TOP_PX = 69, SEQUENCE_BAND_BOTTOM_PX = 151, STATUS_PANEL_LEFT_PX = 420;
+constexpr int MAX_SHOWN_NAMES = 64;
+
+// The key of the dynamic activity of an icon sequence the user enters on the sequence screen: '0' and the
+// sequence. Empty when cancelled; an error beep when the sequence is longer than a dynamic activity's.
+std::string EnterDynamicActivityKey() {
+    MenuStateSaver saver;
+    saver.Save(1);
+    in_menu = 0;
+    SaveUiMode();
+    EnterCommMode(1, 1);
+    std::string key;
+    if (EnterIconSequence(TXT[612], FN_PROMPT_OK, 1, 1) != 0) {  // "Select Icon sequence, then select OK"
+        if (icon_seq_len > MAX_DYNAMIC_ICONS)
+            ErrorBeep(0);
+        else
+            key = "0" + std::string(reinterpret_cast<const char*>(icon_seq), size_t(icon_seq_len));
+    }
+    RestoreUiMode();
+    // The sequence strip and the status keys go; the menu's own drawing follows.
+    FillScreenRect(0, SEQUENCE_BAND_TOP_PX, STATUS_PANEL_LEFT_PX - 1, SEQUENCE_BAND_BOTTOM_PX, WHITE);
+    RedrawDeviceScreen();
+    saver.Restore();
+    return key;
+}
+
+void OnAddDynamicActivity(int action, int) {
+    if (action != MENU_SELECT || !bEditAllowed()) return;
+    const std::string key = EnterDynamicActivityKey();
+    if (!key.empty()) {
+        const int activity = ChooseActivityMenu(TXT[815]);  // "Choose the activity to insert"
+        if (activity >= 0) {
+            const char message[2] = {char((activity & 63) + 1), char((activity >> 6) + 1)};
+            if (StoreDbRecord(SPELL_AREA, key.data(), int(key.size()), message, 2, nullptr, nullptr, 0,
+                              DB_NO_COLOR, nullptr, nullptr, 0) != DB_OK) {
+                ErrorBeep(0);
+                DeviceMessageBox(MSGBOX_OK, TXT[621]);  // "Not enough memory to store this item"
+            }
+        }
+    }
+    RefreshMenuScreen();
+}
+
+void OnDeleteDynamicActivity(int action, int) {
+    if (action != MENU_SELECT || !bEditAllowed()) return;
+    const std::string key = EnterDynamicActivityKey();
+    RefreshMenuScreen();  // the question is asked over the menu
+    if (!key.empty()) {
+        if (!(FindDbSequence(SPELL_AREA, key.data(), int(key.size())) & 2)) {
+            ErrorBeep(0);
+        } else {
+            char question[MAX_MSGBOX_LEN + 1];
+            std::snprintf(question, sizeof question, TXT[824],
+                          SequenceNames(key.data() + 1, int(key.size()) - 1, MAX_SHOWN_NAMES).c_str());
+            if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES)
+                DeleteDbRecord(SPELL_AREA, key.data(), int(key.size()));
+        }
+    }
+    RefreshMenuScreen();
+}
+
 const MenuItem dynamic_rows[] = {
+    {OnAddDynamicActivity, -1, 1, 0x00, BUTTON, 817, 0, 0, 0, 0, 0},
+    {OnDeleteDynamicActivity, -1, 1, 0x10, BUTTON, 818, 0, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x20, BUTTON, 739, 0, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x30, BUTTON, 740, 0, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x40, BUTTON, 741, 0, 0, 0, 0, 0},
@@ -732,6 +878,7 @@ int RunDynamicMenuFunction(int, int bExecute) {
 int ShowReviewVocabularyMenu() {
     review_kind = REVIEW_ALL;
     review_auto = REVIEW_STEP;
+    log_destination_at_open = global_settings.LogDestination;
     RunMenuById(&review_menu, int(std::size(review_rows)), 138, 1, 1, 0);
     return 1;
 }

@@ -52,6 +52,10 @@ void RunOnMainThread(const std::function<void()>& work);
 // main thread may be waiting for.
 void PostToMainThread(const std::function<void()>& work);
 
+// Queues work to the main thread from any thread, the main thread included: it runs at the main thread's
+// next event handling, after the work queued before it. Dropped when there is no CPlatformApp.
+void QueueToMainThread(std::function<void()> work);
+
 // Main thread only: handles the pending events, waiting at most max_wait_ms for one to arrive.
 void ProcessPlatformEvents(uint32_t max_wait_ms = 0);
 

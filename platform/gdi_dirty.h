@@ -2,8 +2,9 @@
 // the main thread and repaints that part.
 //
 // Usage: GetScreenDirtyRegion().Add(rect) after drawing; the window sets a notifier (called on the adding
-// thread when the region turns from clean to dirty, typically to post a wake-up to the main thread) and
-// calls Take() when woken. Rectangles are collected as their bounding box.
+// thread, under the region's lock, when the region turns from clean to dirty, typically to post a wake-up
+// to the main thread; it must not call back into the region) and calls Take() when woken. Rectangles are
+// collected as their bounding box.
 #pragma once
 
 #include <functional>

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 
@@ -147,9 +148,7 @@ void PostWindowMessage(unsigned message, uintptr_t wParam, intptr_t lParam) {
         std::lock_guard<std::mutex> lock(posted_mutex);
         posted_messages.push_back({message, wParam, lParam});
     }
-    if (auto* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app, [] { DeliverOnePosted(); }, Qt::QueuedConnection);
+    QueueToMainThread(DeliverOnePosted);
 }
 
 void WakeMessagePump() {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/app.h"
 #include "platform/gdi.h"
 #include "platform/gdi_dirty.h"
 #include "platform/log.h"
@@ -237,19 +238,18 @@ private:
 
 QPointer<CMainWindow> main_window;
 
-// Runs on the main thread once the dirty region turned dirty.
+// Runs on the main thread once the dirty region turned dirty. The changed part is painted and sent to the
+// display at once, not on a later pass of the event loop.
 void RepaintDirtyRegion() {
     RECT dirty;
     if (!GetScreenDirtyRegion().Take(&dirty) || main_window.isNull()) return;
     CScreenView* view = main_window->GetScreen();
-    view->update(
+    view->repaint(
         view->ToWidget(QRect(dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top)));
 }
 
 void NotifyDirtyRegion() {
-    if (auto* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app, [] { RepaintDirtyRegion(); }, Qt::QueuedConnection);
+    QueueToMainThread(RepaintDirtyRegion);
 }
 
 void PlaceWindow(const SMainWindowSetup& setup) {

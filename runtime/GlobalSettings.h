@@ -93,7 +93,8 @@ private:
 };
 
 // The members in file order: INT(name, min, max, default, bResetWithOthers), TEXT(name, MaxLen, default,
-// bResetWithOthers). The tone defaults are (20 - g) / 2 of the levels g = 8, 4 and 8.
+// bResetWithOthers). The tone defaults are (20 - g) / 2 of the levels g = 8, 4 and 8. LogDestination is where
+// the data log is saved: 0 the output method, 1 an SD card, 2 a USB disk.
 #define ZEPH_GLOBAL_SETTINGS_MEMBERS(INT, TEXT) \
     INT(Area, 1, 6, 1, 0)                       \
     INT(MicGain, 0, 15, 5, 1)                   \
@@ -134,11 +135,12 @@ private:
     INT(BTOutputGainA, 0, 23, 6, 1)             \
     INT(BTInputGainB, 0, 23, 14, 1)             \
     INT(BTOutputGainB, 0, 23, 6, 1)             \
-    TEXT(SysLockPassword, 15, "", 1)
+    TEXT(SysLockPassword, 15, "", 1)            \
+    INT(LogDestination, 0, 2, 0, 1)
 
 class CGlobalSettings {
 public:
-    static constexpr int MEMBER_COUNT = 40;
+    static constexpr int MEMBER_COUNT = 41;
     // The file, below the data folder.
     static constexpr const char* FILE_NAME = "Voc\\QJ.INI";
 

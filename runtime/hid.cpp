@@ -444,9 +444,13 @@ intptr_t MainWndProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
 }
 
 void TouchAt(int x, int y, int bDown) {
-    last_x = x;
-    last_y = y;
-    last_down = bDown;
+    {
+        // The touch timer's callback reads them on the timer thread.
+        plat::CScopedLock lock(timer_cs);
+        last_x = x;
+        last_y = y;
+        last_down = bDown;
+    }
     if (starting_up) return;
     const int power_downs_before = power_down_count;
     RestartInactivityTimer();

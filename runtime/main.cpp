@@ -21,6 +21,7 @@
 #include "menus/scan.h"
 #include "menus/switches.h"
 #include "pctools/ATtools.h"
+#include "pctools/VocList.h"
 #include "pctools/email.h"
 #include "pctools/imprtico.h"
 #include "pctools/menucmds.h"
@@ -618,6 +619,7 @@ void InstallServiceHooks() {
     runtime_hooks.set_output_routing = [](int bOn) { output_pending = uint8_t(bOn != 0); };
     runtime_hooks.pop_key_event = [] { return PopKeyEvent(0); };
     runtime_hooks.stop_speech = [] { StopSpeech(); };
+    runtime_hooks.restore_default_word_lists = RestoreDefaultWordLists;
 }
 
 int WinMain(int nCmdShow) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "platform/app.h"
 #include "platform/clock.h"
@@ -24,6 +25,7 @@ struct TimerSlot {
     std::atomic<uint8_t> in_use{0};
     std::atomic<TimerCallback> callback{nullptr};
     std::atomic<uint64_t> start_tick{0};  // the last tick due when it was started (see RunTimerThread)
+    std::atomic<uint64_t> due_ms{0};      // a short timer started between ticks runs out then (0: none)
 };
 
 uint64_t RunWord(int32_t count) {
@@ -41,14 +43,22 @@ TimerSlot timer_table[TIMERS];
 // nothing pending it sleeps until a timer is started, and while timers run it sleeps until the first tick at
 // which one of them can run out, then applies the ticks it slept through in one go. A timer started between
 // two ticks carries the number of the last tick due before its start, so that the ticks applied late never
-// count against it. The events outlive the thread: a thread still running at exit is stopped and joined
-// before they go away.
+// count against it. A timer of at most one tick (1..5 units) started between two ticks runs out at the next
+// tick or after its own period, whichever comes first: the grid's phase is arbitrary, and waiting up to 50 ms
+// for it would only delay a 10 ms step such as the pressed look of a key. The events outlive the thread: a
+// thread still running at exit is stopped and joined before they go away.
 plat::CEvent stop_event{plat::CEvent::EReset::MANUAL};
 plat::CEvent change_event{plat::CEvent::EReset::AUTO};  // a timer was started: sleep no longer than needed
 std::atomic<bool> poll_requested{false};                // the input hook has work: run the next tick
 std::atomic<bool> thread_running{false};
 std::atomic<uint64_t> epoch_ms{0};
 plat::CThread timer_thread;
+
+// When the sleeping thread wakes next (ms of plat::GetTickCount64Ms; NEVER while it sleeps until a timer is
+// started). A timer started elsewhere wakes the thread only when it can run out before that.
+constexpr uint64_t NEVER = ~uint64_t{0};
+std::mutex plan_mutex;
+uint64_t planned_wake_ms = 0;  // under plan_mutex
 
 void StopAndJoin() {
     if (!thread_running.load()) return;
@@ -63,6 +73,7 @@ struct STimerThreadGuard {
 } timer_thread_guard;
 
 constexpr uint64_t EVERY_TICK = ~uint64_t{0};
+constexpr uint64_t UNIT_MS = 10;
 
 // The number of the last tick due now (0 while no thread runs: every timer is counted by every tick).
 uint64_t DueTick() {
@@ -78,16 +89,38 @@ bool PumpOneMessage() {
 }
 
 struct STickResult {
-    bool bExpired = false;       // a timer ran out
-    bool bInputPending = false;  // the input hook wants the next tick
+    bool bPolledExpired = false;  // a timer without a callback ran out
+    bool bInputPending = false;   // the input hook wants the next tick
 };
+
+// The timer lock and the in-tick flag, held while the thread counts or expires timers.
+class CTickScope {
+public:
+    CTickScope() : m_lock(timer_cs) {
+        ZEPH_ASSERT(!in_timerint);
+        in_timerint = 1;
+    }
+    ~CTickScope() { in_timerint = 0; }
+    CTickScope(const CTickScope&) = delete;
+    CTickScope& operator=(const CTickScope&) = delete;
+
+private:
+    plat::CScopedLock m_lock;
+};
+
+// A slot whose count has just run out: its callback runs, or the polled expiry is noted.
+void RunOut(const TimerSlot& slot, STickResult* result) {
+    if (TimerCallback callback = slot.callback) {
+        callback();
+    } else {
+        result->bPolledExpired = true;
+    }
+}
 
 // Tick number `tick`: every running timer started before it is due loses 5 units.
 STickResult ApplyTick(uint64_t tick) {
     STickResult result;
-    plat::CScopedLock lock(timer_cs);
-    ZEPH_ASSERT(!in_timerint);
-    in_timerint = 1;
+    CTickScope scope;
     if (TickInputHook hook = tick_input_hook) result.bInputPending = hook() != 0;
     for (TimerSlot& slot : timer_table) {
         uint64_t run = slot.run;
@@ -98,12 +131,14 @@ STickResult ApplyTick(uint64_t tick) {
         if (!slot.run.compare_exchange_strong(run,
                                               runs_out ? EXPIRED_BIT : RunWord(count - TIMER_TICK_UNITS)))
             continue;
-        if (!runs_out) continue;
-        result.bExpired = true;
-        if (TimerCallback callback = slot.callback) callback();
+        if (runs_out) RunOut(slot, &result);
     }
-    in_timerint = 0;
     return result;
+}
+
+// The ticks a running count lasts: it runs out at the first tick that finds at most 5 units left.
+int32_t TicksOfPeriod(int32_t count) {
+    return (count + TIMER_TICK_UNITS - 1) / TIMER_TICK_UNITS;
 }
 
 // How many ticks after the last applied one the first running timer can run out; EVERY_TICK when none runs.
@@ -111,10 +146,59 @@ uint64_t TicksToFirstExpiry() {
     uint64_t ticks = EVERY_TICK;
     for (const TimerSlot& slot : timer_table) {
         const int32_t count = CountOf(slot.run);
-        if (count > 0)
-            ticks = std::min<uint64_t>(ticks, uint64_t((count + TIMER_TICK_UNITS - 1) / TIMER_TICK_UNITS));
+        if (count > 0) ticks = std::min<uint64_t>(ticks, uint64_t(TicksOfPeriod(count)));
     }
     return ticks;
+}
+
+// The slot that ExpireShortTimers is at and the time of its pass (-1: no pass under way); timer thread only.
+int short_pass_slot = -1;
+uint64_t short_pass_ms = 0;
+
+// The short timers (see due_ms) whose period is over run out now, as they would at a tick; like a tick, the
+// pass also counts a short timer that a callback of an earlier slot starts during it (see RestartTimer).
+STickResult ExpireShortTimers(uint64_t now_ms) {
+    STickResult result;
+    CTickScope scope;
+    short_pass_ms = now_ms;
+    for (int i = 0; i < TIMERS; ++i) {
+        TimerSlot& slot = timer_table[i];
+        short_pass_slot = i;
+        const uint64_t due = slot.due_ms;
+        if (due == 0 || due > now_ms) continue;
+        uint64_t run = slot.run;
+        if (CountOf(run) == 0) continue;
+        if (slot.run.compare_exchange_strong(run, EXPIRED_BIT)) RunOut(slot, &result);
+    }
+    short_pass_slot = -1;
+    return result;
+}
+
+// The end of a short timer started by the thread itself: one that a pass of short timers has still to reach
+// runs out in that pass; any other waits for the ticks.
+uint64_t ShortDueOfStartByTheThread(int which, int32_t reload) {
+    const bool pass_reaches_it = short_pass_slot >= 0 && which > short_pass_slot;
+    return reload <= TIMER_TICK_UNITS && pass_reaches_it ? short_pass_ms : 0;
+}
+
+// The earliest end of a running short timer's period; NEVER when none runs.
+uint64_t FirstShortTimerDue() {
+    uint64_t first = NEVER;
+    for (const TimerSlot& slot : timer_table) {
+        const uint64_t due = slot.due_ms;
+        if (due != 0 && CountOf(slot.run) > 0) first = std::min(first, due);
+    }
+    return first;
+}
+
+// When the thread must run next, after `applied` ticks; published for RestartTimer.
+uint64_t PlanWake(uint64_t applied, bool input_pending) {
+    std::lock_guard plan(plan_mutex);
+    const uint64_t ahead = input_pending ? 1 : TicksToFirstExpiry();
+    uint64_t wake_ms = FirstShortTimerDue();
+    if (ahead != EVERY_TICK) wake_ms = std::min(wake_ms, epoch_ms.load() + (applied + ahead) * TIMER_TICK_MS);
+    planned_wake_ms = wake_ms;
+    return wake_ms;
 }
 
 void RunTimerThread() {
@@ -122,22 +206,23 @@ void RunTimerThread() {
     bool input_pending = false;
     while (!stop_event.IsSet()) {
         const uint64_t due = DueTick();
-        bool expired = false;
+        bool polled_expired = false;
         for (; applied < due; ++applied) {
             if (io_paused != 0) continue;
             const STickResult result = ApplyTick(applied + 1);
-            expired = expired || result.bExpired;
+            polled_expired = polled_expired || result.bPolledExpired;
             input_pending = result.bInputPending;
         }
-        // Polled timers end the main thread's wait for input.
-        if (expired) plat::WakeMessagePump();
-        const uint64_t ahead = input_pending ? 1 : TicksToFirstExpiry();
+        if (io_paused == 0 && ExpireShortTimers(plat::GetTickCount64Ms()).bPolledExpired)
+            polled_expired = true;
+        // Polled timers end the main thread's wait for input (callbacks that have news for it wake it
+        // themselves: a queued key, a changed screen).
+        if (polled_expired) plat::WakeMessagePump();
+        const uint64_t wake_ms = PlanWake(applied, input_pending);
         uint32_t wait_ms = plat::WAIT_INFINITE;
-        if (ahead != EVERY_TICK) {
-            const uint64_t wake_ms = epoch_ms.load() + (applied + ahead) * TIMER_TICK_MS;
+        if (wake_ms != NEVER) {
             const uint64_t now_ms = plat::GetTickCount64Ms();
-            // One millisecond more: a wait that ends a little early would only wake the thread twice.
-            wait_ms = wake_ms > now_ms ? uint32_t(std::min<uint64_t>(wake_ms - now_ms + 1, 0x7FFFFFFF)) : 0;
+            wait_ms = wake_ms > now_ms ? uint32_t(std::min<uint64_t>(wake_ms - now_ms, 0x7FFFFFFF)) : 0;
         }
         if (wait_ms == 0) continue;
         // A timer started: the plan is made again; new input for the hook: the next tick is run.
@@ -182,10 +267,24 @@ int RestartTimer(int which) {
     if (!ZEPH_ASSERT(which < TIMERS && which >= 0)) return 0;
     TimerSlot& slot = timer_table[which];
     const int32_t reload = slot.reload;
-    const bool by_tick = bStartedByTheTick();
-    slot.start_tick = by_tick ? 0 : DueTick();
+    if (bStartedByTheTick() || !thread_running.load()) {
+        slot.due_ms = bStartedByTheTick() ? ShortDueOfStartByTheThread(which, reload) : 0;
+        slot.start_tick = 0;
+        slot.run = RunWord(reload);
+        return reload;
+    }
+    // Under the plan lock: either the thread's next plan sees this start, or the start sees that plan.
+    std::lock_guard plan(plan_mutex);
+    const uint64_t start_tick = DueTick();
+    const uint64_t next_tick_ms = epoch_ms.load() + (start_tick + 1) * TIMER_TICK_MS;
+    uint64_t runs_out_ms = next_tick_ms + uint64_t(TicksOfPeriod(reload) - 1) * TIMER_TICK_MS;
+    const bool short_timer = reload <= TIMER_TICK_UNITS;
+    if (short_timer)
+        runs_out_ms = std::min(runs_out_ms, plat::GetTickCount64Ms() + uint64_t(reload) * UNIT_MS);
+    slot.due_ms = short_timer ? runs_out_ms : 0;
+    slot.start_tick = start_tick;
     slot.run = RunWord(reload);
-    if (!by_tick && thread_running.load()) change_event.Set();
+    if (runs_out_ms < planned_wake_ms) change_event.Set();
     return reload;
 }
 
@@ -257,8 +356,10 @@ void StartTimerThread() {
     if (thread_running.load()) return;
     stop_event.Reset();
     epoch_ms = plat::GetTickCount64Ms();
-    for (TimerSlot& slot : timer_table)
+    for (TimerSlot& slot : timer_table) {
         slot.start_tick = 0;
+        slot.due_ms = 0;
+    }
     thread_running = true;
     if (!timer_thread.Start(RunTimerThread, plat::EThreadPriority::ABOVE_NORMAL)) thread_running = false;
 }

@@ -18,9 +18,13 @@
 //
 // The timer thread ticks on a 50 ms grid but wakes only for the ticks that matter: the first tick at which a
 // running timer can run out (the ticks slept through are applied then, in order) and every tick while the
-// input hook has input pending. With no timer running it sleeps until one is started; code that gives the
-// input hook new work calls WakeTimerThread(). When a polled timer runs out the thread wakes the main
-// thread's message pump. The program starts the thread with StartTimerThread() and stops and joins it with
+// input hook has input pending. A timer of 1..5 units started between two ticks (one that runs out at the
+// next tick) runs out at that tick or after its own period, whichever comes first, so a 10 ms step takes at
+// most 10 ms. With no timer running it sleeps until one is started; a timer started elsewhere wakes it only
+// when it can run out before the planned wake-up; code that gives the input hook new work calls
+// WakeTimerThread(). When a polled timer (one without a callback) runs out the thread wakes the main
+// thread's message pump; a callback that has news for the main thread wakes it itself (queued keys and
+// screen changes do). The program starts the thread with StartTimerThread() and stops and joins it with
 // StopTimerThread() during shutdown; tests never start it and call TimerTick() directly.
 #pragma once
 

@@ -114,10 +114,13 @@ CScreenLock::CScreenLock() : m_hDC(&m_dc) {
 CScreenLock::~CScreenLock() {
     s_idThread = std::thread::id();
     screen_cs.Leave();
+    if (!plat::IsRectEmpty(m_invalid))
+        plat::InvalidateScreenRect(m_invalid.left, m_invalid.top, m_invalid.right - m_invalid.left,
+                                   m_invalid.bottom - m_invalid.top);
 }
 
 void CScreenLock::Invalidate(int x, int y, int width, int height) {
-    plat::InvalidateScreenRect(x, y, width, height);
+    m_invalid = plat::UniteRects(m_invalid, plat::RECT{x, y, x + width, y + height});
 }
 
 void CScreenLock::InvalidateRect(const plat::RECT* rect) {

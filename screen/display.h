@@ -45,7 +45,8 @@ public:
     CScreenLock(const CScreenLock&) = delete;
     CScreenLock& operator=(const CScreenLock&) = delete;
 
-    // Marks (x, y, x + width, y + height) of the window for repainting (right and bottom exclusive).
+    // Marks (x, y, x + width, y + height) of the window for repainting (right and bottom exclusive). The
+    // window learns of it when the lock is released, so that its repaint never waits for this lock.
     void Invalidate(int x, int y, int width, int height);
     void InvalidateRect(const plat::RECT* rect);
 
@@ -54,6 +55,7 @@ public:
 
 private:
     plat::CDeviceContext m_dc;
+    plat::RECT m_invalid{};  // what this lock's drawing changed
 };
 
 // The screen image (created by the first lock). Tests and screen dumps read it; drawing goes through a lock.

@@ -35,7 +35,9 @@
 #include "speech/Digspch.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
+#include "vocab/masking.h"
 #include "vocab/store.h"
+#include "vocab/tutor.h"
 
 namespace {
 
@@ -486,6 +488,28 @@ std::vector<std::string> ActivityNamesInOrder() {
     }
     return names;
 }
+
+}  // namespace
+
+void ExcludeActivitiesFromTutor() {
+    const std::vector<std::string> names = ActivityNamesInOrder();
+    if (names.empty()) {
+        ErrorBeep(0);
+        DeviceMessageBox(MSGBOX_OK, TXT[180]);  // "No activities defined!"
+        return;
+    }
+    std::vector<int> activities;
+    std::vector<char> marked;
+    for (size_t position = 0; position < names.size(); ++position) {
+        activities.push_back(GetActivityAtPosition(int(position)));
+        marked.push_back(char(IsMaskMarkSet(activities.back(), ACTIVITY_MARK_KIND)));
+    }
+    std::vector<char> ticked;
+    if (!SelectNamesFromList(TXT[500], names, &ticked, &marked)) return;
+    UpdateMaskMarks(activities, ACTIVITY_MARK_KIND, marked, ticked);
+}
+
+namespace {
 
 // The activities to copy (order positions): all of them, or those ticked; empty when cancelled.
 std::vector<int> ChooseActivitiesToCopy(int bAll) {

@@ -46,6 +46,10 @@ void ShowModifyActivityMenu(int activity);
 // -1 when cancelled; with no activities an error beep and "No activities defined!".
 int ChooseActivityMenu(const char* title);
 
+// "Select Activities to exclude from Icon Tutor": the check list of the activities, ticked where an
+// activity's mask mark keeps it out of the icon tutor; on OK the marks follow the ticks.
+void ExcludeActivitiesFromTutor();
+
 // Copying activities to another user area: the target area, all activities or a check list, the question;
 // then each copy is stored in the target (a same-named activity replaced after asking, unless bAll; at the
 // end of the order otherwise) and the area that was current is made current again. Stops at the activity

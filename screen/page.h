@@ -145,10 +145,15 @@ int ChoosePage(const char* prompt, int bAllPages);
 // when cancelled.
 int ChooseNameFromList(const char* prompt, const std::vector<std::string>& names);
 // The check list of names, 36 a screen, with Select All, Unselect All, paging, Cancel and OK; a ticked name
-// is dimmed. 1 on OK with one tick per name in *ticked; 0 when cancelled.
-int SelectNamesFromList(const char* prompt, const std::vector<std::string>& names, std::vector<char>* ticked);
+// is dimmed. The list starts with the ticks of initial (one per name), else none ticked. 1 on OK with one
+// tick per name in *ticked; 0 when cancelled.
+int SelectNamesFromList(const char* prompt, const std::vector<std::string>& names, std::vector<char>* ticked,
+                        const std::vector<char>* initial = nullptr);
 // The user pages (from FIRST_USER_PAGE) sorted by name; hidden pages only while they are shown.
 std::vector<int> ListPages(int bAllPages);
+// "Select Pages to exclude from Icon Tutor": the check list of the user pages, ticked where a page's mask
+// mark keeps it out of the icon tutor; on OK the marks follow the ticks. "No pages available!" without pages.
+void ChooseTutorPages();
 // Copying pages to another user area: the pages (every page with bAll, else a check list), the target
 // area, the question, whether same-named pages are replaced; then the pages' records are stored in the
 // target area (under the number of a same-named page that is replaced, else a new one) and the area that

@@ -31,6 +31,7 @@
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"
 #include "vocab/store.h"
+#include "vocab/tutor.h"
 
 namespace {
 
@@ -397,10 +398,13 @@ std::vector<int> ListPages(int bAllPages) {
     return pages;
 }
 
-int SelectNamesFromList(const char* prompt, const std::vector<std::string>& names,
-                        std::vector<char>* ticked) {
+int SelectNamesFromList(const char* prompt, const std::vector<std::string>& names, std::vector<char>* ticked,
+                        const std::vector<char>* initial) {
     check_list.names = &names;
-    check_list.ticked.assign(names.size(), 0);
+    if (initial && initial->size() == names.size())
+        check_list.ticked = *initial;
+    else
+        check_list.ticked.assign(names.size(), 0);
     check_list.first = 0;
     check_list.bOk = 0;
     const int rows = std::min(int(names.size()), LIST_CELLS) + CHECK_FIXED;
@@ -423,6 +427,24 @@ int ChoosePage(const char* prompt, int bAllPages) {
         names.emplace_back(page_names[page]);
     const int chosen = ChooseNameFromList(prompt, names);
     return chosen < 0 ? 0 : pages[size_t(chosen)];
+}
+
+void ChooseTutorPages() {
+    const std::vector<int> pages = ListPages(0);
+    if (pages.empty()) {
+        ErrorBeep(0);
+        DeviceMessageBox(MSGBOX_OK, TXT[181]);  // "No pages available!"
+        return;
+    }
+    std::vector<std::string> names;
+    std::vector<char> marked;
+    for (int page : pages) {
+        names.emplace_back(page_names[page]);
+        marked.push_back(char(IsMaskMarkSet(page, PAGE_MARK_KIND)));
+    }
+    std::vector<char> ticked;
+    if (!SelectNamesFromList(TXT[501], names, &ticked, &marked)) return;
+    UpdateMaskMarks(pages, PAGE_MARK_KIND, marked, ticked);
 }
 
 void CreatePage() {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/log.h"
@@ -447,4 +448,15 @@ int ClearMaskMark(int number, int kind) {
     char key[3];
     const int area = MarkKey(number, kind, key);
     return area ? DeleteDbRecord(area, key, 3) : DB_BAD_KEY;
+}
+
+void UpdateMaskMarks(const std::vector<int>& numbers, int kind, const std::vector<char>& was,
+                     const std::vector<char>& wanted) {
+    for (size_t i = 0; i < numbers.size() && i < was.size() && i < wanted.size(); ++i) {
+        if (!was[i] == !wanted[i]) continue;
+        if (wanted[i])
+            SetMaskMark(numbers[i], kind);
+        else
+            ClearMaskMark(numbers[i], kind);
+    }
 }

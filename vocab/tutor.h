@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ProgressPopup;
 
@@ -124,3 +125,6 @@ int LoadTutorFile(int userArea);
 int IsMaskMarkSet(int number, int kind);
 int SetMaskMark(int number, int kind);
 int ClearMaskMark(int number, int kind);
+// The marks of numbers (one kind) go from was to wanted: set or cleared where the two differ.
+void UpdateMaskMarks(const std::vector<int>& numbers, int kind, const std::vector<char>& was,
+                     const std::vector<char>& wanted);

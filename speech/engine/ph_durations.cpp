@@ -261,6 +261,15 @@ bool NonFinalReducedVowel(const PhoneView& v) {
            (position == FW_POSITION_FIRST || position == FW_POSITION_MIDDLE);
 }
 
+// A reduced vowel just before the stressed syllable of its own word ("hello", "about") in a short
+// utterance: the lengthening of the short utterance and of a slower rate goes to the stressed syllable,
+// while the pretonic schwa stays at its minimum, about 30-40 ms. Held longer (63 ms at rate 175) the schwa
+// of "hello" was heard as the full vowel of "hollow".
+bool ShortUtterancePretonicVowel(const PhState* state, const PhoneView& v) {
+    return state->phones.count < 10 && NonFinalReducedVowel(v) && (v.next_fw & FW_STRESS) &&
+           !(v.next_fw & FW_WORD_INITIAL);
+}
+
 // Rule 8: final adjustments.
 void FinalValues(const PhState* state, const PhoneView& v, Working* w) {
     bool voiceless_stop_before = (v.previous_pf & PHF_STOP) && !(v.previous_pf & PHF_VOICED);
@@ -281,6 +290,7 @@ void FinalValues(const PhState* state, const PhoneView& v, Working* w) {
         w->min = Scale(w->min, F_0_75);
         w->stretch /= 4;
     }
+    if (ShortUtterancePretonicVowel(state, v)) w->stretch = 0;
     if (v.next == PH_DF && w->stretch > 50) w->stretch = Scale(w->stretch, F_0_35);
     if (v.next == PH_NX && w->stretch > 60) w->stretch = Scale(w->stretch, F_0_8);
 }
@@ -343,7 +353,10 @@ bool FootContinuant(uint8_t code) {
     return code != PH_SIL && (ph_phone_features(code) & PHF_CONTINUANT);
 }
 
-// Lengthens (or shortens) the continuants of each foot toward the target foot length.
+// Lengthens (or shortens) the continuants of each foot toward the target foot length. English keeps its
+// feet only loosely isochronous: a foot of few segments stays shorter than a full one, so a continuant is
+// lengthened to at most twice its own length. Unbounded, a foot with one continuant gave it the whole
+// shortfall ("slid on": ih 319 ms, where about 150 ms is spoken).
 void StressFeet(PhState* state) {
     PhPhones& p = state->phones;
     int sum = 0, continuants = 0, foot_start = 0;
@@ -357,7 +370,7 @@ void StressFeet(PhState* state) {
             if (!stressed_start) step = 0;  // the phones before the first stress are not a foot
             for (int k = foot_start; k < i && step != 0; ++k) {
                 if (!FootContinuant(p.code[k])) continue;
-                int lengthened = p.duration[k] + step;
+                int lengthened = p.duration[k] + std::min<int>(step, p.duration[k]);
                 p.duration[k] = static_cast<int16_t>(
                     step < 0 ? std::max(lengthened, std::min<int>(p.duration[k], 6)) : lengthened);
             }

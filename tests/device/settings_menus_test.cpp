@@ -1,7 +1,7 @@
 // The device's settings screens on the running device: each opens from its function code, a change is kept
 // in "SETTINGS.X" or "Voc\QJ.INI" over a restart and Cancel puts the values back; the system lock and its
-// password; the clock menu's rules; the calculator's arithmetic and speech; the factory reset, whole or not
-// at all.
+// password; the clock menu's rules; the calculator's arithmetic and speech; the factory reset (with the
+// default word lists), whole or not at all.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -361,6 +361,8 @@ protected:
         global_settings.Mp3Volume.SetClamped(2);
         status.EarVolume.SetClamped(1);
         ASSERT_EQ(SaveDatabase(0, 0, 0, 0), 1);
+        ASSERT_TRUE(testsupport::WriteDataFile("WordLists\\mine.txt", "mine\r\n"));
+        ASSERT_TRUE(testsupport::WriteDataFile("VOC\\DEFAULT\\WordLists\\food.txt", "apple\r\n"));
     }
     std::string built_in;
 };
@@ -370,6 +372,8 @@ TEST_F(FactoryResetTest, TheResetBringsBackTheBuiltInVocabularyAndSettings) {
     Run(FN_MAINT_MENU, {Push(MAINT_FACTORY_RESET), Press("y")});
     EXPECT_EQ(testsupport::StoredMessage(ORV_AREA, SEQUENCE), "<none>");
     EXPECT_EQ(int(global_settings.Mp3Volume), 7);
+    EXPECT_FALSE(testsupport::DataFileExists("WordLists\\mine.txt"));
+    EXPECT_EQ(testsupport::ReadDataFile("WordLists\\food.txt"), "apple\r\n") << "the default word list";
     std::string file;
     ASSERT_TRUE(plat::ReadWholeFile("VOC\\ORVANDEL.1", file));
     EXPECT_EQ(file, built_in);
@@ -392,6 +396,15 @@ TEST_F(FactoryResetTest, DecliningOrAFailedStepChangesNothing) {
     EXPECT_EQ(int(status.EarVolume), 1);
     Restart();
     EXPECT_EQ(testsupport::StoredMessage(ORV_AREA, SEQUENCE), "mine") << "the files are as they were";
+    EXPECT_EQ(int(global_settings.Mp3Volume), 2);
+}
+
+TEST_F(FactoryResetTest, ADefaultWordListThatCannotBeCopiedUndoesTheWholeReset) {
+    ASSERT_TRUE(plat::CreateFolder("WordLists\\food.txt"));  // a folder where the default list goes
+    testsupport::AnswerUnscriptedBoxesByDefault(true);
+    Run(FN_MAINT_MENU, {Push(MAINT_FACTORY_RESET), Press("y"), Press("Return"), Push(MAINT_OK)});
+    EXPECT_EQ(testsupport::ReadDataFile("WordLists\\mine.txt"), "mine\r\n");
+    EXPECT_EQ(testsupport::StoredMessage(ORV_AREA, SEQUENCE), "mine");
     EXPECT_EQ(int(global_settings.Mp3Volume), 2);
 }
 

@@ -41,7 +41,7 @@ constexpr int REVIEW_METHOD = 1;
 constexpr int TO_DISPLAY = 2;
 constexpr int TO_SPEAKER = 3;
 constexpr int TO_OUTPUT = 4;
-constexpr int REVIEW_OK = 12;
+constexpr int REVIEW_OK = 14;
 constexpr int PAGING_CANCEL = 0;
 constexpr int PAGING_MORE = 1;
 constexpr int RIGHT = MENU_RIGHT_BUTTON;
@@ -117,7 +117,7 @@ TEST_F(VocReviewTest, TheDisplayShowsTwentyEntriesAScreenInTwoColumnsAndMoreItem
               (std::vector<std::string>{"SEQUENCE: " + Names(1), "CONTAINS: m101", "CONTAINS: m110",
                                         "SEQUENCE: " + Names(11), "CONTAINS: m111", "CONTAINS: m120"}));
     EXPECT_EQ(second, (std::vector<std::string>{"SEQUENCE: " + Names(21), "CONTAINS: m121", "", ""}));
-    EXPECT_EQ(in_paging_after_end, 13) << "More Items with nothing left closed the paging menu";
+    EXPECT_EQ(in_paging_after_end, 15) << "More Items with nothing left closed the paging menu";
     EXPECT_TRUE(bReviewFinished());
 }
 
@@ -178,7 +178,7 @@ TEST_F(AutoReviewTest, AKeyDuringTheWaitEndsTheReviewAndClosesThePagingMenu) {
                        items_after_key = menuitems;
                        PushKeyEvent(REVIEW_OK, 1);
                    }});
-    EXPECT_EQ(items_after_key, 13) << "back in the review menu";
+    EXPECT_EQ(items_after_key, 15) << "back in the review menu";
     EXPECT_EQ(GridText(1, 0), "CONTAINS: m101") << "the first screen stayed";
     EXPECT_EQ(auto_ticks, 51);
     EXPECT_TRUE(bReviewFinished());

@@ -805,15 +805,17 @@ TEST(PhModes, SyllableSayModeSpeaksEachSyllableAsAClause) {
     EXPECT_EQ(VtmPackets(h.m_engine.vtm_pipe), expected);
 }
 
-// A golden trace of phones and durations for a few clauses at the default rate and speaker.
+// A golden trace of phones and durations for a few clauses at the default rate and speaker. The ae of "sat",
+// alone in its foot, is lengthened to twice its own length and no more (34); the pretonic schwa of the
+// short "hello" stays at its minimum (4).
 TEST(PhGolden, PhonesAndDurations) {
     PhHarness h;
     h.Say("dh ax | k ' ae t | s ' ae t | ' aa n | dh ax | m ' ae t .");
     h.Say("hx ax l ' ow , | hx ' aw | ' aa r | yx uw ?");
     h.Say("' ay | th ' ih nx k | s ' ow !");
     const std::vector<std::string> golden = {
-        "_:1 dh:8 ax:9 'k:14 'ae:39 t:9 's:14 'ae:41 df:7 'aa:29 n:9 n:5 ax:9 'm:11 'ae:31 t:11 ix:4 _:72",
-        "_:0 hx:10 ax:8 'l:12 'ow:43 _:13",
+        "_:1 dh:8 ax:9 'k:14 'ae:39 t:9 's:14 'ae:34 df:7 'aa:29 n:9 n:5 ax:9 'm:11 'ae:31 t:11 ix:4 _:72",
+        "_:0 hx:10 ax:4 'l:12 'ow:43 _:13",
         "_:0 'hx:12 'aw:58 'ar:37 yx:9 uw:31 _:72",
         "_:0 'ay:47 'th:17 'ih:24 nx:12 k:8 \"s:20 \"ow:55 _:72",
     };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/app.h"
 #include "platform/sync.h"
@@ -32,6 +33,26 @@ TEST(MainThread, WorkFromAWorkerRunsOnTheMainThreadWhileTheWorkerWaits) {
     bool ran_directly = false;
     plat::RunOnMainThread([&] { ran_directly = true; });
     EXPECT_TRUE(ran_directly);
+}
+
+TEST(MainThread, QueuedWorkRunsInOrderAtTheNextEventsAlsoInsideANestedWait) {
+    std::vector<int> ran;
+    plat::QueueToMainThread([&] { ran.push_back(1); });
+    EXPECT_TRUE(ran.empty());  // queued on the main thread too: it runs at the next event handling
+    plat::CThread worker;
+    worker.Start([&] {
+        plat::QueueToMainThread([&] {
+            ran.push_back(2);
+            // Work that waits in a nested event loop lets the later work run there.
+            while (ran.size() < 3)
+                plat::ProcessPlatformEvents(50);
+        });
+        plat::QueueToMainThread([&] { ran.push_back(3); });
+    });
+    worker.Join();
+    while (ran.size() < 3)
+        plat::ProcessPlatformEvents(50);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
 }
 
 // Sets or removes one environment variable for the life of the object, then puts the old value back.

@@ -53,7 +53,8 @@ const char DEFAULT_FILE[] =
     "BTOutputGainA=6\r\n"
     "BTInputGainB=14\r\n"
     "BTOutputGainB=6\r\n"
-    "SysLockPassword=\r\n";
+    "SysLockPassword=\r\n"
+    "LogDestination=0\r\n";
 
 class GlobalSettingsTest : public ::testing::Test {
 protected:

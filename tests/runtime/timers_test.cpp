@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/msgpump.h"
 #include "platform/sync.h"
 #include "runtime/io.h"
@@ -201,6 +203,41 @@ TEST_F(TimersTest, TheSleepingTimerThreadWakesForATimerStartedWhileItSleeps) {
     EXPECT_TRUE(bTimerExpired(id));
     EXPECT_FALSE(bTimerExpired(long_id));
     EXPECT_GT(long_left, 5000);
+    FreeTimer(&id);
+    FreeTimer(&long_id);
+}
+
+// A clock the test moves by hand; the timer thread reads it.
+class CHandClock : public plat::IClock {
+public:
+    uint64_t GetNowMs() const override { return now_ms.load(); }
+    std::atomic<uint64_t> now_ms{1000};
+};
+
+// A timer of one unit started between two ticks runs out after its own 10 ms, before the next tick of the
+// 50 ms grid: the one-minute timer running alongside is not counted down meanwhile. (Without the early end
+// the hand clock never reaches that tick and the wait fails.)
+TEST_F(TimersTest, AShortTimerStartedBetweenTicksRunsOutAfterItsOwnPeriod) {
+    CHandClock clock;
+    plat::SetClock(&clock);
+    plat::CEvent expired(plat::CEvent::EReset::AUTO);
+    thread_expiry = &expired;
+    int long_id = AllocTimer();
+    StartTimer(long_id, 6000);
+    int id = AllocTimer();
+    InitTimer(id, 1, SignallingCallback);
+    StartTimerThread();
+    clock.now_ms = 1001;
+    RestartTimer(id);
+    clock.now_ms = 1011;
+    const bool fired = expired.Wait(10000);
+    const int long_left = GetTimerCount(long_id);
+    StopTimerThread();
+    plat::SetClock(nullptr);
+    thread_expiry = nullptr;
+    ASSERT_TRUE(fired);
+    EXPECT_TRUE(bTimerExpired(id));
+    EXPECT_EQ(long_left, 6000);
     FreeTimer(&id);
     FreeTimer(&long_id);
 }

@@ -1,6 +1,7 @@
 // The screen image, its lock and the drawing primitives.
 #include <string>
 
+#include "platform/gdi_dirty.h"
 #include "platform/image.h"
 #include "runtime/GlobalSettings.h"
 #include "screen/keydraw.h"
@@ -142,6 +143,24 @@ TEST_F(DisplayTest, ASecondLockOnTheSameThreadIsReported) {
     const auto boxes = testsupport::GetShownBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("idThread != s_idThread"), std::string::npos);
+}
+
+// The window learns of a lock's changes when the lock is released, all of them at once, so that its repaint
+// never waits for the drawing thread.
+TEST_F(DisplayTest, ALocksChangesReachTheWindowWhenItIsReleased) {
+    plat::GetScreenDirtyRegion().Take(nullptr);
+    {
+        CScreenLock lock;
+        lock.Invalidate(10, 20, 5, 5);
+        lock.Invalidate(30, 40, 10, 10);
+        EXPECT_FALSE(plat::GetScreenDirtyRegion().Take(nullptr));
+    }
+    plat::RECT dirty;
+    ASSERT_TRUE(plat::GetScreenDirtyRegion().Take(&dirty));
+    EXPECT_EQ(dirty.left, 10);
+    EXPECT_EQ(dirty.top, 20);
+    EXPECT_EQ(dirty.right, 40);
+    EXPECT_EQ(dirty.bottom, 50);
 }
 
 TEST_F(DisplayTest, PaintingWaitsForTheDisplay) {

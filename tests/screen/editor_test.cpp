@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/gdi_dirty.h"
 #include "runtime/Settings.h"
 #include "runtime/msgtext.h"
 #include "screen/Editor.h"
@@ -222,9 +223,17 @@ TEST_F(EditorTest, TheEditorDrawsItsTextAndTheCaretOnTheScreen) {
     const plat::RECT caret = workspace->CaretRect();
     EXPECT_GT(caret.left, caret_before.left);
     const plat::COLORREF shown = Pixel(caret.left, caret.top + 1);
+    plat::GetScreenDirtyRegion().Take(nullptr);
     for (int i = 0; i < 10; ++i)
         TimerTick();
     EXPECT_NE(Pixel(caret.left, caret.top + 1), shown);
+    // Only the caret's rectangle is repainted.
+    plat::RECT repainted;
+    ASSERT_TRUE(plat::GetScreenDirtyRegion().Take(&repainted));
+    EXPECT_EQ(repainted.left, caret.left);
+    EXPECT_EQ(repainted.top, caret.top);
+    EXPECT_EQ(repainted.right, caret.right);
+    EXPECT_EQ(repainted.bottom, caret.bottom);
 }
 
 }  // namespace

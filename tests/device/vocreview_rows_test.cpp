@@ -1,0 +1,225 @@
+// The rows of the review menus that change the vocabulary or the settings, on the running device: dynamic
+// activities added and deleted from their menu (the four-icon limit, a missing record), the data log's
+// destination, and the icon tutor's advanced options; each change kept over a restart, Cancel putting the
+// values back.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "menus/menu.h"
+#include "platform/window_input.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/Settings.h"
+#include "runtime/fncodes.h"
+#include "runtime/function.h"
+#include "runtime/keyqueue.h"
+#include "runtime/msgtext.h"
+#include "runtime/typedchar.h"
+#include "screen/activity.h"
+#include "screen/keytable.h"
+#include "screen/page.h"
+#include "tests/support/device_script.h"
+#include "tests/support/testsupport.h"
+#include "vocab/dbase.h"
+#include "vocab/masking.h"
+#include "vocab/tutor.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+using Steps = std::vector<std::function<void()>>;
+
+std::function<void()> Push(int key) {
+    return [key] { PushKeyEvent(key, 1); };
+}
+std::function<void()> Press(const char* name) {
+    return [name] { plat::PressKey(name); };
+}
+constexpr int RIGHT = MENU_RIGHT_BUTTON;
+
+// Dynamic Activity Menu items.
+constexpr int DYNAMIC_ADD = 0;
+constexpr int DYNAMIC_DELETE = 1;
+constexpr int DYNAMIC_OK = 8;
+// REVIEW VOCABULARY MENU items.
+constexpr int REVIEW_TUTOR_ADVANCED = 8;
+constexpr int REVIEW_LOG_DESTINATION = 10;
+constexpr int REVIEW_CANCEL = 13;
+constexpr int REVIEW_OK = 14;
+// Advanced Icon Tutor Options items.
+constexpr int ADVANCED_EXCLUDE_ACTIVITIES = 0;
+constexpr int ADVANCED_EXCLUDE_PAGES = 1;
+constexpr int ADVANCED_CANCEL = 2;
+constexpr int ADVANCED_OK = 3;
+constexpr int ADVANCED_PHRASES = 4;
+constexpr int ADVANCED_SEQUENCE_LIMIT = 5;
+// The check lists: OK, and their first name.
+constexpr int CHECK_OK = 1;
+constexpr int CHECK_FIRST_NAME = 6;
+// The list chooser's first name; the sequence screen's OK.
+constexpr int LIST_FIRST_NAME = 4;
+constexpr int SEQUENCE_OK = STATUS_KEY_CODE + 1;
+
+class VocReviewRowsTest : public testing::Test {
+protected:
+    void TearDown() override {
+        opt_pending = 0;
+        shift_pending = 0;
+    }
+    void Run(int code, Steps steps) {
+        device->AtIdleWaits(std::move(steps));
+        fn_code = uint8_t(code);
+        ExecuteFunction(1);
+        EXPECT_EQ(device->IdleStepsLeft(), 0u) << "code " << code;
+    }
+    void Restart() {
+        ASSERT_EQ(device->Exit(), 0);
+        device.reset();
+        device = std::make_unique<CDeviceScript>();
+    }
+
+    std::unique_ptr<CDeviceScript> device = std::make_unique<CDeviceScript>();
+};
+
+class DynamicActivityTest : public VocReviewRowsTest {
+protected:
+    void SetUp() override {
+        for (int location = 0x10; location < KEY_TABLE_SIZE && keys_.size() < 5; ++location)
+            if ((location & 15) < 9 && (location >> 4) < 5 && !key_table[location].bHasText())
+                keys_.push_back(location);
+        ASSERT_EQ(keys_.size(), 5u);
+        ASSERT_GT(NumberOfActivities(), 0) << "the starter vocabulary has activities";
+    }
+    // The icons of the first count keys touched on the sequence screen, then its OK.
+    Steps Enter(size_t count) const {
+        Steps steps;
+        for (size_t i = 0; i < count; ++i)
+            steps.push_back(Push(keys_[i]));
+        steps.push_back(Push(SEQUENCE_OK));
+        return steps;
+    }
+    // The dynamic activity key of the first count icons.
+    std::string Key(size_t count) const {
+        std::string key = "0";
+        for (size_t i = 0; i < count; ++i)
+            key += char(int(key_table[keys_[i]].Icon));
+        return key;
+    }
+    static Steps Join(std::initializer_list<Steps> parts) {
+        Steps all;
+        for (const Steps& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    }
+    std::vector<int> keys_;
+};
+
+TEST_F(DynamicActivityTest, AddedAndDeletedFromTheMenuWithTheFourIconLimitAndAMissingRecordBeeping) {
+    const int activity = GetActivityAtPosition(0);
+    const std::string linked = {char((activity & 63) + 1), char((activity >> 6) + 1)};
+    Run(FN_DYNAMIC_ACTIVITY_MENU,
+        Join({{Push(DYNAMIC_ADD)}, Enter(4), {Push(LIST_FIRST_NAME), Push(DYNAMIC_OK)}}));
+    EXPECT_EQ(testsupport::StoredMessage(SPELL_AREA, Key(4)), linked);
+    Restart();
+    EXPECT_EQ(testsupport::StoredMessage(SPELL_AREA, Key(4)), linked) << "kept with the vocabulary";
+
+    struct SCase {
+        const char* what;
+        Steps steps;
+    } const refused[] = {
+        {"five icons", Join({{Push(DYNAMIC_ADD)}, Enter(5), {Push(DYNAMIC_OK)}})},
+        {"no record", Join({{Push(DYNAMIC_DELETE)}, Enter(1), {Push(DYNAMIC_OK)}})},
+    };
+    for (const SCase& c : refused) {
+        const int beeps = device->CountBeeps();
+        Run(FN_DYNAMIC_ACTIVITY_MENU, c.steps);
+        EXPECT_EQ(device->CountBeeps(), beeps + 1) << c.what;
+    }
+    EXPECT_EQ(FindDbKeysWithPrefix(SPELL_AREA, Key(4)), std::vector<std::string>{Key(4)}) << "nothing longer";
+
+    Run(FN_DYNAMIC_ACTIVITY_MENU, Join({{Push(DYNAMIC_DELETE)}, Enter(4), {Press("n"), Push(DYNAMIC_OK)}}));
+    EXPECT_EQ(testsupport::StoredMessage(SPELL_AREA, Key(4)), linked) << "NO keeps it";
+    Run(FN_DYNAMIC_ACTIVITY_MENU, Join({{Push(DYNAMIC_DELETE)}, Enter(4), {Press("y"), Push(DYNAMIC_OK)}}));
+    EXPECT_EQ(testsupport::StoredMessage(SPELL_AREA, Key(4)), "<none>");
+}
+
+TEST_F(VocReviewRowsTest, TheLoggingDestinationStepsOverTheSdCardAndIsKept) {
+    std::vector<int> seen;
+    const auto note = [&](int key) {
+        return [&seen, key] {
+            seen.push_back(global_settings.LogDestination);
+            PushKeyEvent(key, 1);
+        };
+    };
+    Run(FN_REVIEW_VOCAB_MENU,
+        {Push(REVIEW_LOG_DESTINATION | RIGHT), note(REVIEW_LOG_DESTINATION | RIGHT),
+         note(REVIEW_LOG_DESTINATION), note(REVIEW_LOG_DESTINATION), note(REVIEW_CANCEL)});
+    EXPECT_EQ(seen, (std::vector<int>{2, 2, 0, 0}));
+    Run(FN_REVIEW_VOCAB_MENU, {Push(REVIEW_LOG_DESTINATION | RIGHT), Push(REVIEW_CANCEL)});
+    EXPECT_EQ(int(global_settings.LogDestination), 0) << "Cancel";
+    Run(FN_REVIEW_VOCAB_MENU, {Push(REVIEW_LOG_DESTINATION | RIGHT), Push(REVIEW_OK)});
+    Restart();
+    EXPECT_EQ(int(global_settings.LogDestination), 2) << "kept in Voc\\QJ.INI";
+}
+
+TEST_F(VocReviewRowsTest, TheAdvancedTutorOptionsShowTheirLastTwoRowsOnlyWithBothOptionKeys) {
+    int items = 0;
+    const auto count = [&](int key) {
+        return [&items, key] {
+            items = menuitems;
+            PushKeyEvent(key, 1);
+        };
+    };
+    Run(FN_REVIEW_VOCAB_MENU, {Push(REVIEW_TUTOR_ADVANCED), count(ADVANCED_OK), Push(REVIEW_OK)});
+    EXPECT_EQ(items, 4);
+
+    const int phrases = status.CoreDynamicPhrases;
+    const int limit = status.VocMaskSeqLimit;
+    opt_pending = 1;
+    shift_pending = 1;
+    Run(FN_REVIEW_VOCAB_MENU,
+        {Push(REVIEW_TUTOR_ADVANCED), count(ADVANCED_PHRASES | (phrases ? 0 : RIGHT)),
+         Push(ADVANCED_SEQUENCE_LIMIT | (limit ? 0 : RIGHT)), Push(ADVANCED_CANCEL), Push(REVIEW_OK)});
+    EXPECT_EQ(items, 6);
+    EXPECT_EQ(opt_pending + shift_pending, 0) << "the option keys are used up";
+    EXPECT_EQ(int(status.CoreDynamicPhrases), phrases) << "Cancel";
+    EXPECT_EQ(int(status.VocMaskSeqLimit), limit) << "Cancel";
+
+    opt_pending = 1;
+    shift_pending = 1;
+    Run(FN_REVIEW_VOCAB_MENU,
+        {Push(REVIEW_TUTOR_ADVANCED), Push(ADVANCED_PHRASES | (phrases ? 0 : RIGHT)),
+         Push(ADVANCED_SEQUENCE_LIMIT | (limit ? 0 : RIGHT)), Push(ADVANCED_OK), Push(REVIEW_OK)});
+    EXPECT_EQ(int(status.CoreDynamicPhrases), !phrases);
+    EXPECT_EQ(int(status.ITNeedsBuilt), 1) << "the tutor is built anew for the new phrases";
+    Restart();
+    EXPECT_EQ(int(status.CoreDynamicPhrases), !phrases) << "kept in SETTINGS.X";
+    EXPECT_EQ(int(status.VocMaskSeqLimit), !limit);
+}
+
+TEST_F(VocReviewRowsTest, TheExclusionListsStartFromTheMarksAndSetThemOnOk) {
+    const int page = FindFreePageNumber(1);
+    ASSERT_GT(page, 0);
+    ASSERT_EQ(WritePageRecord(page, 1, "AAA FIRST", nullptr), 1);  // sorts first in the page list
+    const int activity = GetActivityAtPosition(0);
+    struct SCase {
+        int row, number, kind;
+    } const cases[] = {
+        {ADVANCED_EXCLUDE_PAGES, page, PAGE_MARK_KIND},
+        {ADVANCED_EXCLUDE_ACTIVITIES, activity, ACTIVITY_MARK_KIND},
+    };
+    for (const SCase& c : cases) {
+        ASSERT_EQ(IsMaskMarkSet(c.number, c.kind), 0);
+        // The first name ticked, then unticked again from its mark.
+        for (int expected : {1, 0}) {
+            Run(FN_REVIEW_VOCAB_MENU, {Push(REVIEW_TUTOR_ADVANCED), Push(c.row), Push(CHECK_FIRST_NAME),
+                                       Push(CHECK_OK), Push(ADVANCED_OK), Push(REVIEW_OK)});
+            EXPECT_EQ(IsMaskMarkSet(c.number, c.kind), expected) << c.kind;
+        }
+    }
+}
+
+}  // namespace
