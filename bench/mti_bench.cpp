@@ -70,10 +70,25 @@ void BM_SaveEntireDevice(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveEntireDevice)->Unit(benchmark::kMillisecond);
 
-void BM_OpenEntireDevice(benchmark::State& state) {
+// The image each open reads: the vocabulary saved once (not measured).
+void WriteImageToOpen() {
     BuildVocabulary();
     int error = 0;
     if (SaveMtiToHostFile(mti_path, 0, &error) != 1) std::abort();
+}
+
+// The first open of a program run: reading the file, checking and storing every record, and writing the
+// vocabulary files the load ends with (run with --benchmark_filter=First for its spread).
+void BM_OpenEntireDeviceFirstInProcess(benchmark::State& state) {
+    WriteImageToOpen();
+    std::string message;
+    for (auto _ : state)
+        if (LoadMtiFromHostFile(mti_path, MTI_MODE_LOAD, 0, &message) != 1) std::abort();
+}
+BENCHMARK(BM_OpenEntireDeviceFirstInProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OpenEntireDevice(benchmark::State& state) {
+    WriteImageToOpen();
     std::string message;
     for (auto _ : state)
         if (LoadMtiFromHostFile(mti_path, MTI_MODE_LOAD, 0, &message) != 1) std::abort();

@@ -41,8 +41,9 @@ int SavePagesToHostFile(const std::string& hostPath, const SMtiPagesChoice& choi
 // Loads a host file: mode MTI_MODE_LOAD (erasing first) or MTI_MODE_MERGE, into one user area (1..6) or
 // the entire device (0). 1 loaded; 0 with the user's message in *message (nothing changed).
 int LoadMtiFromHostFile(const std::string& hostPath, int mode, int oneArea, std::string* message);
-// The same on the bytes of a stream (the fuzz entry point uses it).
-int LoadMtiBytes(const std::string& bytes, int mode, int oneArea, std::string* message);
+// The same on the bytes of a stream (the fuzz entry point uses it); the bytes are read where they are, so
+// pass them with std::move when they are no longer needed.
+int LoadMtiBytes(std::string bytes, int mode, int oneArea, std::string* message);
 
 // The transfer menu's actions: the PC dialog, the transfer under the progress pop-up, the message box. 1
 // when done.

@@ -99,40 +99,54 @@ bool DecodeStructured(const std::string& data, bool bActivity, SMtiDbRecord* rec
 }
 
 std::string BuildSortedAreaFile(const std::deque<SAreaRecord>& records) {
-    std::string bytes = "DB1";
-    std::string group;
-    size_t last_record = 0;
-    CDbRecord last;
-    auto close_group = [&](uint8_t first) {
-        if (group.empty()) return;
-        last.m_lAddress = reinterpret_cast<uint8_t*>(group.data() + last_record);
-        last.SetLastFlag(true);
-        CDbMainLink link;
-        std::string head(sizeof(MainLinkSTRUCT), '\0');
-        link.m_lAddress = reinterpret_cast<uint8_t*>(head.data());
-        link.Write(first, uint32_t(head.size() + group.size()));
-        bytes += head;
-        bytes += group;
-        group.clear();
-    };
-    for (size_t i = 0; i < records.size(); ++i) {
-        const SAreaRecord& r = records[i];
-        if (r.key.empty() || r.key.size() > size_t(DB_MAX_KEY)) return "";
-        if (i > 0 && !(records[i - 1].key < r.key)) return "";
-        const auto first = uint8_t(r.key[0]);
-        if (i > 0 && uint8_t(records[i - 1].key[0]) != first) close_group(uint8_t(records[i - 1].key[0]));
+    auto build = [](const SAreaRecord& r, CDbRecord& rec) {
         const SMtiDbRecord& f = r.fields;
         const int msgLen = std::min(int(f.message.size()), DB_MAX_MESSAGE);
-        CDbRecord rec;
         if (r.structured)
             rec.Build(r.key.data(), int(r.key.size()), f.message.data(), msgLen, f.label, f.icon_name,
                       f.has_recording, f.colour, f.font_def, r.has_pred ? f.pred : nullptr, f.masked);
         else
             rec.Build(r.key.data(), int(r.key.size()), f.message.data(), msgLen, nullptr, nullptr, 0,
                       DB_NO_COLOR, 0, nullptr, 0);
-        last_record = group.size();
-        group.resize(group.size() + size_t(rec.iTotalSize()));
-        rec.m_lAddress = reinterpret_cast<uint8_t*>(group.data() + last_record);
+        return msgLen;
+    };
+    // The file is sized first and then written in place: one allocation however large the area.
+    size_t total = 3;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const SAreaRecord& r = records[i];
+        if (r.key.empty() || r.key.size() > size_t(DB_MAX_KEY)) return "";
+        if (i > 0 && !(records[i - 1].key < r.key)) return "";
+        if (i == 0 || records[i - 1].key[0] != r.key[0]) total += sizeof(MainLinkSTRUCT);
+        CDbRecord rec;
+        build(r, rec);
+        total += size_t(rec.iTotalSize());
+    }
+    std::string bytes = "DB1";
+    bytes.reserve(total);
+    size_t group_start = 0;
+    size_t last_record = 0;
+    CDbRecord last;
+    auto close_group = [&](uint8_t first) {
+        last.m_lAddress = reinterpret_cast<uint8_t*>(bytes.data() + last_record);
+        last.SetLastFlag(true);
+        CDbMainLink link;
+        link.m_lAddress = reinterpret_cast<uint8_t*>(bytes.data() + group_start);
+        link.Write(first, uint32_t(bytes.size() - group_start));
+    };
+    for (size_t i = 0; i < records.size(); ++i) {
+        const SAreaRecord& r = records[i];
+        const auto first = uint8_t(r.key[0]);
+        if (i == 0 || uint8_t(records[i - 1].key[0]) != first) {
+            if (i > 0) close_group(uint8_t(records[i - 1].key[0]));
+            group_start = bytes.size();
+            bytes.resize(bytes.size() + sizeof(MainLinkSTRUCT));
+        }
+        const SMtiDbRecord& f = r.fields;
+        CDbRecord rec;
+        const int msgLen = build(r, rec);
+        last_record = bytes.size();
+        bytes.resize(bytes.size() + size_t(rec.iTotalSize()));
+        rec.m_lAddress = reinterpret_cast<uint8_t*>(bytes.data() + last_record);
         if (r.structured)
             rec.Write(f.message.data(), msgLen, f.icon_name, f.label, f.colour, f.font_def,
                       r.has_pred ? f.pred : nullptr, false);

@@ -11,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "links/mti.h"
@@ -268,7 +269,9 @@ bool CommitLoadedFiles(const SFileList& files, CSaveSet& set) {
 // Stores one user area after another into the image and gathers the files to write.
 class CMtiStorer {
 public:
-    CMtiStorer(int mode, int oneArea, const SStream& stream)
+    // The storer takes the stream's records as it stores them: what is stored is released, so the load
+    // holds about one copy of the vocabulary at a time.
+    CMtiStorer(int mode, int oneArea, SStream& stream)
         : m_mode(mode), m_one_area(oneArea), m_stream(stream), m_current(global_settings.Area) {
         m_page_map.resize(MAX_NUMBER);
         m_act_map.resize(MAX_NUMBER);
@@ -282,7 +285,7 @@ public:
 private:
     int m_mode;
     int m_one_area;
-    const SStream& m_stream;
+    SStream& m_stream;
     int m_current;
     int m_open_area = 0;
     std::string m_open_name;
@@ -308,8 +311,7 @@ private:
     void PutInPending(int area);
     void BuildMaps();
     int StoreRecord(const SMtiRecord& record);
-    int StoreKeyed(int area, const std::string& key, const SMtiDbRecord& fields, bool bStructured,
-                   bool bReplace);
+    int StoreKeyed(int area, const std::string& key, SMtiDbRecord fields, bool bStructured, bool bReplace);
     int StoreDbItem(const SMtiRecord& record);
     void StoreFile(const SItem& item);
     bool RenumberPageKey(std::string& own);
@@ -358,8 +360,8 @@ void CMtiStorer::PutInPending(int area) {
     if (!bytes.empty() && GetAreaSize(area) == int(sizeof(MainLinkSTRUCT)) &&
         LoadAreaFileBytes(area, bytes, nullptr) == 1)
         return;
-    for (const SAreaRecord& r : records)
-        if (StoreKeyed(area, r.key, r.fields, r.structured, m_mode == MTI_MODE_LOAD) == DB_NO_ROOM)
+    for (SAreaRecord& r : records)
+        if (StoreKeyed(area, r.key, std::move(r.fields), r.structured, m_mode == MTI_MODE_LOAD) == DB_NO_ROOM)
             m_no_room = true;
 }
 
@@ -470,13 +472,13 @@ bool CMtiStorer::RenumberActivityKey(std::string& own) {
 }
 
 // Stores one record: an existing key is replaced only with bReplace. 1 stored or kept, DB_NO_ROOM.
-int CMtiStorer::StoreKeyed(int area, const std::string& key, const SMtiDbRecord& f, bool bStructured,
+int CMtiStorer::StoreKeyed(int area, const std::string& key, SMtiDbRecord f, bool bStructured,
                            bool bReplace) {
     const int keyLen = int(key.size());
     // Only pronunciations have keys longer than an icon sequence.
     if (keyLen < 1 || keyLen > (area == DICT_AREA ? DB_MAX_KEY : DB_MAX_ICONS)) return 1;
     if (m_gathering.count(area)) {
-        m_pending[area].push_back({key, f, bStructured, bStructured && area == ACT_AREA});
+        m_pending[area].push_back({key, std::move(f), bStructured, bStructured && area == ACT_AREA});
         return 1;
     }
     if (FindDbSequence(area, key.data(), keyLen) & 2) {
@@ -500,7 +502,7 @@ int CMtiStorer::StoreDbItem(const SMtiRecord& record) {
     if (first == MTI_IR_PREFIX) {
         fields.message = record.data;
         m_ir_loaded = true;
-        return StoreKeyed(IR_AREA, own, fields, false, m_mode == MTI_MODE_LOAD);
+        return StoreKeyed(IR_AREA, own, std::move(fields), false, m_mode == MTI_MODE_LOAD);
     }
     if (first == MTI_ACT_PREFIX || first == MTI_PAGE_PREFIX) {
         if (own.empty()) return 1;
@@ -513,15 +515,15 @@ int CMtiStorer::StoreDbItem(const SMtiRecord& record) {
         const int area = act ? ACT_AREA : PAGE_AREA;
         if (!structured) {
             fields.message = record.data;
-            return StoreKeyed(area, own, fields, false, m_mode == MTI_MODE_LOAD);
+            return StoreKeyed(area, own, std::move(fields), false, m_mode == MTI_MODE_LOAD);
         }
         if (!DecodeStructured(record.data, act, &fields)) return 0;
         if (fields.message.empty() && !fields.label[0] && !fields.icon_name[0] && !fields.has_recording)
             return 1;
-        return StoreKeyed(area, own, fields, true, m_mode != MTI_MODE_LOAD);
+        return StoreKeyed(area, own, std::move(fields), true, m_mode != MTI_MODE_LOAD);
     }
     if (!DecodeStructured(record.data, false, &fields)) return 0;
-    return StoreKeyed(ORV_AREA, record.key, fields, true, m_mode == MTI_MODE_LOAD);
+    return StoreKeyed(ORV_AREA, record.key, std::move(fields), true, m_mode == MTI_MODE_LOAD);
 }
 
 void CMtiStorer::StoreFile(const SItem& item) {
@@ -595,7 +597,7 @@ int CMtiStorer::StoreRecord(const SMtiRecord& record) {
                     fields.message = {char((b & 0x3F) + 1), char((b >> 6) + 1)};
                 }
             }
-            return StoreKeyed(record.letter == 'P' ? SPELL_AREA : DICT_AREA, key, fields, false,
+            return StoreKeyed(record.letter == 'P' ? SPELL_AREA : DICT_AREA, key, std::move(fields), false,
                               m_mode == MTI_MODE_LOAD);
         }
         case 'm':
@@ -621,7 +623,9 @@ int CMtiStorer::Store(int* textId) {
         *textId = text;
         return 0;
     };
-    for (const SItem& item : m_stream.items) {
+    // Each item leaves the stream once stored (the maps of a merge look ahead from the item in hand).
+    for (; !m_stream.items.empty(); m_stream.items.pop_front()) {
+        const SItem& item = m_stream.items.front();
         if (item.record.letter == 'N') {
             if (m_open_area == 0) OpenArea(m_one_area != 0 ? m_one_area : m_current);
             StoreFile(item);
@@ -689,13 +693,13 @@ int StorePicturesOnly(const SStream& stream, int* textId) {
 
 }  // namespace
 
-int LoadMtiBytes(const std::string& bytes, int mode, int oneArea, std::string* message) {
+int LoadMtiBytes(std::string bytes, int mode, int oneArea, std::string* message) {
     auto refuse = [message](int text) {
         if (message) *message = TXT[text];
         return 0;
     };
     if (!bLooksLikeMtiText(bytes)) return refuse(TXT_NOT_VALID);
-    CMtiFileChannel channel(bytes);
+    CMtiFileChannel channel(std::move(bytes));
     SStream stream;
     doing_mti = 1;
     const int read = ReadStream(channel, mode, oneArea, false, &stream);
@@ -721,7 +725,7 @@ int LoadMtiFromHostFile(const std::string& hostPath, int mode, int oneArea, std:
         }
         return 0;
     }
-    return LoadMtiBytes(bytes, mode, oneArea, message);
+    return LoadMtiBytes(std::move(bytes), mode, oneArea, message);
 }
 
 namespace {
@@ -759,7 +763,7 @@ int LoadMtiFile(int mode, int oneArea) {
         if (version > 0 && version / 10 < MTI_VERSION / 10)
             DeviceMessageBox(MSGBOX_OK, TXT[TXT_VERSION_CAUTION]);
         CMtiProgress progress;
-        loaded = LoadMtiBytes(bytes, mode, oneArea, &message);
+        loaded = LoadMtiBytes(std::move(bytes), mode, oneArea, &message);
     }
     if (!loaded) {
         ErrorBeep(1);
@@ -823,7 +827,7 @@ int LoadMap(const char* path, int bAllAreas) {
     if (!ZEPH_ASSERT("Can't find MAP" && plat::ReadWholeFile(path, bytes, MAX_MTI_FILE_BYTES))) return 0;
     std::string message;
     const int loaded =
-        LoadMtiBytes(bytes, MTI_MODE_LOAD, bAllAreas ? 0 : int(global_settings.Area), &message);
+        LoadMtiBytes(std::move(bytes), MTI_MODE_LOAD, bAllAreas ? 0 : int(global_settings.Area), &message);
     if (!ZEPH_ASSERT("error loading MAP" && loaded)) return 0;
     if (!bAllAreas) LoadUserArea(global_settings.Area, 1, 0);
     return 1;
