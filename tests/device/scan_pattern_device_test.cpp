@@ -21,9 +21,7 @@ namespace {
 using testsupport::CDeviceScript;
 using Steps = std::vector<std::function<void()>>;
 
-std::function<void()> Push(int key) {
-    return [key] { PushKeyEvent(key, 1); };
-}
+const auto Push = CDeviceScript::PushStep;
 
 // Items of the editor's table.
 constexpr int DOWN = 1;

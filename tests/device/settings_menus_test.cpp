@@ -40,12 +40,8 @@ namespace {
 using testsupport::CDeviceScript;
 using Steps = std::vector<std::function<void()>>;
 
-std::function<void()> Push(int key) {
-    return [key] { PushKeyEvent(key, 1); };
-}
-std::function<void()> Press(const char* name) {
-    return [name] { plat::PressKey(name); };
-}
+const auto Push = CDeviceScript::PushStep;
+const auto Press = CDeviceScript::PressStep;
 constexpr int RIGHT = MENU_RIGHT_BUTTON;
 
 // Item indexes of the menus' tables.

@@ -44,12 +44,8 @@ constexpr int ROW_MESSAGE = 0;
 constexpr int ROW_STORE = 5;
 constexpr int ROW_CANCEL = 6;
 
-std::function<void()> Push(int key) {
-    return [key] { PushKeyEvent(key, 1); };
-}
-std::function<void()> Press(const char* name) {
-    return [name] { plat::PressKey(name); };
-}
+const auto Push = CDeviceScript::PushStep;
+const auto Press = CDeviceScript::PressStep;
 // Answers a device message box with a key; counts the boxes that were up when answered.
 int boxes_answered = 0;
 std::function<void()> AnswerBox(const char* name) {

@@ -161,9 +161,7 @@ constexpr int CHECK_CANCEL = 0;  // the check list's Cancel and OK, and its firs
 constexpr int CHECK_OK = 1;
 constexpr int FIRST_CHECK = 6;
 
-std::function<void()> Push(int key) {
-    return [key] { PushKeyEvent(key, 1); };
-}
+const auto Push = CDeviceScript::PushStep;
 // The open menu's item with this button text.
 std::function<void()> Item(int textId) {
     return [textId] { PushKeyEvent(FindMenuItemByLabel(textId), 1); };

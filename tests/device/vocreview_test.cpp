@@ -31,9 +31,7 @@ namespace {
 using testsupport::CDeviceScript;
 using Steps = std::vector<std::function<void()>>;
 
-std::function<void()> Push(int key) {
-    return [key] { PushKeyEvent(key, 1); };
-}
+const auto Push = CDeviceScript::PushStep;
 
 // REVIEW VOCABULARY MENU items, and the paging menu's.
 constexpr int REVIEW_KIND = 0;

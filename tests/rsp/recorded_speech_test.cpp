@@ -491,9 +491,7 @@ constexpr int PAGE_EDITOR_OK = 0, PAGE_EDITOR_CANCEL = 1, PAGE_TYPE_OF_MESSAGE =
               PAGE_LISTEN = 20, PAGE_IMPORT = 22;
 constexpr int RECORD_MENU_RECORD = 0;
 
-std::function<void()> Push(int key) {
-    return [key] { PushKeyEvent(key, 1); };
-}
+const auto Push = testsupport::CDeviceScript::PushStep;
 
 std::string PageKeyRecording(int page, int location) {
     const char codes[] = {char(page & 0x3F), char(page >> 6), char(location)};

@@ -131,6 +131,14 @@ void CDeviceScript::AtIdleWaits(std::vector<std::function<void()>> steps) {
     SetIdleInputHook(RunIdleStep);
 }
 
+std::function<void()> CDeviceScript::PushStep(int key) {
+    return [key] { PushKeyEvent(key, 1); };
+}
+
+std::function<void()> CDeviceScript::PressStep(const char* key_name) {
+    return [key_name] { plat::PressKey(key_name); };
+}
+
 std::vector<std::function<void()>> CDeviceScript::TypingSteps(std::string_view text) {
     std::vector<std::function<void()>> steps;
     for (size_t start = 0; start < text.size();) {

@@ -48,6 +48,10 @@ public:
     void AtIdleWaits(std::vector<std::function<void()>> steps);
     // Steps that type text one character a wait (each character a step), e.g. into the text-entry prompt.
     static std::vector<std::function<void()>> TypingSteps(std::string_view text);
+    // A step that pushes a key event as the PC does (a key number or a menu item), and one that presses a
+    // PC key by name (e.g. "Escape").
+    static std::function<void()> PushStep(int key);
+    static std::function<void()> PressStep(const char* key_name);
     // The steps left unused.
     size_t IdleStepsLeft() const;
 
