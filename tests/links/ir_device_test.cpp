@@ -164,6 +164,98 @@ TEST_F(IrDeviceTest, FileOfAnotherKindIsRefusedAndChangesNothing) {
     EXPECT_TRUE(AreaBytes() == before);
 }
 
+// ---- The transfer menu's rows in a started device ----
+
+constexpr int TXT_LOAD_IR_DEVICE = 362;
+constexpr int PICK_FIRST_NAME = 2;  // the first name cell of the device pick list
+
+class IrMenuTest : public IrDeviceTest {
+protected:
+    // The started device's own vocabulary goes; the test's takes its place.
+    void SetUp() override {
+        for (int area : {ORV_AREA, SPELL_AREA, DICT_AREA, IR_AREA, PAGE_AREA, ACT_AREA})
+            ClearArea(area);
+        testsupport::AnswerPromptsFromScript(true);
+        plat::SetOpenFilesHook([this](const plat::SOpenFilesRequest&, std::vector<std::string>* chosen) {
+            ++m_opened;
+            chosen->push_back(m_file);
+            return true;
+        });
+    }
+    void TearDown() override {
+        plat::SetOpenFilesHook({});
+        testsupport::AnswerPromptsFromScript(false);
+        doing_mti = 0;
+    }
+    // The transfer menu's "Load an IR device", then the steps, then OK.
+    void LoadIrDeviceFromMenu(std::vector<std::function<void()>> steps) {
+        steps.insert(steps.begin(), [] { PushKeyEvent(FindMenuItemByLabel(TXT_LOAD_IR_DEVICE), 1); });
+        steps.emplace_back([] { PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1); });
+        device.AtIdleWaits(std::move(steps));
+        ShowTransferMenu();
+        EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    }
+    static std::function<void()> Press(const char* key) {
+        return [key] { plat::PressKey(key); };
+    }
+    // The pick-list cell of a device (the list is sorted by name).
+    static std::function<void()> DeviceCell(int id) {
+        return [id] {
+            for (int i = 0; i < ir_device_count; ++i)
+                if (ir_devices[i].id == id) PushKeyEvent(PICK_FIRST_NAME + i, 1);
+        };
+    }
+    testsupport::CDeviceScript device;
+    std::string m_file;
+    int m_opened = 0;
+};
+
+// Each refusal is one message box ("Can't replace an internal device.", "Too many devices.").
+TEST_F(IrMenuTest, InternalDevicesAndAFullTableAreRefusedBeforeAnyFileIsRead) {
+    FillDevices();
+    const std::vector<std::string> before = AreaBytes();
+    LoadIrDeviceFromMenu({Press("Y"), DeviceCell(0), Press("Return")});
+    EXPECT_TRUE(AreaBytes() == before);
+    for (int id = 4; id < 17; ++id)
+        AddDevice(id, "D");
+    const std::vector<std::string> full = AreaBytes();
+    LoadIrDeviceFromMenu({Press("N"), Press("Return")});
+    EXPECT_EQ(m_opened, 0);
+    EXPECT_TRUE(AreaBytes() == full);
+}
+
+TEST_F(IrMenuTest, LoadedDeviceWhoseNameIsTakenIsRenamedAndAFailedReplaceKeepsTheOldDevice) {
+    FillDevices();
+    int error = 1;
+    m_file = HostPath("tv.mti");
+    ASSERT_EQ(SaveIrDeviceToHostFile(m_file, 2, &error), 1);
+
+    prompt_answers = {"amp", "radio"};
+    // "Memory Transfer Complete.", "A device with this name already exists.", "That name is already in use!"
+    LoadIrDeviceFromMenu({Press("N"), Press("Return"), Press("Return"), Press("Return")});
+    ASSERT_EQ(prompts_asked.size(), 2u);
+    EXPECT_EQ(prompts_asked[0], "Spell new name for TV");
+    EXPECT_EQ(DeviceName(4), "RADIO");
+    EXPECT_EQ(Ir(Key(4, 0)), Ir(Key(2, 0)));
+    EXPECT_EQ(DeviceName(2), "TV");
+
+    // Replacing AMP by a file of the entire device: refused, and AMP is still there.
+    m_file = HostPath("all.mti");
+    ASSERT_EQ(SaveMtiToHostFile(m_file, 0, &error), 1);
+    const std::vector<std::string> before = AreaBytes();
+    LoadIrDeviceFromMenu({Press("Y"), DeviceCell(3), Press("Return")});
+    EXPECT_EQ(m_opened, 2);
+    EXPECT_TRUE(AreaBytes() == before);
+    EXPECT_EQ(Ir(Key(3, 0)), Name("MUTE"));
+
+    // Replacing AMP by the television's file: AMP's records go, the device keeps its number.
+    m_file = HostPath("tv.mti");
+    LoadIrDeviceFromMenu({Press("Y"), DeviceCell(3), Press("Return"), Press("Return")});
+    EXPECT_EQ(Ir(Key(3, 0)), Ir(Key(2, 0)));
+    EXPECT_EQ(Ir(Key(3, 1)), Name("VOLUME"));
+    EXPECT_EQ(DeviceName(3), "TV") << "the user cancelled the new name";
+}
+
 // ---- The load's end: the infrared area and the prediction dictionary ----
 
 TEST_F(MtiTest, EntireDeviceWithoutInfraredRecordsGetsTheDefaultInfraredArea) {
