@@ -181,6 +181,8 @@ void RenameLoadedIrDevice(int device) {
     char text[IR_NAME_LEN + 1];
     std::snprintf(text, sizeof text, "%s", name);
     int length = 0;
+    MenuStateSaver menu_state;  // the text entry takes the prompt line
+    menu_state.Save(1);
     for (;;) {
         if (!PromptForText(IR_NAME_LEN, text, &length, FN_PROMPT_OK, prompt) || length == 0) return;
         StrUpper(text);
