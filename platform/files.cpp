@@ -185,11 +185,9 @@ std::string CheckOpenRequest(const std::string& host_path, bool exists, const st
     return "";
 }
 
-}  // namespace
-
-FileHandle OpenFile(std::string_view dos_name, uint32_t access, EFileCreation creation, uint32_t share) {
-    std::string host_path;
-    if (!ResolvePath(dos_name, host_path)) return INVALID_FILE;
+// OpenFile on a resolved host path; dos_name names the file in messages and in the handle.
+FileHandle OpenResolvedFile(std::string_view dos_name, const std::string& host_path, uint32_t access,
+                            EFileCreation creation, uint32_t share) {
     struct stat info;
     const bool exists = stat(host_path.c_str(), &info) == 0;
     const std::string refusal = CheckOpenRequest(host_path, exists, info, access, creation);
@@ -214,6 +212,23 @@ FileHandle OpenFile(std::string_view dos_name, uint32_t access, EFileCreation cr
         return INVALID_FILE;
     }
     return RegisterLocked(open_files, fd, dos_name, access, share);
+}
+
+}  // namespace
+
+FileHandle OpenFile(std::string_view dos_name, uint32_t access, EFileCreation creation, uint32_t share) {
+    std::string host_path;
+    if (!ResolvePath(dos_name, host_path)) return INVALID_FILE;
+    return OpenResolvedFile(dos_name, host_path, access, creation, share);
+}
+
+FileHandle OpenHostFileForReading(const std::string& host_path) {
+    if (host_path.empty() || host_path[0] != '/') {
+        Fail("Cannot open", host_path, "not an absolute path");
+        return INVALID_FILE;
+    }
+    return OpenResolvedFile(host_path, host_path, FILE_ACCESS_READ, EFileCreation::OPEN_EXISTING,
+                            FILE_SHARE_READ);
 }
 
 bool ReadFile(FileHandle file, void* buffer, size_t size_bytes, size_t& read_bytes) {

@@ -92,6 +92,9 @@ bool SaveHostFileAtomically(const std::string& host_path, std::string_view bytes
 bool ReplaceHostFileAtomically(const std::string& host_path,
                                const std::function<bool(FileHandle)>& write_content);
 bool ReadHostFile(const std::string& host_path, std::string& bytes, size_t max_bytes);
+// Opens a host file for reading piece by piece (shared with other readers); INVALID_FILE when it is missing
+// or not a regular file.
+FileHandle OpenHostFileForReading(const std::string& host_path);
 // The host file's last write in local time as a DOS date and time (2-second steps, years 1980 on); false
 // when it cannot be read.
 bool GetHostFileDosTime(const std::string& host_path, uint16_t* dos_date, uint16_t* dos_time);
