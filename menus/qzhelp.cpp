@@ -591,6 +591,9 @@ void InitHelpBuffers(int bAllocate) {
 void FreeHelpBuffers() {
     delete viewer;
     viewer = nullptr;
+    // A HELP key still waiting for its function ends with the device.
+    help_armed = 0;
+    saved_prompt[0] = '\0';
 }
 
 void ShowHelp(int help_type, int menu_id, int item) {

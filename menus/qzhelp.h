@@ -14,7 +14,8 @@
 // (F1, the menu bar) calls ShowHelpForCurrentPlace. Main thread only.
 #pragma once
 
-// Allocates (first time) and clears the viewer's buffers; FreeHelpBuffers at shutdown.
+// Allocates (first time) and clears the viewer's buffers; FreeHelpBuffers at shutdown, which also disarms
+// context help.
 void InitHelpBuffers(int bAllocate);
 void FreeHelpBuffers();
 

@@ -26,6 +26,7 @@
 #include "runtime/sysmsg.h"
 #include "runtime/timers.h"
 #include "screen/Editor.h"
+#include "screen/activity.h"
 #include "screen/activityrow.h"
 #include "screen/dispfunc.h"
 #include "screen/display.h"
@@ -35,6 +36,7 @@
 #include "vocab/datalog.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
+#include "vocab/iconpred.h"
 #include "vocab/orvndl.h"
 #include "vocab/wpdbase.h"
 
@@ -129,6 +131,8 @@ void StartDevice() {
     RecolorActivityBitmaps();
     CheckSmallFontTrigger();
     ClearScreenAreas(1);
+    ClearKeyGrid();         // the key area is blank: the first prediction draws every key
+    act_first_choice = -1;  // and the activity row shows no choices yet
     tools_texts.Load();
     ResetSpellingKeyboard();
     LoadToolbox();
