@@ -649,8 +649,15 @@ int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* pro
     if (answer_source) return AnswerFromSource(maxLen, buf, pLen, prompt);
     const int saved_masking = status.VocabMasking;
     status.VocabMasking.SetClamped(0);
+    // A menu that asks for text steps aside while the spell page takes the key area, and comes back drawn
+    // as it was.
+    MenuStateSaver menu_state;
+    menu_state.Save(in_menu ? 1 : 0);
+    in_menu = 0;
     SaveUiMode();
+    EnterSpellMode(0);
     CEditor* previous = crntedit;
+    const bool previous_visible = previous && previous->bIsVisible();
     if (previous) previous->Hide();
     DrawTextBanner(prompt);
     if (secondText) ShowSecondText(secondText);
@@ -672,9 +679,14 @@ int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* pro
     }
     RestoreUiMode();
     status.VocabMasking.SetClamped(saved_masking);
-    if (previous) {
+    if (previous_visible) {
         previous->Invalidate();
-        previous->Show();  // visible again unless a screen around the prompt hides it too
+        previous->Show();
+    }
+    if (menu_state.bWasInMenu()) {
+        menu_state.Restore();
+        RefreshMenuScreen();
+        DrawMenuTitleBar();
     }
     return accepted_result;
 }

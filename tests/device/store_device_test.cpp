@@ -17,6 +17,7 @@
 #include "runtime/buffer.h"
 #include "runtime/fncodes.h"
 #include "runtime/function.h"
+#include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
 #include "screen/Editor.h"
@@ -367,6 +368,61 @@ TEST_F(StoreDeviceTest, AnInsertedLinkIsStoredAsItsItemAndRunsItsFunction) {
     EXPECT_EQ(fn_code, FN_SET_PAGE);
     EXPECT_STREQ(fn_str, "AAA FIRST");
     DeletePageRecords(page);
+}
+
+}  // namespace
+
+namespace {
+
+// A menu whose first row asks for a name, as the menus that name notebooks, devices or passwords do.
+struct SMenuPrompt {
+    int result = -1;
+    char text[16] = "";
+    bool menu_back = false;
+};
+SMenuPrompt menu_prompt;
+const MenuHeader* asking_menu = nullptr;
+
+void AskNameRow(int action, int) {
+    if (action != MENU_SELECT) return;
+    int length = 0;
+    menu_prompt.result =
+        PromptForText(8, menu_prompt.text, &length, FN_PROMPT_OK, "Spell name, then select OK");
+    menu_prompt.menu_back = in_menu == 1 && menutab == asking_menu;
+    in_menu = 0;
+}
+
+TEST_F(StoreDeviceTest, APromptAskedFromAMenuTakesTheSpellPageAndGivesTheMenuBack) {
+    constexpr int OK_KEY_LOCATION = 4 << 4 | 7;  // on the spell page
+    const MenuItem rows[] = {{AskNameRow, -1, 1, 0x00, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0}};
+    const MenuHeader menu{0, rows};
+    asking_menu = &menu;
+    bool spell_page_up = false;
+    const auto OkKey = [&spell_page_up] {
+        spell_page_up = in_menu == 0 && status.CrntPage == status.SpellPage;
+        EXPECT_GE(InjectKeyAtLocation(OK_KEY_LOCATION), 0);
+    };
+    struct SCase {
+        const char* how;
+        Steps steps;
+        int result;
+        const char* text;
+    };
+    const SCase cases[] = {
+        {"OK key", Join({{Push(0)}, Typing("ab"), {OkKey}}), 1, "ab"},
+        {"Enter", Join({{Push(0)}, Typing("cd"), {Press("Return")}}), 1, "cd"},
+        {"Esc", Join({{Push(0)}, Typing("ef"), {Press("Esc")}}), 0, ""},
+    };
+    for (const SCase& c : cases) {
+        menu_prompt = SMenuPrompt{};
+        device_.AtIdleWaits(c.steps);
+        RunMenu(&menu, 1, "Names", 0, 1, 0);
+        EXPECT_EQ(device_.IdleStepsLeft(), 0u) << c.how;
+        EXPECT_EQ(menu_prompt.result, c.result) << c.how;
+        EXPECT_STREQ(menu_prompt.text, c.text) << c.how;
+        EXPECT_TRUE(menu_prompt.menu_back) << c.how;
+    }
+    EXPECT_TRUE(spell_page_up) << "the OK key was pressed on the spell page";
 }
 
 }  // namespace
