@@ -6,7 +6,7 @@
 # (ledger: one line per run) and resumes the target from its grown corpus (corpus/) with the CPU time it
 # still needs, the kept inputs of fuzz/corpus/<target>/ added. A run that found something (its input in
 # artifacts/) starts the count again: move the input out of artifacts/ once the fault is mended. An input
-# times out after 30 s of wall time (the campaigns run at nice 19 on a busy machine).
+# times out after 30 s of wall time (the campaigns run at nice FUZZ_NICE, 19 unless set, on a busy machine).
 #
 #     cmake --preset default && cmake --build --preset default      # the built-in content (ZEPH_SHARE)
 #     cmake --preset fuzz && cmake --build --preset fuzz -j3
@@ -22,6 +22,7 @@ bin=$build/fuzz
 out=$build/campaigns
 jobs=${FUZZ_JOBS:-6}
 cpu_seconds=${FUZZ_CPU_SECONDS:-1800}
+niceness=${FUZZ_NICE:-19}
 export ZEPH_SHARE=${ZEPH_SHARE:-$root/build/share/zeph}
 export QT_QPA_PLATFORM=offscreen ZEPH_AUDIO=null
 # Leaks are reported, but for those of system libraries (fuzz/lsan.supp).
@@ -42,7 +43,7 @@ is_running() {
 }
 
 # The number of inputs that crashed, leaked, ran out of memory or timed out (slow-unit-* files only note an
-# input over 10 s, which a starved nice-19 program easily takes, and the run goes on).
+# input over 10 s, which a starved low-priority program easily takes, and the run goes on).
 findings_in() {
     find "$1/artifacts" -type f ! -name 'slow-unit-*' 2>/dev/null | wc -l
 }
@@ -161,7 +162,7 @@ campaign() {
     (
         ulimit -t "$need"
         cd "$dir" || exit 1
-        nice -n 19 /usr/bin/time -f "cpu-seconds %U %S" -o "$dir/cpu" "$bin/fuzz_$target" \
+        nice -n "$niceness" /usr/bin/time -f "cpu-seconds %U %S" -o "$dir/cpu" "$bin/fuzz_$target" \
             -max_total_time=1000000 -timeout=30 -rss_limit_mb=2048 -artifact_prefix="$dir/artifacts/" \
             -print_final_stats=1 "${dict[@]}" "$dir/corpus" &
         pid=$!

@@ -8,8 +8,7 @@ int touch_timer = -1;
 int hp_input_ignored = 0;
 
 void CreateDeferredTouchTimer() {
-    if (touch_timer < 0) touch_timer = AllocTimer();
-    if (touch_timer >= 0) InitTimer(touch_timer, 0, DeliverTouchInput);
+    if (AllocTimerOnce(&touch_timer) >= 0) InitTimer(touch_timer, 0, DeliverTouchInput);
 }
 
 int GetTopStripKeyAtX(int x) {

@@ -284,8 +284,7 @@ void MouseGo(int direction, int speed) {
     plat::CScopedLock lock(timer_cs);
     mouse_go_x = speed * dir.x_step;
     mouse_go_y = speed * dir.y_step;
-    if (mouse_go_timer < 0) mouse_go_timer = AllocTimer();
-    if (mouse_go_timer < 0) return;
+    if (AllocTimerOnce(&mouse_go_timer) < 0) return;
     InitTimer(mouse_go_timer, MOUSE_GO_PERIOD_UNITS, MouseGoTick);
     RestartTimer(mouse_go_timer);
 }

@@ -201,8 +201,7 @@ public:
     }
     void StartCancel() override {
         if (status.ScanResetTime == 0) return;
-        if (scan_cancel_timer < 0) scan_cancel_timer = AllocTimer();
-        if (scan_cancel_timer < 0) return;
+        if (AllocTimerOnce(&scan_cancel_timer) < 0) return;
         InitTimer(scan_cancel_timer, status.ScanResetTime * 100, CancelTick);
         RestartTimer(scan_cancel_timer);
     }
@@ -519,11 +518,11 @@ int ChooseScanMethod(int bKeepLayout) {
     } else {
         StopHeadPointer();
     }
-    if (scan_step_timer < 0) scan_step_timer = AllocTimer();
+    AllocTimerOnce(&scan_step_timer);
     const bool twoSwitchStep = technique == BLOCK_TWO_SWITCH && status.ScanType != 1;
     step_period = twoSwitchStep ? 0 : GetScanPeriodUnits(status.ScanSpeed);
     if (scan_step_timer >= 0) InitTimer(scan_step_timer, step_period, twoSwitchStep ? nullptr : StepTick);
-    if (scan_accept_timer < 0) scan_accept_timer = AllocTimer();
+    AllocTimerOnce(&scan_accept_timer);
     int accept_units = 10;
     if (status.ActivationDelay != 0) {
         accept_units = GetScanPeriodUnits(status.ActivationDelay);

@@ -277,8 +277,7 @@ void OnCommand(int id) {
 // True while the press guard after a wake-up holds touches back.
 bool bTouchGuarded(int power_downs_before) {
     if (power_downs_before > 0) {
-        if (guard_timer < 0) guard_timer = AllocTimer();
-        if (guard_timer >= 0) StartTimer(guard_timer, PRESS_GUARD_UNITS);
+        if (AllocTimerOnce(&guard_timer) >= 0) StartTimer(guard_timer, PRESS_GUARD_UNITS);
         return true;
     }
     if (guard_timer < 0) return false;

@@ -93,7 +93,7 @@ void LoadUserArea() {
 
 void CreateDeviceTimers() {
     CreateKeyTimer();
-    if (inactivity_timer < 0) inactivity_timer = AllocTimer();
+    AllocTimerOnce(&inactivity_timer);
     RestartInactivityTimer();
 }
 

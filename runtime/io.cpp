@@ -256,7 +256,7 @@ int RestartInactivityTimer() {
     if (setting == 0 || inactivity_timer < 0) return 0;
     if (power_down_count > 0) {
         plat::CScopedLock lock(timer_cs);
-        if (wake_timer < 0) wake_timer = AllocTimer();
+        AllocTimerOnce(&wake_timer);
         InitTimer(wake_timer, 10, DoNothing);
         RestartTimer(wake_timer);
     }
@@ -265,7 +265,7 @@ int RestartInactivityTimer() {
 }
 
 void CreateAudioRouteTimer() {
-    if (audio_route_timer < 0) audio_route_timer = AllocTimer();
+    AllocTimerOnce(&audio_route_timer);
     InitTimer(audio_route_timer, UNITS_PER_MINUTE, DoNothing);
 }
 

@@ -214,8 +214,7 @@ void WaitKeyAnimationDone(int) {
 void DrawIndicatorLamps() {
     DrawLamp(LAMP_2_TOP, opt_pending ? LAMP_GREEN : KEY_AREA_GREY);
     plat::CScopedLock lock(timer_cs);
-    if (lamp_timer < 0) lamp_timer = AllocTimer();
-    if (lamp_timer < 0) return;
+    if (AllocTimerOnce(&lamp_timer) < 0) return;
     if (shift_pending) {
         InitTimer(lamp_timer, status.CapsLock ? CAPS_BLINK_PERIOD_UNITS : BLINK_PERIOD_UNITS, BlinkShiftLamp);
         RestartTimer(lamp_timer);

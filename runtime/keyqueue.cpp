@@ -368,8 +368,7 @@ void DrainPendingInput() {
 }
 
 void CreateKeyTimer() {
-    if (key_timer < 0) key_timer = AllocTimer();
-    if (key_timer >= 0) InitTimer(key_timer, 0, KeyTimerDone);
+    if (AllocTimerOnce(&key_timer) >= 0) InitTimer(key_timer, 0, KeyTimerDone);
 }
 
 void StopKeyTimer() {

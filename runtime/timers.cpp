@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "platform/app.h"
 #include "platform/clock.h"
@@ -37,6 +38,10 @@ int32_t CountOf(uint64_t run) {
 }
 
 TimerSlot timer_table[TIMERS];
+
+// The holders given to AllocTimerOnce.
+std::mutex holders_mutex;
+std::vector<int*> timer_holders;
 
 // The timer thread keeps ticks on a fixed 50 ms grid from its start (tick k is due k x 50 ms after the
 // epoch) but sleeps through the ticks at which nothing can happen: while no timer runs and the input hook has
@@ -302,6 +307,15 @@ int StopTimer(int which) {
     return 0;
 }
 
+int AllocTimerOnce(int* holder) {
+    if (*holder >= 0) return *holder;
+    *holder = AllocTimer();
+    std::lock_guard lock(holders_mutex);
+    if (std::find(timer_holders.begin(), timer_holders.end(), holder) == timer_holders.end())
+        timer_holders.push_back(holder);
+    return *holder;
+}
+
 void FreeTimer(int* which) {
     if (ZEPH_ASSERT(*which < TIMERS && *which >= 0)) {
         TimerSlot& slot = timer_table[*which];
@@ -350,6 +364,9 @@ void ResetTimers() {
         int id = i;
         FreeTimer(&id);
     }
+    std::lock_guard lock(holders_mutex);
+    for (int* holder : timer_holders)
+        *holder = -1;
 }
 
 void StartTimerThread() {

@@ -42,6 +42,10 @@ extern std::atomic<int> io_paused;
 extern int in_timerint;
 
 int AllocTimer();
+// A component's own timer, kept for the program's life: allocates one into *pHolder unless it already holds
+// one, and answers *pHolder (-1 when none is free). ResetTimers sets every such holder back to -1, so a
+// fresh start allocates again instead of using a slot that now belongs to another timer.
+int AllocTimerOnce(int* pHolder);
 void* InitTimer(int which, int period, TimerCallback callback);
 int RestartTimer(int which);
 int StartTimer(int which, int period);
@@ -62,7 +66,7 @@ void SetTickInputHook(TickInputHook hook);
 // Makes a sleeping timer thread run its next tick on time (after new work for the input hook).
 void WakeTimerThread();
 
-// Frees every timer slot. For tests and for a fresh start.
+// Frees every timer slot and forgets the ids of AllocTimerOnce. For tests and for a fresh start.
 void ResetTimers();
 
 // The timer thread: started once at start-up, stopped and joined at shutdown (both idempotent).

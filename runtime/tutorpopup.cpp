@@ -219,7 +219,7 @@ int ShowTutorPopup(const char* word) {
     popup.list = list;
     popup.next = reinterpret_cast<const unsigned char*>(list);
     popup.repeats = status.NumTutorOnFlySeqs;
-    if (popup_timer < 0) popup_timer = AllocTimer();
+    AllocTimerOnce(&popup_timer);
     InitTimer(popup_timer, status.TutorOnFlyDelay * 100, StepTutorPopup);
     StepTutorPopup();
     return 1;

@@ -380,7 +380,7 @@ void DrawTransparentBitmap(plat::CDeviceContext* hdc, int x, int y, int dstWidth
 }
 
 void InitDisplay() {
-    if (key_animation_timer < 0) key_animation_timer = AllocTimer();
+    AllocTimerOnce(&key_animation_timer);
     { CScreenLock lock; }
     plat::SetScreenSurface(s_hbmpScreen.get(), EnterScreenForWindow, LeaveScreenForWindow);
     display_initialised = true;

@@ -108,6 +108,23 @@ TEST_F(TimersTest, AllocationTakesTheLowestFreeSlotAndReportsWhenAllAreInUse) {
     EXPECT_EQ(AllocTimer(), 7);
 }
 
+// A component's own timer survives until the table is reset: a reset makes it allocate anew rather than
+// stop a slot that another timer was given meanwhile.
+TEST_F(TimersTest, AnOwnTimerIsAllocatedOnceAndForgottenByAReset) {
+    static int own = -1;
+    const int first = AllocTimerOnce(&own);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(AllocTimerOnce(&own), first);
+    ResetTimers();
+    EXPECT_EQ(own, -1);
+    const int other = AllocTimer();
+    EXPECT_EQ(other, first);
+    EXPECT_NE(AllocTimerOnce(&own), other);
+    StartTimer(other, 100);
+    StopTimer(own);
+    EXPECT_EQ(GetTimerCount(other), 100);
+}
+
 TEST_F(TimersTest, EveryCallRefusesBadIdsAfterReportingThem) {
     for (const int bad : {-1, TIMERS}) {
         testsupport::ScriptAnswers(
