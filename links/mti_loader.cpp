@@ -718,13 +718,15 @@ int StorePicturesOnly(const SStream& stream, int* textId) {
 
 }  // namespace
 
-int LoadMtiBytes(std::string bytes, int mode, int oneArea, std::string* message) {
+namespace {
+
+// Reads the stream of a channel whole and stores it. 1 loaded, else 0; the message to show in *message.
+int LoadMtiFromChannel(CMtiFileChannel& channel, int mode, int oneArea, std::string* message) {
     auto refuse = [message](int text) {
         if (message) *message = TXT[text];
         return 0;
     };
-    if (!bLooksLikeMtiText(bytes)) return refuse(TXT_NOT_VALID);
-    CMtiFileChannel channel(std::move(bytes));
+    if (!bLooksLikeMtiText(channel.Bytes())) return refuse(TXT_NOT_VALID);
     SStream stream;
     doing_mti = 1;
     const int read = ReadStream(channel, mode, oneArea, false, &stream);
@@ -741,20 +743,11 @@ int LoadMtiBytes(std::string bytes, int mode, int oneArea, std::string* message)
     return stored;
 }
 
-int LoadMtiFromHostFile(const std::string& hostPath, int mode, int oneArea, std::string* message) {
-    std::string bytes;
-    if (ReadMtiFile(hostPath, bytes, MAX_MTI_FILE_BYTES) != 0) {
-        if (message) {
-            char text[512];
-            std::snprintf(text, sizeof text, TXT[TXT_ERROR_OPENING], hostPath.c_str());
-            *message = text;
-        }
-        return 0;
-    }
-    return LoadMtiBytes(std::move(bytes), mode, oneArea, message);
+std::string ErrorOpeningText(const std::string& hostPath) {
+    char text[512];
+    std::snprintf(text, sizeof text, TXT[TXT_ERROR_OPENING], hostPath.c_str());
+    return text;
 }
-
-namespace {
 
 // The version a stream's header names (0 when it has none in its first bytes).
 int PeekMtiVersion(const std::string& bytes) {
@@ -770,6 +763,23 @@ int PeekMtiVersion(const std::string& bytes) {
 
 }  // namespace
 
+int LoadMtiBytes(std::string bytes, int mode, int oneArea, std::string* message) {
+    CMtiFileChannel channel(std::move(bytes));
+    return LoadMtiFromChannel(channel, mode, oneArea, message);
+}
+
+int LoadMtiFromHostFile(const std::string& hostPath, int mode, int oneArea, std::string* message) {
+    const plat::FileHandle file = OpenMtiFile(hostPath, MAX_MTI_FILE_BYTES);
+    if (file == plat::INVALID_FILE) {
+        if (message) *message = ErrorOpeningText(hostPath);
+        return 0;
+    }
+    CMtiFileChannel channel(file, CMtiFileChannel::EUse::READ);
+    const int loaded = LoadMtiFromChannel(channel, mode, oneArea, message);
+    plat::CloseFile(file);
+    return loaded;
+}
+
 int LoadMtiFile(int mode, int oneArea) {
     std::vector<std::string> paths;
     const plat::SOpenFilesRequest request{TXT[292], {{TXT[1398], "*.mti"}, {"All Files", "*.*"}}, ""};
@@ -778,18 +788,18 @@ int LoadMtiFile(int mode, int oneArea) {
     SaveNotebook(1);
     CloseNotebook();
     std::string message;
-    std::string bytes;
     int loaded = 0;
-    if (ReadMtiFile(path, bytes, MAX_MTI_FILE_BYTES) != 0) {
-        char text[512];
-        std::snprintf(text, sizeof text, TXT[TXT_ERROR_OPENING], path.c_str());
-        message = text;
+    const plat::FileHandle file = OpenMtiFile(path, MAX_MTI_FILE_BYTES);
+    if (file == plat::INVALID_FILE) {
+        message = ErrorOpeningText(path);
     } else {
-        const int version = PeekMtiVersion(bytes);
+        CMtiFileChannel channel(file, CMtiFileChannel::EUse::READ);
+        const int version = PeekMtiVersion(channel.Bytes());
         if (version > 0 && version / 10 < MTI_VERSION / 10)
             DeviceMessageBox(MSGBOX_OK, TXT[TXT_VERSION_CAUTION]);
         CMtiProgress progress;
-        loaded = LoadMtiBytes(std::move(bytes), mode, oneArea, &message);
+        loaded = LoadMtiFromChannel(channel, mode, oneArea, &message);
+        plat::CloseFile(file);
     }
     if (!loaded) {
         ErrorBeep(1);
