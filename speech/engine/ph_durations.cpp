@@ -353,6 +353,13 @@ bool FootContinuant(uint8_t code) {
     return code != PH_SIL && (ph_phone_features(code) & PHF_CONTINUANT);
 }
 
+// A vowel before a voiceless obstruent of its own word is clipped ("bet" against "bed"): the foot does
+// not lengthen it, so that its shortness still tells the voicing of the consonant after it.
+bool ClippedBeforeVoiceless(const PhPhones& p, int k) {
+    if (k + 1 >= p.count || !(ph_phone_features(p.code[k]) & PHF_VOWEL)) return false;
+    return VoicelessObstruent(ph_phone_features(p.code[k + 1])) && !(p.features[k + 1] & FW_WORD_INITIAL);
+}
+
 // Lengthens (or shortens) the continuants of each foot toward the target foot length. English keeps its
 // feet only loosely isochronous: a foot of few segments stays shorter than a full one, so a continuant is
 // lengthened to at most twice its own length. Unbounded, a foot with one continuant gave it the whole
@@ -369,7 +376,7 @@ void StressFeet(PhState* state) {
             if (p.user_duration[i] != 0 || state->clause.pitch_mode == 4) step = 0;
             if (!stressed_start) step = 0;  // the phones before the first stress are not a foot
             for (int k = foot_start; k < i && step != 0; ++k) {
-                if (!FootContinuant(p.code[k])) continue;
+                if (!FootContinuant(p.code[k]) || ClippedBeforeVoiceless(p, k)) continue;
                 int lengthened = p.duration[k] + std::min<int>(step, p.duration[k]);
                 p.duration[k] = static_cast<int16_t>(
                     step < 0 ? std::max(lengthened, std::min<int>(p.duration[k], 6)) : lengthened);

@@ -583,6 +583,26 @@ TEST(PhDurations, AFinalVoicelessStopReleasedIntoAVowelInitialWordHasAShortClosu
     }
 }
 
+// A stressed vowel alone in its foot is lengthened toward the foot's length, but not one clipped by the
+// voiceless obstruent after it in its word: the length difference that tells "bat" from "bad" is kept.
+TEST(PhDurations, TheFootDoesNotLengthenAVowelClippedByAVoicelessConsonant) {
+    struct Case {
+        const char* voiceless;
+        const char* voiced;
+        int code;
+    } cases[] = {
+        {"b ' ae t | m ' ey k .", "b ' ae d | m ' ey k .", PH_AE},
+        {"l ' ih s | n ' ow .", "l ' ih z | n ' ow .", PH_IH},
+        {"r ' ay t | b ' ae k .", "r ' ay d | b ' ae k .", PH_AY},
+    };
+    for (const Case& c : cases) {
+        int voiceless = FramesOf(c.voiceless, c.code);
+        int voiced = FramesOf(c.voiced, c.code);
+        ASSERT_GT(voiceless, 0) << c.voiceless;
+        EXPECT_LT(voiceless * 100, voiced * 85) << c.voiceless;
+    }
+}
+
 // Pitch commands.
 
 TEST(PhPitch, ShortClausesGetNoHat) {
@@ -805,19 +825,22 @@ TEST(PhModes, SyllableSayModeSpeaksEachSyllableAsAClause) {
     EXPECT_EQ(VtmPackets(h.m_engine.vtm_pipe), expected);
 }
 
-// A golden trace of phones and durations for a few clauses at the default rate and speaker. The ae of "sat",
-// alone in its foot, is lengthened to twice its own length and no more (34); the pretonic schwa of the
-// short "hello" stays at its minimum (4).
+// A golden trace of phones and durations for a few clauses at the default rate and speaker. The ae of "sad",
+// alone in its foot, is lengthened by the foot (47); the ae of "cat" and of "sat", clipped by their t, keep
+// their own length (29, 17); the pretonic schwa of the short "hello" stays at its minimum
+// (4).
 TEST(PhGolden, PhonesAndDurations) {
     PhHarness h;
     h.Say("dh ax | k ' ae t | s ' ae t | ' aa n | dh ax | m ' ae t .");
     h.Say("hx ax l ' ow , | hx ' aw | ' aa r | yx uw ?");
     h.Say("' ay | th ' ih nx k | s ' ow !");
+    h.Say("dh ax | k ' ae t | s ' ae d | ' aa n | dh ax | m ' ae t .");
     const std::vector<std::string> golden = {
-        "_:1 dh:8 ax:9 'k:14 'ae:39 t:9 's:14 'ae:34 df:7 'aa:29 n:9 n:5 ax:9 'm:11 'ae:31 t:11 ix:4 _:72",
+        "_:1 dh:8 ax:9 'k:14 'ae:29 t:9 's:14 'ae:17 df:7 'aa:29 n:9 n:5 ax:9 'm:11 'ae:31 t:11 ix:4 _:72",
         "_:0 hx:10 ax:4 'l:12 'ow:43 _:13",
         "_:0 'hx:12 'aw:58 'ar:37 yx:9 uw:31 _:72",
         "_:0 'ay:47 'th:17 'ih:24 nx:12 k:8 \"s:20 \"ow:55 _:72",
+        "_:1 dh:8 ax:9 'k:14 'ae:29 t:9 's:14 'ae:47 dx:7 'aa:29 n:9 n:5 ax:9 'm:11 'ae:31 t:11 ix:4 _:72",
     };
     EXPECT_EQ(h.m_clauses, golden);
 }
