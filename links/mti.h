@@ -69,6 +69,20 @@ int ExportNotebookText(const char* name);
 // after the user agrees. 1 when stored.
 int ImportNotebookText();
 
+// Infrared devices (links/irlearn.h). An infrared device file holds the header kind "CORVALE IR", the
+// device's name record and its function records.
+int SendIrTransferHeader(CMtiStreamWriter& out);
+int ExportIrDevice(CMtiStreamWriter& out, int device);
+// Saves one infrared device into a host file (atomically); as SaveMtiToHostFile.
+int SaveIrDeviceToHostFile(const std::string& hostPath, int device, int* pError);
+// "Save an IR device": the PC save dialog offering the device's name, the save, the message. 1 when saved.
+int SaveIrDevice(int device);
+// The device an infrared device load (MTI_MODE_IR_DEVICE) stores into: every incoming key of a device
+// other than the internal devices 0 and 1 becomes a key of this device.
+extern int mti_ir_device;
+// LoadMtiFile of an infrared device file into mti_ir_device: 1 when loaded.
+int LoadIrDeviceFile();
+
 // TRANSFER-MEMORY-MENU.
 int ShowTransferMenu();
 // Registers TRANSFER-MEMORY-MENU.

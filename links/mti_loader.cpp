@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "links/irlearn.h"
 #include "links/mti.h"
 #include "links/private/mti_image.h"
 #include "menus/devhooks.h"
@@ -34,6 +35,7 @@
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/saveset.h"
+#include "vocab/wpdbase.h"
 
 namespace {
 
@@ -202,6 +204,13 @@ void ConvertOldText(std::string& text) {
 
 using SFileList = std::vector<std::pair<std::string, std::string>>;
 
+// An infrared device load: the device byte of an incoming key (after 254 in a name record) becomes the
+// device being loaded; the internal devices 0 and 1 stay as they are.
+void PutIntoLoadedIrDevice(std::string& own) {
+    const size_t at = !own.empty() && uint8_t(own[0]) == IR_DEVICE_KEY ? 1 : 0;
+    if (own.size() > at && uint8_t(own[at]) >= IR_INTERNAL_DEVICES) own[at] = char(mti_ir_device);
+}
+
 // The imported icons and scene pictures of a load: their files, and the lines the list of imported icons
 // gains. An icon of the icon libraries and a scene picture that exists already are left as they are.
 class CMtiPictures {
@@ -279,8 +288,8 @@ public:
             m_page_map[size_t(i)] = m_act_map[size_t(i)] = i;
     }
 
-    // 1 stored; 0 with the text id of the message in *textId.
-    int Store(int* textId);
+    // 1 stored; 0 with the text id of the message in *textId. *note: what the user should know besides.
+    int Store(int* textId, std::string* note);
 
 private:
     int m_mode;
@@ -296,6 +305,7 @@ private:
     std::vector<int> m_page_map;
     std::vector<int> m_act_map;
     bool m_ir_loaded = false;
+    bool m_prediction_files = false;
     // Areas that were empty when the load began filling them: their records are gathered and put in at
     // once when they come in key order (the stream's own order), else stored one by one.
     std::map<int, std::deque<SAreaRecord>> m_pending;
@@ -319,6 +329,7 @@ private:
     void OrderLoadedActivities();
     std::vector<std::pair<int, int>> m_loaded_activities;  // number, order position (-1: at the end)
     bool RenumberActivityKey(std::string& own);
+    void ReloadPredictionDict(std::string* note) const;
 };
 
 void CMtiStorer::AddFile(const std::string& path, std::string bytes) {
@@ -502,7 +513,9 @@ int CMtiStorer::StoreDbItem(const SMtiRecord& record) {
     if (first == MTI_IR_PREFIX) {
         fields.message = record.data;
         m_ir_loaded = true;
-        return StoreKeyed(IR_AREA, own, std::move(fields), false, m_mode == MTI_MODE_LOAD);
+        if (m_mode == MTI_MODE_IR_DEVICE) PutIntoLoadedIrDevice(own);
+        return StoreKeyed(IR_AREA, own, std::move(fields), false,
+                          m_mode == MTI_MODE_LOAD || m_mode == MTI_MODE_IR_DEVICE);
     }
     if (first == MTI_ACT_PREFIX || first == MTI_PAGE_PREFIX) {
         if (own.empty()) return 1;
@@ -559,6 +572,7 @@ void CMtiStorer::StoreFile(const SItem& item) {
             break;
         }
         case MTI_FILE_WP_DICT:
+            m_prediction_files = true;
             m_files.emplace_back("VOC\\WP_DICT", item.contents);
             break;
         case MTI_FILE_WP_REC:
@@ -609,7 +623,17 @@ int CMtiStorer::StoreRecord(const SMtiRecord& record) {
     }
 }
 
-int CMtiStorer::Store(int* textId) {
+// The prediction dictionary follows the files now in place: the image's own when it carried one; a whole
+// device loaded without one starts from the built-in dictionary. Otherwise the dictionary in memory, with the
+// words learned since its last save, stays as it is.
+void CMtiStorer::ReloadPredictionDict(std::string* note) const {
+    if (m_prediction_files)
+        LoadPredictionDict(nullptr, note);
+    else if (m_mode == MTI_MODE_LOAD)
+        LoadDefaultPredictionDict();
+}
+
+int CMtiStorer::Store(int* textId, std::string* note) {
     m_live = TakeAreaSnapshot({ORV_AREA, SPELL_AREA, DICT_AREA, IR_AREA, PAGE_AREA, ACT_AREA});
     const bool whole_device = m_one_area == 0;
     if (whole_device && m_mode == MTI_MODE_LOAD) {
@@ -674,6 +698,7 @@ int CMtiStorer::Store(int* textId) {
     // vocabulary is safely in place; a list that could not be restored is reported.
     const bool lists_restored = !whole_device || m_mode != MTI_MODE_LOAD || RestoreWordListDefaults();
     *textId = lists_restored ? TXT_COMPLETE : TXT_DISK_ERROR;
+    if (whole_device) ReloadPredictionDict(note);
     return 1;
 }
 
@@ -693,13 +718,15 @@ int StorePicturesOnly(const SStream& stream, int* textId) {
 
 }  // namespace
 
-int LoadMtiBytes(std::string bytes, int mode, int oneArea, std::string* message) {
+namespace {
+
+// Reads the stream of a channel whole and stores it. 1 loaded, else 0; the message to show in *message.
+int LoadMtiFromChannel(CMtiFileChannel& channel, int mode, int oneArea, std::string* message) {
     auto refuse = [message](int text) {
         if (message) *message = TXT[text];
         return 0;
     };
-    if (!bLooksLikeMtiText(bytes)) return refuse(TXT_NOT_VALID);
-    CMtiFileChannel channel(std::move(bytes));
+    if (!bLooksLikeMtiText(channel.Bytes())) return refuse(TXT_NOT_VALID);
     SStream stream;
     doing_mti = 1;
     const int read = ReadStream(channel, mode, oneArea, false, &stream);
@@ -708,27 +735,19 @@ int LoadMtiBytes(std::string bytes, int mode, int oneArea, std::string* message)
         return refuse(MessageForResult(read));
     }
     int text = TXT_COMPLETE;
+    std::string note;
     const int stored = mode == MTI_MODE_ICONS ? StorePicturesOnly(stream, &text)
-                                              : CMtiStorer(mode, oneArea, stream).Store(&text);
+                                              : CMtiStorer(mode, oneArea, stream).Store(&text, &note);
     doing_mti = 0;
-    if (message) *message = TXT[text];
+    if (message) *message = note.empty() ? std::string(TXT[text]) : std::string(TXT[text]) + "\n" + note;
     return stored;
 }
 
-int LoadMtiFromHostFile(const std::string& hostPath, int mode, int oneArea, std::string* message) {
-    std::string bytes;
-    if (ReadMtiFile(hostPath, bytes, MAX_MTI_FILE_BYTES) != 0) {
-        if (message) {
-            char text[512];
-            std::snprintf(text, sizeof text, TXT[TXT_ERROR_OPENING], hostPath.c_str());
-            *message = text;
-        }
-        return 0;
-    }
-    return LoadMtiBytes(std::move(bytes), mode, oneArea, message);
+std::string ErrorOpeningText(const std::string& hostPath) {
+    char text[512];
+    std::snprintf(text, sizeof text, TXT[TXT_ERROR_OPENING], hostPath.c_str());
+    return text;
 }
-
-namespace {
 
 // The version a stream's header names (0 when it has none in its first bytes).
 int PeekMtiVersion(const std::string& bytes) {
@@ -744,6 +763,23 @@ int PeekMtiVersion(const std::string& bytes) {
 
 }  // namespace
 
+int LoadMtiBytes(std::string bytes, int mode, int oneArea, std::string* message) {
+    CMtiFileChannel channel(std::move(bytes));
+    return LoadMtiFromChannel(channel, mode, oneArea, message);
+}
+
+int LoadMtiFromHostFile(const std::string& hostPath, int mode, int oneArea, std::string* message) {
+    const plat::FileHandle file = OpenMtiFile(hostPath, MAX_MTI_FILE_BYTES);
+    if (file == plat::INVALID_FILE) {
+        if (message) *message = ErrorOpeningText(hostPath);
+        return 0;
+    }
+    CMtiFileChannel channel(file, CMtiFileChannel::EUse::READ);
+    const int loaded = LoadMtiFromChannel(channel, mode, oneArea, message);
+    plat::CloseFile(file);
+    return loaded;
+}
+
 int LoadMtiFile(int mode, int oneArea) {
     std::vector<std::string> paths;
     const plat::SOpenFilesRequest request{TXT[292], {{TXT[1398], "*.mti"}, {"All Files", "*.*"}}, ""};
@@ -752,18 +788,18 @@ int LoadMtiFile(int mode, int oneArea) {
     SaveNotebook(1);
     CloseNotebook();
     std::string message;
-    std::string bytes;
     int loaded = 0;
-    if (ReadMtiFile(path, bytes, MAX_MTI_FILE_BYTES) != 0) {
-        char text[512];
-        std::snprintf(text, sizeof text, TXT[TXT_ERROR_OPENING], path.c_str());
-        message = text;
+    const plat::FileHandle file = OpenMtiFile(path, MAX_MTI_FILE_BYTES);
+    if (file == plat::INVALID_FILE) {
+        message = ErrorOpeningText(path);
     } else {
-        const int version = PeekMtiVersion(bytes);
+        CMtiFileChannel channel(file, CMtiFileChannel::EUse::READ);
+        const int version = PeekMtiVersion(channel.Bytes());
         if (version > 0 && version / 10 < MTI_VERSION / 10)
             DeviceMessageBox(MSGBOX_OK, TXT[TXT_VERSION_CAUTION]);
         CMtiProgress progress;
-        loaded = LoadMtiBytes(std::move(bytes), mode, oneArea, &message);
+        loaded = LoadMtiFromChannel(channel, mode, oneArea, &message);
+        plat::CloseFile(file);
     }
     if (!loaded) {
         ErrorBeep(1);

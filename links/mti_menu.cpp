@@ -1,13 +1,19 @@
-// The transfer menu, its "Save Pages and Activities" sub-menu, and its function code.
+// The transfer menu, its "Save Pages and Activities" sub-menu, the infrared device transfers, and its
+// function code.
+#include <cstdio>
 #include <iterator>
+#include <string>
 #include <vector>
 
+#include "links/irlearn.h"
 #include "links/mti.h"
+#include "links/private/mti_image.h"
 #include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
+#include "runtime/crt.h"
 #include "runtime/fncodes.h"
 #include "runtime/function_table.h"
 #include "runtime/io.h"
@@ -17,6 +23,14 @@
 #include "screen/overlay.h"
 #include "screen/page.h"
 #include "screen/vscene.h"
+#include "vocab/dbase.h"
+#include "vocab/store.h"
+
+int mti_ir_device = 0;
+
+int LoadIrDeviceFile() {
+    return LoadMtiFile(MTI_MODE_IR_DEVICE, 0);
+}
 
 namespace {
 
@@ -28,6 +42,17 @@ constexpr int TXT_DOWN_ARROW = 679;
 constexpr int TXT_UP_ARROW = 678;
 constexpr int TXT_NO_PAGES = 181;
 constexpr int TXT_SAVE_PAGES_AND_ACTIVITIES = 358;
+constexpr int TXT_LOAD_IR_DEVICE = 362;
+constexpr int TXT_SAVE_IR_DEVICE = 363;
+constexpr int TXT_DEVICE_TO_SAVE = 364;
+constexpr int TXT_DEVICE_TO_REPLACE = 365;
+constexpr int TXT_REPLACE_DEVICE = 366;
+constexpr int TXT_INTERNAL_DEVICE = 367;
+constexpr int TXT_DEVICE_NAME_EXISTS = 368;
+constexpr int TXT_NO_ROOM_TO_RENAME = 190;
+constexpr int TXT_NAME_IN_USE = 1129;
+constexpr int TXT_SPELL_NEW_NAME_FOR = 1135;
+constexpr int TXT_TOO_MANY_DEVICES = 1227;
 
 // The transfer method of the "MTI Method" row: 0 AUTO, 1 Serial, 2 USB Disk, 4 SD Card. On the PC every
 // method saves and loads a file; the method only chooses the row table.
@@ -104,6 +129,89 @@ void OnLoadPagesAndActivities(int action, int) {
 void OnImportScenes(int action, int) {
     if (action != MENU_SELECT) return;
     ImportSceneImages(nullptr);
+    RedrawMenu(1);
+}
+
+// ---- Infrared devices ----
+
+void OnSaveIrDevice(int action, int) {
+    if (action != MENU_SELECT) return;
+    const int device = ChooseIRDevice(TXT_DEVICE_TO_SAVE);
+    if (device >= 0) SaveIrDevice(device);
+    RedrawMenu(1);
+}
+
+// A device being replaced loses its records: its functions (with the deletion marks under it), then its name.
+void DeleteIrDeviceRecords(int device) {
+    for (const std::string& key : FindDbKeysWithPrefix(IR_AREA, std::string(1, char(device))))
+        DeleteDbRecord(IR_AREA, key.data(), int(key.size()));
+    const char name[2] = {char(IR_DEVICE_KEY), char(device)};
+    DeleteDbRecord(IR_AREA, name, 2);
+}
+
+// The device the file is loaded into: a device of the user's, emptied, or a new one; -1 when there is none.
+int ChooseDeviceToLoadInto() {
+    if (DeviceMessageBox(MSGBOX_YES_NO, TXT[TXT_REPLACE_DEVICE]) != MSGBOX_YES) {
+        const int device = NextFreeIRId(1);
+        if (device < 0) {
+            ErrorBeep(0);
+            DeviceMessageBox(MSGBOX_OK, TXT[TXT_TOO_MANY_DEVICES]);
+        }
+        return device;
+    }
+    const int device = ChooseIRDevice(TXT_DEVICE_TO_REPLACE);
+    if (device < 0) return -1;
+    if (device < IR_INTERNAL_DEVICES) {
+        ErrorBeep(0);
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_INTERNAL_DEVICE]);
+        return -1;
+    }
+    DeleteIrDeviceRecords(device);
+    return device;
+}
+
+// The loaded device took a name another device has: the user spells a new one (upper case) until it is
+// free. Cancelling, or an empty name, leaves the name as loaded.
+void RenameLoadedIrDevice(int device) {
+    char name[IR_NAME_LEN + 1];
+    if (!GetIRDeviceName(device, name) || !bIrDeviceNameInUse(name, device)) return;
+    DeviceMessageBox(MSGBOX_OK, TXT[TXT_DEVICE_NAME_EXISTS]);
+    char prompt[MAX_MENU_MSG + 1];
+    std::snprintf(prompt, sizeof prompt, TXT[TXT_SPELL_NEW_NAME_FOR], name);
+    char text[IR_NAME_LEN + 1];
+    std::snprintf(text, sizeof text, "%s", name);
+    int length = 0;
+    MenuStateSaver menu_state;  // the text entry takes the prompt line
+    menu_state.Save(1);
+    for (;;) {
+        if (!PromptForText(IR_NAME_LEN, text, &length, FN_PROMPT_OK, prompt) || length == 0) return;
+        StrUpper(text);
+        if (!bIrDeviceNameInUse(text, device)) break;
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_NAME_IN_USE]);
+    }
+    const char key[2] = {char(IR_DEVICE_KEY), char(device)};
+    SDbRecordCopy old;
+    FetchDbRecordCopy(IR_AREA, key, 2, &old);
+    DeleteDbRecord(IR_AREA, key, 2);
+    if (StoreDbRecord(IR_AREA, key, 2, text, length + 1, nullptr, nullptr, 0, DB_NO_COLOR, nullptr, nullptr,
+                      0) == DB_OK)
+        return;
+    StoreDbRecordCopy(IR_AREA, key, 2, old);  // the old name took this room a moment ago
+    DeviceMessageBox(MSGBOX_OK, TXT[TXT_NO_ROOM_TO_RENAME]);
+}
+
+// "Load an IR device": the table is put back as it was when no file is loaded.
+void OnLoadIrDevice(int action, int) {
+    if (action != MENU_SELECT) return;
+    const SAreaSnapshot before = TakeAreaSnapshot({IR_AREA});
+    const int device = ChooseDeviceToLoadInto();
+    if (device >= IR_INTERNAL_DEVICES) {
+        mti_ir_device = device;
+        if (LoadIrDeviceFile())
+            RenameLoadedIrDevice(device);
+        else
+            RestoreAreaSnapshot(before);
+    }
     RedrawMenu(1);
 }
 
@@ -231,6 +339,8 @@ const MenuItem transfer_rows[] = {
     {OnLoadPagesAndActivities, -1, 1, 0x22, BUTTON, 286, 0, 0, 0, 0, 0},
     {OnSavePagesMenu, -1, 1, 0x32, BUTTON, TXT_SAVE_PAGES_AND_ACTIVITIES, 0, 0, 0, 0, 0},
     {OnImportScenes, -1, 1, 0x04, BUTTON, 1670, 0, 0, 0, 0, 0},
+    {OnLoadIrDevice, -1, 1, 0x14, BUTTON, TXT_LOAD_IR_DEVICE, 0, 0, 0, 0, 0},
+    {OnSaveIrDevice, -1, 1, 0x24, BUTTON, TXT_SAVE_IR_DEVICE, 0, 0, 0, 0, 0},
     {OnMtiMethod, TXT_MTI_METHOD, 2, 0x06, SM_MENU_KEY, TXT_DOWN_ARROW, TXT_UP_ARROW, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},

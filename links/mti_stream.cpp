@@ -22,6 +22,7 @@ constexpr int OLD_KEY_ENTRY_BYTES = 23;
 constexpr int OLD_TABLE_PIECE_BYTES = 256;
 constexpr int MAX_FILE_BLOCKS = 65536;
 constexpr size_t WRITE_CHUNK_BYTES = size_t(64) << 10;  // bytes held back before a write to the file
+constexpr size_t READ_PIECE_BYTES = size_t(64) << 10;   // bytes of an open file read at a time
 
 bool bIsLineEnd(int c) {
     return c == '\r' || c == '\n';
@@ -70,6 +71,22 @@ CMtiProgress::~CMtiProgress() {
 
 // ---- Channels ----
 
+CMtiFileChannel::CMtiFileChannel(plat::FileHandle file, EUse use)
+    : m_file(file), m_reads_file(use == EUse::READ) {
+    if (m_reads_file) bReadNextPiece();
+}
+
+bool CMtiFileChannel::bReadNextPiece() {
+    if (!m_reads_file || m_error != 0) return false;
+    m_piece_start += m_bytes.size();
+    m_read = 0;
+    m_bytes.resize(READ_PIECE_BYTES);
+    size_t count = 0;
+    if (!plat::ReadFile(m_file, m_bytes.data(), m_bytes.size(), count)) m_error = MTI_DISK_ERROR;
+    m_bytes.resize(count);
+    return count > 0;
+}
+
 int CMtiFileChannel::Write(const char* bytes, int count) {
     if (m_error != 0) return m_error;
     if (m_file != nullptr && m_bytes.empty()) m_bytes.reserve(WRITE_CHUNK_BYTES);
@@ -85,7 +102,7 @@ int CMtiFileChannel::Flush() {
 }
 
 int CMtiFileChannel::ReadByte(int) {
-    if (m_read >= m_bytes.size()) return END_OF_TX;
+    if (m_read >= m_bytes.size() && !bReadNextPiece()) return m_error != 0 ? m_error : END_OF_TX;
     return uint8_t(m_bytes[m_read++]);
 }
 
@@ -98,8 +115,13 @@ int MtiWriteError() {
                                                                                : MTI_DISK_ERROR;
 }
 
-int ReadMtiFile(const std::string& host_path, std::string& bytes, size_t max_bytes) {
-    return plat::ReadHostFile(host_path, bytes, max_bytes) ? 0 : MTI_DISK_ERROR;
+plat::FileHandle OpenMtiFile(const std::string& host_path, size_t max_bytes) {
+    const plat::FileHandle file = plat::OpenHostFileForReading(host_path);
+    if (file == plat::INVALID_FILE) return file;
+    const int64_t size = plat::GetFileSize(file);
+    if (size >= 0 && uint64_t(size) <= max_bytes) return file;
+    plat::CloseFile(file);
+    return plat::INVALID_FILE;
 }
 
 bool bLooksLikeMtiText(const std::string& bytes) {

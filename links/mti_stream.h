@@ -3,9 +3,9 @@
 // hex digits each, a check value (the one's complement of the low byte of the sum of the fields) and CR LF.
 // The header records 'v' / 'V' are plain characters and the end record is "end".
 //
-// The bytes travel through a CMtiChannel. On the PC the channel is a file (CMtiFileChannel): it is read
-// whole before a load, and a save writes a temporary file that replaces the old one only when the whole
-// stream is written, so a failed save keeps the old file.
+// The bytes travel through a CMtiChannel. On the PC the channel is a file (CMtiFileChannel): a load reads it
+// piece by piece (OpenMtiFile), and a save writes a temporary file that replaces the old one only when the
+// whole stream is written, so a failed save keeps the old file.
 // A link channel answers the acknowledgement wait with the peer's byte; a file answers every record at once.
 //
 //     plat::ReplaceHostFileAtomically(host_path, [&](plat::FileHandle handle) {
@@ -112,14 +112,17 @@ public:
     virtual void ResetReceive() {}
 };
 
-// A file as the channel: the bytes of a whole file for reading; or for writing, the bytes written so far, or
-// an open file that takes them in chunks (a save never holds its whole stream in memory).
+// A file as the channel. For reading: the bytes of a whole file, or an open file read in pieces (a load never
+// holds the whole file). For writing: the bytes written so far, or an open file that takes them in chunks (a
+// save never holds its whole stream in memory).
 class CMtiFileChannel : public CMtiChannel {
 public:
+    enum class EUse { WRITE, READ };
     // Writing into memory (Bytes()).
     CMtiFileChannel() = default;
-    // Writing to an open file; Flush() writes what is held back.
-    explicit CMtiFileChannel(plat::FileHandle file) : m_file(file) {}
+    // Writing to an open file (Flush() writes what is held back), or reading one from its start. The
+    // channel does not close the file.
+    explicit CMtiFileChannel(plat::FileHandle file, EUse use = EUse::WRITE);
     // Reading the bytes of a whole file.
     explicit CMtiFileChannel(std::string bytes) : m_bytes(std::move(bytes)) {}
     CMtiFileChannel(const CMtiFileChannel&) = delete;
@@ -130,24 +133,30 @@ public:
     int ReadByte(int timeout_ms) override;
     int WaitAck(int timeout_ms) override;
 
+    // The bytes written into memory, or those held for reading: the whole given bytes, or the open file's
+    // current piece (its first piece until a byte past it is read).
     const std::string& Bytes() const { return m_bytes; }
-    size_t Position() const { return m_read; }
-    void Rewind() { m_read = 0; }
+    size_t Position() const { return m_piece_start + m_read; }
     // Writes the bytes held back to the open file: 0, or MTI_DISK_FULL / MTI_DISK_ERROR (kept as the error).
     int Flush();
 
 private:
     plat::FileHandle m_file = nullptr;
+    bool m_reads_file = false;
     std::string m_bytes;
+    size_t m_piece_start = 0;  // the file position of m_bytes[0] when reading an open file
     size_t m_read = 0;
     int m_error = 0;
+
+    bool bReadNextPiece();
 };
 
 // The stream result of the last failed file write: MTI_DISK_FULL or MTI_DISK_ERROR.
 int MtiWriteError();
 
-// Reads a host file for a load: 0, MTI_DISK_ERROR (unreadable or larger than max_bytes).
-int ReadMtiFile(const std::string& host_path, std::string& bytes, size_t max_bytes);
+// Opens a host file for a load (read through CMtiFileChannel(file, EUse::READ), closed with
+// plat::CloseFile): INVALID_FILE when it cannot be read or holds more than max_bytes.
+plat::FileHandle OpenMtiFile(const std::string& host_path, size_t max_bytes);
 
 // The text check of a stream's first 1,024 bytes: letters, digits, white space, the busy byte and "/".
 bool bLooksLikeMtiText(const std::string& bytes);

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "links/irlearn.h"
 #include "links/mti.h"
 #include "links/private/mti_image.h"
 #include "menus/msgbox.h"
@@ -20,6 +21,7 @@
 #include "screen/vscene.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
+#include "vocab/wpdbase.h"
 
 namespace {
 
@@ -326,7 +328,9 @@ int SendRecordings(CMtiStreamWriter& out, int userArea) {
     return 1;
 }
 
+// The prediction files as the dictionary is now: words learned since the last save are written first.
 int SendPredictionFiles(CMtiStreamWriter& out) {
+    if (wp_dict_dirty && SavePredictionDict(nullptr) != 1) return MTI_DISK_ERROR;
     if (!plat::FileExists("VOC\\WP_DICT")) return 1;
     const int result = SendDataFile(out, MTI_FILE_WP_DICT, "", "VOC\\WP_DICT");
     if (result <= 0) return result;
@@ -414,6 +418,17 @@ int WriteToolboxImage(CMtiStreamWriter& out) {
     return result;
 }
 
+int SendIrTransferHeader(CMtiStreamWriter& out) {
+    return out.WriteHeader("CORVALE IR", 1);
+}
+
+int ExportIrDevice(CMtiStreamWriter& out, int device) {
+    const uint8_t name[2] = {IR_DEVICE_KEY, uint8_t(device)};
+    const uint8_t functions[1] = {uint8_t(device)};
+    const int result = ExportRecords(out, IR_AREA, name, 2);
+    return result > 0 ? ExportRecords(out, IR_AREA, functions, 1) : result;
+}
+
 const char* PagesKindText(const SMtiPagesChoice& choice) {
     if (choice.bSingle) return choice.pages.empty() ? "CORVALE ACTIVITY" : "CORVALE PAGE";
     if (choice.activities.empty()) return "CORVALE PAGES";
@@ -486,6 +501,22 @@ int SaveMtiToHostFile(const std::string& hostPath, int oneArea, int* pError) {
 int SavePagesToHostFile(const std::string& hostPath, const SMtiPagesChoice& choice, int* pError) {
     return SaveStreamToHostFile(hostPath, pError,
                                 [&choice](CMtiStreamWriter& out) { return WritePagesImage(out, choice); });
+}
+
+int SaveIrDeviceToHostFile(const std::string& hostPath, int device, int* pError) {
+    return SaveStreamToHostFile(hostPath, pError, [device](CMtiStreamWriter& out) {
+        const int result = SendIrTransferHeader(out);
+        return result > 0 ? ExportIrDevice(out, device) : result;
+    });
+}
+
+int SaveIrDevice(int device) {
+    if (test_mode == RANDOM_KEYS_TEST) return 0;
+    char name[IR_NAME_LEN + 1];
+    GetIRDeviceName(device, name);
+    return SaveWithDialog(std::string(name) + ".mti", [device](const std::string& path, int* error) {
+        return SaveIrDeviceToHostFile(path, device, error);
+    });
 }
 
 int SaveMtiFile(int oneArea) {

@@ -185,11 +185,9 @@ std::string CheckOpenRequest(const std::string& host_path, bool exists, const st
     return "";
 }
 
-}  // namespace
-
-FileHandle OpenFile(std::string_view dos_name, uint32_t access, EFileCreation creation, uint32_t share) {
-    std::string host_path;
-    if (!ResolvePath(dos_name, host_path)) return INVALID_FILE;
+// OpenFile on a resolved host path; dos_name names the file in messages and in the handle.
+FileHandle OpenResolvedFile(std::string_view dos_name, const std::string& host_path, uint32_t access,
+                            EFileCreation creation, uint32_t share) {
     struct stat info;
     const bool exists = stat(host_path.c_str(), &info) == 0;
     const std::string refusal = CheckOpenRequest(host_path, exists, info, access, creation);
@@ -214,6 +212,23 @@ FileHandle OpenFile(std::string_view dos_name, uint32_t access, EFileCreation cr
         return INVALID_FILE;
     }
     return RegisterLocked(open_files, fd, dos_name, access, share);
+}
+
+}  // namespace
+
+FileHandle OpenFile(std::string_view dos_name, uint32_t access, EFileCreation creation, uint32_t share) {
+    std::string host_path;
+    if (!ResolvePath(dos_name, host_path)) return INVALID_FILE;
+    return OpenResolvedFile(dos_name, host_path, access, creation, share);
+}
+
+FileHandle OpenHostFileForReading(const std::string& host_path) {
+    if (host_path.empty() || host_path[0] != '/') {
+        Fail("Cannot open", host_path, "not an absolute path");
+        return INVALID_FILE;
+    }
+    return OpenResolvedFile(host_path, host_path, FILE_ACCESS_READ, EFileCreation::OPEN_EXISTING,
+                            FILE_SHARE_READ);
 }
 
 bool ReadFile(FileHandle file, void* buffer, size_t size_bytes, size_t& read_bytes) {
@@ -443,11 +458,12 @@ FileHandle CreateTemporaryFile(std::string_view dos_name, const std::string& tar
     return RegisterLocked(open_files, fd, dos_name, FILE_ACCESS_WRITE, FILE_SHARE_NONE);
 }
 
-void SyncFolder(const std::string& folder) {
+bool SyncFolder(const std::string& folder) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0;
     close(fd);
+    return synced;
 }
 
 }  // namespace
@@ -470,9 +486,11 @@ int RemoveInterruptedSaveFiles(std::string_view dos_folder) {
 
 namespace {
 
-// ReplaceFileAtomically on a resolved host path; dos_name names the file in messages.
+// ReplaceFileAtomically on a resolved host path; dos_name names the file in messages. With
+// EFolderFlush::LATER the caller flushes the folder (the new name) itself.
 bool ReplaceResolvedFile(std::string_view dos_name, const std::string& target_path,
-                         const std::function<bool(FileHandle)>& write_content) {
+                         const std::function<bool(FileHandle)>& write_content,
+                         EFolderFlush folder_flush = EFolderFlush::NOW) {
     struct stat info;
     const bool exists = stat(target_path.c_str(), &info) == 0;
     if (exists && !S_ISREG(info.st_mode)) return Fail("Cannot save", dos_name, "it is not a file");
@@ -494,7 +512,7 @@ bool ReplaceResolvedFile(std::string_view dos_name, const std::string& target_pa
         unlink(temporary_path.c_str());
         return false;
     }
-    SyncFolder(GetFolderOf(target_path));
+    if (folder_flush == EFolderFlush::NOW) SyncFolder(GetFolderOf(target_path));
     return true;
 }
 
@@ -614,8 +632,17 @@ bool DeleteHostFile(const std::string& host_path) {
     return true;
 }
 
-bool SaveFileAtomically(std::string_view dos_name, std::string_view bytes) {
-    return ReplaceFileAtomically(dos_name, [bytes](FileHandle file) { return WriteFile(file, bytes); });
+bool SaveFileAtomically(std::string_view dos_name, std::string_view bytes, EFolderFlush folder_flush) {
+    std::string target_path;
+    if (!ResolvePath(dos_name, target_path)) return false;
+    return ReplaceResolvedFile(
+        dos_name, target_path, [bytes](FileHandle file) { return WriteFile(file, bytes); }, folder_flush);
+}
+
+bool FlushFolderOf(std::string_view dos_name) {
+    std::string path;
+    if (!ResolvePath(dos_name, path)) return false;
+    return SyncFolder(GetFolderOf(path)) || FailErrno("Cannot flush the folder of", dos_name);
 }
 
 const std::string& GetLastFileError() {

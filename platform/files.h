@@ -83,8 +83,15 @@ bool ReadWholeFile(std::string_view dos_name, std::string& bytes, uint64_t max_b
 // Writes the target through write_content (which gets a handle open for writing on an empty temporary
 // file and returns false to abandon the save), flushes and renames over the target. Read-only targets are
 // refused. On any failure the target is untouched, the temporary file is removed and false is returned.
+// The new name is flushed to disk with its folder at once (NOW), or left to the caller (LATER): one that
+// saves several files into a folder flushes it once with FlushFolderOf before it relies on the new names.
+enum class EFolderFlush { NOW, LATER };
 bool ReplaceFileAtomically(std::string_view dos_name, const std::function<bool(FileHandle)>& write_content);
-bool SaveFileAtomically(std::string_view dos_name, std::string_view bytes);
+bool SaveFileAtomically(std::string_view dos_name, std::string_view bytes,
+                        EFolderFlush folder_flush = EFolderFlush::NOW);
+// Flushes the folder that holds a name, so that the names made, renamed or deleted in it last through a
+// power cut. false (reason in GetLastFileError()) when it cannot be flushed.
+bool FlushFolderOf(std::string_view dos_name);
 // The same for a host path (a file the user chose with the PC's dialogs, which may lie outside the data
 // folder), and reading such a file whole: false (reason in GetLastFileError()) when it cannot be read or
 // holds more than max_bytes.
@@ -92,6 +99,9 @@ bool SaveHostFileAtomically(const std::string& host_path, std::string_view bytes
 bool ReplaceHostFileAtomically(const std::string& host_path,
                                const std::function<bool(FileHandle)>& write_content);
 bool ReadHostFile(const std::string& host_path, std::string& bytes, size_t max_bytes);
+// Opens a host file for reading piece by piece (shared with other readers); INVALID_FILE when it is missing
+// or not a regular file.
+FileHandle OpenHostFileForReading(const std::string& host_path);
 // The host file's last write in local time as a DOS date and time (2-second steps, years 1980 on); false
 // when it cannot be read.
 bool GetHostFileDosTime(const std::string& host_path, uint16_t* dos_date, uint16_t* dos_time);

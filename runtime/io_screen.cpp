@@ -150,7 +150,9 @@ int InjectKeyAtLocation(int location) {
     GetCellPosition(location, layout, &x, &y);
     int key = -1;
     if (in_menu) {
-        const int item = HitTestMenuItem(x + 1, y + 1);
+        // Menu keys have their face inset in the cell: the middle of the cell is on the face.
+        const SKeyGeometry& geometry = screen_layout[SM_MENU_KEY];
+        const int item = HitTestMenuItem(x + geometry.key_width / 2, y + geometry.key_height / 2);
         key = item == NO_MENU_ITEM ? -1 : item;
     } else {
         key = KeyAtPoint(x + 1, y + 1, nullptr);

@@ -56,8 +56,10 @@ int key_timer = -1;
 int prompt_key = -1;
 std::atomic<bool> return_when_idle{false};
 IdleInputHook idle_input_hook = nullptr;
-// The clock on the status strip is checked once a second.
+// The clock on the status strip is checked once a second; the check may wait up to half a second for
+// another timer's wake-up (the caret's blink), so that an idle device wakes only for the blink.
 constexpr int CLOCK_CHECK_UNITS = 100;
+constexpr int CLOCK_CHECK_SLACK_UNITS = 50;
 constexpr uint32_t IDLE_WAIT_LIMIT_MS = 1000;
 int clock_timer = -1;
 char shown_clock_text[TIME_TEXT_SIZE] = "";
@@ -196,7 +198,9 @@ bool bAcceptedByWait(int key, int flags) {
 void RefreshClock() {
     if (clock_timer < 0) {
         clock_timer = AllocTimer();
-        if (clock_timer >= 0) StartTimer(clock_timer, CLOCK_CHECK_UNITS);
+        if (clock_timer < 0) return;
+        SetTimerSlack(clock_timer, CLOCK_CHECK_SLACK_UNITS);
+        StartTimer(clock_timer, CLOCK_CHECK_UNITS);
         return;
     }
     if (!bTimerExpired(clock_timer)) return;

@@ -27,6 +27,7 @@ struct TimerSlot {
     std::atomic<TimerCallback> callback{nullptr};
     std::atomic<uint64_t> start_tick{0};  // the last tick due when it was started (see RunTimerThread)
     std::atomic<uint64_t> due_ms{0};      // a short timer started between ticks runs out then (0: none)
+    std::atomic<int32_t> slack_ticks{0};  // it may run out this many ticks late (see SetTimerSlack)
 };
 
 uint64_t RunWord(int32_t count) {
@@ -146,12 +147,14 @@ int32_t TicksOfPeriod(int32_t count) {
     return (count + TIMER_TICK_UNITS - 1) / TIMER_TICK_UNITS;
 }
 
-// How many ticks after the last applied one the first running timer can run out; EVERY_TICK when none runs.
+// How many ticks after the last applied one the thread must wake: the first tick at which a running timer
+// runs out, or a timer with slack must have run out; EVERY_TICK when none runs. A timer with slack that
+// falls due before that wake runs out at it, with the ticks slept through.
 uint64_t TicksToFirstExpiry() {
     uint64_t ticks = EVERY_TICK;
     for (const TimerSlot& slot : timer_table) {
         const int32_t count = CountOf(slot.run);
-        if (count > 0) ticks = std::min<uint64_t>(ticks, uint64_t(TicksOfPeriod(count)));
+        if (count > 0) ticks = std::min<uint64_t>(ticks, uint64_t(TicksOfPeriod(count) + slot.slack_ticks));
     }
     return ticks;
 }
@@ -256,6 +259,7 @@ int AllocTimer() {
     }
     if (!ZEPH_ASSERT(i < TIMERS)) return -1;
     timer_table[i].callback = nullptr;
+    timer_table[i].slack_ticks = 0;
     return i;
 }
 
@@ -289,7 +293,8 @@ int RestartTimer(int which) {
     slot.due_ms = short_timer ? runs_out_ms : 0;
     slot.start_tick = start_tick;
     slot.run = RunWord(reload);
-    if (runs_out_ms < planned_wake_ms) change_event.Set();
+    const uint64_t slack_ms = short_timer ? 0 : uint64_t(slot.slack_ticks.load()) * TIMER_TICK_MS;
+    if (runs_out_ms + slack_ms < planned_wake_ms) change_event.Set();
     return reload;
 }
 
@@ -299,6 +304,16 @@ int StartTimer(int which, int period) {
     const int units = period == 0 ? 1 : period;
     slot.reload = units;
     return RestartTimer(which);
+}
+
+void SetTimerSlack(int which, int slack_units) {
+    if (!ZEPH_ASSERT(which < TIMERS && which >= 0 && slack_units >= 0)) return;
+    timer_table[which].slack_ticks = slack_units / TIMER_TICK_UNITS;
+}
+
+int TicksUntilTimerThreadWakes() {
+    const uint64_t ticks = TicksToFirstExpiry();
+    return ticks == EVERY_TICK ? -1 : int(ticks);
 }
 
 int StopTimer(int which) {
@@ -321,6 +336,7 @@ void FreeTimer(int* which) {
         TimerSlot& slot = timer_table[*which];
         slot.run = 0;
         slot.reload = 0;
+        slot.slack_ticks = 0;
         slot.in_use = 0;
     }
     *which = -1;

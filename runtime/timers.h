@@ -50,6 +50,13 @@ void* InitTimer(int which, int period, TimerCallback callback);
 int RestartTimer(int which);
 int StartTimer(int which, int period);
 int StopTimer(int which);
+// Lets a running timer run out up to slack_units (whole ticks) late, so that the thread need not wake for it
+// alone: it runs out at the first wake that another timer makes after its period is over, at the latest
+// slack_units after it. For checks that need no exact moment (a once-a-second clock check shares the caret's
+// wake-ups). AllocTimer and FreeTimer clear it.
+void SetTimerSlack(int which, int slack_units);
+// The ticks from the last one applied until the timer thread must wake for a running timer (-1: none runs).
+int TicksUntilTimerThreadWakes();
 void FreeTimer(int* pWhich);
 int GetTimerCount(int which);
 int bTimerExpired(int which);

@@ -51,11 +51,11 @@ void InvertCaret(plat::CDeviceContext& dc, CScreenLock& lock) {
     caret.bShown = !caret.bShown;
 }
 
+// A caret taken off the screen stops blinking: its timer is started again when the caret is placed.
 void BlinkCaret() {
-    {
-        CScreenLock lock;
-        if (caret.bEnabled) InvertCaret(*lock.m_hDC, lock);
-    }
+    CScreenLock lock;
+    if (!caret.bEnabled) return;
+    InvertCaret(*lock.m_hDC, lock);
     const int timer = caret_timer;
     if (timer >= 0) RestartTimer(timer);
 }

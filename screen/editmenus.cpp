@@ -420,9 +420,12 @@ int FindAndReplace() {
     return result;
 }
 
+// The menu covers the key area, and its items may show the text-entry prompt: when it closes the keys of
+// the current page or mode are drawn again.
 int ShowNotebookMenu() {
     RunMenu(&notebook_menu, int(std::size(notebook_rows)), nullptr, 0, 1, 1);
     ShowFocusedEditor();
+    if (!in_menu) RedrawUiMode();
     return 1;
 }
 

@@ -210,9 +210,52 @@ void EndWithEllipsis(std::string& line, int font, int width) {
     line += "...";
 }
 
+// The smallest font a label under a picture may take so that none of its words is split.
+constexpr int SMALLEST_LABEL_FONT = 2;
+
+// True when no word of the text (a piece up to a blank, '/' or '-') is wider than the width in the font.
+bool bEveryWordFits(const std::string& text, int font, int width) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        for (std::string piece : SplitAtBreaks(text.substr(start, end - start))) {
+            TrimTrailingBlanks(piece);
+            if (TextWidth(piece, font) > width) return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+// The font of a label under a picture: the label font of the type, or, when one of its words does not
+// fit the line there, the first smaller font (down to font 2) in which every word fits, so that a long
+// word ("Maintenance") is shown whole; when none holds it, the label font (the word is split).
+int ChoosePictureLabelFont(const std::string& text, const SKeyGeometry& geometry) {
+    const int width = geometry.label_width;
+    if (bEveryWordFits(text, geometry.label_font, width)) return geometry.label_font;
+    // Fonts shrink one number at a time down to font 2, except font 1, which is larger than font 2.
+    const int first_smaller = geometry.label_font == 1 ? SMALLEST_LABEL_FONT : geometry.label_font - 1;
+    for (int font = first_smaller; font >= SMALLEST_LABEL_FONT; --font)
+        if (bEveryWordFits(text, font, width)) return font;
+    return geometry.label_font;
+}
+
+void DrawLabelLine(int x, int y, const char* text, int type, int font, int bFill, plat::COLORREF textColour,
+                   plat::CDeviceContext* hdc) {
+    const SKeyGeometry& geometry = GetGeometry(type);
+    const int label_top = geometry.label_top[GetLabelPlacement()];
+    plat::RECT rect;
+    rect.left = x + geometry.label_left;
+    rect.top = y + label_top + 1;
+    rect.right = rect.left + geometry.label_width;
+    rect.bottom = rect.top + geometry.label_height;
+    if (bFill) FillScreenRect(rect.left - 1, y + label_top, rect.right, rect.bottom - 1, LABEL_FILL, hdc);
+    DrawTextInRect(KEY_AREA_GREY, textColour, font, text, &rect, LABEL_FLAGS, -1, hdc);
+}
+
 // A label too wide for one line takes two: the label rectangle grows by one line towards the picture
 // (upwards, or downwards when the labels are on top), on the key colour.
-void DrawTwoLineKeyLabel(int x, int y, const std::vector<std::string>& lines, const KeyDef& key,
+void DrawTwoLineKeyLabel(int x, int y, const std::vector<std::string>& lines, int font, const KeyDef& key,
                          plat::COLORREF textColour, plat::CDeviceContext* hdc) {
     const SKeyGeometry& geometry = GetGeometry(key.type);
     const int label_top = geometry.label_top[GetLabelPlacement()];
@@ -224,21 +267,21 @@ void DrawTwoLineKeyLabel(int x, int y, const std::vector<std::string>& lines, co
     FillScreenRect(left - 1, first_top, right, first_top + 2 * line_height - 1, Rgb(key.colour), hdc);
     for (int i = 0; i < 2; ++i) {
         const plat::RECT rect{left, first_top + i * line_height, right, first_top + (i + 1) * line_height};
-        DrawTextInRect(KEY_AREA_GREY, textColour, geometry.label_font, lines[size_t(i)].c_str(), &rect,
-                       LABEL_FLAGS, -1, hdc);
+        DrawTextInRect(KEY_AREA_GREY, textColour, font, lines[size_t(i)].c_str(), &rect, LABEL_FLAGS, -1,
+                       hdc);
     }
 }
 
 void DrawPictureKeyLabel(const KeyDef& key, int x, int y, const std::string& text, plat::COLORREF textColour,
                          plat::CDeviceContext* hdc) {
     const SKeyGeometry& geometry = GetGeometry(key.type);
-    const std::vector<std::string> lines =
-        WrapTextToWidth(text.c_str(), geometry.label_font, geometry.label_width, 2);
+    const int font = ChoosePictureLabelFont(text, geometry);
+    const std::vector<std::string> lines = WrapTextToWidth(text.c_str(), font, geometry.label_width, 2);
     if (lines.size() < 2) {
-        DrawKeyLabel(x, y, text.c_str(), key.type, 0, textColour, hdc);
+        DrawLabelLine(x, y, text.c_str(), key.type, font, 0, textColour, hdc);
         return;
     }
-    DrawTwoLineKeyLabel(x, y, lines, key, textColour, hdc);
+    DrawTwoLineKeyLabel(x, y, lines, font, key, textColour, hdc);
 }
 
 bool BeginsWithArrow(const std::string& text) {
@@ -400,15 +443,7 @@ void DeleteIconPictureBuffers() {
 
 void DrawKeyLabel(int x, int y, const char* text, int type, int bFill, plat::COLORREF textColour,
                   plat::CDeviceContext* hdc) {
-    const SKeyGeometry& geometry = GetGeometry(type);
-    const int label_top = geometry.label_top[GetLabelPlacement()];
-    plat::RECT rect;
-    rect.left = x + geometry.label_left;
-    rect.top = y + label_top + 1;
-    rect.right = rect.left + geometry.label_width;
-    rect.bottom = rect.top + geometry.label_height;
-    if (bFill) FillScreenRect(rect.left - 1, y + label_top, rect.right, rect.bottom - 1, LABEL_FILL, hdc);
-    DrawTextInRect(KEY_AREA_GREY, textColour, geometry.label_font, text, &rect, LABEL_FLAGS, -1, hdc);
+    DrawLabelLine(x, y, text, type, GetGeometry(type).label_font, bFill, textColour, hdc);
 }
 
 std::vector<std::string> WrapTextToWidth(const char* text, int font, int width, int maxLines) {

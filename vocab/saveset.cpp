@@ -1,5 +1,7 @@
 #include "vocab/saveset.h"
 
+#include <set>
+
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -47,7 +49,26 @@ void DeleteTemporaries(const std::vector<std::string>& targets) {
     }
 }
 
-// Renames every remaining new file over its target, then drops the journal.
+// The folder part of a DOS name ("" for a name in the data folder's top level).
+std::string FolderPart(const std::string& dos_name) {
+    const size_t split = dos_name.find_last_of('\\');
+    return split == std::string::npos ? std::string() : dos_name.substr(0, split);
+}
+
+// Flushes the folders that hold the targets, once each: the new names last through a power cut.
+bool FlushTargetFolders(const std::vector<std::string>& targets, std::string* message) {
+    std::set<std::string> flushed;
+    for (const std::string& target : targets) {
+        if (!flushed.insert(FolderPart(target)).second) continue;
+        if (!plat::FlushFolderOf(target)) {
+            if (message) *message = plat::GetLastFileError();
+            return false;
+        }
+    }
+    return true;
+}
+
+// Renames every remaining new file over its target, then drops the journal once the new names are on disk.
 bool FinishSwitch(const std::vector<std::string>& targets, std::string* message) {
     for (const std::string& target : targets) {
         std::string temp = SaveSetTempName(target);
@@ -57,6 +78,7 @@ bool FinishSwitch(const std::vector<std::string>& targets, std::string* message)
             return false;
         }
     }
+    if (!FlushTargetFolders(targets, message)) return false;
     if (!plat::DeleteFile(JOURNAL_NAME)) {
         // Every file is in place; a journal left behind only makes the next start check them again.
         ZLOG_WARN(plat::ELogChannel::VOCAB, "save journal not deleted: %s", plat::GetLastFileError().c_str());
@@ -78,18 +100,22 @@ void CSaveSet::AddWriter(const std::string& target, Writer writer) {
     m_entries.push_back(SEntry{target, std::string(), std::move(writer)});
 }
 
+// Each new file is flushed as it is written; their folders are flushed once all are written.
 bool CSaveSet::WriteTemporaries(std::string* message) {
+    std::vector<std::string> temps;
     for (const SEntry& entry : m_entries) {
         std::string temp = SaveSetTempName(entry.target);
         std::string reason;
-        bool ok = entry.writer ? entry.writer(temp, &reason) : plat::SaveFileAtomically(temp, entry.bytes);
+        bool ok = entry.writer ? entry.writer(temp, &reason)
+                               : plat::SaveFileAtomically(temp, entry.bytes, plat::EFolderFlush::LATER);
         if (!ok) {
             if (message) *message = reason.empty() ? plat::GetLastFileError() : reason;
             return false;
         }
+        temps.push_back(std::move(temp));
         if (m_step) m_step();
     }
-    return true;
+    return FlushTargetFolders(temps, message);
 }
 
 void CSaveSet::Abandon() {
@@ -119,7 +145,9 @@ bool CSaveSet::Commit(std::string* message) {
         Abandon();
         return false;
     }
-    if (!FinishSwitch(targets, message)) {
+    // The journal is on disk before any target changes, so a start after a power cut rolls forward.
+    if (!plat::FlushFolderOf(JOURNAL_NAME) || !FinishSwitch(targets, message)) {
+        if (message && message->empty()) *message = plat::GetLastFileError();
         ZLOG_ERROR(plat::ELogChannel::VOCAB, "save committed but not completed; the next start completes it");
         return false;
     }

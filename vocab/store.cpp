@@ -604,6 +604,21 @@ std::string SequenceNames(const char* seq, int len, int maxChars) {
     return names;
 }
 
+namespace {
+
+// Enters a mode (and, outside the two modes, a page) anew, which draws its keys.
+void EnterUiMode(int sp_com, int page) {
+    if (sp_com == COMM_MODE) {
+        EnterCommMode(1, 1);
+    } else if (sp_com == SPELL_MODE) {
+        EnterSpellMode(0);
+    } else {
+        GoToPage(page < 1 || page >= MAX_PAGES ? TOOLBOX_PAGE : page, 0);
+    }
+}
+
+}  // namespace
+
 void SaveUiMode() {
     ui_modes.push_back({int(status.CrntPage), int(status.SpCom)});
 }
@@ -613,13 +628,11 @@ void RestoreUiMode() {
     const SUiModeSnapshot saved = ui_modes.back();
     ui_modes.pop_back();
     if (status.SpCom == saved.sp_com && status.CrntPage == saved.page) return;
-    if (saved.sp_com == COMM_MODE) {
-        EnterCommMode(1, 1);
-    } else if (saved.sp_com == SPELL_MODE) {
-        EnterSpellMode(0);
-    } else {
-        GoToPage(saved.page < 1 || saved.page >= MAX_PAGES ? TOOLBOX_PAGE : saved.page, 0);
-    }
+    EnterUiMode(saved.sp_com, saved.page);
+}
+
+void RedrawUiMode() {
+    EnterUiMode(status.SpCom, status.CrntPage);
 }
 
 void SetPromptAnswerSource(PromptAnswerSource source) {

@@ -18,6 +18,8 @@
 // it; saves nest.
 void SaveUiMode();
 void RestoreUiMode();
+// Enters the current mode and page anew: the key area shows them again after a screen that covered it.
+void RedrawUiMode();
 
 // The function code that accepts the prompt (OK) and the one that cancels it.
 constexpr int FN_PROMPT_OK = 45;

@@ -14,6 +14,7 @@
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/colorpicker.h"
+#include "screen/display.h"
 #include "screen/editcmds.h"
 #include "screen/editmenus.h"
 #include "screen/notebook.h"
@@ -29,6 +30,7 @@ using testsupport::CDeviceScript;
 
 constexpr int FUNCTION_KEY = 0x01;
 constexpr int TEXT_KEY = 0x00;
+constexpr int KEY_AREA_TOP = 146;
 
 // Chooses an item of the menu open at the time: its index (-1 none). The clicks of one run all go to the
 // menu the function opened (a menu a handler opens would see its clicks only after the queued ones).
@@ -146,6 +148,40 @@ TEST_F(EditorMenusTest, TheNotebookMenuCreatesOpensAndClosesNotebooks) {
     ASSERT_EQ(LoadNotebook(chosen.c_str(), 0), 1);
     ASSERT_TRUE(bNotebookOpen());
     EXPECT_EQ(Shown(), "dear diary");
+}
+
+// The notebook menu (here opened on the toolbox) covers the key area; when it closes the page's keys are
+// drawn again, also after an item that asked for a name (New Notebook) and so showed the text-entry prompt.
+TEST_F(EditorMenusTest, TheKeyAreaShowsThePageAgainWhenTheNotebookMenuCloses) {
+    struct Case {
+        const char* what;
+        std::vector<FItemChooser> clicks;
+    };
+    const Case cases[] = {
+        {"OK at once", {ByLabel(TXT_OK)}},
+        {"New Notebook, then OK", {ByLabel(371), ByLabel(TXT_OK)}},
+        {"New Notebook, then Cancel", {ByLabel(371), ByLabel(TXT_CANCEL)}},
+    };
+    GoToPage(TOOLBOX_PAGE, 0);
+    testsupport::SetPageKeyText(FUNCTION_KEY,
+                                std::string{char(FUNC_MARK), char(124)});  // as RunFunction does
+    GoToPage(TOOLBOX_PAGE, 0);
+    device.RunUntilIdle();
+    const plat::CSurface page = GetScreenSurface();
+    auto changed_pixels = [&page] {
+        const plat::CSurface& now = GetScreenSurface();
+        int changed = 0;
+        for (int y = KEY_AREA_TOP; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                changed += now.GetPixel(x, y) != page.GetPixel(x, y) ? 1 : 0;
+        return changed;
+    };
+    int name = 0;
+    for (const Case& c : cases) {
+        prompt_answers = {"Book" + std::to_string(++name)};
+        RunFunction(124, c.clicks);
+        EXPECT_EQ(changed_pixels(), 0) << c.what;
+    }
 }
 
 TEST_F(EditorMenusTest, NotebookTextColorSetsBothNotebookColoursOnOk) {

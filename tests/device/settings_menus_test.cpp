@@ -118,6 +118,32 @@ TEST_F(SettingsMenusTest, FeedbackPageTwoShowsFirstCategoriesOnlyWithMidSequence
     EXPECT_EQ(int(status.BeepVolume), 3);
 }
 
+// ROLL-DICE's count: the count row goes up with its right button and down with its left, within 1..6; OK
+// gives the count, Cancel none.
+TEST_F(SettingsMenusTest, TheDiceMenuCountsFromOneToSixAndCancelChoosesNone) {
+    constexpr int DICE_COUNT = 0;
+    constexpr int DICE_OK = 1;
+    constexpr int DICE_CANCEL = 2;
+    const auto up = Push(DICE_COUNT | RIGHT);
+    const auto down = Push(DICE_COUNT);
+    struct Case {
+        Steps steps;
+        int count;
+    };
+    const Case cases[] = {
+        {{Push(DICE_OK)}, 1},
+        {{up, up, up, up, up, up, up, Push(DICE_OK)}, 6},
+        {{up, up, down, Push(DICE_OK)}, 2},
+        {{down, Push(DICE_OK)}, 1},
+        {{up, Push(DICE_CANCEL)}, 0},
+    };
+    for (const Case& c : cases) {
+        device->AtIdleWaits(c.steps);
+        EXPECT_EQ(ChooseDiceCount(), c.count) << c.steps.size() << " steps";
+        EXPECT_EQ(device->IdleStepsLeft(), 0u);
+    }
+}
+
 TEST_F(SettingsMenusTest, TheOutputMenuSwapsItsItemsForANewMethodAndCancelRestoresTheMethod) {
     const int method = status.OutMethod;
     int items_after_change = 0;

@@ -19,6 +19,7 @@
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
+#include "vocab/wpdbase.h"
 
 // One record written by hand: the letter, the values as hex digits, the check value, CR LF.
 inline std::string MtiRecord(char letter, const std::string& values) {
@@ -85,8 +86,9 @@ protected:
         std::memcpy(area_name, "Robin", 6);
         ASSERT_TRUE(testsupport::WriteDataFile("Notebooks\\1\\diary.txt", "Dear diary\r\n"));
         ASSERT_TRUE(testsupport::WriteDataFile("RSP\\1\\P040012.WAV", std::string(100, 'w')));
-        ASSERT_TRUE(testsupport::WriteDataFile("VOC\\WP_DICT", "dict"));
-        ASSERT_TRUE(testsupport::WriteDataFile("VOC\\WP_REC", "rec"));
+        ResetPredictionDict(1);
+        ASSERT_GT(InsertPredictionWord("robin", WpHeader(0, 0, 0, 1)), 0);
+        ASSERT_EQ(SavePredictionDict(nullptr), 1);  // VOC\WP_DICT and VOC\WP_REC
         status.Volume.SetClamped(3);
         ASSERT_EQ(SaveDatabase(1, 0, 1, 0), 1);
     }

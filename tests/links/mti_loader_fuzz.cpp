@@ -14,16 +14,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     std::string message;
-    // By the size: the entire device, a merge into user area 1, or the imported icons and scenes only.
-    switch (size % 3) {
+    // By the size: the entire device, a merge into user area 1, the imported icons and scenes only, or an
+    // infrared device.
+    switch (size % 4) {
         case 0:
             LoadMtiBytes(bytes, MTI_MODE_LOAD, 0, &message);
             break;
         case 1:
             LoadMtiBytes(bytes, MTI_MODE_MERGE, 1, &message);
             break;
-        default:
+        case 2:
             LoadMtiBytes(bytes, MTI_MODE_ICONS, 0, &message);
+            break;
+        default:
+            mti_ir_device = 5;
+            LoadMtiBytes(bytes, MTI_MODE_IR_DEVICE, 0, &message);
             break;
     }
     if (message.empty() || CheckDbConsistency() != 1) __builtin_trap();

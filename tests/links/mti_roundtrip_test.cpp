@@ -12,6 +12,7 @@ TEST_F(MtiTest, EntireDeviceComesBackAfterErasingAndSavesTheSameBytesAgain) {
     FillVocabulary();
     const std::vector<std::string> before = AreaBytes();
     const std::string settings = testsupport::ReadDataFile(GetSettingsFileName(1));
+    const std::string recency = testsupport::ReadDataFile("VOC\\WP_REC");
     const std::string saved = SaveToBytes(0);
 
     ASSERT_EQ(EraseVocabulary(1), 1);
@@ -29,7 +30,7 @@ TEST_F(MtiTest, EntireDeviceComesBackAfterErasingAndSavesTheSameBytesAgain) {
     EXPECT_EQ(testsupport::ReadDataFile(GetSettingsFileName(1)), settings);
     EXPECT_EQ(testsupport::ReadDataFile("Notebooks\\1\\diary.txt"), "Dear diary\r\n");
     EXPECT_EQ(testsupport::ReadDataFile("RSP\\1\\P040012.WAV"), std::string(100, 'w'));
-    EXPECT_EQ(testsupport::ReadDataFile("VOC\\WP_REC"), "rec");
+    EXPECT_EQ(testsupport::ReadDataFile("VOC\\WP_REC"), recency);
     // The files on disk hold the loaded vocabulary too.
     EXPECT_EQ(testsupport::ReadDataFile(GetAreaFileName(PAGE_AREA, 1)), before[5]);
 

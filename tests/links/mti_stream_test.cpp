@@ -1,7 +1,10 @@
 // The memory transfer stream: record syntax, check values, hex digits, block order, long records and the
 // header rules.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "links/mti_stream.h"
@@ -154,6 +157,46 @@ TEST(MtiStream, TextCheckRefusesBinaryFiles) {
     EXPECT_FALSE(bLooksLikeMtiText(std::string("v350\0", 5)));
     EXPECT_FALSE(bLooksLikeMtiText("v350 \xFF"));
     EXPECT_TRUE(bLooksLikeMtiText(std::string(1024, 'A') + "\xFF")) << "only the first 1,024 bytes count";
+}
+
+// An open file is read in pieces: records that cross a piece's end, and a file that ends at one, read as
+// they do from the whole bytes.
+TEST(MtiStream, OpenFileReadsInPiecesAsItsWholeBytesDo) {
+    CMtiFileChannel channel;
+    CMtiStreamWriter out(channel);
+    std::string contents(70000, 'c');
+    for (size_t i = 0; i < contents.size(); ++i)
+        contents[i] = char(i * 7);
+    ASSERT_EQ(out.SendFile(MTI_FILE_KEYS, "", contents), 1);
+    const std::string stream = "v350 1 CORVALE\r\n" + channel.Bytes() + "end\r\n";
+    ASSERT_GT(stream.size(), size_t(2 * 65536));
+    char folder[] = "/tmp/zeph-mti-pieces-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/s.mti";
+    // What a reader makes of the bytes: each record's letter, result and data, then where it stopped.
+    auto parse = [](CMtiFileChannel& in) {
+        CMtiStreamReader reader(in, MTI_MODE_LOAD, 0);
+        SMtiRecord record;
+        std::string got;
+        for (int r; (r = reader.ParseRecord(record)) != END_OF_TX && r > 0;)
+            got += record.letter + std::to_string(r) + record.data + "|";
+        return got + "@" + std::to_string(in.Position());
+    };
+    for (const size_t cut :
+         {stream.size(), size_t(65536), size_t(65535), size_t(65537), size_t(131072 + 5)}) {
+        const std::string bytes = stream.substr(0, cut);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        const plat::FileHandle file = OpenMtiFile(path, bytes.size());
+        ASSERT_NE(file, plat::INVALID_FILE) << cut;
+        CMtiFileChannel piecewise(file, CMtiFileChannel::EUse::READ);
+        EXPECT_EQ(piecewise.Bytes(), bytes.substr(0, 65536)) << "the first piece is there before reading";
+        CMtiFileChannel whole(bytes);
+        EXPECT_EQ(parse(piecewise), parse(whole)) << cut;
+        plat::CloseFile(file);
+    }
+    EXPECT_EQ(OpenMtiFile(path, 100), plat::INVALID_FILE) << "larger than the limit";
+    EXPECT_EQ(OpenMtiFile(std::string(folder) + "/none.mti", 100), plat::INVALID_FILE);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/iconpred.h"
+#include "vocab/store.h"
 
 namespace {
 
@@ -319,27 +320,30 @@ TEST_F(MenuTest, AMenuDrawnOverTheScreenGivesBackThePredictionMarks) {
 
 TEST_F(MenuTest, AStoredMessageDrivesTheMenuItOpened) {
     struct SCase {
-        uint8_t code;
+        std::string text;
         const MenuHeader* menu;
         std::vector<SChoice> chosen;
         int beeps;
     };
+    const auto code = [](int fn) { return std::string{char(FUNC_MARK), char(fn)}; };
     const SCase cases[] = {
-        {45, &ok_cancel_menu, {{0, MENU_SELECT, 0}}, 0},
-        {112, &yes_no_menu, {{1, MENU_SELECT, 0}}, 0},
-        {112, &outer_menu, {}, 1},  // no Cancel or NO to choose: a beep, and the text is dropped
+        {code(45), &ok_cancel_menu, {{0, MENU_SELECT, 0}}, 0},
+        {code(112), &yes_no_menu, {{1, MENU_SELECT, 0}}, 0},
+        {code(112), &outer_menu, {}, 1},  // no Cancel or NO to choose: a beep, and the text is dropped
+        // ACTIVATE-KEY presses the menu key at its location (the argument less one): OK at 0x13, NO at 0x15.
+        {ByteArgumentItem(88, 0x13 + 1), &ok_cancel_menu, {{0, MENU_SELECT, 0}}, 0},
+        {ByteArgumentItem(88, 0x15 + 1), &yes_no_menu, {{1, MENU_SELECT, 0}}, 0},
     };
     for (const SCase& step : cases) {
         CDeviceScript script;
         SetUp();
-        const char text[] = {char(FUNC_MARK), char(step.code), 0};
-        key_text_buf = AllocBuffer(166, sizeof(text));
-        std::memcpy(key_text_buf, text, sizeof(text));
+        key_text_buf = AllocBuffer(166, int(step.text.size()) + 1);
+        std::memcpy(key_text_buf, step.text.c_str(), step.text.size() + 1);
         key_text_pos = key_text_buf;
         script.ClearLogs();
         RunMenu(step.menu, 2, "Driven", 0, 1, 0);
-        EXPECT_EQ(choices, step.chosen) << int(step.code);
-        EXPECT_EQ(script.CountBeeps(), step.beeps) << int(step.code);
+        EXPECT_EQ(choices, step.chosen) << int(uint8_t(step.text[1]));
+        EXPECT_EQ(script.CountBeeps(), step.beeps) << int(uint8_t(step.text[1]));
         EXPECT_EQ(key_text_buf, nullptr) << "the used text is freed";
     }
 }

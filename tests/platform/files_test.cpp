@@ -100,12 +100,17 @@ TEST(Files, SharingAllowsOnlyReadersThatShareReading) {
     EXPECT_NE(second, plat::INVALID_FILE);
     EXPECT_EQ(open(plat::FILE_ACCESS_WRITE, plat::FILE_SHARE_READ), plat::INVALID_FILE);
     EXPECT_EQ(open(plat::FILE_ACCESS_READ, plat::FILE_SHARE_NONE), plat::INVALID_FILE);
+    const plat::FileHandle host_reader = plat::OpenHostFileForReading(plat::GetDataFolder() + "/s.txt");
+    EXPECT_NE(host_reader, plat::INVALID_FILE);
+    EXPECT_EQ(plat::OpenHostFileForReading("s.txt"), plat::INVALID_FILE) << "not an absolute path";
+    plat::CloseFile(host_reader);
     plat::CloseFile(first);
     plat::CloseFile(second);
 
     const plat::FileHandle writer = open(plat::FILE_ACCESS_WRITE, plat::FILE_SHARE_READ);
     ASSERT_NE(writer, plat::INVALID_FILE);
     EXPECT_EQ(open(plat::FILE_ACCESS_READ, plat::FILE_SHARE_READ), plat::INVALID_FILE);
+    EXPECT_EQ(plat::OpenHostFileForReading(plat::GetDataFolder() + "/s.txt"), plat::INVALID_FILE);
     plat::CloseFile(writer);
     const plat::FileHandle after = open(plat::FILE_ACCESS_READ, plat::FILE_SHARE_READ);
     EXPECT_NE(after, plat::INVALID_FILE);
@@ -218,6 +223,9 @@ TEST(Files, ReadersRefusePipesDevicesAndOversizedFiles) {
     std::string bytes = "stale";
     for (const char* name : {"pipe", "zero"}) {
         EXPECT_FALSE(plat::ReadWholeFile(name, bytes)) << name;
+        EXPECT_NE(plat::GetLastFileError().find("not a regular file"), std::string::npos)
+            << plat::GetLastFileError();
+        EXPECT_EQ(plat::OpenHostFileForReading(plat::GetDataFolder() + "/" + name), plat::INVALID_FILE);
         EXPECT_NE(plat::GetLastFileError().find("not a regular file"), std::string::npos)
             << plat::GetLastFileError();
     }

@@ -149,6 +149,38 @@ TEST_F(TimersTest, EveryCallRefusesBadIdsAfterReportingThem) {
     EXPECT_EQ(GetTimerCount(id), 0);
 }
 
+// The thread sleeps until the first timer must run out; a timer with slack does not cut that sleep short
+// while another timer wakes the thread within its slack, and alone it waits at most its slack. The ticks
+// themselves are not changed by slack: applied tick by tick, it runs out after its own period.
+TEST_F(TimersTest, ATimerWithSlackSharesTheWakeUpOfAnotherTimer) {
+    struct Case {
+        int blink_units;  // a plain timer running beside it (0: none)
+        int slack_units;
+        int wake_ticks;
+    };
+    const Case cases[] = {
+        {0, 0, 20},    // the one-second timer alone
+        {0, 50, 30},   // alone, at most its slack late
+        {0, 52, 30},   // slack counts in whole ticks
+        {50, 50, 10},  // the blink wakes first, and the check runs out with a later blink
+        {50, 0, 10},  {200, 50, 30},
+    };
+    for (const Case& c : cases) {
+        ResetTimers();
+        EXPECT_EQ(TicksUntilTimerThreadWakes(), -1);
+        int check = AllocTimer();
+        SetTimerSlack(check, c.slack_units);
+        StartTimer(check, 100);
+        if (c.blink_units > 0) StartTimer(AllocTimer(), c.blink_units);
+        EXPECT_EQ(TicksUntilTimerThreadWakes(), c.wake_ticks) << c.blink_units << " " << c.slack_units;
+        EXPECT_EQ(TicksToExpire(check), 20);
+        FreeTimer(&check);
+        EXPECT_EQ(AllocTimer(), 0);
+        StartTimer(0, 100);
+        EXPECT_EQ(TicksUntilTimerThreadWakes(), 20) << "a freed slot forgets its slack";
+    }
+}
+
 TEST_F(TimersTest, DelayOfFiveMillisecondsWaitsForOneTickAndFreesItsTimer) {
     std::thread waiter([] { DelayMs(5); });
     // The delay takes slot 0; wait until it has started it (it never expires without a tick).

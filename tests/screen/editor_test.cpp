@@ -7,6 +7,7 @@
 #include "platform/gdi_dirty.h"
 #include "runtime/Settings.h"
 #include "runtime/msgtext.h"
+#include "runtime/timers.h"
 #include "screen/Editor.h"
 #include "tests/screen/editor_fixture.h"
 
@@ -234,6 +235,22 @@ TEST_F(EditorTest, TheEditorDrawsItsTextAndTheCaretOnTheScreen) {
     EXPECT_EQ(repainted.top, caret.top);
     EXPECT_EQ(repainted.right, caret.right);
     EXPECT_EQ(repainted.bottom, caret.bottom);
+}
+
+// A hidden editor's caret neither blinks nor keeps a timer running (an idle device must not wake for it);
+// shown again, it blinks.
+TEST_F(EditorTest, AHiddenCaretStopsBlinkingAndItsTimer) {
+    Put(*workspace, "abc");
+    workspace->Hide();
+    for (int i = 0; i < 10; ++i)
+        TimerTick();
+    plat::GetScreenDirtyRegion().Take(nullptr);
+    for (int i = 0; i < 20; ++i)
+        TimerTick();
+    EXPECT_FALSE(plat::GetScreenDirtyRegion().Take(nullptr));
+    EXPECT_EQ(TicksUntilTimerThreadWakes(), -1);
+    workspace->Show();
+    EXPECT_EQ(TicksUntilTimerThreadWakes(), 10);
 }
 
 }  // namespace

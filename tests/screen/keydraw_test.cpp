@@ -41,6 +41,22 @@ protected:
         const SKeyGeometry& geometry = screen_layout[type];
         return CountPixels(x + geometry.picture_x, y + geometry.picture_y[0], width, height, colour);
     }
+
+    // The screen after drawing a coloured key with a picture and a label.
+    static plat::CSurface DrawPictureKey(int location, int type, const char* label) {
+        KeyDef key = MakeKey(location, type, label, "APPLE");
+        key.colour = 0x99FFFF;
+        DrawKey(&key, 0, nullptr, 0);
+        return CopyScreen();
+    }
+
+    static bool SameArea(const plat::CSurface& a, const plat::CSurface& b, int left, int top, int width,
+                         int height) {
+        for (int row = top; row < top + height; ++row)
+            for (int column = left; column < left + width; ++column)
+                if (a.GetPixel(column, row) != b.GetPixel(column, row)) return false;
+        return true;
+    }
 };
 
 TEST_F(KeyDrawTest, PaletteAndContrast) {
@@ -279,19 +295,8 @@ TEST_F(KeyDrawTest, ALabelTooWideForOneLineTakesTwoSoKeysWithTheSameFirstWordsDi
     const SKeyGeometry& geometry = screen_layout[TYPE];
     // The line above the label rectangle, at the bottom of the picture.
     const int above_top = y + geometry.label_top[0] + 1 - geometry.label_height;
-    auto draw = [&](const char* label) {
-        KeyDef key = MakeKey(LOCATION, TYPE, label, "APPLE");
-        key.colour = 0x99FFFF;
-        DrawKey(&key, 0, nullptr, 0);
-        return CopyScreen();
-    };
-    auto same_area = [](const plat::CSurface& a, const plat::CSurface& b, int left, int top, int width,
-                        int height) {
-        for (int row = top; row < top + height; ++row)
-            for (int column = left; column < left + width; ++column)
-                if (a.GetPixel(column, row) != b.GetPixel(column, row)) return false;
-        return true;
-    };
+    auto draw = [&](const char* label) { return DrawPictureKey(LOCATION, TYPE, label); };
+    auto same_area = SameArea;
     const plat::CSurface picture_only = draw("");
     const plat::CSurface drink = draw("Can I have a drink?");
     DumpScreenForReview("two_line_label");
@@ -308,6 +313,40 @@ TEST_F(KeyDrawTest, ALabelTooWideForOneLineTakesTwoSoKeysWithTheSameFirstWordsDi
     EXPECT_TRUE(same_area(short_label, picture_only, x + geometry.label_left, above_top, geometry.label_width,
                           geometry.label_height))
         << "a label that fits leaves the picture whole";
+}
+
+// A label that is one long word ("Maintenance" on a toolbox key) is not split mid-word over two lines: it
+// takes a smaller font on its one line, and is shown whole (without its last letter it looks different).
+TEST_F(KeyDrawTest, ALongWordLabelTakesASmallerFontInsteadOfBeingSplit) {
+    constexpr int LOCATION = 0x12;
+    struct Case {
+        int type;
+        const char* word;  // wider than the type's label line in its label font, not in font 2
+    };
+    for (const Case& c : {Case{1, "Maintenance"}, Case{7, "Vocabulary"}}) {
+        const int type = c.type;
+        int x = 0, y = 0;
+        GetCellPosition(LOCATION, type, &x, &y);
+        const SKeyGeometry& geometry = screen_layout[type];
+        const int left = x + geometry.label_left;
+        const int label_top = y + geometry.label_top[0] + 1;
+        const int above_top = label_top - geometry.label_height;
+        const plat::CSurface picture_only = DrawPictureKey(LOCATION, type, "");
+        const char* word = c.word;
+        const plat::CSurface whole = DrawPictureKey(LOCATION, type, word);
+        if (type == 1) DumpScreenForReview("long_word_label");
+        EXPECT_TRUE(
+            SameArea(whole, picture_only, left, above_top, geometry.label_width, geometry.label_height))
+            << "type " << type << ": one line, the picture untouched";
+        EXPECT_FALSE(
+            SameArea(whole, picture_only, left, label_top, geometry.label_width, geometry.label_height))
+            << "type " << type;
+        const std::string shorter(word, std::strlen(word) - 1);
+        const plat::CSurface without_last = DrawPictureKey(LOCATION, type, shorter.c_str());
+        EXPECT_FALSE(
+            SameArea(whole, without_last, left, label_top, geometry.label_width, geometry.label_height))
+            << "type " << type << ": the last letter is drawn";
+    }
 }
 
 TEST_F(KeyDrawTest, WrappingBreaksAfterBlanksAndSlashesSplitsLongWordsAndEndsCutTextWithDots) {
