@@ -38,8 +38,9 @@ bool prediction_was_visible = false;
 // The one caret of the program; guarded by the screen lock (the blink runs on the timer thread).
 struct SCaret {
     plat::RECT rect{};
-    bool bShown = false;    // its pixels are inverted now
-    bool bEnabled = false;  // it blinks
+    const CEditor* owner = nullptr;  // the editor that placed it
+    bool bShown = false;             // its pixels are inverted now
+    bool bEnabled = false;           // it blinks
 };
 SCaret caret;
 // Read by the blink on the timer thread.
@@ -147,7 +148,13 @@ CEditor::CEditor(int type, int capacity, const char* initial)
     StartCaretTimer();
 }
 
-CEditor::~CEditor() = default;
+// An editor that goes away takes its caret with it: no blink may land on what is drawn there next.
+CEditor::~CEditor() {
+    if (caret.owner != this) return;  // owner is written on the main thread only
+    CScreenLock lock;
+    RemoveCaret(lock);
+    caret.owner = nullptr;
+}
 
 void CEditor::SetFontType(int fontType) {
     m_iFontType = fontType;
@@ -591,6 +598,7 @@ void CEditor::Draw() {
     if (m_iType != EDITOR_TEXT_ENTRY) DrawScrollBar(dc);
     lock.Invalidate(m_iLeft, m_iTop, m_iWidth + SCROLL_BAR_WIDTH_PX, m_iHeight);
     caret.rect = CaretRect();
+    caret.owner = this;
     caret.bEnabled = true;
     InvertCaret(dc, lock);
     StartCaretTimer();

@@ -130,7 +130,8 @@ void ShowPageScreen(int page) {
     ResetIconPrediction(0);
     ResumeScanning();
     RestoreScanHighlight();
-    if (page > TOOLBOX_PAGE) DrawPageTitle(page);
+    // The toolbox and the pages below it have no title: the name of the page shown before goes.
+    DrawPageTitle(page > TOOLBOX_PAGE ? page : -1);
 }
 
 void ShowQwertyScreen() {

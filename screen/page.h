@@ -112,6 +112,7 @@ void SetAllKeysHidden(int page, int bHidden);
 int LoadPage(int page);
 // Shows a page (1 = the spell page). A missing page falls back to the toolbox with an error beep.
 void GoToPage(int page, int bNoRedraw);
+// Draws "<name> PAGE" in the page-name area; a page that is not valid (e.g. -1) leaves the area blank.
 void DrawPageTitle(int page);
 void ReturnToPreviousPage();
 // SET-PAGELET / SET-PAGELET-TEMPORARY and CLOSE-PAGELET.

@@ -657,7 +657,6 @@ int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* pro
     SaveUiMode();
     EnterSpellMode(0);
     CEditor* previous = crntedit;
-    const bool previous_visible = previous && previous->bIsVisible();
     if (previous) previous->Hide();
     DrawTextBanner(prompt);
     if (secondText) ShowSecondText(secondText);
@@ -679,7 +678,8 @@ int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* pro
     }
     RestoreUiMode();
     status.VocabMasking.SetClamped(saved_masking);
-    if (previous_visible) {
+    if (previous) {
+        // Drawn again only when this Show makes it visible: an editor a menu hides stays hidden.
         previous->Invalidate();
         previous->Show();
     }

@@ -22,6 +22,7 @@
 #include "runtime/msgtext.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
+#include "screen/display.h"
 #include "screen/editcmds.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
@@ -379,9 +380,25 @@ struct SMenuPrompt {
     int result = -1;
     char text[16] = "";
     bool menu_back = false;
+    bool title_bar_kept = false;  // no caret left blinking over the menu's title bar
 };
 SMenuPrompt menu_prompt;
 const MenuHeader* asking_menu = nullptr;
+testsupport::CDeviceScript* asking_device = nullptr;
+
+// Whether the top band of the screen (the menu's title bar) stays as it is while the timers run for a
+// few caret blinks.
+bool TitleBarStaysWhileTimersRun() {
+    constexpr int TITLE_BAR_BOTTOM_PX = 69;
+    const plat::CSurface before = GetScreenSurface();
+    for (int tick = 0; tick < 30; ++tick)
+        asking_device->Tick();
+    const plat::CSurface& after = GetScreenSurface();
+    for (int y = 0; y < TITLE_BAR_BOTTOM_PX; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
+            if (before.GetPixel(x, y) != after.GetPixel(x, y)) return false;
+    return true;
+}
 
 void AskNameRow(int action, int) {
     if (action != MENU_SELECT) return;
@@ -389,7 +406,17 @@ void AskNameRow(int action, int) {
     menu_prompt.result =
         PromptForText(8, menu_prompt.text, &length, FN_PROMPT_OK, "Spell name, then select OK");
     menu_prompt.menu_back = in_menu == 1 && menutab == asking_menu;
+    menu_prompt.title_bar_kept = TitleBarStaysWhileTimersRun();
     in_menu = 0;
+}
+
+// Black pixels of the page-name area, left of the status panel.
+int PageNameInk() {
+    int ink = 0;
+    for (int y = 73; y <= 134; ++y)
+        for (int x = 4; x <= 384; ++x)
+            ink += GetScreenSurface().GetPixelColor(x, y) == 0x000000 ? 1 : 0;
+    return ink;
 }
 
 TEST_F(StoreDeviceTest, APromptAskedFromAMenuTakesTheSpellPageAndGivesTheMenuBack) {
@@ -413,6 +440,10 @@ TEST_F(StoreDeviceTest, APromptAskedFromAMenuTakesTheSpellPageAndGivesTheMenuBac
         {"Enter", Join({{Push(0)}, Typing("cd"), {Press("Return")}}), 1, "cd"},
         {"Esc", Join({{Push(0)}, Typing("ef"), {Press("Esc")}}), 0, ""},
     };
+    // Asked over the toolbox, whose page-name area is blank.
+    asking_device = &device_;
+    GoToPage(TOOLBOX_PAGE, 0);
+    ASSERT_EQ(PageNameInk(), 0);
     for (const SCase& c : cases) {
         menu_prompt = SMenuPrompt{};
         device_.AtIdleWaits(c.steps);
@@ -421,6 +452,9 @@ TEST_F(StoreDeviceTest, APromptAskedFromAMenuTakesTheSpellPageAndGivesTheMenuBac
         EXPECT_EQ(menu_prompt.result, c.result) << c.how;
         EXPECT_STREQ(menu_prompt.text, c.text) << c.how;
         EXPECT_TRUE(menu_prompt.menu_back) << c.how;
+        EXPECT_TRUE(menu_prompt.title_bar_kept) << c.how << ": the prompt's caret still blinks";
+        EXPECT_EQ(PageNameInk(), 0) << c.how << ": the spelling page's name stays";
+        EXPECT_TRUE(crntedit->bIsVisible()) << c.how << ": the message window comes back with the menu";
     }
     EXPECT_TRUE(spell_page_up) << "the OK key was pressed on the spell page";
 }
