@@ -405,6 +405,13 @@ void EnterCommMode(int bForce, int bRefresh) {
     qwerty_shown = 0;
     SaveScanHighlight();
     ClearScreenAreas(1);
+    // The cleared band held the message window and the status panel: both come back at once (the clock
+    // at its next check).
+    RedrawDeviceScreen();
+    if (crntedit) {
+        crntedit->Invalidate();
+        crntedit->Draw();
+    }
     ResetSequence(1, bRefresh, 0);
     ResumeScanning();
     RestoreScanHighlight();

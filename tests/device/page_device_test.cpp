@@ -121,6 +121,58 @@ TEST_F(PageDeviceTest, CoreKeysOpenPagesWhoseKeysSpeakLinkAndComeBack) {
 }
 
 // The scene's hot spots are the keys under the picture: a touch on the sun says what that key says.
+// The band above the keys: the message window, the page-name area and the status panel.
+constexpr int TOP_BAND_BOTTOM_PX = 139;
+
+// Whether the top band matches the copy but in the clock's text, which each clock check may redraw.
+bool bTopBandAsIn(const plat::CSurface& copy) {
+    const plat::CSurface& screen = GetScreenSurface();
+    for (int y = 0; y < TOP_BAND_BOTTOM_PX; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
+            const bool clock = x >= 537 && x <= 672 && y >= 74 && y <= 91;
+            if (!clock && copy.GetPixel(x, y) != screen.GetPixel(x, y)) return false;
+        }
+    return true;
+}
+
+int PageNameInk() {
+    int ink = 0;
+    for (int y = 73; y <= 134; ++y)
+        for (int x = 4; x <= 384; ++x)
+            ink += GetScreenSurface().GetPixelColor(x, y) == 0x000000 ? 1 : 0;
+    return ink;
+}
+
+// Back on the core keys the message window and the status panel are drawn again, whichever way the
+// user comes back; the toolbox shows no page name, whichever page it was opened from.
+TEST_F(PageDeviceTest, BackOnTheCoreKeysTheTopBandIsWholeAndTheToolboxHasNoPageName) {
+    ASSERT_EQ(status.SpCom, COMM_MODE);
+    const plat::CSurface core_band = GetScreenSurface();
+    Dump("top_band_core");
+    device.PressKey("F9");
+    device.RunUntilIdle();
+    ASSERT_EQ(status.CrntPage, TOOLBOX_PAGE);
+    device.PressKey("F9");
+    device.RunUntilIdle();
+    ASSERT_EQ(status.SpCom, COMM_MODE);
+    EXPECT_TRUE(bTopBandAsIn(core_band)) << "after the toolbox";
+    Dump("top_band_after_toolbox");
+
+    Press(EAT_KEY);
+    ASSERT_GT(PageNameInk(), 0) << "FOOD PAGE";
+    device.PressKey("F9");
+    device.RunUntilIdle();
+    ASSERT_EQ(status.CrntPage, TOOLBOX_PAGE);
+    EXPECT_EQ(PageNameInk(), 0) << "the food page's name is left on the toolbox";
+    device.PressKey("F9");
+    device.RunUntilIdle();
+    ASSERT_EQ(status.CrntPage, Page("FOOD")) << "back where the toolbox was opened";
+    Press(0x48);  // core words
+    ASSERT_EQ(status.SpCom, COMM_MODE);
+    EXPECT_TRUE(bTopBandAsIn(core_band)) << "after the food page";
+    Dump("top_band_after_food_page");
+}
+
 TEST_F(PageDeviceTest, TheParkScenesHotSpotsAnswerTouches) {
     Press(PLAY_KEY);
     ASSERT_EQ(status.CrntPage, Page("PARK"));
