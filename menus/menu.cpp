@@ -211,6 +211,12 @@ void RunMenu(const MenuHeader* menu, int items, const char* title, int bSaveUiMo
         if (hide_editor && !bKeepEditorHidden) crntedit->Show();
     }
     if (bSaveUiMode) RestoreUiMode();
+    saver.Restore();
+    if (saver.bWasInMenu()) {
+        // The menu this one was opened from comes back whole, over whatever was drawn in between.
+        RefreshMenuScreen();
+        DrawMenuTitleBar();
+    }
 }
 
 void RunMenuById(const MenuHeader* menu, int items, int titleId, int bSaveUiMode, int bClear,

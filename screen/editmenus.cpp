@@ -402,6 +402,7 @@ int ShowEditMenu() {
         ExecuteFunction(1);
     }
     ShowFocusedEditor();
+    if (!in_menu) RedrawUiMode();  // the menu covered the keys
     return 1;
 }
 

@@ -627,7 +627,7 @@ void RestoreUiMode() {
     if (!ZEPH_ASSERT(!ui_modes.empty())) return;
     const SUiModeSnapshot saved = ui_modes.back();
     ui_modes.pop_back();
-    if (status.SpCom == saved.sp_com && status.CrntPage == saved.page) return;
+    // Entered anew even when it did not change: the screen it is put back after covered its keys.
     EnterUiMode(saved.sp_com, saved.page);
 }
 

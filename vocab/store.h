@@ -15,7 +15,7 @@
 #include <string>
 
 // The interface mode (the current page and status.SpCom) saved before a modal screen and put back after
-// it; saves nest.
+// it (its keys drawn anew, changed or not); saves nest.
 void SaveUiMode();
 void RestoreUiMode();
 // Enters the current mode and page anew: the key area shows them again after a screen that covered it.

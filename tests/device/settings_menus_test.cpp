@@ -26,7 +26,9 @@
 #include "runtime/msgtext.h"
 #include "runtime/sysmsg.h"
 #include "runtime/txt.h"
+#include "screen/display.h"
 #include "screen/keygrid.h"
+#include "screen/page.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
@@ -81,6 +83,30 @@ protected:
 
     std::unique_ptr<CDeviceScript> device = std::make_unique<CDeviceScript>();
 };
+
+// Whether the key area (below the message window and the status panel) shows what the copy shows.
+bool bKeyAreaAsIn(const plat::CSurface& copy) {
+    constexpr int KEY_AREA_TOP = 139;
+    const plat::CSurface& screen = GetScreenSurface();
+    for (int y = KEY_AREA_TOP; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
+            if (copy.GetPixel(x, y) != screen.GetPixel(x, y)) return false;
+    return true;
+}
+
+// A menu closed with Esc leaves the keys it covered as they were, on the core keys and on the toolbox.
+TEST_F(SettingsMenusTest, AClosedMenuGivesBackTheKeysItCovered) {
+    for (const bool toolbox : {false, true}) {
+        if (toolbox) GoToPage(TOOLBOX_PAGE, 0);
+        device->RunUntilIdle();
+        const plat::CSurface keys = GetScreenSurface();
+        for (const int code : {int(FN_SPEECH_MENU), int(FN_EDIT_MENU)}) {
+            Run(code, {Press("Escape")});
+            device->RunUntilIdle();
+            EXPECT_TRUE(bKeyAreaAsIn(keys)) << "code " << code << (toolbox ? " on the toolbox" : "");
+        }
+    }
+}
 
 TEST_F(SettingsMenusTest, AFeedbackChangeIsKeptOverARestartAndCancelPutsItBack) {
     const int volume = status.EarVolume;
