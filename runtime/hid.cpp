@@ -363,6 +363,18 @@ void ShowPointerPressLook(int x, int y, int bPressed) {
     if (HitTest(x, y, &hit) >= 0) DrawKey3D(0, &hit);
 }
 
+// A press while the last touch is still down: that touch's release went to a window shown over the device
+// (a PC file dialog opened by the key it entered). The touch ends here, its key released, so that this
+// press is taken as a touch of its own.
+void EndTouchWhoseReleaseWasLost() {
+    plat::CScopedLock lock(timer_cs);
+    if (status.UseKeyRelease || status.ScreenAsSwitch || !recorded_down) return;
+    if (touch_timer >= 0 && GetTimerCount(touch_timer) > 0) StopTimer(touch_timer);
+    recorded_down = 0;
+    last_down = 0;
+    if (touch_down) TouchKeyOnPress(-1, KeyHit{}, 0);
+}
+
 int PostPointerKey(int code) {
     const int queued = PostKey(code);
     key_event.Set();
@@ -422,6 +434,7 @@ intptr_t MainWndProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
             return 0;
         case plat::WM_LBUTTONDOWN:
             ClearPointerSamples();
+            EndTouchWhoseReleaseWasLost();
             TouchAt(x, y, 1);
             return 0;
         case plat::WM_LBUTTONUP:

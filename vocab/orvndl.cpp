@@ -405,7 +405,8 @@ void EnterCommMode(int bForce, int bRefresh) {
     qwerty_shown = 0;
     SaveScanHighlight();
     ClearScreenAreas(1);
-    ClearKeyGrid();  // the key area is blank: the prediction draws every key
+    ClearKeyGrid();  // the key area is blank: the prediction draws every key and the activity row
+    act_row_drawn = 0;
     // The cleared band held the message window and the status panel: both come back at once (the clock
     // at its next check).
     RedrawDeviceScreen();

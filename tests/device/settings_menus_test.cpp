@@ -98,6 +98,7 @@ bool bKeyAreaAsIn(const plat::CSurface& copy) {
 TEST_F(SettingsMenusTest, AClosedMenuGivesBackTheKeysItCovered) {
     for (const bool toolbox : {false, true}) {
         if (toolbox) GoToPage(TOOLBOX_PAGE, 0);
+        RedrawUiMode();  // the keys as the mode draws them, whatever earlier tests left
         device->RunUntilIdle();
         const plat::CSurface keys = GetScreenSurface();
         for (const int code : {int(FN_SPEECH_MENU), int(FN_EDIT_MENU)}) {

@@ -57,6 +57,25 @@ TEST_F(TouchTest, AKeyIsPressedAfterTheAcceptanceDelayAndReleasedAfterTheRelease
     EXPECT_EQ(TakeQueuedKeys(), (std::vector<int>{0x11 | KEY_RELEASE}));
 }
 
+// The key opened a PC dialog that took the release: the next touch is a touch of its own.
+TEST_F(TouchTest, ATouchWhoseReleaseWasLostEndsAtTheNextPress) {
+    CDeviceScript device;
+    UseFiveByNineGrid();
+    status.AccTime.SetClamped(10);  // 100 ms: two ticks
+    Touch(150, 300, true);
+    device.Tick();
+    device.Tick();
+    ASSERT_EQ(TakeQueuedKeys(), (std::vector<int>{0x11}));
+    Touch(250, 300, true);
+    EXPECT_EQ(TakeQueuedKeys(), (std::vector<int>{0x11 | KEY_RELEASE}));
+    device.Tick();
+    device.Tick();
+    EXPECT_EQ(TakeQueuedKeys(), (std::vector<int>{0x12})) << "the first press after the dialog is taken";
+    Touch(250, 300, false);
+    device.Tick();
+    EXPECT_EQ(TakeQueuedKeys(), (std::vector<int>{0x12 | KEY_RELEASE}));
+}
+
 TEST_F(TouchTest, WithKeyReleaseTheKeyIsTakenWhenTheFingerLifts) {
     CDeviceScript device;
     UseFiveByNineGrid();
