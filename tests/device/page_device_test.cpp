@@ -135,14 +135,6 @@ bool bTopBandAsIn(const plat::CSurface& copy) {
     return true;
 }
 
-int PageNameInk() {
-    int ink = 0;
-    for (int y = 73; y <= 134; ++y)
-        for (int x = 4; x <= 384; ++x)
-            ink += GetScreenSurface().GetPixelColor(x, y) == 0x000000 ? 1 : 0;
-    return ink;
-}
-
 // Back on the core keys the message window and the status panel are drawn again, whichever way the
 // user comes back; the toolbox shows no page name, whichever page it was opened from.
 TEST_F(PageDeviceTest, BackOnTheCoreKeysTheTopBandIsWholeAndTheToolboxHasNoPageName) {
@@ -159,11 +151,11 @@ TEST_F(PageDeviceTest, BackOnTheCoreKeysTheTopBandIsWholeAndTheToolboxHasNoPageN
     Dump("top_band_after_toolbox");
 
     Press(EAT_KEY);
-    ASSERT_GT(PageNameInk(), 0) << "FOOD PAGE";
+    ASSERT_GT(testsupport::CountPageNameInk(), 0) << "FOOD PAGE";
     device.PressKey("F9");
     device.RunUntilIdle();
     ASSERT_EQ(status.CrntPage, TOOLBOX_PAGE);
-    EXPECT_EQ(PageNameInk(), 0) << "the food page's name is left on the toolbox";
+    EXPECT_EQ(testsupport::CountPageNameInk(), 0) << "the food page's name is left on the toolbox";
     device.PressKey("F9");
     device.RunUntilIdle();
     ASSERT_EQ(status.CrntPage, Page("FOOD")) << "back where the toolbox was opened";

@@ -410,15 +410,6 @@ void AskNameRow(int action, int) {
     in_menu = 0;
 }
 
-// Black pixels of the page-name area, left of the status panel.
-int PageNameInk() {
-    int ink = 0;
-    for (int y = 73; y <= 134; ++y)
-        for (int x = 4; x <= 384; ++x)
-            ink += GetScreenSurface().GetPixelColor(x, y) == 0x000000 ? 1 : 0;
-    return ink;
-}
-
 TEST_F(StoreDeviceTest, APromptAskedFromAMenuTakesTheSpellPageAndGivesTheMenuBack) {
     constexpr int OK_KEY_LOCATION = 4 << 4 | 7;  // on the spell page
     const MenuItem rows[] = {{AskNameRow, -1, 1, 0x00, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0}};
@@ -443,7 +434,7 @@ TEST_F(StoreDeviceTest, APromptAskedFromAMenuTakesTheSpellPageAndGivesTheMenuBac
     // Asked over the toolbox, whose page-name area is blank.
     asking_device = &device_;
     GoToPage(TOOLBOX_PAGE, 0);
-    ASSERT_EQ(PageNameInk(), 0);
+    ASSERT_EQ(testsupport::CountPageNameInk(), 0);
     for (const SCase& c : cases) {
         menu_prompt = SMenuPrompt{};
         device_.AtIdleWaits(c.steps);
@@ -453,7 +444,7 @@ TEST_F(StoreDeviceTest, APromptAskedFromAMenuTakesTheSpellPageAndGivesTheMenuBac
         EXPECT_STREQ(menu_prompt.text, c.text) << c.how;
         EXPECT_TRUE(menu_prompt.menu_back) << c.how;
         EXPECT_TRUE(menu_prompt.title_bar_kept) << c.how << ": the prompt's caret still blinks";
-        EXPECT_EQ(PageNameInk(), 0) << c.how << ": the spelling page's name stays";
+        EXPECT_EQ(testsupport::CountPageNameInk(), 0) << c.how << ": the spelling page's name stays";
         EXPECT_TRUE(crntedit->bIsVisible()) << c.how << ": the message window comes back with the menu";
     }
     EXPECT_TRUE(spell_page_up) << "the OK key was pressed on the spell page";

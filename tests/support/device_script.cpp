@@ -21,6 +21,7 @@
 #include "runtime/main.h"
 #include "runtime/timers.h"
 #include "screen/Editor.h"
+#include "screen/display.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
 
@@ -225,6 +226,14 @@ std::string StoredMessage(int area, const std::string& key) {
     std::string text = length >= 0 && message ? std::string(message, size_t(length)) : "<none>";
     if (message) FreeBuffer(&message);
     return text;
+}
+
+int CountPageNameInk() {
+    int ink = 0;
+    for (int y = 73; y <= 134; ++y)
+        for (int x = 4; x <= 384; ++x)
+            ink += GetScreenSurface().GetPixelColor(x, y) == 0x000000 ? 1 : 0;
+    return ink;
 }
 
 }  // namespace testsupport

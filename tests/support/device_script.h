@@ -86,4 +86,7 @@ void SetPageKeyText(int location, const std::string& text, int page = -1);
 // The message stored under a key of an area, "<none>" when there is none.
 std::string StoredMessage(int area, const std::string& key);
 
+// The black pixels of the page-name area (left of the status panel): 0 when it shows no page name.
+int CountPageNameInk();
+
 }  // namespace testsupport
