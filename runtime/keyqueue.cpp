@@ -212,8 +212,7 @@ int UnitsToNextMinute() {
 // keys of a modal screen).
 void RefreshClock() {
     if (clock_timer < 0) {
-        clock_timer = AllocTimer();
-        if (clock_timer < 0) return;
+        if (AllocTimerOnce(&clock_timer) < 0) return;
         SetTimerSlack(clock_timer, CLOCK_CHECK_SLACK_UNITS);
         StartTimer(clock_timer, CLOCK_CHECK_UNITS);
         return;
