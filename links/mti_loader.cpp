@@ -57,6 +57,7 @@ constexpr int TXT_ERROR_OPENING = 1389;
 constexpr int TXT_REPLACE_IT = 841;
 constexpr int NOT_BY_NAME = -2;
 constexpr size_t ICON_NAME_BYTES = 8;
+constexpr size_t COMPARE_PIECE_BYTES = size_t(64) << 10;
 
 // One stored item of the stream: a record, or a whole file with its contents.
 struct SItem {
@@ -370,10 +371,27 @@ private:
     std::string m_new_lines;
 };
 
+// true when the file holds exactly these bytes (read piece by piece: the old file is not held whole).
+bool bFileHolds(const std::string& path, const std::string& bytes) {
+    if (!plat::FileExists(path)) return false;
+    const plat::FileHandle file =
+        plat::OpenFile(path, plat::FILE_ACCESS_READ, plat::EFileCreation::OPEN_EXISTING);
+    if (file == plat::INVALID_FILE) return false;
+    bool same = plat::GetFileSize(file) == int64_t(bytes.size());
+    char piece[COMPARE_PIECE_BYTES];
+    for (size_t at = 0; same && at < bytes.size();) {
+        size_t got = 0;
+        same = plat::ReadFile(file, piece, std::min(sizeof piece, bytes.size() - at), got) && got > 0 &&
+               std::memcmp(piece, bytes.data() + at, got) == 0;
+        at += got;
+    }
+    plat::CloseFile(file);
+    return same;
+}
+
 // A file whose content does not change is left alone (each file of a save set costs a flush to disk).
 void AddChangedFile(CSaveSet& set, const std::string& path, std::string bytes) {
-    std::string old;
-    if (plat::FileExists(path) && plat::ReadWholeFile(path, old) && old == bytes) return;
+    if (bFileHolds(path, bytes)) return;
     plat::SetFileAttributes(path, 0);
     set.AddBytes(path, std::move(bytes));
 }
