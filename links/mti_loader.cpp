@@ -396,6 +396,15 @@ void AddChangedFile(CSaveSet& set, const std::string& path, std::string bytes) {
     set.AddBytes(path, std::move(bytes));
 }
 
+// The same for bytes the caller keeps until the set is committed: they are written from where they are.
+void AddChangedHeldFile(CSaveSet& set, const std::string& path, const std::string& bytes) {
+    if (bFileHolds(path, bytes)) return;
+    plat::SetFileAttributes(path, 0);
+    set.AddWriter(path, [&bytes](const std::string& temp, std::string*) {
+        return plat::SaveFileAtomically(temp, bytes, plat::EFolderFlush::LATER);
+    });
+}
+
 // Writes the files of a load as one save set; false when it could not be written (nothing has changed).
 bool CommitLoadedFiles(const SFileList& files, CSaveSet& set) {
     for (const auto& [path, bytes] : files) {
@@ -446,6 +455,8 @@ private:
     std::set<int> m_stored_singly;
     // The bytes of user-area areas put in whole, which are also their files' bytes.
     std::map<int, std::string> m_built;
+    // The area files of the current user area, by area (declared before the save set that writes them).
+    std::map<int, std::string> m_current_area_files;
     bool m_no_room = false;
     CSaveSet m_set;
     SAreaSnapshot m_live;
@@ -527,8 +538,17 @@ void CMtiStorer::CloseArea() {
     OrderLoadedActivities();
     for (int area : USER_AREA_DB_AREAS)
         PutInGathered(area);
-    for (int area : USER_AREA_DB_AREAS)
-        AddFile(GetAreaFileName(area, m_open_area), TakeAreaFileBytes(area));
+    for (int area : USER_AREA_DB_AREAS) {
+        const std::string name = GetAreaFileName(area, m_open_area);
+        if (m_open_area != m_current) {
+            AddFile(name, TakeAreaFileBytes(area));
+            continue;
+        }
+        // The current user area's files are kept: the image takes them again once they are saved.
+        std::string& kept = m_current_area_files[area];
+        kept = TakeAreaFileBytes(area);
+        AddChangedHeldFile(m_set, name, kept);
+    }
     AddFile(MakeVocPath("AREA.X", m_open_area), m_open_name);
     m_written_areas.insert(m_open_area);
     m_open_area = 0;
@@ -841,16 +861,21 @@ int CMtiStorer::Store(int* textId, std::string* note) {
     for (const std::string& path : m_read_only_notebooks)
         plat::SetFileAttributes(path, plat::FILE_ATTR_READONLY);
 
-    // The image takes the new shared areas and the current user area as now saved.
-    const SAreaSnapshot shared = TakeAreaSnapshot({DICT_AREA, IR_AREA});
-    RestoreAreaSnapshot(m_live);
-    RestoreAreaSnapshot(shared);
-    *GetAreaDirtyFlag(DICT_AREA) = 0;
-    *GetAreaDirtyFlag(IR_AREA) = 0;
-    if (m_written_areas.count(m_current)) {
+    // The image keeps the new shared areas and takes the current user area as now saved (from the bytes
+    // just written), or gets its old user areas back.
+    const bool current_written = m_written_areas.count(m_current) != 0;
+    if (current_written) {
         for (int area : USER_AREA_DB_AREAS)
             ClearArea(area);
-        LoadUserAreaFiles(nullptr, 0);
+    } else {
+        const SAreaSnapshot shared = TakeAreaSnapshot({DICT_AREA, IR_AREA});
+        RestoreAreaSnapshot(m_live);
+        RestoreAreaSnapshot(shared);
+    }
+    *GetAreaDirtyFlag(DICT_AREA) = 0;
+    *GetAreaDirtyFlag(IR_AREA) = 0;
+    if (current_written) {
+        LoadUserAreaFiles(nullptr, 0, &m_current_area_files);
         LoadPageNames();
     }
     // A whole device loaded over this one starts again from the default word lists, once its
