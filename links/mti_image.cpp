@@ -103,7 +103,8 @@ CSortedAreaBuilder::CSortedAreaBuilder(size_t reserveBytes) {
     m_bytes = "DB1";
 }
 
-bool CSortedAreaBuilder::bAdd(const std::string& key, const SMtiDbRecord& f, bool bStructured, bool bHasPred) {
+bool CSortedAreaBuilder::bAdd(const std::string& key, const SMtiDbRecord& f, bool bStructured,
+                              bool bHasPred) {
     if (key.empty() || key.size() > size_t(DB_MAX_KEY)) return false;
     const bool first_record = m_last_key.empty();
     if (!first_record && !(m_last_key < key)) return false;
@@ -115,8 +116,8 @@ bool CSortedAreaBuilder::bAdd(const std::string& key, const SMtiDbRecord& f, boo
     const int msgLen = std::min(int(f.message.size()), DB_MAX_MESSAGE);
     CDbRecord rec;
     if (bStructured)
-        rec.Build(key.data(), int(key.size()), f.message.data(), msgLen, f.label, f.icon_name, f.has_recording,
-                  f.colour, f.font_def, bHasPred ? f.pred : nullptr, f.masked);
+        rec.Build(key.data(), int(key.size()), f.message.data(), msgLen, f.label, f.icon_name,
+                  f.has_recording, f.colour, f.font_def, bHasPred ? f.pred : nullptr, f.masked);
     else
         rec.Build(key.data(), int(key.size()), f.message.data(), msgLen, nullptr, nullptr, 0, DB_NO_COLOR, 0,
                   nullptr, 0);

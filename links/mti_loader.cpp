@@ -421,7 +421,11 @@ class CMtiStorer {
 public:
     // The storer takes the items as it stores them; a merge also looks ahead through the whole stream.
     CMtiStorer(int mode, int oneArea, CItemSource& source, const SStream* whole)
-        : m_mode(mode), m_one_area(oneArea), m_source(source), m_whole(whole), m_current(global_settings.Area) {
+        : m_mode(mode),
+          m_one_area(oneArea),
+          m_source(source),
+          m_whole(whole),
+          m_current(global_settings.Area) {
         m_page_map.resize(MAX_NUMBER);
         m_act_map.resize(MAX_NUMBER);
         for (int i = 0; i < MAX_NUMBER; ++i)
@@ -453,7 +457,7 @@ private:
     // one of its key.
     std::map<int, CSortedAreaBuilder> m_gathering;
     std::set<int> m_stored_singly;
-    // The bytes of user-area areas put in whole, which are also their files' bytes.
+    // The bytes of user-area areas put in whole as the area closes, which are also their files' bytes.
     std::map<int, std::string> m_built;
     // The area files of the current user area, by area (declared before the save set that writes them).
     std::map<int, std::string> m_current_area_files;
@@ -465,7 +469,7 @@ private:
     void AddFile(const std::string& path, std::string bytes);
     void OpenArea(int userArea);
     void CloseArea();
-    void PutInGathered(int area);
+    std::string PutInGathered(int area);
     std::string TakeAreaFileBytes(int area);
     void BuildMaps();
     int StoreRecord(const SMtiRecord& record);
@@ -513,16 +517,18 @@ void CMtiStorer::OpenArea(int userArea) {
     BuildMaps();
 }
 
-// The records gathered for an area go into it at once; when they do not fit, the load has no room.
-void CMtiStorer::PutInGathered(int area) {
+// The records gathered for an area go into it at once; when they do not fit, the load has no room. Returns
+// the bytes put in ("" when none were gathered).
+std::string CMtiStorer::PutInGathered(int area) {
     const auto gathered = m_gathering.find(area);
-    if (gathered == m_gathering.end()) return;
+    if (gathered == m_gathering.end()) return "";
     std::string bytes = gathered->second.Take();
     m_gathering.erase(gathered);
-    if (GetAreaSize(area) == int(sizeof(MainLinkSTRUCT)) && LoadAreaFileBytes(area, bytes, nullptr) == 1)
-        m_built[area] = std::move(bytes);
-    else
+    if (GetAreaSize(area) != int(sizeof(MainLinkSTRUCT)) || LoadAreaFileBytes(area, bytes, nullptr) != 1) {
         m_no_room = true;
+        return "";
+    }
+    return bytes;
 }
 
 std::string CMtiStorer::TakeAreaFileBytes(int area) {
@@ -536,8 +542,10 @@ std::string CMtiStorer::TakeAreaFileBytes(int area) {
 void CMtiStorer::CloseArea() {
     if (m_open_area == 0) return;
     OrderLoadedActivities();
-    for (int area : USER_AREA_DB_AREAS)
-        PutInGathered(area);
+    for (int area : USER_AREA_DB_AREAS) {
+        std::string bytes = PutInGathered(area);
+        if (!bytes.empty()) m_built[area] = std::move(bytes);
+    }
     for (int area : USER_AREA_DB_AREAS) {
         const std::string name = GetAreaFileName(area, m_open_area);
         if (m_open_area != m_current) {
@@ -656,7 +664,9 @@ int CMtiStorer::StoreKeyed(int area, const std::string& key, SMtiDbRecord f, boo
     if (keyLen < 1 || keyLen > (area == DICT_AREA ? DB_MAX_KEY : DB_MAX_ICONS)) return 1;
     const auto gathering = m_gathering.find(area);
     if (gathering != m_gathering.end()) {
-        if (gathering->second.bAdd(key, f, bStructured, bStructured && area == ACT_AREA)) return 1;
+        CSortedAreaBuilder& builder = gathering->second;
+        if (builder.bAdd(key, f, bStructured, bStructured && area == ACT_AREA))
+            return builder.AreaBytes() > size_t(area == IR_AREA ? IRDB_MAX_MEM : DB_MAX_MEM) ? DB_NO_ROOM : 1;
         PutInGathered(area);
         if (m_no_room) return DB_NO_ROOM;
         m_stored_singly.insert(area);

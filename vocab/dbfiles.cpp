@@ -460,9 +460,10 @@ void ReloadArea(int area, int userArea, const std::string* written) {
     std::string name = GetAreaFileName(area, userArea);
     std::string read_bytes;
     std::string reason;
-    const int read = written != nullptr ? 1
-                                        : ReadBoundedFile(name, static_cast<size_t>(DB_MAX_MEM) + HEADER_BYTES,
-                                                          read_bytes, &reason);
+    const int read =
+        written != nullptr
+            ? 1
+            : ReadBoundedFile(name, static_cast<size_t>(DB_MAX_MEM) + HEADER_BYTES, read_bytes, &reason);
     if (read == 0) return;
     if (read > 0) {
         const std::string& bytes = written != nullptr ? *written : read_bytes;
@@ -480,7 +481,8 @@ void ReloadArea(int area, int userArea, const std::string* written) {
 
 }  // namespace
 
-int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr, const std::map<int, std::string>* writtenAreas) {
+int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr,
+                      const std::map<int, std::string>* writtenAreas) {
     std::string recoverReason;
     if (!RecoverInterruptedSave(&recoverReason))
         ZLOG_ERROR(plat::ELogChannel::VOCAB, "unfinished save not recovered: %s", recoverReason.c_str());

@@ -46,8 +46,11 @@ public:
     bool bAdd(const std::string& key, const SMtiDbRecord& fields, bool bStructured, bool bHasPred);
     // The bytes of the records added; the builder is left empty.
     std::string Take();
+    // The bytes the records added take in an area.
+    size_t AreaBytes() const { return m_bytes.size() - HEADER_BYTES; }
 
 private:
+    static constexpr size_t HEADER_BYTES = 3;  // "DB1"
     std::string m_bytes;
     std::string m_last_key;
     size_t m_group_start = 0;

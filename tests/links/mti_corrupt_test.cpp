@@ -131,6 +131,37 @@ TEST_F(MtiCorruptTest, NoRoomInTheDatabaseUndoesTheWholeLoad) {
     EXPECT_TRUE(FilesOfDataFolder() == files);
 }
 
+// A stream is stored as it is read: sequences beyond the room of the image undo the load, and a stream that
+// is also cut further on is told as not valid.
+TEST_F(MtiCorruptTest, NoRoomFoundWhileReadingUndoesTheLoad) {
+    CMtiFileChannel channel;
+    CMtiStreamWriter out(channel);
+    const std::string data = std::string("\x00\x00\x00", 3) + std::string(8000, 'q');
+    for (int i = 0; i < 400; ++i) {
+        const uint8_t key[] = {uint8_t(10 + i / 100), uint8_t(i % 100 + 1), 1};
+        out.SendKeyedRecord('m', key, 3, reinterpret_cast<const uint8_t*>(data.data()), int(data.size()));
+    }
+    const std::string stream = "v350 1 CORVALE\r\n" + channel.Bytes();
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"sound to its end", stream, "Not enough memory to finish the transfer"},
+        {"cut at its end", stream.substr(0, stream.size() - 5), "Not a valid MTI file!"},
+    };
+    const std::vector<std::string> areas = AreaBytes();
+    const auto files = FilesOfDataFolder();
+    for (const auto& c : cases) {
+        std::string message;
+        EXPECT_EQ(LoadMtiBytes(c.bytes, MTI_MODE_LOAD, 1, &message), 0) << c.what;
+        EXPECT_EQ(message, c.message) << c.what;
+        EXPECT_TRUE(AreaBytes() == areas) << c.what;
+        EXPECT_TRUE(FilesOfDataFolder() == files) << c.what;
+    }
+    EXPECT_STREQ(area_name, "Robin");
+}
+
 TEST_F(MtiCorruptTest, MutatedStreamsNeverBreakTheImage) {
     std::mt19937 rng(fuzz::Seed(21));
     int loaded = 0;
