@@ -1,10 +1,13 @@
-// Memory transfer loader: reads a whole stream, checks it, and stores it all-or-nothing.
+// Memory transfer loader: reads a stream, checks it, and stores it all-or-nothing.
 //
-// The stream is read completely first (records, file contents gathered from their blocks) so that a bad
-// record, a cut file or a hostile name refuses the load before anything changes. The records are then
-// stored user area by user area into the database image; each user area's areas are turned into area
-// files, and every file of the load is written as one save set. The image is put back as it was and the
-// current user area is read again from its (new) files.
+// A load (erasing first) stores each record as it is read: the records of an area that was emptied are
+// built into the area's bytes in place while they come in key order. Nothing is written before the end of
+// the stream, and a bad record, a cut file or a hostile name found on the way puts the database image back
+// from its snapshot, so the load changes nothing. A merge reads the whole stream first (its page and
+// activity numbers depend on all of it), then stores it. The records are stored user area by user area into
+// the database image; each user area's areas become area files, and every file of the load is written as
+// one save set. The image then takes the current user area from the bytes just written, or gets its old
+// user areas back.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
