@@ -26,11 +26,13 @@ struct DurationMs {
     int16_t inherent, minimum;
 };
 
-// Inherent and minimum durations in milliseconds, by phone code.
+// Inherent and minimum durations in milliseconds, by phone code. The glide w (code 24) keeps 60 ms at
+// least, as in Klatt's duration rules (80 and 60 ms): its slow rise of F2 into the vowel is its cue, and at
+// a 15 ms minimum a word-initial w was heard as h, r or l.
 constexpr DurationMs DURATIONS[LS_PHONEME_COUNT] = {
     {305, 7},   {170, 80},  {160, 80},  {200, 110}, {160, 80},  {230, 80},  {240, 90}, {250, 100}, {260, 110},
     {160, 70},  {240, 100}, {220, 90},  {220, 110}, {170, 80},  {210, 80},  {180, 90}, {230, 100}, {120, 50},
-    {120, 50},  {230, 120}, {250, 120}, {250, 120}, {250, 120}, {230, 120}, {60, 15},  {75, 30},   {65, 30},
+    {120, 50},  {230, 120}, {250, 120}, {250, 120}, {250, 120}, {230, 120}, {80, 60},  {75, 30},   {65, 30},
     {75, 40},   {70, 35},   {120, 70},  {100, 70},  {70, 60},   {65, 35},   {80, 50},  {160, 110}, {60, 35},
     {150, 100}, {100, 60},  {70, 55},   {100, 50},  {60, 35},   {115, 65},  {75, 60},  {115, 60},  {70, 50},
     {85, 70},   {80, 60},   {85, 50},   {80, 40},   {90, 75},   {90, 65},   {30, 20},  {70, 50},   {30, 5},

@@ -560,6 +560,13 @@ int FramesOf(const char* text, int code) {
     return -1;
 }
 
+// The glide w is cued by its slow F2 rise into the vowel: an onset w lasts about 80 ms (12 frames or more)
+// at the default rate, in a word alone and after another word, not the 64 ms that was heard as h, r or l.
+TEST(PhDurations, AnOnsetGlideWIsNotClipped) {
+    for (const char* text : {"w ' ao l z .", "w ' rr d | w ' ao l z | ax g ' eh n .", "ax w ' ey ."})
+        EXPECT_GE(FramesOf(text, PH_W), 12) << text;
+}
+
 TEST(PhDurations, AFinalVoicelessStopReleasedIntoAVowelInitialWordHasAShortClosure) {
     struct Case {
         const char* into_vowel;
