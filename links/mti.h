@@ -6,10 +6,11 @@
 //     LoadToolbox();                                          // at start-up and by SIMPLE- / FULL-TOOLBOX
 //     LoadMtiBytes(bytes, MTI_MODE_ICONS, 0, &message);        // only the imported icons and scenes
 //
-// A load is all-or-nothing: the whole stream is read and checked first (header, check values, block
-// order, lengths, file names), then stored into a copy of the affected user areas; the user-area files
-// are written as one save set (vocab/saveset.h). A refused or failed load leaves the vocabulary and every
-// file as they were. The stream itself is links/mti_stream.h. Main thread only.
+// A load is all-or-nothing: the whole stream is read and checked (header, check values, block order,
+// lengths, file names) and stored into the database image, whose old areas are kept aside until the end;
+// the user-area files are written as one save set (vocab/saveset.h) only once the whole stream is read. A
+// refused or failed load leaves the vocabulary and every file as they were. The stream itself is
+// links/mti_stream.h. Main thread only.
 #pragma once
 
 #include <string>

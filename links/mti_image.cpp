@@ -98,63 +98,56 @@ bool DecodeStructured(const std::string& data, bool bActivity, SMtiDbRecord* rec
     return true;
 }
 
-std::string BuildSortedAreaFile(const std::deque<SAreaRecord>& records) {
-    auto build = [](const SAreaRecord& r, CDbRecord& rec) {
-        const SMtiDbRecord& f = r.fields;
-        const int msgLen = std::min(int(f.message.size()), DB_MAX_MESSAGE);
-        if (r.structured)
-            rec.Build(r.key.data(), int(r.key.size()), f.message.data(), msgLen, f.label, f.icon_name,
-                      f.has_recording, f.colour, f.font_def, r.has_pred ? f.pred : nullptr, f.masked);
-        else
-            rec.Build(r.key.data(), int(r.key.size()), f.message.data(), msgLen, nullptr, nullptr, 0,
-                      DB_NO_COLOR, 0, nullptr, 0);
-        return msgLen;
-    };
-    // The file is sized first and then written in place: one allocation however large the area.
-    size_t total = 3;
-    for (size_t i = 0; i < records.size(); ++i) {
-        const SAreaRecord& r = records[i];
-        if (r.key.empty() || r.key.size() > size_t(DB_MAX_KEY)) return "";
-        if (i > 0 && !(records[i - 1].key < r.key)) return "";
-        if (i == 0 || records[i - 1].key[0] != r.key[0]) total += sizeof(MainLinkSTRUCT);
-        CDbRecord rec;
-        build(r, rec);
-        total += size_t(rec.iTotalSize());
+CSortedAreaBuilder::CSortedAreaBuilder(size_t reserveBytes) {
+    m_bytes.reserve(reserveBytes);
+    m_bytes = "DB1";
+}
+
+bool CSortedAreaBuilder::bAdd(const std::string& key, const SMtiDbRecord& f, bool bStructured,
+                              bool bHasPred) {
+    if (key.empty() || key.size() > size_t(DB_MAX_KEY)) return false;
+    const bool first_record = m_last_key.empty();
+    if (!first_record && !(m_last_key < key)) return false;
+    if (first_record || m_last_key[0] != key[0]) {
+        if (!first_record) CloseGroup();
+        m_group_start = m_bytes.size();
+        m_bytes.resize(m_bytes.size() + sizeof(MainLinkSTRUCT));
     }
-    std::string bytes = "DB1";
-    bytes.reserve(total);
-    size_t group_start = 0;
-    size_t last_record = 0;
-    CDbRecord last;
-    auto close_group = [&](uint8_t first) {
-        last.m_lAddress = reinterpret_cast<uint8_t*>(bytes.data() + last_record);
-        last.SetLastFlag(true);
-        CDbMainLink link;
-        link.m_lAddress = reinterpret_cast<uint8_t*>(bytes.data() + group_start);
-        link.Write(first, uint32_t(bytes.size() - group_start));
-    };
-    for (size_t i = 0; i < records.size(); ++i) {
-        const SAreaRecord& r = records[i];
-        const auto first = uint8_t(r.key[0]);
-        if (i == 0 || uint8_t(records[i - 1].key[0]) != first) {
-            if (i > 0) close_group(uint8_t(records[i - 1].key[0]));
-            group_start = bytes.size();
-            bytes.resize(bytes.size() + sizeof(MainLinkSTRUCT));
-        }
-        const SMtiDbRecord& f = r.fields;
-        CDbRecord rec;
-        const int msgLen = build(r, rec);
-        last_record = bytes.size();
-        bytes.resize(bytes.size() + size_t(rec.iTotalSize()));
-        rec.m_lAddress = reinterpret_cast<uint8_t*>(bytes.data() + last_record);
-        if (r.structured)
-            rec.Write(f.message.data(), msgLen, f.icon_name, f.label, f.colour, f.font_def,
-                      r.has_pred ? f.pred : nullptr, false);
-        else
-            rec.Write(f.message.data(), msgLen, nullptr, nullptr, DB_NO_COLOR, 0, nullptr, false);
-        last = rec;
-    }
-    if (!records.empty()) close_group(uint8_t(records.back().key[0]));
+    const int msgLen = std::min(int(f.message.size()), DB_MAX_MESSAGE);
+    CDbRecord rec;
+    if (bStructured)
+        rec.Build(key.data(), int(key.size()), f.message.data(), msgLen, f.label, f.icon_name,
+                  f.has_recording, f.colour, f.font_def, bHasPred ? f.pred : nullptr, f.masked);
+    else
+        rec.Build(key.data(), int(key.size()), f.message.data(), msgLen, nullptr, nullptr, 0, DB_NO_COLOR, 0,
+                  nullptr, 0);
+    m_last_record = m_bytes.size();
+    m_bytes.resize(m_bytes.size() + size_t(rec.iTotalSize()));
+    rec.m_lAddress = reinterpret_cast<uint8_t*>(m_bytes.data() + m_last_record);
+    if (bStructured)
+        rec.Write(f.message.data(), msgLen, f.icon_name, f.label, f.colour, f.font_def,
+                  bHasPred ? f.pred : nullptr, false);
+    else
+        rec.Write(f.message.data(), msgLen, nullptr, nullptr, DB_NO_COLOR, 0, nullptr, false);
+    m_last = rec;
+    m_last_key = key;
+    return true;
+}
+
+// Marks the group's last record and writes the group's main link.
+void CSortedAreaBuilder::CloseGroup() {
+    m_last.m_lAddress = reinterpret_cast<uint8_t*>(m_bytes.data() + m_last_record);
+    m_last.SetLastFlag(true);
+    CDbMainLink link;
+    link.m_lAddress = reinterpret_cast<uint8_t*>(m_bytes.data() + m_group_start);
+    link.Write(uint8_t(m_last_key[0]), uint32_t(m_bytes.size() - m_group_start));
+}
+
+std::string CSortedAreaBuilder::Take() {
+    if (!m_last_key.empty()) CloseGroup();
+    m_last_key.clear();
+    std::string bytes = std::move(m_bytes);
+    m_bytes = "DB1";
     return bytes;
 }
 

@@ -1,10 +1,13 @@
-// Memory transfer loader: reads a whole stream, checks it, and stores it all-or-nothing.
+// Memory transfer loader: reads a stream, checks it, and stores it all-or-nothing.
 //
-// The stream is read completely first (records, file contents gathered from their blocks) so that a bad
-// record, a cut file or a hostile name refuses the load before anything changes. The records are then
-// stored user area by user area into the database image; each user area's areas are turned into area
-// files, and every file of the load is written as one save set. The image is put back as it was and the
-// current user area is read again from its (new) files.
+// A load (erasing first) stores each record as it is read: the records of an area that was emptied are
+// built into the area's bytes in place while they come in key order. Nothing is written before the end of
+// the stream, and a bad record, a cut file or a hostile name found on the way puts the database image back
+// from its snapshot, so the load changes nothing. A merge reads the whole stream first (its page and
+// activity numbers depend on all of it), then stores it. The records are stored user area by user area into
+// the database image; each user area's areas become area files, and every file of the load is written as
+// one save set. The image then takes the current user area from the bytes just written, or gets its old
+// user areas back.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +60,7 @@ constexpr int TXT_ERROR_OPENING = 1389;
 constexpr int TXT_REPLACE_IT = 841;
 constexpr int NOT_BY_NAME = -2;
 constexpr size_t ICON_NAME_BYTES = 8;
+constexpr size_t COMPARE_PIECE_BYTES = size_t(64) << 10;
 
 // One stored item of the stream: a record, or a whole file with its contents.
 struct SItem {
@@ -64,9 +68,9 @@ struct SItem {
     std::string contents;  // 'N': the file gathered from its blocks
 };
 
+// The stream's items held whole (a merge looks ahead through all of them).
 struct SStream {
     std::deque<SItem> items;  // a deque: a large stream grows without moving what it holds
-    int version = 0;
     bool old_format = false;
 };
 
@@ -125,54 +129,168 @@ bool bIsSoundFileRecord(const SMtiRecord& record) {
     }
 }
 
-// Reads the whole stream. 1, or the result that refuses it.
-int ReadStream(CMtiFileChannel& channel, int mode, int oneArea, bool bSuppressWarning, SStream* stream) {
-    CMtiStreamReader reader(channel, mode, oneArea);
-    if (bSuppressWarning) reader.SuppressVersionWarning();
-    SMtiRecord record;
-    bool have_header = false;
-    long file = -1;  // the item of the last 'N'
-    size_t counted = 0;
-    for (;;) {
-        const int result = reader.ParseRecord(record);
-        if (channel.bIsFile()) {
-            const size_t position = channel.Position();
-            MtiAddProgress(int64_t(position - counted));
-            counted = position;
+// Gives the items of a stream in order, one at a time.
+class CItemSource {
+public:
+    virtual ~CItemSource() = default;
+    // 1 with the next item in *item (valid until the next call), END_OF_TX after the last one, else the
+    // result that refuses the stream.
+    virtual int Next(SItem** item) = 0;
+    // The older-format rules apply to the items given so far.
+    virtual bool bOldFormat() const = 0;
+};
+
+// The items as they are read from a channel: a record as soon as it is read, a file once its blocks are
+// gathered (at the next file or area record, or at the end). Only the file being gathered is held.
+class CStreamItems : public CItemSource {
+public:
+    CStreamItems(CMtiFileChannel& channel, int mode, int oneArea, bool bSuppressWarning)
+        : m_channel(channel), m_reader(channel, mode, oneArea), m_one_area(oneArea) {
+        if (bSuppressWarning) m_reader.SuppressVersionWarning();
+    }
+
+    int Next(SItem** item) override;
+    bool bOldFormat() const override { return m_reader.bOldFormat(); }
+
+private:
+    CMtiFileChannel& m_channel;
+    CMtiStreamReader m_reader;
+    int m_one_area;
+    size_t m_counted = 0;
+    bool m_have_header = false;
+    bool m_ended = false;
+    bool m_refused = false;  // once refused, the stream gives nothing more
+    int m_refusal = 0;
+    bool m_has_file = false;  // m_file is being gathered
+    bool m_has_held = false;  // m_held, read after the file it closed, is the next item
+    SMtiRecord m_record;
+    SMtiRecord m_held;
+    SItem m_file;
+    SItem m_out;
+
+    int NextItem(SItem** item);
+    int GiveRecord(SMtiRecord& record, SItem** item);
+    bool bGiveFile(SItem** item);
+};
+
+int CStreamItems::GiveRecord(SMtiRecord& record, SItem** item) {
+    std::swap(m_out.record, record);
+    m_out.contents.clear();
+    *item = &m_out;
+    return 1;
+}
+
+bool CStreamItems::bGiveFile(SItem** item) {
+    if (!m_has_file) return false;
+    m_has_file = false;
+    std::swap(m_out, m_file);
+    *item = &m_out;
+    return true;
+}
+
+int CStreamItems::Next(SItem** item) {
+    if (m_has_held) {
+        m_has_held = false;
+        return GiveRecord(m_held, item);
+    }
+    if (m_refused) return m_refusal;
+    const int result = NextItem(item);
+    if (result != 1 && result != END_OF_TX) {
+        m_refused = true;
+        m_refusal = result;
+    }
+    return result;
+}
+
+int CStreamItems::NextItem(SItem** item) {
+    while (!m_ended) {
+        const int result = m_reader.ParseRecord(m_record);
+        const size_t position = m_channel.Position();
+        MtiAddProgress(int64_t(position - m_counted));
+        m_counted = position;
+        if (result == END_OF_TX) {
+            m_ended = true;
+            if (!m_have_header) return MTI_NOT_COMPATIBLE;
+            break;
         }
-        if (result == END_OF_TX) break;
         if (result <= 0) return result;
-        const char letter = record.letter;
+        const char letter = m_record.letter;
         if (letter == 'v' || letter == 'V') {
-            have_header = true;
+            m_have_header = true;
             continue;
         }
-        if (!have_header) return MTI_NOT_COMPATIBLE;
+        if (!m_have_header) return MTI_NOT_COMPATIBLE;
         if (letter == 'n') {
-            if (file < 0) continue;
-            std::string& contents = stream->items[size_t(file)].contents;
-            const size_t offset = size_t(record.block) * MTI_BLOCK_BYTES;
-            if (contents.size() < offset + record.data.size()) contents.resize(offset + record.data.size());
-            contents.replace(offset, record.data.size(), record.data);
+            if (!m_has_file) continue;
+            std::string& contents = m_file.contents;
+            const size_t offset = size_t(m_record.block) * MTI_BLOCK_BYTES;
+            const std::string& block = m_record.data;
+            if (contents.size() < offset + block.size()) contents.resize(offset + block.size());
+            contents.replace(offset, block.size(), block);
             continue;
         }
         if (letter == 'x') continue;
         if (letter == 'N') {
-            if (!bIsSoundFileRecord(record)) return MTI_NOT_COMPATIBLE;
-            stream->items.push_back({std::move(record), {}});
-            file = long(stream->items.size()) - 1;
+            if (!bIsSoundFileRecord(m_record)) return MTI_NOT_COMPATIBLE;
+            const bool gave = bGiveFile(item);
+            std::swap(m_file.record, m_record);
+            m_file.contents.clear();
+            m_has_file = true;
+            if (gave) return 1;
             continue;
         }
-        if (letter == 'a' || letter == 'A') {
-            if (oneArea == 0 && (record.number < 1 || record.number > NUM_USER_AREAS)) return 0;
-            file = -1;
+        if ((letter == 'a' || letter == 'A') && m_one_area == 0 &&
+            (m_record.number < 1 || m_record.number > NUM_USER_AREAS))
+            return 0;
+        if ((letter == 'a' || letter == 'A') && bGiveFile(item)) {
+            std::swap(m_held, m_record);
+            m_has_held = true;
+            return 1;
         }
-        stream->items.push_back({std::move(record), {}});
+        return GiveRecord(m_record, item);
     }
-    if (!have_header) return MTI_NOT_COMPATIBLE;
-    stream->version = reader.Version();
-    stream->old_format = reader.bOldFormat();
+    return bGiveFile(item) ? 1 : END_OF_TX;
+}
+
+// The items of a stream read whole beforehand; the item given last leaves the stream at the next call.
+class CHeldItems : public CItemSource {
+public:
+    explicit CHeldItems(SStream& stream) : m_stream(stream) {}
+
+    int Next(SItem** item) override {
+        if (m_started && !m_stream.items.empty()) m_stream.items.pop_front();
+        m_started = true;
+        if (m_stream.items.empty()) return END_OF_TX;
+        *item = &m_stream.items.front();
+        return 1;
+    }
+    bool bOldFormat() const override { return m_stream.old_format; }
+
+private:
+    SStream& m_stream;
+    bool m_started = false;
+};
+
+// Reads the whole stream. 1, or the result that refuses it.
+int ReadStream(CMtiFileChannel& channel, int mode, int oneArea, bool bSuppressWarning, SStream* stream) {
+    CStreamItems items(channel, mode, oneArea, bSuppressWarning);
+    SItem* item = nullptr;
+    int result = 0;
+    while ((result = items.Next(&item)) == 1)
+        stream->items.push_back(std::move(*item));
+    if (result != END_OF_TX) return result;
+    stream->old_format = items.bOldFormat();
     return 1;
+}
+
+// Reads a stream to its end after its storing failed: END_OF_TX, or the result that refuses the stream
+// (which the user is told rather than the failure to store it).
+int ReadToEnd(CItemSource& source) {
+    SItem* item = nullptr;
+    int result = 0;
+    while ((result = source.Next(&item)) == 1) {
+    }
+    return result;
 }
 
 // Old character codes of message text, in place.
@@ -256,12 +374,38 @@ private:
     std::string m_new_lines;
 };
 
+// true when the file holds exactly these bytes (read piece by piece: the old file is not held whole).
+bool bFileHolds(const std::string& path, const std::string& bytes) {
+    if (!plat::FileExists(path)) return false;
+    const plat::FileHandle file =
+        plat::OpenFile(path, plat::FILE_ACCESS_READ, plat::EFileCreation::OPEN_EXISTING);
+    if (file == plat::INVALID_FILE) return false;
+    bool same = plat::GetFileSize(file) == int64_t(bytes.size());
+    char piece[COMPARE_PIECE_BYTES];
+    for (size_t at = 0; same && at < bytes.size();) {
+        size_t got = 0;
+        same = plat::ReadFile(file, piece, std::min(sizeof piece, bytes.size() - at), got) && got > 0 &&
+               std::memcmp(piece, bytes.data() + at, got) == 0;
+        at += got;
+    }
+    plat::CloseFile(file);
+    return same;
+}
+
 // A file whose content does not change is left alone (each file of a save set costs a flush to disk).
 void AddChangedFile(CSaveSet& set, const std::string& path, std::string bytes) {
-    std::string old;
-    if (plat::FileExists(path) && plat::ReadWholeFile(path, old) && old == bytes) return;
+    if (bFileHolds(path, bytes)) return;
     plat::SetFileAttributes(path, 0);
     set.AddBytes(path, std::move(bytes));
+}
+
+// The same for bytes the caller keeps until the set is committed: they are written from where they are.
+void AddChangedHeldFile(CSaveSet& set, const std::string& path, const std::string& bytes) {
+    if (bFileHolds(path, bytes)) return;
+    plat::SetFileAttributes(path, 0);
+    set.AddWriter(path, [&bytes](const std::string& temp, std::string*) {
+        return plat::SaveFileAtomically(temp, bytes, plat::EFolderFlush::LATER);
+    });
 }
 
 // Writes the files of a load as one save set; false when it could not be written (nothing has changed).
@@ -278,10 +422,13 @@ bool CommitLoadedFiles(const SFileList& files, CSaveSet& set) {
 // Stores one user area after another into the image and gathers the files to write.
 class CMtiStorer {
 public:
-    // The storer takes the stream's records as it stores them: what is stored is released, so the load
-    // holds about one copy of the vocabulary at a time.
-    CMtiStorer(int mode, int oneArea, SStream& stream)
-        : m_mode(mode), m_one_area(oneArea), m_stream(stream), m_current(global_settings.Area) {
+    // The storer takes the items as it stores them; a merge also looks ahead through the whole stream.
+    CMtiStorer(int mode, int oneArea, CItemSource& source, const SStream* whole)
+        : m_mode(mode),
+          m_one_area(oneArea),
+          m_source(source),
+          m_whole(whole),
+          m_current(global_settings.Area) {
         m_page_map.resize(MAX_NUMBER);
         m_act_map.resize(MAX_NUMBER);
         for (int i = 0; i < MAX_NUMBER; ++i)
@@ -294,7 +441,8 @@ public:
 private:
     int m_mode;
     int m_one_area;
-    SStream& m_stream;
+    CItemSource& m_source;
+    const SStream* m_whole;
     int m_current;
     int m_open_area = 0;
     std::string m_open_name;
@@ -306,10 +454,16 @@ private:
     std::vector<int> m_act_map;
     bool m_ir_loaded = false;
     bool m_prediction_files = false;
-    // Areas that were empty when the load began filling them: their records are gathered and put in at
-    // once when they come in key order (the stream's own order), else stored one by one.
-    std::map<int, std::deque<SAreaRecord>> m_pending;
-    std::set<int> m_gathering;
+    // Areas that were empty when the load began filling them: their records are built into area bytes as
+    // they come in key order (the stream's own order) and put in at once. Once a record comes out of order
+    // the area takes what was built and the rest is stored one by one, a later record replacing an earlier
+    // one of its key.
+    std::map<int, CSortedAreaBuilder> m_gathering;
+    std::set<int> m_stored_singly;
+    // The bytes of user-area areas put in whole as the area closes, which are also their files' bytes.
+    std::map<int, std::string> m_built;
+    // The area files of the current user area, by area (declared before the save set that writes them).
+    std::map<int, std::string> m_current_area_files;
     bool m_no_room = false;
     CSaveSet m_set;
     SAreaSnapshot m_live;
@@ -318,7 +472,8 @@ private:
     void AddFile(const std::string& path, std::string bytes);
     void OpenArea(int userArea);
     void CloseArea();
-    void PutInPending(int area);
+    std::string PutInGathered(int area);
+    std::string TakeAreaFileBytes(int area);
     void BuildMaps();
     int StoreRecord(const SMtiRecord& record);
     int StoreKeyed(int area, const std::string& key, SMtiDbRecord fields, bool bStructured, bool bReplace);
@@ -342,7 +497,9 @@ void CMtiStorer::OpenArea(int userArea) {
     m_open_area = userArea;
     for (int area : USER_AREA_DB_AREAS)
         ClearArea(area);
-    if (!bMerging()) m_gathering.insert(USER_AREA_DB_AREAS.begin(), USER_AREA_DB_AREAS.end());
+    if (!bMerging())
+        for (int area : USER_AREA_DB_AREAS)
+            m_gathering.try_emplace(area, size_t(DB_MAX_MEM));
     if (bMerging()) {
         if (userArea == m_current) {
             for (const auto& [area, bytes] : m_live.areas)
@@ -363,26 +520,46 @@ void CMtiStorer::OpenArea(int userArea) {
     BuildMaps();
 }
 
-void CMtiStorer::PutInPending(int area) {
-    if (!m_gathering.erase(area)) return;
-    std::deque<SAreaRecord> records = std::move(m_pending[area]);
-    m_pending.erase(area);
-    const std::string bytes = BuildSortedAreaFile(records);
-    if (!bytes.empty() && GetAreaSize(area) == int(sizeof(MainLinkSTRUCT)) &&
-        LoadAreaFileBytes(area, bytes, nullptr) == 1)
-        return;
-    for (SAreaRecord& r : records)
-        if (StoreKeyed(area, r.key, std::move(r.fields), r.structured, m_mode == MTI_MODE_LOAD) == DB_NO_ROOM)
-            m_no_room = true;
+// The records gathered for an area go into it at once; when they do not fit, the load has no room. Returns
+// the bytes put in ("" when none were gathered).
+std::string CMtiStorer::PutInGathered(int area) {
+    const auto gathered = m_gathering.find(area);
+    if (gathered == m_gathering.end()) return "";
+    std::string bytes = gathered->second.Take();
+    m_gathering.erase(gathered);
+    if (GetAreaSize(area) != int(sizeof(MainLinkSTRUCT)) || LoadAreaFileBytes(area, bytes, nullptr) != 1) {
+        m_no_room = true;
+        return "";
+    }
+    return bytes;
+}
+
+std::string CMtiStorer::TakeAreaFileBytes(int area) {
+    const auto built = m_built.find(area);
+    if (built == m_built.end()) return MakeAreaFileBytes(area);
+    std::string bytes = std::move(built->second);
+    m_built.erase(built);
+    return bytes;
 }
 
 void CMtiStorer::CloseArea() {
     if (m_open_area == 0) return;
     OrderLoadedActivities();
-    for (int area : USER_AREA_DB_AREAS)
-        PutInPending(area);
-    for (int area : USER_AREA_DB_AREAS)
-        AddFile(GetAreaFileName(area, m_open_area), MakeAreaFileBytes(area));
+    for (int area : USER_AREA_DB_AREAS) {
+        std::string bytes = PutInGathered(area);
+        if (!bytes.empty()) m_built[area] = std::move(bytes);
+    }
+    for (int area : USER_AREA_DB_AREAS) {
+        const std::string name = GetAreaFileName(area, m_open_area);
+        if (m_open_area != m_current) {
+            AddFile(name, TakeAreaFileBytes(area));
+            continue;
+        }
+        // The current user area's files are kept: the image takes them again once they are saved.
+        std::string& kept = m_current_area_files[area];
+        kept = TakeAreaFileBytes(area);
+        AddChangedHeldFile(m_set, name, kept);
+    }
     AddFile(MakeVocPath("AREA.X", m_open_area), m_open_name);
     m_written_areas.insert(m_open_area);
     m_open_area = 0;
@@ -409,7 +586,7 @@ void CMtiStorer::BuildMaps() {
     };
     m_loaded_activities.clear();
     bool in_area = m_one_area != 0;
-    for (const SItem& item : m_stream.items) {
+    for (const SItem& item : m_whole->items) {
         const SMtiRecord& r = item.record;
         if (r.letter == 'a' || r.letter == 'A') in_area = (m_one_area != 0) || r.number == m_open_area;
         if (!in_area || (r.letter != 'm' && r.letter != 'X') || r.key.size() != 4) continue;
@@ -488,10 +665,16 @@ int CMtiStorer::StoreKeyed(int area, const std::string& key, SMtiDbRecord f, boo
     const int keyLen = int(key.size());
     // Only pronunciations have keys longer than an icon sequence.
     if (keyLen < 1 || keyLen > (area == DICT_AREA ? DB_MAX_KEY : DB_MAX_ICONS)) return 1;
-    if (m_gathering.count(area)) {
-        m_pending[area].push_back({key, std::move(f), bStructured, bStructured && area == ACT_AREA});
-        return 1;
+    const auto gathering = m_gathering.find(area);
+    if (gathering != m_gathering.end()) {
+        CSortedAreaBuilder& builder = gathering->second;
+        if (builder.bAdd(key, f, bStructured, bStructured && area == ACT_AREA))
+            return builder.AreaBytes() > size_t(area == IR_AREA ? IRDB_MAX_MEM : DB_MAX_MEM) ? DB_NO_ROOM : 1;
+        PutInGathered(area);
+        if (m_no_room) return DB_NO_ROOM;
+        m_stored_singly.insert(area);
     }
+    if (m_stored_singly.count(area)) bReplace = true;
     if (FindDbSequence(area, key.data(), keyLen) & 2) {
         if (!bReplace) return 1;
         DeleteDbRecord(area, key.data(), keyLen);
@@ -604,7 +787,7 @@ int CMtiStorer::StoreRecord(const SMtiRecord& record) {
             SMtiDbRecord fields;
             fields.message = record.data;
             std::string key = record.key;
-            if (m_stream.old_format) {
+            if (m_source.bOldFormat()) {
                 ConvertOldText(fields.message);
                 if (record.letter == 'P' && key[0] == '0' && fields.message.size() == 1) {
                     const auto b = uint8_t(fields.message[0]);
@@ -639,17 +822,26 @@ int CMtiStorer::Store(int* textId, std::string* note) {
     if (whole_device && m_mode == MTI_MODE_LOAD) {
         ClearArea(DICT_AREA);
         ClearArea(IR_AREA);
-        m_gathering.insert({DICT_AREA, IR_AREA});
+        m_gathering.try_emplace(DICT_AREA, size_t(DB_MAX_MEM));
+        m_gathering.try_emplace(IR_AREA, size_t(IRDB_MAX_MEM));
     }
-    auto fail = [&](int text) {
+    auto refuse = [&](int text) {
         RestoreAreaSnapshot(m_live);
         LoadPageNames();
         *textId = text;
         return 0;
     };
-    // Each item leaves the stream once stored (the maps of a merge look ahead from the item in hand).
-    for (; !m_stream.items.empty(); m_stream.items.pop_front()) {
-        const SItem& item = m_stream.items.front();
+    // A stream that is refused when read further is told as refused rather than as not stored.
+    auto fail = [&](int text) {
+        const int rest = ReadToEnd(m_source);
+        return refuse(rest == END_OF_TX ? text : MessageForResult(rest));
+    };
+    for (;;) {
+        SItem* next = nullptr;
+        const int given = m_source.Next(&next);
+        if (given == END_OF_TX) break;
+        if (given != 1) return refuse(MessageForResult(given));
+        const SItem& item = *next;
         if (item.record.letter == 'N') {
             if (m_open_area == 0) OpenArea(m_one_area != 0 ? m_one_area : m_current);
             StoreFile(item);
@@ -660,8 +852,8 @@ int CMtiStorer::Store(int* textId, std::string* note) {
         if (result == 0) return fail(TXT_NOT_VALID);
     }
     CloseArea();
-    PutInPending(DICT_AREA);
-    PutInPending(IR_AREA);
+    PutInGathered(DICT_AREA);
+    PutInGathered(IR_AREA);
     if (m_no_room) return fail(TXT_NO_ROOM);
     if (whole_device && m_mode == MTI_MODE_LOAD) {
         for (int userArea = 1; userArea <= NUM_USER_AREAS; ++userArea) {
@@ -682,16 +874,21 @@ int CMtiStorer::Store(int* textId, std::string* note) {
     for (const std::string& path : m_read_only_notebooks)
         plat::SetFileAttributes(path, plat::FILE_ATTR_READONLY);
 
-    // The image takes the new shared areas and the current user area as now saved.
-    const SAreaSnapshot shared = TakeAreaSnapshot({DICT_AREA, IR_AREA});
-    RestoreAreaSnapshot(m_live);
-    RestoreAreaSnapshot(shared);
-    *GetAreaDirtyFlag(DICT_AREA) = 0;
-    *GetAreaDirtyFlag(IR_AREA) = 0;
-    if (m_written_areas.count(m_current)) {
+    // The image keeps the new shared areas and takes the current user area as now saved (from the bytes
+    // just written), or gets its old user areas back.
+    const bool current_written = m_written_areas.count(m_current) != 0;
+    if (current_written) {
         for (int area : USER_AREA_DB_AREAS)
             ClearArea(area);
-        LoadUserAreaFiles(nullptr, 0);
+    } else {
+        const SAreaSnapshot shared = TakeAreaSnapshot({DICT_AREA, IR_AREA});
+        RestoreAreaSnapshot(m_live);
+        RestoreAreaSnapshot(shared);
+    }
+    *GetAreaDirtyFlag(DICT_AREA) = 0;
+    *GetAreaDirtyFlag(IR_AREA) = 0;
+    if (current_written) {
+        LoadUserAreaFiles(nullptr, 0, &m_current_area_files);
         LoadPageNames();
     }
     // A whole device loaded over this one starts again from the default word lists, once its
@@ -727,17 +924,25 @@ int LoadMtiFromChannel(CMtiFileChannel& channel, int mode, int oneArea, std::str
         return 0;
     };
     if (!bLooksLikeMtiText(channel.Bytes())) return refuse(TXT_NOT_VALID);
-    SStream stream;
     doing_mti = 1;
-    const int read = ReadStream(channel, mode, oneArea, false, &stream);
-    if (read <= 0) {
-        doing_mti = 0;
-        return refuse(MessageForResult(read));
-    }
     int text = TXT_COMPLETE;
     std::string note;
-    const int stored = mode == MTI_MODE_ICONS ? StorePicturesOnly(stream, &text)
-                                              : CMtiStorer(mode, oneArea, stream).Store(&text, &note);
+    int stored = 0;
+    if (mode == MTI_MODE_LOAD) {
+        // Stored as it is read: a refusal found later puts the image back as it was before any file changed.
+        CStreamItems items(channel, mode, oneArea, false);
+        stored = CMtiStorer(mode, oneArea, items, nullptr).Store(&text, &note);
+    } else {
+        SStream stream;
+        const int read = ReadStream(channel, mode, oneArea, false, &stream);
+        if (read <= 0) {
+            doing_mti = 0;
+            return refuse(MessageForResult(read));
+        }
+        CHeldItems items(stream);
+        stored = mode == MTI_MODE_ICONS ? StorePicturesOnly(stream, &text)
+                                        : CMtiStorer(mode, oneArea, items, &stream).Store(&text, &note);
+    }
     doing_mti = 0;
     if (message) *message = note.empty() ? std::string(TXT[text]) : std::string(TXT[text]) + "\n" + note;
     return stored;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 
 #include "menus/devhooks.h"
@@ -447,14 +448,25 @@ bool AnyVocabularyFile(int userArea, int bAlsoDictIr) {
     return plat::FileExists(MakeVocPath("AREA.X", userArea));
 }
 
+const std::string* FindWrittenArea(const std::map<int, std::string>* writtenAreas, int area) {
+    if (writtenAreas == nullptr) return nullptr;
+    const auto found = writtenAreas->find(area);
+    return found == writtenAreas->end() ? nullptr : &found->second;
+}
+
 // Replaces the area with its file when the file is there and sound; otherwise the area stays as it was.
-void ReloadArea(int area, int userArea) {
+// written: the file's bytes when they were just written (they are not read again), else null.
+void ReloadArea(int area, int userArea, const std::string* written) {
     std::string name = GetAreaFileName(area, userArea);
-    std::string bytes;
+    std::string read_bytes;
     std::string reason;
-    int read = ReadBoundedFile(name, static_cast<size_t>(DB_MAX_MEM) + HEADER_BYTES, bytes, &reason);
+    const int read =
+        written != nullptr
+            ? 1
+            : ReadBoundedFile(name, static_cast<size_t>(DB_MAX_MEM) + HEADER_BYTES, read_bytes, &reason);
     if (read == 0) return;
     if (read > 0) {
+        const std::string& bytes = written != nullptr ? *written : read_bytes;
         plat::CScopedLock lock(db_lock);
         reason = CheckAreaFile(bytes, FreeRoom(area) + GetAreaSize(area) - LINK_SIZE);
         if (reason.empty()) {
@@ -469,7 +481,8 @@ void ReloadArea(int area, int userArea) {
 
 }  // namespace
 
-int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr) {
+int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr,
+                      const std::map<int, std::string>* writtenAreas) {
     std::string recoverReason;
     if (!RecoverInterruptedSave(&recoverReason))
         ZLOG_ERROR(plat::ELogChannel::VOCAB, "unfinished save not recovered: %s", recoverReason.c_str());
@@ -492,7 +505,7 @@ int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr) {
     }
     for (int area : {ORV_AREA, SPELL_AREA, DICT_AREA, IR_AREA, PAGE_AREA, ACT_AREA}) {
         if ((area == DICT_AREA || area == IR_AREA) && !bAlsoDictIr) continue;
-        ReloadArea(area, userArea);
+        ReloadArea(area, userArea, FindWrittenArea(writtenAreas, area));
     }
     LoadKeysFile(userArea);
     masks_dirty = 1;

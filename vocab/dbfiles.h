@@ -14,6 +14,7 @@
 // Main thread only.
 #pragma once
 
+#include <map>
 #include <string>
 
 class CSaveSet;
@@ -80,8 +81,10 @@ int SaveDatabase(int bAll, int bProgress, int bNoTutorRebuild, int bForceTutor,
 
 // Loads a user area: the current one, or (with vocabFolder) user area 1 of VOC\<vocabFolder>\. An
 // interrupted save is completed or rolled back first. Returns 1 when the area has files (a missing
-// SETTINGS.n only gives default settings), 0 when it has none at all.
-int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr);
+// SETTINGS.n only gives default settings), 0 when it has none at all. writtenAreas (by area): the bytes of
+// area files of the current user area that were just written, taken as they are rather than read again.
+int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr,
+                      const std::map<int, std::string>* writtenAreas = nullptr);
 
 // Erases vocabulary. 0: the current user area's sequences, spell area, pages, activities, key table, search
 // index, notebooks and recordings go (the shared dictionary and IR areas stay) and the areas are marked

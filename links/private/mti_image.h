@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -32,16 +31,34 @@ std::string EncodeStructured(const SMtiDbRecord& record, bool bActivity);
 // too long).
 bool DecodeStructured(const std::string& data, bool bActivity, SMtiDbRecord* record);
 
-// One record bound for an area.
-struct SAreaRecord {
-    std::string key;
-    SMtiDbRecord fields;
-    bool structured;  // false: the message only, no colour
-    bool has_pred;
+// Builds an area file's bytes ("DB1" and the area without its terminating link) from records that come in
+// key order without repeats, each written in place as it arrives.
+//
+//     CSortedAreaBuilder builder;
+//     if (!builder.bAdd(key, fields, true, false)) ...   // out of order: not added, store it otherwise
+//     LoadAreaFileBytes(area, builder.Take(), nullptr);
+class CSortedAreaBuilder {
+public:
+    // Room is reserved up front (untouched memory until written), so a large area is not copied as it grows.
+    explicit CSortedAreaBuilder(size_t reserveBytes);
+    // false (nothing added) when the key is empty, too long, or does not follow the last key.
+    // bStructured false: the message only, no colour. bHasPred: the prediction bytes are kept.
+    bool bAdd(const std::string& key, const SMtiDbRecord& fields, bool bStructured, bool bHasPred);
+    // The bytes of the records added; the builder is left empty.
+    std::string Take();
+    // The bytes the records added take in an area.
+    size_t AreaBytes() const { return m_bytes.size() - HEADER_BYTES; }
+
+private:
+    static constexpr size_t HEADER_BYTES = 3;  // "DB1"
+    std::string m_bytes;
+    std::string m_last_key;
+    size_t m_group_start = 0;
+    size_t m_last_record = 0;
+    CDbRecord m_last;
+
+    void CloseGroup();
 };
-// An area file's bytes ("DB1" and the area without its terminating link) holding the records, which must
-// come in key order without repeats; "" when they do not.
-std::string BuildSortedAreaFile(const std::deque<SAreaRecord>& records);
 
 // The bytes of database areas, taken and put back.
 struct SAreaSnapshot {

@@ -33,6 +33,18 @@ std::string NotebookHeader(const std::string& name) {
                                                                         6));
 }
 
+// 400 sequences of 8,000 bytes each, in key order: more than the image holds.
+std::string SequencesBeyondTheImage() {
+    CMtiFileChannel channel;
+    CMtiStreamWriter out(channel);
+    const std::string data = std::string("\x00\x00\x00", 3) + std::string(8000, 'q');
+    for (int i = 0; i < 400; ++i) {
+        const uint8_t key[] = {uint8_t(10 + i / 100), uint8_t(i % 100 + 1), 1};
+        out.SendKeyedRecord('m', key, 3, reinterpret_cast<const uint8_t*>(data.data()), int(data.size()));
+    }
+    return "v350 1 CORVALE\r\n" + channel.Bytes();
+}
+
 class MtiCorruptTest : public MtiTest {
 protected:
     void SetUp() override {
@@ -51,6 +63,7 @@ TEST_F(MtiCorruptTest, DamagedOrHostileStreamsAreRefusedAndChangeNothing) {
     std::string skipped_block = m_sound;
     const size_t n1 = skipped_block.find("\r\nn");
     skipped_block.erase(n1 + 2, skipped_block.find("\r\n", n1 + 2) - n1);
+    const std::string beyond = SequencesBeyondTheImage();
     struct SCase {
         const char* what;
         std::string bytes;
@@ -85,6 +98,9 @@ TEST_F(MtiCorruptTest, DamagedOrHostileStreamsAreRefusedAndChangeNothing) {
          header + MtiRecord('m', std::string("\x00\x01\x09\x03\x00\x20\x41", 7)), "Not a valid MTI file!"},
         {"valid records after a bad one", m_sound.substr(0, first_m) + "m0001\r\n" + m_sound.substr(first_m),
          "Not a valid MTI file!"},
+        // Stored as it is read: the room runs out before the end, and a cut found further on outranks it.
+        {"sequences beyond the room of the image", beyond, "Not enough memory to finish the transfer"},
+        {"the same cut at its end", beyond.substr(0, beyond.size() - 5), "Not a valid MTI file!"},
     };
     const std::vector<std::string> areas = AreaBytes();
     const auto files = FilesOfDataFolder();
@@ -113,19 +129,10 @@ TEST_F(MtiCorruptTest, EveryCutInsideARecordIsRefused) {
 }
 
 TEST_F(MtiCorruptTest, NoRoomInTheDatabaseUndoesTheWholeLoad) {
-    // A stream of many long sequences fills the image before its end.
-    std::string stream = "v350 1 CORVALE\r\n";
-    CMtiFileChannel channel;
-    CMtiStreamWriter out(channel);
-    const std::string data = std::string("\x00\x00\x00", 3) + std::string(8000, 'q');
-    for (int i = 0; i < 400; ++i) {
-        const uint8_t key[] = {uint8_t(10 + i % 100), uint8_t(i / 100 + 1), 1};
-        out.SendKeyedRecord('m', key, 3, reinterpret_cast<const uint8_t*>(data.data()), int(data.size()));
-    }
     const std::vector<std::string> areas = AreaBytes();
     const auto files = FilesOfDataFolder();
     std::string message;
-    EXPECT_EQ(LoadMtiBytes(stream + channel.Bytes(), MTI_MODE_MERGE, 1, &message), 0);
+    EXPECT_EQ(LoadMtiBytes(SequencesBeyondTheImage(), MTI_MODE_MERGE, 1, &message), 0);
     EXPECT_EQ(message, "Not enough memory to finish the transfer");
     EXPECT_TRUE(AreaBytes() == areas);
     EXPECT_TRUE(FilesOfDataFolder() == files);

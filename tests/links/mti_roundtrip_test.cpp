@@ -37,6 +37,32 @@ TEST_F(MtiTest, EntireDeviceComesBackAfterErasingAndSavesTheSameBytesAgain) {
     EXPECT_EQ(SaveToBytes(0), saved);
 }
 
+// Sequences whose records come out of key order, one key twice: the area holds what storing them one by one
+// gives (the later record of a key kept), and its file holds the same bytes.
+TEST_F(MtiTest, RecordsOutOfKeyOrderLoadAsStoredOneByOne) {
+    CMtiFileChannel channel;
+    CMtiStreamWriter out(channel);
+    const struct {
+        std::string key;
+        std::string message;
+    } records[] = {{"\x05\x07", "first"}, {"\x03", "three"}, {"\x05\x07", "second"}, {"\x09", "nine"}};
+    for (const auto& r : records) {
+        const std::string data = std::string(3, '\0') + r.message;  // no flags, label or icon
+        out.SendKeyedRecord('m', reinterpret_cast<const uint8_t*>(r.key.data()), int(r.key.size()),
+                            reinterpret_cast<const uint8_t*>(data.data()), int(data.size()));
+    }
+    std::string message;
+    ASSERT_EQ(LoadMtiBytes("v350 1 CORVALE\r\n" + channel.Bytes(), MTI_MODE_LOAD, 1, &message), 1) << message;
+    const std::string loaded = MakeAreaFileBytes(ORV_AREA);
+    EXPECT_EQ(testsupport::ReadDataFile(GetAreaFileName(ORV_AREA, 1)), loaded);
+
+    ClearArea(ORV_AREA);
+    Store(ORV_AREA, "\x03", "three");
+    Store(ORV_AREA, "\x05\x07", "second");
+    Store(ORV_AREA, "\x09", "nine");
+    EXPECT_EQ(MakeAreaFileBytes(ORV_AREA), loaded);
+}
+
 TEST_F(MtiTest, EveryUserAreaTravelsUnderItsOwnNumber) {
     FillVocabulary();
     // User area 3 on disk only (not current).
