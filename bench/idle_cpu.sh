@@ -18,11 +18,22 @@ trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$data"' EXIT
 
 # utime + stime of the process in clock ticks (fields 14 and 15 of /proc/PID/stat, after the name).
 cpu_ticks() { sed 's/^.*) //' "/proc/$pid/stat" | awk '{ print $12 + $13 }'; }
+# Per thread: its id and how often it has been put on a CPU (the third field of its schedstat).
+thread_runs() {
+    for task in /proc/"$pid"/task/*; do echo "${task##*/} $(cut -d' ' -f3 "$task/schedstat" 2>/dev/null)"; done |
+        sort
+}
 
 sleep 5  # start-up: loading the vocabulary, the speech engine and the first drawing
 start=$(cpu_ticks)
+runs_before=$(thread_runs)
 sleep "$idle_seconds"
 end=$(cpu_ticks)
+runs_after=$(thread_runs)
 ticks_per_second=$(getconf CLK_TCK)
 awk -v t=$((end - start)) -v hz="$ticks_per_second" -v s="$idle_seconds" \
     'BEGIN { printf "idle CPU: %.2f s over %d s (%.2f %% of a core)\n", t / hz, s, 100 * t / hz / s }'
+# Wake-ups of the threads that lived through the whole stretch (threads that ended meanwhile are left out).
+join <(echo "$runs_before") <(echo "$runs_after") |
+    awk -v s="$idle_seconds" '$3 != "" && $2 != "" { n += $3 - $2; if ($3 > $2) busy++ }
+        END { printf "wake-ups: %d over %d s in %d thread(s)\n", n, s, busy }'

@@ -1,6 +1,7 @@
 // The key event queue, the key auto-repeat timer, the blocking waits and the message-pump step.
 #include "runtime/keyqueue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -14,11 +15,13 @@
 #include "platform/clock.h"
 #include "platform/msgpump.h"
 #include "runtime/Settings.h"
+#include "runtime/clock.h"
 #include "runtime/globals.h"
 #include "runtime/io.h"
 #include "runtime/sysmsg.h"
 #include "runtime/timers.h"
 #include "runtime/timetext.h"
+#include "screen/Editor.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
 #include "speech/speech.h"
@@ -56,11 +59,15 @@ int key_timer = -1;
 int prompt_key = -1;
 std::atomic<bool> return_when_idle{false};
 IdleInputHook idle_input_hook = nullptr;
-// The clock on the status strip is checked once a second; the check may wait up to half a second for
-// another timer's wake-up (the caret's blink), so that an idle device wakes only for the blink.
+// The clock on the status strip shows the minute: it is checked just after each minute begins, and once a
+// second while its text could not be drawn (a menu covered it) or was drawn over. The check may wait up to
+// half a second for another timer's wake-up (the caret's blink), so that it seldom wakes the device alone.
 constexpr int CLOCK_CHECK_UNITS = 100;
 constexpr int CLOCK_CHECK_SLACK_UNITS = 50;
-constexpr uint32_t IDLE_WAIT_LIMIT_MS = 1000;
+constexpr int UNITS_PER_SECOND = 100;
+constexpr int SECONDS_PER_MINUTE = 60;
+// Every producer of input wakes the wait (see WaitIdle); the limit only bounds a wake-up that never comes.
+constexpr uint32_t IDLE_WAIT_LIMIT_MS = 60000;
 int clock_timer = -1;
 char shown_clock_text[TIME_TEXT_SIZE] = "";
 
@@ -193,12 +200,19 @@ bool bAcceptedByWait(int key, int flags) {
     }
 }
 
+// The units from now until just after the clock's minute changes: the part of the current second already
+// gone lands the check within that second after the change.
+int UnitsToNextMinute() {
+    DeviceClock now{};
+    ReadClock(&now);
+    return (SECONDS_PER_MINUTE - std::min<int>(now.second, SECONDS_PER_MINUTE - 1)) * UNITS_PER_SECOND;
+}
+
 // Redraws the clock when its text changed and nothing covers it (a menu, the prediction bar, the status
 // keys of a modal screen).
 void RefreshClock() {
     if (clock_timer < 0) {
-        clock_timer = AllocTimer();
-        if (clock_timer < 0) return;
+        if (AllocTimerOnce(&clock_timer) < 0) return;
         SetTimerSlack(clock_timer, CLOCK_CHECK_SLACK_UNITS);
         StartTimer(clock_timer, CLOCK_CHECK_UNITS);
         return;
@@ -206,20 +220,23 @@ void RefreshClock() {
     if (!bTimerExpired(clock_timer)) return;
     char text[TIME_TEXT_SIZE];
     FormatTimeDate(TIME_TEXT_CLOCK, text);
-    if (std::strcmp(text, shown_clock_text) != 0 && !in_menu && !wp_visible && !bStatusBarHasItems()) {
+    bool shown = std::strcmp(text, shown_clock_text) == 0;
+    if (!shown && !in_menu && !wp_visible && !bStatusBarHasItems()) {
         DrawClock();
         std::memcpy(shown_clock_text, text, sizeof(text));
+        shown = true;
     }
-    RestartTimer(clock_timer);
+    StartTimer(clock_timer, shown ? UnitsToNextMinute() : CLOCK_CHECK_UNITS);
 }
 
 bool bMayWait(int bWait) {
     return bWait && !doing_mti && test_mode != RANDOM_KEYS_TEST && !return_when_idle;
 }
 
-// Waiting for input the main thread sleeps until something happens: a window message, a queued key (posting
-// one wakes the pump), a polled timer running out (the timer thread wakes the pump) or a quit; the limit
-// only bounds a wake-up that never comes.
+// Waiting for input the main thread sleeps until something happens: a window message, a queued key or
+// switch event (posting one wakes the pump), a timer running out (the timer thread wakes the pump after its
+// callback ran, for the flags a callback leaves for the idle work) or a quit; the limit only bounds a
+// wake-up that never comes.
 void WaitIdle() {
     if (plat::IsMainThread()) plat::PumpMessages(bMayWait(1) ? IDLE_WAIT_LIMIT_MS : 0);
     RunIdleTasks(0);
@@ -228,6 +245,7 @@ void WaitIdle() {
 }  // namespace
 
 int PushKeyEvent(int code, int bFromPc) {
+    WakeCaret();
     if (code & KEY_RELEASE) {
         StopKeyTimer();
     } else if (bFromPc) {
@@ -353,6 +371,7 @@ int PumpMessage(int, int bWait) {
 
 void ForgetShownClock() {
     shown_clock_text[0] = 0;
+    if (clock_timer >= 0) StartTimer(clock_timer, CLOCK_CHECK_UNITS);
 }
 
 int RunIdleTasks(int bPump) {

@@ -552,7 +552,11 @@ void InstallServiceHooks() {
     scan_hooks.cancel_prompt = [] {
         if (prompt_speaking) StopSpeech();
     };
-    scan_hooks.signal_input = [] { key_event.Set(); };
+    scan_hooks.signal_input = [] {
+        key_event.Set();
+        plat::WakeMessagePump();
+        WakeCaret();
+    };
     scan_hooks.wait_selected_key = [] {
         key_select_mode = 1;
         const int key = WaitForKey(WAIT_SPEAK_DISPLAY);

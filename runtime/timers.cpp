@@ -95,8 +95,8 @@ bool PumpOneMessage() {
 }
 
 struct STickResult {
-    bool bPolledExpired = false;  // a timer without a callback ran out
-    bool bInputPending = false;   // the input hook wants the next tick
+    bool bRanOut = false;        // a timer ran out
+    bool bInputPending = false;  // the input hook wants the next tick
 };
 
 // The timer lock and the in-tick flag, held while the thread counts or expires timers.
@@ -114,13 +114,10 @@ private:
     plat::CScopedLock m_lock;
 };
 
-// A slot whose count has just run out: its callback runs, or the polled expiry is noted.
+// A slot whose count has just run out: its callback runs; the main thread is woken after the tick.
 void RunOut(const TimerSlot& slot, STickResult* result) {
-    if (TimerCallback callback = slot.callback) {
-        callback();
-    } else {
-        result->bPolledExpired = true;
-    }
+    if (TimerCallback callback = slot.callback) callback();
+    result->bRanOut = true;
 }
 
 // Tick number `tick`: every running timer started before it is due loses 5 units.
@@ -214,18 +211,17 @@ void RunTimerThread() {
     bool input_pending = false;
     while (!stop_event.IsSet()) {
         const uint64_t due = DueTick();
-        bool polled_expired = false;
+        bool ran_out = false;
         for (; applied < due; ++applied) {
             if (io_paused != 0) continue;
             const STickResult result = ApplyTick(applied + 1);
-            polled_expired = polled_expired || result.bPolledExpired;
+            ran_out = ran_out || result.bRanOut;
             input_pending = result.bInputPending;
         }
-        if (io_paused == 0 && ExpireShortTimers(plat::GetTickCount64Ms()).bPolledExpired)
-            polled_expired = true;
-        // Polled timers end the main thread's wait for input (callbacks that have news for it wake it
-        // themselves: a queued key, a changed screen).
-        if (polled_expired) plat::WakeMessagePump();
+        if (io_paused == 0 && ExpireShortTimers(plat::GetTickCount64Ms()).bRanOut) ran_out = true;
+        // A timer that ran out ends the main thread's wait for input: a polled one is seen there, and a
+        // callback may have left work for its idle tasks (a scan to start, a prompt to speak).
+        if (ran_out) plat::WakeMessagePump();
         const uint64_t wake_ms = PlanWake(applied, input_pending);
         uint32_t wait_ms = plat::WAIT_INFINITE;
         if (wake_ms != NEVER) {

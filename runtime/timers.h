@@ -22,9 +22,9 @@
 // next tick) runs out at that tick or after its own period, whichever comes first, so a 10 ms step takes at
 // most 10 ms. With no timer running it sleeps until one is started; a timer started elsewhere wakes it only
 // when it can run out before the planned wake-up; code that gives the input hook new work calls
-// WakeTimerThread(). When a polled timer (one without a callback) runs out the thread wakes the main
-// thread's message pump; a callback that has news for the main thread wakes it itself (queued keys and
-// screen changes do). The program starts the thread with StartTimerThread() and stops and joins it with
+// WakeTimerThread(). When a timer runs out the thread wakes the main thread's message pump after the
+// callback, if any, ran: the main thread sees a polled timer's expiry and the work a callback left for its
+// idle tasks at once. The program starts the thread with StartTimerThread() and stops and joins it with
 // StopTimerThread() during shutdown; tests never start it and call TimerTick() directly.
 #pragma once
 

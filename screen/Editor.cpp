@@ -27,6 +27,9 @@ constexpr int WORKSPACE_KEEP_LIMIT = 2000;
 constexpr int WORKSPACE_KEEP = 1800;
 constexpr int MAX_RENDERED_ITEM = 324;
 constexpr int CARET_BLINK_UNITS = 50;
+// After this many blinks (ten seconds) without a key or a touch the caret stays drawn until the next one, so
+// that an idle device does not wake twice a second for it.
+constexpr int CARET_BLINKS_WITHOUT_INPUT = 20;
 constexpr int TEXT_MARGIN_X = 5;
 constexpr int TEXT_MARGIN_Y = 2;
 constexpr int LINE_END_MARGIN = 20;
@@ -44,6 +47,8 @@ struct SCaret {
 SCaret caret;
 // Read by the blink on the timer thread.
 std::atomic<int> caret_timer{-1};
+// The blinks left before the caret stays drawn; set again by every placement, key and touch.
+std::atomic<int> caret_blinks_left{CARET_BLINKS_WITHOUT_INPUT};
 
 void InvertCaret(plat::CDeviceContext& dc, CScreenLock& lock) {
     dc.InvertRect(caret.rect);
@@ -51,13 +56,15 @@ void InvertCaret(plat::CDeviceContext& dc, CScreenLock& lock) {
     caret.bShown = !caret.bShown;
 }
 
-// A caret taken off the screen stops blinking: its timer is started again when the caret is placed.
+// A caret taken off the screen stops blinking: its timer is started again when the caret is placed. A caret
+// that has blinked long enough without input is left drawn and its timer stopped (see WakeCaret).
 void BlinkCaret() {
     CScreenLock lock;
     if (!caret.bEnabled) return;
-    InvertCaret(*lock.m_hDC, lock);
+    const bool keeps_blinking = caret_blinks_left.fetch_sub(1) > 1;
+    if (keeps_blinking || !caret.bShown) InvertCaret(*lock.m_hDC, lock);
     const int timer = caret_timer;
-    if (timer >= 0) RestartTimer(timer);
+    if (keeps_blinking && timer >= 0) RestartTimer(timer);
 }
 
 // Takes the caret off the screen and stops it (inside a lock the caller holds).
@@ -72,6 +79,7 @@ void StopCaret() {
 }
 
 void StartCaretTimer() {
+    caret_blinks_left = CARET_BLINKS_WITHOUT_INPUT;
     if (caret_timer < 0) {
         const int timer = AllocTimer();
         if (timer < 0) return;
@@ -206,6 +214,12 @@ void CEditor::Invalidate() {
     m_bFrameDrawn = false;
     for (SCachedLine& line : m_cache)
         line.valid = false;
+}
+
+void WakeCaret() {
+    caret_blinks_left = CARET_BLINKS_WITHOUT_INPUT;
+    const int timer = caret_timer;
+    if (timer >= 0 && GetTimerCount(timer) == 0) RestartTimer(timer);
 }
 
 void FocusEditor(int which) {

@@ -13,7 +13,7 @@
 // Text in an editor is display text: Windows-1252 bytes with CR LF line ends; a CR LF pair and a function
 // reference move and delete as one unit. Editing operations hold a CEditorUpdate, so a composite edit
 // redraws once when the outermost update ends. Main thread only, except the caret blink, which the timer
-// thread runs under the screen lock.
+// thread runs under the screen lock, and WakeCaret.
 #pragma once
 
 #include <array>
@@ -215,6 +215,9 @@ void InitEditors(int bCreate);
 void DestroyEditors();
 // Moves the focus to the workspace (0) or the notebook (1) without a redraw in between.
 void FocusEditor(int which);
+// A key or a touch: a caret that stopped blinking for want of input blinks again (any thread). The caret
+// blinks for ten seconds after it was placed or after the last input, then stays drawn.
+void WakeCaret();
 
 // Converts stored text into display text (function items by name); at most size - 1 bytes, terminated.
 // Returns the length.

@@ -256,6 +256,28 @@ TEST_F(TimersTest, TheSleepingTimerThreadWakesForATimerStartedWhileItSleeps) {
     FreeTimer(&long_id);
 }
 
+// A callback that ran on the timer thread ends the main thread's wait (it may have left work for the idle
+// tasks, which no longer run on a short poll): the wait returns without a message, although the only message
+// that could end it otherwise is a window timer half a minute away.
+TEST_F(TimersTest, ACallbackOnTheTimerThreadEndsTheMainThreadsWait) {
+    plat::CEvent expired(plat::CEvent::EReset::AUTO);
+    thread_expiry = &expired;
+    int id = AllocTimer();
+    InitTimer(id, 1, SignallingCallback);
+    plat::PumpMessages(1);  // forgets an earlier wake-up
+    StartTimerThread();
+    RestartTimer(id);
+    const bool fired = expired.Wait(10000);
+    StopTimerThread();  // the thread has woken the pump once the callback's tick is over
+    thread_expiry = nullptr;
+    ASSERT_TRUE(fired);
+    constexpr uintptr_t BOUND_TIMER = 77;
+    plat::SetWindowTimer(BOUND_TIMER, 30000);
+    EXPECT_EQ(plat::PumpMessages(plat::PUMP_WAIT_FOREVER), 0);
+    plat::KillWindowTimer(BOUND_TIMER);
+    FreeTimer(&id);
+}
+
 // A clock the test moves by hand; the timer thread reads it.
 class CHandClock : public plat::IClock {
 public:

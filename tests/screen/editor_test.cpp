@@ -237,6 +237,36 @@ TEST_F(EditorTest, TheEditorDrawsItsTextAndTheCaretOnTheScreen) {
     EXPECT_EQ(repainted.bottom, caret.bottom);
 }
 
+// Ten seconds without input the caret stops blinking and stays drawn, so that the idle device need not wake
+// for it; a key or a touch (a queued key or switch event) makes it blink again.
+TEST_F(EditorTest, TheCaretStaysDrawnAfterTenSecondsWithoutInputAndBlinksAgainOnAKey) {
+    Put(*workspace, "abc");
+    const plat::RECT caret = workspace->CaretRect();
+    const plat::COLORREF shown = Pixel(caret.left, caret.top + 1);
+    auto blinks_in_ticks = [&](int ticks) {
+        int changes = 0;
+        plat::COLORREF last = Pixel(caret.left, caret.top + 1);
+        for (int i = 0; i < ticks; ++i) {
+            TimerTick();
+            const plat::COLORREF now = Pixel(caret.left, caret.top + 1);
+            changes += now != last;
+            last = now;
+        }
+        return changes;
+    };
+    EXPECT_EQ(blinks_in_ticks(10 * 20), 20);  // ten seconds, a toggle every half second
+    EXPECT_EQ(Pixel(caret.left, caret.top + 1), shown);
+    EXPECT_EQ(TicksUntilTimerThreadWakes(), -1);
+    EXPECT_EQ(blinks_in_ticks(60 * 20), 0);
+    EXPECT_EQ(Pixel(caret.left, caret.top + 1), shown);
+
+    PushKeyEvent(0x11, 1);
+    EXPECT_EQ(blinks_in_ticks(20), 2);
+    FlushKeyQueue();
+    EXPECT_EQ(blinks_in_ticks(12 * 20), 18);  // the rest of the ten seconds from the key
+    EXPECT_EQ(Pixel(caret.left, caret.top + 1), shown);
+}
+
 // A hidden editor's caret neither blinks nor keeps a timer running (an idle device must not wake for it);
 // shown again, it blinks.
 TEST_F(EditorTest, AHiddenCaretStopsBlinkingAndItsTimer) {

@@ -101,6 +101,30 @@ TEST_F(IoScreenTest, RedrawShowsTheStatusArea) {
     EXPECT_NE(Pixel(425, 75), 0xFFFFFFu);  // the status panel
 }
 
+// The clock is checked a second after the device starts waiting, then only as each minute begins; a clock
+// that was drawn over (the status panel drawn again) is drawn again at the next second's check.
+TEST_F(IoScreenTest, TheClockIsDrawnAfterASecondAndAgainASecondAfterItWasDrawnOver) {
+    auto clock_ink = [&] { return CountPixels(537, 74, 672 - 537, 91 - 74, 0x000000); };
+    auto run_ticks = [](int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            TimerTick();
+            RunIdleTasks(0);
+        }
+    };
+    RedrawDeviceScreen();
+    RunIdleTasks(0);  // the first wait starts the clock's check
+    EXPECT_EQ(clock_ink(), 0);
+    run_ticks(20);
+    EXPECT_GT(clock_ink(), 0);
+    const int next_check = TicksUntilTimerThreadWakes();
+    EXPECT_GT(next_check, 0);
+    EXPECT_LE(next_check, 60 * 20 + 10);  // within the minute, up to half a second late
+    RedrawDeviceScreen();
+    EXPECT_EQ(clock_ink(), 0);
+    run_ticks(20);
+    EXPECT_GT(clock_ink(), 0);
+}
+
 TEST_F(IoScreenTest, LampsShowTheModifiersAndTheLink) {
     opt_pending = 1;
     shift_pending = 0;
