@@ -1,8 +1,9 @@
-// The clause pipeline of the phonetics stage (input conversion, allophones, durations, pitch commands)
-// and its frame loop, which sends one parameter frame every 6.4 ms into the VTM pipe; and the thread
-// entry that owns the stage's state.
+// The clause pipeline of the phonetics stage (input conversion, allophones, durations, one consonant for
+// two like ones across a word boundary, pitch commands) and its frame loop, which sends one parameter frame
+// every 6.4 ms into the VTM pipe; and the thread entry that owns the stage's state.
 #include <memory>
 
+#include "speech/engine/ls_tables.h"
 #include "speech/engine/ph_state.h"
 #include "speech/engine/ph_tracks.h"
 #include "speech/engine/vtm_packets.h"
@@ -93,6 +94,38 @@ void RunFrameLoop(PhState* state) {
     }
 }
 
+// The first of two like consonants across a word boundary ("this sentence", "want to", "big game") is
+// not said apart: the two make one long consonant with one release. The second keeps its place at the
+// head of its word and takes half the first one's length on top of its own.
+bool SameConsonantAcrossWords(const PhPhones& p, int i) {
+    if (i + 1 >= p.count || p.code[i] != p.code[i + 1] || p.code[i] == PH_SIL) return false;
+    if (ph_phone_features(p.code[i]) & PHF_SYLLABIC) return false;
+    return (p.features[i + 1] & FW_WORD_INITIAL) && (p.features[i] & FW_BOUNDARY) >= BK_WORD;
+}
+
+void RemovePhone(PhState* state, int at) {
+    PhPhones& p = state->phones;
+    for (int k = at; k + 1 < p.count; ++k) {
+        p.code[k] = p.code[k + 1];
+        p.features[k] = p.features[k + 1];
+        p.duration[k] = p.duration[k + 1];
+        p.user_duration[k] = p.user_duration[k + 1];
+        p.user_pitch[k] = p.user_pitch[k + 1];
+        p.transition[k] = p.transition[k + 1];
+    }
+    --p.count;
+    ph_move_index_marks(&state->engine->index_marks, at, -1);
+}
+
+void MergeDoubledConsonants(PhState* state) {
+    PhPhones& p = state->phones;
+    for (int i = 0; i + 1 < p.count; ++i) {
+        if (!SameConsonantAcrossWords(p, i) || p.user_duration[i] != 0) continue;
+        p.duration[i + 1] = static_cast<int16_t>(p.duration[i + 1] + p.duration[i] / 2);
+        RemovePhone(state, i);
+    }
+}
+
 }  // namespace
 
 void ph_process_clause(PhState* state) {
@@ -108,6 +141,7 @@ void ph_process_clause(PhState* state) {
     ph_allophones(state);
     state->clause.caret = false;
     ph_durations(state);
+    MergeDoubledConsonants(state);
     ph_pitch_commands(state);
     if (state->clause_observer) state->clause_observer(*state);
     RunFrameLoop(state);

@@ -364,8 +364,11 @@ bool ClippedBeforeVoiceless(const PhPhones& p, int k) {
 
 // Lengthens (or shortens) the continuants of each foot toward the target foot length. English keeps its
 // feet only loosely isochronous: a foot of few segments stays shorter than a full one, so a continuant is
-// lengthened to at most twice its own length. Unbounded, a foot with one continuant gave it the whole
-// shortfall ("slid on": ih 319 ms, where about 150 ms is spoken).
+// lengthened to at most twice its own length, and each step goes a quarter of the way (an eighth of it
+// before the third phone), not half. Unbounded, a foot with one continuant gave it the whole shortfall
+// ("slid on": ih 319 ms, where about 150 ms is spoken); at half the way a lone stressed vowel of running
+// speech still doubled ("go outside": ow 369 ms, "big game": ih 262 ms) and the sentence bench heard
+// about 38 words of 397 fewer than at a quarter.
 void StressFeet(PhState* state) {
     PhPhones& p = state->phones;
     int sum = 0, continuants = 0, foot_start = 0;
@@ -374,7 +377,7 @@ void StressFeet(PhState* state) {
         bool stressed_syllabic = (p.features[i] & FW_STRESS) && (ph_phone_features(p.code[i]) & PHF_SYLLABIC);
         if (stressed_syllabic) {
             int share = FootShare(state->rate_factors.foot_target - sum, continuants);
-            int step = i >= 2 ? share / 2 : share / 8;
+            int step = i >= 2 ? share / 4 : share / 16;
             if (p.user_duration[i] != 0 || state->clause.pitch_mode == 4) step = 0;
             if (!stressed_start) step = 0;  // the phones before the first stress are not a foot
             for (int k = foot_start; k < i && step != 0; ++k) {

@@ -136,6 +136,18 @@ TEST_F(LsStage, PreferredTwinIsTakenOnceWithoutWritingTheSharedDictionary) {
     EXPECT_EQ(m_main.data, before);
 }
 
+// A function word that ends a phrase keeps its full vowel.
+TEST_F(LsStage, FunctionWordAtThePhraseEndTakesItsStrongForm) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"look at.", "l uh k ae t"},
+        {"hello from?", "hx ax l ow f r ah m"},
+        {"world of, hello", "w rr l d ah v hx ax l ow"},
+        {"hello to!", "hx ax l ow t uw"},
+    };
+    for (const auto& [text, names] : cases)
+        EXPECT_EQ(Names(text), names) << text;
+}
+
 TEST_F(LsStage, PunctuationBoundariesAndFormClasses) {
     std::vector<uint16_t> items = m_runner.Run("the world, hello?");
     const std::vector<uint16_t> expected_start = {0x5F17, 0, FC_ART, LS_PHONEME_ITEM + PH_DH};
