@@ -64,18 +64,6 @@ uint8_t RColoured(uint8_t vowel) {
     }
 }
 
-void DropPhone(PhState* state, int k) {
-    PhPhones& p = state->phones;
-    for (int i = k; i + 1 < p.count; ++i) {
-        p.code[i] = p.code[i + 1];
-        p.features[i] = p.features[i + 1];
-        p.user_duration[i] = p.user_duration[i + 1];
-        p.user_pitch[i] = p.user_pitch[i + 1];
-    }
-    --p.count;
-    ph_move_index_marks(&state->engine->index_marks, k, -1);
-}
-
 // Only silence before phone k.
 bool FirstPhone(const PhPhones& p, int k) {
     for (int i = 0; i < k; ++i)
@@ -123,7 +111,7 @@ bool RewritePhone(PhState* state, int k, bool careful) {
             if (!c.Unstressed() || c.WordInitial() || !Vowel(previous)) break;
             if (uint8_t coloured = RColoured(previous)) {
                 p.code[k - 1] = coloured;
-                DropPhone(state, k);
+                ph_remove_phone(state, k);
                 return true;
             }
             p.code[k] = PH_RX;
@@ -187,6 +175,20 @@ void ThinSecondaryStresses(PhState* state) {
 }
 
 }  // namespace
+
+void ph_remove_phone(PhState* state, int at) {
+    PhPhones& p = state->phones;
+    for (int k = at; k + 1 < p.count; ++k) {
+        p.code[k] = p.code[k + 1];
+        p.features[k] = p.features[k + 1];
+        p.duration[k] = p.duration[k + 1];
+        p.user_duration[k] = p.user_duration[k + 1];
+        p.user_pitch[k] = p.user_pitch[k + 1];
+        p.transition[k] = p.transition[k + 1];
+    }
+    --p.count;
+    ph_move_index_marks(&state->engine->index_marks, at, -1);
+}
 
 bool ph_careful_mode(const PhState* state) {
     return (state->mode_bits & TTS_MODE_CITATION) && state->clause.caret && state->phones.count <= 5;

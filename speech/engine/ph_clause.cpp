@@ -103,26 +103,12 @@ bool SameConsonantAcrossWords(const PhPhones& p, int i) {
     return (p.features[i + 1] & FW_WORD_INITIAL) && (p.features[i] & FW_BOUNDARY) >= BK_WORD;
 }
 
-void RemovePhone(PhState* state, int at) {
-    PhPhones& p = state->phones;
-    for (int k = at; k + 1 < p.count; ++k) {
-        p.code[k] = p.code[k + 1];
-        p.features[k] = p.features[k + 1];
-        p.duration[k] = p.duration[k + 1];
-        p.user_duration[k] = p.user_duration[k + 1];
-        p.user_pitch[k] = p.user_pitch[k + 1];
-        p.transition[k] = p.transition[k + 1];
-    }
-    --p.count;
-    ph_move_index_marks(&state->engine->index_marks, at, -1);
-}
-
 void MergeDoubledConsonants(PhState* state) {
     PhPhones& p = state->phones;
     for (int i = 0; i + 1 < p.count; ++i) {
         if (!SameConsonantAcrossWords(p, i) || p.user_duration[i] != 0) continue;
         p.duration[i + 1] = static_cast<int16_t>(p.duration[i + 1] + p.duration[i] / 2);
-        RemovePhone(state, i);
+        ph_remove_phone(state, i);
     }
 }
 

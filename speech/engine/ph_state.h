@@ -310,6 +310,8 @@ void ph_insert_symbol(PhState* state, int position, uint16_t code);
 void ph_delete_symbol(PhState* state, int position);
 void ph_move_stress(PhState* state, int position);
 void ph_set_feature(PhState* state, uint32_t bits, int phone);
+// Removes phone `at` of the clause: the later phones and the index marks after it move one place earlier.
+void ph_remove_phone(PhState* state, int at);
 // Citation mode on a short clause that the letter-to-sound stage marked with the caret (a word said alone):
 // the allophone rules keep full vowels.
 bool ph_careful_mode(const PhState* state);
