@@ -21,11 +21,6 @@ QString ToQString(const std::string& device_text) {
     return QString::fromStdString(Cp1252ToUtf8(device_text));
 }
 
-QString StartFolder(const std::string& folder) {
-    return folder.empty() ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
-                          : QString::fromStdString(folder);
-}
-
 QString MakeFilterText(const std::vector<SFileFilter>& filters) {
     QStringList parts;
     for (const SFileFilter& filter : filters)
@@ -33,7 +28,18 @@ QString MakeFilterText(const std::vector<SFileFilter>& filters) {
     return parts.join(";;");
 }
 
+QString StartFolder(const std::string& folder) {
+    return QString::fromStdString(DialogStartFolder(folder));
+}
+
 }  // namespace
+
+std::string DialogStartFolder(const std::string& folder) {
+    const QString wanted = folder.empty() ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+                                          : QString::fromStdString(folder);
+    // A folder that is not there would be taken by the dialog as the name of the file.
+    return (QFileInfo(wanted).isDir() ? wanted : QDir::homePath()).toStdString();
+}
 
 bool AskSaveFileName(const SSaveFileRequest& request, std::string* path) {
     if (save_file_hook) return save_file_hook(request, path);

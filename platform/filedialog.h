@@ -28,6 +28,10 @@ struct SSaveFileRequest {
     std::string default_name;       // the name offered first ("" none)
 };
 
+// The host folder a dialog opens in: `folder`, or the user's pictures folder when none is given; the home
+// folder when that one does not exist.
+std::string DialogStartFolder(const std::string& folder);
+
 // true with the chosen host path in *path; false when cancelled.
 bool AskSaveFileName(const SSaveFileRequest& request, std::string* path);
 
