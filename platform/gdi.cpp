@@ -10,8 +10,6 @@ namespace plat {
 
 namespace {
 
-constexpr int MAX_SURFACE_SIDE = 16384;
-
 std::array<COLORREF, 256> BuildDevicePalette() {
     std::array<COLORREF, 256> palette{};
     const int cube_levels[6] = {0xFF, 0xCC, 0x99, 0x66, 0x33, 0x00};
@@ -228,7 +226,7 @@ uint8_t FindNearestPaletteIndex(COLORREF colour) {
 }
 
 CSurface::CSurface(int width, int height, EPixelFormat format) : m_format(format) {
-    if (width <= 0 || height <= 0 || width > MAX_SURFACE_SIDE || height > MAX_SURFACE_SIDE) return;
+    if (width <= 0 || height <= 0 || width > MAX_SIDE || height > MAX_SIDE) return;
     m_width = width;
     m_height = height;
     m_pixels.assign(static_cast<size_t>(width) * height, 0);

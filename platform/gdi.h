@@ -116,8 +116,11 @@ uint8_t FindNearestPaletteIndex(COLORREF colour);
 class CSurface {
 public:
     CSurface() = default;
+    // The largest side a surface can have.
+    static constexpr int MAX_SIDE = 16384;
+
     // A surface of width x height pixels, all 0 (black / palette entry 0 / mono 0). Sizes that are not
-    // positive or larger than 16384 in either direction give an empty surface.
+    // positive or larger than MAX_SIDE in either direction give an empty surface.
     CSurface(int width, int height, EPixelFormat format);
 
     int GetWidth() const { return m_width; }

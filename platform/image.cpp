@@ -78,6 +78,12 @@ bool ReadPicture(QImageReader& reader, const std::string& what, CSurface& pictur
         if (error) *error = "The picture " + what + " is damaged";
         return false;
     }
+    // A size the surface cannot take is refused before the decoder fills memory with it.
+    const QSize declared = reader.size();
+    if (declared.width() > CSurface::MAX_SIDE || declared.height() > CSurface::MAX_SIDE) {
+        if (error) *error = "The picture " + what + " is too large";
+        return false;
+    }
     QImage image = reader.read();
     if (image.isNull()) {
         if (error) *error = "Cannot read the picture " + what + ": " + reader.errorString().toStdString();

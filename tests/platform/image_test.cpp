@@ -157,6 +157,29 @@ TEST(Image, APngChunkLongerThanTheFileIsRefused) {
     std::filesystem::remove(path);
 }
 
+// A small BMP whose header declares a side no surface can take (from a fuzzing run: four pixels by six
+// million took seconds to decode) is refused as too large, from a file and from memory.
+TEST(Image, APictureLargerThanASurfaceIsRefused) {
+    const std::string path = GetTempPath("tall.bmp");
+    std::string error;
+    ASSERT_TRUE(SaveBmp(MakePicture(), path, &error)) << error;
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    const int32_t height = 6'000'000;
+    file.seekp(22);  // the height field of the BMP header
+    file.write(reinterpret_cast<const char*>(&height), sizeof height);
+    file.close();
+    CSurface picture = MakePicture();
+    EXPECT_FALSE(LoadPicture(path, picture, &error));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bmp{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    error.clear();
+    EXPECT_FALSE(LoadPictureFromMemory(bmp, picture, &error));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    ExpectSamePixels(picture, MakePicture());
+    std::filesystem::remove(path);
+}
+
 TEST(Image, ScalingAndQuarterTurns) {
     CSurface big = ScaleSurface(MakePicture(), 30, 20);
     EXPECT_EQ(big.GetWidth(), 30);
