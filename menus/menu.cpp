@@ -211,12 +211,7 @@ void RunMenu(const MenuHeader* menu, int items, const char* title, int bSaveUiMo
         if (hide_editor && !bKeepEditorHidden) crntedit->Show();
     }
     if (bSaveUiMode) RestoreUiMode();
-    saver.Restore();
-    if (saver.bWasInMenu()) {
-        // The menu this one was opened from comes back whole, over whatever was drawn in between.
-        RefreshMenuScreen();
-        DrawMenuTitleBar();
-    }
+    saver.RestoreAndRedraw();
 }
 
 void RunMenuById(const MenuHeader* menu, int items, int titleId, int bSaveUiMode, int bClear,
@@ -373,6 +368,13 @@ void MenuStateSaver::Restore() {
         menuitems = 0;
     }
     m_done = 1;
+}
+
+void MenuStateSaver::RestoreAndRedraw() {
+    Restore();
+    if (!m_in_menu) return;
+    RefreshMenuScreen();
+    DrawMenuTitleBar();
 }
 
 void CStatusKeyMenu::SetKeys(const StatusKeyEntry* entries, int count) {

@@ -187,6 +187,8 @@ public:
     void Save(int bSaveItems);
     // Reinstalls what Save recorded (once).
     void Restore();
+    // Restore, then the menu that was running comes back whole, over whatever was drawn in between.
+    void RestoreAndRedraw();
     // 1 when Save found a menu running.
     int bWasInMenu() const { return m_in_menu; }
 

@@ -683,11 +683,7 @@ int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* pro
         previous->Invalidate();
         previous->Show();
     }
-    if (menu_state.bWasInMenu()) {
-        menu_state.Restore();
-        RefreshMenuScreen();
-        DrawMenuTitleBar();
-    }
+    menu_state.RestoreAndRedraw();
     return accepted_result;
 }
 
