@@ -460,8 +460,6 @@ private:
     // one of its key.
     std::map<int, CSortedAreaBuilder> m_gathering;
     std::set<int> m_stored_singly;
-    // The bytes of user-area areas put in whole as the area closes, which are also their files' bytes.
-    std::map<int, std::string> m_built;
     // The area files of the current user area, by area (declared before the save set that writes them).
     std::map<int, std::string> m_current_area_files;
     bool m_no_room = false;
@@ -473,7 +471,6 @@ private:
     void OpenArea(int userArea);
     void CloseArea();
     std::string PutInGathered(int area);
-    std::string TakeAreaFileBytes(int area);
     void BuildMaps();
     int StoreRecord(const SMtiRecord& record);
     int StoreKeyed(int area, const std::string& key, SMtiDbRecord fields, bool bStructured, bool bReplace);
@@ -534,30 +531,21 @@ std::string CMtiStorer::PutInGathered(int area) {
     return bytes;
 }
 
-std::string CMtiStorer::TakeAreaFileBytes(int area) {
-    const auto built = m_built.find(area);
-    if (built == m_built.end()) return MakeAreaFileBytes(area);
-    std::string bytes = std::move(built->second);
-    m_built.erase(built);
-    return bytes;
-}
-
 void CMtiStorer::CloseArea() {
     if (m_open_area == 0) return;
     OrderLoadedActivities();
     for (int area : USER_AREA_DB_AREAS) {
+        // An area put in whole from its gathered records has those bytes as its file.
         std::string bytes = PutInGathered(area);
-        if (!bytes.empty()) m_built[area] = std::move(bytes);
-    }
-    for (int area : USER_AREA_DB_AREAS) {
+        if (bytes.empty()) bytes = MakeAreaFileBytes(area);
         const std::string name = GetAreaFileName(area, m_open_area);
         if (m_open_area != m_current) {
-            AddFile(name, TakeAreaFileBytes(area));
+            AddFile(name, std::move(bytes));
             continue;
         }
         // The current user area's files are kept: the image takes them again once they are saved.
         std::string& kept = m_current_area_files[area];
-        kept = TakeAreaFileBytes(area);
+        kept = std::move(bytes);
         AddChangedHeldFile(m_set, name, kept);
     }
     AddFile(MakeVocPath("AREA.X", m_open_area), m_open_name);
