@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Sentence word errors of speech commands, each sentence scored at several time offsets of the same sound.
+
+The open-vocabulary recogniser of ../shared/tts-bench/sentences.py turns small changes of the sound (a new
+dither, frames falling 2 ms later) into whole words, so one run moves by 10 words or more. Here every
+sentence is synthesised once per command and recognised with 0, 10/N, 20/N ... ms of leading silence; the
+mean over the N offsets compares two voices more steadily. Sentences whose mean differs from the first
+command's by a word or more are listed.
+
+usage: sentence_offsets.py [--offsets N] SENTENCES 'CMD with {text} and {wav}'...
+example: bench/sentence_offsets.py ../shared/tts-bench/sentences.txt \
+             'build/bin/zeph-say -o {wav} "{text}"' 'build/bin/zeph-say -o {wav} "[:dv gf -6] {text}"'
+"""
+import argparse
+import concurrent.futures as cf
+import os
+import subprocess
+import tempfile
+
+
+def words(text):
+    return "".join(c.lower() if c.isalnum() or c == "'" else " " for c in text).split()
+
+
+def edit_distance(ref, hyp):
+    row = list(range(len(hyp) + 1))
+    for i, r in enumerate(ref, 1):
+        prev, row[0] = row[0], i
+        for j, h in enumerate(hyp, 1):
+            prev, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, prev + (r != h))
+    return row[-1]
+
+
+def synthesise(cmd, sentence, wav):
+    subprocess.run(cmd.format(text=sentence.replace('"', ""), wav=wav), shell=True, capture_output=True)
+
+
+def errors_at_offset(sentence, wav, offset_ms, tmp):
+    wav16 = os.path.join(tmp, f"{os.path.basename(wav)}-{offset_ms:.3f}.wav")
+    subprocess.run(["sox", wav, "-r", "16000", "-c", "1", "-b", "16", wav16, "pad", f"{offset_ms / 1000:.5f}"],
+                   capture_output=True)
+    heard = subprocess.run(["pocketsphinx_continuous", "-infile", wav16], capture_output=True, text=True).stdout
+    os.remove(wav16)
+    return edit_distance(words(sentence), words(heard))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--offsets", type=int, default=6)
+    parser.add_argument("sentences")
+    parser.add_argument("commands", nargs="+")
+    args = parser.parse_args()
+    sentences = [line.strip() for line in open(args.sentences) if line.strip()]
+    offsets = [k * 10.0 / args.offsets for k in range(args.offsets)]
+    with tempfile.TemporaryDirectory() as tmp, cf.ThreadPoolExecutor(os.cpu_count()) as pool:
+        wavs = {(c, i): os.path.join(tmp, f"{c}-{i}.wav") for c in range(len(args.commands))
+                for i in range(len(sentences))}
+        list(pool.map(lambda key: synthesise(args.commands[key[0]], sentences[key[1]], wavs[key]), wavs))
+        keys = [(c, i, o) for (c, i) in wavs for o in offsets]
+        counts = pool.map(lambda k: errors_at_offset(sentences[k[1]], wavs[k[:2]], k[2], tmp), keys)
+        mean = [[0.0] * len(sentences) for _ in args.commands]
+        for (c, i, _), e in zip(keys, counts):
+            mean[c][i] += e / len(offsets)
+    total = sum(len(words(s)) for s in sentences)
+    for c, cmd in enumerate(args.commands):
+        print(f"{sum(mean[c]):7.1f}/{total} words wrong (mean of {len(offsets)} offsets) :: {cmd}")
+    for i, sentence in enumerate(sentences):
+        diffs = [mean[c][i] - mean[0][i] for c in range(1, len(args.commands))]
+        if any(abs(d) >= 1 for d in diffs):
+            print(f"  {mean[0][i]:4.1f} " + " ".join(f"{d:+5.1f}" for d in diffs) + f"  {sentence}")
+
+
+if __name__ == "__main__":
+    main()
