@@ -17,6 +17,8 @@ import os
 import subprocess
 import tempfile
 
+from recogniser_input import to_16k_after_silence
+
 
 def recognise(wav16, ensemble, grammar):
     with open(grammar, "w") as g:
@@ -36,8 +38,7 @@ def score_word(cmd, ensemble, word, offsets_ms, tmp):
     heard = []
     for i, offset in enumerate(offsets_ms):
         wav16 = f"{base}-{i}-16k.wav"
-        subprocess.run(["sox", wav, "-r", "16000", "-c", "1", "-b", "16", wav16, "pad", f"{offset / 1000:.4f}"],
-                       capture_output=True)
+        to_16k_after_silence(wav, wav16, offset)
         heard.append(recognise(wav16, ensemble, f"{base}-{i}.gram"))
     return word, heard
 

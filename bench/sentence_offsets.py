@@ -14,21 +14,16 @@ example: bench/sentence_offsets.py ../shared/tts-bench/sentences.txt \
 import argparse
 import concurrent.futures as cf
 import os
+import pathlib
 import subprocess
+import sys
 import tempfile
 
+from recogniser_input import to_16k_after_silence
 
-def words(text):
-    return "".join(c.lower() if c.isalnum() or c == "'" else " " for c in text).split()
-
-
-def edit_distance(ref, hyp):
-    row = list(range(len(hyp) + 1))
-    for i, r in enumerate(ref, 1):
-        prev, row[0] = row[0], i
-        for j, h in enumerate(hyp, 1):
-            prev, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, prev + (r != h))
-    return row[-1]
+# Words and their edit distance are scored exactly as the sentence bench scores them.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "shared" / "tts-bench"))
+from sentences import edit_distance, words  # noqa: E402
 
 
 def synthesise(cmd, sentence, wav):
@@ -37,8 +32,7 @@ def synthesise(cmd, sentence, wav):
 
 def errors_at_offset(sentence, wav, offset_ms, tmp):
     wav16 = os.path.join(tmp, f"{os.path.basename(wav)}-{offset_ms:.3f}.wav")
-    subprocess.run(["sox", wav, "-r", "16000", "-c", "1", "-b", "16", wav16, "pad", f"{offset_ms / 1000:.5f}"],
-                   capture_output=True)
+    to_16k_after_silence(wav, wav16, offset_ms)
     heard = subprocess.run(["pocketsphinx_continuous", "-infile", wav16], capture_output=True, text=True).stdout
     os.remove(wav16)
     return edit_distance(words(sentence), words(heard))
