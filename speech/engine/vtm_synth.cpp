@@ -28,6 +28,13 @@ constexpr int32_t ANTI_GAIN_Q12 = 4096;
 // a measured choice, heard better by the recogniser bench together with the vowels' narrower B2 and B3.
 constexpr int32_t RADIATION_Q12 = 3277;
 constexpr int32_t RADIATION_GAIN = 4;
+// The higher-pole correction: the cascade models F1-F5 only, and the tract's higher formants, left out,
+// raise the spectrum of voiced sound toward its top (by a few dB at 3 kHz and more above). A high shelf of
+// 6 dB from 3 kHz on the cascade output stands for them; the frication of the parallel branch, shaped by
+// its own resonators, is not lifted. Measured on the recogniser bench: about 10 sentence words of 397 fewer
+// wrong, and 4 to 7 more rhyme words of 588 right on each half of the word list.
+constexpr double HIGHER_POLES_GAIN_DB = 6.0;
+constexpr double HIGHER_POLES_HZ = 3000.0;
 // Pulse amplitude of the voicing source per unit of gain; sets the level of voiced sound.
 constexpr int32_t VOICING_SCALE = 16;
 // Aspiration noise per unit of gain, 24 dB up: with it an h or the aspiration after p, t and k at their
@@ -433,6 +440,35 @@ void CascadePass(VtmState* state, const FrameGains& g, const FrameSource& in, in
     CascadeRun(state, g, in, in.first_period_start, count, out);
 }
 
+void HigherPolesPass(VtmHighShelf* shelf, int32_t* x, int count) {
+    VtmHighShelf f = *shelf;
+    for (int i = 0; i < count; ++i) {
+        int64_t acc = static_cast<int64_t>(f.b0) * x[i] + static_cast<int64_t>(f.b1) * f.x1 +
+                      static_cast<int64_t>(f.b2) * f.x2 - static_cast<int64_t>(f.a1) * f.y1 -
+                      static_cast<int64_t>(f.a2) * f.y2;
+        int32_t y = Saturate(acc >> 14);
+        f.x2 = f.x1;
+        f.x1 = x[i];
+        f.y2 = f.y1;
+        f.y1 = y;
+        x[i] = y;
+    }
+    *shelf = f;
+}
+
+// Coefficients of the higher-pole shelf at the sample rate (a shelving biquad of slope 0.5).
+void SetHigherPoles(VtmHighShelf* shelf, uint32_t rate_hz) {
+    const double a = std::pow(10.0, HIGHER_POLES_GAIN_DB / 40);
+    const double w = 2 * PI * std::min(HIGHER_POLES_HZ, 0.4 * rate_hz) / rate_hz;
+    const double alpha = std::sin(w) / 2 * std::sqrt((a + 1 / a) * (1 / 0.5 - 1) + 2);
+    const double c = std::cos(w), root = 2 * std::sqrt(a) * alpha;
+    const double a0 = (a + 1) - (a - 1) * c + root;
+    auto q14 = [a0](double v) { return static_cast<int32_t>(std::lround(16384 * v / a0)); };
+    *shelf = VtmHighShelf{q14(a * ((a + 1) + (a - 1) * c + root)), q14(-2 * a * ((a - 1) + (a + 1) * c)),
+                          q14(a * ((a + 1) + (a - 1) * c - root)), q14(2 * ((a - 1) - (a + 1) * c)),
+                          q14((a + 1) - (a - 1) * c - root)};
+}
+
 int32_t ParallelStep(VtmResonator* r, int32_t x, int32_t branch_gain) {
     int32_t y = Saturate((static_cast<int64_t>(branch_gain) * x + static_cast<int64_t>(r->b) * r->z1 +
                           static_cast<int64_t>(r->c) * r->z2) >>
@@ -543,6 +579,7 @@ void vtm_reset_state(VtmState* state) {
     int32_t glottal_hz = state->rate_mode == 0 ? 948 : state->rate_mode == 1 ? 698 : 860;
     int32_t glottal_bw = state->rate_mode == 0 ? 615 : state->rate_mode == 1 ? 453 : 558;
     vtm_resonator_coefs(state, &state->glottal, glottal_hz, glottal_bw, 0, EVtmResonatorKind::CASCADE);
+    SetHigherPoles(&state->higher_poles, state->sample_rate);
     state->glottal.a = state->glottal.a * GLOTTAL_GAIN_Q12 >> 12;
     state->pulse = VtmGlottalPulse{};
     state->tilt = 1;
@@ -591,6 +628,7 @@ int vtm_synthesize_frame(VtmState* state, const uint16_t frame[VTM_FRAME_WORDS])
     VoicingPass(state, g, count, &source);
     int32_t mix[VTM_MAX_SAMPLES_PER_FRAME];
     CascadePass(state, g, source, count, mix);
+    HigherPolesPass(&state->higher_poles, mix, count);
     ParallelPass(state, g, source.frication, count, mix);
     for (int i = 0; i < count; ++i) {
         int32_t sum = mix[i];

@@ -76,6 +76,13 @@ struct VtmResonator {
     int32_t z1 = 0, z2 = 0;          // delayed outputs (inputs for an anti-resonator)
 };
 
+// High shelf on the cascade output (a biquad in Q14): the lift above about 3 kHz that the vocal tract's
+// formants above the five of the cascade give to voiced sound.
+struct VtmHighShelf {
+    int32_t b0 = 16384, b1 = 0, b2 = 0, a1 = 0, a2 = 0;  // Q14
+    int32_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+};
+
 // Glottal pulse generator, counting quarter samples.
 struct VtmGlottalPulse {
     int32_t period_counter = 0;
@@ -104,6 +111,7 @@ struct VtmState {
     VtmResonator anti, nasal, f5, f1, f4, f3, f2, glottal;
     // Parallel: fixed, speaker word 5, speaker word 4, F3, F2.
     VtmResonator p6, p5, p4, p3, p2;
+    VtmHighShelf higher_poles;
 
     // Voicing source.
     VtmGlottalPulse pulse;

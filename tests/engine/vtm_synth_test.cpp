@@ -113,6 +113,29 @@ TEST(VtmSynth, NeutralVowelKeepsItsUpperFormantsAudible) {
     EXPECT_GT(level_near(2500) - f1, -34);
 }
 
+// Gain of the cascade's high shelf at a frequency, from its coefficients.
+double ShelfGain(const VtmHighShelf& f, double hz, double rate) {
+    const double w = 2 * PI * hz / rate;
+    auto magnitude = [w](double c0, double c1, double c2) {
+        return std::hypot(c0 + c1 * std::cos(w) + c2 * std::cos(2 * w),
+                          c1 * std::sin(w) + c2 * std::sin(2 * w));
+    };
+    return magnitude(f.b0, f.b1, f.b2) / magnitude(16384, f.a1, f.a2);
+}
+
+// The shelf that stands for the tract's higher formants leaves the low band alone and lifts the top by
+// 6 dB at every sample rate.
+TEST(VtmSynth, HigherPoleShelfLiftsOnlyTheTop) {
+    for (uint32_t rate : {11025u, 8000u, 22050u}) {
+        VtmState state;
+        vtm_set_sample_rate(&state, rate);
+        const VtmHighShelf& shelf = state.higher_poles;
+        EXPECT_NEAR(ShelfGain(shelf, 0, rate), 1.0, 0.01) << rate;
+        EXPECT_LT(ShelfGain(shelf, 500, rate), 1.05) << rate;
+        EXPECT_NEAR(20 * std::log10(ShelfGain(shelf, rate / 2.0, rate)), 6.0, 0.5) << rate;
+    }
+}
+
 uint16_t Pick(std::mt19937& random, int low, int high) {
     return static_cast<uint16_t>(std::uniform_int_distribution<>(low, high)(random));
 }
