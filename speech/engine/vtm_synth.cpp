@@ -29,12 +29,14 @@ constexpr int32_t ANTI_GAIN_Q12 = 4096;
 constexpr int32_t RADIATION_Q12 = 3277;
 constexpr int32_t RADIATION_GAIN = 4;
 // The higher-pole correction: the cascade models F1-F5 only, and the tract's higher formants, left out,
-// raise the spectrum of voiced sound toward its top (by a few dB at 3 kHz and more above). A high shelf of
-// 6 dB from 3 kHz on the cascade output stands for them; the frication of the parallel branch, shaped by
-// its own resonators, is not lifted. Measured on the recogniser bench: about 10 sentence words of 397 fewer
-// wrong, and 4 to 7 more rhyme words of 588 right on each half of the word list.
+// raise the spectrum of voiced sound toward its top. A high shelf of 6 dB on the cascade output stands for
+// them, its corner tied to the speaker's F5 (3 kHz for F5 at 3850 Hz): a smaller tract, whose F5 lies
+// higher, has its omitted formants higher still. The frication of the parallel branch, shaped by its own
+// resonators, is not lifted. Measured on the recogniser bench (the man p): about 10 sentence words of 397
+// fewer wrong, and 4 to 7 more rhyme words of 588 right on each half of the word list.
 constexpr double HIGHER_POLES_GAIN_DB = 6.0;
-constexpr double HIGHER_POLES_HZ = 3000.0;
+constexpr double HIGHER_POLES_PER_F5 = 3000.0 / 3850.0;
+constexpr double HIGHER_POLES_DEFAULT_F5 = 3850.0;
 // Pulse amplitude of the voicing source per unit of gain; sets the level of voiced sound.
 constexpr int32_t VOICING_SCALE = 16;
 // Aspiration noise per unit of gain, 24 dB up: with it an h or the aspiration after p, t and k at their
@@ -456,17 +458,21 @@ void HigherPolesPass(VtmHighShelf* shelf, int32_t* x, int count) {
     *shelf = f;
 }
 
-// Coefficients of the higher-pole shelf at the sample rate (a shelving biquad of slope 0.5).
-void SetHigherPoles(VtmHighShelf* shelf, uint32_t rate_hz) {
+// Coefficients of the higher-pole shelf for the speaker's F5 at the sample rate (a shelving biquad of
+// slope 0.5); its memory carries on.
+void SetHigherPoles(VtmHighShelf* shelf, uint16_t f5_hz, uint32_t rate_hz) {
+    const double corner = HIGHER_POLES_PER_F5 * (f5_hz != 0 ? f5_hz : HIGHER_POLES_DEFAULT_F5);
     const double a = std::pow(10.0, HIGHER_POLES_GAIN_DB / 40);
-    const double w = 2 * PI * std::min(HIGHER_POLES_HZ, 0.4 * rate_hz) / rate_hz;
+    const double w = 2 * PI * std::min(corner, 0.4 * rate_hz) / rate_hz;
     const double alpha = std::sin(w) / 2 * std::sqrt((a + 1 / a) * (1 / 0.5 - 1) + 2);
     const double c = std::cos(w), root = 2 * std::sqrt(a) * alpha;
     const double a0 = (a + 1) - (a - 1) * c + root;
     auto q14 = [a0](double v) { return static_cast<int32_t>(std::lround(16384 * v / a0)); };
-    *shelf = VtmHighShelf{q14(a * ((a + 1) + (a - 1) * c + root)), q14(-2 * a * ((a - 1) + (a + 1) * c)),
-                          q14(a * ((a + 1) + (a - 1) * c - root)), q14(2 * ((a - 1) - (a + 1) * c)),
-                          q14((a + 1) - (a - 1) * c - root)};
+    shelf->b0 = q14(a * ((a + 1) + (a - 1) * c + root));
+    shelf->b1 = q14(-2 * a * ((a - 1) + (a + 1) * c));
+    shelf->b2 = q14(a * ((a + 1) + (a - 1) * c - root));
+    shelf->a1 = q14(2 * ((a - 1) - (a + 1) * c));
+    shelf->a2 = q14((a + 1) - (a - 1) * c - root);
 }
 
 int32_t ParallelStep(VtmResonator* r, int32_t x, int32_t branch_gain) {
@@ -566,6 +572,7 @@ void vtm_set_speaker(VtmState* state, const uint16_t words[VTM_SPEAKER_WORDS]) {
     const uint16_t* s = state->speaker;
     vtm_resonator_coefs(state, &state->f4, s[VTM_SPK_F4], s[VTM_SPK_B4], 0, EVtmResonatorKind::NYQUIST);
     vtm_resonator_coefs(state, &state->f5, s[VTM_SPK_F5], s[VTM_SPK_B5], 0, EVtmResonatorKind::NYQUIST);
+    SetHigherPoles(&state->higher_poles, s[VTM_SPK_F5], state->sample_rate);
     state->pulse.restart_period = true;
 }
 
@@ -579,7 +586,8 @@ void vtm_reset_state(VtmState* state) {
     int32_t glottal_hz = state->rate_mode == 0 ? 948 : state->rate_mode == 1 ? 698 : 860;
     int32_t glottal_bw = state->rate_mode == 0 ? 615 : state->rate_mode == 1 ? 453 : 558;
     vtm_resonator_coefs(state, &state->glottal, glottal_hz, glottal_bw, 0, EVtmResonatorKind::CASCADE);
-    SetHigherPoles(&state->higher_poles, state->sample_rate);
+    state->higher_poles = VtmHighShelf{};
+    SetHigherPoles(&state->higher_poles, state->speaker[VTM_SPK_F5], state->sample_rate);
     state->glottal.a = state->glottal.a * GLOTTAL_GAIN_Q12 >> 12;
     state->pulse = VtmGlottalPulse{};
     state->tilt = 1;
