@@ -76,8 +76,8 @@ struct VtmResonator {
     int32_t z1 = 0, z2 = 0;          // delayed outputs (inputs for an anti-resonator)
 };
 
-// High shelf on the cascade output (a biquad in Q14): the lift above about 3 kHz that the vocal tract's
-// formants above the five of the cascade give to voiced sound.
+// High shelf on the cascade output (a biquad in Q14): the lift of the top of the spectrum that the vocal
+// tract's formants above the five of the cascade give to voiced sound.
 struct VtmHighShelf {
     int32_t b0 = 16384, b1 = 0, b2 = 0, a1 = 0, a2 = 0;  // Q14
     int32_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;
