@@ -135,8 +135,7 @@ void WaitHandedOn(TtsHandle* handle) {
 // Every sound is made and written to the audio output: only the sync thread may still have work.
 bool SynthesisDone(TtsHandle* handle) {
     TtsEngineState* state = handle->state.get();
-    return pipe_count(state->vtm_pipe) == 0 && pipe_count(state->ph_pipe) == 0 &&
-           pipe_count(state->lts_pipe) == 0 && pipe_count(state->cmd_pipe) == 0 && state->busy_stages == 0;
+    return state->SynthesisPipesEmpty() && state->busy_stages == 0;
 }
 
 bool EnginePipesEmpty(TtsHandle* handle) {
@@ -259,7 +258,7 @@ bool CreatePipes(TtsEngineState* state) {
     state->lts_pipe = create_pipe(1, 128);
     state->ph_pipe = create_pipe(1, PH_PIPE_WORDS);
     state->vtm_pipe = create_pipe(1, VTM_PIPE_WORDS);
-    state->sync_pipe = create_pipe(2, 2048);
+    state->sync_pipe = create_pipe(2, TTS_SYNC_PIPE_WORDS);
     if (!state->cmd_pipe || !state->lts_pipe || !state->ph_pipe || !state->vtm_pipe || !state->sync_pipe)
         return false;
     // The PH and VTM threads go back to reading their pipes until they are empty, so a writer blocked on
@@ -338,9 +337,9 @@ int StartTtsThread(TtsHandle* handle, std::unique_ptr<COsThread>* thread, int (*
 int OpenAudio(TtsHandle* handle, int device_id) {
     plat::WaveFormat format;
     plat::FillPcmFormat(&format);
-    int result = audio_open_output(&handle->audio, device_id, &format, 0, [handle](int event, int64_t value) {
-        OnTtsAudioError(handle, event, value);
-    });
+    int result =
+        audio_open_output(&handle->audio, device_id, &format, handle->flags,
+                          [handle](int event, int64_t value) { OnTtsAudioError(handle, event, value); });
     if (result != 0) {
         handle->audio = nullptr;
         return result == 1 ? TTS_NO_WAVE_DEVICE : result;

@@ -22,7 +22,8 @@ constexpr int TTS_NO_WAVE_DEVICE = 6;
 constexpr int TTS_NO_MEMORY = 7;
 constexpr int TTS_DICTIONARY_MISSING = 11;
 
-// Start flags.
+// Start flags, handed on to the audio output as its own.
+constexpr uint32_t TTS_FLAG_KEEP_AUDIO_OPEN = 1u << 0;  // the device stays open between utterances
 constexpr uint32_t TTS_FLAG_REPORT_OPEN_ERRORS = 1u << 1;
 constexpr uint32_t TTS_FLAG_USER_DATA = 1u << 27;
 constexpr uint32_t TTS_FLAG_NO_AUDIO = 1u << 31;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -84,6 +85,8 @@ struct PhClientRequests {
     std::atomic<int32_t> period_pause_ms{0};
 };
 
+constexpr uint32_t TTS_SYNC_PIPE_WORDS = 2048;
+
 struct TtsEngineState {
     uint32_t magic = TTS_MAGIC;
     uint32_t sample_rate = TTS_SAMPLE_RATE;
@@ -91,7 +94,7 @@ struct TtsEngineState {
     TtsPipe* lts_pipe = nullptr;   // words, 128
     TtsPipe* ph_pipe = nullptr;    // words, 256
     TtsPipe* vtm_pipe = nullptr;   // words, 16384
-    TtsPipe* sync_pipe = nullptr;  // 32-bit words, 2048
+    TtsPipe* sync_pipe = nullptr;  // 32-bit words, TTS_SYNC_PIPE_WORDS
     std::atomic<bool> discard{false};
     std::atomic<bool> halting{false};
     std::mutex vtm_pipe_lock;  // held while one VTM packet is read or the pipe is drained
@@ -101,12 +104,20 @@ struct TtsEngineState {
     std::atomic<uint32_t> speaker_word{256};
     std::atomic<uint32_t> debug_word{0};
     std::atomic<int> busy_stages{0};  // stages between taking an item and handing on its results
-    // Signalled whenever a stage or the sync thread becomes idle, for the waits on empty pipes.
+    // Signalled when the last busy stage, or the sync thread, goes idle with the pipes empty, for the
+    // waits on empty pipes. A thread that goes idle while a pipe still holds work notifies no one: the
+    // thread that takes that work goes idle after it.
     std::mutex idle_lock;
     std::condition_variable idle_changed;
     void NotifyIdle() {
         { std::lock_guard lock(idle_lock); }
         idle_changed.notify_all();
+    }
+    // A pipe not created (a stage run on its own) counts as empty.
+    bool SynthesisPipesEmpty() {
+        for (TtsPipe* pipe : {vtm_pipe, ph_pipe, lts_pipe, cmd_pipe})
+            if (pipe && pipe_count(pipe) != 0) return false;
+        return true;
     }
     TtsIndexMarkList index_marks;
     PhClientRequests ph_requests;
@@ -199,7 +210,7 @@ class CTtsStageBusy {
 public:
     explicit CTtsStageBusy(TtsEngineState* state) : m_state(state) { ++m_state->busy_stages; }
     ~CTtsStageBusy() {
-        if (--m_state->busy_stages == 0) m_state->NotifyIdle();
+        if (--m_state->busy_stages == 0 && m_state->SynthesisPipesEmpty()) m_state->NotifyIdle();
     }
     CTtsStageBusy(const CTtsStageBusy&) = delete;
     CTtsStageBusy& operator=(const CTtsStageBusy&) = delete;

@@ -99,7 +99,7 @@ int TtsSyncThread(TtsHandle* handle) {
             alive = RunVisual(handle);
         }
         handle->sync_busy = false;
-        state->NotifyIdle();
+        if (pipe_count(state->sync_pipe) == 0 && state->SynthesisPipesEmpty()) state->NotifyIdle();
         if (!alive) return 0;
     }
 }

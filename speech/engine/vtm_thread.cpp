@@ -1,5 +1,6 @@
 // The VTM thread: reads packets from the VTM pipe, synthesises frames and tones into the audio output,
 // and stamps index marks, sync points and visual events with the play position for the sync thread.
+#include <algorithm>
 #include <memory>
 
 #include "speech/engine/tts_state.h"
@@ -9,12 +10,18 @@ namespace {
 
 constexpr uint32_t PACKET_WORDS_MAX = 26;  // head word and a frame
 constexpr uint16_t NO_VISUAL = 0x7FFF;
+// Samples are handed to the audio output in batches of up to this many (about 370 ms at 11025 Hz): one
+// write per frame would wake the audio output's threads every 6.4 ms of sound.
+constexpr int BATCH_SAMPLES = 4096;
+constexpr uint32_t SYNC_PACKET_WORDS_MAX = 5;
 
 struct VtmThread {
     TtsHandle* handle;
     TtsEngineState* state;
     VtmState synth;
     uint16_t last_visual = 0;
+    int16_t batch[BATCH_SAMPLES] = {};
+    int batched = 0;  // samples made but not yet written to the audio output
 };
 
 uint16_t PacketType(uint16_t head) {
@@ -37,15 +44,31 @@ uint32_t FollowingWords(uint16_t type) {
     }
 }
 
-uint32_t PositionWord(TtsHandle* handle) {
-    int64_t position = GetPlayPosition(handle);
-    return position < 0 ? TTS_POSITION_UNKNOWN : static_cast<uint32_t>(position);
+// Writes the batched samples to the audio output; a discard drops them instead.
+void FlushBatch(VtmThread* t) {
+    const uint32_t bytes = static_cast<uint32_t>(t->batched) * 2;
+    t->batched = 0;
+    if (bytes == 0 || t->state->discard || !t->handle->audio) return;
+    if (audio_write(t->handle->audio, t->batch, bytes) == 0) AddPlayPosition(t->handle, bytes);
+}
+
+// The play position of the next sample made: what was written plus the batch.
+uint32_t PositionWord(VtmThread* t) {
+    int64_t position = GetPlayPosition(t->handle);
+    return position < 0 ? TTS_POSITION_UNKNOWN : static_cast<uint32_t>(position + t->batched * 2);
+}
+
+// The sync thread waits for the positions it is given to be played: a write that could block on a full
+// sync pipe hands the batch to the audio output first.
+void WriteSyncPacket(VtmThread* t, const uint32_t* packet, uint32_t words) {
+    if (pipe_count(t->state->sync_pipe) + words >= TTS_SYNC_PIPE_WORDS) FlushBatch(t);
+    write_pipe(t->state->sync_pipe, packet, words);
 }
 
 void PostVisual(VtmThread* t, uint16_t phoneme, uint32_t duration_ms) {
-    uint32_t packet[5] = {SYNC_PACKET_VISUAL, PositionWord(t->handle), phoneme, duration_ms,
-                          tts_phoneme_visual_code(phoneme)};
-    write_pipe(t->state->sync_pipe, packet, 5);
+    uint32_t packet[SYNC_PACKET_WORDS_MAX] = {SYNC_PACKET_VISUAL, PositionWord(t), phoneme, duration_ms,
+                                              tts_phoneme_visual_code(phoneme)};
+    WriteSyncPacket(t, packet, 5);
 }
 
 void OutputSamples(VtmThread* t, const int16_t* samples, int count, uint16_t phoneme,
@@ -56,12 +79,19 @@ void OutputSamples(VtmThread* t, const int16_t* samples, int count, uint16_t pho
         PostVisual(t, phoneme, static_cast<uint32_t>(duration_frames) * 64 / 10);
     }
     if (t->handle->output_mode != TTS_OUTPUT_AUDIO || !t->handle->audio) return;
-    uint32_t bytes = static_cast<uint32_t>(count) * 2;
-    if (audio_write(t->handle->audio, samples, bytes) == 0) AddPlayPosition(t->handle, bytes);
+    while (count > 0) {
+        const int piece = std::min(count, BATCH_SAMPLES - t->batched);
+        std::copy_n(samples, piece, t->batch + t->batched);
+        t->batched += piece;
+        samples += piece;
+        count -= piece;
+        if (t->batched == BATCH_SAMPLES) FlushBatch(t);
+    }
 }
 
 void RunFrame(VtmThread* t, const uint16_t* words) {
     if (t->state->discard) {
+        t->batched = 0;
         SetPlayPosition(t->handle, -1);
         return;
     }
@@ -87,14 +117,14 @@ void RunTone(VtmThread* t, const uint16_t* words) {
 
 void RunIndex(VtmThread* t, uint16_t head, const uint16_t* words) {
     if (t->state->discard) return;
-    uint32_t packet[4] = {head, words[0], words[1], PositionWord(t->handle)};
-    write_pipe(t->state->sync_pipe, packet, 4);
+    uint32_t packet[4] = {head, words[0], words[1], PositionWord(t)};
+    WriteSyncPacket(t, packet, 4);
 }
 
 void RunSync(VtmThread* t) {
     if (t->state->discard) return;
-    uint32_t packet[2] = {VTM_PACKET_SYNC, PositionWord(t->handle)};
-    write_pipe(t->state->sync_pipe, packet, 2);
+    uint32_t packet[2] = {VTM_PACKET_SYNC, PositionWord(t)};
+    WriteSyncPacket(t, packet, 2);
 }
 
 void RunPacket(VtmThread* t, uint16_t head, const uint16_t* words) {
@@ -124,9 +154,12 @@ uint32_t PacketWords(uint16_t head) {
 }
 
 // Reads one whole packet (head word first) under the VTM pipe lock, so that a drain never takes half of
-// one; after a drain it waits again. False when the pipe was killed.
-bool ReadPacket(TtsEngineState* state, uint16_t* packet, std::optional<CTtsStageBusy>* busy) {
+// one; after a drain it waits again. A thread that runs out of packets first writes its batch, so the
+// stage is idle only once all its sound is with the audio output. False when the pipe was killed.
+bool ReadPacket(VtmThread* t, uint16_t* packet, std::optional<CTtsStageBusy>* busy) {
+    TtsEngineState* state = t->state;
     for (;;) {
+        if (pipe_count(state->vtm_pipe) == 0) FlushBatch(t);
         busy->reset();
         if (!wait_pipe_data(state->vtm_pipe)) return false;
         std::lock_guard lock(state->vtm_pipe_lock);
@@ -158,7 +191,7 @@ int vtm_thread_main(TtsHandle* handle) {
     uint16_t packet[PACKET_WORDS_MAX] = {};
     for (;;) {
         std::optional<CTtsStageBusy> busy;
-        if (!ReadPacket(thread->state, packet, &busy)) return 0;
+        if (!ReadPacket(thread.get(), packet, &busy)) return 0;
         if (thread->state->vtm_reset_request.exchange(false)) vtm_reset_state(&thread->synth);
         RunPacket(thread.get(), packet[0], packet + 1);
     }

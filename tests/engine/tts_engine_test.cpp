@@ -259,6 +259,36 @@ TEST_F(TtsEngine, PauseHoldsTheSoundUntilResumed) {
     EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
 }
 
+// The engine hands its start flags on to its audio output: kept open, the device opens at start (so a
+// file that cannot be written fails the start) and stays open, and every sample the engine made reaches
+// it, the last batch of each utterance included.
+TEST_F(TtsEngine, AKeptOpenOutputOpensAtStartAndTakesEverySample) {
+    plat::SelectAudioBackend("wav:/nonexistent-folder/speech.wav");
+    TtsHandle* tts = nullptr;
+    EXPECT_NE(StartTtsEngine(&tts, -1, TTS_FLAG_KEEP_AUDIO_OPEN, m_queue.GetCallback(), nullptr), TTS_OK);
+    ASSERT_EQ(StartTtsEngine(&tts, -1, 0, m_queue.GetCallback(), nullptr), TTS_OK);  // opens when it speaks
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+
+    const std::filesystem::path wav =
+        std::filesystem::temp_directory_path() / ("zeph-kept-open-" + std::to_string(getpid()) + ".wav");
+    plat::SelectAudioBackend("wav:" + wav.string());
+    ASSERT_EQ(StartTtsEngine(&tts, -1, TTS_FLAG_KEEP_AUDIO_OPEN, m_queue.GetCallback(), nullptr), TTS_OK);
+    int64_t written = 0;
+    for (const char* text :
+         {"hello there", "a longer sentence that fills more than one batch of samples", "ok"}) {
+        SpeakTtsText(tts, text, TTS_SPEAK_FORCE_END);
+        ASSERT_EQ(SyncTtsEngine(tts), TTS_OK) << text;
+        int64_t position = 0;
+        GetTtsPlayPosition(tts, &position);
+        written += position;
+        ResetTtsEngine(tts, false);
+    }
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+    EXPECT_GT(written, 8192 * 2);
+    EXPECT_EQ(static_cast<int64_t>(std::filesystem::file_size(wav)), 44 + written);
+    std::filesystem::remove(wav);
+}
+
 TEST_F(TtsEngine, ADamagedUserDictionaryIsSkippedAndTheEngineSpeaks) {
     const auto path =
         std::filesystem::temp_directory_path() / ("zeph-corrupt-user-" + std::to_string(getpid()) + ".dic");

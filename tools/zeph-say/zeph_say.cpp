@@ -93,6 +93,11 @@ int PrintPhonemes(const Options& options) {
     return 0;
 }
 
+void PrintOpenFailure(const Options& options) {
+    std::fprintf(stderr, "zeph-say: the sound output could not be opened%s%s\n",
+                 options.wav_path.empty() ? "" : ": ", options.wav_path.c_str());
+}
+
 double CpuSeconds() {
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
@@ -125,11 +130,17 @@ int main(int argc, char** argv) {
     auto on_notification = [&open_failed](uint32_t type, int64_t, void*, uint32_t message_id) {
         if (message_id == TTS_MSG_ERROR && type == TTS_AUDIO_OPEN_ERROR) open_failed = true;
     };
+    // A file or a fast null device takes the sound at once, so the output's ring runs dry between pieces
+    // of sound; kept open, the device is not closed and opened again each time.
+    uint32_t flags = TTS_FLAG_REPORT_OPEN_ERRORS;
+    if (!options.wav_path.empty() || options.bench) flags |= TTS_FLAG_KEEP_AUDIO_OPEN;
     TtsHandle* tts = nullptr;
-    int result = StartTtsEngine(&tts, -1, TTS_FLAG_REPORT_OPEN_ERRORS, on_notification, nullptr);
+    int result = StartTtsEngine(&tts, -1, flags, on_notification, nullptr);
     if (result != TTS_OK) {
         if (result == TTS_NO_WAVE_DEVICE)
             std::fprintf(stderr, "zeph-say: no sound device could be opened\n");
+        else if (open_failed)
+            PrintOpenFailure(options);
         else
             std::fprintf(stderr, "zeph-say: the speech engine did not start (code %d)\n", result);
         return 1;
@@ -147,8 +158,7 @@ int main(int argc, char** argv) {
     double cpu_seconds = CpuSeconds() - cpu_start;
     ShutDownTtsEngine(tts);
     if (open_failed) {
-        std::fprintf(stderr, "zeph-say: the sound output could not be opened%s%s\n",
-                     options.wav_path.empty() ? "" : ": ", options.wav_path.c_str());
+        PrintOpenFailure(options);
         return 1;
     }
     if (options.bench) {
