@@ -189,8 +189,8 @@ int vtm_thread_main(TtsHandle* handle) {
     vtm_set_speaker(&thread->synth, speaker);
     handle->ready.Set();
     uint16_t packet[PACKET_WORDS_MAX] = {};
+    std::optional<CTtsStageBusy> busy;  // from taking a packet until the batch is written and it waits
     for (;;) {
-        std::optional<CTtsStageBusy> busy;
         if (!ReadPacket(thread.get(), packet, &busy)) return 0;
         if (thread->state->vtm_reset_request.exchange(false)) vtm_reset_state(&thread->synth);
         RunPacket(thread.get(), packet[0], packet + 1);
