@@ -782,14 +782,14 @@ int audio_start_now(AudioOutput* o) {
     return PostCommand(o, CMD_START);
 }
 
-int audio_wait_progress(AudioOutput* o, uint32_t max_ms) {
+int audio_wait_progress(AudioOutput* o, uint32_t max_ms, int64_t target_bytes) {
     if (!o) return 5;
     std::unique_lock lock(o->lock);
-    const int64_t done = o->done_bytes;
     const int64_t base = o->position_base;
     const int state = o->state;
     o->changed.wait_for(lock, std::chrono::milliseconds(max_ms), [&] {
-        return o->stop_thread || o->done_bytes != done || o->position_base != base || o->state != state;
+        return o->stop_thread || o->position_base != base || o->state != state ||
+               (o->state == STATE_PLAYING && o->position_base + o->done_bytes >= target_bytes);
     });
     return 0;
 }

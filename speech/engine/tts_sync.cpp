@@ -34,7 +34,8 @@ uint32_t WaitTtsPlayPosition(TtsHandle* handle, uint32_t target) {
             return now - static_cast<uint32_t>(static_cast<double>(position - target) * handle->ms_per_byte);
         double wait_ms = handle->ms_per_byte * static_cast<double>(target - position);
         uint32_t sleep_ms = static_cast<uint32_t>(std::min<double>(wait_ms, MAX_POSITION_SLEEP_MS));
-        audio_wait_progress(handle->audio, sleep_ms < SHORT_SLEEP_BELOW_MS ? SHORT_SLEEP_MS : sleep_ms);
+        audio_wait_progress(handle->audio, sleep_ms < SHORT_SLEEP_BELOW_MS ? SHORT_SLEEP_MS : sleep_ms,
+                            target);
     }
 }
 
