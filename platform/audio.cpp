@@ -85,10 +85,12 @@ public:
     ~CWaveOutDevice() override { Close(); }
 
     int Write(WaveHeader* header) override {
-        std::lock_guard lock(m_mutex);
-        if (m_closed) return WAVE_ERROR;
-        m_queue.push_back(header);
-        m_changed.notify_all();
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_closed) return WAVE_ERROR;
+            m_queue.push_back(header);
+        }
+        m_changed.notify_all();  // after the lock, so the player does not wake only to wait for it
         return WAVE_OK;
     }
 

@@ -106,7 +106,13 @@ struct AudioOutput {
     uint32_t volume = 0xFFFFFFFF;
 
     std::mutex lock;
-    std::condition_variable changed;       // ring room, reset done, output idle: writers and waiters
+    std::condition_variable changed;  // ring room, reset done, output idle: writers and waiters
+    // The one progress waiter (the engine's sync thread): woken only once its wait is over.
+    std::condition_variable progress_changed;
+    bool progress_waiting = false;
+    int64_t progress_target = 0;
+    int64_t progress_base = 0;
+    int progress_state = 0;
     std::condition_variable work_changed;  // work or stop for the buffer-done thread
     int state = STATE_IDLE;
     bool started = false;
@@ -139,6 +145,19 @@ struct AudioOutput {
 
 namespace {
 
+// A progress wait is over once the finished buffers reach its target, or the output starts, stops or
+// resets.
+bool ProgressReached(const AudioOutput* o) {
+    return o->stop_thread || o->position_base != o->progress_base || o->state != o->progress_state ||
+           (o->state == STATE_PLAYING && o->position_base + o->done_bytes >= o->progress_target);
+}
+
+// Wakes the threads that wait for the output to change, the progress waiter only when its wait is over.
+void NotifyChanged(AudioOutput* o) {
+    o->changed.notify_all();
+    if (o->progress_waiting && ProgressReached(o)) o->progress_changed.notify_all();
+}
+
 // Wakes the buffer-done thread.
 void SetWork(AudioOutput* o) {
     o->work = true;
@@ -154,9 +173,12 @@ void RaiseEvents(AudioOutput* o, std::unique_lock<std::mutex>& lock) {
     lock.lock();
 }
 
+// The wake-ups follow the unlock, so the woken thread does not wake only to wait for the lock.
 void PostMessage(AudioOutput* output, int message, plat::WaveHeader* header) {
-    std::lock_guard lock(audio_server->queue_lock);
-    audio_server->queue.push_back({output, message, header, false});
+    {
+        std::lock_guard lock(audio_server->queue_lock);
+        audio_server->queue.push_back({output, message, header, false});
+    }
     audio_server->queue_changed.notify_one();
 }
 
@@ -164,7 +186,9 @@ int PostCommand(AudioOutput* output, int command, void* argument = nullptr) {
     std::lock_guard poster(audio_server->poster);
     std::unique_lock lock(audio_server->queue_lock);
     audio_server->queue.push_back({output, command, argument, true});
+    lock.unlock();
     audio_server->queue_changed.notify_one();
+    lock.lock();
     audio_server->reply_ready.wait(lock, [] { return audio_server->has_reply; });
     audio_server->has_reply = false;
     return audio_server->reply;
@@ -188,7 +212,7 @@ void EmptyRing(AudioOutput* o) {
     o->in_flight_bytes = 0;
     for (AudioHeader& h : o->headers)
         h.in_use = false;
-    o->changed.notify_all();
+    NotifyChanged(o);
 }
 
 void ConvertTo8Bit(const uint8_t* samples, uint32_t bytes, std::vector<uint8_t>* out) {
@@ -258,7 +282,7 @@ void StopOutput(AudioOutput* o) {
         if (o->started) o->events.push_back({AUDIO_EVENT_STOPPED, 0});
         o->started = false;
         SetWork(o);
-        o->changed.notify_all();
+        NotifyChanged(o);
         return;
     }
     o->state = STATE_CLOSING;
@@ -273,7 +297,7 @@ void OnDeviceClosed(AudioOutput* o) {
     SetWork(o);
     if (o->started) o->events.push_back({AUDIO_EVENT_STOPPED, 0});
     o->started = false;
-    o->changed.notify_all();
+    NotifyChanged(o);
 }
 
 void OnDeviceOpened(AudioOutput* o) {
@@ -358,7 +382,7 @@ void OnBufferDone(AudioOutput* o, plat::WaveHeader* wave) {
             o->reset_done = true;
             StopOutput(o);
         }
-        o->changed.notify_all();
+        NotifyChanged(o);
         return;
     }
     o->queued -= h->ring_bytes;
@@ -369,7 +393,7 @@ void OnBufferDone(AudioOutput* o, plat::WaveHeader* wave) {
     } else if (o->state == STATE_PLAYING) {
         Refill(o, h);
     }
-    o->changed.notify_all();
+    NotifyChanged(o);
 }
 
 void ResetOutput(AudioOutput* o) {
@@ -387,7 +411,7 @@ void ResetOutput(AudioOutput* o) {
         EmptyRing(o);
         o->resetting = false;
     }
-    o->changed.notify_all();
+    NotifyChanged(o);
 }
 
 int QueryDeviceFormat(AudioOutput* o, int device_id, const plat::WaveFormat& format) {
@@ -510,9 +534,11 @@ void RunServer() {
             RaiseEvents(command.output, lock);
         }
         if (command.wants_reply) {
-            std::lock_guard lock(audio_server->queue_lock);
-            audio_server->reply = reply;
-            audio_server->has_reply = true;
+            {
+                std::lock_guard lock(audio_server->queue_lock);
+                audio_server->reply = reply;
+                audio_server->has_reply = true;
+            }
             audio_server->reply_ready.notify_all();
         }
         if (command.command == CMD_END_SERVER) return;
@@ -597,7 +623,7 @@ void StopBufferDoneThread(AudioOutput* o) {
     {
         std::lock_guard lock(o->lock);
         o->stop_thread = true;
-        o->changed.notify_all();
+        NotifyChanged(o);
         o->work_changed.notify_all();
     }
     if (o->buffer_done_thread.joinable()) o->buffer_done_thread.join();
@@ -785,12 +811,12 @@ int audio_start_now(AudioOutput* o) {
 int audio_wait_progress(AudioOutput* o, uint32_t max_ms, int64_t target_bytes) {
     if (!o) return 5;
     std::unique_lock lock(o->lock);
-    const int64_t base = o->position_base;
-    const int state = o->state;
-    o->changed.wait_for(lock, std::chrono::milliseconds(max_ms), [&] {
-        return o->stop_thread || o->position_base != base || o->state != state ||
-               (o->state == STATE_PLAYING && o->position_base + o->done_bytes >= target_bytes);
-    });
+    o->progress_target = target_bytes;
+    o->progress_base = o->position_base;
+    o->progress_state = o->state;
+    o->progress_waiting = true;
+    o->progress_changed.wait_for(lock, std::chrono::milliseconds(max_ms), [o] { return ProgressReached(o); });
+    o->progress_waiting = false;
     return 0;
 }
 

@@ -50,7 +50,7 @@ int audio_get_position(AudioOutput* output, int64_t* position_bytes, bool quick)
 int audio_add_marker(AudioOutput* output, uint32_t value);
 int audio_wait_played(AudioOutput* output);
 // Waits at most max_ms for the output's finished buffers to reach target_bytes, or for it to start, stop or
-// reset.
+// reset. One thread at a time waits on an output (the engine's sync thread).
 int audio_wait_progress(AudioOutput* output, uint32_t max_ms, int64_t target_bytes);
 // Starts an idle output that holds sound at once, without the start threshold or the idle gap (when no
 // more sound is coming).

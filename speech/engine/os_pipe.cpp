@@ -42,9 +42,16 @@ void CopyOut(TtsPipe* pipe, uint8_t* to, uint32_t count) {
     pipe->count -= count;
 }
 
-// After a read: wakes a blocked writer once the pipe is down to its wake count.
-void WakeWriter(TtsPipe* pipe) {
-    if (pipe->writers_waiting > 0 && pipe->count <= pipe->writer_wake_count) pipe->room_changed.notify_all();
+// After a read: whether a blocked writer is to be woken, once the pipe is down to its wake count. The
+// caller notifies after leaving the lock, so the woken thread does not block on it at once.
+bool WriterToWake(const TtsPipe* pipe) {
+    return pipe->writers_waiting > 0 && pipe->count <= pipe->writer_wake_count;
+}
+
+void WakeWriterUnlocked(TtsPipe* pipe, std::unique_lock<std::mutex>& lock) {
+    const bool wake = WriterToWake(pipe);
+    lock.unlock();
+    if (wake) pipe->room_changed.notify_all();
 }
 
 uint16_t PeekWord(const TtsPipe* pipe) {
@@ -81,6 +88,7 @@ int write_pipe(TtsPipe* pipe, const void* elements, uint32_t count) {
     --pipe->writers_waiting;
     if (pipe->state == PIPE_KILLED) return PIPE_OK;
     CopyIn(pipe, static_cast<const uint8_t*>(elements), count);
+    lock.unlock();
     pipe->data_changed.notify_all();
     return PIPE_OK;
 }
@@ -97,19 +105,19 @@ uint32_t read_pipe(TtsPipe* pipe, void* elements, uint32_t count) {
         pipe->data_changed.wait(lock);
     }
     CopyOut(pipe, static_cast<uint8_t*>(elements), wanted);
-    WakeWriter(pipe);
+    WakeWriterUnlocked(pipe, lock);
     return wanted;
 }
 
 uint32_t read_pipe_if_ready(TtsPipe* pipe, void* elements, uint32_t count, bool* killed) {
-    std::lock_guard lock(pipe->lock);
+    std::unique_lock lock(pipe->lock);
     *killed = pipe->state == PIPE_KILLED;
     if (*killed || pipe->count == 0) return 0;
     uint32_t wanted = count;
     if (count == PIPE_PACKET) wanted = pipe->element_bytes == 2 ? pipe_item_length(PeekWord(pipe)) : 1;
     if (wanted >= pipe->capacity || pipe->count < wanted) return 0;
     CopyOut(pipe, static_cast<uint8_t*>(elements), wanted);
-    WakeWriter(pipe);
+    WakeWriterUnlocked(pipe, lock);
     return wanted;
 }
 
@@ -123,7 +131,7 @@ uint32_t read_pipe_item(TtsPipe* pipe, uint16_t* words, uint32_t max_words,
         if (wanted > max_words || wanted >= pipe->capacity) return 0;
         if (pipe->count >= wanted) {
             CopyOut(pipe, reinterpret_cast<uint8_t*>(words), wanted);
-            WakeWriter(pipe);
+            WakeWriterUnlocked(pipe, lock);
             return wanted;
         }
         pipe->data_changed.wait(lock);
@@ -144,7 +152,6 @@ void kill_pipe(TtsPipe* pipe) {
 }
 
 uint32_t pipe_count(TtsPipe* pipe) {
-    std::lock_guard lock(pipe->lock);
     return pipe->count;
 }
 

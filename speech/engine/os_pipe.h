@@ -12,6 +12,7 @@
 // on until the pipe is empty, so that a fast writer refills it in one go instead of one item per read.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -27,7 +28,7 @@ struct TtsPipe {
     uint32_t write_index = 0;
     uint32_t read_index = 0;
     uint32_t capacity = 0;
-    uint32_t count = 0;
+    std::atomic<uint32_t> count{0};  // changed under the lock; pipe_count reads it without
     uint32_t element_type = 0;
     uint32_t element_bytes = 0;
     int state = 0;  // 0 normal, 2 killed
