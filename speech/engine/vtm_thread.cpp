@@ -13,7 +13,7 @@ constexpr uint16_t NO_VISUAL = 0x7FFF;
 // Samples are handed to the audio output in batches of up to this many (about 370 ms at 11025 Hz): one
 // write per frame would wake the audio output's threads every 6.4 ms of sound.
 constexpr int BATCH_SAMPLES = 4096;
-constexpr uint32_t SYNC_PACKET_WORDS_MAX = 5;
+constexpr uint32_t VISUAL_PACKET_WORDS = 5;
 
 struct VtmThread {
     TtsHandle* handle;
@@ -66,9 +66,9 @@ void WriteSyncPacket(VtmThread* t, const uint32_t* packet, uint32_t words) {
 }
 
 void PostVisual(VtmThread* t, uint16_t phoneme, uint32_t duration_ms) {
-    uint32_t packet[SYNC_PACKET_WORDS_MAX] = {SYNC_PACKET_VISUAL, PositionWord(t), phoneme, duration_ms,
-                                              tts_phoneme_visual_code(phoneme)};
-    WriteSyncPacket(t, packet, 5);
+    uint32_t packet[VISUAL_PACKET_WORDS] = {SYNC_PACKET_VISUAL, PositionWord(t), phoneme, duration_ms,
+                                            tts_phoneme_visual_code(phoneme)};
+    WriteSyncPacket(t, packet, VISUAL_PACKET_WORDS);
 }
 
 void OutputSamples(VtmThread* t, const int16_t* samples, int count, uint16_t phoneme,
