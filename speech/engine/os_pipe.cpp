@@ -42,14 +42,10 @@ void CopyOut(TtsPipe* pipe, uint8_t* to, uint32_t count) {
     pipe->count -= count;
 }
 
-// After a read: whether a blocked writer is to be woken, once the pipe is down to its wake count. The
-// caller notifies after leaving the lock, so the woken thread does not block on it at once.
-bool WriterToWake(const TtsPipe* pipe) {
-    return pipe->writers_waiting > 0 && pipe->count <= pipe->writer_wake_count;
-}
-
+// After a read: leaves the lock, then wakes a blocked writer once the pipe is down to its wake count (after
+// the unlock, so the woken thread does not block on the lock at once).
 void WakeWriterUnlocked(TtsPipe* pipe, std::unique_lock<std::mutex>& lock) {
-    const bool wake = WriterToWake(pipe);
+    const bool wake = pipe->writers_waiting > 0 && pipe->count <= pipe->writer_wake_count;
     lock.unlock();
     if (wake) pipe->room_changed.notify_all();
 }
