@@ -79,17 +79,21 @@ public:
         : m_piece_bytes(PieceBytes(format)),
           m_format(format),
           m_callback(std::move(callback)),
-          m_sink(std::move(sink)) {
-        m_thread = std::thread([this] { RunPlayer(); });
+          m_sink(std::move(sink)),
+          m_at_once(m_sink->ConsumesAtOnce()) {
+        if (!m_at_once) m_thread = std::thread([this] { RunPlayer(); });
     }
     ~CWaveOutDevice() override { Close(); }
 
     int Write(WaveHeader* header) override {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_closed) return WAVE_ERROR;
-            m_queue.push_back(header);
+        std::unique_lock lock(m_mutex);
+        if (m_closed) return WAVE_ERROR;
+        m_queue.push_back(header);
+        if (m_at_once) {
+            PlayQueuedAtOnce(lock);
+            return WAVE_OK;
         }
+        lock.unlock();
         m_changed.notify_all();  // after the lock, so the player does not wake only to wait for it
         return WAVE_OK;
     }
@@ -101,8 +105,9 @@ public:
     }
 
     int Restart() override {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         m_paused = false;
+        if (m_at_once) PlayQueuedAtOnce(lock);
         m_changed.notify_all();
         return WAVE_OK;
     }
@@ -110,6 +115,10 @@ public:
     int Reset() override {
         std::unique_lock lock(m_mutex);
         if (m_closed) return WAVE_ERROR;
+        if (m_at_once) {
+            FinishReset(lock);
+            return WAVE_OK;
+        }
         m_resetting = true;
         m_sink->Interrupt();
         m_changed.notify_all();
@@ -132,7 +141,7 @@ public:
             m_sink->Interrupt();
             m_changed.notify_all();
         }
-        m_thread.join();
+        if (m_thread.joinable()) m_thread.join();
         HandBack(std::exchange(m_queue, {}));
         m_sink->Finish();
         m_callback(EWaveOutEvent::CLOSE, nullptr);
@@ -159,6 +168,7 @@ private:
         auto pending = std::exchange(m_queue, {});
         m_offset_bytes = 0;
         m_played_bytes = 0;
+        ++m_resets;
         lock.unlock();
         m_sink->Drop();
         HandBack(std::move(pending));
@@ -179,6 +189,27 @@ private:
             if (m_closed) return;
             PlayNextPiece(lock);
         }
+    }
+
+    // A sink that consumes at once gets each buffer whole from the writing thread, in order: a buffer
+    // written meanwhile (from a callback, too) is queued and played by the thread already playing.
+    void PlayQueuedAtOnce(std::unique_lock<std::mutex>& lock) {
+        if (m_playing_at_once) return;
+        m_playing_at_once = true;
+        while (!m_queue.empty() && !m_paused && !m_closed) {
+            WaveHeader* header = m_queue.front();
+            m_queue.pop_front();
+            uint64_t resets = m_resets;
+            const uint8_t* data = ApplyVolume(header->data, header->length_bytes);
+            lock.unlock();
+            bool played = header->length_bytes == 0 || m_sink->Play(data, header->length_bytes);
+            lock.lock();
+            if (played && resets == m_resets) m_played_bytes += header->length_bytes;
+            lock.unlock();
+            m_callback(EWaveOutEvent::DONE, header);
+            lock.lock();
+        }
+        m_playing_at_once = false;
     }
 
     void PlayNextPiece(std::unique_lock<std::mutex>& lock) {
@@ -235,6 +266,9 @@ private:
     bool m_paused = false;
     bool m_resetting = false;
     bool m_closed = false;
+    const bool m_at_once;
+    bool m_playing_at_once = false;
+    uint64_t m_resets = 0;
     std::atomic<uint32_t> m_volume{0xFFFFFFFF};
     std::thread m_thread;
 };

@@ -77,16 +77,18 @@ private:
 
 class CNullSink : public CAudioSink {
 public:
-    CNullSink(const WaveFormat& format, ENullClock clock) : m_pacer(format, clock) {}
+    CNullSink(const WaveFormat& format, ENullClock clock) : m_pacer(format, clock), m_clock(clock) {}
     bool Play(const uint8_t*, size_t length_bytes) override { return m_pacer.Take(length_bytes); }
     uint64_t GetLatencyBytes() override { return 0; }
     void Interrupt() override { m_pacer.Interrupt(); }
     void ClearInterrupt() override { m_pacer.ClearInterrupt(); }
     void Drop() override {}
     void Finish() override {}
+    bool ConsumesAtOnce() const override { return m_clock == ENullClock::FULL_SPEED; }
 
 private:
     CNullPacer m_pacer;
+    ENullClock m_clock;
 };
 
 class CNullSource : public CAudioSource {

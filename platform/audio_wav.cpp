@@ -90,6 +90,7 @@ public:
     void Interrupt() override {}
     void ClearInterrupt() override {}
     void Drop() override {}
+    bool ConsumesAtOnce() const override { return true; }
 
     // The file is a valid WAV after every close; the last sink of a file closes it.
     void Finish() override {

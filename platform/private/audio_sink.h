@@ -2,7 +2,8 @@
 //
 // The device's player thread hands a sink one small piece at a time through Play, which returns once the
 // piece is consumed at the sink's own pace. Interrupt makes a blocked Play return false at once (reset,
-// close); the player calls ClearInterrupt before it plays again.
+// close); the player calls ClearInterrupt before it plays again. A sink that consumes at once (a file,
+// the fast null clock) has no pace to keep: its device plays each buffer whole in the writing thread.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,8 @@ public:
     virtual void Drop() = 0;
     // Lets what the sink holds play out (close).
     virtual void Finish() = 0;
+    // True when Play never waits: the sink keeps no pace of its own.
+    virtual bool ConsumesAtOnce() const { return false; }
 };
 
 enum class ENullClock { REAL_TIME, FULL_SPEED, DRIVEN };

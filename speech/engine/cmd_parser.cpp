@@ -462,13 +462,18 @@ void cmd_feed_byte(CmdModule* module, uint8_t c) {
 }
 
 // The next byte: from a stored text being replayed, else from the CMD pipe. False when the pipe was killed.
+// The busy mark of the byte that started a replay lasts until the replay is over, so a reset never sees
+// the stage idle (and clears its module) in the middle of one.
 static bool NextInput(CmdModule* module, uint8_t* c, std::optional<CTtsStageBusy>* busy) {
     if (module->replay_position < module->replay.size()) {
+        if (!busy->has_value()) busy->emplace(module->state);
         *c = static_cast<uint8_t>(module->replay[module->replay_position++]);
+        if (module->replay_position == module->replay.size()) {
+            module->replay.clear();
+            module->replay_position = 0;
+        }
         return true;
     }
-    module->replay.clear();
-    module->replay_position = 0;
     return ReadStageInput(module->state, module->state->cmd_pipe, c, 1, busy) != 0;
 }
 
@@ -476,9 +481,9 @@ int cmd_thread_main(TtsHandle* handle) {
     CmdModule module(handle);
     handle->cmd_module = &module;
     handle->ready.Set();
+    std::optional<CTtsStageBusy> busy;
     for (;;) {
         uint8_t c = 0;
-        std::optional<CTtsStageBusy> busy;
         if (!NextInput(&module, &c, &busy)) {
             handle->cmd_module = nullptr;
             return 0;

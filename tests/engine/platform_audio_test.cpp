@@ -106,6 +106,43 @@ TEST_F(PlatformAudio, DrivenClockPlaysOnlyWhatWasAllowedAndResetHandsEverythingB
     EXPECT_EQ(out->Close(), plat::WAVE_OK);
 }
 
+// A device whose sink consumes at once plays in the writing thread: buffers come back in the order
+// written, one written from the callback included; paused buffers wait for the restart, and a reset hands
+// them back and sets the position to 0.
+TEST_F(PlatformAudio, AnAtOnceDevicePlaysInOrderInTheWritingThread) {
+    plat::SelectAudioBackend("null:fast");
+    std::vector<plat::WaveHeader*> done;
+    std::vector<uint8_t> data(400);
+    plat::WaveHeader first{data.data(), 400, nullptr}, from_callback{data.data(), 200, nullptr},
+        second{data.data(), 100, nullptr}, held{data.data(), 300, nullptr};
+    std::unique_ptr<plat::CWaveOut> out;
+    auto on_event = [&](plat::EWaveOutEvent event, plat::WaveHeader* header) {
+        if (event != plat::EWaveOutEvent::DONE) return;
+        done.push_back(header);
+        if (header == &first) out->Write(&from_callback);
+    };
+    ASSERT_EQ(plat::CWaveOut::Open(-1, Format(), on_event, &out), plat::WAVE_OK);
+    ASSERT_EQ(out->Write(&first), plat::WAVE_OK);
+    ASSERT_EQ(out->Write(&second), plat::WAVE_OK);
+    EXPECT_EQ(done, (std::vector<plat::WaveHeader*>{&first, &from_callback, &second}));
+    uint64_t position = 0;
+    out->GetPositionBytes(&position);
+    EXPECT_EQ(position, 700u);
+
+    out->Pause();
+    out->Write(&held);
+    EXPECT_EQ(done.size(), 3u);
+    out->Restart();
+    EXPECT_EQ(done.back(), &held);
+    out->Pause();
+    out->Write(&held);
+    ASSERT_EQ(out->Reset(), plat::WAVE_OK);
+    EXPECT_EQ(done.size(), 5u);
+    out->GetPositionBytes(&position);
+    EXPECT_EQ(position, 0u);
+    EXPECT_EQ(out->Close(), plat::WAVE_OK);
+}
+
 TEST_F(PlatformAudio, WavCaptureAppendsAcrossOpensAndStaysValid) {
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("zeph-platform-audio-" + std::to_string(getpid()) + ".wav"))
