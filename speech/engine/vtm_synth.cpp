@@ -36,7 +36,13 @@ constexpr int32_t RADIATION_GAIN = 4;
 // fewer wrong, and 4 to 7 more rhyme words of 588 right on each half of the word list.
 constexpr double HIGHER_POLES_GAIN_DB = 6.0;
 constexpr double HIGHER_POLES_PER_F5 = 3000.0 / 3850.0;
-constexpr double HIGHER_POLES_DEFAULT_F5 = 3850.0;
+constexpr double DEFAULT_F5_HZ = 3850.0;
+// The presence lift: a further 3 dB shelf on the whole output, frication included, its corner 2.5 kHz for
+// F5 at 3850 Hz and tied to F5 as above. The voice is heard in words spoken together: sentences gain about
+// 10 words of 397 on the recogniser bench, the rhyme words of single syllables stay level; at a fixed
+// 2.5 kHz the woman's voice lost rhyme words, with the corner tied to her F5 it does not.
+constexpr double PRESENCE_GAIN_DB = 3.0;
+constexpr double PRESENCE_PER_F5 = 2500.0 / 3850.0;
 // Pulse amplitude of the voicing source per unit of gain; sets the level of voiced sound.
 constexpr int32_t VOICING_SCALE = 16;
 // Aspiration noise per unit of gain, 24 dB up: with it an h or the aspiration after p, t and k at their
@@ -442,7 +448,7 @@ void CascadePass(VtmState* state, const FrameGains& g, const FrameSource& in, in
     CascadeRun(state, g, in, in.first_period_start, count, out);
 }
 
-void HigherPolesPass(VtmHighShelf* shelf, int32_t* x, int count) {
+void ShelfPass(VtmHighShelf* shelf, int32_t* x, int count) {
     VtmHighShelf f = *shelf;
     for (int i = 0; i < count; ++i) {
         int64_t acc = static_cast<int64_t>(f.b0) * x[i] + static_cast<int64_t>(f.b1) * f.x1 +
@@ -458,12 +464,11 @@ void HigherPolesPass(VtmHighShelf* shelf, int32_t* x, int count) {
     *shelf = f;
 }
 
-// Coefficients of the higher-pole shelf for the speaker's F5 at the sample rate (a shelving biquad of
-// slope 0.5); its memory carries on.
-void SetHigherPoles(VtmHighShelf* shelf, uint16_t f5_hz, uint32_t rate_hz) {
-    const double corner = HIGHER_POLES_PER_F5 * (f5_hz != 0 ? f5_hz : HIGHER_POLES_DEFAULT_F5);
-    const double a = std::pow(10.0, HIGHER_POLES_GAIN_DB / 40);
-    const double w = 2 * PI * std::min(corner, 0.4 * rate_hz) / rate_hz;
+// Coefficients of a high shelf (a shelving biquad of slope 0.5) of gain_db from corner_hz at the sample
+// rate; its memory carries on.
+void SetShelf(VtmHighShelf* shelf, double gain_db, double corner_hz, uint32_t rate_hz) {
+    const double a = std::pow(10.0, gain_db / 40);
+    const double w = 2 * PI * std::min(corner_hz, 0.4 * rate_hz) / rate_hz;
     const double alpha = std::sin(w) / 2 * std::sqrt((a + 1 / a) * (1 / 0.5 - 1) + 2);
     const double c = std::cos(w), root = 2 * std::sqrt(a) * alpha;
     const double a0 = (a + 1) - (a - 1) * c + root;
@@ -473,6 +478,14 @@ void SetHigherPoles(VtmHighShelf* shelf, uint16_t f5_hz, uint32_t rate_hz) {
     shelf->b2 = q14(a * ((a + 1) + (a - 1) * c - root));
     shelf->a1 = q14(2 * ((a - 1) - (a + 1) * c));
     shelf->a2 = q14((a + 1) - (a - 1) * c - root);
+}
+
+// The higher-pole shelf and the presence lift for the speaker's F5.
+void SetOutputShelves(VtmState* state) {
+    const uint16_t f5 = state->speaker[VTM_SPK_F5];
+    const double f5_hz = f5 != 0 ? f5 : DEFAULT_F5_HZ;
+    SetShelf(&state->higher_poles, HIGHER_POLES_GAIN_DB, HIGHER_POLES_PER_F5 * f5_hz, state->sample_rate);
+    SetShelf(&state->presence, PRESENCE_GAIN_DB, PRESENCE_PER_F5 * f5_hz, state->sample_rate);
 }
 
 int32_t ParallelStep(VtmResonator* r, int32_t x, int32_t branch_gain) {
@@ -572,7 +585,7 @@ void vtm_set_speaker(VtmState* state, const uint16_t words[VTM_SPEAKER_WORDS]) {
     const uint16_t* s = state->speaker;
     vtm_resonator_coefs(state, &state->f4, s[VTM_SPK_F4], s[VTM_SPK_B4], 0, EVtmResonatorKind::NYQUIST);
     vtm_resonator_coefs(state, &state->f5, s[VTM_SPK_F5], s[VTM_SPK_B5], 0, EVtmResonatorKind::NYQUIST);
-    SetHigherPoles(&state->higher_poles, s[VTM_SPK_F5], state->sample_rate);
+    SetOutputShelves(state);
     state->pulse.restart_period = true;
 }
 
@@ -587,7 +600,8 @@ void vtm_reset_state(VtmState* state) {
     int32_t glottal_bw = state->rate_mode == 0 ? 615 : state->rate_mode == 1 ? 453 : 558;
     vtm_resonator_coefs(state, &state->glottal, glottal_hz, glottal_bw, 0, EVtmResonatorKind::CASCADE);
     state->higher_poles = VtmHighShelf{};
-    SetHigherPoles(&state->higher_poles, state->speaker[VTM_SPK_F5], state->sample_rate);
+    state->presence = VtmHighShelf{};
+    SetOutputShelves(state);
     state->glottal.a = state->glottal.a * GLOTTAL_GAIN_Q12 >> 12;
     state->pulse = VtmGlottalPulse{};
     state->tilt = 1;
@@ -636,8 +650,9 @@ int vtm_synthesize_frame(VtmState* state, const uint16_t frame[VTM_FRAME_WORDS])
     VoicingPass(state, g, count, &source);
     int32_t mix[VTM_MAX_SAMPLES_PER_FRAME];
     CascadePass(state, g, source, count, mix);
-    HigherPolesPass(&state->higher_poles, mix, count);
+    ShelfPass(&state->higher_poles, mix, count);
     ParallelPass(state, g, source.frication, count, mix);
+    ShelfPass(&state->presence, mix, count);
     for (int i = 0; i < count; ++i) {
         int32_t sum = mix[i];
         if (sum < -16384 || sum > 16383) [[unlikely]]

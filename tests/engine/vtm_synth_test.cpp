@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -113,7 +114,7 @@ TEST(VtmSynth, NeutralVowelKeepsItsUpperFormantsAudible) {
     EXPECT_GT(level_near(2500) - f1, -34);
 }
 
-// Gain of the cascade's high shelf at a frequency, from its coefficients.
+// Gain of a high shelf at a frequency, from its coefficients.
 double ShelfGain(const VtmHighShelf& f, double hz, double rate) {
     const double w = 2 * PI * hz / rate;
     auto magnitude = [w](double c0, double c1, double c2) {
@@ -123,16 +124,17 @@ double ShelfGain(const VtmHighShelf& f, double hz, double rate) {
     return magnitude(f.b0, f.b1, f.b2) / magnitude(16384, f.a1, f.a2);
 }
 
-// The shelf that stands for the tract's higher formants leaves the low band alone and lifts the top by
-// 6 dB at every sample rate.
-TEST(VtmSynth, HigherPoleShelfLiftsOnlyTheTop) {
+// The shelf that stands for the tract's higher formants (6 dB) and the presence lift (3 dB) leave the
+// low band alone and lift the top at every sample rate.
+TEST(VtmSynth, OutputShelvesLiftOnlyTheTop) {
     for (uint32_t rate : {11025u, 8000u, 22050u}) {
         VtmState state;
         vtm_set_sample_rate(&state, rate);
-        const VtmHighShelf& shelf = state.higher_poles;
-        EXPECT_NEAR(ShelfGain(shelf, 0, rate), 1.0, 0.01) << rate;
-        EXPECT_LT(ShelfGain(shelf, 500, rate), 1.05) << rate;
-        EXPECT_NEAR(20 * std::log10(ShelfGain(shelf, rate / 2.0, rate)), 6.0, 0.5) << rate;
+        for (auto [shelf, top_db] : {std::pair{&state.higher_poles, 6.0}, std::pair{&state.presence, 3.0}}) {
+            EXPECT_NEAR(ShelfGain(*shelf, 0, rate), 1.0, 0.01) << rate;
+            EXPECT_LT(ShelfGain(*shelf, 500, rate), 1.05) << rate;
+            EXPECT_NEAR(20 * std::log10(ShelfGain(*shelf, rate / 2.0, rate)), top_db, 0.5) << rate;
+        }
     }
 }
 
