@@ -38,9 +38,9 @@ constexpr double HIGHER_POLES_GAIN_DB = 6.0;
 constexpr double HIGHER_POLES_PER_F5 = 3000.0 / 3850.0;
 constexpr double DEFAULT_F5_HZ = 3850.0;
 // The presence lift: a further 3 dB shelf on the whole output, frication included, its corner 2.5 kHz for
-// F5 at 3850 Hz and tied to F5 as above. The voice is heard in words spoken together: sentences gain about
-// 10 words of 397 on the recogniser bench, the rhyme words of single syllables stay level; at a fixed
-// 2.5 kHz the woman's voice lost rhyme words, with the corner tied to her F5 it does not.
+// F5 at 3850 Hz and tied to F5 as above. Measured on the recogniser bench (the man p): 7 to 10 sentence
+// words of 397 fewer wrong in three runs, the rhyme words level (one half of the list 1 word down, the
+// other 4 up); at a fixed 2.5 kHz the woman's voice lost rhyme words, with the corner tied to her F5 not.
 constexpr double PRESENCE_GAIN_DB = 3.0;
 constexpr double PRESENCE_PER_F5 = 2500.0 / 3850.0;
 // Pulse amplitude of the voicing source per unit of gain; sets the level of voiced sound.
