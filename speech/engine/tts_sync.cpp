@@ -16,10 +16,11 @@ uint32_t NowMs() {
     return plat::GetTickCountMs();
 }
 
+// No stage is busy either: the VTM stage stays busy while it holds samples not yet written to the output.
 bool NothingLeftToPlay(TtsHandle* handle) {
     TtsEngineState* state = handle->state.get();
     return audio_is_idle(handle->audio) && pipe_count(state->vtm_pipe) == 0 &&
-           pipe_count(state->ph_pipe) == 0 && pipe_count(state->lts_pipe) == 0;
+           pipe_count(state->ph_pipe) == 0 && pipe_count(state->lts_pipe) == 0 && state->busy_stages == 0;
 }
 
 // Waits until the audio output has played up to the target byte; returns the time stamp (ms) at which
