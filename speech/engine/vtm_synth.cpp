@@ -29,12 +29,15 @@ constexpr int32_t ANTI_GAIN_Q12 = 4096;
 constexpr int32_t RADIATION_Q12 = 3277;
 constexpr int32_t RADIATION_GAIN = 4;
 // The higher-pole correction: the cascade models F1-F5 only, and the tract's higher formants, left out,
-// raise the spectrum of voiced sound toward its top. A high shelf of 6 dB on the cascade output stands for
+// raise the spectrum of voiced sound toward its top. A high shelf of 9 dB on the cascade output stands for
 // them, its corner tied to the speaker's F5 (3 kHz for F5 at 3850 Hz): a smaller tract, whose F5 lies
 // higher, has its omitted formants higher still. The frication of the parallel branch, shaped by its own
-// resonators, is not lifted. Measured on the recogniser bench (the man p): about 10 sentence words of 397
-// fewer wrong, and 4 to 7 more rhyme words of 588 right on each half of the word list.
-constexpr double HIGHER_POLES_GAIN_DB = 6.0;
+// resonators, is not lifted. Measured on the recogniser bench (the man p): at 6 dB about 10 sentence
+// words of 397 fewer wrong than without, and 4 to 7 more rhyme words of 588 right on each half of the word
+// list; at 9 dB, with the presence lift below, 7 sentence words fewer wrong again and 10 and 17 more rhyme
+// words right on the two halves, the voiced top now standing as high against the frication as in the
+// peer voices.
+constexpr double HIGHER_POLES_GAIN_DB = 9.0;
 constexpr double HIGHER_POLES_PER_F5 = 3000.0 / 3850.0;
 constexpr double DEFAULT_F5_HZ = 3850.0;
 // The presence lift: a further 3 dB shelf on the whole output, frication included, its corner 2.5 kHz for

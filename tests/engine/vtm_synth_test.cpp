@@ -124,13 +124,13 @@ double ShelfGain(const VtmHighShelf& f, double hz, double rate) {
     return magnitude(f.b0, f.b1, f.b2) / magnitude(16384, f.a1, f.a2);
 }
 
-// The shelf that stands for the tract's higher formants (6 dB) and the presence lift (3 dB) leave the
+// The shelf that stands for the tract's higher formants (9 dB) and the presence lift (3 dB) leave the
 // low band alone and lift the top at every sample rate.
 TEST(VtmSynth, OutputShelvesLiftOnlyTheTop) {
     for (uint32_t rate : {11025u, 8000u, 22050u}) {
         VtmState state;
         vtm_set_sample_rate(&state, rate);
-        for (auto [shelf, top_db] : {std::pair{&state.higher_poles, 6.0}, std::pair{&state.presence, 3.0}}) {
+        for (auto [shelf, top_db] : {std::pair{&state.higher_poles, 9.0}, std::pair{&state.presence, 3.0}}) {
             EXPECT_NEAR(ShelfGain(*shelf, 0, rate), 1.0, 0.01) << rate;
             EXPECT_LT(ShelfGain(*shelf, 500, rate), 1.05) << rate;
             EXPECT_NEAR(20 * std::log10(ShelfGain(*shelf, rate / 2.0, rate)), top_db, 0.5) << rate;
