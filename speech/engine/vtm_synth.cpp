@@ -35,8 +35,7 @@ constexpr int32_t RADIATION_GAIN = 4;
 // resonators, is not lifted. Measured on the recogniser bench (the man p): at 6 dB about 10 sentence
 // words of 397 fewer wrong than without, and 4 to 7 more rhyme words of 588 right on each half of the word
 // list; at 9 dB, with the presence lift below, 7 sentence words fewer wrong again and 10 and 17 more rhyme
-// words right on the two halves, the voiced top now standing as high against the frication as in the
-// peer voices.
+// words right on the two halves (at 12 dB the sentences gain a little more and the words less).
 constexpr double HIGHER_POLES_GAIN_DB = 9.0;
 constexpr double HIGHER_POLES_PER_F5 = 3000.0 / 3850.0;
 constexpr double DEFAULT_F5_HZ = 3850.0;
