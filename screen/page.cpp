@@ -357,11 +357,9 @@ int LoadPage(int page) {
 
 void GoToPage(int page, int bNoRedraw) {
     if (!bNoRedraw) {
-        char text[2 * PAGE_NAME_LEN + 32];
         const int from = status.CrntPage;
-        std::snprintf(text, sizeof text, TXT[1322], bIsValidPage(from) ? page_names[from] : "",
-                      bIsValidPage(page) ? page_names[page] : "");  // "Page transition from %s to %s"
-        data_log.AddEvent(text, "PAG");
+        LogPageTransition(from, bIsValidPage(from) ? page_names[from] : "", page,
+                          bIsValidPage(page) ? page_names[page] : "");
         SaveScanHighlight();
     }
     const int spell_page = status.SpellPage;

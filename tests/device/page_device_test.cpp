@@ -2,6 +2,7 @@
 // scene's hot spots, and the page editor (create, modify, delete, swap keys, cancel at every step).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
+#include "vocab/datalog.h"
 #include "vocab/store.h"
 
 namespace {
@@ -118,6 +120,28 @@ TEST_F(PageDeviceTest, CoreKeysOpenPagesWhoseKeysSpeakLinkAndComeBack) {
     Press(0x00);
     EXPECT_EQ(status.CrntPage, Page("PEOPLE")) << "back after one key";
     EXPECT_EQ(device.GetPlayedText(), "apple I feel happy. ");
+}
+
+// Page changes reach the data log only while logging is on, as CTL events by the pages' names.
+TEST_F(PageDeviceTest, PageChangesAreLoggedOnlyWhileLoggingIsOn) {
+    data_log.Clear(1);
+    for (const int logging : {0, 1}) {
+        global_settings.DataLogging.SetClamped(logging, 0);
+        Press(EAT_KEY);
+        ASSERT_EQ(status.CrntPage, Page("FOOD"));
+        Press(0x40);  // drinks
+        ASSERT_EQ(status.CrntPage, Page("DRINKS"));
+        Press(0x24);  // back (OK)
+        Press(0x48);  // core words
+    }
+    global_settings.DataLogging.SetClamped(0, 0);
+    const std::string text(data_log.GetText(), size_t(data_log.iUsed()));
+    data_log.Clear(1);
+    EXPECT_EQ(text.find("\"PAG\""), std::string::npos) << text;
+    EXPECT_NE(text.find("CTL \"Page transition from FOOD to DRINKS\""), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3)
+        << "a date line and the logged run's two changes\n"
+        << text;
 }
 
 // The scene's hot spots are the keys under the picture: a touch on the sun says what that key says.
