@@ -11,7 +11,10 @@
 #include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "platform/paths.h"
+#include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
+#include "runtime/crt.h"
 #include "runtime/fncodes.h"
 #include "runtime/function.h"
 #include "runtime/function_table.h"
@@ -24,6 +27,7 @@
 #include "screen/colorpicker.h"
 #include "screen/editcmds.h"
 #include "screen/notebook.h"
+#include "screen/overlay.h"
 #include "vocab/store.h"
 
 uint16_t random_keys_seed = 0;
@@ -243,6 +247,39 @@ void DeleteChosenNotebook() {
     if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES) DeleteNotebook(name.c_str());
 }
 
+// Asks the name of the copy until it is free in the target area or the user agrees to replace it; 0 on
+// cancel.
+int AskCopyName(const std::string& from, int area, std::string* to, int* replace) {
+    const bool same_area = area == global_settings.Area;
+    bool ask = same_area;
+    for (;;) {
+        if (ask && !SpellFileName(to, MAX_NOTEBOOK_NAME, 403)) return 0;
+        ask = true;
+        if (same_area && StrCmpNoCase(to->c_str(), from.c_str()) == 0) {
+            Refuse(396);
+            continue;
+        }
+        if (!plat::FileExists(BuildNotebookPath(to->c_str(), area))) return 1;
+        if (DeviceMessageBox(MSGBOX_YES_NO, TXT[392]) == MSGBOX_YES) {
+            *replace = 1;
+            return 1;
+        }
+    }
+}
+
+void CopyChosenNotebook() {
+    std::string from;
+    if (!ChooseNotebook(&from, 400)) return;
+    const int area = ChooseUserArea(TXT[401]);
+    if (area == 0) return;
+    SaveNotebook(1);
+    if (ListNotebooks(nullptr, area) >= MAX_NOTEBOOKS) return Refuse(370);
+    std::string to = from;
+    int replace = 0;
+    if (!AskCopyName(from, area, &to, &replace)) return;
+    if (!CopyNotebook(from.c_str(), area, to.c_str(), replace)) ErrorBeep(0);
+}
+
 void OnNotebookAction(int action, int key) {
     if (action != MENU_SELECT) return;
     switch (key) {
@@ -281,9 +318,8 @@ void OnNotebookAction(int action, int key) {
             if (ChooseNotebook(&name, 387)) ExportNotebookToDisk(name.c_str());
             break;
         }
-        default:
-            // Copying to another area belongs to a component not built yet.
-            ErrorBeep(0);
+        case 0x35:
+            CopyChosenNotebook();
             break;
     }
     ShowNotebookPrompt();

@@ -328,6 +328,27 @@ int RenameNotebook(const char* from, const char* to) {
     return 1;
 }
 
+int CopyNotebook(const char* name, int area, const char* newName, int bReplace) {
+    const std::string from = BuildNotebookPath(name, -1);
+    const std::string to = BuildNotebookPath(newName, area);
+    if (from.empty() || to.empty() || !plat::FileExists(from)) return 0;
+    if (CurrentArea(area) == CurrentArea(-1) && StrCmpNoCase(name, newName) == 0) return 0;
+    if (plat::FileExists(to)) {
+        if (!bReplace || bIsReadOnly(to)) return 0;
+    } else if (ListNotebooks(nullptr, area) >= MAX_NOTEBOOKS) {
+        return 0;
+    }
+    plat::CreateFolder("Notebooks");
+    plat::CreateFolder(NotebookFolder(area));
+    if (!plat::CopyFile(from, to, false)) return 0;
+    plat::SetFileAttributes(to, plat::GetFileAttributes(to) & ~plat::FILE_ATTR_READONLY);
+    plat::DeleteFile(BuildNotebookInfoPath(newName, area));
+    // A copy onto the open notebook shows the copied text, so a later save cannot write the old one back.
+    if (CurrentArea(area) == CurrentArea(-1) && StrCmpNoCase(newName, OpenName()) == 0)
+        LoadNotebook(OpenName(), 1);
+    return 1;
+}
+
 int DeleteNotebook(const char* name) {
     const std::string path = BuildNotebookPath(name, -1);
     if (path.empty() || !plat::FileExists(path) || bIsReadOnly(path)) return 0;

@@ -57,6 +57,10 @@ int PrintNotebook();
 int CreateNotebook(const char* name, int bReplace);
 // Renames a notebook's text file (the view starts afresh); 0 when locked, invalid, in use or failing.
 int RenameNotebook(const char* from, const char* to);
+// Copies a notebook's text (not its view) of the current area to area under newName; an existing target is
+// replaced only with bReplace (its view starts afresh). 0 for an invalid name, a missing source, a locked or
+// existing target, a full area, the notebook onto itself, or a failed copy.
+int CopyNotebook(const char* name, int area, const char* newName, int bReplace);
 // Deletes a notebook (the open one is closed without the save question); 0 when locked or missing.
 int DeleteNotebook(const char* name);
 // Locks (saving first) or unlocks the open notebook.

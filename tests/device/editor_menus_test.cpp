@@ -8,6 +8,8 @@
 
 #include "menus/menu.h"
 #include "platform/clipboard.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "runtime/Settings.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
@@ -219,6 +221,57 @@ TEST_F(EditorMenusTest, AnInvalidNotebookNameIsAskedAgain) {
     EXPECT_STREQ(static_cast<const char*>(status.CrntNotebook), "Good name");
     EXPECT_FALSE(testsupport::DataFileExists("Notebooks\\1\\bad*name.txt"));
     CloseNotebook();
+}
+
+// Copy Notebook: the notebook, the area, then a name when the copy would land on itself or the user keeps an
+// existing one; the text goes along, the view does not.
+TEST_F(EditorMenusTest, CopyNotebookCopiesTheTextToTheChosenAreaUnderAFreeOrReplacedName) {
+    constexpr int FIRST_AREA = 4;  // the area list's first name cell
+    const auto Push = CDeviceScript::PushStep;
+    const auto Press = CDeviceScript::PressStep;
+    const auto Label = [](int textId) { return [textId] { PushKeyEvent(FindMenuItemByLabel(textId), 1); }; };
+    testsupport::WriteDataFile("Notebooks\\1\\Diary.txt", "dear diary");
+    testsupport::WriteDataFile("Notebooks\\1\\Info\\Diary.nif", std::string(12, '\0'));
+    struct SCase {
+        const char* what;
+        int area;
+        std::vector<std::string> names;
+        std::vector<std::function<void()>> tail;  // after the area: the question's answer
+        const char* file;                         // where the copy lands; nullptr: nothing copied
+    } const cases[] = {
+        {"to area 2", 2, {}, {}, "Notebooks\\2\\Diary.txt"},
+        {"kept in area 2, so a new name", 2, {"Other"}, {Press("N")}, "Notebooks\\2\\Other.txt"},
+        {"replaced in area 2", 2, {}, {Press("Y")}, "Notebooks\\2\\Diary.txt"},
+        {"a cancelled area", 0, {}, {}, nullptr},
+        {"into its own area under a new name",
+         1,
+         {"Copy"},
+         {},
+         "Notebooks\\1\\Copy.txt"},  // listed first then
+    };
+    for (const SCase& c : cases) {
+        // The cases that answer the question find a Diary in area 2.
+        plat::DeleteFile("Notebooks\\2\\Diary.txt");
+        if (!c.tail.empty()) testsupport::WriteDataFile("Notebooks\\2\\Diary.txt", "old text");
+        std::vector<std::function<void()>> steps = {Label(399), Push(0),
+                                                    Push(c.area ? FIRST_AREA + c.area - 1 : 0)};
+        steps.insert(steps.end(), c.tail.begin(), c.tail.end());
+        steps.push_back(Label(TXT_OK));
+        device.AtIdleWaits(steps);
+        prompt_answers.assign(c.names.begin(), c.names.end());
+        RunFunction(124);
+        EXPECT_EQ(device.IdleStepsLeft(), 0u) << c.what;
+        if (c.file) {
+            EXPECT_EQ(testsupport::ReadDataFile(c.file), "dear diary") << c.what;
+        } else {
+            EXPECT_FALSE(testsupport::DataFileExists("Notebooks\\2\\Diary.txt")) << c.what;
+        }
+        if (!c.tail.empty() && std::string(c.file) != "Notebooks\\2\\Diary.txt") {
+            EXPECT_EQ(testsupport::ReadDataFile("Notebooks\\2\\Diary.txt"), "old text") << c.what;
+        }
+        EXPECT_EQ(testsupport::ReadDataFile("Notebooks\\1\\Diary.txt"), "dear diary") << c.what;
+    }
+    EXPECT_FALSE(testsupport::DataFileExists("Notebooks\\2\\Info\\Diary.nif")) << "the view stays behind";
 }
 
 TEST_F(EditorMenusTest, TheDebuggingMenuKeepsTheSeedAndLimit) {
