@@ -20,6 +20,7 @@
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/notebook.h"
+#include "vocab/store.h"
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
 
@@ -376,6 +377,9 @@ std::string StoredReference(int code, const std::string& argument) {
     switch (code) {
         case FN_ROLL_DICE:
             return std::string{char(FUNC_MARK_ARG1), char(FN_ROLL_DICE), char(std::clamp(number, 1, 6))};
+        case FN_OUTPUT_MACRO:
+            return std::string{char(FUNC_MARK_ARG1), char(FN_OUTPUT_MACRO),
+                               char(std::clamp(number, 1, OUTPUT_MACROS))};
         case FN_SWITCH_USER_AREA:
             return std::string{char(FUNC_MARK_ARG1), char(FN_SWITCH_USER_AREA),
                                char(std::clamp(number, 1, 6))};

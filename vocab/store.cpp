@@ -483,6 +483,7 @@ std::string RenderParameter(int code) {
     const int p0 = uint8_t(fn_par[0]);
     switch (code) {
         case 8:   // dice count
+        case 27:  // output macro number
         case 76:  // user area
             std::snprintf(text, sizeof text, "(%d)", p0);
             return text;

@@ -105,7 +105,10 @@ std::string TextArgumentItem(int code, const char* text);
 // The item of a code with one argument byte.
 std::string ByteArgumentItem(int code, int value);
 
-// Registers the choosers of ACTIVATE-KEY (a key of a 45, 60 or 84-key grid) and SMART-PUNCT-UATION.
+// The output macros OUTPUT-MACRO chooses from, numbered 1 .. OUTPUT_MACROS (its parameter byte).
+constexpr int OUTPUT_MACROS = 40;
+// Registers the choosers of ACTIVATE-KEY (a key of a 45, 60 or 84-key grid), SMART-PUNCT-UATION and
+// OUTPUT-MACRO.
 void RegisterStoreParameterChoosers();
 // Registers STORE-CORE, EDIT-CORE, ERASE-CORE and MID-SEQ-CATEGORY with the function dispatcher.
 void RegisterStoreFunctions();

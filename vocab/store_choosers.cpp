@@ -1,5 +1,5 @@
 // The parameter choosers of the codes whose parameter names no thing of another component: the key
-// location of ACTIVATE-KEY and the punctuation mark of SMART-PUNCT-UATION.
+// location of ACTIVATE-KEY, the punctuation mark of SMART-PUNCT-UATION and the macro of OUTPUT-MACRO.
 #include <iterator>
 #include <string>
 #include <vector>
@@ -92,9 +92,22 @@ int ChoosePunctuationParameter(int code, std::string* item) {
     return 1;
 }
 
+// ---- OUTPUT-MACRO: one of the output macros, by number ----
+
+int ChooseOutputMacroParameter(int code, std::string* item) {
+    std::vector<std::string> numbers;
+    for (int macro = 1; macro <= OUTPUT_MACROS; ++macro)
+        numbers.push_back(std::to_string(macro));
+    const int chosen = ChooseNameFromList(fcode_names[code], numbers);
+    if (chosen < 0) return 0;
+    *item = ByteArgumentItem(code, chosen + 1);
+    return 1;
+}
+
 }  // namespace
 
 void RegisterStoreParameterChoosers() {
     RegisterParameterChooser(FN_ACTIVATE_KEY, ChooseActivateKeyParameter);
     RegisterParameterChooser(FN_SMART_PUNCT_UATION, ChoosePunctuationParameter);
+    RegisterParameterChooser(FN_OUTPUT_MACRO, ChooseOutputMacroParameter);
 }

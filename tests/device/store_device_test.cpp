@@ -327,6 +327,8 @@ TEST_F(StoreDeviceTest, TheParameterChoosersInsertTheFinishedItemAndCancelInsert
         {FN_ACTIVATE_KEY, {Push(LIST_CANCEL)}, ""},
         {FN_SMART_PUNCT_UATION, {Push(FIRST_NAME + 3)}, "SMART-PUNCT-UATION(?)"},
         {FN_SMART_PUNCT_UATION, {Push(LIST_CANCEL)}, ""},
+        {FN_OUTPUT_MACRO, {Push(FIRST_NAME + 6)}, "OUTPUT-MACRO(7)"},
+        {FN_OUTPUT_MACRO, {Push(LIST_CANCEL)}, ""},
         {FN_LOAD_VOCAB_ULARY_LIST, {}, ""},  // no chooser on this platform: a beep
     };
     for (const SCase& c : cases) {
@@ -352,6 +354,23 @@ TEST_F(StoreDeviceTest, AnInsertedKeyLocationIsStoredAsTheLocationOfTheKeyChosen
     text.push_back('\0');
     const int length = EncodeFunctionReferences(text.data(), int(text.size()));
     EXPECT_EQ(std::string(text.data(), size_t(length)), ByteArgumentItem(FN_ACTIVATE_KEY, 0x23 + 1));
+}
+
+// The 40 output macros are numbered 1 to 40; the last is on the list's second screen.
+TEST_F(StoreDeviceTest, AnInsertedOutputMacroIsStoredAsItsNumber) {
+    constexpr int MORE_ITEMS = 2;
+    constexpr int CELLS_PER_SCREEN = 36;
+    workspace->ClearText();
+    const int last_cell = 4 + (OUTPUT_MACROS - 1) % CELLS_PER_SCREEN;
+    device_.AtIdleWaits({Push(MORE_ITEMS), Push(last_cell)});
+    InsertFunctionCall("\xA4\x1B");  // OUTPUT-MACRO
+    std::string text(workspace->GetText(), size_t(workspace->iTextLen()));
+    EXPECT_EQ(text,
+              "\xAB"
+              "OUTPUT-MACRO(40)\xBB");
+    text.push_back('\0');
+    const int length = EncodeFunctionReferences(text.data(), int(text.size()));
+    EXPECT_EQ(std::string(text.data(), size_t(length)), ByteArgumentItem(FN_OUTPUT_MACRO, OUTPUT_MACROS));
 }
 
 TEST_F(StoreDeviceTest, AnInsertedLinkIsStoredAsItsItemAndRunsItsFunction) {
