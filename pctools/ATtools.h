@@ -60,7 +60,6 @@ void ToggleWwIWindow(int bTogglePin);
 int bWwIShown();
 void SetWwIMenuState(int bWwIShown);
 void ShowVocabularyManagement();
-void FreeMaskLists();
 // The tutor rebuild offers every core sequence and its message to the search database's marked-sequence
 // list.
 void RememberMarkedSequence(const char* sequence, int length, const char* text);

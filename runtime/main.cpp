@@ -22,6 +22,7 @@
 #include "menus/switches.h"
 #include "pctools/ATtools.h"
 #include "pctools/VocList.h"
+#include "pctools/VocMask.h"
 #include "pctools/email.h"
 #include "pctools/imprtico.h"
 #include "pctools/menucmds.h"

@@ -13,7 +13,6 @@ int bWwIShown() {
 }
 void SetWwIMenuState(int) {}
 void ShowVocabularyManagement() {}
-void FreeMaskLists() {}
 void RememberMarkedSequence(const char*, int, const char*) {}
 void FreeWwIResources() {}
 int OnFindReplaceMessage(unsigned, uintptr_t, intptr_t) {

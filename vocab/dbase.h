@@ -242,6 +242,9 @@ int StoreDbRecord(int area, const char* key, int keyLen, const char* message, in
                   const char* iconName, const char* label, int bHasRecording, int colour, const void* fontDef,
                   const void* pPred, int bMasked);
 int DeleteDbRecord(int area, const char* key, int keyLen);
+// Sets or clears the masked bit of a record where it lies (the record is not moved); DB_OK, DB_NOT_FOUND
+// or DB_BAD_KEY. The area is marked modified when the bit changed.
+int SetDbRecordMasked(int area, const char* key, int keyLen, int bMasked);
 
 // A whole record held outside the image, to move records between areas or user areas.
 struct SDbRecordCopy {

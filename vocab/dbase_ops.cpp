@@ -293,6 +293,29 @@ int DeleteDbRecord(int area, const char* key, int keyLen) {
     return DB_OK;
 }
 
+// ---- Masked bits in place ----
+
+namespace {
+
+void WriteMaskedBit(CDbRecord& rec, int bMasked) {
+    rec.m_rechdr.masked = bMasked ? 1 : 0;
+    const uint16_t word = rec.m_rechdr.ToWord();
+    const uint8_t bytes[2] = {uint8_t(word & 0xFF), uint8_t(word >> 8)};
+    WriteDbBytes(rec.m_lAddress + 2, bytes, 2);
+}
+
+}  // namespace
+
+int SetDbRecordMasked(int area, const char* key, int keyLen, int bMasked) {
+    if (keyLen < 1 || keyLen > DB_MAX_WORD) return DB_BAD_KEY;
+    plat::CScopedLock lock(db_lock);
+    if (!(FindDbSequence(area, key, keyLen) & 2)) return DB_NOT_FOUND;
+    if (FoundRecord.m_rechdr.masked == (bMasked ? 1u : 0u)) return DB_OK;
+    WriteMaskedBit(FoundRecord, bMasked);
+    MarkChanged(found_area);
+    return DB_OK;
+}
+
 // ---- Prefix walks ----
 
 namespace {

@@ -1,6 +1,7 @@
 // The icon tutor's area: its word records, its file, the mark records and the word a message says.
 #include "vocab/tutor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -239,6 +240,20 @@ int FindTutorWord(const char* word, int len, char** ppData) {
     std::memcpy(*ppData, it::DataPtr(place.record), size_t(dlen));
     (*ppData)[dlen] = 0;
     return dlen;
+}
+
+void ForEachTutorWord(const std::function<void(const char*, int, const uint8_t*, int)>& visit) {
+    if (ITAreaStart == nullptr) return;
+    char word[IT_MAX_WORD + 1];
+    for (const uint8_t* p = ITAreaStart; p < EndOfIT && p[0] == it::LINK_MARK; p += it::LinkLength(p)) {
+        const uint8_t* const end = p + it::LinkLength(p);
+        word[0] = char(p[1]);
+        for (const uint8_t* r = p + LINK_SIZE; r < end && it::RecordSize(r) > 0; r += it::RecordSize(r)) {
+            const int rest = std::min(it::RestLength(r), IT_MAX_WORD - 1);
+            std::memcpy(word + 1, it::RestPtr(r), size_t(rest));
+            visit(word, rest + 1, it::DataPtr(r), it::DataLength(r));
+        }
+    }
 }
 
 bool bTutorRecordFits(const char*, int len, const char*, int dlen) {

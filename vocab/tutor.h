@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,9 @@ int DeleteTutorWord(const char* word, int len);
 // Whether the word's record would fit into the area.
 bool bTutorRecordFits(const char* word, int len, const char* data, int dlen);
 
+// Calls visit(word, len, paths, pathsLen) for every word of the area in order (word: not NUL-terminated;
+// paths: the word's path list, paths separated by PATH_SEPARATOR).
+void ForEachTutorWord(const std::function<void(const char*, int, const uint8_t*, int)>& visit);
 // Adds a path (NUL-terminated steps) to a word, keeping the word's paths in order of their steps and at
 // most IT_MAX_PATHS of them (IT_MAX_SEARCH_PATHS while the search database is built). Every 1,000 calls the
 // window is served and a key event 0 (the pop-up's Cancel) cancels the build. 0 once the build is

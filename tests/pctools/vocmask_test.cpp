@@ -1,0 +1,190 @@
+// Vocabulary masking: the item lists built from the icon tutor, their orders, the moves, writing the
+// decision into the database, and the plain text of a message.
+#include "pctools/VocMask.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/Settings.h"
+#include "screen/page.h"
+#include "tests/pctools/mask_fixture.h"
+#include "vocab/masking.h"
+
+namespace {
+
+std::vector<std::string> Texts(const std::vector<SeqMaskItem*>& list) {
+    std::vector<std::string> texts;
+    for (const SeqMaskItem* item : list)
+        texts.emplace_back(item->text);
+    return texts;
+}
+
+SeqMaskItem Item(const std::string& text, const std::string& sequence) {
+    SeqMaskItem item{};
+    std::snprintf(item.text, sizeof item.text, "%s", text.c_str());
+    std::memcpy(item.sequence, sequence.data(), sequence.size());
+    item.length = int(sequence.size());
+    return item;
+}
+
+TEST_F(MaskTest, TheListsHoldEveryMaskableTutorSequenceOnceWithMaskedRecordsHidden) {
+    SmallVocabulary();
+    StoreWord({9}, "hidden", 1);
+    Tutor("hidden", Icons({9}));
+    Tutor("gone", Icons({20}));          // no record: not listed
+    Tutor("###", Icons({1}));            // no letter or digit
+    Tutor("pagekey", PageRef(4, 0x10));  // led by a page key: not listed
+    Tutor("dog", Icons({5}) + PageRef(4, 0x10) + SEP + Icons({5, 7}) + PageRef(4, 0x10));
+    ASSERT_EQ(BuildMaskItemLists(0), 1);
+    EXPECT_EQ(Texts(LBActiveSeqs), (std::vector<std::string>{"apple", "bird", "cat", "dog"}));
+    EXPECT_EQ(Texts(LBDisabledSeqs), (std::vector<std::string>{"hidden"}));
+    EXPECT_EQ(all_items.size(), 5u);
+    const SeqMaskItem* dog = LBActiveSeqs[3];
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(dog->sequence), size_t(dog->length)),
+              Icons({5}) + PageRef(4, 0x10))
+        << "the shortest of the sequences ending on the same key";
+    EXPECT_EQ(FindMaskItemByText(0, "DOG"), 3);
+    EXPECT_EQ(FindMaskItemByText(4, "dog"), -1);
+}
+
+TEST_F(MaskTest, ASecondBuildKeepsTheMovesMadeBefore) {
+    SmallVocabulary();
+    ASSERT_EQ(BuildMaskItemLists(0), 1);
+    EXPECT_EQ(MoveMaskItems(1, {0, 7, -1}, MASK_ORDER_WORDS), 1) << "indices out of range are ignored";
+    ASSERT_EQ(BuildMaskItemLists(0), 1);
+    EXPECT_EQ(Texts(LBDisabledSeqs), (std::vector<std::string>{"apple"}));
+    EXPECT_EQ(LBActiveSeqs.size() + LBDisabledSeqs.size(), all_items.size());
+}
+
+TEST_F(MaskTest, AnEmptyTutorGivesNoLists) {
+    EXPECT_EQ(BuildMaskItemLists(0), 0);
+    EXPECT_FALSE(bMaskListsExist());
+}
+
+TEST(MaskOrders, WordOrderPutsDigitsThenCapitalsThenSmallLettersAndComparesTheRestIgnoringCase) {
+    struct SCase {
+        SeqMaskItem a, b;  // a comes first
+    } cases[] = {
+        {Item("Zoo", "\x02"), Item("apple", "\x01")},
+        {Item("9 lives", "\x05"), Item("Ant", "\x01")},
+        {Item("Ant", "\x05"), Item("apple", "\x01")},
+        {Item("Apple", "\x01\x01"), Item("ant", "\x05")},   // first characters differ: byte order
+        {Item("apple", "\x05"), Item("aPRICOT", "\x01")},   // the same first character: ignoring case
+        {Item("bear", "\x05"), Item("\xC9t\xE9", "\x01")},  // a text beginning with another character later
+        {Item("same", "\x05"), Item("same", "\x01\x01")},   // equal texts: the shorter sequence first
+        {Item("same", "\x01\x02"), Item("same", "\x01\x03")},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_LT(CompareByWords(&c.a, &c.b), 0) << c.a.text << " / " << c.b.text;
+        EXPECT_GT(CompareByWords(&c.b, &c.a), 0) << c.b.text << " / " << c.a.text;
+    }
+}
+
+TEST(MaskOrders, IconOrdersGoByFirstIconsOrByTheLastIconOfTheCoreRun) {
+    const SeqMaskItem core_ab = Item("x", "\x01\x05");
+    const SeqMaskItem core_b = Item("y", "\x05");
+    const SeqMaskItem core_c = Item("z", "\x03");
+    const SeqMaskItem tool = Item("t", "\xD1");
+    EXPECT_LT(CompareByFirstIcons(&core_ab, &core_c), 0);
+    EXPECT_LT(CompareByFirstIcons(&core_c, &core_b), 0);
+    EXPECT_LT(CompareByFirstIcons(&core_b, &tool), 0);
+    EXPECT_LT(CompareByLastIcons(&core_c, &core_b), 0) << "last icon 3 before 5";
+    EXPECT_LT(CompareByLastIcons(&core_b, &core_ab), 0) << "same last icon: the shorter core run";
+    EXPECT_LT(CompareByLastIcons(&core_ab, &tool), 0) << "core sequences before the others";
+}
+
+// Texts of letters with and without accents, digits and marks, in both cases.
+std::string RandomText(std::mt19937& rng) {
+    static const char alphabet[] = "aAbBzZ09-'.!\xE9\xC9\xE0\xC0\xFC\xDC\x8A\x9A\x9F\xFF";
+    std::uniform_int_distribution<int> length(0, 4);
+    std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
+    std::string text;
+    for (int i = length(rng); i >= 0; --i)
+        text.push_back(alphabet[pick(rng)]);
+    return text;
+}
+
+TEST(MaskOrders, EveryOrderIsAStrictWeakOrderingOverRandomTexts) {
+    std::mt19937 rng(1729);
+    std::vector<SeqMaskItem> items;
+    for (int i = 0; i < 70; ++i) {
+        std::string sequence(1 + rng() % 3, '\0');
+        for (char& b : sequence)
+            b = char(1 + rng() % 4 + (rng() % 5 == 0 ? 207 : 0));
+        items.push_back(Item(RandomText(rng), sequence));
+    }
+    for (auto compare : {CompareByWords, CompareByFirstIcons, CompareByLastIcons}) {
+        auto less = [compare](const SeqMaskItem& a, const SeqMaskItem& b) { return compare(&a, &b) < 0; };
+        for (const SeqMaskItem& a : items) {
+            ASSERT_FALSE(less(a, a));
+            for (const SeqMaskItem& b : items) {
+                ASSERT_FALSE(less(a, b) && less(b, a)) << a.text << " / " << b.text;
+                for (const SeqMaskItem& c : items) {
+                    if (less(a, b) && less(b, c)) {
+                        ASSERT_TRUE(less(a, c)) << a.text << " / " << b.text << " / " << c.text;
+                    }
+                    const bool ab = !less(a, b) && !less(b, a), bc = !less(b, c) && !less(c, b);
+                    if (ab && bc) {
+                        ASSERT_TRUE(!less(a, c) && !less(c, a)) << "equivalence is transitive";
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(MaskTest, HidingAWordAndAPagesOnlyWordMasksThemAndThePageShowingAllRestoresEveryByte) {
+    SmallVocabulary();
+    const std::string before = AreaBytes();
+    ASSERT_EQ(BuildMaskItemLists(0), 1);
+    HideText("apple");
+    HideText("dog");
+    HideText("cat");
+    pending_masking = 1;
+    ApplyMaskLists();
+    EXPECT_EQ(status.VocabMasking, 1);
+    EXPECT_EQ(Masked(ORV_AREA, Key({3})), 1);           // apple
+    EXPECT_EQ(Masked(ORV_AREA, Key({5})), 1);           // the key that opens page 4: only hidden words
+    EXPECT_EQ(Masked(PAGE_AREA, PageKey(4, 0x10)), 1);  // dog
+    EXPECT_EQ(Masked(PAGE_AREA, PageRecord(4)), 1);     // every key of page 4 hidden
+    EXPECT_EQ(Masked(PAGE_AREA, PageRecord(5)), 0);     // page 5 keeps a visible word
+    EXPECT_EQ(Masked(PAGE_AREA, PageKey(5, 0x20)), 0);
+    EXPECT_TRUE(IsPageMasked(4, 0, nullptr));
+    EXPECT_EQ(masks_dirty, 1);
+
+    ShowAllItems(MASK_ORDER_WORDS);
+    ApplyMaskLists();
+    EXPECT_EQ(status.VocabMasking, 0) << "nothing hidden: masking off whatever was chosen";
+    EXPECT_EQ(AreaBytes(), before);
+}
+
+TEST(ExtractPlainText, GivesTheSpelledTextWithoutCodesSpansAndTrailingMarks) {
+    struct SCase {
+        std::string message;
+        int max;
+        std::string text;
+    } cases[] = {
+        {"  ...Hello there  ", 32, "Hello there"},
+        {"'twas", 32, "'twas"},
+        {"Hi\xA4\x78 out \xA4\x78 you", 32, "Hi you"},  // OUTPUT-MARKER span
+        {"\xA4\x75said\xA4\x74shown", 32, "shown"},     // SPEECH-MARKER ... TEXT-MARKER
+        {"abc\xA4\x2D def", 32, "abc def"},             // another code is dropped
+        {"abcdefgh", 4, "abc\x85"},                     // longer than maxLen
+        {"abcd", 4, "abcd"},                            // exactly maxLen
+        {"\xA4\x2D", 32, ""},
+    };
+    for (const SCase& c : cases) {
+        char out[40];
+        const int len = ExtractPlainText(c.message.c_str(), out, c.max);
+        EXPECT_EQ(std::string(out), c.text) << c.message;
+        EXPECT_EQ(len, int(c.text.size()));
+    }
+}
+
+}  // namespace
