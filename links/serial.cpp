@@ -1,14 +1,27 @@
 // The vocabulary review log writer.
 #include "links/serial.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "menus/devhooks.h"
 #include "menus/msgbox.h"
 #include "menus/vocreview.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "runtime/Settings.h"
+#include "runtime/commport.h"
+#include "runtime/fncodes.h"
+#include "runtime/function.h"
+#include "runtime/function_table.h"
+#include "runtime/globals.h"
+#include "runtime/io.h"
+#include "runtime/keyqueue.h"
+#include "runtime/msgtext.h"
+#include "runtime/output.h"
+#include "runtime/timers.h"
 #include "runtime/txt.h"
 
 namespace {
@@ -16,6 +29,8 @@ namespace {
 constexpr int TXT_ERROR_CREATING = 2042;
 constexpr int USER_AREAS = 6;
 constexpr const char* REVIEW_FOLDER = "VocabReview";
+constexpr int ENQ = 5;
+constexpr size_t REVIEW_PIECE = 255;
 
 // The path whose last append failed (and was told); empty while appends work.
 std::string failed_path;
@@ -64,4 +79,109 @@ int AppendVocabReview(const char* text) {
     }
     failed_path.clear();
     return 1;
+}
+
+namespace {
+
+// Waits for a byte of the receive queue: the byte, -1 (time-out, link down, shutdown) or the cancel code.
+int WaitReceivedByte(int timeout) {
+    int timer = -1;
+    int result = -1;
+    for (;;) {
+        result = TakeReceivedByte();
+        if (result >= 0) break;
+        if (bIsDeviceQuitting() || comm_port.bIsLinkDown()) break;
+        if (timeout && timer < 0 && (timer = AllocTimer()) >= 0) StartTimer(timer, timeout);
+        if (PopKeyEvent(0) == SERIAL_CANCEL_CODE) {
+            result = SERIAL_CANCEL_CODE;
+            break;
+        }
+        if (timer >= 0 && bTimerExpired(timer)) break;
+        if (doing_mti)
+            plat::SleepMs(0);
+        else
+            RunIdleStep(1);
+    }
+    if (timer >= 0) FreeTimer(&timer);
+    return result;
+}
+
+// A closing marker pair (FUNC_MARK, code) at p is stepped over.
+char* PastClosingMarker(char* p, int code) {
+    if (uint8_t(p[0]) == FUNC_MARK && uint8_t(p[1]) == code) return p + 2;
+    return p;
+}
+
+bool bSerialOutputApplies(int phase) {
+    const int internal = (status.RemoteType == 0 || status.OutInternal) ? 1 : 0;
+    return status.Output && phase == internal;
+}
+
+int RunOutputMarker(int, int bExecute) {
+    if (!bExecute) return 1;
+    output_pending = uint8_t(status.Output);
+    key_text_pos = LogTextUntilCode(key_text_pos);
+    return 1;
+}
+
+int RunSerialOutputMarker(int code, int bExecute) {
+    if (!bExecute) return 1;
+    output_pending = uint8_t(status.Output);
+    if (key_text_pos) key_text_pos = SendTextToSerialOutput(key_text_pos, code == FN_IBM_MARKER);
+    return 1;
+}
+
+}  // namespace
+
+int ReadSerialByte(int timeout) {
+    for (;;) {
+        const int byte = WaitReceivedByte(timeout);
+        if (byte != ENQ) return byte;
+    }
+}
+
+void ResetSerialInput() {
+    ResetReceiveQueue();
+}
+
+char* LogTextUntilCode(char* text) {
+    if (!text) return nullptr;
+    char* end = text;
+    while (*end && !bIsLeadByte(uint8_t(*end)))
+        ++end;
+    for (char* piece = text; status.Output && piece < end; piece += REVIEW_PIECE) {
+        const std::string bytes(piece, std::min(REVIEW_PIECE, size_t(end - piece)));
+        AppendVocabReview(bytes.c_str());
+    }
+    return PastClosingMarker(end, FN_OUTPUT_MARKER);
+}
+
+char* SendTextToSerialOutput(char* text, int phase) {
+    const int own_marker = phase ? FN_IBM_MARKER : FN_MAC_MARKER;
+    char* p = text;
+    while (*p) {
+        if (!bIsLeadByte(uint8_t(*p))) {
+            if (bSerialOutputApplies(phase)) SerialOutputChar(uint8_t(*p));
+            ++p;
+            continue;
+        }
+        const int code = uint8_t(p[1]);
+        if (code != FN_MOUSE_MOVE && code != FN_MOUSE_SET) {
+            if (uint8_t(p[0]) == FUNC_MARK && code == own_marker) return p + 2;
+            return PastClosingMarker(p, FN_OUTPUT_MARKER);
+        }
+        p = GetNextItem(p);
+        if (fn_code && bSerialOutputApplies(phase)) ExecuteFunction(1);
+    }
+    return p;
+}
+
+int SerialOutputChar(int) {
+    return 0;
+}
+
+void RegisterSerialFunctions() {
+    RegisterFunctionHandler(FN_OUTPUT_MARKER, RunOutputMarker);
+    RegisterFunctionHandler(FN_IBM_MARKER, RunSerialOutputMarker);
+    RegisterFunctionHandler(FN_MAC_MARKER, RunSerialOutputMarker);
 }

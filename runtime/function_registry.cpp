@@ -2,6 +2,7 @@
 #include "runtime/function_registry.h"
 
 #include "links/mti.h"
+#include "links/serial.h"
 #include "menus/calc.h"
 #include "menus/clockmenu.h"
 #include "menus/feedback.h"
@@ -58,6 +59,7 @@ void RegisterAllFunctions() {
     RegisterTutorFunctions();
     RegisterWordPredictionFunctions();
     RegisterMtiFunctions();
+    RegisterSerialFunctions();
     RegisterOverlayFunctions();
     RegisterUserAreaMenuFunctions();
     RegisterMouseFunctions();

@@ -377,6 +377,7 @@ void ForgetShownClock() {
 int RunIdleTasks(int bPump) {
     if (bPump) PumpMessage(50, 1);
     RefreshClock();
+    power_status.Update();
     if (!scan_paused) DispatchSwitchEvent();
     return 0;
 }

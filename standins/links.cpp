@@ -1,7 +1,6 @@
 // Stand-in until the Bluetooth module, the phone and the serial input land.
 #include "links/BTModule.h"
 #include "links/phone.h"
-#include "links/serial.h"
 
 int bt_module_ok = 0;
 
@@ -10,5 +9,4 @@ int OpenPhone(int) {
     return 0;
 }
 void ClosePhone(int) {}
-void ResetSerialInput() {}
 void WriteBTDeviceFile() {}
