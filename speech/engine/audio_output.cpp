@@ -121,6 +121,7 @@ struct AudioOutput {
     bool paused = false;
     bool stop_thread = false;
     bool work = false;
+    uint64_t resets = 0;  // audio_reset calls: a write begun before one is dropped
 
     uint32_t in_flight = 0;
     uint32_t in_flight_bytes = 0;
@@ -318,6 +319,7 @@ void OnDeviceOpened(AudioOutput* o) {
     if (o->paused) o->device->Pause();
     SubmitAll(o);
     SetWork(o);
+    NotifyChanged(o);
 }
 
 int OpenDevice(AudioOutput* o) {
@@ -343,6 +345,8 @@ int OpenDevice(AudioOutput* o) {
 
 int Start(AudioOutput* o) {
     if (o->state != STATE_IDLE) return 0;
+    // A start asked for before a reset emptied the ring has nothing left to play.
+    if (o->queued == 0 && !(o->flags & AUDIO_KEEP_OPEN)) return 0;
     if (o->device) {
         OnDeviceOpened(o);
         return 0;
@@ -729,14 +733,27 @@ int audio_close_output(AudioOutput* output) {
     return 0;
 }
 
+uint64_t audio_reset_count(AudioOutput* o) {
+    if (!o) return 0;
+    std::lock_guard lock(o->lock);
+    return o->resets;
+}
+
 int audio_write(AudioOutput* o, const void* bytes, uint32_t length) {
+    return audio_write_since_reset(o, bytes, length, audio_reset_count(o));
+}
+
+int audio_write_since_reset(AudioOutput* o, const void* bytes, uint32_t length, uint64_t reset_count) {
     if (!o) return 5;
     if (length > AUDIO_RING_BYTES) return 11;
     bool start = false;
     {
         std::unique_lock lock(o->lock);
-        o->changed.wait(lock, [&] { return o->stop_thread || AUDIO_RING_BYTES - o->queued >= length; });
+        o->changed.wait(lock, [&] {
+            return o->stop_thread || o->resets != reset_count || AUDIO_RING_BYTES - o->queued >= length;
+        });
         if (o->stop_thread) return 1;
+        if (o->resets != reset_count) return 12;
         if (o->state == STATE_IDLE && o->queued == 0) o->first_write_ms = plat::GetTickCount64Ms();
         o->last_write_ms = plat::GetTickCount64Ms();
         const auto* from = static_cast<const uint8_t*>(bytes);
@@ -756,11 +773,15 @@ int audio_write(AudioOutput* o, const void* bytes, uint32_t length) {
     return 0;
 }
 
+// The device hands back its buffers, and closes, through the server's queue: the reset waits (bounded) for
+// both, so the output is stopped and empty when it returns, and a write begun before it is dropped.
 int audio_reset(AudioOutput* o) {
     if (!o) return 11;
     {
         std::lock_guard lock(o->lock);
+        ++o->resets;
         o->reset_done = false;
+        NotifyChanged(o);  // a write waiting for room gives up
     }
     PostCommand(o, CMD_RESET);
     std::unique_lock lock(o->lock);
@@ -769,8 +790,9 @@ int audio_reset(AudioOutput* o) {
         PostCommand(o, CMD_RESET);
         lock.lock();
     }
-    if (o->state == STATE_PLAYING)
-        o->changed.wait_for(lock, std::chrono::milliseconds(RESET_WAIT_MS), [&] { return o->reset_done; });
+    o->changed.wait_for(lock, std::chrono::milliseconds(RESET_WAIT_MS), [&] {
+        return o->stop_thread || (o->reset_done && o->state != STATE_OPENING && o->state != STATE_CLOSING);
+    });
     return 0;
 }
 

@@ -38,8 +38,14 @@ constexpr uint32_t AUDIO_KEEP_OPEN = 0x1;
 int audio_open_output(AudioOutput** out, int device_id, const plat::WaveFormat* format, uint32_t flags,
                       AudioEventCallback callback);
 int audio_close_output(AudioOutput* output);
-// 0; 5 no output; 11 longer than the ring. Blocks while the ring lacks room.
+// 0; 5 no output; 11 longer than the ring; 12 dropped by a reset that came while it waited. Blocks while
+// the ring lacks room.
 int audio_write(AudioOutput* output, const void* bytes, uint32_t length);
+// The same, but dropped (12) also when the output was reset since audio_reset_count gave reset_count: a
+// writer that reads the count before it checks its own stop flag never writes sound a reset has stopped.
+int audio_write_since_reset(AudioOutput* output, const void* bytes, uint32_t length, uint64_t reset_count);
+uint64_t audio_reset_count(AudioOutput* output);
+// Stops and empties the output; returns once the device is stopped (or closed), at most after 5 s.
 int audio_reset(AudioOutput* output);
 int audio_pause(AudioOutput* output);
 int audio_resume(AudioOutput* output);

@@ -394,9 +394,12 @@ int cmd_play(CmdModule* module) {
         return CMD_WAVE_REFUSED;
     }
     const size_t block_bytes = CMD_WAVE_MAX_BLOCK_ALIGN - CMD_WAVE_MAX_BLOCK_ALIGN % format.block_align;
-    for (size_t offset = 0; offset < samples.size() && !module->state->discard; offset += block_bytes) {
+    for (size_t offset = 0; offset < samples.size(); offset += block_bytes) {
+        const uint64_t resets = audio_reset_count(handle->audio);  // a reset after the check drops it
+        if (module->state->discard) break;
         size_t length = std::min(block_bytes, samples.size() - offset);
-        audio_write(handle->audio, samples.data() + offset, static_cast<uint32_t>(length));
+        audio_write_since_reset(handle->audio, samples.data() + offset, static_cast<uint32_t>(length),
+                                resets);
     }
     audio_wait_played(handle->audio);
     SetPlayPosition(handle, 0);

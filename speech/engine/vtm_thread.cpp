@@ -44,12 +44,17 @@ uint32_t FollowingWords(uint16_t type) {
     }
 }
 
-// Writes the batched samples to the audio output; a discard drops them instead.
+// Writes the batched samples to the audio output; a discard drops them instead. A reset sets the discard
+// flag before it resets the output, so the output's reset count, read before the flag, refuses a batch
+// that saw no discard but comes after the reset.
 void FlushBatch(VtmThread* t) {
     const uint32_t bytes = static_cast<uint32_t>(t->batched) * 2;
     t->batched = 0;
-    if (bytes == 0 || t->state->discard || !t->handle->audio) return;
-    if (audio_write(t->handle->audio, t->batch, bytes) == 0) AddPlayPosition(t->handle, bytes);
+    if (bytes == 0 || !t->handle->audio) return;
+    const uint64_t resets = audio_reset_count(t->handle->audio);
+    if (t->state->discard) return;
+    if (audio_write_since_reset(t->handle->audio, t->batch, bytes, resets) == 0)
+        AddPlayPosition(t->handle, bytes);
 }
 
 // The play position of the next sample made: what was written plus the batch.

@@ -64,10 +64,20 @@ int64_t WaitForPosition(AudioOutput* output, int64_t at_least) {
     return position;
 }
 
+class ManualClock : public plat::IClock {
+public:
+    uint64_t GetNowMs() const override { return m_now; }
+    void Advance(uint64_t ms) { m_now += ms; }
+
+private:
+    std::atomic<uint64_t> m_now{1000};
+};
+
 class AudioOutputTest : public ::testing::Test {
 protected:
     void SetUp() override { plat::SelectAudioBackend("null:fast"); }
     void TearDown() override {
+        plat::SetClock(nullptr);
         plat::SetNullAudioRefuses16Bit(false);
         plat::SelectAudioBackend("null:fast");
     }
@@ -98,12 +108,15 @@ TEST(AudioOutputRules, IdleOutputStartsAfter100MsQuietOrTheThresholdPlayTime) {
 
 TEST_F(AudioOutputTest, ThresholdStartsAtOnceAndLessStartsLater) {
     plat::SelectAudioBackend("null:driven");
+    ManualClock clock;  // the 100 ms of quiet pass only when the test says so
+    plat::SetClock(&clock);
     AudioEvents events;
     AudioOutput* output = nullptr;
     ASSERT_EQ(audio_open_output(&output, -1, nullptr, 0, events.Callback()), 0);
     auto below = Samples(12798);
     ASSERT_EQ(audio_write(output, below.data(), static_cast<uint32_t>(below.size())), 0);
     EXPECT_EQ(audio_get_state(output), 0);  // waits for more, or for 100 ms of quiet
+    clock.Advance(100);
     ASSERT_TRUE(events.WaitFor(AUDIO_EVENT_STARTED));
     audio_reset(output);
 
@@ -116,16 +129,8 @@ TEST_F(AudioOutputTest, ThresholdStartsAtOnceAndLessStartsLater) {
     EXPECT_EQ(audio_close_output(other), 0);
     plat::AdvanceNullAudioClock(60000);
     EXPECT_EQ(audio_close_output(output), 0);
+    plat::SetClock(nullptr);
 }
-
-class ManualClock : public plat::IClock {
-public:
-    uint64_t GetNowMs() const override { return m_now; }
-    void Advance(uint64_t ms) { m_now += ms; }
-
-private:
-    std::atomic<uint64_t> m_now{1000};
-};
 
 // Sound below the start threshold waits: it starts once 100 ms went by without new data, and while data
 // keeps coming, once the threshold's play time (12800 bytes: 580 ms) went by since its first bytes.
@@ -173,11 +178,36 @@ TEST_F(AudioOutputTest, PositionsCountPlayedBytesAndReturnTo0AfterAReset) {
     EXPECT_GE(position, 4410 - 220);
     EXPECT_LE(position, 4410);
     ASSERT_EQ(audio_reset(output), 0);
+    EXPECT_TRUE(audio_is_idle(output)) << "the reset returns once the device is stopped";
     audio_get_position(output, &position, false);
     EXPECT_EQ(position, 0);
     audio_get_position(output, &position, true);
     EXPECT_EQ(position, 0);
     EXPECT_TRUE(events.WaitFor(AUDIO_EVENT_STOPPED));
+    EXPECT_TRUE(audio_is_idle(output));
+    EXPECT_EQ(audio_close_output(output), 0);
+}
+
+// A writer reads the reset count before it checks its own stop flag; a reset after that drops its write,
+// whether the write comes after the reset or waits for room when the reset comes.
+TEST_F(AudioOutputTest, AWriteBegunBeforeAResetIsDropped) {
+    plat::SelectAudioBackend("null:driven");  // the clock stands still: nothing is played
+    AudioOutput* output = nullptr;
+    ASSERT_EQ(audio_open_output(&output, -1, nullptr, 0, nullptr), 0);
+    const auto batch = Samples(8192);
+    uint64_t before = audio_reset_count(output);
+    ASSERT_EQ(audio_reset(output), 0);
+    EXPECT_EQ(audio_write_since_reset(output, batch.data(), 8192, before), 12);
+    EXPECT_TRUE(audio_is_idle(output));
+
+    const auto full = Samples(AUDIO_RING_BYTES);
+    ASSERT_EQ(audio_write(output, full.data(), AUDIO_RING_BYTES), 0);
+    before = audio_reset_count(output);
+    int result = 0;
+    std::thread writer([&] { result = audio_write_since_reset(output, batch.data(), 8192, before); });
+    ASSERT_EQ(audio_reset(output), 0);
+    writer.join();
+    EXPECT_EQ(result, 12);
     EXPECT_TRUE(audio_is_idle(output));
     EXPECT_EQ(audio_close_output(output), 0);
 }
