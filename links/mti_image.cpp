@@ -204,20 +204,6 @@ bool ParseRecordingName(const std::string& name, int* kind, uint8_t* codes, int*
     return true;
 }
 
-std::string IconLibraryPath(const std::string& name) {
-    auto second = uint8_t(name.size() > 1 ? name[1] : '\0');
-    if (second >= 'a' && second <= 'z') second = uint8_t(second - 32);
-    const char* group = second < 'E'   ? "AD"
-                        : second < 'I' ? "EH"
-                        : second < 'O' ? "IN"
-                        : second < 'T' ? "OS"
-                                       : "TZ";
-    std::string path = "ICONS\\" + name.substr(0, 1) + "\\" + group + "\\" + name + ".HOC";
-    const size_t tilde = path.find('\xF1');
-    if (tilde != std::string::npos) path[tilde] = '~';
-    return path;
-}
-
 std::vector<SImportedIcon> ReadImportedIconList() {
     std::vector<SImportedIcon> icons;
     std::string text;

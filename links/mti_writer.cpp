@@ -15,6 +15,7 @@
 #include "runtime/buffer.h"
 #include "runtime/io.h"
 #include "runtime/txt.h"
+#include "screen/icon.h"
 #include "screen/keytable.h"
 #include "screen/notebook.h"
 #include "screen/page.h"

@@ -104,6 +104,10 @@ void DeleteImportedIcon(const char* name) {
     if (runtime_hooks.delete_imported_icon) runtime_hooks.delete_imported_icon(name);
 }
 
+int DrawImportedIconFile(const char* name, plat::CSurface& picture) {
+    return runtime_hooks.draw_icon_file ? runtime_hooks.draw_icon_file(name, picture) : 0;
+}
+
 int ShowPcMessageBox(const std::string& text, const std::string& caption, uint32_t type) {
     return runtime_hooks.show_message_box ? runtime_hooks.show_message_box(text, caption, type) : 0;
 }

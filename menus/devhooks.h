@@ -13,6 +13,9 @@
 #include <string>
 
 class CSettings;
+namespace plat {
+class CSurface;
+}
 
 struct SRuntimeHooks {
     int (*execute_function)(int code) = nullptr;  // runs a function code as a stored message would
@@ -39,6 +42,7 @@ struct SRuntimeHooks {
     void (*remember_marked_sequence)(const char* sequence, int length, const char* text) = nullptr;
     void (*import_icons)() = nullptr;  // the icon import dialog, then the imported icons' categories
     void (*delete_imported_icon)(const char* name) = nullptr;
+    int (*draw_icon_file)(const char* name, plat::CSurface& picture) = nullptr;
     int (*show_message_box)(const std::string& text, const std::string& caption, uint32_t type) = nullptr;
     int (*load_map)(const char* path, int bAllAreas) = nullptr;  // a memory image as an overlay
     int (*export_notebook_text)(const char* name) = nullptr;     // a notebook's text to a PC file
@@ -79,6 +83,9 @@ void FreeVocabularyMaskLists();
 void NoteMarkedSequence(const char* sequence, int length, const char* text);
 void ImportIconFiles();
 void DeleteImportedIcon(const char* name);
+// An icon that no library holds, drawn from its own picture file (an imported icon) over the whole of
+// `picture` (a 32-bit surface of the picture size) on white; 0 when there is no such picture.
+int DrawImportedIconFile(const char* name, plat::CSurface& picture);
 // The PC message box (answered by the test scripts in tests); 0 when none could be shown.
 int ShowPcMessageBox(const std::string& text, const std::string& caption, uint32_t type);
 // Reads a memory image file (a DOS name) into the current user area, or into every user area; 1 when the

@@ -49,10 +49,6 @@ QImage ImageFromSurface(const CSurface& surface) {
     return image;
 }
 
-namespace {
-
-// False for a PNG file with a chunk that claims more bytes than the file holds: the decoder would take
-// such a length at its word (a few damaged bytes could make it fill a gigabyte). Other files pass.
 bool PngChunksFitFile(QIODevice& device) {
     static const QByteArray SIGNATURE("\x89PNG\r\n\x1a\n", 8);
     if (device.isSequential() || device.peek(8) != SIGNATURE) return true;
@@ -71,6 +67,8 @@ bool PngChunksFitFile(QIODevice& device) {
     device.seek(start);
     return fits;
 }
+
+namespace {
 
 bool ReadPicture(QImageReader& reader, const std::string& what, CSurface& picture, std::string* error,
                  COLORREF background) {

@@ -609,6 +609,9 @@ void InstallServiceHooks() {
         AssignImportedIconCategories();
     };
     runtime_hooks.delete_imported_icon = DeleteImportedIconFile;
+    runtime_hooks.draw_icon_file = [](const char* name, plat::CSurface& picture) {
+        return icon_import.DrawIconFile(name, picture);
+    };
     runtime_hooks.show_message_box = ShowMessageBox;
     runtime_hooks.load_map = LoadMap;
     runtime_hooks.export_notebook_text = ExportNotebookText;
@@ -762,6 +765,7 @@ void FinalShutdown() {
     FreeHelpBuffers();
     DeleteDisplayObjects();
     DestroyEditors();
+    icon_import.ReleaseImages();
     visual_scene.ReleaseImage();
     FreeProgressImages();
     FreeMaskLists();

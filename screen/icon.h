@@ -197,6 +197,10 @@ void DrawIconNameLine(plat::CDeviceContext* hdc = nullptr);
 // The set's label: "PCS", the extra set's category name, or "HOC".
 std::string GetIconSetLabel(const char* iconName);
 
+// The picture file of an imported icon: "ICONS\" + the first character + "\" + a group folder by the
+// upper-cased second character ("AD", "EH", "IN", "OS", "TZ") + "\" + the name + ".HOC"; the first 0xF1
+// becomes "~". "apple" gives "ICONS\a\OS\apple.HOC".
+std::string IconLibraryPath(const std::string& name);
 // Removes the icon's line from ICONS\CATS\IMPORTS (saved atomically). 1 when the file was rewritten.
 int RemoveImportedIcon(const char* name);
 // 1 when ICONS\CATS\IMPORTS lists the icon.

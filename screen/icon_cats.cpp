@@ -309,6 +309,20 @@ void DrawIconNameLine(plat::CDeviceContext* hdc) {
 
 // ---- Imported icons ----
 
+std::string IconLibraryPath(const std::string& name) {
+    auto second = uint8_t(name.size() > 1 ? name[1] : '\0');
+    if (second >= 'a' && second <= 'z') second = uint8_t(second - 32);
+    const char* group = second < 'E'   ? "AD"
+                        : second < 'I' ? "EH"
+                        : second < 'O' ? "IN"
+                        : second < 'T' ? "OS"
+                                       : "TZ";
+    std::string path = "ICONS\\" + name.substr(0, 1) + "\\" + group + "\\" + name + ".HOC";
+    const size_t tilde = path.find('\xF1');
+    if (tilde != std::string::npos) path[tilde] = '~';
+    return path;
+}
+
 int RemoveImportedIcon(const char* name) {
     std::vector<std::string> lines;
     if (!ReadLines(IMPORTS_FILE, lines)) return 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "platform/image.h"
 #include "runtime/Settings.h"
@@ -402,11 +403,19 @@ int DrawIconImage(int x, int y, const char* iconName, int bTransparent, int type
     int display_width = 0, display_height = 0;
     const int wanted_class = GetIconPixelSize(type, &display_width, &display_height);
     int found_class = wanted_class;
+    // An icon no library holds may be an imported one, drawn from its own picture file in full colour.
+    plat::CSurface file_picture;
     if (!DecodeIconPicture(iconName ? iconName : "", &found_class)) {
         found_class = wanted_class;
-        FillWithPlaceholder(picture_buffers[found_class]);
+        int width = 0, height = 0;
+        GetPictureClassSize(wanted_class, &width, &height);
+        file_picture = plat::CSurface(width, height, plat::EPixelFormat::RGB_32);
+        if (!DrawImportedIconFile(iconName ? iconName : "", file_picture)) {
+            file_picture = plat::CSurface();
+            FillWithPlaceholder(picture_buffers[found_class]);
+        }
     }
-    const plat::CSurface& buffer = picture_buffers[found_class];
+    const plat::CSurface& buffer = file_picture.IsEmpty() ? picture_buffers[found_class] : file_picture;
     if (cacheSlot >= 0) CacheIconBitmap(cacheSlot, buffer, wanted_class);
     plat::CDeviceContext source(const_cast<plat::CSurface*>(&buffer));
     DrawWithScreenDC(hdc, SizedRect(x, y, display_width, display_height), [&](plat::CDeviceContext& dc) {

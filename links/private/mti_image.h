@@ -78,11 +78,6 @@ std::string MtiRecordingPath(int userArea, int kind, const uint8_t* codes, int c
 // Parses a recording's file name: false when it is not kind + 1..5 hex pairs + extension.
 bool ParseRecordingName(const std::string& name, int* kind, uint8_t* codes, int* count);
 
-// The picture file of an imported icon: "ICONS\" + the first character + "\" + a group folder by the
-// upper-cased second character ("AD", "EH", "IN", "OS", "TZ") + "\" + the name + ".HOC"; the first 0xF1
-// becomes "~". "apple" gives "ICONS\a\OS\apple.HOC".
-std::string IconLibraryPath(const std::string& name);
-
 // One line of "ICONS\CATS\IMPORTS": the icon's name and the category it is filed under ("" none).
 struct SImportedIcon {
     std::string name;

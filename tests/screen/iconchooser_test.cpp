@@ -8,7 +8,6 @@
 
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "pctools/imprtico.h"
 #include "platform/clipboard.h"
 #include "platform/filedialog.h"
 #include "platform/menubar.h"
@@ -254,12 +253,16 @@ TEST_F(IconChooserTest, DeleteModeRemovesAConfirmedImportedIcon) {
 // Import Icon runs the PC tools' import and lists the categories again, IMPORTS now among them.
 TEST_F(IconChooserTest, ImportListsTheCategoriesAgain) {
     CDeviceScript device;
-    SetIconImportHook([] { testsupport::WriteDataFile("ICONS\\CATS\\IMPORTS", "ZEBRA\tAnimals\r\n"); });
+    // The import's Open dialog: an icon arrives meanwhile, then the dialog is cancelled.
+    plat::SetOpenFilesHook([](const plat::SOpenFilesRequest&, std::vector<std::string>*) {
+        testsupport::WriteDataFile("ICONS\\CATS\\IMPORTS", "ZEBRA\tAnimals\r\n");
+        return false;
+    });
     const int imports = int(ListIconCategories("ICONS\\CATS", 1).size());  // the first free position
     ASSERT_LT(imports, CHOOSER_CELLS);
     device.WhenWaiting([&] { device.Click(IMPORT_X, BUTTON_Y); });
     EXPECT_EQ(ChooseIcon(-1, nullptr, nullptr, 0, nullptr, nullptr), 0);
-    SetIconImportHook({});
+    plat::SetOpenFilesHook({});
     EXPECT_EQ(ListIconCategories("ICONS\\CATS", 1).at(size_t(imports)).name, "IMPORTS");
     // The screen left behind shows the new category's cell.
     EXPECT_LT(ScreenTest::CountPixels(CellX(imports) - 30, CellY(imports) - 30, 60, 60, KEY_AREA_GREY), 3600);
@@ -282,11 +285,14 @@ TEST_F(IconChooserTest, TheBrowseIconsFunctionOpensTheBrowser) {
     EXPECT_EQ(in_menu, 0);
 }
 
-TEST(ImportedIconsTest, DeleteImportedIconsHandsEveryNameToThePcToolsAndDeletesTheList) {
+TEST(ImportedIconsTest, DeleteImportedIconsDeletesEveryListedIconFileAndTheList) {
     ASSERT_TRUE(testsupport::WriteDataFile("ICONS\\CATS\\IMPORTS", "ZEBRA\tAnimals\r\n\r\nYAK\nOKAPI"));
-    ClearDeletedIconFiles();
+    for (const char* name : {"ZEBRA", "YAK", "OKAPI", "CAT"})
+        ASSERT_TRUE(testsupport::WriteDataFile(IconLibraryPath(name), "png"));
     EXPECT_EQ(DeleteImportedIcons(), 1);
-    EXPECT_EQ(GetDeletedIconFiles(), (std::vector<std::string>{"ZEBRA", "YAK", "OKAPI"}));
+    for (const char* name : {"ZEBRA", "YAK", "OKAPI"})
+        EXPECT_FALSE(testsupport::DataFileExists(IconLibraryPath(name))) << name;
+    EXPECT_TRUE(testsupport::DataFileExists(IconLibraryPath("CAT"))) << "an icon not listed stays";
     EXPECT_FALSE(testsupport::DataFileExists("ICONS\\CATS\\IMPORTS"));
     EXPECT_EQ(DeleteImportedIcons(), 0) << "no list, nothing to delete";
 }

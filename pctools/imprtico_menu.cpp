@@ -1,0 +1,304 @@
+// Icon import: the import run and its naming screen, the device's "IMPORT ICON MENU".
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "menus/filebrws.h"
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "menus/progress.h"
+#include "pctools/imprtico.h"
+#include "pctools/prefs.h"
+#include "platform/filedialog.h"
+#include "platform/text.h"
+#include "runtime/crt.h"
+#include "runtime/io.h"
+#include "runtime/txt.h"
+#include "screen/display.h"
+#include "screen/fonts.h"
+#include "screen/keydraw.h"
+#include "screen/keygrid.h"
+#include "screen/vscene.h"
+#include "vocab/store.h"
+
+namespace {
+
+// The patterns offered by the device file browser (each ended by a NUL, the list by an empty one) and the
+// PC Open dialog.
+constexpr const char BROWSE_PATTERNS[] =
+    "*.bmp\0*.gif\0*.ico\0*.jpg\0*.jpeg\0*.png\0*.tif\0*.tiff\0*.webp\0"
+    "*.emf\0*.wmf\0";
+constexpr const char* DIALOG_PATTERNS =
+    "*.bmp *.emf *.gif *.ico *.jpg *.jpeg *.png *.tif *.tiff *.webp *.wmf";
+
+// Rows of the naming screen: all of them for several pictures, without "Import all ..." for one, and
+// without "Import As Scene" too for a picture chosen elsewhere.
+constexpr int ROWS_FOR_SEVERAL = 8;
+constexpr int ROWS_FOR_ONE = 7;
+constexpr int ROWS_FOR_OTHERS = 6;
+
+constexpr int PREVIEW_Y_PX = 196;
+constexpr int NAME_Y_PX = 166;
+
+// Set by "Import all icons without asking about each one", cleared when a run begins.
+int bDontAsk = 0;
+
+struct SNamingScreen {
+    std::string host;
+    char name[ICON_IMPORT_NAME_LEN + 1] = "";
+    int bKeepAspect = 1;
+    int bPreviewLoaded = 0;
+    int bCancelled = 0;
+    int bOk = 0;
+};
+SNamingScreen naming;
+
+std::string FileNameOf(const std::string& host) {
+    const size_t slash = host.find_last_of('/');
+    return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+void TellFailure(const std::string& reason) {
+    DeviceMessageBox(MSGBOX_OK, plat::Utf8ToCp1252(reason).substr(0, MAX_MSGBOX_LEN).c_str());
+}
+
+int PreviewX() {
+    return 3 * screen_layout[1].key_width + 11;
+}
+
+// Loads the preview when it is not loaded; a picture that cannot be read ends the screen as cancelled.
+bool LoadPreview() {
+    if (naming.bPreviewLoaded) return true;
+    std::string error;
+    int loaded = 0;
+    {
+        ProgressPopup busy(235, 0, PROGRESS_PLAIN, nullptr);  // "Please Wait..."
+        loaded = icon_import.LoadAndScale(naming.host, ICON_IMPORT_SIZE_TYPE, naming.bKeepAspect, &error);
+    }
+    if (!loaded) {
+        TellFailure(error);
+        naming.bCancelled = 1;
+        in_menu = 0;
+        return false;
+    }
+    naming.bPreviewLoaded = 1;
+    return true;
+}
+
+// The name above the preview, the fitted picture on white in a frame.
+void ShowPreview() {
+    if (!LoadPreview()) return;
+    const int x = PreviewX();
+    const plat::RECT name_rect{x, NAME_Y_PX, x + 300, PREVIEW_Y_PX - 6};
+    FillScreenRect(name_rect.left, name_rect.top, name_rect.right, name_rect.bottom, 0xDDDDDD);
+    DrawTextInRect(0xDDDDDD, 0x000000, 2, naming.name, &name_rect, plat::DT_SINGLELINE, -1);
+    DrawKeyFrame(x, PREVIEW_Y_PX, 156, 132);
+    DrawWithScreenDC(nullptr, plat::RECT{x + 4, PREVIEW_Y_PX + 4, x + 152, PREVIEW_Y_PX + 128},
+                     [&](plat::CDeviceContext& dc) {
+                         FillScreenRect(x + 4, PREVIEW_Y_PX + 4, x + 151, PREVIEW_Y_PX + 127, 0xFFFFFF, &dc);
+                         icon_import.GetImportedIcon().DrawOnto(*dc.GetSurface(), x + 4, PREVIEW_Y_PX + 4,
+                                                                148, 124);
+                     });
+}
+
+void ReloadPreview() {
+    naming.bPreviewLoaded = 0;
+    RedrawMenu(1);
+}
+
+void OnRotateLeft(int action, int) {
+    if (action == MENU_DRAW) return;
+    icon_import.Rotate(IMG_ROTATE_270);
+    ReloadPreview();
+}
+
+void OnRotateRight(int action, int) {
+    if (action == MENU_DRAW) return;
+    icon_import.Rotate(IMG_ROTATE_90);
+    ReloadPreview();
+}
+
+void OnRenameIcon(int action, int) {
+    if (action == MENU_DRAW) {
+        ShowPreview();
+        return;
+    }
+    for (;;) {
+        char text[ICON_IMPORT_NAME_LEN + 1];
+        std::snprintf(text, sizeof text, "%s", naming.name);
+        int length = 0;
+        // "Spell name for imported icon, then select OK"
+        const int spelled = PromptForText(ICON_IMPORT_NAME_LEN, text, &length, FN_PROMPT_OK, TXT[1407]);
+        RedrawMenu(1);
+        if (!spelled) return;
+        StrUpper(text);
+        UnaccentVowel(uint8_t(text[0]), &text[0]);
+        if (bValidIconName(text)) {
+            std::snprintf(naming.name, sizeof naming.name, "%s", text);
+            break;
+        }
+    }
+    ReloadPreview();
+}
+
+void OnKeepAspect(int action, int key) {
+    if (action != MENU_DRAW) {
+        const int bKeep = action == MENU_SELECT ? 1 : 0;
+        if (bKeep != naming.bKeepAspect) {
+            naming.bKeepAspect = bKeep;
+            ReloadPreview();
+        }
+        return;
+    }
+    DrawKeyValue(key, TXT[naming.bKeepAspect ? TXT_YES : TXT_NO]);
+}
+
+void OnCancel(int action, int) {
+    if (action == MENU_DRAW) return;
+    naming.bCancelled = 1;
+    in_menu = 0;
+}
+
+void OnOk(int action, int) {
+    if (action == MENU_DRAW) return;
+    if (!naming.name[0]) {
+        DeviceMessageBoxById(MSGBOX_OK, 1391);  // "You must enter an icon name!"
+        return;
+    }
+    naming.bOk = 1;
+    in_menu = 0;
+}
+
+void OnImportAsScene(int action, int) {
+    if (action == MENU_DRAW) return;
+    CVisualScene scene;
+    for (int turn = icon_import.GetRotation(); turn != IMG_ROTATE_0;
+         turn = turn == 0 ? IMG_ROTATE_0 : turn - 1)
+        scene.Rotate(IMG_ROTATE_90);
+    char name[SCENE_NAME_LEN + 1];
+    MakeSceneName(naming.host.c_str(), name);
+    std::string error;
+    if (!scene.LoadFromHostFile(naming.host, naming.bKeepAspect, &error))
+        TellFailure(error);
+    else if (!scene.Save(name, 0))
+        TellFailure("The scene " + std::string(name) + " could not be saved");
+    ReloadPreview();
+}
+
+void OnImportAll(int action, int) {
+    if (action == MENU_DRAW) return;
+    // "Rotation will be applied to all images!"
+    if (icon_import.bRotated() && DeviceMessageBoxById(MSGBOX_OK_CANCEL, 1415) != MSGBOX_RESULT_OK) return;
+    bDontAsk = 1;
+    naming.bOk = 1;
+    in_menu = 0;
+}
+
+const MenuItem naming_rows[] = {
+    {OnRotateLeft, -1, 1, 0x20, 9, 1413, 0, 0, 0, 0, 0},                      // "Rotate Left"
+    {OnRotateRight, -1, 1, 0x30, 9, 1414, 0, 0, 0, 0, 0},                     // "Rotate Right"
+    {OnRenameIcon, -1, 1, 0x33, 9, 1405, 0, 0, 0, 0, 0},                      // "Rename Icon"
+    {OnKeepAspect, 1404, 2, 0x43, SM_MENU_KEY, TXT_NO, TXT_YES, 0, 0, 0, 0},  // "Maintain Aspect Ratio"
+    {OnCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnOk, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {OnImportAsScene, -1, 1, 0x10, 9, 1417, 0, 0, 0, 0, 0},  // "Import As Scene"
+    {OnImportAll, -1, 1, 0x40, 9, 1406, 0, 0, 0, 0, 0},      // "Import all icons without\nasking ..."
+};
+const MenuHeader naming_menu{0, naming_rows};
+
+// Saves the icon held under its name; a failure is told.
+int SaveIcon(const char* name) {
+    std::string error;
+    if (icon_import.SaveImportedIcon(name, &error)) return 1;
+    TellFailure(error);
+    return 0;
+}
+
+// The naming screen for one picture; 1 when its icon was saved.
+int NameAndImport(const std::string& host, const std::string& name, int rows) {
+    if (!ZEPH_ASSERT(bDontAsk == 0 && "bDontAsk == FALSE")) return 0;
+    naming = SNamingScreen();
+    naming.host = host;
+    std::snprintf(naming.name, sizeof naming.name, "%s", name.c_str());
+    RunMenu(&naming_menu, rows, TXT[1403], 0, 1, 0);  // "IMPORT ICON MENU"
+    if (!naming.bOk) return 0;
+    if (!naming.bPreviewLoaded) {
+        std::string error;
+        if (!icon_import.LoadAndScale(host, ICON_IMPORT_SIZE_TYPE, naming.bKeepAspect, &error)) {
+            TellFailure(error);
+            return 0;
+        }
+    }
+    return SaveIcon(naming.name);
+}
+
+int ImportWithoutAsking(const std::string& host, const std::string& name) {
+    if (name.empty()) {
+        TellFailure(FileNameOf(host) + " has no letters or digits in its name to make an icon name from");
+        return 0;
+    }
+    std::string error;
+    if (!icon_import.LoadAndScale(host, ICON_IMPORT_SIZE_TYPE, 1, &error)) {
+        TellFailure(error);
+        return 0;
+    }
+    return SaveIcon(name.c_str());
+}
+
+// The pictures the user chooses (host paths), in the PC Open dialog or the device file browser.
+std::vector<std::string> ChoosePictures() {
+    const std::string start = GetRecentFolder(RECENT_FOLDER_GRAPHICS);
+    std::vector<std::string> files;
+    if (GetPreference(PREF_WINDOWS_FILE_PICKER)) {
+        plat::SOpenFilesRequest request;
+        request.title = TXT[1388];  // "Choose one or more image files to import"
+        request.filters = {{TXT[1387], DIALOG_PATTERNS}, {TXT[1399], "*"}};
+        request.start_folder = start;
+        if (!plat::AskOpenFileNames(request, &files)) files.clear();
+        return files;
+    }
+    std::string folder = start;
+    if (!file_browser.Browse(folder, start.empty() ? PLACE_MY_COMPUTER : PLACE_PATH, BROWSE_PATTERNS,
+                             TXT[1388], 0, 1, 0, 1))
+        return files;
+    std::string file;
+    while (file_browser.GetNextFile(&file))
+        files.push_back(folder + "/" + file);
+    return files;
+}
+
+}  // namespace
+
+void ImportIconsDialog() {
+    if (test_mode == RANDOM_KEYS_TEST) return;
+    ResetImportedIconCount();
+    bDontAsk = 0;
+    const std::vector<std::string> files = ChoosePictures();
+    if (files.empty()) return;
+    const size_t slash = files.back().find_last_of('/');
+    if (slash != std::string::npos) SetRecentFolder(RECENT_FOLDER_GRAPHICS, files.back().substr(0, slash));
+    std::unique_ptr<ProgressPopup> busy;
+    for (const std::string& host : files) {
+        const std::string name = MakeFreeIconName(MakeBaseIconName(host));
+        if (bDontAsk) {
+            if (!busy) busy = std::make_unique<ProgressPopup>(235, 0, PROGRESS_PLAIN, nullptr);
+            ImportWithoutAsking(host, name);
+        } else {
+            NameAndImport(host, name, files.size() > 1 ? ROWS_FOR_SEVERAL : ROWS_FOR_ONE);
+        }
+        icon_import.FreeImages(0);  // the rotation stays for the next picture
+    }
+    busy.reset();
+    icon_import.FreeImages(1);
+}
+
+int ImportPictureAsIcon(const std::string& host, const char* suggestedName) {
+    ResetImportedIconCount();
+    bDontAsk = 0;
+    const std::string base = MakeBaseIconName(suggestedName && suggestedName[0] ? suggestedName : host);
+    const int saved = NameAndImport(host, MakeFreeIconName(base), ROWS_FOR_OTHERS);
+    if (saved) AssignImportedIconCategories();
+    icon_import.FreeImages(1);
+    return saved;
+}
