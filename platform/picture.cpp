@@ -147,6 +147,29 @@ bool bBmpHoldsItsPixels(std::string_view bytes) {
     return int64_t(u32(10)) + row_bytes * std::abs(height) <= int64_t(bytes.size());
 }
 
+// A PNG's compressed data must be able to fill the rows its header declares: deflate packs at most about
+// 1,032 bytes into one, so a few bytes claiming millions of pixels are refused before the decoder sets aside
+// memory for them.
+bool bPngDataCanFillItsRows(std::string_view bytes) {
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+               uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    if (bytes.size() < 33 || bytes.substr(12, 4) != "IHDR") return true;  // the decoder refuses it itself
+    const uint64_t width = u32(16), height = u32(20);
+    const int depth = uint8_t(bytes[24]);
+    const int colour_type = uint8_t(bytes[25]);
+    const int channels = colour_type == 2 ? 3 : colour_type == 4 ? 2 : colour_type == 6 ? 4 : 1;
+    const uint64_t raw_bytes = height * (1 + (width * channels * depth + 7) / 8);
+    uint64_t packed_bytes = 0;
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const uint64_t length = u32(at);
+        if (bytes.substr(at + 4, 4) == "IDAT") packed_bytes += length;
+        at += 12 + length;
+    }
+    return packed_bytes * 1032 + 1032 >= raw_bytes;
+}
+
 }  // namespace
 
 bool ReadPictureHeader(std::string_view bytes, const std::string& what, SPictureHeader& header,
@@ -183,7 +206,8 @@ bool DecodePicture(std::string_view bytes, const std::string& what, int min_widt
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    if (!PngChunksFitFile(buffer) || (header.format == "bmp" && !bBmpHoldsItsPixels(bytes))) {
+    if (!PngChunksFitFile(buffer) || (header.format == "bmp" && !bBmpHoldsItsPixels(bytes)) ||
+        (header.format == "png" && !bPngDataCanFillItsRows(bytes))) {
         if (error) *error = what + " is damaged";
         return false;
     }

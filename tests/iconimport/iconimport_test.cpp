@@ -254,6 +254,7 @@ TEST_F(IconImportTest, BadPicturesAreRefusedByName) {
         {"", "picture.png cannot be read as a picture"},
         {PngHeaderOnly(30000, 30000), "picture.png is too large (30000 x 30000 pixels)"},
         {PngHeaderOnly(200, 100), "picture.png"},  // a header that promises pixels the file does not hold
+        {PngHeaderOnly(7000, 7000), "picture.png is damaged"},  // ... refused before memory is set aside
         {truncated, "picture.png is incomplete"},
         {BmpLyingAboutItsSize(4000, 4000), "picture.png"},
     };

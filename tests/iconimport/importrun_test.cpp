@@ -1,0 +1,132 @@
+// The import run as the user goes through it: pictures chosen in the Open dialog, each named on the
+// "IMPORT ICON MENU" (or all imported without asking), saved and listed; the category step files them; a
+// key shows the imported picture.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pctools/imprtico.h"
+#include "platform/filedialog.h"
+#include "platform/files.h"
+#include "platform/picture.h"
+#include "screen/display.h"
+#include "screen/icon.h"
+#include "screen/keydraw.h"
+#include "tests/iconimport/pictures.h"
+#include "tests/support/device_script.h"
+#include "tests/support/prompt_script.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+using testsupport::DataFileExists;
+using testsupport::ReadDataFile;
+
+// Items of the naming screen, as a click on them arrives.
+constexpr int ROTATE_LEFT = 0;
+constexpr int RENAME = 2;
+constexpr int OK = 5;
+constexpr int IMPORT_ALL = 7;
+
+class ImportRunTest : public testing::Test {
+protected:
+    void SetUp() override { testsupport::AnswerPromptsFromScript(true); }
+    void TearDown() override {
+        testsupport::AnswerPromptsFromScript(false);
+        plat::SetOpenFilesHook({});
+    }
+
+    // Pictures written into the data folder and offered by the Open dialog in this order.
+    static void OfferPictures(const std::vector<std::pair<std::string, std::string>>& pictures) {
+        std::vector<std::string> paths;
+        for (const auto& [name, bytes] : pictures) {
+            EXPECT_TRUE(testsupport::WriteDataFile("PICS\\" + name, bytes));
+            paths.push_back(testsupport::GetDataFolder() + "/PICS/" + name);
+        }
+        plat::SetOpenFilesHook(
+            [paths](const plat::SOpenFilesRequest& request, std::vector<std::string>* chosen) {
+                EXPECT_EQ(request.title, "Choose one or more image files to import");
+                *chosen = paths;
+                return true;
+            });
+    }
+
+    static plat::CPicture SavedIcon(const char* name) {
+        plat::CPicture icon;
+        std::string error;
+        EXPECT_TRUE(plat::DecodePicture(ReadDataFile(IconLibraryPath(name)), name, 0, 0, icon, &error))
+            << error;
+        return icon;
+    }
+
+    CDeviceScript device;
+};
+
+TEST_F(ImportRunTest, OnePictureIsNamedFromItsFileSavedAndFiledWithoutACategory) {
+    OfferPictures({{"2010 trip.jpg", SolidJpeg(400, 300, 0x0000FF)}});
+    device.AtIdleWaits({CDeviceScript::PushStep(OK)});
+    ImportIconsDialog();
+    EXPECT_EQ(SavedIcon("I2010TRI").GetWidth(), 148);
+    EXPECT_EQ(ReadDataFile(IMPORTS_TMP_LIST), "I2010TRI\r\n");
+    EXPECT_EQ(GetImportedIconCount(), 1);
+
+    device.AtIdleWaits({CDeviceScript::PressStep("Escape")});  // no category
+    AssignImportedIconCategories();
+    EXPECT_EQ(ReadDataFile("ICONS\\CATS\\IMPORTS"), "I2010TRI\t\r\n");
+    EXPECT_FALSE(DataFileExists(IMPORTS_TMP_LIST));
+    EXPECT_EQ(GetImportedIconCount(), 0);
+}
+
+TEST_F(ImportRunTest, ARenamedIconMustBeginWithALetter) {
+    OfferPictures({{"cat.png", SolidJpeg(200, 100, 0x0000FF)}});
+    prompt_answers = {"9lives", "tom"};
+    device.AtIdleWaits(
+        {CDeviceScript::PushStep(RENAME), CDeviceScript::PressStep("Return"), CDeviceScript::PushStep(OK)});
+    ImportIconsDialog();
+    EXPECT_EQ(prompts_asked.size(), 2u);
+    EXPECT_TRUE(DataFileExists(IconLibraryPath("TOM")));
+    EXPECT_FALSE(DataFileExists(IconLibraryPath("CAT")));
+    EXPECT_EQ(ReadDataFile(IMPORTS_TMP_LIST), "TOM\r\n");
+}
+
+TEST_F(ImportRunTest, ImportAllTakesTheRotationToEveryPictureAndSkipsOnesThatCannotBeRead) {
+    OfferPictures({{"dog1.jpg", SolidJpeg(400, 200, 0x0000FF)},
+                   {"notes.emf", "not a picture at all"},
+                   {"zork.jpg", SolidJpeg(400, 200, 0x00FF00)}});
+    ASSERT_TRUE(testsupport::WriteDataFile(IconLibraryPath("DOG1"), "an icon of that name"));
+    device.AtIdleWaits({CDeviceScript::PushStep(ROTATE_LEFT), CDeviceScript::PushStep(IMPORT_ALL),
+                        CDeviceScript::PressStep("Return"),    // "Rotation will be applied to all images!"
+                        CDeviceScript::PressStep("Return")});  // "notes.emf cannot be read as a picture"
+    ImportIconsDialog();
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    for (const char* name : {"DOG2", "ZORK"}) {
+        const plat::CPicture icon = SavedIcon(name);
+        EXPECT_EQ(icon.GetArgb(20, 62) >> 24, 0u) << name << ": turned upright, the sides stay transparent";
+        EXPECT_EQ(icon.GetArgb(74, 62) >> 24, 255u) << name;
+    }
+    EXPECT_FALSE(DataFileExists(IconLibraryPath("NOTES")));
+    EXPECT_EQ(ReadDataFile(IMPORTS_TMP_LIST), "DOG2\r\nZORK\r\n");
+}
+
+TEST_F(ImportRunTest, ACancelledDialogImportsNothing) {
+    plat::SetOpenFilesHook([](const plat::SOpenFilesRequest&, std::vector<std::string>*) { return false; });
+    ImportIconsDialog();
+    EXPECT_EQ(GetImportedIconCount(), 0);
+    EXPECT_FALSE(DataFileExists(IMPORTS_TMP_LIST));
+}
+
+TEST_F(ImportRunTest, AKeyShowsTheImportedPicture) {
+    ASSERT_EQ(icon_import.LoadAndScaleBytes(SolidJpeg(148, 124, 0x0000FF), "red.jpg", ICON_IMPORT_SIZE_TYPE,
+                                            1, nullptr),
+              1);
+    ASSERT_EQ(icon_import.SaveImportedIcon("REDDOT", nullptr), 1);
+    icon_import.FreeImages(1);
+    DrawIconImage(100, 200, "REDDOT", 0, 1, -1, nullptr, 0xFFFFFF);
+    EXPECT_TRUE(bRed(0xFF000000u | SwapRedBlue(GetScreenSurface().GetPixelColor(137, 231))));
+    DrawIconImage(100, 200, "NOSUCH", 0, 1, -1, nullptr, 0xFFFFFF);
+    EXPECT_FALSE(bRed(0xFF000000u | SwapRedBlue(GetScreenSurface().GetPixelColor(137, 231))));
+}
+
+}  // namespace
