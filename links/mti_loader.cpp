@@ -879,10 +879,8 @@ int CMtiStorer::Store(int* textId, std::string* note) {
         LoadUserAreaFiles(nullptr, 0, &m_current_area_files);
         LoadPageNames();
     }
-    // A whole device loaded over this one starts again from the default word lists, once its
-    // vocabulary is safely in place; a list that could not be restored is reported.
-    const bool lists_restored = !whole_device || m_mode != MTI_MODE_LOAD || RestoreWordListDefaults();
-    *textId = lists_restored ? TXT_COMPLETE : TXT_DISK_ERROR;
+    // The user's word lists are files of this PC, not part of the image: a load never touches them.
+    *textId = TXT_COMPLETE;
     if (whole_device) ReloadPredictionDict(note);
     return 1;
 }

@@ -46,7 +46,9 @@ namespace {
 
 constexpr int TXT_MAINT_MENU = 132;
 constexpr int TXT_SAVING_CHANGES = 133;
-constexpr int TXT_ERASE_EVERYTHING = 164;
+// The erase question: erasing everything also puts the default word lists in place of the user's.
+constexpr const char* ERASE_EVERYTHING_QUESTION =
+    "Are you sure you want to erase everything?  Your word lists are replaced by the default lists too.";
 constexpr int TXT_ERASE_ALL = 165;
 constexpr int TXT_SYSTEM_INFORMATION = 166;
 constexpr int TXT_SHIPPING_MODE = 234;
@@ -195,7 +197,7 @@ void OnHardwareDiagnostics(int action, int) {
 
 void OnEraseAllVocabulary(int action, int) {
     if (action != MENU_SELECT || !bEditAllowed() || !bLockAllows()) return;
-    if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_ERASE_EVERYTHING) != MSGBOX_YES) return;
+    if (DeviceMessageBox(MSGBOX_YES_NO, ERASE_EVERYTHING_QUESTION) != MSGBOX_YES) return;
     ShowPromptById(TXT_SAVING_CHANGES, 0);
     EraseVocabulary(1);
     RestoreWordListDefaults();
@@ -218,7 +220,7 @@ void OnEraseAllVocabulary(int action, int) {
 
 void OnFactoryReset(int action, int) {
     if (action != MENU_SELECT || !bLockAllows() || test_mode == RANDOM_KEYS_TEST) return;
-    if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_ERASE_EVERYTHING) != MSGBOX_YES) return;
+    if (DeviceMessageBox(MSGBOX_YES_NO, ERASE_EVERYTHING_QUESTION) != MSGBOX_YES) return;
     if (!ResetToFactoryDefaults()) {
         RefreshMenuScreen();
         return;

@@ -179,13 +179,6 @@ struct SBuild {
     std::unordered_map<std::string, size_t> by_text_and_ref;
 };
 
-std::string FoldedText(const char* text) {
-    std::string folded(text);
-    for (char& c : folded)
-        c = char(std::tolower(uint8_t(c)));
-    return folded;
-}
-
 void AddMaskItem(SBuild& build, const uint8_t* seq, int len, const char* word, int wordLen) {
     int area = 0, key_len = 0;
     char key[DB_MAX_KEY];
@@ -203,7 +196,7 @@ void AddMaskItem(SBuild& build, const uint8_t* seq, int len, const char* word, i
     item.text[text_len] = 0;
     if (len > SEQ_REF_BYTES && bIsRef(seq[len - SEQ_REF_BYTES])) {
         const std::string id =
-            FoldedText(item.text) + '\0' + std::string(reinterpret_cast<const char*>(seq + len - 4), 4);
+            FoldedMaskText(item.text) + '\0' + std::string(reinterpret_cast<const char*>(seq + len - 4), 4);
         const auto [at, inserted] = build.by_text_and_ref.try_emplace(id, build.items.size());
         if (!inserted) {
             SeqMaskItem& earlier = build.items[at->second];
@@ -414,6 +407,13 @@ int FindMaskItemByText(int start, const char* text) {
     for (size_t i = size_t(std::max(start, 0)); i < mask_items.size(); ++i)
         if (CompareFolded(mask_items[i].text, text) == 0) return int(i);
     return -1;
+}
+
+std::string FoldedMaskText(const char* text) {
+    std::string folded(text);
+    for (char& c : folded)
+        c = char(FoldCase(uint8_t(c)));
+    return folded;
 }
 
 int FindSequenceInList(const std::vector<SeqMaskItem*>& list, const uint8_t* sequence, int length) {

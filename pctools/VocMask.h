@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr int MASK_SEQUENCE_MAX = 29;  // bytes of one item's sequence
@@ -78,6 +79,8 @@ void HideAllItems(EMaskOrder order);
 // Index in mask_items (build order) of the next item from start whose text equals text ignoring case; -1
 // when none.
 int FindMaskItemByText(int start, const char* text);
+// The text with its Windows-1252 letters in small letters: texts that are equal ignoring case fold alike.
+std::string FoldedMaskText(const char* text);
 // Index of the entry of list whose sequence equals item's (same length and bytes); -1 when none.
 int FindSequenceInList(const std::vector<SeqMaskItem*>& list, const uint8_t* sequence, int length);
 

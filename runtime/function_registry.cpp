@@ -12,6 +12,7 @@
 #include "menus/qzhelp.h"
 #include "menus/scan.h"
 #include "menus/vocreview.h"
+#include "pctools/SeqList.h"
 #include "runtime/function.h"
 #include "screen/activity.h"
 #include "screen/activityeditor.h"
@@ -71,4 +72,5 @@ void RegisterAllFunctions() {
     RegisterCalculatorFunctions();
     RegisterScanFunctions();
     RegisterVocReviewFunctions();
+    RegisterSequenceListFunctions();
 }

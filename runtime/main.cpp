@@ -656,6 +656,7 @@ int InitInstance(int) {
         !CheckScreenSize(screen_width, screen_height))
         return 0;
     data_log.Start();
+    InstallFirstWordLists();
     plat::SetWindowProc(MainWndProc);
     UseAcceleratorTable(MAIN_ACCELERATORS);
     plat::SMainWindowSetup setup;

@@ -2,6 +2,8 @@
 // stream of one user area, merging, the older stream form, and a save to a full disk.
 #include <string>
 
+#include "menus/devhooks.h"
+#include "pctools/VocList.h"
 #include "tests/links/mti_fixture.h"
 
 namespace {
@@ -19,8 +21,15 @@ TEST_F(MtiTest, EntireDeviceComesBackAfterErasingAndSavesTheSameBytesAgain) {
     EXPECT_FALSE(testsupport::DataFileExists("Notebooks\\1\\diary.txt"));
     EXPECT_NE(AreaBytes()[0], before[0]);
 
+    // The user's word lists are files of this PC: the load leaves them as they are.
+    ASSERT_TRUE(testsupport::WriteDataFile("WordLists\\mine.txt", "mine\r\n"));
+    ASSERT_TRUE(testsupport::WriteDataFile("VOC\\DEFAULT\\WordLists\\food.txt", "apple\r\n"));
+    runtime_hooks.restore_default_word_lists = RestoreDefaultWordLists;
     std::string message;
-    ASSERT_EQ(LoadMtiFromHostFile(HostPath("out.mti"), MTI_MODE_LOAD, 0, &message), 1) << message;
+    const int loaded = LoadMtiFromHostFile(HostPath("out.mti"), MTI_MODE_LOAD, 0, &message);
+    runtime_hooks.restore_default_word_lists = nullptr;
+    ASSERT_EQ(loaded, 1) << message;
+    EXPECT_EQ(testsupport::ReadDataFile("WordLists\\mine.txt"), "mine\r\n");
     EXPECT_EQ(message, "Memory Transfer Complete.");
     const std::vector<std::string> after = AreaBytes();
     for (size_t i = 0; i < before.size(); ++i)
