@@ -210,7 +210,11 @@ void RunMenu(const MenuHeader* menu, int items, const char* title, int bSaveUiMo
         act_row_drawn = 0;
         if (hide_editor && !bKeepEditorHidden) crntedit->Show();
     }
+    // The title bar reached one row below the message window; the message window's band is white there.
+    if (!saver.bWasInMenu()) FillScreenRect(0, 68, SCREEN_WIDTH - 1, 68, MESSAGE_WINDOW_WHITE);
     if (bSaveUiMode) RestoreUiMode();
+    // The outermost screen closes over nothing that would draw itself again: the live screen comes back.
+    if (bClear && !bSaveUiMode && !saver.bWasInMenu()) RedrawLiveScreen();
     saver.RestoreAndRedraw();
 }
 

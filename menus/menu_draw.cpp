@@ -171,6 +171,8 @@ void RedrawMenu(int bClear) {
     SaveScanHighlight();
     if (bClear) FillScreenRect(0, 139, 799, 599, KEY_AREA_GREY);
     std::memset(pred_keys, 0, KEY_TABLE_SIZE);
+    // The menu paints over the key grid: what the grid showed before must be drawn again afterwards.
+    ClearKeyGrid();
     for (int index = 0; menutab && menutab->menu_ptr && index < menuitems; ++index) {
         const MenuItem& item = menutab->menu_ptr[index];
         MarkItemKeys(item);

@@ -71,11 +71,6 @@ uint32_t SwitchLineOfKey(unsigned vk, intptr_t lParam) {
     }
 }
 
-void SetPcChar(int code) {
-    pc_char_slot = code;
-    key_event.Set();
-}
-
 void PostKeyPress(int key) {
     PostKey(key);
     PostKey(key | KEY_RELEASE);
@@ -102,13 +97,13 @@ bool OnKeyDown(unsigned vk, intptr_t lParam) {
     }
     switch (vk) {
         case plat::VK_BACK:
-            SetPcChar(8);
+            PostPcChar(8);
             break;
         case plat::VK_RETURN:
-            SetPcChar(13);
+            PostPcChar(13);
             break;
         case plat::VK_ESCAPE:
-            SetPcChar(27);
+            PostPcChar(27);
             break;
         case plat::VK_SHIFT:
             if (bPointerModsTracked())
@@ -118,16 +113,16 @@ bool OnKeyDown(unsigned vk, intptr_t lParam) {
             if (bPointerModsTracked()) mouse_mods |= (lParam & plat::KF_EXTENDED) ? 0x08 : 0x10;
             break;
         case plat::VK_LEFT:
-            SetPcChar(PC_LEFT);
+            PostPcChar(PC_LEFT);
             break;
         case plat::VK_UP:
-            SetPcChar(PC_UP);
+            PostPcChar(PC_UP);
             break;
         case plat::VK_RIGHT:
-            SetPcChar(PC_RIGHT);
+            PostPcChar(PC_RIGHT);
             break;
         case plat::VK_DOWN:
-            SetPcChar(PC_DOWN);
+            PostPcChar(PC_DOWN);
             break;
         case '1':
         case '2':
@@ -135,39 +130,39 @@ bool OnKeyDown(unsigned vk, intptr_t lParam) {
             mouse_mods |= vk == '1' ? 0x10 : 0x08;
             return true;
         case plat::VK_F1:
-            SetPcChar(PC_F1);
+            PostPcChar(PC_F1);
             break;
         case plat::VK_F2:
-            if (!wwi) SetPcChar(PC_F2);
+            if (!wwi) PostPcChar(PC_F2);
             break;
         case plat::VK_F3:
-            SetPcChar(PC_F3);
+            PostPcChar(PC_F3);
             break;
         case plat::VK_F4:
-            SetPcChar(PC_F4);
+            PostPcChar(PC_F4);
             ShowMenuBar();
             break;
         case plat::VK_F5:
-            if (!wwi) SetPcChar(PC_F5);
+            if (!wwi) PostPcChar(PC_F5);
             break;
         case plat::VK_F6:
-            if (!wwi) SetPcChar(PC_F6);
+            if (!wwi) PostPcChar(PC_F6);
             break;
         case plat::VK_F7:
             if (!wwi) PostKeyPress(USER_KEY2);
             break;
         case plat::VK_F8:
-            SetPcChar(PC_F8);
+            PostPcChar(PC_F8);
             if (!wwi) PostKeyPress(USER_KEY1);
             break;
         case plat::VK_F9:
             PressToolboxKey();
             break;
         case plat::VK_F11:
-            SetPcChar(PC_F11);
+            PostPcChar(PC_F11);
             break;
         case plat::VK_F12:
-            if (!wwi && !in_menu) SetPcChar(CMD_SETUP_KEY);
+            if (!wwi && !in_menu) PostPcChar(CMD_SETUP_KEY);
             break;
         default:
             break;
@@ -205,14 +200,14 @@ intptr_t OnChar(unsigned c) {
     if (bWwIShown() || c < 32 || c > 255) return 0;
     if ((c == '1' || c == '2') && (mouse_mods & 0x18)) return 1;
     if ((c == '1' || c == '2') && bPcKeysAreSwitches()) return 1;
-    SetPcChar(int(c));
+    PostPcChar(int(c));
     return 0;
 }
 
 void SetAppCommand(int id, int program_command) {
     if (in_menu) return;
     app_command = id;
-    SetPcChar(program_command);
+    PostPcChar(program_command);
 }
 
 void OnCommand(int id) {
@@ -227,22 +222,22 @@ void OnCommand(int id) {
     }
     switch (id) {
         case IDM_MEMORY_TRANSFER:
-            SetPcChar(CMD_TRANSFER_MEMORY);
+            PostPcChar(CMD_TRANSFER_MEMORY);
             break;
         case IDM_MEMORY_TRANSFER2:
-            SetPcChar(CMD_TRANSFER_MEMORY2);
+            PostPcChar(CMD_TRANSFER_MEMORY2);
             break;
         case IDM_LOOKUP_VOCABULARY:
-            SetPcChar(CMD_LOOKUP_VOCABULARY);
+            PostPcChar(CMD_LOOKUP_VOCABULARY);
             break;
         case IDM_BROWSE_ICONS:
-            SetPcChar(CMD_BROWSE_ICONS);
+            PostPcChar(CMD_BROWSE_ICONS);
             break;
         case IDM_WWI:
-            SetPcChar(PC_F11);
+            PostPcChar(PC_F11);
             break;
         case IDM_HELP:
-            SetPcChar(PC_F1);
+            PostPcChar(PC_F1);
             break;
         case IDM_EXIT:
             ShutDownDevice(0, 1, 1, 0, 0);
@@ -264,7 +259,7 @@ void OnCommand(int id) {
             if (!bWwIShown()) PostKeyPress(USER_KEY3);
             break;
         case IDM_SETUP_KEY:
-            if (!bWwIShown() && !in_menu) SetPcChar(CMD_SETUP_KEY);
+            if (!bWwIShown() && !in_menu) PostPcChar(CMD_SETUP_KEY);
             break;
         case IDM_ABOUT:
             ShowAboutBox();

@@ -1,5 +1,5 @@
 // The main window procedure and input translation: PC keys, menu-bar commands, accelerators and the mouse
-// become device key codes (PostKey, runtime/keyqueue.h) or PC character codes left in pc_char_slot. The
+// become device key codes (PostKey, runtime/keyqueue.h) or PC character codes queued with PostPcChar. The
 // mouse is the device's touch screen: TouchAt applies the touch timing (acceptance delay, release time,
 // use-key-release) with the deferred-touch timer and delivers presses and releases through TouchKey.
 //

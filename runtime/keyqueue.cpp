@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <mutex>
 
 #include "menus/devhooks.h"
@@ -30,7 +31,6 @@
 #include "vocab/wp_displ.h"
 
 plat::CEvent key_event(plat::CEvent::EReset::AUTO);
-int pc_char_slot = 0;
 int pc_key_pending = 0;
 uint8_t user_activity = 0;
 int wait_flag40 = 0;
@@ -53,6 +53,8 @@ struct KeyEventQueue {
 
 std::mutex queue_mutex;
 KeyEventQueue queue;
+// The PC characters typed and not yet taken, oldest first (under queue_mutex).
+std::deque<int> pc_chars;
 std::atomic<int> last_key{0};
 int key_timer = -1;
 // The key whose auditory prompt was spoken last (direct selection with auditory prompts); -1 none.
@@ -116,6 +118,15 @@ int TakeFromRing() {
     const int read = ReadIndex(queue.index);
     queue.index = MakeIndex(WriteIndex(queue.index), read + 1);
     return queue.keys[read];
+}
+
+// The oldest PC character waiting, taken; 0 when none.
+int TakePcChar() {
+    std::lock_guard lock(queue_mutex);
+    if (pc_chars.empty()) return 0;
+    const int code = pc_chars.front();
+    pc_chars.pop_front();
+    return code;
 }
 
 void KeyTimerDone() {
@@ -268,6 +279,25 @@ int PushKeyEvent(int code, int bFromPc) {
     return 1;
 }
 
+void PostPcChar(int code) {
+    if (code == 0) return;
+    {
+        std::lock_guard lock(queue_mutex);
+        pc_chars.push_back(code);
+    }
+    SignalKeyEvent();
+}
+
+int PeekPcChar() {
+    std::lock_guard lock(queue_mutex);
+    return pc_chars.empty() ? 0 : pc_chars.front();
+}
+
+void ClearPcChars() {
+    std::lock_guard lock(queue_mutex);
+    pc_chars.clear();
+}
+
 int PostKey(int code) {
     const int key = code & 0x7FFF;
     const bool prediction_choice = key >= WP_FIRST_KEY && key <= WP_LAST_KEY && wp_visible;
@@ -279,10 +309,8 @@ int PopKeyEvent(int bRaw) {
     pc_key_pending = 0;
     const int code = TakeFromRing();
     if (code < 0) {
-        if (pc_char_slot == 0) return -1;
-        pc_key_pending = pc_char_slot;
-        pc_char_slot = 0;
-        return 0;
+        pc_key_pending = TakePcChar();
+        return pc_key_pending ? 0 : -1;
     }
     if (bIsConsumedKey(code)) return -1;
     if (code < TOOLBOX_KEY) user_activity = 1;
@@ -343,7 +371,7 @@ int GetQueuedKeyCount() {
 }
 
 bool bIsInputPending() {
-    return GetQueuedKeyCount() > 0 || pc_char_slot != 0;
+    return GetQueuedKeyCount() > 0 || PeekPcChar() != 0;
 }
 
 short WaitForKey(int flags) {
@@ -421,8 +449,8 @@ void ResetKeyQueue() {
     {
         std::lock_guard lock(queue_mutex);
         queue = KeyEventQueue{};
+        pc_chars.clear();
     }
-    pc_char_slot = 0;
     pc_key_pending = 0;
     last_key = 0;
     prompt_key = -1;

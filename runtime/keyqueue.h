@@ -4,8 +4,8 @@
 //
 // Producers (the window procedure, the touch timer, switches and serial keys) call PostKey, which applies
 // the per-key filters, or PushKeyEvent, which queues at once. Characters typed on the PC keyboard do not
-// travel through the ring: the window procedure leaves them in pc_char_slot and the device sees them as
-// key 0 with pc_key_pending set.
+// travel through the ring: the window procedure queues them with PostPcChar, in the order typed and
+// however fast they come, and the device sees each as key 0 with pc_key_pending set.
 //
 //     PostKey(210); PostKey(210 | KEY_RELEASE);      // user key 2, pressed and released
 //     short key = WaitForKey(0xFA);                   // 210 (its release is never returned)
@@ -46,7 +46,7 @@ constexpr int WAIT_USER_KEY3 = 0x20;
 constexpr int WAIT_FLAG40 = 0x40;
 constexpr int WAIT_PC_CHAR = 0x80;
 
-// PC function keys as they wait in pc_char_slot (scan code << 8), and the program commands of the window
+// PC function keys as they wait for the device (scan code << 8), and the program commands of the window
 // procedure.
 constexpr int PC_F1 = 0x3B00;
 constexpr int PC_F2 = 0x3C00;
@@ -72,9 +72,7 @@ constexpr int CMD_KEY_POPUP = 17926;
 
 // The key-available event (auto-reset), set by every push.
 extern plat::CEvent key_event;
-// The PC character or PC key code waiting for the device loop (0 = none); written by the window procedure.
-extern int pc_char_slot;
-// The PC character the last pop moved out of pc_char_slot (0 = none).
+// The PC character the last pop took from the PC characters waiting (0 = none).
 extern int pc_key_pending;
 // Set by every pushed or popped code below 208; consumed by the idle work.
 extern uint8_t user_activity;
@@ -90,6 +88,13 @@ extern int power_key_disabled;
 int PushKeyEvent(int code, int bFromPc);
 // The filtered entry used by all producers: 1 = queued, 0 = dropped.
 int PostKey(int code);
+// Queues a PC character or PC key code (nonzero) behind the ones waiting and signals key_event. Typed input
+// is never dropped: the device takes the characters one a pop, in order.
+void PostPcChar(int code);
+// The PC character that waits next, 0 when none.
+int PeekPcChar();
+// Forgets the PC characters waiting.
+void ClearPcChars();
 // The next code, -1 when none, 0 when a PC character was moved into pc_key_pending.
 int PopKeyEvent(int bRaw);
 // As PopKeyEvent(1), with the PC function keys F1, F2, F7 and F3 mapped to 208, 209, 210 and 211 (another

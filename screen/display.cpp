@@ -15,9 +15,11 @@
 #include "runtime/Settings.h"
 #include "runtime/io.h"
 #include "runtime/timers.h"
+#include "screen/activity.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
+#include "vocab/iconpred.h"
 #include "vocab/wp_displ.h"
 
 int pressed_key_x = 0;
@@ -276,6 +278,9 @@ void ClearScreenAreas(int bMessageWindow) {
     } else {
         ClearKeyMarks();
     }
+    // What was drawn there is gone: the activity row and every key are drawn whole next time.
+    act_row_drawn = 0;
+    ClearKeyGrid();
     int key_area_top = 139;
     if (HasActivityRowBand()) {
         const int h = screen_layout[static_cast<int>(status.Locations)].key_height;

@@ -636,6 +636,16 @@ void RedrawUiMode() {
     EnterUiMode(status.SpCom, status.CrntPage);
 }
 
+void RedrawLiveScreen() {
+    if (in_menu) return;
+    if (qwerty_shown) {
+        RedrawUiMode();
+        return;
+    }
+    ClearScreenAreas(0);
+    ResetIconPrediction(0);
+}
+
 void SetPromptAnswerSource(PromptAnswerSource source) {
     answer_source = source;
 }

@@ -20,6 +20,9 @@ void SaveUiMode();
 void RestoreUiMode();
 // Enters the current mode and page anew: the key area shows them again after a screen that covered it.
 void RedrawUiMode();
+// Draws the screen of the current mode again as it stands (the sequence in progress, the activity row,
+// the page's keys) after a screen that covered it closed; nothing while a device menu is up.
+void RedrawLiveScreen();
 
 // The function code that accepts the prompt (OK) and the one that cancels it.
 constexpr int FN_PROMPT_OK = 45;

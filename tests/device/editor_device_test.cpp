@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/clipboard.h"
+#include "platform/window_input.h"
 #include "runtime/Settings.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
@@ -56,6 +57,16 @@ TEST_F(EditorDeviceTest, TypedTextAndStoredMessagesShareTheWindowWithTheirLineBr
     const plat::RECT caret = workspace->CaretRect();
     EXPECT_EQ(caret.left, 5 + workspace->TextWidth(workspace->LineStartOf(1), workspace->iTextLen()));
     EXPECT_EQ(caret.top, 2 + workspace->iLineHeight());
+}
+
+TEST_F(EditorDeviceTest, KeysTypedFasterThanTheDeviceTakesThemAreAllKeptInOrder) {
+    // Everything arrives before the device loop runs again, as when a person types quickly.
+    plat::TypeText("the quick fox");
+    for (int i = 0; i < 3; ++i)
+        plat::PressKey("Backspace");
+    plat::TypeText("cat");
+    device.RunUntilIdle();
+    EXPECT_EQ(WithCaret(), "the quick cat|");
 }
 
 TEST_F(EditorDeviceTest, LongMessagesWrapAndTheWindowScrollsWithTheCaret) {

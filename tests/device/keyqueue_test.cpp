@@ -64,12 +64,12 @@ TEST_F(KeyQueueTest, PushedBackKeysAreReadFirstInTheirOrder) {
 
 TEST_F(KeyQueueTest, APcCharacterComesAfterTheQueuedKeysAsKeyZero) {
     PushKeyEvent(3, 1);
-    pc_char_slot = 'a';
+    PostPcChar('a');
     EXPECT_EQ(PopKeyEvent(0), 3);
     EXPECT_EQ(pc_key_pending, 0);
     EXPECT_EQ(PopKeyEvent(0), 0);
     EXPECT_EQ(pc_key_pending, 'a');
-    EXPECT_EQ(pc_char_slot, 0);
+    EXPECT_EQ(PeekPcChar(), 0);
     EXPECT_EQ(PopKeyEvent(0), -1);
     EXPECT_EQ(pc_key_pending, 0);
 }
@@ -107,9 +107,9 @@ TEST_F(KeyQueueTest, WaitForKeyNeverReturnsReleasesAndTakesSpecialKeysOnlyWithTh
 }
 
 TEST_F(KeyQueueTest, APcCharacterEndsTheWaitOnlyWhenAsked) {
-    pc_char_slot = 'x';
+    PostPcChar('x');
     EXPECT_EQ(WaitForKey(0), -1);
-    pc_char_slot = 'x';
+    PostPcChar('x');
     EXPECT_EQ(WaitForKey(WAIT_PC_CHAR), 0);
     EXPECT_EQ(pc_key_pending, 'x');
 }
@@ -117,7 +117,7 @@ TEST_F(KeyQueueTest, APcCharacterEndsTheWaitOnlyWhenAsked) {
 TEST_F(KeyQueueTest, PopKeyRawMapsThePcFunctionKeys) {
     const int cases[][2] = {{PC_F1, 208}, {PC_F2, 209}, {PC_F7, 210}, {PC_F3, 211}, {'a', 0}};
     for (const auto& c : cases) {
-        pc_char_slot = c[0];
+        PostPcChar(c[0]);
         EXPECT_EQ(PopKeyRaw(), c[1]) << c[0];
     }
 }

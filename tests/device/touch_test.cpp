@@ -121,16 +121,16 @@ TEST_F(TouchTest, SetupKeyIsIgnoredWhileADeviceMenuIsOpen) {
     CDeviceScript device;
     in_menu = 1;
     plat::PressKey("F12");
-    EXPECT_EQ(pc_char_slot, 0);
+    EXPECT_EQ(PeekPcChar(), 0);
     in_menu = 0;
     plat::PressKey("F12");
-    EXPECT_EQ(pc_char_slot, CMD_SETUP_KEY);
+    EXPECT_EQ(PeekPcChar(), CMD_SETUP_KEY);
 }
 
 TEST_F(TouchTest, TypedCharactersWaitInTheHolderNotInTheQueue) {
     CDeviceScript device;
     plat::TypeText("a");
-    EXPECT_EQ(pc_char_slot, 'a');
+    EXPECT_EQ(PeekPcChar(), 'a');
     EXPECT_EQ(GetQueuedKeyCount(), 0);
     EXPECT_EQ(WaitForKey(0xFA), 0);
     EXPECT_EQ(pc_key_pending, 'a');

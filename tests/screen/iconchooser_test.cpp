@@ -123,11 +123,19 @@ TEST_F(IconChooserTest, NextShowsTheEntriesAfterTheFirstThirtySix) {
         list += "cat\r\n";
     ASSERT_TRUE(testsupport::WriteDataFile("ICONS\\CATS\\MANY.MPH", list));
     key_table[SLOT].IconFile.SetText("many");
-    device.WhenWaiting([&device] { device.Click(4 * 88 + 5 + 40, 4 * 91 + 146 + 44); });  // Next
+    int last_shown = -1, after_last = -1;
+    device.AtIdleWaits({[&device] { device.Click(4 * 88 + 5 + 40, 4 * 91 + 146 + 44); },  // Next
+                        [&] {
+                            last_shown =
+                                ScreenTest::CountPixels(CellX(3) - 30, CellY(3) - 30, 60, 60, KEY_AREA_GREY);
+                            after_last =
+                                ScreenTest::CountPixels(CellX(4) - 30, CellY(4) - 30, 60, 60, KEY_AREA_GREY);
+                            plat::PressKey("Escape");
+                        }});
     EXPECT_EQ(ChooseIcon(SLOT, nullptr, nullptr, 0, nullptr, nullptr), 0);
-    // The screen left behind shows the last four entries, and nothing after them.
-    EXPECT_LT(ScreenTest::CountPixels(CellX(3) - 30, CellY(3) - 30, 60, 60, KEY_AREA_GREY), 100);
-    EXPECT_EQ(ScreenTest::CountPixels(CellX(4) - 30, CellY(4) - 30, 60, 60, KEY_AREA_GREY), 3600);
+    // The next screen shows the last four entries, and nothing after them.
+    EXPECT_LT(last_shown, 100);
+    EXPECT_EQ(after_last, 3600);
 }
 
 TEST_F(IconChooserTest, ChoosingAnIconOfTheExtraSetShowsItsNotice) {
@@ -260,15 +268,21 @@ TEST_F(IconChooserTest, ImportListsTheCategoriesAgain) {
     });
     const int imports = int(ListIconCategories("ICONS\\CATS", 1).size());  // the first free position
     ASSERT_LT(imports, CHOOSER_CELLS);
-    device.WhenWaiting([&] { device.Click(IMPORT_X, BUTTON_Y); });
+    int new_cell = -1, after_it = -1;
+    device.AtIdleWaits({[&] { device.Click(IMPORT_X, BUTTON_Y); },
+                        [&] {
+                            new_cell = ScreenTest::CountPixels(CellX(imports) - 30, CellY(imports) - 30, 60,
+                                                               60, KEY_AREA_GREY);
+                            after_it = ScreenTest::CountPixels(
+                                CellX(imports + 1) - 30, CellY(imports + 1) - 30, 60, 60, KEY_AREA_GREY);
+                            plat::PressKey("Escape");
+                        }});
     EXPECT_EQ(ChooseIcon(-1, nullptr, nullptr, 0, nullptr, nullptr), 0);
     plat::SetOpenFilesHook({});
     EXPECT_EQ(ListIconCategories("ICONS\\CATS", 1).at(size_t(imports)).name, "IMPORTS");
-    // The screen left behind shows the new category's cell.
-    EXPECT_LT(ScreenTest::CountPixels(CellX(imports) - 30, CellY(imports) - 30, 60, 60, KEY_AREA_GREY), 3600);
-    EXPECT_EQ(
-        ScreenTest::CountPixels(CellX(imports + 1) - 30, CellY(imports + 1) - 30, 60, 60, KEY_AREA_GREY),
-        3600);
+    // The list shown after the import has the new category's cell.
+    EXPECT_LT(new_cell, 3600);
+    EXPECT_EQ(after_it, 3600);
 }
 
 // The BROWSE-ICONS function code opens the browser; Cancel ends it.

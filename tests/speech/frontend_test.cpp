@@ -86,7 +86,7 @@ TEST_F(FrontEndTest, SevenBlocksWaitBehindTheSpokenOneAndTheNextWaitsUntilTheUse
         ASSERT_EQ(SpeakCharacter('a' + i), 1);
     EXPECT_EQ(CountQueuedSpeechBlocks(), 7) << "one spoken, seven waiting";
     EXPECT_EQ(speech_busy, 1);
-    pc_char_slot = 'q';  // a typed character abandons the wait
+    PostPcChar('q');  // a typed character abandons the wait
     EXPECT_EQ(SpeakCharacter('z'), -1);
     EXPECT_EQ(CountQueuedSpeechBlocks(), 0) << "given up: the queue is emptied";
     EXPECT_EQ(speech->CountResets(), 1);

@@ -98,7 +98,7 @@ bool CDeviceScript::PressKey(std::string_view key_name) {
 }
 
 bool CDeviceScript::TypeText(std::string_view utf8) {
-    // The device holds one typed character at a time: each goes to the loop before the next is typed.
+    // Each character goes to the loop before the next is typed, as a person types.
     for (size_t start = 0; start < utf8.size();) {
         size_t end = start + 1;
         while (end < utf8.size() && (uint8_t(utf8[end]) & 0xC0) == 0x80)
