@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pctools/VocMask.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
@@ -79,6 +80,28 @@ int CutAtEveryOperation(const FileSet& old_files, const std::vector<std::string>
     return cuts;
 }
 
+// After every cut the set's files are all old or all new, each single file old or new, and cuts after the
+// commit point give the new set.
+void ExpectOldOrNewSets(const std::vector<FileSet>& cut_sets, const FileSet& old_files,
+                        const FileSet& new_files) {
+    int whole_new_sets = 0;
+    for (size_t cut = 0; cut < cut_sets.size(); ++cut) {
+        bool set_old = true, set_new = true;
+        for (const char* name : SET_FILES) {
+            set_old = set_old && cut_sets[cut].at(name) == old_files.at(name);
+            set_new = set_new && cut_sets[cut].at(name) == new_files.at(name);
+        }
+        EXPECT_TRUE(set_old || set_new) << "cut after " << cut;
+        whole_new_sets += set_new && !set_old;
+        for (const char* name : SINGLE_FILES) {
+            EXPECT_TRUE(cut_sets[cut].at(name) == old_files.at(name) ||
+                        cut_sets[cut].at(name) == new_files.at(name))
+                << name << " cut after " << cut;
+        }
+    }
+    EXPECT_GT(whole_new_sets, 0) << "cuts after the commit point complete the new set";
+}
+
 TEST(UserEditsKill, ASavedSequenceKeyAndPageAreOldOrNewWhereverTheSaveIsCut) {
     testsupport::AnswerUnscriptedBoxesByDefault(true);  // each failed save says so
     testsupport::CDeviceScript device;
@@ -103,25 +126,41 @@ TEST(UserEditsKill, ASavedSequenceKeyAndPageAreOldOrNewWhereverTheSaveIsCut) {
         [&](const FileSet& after, int) { cut_sets.push_back(after); });
     const FileSet new_files = Read(names);
     ASSERT_GT(cuts, 10);
-    int whole_new_sets = 0;
-    for (size_t cut = 0; cut < cut_sets.size(); ++cut) {
-        bool set_old = true, set_new = true;
-        for (const char* name : SET_FILES) {
-            set_old = set_old && cut_sets[cut].at(name) == old_files.at(name);
-            set_new = set_new && cut_sets[cut].at(name) == new_files.at(name);
-        }
-        EXPECT_TRUE(set_old || set_new) << "cut after " << cut;
-        whole_new_sets += set_new && !set_old;
-        for (const char* name : SINGLE_FILES) {
-            EXPECT_TRUE(cut_sets[cut].at(name) == old_files.at(name) ||
-                        cut_sets[cut].at(name) == new_files.at(name))
-                << name << " cut after " << cut;
-        }
-    }
-    EXPECT_GT(whole_new_sets, 0) << "cuts after the commit point complete the new set";
+    ExpectOldOrNewSets(cut_sets, old_files, new_files);
     EXPECT_NE(new_files.at("VOC\\ORVANDEL.1"), old_files.at("VOC\\ORVANDEL.1"));
     EXPECT_NE(new_files.at("VOC\\KEYS.1"), old_files.at("VOC\\KEYS.1"));
     EXPECT_NE(new_files.at("VOC\\PAGE.1"), old_files.at("VOC\\PAGE.1"));
+}
+
+TEST(UserEditsKill, AppliedMasksAreSavedAllOldOrAllNewWhereverTheSaveIsCut) {
+    testsupport::AnswerUnscriptedBoxesByDefault(true);
+    testsupport::CDeviceScript device;
+    global_settings.Area.SetClamped(1, 0);
+    ASSERT_EQ(SaveDatabase(1, 0, 0, 0), 1);
+    const std::vector<std::string> names = VocabularyFiles();
+    const FileSet old_files = Read(names);
+
+    // Half the words hidden, masking on, the decision written into the database.
+    ASSERT_EQ(BuildMaskItemLists(0), 1);
+    ASSERT_GT(LBActiveSeqs.size(), 4u);
+    std::vector<int> half;
+    for (size_t i = 0; i < LBActiveSeqs.size(); i += 2)
+        half.push_back(int(i));
+    MoveMaskItems(1, half, MASK_ORDER_WORDS);
+    pending_masking = 1;
+    ApplyMaskLists();
+    ASSERT_EQ(status.VocabMasking, 1);
+
+    std::vector<FileSet> cut_sets;
+    const int cuts = CutAtEveryOperation(
+        old_files, names, [] { return SaveDatabase(0, 0, 1, 0) == 1; },
+        [&](const FileSet& after, int) { cut_sets.push_back(after); });
+    const FileSet new_files = Read(names);
+    ASSERT_GT(cuts, 5);
+    ExpectOldOrNewSets(cut_sets, old_files, new_files);
+    EXPECT_NE(new_files.at("VOC\\ORVANDEL.1"), old_files.at("VOC\\ORVANDEL.1")) << "the masked bits";
+    EXPECT_NE(new_files.at("VOC\\SETTINGS.1"), old_files.at("VOC\\SETTINGS.1")) << "masking on";
+    FreeMaskLists();
 }
 
 // Opens the notebook from its files, as a start would, and makes the edit.
