@@ -335,7 +335,8 @@ class CMtiPictures {
 public:
     CMtiPictures() : m_listed(ReadImportedIconList()) {}
 
-    void Add(const SItem& item, SFileList& files) {
+    // bOldStream: a stream older than version 350, whose icons may still be raw device icons.
+    void Add(const SItem& item, SFileList& files, bool bOldStream) {
         const SMtiRecord& r = item.record;
         if (r.number == MTI_FILE_SCENE) {
             const std::string name = CutAtNul(r.data).substr(0, SCENE_NAME_LEN);
@@ -346,14 +347,16 @@ public:
         const std::string name = CutAtNul(r.data.substr(0, ICON_NAME_BYTES));
         const std::string category = CutAtNul(r.data.substr(std::min(r.data.size(), ICON_NAME_BYTES)));
         if (icon_store.bIconExists(name.c_str())) return;
+        std::string contents = item.contents;
+        if (bOldStream && !ConvertOldMemoryImageIcon(contents)) return;  // a broken raw icon is left out
         for (const SImportedIcon& icon : m_listed)
             if (bSameIconName(icon.name, name)) {
                 if (m_icons.insert(icon.name).second)
-                    files.emplace_back(IconLibraryPath(icon.name), item.contents);
+                    files.emplace_back(IconLibraryPath(icon.name), contents);
                 return;
             }
         m_icons.insert(name);
-        files.emplace_back(IconLibraryPath(name), item.contents);
+        files.emplace_back(IconLibraryPath(name), contents);
         m_listed.push_back({name, category});
         m_new_lines += category.empty() ? name + "\r\n" : name + "\t" + category + "\r\n";
     }
@@ -751,7 +754,7 @@ void CMtiStorer::StoreFile(const SItem& item) {
             break;
         case MTI_FILE_ICON:
         case MTI_FILE_SCENE:
-            m_pictures.Add(item, m_files);
+            m_pictures.Add(item, m_files, m_source.bOldFormat());
             break;
         default:
             // The older page and activity files are taken by their converters.
@@ -892,7 +895,7 @@ int StorePicturesOnly(const SStream& stream, int* textId) {
     for (const SItem& item : stream.items)
         if (item.record.letter == 'N' &&
             (item.record.number == MTI_FILE_ICON || item.record.number == MTI_FILE_SCENE))
-            pictures.Add(item, files);
+            pictures.Add(item, files, stream.old_format);
     pictures.Finish(files);
     CSaveSet set;
     *textId = CommitLoadedFiles(files, set) ? TXT_COMPLETE : TXT_DISK_ERROR;

@@ -108,6 +108,10 @@ int DrawImportedIconFile(const char* name, plat::CSurface& picture) {
     return runtime_hooks.draw_icon_file ? runtime_hooks.draw_icon_file(name, picture) : 0;
 }
 
+int ConvertOldMemoryImageIcon(std::string& bytes) {
+    return runtime_hooks.convert_old_icon ? runtime_hooks.convert_old_icon(bytes) : 1;
+}
+
 int ShowPcMessageBox(const std::string& text, const std::string& caption, uint32_t type) {
     return runtime_hooks.show_message_box ? runtime_hooks.show_message_box(text, caption, type) : 0;
 }

@@ -43,6 +43,7 @@ struct SRuntimeHooks {
     void (*import_icons)() = nullptr;  // the icon import dialog, then the imported icons' categories
     void (*delete_imported_icon)(const char* name) = nullptr;
     int (*draw_icon_file)(const char* name, plat::CSurface& picture) = nullptr;
+    int (*convert_old_icon)(std::string& bytes) = nullptr;
     int (*show_message_box)(const std::string& text, const std::string& caption, uint32_t type) = nullptr;
     int (*load_map)(const char* path, int bAllAreas) = nullptr;  // a memory image as an overlay
     int (*export_notebook_text)(const char* name) = nullptr;     // a notebook's text to a PC file
@@ -86,6 +87,10 @@ void DeleteImportedIcon(const char* name);
 // An icon that no library holds, drawn from its own picture file (an imported icon) over the whole of
 // `picture` (a 32-bit surface of the picture size) on white; 0 when there is no such picture.
 int DrawImportedIconFile(const char* name, plat::CSurface& picture);
+// An imported icon of a memory image older than version 350, still in the device's raw 8-bit format, becomes
+// a PNG picture in place; 1 when the bytes hold a picture afterwards (other pictures are left as they are,
+// and so is everything without PC tools to convert it), 0 for a broken raw icon.
+int ConvertOldMemoryImageIcon(std::string& bytes);
 // The PC message box (answered by the test scripts in tests); 0 when none could be shown.
 int ShowPcMessageBox(const std::string& text, const std::string& caption, uint32_t type);
 // Reads a memory image file (a DOS name) into the current user area, or into every user area; 1 when the

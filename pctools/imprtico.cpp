@@ -67,6 +67,10 @@ std::string MakeDeviceBmp(int width, int height, std::string_view pixels) {
     return bmp;
 }
 
+bool bIsRawIcon(std::string_view bytes) {
+    return bytes.substr(0, 2) == "HO";
+}
+
 int QuarterTurns(int rotation) {
     return rotation == IMG_ROTATE_0 ? 0 : rotation + 1;
 }
@@ -150,38 +154,57 @@ int CIconImport::LoadFromMemory(std::string_view bytes, plat::CSurface& picture)
     return 1;
 }
 
-int CIconImport::ConvertRawIconToPng(const char* name, std::string* error) {
-    const std::string path = IconLibraryPath(name ? name : "");
-    std::string bytes;
-    if (!plat::ReadWholeFile(path, bytes, MAX_ICON_FILE_BYTES)) {
-        if (error) *error = "The icon " + std::string(name ? name : "") + " cannot be read";
-        return 0;
-    }
-    if (bytes.empty()) {
-        if (error) *error = "The icon " + std::string(name) + " is empty";
-        return 0;
-    }
-    if (bytes.compare(0, 2, "HO") != 0) return 1;
-    const uint32_t width = bytes.size() >= RAW_ICON_HEADER_BYTES ? ReadU32(bytes, 6) : 0;
-    const uint32_t height = bytes.size() >= RAW_ICON_HEADER_BYTES ? ReadU32(bytes, 10) : 0;
-    const uint32_t pixel_bytes = bytes.size() >= RAW_ICON_HEADER_BYTES ? ReadU32(bytes, 14) : 0;
+int CIconImport::ConvertRawIcon(std::string_view raw, const std::string& name, std::string& png,
+                                std::string* error) {
+    const uint32_t width = raw.size() >= RAW_ICON_HEADER_BYTES ? ReadU32(raw, 6) : 0;
+    const uint32_t height = raw.size() >= RAW_ICON_HEADER_BYTES ? ReadU32(raw, 10) : 0;
+    const uint32_t pixel_bytes = raw.size() >= RAW_ICON_HEADER_BYTES ? ReadU32(raw, 14) : 0;
     const uint64_t row_bytes = (uint64_t(width) + 3) & ~uint64_t{3};
     if (width < 1 || height < 1 || width > MAX_RAW_ICON_SIDE || height > MAX_RAW_ICON_SIDE ||
-        pixel_bytes < row_bytes * height || pixel_bytes > bytes.size() - RAW_ICON_HEADER_BYTES) {
+        pixel_bytes < row_bytes * height || pixel_bytes > raw.size() - RAW_ICON_HEADER_BYTES) {
         if (error)
-            *error = "The raw icon " + std::string(name) + " has wrong sizes (" + std::to_string(width) +
-                     " x " + std::to_string(height) + ", " + std::to_string(pixel_bytes) + " pixel bytes)";
+            *error = "The raw icon " + name + " has wrong sizes (" + std::to_string(width) + " x " +
+                     std::to_string(height) + ", " + std::to_string(pixel_bytes) + " pixel bytes)";
         return 0;
     }
-    const std::string bmp = MakeDeviceBmp(
-        int(width), int(height), std::string_view(bytes).substr(RAW_ICON_HEADER_BYTES, row_bytes * height));
+    const std::string bmp =
+        MakeDeviceBmp(int(width), int(height), raw.substr(RAW_ICON_HEADER_BYTES, row_bytes * height));
     const int rotation = m_rotation;
     m_rotation = IMG_ROTATE_0;
     const int converted =
-        LoadAndScaleBytes(bmp, name, RAW_ICON_SIZE_TYPE, 1, error) && SaveImportedIcon(name, error);
+        LoadAndScaleBytes(bmp, name, RAW_ICON_SIZE_TYPE, 1, error) && m_ImportedIcon.EncodePng(png, error);
     m_rotation = rotation;
     FreeImages(0);
     return converted;
+}
+
+int CIconImport::ConvertRawIconToPng(const char* name, std::string* error) {
+    const std::string icon = name ? name : "";
+    std::string bytes;
+    if (!plat::ReadWholeFile(IconLibraryPath(icon), bytes, MAX_ICON_FILE_BYTES)) {
+        if (error) *error = "The icon " + icon + " cannot be read";
+        return 0;
+    }
+    if (bytes.empty()) {
+        if (error) *error = "The icon " + icon + " is empty";
+        return 0;
+    }
+    if (!bIsRawIcon(bytes)) return 1;
+    std::string png;
+    if (!ConvertRawIcon(bytes, icon, png, error)) return 0;
+    if (!plat::SaveFileAtomically(IconLibraryPath(icon), png)) {
+        if (error) *error = "The icon " + icon + " could not be saved: " + plat::GetLastFileError();
+        return 0;
+    }
+    return RecordImportedIconName(icon) < 0 ? 0 : 1;
+}
+
+int ConvertOldStreamIcon(std::string& bytes) {
+    if (!bIsRawIcon(bytes)) return 1;
+    std::string png;
+    if (!icon_import.ConvertRawIcon(bytes, "icon", png, nullptr)) return 0;
+    bytes = std::move(png);
+    return 1;
 }
 
 void CIconImport::FreeImages(int bResetRotation) {

@@ -120,10 +120,13 @@ public:
     // Draws picture bytes (a picture file kept inside a library data file) over the whole of `picture` on
     // white; 0 when they cannot be read.
     int LoadFromMemory(std::string_view bytes, plat::CSurface& picture);
-    // An icon file still in the device's raw 8-bit format ("HO", 32-bit width at byte 6, height at 10,
-    // pixel bytes at 14, pixels from 18, rows bottom up) becomes PNG in place, fitted into 74 x 62, and is
-    // listed. A file that is PNG already is left alone. 1 when the file holds a PNG icon afterwards; 0 with
-    // the reason in *error (the file unchanged).
+    // A raw device icon ("HO", 32-bit width at byte 6, height at 10, pixel bytes at 14, 8-bit pixels in the
+    // device palette from 18, rows bottom up) as PNG bytes fitted into 74 x 62. 0 with the reason in *error
+    // when its sizes are wrong.
+    int ConvertRawIcon(std::string_view raw, const std::string& name, std::string& png, std::string* error);
+    // An icon file still in the raw format becomes PNG in place, and is listed. A file that is a picture
+    // already is left alone. 1 when the file holds a picture afterwards; 0 with the reason in *error (the
+    // file unchanged).
     int ConvertRawIconToPng(const char* name, std::string* error);
 
     // Frees both pictures (bResetRotation: the rotation is reset too); ReleaseImages always resets.
@@ -137,6 +140,10 @@ private:
 };
 
 extern CIconImport icon_import;
+
+// An icon file arriving in a memory image older than version 350: raw device icons become PNG bytes in
+// place; 1 when the bytes hold a picture afterwards (other bytes are left alone), 0 for a broken raw icon.
+int ConvertOldStreamIcon(std::string& bytes);
 
 // ---- The import run ----
 

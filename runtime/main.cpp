@@ -612,6 +612,7 @@ void InstallServiceHooks() {
     runtime_hooks.draw_icon_file = [](const char* name, plat::CSurface& picture) {
         return icon_import.DrawIconFile(name, picture);
     };
+    runtime_hooks.convert_old_icon = ConvertOldStreamIcon;
     runtime_hooks.show_message_box = ShowMessageBox;
     runtime_hooks.load_map = LoadMap;
     runtime_hooks.export_notebook_text = ExportNotebookText;

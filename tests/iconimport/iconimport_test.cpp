@@ -335,6 +335,22 @@ TEST_F(IconImportTest, RawIconsWithWrongSizesStayAsTheyAre) {
     EXPECT_EQ(icon_import.ConvertRawIconToPng("MISSING", &error), 0);
 }
 
+// Icons of memory images older than version 350: raw device icons become PNG bytes, pictures stay as they
+// are, a raw icon with wrong sizes is refused unchanged.
+TEST(OldStreamIcons, RawIconsBecomePngAndOtherBytesStay) {
+    std::string bytes = RawIcon(10, 8, 96, 5);
+    ASSERT_EQ(ConvertOldStreamIcon(bytes), 1);
+    plat::CPicture converted;
+    ASSERT_TRUE(plat::DecodePicture(bytes, "owl", 0, 0, converted, nullptr));
+    EXPECT_EQ(converted.GetWidth(), 74);
+    const std::string png = bytes;
+    EXPECT_EQ(ConvertOldStreamIcon(bytes), 1);
+    EXPECT_EQ(bytes, png);
+    std::string broken = RawIcon(10, 8, 40, 5);
+    EXPECT_EQ(ConvertOldStreamIcon(broken), 0);
+    EXPECT_EQ(broken, RawIcon(10, 8, 40, 5));
+}
+
 TEST(ImportedIconFiles, DeletingAnIconRemovesItsFile) {
     ASSERT_TRUE(WriteDataFile(IconLibraryPath("GONE"), "png"));
     DeleteImportedIconFile("GONE");

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "links/private/mti_image.h"
+#include "pctools/imprtico.h"
 #include "screen/icon.h"
+#include "tests/iconimport/pictures.h"
 #include "tests/links/mti_fixture.h"
 
 namespace {
@@ -161,6 +163,33 @@ TEST_F(MtiPicturesTest, DamagedOrHostilePictureRecordsRefuseTheWholeLoad) {
             EXPECT_TRUE(AreaBytes() == areas) << c.what;
         }
     }
+}
+
+// An icon imported from a photo and shown on a sequence goes with a save of its user area and comes back,
+// picture and category, in a data folder that never had it.
+TEST_F(MtiPicturesTest, AnImportedPhotoTravelsWithItsUserAreaIntoACleanDataFolder) {
+    std::string error;
+    ASSERT_EQ(icon_import.LoadAndScaleBytes(SolidJpeg(640, 480, 0x0000FF), "grandma.jpg",
+                                            ICON_IMPORT_SIZE_TYPE, 1, &error),
+              1)
+        << error;
+    ASSERT_EQ(icon_import.SaveImportedIcon("GRANDMA", &error), 1) << error;
+    icon_import.FreeImages(1);
+    ASSERT_TRUE(testsupport::WriteDataFile(IMPORTED_ICONS_LIST, "GRANDMA\tPeople\r\n"));
+    ASSERT_TRUE(plat::DeleteFile(IMPORTS_TMP_LIST));
+    Store(ORV_AREA, "\x08", "grandma", "GRANDMA", "Grandma");
+    const std::string png = testsupport::ReadDataFile(IconLibraryPath("GRANDMA"));
+    const std::string saved = SaveToBytes(1);
+    ASSERT_TRUE(plat::DeleteFile(IconLibraryPath("GRANDMA")));
+    ASSERT_TRUE(plat::DeleteFile(IMPORTED_ICONS_LIST));
+
+    std::string message;
+    ASSERT_EQ(LoadMtiBytes(saved, MTI_MODE_LOAD, 1, &message), 1) << message;
+    EXPECT_EQ(testsupport::ReadDataFile(IconLibraryPath("GRANDMA")), png);
+    EXPECT_EQ(testsupport::ReadDataFile(IMPORTED_ICONS_LIST), "GRANDMA\tPeople\r\n");
+    plat::CSurface drawn(74, 62, plat::EPixelFormat::RGB_32);
+    ASSERT_EQ(icon_import.DrawIconFile("GRANDMA", drawn), 1);
+    EXPECT_TRUE(bRed(0xFF000000u | SwapRedBlue(drawn.GetPixelColor(37, 31))));
 }
 
 }  // namespace
