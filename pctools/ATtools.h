@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pctools/wwidoc.h"
 #include "platform/gdi.h"
 
 void InitApplicationTools();
@@ -53,19 +54,9 @@ std::string BuildBitmapFile(const plat::CSurface& surface);
 // install folder; "%s not available" when it has none. false for a command without a program.
 bool RunProgramSwitchItem(int command);
 
-// ---- The document window, vocabulary management and masking: not built yet (standins/pctools.cpp) ----
+// ---- Vocabulary management and masking: not built yet (standins/pctools.cpp) ----
 
-// The Ruzod uver Ivero window: toggled, and whether it exists and is shown.
-void ToggleWwIWindow(int bTogglePin);
-int bWwIShown();
-void SetWwIMenuState(int bWwIShown);
 void ShowVocabularyManagement();
 // The tutor rebuild offers every core sequence and its message to the search database's marked-sequence
 // list.
 void RememberMarkedSequence(const char* sequence, int length, const char* text);
-void FreeWwIResources();
-int OnFindReplaceMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
-// The menu commands of the document window; until it lands each sounds the error beep and is logged.
-void RunDocumentCommand(int command);
-const std::vector<int>& GetDocumentCommandLog();
-void ClearDocumentCommandLog();

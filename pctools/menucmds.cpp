@@ -53,7 +53,7 @@ void SetMailAvailable(bool available) {
 
 bool bIsMenuCommandAvailable(int command) {
     if (bIsEmailCommand(command)) return mail_available;
-    return bIsShellCommand(command);
+    return bIsShellCommand(command) || bIsDocumentCommandAvailable(command);
 }
 
 void OnMenuCommand(int command) {

@@ -9,8 +9,9 @@
 
 // Runs one command of the menu bar (32700 to 32797).
 void OnMenuCommand(int command);
-// Whether the command can run now: false for the commands of the document window, which is not built yet,
-// for e-mail without a mail program, and for "Go to Vocabulary Display" while no document window exists.
+// Whether the command can run now: false for the document window's commands that its state does not allow
+// (pctools/wwidoc.h), for e-mail without a mail program, and for "Go to Vocabulary Display" while no
+// document window exists.
 bool bIsMenuCommandAvailable(int command);
 // Told by the start-up whether the desktop has a mail program.
 void SetMailAvailable(bool available);

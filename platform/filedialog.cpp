@@ -41,14 +41,20 @@ std::string DialogStartFolder(const std::string& folder) {
     return (QFileInfo(wanted).isDir() ? wanted : QDir::homePath()).toStdString();
 }
 
-bool AskSaveFileName(const SSaveFileRequest& request, std::string* path) {
+bool AskSaveFileName(const SSaveFileRequest& request, std::string* path, int* chosen_filter) {
+    if (chosen_filter) *chosen_filter = request.selected_filter;
     if (save_file_hook) return save_file_hook(request, path);
     if (!HasPlatformApp() || IsHeadless()) return false;
     QString start = StartFolder(request.start_folder);
     if (!request.default_name.empty()) start = QDir(start).filePath(ToQString(request.default_name));
+    const QStringList filters = MakeFilterText(request.filters).split(";;");
+    QString selected = request.selected_filter >= 0 && request.selected_filter < filters.size()
+                           ? filters[request.selected_filter]
+                           : QString();
     QString chosen = QFileDialog::getSaveFileName(nullptr, ToQString(request.title), start,
-                                                  MakeFilterText(request.filters));
+                                                  MakeFilterText(request.filters), &selected);
     if (chosen.isEmpty()) return false;
+    if (chosen_filter && filters.indexOf(selected) >= 0) *chosen_filter = int(filters.indexOf(selected));
     if (QFileInfo(chosen).suffix().isEmpty() && !request.default_extension.empty())
         chosen += "." + QString::fromStdString(request.default_extension);
     *path = chosen.toStdString();

@@ -26,14 +26,16 @@ struct SSaveFileRequest {
     std::string default_extension;  // added to a name given without one ("bmp")
     std::string start_folder;       // host path; "" for the user's pictures folder
     std::string default_name;       // the name offered first ("" none)
+    int selected_filter = 0;        // the filter chosen when the dialog opens (index into filters)
 };
 
 // The host folder a dialog opens in: `folder`, or the user's pictures folder when none is given; the home
 // folder when that one does not exist.
 std::string DialogStartFolder(const std::string& folder);
 
-// true with the chosen host path in *path; false when cancelled.
-bool AskSaveFileName(const SSaveFileRequest& request, std::string* path);
+// true with the chosen host path in *path; false when cancelled. *chosen_filter (when given) gets the index
+// of the filter the user chose (the request's selected_filter when the dialog is answered by the hook).
+bool AskSaveFileName(const SSaveFileRequest& request, std::string* path, int* chosen_filter = nullptr);
 
 // When set, every Save As dialog is answered by the hook instead of being shown (tests). Pass {} to remove.
 using SaveFileHook = std::function<bool(const SSaveFileRequest& request, std::string* path)>;

@@ -284,6 +284,10 @@ QWidget* GetScreenWidget() {
     return main_window.isNull() ? nullptr : main_window->GetScreen();
 }
 
+void* GetScreenWidgetHandle() {
+    return GetScreenWidget();
+}
+
 bool CreateMainWindow(const SMainWindowSetup& setup) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         ZLOG_ERROR(ELogChannel::PLATFORM, "the main window needs the platform application");

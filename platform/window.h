@@ -94,6 +94,10 @@ bool IsModifierKeyHeld(unsigned virtual_key);
 // Shows or hides the mouse pointer over the screen.
 void ShowScreenCursor(bool shown);
 
+// The widget (a QWidget) that shows the screen, for the PC windows that lie over it as its children;
+// nullptr without a main window. Only pctools/ may use it, as a QWidget.
+void* GetScreenWidgetHandle();
+
 // The device pixel under a point of the client area below the menu bar (logical pixels), for zoom.
 void MapWindowPointToScreen(double window_x, double window_y, int zoom, int* device_x, int* device_y);
 

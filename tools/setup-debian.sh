@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-image-formats-plugins libgl-dev libasound2-dev zlib1g-dev libmpg123-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji festlex-cmu python3 xdg-utils
-  xvfb xdotool libx11-dev libxtst-dev
+  xvfb xdotool libx11-dev libxtst-dev unrtf
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -444,6 +445,38 @@ int LoadTutorFile(int userArea) {
     ZLOG_ERROR(plat::ELogChannel::VOCAB, "%s", text.c_str());
     plat::ShowMessageBox(text, DAMAGED_TITLE, plat::MB_OK | plat::MB_ICONERROR);
     return -1;
+}
+
+int LoadSearchDatabaseFile(int userArea, std::string* message) {
+    ResetItArea(0);
+    std::string bytes;
+    const int read = ReadTutorFile(TutorFileName(1, userArea), bytes);
+    if (read == 0) return 0;
+    std::string reason = read < 0 ? plat::GetLastFileError() : "it cannot be read";
+    if (read > 0 && LoadTutorFileBytes(bytes, 1, &reason) == 1) {
+        search_db_in_area = 1;
+        return 1;
+    }
+    if (message) *message = reason;
+    return -1;
+}
+
+void ForEachTutorWord(const std::function<bool(std::string_view word, std::string_view data)>& visit) {
+    if (ITAreaStart == nullptr) return;
+    for (const uint8_t* link = ITAreaStart; link < EndOfIT && link[0] == it::LINK_MARK;) {
+        const uint32_t length = it::LinkLength(link);
+        const uint8_t* end = link + length;
+        for (const uint8_t* record = link + LINK_SIZE; record < end;) {
+            std::string word(1, char(link[1]));
+            word.append(reinterpret_cast<const char*>(it::RestPtr(record)), size_t(it::RestLength(record)));
+            const std::string_view data(reinterpret_cast<const char*>(it::DataPtr(record)),
+                                        size_t(it::DataLength(record)));
+            if (!visit(word, data)) return;
+            if (it::bIsLastRecord(record)) break;
+            record += it::RecordSize(record);
+        }
+        link = end;
+    }
 }
 
 int IsMaskMarkSet(int number, int kind) {

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ProgressPopup;
@@ -122,6 +123,18 @@ int SaveTutorFile(std::string* message = nullptr);
 // Reads "TUTOR.n" of a user area into the (empty) area. 1 loaded; 0 missing and -1 damaged (refused, the
 // user told): the area stays empty and status.ITNeedsBuilt is set, so the tutor is rebuilt.
 int LoadTutorFile(int userArea);
+
+// Reads "DASEARCH.n" of a user area into the area (emptied first) as the search database. 1 loaded (the
+// file is checked whole before it enters: a damaged, truncated or oversized file is refused); 0 missing;
+// -1 refused with the reason in *message (the area stays empty).
+int LoadSearchDatabaseFile(int userArea, std::string* message = nullptr);
+// Builds the word search database in the area from the whole vocabulary: every tool key, core sequence and
+// activity-linked sequence, and every page and activity from its own keys, up to IT_MAX_SEARCH_PATHS paths
+// a word. 1 built (search_db_in_area set, it_dirty set: SaveTutorFile writes "DASEARCH.n"); 0 cancelled
+// from the progress pop-up or the area full (the area left empty).
+int BuildSearchDatabaseArea(ProgressPopup* progress);
+// Visits the words of the area in order with their path lists, until visit returns false.
+void ForEachTutorWord(const std::function<bool(std::string_view word, std::string_view data)>& visit);
 
 // The mark records that keep a page (kind 144) or an activity (kind 240) out of the tutor walk and out of
 // vocabulary masking: {number & 0x3F, number >> 6, 198} in area 6 or 7, message one byte 1.

@@ -492,6 +492,51 @@ bool bUserKeyShowsActivities() {
     return false;
 }
 
+// Every page that has key records, lowest first.
+std::vector<int> StoredPages() {
+    std::vector<uint8_t> seen(MAX_PAGES);
+    for (int low = 0; low < 64; ++low) {
+        const auto keys = [](const uint8_t* key, int keyLen) {
+            return keyLen == 3 && key[2] < PAGE_KEY_LIMIT;
+        };
+        for (const SWalkRecord& record : GroupRecords(PAGE_AREA, uint8_t(low), keys)) {
+            const int page = low | record.key[1] << 6;
+            if (page < MAX_PAGES) seen[size_t(page)] = 1;
+        }
+    }
+    std::vector<int> pages;
+    for (int page = FIRST_STORED_PAGE; page < MAX_PAGES; ++page)
+        if (seen[size_t(page)]) pages.push_back(page);
+    return pages;
+}
+
+// Every activity that has key records, lowest first.
+std::vector<int> StoredActivities() {
+    std::vector<uint8_t> seen(MAX_ACTIVITIES);
+    for (int low = 0; low < 64; ++low) {
+        const auto keys = [](const uint8_t*, int keyLen) { return keyLen == 4; };
+        for (const SWalkRecord& record : GroupRecords(ACT_AREA, uint8_t(low), keys)) {
+            const int activity = low | record.key[1] << 6;
+            if (activity < MAX_ACTIVITIES) seen[size_t(activity)] = 1;
+        }
+    }
+    std::vector<int> activities;
+    for (int activity = 0; activity < MAX_ACTIVITIES; ++activity)
+        if (seen[size_t(activity)]) activities.push_back(activity);
+    return activities;
+}
+
+// The search database also finds words that only a page or an activity reached from nowhere else says.
+void IndexAllPages() {
+    for (const int page : StoredPages())
+        if (!IndexPage(page, 0, std::string())) return;
+}
+
+void IndexAllActivities() {
+    for (const int activity : StoredActivities())
+        if (!IndexActivity(activity, 0, std::string(), nullptr)) return;
+}
+
 void WalkVocabulary(ProgressPopup* progress) {
     status.ITShowActKey.SetClamped(bUserKeyShowsActivities() ? 1 : 0);
     ResetItArea(0);
@@ -512,6 +557,33 @@ void WalkVocabulary(ProgressPopup* progress) {
 }
 
 }  // namespace
+
+int BuildSearchDatabaseArea(ProgressPopup* progress) {
+    status.ITShowActKey.SetClamped(bUserKeyShowsActivities() ? 1 : 0);
+    ResetItArea(0);
+    tutor_cancel = 0;
+    search_db_in_area = 1;
+    SWalk state;
+    state.progress = progress;
+    STutorStaging words;
+    walk = &state;
+    staging = &words;
+    IndexActivityTexts();
+    IndexCoreSequences();
+    IndexSequenceActivities();
+    IndexAllPages();
+    IndexAllActivities();
+    staging = nullptr;
+    walk = nullptr;
+    if (tutor_cancel) {
+        ResetItArea(0);
+        return 0;
+    }
+    CommitStaging(words);
+    search_db_in_area = 1;
+    it_dirty = 1;
+    return 1;
+}
 
 int AddTutorPath(const char* word, int len, const char* path) {
     if (++add_path_calls % SERVICE_PERIOD == 0) {

@@ -1,0 +1,110 @@
+// The document window: a rich-text editor that lies over the device screen. In a Ruzod uver Ivero document
+// the user types ordinary text, and after each word (or phrase) the window writes the word followed by the
+// pictures of the keys of the icon sequence that says it on the device. F2 switches between the document
+// and the device screen without losing either; documents are saved as rich text (with or without pictures),
+// text or textized text and opened in the desktop's word processor.
+//
+//     RunDocumentCommand(IDM_WWI);          // F11: a new document (the set-up dialog first)
+//     TypeDocumentText("I want to eat ");   // what the user types, key by key (also in tests)
+//     SaveDocumentAs(path, DOC_FORMAT_RTF, &why);
+//
+// Pictures enter the document through its cursor; the user's clipboard is never touched. Every distinct key
+// picture is one image resource of the document, however often it is shown. Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pctools/wwisearch.h"
+#include "pctools/wwitext.h"
+
+// The document kinds are the commands that make them.
+constexpr int DOC_KIND_WWI = 32727;
+constexpr int DOC_KIND_LOOKUP = 32724;
+
+// Save formats, in the order of the save dialog's filters.
+enum EDocFormat {
+    DOC_FORMAT_TEXT = 1,
+    DOC_FORMAT_RTF = 2,
+    DOC_FORMAT_RTF_NO_PICTURES = 3,
+    DOC_FORMAT_TEXTIZED = 4
+};
+
+// The state of the window and its document.
+struct DocWindowState {
+    int kind = 0;   // the command that made the document; 0 none
+    int shown = 0;  // the window is shown over the device screen
+    int read_only = 0;
+    int wwi_mode = 0;        // writing with icons: "Core Only" and the fixed icon sizes apply
+    int pin = 0;             // ToggleWwIWindow(0) leaves the window as it is
+    int plural_request = 0;  // F8: the next written word becomes its plural
+    int text_start = 0;      // where the user's text begins (after the instructions)
+    SPhraseMarks marks;
+    CPhraseBuffer phrases;
+    std::string current_word;
+    std::string file_name;  // host path of the last save
+    int save_format = DOC_FORMAT_RTF;
+};
+extern DocWindowState doc_state;
+
+// ---- The commands of the menu bar (32700 to 32797) ----
+
+void RunDocumentCommand(int command);
+// Whether the menu item of a document command can be chosen now.
+bool bIsDocumentCommandAvailable(int command);
+// The commands the window was asked to run, in order (tests and diagnostics).
+const std::vector<int>& GetDocumentCommandLog();
+void ClearDocumentCommandLog();
+
+// ---- The window ----
+
+// Starts a Ruzod uver Ivero document (F11).
+void StartWriteWithIcons(int bFromSort);
+// Shows or hides the window (F2); bTogglePin flips the pin first.
+void ToggleWwIWindow(int bTogglePin);
+int bWwIShown();
+int bWwIWindowExists();
+// Destroys the window and its document.
+void CloseWwIWindow(int bFreeLists);
+// The menu items of the document commands for the window's state.
+void SetWwIMenuState(int bShown);
+void FreeWwIResources();
+int OnFindReplaceMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
+
+// ---- Writing ----
+
+// Types text into the document at the caret, character by character, as the keyboard would.
+void TypeDocumentText(const std::string& cp1252);
+// The document's text from the start of the user's text (pictures as "[picture]" when textized).
+std::string GetDocumentText(bool bTextized);
+// Pictures shown in the document, and the distinct picture resources behind them.
+int CountDocumentPictures();
+int CountPictureResources();
+// Writes a word or phrase with the pictures of its sequence in place of [start, end) of the document.
+// 1 written, 0 no sequence chosen.
+int WriteWordWithIcons(const std::string& word, int start, int end, bool bPhrase);
+
+// ---- Files and search ----
+
+// Saves the document (from the start of the user's text) atomically; false with the reason (the old file
+// is kept).
+bool SaveDocumentAs(const std::string& host_path, EDocFormat format, std::string* message);
+// Find in the document from the caret: the match is selected; false when not found.
+bool FindInDocument(const std::string& text, bool bWholeWord, bool bMatchCase, bool bDown = true);
+// "Look up Vocabulary Location": a document of every sequence of the word (and, without whole word, of every
+// word that contains the text). 1 found.
+int FindVocabularyText(const std::string& text, bool bWholeWord, bool bMatchCase);
+
+// The answer of the find dialog (tests install their own): false for Cancel.
+struct SFindRequest {
+    std::string text;
+    bool whole_word = false;
+    bool match_case = false;
+    bool lookup = false;  // "Look up Vocabulary Location" rather than Find in the document
+};
+using FindDialogHook = std::function<bool(SFindRequest*)>;
+void SetFindDialogHook(FindDialogHook hook);
+// The set-up dialog before a new document: true for OK (tests install their own).
+using SetupDialogHook = std::function<bool()>;
+void SetSetupDialogHook(SetupDialogHook hook);

@@ -1,0 +1,249 @@
+// The document window: typed words written with their key pictures, phrases, plurals, showing and hiding,
+// saving (RTF read back by unrtf, text, a failed save) and Find; and the window's pure rules as tables.
+#include "pctools/wwidoc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pctools/prefs.h"
+#include "pctools/wwitext.h"
+#include "tests/pctools/wwi_fixture.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+void SetPreference(EPreference preference, bool on) {
+    if ((GetPreference(preference) != 0) != on) TogglePreference(preference);
+}
+
+std::string ReadHostFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+std::string RunUnrtf(const std::string& path) {
+    std::string output;
+    if (FILE* pipe = popen(("unrtf --text '" + path + "' 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+class DocumentTest : public WwiVocabularyTest {
+protected:
+    void SetUp() override {
+        WwiVocabularyTest::SetUp();
+        SetPreference(PREF_SHOW_INSTRUCTIONS, true);
+        SetPreference(PREF_SHOW_PHRASES, false);
+        SetPreference(PREF_SHOW_SEQUENCE_CHOICES, true);
+        SetPreference(PREF_SHOW_ICONS_ONLY, false);
+        SetPreference(PREF_WWI_SETUP_DIALOG, true);
+        SetSetupDialogHook([] { return true; });
+        RunDocumentCommand(IDM_WWI_COMMAND);
+        ASSERT_EQ(bWwIShown(), 1);
+        SetSequenceChooser([this](const std::string& word, const std::vector<SSequenceDescription>& offered) {
+            asked.push_back(word + ":" + std::to_string(offered.size()));
+            return 0;
+        });
+    }
+    void TearDown() override {
+        SetSetupDialogHook({});
+        SetFindDialogHook({});
+        FreeWwIResources();
+        WwiVocabularyTest::TearDown();
+    }
+    static constexpr int IDM_WWI_COMMAND = 32727;
+    std::vector<std::string> asked;
+};
+
+TEST_F(DocumentTest, TypedWordsAreWrittenWithTheirKeyPictures) {
+    TypeDocumentText("I want to eat ");
+    EXPECT_EQ(GetDocumentText(true),
+              "I   [picture]        want   [picture]        to eat   [picture]        ")
+        << "a word without a sequence keeps its typed separator; the others get their pictures";
+    EXPECT_EQ(asked, (std::vector<std::string>{"want :2"}))
+        << "the word with two sequences offers the choice";
+    TypeDocumentText("want eat want\r");
+    EXPECT_EQ(CountDocumentPictures(), 6);
+    EXPECT_EQ(CountPictureResources(), 3) << "one picture resource per distinct key";
+    EXPECT_NE(GetDocumentText(false).find("want   \r\n "), std::string::npos) << "CR ends the line";
+}
+
+TEST_F(DocumentTest, APhraseReplacesItsTypedWordsWithOneSequenceLine) {
+    SetPreference(PREF_SHOW_PHRASES, true);
+    TypeDocumentText("I want ");
+    EXPECT_EQ(GetDocumentText(true), "I want   [picture][picture]        ");
+    EXPECT_EQ(asked, (std::vector<std::string>{"I want :1"})) << "a phrase always offers its choice";
+}
+
+TEST_F(DocumentTest, F8WritesThePluralAndThePluralMarker) {
+    doc_state.plural_request = 1;
+    TypeDocumentText("cat ");
+    EXPECT_EQ(GetDocumentText(true), "cats [picture][picture]    ")
+        << "no blanks before the pictures of a plural";
+    EXPECT_EQ(doc_state.plural_request, 0);
+}
+
+TEST_F(DocumentTest, F2HidesAndShowsTheSameDocumentAndTheMenuFollows) {
+    TypeDocumentText("eat ");
+    const std::string text = GetDocumentText(true);
+    RunDocumentCommand(32720);
+    EXPECT_EQ(bWwIShown(), 0);
+    EXPECT_TRUE(bIsDocumentCommandAvailable(32720));
+    EXPECT_FALSE(bIsDocumentCommandAvailable(32702)) << "Save needs the shown document";
+    RunDocumentCommand(32720);
+    EXPECT_EQ(bWwIShown(), 1);
+    EXPECT_EQ(GetDocumentText(true), text);
+    EXPECT_TRUE(bIsDocumentCommandAvailable(32702));
+}
+
+TEST_F(DocumentTest, SavedFilesHoldTheWordsAndAFailedSaveKeepsTheOldFile) {
+    TypeDocumentText("I want to eat ");
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zeph-doc-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string rtf = (folder / "doc.rtf").string();
+    std::string why;
+    ASSERT_TRUE(SaveDocumentAs(rtf, DOC_FORMAT_RTF, &why)) << why;
+    const std::string bytes = ReadHostFile(rtf);
+    EXPECT_EQ(bytes.rfind("{\\rtf1", 0), 0u);
+    EXPECT_NE(bytes.find("\\pngblip"), std::string::npos);
+    const std::string read_back = RunUnrtf(rtf);
+    for (const char* word : {"I", "want", "to eat"})
+        EXPECT_NE(read_back.find(word), std::string::npos) << word << " in " << read_back;
+    EXPECT_EQ(read_back.find("Go to File"), std::string::npos) << "the instructions are not saved";
+    ASSERT_TRUE(SaveDocumentAs((folder / "plain.rtf").string(), DOC_FORMAT_RTF_NO_PICTURES, &why));
+    EXPECT_EQ(ReadHostFile((folder / "plain.rtf").string()).find("\\pict"), std::string::npos);
+    ASSERT_TRUE(SaveDocumentAs((folder / "doc.txt").string(), DOC_FORMAT_TEXT, &why));
+    EXPECT_EQ(ReadHostFile((folder / "doc.txt").string()), GetDocumentText(false));
+    std::filesystem::permissions(folder,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_FALSE(SaveDocumentAs(rtf, DOC_FORMAT_TEXT, &why));
+    EXPECT_FALSE(why.empty());
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    EXPECT_EQ(ReadHostFile(rtf), bytes) << "the old file is kept";
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(DocumentTest, FindSelectsTheWordAndFindNextWithoutASearchFindsNothing) {
+    TypeDocumentText("I want to eat ");
+    RunDocumentCommand(32714);
+    EXPECT_TRUE(testsupport::GetShownBoxes().empty()) << "Find Next before any search opens nothing";
+    SetFindDialogHook([](SFindRequest* request) {
+        request->text = "EAT";
+        return true;
+    });
+    RunDocumentCommand(32713);
+    EXPECT_TRUE(testsupport::GetShownBoxes().empty()) << "found";
+    EXPECT_TRUE(FindInDocument("want", true, false, false)) << "backwards from the match";
+    EXPECT_FALSE(FindInDocument("zebra", false, false));
+}
+
+TEST_F(DocumentTest, LookUpWritesEveryLocationOfTheWord) {
+    EXPECT_EQ(FindVocabularyText("want", true, false), 1);
+    EXPECT_EQ(doc_state.kind, 32724);
+    EXPECT_EQ(CountDocumentPictures(), 3) << "two sequences: one key and two keys";
+    testsupport::ScriptAnswers({plat::IDOK});
+    EXPECT_EQ(FindVocabularyText(std::string(33, 'a'), false, false), 0) << "33 characters are refused";
+}
+
+TEST(TypedWords, TheWordASeparatorEnds) {
+    struct Case {
+        const char* text;
+        int caret;
+        char separator;
+        SPhraseMarks marks;
+        const char* word;  // nullptr: nothing happens
+    } cases[] = {
+        {"I want", 6, ' ', {}, "want "},
+        {"I want", 6, '\r', {}, "want "},
+        {"want", 4, ',', {}, "want,"},
+        {"I want ", 7, ' ', {}, nullptr},                          // a separator directly after another
+        {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 30, ' ', {}, nullptr},  // 30 characters, not at the start
+        {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxx yes", 33, ' ', {}, "yes "},
+        {"I want to eat", 13, ' ', {2, 9}, "want to "},  // both marks: the marked text
+        {"I want to eat", 13, ' ', {2, -1}, nullptr},    // only the start mark
+        {"xxxxxxxxxxxxxxxxxxxxxxxxx", 25, ' ', {}, "xxxxxxxxxxxxxxxxxxxxxxxxx "},  // 25 from the start
+    };
+    for (const Case& c : cases) {
+        const STypedWord typed = ExtractTypedWord(c.text, c.caret, uint8_t(c.separator), c.marks);
+        EXPECT_EQ(typed.found, c.word != nullptr) << c.text;
+        if (c.word && typed.found) {
+            EXPECT_EQ(typed.word, c.word) << c.text;
+        }
+    }
+}
+
+TEST(TypedWords, ThePhraseBufferKeepsFiveWordsAndCorrectsItself) {
+    CPhraseBuffer buffer;
+    const char* words[] = {"a ", "b ", "c ", "d ", "e ", "f "};
+    for (int i = 0; i < 6; ++i)
+        buffer.Add(words[i], i * 2);
+    EXPECT_EQ(buffer.Words(), (std::vector<std::string>{"b ", "c ", "d ", "e ", "f "}))
+        << "the sixth drops the first";
+    const std::vector<SPhraseCandidate> candidates = buffer.Candidates();
+    ASSERT_EQ(candidates.size(), 5u);
+    EXPECT_EQ(candidates[0].text, "b c d e f ");
+    EXPECT_EQ(candidates[0].start, 2);
+    EXPECT_EQ(candidates[4].text, "f ");
+    buffer.Add("F ", 10);
+    EXPECT_EQ(buffer.Count(), 5) << "the same word again at the same place is not stored";
+    buffer.Add("g ", 10);
+    EXPECT_EQ(buffer.Words().back(), "g ") << "a different word at the same place replaces it";
+    buffer.Add("h ", 4);
+    EXPECT_EQ(buffer.Words(), (std::vector<std::string>{"h "})) << "typing before the last word starts anew";
+    buffer.KeepFrom(1);
+    EXPECT_EQ(buffer.Count(), 0);
+}
+
+TEST(IconSizes, TheTableAndItsTexts) {
+    struct Case {
+        int size;
+        bool us, key;
+        const char* text;
+        int locations;
+        double scale;
+    } cases[] = {
+        {4, true, false, "0.61 in", 1, 0.8},  {4, false, false, "15.49 mm", 1, 0.8},
+        {0, true, true, "0.35 in", 5, 0.53},  {10, false, true, "50.8 mm", 2, 1.0},
+        {12, true, false, "1.54 in", 2, 1.0}, {-1, true, false, "0.29 in", 5, 0.53},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IconSizeText(c.size, c.us, c.key), c.text) << c.size;
+        EXPECT_EQ(GetIconSize(c.size).locations, c.locations) << c.size;
+        EXPECT_DOUBLE_EQ(GetIconSize(c.size).scale, c.scale) << c.size;
+    }
+}
+
+TEST(DocumentMenu, CommandsFollowTheWindowsState) {
+    const SDocumentMenuInput none{}, hidden{true, false, true, false, false},
+        shown{true, true, true, false, false}, read_only{true, true, false, false, true},
+        hidden_in_menu{true, false, true, true, false};
+    struct Case {
+        int command;
+        SDocumentMenuInput state;
+        bool enabled;
+    } cases[] = {
+        {32720, none, false},  {32720, hidden, true},    {32702, hidden, false},
+        {32702, shown, true},  {32714, read_only, true}, {32707, read_only, false},
+        {32710, shown, true},  {32706, shown, false},    {32706, read_only, true},
+        {40004, shown, false}, {40004, hidden, true},    {40006, hidden_in_menu, false},
+        {40010, none, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bIsDocumentCommandEnabled(c.command, c.state), c.enabled) << c.command;
+}
+
+}  // namespace
