@@ -19,6 +19,7 @@
 #include "runtime/clock.h"
 #include "runtime/globals.h"
 #include "runtime/io.h"
+#include "runtime/randomkeys.h"
 #include "runtime/sysmsg.h"
 #include "runtime/timers.h"
 #include "runtime/timetext.h"
@@ -378,6 +379,7 @@ short WaitForKey(int flags) {
     wait_flag40 = flags & WAIT_FLAG40;
     int key = -1;
     while (!bIsDeviceQuitting()) {
+        if (bRandomKeysRunning() && (key = NextRandomKey(flags)) >= 0) break;
         key = PopKeyEvent(flags & WAIT_RAW);
         if (key == 0 && pc_key_pending && !(flags & WAIT_PC_CHAR)) key = -1;
         if (key > 0 && !bAcceptedByWait(key, flags)) key = -1;

@@ -20,6 +20,7 @@
 #include "runtime/function_table.h"
 #include "runtime/io.h"
 #include "runtime/msgtext.h"
+#include "runtime/randomkeys.h"
 #include "runtime/sysmsg.h"
 #include "runtime/txt.h"
 #include "runtime/typedchar.h"
@@ -29,9 +30,6 @@
 #include "screen/notebook.h"
 #include "screen/overlay.h"
 #include "vocab/store.h"
-
-uint16_t random_keys_seed = 0;
-int random_keys_limit = 0;
 
 namespace {
 
@@ -379,8 +377,7 @@ bool AskNumber(int promptId, long* value) {
 
 void OnRandomKeysTest(int action, int key) {
     if (action == MENU_SELECT) {
-        test_mode = RANDOM_KEYS_TEST;
-        std::srand(random_keys_seed);
+        StartRandomKeysTest();
         if (reporting_on) ToggleReporting();
         in_menu = 0;
         return;

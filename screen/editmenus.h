@@ -21,10 +21,8 @@ int ChooseNotebook(std::string* name, int titleId);
 int SpellFileName(std::string* name, int maximum, int promptId);
 int ShowDebuggingMenu();
 
-// The debugging menu's state: the seed and the limit of the random-keys test (whether pages whose name
-// begins with "ZZ!" are listed is show_hidden_pages of screen/page.h).
-extern uint16_t random_keys_seed;
-extern int random_keys_limit;
+// The debugging menu's state: the seed and the limit of the random-keys test are runtime/randomkeys.h's;
+// whether pages whose name begins with "ZZ!" are listed is show_hidden_pages of screen/page.h.
 // Registers the handlers of EDIT-MENU, FIND-AND-REPLACE, NOTEBOOK-MENU and the maintenance menu, and the
 // chooser of the notebook named by OPEN-NOTEBOOK and SPEAK-NOTEBOOK.
 void RegisterEditMenuFunctions();

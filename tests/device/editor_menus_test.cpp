@@ -13,6 +13,7 @@
 #include "runtime/Settings.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
+#include "runtime/randomkeys.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/colorpicker.h"
