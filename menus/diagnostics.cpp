@@ -3,16 +3,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string>
 
+#include "menus/feedback.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/scan.h"
 #include "platform/beep.h"
 #include "platform/gdi.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/io.h"
+#include "runtime/keyqueue.h"
 #include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
@@ -39,11 +43,18 @@ constexpr int TXT_EAR_TREBLE = 1103;
 constexpr int TXT_TRACKER_TEST = 1104;
 constexpr int TXT_BLUETOOTH_MENU = 1105;
 constexpr int TXT_SPEAKER_VOLUME = 97;
+constexpr int TXT_OFF = 700;
+constexpr int TXT_ON = 701;
+constexpr int TXT_RECORD_MESSAGE = 769;
+constexpr int TXT_LISTEN = 770;
+constexpr int TXT_EXTERNAL_SPEAKER = 861;
+constexpr int TXT_PROGRESS_ANIMATION = 1018;
 constexpr int TXT_ARROW_UP = 678;
 constexpr int TXT_ARROW_DOWN = 679;
 
 constexpr int MAIN_MENU_ID = 0x407;
 constexpr int SPEECH_MENU_ID = 0x402;
+constexpr int SWITCH_MENU_ID = 0x403;
 constexpr int TOUCH_MENU_ID = 0x404;
 constexpr int PALETTE_MENU_ID = 0x406;
 constexpr int WIDE = 11;
@@ -163,6 +174,19 @@ void OnDumpRegisters(int action, int) {
     if (action == MENU_SELECT) DumpCodecRegisters();
 }
 
+// The test recording is the recording of code 0; Listen plays it only once one was made here.
+int test_recorded = 0;
+
+void OnRecordTest(int action, int) {
+    if (action != MENU_SELECT || !speech.record) return;
+    if (speech.record(0)) test_recorded = 1;
+    ShowPrompt(TXT[TXT_HARDWARE_DIAGNOSTICS]);
+}
+
+void OnListenTest(int action, int) {
+    if (action == MENU_SELECT && test_recorded && speech.listen) speech.listen(0);
+}
+
 void ApplyVolume() {
     RestartAudioRouteTimer();
     DrawVolumeBar();
@@ -221,6 +245,9 @@ const MenuItem speech_rows[] = {
     {OnTreble, TXT_TREBLE, 2, 0x23, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
     {OnEarBass, TXT_EAR_BASS, 2, 0x33, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
     {OnEarTreble, TXT_EAR_TREBLE, 2, 0x43, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
+    {OnRecordTest, -1, 1, 0x06, WIDE, TXT_RECORD_MESSAGE, 0},
+    {OnListenTest, -1, 1, 0x16, WIDE, TXT_LISTEN, 0},
+    {OnExternalSpeakerItem, TXT_EXTERNAL_SPEAKER, 2, 0x26, SM_MENU_KEY, TXT_OFF, TXT_ON},
 };
 const MenuHeader speech_menu{SPEECH_MENU_ID, speech_rows};
 
@@ -235,6 +262,119 @@ void RunSpeechAmpTest() {
     status.Volume.SetClamped(volume);
     status.EarVolume.SetClamped(ear_volume);
     ApplyVolume();
+}
+
+// ---- Switch test: the device keys and the switches light their boxes while held
+
+constexpr plat::COLORREF LIT = 0x0033FF;
+constexpr plat::COLORREF FRAME = 0x000000;
+constexpr int SMALL_CHAR_PX = 8;
+constexpr int KEY_BOX_Y = 160;
+constexpr int SWITCH_BOX_WIDTH = 128;
+constexpr int SWITCH_BOX_HEIGHT = 78;
+constexpr int KEY_LIGHT_SHIFT = 8;  // the device keys' lights lie above the switch codes' bits
+
+struct SKeyBox {
+    int key;  // 0: drawn, never lit
+    int x, y, width;
+    const char* label;
+};
+const SKeyBox KEY_BOXES[] = {
+    {POWER_KEY, 12, KEY_BOX_Y, 158, "l/O"},     {TOOLBOX_KEY, 178, KEY_BOX_Y, 110, "TOOLS"},
+    {USER_KEY1, 296, KEY_BOX_Y, 110, "USER 1"}, {USER_KEY2, 414, KEY_BOX_Y, 110, "USER 2"},
+    {USER_KEY3, 532, KEY_BOX_Y, 110, "USER 3"}, {0, 5, 403, 100, "SYSTEM LOCK"},
+};
+
+struct SSwitchBox {
+    int code;  // the switch event's code
+    int x, y;
+    const char* name;
+    const char* text;
+};
+const SSwitchBox SWITCH_BOXES[] = {
+    {0x02, 300, 250, "UP", "SWITCH2 OFF/ON"},   {0x08, 120, 375, "LEFT", "SWITCH1 OFF/ON"},
+    {0x01, 300, 375, "SELECT", nullptr},        {0x10, 480, 375, "RIGHT", "SWITCH1 SELECT"},
+    {0x04, 300, 500, "DOWN", "SWITCH2 SELECT"},
+};
+
+int switch_test_lights = 0;
+int switch_test_running = 0;
+
+int KeyLight(int key) {
+    return key >= TOOLBOX_KEY && key <= USER_KEY3 ? 1 << (KEY_LIGHT_SHIFT + key - TOOLBOX_KEY) : 0;
+}
+
+void DrawCentred(int left, int width, int y, const char* text, bool lit) {
+    const int x = left + (width - int(std::strlen(text)) * SMALL_CHAR_PX) / 2;
+    DrawSmallTextAt(x, y, lit ? 0xFFFFFF : 0x000000, lit ? LIT : 0xFFFFFF, text, 0, 0);
+}
+
+void DrawKeyBox(const SKeyBox& box) {
+    const bool lit = (switch_test_lights & KeyLight(box.key)) != 0;
+    FillScreenRect(box.x - 4, box.y - 4, box.x + box.width - 5, box.y + 45, FRAME);
+    FillScreenRect(box.x, box.y, box.x + box.width - 9, box.y + 41, lit ? LIT : 0xFFFFFF);
+    DrawCentred(box.x, box.width - 8, box.y + 15, box.label, lit);
+}
+
+void DrawSwitchBox(const SSwitchBox& box) {
+    const bool lit = (switch_test_lights & box.code) != 0;
+    FillScreenRect(box.x, box.y, box.x + SWITCH_BOX_WIDTH - 1, box.y + SWITCH_BOX_HEIGHT - 1, FRAME);
+    FillScreenRect(box.x + 4, box.y + 4, box.x + SWITCH_BOX_WIDTH - 5, box.y + SWITCH_BOX_HEIGHT - 5,
+                   lit ? LIT : 0xFFFFFF);
+    DrawCentred(box.x, SWITCH_BOX_WIDTH, box.y + (box.text ? 17 : 29), box.name, lit);
+    if (box.text) DrawCentred(box.x, SWITCH_BOX_WIDTH, box.y + 40, box.text, lit);
+}
+
+void DrawSwitchTest() {
+    for (const SKeyBox& box : KEY_BOXES)
+        DrawKeyBox(box);
+    for (const SSwitchBox& box : SWITCH_BOXES)
+        DrawSwitchBox(box);
+}
+
+// A press lights its box, a release darkens it.
+void ShowLight(int light, int event) {
+    if (light == 0) return;
+    if (event & KEY_RELEASE)
+        switch_test_lights &= ~light;
+    else
+        switch_test_lights |= light;
+    DrawSwitchTest();
+}
+
+const MenuItem switch_rows[] = {
+    {OnLeaveTest, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
+};
+const MenuHeader switch_menu{SWITCH_MENU_ID, switch_rows};
+constexpr int SWITCH_CANCEL_ITEM = 0;
+constexpr int PC_ESC = 27;
+
+// The keys are read raw, so the power key and the user keys reach the test instead of their functions.
+void RunSwitchTest() {
+    MenuStateSaver saver;
+    saver.Save(1);
+    menutab = &switch_menu;
+    menuitems = int(std::size(switch_rows));
+    in_menu = 1;
+    switch_test_lights = 0;
+    switch_test_running = 1;
+    ShowPrompt(TXT[TXT_SWITCH_TEST]);
+    FlushKeyQueue();
+    while (GetSwitchEvent() >= 0) {
+    }
+    RedrawMenu(1);
+    DrawSwitchTest();
+    while (in_menu && !bIsDeviceQuitting()) {
+        PumpMessage(100, 1);
+        const int key = PopKeyEvent(1);
+        const int event = GetSwitchEvent();
+        if (key == SWITCH_CANCEL_ITEM || (key == 0 && pc_key_pending == PC_ESC)) in_menu = 0;
+        if (key > 0) ShowLight(KeyLight(key & ~KEY_RELEASE), key);
+        if (event >= 0) ShowLight(event & 0x1F, event);
+        if (key < 0 && event < 0 && bScriptInputEnded()) break;
+    }
+    switch_test_running = 0;
+    saver.RestoreAndRedraw();
 }
 
 // ---- The main menu
@@ -255,6 +395,18 @@ void OnSpeechAmp(int action, int) {
     AfterSubScreen();
 }
 
+void OnSwitchTest(int action, int) {
+    if (action != MENU_SELECT) return;
+    RunSwitchTest();
+    AfterSubScreen();
+}
+
+void OnProgressAnimation(int action, int key) {
+    if (action == MENU_SELECT || action == MENU_SELECT_LEFT)
+        global_settings.WWUseAnimation.SetClamped(action == MENU_SELECT ? 1 : 0);
+    DrawKeyValue(key, TXT[global_settings.WWUseAnimation ? TXT_ON : TXT_OFF]);
+}
+
 void OnPalette(int action, int) {
     if (action != MENU_SELECT) return;
     RunMenuById(&palette_menu, int(std::size(palette_rows)), TXT_LCD_COLOUR_TEST, 0, 1, 0);
@@ -266,7 +418,7 @@ void OnRefusedOnThePc(int action, int) {
     if (action == MENU_SELECT) ErrorBeep(1);
 }
 
-// Tests of device hardware the PC does not have (the switch lines, the tracker) say so.
+// Tests of device hardware the PC does not have (the tracker) say so.
 void OnDeviceOnlyTest(int action, int) {
     if (action != MENU_SELECT) return;
     char text[MAX_MSGBOX_LEN + 1];
@@ -282,7 +434,7 @@ void OnNothingOnThePc(int, int) {}
 
 const MenuItem main_rows[] = {
     {OnTouchTest, -1, 1, 0x00, WIDE, TXT_TOUCHSCREEN_TEST, 0},
-    {OnDeviceOnlyTest, -1, 1, 0x10, WIDE, TXT_SWITCH_TEST, 0},
+    {OnSwitchTest, -1, 1, 0x10, WIDE, TXT_SWITCH_TEST, 0},
     {OnRefusedOnThePc, -1, 1, 0x20, WIDE, TXT_SERIAL_TEST, 0},
     {OnSpeechAmp, -1, 1, 0x30, WIDE, TXT_SPEECH_AMP_TEST, 0},
     {OnPalette, -1, 1, 0x40, WIDE, TXT_LCD_COLOUR_TEST, 0},
@@ -291,6 +443,7 @@ const MenuItem main_rows[] = {
     {CloseMenu, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
     {OnDeviceOnlyTest, -1, 1, 0x13, WIDE, TXT_TRACKER_TEST, 0},
+    {OnProgressAnimation, TXT_PROGRESS_ANIMATION, 2, 0x06, SM_MENU_KEY, TXT_OFF, TXT_ON},
 };
 const MenuHeader main_menu{MAIN_MENU_ID, main_rows};
 
@@ -300,6 +453,15 @@ void ShowDiagnosticsMenu(int bSaveUiMode) {
     RunMenu(&main_menu, int(std::size(main_rows)), nullptr, bSaveUiMode, 1, 0);
 }
 
+int bSwitchTestRunning() {
+    return switch_test_running;
+}
+
+int GetSwitchTestLights() {
+    return switch_test_lights;
+}
+
 void SetDiagnosticsSpeechHooks(const SDiagnosticsSpeechHooks& hooks) {
     speech = hooks;
+    test_recorded = 0;
 }

@@ -413,6 +413,10 @@ int RunFeedbackMenu(int, int) {
 
 }  // namespace
 
+void OnExternalSpeakerItem(int action, int key) {
+    OnExternalSpeaker(action, key);
+}
+
 int ShowFeedbackMenu() {
     feedback_menu.menu_ptr = feedback_rows;
     RunMenu(&feedback_menu, PAGE1_ITEMS, JoinPromptsById(89, 96), 1, 1, 0);

@@ -12,5 +12,8 @@
 int ShowFeedbackMenu();
 int ShowOutputMenu();
 
+// The "External Speaker" item (OFF / ON), also offered by the hardware diagnostics.
+void OnExternalSpeakerItem(int action, int key);
+
 // Registers FEEDBACK-MENU (OUTPUT-MENU is registered by the dispatcher, which handles CTRL first).
 void RegisterFeedbackFunctions();

@@ -3,6 +3,7 @@
 
 #include "links/mti_stream.h"
 #include "menus/access.h"
+#include "menus/diagnostics.h"
 #include "menus/headptr.h"
 #include "menus/menu.h"
 #include "menus/mouse.h"
@@ -50,10 +51,10 @@ bool bPointerModsTracked() {
     return mouse_emulation_active && !head_pointer_active;
 }
 
-// While a scan technique runs, PC keys stand for the switch lines: '1' and left Ctrl line 0 (0x10), '2' and
-// right Ctrl line 1 (0x08), left Shift line 3 (0x02), right Shift line 2 (0x04).
+// While a scan technique or the switch test runs, PC keys stand for the switch lines: '1' and left Ctrl line
+// 0 (0x10), '2' and right Ctrl line 1 (0x08), left Shift line 3 (0x02), right Shift line 2 (0x04).
 bool bPcKeysAreSwitches() {
-    return bScanInputActive() && !bWwIShown();
+    return (bScanInputActive() || bSwitchTestRunning()) && !bWwIShown();
 }
 
 uint32_t SwitchLineOfKey(unsigned vk, intptr_t lParam) {

@@ -443,6 +443,10 @@ bool bScriptInputUsedUp() {
     return return_when_idle && !bIsInputPending() && PumpMessage(0, 0) == 0 && !bIsInputPending();
 }
 
+bool bScriptInputEnded() {
+    return bScriptInputUsedUp() && !(idle_input_hook && idle_input_hook());
+}
+
 void SetReturnWhenIdle(bool on) {
     return_when_idle = on;
 }

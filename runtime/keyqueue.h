@@ -142,5 +142,8 @@ bool bScriptInputUsedUp();
 // (true: the wait goes on). Null: none.
 using IdleInputHook = bool (*)();
 void SetIdleInputHook(IdleInputHook hook);
+// Scripted runs: true when no input is pending, no window message waits and the hook gives none; for modal
+// loops that read input their own way (they end as if cancelled). Always false otherwise.
+bool bScriptInputEnded();
 // Empties the ring and the PC character holder and forgets the remembered keys: for a fresh start.
 void ResetKeyQueue();

@@ -580,7 +580,8 @@ void InstallServiceHooks() {
                                    if (!buffer) return;
                                    std::snprintf(buffer, 256, "%s", text);
                                    SpeakRawText(buffer);
-                               }});
+                               },
+                               RecordKeySound, SpeakKeyRecording});
     SetRecordingInputHooks(
         {[] { return PumpMessage(0, 0); }, [] { return PopKeyEvent(1); }, StopKeyTimer, bIsDeviceQuitting});
     SetBluetoothGainsHook([](int inGainA, int outGainA, int inGainB, int outGainB) {

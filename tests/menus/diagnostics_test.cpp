@@ -1,5 +1,6 @@
 // Hardware Diagnostics in the started device: the volume and tone values stop at their limits, the palette
-// screen shows the device palette, and the tests of hardware the PC lacks say so or beep.
+// screen shows the device palette, the switch test lights what the PC keys press, the test recording, the
+// on / off rows, and the tests of hardware the PC lacks say so or beep.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +9,8 @@
 #include "menus/diagnostics.h"
 #include "menus/menu.h"
 #include "platform/gdi.h"
+#include "platform/msgpump.h"
+#include "platform/window_msg.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/keyqueue.h"
@@ -19,6 +22,7 @@ namespace {
 using testsupport::CDeviceScript;
 
 constexpr int MAIN_SWITCH_TEST = 1;
+constexpr int MAIN_TRACKER_TEST = 9;
 constexpr int MAIN_SERIAL_TEST = 2;
 constexpr int MAIN_SPEECH_AMP = 3;
 constexpr int MAIN_PALETTE = 4;
@@ -77,7 +81,7 @@ TEST(DiagnosticsTest, ThePaletteScreenShowsTheDevicePalette) {
 TEST(DiagnosticsTest, TestsOfHardwareThePcLacksSaySoOrBeep) {
     CDeviceScript device;
     int box_menu = 0;
-    device.AtIdleWaits({Item(MAIN_SWITCH_TEST),
+    device.AtIdleWaits({Item(MAIN_TRACKER_TEST),
                         [&] {
                             box_menu = menutab ? menutab->id : 0;
                             PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1);
@@ -87,6 +91,77 @@ TEST(DiagnosticsTest, TestsOfHardwareThePcLacksSaySoOrBeep) {
     ShowDiagnosticsMenu(1);
     EXPECT_EQ(box_menu, OK_BOX_MENU_ID);
     EXPECT_EQ(device.CountBeeps(), beeps + 1);
+}
+
+// In the switch test the PC key '1' stands in for a switch and the device keys arrive raw: a press lights its
+// box until its release.
+TEST(DiagnosticsTest, TheSwitchTestLightsTheSwitchesAndKeysWhileTheyAreHeld) {
+    CDeviceScript device;
+    status.AccTime.SetClamped(0);
+    status.ReleaseTime.SetClamped(0);
+    const auto switch_key = [&](bool down) {
+        plat::SendWindowMessage(down ? plat::WM_KEYDOWN : plat::WM_KEYUP, '1', 0);
+        for (int tick = 0; tick < 4; ++tick)
+            device.Tick();
+    };
+    constexpr int SWITCH_RIGHT = 0x10;
+    constexpr int USER_KEY1_LIGHT = 0x100 << (USER_KEY1 - TOOLBOX_KEY);
+    int held = -1, released = -1;
+    device.AtIdleWaits({Item(MAIN_SWITCH_TEST),
+                        [&] {
+                            PushKeyEvent(USER_KEY1, 1);
+                            switch_key(true);
+                        },
+                        [&] {
+                            held = GetSwitchTestLights();
+                            PushKeyEvent(USER_KEY1 | KEY_RELEASE, 1);
+                            switch_key(false);
+                        },
+                        [&] {
+                            released = GetSwitchTestLights();
+                            PushKeyEvent(FindMenuItemByLabel(TXT_CANCEL), 1);
+                        },
+                        Item(MAIN_OK)});
+    ShowDiagnosticsMenu(1);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(held, SWITCH_RIGHT | USER_KEY1_LIGHT);
+    EXPECT_EQ(released, 0);
+    EXPECT_FALSE(bSwitchTestRunning());
+    status.SetDefaults();
+}
+
+std::vector<int> played;
+int RecordSomething(int code) {
+    return code == 0;
+}
+void Play(int code) {
+    played.push_back(code);
+}
+
+// Listen plays the test recording only once one was recorded; the two on / off rows set their settings.
+TEST(DiagnosticsTest, TheTestRecordingAndTheOnOffRows) {
+    CDeviceScript device;
+    SetDiagnosticsSpeechHooks({nullptr, nullptr, nullptr, RecordSomething, Play});
+    played.clear();
+    const auto Key = [](int key, int keytype, int button = 0) {
+        return [=] { PushKeyEvent(FindMenuItemByKey(key, keytype) | button, 1); };
+    };
+    constexpr int WIDE = 11;
+    int speaker_on = -1;
+    device.AtIdleWaits({Key(0x06, SM_MENU_KEY, MENU_RIGHT_BUTTON), Item(MAIN_SPEECH_AMP), Key(0x16, WIDE),
+                        Key(0x06, WIDE), Key(0x16, WIDE), Key(0x26, SM_MENU_KEY, MENU_RIGHT_BUTTON),
+                        [&] {
+                            speaker_on = status.ExtSpeaker;
+                            PushKeyEvent(SPEECH_CANCEL, 1);
+                        },
+                        Item(MAIN_OK)});
+    global_settings.WWUseAnimation.SetClamped(0);
+    ShowDiagnosticsMenu(1);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(played, std::vector<int>{0}) << "nothing to listen to before the recording";
+    EXPECT_EQ(speaker_on, 1);
+    EXPECT_EQ(global_settings.WWUseAnimation, 1);
+    status.SetDefaults();
 }
 
 }  // namespace
