@@ -9,6 +9,7 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
+#include "platform/files.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/keyqueue.h"
 #include "screen/display.h"
@@ -30,8 +31,16 @@ constexpr int FRAME_HEIGHT = 30;
 const MenuItem outer_rows[] = {{CloseMenu, -1, 1, 0x17, 9, TXT_OK, 0, 0, 0, 0, 0}};
 const MenuHeader outer_menu{0, outer_rows};
 
-// Animation frames of one palette colour each.
+// Takes away the built-in animation frames of the data folder.
+void RemoveFrames() {
+    for (int index = 0; testsupport::DataFileExists("SYSTEM\\PROGIND\\" + std::to_string(index) + ".HOC");
+         ++index)
+        plat::DeleteFile("SYSTEM\\PROGIND\\" + std::to_string(index) + ".HOC");
+}
+
+// Animation frames of one palette colour each, in place of the built-in ones.
 void WriteFrames(std::initializer_list<int> colours) {
+    RemoveFrames();
     int index = 0;
     for (int colour : colours) {
         const std::vector<uint8_t> pixels(FRAME_WIDTH * FRAME_HEIGHT, uint8_t(colour));
@@ -132,8 +141,19 @@ TEST_F(ProgressTest, TheAnimationStepsByItsTimerAndStandsStillWithoutSignsOfLife
     EXPECT_NE(busy.GetValue(), still);
 }
 
+// The built-in frames (made at build time) load whole and fit the pop-up; the animation runs through them.
+TEST_F(ProgressTest, TheBuiltInFramesAnimateThePopup) {
+    CDeviceScript device;
+    ProgressPopup busy(PLEASE_WAIT, 1, PROGRESS_ANIMATED, nullptr);
+    EXPECT_EQ(GetProgressFrameCount(), 8);
+    for (int tick = 0; tick < 4; ++tick)
+        device.Tick();
+    EXPECT_EQ(busy.GetValue(), 1);
+}
+
 TEST_F(ProgressTest, WithoutFramesOrWithAnimationsOffNothingIsAnimated) {
     CDeviceScript device;
+    RemoveFrames();
     {
         ProgressPopup busy(PLEASE_WAIT, 0, PROGRESS_ANIMATED, nullptr);
         plat::COLORREF panel_pixel = 0;
