@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -99,6 +100,13 @@ void AddEntries(QMenu* menu, const std::vector<SMenuEntry>& entries) {
     }
 }
 
+// A menu closed with Esc leaves the bar holding the keyboard, where typed letters would open menus by their
+// mnemonics: once no menu is open any more, the keys go to the device screen again.
+void GiveKeysBackToScreen() {
+    if (QApplication::activePopupWidget() != nullptr) return;
+    if (QWidget* screen = GetScreenWidget()) screen->setFocus();
+}
+
 void RebuildWidget() {
     item_actions.clear();
     top_actions.clear();
@@ -108,6 +116,8 @@ void RebuildWidget() {
         if (entry.kind == SMenuEntry::EKind::SUBMENU) {
             QMenu* menu = menu_widget->addMenu(ToQString(entry.text));
             AddEntries(menu, entry.items);
+            QObject::connect(menu, &QMenu::aboutToHide,
+                             [] { QTimer::singleShot(0, menu_widget, GiveKeysBackToScreen); });
             menu->menuAction()->setEnabled(!entry.grayed);
             top_actions.emplace_back(menu->menuAction());
         } else if (entry.kind == SMenuEntry::EKind::ITEM) {

@@ -91,11 +91,12 @@ int StartBuiltInSpeech() {
     return result;
 }
 
-// Waits for a free slot with "Busy speaking!" on show; false when the user gave up (a key of code 0).
+// Waits for a free slot with "Busy speaking!" on show; false when the user gave up (a key of code 0, or a
+// typed character, which stays waiting for the device loop: typing is never lost).
 bool WaitForFreeSlot(SpeechBlock* blk, ProgressPopup** popup) {
     while (bRingFull()) {
         if (!*popup) *popup = new ProgressPopup(TXT_BUSY_SPEAKING, 0, 0, nullptr);
-        const int key = PopKeyEvent(0);
+        const int key = PeekPcChar() != 0 ? 0 : PopKeyEvent(0);
         if (key == 0 || bIsDeviceQuitting()) {
             ReleaseBlock(blk);
             StopSpeech();

@@ -90,6 +90,8 @@ TEST_F(FrontEndTest, SevenBlocksWaitBehindTheSpokenOneAndTheNextWaitsUntilTheUse
     EXPECT_EQ(SpeakCharacter('z'), -1);
     EXPECT_EQ(CountQueuedSpeechBlocks(), 0) << "given up: the queue is emptied";
     EXPECT_EQ(speech->CountResets(), 1);
+    EXPECT_EQ(PeekPcChar(), 'q') << "the character stays for the device loop";
+    ClearPcChars();
 
     speech->Clear();
     SpeakCharacter('x');
