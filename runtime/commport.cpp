@@ -81,6 +81,7 @@ int CCommPort::Open(const char* portName, int baud, int bStartReader) {
     m_portName = portName;
     m_portIsOpen = 1;
     m_linkDown = 0;
+    m_linkDownTold = 0;
     m_shutdown = 0;
     m_idle = 1;
     // Before the reader runs: what the line held before the open is not the peer's answer to anything.
@@ -120,6 +121,7 @@ int CCommPort::ClosePortHandle() {
     m_port.Close();
     m_portIsOpen = 0;
     m_linkDown = 0;
+    m_linkDownTold = 0;
     return 1;
 }
 
@@ -184,12 +186,14 @@ int CCommPort::ReadPort(uint8_t* buffer, int size) {
     return count;
 }
 
+// The derived device has let go of the link before anyone sees it down.
 void CCommPort::MarkLinkDown() {
-    if (m_linkDown.exchange(1)) return;
+    if (m_linkDownTold.exchange(1)) return;
     plat::LogMessage(plat::ELogLevel::WARNING, plat::ELogChannel::LINKS, "serial port %s: the peer is gone",
                      m_portName.c_str());
     m_idle = 1;
     OnLinkDown();
+    m_linkDown = 1;
 }
 
 void CCommPort::NoteOutputDrained() {

@@ -92,6 +92,7 @@ private:
     std::string m_portName;
     std::atomic<int> m_portIsOpen{0};
     std::atomic<int> m_linkDown{0};
+    std::atomic<int> m_linkDownTold{0};
     plat::CThread m_reader;
     plat::CEvent m_readerEnded{plat::CEvent::EReset::MANUAL};
 };

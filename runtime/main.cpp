@@ -754,6 +754,7 @@ void ShutDownDevice(int, int, int bSave, int iSaveArg, int) {
         SaveDatabase(0, iSaveArg, 0, 0);
         data_log.Save(1);
     }
+    CloseBTModules();
     WriteBTDeviceFile();
     ClosePhone(phone_kind);
     device_quit = 1;

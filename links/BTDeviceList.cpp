@@ -1,0 +1,255 @@
+// The paired-device list "\BTDEVICES" and the found list.
+#include "links/BTDeviceList.h"
+
+#include <strings.h>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "runtime/txt.h"
+
+BTDeviceRecord bt_devices[BT_MAX_RECORDS];
+BTFoundList bt_found;
+
+namespace {
+
+constexpr const char* DEVICE_FILE = "\\BTDEVICES";
+constexpr int TXT_NONE = 1657;
+constexpr int HEADSET_TEXT_BIT = 0x80;
+
+// The filter of the list shown; empty: index i is record i.
+std::vector<int> filter;
+
+bool bIsEmpty(const BTDeviceRecord& record) {
+    return record.address[0] == 0;
+}
+
+bool bSameAddress(const char* a, const char* b) {
+    return strncasecmp(a, b, BT_ADDRESS_LEN) == 0;
+}
+
+void CopyText(char* target, const char* text, int max_length) {
+    std::strncpy(target, text, size_t(max_length));
+    target[max_length] = 0;
+}
+
+int FirstEmptyRecord() {
+    for (int i = 0; i < BT_MAX_RECORDS; ++i)
+        if (bIsEmpty(bt_devices[i])) return i;
+    return -1;
+}
+
+int RecordOfAddress(const char* address) {
+    for (int i = 0; i < BT_MAX_RECORDS; ++i)
+        if (!bIsEmpty(bt_devices[i]) && bSameAddress(bt_devices[i].address, address)) return i;
+    return -1;
+}
+
+int DeviceText(const BTDeviceRecord& record, std::string* name, std::string* typeText) {
+    if (bIsEmpty(record)) return 0;
+    *name = record.name[0] ? record.name : record.address;
+    *typeText = BTTypeText(record.type);
+    return 1;
+}
+
+}  // namespace
+
+bool bIsBTAddress(const char* text) {
+    for (int i = 0; i < BT_ADDRESS_LEN; ++i) {
+        const bool colon = i % 3 == 2;
+        if (colon ? text[i] != ':' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    }
+    return true;
+}
+
+void ParseBTDeviceRecords(const std::string& bytes, BTDeviceRecord* table) {
+    std::memset(table, 0, sizeof(BTDeviceRecord) * BT_MAX_RECORDS);
+    std::memcpy(table, bytes.data(), std::min(bytes.size(), size_t(BT_FILE_SIZE)));
+    for (int i = 0; i < BT_MAX_RECORDS; ++i) {
+        BTDeviceRecord& record = table[i];
+        record.name[BT_NAME_LEN] = 0;
+        record.address[BT_ADDRESS_LEN] = 0;
+        record.modules = 0;
+        if (!bIsBTAddress(record.address)) std::memset(&record, 0, sizeof record);
+    }
+}
+
+void ReadBTDeviceFile() {
+    std::string bytes;
+    if (!plat::FileExists(DEVICE_FILE)) {
+        std::memset(bt_devices, 0, sizeof bt_devices);
+        WriteBTDeviceFile();
+        return;
+    }
+    if (!plat::ReadWholeFile(DEVICE_FILE, bytes))
+        plat::LogMessage(plat::ELogLevel::WARNING, plat::ELogChannel::LINKS, "\\BTDEVICES could not be read");
+    else if (bytes.size() != size_t(BT_FILE_SIZE))
+        plat::LogMessage(plat::ELogLevel::WARNING, plat::ELogChannel::LINKS,
+                         "\\BTDEVICES has %zu bytes instead of %d; read as far as it goes", bytes.size(),
+                         BT_FILE_SIZE);
+    ParseBTDeviceRecords(bytes, bt_devices);
+}
+
+bool WriteBTDeviceFile() {
+    const std::string bytes(reinterpret_cast<const char*>(bt_devices), sizeof bt_devices);
+    return plat::SaveFileAtomically(DEVICE_FILE, bytes);
+}
+
+void CompactBTDevices() {
+    int kept = 0;
+    for (int i = 0; i < BT_MAX_RECORDS; ++i)
+        if (!bIsEmpty(bt_devices[i]) && bt_devices[i].modules != 0) bt_devices[kept++] = bt_devices[i];
+    for (int i = kept; i < BT_MAX_RECORDS; ++i)
+        std::memset(&bt_devices[i], 0, sizeof bt_devices[i]);
+}
+
+void MarkPairedBTDevice(const char* address, int moduleBit) {
+    if (!bIsBTAddress(address)) return;
+    int index = RecordOfAddress(address);
+    if (index < 0) {
+        index = FirstEmptyRecord();
+        if (index < 0) return;
+        CopyText(bt_devices[index].address, address, BT_ADDRESS_LEN);
+    }
+    bt_devices[index].modules |= uint8_t(moduleBit);
+}
+
+int AddPairedBTDevice(const char* address, const char* name, int type, int moduleBit) {
+    if (!bIsBTAddress(address)) return -1;
+    const int found = RecordOfAddress(address);
+    if (found >= 0) return found;
+    const int index = FirstEmptyRecord();
+    if (index < 0) return -1;
+    BTDeviceRecord& record = bt_devices[index];
+    CopyText(record.name, name ? name : "", BT_NAME_LEN);
+    CopyText(record.address, address, BT_ADDRESS_LEN);
+    record.type = uint8_t(type);
+    record.modules = uint8_t(moduleBit);
+    return index;
+}
+
+void UpdatePairedBTDevice(const char* address, const char* name, int type, int moduleBit) {
+    const int index = RecordOfAddress(address);
+    if (index < 0) return;
+    if (name) CopyText(bt_devices[index].name, name, BT_NAME_LEN);
+    if (type != 0) bt_devices[index].type = uint8_t(type);
+    bt_devices[index].modules |= uint8_t(moduleBit);
+}
+
+int PairedModuleBits(const char* address) {
+    const int index = RecordOfAddress(address);
+    return index < 0 ? 0 : bt_devices[index].modules;
+}
+
+int FindPairedBTDevice(const char* address, int moduleMask, char* nameOut, int* typeOut) {
+    for (int i = 0; i < BT_MAX_RECORDS && !bIsEmpty(bt_devices[i]); ++i) {
+        if (!bSameAddress(bt_devices[i].address, address) || !(bt_devices[i].modules & moduleMask)) continue;
+        if (nameOut) std::strcpy(nameOut, bt_devices[i].name);
+        if (typeOut) *typeOut = bt_devices[i].type;
+        return i;
+    }
+    return -1;
+}
+
+int FilterPairedBTDevices(int typeMask) {
+    int used = 0;
+    while (used < BT_MAX_LISTED && !bIsEmpty(bt_devices[used]))
+        ++used;
+    filter.clear();
+    if (typeMask == 0) return used;
+    for (int i = 0; i < used; ++i)
+        if (bt_devices[i].type & typeMask) filter.push_back(i);
+    return int(filter.size());
+}
+
+void DropBTFilter() {
+    filter.clear();
+}
+
+std::vector<int> SaveBTFilter() {
+    return filter;
+}
+
+void RestoreBTFilter(std::vector<int> saved) {
+    filter = std::move(saved);
+}
+
+int FilterIndex(int i) {
+    if (!filter.empty()) return i >= 0 && i < int(filter.size()) ? filter[size_t(i)] : -1;
+    return i;
+}
+
+int PairedDeviceText(int i, std::string* name, std::string* typeText) {
+    const int index = FilterIndex(i);
+    if (index < 0 || index >= BT_MAX_RECORDS || bt_devices[index].modules == 0) return 0;
+    return DeviceText(bt_devices[index], name, typeText);
+}
+
+int PairedDeviceType(int i) {
+    const int index = FilterIndex(i);
+    if (index < 0 || index >= BT_MAX_RECORDS || bIsEmpty(bt_devices[index])) return 0;
+    return bt_devices[index].type;
+}
+
+int FoundDeviceText(int i, std::string* name, std::string* typeText) {
+    const int index = FilterIndex(i);
+    if (index < 0 || index >= int(bt_found.records.size())) return 0;
+    return DeviceText(bt_found.records[size_t(index)], name, typeText);
+}
+
+int SelectedBTDeviceInfo(int i) {
+    const int index = FilterIndex(i);
+    if (index < 0 || index >= int(bt_found.records.size())) return 0;
+    const BTDeviceRecord& record = bt_found.records[size_t(index)];
+    return bIsEmpty(record) ? 0 : record.type;
+}
+
+void SetSingleFound(const char* address, const char* name, int type) {
+    BTDeviceRecord record{};
+    CopyText(record.name, name ? name : "", BT_NAME_LEN);
+    CopyText(record.address, address, BT_ADDRESS_LEN);
+    record.type = uint8_t(type);
+    bt_found.records.assign(1, record);
+    bt_found.received = 1;
+    filter.assign(1, 0);
+}
+
+int FilterFoundBTDevices(int typeMask) {
+    filter.clear();
+    const int count = int(bt_found.records.size());
+    if (typeMask == 0) return count;
+    for (int i = 0; i < count; ++i)
+        if (!bIsEmpty(bt_found.records[size_t(i)]) && (bt_found.records[size_t(i)].type & typeMask))
+            filter.push_back(i);
+    return int(filter.size());
+}
+
+int BTClassToType(long classOfDevice, int bHfpAg) {
+    if (classOfDevice == 139194) return BT_COMP_ACCESS;
+    if (classOfDevice == 139189) return BT_SWITCH;
+    switch ((classOfDevice >> 8) & 15) {
+        case 2:
+            return BT_PHONE;
+        case 4:
+            return bHfpAg ? BT_HEADSET : BT_SPEAKER;
+        default:
+            return BT_SERIAL;
+    }
+}
+
+std::string BTTypeText(int type) {
+    static const struct {
+        int bit;
+        int text;
+    } TEXTS[] = {{BT_SERIAL, 1640}, {BT_PHONE, 1641},       {BT_SPEAKER, 1642}, {BT_REMOTE, 1643},
+                 {BT_HID, 1644},    {BT_COMP_ACCESS, 1649}, {BT_SWITCH, 1650}};
+    if (type == 0) return TXT[TXT_NONE];
+    std::string text;
+    for (const auto& entry : TEXTS)
+        if (type & entry.bit) text += (text.empty() ? "" : " | ") + std::string(TXT[entry.text]);
+    if (type & HEADSET_TEXT_BIT) text += (text.empty() ? "" : " | ") + std::string("Headset");
+    return text;
+}

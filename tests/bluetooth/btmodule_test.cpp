@@ -1,0 +1,178 @@
+// The Bluetooth module against a scripted module on a pseudo-terminal: set-up and its SET commands,
+// the configuration count, inquiry with names, pairing into "\BTDEVICES", a switch that connects and
+// drives the scanner, a speaker's volume keys, closing a link, and a module that disappears.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "links/BTDevice.h"
+#include "links/BTDeviceList.h"
+#include "links/BTModule.h"
+#include "menus/scan.h"
+#include "runtime/GlobalSettings.h"
+#include "tests/support/bt_module_peer.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using testsupport::CBTModulePeer;
+
+constexpr const char* SWITCH_ADDRESS = "00:11:22:33:44:01";
+constexpr const char* SPEAKER_ADDRESS = "00:11:22:33:44:02";
+
+template <typename Predicate>
+bool WaitUntil(Predicate done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class BTModuleTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ForgetBTFramingChoice();
+        std::memset(bt_devices, 0, sizeof bt_devices);
+        module.AddDevice(SWITCH_ADDRESS, "21fb5", "Big Switch");
+        module.AddDevice(SPEAKER_ADDRESS, "240404", "Speaker");
+    }
+    void TearDown() override {
+        bt_module1.Close(1);
+        bt_module_ok = 0;
+        std::memset(bt_devices, 0, sizeof bt_devices);
+        bt_found = BTFoundList();
+        DropBTFilter();
+        while (GetSwitchEvent() >= 0) {
+        }
+    }
+    int SentCount(const std::string& prefix) {
+        int count = 0;
+        for (const std::string& line : module.Peer().ReceivedLines())
+            count += line.compare(0, prefix.size(), prefix) == 0;
+        return count;
+    }
+
+    CBTModulePeer module{"COM1"};
+};
+
+TEST_F(BTModuleTest, ACompleteModuleIsReadyAfterOneQuery) {
+    module.SetPaired({"00:11:22:33:44:09"});
+    ASSERT_EQ(bt_module1.Setup(), 1);
+    EXPECT_EQ(bt_module1.ConfigCount(), BT_CONFIG_THRESHOLD);
+    EXPECT_STREQ(bt_module1.OwnAddress(), "00:07:80:12:34:56");
+    EXPECT_STREQ(bt_module1.Pin(), "7394");
+    EXPECT_STREQ(bt_module1.ModuleName(), BT_PRODUCT_NAME);
+    int in = 0, out = 0;
+    bt_module1.GetGains(&in, &out);
+    EXPECT_EQ(in, 9);
+    EXPECT_EQ(out, 12);
+    EXPECT_EQ(PairedModuleBits("00:11:22:33:44:09"), BT_MODULE1) << "the listed pairing is marked";
+    EXPECT_EQ(SentCount("SET BT PAGEMODE"), 0) << "nothing to set up";
+    EXPECT_EQ(SentCount("SCO ENABLE"), 1);
+}
+
+TEST_F(BTModuleTest, AModuleMissingItsSettingsIsSentTheSixteenSetCommands) {
+    module.SetConfigComplete(false);
+    ASSERT_EQ(bt_module1.Setup(), 1);
+    EXPECT_EQ(bt_module1.ConfigCount(), BT_CONFIG_THRESHOLD);
+    const std::vector<std::string> lines = module.Peer().ReceivedLines();
+    std::vector<std::string> set_commands;
+    for (const std::string& line : lines)
+        if (line.compare(0, 4, "SET ") == 0) set_commands.push_back(line);
+    ASSERT_EQ(set_commands.size(), 16u);
+    EXPECT_EQ(set_commands.front(), "SET BT PAGEMODE 2 2800 0");
+    EXPECT_EQ(set_commands[5], "SET BT NAME HOC Corvale Lite");
+    EXPECT_EQ(set_commands.back(), "SET BT SNIFF");
+    EXPECT_EQ(SentCount("RESET"), 2);
+}
+
+TEST_F(BTModuleTest, AnInquiryFindsNamedDevicesAndPairingWritesTheDeviceFile) {
+    ASSERT_EQ(bt_module1.Setup(), 1);
+    EXPECT_EQ(InquireBTDevices(BT_SWITCH, nullptr, 3), 1) << "only the switch passes the filter";
+    std::string name, type;
+    ASSERT_EQ(FoundDeviceText(0, &name, &type), 1);
+    EXPECT_EQ(name, "Big Switch");
+    EXPECT_EQ(type, "Switch");
+    CBTDevice* dev = FindFreeBTDevice(SelectedBTDeviceInfo(0));
+    ASSERT_EQ(dev, &bt_switch1);
+    ASSERT_EQ(PairBTDevice(dev, 0, 3), 1);
+    EXPECT_EQ(bt_switch1.bIsConnected(), 1);
+    EXPECT_EQ(SentCount(std::string("PAIR ") + SWITCH_ADDRESS), 1);
+    EXPECT_EQ(SentCount(std::string("CALL ") + SWITCH_ADDRESS + " 1101 RFCOMM"), 1);
+    const std::string file = testsupport::ReadDataFile("BTDEVICES");
+    ASSERT_EQ(file.size(), size_t(BT_FILE_SIZE));
+    EXPECT_EQ(file.substr(0, 11), std::string("Big Switch\0", 11));
+    EXPECT_EQ(file.substr(257, 17), SWITCH_ADDRESS);
+    EXPECT_EQ(uint8_t(file[275]), BT_SWITCH);
+    EXPECT_EQ(uint8_t(file[276]), BT_MODULE1);
+
+    // The switch's packets reach the scanner as switch events.
+    module.SendLine(
+        "\xFF"
+        "0100C800");
+    ASSERT_TRUE(WaitUntil([] { return bt_switch1.SwitchBits() == 1; }));
+    EXPECT_EQ(bt_switch1.Battery(), 14);
+    EXPECT_EQ(bt_switch1.PacketText(), "0100C800");
+    EXPECT_GE(GetSwitchEvent(), 0);
+
+    // Closing the link: escape to command mode, CLOSE, NO CARRIER.
+    bt_switch1.Disconnect();
+    EXPECT_EQ(bt_switch1.bIsConnected(), 0);
+    EXPECT_EQ(SentCount("CLOSE 0"), 1);
+    EXPECT_GE(module.Peer().DtrPulses(), 1);
+    EXPECT_EQ(bt_module1.CurrentLink(), BT_NO_LINK);
+}
+
+TEST_F(BTModuleTest, ASpeakersVolumeKeysChangeTheMp3Volume) {
+    ASSERT_EQ(bt_module1.Setup(), 1);
+    ASSERT_EQ(InquireBTDevices(BT_SPEAKER, nullptr, 3), 1);
+    ASSERT_EQ(PairBTDevice(FindFreeBTDevice(BT_SPEAKER), 0, 3), 1);
+    ASSERT_EQ(bt_audio_output.bIsConnected(), 1);
+    EXPECT_EQ(SentCount(std::string("CALL ") + SPEAKER_ADDRESS + " 19 A2DP"), 1);
+    global_settings.Mp3Volume.SetClamped(5);
+    module.SendLine("AVRCP UP PRESS");
+    module.SendLine("AVRCP UP");
+    module.SendLine("AVRCP UP");
+    module.SendLine("AVRCP DN");
+    module.SendLine("A2DP STREAMING START");
+    ASSERT_TRUE(WaitUntil([] { return bt_audio_output.bStreaming() == 1; }));
+    EXPECT_EQ(int(global_settings.Mp3Volume), 6);
+}
+
+TEST_F(BTModuleTest, AModuleThatDisappearsDropsItsDeviceAndClosesCleanly) {
+    ASSERT_EQ(bt_module1.Setup(), 1);
+    ASSERT_EQ(InquireBTDevices(BT_SWITCH, nullptr, 3), 1);
+    ASSERT_EQ(PairBTDevice(&bt_switch1, 0, 3), 1);
+    module.Peer().Hangup();
+    ASSERT_TRUE(WaitUntil([] { return bt_module1.bIsLinkDown() == 1; }));
+    EXPECT_EQ(bt_switch1.bIsConnected(), 0);
+    EXPECT_EQ(bt_module1.bHasConnectedDevice(), 0);
+    bt_module1.SendCommand("INQUIRY 8", 1, 1);
+    bt_module1.Close(0);
+    EXPECT_EQ(bt_module1.bIsOpen(), 0);
+}
+
+TEST_F(BTModuleTest, AModuleThatNeverAnswersIsClosedAfterItsResetWaits) {
+    module.Peer().StopAnswering();
+    EXPECT_EQ(bt_module1.Setup(), 0);
+    EXPECT_EQ(bt_module1.bIsOpen(), 0);
+    EXPECT_EQ(SentCount("RESET"), 1) << "no settings for a module that did not answer";
+}
+
+TEST_F(BTModuleTest, TheFirstByteChoosesFramesAndCommandsGoOutAsFrames) {
+    ASSERT_EQ(bt_module1.OpenPort(), 1);
+    module.Peer().Send(BuildBTFrame(0xFF, "READY", 5));
+    ASSERT_TRUE(WaitUntil([] { return bt_module1.bFramed() == 1; }));
+    ASSERT_TRUE(WaitUntil([] { return bt_module1.bIsReady() == 1; }));
+    module.Peer().ClearReceived();
+    bt_module1.SendCommand("INQUIRY 8", 1, 1);
+    ASSERT_TRUE(module.Peer().WaitForBytes(15));
+    EXPECT_EQ(module.Peer().ReceivedBytes(), BuildBTFrame(0xFF, "INQUIRY 8", 9));
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// Test support: a scripted Bluetooth module on a pseudo-terminal (built on CSerialPeer), answering the
+// module's text command protocol as the device expects it:
+//
+//     RESET -> READY            SET -> the configuration listing, ended by a bare "SET"
+//     INQUIRY 8 -> "INQUIRY n" and one "INQUIRY <address> <class>" per device
+//     NAME <address> -> NAME <address> "<name>"       PAIR <address> -> PAIR <address> OK (or FAIL)
+//     CALL <address> ... -> CALL <link>, then CONNECT <link> ... with the carrier raised
+//     CLOSE <link> -> NO CARRIER <link>               a DTR pulse (escape) -> the carrier drops
+//
+//     testsupport::CBTModulePeer module("COM1");
+//     module.AddDevice("00:11:22:33:44:55", "21fb5", "Switch");    // found by inquiries, callable
+//     ASSERT_EQ(bt_module1.Setup(), 1);
+//     module.SendLine("\xFF" "00010099");                          // data on the link (a switch packet)
+//
+// The carrier is the modem line RLSD inverted (the module's CD output is active low). Everything the
+// device sent stays readable through Peer() (ReceivedLines, WaitForLine). Configuration: SetConfigComplete
+// (false: the listing lacks the expected values until the device has sent its SET commands), SetPaired
+// (addresses listed as "SET BT PAIR"), FailPairing, DoNotConnect (CALL answered, CONNECT never sent),
+// KeepCarrier (the escape does not drop the carrier). The answers run on the peer's thread.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/support/serial_peer.h"
+
+namespace testsupport {
+
+class CBTModulePeer {
+public:
+    explicit CBTModulePeer(const std::string& port_name,
+                           const std::string& own_address = "00:07:80:12:34:56");
+
+    CSerialPeer& Peer() { return m_peer; }
+    // A device that inquiries find (class in hex) and that answers its name and calls.
+    void AddDevice(const std::string& address, const std::string& class_hex, const std::string& name);
+    void SetConfigComplete(bool complete);
+    void SetPaired(const std::vector<std::string>& addresses);
+    void FailPairing(bool fail);
+    void DoNotConnect(bool never);
+    void KeepCarrier(bool keep);
+    // Raw text to the device, with CR LF after it.
+    void SendLine(const std::string& line);
+    void SetCarrier(bool on);
+    bool bCarrier();
+    // The link of the last call answered.
+    int LastLink();
+
+private:
+    struct SDevice {
+        std::string address;
+        std::string class_hex;
+        std::string name;
+    };
+    std::string Answer(const std::string& line);
+    std::string ConfigListing();
+    std::string Inquiry();
+
+    CSerialPeer m_peer;
+    std::string m_own_address;
+    std::mutex m_mutex;
+    std::vector<SDevice> m_devices;
+    std::vector<std::string> m_paired;
+    bool m_config_complete = true;
+    bool m_setup_commands_seen = false;
+    bool m_fail_pairing = false;
+    bool m_never_connect = false;
+    bool m_keep_carrier = false;
+    bool m_carrier = false;
+    int m_next_link = 0;
+    int m_last_link = -1;
+};
+
+}  // namespace testsupport
