@@ -2,10 +2,13 @@
 // the dictionary does, stress aside (el and en count as ax l and ax n); beside it, when the bench is built
 // with flite's development files, the share of flite's trained letter-to-sound rules on the same words.
 //
-//   engine_lts_holdout [HOLDOUT.txt] [--record RESULTS.txt] [--misses]
+//   engine_lts_holdout [HOLDOUT.txt] [--record RESULTS.txt] [--misses] [--suffixes DICT]
 // HOLDOUT.txt ("word<TAB>phonemes" lines) is written by dic-compiler when it builds the main dictionary
 // (default: share/lts-holdout.txt of the build, the checking slice that the rule learner never sees).
 // --record appends "date  share  words" to RESULTS.txt; --misses prints each word the rules got wrong.
+// --suffixes measures the voice on the words as if the dictionary DICT (the main dictionary) lacked them: the
+// suffix table strips a word whose root DICT holds and speaks root and suffix, the letter rules take the
+// rest; the share is given for all words and for the stripped ones, beside the letter rules alone.
 //
 // flite -ps speaks a word of its own lexicon (built from the same CMU dictionary) from the lexicon, so
 // its letter-to-sound rules are asked directly, as it asks them for a word outside its lexicon. Its
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "speech/engine/ls_dictionary.h"
 #include "speech/engine/ls_state.h"
 
 #ifdef ZEPH_WITH_FLITE
@@ -49,6 +53,22 @@ std::string Joined(const std::vector<std::string>& names) {
     for (const std::string& name : names)
         text += (text.empty() ? "" : " ") + name;
     return text;
+}
+
+// The phoneme names suffix stripping gives for the word with DICT as the main dictionary; empty when no
+// root was found.
+std::vector<std::string> SuffixPhonemes(const TtsDictionary& dictionary, const std::string& word) {
+    LtsState state;
+    state.main_dictionary = &dictionary;
+    std::string captured;
+    state.capture = &captured;
+    state.lookup = word;
+    std::vector<std::string> names;
+    if (!ls_strip_suffix(&state, true)) return names;
+    std::istringstream items(captured);
+    for (std::string item; items >> item;)
+        if (item[0] >= 'a' && item[0] <= 'z') names.push_back(item);
+    return names;
 }
 
 #ifdef ZEPH_WITH_FLITE
@@ -82,9 +102,12 @@ int main(int argc, char** argv) {
         std::filesystem::canonical("/proc/self/exe").parent_path() / "../share/lts-holdout.txt";
     std::string record;
     bool misses = false;
+    std::string suffix_dictionary;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc)
             record = argv[++i];
+        else if (std::strcmp(argv[i], "--suffixes") == 0 && i + 1 < argc)
+            suffix_dictionary = argv[++i];
         else if (std::strcmp(argv[i], "--misses") == 0)
             misses = true;
         else
@@ -95,8 +118,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "engine_lts_holdout: cannot read %s\n", holdout.c_str());
         return 1;
     }
+    TtsDictionary dictionary;
+    if (!suffix_dictionary.empty() && ls_load_dictionary(&dictionary, suffix_dictionary, true, {}) != 0) {
+        std::fprintf(stderr, "engine_lts_holdout: cannot load %s\n", suffix_dictionary.c_str());
+        return 1;
+    }
     int words = 0;
     int right = 0;
+    int stripped = 0;
+    int stripped_right = 0;
+    int stripped_rules_right = 0;
+    int voice_right = 0;
     std::clock_t rule_clock = 0;
     [[maybe_unused]] int flite_right = 0;
     [[maybe_unused]] int both_right = 0;
@@ -117,6 +149,19 @@ int main(int argc, char** argv) {
             got.push_back(ls_phoneme_name(code));
         ++words;
         bool zeph_right = Normalised(got) == Normalised(expected);
+        if (!suffix_dictionary.empty()) {
+            const std::vector<std::string> suffix_got = SuffixPhonemes(dictionary, line.substr(0, tab));
+            const bool suffix_right = Normalised(suffix_got) == Normalised(expected);
+            if (!suffix_got.empty()) {
+                ++stripped;
+                stripped_right += suffix_right;
+                stripped_rules_right += zeph_right;
+                if (misses && !suffix_right)
+                    std::printf("suffix\t%s\t%s\t%s\n", line.substr(0, tab).c_str(),
+                                Joined(suffix_got).c_str(), Joined(expected).c_str());
+            }
+            voice_right += suffix_got.empty() ? zeph_right : suffix_right;
+        }
 #ifdef ZEPH_WITH_FLITE
         bool flite_word_right = Normalised(FlitePhonemes(line.substr(0, tab))) == Normalised(expected);
         flite_right += flite_word_right;
@@ -133,6 +178,14 @@ int main(int argc, char** argv) {
                 share);
     std::printf("the letter rules took %.1f microseconds of CPU a word\n",
                 words ? 1e6 * static_cast<double>(rule_clock) / CLOCKS_PER_SEC / words : 0.0);
+    if (!suffix_dictionary.empty()) {
+        std::printf(
+            "with the suffix table: %d of %d (%.1f%%); the %d words it strips: %d right (%.1f%%), the "
+            "letter rules alone %d (%.1f%%)\n",
+            voice_right, words, words ? 100.0 * voice_right / words : 0.0, stripped, stripped_right,
+            stripped ? 100.0 * stripped_right / stripped : 0.0, stripped_rules_right,
+            stripped ? 100.0 * stripped_rules_right / stripped : 0.0);
+    }
 #ifdef ZEPH_WITH_FLITE
     std::printf(
         "flite's letter-to-sound rules on the same words: %d (%.1f%%); both right %d, only the "

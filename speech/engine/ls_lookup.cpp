@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "speech/engine/ls_state.h"
+#include "speech/engine/ls_suffix_data.h"
 
 namespace {
 
@@ -281,95 +282,99 @@ bool FindRoot(LtsState* state) {
     return HasEntries(state->main_dictionary) && ls_dict_find_word(state) != 0;
 }
 
-// Suffixes: the letters as written, the form class the word takes, the root's possible endings (what
-// replaces the suffix), and the pronunciation of the suffix by the root's last phoneme.
-enum ESuffixSound { SUFFIX_S, SUFFIX_D, SUFFIX_ING, SUFFIX_LY, SUFFIX_NESS };
+// ---- Suffix stripping: the interpreter of the suffix table (ls_suffix_data.h)
 
-struct Suffix {
-    const char* letters;
-    uint32_t form_class;
-    const char* root_endings[3];
-    ESuffixSound sound;
-};
+constexpr size_t NO_POSITION = std::string::npos;
 
-constexpr Suffix SUFFIXES[] = {
-    {"'s", FC_POS, {"", nullptr, nullptr}, SUFFIX_S},
-    {"ies", FC_NOUN | FC_VERB, {"y", nullptr, nullptr}, SUFFIX_S},
-    {"es", FC_NOUN | FC_VERB, {"", "e", nullptr}, SUFFIX_S},
-    {"s", FC_NOUN | FC_VERB, {"", nullptr, nullptr}, SUFFIX_S},
-    {"ied", FC_ED, {"y", nullptr, nullptr}, SUFFIX_D},
-    {"ed", FC_ED, {"", "e", nullptr}, SUFFIX_D},
-    {"ing", FC_ING, {"", "e", nullptr}, SUFFIX_ING},
-    {"ly", FC_ADV, {"", nullptr, nullptr}, SUFFIX_LY},
-    {"ness", FC_NOUN, {"", nullptr, nullptr}, SUFFIX_NESS},
-};
+// The position of the word's first vowel letter, which no suffix or context may take.
+size_t FirstVowel(const std::string& word) {
+    for (size_t i = 0; i < word.size(); ++i)
+        if (ls_char_class(static_cast<uint8_t>(word[i])) & LS_CHAR_VOWEL) return i;
+    return NO_POSITION;
+}
 
-void SpeakSuffix(LtsState* state, ESuffixSound sound) {
-    uint16_t features = ls_phoneme_features(state->last_phoneme);
-    switch (sound) {
-        case SUFFIX_S:
-            ls_emit_s_ending(state);
-            break;
-        case SUFFIX_D:
-            if (features & LS_FEAT_ALVEOLAR_STOP)
-                ls_emit_codes(state, {PH_IX, PH_D});
-            else if ((features & (LS_FEAT_CONSONANT | LS_FEAT_VOICED)) == LS_FEAT_CONSONANT)
-                ls_emit_phoneme(state, PH_T);
-            else
-                ls_emit_phoneme(state, PH_D);
-            break;
-        case SUFFIX_ING:
-            ls_emit_codes(state, {PH_IH, PH_NX});
-            break;
-        case SUFFIX_LY:
-            ls_emit_codes(state, {PH_L, PH_IY});
-            break;
-        case SUFFIX_NESS:
-            ls_emit_codes(state, {PH_N, PH_IX, PH_S});
-            break;
+int SuffixChain(const std::string& word) {
+    const uint8_t last = ls_lower(static_cast<uint8_t>(word.back()));
+    return last >= 'a' && last <= 'z' ? last - 'a' : LS_SUFFIX_CHAINS - 1;
+}
+
+// Matches the pattern's letters at *at backwards against the letters before `end`, never reaching the
+// first vowel letter. The new end, or NO_POSITION on a mismatch; *at is left on the byte after the letters.
+size_t MatchBackwards(const std::string& word, size_t end, size_t first_vowel, size_t* at) {
+    bool matched = true;
+    for (; ls_suffix_bytes[*at] < LS_SUFFIX_ALT_END; ++*at) {
+        if (!matched) continue;
+        if (first_vowel == NO_POSITION || end <= first_vowel + 1 ||
+            ls_lower(static_cast<uint8_t>(word[end - 1])) != ls_suffix_bytes[*at])
+            matched = false;
+        else
+            --end;
+    }
+    return matched ? end : NO_POSITION;
+}
+
+// The byte after a rule's action: AGAIN, or the alternatives and their END.
+size_t SkipAction(size_t at) {
+    if (ls_suffix_bytes[at] == LS_SUFFIX_AGAIN) return at + 1;
+    while (ls_suffix_bytes[at] != LS_SUFFIX_END)
+        ++at;
+    return at + 1;
+}
+
+// Speaks the first alternative whose features the last phoneme written has.
+void SpeakSuffixSound(LtsState* state, size_t at) {
+    const uint16_t features = ls_phoneme_features(state->last_phoneme);
+    while (ls_suffix_bytes[at] == LS_SUFFIX_ALT) {
+        const uint8_t mask = ls_suffix_bytes[at + 1];
+        const uint8_t value = ls_suffix_bytes[at + 2];
+        const bool chosen = (features & mask) == value;
+        for (at += 3; ls_suffix_bytes[at] != LS_SUFFIX_ALT_END; ++at)
+            if (chosen) ls_emit_phoneme(state, ls_suffix_bytes[at]);
+        if (chosen) return;
+        ++at;
     }
 }
 
-bool EndsWith(const std::string& word, const char* suffix) {
-    size_t length = std::strlen(suffix);
-    if (word.size() <= length + 1) return false;
-    for (size_t i = 0; i < length; ++i)
-        if (ls_lower(static_cast<uint8_t>(word[word.size() - length + i])) != static_cast<uint8_t>(suffix[i]))
-            return false;
-    return true;
-}
+}  // namespace
 
-// The first vowel letter of the word may not be taken by a suffix.
-bool LeavesVowel(const std::string& root) {
-    for (char c : root)
-        if (ls_char_class(static_cast<uint8_t>(c)) & LS_CHAR_VOWEL) return true;
-    return false;
-}
-
-bool ls_strip_suffix(LtsState* state) {
+bool ls_strip_suffix(LtsState* state, bool top) {
     const std::string word = state->lookup;
-    for (const Suffix& suffix : SUFFIXES) {
-        if (!EndsWith(word, suffix.letters)) continue;
-        std::string stem = word.substr(0, word.size() - std::strlen(suffix.letters));
-        for (const char* ending : suffix.root_endings) {
-            if (!ending || !LeavesVowel(stem)) continue;
-            state->lookup = stem + ending;
-            ls_current_form_class(state) = suffix.form_class;
-            if (FindRoot(state)) {
+    if (word.size() < 3) return false;
+    const size_t first_vowel = FirstVowel(word);
+    for (uint16_t entry = ls_suffix_chains[SuffixChain(word)]; entry != LS_SUFFIX_NO_ENTRY;
+         entry = ls_suffix_entries[entry].next) {
+        size_t at = ls_suffix_entries[entry].pattern;
+        const size_t stem_end = MatchBackwards(word, word.size(), first_vowel, &at);
+        if (stem_end == NO_POSITION) continue;
+        if (ls_suffix_bytes[at] == LS_SUFFIX_CLASS_ONLY) {
+            if (top) ls_current_form_class(state) = ls_suffix_entries[entry].form_class;
+            return false;
+        }
+        for (++at; ls_suffix_bytes[at] == LS_SUFFIX_RULE;) {
+            ++at;
+            const size_t root_start = MatchBackwards(word, stem_end, first_vowel, &at);
+            std::string root_end;
+            for (++at; ls_suffix_bytes[at] != LS_SUFFIX_ACTION; ++at)
+                root_end += static_cast<char>(ls_suffix_bytes[at]);
+            const size_t action = ++at;
+            at = SkipAction(at);
+            if (root_start == NO_POSITION) continue;
+            state->lookup = word.substr(0, root_start) + root_end;
+            ls_current_form_class(state) = ls_suffix_entries[entry].form_class;
+            const bool again = ls_suffix_bytes[action] == LS_SUFFIX_AGAIN;
+            if (again ? ls_strip_suffix(state, false) : FindRoot(state)) {
                 if (ls_debug(state, LS_DEBUG_SUFFIX))
-                    std::fprintf(stderr, "\nSuffix HIT: %s + %s", state->lookup.c_str(), suffix.letters);
-                SpeakSuffix(state, suffix.sound);
+                    std::fprintf(stderr, "\nHITS(%s)", state->lookup.c_str());
+                if (!again) SpeakSuffixSound(state, action);
                 state->lookup = word;
                 return true;
             }
             ls_current_form_class(state) = 0;
+            state->lookup = word;
         }
     }
-    state->lookup = word;
     return false;
 }
-
-}  // namespace
 
 void ls_emit_s_ending(LtsState* state) {
     uint16_t features = ls_phoneme_features(state->last_phoneme);
@@ -393,7 +398,7 @@ int ls_lookup_text(LtsState* state, const std::string& text, bool abbreviation) 
     }
     bool single_a = text.size() == 1 && (text[0] == 'a' || text[0] == 'A');
     if (result == 0 && HasEntries(state->main_dictionary) && !single_a) result = ls_dict_find_word(state);
-    if (result == 0 && text.size() >= 3 && ls_strip_suffix(state)) result = 1;
+    if (result == 0 && text.size() >= 3 && ls_strip_suffix(state, true)) result = 1;
     state->abbreviation = false;
     state->lookup_result = result;
     return result;

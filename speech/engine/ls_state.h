@@ -143,6 +143,10 @@ uint32_t& ls_current_form_class(LtsState* state);
 int ls_lookup_word(LtsState* state, int first, int end, bool abbreviation);
 int ls_lookup_text(LtsState* state, const std::string& text, bool abbreviation);
 void ls_emit_s_ending(LtsState* state);
+// Suffix stripping of the lookup buffer's word by the suffix table: the root (with the suffix's spelling
+// undone) looked up and spoken, then the suffix's sound; true when a root was found. A class-only suffix sets
+// the word's form class when top is set. The lookup buffer is the word again afterwards.
+bool ls_strip_suffix(LtsState* state, bool top);
 
 // True when the engine's log flags hold the option or the LTS debug switch is set.
 bool ls_log_wanted(const LtsState* state, uint32_t log_option, uint32_t debug_switch);

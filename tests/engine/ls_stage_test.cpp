@@ -160,6 +160,50 @@ TEST_F(LsStage, PunctuationBoundariesAndFormClasses) {
     EXPECT_NE(std::find(items.begin(), items.end(), LS_PHONEME_ITEM + SYM_PERIOD), items.end());
 }
 
+// Words the dictionary lacks whose root it holds: the suffix table strips the suffix, undoes its spelling
+// (a dropped e, a doubled consonant, y turned to i, by a second stripping), speaks the root and then the
+// suffix's sound as the root's last phoneme asks.
+TEST(LsSuffixes, RootsOfUnknownWordsAreFoundAndTheSuffixSoundsAfterThem) {
+    TtsDictionary main = MakeDictionary({
+        {FC_NOUN | FC_VERB, "baby", "b ' ey b iy"},
+        {FC_NOUN, "box", "b ' aa k s"},
+        {FC_ADJ, "grateful", "g r ' ey t f ax l"},
+        {FC_ADJ, "happy", "hx ' ae p iy"},
+        {FC_NOUN, "hat", "hx ' ae t"},
+        {FC_VERB, "hate", "hx ' ey t"},
+        {FC_VERB, "heat", "hx ' iy t"},
+        {FC_VERB, "hop", "hx ' aa p"},
+        {FC_NOUN, "Smithson", "s m ' ih th s ax n"},
+        {FC_VERB, "unplug", "ax n p l ' ah g"},
+    });
+    TtsDictionary user;
+    CLtsRunner runner{&main, &user};
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"unplugging", "ax n p l ah g ih nx"},  // the doubled g
+        {"heated", "hx iy t ih d"},
+        {"hated", "hx ey t ih d"},  // the dropped e comes before the bare root
+        {"hopped", "hx aa p t"},
+        {"hats", "hx ae t s"},
+        {"Smithsons", "s m ih th s ax n z"},
+        {"boxes", "b aa k s ih z"},
+        {"babies", "b ey b iy z"},
+        {"happily", "hx ae p iy l iy"},
+        {"happiness", "hx ae p iy n ax s"},
+        {"gratefully", "g r ey t f ax l iy"},
+    };
+    for (const auto& [text, names] : cases)
+        EXPECT_EQ(CLtsRunner::PhonemeNames(runner.Run(text)), names) << text;
+    // The word takes the suffix's class; a class-only suffix gives its class to the letter rules' word.
+    for (const auto& [text, form_class] :
+         {std::pair<std::string, uint16_t>{"hated", FC_ED}, {"famous", FC_ADJ}}) {
+        const std::vector<uint16_t> items = runner.Run(text);
+        ASSERT_GE(items.size(), 3u) << text;
+        EXPECT_EQ(std::vector<uint16_t>(items.begin(), items.begin() + 3),
+                  (std::vector<uint16_t>{0x5F17, 0, form_class}))
+            << text;
+    }
+}
+
 TEST_F(LsStage, ControlsPassThroughAndALongWordIsCut) {
     const std::vector<uint16_t> index = {0x5F08, 7, 0, 'h', 'i', LS_CLAUSE_END, 0x1F0A};
     std::vector<uint16_t> items = m_runner.RunItems(index);
