@@ -335,16 +335,20 @@ int HandlePhraseInput(const STypedWord& typed) {
 // separator is then part of the written text).
 int OnDocumentSeparator(uint8_t separator) {
     if (!doc_edit || !doc_state.shown || doc_state.kind != DOC_KIND_WWI || doc_state.read_only) return 0;
-    const QString plain = doc_edit->document()->toPlainText();
+    const int caret = CaretPosition();
+    // Only the text a typed word or the marked phrase may reach is read, not the whole document.
+    const int first_mark = doc_state.marks.start >= 0 ? std::min(doc_state.marks.start, caret) : caret;
+    const int offset = std::max(0, first_mark - TYPED_WORD_REACH - 1);
+    const int end = std::max(caret, doc_state.marks.end);
     std::string text;
-    text.reserve(size_t(plain.size()));
-    for (const QChar c : plain) {
+    text.reserve(size_t(end - offset));
+    for (int position = offset; position < end; ++position) {
+        const QChar c = doc_edit->document()->characterAt(position);
         const int code = plat::UnicodeToCp1252(c.unicode());
         text.push_back(c.unicode() == 0x2029 ? '\n' : code > 0 ? char(code) : '\x01');
     }
-    const int caret = CaretPosition();
     typed_separator = separator;
-    const STypedWord typed = ExtractTypedWord(text, caret, separator, doc_state.marks);
+    const STypedWord typed = ExtractTypedWord(text, caret, separator, doc_state.marks, offset);
     if (typed.marked_phrase) doc_state.marks = SPhraseMarks{};
     int written = 0;
     if (typed.found && EnsureSearchDatabase()) {
@@ -627,10 +631,12 @@ bool SaveDocumentWithDialog(bool bOpenAfter) {
     if (!doc_edit) return false;
     plat::SSaveFileRequest request;
     request.title = "Save As";
+    // The dialog finds the filter to select by its whole text: no trailing blanks in the names.
     request.filters = {{"Text Files", "*.TXT"},
-                       {"Rich Text Format ", "*.RTF"},
-                       {"RTF w/o Objects ", "*.RTF"},
+                       {"Rich Text Format", "*.RTF"},
+                       {"RTF w/o Objects", "*.RTF"},
                        {"Textized", "*.TXT"}};
+    request.default_name = "*.rtf";
     request.default_extension = "rtf";
     request.start_folder = GetMyDocsDir();
     request.selected_filter = doc_state.save_format - 1;

@@ -53,7 +53,9 @@ int StepNumber(std::string_view step) {
     return (uint8_t(step[1]) - 1) | (uint8_t(step[2]) - 1) << 6;
 }
 
+// Keys longer than the database takes (a damaged search database can name any) have no record.
 std::optional<SDbRecordCopy> ReadRecord(int area, const std::string& key) {
+    if (key.empty() || int(key.size()) > DB_MAX_ICONS) return std::nullopt;
     SDbRecordCopy copy;
     if (!FetchDbRecordCopy(area, key.data(), int(key.size()), &copy)) return std::nullopt;
     return copy;
@@ -101,7 +103,7 @@ std::string CoreIconName(std::string_view core_codes, const SDbRecordCopy* recor
     const uint8_t icon = uint8_t(core_codes.back());
     const uint8_t location = icon < 144 ? key_index_map[icon] : NO_ICON_LOCATION;
     std::string name = location == NO_ICON_LOCATION ? "" : std::string(key_table[location].IconName);
-    if (int(core_codes.size()) <= MAX_PREFIX_ICONS) {
+    if (int(core_codes.size()) < DB_MAX_ICONS) {
         SDbRecordCopy prefix;
         const std::string key = char(PREFIX_RECORD_KIND) + std::string(core_codes);
         char* message = nullptr;
@@ -342,6 +344,7 @@ bool DescribeSequence(std::string_view sequence, std::string_view text, const SL
         SSequenceItem item;
         if (bIsCoreStep(b)) {
             core_codes.push_back(char(b - 1));
+            if (int(core_codes.size()) > DB_MAX_ICONS) return false;
             record = ReadRecord(ORV_AREA, core_codes);
             if (record && bIsMasked(*record, options)) return false;
             if (bIsFunctionKey(uint8_t(b - 1))) return false;

@@ -42,23 +42,26 @@ const SIconSize icon_sizes[ICON_SIZE_COUNT] = {
 
 }  // namespace
 
-STypedWord ExtractTypedWord(std::string_view text, int caret, uint8_t separator, const SPhraseMarks& marks) {
+STypedWord ExtractTypedWord(std::string_view text, int caret, uint8_t separator, const SPhraseMarks& marks,
+                            int offset) {
     STypedWord typed;
-    caret = std::clamp(caret, 0, int(text.size()));
+    const int end_of_text = offset + int(text.size());
+    const auto at = [&](int position) { return text.substr(size_t(position - offset)); };
+    caret = std::clamp(caret, offset, end_of_text);
     const char appended = separator == '\r' || separator == '\n' ? ' ' : char(separator);
     if (marks.start >= 0 && marks.end >= 0) {
-        const int from = std::clamp(std::min(marks.start, marks.end), 0, int(text.size()));
-        const int to = std::clamp(std::max(marks.start, marks.end), 0, int(text.size()));
+        const int from = std::clamp(std::min(marks.start, marks.end), offset, end_of_text);
+        const int to = std::clamp(std::max(marks.start, marks.end), offset, end_of_text);
         if (to <= from) return typed;
         typed.found = true;
         typed.marked_phrase = true;
-        typed.word = std::string(text.substr(size_t(from), size_t(to - from))) + appended;
+        typed.word = std::string(at(from).substr(0, size_t(to - from))) + appended;
         typed.start = from;
         return typed;
     }
     if (marks.start >= 0) return typed;
-    const int from = std::max(0, caret - TYPED_WORD_REACH);
-    const std::string_view taken = text.substr(size_t(from), size_t(std::min(caret - from, TYPED_TEXT_MAX)));
+    const int from = std::max(offset, caret - TYPED_WORD_REACH);
+    const std::string_view taken = at(from).substr(0, size_t(std::min(caret - from, TYPED_TEXT_MAX)));
     if (taken.empty() || bIsWordBreak(uint8_t(taken.back()))) return typed;
     size_t begin = taken.size();
     while (begin > 0 && !bIsWordBreak(uint8_t(taken[begin - 1])))

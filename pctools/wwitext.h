@@ -36,12 +36,15 @@ struct STypedWord {
     bool marked_phrase = false;  // the text between the phrase marks (phrase handling off for this step)
 };
 
-// text is the whole document text; the separator has not been inserted yet at caret. Both marks set: the
+// text is the document's text from position offset on (it must reach back TYPED_WORD_REACH characters
+// before the caret, or to the phrase marks); the separator has not been inserted yet at caret. Both marks
+// set: the
 // marked text (the caller clears the marks). Only the start mark set: nothing. Otherwise the word after the
 // last separator of the text from TYPED_WORD_REACH characters before the caret; nothing when a separator
 // lies directly before the caret, or when no separator precedes the word and the text taken does not begin
 // at the start of the document.
-STypedWord ExtractTypedWord(std::string_view text, int caret, uint8_t separator, const SPhraseMarks& marks);
+STypedWord ExtractTypedWord(std::string_view text, int caret, uint8_t separator, const SPhraseMarks& marks,
+                            int offset = 0);
 
 struct SPhraseCandidate {
     std::string text;    // the words joined by blanks, the last one with its separator

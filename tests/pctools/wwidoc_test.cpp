@@ -184,6 +184,9 @@ TEST(TypedWords, TheWordASeparatorEnds) {
             EXPECT_EQ(typed.word, c.word) << c.text;
         }
     }
+    EXPECT_FALSE(ExtractTypedWord("want", 34, ' ', {}, 30).found)
+        << "text read from 30: the word may begin before";
+    EXPECT_EQ(ExtractTypedWord(" want", 35, ' ', {}, 30).start, 31);
 }
 
 TEST(TypedWords, ThePhraseBufferKeepsFiveWordsAndCorrectsItself) {

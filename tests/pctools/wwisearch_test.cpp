@@ -126,6 +126,17 @@ TEST_F(SearchTest, AnActivityKeyOnALaterFrameIsReachedThroughMoreSteps) {
         << "frame 1 has no MORE key; frame 0 has one";
 }
 
+TEST_F(SearchTest, SequencesLongerThanTheDatabaseTakesAreNotUsable) {
+    SSequenceDescription description;
+    EXPECT_TRUE(DescribeSequence(std::string(5, '\x02'), "",
+                                 SLookupOptions{false, false, false, false, false}, &description));
+    EXPECT_FALSE(DescribeSequence(std::string(6, '\x02'), "",
+                                  SLookupOptions{false, false, false, false, false}, &description))
+        << "six core icons: no record can be read for them";
+    EXPECT_FALSE(DescribeSequence(std::string("\x02\x90\x01"), "", SLookupOptions{}, &description))
+        << "a page step cut short";
+}
+
 TEST(SearchText, MatchingCutsSeparatorsAndHonoursTheChoices) {
     struct Case {
         const char* spelled;

@@ -1,14 +1,30 @@
 // Fuzz entry point for the readers of the icon tutor file and the search database file: the first byte
 // picks the reader (bit 0: the search database), the rest is the file. Any bytes either are refused or
-// load into an area whose every word can be found again and whose file comes back byte for byte.
+// load into an area whose every word can be found again and whose file comes back byte for byte; every
+// sequence of a loaded search database is described for the document window (whatever its bytes say).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "pctools/wwisearch.h"
 #include "runtime/buffer.h"
+#include "vocab/dbase.h"
 #include "vocab/private/tutor_area.h"
 #include "vocab/tutor.h"
+
+namespace {
+
+void DescribeEverySequence(const char* word) {
+    search_db_in_area = 1;
+    for (const std::string& sequence : FindWordSequences(word)) {
+        SSequenceDescription description;
+        DescribeSequence(sequence, word, SLookupOptions{}, &description);
+        DescribeSequence(sequence, word, SLookupOptions{false, false, false, false, false}, &description);
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
@@ -27,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 char* paths = nullptr;
                 if (FindTutorWord(word, it::RestLength(r) + 1, &paths) != it::DataLength(r)) __builtin_trap();
                 FreeBuffer(&paths);
+                if (bSearchDb && GetAreaStart(ORV_AREA) != nullptr) DescribeEverySequence(word);
             }
         }
     } else if (message.empty() || it_mem_used != it::LINK_SIZE) {
