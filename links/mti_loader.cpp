@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <set>
@@ -23,6 +24,7 @@
 #include "menus/devhooks.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
+#include "platform/datafolder.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -974,11 +976,41 @@ int LoadMtiFromHostFile(const std::string& hostPath, int mode, int oneArea, std:
     return loaded;
 }
 
+namespace {
+
+// Before the entire device is replaced the user agrees, and the vocabulary that goes is kept as a memory
+// image in the data folder ("Backups\Device before loading <time>.mti"), from which it can be loaded back.
+// False when the user declined or the image could not be written (then nothing is loaded).
+bool bKeepDeviceBeforeLoad() {
+    char stamp[32] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", &local);
+    const std::string name = std::string("Device before loading ") + stamp + ".mti";
+    char question[MAX_MSGBOX_LEN + 1];
+    std::snprintf(
+        question, sizeof question,
+        "Loading the entire device replaces the vocabulary of every user area.\nThe vocabulary now on "
+        "the device is kept in the folder Backups as\n\"%s\".\nDo you want to load?",
+        name.c_str());
+    if (DeviceMessageBox(MSGBOX_YES_NO, question) != MSGBOX_YES) return false;
+    int error = 0;
+    if (plat::CreateFolder("Backups") &&
+        SaveMtiToHostFile(plat::GetDataFolder() + "/Backups/" + name, 0, &error) == 1)
+        return true;
+    DeviceMessageBox(MSGBOX_OK, "The vocabulary now on the device could not be kept, so nothing was loaded.");
+    return false;
+}
+
+}  // namespace
+
 int LoadMtiFile(int mode, int oneArea) {
     std::vector<std::string> paths;
     const plat::SOpenFilesRequest request{TXT[292], {{TXT[1398], "*.mti"}, {"All Files", "*.*"}}, ""};
     if (!plat::AskOpenFileNames(request, &paths) || paths.empty()) return 0;
     const std::string& path = paths.front();  // one image is loaded at a time
+    if (mode == MTI_MODE_LOAD && oneArea == 0 && !bKeepDeviceBeforeLoad()) return 0;
     SaveNotebook(1);
     CloseNotebook();
     std::string message;
