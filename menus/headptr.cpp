@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 
 #include "menus/access.h"
@@ -483,6 +484,45 @@ void FeedTrackerBytes(const uint8_t* bytes, size_t count) {
     TrackerPacket packet{};
     for (size_t i = 0; i < count; ++i)
         if (tracker_decoder.Feed(bytes[i], &packet)) FeedTrackerPacket(packet);
+}
+
+namespace {
+
+constexpr uint32_t HEAD_POINTER_WAIT_MS = 1000;
+constexpr uint8_t TRACKER_START = 'A';
+
+}  // namespace
+
+CTrackball::~CTrackball() {
+    ClosePort(1);
+}
+
+void CTrackball::Run() {
+    while (!m_shutdown) {
+        if (!(WaitPortEvent(HEAD_POINTER_WAIT_MS) & plat::SERIAL_EV_RXCHAR)) continue;
+        uint8_t bytes[64];
+        for (int count = 0; !m_shutdown && (count = ReadPort(bytes, int(sizeof bytes))) > 0;)
+            FeedTrackballBytes(bytes, size_t(count));
+    }
+}
+
+CTracker::~CTracker() {
+    ClosePort(1);
+}
+
+void CTracker::Run() {
+    const auto start = std::chrono::steady_clock::now();
+    while (!m_shutdown && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(START_WAIT_MS))
+        WaitPortEvent(HEAD_POINTER_WAIT_MS / 2);
+    if (m_shutdown) return;
+    WriteByte(status.FieldOfView);
+    WriteByte(TRACKER_START);
+    while (!m_shutdown) {
+        if (!(WaitPortEvent(HEAD_POINTER_WAIT_MS) & plat::SERIAL_EV_RXCHAR)) continue;
+        uint8_t bytes[64];
+        for (int count = 0; !m_shutdown && (count = ReadPort(bytes, int(sizeof bytes))) > 0;)
+            FeedTrackerBytes(bytes, size_t(count));
+    }
 }
 
 int GetPointerKey() {

@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/commport.h"
+
 // 1 while the head pointer is the pointer input (between StartHeadPointer and StopHeadPointer).
 extern int head_pointer_active;
 
@@ -59,6 +61,25 @@ void FeedSerialKeysPointerSample(unsigned x, unsigned y);
 // Bytes read from the trackball's or the tracker's port; every complete packet feeds the path.
 void FeedTrackballBytes(const uint8_t* bytes, size_t count);
 void FeedTrackerBytes(const uint8_t* bytes, size_t count);
+
+// The serial head pointers: their reader threads run from the port's opening to its closing and feed the
+// path with every byte they receive. The tracker is first given 6 seconds to start, then its field of view
+// (status.FieldOfView) and 'A' to start sending.
+class CTrackball : public CCommPort {
+public:
+    ~CTrackball() override;
+
+protected:
+    void Run() override;
+};
+class CTracker : public CCommPort {
+public:
+    static constexpr uint32_t START_WAIT_MS = 6000;
+    ~CTracker() override;
+
+protected:
+    void Run() override;
+};
 // The key under the pointer now (-1 none), for the manual selection of the pointer technique.
 int GetPointerKey();
 // The pointer position the path ended at last (not clamped).
