@@ -54,9 +54,8 @@ std::string BuildBitmapFile(const plat::CSurface& surface);
 // install folder; "%s not available" when it has none. false for a command without a program.
 bool RunProgramSwitchItem(int command);
 
-// ---- Vocabulary management and masking: not built yet (standins/pctools.cpp) ----
+// ---- The word search database's marked sequences: not built yet (standins/pctools.cpp) ----
 
-void ShowVocabularyManagement();
 // The tutor rebuild offers every core sequence and its message to the search database's marked-sequence
 // list.
 void RememberMarkedSequence(const char* sequence, int length, const char* text);

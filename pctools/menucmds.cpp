@@ -39,6 +39,7 @@ bool bIsShellCommand(int command) {
         case IDM_USER_KEY3:
         case IDM_SETUP_KEY:
         case IDM_ABOUT:
+        case IDM_VOCAB_MANAGEMENT:
             return true;
         default:
             return bIsEmailCommand(command) || bIsProgramSwitchCommand(command);

@@ -13,6 +13,7 @@
 #include "menus/scan.h"
 #include "menus/vocreview.h"
 #include "pctools/SeqList.h"
+#include "pctools/vocmgmt.h"
 #include "runtime/function.h"
 #include "screen/activity.h"
 #include "screen/activityeditor.h"
@@ -73,4 +74,5 @@ void RegisterAllFunctions() {
     RegisterScanFunctions();
     RegisterVocReviewFunctions();
     RegisterSequenceListFunctions();
+    RegisterVocabularyManagementFunctions();
 }

@@ -26,6 +26,7 @@
 #include "pctools/email.h"
 #include "pctools/imprtico.h"
 #include "pctools/menucmds.h"
+#include "pctools/vocmgmt.h"
 #include "platform/app.h"
 #include "platform/beep.h"
 #include "platform/datafolder.h"

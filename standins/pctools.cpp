@@ -1,5 +1,4 @@
-// Stand-in until vocabulary management and masking land.
+// Stand-in until the word search database's marked sequences land.
 #include "pctools/ATtools.h"
 
-void ShowVocabularyManagement() {}
 void RememberMarkedSequence(const char*, int, const char*) {}

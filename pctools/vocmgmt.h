@@ -1,0 +1,33 @@
+// Vocabulary Management: one opening of the masking tool and its commit. The PC dialog "Vocabulary
+// Management" (pctools/vocmgmt_dialog.cpp, Qt model/view lists of the visible and hidden words) is the
+// face; the commit writes the masking into the database.
+//
+//     ShowVocabularyManagement();   // the menu command and function code 207 (VOCAB-ULARY-BUILDER-MENU)
+//
+// Cancel leaves the database untouched and forgets the moves of the opening, so the next opening shows the
+// vocabulary as the database has it. Main thread only.
+#pragma once
+
+#include <functional>
+
+#include "pctools/VocMask.h"
+
+// The display options, kept in status.VocMaskDispOptions: bit 0 word order, bit 1 words only, bit 2 last
+// icons (bits 0 and 2 clear: first icons).
+EMaskOrder GetVocabOrder();
+void SetVocabOrder(EMaskOrder order);
+
+// Runs one opening and commits it unless it was cancelled.
+void ShowVocabularyManagement();
+// The commit of an opening: display options stored; the lists applied and the database saved when they
+// changed (masking_changed), else status.VocabMasking set from pending_masking; the prediction masks
+// rebuilt and the device screen redrawn. After a cancel the lists are freed instead.
+void CommitVocabularyManagement();
+
+// The dialog: 1 for "Save Mask Info", 0 for Cancel. Tests replace it with a script that moves items.
+using VocabDialogRunner = std::function<int()>;
+void SetVocabManagementDialogHook(VocabDialogRunner hook);
+int RunVocabManagementDialog();
+
+// Registers the handler of function code 207.
+void RegisterVocabularyManagementFunctions();

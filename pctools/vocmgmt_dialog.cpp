@@ -1,0 +1,411 @@
+// The "Vocabulary Management" dialog: the visible and the hidden words and phrases in two list views over
+// the masking lists (model/view: tens of thousands of items stay quick), the moves between them, the order,
+// "Enable Masking", and the word and sequence lists.
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pctools/ATtools.h"
+#include "pctools/SeqList.h"
+#include "pctools/VocList.h"
+#include "pctools/vocmgmt.h"
+#include "platform/app.h"
+#include "platform/filedialog.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "runtime/GlobalSettings.h"
+#include "screen/overlay.h"
+#include "vocab/dbfiles.h"
+
+namespace {
+
+QString ToQ(const std::string& cp1252) {
+    return QString::fromStdString(plat::Cp1252ToUtf8(cp1252));
+}
+std::string FromQ(const QString& text) {
+    return plat::Utf8ToCp1252(text.toStdString());
+}
+
+std::string Format(const char* format, const std::string& a, const std::string& b = "") {
+    char text[512];
+    std::snprintf(text, sizeof text, format, a.c_str(), b.c_str());
+    return text;
+}
+
+const char* const TOO_MANY_WORDS = "For best results word lists should contain 1000 or fewer words.";
+
+// One of the two masking lists as a list model; the view asks only for the rows it shows.
+class CMaskListModel : public QAbstractListModel {
+public:
+    CMaskListModel(std::vector<SeqMaskItem*>& list, QObject* parent)
+        : QAbstractListModel(parent), m_list(list) {}
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : int(m_list.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid() || size_t(index.row()) >= m_list.size()) return {};
+        std::string text = m_list[size_t(index.row())]->text;
+        const size_t ellipsis = text.find(char(ELLIPSIS_CHAR));
+        if (ellipsis != std::string::npos) text.replace(ellipsis, 1, "...");
+        return ToQ(text);
+    }
+    void Reload() {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    std::vector<SeqMaskItem*>& m_list;
+};
+
+class CVocabDialog {
+public:
+    CVocabDialog();
+    int Run() { return m_dialog.exec() == QDialog::Accepted ? 1 : 0; }
+
+private:
+    QListView* MakeView(CMaskListModel* model);
+    std::vector<int> SelectedRows(QListView* view) const;
+    void Move(int bToHidden);
+    void MoveAll(int bToHidden);
+    void SetOrder(EMaskOrder order);
+    void Reload();
+    void UseLists();
+    void ImportLists();
+    void SaveAsList();
+    void OfferRejectedWords(const std::string& list, const std::vector<std::string>& words);
+
+    QDialog m_dialog;
+    CMaskListModel* m_visible_model;
+    CMaskListModel* m_hidden_model;
+    QListView* m_visible_view;
+    QListView* m_hidden_view;
+    QLabel* m_visible_caption;
+    QLabel* m_hidden_caption;
+    QCheckBox* m_enable;
+};
+
+const char* const ORDER_NAMES[] = {"Word Order", "First Icon Order", "Last Icon Order"};
+
+CVocabDialog::CVocabDialog() : m_dialog(QApplication::activeWindow()) {
+    m_dialog.setWindowTitle("Vocabulary Management");
+    m_visible_model = new CMaskListModel(LBActiveSeqs, &m_dialog);
+    m_hidden_model = new CMaskListModel(LBDisabledSeqs, &m_dialog);
+    m_visible_view = MakeView(m_visible_model);
+    m_hidden_view = MakeView(m_hidden_model);
+    m_visible_caption = new QLabel(&m_dialog);
+    m_hidden_caption = new QLabel(&m_dialog);
+
+    auto* moves = new QVBoxLayout;
+    const struct {
+        const char* caption;
+        std::function<void()> action;
+    } move_buttons[] = {{"<-- Show", [this] { Move(0); }},
+                        {"Hide -->", [this] { Move(1); }},
+                        {"<<- Show All", [this] { MoveAll(0); }},
+                        {"Hide All ->>", [this] { MoveAll(1); }}};
+    moves->addStretch();
+    for (const auto& button : move_buttons) {
+        auto* push = new QPushButton(button.caption, &m_dialog);
+        QObject::connect(push, &QPushButton::clicked, button.action);
+        moves->addWidget(push);
+    }
+    moves->addStretch();
+
+    auto* lists = new QGridLayout;
+    lists->addWidget(m_visible_caption, 0, 0);
+    lists->addWidget(m_hidden_caption, 0, 2);
+    lists->addWidget(m_visible_view, 1, 0);
+    lists->addLayout(moves, 1, 1);
+    lists->addWidget(m_hidden_view, 1, 2);
+
+    auto* sort_box = new QGroupBox("Sort List by...", &m_dialog);
+    auto* sort_layout = new QHBoxLayout(sort_box);
+    auto* sort_group = new QButtonGroup(&m_dialog);
+    const char* const sort_captions[] = {"Words", "First Icons", "Last Icons"};
+    for (int order = MASK_ORDER_WORDS; order <= MASK_ORDER_LAST_ICONS; ++order) {
+        auto* radio = new QRadioButton(sort_captions[order], sort_box);
+        radio->setChecked(order == GetVocabOrder());
+        sort_group->addButton(radio, order);
+        sort_layout->addWidget(radio);
+    }
+    QObject::connect(sort_group, &QButtonGroup::idClicked, [this](int id) { SetOrder(EMaskOrder(id)); });
+
+    m_enable = new QCheckBox("Enable Masking", &m_dialog);
+    m_enable->setChecked(pending_masking != 0);
+    QObject::connect(m_enable, &QCheckBox::toggled, [](bool on) { pending_masking = on ? 1 : 0; });
+
+    auto* list_buttons = new QHBoxLayout;
+    const struct {
+        const char* caption;
+        std::function<void()> action;
+    } tools[] = {{"Use Word Lists...", [this] { UseLists(); }},
+                 {"Import New List...", [this] { ImportLists(); }},
+                 {"Save As Word List...", [this] { SaveAsList(); }}};
+    for (const auto& tool : tools) {
+        auto* push = new QPushButton(tool.caption, &m_dialog);
+        QObject::connect(push, &QPushButton::clicked, tool.action);
+        list_buttons->addWidget(push);
+    }
+    list_buttons->addStretch();
+    auto* save = new QPushButton("Save Mask Info", &m_dialog);
+    auto* cancel = new QPushButton("Cancel", &m_dialog);
+    QObject::connect(save, &QPushButton::clicked, &m_dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &m_dialog, &QDialog::reject);
+    list_buttons->addWidget(save);
+    list_buttons->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(&m_dialog);
+    layout->addLayout(lists);
+    auto* options = new QHBoxLayout;
+    options->addWidget(sort_box);
+    options->addWidget(m_enable);
+    options->addStretch();
+    layout->addLayout(options);
+    layout->addLayout(list_buttons);
+    m_dialog.resize(760, 520);
+    Reload();
+}
+
+QListView* CVocabDialog::MakeView(CMaskListModel* model) {
+    auto* view = new QListView(&m_dialog);
+    view->setModel(model);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setUniformItemSizes(true);  // rows are not measured one by one
+    return view;
+}
+
+std::vector<int> CVocabDialog::SelectedRows(QListView* view) const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : view->selectionModel()->selectedIndexes())
+        rows.push_back(index.row());
+    return rows;
+}
+
+void CVocabDialog::Move(int bToHidden) {
+    QListView* from = bToHidden ? m_visible_view : m_hidden_view;
+    const std::vector<int> rows = SelectedRows(from);
+    if (rows.empty()) return;
+    const int first = *std::min_element(rows.begin(), rows.end());
+    if (MoveMaskItems(bToHidden, rows, GetVocabOrder()) > 0) masking_changed = 1;
+    Reload();
+    const int count = from->model()->rowCount();
+    if (count > 0) from->setCurrentIndex(from->model()->index(std::min(first, count - 1), 0));
+}
+
+void CVocabDialog::MoveAll(int bToHidden) {
+    if (bToHidden)
+        HideAllItems(GetVocabOrder());
+    else
+        ShowAllItems(GetVocabOrder());
+    masking_changed = 1;
+    Reload();
+}
+
+void CVocabDialog::SetOrder(EMaskOrder order) {
+    SetVocabOrder(order);
+    SortMaskList(LBActiveSeqs, order);
+    SortMaskList(LBDisabledSeqs, order);
+    Reload();
+}
+
+void CVocabDialog::Reload() {
+    m_visible_model->Reload();
+    m_hidden_model->Reload();
+    const char* order = ORDER_NAMES[GetVocabOrder()];
+    m_visible_caption->setText(ToQ(Format("Visible Words and Phrases (%s)", order)));
+    m_hidden_caption->setText(ToQ(Format("Hidden Words and Phrases (%s)", order)));
+}
+
+// "Word/Sequence  Lists": choose a word list or a sequence list to load, merge, delete or back up.
+void CVocabDialog::UseLists() {
+    QDialog lists(&m_dialog);
+    lists.setWindowTitle("Word/Sequence  Lists");
+    auto* word_lists = new QRadioButton("Choose Word List", &lists);
+    auto* sequence_lists = new QRadioButton("Choose Sequence List", &lists);
+    word_lists->setChecked(true);
+    auto* names = new QListWidget(&lists);
+    auto fill = [&] {
+        names->clear();
+        std::vector<std::string> found = word_lists->isChecked()
+                                             ? FindWordListNames(std::string(WORD_LIST_FOLDER) + "*.*")
+                                             : ListSequenceLists();
+        for (const std::string& name : found)
+            names->addItem(ToQ(name));
+        if (names->count() > 0) names->setCurrentRow(0);
+    };
+    QObject::connect(word_lists, &QRadioButton::toggled, fill);
+    auto chosen = [&] { return names->currentItem() ? FromQ(names->currentItem()->text()) : std::string(); };
+    auto load = [&](int bMerge) {
+        const std::string name = chosen();
+        if (name.empty()) return;
+        lists.accept();
+        if (word_lists->isChecked()) {
+            const SWordListLoad loaded = LoadWordListIntoMask(name, bMerge, GetVocabOrder());
+            if (loaded.bCapped) ShowMessageBox(TOO_MANY_WORDS, "Word List Words", plat::MB_ICONINFORMATION);
+            if (!loaded.not_found.empty()) OfferRejectedWords(name, loaded.not_found);
+        } else if (LoadSequenceListIntoMask(name, bMerge, GetVocabOrder()).bOutOfDate) {
+            char area[AREA_NAME_LEN + 1];
+            GetAreaName(global_settings.Area, area);
+            ShowMessageBox(Format("Sequence List %s is out of date for %s", name, area), "", plat::MB_OK);
+        }
+        masking_changed = 1;
+        Reload();
+    };
+    auto remove = [&] {
+        const std::string name = chosen();
+        if (name.empty()) return;
+        const bool words = word_lists->isChecked();
+        if (ShowMessageBox(Format("Are you sure you want to permanently delete %s?", name),
+                           words ? "Delete Word List" : "Delete Sequence List",
+                           plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
+            return;
+        if (words ? DeleteWordList(name) : DeleteSequenceList(name)) fill();
+    };
+    auto backup = [&] {
+        const std::string name = chosen();
+        std::string path;
+        if (name.empty() || !word_lists->isChecked() ||
+            !plat::AskSaveFileName(
+                {"Backup List", {{"Text Files", "*.txt"}, {"All Files", "*.*"}}, "txt", "", name + ".txt"},
+                &path))
+            return;
+        BackupWordList(name, path);
+    };
+    auto* buttons = new QHBoxLayout;
+    const struct {
+        const char* caption;
+        std::function<void()> action;
+    } actions[] = {{"&Load List", [&] { load(0); }},
+                   {"&Merge List", [&] { load(1); }},
+                   {"&Delete List", remove},
+                   {"&Save List", backup},
+                   {"Exit", [&] { lists.reject(); }}};
+    for (const auto& action : actions) {
+        auto* push = new QPushButton(action.caption, &lists);
+        QObject::connect(push, &QPushButton::clicked, action.action);
+        buttons->addWidget(push);
+    }
+    auto* layout = new QVBoxLayout(&lists);
+    layout->addWidget(word_lists);
+    layout->addWidget(sequence_lists);
+    layout->addWidget(new QLabel("Available Lists", &lists));
+    layout->addWidget(names);
+    layout->addLayout(buttons);
+    fill();
+    lists.exec();
+}
+
+void CVocabDialog::OfferRejectedWords(const std::string& list, const std::vector<std::string>& words) {
+    char area[AREA_NAME_LEN + 1];
+    GetAreaName(global_settings.Area, area);
+    const std::string question = std::to_string(words.size()) + " " + list +
+                                 " words not found.  Do you want to save these words to a file?";
+    if (ShowMessageBox(question, "Word List Words", plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
+        return;
+    std::string path;
+    if (!plat::AskSaveFileName({"Save Rejected Words",
+                                {{"Text Files", "*.txt"}, {"All Files", "*.*"}},
+                                "txt",
+                                "",
+                                RejectedWordsFileName(area, list)},
+                               &path))
+        return;
+    if (SaveRejectedWords(path, words))
+        ShowMessageBox(std::to_string(words.size()) + " words saved to " + path + ".", "Word List Words",
+                       plat::MB_ICONINFORMATION);
+}
+
+// "Import New List...": each chosen text file becomes a word list under a name the user gives.
+void CVocabDialog::ImportLists() {
+    std::vector<std::string> paths;
+    if (!plat::AskOpenFileNames({"Choose Word List file to import", {{"Text Files", "*.txt"}}, ""}, &paths))
+        return;
+    for (const std::string& path : paths) {
+        std::string name =
+            StripListExtension(path.substr(path.find_last_of('/') + 1)).substr(0, MAX_WORD_LIST_NAME);
+        for (;;) {
+            bool ok = false;
+            const QString typed =
+                QInputDialog::getText(&m_dialog, "Imported Word List", "Enter a name for the word list",
+                                      QLineEdit::Normal, ToQ(name), &ok);
+            if (!ok) break;
+            name = StripListExtension(FromQ(typed));
+            if (!bIsValidListName(name)) continue;
+            if (bWordListExists(name) &&
+                ShowMessageBox(
+                    Format("Word list %s already exists.  Do you want to replace it?", WordListPath(name)),
+                    "", plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
+                continue;
+            if (ImportWordListFile(path, name).bCapped)
+                ShowMessageBox(TOO_MANY_WORDS, "Word List Words", plat::MB_ICONINFORMATION);
+            break;
+        }
+    }
+}
+
+// "Save As Word List...": the visible items as a word list or as a sequence list.
+void CVocabDialog::SaveAsList() {
+    if (LBActiveSeqs.empty()) return;
+    QStringList kinds = {"Word list (may show multiple sequences for each word)",
+                         "Sequence list (only show the listed sequences)"};
+    bool ok = false;
+    const QString kind = QInputDialog::getItem(&m_dialog, "Save List", "Save List As", kinds, 0, false, &ok);
+    if (!ok) return;
+    const QString typed =
+        QInputDialog::getText(&m_dialog, "Save List", "Enter new list name", QLineEdit::Normal, "", &ok);
+    const std::string name = StripListExtension(FromQ(typed));
+    if (!ok) return;
+    if (name.empty()) {
+        ShowMessageBox("You must enter a list name, or Cancel", "", plat::MB_OK);
+        return;
+    }
+    if (kind == kinds[0]) {
+        if (!bIsValidListName(name)) return;
+        if (bWordListExists(name) &&
+            ShowMessageBox(
+                Format("Word list %s already exists.  Do you want to replace it?", WordListPath(name)), "",
+                plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
+            return;
+        bool over = false;
+        SaveVisibleAsWordList(name, &over);
+        if (over) ShowMessageBox(TOO_MANY_WORDS, "Word List Words", plat::MB_ICONINFORMATION);
+        return;
+    }
+    int index = 0, chunks = 0;
+    if (FindSequenceList(name, &index, &chunks) &&
+        ShowMessageBox(Format("Sequence list %s already exists.  Do you want to replace it?", name), "",
+                       plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
+        return;
+    bool full = false;
+    const int saved = SaveVisibleAsSequenceList(name, &full);
+    if (full)
+        ShowMessageBox(Format("Sequence list %s is full.  %s sequences saved.", name, std::to_string(saved)),
+                       "Sequence List Full", plat::MB_OK);
+}
+
+}  // namespace
+
+int RunVocabManagementDialog() {
+    if (!plat::HasPlatformApp() || plat::IsHeadless()) return 0;
+    CVocabDialog dialog;
+    return dialog.Run();
+}
