@@ -1,6 +1,7 @@
 // What the screen shows after a screen closes: only what is live. Each screen is opened from the starter
 // screen and left with Esc (or its Cancel); the key area and the message window must then look exactly as
-// before, so no key of a closed screen stays painted over the keys that act.
+// before, so no key of a closed screen stays painted over the keys that act. A day of use checks after
+// every step that the screen is what a fresh drawing of the live state gives.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,9 +15,14 @@
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
+#include "screen/Editor.h"
 #include "screen/display.h"
+#include "screen/keytable.h"
 #include "screen/page.h"
 #include "tests/support/device_script.h"
+#include "tests/support/testsupport.h"
+#include "vocab/dbase.h"
+#include "vocab/store.h"
 
 namespace {
 
@@ -93,6 +99,79 @@ TEST(LiveScreenDeviceTest, ClosingAScreenLeavesOnlyTheLiveScreen) {
                 << c.name << " over page '" << page << "': rows " << ChangedRows(before, after) << " differ";
         }
     }
+}
+
+// The screen drawn afresh from the live state (keys, activity row, message window) must be the screen shown.
+void ExpectOnlyLive(const char* step) {
+    const std::vector<uint32_t> shown = LiveArea();
+    RedrawLiveScreen();
+    crntedit->Invalidate();
+    crntedit->Draw();
+    const std::vector<uint32_t> fresh = LiveArea();
+    EXPECT_TRUE(shown == fresh) << step << ": rows " << ChangedRows(shown, fresh) << " show what is not live";
+}
+
+// Starter keys (row << 4 | column; row 0 is the activity row).
+constexpr int KEY_I = 0x10, KEY_THEY = 0x15, KEY_YES = 0x16, KEY_BED = 0x58, KEY_HAPPY = 0x30,
+              KEY_HELLO = 0x38;
+constexpr int KEY_ACTIVITIES = 0x00;
+constexpr int SEQUENCE_OK = STATUS_KEY_CODE + 1;  // of the icon-sequence screen
+constexpr int STORE_ROW_MESSAGE = 0, STORE_ROW_STORE = 5;
+
+TEST(DayOfUseDeviceTest, EveryStepLeavesOnlyTheLiveScreen) {
+    CDeviceScript device;
+    device.RunUntilIdle();
+    ExpectOnlyLive("start");
+
+    const struct {
+        std::vector<int> keys;
+        const char* said;
+    } messages[] = {{{KEY_I, KEY_HAPPY}, "I am happy."}, {{KEY_HELLO}, "Hello!"}, {{KEY_YES}, "Yes."}};
+    for (const auto& message : messages) {
+        device.ClearLogs();
+        for (int key : message.keys) {
+            PostKey(key);
+            PostKey(key | KEY_RELEASE);
+            device.RunUntilIdle();
+            ExpectOnlyLive(message.said);
+        }
+        EXPECT_EQ(device.GetPlayedText(), std::string(message.said) + " ");
+    }
+
+    const std::string they_bed = {char(int(key_table[KEY_THEY].Icon)), char(int(key_table[KEY_BED].Icon))};
+    Steps store = {Push(KEY_THEY), Push(KEY_BED), Push(SEQUENCE_OK), Push(STORE_ROW_MESSAGE)};
+    for (const auto& typed : CDeviceScript::TypingSteps("They are in bed."))
+        store.push_back(typed);
+    store.push_back(CDeviceScript::PressStep("Return"));
+    store.push_back(Push(STORE_ROW_STORE));
+    device.AtIdleWaits(store);
+    RunFunction(device, FN_STORE_CORE);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(testsupport::StoredMessage(ORV_AREA, they_bed), "They are in bed.");
+    ExpectOnlyLive("a two-icon message stored");
+
+    GoToPage(FindPageByName("FOOD"), 0);
+    device.RunUntilIdle();
+    ExpectOnlyLive("the FOOD page");
+    RunFunction(device, FN_GOTO_CORE);
+    ExpectOnlyLive("back to the core keys");
+
+    PostKey(KEY_ACTIVITIES);
+    PostKey(KEY_ACTIVITIES | KEY_RELEASE);
+    device.RunUntilIdle();
+    ExpectOnlyLive("the activity choices");
+    PostKey(0x01);  // the first activity
+    PostKey(0x01 | KEY_RELEASE);
+    device.RunUntilIdle();
+    ExpectOnlyLive("an activity");
+
+    for (int menu : {72, 11, 10, 97, 20}) {
+        device.AtIdleWaits({Esc});
+        RunFunction(device, menu);
+        EXPECT_EQ(device.IdleStepsLeft(), 0u) << menu;
+        ExpectOnlyLive(("menu " + std::to_string(menu) + " cancelled").c_str());
+    }
+    EXPECT_EQ(device.Exit(), 0);
 }
 
 }  // namespace
