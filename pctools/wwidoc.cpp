@@ -31,7 +31,9 @@
 #include "pctools/localize.h"
 #include "pctools/menucmds.h"
 #include "pctools/prefs.h"
+#include "pctools/private/docwrite.h"
 #include "pctools/rtfwriter.h"
+#include "pctools/wwiinfo.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/menubar.h"
@@ -750,6 +752,9 @@ void RunDocumentCommand(int command) {
         case IDM_LOOKUP_VOCABULARY:
             LookUpVocabularyLocation();
             break;
+        case IDM_CORE_KEY_ASSIGNMENTS:
+            ShowCoreKeyAssignments();
+            break;
         case IDM_UNDO:
         case IDM_CUT:
         case IDM_COPY:
@@ -770,6 +775,7 @@ bool bIsDocumentCommandAvailable(int command) {
         case DOC_KIND_WWI:
         case IDM_LOOKUP_VOCABULARY:
         case IDM_OPEN:
+        case IDM_CORE_KEY_ASSIGNMENTS:
             return true;
         case IDM_VOCAB_DISPLAY:
         case IDM_SAVE:
@@ -1028,6 +1034,31 @@ int FindVocabularyText(const std::string& text, bool bWholeWord, bool bMatchCase
     ShowDocument(true);
     doc_edit->document()->setModified(false);
     return 1;
+}
+
+bool BeginInformationDocument(int kind) {
+    doc_state.wwi_mode = 0;
+    if (!NewDocument()) {
+        if (doc_edit) ShowDocument(false);
+        return false;
+    }
+    doc_edit->setLineWrapMode(QTextEdit::NoWrap);
+    doc_state.kind = kind;
+    return true;
+}
+
+void FinishInformationDocument() {
+    doc_state.read_only = 1;
+    ShowDocument(true);
+    doc_edit->document()->setModified(false);
+}
+
+void InsertDocumentText(const std::string& cp1252) {
+    InsertDocText(cp1252);
+}
+
+void InsertDocumentKey(const KeyDef& key) {
+    InsertKeyPicture(key);
 }
 
 void SetFindDialogHook(FindDialogHook hook) {

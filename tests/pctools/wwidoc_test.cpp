@@ -29,9 +29,11 @@ std::string ReadHostFile(const std::string& path) {
     return bytes.str();
 }
 
+// unrtf writes the pictures it finds as files into its working folder: it runs in the file's folder.
 std::string RunUnrtf(const std::string& path) {
     std::string output;
-    if (FILE* pipe = popen(("unrtf --text '" + path + "' 2>/dev/null").c_str(), "r")) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (FILE* pipe = popen(("cd '" + folder + "' && unrtf --text '" + path + "' 2>/dev/null").c_str(), "r")) {
         char buffer[4096];
         size_t n = 0;
         while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
@@ -157,6 +159,24 @@ TEST_F(DocumentTest, LookUpWritesEveryLocationOfTheWord) {
     EXPECT_EQ(CountDocumentPictures(), 3) << "two sequences: one key and two keys";
     testsupport::ScriptAnswers({plat::IDOK});
     EXPECT_EQ(FindVocabularyText(std::string(33, 'a'), false, false), 0) << "33 characters are refused";
+}
+
+TEST_F(DocumentTest, TheCoreKeyDocumentShowsEveryKeyAndItsDetails) {
+    Store(SPELL_AREA, std::string{'4', 0}, "A person pointing at themselves");
+    RunDocumentCommand(32722);
+    EXPECT_EQ(doc_state.kind, 32722);
+    EXPECT_EQ(doc_state.read_only, 1);
+    EXPECT_EQ(CountDocumentPictures(), 50) << "layout 7: five rows of ten below the activity row";
+    EXPECT_FALSE(bIsDocumentCommandAvailable(32710)) << "nothing to paste into a read-only document";
+    const std::string text = GetDocumentText(false);
+    EXPECT_NE(text.find(" - Core Key Assignment Information"), std::string::npos);
+    EXPECT_NE(
+        text.find(
+            "Icon Name:ICON_11\r\n Icon or Tool?:ICON\r\n Rationale:A person pointing at themselves\r\n "
+            "Location:(R2C1)\r\n Icon File: ICON_11.HOC"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Icon Name:ICON_12\r\n Icon or Tool?:ICON\r\n Location:(R2C2)"), std::string::npos);
 }
 
 TEST(TypedWords, TheWordASeparatorEnds) {

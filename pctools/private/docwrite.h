@@ -1,0 +1,15 @@
+// Inside the PC tools: how the document builders write into the document window (pctools/wwidoc.h).
+#pragma once
+
+#include <string>
+
+#include "screen/keydraw.h"
+
+// A new read-only document of a kind (the old one offered for saving first); false when refused.
+bool BeginInformationDocument(int kind);
+// Shows the built document, caret at its top.
+void FinishInformationDocument();
+// Text at the caret (Windows-1252; CR LF and LF break the line).
+void InsertDocumentText(const std::string& cp1252);
+// A key picture at the caret, at the size of the document's keys.
+void InsertDocumentKey(const KeyDef& key);
