@@ -122,6 +122,22 @@ TEST_F(PageDeviceTest, CoreKeysOpenPagesWhoseKeysSpeakLinkAndComeBack) {
     EXPECT_EQ(device.GetPlayedText(), "apple I feel happy. ");
 }
 
+// A child spelling on the page reached through the toolbox: the big key speaks the spelled text and keeps
+// the spelling page; it never leads back into the toolbox's settings.
+TEST_F(PageDeviceTest, TheSpellingPagesBigKeySpeaksAndNeverLeadsIntoTheToolbox) {
+    device.PressKey("F9");
+    device.RunUntilIdle();
+    ASSERT_EQ(status.CrntPage, TOOLBOX_PAGE);
+    GoToPage(Page("SPELLING"), 0);
+    device.RunUntilIdle();
+    const int spelling = int(status.CrntPage);
+    Press(0x00);  // a
+    Press(0x47);  // the big key
+    EXPECT_EQ(int(status.CrntPage), spelling);
+    EXPECT_EQ(device.GetPlayedText(), "a");
+    EXPECT_NE(device.Speech().AllText().find('a'), std::string::npos) << device.Speech().AllText();
+}
+
 // Page changes reach the data log only while logging is on, as CTL events by the pages' names.
 TEST_F(PageDeviceTest, PageChangesAreLoggedOnlyWhileLoggingIsOn) {
     data_log.Clear(1);
