@@ -2,7 +2,7 @@
 # Installs the Debian packages that ZEPH builds and runs with. Safe to run again.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config ccache clang clang-format
+  build-essential cmake ninja-build pkg-config ccache clang clang-format lld libclang-rt-dev
   qt6-base-dev qt6-image-formats-plugins libgl-dev libasound2-dev zlib1g-dev libmpg123-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji festlex-cmu python3 xdg-utils

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Installs what ZEPH needs on Debian, builds everything and runs every test headless.
-# ZEPH_PRESET=asan runs the same under AddressSanitizer + UndefinedBehaviorSanitizer. Warnings are errors.
+# ZEPH_PRESET=asan builds with Clang and runs the same under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Warnings are errors. Each step reports its wall time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${ZEPH_PRESET:-default}
-bash tools/setup-debian.sh
-cmake --preset "$preset" -DZEPH_WERROR=ON
-cmake --build --preset "$preset"
+step() {
+  local start=$SECONDS
+  "$@"
+  echo "test.sh ($preset): $1 $2 took $((SECONDS - start)) s" >&2
+}
+step bash tools/setup-debian.sh
+step cmake --preset "$preset" -DZEPH_WERROR=ON
+step cmake --build --preset "$preset"
 export QT_QPA_PLATFORM=offscreen ZEPH_AUDIO=null
-ctest --preset "$preset"
+step ctest --preset "$preset"
