@@ -18,6 +18,8 @@
 #include "tests/vocab/fuzz_campaign.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// The name of the program's corpus folder, defined beside its entry point.
+extern const char* const zeph_fuzz_target;
 
 namespace {
 
@@ -29,7 +31,7 @@ void Feed(const std::string& bytes) {
 
 // The kept inputs, by file name.
 std::vector<std::pair<std::string, std::string>> KeptInputs() {
-    const fs::path folder = fs::path(ZEPH_SOURCE_DIR) / "fuzz" / "corpus" / ZEPH_FUZZ_TARGET;
+    const fs::path folder = fs::path(ZEPH_SOURCE_DIR) / "fuzz" / "corpus" / zeph_fuzz_target;
     std::vector<std::pair<std::string, std::string>> inputs;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
@@ -45,7 +47,7 @@ std::vector<std::pair<std::string, std::string>> KeptInputs() {
 TEST(FuzzCorpus, EveryKeptInputReplays) {
     testsupport::AnswerUnscriptedBoxesByDefault(true);
     const auto inputs = KeptInputs();
-    ASSERT_FALSE(inputs.empty()) << "no corpus for " << ZEPH_FUZZ_TARGET;
+    ASSERT_FALSE(inputs.empty()) << "no corpus for " << zeph_fuzz_target;
     for (const auto& [name, bytes] : inputs) {
         SCOPED_TRACE(name);
         Feed(bytes);
