@@ -9,6 +9,16 @@
 #include <QLocalSocket>
 #include <QLockFile>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/log.h"
@@ -19,6 +29,8 @@ namespace {
 
 constexpr int CONNECT_TIMEOUT_MS = 2000;
 const QByteArray RAISE_REQUEST = "raise\n";
+// A lock holds a process id, a program name and a host name: anything longer is not a lock.
+constexpr size_t MAX_LOCK_BYTES = 4096;
 
 // A short socket name, unique per folder (socket paths are limited to about 100 bytes).
 QString GetServerName(const QString& folder) {
@@ -41,6 +53,62 @@ bool SendRaiseRequest(const QString& server_name) {
     const bool sent = socket.waitForBytesWritten(CONNECT_TIMEOUT_MS);
     socket.disconnectFromServer();
     return sent;
+}
+
+// The holder's process id from the first line of a lock; 0 when there is none.
+long ParseHolderId(const std::string& text) {
+    const std::string first_line = text.substr(0, text.find('\n'));
+    if (first_line.empty() || first_line.size() > 10) return 0;
+    char* end = nullptr;
+    const long pid = std::strtol(first_line.c_str(), &end, 10);
+    return *end == '\0' && pid > 0 ? pid : 0;
+}
+
+// Whether a lock may stand for a running copy: a regular file that a running copy holds locked, or whose
+// first line names a holder (QLockFile then judges whether that holder is alive). Read without blocking: a
+// pipe or a device in place of the lock is never read.
+bool bMayNameAHolder(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool may = false;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
+            may = errno == EWOULDBLOCK;
+        } else if ((info.st_mode & S_IRUSR) != 0 && size_t(info.st_size) <= MAX_LOCK_BYTES) {
+            // An unreadable lock counts as unreadable also for the administrator, who could read it.
+            std::string text(size_t(info.st_size), '\0');
+            const ssize_t count = read(fd, text.data(), text.size());
+            text.resize(count > 0 ? size_t(count) : 0);
+            may = ParseHolderId(text) != 0;
+        }
+    }
+    close(fd);
+    return may;
+}
+
+// A lock that names no holder (empty after a power cut, garbage, unreadable, a folder, a pipe, a link) would
+// keep every start out, or block it: it stands for no running copy and is taken away. A folder in its place
+// is moved aside whole, as it may hold someone's files.
+void RemoveLockWithoutHolder(const QString& lock_path) {
+    const std::string path = lock_path.toStdString();
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || bMayNameAHolder(path)) return;
+    ZLOG_WARN(ELogChannel::PLATFORM, "%s names no running copy; replaced", path.c_str());
+    if (!S_ISDIR(info.st_mode)) {
+        unlink(path.c_str());
+        return;
+    }
+    if (rmdir(path.c_str()) == 0) return;
+    const std::string aside = path + ".BAD";
+    if (std::rename(path.c_str(), aside.c_str()) != 0)
+        ZLOG_WARN(ELogChannel::PLATFORM, "cannot move the folder %s aside: %s", path.c_str(),
+                  std::strerror(errno));
+}
+
+// The working folder of a process, "" when it cannot be read. Every copy works in its data folder.
+QString GetWorkingFolderOf(long pid) {
+    return QFileInfo(QString("/proc/%1/cwd").arg(pid)).canonicalFilePath();
 }
 
 }  // namespace
@@ -116,9 +184,27 @@ bool TryLockAsExecutable(QLockFile* lock) {
 
 }  // namespace
 
+// Whether the live holder of the lock works in another folder: a copy of the program for another data folder
+// that was given the process id of a copy that crashed here.
+bool CSingleInstance::bHolderWorksElsewhere() {
+    qint64 pid = 0;
+    QString host_name;
+    QString application;
+    if (!m_state->lock.getLockInfo(&pid, &host_name, &application) || pid <= 0) return false;
+    const QString holder_folder = GetWorkingFolderOf(long(pid));
+    return !holder_folder.isEmpty() && holder_folder != QDir(m_state->folder).canonicalPath();
+}
+
 EInstanceClaim CSingleInstance::Claim() {
     if (m_state->lock.isLocked()) return EInstanceClaim::FIRST;
-    if (TryLockAsExecutable(&m_state->lock)) {
+    RemoveLockWithoutHolder(m_state->folder + "/zeph.lock");
+    bool locked = TryLockAsExecutable(&m_state->lock);
+    if (!locked && m_state->lock.error() == QLockFile::LockFailedError && bHolderWorksElsewhere()) {
+        ZLOG_WARN(ELogChannel::PLATFORM, "the instance lock names a copy of another folder; replaced");
+        m_state->lock.removeStaleLockFile();
+        locked = TryLockAsExecutable(&m_state->lock);
+    }
+    if (locked) {
         m_state->Listen();
         return EInstanceClaim::FIRST;
     }

@@ -9,8 +9,10 @@
 //     instance.SetRaiseHandler(plat::RaiseMainWindow);   // the default
 //
 // The lock is a lock file in the folder (a copy that crashed leaves a stale lock, which the next start
-// takes over); the requests arrive on a local socket named after the folder, in $XDG_RUNTIME_DIR when set.
-// The raise request is handled on the main thread while it pumps events. Main thread only.
+// takes over, as it does a lock that names no running copy of this folder: empty, unreadable, garbage, or a
+// folder, pipe or link in its place); the requests arrive on a local socket named after the folder, in
+// $XDG_RUNTIME_DIR when set. The raise request is handled on the main thread while it pumps events. Main
+// thread only.
 #pragma once
 
 #include <functional>
@@ -37,6 +39,8 @@ public:
     void SetRaiseHandler(std::function<void()> handler);
 
 private:
+    bool bHolderWorksElsewhere();
+
     struct SState;
     std::unique_ptr<SState> m_state;
 };

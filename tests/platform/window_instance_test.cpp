@@ -1,8 +1,12 @@
 // Single instance: a second claim on the same folder is refused and the first copy is asked to raise.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -48,6 +52,54 @@ TEST(SingleInstanceTest, LockLeftByACrashedCopyIsTakenOver) {
         "zeph.lock", std::to_string(dead) + "\n" + program_invocation_short_name + "\n\n"));
     plat::CSingleInstance next(testsupport::GetDataFolder());
     EXPECT_EQ(next.Claim(), plat::EInstanceClaim::FIRST);
+}
+
+TEST(SingleInstanceTest, ALockThatNamesNoRunningCopyIsReplaced) {
+    namespace fs = std::filesystem;
+    const fs::path lock = testsupport::GetDataFolder() + "/zeph.lock";
+    struct SCase {
+        const char* what;
+        std::function<void()> make;
+    };
+    const SCase cases[] = {
+        {"empty", [&] { testsupport::WriteDataFile("zeph.lock", ""); }},
+        {"random bytes", [&] { testsupport::WriteDataFile("zeph.lock", std::string("\x93\0\xff\nzz", 6)); }},
+        {"no process id", [&] { testsupport::WriteDataFile("zeph.lock", "zeph\nhost\n"); }},
+        {"unreadable",
+         [&] {
+             testsupport::WriteDataFile("zeph.lock", std::to_string(getpid()) + "\nzeph\n\n");
+             fs::permissions(lock, fs::perms::none);
+         }},
+        {"empty folder", [&] { fs::create_directory(lock); }},
+        {"folder with a file", [&] { testsupport::WriteDataFile("zeph.lock\\x", "x"); }},
+        {"pipe", [&] { mkfifo(lock.c_str(), 0666); }},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", lock); }},
+        {"dangling link", [&] { fs::create_symlink("/nonexistent/zeph.lock", lock); }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        {
+            plat::CSingleInstance instance(testsupport::GetDataFolder());
+            EXPECT_EQ(instance.Claim(), plat::EInstanceClaim::FIRST);
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
+        if (fs::exists(lock.string() + ".BAD")) {
+            EXPECT_TRUE(fs::exists(lock.string() + ".BAD/x")) << "the folder's files are kept";
+            fs::remove_all(lock.string() + ".BAD");
+        }
+    }
+}
+
+TEST(SingleInstanceTest, ALiveCopysLockIsKeptWhateverItsPermissions) {
+    plat::CSingleInstance first(testsupport::GetDataFolder());
+    ASSERT_EQ(first.Claim(), plat::EInstanceClaim::FIRST);
+    const std::string lock = testsupport::GetDataFolder() + "/zeph.lock";
+    ASSERT_EQ(chmod(lock.c_str(), 0), 0);
+    plat::CSingleInstance second(testsupport::GetDataFolder());
+    EXPECT_EQ(second.Claim(), plat::EInstanceClaim::ALREADY_RUNNING);
+    chmod(lock.c_str(), 0644);
 }
 
 TEST(SingleInstanceTest, FoldersAreIndependent) {
