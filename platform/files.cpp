@@ -159,6 +159,18 @@ int GetOpenFlags(uint32_t access, EFileCreation creation) {
     return flags;
 }
 
+// Whether an open descriptor is a regular file; it is then made blocking again (reads of a regular file never
+// wait for a writer), else closed.
+bool KeepIfRegular(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return true;
+    }
+    close(fd);
+    return false;
+}
+
 // Refusals decided before the file is touched; "" when the open may go ahead.
 std::string CheckOpenRequest(const std::string& host_path, bool exists, const struct stat& info,
                              uint32_t access, EFileCreation creation) {
@@ -172,6 +184,8 @@ std::string CheckOpenRequest(const std::string& host_path, bool exists, const st
     if (exists && S_ISDIR(info.st_mode)) return "it is a folder";
     // A pipe or a device in place of a data file would block or never end.
     if (exists && !S_ISREG(info.st_mode)) return "it is not a regular file";
+    // The owner's permission bits decide, also for a program run by the administrator.
+    if (exists && (access & FILE_ACCESS_READ) && (info.st_mode & S_IRUSR) == 0) return "Permission denied";
     if (exists && creation == EFileCreation::CREATE_NEW) return "File exists";
     if (!exists && needs_existing) return "No such file or directory";
     if (exists && writes && (info.st_mode & S_IWUSR) == 0) return READ_ONLY;
@@ -206,9 +220,14 @@ FileHandle OpenResolvedFile(std::string_view dos_name, const std::string& host_p
         Fail("Cannot open", dos_name, DISK_FULL);
         return INVALID_FILE;
     }
-    const int fd = open(host_path.c_str(), GetOpenFlags(access, creation), 0666);
+    // Non-blocking, and checked again once open: the name may have become a pipe since it was looked at.
+    const int fd = open(host_path.c_str(), GetOpenFlags(access, creation) | O_NONBLOCK, 0666);
     if (fd < 0) {
         FailErrno("Cannot open", dos_name);
+        return INVALID_FILE;
+    }
+    if (!KeepIfRegular(fd)) {
+        Fail("Cannot open", dos_name, "it is not a regular file");
         return INVALID_FILE;
     }
     return RegisterLocked(open_files, fd, dos_name, access, share);
@@ -535,10 +554,50 @@ bool ReplaceHostFileAtomically(const std::string& host_path,
     return ReplaceResolvedFile(host_path, host_path, write_content);
 }
 
+bool IsHostFolderWritable(const std::string& host_folder) {
+    return IsFolderWritable(host_folder);
+}
+
+int OpenRegularFileDescriptor(const std::string& host_path) {
+    const int fd = open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        FailErrno("Cannot open", host_path);
+        return -1;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IRUSR) == 0) {
+        close(fd);
+        Fail("Cannot open", host_path, "Permission denied");
+        return -1;
+    }
+    if (KeepIfRegular(fd)) return fd;
+    const bool folder = stat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    Fail("Cannot open", host_path, folder ? "it is a folder" : "it is not a regular file");
+    return -1;
+}
+
+std::FILE* OpenRegularFileStream(const std::string& host_path) {
+    const int fd = OpenRegularFileDescriptor(host_path);
+    if (fd < 0) return nullptr;
+    std::FILE* file = fdopen(fd, "rb");
+    if (file != nullptr) return file;
+    FailErrno("Cannot open", host_path);
+    close(fd);
+    return nullptr;
+}
+
+std::FILE* OpenRegularFileForAppending(const std::string& host_path) {
+    const int fd = open(host_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0 || !KeepIfRegular(fd)) return nullptr;
+    std::FILE* file = fdopen(fd, "ab");
+    if (file == nullptr) close(fd);
+    return file;
+}
+
 bool ReadHostFile(const std::string& host_path, std::string& bytes, size_t max_bytes) {
     bytes.clear();
-    FILE* file = std::fopen(host_path.c_str(), "rb");
-    if (file == nullptr) return FailErrno("Cannot open", host_path);
+    FILE* file = OpenRegularFileStream(host_path);
+    if (file == nullptr) return false;
     char buffer[65536];
     size_t read_bytes = 0;
     while ((read_bytes = std::fread(buffer, 1, sizeof buffer, file)) > 0) {

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -102,6 +103,15 @@ bool ReadHostFile(const std::string& host_path, std::string& bytes, size_t max_b
 // Opens a host file for reading piece by piece (shared with other readers); INVALID_FILE when it is missing
 // or not a regular file.
 FileHandle OpenHostFileForReading(const std::string& host_path);
+// Opens a host file for reading without ever blocking: a folder, a pipe, a device or a link to one is refused
+// before a byte is read (a pipe would hold the reader until a writer comes, a device never ends). The open
+// descriptor, to be closed by the caller, or -1 with the reason in GetLastFileError().
+int OpenRegularFileDescriptor(const std::string& host_path);
+// The same as a stdio stream ("rb"), or nullptr.
+std::FILE* OpenRegularFileStream(const std::string& host_path);
+// A log file opened for appending ("ab", made when missing) the same way: nullptr when it is not a regular
+// file, so a pipe in its place never holds the writer.
+std::FILE* OpenRegularFileForAppending(const std::string& host_path);
 // The host file's last write in local time as a DOS date and time (2-second steps, years 1980 on); false
 // when it cannot be read.
 bool GetHostFileDosTime(const std::string& host_path, uint16_t* dos_date, uint16_t* dos_time);
@@ -115,6 +125,8 @@ bool CopyHostFile(const std::string& from_path, const std::string& to_folder, st
 bool MoveHostFile(const std::string& from_path, const std::string& to_folder, std::string_view name,
                   bool replace_existing);
 bool DeleteHostFile(const std::string& host_path);
+// Whether the folder's owner may write into it (decided by the permission bits, also for the administrator).
+bool IsHostFolderWritable(const std::string& host_folder);
 // True for a name that may be joined to a folder path: not empty, no "/", no NUL, not "." or "..".
 bool IsPlainFileName(std::string_view name);
 // Removes the temporary files that saves into a folder left when they were interrupted (".~NAME.XXXXXX");

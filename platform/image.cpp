@@ -1,6 +1,7 @@
 // Picture files through QImage.
 #include "platform/image.h"
 
+#include "platform/files.h"
 #include "platform/private/qimage.h"
 
 #include <QBuffer>
@@ -108,8 +109,10 @@ bool WriteImage(const QImage& image, const std::string& path, const char* format
 }  // namespace
 
 bool LoadPicture(const std::string& path, CSurface& picture, std::string* error, COLORREF background) {
-    QFile file(QString::fromStdString(path));
-    file.open(QIODevice::ReadOnly);  // a file that cannot be opened is reported by the reader
+    QFile file;
+    // A file that cannot be opened (or is no regular file) is reported by the reader.
+    const int fd = OpenRegularFileDescriptor(path);
+    if (fd >= 0) file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     return ReadPicture(reader, path, picture, error, background);

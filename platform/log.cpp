@@ -1,6 +1,8 @@
 // Logging to stderr, an optional file and an optional test sink.
 #include "platform/log.h"
 
+#include "platform/files.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -86,7 +88,7 @@ void LogMessage(ELogLevel level, ELogChannel channel, const char* format, ...) {
 bool OpenLogFile(const std::string& host_path) {
     std::lock_guard lock(log_mutex);
     if (log_file) fclose(log_file);
-    log_file = fopen(host_path.c_str(), "ab");
+    log_file = OpenRegularFileForAppending(host_path);
     return log_file != nullptr;
 }
 

@@ -1,6 +1,8 @@
 // Read-only file mappings (POSIX mmap).
 #include "platform/mapped_file.h"
 
+#include "platform/files.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -13,10 +15,10 @@ CMappedFile::~CMappedFile() {
 }
 
 int MapFileReadOnly(const std::string& path, std::unique_ptr<CMappedFile>* file) {
-    int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = OpenRegularFileDescriptor(path);
     if (descriptor < 0) return MAP_FILE_NOT_FOUND;
     struct stat status {};
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fstat(descriptor, &status) != 0) {
         close(descriptor);
         return MAP_FILE_NOT_FOUND;
     }

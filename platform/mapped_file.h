@@ -1,7 +1,8 @@
 // A file mapped read-only into memory: its pages come from the file cache when first touched, and nothing
 // is copied or zero-filled, so a large data file is ready at once.
 //
-// MapFileReadOnly(path, &file) returns MAP_FILE_OK, MAP_FILE_NOT_FOUND (the file cannot be opened) or
+// MapFileReadOnly(path, &file) returns MAP_FILE_OK, MAP_FILE_NOT_FOUND (the file cannot be opened or is not
+// a regular file; a pipe or device in its place is refused without blocking) or
 // MAP_FILE_NO_MEMORY (it cannot be mapped). An empty file maps with Size() 0. The mapping lives as long as
 // the object, also when the file is renamed, deleted or replaced by a rename; a file rewritten in place
 // shows its new bytes (or none past a truncation), so map only files that are replaced whole.

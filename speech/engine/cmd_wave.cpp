@@ -1,4 +1,5 @@
 #include "speech/engine/cmd_wave.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -64,7 +65,7 @@ int16_t cmd_mulaw_sample(uint8_t byte) {
 }
 
 int cmd_read_wav_file(const std::string& path, plat::WaveFormat* format, std::vector<uint8_t>* samples) {
-    std::unique_ptr<std::FILE, CFileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, CFileCloser> file(plat::OpenRegularFileStream(path));
     if (!file) return CMD_WAVE_CANNOT_OPEN;
     uint8_t riff[12];
     if (!ReadExactly(file.get(), riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||

@@ -1,5 +1,6 @@
 // Pronunciation dictionary loader.
 #include "speech/engine/ls_dictionary.h"
+#include "platform/files.h"
 
 #include <bit>
 #include <cstdio>
@@ -86,7 +87,7 @@ bool ls_check_dictionary(const TtsDictionary& dictionary) {
 }
 
 bool ls_append_dictionary_log(const std::string& text) {
-    FilePtr log(std::fopen("speechdic.log", "a+"));
+    FilePtr log(plat::OpenRegularFileForAppending("speechdic.log"));
     if (!log) return false;
     std::time_t now = std::time(nullptr);
     char stamp[32];
@@ -98,7 +99,7 @@ bool ls_append_dictionary_log(const std::string& text) {
 int ls_load_dictionary(TtsDictionary* dictionary, const std::string& path, bool required,
                        const TtsErrorReporter& report) {
     if (dictionary->loaded) return 1;
-    FilePtr file(std::fopen(path.c_str(), "rb"));
+    FilePtr file(plat::OpenRegularFileStream(path));
     if (!file) return MissingFile(path, required);
     uint32_t count = 0;
     uint32_t data_bytes = 0;

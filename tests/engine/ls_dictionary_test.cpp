@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -78,6 +79,25 @@ TEST_F(LsDictionary, EmptyAndMissingFiles) {
         EXPECT_TRUE(std::filesystem::exists("speechdic.log"));
         EXPECT_TRUE(m_reports.empty());
     }
+}
+
+TEST_F(LsDictionary, APipeAFolderOrADeviceInPlaceOfTheFileIsMissingNotWaitedFor) {
+    namespace fs = std::filesystem;
+    mkfifo("pipe.dic", 0666);
+    fs::create_directory("folder.dic");
+    fs::create_symlink("/dev/zero", "zero.dic");
+    for (Loader load : LOADERS) {
+        for (const char* name : {"pipe.dic", "folder.dic", "zero.dic"}) {
+            SCOPED_TRACE(name);
+            TtsDictionary dict;
+            EXPECT_EQ(load(&dict, name, true, Reporter()), 11);
+            EXPECT_EQ(dict.GetEntryCount(), 0u);
+        }
+    }
+    // The dictionary log is not written into a pipe either.
+    fs::remove("speechdic.log");
+    mkfifo("speechdic.log", 0666);
+    EXPECT_FALSE(ls_append_dictionary_log("text"));
 }
 
 TEST_F(LsDictionary, RefusesCountsSizesAndOffsetsTheFileCannotHold) {
