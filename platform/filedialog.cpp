@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "platform/app.h"
+#include "platform/private/window_session.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -44,7 +45,7 @@ std::string DialogStartFolder(const std::string& folder) {
 bool AskSaveFileName(const SSaveFileRequest& request, std::string* path, int* chosen_filter) {
     if (chosen_filter) *chosen_filter = request.selected_filter;
     if (save_file_hook) return save_file_hook(request, path);
-    if (!HasPlatformApp() || IsHeadless()) return false;
+    if (!HasPlatformApp() || IsHeadless() || bIsSessionEnding()) return false;
     QString start = StartFolder(request.start_folder);
     if (!request.default_name.empty()) start = QDir(start).filePath(ToQString(request.default_name));
     const QStringList filters = MakeFilterText(request.filters).split(";;");
@@ -67,7 +68,7 @@ void SetSaveFileHook(SaveFileHook hook) {
 
 bool AskOpenFileNames(const SOpenFilesRequest& request, std::vector<std::string>* paths) {
     if (open_files_hook) return open_files_hook(request, paths);
-    if (!HasPlatformApp() || IsHeadless()) return false;
+    if (!HasPlatformApp() || IsHeadless() || bIsSessionEnding()) return false;
     const QStringList chosen =
         QFileDialog::getOpenFileNames(nullptr, ToQString(request.title), StartFolder(request.start_folder),
                                       MakeFilterText(request.filters));
@@ -89,7 +90,7 @@ bool AskOpenFileName(const SOpenFilesRequest& request, std::string* path) {
         *path = paths.front();
         return true;
     }
-    if (!HasPlatformApp() || IsHeadless()) return false;
+    if (!HasPlatformApp() || IsHeadless() || bIsSessionEnding()) return false;
     const QString chosen =
         QFileDialog::getOpenFileName(nullptr, ToQString(request.title), StartFolder(request.start_folder),
                                      MakeFilterText(request.filters));

@@ -8,6 +8,7 @@
 
 #include "platform/app.h"
 #include "platform/log.h"
+#include "platform/private/window_session.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -112,9 +113,9 @@ int ShowMessageBox(std::string_view text, std::string_view title, uint32_t flags
         hook = message_box_hook;
     }
     if (hook) return hook(request);
-    if (!HasPlatformApp() || IsHeadless()) {
+    if (!HasPlatformApp() || IsHeadless() || bIsSessionEnding()) {
         const int answer = GetDefaultAnswer(flags);
-        ZLOG_INFO(ELogChannel::PLATFORM, "message box \"%s\": \"%s\" answered %d (no screen)",
+        ZLOG_INFO(ELogChannel::PLATFORM, "message box \"%s\": \"%s\" answered %d (not shown)",
                   Cp1252ToUtf8(title).c_str(), Cp1252ToUtf8(text).c_str(), answer);
         return answer;
     }

@@ -12,6 +12,7 @@
 
 #include "platform/app.h"
 #include "platform/private/window_qt.h"
+#include "platform/private/window_session.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -36,7 +37,7 @@ QLabel* MakeHeading(const std::string& text, QWidget* parent) {
 
 bool ShowCheckDialog(const SCheckDialogRequest& request, bool* checked) {
     if (check_dialog_hook) return check_dialog_hook(request, checked);
-    if (!HasPlatformApp() || IsHeadless()) return false;
+    if (!HasPlatformApp() || IsHeadless() || bIsSessionEnding()) return false;
     QWidget* owner = GetScreenWidget();
     QDialog dialog(owner != nullptr ? owner->window() : nullptr);
     dialog.setWindowTitle(ToQString(request.title));
@@ -67,7 +68,7 @@ void ShowAboutDialog(const SAboutDialogRequest& request) {
         about_dialog_hook(request);
         return;
     }
-    if (!HasPlatformApp() || IsHeadless()) return;
+    if (!HasPlatformApp() || IsHeadless() || bIsSessionEnding()) return;
     QWidget* owner = GetScreenWidget();
     QDialog dialog(owner != nullptr ? owner->window() : nullptr);
     dialog.setWindowTitle(ToQString(request.title));

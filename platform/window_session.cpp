@@ -5,10 +5,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #include <array>
+#include <atomic>
 
 #include "platform/log.h"
 #include "platform/msgpump.h"
@@ -25,9 +28,25 @@ void OnSignal(int) {
     [[maybe_unused]] const ssize_t written = write(signal_socket[0], &byte, 1);
 }
 
+std::atomic<bool> session_ending{false};
+
+// Ends the modal loops of open dialogs and pop-up menus; their callers go on and see the quit request.
+void CloseModalWindows() {
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (!popup->close()) break;
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog && dialog->isVisible() && dialog->isModal()) dialog->done(QDialog::Rejected);
+    }
+}
+
 void EndSession() {
+    session_ending = true;
     SendWindowMessage(WM_QUERYENDSESSION);
     SendWindowMessage(WM_ENDSESSION, 1);
+    RequestQuit();
+    CloseModalWindows();
 }
 
 void WatchSignals(QObject* owner) {
@@ -59,6 +78,10 @@ void WatchSessionEnd(QObject* owner) {
     watching = true;
     WatchSignals(owner);
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, owner, [] { EndSession(); });
+}
+
+bool bIsSessionEnding() {
+    return session_ending;
 }
 
 }  // namespace plat
