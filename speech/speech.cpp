@@ -24,7 +24,7 @@
 int synth_in_use = -1;
 int speech_start_failed = 0;
 int speech_busy = 0;
-int last_index_mark = 0;
+std::atomic<int> last_index_mark = 0;
 int prompt_speaking = 0;
 SpeechBlock crntsp{};
 

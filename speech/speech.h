@@ -19,6 +19,7 @@
 // ring, its indexes and crntsp are guarded by timer_cs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 struct TtsHandle;
@@ -63,9 +64,9 @@ constexpr int SYNTH_BUILT_IN = 0;
 
 extern int synth_in_use;  // status.Synth copied at start, -1 after shutdown
 extern int speech_start_failed;
-extern int speech_busy;  // 1 while the pump waits for the end of an utterance
-extern int last_index_mark;
-extern int prompt_speaking;  // 0 idle, 1 prompt queued, 3 prompt being spoken
+extern int speech_busy;                   // 1 while the pump waits for the end of an utterance
+extern std::atomic<int> last_index_mark;  // set by the engine's index marks and the recording player thread
+extern int prompt_speaking;               // 0 idle, 1 prompt queued, 3 prompt being spoken
 extern int user_voice_pending;
 extern int voice_edit_allowed;
 extern int menu_voice_kind;  // 0 main, 1 prompt
