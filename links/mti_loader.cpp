@@ -27,6 +27,7 @@
 #include "platform/datafolder.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
+#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/io.h"
@@ -1035,23 +1036,25 @@ int LoadMtiFile(int mode, int oneArea) {
     return loaded;
 }
 
-// The toolbox stream: every page record becomes a record of page 3, in the tools area. The stream is read
-// and decoded whole before the tools area is cleared.
-void LoadToolbox() {
-    if (!ZEPH_ASSERT(!doing_mti)) return;
-    const char* name = global_settings.SimpleMode ? "Voc\\Default\\Simple.mti" : "Voc\\Default\\Toolbox.mti";
+namespace {
+
+// The toolbox is one page of tools: a few kilobytes. A larger file is not a toolbox and is not read whole.
+constexpr uint64_t MAX_TOOLBOX_FILE_BYTES = 4u << 20;
+
+struct SToolboxRecord {
+    std::string key;
+    bool structured;
+    SMtiDbRecord fields;
+};
+
+// Reads and decodes the toolbox stream whole; "" when it could, else what is wrong with it.
+std::string ReadToolboxRecords(const char* name, std::vector<SToolboxRecord>* records) {
+    records->clear();
     std::string bytes;
-    if (!ZEPH_ASSERT("Can't find Toolbox" && plat::ReadWholeFile(name, bytes))) return;
+    if (!plat::ReadWholeFile(name, bytes, MAX_TOOLBOX_FILE_BYTES)) return plat::GetLastFileError();
     CMtiFileChannel channel(bytes);
     SStream stream;
-    const int read = ReadStream(channel, MTI_MODE_LOAD, 0, true, &stream);
-    if (!ZEPH_ASSERT("error loading toolbox" && read == 1)) return;
-    struct SToolboxRecord {
-        std::string key;
-        bool structured;
-        SMtiDbRecord fields;
-    };
-    std::vector<SToolboxRecord> records;
+    if (ReadStream(channel, MTI_MODE_LOAD, 0, true, &stream) != 1) return "it is not a toolbox stream";
     for (const SItem& item : stream.items) {
         const SMtiRecord& record = item.record;
         if ((record.letter != 'm' && record.letter != 'X') || record.key.size() < 3) continue;
@@ -1063,10 +1066,27 @@ void LoadToolbox() {
         own[at + 1] = 0;
         SToolboxRecord entry{own, bIsStructuredPageKey(reinterpret_cast<const uint8_t*>(own.data())), {}};
         if (!entry.structured) entry.fields.message = record.data;
-        if (entry.structured &&
-            !ZEPH_ASSERT("error loading toolbox" && DecodeStructured(record.data, false, &entry.fields)))
-            return;
-        records.push_back(std::move(entry));
+        if (entry.structured && !DecodeStructured(record.data, false, &entry.fields))
+            return "a key of the toolbox is damaged";
+        records->push_back(std::move(entry));
+    }
+    return "";
+}
+
+}  // namespace
+
+// The toolbox stream: every page record becomes a record of page 3, in the tools area. The stream is read
+// and decoded whole before the tools area is cleared. The toolbox came with the program: one that cannot be
+// read is kept aside and a fresh copy read, and the user hears of it.
+void LoadToolbox() {
+    if (!ZEPH_ASSERT(!doing_mti)) return;
+    const char* name = global_settings.SimpleMode ? "Voc\\Default\\Simple.mti" : "Voc\\Default\\Toolbox.mti";
+    std::vector<SToolboxRecord> records;
+    if (const std::string problem = ReadToolboxRecords(name, &records); !problem.empty()) {
+        std::string message;
+        const bool restored = plat::RestoreBuiltInFile(name, problem, &message);
+        plat::ShowMessageBox(message, "Toolbox", plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        if (!restored || !ReadToolboxRecords(name, &records).empty()) return;
     }
     ClearArea(TOOLS_AREA);
     for (const SToolboxRecord& r : records) {

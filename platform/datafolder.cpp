@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "platform/private/resolve.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -121,6 +122,42 @@ bool InitDataFolder(std::string* message) {
                   copied);
     }
     return true;
+}
+
+}  // namespace plat
+
+namespace plat {
+
+bool RestoreBuiltInFile(std::string_view dos_name, const std::string& problem, std::string* message) {
+    const std::string name(dos_name);
+    std::string host_path;
+    std::error_code error;
+    bool restored = false;
+    std::string done;
+    if (!ResolvePath(dos_name, host_path)) {
+        done = "It cannot be replaced.";
+    } else {
+        const fs::path target(host_path);
+        const fs::path aside = target.string() + ".BAD";
+        const bool present = fs::exists(fs::symlink_status(target, error));
+        if (present) {
+            if (fs::is_directory(fs::symlink_status(aside, error))) fs::remove_all(aside, error);
+            fs::rename(target, aside, error);
+        }
+        const fs::path relative = target.lexically_relative(GetDataFolder());
+        const fs::path built_in = fs::path(GetBuiltInContentFolder()) / relative;
+        if (present && error) {
+            done = "It could not be moved aside (" + error.message() + ") and is left as it is.";
+        } else {
+            restored = fs::is_regular_file(built_in, error) && CopyOneFile(built_in, target);
+            done = std::string(present ? "It was kept as " + name + ".BAD" : "It was missing") +
+                   (restored ? " and the file ZEPH came with was put in its place."
+                             : "; the file ZEPH came with could not be put in its place.");
+        }
+    }
+    ZLOG_WARN(ELogChannel::PLATFORM, "%s: %s. %s", name.c_str(), problem.c_str(), done.c_str());
+    if (message) *message = "The file " + name + " could not be used: " + problem + ".\n" + done;
+    return restored;
 }
 
 }  // namespace plat

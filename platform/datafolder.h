@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -30,5 +31,11 @@ std::string GetProgramFilePath();
 // Copies every file below from_folder that is missing below to_folder (host paths, folders created as
 // needed). Existing files are kept. Returns the number copied, or -1 when from_folder is not a folder.
 int CopyMissingFiles(const std::string& from_folder, const std::string& to_folder);
+
+// A file of the data folder that came with the program and cannot be used (damaged, unreadable, or a folder,
+// pipe or link in its place): whatever is there is moved aside as NAME.BAD (an older one replaced), and the
+// file the program came with is copied in afresh. True when the fresh copy is in place. *message gets the
+// sentence for the user either way, naming the file, what was wrong (problem) and what was done.
+bool RestoreBuiltInFile(std::string_view dos_name, const std::string& problem, std::string* message);
 
 }  // namespace plat

@@ -1,11 +1,14 @@
 // The registry kept in "registry.ini" in the data folder.
 #include "platform/registry.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <variant>
 
 #include "platform/datafolder.h"
@@ -27,10 +30,19 @@ struct SRegistryKey {
     std::vector<std::pair<std::string, RegistryValue>> values;
 };
 
+// What reading the file found.
+enum class EFileState {
+    READ,        // read whole, every line understood (or no file)
+    DAMAGED,     // read, but lines were not understood: a copy is kept aside before it is written
+    UNREADABLE,  // there but not readable: it is moved aside before anything is written
+};
+
 struct SRegistry {
     std::mutex mutex;
     std::optional<std::string> loaded_folder;  // the data folder the keys were read from
     std::vector<SRegistryKey> keys;
+    EFileState file_state = EFileState::READ;
+    std::string damage_notice;  // for the user, until taken
 };
 
 SRegistry& GetRegistry() {
@@ -152,8 +164,10 @@ std::string FormatRegistry(const std::vector<SRegistryKey>& keys) {
     return out;
 }
 
-std::vector<SRegistryKey> ParseRegistry(std::string_view text) {
+// The keys of the file text; *damaged tells whether a line was not understood.
+std::vector<SRegistryKey> ParseRegistry(std::string_view text, bool* damaged) {
     std::vector<SRegistryKey> keys;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte-order mark
     int line_number = 0;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -173,6 +187,7 @@ std::vector<SRegistryKey> ParseRegistry(std::string_view text) {
             equals == std::string_view::npos ? std::nullopt : ParseValue(line.substr(equals + 1));
         if (keys.empty() || equals == 0 || !value) {
             ZLOG_WARN(ELogChannel::PLATFORM, "registry.ini line %d not understood; skipped", line_number);
+            *damaged = true;
             continue;
         }
         keys.back().values.emplace_back(std::string(line.substr(0, equals)), *value);
@@ -187,11 +202,39 @@ void LoadIfNeeded(SRegistry& registry) {
     const std::string folder = GetDataFolder();
     if (registry.loaded_folder == folder) return;
     registry.loaded_folder = folder;
+    registry.file_state = EFileState::READ;
+    registry.keys.clear();
     std::string text;
-    const bool read = ReadWholeFile(REGISTRY_FILE, text, MAX_REGISTRY_FILE_BYTES);
-    if (!read && FileExists(REGISTRY_FILE))
-        ZLOG_WARN(ELogChannel::PLATFORM, "%s; the preferences start afresh", GetLastFileError().c_str());
-    registry.keys = read ? ParseRegistry(text) : std::vector<SRegistryKey>{};
+    if (ReadWholeFile(REGISTRY_FILE, text, MAX_REGISTRY_FILE_BYTES)) {
+        bool damaged = false;
+        registry.keys = ParseRegistry(text, &damaged);
+        if (!damaged) return;
+        registry.file_state = EFileState::DAMAGED;
+        registry.damage_notice =
+            "Some lines of the preferences file registry.ini could not be read; those preferences have their "
+            "defaults. The file is kept as registry.ini.BAD.";
+        return;
+    }
+    // FileExists follows links: a link to nowhere is no file, but still something the save must not replace.
+    const std::string path = GetDataFolder() + "/" + REGISTRY_FILE;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return;
+    registry.file_state = EFileState::UNREADABLE;
+    registry.damage_notice = "The preferences file registry.ini could not be read (" + GetLastFileError() +
+                             "). The preferences have their defaults; the file is kept as registry.ini.BAD.";
+    ZLOG_WARN(ELogChannel::PLATFORM, "%s; the preferences start afresh", GetLastFileError().c_str());
+}
+
+// Keeps the file that was not read whole as registry.ini.BAD before the first save replaces it; false
+// (nothing may be written) when that fails.
+bool KeepDamagedFileAside(SRegistry& registry) {
+    if (registry.file_state == EFileState::READ) return true;
+    const std::string aside = std::string(REGISTRY_FILE) + ".BAD";
+    const bool kept = registry.file_state == EFileState::DAMAGED ? CopyFile(REGISTRY_FILE, aside, false)
+                                                                 : MoveFile(REGISTRY_FILE, aside, true);
+    if (!kept) return false;
+    registry.file_state = EFileState::READ;
+    return true;
 }
 
 SRegistryKey* FindKey(std::vector<SRegistryKey>& keys, std::string_view path) {
@@ -224,7 +267,7 @@ bool ReadTyped(ERegistryRoot root, std::string_view key, std::string_view name, 
 
 // Saves the changed copy of the keys; only a saved change is kept in memory.
 bool Commit(SRegistry& registry, std::vector<SRegistryKey> keys) {
-    if (!SaveFileAtomically(REGISTRY_FILE, FormatRegistry(keys))) {
+    if (!KeepDamagedFileAside(registry) || !SaveFileAtomically(REGISTRY_FILE, FormatRegistry(keys))) {
         ZLOG_ERROR(ELogChannel::PLATFORM, "registry not saved: %s", GetLastFileError().c_str());
         return false;
     }
@@ -370,11 +413,19 @@ std::vector<std::string> ListRegistrySubKeys(ERegistryRoot root, std::string_vie
     return names;
 }
 
+std::string TakeRegistryDamageNotice() {
+    SRegistry& registry = GetRegistry();
+    std::lock_guard lock(registry.mutex);
+    LoadIfNeeded(registry);
+    return std::exchange(registry.damage_notice, std::string());
+}
+
 void ReloadRegistry() {
     SRegistry& registry = GetRegistry();
     std::lock_guard lock(registry.mutex);
     registry.loaded_folder.reset();
     registry.keys.clear();
+    registry.damage_notice.clear();
 }
 
 }  // namespace plat

@@ -5,8 +5,8 @@
 // Key and value names compare case-insensitively. The file is read on first use (and again after the data
 // folder changes) and rewritten atomically after every change, so a crash never leaves half a registry; a
 // failed write is reported by the return value and the value is not changed in memory either. Lines the
-// reader does not understand are skipped (and logged) and dropped at the next write. Names and strings are
-// device text (Windows-1252). Any thread may call these functions.
+// reader does not understand are skipped (and logged); the file that held them is kept aside (see below).
+// Names and strings are device text (Windows-1252). Any thread may call these functions.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +50,13 @@ bool DeleteRegistryKey(ERegistryRoot root, std::string_view key);
 bool RegistryKeyExists(ERegistryRoot root, std::string_view key);
 // The names of the keys directly below a key, in the order they were first written.
 std::vector<std::string> ListRegistrySubKeys(ERegistryRoot root, std::string_view key);
+
+// A file that could not be read whole is never written over: before the first change is saved, a damaged
+// file (lines not understood) is copied to "registry.ini.BAD" and an unreadable one (no permission, a folder
+// or pipe in its place, too large) is moved there; when that fails, nothing is saved.
+// TakeRegistryDamageNotice says so in the user's words, once ("" when the file was read whole or there is
+// none, and after the first call).
+std::string TakeRegistryDamageNotice();
 
 // Forgets what was read so the next call reads the file again (used when the data folder changes).
 void ReloadRegistry();

@@ -318,16 +318,14 @@ bool CSettingsWriter::Save() {
         !ReadSettingsText(m_fileName.c_str(), previous, &m_error)) {
         return false;
     }
-    bool opened = false;
+    // A file that cannot even be created (read-only folder, a folder or pipe in its place) is a fact of the
+    // disk, not a fault of the program: the caller tells the user.
     const bool saved = plat::ReplaceFileAtomically(m_fileName, [&](plat::FileHandle file) {
-        opened = true;
         return plat::WriteFile(file, previous) && plat::WriteFile(file, m_text);
     });
     if (!saved) {
         m_error = plat::GetLastFileError();
         if (m_error.empty()) m_error = "Cannot save " + m_fileName;
-        // The file could not even be created (read-only folder or target, no such folder).
-        if (!opened) ReportAssertion("m_hFile != INVALID_HANDLE_VALUE", __FILE__, __LINE__);
     }
     return saved;
 }

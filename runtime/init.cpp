@@ -30,6 +30,7 @@
 #include "screen/activityrow.h"
 #include "screen/dispfunc.h"
 #include "screen/display.h"
+#include "screen/fonts.h"
 #include "screen/keytable.h"
 #include "screen/overlay.h"
 #include "screen/page.h"
@@ -82,7 +83,8 @@ void LoadUserArea() {
     if (LoadUserAreaFiles(nullptr, 1)) {
         std::string message;
         LoadPredictionDict(nullptr, &message);
-        if (!message.empty()) ShowSysMsg(message.c_str());
+        if (!message.empty())
+            plat::ShowMessageBox(message, "Word Prediction", plat::MB_OK | plat::MB_ICONEXCLAMATION);
         return;
     }
     ResetAllSettings(1);
@@ -167,10 +169,7 @@ void ReloadDevice() {
 }
 
 void CheckSmallFontTrigger() {
-    const plat::FileHandle fp =
-        plat::OpenFile("SYSTEM\\FONT_SM.TRG", plat::FILE_ACCESS_READ, plat::EFileCreation::OPEN_EXISTING);
-    if (!ZEPH_ASSERT(fp != plat::INVALID_FILE)) return;
-    plat::CloseFile(fp);
+    LoadBitmapFontsAtStart();
 }
 
 void ResetAllSettings(int bRedraw) {

@@ -30,10 +30,13 @@
 #include "platform/app.h"
 #include "platform/beep.h"
 #include "platform/datafolder.h"
+#include "platform/files.h"
 #include "platform/instance.h"
 #include "platform/menubar.h"
 #include "platform/msgbox.h"
 #include "platform/msgpump.h"
+#include "platform/registry.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "platform/window_msg.h"
 #include "runtime/GlobalSettings.h"
@@ -644,6 +647,23 @@ int WinMain(int nCmdShow) {
     return 0;
 }
 
+namespace {
+
+// What the start found about the data folder and the preferences, told before the window shows: a user who
+// learns only at close that nothing could be saved has lost a session's work.
+void TellStartUpFindings() {
+    const std::string folder = plat::GetDataFolder();
+    if (!plat::IsHostFolderWritable(folder)) {
+        const std::string text = "The data folder " + plat::Utf8ToCp1252(folder) +
+                                 " cannot be written to.\nZEPH runs, but nothing you change can be saved.";
+        ShowMessageBox(text, class_name, plat::MB_ICONEXCLAMATION);
+    }
+    const std::string registry_damage = plat::TakeRegistryDamageNotice();
+    if (!registry_damage.empty()) ShowMessageBox(registry_damage, class_name, plat::MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
 int InitInstance(int) {
     InitApplicationTools();
     std::snprintf(class_name, sizeof(class_name), "%s", MakeClassName().c_str());
@@ -653,6 +673,7 @@ int InitInstance(int) {
         instance_lock.reset();
         return 0;
     }
+    TellStartUpFindings();
     int screen_width = 0;
     int screen_height = 0;
     if (plat::GetPrimaryScreenSize(&screen_width, &screen_height) &&
@@ -750,7 +771,9 @@ void ShutDownDevice(int, int, int bSave, int iSaveArg, int) {
     WindowRect rect{};
     if (plat::GetMainWindowPosition(&rect.left, &rect.top)) LoadSaveWindowPosition(&rect, 0);
     StopKeyTimer();
-    if (bSave) {
+    // A close during start-up (the session ends while a start-up box is open) saves nothing: the data is not
+    // all loaded yet, and the user changed nothing.
+    if (bSave && !starting_up) {
         SaveNotebook(1);
         SaveDatabase(0, iSaveArg, 0, 0);
         data_log.Save(1);

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/datafolder.h"
 #include "platform/files.h"
 #include "platform/font_trg.h"
+#include "platform/msgbox.h"
 #include "runtime/io.h"
 #include "screen/display.h"
 
@@ -36,12 +38,16 @@ constexpr SFontSpec FURTHER_FONTS[] = {{4, 700, 21}, {5, 400, 23},  {6, 400, 26}
 
 int ellipsis_width = -1;
 
-bool LoadBitmapFont(int size) {
+// Reads one bitmap font; false with what is wrong in *problem.
+bool LoadBitmapFont(int size, std::string* problem = nullptr) {
     const plat::STrgLayout* layout = plat::GetTrgLayout(size);
     std::string bytes;
-    if (!plat::ReadWholeFile(layout->m_file_name, bytes, plat::GetTrgFileSize(*layout))) return false;
+    if (!plat::ReadWholeFile(layout->m_file_name, bytes, plat::GetTrgFileSize(*layout))) {
+        if (problem) *problem = plat::GetLastFileError();
+        return false;
+    }
     const std::vector<uint8_t> file(bytes.begin(), bytes.end());
-    return plat::DecodeTrgFile(file, size, bitmap_fonts[size], nullptr);
+    return plat::DecodeTrgFile(file, size, bitmap_fonts[size], problem);
 }
 
 // Loads the fonts not loaded yet, in the order small, large, extra large; false at the first failure.
@@ -90,6 +96,18 @@ int DrawDeviceText(int x, int y, plat::COLORREF fgColour, plat::COLORREF bgColou
 int DrawSmallTextRightAligned(int x, int y, const char* text, int fieldChars) {
     const int length = static_cast<int>(std::strlen(text));
     return DrawDeviceText(x + (fieldChars - length) * 8, y, 0xDDDDDD, 0x000000, 0, text);
+}
+
+void LoadBitmapFontsAtStart() {
+    for (int size = 0; size < plat::TRG_SIZES; ++size) {
+        std::string problem;
+        if (!bitmap_fonts[size].IsEmpty() || LoadBitmapFont(size, &problem)) continue;
+        const char* name = plat::GetTrgLayout(size)->m_file_name;
+        std::string message;
+        if (plat::RestoreBuiltInFile(name, problem.empty() ? "it is damaged" : problem, &message))
+            LoadBitmapFont(size);
+        plat::ShowMessageBox(message, "Fonts", plat::MB_OK | plat::MB_ICONEXCLAMATION);
+    }
 }
 
 void DeleteBitmapFonts() {

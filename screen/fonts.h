@@ -27,6 +27,10 @@ int DrawDeviceText(int x, int y, plat::COLORREF fgColour, plat::COLORREF bgColou
 // The small bitmap font, 0xDDDDDD on black, right-aligned in a field of fieldChars cells.
 int DrawSmallTextRightAligned(int x, int y, const char* text, int fieldChars);
 // Frees the bitmap fonts (they are loaded again on the next bitmap text).
+// Loads the device's bitmap fonts at start (main thread): a font file that cannot be read or decoded is kept
+// aside and put back from the program's own content, and the user hears of it. Drawing loads them when
+// needed.
+void LoadBitmapFontsAtStart();
 void DeleteBitmapFonts();
 
 class CFontSet {

@@ -11,7 +11,9 @@
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "menus/scan.h"
+#include "platform/datafolder.h"
 #include "platform/files.h"
+#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
@@ -124,14 +126,14 @@ int LayoutForKeyCount(int keys) {
             return 7;
         case 84:
             return 5;
-        default:
-            ZEPH_ASSERT(false);
+        default:  // a count no layout has (a damaged Maps.def): the default layout
             return 0;
     }
 }
 
 SVocabularyMaps ParseMapsDef(std::string_view text) {
     SVocabularyMaps maps;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte-order mark
     CMapsLines lines(text);
     std::string line;
     SMapCategory* open = nullptr;
@@ -174,7 +176,14 @@ SVocabularyMaps ParseMapsDef(std::string_view text) {
 void ReadMapsDef() {
     vocabulary_maps = SVocabularyMaps{};
     std::string text;
-    if (!ZEPH_ASSERT("No Maps.def" && plat::ReadWholeFile("Maps.def", text, MAX_MAPS_DEF_BYTES))) return;
+    if (!plat::ReadWholeFile("Maps.def", text, MAX_MAPS_DEF_BYTES)) {
+        // The list of vocabulary maps came with the program: a fresh copy takes the place of one that cannot
+        // be read, and the user hears of it once.
+        std::string message;
+        const bool restored = plat::RestoreBuiltInFile("Maps.def", plat::GetLastFileError(), &message);
+        plat::ShowMessageBox(message, "Maps.def", plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        if (!restored || !plat::ReadWholeFile("Maps.def", text, MAX_MAPS_DEF_BYTES)) return;
+    }
     vocabulary_maps = ParseMapsDef(text);
 }
 

@@ -425,7 +425,14 @@ int SaveDatabase(int bAll, int bProgress, int bNoTutorRebuild, int bForceTutor, 
         for (int i = 0; i < written.count; ++i)
             *written.flags[i] = 0;
     }
+    const bool build_was_due = status.ITNeedsBuilt != 0;
     if (saved && sound) saved = SaveTutorAndDictionary(bAll, rebuild_tutor, progress.Get(), &reason) == 1;
+    if (saved && build_was_due && !status.ITNeedsBuilt) {
+        // The settings went out before the tutor was built: written again, they no longer ask for a build.
+        CSaveSet settings;
+        AddSettingsWriter(settings, CurrentUserArea());
+        saved = settings.Commit(&reason);
+    }
     std::string globalReason;
     bool globalSaved = global_settings.Write(0, &globalReason) == 1;
     if (!globalSaved && reason.empty()) reason = globalReason;

@@ -102,7 +102,8 @@ void MoveItDataDown(uint8_t* at, int n) {
 
 // Reads a whole file of at most maxBytes. 1 read, 0 missing, -1 unreadable or too large.
 int ReadTutorFile(const std::string& name, std::string& bytes) {
-    if (!plat::FileExists(name)) return 0;
+    // A folder or pipe in the file's place is there too: it cannot be read.
+    if (plat::GetFileAttributes(name) == plat::FILE_ATTR_INVALID) return 0;
     if (!plat::ReadWholeFile(name, bytes, uint64_t(IT_MAX_MEM) + 1)) return -1;
     return 1;
 }
@@ -424,8 +425,8 @@ int LoadTutorFileBytes(const std::string& bytes, int bSearchDb, std::string* mes
 int SaveTutorFile(std::string* message) {
     const std::string name = TutorFileName(search_db_in_area, global_settings.Area);
     plat::CreateFolder("VOC");
+    // A save that fails is a fact of the disk, told by the caller through *message.
     if (!plat::SaveFileAtomically(name, MakeTutorFileBytes())) {
-        ReportAssertion("the tutor file can be written", __FILE__, __LINE__);
         if (message) *message = plat::GetLastFileError();
         return 0;
     }
@@ -441,7 +442,13 @@ int LoadTutorFile(int userArea) {
     if (read > 0 && LoadTutorFileBytes(bytes, 0, &reason) == 1) return 1;
     status.ITNeedsBuilt.SetClamped(1);
     if (read == 0) return 0;
-    const std::string text = name + " is damaged (" + reason + "). The icon tutor will be built again.";
+    // A file that could not be read at all (no permission, too large, a folder or pipe in its place) is moved
+    // aside, so that the tutor built again can be saved without writing over it.
+    const std::string aside = name + ".BAD";
+    const bool kept = read < 0 && plat::MoveFile(name, aside, true);
+    const std::string text = name + " is damaged (" + reason + ")." +
+                             (kept ? " It was kept as " + aside + "." : "") +
+                             " The icon tutor will be built again.";
     ZLOG_ERROR(plat::ELogChannel::VOCAB, "%s", text.c_str());
     plat::ShowMessageBox(text, DAMAGED_TITLE, plat::MB_OK | plat::MB_ICONERROR);
     return -1;

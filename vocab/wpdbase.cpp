@@ -562,9 +562,13 @@ void ClearRecency() {
 int ReadDictFiles(const char* vocabulary, std::string* reason) {
     std::string bytes;
     const std::string dict = FileName(vocabulary, "WP_DICT");
-    if (!plat::FileExists(dict) || !plat::ReadWholeFile(dict, bytes, WP_MAX_MEM)) {
-        *reason = plat::FileExists(dict) ? plat::GetLastFileError() : "Cannot read " + dict;
+    if (plat::GetFileAttributes(dict) == plat::FILE_ATTR_INVALID) {
+        *reason = "Cannot read " + dict;
         return -1;
+    }
+    if (!plat::ReadWholeFile(dict, bytes, WP_MAX_MEM)) {
+        *reason = plat::GetLastFileError();
+        return -2;
     }
     if (LoadPredictionDictBytes(bytes, reason) != 1) return 0;
     std::string recency_bytes;
@@ -733,12 +737,24 @@ int LoadPredictionDict(const char* vocabulary, std::string* message) {
         return -1;
     }
     wp_dict_dirty = 1;
-    if (read < 0) return mem_used;  // no dictionary of the user's yet: the built-in one becomes it
-    const int kept = SalvagePredictionWords(damaged);
-    plat::CopyFile(dict, dict + ".BAD", false);
-    std::string text = "The word-prediction dictionary was damaged (" + reason +
-                       ") and has been rebuilt from the built-in one with " + std::to_string(kept) +
-                       " words recovered; the damaged file is kept as " + dict + ".BAD.";
+    if (read == -1) return mem_used;  // no dictionary of the user's yet: the built-in one becomes it
+    std::string text;
+    if (read == 0) {
+        const int kept = SalvagePredictionWords(damaged);
+        plat::CopyFile(dict, dict + ".BAD", false);
+        text = "The word-prediction dictionary was damaged (" + reason +
+               ") and has been rebuilt from the built-in one with " + std::to_string(kept) +
+               " words recovered; the damaged file is kept as " + dict + ".BAD.";
+    } else {
+        // Not readable at all (no permission, too large, a folder or pipe in its place): moved aside whole,
+        // so that saving the rebuilt dictionary never writes over it.
+        const bool moved = plat::MoveFile(dict, dict + ".BAD", true);
+        text = "The word-prediction dictionary could not be read (" + reason +
+               ") and has been rebuilt from the built-in one; " +
+               (moved ? "the file is kept as " + dict + ".BAD."
+                      : "the file is left as it is and not saved over.");
+        if (!moved) wp_dict_dirty = 0;
+    }
     ZLOG_WARN(plat::ELogChannel::VOCAB, "%s", text.c_str());
     if (message) *message = text;
     return mem_used;

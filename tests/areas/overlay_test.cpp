@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <random>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/io.h"
 #include "tests/support/testsupport.h"
@@ -74,9 +77,16 @@ TEST_F(MapsDefTest, StartAreaKeysAndAMissingFile) {
     } layouts[] = {{4, 4}, {8, 2}, {15, 3}, {45, 1}, {60, 7}, {84, 5}, {12, 0}};
     for (const auto& c : layouts)
         EXPECT_EQ(LayoutForKeyCount(c.keys), c.layout) << c.keys;
-    plat::DeleteFile("Maps.def");
-    ReadMapsDef();
-    EXPECT_TRUE(vocabulary_maps.categories.empty()) << "no blank layouts without the file";
+    // A missing or unreadable list is put back from the program's own content, with a word to the user.
+    for (const bool folder : {false, true}) {
+        plat::DeleteFile("Maps.def");
+        if (folder) plat::CreateFolder("Maps.def");
+        testsupport::ScriptAnswers({plat::IDOK});
+        ReadMapsDef();
+        EXPECT_FALSE(vocabulary_maps.categories.empty()) << folder;
+        EXPECT_NE(testsupport::GetShownBoxes().back().text.find("Maps.def"), std::string::npos);
+        EXPECT_EQ(std::filesystem::is_directory(testsupport::GetDataFolder() + "/Maps.def.BAD"), folder);
+    }
     testsupport::WriteDataFile("Maps.def", "Travel\r\nTravel\r\n15\r\n0\r\n");
     ReadMapsDef();
     EXPECT_EQ(vocabulary_maps.entries.size(), 1u);

@@ -87,9 +87,11 @@ TEST(ReaderLimitsTest, EachStartUpReaderRefusesAFileOneByteOverItsFormatsLimit) 
         SCOPED_TRACE(c.name);
         MakeFileOfSize(c.name, c.limit + 1);
         EXPECT_TRUE(bToldTooLarge(c.read())) << "refused with the reason";
-        EXPECT_EQ(std::filesystem::file_size(plat::ResolvePathOrEmpty(c.name)), c.limit + 1)
-            << "left as it is";
-        plat::DeleteFile(c.name);
+        // Left as it is, or kept aside whole (a derived file that is built again).
+        const std::string aside = std::string(c.name) + ".BAD";
+        const std::string kept = testsupport::DataFileExists(c.name) ? c.name : aside;
+        EXPECT_EQ(std::filesystem::file_size(plat::ResolvePathOrEmpty(kept)), c.limit + 1) << kept;
+        plat::DeleteFile(kept);
     }
     global_settings.SetDefaults(1);
     status.SetDefaults();

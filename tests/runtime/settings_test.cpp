@@ -444,12 +444,12 @@ TEST_F(SettingsTest, FailedSaveKeepsTheOldFileAndIsReported) {
     testsupport::StopFailingWrites();
     EXPECT_EQ(before, testsupport::ReadDataFile("VOC\\SETTINGS.1"));
 
-    // A file that cannot be created at all is also an assertion report.
+    // A file that cannot be created at all is told through the message too, never as a program fault.
     ASSERT_TRUE(plat::SetFileAttributes("VOC\\SETTINGS.1", plat::FILE_ATTR_READONLY));
-    testsupport::ScriptAnswers({plat::IDYES});
+    message.clear();
     EXPECT_EQ(0, status.Write("VOC\\SETTINGS.X", 0, &message));
     EXPECT_FALSE(message.empty());
-    EXPECT_NE(std::string::npos, ShownBoxTexts().find("m_hFile != INVALID_HANDLE_VALUE"));
+    EXPECT_EQ(ShownBoxTexts(), "");
     EXPECT_EQ(before, testsupport::ReadDataFile("VOC\\SETTINGS.1"));
 }
 
@@ -458,7 +458,6 @@ TEST_F(SettingsTest, SaveIntoReadOnlyFolderKeepsTheOldFile) {
     const std::string before = testsupport::ReadDataFile("VOC\\SETTINGS.1");
     const std::string folder = testsupport::GetDataFolder() + "/VOC";
     ASSERT_EQ(0, chmod(folder.c_str(), 0555));
-    testsupport::ScriptAnswers({plat::IDYES});
     status.Volume.SetClamped(1);
     std::string message;
     EXPECT_EQ(0, status.Write("VOC\\SETTINGS.X", 0, &message));

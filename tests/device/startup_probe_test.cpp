@@ -1,0 +1,318 @@
+// Start-up against damaged files: every file the device reads at start, replaced by each kind of damage a
+// hostile world leaves (a power cut, a bad copy, a tool that put a pipe or a folder in its place), still lets
+// the device start with its window and close again. A file the device set aside or rebuilt is named to the
+// user; no consistency report is raised by file content; no other file changes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/registry.h"
+#include "platform/window.h"
+#include "tests/support/device_script.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the device may do with a damaged file besides leaving it as it is or keeping it aside (NAME.BAD) with
+// a word to the user.
+enum class ERepair {
+    NONE,
+    REBUILT,        // derived from other data: may be built again, with a word to the user
+    SETTINGS_TEXT,  // lines of settings: a cut or empty file (or one with a byte-order mark) is read for what
+                    // it holds and written whole at close
+};
+
+struct SProbedFile {
+    const char* name;  // as it lies on disk below the data folder
+    ERepair repair;
+};
+
+// The files a start of a used data folder reads.
+const SProbedFile PROBED_FILES[] = {
+    {"zeph.lock", ERepair::REBUILT},
+    {"registry.ini", ERepair::SETTINGS_TEXT},
+    {"Maps.def", ERepair::NONE},
+    {"VOC/SETTINGS.1", ERepair::SETTINGS_TEXT},
+    {"VOC/QJ.INI", ERepair::SETTINGS_TEXT},
+    {"VOC/AREA.1", ERepair::NONE},
+    {"VOC/KEYS.1", ERepair::NONE},
+    {"VOC/ORVANDEL.1", ERepair::NONE},
+    {"VOC/SPELL.1", ERepair::NONE},
+    {"VOC/PAGE.1", ERepair::NONE},
+    {"VOC/ACT.1", ERepair::NONE},
+    {"VOC/TUTOR.1", ERepair::REBUILT},
+    {"VOC/PRONDICT", ERepair::NONE},
+    {"VOC/IR", ERepair::NONE},
+    {"VOC/WP_DICT", ERepair::NONE},
+    {"VOC/WP_REC", ERepair::NONE},
+    {"VOC/DEFAULT/Toolbox.mti", ERepair::NONE},
+    {"SYSTEM/FONT_SM.TRG", ERepair::NONE},
+    {"SYSTEM/FONT_LG.TRG", ERepair::NONE},
+    {"SYSTEM/FONT_XLG.TRG", ERepair::NONE},
+    {"ICONS/ICONSS.tbl", ERepair::NONE},
+    {"ICONS/ICONSS.hoc", ERepair::NONE},
+};
+
+enum class EDamage { EMPTY, CUT, RANDOM, BOM, NUL_BYTES, OVERSIZED, FOLDER, FIFO, LINK_TO_ZERO, UNREADABLE };
+
+const char* DamageName(EDamage damage) {
+    constexpr const char* NAMES[] = {
+        "empty",     "cut", "random", "BOM", "NUL bytes", "oversized", "folder", "FIFO", "link to /dev/zero",
+        "unreadable"};
+    return NAMES[int(damage)];
+}
+
+constexpr EDamage ALL_DAMAGES[] = {EDamage::EMPTY,        EDamage::CUT,       EDamage::RANDOM, EDamage::BOM,
+                                   EDamage::NUL_BYTES,    EDamage::OVERSIZED, EDamage::FOLDER, EDamage::FIFO,
+                                   EDamage::LINK_TO_ZERO, EDamage::UNREADABLE};
+
+// Far beyond any data file: a reader that takes it whole shows in memory and time.
+constexpr off_t OVERSIZED_BYTES = off_t(256) << 20;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Regular files by path below the folder; anything else by its kind.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).string();
+        if (entry.is_symlink()) {
+            files[name] = "<link>";
+        } else if (entry.is_regular_file() && entry.file_size() >= uintmax_t(OVERSIZED_BYTES)) {
+            files[name] = "<oversized>";
+        } else if (entry.is_regular_file()) {
+            files[name] = (fs::status(entry.path()).permissions() & fs::perms::owner_read) == fs::perms::none
+                              ? "<unreadable>" + ReadBytes(entry.path())
+                              : ReadBytes(entry.path());
+        } else if (entry.is_directory()) {
+            files[name] = "<folder>";
+        } else {
+            files[name] = "<special>";
+        }
+    }
+    return files;
+}
+
+void ReplaceFolderContent(const fs::path& folder, const fs::path& from) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_symlink()) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+    }
+    for (const auto& entry : fs::directory_iterator(folder))
+        fs::remove_all(entry.path());
+    fs::copy(from, folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+}
+
+std::string Damage(const fs::path& path, EDamage damage) {
+    const std::string original = fs::is_regular_file(path) ? ReadBytes(path) : std::string("[lock]\n");
+    std::string damaged;
+    switch (damage) {
+        case EDamage::EMPTY:
+            break;
+        case EDamage::CUT:
+            damaged = original.substr(0, original.size() / 2);
+            break;
+        case EDamage::RANDOM: {
+            std::mt19937 random(uint32_t(original.size()));
+            damaged.resize(std::max<size_t>(original.size(), 64));
+            for (char& byte : damaged)
+                byte = char(random());
+            break;
+        }
+        case EDamage::BOM:
+            damaged = "\xEF\xBB\xBF" + original;
+            break;
+        case EDamage::NUL_BYTES:
+            damaged.assign(std::max<size_t>(original.size(), 64), '\0');
+            break;
+        case EDamage::OVERSIZED:
+            damaged = original;
+            break;
+        case EDamage::FOLDER:
+            fs::remove(path);
+            fs::create_directory(path);
+            return "<folder>";
+        case EDamage::FIFO:
+            fs::remove(path);
+            mkfifo(path.c_str(), 0666);
+            return "<special>";
+        case EDamage::LINK_TO_ZERO:
+            fs::remove(path);
+            fs::create_symlink("/dev/zero", path);
+            return "<link>";
+        case EDamage::UNREADABLE:
+            damaged = original;
+            break;
+    }
+    WriteBytes(path, damaged);
+    if (damage == EDamage::OVERSIZED) {
+        fs::resize_file(path, uintmax_t(OVERSIZED_BYTES));  // sparse: costs no disk
+        return "<oversized>";
+    }
+    if (damage == EDamage::UNREADABLE) {
+        fs::permissions(path, fs::perms::none);
+        return "<unreadable>" + damaged;
+    }
+    return damaged;
+}
+
+// What the device logged as consistency reports.
+struct SReportLog {
+    std::mutex mutex;
+    std::vector<std::string> reports;
+};
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+bool bToldAbout(const std::string& file_name) {
+    const std::string wanted = Lower(fs::path(file_name).filename().string());
+    for (const plat::SMessageBoxRequest& box : testsupport::GetShownBoxes())
+        if (Lower(box.text).find(wanted) != std::string::npos) return true;
+    return false;
+}
+
+// The text without the line that begins with start.
+std::string WithoutLine(std::string text, const std::string& start) {
+    const size_t at = text.find("\n" + start);
+    if (at != std::string::npos) text.erase(at + 1, text.find('\n', at + 1) - at);
+    return text;
+}
+
+// The bytes around the first difference, for the failure message.
+std::string ShowFirstDifference(const std::string& before, const std::string& after) {
+    size_t at = 0;
+    while (at < before.size() && at < after.size() && before[at] == after[at])
+        ++at;
+    const size_t from = at < 20 ? 0 : at - 20;
+    return "\"" + before.substr(from, 40) + "\" became \"" + after.substr(from, 40) + "\"";
+}
+
+// Whether a file kept aside (NAME.BAD, or the name's stem with .BAD) appeared.
+bool bSetAside(const std::string& name, const std::map<std::string, std::string>& before,
+               const std::map<std::string, std::string>& after) {
+    const std::string stem = (fs::path(name).parent_path() / fs::path(name).stem()).string();
+    for (const auto& [file, bytes] : after) {
+        const bool bad = file == name + ".BAD" || file == stem + ".BAD";
+        if (bad && !before.count(file)) return true;
+    }
+    return false;
+}
+
+// Starts the device as a new process would (the preferences read afresh), lets it settle and closes it as the
+// user does (saving); false when it did not start with its window.
+bool StartAndClose() {
+    plat::ReloadRegistry();
+    testsupport::CDeviceScript device;
+    if (!plat::HasMainWindow()) return false;
+    device.RunUntilIdle();
+    return device.Exit() == 0;
+}
+
+// Whether what the start left of the damaged file is acceptable: the file as it was, or kept aside and told,
+// or repaired as its kind allows.
+bool bAcceptableOutcome(const SProbedFile& probed, EDamage damage, const std::string& damaged,
+                        const std::string& left, bool set_aside, bool told) {
+    if (left == damaged) return true;
+    if (set_aside && told) return true;
+    switch (probed.repair) {
+        case ERepair::NONE:
+            return false;
+        case ERepair::REBUILT:
+            return told || std::string(probed.name) == "zeph.lock";
+        case ERepair::SETTINGS_TEXT:
+            return damage == EDamage::EMPTY || damage == EDamage::CUT || damage == EDamage::BOM;
+    }
+    return false;
+}
+
+class StartupProbeTest : public testing::TestWithParam<SProbedFile> {};
+
+TEST_P(StartupProbeTest, EveryDamageStartsTellsTheUserAndCloses) {
+    const SProbedFile& probed_file = GetParam();
+    const std::string name = probed_file.name;
+    const fs::path folder = testsupport::GetDataFolder();
+    const fs::path used = folder.string() + ".used";
+    testsupport::AnswerUnscriptedBoxesByDefault(true);
+    // A used data folder: built-in content after one start and close.
+    testsupport::CopyBuiltInContent();
+    ASSERT_TRUE(StartAndClose());
+    fs::remove_all(used);
+    fs::copy(folder, used, fs::copy_options::recursive);
+    const fs::path probed = folder / name;
+    ASSERT_TRUE(fs::exists(probed) || name == "zeph.lock") << name;
+    // What an undamaged start leaves.
+    ASSERT_TRUE(StartAndClose());
+    const std::map<std::string, std::string> intact = Snapshot(folder);
+
+    auto log = std::make_shared<SReportLog>();
+    plat::SetLogSink([log](plat::ELogLevel, plat::ELogChannel, std::string_view text) {
+        if (text.rfind("assertion:", 0) != 0) return;
+        std::lock_guard lock(log->mutex);
+        log->reports.emplace_back(text);
+    });
+    for (const EDamage damage : ALL_DAMAGES) {
+        SCOPED_TRACE(name + " " + DamageName(damage));
+        ReplaceFolderContent(folder, used);
+        const std::string damaged = Damage(probed, damage);
+        const size_t boxes_before = testsupport::GetShownBoxes().size();
+        EXPECT_TRUE(StartAndClose());
+        {
+            std::lock_guard lock(log->mutex);
+            EXPECT_TRUE(log->reports.empty()) << log->reports.front();
+            log->reports.clear();
+        }
+        std::map<std::string, std::string> after = Snapshot(folder);
+        const std::string left = after.count(name) ? after[name] : "<gone>";
+        const bool told = testsupport::GetShownBoxes().size() > boxes_before && bToldAbout(name);
+        EXPECT_TRUE(
+            bAcceptableOutcome(probed_file, damage, damaged, left, bSetAside(name, intact, after), told))
+            << "left as " << left.substr(0, 40) << (told ? "" : ", without a word to the user");
+        for (const auto& [file, intact_bytes] : intact) {
+            if (file == name) continue;
+            // A tutor built again records in the settings whether it shows activity keys.
+            const bool rebuilt = probed_file.repair == ERepair::REBUILT && file == "VOC/SETTINGS.1";
+            const std::string bytes = rebuilt ? WithoutLine(intact_bytes, "ITShowActKey=") : intact_bytes;
+            if (rebuilt && after.count(file)) after[file] = WithoutLine(after[file], "ITShowActKey=");
+            EXPECT_TRUE(after.count(file) && after[file] == bytes)
+                << file
+                << " changed: " << ShowFirstDifference(bytes, after.count(file) ? after[file] : "<gone>");
+        }
+    }
+    plat::SetLogSink({});
+    fs::remove_all(used);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartupFiles, StartupProbeTest, testing::ValuesIn(PROBED_FILES),
+                         [](const testing::TestParamInfo<SProbedFile>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+}  // namespace
