@@ -16,6 +16,8 @@
 #include "runtime/fncodes.h"
 #include "runtime/io.h"
 #include "runtime/msgtext.h"
+#include "screen/activity.h"
+#include "screen/page.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/masking.h"
@@ -33,7 +35,6 @@ namespace {
 
 constexpr int PLEASE_WAIT_TEXT = 235;
 constexpr int NUMBER_BYTE_LIMIT = 64;  // a page or activity number byte is 0..63 (stored + 1)
-constexpr uint8_t PAGE_RECORD_KIND = 64;
 constexpr uint8_t ACTIVITY_HEADER_KIND = 72;
 constexpr uint8_t TOOL_RECORD_KIND = 'L';
 constexpr int PLAIN_TEXT_PROBE = 64;
@@ -275,6 +276,20 @@ std::vector<SeqMaskItem*>& ListOf(int bHidden) {
 }
 
 }  // namespace
+
+std::string DescribeItemPlace(const SeqMaskItem& item) {
+    std::vector<int> refs;
+    if (!FindReferences(item.sequence, item.length, &refs)) return "";
+    if (refs.empty()) return bIsTool(item.sequence[0]) ? "activity tool" : "";
+    const uint8_t* last = item.sequence + refs.back();
+    const int number = RefNumber(last);
+    if (bIsPageRef(last[0]))
+        return std::string("page ") +
+               (number < MAX_PAGES && page_names[number][0] ? page_names[number] : std::to_string(number));
+    char name[64] = "";
+    ReadActivityHeader(number, nullptr, nullptr, nullptr, nullptr, name, nullptr, nullptr);
+    return std::string("activity ") + (name[0] ? name : std::to_string(number));
+}
 
 int CoreRunLength(const uint8_t* sequence, int length) {
     int run = 0;

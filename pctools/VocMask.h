@@ -108,6 +108,10 @@ int CoreRunLength(const uint8_t* sequence, int length);
 // reference, a reference byte of 0, a page or activity number out of range).
 bool GetFinalRecordKey(const uint8_t* sequence, int length, int* pArea, char* key, int* pKeyLen);
 
+// Where an item's sequence ends, for telling apart items with the same text: "" for a core sequence,
+// "page <name>" or "activity <name>" for one that ends on a page or activity key, "activity tool".
+std::string DescribeItemPlace(const SeqMaskItem& item);
+
 // The plain spelled text of a stored message: function codes and the text of marker spans left out, the
 // text starting at its first letter, digit or apostrophe, trailing blanks and marks trimmed. out holds
 // maxLen + 1 bytes; a text longer than maxLen ends in ELLIPSIS_CHAR. Returns the length written.

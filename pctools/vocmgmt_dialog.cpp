@@ -62,10 +62,12 @@ public:
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole || !index.isValid() || size_t(index.row()) >= m_list.size()) return {};
-        std::string text = m_list[size_t(index.row())]->text;
+        const SeqMaskItem& item = *m_list[size_t(index.row())];
+        std::string text = item.text;
         const size_t ellipsis = text.find(char(ELLIPSIS_CHAR));
         if (ellipsis != std::string::npos) text.replace(ellipsis, 1, "...");
-        return ToQ(text);
+        const std::string place = DescribeItemPlace(item);
+        return ToQ(place.empty() ? text : text + "    (" + place + ")");
     }
     void Reload() {
         beginResetModel();
