@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/log.h"
 #include "platform/private/audio_sink.h"
 
 namespace plat {
@@ -23,6 +24,8 @@ struct SWavFile {
     std::unique_ptr<char[]> buffer;  // the stream's write buffer, freed only after the stream is closed
     WaveFormat format;
     int open_sinks = 0;
+    uint64_t data_bytes = 0;  // sound written so far
+    bool full = false;        // the 32-bit sizes were reached and sound was left out
 };
 
 std::mutex wav_files_mutex;
@@ -84,7 +87,14 @@ public:
             data = m_scaled.data();
         }
         std::lock_guard lock(m_wav->mutex);
-        return std::fwrite(data, 1, length_bytes, m_wav->file) == length_bytes;
+        const size_t fits = FitWavData(m_wav->data_bytes, length_bytes, m_wav->format.block_align);
+        if (fits < length_bytes && !m_wav->full) {
+            m_wav->full = true;
+            ZLOG_ERROR(ELogChannel::AUDIO,
+                       "the WAV file is full (4 GiB): the rest of the sound is not written");
+        }
+        m_wav->data_bytes += fits;
+        return fits == 0 || std::fwrite(data, 1, fits, m_wav->file) == fits;
     }
     uint64_t GetLatencyBytes() override { return 0; }
     void Interrupt() override {}
@@ -126,6 +136,14 @@ std::FILE* OpenWavFile(const std::string& path, const char* mode, std::unique_pt
 
 }  // namespace
 
+size_t FitWavData(uint64_t data_bytes, size_t length_bytes, uint32_t block_align) {
+    if (data_bytes >= MAX_WAV_DATA_BYTES) return 0;
+    const uint64_t room = MAX_WAV_DATA_BYTES - data_bytes;
+    if (length_bytes <= room) return length_bytes;
+    const uint64_t frame = block_align > 0 ? block_align : 1;
+    return static_cast<size_t>(room / frame * frame);
+}
+
 int CreateWavSink(const std::string& path, const WaveFormat& format, std::unique_ptr<CAudioSink>* out) {
     if (format.format_tag != WAVE_FORMAT_PCM) return WAVE_BAD_FORMAT;
     std::lock_guard lock(wav_files_mutex);
@@ -144,6 +162,8 @@ int CreateWavSink(const std::string& path, const WaveFormat& format, std::unique
         wav->format = format;
     }
     if (!wav->file) {  // first open in this process, or the file was removed meanwhile
+        wav->data_bytes = 0;
+        wav->full = false;
         wav->file = OpenWavFile(path, "w+b", &wav->buffer);
         if (!wav->file) {
             wav_files_started.erase(path);

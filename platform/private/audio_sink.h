@@ -36,6 +36,11 @@ enum class ENullClock { REAL_TIME, FULL_SPEED, DRIVEN };
 
 bool NullRefuses16Bit();
 std::unique_ptr<CAudioSink> CreateNullSink(const WaveFormat& format, ENullClock clock);
+// A WAV file's sizes are 32-bit: its sound data ends at MAX_WAV_DATA_BYTES. The bytes of a piece of
+// length_bytes that still fit after data_bytes, in whole sample frames; the rest is not written (the sink
+// says so once in the log, which zeph-say prints).
+constexpr uint64_t MAX_WAV_DATA_BYTES = 0xFFFFFFFFull - 36;
+size_t FitWavData(uint64_t data_bytes, size_t length_bytes, uint32_t block_align);
 // WAVE_OK or an error code; the file is created on the first open of the process and appended later.
 int CreateWavSink(const std::string& path, const WaveFormat& format, std::unique_ptr<CAudioSink>* out);
 int CreateAlsaSink(const WaveFormat& format, std::unique_ptr<CAudioSink>* out);

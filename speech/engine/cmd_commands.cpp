@@ -20,6 +20,9 @@ constexpr uint16_t LATIN = 0x3F0F;
 constexpr uint32_t SHORTCUT_BASE = 32768;
 constexpr uint32_t HALF_SAMPLE_RATE_HZ = 5512;
 constexpr uint32_t PAUSE_SLICE_MS = 10;
+constexpr long MAX_PAUSE_MS = 60000;
+// The silence of a pause goes out in tones of no loudness of at most this length each.
+constexpr long SILENCE_PACKET_MS = 10000;
 
 const char* const SPEAKERS[] = {"paul",   "betty", "harry", "frank", "dennis", "kit",
                                 "ursula", "rita",  "wendy", "val",   nullptr};
@@ -230,14 +233,15 @@ int cmd_sync_command(CmdModule* module) {
     return cmd_sync(module);
 }
 
+// A pause is silence in its place among the sound: a file gets it at once and costs no waiting, a device
+// plays it (a reset ends it with the rest), and no number makes it longer than MAX_PAUSE_MS.
 int cmd_pause(CmdModule* module) {
-    long pause_ms = Arg(module, 0).number;
+    const long pause_ms = std::min(Arg(module, 0).number, MAX_PAUSE_MS);
     if (pause_ms <= 0) return CMD_ERROR_NONE;
-    AudioOutput* audio = module->handle->audio;
-    if (audio) audio_pause(audio);
-    for (long waited = 0; waited < pause_ms && !module->state->discard; waited += PAUSE_SLICE_MS)
-        os_sleep(static_cast<uint32_t>(std::min<long>(PAUSE_SLICE_MS, pause_ms - waited)));
-    if (audio) audio_resume(audio);
+    int result = WaitLaterPipes(module);
+    if (result != CMD_ERROR_NONE) return result;
+    for (long left_ms = pause_ms; left_ms > 0; left_ms -= SILENCE_PACKET_MS)
+        WriteVtm(module, {VTM_PACKET_TONE, Word(std::min(left_ms, SILENCE_PACKET_MS)), 1000, 0, 1000, 0});
     return CMD_ERROR_NONE;
 }
 

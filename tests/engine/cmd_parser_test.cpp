@@ -80,6 +80,22 @@ TEST_F(CmdParser, ToneAndDialGoToTheSynthesiser) {
     EXPECT_EQ(m_harness.VtmWords(), (std::vector<uint16_t>{2, 100, 697, 0x7FFF, 1000, 0}));
 }
 
+// A pause is silence among the sound, not time spent waiting: a file gets it at once.
+TEST_F(CmdParser, APauseIsSilenceInItsPlaceAndHasABound) {
+    m_harness.Run("[:pause 3000]");
+    EXPECT_EQ(m_harness.VtmWords(), (std::vector<uint16_t>{2, 3000, 1000, 0, 1000, 0}));
+    m_harness.Run("[:pause 99999999999]");
+    const std::vector<uint16_t> words = m_harness.VtmWords();
+    long total_ms = 0;
+    for (size_t i = 0; i + 5 < words.size(); i += 6) {
+        EXPECT_EQ(words[i + 3], 0) << "silent";
+        total_ms += words[i + 1];
+    }
+    EXPECT_EQ(total_ms, 60000);
+    m_harness.Run("[:pause 0]");
+    EXPECT_TRUE(m_harness.VtmWords().empty());
+}
+
 TEST_F(CmdParser, LoadvStoresTheRestOfTheBracket) {
     m_harness.Run("[:loadv 3 [:np]]");
     EXPECT_EQ(m_harness.Module()->stored_texts[3], "[:np]");

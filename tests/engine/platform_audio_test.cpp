@@ -1,5 +1,6 @@
 #include "platform/audio.h"
 #include "platform/beep.h"
+#include "platform/private/audio_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -308,6 +309,29 @@ TEST_F(PlatformAudio, BeepsAndTonesAreWrittenIntoTheCaptureFileBesideSpeech) {
     EXPECT_NE(wav[44 + 2000 + tone_bytes / 2], 0x11);           // then the tone
     EXPECT_EQ(wav[44 + 2000 + tone_bytes + beep_bytes], 0x11);  // then the words again
     std::filesystem::remove(path);
+}
+
+}  // namespace
+
+namespace {
+
+// A WAV file's sizes are 32-bit: sound past 4 GiB is left out in whole frames, never wrapped into the size.
+TEST(WavSizeTest, SoundPastTheThirtyTwoBitSizeIsLeftOutInWholeFrames) {
+    const struct {
+        uint64_t written;
+        size_t length;
+        uint32_t block_align;
+        size_t fits;
+    } cases[] = {
+        {0, 4096, 2, 4096},
+        {plat::MAX_WAV_DATA_BYTES - 4096, 4096, 2, 4096},
+        {plat::MAX_WAV_DATA_BYTES - 4095, 4096, 2, 4094},
+        {plat::MAX_WAV_DATA_BYTES - 5, 8, 4, 4},
+        {plat::MAX_WAV_DATA_BYTES, 2, 2, 0},
+        {plat::MAX_WAV_DATA_BYTES + 10, 2, 2, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::FitWavData(c.written, c.length, c.block_align), c.fits) << c.written;
 }
 
 }  // namespace

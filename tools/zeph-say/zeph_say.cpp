@@ -2,8 +2,10 @@
 //
 //   zeph-say [-o FILE.wav] [--bench] [TEXT...]
 //   zeph-say --phonemes [WORD...]
-// Without TEXT it reads standard input, one utterance per line. -o writes the sound into FILE.wav as fast
-// as the engine runs; --bench prints how many seconds of audio the engine made per second of CPU time.
+// Without TEXT it reads standard input, one utterance per line; control bytes (NUL included) count as blanks.
+// -o writes the sound into FILE.wav as fast as the engine runs (a [:pause N] is N ms of silence in it, at
+// most 60 s, and costs no waiting; sound past the 4 GiB a WAV file can hold is left out with a message);
+// --bench prints how many seconds of audio the engine made per second of CPU time.
 // The engine uses the main dictionary SPEECH_US.DIC of the working directory or of the build's
 // share/zeph, and USER_US.DIC of the working directory when there is one. --phonemes speaks nothing: for
 // each argument (or input line) it prints one line of the phoneme names that the letter-to-sound stage
@@ -53,18 +55,26 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     return true;
 }
 
+// Control bytes (a NUL among them) would end or steer the engine's text: each counts as a blank, as a tab
+// does.
+std::string WithControlBytesAsBlanks(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return text;
+}
+
 std::vector<std::string> Utterances(const Options& options) {
     std::vector<std::string> utterances;
     if (!options.words.empty()) {
         std::string text;
         for (const std::string& word : options.words)
             text += (text.empty() ? "" : " ") + word;
-        utterances.push_back(text);
+        utterances.push_back(WithControlBytesAsBlanks(text));
         return utterances;
     }
     std::string line;
     while (std::getline(std::cin, line))
-        utterances.push_back(line);
+        utterances.push_back(WithControlBytesAsBlanks(line));
     return utterances;
 }
 
