@@ -131,3 +131,11 @@ int ImportNotebookFromDisk() {
 bool RestoreWordListDefaults() {
     return runtime_hooks.restore_default_word_lists ? runtime_hooks.restore_default_word_lists() : true;
 }
+
+int ShowBluetoothMenuOfModule() {
+    return runtime_hooks.show_bluetooth_menu ? runtime_hooks.show_bluetooth_menu() : 0;
+}
+
+int ShowBluetoothSpeakerMenu() {
+    return runtime_hooks.show_bt_speaker_menu ? runtime_hooks.show_bt_speaker_menu() : 0;
+}

@@ -49,6 +49,8 @@ struct SRuntimeHooks {
     int (*export_notebook_text)(const char* name) = nullptr;     // a notebook's text to a PC file
     int (*import_notebook_text)() = nullptr;                     // a PC text file as a notebook
     bool (*restore_default_word_lists)() = nullptr;  // false when a list could not be removed or copied
+    int (*show_bluetooth_menu)() = nullptr;          // 0 when no Bluetooth module is set up
+    int (*show_bt_speaker_menu)() = nullptr;
 };
 extern SRuntimeHooks runtime_hooks;
 
@@ -83,6 +85,9 @@ void UpdateUserKeyMenuTexts(int which);
 void FreeVocabularyMaskLists();
 void NoteMarkedSequence(const char* sequence, int length, const char* text);
 void ImportIconFiles();
+// The BlueTooth Menu (0: no module, nothing shown) and the Bluetooth Speaker Menu.
+int ShowBluetoothMenuOfModule();
+int ShowBluetoothSpeakerMenu();
 void DeleteImportedIcon(const char* name);
 // An icon that no library holds, drawn from its own picture file (an imported icon) over the whole of
 // `picture` (a 32-bit surface of the picture size) on white; 0 when there is no such picture.

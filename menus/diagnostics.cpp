@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "menus/devhooks.h"
 #include "menus/feedback.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
@@ -413,9 +414,19 @@ void OnPalette(int action, int) {
     AfterSubScreen();
 }
 
-// The serial loopback test needs both serial ports wired together, and the Bluetooth menu a module.
+// The serial loopback test needs both serial ports wired together.
 void OnRefusedOnThePc(int action, int) {
     if (action == MENU_SELECT) ErrorBeep(1);
+}
+
+// The Bluetooth module's menu, when a module is set up.
+void OnBluetoothMenu(int action, int) {
+    if (action != MENU_SELECT) return;
+    if (!ShowBluetoothMenuOfModule()) {
+        ErrorBeep(1);
+        return;
+    }
+    AfterSubScreen();
 }
 
 // Tests of device hardware the PC does not have (the tracker) say so.
@@ -439,7 +450,7 @@ const MenuItem main_rows[] = {
     {OnSpeechAmp, -1, 1, 0x30, WIDE, TXT_SPEECH_AMP_TEST, 0},
     {OnPalette, -1, 1, 0x40, WIDE, TXT_LCD_COLOUR_TEST, 0},
     {OnNothingOnThePc, -1, 1, 0x03, WIDE, TXT_CALIBRATE, 0},
-    {OnRefusedOnThePc, -1, 1, 0x43, WIDE, TXT_BLUETOOTH_MENU, 0},
+    {OnBluetoothMenu, -1, 1, 0x43, WIDE, TXT_BLUETOOTH_MENU, 0},
     {CloseMenu, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
     {OnDeviceOnlyTest, -1, 1, 0x13, WIDE, TXT_TRACKER_TEST, 0},

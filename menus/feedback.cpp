@@ -241,9 +241,10 @@ void OnFirstCategories(int action, int key) {
     OnOff(status.DoFirstCats, action, key);
 }
 
-// The Bluetooth speaker belongs to the Bluetooth module, which this PC does not have.
 void OnBluetoothSpeaker(int action, int) {
-    if (action == MENU_SELECT) ErrorBeep(0);
+    if (action != MENU_SELECT) return;
+    ShowBluetoothSpeakerMenu();
+    RefreshMenuScreen();
 }
 
 void OnMoreItems(int action, int);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "links/BTMenus.h"
 #include "links/BTModule.h"
 #include "links/mti.h"
 #include "links/phone.h"
@@ -588,6 +589,7 @@ void InstallServiceHooks() {
                                RecordKeySound, SpeakKeyRecording});
     SetRecordingInputHooks(
         {[] { return PumpMessage(0, 0); }, [] { return PopKeyEvent(1); }, StopKeyTimer, bIsDeviceQuitting});
+    InstallBluetoothMenuHooks();
     SetBluetoothGainsHook([](int inGainA, int outGainA, int inGainB, int outGainB) {
         bt_module1.SetGain(inGainA, outGainA);
         bt_module2.SetGain(inGainB, outGainB);

@@ -1,0 +1,378 @@
+// The Bluetooth set-up menus.
+#include "links/BTMenus.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "links/BTDevice.h"
+#include "links/BTDeviceList.h"
+#include "links/BTModule.h"
+#include "menus/devhooks.h"
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "menus/progress.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/io.h"
+#include "runtime/txt.h"
+
+namespace {
+
+constexpr int TXT_PLEASE_WAIT = 235;
+constexpr int TXT_BLUETOOTH_MENU = 1105;
+constexpr int TXT_CONNECTED_DEVICES = 1632;
+constexpr int TXT_PAIRED_DEVICES = 1639;
+constexpr int TXT_AVAILABLE_DEVICES = 1638;
+constexpr int TXT_RESET_MODULE = 1628;
+constexpr int TXT_INPUT_VOLUME = 1635;
+constexpr int TXT_OUTPUT_VOLUME = 1636;
+constexpr int TXT_PHONE_CONFIGURATION = 1584;
+constexpr int TXT_DISCONNECT_QUESTION = 1633;
+constexpr int TXT_UNPAIR = 1625;
+constexpr int TXT_MORE_ITEMS = 786;
+constexpr int TXT_SELECT_TO_UNPAIR = 1646;
+constexpr int TXT_CONNECT_QUESTION = 1647;
+constexpr int TXT_FAILED_TO_CONNECT = 1648;
+constexpr int TXT_SPEAKER_MENU = 1654;
+constexpr int TXT_PAIR_SPEAKER = 1653;
+constexpr int TXT_DISCONNECT = 1651;
+constexpr int TXT_SPEAKER_VOLUME = 1588;
+constexpr int TXT_DOWN = 679;
+constexpr int TXT_UP = 678;
+constexpr int WIDE = 11;
+constexpr uint32_t WHITE = 0xFFFFFF;
+constexpr int ALL_MODULES = BT_MODULE1 | BT_MODULE2;
+constexpr int ANIMATED = 2;
+
+// The list shown: paired (mask) or found, its page and unpair mode.
+struct SListState {
+    int type_mask = 0;
+    int start = 0;
+    int count = 0;
+    int fixed_rows = 0;
+    bool unpair = false;
+    bool found_list = false;
+} list_state;
+
+void CloseCurrentMenu() {
+    in_menu = 0;
+}
+
+void ShowDeviceRow(int key, int index, bool found) {
+    std::string name, type;
+    const int shown = found ? FoundDeviceText(index, &name, &type) : PairedDeviceText(index, &name, &type);
+    DrawKeyValue(key, shown ? (name + "\n" + type).c_str() : "");
+}
+
+void ShowConnectFailureUnlessUsable(CBTDevice* dev) {
+    if (!dev || !dev->bIsConnected()) DeviceMessageBoxById(MSGBOX_OK, TXT_FAILED_TO_CONNECT);
+}
+
+void OnDeviceRow(int action, int key) {
+    const int index = BTDeviceRowIndex(key, list_state.start);
+    if (action == MENU_DRAW) {
+        ShowDeviceRow(key, index, list_state.found_list);
+        return;
+    }
+    if (action != MENU_SELECT) return;
+    if (list_state.found_list) {
+        CBTDevice* dev = nullptr;
+        {
+            ProgressPopup popup(TXT_PLEASE_WAIT, 0, 0, nullptr);
+            dev = FindFreeBTDevice(SelectedBTDeviceInfo(index));
+            PairBTDevice(dev, index, ALL_MODULES);
+        }
+        if (dev && dev->bIsConnected())
+            CloseCurrentMenu();
+        else
+            DeviceMessageBoxById(MSGBOX_OK, TXT_FAILED_TO_CONNECT);
+        return;
+    }
+    if (list_state.unpair) {
+        list_state.unpair = false;
+        {
+            ProgressPopup popup(TXT_PAIRED_DEVICES, 0, 0, nullptr);
+            UnpairBTDevice(FilterIndex(index), ALL_MODULES);
+        }
+        list_state.count = FilterPairedBTDevices(list_state.type_mask);
+        if (list_state.count == 0) {
+            CloseCurrentMenu();
+            return;
+        }
+        list_state.start = 0;
+        menuitems = list_state.fixed_rows + std::min(list_state.count, BT_ROWS_PER_PAGE);
+        RedrawMenu(1);
+        return;
+    }
+    if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_CONNECT_QUESTION) != MSGBOX_YES) return;
+    CBTDevice* dev = nullptr;
+    {
+        ProgressPopup popup(TXT_PLEASE_WAIT, 0, 0, nullptr);
+        dev = FindFreeBTDevice(PairedDeviceType(index));
+        ConnectBTDevice(dev, index, 0);
+    }
+    if (dev && dev->bIsConnected())
+        CloseCurrentMenu();
+    else
+        DeviceMessageBoxById(MSGBOX_OK, TXT_FAILED_TO_CONNECT);
+}
+
+void OnMoreItems(int action, int) {
+    if (action != MENU_SELECT) return;
+    const BTListPage page = NextBTListPage(list_state.start, list_state.count);
+    list_state.start = page.start;
+    menuitems = list_state.fixed_rows + page.rows;
+    RedrawMenu(1);
+}
+
+void OnUnpair(int action, int) {
+    if (action != MENU_SELECT) return;
+    list_state.unpair = true;
+    DeviceMessageBoxById(MSGBOX_OK, TXT_SELECT_TO_UNPAIR);
+}
+
+#define BT_DEVICE_ROW(key) \
+    { OnDeviceRow, -1, 1, key, WIDE, 0, 0, 0, 0, WHITE, 0 }
+#define BT_DEVICE_ROWS                                                                                       \
+    BT_DEVICE_ROW(0x00), BT_DEVICE_ROW(0x03), BT_DEVICE_ROW(0x06), BT_DEVICE_ROW(0x10), BT_DEVICE_ROW(0x13), \
+        BT_DEVICE_ROW(0x16), BT_DEVICE_ROW(0x20), BT_DEVICE_ROW(0x23), BT_DEVICE_ROW(0x26),                  \
+        BT_DEVICE_ROW(0x30), BT_DEVICE_ROW(0x33), BT_DEVICE_ROW(0x36), BT_DEVICE_ROW(0x40),                  \
+        BT_DEVICE_ROW(0x43)
+
+const MenuItem paired_rows[] = {
+    {OnUnpair, -1, 1, 0x46, SM_MENU_KEY, TXT_UNPAIR, 0, 0, 0, 0, 0},
+    {OnMoreItems, -1, 1, 0x47, SM_MENU_KEY, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0},
+    BT_DEVICE_ROWS,
+};
+const MenuHeader paired_menu{0, paired_rows};
+
+const MenuItem found_rows[] = {
+    {OnMoreItems, -1, 1, 0x47, SM_MENU_KEY, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0},
+    BT_DEVICE_ROWS,
+};
+const MenuHeader found_menu{0, found_rows};
+
+void ShowAvailableDevices() {
+    int count = 0;
+    {
+        ProgressPopup popup(TXT_PLEASE_WAIT, 0, ANIMATED, nullptr);
+        count = std::max(0, InquireBTDevices(list_state.type_mask, &popup, ALL_MODULES));
+    }
+    if (count == 0) return;
+    list_state = SListState{list_state.type_mask, 0, count, 2, false, true};
+    RunMenuById(&found_menu, 2 + std::min(count, BT_ROWS_PER_PAGE), TXT_AVAILABLE_DEVICES, 0, 1, 0);
+}
+
+// ----- connected devices -----
+
+CBTDevice* connected[2] = {};
+
+void OnConnectedDevice(int action, int key) {
+    const int row = (key & 0x0F) / 3;
+    CBTDevice* dev = connected[row];
+    if (action == MENU_DRAW) {
+        DrawKeyValue(key, dev ? (std::string(dev->Name()[0] ? dev->Name() : dev->Address()) + "\n" +
+                                 BTTypeText(dev->Type()))
+                                    .c_str()
+                              : "");
+        return;
+    }
+    if (action != MENU_SELECT || !dev) return;
+    if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_DISCONNECT_QUESTION) != MSGBOX_YES) return;
+    dev->Disconnect();
+    if (row == 0 && connected[1]) {
+        connected[0] = connected[1];
+        connected[1] = nullptr;
+        --menuitems;
+        RedrawMenu(1);
+    } else if (row == 1) {
+        connected[1] = nullptr;
+        --menuitems;
+        RedrawMenu(1);
+    } else {
+        CloseCurrentMenu();
+    }
+}
+
+const MenuItem connected_rows[] = {
+    {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0},
+    {OnConnectedDevice, -1, 1, 0x00, WIDE, 0, 0, 0, 0, WHITE, 0},
+    {OnConnectedDevice, -1, 1, 0x03, WIDE, 0, 0, 0, 0, WHITE, 0},
+};
+const MenuHeader connected_menu{0, connected_rows};
+
+void ShowConnectedDevices() {
+    if (!bt_module1.bIsOpen()) return;
+    CBTDevice* first = bt_module1.bHasConnectedDevice() ? bt_module1.CurrentDevice() : nullptr;
+    CBTDevice* second = bt_module2.bHasConnectedDevice() ? bt_module2.CurrentDevice() : nullptr;
+    connected[0] = first ? first : second;
+    connected[1] = first ? second : nullptr;
+    if (!connected[0]) return;
+    RunMenuById(&connected_menu, connected[1] ? 3 : 2, TXT_PHONE_CONFIGURATION, 0, 1, 0);
+}
+
+// ----- the BlueTooth Menu -----
+
+struct SGains {
+    int in_a, out_a, in_b, out_b;
+} gains_at_open;
+
+void OnConnectedDevicesRow(int action, int) {
+    if (action == MENU_SELECT) ShowConnectedDevices();
+    if (action == MENU_SELECT) RefreshMenuScreen();
+}
+
+void OnPairedDevicesRow(int action, int) {
+    if (action != MENU_SELECT) return;
+    ShowBTDeviceList(0);
+    RefreshMenuScreen();
+}
+
+void OnAvailableDevicesRow(int action, int) {
+    if (action != MENU_SELECT) return;
+    list_state.type_mask = 0;
+    ShowAvailableDevices();
+    RefreshMenuScreen();
+}
+
+void OnResetModuleRow(int action, int) {
+    if (action != MENU_SELECT) return;
+    ProgressPopup popup(TXT_PLEASE_WAIT, 0, 0, nullptr);
+    InitBTModules(1);
+}
+
+void ApplyGains() {
+    bt_module1.SetGain(global_settings.BTInputGainA, global_settings.BTOutputGainA);
+    bt_module2.SetGain(global_settings.BTInputGainB, global_settings.BTOutputGainB);
+}
+
+template <typename Setting>
+void OnGain(Setting& setting, int action, int key) {
+    if (action == MENU_SELECT || action == MENU_SELECT_LEFT) {
+        setting.SetClamped(setting + (action == MENU_SELECT ? 1 : -1));
+        ApplyGains();
+    }
+    DrawKeyValue(key, std::to_string(int(setting)).c_str());
+}
+
+void OnInputGainA(int action, int key) {
+    OnGain(global_settings.BTInputGainA, action, key);
+}
+void OnOutputGainA(int action, int key) {
+    OnGain(global_settings.BTOutputGainA, action, key);
+}
+void OnInputGainB(int action, int key) {
+    OnGain(global_settings.BTInputGainB, action, key);
+}
+void OnOutputGainB(int action, int key) {
+    OnGain(global_settings.BTOutputGainB, action, key);
+}
+
+// Cancel: the gains as they were when the menu opened.
+void OnCancel(int action, int key) {
+    if (action != MENU_SELECT) return;
+    global_settings.BTInputGainA.SetClamped(gains_at_open.in_a);
+    global_settings.BTOutputGainA.SetClamped(gains_at_open.out_a);
+    global_settings.BTInputGainB.SetClamped(gains_at_open.in_b);
+    global_settings.BTOutputGainB.SetClamped(gains_at_open.out_b);
+    ApplyGains();
+    CloseMenu(action, key);
+}
+
+const MenuItem bluetooth_rows[] = {
+    {OnConnectedDevicesRow, -1, 1, 0x00, WIDE, TXT_CONNECTED_DEVICES, 0, 0, 0, 0, 0},
+    {OnPairedDevicesRow, -1, 1, 0x10, WIDE, TXT_PAIRED_DEVICES, 0, 0, 0, 0, 0},
+    {OnAvailableDevicesRow, -1, 1, 0x20, WIDE, TXT_AVAILABLE_DEVICES, 0, 0, 0, 0, 0},
+    {OnResetModuleRow, -1, 1, 0x30, WIDE, TXT_RESET_MODULE, 0, 0, 0, 0, 0},
+    {OnInputGainA, TXT_INPUT_VOLUME, 2, 0x23, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnOutputGainA, TXT_OUTPUT_VOLUME, 2, 0x33, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnInputGainB, TXT_INPUT_VOLUME, 2, 0x26, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnOutputGainB, TXT_OUTPUT_VOLUME, 2, 0x36, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0},
+};
+const MenuHeader bluetooth_menu{0, bluetooth_rows};
+
+// ----- the speaker menu -----
+
+void OnSpeakerPaired(int action, int) {
+    if (action != MENU_SELECT) return;
+    ShowBTDeviceList(BT_SPEAKER);
+    RefreshMenuScreen();
+}
+
+void OnPairSpeaker(int action, int) {
+    if (action != MENU_SELECT || !bt_module_ok) return;
+    int found = 0;
+    {
+        ProgressPopup popup(TXT_PLEASE_WAIT, 0, ANIMATED, nullptr);
+        found = InquireBTDevices(BT_SPEAKER, &popup, ALL_MODULES);
+    }
+    if (found <= 0) return;
+    {
+        ProgressPopup popup(TXT_PLEASE_WAIT, 0, 0, nullptr);
+        PairBTDevice(FindFreeBTDevice(BT_SPEAKER), 0, ALL_MODULES);
+    }
+    ShowConnectFailureUnlessUsable(&bt_audio_output);
+}
+
+void OnSpeakerDisconnect(int action, int) {
+    if (action == MENU_SELECT && bt_audio_output.bIsConnected()) bt_audio_output.Disconnect();
+}
+
+void OnSpeakerVolume(int action, int key) {
+    if (action == MENU_SELECT || action == MENU_SELECT_LEFT)
+        global_settings.BTSpeakerTone.SetClamped(global_settings.BTSpeakerTone +
+                                                 (action == MENU_SELECT ? -1 : 1));
+    DrawKeyValue(key, std::to_string(20 - 2 * int(global_settings.BTSpeakerTone)).c_str());
+}
+
+const MenuItem speaker_rows[] = {
+    {OnSpeakerPaired, -1, 1, 0x00, WIDE, TXT_PAIRED_DEVICES, 0, 0, 0, 0, 0},
+    {OnPairSpeaker, -1, 1, 0x10, WIDE, TXT_PAIR_SPEAKER, 0, 0, 0, 0, 0},
+    {OnSpeakerDisconnect, -1, 1, 0x20, WIDE, TXT_DISCONNECT, 0, 0, 0, 0, 0},
+    {OnSpeakerVolume, TXT_SPEAKER_VOLUME, 2, 0x06, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0},
+    {CancelMenuChanges, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader speaker_menu{0, speaker_rows};
+
+}  // namespace
+
+BTListPage NextBTListPage(int start, int count) {
+    int next = 0;
+    if (count > BT_ROWS_PER_PAGE && start + BT_ROWS_PER_PAGE < count) next = start + BT_ROWS_PER_PAGE;
+    return {next, std::min(BT_ROWS_PER_PAGE, count - next)};
+}
+
+int BTDeviceRowIndex(int key, int start) {
+    return (key & 0x0F) / 3 + start + (key >> 4) * 3;
+}
+
+int ShowBluetoothMenu() {
+    if (!bt_module_ok) return 0;
+    gains_at_open = {global_settings.BTInputGainA, global_settings.BTOutputGainA,
+                     global_settings.BTInputGainB, global_settings.BTOutputGainB};
+    RunMenuById(&bluetooth_menu, int(std::size(bluetooth_rows)), TXT_BLUETOOTH_MENU, 0, 1, 0);
+    return 1;
+}
+
+void ShowBTDeviceList(int typeMask) {
+    const int count = FilterPairedBTDevices(typeMask);
+    if (count == 0) return;
+    list_state = SListState{typeMask, 0, count, 3, false, false};
+    RunMenuById(&paired_menu, 3 + std::min(count, BT_ROWS_PER_PAGE), TXT_PAIRED_DEVICES, 0, 1, 0);
+    DropBTFilter();
+}
+
+int ShowBTSpeakerMenu() {
+    RunMenuById(&speaker_menu, int(std::size(speaker_rows)), TXT_SPEAKER_MENU, 0, 1, 0);
+    return 1;
+}
+
+void InstallBluetoothMenuHooks() {
+    runtime_hooks.show_bluetooth_menu = ShowBluetoothMenu;
+    runtime_hooks.show_bt_speaker_menu = ShowBTSpeakerMenu;
+}

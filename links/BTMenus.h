@@ -1,0 +1,29 @@
+// The Bluetooth set-up menus: the BlueTooth Menu (connected, paired and available devices, the module
+// reset, the module gains), the paired-device list with paging and unpairing, and the Bluetooth Speaker
+// Menu. Device menus of menus/menu.h; every long operation shows "Please Wait...".
+//
+//     if (!ShowBluetoothMenu()) ErrorBeep(1);    // 0: no module, nothing shown
+//     ShowBTSpeakerMenu();
+//
+// Device rows stand 14 to a page at fixed keys; "More\nItems" steps through the pages (NextBTListPage).
+// Cancel in the BlueTooth Menu puts the module gains back as they were. Main thread only.
+#pragma once
+
+constexpr int BT_ROWS_PER_PAGE = 14;
+
+// The page after the one starting at start for count devices: its start and its device rows.
+struct BTListPage {
+    int start;
+    int rows;
+};
+BTListPage NextBTListPage(int start, int count);
+// The device index of a device row's key (row << 4 | column) on the page starting at start.
+int BTDeviceRowIndex(int key, int start);
+
+// The BlueTooth Menu; 0 (nothing shown) when no module is set up.
+int ShowBluetoothMenu();
+// The paired devices of the types in typeMask (0 all); nothing when none is paired.
+void ShowBTDeviceList(int typeMask);
+int ShowBTSpeakerMenu();
+// The hooks through which the device's menus reach these (installed at start-up).
+void InstallBluetoothMenuHooks();
