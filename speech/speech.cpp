@@ -66,11 +66,12 @@ void ReleaseBlock(SpeechBlock* blk) {
     if ((blk->flags & SB_TEXT) && (blk->flags & SB_BUFFER) && blk->buf.sptr) FreeBuffer(&blk->buf.sptr);
 }
 
-// Tells the user once why the device stays silent.
+// Tells the user once why the device stays silent. The device goes on without speech (its messages still
+// reach the message window), so the dictionary's text says that rather than a shutdown that never comes.
 void ReportStartFailure(int result) {
     const char* text = "Error Initializing Text To Speech System";
     if (result == TTS_FAILURE || result == TTS_DICTIONARY_MISSING)
-        text = "Can't find Speech Dictionary speech.dic, Shutting Down !";
+        text = "Can't find Speech Dictionary speech.dic. The device goes on without speech.";
     else if (result == TTS_NO_WAVE_DEVICE)
         text = "No wave device present!";
     ZLOG_ERROR(plat::ELogChannel::SPEECH, "the speech engine did not start (code %d): %s", result, text);

@@ -79,7 +79,7 @@ TEST(SpeechStartTest, WithoutTheMainDictionaryTheUserIsToldOnceAndNothingIsQueue
     InitSpeechText();
     const auto boxes = testsupport::GetShownBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Can't find Speech Dictionary speech.dic, Shutting Down !");
+    EXPECT_EQ(boxes[0].text, "Can't find Speech Dictionary speech.dic. The device goes on without speech.");
     EXPECT_FALSE(bIsSpeechAvailable());
     EXPECT_EQ(SpeechPutString("hello"), 1);
     EXPECT_EQ(FlushSpeechText(1), 1) << "dropped without a word";
