@@ -191,7 +191,8 @@ void ShowIconWord(const CatIcon& icon) {
     DrawIconNameLine();
 }
 
-// Delete mode: an imported icon leaves the imports list once the user confirms it.
+// Delete mode: an imported icon leaves the imports list once the user confirms it, and then its picture file
+// goes too (a file left behind would keep its name taken for good).
 void AskToDeleteIcon(const CatIcon& icon) {
     if (!bIsImportedIcon(icon.name)) {
         ErrorBeep(0);
@@ -200,7 +201,7 @@ void AskToDeleteIcon(const CatIcon& icon) {
     char question[MAX_MSGBOX_LEN];
     std::snprintf(question, sizeof(question), TXT[TXT_CONFIRM_DELETE], icon.name);
     const bool bDelete = DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES;
-    if (bDelete) RemoveImportedIcon(icon.name);
+    if (bDelete && RemoveImportedIcon(icon.name)) DeleteImportedIcon(icon.name);
     if (!ShowIcons(chooser.folder, chooser.category)) ShowCategories(CATS_FOLDER);
 }
 

@@ -248,6 +248,8 @@ TEST_F(IconChooserTest, WordModeShowsTheIconsWordInsteadOfChoosingIt) {
 TEST_F(IconChooserTest, DeleteModeRemovesAConfirmedImportedIcon) {
     CDeviceScript device;
     ASSERT_TRUE(testsupport::WriteDataFile("ICONS\\CATS\\IMPORTS", "ZEBRA\tAnimals\r\nYAK\tAnimals\r\n"));
+    ASSERT_TRUE(testsupport::WriteDataFile(IconLibraryPath("YAK"), "yak picture"));
+    ASSERT_TRUE(testsupport::WriteDataFile(IconLibraryPath("ZEBRA"), "zebra picture"));
     EXPECT_FALSE(bIsImportedIcon("cat"));
     EXPECT_TRUE(bIsImportedIcon("zebra"));
     device.WhenWaiting([&] {
@@ -256,6 +258,8 @@ TEST_F(IconChooserTest, DeleteModeRemovesAConfirmedImportedIcon) {
     });
     BrowseIcons(BROWSE_DELETE, 844);
     EXPECT_EQ(testsupport::ReadDataFile("ICONS\\CATS\\IMPORTS"), "ZEBRA\tAnimals\r\n");
+    EXPECT_FALSE(testsupport::DataFileExists(IconLibraryPath("YAK"))) << "its picture goes with it";
+    EXPECT_TRUE(testsupport::DataFileExists(IconLibraryPath("ZEBRA")));
 }
 
 // Import Icon runs the PC tools' import and lists the categories again, IMPORTS now among them.
