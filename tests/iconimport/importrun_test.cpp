@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "menus/filebrws.h"
 #include "pctools/imprtico.h"
+#include "pctools/prefs.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/picture.h"
@@ -115,6 +117,31 @@ TEST_F(ImportRunTest, ACancelledDialogImportsNothing) {
     ImportIconsDialog();
     EXPECT_EQ(GetImportedIconCount(), 0);
     EXPECT_FALSE(DataFileExists(IMPORTS_TMP_LIST));
+}
+
+// Without the Windows file picker the pictures are chosen in the device's file browser.
+TEST_F(ImportRunTest, WithoutTheWindowsPickerTheDeviceFileBrowserChooses) {
+    if (GetPreference(PREF_WINDOWS_FILE_PICKER)) TogglePreference(PREF_WINDOWS_FILE_PICKER);
+    plat::SetOpenFilesHook([](const plat::SOpenFilesRequest&, std::vector<std::string>*) {
+        ADD_FAILURE() << "the PC Open dialog";
+        return false;
+    });
+    device.AtIdleWaits({CDeviceScript::PressStep("Escape")});
+    ImportIconsDialog();
+    EXPECT_EQ(file_browser.m_msg, "Choose one or more image files to import");
+    EXPECT_EQ(file_browser.m_filter_text.find("*.bmp;*.gif;*.ico;*.jpg;*.jpeg;*.png;"), 0u);
+    EXPECT_EQ(GetImportedIconCount(), 0);
+}
+
+// A picture chosen elsewhere goes through the naming screen without its scene and import-all keys, then the
+// category step.
+TEST_F(ImportRunTest, APictureChosenElsewhereIsImportedUnderItsSuggestedName) {
+    ASSERT_TRUE(testsupport::WriteDataFile("PICS\\IMG_0001.JPG", SolidJpeg(300, 200, 0x00FFFF)));
+    device.AtIdleWaits({CDeviceScript::PushStep(OK), CDeviceScript::PressStep("Escape")});
+    EXPECT_EQ(ImportPictureAsIcon(testsupport::GetDataFolder() + "/PICS/IMG_0001.JPG", "Sunset"), 1);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_TRUE(DataFileExists(IconLibraryPath("SUNSET")));
+    EXPECT_EQ(ReadDataFile("ICONS\\CATS\\IMPORTS"), "SUNSET\t\r\n");
 }
 
 TEST_F(ImportRunTest, AKeyShowsTheImportedPicture) {
