@@ -20,8 +20,11 @@ void ImportPicture(uint8_t choice, std::string_view bytes) {
     for (int turn = 0; turn < (choice >> 1) % 4; ++turn)
         icon_import.Rotate(IMG_ROTATE_90);
     std::string error;
-    if (!icon_import.LoadAndScaleBytes(bytes, "picture", ICON_IMPORT_SIZE_TYPE, (choice >> 3) & 1, &error)) {
+    const int loaded =
+        icon_import.LoadAndScaleBytes(bytes, "picture", ICON_IMPORT_SIZE_TYPE, (choice >> 3) & 1, &error);
+    if (!loaded) {
         if (error.empty() || !icon_import.GetImportedIcon().IsEmpty()) __builtin_trap();
+        icon_import.FreeImages(1);  // the rotation goes with the input
         return;
     }
     const plat::CPicture& icon = icon_import.GetImportedIcon();

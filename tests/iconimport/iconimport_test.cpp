@@ -197,6 +197,7 @@ TEST(ImportedIconList, NamesAlreadyListedAreNotListedAgain) {
 
 class IconImportTest : public ::testing::Test {
 protected:
+    void SetUp() override { icon_import.FreeImages(1); }
     void TearDown() override { icon_import.FreeImages(1); }
 
     static int Load(const std::string& bytes, int bKeep = 1, std::string* error = nullptr) {

@@ -34,7 +34,10 @@ constexpr int IMPORT_ALL = 7;
 
 class ImportRunTest : public testing::Test {
 protected:
-    void SetUp() override { testsupport::AnswerPromptsFromScript(true); }
+    void SetUp() override {
+        testsupport::AnswerPromptsFromScript(true);
+        icon_import.FreeImages(1);
+    }
     void TearDown() override {
         testsupport::AnswerPromptsFromScript(false);
         plat::SetOpenFilesHook({});

@@ -169,6 +169,7 @@ TEST_F(MtiPicturesTest, DamagedOrHostilePictureRecordsRefuseTheWholeLoad) {
 // picture and category, in a data folder that never had it.
 TEST_F(MtiPicturesTest, AnImportedPhotoTravelsWithItsUserAreaIntoACleanDataFolder) {
     std::string error;
+    icon_import.FreeImages(1);
     ASSERT_EQ(icon_import.LoadAndScaleBytes(SolidJpeg(640, 480, 0x0000FF), "grandma.jpg",
                                             ICON_IMPORT_SIZE_TYPE, 1, &error),
               1)
