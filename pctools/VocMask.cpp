@@ -418,24 +418,11 @@ void HideAllItems(EMaskOrder order) {
     SortMaskList(LBDisabledSeqs, order);
 }
 
-int FindMaskItemByText(int start, const char* text) {
-    for (size_t i = size_t(std::max(start, 0)); i < mask_items.size(); ++i)
-        if (CompareFolded(mask_items[i].text, text) == 0) return int(i);
-    return -1;
-}
-
 std::string FoldedMaskText(const char* text) {
     std::string folded(text);
     for (char& c : folded)
         c = char(FoldCase(uint8_t(c)));
     return folded;
-}
-
-int FindSequenceInList(const std::vector<SeqMaskItem*>& list, const uint8_t* sequence, int length) {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i]->length == length && std::memcmp(list[i]->sequence, sequence, size_t(length)) == 0)
-            return int(i);
-    return -1;
 }
 
 namespace {

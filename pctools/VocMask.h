@@ -76,13 +76,8 @@ int MoveMaskItems(int bToHidden, std::vector<int> indices, EMaskOrder order);
 // Every item visible (hidden), sorted in order.
 void ShowAllItems(EMaskOrder order);
 void HideAllItems(EMaskOrder order);
-// Index in mask_items (build order) of the next item from start whose text equals text ignoring case; -1
-// when none.
-int FindMaskItemByText(int start, const char* text);
 // The text with its Windows-1252 letters in small letters: texts that are equal ignoring case fold alike.
 std::string FoldedMaskText(const char* text);
-// Index of the entry of list whose sequence equals item's (same length and bytes); -1 when none.
-int FindSequenceInList(const std::vector<SeqMaskItem*>& list, const uint8_t* sequence, int length);
 
 // Writes the lists into the database: status.VocabMasking := pending_masking when something is hidden
 // (else 0); the records the items govern (each item's core-run sequence record and the key record of its

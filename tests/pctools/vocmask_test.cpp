@@ -49,8 +49,6 @@ TEST_F(MaskTest, TheListsHoldEveryMaskableTutorSequenceOnceWithMaskedRecordsHidd
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(dog->sequence), size_t(dog->length)),
               Icons({5}) + PageRef(4, 0x10))
         << "the shortest of the sequences ending on the same key";
-    EXPECT_EQ(FindMaskItemByText(0, "DOG"), 3);
-    EXPECT_EQ(FindMaskItemByText(4, "dog"), -1);
 }
 
 TEST_F(MaskTest, ASecondBuildKeepsTheMovesMadeBefore) {

@@ -8,6 +8,8 @@
 #include "pctools/SeqList.h"
 #include "pctools/VocList.h"
 #include "platform/paths.h"
+#include "runtime/GlobalSettings.h"
+#include "screen/overlay.h"
 #include "tests/pctools/mask_fixture.h"
 
 namespace {
@@ -152,11 +154,13 @@ TEST_F(MaskTest, SequencesThatNoLongerMatchAreLoggedAndBrokenOnesSkipped) {
     orv_area_dirty = 0;        // (no save that would rebuild the tutor first)
     std::string problem;
     ASSERT_EQ(ApplySequenceList("Old", &problem), 1);
-    EXPECT_EQ(problem, "Sequence List Old is out of date for Area 1");
-    EXPECT_EQ(testsupport::ReadDataFile(SEQ_LIST_ERROR_LOG),
-              "\tPAGE \tArea 1\r\n"  // the truncated reference
-              "\tCORE \tArea 1\r\n"  // icon 9 has no record
-              "cat\tCORE PAGE \tArea 1\r\n");
+    char area[AREA_NAME_LEN + 1];
+    GetAreaName(global_settings.Area, area);
+    EXPECT_EQ(problem, std::string("Sequence List Old is out of date for ") + area);
+    const std::string tail = std::string("\t") + area + "\r\n";
+    EXPECT_EQ(testsupport::ReadDataFile(SEQ_LIST_ERROR_LOG), "\tPAGE " + tail +  // the truncated reference
+                                                                 "\tCORE " + tail +  // icon 9 has no record
+                                                                 "cat\tCORE PAGE " + tail);
     EXPECT_EQ(Masked(ORV_AREA, Key({3})), 0);
     EXPECT_EQ(Masked(PAGE_AREA, PageKey(4, 0x11)), 0) << "applied all the same";
 }
