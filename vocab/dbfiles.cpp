@@ -491,8 +491,12 @@ void ReloadArea(int area, int userArea, const std::string* written) {
 int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr,
                       const std::map<int, std::string>* writtenAreas) {
     std::string recoverReason;
-    if (!RecoverInterruptedSave(&recoverReason))
+    const std::string interrupted = DescribeInterruptedSave();
+    if (!RecoverInterruptedSave(&recoverReason)) {
         ZLOG_ERROR(plat::ELogChannel::VOCAB, "unfinished save not recovered: %s", recoverReason.c_str());
+    } else if (!interrupted.empty()) {
+        plat::ShowMessageBox(interrupted, "Saving", plat::MB_OK | plat::MB_ICONINFORMATION);
+    }
     int userArea = CurrentUserArea();
     if (vocabFolder != nullptr) {
         if (!SetDbSubdir(vocabFolder)) return 0;

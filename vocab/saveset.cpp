@@ -154,6 +154,16 @@ bool CSaveSet::Commit(std::string* message) {
     return true;
 }
 
+std::string DescribeInterruptedSave() {
+    if (plat::FileExists(JOURNAL_NAME))
+        return "ZEPH was closed in the middle of saving the vocabulary. The save has been completed.";
+    if (plat::FileExists(INTENT_NAME))
+        return "ZEPH was closed in the middle of saving the vocabulary. The files are as they were before "
+               "that "
+               "save; changes made just before it were not kept.";
+    return "";
+}
+
 bool RecoverInterruptedSave(std::string* message) {
     std::string text;
     std::string unreadable;  // why a journal could not be read

@@ -60,3 +60,6 @@ std::string SaveSetTempName(const std::string& target);
 
 // Completes or rolls back a save that was cut short. true when no unfinished save is left.
 bool RecoverInterruptedSave(std::string* message = nullptr);
+// What RecoverInterruptedSave will do, in the user's words ("" when no save was cut short): asked before it
+// runs, so that the start can tell the user afterwards.
+std::string DescribeInterruptedSave();

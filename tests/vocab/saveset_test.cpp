@@ -108,9 +108,12 @@ TEST_F(SaveSetTest, AKillAtAnyStepLeavesTheOldOrTheNewSet) {
             break;
         }
         if (!loadChecked && plat::FileExists("VOC\\SAVESET.JNL")) {
-            // Killed after the commit point: loading the user area completes the switch first.
+            // Killed after the commit point: loading the user area completes the switch first, and says so.
             InitDbImages(0);
+            testsupport::ScriptAnswers({plat::IDOK});
             ASSERT_EQ(LoadUserAreaFiles(nullptr, 1), 1);
+            EXPECT_NE(testsupport::GetShownBoxes().back().text.find("The save has been completed"),
+                      std::string::npos);
             EXPECT_EQ(MakeAreaFileBytes(ORV_AREA), newOrv);
             EXPECT_EQ(FetchMessage(IR_AREA, "\x02"), "ir");
             EXPECT_STREQ(area_name, "New");
