@@ -139,3 +139,7 @@ int ShowBluetoothMenuOfModule() {
 int ShowBluetoothSpeakerMenu() {
     return runtime_hooks.show_bt_speaker_menu ? runtime_hooks.show_bt_speaker_menu() : 0;
 }
+
+void ShowAdvancedInfraredSetup() {
+    if (runtime_hooks.show_advanced_ir_setup) runtime_hooks.show_advanced_ir_setup();
+}

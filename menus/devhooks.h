@@ -51,6 +51,7 @@ struct SRuntimeHooks {
     bool (*restore_default_word_lists)() = nullptr;  // false when a list could not be removed or copied
     int (*show_bluetooth_menu)() = nullptr;          // 0 when no Bluetooth module is set up
     int (*show_bt_speaker_menu)() = nullptr;
+    void (*show_advanced_ir_setup)() = nullptr;  // the advanced infrared settings
 };
 extern SRuntimeHooks runtime_hooks;
 
@@ -108,3 +109,5 @@ int ImportNotebookFromDisk();
 // The user's word lists give way to the default ones; false when a list could not be removed or copied
 // (true when no PC tools are there to keep word lists).
 bool RestoreWordListDefaults();
+// "ADVANCED INFRARED SETUP MENU" of the infrared links.
+void ShowAdvancedInfraredSetup();

@@ -42,6 +42,7 @@ constexpr int TXT_TREBLE = 1101;
 constexpr int TXT_EAR_BASS = 1102;
 constexpr int TXT_EAR_TREBLE = 1103;
 constexpr int TXT_TRACKER_TEST = 1104;
+constexpr int TXT_IR_TEST = 1119;
 constexpr int TXT_BLUETOOTH_MENU = 1105;
 constexpr int TXT_SPEAKER_VOLUME = 97;
 constexpr int TXT_OFF = 700;
@@ -455,6 +456,7 @@ const MenuItem main_rows[] = {
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
     {OnDeviceOnlyTest, -1, 1, 0x13, WIDE, TXT_TRACKER_TEST, 0},
     {OnProgressAnimation, TXT_PROGRESS_ANIMATION, 2, 0x06, SM_MENU_KEY, TXT_OFF, TXT_ON},
+    {OnNothingOnThePc, -1, 1, 0x16, WIDE, TXT_IR_TEST, 0},
 };
 const MenuHeader main_menu{MAIN_MENU_ID, main_rows};
 

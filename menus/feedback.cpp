@@ -390,7 +390,16 @@ const MenuItem bluetooth_rows[] = {OUTPUT_COMMON_ROWS,
                                    {OnNoBluetoothModule, -1, 1, 0x43, WIDE, 1651, 0, 0, 0, 0, 0},
                                    OUTPUT_END_ROWS};
 const MenuItem irda_rows[] = {OUTPUT_COMMON_ROWS, OUTPUT_END_ROWS};
-const MenuItem infrared_rows[] = {OUTPUT_COMMON_ROWS, PACING_ROW, BAUD_ROW, OUTPUT_END_ROWS};
+// "Advanced Settings": the infrared remote learning's settings (unit numbers, receiver protocol).
+void OnAdvancedInfrared(int action, int) {
+    if (action != MENU_SELECT) return;
+    ShowAdvancedInfraredSetup();
+}
+const MenuItem infrared_rows[] = {OUTPUT_COMMON_ROWS,
+                                  PACING_ROW,
+                                  BAUD_ROW,
+                                  {OnAdvancedInfrared, -1, 1, 0x23, WIDE, 855, 0, 0, 0, 0, 0},
+                                  OUTPUT_END_ROWS};
 
 struct SOutputItemSet {
     MenuHeader header;

@@ -1,6 +1,7 @@
 // The one list of function-code registrations: every component that owns codes registers them here.
 #include "runtime/function_registry.h"
 
+#include "links/irmenus.h"
 #include "links/mti.h"
 #include "links/serial.h"
 #include "menus/calc.h"
@@ -62,6 +63,7 @@ void RegisterAllFunctions() {
     RegisterWordPredictionFunctions();
     RegisterMtiFunctions();
     RegisterSerialFunctions();
+    RegisterIRFunctions();
     RegisterOverlayFunctions();
     RegisterUserAreaMenuFunctions();
     RegisterMouseFunctions();

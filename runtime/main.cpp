@@ -8,6 +8,8 @@
 
 #include "links/BTMenus.h"
 #include "links/BTModule.h"
+#include "links/infrared.h"
+#include "links/irmenus.h"
 #include "links/mti.h"
 #include "links/phone.h"
 #include "links/serial.h"
@@ -631,7 +633,12 @@ void InstallServiceHooks() {
     };
     runtime_hooks.set_main_title = [] { SetMainTitle(); };
     runtime_hooks.reload_device = ReloadDevice;
-    runtime_hooks.append_output = AppendVocabReview;
+    // The output method IrDA sends over its link (nothing answers on the PC); the others write the review
+    // log.
+    runtime_hooks.append_output = [](const char* text) {
+        return status.OutMethod == OUT_METHOD_IRDA ? SendIrDAOutput(text) : AppendVocabReview(text);
+    };
+    runtime_hooks.show_advanced_ir_setup = [] { ShowAdvancedIRSetupMenu(); };
     runtime_hooks.set_output_routing = [](int bOn) { output_pending = uint8_t(bOn != 0); };
     runtime_hooks.pop_key_event = [] { return PopKeyEvent(0); };
     runtime_hooks.stop_speech = [] { StopSpeech(); };

@@ -493,6 +493,9 @@ std::string RenderParameter(int code) {
         case 88:  // key location + 1, shown with row and column counted from 1
             std::snprintf(text, sizeof text, "(Row%d,Col%d)", ((p0 - 1) >> 4) + 1, ((p0 - 1) & 15) + 1);
             return text;
+        case 65:  // infrared device and function, each + 1
+            std::snprintf(text, sizeof text, "(%d,%d)", p0, uint8_t(fn_par[1]));
+            return text;
         case 29:  // song index
             std::snprintf(text, sizeof text, "(%d)", p0 - '@');
             return text;

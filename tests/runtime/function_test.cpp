@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/devio.h"
+#include "runtime/fncodes.h"
 #include "runtime/function_table.h"
 #include "runtime/keyqueue.h"
 #include "runtime/sysmsg.h"
@@ -24,15 +25,17 @@ int RunCode(int code, int bExecute = 1) {
 }
 
 TEST_F(FunctionTest, UnbuiltOperationsBeepAndNoOperationCodesStayQuiet) {
-    for (const int code : {64}) {
-        plat::ClearSoundLog();
-        EXPECT_EQ(FindFunctionHandler(code), nullptr) << code;
-        RunCode(code);
-        EXPECT_EQ(Beeps(), 1u) << code;
-        plat::ClearSoundLog();
-        RunCode(code, 0);
-        EXPECT_EQ(Beeps(), 0u) << "only asked: " << code;
-    }
+    // A valid code whose operation has no handler (IR-SETUP-MENU with its handler taken away).
+    const int code = FN_IR_SETUP_MENU;
+    const FunctionHandler built = FindFunctionHandler(code);
+    RegisterFunctionHandler(code, nullptr);
+    plat::ClearSoundLog();
+    RunCode(code);
+    EXPECT_EQ(Beeps(), 1u);
+    plat::ClearSoundLog();
+    RunCode(code, 0);
+    EXPECT_EQ(Beeps(), 0u) << "only asked";
+    RegisterFunctionHandler(code, built);
     for (const int code : {26, 27, 31, 42, 46, 106, 119, 134, 148, 0, 1, 13, 240, 255}) {
         RunCode(code);
         EXPECT_EQ(Beeps(), 0u) << code;
