@@ -437,27 +437,37 @@ int ShowSequenceChoiceDialog(const std::string& word, const std::vector<SSequenc
     return std::max(0, list->currentRow());
 }
 
-// The set-up dialog before a new document: the appearance and functionality choices and the icon size.
-bool ShowSetupDialog() {
-    if (setup_dialog_hook) return setup_dialog_hook();
+struct SPreferenceBox {
+    const char* text;
+    EPreference preference;
+};
+
+// The choices of the set-up dialog, and the further ones of the Preferences dialog.
+const SPreferenceBox setup_boxes[] = {
+    {"Instructions on page", PREF_SHOW_INSTRUCTIONS},
+    {"Icon on Key Background", PREF_SHOW_KEY_BACKGROUND},
+    {"Icons Only (no typed words)", PREF_SHOW_ICONS_ONLY},
+    {"Core Only (NO Activity keys)", PREF_SHOW_CORE_ONLY},
+    {"Icon Sequence choices", PREF_SHOW_SEQUENCE_CHOICES},
+    {"Automatic phrase handling", PREF_SHOW_PHRASES},
+    {"Choose one size for all icons", PREF_DRAW_ALL_ICONS_ONE_SIZE},
+    {"Show Set-up at Ruzod uver Ivero Start-up", PREF_WWI_SETUP_DIALOG},
+};
+const SPreferenceBox preference_boxes[] = {
+    {"Activation Beeps", PREF_ACTIVATION_BEEPS},
+    {"Show Welcome Message", PREF_SHOW_TIPS},
+    {"Vocabulary Output Labels", PREF_SHOW_LABELS},
+    {"Windows-style File Picker", PREF_WINDOWS_FILE_PICKER},
+    {"Windows-style Vocabulary Management", PREF_VOCAB_MANAGEMENT_WINDOWS_STYLE},
+};
+
+// The set-up dialog before a new document (the appearance and functionality choices and the icon size),
+// and with bPreferences the Preferences dialog, which adds the program's other choices.
+bool ShowSettingsDialog(bool bPreferences) {
     if (bIsHeadless()) return false;
     QDialog dialog(doc_edit);
-    dialog.setWindowTitle("Ruzod uver Ivero");
+    dialog.setWindowTitle(bPreferences ? "Preferences" : "Ruzod uver Ivero");
     auto* layout = new QVBoxLayout(&dialog);
-    struct SBox {
-        const char* text;
-        EPreference preference;
-        QCheckBox* box;
-    } boxes[] = {
-        {"Instructions on page", PREF_SHOW_INSTRUCTIONS, nullptr},
-        {"Icon on Key Background", PREF_SHOW_KEY_BACKGROUND, nullptr},
-        {"Icons Only (no typed words)", PREF_SHOW_ICONS_ONLY, nullptr},
-        {"Core Only (NO Activity keys)", PREF_SHOW_CORE_ONLY, nullptr},
-        {"Icon Sequence choices", PREF_SHOW_SEQUENCE_CHOICES, nullptr},
-        {"Automatic phrase handling", PREF_SHOW_PHRASES, nullptr},
-        {"Choose one size for all icons", PREF_DRAW_ALL_ICONS_ONE_SIZE, nullptr},
-        {"Show Set-up at Ruzod uver Ivero Start-up", PREF_WWI_SETUP_DIALOG, nullptr},
-    };
     auto* size_row = new QHBoxLayout;
     size_row->addWidget(new QLabel("Icon Size:"));
     auto* size = new QSpinBox;
@@ -474,13 +484,19 @@ bool ShowSetupDialog() {
     size_row->addWidget(size);
     size_row->addWidget(size_text);
     layout->addLayout(size_row);
-    for (SBox& box : boxes) {
-        box.box = new QCheckBox(box.text);
-        box.box->setChecked(GetPreference(box.preference) != 0);
-        layout->addWidget(box.box);
-    }
+    std::vector<std::pair<EPreference, QCheckBox*>> boxes;
+    const auto add_boxes = [&](const auto& table) {
+        for (const SPreferenceBox& entry : table) {
+            auto* box = new QCheckBox(entry.text);
+            box->setChecked(GetPreference(entry.preference) != 0);
+            layout->addWidget(box);
+            boxes.emplace_back(entry.preference, box);
+        }
+    };
+    add_boxes(setup_boxes);
+    if (bPreferences) add_boxes(preference_boxes);
     // "Icon on Key Background" is stored at once, also when the dialog is then cancelled.
-    QObject::connect(boxes[1].box, &QCheckBox::toggled, &dialog, [show_size](bool) {
+    QObject::connect(boxes[1].second, &QCheckBox::toggled, &dialog, [show_size](bool) {
         TogglePreference(PREF_SHOW_KEY_BACKGROUND);
         show_size();
     });
@@ -489,12 +505,15 @@ bool ShowSetupDialog() {
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted) return false;
-    for (const SBox& box : boxes)
-        if (box.preference != PREF_SHOW_KEY_BACKGROUND &&
-            box.box->isChecked() != (GetPreference(box.preference) != 0))
-            TogglePreference(box.preference);
+    for (const auto& [preference, box] : boxes)
+        if (preference != PREF_SHOW_KEY_BACKGROUND && box->isChecked() != (GetPreference(preference) != 0))
+            TogglePreference(preference);
     if (GetPreference(PREF_DRAW_ALL_ICONS_ONE_SIZE)) SetIconDisplaySize(size->value());
     return true;
+}
+
+bool ShowSetupDialog() {
+    return setup_dialog_hook ? setup_dialog_hook() : ShowSettingsDialog(false);
 }
 
 bool AskFind(SFindRequest* request) {
@@ -755,6 +774,9 @@ void RunDocumentCommand(int command) {
         case IDM_CORE_KEY_ASSIGNMENTS:
             ShowCoreKeyAssignments();
             break;
+        case IDM_PREFERENCES:
+            ShowSettingsDialog(true);
+            break;
         case IDM_UNDO:
         case IDM_CUT:
         case IDM_COPY:
@@ -776,7 +798,8 @@ bool bIsDocumentCommandAvailable(int command) {
         case IDM_LOOKUP_VOCABULARY:
         case IDM_OPEN:
         case IDM_CORE_KEY_ASSIGNMENTS:
-            return true;
+        case IDM_PREFERENCES:
+            return !in_menu || command != IDM_PREFERENCES;
         case IDM_VOCAB_DISPLAY:
         case IDM_SAVE:
         case IDM_SAVE_AND_OPEN:

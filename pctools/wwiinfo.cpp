@@ -33,7 +33,8 @@ std::string RecordMessage(int area, const std::string& key) {
     return FetchDbRecordCopy(area, key.data(), int(key.size()), &record) ? record.message : std::string();
 }
 
-// The core key of a location: its icon and colour from the key table, its label from the icon's record.
+// The core key of a location: its icon and colour from the key table, its label from the icon's record
+// (the key table's when the record has none, as for keys that only begin longer sequences).
 KeyDef CoreKeyAt(int location) {
     KeyDef key;
     key.kind = KEY_WITH_CONTENTS;
@@ -47,10 +48,10 @@ KeyDef CoreKeyAt(int location) {
     std::snprintf(key.iconName, sizeof key.iconName, "%s", static_cast<const char*>(entry.IconName));
     const char icon = char(int(entry.Icon));
     SDbRecordCopy record;
-    if (!entry.bHasText() && FetchDbRecordCopy(ORV_AREA, &icon, 1, &record))
-        std::snprintf(key.label, sizeof key.label, "%s", record.label);
-    else
-        std::snprintf(key.label, sizeof key.label, "%s", static_cast<const char*>(entry.Label));
+    const bool record_label =
+        !entry.bHasText() && FetchDbRecordCopy(ORV_AREA, &icon, 1, &record) && record.label[0];
+    std::snprintf(key.label, sizeof key.label, "%s",
+                  record_label ? record.label : static_cast<const char*>(entry.Label));
     return key;
 }
 

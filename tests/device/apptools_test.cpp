@@ -32,7 +32,8 @@ TEST_F(AppToolsTest, CommandsGrayedForADeviceMenuComeBackAfterItUnlessTheyCannot
     EXPECT_TRUE(plat::IsMenuItemEnabled(IDM_MEMORY_TRANSFER));
     EXPECT_TRUE(plat::IsMenuItemEnabled(IDM_EXIT));
     EXPECT_FALSE(plat::IsMenuItemEnabled(IDM_SAVE)) << "the document window is not there";
-    EXPECT_FALSE(plat::IsMenuItemEnabled(IDM_PREFERENCES));
+    EXPECT_TRUE(plat::IsMenuItemEnabled(IDM_PREFERENCES))
+        << "the Preferences dialog comes back after the menu";
 }
 
 TEST_F(AppToolsTest, TheAcceleratorsFollowTheWindowShown) {
