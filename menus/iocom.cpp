@@ -2,6 +2,7 @@
 #include "menus/iocom.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "menus/devhooks.h"
 #include "menus/headptr.h"
@@ -9,7 +10,6 @@
 #include "menus/progress.h"
 #include "menus/scan.h"
 #include "menus/switches.h"
-#include "platform/clock.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/globals.h"
@@ -194,8 +194,9 @@ void PowerStatus::EndOnDeadBattery() {
     m_ending = true;
     {
         ProgressPopup popup(TXT_BATTERY_DEAD, 0, 0, nullptr);
-        const uint32_t start_ms = plat::GetTickCountMs();
-        while (!bIsDeviceQuitting() && plat::GetTickCountMs() - start_ms < DEAD_NOTICE_MS)
+        // Real time: the notice stays up even while a test holds the device's clock.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(DEAD_NOTICE_MS);
+        while (!bIsDeviceQuitting() && std::chrono::steady_clock::now() < end)
             PumpMessage(0, 1);
     }
     RequestShutDown(1, 1);

@@ -18,7 +18,9 @@
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
 #include "runtime/timers.h"
+#include "tests/support/device_script.h"
 #include "tests/support/serial_peer.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -154,6 +156,20 @@ TEST_F(SerialKeysTest, AUnitOnThePortPostsKeysThroughGarbageAndItsLossLeavesTheP
     ASSERT_TRUE(WaitUntil([&] { return unit.bIsLinkDown() == 1; }));
     unit.ClosePort(0);
     EXPECT_EQ(unit.bIsOpen(), 0);
+}
+
+TEST(DeadBattery, ADeadBatteryEndsTheProgramAfterSavingTheUsersWork) {
+    testsupport::CDeviceScript device;
+    power_status.Reset();
+    const std::string settings = testsupport::ReadDataFile("VOC\\SETTINGS.1");
+    status.Volume.SetClamped(status.Volume - 1);
+    const uint8_t report[5] = {0x26, 0xFC, 0, 0, 0};  // 9.98 V
+    power_status.HandleMessage(SK_BATTERY, report);
+    RunIdleTasks(0);  // the idle cycle's power check
+    device.RunUntilIdle();
+    EXPECT_TRUE(device.bHasQuit());
+    EXPECT_NE(testsupport::ReadDataFile("VOC\\SETTINGS.1"), settings) << "the changed volume was saved";
+    power_status.Reset();
 }
 
 }  // namespace
