@@ -11,10 +11,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -67,5 +69,16 @@ std::vector<std::vector<std::string>> GetStartedPrograms();
 void FailWritesAfterBytes(int64_t bytes);
 void FailWritesAfterOperations(int64_t operations);
 void StopFailingWrites();
+
+// Polls a state another thread sets, for up to ten seconds; false when it never came.
+template <typename Predicate>
+bool WaitUntil(Predicate done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 }  // namespace testsupport

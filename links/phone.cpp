@@ -1,0 +1,148 @@
+#include "links/phone.h"
+
+#include <chrono>
+
+#include "platform/beep.h"
+#include "platform/gdi.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/io.h"
+#include "screen/display.h"
+
+CPhone* crnt_phone = nullptr;
+
+namespace {
+
+constexpr int STOP_WAIT_MS = 6000;
+constexpr uint32_t BEEP_MS = 40;
+constexpr int BEEP_GAP_MS = 50;
+constexpr int RING_BURST_BEEPS = 20;
+constexpr int RING_PAUSE_MS = 1500;
+constexpr uint32_t RING_HZ = 1000;
+constexpr uint32_t NOTIFY_HZ[] = {1000, 1200, 1500, 1700};
+
+void RingLoop(const CPhoneSound::Run& sound) {
+    if (global_settings.PhoneRingerVol == 0) return;
+    for (;;) {
+        for (int beep = 0; beep < RING_BURST_BEEPS; ++beep) {
+            plat::PlayTone(RING_HZ, BEEP_MS);
+            if (!sound.Pause(BEEP_GAP_MS)) return;
+        }
+        if (!sound.Pause(RING_PAUSE_MS)) return;
+    }
+}
+
+void PlayNotifyTone(const CPhoneSound::Run& sound) {
+    RestartInactivityTimer();
+    if (global_settings.PhoneRingerVol == 0) return;
+    for (const uint32_t hz : NOTIFY_HZ) {
+        plat::PlayTone(hz, BEEP_MS);
+        if (!sound.Pause(BEEP_GAP_MS)) return;
+    }
+}
+
+}  // namespace
+
+CPhoneSound::~CPhoneSound() {
+    Stop();
+}
+
+void CPhoneSound::Start(Body body) {
+    Stop();
+    state_ = std::make_shared<State>();
+    state_->running = true;
+    std::shared_ptr<State> state = state_;
+    thread_ = std::thread([body, state] {
+        body(Run(state));
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->running = false;
+        state->changed.notify_all();
+    });
+}
+
+void CPhoneSound::Stop() {
+    if (!state_) return;
+    std::shared_ptr<State> state = state_;
+    bool ended;
+    {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        state->stop = true;
+        state->changed.notify_all();
+        ended = state->changed.wait_for(lock, std::chrono::milliseconds(STOP_WAIT_MS),
+                                        [&] { return !state->running; });
+    }
+    if (ended)
+        thread_.join();
+    else
+        thread_.detach();  // a stuck sound is left to end by itself; it holds its own state
+    state_.reset();
+}
+
+bool CPhoneSound::bRunning() const {
+    if (!state_) return false;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->running && !state_->stop;
+}
+
+bool CPhoneSound::Run::Pause(int ms) const {
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    return !state_->changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return state_->stop; });
+}
+
+CPhone::~CPhone() = default;
+
+int CPhone::Open() {
+    StopRinger();
+    StopNotifyTone();
+    m_iSignal = 0;
+    m_bPendingTones = 0;
+    return 1;
+}
+
+int CPhone::Close() {
+    StopRinger();
+    StopNotifyTone();
+    m_iSignal = 0;
+    m_bPendingTones = 0;
+    return 1;
+}
+
+void CPhone::SetAudioMode(int mode) {
+    m_iAudioMode = mode;
+    if (bInCall()) UpdateAudio(mode, 0);
+}
+
+int CPhone::GetAudioMode() {
+    return m_iAudioMode;
+}
+
+int CPhone::bSupportsMessages() {
+    return 1;
+}
+
+void CPhone::StartRinger() {
+    StopNotifyTone();
+    ringer_.Start(RingLoop);
+}
+
+void CPhone::StopRinger() {
+    ringer_.Stop();
+}
+
+void CPhone::StartNotifyTone() {
+    StopRinger();
+    notify_.Start(PlayNotifyTone);
+}
+
+void CPhone::StopNotifyTone() {
+    notify_.Stop();
+}
+
+void CPhone::DrawSignalBars() {
+    struct Bar {
+        int left, top;
+    };
+    static constexpr Bar kBars[] = {{559, 119}, {566, 115}, {573, 110}, {580, 106}, {587, 101}};
+    const plat::COLORREF green = plat::MakeRgb(0, 187, 0);
+    for (int bar = 0; bar < m_iSignal && bar < 5; ++bar)
+        FillScreenRect(kBars[bar].left, kBars[bar].top, kBars[bar].left + 2, 125, green);
+}

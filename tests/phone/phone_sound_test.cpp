@@ -1,0 +1,110 @@
+// The ringer and the notify tone of a phone: their tones, their order, and that every stop returns with
+// the thread gone, however the sounds are interleaved.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "links/phone.h"
+#include "platform/beep.h"
+#include "runtime/GlobalSettings.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+// A phone with nothing behind it: only the shared sounds are under test.
+class CQuietPhone : public CPhone {
+public:
+    void Hook2(int) override {}
+    void Hook3(int) override {}
+    void UpdateAudio(int, int) override {}
+    void SpeechActivity(int) override {}
+    int bAudioActive() override { return 0; }
+    int bInCall() override { return 0; }
+    int bCallState1() override { return 0; }
+    int bLinkUp() override { return 0; }
+    int bReady() override { return 0; }
+    void PollStatus(int) override {}
+    void Dial(const char*, int) override {}
+    void HangUp() override {}
+    int SendTone(int) override { return 0; }
+    void SendToneInCall(int) override {}
+    int MessagePreview(char*, int) override { return 0; }
+    int ReadMessage(char*, int, char*) override { return 0; }
+    int ReplyToMessage(int, const char*) override { return 0; }
+    int SendTextMessage(const char*, const char*) override { return 0; }
+    int ReadMessages() override { return 0; }
+    void ListMessages(int) override {}
+    void DeleteMessage(int) override {}
+    void SortMessages() override {}
+    void ShowConfigMenu() override {}
+};
+
+using testsupport::WaitUntil;
+
+std::vector<uint32_t> TonesHeard() {
+    std::vector<uint32_t> tones;
+    for (const plat::SSoundRecord& sound : plat::GetSoundLog())
+        if (!sound.is_beep) tones.push_back(sound.frequency_hz);
+    return tones;
+}
+
+class PhoneSound : public testing::Test {
+protected:
+    void SetUp() override {
+        saved_volume_ = global_settings.PhoneRingerVol;
+        global_settings.PhoneRingerVol.SetClamped(3, 0);
+        plat::ClearSoundLog();
+    }
+    void TearDown() override {
+        phone_.Close();
+        global_settings.PhoneRingerVol.SetClamped(saved_volume_, 0);
+    }
+    CQuietPhone phone_;
+    int saved_volume_ = 0;
+};
+
+TEST_F(PhoneSound, RingerRingsAtOneKilohertzUntilStopped) {
+    EXPECT_TRUE(phone_.bRingerStopped());
+    phone_.StartRinger();
+    ASSERT_TRUE(WaitUntil([] { return TonesHeard().size() >= 2; }));
+    EXPECT_FALSE(phone_.bRingerStopped());
+    phone_.StopRinger();
+    EXPECT_TRUE(phone_.bRingerStopped());
+    for (const uint32_t hz : TonesHeard())
+        EXPECT_EQ(hz, 1000u);
+    const size_t heard = TonesHeard().size();
+    phone_.StopRinger();  // a second stop is harmless
+    EXPECT_EQ(TonesHeard().size(), heard) << "no tone after the stop returned";
+}
+
+TEST_F(PhoneSound, NotifyToneRisesInFourStepsAndEndsByItself) {
+    phone_.StartNotifyTone();
+    ASSERT_TRUE(WaitUntil([&] { return phone_.bNotifyStopped(); }));
+    EXPECT_EQ(TonesHeard(), (std::vector<uint32_t>{1000, 1200, 1500, 1700}));
+}
+
+TEST_F(PhoneSound, SilentAtVolumeZeroAndStillStopsAtOnce) {
+    global_settings.PhoneRingerVol.SetClamped(0, 0);
+    phone_.StartRinger();
+    phone_.StopRinger();
+    phone_.StartNotifyTone();
+    ASSERT_TRUE(WaitUntil([&] { return phone_.bNotifyStopped(); }));
+    phone_.StopNotifyTone();
+    EXPECT_TRUE(TonesHeard().empty());
+}
+
+TEST_F(PhoneSound, EachSoundStopsTheOtherAndItsEarlierRun) {
+    phone_.StartRinger();
+    phone_.StartRinger();
+    EXPECT_FALSE(phone_.bRingerStopped());
+    phone_.StartNotifyTone();
+    EXPECT_TRUE(phone_.bRingerStopped()) << "the notify tone ends the ringer first";
+    phone_.StartRinger();
+    EXPECT_TRUE(phone_.bNotifyStopped()) << "the ringer ends the notify tone first";
+    EXPECT_FALSE(phone_.bRingerStopped());
+    EXPECT_EQ(phone_.Close(), 1);
+    EXPECT_TRUE(phone_.bRingerStopped());
+    EXPECT_TRUE(phone_.bNotifyStopped());
+}
+
+}  // namespace
