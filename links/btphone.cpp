@@ -1,0 +1,400 @@
+#include "links/btphone.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/io.h"
+
+CBTPhone bt_phone;
+
+namespace {
+
+constexpr int STEP_MS = 10;
+constexpr int TONES_DELAY_MS = 1000;
+constexpr int CONNECT_SETTLE_MS = 1000;
+
+const char* const HFP_KEYWORDS[] = {"BUSY",       "CALLERID", "CALLING", "CONNECT", "ERROR",  "NETWORK",
+                                    "NO CARRIER", "OK",       "READY",   "RING",    "STATUS", "UNKNOWN"};
+enum EHfpKeyword {
+    BUSY,
+    CALLERID,
+    CALLING,
+    CONNECT,
+    ERROR,
+    NETWORK,
+    NO_CARRIER,
+    OK,
+    READY,
+    RING,
+    STATUS,
+    UNKNOWN
+};
+
+bool bBeginsWith(const char* text, const char* prefix) {
+    return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+int KeywordOf(const char* line) {
+    for (int k = 0; k < int(sizeof HFP_KEYWORDS / sizeof HFP_KEYWORDS[0]); ++k)
+        if (bBeginsWith(line, HFP_KEYWORDS[k])) return k;
+    return -1;
+}
+
+// Waits up to steps x 10 ms for done.
+template <typename Predicate>
+bool WaitSteps(int steps, Predicate done) {
+    for (int i = 0; i < steps; ++i) {
+        if (done()) return true;
+        plat::SleepMs(STEP_MS);
+    }
+    return done();
+}
+
+// The number after the first character of separators in text, or fallback.
+int NumberAfter(const char* text, char separator, int fallback) {
+    const char* at = std::strchr(text, separator);
+    if (!at) return fallback;
+    char* end = nullptr;
+    const long value = std::strtol(at + 1, &end, 10);
+    return end == at + 1 ? fallback : int(value);
+}
+
+bool bDialChar(char ch) {
+    return (ch >= '0' && ch <= '9') || ch == '*' || ch == '#' || ch == '+' || ch == ',';
+}
+
+// Sets a busy flag for the life of the object.
+struct BusyScope {
+    std::atomic<int>& flag;
+    explicit BusyScope(std::atomic<int>& f) : flag(f) { flag = 1; }
+    ~BusyScope() { flag = 0; }
+};
+
+}  // namespace
+
+// ----- the link device -----
+
+int CBTPhoneComm::OnConnectStateChanged() {
+    if (bIsConnected())
+        m_pPhone->OnLinkConnected();
+    else
+        m_pPhone->ResetState();
+    return 1;
+}
+
+int CBTPhoneComm::Detach(int unused) {
+    if (bIsConnected()) CBTDevice::Disconnect();
+    CBTDevice::Detach(unused);
+    m_pPhone->ResetState();
+    return 1;
+}
+
+void CBTPhoneComm::Disconnect() {
+    CBTDevice::Disconnect();
+    Detach(0);
+}
+
+int CBTPhoneComm::OnEventText(char* text) {
+    return m_pPhone->OnHfpEvent(text);
+}
+
+void CBTPhoneComm::SendCommand(const char* text) {
+    if (CBTModule* module = Module()) module->SendCommand(text, 1, 1);
+}
+
+// ----- the phone -----
+
+CBTPhone::CBTPhone() : m_comm(this) {}
+
+CBTPhone::~CBTPhone() = default;
+
+int CBTPhone::Open() {
+    CPhone::Open();
+    ResetState();
+    return 1;
+}
+
+int CBTPhone::Close() {
+    if (m_comm.bIsConnected()) m_comm.Disconnect();
+    ResetState();
+    return CPhone::Close();
+}
+
+int CBTPhone::bLinkUp() {
+    return m_comm.bIsConnected();
+}
+
+int CBTPhone::bReady() {
+    return bLinkUp() && m_bReady;
+}
+
+void CBTPhone::ResetState() {
+    m_bBusy = 0;
+    m_bReady = 0;
+    m_bBatteryByIndicator = m_bSignalByIndicator = m_bMessageByIndicator = 0;
+    m_bPduExpected = 0;
+    m_bMessaging = 0;
+    m_bRoam = m_iCall = m_bService = m_iBattery = m_iCallHeld = m_iCallSetup = 0;
+    m_iSignal = 0;
+    m_iStatusBits = 0;
+    m_iStorageUsed = -1;
+    PollStatus(1);
+}
+
+void CBTPhone::SetBits(int bits, bool on) {
+    if (on)
+        m_iStatusBits |= bits;
+    else
+        m_iStatusBits &= ~bits;
+}
+
+int CBTPhone::OnHfpEvent(const char* line) {
+    const int keyword = KeywordOf(line);
+    if (keyword < 0) return 0;
+    const char* rest = line + std::strlen(HFP_KEYWORDS[keyword]);
+    switch (keyword) {
+        case CALLERID: {
+            const char* open = std::strchr(rest, '"');
+            const char* close = open ? std::strchr(open + 1, '"') : nullptr;
+            if (close && close - open - 1 <= PHONE_DIAL_MAX) {
+                std::memcpy(m_caller, open + 1, size_t(close - open - 1));
+                m_caller[close - open - 1] = 0;
+            }
+            break;
+        }
+        case ERROR:
+            m_bError = 1;
+            break;
+        case OK:
+            m_bPduExpected = 0;
+            m_bOk = 1;
+            break;
+        case READY:
+            m_bReady = 1;
+            m_iStatusBits |= PHONE_BIT_SIGNAL | PHONE_BIT_SERVICE | PHONE_BIT_BATTERY | 0x02;
+            break;
+        case RING:
+            m_iCallSetup = 1;
+            break;
+        case STATUS:
+            if (const char* quote = std::strchr(rest, '"')) OnIndicator(quote + 1);
+            break;
+        case UNKNOWN:
+            if (const char* plus = std::strchr(rest, '+')) {
+                OnAtResponse(plus + 1);
+            } else if (std::strstr(rest, "OK") || std::strstr(rest, "ok")) {
+                m_bPduExpected = 0;
+                m_bOk = 1;
+            } else {
+                m_bPduExpected = 0;  // listed messages are read once messaging is probed
+            }
+            break;
+        default:
+            break;
+    }
+    PollStatus(1);
+    return 1;
+}
+
+void CBTPhone::OnIndicator(const char* rest) {
+    const char* close = std::strchr(rest, '"');
+    if (!close) return;
+    const std::string name(rest, close);
+    const int value = std::atoi(close + 1);
+    if (name == "BATTCHG") {
+        m_bBatteryByIndicator = 1;
+        m_iBattery = value < 0 ? 0 : value > 5 ? 5 : value;
+        SetBits(PHONE_BIT_BATTERY, true);
+    } else if (name == "CALL") {
+        const bool call = value != 0;
+        const bool was = m_iCall != 0;
+        m_iCall = call;
+        if (call) {
+            Hook3(1);
+            UpdateAudio(1, 0);
+            Hook2(0);
+            StopRinger();
+            SetBits(PHONE_BIT_CALL, true);
+            m_iCallSetup = 0;
+        } else if (was) {
+            Hook3(0);
+            UpdateAudio(0, 0);
+            Hook2(1);
+            SetBits(PHONE_BIT_CALL, false);
+        }
+    } else if (name == "CALLHELD") {
+        m_iCallHeld = value;
+        SetBits(PHONE_BIT_CALL, value != 0);
+    } else if (name == "CALLSETUP") {
+        m_iCallSetup = value;
+        if (value == 1)
+            StartRinger();
+        else
+            StopRinger();
+        SetBits(PHONE_BIT_RINGING, value == 1);
+    } else if (name == "MESSAGE") {
+        m_bMessageByIndicator = 1;
+        if (value > 0) {
+            SetBits(PHONE_BIT_MESSAGE, true);
+            StartNotifyTone();
+        }
+    } else if (name == "ROAM" || name == "SERVICE") {
+        (name == "ROAM" ? m_bRoam : m_bService) = value != 0;
+        SetBits(PHONE_BIT_SERVICE, value != 0);
+    } else if (name == "SIGNAL") {
+        m_bSignalByIndicator = 1;
+        m_iSignal = value < 0 ? 0 : value > 5 ? 5 : value;
+        SetBits(PHONE_BIT_SIGNAL, true);
+    }
+}
+
+namespace {
+
+// A level 0..5 from a reading; 99 ("not known") and anything out of range give 0.
+int LevelOf(int reading, int divisor, int unknown) {
+    if (reading < 0 || reading == unknown) return 0;
+    const int level = reading / divisor;
+    return level > 5 ? 5 : level;
+}
+
+}  // namespace
+
+void CBTPhone::OnAtResponse(const char* text) {
+    if (bBeginsWith(text, "CBC")) {
+        m_iBattery = LevelOf(NumberAfter(text, ',', -1), 16, -1);
+        SetBits(PHONE_BIT_BATTERY, true);
+    } else if (bBeginsWith(text, "CMS ERROR")) {
+        m_bError = 1;
+    } else if (bBeginsWith(text, "CSQ")) {
+        m_iSignal = LevelOf(NumberAfter(text, ' ', -1), 5, 99);
+        SetBits(PHONE_BIT_SIGNAL, true);
+    } else if (bBeginsWith(text, "CPMS")) {
+        if (!std::strchr(text, '(')) m_iStorageUsed = NumberAfter(text, ',', -1);
+    }
+}
+
+void CBTPhone::PollStatus(int) {}
+
+bool CleanDialNumber(const char* number, char* out) {
+    int n = 0;
+    for (const char* p = number; *p; ++p) {
+        if (!bDialChar(*p) || n == PHONE_DIAL_MAX) return false;
+        out[n++] = *p;
+    }
+    out[n] = 0;
+    return true;
+}
+
+int CBTPhone::WaitReply(int steps) {
+    return WaitSteps(steps, [&] { return m_bOk || m_bError; }) && m_bOk;
+}
+
+int CBTPhone::Command(const char* text, int steps) {
+    m_bOk = 0;
+    m_bError = 0;
+    m_comm.SendCommand(text);
+    return WaitReply(steps);
+}
+
+void CBTPhone::Dial(const char* number, int bToggle) {
+    if (!bReady()) return;
+    if (m_iCall) {
+        if (bToggle) HangUp();
+        return;
+    }
+    BusyScope busy(m_bBusy);
+    if (m_iCallSetup == 1) {
+        m_comm.SendCommand("ATA");
+        return;
+    }
+    char clean[PHONE_DIAL_MAX + 1];
+    if (!number || !*number || !CleanDialNumber(number, clean)) {
+        ErrorBeep(0);
+        return;
+    }
+    char* comma = std::strchr(clean, ',');
+    m_pending_tones[0] = 0;
+    if (comma) {
+        *comma = 0;
+        std::snprintf(m_pending_tones, sizeof m_pending_tones, "%s", comma + 1);
+        // Later commas are pauses the tones need not keep.
+        for (char* p = m_pending_tones; (p = std::strchr(p, ','));)
+            std::memmove(p, p + 1, std::strlen(p));
+    }
+    char command[PHONE_DIAL_MAX + 8];
+    std::snprintf(command, sizeof command, "ATD%s;", clean);
+    m_comm.SendCommand(command);
+    if (!comma) return;
+    m_bPendingTones = 1;
+    WaitSteps(CALL_START_STEPS, [&] { return m_iCallSetup != 0 || m_iCall != 0; });
+    if (!m_iCall)
+        WaitSteps(CALL_SETUP_STEPS, [&] { return m_iCall != 0 || m_iCallSetup == 0 || !bLinkUp(); });
+    if (m_iCall) {
+        plat::SleepMs(TONES_DELAY_MS);
+        SendPendingTones();
+    }
+    m_bPendingTones = 0;
+}
+
+void CBTPhone::SendPendingTones() {
+    for (const char* p = m_pending_tones; *p; ++p)
+        SendTone(*p);
+    m_pending_tones[0] = 0;
+}
+
+void CBTPhone::HangUp() {
+    if (!bReady()) return;
+    BusyScope busy(m_bBusy);
+    m_comm.SendCommand("AT+CHUP");
+}
+
+int CBTPhone::SendTone(int ch) {
+    if (ch == 0) {
+        SendPendingTones();
+        return 1;
+    }
+    if (!bDialChar(char(ch)) || ch == ',' || ch == '+') return 0;
+    BusyScope busy(m_bBusy);
+    char command[16];
+    std::snprintf(command, sizeof command, "AT+VTS=%c", ch);
+    return Command(command, TONE_REPLY_MS / STEP_MS);
+}
+
+void CBTPhone::SendToneInCall(int ch) {
+    if (m_iCall) SendTone(ch);
+}
+
+void CBTPhone::OnLinkConnected() {
+    WaitSteps(READY_STEPS, [&] { return m_bReady != 0 || !bLinkUp(); });
+}
+
+int CBTPhone::MessagePreview(char* dst, int) {
+    dst[0] = 0;
+    return 0;
+}
+
+int CBTPhone::ReadMessage(char*, int, char*) {
+    return 0;
+}
+
+int CBTPhone::ReplyToMessage(int, const char*) {
+    return 0;
+}
+
+int CBTPhone::SendTextMessage(const char*, const char*) {
+    return 0;
+}
+
+int CBTPhone::ReadMessages() {
+    return 0;
+}
+
+void CBTPhone::ListMessages(int) {}
+void CBTPhone::DeleteMessage(int) {}
+void CBTPhone::SortMessages() {}
+void CBTPhone::ShowConfigMenu() {}
