@@ -187,8 +187,15 @@ int SendFileByEmail(int command, const std::string& path) {
                        plat::MB_ICONERROR);
         return 0;
     }
-    if (!plat::OpenMailWithAttachment(plat::ResolvePathOrEmpty(zip_name))) {
-        TellMailNotEnabled();
+    // The archive stays on disk when no mail can be made of it: the user is told where.
+    const std::string zip_path = plat::ResolvePathOrEmpty(zip_name);
+    const auto tell_not_sent = [zip_path] {
+        ShowMessageBox(
+            std::string(TXT[TXT_MAIL_NOT_ENABLED]) + "\n\nThe file to send is saved as " + zip_path + ".", "",
+            plat::MB_OK | plat::MB_ICONINFORMATION);
+    };
+    if (!plat::OpenMailWithAttachment(zip_path, tell_not_sent)) {
+        tell_not_sent();
         return 0;
     }
     return 1;

@@ -49,8 +49,13 @@ std::string ExpandEnvironment(const std::string& text) {
     return out + text.substr(std::min(at, text.size()));
 }
 
-void Tell(int text_id) {
-    ShowMessageBox(TXT[text_id], "", plat::MB_OK | plat::MB_ICONINFORMATION);
+void Tell(const std::string& text) {
+    ShowMessageBox(text, "", plat::MB_OK | plat::MB_ICONINFORMATION);
+}
+
+// The capture is on disk even when no program shows it: the user is told where.
+void TellNotShown(int text_id, const std::string& dump) {
+    Tell(std::string(TXT[text_id]) + "\n\nThe screen capture is saved as " + dump + ".");
 }
 
 }  // namespace
@@ -113,16 +118,17 @@ bool ChooseGraphicsProgram(std::string* path) {
 
 void OpenScreenDumpInGraphicsProgram() {
     if (!SaveScreenDump()) {
-        Tell(TXT_ERROR_CREATING_BITMAP);
+        Tell(TXT[TXT_ERROR_CREATING_BITMAP]);
         return;
     }
+    const std::string dump = plat::ResolvePathOrEmpty("BMP\\SCREENDUMP.BMP");
     std::string program;
     if (!GetGraphicsProgram(&program) && !FindSystemPaint(&program, true)) ChooseGraphicsProgram(&program);
     if (program.empty()) {
-        Tell(TXT_CANNOT_LOCATE_PROGRAM);
+        TellNotShown(TXT_CANNOT_LOCATE_PROGRAM, dump);
         return;
     }
     if (!graphics_registered) SetGraphicsProgram(program);
-    const std::string dump = plat::ResolvePathOrEmpty("BMP\\SCREENDUMP.BMP");
-    if (!RunProgram("\"" + program + "\" \"" + dump + "\"")) Tell(TXT_CANNOT_OPEN_PROGRAM);
+    plat::StartProgramWatched("\"" + program + "\" \"" + dump + "\"",
+                              [dump] { TellNotShown(TXT_CANNOT_OPEN_PROGRAM, dump); });
 }

@@ -30,7 +30,41 @@ bool StartArguments(const QStringList& arguments, const std::string& working_fol
     return started;
 }
 
+// On a hook, its answer is the outcome at once; else the child is watched until it ends.
+void StartArgumentsWatched(const QStringList& arguments, std::function<void()> on_failure) {
+    if (arguments.isEmpty() || start_program_hook) {
+        if (!StartArguments(arguments)) on_failure();
+        return;
+    }
+    // Not parented and deleted only once finished: a viewer still open when this program ends keeps
+    // running.
+    auto* process = new QProcess;
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(
+        process, &QProcess::errorOccurred, process, [process, on_failure](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart) return;
+            ZLOG_WARN(ELogChannel::PLATFORM, "cannot start %s", process->program().toStdString().c_str());
+            on_failure();
+            process->deleteLater();
+        });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, on_failure](int exit_code, QProcess::ExitStatus status) {
+                         if (exit_code != 0 || status != QProcess::NormalExit) {
+                             ZLOG_WARN(ELogChannel::PLATFORM, "%s failed (%d)",
+                                       process->program().toStdString().c_str(), exit_code);
+                             on_failure();
+                         }
+                         process->deleteLater();
+                     });
+    process->start(arguments.front(), arguments.mid(1));
+}
+
 }  // namespace
+
+void StartProgramWatched(const std::string& command_line, std::function<void()> on_failure) {
+    StartArgumentsWatched(QProcess::splitCommand(QString::fromStdString(command_line)),
+                          std::move(on_failure));
+}
 
 bool StartProgram(const std::string& command_line, const std::string& working_folder) {
     return StartArguments(QProcess::splitCommand(QString::fromStdString(command_line)), working_folder);
@@ -49,10 +83,12 @@ bool IsMailProgramAvailable() {
     return !FindProgramOnPath(MAIL_HAND_OFF).empty();
 }
 
-bool OpenMailWithAttachment(const std::string& host_path) {
+bool OpenMailWithAttachment(const std::string& host_path, std::function<void()> on_failure) {
     const std::string program = FindProgramOnPath(MAIL_HAND_OFF);
     if (program.empty()) return false;
-    return StartArguments({QString::fromStdString(program), "--attach", QString::fromStdString(host_path)});
+    StartArgumentsWatched({QString::fromStdString(program), "--attach", QString::fromStdString(host_path)},
+                          std::move(on_failure));
+    return true;
 }
 
 void SetStartProgramHook(StartProgramHook hook) {

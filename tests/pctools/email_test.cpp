@@ -131,4 +131,16 @@ TEST(SendFileByEmailTest, WithoutAMailProgramOrWithAnUnreadableFileTheUserIsTold
     EXPECT_TRUE(testsupport::GetStartedPrograms().empty());
 }
 
+TEST(SendFileByEmailTest, AMailThatCannotBeMadeTellsWhereTheArchiveIs) {
+    testsupport::FailProgramStarts();
+    testsupport::ScriptAnswers({plat::IDOK});
+    SendFileByEmail(IDM_EMAIL_RTF, HostFile("doc.rtf", "{\\rtf1}"));
+    const std::string zip_path = plat::ResolvePathOrEmpty("EmailZIPs\\doc.zip");
+    EXPECT_TRUE(std::filesystem::exists(zip_path));
+    const std::vector<plat::SMessageBoxRequest> boxes = testsupport::GetShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(TXT[TXT_MAIL_NOT_ENABLED], 0), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(zip_path), std::string::npos) << boxes[0].text;
+}
+
 }  // namespace

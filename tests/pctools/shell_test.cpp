@@ -191,8 +191,10 @@ TEST_F(ShellTest, ARemovedGraphicsProgramIsDroppedAndFailuresAreTold) {
     OnMenuCommand(IDM_SCREEN_CAPTURE);  // no opener: no question, the program dialog is cancelled
     const std::vector<plat::SMessageBoxRequest> boxes = testsupport::GetShownBoxes();
     ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[1].text, "Cannot open graphics program to display screen print bitmap.");
-    EXPECT_EQ(boxes[2].text, "Cannot locate graphics program to display screen print bitmap.");
+    const std::string saved_as =
+        "\n\nThe screen capture is saved as " + plat::ResolvePathOrEmpty("BMP\\SCREENDUMP.BMP") + ".";
+    EXPECT_EQ(boxes[1].text, "Cannot open graphics program to display screen print bitmap." + saved_as);
+    EXPECT_EQ(boxes[2].text, "Cannot locate graphics program to display screen print bitmap." + saved_as);
 }
 
 TEST_F(ShellTest, FamilyProgramsWithAnInstallGetSwitchItems) {
