@@ -1,14 +1,26 @@
 // Vocabulary Management: an opening, its commit, and function code 207.
 #include "pctools/vocmgmt.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "menus/msgbox.h"
 #include "menus/progress.h"
+#include "pctools/SeqList.h"
+#include "pctools/VocList.h"
 #include "runtime/Settings.h"
+#include "runtime/crt.h"
 #include "runtime/fncodes.h"
 #include "runtime/function_table.h"
 #include "runtime/io_screen.h"
+#include "runtime/txt.h"
 #include "screen/activity.h"
+#include "screen/page.h"
 #include "vocab/dbfiles.h"
 #include "vocab/masking.h"
+#include "vocab/store.h"
 
 namespace {
 
@@ -16,11 +28,33 @@ constexpr int PLEASE_WAIT_TEXT = 235;
 constexpr int WORD_ORDER_BIT = 1;
 constexpr int WORDS_ONLY_BIT = 2;
 constexpr int LAST_ICONS_BIT = 4;
+constexpr int NO_WORD_LISTS_TEXT = 1962;
+constexpr int SEQUENCE_LISTS_TITLE = 2172;
+constexpr int NO_SEQUENCE_LISTS_TEXT = 2175;
+constexpr int WORD_LISTS_TITLE = 2181;
 
 VocabDialogRunner dialog_hook;
 
 int RunVocabularyBuilderMenu(int, int bExecute) {
     if (bExecute) ShowVocabularyManagement();
+    return 1;
+}
+
+// The names of the saved lists of one kind, sorted ignoring case.
+std::vector<std::string> CollectListNames(int bWordLists) {
+    std::vector<std::string> names =
+        bWordLists ? FindWordListNames(std::string(WORD_LIST_FOLDER) + "*.*") : ListSequenceLists();
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return StrCmpNoCase(a.c_str(), b.c_str()) < 0;
+    });
+    return names;
+}
+
+// LOAD-VOCAB-ULARY-LIST names a saved sequence list.
+int ChooseSequenceListParameter(int code, std::string* item) {
+    char name[MAX_WORD_LIST_NAME + 1];
+    if (!ChooseWordList(name, 0)) return 0;
+    *item = TextArgumentItem(code, name);
     return 1;
 }
 
@@ -77,6 +111,22 @@ void CommitVocabularyManagement() {
     RedrawDeviceScreen();
 }
 
+int ChooseWordList(char* outName, int bWordLists) {
+    const std::vector<std::string> names = CollectListNames(bWordLists);
+    if (names.empty()) {
+        DeviceMessageBoxById(MSGBOX_OK, bWordLists ? NO_WORD_LISTS_TEXT : NO_SEQUENCE_LISTS_TEXT);
+        return 0;
+    }
+    const int chosen = ChooseNameFromList(TXT[bWordLists ? WORD_LISTS_TITLE : SEQUENCE_LISTS_TITLE], names);
+    if (chosen < 0 || size_t(chosen) >= names.size()) return 0;
+    const std::string& name = names[size_t(chosen)];
+    const size_t length = std::min(name.size(), size_t(MAX_WORD_LIST_NAME));
+    std::memcpy(outName, name.data(), length);
+    outName[length] = '\0';
+    return 1;
+}
+
 void RegisterVocabularyManagementFunctions() {
     RegisterFunctionHandler(FN_VOCAB_ULARY_BUILDER_MENU, RunVocabularyBuilderMenu);
+    RegisterParameterChooser(FN_LOAD_VOCAB_ULARY_LIST, ChooseSequenceListParameter);
 }

@@ -29,5 +29,10 @@ using VocabDialogRunner = std::function<int()>;
 void SetVocabManagementDialogHook(VocabDialogRunner hook);
 int RunVocabManagementDialog();
 
-// Registers the handler of function code 207.
+// The device list chooser over the saved word lists (bWordLists 1) or sequence lists (0), sorted ignoring
+// case: 1 with the chosen name in outName (MAX_WORD_LIST_NAME + 1 bytes); 0 when the user cancelled or
+// there are none ("No Word Lists available." or "No Sequence Lists Available." is shown then).
+int ChooseWordList(char* outName, int bWordLists);
+
+// Registers the handler of function code 207 and the chooser that names LOAD-VOCAB-ULARY-LIST's list.
 void RegisterVocabularyManagementFunctions();

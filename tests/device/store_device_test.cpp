@@ -329,7 +329,7 @@ TEST_F(StoreDeviceTest, TheParameterChoosersInsertTheFinishedItemAndCancelInsert
         {FN_SMART_PUNCT_UATION, {Push(LIST_CANCEL)}, ""},
         {FN_OUTPUT_MACRO, {Push(FIRST_NAME + 6)}, "OUTPUT-MACRO(7)"},
         {FN_OUTPUT_MACRO, {Push(LIST_CANCEL)}, ""},
-        {FN_LOAD_VOCAB_ULARY_LIST, {}, ""},  // no chooser on this platform: a beep
+        {FN_LOAD_VOCAB_ULARY_LIST, {AnswerBox("Return")}, ""},  // no saved lists: a box says so
     };
     for (const SCase& c : cases) {
         workspace->ClearText();
@@ -341,6 +341,39 @@ TEST_F(StoreDeviceTest, TheParameterChoosersInsertTheFinishedItemAndCancelInsert
         EXPECT_EQ(text, c.inserted.empty() ? "" : "\xAB" + c.inserted + "\xBB") << c.code;
     }
     DeletePageRecords(page);
+}
+
+// LOAD-VOCAB-ULARY-LIST names a saved sequence list, offered sorted ignoring case.
+TEST_F(StoreDeviceTest, AnInsertedListLoadNamesTheSequenceListChosen) {
+    const char* const lists[] = {"Zoo", "lunch"};
+    for (int slot = 0; slot < 2; ++slot) {
+        const std::string header = {char(224), char(slot)};
+        ASSERT_EQ(StoreDbRecord(ORV_AREA, header.data(), 2, "\x01", 1, nullptr, lists[slot], 0, DB_NO_COLOR,
+                                nullptr, nullptr, 0),
+                  DB_OK);
+    }
+    constexpr int FIRST_NAME = 4;
+    constexpr int LIST_CANCEL = 0;
+    const struct {
+        int cell;
+        const char* name;  // nullptr: nothing inserted
+    } cases[] = {{FIRST_NAME, "lunch"}, {FIRST_NAME + 1, "Zoo"}, {LIST_CANCEL, nullptr}};
+    for (const auto& c : cases) {
+        workspace->ClearText();
+        device_.AtIdleWaits({Push(c.cell)});
+        InsertFunctionCall("\xA4\xD4");  // LOAD-VOCAB-ULARY-LIST
+        EXPECT_EQ(device_.IdleStepsLeft(), 0u);
+        std::string text(workspace->GetText(), size_t(workspace->iTextLen()));
+        if (!c.name) {
+            EXPECT_EQ(text, "");
+            continue;
+        }
+        EXPECT_EQ(text, std::string("\xAB") + "LOAD-VOCAB-ULARY-LIST(" + c.name + ")\xBB");
+        text.push_back('\0');
+        const int length = EncodeFunctionReferences(text.data(), int(text.size()));
+        EXPECT_EQ(std::string(text.data(), size_t(length)),
+                  TextArgumentItem(FN_LOAD_VOCAB_ULARY_LIST, c.name));
+    }
 }
 
 TEST_F(StoreDeviceTest, AnInsertedKeyLocationIsStoredAsTheLocationOfTheKeyChosen) {
