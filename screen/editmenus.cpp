@@ -188,13 +188,18 @@ std::vector<MenuItem> BuildListRows(int count) {
 
 // ---- NOTEBOOK MENU ----
 
-void ShowNotebookPrompt() {
+// The menu's title with the open notebook's name (or that none is open) on its second line.
+const char* NotebookTitle() {
     char line[MAX_MENU_MSG];
     if (bNotebookOpen())
         std::snprintf(line, sizeof line, TXT[394], static_cast<const char*>(status.CrntNotebook));
     else
         std::snprintf(line, sizeof line, "%s", TXT[395]);
-    ShowPrompt(TXT[369], line);
+    return JoinMessageLines(TXT[369], line);
+}
+
+void ShowNotebookPrompt() {
+    ShowPrompt(NotebookTitle());
 }
 
 void Refuse(int textId) {
@@ -457,7 +462,7 @@ int FindAndReplace() {
 // The menu covers the key area, and its items may show the text-entry prompt: when it closes the keys of
 // the current page or mode are drawn again.
 int ShowNotebookMenu() {
-    RunMenu(&notebook_menu, int(std::size(notebook_rows)), nullptr, 0, 1, 1);
+    RunMenu(&notebook_menu, int(std::size(notebook_rows)), NotebookTitle(), 0, 1, 1);
     ShowFocusedEditor();
     if (!in_menu) RedrawUiMode();
     return 1;

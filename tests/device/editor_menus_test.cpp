@@ -14,6 +14,7 @@
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
 #include "runtime/randomkeys.h"
+#include "runtime/txt.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/colorpicker.h"
@@ -151,6 +152,16 @@ TEST_F(EditorMenusTest, TheNotebookMenuCreatesOpensAndClosesNotebooks) {
     ASSERT_EQ(LoadNotebook(chosen.c_str(), 0), 1);
     ASSERT_TRUE(bNotebookOpen());
     EXPECT_EQ(Shown(), "dear diary");
+}
+
+TEST_F(EditorMenusTest, TheNotebookMenuTitlesItselfWhateverScreenCameBefore) {
+    ShowPrompt("MP3 Player");  // left by the screen before
+    std::string title;
+    RunFunction(124, {[&title] {
+                    title = GetPromptLine();
+                    return FindMenuItemByLabel(TXT_OK);
+                }});
+    EXPECT_EQ(title, std::string(TXT[369]) + "\r\n" + TXT[395]);
 }
 
 // The notebook menu (here opened on the toolbox) covers the key area; when it closes the page's keys are

@@ -144,7 +144,8 @@ TEST_F(ActivityScreensTest, TheStarterRowShowsTheCurrentActivityAndItsKeySpeaks)
     ScreenTest::DumpScreenForReview("activity_row_starter");
 
     ClickRowKey(device, 1);
-    EXPECT_EQ(device.GetPlayedText(), "I want an apple.");
+    ClickRowKey(device, 1);
+    EXPECT_EQ(device.GetPlayedText(), "I want an apple. I want an apple. ") << "each message ends as a word";
     ASSERT_FALSE(device.Speech().Utterances().empty());
     EXPECT_NE(device.Speech().Utterances().back().find("I want an apple."), std::string::npos);
 }
@@ -163,7 +164,7 @@ TEST_F(ActivityScreensTest, MoreItemsStepsThroughFramesAndChoosingAnotherActivit
     EXPECT_EQ(status.GetActivity, 0);
     EXPECT_EQ(status.CrntActivity, playing);
     ClickRowKey(device, 1);
-    EXPECT_EQ(device.GetPlayedText(), "Let's play ball.");
+    EXPECT_EQ(device.GetPlayedText(), "Let's play ball. ");
 }
 
 TEST_F(ActivityScreensTest, TheRowIsDrawnInLayoutsOneFiveAndSevenOnly) {
@@ -224,7 +225,7 @@ TEST_F(ActivityScreensTest, TheEditorStoresAKeyOnOkAndOnLeavingItAndNothingOnCan
     char label[ACT_NAME_LEN + 1] = "";
     EXPECT_EQ(KeyText(eating, 0, 1, label), "first") << "choosing another key stored this one";
     EXPECT_STREQ(label, "Lbl");
-    EXPECT_EQ(KeyText(eating, 0, 2), "I want a banana.") << "cancel drops the key being edited";
+    EXPECT_EQ(KeyText(eating, 0, 2), "I want a banana. ") << "cancel drops the key being edited";
 
     prompt_answers = {"third"};
     CSteps ok(device, {Item(AE_SPELL_MESSAGE), Item(AE_OK)});
@@ -236,8 +237,8 @@ TEST_F(ActivityScreensTest, TheEditorStoresAKeyOnOkAndOnLeavingItAndNothingOnCan
 TEST_F(ActivityScreensTest, TheEditorMovesClearsAndLocksKeys) {
     CSteps move(device, {Item(AE_MOVE_FORWARD), Item(AE_KEY_POSITION | MENU_RIGHT_BUTTON), Item(AE_OK)});
     OpenActivityEditor(playing, 0, 1);
-    EXPECT_EQ(KeyText(playing, 0, 1), "Let's build with blocks.");
-    EXPECT_EQ(KeyText(playing, 0, 2), "Let's play ball.");
+    EXPECT_EQ(KeyText(playing, 0, 1), "Let's build with blocks. ");
+    EXPECT_EQ(KeyText(playing, 0, 2), "Let's play ball. ");
     uint8_t pred[2] = {};
     char* message = nullptr;
     ReadActivityKey(playing, 0, 2, &message, nullptr, nullptr, nullptr, nullptr, nullptr, pred);
@@ -246,7 +247,7 @@ TEST_F(ActivityScreensTest, TheEditorMovesClearsAndLocksKeys) {
 
     CSteps blocked(device, {Item(AE_MOVE_BACK), Item(AE_CLEAR_KEY), Item(AE_OK)});
     OpenActivityEditor(playing, 0, 3);
-    EXPECT_EQ(KeyText(playing, 0, 3), "Let's build with blocks.") << "the locked key before it is passed";
+    EXPECT_EQ(KeyText(playing, 0, 3), "Let's build with blocks. ") << "the locked key before it is passed";
     EXPECT_EQ(KeyText(playing, 0, 1), "") << "the moved key was cleared and keeps no record";
 }
 

@@ -46,9 +46,12 @@ int FunctionCode(const std::string& name) {
 }
 
 // The stored text of a source text: {NAME} becomes FUNC_MARK and the code; false on an unknown name.
+// A message that ends in words gets a closing blank, so that the next message follows as a new word.
 bool ParseMessage(SActivitySource& source, const std::string& text, std::string* message) {
+    bool ends_in_words = false;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '{') {
+        ends_in_words = text[i] != '{';
+        if (ends_in_words) {
             message->push_back(text[i]);
             continue;
         }
@@ -62,6 +65,7 @@ bool ParseMessage(SActivitySource& source, const std::string& text, std::string*
         message->push_back(char(code));
         i = end;
     }
+    if (ends_in_words && message->back() != ' ') message->push_back(' ');
     return true;
 }
 
