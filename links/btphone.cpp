@@ -16,7 +16,6 @@ namespace {
 
 constexpr int STEP_MS = 10;
 constexpr int TONES_DELAY_MS = 1000;
-constexpr int CONNECT_SETTLE_MS = 1000;
 
 const char* const HFP_KEYWORDS[] = {"BUSY",       "CALLERID", "CALLING", "CONNECT", "ERROR",  "NETWORK",
                                     "NO CARRIER", "OK",       "READY",   "RING",    "STATUS", "UNKNOWN"};
