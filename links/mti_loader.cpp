@@ -21,6 +21,7 @@
 #include "links/irlearn.h"
 #include "links/mti.h"
 #include "links/private/mti_image.h"
+#include "links/private/mti_old.h"
 #include "menus/devhooks.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
@@ -75,6 +76,7 @@ struct SItem {
 struct SStream {
     std::deque<SItem> items;  // a deque: a large stream grows without moving what it holds
     bool old_format = false;
+    int version = 0;
 };
 
 int MessageForResult(int result) {
@@ -141,6 +143,7 @@ public:
     virtual int Next(SItem** item) = 0;
     // The older-format rules apply to the items given so far.
     virtual bool bOldFormat() const = 0;
+    virtual int Version() const = 0;
 };
 
 // The items as they are read from a channel: a record as soon as it is read, a file once its blocks are
@@ -154,6 +157,7 @@ public:
 
     int Next(SItem** item) override;
     bool bOldFormat() const override { return m_reader.bOldFormat(); }
+    int Version() const override { return m_reader.Version(); }
 
 private:
     CMtiFileChannel& m_channel;
@@ -268,6 +272,7 @@ public:
         return 1;
     }
     bool bOldFormat() const override { return m_stream.old_format; }
+    int Version() const override { return m_stream.version; }
 
 private:
     SStream& m_stream;
@@ -283,6 +288,7 @@ int ReadStream(CMtiFileChannel& channel, int mode, int oneArea, bool bSuppressWa
         stream->items.push_back(std::move(*item));
     if (result != END_OF_TX) return result;
     stream->old_format = items.bOldFormat();
+    stream->version = items.Version();
     return 1;
 }
 
@@ -294,33 +300,6 @@ int ReadToEnd(CItemSource& source) {
     while ((result = source.Next(&item)) == 1) {
     }
     return result;
-}
-
-// Old character codes of message text, in place.
-void ConvertOldText(std::string& text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        auto c = uint8_t(text[i]);
-        if (c >= 252) {
-            const int lead = 164 + (c - 252);
-            text[i] = char(lead);
-            if (i + 1 < text.size()) {
-                auto& code = reinterpret_cast<uint8_t&>(text[i + 1]);
-                if (code == 152) code = 187;
-                if (code == 153) code = 188;
-            }
-            i += 1 + size_t(lead - 164);
-            continue;
-        }
-        if (c == 130)
-            c = 252;
-        else if (c == 131)
-            c = 176;
-        else if (c == 176)
-            c = 160;
-        else if (c == 240)
-            c = 128;
-        text[i] = char(c);
-    }
 }
 
 using SFileList = std::vector<std::pair<std::string, std::string>>;
@@ -481,7 +460,10 @@ private:
     int StoreRecord(const SMtiRecord& record);
     int StoreKeyed(int area, const std::string& key, SMtiDbRecord fields, bool bStructured, bool bReplace);
     int StoreDbItem(const SMtiRecord& record);
-    void StoreFile(const SItem& item);
+    int StoreFile(const SItem& item);
+    int StoreOldPageFile(const SItem& item);
+    std::string OldLinkName(int number, bool bActivity) const;
+    std::map<int, std::string> m_old_page_names;  // the pages of old page files stored so far
     bool RenumberPageKey(std::string& own);
     int MapByName(const std::string& data, bool bActivity);
     void OrderLoadedActivities();
@@ -713,10 +695,12 @@ int CMtiStorer::StoreDbItem(const SMtiRecord& record) {
         return StoreKeyed(area, own, std::move(fields), true, m_mode != MTI_MODE_LOAD);
     }
     if (!DecodeStructured(record.data, false, &fields)) return 0;
+    if (m_source.bOldFormat())
+        ConvertOldLinks(fields.message, [this](int n, bool bActivity) { return OldLinkName(n, bActivity); });
     return StoreKeyed(ORV_AREA, record.key, std::move(fields), true, m_mode == MTI_MODE_LOAD);
 }
 
-void CMtiStorer::StoreFile(const SItem& item) {
+int CMtiStorer::StoreFile(const SItem& item) {
     const SMtiRecord& r = item.record;
     const int userArea = m_open_area != 0 ? m_open_area : m_current;
     switch (r.number) {
@@ -759,10 +743,56 @@ void CMtiStorer::StoreFile(const SItem& item) {
         case MTI_FILE_SCENE:
             m_pictures.Add(item, m_files, m_source.bOldFormat());
             break;
+        case MTI_FILE_OLD_PAGE:
+            if (m_source.bOldFormat()) return StoreOldPageFile(item);
+            break;
         default:
-            // The older page and activity files are taken by their converters.
             break;
     }
+    return 1;
+}
+
+// An old page file: the page record under the page's name, then its keys. 1 stored or skipped, 0 bad,
+// DB_NO_ROOM.
+int CMtiStorer::StoreOldPageFile(const SItem& item) {
+    const int number = item.record.block;
+    if (number < 1 || number >= MAX_NUMBER || number == TOOLBOX_PAGE) return 1;
+    const int page = m_page_map[size_t(number)];
+    if (page < 0) return 1;
+    SOldPage old;
+    if (!ConvertOldPageFile(item.contents, m_source.Version(), &old)) return 0;
+    SMtiDbRecord record;
+    record.message = std::string(1, char(old.locations));
+    const std::string name = CutAtNul(item.record.key).substr(0, PAGE_NAME_LEN);
+    std::memcpy(record.label, name.data(), name.size());
+    const std::string page_bytes{char(page & 0x3F), char(page >> 6)};
+    int result = StoreKeyed(PAGE_AREA, char(PAGE_RECORD_BYTE) + page_bytes, std::move(record), true,
+                            m_mode == MTI_MODE_LOAD);
+    m_old_page_names[page] = name;
+    for (SOldPageKey& key : old.keys) {
+        if (result != 1) break;
+        ConvertOldLinks(key.fields.message,
+                        [this](int n, bool bActivity) { return OldLinkName(n, bActivity); });
+        result = StoreKeyed(PAGE_AREA, page_bytes + char(key.location), std::move(key.fields), true,
+                            m_mode == MTI_MODE_LOAD);
+    }
+    return result;
+}
+
+// The name an old link by number now goes by: a page of this stream, else a page or activity of the user
+// area.
+std::string CMtiStorer::OldLinkName(int number, bool bActivity) const {
+    char name[DB_LABEL_LEN + 1]{};
+    if (bActivity) {
+        int type = 0, flag = 0, frames = 0;
+        char icon[DB_ICON_NAME_LEN + 1];
+        return ReadActivityHeader(number, &type, &flag, &frames, icon, name, nullptr, nullptr) > 0 ? name
+                                                                                                   : "";
+    }
+    const auto loaded = m_old_page_names.find(number);
+    if (loaded != m_old_page_names.end()) return loaded->second;
+    int locations = 0;
+    return ReadPageRecord(number, &locations, name, nullptr) ? name : "";
 }
 
 int CMtiStorer::StoreRecord(const SMtiRecord& record) {
@@ -838,7 +868,9 @@ int CMtiStorer::Store(int* textId, std::string* note) {
         const SItem& item = *next;
         if (item.record.letter == 'N') {
             if (m_open_area == 0) OpenArea(m_one_area != 0 ? m_one_area : m_current);
-            StoreFile(item);
+            const int stored = StoreFile(item);
+            if (stored == DB_NO_ROOM || m_no_room) return fail(TXT_NO_ROOM);
+            if (stored == 0) return fail(TXT_NOT_VALID);
             continue;
         }
         const int result = StoreRecord(item.record);

@@ -1,0 +1,161 @@
+// Streams written before version 350: old character codes, old page files and links by number.
+#include "links/private/mti_old.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "screen/keygrid.h"
+
+namespace {
+
+constexpr int FIRST_LEAD = 164;  // a function item: lead byte, code, then (lead - 164) argument bytes
+constexpr int LAST_LEAD = 167;
+constexpr size_t OLD_KEY_HEADER_BYTES = 22;
+constexpr size_t OLD_LABEL_AT = 1;
+constexpr size_t OLD_LABEL_BYTES = 9;
+constexpr size_t OLD_ICON_AT = 10;
+constexpr size_t OLD_ICON_BYTES = 8;
+constexpr size_t OLD_MESSAGE_MAX = 8192;
+constexpr int OLD_ROWS = 7;
+constexpr int OLD_PAGE_COLUMNS = 9;
+constexpr int OLD_FULL_PAGE_LOCATIONS = 5;
+constexpr int LAST_NUMBER = 3999;
+constexpr int PAGE_LINK = 6;
+constexpr int ACTIVITY_LINK = 139;
+
+int Byte(const std::string& text, size_t at) {
+    return uint8_t(text[at]);
+}
+
+// A key colour of the old formats: bits 1 to 6 of the flags byte index the device colours, where older
+// versions had only 14 of them.
+int OldKeyColour(int flags, int version) {
+    const int index = (flags >> 1) & 0x3F;
+    if (index == 0 || index >= (version < 320 ? 14 : 64)) return DB_NO_COLOR;
+    return int(GetPaletteColor(index) & 0xFFFFFF);
+}
+
+void CopyField(char* into, size_t room, const std::string& from, size_t at, size_t bytes) {
+    const std::string field = from.substr(at, bytes);
+    const size_t length = std::min({field.find('\0'), field.size(), room});
+    std::memcpy(into, field.data(), length);
+    into[length] = '\0';
+}
+
+// The number an old link item names, from its argument bytes; -1 when it names none.
+int OldLinkNumber(int code, const std::string& args) {
+    int number = args.size() == 1 ? Byte(args, 0) : (Byte(args, 1) - 1) * 64 + (Byte(args, 0) - 1);
+    if (code == 78) --number;
+    return number >= 0 && number <= LAST_NUMBER ? number : -1;
+}
+
+int NewLinkCode(int code) {
+    switch (code) {
+        case 46:
+            return 140;
+        case 61:
+            return 141;
+        case 78:
+            return ACTIVITY_LINK;
+        default:
+            return code;
+    }
+}
+
+bool bIsOldLink(int lead, int code) {
+    return (lead == 165 || lead == 166) &&
+           (code == PAGE_LINK || code == 46 || code == 61 || code == 78 || (code >= 139 && code <= 141));
+}
+
+}  // namespace
+
+void ConvertOldText(std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = uint8_t(text[i]);
+        if (c >= 252) {
+            const int lead = FIRST_LEAD + (c - 252);
+            text[i] = char(lead);
+            if (i + 1 < text.size()) {
+                auto& code = reinterpret_cast<uint8_t&>(text[i + 1]);
+                if (code == 152) code = 187;
+                if (code == 153) code = 188;
+            }
+            i += 1 + size_t(lead - FIRST_LEAD);
+            continue;
+        }
+        if (c == 130)
+            c = 252;
+        else if (c == 131)
+            c = 176;
+        else if (c == 176)
+            c = 160;
+        else if (c == 240)
+            c = 128;
+        text[i] = char(c);
+    }
+}
+
+bool ConvertOldPageFile(const std::string& file, int version, SOldPage* page) {
+    if (file.empty()) return false;
+    page->locations = Byte(file, 0);
+    page->keys.clear();
+    size_t at = 1;
+    while (at < file.size()) {
+        if (file.size() - at < 1 + OLD_KEY_HEADER_BYTES) return false;
+        const int key = Byte(file, at);
+        const std::string header = file.substr(at + 1, OLD_KEY_HEADER_BYTES);
+        at += 1 + OLD_KEY_HEADER_BYTES;
+        const size_t length = size_t(Byte(header, 20) | Byte(header, 21) << 8);
+        if (length > OLD_MESSAGE_MAX || file.size() - at < length || (key >> 4) >= OLD_ROWS) return false;
+        const std::string message = file.substr(at, length);
+        at += length;
+        const int flags = Byte(header, 0);
+        const bool recording = flags & 1;
+        const bool page_key = (key & 15) < OLD_PAGE_COLUMNS || page->locations == OLD_FULL_PAGE_LOCATIONS;
+        if (!page_key || (length == 0 && !recording)) continue;
+        SOldPageKey converted;
+        converted.location = key;
+        SMtiDbRecord& f = converted.fields;
+        f.message = message.substr(0, size_t(DB_MAX_MESSAGE));
+        ConvertOldText(f.message);
+        CopyField(f.label, DB_LABEL_LEN, header, OLD_LABEL_AT, OLD_LABEL_BYTES);
+        CopyField(f.icon_name, DB_ICON_NAME_LEN, header, OLD_ICON_AT, OLD_ICON_BYTES);
+        f.has_recording = recording;
+        f.colour = OldKeyColour(flags, version);
+        page->keys.push_back(std::move(converted));
+    }
+    return true;
+}
+
+bool ConvertOldLinks(std::string& message, const OldLinkNames& names) {
+    std::string out;
+    bool changed = false;
+    size_t i = 0;
+    while (i < message.size()) {
+        const int lead = Byte(message, i);
+        if (lead < FIRST_LEAD || lead > LAST_LEAD || i + 1 >= message.size()) {
+            out += message[i++];
+            continue;
+        }
+        const size_t end = std::min(message.size(), i + 2 + size_t(lead - FIRST_LEAD));
+        const std::string item = message.substr(i, end - i);
+        i = end;
+        const int code = Byte(item, 1);
+        const std::string args = item.substr(2);
+        const int number = bIsOldLink(lead, code) && args.size() == size_t(lead - FIRST_LEAD)
+                               ? OldLinkNumber(code, args)
+                               : -1;
+        const int newCode = NewLinkCode(code);
+        const std::string name = number < 0 ? "" : names(number, newCode == ACTIVITY_LINK);
+        const std::string rewritten = std::string{char(FIRST_LEAD), char(newCode)} + "(" + name + ")";
+        if (name.empty() || out.size() + rewritten.size() + (message.size() - i) > size_t(DB_MAX_MESSAGE)) {
+            out += item;
+            continue;
+        }
+        out += rewritten;
+        changed = true;
+    }
+    if (changed) message = std::move(out);
+    return changed;
+}
