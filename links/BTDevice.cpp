@@ -22,7 +22,6 @@ CBTDevice* bt_phone_comm = nullptr;
 
 namespace {
 
-constexpr uint32_t STEP_MS = BT_STEP_MS;
 constexpr uint32_t PAIRED_SETTLE_MS = 4000;
 // Switch bit i of a Bluetooth switch is switch line i of the scanner.
 constexpr int FIRST_SWITCH_MASK = 0x10;

@@ -29,7 +29,6 @@ namespace {
 constexpr int UPDATING_SEARCH_TEXT = 925;
 constexpr uint8_t NO_BREAK_SPACE = 0xA0;
 constexpr uint8_t TOOL_KEY_KIND = 'L';
-constexpr uint8_t ACTIVITY_HEADER_KIND = 'H';
 constexpr uint8_t SEQUENCE_ACTIVITY_KIND = 48;
 constexpr uint8_t PREFIX_RECORD_KIND = 196;
 constexpr int KEY_STEP_BYTES = 4;
