@@ -323,4 +323,28 @@ TEST_F(IrLearningTest, RemoteKeysTakeTheirKeypadNamesFirstAndTheQueueHoldsFive) 
     EXPECT_TRUE(transmitted.empty()) << "nothing was learned, so nothing is sent";
 }
 
+constexpr int TXT_SEND_COMMANDS = 1695;
+
+TEST_F(IrLearningTest, TheRemoteScreensKeysQueueTheirFunctionsAndSendSendsThemInOrder) {
+    Store(IR_AREA, std::string{char(IR_DEVICE_KEY), 2}, std::string("TV\0", 3));
+    Store(IR_AREA, std::string{2, 0}, std::string("1\0", 2));
+    Store(IR_AREA, std::string{2, 1}, std::string("POWER\0", 6));
+    LoadIRDeviceList();
+    ir_current_device = 0;
+    LoadIRFunctionList();
+    const std::vector<uint32_t> code = CompressIRSignal(captured);
+    ASSERT_EQ(StoreIRSignal(2, 0, code), DB_OK);
+    ASSERT_EQ(StoreIRSignal(2, 1, std::vector<uint32_t>{0, 4, 7, 9}), DB_OK);
+    // The keypad's "1" key is (0,0); POWER takes the first free key, (0,1).
+    device.AtIdleWaits({[] { PushKeyEvent(FindMenuItemByKey(0x01, -1), 1); },
+                        [] { PushKeyEvent(FindMenuItemByKey(0x00, -1), 1); }, Label(TXT_SEND_COMMANDS),
+                        Label(TXT_CANCEL)});
+    ShowRemoteControlMenu();
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    ASSERT_EQ(transmitted.size(), 2u);
+    EXPECT_EQ(transmitted[0], (std::vector<uint32_t>{0, 4, 7, 9})) << "POWER first, as queued";
+    EXPECT_EQ(transmitted[1], code);
+    EXPECT_EQ(QueuedIRCommands(), 0);
+}
+
 }  // namespace
