@@ -451,6 +451,9 @@ void CBTModule::EventThread() {
             continue;
         }
         if (m_command_event.Wait(BT_STEP_MS) && m_pending_link == BT_NO_LINK) {
+            // A reset asked for the emptying before its command was queued: empty now, before the command
+            // goes out, so that the module's quick answer is not emptied away on the next round.
+            if (m_clear_receive.exchange(0)) m_receive.Clear();
             while (!m_event_stop && m_command_read.load() != m_command_write.load()) {
                 WriteCommand(m_command_read.load() % BT_COMMANDS);
                 ++m_command_read;
