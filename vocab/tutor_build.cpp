@@ -537,44 +537,44 @@ void IndexAllActivities() {
         if (!IndexActivity(activity, 0, std::string(), nullptr)) return;
 }
 
-void WalkVocabulary(ProgressPopup* progress) {
+// Walks the vocabulary into *words through index: for the tutor (bSearchDb 0) or the search database (1).
+template <class Index>
+void WalkIntoStaging(ProgressPopup* progress, int bSearchDb, STutorStaging* words, Index index) {
     status.ITShowActKey.SetClamped(bUserKeyShowsActivities() ? 1 : 0);
     ResetItArea(0);
     tutor_cancel = 0;
-    search_db_in_area = 0;
+    search_db_in_area = bSearchDb;
     SWalk state;
     state.progress = progress;
-    STutorStaging words;
     walk = &state;
-    staging = &words;
-    IndexActivityTexts();
-    IndexCoreSequences();
-    IndexMarkedActivities();
-    IndexSequenceActivities();
+    staging = words;
+    index();
     staging = nullptr;
     walk = nullptr;
+}
+
+void WalkVocabulary(ProgressPopup* progress) {
+    STutorStaging words;
+    WalkIntoStaging(progress, 0, &words, [] {
+        IndexActivityTexts();
+        IndexCoreSequences();
+        IndexMarkedActivities();
+        IndexSequenceActivities();
+    });
     CommitStaging(words);
 }
 
 }  // namespace
 
 int BuildSearchDatabaseArea(ProgressPopup* progress) {
-    status.ITShowActKey.SetClamped(bUserKeyShowsActivities() ? 1 : 0);
-    ResetItArea(0);
-    tutor_cancel = 0;
-    search_db_in_area = 1;
-    SWalk state;
-    state.progress = progress;
     STutorStaging words;
-    walk = &state;
-    staging = &words;
-    IndexActivityTexts();
-    IndexCoreSequences();
-    IndexSequenceActivities();
-    IndexAllPages();
-    IndexAllActivities();
-    staging = nullptr;
-    walk = nullptr;
+    WalkIntoStaging(progress, 1, &words, [] {
+        IndexActivityTexts();
+        IndexCoreSequences();
+        IndexSequenceActivities();
+        IndexAllPages();
+        IndexAllActivities();
+    });
     if (tutor_cancel) {
         ResetItArea(0);
         return 0;
