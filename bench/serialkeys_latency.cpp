@@ -1,6 +1,7 @@
-// Time from a serial-keys key frame written on the unit's side of a pseudo-terminal to the key waiting in
-// the device's key queue: the port's reader thread wakes, parses the frame and posts the key (what a touch
-// delivers to the device loop). Prints the median and the spread over many frames.
+// Time from a serial-keys key-down frame written on the unit's side of a pseudo-terminal to the key drawn
+// pressed in the screen image: the port's reader thread wakes, parses the frame, posts the key and asks for
+// the pressed look, which the timer thread draws one timer unit later, as it does for a touch. Each press is
+// followed by its key-up frame and the wait for the released look. Prints the median and the spread.
 //
 //   build/bench/serialkeys_latency [FRAMES]      (default 1000)
 #include <fcntl.h>
@@ -19,6 +20,24 @@
 #include "runtime/Settings.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
+#include "runtime/timers.h"
+#include "screen/display.h"
+
+namespace {
+
+constexpr int KEY = 0x12;
+
+bool Write(int fd, const std::string& bytes) {
+    return write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+}
+
+template <typename Predicate>
+void WaitFor(Predicate done) {
+    while (!done())
+        std::this_thread::yield();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
@@ -26,26 +45,32 @@ int main(int argc, char** argv) {
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 1;
     plat::SetSerialPortDevice("COM1", ptsname(master));
     status.SetDefaults();
+    status.SpCom.SetClamped(2);  // the core keys: the key area's layout is status.Locations
     starting_up = 0;
+    { CScreenLock lock; }  // the screen image exists before the first press
+    AllocTimerOnce(&key_animation_timer);
+    StartTimerThread();
     CSerialKeys unit;
     if (!unit.Open("COM1", 9600, 1)) return 1;
     std::vector<double> ms;
-    constexpr int KEY = 5;
     for (int i = 0; i < frames; ++i) {
-        const std::string frame = i % 2 ? "\xFF\x20\x05" : "\xFF\x40\x05";
         const auto start = std::chrono::steady_clock::now();
-        if (write(master, frame.data(), frame.size()) != ssize_t(frame.size())) return 1;
-        while (GetQueuedKeyCount() == 0)
-            std::this_thread::yield();
+        if (!Write(master, std::string("\xFF\x40", 2) + char(KEY))) return 1;
+        WaitFor([] { return key_image_pressed == 1; });
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        if ((PopKeyEvent(1) & 0xFF) != KEY) return 1;
+        if (pressed_key_location != KEY) return 1;
+        if (!Write(master, std::string("\xFF\x20", 2) + char(KEY))) return 1;
+        WaitFor([] { return key_image_pressed == 0; });
+        FlushKeyQueue();
     }
     unit.ClosePort(1);
+    StopTimerThread();
     close(master);
     std::sort(ms.begin(), ms.end());
     std::printf(
-        "serial-keys key frame to key queued: median %.3f ms, 95%% %.3f ms, max %.3f ms over %d frames\n",
+        "serial-keys key frame to key drawn pressed: median %.3f ms, 95%% %.3f ms, max %.3f ms over %d "
+        "frames\n",
         ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back(), frames);
     return 0;
 }

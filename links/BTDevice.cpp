@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "links/BTPanels.h"
 #include "links/private/btwait.h"
 #include "menus/devhooks.h"
 #include "menus/scan.h"
@@ -34,8 +35,11 @@ int HexDigit(char c) {
     return 0;
 }
 
+// The link lamp and the panels that show the connections.
 void RedrawLinkState() {
     DrawOutputLinkLamp();
+    DrawBluetoothStatusPanel();
+    DrawSpeakerStatusPanel();
 }
 
 }  // namespace
@@ -134,7 +138,7 @@ void CBTSwitch::OnReceive(const char* data, int length) {
     BTSwitchPacket packet{};
     if (!ParseBTSwitchPacket(data, length, &packet)) return;
     const int before = m_switch_bits.exchange(packet.switch_bits);
-    m_battery = packet.battery;
+    if (m_battery.exchange(packet.battery) != packet.battery) DrawBluetoothStatusPanel();
     std::memcpy(m_packet, data + 1, 8);
     m_packet[8] = 0;
     // The scanner takes the changed switches as switch events.

@@ -8,6 +8,8 @@
 #include "links/BTDevice.h"
 #include "links/BTDeviceList.h"
 #include "links/BTModule.h"
+#include "links/BTPairMenus.h"
+#include "links/BTPanels.h"
 #include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
@@ -43,6 +45,7 @@ constexpr int WIDE = 11;
 constexpr uint32_t WHITE = 0xFFFFFF;
 constexpr int ALL_MODULES = BT_MODULE1 | BT_MODULE2;
 constexpr int ANIMATED = 2;
+constexpr int BLUETOOTH_MENU_ROWS = 10;
 
 // The list shown: paired (mask) or found, its page and unpair mode.
 struct SListState {
@@ -62,10 +65,6 @@ void ShowDeviceRow(int key, int index, bool found) {
     std::string name, type;
     const int shown = found ? FoundDeviceText(index, &name, &type) : PairedDeviceText(index, &name, &type);
     DrawKeyValue(key, shown ? (name + "\n" + type).c_str() : "");
-}
-
-void ShowConnectFailureUnlessUsable(CBTDevice* dev) {
-    if (!dev || !dev->bIsConnected()) DeviceMessageBoxById(MSGBOX_OK, TXT_FAILED_TO_CONNECT);
 }
 
 void OnDeviceRow(int action, int key) {
@@ -237,10 +236,19 @@ void OnAvailableDevicesRow(int action, int) {
     RefreshMenuScreen();
 }
 
+// The reset row shows the modules' System Information beside it whenever it is drawn.
 void OnResetModuleRow(int action, int) {
-    if (action != MENU_SELECT) return;
-    ProgressPopup popup(TXT_PLEASE_WAIT, 0, 0, nullptr);
-    InitBTModules(1);
+    if (action == MENU_SELECT) {
+        {
+            ProgressPopup popup(TXT_PLEASE_WAIT, 0, 0, nullptr);
+            InitBTModules(1);
+        }
+        if (menuitems != BLUETOOTH_MENU_ROWS) {
+            menuitems = BLUETOOTH_MENU_ROWS;
+            RedrawMenu(1);
+        }
+    }
+    if (action == MENU_DRAW || action == MENU_SELECT) DrawSystemInformationPanel();
 }
 
 void ApplyGains() {
@@ -293,6 +301,7 @@ const MenuItem bluetooth_rows[] = {
     {OnCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0},
 };
+static_assert(std::size(bluetooth_rows) == BLUETOOTH_MENU_ROWS);
 const MenuHeader bluetooth_menu{0, bluetooth_rows};
 
 // ----- the speaker menu -----
@@ -304,22 +313,25 @@ void OnSpeakerPaired(int action, int) {
 }
 
 void OnPairSpeaker(int action, int) {
-    if (action != MENU_SELECT || !bt_module_ok) return;
-    int found = 0;
-    {
-        ProgressPopup popup(TXT_PLEASE_WAIT, 0, ANIMATED, nullptr);
-        found = InquireBTDevices(BT_SPEAKER, &popup, ALL_MODULES);
-    }
-    if (found <= 0) return;
-    {
-        ProgressPopup popup(TXT_PLEASE_WAIT, 0, 0, nullptr);
-        PairBTDevice(FindFreeBTDevice(BT_SPEAKER), 0, ALL_MODULES);
-    }
-    ShowConnectFailureUnlessUsable(&bt_audio_output);
+    if (action != MENU_SELECT) return;
+    SearchAndPairBTDevice(BT_SPEAKER, TXT_PLEASE_WAIT, PROGRESS_ANIMATED);
+    DrawSpeakerStatusPanel();
 }
 
 void OnSpeakerDisconnect(int action, int) {
-    if (action == MENU_SELECT && bt_audio_output.bIsConnected()) bt_audio_output.Disconnect();
+    if (action != MENU_SELECT) return;
+    if (bt_audio_output.bIsConnected()) bt_audio_output.Disconnect();
+    DrawSpeakerStatusPanel();
+}
+
+// The status panel stands beside every drawing of the menu: it is drawn with the menu's last key.
+// Cancel also puts back the speaker's volume as it was when the menu opened.
+int speaker_tone_at_open = 0;
+
+void OnSpeakerCancel(int action, int key) {
+    if (action == MENU_DRAW) DrawSpeakerStatusPanel();
+    if (action == MENU_SELECT) global_settings.BTSpeakerTone.SetClamped(speaker_tone_at_open);
+    CancelMenuChanges(action, key);
 }
 
 void OnSpeakerVolume(int action, int key) {
@@ -335,7 +347,7 @@ const MenuItem speaker_rows[] = {
     {OnSpeakerDisconnect, -1, 1, 0x20, WIDE, TXT_DISCONNECT, 0, 0, 0, 0, 0},
     {OnSpeakerVolume, TXT_SPEAKER_VOLUME, 2, 0x06, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0},
-    {CancelMenuChanges, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnSpeakerCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 const MenuHeader speaker_menu{0, speaker_rows};
 
@@ -367,7 +379,12 @@ void ShowBTDeviceList(int typeMask) {
     DropBTFilter();
 }
 
+int bBTSpeakerMenuUp() {
+    return in_menu && menutab == &speaker_menu ? 1 : 0;
+}
+
 int ShowBTSpeakerMenu() {
+    speaker_tone_at_open = global_settings.BTSpeakerTone;
     RunMenuById(&speaker_menu, int(std::size(speaker_rows)), TXT_SPEAKER_MENU, 0, 1, 0);
     return 1;
 }

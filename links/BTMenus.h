@@ -6,7 +6,8 @@
 //     ShowBTSpeakerMenu();
 //
 // Device rows stand 14 to a page at fixed keys; "More\nItems" steps through the pages (NextBTListPage).
-// Cancel in the BlueTooth Menu puts the module gains back as they were. Main thread only.
+// Cancel in the BlueTooth Menu puts the module gains back as they were, in the speaker menu the speaker's
+// volume. Main thread only.
 #pragma once
 
 constexpr int BT_ROWS_PER_PAGE = 14;
@@ -25,5 +26,7 @@ int ShowBluetoothMenu();
 // The paired devices of the types in typeMask (0 all); nothing when none is paired.
 void ShowBTDeviceList(int typeMask);
 int ShowBTSpeakerMenu();
+// 1 while the Bluetooth Speaker Menu is the menu up.
+int bBTSpeakerMenuUp();
 // The hooks through which the device's menus reach these (installed at start-up).
 void InstallBluetoothMenuHooks();

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "links/BTDevice.h"
+#include "links/BTPanels.h"
 #include "links/private/btwait.h"
 #include "menus/devhooks.h"
 #include "menus/progress.h"
+#include "platform/clock.h"
 #include "platform/log.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/io.h"
@@ -167,6 +169,8 @@ constexpr uint32_t SETUP_STEP_MS = 200;
 
 void ForgetBTFramingChoice() {
     first_byte_seen = 0;
+    bt_module1.ForgetFraming();
+    bt_module2.ForgetFraming();
 }
 
 // ----- rings and lines -----
@@ -493,8 +497,10 @@ int CBTModule::ReadReplyLine(char* line, int size, uint32_t timeout_ms) {
     }
 }
 
+// Counted on the device's clock, as the module's timer units are.
 int CBTModule::WaitForReplyBeginning(const char* prefix, char* line, int size, uint32_t timeout_ms) {
-    for (uint32_t waited = 0; waited < timeout_ms; waited += BT_STEP_MS) {
+    const uint64_t deadline_ms = plat::GetTickCount64Ms() + timeout_ms;
+    while (plat::GetTickCount64Ms() < deadline_ms) {
         const int length = ReadReplyLine(line, size, BT_STEP_MS);
         if (length > 0 && bBeginsWith(line, prefix)) return length;
         if (bIsLinkDown() || !bIsOpen()) return 0;
@@ -547,6 +553,25 @@ void CBTModule::WaitCommandsSent() {
         m_command_event.Set();
         return m_command_read.load() == m_command_write.load() || !bIsOpen() || bIsLinkDown();
     });
+}
+
+int CBTModule::WriteToLink(int link, const char* data, int length, int bRestore) {
+    if (!bIsOpen() || bIsLinkDown() || length <= 0) return 0;
+    if (m_framed) {
+        const std::string frame = BuildBTFrame(link, data, length);
+        return WriteBytes(frame.data(), int(frame.size())) > 0 ? length : 0;
+    }
+    // The event thread stays out of the link selection meanwhile.
+    const int was_busy = m_command_busy.exchange(1);
+    const int before = m_current_link.load();
+    if (link != before) {
+        SelectLink(link);
+        WaitBTSteps(CARRIER_WAIT_MS, [&] { return m_current_link == link || bIsLinkDown(); });
+    }
+    const int written = m_current_link == link ? std::max(0, WriteBytes(data, length)) : 0;
+    if (bRestore && link != before && !bIsLinkDown()) SelectLink(before);
+    m_command_busy = was_busy;
+    return written;
 }
 
 void CBTModule::SetGain(int inGain, int outGain) {
@@ -822,6 +847,7 @@ void CBTModule::HandleConnect(const char* rest) {
         return;
     }
     if (dev->Type() & BT_COMP_ACCESS) DrawOutputLinkLamp();
+    if (dev->Type() & (BT_COMP_ACCESS | BT_SWITCH)) DrawBluetoothStatusPanel();
     m_current_link = link;
 }
 

@@ -105,6 +105,10 @@ public:
     // One entry of the command ring (length 0: a text of at most 62 characters); a full ring waits for room.
     void QueueCommand(const char* data, int length, int link, int bWait);
     void WaitCommandsSent();
+    // Raw bytes to a link from a thread of its own (the phone's): the link is selected when it is not the
+    // current one, the bytes written, and with bRestore the link of before selected again. The count
+    // written; 0 when the port is closed, the link down or the link not reached.
+    int WriteToLink(int link, const char* data, int length, int bRestore);
 
     void SetGain(int inGain, int outGain);
     void GetGains(int* inGain, int* outGain) const;
@@ -142,6 +146,8 @@ public:
     int AcceptedMask() const { return m_accepted_mask; }
     int bHfpAg() const { return m_hfp_ag; }
     int bFramed() const { return m_framed.load(); }
+    // Text mode until the first byte of the next run chooses again.
+    void ForgetFraming() { m_framed = 0; }
     int CurrentLink() const { return m_current_link.load(); }
     int bCarrier() const { return m_carrier.load(); }
     const char* OwnAddress() const { return m_own_address; }
@@ -152,6 +158,7 @@ public:
     static constexpr uint32_t READY_WAIT_MS = 500;
     static constexpr int READY_WAITS = 4;
     static constexpr uint32_t REPLY_LINE_WAIT_MS = 5000;
+    // The wait for the answer to a CALL runs on the device's clock (platform/clock.h).
     static constexpr uint32_t CALL_REPLY_WAIT_MS = 60000;
     static constexpr uint32_t CONNECT_WAIT_MS = 7000;
     static constexpr uint32_t CARRIER_WAIT_MS = 5000;
@@ -257,5 +264,6 @@ extern int bt_ring_option;
 void InitBTModules(int bReset);
 // At shutdown: both modules closed, their auto-connect threads ended.
 void CloseBTModules();
-// The choice of framing is made by the first byte any module receives in a run; this forgets it (a new run).
+// The choice of framing is made by the first byte any module receives in a run; this forgets it (a new run:
+// both modules talk text until then).
 void ForgetBTFramingChoice();

@@ -6,6 +6,7 @@
 
 #include "menus/devhooks.h"
 #include "menus/headptr.h"
+#include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "menus/scan.h"
@@ -14,9 +15,11 @@
 #include "runtime/Settings.h"
 #include "runtime/globals.h"
 #include "runtime/io.h"
+#include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/display.h"
 #include "screen/keytable.h"
+#include "screen/page.h"
 #include "vocab/dbase.h"
 
 PowerStatus power_status;
@@ -31,10 +34,20 @@ constexpr int EMPTY_MV = 10800;
 constexpr int FULL_MV = 12120;
 constexpr int FULL_SELECTED_MV = 12490;
 constexpr int LOW_LEVEL_FORGOTTEN = 4;
+// Key codes below this are locations of the key grid (row << 4 | column).
+constexpr int KEY_AREA_LOCATIONS = 0x70;
 
 bool bAnyUnsavedChanges() {
     return orv_area_dirty || spell_area_dirty || dict_area_dirty || ir_area_dirty || page_area_dirty ||
            act_area_dirty || keys_dirty || global_settings.bIsDirty();
+}
+
+// A key of the key area is drawn pressed and released as a touch draws it. Menu items and the QWERTY
+// keyboard's keys are not grid locations: they keep their look.
+void ShowKeyPressed(int key, int bPressed) {
+    if (key >= KEY_AREA_LOCATIONS || in_menu || qwerty_shown) return;
+    KeyHit hit{0, 0, 0, key, 0};
+    DrawKey3D(bPressed ? 0 : 1, bPressed ? &hit : nullptr);
 }
 
 }  // namespace
@@ -112,15 +125,21 @@ void CSerialKeys::HandleKey(int bDown, int key) {
     if (key == TOOLBOX_KEY) toolbox_line_down = bDown ? 1 : 0;
     if (starting_up) return;
     RestartInactivityTimer();
-    const bool touch = status.SelTech == 0;
+    const bool allowed = status.SelTech != 0 || GetKeyScanMark(key);
     if (status.UseKeyRelease == 1 && key < TOOLBOX_KEY) {
-        // Activate Key When Released: the release presses and releases the key.
-        if (bDown || (touch && !GetKeyScanMark(key))) return;
+        // Activate Key When Released: the press is shown, the release presses and releases the key.
+        if (!allowed) return;
+        ShowKeyPressed(key, bDown);
+        if (bDown) return;
         PostKey(key);
         PostKey(key | KEY_RELEASE);
     } else if (bDown) {
-        if (!touch || GetKeyScanMark(key)) PostKey(key);
+        if (allowed) {
+            ShowKeyPressed(key, 1);
+            PostKey(key);
+        }
     } else {
+        ShowKeyPressed(key, 0);
         PostKey(key | KEY_RELEASE);
     }
     ClearScanRestart();

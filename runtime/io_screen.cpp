@@ -184,9 +184,9 @@ void DrawKey3D(int iAction, KeyHit* pkey3d) {
         if (pkey3d->iKey >= FIRST_RESERVED_KEY && pkey3d->iKey <= LAST_RESERVED_KEY) return;
         plat::CScopedLock lock(timer_cs);
         current_hit = *pkey3d;
-        // A hit without a cell position takes the cell of its location in the current layout.
+        // A hit without a cell position takes the cell of its location in the layout of the key area.
         if (current_hit.x == 0 && current_hit.y == 0 && current_hit.iKey >= 0 && current_hit.iKey < 0x70) {
-            current_hit.iLayout = status.Locations;
+            current_hit.iLayout = KeyAreaLayout();
             GetCellPosition(current_hit.iKey, current_hit.iLayout, &current_hit.x, &current_hit.y);
         }
         StartAnimationStep(ANIMATION_PRESS);

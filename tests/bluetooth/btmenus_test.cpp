@@ -1,17 +1,23 @@
-// The Bluetooth set-up menus: paging of the device rows, the BlueTooth Menu's gains with Cancel on a
-// scripted module, and the menu refused without a module.
+// The Bluetooth set-up menus: paging of the device rows, the BlueTooth Menu's gains and the speaker menu with
+// Cancel, the menu refused without a module, and the status panels' text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "links/BTDevice.h"
 #include "links/BTDeviceList.h"
 #include "links/BTMenus.h"
 #include "links/BTModule.h"
+#include "links/BTPanels.h"
+#include "links/BTTestMenu.h"
 #include "menus/menu.h"
 #include "runtime/GlobalSettings.h"
+#include "runtime/keyqueue.h"
 #include "tests/support/bt_module_peer.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
@@ -69,6 +75,103 @@ TEST(BTMenus, CancelPutsTheModuleGainsBackAndLeavesTheDeviceFileAlone) {
     EXPECT_EQ(testsupport::ReadDataFile("BTDEVICES"), file_before);
     bt_module1.Close(1);
     bt_module_ok = 0;
+}
+
+// Fifteen paired switches: the first page lists fourteen, "More" shows the fifteenth alone and the next
+// "More" goes back; a row of the second page stands for the fifteenth record (unpairing it there).
+TEST(BTMenus, PairedDevicesPageFourteenAtATimeAndARowOfPageTwoIsTheFifteenth) {
+    CDeviceScript device;
+    testsupport::CBTModulePeer module("COM1");
+    ForgetBTFramingChoice();
+    ASSERT_EQ(bt_module1.Setup(), 1);
+    std::memset(bt_devices, 0, sizeof bt_devices);
+    for (int i = 0; i < 15; ++i) {
+        char address[BT_ADDRESS_LEN + 1];
+        std::snprintf(address, sizeof address, "00:11:22:33:44:%02X", i);
+        AddPairedBTDevice(address, ("Switch " + std::to_string(i + 1)).c_str(), BT_SWITCH, BT_MODULE1);
+    }
+    constexpr int UNPAIR = 0, MORE = 1, OK = 2, FIRST_ROW = 3;
+    std::vector<int> items;
+    const auto note_then_push = [&](int key) {
+        return [&items, key] {
+            items.push_back(menuitems);
+            PushKeyEvent(key, 1);
+        };
+    };
+    device.AtIdleWaits({note_then_push(MORE), note_then_push(MORE), note_then_push(MORE),
+                        note_then_push(UNPAIR), CDeviceScript::PressStep("Return"), note_then_push(FIRST_ROW),
+                        note_then_push(OK)});
+    ShowBTDeviceList(0);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(items, (std::vector<int>{17, 4, 17, 4, 4, 17}))
+        << "3 fixed rows and 14 devices, then the fifteenth alone, and back; after the unpairing page one";
+    ASSERT_TRUE(module.Peer().WaitForLine("SET BT PAIR 00:11:22:33:44:0E"));
+    EXPECT_EQ(FindPairedBTDevice("00:11:22:33:44:0E", BT_MODULE1, nullptr, nullptr), -1);
+    EXPECT_EQ(FindPairedBTDevice("00:11:22:33:44:0D", BT_MODULE1, nullptr, nullptr), 13);
+    bt_module1.Close(1);
+    bt_module_ok = 0;
+    std::memset(bt_devices, 0, sizeof bt_devices);
+    DropBTFilter();
+}
+
+// Cancel in the Bluetooth Speaker Menu puts the speaker's volume back and leaves "\BTDEVICES" alone.
+TEST(BTMenus, CancelInTheSpeakerMenuLeavesTheSettingsAndTheDeviceFile) {
+    CDeviceScript device;
+    ReadBTDeviceFile();
+    const std::string file_before = testsupport::ReadDataFile("BTDEVICES");
+    global_settings.BTSpeakerTone.SetClamped(4);
+    constexpr int VOLUME = 3, CANCEL = 5;
+    const auto push = CDeviceScript::PushStep;
+    device.AtIdleWaits({push(VOLUME), push(VOLUME), push(CANCEL)});
+    ShowBTSpeakerMenu();
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(int(global_settings.BTSpeakerTone), 4);
+    EXPECT_EQ(testsupport::ReadDataFile("BTDEVICES"), file_before);
+}
+
+// The status panels' text: nothing paired, paired and not connected, a connected switch with its battery.
+TEST(BTMenus, TheStatusTextTellsPairingConnectionAndTheSwitchBattery) {
+    std::memset(bt_devices, 0, sizeof bt_devices);
+    EXPECT_EQ(BluetoothStatusText(BT_COMP_ACCESS), "Not Paired");
+    AddPairedBTDevice("00:11:22:33:44:55", "Adapter", BT_COMP_ACCESS, BT_MODULE1);
+    EXPECT_EQ(BluetoothStatusText(BT_COMP_ACCESS), "Paired, Not Connected");
+    EXPECT_EQ(BluetoothStatusText(BT_SWITCH), "Not Paired");
+    std::memset(bt_devices, 0, sizeof bt_devices);
+}
+
+// The test menu switches module 1 to the hands-free gateway, pairs and connects a headset, and when it
+// closes disconnects and unpairs it and sets the module up again.
+TEST(BTMenus, TheTestMenuPairsAHeadsetAndUnpairsItWhenItCloses) {
+    CDeviceScript device;
+    testsupport::CBTModulePeer module("COM1");
+    constexpr const char* HEADSET = "00:11:22:33:44:80";
+    module.AddDevice(HEADSET, "240404", "Headset");
+    ForgetBTFramingChoice();
+    ASSERT_EQ(bt_module1.Setup(), 1);
+    bt_module_ok = 1;
+    constexpr int PAIR_HEADSET = 0, OK = 11;
+    int connected_in_menu = -1;
+    device.AtIdleWaits({CDeviceScript::PushStep(PAIR_HEADSET), [&connected_in_menu] {
+                            connected_in_menu = bt_headset.bIsConnected();
+                            PushKeyEvent(OK, 1);
+                        }});
+    ShowBTTestMenu();
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(connected_in_menu, 1);
+    const std::vector<std::string> sent = module.Peer().ReceivedLines();
+    const auto sent_line = [&sent](const std::string& line) {
+        return std::find(sent.begin(), sent.end(), line) != sent.end();
+    };
+    EXPECT_TRUE(sent_line("SET PROFILE HFP-AG ON"));
+    EXPECT_TRUE(sent_line(std::string("CALL ") + HEADSET + " 111E HFP-AG"));
+    EXPECT_TRUE(sent_line(std::string("SET BT PAIR ") + HEADSET)) << "unpaired when the menu closed";
+    EXPECT_TRUE(sent_line("SET PROFILE HFP-AG")) << "the gateway profile off again";
+    EXPECT_EQ(bt_headset.bIsConnected(), 0);
+    EXPECT_EQ(FindPairedBTDevice(HEADSET, BT_MODULE1 | BT_MODULE2, nullptr, nullptr), -1);
+    bt_module1.Close(1);
+    bt_module_ok = 0;
+    std::memset(bt_devices, 0, sizeof bt_devices);
+    DropBTFilter();
 }
 
 }  // namespace

@@ -3,15 +3,20 @@
 // drives the scanner, a speaker's volume keys, closing a link, and a module that disappears.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "links/BTDevice.h"
 #include "links/BTDeviceList.h"
 #include "links/BTModule.h"
 #include "menus/scan.h"
+#include "platform/log.h"
 #include "runtime/GlobalSettings.h"
 #include "tests/support/bt_module_peer.h"
 #include "tests/support/testsupport.h"
@@ -173,6 +178,108 @@ TEST_F(BTModuleTest, TheFirstByteChoosesFramesAndCommandsGoOutAsFrames) {
     bt_module1.SendCommand("INQUIRY 8", 1, 1);
     ASSERT_TRUE(module.Peer().WaitForBytes(15));
     EXPECT_EQ(module.Peer().ReceivedBytes(), BuildBTFrame(0xFF, "INQUIRY 8", 9));
+}
+
+TEST_F(BTModuleTest, RawBytesToALinkSelectItAndThenReturnToCommandMode) {
+    ASSERT_EQ(bt_module1.Setup(), 1);
+    ASSERT_EQ(bt_module1.CurrentLink(), BT_NO_LINK);
+    module.Peer().ClearReceived();
+    const int pulses = module.Peer().DtrPulses();
+    EXPECT_EQ(bt_module1.WriteToLink(3, "AT+CIND?\r", 9, 1), 9);
+    ASSERT_TRUE(module.Peer().WaitForLine("AT+CIND?"));
+    const std::vector<std::string> lines = module.Peer().ReceivedLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "SELECT 3");
+    EXPECT_GT(module.Peer().DtrPulses(), pulses) << "the escape back to command mode";
+    EXPECT_EQ(bt_module1.CurrentLink(), BT_NO_LINK);
+    bt_module1.Close(0);
+    EXPECT_EQ(bt_module1.WriteToLink(3, "AT\r", 3, 1), 0) << "nothing once the port is closed";
+}
+
+// A device whose link drops is called again by the auto-connect thread, but not while a connection that the
+// user started holds it off.
+TEST_F(BTModuleTest, ADroppedSwitchIsCalledAgainOnceAutoConnectMayGoOn) {
+    ASSERT_EQ(bt_module1.Setup(), 1);
+    ASSERT_EQ(InquireBTDevices(BT_SWITCH, nullptr, 3), 1);
+    ASSERT_EQ(PairBTDevice(&bt_switch1, 0, 3), 1);
+    ASSERT_STREQ(bt_module1.LastDevice(), SWITCH_ADDRESS);
+    const std::string call = std::string("CALL ") + SWITCH_ADDRESS;
+    ASSERT_EQ(SentCount(call), 1);
+    PauseAutoConnect();
+    module.SetCarrier(false);
+    module.SendLine("NO CARRIER 0 ERROR 0 RFC_CONNECTION_CLOSED");
+    ASSERT_TRUE(WaitUntil([] { return bt_switch1.bConnectedFlag() == 0; }));
+    EXPECT_EQ(bt_module1.CurrentDevice(), nullptr) << "dropped and detached";
+    EXPECT_EQ(SentCount(call), 1) << "held off";
+    ResumeAutoConnect();
+    ASSERT_TRUE(WaitUntil([] { return bt_switch1.bIsConnected() == 1; }));
+    EXPECT_EQ(SentCount(call), 2);
+    EXPECT_EQ(bt_module1.CurrentDevice(), &bt_switch1);
+    EXPECT_STREQ(bt_switch1.Name(), "Big Switch") << "the paired name";
+}
+
+// A module that stops answering a CALL is given up after 60 s of the device's clock: the device is left
+// detached and the module goes on taking commands.
+TEST_F(BTModuleTest, ACallWithoutAnswerEndsAfterSixtySecondsOfTheDeviceClock) {
+    ASSERT_EQ(bt_module1.Setup(), 1);
+    ASSERT_EQ(InquireBTDevices(BT_SWITCH, nullptr, 3), 1);
+    testsupport::CTestClock& clock = testsupport::UseTestClock();
+    module.Peer().StopAnswering();
+    bt_switch1.SetAddress(SWITCH_ADDRESS);
+    std::atomic<int> result{-1};
+    std::thread caller([&] { result = bt_module1.Connect(&bt_switch1); });
+    const bool called = module.Peer().WaitForLine("CALL ");
+    // The device's clock runs fast while the call waits: 50 ms a poll.
+    const bool ended = WaitUntil([&] {
+        clock.AdvanceMs(50);
+        return result.load() >= 0;
+    });
+    const uint64_t ended_at_ms = clock.GetNowMs();
+    clock.AdvanceMs(CBTModule::CALL_REPLY_WAIT_MS);
+    caller.join();
+    ASSERT_TRUE(called);
+    ASSERT_TRUE(ended);
+    EXPECT_GE(ended_at_ms, CBTModule::CALL_REPLY_WAIT_MS) << "not given up before its 60 s";
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(bt_switch1.bIsConnected(), 0);
+    EXPECT_EQ(bt_module1.CurrentDevice(), nullptr);
+    EXPECT_EQ(bt_module1.bIsLinkDown(), 0);
+    bt_module1.SendCommand("INQUIRY 8", 1, 1);
+    EXPECT_TRUE(module.Peer().WaitForLine("INQUIRY 8"));
+    bt_module1.Close(0);
+    EXPECT_EQ(bt_module1.bIsOpen(), 0);
+}
+
+// The module vanishes while a call waits for its answer: told once, the call ends at once, the link is down
+// and the module still closes.
+TEST_F(BTModuleTest, AModuleVanishingDuringACallIsToldOnceAndTheCallEnds) {
+    ASSERT_EQ(bt_module1.Setup(), 1);
+    std::vector<std::string> reports;
+    std::mutex reports_mutex;
+    plat::SetLogSink([&](plat::ELogLevel, plat::ELogChannel, std::string_view text) {
+        std::lock_guard<std::mutex> lock(reports_mutex);
+        if (text.find("gone") != std::string_view::npos) reports.emplace_back(text);
+    });
+    module.Peer().StopAnswering();
+    bt_switch1.SetAddress(SWITCH_ADDRESS);
+    std::atomic<int> result{-1};
+    std::thread caller([&] { result = bt_module1.Connect(&bt_switch1); });
+    const bool called = module.Peer().WaitForLine("CALL ");
+    module.Peer().Hangup();
+    const bool ended = WaitUntil([&] { return result.load() >= 0; });
+    caller.join();
+    ASSERT_TRUE(called);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(bt_module1.bIsLinkDown(), 1);
+    EXPECT_EQ(bt_switch1.bIsConnected(), 0);
+    bt_module1.SendCommand("INQUIRY 8", 1, 1);  // dropped, without waiting
+    EXPECT_EQ(bt_module1.bHasConnectedDevice(), 0);
+    bt_module1.Close(0);
+    EXPECT_EQ(bt_module1.bIsOpen(), 0);
+    plat::SetLogSink(nullptr);
+    std::lock_guard<std::mutex> lock(reports_mutex);
+    EXPECT_EQ(reports.size(), 2u) << "the port and the module, once each";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "runtime/keyqueue.h"
 #include "runtime/main.h"
 #include "runtime/timers.h"
+#include "screen/display.h"
 #include "tests/support/device_script.h"
 #include "tests/support/serial_peer.h"
 #include "tests/support/testsupport.h"
@@ -135,16 +136,7 @@ TEST_F(SerialKeysTest, BatteryReportsGiveTheLevelAndTheLowAndDeadFlags) {
     EXPECT_FALSE(power_status.HandleMessage(SK_KEY_DOWN, nullptr));
 }
 
-// Polls what the reader thread does (bounded).
-template <typename Predicate>
-bool WaitUntil(Predicate done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
+using testsupport::WaitUntil;
 
 TEST_F(SerialKeysTest, AUnitOnThePortPostsKeysThroughGarbageAndItsLossLeavesThePortClosable) {
     CSerialPeer peer("COM1");
@@ -156,6 +148,30 @@ TEST_F(SerialKeysTest, AUnitOnThePortPostsKeysThroughGarbageAndItsLossLeavesTheP
     ASSERT_TRUE(WaitUntil([&] { return unit.bIsLinkDown() == 1; }));
     unit.ClosePort(0);
     EXPECT_EQ(unit.bIsOpen(), 0);
+}
+
+// A key-down frame from the unit presses the key as a touch does: the key is drawn pressed, its key-up frame
+// draws it released, and its message appears.
+TEST(SerialKeysDevice, AKeyFrameDrawsTheKeyPressedAndReleasedAndItsMessageAppears) {
+    testsupport::CDeviceScript device;
+    constexpr int LOCATION = 0x01;
+    status.SpCom.SetClamped(0);  // page mode: the key plays its text
+    testsupport::SetPageKeyText(LOCATION, "from the unit");
+    CSerialPeer peer("COM1");
+    CSerialKeys unit;
+    ASSERT_TRUE(unit.Open("COM1", 9600, 1));
+    peer.Send(std::string("\xFF\x40\x01", 3));
+    ASSERT_TRUE(WaitUntil([] { return GetQueuedKeyCount() == 1; }));
+    device.Tick();  // the pressed look is drawn one timer unit after the press
+    EXPECT_EQ(key_image_pressed, 1);
+    EXPECT_EQ(pressed_key_location, LOCATION);
+    peer.Send(std::string("\xFF\x20\x01", 3));
+    ASSERT_TRUE(WaitUntil([] { return GetQueuedKeyCount() == 2; }));
+    device.Tick();
+    EXPECT_EQ(key_image_pressed, 0);
+    device.RunUntilIdle();
+    EXPECT_EQ(device.GetPlayedText(), "from the unit");
+    unit.ClosePort(1);
 }
 
 TEST(DeadBattery, ADeadBatteryEndsTheProgramAfterSavingTheUsersWork) {

@@ -131,8 +131,11 @@ std::string CBTModulePeer::Answer(const std::string& line) {
         m_last_link = m_next_link++;
         const std::string link = std::to_string(m_last_link);
         if (m_never_connect) return "CALL " + link + "\r\n";
-        m_carrier = true;
-        m_peer.SetModemLines(plat::MS_CTS_ON | plat::MS_DSR_ON);
+        // Only a data link (RFCOMM) raises the carrier; audio links leave the module in command mode.
+        if (WordAfter(line, 3) == "RFCOMM") {
+            m_carrier = true;
+            m_peer.SetModemLines(plat::MS_CTS_ON | plat::MS_DSR_ON);
+        }
         std::string answer = "CALL " + link + "\r\nCONNECT " + link + " " + WordAfter(line, 3) + " " +
                              WordAfter(line, 2) + "\r\n";
         // An audio call connects its stream and then its remote-control channel.

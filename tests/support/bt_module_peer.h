@@ -4,7 +4,7 @@
 //     RESET -> READY            SET -> the configuration listing, ended by a bare "SET"
 //     INQUIRY 8 -> "INQUIRY n" and one "INQUIRY <address> <class>" per device
 //     NAME <address> -> NAME <address> "<name>"       PAIR <address> -> PAIR <address> OK (or FAIL)
-//     CALL <address> ... -> CALL <link>, then CONNECT <link> ... with the carrier raised
+//     CALL <address> ... -> CALL <link>, then CONNECT <link> ... (a data link, RFCOMM, raises the carrier)
 //     CLOSE <link> -> NO CARRIER <link>               a DTR pulse (escape) -> the carrier drops
 //
 //     testsupport::CBTModulePeer module("COM1");

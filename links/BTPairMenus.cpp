@@ -1,0 +1,117 @@
+// The Bluetooth items of the access-method and output menus.
+#include "links/BTPairMenus.h"
+
+#include <iterator>
+
+#include "links/BTDevice.h"
+#include "links/BTDeviceList.h"
+#include "links/BTMenus.h"
+#include "links/BTModule.h"
+#include "links/BTPanels.h"
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "menus/progress.h"
+#include "runtime/io.h"
+#include "runtime/keyqueue.h"
+#include "runtime/randomkeys.h"
+
+namespace {
+
+constexpr int TXT_PLEASE_WAIT = 235;
+constexpr int TXT_FAILED_TO_CONNECT = 1648;
+constexpr int TXT_PAIRED_DEVICES = 1639;
+constexpr int TXT_SEARCHING_ADAPTER = 530;
+constexpr int TXT_SEARCHING_SWITCH = 562;
+constexpr int TXT_PAIR_WITH_SWITCH = 558;
+constexpr int TXT_DISCONNECT = 1651;
+constexpr int TXT_SWITCH_MENU = 565;
+constexpr int WIDE = 11;
+constexpr int BUTTON = 9;
+constexpr int ALL_MODULES = BT_MODULE1 | BT_MODULE2;
+
+CBTDevice* ConnectedSwitch() {
+    if (bt_switch1.bIsConnected()) return &bt_switch1;
+    if (bt_switch2.bIsConnected()) return &bt_switch2;
+    return nullptr;
+}
+
+void OnSwitchPaired(int action, int) {
+    if (action != MENU_SELECT) return;
+    ShowBTDeviceList(BT_SWITCH);
+    RefreshMenuScreen();
+    DrawBluetoothStatusPanel();
+}
+
+void OnPairSwitch(int action, int) {
+    if (action != MENU_SELECT) return;
+    SearchAndPairBTDevice(BT_SWITCH, TXT_SEARCHING_SWITCH, PROGRESS_PLAIN);
+    DrawBluetoothStatusPanel();
+}
+
+void OnSwitchDisconnect(int action, int) {
+    if (action != MENU_SELECT) return;
+    if (CBTDevice* dev = ConnectedSwitch()) dev->Disconnect();
+    DrawBluetoothStatusPanel();
+}
+
+// The panel is drawn with the menu's last key, so that it stands beside every drawing of the menu.
+void OnSwitchMenuCancel(int action, int key) {
+    if (action == MENU_DRAW) DrawBluetoothStatusPanel();
+    CloseMenu(action, key);
+}
+
+const MenuItem switch_rows[] = {
+    {OnSwitchPaired, -1, 1, 0x13, WIDE, TXT_PAIRED_DEVICES, 0, 0, 0, 0, 0},
+    {OnPairSwitch, -1, 1, 0x23, WIDE, TXT_PAIR_WITH_SWITCH, 0, 0, 0, 0, 0},
+    {OnSwitchDisconnect, -1, 1, 0x33, WIDE, TXT_DISCONNECT, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {OnSwitchMenuCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader switch_menu{0, switch_rows};
+
+}  // namespace
+
+int bBTSwitchMenuUp() {
+    return in_menu && menutab == &switch_menu ? 1 : 0;
+}
+
+int SearchBTDevices(int type, int textId, int kind, int moduleMask) {
+    ProgressPopup search(textId, 1, kind, nullptr);
+    int found = 0;
+    do
+        found = InquireBTDevices(type, &search, moduleMask);
+    while (found == 0 && PopKeyEvent(0) != 0 && !bIsDeviceQuitting());
+    return found;
+}
+
+int SearchAndPairBTDevice(int type, int textId, int kind) {
+    if (!bt_module_ok || bRandomKeysRunning()) return 0;
+    if (SearchBTDevices(type, textId, kind, ALL_MODULES) <= 0) return 0;
+    CBTDevice* dev = FindFreeBTDevice(SelectedBTDeviceInfo(0));
+    if (dev) {
+        ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
+        PairBTDevice(dev, 0, ALL_MODULES);
+    }
+    if (dev && dev->bIsConnected()) return 1;
+    DeviceMessageBoxById(MSGBOX_OK, TXT_FAILED_TO_CONNECT);
+    return 0;
+}
+
+void ShowBTSwitchMenu() {
+    RunMenuById(&switch_menu, int(std::size(switch_rows)), TXT_SWITCH_MENU, 0, 1, 0);
+}
+
+void ShowPairedBTAdapters() {
+    ShowBTDeviceList(BT_COMP_ACCESS);
+    RefreshMenuScreen();
+}
+
+void PairWithBTAdapter() {
+    SearchAndPairBTDevice(BT_COMP_ACCESS, TXT_SEARCHING_ADAPTER, PROGRESS_PLAIN);
+    DrawBluetoothStatusPanel();
+}
+
+void DisconnectBTAdapter() {
+    if (bt_comp_access.bIsConnected()) bt_comp_access.Disconnect();
+    DrawBluetoothStatusPanel();
+}

@@ -1,0 +1,168 @@
+// The Bluetooth Test Menu.
+#include "links/BTTestMenu.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "links/BTDevice.h"
+#include "links/BTDeviceList.h"
+#include "links/BTModule.h"
+#include "links/BTPairMenus.h"
+#include "links/BTPanels.h"
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "menus/progress.h"
+#include "platform/sync.h"
+#include "runtime/GlobalSettings.h"
+
+namespace {
+
+constexpr int TXT_PLEASE_WAIT = 235;
+constexpr int TXT_SHUT_UP = 1091;
+constexpr int TXT_PAIR_HEADSET = 1624;
+constexpr int TXT_UNPAIR_HEADSET = 1626;
+constexpr int TXT_SEND_BEEP = 1627;
+constexpr int TXT_PLAY_SONG = 1629;
+constexpr int TXT_TEST_MENU = 1634;
+constexpr int TXT_SEND_MIC = 1637;
+constexpr int TXT_FAILED_TO_CONNECT = 1648;
+constexpr int TXT_TEST_INPUT = 1656;
+constexpr int WIDE = 11;
+constexpr int BUTTON = 9;
+constexpr int ALL_MODULES = BT_MODULE1 | BT_MODULE2;
+constexpr uint32_t UNPAIR_SETTLE_MS = 1000;
+// The gains and speaker settings of the test on the PC (no audio option).
+constexpr int TEST_IN_GAIN = 10;
+constexpr int TEST_OUT_GAIN = 11;
+constexpr int TEST_TONE = 0;
+constexpr int TEST_TONE_CONTROLS = 6;
+
+// The headset or speaker paired last, paired again without a search.
+char remembered_name[BT_NAME_LEN + 1];
+char remembered_address[BT_ADDRESS_LEN + 1];
+
+// Pairs a device of type through the modules of mask: the remembered one, or the first one a search finds.
+void PairTestDevice(int type, int mask) {
+    if (remembered_address[0]) {
+        SetSingleFound(remembered_address, remembered_name, type);
+    } else if (SearchBTDevices(type, TXT_PLEASE_WAIT, PROGRESS_ANIMATED, mask) <= 0) {
+        DrawBTTestInformationPanel();
+        return;
+    }
+    CBTDevice* dev = FindFreeBTDevice(SelectedBTDeviceInfo(0));
+    int paired = 0;
+    if (dev) {
+        ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
+        paired = PairBTDevice(dev, 0, mask);
+    }
+    if (paired && dev->bIsConnected()) {
+        std::snprintf(remembered_name, sizeof remembered_name, "%s", dev->Name());
+        std::snprintf(remembered_address, sizeof remembered_address, "%s", dev->Address());
+    } else {
+        if (!bt_found.records.empty()) UnpairBTAddress(bt_found.records[0].address, ALL_MODULES);
+        DeviceMessageBoxById(MSGBOX_OK, TXT_FAILED_TO_CONNECT);
+    }
+    DrawBTTestInformationPanel();
+}
+
+void DisconnectAndUnpair(CBTDevice& dev) {
+    if (!dev.bIsConnected()) return;
+    const std::string address = dev.Address();
+    dev.Disconnect();
+    plat::SleepMs(UNPAIR_SETTLE_MS);
+    UnpairBTAddress(address.c_str(), ALL_MODULES);
+}
+
+void OnPairHeadset(int action, int) {
+    if (action == MENU_SELECT) PairTestDevice(BT_HEADSET, BT_MODULE1);
+}
+
+void OnUnpairHeadset(int action, int) {
+    if (action != MENU_SELECT) return;
+    DisconnectAndUnpair(bt_headset);
+    DrawBTTestInformationPanel();
+}
+
+void OnPairSpeaker(int action, int) {
+    if (action == MENU_SELECT) PairTestDevice(BT_SPEAKER, BT_MODULE2);
+}
+
+void OnUnpairSpeaker(int action, int) {
+    if (action != MENU_SELECT) return;
+    DisconnectAndUnpair(bt_audio_output);
+    DrawBTTestInformationPanel();
+}
+
+// The headset's audio path for a test sound (the song and the registers are the hardware's).
+template <int bOn, int bA2dp, int bMic>
+void OnHeadsetSound(int action, int) {
+    if (action == MENU_SELECT) bt_headset.SetAudioPath(bOn, bA2dp, bMic);
+}
+
+// The speaker's song: the hardware's alone.
+void OnSpeakerSong(int, int) {}
+
+// The information panel stands beside every drawing of the menu: it is drawn with the menu's last key.
+void OnTestOk(int action, int key) {
+    if (action == MENU_DRAW) DrawBTTestInformationPanel();
+    CloseMenu(action, key);
+}
+
+const MenuItem test_rows[] = {
+    {OnPairHeadset, -1, 1, 0x00, WIDE, TXT_PAIR_HEADSET, 0, 0, 0, 0, 0},
+    {OnUnpairHeadset, -1, 1, 0x10, WIDE, TXT_UNPAIR_HEADSET, 0, 0, 0, 0, 0},
+    {OnHeadsetSound<1, 1, 0>, -1, 1, 0x20, WIDE, TXT_PLAY_SONG, 0, 0, 0, 0, 0},
+    {OnHeadsetSound<1, 0, 0>, -1, 1, 0x30, WIDE, TXT_SEND_BEEP, 0, 0, 0, 0, 0},
+    {OnHeadsetSound<1, 0, 1>, -1, 1, 0x40, WIDE, TXT_SEND_MIC, 0, 0, 0, 0, 0},
+    {OnHeadsetSound<0, 0, 0>, -1, 1, 0x33, WIDE, TXT_SHUT_UP, 0, 0, 0, 0, 0},
+    {OnHeadsetSound<1, 0, 0>, -1, 1, 0x43, WIDE, TXT_TEST_INPUT, 0, 0, 0, 0, 0},
+    {OnPairSpeaker, -1, 1, 0x03, WIDE, TXT_PAIR_HEADSET, 0, 0, 0, 0, 0},
+    {OnUnpairSpeaker, -1, 1, 0x13, WIDE, TXT_UNPAIR_HEADSET, 0, 0, 0, 0, 0},
+    {OnSpeakerSong, -1, 1, 0x23, WIDE, TXT_PLAY_SONG, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnTestOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+};
+const MenuHeader test_menu{0, test_rows};
+
+struct SSpeakerSettings {
+    int tone, bass, treble;
+};
+
+SSpeakerSettings PrepareTest() {
+    const SSpeakerSettings saved{global_settings.BTSpeakerTone, global_settings.BTSpeakerBass,
+                                 global_settings.BTSpeakerTreble};
+    ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
+    remembered_name[0] = remembered_address[0] = 0;
+    if (bt_module1.bIsOpen()) {
+        if (CBTDevice* dev = bt_module1.CurrentDevice()) dev->Disconnect();
+        bt_module1.EnableHfpAg();
+    }
+    bt_module1.SetGain(TEST_IN_GAIN, TEST_OUT_GAIN);
+    global_settings.BTSpeakerTone.SetClamped(TEST_TONE);
+    global_settings.BTSpeakerBass.SetClamped(TEST_TONE_CONTROLS);
+    global_settings.BTSpeakerTreble.SetClamped(TEST_TONE_CONTROLS);
+    bt_headset.SetAudioPath(0, 0, 0);
+    return saved;
+}
+
+void EndTest(const SSpeakerSettings& saved) {
+    ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
+    DisconnectAndUnpair(bt_audio_output);
+    DisconnectAndUnpair(bt_headset);
+    global_settings.BTSpeakerTone.SetClamped(saved.tone);
+    global_settings.BTSpeakerBass.SetClamped(saved.bass);
+    global_settings.BTSpeakerTreble.SetClamped(saved.treble);
+    bt_module1.DisableHfpAg();
+    InitBTModules(1);
+    bt_module1.SetGain(global_settings.BTInputGainA, global_settings.BTOutputGainA);
+    bt_module2.SetGain(global_settings.BTInputGainB, global_settings.BTOutputGainB);
+}
+
+}  // namespace
+
+void ShowBTTestMenu() {
+    const SSpeakerSettings saved = PrepareTest();
+    RunMenuById(&test_menu, int(std::size(test_rows)), TXT_TEST_MENU, 0, 1, 0);
+    EndTest(saved);
+}
