@@ -26,9 +26,6 @@ constexpr int TXT_CANNOT_OPEN_PROGRAM = 2061;
 constexpr int TXT_GRAPHICS_PROGRAMS = 2008;
 constexpr int TXT_SELECT_GRAPHICS_PROGRAM = 2141;
 
-// Set once a valid program was read or written in this run.
-bool graphics_registered = false;
-
 std::string ExtensionsKey() {
     return GetProgramRegistryKey() + "\\Extensions";
 }
@@ -58,6 +55,13 @@ void TellNotShown(int text_id, const std::string& dump) {
     Tell(std::string(TXT[text_id]) + "\n\nThe screen capture is saved as " + dump + ".");
 }
 
+// The program becomes the registered one unless it is that already. The registry is asked each time (a
+// value read earlier may have been dropped since, its program having gone).
+void RegisterGraphicsProgram(const std::string& program) {
+    std::string registered;
+    if (!GetGraphicsProgram(&registered) || registered != program) SetGraphicsProgram(program);
+}
+
 }  // namespace
 
 bool GetGraphicsProgram(std::string* path) {
@@ -75,7 +79,6 @@ bool GetGraphicsProgram(std::string* path) {
         return false;
     }
     *path = program;
-    graphics_registered = true;
     return true;
 }
 
@@ -83,7 +86,6 @@ bool SetGraphicsProgram(const std::string& path) {
     if (!plat::WriteRegistryString(ERegistryRoot::CURRENT_USER, ExtensionsKey(), EXTENSION_VALUE,
                                    path + " ^.BMP"))
         return false;
-    graphics_registered = true;
     return true;
 }
 
@@ -98,7 +100,7 @@ bool FindSystemPaint(std::string* path, bool bAsk) {
         ChooseGraphicsProgram(path);
         return true;
     }
-    if (!graphics_registered) SetGraphicsProgram(*path);
+    RegisterGraphicsProgram(*path);
     return true;
 }
 
@@ -128,7 +130,7 @@ void OpenScreenDumpInGraphicsProgram() {
         TellNotShown(TXT_CANNOT_LOCATE_PROGRAM, dump);
         return;
     }
-    if (!graphics_registered) SetGraphicsProgram(program);
+    RegisterGraphicsProgram(program);
     plat::StartProgramWatched("\"" + program + "\" \"" + dump + "\"",
                               [dump] { TellNotShown(TXT_CANNOT_OPEN_PROGRAM, dump); });
 }
