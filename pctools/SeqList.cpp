@@ -112,6 +112,24 @@ std::string SequenceKinds(const std::string& sequence) {
     return kinds;
 }
 
+// With core/dynamic phrases on, the tutor lists a sequence of core icons and link references under the
+// phrase its core record and its target say together: "core word" + blank + "target word". "" when the
+// sequence is not such a phrase (setting off, no references, no core record).
+std::string CoreDynamicPhrase(const uint8_t* seq, int len, const std::string& targetMessage) {
+    const int run = CoreRunLength(seq, len);
+    if (!status.CoreDynamicPhrases || run == 0 || run == len || run > DB_MAX_ICONS) return "";
+    std::string core_key;
+    for (int i = 0; i < run; ++i)
+        core_key.push_back(char(seq[i] - 1));
+    const SStored core = Fetch(ORV_AREA, core_key);
+    if (core.length < 0) return "";
+    char core_word[IT_MAX_WORD + 1] = "";
+    char target_word[IT_MAX_WORD + 1] = "";
+    MakeTutorWord(core.message.c_str(), core_word, nullptr, nullptr);
+    MakeTutorWord(targetMessage.c_str(), target_word, nullptr, nullptr);
+    return std::string(core_word) + " " + target_word;
+}
+
 // One sequence of an applied list: its records unmasked; found when its final record exists, matched
 // when the tutor agrees.
 struct SApplyCounts {
@@ -136,9 +154,17 @@ void ApplyOneSequence(const std::string& sequence, SApplyCounts& counts) {
         counts.log += FormatSequenceListError("", sequence);
         return;
     }
+    const std::string phrase = CoreDynamicPhrase(seq, int(sequence.size()), target.message);
+    if (phrase.empty()) {
+        ++counts.found;
+        if (target.message.size() > LONG_MESSAGE ||
+            CheckSequenceAgainstTutor(target.message.c_str(), sequence, &counts.log))
+            ++counts.matched;
+        return;
+    }
+    if (phrase.back() == ' ') return;  // the target says no word
     ++counts.found;
-    if (target.message.size() > LONG_MESSAGE ||
-        CheckSequenceAgainstTutor(target.message.c_str(), sequence, &counts.log))
+    if (phrase.size() > LONG_MESSAGE || CheckSequenceAgainstTutor(phrase.c_str(), sequence, &counts.log))
         ++counts.matched;
 }
 

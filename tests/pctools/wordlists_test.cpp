@@ -165,4 +165,24 @@ TEST_F(MaskTest, SequencesThatNoLongerMatchAreLoggedAndBrokenOnesSkipped) {
     EXPECT_EQ(Masked(PAGE_AREA, PageKey(4, 0x11)), 0) << "applied all the same";
 }
 
+TEST_F(MaskTest, WithCoreDynamicPhrasesASequenceIsCheckedAsThePhraseItsCoreAndTargetSay) {
+    SmallVocabulary();
+    StoreWord({8}, "big");
+    Tutor("big dog", Icons({8}) + PageRef(4, 0x10));
+    Store(ORV_AREA, std::string{char(SEQ_LIST_CHUNK), 0, 0}, Icons({8}) + PageRef(4, 0x10));
+    ASSERT_EQ(StoreDbRecord(ORV_AREA, "\xE0\x00", 2, "\x01", 1, nullptr, "Big", 0, DB_NO_COLOR, nullptr,
+                            nullptr, 0),
+              DB_OK);
+    orv_area_dirty = 0;
+    for (const int phrases : {1, 0}) {
+        status.CoreDynamicPhrases.SetClamped(phrases);
+        std::string problem;
+        ASSERT_EQ(ApplySequenceList("Big", &problem), 1);
+        orv_area_dirty = page_area_dirty = 0;
+        EXPECT_EQ(problem, phrases ? "" : "Icon Tutor is out of date for Sequence List Big") << phrases;
+        EXPECT_EQ(testsupport::DataFileExists(SEQ_LIST_ERROR_LOG), phrases == 0);
+        EXPECT_EQ(Masked(PAGE_AREA, PageKey(4, 0x10)), 0);
+    }
+}
+
 }  // namespace
