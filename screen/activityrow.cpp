@@ -70,13 +70,22 @@ void DrawContentKey(int key, const char* message, int length, const char* icon, 
     pred_keys[key] = (has_content && status.IconPred != 0) ? PRED_TEXT_KEY : 0;
 }
 
+// As on a page: a key with content of its own (a shown word, an action such as MORE-ITEMS) stays; another
+// is hidden when what it leads to is.
+bool bIsFrameKeyMasked(int activity, int frame, int key) {
+    char bytes[4];
+    ActivityKeyBytes(activity, frame, key, bytes);
+    if (HasUnmaskedContent(ACT_AREA, bytes, 4)) return false;
+    return IsActivityKeyMasked(activity, frame << 4 | key, 1, nullptr) != 0;
+}
+
 void DrawFrameKey(int activity, int frame, int key, int bPrediction, plat::CDeviceContext* hdc) {
     char* message = nullptr;
     char icon[ACT_ICON_NAME_LEN + 1] = "", label[ACT_NAME_LEN + 1] = "";
     int recording = 0, colour = 0xFFFFFF;
     int length = ReadActivityKey(activity, frame, key, &message, icon, label, &recording, &colour);
     if (length < 0) length = 0;
-    if (IsActivityKeyMasked(activity, frame << 4 | key, 1, nullptr)) {
+    if (bIsFrameKeyMasked(activity, frame, key)) {
         DrawMaskedKey(key, uint32_t(colour), hdc);
     } else {
         const int mark = bPrediction && status.IconPred == 3 ? PREDICT_BLANK : 0;

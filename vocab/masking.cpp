@@ -333,7 +333,8 @@ int IsMessageMasked(const char* msg) {
 bool HasUnmaskedContent(int area, const char* key, int keyLen) {
     if (!bMaskingActive()) return true;
     const SRecord record(area, key, keyLen);
-    if (!record.bHasMessage()) return false;
+    // A hidden key has nothing to offer, whatever its message says.
+    if (!record.bHasMessage() || record.masked) return false;
     const SMessageFacts facts = ScanMessage(record.message, area == ACT_AREA);
     if (!facts.bWord && !facts.bAction) return false;
     if (facts.page >= 0 && ItemVerdict(PAGES, facts.page).masked) return false;

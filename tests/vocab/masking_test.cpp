@@ -248,6 +248,9 @@ TEST_F(MaskingTest, MessagesAndKeyContent) {
         PageKey(30, 0, c.message);
         EXPECT_EQ(HasUnmaskedContent(PAGE_AREA, (Number(30) + '\0').c_str(), 3), c.content) << c.why;
     }
+    DeleteDbRecord(PAGE_AREA, (Number(30) + '\0').c_str(), 3);
+    PageKey(30, 0, "hello", 1);
+    EXPECT_FALSE(HasUnmaskedContent(PAGE_AREA, (Number(30) + '\0').c_str(), 3)) << "a hidden word";
     ActivityKey(7, 0, 0, "\xA4\x85");
     EXPECT_FALSE(HasUnmaskedContent(ACT_AREA, (Number(7) + std::string(2, '\0')).c_str(), 4))
         << "GOTO-CORE inside an activity";
