@@ -10,6 +10,9 @@
 #include "menus/progress.h"
 #include "pctools/SeqList.h"
 #include "pctools/VocList.h"
+#include "pctools/prefs.h"
+#include "pctools/vocbuilder.h"
+#include "platform/app.h"
 #include "runtime/Settings.h"
 #include "runtime/crt.h"
 #include "runtime/fncodes.h"
@@ -35,9 +38,14 @@ constexpr int WORD_LISTS_TITLE = 2181;
 
 VocabDialogRunner dialog_hook;
 
-int RunVocabularyBuilderMenu(int, int bExecute) {
-    if (bExecute) ShowVocabularyManagement();
+int RunVocabularyBuilderFunction(int, int bExecute) {
+    if (bExecute) ShowVocabularyManagement(true);
     return 1;
+}
+
+bool bWindowsStyle() {
+    return GetPreference(PREF_VOCAB_MANAGEMENT_WINDOWS_STYLE) &&
+           (dialog_hook || (plat::HasPlatformApp() && !plat::IsHeadless()));
 }
 
 // The names of the saved lists of one kind, sorted ignoring case.
@@ -73,14 +81,32 @@ void SetVocabOrder(EMaskOrder order) {
     status.VocMaskDispOptions.SetClamped(order == MASK_ORDER_WORDS ? options : options & ~WORDS_ONLY_BIT);
 }
 
+int GetVocabWordsOnly() {
+    return status.VocMaskDispOptions & WORDS_ONLY_BIT ? 1 : 0;
+}
+
+void SetVocabWordsOnly(int bWordsOnly) {
+    const int options = status.VocMaskDispOptions & ~WORDS_ONLY_BIT;
+    status.VocMaskDispOptions.SetClamped(bWordsOnly ? options | WORDS_ONLY_BIT | WORD_ORDER_BIT : options);
+}
+
 void SetVocabManagementDialogHook(VocabDialogRunner hook) {
     dialog_hook = std::move(hook);
 }
 
-void ShowVocabularyManagement() {
+void ShowVocabularyManagement(bool bDeviceStyle) {
     pending_masking = status.VocabMasking;
     masking_changed = 0;
     masking_cancelled = 0;
+    if (bDeviceStyle || !bWindowsStyle()) {
+        if (bMaskListsExist()) {
+            SortMaskList(LBActiveSeqs, GetVocabOrder());
+            SortMaskList(LBDisabledSeqs, GetVocabOrder());
+        }
+        RunVocabularyBuilderMenu();
+        CommitVocabularyManagement();
+        return;
+    }
     {
         ProgressPopup busy(PLEASE_WAIT_TEXT, 0, PROGRESS_PLAIN, nullptr);
         BuildMaskItemLists(0);
@@ -127,6 +153,6 @@ int ChooseWordList(char* outName, int bWordLists) {
 }
 
 void RegisterVocabularyManagementFunctions() {
-    RegisterFunctionHandler(FN_VOCAB_ULARY_BUILDER_MENU, RunVocabularyBuilderMenu);
+    RegisterFunctionHandler(FN_VOCAB_ULARY_BUILDER_MENU, RunVocabularyBuilderFunction);
     RegisterParameterChooser(FN_LOAD_VOCAB_ULARY_LIST, ChooseSequenceListParameter);
 }

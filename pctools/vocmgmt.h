@@ -1,8 +1,12 @@
-// Vocabulary Management: one opening of the masking tool and its commit. The PC dialog "Vocabulary
-// Management" (pctools/vocmgmt_dialog.cpp, Qt model/view lists of the visible and hidden words) is the
-// face; the commit writes the masking into the database.
+// Vocabulary Management: one opening of the masking tool and its commit. It has two faces over the same
+// lists: the PC dialog "Vocabulary Management" (pctools/vocmgmt_dialog.cpp, Qt model/view lists of the
+// visible and hidden words) and the device-style "Vocabulary Builder Menu" (pctools/vocbuilder.h). The
+// preference "VocabManagementWindowsStyle" chooses the face of the menu command; function code 207
+// (VOCAB-ULARY-BUILDER-MENU), pressed on the device, always opens the device-style screens. The commit
+// writes the masking into the database.
 //
-//     ShowVocabularyManagement();   // the menu command and function code 207 (VOCAB-ULARY-BUILDER-MENU)
+//     ShowVocabularyManagement();       // the menu command
+//     ShowVocabularyManagement(true);   // function code 207
 //
 // Cancel leaves the database untouched and forgets the moves of the opening, so the next opening shows the
 // vocabulary as the database has it. Main thread only.
@@ -13,12 +17,16 @@
 #include "pctools/VocMask.h"
 
 // The display options, kept in status.VocMaskDispOptions: bit 0 word order, bit 1 words only, bit 2 last
-// icons (bits 0 and 2 clear: first icons).
+// icons (bits 0 and 2 clear: first icons). Words only goes with word order: an icon order turns words
+// only off, words only turns word order on.
 EMaskOrder GetVocabOrder();
 void SetVocabOrder(EMaskOrder order);
+int GetVocabWordsOnly();
+void SetVocabWordsOnly(int bWordsOnly);
 
-// Runs one opening and commits it unless it was cancelled.
-void ShowVocabularyManagement();
+// Runs one opening and commits it unless it was cancelled. bDeviceStyle, or the preference off, or no PC
+// desktop to show the dialog on: the device-style screens.
+void ShowVocabularyManagement(bool bDeviceStyle = false);
 // The commit of an opening: display options stored; the lists applied and the database saved when they
 // changed (masking_changed), else status.VocabMasking set from pending_masking; the prediction masks
 // rebuilt and the device screen redrawn. After a cancel the lists are freed instead.

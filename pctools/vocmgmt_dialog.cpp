@@ -13,19 +13,24 @@
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "pctools/ATtools.h"
 #include "pctools/SeqList.h"
 #include "pctools/VocList.h"
+#include "pctools/VocMaskDraw.h"
 #include "pctools/vocmgmt.h"
 #include "platform/app.h"
 #include "platform/filedialog.h"
@@ -52,30 +57,93 @@ std::string Format(const char* format, const std::string& a, const std::string& 
 
 const char* const TOO_MANY_WORDS = "For best results word lists should contain 1000 or fewer words.";
 
-// One of the two masking lists as a list model; the view asks only for the rows it shows.
+// A picture of the device screen's colours (0x00BBGGRR) for Qt.
+QImage ToQImage(const plat::CSurface& surface) {
+    QImage image(surface.GetWidth(), surface.GetHeight(), QImage::Format_RGB32);
+    for (int y = 0; y < surface.GetHeight(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < surface.GetWidth(); ++x) {
+            const plat::COLORREF c = surface.GetPixelColor(x, y);
+            row[x] = qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+        }
+    }
+    return image;
+}
+
+// One of the two masking lists as a list model; the view asks only for the rows it shows. With icons the
+// rows carry the item's key pictures (drawn once a row until the lists change).
 class CMaskListModel : public QAbstractListModel {
 public:
-    CMaskListModel(std::vector<SeqMaskItem*>& list, QObject* parent)
-        : QAbstractListModel(parent), m_list(list) {}
+    CMaskListModel(std::vector<SeqMaskItem*>& list, int bHidden, QObject* parent)
+        : QAbstractListModel(parent), m_list(list), m_hidden(bHidden) {}
     int rowCount(const QModelIndex& parent) const override {
         return parent.isValid() ? 0 : int(m_list.size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid() || size_t(index.row()) >= m_list.size()) return {};
+        if (!index.isValid() || size_t(index.row()) >= m_list.size()) return {};
+        if (role == Qt::DecorationRole) return m_icons ? QVariant(Picture(index.row())) : QVariant();
+        if (role != Qt::DisplayRole) return {};
         const SeqMaskItem& item = *m_list[size_t(index.row())];
         std::string text = item.text;
         const size_t ellipsis = text.find(char(ELLIPSIS_CHAR));
         if (ellipsis != std::string::npos) text.replace(ellipsis, 1, "...");
         const std::string place = DescribeItemPlace(item);
-        return ToQ(place.empty() ? text : text + "    (" + place + ")");
+        return ToQ(place.empty() || m_icons ? text : text + "    (" + place + ")");
     }
-    void Reload() {
+    void Reload(bool bIcons) {
         beginResetModel();
+        m_icons = bIcons;
+        m_pictures.clear();
         endResetModel();
+    }
+    const SeqMaskItem* ItemAt(int row) const {
+        return row >= 0 && size_t(row) < m_list.size() ? m_list[size_t(row)] : nullptr;
+    }
+    int RowOf(const SeqMaskItem* item) const {
+        const auto at = std::find(m_list.begin(), m_list.end(), item);
+        return item && at != m_list.end() ? int(at - m_list.begin()) : -1;
     }
 
 private:
+    QImage Picture(int row) const {
+        const SeqMaskItem* item = m_list[size_t(row)];
+        auto at = m_pictures.find(item);
+        if (at == m_pictures.end())
+            at = m_pictures.emplace(item, ToQImage(DrawItemSequencePicture(row, m_hidden))).first;
+        return at->second;
+    }
+
     std::vector<SeqMaskItem*>& m_list;
+    int m_hidden;
+    bool m_icons = false;
+    mutable std::unordered_map<const SeqMaskItem*, QImage> m_pictures;
+};
+
+// Icons and words: the key pictures, then the text, vertically centred, in rows of 60 pixels.
+class CMaskItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QImage picture = index.data(Qt::DecorationRole).value<QImage>();
+        if (picture.isNull()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
+        painter->drawImage(option.rect.left(),
+                           option.rect.top() + (option.rect.height() - picture.height()) / 2, picture);
+        painter->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
+        painter->drawText(option.rect.adjusted(picture.width() + 6, 0, 0, 0),
+                          Qt::AlignVCenter | Qt::AlignLeft, index.data(Qt::DisplayRole).toString());
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.data(Qt::DecorationRole).isNull()) return size;
+        return {size.width(), MASK_ROW_PX};
+    }
+    static constexpr int MASK_ROW_PX = 60;
 };
 
 class CVocabDialog {
@@ -89,7 +157,9 @@ private:
     void Move(int bToHidden);
     void MoveAll(int bToHidden);
     void SetOrder(EMaskOrder order);
+    void SetWordsOnly(int bWordsOnly);
     void Reload();
+    void ReloadKeepingSelection(const std::function<void()>& change);
     void UseLists();
     void ImportLists();
     void SaveAsList();
@@ -103,14 +173,16 @@ private:
     QLabel* m_visible_caption;
     QLabel* m_hidden_caption;
     QCheckBox* m_enable;
+    QButtonGroup* m_sort_group;
+    QButtonGroup* m_display_group;
 };
 
 const char* const ORDER_NAMES[] = {"Word Order", "First Icon Order", "Last Icon Order"};
 
 CVocabDialog::CVocabDialog() : m_dialog(QApplication::activeWindow()) {
     m_dialog.setWindowTitle("Vocabulary Management");
-    m_visible_model = new CMaskListModel(LBActiveSeqs, &m_dialog);
-    m_hidden_model = new CMaskListModel(LBDisabledSeqs, &m_dialog);
+    m_visible_model = new CMaskListModel(LBActiveSeqs, 0, &m_dialog);
+    m_hidden_model = new CMaskListModel(LBDisabledSeqs, 1, &m_dialog);
     m_visible_view = MakeView(m_visible_model);
     m_hidden_view = MakeView(m_hidden_model);
     m_visible_caption = new QLabel(&m_dialog);
@@ -139,17 +211,27 @@ CVocabDialog::CVocabDialog() : m_dialog(QApplication::activeWindow()) {
     lists->addLayout(moves, 1, 1);
     lists->addWidget(m_hidden_view, 1, 2);
 
+    auto* display_box = new QGroupBox("Display...", &m_dialog);
+    auto* display_layout = new QHBoxLayout(display_box);
+    m_display_group = new QButtonGroup(&m_dialog);
+    const char* const display_captions[] = {"Icons && Words", "Words only"};
+    for (int words_only = 0; words_only <= 1; ++words_only) {
+        auto* radio = new QRadioButton(display_captions[words_only], display_box);
+        m_display_group->addButton(radio, words_only);
+        display_layout->addWidget(radio);
+    }
+    QObject::connect(m_display_group, &QButtonGroup::idClicked, [this](int id) { SetWordsOnly(id); });
+
     auto* sort_box = new QGroupBox("Sort List by...", &m_dialog);
     auto* sort_layout = new QHBoxLayout(sort_box);
-    auto* sort_group = new QButtonGroup(&m_dialog);
+    m_sort_group = new QButtonGroup(&m_dialog);
     const char* const sort_captions[] = {"Words", "First Icons", "Last Icons"};
     for (int order = MASK_ORDER_WORDS; order <= MASK_ORDER_LAST_ICONS; ++order) {
         auto* radio = new QRadioButton(sort_captions[order], sort_box);
-        radio->setChecked(order == GetVocabOrder());
-        sort_group->addButton(radio, order);
+        m_sort_group->addButton(radio, order);
         sort_layout->addWidget(radio);
     }
-    QObject::connect(sort_group, &QButtonGroup::idClicked, [this](int id) { SetOrder(EMaskOrder(id)); });
+    QObject::connect(m_sort_group, &QButtonGroup::idClicked, [this](int id) { SetOrder(EMaskOrder(id)); });
 
     m_enable = new QCheckBox("Enable Masking", &m_dialog);
     m_enable->setChecked(pending_masking != 0);
@@ -178,6 +260,7 @@ CVocabDialog::CVocabDialog() : m_dialog(QApplication::activeWindow()) {
     auto* layout = new QVBoxLayout(&m_dialog);
     layout->addLayout(lists);
     auto* options = new QHBoxLayout;
+    options->addWidget(display_box);
     options->addWidget(sort_box);
     options->addWidget(m_enable);
     options->addStretch();
@@ -192,6 +275,7 @@ QListView* CVocabDialog::MakeView(CMaskListModel* model) {
     view->setModel(model);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setUniformItemSizes(true);  // rows are not measured one by one
+    view->setItemDelegate(new CMaskItemDelegate(view));
     return view;
 }
 
@@ -223,15 +307,42 @@ void CVocabDialog::MoveAll(int bToHidden) {
 }
 
 void CVocabDialog::SetOrder(EMaskOrder order) {
-    SetVocabOrder(order);
-    SortMaskList(LBActiveSeqs, order);
-    SortMaskList(LBDisabledSeqs, order);
+    ReloadKeepingSelection([order] {
+        SetVocabOrder(order);
+        SortMaskList(LBActiveSeqs, order);
+        SortMaskList(LBDisabledSeqs, order);
+    });
+}
+
+void CVocabDialog::SetWordsOnly(int bWordsOnly) {
+    ReloadKeepingSelection([bWordsOnly] {
+        SetVocabWordsOnly(bWordsOnly);
+        SortMaskList(LBActiveSeqs, GetVocabOrder());
+        SortMaskList(LBDisabledSeqs, GetVocabOrder());
+    });
+}
+
+// A new order or display keeps the item each list had selected, at its new place.
+void CVocabDialog::ReloadKeepingSelection(const std::function<void()>& change) {
+    const SeqMaskItem* visible = m_visible_model->ItemAt(m_visible_view->currentIndex().row());
+    const SeqMaskItem* hidden = m_hidden_model->ItemAt(m_hidden_view->currentIndex().row());
+    change();
     Reload();
+    for (const auto& [view, model, item] : {std::tuple{m_visible_view, m_visible_model, visible},
+                                            std::tuple{m_hidden_view, m_hidden_model, hidden}}) {
+        const int row = model->RowOf(item);
+        if (row < 0) continue;
+        view->setCurrentIndex(model->index(row, 0));
+        view->scrollTo(model->index(row, 0));
+    }
 }
 
 void CVocabDialog::Reload() {
-    m_visible_model->Reload();
-    m_hidden_model->Reload();
+    const bool icons = !GetVocabWordsOnly();
+    m_visible_model->Reload(icons);
+    m_hidden_model->Reload(icons);
+    m_display_group->button(icons ? 0 : 1)->setChecked(true);
+    m_sort_group->button(GetVocabOrder())->setChecked(true);
     const char* order = ORDER_NAMES[GetVocabOrder()];
     m_visible_caption->setText(ToQ(Format("Visible Words and Phrases (%s)", order)));
     m_hidden_caption->setText(ToQ(Format("Hidden Words and Phrases (%s)", order)));

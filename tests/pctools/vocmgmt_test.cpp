@@ -1,14 +1,11 @@
-// Vocabulary Management on the device: an opening that hides words and saves, one that is cancelled, and
-// function code 207.
+// Vocabulary Management through the PC dialog: an opening that hides words and saves, one that is cancelled,
+// one that only switches masking on.
 #include "pctools/vocmgmt.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "menus/devhooks.h"
-#include "runtime/fncodes.h"
-#include "runtime/io.h"
 #include "tests/pctools/mask_fixture.h"
 #include "tests/support/device_script.h"
 
@@ -63,7 +60,7 @@ TEST_F(VocabManagementTest, SavingHidesTheWordsAndShowingThemAgainRestoresEveryB
         pending_masking = 1;
         return 1;
     });
-    EXPECT_EQ(RunRuntimeFunction(FN_VOCAB_ULARY_BUILDER_MENU), 1);
+    ShowVocabularyManagement();
     EXPECT_EQ(status.VocabMasking, 1);
     EXPECT_NE(Vocabulary(), before);
     EXPECT_EQ(orv_area_dirty, 0) << "saved";

@@ -7,7 +7,8 @@
 //   status panel 161 (380 x 66); colour picker: 259 hue/saturation field (330 x 330: hue rising to the
 //   right, saturation upwards, at the middle luminosity, inside a 4-pixel frame), 264 luminosity slider
 //   (32 x 190, the picker draws its gradient), 262 slider mark (15 x 28), 263 text preview banner
-//   (330 x 32); scroll arrows 249 up, 252 down, 254 left, 251 right (40 x 40).
+//   (330 x 32); scroll arrows 249 up, 252 down, 254 left, 251 right (40 x 40); list scroll bar: 255 track
+//   (19 x 352), 253 thumb (18 x 20).
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -126,6 +127,21 @@ plat::CSurface DrawScrollArrow(int dx, int dy) {
     return surface;
 }
 
+// A list's scroll-bar track: a sunken groove.
+plat::CSurface DrawScrollTrack() {
+    plat::CSurface surface = MakeSurface(19, 352, Palette(251));
+    Fill(surface, 1, 1, 17, 350, Palette(247));
+    return surface;
+}
+
+// The scroll bar's thumb: a raised block.
+plat::CSurface DrawScrollThumb() {
+    plat::CSurface surface = MakeSurface(18, 20, BLACK);
+    Fill(surface, 1, 1, 16, 18, WHITE);
+    Fill(surface, 2, 2, 15, 17, Palette(251));
+    return surface;
+}
+
 struct SBitmap {
     int id;
     std::function<plat::CSurface()> draw;
@@ -161,6 +177,8 @@ int main(int argc, char** argv) {
         {252, [] { return DrawScrollArrow(0, 1); }},
         {254, [] { return DrawScrollArrow(-1, 0); }},
         {251, [] { return DrawScrollArrow(1, 0); }},
+        {255, DrawScrollTrack},
+        {253, DrawScrollThumb},
     };
     for (const SBitmap& bitmap : bitmaps) {
         const std::string path = std::string(argv[1]) + "/" + std::to_string(bitmap.id) + ".BMP";

@@ -1,0 +1,504 @@
+// The device-style Vocabulary Builder: its menu, the masking screen and the display options.
+#include "pctools/vocbuilder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "menus/menu.h"
+#include "menus/progress.h"
+#include "pctools/VocMask.h"
+#include "pctools/VocMaskDraw.h"
+#include "pctools/vocbuilder_panel.h"
+#include "pctools/vocmgmt.h"
+#include "runtime/Settings.h"
+#include "runtime/crt.h"
+#include "runtime/fncodes.h"
+#include "runtime/io.h"
+#include "runtime/keyqueue.h"
+#include "runtime/txt.h"
+#include "screen/display.h"
+#include "screen/fonts.h"
+#include "screen/keydraw.h"
+#include "screen/keygrid.h"
+#include "vocab/store.h"
+
+namespace {
+
+constexpr int BUTTON = 9;
+constexpr int WIDE_BUTTON = 11;  // three cells wide
+constexpr int TXT_DOWN = 679, TXT_UP = 678;
+constexpr int TXT_OFF = 700, TXT_ON = 701;
+constexpr int PLEASE_WAIT_TEXT = 235;
+constexpr int BUILDER_MENU_TITLE = 692;                 // "Vocabulary Builder Menu"
+constexpr int SETUP_TITLE = 693;                        // "Vocabulary Builder SetUp"
+constexpr int FIND_PROMPT = 698;                        // "Enter start letter(s) then OK"
+constexpr int VISIBLE_CAPTIONS[] = {2065, 2069, 2067};  // by order: words, first icons, last icons
+constexpr int HIDDEN_CAPTIONS[] = {2066, 2070, 2068};
+constexpr int STANDARD_KEY_TYPE = 1;
+constexpr int ROW_TEXT_FONT = 3;
+constexpr int CAPTION_Y_PX = 510;
+constexpr int FIND_MAX_CHARS = 32;
+constexpr int MIN_TEXT_WIDTH_PX = 80;  // room kept for the text beside the keys
+constexpr plat::COLORREF FOCUS_COLOUR = 0x9BE3EB;
+constexpr plat::COLORREF PANEL_COLOUR = 0xDDDDDD;
+constexpr plat::COLORREF SELECTED_COLOUR = 0xFF3300;
+constexpr int TRACK_BITMAP = 255;
+constexpr int THUMB_BITMAP = 253;
+constexpr int TRACK_WIDTH_PX = 19;
+constexpr int THUMB_WIDTH_PX = 18;
+
+constexpr uint8_t NO_KEY = 0xFF;
+constexpr int OFF_SCREEN_PX = -1000;
+
+// The masking screen's state while it is open.
+struct SMaskScreen {
+    SMaskPanel panels[2];  // 0 the visible list, 1 the hidden list
+    int focus = 0;
+};
+SMaskScreen screen;
+
+// The last click on the lists, from the touch handling (any thread) to the list-click item.
+std::mutex pending_click_lock;
+struct SClick {
+    int x, y;
+};
+SClick pending_click{-1, -1};
+SClick last_asked{-1, -1};
+
+std::vector<SeqMaskItem*>& ListOf(int list) {
+    return list ? LBDisabledSeqs : LBActiveSeqs;
+}
+
+int WordsOnly() {
+    return GetVocabWordsOnly();
+}
+
+SMaskPanelGeometry Geometry() {
+    return MaskPanelGeometry(screen_layout[STANDARD_KEY_TYPE].key_width, WordsOnly());
+}
+
+int Count(int list) {
+    return int(ListOf(list).size());
+}
+
+// ---- drawing ----
+
+void DrawRow(const SMaskPanelGeometry& g, int list, int index, int y) {
+    const bool selected = screen.panels[list].selected == index;
+    const plat::COLORREF bg = selected ? SELECTED_COLOUR : list == screen.focus ? FOCUS_COLOUR : PANEL_COLOUR;
+    const int left = list ? g.right_left_px + 4 : 9;
+    const int right = MaskScrollBarX(g, list) - 2;
+    FillScreenRect(left, y, right, y + g.row_height_px - 1, bg);
+    int x = left;
+    if (!WordsOnly()) DrawItemSequence(nullptr, index, y, &x, list, right - MIN_TEXT_WIDTH_PX);
+    const plat::RECT text_rect{x + 4, y, right, y + g.row_height_px};
+    DrawTextInRect(bg, selected ? 0xFFFFFF : 0x000000, ROW_TEXT_FONT, ListOf(list)[size_t(index)]->text,
+                   &text_rect, plat::DT_SINGLELINE | plat::DT_VCENTER | plat::DT_END_ELLIPSIS, -1);
+}
+
+void DrawScrollBar(const SMaskPanelGeometry& g, int list) {
+    const int count = Count(list);
+    if (count <= g.rows_per_page) return;
+    const int x = MaskScrollBarX(g, list);
+    DrawResourceBitmap(x, MASK_TRACK_TOP_PX, TRACK_WIDTH_PX, MASK_TRACK_HEIGHT_PX, TRACK_BITMAP, 0, 0);
+    const int thumb = MaskThumbTop(std::max(screen.panels[list].first, 0), count, g.rows_per_page);
+    DrawResourceBitmap(x, thumb, THUMB_WIDTH_PX, MASK_THUMB_HEIGHT_PX, THUMB_BITMAP, 0, 0);
+}
+
+void DrawPanel(int list) {
+    const SMaskPanelGeometry g = Geometry();
+    const int left = list ? g.right_left_px : 5;
+    const int right = list ? 795 : g.left_right_px;
+    const int width = right - left, height = MASK_PANEL_BOTTOM_PX - MASK_PANEL_TOP_PX;
+    FillScreenRect(left, MASK_PANEL_TOP_PX, right - 1, MASK_PANEL_BOTTOM_PX - 1,
+                   list == screen.focus ? FOCUS_COLOUR : PANEL_COLOUR);
+    DrawKeyFrame(left, MASK_PANEL_TOP_PX, width, height);
+    SMaskPanel& panel = screen.panels[list];
+    if (panel.first < 0) panel.first = 0;
+    const int pitch = g.row_height_px + MASK_ROW_GAP_PX;
+    for (int row = 0; row < g.rows_per_page && panel.first + row < Count(list); ++row)
+        DrawRow(g, list, panel.first + row, MASK_ROWS_TOP_PX + row * pitch);
+    DrawScrollBar(g, list);
+}
+
+void DrawCaptions() {
+    const SMaskPanelGeometry g = Geometry();
+    const int order = GetVocabOrder();
+    const plat::RECT band{0, CAPTION_Y_PX, SCREEN_WIDTH, CAPTION_Y_PX + 16};
+    FillScreenRect(band.left, band.top, band.right - 1, band.bottom - 1, KEY_AREA_GREY);
+    const plat::RECT left{10, CAPTION_Y_PX, g.left_right_px, band.bottom};
+    const plat::RECT right{405 + g.key_width_px / 2, CAPTION_Y_PX, SCREEN_WIDTH, band.bottom};
+    DrawTextInRect(KEY_AREA_GREY, 0x000000, 2, TXT[VISIBLE_CAPTIONS[order]], &left, plat::DT_SINGLELINE, -1);
+    DrawTextInRect(KEY_AREA_GREY, 0x000000, 2, TXT[HIDDEN_CAPTIONS[order]], &right, plat::DT_SINGLELINE, -1);
+}
+
+void OnPageUp(int, int);
+void OnPageDown(int, int);
+void OnSaveWordList(int, int);
+void OnSaveSequenceList(int, int);
+
+// Greys what cannot be used now: paging past the ends of the focused list, saving no visible item.
+void DimUnusableKeys() {
+    const SMaskPanelGeometry g = Geometry();
+    const int count = Count(screen.focus);
+    const int first = std::max(screen.panels[screen.focus].first, 0);
+    if (first == 0) DimMenuItem(OnPageUp);
+    if (first >= LastPageFirst(count, g.rows_per_page)) DimMenuItem(OnPageDown);
+    if (LBActiveSeqs.empty()) {
+        DimMenuItem(OnSaveWordList);
+        DimMenuItem(OnSaveSequenceList);
+    }
+}
+
+void DrawMaskScreen() {
+    DrawPanel(0);
+    DrawPanel(1);
+    DrawCaptions();
+    DimUnusableKeys();
+}
+
+void RedrawMaskScreen() {
+    RedrawMenu(1);
+}
+
+// ---- moves ----
+
+// Moves the selected item of a list to the other list, where the order puts it.
+void MoveSelected(int from) {
+    SMaskPanel& panel = screen.panels[from];
+    if (panel.selected < 0 || panel.selected >= Count(from)) {
+        ErrorBeep(0);
+        return;
+    }
+    MoveMaskItems(from == 0 ? 1 : 0, {panel.selected}, GetVocabOrder());
+    masking_changed = 1;
+    AfterMaskItemLeft(&panel, Count(from), Geometry().rows_per_page);
+    if (Count(from) == 0) screen.focus = 1 - from;
+    RedrawMaskScreen();
+}
+
+// Every item to one side; the item selected before stays selected where it went.
+void MoveAll(int bToHidden) {
+    const SMaskPanel& focused = screen.panels[screen.focus];
+    const SeqMaskItem* kept = focused.selected >= 0 && focused.selected < Count(screen.focus)
+                                  ? ListOf(screen.focus)[size_t(focused.selected)]
+                                  : nullptr;
+    if (bToHidden)
+        HideAllItems(GetVocabOrder());
+    else
+        ShowAllItems(GetVocabOrder());
+    masking_changed = 1;
+    const int to = bToHidden ? 1 : 0;
+    const std::vector<SeqMaskItem*>& list = ListOf(to);
+    const auto at = std::find(list.begin(), list.end(), kept);
+    const int rows = Geometry().rows_per_page;
+    SelectMaskRow(&screen.panels[to], at == list.end() ? -1 : int(at - list.begin()), rows);
+    SelectMaskRow(&screen.panels[1 - to], -1, rows);
+    screen.focus = to;
+    RedrawMaskScreen();
+}
+
+// The selected items of both lists, to be found again after a re-sort.
+void ReselectAfter(void (*change)()) {
+    const SeqMaskItem* kept[2] = {};
+    for (int list = 0; list < 2; ++list) {
+        const int selected = screen.panels[list].selected;
+        if (selected >= 0 && selected < Count(list)) kept[list] = ListOf(list)[size_t(selected)];
+    }
+    change();
+    const int rows = Geometry().rows_per_page;
+    for (int list = 0; list < 2; ++list) {
+        const std::vector<SeqMaskItem*>& items = ListOf(list);
+        const auto at = std::find(items.begin(), items.end(), kept[list]);
+        SelectMaskRow(&screen.panels[list], at == items.end() || !kept[list] ? -1 : int(at - items.begin()),
+                      rows);
+    }
+}
+
+// ---- the masking screen's items ----
+
+void OnShowOne(int action, int) {
+    if (action != MENU_DRAW) MoveSelected(1);
+}
+void OnHideOne(int action, int) {
+    if (action != MENU_DRAW) MoveSelected(0);
+}
+void OnShowAllItems(int action, int) {
+    if (action != MENU_DRAW) MoveAll(0);
+}
+void OnHideAllItems(int action, int) {
+    if (action != MENU_DRAW) MoveAll(1);
+}
+
+void OnPageUp(int action, int) {
+    if (action == MENU_DRAW) return;
+    if (PageMaskPanel(&screen.panels[screen.focus], -1, Count(screen.focus), Geometry().rows_per_page))
+        RedrawMaskScreen();
+}
+
+void OnPageDown(int action, int) {
+    if (action == MENU_DRAW) return;
+    if (PageMaskPanel(&screen.panels[screen.focus], 1, Count(screen.focus), Geometry().rows_per_page))
+        RedrawMaskScreen();
+}
+
+void RunDisplayOptions();
+
+void OnDisplayOptions(int action, int) {
+    if (action == MENU_DRAW) return;
+    {
+        MenuPointerHookScope no_clicks(nullptr);
+        RunDisplayOptions();
+    }
+    RedrawMaskScreen();
+}
+
+void OnSaveWordList(int action, int) {
+    if (action == MENU_DRAW || LBActiveSeqs.empty()) return;
+    {
+        MenuPointerHookScope no_clicks(nullptr);
+        SaveWordListOnDevice();
+    }
+    RedrawMaskScreen();
+}
+
+void OnSaveSequenceList(int action, int) {
+    if (action == MENU_DRAW || LBActiveSeqs.empty()) return;
+    {
+        MenuPointerHookScope no_clicks(nullptr);
+        SaveSequenceListOnDevice();
+    }
+    RedrawMaskScreen();
+}
+
+// "Spell word to find in current list": the first item of the focused list that begins with the letters.
+void OnSpellFind(int action, int) {
+    if (action == MENU_DRAW) return;
+    char letters[FIND_MAX_CHARS + 1] = "";
+    int length = 0;
+    int spelled = 0;
+    {
+        MenuPointerHookScope no_clicks(nullptr);
+        spelled = PromptForText(FIND_MAX_CHARS, letters, &length, FN_PROMPT_OK, TXT[FIND_PROMPT]);
+    }
+    if (spelled && length > 0) {
+        const std::vector<SeqMaskItem*>& list = ListOf(screen.focus);
+        const auto at = std::find_if(list.begin(), list.end(), [&](const SeqMaskItem* item) {
+            return StrNCmpNoCase(item->text, letters, unsigned(length)) == 0;
+        });
+        if (at == list.end())
+            ErrorBeep(0);
+        else
+            SelectMaskRow(&screen.panels[screen.focus], int(at - list.begin()), Geometry().rows_per_page);
+    }
+    RedrawMaskScreen();
+}
+
+void OnMaskScreenDone(int action, int) {
+    if (action == MENU_DRAW) {
+        DrawMaskScreen();
+        return;
+    }
+    in_menu = 0;
+}
+
+// The list-click item: a row selected or a list scrolled by the click the touch handling queued.
+void OnListClick(int action, int) {
+    if (action == MENU_DRAW) return;
+    SClick click;
+    {
+        std::lock_guard lock(pending_click_lock);
+        click = pending_click;
+    }
+    const int counts[2] = {Count(0), Count(1)};
+    const SMaskPanelGeometry g = Geometry();
+    const SMaskClick hit = HitTestMaskPanels(g, click.x, click.y, counts);
+    if (hit.kind == EMaskClick::NONE) return;
+    const int focus_was = screen.focus;
+    screen.focus = hit.list;
+    const bool changed = ApplyMaskClick(g, hit, click.y, counts[hit.list], &screen.panels[hit.list]);
+    if (changed || focus_was != screen.focus) DrawMaskScreen();
+}
+
+const MenuItem mask_screen_rows[] = {
+    {OnShowOne, -1, 1, 0x04, BUTTON, 1900, 0, 0, 0, 0, 0},         // "<-- Show"
+    {OnHideOne, -1, 1, 0x14, BUTTON, 1901, 0, 0, 0, 0, 0},         // "Hide -->"
+    {OnShowAllItems, -1, 1, 0x24, BUTTON, 1950, 0, 0, 0, 0, 0},    // "<<--\nShow All"
+    {OnHideAllItems, -1, 1, 0x34, BUTTON, 1959, 0, 0, 0, 0, 0},    // "-->>\nHide All"
+    {OnDisplayOptions, -1, 1, 0x44, BUTTON, 1926, 0, 0, 0, 0, 0},  // "Vocabulary Display Options"
+    {OnPageUp, -1, 1, 0x40, BUTTON, TXT_UP, 0, 0, 0, 0, 0},
+    {OnPageDown, -1, 1, 0x41, BUTTON, TXT_DOWN, 0, 0, 0, 0, 0},
+    {OnSaveWordList, -1, 1, 0x42, BUTTON, 685, 0, 0, 0, 0, 0},      // "Save Word List"
+    {OnSaveSequenceList, -1, 1, 0x43, BUTTON, 687, 0, 0, 0, 0, 0},  // "Save Sequence List"
+    {OnSpellFind, -1, 1, 0x45, BUTTON, 697, 0, 0, 0, 0, 0},         // "Spell word to find..."
+    {OnMaskScreenDone, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnMaskScreenDone, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},  // drawn: the lists
+    // No key of its own: placed off the screen and out of the scan, it takes the queued list clicks.
+    {OnListClick, -1, 1, NO_KEY, BUTTON, 0, 0, OFF_SCREEN_PX, OFF_SCREEN_PX, 0, 0},
+};
+constexpr int LIST_CLICK_ITEM = int(std::size(mask_screen_rows)) - 1;
+const MenuHeader mask_screen_menu{0, mask_screen_rows};
+
+// A click on the lists. The touch handling asks on the timer thread as well as on the main thread, and
+// more than once a touch (press, release): a point asked about twice in a row is a touch that began and
+// ended there (the release of the touch that opened the screen comes alone and is passed over). It is
+// queued as a choice of the screen's list-click item, which applies it on the main thread (applying it
+// again changes nothing).
+int OnMaskScreenClick(int x, int y) {
+    if (menutab != &mask_screen_menu) return 0;
+    const int any[2] = {1, 1};
+    if (HitTestMaskPanels(Geometry(), x, y, any).kind == EMaskClick::NONE) return 0;
+    bool same_touch = false;
+    {
+        std::lock_guard lock(pending_click_lock);
+        same_touch = last_asked.x == x && last_asked.y == y;
+        last_asked = {x, y};
+        if (same_touch) pending_click = {x, y};
+    }
+    if (same_touch) PushKeyEvent(LIST_CLICK_ITEM, 1);
+    return 1;
+}
+
+// ---- display options ----
+
+int option_order = 0;  // 0 Words, 1 First Icons, 2 Last Icons
+int option_words_only = 0;
+
+void OnDisplayKind(int action, int key) {
+    if (action == MENU_SELECT_LEFT) {
+        option_words_only = 1;
+        option_order = MASK_ORDER_WORDS;
+        RedrawMenu(0);
+    } else if (action == MENU_SELECT) {
+        option_words_only = 0;
+        RedrawMenu(0);
+    }
+    DrawKeyValue(key, TXT[option_words_only ? 1919 : 1920]);  // "Words\nonly", "Icons &\nWords"
+}
+
+void OnSortBy(int action, int key) {
+    if (action == MENU_SELECT) option_order = std::min(option_order + 1, int(MASK_ORDER_LAST_ICONS));
+    if (action == MENU_SELECT_LEFT) option_order = std::max(option_order - 1, int(MASK_ORDER_WORDS));
+    if (action != MENU_DRAW && option_order != MASK_ORDER_WORDS && option_words_only) {
+        option_words_only = 0;
+        RedrawMenu(0);
+    }
+    static const int NAMES[] = {1908, 1925, 1921};  // "Words", "First\nIcons", "Last\nIcons"
+    DrawKeyValue(key, TXT[NAMES[option_order]]);
+}
+
+int options_ok = 0;
+void OnOptionsOk(int action, int) {
+    if (action == MENU_DRAW) return;
+    options_ok = 1;
+    in_menu = 0;
+}
+void OnOptionsCancel(int action, int) {
+    if (action == MENU_DRAW) return;
+    options_ok = 0;
+    in_menu = 0;
+}
+
+const MenuItem display_rows[] = {
+    {OnDisplayKind, 1904, 2, 0x00, SM_MENU_KEY, 1919, 1920, 0, 0, 0, 0},   // "Display..."
+    {OnSortBy, 1907, 2, 0x10, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},  // "Sort List by..."
+    {OnOptionsCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnOptionsOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+};
+const MenuHeader display_menu{0, display_rows};
+
+void ApplyDisplayOptions() {
+    SetVocabOrder(EMaskOrder(option_order));
+    SetVocabWordsOnly(option_words_only);
+    SortMaskList(LBActiveSeqs, GetVocabOrder());
+    SortMaskList(LBDisabledSeqs, GetVocabOrder());
+}
+
+void RunDisplayOptions() {
+    option_order = GetVocabOrder();
+    option_words_only = WordsOnly();
+    options_ok = 0;
+    RunMenu(&display_menu, int(std::size(display_rows)), nullptr, 0, 1, 0);
+    if (options_ok && (option_order != GetVocabOrder() || option_words_only != WordsOnly()))
+        ReselectAfter(ApplyDisplayOptions);
+}
+
+// ---- the Vocabulary Builder Menu ----
+
+void OnSelectVocabulary(int action, int) {
+    if (action == MENU_DRAW) return;
+    RunMaskingScreen();
+    RedrawMenu(1);
+}
+
+void OnUseWordLists(int action, int) {
+    if (action == MENU_DRAW) return;
+    RunMaskListMenu(1);
+    RedrawMenu(1);
+}
+
+void OnUseSequenceLists(int action, int) {
+    if (action == MENU_DRAW) return;
+    RunMaskListMenu(0);
+    RedrawMenu(1);
+}
+
+void OnImportNewList(int action, int) {
+    if (action == MENU_DRAW) return;
+    ImportNewListsOnDevice();
+    RedrawMenu(1);
+}
+
+void OnBuilderOnOff(int action, int key) {
+    if (action == MENU_SELECT) {
+        pending_masking = 1;
+        ProgressPopup busy(PLEASE_WAIT_TEXT, 0, PROGRESS_PLAIN, nullptr);
+        BuildMaskItemLists(0);
+    }
+    if (action == MENU_SELECT_LEFT) pending_masking = 0;
+    DrawKeyValue(key, TXT[pending_masking ? TXT_ON : TXT_OFF]);
+}
+
+void OnBuilderCancel(int action, int) {
+    if (action == MENU_DRAW) return;
+    pending_masking = status.VocabMasking;
+    masking_cancelled = 1;
+    in_menu = 0;
+}
+
+const MenuItem builder_rows[] = {
+    {OnSelectVocabulary, -1, 1, 0x00, WIDE_BUTTON, 1986, 0, 0, 0, 0, 0},  // "Select Vocabulary to Hide/Show"
+    {OnUseWordLists, -1, 1, 0x10, WIDE_BUTTON, 690, 0, 0, 0, 0, 0},       // "Use Word Lists..."
+    {OnUseSequenceLists, -1, 1, 0x20, WIDE_BUTTON, 691, 0, 0, 0, 0, 0},   // "Use Sequence Lists..."
+    {OnImportNewList, -1, 1, 0x30, WIDE_BUTTON, 1898, 0, 0, 0, 0, 0},     // "Import New List..."
+    {OnBuilderOnOff, 694, 2, 0x44, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},  // "Vocabulary Builder"
+    {OnBuilderCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, 1912, 0, 0, 0, 0, 0},  // "Save Mask Info": the commit follows
+};
+const MenuHeader builder_menu{0, builder_rows};
+
+}  // namespace
+
+void RunMaskingScreen() {
+    {
+        ProgressPopup busy(PLEASE_WAIT_TEXT, 0, PROGRESS_PLAIN, nullptr);
+        BuildMaskItemLists(0);
+    }
+    for (SMaskPanel& panel : screen.panels)
+        panel = SMaskPanel{};
+    screen.focus = LBActiveSeqs.empty() && !LBDisabledSeqs.empty() ? 1 : 0;
+    {
+        std::lock_guard lock(pending_click_lock);
+        last_asked = {-1, -1};
+    }
+    MenuPointerHookScope clicks(OnMaskScreenClick);
+    RunMenuById(&mask_screen_menu, int(std::size(mask_screen_rows)), SETUP_TITLE, 0, 1, 0);
+}
+
+void RunVocabularyBuilderMenu() {
+    masking_cancelled = 0;
+    RunMenuById(&builder_menu, int(std::size(builder_rows)), BUILDER_MENU_TITLE, 1, 1, 0);
+}
