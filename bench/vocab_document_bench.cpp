@@ -1,5 +1,6 @@
-// Document window speed: a vocabulary document of 2,000 lines of key pictures (each word of a large
-// vocabulary with the pictures of its sequence), and typing one word until its pictures are shown. The
+// Document window speed: the Vocabulary document of 2,000 lines of key pictures (each visible word of a
+// large vocabulary with the pictures of its sequence, as Vocabulary Sort makes it), and typing one word
+// until its pictures are shown. The
 // vocabulary is 2,000 words, each said by a sequence of two or three core icons.
 #include <benchmark/benchmark.h>
 
@@ -9,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "pctools/VocMask.h"
 #include "pctools/prefs.h"
 #include "pctools/wwidoc.h"
+#include "pctools/wwivocdoc.h"
 #include "platform/app.h"
 #include "platform/datafolder.h"
 #include "runtime/GlobalSettings.h"
@@ -72,13 +75,18 @@ void NewDocument() {
 void BM_VocabularyDocument(benchmark::State& state) {
     BuildVocabulary();
     NewDocument();
+    SetVocabSortDialogHook([](EMaskOrder* order) {
+        *order = MASK_ORDER_WORDS;
+        return true;
+    });
+    if (!BuildMaskItemLists(0) || LBActiveSeqs.size() != size_t(WORDS)) std::abort();
     for (auto _ : state) {
         state.PauseTiming();
-        NewDocument();
+        CloseWwIWindow(0);
         state.ResumeTiming();
-        for (int i = 0; i < WORDS; ++i)
-            TypeDocumentText(Word(i) + "\r");
+        RunDocumentCommand(32797);
     }
+    SetVocabSortDialogHook({});
     state.counters["pictures"] = CountDocumentPictures();
     state.counters["resources"] = CountPictureResources();
 }

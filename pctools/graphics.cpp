@@ -1,20 +1,16 @@
 // Choosing, remembering and starting the graphics program for screen captures.
 #include "pctools/graphics.h"
 
-#include <cstdlib>
-
 #include "pctools/ATtools.h"
+#include "pctools/extprog.h"
 #include "pctools/prefs.h"
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "platform/registry.h"
 #include "runtime/txt.h"
 
 namespace {
-
-using plat::ERegistryRoot;
 
 constexpr const char* EXTENSION_VALUE = ".BMP";
 constexpr const char* SYSTEM_PICTURE_OPENER = "xdg-open";
@@ -25,26 +21,6 @@ constexpr int TXT_CANNOT_LOCATE_PROGRAM = 2060;
 constexpr int TXT_CANNOT_OPEN_PROGRAM = 2061;
 constexpr int TXT_GRAPHICS_PROGRAMS = 2008;
 constexpr int TXT_SELECT_GRAPHICS_PROGRAM = 2141;
-
-std::string ExtensionsKey() {
-    return GetProgramRegistryKey() + "\\Extensions";
-}
-
-// %NAME% parts replaced by the environment's values (empty when unset).
-std::string ExpandEnvironment(const std::string& text) {
-    std::string out;
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t open = text.find('%', at);
-        const size_t close = open == std::string::npos ? std::string::npos : text.find('%', open + 1);
-        if (close == std::string::npos) break;
-        out += text.substr(at, open - at);
-        const char* value = std::getenv(text.substr(open + 1, close - open - 1).c_str());
-        out += value != nullptr ? value : "";
-        at = close + 1;
-    }
-    return out + text.substr(std::min(at, text.size()));
-}
 
 void Tell(const std::string& text) {
     ShowMessageBox(text, "", plat::MB_OK | plat::MB_ICONINFORMATION);
@@ -65,28 +41,11 @@ void RegisterGraphicsProgram(const std::string& program) {
 }  // namespace
 
 bool GetGraphicsProgram(std::string* path) {
-    path->clear();
-    std::string value;
-    if (!plat::ReadRegistryString(ERegistryRoot::CURRENT_USER, ExtensionsKey(), EXTENSION_VALUE, value))
-        return false;
-    std::string program = ExpandEnvironment(value.substr(0, value.find('^')));
-    // The blank before "^" separates the program from the extension; it is no part of the file name.
-    while (!program.empty() && program.back() == ' ')
-        program.pop_back();
-    if (program.empty()) return false;
-    if (plat::FindProgramOnPath(program).empty()) {
-        plat::DeleteRegistryValue(ERegistryRoot::CURRENT_USER, ExtensionsKey(), EXTENSION_VALUE);
-        return false;
-    }
-    *path = program;
-    return true;
+    return GetExtensionProgram(EXTENSION_VALUE, path);
 }
 
 bool SetGraphicsProgram(const std::string& path) {
-    if (!plat::WriteRegistryString(ERegistryRoot::CURRENT_USER, ExtensionsKey(), EXTENSION_VALUE,
-                                   path + " ^.BMP"))
-        return false;
-    return true;
+    return SetExtensionProgram(EXTENSION_VALUE, path);
 }
 
 bool FindSystemPaint(std::string* path, bool bAsk) {

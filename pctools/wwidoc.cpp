@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -27,24 +29,34 @@
 
 #include "menus/menu.h"
 #include "pctools/ATtools.h"
+#include "pctools/graphics.h"
 #include "pctools/keypicture.h"
 #include "pctools/localize.h"
 #include "pctools/menucmds.h"
 #include "pctools/prefs.h"
 #include "pctools/private/docwrite.h"
 #include "pctools/rtfwriter.h"
+#include "pctools/wordproc.h"
+#include "pctools/wwichoices.h"
 #include "pctools/wwiinfo.h"
+#include "pctools/wwisounds.h"
+#include "pctools/wwivocdoc.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/menubar.h"
 #include "platform/msgbox.h"
+#include "platform/msgpump.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "platform/window_msg.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/io.h"
+#include "screen/activity.h"
 #include "screen/keytable.h"
 #include "screen/overlay.h"
+#include "screen/page.h"
+#include "vocab/dbase.h"
 #include "vocab/tutor.h"
 
 DocWindowState doc_state;
@@ -119,16 +131,24 @@ std::string CurrentAreaName() {
     return name;
 }
 
-// The document's own accelerators: the keys the editor does not take itself.
+// The document's accelerator table: while the document has the focus these keys are its commands, and
+// the device screen's accelerators (the user keys among them) do not apply.
 struct SDocAccelerator {
     int key;
     Qt::KeyboardModifiers modifiers;
     int command;
 };
 const SDocAccelerator doc_accelerators[] = {
-    {Qt::Key_N, Qt::ControlModifier, 32700}, {Qt::Key_O, Qt::ControlModifier, 32701},
-    {Qt::Key_S, Qt::ControlModifier, 32702}, {Qt::Key_F2, Qt::NoModifier, 32720},
-    {Qt::Key_F3, Qt::NoModifier, 32714},     {Qt::Key_F, Qt::ControlModifier, 32713},
+    {Qt::Key_N, Qt::ControlModifier, 32700},
+    {Qt::Key_O, Qt::ControlModifier, 32701},
+    {Qt::Key_S, Qt::ControlModifier, 32702},
+    {Qt::Key_F2, Qt::NoModifier, 32720},
+    {Qt::Key_F3, Qt::NoModifier, 32714},
+    {Qt::Key_F4, Qt::NoModifier, 40003},
+    {Qt::Key_F9, Qt::NoModifier, 40002},
+    {Qt::Key_F, Qt::ControlModifier, 32713},
+    {Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier, 32775},
+    {Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier, 32776},
 };
 
 int DocAcceleratorCommand(const QKeyEvent& event) {
@@ -157,7 +177,7 @@ protected:
         const int key = event->key();
         if (const int command = DocAcceleratorCommand(*event)) {
             event->accept();
-            OnMenuCommand(command);
+            plat::PostWindowMessage(plat::WM_COMMAND, uintptr_t(command) | uintptr_t(1) << 16);
             return;
         }
         if (key == Qt::Key_F11) {
@@ -185,6 +205,8 @@ protected:
             }
         }
         QTextEdit::keyPressEvent(event);
+        // A key the editor does not use goes no further: the device screen behind must not take it.
+        event->accept();
     }
     // Tab belongs to the text.
     bool focusNextPrevChild(bool) override { return false; }
@@ -265,12 +287,69 @@ void InsertKeyPicture(const KeyDef& key) {
     doc_edit->setTextCursor(cursor);
 }
 
-void WriteSequenceLine(const SSequenceDescription& description, bool bPlural) {
+// The location label written after a key outside typed documents (with "Vocabulary Output Labels").
+std::string ItemLocationLabel(const SSequenceItem& item) {
+    char label[24] = "";
+    if (item.kind == ESequenceItem::CORE) {
+        const uint8_t location = key_index_map[uint8_t(item.core_codes.back())];
+        if (location != NO_ICON_LOCATION)
+            std::snprintf(label, sizeof label, "(R%dC%d) ", (location >> 4) + 1, (location & 0x0F) + 1);
+    } else if (item.kind == ESequenceItem::PAGE_KEY) {
+        std::snprintf(label, sizeof label, "(R%dC%d) ", (item.key >> 4) + 1, (item.key & 0x0F) + 1);
+    } else if (item.kind == ESequenceItem::ACTIVITY_KEY) {
+        std::snprintf(label, sizeof label, "(Key %d) ", item.key + 1);
+    }
+    return label;
+}
+
+bool bIsHiddenActivity(int activity) {
+    int type = 0;
+    return ReadActivityHeader(activity, &type, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) &&
+           type == 0;
+}
+
+// The activity's own key and, outside typed documents, the "Activity" heading.
+void WriteActivityHeading(int activity, bool typed_document) {
+    InsertKeyPicture(FillActivityHeaderKeyDef(activity));
+    if (typed_document) return;
+    InsertDocText(bIsHiddenActivity(activity) ? "\r\nActivity (HIDDEN)\r\n " : "\r\nActivity\r\n ");
+}
+
+// What a line outside typed documents shows before its first item: the kind of sequence it is.
+void WriteLineHeading(const SSequenceItem& first) {
+    if (first.kind == ESequenceItem::CORE) InsertDocText("\r\nCore Sequence\r\n ");
+    if (first.kind == ESequenceItem::PAGE_KEY)
+        InsertDocText(std::string("\r\nPage ") + page_names[first.number] + "\r\n ");
+    if (first.kind == ESequenceItem::ACTIVITY_KEY) WriteActivityHeading(first.number, false);
+}
+
+// One sequence as a line of key pictures. Outside typed documents the line says what kind of sequence it
+// is, labels each key with its place (with "Vocabulary Output Labels") and is followed by the text the
+// sequence says and, when given, the recording's path.
+void WriteSequenceLine(const SSequenceDescription& description, bool bPlural,
+                       const std::string& recording = {}) {
     const bool typed_document = !doc_state.current_word.empty();
+    const bool labels = !typed_document && GetPreference(PREF_SHOW_LABELS);
     if (typed_document && !bPlural) InsertDocText("  ");
-    for (const SSequenceItem& item : description.items)
+    for (size_t i = 0; i < description.items.size(); ++i) {
+        const SSequenceItem& item = description.items[i];
+        const bool first_more = item.kind == ESequenceItem::MORE &&
+                                (i == 0 || description.items[i - 1].kind != ESequenceItem::MORE);
+        if (first_more) WriteActivityHeading(item.number, typed_document);
+        if (i == 0 && !typed_document && item.kind != ESequenceItem::MORE) WriteLineHeading(item);
+        if (i == 0 && typed_document && item.kind == ESequenceItem::ACTIVITY_KEY && status.ITShowActKey) {
+            InsertKeyPicture(FillActivityHeaderKeyDef(item.number));
+            continue;
+        }
         InsertKeyPicture(FillItemKeyDef(item));
-    if (!typed_document) InsertDocText("\r\n ");
+        if (labels) InsertDocText(ItemLocationLabel(item));
+    }
+    if (typed_document) return;
+    std::string said = description.spelled_text;
+    std::replace(said.begin(), said.end(), '\n', '|');
+    said.erase(std::remove(said.begin(), said.end(), '\r'), said.end());
+    InsertDocText("\r\n " + said + "\r\n ");
+    if (!recording.empty()) InsertDocText(recording + "\r\n ");
 }
 
 // The ending of a written word: a line break after CR, a tab after a tab, else eight blanks.
@@ -293,6 +372,59 @@ void ReplaceRange(int start, int end, const std::string& text) {
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     doc_edit->setTextCursor(cursor);
     InsertDocText(text);
+}
+
+// A sequence that goes on from its core icons to a page or activity key says the text of its first core
+// icons that have a record before the word: that text and a blank come before the typed word (not for
+// core icons linked to an activity while core dynamic phrases are on).
+std::string ExpandCorePrefixText(const SSequenceDescription& chosen, const std::string& word) {
+    size_t core_run = 0;
+    while (core_run < chosen.sequence.size() && uint8_t(chosen.sequence[core_run]) >= 1 &&
+           uint8_t(chosen.sequence[core_run]) < PAGE_STEP)
+        ++core_run;
+    if (core_run == 0 || core_run == chosen.sequence.size()) return word;
+    std::string prefix;
+    for (size_t i = 0; i < core_run; ++i) {
+        prefix.push_back(char(uint8_t(chosen.sequence[i]) - 1));
+        SDbRecordCopy record;
+        if (!FetchDbRecordCopy(ORV_AREA, prefix.data(), int(prefix.size()), &record)) continue;
+        if (status.CoreDynamicPhrases && LinkedActivity(prefix) >= 0) return word;
+        std::string said = SpelledText(record.message);
+        while (!said.empty() && said.back() == ' ')
+            said.pop_back();
+        return said.empty() ? word : said + " " + word;
+    }
+    return word;
+}
+
+// A word whose sequence links to a page or an activity row is completed from a key the user picks there;
+// the key's pictures follow the word's, and a link in the key's own message offers the next choice.
+void CompleteWordFromKey(const SSequenceDescription& chosen, int word_start, std::string* word) {
+    constexpr int MAX_LINKS_FOLLOWED = 16;
+    SCompletionTarget target = FindCompletionTarget(chosen, TypedLookup());
+    for (int link = 0; target.found && link < MAX_LINKS_FOLLOWED; ++link) {
+        const std::vector<SCompletionChoice> choices = CollectCompletionChoices(target);
+        const int pick = ChooseCompletionKey(target, choices);
+        if (pick < 0 || pick >= int(choices.size())) return;
+        const SCompletionChoice& choice = choices[size_t(pick)];
+        if (choice.item.kind == ESequenceItem::ACTIVITY_KEY) {
+            SSequenceDescription more;
+            AddMoreSteps(choice.item.number, choice.item.frame, &more);
+            for (const SSequenceItem& step : more.items)
+                InsertKeyPicture(FillItemKeyDef(step));
+        }
+        InsertKeyPicture(FillItemKeyDef(choice.item));
+        if (!GetPreference(PREF_SHOW_ICONS_ONLY)) {
+            const std::string completed = CompleteWord(*word, choice.message);
+            const int caret = CaretPosition();
+            ReplaceRange(word_start, word_start + int(word->size()), completed);
+            QTextCursor cursor = Cursor();
+            cursor.setPosition(caret + int(completed.size()) - int(word->size()));
+            doc_edit->setTextCursor(cursor);
+            *word = completed;
+        }
+        target = FindMessageLink(choice.message);
+    }
 }
 
 // The plural of the word written at start, and the pictures of the plural marker after the word's.
@@ -437,6 +569,38 @@ int ShowSequenceChoiceDialog(const std::string& word, const std::vector<SSequenc
     return std::max(0, list->currentRow());
 }
 
+// "Choices": the keys of a page or an activity row that complete the written word.
+int ShowCompletionDialog(const SCompletionTarget& target, const std::vector<SCompletionChoice>& choices) {
+    if (bIsHeadless()) return -1;
+    QDialog dialog(doc_edit);
+    dialog.setWindowTitle(target.page ? "Page Key Choices" : "Activity Row Choices");
+    auto* layout = new QVBoxLayout(&dialog);
+    if (!target.page) {
+        auto* preview = new QLabel;
+        preview->setPixmap(QPixmap::fromImage(
+            ToQImage(DrawKeyPicture(FillActivityHeaderKeyDef(target.number), CurrentPictureStyle()))
+                .scaled(81, 83, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        layout->addWidget(preview);
+    }
+    layout->addWidget(new QLabel(target.page ? "Select a Page Item to complete the Word, Phrase, or Sentence"
+                                             : "Select an Activity Row Item to complete the Word, Phrase, or "
+                                               "Sentence"));
+    auto* list = new QComboBox;
+    list->addItem(QString());
+    for (const SCompletionChoice& choice : choices)
+        list->addItem(ToQ(choice.text));
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QPushButton* none =
+        buttons->addButton(target.page ? "No Page Key" : "No Activity Key", QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(none, &QPushButton::clicked, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return -1;
+    return list->currentIndex() - 1;
+}
+
 struct SPreferenceBox {
     const char* text;
     EPreference preference;
@@ -494,7 +658,23 @@ bool ShowSettingsDialog(bool bPreferences) {
         }
     };
     add_boxes(setup_boxes);
-    if (bPreferences) add_boxes(preference_boxes);
+    if (bPreferences) {
+        add_boxes(preference_boxes);
+        auto* programs = new QHBoxLayout;
+        auto* graphics = new QPushButton("Set &Graphics Program...");
+        auto* word_processor = new QPushButton("Set &Word Processor...");
+        programs->addWidget(graphics);
+        programs->addWidget(word_processor);
+        layout->addLayout(programs);
+        QObject::connect(graphics, &QPushButton::clicked, &dialog, [] {
+            std::string program;
+            ChooseGraphicsProgram(&program);
+        });
+        QObject::connect(word_processor, &QPushButton::clicked, &dialog, [] {
+            std::string program;
+            ChooseWordProcessor(&program);
+        });
+    }
     // "Icon on Key Background" is stored at once, also when the dialog is then cancelled.
     QObject::connect(boxes[1].second, &QCheckBox::toggled, &dialog, [show_size](bool) {
         TogglePreference(PREF_SHOW_KEY_BACKGROUND);
@@ -596,6 +776,7 @@ bool NewDocument() {
     doc_state.plural_request = 0;
     doc_state.text_start = 0;
     doc_state.current_word.clear();
+    ClearSoundList();
     SetEmulatorItemText(true);
     SetWwIMenuState(1);
     return true;
@@ -644,10 +825,6 @@ std::string DocumentBytes(EDocFormat format) {
     return WriteRtf(document, true, doc_state.text_start);
 }
 
-void OpenInWordProcessor(const std::string& host_path) {
-    if (!RunProgram("\"xdg-open\" \"" + host_path + "\"")) ShowText("Cannot open Word Processor.", "");
-}
-
 bool SaveDocumentWithDialog(bool bOpenAfter) {
     if (!doc_edit) return false;
     plat::SSaveFileRequest request;
@@ -673,7 +850,7 @@ bool SaveDocumentWithDialog(bool bOpenAfter) {
         ShowText("Error saving document [" + why + "]", "");
         return false;
     }
-    if (bOpenAfter) OpenInWordProcessor(path);
+    if (bOpenAfter) LaunchWordProcessor(false, "", path);
     return true;
 }
 
@@ -741,11 +918,28 @@ void RunEditCommand(int command) {
 
 // ---- Commands ----
 
+namespace {
+
+SDocumentMenuInput DocumentMenuInput(bool shown) {
+    SDocumentMenuInput state;
+    state.window_exists = !doc_edit.isNull();
+    state.shown = shown && doc_edit;
+    state.writable = !doc_state.read_only;
+    state.device_menu_open = in_menu != 0;
+    state.has_recording = !GetSoundList().empty();
+    return state;
+}
+
+}  // namespace
+
 void RunDocumentCommand(int command) {
     command_log.push_back(command);
     switch (command) {
         case DOC_KIND_WWI:
             StartWriteWithIcons(0);
+            break;
+        case DOC_KIND_VOCABULARY:
+            StartWriteWithIcons(1);
             break;
         case IDM_VOCAB_DISPLAY:
             ToggleWwIWindow(0);
@@ -755,15 +949,12 @@ void RunDocumentCommand(int command) {
             if (doc_edit && SaveDocumentWithDialog(command == IDM_SAVE_AND_OPEN))
                 doc_edit->document()->setModified(false);
             break;
-        case IDM_OPEN: {
-            std::string path;
-            if (plat::AskOpenFileName({"Open Vocabulary Display Document",
-                                       {{"Rich Text Format", "*.rtf"}, {"Text Files", "*.txt"}},
-                                       GetMyDocsDir()},
-                                      &path))
-                OpenInWordProcessor(path);
+        case IDM_NEW:
+            LaunchWordProcessor(false, "", "");
             break;
-        }
+        case IDM_OPEN:
+            LaunchWordProcessor(true, "Open Vocabulary Display Document", "");
+            break;
         case IDM_FIND:
         case IDM_FIND_NEXT:
             if (doc_edit && doc_state.shown) RunFind(command == IDM_FIND);
@@ -776,6 +967,9 @@ void RunDocumentCommand(int command) {
             break;
         case IDM_PREFERENCES:
             ShowSettingsDialog(true);
+            break;
+        case IDM_PLAY_WAV:
+            ShowPlayWavDialog();
             break;
         case IDM_UNDO:
         case IDM_CUT:
@@ -795,7 +989,9 @@ void RunDocumentCommand(int command) {
 bool bIsDocumentCommandAvailable(int command) {
     switch (command) {
         case DOC_KIND_WWI:
+        case DOC_KIND_VOCABULARY:
         case IDM_LOOKUP_VOCABULARY:
+        case IDM_NEW:
         case IDM_OPEN:
         case IDM_CORE_KEY_ASSIGNMENTS:
         case IDM_PREFERENCES:
@@ -810,14 +1006,9 @@ bool bIsDocumentCommandAvailable(int command) {
         case IDM_PASTE:
         case IDM_CLEAR:
         case IDM_SELECT_ALL:
-        case IDM_FIND: {
-            SDocumentMenuInput state;
-            state.window_exists = !doc_edit.isNull();
-            state.shown = doc_state.shown != 0;
-            state.writable = !doc_state.read_only;
-            state.device_menu_open = in_menu != 0;
-            return bIsDocumentCommandEnabled(command, state);
-        }
+        case IDM_FIND:
+        case IDM_PLAY_WAV:
+            return bIsDocumentCommandEnabled(command, DocumentMenuInput(doc_state.shown != 0));
         default:
             return false;
     }
@@ -833,28 +1024,44 @@ void ClearDocumentCommandLog() {
 
 // ---- The window ----
 
-void StartWriteWithIcons(int) {
+void StartWriteWithIcons(int bFromSort) {
     doc_state.wwi_mode = 1;
     if (!bSearchAllowed()) return;
+    EMaskOrder order = MASK_ORDER_WORDS;
+    if (bFromSort) {
+        if (!RunVocabularySortDialog(&order)) return;
+        doc_state.vocabulary_document_request = 1;
+    }
     if (!NewDocument()) {
+        doc_state.vocabulary_document_request = 0;
         if (doc_edit) ShowDocument(false);
         return;
     }
     if (!EnsureSearchDatabase()) {
+        doc_state.vocabulary_document_request = 0;
         CloseWwIWindow(0);
         return;
     }
-    doc_state.kind = DOC_KIND_WWI;
-    if (GetPreference(PREF_WWI_SETUP_DIALOG) && !ShowSetupDialog()) {
+    doc_state.kind = bFromSort ? DOC_KIND_VOCABULARY : DOC_KIND_WWI;
+    if (!bFromSort && GetPreference(PREF_WWI_SETUP_DIALOG) && !ShowSetupDialog()) {
         CloseWwIWindow(0);
         return;
     }
     ShowDocument(false);
-    if (GetPreference(PREF_SHOW_INSTRUCTIONS)) WriteInstructions();
+    if (!bFromSort && GetPreference(PREF_SHOW_INSTRUCTIONS)) WriteInstructions();
     doc_state.text_start = CaretPosition();
     doc_state.phrases.Clear();
+    if (doc_state.vocabulary_document_request) {
+        // Hidden while it is filled: the pictures are laid out once, when it is shown again.
+        ToggleWwIWindow(0);
+        CreateVocabularyDocument(order);
+        ToggleWwIWindow(0);
+        doc_state.vocabulary_document_request = 0;
+        doc_state.current_word.clear();
+    }
     doc_edit->document()->setModified(false);
     SetSequenceChooser(ShowSequenceChoiceDialog);
+    SetCompletionChooser(ShowCompletionDialog);
 }
 
 void ToggleWwIWindow(int bTogglePin) {
@@ -896,11 +1103,7 @@ void CloseWwIWindow(int) {
 }
 
 void SetWwIMenuState(int bShown) {
-    SDocumentMenuInput state;
-    state.window_exists = !doc_edit.isNull();
-    state.shown = bShown && doc_edit;
-    state.writable = !doc_state.read_only;
-    state.device_menu_open = in_menu != 0;
+    const SDocumentMenuInput state = DocumentMenuInput(bShown != 0);
     for (const int id : {IDM_VOCAB_DISPLAY, IDM_SAVE, IDM_SAVE_AND_OPEN, IDM_FIND_NEXT, IDM_PLAY_WAV})
         plat::EnableMenuItem(id, bIsDocumentCommandEnabled(id, state));
     for (const int id : EDIT_COMMANDS)
@@ -911,6 +1114,7 @@ void SetWwIMenuState(int bShown) {
 
 void FreeWwIResources() {
     SetSequenceChooser({});
+    SetCompletionChooser({});
     has_last_find = false;
     DestroyDocumentWindow();
     doc_state = DocWindowState{};
@@ -956,10 +1160,13 @@ int WriteWordWithIcons(const std::string& word, int start, int end, bool bPhrase
     if (!ChooseSequence(word, TypedLookup(), bPhrase, &chosen)) return 0;
     std::string shown = word;
     if (!shown.empty() && (shown.back() == '\r' || shown.back() == '\n')) shown.back() = ' ';
+    shown = ExpandCorePrefixText(chosen, shown);
+    doc_state.current_word = shown;
     ReplaceRange(start, end, shown);
     const int after_word = CaretPosition();
     const bool plural = doc_state.plural_request != 0;
     WriteSequenceLine(chosen, plural);
+    if (!plural && doc_state.kind == DOC_KIND_WWI) CompleteWordFromKey(chosen, start, &shown);
     if (!plural) InsertDocText(WordEnding());
     if (GetPreference(PREF_SHOW_ICONS_ONLY)) {
         const int caret = CaretPosition();
@@ -1029,8 +1236,7 @@ int FindVocabularyText(const std::string& text, bool bWholeWord, bool bMatchCase
                 heading = true;
             }
             if (counted) ++written;
-            InsertDocText(word + ": ");
-            WriteSequenceLine(choice, false);
+            WriteSequenceLine(choice, false, AddSequenceSound(choice, choice.spelled_text));
             if (counted && written >= MAX_SEARCH_MATCHES) return;
         }
     };
@@ -1082,6 +1288,11 @@ void InsertDocumentText(const std::string& cp1252) {
 
 void InsertDocumentKey(const KeyDef& key) {
     InsertKeyPicture(key);
+}
+
+void InsertDocumentSequenceLine(const SSequenceDescription& description) {
+    WriteSequenceLine(description, false);
+    InsertDocText("        ");
 }
 
 void SetFindDialogHook(FindDialogHook hook) {

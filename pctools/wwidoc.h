@@ -22,6 +22,7 @@
 // The document kinds are the commands that make them.
 constexpr int DOC_KIND_WWI = 32727;
 constexpr int DOC_KIND_LOOKUP = 32724;
+constexpr int DOC_KIND_VOCABULARY = 32797;
 
 // Save formats, in the order of the save dialog's filters.
 enum EDocFormat {
@@ -36,10 +37,11 @@ struct DocWindowState {
     int kind = 0;   // the command that made the document; 0 none
     int shown = 0;  // the window is shown over the device screen
     int read_only = 0;
-    int wwi_mode = 0;        // writing with icons: "Core Only" and the fixed icon sizes apply
-    int pin = 0;             // ToggleWwIWindow(0) leaves the window as it is
-    int plural_request = 0;  // F8: the next written word becomes its plural
-    int text_start = 0;      // where the user's text begins (after the instructions)
+    int wwi_mode = 0;                     // writing with icons: "Core Only" and the fixed icon sizes apply
+    int pin = 0;                          // ToggleWwIWindow(0) leaves the window as it is
+    int plural_request = 0;               // F8: the next written word becomes its plural
+    int vocabulary_document_request = 0;  // "Create Vocabulary document" of the Vocabulary Sort dialog
+    int text_start = 0;                   // where the user's text begins (after the instructions)
     SPhraseMarks marks;
     CPhraseBuffer phrases;
     std::string current_word;
@@ -59,7 +61,8 @@ void ClearDocumentCommandLog();
 
 // ---- The window ----
 
-// Starts a Ruzod uver Ivero document (F11).
+// Starts a Ruzod uver Ivero document (F11), or with bFromSort a Vocabulary document after the Vocabulary
+// Sort dialog (command 32797).
 void StartWriteWithIcons(int bFromSort);
 // Shows or hides the window (F2); bTogglePin flips the pin first.
 void ToggleWwIWindow(int bTogglePin);

@@ -6,6 +6,7 @@
 
 #include "pctools/prefs.h"
 #include "pctools/private/docwrite.h"
+#include "pctools/wwisounds.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "screen/keygrid.h"
@@ -84,6 +85,9 @@ std::string DescribeCoreKey(int location) {
     std::snprintf(where, sizeof where, "\n Location:(R%dC%d)", (location >> 4) + 1, (location & 0x0F) + 1);
     text += where;
     text += has_icon_file ? "\n Icon File: " + name + ".HOC" : std::string("\n Icon File: none");
+    const std::string recording =
+        entry.bHasText() ? std::string() : AddKeySound(std::string(1, char(int(entry.Icon))), 'M', name);
+    if (!recording.empty()) text += "\nWAV File: " + recording;
     return text + "\n\n ";
 }
 

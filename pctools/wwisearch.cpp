@@ -9,6 +9,7 @@
 #include "menus/maint.h"
 #include "menus/progress.h"
 #include "pctools/ATtools.h"
+#include "pctools/VocMask.h"
 #include "pctools/prefs.h"
 #include "platform/msgbox.h"
 #include "runtime/GlobalSettings.h"
@@ -76,7 +77,8 @@ std::string PageKeyKey(int page, int location) {
     return {char(page & 0x3F), char(page >> 6), char(location)};
 }
 
-// The activity a {48} + icons record of area 2 names; -1 when the icons are not activity-linked.
+}  // namespace
+
 int LinkedActivity(std::string_view core_codes) {
     const auto record = ReadRecord(SPELL_AREA, char(SEQUENCE_ACTIVITY_KIND) + std::string(core_codes));
     if (!record) return -1;
@@ -85,6 +87,8 @@ int LinkedActivity(std::string_view core_codes) {
     if (value.size() == 2) return (uint8_t(value[0]) - 1) | (uint8_t(value[1]) - 1) << 6;
     return -1;
 }
+
+namespace {
 
 bool bIsMasked(const SDbRecordCopy& record, const SLookupOptions& options) {
     return options.wwi_mode && status.VocabMasking && record.masked;
@@ -128,8 +132,8 @@ std::string IconOrNull(const char* icon) {
     return icon[0] ? std::string(icon) : std::string("NULL");
 }
 
-// The MORE steps before an activity key on a later frame: per earlier frame, its first key that only
-// turns to the next frame.
+}  // namespace
+
 bool AddMoreSteps(int activity, int frame, SSequenceDescription* out) {
     for (int earlier = 0; earlier < frame; ++earlier) {
         bool found = false;
@@ -147,6 +151,8 @@ bool AddMoreSteps(int activity, int frame, SSequenceDescription* out) {
     }
     return true;
 }
+
+namespace {
 
 // Whether a sequence that begins with core icons and goes on may be drawn: not when the core icons say
 // something themselves (unless core dynamic phrases are on and they link to an activity).
@@ -272,6 +278,45 @@ std::string SpelledText(std::string_view message) {
         }
     }
     return out;
+}
+
+std::string GetSequenceWordText(std::string_view sequence) {
+    if (sequence.empty()) return {};
+    const size_t core_run = CoreRunLength(sequence);
+    std::string core;
+    for (size_t i = 0; i < core_run; ++i)
+        core.push_back(char(uint8_t(sequence[i]) - 1));
+    // The last step of the sequence: a page or activity key ends it when it is the last of its steps.
+    size_t last_step = 0;
+    for (size_t i = 0; i < sequence.size();) {
+        last_step = i;
+        const auto b = uint8_t(sequence[i]);
+        i += bIsPageStep(b) || bIsActivityStep(b) ? size_t(KEY_STEP_BYTES) : 1;
+        if (i > sequence.size()) return {};
+    }
+    std::optional<SDbRecordCopy> end;
+    const auto last = uint8_t(sequence[last_step]);
+    const std::string_view step = sequence.substr(last_step);
+    if (bIsPageStep(last))
+        end = ReadRecord(PAGE_AREA, PageKeyKey(StepNumber(step), uint8_t(step[3]) - 1));
+    else if (bIsActivityStep(last))
+        end = ReadRecord(ACT_AREA,
+                         ActivityKeyKey(StepNumber(step), last - ACTIVITY_STEP, uint8_t(step[3]) - 1));
+    else if (bIsToolStep(uint8_t(sequence[0])))
+        end = ReadRecord(ACT_AREA, ToolKey(uint8_t(sequence[0]) - TOOL_STEP));
+    else if (core_run == sequence.size())
+        end = ReadRecord(ORV_AREA, CoreKey(core));
+    if (!end) return {};
+    const auto plain = [](const std::string& message) {
+        char text[SEARCH_MAX_WORD + 1] = "";
+        ExtractPlainText(message.c_str(), text, SEARCH_MAX_WORD);
+        return std::string(text);
+    };
+    std::string word = plain(end->message);
+    if (!core.empty() && core_run < sequence.size() && status.CoreDynamicPhrases && LinkedActivity(core) >= 0)
+        if (const auto core_record = ReadRecord(ORV_AREA, CoreKey(core)))
+            word = plain(core_record->message) + " " + word;
+    return word;
 }
 
 bool MatchSequenceText(std::string_view spelled, std::string_view search, bool whole_word, bool match_case) {

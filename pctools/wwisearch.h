@@ -95,6 +95,16 @@ std::vector<SSequenceDescription> CollectSequenceChoices(std::string_view text,
                                                          const SLookupOptions& options);
 // The spelled text of a message: its plain characters, function items left out.
 std::string SpelledText(std::string_view message);
+// The activity a core sequence is linked to (the area-2 record 48 + its icons); -1 when none.
+int LinkedActivity(std::string_view core_codes);
+// The MORE steps before an activity key on a later frame: per earlier frame, its first key that only
+// turns to the next frame.
+bool AddMoreSteps(int activity, int frame, SSequenceDescription* out);
+// The word column of a Vocabulary document: the spelled text (at most SEARCH_MAX_WORD characters) of the
+// record a sequence ends on (its activity-row tool, its last page or activity key, or its core icons),
+// after the core part's own text and a blank when that part links to an activity and core dynamic phrases
+// are on. "" when there is no such record.
+std::string GetSequenceWordText(std::string_view sequence);
 // Whether the spelled text says the search text (trailing blanks, separators and 0xA0 cut from both).
 bool MatchSequenceText(std::string_view spelled, std::string_view search, bool whole_word, bool match_case);
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "pctools/wwisearch.h"
 #include "screen/keydraw.h"
 
 // A new read-only document of a kind (the old one offered for saving first); false when refused.
@@ -13,3 +14,5 @@ void FinishInformationDocument();
 void InsertDocumentText(const std::string& cp1252);
 // A key picture at the caret, at the size of the document's keys.
 void InsertDocumentKey(const KeyDef& key);
+// The key pictures of a sequence as a line of a typed document: two blanks, the keys, eight blanks.
+void InsertDocumentSequenceLine(const SSequenceDescription& description);

@@ -10,6 +10,7 @@
 #include "pctools/localize.h"
 #include "pctools/menucmds.h"
 #include "pctools/prefs.h"
+#include "pctools/wordproc.h"
 #include "platform/filedialog.h"
 #include "platform/menubar.h"
 #include "platform/paths.h"
@@ -195,6 +196,33 @@ TEST_F(ShellTest, ARemovedGraphicsProgramIsDroppedAndFailuresAreTold) {
         "\n\nThe screen capture is saved as " + plat::ResolvePathOrEmpty("BMP\\SCREENDUMP.BMP") + ".";
     EXPECT_EQ(boxes[1].text, "Cannot open graphics program to display screen print bitmap." + saved_as);
     EXPECT_EQ(boxes[2].text, "Cannot locate graphics program to display screen print bitmap." + saved_as);
+}
+
+TEST_F(ShellTest, TheWordProcessorIsOfferedOnceStoredAndDroppedWhenRemoved) {
+    testsupport::ScriptAnswers({plat::IDNO});
+    OnMenuCommand(IDM_NEW);
+    OnMenuCommand(IDM_NEW);
+    ASSERT_EQ(testsupport::GetShownBoxes().size(), 1u) << "asked once";
+    EXPECT_EQ(testsupport::GetShownBoxes()[0].text,
+              "LibreOffice Writer is the default Word Processor.\n\nDo you want to choose your own Word "
+              "Processor to use?");
+    const std::vector<std::string> writer = {"/usr/bin/lowriter"};
+    EXPECT_EQ(testsupport::GetStartedPrograms(), (std::vector<std::vector<std::string>>{writer, writer}));
+    std::string stored;
+    plat::ReadRegistryString(ERegistryRoot::CURRENT_USER, GetProgramRegistryKey() + "\\Extensions", ".RTF",
+                             stored);
+    EXPECT_EQ(stored, "/usr/bin/lowriter ^.RTF");
+
+    ASSERT_TRUE(SetRtfAssociation("/nonexistent/writer"));
+    std::string program;
+    EXPECT_FALSE(GetRtfAssociation(&program)) << "a removed program is dropped";
+    EXPECT_FALSE(plat::ReadRegistryString(ERegistryRoot::CURRENT_USER,
+                                          GetProgramRegistryKey() + "\\Extensions", ".RTF", stored));
+    testsupport::UninstallPrograms();
+    testsupport::ScriptAnswers({plat::IDOK});
+    OnMenuCommand(IDM_NEW);
+    ASSERT_EQ(testsupport::GetShownBoxes().size(), 2u);
+    EXPECT_EQ(testsupport::GetShownBoxes()[1].text, "Cannot locate Word Processor.");
 }
 
 TEST_F(ShellTest, FamilyProgramsWithAnInstallGetSwitchItems) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "pctools/VocMask.h"
 #include "pctools/prefs.h"
+#include "pctools/wwichoices.h"
+#include "pctools/wwisounds.h"
 #include "pctools/wwitext.h"
+#include "pctools/wwivocdoc.h"
+#include "platform/filedialog.h"
+#include "speech/Digspch.h"
 #include "tests/pctools/wwi_fixture.h"
 #include "tests/support/testsupport.h"
 
@@ -61,6 +68,9 @@ protected:
         });
     }
     void TearDown() override {
+        SetCompletionChooser({});
+        SetVocabSortDialogHook({});
+        FreeMaskLists();
         SetSetupDialogHook({});
         SetFindDialogHook({});
         FreeWwIResources();
@@ -177,6 +187,118 @@ TEST_F(DocumentTest, TheCoreKeyDocumentShowsEveryKeyAndItsDetails) {
         std::string::npos)
         << text;
     EXPECT_NE(text.find("Icon Name:ICON_12\r\n Icon or Tool?:ICON\r\n Location:(R2C2)"), std::string::npos);
+}
+
+TEST_F(DocumentTest, TheVocabularyDocumentHasOneLinePerVisibleItemInTheChosenOrder) {
+    EMaskOrder chosen = MASK_ORDER_WORDS;
+    SetVocabSortDialogHook([&](EMaskOrder* order) {
+        *order = chosen;
+        return true;
+    });
+    ASSERT_EQ(BuildMaskItemLists(0), 1);
+    const auto hidden = std::find_if(LBActiveSeqs.begin(), LBActiveSeqs.end(), [](const SeqMaskItem* item) {
+        return std::string(item->text) == "eat";
+    });
+    ASSERT_NE(hidden, LBActiveSeqs.end());
+    MoveMaskItems(1, {int(hidden - LBActiveSeqs.begin())}, MASK_ORDER_WORDS);
+    RunDocumentCommand(32797);
+    EXPECT_EQ(doc_state.kind, 32797);
+    EXPECT_EQ(bWwIShown(), 1);
+    const std::string by_words = GetDocumentText(true);
+    EXPECT_EQ(
+        by_words.rfind(
+            "apple\t  [picture][picture]        \r\n ball\t  [picture]        \r\n cat\t  [picture]    ", 0),
+        0u)
+        << by_words;
+    EXPECT_EQ(by_words.find("eat"), std::string::npos) << "a hidden item has no line";
+    EXPECT_NE(by_words.find("\r\n want\t  [picture]        \r\n want\t  [picture][picture]"),
+              std::string::npos)
+        << "one line per item: both sequences of want";
+    EXPECT_EQ(by_words.find("pear"), std::string::npos) << "a page nothing links to is not typed";
+    chosen = MASK_ORDER_LAST_ICONS;
+    RunDocumentCommand(32797);
+    EXPECT_NE(GetDocumentText(true), by_words);
+    SetVocabSortDialogHook([](EMaskOrder*) { return false; });
+    RunDocumentCommand(32797);
+    EXPECT_EQ(doc_state.kind, 32797) << "Cancel keeps the document shown";
+}
+
+TEST_F(DocumentTest, RecordingsOfTheShownSequencesFormTheSoundListUpToItsBound) {
+    const auto record = [](const std::string& codes, int kind, const std::string& bytes) {
+        ASSERT_TRUE(
+            testsupport::WriteDataFile(BuildRecordingPath(codes.data(), int(codes.size()), kind, 0), bytes));
+    };
+    record("\x02", 'M', "RIFF-want");
+    record("\x03\x04", 'M', "RIFF-want-two");
+    EXPECT_FALSE(bIsDocumentCommandAvailable(32706));
+    ASSERT_EQ(FindVocabularyText("want", true, false), 1);
+    ASSERT_EQ(GetSoundList().size(), 2u);
+    EXPECT_EQ(GetSoundList()[1].codes, "\x03\x04");
+    EXPECT_NE(GetDocumentText(false).find(BuildRecordingPath("\x03\x04", 2, 'M', 0)), std::string::npos)
+        << "the recording's path follows its line";
+    EXPECT_EQ(SoundEntryText(GetSoundList()[0]).find("  want"), SoundEntryText(GetSoundList()[0]).size() - 6);
+    EXPECT_TRUE(bIsDocumentCommandAvailable(32706)) << "Play WAV File while the list holds an entry";
+
+    const std::filesystem::path copy =
+        std::filesystem::temp_directory_path() / ("zeph-wav-" + std::to_string(::getpid()) + ".wav");
+    plat::SetSaveFileHook([&](const plat::SSaveFileRequest& request, std::string* path) {
+        EXPECT_EQ(request.title, "Save WAV File");
+        *path = copy.string();
+        return true;
+    });
+    testsupport::ScriptAnswers({plat::IDOK});
+    EXPECT_TRUE(SaveSoundFile(1));
+    plat::SetSaveFileHook({});
+    EXPECT_EQ(ReadHostFile(copy.string()), "RIFF-want-two")
+        << "the second entry's recording, not the first's";
+    std::filesystem::remove(copy);
+
+    EXPECT_TRUE(AddKeySound("\x05", 'M', "eat").empty()) << "no recording, no entry";
+    for (int i = 0; i < SOUND_LIST_MAX; ++i)
+        AddKeySound("\x02", 'M', "again");
+    EXPECT_EQ(int(GetSoundList().size()), SOUND_LIST_MAX) << "the list stops at its bound";
+    EXPECT_TRUE(AddKeySound("\x02", 'M', "full").empty());
+}
+
+TEST_F(DocumentTest, AWordThatLinksToAPageIsCompletedFromTheKeyChosenThere) {
+    StorePageKey(12, 4, "\xA4\x37 pie ");
+    std::vector<std::string> offered;
+    SetCompletionChooser([&](const SCompletionTarget& target, const std::vector<SCompletionChoice>& choices) {
+        EXPECT_TRUE(target.page);
+        EXPECT_EQ(target.number, 12);
+        for (const SCompletionChoice& choice : choices)
+            offered.push_back(choice.text);
+        return 1;
+    });
+    TypeDocumentText("apple ");
+    EXPECT_EQ(offered, (std::vector<std::string>{"apple ", " pie "}));
+    EXPECT_EQ(GetDocumentText(true), "apple pie   [picture][picture][picture]        ")
+        << "the chosen key's picture follows, and its text completes the word";
+    SetCompletionChooser([](const SCompletionTarget&, const std::vector<SCompletionChoice>&) { return -1; });
+    TypeDocumentText("apple ");
+    EXPECT_NE(GetDocumentText(true).find("apple pie   [picture][picture][picture]        apple   "
+                                         "[picture][picture]        "),
+              std::string::npos)
+        << "no key chosen: the word as typed";
+}
+
+TEST(WordCompletion, AKeysMessageCompletesTheWrittenWord) {
+    struct Case {
+        const char* word;
+        const char* message;
+        const char* completed;
+    } cases[] = {
+        {"want ", "apple ", "want apple "},
+        {"walk ", "\xA4\x37ing ", "walking "},
+        {"baby ", "\xA4\x3F", "babies "},
+        {"go ", "\xA4\x38went ", "went "},
+        {"a ",
+         "\xA4\x37\xA4\x37\xA4\x37"
+         "b",
+         "b"},  // more deletions than characters
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompleteWord(c.word, c.message), c.completed) << c.word << c.message;
 }
 
 TEST(TypedWords, TheWordASeparatorEnds) {

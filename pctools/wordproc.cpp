@@ -1,0 +1,111 @@
+// The word processor of the saved documents.
+#include "pctools/wordproc.h"
+
+#include "pctools/extprog.h"
+#include "pctools/prefs.h"
+#include "platform/filedialog.h"
+#include "platform/msgbox.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr const char* RTF_EXTENSION = ".RTF";
+constexpr const char* PROGRAMS_FOLDER = "/usr/bin";
+
+struct SKnownWordProcessor {
+    const char* program;
+    const char* name;
+};
+// The desktop's word processors, in the order they are preferred.
+constexpr SKnownWordProcessor known_word_processors[] = {
+    {"lowriter", "LibreOffice Writer"},
+    {"abiword", "AbiWord"},
+    {"xdg-open", "The desktop's default program"},
+};
+
+// Whether a choice is stored (as last read or written).
+bool word_processor_stored = false;
+
+void Tell(const std::string& text) {
+    plat::ShowMessageBox(text, "", plat::MB_OK | plat::MB_ICONINFORMATION);
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+bool AskDocumentToOpen(const std::string& title, std::string* file) {
+    plat::SOpenFilesRequest request;
+    request.title = title;
+    request.filters = {{"Rich Text Format", "*.RTF"},
+                       {"Text Files", "*.TXT"},
+                       {"RTF w/o Objects", "*.RTF"},
+                       {"Textized", "*.TXT"}};
+    request.start_folder = GetMyDocsDir();
+    return plat::AskOpenFileName(request, file);
+}
+
+}  // namespace
+
+bool GetRtfAssociation(std::string* path) {
+    word_processor_stored = GetExtensionProgram(RTF_EXTENSION, path);
+    return word_processor_stored;
+}
+
+bool SetRtfAssociation(const std::string& path) {
+    if (!SetExtensionProgram(RTF_EXTENSION, path)) return false;
+    word_processor_stored = true;
+    return true;
+}
+
+bool FindDefaultWordProcessor(std::string* path, bool bAsk) {
+    path->clear();
+    const char* name = "";
+    for (const SKnownWordProcessor& known : known_word_processors) {
+        *path = plat::FindProgramOnPath(known.program);
+        name = known.name;
+        if (!path->empty()) break;
+    }
+    if (path->empty()) return false;
+    if (!bAsk) return SetRtfAssociation(*path);
+    const int answer = plat::ShowMessageBox(
+        std::string(name) +
+            " is the default Word Processor.\n\nDo you want to choose your own Word Processor to use?",
+        "", plat::MB_YESNO | plat::MB_ICONQUESTION);
+    if (answer == plat::IDYES) return ChooseWordProcessor(path);
+    if (!word_processor_stored) SetRtfAssociation(*path);
+    return true;
+}
+
+bool ChooseWordProcessor(std::string* path) {
+    std::string current;
+    if (!GetRtfAssociation(&current)) FindDefaultWordProcessor(&current, false);
+    plat::SOpenFilesRequest request;
+    request.title = "Select a Word Processor";
+    request.filters = {{"Word Processor", "*"}};
+    request.start_folder = PROGRAMS_FOLDER;
+    std::string chosen;
+    if (!plat::AskOpenFileName(request, &chosen)) return false;
+    if (chosen != current) SetRtfAssociation(chosen);
+    *path = chosen;
+    return true;
+}
+
+void LaunchWordProcessor(bool bOpenDialog, const std::string& title, const std::string& path) {
+    std::string program;
+    if (!GetRtfAssociation(&program) && !FindDefaultWordProcessor(&program, true))
+        ChooseWordProcessor(&program);
+    if (program.empty()) {
+        Tell("Cannot locate Word Processor.");
+        return;
+    }
+    if (!word_processor_stored) SetRtfAssociation(program);
+    std::string file = path;
+    if (bOpenDialog) {
+        if (!AskDocumentToOpen(title, &file)) return;
+        SetMyDocsDir(FolderOf(file));
+    }
+    const std::string command = "\"" + program + "\"" + (file.empty() ? "" : " \"" + file + "\"");
+    if (!plat::StartProgram(command)) Tell("Cannot open Word Processor.");
+}

@@ -1,0 +1,24 @@
+// The word processor that opens the saved documents: the program the user chose (stored for ".RTF"), else
+// the desktop's default (the first of LibreOffice Writer, AbiWord and the desktop's opener xdg-open that is
+// installed).
+//
+//     LaunchWordProcessor(false, "", "");                                  // New: the word processor empty
+//     LaunchWordProcessor(true, "Open Vocabulary Display Document", "");   // Open: a file the user picks
+//     LaunchWordProcessor(false, "", saved_path);                          // Save and Open
+//
+// Main thread only.
+#pragma once
+
+#include <string>
+
+bool GetRtfAssociation(std::string* path);
+bool SetRtfAssociation(const std::string& path);
+// The default word processor; with bAsk the user may choose an own one instead ("... is the default Word
+// Processor."); without, the default is stored. false when none is installed.
+bool FindDefaultWordProcessor(std::string* path, bool bAsk);
+// "Select a Word Processor": a program chosen that differs from the current one is stored. false when
+// cancelled.
+bool ChooseWordProcessor(std::string* path);
+// Starts the word processor: on a file the user picks (bOpenDialog, the dialog titled title), on path, or
+// empty. The user is told when no word processor is found or it does not start.
+void LaunchWordProcessor(bool bOpenDialog, const std::string& title, const std::string& path);

@@ -1,0 +1,172 @@
+// The sound list and the "Play WAV File" dialog.
+#include "pctools/wwisounds.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "pctools/prefs.h"
+#include "platform/filedialog.h"
+#include "platform/files.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "speech/Digspch.h"
+#include "speech/speech.h"
+
+namespace {
+
+constexpr int MAX_CORE_SOUND_ICONS = 5;
+constexpr int BUTTON_REFRESH_MS = 100;
+
+std::vector<SSoundEntry> sound_list;
+// The folder the last recording was saved to in this run.
+std::string recent_sound_folder;
+
+std::string RecordingPath(const SSoundEntry& entry) {
+    return BuildRecordingPath(entry.codes.data(), int(entry.codes.size()), entry.kind, 0);
+}
+
+// The codes and kind of the recording a sequence ends on; false when it names none.
+bool SequenceSound(const SSequenceDescription& description, SSoundEntry* entry) {
+    if (description.items.empty()) return false;
+    const SSequenceItem& last = description.items.back();
+    switch (last.kind) {
+        case ESequenceItem::CORE:
+            for (const SSequenceItem& item : description.items)
+                if (item.kind != ESequenceItem::CORE) return false;
+            if (int(last.core_codes.size()) > MAX_CORE_SOUND_ICONS) return false;
+            entry->codes = last.core_codes;
+            entry->kind = 'M';
+            return true;
+        case ESequenceItem::PAGE_KEY:
+            entry->codes = {char(last.number & 0x3F), char(last.number >> 6), char(last.key)};
+            entry->kind = 'P';
+            return true;
+        case ESequenceItem::ACTIVITY_KEY:
+            entry->codes = {char(last.number & 0x3F), char(last.number >> 6), char(last.frame),
+                            char(last.key)};
+            entry->kind = 'A';
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+QString ToQ(const std::string& cp1252) {
+    return QString::fromStdString(plat::Cp1252ToUtf8(cp1252));
+}
+
+}  // namespace
+
+void ClearSoundList() {
+    sound_list.clear();
+}
+
+const std::vector<SSoundEntry>& GetSoundList() {
+    return sound_list;
+}
+
+std::string AddKeySound(const std::string& codes, int kind, const std::string& label) {
+    if (int(sound_list.size()) >= SOUND_LIST_MAX || codes.empty()) return {};
+    SSoundEntry entry{codes, kind, label.substr(0, SOUND_LABEL_MAX)};
+    while (!entry.label.empty() && entry.label.back() == ' ')
+        entry.label.pop_back();
+    const std::string path = RecordingPath(entry);
+    if (!plat::FileExists(path)) return {};
+    sound_list.push_back(std::move(entry));
+    return path;
+}
+
+std::string AddSequenceSound(const SSequenceDescription& description, const std::string& label) {
+    SSoundEntry entry;
+    if (!SequenceSound(description, &entry)) return {};
+    return AddKeySound(entry.codes, entry.kind, label);
+}
+
+std::string SoundEntryText(const SSoundEntry& entry) {
+    return FileNameOf(RecordingPath(entry)) + "  " + entry.label;
+}
+
+bool SaveSoundFile(int index) {
+    if (index < 0 || index >= int(sound_list.size())) return false;
+    plat::SSaveFileRequest request;
+    request.title = "Save WAV File";
+    request.filters = {{"WAV Files", "*.wav"}};
+    request.default_extension = "wav";
+    request.default_name = "*.wav";
+    request.start_folder = recent_sound_folder.empty() ? GetMyDocsDir() : recent_sound_folder;
+    std::string target;
+    if (!plat::AskSaveFileName(request, &target)) return false;
+    recent_sound_folder = FolderOf(target);
+    std::string bytes;
+    const std::string source = plat::ResolvePathOrEmpty(RecordingPath(sound_list[size_t(index)]));
+    if (source.empty() || !plat::ReadHostFile(source, bytes, size_t(64) << 20) ||
+        !plat::SaveHostFileAtomically(target, bytes)) {
+        plat::ShowMessageBox("Error saving WAV file. [" + plat::GetLastFileError() + "]", "Save WAV File",
+                             plat::MB_OK | plat::MB_ICONINFORMATION);
+        return false;
+    }
+    const std::string name = FileNameOf(target);
+    plat::ShowMessageBox("Sound file " + name + " saved at " + FolderOf(target) + ".", name,
+                         plat::MB_OK | plat::MB_ICONINFORMATION);
+    return true;
+}
+
+void ShowPlayWavDialog() {
+    if (sound_list.empty() || QGuiApplication::platformName() == "offscreen") return;
+    QDialog dialog;
+    dialog.setWindowTitle("Play WAV File");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* entries = new QComboBox;
+    for (const SSoundEntry& entry : sound_list)
+        entries->addItem(ToQ(SoundEntryText(entry)));
+    layout->addWidget(entries);
+    auto* row = new QHBoxLayout;
+    auto* play = new QPushButton("Play");
+    auto* stop = new QPushButton("Stop");
+    auto* save = new QPushButton("Save WAV File...");
+    row->addWidget(play);
+    row->addWidget(stop);
+    row->addWidget(save);
+    layout->addLayout(row);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    layout->addWidget(buttons);
+    const auto play_current = [entries] {
+        const SSoundEntry& entry = sound_list[size_t(std::max(0, entries->currentIndex()))];
+        SpeakCodes(entry.codes.data(), int(entry.codes.size()), entry.kind);
+    };
+    QObject::connect(play, &QPushButton::clicked, &dialog, play_current);
+    QObject::connect(entries, qOverload<int>(&QComboBox::activated), &dialog,
+                     [play_current](int) { play_current(); });
+    QObject::connect(stop, &QPushButton::clicked, &dialog, [] { StopSpeech(); });
+    QObject::connect(save, &QPushButton::clicked, &dialog,
+                     [entries] { SaveSoundFile(std::max(0, entries->currentIndex())); });
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    // Play while nothing plays, Stop while a recording plays.
+    QTimer buttons_state;
+    QObject::connect(&buttons_state, &QTimer::timeout, &dialog, [play, stop] {
+        const bool playing = CountQueuedSpeechBlocks() > 0;
+        play->setEnabled(!playing);
+        stop->setEnabled(playing);
+    });
+    buttons_state.start(BUTTON_REFRESH_MS);
+    dialog.exec();
+    StopSpeech();
+}
