@@ -58,12 +58,6 @@ std::string RecordMessage(int area, const std::string& key) {
     return FetchDbRecordCopy(area, key.data(), int(key.size()), &record) ? record.message : std::string();
 }
 
-bool bHasRecord(int area, const std::string& key) {
-    SDbRecordCopy record;
-    return !key.empty() && int(key.size()) <= DB_MAX_ICONS &&
-           FetchDbRecordCopy(area, key.data(), int(key.size()), &record);
-}
-
 std::string ShownText(const char* label, const std::string& message) {
     std::string text = label;
     if (text.find_first_not_of(' ') == std::string::npos) text = SpelledText(message);
@@ -116,18 +110,19 @@ SCompletionTarget FindMessageLink(const std::string& message) {
 
 SCompletionTarget FindCompletionTarget(const SSequenceDescription& description,
                                        const SLookupOptions& options) {
-    std::string core;
-    for (const SSequenceItem& item : description.items)
-        if (item.kind == ESequenceItem::CORE) core = item.core_codes;
-    const bool core_only = options.wwi_mode && options.core_only;
-    if (options.wwi_mode && !core_only && core.size() >= 2) {
-        const int activity = LinkedActivity(core);
-        if (activity >= 0 && GetActivityPosition(activity) >= 0)
-            return {true, false, activity, CountMoreItems(RecordMessage(ORV_AREA, core))};
-    }
-    if (!core.empty() && bHasRecord(ORV_AREA, core)) return FindMessageLink(RecordMessage(ORV_AREA, core));
-    if (core_only || description.items.empty()) return {};
+    if (description.items.empty()) return {};
     const SSequenceItem& last = description.items.back();
+    const bool core_only = options.wwi_mode && options.core_only;
+    if (last.kind == ESequenceItem::CORE) {
+        const std::string& core = last.core_codes;
+        if (options.wwi_mode && !core_only && core.size() >= 2) {
+            const int activity = LinkedActivity(core);
+            if (activity >= 0 && GetActivityPosition(activity) >= 0)
+                return {true, false, activity, CountMoreItems(RecordMessage(ORV_AREA, core))};
+        }
+        return FindMessageLink(RecordMessage(ORV_AREA, core));
+    }
+    if (core_only) return {};
     if (last.kind == ESequenceItem::PAGE_KEY)
         return FindMessageLink(
             RecordMessage(PAGE_AREA, {char(last.number & 0x3F), char(last.number >> 6), char(last.key)}));

@@ -36,9 +36,10 @@ struct SCompletionChoice {
     std::string message;
 };
 
-// The target of a sequence just written: in writing-with-icons mode without "Core Only", core icons (two
-// or more) linked to an activity; else the page or activity link of the core record's message (or, without
-// a core record and outside "Core Only", of the last page or activity key's). An activity that is not in
+// The target of a sequence just written, from where it ends: on core icons, in writing-with-icons mode
+// without "Core Only" two or more core icons linked to an activity, else the page or activity link of
+// their record's message; on a page or activity key (outside "Core Only"), the link of that key's message.
+// A sequence that already went on into the page or row it links to is complete. An activity that is not in
 // the activity list is no target.
 SCompletionTarget FindCompletionTarget(const SSequenceDescription& description,
                                        const SLookupOptions& options);

@@ -730,6 +730,23 @@ void SetEmulatorItemText(bool shown) {
                           shown ? "Return to &Emulator\tF2" : "Go to &Vocabulary Display\tF2");
 }
 
+void HideDocumentWindow() {
+    doc_edit->hide();
+    doc_state.shown = 0;
+    if (auto* screen = static_cast<QWidget*>(plat::GetScreenWidgetHandle())) screen->setFocus();
+    SetEmulatorItemText(false);
+    SetWwIMenuState(0);
+}
+
+void ShowHiddenDocumentWindow() {
+    doc_state.shown = 1;
+    doc_edit->show();
+    if (!bIsHeadless()) doc_edit->raise();
+    doc_edit->setFocus();
+    SetEmulatorItemText(true);
+    SetWwIMenuState(1);
+}
+
 CDocumentEdit* CreateDocumentWindow() {
     auto* parent = static_cast<QWidget*>(plat::GetScreenWidgetHandle());
     auto* edit = new CDocumentEdit(parent);
@@ -1025,6 +1042,12 @@ void ClearDocumentCommandLog() {
 // ---- The window ----
 
 void StartWriteWithIcons(int bFromSort) {
+    // From the device screen F11 goes back to the document being written; from the document it starts a
+    // new one.
+    if (!bFromSort && doc_edit && doc_state.kind == DOC_KIND_WWI && !doc_state.shown) {
+        ShowHiddenDocumentWindow();
+        return;
+    }
     doc_state.wwi_mode = 1;
     if (!bSearchAllowed()) return;
     EMaskOrder order = MASK_ORDER_WORDS;
@@ -1070,20 +1093,10 @@ void ToggleWwIWindow(int bTogglePin) {
         doc_state.pin = !doc_state.pin;
     else if (doc_state.pin)
         return;
-    if (doc_state.shown) {
-        doc_edit->hide();
-        doc_state.shown = 0;
-        if (auto* screen = static_cast<QWidget*>(plat::GetScreenWidgetHandle())) screen->setFocus();
-        SetEmulatorItemText(false);
-        SetWwIMenuState(0);
-    } else {
-        doc_state.shown = 1;
-        doc_edit->show();
-        if (!bIsHeadless()) doc_edit->raise();
-        doc_edit->setFocus();
-        SetEmulatorItemText(true);
-        SetWwIMenuState(1);
-    }
+    if (doc_state.shown)
+        HideDocumentWindow();
+    else
+        ShowHiddenDocumentWindow();
 }
 
 int bWwIShown() {

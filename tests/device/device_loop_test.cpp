@@ -136,6 +136,7 @@ TEST_F(DeviceLoopTest, MenuCommandsBecomeProgramCommandsOrPcToolCommands) {
         {32727, {}, {32727}},  // Ruzod uver Ivero
         {1047, {}, {}},        // Vocabulary Management (the PC tools' own window)
     };
+    testsupport::ScriptAnswers({plat::IDNO});  // New: the default word processor is taken
     for (const SCase& c : cases) {
         device.ClearLogs();
         plat::PostWindowMessage(plat::WM_COMMAND, uintptr_t(c.command));

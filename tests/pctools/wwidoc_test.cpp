@@ -119,6 +119,11 @@ TEST_F(DocumentTest, F2HidesAndShowsTheSameDocumentAndTheMenuFollows) {
     EXPECT_EQ(bWwIShown(), 1);
     EXPECT_EQ(GetDocumentText(true), text);
     EXPECT_TRUE(bIsDocumentCommandAvailable(32702));
+    RunDocumentCommand(32720);
+    RunDocumentCommand(IDM_WWI_COMMAND);
+    EXPECT_EQ(bWwIShown(), 1) << "F11 from the device screen goes back to the document";
+    EXPECT_EQ(GetDocumentText(true), text);
+    EXPECT_TRUE(testsupport::GetShownBoxes().empty()) << "nothing to save: the document stays";
 }
 
 TEST_F(DocumentTest, SavedFilesHoldTheWordsAndAFailedSaveKeepsTheOldFile) {
@@ -261,23 +266,28 @@ TEST_F(DocumentTest, RecordingsOfTheShownSequencesFormTheSoundListUpToItsBound) 
 }
 
 TEST_F(DocumentTest, AWordThatLinksToAPageIsCompletedFromTheKeyChosenThere) {
+    Store(ORV_AREA, "\x11", "have \xA4\x8C(Food)");
+    MarkSearchDatabaseStale();
     StorePageKey(12, 4, "\xA4\x37 pie ");
     std::vector<std::string> offered;
+    int pick = 1;
     SetCompletionChooser([&](const SCompletionTarget& target, const std::vector<SCompletionChoice>& choices) {
         EXPECT_TRUE(target.page);
         EXPECT_EQ(target.number, 12);
         for (const SCompletionChoice& choice : choices)
             offered.push_back(choice.text);
-        return 1;
+        return pick;
     });
-    TypeDocumentText("apple ");
+    TypeDocumentText("have ");
     EXPECT_EQ(offered, (std::vector<std::string>{"apple ", " pie "}));
-    EXPECT_EQ(GetDocumentText(true), "apple pie   [picture][picture][picture]        ")
+    EXPECT_EQ(GetDocumentText(true), "have pie   [picture][picture]        ")
         << "the chosen key's picture follows, and its text completes the word";
-    SetCompletionChooser([](const SCompletionTarget&, const std::vector<SCompletionChoice>&) { return -1; });
+    offered.clear();
     TypeDocumentText("apple ");
-    EXPECT_NE(GetDocumentText(true).find("apple pie   [picture][picture][picture]        apple   "
-                                         "[picture][picture]        "),
+    EXPECT_TRUE(offered.empty()) << "a sequence that went on into the page is complete";
+    pick = -1;
+    TypeDocumentText("have ");
+    EXPECT_NE(GetDocumentText(true).find("apple   [picture][picture]        have   [picture]        "),
               std::string::npos)
         << "no key chosen: the word as typed";
 }
