@@ -37,6 +37,7 @@
 #include "pctools/private/docwrite.h"
 #include "pctools/rtfwriter.h"
 #include "pctools/wordproc.h"
+#include "pctools/wwibyicon.h"
 #include "pctools/wwichoices.h"
 #include "pctools/wwiinfo.h"
 #include "pctools/wwisounds.h"
@@ -937,6 +938,21 @@ void RunEditCommand(int command) {
 
 namespace {
 
+// The sequences by icon, after the check that the area has such sequences and the "Core Icons" dialog.
+void ShowSequencesByIconCommand(int command) {
+    const bool dynamic = command >= IDM_DYNAMIC_STARTS_WITH;
+    if (!bHasSequencesOfKind(dynamic)) {
+        char message[80];
+        std::snprintf(message, sizeof message,
+                      dynamic ? "No Dynamic Activities for Area %d" : "No Core Vocabulary for Area %d",
+                      int(global_settings.Area));
+        ShowText(message, "");
+        return;
+    }
+    const int icon = ChooseCoreIcon();
+    if (icon >= 0) ShowSequencesByIcon(command, icon);
+}
+
 SDocumentMenuInput DocumentMenuInput(bool shown) {
     SDocumentMenuInput state;
     state.window_exists = !doc_edit.isNull();
@@ -982,6 +998,14 @@ void RunDocumentCommand(int command) {
         case IDM_CORE_KEY_ASSIGNMENTS:
             ShowCoreKeyAssignments();
             break;
+        case IDM_CORE_STARTS_WITH:
+        case IDM_CORE_ENDS_WITH:
+        case IDM_CORE_CONTAINS:
+        case IDM_DYNAMIC_STARTS_WITH:
+        case IDM_DYNAMIC_ENDS_WITH:
+        case IDM_DYNAMIC_CONTAINS:
+            ShowSequencesByIconCommand(command);
+            break;
         case IDM_PREFERENCES:
             ShowSettingsDialog(true);
             break;
@@ -1011,6 +1035,12 @@ bool bIsDocumentCommandAvailable(int command) {
         case IDM_NEW:
         case IDM_OPEN:
         case IDM_CORE_KEY_ASSIGNMENTS:
+        case IDM_CORE_STARTS_WITH:
+        case IDM_CORE_ENDS_WITH:
+        case IDM_CORE_CONTAINS:
+        case IDM_DYNAMIC_STARTS_WITH:
+        case IDM_DYNAMIC_ENDS_WITH:
+        case IDM_DYNAMIC_CONTAINS:
         case IDM_PREFERENCES:
             return !in_menu || command != IDM_PREFERENCES;
         case IDM_VOCAB_DISPLAY:
@@ -1284,15 +1314,21 @@ bool BeginInformationDocument(int kind) {
         if (doc_edit) ShowDocument(false);
         return false;
     }
-    doc_edit->setLineWrapMode(QTextEdit::NoWrap);
+    // The key grids of the core key, activity and page documents keep their rows.
+    if (kind == IDM_CORE_KEY_ASSIGNMENTS || kind == IDM_SPECIFIC_ACTIVITY || kind == IDM_SPECIFIC_PAGE)
+        doc_edit->setLineWrapMode(QTextEdit::NoWrap);
     doc_state.kind = kind;
     return true;
 }
 
-void FinishInformationDocument() {
-    doc_state.read_only = 1;
-    ShowDocument(true);
+void FinishInformationDocument(bool bReadOnly) {
+    doc_state.read_only = bReadOnly ? 1 : 0;
+    ShowDocument(bReadOnly);
     doc_edit->document()->setModified(false);
+}
+
+void CloseInformationDocument() {
+    CloseWwIWindow(0);
 }
 
 void InsertDocumentText(const std::string& cp1252) {

@@ -8,8 +8,10 @@
 
 // A new read-only document of a kind (the old one offered for saving first); false when refused.
 bool BeginInformationDocument(int kind);
-// Shows the built document, caret at its top.
-void FinishInformationDocument();
+// Shows the built document, caret at its top; read-only (the default) or writable.
+void FinishInformationDocument(bool bReadOnly = true);
+// Closes a document that found nothing to show.
+void CloseInformationDocument();
 // Text at the caret (Windows-1252; CR LF and LF break the line).
 void InsertDocumentText(const std::string& cp1252);
 // A key picture at the caret, at the size of the document's keys.

@@ -14,6 +14,7 @@
 
 #include "pctools/VocMask.h"
 #include "pctools/prefs.h"
+#include "pctools/wwibyicon.h"
 #include "pctools/wwichoices.h"
 #include "pctools/wwisounds.h"
 #include "pctools/wwitext.h"
@@ -68,6 +69,7 @@ protected:
         });
     }
     void TearDown() override {
+        SetCoreIconDialogHook({});
         SetCompletionChooser({});
         SetVocabSortDialogHook({});
         FreeMaskLists();
@@ -290,6 +292,43 @@ TEST_F(DocumentTest, AWordThatLinksToAPageIsCompletedFromTheKeyChosenThere) {
     EXPECT_NE(GetDocumentText(true).find("apple   [picture][picture]        have   [picture]        "),
               std::string::npos)
         << "no key chosen: the word as typed";
+}
+
+TEST_F(DocumentTest, SequencesByIconListEveryCoreOrActivityLinkedSequenceWithTheIcon) {
+    SetPreference(PREF_SHOW_LABELS, false);
+    int chosen = 3;
+    SetCoreIconDialogHook([&](const std::vector<SCoreIconChoice>& icons) {
+        EXPECT_FALSE(icons.empty());
+        return chosen;
+    });
+    RunDocumentCommand(32730);
+    EXPECT_EQ(doc_state.kind, 32730);
+    EXPECT_EQ(doc_state.read_only, 0) << "the sequences documents stay writable";
+    EXPECT_NE(GetDocumentText(true).find(" - Core Vocabulary Sequences Starting With "), std::string::npos);
+    EXPECT_NE(GetDocumentText(true).find("[picture][picture]\r\n want \r\n "), std::string::npos)
+        << GetDocumentText(true);
+    chosen = 9;
+    RunDocumentCommand(32731);
+    EXPECT_NE(GetDocumentText(true).find("[picture][picture]\r\n I want \r\n "), std::string::npos);
+
+    testsupport::ScriptAnswers({plat::IDOK});
+    RunDocumentCommand(32733);
+    ASSERT_EQ(testsupport::GetShownBoxes().size(), 1u);
+    EXPECT_EQ(testsupport::GetShownBoxes()[0].text, "No Dynamic Activities for Area 1");
+    Store(SPELL_AREA, std::string{'0', 3, 4}, std::string(1, char(40)));
+    chosen = 4;
+    RunDocumentCommand(32735);
+    EXPECT_NE(GetDocumentText(true).find("[picture][picture] Activity Games [picture]\r\n "),
+              std::string::npos)
+        << GetDocumentText(true);
+
+    testsupport::ScriptAnswers({plat::IDOK});
+    chosen = 20;
+    RunDocumentCommand(32730);
+    ASSERT_EQ(testsupport::GetShownBoxes().size(), 2u);
+    EXPECT_EQ(testsupport::GetShownBoxes()[1].text.rfind("No Core Vocabulary Sequences Starting With ", 0),
+              0u);
+    EXPECT_EQ(bWwIWindowExists(), 0) << "nothing found closes the window";
 }
 
 TEST(WordCompletion, AKeysMessageCompletesTheWrittenWord) {

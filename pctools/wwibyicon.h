@@ -1,0 +1,36 @@
+// The vocabulary information documents by icon: the core sequences (commands 32730 to 32732) or the
+// activity-linked sequences (32733 to 32735) of the current user area that start with, end with or
+// contain an icon the user chose in the "Core Icons" dialog.
+//
+//     ShowSequencesByIcon(32730, icon);    // "Core Vocabulary Sequences Starting With <icon>"
+//
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+constexpr int IDM_CORE_ENDS_WITH = 32731;
+constexpr int IDM_CORE_CONTAINS = 32732;
+constexpr int IDM_DYNAMIC_STARTS_WITH = 32733;
+constexpr int IDM_DYNAMIC_ENDS_WITH = 32734;
+
+// A core icon the "Core Icons" dialog offers: its code and its name (the key's icon name, else its
+// label, else "Icon <code>").
+struct SCoreIconChoice {
+    int icon = 0;
+    std::string name;
+};
+// The icons of the core keys that are not tools (at most 128), in key order.
+std::vector<SCoreIconChoice> ListCoreIcons();
+// The "Core Icons" dialog: the chosen icon, -1 for Cancel. Tests install their own answer.
+using CoreIconDialogHook = std::function<int(const std::vector<SCoreIconChoice>&)>;
+void SetCoreIconDialogHook(CoreIconDialogHook hook);
+int ChooseCoreIcon();
+
+// Writes the document of a command (32730 to 32735) for an icon. false when nothing was found (the user is
+// told "No <title> for Area <n>").
+bool ShowSequencesByIcon(int command, int icon);
+// Whether the current user area has core sequences (bDynamic 0) or activity-linked sequences (1).
+bool bHasSequencesOfKind(int bDynamic);
