@@ -97,28 +97,6 @@ void WriteHeading(int command, int icon) {
     InsertDocumentText(AreaName() + " - " + Title(command, IconName(icon)) + "\r\n\r\n ");
 }
 
-// A core sequence: its keys, the message it says and its recording.
-void WriteCoreSequenceEntry(const std::string& icons, const SDbRecordCopy& record) {
-    WriteCoreKeys(icons);
-    std::string said = SpelledText(record.message);
-    for (char& c : said)
-        if (c == '\r' || c == '\n') c = '|';
-    InsertDocumentText("\r\n " + said);
-    const std::string label =
-        record.label[0] && std::string(record.label).find_first_not_of(' ') != std::string::npos
-            ? std::string(record.label)
-            : said;
-    const std::string recording = AddKeySound(icons, 'M', label);
-    InsertDocumentText(recording.empty() ? "\r\n " : recording + "\r\n\r\n ");
-}
-
-// The activity an activity-link record names; -1 when its value is malformed.
-int LinkedActivityOf(const std::string& value) {
-    if (value.size() == 1) return uint8_t(value[0]);
-    if (value.size() == 2) return (uint8_t(value[0]) - 1) | (uint8_t(value[1]) - 1) << 6;
-    return -1;
-}
-
 int WriteCoreSequences(int command, int icon) {
     int found = 0;
     for (int first = 0; first < MAX_CORE_ICONS; ++first) {
@@ -127,7 +105,7 @@ int WriteCoreSequences(int command, int icon) {
             SDbRecordCopy record;
             if (!FetchDbRecordCopy(ORV_AREA, key.data(), int(key.size()), &record)) continue;
             if (found++ == 0) WriteHeading(command, icon);
-            WriteCoreSequenceEntry(key, record);
+            WriteCoreSequenceEntry(key);
         }
     }
     return found;
@@ -144,13 +122,8 @@ int WriteDynamicActivities(int command, int icon) {
         if (!FetchDbRecordCopy(SPELL_AREA, key.data(), int(key.size()), &record)) continue;
         const int activity = LinkedActivityOf(record.message);
         if (activity < 0 || GetActivityPosition(activity) < 0) continue;
-        char name[DB_LABEL_LEN + 1] = "";
-        ReadActivityHeader(activity, nullptr, nullptr, nullptr, nullptr, name, nullptr, nullptr);
         if (found++ == 0) WriteHeading(command, icon);
-        WriteCoreKeys(icons);
-        InsertDocumentText(std::string(" Activity ") + name + " ");
-        InsertDocumentKey(FillActivityHeaderKeyDef(activity));
-        InsertDocumentText("\r\n ");
+        WriteActivityLinkedEntry(icons, activity);
     }
     return found;
 }
@@ -173,6 +146,36 @@ int ShowCoreIconDialog(const std::vector<SCoreIconChoice>& icons) {
 }
 
 }  // namespace
+
+void WriteCoreSequenceEntry(const std::string& icons) {
+    SDbRecordCopy record;
+    if (!FetchDbRecordCopy(ORV_AREA, icons.data(), int(icons.size()), &record)) return;
+    WriteCoreKeys(icons);
+    std::string said = SpelledText(record.message);
+    for (char& c : said)
+        if (c == '\r' || c == '\n') c = '|';
+    InsertDocumentText("\r\n " + said);
+    const std::string label = std::string(record.label).find_first_not_of(' ') != std::string::npos
+                                  ? std::string(record.label)
+                                  : said;
+    const std::string recording = AddKeySound(icons, 'M', label);
+    InsertDocumentText(recording.empty() ? "\r\n " : recording + "\r\n\r\n ");
+}
+
+void WriteActivityLinkedEntry(const std::string& icons, int activity) {
+    char name[DB_LABEL_LEN + 1] = "";
+    ReadActivityHeader(activity, nullptr, nullptr, nullptr, nullptr, name, nullptr, nullptr);
+    WriteCoreKeys(icons);
+    InsertDocumentText(std::string(" Activity ") + name + " ");
+    InsertDocumentKey(FillActivityHeaderKeyDef(activity));
+    InsertDocumentText("\r\n ");
+}
+
+int LinkedActivityOf(const std::string& value) {
+    if (value.size() == 1) return uint8_t(value[0]);
+    if (value.size() == 2) return (uint8_t(value[0]) - 1) | (uint8_t(value[1]) - 1) << 6;
+    return -1;
+}
 
 std::vector<SCoreIconChoice> ListCoreIcons() {
     std::vector<SCoreIconChoice> icons;

@@ -32,5 +32,11 @@ int ChooseCoreIcon();
 // Writes the document of a command (32730 to 32735) for an icon. false when nothing was found (the user is
 // told "No <title> for Area <n>").
 bool ShowSequencesByIcon(int command, int icon);
+// One core sequence as the documents write it: its keys, the message it says and its recording.
+void WriteCoreSequenceEntry(const std::string& icons);
+// One activity-linked sequence: its keys, " Activity <name> " and the activity's key.
+void WriteActivityLinkedEntry(const std::string& icons, int activity);
+// The activity an activity-link record's value names; -1 when malformed.
+int LinkedActivityOf(const std::string& value);
 // Whether the current user area has core sequences (bDynamic 0) or activity-linked sequences (1).
 bool bHasSequencesOfKind(int bDynamic);

@@ -39,6 +39,7 @@
 #include "pctools/wordproc.h"
 #include "pctools/wwibyicon.h"
 #include "pctools/wwichoices.h"
+#include "pctools/wwidefs.h"
 #include "pctools/wwiinfo.h"
 #include "pctools/wwisounds.h"
 #include "pctools/wwivocdoc.h"
@@ -938,15 +939,18 @@ void RunEditCommand(int command) {
 
 namespace {
 
+// A message about the current user area: format holds its number.
+void ShowAreaMessage(const char* format) {
+    char message[80];
+    std::snprintf(message, sizeof message, format, int(global_settings.Area));
+    ShowText(message, "");
+}
+
 // The sequences by icon, after the check that the area has such sequences and the "Core Icons" dialog.
 void ShowSequencesByIconCommand(int command) {
     const bool dynamic = command >= IDM_DYNAMIC_STARTS_WITH;
     if (!bHasSequencesOfKind(dynamic)) {
-        char message[80];
-        std::snprintf(message, sizeof message,
-                      dynamic ? "No Dynamic Activities for Area %d" : "No Core Vocabulary for Area %d",
-                      int(global_settings.Area));
-        ShowText(message, "");
+        ShowAreaMessage(dynamic ? "No Dynamic Activities for Area %d" : "No Core Vocabulary for Area %d");
         return;
     }
     const int icon = ChooseCoreIcon();
@@ -1006,6 +1010,18 @@ void RunDocumentCommand(int command) {
         case IDM_DYNAMIC_CONTAINS:
             ShowSequencesByIconCommand(command);
             break;
+        case IDM_SPECIFIC_ACTIVITY:
+            if (ListActivities().empty())
+                ShowAreaMessage("No Activities for Area %d");
+            else if (const int activity = ChooseActivity(); activity >= 0)
+                ShowActivityDefinition(activity);
+            break;
+        case IDM_SPECIFIC_PAGE:
+            if (ListPages().empty())
+                ShowAreaMessage("No Pages for Area %d");
+            else if (const int page = ChoosePage(); page > 0)
+                ShowPageDefinition(page);
+            break;
         case IDM_PREFERENCES:
             ShowSettingsDialog(true);
             break;
@@ -1035,6 +1051,8 @@ bool bIsDocumentCommandAvailable(int command) {
         case IDM_NEW:
         case IDM_OPEN:
         case IDM_CORE_KEY_ASSIGNMENTS:
+        case IDM_SPECIFIC_ACTIVITY:
+        case IDM_SPECIFIC_PAGE:
         case IDM_CORE_STARTS_WITH:
         case IDM_CORE_ENDS_WITH:
         case IDM_CORE_CONTAINS:
@@ -1325,6 +1343,15 @@ void FinishInformationDocument(bool bReadOnly) {
     doc_state.read_only = bReadOnly ? 1 : 0;
     ShowDocument(bReadOnly);
     doc_edit->document()->setModified(false);
+}
+
+void ReplaceLastDocumentText(const std::string& from, const std::string& to) {
+    if (!doc_edit) return;
+    QTextCursor found =
+        doc_edit->document()->find(ToQ(from), doc_edit->document()->characterCount() - 1,
+                                   QTextDocument::FindBackward | QTextDocument::FindCaseSensitively);
+    if (found.isNull()) return;
+    found.insertText(ToQ(to));
 }
 
 void CloseInformationDocument() {

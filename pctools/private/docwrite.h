@@ -10,6 +10,8 @@
 bool BeginInformationDocument(int kind);
 // Shows the built document, caret at its top; read-only (the default) or writable.
 void FinishInformationDocument(bool bReadOnly = true);
+// Replaces the last occurrence of a text in the document (read-only or not).
+void ReplaceLastDocumentText(const std::string& from, const std::string& to);
 // Closes a document that found nothing to show.
 void CloseInformationDocument();
 // Text at the caret (Windows-1252; CR LF and LF break the line).

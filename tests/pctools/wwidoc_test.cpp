@@ -16,6 +16,7 @@
 #include "pctools/prefs.h"
 #include "pctools/wwibyicon.h"
 #include "pctools/wwichoices.h"
+#include "pctools/wwidefs.h"
 #include "pctools/wwisounds.h"
 #include "pctools/wwitext.h"
 #include "pctools/wwivocdoc.h"
@@ -69,6 +70,7 @@ protected:
         });
     }
     void TearDown() override {
+        SetNamedChoiceHook({});
         SetCoreIconDialogHook({});
         SetCompletionChooser({});
         SetVocabSortDialogHook({});
@@ -329,6 +331,44 @@ TEST_F(DocumentTest, SequencesByIconListEveryCoreOrActivityLinkedSequenceWithThe
     EXPECT_EQ(testsupport::GetShownBoxes()[1].text.rfind("No Core Vocabulary Sequences Starting With ", 0),
               0u);
     EXPECT_EQ(bWwIWindowExists(), 0) << "nothing found closes the window";
+}
+
+TEST_F(DocumentTest, PageAndActivityDefinitionsShowTheirKeysDetailsAndLinks) {
+    SetPreference(PREF_SHOW_LABELS, false);
+    int chosen = 12;
+    SetNamedChoiceHook([&](bool, const std::vector<SNamedChoice>&) { return chosen; });
+    RunDocumentCommand(32729);
+    EXPECT_EQ(doc_state.kind, 32729);
+    EXPECT_EQ(doc_state.read_only, 1);
+    std::string text = GetDocumentText(false);
+    EXPECT_NE(text.find(" - Page Food Definition"), std::string::npos);
+    EXPECT_NE(
+        text.find("\r\n Page Name: Food\r\n Key Label: \r\n Icon File: none\r\n Location: (R1C4)\r\n apple "),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Links to Page Food\r\n \r\n\r\nSet Page Food\r\n\r\n\r\nFound in Core Vocabulary:"),
+              std::string::npos)
+        << "the core key whose message sets the page";
+    EXPECT_EQ(text.find("NO Links"), std::string::npos);
+    chosen = 13;
+    RunDocumentCommand(32729);
+    EXPECT_NE(GetDocumentText(false).find("NO Links to Page Loose"), std::string::npos)
+        << "nothing links to it";
+
+    SetNamedChoiceHook([](bool pages, const std::vector<SNamedChoice>& offered) {
+        EXPECT_FALSE(pages);
+        EXPECT_EQ(offered.size(), 1u);
+        return offered.empty() ? -1 : offered[0].number;
+    });
+    RunDocumentCommand(32728);
+    EXPECT_EQ(doc_state.kind, 32728);
+    text = GetDocumentText(false);
+    EXPECT_NE(text.find(" - Activity Games Definition"), std::string::npos) << text;
+    EXPECT_NE(
+        text.find("\r\n Activity Name: Games\r\n Key Label: \r\n Icon File: none\r\n Row 2; Key 3\r\n ball "),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("NO Links to Activity Games"), std::string::npos);
 }
 
 TEST(WordCompletion, AKeysMessageCompletesTheWrittenWord) {

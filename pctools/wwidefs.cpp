@@ -1,0 +1,404 @@
+// The activity and page definition documents and their links.
+#include "pctools/wwidefs.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "pctools/keypicture.h"
+#include "pctools/localize.h"
+#include "pctools/prefs.h"
+#include "pctools/private/docwrite.h"
+#include "pctools/wwibyicon.h"
+#include "pctools/wwisounds.h"
+#include "platform/text.h"
+#include "runtime/GlobalSettings.h"
+#include "runtime/Settings.h"
+#include "runtime/buffer.h"
+#include "runtime/fncodes.h"
+#include "runtime/msgtext.h"
+#include "screen/activity.h"
+#include "screen/keygrid.h"
+#include "screen/overlay.h"
+#include "screen/page.h"
+#include "vocab/dbase.h"
+
+namespace {
+
+constexpr int MAX_CORE_ICONS = 128;
+constexpr char ACTIVITY_LINK_KIND = 48;
+
+NamedChoiceHook named_choice_hook;
+
+const char* const DEFINITION_INSTRUCTIONS[] = {
+    " ",
+    "*\tHold the mouse over a key to view key details.\r\n ",
+    "*\tScroll down(using the scroll bar) to view details text.\r\n ",
+    "*\tGo to File->Save and Open to save this information for editing or printing.\r\n\r\n ",
+    "(Read Only)\r\n\r\n ",
+};
+
+std::string AreaName() {
+    char name[26] = "";
+    GetAreaName(global_settings.Area, name);
+    return name;
+}
+
+std::string ActivityName(int activity, int* type = nullptr) {
+    char name[DB_LABEL_LEN + 1] = "";
+    ReadActivityHeader(activity, type, nullptr, nullptr, nullptr, name, nullptr, nullptr);
+    return name;
+}
+
+// The key's text as one line: line breaks shown as "|".
+std::string OneLine(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    std::replace(text.begin(), text.end(), '\n', '|');
+    return text;
+}
+
+std::string IconFileText(const char* icon) {
+    return icon[0] && std::string(icon) != "NULL" ? std::string(icon) + ".HOC" : std::string("none");
+}
+
+std::string SortName(const std::string& name) {
+    size_t start = 0;
+    while (start < name.size() && !std::isalnum(uint8_t(name[start])))
+        ++start;
+    std::string folded = name.substr(start);
+    for (char& c : folded)
+        c = char(std::tolower(uint8_t(c)));
+    return folded;
+}
+
+SSequenceItem ActivityKeyItem(int activity, int frame, int key) {
+    SSequenceItem item;
+    item.kind = ESequenceItem::ACTIVITY_KEY;
+    item.number = activity, item.frame = frame, item.key = key;
+    return item;
+}
+
+SSequenceItem PageKeyItem(int page, int location) {
+    SSequenceItem item;
+    item.kind = ESequenceItem::PAGE_KEY;
+    item.number = page, item.key = location;
+    return item;
+}
+
+bool bHasActivityKey(int activity, int frame, int key) {
+    char* message = nullptr;
+    const int length = ReadActivityKey(activity, frame, key, &message);
+    if (message) FreeBuffer(&message);
+    return length >= 0;
+}
+
+// The frames of an activity that hold key records, in order.
+std::vector<int> FramesWithKeys(int activity) {
+    std::vector<int> frames;
+    for (const std::string& key :
+         FindDbKeysWithPrefix(ACT_AREA, {char(activity & 0x3F), char(activity >> 6)})) {
+        if (key.size() != 4 || uint8_t(key[3]) >= KeysPerRow()) continue;
+        if (frames.empty() || frames.back() != uint8_t(key[2])) frames.push_back(uint8_t(key[2]));
+    }
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    return frames;
+}
+
+std::string ActivityKeyMessage(int activity, int frame, int key) {
+    char* message = nullptr;
+    const int length = ReadActivityKey(activity, frame, key, &message);
+    std::string text = length > 0 && message ? std::string(message, size_t(length)) : std::string();
+    if (message) FreeBuffer(&message);
+    return text;
+}
+
+std::string PageKeyMessage(int page, int location) {
+    char* message = nullptr;
+    const int length =
+        ReadPageKey(page, location, &message, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    std::string text = length > 0 && message ? std::string(message, size_t(length)) : std::string();
+    if (message) FreeBuffer(&message);
+    return text;
+}
+
+// ---- Links ----
+
+// "Found in ..." written once, before the first find of a search.
+class CFoundHeading {
+public:
+    explicit CFoundHeading(const char* heading) : m_heading(heading) {}
+    void BeforeFind() {
+        if (m_found++ == 0) InsertDocumentText(m_heading);
+    }
+    int Found() const { return m_found; }
+
+private:
+    const char* m_heading;
+    int m_found = 0;
+};
+
+int WriteCoreLinks(const std::string& link) {
+    CFoundHeading heading("\r\n\r\nFound in Core Vocabulary:\r\n ");
+    for (int first = 0; first < MAX_CORE_ICONS; ++first) {
+        for (const std::string& key : FindDbKeysWithPrefix(ORV_AREA, std::string(1, char(first)))) {
+            SDbRecordCopy record;
+            if (!FetchDbRecordCopy(ORV_AREA, key.data(), int(key.size()), &record) ||
+                record.message.find(link) == std::string::npos)
+                continue;
+            heading.BeforeFind();
+            WriteCoreSequenceEntry(key);
+        }
+    }
+    if (heading.Found()) InsertDocumentText("\r\n ");
+    return heading.Found();
+}
+
+int WriteActivityLinks(const std::string& link) {
+    CFoundHeading heading("\r\n\r\nFound in Activities:\r\n ");
+    for (int position = 0; position < NumberOfActivities(); ++position) {
+        const int activity = GetActivityAtPosition(position);
+        bool first_find = true;
+        for (const int frame : FramesWithKeys(activity)) {
+            for (int key = 0; key < KeysPerRow(); ++key) {
+                if (ActivityKeyMessage(activity, frame, key).find(link) == std::string::npos) continue;
+                heading.BeforeFind();
+                if (first_find) {
+                    int type = 0;
+                    ActivityName(activity, &type);
+                    InsertDocumentText(type == 0 ? "Activity: (HIDDEN)\r\n " : "Activity:\r\n ");
+                    InsertDocumentKey(FillActivityHeaderKeyDef(activity));
+                    first_find = false;
+                }
+                SSequenceDescription more;
+                AddMoreSteps(activity, frame, &more);
+                for (const SSequenceItem& step : more.items)
+                    InsertDocumentKey(FillItemKeyDef(step));
+                InsertDocumentKey(FillItemKeyDef(ActivityKeyItem(activity, frame, key)));
+                InsertDocumentText("\r\n ");
+            }
+        }
+    }
+    return heading.Found();
+}
+
+int WritePageLinks(const std::string& link) {
+    CFoundHeading heading("\r\n\r\nFound in Pages:\r\n ");
+    const bool labels = GetPreference(PREF_SHOW_LABELS) != 0;
+    for (int page = 1; page < MAX_PAGES; ++page) {
+        if (!page_names[page][0]) continue;
+        int rows = 0, columns = 0;
+        GetKeyGrid(GetPageLocations(page), &rows, &columns);
+        bool first_find = true;
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                const int location = row << 4 | column;
+                if (PageKeyMessage(page, location).find(link) == std::string::npos) continue;
+                heading.BeforeFind();
+                if (first_find) InsertDocumentText(std::string("Page: ") + page_names[page] + "\r\n  ");
+                first_find = false;
+                InsertDocumentKey(FillItemKeyDef(PageKeyItem(page, location)));
+                if (labels) {
+                    char place[32];
+                    std::snprintf(place, sizeof place, "(R%dC%d)\r\n ", row + 1, column + 1);
+                    InsertDocumentText(place);
+                }
+            }
+        }
+    }
+    if (heading.Found()) InsertDocumentText("\r\n ");
+    return heading.Found();
+}
+
+// The activity-linked core sequences of an activity.
+int WriteSequencesLinkedToActivity(int activity) {
+    int found = 0;
+    for (const std::string& key : FindDbKeysWithPrefix(SPELL_AREA, std::string(1, ACTIVITY_LINK_KIND))) {
+        SDbRecordCopy record;
+        if (!FetchDbRecordCopy(SPELL_AREA, key.data(), int(key.size()), &record) ||
+            LinkedActivityOf(record.message) != activity)
+            continue;
+        if (found++ == 0) InsertDocumentText("\r\n\r\nDynamic Activity\r\n ");
+        WriteActivityLinkedEntry(key.substr(1), activity);
+    }
+    return found;
+}
+
+// Everything that links to the activity or page by its name: the found count.
+int WriteLinksTo(bool bPage, int number, const std::string& name) {
+    struct SLinkKind {
+        int code;
+        const char* heading;
+    };
+    static const SLinkKind activity_links[] = {{FN_SET_ACTIVITY, "\r\n\r\nSet Activity %s\r\n"}};
+    static const SLinkKind page_links[] = {
+        {FN_SET_PAGE, "\r\n\r\nSet Page %s\r\n"},
+        {FN_SET_PAGE_TEMPORARY, "\r\n\r\nSet Page Temporary %s\r\n"},
+        {FN_SET_PAGELET, "\r\n\r\nSet Pagelet %s\r\n"},
+        {FN_SET_PAGELET_TEMPORARY, "\r\n\r\nSet Pagelet Temporary %s\r\n"}};
+    int found = 0;
+    const auto write_kind = [&](const SLinkKind& kind) {
+        char heading[96];
+        std::snprintf(heading, sizeof heading, kind.heading, name.c_str());
+        InsertDocumentText(heading);
+        if (!bPage) found += WriteSequencesLinkedToActivity(number);
+        const std::string link = std::string{char(FUNC_MARK), char(kind.code), '('} + name + ")";
+        found += WriteCoreLinks(link);
+        found += WriteActivityLinks(link);
+        found += WritePageLinks(link);
+    };
+    if (bPage)
+        for (const SLinkKind& kind : page_links)
+            write_kind(kind);
+    else
+        write_kind(activity_links[0]);
+    return found;
+}
+
+void WriteInstructions() {
+    if (!GetPreference(PREF_SHOW_INSTRUCTIONS)) return;
+    for (const char* line : DEFINITION_INSTRUCTIONS)
+        InsertDocumentText(line);
+}
+
+int ShowNamedChoiceDialog(bool bPages, const std::vector<SNamedChoice>& choices) {
+    if (QGuiApplication::platformName() == "offscreen" || choices.empty()) return -1;
+    QDialog dialog;
+    dialog.setWindowTitle(bPages ? "Pages" : "Activities");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QComboBox;
+    for (const SNamedChoice& choice : choices)
+        list->addItem(QString::fromStdString(plat::Cp1252ToUtf8(choice.name)));
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted || list->currentIndex() < 0) return -1;
+    return choices[size_t(list->currentIndex())].number;
+}
+
+int Choose(bool bPages, const std::vector<SNamedChoice>& choices) {
+    return named_choice_hook ? named_choice_hook(bPages, choices) : ShowNamedChoiceDialog(bPages, choices);
+}
+
+}  // namespace
+
+std::vector<SNamedChoice> ListActivities() {
+    std::vector<SNamedChoice> activities;
+    for (int position = 0; position < NumberOfActivities(); ++position) {
+        const int activity = GetActivityAtPosition(position);
+        const std::string name = ActivityName(activity);
+        if (!name.empty() && NumberOfFrames(activity) > 0) activities.push_back({activity, name});
+    }
+    std::stable_sort(activities.begin(), activities.end(), [](const SNamedChoice& a, const SNamedChoice& b) {
+        return SortName(a.name) < SortName(b.name);
+    });
+    return activities;
+}
+
+std::vector<SNamedChoice> ListPages() {
+    std::vector<SNamedChoice> pages;
+    for (int page = 1; page < MAX_PAGES; ++page)
+        if (page_names[page][0]) pages.push_back({page, page_names[page]});
+    return pages;
+}
+
+void SetNamedChoiceHook(NamedChoiceHook hook) {
+    named_choice_hook = std::move(hook);
+}
+
+int ChooseActivity() {
+    return Choose(false, ListActivities());
+}
+
+int ChoosePage() {
+    return Choose(true, ListPages());
+}
+
+std::string DescribeActivityKey(int activity, int frame, int key) {
+    char* message = nullptr;
+    char icon[DB_ICON_NAME_LEN + 1] = "", label[DB_LABEL_LEN + 1] = "";
+    const int length = ReadActivityKey(activity, frame, key, &message, icon, label);
+    const std::string text = length > 0 && message ? std::string(message, size_t(length)) : std::string();
+    if (message) FreeBuffer(&message);
+    const std::string codes{char(activity & 0x3F), char(activity >> 6), char(frame), char(key)};
+    const std::string recording = AddKeySound(codes, 'A', label[0] ? label : SpelledText(text));
+    char place[40];
+    std::snprintf(place, sizeof place, "\n Row %d; Key %d\n ", frame + 1, key + 1);
+    std::string details = "\r\n Activity Name: " + ActivityName(activity) +
+                          "\n Key Label: " + OneLine(label) + "\n Icon File: " + IconFileText(icon) + place;
+    if (!recording.empty()) details += "WAV File: " + recording + "\n";
+    return details + OneLine(SpelledText(text)) + "\n\n ";
+}
+
+std::string DescribePageKey(int page, int location) {
+    char* message = nullptr;
+    char icon[DB_ICON_NAME_LEN + 1] = "", label[DB_LABEL_LEN + 1] = "";
+    const int length = ReadPageKey(page, location, &message, icon, label, nullptr, nullptr, nullptr, nullptr);
+    const std::string text = length > 0 && message ? std::string(message, size_t(length)) : std::string();
+    if (message) FreeBuffer(&message);
+    const std::string codes{char(page & 0x3F), char(page >> 6), char(location)};
+    const std::string recording = AddKeySound(codes, 'P', label[0] ? label : SpelledText(text));
+    char place[40];
+    std::snprintf(place, sizeof place, "\n Location: (R%dC%d)\n ", (location >> 4) + 1,
+                  (location & 0x0F) + 1);
+    std::string details = std::string("\r\n Page Name: ") + page_names[page] +
+                          "\n Key Label: " + OneLine(label) + "\n Icon File: " + IconFileText(icon) + place;
+    if (!recording.empty()) details += "WAV File: " + recording + "\n ";
+    return details + OneLine(SpelledText(text)) + "\n\n ";
+}
+
+bool ShowActivityDefinition(int activity) {
+    int type = 0;
+    const std::string name = ActivityName(activity, &type);
+    if (activity < 0 || name.empty() || !BeginInformationDocument(IDM_SPECIFIC_ACTIVITY)) return false;
+    WriteInstructions();
+    InsertDocumentText(AreaName() + " - Activity " + name + " Definition\r\n\r\n ");
+    InsertDocumentKey(FillActivityHeaderKeyDef(activity));
+    InsertDocumentText(type == 0 ? "  (HIDDEN)\r\n " : "\r\n ");
+    std::string details = "\r\n ";
+    for (const int frame : FramesWithKeys(activity)) {
+        // Places without a key are drawn as blank keys, so the keys keep their places in the row.
+        for (int key = 0; key < KeysPerRow(); ++key) {
+            InsertDocumentKey(FillItemKeyDef(ActivityKeyItem(activity, frame, key)));
+            if (bHasActivityKey(activity, frame, key)) details += DescribeActivityKey(activity, frame, key);
+        }
+        InsertDocumentText("\r\n ");
+    }
+    InsertDocumentText(details);
+    InsertDocumentText("\r\n\r\nLinks to Activity " + name + "\r\n ");
+    if (WriteLinksTo(false, activity, name) == 0)
+        ReplaceLastDocumentText("Links to Activity", "NO Links to Activity");
+    FinishInformationDocument();
+    return true;
+}
+
+bool ShowPageDefinition(int page) {
+    if (page <= 0 || page >= MAX_PAGES || !page_names[page][0]) return false;
+    const std::string name = page_names[page];
+    if (!BeginInformationDocument(IDM_SPECIFIC_PAGE)) return false;
+    WriteInstructions();
+    InsertDocumentText(AreaName() + " - Page " + name + " Definition\r\n\r\n ");
+    int rows = 0, columns = 0;
+    GetKeyGrid(GetPageLocations(page), &rows, &columns);
+    std::string details = "\r\n ";
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const int location = row << 4 | column;
+            InsertDocumentKey(FillItemKeyDef(PageKeyItem(page, location)));
+            details += DescribePageKey(page, location);
+        }
+        InsertDocumentText("\r\n ");
+    }
+    InsertDocumentText(details);
+    InsertDocumentText("\r\n\r\nLinks to Page " + name + "\r\n ");
+    if (WriteLinksTo(true, page, name) == 0) ReplaceLastDocumentText("Links to Page", "NO Links to Page");
+    FinishInformationDocument();
+    return true;
+}
