@@ -15,6 +15,7 @@
 #include "pctools/prefs.h"
 #include "pctools/private/docwrite.h"
 #include "pctools/wwibyicon.h"
+#include "pctools/wwiinfo.h"
 #include "pctools/wwisounds.h"
 #include "platform/text.h"
 #include "runtime/GlobalSettings.h"
@@ -321,37 +322,105 @@ int ChoosePage() {
     return Choose(true, ListPages());
 }
 
-std::string DescribeActivityKey(int activity, int frame, int key) {
+namespace {
+
+// What the document and the pop-up tell of an activity or page key.
+struct SKeyFacts {
+    std::string owner;  // the activity's or page's name
+    std::string label;
+    std::string icon_file;  // "NAME.HOC" or "none"
+    std::string recording;
+    std::string text;  // the key's message on one line
+    std::string codes;
+};
+
+SKeyFacts ActivityKeyFacts(int activity, int frame, int key) {
     char* message = nullptr;
     char icon[DB_ICON_NAME_LEN + 1] = "", label[DB_LABEL_LEN + 1] = "";
     const int length = ReadActivityKey(activity, frame, key, &message, icon, label);
     const std::string text = length > 0 && message ? std::string(message, size_t(length)) : std::string();
     if (message) FreeBuffer(&message);
-    const std::string codes{char(activity & 0x3F), char(activity >> 6), char(frame), char(key)};
-    const std::string recording = AddKeySound(codes, 'A', label[0] ? label : SpelledText(text));
-    char place[40];
-    std::snprintf(place, sizeof place, "\n Row %d; Key %d\n ", frame + 1, key + 1);
-    std::string details = "\r\n Activity Name: " + ActivityName(activity) +
-                          "\n Key Label: " + OneLine(label) + "\n Icon File: " + IconFileText(icon) + place;
-    if (!recording.empty()) details += "WAV File: " + recording + "\n";
-    return details + OneLine(SpelledText(text)) + "\n\n ";
+    SKeyFacts facts{
+        ActivityName(activity),     OneLine(label),
+        IconFileText(icon),         {},
+        OneLine(SpelledText(text)), {char(activity & 0x3F), char(activity >> 6), char(frame), char(key)}};
+    facts.recording = ExistingRecording(facts.codes, 'A');
+    return facts;
 }
 
-std::string DescribePageKey(int page, int location) {
+SKeyFacts PageKeyFacts(int page, int location) {
     char* message = nullptr;
     char icon[DB_ICON_NAME_LEN + 1] = "", label[DB_LABEL_LEN + 1] = "";
     const int length = ReadPageKey(page, location, &message, icon, label, nullptr, nullptr, nullptr, nullptr);
     const std::string text = length > 0 && message ? std::string(message, size_t(length)) : std::string();
     if (message) FreeBuffer(&message);
-    const std::string codes{char(page & 0x3F), char(page >> 6), char(location)};
-    const std::string recording = AddKeySound(codes, 'P', label[0] ? label : SpelledText(text));
-    char place[40];
-    std::snprintf(place, sizeof place, "\n Location: (R%dC%d)\n ", (location >> 4) + 1,
-                  (location & 0x0F) + 1);
-    std::string details = std::string("\r\n Page Name: ") + page_names[page] +
-                          "\n Key Label: " + OneLine(label) + "\n Icon File: " + IconFileText(icon) + place;
-    if (!recording.empty()) details += "WAV File: " + recording + "\n ";
-    return details + OneLine(SpelledText(text)) + "\n\n ";
+    SKeyFacts facts{page_names[page],           OneLine(label),
+                    IconFileText(icon),         {},
+                    OneLine(SpelledText(text)), {char(page & 0x3F), char(page >> 6), char(location)}};
+    facts.recording = ExistingRecording(facts.codes, 'P');
+    return facts;
+}
+
+std::string Format(const char* format, int a, int b) {
+    char text[40];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+}  // namespace
+
+std::string DescribeActivityKey(int activity, int frame, int key) {
+    const SKeyFacts facts = ActivityKeyFacts(activity, frame, key);
+    if (!facts.recording.empty())
+        AddKeySound(facts.codes, 'A', facts.label.empty() ? facts.text : facts.label);
+    std::string details = "\r\n Activity Name: " + facts.owner + "\n Key Label: " + facts.label +
+                          "\n Icon File: " + facts.icon_file +
+                          Format("\n Row %d; Key %d\n ", frame + 1, key + 1);
+    if (!facts.recording.empty()) details += "WAV File: " + facts.recording + "\n";
+    return details + facts.text + "\n\n ";
+}
+
+std::string DescribePageKey(int page, int location) {
+    const SKeyFacts facts = PageKeyFacts(page, location);
+    if (!facts.recording.empty())
+        AddKeySound(facts.codes, 'P', facts.label.empty() ? facts.text : facts.label);
+    std::string details = "\r\n Page Name: " + facts.owner + "\n Key Label: " + facts.label +
+                          "\n Icon File: " + facts.icon_file +
+                          Format("\n Location: (R%dC%d)\n ", (location >> 4) + 1, (location & 0x0F) + 1);
+    if (!facts.recording.empty()) details += "WAV File: " + facts.recording + "\n ";
+    return details + facts.text + "\n\n ";
+}
+
+std::string DescribeKeyNodePopup(const SDocKeyNode& node) {
+    switch (node.kind) {
+        case EKeyNode::CORE:
+            return DescribeCoreKeyPopup(node.key);
+        case EKeyNode::ACTIVITY_HEADER: {
+            char icon[DB_ICON_NAME_LEN + 1] = "", name[DB_LABEL_LEN + 1] = "";
+            ReadActivityHeader(node.number, nullptr, nullptr, nullptr, icon, name, nullptr, nullptr);
+            return std::string("Activity Name: ") + name +
+                   Format("\nActivity Position: %d\nActivity ID: %d", GetActivityPosition(node.number),
+                          node.number) +
+                   "\nIcon File: " + IconFileText(icon);
+        }
+        case EKeyNode::ACTIVITY_KEY: {
+            const SKeyFacts facts = ActivityKeyFacts(node.number, node.frame, node.key);
+            std::string text = "Activity Name:" + facts.owner + "\nKey Label:" + facts.label +
+                               "\nIcon File: " + facts.icon_file +
+                               Format("\nRow %d; Key %d\n ", node.frame + 1, node.key + 1);
+            if (!facts.recording.empty()) text += "WAV File: " + facts.recording + "\n";
+            return text + facts.text;
+        }
+        case EKeyNode::PAGE_KEY: {
+            const SKeyFacts facts = PageKeyFacts(node.number, node.key);
+            std::string text = "Page Name:" + facts.owner + "\nKey Label:" + facts.label +
+                               "\nIcon File:" + facts.icon_file +
+                               Format("\nLocation:(R%dC%d)\n", (node.key >> 4) + 1, (node.key & 0x0F) + 1);
+            if (!facts.recording.empty()) text += "WAV File:" + facts.recording + "\n";
+            return text + facts.text;
+        }
+    }
+    return {};
 }
 
 bool ShowActivityDefinition(int activity) {
@@ -360,14 +429,19 @@ bool ShowActivityDefinition(int activity) {
     if (activity < 0 || name.empty() || !BeginInformationDocument(IDM_SPECIFIC_ACTIVITY)) return false;
     WriteInstructions();
     InsertDocumentText(AreaName() + " - Activity " + name + " Definition\r\n\r\n ");
-    InsertDocumentKey(FillActivityHeaderKeyDef(activity));
+    InsertDocumentKeyNode(FillActivityHeaderKeyDef(activity), {EKeyNode::ACTIVITY_HEADER, activity, 0, 0});
     InsertDocumentText(type == 0 ? "  (HIDDEN)\r\n " : "\r\n ");
     std::string details = "\r\n ";
     for (const int frame : FramesWithKeys(activity)) {
         // Places without a key are drawn as blank keys, so the keys keep their places in the row.
         for (int key = 0; key < KeysPerRow(); ++key) {
-            InsertDocumentKey(FillItemKeyDef(ActivityKeyItem(activity, frame, key)));
-            if (bHasActivityKey(activity, frame, key)) details += DescribeActivityKey(activity, frame, key);
+            if (!bHasActivityKey(activity, frame, key)) {
+                InsertDocumentKey(FillItemKeyDef(ActivityKeyItem(activity, frame, key)));
+                continue;
+            }
+            InsertDocumentKeyNode(FillItemKeyDef(ActivityKeyItem(activity, frame, key)),
+                                  {EKeyNode::ACTIVITY_KEY, activity, frame, key});
+            details += DescribeActivityKey(activity, frame, key);
         }
         InsertDocumentText("\r\n ");
     }
@@ -391,7 +465,8 @@ bool ShowPageDefinition(int page) {
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const int location = row << 4 | column;
-            InsertDocumentKey(FillItemKeyDef(PageKeyItem(page, location)));
+            InsertDocumentKeyNode(FillItemKeyDef(PageKeyItem(page, location)),
+                                  {EKeyNode::PAGE_KEY, page, 0, location});
             details += DescribePageKey(page, location);
         }
         InsertDocumentText("\r\n ");

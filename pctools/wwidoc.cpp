@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextImageFormat>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <map>
@@ -108,6 +110,8 @@ class CDocumentEdit;
 QPointer<CDocumentEdit> doc_edit;
 // The picture resources of the document: key picture id -> resource name.
 std::map<std::string, QString> picture_resources;
+// The key pictures of a read-only document that show their details: character position -> key.
+std::map<int, SDocKeyNode> key_nodes;
 
 bool bIsHeadless() {
     return QGuiApplication::platformName() == "offscreen";
@@ -172,6 +176,7 @@ public:
         setTabChangesFocus(false);
         setUndoRedoEnabled(true);
         document()->setDocumentMargin(LEFT_MARGIN_PX);
+        viewport()->setMouseTracking(true);
     }
 
 protected:
@@ -212,6 +217,35 @@ protected:
     }
     // Tab belongs to the text.
     bool focusNextPrevChild(bool) override { return false; }
+    // Resting on a key picture of a read-only document shows the key's details.
+    void mouseMoveEvent(QMouseEvent* event) override {
+        QTextEdit::mouseMoveEvent(event);
+        const SDocKeyNode* node = KeyNodeAt(event->pos());
+        if (node)
+            QToolTip::showText(event->globalPosition().toPoint(), ToQ(DescribeKeyNodePopup(*node)), this);
+        else
+            QToolTip::hideText();
+    }
+    // A double click on a core key of the core key document edits the icon's rationale.
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        const SDocKeyNode* node = KeyNodeAt(event->pos());
+        if (node && node->kind == EKeyNode::CORE && doc_state.kind == IDM_CORE_KEY_ASSIGNMENTS) {
+            event->accept();
+            EditIconRationale(node->key);
+            return;
+        }
+        QTextEdit::mouseDoubleClickEvent(event);
+    }
+
+private:
+    const SDocKeyNode* KeyNodeAt(const QPoint& point) const {
+        if (!doc_state.read_only || !doc_state.shown) return nullptr;
+        const QTextCursor cursor = cursorForPosition(point);
+        // The character under the point is the one before the cursor when the point lies left of it.
+        const int position = cursor.position() - (cursorRect(cursor).left() > point.x() ? 1 : 0);
+        const auto found = key_nodes.find(position);
+        return found == key_nodes.end() ? nullptr : &found->second;
+    }
 };
 
 // ---- Writing into the document ----
@@ -764,6 +798,7 @@ void DestroyDocumentWindow() {
     const bool had_focus = doc_edit->hasFocus();
     delete doc_edit.data();
     picture_resources.clear();
+    key_nodes.clear();
     if (had_focus)
         if (auto* screen = static_cast<QWidget*>(plat::GetScreenWidgetHandle())) screen->setFocus();
 }
@@ -1363,6 +1398,11 @@ void InsertDocumentText(const std::string& cp1252) {
 }
 
 void InsertDocumentKey(const KeyDef& key) {
+    InsertKeyPicture(key);
+}
+
+void InsertDocumentKeyNode(const KeyDef& key, const SDocKeyNode& node) {
+    key_nodes[CaretPosition()] = node;
     InsertKeyPicture(key);
 }
 

@@ -1,12 +1,20 @@
 // The vocabulary information documents.
 #include "pctools/wwiinfo.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <cstring>
 
 #include "pctools/prefs.h"
 #include "pctools/private/docwrite.h"
 #include "pctools/wwisounds.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "screen/keygrid.h"
@@ -19,6 +27,8 @@ namespace {
 constexpr int CORE_KEY_DOCUMENT = 32722;
 constexpr char RATIONALE_FIRST_KIND = '4';
 constexpr char RATIONALE_REST_KIND = '5';
+constexpr size_t RATIONALE_PART = 127;
+constexpr size_t RATIONALE_MAX = 254;
 
 const char* const CORE_KEY_INSTRUCTIONS[] = {
     " ",
@@ -74,21 +84,97 @@ std::string ReadIconRationale(int icon) {
            RecordMessage(SPELL_AREA, {RATIONALE_REST_KIND, char(icon)});
 }
 
-std::string DescribeCoreKey(int location) {
+namespace {
+
+// What the document and the pop-up tell of a core key.
+struct SCoreKeyFacts {
+    std::string name;
+    bool tool = false;
+    std::string rationale;
+    std::string where;      // "(R2C1)"
+    std::string icon_file;  // "ICON_11.HOC" or "none"
+    std::string recording;  // "" without
+};
+
+SCoreKeyFacts CoreKeyFacts(int location) {
     const KeyRecord& entry = key_table[location];
-    const std::string name = static_cast<const char*>(entry.IconName);
-    const std::string rationale = entry.bHasText() ? std::string() : ReadIconRationale(entry.Icon);
-    const bool has_icon_file = !name.empty() && name != "NULL";
-    std::string text = "\r\n Icon Name:" + name + "\n Icon or Tool?:" + (entry.bHasText() ? "TOOL" : "ICON");
-    if (!rationale.empty()) text += "\n Rationale:" + rationale;
-    char where[32];
-    std::snprintf(where, sizeof where, "\n Location:(R%dC%d)", (location >> 4) + 1, (location & 0x0F) + 1);
-    text += where;
-    text += has_icon_file ? "\n Icon File: " + name + ".HOC" : std::string("\n Icon File: none");
-    const std::string recording =
-        entry.bHasText() ? std::string() : AddKeySound(std::string(1, char(int(entry.Icon))), 'M', name);
-    if (!recording.empty()) text += "\nWAV File: " + recording;
-    return text + "\n\n ";
+    SCoreKeyFacts facts;
+    facts.name = static_cast<const char*>(entry.IconName);
+    facts.tool = entry.bHasText();
+    if (!facts.tool) facts.rationale = ReadIconRationale(entry.Icon);
+    char where[24];
+    std::snprintf(where, sizeof where, "(R%dC%d)", (location >> 4) + 1, (location & 0x0F) + 1);
+    facts.where = where;
+    facts.icon_file = !facts.name.empty() && facts.name != "NULL" ? facts.name + ".HOC" : "none";
+    if (!facts.tool) facts.recording = ExistingRecording(std::string(1, char(int(entry.Icon))), 'M');
+    return facts;
+}
+
+// The facts with a separator between them ("\n " in the document, "\n" in the pop-up).
+std::string CoreKeyText(const SCoreKeyFacts& facts, const char* separator) {
+    std::string text =
+        "Icon Name:" + facts.name + separator + "Icon or Tool?:" + (facts.tool ? "TOOL" : "ICON");
+    if (!facts.rationale.empty()) text += separator + std::string("Rationale:") + facts.rationale;
+    text += separator + std::string("Location:") + facts.where + separator + "Icon File: " + facts.icon_file;
+    if (!facts.recording.empty()) text += "\nWAV File: " + facts.recording;
+    return text;
+}
+
+}  // namespace
+
+std::string DescribeCoreKey(int location) {
+    const SCoreKeyFacts facts = CoreKeyFacts(location);
+    if (!facts.recording.empty())
+        AddKeySound(std::string(1, char(int(key_table[location].Icon))), 'M', facts.name);
+    return "\r\n " + CoreKeyText(facts, "\n ") + "\n\n ";
+}
+
+std::string DescribeCoreKeyPopup(int location) {
+    return CoreKeyText(CoreKeyFacts(location), "\n");
+}
+
+bool SaveIconRationale(int icon, const std::string& rationale) {
+    const std::string text = rationale.substr(0, RATIONALE_MAX);
+    for (const char kind : {RATIONALE_FIRST_KIND, RATIONALE_REST_KIND}) {
+        const char key[2] = {kind, char(icon)};
+        DeleteDbRecord(SPELL_AREA, key, 2);
+    }
+    const auto store = [icon](char kind, const std::string& part) {
+        const char key[2] = {kind, char(icon)};
+        return StoreDbRecord(SPELL_AREA, key, 2, part.data(), int(part.size()), nullptr, nullptr, 0,
+                             DB_NO_COLOR, nullptr, nullptr, 0) == DB_OK;
+    };
+    if (text.size() > RATIONALE_PART && !store(RATIONALE_REST_KIND, text.substr(RATIONALE_PART)))
+        return false;
+    return text.empty() || store(RATIONALE_FIRST_KIND, text.substr(0, RATIONALE_PART));
+}
+
+void EditIconRationale(int location) {
+    if (QGuiApplication::platformName() == "offscreen") return;
+    const KeyRecord& entry = key_table[location];
+    if (entry.bHasText()) return;
+    const SCoreKeyFacts facts = CoreKeyFacts(location);
+    QDialog dialog;
+    dialog.setWindowTitle("Icon Rationale");
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QString::fromStdString(
+        plat::Cp1252ToUtf8("Icon Name:" + facts.name + "\nIcon File:" + facts.icon_file +
+                           "\nLocation:" + facts.where + "\nRationale:"))));
+    auto* edit = new QLineEdit(QString::fromStdString(plat::Cp1252ToUtf8(facts.rationale)));
+    edit->setMaxLength(RATIONALE_MAX);
+    edit->setCursorPosition(edit->text().size());
+    layout->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (!SaveIconRationale(int(entry.Icon), plat::Utf8ToCp1252(edit->text().toStdString()))) {
+        plat::ShowMessageBox("The rationale could not be stored.", "Icon Rationale",
+                             plat::MB_OK | plat::MB_ICONINFORMATION);
+        return;
+    }
+    ShowCoreKeyAssignments();
 }
 
 void ShowCoreKeyAssignments() {
@@ -103,7 +189,10 @@ void ShowCoreKeyAssignments() {
     for (int row = FirstCoreRow(); row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const int location = row << 4 | column;
-            InsertDocumentKey(CoreKeyAt(location));
+            SDocKeyNode node;
+            node.kind = EKeyNode::CORE;
+            node.key = location;
+            InsertDocumentKeyNode(CoreKeyAt(location), node);
             details += DescribeCoreKey(location);
         }
         InsertDocumentText("\r\n ");

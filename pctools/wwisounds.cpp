@@ -82,6 +82,12 @@ const std::vector<SSoundEntry>& GetSoundList() {
     return sound_list;
 }
 
+std::string ExistingRecording(const std::string& codes, int kind) {
+    if (codes.empty()) return {};
+    const std::string path = RecordingPath(SSoundEntry{codes, kind, {}});
+    return plat::FileExists(path) ? path : std::string();
+}
+
 std::string AddKeySound(const std::string& codes, int kind, const std::string& label) {
     if (int(sound_list.size()) >= SOUND_LIST_MAX || codes.empty()) return {};
     SSoundEntry entry{codes, kind, label.substr(0, SOUND_LABEL_MAX)};

@@ -32,6 +32,8 @@ const std::vector<SSoundEntry>& GetSoundList();
 std::string AddSequenceSound(const SSequenceDescription& description, const std::string& label);
 // The same for the codes of a key.
 std::string AddKeySound(const std::string& codes, int kind, const std::string& label);
+// The recording's data-folder path when it exists, else "" (the list is not changed).
+std::string ExistingRecording(const std::string& codes, int kind);
 // "%s  %s": the recording's file name and the label, as the dialog lists them.
 std::string SoundEntryText(const SSoundEntry& entry);
 

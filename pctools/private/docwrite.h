@@ -18,5 +18,17 @@ void CloseInformationDocument();
 void InsertDocumentText(const std::string& cp1252);
 // A key picture at the caret, at the size of the document's keys.
 void InsertDocumentKey(const KeyDef& key);
+// A key picture of a read-only document whose details show when the mouse rests on it.
+enum class EKeyNode { CORE, ACTIVITY_HEADER, ACTIVITY_KEY, PAGE_KEY };
+struct SDocKeyNode {
+    EKeyNode kind = EKeyNode::CORE;
+    int number = 0;  // activity or page number
+    int frame = 0;   // activity frame
+    int key = 0;     // core key or page key location, activity key index
+};
+void InsertDocumentKeyNode(const KeyDef& key, const SDocKeyNode& node);
+// The pop-up text of a key node (pctools/wwidefs.cpp).
+std::string DescribeKeyNodePopup(const SDocKeyNode& node);
+
 // The key pictures of a sequence as a line of a typed document: two blanks, the keys, eight blanks.
 void InsertDocumentSequenceLine(const SSequenceDescription& description);

@@ -14,9 +14,11 @@
 
 #include "pctools/VocMask.h"
 #include "pctools/prefs.h"
+#include "pctools/private/docwrite.h"
 #include "pctools/wwibyicon.h"
 #include "pctools/wwichoices.h"
 #include "pctools/wwidefs.h"
+#include "pctools/wwiinfo.h"
 #include "pctools/wwisounds.h"
 #include "pctools/wwitext.h"
 #include "pctools/wwivocdoc.h"
@@ -369,6 +371,30 @@ TEST_F(DocumentTest, PageAndActivityDefinitionsShowTheirKeysDetailsAndLinks) {
         std::string::npos)
         << text;
     EXPECT_NE(text.find("NO Links to Activity Games"), std::string::npos);
+}
+
+TEST_F(DocumentTest, ARationaleIsStoredInItsTwoRecordsAndShownInTheKeysPopup) {
+    const auto record = [](char kind) {
+        SDbRecordCopy copy;
+        const char key[2] = {kind, 0};
+        return FetchDbRecordCopy(SPELL_AREA, key, 2, &copy) ? copy.message : std::string("(none)");
+    };
+    ASSERT_TRUE(SaveIconRationale(0, std::string(127, 'a')));
+    EXPECT_EQ(record('4'), std::string(127, 'a'));
+    EXPECT_EQ(record('5'), "(none)") << "127 characters fit the first record";
+    ASSERT_TRUE(SaveIconRationale(0, std::string(127, 'a') + "b"));
+    EXPECT_EQ(record('5'), "b") << "the 128th character goes to the second";
+    EXPECT_EQ(ReadIconRationale(0), std::string(127, 'a') + "b");
+    ASSERT_TRUE(SaveIconRationale(0, "A person pointing at themselves"));
+    EXPECT_EQ(record('5'), "(none)");
+    const std::string popup = DescribeKeyNodePopup({EKeyNode::CORE, 0, 0, key_index_map[0]});
+    EXPECT_EQ(popup.rfind("Icon Name:", 0), 0u);
+    EXPECT_NE(popup.find("\nRationale:A person pointing at themselves\nLocation:(R"), std::string::npos)
+        << popup;
+    ASSERT_TRUE(SaveIconRationale(0, ""));
+    EXPECT_EQ(record('4'), "(none)") << "an empty text removes the rationale";
+    EXPECT_EQ(DescribeKeyNodePopup({EKeyNode::PAGE_KEY, 12, 0, 3}),
+              "Page Name:Food\nKey Label:\nIcon File:none\nLocation:(R1C4)\napple ");
 }
 
 TEST(WordCompletion, AKeysMessageCompletesTheWrittenWord) {
