@@ -23,9 +23,6 @@ constexpr SKnownWordProcessor known_word_processors[] = {
     {"xdg-open", "The desktop's default program"},
 };
 
-// Whether a choice is stored (as last read or written).
-bool word_processor_stored = false;
-
 void Tell(const std::string& text) {
     plat::ShowMessageBox(text, "", plat::MB_OK | plat::MB_ICONINFORMATION);
 }
@@ -49,14 +46,11 @@ bool AskDocumentToOpen(const std::string& title, std::string* file) {
 }  // namespace
 
 bool GetRtfAssociation(std::string* path) {
-    word_processor_stored = GetExtensionProgram(RTF_EXTENSION, path);
-    return word_processor_stored;
+    return GetExtensionProgram(RTF_EXTENSION, path);
 }
 
 bool SetRtfAssociation(const std::string& path) {
-    if (!SetExtensionProgram(RTF_EXTENSION, path)) return false;
-    word_processor_stored = true;
-    return true;
+    return SetExtensionProgram(RTF_EXTENSION, path);
 }
 
 bool FindDefaultWordProcessor(std::string* path, bool bAsk) {
@@ -74,7 +68,8 @@ bool FindDefaultWordProcessor(std::string* path, bool bAsk) {
             " is the default Word Processor.\n\nDo you want to choose your own Word Processor to use?",
         "", plat::MB_YESNO | plat::MB_ICONQUESTION);
     if (answer == plat::IDYES) return ChooseWordProcessor(path);
-    if (!word_processor_stored) SetRtfAssociation(*path);
+    std::string stored;
+    if (!GetRtfAssociation(&stored)) SetRtfAssociation(*path);
     return true;
 }
 
@@ -100,7 +95,9 @@ void LaunchWordProcessor(bool bOpenDialog, const std::string& title, const std::
         Tell("Cannot locate Word Processor.");
         return;
     }
-    if (!word_processor_stored) SetRtfAssociation(program);
+    // The program becomes the stored one unless it is that already (the registry is asked each time).
+    std::string stored;
+    if (!GetRtfAssociation(&stored) || stored != program) SetRtfAssociation(program);
     std::string file = path;
     if (bOpenDialog) {
         if (!AskDocumentToOpen(title, &file)) return;
