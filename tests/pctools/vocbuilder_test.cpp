@@ -1,6 +1,6 @@
 // The device-style Vocabulary Builder: the list panels' decisions as tables, the display options' bits,
-// and the screens run from a key (function code 207): a clicked word hidden and saved, a cancel that
-// changes nothing.
+// and the screens run from a key (function code 207): a clicked and a found word hidden and saved, a cancel
+// that changes nothing, a word list loaded, the visible items saved as lists.
 #include "pctools/vocbuilder.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include "menus/devhooks.h"
 #include "menus/menu.h"
+#include "pctools/SeqList.h"
 #include "pctools/VocMask.h"
 #include "pctools/vocbuilder_panel.h"
 #include "pctools/vocmgmt.h"
@@ -19,6 +20,7 @@
 #include "screen/display.h"
 #include "screen/page.h"
 #include "tests/support/device_script.h"
+#include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/iconpred.h"
@@ -183,6 +185,44 @@ TEST_F(VocabularyBuilderTest, TheMenusCancelLeavesTheDatabaseAsItWas) {
     EXPECT_EQ(Vocabulary(), before);
     EXPECT_EQ(status.VocabMasking, 0);
     EXPECT_FALSE(bMaskListsExist()) << "the next opening shows the database again";
+}
+
+TEST_F(VocabularyBuilderTest, ALoadedWordListLeavesOnlyItsWordsVisible) {
+    constexpr int USE_WORD_LISTS = 1, LOAD_LIST = 0, FIRST_NAME = 4;  // "Core words", the first list
+    int box_answered = 0;
+    device_.AtIdleWaits({CDeviceScript::PushStep(USE_WORD_LISTS), CDeviceScript::PushStep(LOAD_LIST),
+                         CDeviceScript::PushStep(FIRST_NAME),
+                         [&] {  // "... words not found.  Do you want to save these words to a file?"
+                             box_answered = FindMenuItemByLabel(TXT_NO) >= 0;
+                             PushKeyEvent(box_answered ? FindMenuItemByLabel(TXT_NO) : SETUP_OK, 1);
+                         },
+                         CDeviceScript::PushStep(SETUP_OK), CDeviceScript::PushStep(SAVE_MASK_INFO)});
+    ShowVocabularyManagement(true);
+    EXPECT_EQ(device_.IdleStepsLeft(), 0u);
+    EXPECT_EQ(box_answered, 1) << "the starter vocabulary lacks some core words";
+    const std::string list =
+        "\r\n" + FoldedMaskText(testsupport::ReadDataFile("WordLists\\Core words.txt").c_str());
+    ASSERT_FALSE(LBActiveSeqs.empty());
+    ASSERT_FALSE(LBDisabledSeqs.empty());
+    for (const SeqMaskItem* item : LBActiveSeqs)
+        EXPECT_NE(list.find("\r\n" + FoldedMaskText(item->text) + "\r\n"), std::string::npos) << item->text;
+}
+
+TEST_F(VocabularyBuilderTest, TheVisibleItemsAreSavedAsAWordListAndASequenceList) {
+    constexpr int SAVE_WORD_LIST = 7, SAVE_SEQUENCE_LIST = 8;
+    SetPromptAnswerSource([](const char*, std::string* answer) {
+        *answer = "Mine";
+        return true;
+    });
+    device_.AtIdleWaits({CDeviceScript::PushStep(SELECT_VOCABULARY), CDeviceScript::PushStep(SAVE_WORD_LIST),
+                         CDeviceScript::PushStep(SAVE_SEQUENCE_LIST), CDeviceScript::PushStep(SETUP_OK),
+                         CDeviceScript::PushStep(BUILDER_CANCEL)});
+    ShowVocabularyManagement(true);
+    SetPromptAnswerSource(nullptr);
+    EXPECT_EQ(device_.IdleStepsLeft(), 0u);
+    EXPECT_NE(testsupport::ReadDataFile("WordLists\\Mine.txt").find("\r\napple\r\n"), std::string::npos);
+    int index = 0, chunks = 0;
+    EXPECT_TRUE(FindSequenceList("Mine", &index, &chunks));
 }
 
 }  // namespace
