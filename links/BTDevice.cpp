@@ -141,6 +141,8 @@ void CBTSwitch::OnReceive(const char* data, int length) {
     if (m_battery.exchange(packet.battery) != packet.battery) DrawBluetoothStatusPanel();
     std::memcpy(m_packet, data + 1, 8);
     m_packet[8] = 0;
+    if (std::strspn(m_packet, "0123456789abcdefABCDEF") == 8)
+        bt_switch_data = std::strtoll(m_packet, nullptr, 16);
     // The scanner takes the changed switches as switch events.
     for (int bit = 0; bit < SWITCH_BITS; ++bit)
         if ((before ^ packet.switch_bits) & (1 << bit))

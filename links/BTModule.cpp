@@ -22,7 +22,6 @@
 
 CBTModule bt_module1(1, 0xFF);
 CBTModule bt_module2(2, 0x7D);
-int bt_module_ok = 0;
 int bt_module2_on = 0;
 int bt_ring_option = 0;
 

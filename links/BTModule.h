@@ -29,6 +29,7 @@
 #include "links/BTDeviceList.h"
 #include "platform/sync.h"
 #include "runtime/commport.h"
+#include "runtime/globals.h"
 
 class CBTDevice;
 class ProgressPopup;
@@ -251,8 +252,6 @@ private:
 extern CBTModule bt_module1;
 extern CBTModule bt_module2;
 
-// 1 once a module's port opened.
-extern int bt_module_ok;
 // 1 while the second module is in use.
 extern int bt_module2_on;
 // The second module's ring-indicator line at its set-up (the audio option).

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "menus/devhooks.h"
 #include "menus/feedback.h"
@@ -16,6 +17,7 @@
 #include "platform/gdi.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
+#include "runtime/globals.h"
 #include "runtime/io.h"
 #include "runtime/keyqueue.h"
 #include "runtime/txt.h"
@@ -344,6 +346,42 @@ void ShowLight(int light, int event) {
     DrawSwitchTest();
 }
 
+// The Bluetooth switch's panel, while a module is present: the software version and switch data of the last
+// packet a Bluetooth switch sent. Drawn again only when what it shows changes.
+constexpr int TXT_SOFTWARE_VERSION = 129;
+constexpr int TXT_BT_SWITCH = 563;
+constexpr int TXT_SWITCH_DATA = 568;
+constexpr int BT_PANEL_LEFT = 590, BT_PANEL_TOP = 230, BT_PANEL_RIGHT = 800, BT_PANEL_BOTTOM = 320;
+constexpr int BT_PANEL_LINE_PX = 24;
+
+std::vector<std::string> BluetoothSwitchPanelLines() {
+    if (!bt_module_ok) return {};
+    std::vector<std::string> lines{TXT[TXT_BT_SWITCH]};
+    const int64_t data = bt_switch_data;
+    if (data < 0) return lines;
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %x.%x", TXT[TXT_SOFTWARE_VERSION], unsigned(data >> 4) & 0xF,
+                  unsigned(data) & 0xF);
+    lines.emplace_back(line);
+    std::snprintf(line, sizeof line, "%s %08X", TXT[TXT_SWITCH_DATA], unsigned(data));
+    lines.emplace_back(line);
+    return lines;
+}
+
+std::vector<std::string> shown_bt_panel;
+
+void DrawBluetoothSwitchPanel() {
+    const std::vector<std::string> lines = BluetoothSwitchPanelLines();
+    if (lines == shown_bt_panel) return;
+    shown_bt_panel = lines;
+    FillScreenRect(BT_PANEL_LEFT, BT_PANEL_TOP, BT_PANEL_RIGHT - 1, BT_PANEL_BOTTOM - 1, TEST_GREY);
+    int y = BT_PANEL_TOP + 8;
+    for (const std::string& line : lines) {
+        DrawSmallTextAt(BT_PANEL_LEFT + 8, y, 0x000000, TEST_GREY, line.c_str(), 0, 0);
+        y += BT_PANEL_LINE_PX;
+    }
+}
+
 const MenuItem switch_rows[] = {
     {OnLeaveTest, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
 };
@@ -366,7 +404,9 @@ void RunSwitchTest() {
     }
     RedrawMenu(1);
     DrawSwitchTest();
+    shown_bt_panel.clear();
     while (in_menu && !bIsDeviceQuitting()) {
+        DrawBluetoothSwitchPanel();
         PumpMessage(100, 1);
         const int key = PopKeyEvent(1);
         const int event = GetSwitchEvent();

@@ -33,3 +33,9 @@ extern unsigned tts_buffer_message;
 // Non-zero while a memory transfer runs (1) or a notebook text transfer (4); speech, screen and menus keep
 // quiet meanwhile.
 extern int doing_mti;
+// 1 once a Bluetooth module's port opened (the links set it; the access methods and diagnostics show their
+// Bluetooth items only then).
+extern int bt_module_ok;
+// The data of the last packet a Bluetooth switch sent (its eight hexadecimal characters as a number), -1
+// until one came. Written by a module's event thread, read by the diagnostics' switch test.
+extern std::atomic<int64_t> bt_switch_data;

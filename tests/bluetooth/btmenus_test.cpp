@@ -13,9 +13,11 @@
 #include "links/BTDeviceList.h"
 #include "links/BTMenus.h"
 #include "links/BTModule.h"
+#include "links/BTPairMenus.h"
 #include "links/BTPanels.h"
 #include "links/BTTestMenu.h"
 #include "menus/menu.h"
+#include "menus/scan.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/keyqueue.h"
 #include "tests/support/bt_module_peer.h"
@@ -168,6 +170,47 @@ TEST(BTMenus, TheTestMenuPairsAHeadsetAndUnpairsItWhenItCloses) {
     EXPECT_TRUE(sent_line("SET PROFILE HFP-AG")) << "the gateway profile off again";
     EXPECT_EQ(bt_headset.bIsConnected(), 0);
     EXPECT_EQ(FindPairedBTDevice(HEADSET, BT_MODULE1 | BT_MODULE2, nullptr, nullptr), -1);
+    bt_module1.Close(1);
+    bt_module_ok = 0;
+    std::memset(bt_devices, 0, sizeof bt_devices);
+    DropBTFilter();
+}
+
+// The BlueTooth Switch Menu pairs and connects a switch that a search finds, tells it in its status panel
+// (with the battery of the switch's packets) and disconnects it.
+TEST(BTMenus, TheSwitchMenuPairsASwitchShowsItsStatusAndDisconnectsIt) {
+    CDeviceScript device;
+    testsupport::CBTModulePeer module("COM1");
+    constexpr const char* SWITCH = "00:11:22:33:44:40";
+    module.AddDevice(SWITCH, "21fb5", "Big Switch");
+    ForgetBTFramingChoice();
+    ASSERT_EQ(bt_module1.Setup(), 1);
+    std::memset(bt_devices, 0, sizeof bt_devices);
+    constexpr int PAIR = 1, DISCONNECT = 2, OK = 3;
+    std::string connected_text, disconnected_text;
+    device.AtIdleWaits({CDeviceScript::PushStep(PAIR),
+                        [&] {
+                            module.SendLine(
+                                "\xFF"
+                                "0100C800");
+                            testsupport::WaitUntil([] { return bt_switch1.Battery() >= 0; });
+                            connected_text = BluetoothStatusText(BT_SWITCH);
+                            module.SendLine(
+                                "\xFF"
+                                "0000C800");  // the switch let go again
+                            testsupport::WaitUntil([] { return bt_switch1.SwitchBits() == 0; });
+                            PushKeyEvent(DISCONNECT, 1);
+                        },
+                        [&] {
+                            disconnected_text = BluetoothStatusText(BT_SWITCH);
+                            PushKeyEvent(OK, 1);
+                        }});
+    ShowBTSwitchMenu();
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(connected_text, "Paired, Connected\nBattery:  14%");
+    EXPECT_EQ(disconnected_text, "Paired, Not Connected");
+    while (GetSwitchEvent() >= 0) {
+    }
     bt_module1.Close(1);
     bt_module_ok = 0;
     std::memset(bt_devices, 0, sizeof bt_devices);

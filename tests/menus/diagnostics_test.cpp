@@ -1,6 +1,7 @@
 // Hardware Diagnostics in the started device: the volume and tone values stop at their limits, the palette
-// screen shows the device palette, the switch test lights what the PC keys press, the test recording, the
-// on / off rows, and the tests of hardware the PC lacks say so or beep.
+// screen shows the device palette, the switch test lights what the PC keys press and shows a Bluetooth
+// switch's data, the test recording, the on / off rows, and the tests of hardware the PC lacks say so or
+// beep.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "platform/window_msg.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "tests/screen/screen_fixture.h"
 #include "tests/support/device_script.h"
@@ -128,6 +130,33 @@ TEST(DiagnosticsTest, TheSwitchTestLightsTheSwitchesAndKeysWhileTheyAreHeld) {
     EXPECT_EQ(released, 0);
     EXPECT_FALSE(bSwitchTestRunning());
     status.SetDefaults();
+}
+
+// With a Bluetooth module the switch test shows the Bluetooth switch's panel: its title, then the version and
+// data of the switch's last packet once one came.
+TEST(DiagnosticsTest, TheSwitchTestShowsTheBluetoothSwitchsDataWhileAModuleIsThere) {
+    CDeviceScript device;
+    bt_module_ok = 1;
+    bt_switch_data = -1;
+    const auto panel_ink = [] { return ScreenTest::CountPixels(590, 230, 210, 90, 0x000000); };
+    int title_ink = -1, data_ink = -1;
+    device.AtIdleWaits({Item(MAIN_SWITCH_TEST),
+                        [&] {
+                            title_ink = panel_ink();
+                            bt_switch_data = 0x0100C812;
+                            PushKeyEvent(USER_KEY1, 1);
+                        },
+                        [&] {
+                            data_ink = panel_ink();
+                            PushKeyEvent(FindMenuItemByLabel(TXT_CANCEL), 1);
+                        },
+                        Item(MAIN_OK)});
+    ShowDiagnosticsMenu(1);
+    bt_module_ok = 0;
+    bt_switch_data = -1;
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_GT(title_ink, 0) << "\"BlueTooth Switch\"";
+    EXPECT_GT(data_ink, title_ink * 2) << "the version and the switch data below it";
 }
 
 std::vector<int> played;
