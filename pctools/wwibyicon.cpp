@@ -1,11 +1,6 @@
 // The core and activity-linked sequences by icon.
 #include "pctools/wwibyicon.h"
 
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QGuiApplication>
-#include <QVBoxLayout>
 #include <cstdio>
 
 #include "pctools/keypicture.h"
@@ -15,7 +10,6 @@
 #include "pctools/wwisearch.h"
 #include "pctools/wwisounds.h"
 #include "platform/msgbox.h"
-#include "platform/text.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "screen/activity.h"
@@ -129,20 +123,11 @@ int WriteDynamicActivities(int command, int icon) {
 }
 
 int ShowCoreIconDialog(const std::vector<SCoreIconChoice>& icons) {
-    if (QGuiApplication::platformName() == "offscreen" || icons.empty()) return -1;
-    QDialog dialog;
-    dialog.setWindowTitle("Core Icons");
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* list = new QComboBox;
+    std::vector<std::string> names;
     for (const SCoreIconChoice& choice : icons)
-        list->addItem(QString::fromStdString(plat::Cp1252ToUtf8(choice.name)));
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted || list->currentIndex() < 0) return -1;
-    return icons[size_t(list->currentIndex())].icon;
+        names.push_back(choice.name);
+    const int index = AskListChoice("Core Icons", names);
+    return index < 0 ? -1 : icons[size_t(index)].icon;
 }
 
 }  // namespace

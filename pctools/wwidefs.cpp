@@ -1,11 +1,6 @@
 // The activity and page definition documents and their links.
 #include "pctools/wwidefs.h"
 
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QGuiApplication>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -17,7 +12,6 @@
 #include "pctools/wwibyicon.h"
 #include "pctools/wwiinfo.h"
 #include "pctools/wwisounds.h"
-#include "platform/text.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/buffer.h"
@@ -268,20 +262,11 @@ void WriteInstructions() {
 }
 
 int ShowNamedChoiceDialog(bool bPages, const std::vector<SNamedChoice>& choices) {
-    if (QGuiApplication::platformName() == "offscreen" || choices.empty()) return -1;
-    QDialog dialog;
-    dialog.setWindowTitle(bPages ? "Pages" : "Activities");
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* list = new QComboBox;
+    std::vector<std::string> names;
     for (const SNamedChoice& choice : choices)
-        list->addItem(QString::fromStdString(plat::Cp1252ToUtf8(choice.name)));
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted || list->currentIndex() < 0) return -1;
-    return choices[size_t(list->currentIndex())].number;
+        names.push_back(choice.name);
+    const int index = AskListChoice(bPages ? "Pages" : "Activities", names);
+    return index < 0 ? -1 : choices[size_t(index)].number;
 }
 
 int Choose(bool bPages, const std::vector<SNamedChoice>& choices) {

@@ -1389,6 +1389,23 @@ void ReplaceLastDocumentText(const std::string& from, const std::string& to) {
     found.insertText(ToQ(to));
 }
 
+int AskListChoice(const std::string& title, const std::vector<std::string>& names) {
+    if (bIsHeadless() || names.empty()) return -1;
+    QDialog dialog(doc_edit);
+    dialog.setWindowTitle(ToQ(title));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QComboBox;
+    for (const std::string& name : names)
+        list->addItem(ToQ(name));
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return -1;
+    return list->currentIndex();
+}
+
 void CloseInformationDocument() {
     CloseWwIWindow(0);
 }
