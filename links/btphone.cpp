@@ -2,19 +2,22 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "links/phonemenus.h"
+#include "links/private/phonewait.h"
 #include "platform/clock.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/io.h"
+#include "runtime/randomkeys.h"
 
 CBTPhone bt_phone;
 
 namespace {
 
-constexpr int STEP_MS = 10;
 constexpr int TONES_DELAY_MS = 1000;
 
 const char* const HFP_KEYWORDS[] = {"BUSY",       "CALLERID", "CALLING", "CONNECT", "ERROR",  "NETWORK",
@@ -44,16 +47,6 @@ int KeywordOf(const char* line) {
     return -1;
 }
 
-// Waits up to steps x 10 ms for done.
-template <typename Predicate>
-bool WaitSteps(int steps, Predicate done) {
-    for (int i = 0; i < steps; ++i) {
-        if (done()) return true;
-        plat::SleepMs(STEP_MS);
-    }
-    return done();
-}
-
 // The number after the first character of separators in text, or fallback.
 int NumberAfter(const char* text, char separator, int fallback) {
     const char* at = std::strchr(text, separator);
@@ -66,13 +59,6 @@ int NumberAfter(const char* text, char separator, int fallback) {
 bool bDialChar(char ch) {
     return (ch >= '0' && ch <= '9') || ch == '*' || ch == '#' || ch == '+' || ch == ',';
 }
-
-// Sets a busy flag for the life of the object.
-struct BusyScope {
-    std::atomic<int>& flag;
-    explicit BusyScope(std::atomic<int>& f) : flag(f) { flag = 1; }
-    ~BusyScope() { flag = 0; }
-};
 
 }  // namespace
 
@@ -94,6 +80,7 @@ int CBTPhoneComm::Detach(int unused) {
 }
 
 void CBTPhoneComm::Disconnect() {
+    m_pPhone->StopPollThread();
     CBTDevice::Disconnect();
     Detach(0);
 }
@@ -104,6 +91,13 @@ int CBTPhoneComm::OnEventText(char* text) {
 
 void CBTPhoneComm::SendCommand(const char* text) {
     if (CBTModule* module = Module()) module->SendCommand(text, 1, 1);
+}
+
+void CBTPhoneComm::SendRaw(const char* data, int length) {
+    CBTModule* module = Module();
+    if (!module) return;
+    for (int sent = 0; sent < length; sent += BT_COMMAND_DATA)
+        module->QueueCommand(data + sent, std::min(BT_COMMAND_DATA, length - sent), LinkId(), 1);
 }
 
 // ----- the phone -----
@@ -119,6 +113,7 @@ int CBTPhone::Open() {
 }
 
 int CBTPhone::Close() {
+    StopPollThread();
     if (m_comm.bIsConnected()) m_comm.Disconnect();
     ResetState();
     return CPhone::Close();
@@ -133,6 +128,13 @@ int CBTPhone::bReady() {
 }
 
 void CBTPhone::ResetState() {
+    {
+        std::lock_guard<std::mutex> lock(m_messages_mutex);
+        m_messages.clear();
+        m_order.clear();
+        m_iCurMessage = -1;
+    }
+    m_nMessages = 0;
     m_bBusy = 0;
     m_bReady = 0;
     m_bBatteryByIndicator = m_bSignalByIndicator = m_bMessageByIndicator = 0;
@@ -163,6 +165,7 @@ int CBTPhone::OnHfpEvent(const char* line) {
             if (close && close - open - 1 <= PHONE_DIAL_MAX) {
                 std::memcpy(m_caller, open + 1, size_t(close - open - 1));
                 m_caller[close - open - 1] = 0;
+                SetDialText(m_caller);
             }
             break;
         }
@@ -175,7 +178,7 @@ int CBTPhone::OnHfpEvent(const char* line) {
             break;
         case READY:
             m_bReady = 1;
-            m_iStatusBits |= PHONE_BIT_SIGNAL | PHONE_BIT_SERVICE | PHONE_BIT_BATTERY | 0x02;
+            m_iStatusBits |= PHONE_BIT_SIGNAL | PHONE_BIT_SERVICE | PHONE_BIT_BATTERY | PHONE_BIT_READY;
             break;
         case RING:
             m_iCallSetup = 1;
@@ -189,8 +192,11 @@ int CBTPhone::OnHfpEvent(const char* line) {
             } else if (std::strstr(rest, "OK") || std::strstr(rest, "ok")) {
                 m_bPduExpected = 0;
                 m_bOk = 1;
-            } else {
-                m_bPduExpected = 0;  // listed messages are read once messaging is probed
+            } else if (m_bPduExpected) {
+                m_bPduExpected = 0;
+                OnListedPdu(line);
+            } else if (rest[std::strspn(rest, " :")] == '>') {
+                m_bPrompt = 1;
             }
             break;
         default:
@@ -255,10 +261,42 @@ void CBTPhone::OnIndicator(const char* rest) {
 namespace {
 
 // A level 0..5 from a reading; 99 ("not known") and anything out of range give 0.
+const char* const STORAGE_NAMES[] = {"ME", "MT", "SM", "IM", "OM"};
+
 int LevelOf(int reading, int divisor, int unknown) {
     if (reading < 0 || reading == unknown) return 0;
     const int level = reading / divisor;
     return level > 5 ? 5 : level;
+}
+
+// The formats a CMGF test result offers: "(0,1)", "(0-1)", "(0)": bit 0 PDU, bit 1 text.
+int ModesOf(const char* text) {
+    const char* open = std::strchr(text, '(');
+    if (!open) return 0;
+    int modes = 0;
+    for (const char* p = open + 1; *p && *p != ')'; ++p)
+        if ((*p == '0' || *p == '1') && (p == open + 1 || p[-1] == ',' || p[-1] == '-'))
+            modes |= 1 << (*p - '0');
+    return modes;
+}
+
+// The storages each parenthesised group of a CPMS test result offers (bits of STORAGE_NAMES).
+void OnStorageGroups(const char* text, std::atomic<uint8_t>* groups) {
+    const char* p = text;
+    for (int group = 0; group < 3; ++group) {
+        const char* open = std::strchr(p, '(');
+        const char* close = open ? std::strchr(open, ')') : nullptr;
+        if (!close) {
+            groups[group] = 0;
+            continue;
+        }
+        const std::string inside(open + 1, close);
+        uint8_t bits = 0;
+        for (int s = 0; s < int(sizeof STORAGE_NAMES / sizeof STORAGE_NAMES[0]); ++s)
+            if (strcasestr(inside.c_str(), STORAGE_NAMES[s])) bits |= uint8_t(1 << s);
+        groups[group] = bits;
+        p = close + 1;
+    }
 }
 
 }  // namespace
@@ -273,11 +311,25 @@ void CBTPhone::OnAtResponse(const char* text) {
         m_iSignal = LevelOf(NumberAfter(text, ' ', -1), 5, 99);
         SetBits(PHONE_BIT_SIGNAL, true);
     } else if (bBeginsWith(text, "CPMS")) {
-        if (!std::strchr(text, '(')) m_iStorageUsed = NumberAfter(text, ',', -1);
+        if (std::strchr(text, '('))
+            OnStorageGroups(text, m_cMem);
+        else
+            m_iStorageUsed = NumberAfter(text, ',', -1);
+    } else if (bBeginsWith(text, "CMGF")) {
+        m_cModes = ModesOf(text);
+    } else if (bBeginsWith(text, "CMGL")) {
+        if (m_bMessaging) {
+            m_bPduExpected = 1;
+            OnListEntry(text);
+        }
+    } else if (bBeginsWith(text, "CMGW")) {
+        m_iStoredIndex = NumberAfter(text, ':', -1);
+    } else if (bBeginsWith(text, "CSMS")) {
+        int service = 0, mt = 0, mo = 0, bm = 0;
+        const char* blank = std::strchr(text, ' ');
+        m_bSmsService = blank && std::sscanf(blank, "%d,%d,%d,%d", &service, &mt, &mo, &bm) == 4 && mt == mo;
     }
 }
-
-void CBTPhone::PollStatus(int) {}
 
 bool CleanDialNumber(const char* number, char* out) {
     int n = 0;
@@ -290,10 +342,12 @@ bool CleanDialNumber(const char* number, char* out) {
 }
 
 int CBTPhone::WaitReply(int steps) {
-    return WaitSteps(steps, [&] { return m_bOk || m_bError; }) && m_bOk;
+    return WaitPhoneSteps(steps, [&] { return m_bOk || m_bError; }) && m_bOk;
 }
 
 int CBTPhone::Command(const char* text, int steps) {
+    // One command at a time: the poll thread's replies and a foreground command's never mix.
+    std::lock_guard<std::mutex> lock(m_command_mutex);
     m_bOk = 0;
     m_bError = 0;
     m_comm.SendCommand(text);
@@ -306,7 +360,7 @@ void CBTPhone::Dial(const char* number, int bToggle) {
         if (bToggle) HangUp();
         return;
     }
-    BusyScope busy(m_bBusy);
+    BusyFlag busy(m_bBusy);
     if (m_iCallSetup == 1) {
         m_comm.SendCommand("ATA");
         return;
@@ -330,9 +384,9 @@ void CBTPhone::Dial(const char* number, int bToggle) {
     m_comm.SendCommand(command);
     if (!comma) return;
     m_bPendingTones = 1;
-    WaitSteps(CALL_START_STEPS, [&] { return m_iCallSetup != 0 || m_iCall != 0; });
+    WaitPhoneSteps(CALL_START_STEPS, [&] { return m_iCallSetup != 0 || m_iCall != 0; });
     if (!m_iCall)
-        WaitSteps(CALL_SETUP_STEPS, [&] { return m_iCall != 0 || m_iCallSetup == 0 || !bLinkUp(); });
+        WaitPhoneSteps(CALL_SETUP_STEPS, [&] { return m_iCall != 0 || m_iCallSetup == 0 || !bLinkUp(); });
     if (m_iCall) {
         plat::SleepMs(TONES_DELAY_MS);
         SendPendingTones();
@@ -348,7 +402,7 @@ void CBTPhone::SendPendingTones() {
 
 void CBTPhone::HangUp() {
     if (!bReady()) return;
-    BusyScope busy(m_bBusy);
+    BusyFlag busy(m_bBusy);
     m_comm.SendCommand("AT+CHUP");
 }
 
@@ -358,10 +412,10 @@ int CBTPhone::SendTone(int ch) {
         return 1;
     }
     if (!bDialChar(char(ch)) || ch == ',' || ch == '+') return 0;
-    BusyScope busy(m_bBusy);
+    BusyFlag busy(m_bBusy);
     char command[16];
     std::snprintf(command, sizeof command, "AT+VTS=%c", ch);
-    return Command(command, TONE_REPLY_MS / STEP_MS);
+    return Command(command, TONE_REPLY_MS / PHONE_STEP_MS);
 }
 
 void CBTPhone::SendToneInCall(int ch) {
@@ -369,31 +423,9 @@ void CBTPhone::SendToneInCall(int ch) {
 }
 
 void CBTPhone::OnLinkConnected() {
-    WaitSteps(READY_STEPS, [&] { return m_bReady != 0 || !bLinkUp(); });
+    // A phone that never says READY is left unprobed; its events still come.
+    if (!WaitPhoneSteps(READY_STEPS, [&] { return m_bReady != 0 || !bLinkUp(); }) || !bLinkUp()) return;
+    plat::SleepMs(CONNECT_SETTLE_MS);
+    ProbeMessaging();
+    StartPollThread();
 }
-
-int CBTPhone::MessagePreview(char* dst, int) {
-    dst[0] = 0;
-    return 0;
-}
-
-int CBTPhone::ReadMessage(char*, int, char*) {
-    return 0;
-}
-
-int CBTPhone::ReplyToMessage(int, const char*) {
-    return 0;
-}
-
-int CBTPhone::SendTextMessage(const char*, const char*) {
-    return 0;
-}
-
-int CBTPhone::ReadMessages() {
-    return 0;
-}
-
-void CBTPhone::ListMessages(int) {}
-void CBTPhone::DeleteMessage(int) {}
-void CBTPhone::SortMessages() {}
-void CBTPhone::ShowConfigMenu() {}

@@ -12,9 +12,15 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "links/BTDevice.h"
 #include "links/phone.h"
+#include "links/smspdu.h"
 
 class CBTPhone;
 
@@ -29,12 +35,15 @@ public:
     int OnEventText(char* text) override;
     // An AT command to the phone through the module's command ring; waits until written.
     void SendCommand(const char* text);
+    // Bytes to the phone as they stand (no line end added), in pieces the command ring takes.
+    void SendRaw(const char* data, int length);
 
 private:
     CBTPhone* const m_pPhone;
 };
 
 // Status-change bits of the phone.
+constexpr int PHONE_BIT_READY = 0x02;
 constexpr int PHONE_BIT_CALL = 0x04;
 constexpr int PHONE_BIT_RINGING = 0x08;
 constexpr int PHONE_BIT_MESSAGE = 0x10;
@@ -91,7 +100,25 @@ public:
     void OnLinkConnected();
     void ResetState();
 
+    // Finds out whether the phone stores and sends messages in PDU mode (on every connect).
+    void ProbeMessaging();
+    // Sends one SMS-SUBMIT PDU (hex, no service-centre address); 1 when the phone took it.
+    int SendPdu(const std::string& pdu);
+    // The header line of a listed message ("CMGL: index,stat,,length").
+    void OnListEntry(const char* text);
+    // The PDU line that follows a list header.
+    void OnListedPdu(const char* line);
+
+    // The status poll thread: battery, signal and message count for what the indicators do not report.
+    void StartPollThread();
+    void StopPollThread();
+    // The phone's part of the status strip: phone picture, service, signal, battery, message marks.
+    void DrawStatus();
+
     CBTPhoneComm* Comm() { return &m_comm; }
+    int bPollThreadRunning() const { return m_poll_thread.joinable(); }
+    int MessageCount() const { return m_nMessages; }
+    uint8_t StorageGroups(int group) const { return m_cMem[group]; }
     int Battery() const { return m_iBattery; }
     int StatusBits() const { return m_iStatusBits; }
     const char* PendingTones() const { return m_pending_tones; }
@@ -100,10 +127,21 @@ public:
 
     // Waits in 10 ms steps.
     static constexpr int READY_STEPS = 400;
+    static constexpr int CONNECT_SETTLE_MS = 1000;
     static constexpr int REPLY_STEPS = 400;
     static constexpr int CALL_START_STEPS = 500;
     static constexpr int CALL_SETUP_STEPS = 9000;
     static constexpr int TONE_REPLY_MS = 1000;
+    static constexpr int POLL_REPLY_STEPS = 100;
+    static constexpr int PROBE_SETTLE_MS = 100;
+    static constexpr int SEND_SETTLE_MS = 50;
+    // The most messages a listing keeps (the count comes from the phone).
+    static constexpr int MAX_MESSAGES = 255;
+    static constexpr int PROMPT_STEPS = 100;
+    static constexpr int SEND_REPLY_STEPS = 6000;
+    static constexpr int POLL_PERIOD_CHECKS = 300;
+    static constexpr int POLL_CHECK_MS = 100;
+    static constexpr int POLL_STOP_WAIT_MS = 3000;
 
     std::atomic<int> m_bReady{0};
     std::atomic<int> m_bOk{0};
@@ -118,6 +156,15 @@ private:
     int WaitReply(int steps);
     void SendPendingTones();
     void SetBits(int bits, bool on);
+    int ProbeSteps();
+    int SendStoredCopy();
+    void PollLoop();
+    void PollOnce();
+    // Waits up to checks x POLL_CHECK_MS; false once the thread is asked to stop.
+    bool PollPause(int checks);
+    void DrawBatteryBars();
+    void TakeListedRecords();
+    PhoneMessageRecord* ListedMessage(int index);
 
     CBTPhoneComm m_comm;
     char m_pending_tones[256] = {};
@@ -136,6 +183,30 @@ private:
     std::atomic<int> m_iShownBits{0};
     std::atomic<int> m_iStatusBits{0};
     std::atomic<int> m_reply_seen{0};
+
+    // Messaging: what the probe found, and the records of the last listing (m_messages_mutex).
+    std::atomic<int> m_bSmsService{0};
+    std::atomic<int> m_bDirectSend{0};
+    std::atomic<int> m_bStoreSend{0};
+    std::atomic<int> m_bPduMode{0};
+    std::atomic<int> m_cModes{0};
+    std::atomic<uint8_t> m_cMem[3] = {};
+    std::atomic<int> m_bPrompt{0};
+    std::atomic<int> m_iStoredIndex{-1};
+    std::mutex m_command_mutex;
+    std::mutex m_messages_mutex;
+    std::vector<PhoneMessageRecord> m_messages;
+    std::vector<int> m_order;
+    int m_iCurMessage = -1;
+    std::atomic<int> m_nMessages{0};
+
+    // The poll thread and the status drawing.
+    std::thread m_poll_thread;
+    std::mutex m_poll_mutex;
+    std::condition_variable m_poll_wake;
+    bool m_bStopPoll = false;
+    std::atomic<int> m_bPollEnded{0};
+    std::atomic<int> m_bDrawing{0};
 };
 
 extern CBTPhone bt_phone;

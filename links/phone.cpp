@@ -1,5 +1,8 @@
 #include "links/phone.h"
 
+#include "links/aircard.h"
+#include "links/btphone.h"
+
 #include <chrono>
 
 #include "platform/beep.h"
@@ -9,6 +12,12 @@
 #include "screen/display.h"
 
 CPhone* crnt_phone = nullptr;
+int phone_kind = 1;
+
+namespace {
+// The modem OpenPhone made (destroyed by ClosePhone unless kept).
+std::unique_ptr<CSWModem> made_modem;
+}  // namespace
 
 namespace {
 
@@ -57,6 +66,13 @@ void CPhoneSound::Start(Body body) {
         state->running = false;
         state->changed.notify_all();
     });
+}
+
+void CPhoneSound::AskToStop() {
+    if (!state_) return;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->stop = true;
+    state_->changed.notify_all();
 }
 
 void CPhoneSound::Stop() {
@@ -137,6 +153,11 @@ void CPhone::StopNotifyTone() {
     notify_.Stop();
 }
 
+void CPhone::AskSoundsToStop() {
+    ringer_.AskToStop();
+    notify_.AskToStop();
+}
+
 void CPhone::DrawSignalBars() {
     struct Bar {
         int left, top;
@@ -145,4 +166,29 @@ void CPhone::DrawSignalBars() {
     const plat::COLORREF green = plat::MakeRgb(0, 187, 0);
     for (int bar = 0; bar < m_iSignal && bar < 5; ++bar)
         FillScreenRect(kBars[bar].left, kBars[bar].top, kBars[bar].left + 2, 125, green);
+}
+
+int OpenPhone(int kind) {
+    // The phone before is destroyed when OpenPhone made it: a modem kept here would be left behind, and
+    // the next one made would be the second at a time.
+    if (crnt_phone) ClosePhone(0);
+    if (kind == 0) {
+        made_modem = std::make_unique<CSWModem>();
+        crnt_phone = made_modem.get();
+    } else if (kind == 1) {
+        crnt_phone = &bt_phone;
+        bt_phone_comm = bt_phone.Comm();
+    } else {
+        ReportAssertion("pPhone", "phone", __LINE__);
+        return 0;
+    }
+    return crnt_phone->Open();
+}
+
+int ClosePhone(int bKeep) {
+    if (!crnt_phone) return 0;
+    crnt_phone->Close();
+    if (!bKeep && crnt_phone == made_modem.get()) made_modem.reset();
+    crnt_phone = nullptr;
+    return 1;
 }

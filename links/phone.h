@@ -38,6 +38,8 @@ public:
     void Start(Body body);
     // Asks the thread to end, waits for it (bounded) and forgets it.
     void Stop();
+    // Asks the thread to end and returns at once (the next Start or Stop collects it).
+    void AskToStop();
     bool bRunning() const;
 
 private:
@@ -90,6 +92,8 @@ public:
     void StopRinger();
     void StartNotifyTone();
     void StopNotifyTone();
+    // Both sounds asked to end without waiting for them: for the timer thread, which must not stall.
+    void AskSoundsToStop();
     bool bRingerStopped() const { return !ringer_.bRunning(); }
     bool bNotifyStopped() const { return !notify_.bRunning(); }
 
@@ -108,5 +112,11 @@ private:
 // The current phone; null when none is open.
 extern CPhone* crnt_phone;
 
+// The phone kind the start-up opens: the Bluetooth phone (kind 0, the air-card modem, opens only on request).
+extern int phone_kind;
+
+// Makes a phone of kind (0 air-card modem, 1 Bluetooth phone) the current phone, closing the one before;
+// returns its Open result (0 for an unknown kind, which is reported).
 int OpenPhone(int kind);
-void ClosePhone(int bKeep);
+// Closes the current phone; unless bKeep, a phone made by OpenPhone is destroyed. crnt_phone is null after.
+int ClosePhone(int bKeep);

@@ -3,6 +3,7 @@
 
 #include "links/irmenus.h"
 #include "links/mti.h"
+#include "links/phonemenus.h"
 #include "links/serial.h"
 #include "menus/calc.h"
 #include "menus/clockmenu.h"
@@ -64,6 +65,7 @@ void RegisterAllFunctions() {
     RegisterMtiFunctions();
     RegisterSerialFunctions();
     RegisterIRFunctions();
+    RegisterPhoneFunctions();
     RegisterOverlayFunctions();
     RegisterUserAreaMenuFunctions();
     RegisterMouseFunctions();

@@ -96,7 +96,6 @@ constexpr int TABLE_PAGE_KEY = 254;
 
 std::unique_ptr<plat::CSingleInstance> instance_lock;
 bool already_running = false;
-int phone_kind = 0;
 
 // What one decoded key asks the loop to do next.
 enum class EStep {
@@ -739,7 +738,6 @@ void StartDeviceLoop() {
     InitSpeechText();
     if (GetShowTips()) ShowTipsDialog();
     SetMainTitle();
-    phone_kind = bt_module_ok ? 1 : 0;
     OpenPhone(phone_kind);
 }
 

@@ -67,6 +67,11 @@ void CBTModulePeer::KeepCarrier(bool keep) {
     m_keep_carrier = keep;
 }
 
+void CBTModulePeer::AttachFarEnd(std::function<std::string(const std::string& line)> far_end) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_far_end = std::move(far_end);
+}
+
 void CBTModulePeer::SendLine(const std::string& line) {
     m_peer.Send(line + "\r\n");
 }
@@ -141,6 +146,7 @@ std::string CBTModulePeer::Answer(const std::string& line) {
         // An audio call connects its stream and then its remote-control channel.
         if (WordAfter(line, 3) == "A2DP")
             answer += "CONNECT " + std::to_string(m_next_link++) + " AVRCP 17\r\n";
+        if (m_far_end) answer += m_far_end("CONNECTED " + link);
         return answer;
     }
     if (bBegins(line, "SELECT ")) {
@@ -150,7 +156,7 @@ std::string CBTModulePeer::Answer(const std::string& line) {
     }
     if (bBegins(line, "CLOSE "))
         return "NO CARRIER " + WordAfter(line, 1) + " ERROR 0 RFC_CONNECTION_CLOSED\r\n";
-    return "";
+    return m_far_end ? m_far_end(line) : "";
 }
 
 }  // namespace testsupport

@@ -16,9 +16,12 @@
 // device sent stays readable through Peer() (ReceivedLines, WaitForLine). Configuration: SetConfigComplete
 // (false: the listing lacks the expected values until the device has sent its SET commands), SetPaired
 // (addresses listed as "SET BT PAIR"), FailPairing, DoNotConnect (CALL answered, CONNECT never sent),
-// KeepCarrier (the escape does not drop the carrier). The answers run on the peer's thread.
+// KeepCarrier (the escape does not drop the carrier). AttachFarEnd installs the device at the far end of the
+// module's calls (a phone): it sees every line the module itself does not take, and "CONNECTED <link>" once
+// a call connects; its answers are sent as they stand. The answers run on the peer's thread.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -40,6 +43,7 @@ public:
     void FailPairing(bool fail);
     void DoNotConnect(bool never);
     void KeepCarrier(bool keep);
+    void AttachFarEnd(std::function<std::string(const std::string& line)> far_end);
     // Raw text to the device, with CR LF after it.
     void SendLine(const std::string& line);
     void SetCarrier(bool on);
@@ -67,6 +71,7 @@ private:
     bool m_fail_pairing = false;
     bool m_never_connect = false;
     bool m_keep_carrier = false;
+    std::function<std::string(const std::string&)> m_far_end;
     bool m_carrier = false;
     int m_next_link = 0;
     int m_last_link = -1;

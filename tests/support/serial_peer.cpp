@@ -186,7 +186,8 @@ void CSerialPeer::TakeBytes(const char* bytes, size_t count) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_received.append(bytes, count);
         for (size_t i = 0; i < count; ++i) {
-            if (bytes[i] == '\r' || bytes[i] == '\n') {
+            if (bytes[i] == '\r' || bytes[i] == '\n' || bytes[i] == CTRL_Z) {
+                if (bytes[i] == CTRL_Z) m_partial_line += CTRL_Z;
                 if (!m_partial_line.empty()) complete.push_back(m_partial_line);
                 m_partial_line.clear();
             } else {

@@ -13,7 +13,8 @@
 //     peer.Hangup();                                      // the equipment disappears mid-exchange
 //
 // The peer's own thread reads everything the device sends: ReceivedBytes() keeps it all, lines (ended by CR
-// or LF, kept without the terminator) are kept in order and matched against the answers. An answer rule
+// or LF, kept without the terminator; or ended by Ctrl-Z, kept with it, as a modem ends a message body) are
+// kept in order and matched against the answers. An answer rule
 // matches a line that begins with its prefix (case-sensitive); the first matching rule answers, once or
 // always. AnswerWith handlers see every line the rules leave unanswered and return the bytes to send ("" for
 // none). StopAnswering() makes the peer read but never answer again (a peer that hangs).
@@ -37,6 +38,7 @@
 namespace testsupport {
 
 constexpr uint32_t PEER_WAIT_MS = 10000;
+constexpr char CTRL_Z = '\x1A';
 
 class CSerialPeer : public plat::ISimulatedLines {
 public:

@@ -8,7 +8,10 @@
 //   right, saturation upwards, at the middle luminosity, inside a 4-pixel frame), 264 luminosity slider
 //   (32 x 190, the picker draws its gradient), 262 slider mark (15 x 28), 263 text preview banner
 //   (330 x 32); scroll arrows 249 up, 252 down, 254 left, 251 right (40 x 40); list scroll bar: 255 track
-//   (19 x 352), 253 thumb (18 x 20).
+//   (19 x 352), 253 thumb (18 x 20); the phone's status pictures: the phone 266 without link (grey), 267
+//   ready (black), 268 in a call (green), 269 ringing (red), each 35 x 31; the antenna 237 (12 x 31) beside
+//   which the signal bars are drawn, 233 no service (36 x 31: the antenna crossed out), 234 new message (an
+//   envelope, 29 x 18), 238 phone book changed (20 x 18).
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -142,6 +145,55 @@ plat::CSurface DrawScrollThumb() {
     return surface;
 }
 
+// A handset upright: ear piece, grip and mouth piece.
+plat::CSurface DrawPhone(COLORREF colour) {
+    plat::CSurface surface = MakeSurface(35, 31, GREY);
+    Fill(surface, 12, 2, 11, 27, colour);
+    Fill(surface, 14, 5, 7, 9, WHITE);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            Fill(surface, 14 + 3 * column, 17 + 3 * row, 2, 2, WHITE);
+    return surface;
+}
+
+plat::CSurface DrawAntenna(int width) {
+    plat::CSurface surface = MakeSurface(width, 31, GREY);
+    Fill(surface, 5, 8, 2, 20, BLACK);
+    for (int step = 0; step < 5; ++step) {
+        Fill(surface, 1 + step, 3 + step, 1, 1, BLACK);
+        Fill(surface, 10 - step, 3 + step, 1, 1, BLACK);
+    }
+    return surface;
+}
+
+plat::CSurface DrawNoService() {
+    plat::CSurface surface = DrawAntenna(36);
+    const COLORREF red = plat::MakeRgb(255, 0, 0);
+    for (int step = 0; step < 16; ++step) {
+        Fill(surface, 16 + step, 8 + step, 2, 2, red);
+        Fill(surface, 31 - step, 8 + step, 2, 2, red);
+    }
+    return surface;
+}
+
+plat::CSurface DrawEnvelope() {
+    plat::CSurface surface = MakeSurface(29, 18, BLACK);
+    Fill(surface, 1, 1, 27, 16, WHITE);
+    for (int step = 0; step < 9; ++step) {
+        Fill(surface, 1 + step + step / 2, 1 + step, 2, 1, BLACK);
+        Fill(surface, 26 - step - step / 2, 1 + step, 2, 1, BLACK);
+    }
+    return surface;
+}
+
+plat::CSurface DrawBook() {
+    plat::CSurface surface = MakeSurface(20, 18, BLACK);
+    Fill(surface, 2, 1, 17, 16, Palette(250));
+    for (int line = 0; line < 4; ++line)
+        Fill(surface, 6, 4 + 3 * line, 10, 1, WHITE);
+    return surface;
+}
+
 struct SBitmap {
     int id;
     std::function<plat::CSurface()> draw;
@@ -179,6 +231,14 @@ int main(int argc, char** argv) {
         {251, [] { return DrawScrollArrow(1, 0); }},
         {255, DrawScrollTrack},
         {253, DrawScrollThumb},
+        {266, [] { return DrawPhone(Palette(249)); }},
+        {267, [] { return DrawPhone(BLACK); }},
+        {268, [] { return DrawPhone(plat::MakeRgb(0, 187, 0)); }},
+        {269, [] { return DrawPhone(plat::MakeRgb(255, 0, 0)); }},
+        {237, [] { return DrawAntenna(12); }},
+        {233, DrawNoService},
+        {234, DrawEnvelope},
+        {238, DrawBook},
     };
     for (const SBitmap& bitmap : bitmaps) {
         const std::string path = std::string(argv[1]) + "/" + std::to_string(bitmap.id) + ".BMP";

@@ -1,7 +1,0 @@
-// Stand-in until the phone lands.
-#include "links/phone.h"
-
-int OpenPhone(int) {
-    return 0;
-}
-void ClosePhone(int) {}
