@@ -129,15 +129,12 @@ void OnHeadsetVolume(int, int key) {
 
 void OnModemRingerMenu(int action, int) {
     if (action != MENU_SELECT) return;
+    MenuStateSaver saved;
+    saved.Save(1);
     band_drawing = 0;
-    {
-        MenuStateSaver saved;
-        saved.Save(1);
-        ShowRingerMenu();
-        saved.Restore();
-    }
+    ShowRingerMenu();
     band_drawing = 1;
-    RefreshMenuScreen();
+    saved.RestoreAndRedraw();
 }
 
 const MenuItem modem_rows[] = {

@@ -71,13 +71,10 @@ void PairToPhone() {
 
 void OnPairedDevices(int action, int) {
     if (action != MENU_SELECT) return;
-    {
-        MenuStateSaver saved;
-        saved.Save(1);
-        ShowBTDeviceList(BT_PHONE);
-        saved.Restore();
-    }
-    RefreshMenuScreen();
+    MenuStateSaver saved;
+    saved.Save(1);
+    ShowBTDeviceList(BT_PHONE);
+    saved.RestoreAndRedraw();
 }
 
 void OnPairToPhone(int action, int) {
@@ -94,13 +91,10 @@ void OnDisconnect(int action, int) {
 
 void OnConfigRingerMenu(int action, int) {
     if (action != MENU_SELECT) return;
-    {
-        MenuStateSaver saved;
-        saved.Save(1);
-        ShowRingerMenu();
-        saved.Restore();
-    }
-    RefreshMenuScreen();
+    MenuStateSaver saved;
+    saved.Save(1);
+    ShowRingerMenu();
+    saved.RestoreAndRedraw();
 }
 
 // The phone's volumes: the down arrow adds one to the stored value, the up arrow takes one; shown as

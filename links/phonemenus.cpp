@@ -112,13 +112,10 @@ void OnSend(int action, int) {
 // Runs a screen of its own from inside the dial pad and comes back to the pad.
 template <typename Screen>
 void RunFromDialPad(Screen screen) {
-    {
-        MenuStateSaver saved;
-        saved.Save(1);
-        screen();
-        saved.Restore();
-    }
-    RefreshMenuScreen();
+    MenuStateSaver saved;
+    saved.Save(1);
+    screen();
+    saved.RestoreAndRedraw();
     ShowDialText();
 }
 

@@ -1,0 +1,156 @@
+// The "Text Messages" list and view and composing a message, in the started device, over a phone that keeps
+// its messages in a list: 12 messages a page, paging both ways, viewing, deleting, speaking, and the answers
+// to a message sent or refused.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "links/phone.h"
+#include "links/phonemenus.h"
+#include "menus/menu.h"
+#include "runtime/keyqueue.h"
+#include "tests/support/device_script.h"
+#include "tests/support/prompt_script.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+
+// A phone with messaging and a list of messages "message 0", "message 1" ... from "555000<n>".
+class CListPhone : public CPhone {
+public:
+    explicit CListPhone(int count) {
+        for (int i = 0; i < count; ++i)
+            texts.push_back("message " + std::to_string(i));
+    }
+    void Hook2(int) override {}
+    void Hook3(int) override {}
+    void UpdateAudio(int, int) override {}
+    void SpeechActivity(int) override {}
+    int bAudioActive() override { return 0; }
+    int bInCall() override { return 0; }
+    int bCallState1() override { return 0; }
+    int bLinkUp() override { return 1; }
+    int bReady() override { return 1; }
+    void PollStatus(int) override {}
+    void Dial(const char*, int) override {}
+    void HangUp() override {}
+    int SendTone(int) override { return 1; }
+    void SendToneInCall(int) override {}
+    int MessagePreview(char* dst, int index) override {
+        std::snprintf(dst, 1024, "555000%d\n%s", index, texts[size_t(index)].c_str());
+        return 0;
+    }
+    int ReadMessage(char* text, int index, char* sender) override {
+        if (index >= int(texts.size())) return 0;
+        std::snprintf(text, 1025, "%s", texts[size_t(index)].c_str());
+        std::snprintf(sender, 24, "555000%d", index);
+        return 1;
+    }
+    int ReplyToMessage(int index, const char* text) override {
+        return SendTextMessage(text, std::to_string(index).c_str());
+    }
+    int SendTextMessage(const char* text, const char* number) override {
+        sent.push_back(std::string(number) + ":" + text);
+        return accept;
+    }
+    int ReadMessages() override { return int(texts.size()); }
+    void ListMessages(int) override {}
+    void DeleteMessage(int index) override { texts.erase(texts.begin() + index); }
+    void SortMessages() override {}
+    void ShowConfigMenu() override {}
+
+    std::vector<std::string> texts;
+    std::vector<std::string> sent;
+    int accept = 1;
+};
+
+// Rows of the list and the view.
+constexpr int MORE_ITEMS = 0;
+constexpr int PREVIOUS_ITEMS = 1;
+constexpr int LIST_CANCEL = 2;
+constexpr int FIRST_SLOT = 3;
+constexpr int VIEW_DELETE = 2;
+constexpr int VIEW_SPEAK = 3;
+
+std::function<void()> Item(int index) {
+    return [index] { PushKeyEvent(index, 1); };
+}
+
+class MessageList : public testing::Test {
+protected:
+    void SetUp() override {
+        real_phone_ = crnt_phone;
+        testsupport::AnswerPromptsFromScript(true);
+    }
+    void TearDown() override {
+        crnt_phone = real_phone_;
+        testsupport::AnswerPromptsFromScript(false);
+        prompt_answers.clear();
+    }
+    CDeviceScript device;
+    CPhone* real_phone_ = nullptr;
+};
+
+TEST_F(MessageList, ThirteenMessagesPageByTwelveBothWays) {
+    CListPhone phone(13);
+    crnt_phone = &phone;
+    std::vector<int> rows;
+    const auto note_rows = [&](int next) {
+        return [&, next] {
+            rows.push_back(menuitems);
+            PushKeyEvent(next, 1);
+        };
+    };
+    device.AtIdleWaits({note_rows(MORE_ITEMS), note_rows(MORE_ITEMS), note_rows(PREVIOUS_ITEMS),
+                        note_rows(PREVIOUS_ITEMS), note_rows(LIST_CANCEL)});
+    EXPECT_EQ(ShowTextMessages(), 1);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(rows, (std::vector<int>{15, 4, 15, 4, 15})) << "message 13 alone on the second page";
+}
+
+TEST_F(MessageList, TwelveMessagesStayOnOnePage) {
+    CListPhone phone(12);
+    crnt_phone = &phone;
+    std::vector<int> rows;
+    device.AtIdleWaits({Item(MORE_ITEMS), Item(PREVIOUS_ITEMS), [&] {
+                            rows.push_back(menuitems);
+                            PushKeyEvent(LIST_CANCEL, 1);
+                        }});
+    ShowTextMessages();
+    EXPECT_EQ(rows, (std::vector<int>{15}));
+}
+
+TEST_F(MessageList, AViewedMessageIsSpokenAndDeleted) {
+    CListPhone phone(3);
+    crnt_phone = &phone;
+    int rows_after_delete = 0;
+    device.AtIdleWaits({Item(FIRST_SLOT + 1), Item(VIEW_SPEAK), Item(VIEW_DELETE), [&] {
+                            rows_after_delete = menuitems;
+                            PushKeyEvent(LIST_CANCEL, 1);
+                        }});
+    ShowTextMessages();
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(phone.texts, (std::vector<std::string>{"message 0", "message 2"}));
+    EXPECT_EQ(rows_after_delete, 5);
+    EXPECT_NE(device.Speech().AllText().find("message 1"), std::string::npos);
+}
+
+TEST_F(MessageList, AComposedMessageIsSentAndItsFateTold) {
+    CListPhone phone(0);
+    crnt_phone = &phone;
+    prompt_answers = {"5551234", "hello there", "hi"};
+    device.AtIdleWaits({CDeviceScript::PressStep("Return"), CDeviceScript::PressStep("Return")});
+    EXPECT_EQ(ComposeTextMessage(nullptr), 1);
+    phone.accept = 0;
+    EXPECT_EQ(ComposeTextMessage("777"), 0);
+    EXPECT_EQ(phone.sent, (std::vector<std::string>{"5551234:hello there", "777:hi"}));
+    EXPECT_EQ(device.IdleStepsLeft(), 0u) << "each send answered with a box";
+}
+
+}  // namespace
