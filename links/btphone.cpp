@@ -10,9 +10,9 @@
 #include "links/phonemenus.h"
 #include "links/private/phonewait.h"
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/io.h"
-#include "runtime/randomkeys.h"
 
 CBTPhone bt_phone;
 
@@ -104,7 +104,9 @@ void CBTPhoneComm::SendRaw(const char* data, int length) {
 
 CBTPhone::CBTPhone() : m_comm(this) {}
 
-CBTPhone::~CBTPhone() = default;
+CBTPhone::~CBTPhone() {
+    StopPollThread();
+}
 
 int CBTPhone::Open() {
     CPhone::Open();
@@ -351,7 +353,10 @@ int CBTPhone::Command(const char* text, int steps) {
     m_bOk = 0;
     m_bError = 0;
     m_comm.SendCommand(text);
-    return WaitReply(steps);
+    const int ok = WaitReply(steps);
+    if (!ok && !m_bError)
+        plat::LogMessage(plat::ELogLevel::WARNING, plat::ELogChannel::LINKS, "phone: no answer to %s", text);
+    return ok;
 }
 
 void CBTPhone::Dial(const char* number, int bToggle) {

@@ -1,6 +1,6 @@
 // The Bluetooth phone's status: the poll thread that asks the phone for what its indicators do not report,
 // and the phone's part of the status strip.
-#include <cstdio>
+#include <chrono>
 
 #include "links/btphone.h"
 #include "links/private/phonewait.h"

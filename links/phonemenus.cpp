@@ -206,7 +206,7 @@ const MenuItem phone_rows[] = {
     {OnMicLevel, TXT_MIC_LEVEL, 2, 0x06, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
     {OnHeadphoneLevel, TXT_HEADPHONE_LEVEL, 2, 0x16, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
     {OnMicrophone, TXT_MICROPHONE, 2, 0x26, SM_MENU_KEY, TXT_OFF, TXT_ON},
-    {OnPhoneConfiguration, -1, 1, 0x36, SM_MENU_KEY, TXT_PHONE_CONFIGURATION, 0},
+    {OnPhoneConfiguration, -1, 1, 0x36, PHONE_WIDE, TXT_PHONE_CONFIGURATION, 0},
     {CloseMenu, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
 };
