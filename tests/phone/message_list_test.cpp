@@ -13,6 +13,7 @@
 #include "links/phonemenus.h"
 #include "menus/menu.h"
 #include "runtime/keyqueue.h"
+#include "tests/phone/quiet_phone.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
@@ -22,26 +23,14 @@ namespace {
 using testsupport::CDeviceScript;
 
 // A phone with messaging and a list of messages "message 0", "message 1" ... from "555000<n>".
-class CListPhone : public CPhone {
+class CListPhone : public CQuietPhone {
 public:
     explicit CListPhone(int count) {
         for (int i = 0; i < count; ++i)
             texts.push_back("message " + std::to_string(i));
     }
-    void Hook2(int) override {}
-    void Hook3(int) override {}
-    void UpdateAudio(int, int) override {}
-    void SpeechActivity(int) override {}
-    int bAudioActive() override { return 0; }
-    int bInCall() override { return 0; }
-    int bCallState1() override { return 0; }
     int bLinkUp() override { return 1; }
     int bReady() override { return 1; }
-    void PollStatus(int) override {}
-    void Dial(const char*, int) override {}
-    void HangUp() override {}
-    int SendTone(int) override { return 1; }
-    void SendToneInCall(int) override {}
     int MessagePreview(char* dst, int index) override {
         std::snprintf(dst, 1024, "555000%d\n%s", index, texts[size_t(index)].c_str());
         return 0;
@@ -60,10 +49,7 @@ public:
         return accept;
     }
     int ReadMessages() override { return int(texts.size()); }
-    void ListMessages(int) override {}
     void DeleteMessage(int index) override { texts.erase(texts.begin() + index); }
-    void SortMessages() override {}
-    void ShowConfigMenu() override {}
 
     std::vector<std::string> texts;
     std::vector<std::string> sent;

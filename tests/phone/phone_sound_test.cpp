@@ -7,37 +7,10 @@
 #include "links/phone.h"
 #include "platform/beep.h"
 #include "runtime/GlobalSettings.h"
+#include "tests/phone/quiet_phone.h"
 #include "tests/support/testsupport.h"
 
 namespace {
-
-// A phone with nothing behind it: only the shared sounds are under test.
-class CQuietPhone : public CPhone {
-public:
-    void Hook2(int) override {}
-    void Hook3(int) override {}
-    void UpdateAudio(int, int) override {}
-    void SpeechActivity(int) override {}
-    int bAudioActive() override { return 0; }
-    int bInCall() override { return 0; }
-    int bCallState1() override { return 0; }
-    int bLinkUp() override { return 0; }
-    int bReady() override { return 0; }
-    void PollStatus(int) override {}
-    void Dial(const char*, int) override {}
-    void HangUp() override {}
-    int SendTone(int) override { return 0; }
-    void SendToneInCall(int) override {}
-    int MessagePreview(char*, int) override { return 0; }
-    int ReadMessage(char*, int, char*) override { return 0; }
-    int ReplyToMessage(int, const char*) override { return 0; }
-    int SendTextMessage(const char*, const char*) override { return 0; }
-    int ReadMessages() override { return 0; }
-    void ListMessages(int) override {}
-    void DeleteMessage(int) override {}
-    void SortMessages() override {}
-    void ShowConfigMenu() override {}
-};
 
 using testsupport::WaitUntil;
 
