@@ -56,28 +56,41 @@ CPhoneSound::~CPhoneSound() {
 }
 
 void CPhoneSound::Start(Body body) {
-    Stop();
-    state_ = std::make_shared<State>();
-    state_->running = true;
-    std::shared_ptr<State> state = state_;
+    std::lock_guard<std::mutex> control(control_);
+    StopLocked();
+    auto state = std::make_shared<State>();
+    state->running = true;
     thread_ = std::thread([body, state] {
         body(Run(state));
         std::lock_guard<std::mutex> lock(state->mutex);
         state->running = false;
         state->changed.notify_all();
     });
+    std::lock_guard<std::mutex> lock(state_mutex_);
+    state_ = std::move(state);
+}
+
+std::shared_ptr<CPhoneSound::State> CPhoneSound::CurrentState() const {
+    std::lock_guard<std::mutex> lock(state_mutex_);
+    return state_;
 }
 
 void CPhoneSound::AskToStop() {
-    if (!state_) return;
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->stop = true;
-    state_->changed.notify_all();
+    const std::shared_ptr<State> state = CurrentState();
+    if (!state) return;
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->stop = true;
+    state->changed.notify_all();
 }
 
 void CPhoneSound::Stop() {
-    if (!state_) return;
-    std::shared_ptr<State> state = state_;
+    std::lock_guard<std::mutex> control(control_);
+    StopLocked();
+}
+
+void CPhoneSound::StopLocked() {
+    const std::shared_ptr<State> state = CurrentState();
+    if (!state) return;
     bool ended;
     {
         std::unique_lock<std::mutex> lock(state->mutex);
@@ -90,13 +103,15 @@ void CPhoneSound::Stop() {
         thread_.join();
     else
         thread_.detach();  // a stuck sound is left to end by itself; it holds its own state
+    std::lock_guard<std::mutex> lock(state_mutex_);
     state_.reset();
 }
 
 bool CPhoneSound::bRunning() const {
-    if (!state_) return false;
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    return state_->running && !state_->stop;
+    const std::shared_ptr<State> state = CurrentState();
+    if (!state) return false;
+    std::lock_guard<std::mutex> lock(state->mutex);
+    return state->running && !state->stop;
 }
 
 bool CPhoneSound::Run::Pause(int ms) const {

@@ -34,6 +34,8 @@ public:
     };
     using Body = void (*)(const Run& run);
 
+    // Start and Stop may come from different threads (the Bluetooth event thread, the main thread): they run
+    // one at a time; AskToStop and bRunning never wait for them.
     ~CPhoneSound();
     void Start(Body body);
     // Asks the thread to end, waits for it (bounded) and forgets it.
@@ -49,6 +51,11 @@ private:
         bool stop = false;
         bool running = false;
     };
+    std::shared_ptr<State> CurrentState() const;
+    void StopLocked();
+
+    std::mutex control_;              // held by Start and Stop
+    mutable std::mutex state_mutex_;  // guards state_
     std::shared_ptr<State> state_;
     std::thread thread_;
 };

@@ -116,11 +116,13 @@ TEST_F(PhoneLink, AnIncomingCallRingsShowsTheCallerAndIsAnswered) {
 }
 
 TEST_F(PhoneLink, SignalAndBatteryBarsFollowThePoll) {
+    device_screen_drawn = 0;  // the strip is drawn below by hand only
     phone.SetSignal(99);
     phone.SetBattery(80);
     ASSERT_TRUE(phone.Connect());
-    ASSERT_TRUE(bCommandSent("AT+CSQ"));
     ASSERT_TRUE(WaitUntil([] { return bt_phone.Battery() == 5; }));
+    bt_phone.StopPollThread();  // after the poll's answers, which come in order
+    EXPECT_TRUE(bCommandSent("AT+CSQ"));
     EXPECT_EQ(bt_phone.m_iSignal, 0) << "99 is no reading: no bars";
 
     phone.Event("STATUS \"SERVICE\" 1");
