@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Checks that the generated sources kept in the tree still match what their generators make of their
+# sources today (the letter rules are left out: their learner needs the pronouncing dictionary).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+python3 tools/gen-voice/gen_voice.py data/speech/voice "$out/ph_voice_data.cpp"
+python3 tools/cmd-rules/embed_rules.py "$out/cmd_rule_source.cpp"
+stale=0
+for pair in "ph_voice_data.cpp speech/engine/ph_voice_data.cpp" "cmd_rule_source.cpp speech/engine/cmd_rule_source.cpp"; do
+  set -- $pair
+  if ! cmp -s "$out/$1" "$2"; then
+    echo "$2 does not match its generator: run the generator named at its top"
+    stale=1
+  fi
+done
+[ $stale -eq 0 ] && echo "generated sources: ok"
+exit $stale
