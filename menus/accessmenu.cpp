@@ -111,8 +111,13 @@ void ShowSettingValue(const SSettingItem& item, int key) {
         case SHOWN_NUMBER:
             std::snprintf(text, sizeof text, "%d", value);
             break;
-        case SHOWN_WORDS:
-            return;  // the two buttons carry the words
+        case SHOWN_WORDS: {
+            // The word of the button that matches the value: left for 0, right for 1.
+            if (!menutab) return;
+            const MenuItem& row = menutab->menu_ptr[FindMenuItemByKey(key, SM_MENU_KEY)];
+            std::snprintf(text, sizeof text, "%s", TXT[value ? row.label2 : row.label1]);
+            break;
+        }
     }
     DrawKeyValue(key, text);
 }

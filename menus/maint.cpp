@@ -16,6 +16,7 @@
 #include "menus/progress.h"
 #include "platform/datafolder.h"
 #include "platform/files.h"
+#include "platform/osinfo.h"
 #include "platform/paths.h"
 #include "runtime/GlobalSettings.h"
 #include "runtime/Settings.h"
@@ -418,7 +419,7 @@ void ShowSystemInformation(int bFull) {
         std::snprintf(buf, 256, "%s%u.%02u (build %X)", TXT[152], version >> 24, (version >> 16) & 0xFF,
                       version & 0xFFFF);
         DrawInfoLine(212, buf);
-        std::snprintf(buf, 256, "%s%s", TXT[130], "Win32");
+        std::snprintf(buf, 256, "%s%s", TXT[130], plat::GetOsVersionText().c_str());
         DrawInfoLine(235, buf);
         std::snprintf(buf, 256, "%s%s", TXT[167], "N/A");
         DrawInfoLine(258, buf);

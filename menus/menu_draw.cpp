@@ -9,6 +9,7 @@
 #include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/private/fittext.h"
 #include "menus/private/menucell.h"
 #include "menus/scan.h"
 #include "runtime/io.h"
@@ -96,23 +97,19 @@ plat::RECT GetTextBoxRect(int x, int y, int keytype) {
                           y + geometry.picture_y[0] + height};
     }
     plat::RECT rect = GetFaceRect(x, y, keytype);
-    rect.left += 2, rect.top += 2, rect.right -= 2, rect.bottom -= 2;
+    // One pixel in from the sides: a word of the width of a narrow face ("Occurrences") stays whole.
+    rect.left += 1, rect.top += 2, rect.right -= 1, rect.bottom -= 2;
     return rect;
 }
 
-// Draws the text centred in the box in the largest of the fonts (largest first) whose wrapped lines all fit;
-// when none fits, in the last font with as many lines as fit, the last one ending in "...".
+// Draws the text centred in the box in the font ChooseFittingFont gives; when its lines do not all fit,
+// as many lines as fit, the last one ending in "...".
 void DrawFittedText(const plat::RECT& box, const std::string& text, const std::vector<int>& fonts,
                     plat::COLORREF fill, plat::COLORREF ink, plat::CDeviceContext* hdc) {
     const int width = box.right - box.left;
     const int height = box.bottom - box.top;
-    int font = fonts.back();
     std::vector<std::string> lines;
-    for (int candidate : fonts) {
-        font = candidate;
-        lines = WrapTextToWidth(text.c_str(), font, width, 0);
-        if (int(lines.size()) * GetFontHeight(font) <= height) break;
-    }
+    const int font = ChooseFittingFont(text, fonts, width, height, &lines);
     const int fitting = std::max(1, height / std::max(1, GetFontHeight(font)));
     if (int(lines.size()) > fitting) lines = WrapTextToWidth(text.c_str(), font, width, fitting);
     std::string joined;
@@ -303,4 +300,21 @@ void CStatusKeyMenu::DrawKeys() const {
         DrawTextInRect(WHITE, BLACK, BUTTON_FONT, GetTextById(m_pMenuTab[i].textId), &rect,
                        CENTRED_LINES | plat::DT_TRANSPARENT_BACKGROUND, -1);
     }
+}
+
+int ChooseFittingFont(const std::string& text, const std::vector<int>& fonts, int width, int height,
+                      std::vector<std::string>* lines) {
+    int fitting = -1;
+    for (int candidate : fonts) {
+        const std::vector<std::string> wrapped = WrapTextToWidth(text.c_str(), candidate, width, 0);
+        if (int(wrapped.size()) * GetFontHeight(candidate) > height) continue;
+        if (fitting < 0) fitting = candidate;
+        if (bWordsFitWidth(text.c_str(), candidate, width)) {
+            *lines = wrapped;
+            return candidate;
+        }
+    }
+    const int font = fitting >= 0 ? fitting : fonts.back();
+    *lines = WrapTextToWidth(text.c_str(), font, width, 0);
+    return font;
 }

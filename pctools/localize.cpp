@@ -2,6 +2,7 @@
 #include "pctools/localize.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "menus/maint.h"
@@ -81,6 +82,7 @@ constexpr int EMAIL_MENU_POS = 4;
 constexpr int DISPLAY_OPTIONS_MENU_POS = 2;
 constexpr int WELCOME_BODY_PARTS = 12;
 constexpr int TXT_WELCOME_BODY = 2188;
+constexpr const char* NO_TEXT = "N/A";
 
 SMenuEntry Item(int id) {
     return SMenuEntry::Item(id, "");
@@ -171,7 +173,11 @@ plat::SCheckDialogRequest LocalizeWelcomeBox() {
     request.title = TXT[1947];
     request.heading = TXT[2165];
     request.check_box_text = TXT[2166];
-    for (int part = 0; part < WELCOME_BODY_PARTS && TXT[TXT_WELCOME_BODY + part][0] != 0; ++part)
-        request.body += TXT[TXT_WELCOME_BODY + part];
+    // The joining stops at an empty entry, and at the table's "N/A" that stands for no text.
+    for (int part = 0; part < WELCOME_BODY_PARTS; ++part) {
+        const char* text = TXT[TXT_WELCOME_BODY + part];
+        if (text[0] == 0 || std::strcmp(text, NO_TEXT) == 0) break;
+        request.body += text;
+    }
     return request;
 }

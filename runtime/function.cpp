@@ -612,6 +612,7 @@ int RunKeyPopupCommand(int command) {
     if (index < 0 || index >= int(std::size(operations))) return index;
     const int key = popup_key;
     popup_key = -1;
+    pc_key_pending = 0;  // the program command that brought the choice is used up: no PC key is held
     return operations[index](key);
 }
 

@@ -238,6 +238,11 @@ void DrawLinkLamp() {
 
 void RedrawDeviceScreen() {
     if (in_menu) return;
+    if (bStatusBarHasItems()) {
+        // A modal screen's status keys stand where the panel would: they are what acts there.
+        status_keys.DrawKeys();
+        return;
+    }
     if (!wp_visible) {
         DrawResourceBitmap(420, 72, 380, 66, 161, 0, 0);
         ForgetShownClock();

@@ -44,6 +44,7 @@ constexpr int PASTE_PROMPT = 1011;    // "Select the key you wish to paste"
 constexpr int KEY_WAIT_FLAGS = 126;
 constexpr plat::COLORREF FRAME_RED = 0x0033FF;  // RGB(255, 51, 0)
 constexpr int FRAME_PX = 8;
+constexpr int KEY_AREA_TOP = 141;  // the key area the pop-up saves and puts back
 constexpr int ESC = 27;
 
 // What the key clipboard holds of one key.
@@ -263,11 +264,14 @@ void ShowKeyPopupMenu(int x, int y) {
     std::vector<plat::SMenuEntry> items;
     for (int i = 0; i < 4; ++i)
         items.push_back(plat::SMenuEntry::Item(FIRST_POPUP_COMMAND + i, TXT[POPUP_TEXTS[i]]));
+    // The key area as it was, put back over the frame once the menu is gone.
+    CSavedBitmap key_area;
+    key_area.Capture(0, KEY_AREA_TOP, SCREEN_WIDTH, SCREEN_HEIGHT - KEY_AREA_TOP);
     MarkPopupKey(popup_key);
     starting_up = 1;  // touches and error reports behave as in Windows while the menu is up
     const int chosen = plat::TrackPopupMenu(items, x, y, "Verdana", 13);
     starting_up = 0;
-    if (bInCommMode()) ResetIconPrediction(0);  // the frame goes with the keys drawn again
+    key_area.Restore(0, KEY_AREA_TOP);
     if (chosen == 0) {
         popup_key = -1;
         return;

@@ -177,8 +177,8 @@ EStep DecodePcKey(SKeyWork& work) {
         case CMD_KEY_POPUP:
             if (app_command >= 32793 && app_command <= 32796) RunKeyPopupCommand(app_command);
             return EStep::END_OF_CYCLE;
-        case PC_F1:
-            work.code = FN_HELP;
+        case PC_F1:  // the Help menu's command: the on-line manual
+            work.code = FN_ONLINE_MANUAL;
             return EStep::FUNCTION;
         case PC_F11:
             OnMenuCommand(IDM_WWI);

@@ -77,6 +77,8 @@ void DrawKeyLabel(int x, int y, const char* text, int type, int bFill, plat::COL
 // text breaks too); a word wider than the width is split where it stops fitting. At most maxLines lines:
 // when text is left over the last line ends in "...".
 std::vector<std::string> WrapTextToWidth(const char* text, int font, int width, int maxLines);
+// Whether every word of the text (the pieces WrapTextToWidth keeps whole) is at most width wide in the font.
+bool bWordsFitWidth(const char* text, int font, int width);
 void DrawKeyLabelAtLocation(int location, const char* text, int type, int bFill, plat::COLORREF textColour,
                             plat::CDeviceContext* hdc);
 void DrawKeyChar(int x, int y, uint8_t ch, int type, uint32_t colour, plat::COLORREF textColour,

@@ -117,6 +117,8 @@ int SetUpActivityRowKey(int key) {
 // (when those are in use), otherwise the key itself is edited.
 int SetUpIconKey(int key) {
     const KeyRecord& record = key_table[key];
+    // After a message (or a sequence that matched nothing) the next icon begins a new sequence.
+    if (seq_state == SEQ_COMPLETE || seq_state == SEQ_NO_MATCH) ResetSequence(1, 0, 0);
     if (icon_seq_len >= DB_MAX_ICONS) return ErrorBeep(0);
     char sequence[DB_MAX_ICONS + 1];
     std::memcpy(sequence, icon_seq, size_t(icon_seq_len));
@@ -124,7 +126,7 @@ int SetUpIconKey(int key) {
     const int length = icon_seq_len + 1;
     const int flags = FindDbSequence(ORV_AREA, sequence, length);
     const bool unnamed = static_cast<const char*>(record.IconName)[0] == '\0';
-    if (flags == SEQ_PREFIX || (flags == SEQ_NO_MATCH && unnamed)) {
+    if ((flags & SEQ_PREFIX) || (flags == SEQ_NO_MATCH && unnamed)) {
         if (status.DoMidSeqCats) {
             StorePartialSequence(sequence, length);
         } else {

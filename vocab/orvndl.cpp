@@ -17,7 +17,6 @@
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
 #include "runtime/output.h"
-#include "runtime/sysmsg.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/activityrow.h"
@@ -28,6 +27,7 @@
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
+#include "vocab/store.h"
 
 uint8_t icon_seq[ICON_SEQ_SIZE] = {SEQ_END_MARK};
 int icon_seq_len = 0;
@@ -114,11 +114,15 @@ void SetTheme(const uint8_t* icons, int count) {
     status.Theme.SetClamped(count);
 }
 
-// The screen of a modal sequence entry while it lasts: the status keys Delete, OK and Cancel shown and the
-// editor hidden.
+// The screen of a modal sequence entry while it lasts: the prompt on the prompt line, the status keys Delete,
+// OK and Cancel shown and the editor hidden.
 class CSequenceScreen {
 public:
     CSequenceScreen() : m_editor(crntedit) {
+        // A menu that asks for icons steps aside: the keys touched are icons, and the sequence is drawn.
+        m_menu.Save(in_menu ? 1 : 0);
+        in_menu = 0;
+        if (m_menu.bWasInMenu()) RedrawLiveScreen();
         static const StatusKeyEntry keys[] = {
             {DELETE_KEY, DELETE_TEXT}, {OK_KEY, TXT_OK}, {CANCEL_KEY, TXT_CANCEL}};
         status_keys.SetKeys(keys, 3);
@@ -128,13 +132,14 @@ public:
     ~CSequenceScreen() {
         if (m_editor) m_editor->Show();
         status_keys.ClearKeys();
-        HideSysMsg();
+        m_menu.RestoreAndRedraw();
     }
     CSequenceScreen(const CSequenceScreen&) = delete;
     CSequenceScreen& operator=(const CSequenceScreen&) = delete;
 
 private:
     CEditor* m_editor;
+    MenuStateSaver m_menu;
 };
 
 // One input of a modal sequence entry: an icon, a function code (bUserKey: stored on a user key), or the
@@ -493,8 +498,7 @@ int EnterIconSequence(const char* prompt, int endCode, int bApplyTheme, int bPre
     }
     int result = -1;
     while (result < 0) {
-        ShowSysMsg(prompt);
-        ShowPendingSysMsg();
+        ShowPrompt(prompt);  // on the prompt line: the strip below shows the icons chosen
         const SSequenceInput input = ReadSequenceInput(endCode);
         if (input.kind == SSequenceInput::END) {
             result = 0;
@@ -533,8 +537,7 @@ int SelectOneIcon(const char* prompt, int flag) {
     const CSequenceScreen screen;
     int result = -2;
     while (result == -2) {
-        ShowSysMsg(prompt);
-        ShowPendingSysMsg();
+        ShowPrompt(prompt);  // on the prompt line: the strip below shows the icons chosen
         const SSequenceInput input = ReadSequenceInput(0);
         if (input.kind == SSequenceInput::ICON) {
             result = input.value;

@@ -41,7 +41,7 @@ namespace {
 constexpr int MID_SEQUENCE_KIND = 196;
 constexpr int MAX_SHOWN_NAMES = 64;
 constexpr int LABEL_PROMPT = 624;  // "Spell text for label, then select OK"
-constexpr int EDIT_PROMPT = 618;   // "Edit message, then select STORE"
+constexpr int EDIT_PROMPT = 611;   // "Spell message, then select OK" (the prompt ends on OK)
 constexpr int HIDE_MESSAGE = 616;  // "The sequence you selected would hide or be hidden by another sequence."
 constexpr int NO_ROOM_MESSAGE = 621;  // "Not enough memory to store this item"
 constexpr plat::COLORREF BANNER_GREY = 0xDDDDDD;

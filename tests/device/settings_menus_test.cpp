@@ -109,6 +109,72 @@ TEST_F(SettingsMenusTest, AClosedMenuGivesBackTheKeysItCovered) {
     }
 }
 
+// The keys of the open menu whose face does not lie wholly on the screen (a two-button row's right key
+// with its bit), as " index ..." for the failure message.
+std::string MenuKeysOffTheScreen() {
+    std::string missing;
+    for (int item = 0; item < menuitems; ++item) {
+        const MenuItem& row = menutab->menu_ptr[item];
+        for (int button = 0; button <= (row.buttons == 2 ? RIGHT : 0); button += RIGHT) {
+            int x = 0, y = 0;
+            GetCellPosition(GetMenuItemCellKey(item | button), row.keytype, &x, &y);
+            const auto& face = screen_layout[row.keytype].face;
+            if (x + face.x + face.width > SCREEN_WIDTH || y + face.y + face.height > SCREEN_HEIGHT)
+                missing += " " + std::to_string(item | button);
+        }
+    }
+    return missing;
+}
+
+TEST_F(SettingsMenusTest, EveryKeyOfTheMp3MenusIsOnTheScreenAndEscLeavesThem) {
+    constexpr int MP3_PLAYLIST = 10;
+    std::string player_off, playlist_off;
+    Run(FN_MP3_PLAYER_MENU, {[&player_off] {
+                                 player_off = MenuKeysOffTheScreen();
+                                 PushKeyEvent(MP3_PLAYLIST, 1);
+                             },
+                             [&playlist_off] {
+                                 playlist_off = MenuKeysOffTheScreen();
+                                 plat::PressKey("Escape");
+                             },
+                             Press("Escape")});
+    EXPECT_EQ(player_off, "") << "MP3 Player keys that cannot be reached";
+    EXPECT_EQ(playlist_off, "") << "Playlist keys that cannot be reached";
+    EXPECT_EQ(in_menu, 0);
+}
+
+// Black ink in the value box between the two buttons of a row (its cell key).
+int ValueBoxInk(int key) {
+    const int left = (key & 0x0F) * 88 + 95, top = ((key >> 4) & 0x0F) * 91 + 179;
+    int ink = 0;
+    for (int y = top; y <= top + 27; ++y)
+        for (int x = left; x <= left + 82; ++x)
+            ink += (GetScreenSurface().GetPixel(x, y) & 0xFFFFFF) == 0;
+    return ink;
+}
+
+TEST_F(SettingsMenusTest, EveryRowOfTheAccessMethodMenuShowsItsCurrentValue) {
+    struct SCase {
+        int method;  // status.SelTech
+        int scan_type;
+    };
+    for (const SCase& c : {SCase{0, 0}, SCase{1, 0}, SCase{1, 2}, SCase{2, 0}}) {
+        status.SelTech.SetClamped(c.method);
+        status.ScanType.SetClamped(c.scan_type);
+        std::string blank;
+        Run(FN_ACCESS_METHOD_MENU, {[&blank] {
+                                        for (int item = 0; item < menuitems; ++item) {
+                                            const MenuItem& row = menutab->menu_ptr[item];
+                                            if (row.buttons == 2 && ValueBoxInk(row.key) == 0)
+                                                blank += " " + std::string(TXT[row.label]);
+                                        }
+                                        plat::PressKey("Escape");
+                                    }});
+        EXPECT_EQ(blank, "") << "rows without a value, method " << c.method << " scan type " << c.scan_type;
+    }
+    status.SelTech.SetClamped(0);
+}
+
 TEST_F(SettingsMenusTest, AFeedbackChangeIsKeptOverARestartAndCancelPutsItBack) {
     const int volume = status.EarVolume;
     Run(FN_FEEDBACK_MENU,

@@ -187,6 +187,46 @@ TEST_F(StoreDeviceTest, ASequenceThatWouldHideOrBeHiddenIsRefused) {
     EXPECT_EQ(Stored(), "long");
 }
 
+// A touch on the key's cell, hit-tested as the screen shows it then.
+std::function<void()> TouchKeyStep(CDeviceScript* device, int location) {
+    return [device, location] {
+        for (int y = 146; y < 600; y += 4)
+            for (int x = 5; x < 797; x += 4)
+                if (KeyAtPoint(x, y, nullptr) == location) {
+                    device->Click(x + 20, y + 20);
+                    return;
+                }
+        ADD_FAILURE() << "key " << location << " is not on the screen";
+    };
+}
+
+// Ink in a slot of the icon strip (74 pixels wide from x 9, y 73..133).
+bool bStripSlotShowsAnIcon(int slot) {
+    int ink = 0;
+    for (int y = 75; y < 132; ++y)
+        for (int x = 9 + slot * 74 + 2; x < 9 + (slot + 1) * 74 - 2; ++x)
+            ink += (GetScreenSurface().GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    return ink > 50;
+}
+
+TEST_F(StoreDeviceTest, TheNextIconRowTakesTheIconsTouchedShowsThemAndOkStoresTheMessage) {
+    constexpr int ROW_NEXT_ICONS = 4;
+    bool second_shown = false;
+    Run(114, Join({{Push(first_), Push(OK_STATUS_KEY), Push(ROW_NEXT_ICONS)},
+                   {TouchKeyStep(&device_, first_), TouchKeyStep(&device_, second_),
+                    [&second_shown] {
+                        second_shown = bStripSlotShowsAnIcon(0) && bStripSlotShowsAnIcon(1);
+                        PushKeyEvent(OK_STATUS_KEY, 1);
+                    },
+                    Push(ROW_MESSAGE)},
+                   Typing("two icons"),
+                   {Press("Return")},
+                   {Push(ROW_STORE)}}));
+    EXPECT_TRUE(second_shown) << "the icons chosen are shown while they are chosen";
+    EXPECT_EQ(Stored(), "two icons");
+    EXPECT_EQ(Stored(sequence_.substr(0, 1)), "<none>") << "the first target had no message";
+}
+
 TEST_F(StoreDeviceTest, AFullDatabaseTellsTheUserAndKeepsTheOldMessage) {
     StoreDirectly(sequence_, "old message");
     // The image is filled with ever smaller records until not even a short one fits.

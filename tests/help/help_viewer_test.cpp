@@ -11,6 +11,7 @@
 #include "menus/private/helpfile.h"
 #include "menus/qzhelp.h"
 #include "platform/files.h"
+#include "pctools/localize.h"
 #include "platform/window_input.h"
 #include "runtime/fncodes.h"
 #include "runtime/function.h"
@@ -113,6 +114,26 @@ TEST_F(HelpViewerTest, HelpShowsTheTopicOfTheNextFunctionInsteadOfRunningIt) {
     Execute(FN_HELP);
     Execute(FN_HELP);
     EXPECT_EQ(bIsContextHelpArmed(), 0);
+}
+
+TEST_F(HelpViewerTest, F1AndTheHelpMenuOnTheMainScreenOpenTheManual) {
+    CDeviceScript device;
+    for (const bool from_menu : {false, true}) {
+        int menu_id = 0;
+        device.AtIdleWaits({[&menu_id] {
+            menu_id = menutab ? menutab->id : 0;
+            PushKeyEvent(DOCUMENT_CANCEL, 1);
+        }});
+        if (from_menu) {
+            ASSERT_TRUE(device.ChooseMenu(IDM_HELP));
+        } else {
+            ASSERT_TRUE(device.PressKey("F1"));
+        }
+        device.RunUntilIdle();
+        EXPECT_EQ(device.IdleStepsLeft(), 0u) << (from_menu ? "Help menu" : "F1");
+        EXPECT_EQ(menu_id, MENU_ID_HELP) << (from_menu ? "Help menu" : "F1");
+        EXPECT_EQ(bIsContextHelpArmed(), 0);
+    }
 }
 
 TEST_F(HelpViewerTest, F1InADeviceMenuShowsThatMenusHelp) {

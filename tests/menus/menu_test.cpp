@@ -8,6 +8,7 @@
 
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/private/fittext.h"
 #include "platform/msgpump.h"
 #include "platform/window_input.h"
 #include "runtime/Settings.h"
@@ -21,6 +22,7 @@
 #include "runtime/timers.h"
 #include "runtime/txt.h"
 #include "screen/display.h"
+#include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "tests/screen/screen_fixture.h"
@@ -461,6 +463,22 @@ TEST_F(MenuTest, ButtonTextsAreFittedIntoTheirBox) {
             }
         EXPECT_EQ(outside, 0) << text;
         EXPECT_GT(ink, 20) << text;
+    }
+}
+
+TEST(FittedText, ASmallerFontIsTakenBeforeAWordIsBroken) {
+    constexpr int LARGE = 5, SMALL = 8;
+    for (const char* text : {"Change all Occurrences\nof an Icon", "DELETE CHARACTER"}) {
+        int width = 20;
+        while (width < 400 && !bWordsFitWidth(text, SMALL, width))
+            ++width;
+        ASSERT_FALSE(bWordsFitWidth(text, LARGE, width)) << text << ": the large font must break a word";
+        std::vector<std::string> lines;
+        EXPECT_EQ(ChooseFittingFont(text, {LARGE, SMALL}, width, 1000, &lines), SMALL) << text;
+        EXPECT_EQ(ChooseFittingFont(text, {LARGE, SMALL}, width + 400, 1000, &lines), LARGE)
+            << text << ": the large font where it keeps the words whole";
+        EXPECT_EQ(ChooseFittingFont(text, {LARGE, SMALL}, width, 1, &lines), SMALL)
+            << text << ": nothing fits, the last font";
     }
 }
 

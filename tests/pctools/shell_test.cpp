@@ -65,7 +65,7 @@ TEST_F(ShellTest, TheMenuBarTakesItsCaptionsFromTheTextTableWithTheirIds) {
                            {IDM_USER_KEY2, "User Key &2\tAlt+2"},
                            {IDM_VOCAB_DISPLAY, "Go to &Vocabulary Display\tF2"},
                            {32734, "&Ends with..."},
-                           {IDM_HELP, "QJ/QZ &ZEPH Help\tF1"}};
+                           {IDM_HELP, "Corvale(Lite)/Talveron &ZEPH Help\tF1"}};
     for (const SCase& c : cases)
         EXPECT_EQ(plat::GetMenuItemText(c.id), c.text) << c.id;
 }
@@ -98,7 +98,7 @@ TEST_F(ShellTest, ReCaptioningKeepsStatesAndAddedItems) {
     InitMainWindowTools();
     plat::SetMenuItemText(IDM_HELP, "changed");
     LocalizeMainMenu();
-    EXPECT_EQ(plat::GetMenuItemText(IDM_HELP), "QJ/QZ &ZEPH Help\tF1");
+    EXPECT_EQ(plat::GetMenuItemText(IDM_HELP), "Corvale(Lite)/Talveron &ZEPH Help\tF1");
     EXPECT_FALSE(plat::IsMenuItemEnabled(IDM_SAVE));
 }
 
@@ -134,7 +134,8 @@ TEST_F(ShellTest, TheWelcomeDialogChangesTheStartUpPreferenceOnlyOnOk) {
     EXPECT_TRUE(shown.checked);
     EXPECT_EQ(shown.title, "Welcome - Corvale(Lite)/Talveron ZEPH");
     EXPECT_EQ(shown.body.rfind(TXT[2188], 0), 0u);
-    EXPECT_NE(shown.body.find(TXT[2198]), std::string::npos) << "all twelve parts";
+    EXPECT_NE(shown.body.find(TXT[2198]), std::string::npos) << "all the parts with text";
+    EXPECT_EQ(shown.body.find("N/A"), std::string::npos) << "the table's entry that stands for no text";
     answer_ok = true;
     OnMenuCommand(IDM_WELCOME);
     EXPECT_EQ(GetShowTips(), 0);
@@ -258,7 +259,7 @@ TEST_F(ShellTest, TheAboutItemShowsTheVersionAndTheMakersContact) {
     }
     plat::SetAboutDialogHook({});
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].title, "About QJ/QZ ZEPH");
+    EXPECT_EQ(shown[0].title, "About Corvale(Lite)/Talveron ZEPH");
     const std::string& version = shown[0].version_text;
     EXPECT_EQ(std::count(version.begin(), version.end(), '\n'), 2) << "three lines";
     EXPECT_EQ(version.substr(version.rfind('\n') + 1), "Version 5.04.2 May 5 2010");

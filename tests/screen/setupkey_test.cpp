@@ -21,6 +21,7 @@
 #include "runtime/txt.h"
 #include "screen/activity.h"
 #include "screen/activityeditor.h"
+#include "screen/display.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
@@ -181,6 +182,31 @@ TEST_F(SetupKeyTest, ARightClickOffersTheFourCommandsForTheKeyUnderIt) {
     EXPECT_EQ(popup_key, -1);
 }
 
+TEST_F(SetupKeyTest, TheRightClickMenuLeavesNoFrameAndItsSetupEditsTheKeyUnderTheClick) {
+    ClearArea(ORV_AREA);
+    device.RunUntilIdle();
+    int x = 0;
+    int y = 0;
+    GetCellPosition(ICON_KEY, status.Locations, &x, &y);
+    const plat::CSurface before = GetScreenSurface();
+    plat::SetPopupMenuHook([](const std::vector<plat::SMenuEntry>&, int, int) { return 0; });
+    ShowKeyPopupMenu(x + 10, y + 10);
+    bool same = true;
+    for (int py = 0; py < SCREEN_HEIGHT && same; ++py)
+        for (int px = 0; px < SCREEN_WIDTH && same; ++px)
+            same = before.GetPixel(px, py) == GetScreenSurface().GetPixel(px, py);
+    EXPECT_TRUE(same) << "the red frame goes with the menu";
+
+    plat::SetPopupMenuHook([](const std::vector<plat::SMenuEntry>&, int, int) { return 32793; });  // Setup
+    prompt_answers = {"a new word"};
+    device.AtIdleWaits({[] { PushKeyEvent(0, 1); }, [] { PushKeyEvent(5, 1); }});  // the message, then OK
+    ShowKeyPopupMenu(x + 10, y + 10);
+    plat::SetPopupMenuHook({});
+    device.RunUntilIdle();
+    EXPECT_EQ(Message(IconSequence({key_table[ICON_KEY].Icon})), "a new word");
+    EXPECT_EQ(Beeps(), 0u);
+}
+
 TEST_F(SetupKeyTest, TheKeyChoiceIsCancelledByEscOrAClickOnTheMessageWindow) {
     for (const char* cancel : {"Esc", "text area"}) {
         device.WhenWaiting([cancel] {
@@ -283,6 +309,50 @@ TEST_F(SetupKeyTest, AnIconKeyStoresTheSequenceItWouldCompleteOrEditsTheKey) {
                             nullptr, nullptr),
               0)
         << "a mid-sequence category: an empty message";
+    if (message) FreeBuffer(&message);
+    EXPECT_STREQ(label, "Fruit");
+}
+
+TEST_F(SetupKeyTest, AfterAMessageTheKeyPickedBeginsANewSequence) {
+    ClearArea(ORV_AREA);
+    const int icon = key_table[ICON_KEY].Icon;
+    const std::string said = IconSequence({key_table[OTHER_KEY].Icon});
+    ASSERT_EQ(StoreDbRecord(ORV_AREA, said.data(), 1, "said", 4, nullptr, nullptr, 0, DB_NO_COLOR, nullptr,
+                            nullptr, 0),
+              DB_OK);
+    char* message = nullptr;
+    ASSERT_EQ(ProcessSequenceIcon(said[0], 0, &message, 0), SEQ_COMPLETE);
+    FreeBuffer(&message);
+
+    prompt_answers = {"a new word"};
+    device.AtIdleWaits({[] { PushKeyEvent(0, 1); }, [] { PushKeyEvent(5, 1); }});  // the message, then OK
+    EXPECT_EQ(SetupKey(ICON_KEY), 1);
+    EXPECT_EQ(Message(IconSequence({icon})), "a new word");
+    EXPECT_EQ(Message(said + IconSequence({icon})), "<none>") << "not after the icons of the last message";
+}
+
+TEST_F(SetupKeyTest, AKeyThatSaysAMessageAndBeginsLongerOnesGetsItsCategory) {
+    ClearArea(ORV_AREA);
+    const std::string alone = IconSequence({key_table[ICON_KEY].Icon});
+    for (const std::string& sequence : {alone, alone + IconSequence({1})})
+        ASSERT_EQ(StoreDbRecord(ORV_AREA, sequence.data(), int(sequence.size()), "x", 1, nullptr, nullptr, 0,
+                                DB_NO_COLOR, nullptr, nullptr, 0),
+                  DB_OK);
+    status.DoMidSeqCats.SetClamped(1);
+    prompt_answers = {"Fruit"};
+    // Yes to "not the beginning of an existing sequence ... continue?" (it is also a sequence of its own),
+    // then the label and OK.
+    device.AtIdleWaits(
+        {[] { plat::PressKey("Y"); }, [] { PushKeyEvent(1, 1); }, [] { PushKeyEvent(5, 1); }});
+    EXPECT_EQ(SetupKey(ICON_KEY), 1);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    const std::string category = std::string(1, char(196)) + alone;
+    char label[DB_LABEL_LEN + 1] = "";
+    char* message = nullptr;
+    EXPECT_EQ(FetchDbRecord(ORV_AREA, category.data(), 2, &message, nullptr, label, nullptr, nullptr, nullptr,
+                            nullptr, nullptr),
+              0)
+        << "not refused as a sequence that would hide others";
     if (message) FreeBuffer(&message);
     EXPECT_STREQ(label, "Fruit");
 }
