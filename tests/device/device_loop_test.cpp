@@ -75,7 +75,7 @@ TEST_F(DeviceLoopTest, PcKeysAndFunctionKeysBecomeFunctionsAndPcTools) {
         ASSERT_TRUE(device.PressKey(key)) << key;
         device.RunUntilIdle();
     }
-    EXPECT_EQ(device.GetExecutedFunctions(), (std::vector<int>{55, 101, 149, 22}));
+    EXPECT_EQ(device.GetExecutedFunctions(), (std::vector<int>{55, 101, 149, 30}));  // F1: the manual
     EXPECT_EQ(device.GetDocumentCommands(), (std::vector<int>{32727}));
     EXPECT_EQ(device.GetPlayedText(), "");
 }
@@ -131,7 +131,7 @@ TEST_F(DeviceLoopTest, MenuCommandsBecomeProgramCommandsOrPcToolCommands) {
         {32719, {20}, {}},     // its second form: USER-AREA-MENU
         {40006, {101}, {}},    // Setup Key: SETUP-KEY
         {32724, {}, {32724}},  // Look up Vocabulary Location
-        {32739, {22}, {}},     // Help: HELP
+        {32739, {30}, {}},     // Help: ONLINE-MANUAL
         {32700, {}, {32700}},  // New...
         {32727, {}, {32727}},  // Ruzod uver Ivero
         {1047, {}, {}},        // Vocabulary Management (the PC tools' own window)

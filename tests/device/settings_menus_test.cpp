@@ -163,13 +163,13 @@ TEST_F(SettingsMenusTest, EveryRowOfTheAccessMethodMenuShowsItsCurrentValue) {
         status.ScanType.SetClamped(c.scan_type);
         std::string blank;
         Run(FN_ACCESS_METHOD_MENU, {[&blank] {
-                                        for (int item = 0; item < menuitems; ++item) {
-                                            const MenuItem& row = menutab->menu_ptr[item];
-                                            if (row.buttons == 2 && ValueBoxInk(row.key) == 0)
-                                                blank += " " + std::string(TXT[row.label]);
-                                        }
-                                        plat::PressKey("Escape");
-                                    }});
+                for (int item = 0; item < menuitems; ++item) {
+                    const MenuItem& row = menutab->menu_ptr[item];
+                    if (row.buttons == 2 && ValueBoxInk(row.key) == 0)
+                        blank += " " + std::string(TXT[row.label]);
+                }
+                plat::PressKey("Escape");
+            }});
         EXPECT_EQ(blank, "") << "rows without a value, method " << c.method << " scan type " << c.scan_type;
     }
     status.SelTech.SetClamped(0);

@@ -342,8 +342,7 @@ TEST_F(SetupKeyTest, AKeyThatSaysAMessageAndBeginsLongerOnesGetsItsCategory) {
     prompt_answers = {"Fruit"};
     // Yes to "not the beginning of an existing sequence ... continue?" (it is also a sequence of its own),
     // then the label and OK.
-    device.AtIdleWaits(
-        {[] { plat::PressKey("Y"); }, [] { PushKeyEvent(1, 1); }, [] { PushKeyEvent(5, 1); }});
+    device.AtIdleWaits({[] { plat::PressKey("Y"); }, [] { PushKeyEvent(1, 1); }, [] { PushKeyEvent(5, 1); }});
     EXPECT_EQ(SetupKey(ICON_KEY), 1);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     const std::string category = std::string(1, char(196)) + alone;
