@@ -486,17 +486,7 @@ std::vector<std::string> WrapTextToWidth(const char* text, int font, int width, 
 }
 
 bool bWordsFitWidth(const char* text, int font, int width) {
-    const std::string all = text ? text : "";
-    size_t start = 0;
-    while (start <= all.size()) {
-        const size_t end = std::min(all.find('\n', start), all.size());
-        for (std::string piece : SplitAtBreaks(all.substr(start, end - start))) {
-            TrimTrailingBlanks(piece);
-            if (TextWidth(piece, font) > width) return false;
-        }
-        start = end + 1;
-    }
-    return true;
+    return bEveryWordFits(text ? text : "", font, width);
 }
 
 void DrawKeyLabelAtLocation(int location, const char* text, int type, int bFill, plat::COLORREF textColour,
