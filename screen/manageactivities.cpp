@@ -120,6 +120,7 @@ void DrawModifyCell(int key) {
     def.column = key;
     def.type = status.Locations;
     def.prediction = PREDICT_NORMAL;
+    def.bNoCache = 1;  // the cell's cached picture may be another screen's key, or the icon just changed
     GetActivityCellPosition(key, &def.x, &def.y);
     if (activity >= 0) {
         SActivityHeader h;

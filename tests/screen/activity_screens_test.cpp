@@ -22,6 +22,7 @@
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/manageactivities.h"
+#include "screen/page.h"
 #include "speech/speech.h"
 #include "tests/screen/screen_fixture.h"
 #include "tests/support/device_script.h"
@@ -331,6 +332,32 @@ TEST_F(ActivityScreensTest, TheModifyScreenRenamesMovesAndHides) {
                            Item(MA_CANCEL)});
     ShowModifyActivityMenu(playing);
     EXPECT_EQ(Name(playing), "Playing") << "cancel keeps the name";
+}
+
+TEST_F(ActivityScreensTest, TheModifyScreenShowsEachActivityWithItsOwnPictureAfterTheToolbox) {
+    GoToPage(TOOLBOX_PAGE, 0);  // the toolbox's keys are drawn in the cells the activity choices take
+    device.RunUntilIdle();
+    int x = 0, y = 0;
+    GetActivityCellPosition(0, &x, &y);
+    const SKeyGeometry& geometry = screen_layout[int(status.Locations)];
+    std::vector<plat::COLORREF> shown, fresh;
+    const auto cell = [&] {
+        std::vector<plat::COLORREF> pixels;
+        for (int row = y; row < y + geometry.key_height; ++row)
+            for (int column = x; column < x + geometry.key_width; ++column)
+                pixels.push_back(GetScreenSurface().GetPixelColor(column, row));
+        return pixels;
+    };
+    CSteps look(device, {[&] {
+                    shown = cell();
+                    ClearKeyMarks();
+                    RedrawMenu(1);
+                    fresh = cell();
+                    PushKeyEvent(MA_CANCEL, 1);
+                }});
+    ShowModifyActivityMenu(eating);
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_TRUE(shown == fresh) << "the first activity shows its own picture, not the toolbox key's";
 }
 
 }  // namespace
