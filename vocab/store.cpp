@@ -63,12 +63,13 @@ void CopyCut(char* into, int maxLen, const char* text) {
     into[length] = '\0';
 }
 
-// After a store screen: the activity band and the key area cleared, then the row and the keys drawn anew.
-void RedrawDeviceScreen() {
-    ClearScreenAreas(0);
+// After a store screen: the screen of the mode it returned to (the core keys with a fresh sequence, or the
+// page it was started from), every key drawn anew.
+void RedrawScreenAfterStore() {
     ClearKeyGrid();
-    DrawActivityRow();
-    ResetSequence(1, 1, 0);
+    act_row_drawn = 0;
+    if (status.SpCom == COMM_MODE) ResetSequence(1, 0, 0);
+    RedrawLiveScreen();
 }
 
 // ---- The text-entry prompt ----
@@ -798,7 +799,7 @@ void StoreCore(int bEdit, const char* seq, int len) {
         RunMenu(&store_menu, int(std::size(store_rows)), nullptr, 0, 1, 0);
     }
     RestoreUiMode();
-    RedrawDeviceScreen();
+    RedrawScreenAfterStore();
 }
 
 void EraseCore(int) {
@@ -816,7 +817,7 @@ void EraseCore(int) {
         }
     }
     RestoreUiMode();
-    RedrawDeviceScreen();
+    RedrawScreenAfterStore();
 }
 
 int EraseSequences() {
@@ -836,7 +837,7 @@ int EraseSequences() {
         }
     }
     RestoreUiMode();
-    RedrawDeviceScreen();
+    RedrawScreenAfterStore();
     return erased;
 }
 
@@ -856,7 +857,7 @@ int StorePartialSequence(const char* seq, int len) {
     LoadPartialSequence();
     RunMenu(&partial_menu, int(std::size(partial_rows)),
             "Mid-Sequence Category\nModify key as needed, then select OK", 0, 1, 0);
-    RedrawDeviceScreen();
+    RedrawScreenAfterStore();
     return 0;
 }
 

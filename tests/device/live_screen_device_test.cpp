@@ -174,4 +174,19 @@ TEST(DayOfUseDeviceTest, EveryStepLeavesOnlyTheLiveScreen) {
     EXPECT_EQ(device.Exit(), 0);
 }
 
+TEST(DayOfUseDeviceTest, ErasingAMessageFromTheToolboxGivesTheToolboxBackWhole) {
+    CDeviceScript device;
+    device.RunUntilIdle();
+    const std::string i_happy = {char(int(key_table[KEY_I].Icon)), char(int(key_table[KEY_HAPPY].Icon))};
+    ASSERT_NE(testsupport::StoredMessage(ORV_AREA, i_happy), "<none>");
+    GoToPage(TOOLBOX_PAGE, 0);
+    device.RunUntilIdle();
+    device.AtIdleWaits({Push(KEY_I), Push(KEY_HAPPY), Push(SEQUENCE_OK), CDeviceScript::PressStep("Y")});
+    RunFunction(device, FN_ERASE_CORE);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(testsupport::StoredMessage(ORV_AREA, i_happy), "<none>");
+    EXPECT_EQ(int(status.CrntPage), TOOLBOX_PAGE);
+    ExpectOnlyLive("erased from the toolbox");
+}
+
 }  // namespace
