@@ -17,7 +17,9 @@
 #include "runtime/fncodes.h"
 #include "runtime/function_table.h"
 #include "runtime/io.h"
+#include "runtime/sysmsg.h"
 #include "runtime/txt.h"
+#include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/page.h"
@@ -630,6 +632,9 @@ void ShowHelpKeyPrompt(int bOn) {
         if (!help_armed) std::snprintf(saved_prompt, sizeof saved_prompt, "%s", GetPromptLine());
         help_armed = 1;
         ShowPromptById(TXT_SELECT_HELP_KEY, TXT_SELECT_HELP_AGAIN);
+        // The prompt line shows only where the message window is hidden; over it the request is told as a
+        // system message until the next key.
+        if (crntedit && crntedit->bIsVisible()) ShowSysMsgById(TXT_SELECT_HELP_KEY);
         return;
     }
     if (!help_armed) return;

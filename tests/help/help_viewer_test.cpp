@@ -3,6 +3,7 @@
 // menu's help; a missing file says so. Each step runs at the device's next wait for input.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -13,10 +14,13 @@
 #include "pctools/localize.h"
 #include "platform/files.h"
 #include "platform/window_input.h"
+#include "runtime/buffer.h"
 #include "runtime/fncodes.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "runtime/msgtext.h"
+#include "runtime/sysmsg.h"
+#include "screen/page.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
@@ -96,6 +100,8 @@ TEST_F(HelpViewerTest, HelpShowsTheTopicOfTheNextFunctionInsteadOfRunningIt) {
     EXPECT_EQ(bIsContextHelpArmed(), 1);
     EXPECT_STREQ(GetPromptLine(),
                  "Select the key you want HELP for.\r\nSelect the Help key again if you don't want HELP.");
+    EXPECT_STREQ(sysmsgbuf, "Select the key you want HELP for.")
+        << "told over the message window, which hides the prompt line";
     int menu_id = 0;
     device.AtIdleWaits({[&] {
                             menu_id = menutab ? menutab->id : 0;
@@ -134,6 +140,33 @@ TEST_F(HelpViewerTest, F1AndTheHelpMenuOnTheMainScreenOpenTheManual) {
         EXPECT_EQ(menu_id, MENU_ID_HELP) << (from_menu ? "Help menu" : "F1");
         EXPECT_EQ(bIsContextHelpArmed(), 0);
     }
+}
+
+TEST_F(HelpViewerTest, EveryKeyOfTheToolboxHasItsHelp) {
+    CDeviceScript device;
+    std::string bytes;
+    CHelpFile file;
+    ASSERT_TRUE(plat::ReadWholeFile("HELP\\CORVALE.HLP", bytes));
+    ASSERT_TRUE(file.Load(bytes, nullptr));
+    std::string missing;
+    int keys = 0;
+    for (int location = 0; location < 112; ++location) {
+        char* message = nullptr;
+        const int length = ReadPageKey(TOOLBOX_PAGE, location, &message, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr);
+        if (length >= 2 && uint8_t(message[0]) == FUNC_MARK) {
+            ++keys;
+            const int code = uint8_t(message[1]);
+            char key[8];
+            std::snprintf(key, sizeof key, "T%03d", code);
+            SHelpTopic topic;
+            if (!LayoutHelpTopic(file, {'T', key, ""}, 20, false, &topic))
+                missing += " " + std::to_string(code);
+        }
+        if (message) FreeBuffer(&message);
+    }
+    EXPECT_GT(keys, 20);
+    EXPECT_EQ(missing, "") << "function codes of toolbox keys without help";
 }
 
 TEST_F(HelpViewerTest, F1InADeviceMenuShowsThatMenusHelp) {
