@@ -198,3 +198,6 @@ enum FunctionCode : int {
     FN_SET_THEME_HERE = 214,
     FN_UNDO = 239,
 };
+
+// The marks SMART-PUNCT-UATION takes as its argument byte.
+inline constexpr char SMART_PUNCTUATION_MARKS[] = ".,!?;:";

@@ -393,6 +393,9 @@ std::string StoredReference(int code, const std::string& argument) {
             const int column = column_at == std::string::npos ? 0 : std::atoi(argument.c_str() + column_at);
             return std::string{char(FUNC_MARK_ARG1), char(FN_ACTIVATE_KEY), char(((row - 1) << 4) + column)};
         }
+        case FN_SMART_PUNCT_UATION:  // one of the marks its chooser offers, else the reference stays text
+            if (argument.size() != 1 || !std::strchr(SMART_PUNCTUATION_MARKS, argument[0])) return "";
+            return std::string{char(FUNC_MARK_ARG1), char(FN_SMART_PUNCT_UATION), argument[0]};
         case FN_SING:  // the song's index, 0 .. 13 ('@' .. 'M')
             return std::string{char(FUNC_MARK_ARG1), char(FN_SING),
                                char('@' + std::clamp(number, 0, 'M' - '@'))};

@@ -80,15 +80,13 @@ int ChooseActivateKeyParameter(int code, std::string* item) {
 
 // ---- SMART-PUNCT-UATION: the punctuation mark ----
 
-constexpr char PUNCTUATION_MARKS[] = {'.', ',', '!', '?', ';', ':'};
-
 int ChoosePunctuationParameter(int code, std::string* item) {
     std::vector<std::string> marks;
-    for (const char mark : PUNCTUATION_MARKS)
-        marks.emplace_back(1, mark);
+    for (const char* mark = SMART_PUNCTUATION_MARKS; *mark; ++mark)
+        marks.emplace_back(1, *mark);
     const int chosen = ChooseNameFromList(fcode_names[code], marks);
     if (chosen < 0) return 0;
-    *item = ByteArgumentItem(code, PUNCTUATION_MARKS[chosen]);
+    *item = ByteArgumentItem(code, SMART_PUNCTUATION_MARKS[chosen]);
     return 1;
 }
 

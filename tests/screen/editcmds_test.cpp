@@ -328,6 +328,8 @@ TEST_F(EditCommandTest, TypedFunctionReferencesBecomeTheirStoredForm) {
         {"\xAB"
          "ACTIVATE-KEY(2,3)\xBB",
          arg1 + char(88) + char(0x13)},
+        {"\xABSMART-PUNCT-UATION(?)\xBB", arg1 + char(26) + '?'},
+        {"\xABSMART-PUNCT-UATION(x)\xBB", "\xABSMART-PUNCT-UATION(x)\xBB"},
         {"\xABNO-SUCH-THING\xBB", "\xABNO-SUCH-THING\xBB"},
         {"\xABSPEAK-ALL", "\xABSPEAK-ALL"},
         {"a \xABHOME\xBB b \xAB"
