@@ -20,6 +20,7 @@
 CEditor* workspace = nullptr;
 CEditor* notebook = nullptr;
 CEditor* crntedit = nullptr;
+CEditor* prompt_return_editor = nullptr;
 
 namespace {
 
@@ -231,7 +232,17 @@ void WakeCaret() {
 
 void FocusEditor(int which) {
     CEditor* target = which ? notebook : workspace;
-    if (!target || target == crntedit) return;
+    if (!target) return;
+    if (crntedit != workspace && crntedit != notebook) {
+        // Both are hidden behind the prompt: their hide counts change places as the focus does.
+        CEditor*& back = prompt_return_editor;
+        if ((back == workspace || back == notebook) && back != target) {
+            back->SwapHideCount(*target);
+            back = target;
+        }
+        return;
+    }
+    if (target == crntedit) return;
     if (!crntedit->bIsVisible() && !target->bIsVisible()) {
         // Inside a menu both are hidden: swapping the hide counts moves the focus without a redraw.
         crntedit->SwapHideCount(*target);
@@ -726,7 +737,7 @@ void InitEditors(int bCreate) {
     ReopenAreaNotebook();
     FocusEditor(status.WhichEdit);
     if (!bCreate) {
-        if (crntedit == workspace) workspace->ClearText();
+        if (crntedit == workspace || prompt_return_editor == workspace) workspace->ClearText();
         workspace->ClearUndoBuffers();
         notebook->ClearUndoBuffers();
     }

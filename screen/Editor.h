@@ -207,13 +207,17 @@ public:
 extern CEditor* workspace;
 extern CEditor* notebook;
 extern CEditor* crntedit;
+// While a text-entry prompt holds the focus: the editor (workspace or notebook) the prompt gives the focus
+// back to when it ends; nullptr when no prompt runs.
+extern CEditor* prompt_return_editor;
 
 // bCreate 1 (start-up): builds both editors, reopens the area's notebook and gives the focus by
 // status.WhichEdit. 0 (after a user-area change): reopens the new area's notebook, refocuses, clears the
 // workspace when it has the focus and empties both editors' undo steps.
 void InitEditors(int bCreate);
 void DestroyEditors();
-// Moves the focus to the workspace (0) or the notebook (1) without a redraw in between.
+// Moves the focus to the workspace (0) or the notebook (1) without a redraw in between. While a text-entry
+// prompt holds the focus, the editor the prompt returns to changes instead.
 void FocusEditor(int which);
 // A key or a touch: a caret that stopped blinking for want of input blinks again (any thread). The caret
 // blinks for ten seconds after it was placed or after the last input, then stays drawn.

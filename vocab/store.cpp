@@ -671,8 +671,9 @@ int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* pro
     in_menu = 0;
     SaveUiMode();
     EnterSpellMode(0);
-    CEditor* previous = crntedit;
-    if (previous) previous->Hide();
+    CEditor* const outer_return = prompt_return_editor;
+    prompt_return_editor = crntedit;
+    if (crntedit) crntedit->Hide();
     DrawTextBanner(prompt);
     if (secondText) ShowSecondText(secondText);
     int accepted_result = 0;
@@ -689,8 +690,10 @@ int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* pro
             if (pLen) *pLen = int(text.size());
             accepted_result = 1;
         }
-        crntedit = previous;
+        crntedit = prompt_return_editor;  // a user area switched meanwhile may have moved the focus
+        prompt_return_editor = outer_return;
     }
+    CEditor* const previous = crntedit;
     RestoreUiMode();
     status.VocabMasking.SetClamped(saved_masking);
     if (previous) {

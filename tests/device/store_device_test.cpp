@@ -502,6 +502,29 @@ void AskNameRow(int action, int) {
     in_menu = 0;
 }
 
+// A focus change while a prompt asked from a menu runs (a user area switched from inside the prompt moves it)
+// leaves both editors hidden for the menu: the prompt gives the focus back to the editor it moved to.
+TEST_F(StoreDeviceTest, AFocusChangeDuringAPromptFromAMenuLeavesBothEditorsHidden) {
+    crntedit->Hide();  // as a menu hides it
+    in_menu = 1;
+    device_.AtIdleWaits({[] {
+        FocusEditor(1);
+        plat::PressKey("Esc");
+    }});
+    char text[8] = "";
+    PromptForText(4, text, nullptr, FN_PROMPT_OK, "Spell it");
+    EXPECT_EQ(device_.IdleStepsLeft(), 0u);
+    EXPECT_EQ(crntedit, notebook);
+    EXPECT_FALSE(workspace->bIsVisible());
+    EXPECT_FALSE(notebook->bIsVisible());
+    in_menu = 0;
+    crntedit->Show();  // as the menu does when it closes
+    EXPECT_TRUE(notebook->bIsVisible());
+    EXPECT_FALSE(workspace->bIsVisible());
+    FocusEditor(0);
+    EXPECT_TRUE(workspace->bIsVisible());
+}
+
 TEST_F(StoreDeviceTest, APromptAskedFromAMenuTakesTheSpellPageAndGivesTheMenuBack) {
     constexpr int OK_KEY_LOCATION = 4 << 4 | 7;  // on the spell page
     const MenuItem rows[] = {{AskNameRow, -1, 1, 0x00, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0}};
