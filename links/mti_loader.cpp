@@ -1105,21 +1105,8 @@ std::string ReadToolboxRecords(const char* name, std::vector<SToolboxRecord>* re
     return "";
 }
 
-}  // namespace
-
-// The toolbox stream: every page record becomes a record of page 3, in the tools area. The stream is read
-// and decoded whole before the tools area is cleared. The toolbox came with the program: one that cannot be
-// read is kept aside and a fresh copy read, and the user hears of it.
-void LoadToolbox() {
-    if (!ZEPH_ASSERT(!doing_mti)) return;
-    const char* name = global_settings.SimpleMode ? "Voc\\Default\\Simple.mti" : "Voc\\Default\\Toolbox.mti";
-    std::vector<SToolboxRecord> records;
-    if (const std::string problem = ReadToolboxRecords(name, &records); !problem.empty()) {
-        std::string message;
-        const bool restored = plat::RestoreBuiltInFile(name, problem, &message);
-        plat::ShowMessageBox(message, "Toolbox", plat::MB_OK | plat::MB_ICONEXCLAMATION);
-        if (!restored || !ReadToolboxRecords(name, &records).empty()) return;
-    }
+// The toolbox records into the emptied tools area; "" or what kept them out (the area is left empty).
+std::string StoreToolboxRecords(const std::vector<SToolboxRecord>& records) {
     ClearArea(TOOLS_AREA);
     for (const SToolboxRecord& r : records) {
         const SMtiDbRecord& f = r.fields;
@@ -1130,19 +1117,46 @@ void LoadToolbox() {
                                 &f.font_def, nullptr, f.masked)
                 : StoreDbRecord(PAGE_AREA, r.key.data(), int(r.key.size()), f.message.data(),
                                 int(f.message.size()), nullptr, nullptr, 0, DB_NO_COLOR, nullptr, nullptr, 0);
-        if (!ZEPH_ASSERT("Error Loading Toolbox" && stored > 0)) return;
+        if (stored == DB_OK) continue;
+        ClearArea(TOOLS_AREA);
+        return stored == DB_NO_ROOM ? "its keys do not fit in the toolbox" : "a key of it cannot be stored";
     }
+    return "";
+}
+
+}  // namespace
+
+// The toolbox stream: every page record becomes a record of page 3, in the tools area. The stream is read
+// and decoded whole before the tools area is cleared. The toolbox came with the program: one that cannot be
+// read or stored is kept aside and a fresh copy read, and the user hears of it.
+void LoadToolbox() {
+    if (!ZEPH_ASSERT(!doing_mti)) return;
+    const char* name = global_settings.SimpleMode ? "Voc\\Default\\Simple.mti" : "Voc\\Default\\Toolbox.mti";
+    std::vector<SToolboxRecord> records;
+    std::string problem = ReadToolboxRecords(name, &records);
+    if (problem.empty()) problem = StoreToolboxRecords(records);
+    if (problem.empty()) return;
+    std::string message;
+    const bool restored = plat::RestoreBuiltInFile(name, problem, &message);
+    plat::ShowMessageBox(message, "Toolbox", plat::MB_OK | plat::MB_ICONEXCLAMATION);
+    if (restored && ReadToolboxRecords(name, &records).empty()) StoreToolboxRecords(records);
 }
 
 int LoadMap(const char* path, int bAllAreas) {
     ProgressPopup busy(235, 0, PROGRESS_PLAIN, nullptr);  // "Please Wait..."
     if (!ZEPH_ASSERT(!doing_mti)) return 0;
     std::string bytes;
-    if (!ZEPH_ASSERT("Can't find MAP" && plat::ReadWholeFile(path, bytes, MAX_MTI_FILE_BYTES))) return 0;
+    if (!plat::ReadWholeFile(path, bytes, MAX_MTI_FILE_BYTES)) {
+        TellMapNotLoaded(path, plat::GetLastFileError());
+        return 0;
+    }
     std::string message;
     const int loaded =
         LoadMtiBytes(std::move(bytes), MTI_MODE_LOAD, bAllAreas ? 0 : int(global_settings.Area), &message);
-    if (!ZEPH_ASSERT("error loading MAP" && loaded)) return 0;
+    if (loaded != 1) {
+        TellMapNotLoaded(path, message.empty() ? "it is not a memory image" : message);
+        return 0;
+    }
     if (!bAllAreas) LoadUserArea(global_settings.Area, 1, 0);
     return 1;
 }

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "menus/devhooks.h"
 #include "platform/files.h"
+#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "runtime/crt.h"
 #include "runtime/io.h"
@@ -106,19 +108,30 @@ std::string GetLineIconName(const std::string& line) {
     return line.substr(0, line.find_first_of(" \t"));
 }
 
-// One line of a category file as a list entry; false for lines that are skipped.
-bool ParseCategoryLine(std::string line, CatIcon& icon) {
-    if (!ZEPH_ASSERT(line.size() < CATEGORY_LINE_BUF - 1)) return false;  // "len < sizeof(buf) - 1"
+// A file of the icon categories whose content does not fit: the user hears of it once a run, with what was
+// done about it.
+void TellDamagedIconFile(const std::string& dos_name, const char* what) {
+    static std::set<std::string> told;
+    if (!told.insert(dos_name).second) return;
+    plat::ShowMessageBox("The icon category file " + dos_name + " is damaged: " + what + ".", "Icons",
+                         plat::MB_OK | plat::MB_ICONEXCLAMATION);
+}
+
+enum class ELineParse { ICON, SKIPPED, DAMAGED };
+
+// One line of a category file as a list entry: skipped (a blank line) or damaged (too long, or an icon name
+// longer than icon names are).
+ELineParse ParseCategoryLine(std::string line, CatIcon& icon) {
+    if (line.size() >= CATEGORY_LINE_BUF - 1) return ELineParse::DAMAGED;
     line = line.substr(0, line.find('\t'));
-    if (line.empty()) return false;
+    if (line.empty()) return ELineParse::SKIPPED;
     const size_t blank = line.find(' ');
     const std::string name = line.substr(0, blank);
-    if (!ZEPH_ASSERT(name.size() <= sizeof(icon.name) - 1))
-        return false;  // "strlen(buf) <= sizeof(names[i].name)-1"
+    if (name.size() > sizeof(icon.name) - 1) return ELineParse::DAMAGED;
     icon = CatIcon{};
     name.copy(icon.name, CAT_ICON_NAME_LEN);
     if (blank != std::string::npos) line.copy(icon.word, CAT_ICON_WORD_LEN, blank + 1);
-    return true;
+    return ELineParse::ICON;
 }
 
 // Imported icons filed under `category`: "name TAB category" lines of ICONS\CATS\IMPORTS.
@@ -187,7 +200,11 @@ void CExtraIconSet::LoadDef() {
     *this = CExtraIconSet{};
     std::vector<std::string> lines;
     if (!ReadLines("ICONS\\XTRA.def", lines) || lines.empty()) return;
-    if (!ZEPH_ASSERT(lines[0].size() == 1)) return;  // "strlen(buf) == 1"
+    if (lines[0].size() != 1) {
+        TellDamagedIconFile("ICONS\\XTRA.def",
+                            "its first line is not one mark; the extra icon set is left out");
+        return;
+    }
     m_cMark = static_cast<uint8_t>(lines[0][0]);
     for (size_t i = 1; i < lines.size() && i <= 4; ++i)
         m_strings[i - 1] = lines[i];
@@ -232,11 +249,19 @@ std::string GetCategoryDisplayName(const std::string& folder, const std::string&
 int LoadCategoryIcons(const std::string& folder, const SIconCategory& category, std::vector<CatIcon>& icons) {
     icons.clear();
     std::vector<std::string> lines;
-    ReadLines(folder + "\\" + category.file_name, lines);
+    const std::string file = folder + "\\" + category.file_name;
+    ReadLines(file, lines);
     for (const std::string& line : lines) {
         CatIcon icon;
-        if (!ParseCategoryLine(line, icon)) continue;
-        if (!ZEPH_ASSERT(icons.size() < MAX_CAT_ICONS)) break;  // "i < MAX_CAT_ICONS"
+        const ELineParse parsed = ParseCategoryLine(line, icon);
+        if (parsed == ELineParse::DAMAGED)
+            TellDamagedIconFile(file, "lines too long for an icon were left out");
+        if (parsed != ELineParse::ICON) continue;
+        if (icons.size() >= MAX_CAT_ICONS) {
+            TellDamagedIconFile(file,
+                                "it names more icons than a category holds; the last ones were left out");
+            break;
+        }
         icons.push_back(icon);
     }
     AddImportedIcons(category.name, icons);
@@ -271,7 +296,7 @@ int FindIconCategory(const char* iconName, std::string* word) {
             for (const std::string& line : lines) {
                 if (!IsSameName(GetLineIconName(line), iconName)) continue;
                 CatIcon icon;
-                if (!ParseCategoryLine(line, icon)) continue;
+                if (ParseCategoryLine(line, icon) != ELineParse::ICON) continue;
                 SetIconNameLine(iconName, icon.word);
                 if (word != nullptr) *word = icon.word;
                 return 1;

@@ -451,7 +451,10 @@ int ReplaceAreaVocabulary(const char* folder, int layout, int bKeepSettings, int
 // character names the area to show afterwards; any other image replaces the target area.
 int LoadMemoryImageOverlay(const char* reference, int bConfirm) {
     std::string head;
-    if (!ZEPH_ASSERT("Can't find MAP" && plat::ReadWholeFile(reference, head))) return 0;
+    if (!plat::ReadWholeFile(reference, head)) {
+        TellMapNotLoaded(reference, plat::GetLastFileError());
+        return 0;
+    }
     head.resize(std::min(head.size(), size_t(10)));
     const size_t blank = head.find(' ');
     const bool all_areas = blank != std::string::npos && blank + 1 < head.size() && head[blank + 1] == '6';
@@ -481,6 +484,16 @@ int LoadVocabulary(const char* reference, int layout, int bKeepSettings, int bCo
     const int loaded = ReplaceAreaVocabulary(reference, layout, bKeepSettings, bConfirm);
     target_area = 0;
     return loaded;
+}
+
+void TellMapNotLoaded(const char* reference, const std::string& why) {
+    std::string reason = why;
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == '\n'))
+        reason.pop_back();
+    const std::string text = std::string("The vocabulary ") + reference +
+                             " named in Maps.def could not be loaded: " + reason +
+                             ".\nThe user area was left as it was.";
+    plat::ShowMessageBox(text, "Maps.def", plat::MB_OK | plat::MB_ICONEXCLAMATION);
 }
 
 int LoadMapByName(const char* reference, int bConfirm) {

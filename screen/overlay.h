@@ -85,6 +85,9 @@ int ChooseVocabularyMap(std::string* reference, int* layout, int bWithBlankLayou
 int LoadVocabulary(const char* reference, int layout, int bKeepSettings, int bConfirm);
 // LOAD-MAP: the entry of this reference (case ignored) into the current area. 0 when loaded, 1 otherwise.
 int LoadMapByName(const char* reference, int bConfirm);
+// Tells the user that a vocabulary named in Maps.def could not be read or loaded (why) and that the user
+// area was left as it was.
+void TellMapNotLoaded(const char* reference, const std::string& why);
 // Loads every entry that names a user area into it, then makes the start area current.
 void LoadAllMapVocabularies();
 

@@ -342,7 +342,8 @@ void SetAllKeysHidden(int page, int bHidden) {
 int LoadPage(int page) {
     int locations = 0;
     SceneDef scene;
-    if (!ReadPageRecord(page, &locations, nullptr, &scene)) return 0;
+    // A page number from the settings may lie beyond every page (a damaged settings file).
+    if (page < 0 || page >= MAX_PAGES || !ReadPageRecord(page, &locations, nullptr, &scene)) return 0;
     page_locations = locations;
     status.CrntPage.SetClamped(page);
     if (scene.version != 0) {

@@ -1,6 +1,8 @@
 // Icon categories: the numbered category list, category files with imports, finding an icon's word.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "screen/fonts.h"
@@ -81,12 +83,18 @@ TEST_F(IconCatsTest, PcsCategoryKeepsItsOrder) {
 }
 
 // An icon name of more than 12 characters is reported and skipped; a long word is cut to 32.
-TEST_F(IconCatsTest, OverlongNamesAreReportedAndSkipped) {
-    WriteDataFile("ICONS\\CATS\\Food.1", "abcdefghijklm word\r\nok abcdefghijklmnopqrstuvwxyz0123456789\r\n");
-    testsupport::ScriptAnswers({plat::IDYES});
+// A damaged category file is told once, naming it; its other lines are read.
+TEST_F(IconCatsTest, OverlongNamesAreToldOnceAndSkipped) {
+    WriteDataFile("ICONS\\CATS\\Food.1", "abcdefghijklm word\r\nok abcdefghijklmnopqrstuvwxyz0123456789\r\n" +
+                                             std::string(90, 'x') + "\r\n");
+    testsupport::ScriptAnswers({plat::IDOK});
     std::vector<CatIcon> icons;
     ASSERT_EQ(LoadCategoryIcons("ICONS\\CATS", {"Food", "Food.1", false}, icons), 1);
     EXPECT_STREQ(icons[0].word, "abcdefghijklmnopqrstuvwxyz012345");
+    ASSERT_EQ(LoadCategoryIcons("ICONS\\CATS", {"Food", "Food.1", false}, icons), 1);
+    const std::vector<plat::SMessageBoxRequest> boxes = testsupport::GetShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("ICONS\\CATS\\Food.1"), std::string::npos) << boxes[0].text;
 }
 
 TEST_F(IconCatsTest, FindIconCategorySearchesTheAlphabetTree) {

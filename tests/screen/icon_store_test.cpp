@@ -301,7 +301,7 @@ TEST_F(IconStoreTest, MalformedOrMissingDefinitionLeavesNoExtraSet) {
     EXPECT_EQ(extra_icon_set.m_cMark, NO_EXTRA_SET_MARK);
 
     ASSERT_TRUE(testsupport::WriteDataFile("ICONS\\XTRA.def", "##\r\nSymbols\r\n"));
-    testsupport::ScriptAnswers({plat::IDYES});  // "strlen(buf) == 1" is reported
+    testsupport::ScriptAnswers({plat::IDOK});  // the user is told the definition is damaged
     extra_icon_set.LoadDef();
     EXPECT_EQ(extra_icon_set.m_bLoaded, 0);
     EXPECT_EQ(CIconStore::GetIconSet("a#"), ICON_SET_MAIN);
