@@ -462,8 +462,20 @@ private:
     int StoreDbItem(const SMtiRecord& record);
     int StoreFile(const SItem& item);
     int StoreOldPageFile(const SItem& item);
+    int TakeOldActivityHeader(const SItem& item);
+    int TakeOldFrameFile(const SItem& item);
+    void StoreOldActivities();
+    void ConvertAllOldLinks();
     std::string OldLinkName(int number, bool bActivity) const;
-    std::map<int, std::string> m_old_page_names;  // the pages of old page files stored so far
+    // Activities of an older stream, stored once their area is complete (their frames come as files).
+    struct SOldActivityLoad {
+        SOldActivity header;
+        int frames = 1;
+        std::vector<std::pair<int, SOldFrameKey>> keys;  // frame, key
+    };
+    std::vector<SOldActivityLoad> m_old_activities;
+    bool m_old_activity_open = false;  // frame files belong to the last activity header
+    bool m_old_key_tables = false;     // the stream had old key tables or settings, which are not converted
     bool RenumberPageKey(std::string& own);
     int MapByName(const std::string& data, bool bActivity);
     void OrderLoadedActivities();
@@ -522,6 +534,13 @@ std::string CMtiStorer::PutInGathered(int area) {
 void CMtiStorer::CloseArea() {
     if (m_open_area == 0) return;
     OrderLoadedActivities();
+    if (m_source.bOldFormat()) {
+        // The area complete in the image: old activities go in, and links by number become links by name.
+        for (int area : USER_AREA_DB_AREAS)
+            PutInGathered(area);
+        if (!m_no_room) StoreOldActivities();
+        if (!m_no_room) ConvertAllOldLinks();
+    }
     for (int area : USER_AREA_DB_AREAS) {
         // An area put in whole from its gathered records has those bytes as its file.
         std::string bytes = PutInGathered(area);
@@ -565,6 +584,13 @@ void CMtiStorer::BuildMaps() {
     for (const SItem& item : m_whole->items) {
         const SMtiRecord& r = item.record;
         if (r.letter == 'a' || r.letter == 'A') in_area = (m_one_area != 0) || r.number == m_open_area;
+        if (in_area && m_whole->old_format && r.letter == 'N' && r.number == MTI_FILE_OLD_ACT_HEADER &&
+            r.key.size() >= 2) {
+            const int number = uint8_t(r.key[1]);
+            m_act_map[size_t(number)] = act_taken[size_t(number)] ? allocate(act_taken, 1) : number;
+            act_taken[size_t(number)] = true;
+            continue;
+        }
         if (!in_area || (r.letter != 'm' && r.letter != 'X') || r.key.size() != 4) continue;
         const auto* k = reinterpret_cast<const uint8_t*>(r.key.data());
         const int number = (k[2] & 0x3F) | (k[3] & 0x3F) << 6;
@@ -695,8 +721,6 @@ int CMtiStorer::StoreDbItem(const SMtiRecord& record) {
         return StoreKeyed(area, own, std::move(fields), true, m_mode != MTI_MODE_LOAD);
     }
     if (!DecodeStructured(record.data, false, &fields)) return 0;
-    if (m_source.bOldFormat())
-        ConvertOldLinks(fields.message, [this](int n, bool bActivity) { return OldLinkName(n, bActivity); });
     return StoreKeyed(ORV_AREA, record.key, std::move(fields), true, m_mode == MTI_MODE_LOAD);
 }
 
@@ -746,6 +770,12 @@ int CMtiStorer::StoreFile(const SItem& item) {
         case MTI_FILE_OLD_PAGE:
             if (m_source.bOldFormat()) return StoreOldPageFile(item);
             break;
+        case MTI_FILE_OLD_ACT_HEADER:
+            if (m_source.bOldFormat()) return TakeOldActivityHeader(item);
+            break;
+        case MTI_FILE_OLD_FRAME:
+            if (m_source.bOldFormat()) return TakeOldFrameFile(item);
+            break;
         default:
             break;
     }
@@ -758,6 +788,7 @@ int CMtiStorer::StoreOldPageFile(const SItem& item) {
     const int number = item.record.block;
     if (number < 1 || number >= MAX_NUMBER || number == TOOLBOX_PAGE) return 1;
     const int page = m_page_map[size_t(number)];
+    m_old_activity_open = false;
     if (page < 0) return 1;
     SOldPage old;
     if (!ConvertOldPageFile(item.contents, m_source.Version(), &old)) return 0;
@@ -768,31 +799,100 @@ int CMtiStorer::StoreOldPageFile(const SItem& item) {
     const std::string page_bytes{char(page & 0x3F), char(page >> 6)};
     int result = StoreKeyed(PAGE_AREA, char(PAGE_RECORD_BYTE) + page_bytes, std::move(record), true,
                             m_mode == MTI_MODE_LOAD);
-    m_old_page_names[page] = name;
     for (SOldPageKey& key : old.keys) {
         if (result != 1) break;
-        ConvertOldLinks(key.fields.message,
-                        [this](int n, bool bActivity) { return OldLinkName(n, bActivity); });
-        result = StoreKeyed(PAGE_AREA, page_bytes + char(key.location), std::move(key.fields), true,
-                            m_mode == MTI_MODE_LOAD);
+        result =
+            StoreKeyed(PAGE_AREA, page_bytes + key.key, std::move(key.fields), true, m_mode == MTI_MODE_LOAD);
     }
     return result;
 }
 
-// The name an old link by number now goes by: a page of this stream, else a page or activity of the user
-// area.
-std::string CMtiStorer::OldLinkName(int number, bool bActivity) const {
-    char name[DB_LABEL_LEN + 1]{};
-    if (bActivity) {
-        int type = 0, flag = 0, frames = 0;
-        char icon[DB_ICON_NAME_LEN + 1];
-        return ReadActivityHeader(number, &type, &flag, &frames, icon, name, nullptr, nullptr) > 0 ? name
-                                                                                                   : "";
+// An old activity header: the activity is made when its area is complete, under the number it maps to
+// (none when the user area has no room for another activity). 1 taken or skipped, 0 bad.
+int CMtiStorer::TakeOldActivityHeader(const SItem& item) {
+    SOldActivityLoad load;
+    if (!ConvertOldActivityHeader(item.record.key, &load.header)) return 0;
+    const int number = m_act_map[size_t(load.header.number)];
+    m_old_activity_open = number >= 1 && number < MAX_ACTIVITIES;
+    if (!m_old_activity_open) return 1;
+    load.header.number = number;
+    m_old_activities.push_back(std::move(load));
+    return 1;
+}
+
+// An old frame file: the keys of one frame of the last activity header. 1 taken or skipped, 0 bad.
+int CMtiStorer::TakeOldFrameFile(const SItem& item) {
+    const int frame = item.record.block;
+    if (!m_old_activity_open || frame < 0 || frame >= MAX_FRAMES) return 1;
+    std::vector<SOldFrameKey> keys;
+    if (!ConvertOldFrameFile(item.contents, m_source.Version(), &keys)) return 0;
+    SOldActivityLoad& activity = m_old_activities.back();
+    activity.frames = std::max(activity.frames, frame + 1);
+    for (SOldFrameKey& key : keys)
+        activity.keys.emplace_back(frame, std::move(key));
+    return 1;
+}
+
+// The activities of an older stream go in at the end of the activity order, with their frames and keys.
+void CMtiStorer::StoreOldActivities() {
+    for (const SOldActivityLoad& activity : m_old_activities) {
+        const SOldActivity& h = activity.header;
+        if (CreateActivityHeader(h.icon.c_str(), h.name.c_str(), h.prompt.c_str(), h.type, h.flag, h.number,
+                                 DB_NO_COLOR, -1) != DB_OK ||
+            WriteActivityHeader(h.number, h.type, h.flag, activity.frames, h.icon.c_str(), h.name.c_str(),
+                                h.prompt.c_str(), DB_NO_COLOR) != DB_OK) {
+            m_no_room = true;
+            return;
+        }
+        for (const auto& [frame, key] : activity.keys) {
+            const SMtiDbRecord& f = key.fields;
+            if (WriteActivityKey(h.number, frame, key.key, f.message.data(), int(f.message.size()),
+                                 f.icon_name, f.label, f.has_recording, f.colour, 0, nullptr, 0) != DB_OK) {
+                m_no_room = true;
+                return;
+            }
+        }
     }
-    const auto loaded = m_old_page_names.find(number);
-    if (loaded != m_old_page_names.end()) return loaded->second;
+    m_old_activities.clear();
+    m_old_activity_open = false;
+}
+
+// Links by number in the messages of the area's sequences, activity keys (and the activity row's tool
+// keys) and page keys become links by name, once every page and activity of the area is in.
+void CMtiStorer::ConvertAllOldLinks() {
+    std::vector<std::pair<int, int>> firsts;  // area, first key byte
+    for (int first = 0; first <= 143; ++first)
+        firsts.emplace_back(ORV_AREA, first);
+    for (int first = 0; first <= 64; ++first)
+        firsts.emplace_back(ACT_AREA, first);
+    firsts.emplace_back(ACT_AREA, ACT_TOOL_KIND);
+    for (int first = 0; first <= 63; ++first)
+        firsts.emplace_back(PAGE_AREA, first);
+    const OldLinkNames names = [this](int n, bool bActivity) { return OldLinkName(n, bActivity); };
+    for (const auto& [area, first] : firsts) {
+        for (const std::string& key : FindDbKeysWithPrefix(area, std::string(1, char(first)))) {
+            SDbRecordCopy record;
+            if (!FetchDbRecordCopy(area, key.data(), int(key.size()), &record) ||
+                !ConvertOldLinks(record.message, names))
+                continue;
+            if (StoreDbRecordCopy(area, key.data(), int(key.size()), record) != DB_OK) {
+                m_no_room = true;
+                return;
+            }
+        }
+    }
+}
+
+// The name an old link by number now goes by: the page or activity of the stream that had that number.
+std::string CMtiStorer::OldLinkName(int number, bool bActivity) const {
+    const int mapped = (bActivity ? m_act_map : m_page_map)[size_t(number)];
+    if (mapped < 0) return "";
+    char name[DB_LABEL_LEN + 1]{};
+    if (bActivity)
+        return ReadActivityHeader(mapped, nullptr, nullptr, nullptr, nullptr, name, nullptr, nullptr) ? name
+                                                                                                      : "";
     int locations = 0;
-    return ReadPageRecord(number, &locations, name, nullptr) ? name : "";
+    return ReadPageRecord(mapped, &locations, name, nullptr) ? name : "";
 }
 
 int CMtiStorer::StoreRecord(const SMtiRecord& record) {
@@ -825,6 +925,11 @@ int CMtiStorer::StoreRecord(const SMtiRecord& record) {
         case 'X':
             if (m_open_area == 0) OpenArea(m_one_area != 0 ? m_one_area : m_current);
             return StoreDbItem(record);
+        case 'I':
+        case 'K':
+        case 'U':
+            m_old_key_tables = m_old_key_tables || m_source.bOldFormat();
+            return 1;
         default:
             return 1;
     }
@@ -920,6 +1025,12 @@ int CMtiStorer::Store(int* textId, std::string* note) {
     // The user's word lists are files of this PC, not part of the image: a load never touches them.
     *textId = TXT_COMPLETE;
     if (whole_device) ReloadPredictionDict(note);
+    if (m_old_key_tables) {
+        if (!note->empty()) *note += "\n";
+        *note +=
+            "The key layout and settings of this older memory image were not converted: the user areas keep "
+            "their own.";
+    }
     return 1;
 }
 

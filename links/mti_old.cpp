@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "screen/activity.h"
 #include "screen/keygrid.h"
+#include "screen/page.h"
 
 namespace {
 
 constexpr int FIRST_LEAD = 164;  // a function item: lead byte, code, then (lead - 164) argument bytes
 constexpr int LAST_LEAD = 167;
 constexpr size_t OLD_KEY_HEADER_BYTES = 22;
+constexpr size_t OLD_FRAME_KEY_HEADER_BYTES = 24;
 constexpr size_t OLD_LABEL_AT = 1;
 constexpr size_t OLD_LABEL_BYTES = 9;
 constexpr size_t OLD_ICON_AT = 10;
@@ -36,11 +39,35 @@ int OldKeyColour(int flags, int version) {
     return int(GetPaletteColor(index) & 0xFFFFFF);
 }
 
+// The tool number of an old tool key byte; -1 for a byte that is neither a key nor a tool.
+int OldToolNumber(int key) {
+    if (key >= 9 && key <= 15) return key - 9;
+    if (key == 26) return 7;
+    if (key == 27) return 8;
+    if (key >= 28 && key <= 31) return (key - 27) * 16;
+    return -1;
+}
+
 void CopyField(char* into, size_t room, const std::string& from, size_t at, size_t bytes) {
     const std::string field = from.substr(at, bytes);
     const size_t length = std::min({field.find('\0'), field.size(), room});
     std::memcpy(into, field.data(), length);
     into[length] = '\0';
+}
+
+// The fields of an old key from its header (flags, label, icon name) and message; false for a key with
+// neither message nor recording.
+bool ConvertOldKeyFields(const std::string& header, const std::string& message, int version,
+                         SMtiDbRecord* f) {
+    const int flags = Byte(header, 0);
+    f->has_recording = flags & 1;
+    if (message.empty() && !f->has_recording) return false;
+    f->message = message.substr(0, size_t(DB_MAX_MESSAGE));
+    ConvertOldText(f->message);
+    CopyField(f->label, DB_LABEL_LEN, header, OLD_LABEL_AT, OLD_LABEL_BYTES);
+    CopyField(f->icon_name, DB_ICON_NAME_LEN, header, OLD_ICON_AT, OLD_ICON_BYTES);
+    f->colour = OldKeyColour(flags, version);
+    return true;
 }
 
 // The number an old link item names, from its argument bytes; -1 when it names none.
@@ -110,22 +137,57 @@ bool ConvertOldPageFile(const std::string& file, int version, SOldPage* page) {
         if (length > OLD_MESSAGE_MAX || file.size() - at < length || (key >> 4) >= OLD_ROWS) return false;
         const std::string message = file.substr(at, length);
         at += length;
-        const int flags = Byte(header, 0);
-        const bool recording = flags & 1;
         const bool page_key = (key & 15) < OLD_PAGE_COLUMNS || page->locations == OLD_FULL_PAGE_LOCATIONS;
-        if (!page_key || (length == 0 && !recording)) continue;
+        const int tool = page_key ? -1 : OldToolNumber(key);
+        if (!page_key && tool < 0) continue;
         SOldPageKey converted;
-        converted.location = key;
-        SMtiDbRecord& f = converted.fields;
-        f.message = message.substr(0, size_t(DB_MAX_MESSAGE));
-        ConvertOldText(f.message);
-        CopyField(f.label, DB_LABEL_LEN, header, OLD_LABEL_AT, OLD_LABEL_BYTES);
-        CopyField(f.icon_name, DB_ICON_NAME_LEN, header, OLD_ICON_AT, OLD_ICON_BYTES);
-        f.has_recording = recording;
-        f.colour = OldKeyColour(flags, version);
-        page->keys.push_back(std::move(converted));
+        converted.key = page_key ? std::string(1, char(key)) : std::string{char(ROW_PROMPT_KIND), char(tool)};
+        if (ConvertOldKeyFields(header, message, version, &converted.fields))
+            page->keys.push_back(std::move(converted));
     }
     return true;
+}
+
+bool ConvertOldActivityHeader(const std::string& header, SOldActivity* activity) {
+    if (header.size() < 2) return false;
+    activity->type = Byte(header, 0) & 0x7F;
+    activity->flag = Byte(header, 0) >> 7;
+    activity->number = Byte(header, 1);
+    size_t at = 2;
+    const struct {
+        std::string* text;
+        size_t room;
+    } fields[] = {{&activity->name, ACT_NAME_LEN},
+                  {&activity->icon, DB_ICON_NAME_LEN},
+                  {&activity->prompt, ACTPROMPTLEN}};
+    for (const auto& field : fields) {
+        const size_t end = header.find('\0', at);
+        if (end == std::string::npos || end - at > field.room) return false;
+        *field.text = header.substr(at, end - at);
+        at = end + 1;
+    }
+    return true;
+}
+
+bool ConvertOldFrameFile(const std::string& file, int version, std::vector<SOldFrameKey>* keys) {
+    keys->clear();
+    if (file.empty() || Byte(file, 0) > MAX_KEYS_PER_FRAME) return false;
+    const int count = Byte(file, 0);
+    size_t at = 1;
+    for (int key = 0; key < count; ++key) {
+        if (file.size() - at < OLD_FRAME_KEY_HEADER_BYTES) return false;
+        const std::string header = file.substr(at, OLD_FRAME_KEY_HEADER_BYTES);
+        at += OLD_FRAME_KEY_HEADER_BYTES;
+        const size_t length = size_t(Byte(header, 22) | Byte(header, 23) << 8);
+        if (length > OLD_MESSAGE_MAX || file.size() - at < length) return false;
+        const std::string message = file.substr(at, length);
+        at += length;
+        SOldFrameKey converted;
+        converted.key = key;
+        if (!ConvertOldKeyFields(header, message, version, &converted.fields)) continue;
+        keys->push_back(std::move(converted));
+    }
+    return at == file.size();
 }
 
 bool ConvertOldLinks(std::string& message, const OldLinkNames& names) {

@@ -10,9 +10,10 @@
 // Old character codes of message text, in place.
 void ConvertOldText(std::string& text);
 
-// One key of an old page file, ready to store under the page.
+// One key of an old page file, ready to store under the page: a key at its location, or a tool key (a
+// row or quadrant prompt) under the prompt kind and its tool number.
 struct SOldPageKey {
-    int location = 0;
+    std::string key;  // the bytes after the page number
     SMtiDbRecord fields;
 };
 
@@ -22,9 +23,33 @@ struct SOldPage {
 };
 
 // Reads an old page file (its locations byte, then key byte, 22-byte header and message per key) of a
-// stream of the given version. false when the file is cut short, a message is longer than an old key holds
-// or a key lies outside every grid; nothing of such a file is to be stored.
+// stream of the given version. Columns 0 to 8 (every column on a full page) are keys; key bytes 9 to 15, 26,
+// 27 and 28 to 31 are tool keys; others are left out. false when the file is cut short, a message is longer
+// than an old key holds or a key lies outside every grid; nothing of such a file is to be stored.
 bool ConvertOldPageFile(const std::string& file, int version, SOldPage* page);
+
+// The header of an old activity: type (bits 0-6) and picture-prediction flag (bit 7), the activity's
+// number, then its name, icon name and prompt, each ended by a NUL byte.
+struct SOldActivity {
+    int type = 0;
+    int flag = 0;
+    int number = 0;
+    std::string name, icon, prompt;
+};
+
+// false when the header is cut short or a text is longer than its field.
+bool ConvertOldActivityHeader(const std::string& header, SOldActivity* activity);
+
+// One key of an old frame file, ready to store under the activity and frame.
+struct SOldFrameKey {
+    int key = 0;
+    SMtiDbRecord fields;
+};
+
+// Reads an old frame file: its key count, then per key a 24-byte header (flags, label, icon name and the
+// message length as the last 16-bit field) and the message. Keys without message or recording are left
+// out. false when the file is cut short, holds more keys than a frame or a message longer than an old key.
+bool ConvertOldFrameFile(const std::string& file, int version, std::vector<SOldFrameKey>* keys);
 
 // The name of a page (bActivity false) or activity by number; empty when there is none.
 using OldLinkNames = std::function<std::string(int number, bool bActivity)>;

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "links/private/mti_image.h"
 #include "links/private/mti_old.h"
+#include "screen/activity.h"
 #include "tests/links/mti_fixture.h"
 
 namespace {
@@ -32,6 +34,47 @@ std::string OldPageRecords(int page, const std::string& name, const std::string&
     return records;
 }
 
+// An old frame file: its key count, then per key a 24-byte header (flags, label, icon name, the message
+// length last) and the message.
+std::string OldFrameFile(const std::vector<std::string>& messages) {
+    std::string file(1, char(messages.size()));
+    for (const std::string& message : messages) {
+        std::string header(24, '\0');
+        header.replace(1, 3, "key");
+        header[22] = char(message.size() & 0xFF);
+        header[23] = char(message.size() >> 8);
+        file += header + message;
+    }
+    return file;
+}
+
+// A file's blocks after its 'N' record.
+std::string FileBlocks(const std::string& file) {
+    std::string records;
+    for (size_t at = 0, number = 0; at < file.size(); at += MTI_BLOCK_BYTES, ++number) {
+        const std::string piece = file.substr(at, MTI_BLOCK_BYTES);
+        records +=
+            MtiRecord('n', std::string{char(2 + piece.size()), char(number >> 8), char(number)} + piece);
+    }
+    return records;
+}
+
+// An old activity (type 1, number, name, icon, prompt) and one frame file.
+std::string OldActivityRecords(int number, const std::string& name, int frame, const std::string& frameFile) {
+    const std::string header =
+        std::string{char(1), char(number)} + name + '\0' + "ball" + '\0' + "Play" + '\0';
+    return MtiRecord('N', std::string{char(1 + header.size()), char(MTI_FILE_OLD_ACT_HEADER)} + header) +
+           MtiRecord('N', std::string{2, char(MTI_FILE_OLD_FRAME), char(frame)}) + FileBlocks(frameFile);
+}
+
+// A sequence record ('m') as the writer encodes it.
+std::string SequenceRecord(const std::string& icons, const std::string& message) {
+    SMtiDbRecord fields;
+    fields.message = message;
+    const std::string data = EncodeStructured(fields, false);
+    return MtiRecord('m', std::string{0, char(icons.size())} + icons + char(data.size()) + data);
+}
+
 std::string OldStream(const std::string& pageFile) {
     return "V290\r\n" + MtiRecord('A', std::string("\x04\x01OLD", 5)) +
            OldPageRecords(5, "DRINK", std::string(1, '\x01')) + OldPageRecords(4, "FOOD", pageFile);
@@ -45,7 +88,8 @@ class MtiOldTest : public MtiTest {};
 
 TEST_F(MtiOldTest, OldPageFileBecomesAPageWhoseLinksGoByName) {
     const std::string file = std::string(1, '\x01') + OldKey(0x12, 3 << 1 | 1, "Eat", "apple", OLD_MESSAGE) +
-                             OldKey(0x1A, 0, "tool", "", "skipped") + OldKey(0x13, 0, "empty", "", "");
+                             OldKey(0x1A, 0, "tool", "", "a prompt") + OldKey(0x1C, 0, "tool", "", "more") +
+                             OldKey(0x2A, 0, "beyond", "", "skipped") + OldKey(0x13, 0, "empty", "", "");
     std::string message;
     ASSERT_EQ(LoadMtiBytes(OldStream(file), MTI_MODE_LOAD, 0, &message), 1) << message;
 
@@ -69,8 +113,91 @@ TEST_F(MtiOldTest, OldPageFileBecomesAPageWhoseLinksGoByName) {
     EXPECT_EQ(recording, 1);
     EXPECT_NE(colour, DB_NO_COLOR);
     FreeBuffer(&text);
+    // Tool keys: key byte 26 is tool 7, key byte 28 tool (28 - 27) x 16.
+    const struct {
+        std::string key, message;
+    } tools[] = {{std::string("\x04\x00\xF0\x07", 4), "a prompt"},
+                 {std::string("\x04\x00\xF0\x10", 4), "more"}};
+    for (const auto& tool : tools) {
+        ASSERT_EQ(FetchDbRecord(PAGE_AREA, tool.key.data(), 4, &text, nullptr, label, nullptr, nullptr,
+                                nullptr, nullptr, nullptr),
+                  int(tool.message.size()));
+        EXPECT_EQ(std::string(text, tool.message.size()), tool.message);
+        FreeBuffer(&text);
+    }
     EXPECT_EQ(FindDbSequence(PAGE_AREA, "\x04\x00\x1A", 3) & 2, 0) << "a tool key is not a page key";
+    EXPECT_EQ(FindDbSequence(PAGE_AREA, "\x04\x00\x2A", 3) & 2, 0) << "neither key nor tool";
     EXPECT_EQ(FindDbSequence(PAGE_AREA, "\x04\x00\x13", 3) & 2, 0) << "an empty key is not stored";
+}
+
+// Activities come as a header and frame files; links by number anywhere in the area (sequences, page keys,
+// activity keys) name what the stream numbered so, even when it comes later in the stream.
+TEST_F(MtiOldTest, OldActivitiesAndLinksToWhatComesLaterArriveByName) {
+    // Old lead 253 (one argument byte): code 78 names activity n - 1, code 6 page n. Sequences carry the
+    // lead bytes of today (165) with the old numbers.
+    const std::string to_activity("\xFD\x4E\x08", 3);
+    const std::string to_later_page("\xFD\x06\x09", 3);
+    const std::string page_file = std::string(1, '\x01') + OldKey(0x00, 0, "Play", "", "go " + to_activity);
+    const std::string stream =
+        "V290\r\n" + MtiRecord('A', std::string("\x04\x01OLD", 5)) +
+        SequenceRecord("\x05", std::string("\xA5\x06\x09", 3)) +
+        OldActivityRecords(7, "GAMES", 1, OldFrameFile({"kick", "", to_later_page})) +
+        OldPageRecords(4, "FOOD", page_file) + OldPageRecords(9, "LATER", std::string(1, '\x01')) +
+        MtiRecord('K', std::string(256, '\0'));  // a piece of the old key layout, which is not converted
+    std::string message;
+    ASSERT_EQ(LoadMtiBytes(stream, MTI_MODE_LOAD, 0, &message), 1) << message;
+    EXPECT_NE(message.find("key layout and settings of this older memory image were not converted"),
+              std::string::npos)
+        << message;
+
+    int type = 0, frames = 0;
+    char name[ACT_NAME_LEN + 1]{}, icon[DB_ICON_NAME_LEN + 1]{}, prompt[ACTPROMPTLEN + 1]{};
+    ASSERT_EQ(ReadActivityHeader(7, &type, nullptr, &frames, icon, name, prompt, nullptr), 1);
+    EXPECT_EQ(type, 1);
+    EXPECT_EQ(frames, 2) << "frame 1 arrived";
+    EXPECT_STREQ(name, "GAMES");
+    EXPECT_STREQ(icon, "ball");
+    EXPECT_STREQ(prompt, "Play");
+    EXPECT_EQ(GetActivityPosition(7), 0);
+    const struct {
+        int area;
+        std::string key, message;
+    } expected[] = {
+        {ACT_AREA, std::string("\x07\x00\x01\x00", 4), "kick"},
+        {ACT_AREA, std::string("\x07\x00\x01\x02", 4), std::string("\xA4\x06(LATER)", 9)},
+        {ORV_AREA, "\x05", std::string("\xA4\x06(LATER)", 9)},
+        {PAGE_AREA, std::string("\x04\x00\x00", 3), std::string("go \xA4\x8B(GAMES)", 12)},
+    };
+    for (const auto& e : expected) {
+        char* text = nullptr;
+        ASSERT_EQ(FetchDbRecord(e.area, e.key.data(), int(e.key.size()), &text, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, nullptr),
+                  int(e.message.size()))
+            << e.message;
+        EXPECT_EQ(std::string(text, e.message.size()), e.message);
+        FreeBuffer(&text);
+    }
+    EXPECT_EQ(FindDbSequence(ACT_AREA, "\x07\x00\x01\x01", 4) & 2, 0) << "an empty key is not stored";
+}
+
+TEST_F(MtiOldTest, DamagedOldActivityRefusesTheLoadAndChangesNothing) {
+    FillVocabulary();
+    const std::vector<std::string> before = AreaBytes();
+    const std::string cut_header = MtiRecord('N', std::string{4, char(MTI_FILE_OLD_ACT_HEADER), 1, 7, 'G'});
+    const struct {
+        const char* what;
+        std::string records;
+    } cases[] = {
+        {"header without its texts", cut_header},
+        {"frame cut short", OldActivityRecords(7, "GAMES", 0, OldFrameFile({"kick"}).substr(0, 20))},
+        {"more keys than a frame", OldActivityRecords(7, "GAMES", 0, std::string(1, '\x0D'))},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        const std::string stream = "V290\r\n" + MtiRecord('A', std::string("\x04\x01OLD", 5)) + c.records;
+        EXPECT_NE(LoadMtiBytes(stream, MTI_MODE_LOAD, 0, &message), 1) << c.what;
+        EXPECT_TRUE(AreaBytes() == before) << c.what;
+    }
 }
 
 TEST_F(MtiOldTest, DamagedOldPageFileRefusesTheLoadAndChangesNothing) {
