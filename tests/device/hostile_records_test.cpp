@@ -9,13 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/window.h"
 #include "screen/overlay.h"
@@ -152,18 +149,6 @@ const SHostileCase CASES[] = {
      EChange::REBUILT, nullptr},
 };
 
-// What the device logged as consistency reports.
-struct SReportLog {
-    std::mutex mutex;
-    std::vector<std::string> reports;
-};
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 class HostileRecordsTest : public testing::TestWithParam<SHostileCase> {};
 
 TEST_P(HostileRecordsTest, StartsToldInTheUsersWordsAndCloses) {
@@ -180,12 +165,7 @@ TEST_P(HostileRecordsTest, StartsToldInTheUsersWordsAndCloses) {
     const std::string damaged = hostile.make(ReadBytes(path));
     WriteBytes(path, damaged);
 
-    auto log = std::make_shared<SReportLog>();
-    plat::SetLogSink([log](plat::ELogLevel, plat::ELogChannel, std::string_view text) {
-        if (text.rfind("assertion:", 0) != 0) return;
-        std::lock_guard lock(log->mutex);
-        log->reports.emplace_back(text);
-    });
+    testsupport::CConsistencyReports reports;
     plat::ReloadRegistry();
     {
         testsupport::CDeviceScript device;
@@ -195,14 +175,12 @@ TEST_P(HostileRecordsTest, StartsToldInTheUsersWordsAndCloses) {
         device.RunUntilIdle();
         EXPECT_EQ(device.Exit(), 0);
     }
-    plat::SetLogSink({});
-    for (const std::string& report : log->reports)
+    for (const std::string& report : reports.Take())
         ADD_FAILURE() << "consistency report from file content: " << report;
 
-    const std::string name = Lower(fs::path(hostile.file).filename().string());
     bool told = false;
     for (const plat::SMessageBoxRequest& box : testsupport::GetShownBoxes()) {
-        const bool names_it = Lower(box.text).find(name) != std::string::npos;
+        const bool names_it = testsupport::bNamesFile(box.text, hostile.file);
         EXPECT_TRUE(names_it) << "a box that does not name " << hostile.file << ": " << box.text;
         told = told || names_it;
     }

@@ -13,12 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/window.h"
 #include "tests/support/device_script.h"
@@ -177,22 +175,9 @@ std::string Damage(const fs::path& path, EDamage damage) {
     return damaged;
 }
 
-// What the device logged as consistency reports.
-struct SReportLog {
-    std::mutex mutex;
-    std::vector<std::string> reports;
-};
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 bool bToldAbout(const std::string& file_name) {
-    const std::string wanted = Lower(fs::path(file_name).filename().string());
     for (const plat::SMessageBoxRequest& box : testsupport::GetShownBoxes())
-        if (Lower(box.text).find(wanted) != std::string::npos) return true;
+        if (testsupport::bNamesFile(box.text, file_name)) return true;
     return false;
 }
 
@@ -269,23 +254,15 @@ TEST_P(StartupProbeTest, EveryDamageStartsTellsTheUserAndCloses) {
     ASSERT_TRUE(StartAndClose());
     const std::map<std::string, std::string> intact = Snapshot(folder);
 
-    auto log = std::make_shared<SReportLog>();
-    plat::SetLogSink([log](plat::ELogLevel, plat::ELogChannel, std::string_view text) {
-        if (text.rfind("assertion:", 0) != 0) return;
-        std::lock_guard lock(log->mutex);
-        log->reports.emplace_back(text);
-    });
+    testsupport::CConsistencyReports reports;
     for (const EDamage damage : ALL_DAMAGES) {
         SCOPED_TRACE(name + " " + DamageName(damage));
         ReplaceFolderContent(folder, used);
         const std::string damaged = Damage(probed, damage);
         const size_t boxes_before = testsupport::GetShownBoxes().size();
         EXPECT_TRUE(StartAndClose());
-        {
-            std::lock_guard lock(log->mutex);
-            EXPECT_TRUE(log->reports.empty()) << log->reports.front();
-            log->reports.clear();
-        }
+        for (const std::string& report : reports.Take())
+            ADD_FAILURE() << "consistency report from file content: " << report;
         std::map<std::string, std::string> after = Snapshot(folder);
         const std::string left = after.count(name) ? after[name] : "<gone>";
         const bool told = testsupport::GetShownBoxes().size() > boxes_before && bToldAbout(name);
@@ -303,7 +280,6 @@ TEST_P(StartupProbeTest, EveryDamageStartsTellsTheUserAndCloses) {
                 << " changed: " << ShowFirstDifference(bytes, after.count(file) ? after[file] : "<gone>");
         }
     }
-    plat::SetLogSink({});
     fs::remove_all(used);
 }
 

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <utility>
 
 #include "platform/app.h"
 #include "platform/beep.h"
@@ -241,6 +243,37 @@ void FailWritesAfterOperations(int64_t operations) {
 
 void StopFailingWrites() {
     plat::ClearFileFaults();
+}
+
+bool bNamesFile(const std::string& text, const std::string& file_path) {
+    const auto lower = [](std::string value) {
+        for (char& c : value)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return value;
+    };
+    return lower(text).find(lower(fs::path(file_path).filename().string())) != std::string::npos;
+}
+
+struct CConsistencyReports::SLog {
+    std::mutex mutex;
+    std::vector<std::string> reports;
+};
+
+CConsistencyReports::CConsistencyReports() : m_log(std::make_shared<SLog>()) {
+    plat::SetLogSink([log = m_log](plat::ELogLevel, plat::ELogChannel, std::string_view text) {
+        if (text.rfind("assertion:", 0) != 0) return;
+        std::lock_guard lock(log->mutex);
+        log->reports.emplace_back(text);
+    });
+}
+
+CConsistencyReports::~CConsistencyReports() {
+    plat::SetLogSink({});
+}
+
+std::vector<std::string> CConsistencyReports::Take() {
+    std::lock_guard lock(m_log->mutex);
+    return std::exchange(m_log->reports, {});
 }
 
 }  // namespace testsupport

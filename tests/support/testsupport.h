@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -43,6 +44,24 @@ void ScriptAnswers(std::initializer_list<int> answers);
 void AnswerUnscriptedBoxesByDefault(bool on);
 // Every box shown (answered by script or not) in this test, oldest first.
 std::vector<plat::SMessageBoxRequest> GetShownBoxes();
+// Whether the text names the file (its name without folders, case ignored).
+bool bNamesFile(const std::string& text, const std::string& file_path);
+
+// The consistency reports ("assertion: ...") the device logs from any thread while this lives (it holds the
+// log sink).
+class CConsistencyReports {
+public:
+    CConsistencyReports();
+    ~CConsistencyReports();
+    CConsistencyReports(const CConsistencyReports&) = delete;
+    CConsistencyReports& operator=(const CConsistencyReports&) = delete;
+    // The reports logged since the last call.
+    std::vector<std::string> Take();
+
+private:
+    struct SLog;
+    std::shared_ptr<SLog> m_log;
+};
 
 // The test clock: starts at 0 ms when installed.
 class CTestClock : public plat::IClock {
