@@ -315,6 +315,11 @@ int CBTModule::OpenPort() {
     m_clear_receive = 0;
     m_receive.Clear();
     m_replies.Clear();
+    {
+        // Commands queued for a module that went away are not sent to the one opened now.
+        std::lock_guard<std::mutex> lock(m_queue_mutex);
+        m_command_read = m_command_write.load();
+    }
     m_event_thread_ended.Reset();
     m_event_thread.Start([this] {
         EventThread();
@@ -516,7 +521,7 @@ int CBTModule::RequestCommandMode() {
 // ----- commands -----
 
 void CBTModule::SendCommand(const char* text, int bCommandMode, int bWait) {
-    if (!bIsOpen()) return;
+    if (!bIsOpen() || bIsLinkDown()) return;
     CBTDevice* dev = m_device.load();
     QueueCommand(text, 0, bCommandMode ? BT_NO_LINK : (dev ? dev->Link() : BT_NO_LINK), bWait);
 }
