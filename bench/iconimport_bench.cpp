@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "base/buffer.h"
 #include "pctools/imprtico.h"
 #include "platform/datafolder.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/image.h"
-#include "runtime/buffer.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
 #include "links/mti.h"
 #include "platform/datafolder.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 

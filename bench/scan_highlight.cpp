@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "menus/private/scan_machine.h"
-#include "menus/scan.h"
-#include "runtime/Settings.h"
-#include "runtime/timers.h"
+#include "access/private/scan_machine.h"
+#include "access/scan.h"
+#include "base/Settings.h"
+#include "base/timers.h"
 #include "screen/display.h"
 
 int main(int argc, char** argv) {

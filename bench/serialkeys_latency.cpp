@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "menus/iocom.h"
+#include "access/iocom.h"
+#include "base/Settings.h"
+#include "base/timers.h"
 #include "platform/serialport.h"
-#include "runtime/Settings.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
-#include "runtime/timers.h"
 #include "screen/display.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/Settings.h"
+#include "base/buffer.h"
 #include "platform/audio.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
 #include "speech/engine/tts_engine.h"
 #include "speech/speech.h"
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
+#include "base/Settings.h"
+#include "base/buffer.h"
 #include "bench/large_vocabulary.h"
 #include "platform/datafolder.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/masking.h"

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
 #include "pctools/VocMask.h"
 #include "pctools/prefs.h"
 #include "pctools/wwidoc.h"
 #include "pctools/wwivocdoc.h"
 #include "platform/app.h"
 #include "platform/datafolder.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
 #include "vocab/dbase.h"

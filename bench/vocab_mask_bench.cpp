@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/buffer.h"
 #include "bench/large_vocabulary.h"
 #include "pctools/VocMask.h"
 #include "platform/app.h"
 #include "platform/datafolder.h"
-#include "runtime/buffer.h"
 #include "screen/page.h"
 #include "vocab/dbase.h"
 #include "vocab/tutor.h"

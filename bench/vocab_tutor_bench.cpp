@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
+#include "base/GlobalSettings.h"
+#include "base/buffer.h"
 #include "bench/large_vocabulary.h"
 #include "platform/app.h"
 #include "platform/datafolder.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/buffer.h"
 #include "screen/page.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Settings.h"
+#include "base/buffer.h"
 #include "platform/datafolder.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
 #include "vocab/wpdbase.h"

@@ -27,3 +27,16 @@ function(zeph_link name)
     target_link_libraries(${name} ${ARGN})
   endif()
 endfunction()
+
+# zeph_floor_link_check(LIBS...): for each floor library a program that links every object of it with only
+# the floors it is linked to, so a call to a higher floor (declared by hand, past tools/check-layers.sh)
+# fails the build as an undefined reference. Built with everything else.
+function(zeph_floor_link_check)
+  set(main_source ${PROJECT_BINARY_DIR}/generated/floor_link_check_main.cpp)
+  file(CONFIGURE OUTPUT ${main_source} CONTENT "int main() { return 0; }\n")
+  foreach(floor ${ARGN})
+    add_executable(${floor}_link_check ${main_source})
+    target_link_libraries(${floor}_link_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${floor}>")
+    set_target_properties(${floor}_link_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/floors)
+  endforeach()
+endfunction()

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <string>
 
+#include "app/function_registry.h"
+#include "app/main.h"
 #include "platform/app.h"
 #include "platform/datafolder.h"
 #include "platform/msgbox.h"
-#include "runtime/function_registry.h"
-#include "runtime/main.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 

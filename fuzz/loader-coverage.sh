@@ -18,10 +18,10 @@ export QT_QPA_PLATFORM=offscreen ZEPH_AUDIO=null LSAN_OPTIONS=suppressions=$root
 loader_files() {
     case $1 in
         areafile) echo 'vocab/(dbfiles|dbase_ops)\.cpp' ;;
-        settings) echo 'runtime/Settings\.cpp|vocab/dbfiles\.cpp' ;;
+        settings) echo 'base/Settings\.cpp|vocab/dbfiles\.cpp' ;;
         keys) echo 'screen/keytable\.cpp' ;;
         areaname) echo 'vocab/dbfiles\.cpp' ;;
-        globalini) echo 'runtime/GlobalSettings\.cpp' ;;
+        globalini) echo 'base/GlobalSettings\.cpp' ;;
         registry) echo 'platform/registry\.cpp' ;;
         journal) echo 'vocab/saveset\.cpp' ;;
         iconlib) echo 'screen/icon\.cpp' ;;
@@ -40,8 +40,8 @@ loader_files() {
         tutorfile) echo 'vocab/tutor[a-z_]*\.cpp' ;;
         datalog) echo 'vocab/datalog\.cpp' ;;
         mapsdef) echo 'screen/overlay\.cpp' ;;
-        scan_pattern) echo 'menus/scan_blocks\.cpp' ;;
-        packets) echo 'menus/headptr\.cpp' ;;
+        scan_pattern) echo 'access/scan_blocks\.cpp' ;;
+        packets) echo 'access/headptr\.cpp' ;;
     esac
 }
 

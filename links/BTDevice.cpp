@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "access/scan.h"
+#include "base/GlobalSettings.h"
 #include "links/BTPanels.h"
 #include "links/private/btwait.h"
 #include "menus/devhooks.h"
-#include "menus/scan.h"
 #include "platform/sync.h"
-#include "runtime/GlobalSettings.h"
 
 CBTSerialPort bt_serial_port;
 CBTCompAccess bt_comp_access;

@@ -6,10 +6,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/txt.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/paths.h"
-#include "runtime/txt.h"
 
 BTDeviceRecord bt_devices[BT_MAX_RECORDS];
 BTFoundList bt_found;

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "base/GlobalSettings.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "links/BTDevice.h"
 #include "links/BTDeviceList.h"
 #include "links/BTModule.h"
@@ -14,9 +17,6 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/io.h"
-#include "runtime/txt.h"
 
 namespace {
 

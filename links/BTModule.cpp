@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/io.h"
 #include "links/BTDevice.h"
 #include "links/BTPanels.h"
 #include "links/private/btwait.h"
@@ -16,8 +18,6 @@
 #include "menus/progress.h"
 #include "platform/clock.h"
 #include "platform/log.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/io.h"
 #include "runtime/keyqueue.h"
 
 CBTModule bt_module1(1, 0xFF);

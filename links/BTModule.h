@@ -26,9 +26,9 @@
 #include <mutex>
 #include <string>
 
+#include "base/commport.h"
 #include "links/BTDeviceList.h"
 #include "platform/sync.h"
-#include "runtime/commport.h"
 #include "runtime/globals.h"
 
 class CBTDevice;

@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "base/io.h"
 #include "links/BTDevice.h"
 #include "links/BTDeviceList.h"
 #include "links/BTMenus.h"
@@ -11,7 +12,6 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
-#include "runtime/io.h"
 #include "runtime/keyqueue.h"
 #include "runtime/randomkeys.h"
 

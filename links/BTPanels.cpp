@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/Settings.h"
+#include "base/txt.h"
 #include "links/BTDevice.h"
 #include "links/BTDeviceList.h"
 #include "links/BTMenus.h"
 #include "links/BTModule.h"
 #include "links/BTPairMenus.h"
 #include "menus/menu.h"
-#include "runtime/Settings.h"
-#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "base/GlobalSettings.h"
 #include "links/BTDevice.h"
 #include "links/BTDeviceList.h"
 #include "links/BTModule.h"
@@ -14,7 +15,6 @@
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "platform/sync.h"
-#include "runtime/GlobalSettings.h"
 
 namespace {
 

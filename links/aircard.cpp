@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <iterator>
 
+#include "base/GlobalSettings.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "links/phonemenus.h"
 #include "links/private/phonetexts.h"
 #include "menus/menu.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/io.h"
-#include "runtime/txt.h"
 #include "screen/fonts.h"
 
 CSWModem* CSWModem::s_GlobalObj = nullptr;

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/GlobalSettings.h"
+#include "base/io.h"
 #include "links/phonemenus.h"
 #include "links/private/phonewait.h"
 #include "platform/clock.h"
 #include "platform/log.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/io.h"
 
 CBTPhone bt_phone;
 

@@ -2,12 +2,12 @@
 // and the phone's part of the status strip.
 #include <chrono>
 
+#include "base/io.h"
+#include "base/timers.h"
 #include "links/btphone.h"
 #include "links/private/phonewait.h"
 #include "menus/menu.h"
-#include "runtime/io.h"
 #include "runtime/randomkeys.h"
-#include "runtime/timers.h"
 #include "screen/display.h"
 #include "vocab/wp_displ.h"
 

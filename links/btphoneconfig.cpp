@@ -3,6 +3,8 @@
 #include <iterator>
 #include <string>
 
+#include "base/GlobalSettings.h"
+#include "base/txt.h"
 #include "links/BTDevice.h"
 #include "links/BTMenus.h"
 #include "links/BTModule.h"
@@ -12,10 +14,8 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
-#include "runtime/GlobalSettings.h"
 #include "runtime/keyqueue.h"
 #include "runtime/randomkeys.h"
-#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"

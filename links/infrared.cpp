@@ -3,12 +3,12 @@
 
 #include <cstring>
 
+#include "base/Settings.h"
+#include "base/timers.h"
+#include "base/txt.h"
 #include "menus/devhooks.h"
 #include "menus/msgbox.h"
 #include "platform/sync.h"
-#include "runtime/Settings.h"
-#include "runtime/timers.h"
-#include "runtime/txt.h"
 
 CInfrared infrared_port;
 CIrDA irda_link;

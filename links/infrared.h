@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-#include "runtime/commport.h"
+#include "base/commport.h"
 
 // A packet's result.
 enum EIrPacketResult : uint8_t {

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/crt.h"
+#include "base/io.h"
+#include "base/msgtext.h"
+#include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "runtime/crt.h"
-#include "runtime/io.h"
-#include "runtime/msgtext.h"
-#include "runtime/txt.h"
 #include "vocab/dbase.h"
 
 SIRListEntry ir_devices[IR_MAX_DEVICES];

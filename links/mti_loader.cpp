@@ -18,6 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "links/irlearn.h"
 #include "links/mti.h"
 #include "links/private/mti_image.h"
@@ -30,9 +33,6 @@
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/io.h"
-#include "runtime/txt.h"
 #include "screen/activity.h"
 #include "screen/icon.h"
 #include "screen/notebook.h"

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "base/io.h"
+#include "base/txt.h"
 #include "links/mti.h"
 #include "menus/msgbox.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "runtime/io.h"
-#include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/editmenus.h"
 #include "screen/notebook.h"

@@ -4,6 +4,10 @@
 #include <set>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/buffer.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "links/irlearn.h"
 #include "links/mti.h"
 #include "links/private/mti_image.h"
@@ -11,10 +15,6 @@
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/buffer.h"
-#include "runtime/io.h"
-#include "runtime/txt.h"
 #include "screen/icon.h"
 #include "screen/keytable.h"
 #include "screen/notebook.h"

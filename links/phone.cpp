@@ -5,10 +5,10 @@
 
 #include <chrono>
 
+#include "base/GlobalSettings.h"
+#include "base/io.h"
 #include "platform/beep.h"
 #include "platform/gdi.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/io.h"
 #include "screen/display.h"
 
 CPhone* crnt_phone = nullptr;

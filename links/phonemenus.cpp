@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/msgtext.h"
+#include "base/txt.h"
 #include "links/btphone.h"
 #include "links/phone.h"
 #include "links/private/phonetexts.h"
@@ -16,12 +21,7 @@
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "platform/app.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
-#include "runtime/txt.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
 #include "screen/page.h"

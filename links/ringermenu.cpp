@@ -4,6 +4,10 @@
 #include <iterator>
 #include <string>
 
+#include "base/GlobalSettings.h"
+#include "base/crt.h"
+#include "base/timers.h"
+#include "base/txt.h"
 #include "links/BTMenus.h"
 #include "links/BTModule.h"
 #include "links/phone.h"
@@ -11,10 +15,6 @@
 #include "links/private/phonetexts.h"
 #include "menus/menu.h"
 #include "platform/files.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/crt.h"
-#include "runtime/timers.h"
-#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "speech/speech.h"

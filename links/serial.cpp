@@ -6,23 +6,23 @@
 #include <cstring>
 #include <string>
 
+#include "base/Settings.h"
+#include "base/commport.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/io.h"
+#include "base/msgtext.h"
+#include "base/timers.h"
+#include "base/txt.h"
 #include "menus/devhooks.h"
 #include "menus/msgbox.h"
 #include "menus/vocreview.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "runtime/Settings.h"
-#include "runtime/commport.h"
-#include "runtime/fncodes.h"
 #include "runtime/function.h"
-#include "runtime/function_table.h"
 #include "runtime/globals.h"
-#include "runtime/io.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
 #include "runtime/output.h"
-#include "runtime/timers.h"
-#include "runtime/txt.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 // Every append rewrites the file through a temporary file replaced atomically, so a failed write keeps the
 // file as it was; the failure is told to the user (once until a write works again).
 //
-// The serial link of the transfer stream (comm_port, runtime/commport.h) is read with ReadSerialByte. The
+// The serial link of the transfer stream (comm_port, base/commport.h) is read with ReadSerialByte. The
 // output markers of stored messages consume the text after them up to the next function item:
 // OUTPUT-MARKER (120) logs it to the review log (LogTextUntilCode), IBM-MARKER (168) and MAC-MARKER (169)
 // send it to the serial text output (SendTextToSerialOutput, which sends nothing on the PC). Main thread

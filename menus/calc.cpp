@@ -8,12 +8,12 @@
 #include <iterator>
 #include <vector>
 
+#include "base/Settings.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/txt.h"
 #include "menus/devhooks.h"
 #include "menus/menu.h"
-#include "runtime/Settings.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
-#include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <iterator>
 
+#include "base/Settings.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/devhooks.h"
 #include "menus/menu.h"
-#include "runtime/Settings.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
-#include "runtime/io.h"
-#include "runtime/txt.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // which this desktop edition refuses (SetClock), so only the formats change. Main thread only.
 #pragma once
 
-#include "runtime/clock.h"
+#include "base/clock.h"
 
 int ShowClockMenu();
 int ShowAuditoryPromptsMenu();

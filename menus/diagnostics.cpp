@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "access/scan.h"
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/devhooks.h"
 #include "menus/feedback.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "menus/scan.h"
 #include "platform/beep.h"
 #include "platform/gdi.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
 #include "runtime/globals.h"
-#include "runtime/io.h"
 #include "runtime/keyqueue.h"
-#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 

@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <iterator>
 
+#include "access/mouse.h"
+#include "access/scan.h"
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/devhooks.h"
 #include "menus/menu.h"
-#include "menus/mouse.h"
-#include "menus/scan.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
-#include "runtime/io.h"
-#include "runtime/txt.h"
 #include "screen/colorpicker.h"
 #include "screen/display.h"
 

@@ -8,14 +8,14 @@
 #include <ctime>
 #include <iterator>
 
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/files.h"
 #include "platform/hostfolders.h"
 #include "platform/registry.h"
 #include "platform/text.h"
-#include "runtime/io.h"
-#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "vocab/store.h"

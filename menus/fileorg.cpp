@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/filebrws.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
@@ -13,10 +17,6 @@
 #include "platform/files.h"
 #include "platform/hostfolders.h"
 #include "platform/text.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
-#include "runtime/io.h"
-#include "runtime/txt.h"
 
 namespace {
 

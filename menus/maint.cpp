@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/fncodes.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/devhooks.h"
 #include "menus/diagnostics.h"
 #include "menus/menu.h"
@@ -18,12 +24,6 @@
 #include "platform/files.h"
 #include "platform/osinfo.h"
 #include "platform/paths.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/fncodes.h"
-#include "runtime/io.h"
-#include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"

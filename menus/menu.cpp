@@ -4,17 +4,17 @@
 #include <cstring>
 #include <memory>
 
+#include "access/scan.h"
+#include "base/buffer.h"
+#include "base/fncodes.h"
+#include "base/io.h"
+#include "base/msgtext.h"
+#include "base/txt.h"
 #include "menus/private/menucell.h"
 #include "menus/qzhelp.h"
-#include "menus/scan.h"
-#include "runtime/buffer.h"
-#include "runtime/fncodes.h"
-#include "runtime/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
 #include "runtime/output.h"
-#include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/display.h"

@@ -27,8 +27,8 @@
 
 #include <cstdint>
 
+#include "base/Settings.h"
 #include "platform/gdi.h"
-#include "runtime/Settings.h"
 
 struct KeyHit;
 

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "access/scan.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/private/fittext.h"
 #include "menus/private/menucell.h"
-#include "menus/scan.h"
-#include "runtime/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
-#include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "access/scan.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/menu.h"
-#include "menus/scan.h"
-#include "runtime/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
-#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"

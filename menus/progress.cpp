@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "access/scan.h"
+#include "base/GlobalSettings.h"
+#include "base/crt.h"
+#include "base/io.h"
+#include "base/timers.h"
+#include "base/txt.h"
 #include "menus/msgbox.h"
-#include "menus/scan.h"
 #include "platform/files.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/crt.h"
-#include "runtime/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
-#include "runtime/timers.h"
-#include "runtime/txt.h"
 #include "screen/fonts.h"
 #include "screen/icon.h"
 #include "screen/keydraw.h"

@@ -9,16 +9,16 @@
 #include <iterator>
 #include <string>
 
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/private/helpfile.h"
 #include "menus/progress.h"
 #include "platform/files.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
-#include "runtime/io.h"
 #include "runtime/sysmsg.h"
-#include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"

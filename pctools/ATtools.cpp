@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/Settings.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/filebrws.h"
 #include "pctools/email.h"
 #include "pctools/localize.h"
@@ -21,9 +24,6 @@
 #include "platform/pcdialogs.h"
 #include "platform/process.h"
 #include "platform/registry.h"
-#include "runtime/Settings.h"
-#include "runtime/io.h"
-#include "runtime/txt.h"
 #include "screen/display.h"
 #include "vocab/store.h"
 

@@ -7,16 +7,16 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/io.h"
+#include "base/msgtext.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "platform/files.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
-#include "runtime/io.h"
-#include "runtime/msgtext.h"
 #include "screen/activity.h"
 #include "screen/overlay.h"
 #include "vocab/dbase.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/Settings.h"
+#include "base/buffer.h"
 #include "pctools/keypicture.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
 #include "screen/activity.h"
 #include "screen/display.h"
 #include "screen/keytable.h"

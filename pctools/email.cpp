@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/txt.h"
 #include "pctools/ATtools.h"
 #include "pctools/prefs.h"
 #include "pctools/private/lebytes.h"
@@ -14,7 +15,6 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "runtime/txt.h"
 
 namespace {
 

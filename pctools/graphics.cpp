@@ -1,6 +1,7 @@
 // Choosing, remembering and starting the graphics program for screen captures.
 #include "pctools/graphics.h"
 
+#include "base/txt.h"
 #include "pctools/ATtools.h"
 #include "pctools/extprog.h"
 #include "pctools/prefs.h"
@@ -8,7 +9,6 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "runtime/txt.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/io.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "runtime/io.h"
 #include "screen/icon.h"
 #include "screen/keygrid.h"
 

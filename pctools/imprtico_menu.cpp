@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "base/crt.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/filebrws.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
@@ -12,9 +15,6 @@
 #include "pctools/prefs.h"
 #include "platform/filedialog.h"
 #include "platform/text.h"
-#include "runtime/crt.h"
-#include "runtime/io.h"
-#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"

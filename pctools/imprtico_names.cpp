@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "pctools/imprtico.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "runtime/txt.h"
 #include "screen/icon.h"
 #include "screen/iconchooser.h"
 

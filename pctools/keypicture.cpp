@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
 #include "screen/activity.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"

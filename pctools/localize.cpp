@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/txt.h"
 #include "menus/maint.h"
 #include "pctools/ATtools.h"
 #include "platform/menubar.h"
-#include "runtime/txt.h"
 
 namespace {
 

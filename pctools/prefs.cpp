@@ -1,10 +1,10 @@
 // The program's registry key, preferences, recent files, window position and installation entries.
 #include "pctools/prefs.h"
 
+#include "base/io.h"
 #include "platform/datafolder.h"
 #include "platform/files.h"
 #include "platform/registry.h"
-#include "runtime/io.h"
 
 namespace {
 

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "base/Settings.h"
+#include "base/crt.h"
+#include "base/fncodes.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/progress.h"
 #include "pctools/VocMask.h"
 #include "pctools/VocMaskDraw.h"
 #include "pctools/vocbuilder_panel.h"
 #include "pctools/vocmgmt.h"
-#include "runtime/Settings.h"
-#include "runtime/crt.h"
-#include "runtime/fncodes.h"
-#include "runtime/io.h"
 #include "runtime/keyqueue.h"
-#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/fncodes.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/filebrws.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
@@ -13,10 +17,6 @@
 #include "pctools/VocMask.h"
 #include "pctools/vocbuilder.h"
 #include "pctools/vocmgmt.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/fncodes.h"
-#include "runtime/io.h"
-#include "runtime/txt.h"
 #include "screen/editmenus.h"
 #include "screen/overlay.h"
 #include "vocab/dbfiles.h"

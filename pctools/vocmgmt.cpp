@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/Settings.h"
+#include "base/crt.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/txt.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "pctools/SeqList.h"
@@ -13,12 +18,7 @@
 #include "pctools/prefs.h"
 #include "pctools/vocbuilder.h"
 #include "platform/app.h"
-#include "runtime/Settings.h"
-#include "runtime/crt.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
 #include "runtime/io_screen.h"
-#include "runtime/txt.h"
 #include "screen/activity.h"
 #include "screen/page.h"
 #include "vocab/dbfiles.h"

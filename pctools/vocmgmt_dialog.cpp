@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/GlobalSettings.h"
 #include "pctools/ATtools.h"
 #include "pctools/SeqList.h"
 #include "pctools/VocList.h"
@@ -36,7 +37,6 @@
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
-#include "runtime/GlobalSettings.h"
 #include "screen/overlay.h"
 #include "vocab/dbfiles.h"
 

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
 #include "pctools/keypicture.h"
 #include "pctools/localize.h"
 #include "pctools/prefs.h"
@@ -10,8 +12,6 @@
 #include "pctools/wwisearch.h"
 #include "pctools/wwisounds.h"
 #include "platform/msgbox.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
 #include "screen/activity.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"

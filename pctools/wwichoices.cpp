@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/buffer.h"
-#include "runtime/fncodes.h"
-#include "runtime/msgtext.h"
+#include "base/buffer.h"
+#include "base/fncodes.h"
+#include "base/msgtext.h"
 #include "screen/activity.h"
 #include "screen/manageactivities.h"
 #include "screen/page.h"

@@ -5,6 +5,11 @@
 #include <cctype>
 #include <cstdio>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/fncodes.h"
+#include "base/msgtext.h"
 #include "pctools/keypicture.h"
 #include "pctools/localize.h"
 #include "pctools/prefs.h"
@@ -12,11 +17,6 @@
 #include "pctools/wwibyicon.h"
 #include "pctools/wwiinfo.h"
 #include "pctools/wwisounds.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/fncodes.h"
-#include "runtime/msgtext.h"
 #include "screen/activity.h"
 #include "screen/keygrid.h"
 #include "screen/overlay.h"

@@ -29,6 +29,9 @@
 #include <map>
 #include <memory>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/io.h"
 #include "menus/menu.h"
 #include "pctools/ATtools.h"
 #include "pctools/graphics.h"
@@ -53,9 +56,6 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "platform/window_msg.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/io.h"
 #include "screen/activity.h"
 #include "screen/keytable.h"
 #include "screen/overlay.h"

@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
 #include "pctools/prefs.h"
 #include "pctools/private/docwrite.h"
 #include "pctools/wwisounds.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/overlay.h"

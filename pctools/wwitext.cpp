@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "base/crt.h"
 #include "pctools/wwisearch.h"
-#include "runtime/crt.h"
 
 namespace {
 

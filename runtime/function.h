@@ -1,6 +1,6 @@
 // The function-code dispatcher: runs the function that a key, a stored text or a PC command asks for.
 //
-//     fn_code = 58;              // CLEAR-DISPLAY (fn_par, fn_str hold its arguments, runtime/msgtext.h)
+//     fn_code = 58;              // CLEAR-DISPLAY (fn_par, fn_str hold its arguments, base/msgtext.h)
 //     ExecuteFunction(1);
 //
 // ExecuteFunction applies the lock rules, keeps or clears the pending editor state and calls the operation

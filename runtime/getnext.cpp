@@ -5,12 +5,12 @@
 #include <cstring>
 #include <iterator>
 
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/io.h"
+#include "base/msgtext.h"
 #include "runtime/globals.h"
-#include "runtime/io.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
 #include "runtime/output.h"
 #include "runtime/sysmsg.h"
 #include "runtime/typedchar.h"

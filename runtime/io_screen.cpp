@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "base/Settings.h"
+#include "base/io.h"
+#include "base/timers.h"
 #include "menus/devhooks.h"
 #include "menus/menu.h"
-#include "runtime/Settings.h"
-#include "runtime/io.h"
 #include "runtime/keyqueue.h"
-#include "runtime/timers.h"
 #include "runtime/typedchar.h"
 #include "screen/display.h"
 #include "screen/fonts.h"

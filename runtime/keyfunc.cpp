@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/crt.h"
-#include "runtime/fncodes.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/crt.h"
+#include "base/fncodes.h"
+#include "base/msgtext.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/editcmds.h"

@@ -3,15 +3,15 @@
 
 #include <cstring>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/io.h"
+#include "base/msgtext.h"
 #include "menus/devhooks.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
 #include "runtime/function.h"
 #include "runtime/globals.h"
-#include "runtime/io.h"
 #include "runtime/keyfunc.h"
-#include "runtime/msgtext.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "speech/speech.h"

@@ -1,4 +1,4 @@
-// The output dispatcher: plays one stored message text (see runtime/msgtext.h). Characters go to the
+// The output dispatcher: plays one stored message text (see base/msgtext.h). Characters go to the
 // focused editor, to speech, to the vocabulary-review output and to the data log; function items run
 // through ExecuteFunction as they come.
 //

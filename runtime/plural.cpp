@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/Settings.h"
-#include "runtime/crt.h"
-#include "runtime/io.h"
-#include "runtime/msgtext.h"
+#include "base/Settings.h"
+#include "base/crt.h"
+#include "base/io.h"
+#include "base/msgtext.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "speech/speech.h"

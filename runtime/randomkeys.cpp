@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/Settings.h"
+#include "base/io.h"
 #include "menus/menu.h"
-#include "runtime/Settings.h"
-#include "runtime/io.h"
 #include "runtime/keyqueue.h"
 #include "runtime/typedchar.h"
 #include "screen/keygrid.h"

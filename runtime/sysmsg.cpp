@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/Settings.h"
+#include "base/io.h"
+#include "base/timers.h"
+#include "base/txt.h"
 #include "menus/menu.h"
-#include "runtime/Settings.h"
 #include "runtime/devio.h"
-#include "runtime/io.h"
-#include "runtime/timers.h"
-#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "vocab/wp_displ.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/Settings.h"
-#include "runtime/txt.h"
+#include "base/Settings.h"
+#include "base/txt.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/display.h"

@@ -8,7 +8,7 @@
 // Main thread only.
 #pragma once
 
-#include "runtime/clock.h"
+#include "base/clock.h"
 
 constexpr int TIME_TEXT_SIZE = 64;
 // The kinds of text.

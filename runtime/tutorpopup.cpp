@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/crt.h"
-#include "runtime/io.h"
-#include "runtime/timers.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/crt.h"
+#include "base/io.h"
+#include "base/timers.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"

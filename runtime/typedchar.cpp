@@ -3,13 +3,13 @@
 
 #include <cstring>
 
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/crt.h"
-#include "runtime/fncodes.h"
-#include "runtime/io.h"
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/crt.h"
+#include "base/fncodes.h"
+#include "base/io.h"
+#include "base/msgtext.h"
 #include "runtime/io_screen.h"
-#include "runtime/msgtext.h"
 #include "screen/page.h"
 #include "vocab/wpdbase.h"
 

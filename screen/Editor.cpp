@@ -5,11 +5,11 @@
 #include <atomic>
 #include <cstring>
 
-#include "runtime/Settings.h"
-#include "runtime/io.h"
-#include "runtime/msgtext.h"
+#include "base/Settings.h"
+#include "base/io.h"
+#include "base/msgtext.h"
+#include "base/timers.h"
 #include "runtime/sysmsg.h"
-#include "runtime/timers.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/notebook.h"

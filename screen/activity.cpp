@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/io.h"
+#include "base/msgtext.h"
 #include "platform/msgbox.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
 #include "runtime/globals.h"
-#include "runtime/io.h"
-#include "runtime/msgtext.h"
 #include "screen/activityrow.h"
 #include "vocab/dbase.h"
 #include "vocab/store.h"

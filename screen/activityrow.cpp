@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "menus/scan.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
+#include "access/scan.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
 #include "screen/activity.h"
 #include "screen/display.h"
 #include "screen/keydraw.h"

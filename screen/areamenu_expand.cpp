@@ -3,13 +3,13 @@
 #include <iterator>
 #include <string>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/io.h"
+#include "base/msgtext.h"
+#include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/io.h"
-#include "runtime/msgtext.h"
-#include "runtime/txt.h"
 #include "screen/activity.h"
 #include "screen/areamenu.h"
 #include "screen/keygrid.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/Settings.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "runtime/Settings.h"
-#include "runtime/io.h"
-#include "runtime/txt.h"
 #include "screen/areamenu.h"
 #include "screen/icon.h"
 #include "screen/iconchooser.h"

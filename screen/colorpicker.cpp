@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "base/Settings.h"
+#include "base/crt.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/menu.h"
 #include "platform/gdi.h"
 #include "platform/sync.h"
-#include "runtime/Settings.h"
-#include "runtime/crt.h"
 #include "runtime/globals.h"
-#include "runtime/io.h"
-#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"

@@ -5,13 +5,13 @@
 #include <initializer_list>
 #include <vector>
 
+#include "base/Settings.h"
+#include "base/crt.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/msgtext.h"
 #include "platform/files.h"
-#include "runtime/Settings.h"
-#include "runtime/crt.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
 #include "runtime/io_screen.h"
-#include "runtime/msgtext.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 

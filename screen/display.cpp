@@ -5,16 +5,16 @@
 #include <memory>
 #include <thread>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/io.h"
+#include "base/timers.h"
 #include "menus/menu.h"
 #include "platform/datafolder.h"
 #include "platform/image.h"
 #include "platform/log.h"
 #include "platform/sync.h"
 #include "platform/window.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/io.h"
-#include "runtime/timers.h"
 #include "screen/activity.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"

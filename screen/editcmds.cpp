@@ -9,13 +9,13 @@
 #include <iterator>
 #include <optional>
 
+#include "base/crt.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/io.h"
+#include "base/msgtext.h"
 #include "menus/msgbox.h"
 #include "platform/clipboard.h"
-#include "runtime/crt.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
-#include "runtime/io.h"
-#include "runtime/msgtext.h"
 #include "runtime/sysmsg.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"

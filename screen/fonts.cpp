@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/io.h"
 #include "platform/datafolder.h"
 #include "platform/files.h"
 #include "platform/font_trg.h"
 #include "platform/msgbox.h"
-#include "runtime/io.h"
 #include "screen/display.h"
 
 CFontSet font_set;

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <set>
 
+#include "base/crt.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/devhooks.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
-#include "runtime/crt.h"
-#include "runtime/io.h"
-#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/icon.h"

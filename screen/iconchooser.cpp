@@ -10,6 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/io.h"
+#include "base/msgtext.h"
+#include "base/txt.h"
 #include "menus/devhooks.h"
 #include "menus/filebrws.h"
 #include "menus/menu.h"
@@ -20,12 +25,7 @@
 #include "platform/menubar.h"
 #include "platform/msgbox.h"
 #include "platform/msgpump.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
-#include "runtime/io.h"
 #include "runtime/io_screen.h"
-#include "runtime/msgtext.h"
-#include "runtime/txt.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/Settings.h"
-#include "runtime/io.h"
-#include "runtime/msgtext.h"
+#include "base/Settings.h"
+#include "base/io.h"
+#include "base/msgtext.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "base/Settings.h"
+#include "base/io.h"
+#include "base/msgtext.h"
 #include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "platform/image.h"
-#include "runtime/Settings.h"
-#include "runtime/io.h"
-#include "runtime/msgtext.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/icon.h"

@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
+#include "base/Settings.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/io.h"
 #include "menus/menu.h"
-#include "runtime/Settings.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
-#include "runtime/io.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/keydraw.h"

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "access/scan.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "menus/scan.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/io.h"
 #include "runtime/keyqueue.h"
-#include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/colorpicker.h"
 #include "screen/iconchooser.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <iterator>
 
+#include "base/buffer.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/menu.h"
-#include "runtime/buffer.h"
-#include "runtime/io.h"
-#include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/GlobalSettings.h"
+#include "base/msgtext.h"
 #include "menus/devhooks.h"
 #include "platform/msgbox.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/msgtext.h"
 #include "screen/keygrid.h"
 #include "vocab/dbfiles.h"
 #include "vocab/saveset.h"

@@ -1,7 +1,7 @@
 // Key table: the core keys of the current user area in icon-sequence mode, one KeyRecord per key location
 // (row << 4 | column), and their "[Row%d,Col%d]" sections in the key file "KEYS.X".
 //
-// A key record holds 15 key properties built on the setting kinds of runtime/Settings.h. A key whose
+// A key record holds 15 key properties built on the setting kinds of base/Settings.h. A key whose
 // Contents is empty is an icon key (it adds Icon to the sequence); otherwise it is a tool key that plays
 // its Contents. Contents beginning with FUNC_MARK and "*" makes an activity-row key.
 //
@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/Settings.h"
+#include "base/Settings.h"
 
 constexpr int KEY_TABLE_SIZE = 112;
 constexpr int KEY_LABEL_LEN = 32;

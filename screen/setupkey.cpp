@@ -4,16 +4,16 @@
 #include <cstring>
 #include <iterator>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/menu.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
 #include "runtime/devio.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
-#include "runtime/io.h"
 #include "runtime/keypopup.h"
 #include "runtime/keyqueue.h"
-#include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/activityeditor.h"

@@ -7,6 +7,10 @@
 #include <iterator>
 #include <vector>
 
+#include "base/Settings.h"
+#include "base/crt.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/filebrws.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
@@ -14,10 +18,6 @@
 #include "platform/files.h"
 #include "platform/image.h"
 #include "platform/paths.h"
-#include "runtime/Settings.h"
-#include "runtime/crt.h"
-#include "runtime/io.h"
-#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"

@@ -11,6 +11,10 @@
 #include <mutex>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/filebrws.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
@@ -20,10 +24,6 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/sync.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/io.h"
-#include "runtime/txt.h"
 #include "screen/display.h"
 #include "speech/mp3player.h"
 #include "speech/private/soundfile.h"

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "access/scan.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/msgtext.h"
+#include "base/txt.h"
 #include "menus/menu.h"
-#include "menus/scan.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/msgtext.h"
-#include "runtime/txt.h"
 #include "screen/activity.h"
 #include "screen/activityrow.h"
 #include "screen/keygrid.h"

@@ -6,15 +6,15 @@
 #include <iterator>
 #include <string>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/io.h"
+#include "base/msgtext.h"
+#include "base/txt.h"
 #include "menus/menu.h"
 #include "platform/files.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
-#include "runtime/io.h"
-#include "runtime/msgtext.h"
-#include "runtime/txt.h"
 #include "screen/display.h"
 #include "speech/speech.h"
 #include "vocab/store.h"

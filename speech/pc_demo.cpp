@@ -1,8 +1,8 @@
 // The PC master volume, through the platform's master mixer.
 #include "speech/pc_demo.h"
 
+#include "base/io.h"
 #include "platform/audio.h"
-#include "runtime/io.h"
 
 CMasterVolume master_volume;
 

@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/progress.h"
 #include "platform/log.h"
 #include "platform/msgpump.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/io.h"
 #include "runtime/keyqueue.h"
-#include "runtime/txt.h"
 #include "speech/Digspch.h"
 #include "speech/audp.h"
 #include "speech/engine/tts_engine.h"

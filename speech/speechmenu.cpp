@@ -3,14 +3,14 @@
 #include <cstring>
 #include <iterator>
 
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/txt.h"
 #include "menus/menu.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
 #include "runtime/io_screen.h"
 #include "runtime/output.h"
-#include "runtime/txt.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/display.h"

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <string>
 
-#include "runtime/buffer.h"
-#include "runtime/crt.h"
-#include "runtime/io.h"
+#include "base/buffer.h"
+#include "base/crt.h"
+#include "base/io.h"
 #include "runtime/typedchar.h"
 #include "screen/editcmds.h"
 #include "speech/audp.h"

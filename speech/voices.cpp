@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/files.h"
 #include "platform/log.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/txt.h"
 #include "speech/private/speechtext.h"
 #include "speech/speech.h"
 #include "vocab/store.h"

@@ -1,26 +1,23 @@
 #!/usr/bin/env bash
 # Checks the floors of the tree (which folder may include which) and where Qt and ALSA may be included.
 #
-# Floors, lowest first; a file includes only its own floor and the floors below it:
+# Floors, lowest first; each floor is a set of folders, and a file includes only its own floor and the floors
+# below it (CMake builds one library per floor, linked the same way: see CMakeLists.txt):
 #   1 platform/                      nothing of ours above it
-#   2 the basic services (BASIC)     platform/ and each other only
+#   2 base/ (the basic services)     platform/ only
 #     speech/engine/                 platform/ only
-#   3 the device: runtime/ (but TOP), vocab/, screen/, menus/, speech/
+#   3 the device: runtime/, vocab/, screen/, menus/, access/, speech/
 #                                    the device's own services, used by each other: the sequence engine
 #                                    draws keys, menus draw on the screen, every part speaks and asks
 #   4 links/
 #   5 pctools/
-#   6 the program's top (TOP): start-up, the window procedure, the function registry, the menu bar's
-#     tools; standins/
+#   6 the program's top: app/ (start-up, the window procedure, the function registry, the menu bar's
+#     tools), standins/
 # Where the device must reach the links, the PC tools or the top, it calls a hook of menus/devhooks.h that
 # the top installs at start-up (InstallServiceHooks). A header in a folder's private/ is included from that
-# folder only. tests/, bench/ and tools/ stand on top and are not checked.
+# folder only. tests/, bench/, fuzz/ and tools/ stand on top and are not checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-BASIC='runtime/(io|timers|buffer|crt|Settings|GlobalSettings|msgtext|txt|clock|fncodes|function_table)\.(h|cpp)'
-TOP='runtime/(main|init|function_registry|hid|apptools)\.(h|cpp)|runtime/app/.*|standins/.*'
-
 
 sources=$({ git ls-files -- '*.cpp' '*.h'; git ls-files --others --exclude-standard -- '*.cpp' '*.h'; } | sort -u)
 
@@ -34,26 +31,27 @@ if [ -n "$qt$alsa" ]; then
 fi
 
 # Every include of one of our files, as "file included-file".
-arrows=$(grep -v -E '^(tests|bench|tools)/' <<<"$sources" |
+arrows=$(grep -v -E '^(tests|bench|fuzz|tools)/' <<<"$sources" |
   xargs -r grep -H -E '^\s*#\s*include\s*"[^"]+"' |
   sed -E 's/^([^:]+):\s*#\s*include\s*"([^"]+)".*/\1 \2/' |
   while read -r file included; do [ -f "$included" ] && echo "$file $included"; done || true)
 
-bad=$(awk -v basic="^($BASIC)\$" -v top="^($TOP)\$" '
+bad=$(awk '
   function floor_of(p) {
     if (p ~ /^platform\//) return 1
-    if (p ~ basic || p ~ /^speech\/engine\//) return 2
-    if (p ~ top) return 6
-    if (p ~ /^(runtime|vocab|screen|menus|speech)\//) return 3
+    if (p ~ /^(base|speech\/engine)\//) return 2
+    if (p ~ /^(runtime|vocab|screen|menus|access|speech)\//) return 3
     if (p ~ /^links\//) return 4
     if (p ~ /^pctools\//) return 5
-    return 6
+    if (p ~ /^(app|standins)\//) return 6
+    return 0
   }
   function folder_of(p) { sub(/\/.*/, "", p); return p }
   {
     from = $1; to = $2; why = ""
-    if (from ~ /^platform\// && to !~ /^platform\//) why = "platform/ includes only platform/"
-    else if (from ~ basic && to !~ /^platform\// && to !~ basic) why = "a basic service includes only platform/ and the basic services"
+    if (floor_of(from) == 0) why = "a folder on no floor (add it to tools/check-layers.sh and CMakeLists.txt)"
+    else if (from ~ /^platform\// && to !~ /^platform\//) why = "platform/ includes only platform/"
+    else if (from ~ /^base\// && to !~ /^(platform|base)\//) why = "base/ includes only platform/ and base/"
     else if (from ~ /^speech\/engine\// && to !~ /^(platform|speech\/engine)\//) why = "speech/engine/ includes only platform/"
     else if (to ~ /\/private\// && folder_of(to) != folder_of(from)) why = "private/ is for its own folder"
     else if (floor_of(to) > floor_of(from)) why = "includes a higher floor"

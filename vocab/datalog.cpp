@@ -7,17 +7,17 @@
 #include <cstring>
 #include <string>
 
+#include "base/GlobalSettings.h"
+#include "base/clock.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/io.h"
+#include "base/msgtext.h"
+#include "base/txt.h"
 #include "menus/msgbox.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/clock.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
-#include "runtime/io.h"
-#include "runtime/msgtext.h"
 #include "runtime/output.h"
-#include "runtime/txt.h"
 #include "vocab/dbfiles.h"
 
 CDataLog data_log;

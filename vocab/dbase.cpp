@@ -7,12 +7,12 @@
 #include <cstring>
 #include <functional>
 
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/crt.h"
+#include "base/fncodes.h"
+#include "base/io.h"
 #include "platform/log.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/crt.h"
-#include "runtime/fncodes.h"
-#include "runtime/io.h"
 #include "vocab/private/dbase_image.h"
 #include "vocab/tutor.h"
 

@@ -5,16 +5,16 @@
 #include <map>
 #include <optional>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/devhooks.h"
 #include "menus/progress.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/io.h"
-#include "runtime/txt.h"
 #include "screen/activity.h"
 #include "screen/keytable.h"
 #include "vocab/dbase.h"

@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <string>
 
+#include "base/GlobalSettings.h"
 #include "menus/devhooks.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "runtime/GlobalSettings.h"
 #include "runtime/globals.h"
 #include "screen/activity.h"
 #include "screen/icon.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "runtime/Settings.h"
-#include "runtime/io.h"
+#include "base/Settings.h"
+#include "base/io.h"
 #include "screen/activity.h"
 #include "screen/activityrow.h"
 #include "screen/keygrid.h"

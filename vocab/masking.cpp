@@ -6,12 +6,12 @@
 #include <iterator>
 #include <memory>
 
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/fncodes.h"
+#include "base/io.h"
+#include "base/msgtext.h"
 #include "menus/progress.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/fncodes.h"
-#include "runtime/io.h"
-#include "runtime/msgtext.h"
 #include "screen/activity.h"
 #include "screen/page.h"
 #include "vocab/tutor.h"

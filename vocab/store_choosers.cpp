@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/fncodes.h"
+#include "base/msgtext.h"
+#include "base/txt.h"
 #include "menus/menu.h"
-#include "runtime/fncodes.h"
-#include "runtime/msgtext.h"
-#include "runtime/txt.h"
 #include "screen/keygrid.h"
 #include "screen/page.h"
 #include "vocab/store.h"

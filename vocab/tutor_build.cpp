@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/io.h"
+#include "base/txt.h"
 #include "menus/devhooks.h"
 #include "menus/progress.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
 #include "runtime/globals.h"
-#include "runtime/io.h"
 #include "runtime/keyqueue.h"
-#include "runtime/txt.h"
 #include "screen/keytable.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"

@@ -2,16 +2,16 @@
 #include <cstring>
 #include <string>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/crt.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/crt.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
 #include "runtime/tutorpopup.h"
-#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/page.h"

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <map>
 
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/crt.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
-#include "runtime/io.h"
-#include "runtime/msgtext.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/crt.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/io.h"
+#include "base/msgtext.h"
 #include "screen/Editor.h"
 #include "vocab/wp_displ.h"
 #include "vocab/wp_menu.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "access/scan.h"
+#include "base/Settings.h"
+#include "base/crt.h"
 #include "menus/menu.h"
-#include "menus/scan.h"
 #include "platform/gdi.h"
-#include "runtime/Settings.h"
-#include "runtime/crt.h"
 #include "runtime/io_screen.h"
 #include "screen/Editor.h"
 #include "screen/display.h"

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/Settings.h"
+#include "base/crt.h"
+#include "base/txt.h"
 #include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/gdi.h"
-#include "runtime/Settings.h"
-#include "runtime/crt.h"
-#include "runtime/txt.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "base/crt.h"
+#include "base/io.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/paths.h"
-#include "runtime/crt.h"
-#include "runtime/io.h"
 #include "vocab/saveset.h"
 
 namespace {

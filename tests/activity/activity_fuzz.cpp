@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/Settings.h"
+#include "base/Settings.h"
 #include "screen/activity.h"
 #include "vocab/dbase.h"
 

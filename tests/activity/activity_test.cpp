@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/fncodes.h"
+#include "base/msgtext.h"
 #include "platform/msgbox.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/fncodes.h"
-#include "runtime/msgtext.h"
 #include "screen/activity.h"
 #include "screen/manageactivities.h"
 #include "tests/support/device_script.h"

@@ -8,10 +8,10 @@
 #include <random>
 #include <string>
 
+#include "base/GlobalSettings.h"
+#include "base/io.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/io.h"
 #include "tests/support/testsupport.h"
 #include "tests/vocab/fuzz_campaign.h"
 #include "vocab/dbfiles.h"

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "access/scan.h"
+#include "base/GlobalSettings.h"
 #include "links/BTDevice.h"
 #include "links/BTDeviceList.h"
 #include "links/BTMenus.h"
@@ -17,8 +19,6 @@
 #include "links/BTPanels.h"
 #include "links/BTTestMenu.h"
 #include "menus/menu.h"
-#include "menus/scan.h"
-#include "runtime/GlobalSettings.h"
 #include "runtime/keyqueue.h"
 #include "tests/support/bt_module_peer.h"
 #include "tests/support/device_script.h"

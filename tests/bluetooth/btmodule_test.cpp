@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "access/scan.h"
+#include "base/GlobalSettings.h"
 #include "links/BTDevice.h"
 #include "links/BTDeviceList.h"
 #include "links/BTModule.h"
-#include "menus/scan.h"
 #include "platform/log.h"
-#include "runtime/GlobalSettings.h"
 #include "tests/support/bt_module_peer.h"
 #include "tests/support/testsupport.h"
 

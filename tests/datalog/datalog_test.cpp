@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "app/main.h"
+#include "base/GlobalSettings.h"
+#include "base/msgtext.h"
 #include "menus/msgbox.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/main.h"
-#include "runtime/msgtext.h"
 #include "runtime/output.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"

@@ -1,6 +1,6 @@
 // The device window's side of the application tools: the commands grayed while a device menu is open and
 // the accelerator tables.
-#include "runtime/apptools.h"
+#include "app/apptools.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/Settings.h"
 #include "platform/window_input.h"
-#include "runtime/Settings.h"
 #include "runtime/keyqueue.h"
 #include "screen/display.h"
 #include "screen/page.h"

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "base/Settings.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
-#include "runtime/Settings.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/main.h"
+#include "base/Settings.h"
+#include "base/msgtext.h"
 #include "platform/msgbox.h"
 #include "platform/msgpump.h"
 #include "platform/window_msg.h"
-#include "runtime/Settings.h"
 #include "runtime/keyqueue.h"
-#include "runtime/main.h"
-#include "runtime/msgtext.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "base/Settings.h"
+#include "base/msgtext.h"
 #include "platform/clipboard.h"
 #include "platform/window_input.h"
-#include "runtime/Settings.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
 #include "screen/Editor.h"
 #include "screen/editcmds.h"
 #include "screen/page.h"

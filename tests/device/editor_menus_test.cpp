@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "base/Settings.h"
+#include "base/msgtext.h"
+#include "base/txt.h"
 #include "menus/menu.h"
 #include "platform/clipboard.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "runtime/Settings.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
 #include "runtime/randomkeys.h"
-#include "runtime/txt.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/colorpicker.h"

@@ -6,11 +6,11 @@
 
 #include <string>
 
+#include "base/Settings.h"
+#include "base/msgtext.h"
 #include "platform/msgbox.h"
 #include "platform/window_input.h"
-#include "runtime/Settings.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 

@@ -6,10 +6,10 @@
 
 #include <vector>
 
+#include "app/main.h"
+#include "base/Settings.h"
+#include "base/timers.h"
 #include "platform/msgpump.h"
-#include "runtime/Settings.h"
-#include "runtime/main.h"
-#include "runtime/timers.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/Settings.h"
+#include "base/fncodes.h"
+#include "base/msgtext.h"
 #include "platform/gdi.h"
-#include "runtime/Settings.h"
-#include "runtime/fncodes.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/keytable.h"

@@ -6,11 +6,11 @@
 
 #include <functional>
 
+#include "base/io.h"
+#include "base/msgtext.h"
 #include "menus/menu.h"
 #include "platform/window_input.h"
-#include "runtime/io.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
 #include "tests/support/device_script.h"
 
 namespace {

@@ -5,16 +5,16 @@
 #include <set>
 #include <vector>
 
+#include "access/scan.h"
+#include "access/switches.h"
+#include "base/Settings.h"
+#include "base/io.h"
+#include "base/msgtext.h"
+#include "base/timers.h"
 #include "menus/menu.h"
-#include "menus/scan.h"
-#include "menus/switches.h"
 #include "platform/msgpump.h"
 #include "platform/window_msg.h"
-#include "runtime/Settings.h"
-#include "runtime/io.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
-#include "runtime/timers.h"
 #include "screen/activity.h"
 #include "screen/display.h"
 #include "screen/keytable.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "access/private/scan_machine.h"
+#include "access/scan.h"
+#include "base/Settings.h"
 #include "menus/menu.h"
-#include "menus/private/scan_machine.h"
-#include "menus/scan.h"
-#include "runtime/Settings.h"
 #include "runtime/keyqueue.h"
 #include "screen/page.h"
 #include "tests/support/device_script.h"

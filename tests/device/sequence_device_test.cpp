@@ -6,13 +6,13 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/msgtext.h"
 #include "menus/menu.h"
 #include "platform/beep.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
 #include "runtime/output.h"
 #include "screen/Editor.h"
 #include "screen/keygrid.h"

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/fncodes.h"
+#include "base/msgtext.h"
+#include "base/txt.h"
 #include "links/serial.h"
 #include "menus/calc.h"
 #include "menus/clockmenu.h"
@@ -18,14 +23,9 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/window_input.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/fncodes.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
 #include "runtime/sysmsg.h"
-#include "runtime/txt.h"
 #include "screen/display.h"
 #include "screen/keygrid.h"
 #include "screen/page.h"

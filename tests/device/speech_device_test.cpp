@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/fncodes.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/fncodes.h"
+#include "base/msgtext.h"
 #include "runtime/function.h"
-#include "runtime/msgtext.h"
 #include "runtime/output.h"
 #include "screen/Editor.h"
 #include "screen/keygrid.h"

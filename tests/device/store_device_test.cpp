@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/fncodes.h"
+#include "base/msgtext.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/beep.h"
 #include "platform/window_input.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/fncodes.h"
 #include "runtime/function.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/display.h"

@@ -3,14 +3,14 @@
 
 #include <vector>
 
+#include "app/hid.h"
+#include "base/Settings.h"
+#include "base/io.h"
 #include "menus/menu.h"
 #include "platform/msgbox.h"
 #include "platform/msgpump.h"
 #include "platform/window_input.h"
 #include "platform/window_msg.h"
-#include "runtime/Settings.h"
-#include "runtime/hid.h"
-#include "runtime/io.h"
 #include "runtime/keyqueue.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"

@@ -11,18 +11,18 @@
 #include <utility>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/crt.h"
+#include "base/msgtext.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/window_input.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/crt.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
 #include "screen/activity.h"
 #include "screen/areamenu.h"
 #include "screen/icon.h"

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/fncodes.h"
+#include "base/msgtext.h"
 #include "menus/menu.h"
 #include "platform/window_input.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/fncodes.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
 #include "runtime/typedchar.h"
 #include "screen/activity.h"
 #include "screen/keytable.h"

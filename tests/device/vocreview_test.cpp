@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/fncodes.h"
+#include "base/msgtext.h"
 #include "links/serial.h"
 #include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/vocreview.h"
 #include "platform/paths.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/fncodes.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
 #include "screen/page.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"

@@ -7,13 +7,13 @@
 #include <functional>
 #include <string>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
 #include "pctools/prefs.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
 #include "screen/Editor.h"
 #include "screen/notebook.h"
 #include "tests/support/testsupport.h"

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/GlobalSettings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "runtime/GlobalSettings.h"
 
 namespace {
 

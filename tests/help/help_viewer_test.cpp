@@ -7,6 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "base/buffer.h"
+#include "base/fncodes.h"
+#include "base/msgtext.h"
 #include "menus/fileorg.h"
 #include "menus/menu.h"
 #include "menus/private/helpfile.h"
@@ -14,11 +17,8 @@
 #include "pctools/localize.h"
 #include "platform/files.h"
 #include "platform/window_input.h"
-#include "runtime/buffer.h"
-#include "runtime/fncodes.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
 #include "runtime/sysmsg.h"
 #include "screen/page.h"
 #include "tests/support/device_script.h"

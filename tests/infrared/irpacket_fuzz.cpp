@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/msgtext.h"
 #include "links/infrared.h"
 #include "links/irlearn.h"
-#include "runtime/msgtext.h"
 #include "vocab/dbase.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
 #include "screen/keytable.h"
 #include "vocab/dbfiles.h"
 

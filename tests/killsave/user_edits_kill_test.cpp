@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
 #include "pctools/VocMask.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
 #include "screen/Editor.h"
 #include "screen/keytable.h"
 #include "screen/notebook.h"

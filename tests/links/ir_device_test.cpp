@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "base/txt.h"
 #include "links/irlearn.h"
 #include "menus/menu.h"
 #include "platform/filedialog.h"
 #include "platform/window_input.h"
 #include "runtime/keyqueue.h"
-#include "runtime/txt.h"
 #include "tests/links/mti_fixture.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "base/fncodes.h"
+#include "base/msgtext.h"
+#include "base/timers.h"
 #include "links/infrared.h"
 #include "links/irlearn.h"
 #include "links/irmenus.h"
 #include "menus/menu.h"
 #include "platform/window_input.h"
-#include "runtime/fncodes.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
-#include "runtime/timers.h"
 #include "tests/links/mti_fixture.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"

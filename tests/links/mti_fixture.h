@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
 #include "links/mti.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
 #include "screen/keytable.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/buffer.h"
 #include "links/mti.h"
-#include "runtime/buffer.h"
 #include "vocab/dbase.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,13 +7,13 @@
 #include <functional>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
 #include "menus/diagnostics.h"
 #include "menus/menu.h"
 #include "platform/gdi.h"
 #include "platform/msgpump.h"
 #include "platform/window_msg.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "tests/screen/screen_fixture.h"

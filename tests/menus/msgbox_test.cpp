@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "base/Settings.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/window_input.h"
-#include "runtime/Settings.h"
 #include "runtime/keyqueue.h"
 #include "screen/display.h"
 #include "screen/page.h"

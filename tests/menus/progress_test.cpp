@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/GlobalSettings.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "platform/files.h"
-#include "runtime/GlobalSettings.h"
 #include "runtime/keyqueue.h"
 #include "screen/display.h"
 #include "screen/icon_pack.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "menus/private/scan_machine.h"
-#include "runtime/Settings.h"
+#include "access/private/scan_machine.h"
+#include "base/Settings.h"
 #include "tests/vocab/fuzz_campaign.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

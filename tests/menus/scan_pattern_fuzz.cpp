@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "menus/private/scan_machine.h"
+#include "access/private/scan_machine.h"
 #include "screen/keygrid.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <string>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/timers.h"
 #include "menus/msgbox.h"
 #include "platform/datafolder.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
 #include "runtime/keyqueue.h"
-#include "runtime/timers.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/icon.h"

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/txt.h"
 #include "pctools/prefs.h"
 #include "platform/filedialog.h"
 #include "platform/paths.h"
-#include "runtime/txt.h"
 #include "tests/support/testsupport.h"
 
 namespace {

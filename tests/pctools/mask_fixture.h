@@ -9,9 +9,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/Settings.h"
+#include "base/buffer.h"
 #include "pctools/VocMask.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
 #include "screen/page.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/io.h"
 #include "platform/registry.h"
-#include "runtime/io.h"
 #include "tests/support/testsupport.h"
 
 namespace {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/Settings.h"
+#include "base/txt.h"
 #include "pctools/ATtools.h"
 #include "pctools/graphics.h"
 #include "pctools/localize.h"
@@ -16,8 +18,6 @@
 #include "platform/paths.h"
 #include "platform/pcdialogs.h"
 #include "platform/registry.h"
-#include "runtime/Settings.h"
-#include "runtime/txt.h"
 #include "screen/display.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"

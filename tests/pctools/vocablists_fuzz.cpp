@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "base/buffer.h"
 #include "pctools/SeqList.h"
 #include "pctools/VocList.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "runtime/buffer.h"
 #include "vocab/dbase.h"
 #include "vocab/tutor.h"
 

@@ -7,14 +7,14 @@
 
 #include <string>
 
+#include "base/Settings.h"
+#include "base/fncodes.h"
 #include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "pctools/SeqList.h"
 #include "pctools/VocMask.h"
 #include "pctools/vocbuilder_panel.h"
 #include "pctools/vocmgmt.h"
-#include "runtime/Settings.h"
-#include "runtime/fncodes.h"
 #include "runtime/keyqueue.h"
 #include "screen/activityrow.h"
 #include "screen/display.h"

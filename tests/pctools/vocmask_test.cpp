@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Settings.h"
+#include "base/Settings.h"
 #include "screen/page.h"
 #include "tests/pctools/mask_fixture.h"
 #include "vocab/masking.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/GlobalSettings.h"
 #include "pctools/SeqList.h"
 #include "pctools/VocList.h"
 #include "platform/paths.h"
-#include "runtime/GlobalSettings.h"
 #include "screen/overlay.h"
 #include "tests/pctools/mask_fixture.h"
 

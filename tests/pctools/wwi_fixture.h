@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
 #include "pctools/wwisearch.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
 #include "screen/activity.h"
 #include "screen/keytable.h"
 #include "screen/page.h"

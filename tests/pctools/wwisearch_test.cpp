@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
 #include "pctools/prefs.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
 #include "screen/activity.h"
 #include "screen/keytable.h"
 #include "screen/page.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "base/GlobalSettings.h"
 #include "links/btphone.h"
-#include "runtime/GlobalSettings.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/GlobalSettings.h"
 #include "links/BTDevice.h"
 #include "links/BTDeviceList.h"
 #include "links/BTModule.h"
 #include "links/btphone.h"
 #include "links/phone.h"
 #include "links/phonemenus.h"
-#include "runtime/GlobalSettings.h"
 #include "screen/display.h"
 #include "tests/support/phone_peer.h"
 #include "tests/support/testsupport.h"

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/msgtext.h"
 #include "links/aircard.h"
 #include "links/btphone.h"
 #include "links/phone.h"
 #include "links/phonemenus.h"
 #include "menus/menu.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 

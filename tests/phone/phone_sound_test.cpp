@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "base/GlobalSettings.h"
 #include "links/phone.h"
 #include "platform/beep.h"
-#include "runtime/GlobalSettings.h"
 #include "tests/phone/quiet_phone.h"
 #include "tests/support/testsupport.h"
 

@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "menus/access.h"
-#include "menus/headptr.h"
+#include "access/access.h"
+#include "access/headptr.h"
+#include "app/hid.h"
+#include "base/Settings.h"
 #include "platform/msgpump.h"
 #include "platform/window_msg.h"
-#include "runtime/Settings.h"
-#include "runtime/hid.h"
 #include "runtime/keyqueue.h"
 #include "tests/pointer/pointer_packets.h"
 #include "tests/support/device_script.h"

@@ -3,10 +3,10 @@
 
 #include <vector>
 
+#include "base/Settings.h"
+#include "base/io.h"
+#include "base/timers.h"
 #include "platform/beep.h"
-#include "runtime/Settings.h"
-#include "runtime/io.h"
-#include "runtime/timers.h"
 
 namespace {
 

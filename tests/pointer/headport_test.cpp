@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "menus/headptr.h"
+#include "access/headptr.h"
+#include "base/Settings.h"
 #include "platform/msgpump.h"
 #include "platform/window_msg.h"
-#include "runtime/Settings.h"
 #include "tests/pointer/pointer_packets.h"
 #include "tests/support/device_script.h"
 #include "tests/support/serial_peer.h"

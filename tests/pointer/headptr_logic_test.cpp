@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "menus/headptr.h"
+#include "access/headptr.h"
 #include "tests/pointer/pointer_packets.h"
 #include "tests/vocab/fuzz_campaign.h"
 

@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "access/mouse.h"
+#include "base/Settings.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/io.h"
+#include "base/msgtext.h"
+#include "base/timers.h"
 #include "menus/menu.h"
-#include "menus/mouse.h"
 #include "platform/cursor.h"
 #include "platform/msgbox.h"
 #include "platform/window_input.h"
-#include "runtime/Settings.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
-#include "runtime/io.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
-#include "runtime/timers.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "menus/headptr.h"
+#include "access/headptr.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CTrackballDecoder trackball;

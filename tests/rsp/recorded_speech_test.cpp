@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "app/main.h"
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/fncodes.h"
+#include "base/msgtext.h"
 #include "menus/menu.h"
 #include "platform/audio.h"
 #include "platform/filedialog.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/fncodes.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
-#include "runtime/main.h"
-#include "runtime/msgtext.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/activityeditor.h"

@@ -1,6 +1,6 @@
 // Scratch-buffer pools: spilling into larger pools, zero fill, sizes, reports, the heap stand-in after
 // exhaustion and use from several threads.
-#include "runtime/buffer.h"
+#include "base/buffer.h"
 
 #include <gtest/gtest.h>
 

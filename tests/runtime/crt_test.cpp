@@ -1,5 +1,5 @@
 // Device character case, text compare, line reading and the small file helpers.
-#include "runtime/crt.h"
+#include "base/crt.h"
 
 #include <gtest/gtest.h>
 

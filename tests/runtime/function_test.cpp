@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/txt.h"
 #include "runtime/devio.h"
-#include "runtime/fncodes.h"
-#include "runtime/function_table.h"
 #include "runtime/keyqueue.h"
 #include "runtime/sysmsg.h"
-#include "runtime/txt.h"
 #include "screen/page.h"
 #include "tests/runtime/output_fixture.h"
 #include "vocab/dbase.h"

@@ -3,11 +3,11 @@
 
 #include <string>
 
+#include "base/GlobalSettings.h"
 #include "links/BTModule.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
-#include "runtime/GlobalSettings.h"
 #include "tests/support/testsupport.h"
 
 namespace {

@@ -1,19 +1,19 @@
 // Device I/O services: the error report and its switch, beeps, the tone registers, file search and the
 // power-down and audio-route timers.
-#include "runtime/io.h"
+#include "base/io.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <thread>
 
+#include "app/main.h"
+#include "base/Settings.h"
+#include "base/timers.h"
 #include "platform/app.h"
 #include "platform/beep.h"
 #include "platform/msgpump.h"
 #include "platform/paths.h"
-#include "runtime/Settings.h"
-#include "runtime/main.h"
-#include "runtime/timers.h"
 #include "tests/support/testsupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Stored message text: character classes, function names and the item readers over well-formed and
 // malformed items. Every text is built in a buffer of exactly its own size, so a reader that looks past the
 // terminator trips the address sanitizer.
-#include "runtime/msgtext.h"
+#include "base/msgtext.h"
 
 #include <gtest/gtest.h>
 

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "app/main.h"
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/msgtext.h"
+#include "base/timers.h"
 #include "menus/vocreview.h"
 #include "platform/beep.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
 #include "runtime/keyfunc.h"
-#include "runtime/main.h"
-#include "runtime/msgtext.h"
 #include "runtime/output.h"
 #include "runtime/sysmsg.h"
-#include "runtime/timers.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "speech/speech.h"

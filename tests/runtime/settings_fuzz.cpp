@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
 #include "vocab/dbfiles.h"
 
 namespace {

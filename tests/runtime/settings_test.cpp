@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
 #include "tests/support/testsupport.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "base/Settings.h"
+#include "base/timers.h"
 #include "platform/msgbox.h"
-#include "runtime/Settings.h"
-#include "runtime/timers.h"
 #include "screen/display.h"
 #include "tests/support/testsupport.h"
 #include "vocab/wp_displ.h"

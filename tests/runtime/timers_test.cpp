@@ -1,15 +1,15 @@
 // Software timers: periods in ticks, expiry and callbacks, slot allocation and refused ids.
-#include "runtime/timers.h"
+#include "base/timers.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
+#include "base/io.h"
 #include "platform/clock.h"
 #include "platform/msgpump.h"
 #include "platform/sync.h"
-#include "runtime/io.h"
 #include "tests/support/testsupport.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "speech/speech.h"

@@ -1,5 +1,5 @@
 // Device text table: size, empty ids, sample texts byte for byte, and the bytes a device text may hold.
-#include "runtime/txt.h"
+#include "base/txt.h"
 
 #include <gtest/gtest.h>
 

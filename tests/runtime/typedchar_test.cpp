@@ -5,9 +5,9 @@
 
 #include <cstring>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
 #include "platform/beep.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
 #include "screen/page.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
 #include "menus/menu.h"
 #include "platform/gdi.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/activity.h"

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "app/main.h"
+#include "base/Settings.h"
 #include "menus/menu.h"
-#include "runtime/Settings.h"
-#include "runtime/main.h"
 #include "screen/keytable.h"
 #include "tests/support/device_script.h"
 

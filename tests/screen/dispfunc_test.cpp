@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "base/Settings.h"
+#include "base/msgtext.h"
 #include "platform/files.h"
-#include "runtime/Settings.h"
 #include "runtime/function.h"
-#include "runtime/msgtext.h"
 #include "runtime/sysmsg.h"
 #include "screen/dispfunc.h"
 #include "tests/screen/editor_fixture.h"

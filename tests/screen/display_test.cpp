@@ -1,9 +1,9 @@
 // The screen image, its lock and the drawing primitives.
 #include <string>
 
+#include "base/GlobalSettings.h"
 #include "platform/gdi_dirty.h"
 #include "platform/image.h"
-#include "runtime/GlobalSettings.h"
 #include "screen/keydraw.h"
 #include "tests/screen/screen_fixture.h"
 

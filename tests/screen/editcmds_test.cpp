@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/msgtext.h"
 #include "platform/clipboard.h"
-#include "runtime/msgtext.h"
 #include "runtime/sysmsg.h"
 #include "runtime/typedchar.h"
 #include "screen/editcmds.h"

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "base/buffer.h"
 #include "menus/msgbox.h"
 #include "platform/beep.h"
-#include "runtime/buffer.h"
 #include "runtime/keyqueue.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"

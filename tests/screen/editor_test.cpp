@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "base/Settings.h"
+#include "base/msgtext.h"
+#include "base/timers.h"
 #include "platform/gdi_dirty.h"
-#include "runtime/Settings.h"
-#include "runtime/msgtext.h"
-#include "runtime/timers.h"
 #include "screen/Editor.h"
 #include "tests/screen/editor_fixture.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/msgtext.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/clipboard.h"
@@ -13,7 +14,6 @@
 #include "platform/menubar.h"
 #include "platform/window_input.h"
 #include "runtime/function.h"
-#include "runtime/msgtext.h"
 #include "screen/iconchooser.h"
 #include "screen/keytable.h"
 #include "tests/screen/screen_fixture.h"

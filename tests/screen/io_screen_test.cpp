@@ -3,7 +3,7 @@
 #include <iterator>
 #include <string>
 
-#include "runtime/io.h"
+#include "base/io.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/typedchar.h"

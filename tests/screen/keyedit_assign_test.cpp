@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "access/scan.h"
+#include "app/apptools.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/msgtext.h"
 #include "menus/menu.h"
-#include "menus/scan.h"
 #include "platform/beep.h"
 #include "platform/menubar.h"
-#include "runtime/Settings.h"
-#include "runtime/apptools.h"
-#include "runtime/buffer.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
 #include "screen/colorpicker.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"

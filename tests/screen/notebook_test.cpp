@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
 #include "runtime/sysmsg.h"
 #include "screen/notebook.h"
 #include "tests/screen/editor_fixture.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/msgtext.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/msgtext.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/dbase.h"
 

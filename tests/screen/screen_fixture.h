@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/Settings.h"
+#include "base/timers.h"
 #include "platform/gdi.h"
-#include "runtime/Settings.h"
-#include "runtime/timers.h"
 #include "screen/display.h"
 #include "screen/icon.h"
 #include "screen/keygrid.h"

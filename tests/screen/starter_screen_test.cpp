@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Settings.h"
+#include "base/Settings.h"
 #include "runtime/io_screen.h"
 #include "screen/display.h"
 #include "screen/keydraw.h"

@@ -8,11 +8,11 @@
 #include <random>
 #include <string>
 
+#include "base/Settings.h"
+#include "base/buffer.h"
 #include "platform/files.h"
 #include "platform/image.h"
 #include "platform/paths.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
 #include "screen/page.h"
 #include "tests/screen/screen_fixture.h"
 #include "tests/vocab/fuzz_campaign.h"

@@ -7,16 +7,16 @@
 #include <string>
 #include <thread>
 
+#include "base/Settings.h"
+#include "base/commport.h"
+#include "base/fncodes.h"
+#include "base/msgtext.h"
+#include "base/timers.h"
 #include "links/serial.h"
 #include "menus/devhooks.h"
 #include "menus/vocreview.h"
 #include "platform/serialport.h"
-#include "runtime/Settings.h"
-#include "runtime/commport.h"
-#include "runtime/fncodes.h"
 #include "runtime/keyqueue.h"
-#include "runtime/msgtext.h"
-#include "runtime/timers.h"
 #include "tests/support/serial_peer.h"
 #include "tests/support/testsupport.h"
 

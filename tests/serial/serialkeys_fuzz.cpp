@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "menus/iocom.h"
+#include "access/iocom.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CSerialKeysParser parser;

@@ -1,7 +1,7 @@
 // The serial-keys unit: the framing of its byte stream, key posting by the Activate Key When setting,
 // switches, the battery level and its warnings, and the unit on a scripted pseudo-terminal (garbage, a
 // vanished unit).
-#include "menus/iocom.h"
+#include "access/iocom.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <thread>
 #include <vector>
 
-#include "menus/scan.h"
-#include "menus/switches.h"
+#include "access/scan.h"
+#include "access/switches.h"
+#include "app/main.h"
+#include "base/Settings.h"
+#include "base/timers.h"
 #include "platform/msgpump.h"
-#include "runtime/Settings.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
-#include "runtime/main.h"
-#include "runtime/timers.h"
 #include "screen/display.h"
 #include "tests/support/device_script.h"
 #include "tests/support/serial_peer.h"

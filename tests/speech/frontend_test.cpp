@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
 #include "runtime/keyqueue.h"
 #include "speech/audp.h"
 #include "speech/pc_demo.h"

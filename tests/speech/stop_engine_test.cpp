@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/Settings.h"
+#include "base/buffer.h"
 #include "platform/audio.h"
 #include "platform/msgbox.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
 #include "speech/engine/audio_output.h"
 #include "speech/engine/tts_state.h"
 #include "speech/speech.h"

@@ -8,10 +8,10 @@
 #include <random>
 #include <string>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
 #include "platform/files.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
 #include "speech/speech.h"
 #include "tests/support/speech_tap.h"
 #include "tests/vocab/fuzz_campaign.h"

@@ -8,18 +8,18 @@
 
 #include <deque>
 
+#include "app/hid.h"
+#include "app/main.h"
+#include "base/buffer.h"
+#include "base/io.h"
+#include "base/timers.h"
 #include "pctools/ATtools.h"
 #include "platform/beep.h"
 #include "platform/menubar.h"
 #include "platform/msgpump.h"
 #include "platform/window_input.h"
-#include "runtime/buffer.h"
 #include "runtime/function.h"
-#include "runtime/hid.h"
-#include "runtime/io.h"
 #include "runtime/keyqueue.h"
-#include "runtime/main.h"
-#include "runtime/timers.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "tests/support/testsupport.h"

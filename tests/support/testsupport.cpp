@@ -14,6 +14,8 @@
 #include <sstream>
 #include <utility>
 
+#include "app/function_registry.h"
+#include "app/main.h"
 #include "platform/app.h"
 #include "platform/beep.h"
 #include "platform/datafolder.h"
@@ -24,8 +26,6 @@
 #include "platform/pcdialogs.h"
 #include "platform/process.h"
 #include "platform/text.h"
-#include "runtime/function_registry.h"
-#include "runtime/main.h"
 
 namespace testsupport {
 namespace {

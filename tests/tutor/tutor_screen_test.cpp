@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/timers.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/window_input.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/timers.h"
 #include "runtime/tutorpopup.h"
 #include "screen/display.h"
 #include "tests/screen/screen_fixture.h"

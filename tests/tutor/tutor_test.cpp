@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
 #include "runtime/keyqueue.h"
 #include "screen/activity.h"
 #include "screen/keytable.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/buffer.h"
 #include "pctools/wwisearch.h"
-#include "runtime/buffer.h"
 #include "vocab/dbase.h"
 #include "vocab/private/tutor_area.h"
 #include "vocab/tutor.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "runtime/buffer.h"
+#include "base/buffer.h"
 #include "tests/vocab/fuzz_campaign.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/tutor.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Settings.h"
+#include "base/Settings.h"
 #include "tests/vocab/vocab_fixture.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
 #include "tests/vocab/fuzz_campaign.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/dbfiles.h"

@@ -2,11 +2,11 @@
 // progress pop-up, the icon-tutor rebuild and the files outside the save set.
 #include <string>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/txt.h"
 #include "links/mti.h"
 #include "menus/progress.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/txt.h"
 #include "screen/keytable.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/dbfiles.h"

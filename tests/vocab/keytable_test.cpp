@@ -5,10 +5,10 @@
 #include <random>
 #include <string>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/io.h"
 #include "platform/msgbox.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/io.h"
 #include "screen/keytable.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/dbfiles.h"

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "runtime/Settings.h"
-#include "runtime/msgtext.h"
+#include "base/Settings.h"
+#include "base/msgtext.h"
 #include "screen/activity.h"
 #include "screen/page.h"
 #include "tests/vocab/vocab_fixture.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/main.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/msgtext.h"
 #include "platform/beep.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
-#include "runtime/main.h"
-#include "runtime/msgtext.h"
 #include "screen/activity.h"
 #include "screen/keytable.h"
 #include "tests/vocab/vocab_fixture.h"

@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/io.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/io.h"
 #include "screen/keytable.h"
 #include "tests/vocab/vocab_fixture.h"
 #include "vocab/dbfiles.h"

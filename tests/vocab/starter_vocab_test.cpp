@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
 #include "screen/icon.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "runtime/buffer.h"
+#include "base/buffer.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/buffer.h"
 #include "menus/vocreview.h"
-#include "runtime/buffer.h"
 #include "tests/screen/editor_fixture.h"
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"

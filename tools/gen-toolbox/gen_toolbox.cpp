@@ -11,10 +11,10 @@
 #include <sstream>
 #include <string>
 
+#include "base/buffer.h"
+#include "base/msgtext.h"
 #include "links/mti.h"
 #include "platform/app.h"
-#include "runtime/buffer.h"
-#include "runtime/msgtext.h"
 #include "vocab/dbase.h"
 
 namespace {

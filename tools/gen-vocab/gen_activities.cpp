@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "runtime/Settings.h"
-#include "runtime/fncodes.h"
-#include "runtime/msgtext.h"
+#include "base/Settings.h"
+#include "base/fncodes.h"
+#include "base/msgtext.h"
 #include "screen/activity.h"
 #include "vocab/dbase.h"
 

@@ -9,12 +9,12 @@
 #include <sstream>
 #include <string>
 
+#include "base/Settings.h"
+#include "base/msgtext.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/image.h"
 #include "platform/paths.h"
-#include "runtime/Settings.h"
-#include "runtime/msgtext.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/page.h"

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
 #include "platform/app.h"
 #include "platform/datafolder.h"
-#include "runtime/GlobalSettings.h"
-#include "runtime/Settings.h"
-#include "runtime/buffer.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "tools/gen-vocab/gen_activities.h"

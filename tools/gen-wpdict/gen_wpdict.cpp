@@ -24,7 +24,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "runtime/crt.h"
+#include "base/crt.h"
 #include "vocab/wordpred.h"
 #include "vocab/wpdbase.h"
 

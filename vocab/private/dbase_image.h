@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/io.h"
+#include "base/io.h"
 #include "vocab/dbase.h"
 
 // Reports a broken database invariant under the database's own file name; the caller handles the bad case.

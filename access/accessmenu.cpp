@@ -1,0 +1,512 @@
+// The ACCESS METHOD MENU: the settings page of each kind of access method and the method chooser.
+#include "access/accessmenu.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "access/headptr.h"
+#include "access/scan.h"
+#include "base/Settings.h"
+#include "base/io.h"
+#include "base/timers.h"
+#include "base/txt.h"
+#include "menus/menu.h"
+#include "menus/progress.h"
+#include "screen/display.h"
+
+namespace {
+
+constexpr int TXT_DOWN = 679;
+constexpr int TXT_UP = 678;
+constexpr int TXT_OFF = 700;
+constexpr int TXT_ON = 701;
+constexpr int TXT_AUTO = 731;
+constexpr int TXT_MANUAL = 730;
+constexpr int TXT_PUSHED = 790;
+constexpr int TXT_RELEASED = 791;
+constexpr int TXT_MORE_ITEMS = 786;
+constexpr int TXT_MODIFY_SCAN_PATTERN = 965;
+constexpr int TXT_POINTER_COLOUR = 131;
+constexpr int TXT_FIELD_OF_VIEW = 908;
+constexpr int TXT_LOW = 905;  // "Low", "Middle", "High"
+constexpr int TXT_PLEASE_WAIT = 235;
+constexpr int FIELD_OF_VIEW_SETTLE_MS = 6000;
+constexpr int KEYTYPE_BUTTON = 9;
+constexpr int KEYTYPE_WIDE = 11;
+
+// How a setting is stepped and shown.
+enum EShown { SHOWN_TIME, SHOWN_OFF_OR_TIME, SHOWN_NUMBER, SHOWN_OFF_OR_NUMBER, SHOWN_WORDS };
+
+struct SSettingItem {
+    int title;  // text id
+    CIntSetting& (*setting)();
+    int min;
+    int max;
+    int step;
+    EShown shown;
+};
+
+// The settings items, in the order of the handlers below.
+const SSettingItem setting_items[] = {
+    {65, []() -> CIntSetting& { return status.ScanSpeed; }, 1, 21, 1, SHOWN_TIME},                // 0
+    {66, []() -> CIntSetting& { return status.AccTime; }, 0, 21, 1, SHOWN_TIME},                  // 1
+    {66, []() -> CIntSetting& { return status.AccTimeHp; }, 2, 21, 1, SHOWN_TIME},                // 2
+    {783, []() -> CIntSetting& { return status.ReleaseTime; }, 0, 21, 1, SHOWN_TIME},             // 3
+    {82, []() -> CIntSetting& { return status.AutoRepeat; }, 0, 21, 1, SHOWN_OFF_OR_TIME},        // 4
+    {69, []() -> CIntSetting& { return status.ActivationDelay; }, 0, 21, 1, SHOWN_OFF_OR_TIME},   // 5
+    {986, []() -> CIntSetting& { return status.ScanResetTime; }, 0, 30, 5, SHOWN_OFF_OR_NUMBER},  // 6
+    {75, []() -> CIntSetting& { return status.Rescans; }, 0, 10, 1, SHOWN_NUMBER},                // 7
+    {81, []() -> CIntSetting& { return status.PredSel; }, 0, 1, 1, SHOWN_WORDS},                  // 8
+    {68, []() -> CIntSetting& { return status.AutoRestart; }, 0, 1, 1, SHOWN_WORDS},              // 9
+    {837, []() -> CIntSetting& { return status.ScreenAsSwitch; }, 0, 1, 1, SHOWN_WORDS},          // 10
+    {853, []() -> CIntSetting& { return status.Highlight; }, 0, 1, 1, SHOWN_WORDS},               // 11
+    {70, []() -> CIntSetting& { return status.Manual; }, 0, 1, 1, SHOWN_WORDS},                   // 12
+    {829, []() -> CIntSetting& { return status.HPUserKeys; }, 0, 1, 1, SHOWN_WORDS},              // 13
+    {781, []() -> CIntSetting& { return status.HorizAdjust; }, 0, 10, 1, SHOWN_NUMBER},           // 14
+    {782, []() -> CIntSetting& { return status.VertAdjust; }, 0, 10, 1, SHOWN_NUMBER},            // 15
+    {780, []() -> CIntSetting& { return status.Averaging; }, 1, 5, 1, SHOWN_NUMBER},              // 16
+    {789, []() -> CIntSetting& { return status.UseKeyRelease; }, 0, 1, 1, SHOWN_WORDS},           // 17
+};
+enum {
+    SPEED,
+    ACC,
+    ACC_HP,
+    RELEASE,
+    REPEAT,
+    DELAY,
+    CANCEL_TIME,
+    RESCANS,
+    PRED_SEL,
+    RESTART,
+    SCREEN_SWITCH,
+    HIGHLIGHT,
+    MANUAL,
+    HP_USER_KEYS,
+    HORIZ,
+    VERT,
+    AVERAGING,
+    KEY_RELEASE_ITEM
+};
+
+CSettings access_settings_backup;
+
+void ShowSettingValue(const SSettingItem& item, int key) {
+    const int value = item.setting();
+    char text[16];
+    switch (item.shown) {
+        case SHOWN_TIME:
+            std::snprintf(text, sizeof text, "%s", GetScanTimeLabel(value));
+            break;
+        case SHOWN_OFF_OR_TIME:
+            std::snprintf(text, sizeof text, "%s", value ? GetScanTimeLabel(value) : TXT[TXT_OFF]);
+            break;
+        case SHOWN_OFF_OR_NUMBER:
+            if (value) {
+                std::snprintf(text, sizeof text, "%d", value);
+            } else {
+                std::snprintf(text, sizeof text, "%s", TXT[TXT_OFF]);
+            }
+            break;
+        case SHOWN_NUMBER:
+            std::snprintf(text, sizeof text, "%d", value);
+            break;
+        case SHOWN_WORDS: {
+            // The word of the button that matches the value: left for 0, right for 1.
+            if (!menutab) return;
+            const MenuItem& row = menutab->menu_ptr[FindMenuItemByKey(key, SM_MENU_KEY)];
+            std::snprintf(text, sizeof text, "%s", TXT[value ? row.label2 : row.label1]);
+            break;
+        }
+    }
+    DrawKeyValue(key, text);
+}
+
+template <int ITEM>
+void OnSettingItem(int action, int key) {
+    const SSettingItem& item = setting_items[ITEM];
+    if (action == MENU_SELECT || action == MENU_SELECT_LEFT) {
+        int value = item.setting();
+        if (item.shown == SHOWN_WORDS) {
+            value = action == MENU_SELECT ? 1 : 0;
+        } else {
+            value += action == MENU_SELECT ? item.step : -item.step;
+        }
+        if (value < item.min) value = item.min;
+        if (value > item.max) value = item.max;
+        item.setting().SetClamped(value);
+        ChooseScanMethod(0);
+    }
+    ShowSettingValue(item, key);
+}
+
+// The pointer colours, in the order the Pointer Color item steps through them.
+constexpr plat::COLORREF pointer_colours[] = {0x000000, 0x777777, 0x00FFFF, 0x0000FF,
+                                              0x00CC00, 0xFF0000, 0xCC00CC, 0xDDDDDD};
+
+// The index of a colour in the pointer colours; 3 when it is not one of them.
+int PointerColourIndex(plat::COLORREF colour) {
+    for (int i = 0; i < int(std::size(pointer_colours)); ++i)
+        if (pointer_colours[i] == colour) return i;
+    return 3;
+}
+
+void OnPointerColour(int action, int) {
+    int index = PointerColourIndex(plat::COLORREF(int(status.HpColor)));
+    if (action == MENU_SELECT || action == MENU_SELECT_LEFT) {
+        index += action == MENU_SELECT ? 1 : -1;
+        index = index < 0 ? 0 : index > 7 ? 7 : index;
+        status.HpColor.SetClamped(int(pointer_colours[index]));
+        ChooseScanMethod(0);
+    }
+    FillScreenRect(379, 457, 421, 475, 0x000000);
+    FillScreenRect(380, 458, 420, 474,
+                   pointer_colours[PointerColourIndex(plat::COLORREF(int(status.HpColor)))]);
+}
+
+// The head tracker takes a while to settle on a new field of view: the technique is chosen again with the
+// head pointer stopped, under "Please Wait...".
+void SettleFieldOfView() {
+    ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
+    StopHeadPointer();
+    ChooseScanMethod(0);
+    DelayMs(FIELD_OF_VIEW_SETTLE_MS);
+}
+
+void OnFieldOfView(int action, int key) {
+    if (action == MENU_SELECT || action == MENU_SELECT_LEFT) {
+        const int value = status.FieldOfView + (action == MENU_SELECT ? 1 : -1);
+        if (value >= 0 && value <= 2 && value != status.FieldOfView) {
+            status.FieldOfView.SetClamped(value);
+            SettleFieldOfView();
+        }
+    }
+    DrawKeyValue(key, TXT[TXT_LOW + status.FieldOfView]);
+}
+
+void OnModifyScanPattern(int action, int) {
+    if (action == MENU_DRAW) return;
+    EditScanPattern(0);
+    RefreshMenuScreen();
+}
+
+void OnAccessOk(int action, int) {
+    if (action == MENU_DRAW) return;
+    in_menu = 0;
+}
+
+void OnAccessCancel(int action, int) {
+    if (action == MENU_DRAW) {
+        char name[160];
+        GetAccessMethodName(FindCurrentAccessMethod(), name, sizeof name);
+        const std::string text = std::string(TXT[980]) + name;
+        FillScreenRect(289, 146, 799, 237, KEY_AREA_GREY);
+        const size_t line_break = text.find('\n');
+        DrawSmallTextAt(299, 170, 0, KEY_AREA_GREY, text.substr(0, line_break).c_str(), 0, 0);
+        DrawSmallTextAt(299, 196, 0, KEY_AREA_GREY, text.substr(line_break + 1).c_str(), 0, 0);
+        return;
+    }
+    in_menu = 0;
+    const bool fieldOfViewChanged = status.FieldOfView != access_settings_backup.FieldOfView;
+    status.CopyFrom(access_settings_backup);
+    if (status.SelTech == 3 && fieldOfViewChanged) {
+        SettleFieldOfView();
+        return;
+    }
+    ChooseScanMethod(0);
+}
+
+void OnChooseMethod(int action, int) {
+    if (action == MENU_DRAW) {
+        if ((status.Locations == 2 || status.Locations == 4) && status.SelTech == 4)
+            status.SelTech.SetClamped(1);
+        return;
+    }
+    const int method = ChooseAccessMethod();
+    if (method < 0) return;
+    ApplyAccessMethod(method);
+    ChooseScanMethod(0);
+    ShowAccessMethodMenu();
+}
+
+constexpr MenuItem Numeric(MenuHandler handler, int title, uint8_t key) {
+    return MenuItem{handler, title, 2, key, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0};
+}
+constexpr MenuItem Words(MenuHandler handler, int title, uint8_t key, int off = TXT_OFF, int on = TXT_ON) {
+    return MenuItem{handler, title, 2, key, SM_MENU_KEY, off, on, 0, 0, 0, 0};
+}
+constexpr MenuItem CHOOSE = {OnChooseMethod, -1, 1, 0x00, KEYTYPE_WIDE, 981, 0, 0, 0, 0, 0};
+constexpr MenuItem MODIFY_PATTERN = {
+    OnModifyScanPattern, -1, 1, 0x16, KEYTYPE_WIDE, TXT_MODIFY_SCAN_PATTERN, 0, 0, 0, 0, 0};
+constexpr MenuItem OK_ITEM = {OnAccessOk, -1, 1, 0x48, KEYTYPE_BUTTON, TXT_OK, 0, 0, 0, 0, 0};
+constexpr MenuItem CANCEL_ITEM = {OnAccessCancel, -1, 1, 0x47, KEYTYPE_BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0};
+
+const MenuItem page_a[] = {
+    CHOOSE,
+    Numeric(OnSettingItem<SPEED>, 65, 0x10),
+    Numeric(OnSettingItem<ACC>, 66, 0x20),
+    Numeric(OnSettingItem<RELEASE>, 783, 0x30),
+    Numeric(OnSettingItem<REPEAT>, 82, 0x40),
+    Words(OnSettingItem<PRED_SEL>, 81, 0x13),
+    Numeric(OnSettingItem<DELAY>, 69, 0x23),
+    Words(OnSettingItem<RESTART>, 68, 0x33),
+    Numeric(OnSettingItem<RESCANS>, 75, 0x43),
+    MODIFY_PATTERN,
+    Words(OnSettingItem<SCREEN_SWITCH>, 837, 0x26),
+    OK_ITEM,
+    CANCEL_ITEM,
+};
+const MenuItem page_b[] = {
+    CHOOSE,
+    Numeric(OnSettingItem<SPEED>, 65, 0x10),
+    Numeric(OnSettingItem<ACC>, 66, 0x20),
+    Numeric(OnSettingItem<RELEASE>, 783, 0x30),
+    Numeric(OnSettingItem<REPEAT>, 82, 0x40),
+    Words(OnSettingItem<PRED_SEL>, 81, 0x13),
+    Words(OnSettingItem<RESTART>, 68, 0x23),
+    Words(OnSettingItem<SCREEN_SWITCH>, 837, 0x33),
+    MODIFY_PATTERN,
+    OK_ITEM,
+    CANCEL_ITEM,
+};
+const MenuItem page_c[] = {
+    CHOOSE,
+    Numeric(OnSettingItem<ACC>, 66, 0x10),
+    Numeric(OnSettingItem<RELEASE>, 783, 0x20),
+    Numeric(OnSettingItem<REPEAT>, 82, 0x30),
+    Words(OnSettingItem<PRED_SEL>, 81, 0x13),
+    Words(OnSettingItem<RESTART>, 68, 0x23),
+    Numeric(OnSettingItem<CANCEL_TIME>, 986, 0x33),
+    MODIFY_PATTERN,
+    OK_ITEM,
+    CANCEL_ITEM,
+};
+const MenuItem page_d[] = {
+    CHOOSE,
+    Numeric(OnSettingItem<SPEED>, 65, 0x10),
+    Numeric(OnSettingItem<ACC>, 66, 0x20),
+    Numeric(OnSettingItem<RELEASE>, 783, 0x30),
+    Numeric(OnSettingItem<REPEAT>, 82, 0x40),
+    Words(OnSettingItem<PRED_SEL>, 81, 0x13),
+    Words(OnSettingItem<RESTART>, 68, 0x23),
+    Numeric(OnSettingItem<CANCEL_TIME>, 986, 0x33),
+    MODIFY_PATTERN,
+    OK_ITEM,
+    CANCEL_ITEM,
+};
+const MenuItem page_e[] = {
+    CHOOSE,
+    Numeric(OnSettingItem<SPEED>, 65, 0x10),
+    Numeric(OnSettingItem<ACC>, 66, 0x20),
+    Numeric(OnSettingItem<RELEASE>, 783, 0x30),
+    Numeric(OnSettingItem<REPEAT>, 82, 0x40),
+    Words(OnSettingItem<PRED_SEL>, 81, 0x13),
+    Numeric(OnSettingItem<DELAY>, 69, 0x23),
+    Words(OnSettingItem<MANUAL>, 70, 0x33, TXT_AUTO, TXT_MANUAL),
+    OK_ITEM,
+    CANCEL_ITEM,
+};
+const MenuItem page_f[] = {
+    CHOOSE,
+    Numeric(OnSettingItem<SPEED>, 65, 0x10),
+    Numeric(OnSettingItem<ACC>, 66, 0x20),
+    Numeric(OnSettingItem<RELEASE>, 783, 0x30),
+    Numeric(OnSettingItem<REPEAT>, 82, 0x40),
+    Words(OnSettingItem<PRED_SEL>, 81, 0x13),
+    Words(OnSettingItem<MANUAL>, 70, 0x23, TXT_AUTO, TXT_MANUAL),
+    Numeric(OnSettingItem<DELAY>, 69, 0x33),
+    Numeric(OnSettingItem<RESCANS>, 75, 0x43),
+    OK_ITEM,
+    CANCEL_ITEM,
+};
+const MenuItem page_g[] = {
+    CHOOSE,
+    Numeric(OnSettingItem<ACC_HP>, 66, 0x10),
+    Numeric(OnSettingItem<HORIZ>, 781, 0x20),
+    Numeric(OnSettingItem<VERT>, 782, 0x30),
+    Numeric(OnSettingItem<REPEAT>, 82, 0x40),
+    Words(OnSettingItem<PRED_SEL>, 81, 0x13),
+    Words(OnSettingItem<MANUAL>, 70, 0x23, TXT_AUTO, TXT_MANUAL),
+    Numeric(OnPointerColour, TXT_POINTER_COLOUR, 0x33),
+    Words(OnSettingItem<HP_USER_KEYS>, 829, 0x43),
+    Numeric(OnSettingItem<AVERAGING>, 780, 0x16),
+    Words(OnSettingItem<HIGHLIGHT>, 853, 0x26),
+    OK_ITEM,
+    CANCEL_ITEM,
+    Numeric(OnFieldOfView, TXT_FIELD_OF_VIEW, 0x36),
+};
+const MenuItem page_h[] = {
+    CHOOSE,
+    Numeric(OnSettingItem<ACC>, 66, 0x10),
+    Numeric(OnSettingItem<RELEASE>, 783, 0x20),
+    Words(OnSettingItem<KEY_RELEASE_ITEM>, 789, 0x30, TXT_PUSHED, TXT_RELEASED),
+    Numeric(OnSettingItem<REPEAT>, 82, 0x40),
+    Words(OnSettingItem<PRED_SEL>, 81, 0x13),
+    OK_ITEM,
+    CANCEL_ITEM,
+};
+
+// ---- The chooser ----
+
+int chooser_result = -1;
+int chooser_first = 0;  // the method of the list's first key
+std::vector<MenuItem> chooser_items;
+
+void OnChooserCancel(int action, int) {
+    if (action == MENU_DRAW) return;
+    chooser_result = -1;
+    in_menu = 0;
+}
+
+template <int SLOT>
+void OnMethodKey(int action, int key) {
+    const int method = chooser_first + SLOT;
+    if (action == MENU_DRAW) {
+        char name[160];
+        GetAccessMethodName(method, name, sizeof name);
+        DrawKeyText(key, KEYTYPE_BUTTON, name, 1, 0, 0);
+        return;
+    }
+    chooser_result = method;
+    in_menu = 0;
+}
+
+const MenuHandler method_key_handlers[] = {
+    OnMethodKey<0>, OnMethodKey<1>, OnMethodKey<2>, OnMethodKey<3>, OnMethodKey<4>,  OnMethodKey<5>,
+    OnMethodKey<6>, OnMethodKey<7>, OnMethodKey<8>, OnMethodKey<9>, OnMethodKey<10>, OnMethodKey<11>,
+};
+
+int ShowMethodList(int first, const std::vector<uint8_t>& keys, bool bMore);
+
+void OnMoreMethods(int action, int) {
+    if (action == MENU_DRAW) return;
+    chooser_result = -2;
+    in_menu = 0;
+}
+
+// A list of method keys; -2 when "More Items" was chosen.
+int ShowMethodList(int first, const std::vector<uint8_t>& keys, bool bMore) {
+    MenuStateSaver saver;
+    saver.Save(1);
+    chooser_first = first;
+    chooser_items.clear();
+    for (size_t i = 0; i < keys.size(); ++i)
+        chooser_items.push_back(
+            MenuItem{method_key_handlers[i], -1, 1, keys[i], KEYTYPE_BUTTON, -1, 0, 0, 0, 0, 0});
+    if (bMore)
+        chooser_items.push_back(
+            MenuItem{OnMoreMethods, -1, 1, 0x46, KEYTYPE_BUTTON, TXT_MORE_ITEMS, 0, 0, 0, 0, 0});
+    chooser_items.push_back(
+        MenuItem{OnChooserCancel, -1, 1, 0x48, KEYTYPE_BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0});
+    const MenuHeader header{0, chooser_items.data()};
+    chooser_result = -1;
+    RunMenuById(&header, int(chooser_items.size()), 0, 0, 1, 0);
+    return chooser_result;
+}
+
+int kind_choice = -1;
+template <int KIND>
+void OnKindItem(int action, int) {
+    if (action == MENU_DRAW) return;
+    kind_choice = KIND;
+    in_menu = 0;
+}
+const MenuItem kind_items[] = {
+    {OnKindItem<0>, -1, 1, 0x03, KEYTYPE_WIDE, 702, 0, 0, 0, 0, 0},
+    {OnKindItem<1>, -1, 1, 0x13, KEYTYPE_WIDE, 703, 0, 0, 0, 0, 0},
+    {OnKindItem<2>, -1, 1, 0x23, KEYTYPE_WIDE, 704, 0, 0, 0, 0, 0},
+    {OnKindItem<3>, -1, 1, 0x33, KEYTYPE_WIDE, 985, 0, 0, 0, 0, 0},
+    {OnKindItem<-1>, -1, 1, 0x48, KEYTYPE_BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+
+}  // namespace
+
+char GetAccessSettingsPage() {
+    switch (int(status.SelTech)) {
+        case 1:
+            return status.ScanType == 2 ? 'B' : 'A';
+        case 2:
+            return status.ScanMode1 ? 'E' : status.ScanType == 1 ? 'D' : 'C';
+        case 4:
+            return 'F';
+        case 3:
+            return 'G';
+        default:
+            return 'H';
+    }
+}
+
+int ChooseAccessMethod() {
+    kind_choice = -1;
+    {
+        MenuStateSaver saver;
+        saver.Save(1);
+        const MenuHeader header{0, kind_items};
+        RunMenuById(&header, int(std::size(kind_items)), 0, 0, 1, 0);
+    }
+    switch (kind_choice) {
+        case 0:
+            return 0;
+        case 1: {
+            for (;;) {
+                int result = ShowMethodList(
+                    1, {0x00, 0x10, 0x20, 0x30, 0x03, 0x13, 0x23, 0x33, 0x06, 0x16, 0x26, 0x36}, true);
+                if (result != -2) return result;
+                result = ShowMethodList(13, {0x00, 0x10, 0x20, 0x30, 0x03, 0x13, 0x23}, true);
+                if (result != -2) return result;
+            }
+        }
+        case 2:
+            return ShowMethodList(
+                20, {0x00, 0x10, 0x20, 0x30, 0x40, 0x03, 0x13, 0x23, 0x33, 0x43, 0x06, 0x16}, false);
+        case 3:
+            return ShowMethodList(32, {0x03, 0x13, 0x23}, false);
+        default:
+            return -1;
+    }
+}
+
+void ShowAccessMethodMenu() {
+    if (status.SelTech != 1 && status.SelTech != 2 && status.SelTech != 3 && status.SelTech != 4)
+        status.SelTech.SetClamped(0);
+    if (status.SelTech == 4 && (status.Locations == 2 || status.Locations == 4)) status.SelTech.SetClamped(1);
+    if (!in_menu) access_settings_backup.CopyFrom(status);
+    const MenuItem* items = page_h;
+    int count = int(std::size(page_h));
+    switch (GetAccessSettingsPage()) {
+        case 'A':
+            items = page_a, count = int(std::size(page_a));
+            break;
+        case 'B':
+            items = page_b, count = int(std::size(page_b));
+            break;
+        case 'C':
+            items = page_c, count = int(std::size(page_c));
+            break;
+        case 'D':
+            items = page_d, count = int(std::size(page_d));
+            break;
+        case 'E':
+            items = page_e, count = int(std::size(page_e));
+            break;
+        case 'F':
+            items = page_f, count = int(std::size(page_f));
+            break;
+        case 'G':
+            // Field of View (the last item) belongs to the internal tracker only.
+            items = page_g, count = int(std::size(page_g)) - (status.Tracker ? 0 : 1);
+            break;
+        default:
+            break;
+    }
+    static MenuHeader header{0, nullptr};
+    header.menu_ptr = items;
+    if (in_menu) {
+        // The chooser picked a method: its page replaces the current one.
+        menutab = &header;
+        menuitems = count;
+        RefreshMenuScreen();
+        return;
+    }
+    RunMenu(&header, count, JoinPromptsById(78, 98), 1, 1, 0);
+}

@@ -1,0 +1,216 @@
+// Head pointers and dwell selection: the one position path of every pointer source, and the dwell timer
+// that selects the key the pointer rests on.
+//
+// Pointer positions come from the PC mouse over the device window (FeedPointerPosition), a serial trackball
+// (three-byte relative packets, FeedTrackballBytes), a serial head tracker (five-byte absolute packets,
+// FeedTrackerBytes) and the serial-keys unit (FeedSerialKeysPointerSample). The path smooths the position,
+// finds the key under it, moves the pointer frame to that key and feeds the dwell counters; with Selection
+// Type AUTO (status.Manual 0) a key the pointer rests on for the acceptance time (status.AccTimeHp) is
+// pressed and released as a touch would.
+//
+//     SetPointerHooks(hooks);         // once: the window side (hit test of the key grid, press look, keys)
+//     InitHeadPointerDwell();         // at start-up: the dwell timer
+//     StartHeadPointer();             // the pointer technique was chosen: the dwell timer runs
+//     FeedPointerPosition(x, y);      // the window procedure, for every mouse move
+//     StopHeadPointer();              // another technique
+//
+// The reader threads of the serial devices and the main thread feed the path; a guard makes a second
+// concurrent sample return without effect. The dwell tick runs on the timer thread. The decisions (smoothing,
+// packet decoding, tracker conversion, dwell) are pure classes below, tested on their own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/commport.h"
+
+// 1 while the head pointer is the pointer input (between StartHeadPointer and StopHeadPointer).
+extern int head_pointer_active;
+
+// What the path needs of the window side; the device loop installs it at start-up. Any member may be null.
+struct PointerHooks {
+    // The key under a point of the key area (y 146 and below) outside menus: the keyboard screen's touch
+    // button with bTouchButton, else the grid location; -1 none.
+    int (*key_at_point)(int x, int y, int bTouchButton) = nullptr;
+    // Shows the key under (x, y) pressed (bPressed 1) or ends the press look (0).
+    void (*press_look)(int x, int y, int bPressed) = nullptr;
+    // Posts a key code to the key queue (KEY_RELEASE marks a release).
+    int (*post_key)(int code) = nullptr;
+    // Stops the key-repeat timer.
+    void (*stop_key_repeat)() = nullptr;
+    // Puts the pointer frame on a key code (prediction choice, user key, 127 the text strip, a location or
+    // menu item below 216); -1 removes it.
+    void (*frame)(int key) = nullptr;
+    // True while a memory transfer runs (the dwell tick then only re-arms itself).
+    bool (*bTransferRunning)() = nullptr;
+};
+void SetPointerHooks(const PointerHooks& hooks);
+
+// Creates the dwell timer and resets the dwell state (device start-up, on a fresh timer table).
+void InitHeadPointerDwell();
+// The pointer technique was chosen: clears the dwell counters and runs the dwell timer.
+void StartHeadPointer();
+// Any other technique (or Field of View changes, Cancel): the dwell timer stops.
+void StopHeadPointer();
+// Clears the pointer samples, the smoothing state and the dwell counters.
+void ClearPointerSamples();
+// The PC mouse at (x, y) on the device screen: user activity, then the path (unsmoothed).
+void FeedPointerPosition(int x, int y);
+// One pointer sample of the serial-keys unit (two unsigned 16-bit values).
+void FeedSerialKeysPointerSample(unsigned x, unsigned y);
+// Bytes read from the trackball's or the tracker's port; every complete packet feeds the path.
+void FeedTrackballBytes(const uint8_t* bytes, size_t count);
+void FeedTrackerBytes(const uint8_t* bytes, size_t count);
+
+// The serial head pointers: their reader threads run from the port's opening to its closing and feed the
+// path with every byte they receive. The tracker is first given 6 seconds to start, then its field of view
+// (status.FieldOfView) and 'A' to start sending.
+class CTrackball : public CCommPort {
+public:
+    ~CTrackball() override;
+
+protected:
+    void Run() override;
+};
+class CTracker : public CCommPort {
+public:
+    static constexpr uint32_t START_WAIT_MS = 6000;
+    ~CTracker() override;
+
+protected:
+    void Run() override;
+};
+// The key under the pointer now (-1 none), for the manual selection of the pointer technique.
+int GetPointerKey();
+// The pointer position the path ended at last (not clamped).
+void GetPointerPosition(int* x, int* y);
+
+// CC-HP-MODE-ON: CC-HP mode on, and the tracker's current position becomes the centre (400, 300).
+void SetCCHPModeOn();
+// CC-HP-MODE-OFF.
+void SetCCHPModeOff();
+// DISABLE-HEADPTR: head-pointer input is ignored while message box 742 is up.
+void ShowDisableHeadPointerBox();
+
+void RegisterHeadPointerFunctions();
+
+// ---- The decisions of the path, free of side effects ----
+
+// The settings the smoothing reads.
+struct PointerAdjust {
+    int horiz = 5;      // status.HorizAdjust 0..10
+    int vert = 5;       // status.VertAdjust 0..10
+    int averaging = 1;  // status.Averaging 0..5
+};
+
+// Smoothing of pointer samples. Positions stay within -150..950 by -100..700 (relative sources); the key
+// under the pointer is looked up at the position clamped to the 800 x 600 screen.
+class CPointerSmoother {
+public:
+    void Clear();
+    // An absolute sample (tracker, serial keys): averaged with the two samples before it when close to them,
+    // then held in a hysteresis window per axis so small jitter does not move the pointer.
+    void Absolute(int x, int y, const PointerAdjust& adjust);
+    // A relative move (trackball), scaled by the gain of the adjust setting.
+    void RelativeScaled(int dx, int dy, const PointerAdjust& adjust);
+    // A position taken as it is (PC mouse).
+    void Place(int x, int y);
+    int X() const { return m_x; }
+    int Y() const { return m_y; }
+
+private:
+    struct Axis {
+        int prev1 = 0, prev2 = 0;
+        int low = 0;
+        bool seeded = false;
+    };
+    static int Smooth(Axis& axis, int value, int bound, int width);
+    Axis m_ax, m_ay;
+    int m_x = 400;
+    int m_y = 300;
+};
+
+// One trackball packet (three-byte serial mouse protocol): a relative move and the button.
+struct TrackballPacket {
+    int dx;
+    int dy;
+    int bButton;
+};
+// Trackball bytes to packets: a byte with bit 6 set starts a packet, the third byte completes it; a byte
+// that cannot start a packet is dropped.
+class CTrackballDecoder {
+public:
+    bool Feed(uint8_t byte, TrackballPacket* packet);
+
+private:
+    uint8_t m_bytes[3] = {};
+    int m_count = 0;
+};
+
+// One tracker packet: the raw head angles.
+struct TrackerPacket {
+    int x;  // 0 .. 0x1FFFF
+    int y;  // 0 .. 0xFFFF
+};
+// Tracker bytes to packets: a byte with bit 7 set starts a packet (even in the middle of one), the fifth
+// byte completes it; bytes after a complete packet until the next start are dropped.
+class CTrackerDecoder {
+public:
+    bool Feed(uint8_t byte, TrackerPacket* packet);
+
+private:
+    uint8_t m_bytes[5] = {};
+    int m_count = 0;
+};
+
+// The screen position of raw tracker angles (before offsets), for the adjust settings 0..10.
+int TrackerScreenX(int raw_x, int horiz);
+int TrackerScreenY(int raw_y, int vert);
+
+// The offsets that keep the tracker's picture of the head on the screen: moving the head beyond an edge
+// pushes the offset, so turning back moves the pointer at once.
+class CTrackerOffsets {
+public:
+    // Adds the offsets to a converted position and keeps it within -150..950 by -100..700.
+    void Apply(int* x, int* y);
+    // Centres: the converted position (x, y) becomes (400, 300).
+    void Centre(int x, int y);
+    int XOffset() const { return m_x; }
+    int YOffset() const { return m_y; }
+
+private:
+    int m_x = 0;
+    int m_y = 0;
+};
+
+// The serial-keys unit's pointer sample in screen pixels.
+int SerialKeysScreenX(unsigned x, int horiz);
+int SerialKeysScreenY(unsigned y, int vert);
+
+// The dwell counters (one per key code 0..245) and what one dwell tick decides.
+constexpr int DWELL_KEYS = 246;
+struct DwellTickResult {
+    int release_key = -1;  // the owed release of the last dwell-selected key
+    int select_key = -1;   // the key to select now
+    bool stop_repeat = false;
+    bool remove_frame = false;
+};
+class CDwell {
+public:
+    void Clear();
+    // A new absolute sample arrived (0), or the source is relative (-1).
+    void SetAbsoluteAge(int ticks) { m_ticks_since_absolute = ticks; }
+    // One tick: key_under the key under the pointer (-1 none), bAuto Selection Type AUTO, bBusy a selection
+    // still running, threshold_units the acceptance time, bReleaseOwed the last key still waits for its
+    // release.
+    DwellTickResult Tick(int key_under, bool bAuto, bool bBusy, int threshold_units, bool bReleaseOwed);
+    // The key was selected: it becomes the last dwell-selected key and every counter is cleared.
+    void Selected(int key);
+    int LastKey() const { return m_last_key; }
+    int Counter(int key) const { return key >= 0 && key < DWELL_KEYS ? m_counters[key] : 0; }
+
+private:
+    int m_counters[DWELL_KEYS] = {};
+    int m_last_key = -1;
+    int m_ticks_since_absolute = -1;
+};

@@ -1,0 +1,611 @@
+// Mouse emulation: the mouse function table, the command texts and continuous movement.
+#include "access/mouse.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/Settings.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/io.h"
+#include "base/msgtext.h"
+#include "base/timers.h"
+#include "base/txt.h"
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "platform/msgpump.h"
+#include "screen/display.h"
+#include "screen/fonts.h"
+#include "vocab/store.h"
+
+int mouse_emulation_active = 0;
+
+namespace {
+
+constexpr char ESC = 27;
+constexpr int MOUSE_GO_PERIOD_UNITS = 12;
+constexpr int CALIBRATE_TEXT_ID = 1770;
+
+// Row order of the settings rows (32..55).
+enum SettingRow {
+    ULEFT = 32,
+    UCENTER,
+    URIGHT,
+    MLEFT,
+    CENTER,
+    MRIGHT,
+    LLEFT,
+    LCENTER,
+    LRIGHT,
+    DOWN1,
+    DOWN3,
+    LEFT1,
+    RIGHT1,
+    UP1,
+    COMPMENU1,
+    NUDGEL = COMPMENU1 + 8,
+    NUDGER,
+};
+
+constexpr MouseFunction MOUSE_FUNCTION_TABLE[MOUSE_FUNCTIONS] = {
+    {"LRGUP", 1719},    {"LRGU&R1", 1720},  {"LRGU&R2", 1721},  {"LRGU&R3", 1722},  {"LRGRIGHT", 1723},
+    {"LRGD&R1", 1724},  {"LRGD&R3", 1725},  {"LRGD&R2", 1726},  {"LRGDOWN", 1727},  {"LRGD&L3", 1728},
+    {"LRGD&L2", 1729},  {"LRGD&L1", 1730},  {"LRGLEFT", 1731},  {"LRGU&L3", 1732},  {"LRGU&L1", 1733},
+    {"LRGU&L2", 1734},  {"SMUP", 1735},     {"SMU&R", 1736},    {"SMRIGHT", 1737},  {"SMD&R", 1738},
+    {"SMDOWN", 1739},   {"SMD&L", 1740},    {"SMLEFT", 1741},   {"SMU&L", 1742},    {"SMUP", 1798},
+    {"SMU&R", 1799},    {"SMRIGHT", 1800},  {"SMD&R", 1801},    {"SMDOWN", 1802},   {"SMD&L", 1803},
+    {"SMLEFT", 1804},   {"SMU&L", 1805},    {"ULEFT", 1743},    {"UCENTER", 1744},  {"URIGHT", 1745},
+    {"MLEFT", 1746},    {"CENTER", 1747},   {"MRIGHT", 1748},   {"LLEFT", 1749},    {"LCENTER", 1750},
+    {"LRIGHT", 1751},   {"DOWN1", 1752},    {"DOWN3", 1753},    {"LEFT1", 1754},    {"RIGHT1", 1755},
+    {"UP1", 1756},      {"COMPMENU", 1757}, {"COMPMENU", 1758}, {"COMPMENU", 1759}, {"COMPMENU", 1760},
+    {"COMPMENU", 1761}, {"COMPMENU", 1762}, {"COMPMENU", 1763}, {"COMPMENU", 1764}, {"NUDGEL", 1775},
+    {"NUDGER", 1776},
+};
+
+// The step of each movement row: {dx, dy} for remote type 0, then for remote type 1.
+struct MoveStep {
+    int dx0, dy0, dx1, dy1;
+};
+constexpr MoveStep MOVE_STEPS[MOUSE_MOVEMENTS] = {
+    {0, -81, 0, -270}, {31, -74, 104, -249},   {57, -57, 190, -190},   {74, -31, 249, -104},
+    {81, 0, 270, 0},   {74, 31, 249, 104},     {57, 57, 190, 190},     {31, 74, 104, 249},
+    {0, 81, 0, 270},   {-31, 74, -104, 249},   {-57, 57, -190, 190},   {-74, 31, -249, 104},
+    {-81, 0, -270, 0}, {-74, -31, -249, -104}, {-57, -57, -190, -190}, {-31, -74, -104, -249},
+    {0, -11, 0, -36},  {8, -8, 26, -26},       {11, 0, 36, 0},         {8, 8, 26, 26},
+    {0, 11, 0, 36},    {-8, 8, -26, 26},       {-11, 0, -36, 0},       {-8, -8, -26, -26},
+    {0, -1, 0, -4},    {1, -1, 4, -4},         {1, 0, 4, 0},           {1, 1, 4, 4},
+    {0, 1, 0, 4},      {-1, 1, -4, 4},         {-1, 0, -4, 0},         {-1, -1, -4, -4},
+};
+
+struct GoDirection {
+    int x_step;
+    int y_step;
+    const char* name;
+};
+constexpr GoDirection MOUSEGO_TABLE[MOUSEGO_DIRS] = {
+    {0, -1, "up"},  {1, -1, "upright"},  {1, 0, "right"}, {1, 1, "downright"},
+    {0, 1, "down"}, {-1, 1, "downleft"}, {-1, 0, "left"}, {-1, -1, "upleft"},
+};
+
+constexpr const char* BUTTON_ACTIONS[4] = {"moulock", "mourel", "click", "dblclick"};
+constexpr int COMPMENU_X[8] = {62, 150, 280, 420, 542, 700, 843, 1715};
+
+MouseOutputHook output_hook = nullptr;
+int mouse_go_timer = -1;
+int mouse_go_x = 0;
+int mouse_go_y = 0;
+
+bool bTestMode() {
+    return test_mode == RANDOM_KEYS_TEST;
+}
+
+bool bLocalOutput() {
+    return status.OutMethod == 1 || status.OutMethod == 2;
+}
+
+void Send(const std::string& text) {
+    if (output_hook) output_hook(text.c_str());
+}
+
+std::string Format(const char* format, int a, int b) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, ESC, a, b);
+    return text;
+}
+
+void StopMouseGoTimer() {
+    plat::CScopedLock lock(timer_cs);
+    if (mouse_go_timer >= 0) FreeTimer(&mouse_go_timer);
+}
+
+// Timer thread: one step of continuous movement, as long as the output method still moves this PC.
+void MouseGoTick() {
+    if (!bLocalOutput()) {
+        FreeTimer(&mouse_go_timer);
+        return;
+    }
+    if (!bTestMode()) {
+        const intptr_t lParam = intptr_t((uint32_t(uint16_t(mouse_go_y)) << 16) | uint16_t(mouse_go_x));
+        plat::PostWindowMessage(WM_MOUSE_STEP, 0, lParam);
+    }
+    RestartTimer(mouse_go_timer);
+}
+
+int RemoteWidth() {
+    return status.RemoteType ? status.MACwidth : status.IBMwidth;
+}
+
+int RemoteHeight() {
+    return status.RemoteType ? status.MACheight : status.IBMheight;
+}
+
+void GotoScreenPlace(int row) {
+    const int w = RemoteWidth();
+    const int h = RemoteHeight();
+    const int place = row - ULEFT;
+    const int xs[3] = {int(w * 0.025), w / 2, int(w * 0.965)};
+    const int ys[3] = {h / 10, h / 2, int(h * 0.97)};
+    SendMouseGoto(xs[place % 3], ys[place / 3]);
+}
+
+void SendKeyboardOrMove(int row) {
+    static constexpr const char* KEYS[5] = {"%cdown.", "%cdown.%cdown.%cdown.", "%cleft.", "%cright.",
+                                            "%cup."};
+    static constexpr int MOVES[5][2] = {{0, 45}, {0, 135}, {-90, 0}, {90, 0}, {0, -45}};
+    const int which = row - DOWN1;
+    if (status.RemoteType) {
+        SendMouseMove(MOVES[which][0], MOVES[which][1]);
+        return;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, KEYS[which], ESC, ESC, ESC);
+    Send(text);
+}
+
+void OpenComputerMenu(int menu) {
+    char text[160];
+    if (status.RemoteType) {
+        std::snprintf(text, sizeof text,
+                      "%c,goto,+0,+0.%c,moureset.%c,goto,+%d,+25.%c,moulock.%c,move,+0,+45.", ESC, ESC, ESC,
+                      COMPMENU_X[menu], ESC, ESC);
+        Send(text);
+        return;
+    }
+    std::snprintf(text, sizeof text, "%cesc.%cesc.%calt.%cup.", ESC, ESC, ESC, ESC);
+    std::string commands = text;
+    for (int i = 0; i < menu; ++i)
+        commands += std::string(1, ESC) + "right.";
+    Send(commands);
+}
+
+void Nudge(int sign) {
+    if (!status.RemoteType) return;
+    SendMouseMove(0, -70);
+    SendMouseMove(sign * (RemoteWidth() / 30), 0);
+    SendMouseMove(0, 70);
+}
+
+void RunMouseSetting(int row) {
+    if (RemoteWidth() == 0 || RemoteHeight() == 0) {
+        ErrorBeep(1);
+        DeviceMessageBoxById(MSGBOX_OK, CALIBRATE_TEXT_ID);
+        return;
+    }
+    StopMouseGoTimer();
+    if (row <= LRIGHT) {
+        GotoScreenPlace(row);
+    } else if (row <= UP1) {
+        SendKeyboardOrMove(row);
+    } else if (row < NUDGEL) {
+        OpenComputerMenu(row - COMPMENU1);
+    } else {
+        Nudge(row == NUDGEL ? -1 : 1);
+    }
+}
+
+// The argument byte of a stored function: 1..count, or 0 when it is out of range.
+int ArgumentIndex(int count) {
+    const int n = uint8_t(fn_par[0]);
+    return n >= 1 && n <= count ? n : 0;
+}
+
+int RunMouseMoveFunction(int, int bExecute) {
+    const int n = ArgumentIndex(MOUSE_MOVEMENTS);
+    if (!bExecute || n == 0) return n != 0;
+    RunMouseFunction(n - 1);
+    return 1;
+}
+
+int RunMouseSetFunction(int, int bExecute) {
+    const int n = ArgumentIndex(MOUSE_SETTINGS);
+    if (!bExecute || n == 0) return n != 0;
+    RunMouseFunction(MOUSE_MOVEMENTS - 1 + n);
+    return 1;
+}
+
+int RunMouseButtonFunction(int, int bExecute) {
+    if (bExecute) SendMouseButton(uint8_t(fn_par[0]) - 1);
+    return 1;
+}
+
+int RunMouseGoFunction(int, int bExecute) {
+    if (bExecute) MouseGo(uint8_t(fn_par[0]) - 1, uint8_t(fn_par[1]));
+    return 1;
+}
+
+int RunMouseStopFunction(int, int bExecute) {
+    if (bExecute) MouseStop();
+    return 1;
+}
+
+}  // namespace
+
+const MouseFunction& GetMouseFunction(int row) {
+    return MOUSE_FUNCTION_TABLE[row >= 0 && row < MOUSE_FUNCTIONS ? row : 0];
+}
+
+void SetMouseOutputHook(MouseOutputHook hook) {
+    output_hook = hook;
+}
+
+void SendMouseMove(int dx, int dy) {
+    if (bTestMode()) return;
+    Send(Format("%c,move,%+d,%+d.", dx, dy));
+}
+
+void SendMouseGoto(int x, int y) {
+    if (bTestMode()) return;
+    StopMouseGoTimer();
+    Send(Format("%c,goto,%+d,%+d.", x, y));
+}
+
+void SendMouseButton(int action) {
+    const bool in_range = ZEPH_ASSERT(action >= 0) && ZEPH_ASSERT(action < MOUSE_BUTTON_CMDS);
+    if (!in_range || bTestMode()) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%c,%s,%s.", ESC, BUTTON_ACTIONS[action & 3],
+                  action & 4 ? "right" : "left");
+    Send(text);
+}
+
+void MouseGo(int direction, int speed) {
+    if (bTestMode()) return;
+    if (!ZEPH_ASSERT(direction < MOUSEGO_DIRS && direction >= 0)) direction = 1;
+    const GoDirection& dir = MOUSEGO_TABLE[direction];
+    if (!bLocalOutput()) {
+        char text[48];
+        std::snprintf(text, sizeof text, "\033,mougo,%s,%d", dir.name, speed);
+        Send(std::string(text) + ".");
+        return;
+    }
+    plat::CScopedLock lock(timer_cs);
+    mouse_go_x = speed * dir.x_step;
+    mouse_go_y = speed * dir.y_step;
+    if (AllocTimerOnce(&mouse_go_timer) < 0) return;
+    InitTimer(mouse_go_timer, MOUSE_GO_PERIOD_UNITS, MouseGoTick);
+    RestartTimer(mouse_go_timer);
+}
+
+void MouseStop() {
+    if (bLocalOutput()) {
+        StopMouseGoTimer();
+        return;
+    }
+    Send("\33,moustop.");
+}
+
+void RunMouseFunction(int row) {
+    if (row < 0 || row >= MOUSE_FUNCTIONS) return;
+    if (row >= MOUSE_MOVEMENTS) {
+        RunMouseSetting(row);
+        return;
+    }
+    StopMouseGoTimer();
+    const MoveStep& step = MOVE_STEPS[row];
+    if (status.RemoteType) {
+        SendMouseMove(step.dx1, step.dy1);
+    } else {
+        SendMouseMove(step.dx0, step.dy0);
+    }
+}
+
+bool bMouseGoRunning() {
+    plat::CScopedLock lock(timer_cs);
+    return mouse_go_timer >= 0;
+}
+
+void ForgetMouseGoTimer() {
+    mouse_go_timer = -1;
+}
+
+namespace {
+
+constexpr int KEY = 1;     // the standard key face
+constexpr int BUTTON = 9;  // the face of OK, Cancel and Restart
+constexpr int WIDE = 11;   // a triple-width key
+constexpr int CANCEL_KEY = 0x48;
+constexpr int NUDGE_TITLE_KEY = 0x17;  // the middle key of the nudges' top row
+constexpr int MAX_MOUSE_SPEED = 10;
+
+// The key position of each movement row 0..31 in the movement chooser: large moves on the outer ring,
+// small moves inside, nudges on the right.
+constexpr uint8_t MOVEMENT_KEYS[MOUSE_MOVEMENTS] = {
+    0x02, 0x03, 0x04, 0x14, 0x24, 0x34, 0x44, 0x43,  // LRGUP .. LRGDOWN, clockwise
+    0x42, 0x41, 0x40, 0x30, 0x20, 0x10, 0x00, 0x01,  // LRGD&L3 .. LRGU&L2
+    0x12, 0x13, 0x23, 0x33, 0x32, 0x31, 0x21, 0x11,  // the small moves from up, clockwise
+    0x17, 0x18, 0x28, 0x38, 0x37, 0x36, 0x26, 0x16,  // the nudges from up, clockwise
+};
+// The key position of each settings row 32..55 in the settings chooser.
+constexpr uint8_t SETTING_KEYS[MOUSE_SETTINGS] = {
+    0x00, 0x01, 0x02, 0x10, 0x11, 0x12, 0x20, 0x21, 0x22,  // the nine screen places
+    0x26, 0x27, 0x23, 0x24, 0x25,                          // DOWN1, DOWN3, LEFT1, RIGHT1, UP1
+    0x04, 0x05, 0x06, 0x07, 0x14, 0x15, 0x16, 0x17,        // computer menus 1..8
+    0x03, 0x13,                                            // NUDGEL, NUDGER
+};
+// The direction keys 0 (up) .. 7 (up-left) around the empty centre of a 3 x 3 block.
+constexpr uint8_t DIRECTION_KEYS[MOUSEGO_DIRS] = {0x15, 0x16, 0x26, 0x36, 0x35, 0x34, 0x24, 0x14};
+constexpr int DIRECTION_TEXT = 1808;      // "Up" .. "Up Lt"
+constexpr int BUTTON_ACTION_TEXT = 1777;  // "Left Down", "BTTNDOWN", ... a label and a name per action
+constexpr int NUDGE_MOVES_TEXT = 1806;
+constexpr int MOUSE_SPEED_TEXT = 1816;
+constexpr int TXT_UP = 678;  // the arrows of the speed buttons
+constexpr int TXT_DOWN = 679;
+
+// The chooser that runs and what it returned.
+int chooser_choice = -1;
+int chooser_speed = 1;
+
+template <size_t N>
+int FindKey(const uint8_t (&keys)[N], int key) {
+    const auto found = std::find(std::begin(keys), std::end(keys), uint8_t(key));
+    return found == std::end(keys) ? -1 : int(found - std::begin(keys));
+}
+
+// A chooser key shows two lines: the function's label and its name.
+void DrawTwoLineKey(int key, const char* label, const char* name) {
+    const std::string text = std::string(label) + "|" + name;
+    DrawKeyText(key, KEY, text.c_str(), 1, 0, 0);
+}
+
+void Choose(int choice) {
+    chooser_choice = choice;
+    in_menu = 0;
+}
+
+void OnChooserCancel(int action, int) {
+    if (action == MENU_SELECT) Choose(-1);
+}
+
+void OnMovementKey(int action, int key) {
+    const int row = FindKey(MOVEMENT_KEYS, key);
+    if (row < 0) return;
+    if (action == MENU_SELECT) {
+        Choose(row);
+        return;
+    }
+    const MouseFunction& function = GetMouseFunction(row);
+    DrawTwoLineKey(key, TXT[function.text_id], function.name);
+    if (key == NUDGE_TITLE_KEY) {
+        const plat::RECT rect{528, 176, 792, 206};
+        DrawTextInRect(KEY_AREA_GREY, 0, 3, TXT[NUDGE_MOVES_TEXT], &rect,
+                       plat::DT_CENTER | plat::DT_SINGLELINE, -1);
+    }
+}
+
+void OnSettingKey(int action, int key) {
+    const int index = FindKey(SETTING_KEYS, key);
+    if (index < 0) return;
+    if (action == MENU_SELECT) {
+        Choose(index);
+        return;
+    }
+    const MouseFunction& function = GetMouseFunction(MOUSE_MOVEMENTS + index);
+    DrawTwoLineKey(key, TXT[function.text_id], function.name);
+}
+
+void OnButtonActionKey(int action, int key) {
+    const int button_action = (key & 0x0F) + ((key >> 4) & 0x0F) * 8;
+    if (action == MENU_SELECT) {
+        Choose(button_action);
+        return;
+    }
+    DrawTwoLineKey(key, TXT[BUTTON_ACTION_TEXT + 2 * button_action],
+                   TXT[BUTTON_ACTION_TEXT + 2 * button_action + 1]);
+}
+
+void OnMouseSpeed(int action, int key) {
+    if (action == MENU_SELECT) chooser_speed = std::min(chooser_speed + 1, MAX_MOUSE_SPEED);
+    if (action == MENU_SELECT_LEFT) chooser_speed = std::max(chooser_speed - 1, 1);
+    DrawKeyValue(key, std::to_string(chooser_speed).c_str());
+}
+
+void OnDirectionKey(int action, int key) {
+    const int direction = FindKey(DIRECTION_KEYS, key);
+    if (direction < 0) return;
+    if (action == MENU_SELECT) {
+        Choose(direction);
+        return;
+    }
+    DrawTwoLineKey(key, TXT[DIRECTION_TEXT + direction], MOUSEGO_TABLE[direction].name);
+}
+
+// Cancel first, then one item per key of the table.
+template <size_t N>
+std::vector<MenuItem> ChooserItems(MenuHandler handler, const uint8_t (&keys)[N]) {
+    std::vector<MenuItem> items{{OnChooserCancel, -1, 1, CANCEL_KEY, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0}};
+    for (const uint8_t key : keys)
+        items.push_back({handler, -1, 1, key, KEY, 0, 0, 0, 0, 0, 0});
+    return items;
+}
+
+int RunChooser(const std::vector<MenuItem>& items, int titleId) {
+    chooser_choice = -1;
+    const MenuHeader menu{0, items.data()};
+    RunMenuById(&menu, int(items.size()), titleId, 0, 1, 0);
+    return chooser_choice;
+}
+
+// ---- Calibration ----
+
+constexpr int CALIBRATE_TITLE = 1769;
+constexpr int INSTRUCTION_TEXT = 1771;
+constexpr int RESTART_TEXT = 1772;
+constexpr int INSTRUCTION_FONT = 7;
+constexpr int LARGE_STEP[2] = {81, 270};  // by remote type
+constexpr int SMALL_STEP[2] = {11, 36};
+
+struct SCalibration {
+    int x = 0;
+    int y = 0;
+    bool homed = false;
+};
+SCalibration calibration;
+
+void GoHome() {
+    calibration = SCalibration{0, 0, true};
+    SendMouseGoto(0, 0);
+}
+
+int RemoteTypeIndex() {
+    return status.RemoteType ? 1 : 0;
+}
+
+void MoveCalibrationPoint(int dx, int dy) {
+    calibration.x += dx;
+    calibration.y += dy;
+    SendMouseGoto(calibration.x, calibration.y);
+}
+
+void OnLargeMoveDown(int action, int) {
+    if (action == MENU_SELECT) MoveCalibrationPoint(0, LARGE_STEP[RemoteTypeIndex()]);
+}
+void OnSmallMoveDown(int action, int) {
+    if (action == MENU_SELECT) MoveCalibrationPoint(0, SMALL_STEP[RemoteTypeIndex()]);
+}
+void OnLargeMoveRight(int action, int) {
+    if (action == MENU_SELECT) MoveCalibrationPoint(LARGE_STEP[RemoteTypeIndex()], 0);
+}
+void OnSmallMoveRight(int action, int) {
+    if (action == MENU_SELECT) MoveCalibrationPoint(SMALL_STEP[RemoteTypeIndex()], 0);
+}
+
+// The instruction, on grey from the face top of its menu row (row 2) to the bottom of the screen, three
+// menu keys wide; the text shrinks until it fits.
+void DrawCalibrationInstruction() {
+    constexpr int MENU_TOP = 146, MENU_KEY_WIDTH = 88, MENU_KEY_HEIGHT = 91, FACE_TOP_INSET = 16;
+    const plat::RECT rect{9, MENU_TOP + 2 * MENU_KEY_HEIGHT + FACE_TOP_INSET, 9 + 3 * MENU_KEY_WIDTH, 600};
+    FillScreenRect(rect.left, rect.top, rect.right - 1, rect.bottom - 1, KEY_AREA_GREY);
+    DrawTextInRect(KEY_AREA_GREY, 0, INSTRUCTION_FONT, TXT[INSTRUCTION_TEXT], &rect,
+                   plat::DT_CENTER | plat::DT_WORDBREAK, 0);
+}
+
+void OnCalibrationRestart(int action, int) {
+    if (action == MENU_DRAW) {
+        DrawCalibrationInstruction();
+        if (calibration.homed) return;
+    }
+    GoHome();
+}
+
+void OnCalibrationOk(int action, int) {
+    if (action != MENU_SELECT) return;
+    if (status.RemoteType) {
+        status.MACwidth.SetClamped(calibration.x);
+        status.MACheight.SetClamped(calibration.y);
+    } else {
+        status.IBMwidth.SetClamped(calibration.x);
+        status.IBMheight.SetClamped(calibration.y);
+    }
+    in_menu = 0;
+}
+
+void OnCalibrationCancel(int action, int) {
+    if (action == MENU_SELECT) in_menu = 0;
+}
+
+const MenuItem calibration_rows[] = {
+    {OnLargeMoveDown, -1, 1, 0x00, WIDE, 1765, 0, 0, 0, 0, 0},
+    {OnSmallMoveDown, -1, 1, 0x10, WIDE, 1766, 0, 0, 0, 0, 0},
+    {OnLargeMoveRight, -1, 1, 0x03, WIDE, 1767, 0, 0, 0, 0, 0},
+    {OnSmallMoveRight, -1, 1, 0x13, WIDE, 1768, 0, 0, 0, 0, 0},
+    {OnCalibrationRestart, -1, 1, 0x46, BUTTON, RESTART_TEXT, 0, 0, 0, 0, 0},
+    {OnCalibrationOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {OnCalibrationCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+};
+const MenuHeader calibration_menu{0, calibration_rows};
+
+// ---- The parameter choosers of the stored functions ----
+
+int ChooseMovementParameter(int code, std::string* item) {
+    const int row = ChooseMouseMovement();
+    if (row < 0) return 0;
+    *item = ByteArgumentItem(code, row + 1);
+    return 1;
+}
+
+int ChooseSettingParameter(int code, std::string* item) {
+    const int index = ChooseMouseSetting();
+    if (index < 0) return 0;
+    *item = ByteArgumentItem(code, index + 1);
+    return 1;
+}
+
+int ChooseButtonParameter(int code, std::string* item) {
+    const int action = ChooseMouseButtonAction();
+    if (action < 0) return 0;
+    *item = ByteArgumentItem(code, action + 1);
+    return 1;
+}
+
+int ChooseGoParameter(int code, std::string* item) {
+    int speed = 1;
+    const int direction = ChooseMouseSpeedAndDirection(&speed);
+    if (direction < 0) return 0;
+    *item = std::string{char(FUNC_MARK_ARG2), char(code), char(direction + 1), char(speed)};
+    return 1;
+}
+
+}  // namespace
+
+int ChooseMouseMovement() {
+    return RunChooser(ChooserItems(OnMovementKey, MOVEMENT_KEYS), 1773);
+}
+
+int ChooseMouseSetting() {
+    return RunChooser(ChooserItems(OnSettingKey, SETTING_KEYS), 1774);
+}
+
+int ChooseMouseButtonAction() {
+    static constexpr uint8_t ACTION_KEYS[MOUSE_BUTTON_CMDS] = {0, 1, 2, 3, 4, 5, 6, 7};
+    return RunChooser(ChooserItems(OnButtonActionKey, ACTION_KEYS), 1793);
+}
+
+int ChooseMouseSpeedAndDirection(int* speed) {
+    chooser_speed = std::clamp(*speed, 1, MAX_MOUSE_SPEED);
+    std::vector<MenuItem> items = ChooserItems(OnDirectionKey, DIRECTION_KEYS);
+    items.push_back({OnMouseSpeed, MOUSE_SPEED_TEXT, 2, 0x20, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0});
+    const int direction = RunChooser(items, 1807);
+    *speed = chooser_speed;
+    return direction;
+}
+
+void CalibrateMouse() {
+    calibration = SCalibration{};
+    RunMenuById(&calibration_menu, int(std::size(calibration_rows)), CALIBRATE_TITLE, 0, 1, 0);
+    RefreshMenuScreen();
+}
+
+void RegisterMouseFunctions() {
+    RegisterFunctionHandler(FN_MOUSE_MOVE, RunMouseMoveFunction);
+    RegisterFunctionHandler(FN_MOUSE_SET, RunMouseSetFunction);
+    RegisterFunctionHandler(FN_MOUSE_BUTTON, RunMouseButtonFunction);
+    RegisterFunctionHandler(FN_MOUSE_GO, RunMouseGoFunction);
+    RegisterFunctionHandler(FN_MOUSE_STOP, RunMouseStopFunction);
+    RegisterParameterChooser(FN_MOUSE_MOVE, ChooseMovementParameter);
+    RegisterParameterChooser(FN_MOUSE_SET, ChooseSettingParameter);
+    RegisterParameterChooser(FN_MOUSE_BUTTON, ChooseButtonParameter);
+    RegisterParameterChooser(FN_MOUSE_GO, ChooseGoParameter);
+}

@@ -1,0 +1,806 @@
+// The switch scanning engine: access methods, technique choice, timers, highlight, switch ring, dispatch.
+#include "access/scan.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "access/accessmenu.h"
+#include "access/headptr.h"
+#include "access/private/scan_machine.h"
+#include "access/switches.h"
+#include "base/Settings.h"
+#include "base/buffer.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/io.h"
+#include "base/msgtext.h"
+#include "base/timers.h"
+#include "base/txt.h"
+#include "menus/menu.h"
+#include "screen/activity.h"
+#include "screen/display.h"
+#include "screen/keygrid.h"
+#include "screen/keytable.h"
+#include "screen/page.h"
+#include "vocab/dbase.h"
+#include "vocab/iconpred.h"
+#include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
+
+int scan_paused = 0;
+
+namespace {
+
+constexpr int COMM_MODE = 2;
+constexpr int SEL_TOUCH = 0;
+constexpr int SEL_ONE_SWITCH = 1;
+constexpr int SEL_TWO_SWITCHES = 2;
+constexpr int SEL_POINTER = 3;
+constexpr int SEL_JOYSTICK = 4;
+constexpr int SCAN_STEP = 2;
+constexpr int HIGHLIGHT_RECT = 32;
+constexpr plat::COLORREF HIGHLIGHT_COLOUR = 0x33FF;
+constexpr int BAR_PX = 8;
+constexpr int TEXT_STRIP_KEY = 127;
+constexpr int MENU_CELL_WIDTH_PX = 88;
+constexpr int MENU_CELL_HEIGHT_PX = 91;
+
+const int time_units[22] = {3,   10,  20,  30,  40,  50,  60,  70,  80,  90,  100,
+                            110, 120, 130, 140, 150, 170, 200, 250, 300, 400, 500};
+const char* const time_labels[22] = {".01", ".10", ".20", ".30", ".40", ".50", ".60", ".70",
+                                     ".80", ".90", "1.0", "1.1", "1.2", "1.3", "1.4", "1.5",
+                                     "1.7", "2.0", "2.5", "3.0", "4.0", "5.0"};
+
+// One access method: six settings (-1 leaves one unchanged) and five name parts (text ids, -1 none).
+struct AccessMethodDef {
+    int SelTech;
+    int ScanType;
+    int QuarterRC;
+    int ScanDirection;
+    int ScanMode1;
+    int Tracker;
+    int text[5];
+};
+
+constexpr int T_TOUCH = 702, T_ONE = 703, T_TWO = 704, T_JOY = 706, T_AUTO = 983, T_HOLD = 708, T_STEP = 709;
+constexpr int T_QUARTER = 71, T_DIRECTED = 982, T_RC = 732, T_CR = 733, T_LINEAR = 736, T_EXTRA = 1001;
+constexpr int T_MOUSE = 939, T_TRACKER = 870;
+
+const AccessMethodDef access_methods[ACCESS_METHOD_ROWS] = {
+    {0, -1, -1, -1, 0, 0, {T_TOUCH, -1, -1, -1, -1}},
+    {1, 0, 0, 0, 1, 0, {T_ONE, T_AUTO, -1, T_RC, -1}},
+    {1, 0, 0, 0, 0, 0, {T_ONE, T_AUTO, -1, T_RC, T_EXTRA}},
+    {1, 1, 0, 0, 1, 0, {T_ONE, T_HOLD, -1, T_RC, -1}},
+    {1, 2, 0, 0, 1, 0, {T_ONE, T_STEP, -1, T_RC, -1}},
+    {1, 0, 0, 1, 1, 0, {T_ONE, T_AUTO, -1, T_CR, -1}},
+    {1, 0, 0, 1, 0, 0, {T_ONE, T_AUTO, -1, T_CR, T_EXTRA}},
+    {1, 1, 0, 1, 1, 0, {T_ONE, T_HOLD, -1, T_CR, -1}},
+    {1, 2, 0, 1, 1, 0, {T_ONE, T_STEP, -1, T_CR, -1}},
+    {1, 0, 1, 0, 1, 0, {T_ONE, T_AUTO, T_QUARTER, T_RC, -1}},
+    {1, 0, 1, 0, 0, 0, {T_ONE, T_AUTO, T_QUARTER, T_RC, T_EXTRA}},
+    {1, 1, 1, 0, 1, 0, {T_ONE, T_HOLD, T_QUARTER, T_RC, -1}},
+    {1, 2, 1, 0, 1, 0, {T_ONE, T_STEP, T_QUARTER, T_RC, -1}},
+    {1, 0, 1, 1, 1, 0, {T_ONE, T_AUTO, T_QUARTER, T_CR, -1}},
+    {1, 0, 1, 1, 0, 0, {T_ONE, T_AUTO, T_QUARTER, T_CR, T_EXTRA}},
+    {1, 1, 1, 1, 1, 0, {T_ONE, T_HOLD, T_QUARTER, T_CR, -1}},
+    {1, 2, 1, 1, 1, 0, {T_ONE, T_STEP, T_QUARTER, T_CR, -1}},
+    {1, 0, 0, 2, 1, 0, {T_ONE, T_AUTO, -1, T_LINEAR, -1}},
+    {1, 1, 0, 2, 1, 0, {T_ONE, T_HOLD, -1, T_LINEAR, -1}},
+    {1, 2, 0, 2, 1, 0, {T_ONE, T_STEP, -1, T_LINEAR, -1}},
+    {2, 2, 0, 0, 0, 0, {T_TWO, T_STEP, -1, T_RC, -1}},
+    {2, 2, 0, 1, 0, 0, {T_TWO, T_STEP, -1, T_CR, -1}},
+    {2, 2, 1, 0, 0, 0, {T_TWO, T_STEP, T_QUARTER, T_RC, -1}},
+    {2, 2, 1, 1, 0, 0, {T_TWO, T_STEP, T_QUARTER, T_CR, -1}},
+    {2, 2, 0, 2, 0, 0, {T_TWO, T_STEP, -1, T_LINEAR, -1}},
+    {2, 1, 0, 0, 0, 0, {T_TWO, T_HOLD, -1, T_RC, -1}},
+    {2, 1, 0, 1, 0, 0, {T_TWO, T_HOLD, -1, T_CR, -1}},
+    {2, 1, 1, 0, 0, 0, {T_TWO, T_HOLD, T_QUARTER, T_RC, -1}},
+    {2, 1, 1, 1, 0, 0, {T_TWO, T_HOLD, T_QUARTER, T_CR, -1}},
+    {2, 1, 0, 2, 0, 0, {T_TWO, T_HOLD, -1, T_LINEAR, -1}},
+    {2, 0, 0, -1, 1, 0, {T_TWO, T_AUTO, T_DIRECTED, -1, -1}},
+    {2, 1, 0, -1, 1, 0, {T_TWO, T_HOLD, T_DIRECTED, -1, -1}},
+    {4, 0, -1, -1, 0, 0, {T_JOY, T_AUTO, -1, -1, -1}},
+    {4, 1, -1, -1, 0, 0, {T_JOY, T_HOLD, -1, -1, -1}},
+    {3, -1, -1, -1, 0, 0, {T_MOUSE, -1, -1, -1, -1}},
+    {3, -1, -1, -1, 0, 1, {T_TRACKER, -1, -1, -1, -1}},
+};
+
+ScanHooks hooks{};
+
+// ---- The switch event ring: written by producers in the write bits, read by the main thread ----
+
+std::mutex ring_mutex;
+uint16_t switch_events[8];
+uint8_t switch_index = 0;  // bits 0-2 write, bits 3-5 read
+int pressed_switches = 0;
+
+// ---- The highlight (under timer_cs) ----
+
+struct SHighlight {
+    int x = 0, y = 0, width = 0, height = 0;  // drawn now (all 0: none)
+    CSavedBitmap strips[4];
+    int saved_x = 0, saved_y = 0, saved_width = 0, saved_height = 0;
+    int led_state_saved = 0;
+};
+SHighlight highlight;
+
+// ---- Engine state ----
+
+int scan_step_timer = -1;
+int scan_accept_timer = -1;
+int scan_cancel_timer = -1;
+int step_period = 0;
+int scan_active = 0;    // a step waits for the prompt of the framed item
+int prompt_wanted = 0;  // the idle cycle speaks that prompt
+int beeps_suppressed = 0;
+int direct_row = 0, direct_col = 0, direct_level = 0;
+
+bool bCommMode() {
+    return status.SpCom == COMM_MODE;
+}
+
+std::vector<ScanBlock> StoredPattern(int area, const char* key, int keyLen, int layout) {
+    char* message = nullptr;
+    const int length = FetchDbRecord(area, key, keyLen, &message, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr);
+    std::vector<ScanBlock> blocks;
+    if (length > 0 && message) DecodeScanPattern(message, length, layout, &blocks);
+    if (message) FreeBuffer(&message);
+    return blocks;
+}
+
+// The key blocks of a page (page < 1: the core keys of communication mode) in a layout.
+std::vector<ScanBlock> PatternKeyBlocks(int page, int layout) {
+    if (page >= 1) {
+        const char key[] = {char(PageLo(page)), char(PageHi(page)), char(SCAN_PATTERN_KIND), char(layout)};
+        std::vector<ScanBlock> blocks = StoredPattern(PAGE_AREA, key, 4, layout);
+        if (!blocks.empty()) return blocks;
+        if (layout != status.Locations) return BuiltInScanPattern(layout);
+    }
+    const char key[] = {char(SCAN_PATTERN_KIND), char(int(status.Locations))};
+    std::vector<ScanBlock> blocks = StoredPattern(SPELL_AREA, key, 2, layout);
+    return blocks.empty() ? BuiltInScanPattern(layout) : blocks;
+}
+
+void ScanBeep() {
+    if (status.ScanBeepVolume != 0 && !beeps_suppressed) SimpleBeep();
+}
+
+void StepTick();
+void AcceptTick();
+void CancelTick();
+
+class CEngineWorld : public IScanWorld {
+public:
+    void Frame(const ScanBlock& item) override {
+        DrawScanHighlight(item.type, item.row, item.col, item.rows, item.cols);
+    }
+    void RestartStep(bool bBeep) override {
+        if (bBeep) ScanBeep();
+        if (scan_step_timer < 0 || step_period == 0) return;
+        if (status.AudPrompts && hooks.speak_prompt) {
+            StopTimer(scan_step_timer);
+            scan_active = 1;
+            prompt_wanted = 1;
+            return;
+        }
+        RestartTimer(scan_step_timer);
+    }
+    void StopStep() override {
+        if (scan_step_timer >= 0) StopTimer(scan_step_timer);
+        if (scan_active) CancelPromptSpeech();
+        scan_active = 0;
+        prompt_wanted = 0;
+    }
+    void StartAccept() override {
+        if (scan_accept_timer >= 0) RestartTimer(scan_accept_timer);
+    }
+    void StopAccept() override {
+        if (scan_accept_timer >= 0) StopTimer(scan_accept_timer);
+    }
+    void StartCancel() override {
+        if (status.ScanResetTime == 0) return;
+        if (AllocTimerOnce(&scan_cancel_timer) < 0) return;
+        InitTimer(scan_cancel_timer, status.ScanResetTime * 100, CancelTick);
+        RestartTimer(scan_cancel_timer);
+    }
+    void FreeCancel() override {
+        if (scan_cancel_timer >= 0) FreeTimer(&scan_cancel_timer);
+    }
+    void Beep() override { ScanBeep(); }
+    int PostPress(int key) override {
+        int code = key;
+        if (in_menu && key != TEXT_STRIP_KEY) {
+            code =
+                HitTestMenuItem((key & 15) * MENU_CELL_WIDTH_PX + 25, (key >> 4) * MENU_CELL_HEIGHT_PX + 166);
+            if (code == NO_MENU_ITEM) return -1;
+        }
+        if (!hooks.post_key || !hooks.post_key(code)) return -1;
+        return code;
+    }
+    void PostRelease(int code) override {
+        if (hooks.post_key) hooks.post_key(code | SW_RELEASE);
+    }
+    void Rechoose(bool bKeepLayout) override { ChooseScanMethod(bKeepLayout ? 1 : 0); }
+    bool bKeySelectable(int key) override {
+        if (key < 0 || key >= KEY_TABLE_SIZE) return false;
+        if (in_menu) return pred_keys[key] != 0;
+        return GetKeyScanMark(key) != 0;
+    }
+    bool bSlotHasWord(int slot) override {
+        return wp_visible && slot >= 0 && slot < TOTAL_WP_WORDS && wp_slots[slot].left >= 0 &&
+               wp_slots[slot].text[0] != 0;
+    }
+    bool bPredictionBarShown() override { return wp_visible != 0; }
+    std::vector<ScanBlock> KeyBlocks() override {
+        if (in_menu || qwerty_shown) return BuiltInScanPattern(machine_layout);
+        return PatternKeyBlocks(bCommMode() ? 0 : int(status.CrntPage), machine_layout);
+    }
+    bool bLastCodeWasMoreItems() override { return fn_code == FN_MORE_ITEMS; }
+    bool bKeyHoldsMoreItems(int key) override {
+        if (!bCommMode() || in_menu || key < 0 || key >= 16 || !bIsActivityKey(key)) return false;
+        const int activity = temp_activity >= 0 ? temp_activity : int(status.CrntActivity);
+        const int frame = temp_activity >= 0 ? act_frame : int(status.CrntActRow);
+        char* message = nullptr;
+        const int length = ReadActivityKey(activity, frame, key, &message);
+        const bool more = length > 0 && message && bHoldsMoreItems(message, length);
+        if (message) FreeBuffer(&message);
+        return more;
+    }
+    int machine_layout = 1;
+
+private:
+    static bool bHoldsMoreItems(const char* message, int length) {
+        for (int i = 0; i + 1 < length;) {
+            if (uint8_t(message[i]) == FUNC_MARK && uint8_t(message[i + 1]) == FN_MORE_ITEMS) return true;
+            const int item = bIsLeadByte(uint8_t(message[i])) ? GetItemLength(message + i) : 0;
+            i += item > 0 ? item : 1;
+        }
+        return false;
+    }
+};
+
+CEngineWorld world;
+CScanMachine machine(world);
+
+void StepTick() {
+    machine.OnStepTick();
+}
+void AcceptTick() {
+    machine.OnAcceptTick();
+}
+void CancelTick() {
+    if (scan_cancel_timer >= 0) StopTimer(scan_cancel_timer);
+    machine.Stop();
+}
+
+ScanTechnique PickTechnique() {
+    if (machine.prediction_request) {
+        machine.prediction_request = false;
+        if (hooks.flush_keys) hooks.flush_keys();
+        return PREDICTION_LIST;
+    }
+    const int layout = machine.layout;
+    switch (int(status.SelTech)) {
+        case SEL_ONE_SWITCH:
+            if (status.ScanDirection == 3) status.ScanDirection.SetClamped(2);
+            return status.ScanType == SCAN_STEP ? BLOCK_STEP : BLOCK_AUTO;
+        case SEL_TWO_SWITCHES:
+            if (status.ScanDirection >= 2) {
+                status.ScanDirection.SetClamped(2);
+                return BLOCK_TWO_SWITCH;
+            }
+            return status.ScanMode1 ? DIRECTED : BLOCK_TWO_SWITCH;
+        case SEL_JOYSTICK:
+            return (layout == 2 || layout == 4) ? JOYSTICK_PATTERN : JOYSTICK;
+        case SEL_POINTER:
+            return POINTER_SELECT;
+        default:
+            return NO_SCAN;
+    }
+}
+
+std::vector<std::pair<int, int>> PatternPositions(int layout) {
+    if (layout == 2) {
+        if (status.ScanDirection8 == 0)
+            return {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3}};
+        return {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 3}, {1, 2}, {1, 1}, {1, 0}};
+    }
+    if (status.ScanDirection8 == 0) return {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+    return {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+}
+
+void DrainSwitchEvents() {
+    std::lock_guard lock(ring_mutex);
+    switch_index = uint8_t((switch_index & 0x07) | ((switch_index & 0x07) << 3));
+}
+
+// Puts the four saved strips back (the frame disappears).
+void RemoveFrame(plat::CDeviceContext* hdc) {
+    const SHighlight& h = highlight;
+    highlight.strips[3].Restore(h.x + h.width - BAR_PX, h.y + BAR_PX, hdc);
+    highlight.strips[2].Restore(h.x, h.y + BAR_PX, hdc);
+    highlight.strips[1].Restore(h.x, h.y + h.height - 7, hdc);
+    highlight.strips[0].Restore(h.x, h.y, hdc);
+    for (CSavedBitmap& strip : highlight.strips)
+        strip = CSavedBitmap{};
+}
+
+void DrawFrame(int x, int y, int w, int h, plat::CDeviceContext* hdc) {
+    highlight.strips[0].Capture(x, y, w + 1, BAR_PX, hdc);
+    highlight.strips[1].Capture(x, y + h - 7, w + 1, 9, hdc);
+    highlight.strips[2].Capture(x, y + BAR_PX, 9, h - 15, hdc);
+    highlight.strips[3].Capture(x + w - BAR_PX, y + BAR_PX, 9, h - 15, hdc);
+    FillScreenRect(x, y, x + w, y + 7, HIGHLIGHT_COLOUR, hdc);
+    FillScreenRect(x, y + h - 7, x + w, y + h + 1, HIGHLIGHT_COLOUR, hdc);
+    FillScreenRect(x, y + BAR_PX, x + 7, y + h - BAR_PX, HIGHLIGHT_COLOUR, hdc);
+    FillScreenRect(x + w - BAR_PX, y + BAR_PX, x + w, y + h - BAR_PX, HIGHLIGHT_COLOUR, hdc);
+}
+
+// Moves the frame to (x, y, w, h) (all 0: none) on the screen, in one screen lock.
+void PlaceFrame(int x, int y, int w, int h) {
+    const SHighlight old = {highlight.x, highlight.y, highlight.width, highlight.height};
+    const bool had = old.width > 0;
+    const bool has = w > 0 && h > 0;
+    if (!had && !has) return;
+    CScreenLock lock;
+    if (had) {
+        RemoveFrame(lock.m_hDC);
+        lock.Invalidate(old.x, old.y, old.width + 2, old.height + 2);
+    }
+    highlight.x = highlight.y = highlight.width = highlight.height = 0;
+    if (!has) return;
+    DrawFrame(x, y, w, h, lock.m_hDC);
+    highlight.x = x, highlight.y = y, highlight.width = w, highlight.height = h;
+    lock.Invalidate(x, y, w + 2, h + 2);
+}
+
+// The pixel rectangle of a frame; false when the type draws none.
+bool FrameRect(int type, int row, int col, int rows, int cols, int* x, int* y, int* w, int* h) {
+    if (type == HIGHLIGHT_RECT) {
+        *x = row, *y = col, *w = rows, *h = cols;
+        return rows > 0;
+    }
+    if (type == 0 && row == 0 && col == 0 && rows == 0 && cols == 0) return false;
+    if (type & 4) return false;  // the user keys: their lights, which the desktop does not have
+    if (type == ST_PREDICTION_BAR) {
+        *x = 0, *y = 69, *w = 670, *h = 60;
+        return true;
+    }
+    if (type == ST_PREDICTION_SLOT) {
+        if (col < 0 || col >= TOTAL_WP_WORDS || wp_slots[col].left < 0) return false;
+        const WpSlot& slot = wp_slots[col];
+        // The slot behind the bar's " -> " is framed inside the arrow's cell.
+        if (slot.more) {
+            *x = slot.left + 7, *w = slot.right - slot.left - 29;
+        } else {
+            *x = slot.left - 8, *w = slot.right - slot.left + 16;
+        }
+        *y = 83, *h = 40;
+        return true;
+    }
+    if (type == ST_TEXT_STRIP || row == machine.rows || col == machine.cols) {
+        *x = 0, *y = 0, *w = 800, *h = 68;
+        return true;
+    }
+    const int layout = machine.layout >= 0 && machine.layout < KEYTYPES ? machine.layout : 1;
+    const SKeyGeometry& geometry = screen_layout[layout];
+    int dx = 2, dy = 0;
+    if (layout >= 5) {
+        dx = dy = 3;
+    } else if (layout == 2 || layout == 4) {
+        dx = dy = -2;
+    } else if (layout == 3) {
+        dx = dy = -1;
+    }
+    *x = col * geometry.key_width + 1;
+    *y = row * geometry.key_height + 141;
+    *w = cols * geometry.key_width + dx;
+    *h = rows * geometry.key_height + dy;
+    return true;
+}
+
+}  // namespace
+
+void InstallScanHooks(const ScanHooks& installed) {
+    hooks = installed;
+}
+
+int PostScanHookKey(int code) {
+    return hooks.post_key ? hooks.post_key(code) : 0;
+}
+
+int WaitForSelectedKey() {
+    return hooks.wait_selected_key ? hooks.wait_selected_key() : -1;
+}
+
+void ClearScanRestart() {
+    plat::CScopedLock lock(timer_cs);
+    machine.restart_pending = false;
+}
+
+// ---- Access methods ----
+
+int iAccessMethods() {
+    return ACCESS_METHOD_ROWS - 1;
+}
+
+void GetAccessMethodName(int index, char* out, int size) {
+    if (size <= 0) return;
+    out[0] = 0;
+    if (!ZEPH_ASSERT(index >= 0 && index < ACCESS_METHOD_ROWS)) return;
+    const int* text = access_methods[index].text;
+    static const char* const formats[5] = {"%s", " %s,", " %s", " %s", ", %s"};
+    int used = 0;
+    for (int part = 0; part < 5; ++part) {
+        if (text[part] < 0 || used >= size) continue;
+        used += std::snprintf(out + used, size_t(size - used), formats[part], TXT[text[part]]);
+    }
+}
+
+void ApplyAccessMethod(int index) {
+    if (!ZEPH_ASSERT(index < iAccessMethods()) || index < 0) return;
+    const AccessMethodDef& method = access_methods[index];
+    const bool newPattern = (method.ScanDirection >= 0 && method.ScanDirection != status.ScanDirection) ||
+                            (method.QuarterRC >= 0 && method.QuarterRC != status.QuarterRC);
+    if (newPattern) {
+        const char key[] = {char(SCAN_PATTERN_KIND), char(int(status.Locations))};
+        DeleteDbRecord(SPELL_AREA, key, 2);
+    }
+    status.SelTech.SetClamped(method.SelTech);
+    if (method.ScanDirection >= 0) status.ScanDirection.SetClamped(method.ScanDirection);
+    if (method.ScanType >= 0) status.ScanType.SetClamped(method.ScanType);
+    status.ScanMode1.SetClamped(method.ScanMode1);
+    status.Tracker.SetClamped(method.Tracker);
+    if (method.QuarterRC >= 0) status.QuarterRC.SetClamped(method.QuarterRC);
+    if (status.SelTech == SEL_JOYSTICK && (status.Locations == 2 || status.Locations == 4))
+        status.SelTech.SetClamped(SEL_TOUCH);
+}
+
+int FindCurrentAccessMethod() {
+    int found = 0;
+    for (int i = 0; i < iAccessMethods(); ++i) {
+        const AccessMethodDef& m = access_methods[i];
+        if (m.SelTech != status.SelTech) continue;
+        bool match = false;
+        if (m.SelTech == SEL_POINTER) {
+            match = m.Tracker == status.Tracker;
+        } else if (m.SelTech == SEL_TOUCH) {
+            match = true;
+        } else if (m.ScanType == status.ScanType) {
+            if (m.SelTech == SEL_JOYSTICK) {
+                match = true;
+            } else if (m.SelTech == SEL_ONE_SWITCH) {
+                match = m.ScanDirection == status.ScanDirection && m.QuarterRC == status.QuarterRC &&
+                        m.ScanMode1 == status.ScanMode1;
+            } else if (status.ScanMode1) {
+                match = m.ScanMode1 == status.ScanMode1;
+            } else {
+                match = m.ScanMode1 == 0 && m.ScanDirection == status.ScanDirection &&
+                        m.QuarterRC == status.QuarterRC;
+            }
+        }
+        if (match) found = i;
+    }
+    return found;
+}
+
+int GetScanPeriodUnits(int setting) {
+    return time_units[setting < 0 ? 0 : setting > 21 ? 21 : setting];
+}
+
+const char* GetScanTimeLabel(int setting) {
+    return time_labels[setting < 0 ? 0 : setting > 21 ? 21 : setting];
+}
+
+// ---- The engine ----
+
+int ChooseScanMethod(int bKeepLayout) {
+    plat::CScopedLock lock(timer_cs);
+    int layout = machine.layout;
+    if (!bKeepLayout) {
+        if (in_menu || machine.prediction_request) {
+            layout = 1;
+        } else {
+            layout = bCommMode() ? int(status.Locations) : page_locations;
+        }
+    }
+    machine.layout = layout;
+    int rows = 0, cols = 0;
+    GetKeyGrid(layout, &rows, &cols);
+    world.machine_layout = layout;
+    const ScanTechnique technique = PickTechnique();
+    if (technique == POINTER_SELECT && status.Averaging < 1) status.Averaging.SetClamped(1);
+    // The pointer technique selects by dwelling: the head pointer runs only while it is chosen.
+    if (technique == POINTER_SELECT) {
+        StartHeadPointer();
+    } else {
+        StopHeadPointer();
+    }
+    AllocTimerOnce(&scan_step_timer);
+    const bool twoSwitchStep = technique == BLOCK_TWO_SWITCH && status.ScanType != 1;
+    step_period = twoSwitchStep ? 0 : GetScanPeriodUnits(status.ScanSpeed);
+    if (scan_step_timer >= 0) InitTimer(scan_step_timer, step_period, twoSwitchStep ? nullptr : StepTick);
+    AllocTimerOnce(&scan_accept_timer);
+    int accept_units = 10;
+    if (status.ActivationDelay != 0) {
+        accept_units = GetScanPeriodUnits(status.ActivationDelay);
+    } else if ((layout == 2 || layout == 4) && status.ScanType == SCAN_STEP) {
+        accept_units = GetScanPeriodUnits(status.ScanSpeed);
+    }
+    if (scan_accept_timer >= 0) InitTimer(scan_accept_timer, accept_units, AcceptTick);
+    if (technique == JOYSTICK_PATTERN) machine.positions = PatternPositions(layout);
+    SetInputLineTimers();
+    ++beeps_suppressed;
+    machine.Choose(technique, layout, rows, cols);
+    --beeps_suppressed;
+    DrainSwitchEvents();
+    return technique;
+}
+
+void ResumeScanning() {
+    plat::CScopedLock lock(timer_cs);
+    const int layout = in_menu ? 1 : bCommMode() ? int(status.Locations) : page_locations;
+    machine.reset_request = true;
+    if (layout == machine.layout && machine.technique != PREDICTION_LIST &&
+        machine.technique != JOYSTICK_PATTERN)
+        return;
+    if (layout == machine.layout && machine.technique == JOYSTICK_PATTERN) {
+        machine.position_index = 0;
+        if (!(status.ScanType == 0 && machine.phase == PHASE_IDLE)) machine.Start();
+        return;
+    }
+    ChooseScanMethod(0);
+}
+
+void RequestScanStart() {
+    plat::CScopedLock lock(timer_cs);
+    machine.start_request = true;
+}
+
+void RequestWordListScan() {
+    plat::CScopedLock lock(timer_cs);
+    machine.prediction_request = true;
+    ChooseScanMethod(1);
+    machine.start_request = true;
+}
+
+void StopScanning() {
+    plat::CScopedLock lock(timer_cs);
+    machine.Stop();
+}
+
+void ResetDirectedScan() {
+    plat::CScopedLock lock(timer_cs);
+    if (machine.technique == DIRECTED || machine.technique == JOYSTICK) ChooseScanMethod(1);
+}
+
+void DispatchSwitchEvent() {
+    plat::CScopedLock lock(timer_cs);
+    const bool switchMethod = status.SelTech == SEL_ONE_SWITCH || status.SelTech == SEL_TWO_SWITCHES;
+    if (machine.restart_pending && status.AutoRestart && switchMethod && machine.phase == PHASE_IDLE &&
+        machine.rescans_left < 0) {
+        machine.restart_pending = false;
+        machine.start_request = true;
+    }
+    if (machine.start_request && (!hooks.queued_keys || hooks.queued_keys() == 0)) {
+        machine.start_request = false;
+        machine.Start();
+    }
+    if (prompt_wanted && hooks.speak_prompt) {
+        prompt_wanted = 0;
+        hooks.speak_prompt();
+    }
+    const int event = GetSwitchEvent();
+    if (event < 0) return;
+    machine.pressed_switches = pressed_switches;
+    const int code = event & 0x7FFF;
+    if (code == SW_LINE4 && machine.technique != JOYSTICK) return;
+    machine.OnSwitch(event);
+}
+
+void PostSwitchEvent(int mask, int bPressed) {
+    {
+        std::lock_guard lock(ring_mutex);
+        const int write = switch_index & 0x07;
+        const int read = (switch_index >> 3) & 0x07;
+        if (((write + 1) & 7) == read) return;  // full: producers keep one slot free
+        switch_events[write] = uint16_t(mask | (bPressed ? 0 : SW_RELEASE));
+        switch_index = uint8_t((switch_index & 0x38) | ((write + 1) & 7));
+        if (bPressed) {
+            pressed_switches |= mask;
+        } else {
+            pressed_switches &= ~mask;
+        }
+    }
+    if (hooks.signal_input) hooks.signal_input();
+}
+
+int GetSwitchEvent() {
+    std::lock_guard lock(ring_mutex);
+    const int write = switch_index & 0x07;
+    const int read = (switch_index >> 3) & 0x07;
+    if (read == write) return -1;
+    const int event = switch_events[read];
+    switch_index = uint8_t(write | (((read + 1) & 7) << 3));
+    return event;
+}
+
+int bScanInputActive() {
+    return machine.technique != NO_SCAN && machine.technique != POINTER_SELECT;
+}
+
+void DrawScanHighlight(int type, int row_start, int led, int to_row, int to_col) {
+    plat::CScopedLock lock(timer_cs);
+    ZEPH_ASSERT(row_start >= 0);
+    ZEPH_ASSERT(to_row >= 0);
+    ZEPH_ASSERT(to_col >= 0);
+    if (type == ST_USER_KEY) ZEPH_ASSERT(led < 3);
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!FrameRect(type, row_start, led, to_row, to_col, &x, &y, &w, &h)) x = y = w = h = 0;
+    if (highlight.led_state_saved > 0) {
+        highlight.saved_x = x, highlight.saved_y = y, highlight.saved_width = w, highlight.saved_height = h;
+        return;
+    }
+    PlaceFrame(x, y, w, h);
+}
+
+void FramePointedKey(int key, int layout) {
+    constexpr int FIRST_USER_KEY = 209;
+    constexpr int USER_KEY3 = 212;
+    if (key == TEXT_STRIP_KEY) {
+        DrawScanHighlight(ST_TEXT_STRIP, 0, 0, 0, 0);
+    } else if (key >= WP_FIRST_SLOT_KEY && key < WP_FIRST_SLOT_KEY + TOTAL_WP_WORDS) {
+        DrawScanHighlight(ST_PREDICTION_SLOT, 0, key - WP_FIRST_SLOT_KEY, 0, 0);
+    } else if (key >= FIRST_USER_KEY && key <= USER_KEY3) {
+        DrawScanHighlight(ST_USER_KEY, 0, key == USER_KEY3 ? 2 : key - FIRST_USER_KEY, 0, 0);
+    } else if (in_menu) {
+        const int cell = GetMenuItemCellKey(key);
+        int rows = 0, cols = 0;
+        GetKeyGrid(1, &rows, &cols);
+        if (cell >= 0 && (cell >> 4) < rows && (cell & 15) < cols) {
+            DrawScanHighlight(ST_ONE_KEY, cell >> 4, cell & 15, 1, 1);
+        } else {
+            DrawScanHighlight(0, 0, 0, 0, 0);
+        }
+    } else if (key >= 0 && key < 0x70) {
+        int rows = 0, cols = 0;
+        GetKeyGrid(layout, &rows, &cols);
+        if ((key >> 4) < rows && (key & 15) < cols) {
+            DrawScanHighlight(ST_ONE_KEY, key >> 4, key & 15, 1, 1);
+        } else {
+            DrawScanHighlight(0, 0, 0, 0, 0);
+        }
+    } else {
+        DrawScanHighlight(0, 0, 0, 0, 0);
+    }
+}
+
+void SaveScanHighlight() {
+    plat::CScopedLock lock(timer_cs);
+    if (highlight.led_state_saved++ > 0) return;
+    highlight.saved_x = highlight.x, highlight.saved_y = highlight.y;
+    highlight.saved_width = highlight.width, highlight.saved_height = highlight.height;
+    PlaceFrame(0, 0, 0, 0);
+}
+
+void RestoreScanHighlight() {
+    plat::CScopedLock lock(timer_cs);
+    if (!ZEPH_ASSERT(highlight.led_state_saved > 0)) return;
+    if (--highlight.led_state_saved > 0) return;
+    PlaceFrame(highlight.saved_x, highlight.saved_y, highlight.saved_width, highlight.saved_height);
+}
+
+void GetScanHighlightRect(int* x, int* y, int* width, int* height) {
+    plat::CScopedLock lock(timer_cs);
+    const bool saved = highlight.led_state_saved > 0;
+    *x = saved ? highlight.saved_x : highlight.x;
+    *y = saved ? highlight.saved_y : highlight.y;
+    *width = saved ? highlight.saved_width : highlight.width;
+    *height = saved ? highlight.saved_height : highlight.height;
+}
+
+int bHighlightOnTextStrip() {
+    int x = 0, y = 0, w = 0, h = 0;
+    GetScanHighlightRect(&x, &y, &w, &h);
+    return x == 0 && y == 0 && w == 800 ? 1 : 0;
+}
+
+int bDoingBlockScan() {
+    return machine.bDoingBlockScan() ? 1 : 0;
+}
+
+int bScanOnKey() {
+    if (machine.technique == NO_SCAN || machine.technique == POINTER_SELECT) return direct_level;
+    const ScanBlock item = machine.FramedItem();
+    return (item.type & ST_KEY) || machine.scan_level ? 1 : 0;
+}
+
+int GetScanRow() {
+    if (machine.technique == NO_SCAN || machine.technique == POINTER_SELECT) return direct_row;
+    if (machine.technique == DIRECTED || machine.technique == JOYSTICK) return machine.Row();
+    const ScanBlock item = machine.FramedItem();
+    return item.type == ST_TEXT_STRIP ? machine.rows : item.row;
+}
+
+int GetScanColumn() {
+    if (machine.technique == NO_SCAN || machine.technique == POINTER_SELECT) return direct_col;
+    if (machine.technique == DIRECTED || machine.technique == JOYSTICK) return machine.Column();
+    return machine.FramedItem().col;
+}
+
+int GetScanBlockType() {
+    return machine.FramedItem().type;
+}
+
+void GetScanBlock(int* row, int* col, int* rows, int* cols) {
+    const ScanBlock item = machine.FramedItem();
+    *row = item.row, *col = item.col, *rows = item.rows, *cols = item.cols;
+}
+
+int GetBlockPromptCode() {
+    if (!ZEPH_ASSERT(bDoingBlockScan())) return 0;
+    const ScanBlock item = machine.FramedItem();
+    if (item.type != ST_BLK) return 0;
+    const bool line = item.rows < 2 || item.cols < 2;
+    if (bCommMode()) return line ? 36 : 44;
+    return line ? 240 : 241;
+}
+
+int GetKeyScanMark(int pos) {
+    if (pos >= 0 && pos < 108 && pos != TEXT_STRIP_KEY && status.PredSel && status.IconPred)
+        return pred_keys[pos] != 0 ? 1 : 0;
+    return 1;
+}
+
+void SetScanPosition(int level, int row, int column) {
+    direct_level = level;
+    direct_row = row;
+    direct_col = column;
+    if (hooks.speak_prompt) hooks.speak_prompt();
+}
+
+void CancelPromptSpeech() {
+    if (hooks.cancel_prompt) hooks.cancel_prompt();
+}
+
+void OnScanPromptDone() {
+    plat::CScopedLock lock(timer_cs);
+    if (!scan_active) return;
+    scan_active = 0;
+    if (scan_step_timer >= 0 && step_period > 0 && machine.step_running) RestartTimer(scan_step_timer);
+}
+
+int bScanWaitsForPrompt() {
+    return scan_active;
+}
+
+void ResetScanTimerIds() {
+    scan_step_timer = scan_accept_timer = scan_cancel_timer = -1;
+}
+
+int GetScanBlockFlagsAtKey(int page, int locations, int keyPosition) {
+    for (const ScanBlock& block : PatternKeyBlocks(page, locations))
+        if ((block.type & ST_BLK) && block.row * 16 + block.col == keyPosition) return 1;
+    return 0;
+}
+
+namespace {
+
+int RunStartScan(int, int bExecute) {
+    if (bExecute) RequestScanStart();
+    return 1;
+}
+
+int RunAccessMethodMenu(int, int bExecute) {
+    if (bExecute) ShowAccessMethodMenu();
+    return 1;
+}
+
+}  // namespace
+
+void RegisterScanFunctions() {
+    RegisterFunctionHandler(FN_START_SCAN, RunStartScan);
+    RegisterFunctionHandler(FN_ACCESS_METHOD_MENU, RunAccessMethodMenu);
+}

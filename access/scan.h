@@ -1,0 +1,139 @@
+// The switch scanning engine: the access methods, the choice of scan technique, the step, acceptance and
+// cancel timers, the scan highlight, the switch event ring and its dispatch.
+//
+// A switch user reaches the keys by scanning: a frame moves over groups, keys, the prediction bar and the
+// text strip, and one or two switches select. A selection is posted into the key ring as a touch would be.
+//
+//     ChooseScanMethod(0);            // after every access-method change and at start-up
+//     PostSwitchEvent(0x10, 1);       // switch line 0 closed (from the input lines, any thread)
+//     DispatchSwitchEvent();          // once per idle cycle: start requests, prompts, one switch event
+//     SaveScanHighlight();            // around every redraw of a modal screen (nestable) ...
+//     ResumeScanning();               // ... re-chooses when the layout changed
+//     RestoreScanHighlight();
+//
+// The engine's state is guarded by timer_cs (the scan/speech lock): the timer callbacks run under it, and
+// the entry points here take it. The decisions of the techniques are access/private/scan_machine.h.
+#pragma once
+
+// Block types; bit ST_BLK marks a group, bit ST_KEY a single key.
+constexpr int ST_BLK = 1;
+constexpr int ST_KEY = 8;
+constexpr int ST_ONE_KEY = 9;
+constexpr int ST_PREDICTION_BAR = 3;
+constexpr int ST_USER_KEYS = 5;
+constexpr int ST_PREDICTION_SLOT = 10;
+constexpr int ST_USER_KEY = 12;
+constexpr int ST_TEXT_STRIP = 24;
+
+// While set, no switch events are dispatched.
+extern int scan_paused;
+
+// The services of higher floors the engine calls (installed at start-up; an absent one does nothing).
+struct ScanHooks {
+    int (*post_key)(int code);  // the key ring: 1 when the code went in
+    int (*flush_keys)();
+    int (*queued_keys)();   // codes waiting in the key ring
+    int (*speak_prompt)();  // the auditory prompt of the scan position
+    void (*cancel_prompt)();
+    void (*signal_input)();      // wakes the device loop
+    int (*wait_selected_key)();  // the next key chosen in key-selection mode (127 the text area), -1 none
+};
+void InstallScanHooks(const ScanHooks& hooks);
+// Posts a key code through the installed key-ring hook; 0 when there is none or the ring refused it.
+int PostScanHookKey(int code);
+// A key from another source went out: no auto restart is pending.
+void ClearScanRestart();
+
+// ---- Access methods ----
+
+// The table has 36 rows; the chooser offers the first iAccessMethods() of them.
+constexpr int ACCESS_METHOD_ROWS = 36;
+int iAccessMethods();
+// The method's name ("1 Switch Auto Scan, Quarter Row/Column, Extra Hit") into out.
+void GetAccessMethodName(int index, char* out, int size);
+// Applies a method's settings (a -1 leaves a setting as it is); a changed direction or quarter pattern
+// deletes the stored default scan pattern of the layout.
+void ApplyAccessMethod(int index);
+// The offered method the settings match (the last match); 0 (Touch) when none does.
+int FindCurrentAccessMethod();
+
+// The period of a time setting (0..21) in timer units of 10 ms, and its label (".01" .. "5.0").
+int GetScanPeriodUnits(int setting);
+const char* GetScanTimeLabel(int setting);
+
+// ---- The engine ----
+
+// Chooses the technique for the settings and the screen and leaves it stopped; bKeepLayout keeps the
+// layout scanned now. Drains the switch ring. Returns the technique chosen.
+int ChooseScanMethod(int bKeepLayout);
+// After a screen change: re-chooses when the layout or technique changed.
+void ResumeScanning();
+// START-SCAN: the idle cycle starts the technique once the key ring is empty.
+void RequestScanStart();
+// SCAN-WORD-LIST: the word-prediction slots are scanned next.
+void RequestWordListScan();
+// Stops the timers and puts the highlight to rest.
+void StopScanning();
+// Re-chooses, keeping the layout, while the directed or joystick technique is current.
+void ResetDirectedScan();
+// One idle cycle of the engine (main thread): a pending start or auto restart, the prompt of the framed
+// item, then one switch event handed to the technique.
+void DispatchSwitchEvent();
+// The switch event ring (8 entries; producers leave one free). mask: switch code 0x01..0x10.
+void PostSwitchEvent(int mask, int bPressed);
+// The next event (bit 15: a release), or -1.
+int GetSwitchEvent();
+// 1 while a scanning technique (not touch, not the pointer) is chosen.
+int bScanInputActive();
+
+// Draws the frame: type, first row, first column, rows and columns of a block (type 32: a pixel
+// rectangle x, y, width, height). Type 0 with all 0 removes it.
+void DrawScanHighlight(int type, int row_start, int led, int to_row, int to_col);
+// The pointer's frame on the key under it: a prediction choice (224..), a user key's light, the text strip
+// (127), a menu item's cell (inside a menu, key is HitTestMenuItem's answer) or a key of the grid of layout.
+void FramePointedKey(int key, int layout);
+// Nestable: the first save takes the frame off the screen, the last restore draws it again.
+void SaveScanHighlight();
+void RestoreScanHighlight();
+// The drawn (or saved) frame as x, y, width, height; all 0 when none.
+void GetScanHighlightRect(int* x, int* y, int* width, int* height);
+int bHighlightOnTextStrip();
+
+// The current technique and position, for the auditory prompts and the menus.
+int bDoingBlockScan();
+int bScanOnKey();
+int GetScanRow();
+int GetScanColumn();
+// The type of the framed block (0 when none), and its first row and column and its size.
+int GetScanBlockType();
+void GetScanBlock(int* row, int* col, int* rows, int* cols);
+// The key code whose prompt names the framed block (36/240 for a line, 44/241 for a block), 0 otherwise.
+int GetBlockPromptCode();
+// 1 when the key may be selected (icon prediction with predictive selection may rule keys out).
+int GetKeyScanMark(int pos);
+// Puts the scan position on a key and speaks its prompt (direct selection with auditory prompts).
+void SetScanPosition(int level, int row, int column);
+// Cancels a prompt being spoken for the scan position.
+void CancelPromptSpeech();
+// The prompt of the framed item has been spoken: the waiting step (and acceptance) timer starts.
+void OnScanPromptDone();
+// 1 while auditory prompts hold the scanner (the prompt is waited for).
+int bScanWaitsForPrompt();
+
+// Start-up: the timer ids are -1 until first use.
+void ResetScanTimerIds();
+
+// The scan-block flags of a key of a page (page < 1: the core keys) in a grid layout: 1 when a group of
+// the page's scan pattern starts there.
+int GetScanBlockFlagsAtKey(int page, int locations, int keyPosition);
+
+// The "Modify Scan Pattern" editor: page < 1 edits the default pattern of status.Locations, page >= 1 the
+// page's own pattern. OK stores the pattern (none when it equals the built-in one); Cancel keeps the stored
+// one.
+void EditScanPattern(int page);
+// A key chosen on the shown screen with every key selectable (key-selection mode): a grid location, 127 for
+// the text area, -1 when the device stops.
+int WaitForSelectedKey();
+
+// Function codes 23 SCAN-WORD-LIST and 177 START-SCAN.
+void RegisterScanFunctions();

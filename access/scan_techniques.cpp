@@ -1,0 +1,1019 @@
+// The scan techniques: block scanning (auto, hold, step, two switches), the prediction list, directed and
+// joystick movement over the key grid and the joystick's position list.
+#include <algorithm>
+#include <cstring>
+
+#include "access/private/scan_machine.h"
+#include "base/Settings.h"
+#include "base/io.h"
+
+namespace {
+
+constexpr int SCAN_AUTO = 0;
+constexpr int SCAN_HOLD = 1;
+constexpr int SCAN_STEP = 2;
+constexpr int DIR_DOWN = 1;
+constexpr int DIR_RIGHT = 2;
+constexpr int DIR_UP = 4;
+constexpr int DIR_LEFT = 5;
+constexpr int TEXT_STRIP_KEY = 127;
+constexpr int FIRST_SLOT_KEY = 224;
+constexpr int SLOTS = 22;
+constexpr int USER_KEY_CODES[] = {209, 210, 212};
+
+bool bIsKeyItem(const ScanBlock& item) {
+    return (item.type & ST_KEY) != 0 || item.type == ST_PREDICTION_SLOT || item.type == ST_USER_KEY ||
+           item.type == ST_TEXT_STRIP;
+}
+
+bool bIsGroup(const ScanBlock& item) {
+    return !bIsKeyItem(item) && (item.type & ST_BLK) != 0;
+}
+
+int Released(int event) {
+    return (event & SW_RELEASE) != 0;
+}
+
+}  // namespace
+
+void CScanMachine::Choose(ScanTechnique newTechnique, int newLayout, int newRows, int newCols) {
+    technique = newTechnique;
+    layout = newLayout;
+    rows = newRows;
+    cols = newCols;
+    if (bDoingBlockScan()) BuildList();
+    if (technique == JOYSTICK_PATTERN)
+        position_index = status.ScanType == SCAN_STEP ? 16 / (layout < 1 ? 1 : layout) : 0;
+    if (technique != POINTER_SELECT) switch_held = false;
+    Stop();
+}
+
+bool CScanMachine::bDoingBlockScan() const {
+    return technique == BLOCK_AUTO || technique == BLOCK_STEP || technique == BLOCK_TWO_SWITCH;
+}
+
+void CScanMachine::RestartStep(bool bBeep) {
+    step_running = true;
+    m_world.RestartStep(bBeep);
+}
+
+void CScanMachine::StopStep() {
+    step_running = false;
+    m_world.StopStep();
+}
+
+void CScanMachine::FrameItem(const ScanBlock& item) {
+    m_framed = item;
+    m_world.Frame(item);
+}
+
+void CScanMachine::FrameWhole() {
+    if (block >= 0 && block < int(blocks.size())) FrameItem(blocks[size_t(block)]);
+}
+
+// The top-left selectable key of a group alone (a group without one is framed whole).
+void CScanMachine::FrameFirstKeyOf(const ScanBlock& group) {
+    if (!bIsGroup(group) || group.type == ST_PREDICTION_BAR || group.type == ST_USER_KEYS) {
+        FrameItem(group);
+        return;
+    }
+    for (int r = group.row; r < group.row + group.rows; ++r)
+        for (int c = group.col; c < group.col + group.cols; ++c)
+            if (m_world.bKeySelectable(r * 16 + c)) {
+                FrameItem(ScanBlock{uint8_t(r), uint8_t(c), 1, 1, ST_KEY});
+                return;
+            }
+    FrameItem(group);
+}
+
+void CScanMachine::Stop() {
+    StopStep();
+    m_world.StopAccept();
+    phase = PHASE_IDLE;
+    start_request = false;
+    rescans_left = -1;
+    if (technique == DIRECTED || technique == JOYSTICK) {
+        GoHome();
+        return;
+    }
+    m_row = m_col = 0;
+    FrameItem(ScanBlock{});
+}
+
+void CScanMachine::Start() {
+    switch (technique) {
+        case BLOCK_AUTO:
+        case BLOCK_STEP:
+        case BLOCK_TWO_SWITCH:
+            StartBlocks();
+            break;
+        case PREDICTION_LIST:
+            StartWordList();
+            break;
+        case DIRECTED:
+        case JOYSTICK:
+            GoHome();
+            break;
+        case JOYSTICK_PATTERN:
+            FramePosition();
+            phase = PHASE_IDLE;
+            if (status.ScanType == SCAN_AUTO) {
+                phase = PHASE_MOVING;
+                rescans_left = status.Rescans;
+                RestartStep(true);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void CScanMachine::OnSwitch(int event) {
+    switch (technique) {
+        case BLOCK_AUTO:
+            if (status.ScanType == SCAN_HOLD) {
+                HoldSwitch(event);
+            } else {
+                AutoSwitch(event);
+            }
+            break;
+        case BLOCK_STEP:
+            StepSwitch(event);
+            break;
+        case BLOCK_TWO_SWITCH:
+            TwoSwitchSwitch(event);
+            break;
+        case PREDICTION_LIST:
+            WordListSwitch(event);
+            break;
+        case DIRECTED:
+            DirectedSwitch(event);
+            break;
+        case JOYSTICK:
+            JoystickSwitch(event);
+            break;
+        case JOYSTICK_PATTERN:
+            PatternSwitch(event);
+            break;
+        default:
+            break;
+    }
+}
+
+void CScanMachine::OnStepTick() {
+    switch (technique) {
+        case BLOCK_AUTO:
+        case BLOCK_TWO_SWITCH:
+            if (phase == PHASE_LIST || phase == PHASE_LINES) {
+                Advance();
+            } else {
+                RestartStep(true);
+            }
+            break;
+        case BLOCK_STEP:
+            StepTickSelects();
+            break;
+        case PREDICTION_LIST:
+            WordListStep();
+            break;
+        case DIRECTED:
+            if (phase == SW_LINE1) {
+                MoveRow(m_row_direction);
+            } else {
+                MoveColumn(m_col_direction);
+            }
+            m_moved = true;
+            if (rescans_left < 0) return;
+            FrameGridKey();
+            RestartStep(true);
+            break;
+        case JOYSTICK:
+            JoystickStep();
+            break;
+        case JOYSTICK_PATTERN:
+            AdvancePosition();
+            if (rescans_left >= 0 || status.ScanType != SCAN_AUTO) RestartStep(true);
+            break;
+        default:
+            break;
+    }
+}
+
+void CScanMachine::OnAcceptTick() {
+    switch (technique) {
+        case BLOCK_AUTO:
+        case BLOCK_STEP:
+        case BLOCK_TWO_SWITCH:
+            SelectFramed();
+            break;
+        case PREDICTION_LIST:
+            PostSelected(FIRST_SLOT_KEY + m_col);
+            ReturnToNormalScan(status.AutoRestart != 0);
+            break;
+        case DIRECTED:
+        case JOYSTICK:
+        case JOYSTICK_PATTERN:
+            SelectGridKey();
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- Block techniques ----
+
+void CScanMachine::AppendOrder(const char* order, const std::vector<ScanBlock>& keys) {
+    for (const char* p = order; *p; ++p) {
+        switch (*p) {
+            case 'K':
+                blocks.insert(blocks.end(), keys.begin(), keys.end());
+                break;
+            case 'W':
+                if (m_world.bPredictionBarShown() && m_world.bSlotHasWord(0))
+                    blocks.push_back(ScanBlock{0, 0, 1, 1, ST_PREDICTION_BAR});
+                break;
+            case 'T':
+                blocks.push_back(ScanBlock{0, 0, 1, 1, ST_TEXT_STRIP});
+                break;
+            case 'L':
+                blocks.push_back(ScanBlock{0, 0, 1, 3, ST_USER_KEYS});
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void CScanMachine::BuildList() {
+    const bool keep = keep_list;
+    keep_list = false;
+    if (keep && m_world.bPredictionBarShown() && m_world.bSlotHasWord(0)) {
+        blocks.clear();
+        for (int slot = 0; slot < SLOTS && m_world.bSlotHasWord(slot); ++slot)
+            blocks.push_back(ScanBlock{0, uint8_t(slot), 1, 1, ST_PREDICTION_SLOT});
+        return;
+    }
+    // MORE-ITEMS chose from the activity row: the row's keys are scanned again on the next frame.
+    const bool inTopRow =
+        !blocks.empty() && std::all_of(blocks.begin(), blocks.end(),
+                                       [](const ScanBlock& b) { return b.row == 0 && b.rows == 1; });
+    if (keep && inTopRow && m_world.bLastCodeWasMoreItems()) return;
+    const char* order = status.ScanOrder;
+    if (std::strspn(order, "KWTL") != std::strlen(order)) {
+        status.ScanOrder.SetText(DEFAULT_SCAN_ORDER);
+        order = DEFAULT_SCAN_ORDER;
+    }
+    blocks.clear();
+    AppendOrder(order, m_world.KeyBlocks());
+    if (int(blocks.size()) > MAX_BLKS) blocks.resize(MAX_BLKS);
+}
+
+bool CScanMachine::bSelectable(const ScanBlock& item) {
+    switch (item.type) {
+        case ST_PREDICTION_BAR:
+            return m_world.bPredictionBarShown() && m_world.bSlotHasWord(0);
+        case ST_PREDICTION_SLOT:
+            return m_world.bSlotHasWord(item.col);
+        case ST_TEXT_STRIP:
+            return true;
+        default:
+            break;
+    }
+    for (int r = item.row; r < item.row + item.rows; ++r)
+        for (int c = item.col; c < item.col + item.cols; ++c)
+            if (m_world.bKeySelectable(r * 16 + c)) return true;
+    return false;
+}
+
+// The first selectable block from `from` on; a user-key block ends the search. -1 when none.
+int CScanMachine::FindSelectable(int from) {
+    for (int i = from < 0 ? 0 : from; i < int(blocks.size()); ++i) {
+        const ScanBlock& item = blocks[size_t(i)];
+        if (item.type == ST_USER_KEYS || item.type == ST_USER_KEY) return -1;
+        if (bSelectable(item)) return i;
+    }
+    return -1;
+}
+
+// The end of the list was passed: false when the scan cycles have run out (scanning stopped).
+bool CScanMachine::bWrap() {
+    if (technique == BLOCK_TWO_SWITCH) return true;
+    if (rescans_left <= 0) {
+        Stop();
+        return false;
+    }
+    --rescans_left;
+    return true;
+}
+
+void CScanMachine::Advance() {
+    int next = block + 1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (next >= int(blocks.size())) {
+            if (!bWrap()) return;
+            next = 0;
+        }
+        const int found = FindSelectable(next);
+        if (found >= 0) {
+            block = found;
+            FrameWhole();
+            RestartStep(true);
+            return;
+        }
+        next = int(blocks.size());
+    }
+    Stop();
+}
+
+void CScanMachine::StartBlocks() {
+    const bool resume = status.ScanDirection == 2 && (layout == 2 || layout == 3 || layout == 4) &&
+                        !reset_request && block < int(blocks.size());
+    BuildList();
+    if (!resume || block >= int(blocks.size())) block = 0;
+    reset_request = false;
+    scan_level = 0;
+    const int scanType = technique == BLOCK_TWO_SWITCH ? SCAN_AUTO : int(status.ScanType);
+    const int found = FindSelectable(block);
+    if (scanType == SCAN_AUTO) {
+        phase = PHASE_LIST;
+        if (found < 0) {
+            rescans_left = -1;
+            return;
+        }
+        block = found;
+        FrameWhole();
+        rescans_left = status.Rescans;
+        RestartStep(true);
+        return;
+    }
+    phase = scanType == SCAN_HOLD ? PHASE_LIST : PHASE_IDLE;
+    if (found < 0) {
+        start_request = true;
+        return;
+    }
+    block = found;
+    FrameFirstKeyOf(blocks[size_t(block)]);
+}
+
+void CScanMachine::EnterGroup() {
+    if (!ZEPH_ASSERT(block < int(blocks.size()) && (blocks[size_t(block)].type & ST_BLK))) return;
+    const ScanBlock group = blocks[size_t(block)];
+    if (!ZEPH_ASSERT(!(group.type & ST_KEY))) return;
+    std::vector<ScanBlock> inner;
+    phase = PHASE_LIST;
+    scan_level = 0;
+    if (group.type == ST_PREDICTION_BAR) {
+        for (int slot = 0; slot < SLOTS; ++slot)
+            if (m_world.bSlotHasWord(slot))
+                inner.push_back(ScanBlock{0, uint8_t(slot), 1, 1, ST_PREDICTION_SLOT});
+    } else if (group.type == ST_USER_KEYS) {
+        for (int key = 0; key < 3; ++key)
+            inner.push_back(ScanBlock{0, uint8_t(key), 1, 1, ST_USER_KEY});
+    } else if (group.rows < 2 || group.cols < 2) {
+        for (int r = group.row; r < group.row + group.rows; ++r)
+            for (int c = group.col; c < group.col + group.cols; ++c)
+                inner.push_back(ScanBlock{uint8_t(r), uint8_t(c), 1, 1, ST_KEY});
+    } else {
+        const bool columns = status.ScanDirection == 1;
+        const int lines = columns ? group.cols : group.rows;
+        for (int i = 0; i < lines; ++i)
+            inner.push_back(columns ? ScanBlock{group.row, uint8_t(group.col + i), group.rows, 1, ST_BLK}
+                                    : ScanBlock{uint8_t(group.row + i), group.col, 1, group.cols, ST_BLK});
+        phase = PHASE_LINES;
+        scan_level = 1;
+    }
+    blocks = inner;
+    block = 0;
+}
+
+// Enters the framed group and frames its first selectable sub-block whole; false (scanning stopped) when
+// it has none.
+bool CScanMachine::bEnterAndFrame() {
+    EnterGroup();
+    const int found = FindSelectable(0);
+    if (found < 0) {
+        Stop();
+        return false;
+    }
+    block = found;
+    FrameWhole();
+    return true;
+}
+
+void CScanMachine::ReleaseHeldSwitch() {
+    switch_held = false;
+    if (owed_release < 0) return;
+    m_world.PostRelease(owed_release);
+    owed_release = -1;
+    restart_pending = true;
+}
+
+void CScanMachine::PostSelected(int key) {
+    const int code = m_world.PostPress(key);
+    if (code < 0) return;
+    if (switch_held) {
+        owed_release = code;
+        return;
+    }
+    m_world.PostRelease(code);
+    restart_pending = true;
+}
+
+void CScanMachine::SelectFramed() {
+    if (block < 0 || block >= int(blocks.size())) return;
+    const ScanBlock item = blocks[size_t(block)];
+    int key = -1;
+    if (item.type == ST_PREDICTION_SLOT) {
+        key = FIRST_SLOT_KEY + item.col;
+        keep_list = m_world.bSlotHasWord(item.col + 1);
+    } else if (item.type == ST_USER_KEY) {
+        key = USER_KEY_CODES[item.col % 3];
+    } else if (item.type == ST_TEXT_STRIP) {
+        key = TEXT_STRIP_KEY;
+    } else if (item.type == ST_KEY || item.type == ST_ONE_KEY) {
+        key = item.row * 16 + item.col;
+        if (item.row == 0 && m_world.bKeyHoldsMoreItems(key)) keep_list = true;
+    } else {
+        ZEPH_ASSERT(false);
+    }
+    if (key >= 0) PostSelected(key);
+    Stop();
+}
+
+void CScanMachine::RequestWordList() {
+    prediction_request = true;
+    m_world.Rechoose(true);
+    start_request = true;
+}
+
+void CScanMachine::AutoSwitch(int event) {
+    if (Released(event)) {
+        ReleaseHeldSwitch();
+        if (phase == PHASE_LIST || phase == PHASE_LINES) RestartStep(true);
+        return;
+    }
+    if (rescans_left < 0) {
+        StartBlocks();
+        switch_held = true;
+        return;
+    }
+    if (phase == PHASE_ACCEPTING) {
+        m_world.StopAccept();
+        StartBlocks();
+        return;
+    }
+    if (phase != PHASE_EXTRA_HIT && phase != PHASE_LIST && phase != PHASE_LINES) return;
+    const ScanBlock item = blocks[size_t(block)];
+    if (bIsKeyItem(item)) {
+        StopStep();
+        phase = PHASE_ACCEPTING;
+        m_world.StartAccept();
+    } else if (phase == PHASE_LIST && status.ScanMode1 == 0) {
+        StopStep();
+        phase = PHASE_EXTRA_HIT;
+        FrameFirstKeyOf(item);
+        m_world.StartCancel();
+    } else {
+        m_world.FreeCancel();
+        rescans_left = status.Rescans;
+        if (!bEnterAndFrame()) return;
+    }
+    StopStep();
+    switch_held = true;
+}
+
+void CScanMachine::HoldSwitch(int event) {
+    if (Released(event)) {
+        ReleaseHeldSwitch();
+        if (phase != PHASE_LIST && phase != PHASE_LINES) return;
+        StopStep();
+        const ScanBlock item = blocks[size_t(block)];
+        if (bIsKeyItem(item)) {
+            FrameItem(item);
+            phase = PHASE_ACCEPTING;
+            m_world.StartAccept();
+        } else if (item.type == ST_PREDICTION_BAR) {
+            RequestWordList();
+        } else {
+            EnterGroup();
+            const int found = FindSelectable(0);
+            if (found < 0) {
+                Stop();
+                return;
+            }
+            block = found;
+            FrameFirstKeyOf(blocks[size_t(block)]);
+        }
+        return;
+    }
+    switch_held = true;
+    if (phase == PHASE_IDLE || phase == PHASE_ACCEPTING) {
+        if (phase == PHASE_ACCEPTING) m_world.StopAccept();
+        phase = PHASE_LIST;
+        scan_level = 0;
+        BuildList();
+    }
+    const int found = FindSelectable(0);
+    if (found < 0) {
+        start_request = true;
+        return;
+    }
+    block = found;
+    FrameWhole();
+    rescans_left = status.Rescans;
+    RestartStep(true);
+}
+
+void CScanMachine::StepSwitch(int event) {
+    if (Released(event)) {
+        ReleaseHeldSwitch();
+        if (phase == PHASE_LIST || phase == PHASE_LINES) RestartStep(false);
+        return;
+    }
+    switch_held = true;
+    if (phase == PHASE_IDLE) {
+        phase = PHASE_LIST;
+        scan_level = 0;
+        if (reset_request || blocks.empty()) BuildList();
+        const int found = FindSelectable(reset_request ? 0 : block);
+        reset_request = false;
+        if (found < 0) {
+            start_request = true;
+            return;
+        }
+        block = found;
+        rescans_left = status.Rescans;
+        FrameWhole();
+        Beep();
+    } else if (phase == PHASE_EXTRA_HIT) {
+        Beep();
+        phase = scan_level ? PHASE_LINES : PHASE_LIST;
+    } else {
+        rescans_left = status.Rescans;
+        Advance();
+        StopStep();
+    }
+}
+
+// The pause after a step press: the framed item is taken.
+void CScanMachine::StepTickSelects() {
+    if (phase != PHASE_LIST && phase != PHASE_LINES) return;
+    const ScanBlock item = blocks[size_t(block)];
+    if (bIsKeyItem(item)) {
+        SelectFramed();
+        return;
+    }
+    if (item.type == ST_PREDICTION_BAR) {
+        StopStep();
+        RequestWordList();
+        return;
+    }
+    StopStep();
+    if (!bEnterAndFrame()) return;
+    if (status.ScanMode1 == 0) {
+        phase = PHASE_EXTRA_HIT;
+        Beep();
+    } else {
+        RestartStep(true);
+    }
+}
+
+void CScanMachine::TwoSwitchSwitch(int event) {
+    const int code = event & 0x7FFF;
+    const bool selecting = code == SW_LINE1 || code == SW_LINE2;
+    if (Released(event)) {
+        if (selecting && switch_held) {
+            ReleaseHeldSwitch();
+            Stop();
+        }
+        if (status.ScanType == SCAN_HOLD) StopStep();
+        m_world.StartCancel();
+        return;
+    }
+    if (!selecting) {
+        m_world.FreeCancel();
+        if (phase == PHASE_IDLE) {
+            StartBlocks();
+        } else {
+            Advance();
+        }
+        return;
+    }
+    if (phase != PHASE_LIST && phase != PHASE_LINES) return;
+    const ScanBlock item = blocks[size_t(block)];
+    if (bIsKeyItem(item)) {
+        switch_held = true;
+        SelectFramed();
+        return;
+    }
+    if (item.type == ST_PREDICTION_BAR) {
+        RequestWordList();
+        return;
+    }
+    if (bEnterAndFrame()) Beep();
+}
+
+void CScanMachine::Beep() {
+    m_world.Beep();
+}
+
+// ---- Grid techniques ----
+
+void CScanMachine::FrameGridKey() {
+    if (m_row >= rows) {
+        FrameItem(ScanBlock{0, 0, 1, 1, ST_TEXT_STRIP});
+    } else {
+        FrameItem(ScanBlock{uint8_t(m_row), uint8_t(m_col), 1, 1, ST_KEY});
+    }
+}
+
+void CScanMachine::GoHome() {
+    switch (layout) {
+        case 1:
+            m_row = 2, m_col = 4;
+            break;
+        case 3:
+            m_row = 1, m_col = 2;
+            break;
+        case 5:
+        case 7:
+            m_row = 3, m_col = 5;
+            break;
+        case 6:
+            m_row = 4, m_col = 8;
+            break;
+        default:
+            m_row = 0, m_col = 0;
+            break;
+    }
+    if (m_world.bLastCodeWasMoreItems()) m_row = 0;
+    if (m_row >= rows) m_row = rows > 0 ? rows - 1 : 0;
+    if (m_col >= cols) m_col = cols > 0 ? cols - 1 : 0;
+    m_row_direction = DIR_UP;
+    m_col_direction = DIR_LEFT;
+    scan_level = 1;
+    FrameGridKey();
+}
+
+bool CScanMachine::bRowSelectable(int row) {
+    if (row >= rows) return true;
+    for (int c = 0; c < cols; ++c)
+        if (m_world.bKeySelectable(row * 16 + c)) return true;
+    return false;
+}
+
+// One row down (DIR_DOWN) or up, past the last row to the text strip unless it is skipped; a wrap costs a
+// scan cycle.
+void CScanMachine::MoveRow(int direction) {
+    const int last = rows - (status.SkipTextArea ? 1 : 0);  // the text strip is row == rows
+    int row = m_row;
+    for (int tries = 0; tries <= rows + 1; ++tries) {
+        row += direction == DIR_DOWN ? 1 : -1;
+        if (row > last) {
+            row = 0;
+            --rescans_left;
+        } else if (row < 0) {
+            row = last;
+            --rescans_left;
+        }
+        if (rescans_left < 0) {
+            Stop();
+            return;
+        }
+        if (bRowSelectable(row)) break;
+    }
+    m_row = row;
+}
+
+void CScanMachine::MoveColumn(int direction) {
+    if (m_row >= rows || cols <= 0) return;
+    int col = m_col;
+    for (int tries = 0; tries < cols; ++tries) {
+        col += direction == DIR_RIGHT ? 1 : -1;
+        if (col >= cols) {
+            col = 0;
+            --rescans_left;
+        } else if (col < 0) {
+            col = cols - 1;
+            --rescans_left;
+        }
+        if (rescans_left < 0) {
+            Stop();
+            return;
+        }
+        if (m_world.bKeySelectable(m_row * 16 + col)) break;
+    }
+    m_col = col;
+}
+
+void CScanMachine::SelectGridKey() {
+    int key = TEXT_STRIP_KEY;
+    if (technique == JOYSTICK_PATTERN) {
+        if (position_index < int(positions.size())) {
+            const auto [row, col] = positions[size_t(position_index)];
+            if (row < 2) key = row * 16 + col;
+        }
+    } else if (m_row < rows) {
+        key = m_row * 16 + m_col;
+    }
+    PostSelected(key);
+    Stop();
+}
+
+void CScanMachine::DirectedSwitch(int event) {
+    const int code = event & 0x7FFF;
+    if (Released(event)) {
+        if (code == SW_LINE2 && switch_held) {
+            ReleaseHeldSwitch();
+            GoHome();
+            return;
+        }
+        switch_held = false;
+        if (rescans_left < 0) return;
+        if (status.ScanType == SCAN_AUTO && m_moved) return;
+        StopStep();
+        if (!status.Manual) m_world.StartAccept();
+        return;
+    }
+    if (code == SW_LINE2 && status.Manual) {
+        StopStep();
+        switch_held = true;
+        SelectGridKey();
+        return;
+    }
+    const int steer = code == SW_LINE2 ? SW_LINE1 : code;
+    FrameGridKey();
+    if (steer == SW_LINE1) {
+        m_row_direction = m_row_direction == DIR_DOWN ? DIR_UP : DIR_DOWN;
+    } else {
+        m_col_direction = m_col_direction == DIR_RIGHT ? DIR_LEFT : DIR_RIGHT;
+    }
+    phase = steer;
+    m_world.StopAccept();
+    rescans_left = status.Rescans;
+    m_moved = false;
+    RestartStep(true);
+}
+
+void CScanMachine::JoystickSwitch(int event) {
+    const int code = event & 0x7FFF;
+    if (Released(event)) {
+        if (code == SW_LINE4) {
+            if (switch_held) {
+                ReleaseHeldSwitch();
+                GoHome();
+            }
+            return;
+        }
+        if ((pressed_switches & 0x1E) == 0 && step_running &&
+            (status.ScanType != SCAN_AUTO || phase == PHASE_IDLE)) {
+            StopStep();
+            if (!status.Manual) m_world.StartAccept();
+        }
+        return;
+    }
+    if (code == SW_LINE4) {
+        if (status.Manual) {
+            StopStep();
+            switch_held = true;
+            SelectGridKey();
+        }
+        return;
+    }
+    if ((pressed_switches & 0x1E) == code || pressed_switches == 0) {
+        m_world.StopAccept();
+        rescans_left = status.Rescans;
+        phase = PHASE_IDLE;
+        RestartStep(false);
+    }
+}
+
+void CScanMachine::JoystickStep() {
+    if (phase == PHASE_IDLE || status.ScanType != SCAN_AUTO || (pressed_switches & 0x1E))
+        phase = pressed_switches & 0x1E;
+    const int before = m_row;
+    if (phase & SW_LINE3) MoveRow(DIR_UP);
+    if (rescans_left >= 0 && (phase & SW_LINE2)) MoveRow(DIR_DOWN);
+    if (rescans_left < 0) return;
+    const bool row_moved = (phase & (SW_LINE3 | SW_LINE2)) != 0;
+    const int horizontal = phase & (SW_LINE1 | SW_LINE0);
+    if (horizontal && row_moved && cols > 0) {
+        int places = m_row - before;
+        if (places < 0) places = -places;
+        if (places == 0) places = 1;
+        const int sign = horizontal == SW_LINE0 ? 1 : -1;
+        m_col = ((m_col + sign * places) % cols + cols) % cols;
+    } else if (horizontal == SW_LINE1) {
+        MoveColumn(DIR_LEFT);
+    } else if (horizontal == SW_LINE0) {
+        MoveColumn(DIR_RIGHT);
+    }
+    if (rescans_left < 0) return;
+    FrameGridKey();
+    RestartStep(false);
+}
+
+// ---- Position list (joystick on the 2- and 4-key layouts) ----
+
+int CScanMachine::PositionCount() const {
+    return int(positions.size()) + (status.SkipTextArea ? 0 : 1);
+}
+
+bool CScanMachine::bPositionSelectable(int index) {
+    if (index >= int(positions.size())) return true;
+    const auto [row, col] = positions[size_t(index)];
+    return m_world.bKeySelectable(row * 16 + col);
+}
+
+void CScanMachine::FramePosition() {
+    if (position_index >= PositionCount()) position_index = 0;
+    if (position_index >= int(positions.size())) {
+        FrameItem(ScanBlock{0, 0, 1, 1, ST_TEXT_STRIP});
+        return;
+    }
+    const auto [row, col] = positions[size_t(position_index)];
+    FrameItem(ScanBlock{uint8_t(row), uint8_t(col), 1, 1, ST_KEY});
+}
+
+void CScanMachine::AdvancePosition() {
+    const int count = PositionCount();
+    if (count <= 0) return;
+    int index = position_index;
+    for (int tries = 0; tries < count; ++tries) {
+        if (++index >= count) {
+            index = 0;
+            if (status.ScanType == SCAN_AUTO && --rescans_left < 0) {
+                Stop();
+                return;
+            }
+        }
+        if (bPositionSelectable(index)) break;
+    }
+    position_index = index;
+    FramePosition();
+}
+
+void CScanMachine::PatternSwitch(int event) {
+    if (Released(event)) {
+        ReleaseHeldSwitch();
+        if (status.ScanType == SCAN_HOLD && phase == PHASE_MOVING) {
+            StopStep();
+            m_world.StartAccept();
+            phase = PHASE_ACCEPTING;
+        } else if (status.ScanType == SCAN_STEP && phase == PHASE_MOVING) {
+            m_world.StopAccept();
+            m_world.StartAccept();
+        }
+        return;
+    }
+    switch (status.ScanType) {
+        case SCAN_AUTO:
+            if (phase == PHASE_IDLE) {
+                FramePosition();
+                start_request = true;
+            } else if (phase == PHASE_MOVING) {
+                StopStep();
+                m_world.StartAccept();
+                phase = PHASE_ACCEPTING;
+            } else if (phase == PHASE_ACCEPTING) {
+                m_world.StopAccept();
+                phase = PHASE_IDLE;
+                start_request = true;
+            }
+            break;
+        case SCAN_HOLD:
+            m_world.StopAccept();
+            FramePosition();
+            phase = PHASE_MOVING;
+            RestartStep(true);
+            break;
+        default:
+            m_world.StopAccept();
+            phase = PHASE_MOVING;
+            AdvancePosition();
+            break;
+    }
+}
+
+// ---- Prediction list ----
+
+int CScanMachine::NextSlotWithWord(int slot) {
+    for (int s = slot; s < SLOTS; ++s)
+        if (m_world.bSlotHasWord(s)) return s;
+    return -1;
+}
+
+void CScanMachine::ReturnToNormalScan(bool bRestart) {
+    prediction_request = false;
+    m_world.Rechoose(false);
+    if (bRestart) start_request = true;
+}
+
+void CScanMachine::StartWordList() {
+    m_col = 0;
+    if (!m_world.bSlotHasWord(0)) {
+        ReturnToNormalScan(false);
+        return;
+    }
+    FrameItem(ScanBlock{0, 0, 1, 1, ST_PREDICTION_SLOT});
+    if (status.SelTech == 1 && status.ScanType == SCAN_AUTO && status.ScanMode1) {
+        rescans_left = status.Rescans;
+        phase = PHASE_MOVING;
+        RestartStep(true);
+        return;
+    }
+    rescans_left = status.Rescans;
+    phase = (status.ScanType != SCAN_AUTO && status.ScanMode1) ? PHASE_IDLE : PHASE_WAITING;
+    if (phase == PHASE_WAITING) m_world.StartCancel();
+}
+
+void CScanMachine::WordListStep() {
+    if (!m_world.bSlotHasWord(m_col)) {
+        ReturnToNormalScan(false);
+        return;
+    }
+    const bool twoSwitchStep = status.SelTech == 2 && status.ScanType == SCAN_STEP;
+    if (status.ScanType == SCAN_STEP && phase != PHASE_MOVING && !twoSwitchStep) {
+        OnAcceptTick();
+        return;
+    }
+    int next = NextSlotWithWord(m_col + 1);
+    if (next < 0) {
+        if (--rescans_left < 0 || !m_world.bSlotHasWord(0)) {
+            ReturnToNormalScan(false);
+            return;
+        }
+        next = 0;
+    }
+    m_col = next;
+    FrameItem(ScanBlock{0, uint8_t(m_col), 1, 1, ST_PREDICTION_SLOT});
+    RestartStep(true);
+}
+
+void CScanMachine::WordListSwitch(int event) {
+    const int code = event & 0x7FFF;
+    const bool released = Released(event);
+    if (released) {
+        ReleaseHeldSwitch();
+    }
+    if (status.SelTech == 2 && status.ScanType == SCAN_STEP) {
+        if (released) {
+            m_world.StartCancel();
+        } else if (code == SW_LINE1 || code == SW_LINE2) {
+            OnAcceptTick();
+        } else {
+            m_world.FreeCancel();
+            phase = PHASE_MOVING;
+            WordListStep();
+            StopStep();
+        }
+        return;
+    }
+    if (status.SelTech == 1 && status.ScanType == SCAN_STEP) {
+        if (released) {
+            RestartStep(false);
+        } else if (phase == PHASE_IDLE || phase == PHASE_WAITING) {
+            m_world.FreeCancel();
+            phase = PHASE_LIST;
+        } else {
+            const int saved = phase;
+            phase = PHASE_MOVING;
+            WordListStep();
+            phase = saved;
+            StopStep();
+        }
+        return;
+    }
+    if (status.SelTech == 1 && status.ScanType == SCAN_AUTO) {
+        if (released) {
+            if (phase == PHASE_MOVING) RestartStep(true);
+        } else if (phase == PHASE_WAITING) {
+            m_world.FreeCancel();
+            phase = PHASE_MOVING;
+            RestartStep(true);
+        } else if (phase == PHASE_MOVING) {
+            StopStep();
+            m_world.StartAccept();
+            phase = PHASE_ACCEPTING;
+        } else if (phase == PHASE_ACCEPTING) {
+            m_world.StopAccept();
+            ReturnToNormalScan(false);
+        }
+        return;
+    }
+    if (released) {
+        if (phase == PHASE_MOVING) {
+            StopStep();
+            FrameItem(ScanBlock{0, uint8_t(m_col), 1, 1, ST_PREDICTION_SLOT});
+            m_world.StartAccept();
+            phase = PHASE_ACCEPTING;
+        }
+    } else if (phase == PHASE_IDLE || phase == PHASE_WAITING) {
+        m_world.FreeCancel();
+        phase = PHASE_MOVING;
+        RestartStep(true);
+    } else if (phase == PHASE_ACCEPTING) {
+        m_world.StopAccept();
+        ReturnToNormalScan(true);
+    }
+}
