@@ -2,7 +2,7 @@
 #include "access/access.h"
 
 #include "base/timers.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 
 int touch_timer = -1;
 int hp_input_ignored = 0;

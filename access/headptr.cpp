@@ -14,8 +14,11 @@
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/timers.h"
+#include "base/upcalls.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "runtime/globals.h"
+#include "runtime/keyqueue.h"
 #include "screen/page.h"
 #include "vocab/wp_displ.h"
 
@@ -65,7 +68,6 @@ int AdjustIndex(int adjust) {
 }
 
 // The state of the path and the dwell, guarded by timer_cs (the dwell tick runs inside it).
-PointerHooks hooks;
 CPointerSmoother smoother;
 CDwell dwell;
 CTrackerOffsets tracker_offsets;
@@ -95,11 +97,11 @@ PointerAdjust CurrentAdjust() {
 }
 
 int PostKeyCode(int code) {
-    return hooks.post_key ? hooks.post_key(code) : 0;
+    return PostPointerKey(code);
 }
 
 void ShowPressLook(int bPressed) {
-    if (hooks.press_look) hooks.press_look(hit_x, hit_y, bPressed);
+    ShowPointerPressLook(hit_x, hit_y, bPressed);
 }
 
 bool bIsTopStripUserKey(int key) {
@@ -121,15 +123,14 @@ int FindKeyUnderPointer(int x, int y) {
         const int item = HitTestMenuItem(x, y);
         return item == NO_MENU_ITEM ? -1 : item;
     }
-    return hooks.key_at_point ? hooks.key_at_point(x, y, on_page) : -1;
+    return PointerKeyAtPoint(x, y, on_page);
 }
 
 void MoveFrameTo(int key) {
-    if (!hooks.frame) return;
     if (key < 0 || (!status.Highlight && !bIsTopStripUserKey(key))) {
-        hooks.frame(-1);
+        FramePointerKey(-1);
     } else {
-        hooks.frame(key);
+        FramePointerKey(key);
     }
 }
 
@@ -207,7 +208,7 @@ void SelectByDwell(int key) {
 
 // Timer thread, inside timer_cs: one dwell tick, then the timer re-arms itself.
 void DwellTick() {
-    if (hooks.bTransferRunning && hooks.bTransferRunning()) {
+    if (doing_mti) {
         RestartTimer(dwell_timer);
         return;
     }
@@ -218,9 +219,9 @@ void DwellTick() {
         PostKeyCode(result.release_key | KEY_RELEASE_BIT);
         release_owed = 0;
     }
-    if (result.stop_repeat && hooks.stop_key_repeat) hooks.stop_key_repeat();
+    if (result.stop_repeat) StopKeyTimer();
     if (result.select_key >= 0) SelectByDwell(result.select_key);
-    if (result.remove_frame && hooks.frame) hooks.frame(-1);
+    if (result.remove_frame) FramePointerKey(-1);
     RestartTimer(dwell_timer);
 }
 
@@ -423,11 +424,6 @@ void CDwell::Selected(int key) {
 }
 
 // ---- The path's entry points ----
-
-void SetPointerHooks(const PointerHooks& new_hooks) {
-    plat::CScopedLock lock(timer_cs);
-    hooks = new_hooks;
-}
 
 void InitHeadPointerDwell() {
     plat::CScopedLock lock(timer_cs);

@@ -4,11 +4,11 @@
 // Pointer positions come from the PC mouse over the device window (FeedPointerPosition), a serial trackball
 // (three-byte relative packets, FeedTrackballBytes), a serial head tracker (five-byte absolute packets,
 // FeedTrackerBytes) and the serial-keys unit (FeedSerialKeysPointerSample). The path smooths the position,
-// finds the key under it, moves the pointer frame to that key and feeds the dwell counters; with Selection
-// Type AUTO (status.Manual 0) a key the pointer rests on for the acceptance time (status.AccTimeHp) is
-// pressed and released as a touch would.
+// finds the key under it (the key grid's hit test, the press look, the frame and the key queue's window side
+// are upcalls to the window procedure, base/upcalls.h), moves the pointer frame to that key and feeds the
+// dwell counters; with Selection Type AUTO (status.Manual 0) a key the pointer rests on for the acceptance
+// time (status.AccTimeHp) is pressed and released as a touch would.
 //
-//     SetPointerHooks(hooks);         // once: the window side (hit test of the key grid, press look, keys)
 //     InitHeadPointerDwell();         // at start-up: the dwell timer
 //     StartHeadPointer();             // the pointer technique was chosen: the dwell timer runs
 //     FeedPointerPosition(x, y);      // the window procedure, for every mouse move
@@ -26,25 +26,6 @@
 
 // 1 while the head pointer is the pointer input (between StartHeadPointer and StopHeadPointer).
 extern int head_pointer_active;
-
-// What the path needs of the window side; the device loop installs it at start-up. Any member may be null.
-struct PointerHooks {
-    // The key under a point of the key area (y 146 and below) outside menus: the keyboard screen's touch
-    // button with bTouchButton, else the grid location; -1 none.
-    int (*key_at_point)(int x, int y, int bTouchButton) = nullptr;
-    // Shows the key under (x, y) pressed (bPressed 1) or ends the press look (0).
-    void (*press_look)(int x, int y, int bPressed) = nullptr;
-    // Posts a key code to the key queue (KEY_RELEASE marks a release).
-    int (*post_key)(int code) = nullptr;
-    // Stops the key-repeat timer.
-    void (*stop_key_repeat)() = nullptr;
-    // Puts the pointer frame on a key code (prediction choice, user key, 127 the text strip, a location or
-    // menu item below 216); -1 removes it.
-    void (*frame)(int key) = nullptr;
-    // True while a memory transfer runs (the dwell tick then only re-arms itself).
-    bool (*bTransferRunning)() = nullptr;
-};
-void SetPointerHooks(const PointerHooks& hooks);
 
 // Creates the dwell timer and resets the dwell state (device start-up, on a fresh timer table).
 void InitHeadPointerDwell();

@@ -10,7 +10,7 @@
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/io.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"

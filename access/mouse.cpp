@@ -14,6 +14,7 @@
 #include "base/msgtext.h"
 #include "base/timers.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/msgpump.h"
@@ -93,7 +94,6 @@ constexpr GoDirection MOUSEGO_TABLE[MOUSEGO_DIRS] = {
 constexpr const char* BUTTON_ACTIONS[4] = {"moulock", "mourel", "click", "dblclick"};
 constexpr int COMPMENU_X[8] = {62, 150, 280, 420, 542, 700, 843, 1715};
 
-MouseOutputHook output_hook = nullptr;
 int mouse_go_timer = -1;
 int mouse_go_x = 0;
 int mouse_go_y = 0;
@@ -107,7 +107,7 @@ bool bLocalOutput() {
 }
 
 void Send(const std::string& text) {
-    if (output_hook) output_hook(text.c_str());
+    SendMouseCommand(text.c_str());
 }
 
 std::string Format(const char* format, int a, int b) {
@@ -245,10 +245,6 @@ int RunMouseStopFunction(int, int bExecute) {
 
 const MouseFunction& GetMouseFunction(int row) {
     return MOUSE_FUNCTION_TABLE[row >= 0 && row < MOUSE_FUNCTIONS ? row : 0];
-}
-
-void SetMouseOutputHook(MouseOutputHook hook) {
-    output_hook = hook;
 }
 
 void SendMouseMove(int dx, int dy) {

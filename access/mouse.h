@@ -1,11 +1,10 @@
 // Mouse emulation: stored messages drive the mouse pointer of a computer the device controls.
 //
 // Each mouse function becomes a short command text ("\x1b,move,+81,+0.") handed to the output channel
-// through the output hook, which the device loop installs at start-up (the output link). With output
+// to the output link (SendMouseCommand, base/upcalls.h). With output
 // methods 1 and 2 continuous movement (MOUSE-GO) moves the pointer of this PC instead: a 12-unit timer posts
 // WM_MOUSE_STEP with the step, and the window procedure moves the pointer (platform/cursor.h).
 //
-//     SetMouseOutputHook(AppendVocabReview);     // once, at start-up
 //     RegisterMouseFunctions();                  // MOUSE-MOVE, MOUSE-SET, MOUSE-BUTTON, MOUSE-GO, MOUSE-STOP
 //     SendMouseMove(11, 0);                      // one small step right on an IBM-type remote
 //
@@ -34,10 +33,6 @@ struct MouseFunction {
 };
 // Row 0..55 of the table (row 0 for a row out of range).
 const MouseFunction& GetMouseFunction(int row);
-
-// Where command texts go; the result is negative when the output failed. nullptr: nowhere.
-using MouseOutputHook = int (*)(const char* text);
-void SetMouseOutputHook(MouseOutputHook hook);
 
 // "\x1b,move,%+d,%+d." (remote pixels).
 void SendMouseMove(int dx, int dy);

@@ -18,11 +18,16 @@
 #include "base/timers.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "platform/msgpump.h"
+#include "runtime/keyqueue.h"
+#include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/display.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
+#include "speech/audp.h"
+#include "speech/speech.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/wordpred.h"
@@ -106,8 +111,6 @@ const AccessMethodDef access_methods[ACCESS_METHOD_ROWS] = {
     {3, -1, -1, -1, 0, 1, {T_TRACKER, -1, -1, -1, -1}},
 };
 
-ScanHooks hooks{};
-
 // ---- The switch event ring: written by producers in the write bits, read by the main thread ----
 
 std::mutex ring_mutex;
@@ -179,7 +182,7 @@ public:
     void RestartStep(bool bBeep) override {
         if (bBeep) ScanBeep();
         if (scan_step_timer < 0 || step_period == 0) return;
-        if (status.AudPrompts && hooks.speak_prompt) {
+        if (status.AudPrompts) {
             StopTimer(scan_step_timer);
             scan_active = 1;
             prompt_wanted = 1;
@@ -216,12 +219,10 @@ public:
                 HitTestMenuItem((key & 15) * MENU_CELL_WIDTH_PX + 25, (key >> 4) * MENU_CELL_HEIGHT_PX + 166);
             if (code == NO_MENU_ITEM) return -1;
         }
-        if (!hooks.post_key || !hooks.post_key(code)) return -1;
+        if (!PostKey(code)) return -1;
         return code;
     }
-    void PostRelease(int code) override {
-        if (hooks.post_key) hooks.post_key(code | SW_RELEASE);
-    }
+    void PostRelease(int code) override { PostKey(code | SW_RELEASE); }
     void Rechoose(bool bKeepLayout) override { ChooseScanMethod(bKeepLayout ? 1 : 0); }
     bool bKeySelectable(int key) override {
         if (key < 0 || key >= KEY_TABLE_SIZE) return false;
@@ -278,7 +279,7 @@ void CancelTick() {
 ScanTechnique PickTechnique() {
     if (machine.prediction_request) {
         machine.prediction_request = false;
-        if (hooks.flush_keys) hooks.flush_keys();
+        FlushKeyQueue();
         return PREDICTION_LIST;
     }
     const int layout = machine.layout;
@@ -403,16 +404,11 @@ bool FrameRect(int type, int row, int col, int rows, int cols, int* x, int* y, i
 
 }  // namespace
 
-void InstallScanHooks(const ScanHooks& installed) {
-    hooks = installed;
-}
-
-int PostScanHookKey(int code) {
-    return hooks.post_key ? hooks.post_key(code) : 0;
-}
-
 int WaitForSelectedKey() {
-    return hooks.wait_selected_key ? hooks.wait_selected_key() : -1;
+    key_select_mode = 1;
+    const int key = WaitForKey(WAIT_SPEAK_DISPLAY);
+    key_select_mode = 0;
+    return key;
 }
 
 void ClearScanRestart() {
@@ -584,13 +580,13 @@ void DispatchSwitchEvent() {
         machine.restart_pending = false;
         machine.start_request = true;
     }
-    if (machine.start_request && (!hooks.queued_keys || hooks.queued_keys() == 0)) {
+    if (machine.start_request && GetQueuedKeyCount() == 0) {
         machine.start_request = false;
         machine.Start();
     }
-    if (prompt_wanted && hooks.speak_prompt) {
+    if (prompt_wanted) {
         prompt_wanted = 0;
-        hooks.speak_prompt();
+        SpeakAuditoryPrompt();
     }
     const int event = GetSwitchEvent();
     if (event < 0) return;
@@ -614,7 +610,10 @@ void PostSwitchEvent(int mask, int bPressed) {
             pressed_switches &= ~mask;
         }
     }
-    if (hooks.signal_input) hooks.signal_input();
+    // Wakes the device loop.
+    key_event.Set();
+    plat::WakeMessagePump();
+    WakeCaret();
 }
 
 int GetSwitchEvent() {
@@ -758,11 +757,11 @@ void SetScanPosition(int level, int row, int column) {
     direct_level = level;
     direct_row = row;
     direct_col = column;
-    if (hooks.speak_prompt) hooks.speak_prompt();
+    SpeakAuditoryPrompt();
 }
 
 void CancelPromptSpeech() {
-    if (hooks.cancel_prompt) hooks.cancel_prompt();
+    if (prompt_speaking) StopSpeech();
 }
 
 void OnScanPromptDone() {

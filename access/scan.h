@@ -28,19 +28,6 @@ constexpr int ST_TEXT_STRIP = 24;
 // While set, no switch events are dispatched.
 extern int scan_paused;
 
-// The services of higher floors the engine calls (installed at start-up; an absent one does nothing).
-struct ScanHooks {
-    int (*post_key)(int code);  // the key ring: 1 when the code went in
-    int (*flush_keys)();
-    int (*queued_keys)();   // codes waiting in the key ring
-    int (*speak_prompt)();  // the auditory prompt of the scan position
-    void (*cancel_prompt)();
-    void (*signal_input)();      // wakes the device loop
-    int (*wait_selected_key)();  // the next key chosen in key-selection mode (127 the text area), -1 none
-};
-void InstallScanHooks(const ScanHooks& hooks);
-// Posts a key code through the installed key-ring hook; 0 when there is none or the ring refused it.
-int PostScanHookKey(int code);
 // A key from another source went out: no auto restart is pending.
 void ClearScanRestart();
 

@@ -16,13 +16,13 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/gdi.h"
+#include "runtime/uimode.h"
 #include "screen/display.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/page.h"
 #include "vocab/dbase.h"
 #include "vocab/orvndl.h"
-#include "vocab/store.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "base/timers.h"
 #include "menus/menu.h"
 #include "menus/progress.h"
+#include "runtime/keyqueue.h"
 
 std::atomic<uint32_t> line_request{0};
 uint32_t line_state = 0;
@@ -86,10 +87,10 @@ void ProcessKeyLine(int line) {
     const int code = KeyLineCode(mask);
     if (down) {
         key_lines_down |= mask;
-        if (CheckKeyLineLock(mask)) PostScanHookKey(code);
+        if (CheckKeyLineLock(mask)) PostKey(code);
     } else {
         key_lines_down &= ~mask;
-        PostScanHookKey(code | RELEASE_BIT);
+        PostKey(code | RELEASE_BIT);
     }
     ClearScanRestart();
 }

@@ -56,7 +56,6 @@ void RegisterAllFunctions() {
     RegisterManageActivityFunctions();
     RegisterSpeechFunctions();
     RegisterMp3PlayerFunctions();
-    RegisterRecordedSpeechFunctions();
     RegisterPageFunctions();
     RegisterStoreFunctions();
     RegisterDataLogFunctions();

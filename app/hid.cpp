@@ -344,21 +344,6 @@ void TouchKeyOnPress(int key, KeyHit hit, int bDown) {
     touch_key = -1;
 }
 
-int PointerKeyAtPoint(int x, int y, int bTouchButton) {
-    return bTouchButton ? FindTouchTarget(x, y, nullptr) : KeyAtPoint(x, y, nullptr);
-}
-
-void ShowPointerPressLook(int x, int y, int bPressed) {
-    if (!bPressed) {
-        DrawKey3D(1, nullptr);
-        return;
-    }
-    // The buttons of the top strip have no key cell to show pressed.
-    if (y < TOP_STRIP_HEIGHT_PX) return;
-    KeyHit hit;
-    if (HitTest(x, y, &hit) >= 0) DrawKey3D(0, &hit);
-}
-
 // A press while the last touch is still down: that touch's release went to a window shown over the device
 // (a PC file dialog opened by the key it entered). The touch ends here, its key released, so that this
 // press is taken as a touch of its own.
@@ -371,28 +356,32 @@ void EndTouchWhoseReleaseWasLost() {
     if (touch_down) TouchKeyOnPress(-1, KeyHit{}, 0);
 }
 
-int PostPointerKey(int code) {
+}  // namespace
+
+int KeyAreaKeyAtPoint(int x, int y, int bTouchButton) {
+    return bTouchButton ? FindTouchTarget(x, y, nullptr) : KeyAtPoint(x, y, nullptr);
+}
+
+void DrawPressLookAt(int x, int y, int bPressed) {
+    if (!bPressed) {
+        DrawKey3D(1, nullptr);
+        return;
+    }
+    // The buttons of the top strip have no key cell to show pressed.
+    if (y < TOP_STRIP_HEIGHT_PX) return;
+    KeyHit hit;
+    if (HitTest(x, y, &hit) >= 0) DrawKey3D(0, &hit);
+}
+
+int PostKeyAndWake(int code) {
     const int queued = PostKey(code);
     key_event.Set();
     return queued;
 }
 
-}  // namespace
-
 // The pointer frame on the key under the pointer (menu items, prediction choices and user keys included).
-void FramePointerKey(int key) {
+void FrameKeyInKeyArea(int key) {
     FramePointedKey(key, KeyAreaLayout());
-}
-
-void InstallPointerHooks() {
-    PointerHooks hooks;
-    hooks.key_at_point = PointerKeyAtPoint;
-    hooks.press_look = ShowPointerPressLook;
-    hooks.post_key = PostPointerKey;
-    hooks.stop_key_repeat = StopKeyTimer;
-    hooks.frame = FramePointerKey;
-    hooks.bTransferRunning = [] { return doing_mti != 0; };
-    SetPointerHooks(hooks);
 }
 
 intptr_t MainWndProc(unsigned message, uintptr_t wParam, intptr_t lParam) {

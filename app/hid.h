@@ -41,6 +41,11 @@ void CancelTouch();
 void SelectKbdLayout(int index);
 // Forgets the touch state: for a fresh start.
 void ResetTouchState();
-// Gives the head pointer's position path the window side: the key grid's hit test, the press look and the
-// key queue (start-up).
-void InstallPointerHooks();
+// The window side of the head pointer's position path (installed as its upcalls, base/upcalls.h): the key
+// under a point of the key area (the keyboard screen's touch button with bTouchButton; -1 none), the
+// pressed look of the key under a point (bPressed 0 ends it), a key code posted with the device loop woken,
+// and the pointer frame put on a key code (-1 removes it). Timer thread too (the dwell tick).
+int KeyAreaKeyAtPoint(int x, int y, int bTouchButton);
+void DrawPressLookAt(int x, int y, int bPressed);
+int PostKeyAndWake(int code);
+void FrameKeyInKeyArea(int key);

@@ -151,7 +151,7 @@ void StartDevice() {
     ChooseScanMethod(0);
     InitGestureInput();
     RestartAudioRouteTimer();
-    RedrawDeviceScreen();
+    RedrawStatusArea();
 }
 
 void ReloadDevice() {
@@ -177,7 +177,7 @@ void ResetAllSettings(int bRedraw) {
     saved_settings1.CopyFrom(status);
     saved_settings2.CopyFrom(status);
     saved_settings3.CopyFrom(status);
-    if (bRedraw) RedrawDeviceScreen();
+    if (bRedraw) RedrawStatusArea();
 }
 
 void UseSavedSettings(const CSettings& slot) {
@@ -193,5 +193,5 @@ void UseSavedSettings(const CSettings& slot) {
     status.SpCom.SetClamped(mode);
     status.ScanOrder.SetText(scan_order.c_str());
     StopScanning();
-    RedrawDeviceScreen();
+    RedrawStatusArea();
 }

@@ -21,6 +21,7 @@
 #include "base/msgtext.h"
 #include "base/timers.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "links/BTMenus.h"
 #include "links/BTModule.h"
 #include "links/infrared.h"
@@ -28,7 +29,6 @@
 #include "links/mti.h"
 #include "links/phone.h"
 #include "links/serial.h"
-#include "menus/devhooks.h"
 #include "menus/diagnostics.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
@@ -536,116 +536,67 @@ std::string MakeClassName() {
 
 }  // namespace
 
-void InstallServiceHooks() {
-    SetEndProgramHook([] { ShutDownDevice(0, 1, 0, 1, 0); });
+void InstallUpcalls() {
+    upcalls.EndProgramWithoutSaving = [] { ShutDownDevice(0, 1, 0, 1, 0); };
     // Before the device loop runs (and while a PC pop-up menu is tracked) reports take the PC box.
-    SetDeviceReportHook([](const char* expr, const char* file, const char* lineText) {
+    upcalls.ShowReportOnDevice = [](const char* expr, const char* file, const char* lineText) {
         if (starting_up) return 0;
         ShowDeviceErrorPanel(expr, file, lineText);
         return 1;
-    });
-    SetCancelTouchHook(CancelTouch);
-    SetTickInputHook([] {
+    };
+    upcalls.ReadInputLinesOnTick = [] {
         if (starting_up) return line_request.load() != line_state ? 1 : 0;
         return UpdateInputLines();
-    });
-    SetMouseOutputHook(AppendVocabReview);
-    InstallPointerHooks();
-    ScanHooks scan_hooks{};
-    scan_hooks.post_key = PostKey;
-    scan_hooks.flush_keys = FlushKeyQueue;
-    scan_hooks.queued_keys = GetQueuedKeyCount;
-    scan_hooks.speak_prompt = SpeakAuditoryPrompt;
-    scan_hooks.cancel_prompt = [] {
-        if (prompt_speaking) StopSpeech();
     };
-    scan_hooks.signal_input = [] {
-        key_event.Set();
-        plat::WakeMessagePump();
-        WakeCaret();
-    };
-    scan_hooks.wait_selected_key = [] {
-        key_select_mode = 1;
-        const int key = WaitForKey(WAIT_SPEAK_DISPLAY);
-        key_select_mode = 0;
-        return key;
-    };
-    InstallScanHooks(scan_hooks);
-    SetHelpSpeechHooks({[](const char* text) {
-                            SpeechPutString(text);
-                            FlushSpeechText(1);
-                        },
-                        [] { StopSpeech(); }});
-    SetDiagnosticsSpeechHooks({[] { StopSpeech(); },
-                               [] {
-                                   const char test_phrase = 0;
-                                   SpeakCodes(&test_phrase, 1, 'T');
-                               },
-                               [](const char* text) {
-                                   char* buffer = AllocBuffer(118, 256);
-                                   if (!buffer) return;
-                                   std::snprintf(buffer, 256, "%s", text);
-                                   SpeakRawText(buffer);
-                               },
-                               RecordKeySound, SpeakKeyRecording});
-    SetRecordingInputHooks(
-        {[] { return PumpMessage(0, 0); }, [] { return PopKeyEvent(1); }, StopKeyTimer, bIsDeviceQuitting});
-    InstallBluetoothMenuHooks();
-    SetBluetoothGainsHook([](int inGainA, int outGainA, int inGainB, int outGainB) {
+    upcalls.SetBluetoothGains = [](int inGainA, int outGainA, int inGainB, int outGainB) {
         bt_module1.SetGain(inGainA, outGainA);
         bt_module2.SetGain(inGainB, outGainB);
-    });
-    runtime_hooks.execute_function = [](int code) {
-        fn_code = uint8_t(code);
-        return int(ExecuteFunction(1));
     };
-    runtime_hooks.show_system_lock_message = ShowSystemLockMessage;
-    runtime_hooks.draw_link_lamp = DrawLinkLamp;
-    runtime_hooks.select_kbd_layout = SelectKbdLayout;
-    runtime_hooks.shut_down = [](int bSave, int iSaveArg) { ShutDownDevice(0, 0, bSave, iSaveArg, 0); };
-    runtime_hooks.load_toolbox = LoadToolbox;
-    runtime_hooks.use_saved_settings = UseSavedSettings;
-    runtime_hooks.reset_all_settings = ResetAllSettings;
-    runtime_hooks.gray_menu_commands = GrayMainMenuCommands;
-    runtime_hooks.deliver_touch = DeliverTouch;
-    runtime_hooks.activation_beeps = GetActivationBeeps;
-    runtime_hooks.set_user_key_menu_texts = SetUserKeyMenuTexts;
-    runtime_hooks.free_mask_lists = FreeMaskLists;
-    runtime_hooks.remember_marked_sequence = RememberMarkedSequence;
-    runtime_hooks.import_icons = [] {
+    upcalls.RequestShutDown = [](int bSave, int iSaveArg) { ShutDownDevice(0, 0, bSave, iSaveArg, 0); };
+    upcalls.SelectKeyboardLayout = SelectKbdLayout;
+    upcalls.SetWindowTitle = [] { SetMainTitle(); };
+    upcalls.ReloadDeviceFromFiles = ReloadDevice;
+    upcalls.TakeSavedSettings = UseSavedSettings;
+    upcalls.ResetSettingsToDefaults = ResetAllSettings;
+    upcalls.GrayMenuBarCommands = GrayMainMenuCommands;
+    upcalls.DeliverTouchInput = DeliverTouch;
+    upcalls.PointerKeyAtPoint = KeyAreaKeyAtPoint;
+    upcalls.ShowPointerPressLook = DrawPressLookAt;
+    upcalls.PostPointerKey = PostKeyAndWake;
+    upcalls.FramePointerKey = FrameKeyInKeyArea;
+    // The output method IrDA sends over its link (nothing answers on the PC); the others write the review
+    // log.
+    upcalls.AppendToOutput = [](const char* text) {
+        return status.OutMethod == OUT_METHOD_IRDA ? SendIrDAOutput(text) : AppendVocabReview(text);
+    };
+    upcalls.SendMouseCommand = AppendVocabReview;
+    upcalls.LoadToolboxVocabulary = LoadToolbox;
+    upcalls.LoadMapImage = LoadMap;
+    upcalls.ExportNotebookToDisk = ExportNotebookText;
+    upcalls.ImportNotebookFromDisk = ImportNotebookText;
+    upcalls.ShowBluetoothMenuOfModule = ShowBluetoothMenu;
+    upcalls.ShowBluetoothSpeakerMenu = ShowBTSpeakerMenu;
+    upcalls.ShowAdvancedInfraredSetup = [] { ShowAdvancedIRSetupMenu(); };
+    upcalls.ActivationBeepsWanted = GetActivationBeeps;
+    upcalls.UpdateUserKeyMenuTexts = SetUserKeyMenuTexts;
+    upcalls.FreeVocabularyMaskLists = FreeMaskLists;
+    upcalls.NoteMarkedSequence = RememberMarkedSequence;
+    upcalls.ImportIconFiles = [] {
         ImportIconsDialog();
         AssignImportedIconCategories();
     };
-    runtime_hooks.delete_imported_icon = DeleteImportedIconFile;
-    runtime_hooks.draw_icon_file = [](const char* name, plat::CSurface& picture) {
+    upcalls.DeleteImportedIcon = DeleteImportedIconFile;
+    upcalls.DrawImportedIconFile = [](const char* name, plat::CSurface& picture) {
         return icon_import.DrawIconFile(name, picture);
     };
-    runtime_hooks.convert_old_icon = ConvertOldStreamIcon;
-    runtime_hooks.show_message_box = ShowMessageBox;
-    runtime_hooks.load_map = LoadMap;
-    runtime_hooks.export_notebook_text = ExportNotebookText;
-    runtime_hooks.import_notebook_text = ImportNotebookText;
-    runtime_hooks.run_idle_tasks = RunIdleTasks;
-    runtime_hooks.speak_text = [](const char* text) {
-        if (SpeechPutString(text) < 0) return -1;
-        return FlushSpeechText(1);
-    };
-    runtime_hooks.set_main_title = [] { SetMainTitle(); };
-    runtime_hooks.reload_device = ReloadDevice;
-    // The output method IrDA sends over its link (nothing answers on the PC); the others write the review
-    // log.
-    runtime_hooks.append_output = [](const char* text) {
-        return status.OutMethod == OUT_METHOD_IRDA ? SendIrDAOutput(text) : AppendVocabReview(text);
-    };
-    runtime_hooks.show_advanced_ir_setup = [] { ShowAdvancedIRSetupMenu(); };
-    runtime_hooks.set_output_routing = [](int bOn) { output_pending = uint8_t(bOn != 0); };
-    runtime_hooks.pop_key_event = [] { return PopKeyEvent(0); };
-    runtime_hooks.stop_speech = [] { StopSpeech(); };
-    runtime_hooks.restore_default_word_lists = RestoreDefaultWordLists;
+    upcalls.ConvertOldMemoryImageIcon = ConvertOldStreamIcon;
+    upcalls.ShowPcMessageBox = ShowMessageBox;
+    upcalls.RestoreWordListDefaults = RestoreDefaultWordLists;
+    upcalls.CancelPendingTouch = CancelTouch;
 }
 
 int WinMain(int nCmdShow) {
-    InstallServiceHooks();
+    InstallUpcalls();
     InitBufferPools();
     if (!InitInstance(nCmdShow)) return already_running ? 0 : 1;
     key_event.Reset();

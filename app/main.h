@@ -24,10 +24,9 @@
 // shutdown and when another copy was already running (it was raised), 1 when the screen is smaller than
 // 800 x 600 or the window cannot be made.
 int WinMain(int nCmdShow);
-// Hands the basic services what they must call above them: the end of the program after an error report,
-// the input lines on every timer tick once the device has started, and the Bluetooth gains after a reset.
-// WinMain does it first; test programs do it once at start.
-void InstallServiceHooks();
+// Installs every upcall of base/upcalls.h: what the basic services, the device, the links and the PC tools
+// call above them. WinMain does it first; test programs do it once at start.
+void InstallUpcalls();
 // Window set-up: 1 = window created, 0 = do not run.
 int InitInstance(int nCmdShow);
 // 1 when a screen of this size holds the 800 x 600 device; otherwise tells the user (message box) and

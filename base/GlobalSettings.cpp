@@ -6,6 +6,7 @@
 
 #include "base/Settings.h"
 #include "base/io.h"
+#include "base/upcalls.h"
 #include "platform/paths.h"
 
 CGlobalSettings global_settings;
@@ -14,8 +15,6 @@ namespace {
 
 constexpr int LINE_MAX_CHARS = 99;
 constexpr const char* SECTION_HEADER = "[Globals]";
-
-BluetoothGainsHook bluetooth_gains_hook = nullptr;
 
 }  // namespace
 
@@ -148,10 +147,5 @@ void CGlobalSettings::SetDefaults(int bAll) {
 
 void CGlobalSettings::ResetToDefaults() {
     SetDefaults(0);
-    if (bluetooth_gains_hook != nullptr)
-        bluetooth_gains_hook(BTInputGainA, BTOutputGainA, BTInputGainB, BTOutputGainB);
-}
-
-void SetBluetoothGainsHook(BluetoothGainsHook hook) {
-    bluetooth_gains_hook = hook;
+    SetBluetoothGains(BTInputGainA, BTOutputGainA, BTInputGainB, BTOutputGainB);
 }

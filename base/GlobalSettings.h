@@ -164,7 +164,8 @@ public:
     int Write(int bForce, std::string* message = nullptr);
     // SetDefault on every member (bAll nonzero) or only on those whose bResetWithOthers is 1.
     void SetDefaults(int bAll);
-    // The device reset: SetDefaults(0), then the Bluetooth gains hook gets the new gain pairs.
+    // The device reset: SetDefaults(0), then the Bluetooth modules get the new gain pairs
+    // (SetBluetoothGains, base/upcalls.h).
     void ResetToDefaults();
 
     int bIsDirty() const { return m_dirty; }
@@ -206,7 +207,3 @@ private:
 };
 
 extern CGlobalSettings global_settings;
-
-// Hands the two Bluetooth modules their gain pairs after a device reset (installed at start-up).
-using BluetoothGainsHook = void (*)(int inGainA, int outGainA, int inGainB, int outGainB);
-void SetBluetoothGainsHook(BluetoothGainsHook hook);

@@ -7,6 +7,7 @@
 
 #include "base/Settings.h"
 #include "base/timers.h"
+#include "base/upcalls.h"
 #include "platform/app.h"
 #include "platform/beep.h"
 #include "platform/files.h"
@@ -37,9 +38,6 @@ constexpr int AUTO_POWER_DOWN_MINUTES[] = {0, 2, 5, 10};
 
 ToneRegisters tone_registers{};
 int last_tone_flags = 3;
-
-EndProgramHook end_program_hook = nullptr;
-DeviceReportHook device_report_hook = nullptr;
 
 plat::CFileFind file_find;
 int find_attrib = 0;
@@ -84,18 +82,12 @@ int NextAdmittedEntry(plat::SFindEntry& entry, bool found, FileRec* fil) {
 // Shows the report on the main thread; No ends the program in order, without saving.
 void AskToKeepRunning(const std::string& text) {
     if (plat::ShowMessageBox(text, "Program Error!", plat::MB_YESNOCANCEL) != plat::IDNO) return;
-    if (end_program_hook != nullptr) {
-        end_program_hook();
-    } else {
-        device_quit = 1;
-        plat::RequestQuit();
-    }
+    EndProgramWithoutSaving();
 }
 
 // Shows a report on the main thread: the device's own panel while the device loop runs, else the box.
 void ShowReport(const std::string& expr, const std::string& file, const std::string& lineText) {
-    if (device_report_hook != nullptr && device_report_hook(expr.c_str(), file.c_str(), lineText.c_str()))
-        return;
+    if (ShowReportOnDevice(expr.c_str(), file.c_str(), lineText.c_str())) return;
     AskToKeepRunning("File: " + file + "\nLine: " + lineText + "\nExpr: " + expr +
                      "\n\nSomething very bad has happened.\nDo you want to keep running anyway?");
 }
@@ -132,17 +124,9 @@ bool bIsDeviceQuitting() {
     return device_quit || plat::IsQuitRequested();
 }
 
-void SetEndProgramHook(EndProgramHook hook) {
-    end_program_hook = hook;
-}
-
 void ReportAssertion(const char* expr, const char* file, int line) {
     const std::string line_text = std::to_string(line);
     ReportBox(expr, BaseName(TextOrEmpty(file)), line_text.c_str());
-}
-
-void SetDeviceReportHook(DeviceReportHook hook) {
-    device_report_hook = hook;
 }
 
 void ReportBox(const char* expr, const char* file, const char* lineText) {

@@ -9,9 +9,9 @@
 //
 // Call InitReporting() once at start-up (after the data folder is set): while "VOC\REPORTING.OFF" exists no
 // report is shown. A report shows the PC message box "Program Error!"; answering No asks for an orderly
-// shutdown through the end-program hook, which the device loop installs at start-up (ShutDownDevice without
-// saving). Any thread may report: off the main thread the box is queued to the main thread and the
-// reporting thread goes on at once; once shutdown has begun such reports are only logged.
+// shutdown (EndProgramWithoutSaving, base/upcalls.h: ShutDownDevice without saving). Any thread may report:
+// off the main thread the box is queued to the main thread and the reporting thread goes on at once; once
+// shutdown has begun such reports are only logged.
 #pragma once
 
 #include <atomic>
@@ -31,19 +31,10 @@ extern int device_quit;
 // True once a shutdown was requested (by the device or by the platform).
 bool bIsDeviceQuitting();
 
-// Ends the program in order without saving; a No to an error report calls it. Without one installed the
-// answer only marks the device as quitting and ends every wait.
-using EndProgramHook = void (*)();
-void SetEndProgramHook(EndProgramHook hook);
-
-// Shows an assertion report on the device's own screen when the device loop runs: nonzero when it did (the
-// report then needs no PC box). Installed at start-up.
-using DeviceReportHook = int (*)(const char* expr, const char* file, const char* lineText);
-void SetDeviceReportHook(DeviceReportHook hook);
-
 // Reports a failed consistency check: the line number becomes text, then ReportBox.
 void ReportAssertion(const char* expr, const char* file, int line);
-// Shows the error report (unless reporting is off). A No answer calls the end-program hook.
+// Shows the error report (unless reporting is off). A No answer ends the program in order without saving
+// (EndProgramWithoutSaving, base/upcalls.h); a report the device loop can show goes on its own screen.
 void ReportBox(const char* expr, const char* file, const char* lineText);
 
 // The expression's value; when false it is reported first. The caller goes on either way.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/io.h"
+#include "base/upcalls.h"
 #include "platform/app.h"
 #include "platform/clock.h"
 #include "platform/msgpump.h"
@@ -87,8 +88,6 @@ uint64_t DueTick() {
     return (plat::GetTickCount64Ms() - epoch_ms.load()) / TIMER_TICK_MS;
 }
 
-std::atomic<TickInputHook> tick_input_hook{nullptr};
-
 // Delivers one pending window message of the main thread without waiting; false when none was pending.
 bool PumpOneMessage() {
     return plat::IsMainThread() && plat::PumpMessages(0) > 0;
@@ -124,7 +123,7 @@ void RunOut(const TimerSlot& slot, STickResult* result) {
 STickResult ApplyTick(uint64_t tick) {
     STickResult result;
     CTickScope scope;
-    if (TickInputHook hook = tick_input_hook) result.bInputPending = hook() != 0;
+    result.bInputPending = ReadInputLinesOnTick() != 0;
     for (TimerSlot& slot : timer_table) {
         uint64_t run = slot.run;
         const int32_t count = CountOf(run);
@@ -365,10 +364,6 @@ void WakeTimerThread() {
     if (!thread_running.load()) return;
     poll_requested = true;
     change_event.Set();
-}
-
-void SetTickInputHook(TickInputHook hook) {
-    tick_input_hook = hook;
 }
 
 void ResetTimers() {

@@ -13,15 +13,15 @@
 // and calls its callback inside timer_cs (base/io.h). Callbacks must be short and must not wait for the
 // main thread. A bad id is reported through ReportAssertion and the call does nothing (getters answer 0).
 //
-// Each tick first runs the tick-input hook (the device loop installs it: it reads the switch input lines once
-// the device has started); it answers nonzero while it has input left for the next tick.
+// Each tick first reads the input lines (ReadInputLinesOnTick, an upcall to the device: the switch input
+// lines once the device has started); it answers nonzero while it has input left for the next tick.
 //
 // The timer thread ticks on a 50 ms grid but wakes only for the ticks that matter: the first tick at which a
 // running timer can run out (the ticks slept through are applied then, in order) and every tick while the
-// input hook has input pending. A timer of 1..5 units started between two ticks (one that runs out at the
+// input lines have input pending. A timer of 1..5 units started between two ticks (one that runs out at the
 // next tick) runs out at that tick or after its own period, whichever comes first, so a 10 ms step takes at
 // most 10 ms. With no timer running it sleeps until one is started; a timer started elsewhere wakes it only
-// when it can run out before the planned wake-up; code that gives the input hook new work calls
+// when it can run out before the planned wake-up; code that gives the input lines new work calls
 // WakeTimerThread(). When a timer runs out the thread wakes the main thread's message pump after the
 // callback, if any, ran: the main thread sees a polled timer's expiry and the work a callback left for its
 // idle tasks at once. The program starts the thread with StartTimerThread() and stops and joins it with
@@ -67,10 +67,9 @@ void DelayMs(int delay_ms);
 // One tick of the table: 50 ms of timer time.
 void TimerTick();
 
-// Runs at the start of every tick, inside timer_cs (nullptr: none); nonzero: call again at the next tick.
-using TickInputHook = int (*)();
-void SetTickInputHook(TickInputHook hook);
-// Makes a sleeping timer thread run its next tick on time (after new work for the input hook).
+// Every tick starts, inside timer_cs, by reading the input lines (ReadInputLinesOnTick, base/upcalls.h);
+// nonzero there asks for the next tick on time.
+// Makes a sleeping timer thread run its next tick on time (after new work for the input lines).
 void WakeTimerThread();
 
 // Frees every timer slot and forgets the ids of AllocTimerOnce. For tests and for a fresh start.

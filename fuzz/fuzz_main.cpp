@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static plat::CPlatformApp* const app = new plat::CPlatformApp(*argc, *argv);
     (void)app;
     RegisterAllFunctions();
-    InstallServiceHooks();
+    InstallUpcalls();
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zeph-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data()) || !plat::SetDataFolder(pattern)) std::abort();

@@ -8,10 +8,11 @@
 
 #include "access/scan.h"
 #include "base/GlobalSettings.h"
+#include "base/upcalls.h"
 #include "links/BTPanels.h"
 #include "links/private/btwait.h"
-#include "menus/devhooks.h"
 #include "platform/sync.h"
+#include "runtime/io_screen.h"
 
 CBTSerialPort bt_serial_port;
 CBTCompAccess bt_comp_access;
@@ -37,7 +38,7 @@ int HexDigit(char c) {
 
 // The link lamp and the panels that show the connections.
 void RedrawLinkState() {
-    DrawOutputLinkLamp();
+    DrawLinkLamp();
     DrawBluetoothStatusPanel();
     DrawSpeakerStatusPanel();
 }

@@ -8,12 +8,12 @@
 #include "base/GlobalSettings.h"
 #include "base/io.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "links/BTDevice.h"
 #include "links/BTDeviceList.h"
 #include "links/BTModule.h"
 #include "links/BTPairMenus.h"
 #include "links/BTPanels.h"
-#include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
@@ -387,9 +387,4 @@ int ShowBTSpeakerMenu() {
     speaker_tone_at_open = global_settings.BTSpeakerTone;
     RunMenuById(&speaker_menu, int(std::size(speaker_rows)), TXT_SPEAKER_MENU, 0, 1, 0);
     return 1;
-}
-
-void InstallBluetoothMenuHooks() {
-    runtime_hooks.show_bluetooth_menu = ShowBluetoothMenu;
-    runtime_hooks.show_bt_speaker_menu = ShowBTSpeakerMenu;
 }

@@ -28,5 +28,3 @@ void ShowBTDeviceList(int typeMask);
 int ShowBTSpeakerMenu();
 // 1 while the Bluetooth Speaker Menu is the menu up.
 int bBTSpeakerMenuUp();
-// The hooks through which the device's menus reach these (installed at start-up).
-void InstallBluetoothMenuHooks();

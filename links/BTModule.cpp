@@ -11,13 +11,14 @@
 
 #include "base/GlobalSettings.h"
 #include "base/io.h"
+#include "base/upcalls.h"
 #include "links/BTDevice.h"
 #include "links/BTPanels.h"
 #include "links/private/btwait.h"
-#include "menus/devhooks.h"
 #include "menus/progress.h"
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 
 CBTModule bt_module1(1, 0xFF);
@@ -850,7 +851,7 @@ void CBTModule::HandleConnect(const char* rest) {
         DropDevice(dev);
         return;
     }
-    if (dev->Type() & BT_COMP_ACCESS) DrawOutputLinkLamp();
+    if (dev->Type() & BT_COMP_ACCESS) DrawLinkLamp();
     if (dev->Type() & (BT_COMP_ACCESS | BT_SWITCH)) DrawBluetoothStatusPanel();
     m_current_link = link;
 }

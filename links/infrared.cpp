@@ -6,9 +6,10 @@
 #include "base/Settings.h"
 #include "base/timers.h"
 #include "base/txt.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "menus/msgbox.h"
 #include "platform/sync.h"
+#include "runtime/io_screen.h"
 
 CInfrared infrared_port;
 CIrDA irda_link;
@@ -196,7 +197,7 @@ int CIrDA::Open() {
     }
     if (DeviceMessageBoxById(MSGBOX_OK_CANCEL, TXT_NONE_FOUND_OUTPUT) == MSGBOX_RESULT_CANCEL) {
         status.Output.SetClamped(0);
-        DrawOutputLinkLamp();
+        DrawLinkLamp();
     }
     return 0;
 }

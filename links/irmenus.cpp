@@ -18,6 +18,7 @@
 #include "links/irlearn.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/prompt.h"
 #include "menus/vocreview.h"
 #include "screen/display.h"
 #include "screen/keydraw.h"

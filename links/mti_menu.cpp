@@ -12,19 +12,19 @@
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "links/irlearn.h"
 #include "links/mti.h"
 #include "links/private/mti_image.h"
-#include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/prompt.h"
 #include "screen/activity.h"
 #include "screen/manageactivities.h"
 #include "screen/overlay.h"
 #include "screen/page.h"
 #include "screen/vscene.h"
 #include "vocab/dbase.h"
-#include "vocab/store.h"
 
 int mti_ir_device = 0;
 

@@ -20,14 +20,15 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
+#include "menus/prompt.h"
 #include "platform/app.h"
 #include "runtime/keyqueue.h"
+#include "runtime/uimode.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
 #include "screen/page.h"
 #include "speech/speech.h"
 #include "vocab/orvndl.h"
-#include "vocab/store.h"
 
 char phone_dial_text[41] = "";
 int phone_menu_open = 0;

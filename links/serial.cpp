@@ -14,7 +14,7 @@
 #include "base/msgtext.h"
 #include "base/timers.h"
 #include "base/txt.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "menus/msgbox.h"
 #include "menus/vocreview.h"
 #include "platform/files.h"

@@ -12,12 +12,13 @@
 #include "base/fncodes.h"
 #include "base/function_table.h"
 #include "base/txt.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "menus/menu.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keygrid.h"
+#include "speech/speech.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ const char* SpokenName(char op) {
 }
 
 void Speak(const std::string& text) {
-    if (status.SpeechOn) SpeakMenuText(text.c_str());
+    if (status.SpeechOn) SpeakText(text.c_str());
 }
 
 std::string Unsigned(const std::string& text) {

@@ -9,8 +9,9 @@
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/txt.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "menus/menu.h"
+#include "runtime/keyqueue.h"
 
 namespace {
 

@@ -11,9 +11,10 @@
 #include "access/scan.h"
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
+#include "base/buffer.h"
 #include "base/io.h"
 #include "base/txt.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "menus/feedback.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
@@ -23,6 +24,8 @@
 #include "runtime/keyqueue.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
+#include "speech/Digspch.h"
+#include "speech/speech.h"
 
 namespace {
 
@@ -66,11 +69,7 @@ constexpr int WIDE = 11;
 constexpr plat::COLORREF TEST_GREY = 0xDDDDDD;
 constexpr plat::COLORREF TOUCH_DOT = 0x0033FF;
 
-SDiagnosticsSpeechHooks speech;
-
-void StopSpeech() {
-    if (speech.stop) speech.stop();
-}
+SDiagnosticsRecorder recorder{RecordKeySound, SpeakKeyRecording};
 
 // ---- Touch-screen test
 
@@ -155,13 +154,17 @@ void DumpCodecRegisters() {
 void OnDigitizedSpeech(int action, int) {
     if (action != MENU_SELECT) return;
     StopSpeech();
-    if (speech.play_test_phrase) speech.play_test_phrase();
+    const char test_phrase = 0;  // the built-in recorded test phrase
+    SpeakCodes(&test_phrase, 1, 'T');
 }
 
 void OnSpeechEngine(int action, int) {
     if (action != MENU_SELECT) return;
     StopSpeech();
-    if (speech.speak_raw) speech.speak_raw("[:np yu<15000,27>]");
+    char* buffer = AllocBuffer(118, 256);
+    if (!buffer) return;
+    std::snprintf(buffer, 256, "%s", "[:np yu<15000,27>]");
+    SpeakRawText(buffer);
 }
 
 void OnBeepTest(int action, int) {
@@ -182,13 +185,13 @@ void OnDumpRegisters(int action, int) {
 int test_recorded = 0;
 
 void OnRecordTest(int action, int) {
-    if (action != MENU_SELECT || !speech.record) return;
-    if (speech.record(0)) test_recorded = 1;
+    if (action != MENU_SELECT) return;
+    if (recorder.record(0)) test_recorded = 1;
     ShowPrompt(TXT[TXT_HARDWARE_DIAGNOSTICS]);
 }
 
 void OnListenTest(int action, int) {
-    if (action == MENU_SELECT && test_recorded && speech.listen) speech.listen(0);
+    if (action == MENU_SELECT && test_recorded) recorder.listen(0);
 }
 
 void ApplyVolume() {
@@ -514,7 +517,7 @@ int GetSwitchTestLights() {
     return switch_test_lights;
 }
 
-void SetDiagnosticsSpeechHooks(const SDiagnosticsSpeechHooks& hooks) {
-    speech = hooks;
+void SetDiagnosticsRecorder(const SDiagnosticsRecorder& test_recorder) {
+    recorder = test_recorder.record ? test_recorder : SDiagnosticsRecorder{RecordKeySound, SpeakKeyRecording};
     test_recorded = 0;
 }

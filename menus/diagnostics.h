@@ -7,20 +7,19 @@
 //
 //     ShowDiagnosticsMenu(1);
 //
-// Speech lies above the menus: the device installs the speech steps the tests need at start-up
-// (SetDiagnosticsSpeechHooks). Main thread only.
+// Main thread only.
 #pragma once
 
 void ShowDiagnosticsMenu(int bSaveUiMode);
 
-struct SDiagnosticsSpeechHooks {
-    void (*stop)() = nullptr;
-    void (*play_test_phrase)() = nullptr;           // the built-in recorded test phrase
-    void (*speak_raw)(const char* text) = nullptr;  // engine command text, one utterance
-    int (*record)(int code) = nullptr;              // records the key's recording; 1 when one was kept
-    void (*listen)(int code) = nullptr;             // plays the key's recording
+// The test recording of the speech tests: records the key's recording (1 when one was kept) and plays it.
+// The recorded speech's own (RecordKeySound, SpeakKeyRecording) unless a test put fakes in their place
+// (SetDiagnosticsRecorder; {} puts them back).
+struct SDiagnosticsRecorder {
+    int (*record)(int code) = nullptr;
+    void (*listen)(int code) = nullptr;
 };
-void SetDiagnosticsSpeechHooks(const SDiagnosticsSpeechHooks& hooks);
+void SetDiagnosticsRecorder(const SDiagnosticsRecorder& recorder);
 
 // 1 while the switch test runs: the PC keys then stand in for the switches.
 int bSwitchTestRunning();

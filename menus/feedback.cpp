@@ -12,8 +12,10 @@
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/txt.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "menus/menu.h"
+#include "runtime/io_screen.h"
+#include "runtime/output.h"
 #include "screen/colorpicker.h"
 #include "screen/display.h"
 
@@ -301,14 +303,14 @@ void OnOutputMethod(int action, int key) {
     if (status.OutMethod == before) return;
     InstallOutputItems();
     RedrawMenu(1);
-    DrawOutputLinkLamp();
+    DrawLinkLamp();
 }
 
 void OnOutput(int action, int key) {
     const int before = status.Output;
     OnOff(status.Output, action, key);
-    SetOutputRouting(status.Output);
-    if (status.Output != before) DrawOutputLinkLamp();
+    output_pending = uint8_t(status.Output != 0);
+    if (status.Output != before) DrawLinkLamp();
 }
 
 void OnOutputMode(int action, int key) {

@@ -12,13 +12,13 @@
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/prompt.h"
 #include "platform/files.h"
 #include "platform/hostfolders.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
-#include "vocab/store.h"
 
 CFileBrowser file_browser;
 

@@ -15,15 +15,18 @@
 #include "base/fncodes.h"
 #include "base/io.h"
 #include "base/txt.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "menus/diagnostics.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
+#include "menus/prompt.h"
 #include "platform/datafolder.h"
 #include "platform/files.h"
 #include "platform/osinfo.h"
 #include "platform/paths.h"
+#include "runtime/devio.h"
+#include "runtime/function.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
@@ -37,7 +40,6 @@
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/orvndl.h"
-#include "vocab/store.h"
 #include "vocab/wpdbase.h"
 
 int factory_reset_done = 0;
@@ -92,7 +94,7 @@ void DrawOnOff(int key, int on) {
 // 1 when the system lock lets an administrative item run; 0 after the refusal was shown.
 int bLockAllows() {
     if (!global_settings.SystemLock) return 1;
-    ShowLockRefusal();
+    ShowSystemLockMessage();
     return 0;
 }
 
@@ -235,7 +237,7 @@ void OnShippingMode(int action, int) {
     if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_SHIPPING_NOW) != MSGBOX_YES) return;
     in_menu = 0;
     EnterCommMode(0, 1);
-    ShutDownWithSaving();
+    RequestShutDown(1, 1);
 }
 
 const MenuItem maintenance_rows[] = {
@@ -400,7 +402,7 @@ int ShowMaintenanceMenu() {
         RunMenuById(&maintenance_menu, int(std::size(maintenance_rows)), TXT_MAINT_MENU, 1, 1, 1);
     crntedit->Show();
     if (factory_reset_done) {
-        RunRuntimeFunction(FN_CLEAR_DISPLAY);
+        RunFunctionCode(FN_CLEAR_DISPLAY);
         EnterCommMode(1, 1);
     }
     return 1;

@@ -15,6 +15,7 @@
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/output.h"
+#include "runtime/uimode.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/display.h"
@@ -22,7 +23,6 @@
 #include "screen/keytable.h"
 #include "screen/page.h"
 #include "vocab/iconpred.h"
-#include "vocab/store.h"
 
 int in_menu = 0;
 const MenuHeader* menutab = nullptr;
@@ -397,7 +397,7 @@ void CStatusKeyMenu::ClearKeys() {
     m_iMenuItems = 0;
     ReleaseKeyImage();
     StopKeyAnimation();
-    RedrawDeviceScreen();
+    RedrawStatusArea();
 }
 
 int CStatusKeyMenu::HitTest(int x, int y, KeyHit* out) const {

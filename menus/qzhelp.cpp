@@ -17,13 +17,14 @@
 #include "menus/msgbox.h"
 #include "menus/private/helpfile.h"
 #include "menus/progress.h"
+#include "menus/prompt.h"
 #include "platform/files.h"
 #include "runtime/sysmsg.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/page.h"
-#include "vocab/store.h"
+#include "speech/speech.h"
 
 namespace {
 
@@ -89,14 +90,8 @@ struct SViewer {
 };
 
 SViewer* viewer = nullptr;
-SHelpSpeechHooks speech_hooks;
-
-void StopSpeech() {
-    if (speech_hooks.stop) speech_hooks.stop();
-}
-
 void Speak(const std::string& text) {
-    if (speech_hooks.speak && !text.empty()) speech_hooks.speak(text.c_str());
+    if (!text.empty()) SpeakText(text.c_str());
 }
 int help_armed = 0;
 char saved_prompt[MAX_MENU_MSG + 1] = "";
@@ -580,10 +575,6 @@ SHelpKey ContextKey(int help_type, int menu_id, int item) {
 }
 
 }  // namespace
-
-void SetHelpSpeechHooks(const SHelpSpeechHooks& hooks) {
-    speech_hooks = hooks;
-}
 
 void InitHelpBuffers(int bAllocate) {
     if (bAllocate && !viewer) viewer = new SViewer;

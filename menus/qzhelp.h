@@ -31,12 +31,5 @@ int bIsContextHelpArmed();
 // on-line manual.
 void ShowHelpForCurrentPlace();
 
-// Speech lies above the menus: the device installs these at start-up (Speak Page, and stopping speech).
-struct SHelpSpeechHooks {
-    void (*speak)(const char* text) = nullptr;  // one utterance
-    void (*stop)() = nullptr;
-};
-void SetHelpSpeechHooks(const SHelpSpeechHooks& hooks);
-
 // Registers FN_HELP, FN_ONLINE_MANUAL and FN_LESSON_PLAN.
 void RegisterHelpFunctions();

@@ -15,20 +15,25 @@
 #include "base/io.h"
 #include "base/timers.h"
 #include "base/txt.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
+#include "menus/prompt.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "runtime/devio.h"
 #include "runtime/io_screen.h"
+#include "runtime/keyqueue.h"
 #include "runtime/typedchar.h"
+#include "runtime/uimode.h"
 #include "screen/activity.h"
 #include "screen/display.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/manageactivities.h"
 #include "screen/page.h"
+#include "speech/speech.h"
 #include "vocab/datalog.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
@@ -259,7 +264,7 @@ std::string SpokenText(const SReviewEntry& entry) {
 // Speaks the entries on the screen; false when speech failed or was interrupted.
 bool SpeakScreen() {
     for (const SReviewEntry& entry : state.screen)
-        if (SpeakMenuText(SpokenText(entry).c_str()) < 0) return false;
+        if (SpeakText(SpokenText(entry).c_str()) < 0) return false;
     return true;
 }
 
@@ -276,7 +281,7 @@ int ExportToOutput() {
     review_path = ReviewFileName(review_kind_now, global_settings.Area);
     std::string text;
     for (; state.next < state.entries.size(); ++state.next) {
-        if (PopMenuKey() == 0) return 0;  // the pop-up's Cancel
+        if (PopKeyEvent(0) == 0) return 0;  // the pop-up's Cancel
         text += OutputText(state.entries[state.next]);
     }
     if (text.empty()) return -1;
@@ -380,13 +385,13 @@ int WaitForNextReviewScreen(const std::string& speakText) {
     StartTimer(timer, REVIEW_AUTO_WAIT_UNITS);
     int result = 1;
     while (!bTimerExpired(timer) && !bIsDeviceQuitting()) {
-        const int key = PopMenuKey();
+        const int key = PopKeyEvent(0);
         if (key < 0 || (key & 0x8000)) {
             RunIdleStep(1);
             continue;
         }
         if (key == TEXT_AREA_KEY) {
-            SpeakMenuText(speakText.c_str());
+            SpeakText(speakText.c_str());
             continue;
         }
         result = key == 1 ? 1 : 0;  // key 1: "More Items"
@@ -401,13 +406,13 @@ int RunVocabularyReview() {
         RestartInactivityTimer();
         const int result = ExportVocabularyReview(review_dest);
         if (result == 0) {
-            if (review_dest == REVIEW_TO_DISPLAY_AND_SPEAKER) StopSpeaking();
+            if (review_dest == REVIEW_TO_DISPLAY_AND_SPEAKER) StopSpeech();
             state.finished = true;
             return 0;
         }
         const bool shown = !state.screen.empty();
         if (shown && review_dest == REVIEW_TO_DISPLAY_AND_SPEAKER && !SpeakScreen()) {
-            StopSpeaking();
+            StopSpeech();
             state.finished = true;
             return 0;
         }
@@ -421,12 +426,12 @@ int RunVocabularyReview() {
         }
         if (review_auto == REVIEW_STEP) return result;
         if (!WaitForNextReviewScreen(VisibleText())) {
-            if (review_dest == REVIEW_TO_DISPLAY_AND_SPEAKER) StopSpeaking();
+            if (review_dest == REVIEW_TO_DISPLAY_AND_SPEAKER) StopSpeech();
             state.finished = true;
             if (bPagingMenuRunning()) in_menu = 0;
             return 0;
         }
-        if (review_dest == REVIEW_TO_DISPLAY_AND_SPEAKER) StopSpeaking();
+        if (review_dest == REVIEW_TO_DISPLAY_AND_SPEAKER) StopSpeech();
     }
 }
 
@@ -470,7 +475,7 @@ void OnPagingCancel(int action, int key) {
         last_call_shown = !state.screen.empty();
     }
     if (action == MENU_SELECT) {
-        StopSpeaking();
+        StopSpeech();
         in_menu = 0;
     }
 }
@@ -562,7 +567,7 @@ void OnSearchTutor(int action, int) {
 
 bool bRefusedByLock() {
     if (!global_settings.SystemLock) return false;
-    ShowLockRefusal();
+    ShowSystemLockMessage();
     return true;
 }
 
@@ -804,7 +809,7 @@ std::string EnterDynamicActivityKey() {
     RestoreUiMode();
     // The sequence strip and the status keys go; the menu's own drawing follows.
     FillScreenRect(0, SEQUENCE_BAND_TOP_PX, STATUS_PANEL_LEFT_PX - 1, SEQUENCE_BAND_BOTTOM_PX, WHITE);
-    RedrawDeviceScreen();
+    RedrawStatusArea();
     saver.Restore();
     return key;
 }
@@ -904,6 +909,4 @@ void RegisterVocReviewFunctions() {
     RegisterFunctionHandler(FN_REVIEW_VOCAB_MENU, RunReviewMenuFunction);
     RegisterFunctionHandler(FN_DIC_TIONARY_MENU, RunDictionaryMenuFunction);
     RegisterFunctionHandler(FN_DYNAMIC_ACTIVITY_MENU, RunDynamicMenuFunction);
-    wp_review_hooks = {OnReviewMethod, [] { return review_auto; }, WaitForNextReviewScreen,
-                       [] { return BeginReviewFile(REVIEW_WORD_PREDICTION); }};
 }

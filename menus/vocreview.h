@@ -16,7 +16,7 @@
 //     GetReviewGridRow(0);            // "SEQUENCE: ..." as shown
 //
 // The word-prediction menu reviews its dictionary with the same method row, AUTO stepping and review
-// files, through the hooks RegisterVocReviewFunctions installs (see vocab/wp_menu.h). Main thread only.
+// files (OnReviewMethod, review_auto, WaitForNextReviewScreen, BeginReviewFile). Main thread only.
 #pragma once
 
 #include <string>

@@ -10,6 +10,7 @@
 #include "base/Settings.h"
 #include "base/io.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "menus/filebrws.h"
 #include "pctools/email.h"
 #include "pctools/localize.h"
@@ -58,7 +59,6 @@ struct SSwitchProgram {
 
 // The program-switch items of this run.
 std::vector<SSwitchProgram> switch_table;
-void (*cancel_touch_hook)() = nullptr;
 
 const uint8_t* GetUserKeyMessage(int key) {
     switch (key) {
@@ -140,10 +140,6 @@ void GrayUnavailableCommands(const std::vector<SMenuEntry>& entries) {
 
 }  // namespace
 
-void SetCancelTouchHook(void (*cancel_touch)()) {
-    cancel_touch_hook = cancel_touch;
-}
-
 void InitApplicationTools() {
     InitRegistryKey();
     SetRecentFoldersProgramKey(GetProgramRegistryKey());
@@ -166,7 +162,7 @@ void InitMainWindowTools() {
 
 int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type) {
     if (test_mode != 0) return 1;
-    if (cancel_touch_hook != nullptr) cancel_touch_hook();
+    CancelPendingTouch();
     return plat::ShowMessageBox(text, caption, type);
 }
 

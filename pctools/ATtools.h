@@ -22,10 +22,6 @@ void InitApplicationTools();
 // mail program is installed, telling so), and adds the program-switch items.
 void InitMainWindowTools();
 
-// The device's touch handling sits above this component: the message box cancels a pending touch through
-// this hook (set at start-up).
-void SetCancelTouchHook(void (*cancel_touch)());
-
 // A PC message box (MB_* flags of platform/msgbox.h); any pending touch is cancelled first. Shows nothing
 // and answers 1 during the random-keys test.
 int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type);

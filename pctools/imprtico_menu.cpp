@@ -11,6 +11,7 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
+#include "menus/prompt.h"
 #include "pctools/imprtico.h"
 #include "pctools/prefs.h"
 #include "platform/filedialog.h"
@@ -20,7 +21,6 @@
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/vscene.h"
-#include "vocab/store.h"
 
 namespace {
 

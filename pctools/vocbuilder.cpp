@@ -14,6 +14,7 @@
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/progress.h"
+#include "menus/prompt.h"
 #include "pctools/VocMask.h"
 #include "pctools/VocMaskDraw.h"
 #include "pctools/vocbuilder_panel.h"

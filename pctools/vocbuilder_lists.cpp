@@ -12,6 +12,7 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
+#include "menus/prompt.h"
 #include "pctools/SeqList.h"
 #include "pctools/VocList.h"
 #include "pctools/VocMask.h"

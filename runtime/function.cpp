@@ -20,7 +20,7 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "menus/feedback.h"
 #include "menus/maint.h"
 #include "menus/menu.h"
@@ -583,6 +583,11 @@ void RegisterRuntimeFunctions() {
     RegisterEach({FN_VOCAB_ULARY_MASKING_ON, FN_VOCAB_ULARY_MASKING_OFF}, RunVocabularyMasking);
     for (const int code : NO_OPERATION_CODES)
         RegisterFunctionHandler(code, RunNoOperation);
+}
+
+int RunFunctionCode(int code) {
+    fn_code = uint8_t(code);
+    return int(ExecuteFunction(1));
 }
 
 uint64_t ExecuteFunction(int bExecute) {

@@ -13,6 +13,8 @@
 // Runs the function in fn_code. bExecute 0 only asks whether it could run (lock messages stay hidden).
 // The low byte of the result is the outcome of the operation.
 uint64_t ExecuteFunction(int bExecute);
+// Runs a function code as a stored message would (fn_code set, then ExecuteFunction(1)); the outcome.
+int RunFunctionCode(int code);
 // 32793..32796 run the key pop-up commands (set-up, cut, copy, paste); other values give command - 32793.
 int RunKeyPopupCommand(int command);
 // Inserts count dice throws ("1 " .. "6 ") into the focused editor, speaking each digit when speech is on.

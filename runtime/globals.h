@@ -10,7 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
-// 1 from program load until the device loop has started. Atomic: the timer thread's input hook reads it.
+// 1 from program load until the device loop has started. Atomic: the timer thread's input-line reading reads
+// it.
 extern std::atomic<int> starting_up;
 // 1 when the screen shows more than 256 colours.
 extern int high_colour;

@@ -7,7 +7,7 @@
 #include "base/Settings.h"
 #include "base/io.h"
 #include "base/timers.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "menus/menu.h"
 #include "runtime/keyqueue.h"
 #include "runtime/typedchar.h"
@@ -236,7 +236,7 @@ void DrawLinkLamp() {
     DrawLamp(LAMP_3_TOP, colour);
 }
 
-void RedrawDeviceScreen() {
+void RedrawStatusArea() {
     if (in_menu) return;
     if (bStatusBarHasItems()) {
         // A modal screen's status keys stand where the panel would: they are what acts there.

@@ -51,7 +51,7 @@ void DrawLinkLamp();
 
 // Redraws the status area: the status panel, the volume bars and the level scale (unless a device menu is up
 // or the prediction bar covers them), then the lamps.
-void RedrawDeviceScreen();
+void RedrawStatusArea();
 
 // The device's error panel: a red box with the report over the screen until F1 (continue), F2 (reporting off,
 // continue), F3 (orderly shutdown without saving); F7 hides and shows it. The screen under it comes back.

@@ -13,7 +13,7 @@
 #include "base/clock.h"
 #include "base/io.h"
 #include "base/timers.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "menus/menu.h"
 #include "platform/app.h"
 #include "platform/beep.h"
@@ -62,6 +62,7 @@ int key_timer = -1;
 int prompt_key = -1;
 std::atomic<bool> return_when_idle{false};
 IdleInputHook idle_input_hook = nullptr;
+IdleStep idle_step = nullptr;
 // The clock on the status strip shows the minute: it is checked just after each minute begins, and once a
 // second while its text could not be drawn (a menu covered it) or was drawn over. The check may wait up to
 // half a second for another timer's wake-up (the caret's blink), so that it seldom wakes the device alone.
@@ -410,6 +411,14 @@ int RunIdleTasks(int bPump) {
     power_status.Update();
     if (!scan_paused) DispatchSwitchEvent();
     return 0;
+}
+
+int RunIdleStep(int bPump) {
+    return idle_step ? idle_step(bPump) : RunIdleTasks(bPump);
+}
+
+void SetIdleStep(IdleStep step) {
+    idle_step = step;
 }
 
 void DrainPendingInput() {

@@ -8,7 +8,7 @@
 #include "base/buffer.h"
 #include "base/io.h"
 #include "base/msgtext.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "runtime/function.h"
 #include "runtime/globals.h"
 #include "runtime/keyfunc.h"

@@ -17,6 +17,7 @@
 #include "platform/msgbox.h"
 #include "runtime/globals.h"
 #include "screen/activityrow.h"
+#include "speech/Digspch.h"
 #include "vocab/dbase.h"
 #include "vocab/store.h"
 
@@ -214,20 +215,16 @@ void ActivityKeyBytes(int activity, int frame, int key, char* bytes) {
 
 void CopyActivityKeyRecording(int srcActivity, int srcFrame, int srcKey, int dstActivity, int dstFrame,
                               int dstKey) {
-    const SStoreRecordingCalls& calls = GetStoreRecordingCalls();
-    if (!calls.copy) return;
     char from[4], to[4];
     KeyBytes(srcActivity, srcFrame, srcKey, from);
     KeyBytes(dstActivity, dstFrame, dstKey, to);
-    calls.copy(from, 4, to, 4, 'A');
+    CopyRecording(from, 4, to, 4, 'A');
 }
 
 void DeleteActivityKeyRecording(int activity, int frame, int key) {
-    const SStoreRecordingCalls& calls = GetStoreRecordingCalls();
-    if (!calls.remove) return;
     char bytes[4];
     KeyBytes(activity, frame, key, bytes);
-    calls.remove(bytes, 4, 'A');
+    DeleteRecording(bytes, 4, 'A');
 }
 
 int KeysPerRow() {
@@ -438,7 +435,7 @@ void DeleteActivity(int activity) {
         }
     }
     RemoveActivityFromOrder(activity);
-    if (GetStoreRecordingCalls().remove_numbered) GetStoreRecordingCalls().remove_numbered('A', activity, 0);
+    DeletePageRecordings('A', activity, 0);
 }
 
 int AllocateActivityNumber() {

@@ -17,6 +17,7 @@
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/prompt.h"
 #include "screen/activity.h"
 #include "screen/activityrow.h"
 #include "screen/colorpicker.h"
@@ -25,6 +26,8 @@
 #include "screen/keydraw.h"
 #include "screen/keyedit.h"
 #include "screen/keygrid.h"
+#include "speech/Digspch.h"
+#include "speech/speech.h"
 #include "vocab/dbase.h"
 #include "vocab/store.h"
 
@@ -114,11 +117,10 @@ void StoreEditedActivityKey() {
     }
     char codes[4];
     ActivityKeyBytes(edit.activity, edit.frame, edit.key, codes);
-    const SStoreRecordingCalls& calls = GetStoreRecordingCalls();
-    if (edit_new_recording && calls.attach)
-        calls.attach(edit.key, codes, 4, 'A');
-    else if (stored.recording && !edit.recording && calls.remove)
-        calls.remove(codes, 4, 'A');
+    if (edit_new_recording)
+        MoveKeyRecording(edit.key, codes, 4, 'A');
+    else if (stored.recording && !edit.recording)
+        DeleteRecording(codes, 4, 'A');
     edit_new_recording = 0;
     if (!edit.masked) {
         SActivityHeader h;
@@ -217,27 +219,25 @@ void TakeRecording(int (*make)(int code)) {
 
 void OnRecordMessage(int action, int) {
     if (!bInMode(action, OnRecordMessage, 1)) return;
-    TakeRecording(GetStoreRecordingCalls().record);
+    TakeRecording(RecordNewKeyRecording);
     ShowEditedKey();
 }
 
 void OnImportSound(int action, int) {
     if (!bInMode(action, OnImportSound, 1)) return;
-    TakeRecording(GetStoreRecordingCalls().import);
+    TakeRecording(ImportKeyRecording);
     ShowEditedKey();
 }
 
 // Plays the recording made just now, else the key's stored one.
 void OnListenToRecording(int action, int) {
     if (!bInMode(action, OnListenToRecording, 1)) return;
-    const SStoreRecordingCalls& calls = GetStoreRecordingCalls();
     char codes[4];
     ActivityKeyBytes(edit.activity, edit.frame, edit.key, codes);
-    if (edit_new_recording && calls.play_new)
-        calls.play_new(edit.key);
-    else if (edit.recording && bActivityKeyHasRecording(edit.activity, edit.frame, edit.key) &&
-             calls.play_stored)
-        calls.play_stored(codes, 4, 'A');
+    if (edit_new_recording)
+        SpeakKeyRecording(edit.key);
+    else if (edit.recording && bActivityKeyHasRecording(edit.activity, edit.frame, edit.key))
+        SpeakCodes(codes, 4, 'A');
     else
         ErrorBeep(0);
 }
@@ -355,20 +355,16 @@ void OnMoreItems(int action, int) {
     if (action != MENU_DRAW) ShowFrame(1);
 }
 
-void StopSpeaking() {
-    if (GetStoreRecordingCalls().stop) GetStoreRecordingCalls().stop();
-}
-
 void OnEditorOk(int action, int) {
     if (action == MENU_DRAW) return;
-    StopSpeaking();
+    StopSpeech();
     StoreEditedActivityKey();
     in_menu = 0;
 }
 
 void OnEditorCancel(int action, int) {
     if (action == MENU_DRAW) return;
-    StopSpeaking();
+    StopSpeech();
     in_menu = 0;
 }
 
@@ -490,7 +486,7 @@ void RunSimpleActivityEditor(int key) {
         LoadEditedActivityKey(edit.frame, key);
         const int end = RunSimpleKey();
         if (end == SIMPLE_CANCEL) return;
-        StopSpeaking();
+        StopSpeech();
         StoreEditedActivityKey();
         if (end == SIMPLE_OK) return;
         key = -1;

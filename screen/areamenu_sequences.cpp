@@ -10,6 +10,8 @@
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/prompt.h"
+#include "runtime/uimode.h"
 #include "screen/areamenu.h"
 #include "screen/icon.h"
 #include "screen/iconchooser.h"

@@ -8,7 +8,7 @@
 #include "base/crt.h"
 #include "base/io.h"
 #include "base/txt.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"

@@ -15,7 +15,7 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "menus/filebrws.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"

@@ -10,7 +10,7 @@
 #include "base/Settings.h"
 #include "base/io.h"
 #include "base/msgtext.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "menus/menu.h"
 #include "platform/image.h"
 #include "screen/display.h"

@@ -13,9 +13,10 @@
 #include "base/buffer.h"
 #include "base/io.h"
 #include "base/txt.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/prompt.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/colorpicker.h"
@@ -24,7 +25,6 @@
 #include "screen/keytable.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
-#include "vocab/store.h"
 
 int dependent_icon_mode = 0;
 

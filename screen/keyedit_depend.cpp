@@ -10,11 +10,11 @@
 #include "base/io.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/prompt.h"
 #include "screen/Editor.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
 #include "vocab/dbase.h"
-#include "vocab/store.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "base/GlobalSettings.h"
 #include "base/msgtext.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "platform/msgbox.h"
 #include "screen/keygrid.h"
 #include "vocab/dbfiles.h"

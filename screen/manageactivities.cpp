@@ -20,6 +20,7 @@
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/prompt.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "screen/activity.h"

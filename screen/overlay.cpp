@@ -15,9 +15,10 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
+#include "menus/prompt.h"
 #include "platform/datafolder.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
@@ -289,7 +290,7 @@ void RefreshAfterAreaChange(int bResetOutput) {
     ResetSequence(0, 0, 0);
     UpdateUserKeyMenuTexts(0);
     FocusEditor(status.WhichEdit);
-    RedrawDeviceScreen();
+    RedrawStatusArea();
 }
 
 int LoadUserArea(int area, int bReset, int bBusyBox) {

@@ -24,6 +24,7 @@
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
+#include "speech/Digspch.h"
 #include "vocab/datalog.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
@@ -557,15 +558,13 @@ void DeletePageRecords(int page) {
         ZEPH_ASSERT(result > 0);
     }
     page_names[page][0] = '\0';
-    if (GetStoreRecordingCalls().remove_numbered) GetStoreRecordingCalls().remove_numbered('P', page, 0);
+    DeletePageRecordings('P', page, 0);
 }
 
 void CopyPageKeyRecording(int fromPage, int fromKey, int toPage, int toKey) {
-    const SStoreRecordingCalls& calls = GetStoreRecordingCalls();
-    if (!calls.copy) return;
     const char from[] = {char(PageLo(fromPage)), char(PageHi(fromPage)), char(fromKey)};
     const char to[] = {char(PageLo(toPage)), char(PageHi(toPage)), char(toKey)};
-    calls.copy(from, 3, to, 3, 'P');
+    CopyRecording(from, 3, to, 3, 'P');
 }
 
 void SwapPageKeyRecordings(int page, int a, int b) {

@@ -18,6 +18,7 @@
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/prompt.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/keydraw.h"

@@ -16,6 +16,7 @@
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/prompt.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/activityeditor.h"
@@ -27,6 +28,8 @@
 #include "screen/keygrid.h"
 #include "screen/page.h"
 #include "screen/vscene.h"
+#include "speech/Digspch.h"
+#include "speech/speech.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/store.h"
@@ -496,23 +499,22 @@ void TakeRecording(int (*make)(int code)) {
 
 void OnRecordMessage(int action, int) {
     if (!bInMode(action, OnRecordMessage, 1)) return;
-    TakeRecording(GetStoreRecordingCalls().record);
+    TakeRecording(RecordNewKeyRecording);
     RefreshEditor();
 }
 
 void OnImportSound(int action, int) {
     if (!bInMode(action, OnImportSound, 1)) return;
-    TakeRecording(GetStoreRecordingCalls().import);
+    TakeRecording(ImportKeyRecording);
     RefreshEditor();
 }
 
 // Plays the recording made just now, else the key's stored one.
 void PlayEditedRecording() {
-    const SStoreRecordingCalls& calls = GetStoreRecordingCalls();
-    if (page_new_recording && calls.play_new) {
-        calls.play_new(edit_key);
-    } else if (stored.recording && edit.recording && calls.play_stored) {
-        calls.play_stored(RecordingCodes(edit_key).bytes, 3, 'P');
+    if (page_new_recording) {
+        SpeakKeyRecording(edit_key);
+    } else if (stored.recording && edit.recording) {
+        SpeakCodes(RecordingCodes(edit_key).bytes, 3, 'P');
     } else {
         ErrorBeep(0);
     }
@@ -652,19 +654,15 @@ void OnChangeScene(int action, int) {
     RefreshEditor();
 }
 
-void StopSpeaking() {
-    if (GetStoreRecordingCalls().stop) GetStoreRecordingCalls().stop();
-}
-
 void OnEditorCancel(int action, int) {
     if (action == MENU_DRAW) return;
-    StopSpeaking();
+    StopSpeech();
     in_menu = 0;
 }
 
 void OnEditorOk(int action, int) {
     if (action == MENU_DRAW) return;
-    StopSpeaking();
+    StopSpeech();
     run.bOk = 1;
     in_menu = 0;
 }
@@ -871,14 +869,13 @@ void StoreKeyPrompt() {
 
 int StoreEditedPageKey(int key) {
     if (edit_key < 0) return DB_OK;
-    const SStoreRecordingCalls& calls = GetStoreRecordingCalls();
     if (key >= 0) {
         SPageKeyEdit copy = edit;
         copy.recording = page_edit_recorded && edit.recording;
         if (copy.recording)
             CopyPageKeyRecording(edit_page, edit_key, edit_page, key);
-        else if (calls.remove)
-            calls.remove(RecordingCodes(key).bytes, 3, 'P');
+        else
+            DeleteRecording(RecordingCodes(key).bytes, 3, 'P');
         return StoreInto(key, copy);
     }
     if (!page_edit_recorded) {
@@ -889,10 +886,10 @@ int StoreEditedPageKey(int key) {
     const int result = StoreInto(edit_key, edit);
     if (result != DB_OK) return result;
     const SKeyCodes codes = RecordingCodes(edit_key);
-    if (page_new_recording && calls.attach)
-        calls.attach(edit_key, codes.bytes, 3, 'P');
-    else if (stored.recording && !edit.recording && calls.remove)
-        calls.remove(codes.bytes, 3, 'P');
+    if (page_new_recording)
+        MoveKeyRecording(edit_key, codes.bytes, 3, 'P');
+    else if (stored.recording && !edit.recording)
+        DeleteRecording(codes.bytes, 3, 'P');
     page_new_recording = 0;
     stored = edit;
     return result;

@@ -14,6 +14,7 @@
 #include "runtime/devio.h"
 #include "runtime/keypopup.h"
 #include "runtime/keyqueue.h"
+#include "runtime/uimode.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/activityeditor.h"

@@ -14,6 +14,7 @@
 #include "menus/filebrws.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/prompt.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/image.h"
@@ -22,7 +23,6 @@
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/page.h"
-#include "vocab/store.h"
 
 CVisualScene visual_scene;
 const char* const SCENE_NAME_SPECIALS = "$\x91^-_{}~!#()";

@@ -24,6 +24,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/sync.h"
+#include "runtime/keyqueue.h"
 #include "screen/display.h"
 #include "speech/mp3player.h"
 #include "speech/private/soundfile.h"
@@ -64,12 +65,13 @@ constexpr int BUTTON = 9;
 
 char path_buffer[64];
 
-SRecordingInputHooks input_hooks{
-    [] { return 0; },
-    [] { return -1; },
-    [] {},
-    [] { return bIsDeviceQuitting(); },
+constexpr SRecordingInputHooks DEVICE_INPUT{
+    [] { return PumpMessage(0, 0); },
+    [] { return PopKeyEvent(1); },
+    StopKeyTimer,
+    bIsDeviceQuitting,
 };
+SRecordingInputHooks input_hooks = DEVICE_INPUT;
 
 bool bRandomKeysTest() {
     return test_mode == RANDOM_KEYS_TEST;
@@ -586,20 +588,10 @@ void CopyAreaRecordings(int fromArea, int toArea) {
             plat::CopyFile(from + "\\" + entry.name, to + "\\" + entry.name, false);
 }
 
-void RegisterRecordedSpeechFunctions() {
-    SStoreRecordingCalls calls;
-    calls.record = [](int code) { return ShowRecordMenu(code) ? record_result : 0; };
-    calls.import = ImportKeyRecording;
-    calls.play_new = SpeakKeyRecording;
-    calls.play_stored = [](const char* codes, int len, int kind) { SpeakCodes(codes, len, kind); };
-    calls.attach = MoveKeyRecording;
-    calls.remove = DeleteRecording;
-    calls.copy = CopyRecording;
-    calls.remove_numbered = DeletePageRecordings;
-    calls.stop = StopSpeech;
-    SetStoreRecordingCalls(calls);
+int RecordNewKeyRecording(int code) {
+    return ShowRecordMenu(code) ? record_result : 0;
 }
 
 void SetRecordingInputHooks(const SRecordingInputHooks& hooks) {
-    input_hooks = hooks;
+    input_hooks = hooks.pump_step ? hooks : DEVICE_INPUT;
 }

@@ -51,6 +51,9 @@ int RecordKeySound(int code);
 // The record menu for the key being stored: "Record Message", "Microphone Volume", "Cancel". 1 unless
 // cancelled.
 int ShowRecordMenu(int code);
+// The record menu for a key of the store menu or the page and activity editors: 1 when a recording was made
+// and kept (the key's 'E' recording), else 0.
+int RecordNewKeyRecording(int code);
 // Gives the key's 'E' recording the content of a WAV or MP3 file the user chooses. 1 imported.
 int ImportKeyRecording(int code);
 // Checks that a sound file (bytes) can be played; false with the reason (device text).
@@ -63,12 +66,10 @@ int CopyRecording(const char* srcCodes, int srcCount, const char* dstCodes, int 
 int MoveKeyRecording(int code, const char* codes, int numcodes, int kind);
 void CopyAreaRecordings(int fromArea, int toArea);
 
-// Gives the store menu its recording rows (record, import, listen, attach on store).
-void RegisterRecordedSpeechFunctions();
-
-// What the recorder needs of the key queue, installed by the runtime at start-up: one message-pump step,
-// the next key event (-1 none; a release has KEY_RELEASE set), stopping the key timer, and whether the
-// device is shutting down.
+// What the recorder takes from the key queue: one message-pump step, the next key event (-1 none; a release
+// has KEY_RELEASE set), stopping the key timer, and whether the device is shutting down. The device's own key
+// queue unless a test put its scripted input in its place (SetRecordingInputHooks; {} puts the key queue
+// back).
 struct SRecordingInputHooks {
     int (*pump_step)();
     int (*pop_key)();

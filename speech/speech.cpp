@@ -10,7 +10,7 @@
 #include "base/buffer.h"
 #include "base/io.h"
 #include "base/txt.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "menus/menu.h"
 #include "menus/progress.h"
 #include "platform/log.h"

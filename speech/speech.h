@@ -88,6 +88,8 @@ int SpeechPutRawString(const char* text);
 int FlushSpeechText(int bEnd);
 int SpeakTextRange(const char* first, const char* last);
 int SpeakTextBuffer(const char* begin, const char* end);
+// One utterance: the text queued and ended; below 0 when speech failed.
+int SpeakText(const char* text);
 // text must be a scratch buffer: the queue takes it over.
 int SpeakRawText(char* text);
 int SpeakCharacter(int ch);

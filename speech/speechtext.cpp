@@ -351,6 +351,11 @@ int SpeakTextRange(const char* first, const char* last) {
     return FlushSpeechText(1);
 }
 
+int SpeakText(const char* text) {
+    if (SpeechPutString(text) < 0) return -1;
+    return FlushSpeechText(1);
+}
+
 int SpeakTextBuffer(const char* begin, const char* end) {
     int result = 1;
     for (const char* p = begin; p < end && result >= 0; ++p) {

@@ -10,11 +10,11 @@
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/prompt.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "speech/private/speechtext.h"
 #include "speech/speech.h"
-#include "vocab/store.h"
 #include "vocab/wpdbase.h"
 
 char voice_command[2][VOICE_COMMAND_SIZE];

@@ -1,4 +1,5 @@
-// Stand-in until the word search database's marked sequences land.
+// The word search database keeps no marked sequences in the PC edition: RememberMarkedSequence drops the
+// sequence it is given.
 #include "pctools/ATtools.h"
 
 void RememberMarkedSequence(const char*, int, const char*) {}

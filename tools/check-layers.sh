@@ -13,8 +13,8 @@
 #   5 pctools/
 #   6 the program's top: app/ (start-up, the window procedure, the function registry, the menu bar's
 #     tools), standins/
-# Where the device must reach the links, the PC tools or the top, it calls a hook of menus/devhooks.h that
-# the top installs at start-up (InstallServiceHooks). A header in a folder's private/ is included from that
+# Where a floor must reach a higher one, it calls an upcall of base/upcalls.h that the top installs at
+# start-up (InstallUpcalls). A header in a folder's private/ is included from that
 # folder only. tests/, bench/, fuzz/ and tools/ stand on top and are not checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -9,7 +9,7 @@
 #include "base/Settings.h"
 #include "base/io.h"
 #include "base/txt.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "menus/progress.h"
 #include "platform/files.h"
 #include "platform/log.h"

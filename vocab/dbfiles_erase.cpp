@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/GlobalSettings.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "runtime/globals.h"

@@ -17,6 +17,7 @@
 #include "runtime/keyfunc.h"
 #include "runtime/keyqueue.h"
 #include "runtime/output.h"
+#include "runtime/uimode.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/activityrow.h"
@@ -414,7 +415,7 @@ void EnterCommMode(int bForce, int bRefresh) {
     act_row_drawn = 0;
     // The cleared band held the message window and the status panel: both come back at once (the clock
     // at its next check).
-    RedrawDeviceScreen();
+    RedrawStatusArea();
     if (crntedit) {
         crntedit->Invalidate();
         crntedit->Draw();

@@ -1,5 +1,5 @@
-// Storing, editing and erasing icon sequences, mid-sequence categories, the text-entry prompt and the
-// display form of stored messages.
+// Storing, editing and erasing icon sequences, mid-sequence categories and the display form of stored
+// messages.
 #include "vocab/store.h"
 
 #include <algorithm>
@@ -19,8 +19,10 @@
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/prompt.h"
 #include "runtime/function.h"
 #include "runtime/getnext.h"
+#include "runtime/uimode.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/activityrow.h"
@@ -32,6 +34,8 @@
 #include "screen/iconchooser.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
+#include "speech/Digspch.h"
+#include "speech/speech.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/orvndl.h"
@@ -44,19 +48,7 @@ constexpr int LABEL_PROMPT = 624;  // "Spell text for label, then select OK"
 constexpr int EDIT_PROMPT = 611;   // "Spell message, then select OK" (the prompt ends on OK)
 constexpr int HIDE_MESSAGE = 616;  // "The sequence you selected would hide or be hidden by another sequence."
 constexpr int NO_ROOM_MESSAGE = 621;  // "Not enough memory to store this item"
-constexpr plat::COLORREF BANNER_GREY = 0xDDDDDD;
-
-PromptAnswerSource answer_source = nullptr;
-
 constexpr int COMM_MODE = 2;
-constexpr int SPELL_MODE = 1;
-// The interface modes saved by SaveUiMode, innermost last.
-struct SUiModeSnapshot {
-    int page;
-    int sp_com;
-};
-std::vector<SUiModeSnapshot> ui_modes;
-
 void CopyCut(char* into, int maxLen, const char* text) {
     const size_t length = strnlen(text, size_t(maxLen));
     std::memcpy(into, text, length);
@@ -70,90 +62,6 @@ void RedrawScreenAfterStore() {
     act_row_drawn = 0;
     if (status.SpCom == COMM_MODE) ResetSequence(1, 0, 0);
     RedrawLiveScreen();
-}
-
-// ---- The text-entry prompt ----
-
-// The banner of the prompt: a grey band over the message window with the prompt in a framed box; the
-// entry line lies below the box.
-void DrawTextBanner(const char* prompt) {
-    constexpr int BANNER_FONT = 5;
-    FillScreenRect(0, 0, 800, 68, BANNER_GREY);
-    FillScreenRect(35, 2, 765, 34, 0x000000);
-    const plat::RECT box{36, 3, 764, 33};
-    DrawTextInRect(0xFFFFFF, 0x000000, BANNER_FONT, prompt ? prompt : "", &box,
-                   plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE | plat::DT_END_ELLIPSIS, 1);
-}
-
-void ShowSecondText(const char* text) {
-    FillScreenRect(4, 73, 384, 134, 0xFFFFFF);
-    DrawSmallTextAt(8, 78, 0x000000, 0xFFFFFF, text, 0, 0);
-}
-
-// The editor's text as a stored text of at most maxLen bytes (function names encoded unless bNoEncode).
-std::string AcceptedText(const CEditor& entry, int maxLen, int bEncode) {
-    std::vector<char> text(size_t(entry.iTextLen()) + 1);
-    std::memcpy(text.data(), entry.GetText(), size_t(entry.iTextLen()));
-    text[size_t(entry.iTextLen())] = 0;
-    int length = entry.iTextLen();
-    if (bEncode) length = EncodeFunctionReferences(text.data(), int(text.size()));
-    if (!ZEPH_ASSERT(length <= maxLen)) length = maxLen;
-    return std::string(text.data(), size_t(length));
-}
-
-void InsertLink(int code) {
-    if (code == FN_PAGE_LINK) {
-        // "Do you want the linked page to close after you select a key?"
-        const bool temporary = DeviceMessageBoxById(MSGBOX_YES_NO, 524) == MSGBOX_YES;
-        code = temporary ? FN_SET_PAGE_TEMPORARY : FN_SET_PAGE;
-    } else if (code == FN_ACTIVITY_LINK) {
-        code = FN_SET_ACTIVITY;
-    } else {
-        code = ShowInsertToolMenu();
-        if (code == 0) return;
-    }
-    const char item[3] = {char(FUNC_MARK), char(code), 0};
-    InsertFunctionCall(item);
-}
-
-// One item of input into the prompt; false once the prompt ends (*accepted tells how).
-bool TakePromptInput(int endCode, int bAllowInsert, bool* accepted) {
-    const int item = GetNextInput(GET_NEXT_ANY);
-    if (item < 0) return false;
-    if (fn_code == 0) {
-        const char c = char(fn_lead);
-        if (c == '\r') {
-            crntedit->InsertDisplayText("\r\n", 2);
-        } else {
-            crntedit->InsertDisplayText(&c, 1);
-        }
-        return true;
-    }
-    const int code = fn_code;
-    if (code == endCode) {
-        *accepted = true;
-        return false;
-    }
-    if (code == FN_PROMPT_CANCEL) return false;
-    if (code == FN_INSERT_TOOL || code == FN_PAGE_LINK || code == FN_ACTIVITY_LINK) {
-        if (bAllowInsert) {
-            InsertLink(code);
-        } else {
-            ErrorBeep(0);
-        }
-        return true;
-    }
-    ExecuteFunction(1);
-    return true;
-}
-
-int AnswerFromSource(int maxLen, char* buf, int* pLen, const char* prompt) {
-    std::string answer;
-    if (!answer_source(prompt ? prompt : "", &answer)) return 0;
-    answer.resize(std::min(answer.size(), size_t(maxLen)));
-    std::memcpy(buf, answer.c_str(), answer.size() + 1);
-    if (pLen) *pLen = int(answer.size());
-    return 1;
 }
 
 // The colour of the key that carries the icon; DB_NO_COLOR when no key does.
@@ -223,7 +131,6 @@ struct SStoreState {
     bool new_recording = false;  // a recording was made or imported for the sequence
 };
 SStoreState store;
-SStoreRecordingCalls recording_calls{};
 
 // Reads the target's record, or the defaults of a new target: the colour of the key of its last icon.
 void LoadTarget() {
@@ -286,8 +193,8 @@ int CommitStore() {
     }
     if (WriteRecord(store.seq, store.len, store.record) == DB_OK) {
         store.existed = true;
-        if (store.new_recording && recording_calls.attach)
-            recording_calls.attach(uint8_t(store.seq[store.len - 1]), store.seq, store.len, 'M');
+        if (store.new_recording)
+            MoveKeyRecording(uint8_t(store.seq[store.len - 1]), store.seq, store.len, 'M');
         store.new_recording = false;
         return 1;
     }
@@ -351,24 +258,24 @@ void TakeNewRecording(int (*make)(int code)) {
 
 void OnRecordMessage(int action, int) {
     if (action == MENU_DRAW) return;
-    TakeNewRecording(recording_calls.record);
+    TakeNewRecording(RecordNewKeyRecording);
     RefreshMenuScreen();
     ShowStorePrompt();
 }
 
 void OnImportSound(int action, int) {
     if (action == MENU_DRAW) return;
-    TakeNewRecording(recording_calls.import);
+    TakeNewRecording(ImportKeyRecording);
     RefreshMenuScreen();
     ShowStorePrompt();
 }
 
 void OnListenToRecording(int action, int) {
     if (action == MENU_DRAW) return;
-    if (store.new_recording && recording_calls.play_new)
-        recording_calls.play_new(NewRecordingCode());
-    else if (store.record.has_recording && recording_calls.play_stored)
-        recording_calls.play_stored(store.seq, store.len, 'M');
+    if (store.new_recording)
+        SpeakKeyRecording(NewRecordingCode());
+    else if (store.record.has_recording)
+        SpeakCodes(store.seq, store.len, 'M');
 }
 
 void OnStore(int action, int) {
@@ -609,102 +516,6 @@ std::string SequenceNames(const char* seq, int len, int maxChars) {
     return names;
 }
 
-namespace {
-
-// Enters a mode (and, outside the two modes, a page) anew, which draws its keys.
-void EnterUiMode(int sp_com, int page) {
-    if (sp_com == COMM_MODE) {
-        EnterCommMode(1, 1);
-    } else if (sp_com == SPELL_MODE) {
-        EnterSpellMode(0);
-    } else {
-        GoToPage(page < 1 || page >= MAX_PAGES ? TOOLBOX_PAGE : page, 0);
-    }
-}
-
-}  // namespace
-
-void SaveUiMode() {
-    ui_modes.push_back({int(status.CrntPage), int(status.SpCom)});
-}
-
-void RestoreUiMode() {
-    if (!ZEPH_ASSERT(!ui_modes.empty())) return;
-    const SUiModeSnapshot saved = ui_modes.back();
-    ui_modes.pop_back();
-    // Entered anew even when it did not change: the screen it is put back after covered its keys.
-    EnterUiMode(saved.sp_com, saved.page);
-}
-
-void RedrawUiMode() {
-    EnterUiMode(status.SpCom, status.CrntPage);
-}
-
-void RedrawLiveScreen() {
-    if (in_menu) return;
-    if (qwerty_shown) {
-        RedrawUiMode();
-        return;
-    }
-    ClearScreenAreas(0);
-    ResetIconPrediction(0);
-}
-
-void SetPromptAnswerSource(PromptAnswerSource source) {
-    answer_source = source;
-}
-
-int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* prompt, int bAllowInsert,
-                  int bNoEncode, const char* secondText, int) {
-    int initial = int(std::strlen(buf));
-    if (!ZEPH_ASSERT(initial <= maxLen)) {
-        initial = maxLen;
-        buf[maxLen] = '\0';
-    }
-    if (answer_source) return AnswerFromSource(maxLen, buf, pLen, prompt);
-    const int saved_masking = status.VocabMasking;
-    status.VocabMasking.SetClamped(0);
-    // A menu that asks for text steps aside while the spell page takes the key area, and comes back drawn
-    // as it was.
-    MenuStateSaver menu_state;
-    menu_state.Save(in_menu ? 1 : 0);
-    in_menu = 0;
-    SaveUiMode();
-    EnterSpellMode(0);
-    CEditor* const outer_return = prompt_return_editor;
-    prompt_return_editor = crntedit;
-    if (crntedit) crntedit->Hide();
-    DrawTextBanner(prompt);
-    if (secondText) ShowSecondText(secondText);
-    int accepted_result = 0;
-    {
-        CEditor entry(EDITOR_TEXT_ENTRY, maxLen, buf);
-        crntedit = &entry;
-        entry.Draw();
-        bool accepted = false;
-        while (TakePromptInput(endCode, bAllowInsert, &accepted)) {
-        }
-        if (accepted) {
-            const std::string text = AcceptedText(entry, maxLen, bAllowInsert && !bNoEncode);
-            std::memcpy(buf, text.c_str(), text.size() + 1);
-            if (pLen) *pLen = int(text.size());
-            accepted_result = 1;
-        }
-        crntedit = prompt_return_editor;  // a user area switched meanwhile may have moved the focus
-        prompt_return_editor = outer_return;
-    }
-    CEditor* const previous = crntedit;
-    RestoreUiMode();
-    status.VocabMasking.SetClamped(saved_masking);
-    if (previous) {
-        // Drawn again only when this Show makes it visible: an editor a menu hides stays hidden.
-        previous->Invalidate();
-        previous->Show();
-    }
-    menu_state.RestoreAndRedraw();
-    return accepted_result;
-}
-
 int RenderFunctionCall(char* buf, int len, int style) {
     if (len <= 0) return 0;
     const char* open = style == 1 ? " " : style == 2 ? "<" : "\xAB";
@@ -884,21 +695,12 @@ int RunStoreFunction(int code, int bExecute) {
 
 }  // namespace
 
-void SetStoreRecordingCalls(const SStoreRecordingCalls& calls) {
-    recording_calls = calls;
-}
-
-const SStoreRecordingCalls& GetStoreRecordingCalls() {
-    return recording_calls;
-}
-
 void SwapStoredRecordings(const char* a, const char* b, int len, int kind) {
-    if (!recording_calls.copy || !recording_calls.remove) return;
     const std::string spare(size_t(len), char(0xFF));
-    recording_calls.copy(a, len, spare.data(), len, kind);
-    recording_calls.copy(b, len, a, len, kind);
-    recording_calls.copy(spare.data(), len, b, len, kind);
-    recording_calls.remove(spare.data(), len, kind);
+    CopyRecording(a, len, spare.data(), len, kind);
+    CopyRecording(b, len, a, len, kind);
+    CopyRecording(spare.data(), len, b, len, kind);
+    DeleteRecording(spare.data(), len, kind);
 }
 
 void RegisterStoreFunctions() {

@@ -1,11 +1,8 @@
 // Teaching the device: STORE-CORE and EDIT-CORE choose an icon sequence and open the store menu, where its
 // message, label, icon and colour are set and committed; ERASE-CORE removes a sequence; MID-SEQ-CATEGORY
 // sets the icon, label and colour a partial sequence shows while it is being entered. The same component
-// owns the program-wide modal text-entry prompt and the display form of stored messages.
+// owns the display form of stored messages and the insertion of function items.
 //
-//     char name[33] = "old";
-//     int length = 0;
-//     if (PromptForText(32, name, &length, FN_PROMPT_OK, "Spell name, then select OK")) ...   // name changed
 //     char shown[256];
 //     RenderMessageText(message, 255, shown, 2);     // function items by name, "<EMPTY>" for nothing
 //
@@ -14,19 +11,6 @@
 
 #include <string>
 
-// The interface mode (the current page and status.SpCom) saved before a modal screen and put back after
-// it (its keys drawn anew, changed or not); saves nest.
-void SaveUiMode();
-void RestoreUiMode();
-// Enters the current mode and page anew: the key area shows them again after a screen that covered it.
-void RedrawUiMode();
-// Draws the screen of the current mode again as it stands (the sequence in progress, the activity row,
-// the page's keys) after a screen that covered it closed; nothing while a device menu is up.
-void RedrawLiveScreen();
-
-// The function code that accepts the prompt (OK) and the one that cancels it.
-constexpr int FN_PROMPT_OK = 45;
-constexpr int FN_PROMPT_CANCEL = 112;
 // The longest message the edit prompt takes (one less than a stored message may hold).
 constexpr int STORE_MESSAGE_LEN = 8149;
 
@@ -45,19 +29,6 @@ std::string SequenceNames(const char* seq, int len, int maxChars);
 // MID-SEQ-CATEGORY for seq (len icons), or with seq null for a partial sequence the user enters. 0.
 int StorePartialSequence(const char* seq, int len);
 
-// The modal text entry on the spell page: maxLen characters at most, starting from the text in buf (NUL
-// terminated, at most maxLen characters). endCode (mostly FN_PROMPT_OK) accepts: buf gets the text,
-// *pLen its length, result 1. Cancel (FN_PROMPT_CANCEL, Esc) gives 0 with buf as it was. With bAllowInsert
-// INSERT-TOOL, PAGE-LINK and ACTIVITY-LINK insert function items, and unless bNoEncode function names typed
-// between guillemets become items. secondText (or null) is shown in the message window while the prompt
-// is up.
-int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* prompt, int bAllowInsert = 0,
-                  int bNoEncode = 0, const char* secondText = nullptr, int reserved = 0);
-// Scripted runs answer prompts without typing: while a source is installed every prompt asks it first;
-// true with the answer accepts, false cancels.
-using PromptAnswerSource = bool (*)(const char* prompt, std::string* answer);
-void SetPromptAnswerSource(PromptAnswerSource source);
-
 // A stored message as display text: plain characters copied, function items by name (RenderFunctionCall),
 // byte 0xFA as "<NULL>" (style 2), " NULL " (style 1) or itself (style 0); an empty message is "<EMPTY>",
 // one CR "<RETURN>", one blank "<SPACE>". At most maxChars characters, terminated (out holds maxChars + 1).
@@ -73,26 +44,6 @@ void InsertFunctionCall(const char* text);
 // The insert-tool menu: the chosen function code, 0 when cancelled.
 int ShowInsertToolMenu();
 
-// The recorded speech of the store menu and of the page and activity editors, installed by the
-// recorded-speech component at start-up: record or import the key's single-key recording (code: the key;
-// 1 when one was made), play it, play a stored recording (codes and kind letter: 'M' icon sequence, 'P'
-// page key, 'A' activity key), attach the new recording to stored codes, and keep the stored files in
-// step: delete one, copy one onto another name (a missing source leaves no target), delete every file of a
-// page or activity number (-1: every file of the kind); and stop what is being spoken or played. Without
-// them the recording rows do nothing.
-struct SStoreRecordingCalls {
-    int (*record)(int code);
-    int (*import)(int code);
-    void (*play_new)(int code);
-    void (*play_stored)(const char* codes, int len, int kind);
-    int (*attach)(int code, const char* codes, int len, int kind);
-    int (*remove)(const char* codes, int len, int kind);
-    int (*copy)(const char* src, int srcLen, const char* dst, int dstLen, int kind);
-    void (*remove_numbered)(int kind, int number, int area);
-    void (*stop)();
-};
-void SetStoreRecordingCalls(const SStoreRecordingCalls& calls);
-const SStoreRecordingCalls& GetStoreRecordingCalls();
 // Exchanges the recordings of two stored code strings of one kind and length (either may have none),
 // through a name no key has (codes 0xFF).
 void SwapStoredRecordings(const char* a, const char* b, int len, int kind);

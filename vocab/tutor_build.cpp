@@ -14,7 +14,7 @@
 #include "base/buffer.h"
 #include "base/io.h"
 #include "base/txt.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "menus/progress.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"

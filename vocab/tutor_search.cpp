@@ -11,14 +11,15 @@
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/prompt.h"
 #include "runtime/tutorpopup.h"
+#include "runtime/uimode.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/page.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/private/tutor_area.h"
-#include "vocab/store.h"
 #include "vocab/tutor.h"
 
 namespace {

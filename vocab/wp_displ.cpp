@@ -162,7 +162,7 @@ void HidePredictionBar() {
     filled = false;
     FillScreenRect(0, BAR_TOP, 799, 139, WHITE);
     FrameRect(0, BAR_TOP, HIDDEN_FRAME_WIDTH, BAR_HEIGHT);
-    RedrawDeviceScreen();
+    RedrawStatusArea();
 }
 
 void SetPredictionBarVisible(int shown, int wanted) {

@@ -9,20 +9,19 @@
 #include "base/Settings.h"
 #include "base/crt.h"
 #include "base/txt.h"
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/prompt.h"
+#include "menus/vocreview.h"
 #include "platform/gdi.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "speech/speech.h"
-#include "vocab/store.h"
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
 #include "vocab/wpdbase.h"
-
-SWpReviewHooks wp_review_hooks;
 
 namespace {
 
@@ -272,7 +271,7 @@ std::string ShownReviewText() {
 
 // AUTO: the pages follow one another until the end of the list or a key that ends the review.
 void StepReviewPages() {
-    while (wp_review_hooks.wait_next_screen(ShownReviewText())) {
+    while (WaitForNextReviewScreen(ShownReviewText())) {
         StopSpeech();
         if (!NextReviewPage()) return;
         DrawReviewPage();
@@ -344,10 +343,9 @@ void OnReview(int action, int key) {
     const int first = AskReviewStart();
     if (first > 0) {
         if ((key & 0xF0) == 0x40) {
-            if (wp_review_hooks.begin_file && wp_review_hooks.begin_file()) ReviewToOutput(first);
+            if (BeginReviewFile(REVIEW_WORD_PREDICTION)) ReviewToOutput(first);
         } else {
-            const bool automatic = wp_review_hooks.auto_method && wp_review_hooks.auto_method() &&
-                                   wp_review_hooks.wait_next_screen;
+            const bool automatic = review_auto == REVIEW_AUTO;
             review = SReview{first, first, (key & 0xF0) == 0x30, automatic};
             MenuStateSaver saver;
             saver.Save(1);
@@ -357,10 +355,6 @@ void OnReview(int action, int key) {
     }
     ClearPredictionList(1);
     RefreshMenuScreen();
-}
-
-void OnReviewMethod(int action, int key) {
-    if (wp_review_hooks.method_row) wp_review_hooks.method_row(action, key);
 }
 
 // ---- the prediction menu ----

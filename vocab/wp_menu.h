@@ -22,18 +22,6 @@ int DeleteWordFromDictionary();
 int ChoosePredictionColors(int row, int* pTextColor, int* pBackColor);
 // The index of the palette colour nearest to colour.
 int FindPaletteIndex(uint32_t colour);
-// The vocabulary review's method row, AUTO stepping and review files (menus/vocreview), installed by it at
-// start-up. Without them the method row shows nothing, the review steps by hand and the output goes to no
-// file.
-struct SWpReviewHooks {
-    void (*method_row)(int action, int key) = nullptr;  // "Review Method": STEP / AUTO
-    int (*auto_method)() = nullptr;                     // 1: AUTO
-    // Waits for the next screen: 1 go on, 0 a key ended the review (the text-area key speaks text).
-    int (*wait_next_screen)(const std::string& text) = nullptr;
-    bool (*begin_file)() = nullptr;  // the area's "WordPrediction.txt" emptied and made the review file
-};
-extern SWpReviewHooks wp_review_hooks;
-
 // Sends the words from number first on, each with its forms, to the vocabulary-review output, ending with a
 // form feed (in one append); the number of words sent, 0 when the output failed.
 int ReviewToOutput(int first);

@@ -26,7 +26,6 @@
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
-#include "vocab/store.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "platform/gdi.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
+#include "runtime/uimode.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/keytable.h"
@@ -22,7 +23,6 @@
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
-#include "vocab/store.h"
 
 namespace {
 

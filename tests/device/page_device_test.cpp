@@ -24,7 +24,6 @@
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/datalog.h"
-#include "vocab/store.h"
 
 namespace {
 

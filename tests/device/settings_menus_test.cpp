@@ -26,6 +26,7 @@
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "runtime/sysmsg.h"
+#include "runtime/uimode.h"
 #include "screen/display.h"
 #include "screen/keygrid.h"
 #include "screen/page.h"
@@ -35,7 +36,6 @@
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/saveset.h"
-#include "vocab/store.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "base/msgtext.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/prompt.h"
 #include "platform/beep.h"
 #include "platform/window_input.h"
 #include "runtime/function.h"

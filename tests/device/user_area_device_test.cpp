@@ -37,7 +37,6 @@
 #include "vocab/dbfiles.h"
 #include "vocab/orvndl.h"
 #include "vocab/saveset.h"
-#include "vocab/store.h"
 
 namespace {
 

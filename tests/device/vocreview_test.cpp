@@ -12,8 +12,8 @@
 #include "base/GlobalSettings.h"
 #include "base/fncodes.h"
 #include "base/msgtext.h"
+#include "base/upcalls.h"
 #include "links/serial.h"
-#include "menus/devhooks.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/vocreview.h"
@@ -126,7 +126,6 @@ int auto_ticks = 0;
 int auto_ticks_to_second_screen = -1;
 int key_tick = -1;
 int tick_key = 0;
-int (*runtime_idle)(int) = nullptr;
 
 int TickingIdleStep(int bPump) {
     if (auto_ticks_to_second_screen < 0 && GridText(1, 0) == "CONTAINS: m121")
@@ -134,7 +133,7 @@ int TickingIdleStep(int bPump) {
     if (auto_ticks == key_tick) PushKeyEvent(tick_key, 1);
     ticking_device->Tick();
     ++auto_ticks;
-    return runtime_idle(bPump);
+    return RunIdleTasks(bPump);
 }
 
 class AutoReviewTest : public VocReviewTest {
@@ -142,13 +141,12 @@ protected:
     void SetUp() override {
         UseCoreSequences(21);
         ticking_device = device.get();
-        runtime_idle = runtime_hooks.run_idle_tasks;
-        runtime_hooks.run_idle_tasks = TickingIdleStep;
+        SetIdleStep(TickingIdleStep);
         auto_ticks = 0;
         auto_ticks_to_second_screen = -1;
     }
     void TearDown() override {
-        runtime_hooks.run_idle_tasks = runtime_idle;
+        SetIdleStep(nullptr);
         review_auto = REVIEW_STEP;
     }
 };

@@ -2,7 +2,7 @@
 // stream of one user area, merging, the older stream form, and a save to a full disk.
 #include <string>
 
-#include "menus/devhooks.h"
+#include "base/upcalls.h"
 #include "pctools/VocList.h"
 #include "tests/links/mti_fixture.h"
 
@@ -24,10 +24,8 @@ TEST_F(MtiTest, EntireDeviceComesBackAfterErasingAndSavesTheSameBytesAgain) {
     // The user's word lists are files of this PC: the load leaves them as they are.
     ASSERT_TRUE(testsupport::WriteDataFile("WordLists\\mine.txt", "mine\r\n"));
     ASSERT_TRUE(testsupport::WriteDataFile("VOC\\DEFAULT\\WordLists\\food.txt", "apple\r\n"));
-    runtime_hooks.restore_default_word_lists = RestoreDefaultWordLists;
     std::string message;
     const int loaded = LoadMtiFromHostFile(HostPath("out.mti"), MTI_MODE_LOAD, 0, &message);
-    runtime_hooks.restore_default_word_lists = nullptr;
     ASSERT_EQ(loaded, 1) << message;
     EXPECT_EQ(testsupport::ReadDataFile("WordLists\\mine.txt"), "mine\r\n");
     EXPECT_EQ(message, "Memory Transfer Complete.");

@@ -170,7 +170,7 @@ void Play(int code) {
 // Listen plays the test recording only once one was recorded; the two on / off rows set their settings.
 TEST(DiagnosticsTest, TheTestRecordingAndTheOnOffRows) {
     CDeviceScript device;
-    SetDiagnosticsSpeechHooks({nullptr, nullptr, nullptr, RecordSomething, Play});
+    SetDiagnosticsRecorder({RecordSomething, Play});
     played.clear();
     const auto Key = [](int key, int keytype, int button = 0) {
         return [=] { PushKeyEvent(FindMenuItemByKey(key, keytype) | button, 1); };

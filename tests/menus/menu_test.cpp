@@ -432,7 +432,7 @@ TEST_F(MenuTest, ClearedStatusKeysLeaveNoStripAndTheClockComesBack) {
         return ScreenTest::CountPixels(542, 76, 120, 14, 0x000000);
     };
     ASSERT_GT(clock_ink_after_a_clock_check(), 20);
-    RedrawDeviceScreen();
+    RedrawStatusArea();
     status_keys.SetKeys(keys, 2);
     EXPECT_EQ(clock_ink_after_a_clock_check(), 0) << "nothing is drawn over the status keys";
     status_keys.ClearKeys();

@@ -9,12 +9,13 @@
 
 #include "base/Settings.h"
 #include "base/fncodes.h"
-#include "menus/devhooks.h"
 #include "menus/menu.h"
+#include "menus/prompt.h"
 #include "pctools/SeqList.h"
 #include "pctools/VocMask.h"
 #include "pctools/vocbuilder_panel.h"
 #include "pctools/vocmgmt.h"
+#include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "screen/activityrow.h"
 #include "screen/display.h"
@@ -154,7 +155,7 @@ TEST_F(VocabularyBuilderTest, AKeyOpensTheScreensWhereAFoundWordIsHiddenAndSaved
                          CDeviceScript::PushStep(HIDE_ONE), CDeviceScript::PushStep(SETUP_OK),
                          CDeviceScript::PushStep(BUILDER_ON_OFF | MENU_RIGHT_BUTTON),
                          CDeviceScript::PushStep(SAVE_MASK_INFO)});
-    EXPECT_EQ(RunRuntimeFunction(FN_VOCAB_ULARY_BUILDER_MENU), 1);
+    EXPECT_EQ(RunFunctionCode(FN_VOCAB_ULARY_BUILDER_MENU), 1);
     SetPromptAnswerSource(nullptr);
     EXPECT_EQ(device_.IdleStepsLeft(), 0u);
     ASSERT_FALSE(clicked.empty());

@@ -7,7 +7,9 @@
 #include "access/access.h"
 #include "access/headptr.h"
 #include "app/hid.h"
+#include "app/main.h"
 #include "base/Settings.h"
+#include "base/upcalls.h"
 #include "platform/msgpump.h"
 #include "platform/window_msg.h"
 #include "runtime/keyqueue.h"
@@ -53,7 +55,7 @@ protected:
     void TearDown() override {
         StopHeadPointer();
         status.SetDefaults();
-        InstallPointerHooks();
+        InstallUpcalls();
     }
     CDeviceScript device;
 };
@@ -105,9 +107,7 @@ TEST_F(DwellDeviceTest, WithAutoRepeatTheReleaseWaitsUntilThePointerLeaves) {
 std::vector<int> framed;
 
 TEST_F(DwellDeviceTest, TheFrameFollowsThePointerOnlyWithHighlightExceptOnTheUserKeys) {
-    PointerHooks hooks;
-    hooks.frame = [](int key) { framed.push_back(key); };
-    SetPointerHooks(hooks);
+    upcalls.FramePointerKey = [](int key) { framed.push_back(key); };
     framed.clear();
     // Highlight off: a user key in the top strip is framed, the text strip is not.
     MoveMouse(200, 0);

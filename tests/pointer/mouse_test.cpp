@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "access/mouse.h"
+#include "app/main.h"
 #include "base/Settings.h"
 #include "base/fncodes.h"
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/timers.h"
+#include "base/upcalls.h"
 #include "menus/menu.h"
 #include "platform/cursor.h"
 #include "platform/msgbox.h"
@@ -45,13 +47,13 @@ protected:
         ResetTimers();
         status.SetDefaults();
         sent.clear();
-        SetMouseOutputHook(CaptureCommand);
+        upcalls.SendMouseCommand = CaptureCommand;
     }
     void TearDown() override {
         MouseStop();
         test_mode = 0;
         status.SetDefaults();
-        SetMouseOutputHook(nullptr);
+        InstallUpcalls();
         ResetTimers();
     }
 };
@@ -147,7 +149,7 @@ TEST_F(MouseTest, NothingIsSentInTheRandomKeysTestMode) {
 TEST(MouseDeviceTest, ASettingOfAnUncalibratedRemoteBeepsAndAsksForCalibration) {
     testsupport::CDeviceScript device;
     sent.clear();
-    SetMouseOutputHook(CaptureCommand);
+    upcalls.SendMouseCommand = CaptureCommand;
     status.RemoteType.SetClamped(1);
     status.MACwidth.SetClamped(1000);  // the height is still 0
     bool asked = false;
@@ -161,7 +163,7 @@ TEST(MouseDeviceTest, ASettingOfAnUncalibratedRemoteBeepsAndAsksForCalibration) 
     EXPECT_TRUE(sent.empty());
     RunMouseFunction(0);  // movements need no calibration
     EXPECT_EQ(sent.size(), 1u);
-    SetMouseOutputHook(nullptr);
+    InstallUpcalls();
     status.SetDefaults();
 }
 
@@ -236,7 +238,7 @@ TEST(MouseDeviceTest, ChoosersGiveTheChosenRowActionOrDirectionAndMinusOneForCan
 TEST(MouseDeviceTest, CalibrationStoresThePointReachedOnOkAndNothingOnCancel) {
     testsupport::CDeviceScript device;
     sent.clear();
-    SetMouseOutputHook(CaptureCommand);
+    upcalls.SendMouseCommand = CaptureCommand;
     constexpr int LARGE_DOWN = 0, SMALL_DOWN = 1, LARGE_RIGHT = 2, SMALL_RIGHT = 3, RESTART = 4, OK = 5,
                   CANCEL = 6;
     status.RemoteType.SetClamped(1);
@@ -258,7 +260,7 @@ TEST(MouseDeviceTest, CalibrationStoresThePointReachedOnOkAndNothingOnCancel) {
     EXPECT_EQ(SentTexts(), (std::vector<std::string>{"^,goto,+0,+0.", "^,goto,+81,+0.", "^,goto,+81,+11."}));
     EXPECT_EQ(int(status.IBMwidth), 0);
     EXPECT_EQ(int(status.IBMheight), 0);
-    SetMouseOutputHook(nullptr);
+    InstallUpcalls();
     status.SetDefaults();
 }
 

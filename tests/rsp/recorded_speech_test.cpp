@@ -160,7 +160,7 @@ protected:
         plat::SetOpenFilesHook({});
         plat::SetAudioInputFile("");
         plat::SelectAudioBackend("null");
-        InstallServiceHooks();
+        SetRecordingInputHooks({});
         FlushKeyQueue();
         status.SetDefaults();
     }

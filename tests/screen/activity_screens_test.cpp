@@ -29,7 +29,6 @@
 #include "tests/support/prompt_script.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
-#include "vocab/store.h"
 
 namespace {
 

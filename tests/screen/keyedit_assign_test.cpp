@@ -23,7 +23,6 @@
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
 #include "vocab/dbase.h"
-#include "vocab/store.h"
 
 namespace {
 

@@ -30,7 +30,6 @@
 #include "tests/support/prompt_script.h"
 #include "vocab/dbase.h"
 #include "vocab/orvndl.h"
-#include "vocab/store.h"
 
 namespace {
 

@@ -128,7 +128,7 @@ TEST_F(StarterScreenTest, EveryLayoutDrawsTheStarterKeysInItsGrid) {
         }
         ClearScreenAreas(0);
         ClearScreenAreas(1);
-        RedrawDeviceScreen();
+        RedrawStatusArea();
         ResetIconPrediction(1);
         ScreenTest::DumpScreenForReview("starter-layout" + std::to_string(layout));
         EXPECT_GT(PicturePixels(locations.front(), layout), 100);

@@ -12,8 +12,8 @@
 #include "base/fncodes.h"
 #include "base/msgtext.h"
 #include "base/timers.h"
+#include "base/upcalls.h"
 #include "links/serial.h"
-#include "menus/devhooks.h"
 #include "menus/vocreview.h"
 #include "platform/serialport.h"
 #include "runtime/keyqueue.h"
@@ -42,7 +42,7 @@ class CommPortTest : public testing::Test {
 protected:
     void SetUp() override {
         // The waits' idle steps drive the timers at their real pace (no timer thread runs in tests).
-        runtime_hooks.run_idle_tasks = [](int) {
+        SetIdleStep([](int) {
             static auto last_tick = std::chrono::steady_clock::now();
             if (std::chrono::steady_clock::now() - last_tick >= std::chrono::milliseconds(TIMER_TICK_MS)) {
                 last_tick = std::chrono::steady_clock::now();
@@ -51,13 +51,13 @@ protected:
                 std::this_thread::yield();
             }
             return 0;
-        };
+        });
         ResetSerialInput();
         ASSERT_TRUE(comm_port.Open("COM1", 115200, 1));
     }
     void TearDown() override {
         comm_port.ClosePort(1);
-        runtime_hooks.run_idle_tasks = nullptr;
+        SetIdleStep(nullptr);
         FlushKeyQueue();
     }
 

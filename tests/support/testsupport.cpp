@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
     setenv("ZEPH_AUDIO", "null", 0);
     testing::InitGoogleTest(&argc, argv);
     RegisterAllFunctions();
-    InstallServiceHooks();
+    InstallUpcalls();
     plat::CPlatformApp app(argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new testsupport::CTestEnvironment);
     const int result = RUN_ALL_TESTS();

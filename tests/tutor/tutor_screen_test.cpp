@@ -15,7 +15,6 @@
 #include "tests/screen/screen_fixture.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
-#include "vocab/store.h"
 #include "vocab/tutor.h"
 
 namespace {

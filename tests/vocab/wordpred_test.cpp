@@ -10,7 +10,6 @@
 #include "tests/screen/editor_fixture.h"
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
-#include "vocab/store.h"
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
 #include "vocab/wp_menu.h"

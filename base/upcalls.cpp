@@ -1,0 +1,200 @@
+// The calls that go up a floor, as installed at start-up; an uninstalled one is reported.
+#include "base/upcalls.h"
+
+#include <string>
+
+#include "base/io.h"
+#include "platform/msgpump.h"
+
+SUpcalls upcalls;
+
+namespace {
+
+// True when the call is installed; otherwise the fault is reported.
+template <typename Call>
+bool bInstalled(Call* call, const char* name) {
+    if (call) return true;
+    const std::string expr = std::string("upcall ") + name + " installed";
+    ReportAssertion(expr.c_str(), __FILE__, __LINE__);
+    return false;
+}
+
+}  // namespace
+
+void EndProgramWithoutSaving() {
+    if (upcalls.EndProgramWithoutSaving) {
+        upcalls.EndProgramWithoutSaving();
+        return;
+    }
+    device_quit = 1;
+    plat::RequestQuit();
+}
+
+int ShowReportOnDevice(const char* expr, const char* file, const char* lineText) {
+    return upcalls.ShowReportOnDevice ? upcalls.ShowReportOnDevice(expr, file, lineText) : 0;
+}
+
+int ReadInputLinesOnTick() {
+    return bInstalled(upcalls.ReadInputLinesOnTick, "ReadInputLinesOnTick") ? upcalls.ReadInputLinesOnTick()
+                                                                            : 0;
+}
+
+void SetBluetoothGains(int inGainA, int outGainA, int inGainB, int outGainB) {
+    if (bInstalled(upcalls.SetBluetoothGains, "SetBluetoothGains"))
+        upcalls.SetBluetoothGains(inGainA, outGainA, inGainB, outGainB);
+}
+
+void RequestShutDown(int bSave, int iSaveArg) {
+    if (bInstalled(upcalls.RequestShutDown, "RequestShutDown")) upcalls.RequestShutDown(bSave, iSaveArg);
+}
+
+void SelectKeyboardLayout(int layout) {
+    if (bInstalled(upcalls.SelectKeyboardLayout, "SelectKeyboardLayout"))
+        upcalls.SelectKeyboardLayout(layout);
+}
+
+void SetWindowTitle() {
+    if (bInstalled(upcalls.SetWindowTitle, "SetWindowTitle")) upcalls.SetWindowTitle();
+}
+
+void ReloadDeviceFromFiles() {
+    if (bInstalled(upcalls.ReloadDeviceFromFiles, "ReloadDeviceFromFiles")) upcalls.ReloadDeviceFromFiles();
+}
+
+void TakeSavedSettings(const CSettings& slot) {
+    if (bInstalled(upcalls.TakeSavedSettings, "TakeSavedSettings")) upcalls.TakeSavedSettings(slot);
+}
+
+void ResetSettingsToDefaults(int bRedraw) {
+    if (bInstalled(upcalls.ResetSettingsToDefaults, "ResetSettingsToDefaults"))
+        upcalls.ResetSettingsToDefaults(bRedraw);
+}
+
+void GrayMenuBarCommands() {
+    if (bInstalled(upcalls.GrayMenuBarCommands, "GrayMenuBarCommands")) upcalls.GrayMenuBarCommands();
+}
+
+void DeliverTouchInput() {
+    if (bInstalled(upcalls.DeliverTouchInput, "DeliverTouchInput")) upcalls.DeliverTouchInput();
+}
+
+int PointerKeyAtPoint(int x, int y, int bTouchButton) {
+    return bInstalled(upcalls.PointerKeyAtPoint, "PointerKeyAtPoint")
+               ? upcalls.PointerKeyAtPoint(x, y, bTouchButton)
+               : -1;
+}
+
+void ShowPointerPressLook(int x, int y, int bPressed) {
+    if (bInstalled(upcalls.ShowPointerPressLook, "ShowPointerPressLook"))
+        upcalls.ShowPointerPressLook(x, y, bPressed);
+}
+
+int PostPointerKey(int code) {
+    return bInstalled(upcalls.PostPointerKey, "PostPointerKey") ? upcalls.PostPointerKey(code) : 0;
+}
+
+void FramePointerKey(int key) {
+    if (bInstalled(upcalls.FramePointerKey, "FramePointerKey")) upcalls.FramePointerKey(key);
+}
+
+int AppendToOutput(const char* text) {
+    return bInstalled(upcalls.AppendToOutput, "AppendToOutput") ? upcalls.AppendToOutput(text) : 0;
+}
+
+int SendMouseCommand(const char* text) {
+    return bInstalled(upcalls.SendMouseCommand, "SendMouseCommand") ? upcalls.SendMouseCommand(text) : -1;
+}
+
+void LoadToolboxVocabulary() {
+    if (bInstalled(upcalls.LoadToolboxVocabulary, "LoadToolboxVocabulary")) upcalls.LoadToolboxVocabulary();
+}
+
+int LoadMapImage(const char* path, int bAllAreas) {
+    return bInstalled(upcalls.LoadMapImage, "LoadMapImage") ? upcalls.LoadMapImage(path, bAllAreas) : 0;
+}
+
+int ExportNotebookToDisk(const char* name) {
+    return bInstalled(upcalls.ExportNotebookToDisk, "ExportNotebookToDisk")
+               ? upcalls.ExportNotebookToDisk(name)
+               : 0;
+}
+
+int ImportNotebookFromDisk() {
+    return bInstalled(upcalls.ImportNotebookFromDisk, "ImportNotebookFromDisk")
+               ? upcalls.ImportNotebookFromDisk()
+               : 0;
+}
+
+int ShowBluetoothMenuOfModule() {
+    return bInstalled(upcalls.ShowBluetoothMenuOfModule, "ShowBluetoothMenuOfModule")
+               ? upcalls.ShowBluetoothMenuOfModule()
+               : 0;
+}
+
+int ShowBluetoothSpeakerMenu() {
+    return bInstalled(upcalls.ShowBluetoothSpeakerMenu, "ShowBluetoothSpeakerMenu")
+               ? upcalls.ShowBluetoothSpeakerMenu()
+               : 0;
+}
+
+void ShowAdvancedInfraredSetup() {
+    if (bInstalled(upcalls.ShowAdvancedInfraredSetup, "ShowAdvancedInfraredSetup"))
+        upcalls.ShowAdvancedInfraredSetup();
+}
+
+int ActivationBeepsWanted() {
+    return bInstalled(upcalls.ActivationBeepsWanted, "ActivationBeepsWanted")
+               ? upcalls.ActivationBeepsWanted()
+               : 0;
+}
+
+void UpdateUserKeyMenuTexts(int which) {
+    if (bInstalled(upcalls.UpdateUserKeyMenuTexts, "UpdateUserKeyMenuTexts"))
+        upcalls.UpdateUserKeyMenuTexts(which);
+}
+
+void FreeVocabularyMaskLists() {
+    if (bInstalled(upcalls.FreeVocabularyMaskLists, "FreeVocabularyMaskLists"))
+        upcalls.FreeVocabularyMaskLists();
+}
+
+void NoteMarkedSequence(const char* sequence, int length, const char* text) {
+    if (bInstalled(upcalls.NoteMarkedSequence, "NoteMarkedSequence"))
+        upcalls.NoteMarkedSequence(sequence, length, text);
+}
+
+void ImportIconFiles() {
+    if (bInstalled(upcalls.ImportIconFiles, "ImportIconFiles")) upcalls.ImportIconFiles();
+}
+
+void DeleteImportedIcon(const char* name) {
+    if (bInstalled(upcalls.DeleteImportedIcon, "DeleteImportedIcon")) upcalls.DeleteImportedIcon(name);
+}
+
+int DrawImportedIconFile(const char* name, plat::CSurface& picture) {
+    return bInstalled(upcalls.DrawImportedIconFile, "DrawImportedIconFile")
+               ? upcalls.DrawImportedIconFile(name, picture)
+               : 0;
+}
+
+int ConvertOldMemoryImageIcon(std::string& bytes) {
+    return bInstalled(upcalls.ConvertOldMemoryImageIcon, "ConvertOldMemoryImageIcon")
+               ? upcalls.ConvertOldMemoryImageIcon(bytes)
+               : 1;
+}
+
+int ShowPcMessageBox(const std::string& text, const std::string& caption, uint32_t type) {
+    return bInstalled(upcalls.ShowPcMessageBox, "ShowPcMessageBox")
+               ? upcalls.ShowPcMessageBox(text, caption, type)
+               : 0;
+}
+
+bool RestoreWordListDefaults() {
+    return bInstalled(upcalls.RestoreWordListDefaults, "RestoreWordListDefaults")
+               ? upcalls.RestoreWordListDefaults()
+               : true;
+}
+
+void CancelPendingTouch() {
+    if (bInstalled(upcalls.CancelPendingTouch, "CancelPendingTouch")) upcalls.CancelPendingTouch();
+}

@@ -1,0 +1,150 @@
+// The calls that go up a floor: where a lower floor needs a service that lives above it (a basic service
+// needs the device; the device, the links and the PC tools need a floor above them), it calls the function of
+// that name here. Each is declared once, under the one name its callers use, and the program's top installs
+// every one of them in one place at start-up (InstallUpcalls, app/main.h), before anything runs; the test
+// main does the same.
+//
+//     RequestShutDown(1, 1);                      // the device asks the top for the orderly exit
+//     upcalls.RequestShutDown = [](int bSave, int iSaveArg) { ... };   // the top, at start-up
+//
+// A call that was not installed is a fault of the program: it is reported through ReportAssertion (a test
+// then sees an unanswered message box and fails) and answers as its comment says. Main thread only, except
+// where a comment says otherwise. Inside a floor components call each other directly, never through here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CSettings;
+namespace plat {
+class CSurface;
+}
+
+struct SUpcalls {
+    // ---- The basic services reach the device
+
+    // A No to an error report: the orderly exit without saving. Uninstalled: the device only quits.
+    void (*EndProgramWithoutSaving)() = nullptr;
+    // Shows an assertion report on the device's own screen while the device loop runs; nonzero when it did.
+    // Uninstalled: 0, and never reported (the report would report itself).
+    int (*ShowReportOnDevice)(const char* expr, const char* file, const char* lineText) = nullptr;
+    // Timer thread, each tick: reads the switch input lines; nonzero when input is pending.
+    int (*ReadInputLinesOnTick)() = nullptr;
+    // The device reset hands the Bluetooth modules their gains.
+    void (*SetBluetoothGains)(int inGainA, int outGainA, int inGainB, int outGainB) = nullptr;
+
+    // ---- The device reaches the program's top
+
+    // The orderly exit (bSave: the notebook, the database and the data log are saved first).
+    void (*RequestShutDown)(int bSave, int iSaveArg) = nullptr;
+    // The HID keyboard layout, 0..11.
+    void (*SelectKeyboardLayout)(int layout) = nullptr;
+    void (*SetWindowTitle)() = nullptr;
+    // Reads the global settings and the current user area from the files again and shows them.
+    void (*ReloadDeviceFromFiles)() = nullptr;
+    // Takes a saved-settings slot into the running settings.
+    void (*TakeSavedSettings)(const CSettings& slot) = nullptr;
+    // Every user-area setting to its default.
+    void (*ResetSettingsToDefaults)(int bRedraw) = nullptr;
+    // The menu-bar commands a device menu grays.
+    void (*GrayMenuBarCommands)() = nullptr;
+    // Timer thread: the touch accepted by the touch timing goes to the key it lies on.
+    void (*DeliverTouchInput)() = nullptr;
+    // The window side of the pointer path: the key under a point of the key area (y 146 and below) outside
+    // menus (the keyboard screen's touch button with bTouchButton, else the grid location; -1 none), the
+    // pressed look of the key under (x, y) (bPressed 0 ends it), a key code posted to the key queue (its
+    // result), and the pointer frame put on a key code (-1 removes it).
+    int (*PointerKeyAtPoint)(int x, int y, int bTouchButton) = nullptr;
+    void (*ShowPointerPressLook)(int x, int y, int bPressed) = nullptr;
+    int (*PostPointerKey)(int code) = nullptr;
+    void (*FramePointerKey)(int key) = nullptr;
+
+    // ---- The device reaches the links
+
+    // To the output method; below 1 when it failed. Uninstalled: 0.
+    int (*AppendToOutput)(const char* text) = nullptr;
+    // A mouse command text to the controlled computer; below 0 when it failed. Uninstalled: -1.
+    int (*SendMouseCommand)(const char* text) = nullptr;
+    // Loads the Toolbox vocabulary (its memory image).
+    void (*LoadToolboxVocabulary)() = nullptr;
+    // Reads a memory image file (a DOS name) into the current user area, or into every user area; 1 when the
+    // whole image was read. Uninstalled: 0.
+    int (*LoadMapImage)(const char* path, int bAllAreas) = nullptr;
+    // "Save Notebook to Disk": the named notebook's text to a file the user chooses; 1 when written.
+    int (*ExportNotebookToDisk)(const char* name) = nullptr;
+    // "Load Notebook From Disk": a text file the user chooses becomes a notebook of the current area.
+    int (*ImportNotebookFromDisk)() = nullptr;
+    // The BlueTooth Menu (0: no module, nothing shown) and the Bluetooth Speaker Menu. Uninstalled: 0.
+    int (*ShowBluetoothMenuOfModule)() = nullptr;
+    int (*ShowBluetoothSpeakerMenu)() = nullptr;
+    // "ADVANCED INFRARED SETUP MENU" of the infrared links.
+    void (*ShowAdvancedInfraredSetup)() = nullptr;
+
+    // ---- The device and the links reach the PC tools
+
+    // 1 when the PC preference asks for a beep at each activation. Uninstalled: 0.
+    int (*ActivationBeepsWanted)() = nullptr;
+    // The user-key items of the menu bar show their keys' messages (which: one key, 0 all).
+    void (*UpdateUserKeyMenuTexts)(int which) = nullptr;
+    void (*FreeVocabularyMaskLists)() = nullptr;
+    void (*NoteMarkedSequence)(const char* sequence, int length, const char* text) = nullptr;
+    // The icon import dialog, then the imported icons' categories.
+    void (*ImportIconFiles)() = nullptr;
+    void (*DeleteImportedIcon)(const char* name) = nullptr;
+    // An icon that no library holds, drawn from its own picture file (an imported icon) over the whole of
+    // `picture` (a 32-bit surface of the picture size) on white; 0 when there is no such picture.
+    int (*DrawImportedIconFile)(const char* name, plat::CSurface& picture) = nullptr;
+    // An imported icon of a memory image older than version 350, still in the device's raw 8-bit format,
+    // becomes a PNG picture in place; 1 when the bytes hold a picture afterwards (other pictures are left as
+    // they are), 0 for a broken raw icon. Uninstalled: 1.
+    int (*ConvertOldMemoryImageIcon)(std::string& bytes) = nullptr;
+    // The PC message box (answered by the test scripts in tests); 0 when none could be shown.
+    int (*ShowPcMessageBox)(const std::string& text, const std::string& caption, uint32_t type) = nullptr;
+    // The user's word lists give way to the default ones; false when a list could not be removed or copied.
+    // Uninstalled: true.
+    bool (*RestoreWordListDefaults)() = nullptr;
+
+    // ---- The PC tools reach the program's top
+
+    // No touch stays pending around a modal PC dialog.
+    void (*CancelPendingTouch)() = nullptr;
+};
+// The installed calls. The top fills it at start-up; a test may put one call aside for a fake and back.
+extern SUpcalls upcalls;
+
+void EndProgramWithoutSaving();
+int ShowReportOnDevice(const char* expr, const char* file, const char* lineText);
+int ReadInputLinesOnTick();
+void SetBluetoothGains(int inGainA, int outGainA, int inGainB, int outGainB);
+void RequestShutDown(int bSave, int iSaveArg);
+void SelectKeyboardLayout(int layout);
+void SetWindowTitle();
+void ReloadDeviceFromFiles();
+void TakeSavedSettings(const CSettings& slot);
+void ResetSettingsToDefaults(int bRedraw);
+void GrayMenuBarCommands();
+void DeliverTouchInput();
+int PointerKeyAtPoint(int x, int y, int bTouchButton);
+void ShowPointerPressLook(int x, int y, int bPressed);
+int PostPointerKey(int code);
+void FramePointerKey(int key);
+int AppendToOutput(const char* text);
+int SendMouseCommand(const char* text);
+void LoadToolboxVocabulary();
+int LoadMapImage(const char* path, int bAllAreas);
+int ExportNotebookToDisk(const char* name);
+int ImportNotebookFromDisk();
+int ShowBluetoothMenuOfModule();
+int ShowBluetoothSpeakerMenu();
+void ShowAdvancedInfraredSetup();
+int ActivationBeepsWanted();
+void UpdateUserKeyMenuTexts(int which);
+void FreeVocabularyMaskLists();
+void NoteMarkedSequence(const char* sequence, int length, const char* text);
+void ImportIconFiles();
+void DeleteImportedIcon(const char* name);
+int DrawImportedIconFile(const char* name, plat::CSurface& picture);
+int ConvertOldMemoryImageIcon(std::string& bytes);
+int ShowPcMessageBox(const std::string& text, const std::string& caption, uint32_t type);
+bool RestoreWordListDefaults();
+void CancelPendingTouch();

@@ -1,0 +1,63 @@
+// The interface mode saved and put back around modal screens.
+#include "runtime/uimode.h"
+
+#include <vector>
+
+#include "base/Settings.h"
+#include "base/io.h"
+#include "menus/menu.h"
+#include "screen/display.h"
+#include "screen/page.h"
+#include "vocab/iconpred.h"
+#include "vocab/orvndl.h"
+
+namespace {
+
+constexpr int COMM_MODE = 2;
+constexpr int SPELL_MODE = 1;
+
+// The interface modes saved by SaveUiMode, innermost last.
+struct SUiModeSnapshot {
+    int page;
+    int sp_com;
+};
+std::vector<SUiModeSnapshot> ui_modes;
+
+// Enters a mode (and, outside the two modes, a page) anew, which draws its keys.
+void EnterUiMode(int sp_com, int page) {
+    if (sp_com == COMM_MODE) {
+        EnterCommMode(1, 1);
+    } else if (sp_com == SPELL_MODE) {
+        EnterSpellMode(0);
+    } else {
+        GoToPage(page < 1 || page >= MAX_PAGES ? TOOLBOX_PAGE : page, 0);
+    }
+}
+
+}  // namespace
+
+void SaveUiMode() {
+    ui_modes.push_back({int(status.CrntPage), int(status.SpCom)});
+}
+
+void RestoreUiMode() {
+    if (!ZEPH_ASSERT(!ui_modes.empty())) return;
+    const SUiModeSnapshot saved = ui_modes.back();
+    ui_modes.pop_back();
+    // Entered anew even when it did not change: the screen it is put back after covered its keys.
+    EnterUiMode(saved.sp_com, saved.page);
+}
+
+void RedrawUiMode() {
+    EnterUiMode(status.SpCom, status.CrntPage);
+}
+
+void RedrawLiveScreen() {
+    if (in_menu) return;
+    if (qwerty_shown) {
+        RedrawUiMode();
+        return;
+    }
+    ClearScreenAreas(0);
+    ResetIconPrediction(0);
+}
