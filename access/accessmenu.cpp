@@ -17,22 +17,7 @@
 
 namespace {
 
-constexpr int TXT_DOWN = 679;
-constexpr int TXT_UP = 678;
-constexpr int TXT_OFF = 700;
-constexpr int TXT_ON = 701;
-constexpr int TXT_AUTO = 731;
-constexpr int TXT_MANUAL = 730;
-constexpr int TXT_PUSHED = 790;
-constexpr int TXT_RELEASED = 791;
-constexpr int TXT_MORE_ITEMS = 786;
-constexpr int TXT_MODIFY_SCAN_PATTERN = 965;
-constexpr int TXT_POINTER_COLOUR = 131;
-constexpr int TXT_FIELD_OF_VIEW = 908;
-constexpr int TXT_LOW = 905;  // "Low", "Middle", "High"
-constexpr int TXT_PLEASE_WAIT = 235;
 constexpr int FIELD_OF_VIEW_SETTLE_MS = 6000;
-constexpr int KEYTYPE_BUTTON = 9;
 constexpr int KEYTYPE_WIDE = 11;
 
 // How a setting is stepped and shown.
@@ -199,7 +184,7 @@ void OnAccessCancel(int action, int) {
     if (action == MENU_DRAW) {
         char name[160];
         GetAccessMethodName(FindCurrentAccessMethod(), name, sizeof name);
-        const std::string text = std::string(TXT[980]) + name;
+        const std::string text = std::string(TXT[TXT_CURRENT_ACCESS_METHOD]) + name;
         FillScreenRect(289, 146, 799, 237, KEY_AREA_GREY);
         const size_t line_break = text.find('\n');
         DrawSmallTextAt(299, 170, 0, KEY_AREA_GREY, text.substr(0, line_break).c_str(), 0, 0);
@@ -230,7 +215,7 @@ void OnChooseMethod(int action, int) {
 }
 
 constexpr MenuItem Numeric(MenuHandler handler, int title, uint8_t key) {
-    return MenuItem{handler, title, 2, key, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0};
+    return MenuItem{handler, title, 2, key, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0};
 }
 constexpr MenuItem Words(MenuHandler handler, int title, uint8_t key, int off = TXT_OFF, int on = TXT_ON) {
     return MenuItem{handler, title, 2, key, SM_MENU_KEY, off, on, 0, 0, 0, 0};
@@ -238,8 +223,8 @@ constexpr MenuItem Words(MenuHandler handler, int title, uint8_t key, int off = 
 constexpr MenuItem CHOOSE = {OnChooseMethod, -1, 1, 0x00, KEYTYPE_WIDE, 981, 0, 0, 0, 0, 0};
 constexpr MenuItem MODIFY_PATTERN = {
     OnModifyScanPattern, -1, 1, 0x16, KEYTYPE_WIDE, TXT_MODIFY_SCAN_PATTERN, 0, 0, 0, 0, 0};
-constexpr MenuItem OK_ITEM = {OnAccessOk, -1, 1, 0x48, KEYTYPE_BUTTON, TXT_OK, 0, 0, 0, 0, 0};
-constexpr MenuItem CANCEL_ITEM = {OnAccessCancel, -1, 1, 0x47, KEYTYPE_BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0};
+constexpr MenuItem OK_ITEM = {OnAccessOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0};
+constexpr MenuItem CANCEL_ITEM = {OnAccessCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0};
 
 const MenuItem page_a[] = {
     CHOOSE,
@@ -302,7 +287,7 @@ const MenuItem page_e[] = {
     Numeric(OnSettingItem<REPEAT>, 82, 0x40),
     Words(OnSettingItem<PRED_SEL>, 81, 0x13),
     Numeric(OnSettingItem<DELAY>, 69, 0x23),
-    Words(OnSettingItem<MANUAL>, 70, 0x33, TXT_AUTO, TXT_MANUAL),
+    Words(OnSettingItem<MANUAL>, 70, 0x33, TXT_AUTO_731, TXT_MANUAL),
     OK_ITEM,
     CANCEL_ITEM,
 };
@@ -313,7 +298,7 @@ const MenuItem page_f[] = {
     Numeric(OnSettingItem<RELEASE>, 783, 0x30),
     Numeric(OnSettingItem<REPEAT>, 82, 0x40),
     Words(OnSettingItem<PRED_SEL>, 81, 0x13),
-    Words(OnSettingItem<MANUAL>, 70, 0x23, TXT_AUTO, TXT_MANUAL),
+    Words(OnSettingItem<MANUAL>, 70, 0x23, TXT_AUTO_731, TXT_MANUAL),
     Numeric(OnSettingItem<DELAY>, 69, 0x33),
     Numeric(OnSettingItem<RESCANS>, 75, 0x43),
     OK_ITEM,
@@ -326,8 +311,8 @@ const MenuItem page_g[] = {
     Numeric(OnSettingItem<VERT>, 782, 0x30),
     Numeric(OnSettingItem<REPEAT>, 82, 0x40),
     Words(OnSettingItem<PRED_SEL>, 81, 0x13),
-    Words(OnSettingItem<MANUAL>, 70, 0x23, TXT_AUTO, TXT_MANUAL),
-    Numeric(OnPointerColour, TXT_POINTER_COLOUR, 0x33),
+    Words(OnSettingItem<MANUAL>, 70, 0x23, TXT_AUTO_731, TXT_MANUAL),
+    Numeric(OnPointerColour, TXT_POINTER_COLOR, 0x33),
     Words(OnSettingItem<HP_USER_KEYS>, 829, 0x43),
     Numeric(OnSettingItem<AVERAGING>, 780, 0x16),
     Words(OnSettingItem<HIGHLIGHT>, 853, 0x26),
@@ -364,7 +349,7 @@ void OnMethodKey(int action, int key) {
     if (action == MENU_DRAW) {
         char name[160];
         GetAccessMethodName(method, name, sizeof name);
-        DrawKeyText(key, KEYTYPE_BUTTON, name, 1, 0, 0);
+        DrawKeyText(key, BUTTON, name, 1, 0, 0);
         return;
     }
     chooser_result = method;
@@ -391,13 +376,10 @@ int ShowMethodList(int first, const std::vector<uint8_t>& keys, bool bMore) {
     chooser_first = first;
     chooser_items.clear();
     for (size_t i = 0; i < keys.size(); ++i)
-        chooser_items.push_back(
-            MenuItem{method_key_handlers[i], -1, 1, keys[i], KEYTYPE_BUTTON, -1, 0, 0, 0, 0, 0});
+        chooser_items.push_back(MenuItem{method_key_handlers[i], -1, 1, keys[i], BUTTON, -1, 0, 0, 0, 0, 0});
     if (bMore)
-        chooser_items.push_back(
-            MenuItem{OnMoreMethods, -1, 1, 0x46, KEYTYPE_BUTTON, TXT_MORE_ITEMS, 0, 0, 0, 0, 0});
-    chooser_items.push_back(
-        MenuItem{OnChooserCancel, -1, 1, 0x48, KEYTYPE_BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0});
+        chooser_items.push_back(MenuItem{OnMoreMethods, -1, 1, 0x46, BUTTON, TXT_MORE_ITEMS, 0, 0, 0, 0, 0});
+    chooser_items.push_back(MenuItem{OnChooserCancel, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0});
     const MenuHeader header{0, chooser_items.data()};
     chooser_result = -1;
     RunMenuById(&header, int(chooser_items.size()), 0, 0, 1, 0);
@@ -416,7 +398,7 @@ const MenuItem kind_items[] = {
     {OnKindItem<1>, -1, 1, 0x13, KEYTYPE_WIDE, 703, 0, 0, 0, 0, 0},
     {OnKindItem<2>, -1, 1, 0x23, KEYTYPE_WIDE, 704, 0, 0, 0, 0, 0},
     {OnKindItem<3>, -1, 1, 0x33, KEYTYPE_WIDE, 985, 0, 0, 0, 0, 0},
-    {OnKindItem<-1>, -1, 1, 0x48, KEYTYPE_BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnKindItem<-1>, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 
 }  // namespace

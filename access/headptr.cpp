@@ -26,7 +26,6 @@ int head_pointer_active = 0;
 
 namespace {
 
-constexpr int KEY_RELEASE_BIT = 0x8000;
 constexpr int SWITCH_POINTER_BUTTON = 4;
 constexpr int DWELL_PERIOD_UNITS = 2;
 constexpr int PRESS_LOOK_UNITS = 20;
@@ -196,7 +195,7 @@ void SelectByDwell(int key) {
                 InitTimer(press_look_timer, PRESS_LOOK_UNITS, EndDwellPress);
                 RestartTimer(press_look_timer);
             }
-            PostKeyCode(key | KEY_RELEASE_BIT);
+            PostKeyCode(key | KEY_RELEASE);
         } else {
             RestoreScanHighlight();
             release_owed = 1;
@@ -216,7 +215,7 @@ void DwellTick() {
                                               TimeTableUnits(status.AccTimeHp), release_owed != 0);
     if (result.release_key >= 0) {
         ShowPressLook(0);
-        PostKeyCode(result.release_key | KEY_RELEASE_BIT);
+        PostKeyCode(result.release_key | KEY_RELEASE);
         release_owed = 0;
     }
     if (result.stop_repeat) StopKeyTimer();

@@ -10,6 +10,7 @@
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/io.h"
+#include "base/txt_ids.h"
 #include "base/upcalls.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
@@ -26,8 +27,6 @@ PowerStatus power_status;
 
 namespace {
 
-constexpr int TXT_BATTERY_TOO_LOW = 103;
-constexpr int TXT_BATTERY_DEAD = 104;
 constexpr uint32_t READER_WAIT_MS = 1000;
 // The level scale spans these voltages (millivolts): empty, and full by the charge selector.
 constexpr int EMPTY_MV = 10800;
@@ -200,7 +199,7 @@ void PowerStatus::Update() {
 void PowerStatus::CheckLowBattery() {
     if (!m_low_told && bAnyUnsavedChanges()) {
         m_low_told = true;
-        DeviceMessageBoxById(MSGBOX_OK, TXT_BATTERY_TOO_LOW);
+        DeviceMessageBoxById(MSGBOX_OK, TXT_BATTERIES_ARE_TOO_LOW);
     }
     const int level = m_level.load();
     const int last = m_last_level.load();
@@ -212,7 +211,7 @@ void PowerStatus::EndOnDeadBattery() {
     if (m_ending || bIsDeviceQuitting()) return;
     m_ending = true;
     {
-        ProgressPopup popup(TXT_BATTERY_DEAD, 0, 0, nullptr);
+        ProgressPopup popup(TXT_YOUR_BATTERIES_ARE_DEAD, 0, 0, nullptr);
         // Real time: the notice stays up even while a test holds the device's clock.
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(DEAD_NOTICE_MS);
         while (!bIsDeviceQuitting() && std::chrono::steady_clock::now() < end)

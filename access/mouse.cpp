@@ -319,9 +319,7 @@ void ForgetMouseGoTimer() {
 
 namespace {
 
-constexpr int KEY = 1;     // the standard key face
-constexpr int BUTTON = 9;  // the face of OK, Cancel and Restart
-constexpr int WIDE = 11;   // a triple-width key
+constexpr int KEY = 1;  // the standard key face
 constexpr int CANCEL_KEY = 0x48;
 constexpr int NUDGE_TITLE_KEY = 0x17;  // the middle key of the nudges' top row
 constexpr int MAX_MOUSE_SPEED = 10;
@@ -347,8 +345,6 @@ constexpr int DIRECTION_TEXT = 1808;      // "Up" .. "Up Lt"
 constexpr int BUTTON_ACTION_TEXT = 1777;  // "Left Down", "BTTNDOWN", ... a label and a name per action
 constexpr int NUDGE_MOVES_TEXT = 1806;
 constexpr int MOUSE_SPEED_TEXT = 1816;
-constexpr int TXT_UP = 678;  // the arrows of the speed buttons
-constexpr int TXT_DOWN = 679;
 
 // The chooser that runs and what it returned.
 int chooser_choice = -1;
@@ -582,7 +578,8 @@ int ChooseMouseButtonAction() {
 int ChooseMouseSpeedAndDirection(int* speed) {
     chooser_speed = std::clamp(*speed, 1, MAX_MOUSE_SPEED);
     std::vector<MenuItem> items = ChooserItems(OnDirectionKey, DIRECTION_KEYS);
-    items.push_back({OnMouseSpeed, MOUSE_SPEED_TEXT, 2, 0x20, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0});
+    items.push_back(
+        {OnMouseSpeed, MOUSE_SPEED_TEXT, 2, 0x20, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0});
     const int direction = RunChooser(items, 1807);
     *speed = chooser_speed;
     return direction;

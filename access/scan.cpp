@@ -37,7 +37,6 @@ int scan_paused = 0;
 
 namespace {
 
-constexpr int COMM_MODE = 2;
 constexpr int SEL_TOUCH = 0;
 constexpr int SEL_ONE_SWITCH = 1;
 constexpr int SEL_TWO_SWITCHES = 2;

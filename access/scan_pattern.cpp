@@ -27,31 +27,7 @@
 namespace {
 
 constexpr int TEXT_AREA_KEY = 127;
-constexpr int KEYTYPE_BUTTON = 9;
 constexpr int KEYTYPE_WIDE_BUTTON = 8;
-constexpr int TXT_UP = 1698;
-constexpr int TXT_DOWN = 1713;
-constexpr int TXT_ARROW_DOWN = 679;
-constexpr int TXT_ARROW_UP = 678;
-constexpr int TXT_PREVIEW = 997;
-constexpr int TXT_STOP = 1048;
-constexpr int TXT_MAKE_NEW = 996;
-constexpr int TXT_COPY_FROM_PAGE = 998;
-constexpr int TXT_USE_DEFAULT = 966;
-constexpr int TXT_TREAT_AS = 971;
-constexpr int TXT_BLOCK = 972;
-constexpr int TXT_SINGLE_KEY = 973;
-constexpr int TXT_ERASE_CUSTOM = 974;
-constexpr int TXT_MODIFY_SCAN_PATTERN = 965;
-constexpr int TXT_FIRST_PLACE = 977;  // "FIRST", "SECOND", "THIRD"; "FOURTH" is 1003
-constexpr int TXT_FOURTH = 1003;
-constexpr int TXT_OFF = 700;
-constexpr int TXT_TOP_LEFT = 991;
-constexpr int TXT_BOTTOM_RIGHT = 992;
-constexpr int TXT_TEXT_AREA_EXITS = 528;
-constexpr int TXT_PICK_PAGE = 999;
-constexpr int TXT_SAME_LOCATIONS = 1000;
-constexpr int TXT_NO_ROOM = 621;
 
 // The small picture of the page and the panel around it.
 constexpr int MINI_X = 10;
@@ -169,7 +145,7 @@ void OnPreviewTick() {
     if (editor.preview_steps >= PREVIEW_CYCLES * int(editor.blocks.size())) {
         preview_done = true;
         DrawMiniPicture(editor.current);
-        DrawKeyText(PREVIEW_KEY, KEYTYPE_BUTTON, TXT[TXT_PREVIEW], 1, 0, 0);
+        DrawKeyText(PREVIEW_KEY, BUTTON, TXT[TXT_PREVIEW], 1, 0, 0);
         return;
     }
     DrawMiniPicture(editor.preview_steps % int(editor.blocks.size()));
@@ -197,7 +173,7 @@ void StartPreview() {
     DrawMiniPicture(0);
     ReleaseKeyImage();  // the button shows "Stop" at once, not after the pressed look
     RedrawItemByHandler(OnPreview);
-    DrawKeyText(PREVIEW_KEY, KEYTYPE_BUTTON, TXT[TXT_STOP], 1, 0, 0);
+    DrawKeyText(PREVIEW_KEY, BUTTON, TXT[TXT_STOP], 1, 0, 0);
 }
 
 // While a preview runs only Preview (Stop), OK and Cancel act; the others beep.
@@ -257,12 +233,12 @@ bool bDiffersFromBuiltIn() {
 }
 
 bool bUserAgreesToErase() {
-    return DeviceMessageBoxById(MSGBOX_YES_NO, TXT_ERASE_CUSTOM) == MSGBOX_YES;
+    return DeviceMessageBoxById(MSGBOX_YES_NO, TXT_THIS_WILL_ERASE_THE) == MSGBOX_YES;
 }
 
 // A key of the grid chosen in the drawing mode; -1 for the text area (the end of drawing).
 int WaitForPatternKey(int promptId) {
-    ShowPrompt(TXT[promptId], TXT[TXT_TEXT_AREA_EXITS]);
+    ShowPrompt(TXT[promptId], TXT[TXT_SELECT_THE_TEXT_AREA_TO]);
     int rows = 0, cols = 0;
     GetKeyGrid(editor.layout, &rows, &cols);
     for (;;) {
@@ -291,7 +267,7 @@ void FrameDrawnBlock(const ScanBlock& block) {
 // The bottom-right key of a block that starts at first; -1 ends the drawing.
 int WaitForBottomRight(int first) {
     for (;;) {
-        const int last = WaitForPatternKey(TXT_BOTTOM_RIGHT);
+        const int last = WaitForPatternKey(TXT_SELECT_THE_BOTTOM_RIGHT);
         if (last < 0) return -1;
         if ((last & 15) < (first & 15)) continue;
         if ((last >> 4) < (first >> 4)) {
@@ -308,7 +284,7 @@ void DrawNewPattern() {
         CPatternKeysShown shown(false);
         ResumeScanning();
         while (int(editor.blocks.size()) < MAX_BLKS) {
-            const int first = WaitForPatternKey(TXT_TOP_LEFT);
+            const int first = WaitForPatternKey(TXT_SELECT_THE_TOP_LEFT);
             if (first < 0) break;
             const int last = WaitForBottomRight(first);
             if (last < 0) break;
@@ -335,12 +311,12 @@ void OnMakeNew(int action, int) {
 
 void OnCopyFromPage(int action, int) {
     if (action == MENU_DRAW || bBlockedByPreview(action)) return;
-    const int page = ChoosePage(TXT[TXT_PICK_PAGE], 0);
+    const int page = ChoosePage(TXT[TXT_SELECT_THE_PAGE_TO_COPY], 0);
     RefreshMenuScreen();
     if (page < 1) return;
     if (GetPageLocations(page) != editor.layout) {
         ErrorBeep(0);
-        DeviceMessageBoxById(MSGBOX_OK, TXT_SAME_LOCATIONS);
+        DeviceMessageBoxById(MSGBOX_OK, TXT_THE_PAGES_MUST_HAVE);
         return;
     }
     std::vector<ScanBlock> copied;
@@ -368,7 +344,7 @@ void OnTreatAs(int action, int key) {
     ScanBlock& block = editor.blocks[size_t(editor.current)];
     if (action == MENU_SELECT) block.type = ST_ONE_KEY;
     if (action == MENU_SELECT_LEFT) block.type = ST_BLK;
-    DrawKeyValue(key, TXT[block.type == ST_ONE_KEY ? TXT_SINGLE_KEY : TXT_BLOCK]);
+    DrawKeyValue(key, TXT[block.type == ST_ONE_KEY ? TXT_SINGLE_KEY : TXT_BLOCK_972]);
 }
 
 template <char LETTER>
@@ -381,7 +357,7 @@ void OnScanOrderItem(int action, int key) {
         return;
     }
     const int place = ScanOrderPlace(order, LETTER);
-    const int text = place < 0 ? TXT_OFF : place < 3 ? TXT_FIRST_PLACE + place : TXT_FOURTH;
+    const int text = place < 0 ? TXT_OFF : place < 3 ? TXT_FIRST_977 + place : TXT_FOURTH;
     DrawKeyValue(key, TXT[text]);
 }
 
@@ -398,7 +374,7 @@ void OnPatternCancel(int action, int) {
     in_menu = 0;
 }
 
-constexpr MenuItem Button(MenuHandler handler, uint8_t key, int text, uint8_t keytype = KEYTYPE_BUTTON) {
+constexpr MenuItem Button(MenuHandler handler, uint8_t key, int text, uint8_t keytype = BUTTON) {
     return MenuItem{handler, -1, 1, key, keytype, text, 0, 0, 0, 0, 0};
 }
 constexpr MenuItem TwoButtons(MenuHandler handler, int title, uint8_t key) {
@@ -406,13 +382,13 @@ constexpr MenuItem TwoButtons(MenuHandler handler, int title, uint8_t key) {
 }
 
 const MenuItem pattern_items[] = {
-    Button(OnUp, 0x30, TXT_UP),
-    Button(OnDown, 0x40, TXT_DOWN),
+    Button(OnUp, 0x30, TXT_UP_1698),
+    Button(OnDown, 0x40, TXT_DOWN_1713),
     Button(OnPreview, PREVIEW_KEY, TXT_PREVIEW),
-    Button(OnMakeNew, 0x32, TXT_MAKE_NEW, KEYTYPE_WIDE_BUTTON),
-    Button(OnCopyFromPage, 0x34, TXT_COPY_FROM_PAGE, KEYTYPE_WIDE_BUTTON),
-    Button(OnUseDefault, 0x44, TXT_USE_DEFAULT, KEYTYPE_WIDE_BUTTON),
-    MenuItem{OnTreatAs, TXT_TREAT_AS, 2, 0x41, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    Button(OnMakeNew, 0x32, TXT_MAKE_NEW_SCAN_PATTERN, KEYTYPE_WIDE_BUTTON),
+    Button(OnCopyFromPage, 0x34, TXT_COPY_PATTERN_FROM_ANOTHER, KEYTYPE_WIDE_BUTTON),
+    Button(OnUseDefault, 0x44, TXT_USE_DEFAULT_PATTERN, KEYTYPE_WIDE_BUTTON),
+    MenuItem{OnTreatAs, TXT_TREAT_BLOCK_AS, 2, 0x41, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     TwoButtons(OnScanOrderItem<'K'>, 975, 0x06),
     TwoButtons(OnScanOrderItem<'W'>, 976, 0x16),
     TwoButtons(OnScanOrderItem<'T'>, 92, 0x26),
@@ -425,7 +401,7 @@ const MenuHeader pattern_menu{0, pattern_items};
 // Tells the user when the stored pattern could not be stored; the pattern stored before stays.
 void SavePatternOrSay() {
     if (SaveScanPattern(editor.page, editor.layout, editor.blocks) != DB_OK)
-        DeviceMessageBoxById(MSGBOX_OK, TXT_NO_ROOM);
+        DeviceMessageBoxById(MSGBOX_OK, TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "menus/menu.h"
 #include "menus/progress.h"
 #include "runtime/keyqueue.h"
+#include "screen/page.h"
 
 std::atomic<uint32_t> line_request{0};
 uint32_t line_state = 0;
@@ -19,8 +20,6 @@ namespace {
 
 constexpr int SWITCH_LINES = 5;
 constexpr int KEY_LINE_UNITS = 3;
-constexpr int COMM_MODE = 2;
-constexpr int TOOLBOX_PAGE = 3;
 constexpr int RELEASE_BIT = 0x8000;
 
 const uint32_t line_masks[INPUT_LINES] = {0x10, 0x08, 0x04, 0x02, 0x01, 0x100, 0x20, 0x40, 0x80, 0x200};

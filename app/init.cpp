@@ -43,7 +43,6 @@
 
 namespace {
 
-constexpr int COMM_MODE = 2;
 constexpr int AUDIO_OUTPUT_REGISTER = 134;
 constexpr int AUDIO_OUTPUT_VALUE = 225;
 

@@ -83,7 +83,6 @@
 
 namespace {
 
-constexpr int COMM_MODE = 2;
 constexpr int MAX_USER_KEY_TEXT = 265;
 constexpr int MAX_GRID_KEY = 107;
 constexpr const char* VERSION_TEXT = "5.04.2 May 5 2010";

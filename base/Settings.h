@@ -36,6 +36,11 @@
 
 class CSettingsWriter;
 
+// The interface modes of status.SpCom: a page, the spelling keys, the core keys (communication).
+constexpr int PAGE_MODE = 0;
+constexpr int SPELL_MODE = 1;
+constexpr int COMM_MODE = 2;
+
 // Root of the setting kinds. One object is one named value that reads and writes itself as one line.
 class CSetting {
 public:

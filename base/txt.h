@@ -12,6 +12,8 @@
 // the ids without a text hold "" (a menu title id of 0 means no title).
 #pragma once
 
+#include "base/txt_ids.h"
+
 inline constexpr int MAX_PROMPTS = 2291;
 
 extern const char* const TXT[MAX_PROMPTS];

@@ -17,7 +17,6 @@ BTFoundList bt_found;
 namespace {
 
 constexpr const char* DEVICE_FILE = "\\BTDEVICES";
-constexpr int TXT_NONE = 1657;
 constexpr int HEADSET_TEXT_BIT = 0x80;
 
 // The filter of the list shown; empty: index i is record i.
@@ -246,7 +245,7 @@ std::string BTTypeText(int type) {
         int text;
     } TEXTS[] = {{BT_SERIAL, 1640}, {BT_PHONE, 1641},       {BT_SPEAKER, 1642}, {BT_REMOTE, 1643},
                  {BT_HID, 1644},    {BT_COMP_ACCESS, 1649}, {BT_SWITCH, 1650}};
-    if (type == 0) return TXT[TXT_NONE];
+    if (type == 0) return TXT[TXT_NONE_1657];
     std::string text;
     for (const auto& entry : TEXTS)
         if (type & entry.bit) text += (text.empty() ? "" : " | ") + std::string(TXT[entry.text]);

@@ -20,28 +20,6 @@
 
 namespace {
 
-constexpr int TXT_PLEASE_WAIT = 235;
-constexpr int TXT_BLUETOOTH_MENU = 1105;
-constexpr int TXT_CONNECTED_DEVICES = 1632;
-constexpr int TXT_PAIRED_DEVICES = 1639;
-constexpr int TXT_AVAILABLE_DEVICES = 1638;
-constexpr int TXT_RESET_MODULE = 1628;
-constexpr int TXT_INPUT_VOLUME = 1635;
-constexpr int TXT_OUTPUT_VOLUME = 1636;
-constexpr int TXT_PHONE_CONFIGURATION = 1584;
-constexpr int TXT_DISCONNECT_QUESTION = 1633;
-constexpr int TXT_UNPAIR = 1625;
-constexpr int TXT_MORE_ITEMS = 786;
-constexpr int TXT_SELECT_TO_UNPAIR = 1646;
-constexpr int TXT_CONNECT_QUESTION = 1647;
-constexpr int TXT_FAILED_TO_CONNECT = 1648;
-constexpr int TXT_SPEAKER_MENU = 1654;
-constexpr int TXT_PAIR_SPEAKER = 1653;
-constexpr int TXT_DISCONNECT = 1651;
-constexpr int TXT_SPEAKER_VOLUME = 1588;
-constexpr int TXT_DOWN = 679;
-constexpr int TXT_UP = 678;
-constexpr int WIDE = 11;
 constexpr uint32_t WHITE = 0xFFFFFF;
 constexpr int ALL_MODULES = BT_MODULE1 | BT_MODULE2;
 constexpr int ANIMATED = 2;
@@ -84,7 +62,7 @@ void OnDeviceRow(int action, int key) {
         if (dev && dev->bIsConnected())
             CloseCurrentMenu();
         else
-            DeviceMessageBoxById(MSGBOX_OK, TXT_FAILED_TO_CONNECT);
+            DeviceMessageBoxById(MSGBOX_OK, TXT_DEVICE_FAILED_TO_CONNECT);
         return;
     }
     if (list_state.unpair) {
@@ -103,7 +81,7 @@ void OnDeviceRow(int action, int key) {
         RedrawMenu(1);
         return;
     }
-    if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_CONNECT_QUESTION) != MSGBOX_YES) return;
+    if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_CONNECT_TO_DEVICE) != MSGBOX_YES) return;
     CBTDevice* dev = nullptr;
     {
         ProgressPopup popup(TXT_PLEASE_WAIT, 0, 0, nullptr);
@@ -113,7 +91,7 @@ void OnDeviceRow(int action, int key) {
     if (dev && dev->bIsConnected())
         CloseCurrentMenu();
     else
-        DeviceMessageBoxById(MSGBOX_OK, TXT_FAILED_TO_CONNECT);
+        DeviceMessageBoxById(MSGBOX_OK, TXT_DEVICE_FAILED_TO_CONNECT);
 }
 
 void OnMoreItems(int action, int) {
@@ -127,7 +105,7 @@ void OnMoreItems(int action, int) {
 void OnUnpair(int action, int) {
     if (action != MENU_SELECT) return;
     list_state.unpair = true;
-    DeviceMessageBoxById(MSGBOX_OK, TXT_SELECT_TO_UNPAIR);
+    DeviceMessageBoxById(MSGBOX_OK, TXT_SELECT_THE_DEVICE_YOU);
 }
 
 #define BT_DEVICE_ROW(key) \
@@ -139,7 +117,7 @@ void OnUnpair(int action, int) {
         BT_DEVICE_ROW(0x43)
 
 const MenuItem paired_rows[] = {
-    {OnUnpair, -1, 1, 0x46, SM_MENU_KEY, TXT_UNPAIR, 0, 0, 0, 0, 0},
+    {OnUnpair, -1, 1, 0x46, SM_MENU_KEY, TXT_UNPAIR_1625, 0, 0, 0, 0, 0},
     {OnMoreItems, -1, 1, 0x47, SM_MENU_KEY, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0},
     BT_DEVICE_ROWS,
@@ -179,7 +157,7 @@ void OnConnectedDevice(int action, int key) {
         return;
     }
     if (action != MENU_SELECT || !dev) return;
-    if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_DISCONNECT_QUESTION) != MSGBOX_YES) return;
+    if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_DISCONNECT_FROM_DEVICE) != MSGBOX_YES) return;
     dev->Disconnect();
     if (row == 0 && connected[1]) {
         connected[0] = connected[1];
@@ -293,11 +271,11 @@ const MenuItem bluetooth_rows[] = {
     {OnConnectedDevicesRow, -1, 1, 0x00, WIDE, TXT_CONNECTED_DEVICES, 0, 0, 0, 0, 0},
     {OnPairedDevicesRow, -1, 1, 0x10, WIDE, TXT_PAIRED_DEVICES, 0, 0, 0, 0, 0},
     {OnAvailableDevicesRow, -1, 1, 0x20, WIDE, TXT_AVAILABLE_DEVICES, 0, 0, 0, 0, 0},
-    {OnResetModuleRow, -1, 1, 0x30, WIDE, TXT_RESET_MODULE, 0, 0, 0, 0, 0},
-    {OnInputGainA, TXT_INPUT_VOLUME, 2, 0x23, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnOutputGainA, TXT_OUTPUT_VOLUME, 2, 0x33, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnInputGainB, TXT_INPUT_VOLUME, 2, 0x26, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnOutputGainB, TXT_OUTPUT_VOLUME, 2, 0x36, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnResetModuleRow, -1, 1, 0x30, WIDE, TXT_RESET_BT_MODULE, 0, 0, 0, 0, 0},
+    {OnInputGainA, TXT_MODULE_INPUT_VOLUME, 2, 0x23, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnOutputGainA, TXT_MODULE_OUTPUT_VOLUME, 2, 0x33, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnInputGainB, TXT_MODULE_INPUT_VOLUME, 2, 0x26, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnOutputGainB, TXT_MODULE_OUTPUT_VOLUME, 2, 0x36, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0},
 };
@@ -343,9 +321,9 @@ void OnSpeakerVolume(int action, int key) {
 
 const MenuItem speaker_rows[] = {
     {OnSpeakerPaired, -1, 1, 0x00, WIDE, TXT_PAIRED_DEVICES, 0, 0, 0, 0, 0},
-    {OnPairSpeaker, -1, 1, 0x10, WIDE, TXT_PAIR_SPEAKER, 0, 0, 0, 0, 0},
+    {OnPairSpeaker, -1, 1, 0x10, WIDE, TXT_PAIR_TO_SPEAKER, 0, 0, 0, 0, 0},
     {OnSpeakerDisconnect, -1, 1, 0x20, WIDE, TXT_DISCONNECT, 0, 0, 0, 0, 0},
-    {OnSpeakerVolume, TXT_SPEAKER_VOLUME, 2, 0x06, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnSpeakerVolume, TXT_OUTPUT_VOLUME, 2, 0x06, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0},
     {OnSpeakerCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
@@ -385,6 +363,6 @@ int bBTSpeakerMenuUp() {
 
 int ShowBTSpeakerMenu() {
     speaker_tone_at_open = global_settings.BTSpeakerTone;
-    RunMenuById(&speaker_menu, int(std::size(speaker_rows)), TXT_SPEAKER_MENU, 0, 1, 0);
+    RunMenuById(&speaker_menu, int(std::size(speaker_rows)), TXT_BLUETOOTH_SPEAKER_MENU, 0, 1, 0);
     return 1;
 }

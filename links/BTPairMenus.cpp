@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "base/io.h"
+#include "base/txt_ids.h"
 #include "links/BTDevice.h"
 #include "links/BTDeviceList.h"
 #include "links/BTMenus.h"
@@ -17,16 +18,6 @@
 
 namespace {
 
-constexpr int TXT_PLEASE_WAIT = 235;
-constexpr int TXT_FAILED_TO_CONNECT = 1648;
-constexpr int TXT_PAIRED_DEVICES = 1639;
-constexpr int TXT_SEARCHING_ADAPTER = 530;
-constexpr int TXT_SEARCHING_SWITCH = 562;
-constexpr int TXT_PAIR_WITH_SWITCH = 558;
-constexpr int TXT_DISCONNECT = 1651;
-constexpr int TXT_SWITCH_MENU = 565;
-constexpr int WIDE = 11;
-constexpr int BUTTON = 9;
 constexpr int ALL_MODULES = BT_MODULE1 | BT_MODULE2;
 
 CBTDevice* ConnectedSwitch() {
@@ -44,7 +35,7 @@ void OnSwitchPaired(int action, int) {
 
 void OnPairSwitch(int action, int) {
     if (action != MENU_SELECT) return;
-    SearchAndPairBTDevice(BT_SWITCH, TXT_SEARCHING_SWITCH, PROGRESS_PLAIN);
+    SearchAndPairBTDevice(BT_SWITCH, TXT_SEARCHING_FOR_BLUETOOTH_SWITCH, PROGRESS_PLAIN);
     DrawBluetoothStatusPanel();
 }
 
@@ -93,12 +84,12 @@ int SearchAndPairBTDevice(int type, int textId, int kind) {
         PairBTDevice(dev, 0, ALL_MODULES);
     }
     if (dev && dev->bIsConnected()) return 1;
-    DeviceMessageBoxById(MSGBOX_OK, TXT_FAILED_TO_CONNECT);
+    DeviceMessageBoxById(MSGBOX_OK, TXT_DEVICE_FAILED_TO_CONNECT);
     return 0;
 }
 
 void ShowBTSwitchMenu() {
-    RunMenuById(&switch_menu, int(std::size(switch_rows)), TXT_SWITCH_MENU, 0, 1, 0);
+    RunMenuById(&switch_menu, int(std::size(switch_rows)), TXT_BLUETOOTH_SWITCH_MENU, 0, 1, 0);
 }
 
 void ShowPairedBTAdapters() {
@@ -107,7 +98,7 @@ void ShowPairedBTAdapters() {
 }
 
 void PairWithBTAdapter() {
-    SearchAndPairBTDevice(BT_COMP_ACCESS, TXT_SEARCHING_ADAPTER, PROGRESS_PLAIN);
+    SearchAndPairBTDevice(BT_COMP_ACCESS, TXT_SEARCHING_FOR_BLUETOOTH_ADAPTER, PROGRESS_PLAIN);
     DrawBluetoothStatusPanel();
 }
 

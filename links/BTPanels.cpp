@@ -19,16 +19,6 @@
 
 namespace {
 
-constexpr int TXT_SYSTEM_INFORMATION = 166;
-constexpr int TXT_BT_STATUS = 533;
-constexpr int TXT_PAIRED = 535;
-constexpr int TXT_NOT_PAIRED = 537;
-constexpr int TXT_CONNECTED = 539;
-constexpr int TXT_NOT_CONNECTED = 541;
-constexpr int TXT_BATTERY = 569;
-constexpr int TXT_OPTIONAL = 1623;
-constexpr int TXT_PIN = 1630;
-constexpr int TXT_BUILT_IN = 1631;
 constexpr int OUTPUT_MENU_ID = 1039;
 constexpr int OUT_BLUETOOTH = 2;
 constexpr int PANEL_FONT = 2;
@@ -96,7 +86,7 @@ void DrawBluetoothStatusPanel() {
     const SStatusPanel& panel = output ? ADAPTER_PANEL : SWITCH_PANEL;
     const std::string text = BluetoothStatusText(output ? BT_COMP_ACCESS : BT_SWITCH);
     DrawKeyFrame(544, panel.frame_top, 252, panel.frame_height);
-    DrawPanelTitle(563, panel.title_top, TXT_BT_STATUS);
+    DrawPanelTitle(563, panel.title_top, TXT_BLUETOOTH_STATUS);
     FillScreenRect(549, panel.text_top, 790, panel.text_bottom, KEY_AREA_GREY);
     const size_t battery = text.find('\n');
     const plat::RECT status_rect{549, panel.text_top, 791, panel.text_top + LINE_PX};
@@ -112,7 +102,7 @@ void DrawBluetoothStatusPanel() {
 void DrawSpeakerStatusPanel() {
     if (!bBTSpeakerMenuUp()) return;
     FillScreenRect(280, 158, 280 + 252 - 1, 158 + 78 - 1, KEY_AREA_GREY);
-    DrawPanelTitle(299, 152, TXT_BT_STATUS);
+    DrawPanelTitle(299, 152, TXT_BLUETOOTH_STATUS);
     FillScreenRect(285, 182, 526, 228, KEY_AREA_GREY);
     std::string text = TXT[TXT_NOT_CONNECTED];
     if (bt_audio_output.bIsConnected())

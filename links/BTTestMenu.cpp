@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "base/GlobalSettings.h"
+#include "base/txt_ids.h"
 #include "links/BTDevice.h"
 #include "links/BTDeviceList.h"
 #include "links/BTModule.h"
@@ -18,18 +19,6 @@
 
 namespace {
 
-constexpr int TXT_PLEASE_WAIT = 235;
-constexpr int TXT_SHUT_UP = 1091;
-constexpr int TXT_PAIR_HEADSET = 1624;
-constexpr int TXT_UNPAIR_HEADSET = 1626;
-constexpr int TXT_SEND_BEEP = 1627;
-constexpr int TXT_PLAY_SONG = 1629;
-constexpr int TXT_TEST_MENU = 1634;
-constexpr int TXT_SEND_MIC = 1637;
-constexpr int TXT_FAILED_TO_CONNECT = 1648;
-constexpr int TXT_TEST_INPUT = 1656;
-constexpr int WIDE = 11;
-constexpr int BUTTON = 9;
 constexpr int ALL_MODULES = BT_MODULE1 | BT_MODULE2;
 constexpr uint32_t UNPAIR_SETTLE_MS = 1000;
 // The gains and speaker settings of the test on the PC (no audio option).
@@ -61,7 +50,7 @@ void PairTestDevice(int type, int mask) {
         std::snprintf(remembered_address, sizeof remembered_address, "%s", dev->Address());
     } else {
         if (!bt_found.records.empty()) UnpairBTAddress(bt_found.records[0].address, ALL_MODULES);
-        DeviceMessageBoxById(MSGBOX_OK, TXT_FAILED_TO_CONNECT);
+        DeviceMessageBoxById(MSGBOX_OK, TXT_DEVICE_FAILED_TO_CONNECT);
     }
     DrawBTTestInformationPanel();
 }
@@ -110,15 +99,15 @@ void OnTestOk(int action, int key) {
 }
 
 const MenuItem test_rows[] = {
-    {OnPairHeadset, -1, 1, 0x00, WIDE, TXT_PAIR_HEADSET, 0, 0, 0, 0, 0},
-    {OnUnpairHeadset, -1, 1, 0x10, WIDE, TXT_UNPAIR_HEADSET, 0, 0, 0, 0, 0},
+    {OnPairHeadset, -1, 1, 0x00, WIDE, TXT_PAIR_TO_HEADSET, 0, 0, 0, 0, 0},
+    {OnUnpairHeadset, -1, 1, 0x10, WIDE, TXT_DISCONNECT_UNPAIR_HEADSET, 0, 0, 0, 0, 0},
     {OnHeadsetSound<1, 1, 0>, -1, 1, 0x20, WIDE, TXT_PLAY_SONG, 0, 0, 0, 0, 0},
     {OnHeadsetSound<1, 0, 0>, -1, 1, 0x30, WIDE, TXT_SEND_BEEP, 0, 0, 0, 0, 0},
-    {OnHeadsetSound<1, 0, 1>, -1, 1, 0x40, WIDE, TXT_SEND_MIC, 0, 0, 0, 0, 0},
+    {OnHeadsetSound<1, 0, 1>, -1, 1, 0x40, WIDE, TXT_SEND_DEVICE_MIC, 0, 0, 0, 0, 0},
     {OnHeadsetSound<0, 0, 0>, -1, 1, 0x33, WIDE, TXT_SHUT_UP, 0, 0, 0, 0, 0},
-    {OnHeadsetSound<1, 0, 0>, -1, 1, 0x43, WIDE, TXT_TEST_INPUT, 0, 0, 0, 0, 0},
-    {OnPairSpeaker, -1, 1, 0x03, WIDE, TXT_PAIR_HEADSET, 0, 0, 0, 0, 0},
-    {OnUnpairSpeaker, -1, 1, 0x13, WIDE, TXT_UNPAIR_HEADSET, 0, 0, 0, 0, 0},
+    {OnHeadsetSound<1, 0, 0>, -1, 1, 0x43, WIDE, TXT_TEST_INPUT_AUDIO, 0, 0, 0, 0, 0},
+    {OnPairSpeaker, -1, 1, 0x03, WIDE, TXT_PAIR_TO_HEADSET, 0, 0, 0, 0, 0},
+    {OnUnpairSpeaker, -1, 1, 0x13, WIDE, TXT_DISCONNECT_UNPAIR_HEADSET, 0, 0, 0, 0, 0},
     {OnSpeakerSong, -1, 1, 0x23, WIDE, TXT_PLAY_SONG, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnTestOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
@@ -163,6 +152,6 @@ void EndTest(const SSpeakerSettings& saved) {
 
 void ShowBTTestMenu() {
     const SSpeakerSettings saved = PrepareTest();
-    RunMenuById(&test_menu, int(std::size(test_rows)), TXT_TEST_MENU, 0, 1, 0);
+    RunMenuById(&test_menu, int(std::size(test_rows)), TXT_BLUETOOTH_TEST_MENU, 0, 1, 0);
     EndTest(saved);
 }

@@ -66,7 +66,7 @@ void PairToPhone() {
         if (CBTDevice* dev = FindFreeBTDevice(SelectedBTDeviceInfo(0)))
             PairBTDevice(dev, 0, BT_MODULE1 | BT_MODULE2);
     }
-    if (!config_phone->Comm()->bIsConnected()) DeviceMessageBoxById(MSGBOX_OK, TXT_DEVICE_FAILED);
+    if (!config_phone->Comm()->bIsConnected()) DeviceMessageBoxById(MSGBOX_OK, TXT_DEVICE_FAILED_TO_CONNECT);
 }
 
 void OnPairedDevices(int action, int) {

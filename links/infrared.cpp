@@ -24,9 +24,6 @@ constexpr int INTER_BYTE_UNITS = 40;
 constexpr int ANSWER_DELAY_UNITS = 12;
 constexpr int PACKET_UNITS_FAST = 200;
 constexpr int PACKET_UNITS_SLOW = 800;
-constexpr int TXT_NOT_RESPONDING = 226;
-constexpr int TXT_NONE_FOUND = 228;
-constexpr int TXT_NONE_FOUND_OUTPUT = 231;
 constexpr uint32_t READER_WAIT_MS = 1000;
 
 void FreeIfHeld(int* timer) {
@@ -192,10 +189,11 @@ int CIrDA::Reset() {
 int CIrDA::Open() {
     // Discovery: no IrDA device answers on the PC.
     if (this != &irda_link) {
-        DeviceMessageBoxById(MSGBOX_OK, TXT_NONE_FOUND);
+        DeviceMessageBoxById(MSGBOX_OK, TXT_NO_COMPATIBLE_IRDA_DEVICES);
         return 0;
     }
-    if (DeviceMessageBoxById(MSGBOX_OK_CANCEL, TXT_NONE_FOUND_OUTPUT) == MSGBOX_RESULT_CANCEL) {
+    if (DeviceMessageBoxById(MSGBOX_OK_CANCEL, TXT_NO_COMPATIBLE_IRDA_DEVICES_FOUND) ==
+        MSGBOX_RESULT_CANCEL) {
         status.Output.SetClamped(0);
         DrawLinkLamp();
     }
@@ -212,7 +210,7 @@ int CIrDA::EnsureConnected() {
 
 int CIrDA::Send(const void*, int) {
     if (EnsureConnected()) {
-        DeviceMessageBoxById(MSGBOX_OK, TXT_NOT_RESPONDING);
+        DeviceMessageBoxById(MSGBOX_OK, TXT_IRDA_DEVICE_NOT_RESPONDING);
         m_bConnected = 0;
     }
     return -1;

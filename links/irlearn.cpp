@@ -29,7 +29,6 @@ namespace {
 
 constexpr int ID_COUNT = IR_MAX_ID + 1;
 constexpr int LABEL_LINE = 9;
-constexpr int TXT_MORE_ITEMS = 786;
 
 std::string IrKey(int a, int b) {
     return {char(a), char(b)};
@@ -236,8 +235,6 @@ int ChooseIRDevice(int titleText) {
 
 namespace {
 
-constexpr int TXT_CHOOSE_FUNCTION = 1130;
-
 // The index of the device in the device list, -1 when it is not there.
 int DeviceListIndex(int device) {
     for (int i = 0; i < ir_device_count; ++i)
@@ -307,7 +304,7 @@ int ChooseIRFunction(int device) {
     if (index < 0) return -1;
     ir_current_device = uint8_t(index);
     LoadIRFunctionList();
-    return RunPickList(ir_functions, ir_function_count, TXT_CHOOSE_FUNCTION);
+    return RunPickList(ir_functions, ir_function_count, TXT_SELECT_THE_FUNCTION_TO);
 }
 
 // ---- Signals ----
@@ -320,12 +317,6 @@ constexpr int PERIODS_MEASURED = 10;
 constexpr int FIRST_MEAN_PERIOD = 4;
 constexpr int FIRST_COMPARED_PERIOD = 5;
 constexpr int PERIODS_ONLY_COUNTED = 5;
-constexpr int TXT_COULD_NOT_COMPRESS = 1236;
-constexpr int TXT_NO_ROOM_FOR_SIGNAL = 187;
-constexpr int TXT_NO_ROOM_TO_RENAME_FUNCTION = 188;
-constexpr int TXT_AIM_REMOTE = 1241;
-constexpr int TXT_REMOTE_BUTTON_FOR = 1231;
-constexpr int TXT_TRY_AGAIN = 1233;
 
 SIrHardware ir_hardware;
 
@@ -466,7 +457,7 @@ std::vector<uint32_t> AnalyseIRSignal(const std::vector<uint32_t>& samples) {
     std::vector<uint32_t> code = CompressIRSignal(samples);
     if (code.empty()) {
         ErrorBeep(0);
-        DeviceMessageBoxById(MSGBOX_OK, TXT_COULD_NOT_COMPRESS);
+        DeviceMessageBoxById(MSGBOX_OK, TXT_COULD_NOT_COMPRESS_SIGNAL);
     }
     return code;
 }
@@ -489,13 +480,13 @@ int LearnIRSignal(const char* name, int function, std::vector<uint32_t>* code) {
     MenuStateSaver menu;
     menu.Save(1);
     menuitems = 0;
-    ShowPrompt(TXT[TXT_AIM_REMOTE], second);
+    ShowPrompt(TXT[TXT_TO_LEARN_SIGNAL_AIM], second);
     std::vector<uint32_t> samples;
     int result = 1;
     for (;;) {
         samples = ir_hardware.capture ? ir_hardware.capture() : std::vector<uint32_t>{};
         if (!samples.empty()) break;
-        if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_TRY_AGAIN) != MSGBOX_YES) {
+        if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_NO_SIGNAL_WAS_DETECTED) != MSGBOX_YES) {
             result = -1;
             break;
         }
@@ -513,7 +504,7 @@ int StoreIRSignal(int device, int function, const std::vector<uint32_t>& code) {
     const size_t codeBytes = std::min(code.size() * 4, size_t(IR_CODE_MAX_BYTES));
     for (size_t i = 0; i < codeBytes; ++i)
         record += char(code[i / 4] >> (8 * (i % 4)));
-    return ReplaceIRRecord(device, function, record, TXT_NO_ROOM_FOR_SIGNAL);
+    return ReplaceIRRecord(device, function, record, TXT_NOT_ENOUGH_MEMORY_TO_STORE);
 }
 
 int RenameIRFunction(int device, int function, const char* name) {
@@ -525,7 +516,7 @@ int RenameIRFunction(int device, int function, const char* name) {
         texts += std::string(data.c_str() + nameEnd) + '\0';
     const std::string record =
         data.size() > head.size() ? FunctionRecordHead(device, texts) + data.substr(head.size()) : texts;
-    return ReplaceIRRecord(device, function, record, TXT_NO_ROOM_TO_RENAME_FUNCTION);
+    return ReplaceIRRecord(device, function, record, TXT_NOT_ENOUGH_MEMORY_TO_RENAME);
 }
 
 int SendIRSignal(int) {

@@ -29,53 +29,8 @@ int ir_remote_key_map[IR_REMOTE_KEYS];
 
 namespace {
 
-constexpr int BUTTON = 9;
-constexpr int WIDE = 11;
 constexpr plat::COLORREF WHITE = 0xFFFFFF;
 constexpr plat::COLORREF BLACK = 0x000000;
-
-constexpr int TXT_IR_SETUP_MENU = 1133;
-constexpr int TXT_CREATE_OR_MODIFY = 1218;
-constexpr int TXT_ADD_DEVICE = 1141;
-constexpr int TXT_MODIFY_DEVICE = 1217;
-constexpr int TXT_DELETE_DEVICE = 1148;
-constexpr int TXT_RENAME_DEVICE = 1138;
-constexpr int TXT_DEVICE = 1222;
-constexpr int TXT_FUNCTION = 1223;
-constexpr int TXT_DEVICE_LIST = 1220;
-constexpr int TXT_FUNCTION_LIST = 1221;
-constexpr int TXT_ADD_FUNCTION = 1157;
-constexpr int TXT_RENAME_FUNCTION = 1158;
-constexpr int TXT_DELETE_FUNCTION = 1224;
-constexpr int TXT_RELEARN = 1160;
-constexpr int TXT_RELEARN_ALL = 1228;
-constexpr int TXT_TEST_SIGNAL = 1225;
-constexpr int TXT_MODIFY_FUNCTIONS = 1219;
-constexpr int TXT_SPELL_DEVICE = 1139;
-constexpr int TXT_SPELL_FUNCTION = 1149;
-constexpr int TXT_SPELL_NEW_NAME = 1135;
-constexpr int TXT_NAME_IN_USE = 1129;
-constexpr int TXT_REALLY_DELETE = 1226;
-constexpr int TXT_TOO_MANY_DEVICES = 1227;
-constexpr int TXT_TOO_MANY_FUNCTIONS = 1156;
-constexpr int TXT_NO_ROOM_NEW_DEVICE = 189;
-constexpr int TXT_NO_ROOM_RENAME_DEVICE = 190;
-constexpr int TXT_NO_ROOM_SIGNAL = 187;
-constexpr int TXT_ADVANCED_MENU = 1164;
-constexpr int TXT_MODIFY_SETTINGS = 96;
-constexpr int TXT_UNIT_NUMBER = 1165;
-constexpr int TXT_TELLWICK_UNIT = 1168;
-constexpr int TXT_TELLWICK_BAUD = 1169;
-constexpr int TXT_IRR_UNIT = 1170;
-constexpr int TXT_RECEIVER_PROTOCOL = 1171;
-constexpr int TXT_PIPELINE = 758;
-constexpr int TXT_PACKET = 759;
-constexpr int TXT_REMOTE_TITLE = 1718;
-constexpr int TXT_CLEAR_COMMANDS = 1694;
-constexpr int TXT_SEND_COMMANDS = 1695;
-constexpr int TXT_CHOOSE_DEVICE_TO_STORE = 1132;
-constexpr int TXT_DOWN = 679;
-constexpr int TXT_UP = 678;
 
 constexpr int MAX_FUNCTION_DELETES = 48;
 
@@ -115,7 +70,7 @@ bool AskForName(const char* prompt, char* name, bool (*bInUse)(const char* name)
         if (!PromptForText(IR_NAME_LEN, name, &length, FN_PROMPT_OK, prompt) || length == 0) return false;
         StrUpper(name);
         if (!bInUse(name)) return true;
-        DeviceMessageBoxById(MSGBOX_OK, TXT_NAME_IN_USE);
+        DeviceMessageBoxById(MSGBOX_OK, TXT_THAT_NAME_IS_ALREADY_IN);
     }
 }
 
@@ -153,7 +108,7 @@ bool add_function_at_open = false;
 
 void DrawFunctionPanel() {
     char title[MAX_MENU_MSG + 1];
-    std::snprintf(title, sizeof title, TXT[TXT_MODIFY_FUNCTIONS], ir_devices[ir_current_device].name);
+    std::snprintf(title, sizeof title, TXT[TXT_ADD_MODIFY_OR_TEST], ir_devices[ir_current_device].name);
     ShowPrompt(TXT[TXT_IR_SETUP_MENU], title);
     DrawListPanel(450, 244, TXT_FUNCTION_LIST, ir_functions, ir_function_count, 16);
 }
@@ -174,16 +129,17 @@ void AddFunction() {
     const int id = NextFreeIRId(0);
     if (id == IR_NO_ROOM_FOR_ID || id < 0) {
         ErrorBeep(0);
-        if (id == IR_NO_ROOM_FOR_ID) DeviceMessageBoxById(MSGBOX_OK, TXT_TOO_MANY_FUNCTIONS);
+        if (id == IR_NO_ROOM_FOR_ID) DeviceMessageBoxById(MSGBOX_OK, TXT_TOO_MANY_FUNCTIONS_FOR);
         return;
     }
     char prompt[MAX_MENU_MSG + 1];
-    std::snprintf(prompt, sizeof prompt, TXT[TXT_SPELL_FUNCTION], ir_devices[ir_current_device].name);
+    std::snprintf(prompt, sizeof prompt, TXT[TXT_SPELL_NEW_FUNCTION_NAME],
+                  ir_devices[ir_current_device].name);
     char name[IR_NAME_LEN + 1] = "";
     excepted_id = -1;
     if (!AskForName(prompt, name, bFunctionNameTaken)) return;
     if (StoreIrRecord(CurrentDeviceId(), id, std::string(name) + '\0') != DB_OK) {
-        DeviceMessageBoxById(MSGBOX_OK, TXT_NO_ROOM_SIGNAL);
+        DeviceMessageBoxById(MSGBOX_OK, TXT_NOT_ENOUGH_MEMORY_TO_STORE);
         return;
     }
     SelectFunction(id);
@@ -204,7 +160,7 @@ void OnRenameFunction(int action, int) {
         return;
     }
     char prompt[MAX_MENU_MSG + 1];
-    std::snprintf(prompt, sizeof prompt, TXT[TXT_SPELL_NEW_NAME], ir_functions[ir_current_function].name);
+    std::snprintf(prompt, sizeof prompt, TXT[TXT_SPELL_NEW_NAME_FOR], ir_functions[ir_current_function].name);
     char name[IR_NAME_LEN + 1] = "";
     excepted_id = function;
     if (AskForName(prompt, name, bFunctionNameTaken) && RenameIRFunction(device, function, name) == DB_OK)
@@ -220,7 +176,8 @@ void OnDeleteFunction(int action, int) {
         return;
     }
     char question[MAX_MSGBOX_LEN + 1];
-    std::snprintf(question, sizeof question, TXT[TXT_REALLY_DELETE], ir_functions[ir_current_function].name);
+    std::snprintf(question, sizeof question, TXT[TXT_DO_YOU_REALLY_WANT_TO_DELETE_1226],
+                  ir_functions[ir_current_function].name);
     if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES) {
         DeleteIRRecord(CurrentDeviceId(), function);
         LoadIRFunctionList();
@@ -285,13 +242,13 @@ void OnFunctionMenuCancel(int action, int key) {
 }
 
 const MenuItem function_rows[] = {
-    {OnAddFunction, -1, 1, 0x00, WIDE, TXT_ADD_FUNCTION, 0, 0, 0, 0, 0},
-    {OnRenameFunction, -1, 1, 0x10, WIDE, TXT_RENAME_FUNCTION, 0, 0, 0, 0, 0},
-    {OnDeleteFunction, -1, 1, 0x20, WIDE, TXT_DELETE_FUNCTION, 0, 0, 0, 0, 0},
-    {OnRelearn, -1, 1, 0x30, WIDE, TXT_RELEARN, 0, 0, 0, 0, 0},
-    {OnRelearnAll, -1, 1, 0x40, WIDE, TXT_RELEARN_ALL, 0, 0, 0, 0, 0},
+    {OnAddFunction, -1, 1, 0x00, WIDE, TXT_ADD_A_FUNCTION, 0, 0, 0, 0, 0},
+    {OnRenameFunction, -1, 1, 0x10, WIDE, TXT_RENAME_A_FUNCTION, 0, 0, 0, 0, 0},
+    {OnDeleteFunction, -1, 1, 0x20, WIDE, TXT_DELETE_SELECTED_FUNCTION, 0, 0, 0, 0, 0},
+    {OnRelearn, -1, 1, 0x30, WIDE, TXT_RE_LEARN_A_SIGNAL, 0, 0, 0, 0, 0},
+    {OnRelearnAll, -1, 1, 0x40, WIDE, TXT_RE_LEARN_ALL_SIGNALS, 0, 0, 0, 0, 0},
     {OnTestSignal, -1, 1, 0x43, BUTTON, TXT_TEST_SIGNAL, 0, 0, 0, 0, 0},
-    {OnFunctionChoice, TXT_FUNCTION, 2, 0x03, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnFunctionChoice, TXT_FUNCTION, 2, 0x03, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnFunctionMenuCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
@@ -319,9 +276,9 @@ void OnAddDevice(int action, int) {
     }
     char name[IR_NAME_LEN + 1] = "";
     excepted_id = -1;
-    if (AskForName(TXT[TXT_SPELL_DEVICE], name, bDeviceNameTaken)) {
+    if (AskForName(TXT[TXT_SPELL_NAME_FOR_NEW_DEVICE], name, bDeviceNameTaken)) {
         if (StoreIrRecord(IR_DEVICE_KEY, id, std::string(name) + '\0') != DB_OK) {
-            DeviceMessageBoxById(MSGBOX_OK, TXT_NO_ROOM_NEW_DEVICE);
+            DeviceMessageBoxById(MSGBOX_OK, TXT_NOT_ENOUGH_MEMORY_TO_STORE_NEW);
         } else {
             SelectDevice(id);
             add_function_at_open = true;
@@ -338,7 +295,7 @@ void OnModifyDevice(int action, int) {
         return;
     }
     ShowFunctionMenu();
-    ShowPromptById(TXT_IR_SETUP_MENU, TXT_CREATE_OR_MODIFY);
+    ShowPromptById(TXT_IR_SETUP_MENU, TXT_CREATE_OR_MODIFY_INFRARED);
     RefreshMenuScreen();
 }
 
@@ -350,7 +307,8 @@ void OnDeleteDevice(int action, int) {
         return;
     }
     char question[MAX_MSGBOX_LEN + 1];
-    std::snprintf(question, sizeof question, TXT[TXT_REALLY_DELETE], ir_devices[ir_current_device].name);
+    std::snprintf(question, sizeof question, TXT[TXT_DO_YOU_REALLY_WANT_TO_DELETE_1226],
+                  ir_devices[ir_current_device].name);
     if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES) {
         std::vector<int> functions;
         for (const std::string& key : FindDbKeysWithPrefix(IR_AREA, std::string(1, char(device))))
@@ -373,11 +331,12 @@ void OnRenameDevice(int action, int) {
         return;
     }
     char prompt[MAX_MENU_MSG + 1];
-    std::snprintf(prompt, sizeof prompt, TXT[TXT_SPELL_NEW_NAME], ir_devices[ir_current_device].name);
+    std::snprintf(prompt, sizeof prompt, TXT[TXT_SPELL_NEW_NAME_FOR], ir_devices[ir_current_device].name);
     char name[IR_NAME_LEN + 1] = "";
     excepted_id = device;
     if (AskForName(prompt, name, bDeviceNameTaken) &&
-        ReplaceIRRecord(IR_DEVICE_KEY, device, std::string(name) + '\0', TXT_NO_ROOM_RENAME_DEVICE) == DB_OK)
+        ReplaceIRRecord(IR_DEVICE_KEY, device, std::string(name) + '\0',
+                        TXT_NOT_ENOUGH_MEMORY_TO_RENAME_DEVICE) == DB_OK)
         SelectDevice(device);
     RefreshMenuScreen();
 }
@@ -391,11 +350,11 @@ void OnDeviceChoice(int action, int key) {
 }
 
 const MenuItem setup_rows[] = {
-    {OnAddDevice, -1, 1, 0x10, WIDE, TXT_ADD_DEVICE, 0, 0, 0, 0, 0},
-    {OnModifyDevice, -1, 1, 0x20, WIDE, TXT_MODIFY_DEVICE, 0, 0, 0, 0, 0},
-    {OnDeleteDevice, -1, 1, 0x30, WIDE, TXT_DELETE_DEVICE, 0, 0, 0, 0, 0},
-    {OnRenameDevice, -1, 1, 0x40, WIDE, TXT_RENAME_DEVICE, 0, 0, 0, 0, 0},
-    {OnDeviceChoice, TXT_DEVICE, 2, 0x03, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnAddDevice, -1, 1, 0x10, WIDE, TXT_ADD_A_DEVICE, 0, 0, 0, 0, 0},
+    {OnModifyDevice, -1, 1, 0x20, WIDE, TXT_MODIFY_SELECTED_DEVICE, 0, 0, 0, 0, 0},
+    {OnDeleteDevice, -1, 1, 0x30, WIDE, TXT_DELETE_A_DEVICE, 0, 0, 0, 0, 0},
+    {OnRenameDevice, -1, 1, 0x40, WIDE, TXT_RENAME_A_DEVICE, 0, 0, 0, 0, 0},
+    {OnDeviceChoice, TXT_DEVICE, 2, 0x03, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
@@ -438,11 +397,13 @@ void OnReceiverProtocol(int action, int key) {
 }
 
 const MenuItem advanced_rows[] = {
-    {OnUnitNumber, TXT_UNIT_NUMBER, 2, 0x00, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnTellwickUnit, TXT_TELLWICK_UNIT, 2, 0x10, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnTellwickBaud, TXT_TELLWICK_BAUD, 2, 0x20, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnIrrUnit, TXT_IRR_UNIT, 2, 0x30, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnReceiverProtocol, TXT_RECEIVER_PROTOCOL, 2, 0x40, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnUnitNumber, TXT_UNIT_NUMBER, 2, 0x00, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnTellwickUnit, TXT_TELLWICK_UNIT_NUMBER, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0,
+     0},
+    {OnTellwickBaud, TXT_TELLWICK_BAUD, 2, 0x20, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnIrrUnit, TXT_IRR_UNIT_NUMBER, 2, 0x30, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnReceiverProtocol, TXT_IR_RECEIVER_PROTOCOL, 2, 0x40, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0,
+     0, 0},
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
@@ -549,7 +510,8 @@ constexpr std::array<MenuItem, IR_REMOTE_KEYS + 4> MakeRemoteRows() {
     std::array<MenuItem, IR_REMOTE_KEYS + 4> rows{};
     for (int i = 0; i < IR_REMOTE_KEYS; ++i)
         rows[size_t(i)] = {OnRemoteKey, -1, 1, uint8_t(RemoteKeyCell(i)), 1, 0, 0, 0, 0, 0, 0};
-    rows[IR_REMOTE_KEYS] = {OnRemoteDevice, TXT_DEVICE, 2, 0x43, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0};
+    rows[IR_REMOTE_KEYS] = {
+        OnRemoteDevice, TXT_DEVICE, 2, 0x43, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0};
     rows[IR_REMOTE_KEYS + 1] = {OnClearCommands, -1, 1, 0x46, BUTTON, TXT_CLEAR_COMMANDS, 0, 0, 0, 0, 0};
     rows[IR_REMOTE_KEYS + 2] = {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0};
     rows[IR_REMOTE_KEYS + 3] = {OnSendCommands, -1, 1, 0x48, BUTTON, TXT_SEND_COMMANDS, 0, 0, 0, 0, 0};
@@ -574,7 +536,7 @@ int RunIrRemote(int, int bExecute) {
 
 // IR in a message: a device, then one of its functions; the item carries both ids + 1.
 int ChooseIrParameter(int code, std::string* item) {
-    const int device = ChooseIRDevice(TXT_CHOOSE_DEVICE_TO_STORE);
+    const int device = ChooseIRDevice(TXT_SELECT_THE_DEVICE_TO_STORE);
     if (device < 0) return 0;
     const int function = ChooseIRFunction(device);
     if (function < 0) return 0;
@@ -637,14 +599,14 @@ void ClearIRCommands() {
 int ShowIRSetupMenu() {
     LoadIRDeviceList();
     LoadIRFunctionList();
-    RunMenu(&setup_menu, int(std::size(setup_rows)), JoinPromptsById(TXT_IR_SETUP_MENU, TXT_CREATE_OR_MODIFY),
-            1, 1, 0);
+    RunMenu(&setup_menu, int(std::size(setup_rows)),
+            JoinPromptsById(TXT_IR_SETUP_MENU, TXT_CREATE_OR_MODIFY_INFRARED), 1, 1, 0);
     return 1;
 }
 
 int ShowAdvancedIRSetupMenu() {
     RunMenu(&advanced_menu, int(std::size(advanced_rows)),
-            JoinPromptsById(TXT_ADVANCED_MENU, TXT_MODIFY_SETTINGS), 0, 1, 0);
+            JoinPromptsById(TXT_ADVANCED_INFRARED_SETUP_MENU, TXT_MODIFY_SETTINGS_AS_NEEDED), 0, 1, 0);
     RefreshMenuScreen();
     return 1;
 }
@@ -654,7 +616,7 @@ int ShowRemoteControlMenu() {
     LoadIRFunctionList();
     MapRemoteKeys();
     ClearIRCommands();
-    RunMenu(&remote_menu, int(remote_rows.size()), TXT[TXT_REMOTE_TITLE], 1, 1, 0);
+    RunMenu(&remote_menu, int(remote_rows.size()), TXT[TXT_REMOTE_CONTROL_CHOOSE_COMMANDS], 1, 1, 0);
     return 1;
 }
 

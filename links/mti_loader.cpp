@@ -48,20 +48,7 @@ namespace {
 
 constexpr size_t MAX_MTI_FILE_BYTES = 256u << 20;
 constexpr int MAX_NUMBER = 4000;  // pages and activities
-constexpr int FIRST_USER_PAGE = 4;
 constexpr uint8_t PAGE_RECORD_BYTE = 0x40;
-constexpr int TXT_NO_ROOM = 267;
-constexpr int TXT_NOT_COMPATIBLE = 268;
-constexpr int TXT_COMPLETE = 270;
-constexpr int TXT_TRANSFER_ERROR = 271;
-constexpr int TXT_VERSION_CAUTION = 272;
-constexpr int TXT_NEWER = 276;
-constexpr int TXT_TOO_MANY_AREAS = 277;
-constexpr int TXT_NOT_PAGE_FILE = 287;
-constexpr int TXT_DISK_ERROR = 309;
-constexpr int TXT_NOT_VALID = 335;
-constexpr int TXT_ERROR_OPENING = 1389;
-constexpr int TXT_REPLACE_IT = 841;
 constexpr int NOT_BY_NAME = -2;
 constexpr size_t ICON_NAME_BYTES = 8;
 constexpr size_t COMPARE_PIECE_BYTES = size_t(64) << 10;
@@ -82,21 +69,21 @@ struct SStream {
 int MessageForResult(int result) {
     switch (result) {
         case MTI_TOO_MANY_AREAS:
-            return TXT_TOO_MANY_AREAS;
+            return TXT_THIS_MTI_FILE_CONTAINS;
         case MTI_NOT_COMPATIBLE:
-            return TXT_NOT_COMPATIBLE;
+            return TXT_THIS_FILE_IS_NOT;
         case MTI_WRONG_KIND:
-            return TXT_NOT_PAGE_FILE;
+            return TXT_THE_FILE_BEING_LOADED;
         case MTI_NEWER_VERSION:
-            return TXT_NEWER;
+            return TXT_THE_FILE_YOU_ARE;
         case MTI_NOT_TEXT:
         case MTI_CUT_SHORT:
         case 0:
-            return TXT_NOT_VALID;
+            return TXT_NOT_A_VALID_MTI;
         case MTI_DISK_ERROR:
-            return TXT_DISK_ERROR;
+            return TXT_A_DISK_ERROR_HAS;
         default:
-            return TXT_TRANSFER_ERROR;
+            return TXT_AN_ERROR_OCCURRED_DURING;
     }
 }
 
@@ -624,7 +611,7 @@ int CMtiStorer::MapByName(const std::string& data, bool bActivity) {
     const int existing = bActivity ? FindActivityByName(fields.label) : FindPageByName(fields.label);
     if (existing < (bActivity ? 1 : FIRST_USER_PAGE)) return NOT_BY_NAME;
     char question[MAX_MSGBOX_LEN];
-    std::snprintf(question, sizeof question, TXT[TXT_REPLACE_IT], fields.label);
+    std::snprintf(question, sizeof question, TXT[TXT_ALREADY_EXISTS_REPLACE_IT], fields.label);
     if (DeviceMessageBox(MSGBOX_YES_NO, question) != MSGBOX_YES) return -1;
     if (!bActivity) DeletePageRecords(existing);
     return existing;
@@ -974,18 +961,18 @@ int CMtiStorer::Store(int* textId, std::string* note) {
         if (item.record.letter == 'N') {
             if (m_open_area == 0) OpenArea(m_one_area != 0 ? m_one_area : m_current);
             const int stored = StoreFile(item);
-            if (stored == DB_NO_ROOM || m_no_room) return fail(TXT_NO_ROOM);
-            if (stored == 0) return fail(TXT_NOT_VALID);
+            if (stored == DB_NO_ROOM || m_no_room) return fail(TXT_NOT_ENOUGH_MEMORY_TO_FINISH);
+            if (stored == 0) return fail(TXT_NOT_A_VALID_MTI);
             continue;
         }
         const int result = StoreRecord(item.record);
-        if (result == DB_NO_ROOM || m_no_room) return fail(TXT_NO_ROOM);
-        if (result == 0) return fail(TXT_NOT_VALID);
+        if (result == DB_NO_ROOM || m_no_room) return fail(TXT_NOT_ENOUGH_MEMORY_TO_FINISH);
+        if (result == 0) return fail(TXT_NOT_A_VALID_MTI);
     }
     CloseArea();
     PutInGathered(DICT_AREA);
     PutInGathered(IR_AREA);
-    if (m_no_room) return fail(TXT_NO_ROOM);
+    if (m_no_room) return fail(TXT_NOT_ENOUGH_MEMORY_TO_FINISH);
     if (whole_device && m_mode == MTI_MODE_LOAD) {
         for (int userArea = 1; userArea <= NUM_USER_AREAS; ++userArea) {
             if (m_written_areas.count(userArea)) continue;
@@ -995,13 +982,13 @@ int CMtiStorer::Store(int* textId, std::string* note) {
             m_open_name = "Area " + std::to_string(userArea);
             CloseArea();
         }
-        if (m_no_room) return fail(TXT_NO_ROOM);
+        if (m_no_room) return fail(TXT_NOT_ENOUGH_MEMORY_TO_FINISH);
         if (!m_ir_loaded) LoadDefaultIrArea();
     }
     AddFile(GetAreaFileName(DICT_AREA, m_current), MakeAreaFileBytes(DICT_AREA));
     AddFile(GetAreaFileName(IR_AREA, m_current), MakeAreaFileBytes(IR_AREA));
     m_pictures.Finish(m_files);
-    if (!CommitLoadedFiles(m_files, m_set)) return fail(TXT_DISK_ERROR);
+    if (!CommitLoadedFiles(m_files, m_set)) return fail(TXT_A_DISK_ERROR_HAS);
     for (const std::string& path : m_read_only_notebooks)
         plat::SetFileAttributes(path, plat::FILE_ATTR_READONLY);
 
@@ -1023,7 +1010,7 @@ int CMtiStorer::Store(int* textId, std::string* note) {
         LoadPageNames();
     }
     // The user's word lists are files of this PC, not part of the image: a load never touches them.
-    *textId = TXT_COMPLETE;
+    *textId = TXT_MEMORY_TRANSFER_COMPLETE;
     if (whole_device) ReloadPredictionDict(note);
     if (m_old_key_tables) {
         if (!note->empty()) *note += "\n";
@@ -1044,8 +1031,8 @@ int StorePicturesOnly(const SStream& stream, int* textId) {
             pictures.Add(item, files, stream.old_format);
     pictures.Finish(files);
     CSaveSet set;
-    *textId = CommitLoadedFiles(files, set) ? TXT_COMPLETE : TXT_DISK_ERROR;
-    return *textId == TXT_COMPLETE ? 1 : 0;
+    *textId = CommitLoadedFiles(files, set) ? TXT_MEMORY_TRANSFER_COMPLETE : TXT_A_DISK_ERROR_HAS;
+    return *textId == TXT_MEMORY_TRANSFER_COMPLETE ? 1 : 0;
 }
 
 }  // namespace
@@ -1058,9 +1045,9 @@ int LoadMtiFromChannel(CMtiFileChannel& channel, int mode, int oneArea, std::str
         if (message) *message = TXT[text];
         return 0;
     };
-    if (!bLooksLikeMtiText(channel.Bytes())) return refuse(TXT_NOT_VALID);
+    if (!bLooksLikeMtiText(channel.Bytes())) return refuse(TXT_NOT_A_VALID_MTI);
     doing_mti = 1;
-    int text = TXT_COMPLETE;
+    int text = TXT_MEMORY_TRANSFER_COMPLETE;
     std::string note;
     int stored = 0;
     if (mode == MTI_MODE_LOAD) {
@@ -1085,7 +1072,7 @@ int LoadMtiFromChannel(CMtiFileChannel& channel, int mode, int oneArea, std::str
 
 std::string ErrorOpeningText(const std::string& hostPath) {
     char text[512];
-    std::snprintf(text, sizeof text, TXT[TXT_ERROR_OPENING], hostPath.c_str());
+    std::snprintf(text, sizeof text, TXT[TXT_ERROR_OPENING_FILE], hostPath.c_str());
     return text;
 }
 
@@ -1151,7 +1138,8 @@ bool bKeepDeviceBeforeLoad() {
 
 int LoadMtiFile(int mode, int oneArea) {
     std::vector<std::string> paths;
-    const plat::SOpenFilesRequest request{TXT[292], {{TXT[1398], "*.mti"}, {"All Files", "*.*"}}, ""};
+    const plat::SOpenFilesRequest request{
+        TXT[TXT_SELECT_AN_MTI_FILE], {{TXT[TXT_MTI_FILES], "*.mti"}, {"All Files", "*.*"}}, ""};
     if (!plat::AskOpenFileNames(request, &paths) || paths.empty()) return 0;
     const std::string& path = paths.front();  // one image is loaded at a time
     if (mode == MTI_MODE_LOAD && oneArea == 0 && !bKeepDeviceBeforeLoad()) return 0;
@@ -1166,7 +1154,7 @@ int LoadMtiFile(int mode, int oneArea) {
         CMtiFileChannel channel(file, CMtiFileChannel::EUse::READ);
         const int version = PeekMtiVersion(channel.Bytes());
         if (version > 0 && version / 10 < MTI_VERSION / 10)
-            DeviceMessageBox(MSGBOX_OK, TXT[TXT_VERSION_CAUTION]);
+            DeviceMessageBox(MSGBOX_OK, TXT[TXT_CAUTION_MTI_VERSION_MIS]);
         CMtiProgress progress;
         loaded = LoadMtiFromChannel(channel, mode, oneArea, &message);
         plat::CloseFile(file);

@@ -34,26 +34,6 @@ int LoadIrDeviceFile() {
 
 namespace {
 
-constexpr int BUTTON = 9;
-constexpr int TXT_TRANSFER_MENU = 266;
-constexpr int TXT_MTI_METHOD = 288;
-constexpr int TXT_MTI_BAUD_RATE = 262;
-constexpr int TXT_DOWN_ARROW = 679;
-constexpr int TXT_UP_ARROW = 678;
-constexpr int TXT_NO_PAGES = 181;
-constexpr int TXT_SAVE_PAGES_AND_ACTIVITIES = 358;
-constexpr int TXT_LOAD_IR_DEVICE = 362;
-constexpr int TXT_SAVE_IR_DEVICE = 363;
-constexpr int TXT_DEVICE_TO_SAVE = 364;
-constexpr int TXT_DEVICE_TO_REPLACE = 365;
-constexpr int TXT_REPLACE_DEVICE = 366;
-constexpr int TXT_INTERNAL_DEVICE = 367;
-constexpr int TXT_DEVICE_NAME_EXISTS = 368;
-constexpr int TXT_NO_ROOM_TO_RENAME = 190;
-constexpr int TXT_NAME_IN_USE = 1129;
-constexpr int TXT_SPELL_NEW_NAME_FOR = 1135;
-constexpr int TXT_TOO_MANY_DEVICES = 1227;
-
 // The transfer method of the "MTI Method" row: 0 AUTO, 1 Serial, 2 USB Disk, 4 SD Card. On the PC every
 // method saves and loads a file; the method only chooses the row table.
 int mti_method = 0;
@@ -62,13 +42,13 @@ bool table_changed = false;
 const char* MethodText(int method) {
     switch (method) {
         case 1:
-            return TXT[289];
+            return TXT[TXT_SERIAL];
         case 2:
-            return TXT[298];
+            return TXT[TXT_USB_DISK];
         case 4:
-            return TXT[295];
+            return TXT[TXT_SD_CARD];
         default:
-            return TXT[707];
+            return TXT[TXT_AUTO];
     }
 }
 
@@ -92,10 +72,10 @@ void OnSaveEntireDevice(int action, int) {
 
 void OnLoadOneUserArea(int action, int) {
     if (action != MENU_SELECT) return;
-    const int area = ChooseUserArea(TXT[283]);  // "Select the User Area to Load Into."
+    const int area = ChooseUserArea(TXT[TXT_SELECT_THE_USER_AREA]);  // "Select the User Area to Load Into."
     if (area > 0) {
         // "Do you want to erase all vocabulary in this area before loading? ..."
-        const bool erase = DeviceMessageBox(MSGBOX_YES_NO, TXT[280]) == MSGBOX_YES;
+        const bool erase = DeviceMessageBox(MSGBOX_YES_NO, TXT[TXT_DO_YOU_WANT_TO]) == MSGBOX_YES;
         LoadMtiFile(erase ? MTI_MODE_LOAD : MTI_MODE_MERGE, area);
     }
     AfterLoad();
@@ -103,7 +83,7 @@ void OnLoadOneUserArea(int action, int) {
 
 void OnSaveOneUserArea(int action, int) {
     if (action != MENU_SELECT) return;
-    const int area = ChooseUserArea(TXT[284]);  // "Select the User Area to Save."
+    const int area = ChooseUserArea(TXT[TXT_SELECT_THE_USER_AREA_TO]);  // "Select the User Area to Save."
     if (area > 0) SaveMtiFile(area);
     RedrawMenu(1);
 }
@@ -136,7 +116,7 @@ void OnImportScenes(int action, int) {
 
 void OnSaveIrDevice(int action, int) {
     if (action != MENU_SELECT) return;
-    const int device = ChooseIRDevice(TXT_DEVICE_TO_SAVE);
+    const int device = ChooseIRDevice(TXT_SELECT_THE_DEVICE_TO);
     if (device >= 0) SaveIrDevice(device);
     RedrawMenu(1);
 }
@@ -151,7 +131,7 @@ void DeleteIrDeviceRecords(int device) {
 
 // The device the file is loaded into: a device of the user's, emptied, or a new one; -1 when there is none.
 int ChooseDeviceToLoadInto() {
-    if (DeviceMessageBox(MSGBOX_YES_NO, TXT[TXT_REPLACE_DEVICE]) != MSGBOX_YES) {
+    if (DeviceMessageBox(MSGBOX_YES_NO, TXT[TXT_DO_YOU_WANT_TO_REPLACE]) != MSGBOX_YES) {
         const int device = NextFreeIRId(1);
         if (device < 0) {
             ErrorBeep(0);
@@ -159,11 +139,11 @@ int ChooseDeviceToLoadInto() {
         }
         return device;
     }
-    const int device = ChooseIRDevice(TXT_DEVICE_TO_REPLACE);
+    const int device = ChooseIRDevice(TXT_SELECT_THE_DEVICE_TO_REPLACE);
     if (device < 0) return -1;
     if (device < IR_INTERNAL_DEVICES) {
         ErrorBeep(0);
-        DeviceMessageBox(MSGBOX_OK, TXT[TXT_INTERNAL_DEVICE]);
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_CAN_T_REPLACE_AN]);
         return -1;
     }
     DeleteIrDeviceRecords(device);
@@ -175,7 +155,7 @@ int ChooseDeviceToLoadInto() {
 void RenameLoadedIrDevice(int device) {
     char name[IR_NAME_LEN + 1];
     if (!GetIRDeviceName(device, name) || !bIrDeviceNameInUse(name, device)) return;
-    DeviceMessageBox(MSGBOX_OK, TXT[TXT_DEVICE_NAME_EXISTS]);
+    DeviceMessageBox(MSGBOX_OK, TXT[TXT_A_DEVICE_WITH_THIS]);
     char prompt[MAX_MENU_MSG + 1];
     std::snprintf(prompt, sizeof prompt, TXT[TXT_SPELL_NEW_NAME_FOR], name);
     char text[IR_NAME_LEN + 1];
@@ -187,7 +167,7 @@ void RenameLoadedIrDevice(int device) {
         if (!PromptForText(IR_NAME_LEN, text, &length, FN_PROMPT_OK, prompt) || length == 0) return;
         StrUpper(text);
         if (!bIrDeviceNameInUse(text, device)) break;
-        DeviceMessageBox(MSGBOX_OK, TXT[TXT_NAME_IN_USE]);
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_THAT_NAME_IS_ALREADY_IN]);
     }
     const char key[2] = {char(IR_DEVICE_KEY), char(device)};
     SDbRecordCopy old;
@@ -197,7 +177,7 @@ void RenameLoadedIrDevice(int device) {
                       0) == DB_OK)
         return;
     StoreDbRecordCopy(IR_AREA, key, 2, old);  // the old name took this room a moment ago
-    DeviceMessageBox(MSGBOX_OK, TXT[TXT_NO_ROOM_TO_RENAME]);
+    DeviceMessageBox(MSGBOX_OK, TXT[TXT_NOT_ENOUGH_MEMORY_TO_RENAME_DEVICE]);
 }
 
 // "Load an IR device": the table is put back as it was when no file is loaded.
@@ -221,14 +201,15 @@ void OnLoadIrDevice(int action, int) {
 bool ChoosePagesToSave(std::vector<int>* pages) {
     const std::vector<int> listed = ListPages(0);
     if (listed.empty()) {
-        DeviceMessageBox(MSGBOX_OK, TXT[TXT_NO_PAGES]);  // "No pages available!"
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_NO_PAGES_AVAILABLE]);  // "No pages available!"
         return false;
     }
     std::vector<std::string> names;
     for (int page : listed)
         names.emplace_back(page_names[page]);
     std::vector<char> ticked;
-    if (!SelectNamesFromList(TXT[361], names, &ticked)) return false;  // "Select pages to save, then ..."
+    if (!SelectNamesFromList(TXT[TXT_SELECT_PAGES_TO_SAVE], names, &ticked))
+        return false;  // "Select pages to save, then ..."
     for (size_t i = 0; i < listed.size(); ++i)
         if (ticked[i]) pages->push_back(listed[i]);
     return !pages->empty();
@@ -245,7 +226,8 @@ bool ChooseActivitiesToSave(std::vector<int>* activities) {
     }
     std::vector<char> ticked;
     // "Select activities to save, then select OK"
-    if (listed.empty() || !SelectNamesFromList(TXT[359], names, &ticked)) return false;
+    if (listed.empty() || !SelectNamesFromList(TXT[TXT_SELECT_ACTIVITIES_TO_SAVE], names, &ticked))
+        return false;
     for (size_t i = 0; i < listed.size(); ++i)
         if (ticked[i]) activities->push_back(listed[i]);
     return !activities->empty();
@@ -257,7 +239,8 @@ void OnSavePageItem(int action, int key) {
     std::string proposed;
     switch (key) {
         case 0x03: {
-            const int page = ChoosePage(TXT[521], 0);  // "Choose the page to save to disk."
+            const int page =
+                ChoosePage(TXT[TXT_CHOOSE_THE_PAGE_TO_SAVE], 0);  // "Choose the page to save to disk."
             if (page <= 0) return;
             choice.pages.push_back(page);
             choice.bSingle = true;
@@ -265,7 +248,8 @@ void OnSavePageItem(int action, int key) {
             break;
         }
         case 0x13: {
-            const int activity = ChooseActivityMenu(TXT[360]);  // "Select the activity to save."
+            const int activity =
+                ChooseActivityMenu(TXT[TXT_SELECT_THE_ACTIVITY_TO]);  // "Select the activity to save."
             if (activity < 0) return;
             choice.activities.push_back(activity);
             choice.bSingle = true;
@@ -339,12 +323,12 @@ const MenuItem transfer_rows[] = {
     {OnLoadPagesAndActivities, -1, 1, 0x22, BUTTON, 286, 0, 0, 0, 0, 0},
     {OnSavePagesMenu, -1, 1, 0x32, BUTTON, TXT_SAVE_PAGES_AND_ACTIVITIES, 0, 0, 0, 0, 0},
     {OnImportScenes, -1, 1, 0x04, BUTTON, 1670, 0, 0, 0, 0, 0},
-    {OnLoadIrDevice, -1, 1, 0x14, BUTTON, TXT_LOAD_IR_DEVICE, 0, 0, 0, 0, 0},
-    {OnSaveIrDevice, -1, 1, 0x24, BUTTON, TXT_SAVE_IR_DEVICE, 0, 0, 0, 0, 0},
-    {OnMtiMethod, TXT_MTI_METHOD, 2, 0x06, SM_MENU_KEY, TXT_DOWN_ARROW, TXT_UP_ARROW, 0, 0, 0, 0},
+    {OnLoadIrDevice, -1, 1, 0x14, BUTTON, TXT_LOAD_AN_IR_DEVICE, 0, 0, 0, 0, 0},
+    {OnSaveIrDevice, -1, 1, 0x24, BUTTON, TXT_SAVE_AN_IR_DEVICE, 0, 0, 0, 0, 0},
+    {OnMtiMethod, TXT_MTI_METHOD, 2, 0x06, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
-    {OnMtiBaudRate, TXT_MTI_BAUD_RATE, 2, 0x16, SM_MENU_KEY, TXT_DOWN_ARROW, TXT_UP_ARROW, 0, 0, 0, 0},
+    {OnMtiBaudRate, TXT_MTI_BAUD_RATE, 2, 0x16, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
 };
 const MenuHeader transfer_menu{0, transfer_rows};
 
@@ -354,7 +338,7 @@ int ShowTransferMenu() {
     do {
         table_changed = false;
         const int rows = int(std::size(transfer_rows)) - (mti_method >= 2 ? 1 : 0);
-        RunMenuById(&transfer_menu, rows, TXT_TRANSFER_MENU, 1, 1, 0);
+        RunMenuById(&transfer_menu, rows, TXT_TRANSFER_MEMORY_MENU, 1, 1, 0);
     } while (table_changed);
     return 1;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/txt_ids.h"
 #include "menus/progress.h"
 #include "platform/files.h"
 
@@ -36,7 +37,6 @@ int64_t transferred_bytes = 0;
 ProgressPopup* transfer_popup = nullptr;
 int shown_kilobytes = 0;
 
-constexpr int TXT_TRANSFER_IN_PROGRESS = 258;
 constexpr const char* KILOBYTES_FORMAT = "%d KB";
 
 }  // namespace
@@ -58,7 +58,7 @@ int64_t MtiTransferredBytes() {
 }
 
 CMtiProgress::CMtiProgress()
-    : m_popup(new ProgressPopup(TXT_TRANSFER_IN_PROGRESS, 0, PROGRESS_STEPPED, KILOBYTES_FORMAT)) {
+    : m_popup(new ProgressPopup(TXT_MEMORY_TRANSFER_IN_PROGRESS, 0, PROGRESS_STEPPED, KILOBYTES_FORMAT)) {
     transferred_bytes = 0;
     shown_kilobytes = 0;
     transfer_popup = m_popup;

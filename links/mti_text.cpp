@@ -18,14 +18,6 @@
 
 namespace {
 
-constexpr int TXT_TRANSFER_ERROR = 271;
-constexpr int TXT_LOAD_NOTEBOOK = 378;
-constexpr int TXT_SAVE_NOTEBOOK = 379;
-constexpr int TXT_SPELL_NOTEBOOK_NAME = 391;
-constexpr int TXT_NOTEBOOK_EXISTS = 392;
-constexpr int TXT_ERROR_OPENING = 1389;
-constexpr int TXT_NOTEBOOK_FILES = 1409;
-
 std::vector<plat::SFileFilter> NotebookFilters() {
     return {{TXT[TXT_NOTEBOOK_FILES], "*.txt"}, {"All Files", "*.*"}};
 }
@@ -37,7 +29,7 @@ void TellFailure(const std::string& text) {
 
 std::string ErrorOpening(const std::string& path) {
     char text[512];
-    std::snprintf(text, sizeof text, TXT[TXT_ERROR_OPENING], path.c_str());
+    std::snprintf(text, sizeof text, TXT[TXT_ERROR_OPENING_FILE], path.c_str());
     return text;
 }
 
@@ -52,9 +44,9 @@ std::string ProposedNotebookName(const std::string& hostPath) {
 // The name of the new notebook; "" when the user cancels or keeps an existing notebook.
 std::string AskNotebookName(const std::string& proposed) {
     std::string name = proposed;
-    if (!SpellFileName(&name, MAX_NOTEBOOK_NAME, TXT_SPELL_NOTEBOOK_NAME)) return "";
+    if (!SpellFileName(&name, MAX_NOTEBOOK_NAME, TXT_SPELL_NAME_FOR_NOTEBOOK)) return "";
     if (plat::FileExists(BuildNotebookPath(name.c_str(), -1)) &&
-        DeviceMessageBox(MSGBOX_YES_NO, TXT[TXT_NOTEBOOK_EXISTS]) != MSGBOX_YES)
+        DeviceMessageBox(MSGBOX_YES_NO, TXT[TXT_THIS_NOTEBOOK_ALREADY_EXISTS]) != MSGBOX_YES)
         return "";
     return name;
 }
@@ -76,7 +68,7 @@ int ExportNotebookText(const char* name) {
     if (test_mode == RANDOM_KEYS_TEST) return 0;
     SaveNotebook(1);
     char title[256];
-    std::snprintf(title, sizeof title, "%s - %s", TXT[TXT_SAVE_NOTEBOOK], name);
+    std::snprintf(title, sizeof title, "%s - %s", TXT[TXT_SAVE_NOTEBOOK_TO_DISK], name);
     std::string path;
     const plat::SSaveFileRequest request{title, NotebookFilters(), "txt", "", std::string(name) + ".txt"};
     if (!plat::AskSaveFileName(request, &path)) return 0;
@@ -89,7 +81,7 @@ int ExportNotebookText(const char* name) {
                   plat::SaveHostFileAtomically(path, text);
         doing_mti = 0;
     }
-    if (!written) TellFailure(TXT[TXT_TRANSFER_ERROR]);
+    if (!written) TellFailure(TXT[TXT_AN_ERROR_OCCURRED_DURING]);
     return written ? 1 : 0;
 }
 
@@ -97,7 +89,7 @@ int ImportNotebookText() {
     if (test_mode == RANDOM_KEYS_TEST) return 0;
     CloseNotebook();
     std::vector<std::string> paths;
-    const plat::SOpenFilesRequest request{TXT[TXT_LOAD_NOTEBOOK], NotebookFilters(), ""};
+    const plat::SOpenFilesRequest request{TXT[TXT_LOAD_NOTEBOOK_FROM_DISK], NotebookFilters(), ""};
     if (!plat::AskOpenFileNames(request, &paths) || paths.empty()) return 0;
     const std::string& path = paths.front();
     std::string text;
@@ -108,6 +100,6 @@ int ImportNotebookText() {
     const std::string name = AskNotebookName(ProposedNotebookName(path));
     if (name.empty()) return 0;
     const bool stored = StoreNotebookText(name, text);
-    if (!stored) TellFailure(TXT[TXT_TRANSFER_ERROR]);
+    if (!stored) TellFailure(TXT[TXT_AN_ERROR_OCCURRED_DURING]);
     return stored ? 1 : 0;
 }

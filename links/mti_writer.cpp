@@ -473,8 +473,11 @@ int SaveStreamToHostFile(const std::string& hostPath, int* pError, Write write) 
 template <typename Save>
 int SaveWithDialog(const std::string& proposedName, Save save) {
     std::string path;
-    const plat::SSaveFileRequest request{
-        TXT[292], {{TXT[1398], "*.mti"}, {"All Files", "*.*"}}, "mti", "", proposedName};
+    const plat::SSaveFileRequest request{TXT[TXT_SELECT_AN_MTI_FILE],
+                                         {{TXT[TXT_MTI_FILES], "*.mti"}, {"All Files", "*.*"}},
+                                         "mti",
+                                         "",
+                                         proposedName};
     if (!plat::AskSaveFileName(request, &path)) return 0;
     SaveNotebook(1);
     int error = 0;

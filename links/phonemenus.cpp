@@ -262,15 +262,15 @@ void OnReply(int action, int) {
     if (action != MENU_SELECT || !crnt_phone) return;
     std::vector<char> text(SCRATCH_BYTES, 0);
     int length = 0;
-    if (PromptForText(MESSAGE_MAX, text.data(), &length, FN_PROMPT_OK, TXT[TXT_ENTER_MESSAGE])) {
+    if (PromptForText(MESSAGE_MAX, text.data(), &length, FN_PROMPT_OK, TXT[TXT_ENTER_TEXT_MESSAGE])) {
         int sent;
         {
-            ProgressPopup sending(TXT_SENDING_MESSAGE, 0, PROGRESS_PLAIN, nullptr);
+            ProgressPopup sending(TXT_PLEASE_WAIT_SENDING_TEXT, 0, PROGRESS_PLAIN, nullptr);
             sent = crnt_phone->ReplyToMessage(msg_current, text.data());
         }
-        DeviceMessageBoxById(MSGBOX_OK, sent ? TXT_MESSAGE_SENT : TXT_MESSAGE_FAILED);
+        DeviceMessageBoxById(MSGBOX_OK, sent ? TXT_MESSAGE_SENT_SUCCESSFULLY : TXT_MESSAGE_FAILED_TO_SEND);
     }
-    ShowPromptById(TXT_SELECT_MESSAGE, 0);
+    ShowPromptById(TXT_SELECT_TEXT_MESSAGE_TO, 0);
     RefreshMenuScreen();
 }
 
@@ -305,8 +305,8 @@ void ViewMessage(int index) {
     {
         MenuStateSaver saved;
         saved.Save(1);
-        RunMenu(&view_menu, int(std::size(view_rows)), JoinMessageLines(TXT[TXT_MESSAGE_BY], msg_sender), 0,
-                1, 0);
+        RunMenu(&view_menu, int(std::size(view_rows)), JoinMessageLines(TXT[TXT_TEXT_MESSAGE_BY], msg_sender),
+                0, 1, 0);
         saved.Restore();
     }
     msg_first_shown = 0;
@@ -319,7 +319,7 @@ void ViewMessage(int index) {
         return;
     }
     ShowListPage();
-    ShowPromptById(TXT_SELECT_MESSAGE, 0);
+    ShowPromptById(TXT_SELECT_TEXT_MESSAGE_TO, 0);
 }
 
 // The message a slot shows: the slots run down the columns, four to a column.
@@ -424,15 +424,18 @@ int ComposeTextMessage(const char* number) {
     char entered[NUMBER_MAX + 1] = "";
     int length = 0;
     int sent = 0;
-    if (!number && PromptForText(NUMBER_MAX, entered, &length, FN_PROMPT_OK, TXT[TXT_ENTER_NUMBER]) && length)
+    if (!number &&
+        PromptForText(NUMBER_MAX, entered, &length, FN_PROMPT_OK, TXT[TXT_ENTER_PHONE_NUMBER_ADDRESS]) &&
+        length)
         number = entered;
     std::vector<char> text(SCRATCH_BYTES, 0);
-    if (number && PromptForText(MESSAGE_MAX, text.data(), &length, FN_PROMPT_OK, TXT[TXT_ENTER_MESSAGE])) {
+    if (number &&
+        PromptForText(MESSAGE_MAX, text.data(), &length, FN_PROMPT_OK, TXT[TXT_ENTER_TEXT_MESSAGE])) {
         {
-            ProgressPopup sending(TXT_SENDING_MESSAGE, 0, PROGRESS_PLAIN, nullptr);
+            ProgressPopup sending(TXT_PLEASE_WAIT_SENDING_TEXT, 0, PROGRESS_PLAIN, nullptr);
             sent = crnt_phone->SendTextMessage(text.data(), number);
         }
-        DeviceMessageBoxById(MSGBOX_OK, sent ? TXT_MESSAGE_SENT : TXT_MESSAGE_FAILED);
+        DeviceMessageBoxById(MSGBOX_OK, sent ? TXT_MESSAGE_SENT_SUCCESSFULLY : TXT_MESSAGE_FAILED_TO_SEND);
         if (sent) SetDialText("");
     }
     if (snapshot) RestoreUiMode();
@@ -446,7 +449,8 @@ int ShowTextMessages() {
         ProgressPopup wait(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
         msg_count = crnt_phone->ReadMessages();
     }
-    if (msg_count > 0) RunMenu(&list_menu, MessageRows(), TXT[TXT_SELECT_MESSAGE], in_menu ? 0 : 1, 1, 0);
+    if (msg_count > 0)
+        RunMenu(&list_menu, MessageRows(), TXT[TXT_SELECT_TEXT_MESSAGE_TO], in_menu ? 0 : 1, 1, 0);
     msg_text_buf.clear();
     msg_text_buf.shrink_to_fit();
     return 1;

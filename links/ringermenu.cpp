@@ -134,11 +134,11 @@ const MenuItem ringer_rows[] = {
     {OnRinger, TXT_RINGER, 2, 0x00, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
     {OnRingerTest, -1, 1, 0x10, SM_MENU_KEY, TXT_RINGER_TEST, 0},
     {OnImportRingTone, -1, 1, 0x20, SM_MENU_KEY, TXT_IMPORT_RING_TONE, 0},
-    {OnClearRingTone, -1, 1, 0x40, SM_MENU_KEY, TXT_CLEAR_RING_TONE, 0},
+    {OnClearRingTone, -1, 1, 0x40, SM_MENU_KEY, TXT_CLEAR_IMPORTED_RING_TONE, 0},
     {OnNotifyMessage, TXT_NOTIFY_MESSAGE, 2, 0x03, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
     {OnNotifyTest, -1, 1, 0x13, SM_MENU_KEY, TXT_NOTIFY_TEST, 0},
     {OnImportNotifyTone, -1, 1, 0x23, SM_MENU_KEY, TXT_IMPORT_NOTIFY_TONE, 0},
-    {OnClearNotifyTone, -1, 1, 0x43, SM_MENU_KEY, TXT_CLEAR_NOTIFY_TONE, 0},
+    {OnClearNotifyTone, -1, 1, 0x43, SM_MENU_KEY, TXT_CLEAR_IMPORTED_NOTIFY_TONE, 0},
     {OnRingerVolume, TXT_RINGER_VOLUME, 2, 0x06, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
     {CloseMenu, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
@@ -155,8 +155,6 @@ void OnAudioPathTest(int action, int key) {
 void OnShutUp(int action, int) {
     if (action == MENU_SELECT) StopSpeech();
 }
-
-constexpr int TXT_SHUT_UP = 1091;
 
 const MenuItem phone_test_rows[] = {
     {OnAudioPathTest, TXT_DEC_OUT_TEST, 2, 0x00, SM_MENU_KEY, TXT_OFF, TXT_ON},

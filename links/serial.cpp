@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int TXT_ERROR_CREATING = 2042;
 constexpr int USER_AREAS = 6;
 constexpr const char* REVIEW_FOLDER = "VocabReview";
 constexpr int ENQ = 5;

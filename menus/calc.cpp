@@ -26,7 +26,6 @@ constexpr int MAX_ENTRY_DIGITS = 15;
 constexpr int RESULT_DIGITS = 16;
 // Results longer than this (the sign position included) are rounded to it.
 constexpr size_t ROUNDED_LENGTH = 15;
-constexpr int TXT_ERROR = 893;
 constexpr int CALC_MENU_ID = 1078;
 constexpr int KEY = 1;
 constexpr int MODE_KEY = 8;
@@ -342,7 +341,7 @@ void CalculatorKey(int action, int key) {
     const int position = KeyPosition(key);
     if (position < 0) return;
     if (action == MENU_DRAW) {
-        const char* label = position < 28 ? KEY_LABELS[position] : TXT[891];
+        const char* label = position < 28 ? KEY_LABELS[position] : TXT[TXT_SQUARE_ROOT];
         DrawKeyText(key, KeyTypeOf(key), label, 1, 0, 0);
         return;
     }
@@ -355,17 +354,17 @@ void CalculatorKey(int action, int key) {
 }
 
 void CalculatorDeleteChar(int action, int key) {
-    if (action == MENU_DRAW) DrawKeyText(key, KeyTypeOf(key), TXT[892], 1, 0, 0);
+    if (action == MENU_DRAW) DrawKeyText(key, KeyTypeOf(key), TXT[TXT_DELETE_CHARACTER_892], 1, 0, 0);
     if (action == MENU_SELECT) DeleteCharacter();
 }
 
 void CalculatorClear(int action, int key) {
-    if (action == MENU_DRAW) DrawKeyText(key, KeyTypeOf(key), TXT[889], 1, 0, 0);
+    if (action == MENU_DRAW) DrawKeyText(key, KeyTypeOf(key), TXT[TXT_CLEAR], 1, 0, 0);
     if (action == MENU_SELECT) ClearKey();
 }
 
 void CalculatorAllClear(int action, int key) {
-    if (action == MENU_DRAW) DrawKeyText(key, KeyTypeOf(key), TXT[890], 1, 0, 0);
+    if (action == MENU_DRAW) DrawKeyText(key, KeyTypeOf(key), TXT[TXT_ALL_CLEAR], 1, 0, 0);
     if (action != MENU_SELECT) return;
     AllClear();
     ShowCalculatorDisplay(calc.entry);

@@ -15,18 +15,6 @@
 
 namespace {
 
-constexpr int TXT_OFF = 700;
-constexpr int TXT_ON = 701;
-constexpr int TXT_UP = 678;
-constexpr int TXT_DOWN = 679;
-constexpr int TXT_AM = 1347;
-constexpr int TXT_PM = 1348;
-constexpr int TXT_JANUARY = 1335;
-constexpr int TXT_MM_DD_YY = 1352;
-constexpr int TXT_DD_MM_YY = 1353;
-constexpr int TXT_12_HOUR = 1354;
-constexpr int TXT_24_HOUR = 1355;
-constexpr int BUTTON = 9;
 constexpr int DATE_KEY = 0x20;
 constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
@@ -126,14 +114,14 @@ void OnTimeFormat(int action, int key) {
 const MenuItem clock_rows[] = {
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnClockOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
-    {OnYear, 1328, 2, 0x00, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnMonth, 1329, 2, 0x10, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnDate, 1331, 2, DATE_KEY, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnDateFormat, 1350, 2, 0x30, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnHours, 1332, 2, 0x03, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnMinutes, 1333, 2, 0x13, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnSeconds, 1334, 2, 0x23, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnTimeFormat, 1351, 2, 0x33, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnYear, 1328, 2, 0x00, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnMonth, 1329, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnDate, 1331, 2, DATE_KEY, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnDateFormat, 1350, 2, 0x30, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnHours, 1332, 2, 0x03, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnMinutes, 1333, 2, 0x13, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnSeconds, 1334, 2, 0x23, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnTimeFormat, 1351, 2, 0x33, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
 };
 const MenuHeader clock_menu{1056, clock_rows};
 

@@ -29,42 +29,11 @@
 
 namespace {
 
-constexpr int TXT_HARDWARE_DIAGNOSTICS = 1079;
-constexpr int TXT_TOUCHSCREEN_TEST = 1080;
-constexpr int TXT_CLEAR_SCREEN = 1081;
-constexpr int TXT_SWITCH_TEST = 1082;
-constexpr int TXT_SERIAL_TEST = 1083;
-constexpr int TXT_SPEECH_AMP_TEST = 1087;
-constexpr int TXT_DIGITIZED_SPEECH_TEST = 1088;
-constexpr int TXT_SPEECH_ENGINE_TEST = 1089;
-constexpr int TXT_BEEP_TEST = 1090;
-constexpr int TXT_SHUT_UP = 1091;
-constexpr int TXT_LCD_COLOUR_TEST = 1097;
-constexpr int TXT_DUMP_CODEC_REGISTERS = 1098;
-constexpr int TXT_CALIBRATE = 1099;
-constexpr int TXT_BASS = 1100;
-constexpr int TXT_TREBLE = 1101;
-constexpr int TXT_EAR_BASS = 1102;
-constexpr int TXT_EAR_TREBLE = 1103;
-constexpr int TXT_TRACKER_TEST = 1104;
-constexpr int TXT_IR_TEST = 1119;
-constexpr int TXT_BLUETOOTH_MENU = 1105;
-constexpr int TXT_SPEAKER_VOLUME = 97;
-constexpr int TXT_OFF = 700;
-constexpr int TXT_ON = 701;
-constexpr int TXT_RECORD_MESSAGE = 769;
-constexpr int TXT_LISTEN = 770;
-constexpr int TXT_EXTERNAL_SPEAKER = 861;
-constexpr int TXT_PROGRESS_ANIMATION = 1018;
-constexpr int TXT_ARROW_UP = 678;
-constexpr int TXT_ARROW_DOWN = 679;
-
 constexpr int MAIN_MENU_ID = 0x407;
 constexpr int SPEECH_MENU_ID = 0x402;
 constexpr int SWITCH_MENU_ID = 0x403;
 constexpr int TOUCH_MENU_ID = 0x404;
 constexpr int PALETTE_MENU_ID = 0x406;
-constexpr int WIDE = 11;
 
 constexpr plat::COLORREF TEST_GREY = 0xDDDDDD;
 constexpr plat::COLORREF TOUCH_DOT = 0x0033FF;
@@ -250,10 +219,10 @@ const MenuItem speech_rows[] = {
     {OnLeaveTest, -1, 1, 0x48, SM_MENU_KEY, TXT_CANCEL, 0},
     {OnBass, TXT_BASS, 2, 0x13, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
     {OnTreble, TXT_TREBLE, 2, 0x23, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
-    {OnEarBass, TXT_EAR_BASS, 2, 0x33, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
-    {OnEarTreble, TXT_EAR_TREBLE, 2, 0x43, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
+    {OnEarBass, TXT_EARPHONE_BASS, 2, 0x33, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
+    {OnEarTreble, TXT_EARPHONE_TREBLE, 2, 0x43, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
     {OnRecordTest, -1, 1, 0x06, WIDE, TXT_RECORD_MESSAGE, 0},
-    {OnListenTest, -1, 1, 0x16, WIDE, TXT_LISTEN, 0},
+    {OnListenTest, -1, 1, 0x16, WIDE, TXT_LISTEN_TO_RECORDING, 0},
     {OnExternalSpeakerItem, TXT_EXTERNAL_SPEAKER, 2, 0x26, SM_MENU_KEY, TXT_OFF, TXT_ON},
 };
 const MenuHeader speech_menu{SPEECH_MENU_ID, speech_rows};
@@ -351,15 +320,12 @@ void ShowLight(int light, int event) {
 
 // The Bluetooth switch's panel, while a module is present: the software version and switch data of the last
 // packet a Bluetooth switch sent. Drawn again only when what it shows changes.
-constexpr int TXT_SOFTWARE_VERSION = 129;
-constexpr int TXT_BT_SWITCH = 563;
-constexpr int TXT_SWITCH_DATA = 568;
 constexpr int BT_PANEL_LEFT = 590, BT_PANEL_TOP = 230, BT_PANEL_RIGHT = 800, BT_PANEL_BOTTOM = 320;
 constexpr int BT_PANEL_LINE_PX = 24;
 
 std::vector<std::string> BluetoothSwitchPanelLines() {
     if (!bt_module_ok) return {};
-    std::vector<std::string> lines{TXT[TXT_BT_SWITCH]};
+    std::vector<std::string> lines{TXT[TXT_BLUETOOTH_SWITCH]};
     const int64_t data = bt_switch_data;
     if (data < 0) return lines;
     char line[64];
@@ -454,7 +420,7 @@ void OnProgressAnimation(int action, int key) {
 
 void OnPalette(int action, int) {
     if (action != MENU_SELECT) return;
-    RunMenuById(&palette_menu, int(std::size(palette_rows)), TXT_LCD_COLOUR_TEST, 0, 1, 0);
+    RunMenuById(&palette_menu, int(std::size(palette_rows)), TXT_LCD_COLOR_MATCH_TEST, 0, 1, 0);
     AfterSubScreen();
 }
 
@@ -492,8 +458,8 @@ const MenuItem main_rows[] = {
     {OnSwitchTest, -1, 1, 0x10, WIDE, TXT_SWITCH_TEST, 0},
     {OnRefusedOnThePc, -1, 1, 0x20, WIDE, TXT_SERIAL_TEST, 0},
     {OnSpeechAmp, -1, 1, 0x30, WIDE, TXT_SPEECH_AMP_TEST, 0},
-    {OnPalette, -1, 1, 0x40, WIDE, TXT_LCD_COLOUR_TEST, 0},
-    {OnNothingOnThePc, -1, 1, 0x03, WIDE, TXT_CALIBRATE, 0},
+    {OnPalette, -1, 1, 0x40, WIDE, TXT_LCD_COLOR_MATCH_TEST, 0},
+    {OnNothingOnThePc, -1, 1, 0x03, WIDE, TXT_CALIBRATE_TOUCHSCREEN, 0},
     {OnBluetoothMenu, -1, 1, 0x43, WIDE, TXT_BLUETOOTH_MENU, 0},
     {CloseMenu, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},

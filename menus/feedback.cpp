@@ -21,13 +21,6 @@
 
 namespace {
 
-constexpr int TXT_OFF = 700;
-constexpr int TXT_ON = 701;
-constexpr int TXT_UP = 678;
-constexpr int TXT_DOWN = 679;
-constexpr int TXT_MORE_ITEMS = 786;
-constexpr int BUTTON = 9;
-constexpr int WIDE = 11;
 constexpr int PAGE1_ITEMS = 17;
 constexpr int PAGE2_ITEMS = 10;
 constexpr int ICON_PREDICTION_TEXTS[] = {700, 150, 151, 202};
@@ -196,7 +189,7 @@ void OnMarkedColours(int action, int) {
 }
 
 const MenuItem text_settings_rows[] = {
-    {OnTextSize, 84, 2, 0x00, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnTextSize, 84, 2, 0x00, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnWorkspaceColours, -1, 1, 0x10, WIDE, 1015, 0, 0, 0, 0, 0},
     {OnNotebookColours, -1, 1, 0x20, WIDE, 1014, 0, 0, 0, 0, 0},
     {OnMarkedColours, -1, 1, 0x30, WIDE, 1013, 0, 0, 0, 0, 0},
@@ -254,15 +247,15 @@ void OnMoreItems(int action, int);
 const MenuItem feedback_rows[] = {
     // page 1
     {OnPicturePrediction, 875, 2, 0x00, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnEarphoneVolume, 99, 2, 0x10, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnBacklight, 710, 2, 0x20, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnActivationBeep, 79, 2, 0x30, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnScanBeep, 76, 2, 0x40, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnEarphoneVolume, 99, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnBacklight, 710, 2, 0x20, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnActivationBeep, 79, 2, 0x30, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnScanBeep, 76, 2, 0x40, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnEmbellished, 712, 2, 0x03, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnMessageLabels, 713, 2, 0x13, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnMessageLabels, 713, 2, 0x13, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnShowSelections, 775, 2, 0x23, SM_MENU_KEY, 776, 777, 0, 0, 0, 0},
     {OnSpellOneWord, 83, 2, 0x33, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnIconPrediction, 80, 2, 0x43, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnIconPrediction, 80, 2, 0x43, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnTextSettings, -1, 1, 0x06, WIDE, 1016, 0, 0, 0, 0, 0},
     {OnRaspberries, 839, 2, 0x16, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
     {OnScanTextArea, 92, 2, 0x26, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
@@ -272,9 +265,9 @@ const MenuItem feedback_rows[] = {
     {CancelAudioMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     // page 2; First Categories last, counted only while Mid-Sequence Categories is on
     {OnIconTutor, 993, 2, 0x00, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnTutorDelay, 994, 2, 0x10, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnTutorCount, 995, 2, 0x20, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnSpeakSpell, 590, 2, 0x30, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnTutorDelay, 994, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnTutorCount, 995, 2, 0x20, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnSpeakSpell, 590, 2, 0x30, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnMidSequenceCategories, 676, 2, 0x40, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
     {OnBluetoothSpeaker, -1, 1, 0x03, WIDE, 1654, 0, 0, 0, 0, 0},
     {OnMoreItems, -1, 1, 0x46, BUTTON, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
@@ -363,13 +356,13 @@ void OnNoBluetoothModule(int action, int) {
     if (action == MENU_SELECT) ErrorBeep(0);
 }
 
-#define OUTPUT_COMMON_ROWS                                                        \
-    {OnOutputMethod, 784, 2, 0x03, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},    \
-        {OnOutput, 90, 2, 0x10, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},        \
-        {OnOutputMode, 91, 2, 0x20, SM_MENU_KEY, 714, 715, 0, 0, 0, 0},           \
-        {OnAutoLineFeed, 571, 2, 0x13, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0}, \
-        {OnHostType, 1794, 2, 0x16, SM_MENU_KEY, 1795, 1796, 0, 0, 0, 0}, {       \
-        OnCalibrateMouse, -1, 1, 0x26, WIDE, 1769, 0, 0, 0, 0, 0                  \
+#define OUTPUT_COMMON_ROWS                                                                 \
+    {OnOutputMethod, 784, 2, 0x03, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0}, \
+        {OnOutput, 90, 2, 0x10, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},                 \
+        {OnOutputMode, 91, 2, 0x20, SM_MENU_KEY, 714, 715, 0, 0, 0, 0},                    \
+        {OnAutoLineFeed, 571, 2, 0x13, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},          \
+        {OnHostType, 1794, 2, 0x16, SM_MENU_KEY, 1795, 1796, 0, 0, 0, 0}, {                \
+        OnCalibrateMouse, -1, 1, 0x26, WIDE, 1769, 0, 0, 0, 0, 0                           \
     }
 #define OUTPUT_END_ROWS                                                   \
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0}, {            \
@@ -378,9 +371,9 @@ void OnNoBluetoothModule(int action, int) {
 #define PACING_ROW \
     { OnPacing, 93, 2, 0x30, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0 }
 #define BAUD_ROW \
-    { OnBaudRate, 94, 2, 0x40, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0 }
+    { OnBaudRate, 94, 2, 0x40, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0 }
 #define LAYOUT_ROW \
-    { OnKeyboardLayout, 546, 2, 0x40, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0 }
+    { OnKeyboardLayout, 546, 2, 0x40, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0 }
 
 const MenuItem serial_rows[] = {OUTPUT_COMMON_ROWS, PACING_ROW, BAUD_ROW, OUTPUT_END_ROWS};
 const MenuItem usb_rows[] = {OUTPUT_COMMON_ROWS, PACING_ROW, LAYOUT_ROW, OUTPUT_END_ROWS};

@@ -25,29 +25,6 @@ CFileBrowser file_browser;
 namespace {
 
 // Text ids.
-constexpr int TXT_SELECT_ALL = 315;
-constexpr int TXT_UNSELECT_ALL = 316;
-constexpr int TXT_ADVANCED = 317;
-constexpr int TXT_CREATE_DIRECTORY = 318;
-constexpr int TXT_UP_DIRECTORY = 319;
-constexpr int TXT_GIVE_DIRECTORY_NAME = 320;
-constexpr int TXT_SHOW_ALL_FILES = 321;
-constexpr int TXT_STATUS_LINE = 323;
-constexpr int TXT_ADVANCED_OPTIONS = 324;
-constexpr int TXT_DESKTOP = 336;
-constexpr int TXT_MY_COMPUTER = 337;
-constexpr int TXT_MY_DOCUMENTS = 338;
-constexpr int TXT_REMOVABLE_MEDIA = 339;
-constexpr int TXT_LOCAL_DRIVE = 340;
-constexpr int TXT_CHOOSE_DIFFERENT = 343;
-constexpr int TXT_USE_PRESET = 344;
-constexpr int TXT_SAVED_IN_PRESET = 345;
-constexpr int TXT_SELECT_SAVE_FOLDER = 347;
-constexpr int TXT_DELETE_EMPTY_FOLDER = 349;
-constexpr int TXT_MORE_ITEMS = 786;
-constexpr int TXT_PREVIOUS_ITEMS = 854;
-constexpr int TXT_WRITE_DENIED = 1012;
-constexpr int TXT_INVALID_CHARACTER = 1393;
 
 constexpr int BROWSE_MENU_ID = 0x444;
 constexpr int ADVANCED_MENU_ID = 0x445;
@@ -243,7 +220,7 @@ void OnAdvanced(int action, int key) {
     }
     advanced_show_all = fb.m_bShowAll;
     advanced_ok = 0;
-    RunMenuById(&advanced_menu, int(std::size(advanced_rows)), TXT_ADVANCED_OPTIONS, 0, 1, 0);
+    RunMenuById(&advanced_menu, int(std::size(advanced_rows)), TXT_ADVANCED_FILE_OPTIONS, 0, 1, 0);
     if (advanced_ok) {
         fb.m_bShowAll = advanced_show_all;
         fb.ListFolder(fb.m_szFilePath);
@@ -314,7 +291,7 @@ std::string InfoLine(const FileEntry& entry) {
 void DrawStatusLine() {
     const int count = int(fb.m_aNames.size());
     char text[80];
-    std::snprintf(text, sizeof text, TXT[TXT_STATUS_LINE], fb.m_selected,
+    std::snprintf(text, sizeof text, TXT[TXT_SELECTED_FILES_PAGE_OF], fb.m_selected,
                   fb.m_page_start / BROWSE_PAGE_ENTRIES + 1,
                   (std::max(count, 1) - 1) / BROWSE_PAGE_ENTRIES + 1);
     const plat::RECT rect{13, 139, 13 + 8 * int(std::strlen(text)), 139 + GetFontHeight(3)};
@@ -335,7 +312,7 @@ void OnEntry(int action, int key) {
     if (entry.bIsFolder()) {
         const size_t line_end = std::min(entry.name.find('\n'), entry.name.size());
         text = entry.name == DELETE_FOLDER_ENTRY
-                   ? std::string(TXT[TXT_DELETE_EMPTY_FOLDER])
+                   ? std::string(TXT[TXT_DELETE_THIS_EMPTY_DIRECTORY])
                    : "[" + entry.name.substr(0, line_end) + "]" + entry.name.substr(line_end);
     } else {
         const bool marks = !fb.m_bSingle && !fb.m_bFolderMode;
@@ -520,7 +497,7 @@ void CFileBrowser::PressEntry(int index) {
     if (index < 0 || index >= int(m_aNames.size())) return;
     FileEntry& entry = m_aNames[index];
     if (m_bWriteNeeded && !entry.bIsWritable()) {
-        DeviceMessageBoxById(MSGBOX_OK, TXT_WRITE_DENIED);
+        DeviceMessageBoxById(MSGBOX_OK, TXT_WRITE_PERMISSION_DENIED);
         return;
     }
     entry.flags ^= 1;
@@ -634,7 +611,7 @@ int CFileBrowser::EnterName(char* name, int max_length, const char* prompt, cons
             ++bad;
         if (*bad == '\0') return 1;
         char text[MAX_MSGBOX_LEN + 1];
-        std::snprintf(text, sizeof text, TXT[TXT_INVALID_CHARACTER], *bad, VALID);
+        std::snprintf(text, sizeof text, TXT[TXT_IS_NOT_A_VALID], *bad, VALID);
         DeviceMessageBox(MSGBOX_OK, text);
     }
 }
@@ -726,7 +703,7 @@ const char* KindName(int kind, bool browse_title) {
 void OnUsePreset(int action, int) {
     if (action == MENU_DRAW) {
         char text[MAX_MENU_MSG + 1];
-        std::snprintf(text, sizeof text, TXT[TXT_SAVED_IN_PRESET], save_kind_text.c_str());
+        std::snprintf(text, sizeof text, TXT[TXT_WILL_BE_SAVED_IN], save_kind_text.c_str());
         const int height = GetFontHeight(11);
         const plat::RECT line1{20, 400, 780, 400 + height};
         const plat::RECT line2{20, 400 + height, 780, 400 + 2 * height};
@@ -752,8 +729,8 @@ void OnSaveCancel(int action, int) {
 }
 
 const MenuItem save_rows[] = {
-    {OnUsePreset, -1, 1, 0x11, SM_MENU_KEY, TXT_USE_PRESET, 0},
-    {OnChooseDifferent, -1, 1, 0x15, SM_MENU_KEY, TXT_CHOOSE_DIFFERENT, 0},
+    {OnUsePreset, -1, 1, 0x11, SM_MENU_KEY, TXT_OK_USE_PRE_SET, 0},
+    {OnChooseDifferent, -1, 1, 0x15, SM_MENU_KEY, TXT_CHOOSE_DIFFERENT_FOLDER, 0},
     {OnSaveCancel, -1, 1, 0x48, SM_MENU_KEY, TXT_CANCEL, 0},
 };
 const MenuHeader save_menu{0, save_rows};
@@ -775,7 +752,7 @@ bool ChooseSaveFolder(std::string& path, int, int kind, const char* title, int b
     RunMenu(&save_menu, int(std::size(save_rows)), title, !bNested, 1, 0);
     if (save_choice != 2) return save_choice == 1;
     char prompt[MAX_MENU_MSG + 1];
-    std::snprintf(prompt, sizeof prompt, TXT[TXT_SELECT_SAVE_FOLDER], KindName(kind, true));
+    std::snprintf(prompt, sizeof prompt, TXT[TXT_SELECT_A_FOLDER_TO], KindName(kind, true));
     return file_browser.Browse(path, PLACE_MY_COMPUTER, nullptr, prompt, bWriteNeeded, bMulti, bFolder,
                                bNested);
 }

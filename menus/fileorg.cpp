@@ -20,20 +20,6 @@
 
 namespace {
 
-constexpr int TXT_PLEASE_WAIT = 235;
-constexpr int TXT_SELECT_TO_DELETE = 305;
-constexpr int TXT_SURE_TO_DELETE = 306;
-constexpr int TXT_DELETE_FILE = 326;
-constexpr int TXT_COPY_FILE = 327;
-constexpr int TXT_MOVE_FILE = 328;
-constexpr int TXT_REPLACE_IT = 329;
-constexpr int TXT_SURE_TO_MOVE = 330;
-constexpr int TXT_SELECT_TO_COPY = 331;
-constexpr int TXT_SELECT_TO_MOVE = 332;
-constexpr int TXT_SELECT_DESTINATION = 333;
-constexpr int TXT_FILE_ORGANIZER = 334;
-constexpr int TXT_SELECT_MOVE_DESTINATION = 348;
-
 constexpr int FILE_ORGANIZER_MENU_ID = 0x446;
 constexpr int WIDE_KEY_TYPE = 11;
 
@@ -140,15 +126,16 @@ void ShowFileOrganizerMenu() {
 
 void CopyFiles() {
     SChosenFiles chosen;
-    if (!ChooseFiles(TXT_SELECT_TO_COPY, 0, &chosen)) return;
-    const std::string destination = ChooseDestination(TXT_SELECT_DESTINATION, chosen.folder);
+    if (!ChooseFiles(TXT_SELECT_THE_FILES_TO_COPY, 0, &chosen)) return;
+    const std::string destination = ChooseDestination(TXT_SELECT_DESTINATION_THEN_SELECT, chosen.folder);
     if (destination.empty()) return;
     std::vector<std::string> failed;
     std::string reason;
     {
         ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
         for (const std::string& name : chosen.names) {
-            if (bExists(destination, name) && !AskYesNo(TXT_REPLACE_IT, Shown(destination, name))) continue;
+            if (bExists(destination, name) && !AskYesNo(TXT_ALREADY_EXISTS_DO_YOU, Shown(destination, name)))
+                continue;
             if (plat::CopyHostFile(chosen.folder + "/" + name, destination, name, true)) continue;
             failed.push_back(name);
             if (reason.empty()) reason = plat::GetLastFileError();
@@ -161,15 +148,15 @@ void CopyFiles() {
 
 void MoveFiles() {
     SChosenFiles chosen;
-    if (!ChooseFiles(TXT_SELECT_TO_MOVE, 1, &chosen)) return;
-    const std::string destination = ChooseDestination(TXT_SELECT_MOVE_DESTINATION, chosen.folder);
+    if (!ChooseFiles(TXT_SELECT_THE_FILES_TO_MOVE, 1, &chosen)) return;
+    const std::string destination = ChooseDestination(TXT_SELECT_THE_FOLDER_TO, chosen.folder);
     if (destination.empty()) return;
     ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
     for (const std::string& name : chosen.names) {
         const std::string shown = chosen.shown + "/" + plat::Utf8ToCp1252(name);
-        if (!AskYesNo(TXT_SURE_TO_MOVE, shown)) continue;
+        if (!AskYesNo(TXT_ARE_YOU_SURE_YOU_WANT_TO_MOVE, shown)) continue;
         const bool exists = bExists(destination, name);
-        if (exists && !AskYesNo(TXT_REPLACE_IT, Shown(destination, name))) continue;
+        if (exists && !AskYesNo(TXT_ALREADY_EXISTS_DO_YOU, Shown(destination, name))) continue;
         // The existing target is replaced by the rename itself, so a failed move loses neither file.
         if (!plat::MoveHostFile(chosen.folder + "/" + name, destination, name, exists))
             ReportFailure("moved", shown);
@@ -179,8 +166,8 @@ void MoveFiles() {
 void DeleteFiles() {
     file_browser.m_bOfferFolderDeletion = 1;
     std::string folder;
-    const bool chosen = file_browser.Browse(folder, PLACE_MY_COMPUTER, ANY_FILE, TXT[TXT_SELECT_TO_DELETE], 1,
-                                            1, 0, in_menu != 0);
+    const bool chosen = file_browser.Browse(folder, PLACE_MY_COMPUTER, ANY_FILE, TXT[TXT_SELECT_THE_FILES_TO],
+                                            1, 1, 0, in_menu != 0);
     file_browser.m_bOfferFolderDeletion = 0;
     if (!chosen) return;
     std::vector<std::string> names;
@@ -189,7 +176,7 @@ void DeleteFiles() {
     for (const std::string& name : names) {
         const bool whole_folder = name == DELETE_FOLDER_ENTRY;
         const std::string path = whole_folder ? folder : folder + "/" + name;
-        if (!AskYesNo(TXT_SURE_TO_DELETE, plat::Utf8ToCp1252(path))) continue;
+        if (!AskYesNo(TXT_ARE_YOU_SURE_YOU_WANT_TO_DELETE, plat::Utf8ToCp1252(path))) continue;
         if (whole_folder) {
             if (!plat::RemoveHostFolder(folder)) ErrorBeep(0);
         } else if (!plat::DeleteHostFile(path)) {

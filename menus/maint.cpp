@@ -47,37 +47,9 @@ int resetting_device = 0;
 
 namespace {
 
-constexpr int TXT_MAINT_MENU = 132;
-constexpr int TXT_SAVING_CHANGES = 133;
 // The erase question: erasing everything also puts the default word lists in place of the user's.
 constexpr const char* ERASE_EVERYTHING_QUESTION =
     "Are you sure you want to erase everything?  Your word lists are replaced by the default lists too.";
-constexpr int TXT_ERASE_ALL = 165;
-constexpr int TXT_SYSTEM_INFORMATION = 166;
-constexpr int TXT_SHIPPING_MODE = 234;
-constexpr int TXT_SHIPPING_NOW = 238;
-constexpr int TXT_PLEASE_WAIT = 235;
-constexpr int TXT_SYSTEM_LOCK = 116;
-constexpr int TXT_ERROR_REPORTING = 134;
-constexpr int TXT_AUTO_POWER_DOWN = 85;
-constexpr int TXT_UNLOCKED = 381;
-constexpr int TXT_LOCKED = 382;
-constexpr int TXT_FACTORY_RESET = 866;
-constexpr int TXT_PASSWORD_PROMPT = 911;
-constexpr int TXT_ENTER_PASSWORD = 913;
-constexpr int TXT_INVALID_PASSWORD = 921;
-constexpr int TXT_LOCK_SETTINGS = 1029;
-constexpr int TXT_LOCK_PASSWORD = 1030;
-constexpr int TXT_CHANGE_PASSWORD = 1031;
-constexpr int TXT_ON_OFF_KEY = 1033;
-constexpr int TXT_HARDWARE_DIAGNOSTICS = 1079;
-constexpr int TXT_MINUTES = 1333;
-constexpr int TXT_OFF = 700;
-constexpr int TXT_ON = 701;
-constexpr int TXT_UP = 678;
-constexpr int TXT_DOWN = 679;
-constexpr int BUTTON = 9;
-constexpr int WIDE = 11;
 constexpr int MAINT_MENU_ID = 1041;
 constexpr int INFO_BUFFER_TAG = 166;
 constexpr int MAX_PASSWORD = 15;
@@ -118,12 +90,12 @@ void OnChangePassword(int action, int) {
     char text[MAX_PASSWORD + 1];
     std::snprintf(text, sizeof text, "%s", static_cast<const char*>(global_settings.SysLockPassword));
     int length = 0;
-    if (PromptForText(MAX_PASSWORD, text, &length, FN_PROMPT_OK, TXT[TXT_PASSWORD_PROMPT])) {
+    if (PromptForText(MAX_PASSWORD, text, &length, FN_PROMPT_OK, TXT[TXT_ENTER_SYSTEM_LOCK_PASSWORD])) {
         text[length] = 0;
         global_settings.SysLockPassword.SetText(text);
         global_settings.UseSysLockPW.SetClamped(length > 0);
     }
-    ShowPromptById(TXT_LOCK_SETTINGS, 0);
+    ShowPromptById(TXT_SYSTEM_LOCK_SETTINGS, 0);
     RefreshMenuScreen();
 }
 
@@ -146,8 +118,8 @@ void OnLockedKey(int action, int key) {
 
 const MenuItem lock_settings_rows[] = {
     {OnSystemLock, TXT_SYSTEM_LOCK, 2, 0x00, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnUsePassword, TXT_LOCK_PASSWORD, 2, 0x10, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnChangePassword, -1, 1, 0x20, WIDE, TXT_CHANGE_PASSWORD, 0, 0, 0, 0, 0},
+    {OnUsePassword, TXT_SYSTEM_LOCK_PASSWORD, 2, 0x10, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnChangePassword, -1, 1, 0x20, WIDE, TXT_CHANGE_SYSTEM_LOCK_PASSWORD, 0, 0, 0, 0, 0},
     {OnLockSettingsOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnLockedKey, TXT_ON_OFF_KEY, 2, 0x03, SM_MENU_KEY, TXT_UNLOCKED, TXT_LOCKED, 0, 0, 0, 0},
@@ -162,7 +134,7 @@ const MenuHeader lock_settings_menu{0, lock_settings_rows};
 
 void OnLockSettings(int action, int) {
     if (action != MENU_SELECT) return;
-    RunMenuById(&lock_settings_menu, int(std::size(lock_settings_rows)), TXT_LOCK_SETTINGS, 0, 1, 1);
+    RunMenuById(&lock_settings_menu, int(std::size(lock_settings_rows)), TXT_SYSTEM_LOCK_SETTINGS, 0, 1, 1);
     RefreshMenuScreen();
 }
 
@@ -201,7 +173,7 @@ void OnHardwareDiagnostics(int action, int) {
 void OnEraseAllVocabulary(int action, int) {
     if (action != MENU_SELECT || !bEditAllowed() || !bLockAllows()) return;
     if (DeviceMessageBox(MSGBOX_YES_NO, ERASE_EVERYTHING_QUESTION) != MSGBOX_YES) return;
-    ShowPromptById(TXT_SAVING_CHANGES, 0);
+    ShowPromptById(TXT_SAVING_CHANGES_PLEASE_WAIT, 0);
     EraseVocabulary(1);
     RestoreWordListDefaults();
     LoadDefaultIrArea();
@@ -216,7 +188,7 @@ void OnEraseAllVocabulary(int action, int) {
     data_log.Clear(1);
     factory_reset_done = 1;
     ShowSystemInformation(0);
-    ShowPromptById(TXT_MAINT_MENU, 0);
+    ShowPromptById(TXT_MAINTENANCE_MENU, 0);
     RedrawMenu(0);
     SetWindowTitle();
 }
@@ -234,27 +206,27 @@ void OnFactoryReset(int action, int) {
 
 void OnShippingMode(int action, int) {
     if (action != MENU_SELECT || test_mode == RANDOM_KEYS_TEST) return;
-    if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_SHIPPING_NOW) != MSGBOX_YES) return;
+    if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_ENTER_SHIPPING_MODE_NOW) != MSGBOX_YES) return;
     in_menu = 0;
     EnterCommMode(0, 1);
     RequestShutDown(1, 1);
 }
 
 const MenuItem maintenance_rows[] = {
-    {OnLockSettings, -1, 1, 0x00, WIDE, TXT_LOCK_SETTINGS, 0, 0, 0, 0, 0},
+    {OnLockSettings, -1, 1, 0x00, WIDE, TXT_SYSTEM_LOCK_SETTINGS, 0, 0, 0, 0, 0},
     {OnErrorReporting, TXT_ERROR_REPORTING, 2, 0x10, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnAutoPowerDown, TXT_AUTO_POWER_DOWN, 2, 0x20, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnAutoPowerDown, TXT_AUTO_POWER_DOWN, 2, 0x20, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnHardwareDiagnostics, -1, 1, 0x30, WIDE, TXT_HARDWARE_DIAGNOSTICS, 0, 0, 0, 0, 0},
-    {OnEraseAllVocabulary, -1, 1, 0x40, WIDE, TXT_ERASE_ALL, 0, 0, 0, 0, 0},
-    {OnFactoryReset, -1, 1, 0x33, WIDE, TXT_FACTORY_RESET, 0, 0, 0, 0, 0},
-    {OnShippingMode, -1, 1, 0x43, WIDE, TXT_SHIPPING_MODE, 0, 0, 0, 0, 0},
+    {OnEraseAllVocabulary, -1, 1, 0x40, WIDE, TXT_ERASE_ALL_VOCABULARY, 0, 0, 0, 0, 0},
+    {OnFactoryReset, -1, 1, 0x33, WIDE, TXT_RESET_TO_FACTORY_DEFAULTS, 0, 0, 0, 0, 0},
+    {OnShippingMode, -1, 1, 0x43, WIDE, TXT_ENTER_SHIPPING_MODE, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 const MenuHeader maintenance_menu{MAINT_MENU_ID, maintenance_rows};
 
 const MenuItem simple_maintenance_rows[] = {
-    {OnSystemLock, TXT_SYSTEM_LOCK, 2, 0x00, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnSystemLock, TXT_SYSTEM_LOCK, 2, 0x00, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
@@ -366,11 +338,11 @@ int AskSystemLockPassword() {
     if (!global_settings.UseSysLockPW || global_settings.SysLockPassword[0] == 0) return 1;
     char text[MAX_PASSWORD + 1] = "";
     int length = 0;
-    if (!PromptForText(MAX_PASSWORD, text, &length, FN_PROMPT_OK, TXT[TXT_ENTER_PASSWORD])) return 0;
+    if (!PromptForText(MAX_PASSWORD, text, &length, FN_PROMPT_OK, TXT[TXT_ENTER_PASSWORD_IF_YOU])) return 0;
     text[length] = 0;
     if (std::strcmp(text, global_settings.SysLockPassword) == 0) return 1;
     ErrorBeep(0);
-    DeviceMessageBoxById(MSGBOX_OK, TXT_INVALID_PASSWORD);
+    DeviceMessageBoxById(MSGBOX_OK, TXT_INVALID_SYSTEM_PASSWORD);
     return 0;
 }
 
@@ -396,10 +368,10 @@ int ResetToFactoryDefaults() {
 int ShowMaintenanceMenu() {
     factory_reset_done = 0;
     if (global_settings.SimpleMode)
-        RunMenuById(&simple_maintenance_menu, int(std::size(simple_maintenance_rows)), TXT_MAINT_MENU, 1, 1,
-                    1);
+        RunMenuById(&simple_maintenance_menu, int(std::size(simple_maintenance_rows)), TXT_MAINTENANCE_MENU,
+                    1, 1, 1);
     else
-        RunMenuById(&maintenance_menu, int(std::size(maintenance_rows)), TXT_MAINT_MENU, 1, 1, 1);
+        RunMenuById(&maintenance_menu, int(std::size(maintenance_rows)), TXT_MAINTENANCE_MENU, 1, 1, 1);
     crntedit->Show();
     if (factory_reset_done) {
         RunFunctionCode(FN_CLEAR_DISPLAY);
@@ -413,27 +385,28 @@ void ShowSystemInformation(int bFull) {
     if (!buf) return;
     DrawKeyFrame(340, 166, 400, 235);
     DrawSmallTextAt(456, 162, 0x000000, 0xDDDDDD, TXT[TXT_SYSTEM_INFORMATION], 1, 3);
-    std::snprintf(buf, 256, "%s%s", TXT[129], SOFTWARE_VERSION);
+    std::snprintf(buf, 256, "%s%s", TXT[TXT_SOFTWARE_VERSION], SOFTWARE_VERSION);
     DrawInfoLine(189, buf);
     if (bFull) {
         const char* version_text = nullptr;
         const uint32_t version = GetTtsVersionText(&version_text);
-        std::snprintf(buf, 256, "%s%u.%02u (build %X)", TXT[152], version >> 24, (version >> 16) & 0xFF,
-                      version & 0xFFFF);
+        std::snprintf(buf, 256, "%s%u.%02u (build %X)", TXT[TXT_SPEECH_VERSION], version >> 24,
+                      (version >> 16) & 0xFF, version & 0xFFFF);
         DrawInfoLine(212, buf);
-        std::snprintf(buf, 256, "%s%s", TXT[130], plat::GetOsVersionText().c_str());
+        std::snprintf(buf, 256, "%s%s", TXT[TXT_OS_VERSION], plat::GetOsVersionText().c_str());
         DrawInfoLine(235, buf);
-        std::snprintf(buf, 256, "%s%s", TXT[167], "N/A");
+        std::snprintf(buf, 256, "%s%s", TXT[TXT_BOOT_LOADER_VERSION], "N/A");
         DrawInfoLine(258, buf);
-        std::snprintf(buf, 256, "%s%s", TXT[170], "N/A");
+        std::snprintf(buf, 256, "%s%s", TXT[TXT_XILINX_VERSION], "N/A");
         DrawInfoLine(281, buf);
     }
-    std::snprintf(buf, 256, "%s = %s %i%s      ", TXT[1308],
-                  TXT[global_settings.DataLogging ? TXT_ON : TXT_OFF], data_log.iUsed(), TXT[124]);
+    std::snprintf(buf, 256, "%s = %s %i%s      ", TXT[TXT_DATA_LOGGING],
+                  TXT[global_settings.DataLogging ? TXT_ON : TXT_OFF], data_log.iUsed(), TXT[TXT_BYTES]);
     DrawInfoLine(304, buf);
-    std::snprintf(buf, 256, "%s%ld%s", TXT[125], SYNTHESIZED_MEMORY - mem_used, TXT[124]);
+    std::snprintf(buf, 256, "%s%ld%s", TXT[TXT_AVAILABLE_SYNTHESIZED_MEMORY], SYNTHESIZED_MEMORY - mem_used,
+                  TXT[TXT_BYTES]);
     DrawInfoLine(327, buf);
-    std::snprintf(buf, 256, "%s%d%s", TXT[128], GetFreeMemory(0), TXT[124]);
+    std::snprintf(buf, 256, "%s%d%s", TXT[TXT_TOTAL_AVAILABLE_MEMORY], GetFreeMemory(0), TXT[TXT_BYTES]);
     DrawInfoLine(350, buf);
     const std::string card = CardVersionLine();
     if (!card.empty()) DrawInfoLine(373, card.c_str());

@@ -53,12 +53,9 @@ constexpr int NO_MENU_ITEM = 0xFFFF;
 constexpr int MENU_RIGHT_BUTTON_OFFSET_PX = 176;
 // The prediction byte that marks a menu button in pred_keys (scanning and dwell visit only those).
 constexpr uint8_t MENU_KEY_MARK = 16;
-
-// Text ids of the buttons the PC keys and stored messages choose.
-constexpr int TXT_OK = 762;
-constexpr int TXT_CANCEL = 763;
-constexpr int TXT_YES = 809;
-constexpr int TXT_NO = 699;
+// Key faces of menu items (MenuItem::keytype): a button, and a button as wide as two cells.
+constexpr int BUTTON = 9;
+constexpr int WIDE = 11;
 
 // One row of a menu table (40 bytes on the device, whose handler pointer has 4 bytes).
 struct MenuItem {

@@ -22,6 +22,8 @@ constexpr int MSGBOX_RESULT_CANCEL = 2;
 constexpr int MSGBOX_YES = 6;
 // The longest box text, in characters.
 constexpr int MAX_MSGBOX_LEN = 256;
+// The menu id of the box with one OK button.
+constexpr int OK_BOX_MENU_ID = 1049;
 
 // The box panel: (220, 140) of 360 x 190 pixels.
 constexpr int MSGBOX_LEFT = 220;

@@ -29,26 +29,6 @@
 namespace {
 
 // Text ids.
-constexpr int TXT_TOOL_AND_MENU_HELP = 1369;
-constexpr int TXT_ONLINE_MANUAL = 1370;
-constexpr int TXT_SELECT_HELP_KEY = 1371;
-constexpr int TXT_SELECT_HELP_AGAIN = 1372;
-constexpr int TXT_SMALL_FONT = 1373;
-constexpr int TXT_LARGE_FONT = 1374;
-constexpr int TXT_HELP_ON_THE_WAY = 1375;
-constexpr int TXT_SEARCHING = 1376;
-constexpr int TXT_RETURN_TO_MANUAL = 1377;
-constexpr int TXT_ENTER_FIND_TEXT = 1378;
-constexpr int TXT_ENTER_PAGE = 1382;
-constexpr int TXT_ENTER_PAGE_AGAIN = 1383;
-constexpr int TXT_LESSON_PLAN = 1384;
-constexpr int TXT_RETURN_TO_LESSON = 1385;
-constexpr int TXT_NO_HELP = 1386;
-constexpr int TXT_TEXT_NOT_FOUND = 609;
-constexpr int TXT_PLEASE_WAIT = 235;
-constexpr int TXT_HEADINGS = 1361;
-constexpr int TXT_ALL_TEXT = 1362;
-constexpr int TXT_TABLE_OF_CONTENTS = 1364;
 
 constexpr int MENU_ID_CONTEXT_HELP = 0x3F9;
 constexpr int MENU_ID_PAGE = 1023;
@@ -206,7 +186,7 @@ bool LayOut(int textId) {
 }
 
 void ShowViewerPrompt() {
-    const int document = viewer->key.kind == 'L' ? TXT_LESSON_PLAN : TXT_ONLINE_MANUAL;
+    const int document = viewer->key.kind == 'L' ? TXT_LESSON_PLAN : TXT_ON_LINE_MANUAL;
     if (!bIsDocument()) {
         ShowPromptById(TXT_TOOL_AND_MENU_HELP, 0);
     } else if (bInContents()) {
@@ -252,10 +232,10 @@ void RunFind(bool next) {
     SHelpMatch found;
     {
         const int scope = bInContents()   ? TXT_TABLE_OF_CONTENTS
-                          : bIsDocument() ? (viewer->key.kind == 'L' ? TXT_LESSON_PLAN : TXT_ONLINE_MANUAL)
+                          : bIsDocument() ? (viewer->key.kind == 'L' ? TXT_LESSON_PLAN : TXT_ON_LINE_MANUAL)
                                           : TXT_TOOL_AND_MENU_HELP;
         char text[MAX_MENU_MSG + 1];
-        std::snprintf(text, sizeof text, TXT[TXT_SEARCHING], TXT[scope]);
+        std::snprintf(text, sizeof text, TXT[TXT_PLEASE_BE_PATIENT_SEARCHING], TXT[scope]);
         ProgressPopup busy(text, 0, PROGRESS_PLAIN, nullptr);
         const bool headings = bIsDocument() && !bInContents() && viewer->headings_only;
         found = FindHelpText(viewer->file, viewer->topic, viewer->find_text, from, bInContents(), headings);
@@ -272,7 +252,8 @@ void OnFind(int action, int) {
     if (action != MENU_SELECT) return;
     char text[MAX_FIND_CHARS + 1] = "";
     int length = 0;
-    const int answered = PromptForText(MAX_FIND_CHARS, text, &length, FN_PROMPT_OK, TXT[TXT_ENTER_FIND_TEXT]);
+    const int answered =
+        PromptForText(MAX_FIND_CHARS, text, &length, FN_PROMPT_OK, TXT[TXT_ENTER_FIND_TEXT_THEN]);
     RefreshMenuScreen();
     ShowViewerPrompt();
     if (!answered || length == 0) return;
@@ -308,7 +289,7 @@ void OnContents(int action, int key) {
         DrawView();
     }
     const int label = !bInContents()            ? TXT_TABLE_OF_CONTENTS
-                      : viewer->key.kind == 'L' ? TXT_RETURN_TO_LESSON
+                      : viewer->key.kind == 'L' ? TXT_RETURN_TO_LESSON_PLAN
                                                 : TXT_RETURN_TO_MANUAL;
     DrawKeyText(key, CONTENTS_KEY_TYPE, TXT[label], 1, 0, 0);
 }
@@ -446,14 +427,14 @@ bool bIsAllDigits(const char* text) {
 
 void OnGoToPage(int action, int) {
     if (action != MENU_SELECT) return;
-    int prompt = TXT_ENTER_PAGE;
+    int prompt = TXT_ENTER_PAGE_NUMBER_TO;
     for (;;) {
         char text[4] = "";
         int length = 0;
         const int answered = PromptForText(3, text, &length, FN_PROMPT_OK, TXT[prompt]);
         if (!answered || length == 0) break;
         if (!bIsAllDigits(text)) {
-            prompt = TXT_ENTER_PAGE_AGAIN;
+            prompt = TXT_PLEASE_ENTER_A_PAGE;
             continue;
         }
         const int number = std::atoi(text);
@@ -534,16 +515,16 @@ void RunViewer(const SHelpKey& key) {
     viewer->selected = -1;
     viewer->match = {};
     viewer->go_to_manual = false;
-    if (!LoadHelpFile(key.kind) || !LayOut(TXT_HELP_ON_THE_WAY)) {
+    if (!LoadHelpFile(key.kind) || !LayOut(TXT_PLEASE_BE_PATIENT_HELP)) {
         viewer->file = CHelpFile{};
-        DeviceMessageBoxById(MSGBOX_OK, TXT_NO_HELP);
+        DeviceMessageBoxById(MSGBOX_OK, TXT_NO_HELP_AVAILABLE);
         return;
     }
     viewer->page = viewer->topic.show_page;
     const bool document = bIsDocument();
     const int title = !document         ? TXT_TOOL_AND_MENU_HELP
                       : key.kind == 'L' ? TXT_LESSON_PLAN
-                                        : TXT_ONLINE_MANUAL;
+                                        : TXT_ON_LINE_MANUAL;
     if (document)
         RunMenuById(&document_menu, int(std::size(document_rows)), title, 1, 1, 0);
     else
@@ -622,10 +603,10 @@ void ShowHelpKeyPrompt(int bOn) {
     if (bOn) {
         if (!help_armed) std::snprintf(saved_prompt, sizeof saved_prompt, "%s", GetPromptLine());
         help_armed = 1;
-        ShowPromptById(TXT_SELECT_HELP_KEY, TXT_SELECT_HELP_AGAIN);
+        ShowPromptById(TXT_SELECT_THE_KEY_YOU_WANT, TXT_SELECT_THE_HELP_KEY);
         // The prompt line shows only where the message window is hidden; over it the request is told as a
         // system message until the next key.
-        if (crntedit && crntedit->bIsVisible()) ShowSysMsgById(TXT_SELECT_HELP_KEY);
+        if (crntedit && crntedit->bIsVisible()) ShowSysMsgById(TXT_SELECT_THE_KEY_YOU_WANT);
         return;
     }
     if (!help_armed) return;

@@ -50,11 +50,6 @@ std::string review_path;
 
 namespace {
 
-constexpr int TXT_SEQUENCE = 484, TXT_CONTAINS = 485, TXT_CONTAINS_DIGITIZED = 486, TXT_WORD = 488,
-              TXT_PRONOUNCED = 489, TXT_IS_PRONOUNCED = 490, TXT_ACTIVITY = 492, TXT_PAGE = 493;
-constexpr int TXT_STEP = 743, TXT_AUTO = 707, TXT_MORE_ITEMS = 786, TXT_OFF = 700, TXT_ON = 701;
-constexpr int TXT_DOWN = 679, TXT_UP = 678, TXT_BUSY_SENDING = 536, TXT_ERROR_CREATING = 2042;
-constexpr int BUTTON = 9;
 constexpr int GRID_LEFT_PX = 11, GRID_TOP_PX = 152, CELL_WIDTH_PX = 8, CELL_HEIGHT_PX = 12;
 constexpr int ENTRY_ROWS = 3;
 constexpr int COLUMN_ENTRIES = 10;
@@ -113,7 +108,7 @@ void CollectActivities(std::vector<SReviewEntry>* entries) {
                 const int length =
                     ReadActivityKey(activity, frame, key, &message, nullptr, nullptr, &recording);
                 SReviewEntry entry;
-                if (MessageEntry(TXT_ACTIVITY, name, message, length, recording, &entry))
+                if (MessageEntry(TXT_ACTIVITY_492, name, message, length, recording, &entry))
                     entries->push_back(std::move(entry));
                 if (message) FreeBuffer(&message);
             }
@@ -207,7 +202,7 @@ void CollectDynamicActivities(std::vector<SReviewEntry>* entries) {
             SReviewEntry entry;
             entry.first_label = TXT_SEQUENCE;
             entry.first = SequenceNames(key.data() + 1, int(key.size()) - 1, REVIEW_COLMAX);
-            entry.second_label = TXT_ACTIVITY;
+            entry.second_label = TXT_ACTIVITY_492;
             entry.second =
                 SetReviewActivity(DynamicActivityNumber(message, length), name, &frames) ? name : "UNKNOWN";
             entries->push_back(std::move(entry));
@@ -257,7 +252,7 @@ void ShowScreen(const std::vector<SReviewEntry>& entries) {
 
 std::string SpokenText(const SReviewEntry& entry) {
     if (entry.first_label == TXT_WORD) return entry.first + TXT[TXT_IS_PRONOUNCED] + entry.second;
-    if (entry.second_label == TXT_ACTIVITY) return TXT[TXT_ACTIVITY] + entry.second;
+    if (entry.second_label == TXT_ACTIVITY_492) return TXT[TXT_ACTIVITY_492] + entry.second;
     return entry.second;
 }
 
@@ -269,7 +264,7 @@ bool SpeakScreen() {
 }
 
 std::string OutputText(const SReviewEntry& entry) {
-    const int limit = entry.first_label == TXT_WORD || entry.second_label == TXT_ACTIVITY
+    const int limit = entry.first_label == TXT_WORD || entry.second_label == TXT_ACTIVITY_492
                           ? MAX_OUTPUT_SHORT
                           : MAX_OUTPUT_MESSAGE;
     return TXT[entry.first_label] + entry.first + "\r\n" + TXT[entry.second_label] +
@@ -508,7 +503,7 @@ void ReviewToOutputMethod() {
         if (!BeginReviewFile(kind)) return;
     review_dest = REVIEW_TO_OUTPUT;
     {
-        ProgressPopup busy(TXT_BUSY_SENDING, 1, PROGRESS_PLAIN, nullptr);
+        ProgressPopup busy(TXT_PLEASE_WAIT_BUSY_SENDING, 1, PROGRESS_PLAIN, nullptr);
         if (StartVocabularyReview() < 0) AppendToOutput("\f");
     }
     RefreshMenuScreen();
@@ -557,7 +552,7 @@ void OnSearchTutor(int action, int) {
         char name[32] = "";
         ReadAreaName(global_settings.Area, name);
         char text[MAX_MSGBOX_LEN + 1];
-        std::snprintf(text, sizeof text, TXT[987], name);
+        std::snprintf(text, sizeof text, TXT[TXT_NOT_AVAILABLE_FOR], name);
         DeviceMessageBox(MSGBOX_OK, text);
         return;
     }
@@ -594,7 +589,8 @@ void OnClearDataLog(int action, int key) {
     if (action == MENU_SELECT && !bRefusedByLock()) data_log.Clear(0);
     if (action == MENU_SELECT || action == MENU_DRAW) {
         char text[64];
-        std::snprintf(text, sizeof text, "%s\n%li %s", TXT[1306], long(data_log.iUsed()), TXT[124]);
+        std::snprintf(text, sizeof text, "%s\n%li %s", TXT[TXT_CLEAR_DATA_LOG], long(data_log.iUsed()),
+                      TXT[TXT_BYTES]);
         DrawKeyText(key, BUTTON, text, 1, 0, 0);
     }
 }
@@ -675,8 +671,8 @@ void OnTutorAdvanced(int action, int) {
 }
 
 const MenuItem review_rows[] = {
-    {OnReviewKind, 135, 2, 0x00, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnReviewMethod, 136, 2, 0x10, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnReviewKind, 135, 2, 0x00, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnReviewMethod, 136, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x20, BUTTON, 739, 0, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x30, BUTTON, 740, 0, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x40, BUTTON, 741, 0, 0, 0, 0, 0},
@@ -685,7 +681,7 @@ const MenuItem review_rows[] = {
     {OnSearchTutor, -1, 1, 0x23, BUTTON, 494, 0, 0, 0, 0, 0},
     {OnTutorAdvanced, -1, 1, 0x33, BUTTON, 499, 0, 0, 0, 0, 0},
     {OnDataLogging, 1308, 2, 0x06, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnLoggingDestination, 1319, 2, 0x16, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnLoggingDestination, 1319, 2, 0x16, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnSaveDataLog, -1, 1, 0x26, BUTTON, 1305, 0, 0, 0, 0, 0},
     {OnClearDataLog, -1, 1, 0x36, BUTTON, 0, 0, 0, 0, 0, 0},
     {OnReviewCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
@@ -707,7 +703,8 @@ std::string AskDictionaryWord() {
     for (;;) {
         char buffer[MAX_DICT_WORD + 1] = "";
         int length = 0;
-        if (!PromptForText(MAX_DICT_WORD, buffer, &length, FN_PROMPT_OK, TXT[53])) return {};
+        if (!PromptForText(MAX_DICT_WORD, buffer, &length, FN_PROMPT_OK, TXT[TXT_ENTER_PROPER_SPELLING_THEN]))
+            return {};
         std::string word(buffer, size_t(length));
         word.erase(word.find_last_not_of(' ') + 1);
         if (word.empty()) return {};
@@ -718,7 +715,7 @@ std::string AskDictionaryWord() {
             return word;
         }
         ErrorBeep(0);
-        DeviceMessageBox(MSGBOX_OK, TXT[60]);
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_ONLY_ALPHABET_CHARACTERS_APOSTROPHES]);
     }
 }
 
@@ -734,12 +731,14 @@ void OnAddWord(int action, int) {
                           message);
         if (message) FreeBuffer(&message);
         int newLength = 0;
-        if (!PromptForText(MAX_PRONUNCIATION, pronunciation, &newLength, FN_PROMPT_OK, TXT[54])) continue;
+        if (!PromptForText(MAX_PRONUNCIATION, pronunciation, &newLength, FN_PROMPT_OK,
+                           TXT[TXT_ENTER_PRONUNCIATION_THEN_SELECT]))
+            continue;
         DeleteDbRecord(DICT_AREA, word.data(), int(word.size()));
         if (newLength > 0 &&
             StoreDbRecord(DICT_AREA, word.data(), int(word.size()), pronunciation, newLength, nullptr,
                           nullptr, 0, DB_NO_COLOR, nullptr, nullptr, 0) == DB_NO_ROOM) {
-            DeviceMessageBox(MSGBOX_OK, TXT[62]);
+            DeviceMessageBox(MSGBOX_OK, TXT[TXT_NOT_ENOUGH_MEMORY_TO]);
             ErrorBeep(0);
         }
     }
@@ -762,7 +761,7 @@ void OnLoadDefaultDictionary(int action, int) {
 const MenuItem dictionary_rows[] = {
     {OnAddWord, -1, 1, 0x00, BUTTON, 57, 0, 0, 0, 0, 0},
     {OnDeleteWord, -1, 1, 0x02, BUTTON, 58, 0, 0, 0, 0, 0},
-    {OnReviewMethod, 136, 2, 0x10, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnReviewMethod, 136, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x20, BUTTON, 739, 0, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x30, BUTTON, 740, 0, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x40, BUTTON, 741, 0, 0, 0, 0, 0},
@@ -800,7 +799,8 @@ std::string EnterDynamicActivityKey() {
     SaveUiMode();
     EnterCommMode(1, 1);
     std::string key;
-    if (EnterIconSequence(TXT[612], FN_PROMPT_OK, 1, 1) != 0) {  // "Select Icon sequence, then select OK"
+    if (EnterIconSequence(TXT[TXT_SELECT_ICON_SEQUENCE_THEN], FN_PROMPT_OK, 1, 1) !=
+        0) {  // "Select Icon sequence, then select OK"
         if (icon_seq_len > MAX_DYNAMIC_ICONS)
             ErrorBeep(0);
         else
@@ -818,13 +818,16 @@ void OnAddDynamicActivity(int action, int) {
     if (action != MENU_SELECT || !bEditAllowed()) return;
     const std::string key = EnterDynamicActivityKey();
     if (!key.empty()) {
-        const int activity = ChooseActivityMenu(TXT[815]);  // "Choose the activity to insert"
+        const int activity =
+            ChooseActivityMenu(TXT[TXT_CHOOSE_THE_ACTIVITY_TO]);  // "Choose the activity to insert"
         if (activity >= 0) {
             const char message[2] = {char((activity & 63) + 1), char((activity >> 6) + 1)};
             if (StoreDbRecord(SPELL_AREA, key.data(), int(key.size()), message, 2, nullptr, nullptr, 0,
                               DB_NO_COLOR, nullptr, nullptr, 0) != DB_OK) {
                 ErrorBeep(0);
-                DeviceMessageBox(MSGBOX_OK, TXT[621]);  // "Not enough memory to store this item"
+                DeviceMessageBox(
+                    MSGBOX_OK,
+                    TXT[TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS]);  // "Not enough memory to store this item"
             }
         }
     }
@@ -840,7 +843,7 @@ void OnDeleteDynamicActivity(int action, int) {
             ErrorBeep(0);
         } else {
             char question[MAX_MSGBOX_LEN + 1];
-            std::snprintf(question, sizeof question, TXT[824],
+            std::snprintf(question, sizeof question, TXT[TXT_DO_YOU_REALLY_WANT_TO_DELETE_THE_DYNAMIC],
                           SequenceNames(key.data() + 1, int(key.size()) - 1, MAX_SHOWN_NAMES).c_str());
             if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES)
                 DeleteDbRecord(SPELL_AREA, key.data(), int(key.size()));
@@ -856,7 +859,7 @@ const MenuItem dynamic_rows[] = {
     {OnReviewTo, -1, 1, 0x30, BUTTON, 740, 0, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x40, BUTTON, 741, 0, 0, 0, 0, 0},
     {OnDynamicActivities, 823, 2, 0x03, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnPersistence, 820, 2, 0x13, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnPersistence, 820, 2, 0x13, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };

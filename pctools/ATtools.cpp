@@ -35,7 +35,6 @@ using plat::SMenuEntry;
 
 constexpr int MAX_USER_KEY_ITEM_LEN = 255;
 constexpr const char* SCREEN_DUMP_NAME = "BMP\\SCREENDUMP.BMP";
-constexpr int TXT_NOT_AVAILABLE = 2021;  // "%s not available"
 constexpr uint32_t BMP_HEADERS_BYTES = 14 + 40;
 
 constexpr const char* SIBLING_PROGRAM_KEYS[] = {"Software\\Haldric Osvane Company\\Brindlewick ZEPH",
@@ -48,9 +47,9 @@ struct SUserKeyItem {
     const char* shortcut;
 };
 
-constexpr SUserKeyItem USER_KEY_ITEMS[] = {{209, IDM_USER_KEY1, TXT_USER_KEY1_ITEM, "\tAlt+1"},
-                                           {210, IDM_USER_KEY2, TXT_USER_KEY1_ITEM + 1, "\tAlt+2"},
-                                           {212, IDM_USER_KEY3, TXT_USER_KEY1_ITEM + 2, "\tAlt+3"}};
+constexpr SUserKeyItem USER_KEY_ITEMS[] = {{209, IDM_USER_KEY1, TXT_USER_KEY_1_ALT, "\tAlt+1"},
+                                           {210, IDM_USER_KEY2, TXT_USER_KEY_1_ALT + 1, "\tAlt+2"},
+                                           {212, IDM_USER_KEY3, TXT_USER_KEY_1_ALT + 2, "\tAlt+3"}};
 
 struct SSwitchProgram {
     int command;
@@ -121,7 +120,7 @@ void AddProgramSwitchItems() {
         const int command = next_command++;
         switch_table.push_back({command, key});
         char text[300];
-        std::snprintf(text, sizeof text, TXT[TXT_GO_TO_PROGRAM], LastKeyPart(key).c_str());
+        std::snprintf(text, sizeof text, TXT[TXT_GO_TO], LastKeyPart(key).c_str());
         tools->push_back(SMenuEntry::Item(command, text));
     }
     while (!tools->empty() && tools->back().kind == SMenuEntry::EKind::SEPARATOR)
@@ -152,7 +151,7 @@ void InitMainWindowTools() {
     SetWwIMenuState(0);
     if (LoadMapi() != 0) {
         SetMailAvailable(false);
-        ShowMessageBox(TXT[TXT_MAIL_NOT_ENABLED], "", plat::MB_OK | plat::MB_ICONINFORMATION);
+        ShowMessageBox(TXT[TXT_E_MAIL_MTI_NOT], "", plat::MB_OK | plat::MB_ICONINFORMATION);
     } else {
         SetMailAvailable(true);
     }
@@ -258,7 +257,7 @@ bool RunProgramSwitchItem(int command) {
     const std::string folder = GetInstallLocation(program->key);
     if (folder.empty()) {
         char text[300];
-        std::snprintf(text, sizeof text, TXT[TXT_NOT_AVAILABLE], LastKeyPart(program->key).c_str());
+        std::snprintf(text, sizeof text, TXT[TXT_NOT_AVAILABLE_2021], LastKeyPart(program->key).c_str());
         ShowMessageBox(text, "", plat::MB_OK | plat::MB_ICONINFORMATION);
         return true;
     }

@@ -14,6 +14,7 @@
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "base/txt.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "platform/files.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr int PLEASE_WAIT_TEXT = 235;
 constexpr size_t LONG_MESSAGE = 32;  // a longer message is taken as matching without the tutor
 
 std::string HeaderKey(int index) {
@@ -306,7 +306,7 @@ int ApplySequenceList(const char* name, std::string* pProblem) {
     }
     const bool was_modified = bAnyAreaModified();
     const std::vector<std::string> sequences = ReadSequenceList(index, chunks);
-    ProgressPopup popup(PLEASE_WAIT_TEXT, 0, PROGRESS_PLAIN, nullptr);
+    ProgressPopup popup(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
     FreeMaskLists();
     BuildMaskItemLists(0);
     HideAllItems(MASK_ORDER_WORDS);

@@ -15,6 +15,7 @@
 #include "base/fncodes.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "base/txt.h"
 #include "menus/progress.h"
 #include "screen/activity.h"
 #include "screen/page.h"
@@ -33,7 +34,6 @@ int masking_cancelled = 0;
 
 namespace {
 
-constexpr int PLEASE_WAIT_TEXT = 235;
 constexpr int NUMBER_BYTE_LIMIT = 64;  // a page or activity number byte is 0..63 (stored + 1)
 constexpr uint8_t ACTIVITY_HEADER_KIND = 72;
 constexpr uint8_t TOOL_RECORD_KIND = 'L';
@@ -325,7 +325,7 @@ int BuildMaskItemLists(int bProgress) {
     if (bMaskListsExist()) return 1;
     FreeMaskLists();
     std::unique_ptr<ProgressPopup> popup;
-    if (bProgress) popup = std::make_unique<ProgressPopup>(PLEASE_WAIT_TEXT, 0, PROGRESS_PLAIN, nullptr);
+    if (bProgress) popup = std::make_unique<ProgressPopup>(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
     SBuild build;
     ForEachTutorWord([&](const char* word, int len, const uint8_t* paths, int pathsLen) {
         if (bHasLetterOrDigit(word, len)) AddTutorWordSequences(build, word, len, paths, pathsLen);
@@ -488,7 +488,7 @@ void UnmaskSequenceRecords(const uint8_t* sequence, int length) {
 void ApplyMaskLists() {
     const int keep = vocab_lists_dirty || status.ITNeedsBuilt ? 1 : 0;
     status.VocabMasking.SetClamped(LBDisabledSeqs.empty() ? 0 : pending_masking);
-    ProgressPopup popup(PLEASE_WAIT_TEXT, 0, PROGRESS_PLAIN, nullptr);
+    ProgressPopup popup(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
     WriteItemMasks();
     if (LBDisabledSeqs.empty())
         ClearPageAndActivityMasks();

@@ -23,9 +23,6 @@ constexpr uint16_t ZIP_VERSION = 20;
 constexpr uint16_t ZIP_FLAGS_MAX_COMPRESSION = 2;
 constexpr uint16_t ZIP_METHOD_DEFLATE = 8;
 constexpr const char* ZIP_FOLDER = "EmailZIPs";
-constexpr int TXT_SELECT_FILE_TO_EMAIL = 2135;
-constexpr int TXT_ERROR_OPENING_FILE = 2041;  // "Error opening file %s"
-constexpr int TXT_ERROR_CREATING = 2042;      // "Error creating %s"
 
 struct SZipEntry {
     std::string name;
@@ -121,7 +118,7 @@ std::string Format(int text_id, const std::string& argument) {
 }
 
 void TellMailNotEnabled() {
-    ShowMessageBox(TXT[TXT_MAIL_NOT_ENABLED], "", plat::MB_OK | plat::MB_ICONINFORMATION);
+    ShowMessageBox(TXT[TXT_E_MAIL_MTI_NOT], "", plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
 struct SEmailFilter {
@@ -156,7 +153,7 @@ std::string MakeEmailZipName(const std::string& leaf_name) {
 
 std::string ChooseFileToEmail(int command) {
     plat::SOpenFilesRequest request;
-    request.title = TXT[TXT_SELECT_FILE_TO_EMAIL];
+    request.title = TXT[TXT_SELECT_A_FILE_TO];
     for (const SEmailFilter& filter : EMAIL_FILTERS)
         if (filter.command == command) request.filters.push_back({TXT[filter.text_id], filter.pattern});
     if (command == IDM_EMAIL_BMP) request.filters.push_back({"All Files", "*.*"});
@@ -177,7 +174,7 @@ int SendFileByEmail(int command, const std::string& path) {
     std::string zip;
     std::string error;
     if (!BuildEmailZipBytes({file}, &zip, &error)) {
-        ShowMessageBox(Format(TXT_ERROR_OPENING_FILE, file) + "\n\n" + error, "", plat::MB_ICONERROR);
+        ShowMessageBox(Format(TXT_ERROR_OPENING_FILE_2041, file) + "\n\n" + error, "", plat::MB_ICONERROR);
         return 0;
     }
     const std::string zip_name = std::string("\\") + ZIP_FOLDER + "\\" + MakeEmailZipName(LeafName(file));
@@ -191,7 +188,7 @@ int SendFileByEmail(int command, const std::string& path) {
     const std::string zip_path = plat::ResolvePathOrEmpty(zip_name);
     const auto tell_not_sent = [zip_path] {
         ShowMessageBox(
-            std::string(TXT[TXT_MAIL_NOT_ENABLED]) + "\n\nThe file to send is saved as " + zip_path + ".", "",
+            std::string(TXT[TXT_E_MAIL_MTI_NOT]) + "\n\nThe file to send is saved as " + zip_path + ".", "",
             plat::MB_OK | plat::MB_ICONINFORMATION);
     };
     if (!plat::OpenMailWithAttachment(zip_path, tell_not_sent)) {

@@ -13,7 +13,6 @@
 #include <vector>
 
 // "e-mail MTI not enabled. ... You might not have an e-mail program installed on this computer."
-constexpr int TXT_MAIL_NOT_ENABLED = 2000;
 
 // 0 when the mail hand-off is installed, 2 when it is not.
 int LoadMapi();

@@ -15,12 +15,6 @@ namespace {
 constexpr const char* EXTENSION_VALUE = ".BMP";
 constexpr const char* SYSTEM_PICTURE_OPENER = "xdg-open";
 constexpr const char* PROGRAMS_FOLDER = "/usr/bin";
-constexpr int TXT_ASK_OWN_PROGRAM = 2057;
-constexpr int TXT_ERROR_CREATING_BITMAP = 2059;
-constexpr int TXT_CANNOT_LOCATE_PROGRAM = 2060;
-constexpr int TXT_CANNOT_OPEN_PROGRAM = 2061;
-constexpr int TXT_GRAPHICS_PROGRAMS = 2008;
-constexpr int TXT_SELECT_GRAPHICS_PROGRAM = 2141;
 
 void Tell(const std::string& text) {
     ShowMessageBox(text, "", plat::MB_OK | plat::MB_ICONINFORMATION);
@@ -54,7 +48,7 @@ bool FindSystemPaint(std::string* path, bool bAsk) {
     if (path->empty()) return false;
     if (!bAsk) return SetGraphicsProgram(*path);
     const int answer =
-        ShowMessageBox(TXT[TXT_ASK_OWN_PROGRAM], "", plat::MB_YESNO | plat::MB_ICONINFORMATION);
+        ShowMessageBox(TXT[TXT_BITMAP_WILL_BE_DISPLAYED], "", plat::MB_YESNO | plat::MB_ICONINFORMATION);
     if (answer == plat::IDYES) {
         ChooseGraphicsProgram(path);
         return true;
@@ -67,7 +61,7 @@ bool ChooseGraphicsProgram(std::string* path) {
     std::string current;
     if (!GetGraphicsProgram(&current)) current = plat::FindProgramOnPath(SYSTEM_PICTURE_OPENER);
     plat::SOpenFilesRequest request;
-    request.title = TXT[TXT_SELECT_GRAPHICS_PROGRAM];
+    request.title = TXT[TXT_SELECT_A_GRAPHICS_PROGRAM];
     request.filters = {{TXT[TXT_GRAPHICS_PROGRAMS], "*"}};
     request.start_folder = PROGRAMS_FOLDER;
     std::string chosen;
@@ -79,17 +73,17 @@ bool ChooseGraphicsProgram(std::string* path) {
 
 void OpenScreenDumpInGraphicsProgram() {
     if (!SaveScreenDump()) {
-        Tell(TXT[TXT_ERROR_CREATING_BITMAP]);
+        Tell(TXT[TXT_ERROR_CREATING_SCREEN_PRINT]);
         return;
     }
     const std::string dump = plat::ResolvePathOrEmpty("BMP\\SCREENDUMP.BMP");
     std::string program;
     if (!GetGraphicsProgram(&program) && !FindSystemPaint(&program, true)) ChooseGraphicsProgram(&program);
     if (program.empty()) {
-        TellNotShown(TXT_CANNOT_LOCATE_PROGRAM, dump);
+        TellNotShown(TXT_CANNOT_LOCATE_GRAPHICS_PROGRAM_TO, dump);
         return;
     }
     RegisterGraphicsProgram(program);
     plat::StartProgramWatched("\"" + program + "\" \"" + dump + "\"",
-                              [dump] { TellNotShown(TXT_CANNOT_OPEN_PROGRAM, dump); });
+                              [dump] { TellNotShown(TXT_CANNOT_OPEN_GRAPHICS_PROGRAM, dump); });
 }

@@ -129,7 +129,8 @@ void OnRenameIcon(int action, int) {
         std::snprintf(text, sizeof text, "%s", naming.name);
         int length = 0;
         // "Spell name for imported icon, then select OK"
-        const int spelled = PromptForText(ICON_IMPORT_NAME_LEN, text, &length, FN_PROMPT_OK, TXT[1407]);
+        const int spelled = PromptForText(ICON_IMPORT_NAME_LEN, text, &length, FN_PROMPT_OK,
+                                          TXT[TXT_SPELL_NAME_FOR_IMPORTED]);
         RedrawMenu(1);
         if (!spelled) return;
         StrUpper(text);
@@ -221,7 +222,7 @@ int NameAndImport(const std::string& host, const std::string& name, int rows) {
     naming = SNamingScreen();
     naming.host = host;
     std::snprintf(naming.name, sizeof naming.name, "%s", name.c_str());
-    RunMenu(&naming_menu, rows, TXT[1403], 0, 1, 0);  // "IMPORT ICON MENU"
+    RunMenu(&naming_menu, rows, TXT[TXT_IMPORT_ICON_MENU], 0, 1, 0);  // "IMPORT ICON MENU"
     if (!naming.bOk) return 0;
     if (!naming.bPreviewLoaded) {
         std::string error;
@@ -252,15 +253,15 @@ std::vector<std::string> ChoosePictures() {
     std::vector<std::string> files;
     if (GetPreference(PREF_WINDOWS_FILE_PICKER)) {
         plat::SOpenFilesRequest request;
-        request.title = TXT[1388];  // "Choose one or more image files to import"
-        request.filters = {{TXT[1387], DIALOG_PATTERNS}, {TXT[1399], "*"}};
+        request.title = TXT[TXT_CHOOSE_ONE_OR_MORE];  // "Choose one or more image files to import"
+        request.filters = {{TXT[TXT_IMAGE_FILES], DIALOG_PATTERNS}, {TXT[TXT_ALL_FILES], "*"}};
         request.start_folder = start;
         if (!plat::AskOpenFileNames(request, &files)) files.clear();
         return files;
     }
     std::string folder = start;
     if (!file_browser.Browse(folder, start.empty() ? PLACE_MY_COMPUTER : PLACE_PATH, BROWSE_PATTERNS,
-                             TXT[1388], 0, 1, 0, 1))
+                             TXT[TXT_CHOOSE_ONE_OR_MORE], 0, 1, 0, 1))
         return files;
     std::string file;
     while (file_browser.GetNextFile(&file))

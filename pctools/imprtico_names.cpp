@@ -171,13 +171,13 @@ int bValidIconName(const char* name) {
     for (int i = 1; i < ICON_IMPORT_NAME_LEN && name[i]; ++i) {
         const auto c = uint8_t(name[i]);
         if (bIsIconNameLetter(c) || bIsDigit(c) || bIsSpecial(c)) continue;
-        std::snprintf(message, sizeof message, TXT[1393], name[i], ICON_NAME_SPECIALS);
+        std::snprintf(message, sizeof message, TXT[TXT_IS_NOT_A_VALID], name[i], ICON_NAME_SPECIALS);
         DeviceMessageBox(MSGBOX_OK, message);  // "%c is not a valid character. ..."
         bValid = 0;
     }
     if (!bValid) return 0;
     if (bIconNameTaken(name)) {
-        std::snprintf(message, sizeof message, TXT[1397],
+        std::snprintf(message, sizeof message, TXT[TXT_AN_ICON_WITH_THE_NAME],
                       name);  // "An icon with the name %s already exists..."
         DeviceMessageBox(MSGBOX_OK, message);
         return 0;
@@ -260,19 +260,21 @@ void AssignImportedIconCategories() {
     char category[64] = "";
     bool bSameForAll = false;
     if (names.size() >= 2) {
-        std::snprintf(message, sizeof message, TXT[255], int(names.size()));  // "%d Icons loaded. ..."
+        std::snprintf(message, sizeof message, TXT[TXT_ICONS_LOADED_ASSIGN_ALL],
+                      int(names.size()));  // "%d Icons loaded. ..."
         bSameForAll = DeviceMessageBox(MSGBOX_YES_NO, message) == MSGBOX_YES;
     }
     if (bSameForAll) {
         // "Select Category for %d Icons or Cancel for none"
-        std::snprintf(message, sizeof message, TXT[260], int(names.size()));
+        std::snprintf(message, sizeof message, TXT[TXT_SELECT_CATEGORY_FOR_ICONS], int(names.size()));
         if (!ChooseIconCategory(category, message)) category[0] = 0;
     }
     std::string lines;
     for (const std::string& listed : names) {
         const std::string name = listed.substr(0, ICON_IMPORT_NAME_LEN);
         if (!bSameForAll) {
-            std::snprintf(message, sizeof message, TXT[257], name.c_str());  // "Select Category for %s ..."
+            std::snprintf(message, sizeof message, TXT[TXT_SELECT_CATEGORY_FOR_OR],
+                          name.c_str());  // "Select Category for %s ..."
             if (!ChooseIconCategory(category, message)) category[0] = 0;
         }
         lines += name + "\t" + category + "\r\n";

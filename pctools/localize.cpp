@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr int TXT_ABOUT_TITLE = 2158;
-constexpr int TXT_ABOUT_VERSION = 2159;
-constexpr int TXT_ABOUT_CONTACT = 2160;
-
 using plat::SMenuEntry;
 
 struct SCaption {
@@ -72,16 +68,9 @@ constexpr SCaption ITEM_CAPTIONS[] = {
 };
 
 constexpr int TOP_MENU_TEXTS[] = {1929, 1937, 1946, 1949, 1961, 1975};  // File, Edit ... Help
-constexpr int TXT_EMAIL_MENU = 1953;
-constexpr int TXT_DISPLAY_OPTIONS_MENU = 1963;
-constexpr int TXT_CORE_SEQUENCES_MENU = 1965;
-constexpr int TXT_DYNAMIC_ACTIVITIES_MENU = 1969;
-constexpr int TXT_GO_TO_VOCAB_DISPLAY = 1997;
-constexpr int TXT_RETURN_TO_EMULATOR = 2073;
 constexpr int EMAIL_MENU_POS = 4;
 constexpr int DISPLAY_OPTIONS_MENU_POS = 2;
 constexpr int WELCOME_BODY_PARTS = 12;
-constexpr int TXT_WELCOME_BODY = 2188;
 constexpr const char* NO_TEXT = "N/A";
 
 SMenuEntry Item(int id) {
@@ -115,7 +104,8 @@ std::vector<SMenuEntry> BuildMenuStructure() {
 }
 
 int FindItemCaption(int id) {
-    if (id == IDM_VOCAB_DISPLAY) return bWwIShown() ? TXT_RETURN_TO_EMULATOR : TXT_GO_TO_VOCAB_DISPLAY;
+    if (id == IDM_VOCAB_DISPLAY)
+        return bWwIShown() ? TXT_RETURN_TO_EMULATOR_F2 : TXT_GO_TO_VOCABULARY_DISPLAY;
     for (const SCaption& caption : ITEM_CAPTIONS)
         if (caption.id == id) return caption.text_id;
     return 0;
@@ -150,13 +140,13 @@ void LocalizeMainMenu() {
     for (size_t position = 0; position < bar.size() && position < std::size(TOP_MENU_TEXTS); ++position)
         CaptionSubmenu(bar, position, TOP_MENU_TEXTS[position]);
     if (bar.size() > size_t(MENU_POS_VOCABULARY)) {
-        CaptionSubmenu(bar[MENU_POS_TOOLS].items, EMAIL_MENU_POS, TXT_EMAIL_MENU);
+        CaptionSubmenu(bar[MENU_POS_TOOLS].items, EMAIL_MENU_POS, TXT_EMAIL);
         std::vector<SMenuEntry>& vocabulary = bar[MENU_POS_VOCABULARY].items;
-        CaptionSubmenu(vocabulary, DISPLAY_OPTIONS_MENU_POS, TXT_DISPLAY_OPTIONS_MENU);
+        CaptionSubmenu(vocabulary, DISPLAY_OPTIONS_MENU_POS, TXT_VOCABULARY_DISPLAY_OPTIONS_1963);
         if (vocabulary.size() > size_t(DISPLAY_OPTIONS_MENU_POS)) {
             std::vector<SMenuEntry>& options = vocabulary[DISPLAY_OPTIONS_MENU_POS].items;
-            CaptionSubmenu(options, 1, TXT_CORE_SEQUENCES_MENU);
-            CaptionSubmenu(options, 2, TXT_DYNAMIC_ACTIVITIES_MENU);
+            CaptionSubmenu(options, 1, TXT_CORE_VOCABULARY_SEQUENCES);
+            CaptionSubmenu(options, 2, TXT_DYNAMIC_ACTIVITIES_1969);
         }
     }
     plat::SetMenuBar(bar);
@@ -164,18 +154,18 @@ void LocalizeMainMenu() {
 
 plat::SAboutDialogRequest LocalizeAboutBox() {
     char version[256];
-    std::snprintf(version, sizeof version, TXT[TXT_ABOUT_VERSION], SOFTWARE_VERSION);
-    return {TXT[TXT_ABOUT_TITLE], version, TXT[TXT_ABOUT_CONTACT]};
+    std::snprintf(version, sizeof version, TXT[TXT_CORVALE_TALVERON_ZEPH_FOR], SOFTWARE_VERSION);
+    return {TXT[TXT_ABOUT_CORVALE_LITE_TALVERON_ZEPH], version, TXT[TXT_HALDRIC_OSVANE_COMPANY]};
 }
 
 plat::SCheckDialogRequest LocalizeWelcomeBox() {
     plat::SCheckDialogRequest request;
-    request.title = TXT[1947];
-    request.heading = TXT[2165];
-    request.check_box_text = TXT[2166];
+    request.title = TXT[TXT_WELCOME_CORVALE_LITE_TALVERON];
+    request.heading = TXT[TXT_WELCOME_TO_THE_CORVALE];
+    request.check_box_text = TXT[TXT_SHOW_WELCOME_MESSAGE_AT];
     // The joining stops at an empty entry, and at the table's "N/A" that stands for no text.
     for (int part = 0; part < WELCOME_BODY_PARTS; ++part) {
-        const char* text = TXT[TXT_WELCOME_BODY + part];
+        const char* text = TXT[TXT_THIS_PROGRAM_WILL_HELP + part];
         if (text[0] == 0 || std::strcmp(text, NO_TEXT) == 0) break;
         request.body += text;
     }

@@ -55,8 +55,6 @@ constexpr int MENU_POS_TOOLS = 3;
 constexpr int MENU_POS_VOCABULARY = 4;
 
 // Text ids of captions other components set.
-constexpr int TXT_USER_KEY1_ITEM = 1979;  // "User Key &1\tAlt+1" (then 2 and 3)
-constexpr int TXT_GO_TO_PROGRAM = 2155;   // "Go to %s"
 
 // Sets the main menu bar (every item enabled) and captions it.
 void LoadMainMenu();

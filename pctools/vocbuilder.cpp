@@ -28,11 +28,7 @@
 
 namespace {
 
-constexpr int BUTTON = 9;
-constexpr int WIDE_BUTTON = 11;  // three cells wide
-constexpr int TXT_DOWN = 679, TXT_UP = 678;
-constexpr int TXT_OFF = 700, TXT_ON = 701;
-constexpr int PLEASE_WAIT_TEXT = 235;
+constexpr int WIDE_BUTTON = 11;                         // three cells wide
 constexpr int BUILDER_MENU_TITLE = 692;                 // "Vocabulary Builder Menu"
 constexpr int SETUP_TITLE = 693;                        // "Vocabulary Builder SetUp"
 constexpr int FIND_PROMPT = 698;                        // "Enter start letter(s) then OK"
@@ -330,8 +326,8 @@ const MenuItem mask_screen_rows[] = {
     {OnShowAllItems, -1, 1, 0x24, BUTTON, 1950, 0, 0, 0, 0, 0},    // "<<--\nShow All"
     {OnHideAllItems, -1, 1, 0x34, BUTTON, 1959, 0, 0, 0, 0, 0},    // "-->>\nHide All"
     {OnDisplayOptions, -1, 1, 0x44, BUTTON, 1926, 0, 0, 0, 0, 0},  // "Vocabulary Display Options"
-    {OnPageUp, -1, 1, 0x40, BUTTON, TXT_UP, 0, 0, 0, 0, 0},
-    {OnPageDown, -1, 1, 0x41, BUTTON, TXT_DOWN, 0, 0, 0, 0, 0},
+    {OnPageUp, -1, 1, 0x40, BUTTON, TXT_ARROW_UP, 0, 0, 0, 0, 0},
+    {OnPageDown, -1, 1, 0x41, BUTTON, TXT_ARROW_DOWN, 0, 0, 0, 0, 0},
     {OnSaveWordList, -1, 1, 0x42, BUTTON, 685, 0, 0, 0, 0, 0},      // "Save Word List"
     {OnSaveSequenceList, -1, 1, 0x43, BUTTON, 687, 0, 0, 0, 0, 0},  // "Save Sequence List"
     {OnSpellFind, -1, 1, 0x45, BUTTON, 697, 0, 0, 0, 0, 0},         // "Spell word to find..."
@@ -404,8 +400,8 @@ void OnOptionsCancel(int action, int) {
 }
 
 const MenuItem display_rows[] = {
-    {OnDisplayKind, 1904, 2, 0x00, SM_MENU_KEY, 1919, 1920, 0, 0, 0, 0},   // "Display..."
-    {OnSortBy, 1907, 2, 0x10, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},  // "Sort List by..."
+    {OnDisplayKind, 1904, 2, 0x00, SM_MENU_KEY, 1919, 1920, 0, 0, 0, 0},               // "Display..."
+    {OnSortBy, 1907, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},  // "Sort List by..."
     {OnOptionsCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnOptionsOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
@@ -456,7 +452,7 @@ void OnImportNewList(int action, int) {
 void OnBuilderOnOff(int action, int key) {
     if (action == MENU_SELECT) {
         pending_masking = 1;
-        ProgressPopup busy(PLEASE_WAIT_TEXT, 0, PROGRESS_PLAIN, nullptr);
+        ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
         BuildMaskItemLists(0);
     }
     if (action == MENU_SELECT_LEFT) pending_masking = 0;
@@ -485,7 +481,7 @@ const MenuHeader builder_menu{0, builder_rows};
 
 void RunMaskingScreen() {
     {
-        ProgressPopup busy(PLEASE_WAIT_TEXT, 0, PROGRESS_PLAIN, nullptr);
+        ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
         BuildMaskItemLists(0);
     }
     for (SMaskPanel& panel : screen.panels)

@@ -25,9 +25,7 @@
 
 namespace {
 
-constexpr int BUTTON = 9;
-constexpr int WIDE_BUTTON = 11;  // three cells wide
-constexpr int PLEASE_WAIT_TEXT = 235;
+constexpr int WIDE_BUTTON = 11;             // three cells wide
 constexpr int WORD_LISTS_TITLE = 2181;      // "Vocabulary Builder Word Lists Menu"
 constexpr int SEQUENCE_LISTS_TITLE = 2172;  // "Vocabulary Builder Sequence Lists Menu"
 constexpr int LIST_NAME_PROMPT = 689;       // "Enter a list name, then OK"
@@ -89,7 +87,7 @@ void OfferRejectedWords(const std::string& list, const std::vector<std::string>&
 // Loads or merges the chosen list into the masking lists and says what did not fit.
 void LoadChosenList() {
     {
-        ProgressPopup busy(PLEASE_WAIT_TEXT, 0, PROGRESS_PLAIN, nullptr);
+        ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
         BuildMaskItemLists(0);
     }
     masking_changed = 1;
@@ -144,7 +142,7 @@ void OnBackupList(int action, int) {
     const std::string name = ChooseList();
     std::string folder;
     if (!name.empty() &&
-        ChooseSaveFolder(folder, PLACE_MY_DOCUMENTS, RECENT_FOLDER_REVIEW, TXT[2212], 1, 0, 1, 1))
+        ChooseSaveFolder(folder, PLACE_MY_DOCUMENTS, RECENT_FOLDER_REVIEW, TXT[TXT_BACKUP_LIST], 1, 0, 1, 1))
         BackupWordList(name, folder + "/" + name + ".txt");
     RedrawMenu(1);
 }

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr int PLEASE_WAIT_TEXT = 235;
 constexpr int WORD_ORDER_BIT = 1;
 constexpr int WORDS_ONLY_BIT = 2;
 constexpr int LAST_ICONS_BIT = 4;
@@ -108,7 +107,7 @@ void ShowVocabularyManagement(bool bDeviceStyle) {
         return;
     }
     {
-        ProgressPopup busy(PLEASE_WAIT_TEXT, 0, PROGRESS_PLAIN, nullptr);
+        ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
         BuildMaskItemLists(0);
     }
     SortMaskList(LBActiveSeqs, GetVocabOrder());
@@ -123,7 +122,7 @@ void CommitVocabularyManagement() {
         FreeMaskLists();
         return;
     }
-    ProgressPopup busy(PLEASE_WAIT_TEXT, 0, PROGRESS_PLAIN, nullptr);
+    ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
     if (masking_changed) {
         ApplyMaskLists();
         SaveDatabase(0, 0, 1, 0);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/txt.h"
 #include "menus/progress.h"
 #include "pctools/prefs.h"
 #include "pctools/private/docwrite.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int PLEASE_WAIT_TEXT = 235;
 constexpr uint8_t NO_BREAK_SPACE = 0xA0;
 
 VocabSortDialogHook sort_dialog_hook;
@@ -116,7 +116,7 @@ int CreateVocabularyDocument(EMaskOrder order) {
     }
     if (!bMaskListsExist()) return 0;
     const std::vector<SeqMaskItem*> items = DocumentItems(order);
-    ProgressPopup progress(PLEASE_WAIT_TEXT, 0, PROGRESS_ANIMATED, nullptr);
+    ProgressPopup progress(TXT_PLEASE_WAIT, 0, PROGRESS_ANIMATED, nullptr);
     SLookupOptions options;
     options.core_only = GetPreference(PREF_SHOW_CORE_ONLY) != 0;
     int lines = 0;

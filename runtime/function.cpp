@@ -58,7 +58,6 @@
 
 namespace {
 
-constexpr int COMM_MODE = 2;
 constexpr int MAX_DICE = 6;
 constexpr int POPUP_FIRST_COMMAND = 32793;
 
@@ -321,10 +320,10 @@ void SettingsSlotItem(int action, int key) {
         if (ConfirmUseSettings(slot, 1)) TakeSavedSettings(SavedSettingsSlot(slot));
         return;
     }
-    std::snprintf(text, sizeof text, TXT[214], slot);
+    std::snprintf(text, sizeof text, TXT[TXT_ARE_YOU_SURE_YOU_WANT_TO], slot);
     if (DeviceMessageBox(MSGBOX_YES_NO, text) != MSGBOX_YES) return;
     SavedSettingsSlot(slot).CopyFrom(status);
-    std::snprintf(text, sizeof text, TXT[211], slot);
+    std::snprintf(text, sizeof text, TXT[TXT_SAVED_CURRENT_SETTINGS_UNDER], slot);
     ShowPrompt(text);
 }
 

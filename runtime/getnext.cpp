@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int COMM_MODE = 2;
-
 // Codes that end a GET_NEXT_CHARACTER wait: what editing and the store prompt accept.
 constexpr int EDITING_CODES[] = {88,  37,  38, 39,  47,  48,  85,  86,  87,  148, 137, 175, 174, 155, 50,
                                  239, 161, 43, 131, 181, 153, 152, 55,  138, 57,  56,  96,  51,  52,  53,

@@ -26,7 +26,6 @@ char* tutor_word = nullptr;
 
 namespace {
 
-constexpr int COMM_MODE = 2;
 constexpr int FUNCTION_RESULT = 0xFF;
 constexpr int MAX_END_WORD = 62;
 constexpr int SPEAK_WORDS = 0x02;

@@ -34,7 +34,6 @@ int popup_key = -1;
 
 namespace {
 
-constexpr int COMM_MODE = 2;
 constexpr int LAST_GRID_KEY = 207;
 constexpr int FIRST_POPUP_COMMAND = 32793;  // Setup, Cut, Copy, Paste
 constexpr int POPUP_TEXTS[] = {1006, 1007, 1008, 1009};

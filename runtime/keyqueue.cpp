@@ -40,7 +40,6 @@ int power_key_disabled = 0;
 
 namespace {
 
-constexpr int COMM_MODE = 2;
 constexpr int POWER_KEY_RELEASE = POWER_KEY | KEY_RELEASE;
 // A power key whose release never arrives still turns the device off after this long.
 constexpr uint32_t POWER_RELEASE_WAIT_MS = 3000;

@@ -28,8 +28,6 @@ int speech_after_nbsp = 0;
 
 namespace {
 
-constexpr int COMM_MODE = 2;
-constexpr int SPELL_MODE = 1;
 constexpr int ECHO_CHARACTERS = 0x01;
 constexpr int SPEAK_WORDS = 0x02;
 constexpr int LOG_LINE_SIZE = 256;

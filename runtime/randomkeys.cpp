@@ -22,7 +22,6 @@ constexpr int SPEAK_DISPLAY_EVERY = 45;
 constexpr int TOOLBOX_EVERY = 100;
 constexpr int TOOLBOX_EVERY_IN_EDIT_MODE = 20;
 constexpr int PC_ESC = 27;
-constexpr int COMM_MODE = 2;  // status.SpCom of the core keys
 
 SRandomKeyScreen ScreenAsItStands() {
     SRandomKeyScreen screen;

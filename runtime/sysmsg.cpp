@@ -13,6 +13,7 @@
 #include "runtime/devio.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
+#include "screen/page.h"
 #include "vocab/wp_displ.h"
 
 char sysmsgbuf[SYSMSG_MAX_LEN + 1] = {};
@@ -22,7 +23,6 @@ int sysmsg_shown = 0;
 namespace {
 
 constexpr int SYSMSG_TIME_UNITS = 500;
-constexpr int TOOLBOX_PAGE = 3;
 constexpr int SYSTEM_LOCK_TEXT = 137;
 // The status strip and the message box inside it.
 constexpr int STRIP_LEFT = 4, STRIP_TOP = 73, STRIP_RIGHT = 670, STRIP_BOTTOM = 142;

@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr int TXT_JANUARY = 1335;
-constexpr int TXT_AM = 1347;
-constexpr int TXT_PM = 1348;
-constexpr int TXT_DATE_PATTERN_MONTH_FIRST = 1352;
 constexpr int CLOCK_TEXT_WIDTH = 16;
 
 bool bTwelveHours() {
@@ -28,7 +24,7 @@ bool bDayFirst() {
     return status.DateFormat == 1;
 }
 char DateSeparator() {
-    return std::strchr(GetTextById(TXT_DATE_PATTERN_MONTH_FIRST + (bDayFirst() ? 1 : 0)), '/') ? '/' : '.';
+    return std::strchr(GetTextById(TXT_MM_DD_YY + (bDayFirst() ? 1 : 0)), '/') ? '/' : '.';
 }
 int Hour12(int hour) {
     if (hour == 0 || hour == 12) return 12;

@@ -15,6 +15,7 @@
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
+#include "screen/page.h"
 #include "vocab/dbase.h"
 #include "vocab/tutor.h"
 #include "vocab/wp_displ.h"
@@ -27,7 +28,6 @@ constexpr int STRIP_HEIGHT = 70;
 constexpr int STRIP_RIGHT = 670;
 constexpr int STRIP_RIGHT_BESIDE_PREDICTION = 389;
 constexpr int FACE_TOP = STRIP_TOP + (STRIP_HEIGHT - SMALL_FACE_HEIGHT) / 2;
-constexpr int TOOLBOX_PAGE = 3;
 constexpr int SMALL_PICTURE_TYPE = 5;  // key type with 53 x 44 pictures
 constexpr int LABEL_FONT = 1;
 constexpr int LABEL_BAND_PX = 12;

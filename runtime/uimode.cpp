@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int COMM_MODE = 2;
-constexpr int SPELL_MODE = 1;
-
 // The interface modes saved by SaveUiMode, innermost last.
 struct SUiModeSnapshot {
     int page;

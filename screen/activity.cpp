@@ -29,7 +29,6 @@ int act_row_drawn = 0;
 
 namespace {
 
-constexpr int COMM_MODE = 2;
 constexpr uint8_t TYPE_BITS = 0x7F;
 constexpr uint8_t FLAG_BIT = 0x80;
 constexpr int TOP_SCORE = 254;

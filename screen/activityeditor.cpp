@@ -38,15 +38,6 @@ constexpr int MAX_TOOL_MESSAGE = 240;
 constexpr int WHITE = 0xFFFFFF;
 
 // Text ids of the editor.
-constexpr int TXT_SPELL_MESSAGE = 764, TXT_CHANGE_ICON = 771, TXT_CHANGE_LABEL = 772, TXT_KEY_COLOUR = 838;
-constexpr int TXT_KEY_POSITION = 876, TXT_UNLOCKED = 381, TXT_LOCKED = 382, TXT_CLEAR_KEY = 159;
-constexpr int TXT_ADD_ROW = 160, TXT_DELETE_ROW = 161, TXT_CHANGE_POSITION = 801, TXT_LEFT = 680;
-constexpr int TXT_RIGHT = 681, TXT_PREVIOUS = 854, TXT_MORE = 786, TXT_NEXT_KEY = 157, TXT_ASSIGN_AS = 788;
-constexpr int TXT_TOOL = 442, TXT_ACTIVITY = 798, TXT_ENTER_ASSIGNMENT = 793;
-constexpr int TXT_COMPUTER_SPEECH = 765, TXT_RECORDED_SPEECH = 766, TXT_TYPE_OF_MESSAGE = 767;
-constexpr int TXT_CHOOSE_KEY = 158, TXT_CHOOSE_TYPE = 1020, TXT_RECORD_THEN_LISTEN = 1019;
-constexpr int TXT_MODIFY_OR_NEXT = 1022;
-constexpr int TXT_DISPLAY_TEXT = 768, TXT_RECORD_MESSAGE = 769, TXT_LISTEN = 770, TXT_IMPORT_SOUND = 871;
 
 // The key being edited and its edit buffers.
 struct SEditKey {
@@ -112,7 +103,7 @@ void StoreEditedActivityKey() {
     if (bSameKey(stored, edit) && !edit_new_recording) return;
     if (edit.message != stored.message) edit.masked = 0;
     if (WriteKey(edit) == DB_NO_ROOM) {
-        DeviceMessageBox(MSGBOX_OK, TXT[621]);
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS]);
         return;
     }
     char codes[4];
@@ -155,7 +146,7 @@ void DrawEditCell(int key) {
 
 const char* EditPrompt() {
     static char prompt[MAX_MENU_MSG];
-    std::snprintf(prompt, sizeof prompt, TXT[808], edit.frame + 1, edit.key + 1);
+    std::snprintf(prompt, sizeof prompt, TXT[TXT_CHOOSE_KEY_ASSIGNMENT_FOR], edit.frame + 1, edit.key + 1);
     return prompt;
 }
 
@@ -182,7 +173,8 @@ void OnSpellMessage(int action, int) {
     std::vector<char> text(MAX_EDIT_MESSAGE + 1, '\0');
     std::memcpy(text.data(), edit.message.data(), std::min(edit.message.size(), size_t(MAX_EDIT_MESSAGE)));
     int length = 0;
-    if (PromptForText(MAX_EDIT_MESSAGE, text.data(), &length, FN_PROMPT_OK, TXT[611]))
+    if (PromptForText(MAX_EDIT_MESSAGE, text.data(), &length, FN_PROMPT_OK,
+                      TXT[TXT_SPELL_MESSAGE_THEN_SELECT]))
         edit.message.assign(text.data(), size_t(length));
     ShowEditedKey();
 }
@@ -246,7 +238,7 @@ void OnChangeIcon(int action, int) {
     if (action == MENU_DRAW) return;
     IconIndexRecord icon{};
     char word[ACT_NAME_LEN + 1] = "";
-    if (ChooseIcon(-1, &icon, word, sizeof word, TXT[804], nullptr)) {
+    if (ChooseIcon(-1, &icon, word, sizeof word, TXT[TXT_CHOOSE_CATEGORY_THEN_SELECT], nullptr)) {
         CopyText(edit.icon, icon.name, ACT_ICON_NAME_LEN);
         if (edit.message.empty() && word[0]) edit.message = std::string(word) + " ";
     }
@@ -258,7 +250,7 @@ void OnChangeLabel(int action, int) {
     char text[ACT_NAME_LEN + 1];
     CopyText(text, edit.label, ACT_NAME_LEN);
     int length = 0;
-    if (PromptForText(ACT_NAME_LEN, text, &length, FN_PROMPT_OK, TXT[624]))
+    if (PromptForText(ACT_NAME_LEN, text, &length, FN_PROMPT_OK, TXT[TXT_SPELL_TEXT_FOR_LABEL]))
         CopyText(edit.label, text, ACT_NAME_LEN);
     ShowEditedKey();
 }
@@ -389,25 +381,25 @@ void AddRowCells(std::vector<MenuItem>& items, MenuHandler handler) {
 
 std::vector<MenuItem> EditorItems() {
     std::vector<MenuItem> items = {
-        Button(OnSpellMessageRow, 3, 0, TXT_SPELL_MESSAGE),
+        Button(OnSpellMessageRow, 3, 0, TXT_SPELL_MESSAGE_OR_DEFINE),
         Button(OnChangeIcon, 4, 0, TXT_CHANGE_ICON),
         Button(OnChangeLabel, 4, 2, TXT_CHANGE_LABEL),
-        Button(OnChangeColour, 4, 3, TXT_KEY_COLOUR),
+        Button(OnChangeColour, 4, 3, TXT_CHANGE_KEY_COLOR),
         TwoButtons(OnKeyPosition, 1, 5, TXT_KEY_POSITION, TXT_UNLOCKED, TXT_LOCKED),
-        Button(OnClearKey, 1, 8, TXT_CLEAR_KEY),
-        Button(OnAddRow, 2, 8, TXT_ADD_ROW),
-        Button(OnDeleteRow, 3, 8, TXT_DELETE_ROW),
-        Button(OnMoveBack, 4, 4, TXT_LEFT, TXT_CHANGE_POSITION),
-        Button(OnMoveForward, 4, 5, TXT_RIGHT),
-        Button(OnPreviousItems, 1, 0, TXT_PREVIOUS),
-        Button(OnMoreItems, 1, 1, TXT_MORE),
+        Button(OnClearKey, 1, 8, TXT_CLEAR_KEY_CONTENTS),
+        Button(OnAddRow, 2, 8, TXT_ADD_NEW_ROW),
+        Button(OnDeleteRow, 3, 8, TXT_DELETE_CURRENT_ROW),
+        Button(OnMoveBack, 4, 4, TXT_ARROW_LEFT, TXT_CHANGE_POSITION),
+        Button(OnMoveForward, 4, 5, TXT_ARROW_RIGHT),
+        Button(OnPreviousItems, 1, 0, TXT_PREVIOUS_ITEMS),
+        Button(OnMoreItems, 1, 1, TXT_MORE_ITEMS),
         Button(OnEditorOk, 4, 8, TXT_OK),
         Button(OnEditorCancel, 4, 7, TXT_CANCEL),
         TwoButtons(OnTypeOfMessage, 1, 2, TXT_TYPE_OF_MESSAGE, TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH),
         Button(OnRecordMessage, 3, 2, TXT_RECORD_MESSAGE),
-        Button(OnListenToRecording, 3, 4, TXT_LISTEN),
-        Button(OnSpellDisplayText, 3, 6, TXT_DISPLAY_TEXT),
-        Button(OnImportSound, 2, 0, TXT_IMPORT_SOUND),
+        Button(OnListenToRecording, 3, 4, TXT_LISTEN_TO_RECORDING),
+        Button(OnSpellDisplayText, 3, 6, TXT_SPELL_TEXT_TO_DISPLAY),
+        Button(OnImportSound, 2, 0, TXT_IMPORT_SOUND_FILE),
     };
     AddRowCells(items, OnEditCell);
     return items;
@@ -452,10 +444,10 @@ int RunSimpleMenu(std::vector<MenuItem> items, int promptId, bool bWithCells = f
 
 // The key of the row to define (frames paged through); -1 when cancelled.
 int ChooseSimpleKey() {
-    const int end =
-        RunSimpleMenu({Button(EndSimpleMenu<SIMPLE_CANCEL>, 4, 7, TXT_CANCEL),
-                       Button(OnPreviousItems, 1, 0, TXT_PREVIOUS), Button(OnMoreItems, 1, 1, TXT_MORE)},
-                      TXT_CHOOSE_KEY, true);
+    const int end = RunSimpleMenu(
+        {Button(EndSimpleMenu<SIMPLE_CANCEL>, 4, 7, TXT_CANCEL),
+         Button(OnPreviousItems, 1, 0, TXT_PREVIOUS_ITEMS), Button(OnMoreItems, 1, 1, TXT_MORE_ITEMS)},
+        TXT_CHOOSE_KEY_TO_DEFINE, true);
     return end == SIMPLE_KEY_CHOSEN ? simple_key : -1;
 }
 
@@ -465,17 +457,17 @@ int RunSimpleKey() {
     const MenuItem cancel = Button(EndSimpleMenu<SIMPLE_CANCEL>, 4, 7, TXT_CANCEL);
     const MenuItem type =
         TwoButtons(OnTypeOfMessage, 1, 2, TXT_TYPE_OF_MESSAGE, TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH);
-    if (RunSimpleMenu({ok, cancel, type}, TXT_CHOOSE_TYPE) != SIMPLE_OK) return SIMPLE_CANCEL;
+    if (RunSimpleMenu({ok, cancel, type}, TXT_CHOOSE_TYPE_OF_MESSAGE_THEN) != SIMPLE_OK) return SIMPLE_CANCEL;
     if (edit_recorded && RunSimpleMenu({ok, cancel, Button(OnRecordMessage, 3, 2, TXT_RECORD_MESSAGE),
-                                        Button(OnListenToRecording, 3, 4, TXT_LISTEN)},
-                                       TXT_RECORD_THEN_LISTEN) != SIMPLE_OK)
+                                        Button(OnListenToRecording, 3, 4, TXT_LISTEN_TO_RECORDING)},
+                                       TXT_RECORD_MESSAGE_THEN_LISTEN) != SIMPLE_OK)
         return SIMPLE_CANCEL;
     OnSpellMessage(MENU_SELECT, 0);
     return RunSimpleMenu(
-        {ok, cancel, Button(EndSimpleMenu<SIMPLE_NEXT_KEY>, 3, 6, TXT_NEXT_KEY),
+        {ok, cancel, Button(EndSimpleMenu<SIMPLE_NEXT_KEY>, 3, 6, TXT_CHOOSE_NEXT_KEY_TO),
          Button(OnChangeIcon, 4, 0, TXT_CHANGE_ICON), Button(OnChangeLabel, 4, 2, TXT_CHANGE_LABEL),
-         Button(OnChangeColour, 4, 3, TXT_KEY_COLOUR)},
-        TXT_MODIFY_OR_NEXT);
+         Button(OnChangeColour, 4, 3, TXT_CHANGE_KEY_COLOR)},
+        TXT_MODIFY_KEY_IF_DESIRED_CHOOSE);
 }
 
 // Keys chosen and defined one after another until Cancel or OK.
@@ -527,14 +519,14 @@ void StoreToolKey() {
     if (tool.bTool && !tool.message.empty() &&
         StoreDbRecord(ACT_AREA, bytes, 2, tool.message.data(), int(tool.message.size()), tool.icon,
                       tool.label, 0, tool.colour, nullptr, nullptr, 0) == DB_NO_ROOM)
-        DeviceMessageBox(MSGBOX_OK, TXT[621]);
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS]);
 }
 
 void ShowToolMenu() {
     menuitems = tool.bTool ? AK_ITEMS : AK_ENTER_ASSIGNMENT;
     char prompt[MAX_MENU_MSG];
-    std::snprintf(prompt, sizeof prompt, TXT[808], 1, tool.key + 1);
-    ShowPrompt(TXT[885], prompt);
+    std::snprintf(prompt, sizeof prompt, TXT[TXT_CHOOSE_KEY_ASSIGNMENT_FOR], 1, tool.key + 1);
+    ShowPrompt(TXT[TXT_ASSIGN_ACTIVITY_KEY], prompt);
     RedrawMenu(1);
 }
 
@@ -545,7 +537,7 @@ void OnAssignAs(int action, int key) {
         ShowToolMenu();
         return;
     }
-    DrawKeyValue(key, TXT[tool.bTool ? TXT_TOOL : TXT_ACTIVITY]);
+    DrawKeyValue(key, TXT[tool.bTool ? TXT_TOOL : TXT_ACTIVITY_798]);
 }
 
 bool bIsRowKey(int location) {
@@ -556,7 +548,7 @@ void OnNextToolKey(int action, int) {
     if (action == MENU_DRAW) return;
     StoreToolKey();
     act_row_drawn = 0;
-    ShowPrompt(TXT[412]);
+    ShowPrompt(TXT[TXT_SELECT_KEY_TO_VIEW]);
     const int key = WaitForAcceptedKey(bIsRowKey);
     if (key < 0) {
         in_menu = 0;
@@ -577,7 +569,7 @@ void OnToolEnterAssignment(int action, int) {
     char text[MAX_TOOL_MESSAGE + 1] = "";
     CopyText(text, tool.message.c_str(), MAX_TOOL_MESSAGE);
     int length = 0;
-    if (PromptForText(MAX_TOOL_MESSAGE, text, &length, FN_PROMPT_OK, TXT[630]))
+    if (PromptForText(MAX_TOOL_MESSAGE, text, &length, FN_PROMPT_OK, TXT[TXT_ENTER_ASSIGNMENT_THEN_SELECT]))
         tool.message.assign(text, size_t(length));
     ShowToolMenu();
 }
@@ -593,7 +585,7 @@ void OnToolClear(int action, int) {
 void OnToolIcon(int action, int) {
     if (action == MENU_DRAW) return;
     IconIndexRecord icon{};
-    if (ChooseIcon(-1, &icon, nullptr, 0, TXT[804], nullptr))
+    if (ChooseIcon(-1, &icon, nullptr, 0, TXT[TXT_CHOOSE_CATEGORY_THEN_SELECT], nullptr))
         CopyText(tool.icon, icon.name, ACT_ICON_NAME_LEN);
     ShowToolMenu();
 }
@@ -603,7 +595,7 @@ void OnToolLabel(int action, int) {
     char text[ACT_NAME_LEN + 1];
     CopyText(text, tool.label, ACT_NAME_LEN);
     int length = 0;
-    if (PromptForText(ACT_NAME_LEN, text, &length, FN_PROMPT_OK, TXT[624]))
+    if (PromptForText(ACT_NAME_LEN, text, &length, FN_PROMPT_OK, TXT[TXT_SPELL_TEXT_FOR_LABEL]))
         CopyText(tool.label, text, ACT_NAME_LEN);
     ShowToolMenu();
 }
@@ -616,21 +608,21 @@ void OnToolColour(int action, int) {
 }
 
 const MenuItem tool_items[AK_ITEMS] = {
-    TwoButtons(OnAssignAs, 1, 0, TXT_ASSIGN_AS, TXT_TOOL, TXT_ACTIVITY),
-    Button(OnNextToolKey, 3, 6, TXT_NEXT_KEY),
+    TwoButtons(OnAssignAs, 1, 0, TXT_ASSIGN_KEY_AS, TXT_TOOL, TXT_ACTIVITY_798),
+    Button(OnNextToolKey, 3, 6, TXT_CHOOSE_NEXT_KEY_TO),
     Button(OnToolOk, 4, 8, TXT_OK),
     Button(OnEditorCancel, 4, 7, TXT_CANCEL),
     Button(OnToolEnterAssignment, 2, 0, TXT_ENTER_ASSIGNMENT),
-    Button(OnToolClear, 2, 2, TXT_CLEAR_KEY),
+    Button(OnToolClear, 2, 2, TXT_CLEAR_KEY_CONTENTS),
     Button(OnToolIcon, 4, 0, TXT_CHANGE_ICON),
     Button(OnToolLabel, 4, 2, TXT_CHANGE_LABEL),
-    Button(OnToolColour, 4, 3, TXT_KEY_COLOUR),
+    Button(OnToolColour, 4, 3, TXT_CHANGE_KEY_COLOR),
 };
 
 // The MORE key a new frame gets when there is no template activity.
 void StoreMoreKey(int activity, int frame) {
     const char message[2] = {char(FUNC_MARK), char(FN_MORE_ITEMS)};
-    WriteActivityKey(activity, frame, KeysPerRow() - 1, message, 2, "fastfwrd", TXT[868], 0, WHITE, 0,
+    WriteActivityKey(activity, frame, KeysPerRow() - 1, message, 2, "fastfwrd", TXT[TXT_MORE], 0, WHITE, 0,
                      nullptr, 0);
 }
 
@@ -686,7 +678,7 @@ void AssignActivityKeys(int key) {
         const int saved_choice = status.GetActivity;
         status.GetActivity.SetClamped(1);
         DrawActivityChoices(act_first_choice, 0, 1);
-        ShowPrompt(TXT[412]);
+        ShowPrompt(TXT[TXT_SELECT_KEY_TO_VIEW]);
         key = WaitForAcceptedKey(bIsRowKey);
         status.GetActivity.SetClamped(saved_choice);
         if (key < 0) return;
@@ -694,8 +686,9 @@ void AssignActivityKeys(int key) {
     LoadToolKey(key & 15);
     const MenuHeader menu{0, tool_items};
     char prompt[MAX_MENU_MSG];
-    std::snprintf(prompt, sizeof prompt, TXT[808], 1, tool.key + 1);
-    RunMenu(&menu, tool.bTool ? AK_ITEMS : AK_ENTER_ASSIGNMENT, JoinMessageLines(TXT[885], prompt), 1, 1, 0);
+    std::snprintf(prompt, sizeof prompt, TXT[TXT_CHOOSE_KEY_ASSIGNMENT_FOR], 1, tool.key + 1);
+    RunMenu(&menu, tool.bTool ? AK_ITEMS : AK_ENTER_ASSIGNMENT,
+            JoinMessageLines(TXT[TXT_ASSIGN_ACTIVITY_KEY], prompt), 1, 1, 0);
     act_row_drawn = 0;
 }
 
@@ -753,7 +746,7 @@ int AddActivityFrame(int activity, int maxFrame, int bFill, int copyFrom) {
         ReadActivityHeader(activity, &h.type, &h.flag, &h.numFrames, h.icon, h.name, h.prompt, &h.colour);
     if (found && h.numFrames > MAX_FRAMES - 1) {
         ErrorBeep(0);
-        DeviceMessageBox(MSGBOX_OK, TXT[144]);
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_AN_ACTIVITY_CAN_HAVE]);
         return 0;
     }
     if (!CheckFreeMemory()) {
@@ -765,7 +758,7 @@ int AddActivityFrame(int activity, int maxFrame, int bFill, int copyFrom) {
     if (found) WriteActivityHeader(activity, h.type, h.flag, frames, h.icon, h.name, h.prompt, h.colour);
     if (!bFill) return 1;
     if (copyFrom >= 0) {
-        if (DeviceMessageBox(MSGBOX_YES_NO, TXT[1032]) == MSGBOX_YES)
+        if (DeviceMessageBox(MSGBOX_YES_NO, TXT[TXT_DO_YOU_WANT_A]) == MSGBOX_YES)
             for (int key = 0; key < MAX_KEYS_PER_FRAME; ++key)
                 CopyActivityKey(activity, activity, copyFrom, new_frame, key, key);
     } else if (NumberOfFrames(status.ActTemplate) == 0) {
@@ -780,10 +773,11 @@ int AddActivityFrame(int activity, int maxFrame, int bFill, int copyFrom) {
 int DeleteActivityFrame(int activity, int frame) {
     if (NumberOfFrames(activity) <= 1) {
         ErrorBeep(0);
-        DeviceMessageBox(MSGBOX_OK, TXT[146]);
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_YOU_CAN_T_DELETE]);
         return 0;
     }
-    if (DeviceMessageBox(MSGBOX_YES_NO, TXT[810]) != MSGBOX_YES) return 0;
+    if (DeviceMessageBox(MSGBOX_YES_NO, TXT[TXT_ARE_YOU_SURE_YOU_WANT_TO_DELETE_THIS]) != MSGBOX_YES)
+        return 0;
     return RemoveActivityFrame(activity, frame);
 }
 

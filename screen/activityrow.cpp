@@ -22,7 +22,6 @@ const int act_band_colours[ACT_BAND_COLOURS] = {0x00FFFF, 0x6699FF, 0x66FF00, 0x
 
 namespace {
 
-constexpr int COMM_MODE = 2;
 constexpr uint32_t COLOUR_KEEP_BITS = 0x7F000000u;
 
 void CopyText(char* into, const char* text, size_t size) {

@@ -32,9 +32,6 @@
 
 namespace {
 
-constexpr int BUTTON = 9;
-constexpr int COMM_MODE = 2;
-constexpr int PLEASE_WAIT_TEXT = 235;
 constexpr int MENU_TITLE_TEXT = 440;  // "USER AREA MENU - Area %d - %s"
 
 int switched_in_menu = 0;
@@ -56,7 +53,8 @@ void LogUserAreaSwitch(int newArea) {
     GetAreaName(global_settings.Area, from);
     GetAreaName(newArea, to);
     char text[MAX_MENU_MSG];
-    std::snprintf(text, sizeof text, TXT[1323], from, to);  // "Switch User Area from %s to %s"
+    std::snprintf(text, sizeof text, TXT[TXT_SWITCH_USER_AREA_FROM], from,
+                  to);  // "Switch User Area from %s to %s"
     data_log.AddEvent(text, "CTL");
 }
 
@@ -68,7 +66,8 @@ void RefreshUserAreaMenu() {
 
 void OnSwitch(int action, int) {
     if (action != MENU_SELECT) return;
-    const int area = ChooseUserArea(TXT[453]);  // "Select the User Area to Switch to."
+    const int area =
+        ChooseUserArea(TXT[TXT_SELECT_THE_USER_AREA_TO_SWITCH]);  // "Select the User Area to Switch to."
     if (area > 0) {
         LogUserAreaSwitch(area);
         if (LoadUserArea(area, 1, 1)) {
@@ -82,12 +81,13 @@ void OnSwitch(int action, int) {
 
 void OnRename(int action, int) {
     if (action != MENU_SELECT) return;
-    const int area = ChooseUserArea(TXT[454]);  // "Select the User Area to Rename."
+    const int area =
+        ChooseUserArea(TXT[TXT_SELECT_THE_USER_AREA_TO_RENAME]);  // "Select the User Area to Rename."
     char name[AREA_NAME_LEN + 1] = "";
     if (area > 0) {
         GetAreaName(area, name);
         int length = 0;  // "Enter Area Name, then select OK"
-        if (PromptForText(AREA_NAME_LEN, name, &length, FN_PROMPT_OK, TXT[455])) {
+        if (PromptForText(AREA_NAME_LEN, name, &length, FN_PROMPT_OK, TXT[TXT_ENTER_AREA_NAME_THEN])) {
             SetAreaName(area, name);
             SetWindowTitle();
         }
@@ -97,7 +97,8 @@ void OnRename(int action, int) {
 
 void OnReplace(int action, int) {
     if (action != MENU_SELECT) return;
-    const int area = ChooseUserArea(TXT[446]);  // "Select the user area to replace"
+    const int area =
+        ChooseUserArea(TXT[TXT_SELECT_THE_USER_AREA_TO_REPLACE]);  // "Select the user area to replace"
     std::string reference;
     int layout = 0;
     if (area > 0 && ChooseVocabularyMap(&reference, &layout, 1)) {
@@ -110,14 +111,17 @@ void OnReplace(int action, int) {
 
 void OnCopy(int action, int) {
     if (action != MENU_SELECT) return;
-    const int source = ChooseUserArea(TXT[458]);                   // "Select the User Area to Copy From."
-    const int target = source > 0 ? ChooseUserArea(TXT[459]) : 0;  // "Select the User Area to Copy To."
+    const int source =
+        ChooseUserArea(TXT[TXT_SELECT_THE_USER_AREA_TO_COPY]);  // "Select the User Area to Copy From."
+    const int target = source > 0 ? ChooseUserArea(TXT[TXT_SELECT_THE_USER_AREA_TO_COPY_TO])
+                                  : 0;  // "Select the User Area to Copy To."
     if (target > 0 && target == source) ErrorBeep(0);
     if (target > 0 && target != source) {
         char name[AREA_NAME_LEN + 1];
         GetAreaName(target, name);
         char question[MAX_MENU_MSG + 1];
-        const int length = std::snprintf(question, sizeof question, TXT[460], name);  // "Are you sure ..."
+        const int length = std::snprintf(question, sizeof question, TXT[TXT_ARE_YOU_SURE_YOU_WANT_TO_ERASE],
+                                         name);  // "Are you sure ..."
         ZEPH_ASSERT(length <= MAX_MENU_MSG);
         if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES) CopyUserAreaOnto(source, target);
     }
@@ -155,7 +159,8 @@ const MenuHeader copy_menu{0, copy_rows};
 
 void OnCopyPagesActivities(int action, int) {
     if (action != MENU_SELECT) return;
-    RunMenu(&copy_menu, int(std::size(copy_rows)), TXT[123], 0, 1, 1);  // "Copy Pages/Activities"
+    RunMenu(&copy_menu, int(std::size(copy_rows)), TXT[TXT_COPY_PAGES_ACTIVITIES], 0, 1,
+            1);  // "Copy Pages/Activities"
     RefreshUserAreaMenu();
 }
 
@@ -230,14 +235,15 @@ void SetActivityTemplate() {
     const bool set = NumberOfFrames(status.ActTemplate) > 0;
     if (set) GetActivityNameAtPosition(GetActivityPosition(status.ActTemplate), name);
     if (!AskToChangeTemplate(886, set ? name : nullptr)) return;
-    const int activity = ChooseActivityMenu(TXT[887]);  // "Select the activity to use as template"
+    const int activity =
+        ChooseActivityMenu(TXT[TXT_SELECT_THE_ACTIVITY_TO_USE]);  // "Select the activity to use as template"
     if (activity >= 0) status.ActTemplate.SetClamped(activity);
 }
 
 void SetPageTemplate() {
     const bool set = status.PageTemplate > 0 && !bIsPageFree(status.PageTemplate);
     if (!AskToChangeTemplate(1024, set ? page_names[int(status.PageTemplate)] : nullptr)) return;
-    const int page = ChoosePage(TXT[1025], 0);  // "Select the page to use as template"
+    const int page = ChoosePage(TXT[TXT_SELECT_THE_PAGE_TO_USE], 0);  // "Select the page to use as template"
     if (page > 0) status.PageTemplate.SetClamped(page);
 }
 
@@ -370,14 +376,14 @@ int CopyUserAreaOnto(int source, int target) {
     const int previous = global_settings.Area;
     // The source's files are brought up to date first: the copy is made from them.
     if (source == previous ? SaveDatabase(0, 0, 0, 0) != 1 : !LoadUserArea(source, 0, 1)) return 0;
-    ProgressPopup busy(PLEASE_WAIT_TEXT, 0, PROGRESS_PLAIN, nullptr);
+    ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
     SaveOrClearNotebook();
     char source_name[AREA_NAME_LEN + 1];
     std::memcpy(source_name, area_name, sizeof source_name);
     // The source's vocabulary, now in memory, is saved as the target's in one save set.
     global_settings.Area.SetClamped(target);
     char copy_name[AREA_NAME_LEN + 1];
-    std::snprintf(copy_name, sizeof copy_name, TXT[461], source_name);  // "Copy of %s"
+    std::snprintf(copy_name, sizeof copy_name, TXT[TXT_COPY_OF], source_name);  // "Copy of %s"
     std::memcpy(area_name, copy_name, sizeof copy_name);
     MarkAllAreasModified(1);
     area_name_dirty = 1;

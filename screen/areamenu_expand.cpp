@@ -119,7 +119,7 @@ void OfferToExpandAllPages(int layout) {
     int columns = 0;
     GetKeyGrid(layout, &rows, &columns);
     char question[MAX_MSGBOX_LEN + 1];
-    std::snprintf(question, sizeof question, TXT[424], rows * columns);
+    std::snprintf(question, sizeof question, TXT[TXT_DO_YOU_WANT_TO_EXPAND], rows * columns);
     if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES) ExpandAllPages(layout);
 }
 
@@ -173,7 +173,8 @@ int ExpandPage(int page, int layout) {
 }
 
 int ExpandUserArea() {
-    const int area = ChooseUserArea(TXT[421]);  // "Select the User Area to Expand"
+    const int area =
+        ChooseUserArea(TXT[TXT_SELECT_THE_USER_AREA_TO_EXPAND]);  // "Select the User Area to Expand"
     if (area <= 0) return 0;
     const int previous = global_settings.Area;
     if (area != previous && !LoadUserArea(area, 0, 0)) return 0;
@@ -182,7 +183,8 @@ int ExpandUserArea() {
         ErrorBeep(0);
         DeviceMessageBoxById(MSGBOX_OK, 423);  // "This user area cannot be expanded!"
     } else {
-        layout = ChooseOverlaySize(status.Locations, TXT[422]);  // "Select the overlay size to expand to"
+        layout = ChooseOverlaySize(
+            status.Locations, TXT[TXT_SELECT_THE_OVERLAY_SIZE]);  // "Select the overlay size to expand to"
     }
     if (layout) {
         ExpandKeyGrid(layout);
@@ -198,7 +200,7 @@ int ExpandUserArea() {
 }
 
 int ExpandChosenPage() {
-    const int page = ChoosePage(TXT[420], 0);  // "Select the Page to Expand"
+    const int page = ChoosePage(TXT[TXT_SELECT_THE_PAGE_TO], 0);  // "Select the Page to Expand"
     if (page <= 0) return 0;
     const int locations = GetPageLocations(page);
     if (locations == LARGEST_LAYOUT) {
@@ -206,6 +208,6 @@ int ExpandChosenPage() {
         DeviceMessageBoxById(MSGBOX_OK, 426);  // "This page cannot be expanded!"
         return 0;
     }
-    const int layout = ChooseOverlaySize(locations, TXT[422]);
+    const int layout = ChooseOverlaySize(locations, TXT[TXT_SELECT_THE_OVERLAY_SIZE]);
     return layout ? ExpandPage(page, layout) : 0;
 }

@@ -82,7 +82,7 @@ void CopyOneSequence(SSequenceCopy& copy, const std::string& key) {
     if (int(target.size()) > DB_MAX_ICONS) {
         ErrorBeep(0);
         char text[MAX_MSGBOX_LEN + 1];  // "Cannot copy to\n%s\nToo many icons."
-        std::snprintf(text, sizeof text, TXT[632],
+        std::snprintf(text, sizeof text, TXT[TXT_CANNOT_COPY_TO_TOO],
                       SequenceNames(target.data(), int(target.size()), MAX_SHOWN_NAMES).c_str());
         ShowMessage(text);
         return;
@@ -124,11 +124,13 @@ void CopyCategoryPrompts(SSequenceCopy& copy) {
 
 int CopyWithPrefixes(const std::string& from, const std::string& to) {
     if (from == to) {
-        ShowMessage(TXT[635]);  // "Icons to copy from must be different from icons to copy to."
+        ShowMessage(
+            TXT[TXT_ICONS_TO_COPY_FROM]);  // "Icons to copy from must be different from icons to copy to."
         return -1;
     }
     if (bIsStored(ORV_AREA, to)) {
-        ShowMessage(TXT[637]);  // "The sequence you selected would hide an existing sequence."
+        ShowMessage(TXT[TXT_THE_SEQUENCE_YOU_SELECTED_WOULD]);  // "The sequence you selected would hide an
+                                                                // existing sequence."
         return -1;
     }
     SSequenceCopy copy{from, to};
@@ -139,7 +141,7 @@ int CopyWithPrefixes(const std::string& from, const std::string& to) {
     }
     if (copy.hidden > 0) {
         char text[MAX_MSGBOX_LEN + 1];  // "%d of %d sequences not copied because they would be hidden ..."
-        std::snprintf(text, sizeof text, TXT[638], copy.hidden, int(keys.size()));
+        std::snprintf(text, sizeof text, TXT[TXT_OF_SEQUENCES_NOT_COPIED], copy.hidden, int(keys.size()));
         ShowMessage(text);
     }
     CopyCategoryPrompts(copy);
@@ -218,12 +220,13 @@ int ChangeIconOccurrences() {
     std::string to;  // "Select the icon you wish to change.", "Select the icon to change to."
     if (!ChoosePictureName(877, &from) || !ChoosePictureName(878, &to)) return -1;
     char text[MAX_MSGBOX_LEN + 1];
-    std::snprintf(text, sizeof text, TXT[880], from.c_str(), to.c_str());  // "Change all occurrences ..."
+    std::snprintf(text, sizeof text, TXT[TXT_CHANGE_ALL_OCCURRENCES_OF_TO], from.c_str(),
+                  to.c_str());  // "Change all occurrences ..."
     if (DeviceMessageBox(MSGBOX_YES_NO, text) != MSGBOX_YES) return -1;
     int changed = ChangeGridPictures(from, to);
     for (const int area : {ORV_AREA, ACT_AREA, PAGE_AREA})
         changed += ChangeRecordPictures(area, from, to);
-    std::snprintf(text, sizeof text, TXT[881], changed);  // "%d occurrences changed."
+    std::snprintf(text, sizeof text, TXT[TXT_OCCURRENCES_CHANGED], changed);  // "%d occurrences changed."
     ShowMessage(text);
     return changed;
 }

@@ -105,17 +105,6 @@ constexpr int FIRST_CUSTOM_ROW = FILL_ROW + 2;
 constexpr int LOW_COLOUR_PALETTE_ROWS = FIRST_CUSTOM_ROW;
 constexpr int HIGH_COLOUR_PALETTE_ROWS = FIRST_CUSTOM_ROW + NUM_OFFERED_CUSTOM + 1;
 
-constexpr int TXT_SELECT_KEY_COLOR = 867;
-constexpr int TXT_ADVANCED_COLORS = 941;
-constexpr int TXT_FILL = 942, TXT_OUTLINE = 943;
-constexpr int TXT_HUE = 944, TXT_SATURATION = 945, TXT_LUMINOSITY = 946;
-constexpr int TXT_SAVE_CUSTOM = 947, TXT_CUSTOM_COLOR = 948, TXT_MY_CUSTOM_COLORS = 949;
-constexpr int TXT_FIRST_PREVIEW = 950;  // + kind - 1
-constexpr int TXT_SELECT_TEXT_COLOR = 955, TXT_SELECT_BACKGROUND_COLOR = 956;
-constexpr int TXT_CHOOSE_CUSTOM_KEY = 957;
-constexpr int TXT_BACKGROUND_BUTTON = 847, TXT_TEXT_BUTTON = 848;
-constexpr int TXT_UP_ARROW = 678, TXT_DOWN_ARROW = 679;
-
 // The state of the open picker. preview_kind 0 is key mode (colour is edited), else text mode (text or
 // background is edited). chosen_row is the palette row chosen last, -1 none.
 struct SPicker {
@@ -254,7 +243,7 @@ void DrawTextPreview() {
     FillScreenRect(PREVIEW_BOX.left, PREVIEW_BOX.top, PREVIEW_BOX.right - 1, PREVIEW_BOX.bottom - 1,
                    RgbOf(picker.background));
     DrawTextInRect(RgbOf(picker.background), RgbOf(picker.text), PREVIEW_FONT,
-                   TXT[TXT_FIRST_PREVIEW + picker.preview_kind - 1], &PREVIEW_BOX,
+                   TXT[TXT_WORKSPACE_PREVIEW + picker.preview_kind - 1], &PREVIEW_BOX,
                    plat::DT_CENTER | plat::DT_SINGLELINE | plat::DT_VCENTER | plat::DT_TRANSPARENT_BACKGROUND,
                    -1);
 }
@@ -415,7 +404,7 @@ void OnPickerCustom(int action, int key) {
 void OnSaveCustom(int action, int) {
     if (action == MENU_DRAW) return;
     picker.saving_custom = true;
-    ShowPrompt(TXT[TXT_CHOOSE_CUSTOM_KEY]);
+    ShowPrompt(TXT[TXT_CHOOSE_A_CUSTOM_COLOR]);
 }
 
 void OnPickerOk(int action, int) {
@@ -435,7 +424,7 @@ void OnTextBackgroundToggle(int action, int key) {
         ShowTextModePrompt();
         OnEditedColourReplaced();
     }
-    ButtonText(key, picker.editing_text ? TXT_TEXT_BUTTON : TXT_BACKGROUND_BUTTON);
+    ButtonText(key, picker.editing_text ? TXT_TEXT_COLOR : TXT_BACKGROUND_COLOR);
 }
 
 MenuItem Button(MenuHandler handler, uint8_t key, int textId, int titleId = -1) {
@@ -449,20 +438,20 @@ MenuItem Swatch(MenuHandler handler, uint8_t key, int x, int y) {
 // Key mode: 14 rows; text mode: 15, the last choosing which colour is edited.
 std::vector<MenuItem> BuildPickerRows(bool bTextMode) {
     std::vector<MenuItem> rows = {
-        Button(OnPickerStep, HUE_KEY, TXT_DOWN_ARROW, TXT_HUE),
-        Button(OnPickerStep, HUE_KEY + 2, TXT_UP_ARROW),
-        Button(OnPickerStep, SATURATION_KEY, TXT_DOWN_ARROW, TXT_SATURATION),
-        Button(OnPickerStep, SATURATION_KEY + 2, TXT_UP_ARROW),
-        Button(OnPickerStep, LUMINOSITY_KEY, TXT_DOWN_ARROW, TXT_LUMINOSITY),
-        Button(OnPickerStep, LUMINOSITY_KEY + 2, TXT_UP_ARROW),
+        Button(OnPickerStep, HUE_KEY, TXT_ARROW_DOWN, TXT_HUE),
+        Button(OnPickerStep, HUE_KEY + 2, TXT_ARROW_UP),
+        Button(OnPickerStep, SATURATION_KEY, TXT_ARROW_DOWN, TXT_SATURATION),
+        Button(OnPickerStep, SATURATION_KEY + 2, TXT_ARROW_UP),
+        Button(OnPickerStep, LUMINOSITY_KEY, TXT_ARROW_DOWN, TXT_LUMINOSITY),
+        Button(OnPickerStep, LUMINOSITY_KEY + 2, TXT_ARROW_UP),
     };
     for (int i = 0; i < NUM_OFFERED_CUSTOM; ++i)
         rows.push_back(Swatch(OnPickerCustom, uint8_t(CUSTOM_KEY + i), PICKER_CUSTOM_X + i * SWATCH_PITCH,
                               PICKER_CUSTOM_Y));
-    rows.push_back(Button(OnSaveCustom, SAVE_CUSTOM_KEY, TXT_SAVE_CUSTOM));
+    rows.push_back(Button(OnSaveCustom, SAVE_CUSTOM_KEY, TXT_SAVE_NEW_CUSTOM_COLOR));
     rows.push_back(Button(OnPickerOk, PICKER_OK_KEY, TXT_OK));
     rows.push_back(Button(OnPickerCancel, PICKER_CANCEL_KEY, TXT_CANCEL));
-    if (bTextMode) rows.push_back(Button(OnTextBackgroundToggle, TOGGLE_KEY, TXT_BACKGROUND_BUTTON));
+    if (bTextMode) rows.push_back(Button(OnTextBackgroundToggle, TOGGLE_KEY, TXT_BACKGROUND_COLOR));
     return rows;
 }
 

@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr int BUTTON = 9;
 constexpr int WIDE_CELL = 8;
 
 // ---- EDIT MENU ----
@@ -89,13 +88,13 @@ void SetOption(int action, int key, int option, const char* off, const char* on)
 }
 
 void OnDirection(int action, int key) {
-    SetOption(action, key, SEARCH_BACKWARD, TXT[599], TXT[600]);
+    SetOption(action, key, SEARCH_BACKWARD, TXT[TXT_FORWARD], TXT[TXT_BACKWARD]);
 }
 void OnMatchCase(int action, int key) {
-    SetOption(action, key, SEARCH_MATCH_CASE, TXT[699], TXT[809]);
+    SetOption(action, key, SEARCH_MATCH_CASE, TXT[TXT_NO], TXT[TXT_YES]);
 }
 void OnConfirm(int action, int key) {
-    SetOption(action, key, SEARCH_CONFIRM, TXT[699], TXT[809]);
+    SetOption(action, key, SEARCH_CONFIRM, TXT[TXT_NO], TXT[TXT_YES]);
 }
 void OnFindAction(int action, int key) {
     if (action != MENU_SELECT) return;
@@ -129,11 +128,15 @@ bool AskSearchTexts(CEditor& editor, bool replacing) {
     if (editor.GetSelection(&start, &length) && length > 0)
         initial.assign(editor.GetText() + start, size_t(std::min(length, MAX_SEARCH_TEXT)));
     std::snprintf(buffer, sizeof buffer, "%s", initial.c_str());
-    if (!PromptForText(MAX_SEARCH_TEXT, buffer, &length, FN_PROMPT_OK, TXT[606]) || length == 0) return false;
+    if (!PromptForText(MAX_SEARCH_TEXT, buffer, &length, FN_PROMPT_OK, TXT[TXT_SPELL_TEXT_TO_FIND]) ||
+        length == 0)
+        return false;
     previous_search.assign(buffer, size_t(length));
     if (replacing) {
         std::snprintf(buffer, sizeof buffer, "%s", previous_replacement.c_str());
-        if (!PromptForText(MAX_SEARCH_TEXT, buffer, &length, FN_PROMPT_OK, TXT[608]) || length == 0)
+        if (!PromptForText(MAX_SEARCH_TEXT, buffer, &length, FN_PROMPT_OK,
+                           TXT[TXT_SPELL_REPLACEMENT_TEXT_THEN]) ||
+            length == 0)
             return false;
         previous_replacement.assign(buffer, size_t(length));
     }
@@ -194,10 +197,10 @@ std::vector<MenuItem> BuildListRows(int count) {
 const char* NotebookTitle() {
     char line[MAX_MENU_MSG];
     if (bNotebookOpen())
-        std::snprintf(line, sizeof line, TXT[394], static_cast<const char*>(status.CrntNotebook));
+        std::snprintf(line, sizeof line, TXT[TXT_IS_OPEN], static_cast<const char*>(status.CrntNotebook));
     else
-        std::snprintf(line, sizeof line, "%s", TXT[395]);
-    return JoinMessageLines(TXT[369], line);
+        std::snprintf(line, sizeof line, "%s", TXT[TXT_NO_NOTEBOOK_OPEN_395]);
+    return JoinMessageLines(TXT[TXT_NOTEBOOK_MENU], line);
 }
 
 void ShowNotebookPrompt() {
@@ -219,7 +222,7 @@ void NewNotebook() {
         std::vector<std::string> names;
         ListNotebooks(&names, -1);
         if (std::find(names.begin(), names.end(), name) != names.end()) {
-            if (DeviceMessageBox(MSGBOX_YES_NO, TXT[392]) != MSGBOX_YES) return;
+            if (DeviceMessageBox(MSGBOX_YES_NO, TXT[TXT_THIS_NOTEBOOK_ALREADY_EXISTS]) != MSGBOX_YES) return;
             replace = 1;
         }
     }
@@ -248,7 +251,7 @@ void DeleteChosenNotebook() {
     if (!ChooseNotebook(&name, 388)) return;
     if (bIsNotebookLocked(name.c_str())) return Refuse(397);
     char question[MAX_MSGBOX_LEN + 1];
-    std::snprintf(question, sizeof question, TXT[389], name.c_str());
+    std::snprintf(question, sizeof question, TXT[TXT_ARE_YOU_SURE_YOU_WANT_TO_DELETE_389], name.c_str());
     if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES) DeleteNotebook(name.c_str());
 }
 
@@ -265,7 +268,7 @@ int AskCopyName(const std::string& from, int area, std::string* to, int* replace
             continue;
         }
         if (!plat::FileExists(BuildNotebookPath(to->c_str(), area))) return 1;
-        if (DeviceMessageBox(MSGBOX_YES_NO, TXT[392]) == MSGBOX_YES) {
+        if (DeviceMessageBox(MSGBOX_YES_NO, TXT[TXT_THIS_NOTEBOOK_ALREADY_EXISTS]) == MSGBOX_YES) {
             *replace = 1;
             return 1;
         }
@@ -275,7 +278,7 @@ int AskCopyName(const std::string& from, int area, std::string* to, int* replace
 void CopyChosenNotebook() {
     std::string from;
     if (!ChooseNotebook(&from, 400)) return;
-    const int area = ChooseUserArea(TXT[401]);
+    const int area = ChooseUserArea(TXT[TXT_SELECT_AREA_TO_COPY]);
     if (area == 0) return;
     SaveNotebook(1);
     if (ListNotebooks(nullptr, area) >= MAX_NOTEBOOKS) return Refuse(370);
@@ -474,7 +477,7 @@ int ChooseNotebook(std::string* name, int titleId) {
     list_names.clear();
     if (ListNotebooks(&list_names, -1) == 0) {
         ErrorBeep(0);
-        DeviceMessageBox(MSGBOX_OK, TXT[383]);
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_NO_NOTEBOOKS_AVAILABLE]);
         return 0;
     }
     list_first = 0;

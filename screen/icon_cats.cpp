@@ -23,7 +23,6 @@ const char* const IMPORTS_FILE = "ICONS\\CATS\\IMPORTS";
 const char* const IMPORTS_NAME = "IMPORTS";
 const char* const MAIN_SET_LABEL = "HOC";
 const char* const PCS_SET_LABEL = "PCS";
-constexpr int TXT_ICON = 441;
 constexpr size_t CATEGORY_LINE_BUF = 80;  // a category line and its terminator
 constexpr size_t DISPLAY_NAME_LEN = 49;
 // A category file lists icons a line each; far fewer than this many bytes of lines exist.

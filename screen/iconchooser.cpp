@@ -33,25 +33,11 @@
 namespace {
 
 constexpr const char* CATS_FOLDER = "ICONS\\CATS";
-constexpr int TXT_PREVIOUS = 1066;
-constexpr int TXT_NEXT = 1067;
-constexpr int TXT_CATEGORIES = 785;
-constexpr int TXT_CHOOSE_ICON = 804;
 constexpr int CATEGORY_NAME_MAX = 50;
 constexpr int FIXED_ROWS = 4;
 // Import Icon, Delete Icon and Words, offered by ChooseIcon and BrowseIcons.
 constexpr int TOOL_ROWS = 3;
-constexpr int TXT_IMPORT_ICON = 1412;
-constexpr int TXT_DELETE_ICON = 203;
-constexpr int TXT_WORDS = 592;
-constexpr int TXT_SELECT_IMPORTED = 844;
-constexpr int TXT_CONFIRM_DELETE = 845;
 const char* const IMPORTS_NAME = "IMPORTS";
-constexpr int TXT_COPY_ICON = 835;
-constexpr int TXT_SAVE_ICON = 836;
-constexpr int TXT_SAVE_AS = 1985;
-constexpr int TXT_BMP_FILES = 2147;
-constexpr int TXT_ALL_FILES = 1399;
 
 enum class EList { CATEGORIES, ICONS };
 // What activating an icon does.
@@ -177,7 +163,7 @@ std::string GetIconWord(const CatIcon& icon) {
 
 void SetActionPrompt(EIconAction action) {
     chooser.action = action;
-    ShowPrompt(action == EIconAction::DELETE ? TXT[TXT_SELECT_IMPORTED] : chooser.prompt.c_str());
+    ShowPrompt(action == EIconAction::DELETE ? TXT[TXT_SELECT_AN_IMPORTED_ICON] : chooser.prompt.c_str());
     DrawMenuTitleBar();
 }
 
@@ -199,7 +185,7 @@ void AskToDeleteIcon(const CatIcon& icon) {
         return;
     }
     char question[MAX_MSGBOX_LEN];
-    std::snprintf(question, sizeof(question), TXT[TXT_CONFIRM_DELETE], icon.name);
+    std::snprintf(question, sizeof(question), TXT[TXT_ARE_YOU_SURE_YOU_WANT_TO_DELETE_THE], icon.name);
     const bool bDelete = DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES;
     if (bDelete && RemoveImportedIcon(icon.name)) DeleteImportedIcon(icon.name);
     if (!ShowIcons(chooser.folder, chooser.category)) ShowCategories(CATS_FOLDER);
@@ -311,7 +297,7 @@ constexpr MenuItem fixed_rows[FIXED_ROWS + TOOL_ROWS] = {
     {OnCategories, -1, 1, 0x46, 9, TXT_CATEGORIES, 0, 0, 0, 0, 0},
     {OnChooserCancel, -1, 1, 0x48, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnImportIcon, -1, 1, 0x40, 9, TXT_IMPORT_ICON, 0, 0, 0, 0, 0},
-    {OnDeleteIcon, -1, 1, 0x41, 9, TXT_DELETE_ICON, 0, 0, 0, 0, 0},
+    {OnDeleteIcon, -1, 1, 0x41, 9, TXT_DELETE_ICON_203, 0, 0, 0, 0, 0},
     {OnWords, -1, 1, 0x42, 9, TXT_WORDS, 0, 0, 0, 0, 0},
 };
 
@@ -380,11 +366,11 @@ void SaveIconAsBmp(const plat::CSurface& picture) {
     if (slash != std::string::npos) SetRecentFolder(RECENT_FOLDER_GRAPHICS, path.substr(0, slash));
     std::string error;
     if (!plat::SaveBmp(picture, path, &error))
-        ShowPcMessageBox(error.c_str(), TXT[TXT_SAVE_ICON], plat::MB_ICONERROR);
+        ShowPcMessageBox(error.c_str(), TXT[TXT_SAVE_ICON_AS_BMP], plat::MB_ICONERROR);
 }
 
 const char* JoinPrompts(const char* promptA, const char* promptB) {
-    if (!promptA) return TXT[TXT_CHOOSE_ICON];
+    if (!promptA) return TXT[TXT_CHOOSE_CATEGORY_THEN_SELECT];
     return promptB ? JoinMessageLines(promptA, promptB) : promptA;
 }
 
@@ -445,7 +431,7 @@ void BrowseIcons(int mode, int argId) {
         chooser = SChooser{};
         return;
     }
-    RunChooser(TXT[argId > 0 ? argId : TXT_CHOOSE_ICON]);
+    RunChooser(TXT[argId > 0 ? argId : TXT_CHOOSE_CATEGORY_THEN_SELECT]);
     chooser = SChooser{};
 }
 
@@ -456,9 +442,10 @@ void ShowIconContextMenu(int x, int y) {
     const int entry = chooser.first + item - GetFixedRows();
     if (entry >= GetEntryCount()) return;
     context_icon = chooser.icons[size_t(entry)].name;
-    const int command = plat::TrackPopupMenu({plat::SMenuEntry::Item(IDM_COPY_ICON, TXT[TXT_COPY_ICON]),
-                                              plat::SMenuEntry::Item(IDM_SAVE_ICON, TXT[TXT_SAVE_ICON])},
-                                             x, y);
+    const int command =
+        plat::TrackPopupMenu({plat::SMenuEntry::Item(IDM_COPY_ICON, TXT[TXT_COPY_ICON_TO_CLIPBOARD]),
+                              plat::SMenuEntry::Item(IDM_SAVE_ICON, TXT[TXT_SAVE_ICON_AS_BMP])},
+                             x, y);
     if (command) plat::PostWindowMessage(plat::WM_COMMAND, uintptr_t(command));
 }
 
@@ -467,7 +454,8 @@ int OnIconMenuCommand(int command) {
     if (context_icon.empty()) return 0;
     const plat::CSurface picture = DrawIconPicture(context_icon);
     if (!plat::SetClipboardPicture(picture))
-        ShowPcMessageBox("The clipboard cannot be opened.", TXT[TXT_COPY_ICON], plat::MB_ICONERROR);
+        ShowPcMessageBox("The clipboard cannot be opened.", TXT[TXT_COPY_ICON_TO_CLIPBOARD],
+                         plat::MB_ICONERROR);
     if (command == IDM_SAVE_ICON) SaveIconAsBmp(picture);
     return 0;
 }

@@ -4,13 +4,14 @@
 //
 //     IconIndexRecord icon{};
 //     char word[33];
-//     if (ChooseIcon(-1, &icon, word, sizeof(word), TXT[804], nullptr))   // "Choose Category, then select
-//     Icon"
+//     if (ChooseIcon(-1, &icon, word, sizeof(word), TXT[TXT_CHOOSE_CATEGORY_THEN_SELECT], nullptr))   //
+//     "Choose Category, then select Icon"
 //         ... icon.name, word ...
 //
 // Main thread only; the chooser's lists live while its menu is open.
 #pragma once
 
+#include "base/txt_ids.h"
 #include "screen/icon.h"
 
 // The chooser's menu id.

@@ -99,7 +99,7 @@ void StoreKey() {
 }
 
 int PickKey(bool (*accept)(int location), int waitFlags = 0) {
-    ShowPrompt(TXT[412]);  // "Select key to view or modify"
+    ShowPrompt(TXT[TXT_SELECT_KEY_TO_VIEW]);  // "Select key to view or modify"
     return WaitForAcceptedKey(accept, waitFlags);
 }
 
@@ -129,7 +129,7 @@ const char* ShownUserKeyText(int key) {
 void EditUserKey(int key) {
     char message[MAX_MSGBOX_LEN + 1];
     if (UserKeySetting(key).Length() > 0) {
-        std::snprintf(message, sizeof message, TXT[419],
+        std::snprintf(message, sizeof message, TXT[TXT_USER_KEY_IS_CHANGE],
                       ShownUserKeyText(key));  // "User key is %s. Change it?"
         if (DeviceMessageBox(MSGBOX_YES_NO, message) != MSGBOX_YES) return;
     }
@@ -137,21 +137,22 @@ void EditUserKey(int key) {
     int length = 0;
     if (!PromptForText(USER_KEY_TEXT_LEN, text, &length, FN_PROMPT_OK, nullptr, 1)) return;
     UserKeySetting(key).SetBytes(reinterpret_cast<const uint8_t*>(text));
-    std::snprintf(message, sizeof message, TXT[418], ShownUserKeyText(key));  // "User key is %s."
+    std::snprintf(message, sizeof message, TXT[TXT_USER_KEY_IS], ShownUserKeyText(key));  // "User key is %s."
     ShowPrompt(message);
     UpdateUserKeyMenuTexts(key);
 }
 
 const char* KeyPrompt() {
     static char prompt[MAX_MENU_MSG];
-    std::snprintf(prompt, sizeof prompt, TXT[808], (edit.location >> 4) + 1, (edit.location & 15) + 1);
+    std::snprintf(prompt, sizeof prompt, TXT[TXT_CHOOSE_KEY_ASSIGNMENT_FOR], (edit.location >> 4) + 1,
+                  (edit.location & 15) + 1);
     return prompt;
 }
 
 void OnChangeIcon(int action, int) {
     if (action == MENU_DRAW) return;
     IconIndexRecord icon{};
-    if (ChooseIcon(edit.location, &icon, nullptr, 0, TXT[804], nullptr)) {
+    if (ChooseIcon(edit.location, &icon, nullptr, 0, TXT[TXT_CHOOSE_CATEGORY_THEN_SELECT], nullptr)) {
         CopyText(edit.picture, edit.bTool ? KEY_LABEL_LEN : KEY_ICON_FILE_LEN, icon.name);
         if (!edit.bTool) CopyText(edit.label, KEY_ICON_NAME_LEN, icon.name);
     }
@@ -163,7 +164,7 @@ void OnChangeLabel(int action, int) {
     char text[KEY_LABEL_LEN + 1];
     CopyText(text, LabelLimit(), edit.label);
     int length = 0;
-    if (PromptForText(LabelLimit(), text, &length, FN_PROMPT_OK, TXT[624]))
+    if (PromptForText(LabelLimit(), text, &length, FN_PROMPT_OK, TXT[TXT_SPELL_TEXT_FOR_LABEL]))
         CopyText(edit.label, LabelLimit(), text);
     RedrawMenu(1);
 }
@@ -173,7 +174,8 @@ void OnEnterAssignment(int action, int) {
     char text[sizeof edit.contents] = "";
     std::memcpy(text, edit.contents, size_t(edit.contents_len));
     int length = 0;
-    if (PromptForText(KEY_CONTENTS_LEN, text, &length, FN_PROMPT_OK, TXT[630], 1)) {
+    if (PromptForText(KEY_CONTENTS_LEN, text, &length, FN_PROMPT_OK, TXT[TXT_ENTER_ASSIGNMENT_THEN_SELECT],
+                      1)) {
         std::memset(edit.contents, 0, sizeof edit.contents);
         std::memcpy(edit.contents, text, size_t(length));
         edit.contents_len = length;
@@ -248,7 +250,8 @@ int RecolourLastHits() {
 void OnRecolourLastHits(int action, int) {
     if (action == MENU_DRAW) return;
     char message[MAX_MENU_MSG];
-    std::snprintf(message, sizeof message, TXT[928], RecolourLastHits());  // "%d Sequences Changed."
+    std::snprintf(message, sizeof message, TXT[TXT_SEQUENCES_CHANGED],
+                  RecolourLastHits());  // "%d Sequences Changed."
     ShowPrompt(message);
 }
 
@@ -259,7 +262,7 @@ void OnKeyType(int action, int key) {
         RedrawMenu(1);
         return;
     }
-    DrawKeyValue(key, edit.bTool ? TXT[442] : TXT[441]);  // "TOOL", "ICON"
+    DrawKeyValue(key, edit.bTool ? TXT[TXT_TOOL] : TXT[TXT_ICON]);  // "TOOL", "ICON"
 }
 
 // The hide/show mode changes the table itself: the edited key's visible flag follows it.
@@ -342,7 +345,7 @@ int ChoosePromptKind(int location) {
     const bool row_or_column = bStartsRowOrColumn(location);
     if (!block || !row_or_column) return block ? BLOCK_PROMPT_CODE : row_or_column ? CATEGORY_PROMPT_CODE : 0;
     prompt_kind_choice = 0;
-    RunMenu(&prompt_kind_menu, int(std::size(prompt_kind_rows)), TXT[43], 0, 1, 0);
+    RunMenu(&prompt_kind_menu, int(std::size(prompt_kind_rows)), TXT[TXT_SELECT_THE_TYPE_OF], 0, 1, 0);
     return prompt_kind_choice;
 }
 
@@ -356,13 +359,15 @@ void StoreCategoryPrompt(int kind) {
     if (stored_length > 0) CopyText(text, std::min(stored_length, CATEGORY_PROMPT_LEN), stored);
     if (stored) FreeBuffer(&stored);
     char prompt[MAX_MENU_MSG];
-    std::snprintf(prompt, sizeof prompt, TXT[2], (edit.location >> 4) + 1, (edit.location & 15) + 1);
+    std::snprintf(prompt, sizeof prompt, TXT[TXT_SPELL_PROMPT_FOR_ROW], (edit.location >> 4) + 1,
+                  (edit.location & 15) + 1);
     int length = 0;
     if (!PromptForText(CATEGORY_PROMPT_LEN, text, &length, FN_PROMPT_OK, prompt)) return;
     DeleteDbRecord(SPELL_AREA, key, 2);
     if (length > 0 && StoreDbRecord(SPELL_AREA, key, 2, text, length, nullptr, nullptr, 0, DB_NO_COLOR,
                                     nullptr, nullptr, 0) != DB_OK)
-        DeviceMessageBox(MSGBOX_OK, TXT[621]);  // "Not enough memory to store this item"
+        DeviceMessageBox(MSGBOX_OK,
+                         TXT[TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS]);  // "Not enough memory to store this item"
 }
 
 void OnStoreCategoryPrompt(int action, int) {

@@ -94,13 +94,14 @@ bool bIsTargetKey(int location) {
 }
 
 int PickIcon() {
-    ShowPrompt(TXT[474]);  // "Select icon to view or modify"
+    ShowPrompt(TXT[TXT_SELECT_ICON_TO_VIEW]);  // "Select icon to view or modify"
     return WaitForAcceptedKey(bIsIconKey);
 }
 
 const char* IconPrompt() {
     static char prompt[MAX_MENU_MSG];
-    std::snprintf(prompt, sizeof prompt, TXT[481], (edit.location >> 4) + 1, (edit.location & 15) + 1);
+    std::snprintf(prompt, sizeof prompt, TXT[TXT_SET_ICON_TYPE_FOR], (edit.location >> 4) + 1,
+                  (edit.location & 15) + 1);
     return prompt;
 }
 
@@ -113,7 +114,7 @@ void OnIconType(int action, int key) {
         RedrawMenu(1);
         return;
     }
-    DrawKeyValue(key, edit.bDependent ? TXT[479] : TXT[478]);  // "DEPENDENT", "REGULAR"
+    DrawKeyValue(key, edit.bDependent ? TXT[TXT_DEPENDENT] : TXT[TXT_REGULAR]);  // "DEPENDENT", "REGULAR"
 }
 
 void OnChooseNextIcon(int action, int) {
@@ -132,7 +133,7 @@ void OnChooseNextIcon(int action, int) {
 
 void OnChooseTarget(int action, int) {
     if (action == MENU_DRAW) return;
-    ShowPrompt(TXT[475]);  // "Select the icon to depend on."
+    ShowPrompt(TXT[TXT_SELECT_THE_ICON_TO]);  // "Select the icon to depend on."
     const int location = WaitForAcceptedKey(bIsTargetKey);
     if (location >= 0) {
         edit.target = key_table[location].Icon;
@@ -147,7 +148,8 @@ void OnEnterText(int action, int) {
     char text[sizeof edit.text] = "";
     std::memcpy(text, edit.text, size_t(edit.text_len));
     int length = 0;
-    if (PromptForText(KEY_CONTENTS_LEN, text, &length, FN_PROMPT_OK, TXT[630], 1)) {
+    if (PromptForText(KEY_CONTENTS_LEN, text, &length, FN_PROMPT_OK, TXT[TXT_ENTER_ASSIGNMENT_THEN_SELECT],
+                      1)) {
         std::memset(edit.text, 0, sizeof edit.text);
         std::memcpy(edit.text, text, size_t(length));
         edit.text_len = length;

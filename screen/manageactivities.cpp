@@ -43,14 +43,8 @@
 namespace {
 
 constexpr int WHITE = 0xFFFFFF;
-constexpr int COMM_MODE = 2;
 
 // Text ids of the menu.
-constexpr int TXT_CHANGE_ICON = 771, TXT_CHANGE_LABEL = 772, TXT_HIDE_ALL = 830, TXT_BAND_COLOUR = 799;
-constexpr int TXT_KEY_COLOUR = 838, TXT_STORE_PROMPT = 32, TXT_CHANGE_POSITION = 801, TXT_LEFT = 680;
-constexpr int TXT_RIGHT = 681, TXT_MODIFY_ITEMS = 796, TXT_DELETE = 797, TXT_ACTIVITY = 798, TXT_HIDE = 802;
-constexpr int TXT_SHOW = 803, TXT_PREVIOUS = 854, TXT_MORE = 786, TXT_PICTURE_PREDICTION = 875;
-constexpr int TXT_PP_OFF = 700, TXT_PP_ON = 701, TXT_COPY_ACTIVITIES = 168, TXT_SHUFFLE = 930;
 
 // The activity being modified and its header fields.
 struct SModifyState {
@@ -84,7 +78,7 @@ void StoreModifiedHeader() {
     const SActivityHeader& h = modify.header;
     if (WriteActivityHeader(modify.activity, h.type, h.flag, std::max(h.numFrames, 1), h.icon, h.name,
                             h.prompt, h.colour) == DB_NO_ROOM)
-        DeviceMessageBox(MSGBOX_OK, TXT[621]);
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS]);
 }
 
 // Asks for an activity name until it is usable: 1 with the name, 0 on an empty entry or cancel.
@@ -96,12 +90,12 @@ int AskActivityName(const char* prompt, char* name, int exceptActivity) {
         if (!PromptForText(ACTIVITY_NAME_LEN, text, &length, FN_PROMPT_OK, prompt) || length == 0) return 0;
         if (std::strpbrk(text, "\r\n()")) {
             ErrorBeep(0);
-            DeviceMessageBox(MSGBOX_OK, TXT[1394]);
+            DeviceMessageBox(MSGBOX_OK, TXT[TXT_INVALID_CHARACTER]);
             continue;
         }
         const int owner = FindActivityByName(text);
         if (owner >= 0 && owner != exceptActivity) {
-            DeviceMessageBox(MSGBOX_OK, TXT[510]);
+            DeviceMessageBox(MSGBOX_OK, TXT[TXT_THAT_NAME_IS_ALREADY]);
             continue;
         }
         CopyText(name, text, ACTIVITY_NAME_LEN);
@@ -162,7 +156,7 @@ void OnModifyCell(int action, int key) {
 void OnChangeIcon(int action, int) {
     if (action == MENU_DRAW) return;
     IconIndexRecord icon{};
-    if (ChooseIcon(-1, &icon, nullptr, 0, TXT[805], TXT[806]))
+    if (ChooseIcon(-1, &icon, nullptr, 0, TXT[TXT_CHOOSE_AN_ICON_FOR], TXT[TXT_IF_NO_ICON_DESIRED]))
         CopyText(modify.header.icon, icon.name, ACT_ICON_NAME_LEN);
     ShowModifyScreen();
 }
@@ -171,7 +165,8 @@ void OnChangeLabel(int action, int) {
     if (action == MENU_DRAW) return;
     char name[ACT_NAME_LEN + 1];
     CopyText(name, modify.header.name, ACT_NAME_LEN);
-    if (AskActivityName(TXT[624], name, modify.activity)) CopyText(modify.header.name, name, ACT_NAME_LEN);
+    if (AskActivityName(TXT[TXT_SPELL_TEXT_FOR_LABEL], name, modify.activity))
+        CopyText(modify.header.name, name, ACT_NAME_LEN);
     ShowModifyScreen();
 }
 
@@ -210,7 +205,7 @@ void OnStorePrompt(int action, int) {
     char text[ACTPROMPTLEN + 1];
     CopyText(text, modify.header.prompt, ACTPROMPTLEN);
     int length = 0;
-    if (PromptForText(ACTPROMPTLEN, text, &length, FN_PROMPT_OK, TXT[7])) {
+    if (PromptForText(ACTPROMPTLEN, text, &length, FN_PROMPT_OK, TXT[TXT_SPELL_PROMPT_FOR_ACTIVITY])) {
         for (char* c = text; *c; ++c) {
             if (*c != '\r' && *c != '\n') continue;
             *c = ' ';
@@ -273,7 +268,7 @@ void OnCopyActivities(int action, int) {
         RebuildActivityTable();
         SelectActivityAt(std::max(GetActivityPosition(modify.activity), 0));
     }
-    ShowPrompt(TXT[143]);
+    ShowPrompt(TXT[TXT_CHOOSE_ACTIVITY_THEN_MODIFY]);
     ShowModifyScreen();
 }
 
@@ -283,14 +278,14 @@ void OnShuffle(int action, int) {
     const int position = std::max(modify.position, 0);
     ShuffleActivitiesMenu();
     SelectActivityAt(std::min(position, std::max(NumberOfActivities() - 1, 0)));
-    ShowPrompt(TXT[143]);
+    ShowPrompt(TXT[TXT_CHOOSE_ACTIVITY_THEN_MODIFY]);
     ShowModifyScreen();
 }
 
 void OnDelete(int action, int) {
     if (action == MENU_DRAW) return;
     char text[MAX_MSGBOX_LEN + 1];
-    std::snprintf(text, sizeof text, TXT[811], modify.header.name);
+    std::snprintf(text, sizeof text, TXT[TXT_DO_YOU_REALLY_WANT_TO_DELETE_THE], modify.header.name);
     if (DeviceMessageBox(MSGBOX_YES_NO, text) != MSGBOX_YES) return ShowModifyScreen();
     if (modify.activity == status.CrntActivity) status.GetActivity.SetClamped(1);
     DeleteActivity(modify.activity);
@@ -334,7 +329,7 @@ void OnMore(int action, int) {
 void OnPicturePrediction(int action, int key) {
     if (action == MENU_SELECT_LEFT) modify.header.flag = 1;
     if (action == MENU_SELECT) modify.header.flag = 0;
-    DrawKeyValue(key, TXT[modify.header.flag ? TXT_PP_OFF : TXT_PP_ON]);
+    DrawKeyValue(key, TXT[modify.header.flag ? TXT_OFF : TXT_ON]);
 }
 
 void OnOk(int action, int) {
@@ -359,22 +354,22 @@ std::vector<MenuItem> ModifyItems() {
     std::vector<MenuItem> items = {
         Button(OnChangeIcon, 4, 0, TXT_CHANGE_ICON),
         Button(OnChangeLabel, 4, 2, TXT_CHANGE_LABEL),
-        Button(OnHideAll, 1, 6, TXT_HIDE_ALL),
-        Button(OnBandColour, 1, 8, TXT_BAND_COLOUR),
-        Button(OnKeyColour, 4, 3, TXT_KEY_COLOUR),
-        Button(OnStorePrompt, 2, 0, TXT_STORE_PROMPT),
-        Button(OnMoveEarlier, 4, 4, TXT_LEFT, TXT_CHANGE_POSITION),
-        Button(OnMoveLater, 4, 5, TXT_RIGHT),
-        Button(OnModifyItems, 1, 3, TXT_MODIFY_ITEMS),
-        Button(OnDelete, 2, 3, TXT_DELETE),
-        TwoButtons(OnHideShow, 2, 6, TXT_ACTIVITY, TXT_HIDE, TXT_SHOW),
-        Button(OnPrevious, 1, 0, TXT_PREVIOUS),
-        Button(OnMore, 1, 1, TXT_MORE),
-        TwoButtons(OnPicturePrediction, 3, 6, TXT_PICTURE_PREDICTION, TXT_PP_OFF, TXT_PP_ON),
+        Button(OnHideAll, 1, 6, TXT_HIDE_ALL_ACTIVITIES),
+        Button(OnBandColour, 1, 8, TXT_ACTIVITY_BACKGROUND_COLOR),
+        Button(OnKeyColour, 4, 3, TXT_CHANGE_KEY_COLOR),
+        Button(OnStorePrompt, 2, 0, TXT_STORE_CATEGORY_PROMPT),
+        Button(OnMoveEarlier, 4, 4, TXT_ARROW_LEFT, TXT_CHANGE_POSITION),
+        Button(OnMoveLater, 4, 5, TXT_ARROW_RIGHT),
+        Button(OnModifyItems, 1, 3, TXT_MODIFY_ITEM_WITHIN_ACTIVITY),
+        Button(OnDelete, 2, 3, TXT_DELETE_ACTIVITY),
+        TwoButtons(OnHideShow, 2, 6, TXT_ACTIVITY_798, TXT_HIDE, TXT_SHOW),
+        Button(OnPrevious, 1, 0, TXT_PREVIOUS_ITEMS),
+        Button(OnMore, 1, 1, TXT_MORE_ITEMS),
+        TwoButtons(OnPicturePrediction, 3, 6, TXT_PICTURE_PREDICTION, TXT_OFF, TXT_ON),
         Button(OnOk, 4, 8, TXT_OK),
         Button(OnCancel, 4, 7, TXT_CANCEL),
         Button(OnCopyActivities, 3, 3, TXT_COPY_ACTIVITIES),
-        Button(OnShuffle, 3, 0, TXT_SHUFFLE),
+        Button(OnShuffle, 3, 0, TXT_SHUFFLE_ACTIVITIES),
     };
     if (global_settings.SimpleMode) {
         const MenuItem kept[] = {items[MA_HIDE_SHOW], items[MA_PREVIOUS], items[MA_MORE], items[MA_OK],
@@ -405,22 +400,23 @@ void CreateNewActivity() {
     }
     if (NumberOfActivities() >= MAX_ACTIVITIES) {
         ErrorBeep(0);
-        DeviceMessageBox(MSGBOX_OK, TXT[162]);
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_ONLY_4000_ACTIVITIES_ARE]);
         return;
     }
     if (!bEditAllowed() || !CheckFreeMemory()) return;
     char name[ACT_NAME_LEN + 1] = "";
-    if (!AskActivityName(TXT[145], name, -1)) return;
+    if (!AskActivityName(TXT[TXT_SPELL_NAME_FOR_NEW_ACTIVITY], name, -1)) return;
     IconIndexRecord icon{};
-    if (!ChooseIcon(-1, &icon, nullptr, 0, TXT[805], TXT[806])) icon.name[0] = '\0';
+    if (!ChooseIcon(-1, &icon, nullptr, 0, TXT[TXT_CHOOSE_AN_ICON_FOR], TXT[TXT_IF_NO_ICON_DESIRED]))
+        icon.name[0] = '\0';
     const int activity = AllocateActivityNumber();
     if (activity < 0) {
         ErrorBeep(0);
-        DeviceMessageBox(MSGBOX_OK, TXT[162]);
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_ONLY_4000_ACTIVITIES_ARE]);
         return;
     }
     if (CreateActivityHeader(icon.name, name, "", 1, 0, activity, WHITE, 0) != DB_OK) {
-        DeviceMessageBox(MSGBOX_OK, TXT[621]);
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS]);
         return;
     }
     AddActivityFrame(activity, 0, 1, -1);
@@ -436,7 +432,7 @@ void ShowModifyActivityMenu(int activity) {
     }
     if (NumberOfActivities() == 0) {
         ErrorBeep(0);
-        DeviceMessageBox(MSGBOX_OK, TXT[180]);
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_NO_ACTIVITIES_DEFINED]);
         return;
     }
     const int position = activity < 0 ? 0 : GetActivityPosition(activity);
@@ -444,7 +440,7 @@ void ShowModifyActivityMenu(int activity) {
     SelectActivityAt(position < 0 ? 0 : position);
     const std::vector<MenuItem> items = ModifyItems();
     const MenuHeader menu{MODIFY_ACTIVITY_MENU_ID, items.data()};
-    RunMenu(&menu, int(items.size()), TXT[143], 1, 1, 0);
+    RunMenu(&menu, int(items.size()), TXT[TXT_CHOOSE_ACTIVITY_THEN_MODIFY], 1, 1, 0);
     RebuildActivityTable();
     AfterActivitiesChanged();
 }
@@ -497,7 +493,7 @@ void ExcludeActivitiesFromTutor() {
     const std::vector<std::string> names = ActivityNamesInOrder();
     if (names.empty()) {
         ErrorBeep(0);
-        DeviceMessageBox(MSGBOX_OK, TXT[180]);  // "No activities defined!"
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_NO_ACTIVITIES_DEFINED]);  // "No activities defined!"
         return;
     }
     std::vector<int> activities;
@@ -507,7 +503,7 @@ void ExcludeActivitiesFromTutor() {
         marked.push_back(char(IsMaskMarkSet(activities.back(), ACTIVITY_MARK_KIND)));
     }
     std::vector<char> ticked;
-    if (!SelectNamesFromList(TXT[500], names, &ticked, &marked)) return;
+    if (!SelectNamesFromList(TXT[TXT_SELECT_ACTIVITIES_TO_EXCLUDE], names, &ticked, &marked)) return;
     UpdateMaskMarks(activities, ACTIVITY_MARK_KIND, marked, ticked);
 }
 
@@ -518,11 +514,11 @@ std::vector<int> ChooseActivitiesToCopy(int bAll) {
     const std::vector<std::string> names = ActivityNamesInOrder();
     if (names.empty()) {
         ErrorBeep(0);
-        DeviceMessageBox(MSGBOX_OK, TXT[180]);  // "No activities defined!"
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_NO_ACTIVITIES_DEFINED]);  // "No activities defined!"
         return {};
     }
     std::vector<char> ticked(names.size(), 1);
-    if (!bAll && !SelectNamesFromList(TXT[840], names, &ticked))
+    if (!bAll && !SelectNamesFromList(TXT[TXT_SELECT_ACTIVITY_S_TO_COPY], names, &ticked))
         return {};  // "Select activity(s) to copy..."
     std::vector<int> positions;
     for (size_t i = 0; i < names.size(); ++i)
@@ -537,7 +533,8 @@ int PlaceForCopy(const SActivityCopy& copy, int bAll) {
     if (existing < 0) return NumberOfActivities();
     if (!bAll) {
         char question[MAX_MSGBOX_LEN + 1];
-        std::snprintf(question, sizeof question, TXT[841], copy.name.c_str());  // "%s already exists..."
+        std::snprintf(question, sizeof question, TXT[TXT_ALREADY_EXISTS_REPLACE_IT],
+                      copy.name.c_str());  // "%s already exists..."
         if (DeviceMessageBox(MSGBOX_YES_NO, question) != MSGBOX_YES) return -1;
     }
     const int position = GetActivityPosition(existing);
@@ -551,14 +548,17 @@ bool StoreActivityCopies(const std::vector<SActivityCopy>& copies, int bAll, int
     for (const SActivityCopy& copy : copies) {
         if (NumberOfActivities() >= MAX_ACTIVITIES) {
             ErrorBeep(0);
-            DeviceMessageBox(MSGBOX_OK, TXT[162]);  // "Only 4000 Activities are permitted!"
+            DeviceMessageBox(MSGBOX_OK,
+                             TXT[TXT_ONLY_4000_ACTIVITIES_ARE]);  // "Only 4000 Activities are permitted!"
             return false;
         }
         const int position = PlaceForCopy(copy, bAll);
         if (position < 0) continue;
         const int number = bIsActivityNumberFree(copy.number) ? copy.number : AllocateActivityNumber();
         if (number < 0 || WriteNumberedRecords(ACT_AREA, number, copy.records) != DB_OK) {
-            DeviceMessageBox(MSGBOX_OK, TXT[621]);  // "Not enough memory to store this item"
+            DeviceMessageBox(
+                MSGBOX_OK,
+                TXT[TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS]);  // "Not enough memory to store this item"
             return false;
         }
         InsertActivityInOrder(number, position);
@@ -573,7 +573,8 @@ bool StoreActivityCopies(const std::vector<SActivityCopy>& copies, int bAll, int
 int CopyActivitiesToArea(int bAll) {
     if (!bEditAllowed()) return ErrorBeep(0) * 0;
     const int previous = global_settings.Area;
-    const int target = ChooseUserArea(TXT[456]);  // "Select Area to Copy Activities to."
+    const int target =
+        ChooseUserArea(TXT[TXT_SELECT_AREA_TO_COPY_ACTIVITIES]);  // "Select Area to Copy Activities to."
     if (target <= 0) return 0;
     if (target == previous) return ErrorBeep(0) * 0;
     const std::vector<int> positions = ChooseActivitiesToCopy(bAll);
@@ -774,7 +775,8 @@ int ReflowActivity(int activity, int oldPerRow, int newPerRow) {
     int frames = std::max(1, int((keys.size() + per_frame - 1) / per_frame));
     if (frames > MAX_FRAMES) {
         char text[MAX_MSGBOX_LEN + 1];
-        std::snprintf(text, sizeof text, TXT[201], h.name);  // "Not enough space to copy all keys ..."
+        std::snprintf(text, sizeof text, TXT[TXT_NOT_ENOUGH_SPACE_TO],
+                      h.name);  // "Not enough space to copy all keys ..."
         DeviceMessageBox(MSGBOX_OK, text);
         frames = MAX_FRAMES;
         keys.resize(size_t(MAX_FRAMES) * per_frame);
@@ -784,7 +786,8 @@ int ReflowActivity(int activity, int oldPerRow, int newPerRow) {
     if (number < 0 ||
         CreateActivityHeader(h.icon, h.name, h.prompt, h.type, h.flag, number, h.colour, position) != DB_OK ||
         WriteActivityHeader(number, h.type, h.flag, frames, h.icon, h.name, h.prompt, h.colour) != DB_OK) {
-        DeviceMessageBox(MSGBOX_OK, TXT[621]);  // "Not enough memory to store this item"
+        DeviceMessageBox(MSGBOX_OK,
+                         TXT[TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS]);  // "Not enough memory to store this item"
         return -1;
     }
     for (size_t i = 0; i < keys.size() && !places.empty(); ++i)
@@ -869,8 +872,6 @@ void ReflowAllActivities(int oldPerRow, int newPerRow) {
 
 namespace {
 
-constexpr int TXT_NO = 699, TXT_YES = 809, TXT_LEFT_WORD = 827, TXT_RIGHT_WORD = 828;
-
 struct SShuffleOptions {
     int move_more = MORE_STAYS;
     int fill = 0;
@@ -882,7 +883,7 @@ SShuffleOptions shuffle;
 void OnMoveMoreOption(int action, int key) {
     if (action == MENU_SELECT) shuffle.move_more = (shuffle.move_more + 1) % 3;
     if (action == MENU_SELECT_LEFT) shuffle.move_more = (shuffle.move_more + 2) % 3;
-    static const int names[] = {TXT_NO, TXT_LEFT_WORD, TXT_RIGHT_WORD};
+    static const int names[] = {TXT_NO, TXT_LEFT_827, TXT_RIGHT_828};
     DrawKeyValue(key, TXT[names[shuffle.move_more]]);
 }
 
@@ -904,8 +905,9 @@ void OnShuffleWhich(int action, int) {
 }
 
 const MenuItem shuffle_rows[] = {
-    {OnMoveMoreOption, 933, 2, 0x00, SM_MENU_KEY, TXT_LEFT, TXT_RIGHT, 0, 0, 0, 0},  // "Move MORE ITEMS Key"
-    {OnFillOption, 934, 2, 0x10, SM_MENU_KEY, TXT_NO, TXT_YES, 0, 0, 0, 0},          // "Fill In Empty Keys"
+    {OnMoveMoreOption, 933, 2, 0x00, SM_MENU_KEY, TXT_ARROW_LEFT, TXT_ARROW_RIGHT, 0, 0, 0,
+     0},                                                                     // "Move MORE ITEMS Key"
+    {OnFillOption, 934, 2, 0x10, SM_MENU_KEY, TXT_NO, TXT_YES, 0, 0, 0, 0},  // "Fill In Empty Keys"
     {OnKeepLockedOption, 935, 2, 0x20, SM_MENU_KEY, TXT_NO, TXT_YES, 0, 0, 0,
      0},                                                                // "Locked Keys Stay Locked"
     {OnShuffleWhich<1>, -1, 1, 0x03, SM_MENU_KEY, 931, 0, 0, 0, 0, 0},  // "Shuffle All Activities"
@@ -919,11 +921,13 @@ void ShuffleActivitiesMenu() {
     if (!bEditAllowed() || !CheckFreeMemory()) return;
     shuffle.which = 0;
     const MenuHeader menu{0, shuffle_rows};
-    RunMenu(&menu, int(std::size(shuffle_rows)), TXT[930], 0, 1, 0);  // "Shuffle Activities"
+    RunMenu(&menu, int(std::size(shuffle_rows)), TXT[TXT_SHUFFLE_ACTIVITIES], 0, 1,
+            0);  // "Shuffle Activities"
     if (shuffle.which == 0) return;
     const std::vector<std::string> names = ActivityNamesInOrder();
     std::vector<char> ticked(names.size(), 1);
-    if (shuffle.which == 2 && !SelectNamesFromList(TXT[936], names, &ticked)) return;
+    if (shuffle.which == 2 && !SelectNamesFromList(TXT[TXT_SELECT_ACTIVITY_S_TO_SHUFFLE], names, &ticked))
+        return;
     std::vector<int> chosen;  // numbers, taken before re-flowing renumbers any
     for (size_t position = 0; position < names.size(); ++position)
         if (ticked[position]) chosen.push_back(GetActivityAtPosition(int(position)));
@@ -939,7 +943,7 @@ int ChooseActivityMenu(const char* title) {
     const int count = NumberOfActivities();
     if (count == 0) {
         ErrorBeep(0);
-        DeviceMessageBox(MSGBOX_OK, TXT[180]);  // "No activities defined!"
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_NO_ACTIVITIES_DEFINED]);  // "No activities defined!"
         return -1;
     }
     const int chosen = ChooseNameFromList(title, ActivityNamesInOrder());
@@ -950,7 +954,8 @@ namespace {
 
 // SET-ACTIVITY's parameter: the activity's name as the text argument.
 int ChooseActivityParameter(int code, std::string* item) {
-    const int activity = ChooseActivityMenu(TXT[815]);  // "Choose the activity to insert"
+    const int activity =
+        ChooseActivityMenu(TXT[TXT_CHOOSE_THE_ACTIVITY_TO]);  // "Choose the activity to insert"
     if (activity < 0) return 0;
     char name[ACT_NAME_LEN + 1] = "";
     GetActivityNameAtPosition(GetActivityPosition(activity), name);

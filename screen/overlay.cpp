@@ -46,8 +46,6 @@ int target_area = 0;
 
 namespace {
 
-constexpr int COMM_MODE = 2;
-constexpr int PLEASE_WAIT_TEXT = 235;
 constexpr int CURRENT_AREA_TEXT = 471;  // "\n(Current Area)"
 constexpr int AREA_TEXT = 452;          // "Area %d"
 constexpr size_t MAX_MAPS_LINE = 500;
@@ -296,7 +294,7 @@ void RefreshAfterAreaChange(int bResetOutput) {
 int LoadUserArea(int area, int bReset, int bBusyBox) {
     if (!ZEPH_ASSERT(area > 0 && area <= NUM_USER_AREAS)) return 0;
     std::optional<ProgressPopup> busy;
-    if (bBusyBox) busy.emplace(PLEASE_WAIT_TEXT, 0, PROGRESS_PLAIN, nullptr);
+    if (bBusyBox) busy.emplace(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
     StopScanning();
     SaveOrClearNotebook();
     if (SaveDatabase(0, 0, 0, 0) != 1) return 0;  // the area being left stays current
@@ -338,7 +336,7 @@ int ConfirmVocabularyLoad(const char* question) {
     char name[AREA_NAME_LEN + 1];
     GetAreaName(target_area > 0 ? target_area : int(global_settings.Area), name);
     char prompt[MAX_MSGBOX_LEN];
-    std::snprintf(prompt, sizeof prompt, TXT[444], name,
+    std::snprintf(prompt, sizeof prompt, TXT[TXT_TO_REPLACE_TYPE_THEN], name,
                   TXT[REPLACE_WORD_TEXT]);  // "To replace %s, type ..."
     for (;;) {
         char answer[MAX_REPLACE_ANSWER + 1] = "";
@@ -394,7 +392,8 @@ std::string ReplaceQuestion(int area) {
     char name[AREA_NAME_LEN + 1];
     GetAreaName(area, name);
     char text[MAX_MSGBOX_LEN];
-    std::snprintf(text, sizeof text, TXT[812], area, name);  // "Loading a different overlay will erase ..."
+    std::snprintf(text, sizeof text, TXT[TXT_LOADING_A_DIFFERENT_OVERLAY], area,
+                  name);  // "Loading a different overlay will erase ..."
     return text;
 }
 
@@ -424,7 +423,7 @@ bool PutVocabularyInPlace(const char* folder, int layout, int bKeepSettings) {
 int ReplaceAreaVocabulary(const char* folder, int layout, int bKeepSettings, int bConfirm) {
     const int target = target_area > 0 ? target_area : int(global_settings.Area);
     if (bConfirm && !ConfirmVocabularyLoad(ReplaceQuestion(target).c_str())) return 0;
-    ProgressPopup busy(PLEASE_WAIT_TEXT, 0, PROGRESS_PLAIN, nullptr);
+    ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
     const int previous = global_settings.Area;
     if (target != previous && !LoadUserArea(target, 0, 0)) return 0;
     StopScanning();
@@ -460,7 +459,9 @@ int LoadMemoryImageOverlay(const char* reference, int bConfirm) {
     const size_t blank = head.find(' ');
     const bool all_areas = blank != std::string::npos && blank + 1 < head.size() && head[blank + 1] == '6';
     const int target = target_area > 0 ? target_area : int(global_settings.Area);
-    if (bConfirm && !ConfirmVocabularyLoad(all_areas ? TXT[464] : ReplaceQuestion(target).c_str())) return 0;
+    if (bConfirm && !ConfirmVocabularyLoad(all_areas ? TXT[TXT_LOADING_THIS_VOCABULARY_WILL]
+                                                     : ReplaceQuestion(target).c_str()))
+        return 0;
     const int previous = global_settings.Area;
     if (!all_areas && target != previous && !LoadUserArea(target, 0, 0)) return 0;
     const int loaded = LoadMapImage(reference, all_areas ? 1 : 0);
@@ -573,7 +574,7 @@ int ChooseVocabularyMap(std::string* reference, int* layout, int bWithBlankLayou
     int entry = choice.entries[size_t(chosen)];
     if (entry >= CATEGORY_BASE) {
         choice = CategoryChoice(entry - CATEGORY_BASE);
-        chosen = ChooseNameFromList(TXT[413], choice.names);
+        chosen = ChooseNameFromList(TXT[TXT_REPLACE_WITH], choice.names);
         if (chosen < 0) return 0;
         entry = choice.entries[size_t(chosen)];
     }
@@ -605,7 +606,8 @@ int RunOverlayFunction(int code, int bExecute) {
 
 // SWITCH-USER-AREA's parameter: the area's number as the argument byte.
 int ChooseAreaParameter(int code, std::string* item) {
-    const int area = ChooseUserArea(TXT[453]);  // "Select the User Area to Switch to."
+    const int area =
+        ChooseUserArea(TXT[TXT_SELECT_THE_USER_AREA_TO_SWITCH]);  // "Select the User Area to Switch to."
     if (area <= 0) return 0;
     *item = ByteArgumentItem(code, area);
     return 1;

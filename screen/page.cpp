@@ -48,7 +48,6 @@ int show_hidden_pages = 0;
 
 namespace {
 
-constexpr int COMM_MODE = 2;
 constexpr plat::COLORREF HIDDEN_KEY_GREY = 0xDDDDDD;
 constexpr const char* HIDDEN_PAGE_PREFIX = "ZZ!";
 // Toolbox keys that open a settings menu are drawn with the menu mark.
@@ -398,7 +397,7 @@ void DrawPageTitle(int page) {
     FillScreenRect(4, 73, 384, 134, 0xFFFFFF);
     if (!bIsValidPage(page) || bIsHiddenName(page_names[page])) return;
     char title[PAGE_NAME_LEN + 16];
-    std::snprintf(title, sizeof title, TXT[511], page_names[page]);  // "%s PAGE"
+    std::snprintf(title, sizeof title, TXT[TXT_PAGE_511], page_names[page]);  // "%s PAGE"
     const plat::RECT rect{4, 73, 385, 135};
     DrawTextInRect(0xFFFFFF, 0x000000, 6, title, &rect,
                    plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE, -1);
@@ -584,7 +583,7 @@ int bIsPageNameFree(const char* name, int ownPage) {
     const int page = FindPageByName(name);
     if (page < 0 || page == ownPage) return 1;
     ErrorBeep(0);
-    DeviceMessageBox(MSGBOX_OK, TXT[510]);  // "That name is already used!"
+    DeviceMessageBox(MSGBOX_OK, TXT[TXT_THAT_NAME_IS_ALREADY]);  // "That name is already used!"
     return 0;
 }
 

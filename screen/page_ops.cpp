@@ -96,7 +96,7 @@ void OnListFilter(int action, int) {
     if (action == MENU_DRAW) return;
     char text[FILTER_LEN + 1] = "";
     int length = 0;
-    if (PromptForText(FILTER_LEN, text, &length, FN_PROMPT_OK, TXT[833])) {
+    if (PromptForText(FILTER_LEN, text, &length, FN_PROMPT_OK, TXT[TXT_ENTER_START_LETTER_S_THEN])) {
         while (length > 0 && text[length - 1] == ' ')
             text[--length] = '\0';
         std::vector<int> matches;
@@ -217,7 +217,9 @@ const MenuHeader check_menu{0, check_rows.data()};
 bool SpellPageName(char* name, int ownPage) {
     for (;;) {
         int length = 0;
-        if (!PromptForText(PAGE_NAME_LEN, name, &length, FN_PROMPT_OK, TXT[86]) || length == 0) return false;
+        if (!PromptForText(PAGE_NAME_LEN, name, &length, FN_PROMPT_OK, TXT[TXT_SPELL_NAME_FOR_NEW]) ||
+            length == 0)
+            return false;
         if (bIsPageNameFree(name, ownPage)) return true;
     }
 }
@@ -270,7 +272,8 @@ const MenuItem new_page_rows[] = {
 const MenuHeader new_page_menu{0, new_page_rows};
 
 void TellNoRoom() {
-    DeviceMessageBox(MSGBOX_OK, TXT[621]);  // "Not enough memory to store this item"
+    DeviceMessageBox(MSGBOX_OK,
+                     TXT[TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS]);  // "Not enough memory to store this item"
 }
 
 // Copies one record of the page area from one key to another; false when the database is full. Whether
@@ -420,7 +423,7 @@ int ChoosePage(const char* prompt, int bAllPages) {
     const std::vector<int> pages = ListPages(bAllPages);
     if (pages.empty()) {
         ErrorBeep(0);
-        DeviceMessageBox(MSGBOX_OK, TXT[181]);  // "No pages available!"
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_NO_PAGES_AVAILABLE]);  // "No pages available!"
         return 0;
     }
     std::vector<std::string> names;
@@ -434,7 +437,7 @@ void ChooseTutorPages() {
     const std::vector<int> pages = ListPages(0);
     if (pages.empty()) {
         ErrorBeep(0);
-        DeviceMessageBox(MSGBOX_OK, TXT[181]);  // "No pages available!"
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_NO_PAGES_AVAILABLE]);  // "No pages available!"
         return;
     }
     std::vector<std::string> names;
@@ -444,7 +447,7 @@ void ChooseTutorPages() {
         marked.push_back(char(IsMaskMarkSet(page, PAGE_MARK_KIND)));
     }
     std::vector<char> ticked;
-    if (!SelectNamesFromList(TXT[501], names, &ticked, &marked)) return;
+    if (!SelectNamesFromList(TXT[TXT_SELECT_PAGES_TO_EXCLUDE], names, &ticked, &marked)) return;
     UpdateMaskMarks(pages, PAGE_MARK_KIND, marked, ticked);
 }
 
@@ -452,7 +455,8 @@ void CreatePage() {
     if (!bEditAllowed() || !CheckFreeMemory()) return;
     if (FindFreePageNumber(0) < 0) {
         ErrorBeep(0);
-        DeviceMessageBox(MSGBOX_OK, TXT[515]);  // "The maximum number of pages already exist!"
+        DeviceMessageBox(
+            MSGBOX_OK, TXT[TXT_THE_MAXIMUM_NUMBER_OF_PAGES]);  // "The maximum number of pages already exist!"
         return;
     }
     char name[PAGE_NAME_LEN + 1] = "";
@@ -468,7 +472,7 @@ void CreatePage() {
         case ENewPageWay::CANCEL:
             return;
         case ENewPageWay::COPY:
-            source = ChoosePage(TXT[518], 1);  // "Choose the page to copy from."
+            source = ChoosePage(TXT[TXT_CHOOSE_THE_PAGE_TO_COPY], 1);  // "Choose the page to copy from."
             if (source <= 0) return;
             break;
         case ENewPageWay::TEMPLATE:
@@ -494,7 +498,7 @@ void CreatePage() {
 }
 
 void ChooseAndGoToPage() {
-    const int page = ChoosePage(TXT[513], 0);  // "Choose the page to go to."
+    const int page = ChoosePage(TXT[TXT_CHOOSE_THE_PAGE_TO], 0);  // "Choose the page to go to."
     if (page > 0) {
         ClearPageReturn();
         GoToPage(page, 0);
@@ -503,10 +507,10 @@ void ChooseAndGoToPage() {
 
 void DeletePage() {
     if (!bEditAllowed()) return;
-    const int page = ChoosePage(TXT[516], 0);  // "Choose the page you wish to delete."
+    const int page = ChoosePage(TXT[TXT_CHOOSE_THE_PAGE_YOU], 0);  // "Choose the page you wish to delete."
     if (page <= 0) return;
     char question[MAX_MSGBOX_LEN + 1];
-    std::snprintf(question, sizeof question, TXT[517],
+    std::snprintf(question, sizeof question, TXT[TXT_DO_YOU_REALLY_WANT_TO_DELETE],
                   page_names[page]);  // "Do you really want to delete..."
     if (DeviceMessageBox(MSGBOX_YES_NO, question) != MSGBOX_YES) return;
     const bool current = page == status.CrntPage || page == temp_page;
@@ -519,17 +523,19 @@ void DeletePage() {
 
 void RunPageKeySwap(int page) {
     for (;;) {
-        ShowSwapPrompt(TXT[428], TXT[429]);  // "Select one of the keys to swap..." / "...to cancel"
+        ShowSwapPrompt(
+            TXT[TXT_SELECT_ONE_OF_THE],
+            TXT[TXT_SELECT_THE_TEXT_AREA]);  // "Select one of the keys to swap..." / "...to cancel"
         const int first = WaitForPageKey();
         if (first < 0 || first == TEXT_AREA_KEY) return;
         char text[MAX_MENU_MSG + 1];
-        std::snprintf(text, sizeof text, TXT[430], (first >> 4) + 1, (first & 15) + 1);
-        ShowSwapPrompt(text, TXT[429]);
+        std::snprintf(text, sizeof text, TXT[TXT_SELECT_KEY_TO_SWAP], (first >> 4) + 1, (first & 15) + 1);
+        ShowSwapPrompt(text, TXT[TXT_SELECT_THE_TEXT_AREA]);
         const int second = WaitForPageKey();
         if (second < 0 || second == TEXT_AREA_KEY) return;
         SwapKeys(page, first, second);
-        std::snprintf(text, sizeof text, TXT[431], (first >> 4) + 1, (first & 15) + 1, (second >> 4) + 1,
-                      (second & 15) + 1);
+        std::snprintf(text, sizeof text, TXT[TXT_SWAPPED_ROW_COLUMN_ROW], (first >> 4) + 1, (first & 15) + 1,
+                      (second >> 4) + 1, (second & 15) + 1);
         ShowSwapPrompt(text, nullptr);
         DrawPageKeys(1, 0, 0, nullptr, 1);
     }
@@ -637,7 +643,7 @@ int RunPageEditing(int code, int bExecute) {
 
 // The page a link item names: "Choose the page to go to.", then the page's name as the text argument.
 int ChoosePageParameter(int code, std::string* item) {
-    const int page = ChoosePage(TXT[513], 0);
+    const int page = ChoosePage(TXT[TXT_CHOOSE_THE_PAGE_TO], 0);
     if (page <= 0) return 0;
     *item = TextArgumentItem(code, page_names[page]);
     return 1;
@@ -683,7 +689,7 @@ std::vector<int> ChoosePagesToCopy(int bAll) {
     const std::vector<int> pages = ListPages(0);
     if (pages.empty()) {
         ErrorBeep(0);
-        DeviceMessageBox(MSGBOX_OK, TXT[181]);  // "No pages available!"
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_NO_PAGES_AVAILABLE]);  // "No pages available!"
         return {};
     }
     if (bAll) return pages;
@@ -691,7 +697,8 @@ std::vector<int> ChoosePagesToCopy(int bAll) {
     for (int page : pages)
         names.emplace_back(page_names[page]);
     std::vector<char> ticked;
-    if (!SelectNamesFromList(TXT[88], names, &ticked)) return {};  // "Select page(s) to copy, then select OK"
+    if (!SelectNamesFromList(TXT[TXT_SELECT_PAGE_S_TO], names, &ticked))
+        return {};  // "Select page(s) to copy, then select OK"
     std::vector<int> chosen;
     for (size_t i = 0; i < pages.size(); ++i)
         if (ticked[i]) chosen.push_back(pages[i]);
@@ -710,11 +717,15 @@ bool StorePageCopies(const std::vector<SPageCopy>& copies, int bReplace) {
         }
         if (page < 0) {
             ErrorBeep(0);
-            DeviceMessageBox(MSGBOX_OK, TXT[515]);  // "The maximum number of pages already exist!"
+            DeviceMessageBox(
+                MSGBOX_OK,
+                TXT[TXT_THE_MAXIMUM_NUMBER_OF_PAGES]);  // "The maximum number of pages already exist!"
             return false;
         }
         if (!WritePage(copy, page)) {
-            DeviceMessageBox(MSGBOX_OK, TXT[621]);  // "Not enough memory to store this item"
+            DeviceMessageBox(
+                MSGBOX_OK,
+                TXT[TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS]);  // "Not enough memory to store this item"
             return false;
         }
     }
@@ -728,7 +739,7 @@ int CopyPagesToArea(int bAll) {
     const std::vector<int> pages = ChoosePagesToCopy(bAll);
     if (pages.empty()) return 0;
     const int previous = global_settings.Area;
-    const int target = ChooseUserArea(TXT[457]);  // "Select Area to Copy Pages to."
+    const int target = ChooseUserArea(TXT[TXT_SELECT_AREA_TO_COPY_PAGES]);  // "Select Area to Copy Pages to."
     if (target <= 0) return 0;
     if (target == previous) return ErrorBeep(0) * 0;
     char from[AREA_NAME_LEN + 1];

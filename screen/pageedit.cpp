@@ -101,7 +101,9 @@ void LoadKey(int location) {
 int StoreInto(int location, const SPageKeyEdit& key) {
     const int result = WritePageKey(edit_page, location, key.message.data(), int(key.message.size()),
                                     key.icon, key.label, key.recording, key.colour, key.font, key.masked);
-    if (result != DB_OK) DeviceMessageBox(MSGBOX_OK, TXT[621]);  // "Not enough memory to store this item"
+    if (result != DB_OK)
+        DeviceMessageBox(MSGBOX_OK,
+                         TXT[TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS]);  // "Not enough memory to store this item"
     return result;
 }
 
@@ -164,7 +166,7 @@ void DrawMiniPage() {
     FillScreenRect(MINI_X, MINI_Y, MINI_X + MINI_WIDTH - 1, MINI_Y + MINI_HEIGHT - 1, 0xFFFFFF);
     if (!visual_scene.bIsActive() || !visual_scene.GetName()[0]) {
         const plat::RECT rect{MINI_X, MINI_Y, MINI_X + MINI_WIDTH, MINI_Y + MINI_HEIGHT};
-        DrawTextInRect(0xFFFFFF, 0x000000, 6, TXT[1676], &rect,
+        DrawTextInRect(0xFFFFFF, 0x000000, 6, TXT[TXT_NO_SCENE_DEFINED], &rect,
                        plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE, -1);  // "No Scene Defined"
         return;
     }
@@ -314,13 +316,14 @@ std::string ChooseScenePicture() {
     pictures.names.resize(size_t(ListScenePictures(pictures.names.data(), MAX_SCENE_PICS)));
     if (pictures.names.empty()) {
         ErrorBeep(0);
-        DeviceMessageBox(MSGBOX_OK, TXT[1674]);  // "No scene pictures available!"
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_NO_SCENE_PICTURES_AVAILABLE]);  // "No scene pictures available!"
         return "";
     }
     const std::vector<MenuItem> items = PictureChooserItems();
     const MenuHeader menu{0, items.data()};
     DrawPicturePreview();
-    RunMenu(&menu, int(items.size()), TXT[1675], 0, 1, 0);  // "Choose a picture for the scene..."
+    RunMenu(&menu, int(items.size()), TXT[TXT_CHOOSE_A_PICTURE_FOR], 0, 1,
+            0);  // "Choose a picture for the scene..."
     return pictures.bOk ? pictures.names[size_t(pictures.selected)] : "";
 }
 
@@ -359,10 +362,12 @@ void OnSceneSize(int action, int) {
         ErrorBeep(0);
         return;
     }
-    const int first = WaitForGridKey(TXT[1677], nullptr, 0);  // "Select the top left location..."
+    const int first = WaitForGridKey(TXT[TXT_SELECT_THE_TOP_LEFT_LOCATION], nullptr,
+                                     0);  // "Select the top left location..."
     int last = -1;
     while (first >= 0) {
-        last = WaitForGridKey(TXT[1678], nullptr, 0);  // "Select the bottom right location..."
+        last = WaitForGridKey(TXT[TXT_SELECT_THE_BOTTOM_RIGHT_LOCATION], nullptr,
+                              0);  // "Select the bottom right location..."
         if (last < 0 || ((last >> 4) >= (first >> 4) && (last & 15) >= (first & 15))) break;
         ErrorBeep(0);
     }
@@ -373,7 +378,7 @@ void OnSceneSize(int action, int) {
     RefreshSceneMenu();
     const SKeyGeometry& cell = screen_layout[page_locations];
     char text[MAX_MENU_MSG + 1];
-    std::snprintf(text, sizeof text, TXT[1681],
+    std::snprintf(text, sizeof text, TXT[TXT_SIZE_X],
                   (visual_scene.GetLastColumn() - visual_scene.GetFirstColumn() + 1) * cell.key_width - 1,
                   (visual_scene.GetLastRow() - visual_scene.GetFirstRow() + 1) * cell.key_height);
     ShowPrompt(text);
@@ -425,7 +430,7 @@ void ReloadStoredScene() {
 void RunSceneMenu() {
     scene_menu = SSceneMenu{};
     DrawMiniPage();
-    RunMenu(&scene_menu_header, int(std::size(scene_rows)), TXT[1687], 0, 1,
+    RunMenu(&scene_menu_header, int(std::size(scene_rows)), TXT[TXT_MODIFY_SCENE_SETTINGS_THEN], 0, 1,
             0);  // "Modify scene settings..."
     if (scene_menu.bOk)
         StoreSceneRecord();
@@ -464,7 +469,7 @@ void OnSpellMessage(int action, int) {
     std::vector<char> text(size_t(MESSAGE_LEN) + 1, '\0');
     std::memcpy(text.data(), edit.message.data(), std::min(edit.message.size(), size_t(MESSAGE_LEN)));
     int length = 0;
-    if (PromptForText(MESSAGE_LEN, text.data(), &length, FN_PROMPT_OK, TXT[611], 1))
+    if (PromptForText(MESSAGE_LEN, text.data(), &length, FN_PROMPT_OK, TXT[TXT_SPELL_MESSAGE_THEN_SELECT], 1))
         edit.message.assign(text.data(), size_t(length));
     RefreshEditor();
 }
@@ -528,7 +533,7 @@ void OnChangeIcon(int action, int) {
     if (action == MENU_DRAW) return;
     IconIndexRecord icon{};
     char word[DB_LABEL_LEN + 1] = "";
-    if (ChooseIcon(-1, &icon, word, sizeof word, TXT[804], nullptr)) {
+    if (ChooseIcon(-1, &icon, word, sizeof word, TXT[TXT_CHOOSE_CATEGORY_THEN_SELECT], nullptr)) {
         CopyText(edit.icon, sizeof edit.icon, icon.name);
         if (edit.message.empty() && word[0]) edit.message = std::string(word) + " ";
     }
@@ -540,7 +545,7 @@ void OnChangeLabel(int action, int) {
     char text[DB_LABEL_LEN + 1];
     CopyText(text, sizeof text, edit.label);
     int length = 0;
-    if (PromptForText(DB_LABEL_LEN, text, &length, FN_PROMPT_OK, TXT[624]))
+    if (PromptForText(DB_LABEL_LEN, text, &length, FN_PROMPT_OK, TXT[TXT_SPELL_TEXT_FOR_LABEL]))
         CopyText(edit.label, sizeof edit.label, text);
     RefreshEditor();
 }
@@ -559,11 +564,14 @@ void OnRenamePage(int action, int) {
     CopyText(name, sizeof name, page_names[edit_page]);
     for (;;) {
         int length = 0;
-        if (!PromptForText(PAGE_NAME_LEN, name, &length, FN_PROMPT_OK, TXT[86]) || length == 0) break;
+        if (!PromptForText(PAGE_NAME_LEN, name, &length, FN_PROMPT_OK, TXT[TXT_SPELL_NAME_FOR_NEW]) ||
+            length == 0)
+            break;
         if (!bIsPageNameFree(name, edit_page)) continue;
         int locations = 0;
         ReadPageRecord(edit_page, &locations, nullptr, nullptr);
-        if (!WritePageRecord(edit_page, locations, name, nullptr)) DeviceMessageBox(MSGBOX_OK, TXT[621]);
+        if (!WritePageRecord(edit_page, locations, name, nullptr))
+            DeviceMessageBox(MSGBOX_OK, TXT[TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS]);
         break;
     }
     RefreshEditor();
@@ -614,7 +622,8 @@ void OnCopyAssignment(int action, int) {
     if (action == MENU_DRAW) return;
     StoreEditedPageKey(-1);
     for (;;) {
-        const int key = WaitForGridKey(TXT[526], TXT[528], 0);  // "Select key(s) to copy assignment to."
+        const int key = WaitForGridKey(TXT[TXT_SELECT_KEY_S_TO], TXT[TXT_SELECT_THE_TEXT_AREA_TO],
+                                       0);  // "Select key(s) to copy assignment to."
         if (key < 0) break;
         if (key != edit_key) StoreEditedPageKey(key);
     }
@@ -625,7 +634,7 @@ void OnNextKey(int action, int) {
     if (action == MENU_DRAW) return;
     StoreEditedPageKey(-1);
     StoreSceneRecord();
-    const int key = WaitForGridKey(TXT[158], nullptr, 0);  // "Choose key to define"
+    const int key = WaitForGridKey(TXT[TXT_CHOOSE_KEY_TO_DEFINE], nullptr, 0);  // "Choose key to define"
     if (key >= 0) LoadKey(key);
     RefreshEditor();
 }
@@ -804,7 +813,7 @@ void RunSimplePageEditor(int key) {
             const int end = RunSimpleSceneMenus(true);
             if (end == SIMPLE_CANCEL) return;
             if (end == SIMPLE_CHANGE_KEY) {
-                key = WaitForGridKey(TXT[158], nullptr, 0);
+                key = WaitForGridKey(TXT[TXT_CHOOSE_KEY_TO_DEFINE], nullptr, 0);
                 continue;
             }
         }
@@ -819,7 +828,7 @@ void RunSimplePageEditor(int key) {
             visual_scene.ReleaseImage();
             return;
         }
-        key = WaitForGridKey(TXT[158], nullptr, 0);  // "Choose key to define"
+        key = WaitForGridKey(TXT[TXT_CHOOSE_KEY_TO_DEFINE], nullptr, 0);  // "Choose key to define"
     }
 }
 
@@ -846,7 +855,7 @@ void StoreKeyPrompt() {
     };
     static const MenuHeader kind_menu{0, kind_rows};
     run.bLeave = 0;
-    RunMenu(&kind_menu, int(std::size(kind_rows)), TXT[43], 0, 1, 0);
+    RunMenu(&kind_menu, int(std::size(kind_rows)), TXT[TXT_SELECT_THE_TYPE_OF], 0, 1, 0);
     const int kind = run.bLeave;
     run.bLeave = 0;
     if (kind == 0) return;
@@ -858,13 +867,14 @@ void StoreKeyPrompt() {
     if (length > 0) std::memcpy(text, stored_prompt, size_t(std::min(length, PROMPT_LEN)));
     if (stored_prompt) FreeBuffer(&stored_prompt);
     char prompt[MAX_MENU_MSG + 1];
-    std::snprintf(prompt, sizeof prompt, TXT[2], (edit_key >> 4) + 1, (edit_key & 15) + 1);
+    std::snprintf(prompt, sizeof prompt, TXT[TXT_SPELL_PROMPT_FOR_ROW], (edit_key >> 4) + 1,
+                  (edit_key & 15) + 1);
     int new_length = 0;
     if (!PromptForText(PROMPT_LEN, text, &new_length, FN_PROMPT_OK, prompt)) return;
     DeleteDbRecord(PAGE_AREA, key, 4);
     if (new_length > 0 && StoreDbRecord(PAGE_AREA, key, 4, text, new_length, nullptr, nullptr, 0, DB_NO_COLOR,
                                         nullptr, nullptr, 0) != DB_OK)
-        DeviceMessageBox(MSGBOX_OK, TXT[621]);
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS]);
 }
 
 int StoreEditedPageKey(int key) {
@@ -904,7 +914,7 @@ int StoreSceneRecord() {
     if (StoreDbRecord(PAGE_AREA, key, 3, reinterpret_cast<const char*>(bytes), SCENE_DEF_BYTES, nullptr,
                       nullptr, 0, DB_NO_COLOR, nullptr, nullptr, 0) == DB_OK)
         return 1;
-    DeviceMessageBox(MSGBOX_OK, TXT[621]);
+    DeviceMessageBox(MSGBOX_OK, TXT[TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS]);
     return 0;
 }
 
@@ -912,7 +922,8 @@ void EditHiddenKeys(int page) {
     const int previous_page = edit_page;
     edit_page = page;
     for (;;) {
-        const int key = WaitForGridKey(TXT[438], TXT[528], 1);  // "Select keys to Hide/Show"
+        const int key = WaitForGridKey(TXT[TXT_SELECT_KEYS_TO_HIDE], TXT[TXT_SELECT_THE_TEXT_AREA_TO],
+                                       1);  // "Select keys to Hide/Show"
         if (key < 0) break;
         SetKeyHidden(page, key, !bIsKeyHidden(page, key));
     }
@@ -922,7 +933,7 @@ void EditHiddenKeys(int page) {
 void EditPageKeys(int key) {
     edit_page = status.CrntPage;
     edit_key = -1;
-    if (key < 0) key = WaitForGridKey(TXT[158], nullptr, 0);  // "Choose key to define"
+    if (key < 0) key = WaitForGridKey(TXT[TXT_CHOOSE_KEY_TO_DEFINE], nullptr, 0);  // "Choose key to define"
     if (key < 0) return;
     if (global_settings.SimpleMode) {
         RunSimplePageEditor(key);
@@ -944,7 +955,7 @@ void EditPageKeys(int key) {
 
 void ModifyPage(int page, int key) {
     if (!bEditAllowed()) return;
-    if (page < 0) page = ChoosePage(TXT[514], 0);  // "Choose the page to modify."
+    if (page < 0) page = ChoosePage(TXT[TXT_CHOOSE_THE_PAGE_TO_MODIFY], 0);  // "Choose the page to modify."
     if (page <= 0) return;
     if (!LoadPage(page)) {
         ErrorBeep(0);

@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int COMM_MODE = 2;
 constexpr int SELECT_KEY_PROMPT = 874;  // "Select the key you wish to modify"
 constexpr int HIDE_SHOW_KEY = STATUS_KEY_CODE;
 constexpr int CUT_KEY = STATUS_KEY_CODE + 1;

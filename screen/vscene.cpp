@@ -240,7 +240,8 @@ int CVisualScene::LoadFromFileOrTell(const char* path, int bFit) {
     const char* slash = path ? std::max(std::strrchr(path, '\\'), std::strrchr(path, '/')) : nullptr;
     const char* shown = slash ? slash + 1 : (path ? path : "");
     char message[MAX_MSGBOX_LEN + 1];
-    std::snprintf(message, sizeof message, TXT[1658], shown);  // "Error opening file %s."
+    std::snprintf(message, sizeof message, TXT[TXT_ERROR_OPENING_FILE_1658],
+                  shown);  // "Error opening file %s."
     DeviceMessageBox(MSGBOX_OK, message);
     return 0;
 }
@@ -394,21 +395,24 @@ void MakeSceneName(const char* path, char* out) {
 int bValidSceneName(const char* name) {
     char message[MAX_MSGBOX_LEN + 1];
     if (!name || !name[0]) {
-        DeviceMessageBox(MSGBOX_OK, TXT[1659]);  // "You must enter a scene name!"
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_YOU_MUST_ENTER_A]);  // "You must enter a scene name!"
         return 0;
     }
     if (!bIsLetter(name[0])) {
-        DeviceMessageBox(MSGBOX_OK, TXT[1660]);  // "Scene names must begin with an alphabetic character."
+        DeviceMessageBox(
+            MSGBOX_OK,
+            TXT[TXT_SCENE_NAMES_MUST_BEGIN]);  // "Scene names must begin with an alphabetic character."
         return 0;
     }
     for (int i = 1; i < SCENE_NAME_LEN && name[i]; ++i) {
         if (bIsLetter(name[i]) || bIsDigit(name[i]) || bIsSceneSpecial(name[i])) continue;
-        std::snprintf(message, sizeof message, TXT[1661], name[i], SCENE_NAME_SPECIALS);
+        std::snprintf(message, sizeof message, TXT[TXT_IS_NOT_A_VALID_CHARACTER], name[i],
+                      SCENE_NAME_SPECIALS);
         DeviceMessageBox(MSGBOX_OK, message);
         return 0;
     }
     if (bSceneExists(name)) {
-        std::snprintf(message, sizeof message, TXT[1662],
+        std::snprintf(message, sizeof message, TXT[TXT_A_SCENE_WITH_THE],
                       name);  // "A scene with the name %s already exists..."
         DeviceMessageBox(MSGBOX_OK, message);
         return 0;
@@ -452,7 +456,7 @@ void ShowScenePreview() {
     if (scene.bHasImage())
         scene.Draw(x + 4, 166, std::min(400, scene.GetImage().GetWidth() / 2),
                    std::min(227, scene.GetImage().GetHeight() / 2), nullptr, nullptr);
-    ShowPrompt(TXT[1663], options.name);  // "Select Scene options, then OK."
+    ShowPrompt(TXT[TXT_SELECT_SCENE_OPTIONS_THEN], options.name);  // "Select Scene options, then OK."
 }
 
 void ReloadPreview() {
@@ -467,7 +471,9 @@ void OnRenameScene(int action, int) {
         char text[SCENE_NAME_LEN + 1];
         std::snprintf(text, sizeof text, "%s", options.name);
         int length = 0;
-        if (!PromptForText(SCENE_NAME_LEN, text, &length, FN_PROMPT_OK, TXT[1664])) break;
+        if (!PromptForText(SCENE_NAME_LEN, text, &length, FN_PROMPT_OK,
+                           TXT[TXT_SPELL_NAME_FOR_IMPORTED_SCENE]))
+            break;
         StrUpper(text);
         if (bValidSceneName(text)) {
             std::snprintf(options.name, SCENE_NAME_LEN + 1, "%s", text);
@@ -529,7 +535,7 @@ int ChooseSceneOptions(CVisualScene& scene, const std::string& host, char* name,
     options = SSceneOptions{&scene, name, host, *pbFit, 0, 0};
     const int items = bMany ? int(std::size(scene_option_rows)) : int(std::size(scene_option_rows)) - 1;
     ShowScenePreview();
-    RunMenu(&scene_option_menu, items, TXT[1663], 0, 0, 0);
+    RunMenu(&scene_option_menu, items, TXT[TXT_SELECT_SCENE_OPTIONS_THEN], 0, 0, 0);
     *pbFit = options.bFit;
     if (pbSameForAll) *pbSameForAll = options.bSameForAll;
     return options.bOk;
@@ -537,8 +543,9 @@ int ChooseSceneOptions(CVisualScene& scene, const std::string& host, char* name,
 
 int ImportSceneImages(char* lastName) {
     plat::SOpenFilesRequest request;
-    request.title = TXT[1672];
-    request.filters = {{TXT[1668], "*.bmp *.gif *.jpg *.jpeg *.png"}, {TXT[1669], "*"}};
+    request.title = TXT[TXT_SELECT_IMAGE_FILE_S];
+    request.filters = {{TXT[TXT_IMAGE_FILES_1668], "*.bmp *.gif *.jpg *.jpeg *.png"},
+                       {TXT[TXT_ALL_FILES_1669], "*"}};
     request.start_folder = GetRecentFolder(RECENT_FOLDER_GRAPHICS);
     std::vector<std::string> files;
     if (!plat::AskOpenFileNames(request, &files) || files.empty()) return 0;
@@ -553,7 +560,7 @@ int ImportSceneImages(char* lastName) {
         // The picture comes from anywhere on the PC: it is read by host path, not below the data folder.
         if (!scene.LoadFromHostFile(host, bFit)) {
             char message[MAX_MSGBOX_LEN + 1];
-            std::snprintf(message, sizeof message, TXT[1658],
+            std::snprintf(message, sizeof message, TXT[TXT_ERROR_OPENING_FILE_1658],
                           host.substr(host.find_last_of('/') + 1).c_str());
             DeviceMessageBox(MSGBOX_OK, message);  // "Error opening file %s."
             continue;

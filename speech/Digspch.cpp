@@ -39,7 +39,6 @@ constexpr int PLAY_BUFFER_COUNT = 3;
 constexpr uint32_t POLL_MS = 10;
 constexpr uint32_t DRAIN_POLL_MS = 100;
 constexpr uint32_t PLAYER_WAIT_MS = 3000;
-constexpr int KEY_RELEASE_BIT = 0x8000;
 constexpr size_t IMPORT_LIMIT_BYTES = size_t{64} << 20;
 
 // Recording.
@@ -51,17 +50,6 @@ constexpr size_t WRITER_BUFFER_BYTES = 256 * 1024;
 constexpr int LEVEL_BAR_CHARS = 20;
 constexpr int LEVEL_WINDOW_SAMPLES = 25;
 constexpr int64_t LIMIT_MARGIN_BYTES = 100;
-
-constexpr int TXT_HOLD_TO_RECORD = 627;  // "Hold down \"Record Message\" and speak message."
-constexpr int TXT_CHANGE_ACCESS = 639;
-constexpr int TXT_RECORD_MESSAGE = 769;
-constexpr int TXT_RECORDING = 862;
-constexpr int TXT_MIC_VOLUME = 863;
-constexpr int TXT_IMPORT_SOUND = 871;
-constexpr int TXT_SOUND_FILES = 2007;
-constexpr int TXT_UP = 678;
-constexpr int TXT_DOWN = 679;
-constexpr int BUTTON = 9;
 
 char path_buffer[64];
 
@@ -332,7 +320,7 @@ public:
 private:
     bool bReleased() {
         const int key = input_hooks.pop_key();
-        return key != -1 && key > 0 && (key & KEY_RELEASE_BIT);
+        return key != -1 && key > 0 && (key & KEY_RELEASE);
     }
 
     void TakeFilledBuffers(plat::CWaveIn* in) {
@@ -389,7 +377,8 @@ void OnCancelRecord(int action, int) {
 
 const MenuItem record_rows[] = {
     {OnRecordMessage, -1, 1, 0x22, BUTTON, TXT_RECORD_MESSAGE, 0, 0, 0, 0, 0},
-    {OnMicrophoneVolume, TXT_MIC_VOLUME, 2, 0x40, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnMicrophoneVolume, TXT_MICROPHONE_VOLUME, 2, 0x40, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0,
+     0},
     {OnCancelRecord, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 const MenuHeader record_menu{0, record_rows};
@@ -403,7 +392,7 @@ void ShowImportRefusal(const std::string& host, const std::string& reason) {
 }
 
 std::string ImportDialogTitle() {
-    std::string title = TXT[TXT_IMPORT_SOUND];
+    std::string title = TXT[TXT_IMPORT_SOUND_FILE];
     std::replace(title.begin(), title.end(), '\n', ' ');
     return title;
 }
@@ -446,7 +435,7 @@ void SpeakKeyRecording(int code) {
 }
 
 int RecordKeySound(int code) {
-    if (status.UseKeyRelease) DeviceMessageBox(MSGBOX_OK, TXT[TXT_CHANGE_ACCESS]);
+    if (status.UseKeyRelease) DeviceMessageBox(MSGBOX_OK, TXT[TXT_IN_ORDER_TO_RECORD]);
     if (bRandomKeysTest() || !CheckFreeMemory()) return 0;
     const char key = char(code);
     const std::string path = BuildRecordingPath(&key, 1, 'E', 0);
@@ -468,7 +457,7 @@ int ShowRecordMenu(int code) {
     record_code = code;
     record_result = 0;
     record_cancelled = 0;
-    RunMenuById(&record_menu, int(std::size(record_rows)), TXT_HOLD_TO_RECORD, 0, 1, 0);
+    RunMenuById(&record_menu, int(std::size(record_rows)), TXT_HOLD_DOWN_RECORD_MESSAGE, 0, 1, 0);
     return record_cancelled ? 0 : 1;
 }
 

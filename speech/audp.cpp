@@ -32,20 +32,9 @@ const SCharacterName character_names[] = {
     {'.', 21}, {':', 26}, {';', 25}, {'?', 24}, {'[', 15}, {']', 16}, {'{', 30}, {'}', 31},
 };
 
-constexpr int COMM_MODE = 2;
 constexpr int MAX_PROMPT_CHARS = 253;
-constexpr int TXT_WORD_LIST = 49;
-constexpr int TXT_USER_KEYS = 51;
-constexpr int TXT_SPEAK_DISPLAY = 33;
-constexpr int TXT_EMPTY = 17;
-constexpr int TXT_MACRO = 18;
-constexpr int TXT_ROW = 38;
-constexpr int TXT_COLUMN = 39;
-constexpr int TXT_BLOCK = 40;
 constexpr int FIRST_ARROW_CODE = 51;  // 51 up, 52 down, 53 left, 54 right
 constexpr int FIRST_ARROW_TEXT = 34;
-constexpr int TXT_ACTIVITY_ROW = 8;
-constexpr int TXT_ACTIVITY = 798;
 constexpr int ACTIVITY_TOOL_KIND = 'L';
 
 }  // namespace
@@ -227,9 +216,10 @@ std::string ActivityRowPromptText() {
         return TXT[TXT_ACTIVITY_ROW];
     char text[160];
     if (frames > 1) {
-        std::snprintf(text, sizeof text, "%s %s, %s %d", TXT[TXT_ACTIVITY], name, TXT[TXT_ROW], frame + 1);
+        std::snprintf(text, sizeof text, "%s %s, %s %d", TXT[TXT_ACTIVITY_798], name, TXT[TXT_ROW],
+                      frame + 1);
     } else {
-        std::snprintf(text, sizeof text, "%s %s", TXT[TXT_ACTIVITY], name);
+        std::snprintf(text, sizeof text, "%s %s", TXT[TXT_ACTIVITY_798], name);
     }
     return text;
 }

@@ -25,41 +25,6 @@ constexpr int FIRST_SONG_PARAMETER = '@';
 constexpr size_t COPY_LIMIT_BYTES = size_t{64} << 20;
 constexpr size_t ID3_HEADER_BYTES = 10;
 
-constexpr int TXT_SELECT_SONG = 575;
-constexpr int TXT_OFF = 700;
-constexpr int TXT_ON = 701;
-constexpr int TXT_UP = 678;
-constexpr int TXT_DOWN = 679;
-constexpr int TXT_PLAY = 1047;
-constexpr int TXT_STOP = 1048;
-constexpr int TXT_PAUSE = 1049;
-constexpr int TXT_MP3_PLAYER = 1050;
-constexpr int TXT_PLAYLIST = 1051;
-constexpr int TXT_OPEN_PLAYLIST = 1052;
-constexpr int TXT_ADD_MP3 = 1054;
-constexpr int TXT_REMOVE_MP3 = 1055;
-constexpr int TXT_NEW_PLAYLIST = 1056;
-constexpr int TXT_PAGE_UP = 1057;
-constexpr int TXT_PAGE_DOWN = 1058;
-constexpr int TXT_MOVE_UP = 1059;
-constexpr int TXT_MOVE_DOWN = 1060;
-constexpr int TXT_SAVE_PLAYLIST = 1062;
-constexpr int TXT_EQ_VOLUME = 1064;
-constexpr int TXT_REPEAT = 1065;
-constexpr int TXT_PREVIOUS = 1066;
-constexpr int TXT_NEXT = 1067;
-constexpr int TXT_PLAY_SOURCE = 1069;
-constexpr int TXT_EARPHONES = 1073;
-constexpr int TXT_SPEECH_BREAK = 1074;
-constexpr int TXT_SHUFFLE = 1075;
-constexpr int TXT_BASS = 1100;
-constexpr int TXT_TREBLE = 1101;
-constexpr int TXT_USB_DISK = 298;
-constexpr int TXT_SD_CARD = 295;
-constexpr int TXT_AUTO = 707;
-constexpr int TXT_UP_ARROW = 678;
-constexpr int TXT_DOWN_ARROW = 679;
-constexpr int BUTTON = 9;
 constexpr int SONG_KEY_TYPE = 11;
 constexpr int REPEAT_MODES = 3;
 constexpr plat::COLORREF PLAYLIST_FRAME = 0xDDDDDD;
@@ -173,15 +138,15 @@ void OnCancelPlaylist(int action, int) {
 }
 
 const MenuItem playlist_rows[] = {
-    {OnPlayerModuleRow, -1, 1, 0x00, BUTTON, TXT_PAGE_UP, 0, 0, 0, 0, 0},
-    {OnPlayerModuleRow, -1, 1, 0x10, BUTTON, TXT_PAGE_DOWN, 0, 0, 0, 0, 0},
-    {OnPlayerModuleRow, -1, 1, 0x20, BUTTON, TXT_UP_ARROW, 0, 0, 0, 0, 0},
-    {OnPlayerModuleRow, -1, 1, 0x30, BUTTON, TXT_DOWN_ARROW, 0, 0, 0, 0, 0},
+    {OnPlayerModuleRow, -1, 1, 0x00, BUTTON, TXT_PAGE_UP_1057, 0, 0, 0, 0, 0},
+    {OnPlayerModuleRow, -1, 1, 0x10, BUTTON, TXT_PAGE_DOWN_1058, 0, 0, 0, 0, 0},
+    {OnPlayerModuleRow, -1, 1, 0x20, BUTTON, TXT_ARROW_UP, 0, 0, 0, 0, 0},
+    {OnPlayerModuleRow, -1, 1, 0x30, BUTTON, TXT_ARROW_DOWN, 0, 0, 0, 0, 0},
     {OnPlayerModuleRow, -1, 1, 0x08, BUTTON, TXT_ADD_MP3, 0, 0, 0, 0, 0},
     {OnPlayerModuleRow, -1, 1, 0x18, BUTTON, TXT_MOVE_UP, 0, 0, 0, 0, 0},
     {OnPlayerModuleRow, -1, 1, 0x28, BUTTON, TXT_MOVE_DOWN, 0, 0, 0, 0, 0},
     {OnPlayerModuleRow, -1, 1, 0x38, BUTTON, TXT_REMOVE_MP3, 0, 0, 0, 0, 0},
-    {OnPlayerModuleRow, -1, 1, 0x41, BUTTON, TXT_NEW_PLAYLIST, 0, 0, 0, 0, 0},
+    {OnPlayerModuleRow, -1, 1, 0x41, BUTTON, TXT_CREATE_NEW_PLAYLIST, 0, 0, 0, 0, 0},
     {OnPlayerModuleRow, -1, 1, 0x43, BUTTON, TXT_OPEN_PLAYLIST, 0, 0, 0, 0, 0},
     {OnPlayerModuleRow, -1, 1, 0x45, BUTTON, TXT_SAVE_PLAYLIST, 0, 0, 0, 0, 0},
     {OnCancelPlaylist, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
@@ -209,18 +174,18 @@ void OnPlaylist(int action, int) {
 
 const MenuItem mp3_rows[] = {
     {OnEarphones, TXT_EARPHONES, 2, 0x00, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnEqVolume, TXT_EQ_VOLUME, 2, 0x10, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnBass, TXT_BASS, 2, 0x20, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnTreble, TXT_TREBLE, 2, 0x30, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnRepeat, TXT_REPEAT, 2, 0x40, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnPlaySource, TXT_PLAY_SOURCE, 2, 0x06, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnEqVolume, TXT_EQ_VOLUME, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnBass, TXT_BASS, 2, 0x20, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnTreble, TXT_TREBLE, 2, 0x30, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnRepeat, TXT_REPEAT, 2, 0x40, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnPlaySource, TXT_PLAY_SOURCE, 2, 0x06, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnPlayerModuleRow, -1, 1, 0x03, BUTTON, TXT_PREVIOUS, 0, 0, 0, 0, 0},
     {OnPlayerModuleRow, -1, 1, 0x04, BUTTON, TXT_PLAY, 0, 0, 0, 0, 0},
     {OnPlayerModuleRow, -1, 1, 0x05, BUTTON, TXT_NEXT, 0, 0, 0, 0, 0},
     {OnPlayerModuleRow, -1, 1, 0x14, BUTTON, TXT_STOP, 0, 0, 0, 0, 0},
     {OnPlaylist, -1, 1, 0x24, BUTTON, TXT_PLAYLIST, 0, 0, 0, 0, 0},
     {OnShuffle, TXT_SHUFFLE, 2, 0x16, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnSpeechBreak, TXT_SPEECH_BREAK, 2, 0x26, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnSpeechBreak, TXT_SPEECH_BREAK, 2, 0x26, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnCloseMp3Menu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnCloseMp3Menu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
@@ -260,7 +225,7 @@ int SingSong() {
 
 int ChooseSong() {
     chosen_song = -1;
-    RunMenuById(&song_menu, int(std::size(song_rows)), TXT_SELECT_SONG, 0, 1, 0);
+    RunMenuById(&song_menu, int(std::size(song_rows)), TXT_SELECT_THE_DESIRED_SONG, 0, 1, 0);
     return chosen_song;
 }
 

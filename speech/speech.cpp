@@ -32,9 +32,7 @@ namespace {
 
 constexpr uint32_t START_FLAGS = TTS_FLAG_REPORT_OPEN_ERRORS;
 constexpr const char* PHONEME_MODE_ON = "[:phoneme arpabet speak on]";
-constexpr int TXT_BUSY_SPEAKING = 576;
 constexpr int RING_MASK = SPEECH_RING_SIZE - 1;
-constexpr int KEY_RELEASE_BIT = 0x8000;
 
 SpeechBlock speech_ring[SPEECH_RING_SIZE];
 int ring_write = 0;
@@ -103,7 +101,7 @@ bool WaitForFreeSlot(SpeechBlock* blk, ProgressPopup** popup) {
             StopSpeech();
             return false;
         }
-        if (key == -1 || (key & KEY_RELEASE_BIT) || key < 0)
+        if (key == -1 || (key & KEY_RELEASE) || key < 0)
             RunIdleTasks(1);
         else
             ErrorBeep(0);

@@ -19,20 +19,6 @@
 
 namespace {
 
-constexpr int TXT_CHOOSE_VOICE = 140;
-constexpr int TXT_VOICE = 579;
-constexpr int TXT_AVERAGE_PITCH = 580;
-constexpr int TXT_SPEECH_RATE = 581;
-constexpr int TXT_PITCH_RANGE = 582;
-constexpr int TXT_SPEECH_MENU = 583;
-constexpr int TXT_TEST_SPEECH = 594;
-constexpr int TXT_TEST_SENTENCE = 595;
-constexpr int TXT_FIRST_VOICE_NAME = 720;
-constexpr int TXT_MAIN_VOICE = 744;
-constexpr int TXT_PROMPT_VOICE = 745;
-constexpr int TXT_UP = 678;
-constexpr int TXT_DOWN = 679;
-constexpr int BUTTON = 9;
 constexpr int TEST_SPEECH_TAG = 148;
 
 constexpr plat::COLORREF INDICATOR_ON = 0x33FF00;
@@ -76,7 +62,7 @@ void OnVoice(int action, int key) {
             RedrawValueRows();
         }
     }
-    DrawKeyValue(key, TXT[TXT_FIRST_VOICE_NAME + std::min(int(setting), USER_VOICE)]);
+    DrawKeyValue(key, TXT[TXT_PAUL + std::min(int(setting), USER_VOICE)]);
 }
 
 void StepValue(EEditedValue which, int action, int key) {
@@ -104,7 +90,7 @@ void OnPitchRange(int action, int key) {
 
 void OnTestSpeech(int action, int) {
     if (action == MENU_DRAW) return;
-    const char* sentence = TXT[TXT_TEST_SENTENCE];
+    const char* sentence = TXT[TXT_THIS_IS_HOW_THE];
     char* text = AllocBuffer(TEST_SPEECH_TAG, int(std::strlen(sentence)) + 1);
     std::strcpy(text, sentence);
     SpeechBlock blk{};
@@ -115,11 +101,11 @@ void OnTestSpeech(int action, int) {
 }
 
 const MenuItem speech_rows[] = {
-    {OnVoiceKind, -1, 2, 0x03, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnVoice, TXT_VOICE, 2, 0x10, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnAveragePitch, TXT_AVERAGE_PITCH, 2, 0x20, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnSpeechRate, TXT_SPEECH_RATE, 2, 0x30, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnPitchRange, TXT_PITCH_RANGE, 2, 0x40, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnVoiceKind, -1, 2, 0x03, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnVoice, TXT_VOICE, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnAveragePitch, TXT_AVERAGE_PITCH, 2, 0x20, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnSpeechRate, TXT_SPEECH_RATE, 2, 0x30, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnPitchRange, TXT_PITCH_RANGE, 2, 0x40, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnTestSpeech, -1, 1, 0x26, BUTTON, TXT_TEST_SPEECH, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
@@ -160,8 +146,8 @@ int ShowSpeechMenu() {
     }
     menu_voice_kind = 0;
     SaveSettingsBackup();
-    RunMenu(&speech_menu, int(std::size(speech_rows)), JoinPromptsById(TXT_SPEECH_MENU, TXT_CHOOSE_VOICE), 1,
-            1, 0);
+    RunMenu(&speech_menu, int(std::size(speech_rows)),
+            JoinPromptsById(TXT_SPEECH_MENU, TXT_CHOOSE_VOICE_THEN_MODIFY), 1, 1, 0);
     voice_edit_allowed = 0;
     ConfigureVoice(0, 0);
     ConfigureVoice(1, 0);

@@ -25,10 +25,6 @@ int menu_voice_kind = 0;
 namespace {
 
 constexpr int MAX_VOICE_TEXT = VOICE_COMMAND_SIZE - 1;
-constexpr int TXT_CHOOSE_VOICE = 140;
-constexpr int TXT_SPEECH_MENU = 583;
-constexpr int TXT_UNABLE_TO_SAVE_VOICE = 586;
-constexpr int TXT_INVALID_VOICE = 587;
 
 struct SVoice {
     char letter;
@@ -254,7 +250,7 @@ void ConfigureVoice(int iVoice, int bStartup) {
     }
     if (voice_edit_allowed && user_voice_pending) {
         user_voice_pending = EditVoiceDefinition(iVoice);
-        ShowPromptById(TXT_SPEECH_MENU, TXT_CHOOSE_VOICE);
+        ShowPromptById(TXT_SPEECH_MENU, TXT_CHOOSE_VOICE_THEN_MODIFY);
         if (in_menu) RedrawMenu(1);
     }
     // The file is read at start-up and after a new definition; otherwise the slot keeps its command.
@@ -310,7 +306,7 @@ int EditVoiceDefinition(int bPrompt) {
             return 0;
         text[length] = 0;
         if (ValidateVoiceDefinition(text, bPrompt)) break;
-        DeviceMessageBox(MSGBOX_OK, TXT[TXT_INVALID_VOICE]);
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_INVALID_VOICE_DEFINITION_COMMAND]);
     }
     const bool saved = plat::ReplaceFileAtomically(VoiceFileName(), [&](plat::FileHandle file) {
         size_t written = 0;

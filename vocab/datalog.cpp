@@ -18,6 +18,7 @@
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "runtime/output.h"
+#include "screen/page.h"
 #include "vocab/dbfiles.h"
 
 CDataLog data_log;
@@ -207,7 +208,8 @@ int CDataLog::ExportAs() {
     bytes.append(m_pszData, size_t(m_iUsed));
     const bool written = plat::SaveHostFileAtomically(path, bytes);
     char message[MAX_MSGBOX_LEN + 1];
-    std::snprintf(message, sizeof message, written ? TXT[1324] : "Error creating %s", path.c_str());
+    std::snprintf(message, sizeof message, written ? TXT[TXT_RUV_DATA_SAVED_TO] : "Error creating %s",
+                  path.c_str());
     DeviceMessageBox(MSGBOX_OK, message);
     return written ? 1 : -1;
 }
@@ -224,7 +226,6 @@ void LogUserAreaSwitch(int newArea) {
 }
 
 void LogPageTransition(int currentPage, const char* currentName, int newPage, const char* newName) {
-    constexpr int TOOLBOX_PAGE = 3;
     if (!global_settings.DataLogging || newPage == TOOLBOX_PAGE || currentPage == TOOLBOX_PAGE) return;
     if (currentPage == newPage || (!currentName[0] && !newName[0])) return;
     const std::string text = std::string("Page transition from ") + currentName + " to " + newName;

@@ -21,7 +21,6 @@ int keys_changed = 0;
 
 namespace {
 
-constexpr int COMM_MODE = 2;
 constexpr uint8_t PARTIAL_SEQUENCE_KIND = 196;  // area 1: {196} + sequence + icon gives a category key
 constexpr const char* TEXT_ICON = "TEXTICON";
 

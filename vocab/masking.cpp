@@ -11,6 +11,7 @@
 #include "base/fncodes.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "base/txt.h"
 #include "menus/progress.h"
 #include "screen/activity.h"
 #include "screen/page.h"
@@ -29,8 +30,6 @@ int act_mask_depth = 0;
 
 namespace {
 
-constexpr int MAX_PAGES = 4000;
-constexpr int MAX_ACTIVITIES = 4000;
 constexpr int MAX_FRAMES = 16;
 constexpr int MAX_KEYS_PER_FRAME = 12;
 constexpr uint8_t PAGE_RECORD_KIND = 64;        // {64, lo, hi}: the page record, its masked bit the page's
@@ -38,7 +37,6 @@ constexpr uint8_t ACTIVITY_HEADER_KIND = 72;    // {72, lo, hi}: the activity he
 constexpr uint8_t SEQUENCE_ACTIVITY_KIND = 48;  // area 2: {48} + sequence names an activity
 constexpr int PAGE_KEY_LIMIT = 144;             // page key records {lo, hi, location} below this
 constexpr int BUILD_PROGRESS_STEP = 10;         // first icons between steps of the pop-up
-constexpr int PLEASE_WAIT_TEXT = 235;
 
 // Function codes the evaluation reads.
 // Paired markers: the text up to the same marker again is not the message's own.
@@ -387,7 +385,7 @@ int IsNextIconMasked(const uint8_t* seq, int seqLen, int icon) {
 void BuildMaskTables(int bProgress) {
     if (!bMaskingActive()) return;
     std::unique_ptr<ProgressPopup> popup;
-    if (bProgress) popup = std::make_unique<ProgressPopup>(PLEASE_WAIT_TEXT, 0, PROGRESS_PLAIN, nullptr);
+    if (bProgress) popup = std::make_unique<ProgressPopup>(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
     for (int first = 0; first < NUM_ICON_CODES; ++first) {
         const uint8_t seq[1] = {uint8_t(first)};
         for (int icon = 0; icon < NUM_ICON_CODES; ++icon)

@@ -10,6 +10,7 @@
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "base/txt_ids.h"
 #include "menus/menu.h"
 #include "runtime/function.h"
 #include "runtime/globals.h"
@@ -39,8 +40,6 @@ int recorded_seq_len = 0;
 
 namespace {
 
-constexpr int COMM_MODE = 2;
-constexpr int SPELL_MODE = 1;
 constexpr int MAX_THEME_ICONS = 4;
 constexpr int THEME_PARAMETER_OFFSET = 64;  // a theme icon is stored in a function's parameter byte plus 64
 // Area-2 records under this byte and a sequence name the activity the sequence shows.

@@ -48,7 +48,6 @@ constexpr int LABEL_PROMPT = 624;  // "Spell text for label, then select OK"
 constexpr int EDIT_PROMPT = 611;   // "Spell message, then select OK" (the prompt ends on OK)
 constexpr int HIDE_MESSAGE = 616;  // "The sequence you selected would hide or be hidden by another sequence."
 constexpr int NO_ROOM_MESSAGE = 621;  // "Not enough memory to store this item"
-constexpr int COMM_MODE = 2;
 void CopyCut(char* into, int maxLen, const char* text) {
     const size_t length = strnlen(text, size_t(maxLen));
     std::memcpy(into, text, length);
@@ -83,7 +82,9 @@ void AskLabel(char* label) {
 
 void AskIcon(char* icon) {
     IconIndexRecord chosen{};
-    if (ChooseIcon(-1, &chosen, nullptr, 0, TXT[792], TXT[794])) CopyCut(icon, DB_ICON_NAME_LEN, chosen.name);
+    if (ChooseIcon(-1, &chosen, nullptr, 0, TXT[TXT_CHOOSE_A_PARTIALLY_CHANGED],
+                   TXT[TXT_SELECT_CATEGORIES_TO_TOTALLY]))
+        CopyCut(icon, DB_ICON_NAME_LEN, chosen.name);
     RefreshMenuScreen();
 }
 
@@ -185,7 +186,8 @@ int CommitStore() {
     if (store.existed) ZEPH_ASSERT(DeleteDbRecord(ORV_AREA, store.seq, store.len) == DB_OK);
     if (store.record.message.empty() && !store.record.has_recording) {
         if (store.existed) {
-            const std::string shown = SequenceNames(store.seq, store.len, MAX_SHOWN_NAMES) + TXT[619];
+            const std::string shown =
+                SequenceNames(store.seq, store.len, MAX_SHOWN_NAMES) + TXT[TXT_HAS_BEEN_ERASED_619];
             DeviceMessageBox(MSGBOX_OK, shown.c_str());  // "... has been erased!"
         }
         store.existed = false;
@@ -208,7 +210,7 @@ void ShowStorePrompt() {
     char shown[81];
     RenderMessageText(store.record.message.c_str(), 80, shown, 2);
     const std::string first =
-        TXT[484] + SequenceNames(store.seq, store.len, MAX_SHOWN_NAMES);  // "SEQUENCE: "
+        TXT[TXT_SEQUENCE] + SequenceNames(store.seq, store.len, MAX_SHOWN_NAMES);  // "SEQUENCE: "
     ShowPrompt(first.c_str(), shown);
 }
 
@@ -364,7 +366,8 @@ void OnPartialReset(int action, int) {
 }
 void OnPartialShow(int action, int) {
     if (action == MENU_DRAW) return;
-    ShowPrompt((TXT[484] + SequenceNames(partial.key + 1, partial.len - 1, MAX_SHOWN_NAMES)).c_str());
+    ShowPrompt(
+        (TXT[TXT_SEQUENCE] + SequenceNames(partial.key + 1, partial.len - 1, MAX_SHOWN_NAMES)).c_str());
 }
 void OnPartialSave(int action, int) {
     if (action == MENU_DRAW) return;
@@ -618,14 +621,15 @@ void StoreCore(int bEdit, const char* seq, int len) {
 
 void EraseCore(int) {
     SaveUiMode();
-    if (EnterIconSequence(TXT[236], FN_PROMPT_OK, 1, 1) != 0) {  // "Choose Icon sequence to erase, then OK"
+    if (EnterIconSequence(TXT[TXT_CHOOSE_ICON_SEQUENCE_TO], FN_PROMPT_OK, 1, 1) !=
+        0) {  // "Choose Icon sequence to erase, then OK"
         const char* seq = reinterpret_cast<const char*>(icon_seq);
         const int len = icon_seq_len;
         if (!(FindDbSequence(ORV_AREA, seq, len) & 2)) {
             ErrorBeep(0);
         } else {
             char question[MAX_MSGBOX_LEN + 1];
-            std::snprintf(question, sizeof question, TXT[237],
+            std::snprintf(question, sizeof question, TXT[TXT_DO_YOU_REALLY_WANT_TO],
                           SequenceNames(seq, len, MAX_SHOWN_NAMES).c_str());
             if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES) DeleteDbRecord(ORV_AREA, seq, len);
         }
@@ -638,10 +642,12 @@ int EraseSequences() {
     if (!bEditAllowed()) return 0;
     SaveUiMode();
     int erased = 0;
-    if (EnterIconSequence(TXT[612], FN_PROMPT_OK, 1, 1) != 0) {  // "Select Icon sequence, then select OK"
+    if (EnterIconSequence(TXT[TXT_SELECT_ICON_SEQUENCE_THEN], FN_PROMPT_OK, 1, 1) !=
+        0) {  // "Select Icon sequence, then select OK"
         const std::string prefix(reinterpret_cast<const char*>(icon_seq), size_t(icon_seq_len));
         char question[MAX_MSGBOX_LEN + 1];
-        std::snprintf(question, sizeof question, TXT[233],  // "...erase all sequences beginning with\n%s"
+        std::snprintf(question, sizeof question,
+                      TXT[TXT_DO_YOU_REALLY_WANT],  // "...erase all sequences beginning with\n%s"
                       (SequenceNames(prefix.data(), int(prefix.size()), MAX_SHOWN_NAMES) + "?").c_str());
         if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES) {
             for (const std::string& key : FindDbKeysWithPrefix(ORV_AREA, prefix))
@@ -657,7 +663,8 @@ int EraseSequences() {
 
 int StorePartialSequence(const char* seq, int len) {
     if (!seq) {
-        if (EnterIconSequence(TXT[622], FN_PROMPT_OK, 1, 1) == 0) return 0;  // "Enter a partial sequence"
+        if (EnterIconSequence(TXT[TXT_ENTER_A_PARTIAL_SEQUENCE], FN_PROMPT_OK, 1, 1) == 0)
+            return 0;  // "Enter a partial sequence"
         seq = reinterpret_cast<const char*>(icon_seq);
         len = icon_seq_len;
     }

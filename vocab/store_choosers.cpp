@@ -62,12 +62,12 @@ int ChooseKeyPosition() {
     std::vector<std::string> sizes;
     for (const int keys : KEY_SIZES)
         sizes.push_back(std::to_string(keys));
-    const int size = ChooseNameFromList(TXT[882], sizes);
+    const int size = ChooseNameFromList(TXT[TXT_SELECT_KEY_SIZE_FOR], sizes);
     if (size < 0) return -1;
     BuildKeyGrid(KEY_SIZE_LAYOUTS[size]);
     key_chosen = -1;
     const MenuHeader menu{0, key_rows.data()};
-    RunMenu(&menu, int(key_rows.size()), TXT[629], 0, 1, 0);
+    RunMenu(&menu, int(key_rows.size()), TXT[TXT_ACTIVATE_THE_KEY_YOU], 0, 1, 0);
     return key_chosen;
 }
 

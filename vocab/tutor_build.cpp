@@ -18,7 +18,9 @@
 #include "menus/progress.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
+#include "screen/activity.h"
 #include "screen/keytable.h"
+#include "screen/page.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/private/tutor_area.h"
@@ -26,8 +28,6 @@
 
 namespace {
 
-constexpr int MAX_PAGES = 4000;
-constexpr int MAX_ACTIVITIES = 4000;
 constexpr int FIRST_STORED_PAGE = 4;
 constexpr int PAGE_KEY_LIMIT = 144;  // page key records {lo, hi, location} have locations below this
 constexpr int MAX_TOOL_KEYS = ACTIVITY_STEP - TOOL_STEP;

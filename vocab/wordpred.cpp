@@ -24,7 +24,6 @@ int wp_menu_open = 0;
 
 namespace {
 
-constexpr int COMM_MODE = 2;
 constexpr int MAX_SUFFIXES_PER_FORM = 6;
 constexpr int MAX_PENDING_WORDS = 256;
 

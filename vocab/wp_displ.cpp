@@ -14,14 +14,13 @@
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
+#include "screen/page.h"
 #include "vocab/wordpred.h"
 
 int wp_visible = 0;
 
 namespace {
 
-constexpr int COMM_MODE = 2;
-constexpr int TOOLBOX_PAGE = 3;
 constexpr int BAR_TOP = 69;
 constexpr int BAR_WIDTH = 670;
 constexpr int BAR_HEIGHT = 70;

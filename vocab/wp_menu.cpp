@@ -25,15 +25,6 @@
 
 namespace {
 
-constexpr int BUTTON = 9;
-constexpr int TXT_OFF = 700, TXT_ON = 701;
-constexpr int TXT_DOWN = 679, TXT_UP = 678;
-constexpr int TXT_ENTER_SPELLING = 53, TXT_ADD_WORD = 57, TXT_DELETE_WORD = 58, TXT_NO_MEMORY = 62;
-constexpr int TXT_SURE_DELETE = 306;
-constexpr int TXT_MENU_TITLE = 1269, TXT_SIMILAR = 1270, TXT_DEL_COMMAND = 1273,
-              TXT_DEL_COMMAND_PROMPT = 1274;
-constexpr int TXT_TOO_SHORT = 1275, TXT_FORMS_OK = 1276, TXT_NO_FORMS = 1277, TXT_EXISTS = 1279;
-constexpr int TXT_BAD_LETTERS = 1281, TXT_REPLACE_DICT = 1283;
 constexpr int MAX_SPELLING = 32;
 constexpr int MAX_SERIAL_DEL = 19;
 
@@ -73,7 +64,7 @@ void OnDeleteCommand(int action, int) {
                   reinterpret_cast<const char*>(static_cast<const uint8_t*>(status.SerialDel)));
     int length = 0;
     if (PromptForText(MAX_SERIAL_DEL, buffer, &length, FN_PROMPT_OK,
-                      JoinPromptsById(TXT_DEL_COMMAND, TXT_DEL_COMMAND_PROMPT)))
+                      JoinPromptsById(TXT_ENTER_THE_COMPUTER_COMMAND, TXT_COMMAND_TO_SEND_TO)))
         status.SerialDel.SetBytes(reinterpret_cast<const uint8_t*>(buffer));
     ClearPredictionList(1);
     RefreshMenuScreen();
@@ -103,7 +94,7 @@ void OnDeleteWord(int action, int) {
 
 void OnLoadDefault(int action, int) {
     if (action != MENU_SELECT) return;
-    if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_REPLACE_DICT) == MSGBOX_YES) {
+    if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_ARE_YOU_SURE_YOU_WANT_TO_REPLACE_YOUR) == MSGBOX_YES) {
         LoadDefaultPredictionDict();
         ForgetPendingWords();
         ClearPredictionList(1);
@@ -127,8 +118,6 @@ void OnLetterCase(int action, int key) {
 
 constexpr int PALETTE_LEFT = 20, PALETTE_TOP = 170;
 constexpr int CELL_WIDTH = 27, CELL_HEIGHT = 24, PALETTE_COLUMNS = 16;
-constexpr int TXT_SAMPLE = 846, TXT_PALETTE = 849, TXT_SET_BACKGROUND = 851, TXT_SET_TEXT = 852;
-constexpr int TXT_HIGHLIGHT_TITLE = 1268;
 
 struct SPaletteChoice {
     int text = 0;  // palette indices
@@ -149,7 +138,7 @@ void DrawCellFrame(int index, plat::COLORREF colour) {
 
 void DrawPalette() {
     const auto& palette = plat::GetDevicePalette();
-    DrawSmallTextAt(PALETTE_LEFT, PALETTE_TOP - 16, 0x000000, 0xDDDDDD, TXT[TXT_PALETTE], 1, 2);
+    DrawSmallTextAt(PALETTE_LEFT, PALETTE_TOP - 16, 0x000000, 0xDDDDDD, TXT[TXT_COLOR_PALETTE], 1, 2);
     for (int i = 0; i < 256; ++i) {
         const int x = PALETTE_LEFT + i % PALETTE_COLUMNS * CELL_WIDTH;
         const int y = PALETTE_TOP + i / PALETTE_COLUMNS * CELL_HEIGHT;
@@ -158,7 +147,7 @@ void DrawPalette() {
     const int cursor = palette_choice.setting_background ? palette_choice.background : palette_choice.text;
     DrawCellFrame(cursor, 0x000000);
     char sample[32];
-    std::snprintf(sample, sizeof sample, TXT[TXT_SAMPLE], cursor);
+    std::snprintf(sample, sizeof sample, TXT[TXT_COLOR], cursor);
     const plat::RECT box{623, 362, 705, 389};
     DrawTextInRect(palette[size_t(palette_choice.background)], palette[size_t(palette_choice.text)], 3,
                    sample, &box, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE, 0);
@@ -182,7 +171,8 @@ void OnWhichColour(int action, int key) {
     if (action == MENU_SELECT && palette_choice.has_background)
         palette_choice.setting_background = !palette_choice.setting_background;
     if (palette_choice.has_background)
-        DrawKeyText(key, 9, TXT[palette_choice.setting_background ? TXT_SET_TEXT : TXT_SET_BACKGROUND], 1, 0,
+        DrawKeyText(key, 9,
+                    TXT[palette_choice.setting_background ? TXT_SET_TEXT_COLOR : TXT_SET_BKGRND_COLOR], 1, 0,
                     0);
     DrawPalette();
 }
@@ -198,11 +188,11 @@ void OnPaletteCancel(int action, int) {
 }
 
 const MenuItem palette_rows[] = {
-    {OnWhichColour, -1, 1, 0x07, BUTTON, TXT_SET_BACKGROUND, 0, 0, 0, 0, 0},
-    {OnPaletteArrow, -1, 1, 0x17, BUTTON, TXT_UP, 0, 0, 0, 0, 0},
+    {OnWhichColour, -1, 1, 0x07, BUTTON, TXT_SET_BKGRND_COLOR, 0, 0, 0, 0, 0},
+    {OnPaletteArrow, -1, 1, 0x17, BUTTON, TXT_ARROW_UP, 0, 0, 0, 0, 0},
     {OnPaletteArrow, -1, 1, 0x26, BUTTON, 680, 0, 0, 0, 0, 0},
     {OnPaletteArrow, -1, 1, 0x28, BUTTON, 681, 0, 0, 0, 0, 0},
-    {OnPaletteArrow, -1, 1, 0x37, BUTTON, TXT_DOWN, 0, 0, 0, 0, 0},
+    {OnPaletteArrow, -1, 1, 0x37, BUTTON, TXT_ARROW_DOWN, 0, 0, 0, 0, 0},
     {OnPaletteCancel, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnPaletteOk, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
@@ -210,8 +200,6 @@ const MenuHeader palette_menu{0, palette_rows};
 
 // ---- reviewing the dictionary ----
 
-constexpr int TXT_REVIEW_START = 1272, TXT_REVIEW_HEADING = 1280, TXT_PREVIOUS_ITEMS = 854,
-              TXT_MORE_ITEMS = 786;
 constexpr int REVIEW_ITEMS = 12;
 constexpr int REVIEW_LEFT = 20, REVIEW_TOP = 150, REVIEW_LINE_PX = 24;
 constexpr int ROOT_COLUMN_CHARS = 21;
@@ -238,7 +226,7 @@ std::string ReviewLine(int number) {
 
 void DrawReviewPage() {
     FillScreenRect(0, REVIEW_TOP - 4, 799, REVIEW_TOP + (REVIEW_ITEMS + 1) * REVIEW_LINE_PX, 0xDDDDDD);
-    DrawSmallTextAt(REVIEW_LEFT, REVIEW_TOP, 0x000000, 0xDDDDDD, TXT[TXT_REVIEW_HEADING], 0, 0);
+    DrawSmallTextAt(REVIEW_LEFT, REVIEW_TOP, 0x000000, 0xDDDDDD, TXT[TXT_ROOT_WORD_DERIVATIVES], 0, 0);
     const int count = WordCount();
     for (int i = 0; i < REVIEW_ITEMS && review.page + i <= count; ++i)
         DrawSmallTextAt(REVIEW_LEFT, REVIEW_TOP + (i + 1) * REVIEW_LINE_PX, 0x000000, 0xDDDDDD,
@@ -318,7 +306,8 @@ const MenuHeader review_menu{0, review_rows};
 int AskReviewStart() {
     char buffer[MAX_SPELLING + 1] = "";
     int length = 0;
-    if (!PromptForText(MAX_SPELLING, buffer, &length, FN_PROMPT_OK, TXT[TXT_REVIEW_START])) return 0;
+    if (!PromptForText(MAX_SPELLING, buffer, &length, FN_PROMPT_OK, TXT[TXT_ENTER_START_LETTER_S_THEN_OK]))
+        return 0;
     std::string start(buffer, size_t(length));
     if (start.empty()) return WordCount() > 0 ? 1 : 0;
     for (char& c : start)
@@ -349,7 +338,7 @@ void OnReview(int action, int key) {
             review = SReview{first, first, (key & 0xF0) == 0x30, automatic};
             MenuStateSaver saver;
             saver.Save(1);
-            RunMenuById(&review_menu, int(std::size(review_rows)), TXT_MENU_TITLE, 0, 1, 1);
+            RunMenuById(&review_menu, int(std::size(review_rows)), TXT_WORD_PREDICTION_MENU, 0, 1, 1);
             saver.Restore();
         }
     }
@@ -362,12 +351,12 @@ void OnReview(int action, int key) {
 const MenuItem prediction_rows[] = {
     {OnPrediction, 1262, 2, 0x00, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
     {OnOrvandel, 1278, 2, 0x10, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnRecentWords, 1266, 2, 0x20, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
-    {OnDeleteCommand, -1, 1, 0x30, BUTTON, TXT_DEL_COMMAND_PROMPT, 0, 0, 0, 0, 0},
+    {OnRecentWords, 1266, 2, 0x20, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnDeleteCommand, -1, 1, 0x30, BUTTON, TXT_COMMAND_TO_SEND_TO, 0, 0, 0, 0, 0},
     {OnColours, -1, 1, 0x40, BUTTON, 1268, 0, 0, 0, 0, 0},
-    {OnAddWord, -1, 1, 0x03, BUTTON, TXT_ADD_WORD, 0, 0, 0, 0, 0},
-    {OnDeleteWord, -1, 1, 0x05, BUTTON, TXT_DELETE_WORD, 0, 0, 0, 0, 0},
-    {OnReviewMethod, 136, 2, 0x13, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnAddWord, -1, 1, 0x03, BUTTON, TXT_ADD_A_WORD, 0, 0, 0, 0, 0},
+    {OnDeleteWord, -1, 1, 0x05, BUTTON, TXT_DELETE_A_WORD, 0, 0, 0, 0, 0},
+    {OnReviewMethod, 136, 2, 0x13, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnReview, -1, 1, 0x23, BUTTON, 739, 0, 0, 0, 0, 0},
     {OnReview, -1, 1, 0x33, BUTTON, 740, 0, 0, 0, 0, 0},
     {OnReview, -1, 1, 0x43, BUTTON, 741, 0, 0, 0, 0, 0},
@@ -404,7 +393,7 @@ std::string AskSpelling(int promptId) {
 
 int ReviewToOutput(int first) {
     // One append for the whole list: the file is rewritten safely at each append.
-    std::string text = std::string(TXT[TXT_REVIEW_HEADING]) + "\r\n";
+    std::string text = std::string(TXT[TXT_ROOT_WORD_DERIVATIVES]) + "\r\n";
     int lines = 0;
     for (int n = first; n <= WordCount(); ++n, ++lines)
         text += ReviewLine(n) + "\r\n";
@@ -416,45 +405,45 @@ int ReviewToOutput(int first) {
 int CheckDictionarySpelling(const char* word) {
     const char* mark = std::strchr(word, WP_STEM_MARK);
     const size_t part = mark ? size_t(mark - word) : std::strlen(word);
-    if (part < size_t(WP_MIN_WORD)) return TXT_TOO_SHORT;
+    if (part < size_t(WP_MIN_WORD)) return TXT_WORDS_MUST_BE_3;
     for (const char* p = word; *p; ++p) {
         const uint8_t c = uint8_t(*p);
         if (c != uint8_t(WP_STEM_MARK) && c != 0xA0 && WpLetterIndex(uint8_t(ToLowerChar(c))) < 0)
-            return TXT_BAD_LETTERS;
+            return TXT_ONLY_ALPHABET_CHARACTERS_AND;
     }
     return 0;
 }
 
 int AddWordToDictionary() {
-    const std::string word = AskSpelling(TXT_ENTER_SPELLING);
+    const std::string word = AskSpelling(TXT_ENTER_PROPER_SPELLING_THEN);
     if (word.empty()) return 0;
     if (GetWordNumber(word.c_str()) > 0) {
-        ShowMessage(TXT_EXISTS, word.c_str());
+        ShowMessage(TXT_ALREADY_IN_DICTIONARY, word.c_str());
         return 0;
     }
     const bool caps = uint8_t(ToUpperChar(uint8_t(word[0]))) == uint8_t(word[0]) &&
                       WpLetterIndex(uint8_t(ToLowerChar(uint8_t(word[0])))) >= 2;
     uint32_t header = WpHeader(0, 0, caps, 0);
     for (;;) {
-        const std::string example = AskSpelling(TXT_SIMILAR);
+        const std::string example = AskSpelling(TXT_ENTER_A_WORD_WITH);
         if (example.empty()) return 0;
         uint32_t example_header = 0;
         const int number = GetWordNumber(example.c_str());
         if (number > 0) GetWordByNumber(number, &example_header, nullptr);
         if (number <= 0 || WpRuleSet(example_header) == 0) {
-            ShowMessage(TXT_NO_FORMS, word.c_str());
+            ShowMessage(TXT_ADDING_WITH_NO_DERIVATIVES, word.c_str());
             break;
         }
         header = WpHeader(WpRuleSet(example_header), WpStemType(example_header), caps, 0);
-        const std::string question =
-            std::string(TXT[TXT_FORMS_OK]) + "\n" + FormsText(MakeWordForms(word.c_str(), header));
+        const std::string question = std::string(TXT[TXT_ARE_THESE_WORD_DERIVATIVES]) + "\n" +
+                                     FormsText(MakeWordForms(word.c_str(), header));
         if (DeviceMessageBox(MSGBOX_YES_NO, question.c_str()) == MSGBOX_YES) break;
     }
     std::string lower = word;
     for (char& c : lower)
         c = char(ToLowerChar(uint8_t(c)));
     if (InsertPredictionWord(lower.c_str(), header) == -2) {
-        ShowMessage(TXT_NO_MEMORY);
+        ShowMessage(TXT_NOT_ENOUGH_MEMORY_TO);
         return 0;
     }
     ClearPredictionList(1);
@@ -462,10 +451,10 @@ int AddWordToDictionary() {
 }
 
 int DeleteWordFromDictionary() {
-    const std::string word = AskSpelling(TXT_ENTER_SPELLING);
+    const std::string word = AskSpelling(TXT_ENTER_PROPER_SPELLING_THEN);
     if (word.empty()) return 0;
     char question[MAX_MSGBOX_LEN + 1];
-    std::snprintf(question, sizeof question, TXT[TXT_SURE_DELETE], word.c_str());
+    std::snprintf(question, sizeof question, TXT[TXT_ARE_YOU_SURE_YOU_WANT_TO_DELETE], word.c_str());
     if (DeviceMessageBox(MSGBOX_YES_NO, question) != MSGBOX_YES) return 0;
     const int deleted = DeletePredictionWord(word.c_str());
     ClearPredictionList(1);
@@ -497,7 +486,7 @@ int ChoosePredictionColors(int, int* pTextColor, int* pBackColor) {
     if (pBackColor) palette_choice.background = FindPaletteIndex(uint32_t(*pBackColor));
     MenuStateSaver saver;
     saver.Save(1);
-    RunMenuById(&palette_menu, int(std::size(palette_rows)), TXT_HIGHLIGHT_TITLE, 0, 1, 1);
+    RunMenuById(&palette_menu, int(std::size(palette_rows)), TXT_HIGHLIGHT_COLOR, 0, 1, 1);
     saver.Restore();
     if (!palette_choice.chosen) return 0;
     const auto& palette = plat::GetDevicePalette();
@@ -509,7 +498,7 @@ int ChoosePredictionColors(int, int* pTextColor, int* pBackColor) {
 void ShowWordPredictMenu() {
     wp_menu_open = 1;
     SaveSettingsBackup();
-    RunMenuById(&prediction_menu, int(std::size(prediction_rows)), TXT_MENU_TITLE, 1, 1, 0);
+    RunMenuById(&prediction_menu, int(std::size(prediction_rows)), TXT_WORD_PREDICTION_MENU, 1, 1, 0);
     wp_menu_open = 0;
     ClearPredictionList(1);
     FillPredictionBar();

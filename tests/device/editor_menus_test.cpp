@@ -160,7 +160,7 @@ TEST_F(EditorMenusTest, TheNotebookMenuTitlesItselfWhateverScreenCameBefore) {
                     title = GetPromptLine();
                     return FindMenuItemByLabel(TXT_OK);
                 }});
-    EXPECT_EQ(title, std::string(TXT[369]) + "\r\n" + TXT[395]);
+    EXPECT_EQ(title, std::string(TXT[TXT_NOTEBOOK_MENU]) + "\r\n" + TXT[TXT_NO_NOTEBOOK_OPEN_395]);
 }
 
 // The notebook menu (here opened on the toolbox) covers the key area; when it closes the page's keys are

@@ -29,7 +29,6 @@ namespace {
 
 using testsupport::CDeviceScript;
 
-constexpr int COMM_MODE = 2;
 // Core keys of the starter layout (6 x 10 under the activity row) and keys of the starter pages.
 constexpr int EAT_KEY = 0x22;
 constexpr int HOME_KEY = 0x46;

@@ -11,6 +11,7 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/timers.h"
+#include "base/txt_ids.h"
 #include "menus/menu.h"
 #include "platform/msgpump.h"
 #include "platform/window_msg.h"

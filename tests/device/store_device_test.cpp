@@ -13,6 +13,7 @@
 #include "base/buffer.h"
 #include "base/fncodes.h"
 #include "base/msgtext.h"
+#include "base/txt_ids.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/prompt.h"

@@ -16,6 +16,7 @@
 #include "base/buffer.h"
 #include "base/crt.h"
 #include "base/msgtext.h"
+#include "base/txt_ids.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/files.h"

@@ -12,6 +12,7 @@
 #include "base/GlobalSettings.h"
 #include "base/fncodes.h"
 #include "base/msgtext.h"
+#include "base/txt_ids.h"
 #include "base/upcalls.h"
 #include "links/serial.h"
 #include "menus/menu.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/txt_ids.h"
 #include "menus/filebrws.h"
 #include "menus/fileorg.h"
 #include "menus/menu.h"

@@ -10,8 +10,10 @@
 #include "base/buffer.h"
 #include "base/fncodes.h"
 #include "base/msgtext.h"
+#include "base/txt_ids.h"
 #include "menus/fileorg.h"
 #include "menus/menu.h"
+#include "menus/msgbox.h"
 #include "menus/private/helpfile.h"
 #include "menus/qzhelp.h"
 #include "pctools/localize.h"
@@ -36,7 +38,6 @@ constexpr int DOCUMENT_CANCEL = 12;
 constexpr int CONTEXT_SPEAK_PAGE = 4;
 constexpr int CONTEXT_CANCEL = 7;
 constexpr int CONTEXT_HELP_MENU_ID = 0x3F9;
-constexpr int OK_BOX_MENU_ID = 1049;
 
 std::function<void()> Item(int index) {
     return [index] { PushKeyEvent(index, 1); };

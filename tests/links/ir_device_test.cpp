@@ -166,7 +166,6 @@ TEST_F(IrDeviceTest, FileOfAnotherKindIsRefusedAndChangesNothing) {
 
 // ---- The transfer menu's rows in a started device ----
 
-constexpr int TXT_LOAD_IR_DEVICE = 362;
 constexpr int PICK_FIRST_NAME = 2;  // the first name cell of the device pick list
 
 class IrMenuTest : public IrDeviceTest {
@@ -189,7 +188,7 @@ protected:
     }
     // The transfer menu's "Load an IR device", then the steps, then OK.
     void LoadIrDeviceFromMenu(std::vector<std::function<void()>> steps) {
-        steps.insert(steps.begin(), [] { PushKeyEvent(FindMenuItemByLabel(TXT_LOAD_IR_DEVICE), 1); });
+        steps.insert(steps.begin(), [] { PushKeyEvent(FindMenuItemByLabel(TXT_LOAD_AN_IR_DEVICE), 1); });
         steps.emplace_back([] { PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1); });
         device.AtIdleWaits(std::move(steps));
         ShowTransferMenu();

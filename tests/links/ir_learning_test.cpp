@@ -7,6 +7,7 @@
 #include "base/fncodes.h"
 #include "base/msgtext.h"
 #include "base/timers.h"
+#include "base/txt_ids.h"
 #include "links/infrared.h"
 #include "links/irlearn.h"
 #include "links/irmenus.h"
@@ -225,18 +226,11 @@ protected:
     testsupport::CDeviceScript device;
 };
 
-constexpr int TXT_ADD_DEVICE = 1141;
-constexpr int TXT_MODIFY_DEVICE = 1217;
-constexpr int TXT_RELEARN = 1160;
-constexpr int TXT_TEST_SIGNAL = 1225;
-constexpr int TXT_DELETE_FUNCTION = 1224;
-constexpr int TXT_ADD_FUNCTION = 1157;
-
 TEST_F(IrLearningTest, ANamedDeviceLearnsAndSendsItsFunctionsAndSurvivesARestart) {
     prompt_answers = {"tv", "power", "mute"};
-    RunSetupMenu({Label(TXT_ADD_DEVICE),  // "TV", then at once its first function "POWER"
-                  Label(TXT_RELEARN), Label(TXT_TEST_SIGNAL), Label(TXT_ADD_FUNCTION), Label(TXT_OK),
-                  Label(TXT_OK)});
+    RunSetupMenu({Label(TXT_ADD_A_DEVICE),  // "TV", then at once its first function "POWER"
+                  Label(TXT_RE_LEARN_A_SIGNAL), Label(TXT_TEST_SIGNAL), Label(TXT_ADD_A_FUNCTION),
+                  Label(TXT_OK), Label(TXT_OK)});
     ASSERT_EQ(prompts_asked.size(), 3u);
     EXPECT_EQ(prompts_asked[0], "Spell name for new device, then select OK");
     EXPECT_EQ(prompts_asked[1], "Spell new TV function name, then OK");
@@ -287,8 +281,9 @@ TEST_F(IrLearningTest, NoSignalAsksAgainAndADeletedFunctionsIdIsNotGivenOutAgain
     captured.clear();
     prompt_answers = {"volume"};
     // "No Signal Was Detected! Try Again?": No; then delete POWER (YES) and add VOLUME.
-    RunSetupMenu({Label(TXT_MODIFY_DEVICE), Label(TXT_RELEARN), Press("N"), Label(TXT_DELETE_FUNCTION),
-                  Press("Y"), Label(TXT_ADD_FUNCTION), Label(TXT_OK), Label(TXT_OK)});
+    RunSetupMenu({Label(TXT_MODIFY_SELECTED_DEVICE), Label(TXT_RE_LEARN_A_SIGNAL), Press("N"),
+                  Label(TXT_DELETE_SELECTED_FUNCTION), Press("Y"), Label(TXT_ADD_A_FUNCTION), Label(TXT_OK),
+                  Label(TXT_OK)});
     EXPECT_EQ(Ir(std::string{2, 0}), "<none>");
     EXPECT_EQ(Ir(std::string{2, 0, 0}), " ") << "the deletion mark";
     EXPECT_EQ(Ir(std::string{2, 1}), std::string("VOLUME\0", 7));
@@ -322,8 +317,6 @@ TEST_F(IrLearningTest, RemoteKeysTakeTheirKeypadNamesFirstAndTheQueueHoldsFive) 
     EXPECT_EQ(QueuedIRCommands(), 0);
     EXPECT_TRUE(transmitted.empty()) << "nothing was learned, so nothing is sent";
 }
-
-constexpr int TXT_SEND_COMMANDS = 1695;
 
 TEST_F(IrLearningTest, TheRemoteScreensKeysQueueTheirFunctionsAndSendSendsThemInOrder) {
     Store(IR_AREA, std::string{char(IR_DEVICE_KEY), 2}, std::string("TV\0", 3));

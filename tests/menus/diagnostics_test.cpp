@@ -9,8 +9,10 @@
 
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
+#include "base/txt_ids.h"
 #include "menus/diagnostics.h"
 #include "menus/menu.h"
+#include "menus/msgbox.h"
 #include "platform/gdi.h"
 #include "platform/msgpump.h"
 #include "platform/window_msg.h"
@@ -32,7 +34,6 @@ constexpr int MAIN_OK = 8;
 constexpr int SPEECH_VOLUME = 5;
 constexpr int SPEECH_CANCEL = 6;
 constexpr int SPEECH_BASS = 7;
-constexpr int OK_BOX_MENU_ID = 1049;
 
 std::function<void()> Item(int index) {
     return [index] { PushKeyEvent(index, 1); };
@@ -175,7 +176,6 @@ TEST(DiagnosticsTest, TheTestRecordingAndTheOnOffRows) {
     const auto Key = [](int key, int keytype, int button = 0) {
         return [=] { PushKeyEvent(FindMenuItemByKey(key, keytype) | button, 1); };
     };
-    constexpr int WIDE = 11;
     int speaker_on = -1;
     device.AtIdleWaits({Key(0x06, SM_MENU_KEY, MENU_RIGHT_BUTTON), Item(MAIN_SPEECH_AMP), Key(0x16, WIDE),
                         Key(0x06, WIDE), Key(0x16, WIDE), Key(0x26, SM_MENU_KEY, MENU_RIGHT_BUTTON),

@@ -36,9 +36,7 @@ namespace {
 using testsupport::CDeviceScript;
 
 constexpr int TITLE_VOLUME = 588;  // "Volume"
-constexpr int TXT_DOWN = 679;
-constexpr int TXT_UP = 678;
-constexpr int MENU_TITLE = 11;  // "AUDITORY PROMPTS MENU"
+constexpr int MENU_TITLE = 11;     // "AUDITORY PROMPTS MENU"
 
 struct SChoice {
     int item;
@@ -73,7 +71,7 @@ void OnPlaced(int action, int key) {
 
 // A settings screen: a two-button value row, a wide button, a button placed by coordinates, OK and Cancel.
 const MenuItem settings_rows[] = {
-    {OnVolume, TITLE_VOLUME, 2, 0x10, SM_MENU_KEY, TXT_DOWN, TXT_UP, 0, 0, 0, 0},
+    {OnVolume, TITLE_VOLUME, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnWide, -1, 1, 0x30, 8, 97, 0, 0, 0, 0, 3},
     {OnPlaced, -1, 1, 0x00, 0, 99, 0, 600, 420, 0x00CCFF, 0},
     {CloseMenu, -1, 1, 0x17, 9, TXT_OK, 0, 0, 0, 0, 0},
@@ -444,7 +442,6 @@ TEST_F(MenuTest, ClearedStatusKeysLeaveNoStripAndTheClockComesBack) {
 // both sides.
 TEST_F(MenuTest, ButtonTextsAreFittedIntoTheirBox) {
     CDeviceScript script;
-    constexpr int BUTTON = 9;
     const SRect16& face = screen_layout[BUTTON].face;
     for (const char* text :
          {"Erase All Sequences\nBeginning with selected Icon(s)", "Copy Pages/Activities", "OK"}) {

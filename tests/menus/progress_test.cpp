@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/GlobalSettings.h"
+#include "base/txt_ids.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"

@@ -127,7 +127,7 @@ TEST(SendFileByEmailTest, WithoutAMailProgramOrWithAnUnreadableFileTheUserIsTold
     const std::vector<plat::SMessageBoxRequest> boxes = testsupport::GetShownBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text.rfind("Error opening file", 0), 0u) << boxes[0].text;
-    EXPECT_EQ(boxes[1].text, TXT[TXT_MAIL_NOT_ENABLED]);
+    EXPECT_EQ(boxes[1].text, TXT[TXT_E_MAIL_MTI_NOT]);
     EXPECT_TRUE(testsupport::GetStartedPrograms().empty());
 }
 
@@ -139,7 +139,7 @@ TEST(SendFileByEmailTest, AMailThatCannotBeMadeTellsWhereTheArchiveIs) {
     EXPECT_TRUE(std::filesystem::exists(zip_path));
     const std::vector<plat::SMessageBoxRequest> boxes = testsupport::GetShownBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.rfind(TXT[TXT_MAIL_NOT_ENABLED], 0), 0u) << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.rfind(TXT[TXT_E_MAIL_MTI_NOT], 0), 0u) << boxes[0].text;
     EXPECT_NE(boxes[0].text.find(zip_path), std::string::npos) << boxes[0].text;
 }
 

@@ -133,8 +133,9 @@ TEST_F(ShellTest, TheWelcomeDialogChangesTheStartUpPreferenceOnlyOnOk) {
     EXPECT_EQ(GetShowTips(), 1) << "cancelled";
     EXPECT_TRUE(shown.checked);
     EXPECT_EQ(shown.title, "Welcome - Corvale(Lite)/Talveron ZEPH");
-    EXPECT_EQ(shown.body.rfind(TXT[2188], 0), 0u);
-    EXPECT_NE(shown.body.find(TXT[2198]), std::string::npos) << "all the parts with text";
+    EXPECT_EQ(shown.body.rfind(TXT[TXT_THIS_PROGRAM_WILL_HELP], 0), 0u);
+    EXPECT_NE(shown.body.find(TXT[TXT_FOR_FURTHER_ASSISTANCE_REFER]), std::string::npos)
+        << "all the parts with text";
     EXPECT_EQ(shown.body.find("N/A"), std::string::npos) << "the table's entry that stands for no text";
     answer_ok = true;
     OnMenuCommand(IDM_WELCOME);

@@ -9,6 +9,7 @@
 
 #include "base/Settings.h"
 #include "base/fncodes.h"
+#include "base/txt_ids.h"
 #include "menus/menu.h"
 #include "menus/prompt.h"
 #include "pctools/SeqList.h"

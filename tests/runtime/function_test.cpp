@@ -130,7 +130,7 @@ TEST_F(FunctionTest, TheSystemLockRefusesListedToolsOnTheToolboxOnly) {
     status.CrntPage.SetClamped(3);
     status.SpCom.SetClamped(0);
     const auto lock_message_shown = [] {
-        const bool shown = sysmsg_pending && std::string(sysmsgbuf) == TXT[137];
+        const bool shown = sysmsg_pending && std::string(sysmsgbuf) == TXT[TXT_SYSTEM_LOCK_IS_TURNED_ON];
         sysmsg_pending = 0;
         return shown;
     };

@@ -25,9 +25,9 @@ TEST(TxtTable, IdsWithoutATextAreEmpty) {
         EXPECT_STREQ(TXT[id], "") << "id " << id;
     }
     // Neighbours of the gaps keep their own texts: the table has not shifted.
-    EXPECT_STREQ(TXT[292], "Select an MTI File");
-    EXPECT_STREQ(TXT[471], "\n(Current Area)");
-    EXPECT_STREQ(TXT[2164], "Activities");
+    EXPECT_STREQ(TXT[TXT_SELECT_AN_MTI_FILE], "Select an MTI File");
+    EXPECT_STREQ(TXT[TXT_CURRENT_AREA], "\n(Current Area)");
+    EXPECT_STREQ(TXT[TXT_ACTIVITIES_2164], "Activities");
 }
 
 struct SampleText {

@@ -11,7 +11,9 @@
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
+#include "base/txt_ids.h"
 #include "menus/menu.h"
+#include "menus/msgbox.h"
 #include "platform/gdi.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
@@ -34,7 +36,6 @@ namespace {
 
 using testsupport::CDeviceScript;
 
-constexpr int OK_BOX_MENU_ID = 1049;
 constexpr int YES_NO_BOX_MENU_ID = 1047;
 
 // One step: an action, and the menu it waits for (0: any wait).

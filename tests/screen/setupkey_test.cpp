@@ -35,8 +35,6 @@ namespace {
 
 using testsupport::CDeviceScript;
 
-constexpr int COMM_MODE = 2;
-constexpr int PAGE_MODE = 0;
 constexpr int ICON_KEY = 0x12;
 constexpr int OTHER_KEY = 0x13;
 constexpr int CHANGE_LABEL = 1;
@@ -246,7 +244,7 @@ TEST_F(SetupKeyTest, KeysThatCannotBeSetUpAndTheSystemLockAreRefused) {
     fn_code = 101;
     ExecuteFunction(1);
     EXPECT_TRUE(sysmsg_pending);
-    EXPECT_STREQ(sysmsgbuf, TXT[137]);
+    EXPECT_STREQ(sysmsgbuf, TXT[TXT_SYSTEM_LOCK_IS_TURNED_ON]);
 }
 
 TEST_F(SetupKeyTest, TheActivityRowOpensTheActivityEditors) {

@@ -135,9 +135,10 @@ TEST_F(EraseSaveTest, TheTutorIsRebuiltWhenItsVocabularyChangedUnlessUpdatedByHa
 TEST_F(EraseSaveTest, ASaveStepsTheProgressPopupAlreadyShownAndClosesItsOwn) {
     ASSERT_EQ(Store(ORV_AREA, "\x01", "one"), DB_OK);
     {
-        ProgressPopup shared(TXT[235], 0, PROGRESS_ANIMATED, nullptr);
+        ProgressPopup shared(TXT[TXT_PLEASE_WAIT], 0, PROGRESS_ANIMATED, nullptr);
         EXPECT_EQ(SaveDatabase(0, 1, 0, 0), 1);
-        EXPECT_STREQ(shared.GetText(), TXT[919]) << "the tutor rebuild is shown in the same pop-up";
+        EXPECT_STREQ(shared.GetText(), TXT[TXT_UPDATING_ICON_TUTOR_PLEASE])
+            << "the tutor rebuild is shown in the same pop-up";
         EXPECT_TRUE(shared.bIsActive());
     }
     ASSERT_EQ(Store(ORV_AREA, "\x02", "two"), DB_OK);

@@ -15,11 +15,11 @@
 #include "base/msgtext.h"
 #include "links/mti.h"
 #include "platform/app.h"
+#include "screen/page.h"
 #include "vocab/dbase.h"
 
 namespace {
 
-constexpr int TOOLBOX_PAGE = 3;
 constexpr char PAGE_RECORD_BYTE = 0x40;
 
 struct SSource {
