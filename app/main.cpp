@@ -28,6 +28,7 @@
 #include "links/irmenus.h"
 #include "links/mti.h"
 #include "links/phone.h"
+#include "links/phonemenus.h"
 #include "links/serial.h"
 #include "menus/diagnostics.h"
 #include "menus/menu.h"
@@ -576,6 +577,12 @@ void InstallUpcalls() {
     upcalls.ShowBluetoothMenuOfModule = ShowBluetoothMenu;
     upcalls.ShowBluetoothSpeakerMenu = ShowBTSpeakerMenu;
     upcalls.ShowAdvancedInfraredSetup = [] { ShowAdvancedIRSetupMenu(); };
+    upcalls.ShowPhoneTests = ShowPhoneTestMenu;
+    upcalls.ShowPhoneConfiguration = [] {
+        if (!crnt_phone) return 0;
+        crnt_phone->ShowConfigMenu();
+        return 1;
+    };
     upcalls.ActivationBeepsWanted = GetActivationBeeps;
     upcalls.UpdateUserKeyMenuTexts = SetUserKeyMenuTexts;
     upcalls.FreeVocabularyMaskLists = FreeMaskLists;

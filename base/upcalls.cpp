@@ -142,6 +142,16 @@ void ShowAdvancedInfraredSetup() {
         upcalls.ShowAdvancedInfraredSetup();
 }
 
+void ShowPhoneTests() {
+    if (bInstalled(upcalls.ShowPhoneTests, "ShowPhoneTests")) upcalls.ShowPhoneTests();
+}
+
+int ShowPhoneConfiguration() {
+    return bInstalled(upcalls.ShowPhoneConfiguration, "ShowPhoneConfiguration")
+               ? upcalls.ShowPhoneConfiguration()
+               : 0;
+}
+
 int ActivationBeepsWanted() {
     return bInstalled(upcalls.ActivationBeepsWanted, "ActivationBeepsWanted")
                ? upcalls.ActivationBeepsWanted()

@@ -79,6 +79,12 @@ struct SUpcalls {
     int (*ShowBluetoothSpeakerMenu)() = nullptr;
     // "ADVANCED INFRARED SETUP MENU" of the infrared links.
     void (*ShowAdvancedInfraredSetup)() = nullptr;
+    // Diagnostics' "Phone Test": the Bluetooth Test Menu while a module is set up, else the phone's test
+    // menu.
+    void (*ShowPhoneTests)() = nullptr;
+    // Diagnostics' "Phone Configuration": the current phone's configuration menu (0: no phone, nothing
+    // shown). Uninstalled: 0.
+    int (*ShowPhoneConfiguration)() = nullptr;
 
     // ---- The device and the links reach the PC tools
 
@@ -137,6 +143,8 @@ int ImportNotebookFromDisk();
 int ShowBluetoothMenuOfModule();
 int ShowBluetoothSpeakerMenu();
 void ShowAdvancedInfraredSetup();
+void ShowPhoneTests();
+int ShowPhoneConfiguration();
 int ActivationBeepsWanted();
 void UpdateUserKeyMenuTexts(int which);
 void FreeVocabularyMaskLists();

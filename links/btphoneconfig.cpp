@@ -1,5 +1,5 @@
 // The Bluetooth phone's "Phone Configuration" menu: pairing, connecting and disconnecting the phone, its
-// audio levels and the Ringer Menu, with the link's state in a status box.
+// audio levels, the Ringer Menu and the Bluetooth beep output, with the link's state in a status box.
 #include <iterator>
 #include <string>
 
@@ -114,6 +114,14 @@ void OnOutputVolume(int action, int key) {
     StepPhoneVolume(global_settings.PhoneToneOut, action, key);
 }
 
+// Whether the device's beeps also sound through the Bluetooth module. The module's beep output is device
+// hardware the PC does not have: the choice is kept and shown.
+void OnBeepOutput(int action, int key) {
+    if (action == MENU_SELECT || action == MENU_SELECT_LEFT)
+        global_settings.BTPhBeep.SetClamped(action == MENU_SELECT ? 1 : 0);
+    DrawKeyValue(key, TXT[global_settings.BTPhBeep ? TXT_ON : TXT_OFF]);
+}
+
 void OnConfigClose(int action, int key) {
     if (action == MENU_DRAW) DrawBTPhoneStatus();
     CloseMenu(action, key);
@@ -128,6 +136,7 @@ const MenuItem config_rows[] = {
     {OnOutputVolume, TXT_OUTPUT_VOLUME, 2, 0x16, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
     {CloseMenu, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
     {OnConfigClose, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
+    {OnBeepOutput, TXT_BLUETOOTH_BEEP_OUTPUT, 2, 0x26, SM_MENU_KEY, TXT_OFF, TXT_ON},
 };
 const MenuHeader config_menu{0, config_rows};
 

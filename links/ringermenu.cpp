@@ -8,8 +8,8 @@
 #include "base/crt.h"
 #include "base/timers.h"
 #include "base/txt.h"
-#include "links/BTMenus.h"
 #include "links/BTModule.h"
+#include "links/BTTestMenu.h"
 #include "links/phone.h"
 #include "links/phonemenus.h"
 #include "links/private/phonetexts.h"
@@ -181,7 +181,7 @@ void ShowRingerMenu() {
 
 void ShowPhoneTestMenu() {
     if (bt_module_ok) {
-        ShowBluetoothMenu();
+        ShowBTTestMenu();
         return;
     }
     RunMenuById(&phone_test_menu, int(std::size(phone_test_rows)), TXT_PHONE_TEST, 0, 1, 0);

@@ -439,6 +439,19 @@ void OnBluetoothMenu(int action, int) {
     AfterSubScreen();
 }
 
+// "Phone Test": the Bluetooth Test Menu while a module is set up (the key says so), else the phone's own.
+void OnPhoneTest(int action, int key) {
+    if (action == MENU_DRAW && bt_module_ok) DrawKeyText(key, WIDE, TXT[TXT_BLUETOOTH_TEST_MENU], 1, 0, 0);
+    if (action != MENU_SELECT) return;
+    ShowPhoneTests();
+    AfterSubScreen();
+}
+
+void OnPhoneConfiguration(int action, int) {
+    if (action != MENU_SELECT) return;
+    if (ShowPhoneConfiguration()) AfterSubScreen();
+}
+
 // Tests of device hardware the PC does not have (the tracker) say so.
 void OnDeviceOnlyTest(int action, int) {
     if (action != MENU_SELECT) return;
@@ -464,6 +477,8 @@ const MenuItem main_rows[] = {
     {CloseMenu, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
     {OnDeviceOnlyTest, -1, 1, 0x13, WIDE, TXT_TRACKER_TEST, 0},
+    {OnPhoneTest, -1, 1, 0x23, WIDE, TXT_PHONE_TEST, 0},
+    {OnPhoneConfiguration, -1, 1, 0x33, WIDE, TXT_PHONE_CONFIGURATION, 0},
     {OnProgressAnimation, TXT_PROGRESS_ANIMATION, 2, 0x06, SM_MENU_KEY, TXT_OFF, TXT_ON},
     {OnNothingOnThePc, -1, 1, 0x16, WIDE, TXT_IR_TEST, 0},
 };

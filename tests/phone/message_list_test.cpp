@@ -12,6 +12,7 @@
 #include "links/phone.h"
 #include "links/phonemenus.h"
 #include "menus/menu.h"
+#include "menus/msgbox.h"
 #include "runtime/keyqueue.h"
 #include "tests/phone/quiet_phone.h"
 #include "tests/support/device_script.h"
@@ -61,6 +62,8 @@ constexpr int MORE_ITEMS = 0;
 constexpr int PREVIOUS_ITEMS = 1;
 constexpr int LIST_CANCEL = 2;
 constexpr int FIRST_SLOT = 3;
+constexpr int VIEW_CANCEL = 0;
+constexpr int VIEW_REPLY = 1;
 constexpr int VIEW_DELETE = 2;
 constexpr int VIEW_SPEAK = 3;
 
@@ -125,6 +128,27 @@ TEST_F(MessageList, AViewedMessageIsSpokenAndDeleted) {
     EXPECT_EQ(phone.texts, (std::vector<std::string>{"message 0", "message 2"}));
     EXPECT_EQ(rows_after_delete, 5);
     EXPECT_NE(device.Speech().AllText().find("message 1"), std::string::npos);
+}
+
+TEST_F(MessageList, AReplyGoesToTheViewedMessageAndItsFateIsTold) {
+    CListPhone phone(3);
+    crnt_phone = &phone;
+    prompt_answers = {"on my way", "again"};
+    std::vector<int> boxes;
+    const auto answer_box = [&] {
+        boxes.push_back(menutab ? menutab->id : 0);
+        PushKeyEvent(0, 1);
+    };
+    device.AtIdleWaits({Item(FIRST_SLOT + 1), Item(VIEW_REPLY), answer_box,
+                        [&] {
+                            phone.accept = 0;
+                            PushKeyEvent(VIEW_REPLY, 1);
+                        },
+                        answer_box, Item(VIEW_CANCEL), Item(LIST_CANCEL)});
+    ShowTextMessages();
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(phone.sent, (std::vector<std::string>{"1:on my way", "1:again"}));
+    EXPECT_EQ(boxes, (std::vector<int>{OK_BOX_MENU_ID, OK_BOX_MENU_ID})) << "sent, then failed";
 }
 
 TEST_F(MessageList, AComposedMessageIsSentAndItsFateTold) {

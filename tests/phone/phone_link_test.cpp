@@ -18,6 +18,7 @@
 #include "links/btphone.h"
 #include "links/phone.h"
 #include "links/phonemenus.h"
+#include "platform/beep.h"
 #include "screen/display.h"
 #include "tests/support/phone_peer.h"
 #include "tests/support/testsupport.h"
@@ -27,9 +28,18 @@ namespace {
 using testsupport::CPhonePeer;
 using testsupport::WaitUntil;
 
+std::vector<uint32_t> TonesHeard() {
+    std::vector<uint32_t> tones;
+    for (const plat::SSoundRecord& sound : plat::GetSoundLog())
+        if (!sound.is_beep) tones.push_back(sound.frequency_hz);
+    return tones;
+}
+
 // Published GSM 03.40 SMS-DELIVER examples: "hellohello" from +27838890001, and "hi" from 1.
 constexpr const char* HELLO_PDU = "07917283010010F5040BC87238880900F10000993092516195800AE8329BFD4697D9EC37";
 constexpr const char* HI_PDU = "000401810100009930925161958002E834";
+// "hi" from the alphanumeric sender "hello".
+constexpr const char* NAMED_PDU = "00040AD0E8329BFD0600009930925161958002E834";
 
 class PhoneLink : public testing::Test {
 protected:
@@ -168,6 +178,35 @@ TEST_F(PhoneLink, MessagesAreListedReadAndDeleted) {
     ASSERT_EQ(bt_phone.ReadMessage(text, 0, sender), 1);
     EXPECT_STREQ(sender, "1") << "the last message took the deleted one's place";
     EXPECT_EQ(bt_phone.ReadMessages(), 1);
+}
+
+TEST_F(PhoneLink, AReplyGoesToTheSenderAndANamedSenderCannotBeAnswered) {
+    phone.AddMessage(1, 1, HELLO_PDU);
+    phone.AddMessage(2, 1, NAMED_PDU);
+    ASSERT_TRUE(phone.Connect());
+    ASSERT_EQ(bt_phone.ReadMessages(), 2);
+    EXPECT_EQ(bt_phone.ReplyToMessage(0, "ok"), 1);
+    EXPECT_EQ(bt_phone.ReplyToMessage(1, "ok"), 0) << "a name is no number to send to";
+    EXPECT_EQ(bt_phone.ReplyToMessage(2, "ok"), 0) << "no such message";
+    EXPECT_EQ(phone.SentPdus(), (std::vector<std::string>{"0011000B817238880900F10000FF02EF35"}));
+}
+
+TEST_F(PhoneLink, ANewMessageSoundsTheNotifyToneByIndicatorOrByTheCount) {
+    global_settings.PhoneRingerVol.SetClamped(3, 0);
+    ASSERT_TRUE(phone.Connect());
+    ASSERT_EQ(bt_phone.ReadMessages(), 0);
+    plat::ClearSoundLog();
+    phone.Event("STATUS \"MESSAGE\" 1");
+    ASSERT_TRUE(WaitUntil([] { return TonesHeard().size() == 4; }));
+    EXPECT_EQ(TonesHeard(), (std::vector<uint32_t>{1000, 1200, 1500, 1700}));
+    EXPECT_NE(bt_phone.StatusBits() & PHONE_BIT_MESSAGE, 0);
+
+    // A phone whose indicators say nothing of messages: the poll finds the count grown.
+    ASSERT_TRUE(WaitUntil([] { return bt_phone.bNotifyStopped(); }));
+    plat::ClearSoundLog();
+    phone.AddMessage(4, 0, HI_PDU);
+    bt_phone.StartPollThread();  // polls once at once
+    ASSERT_TRUE(WaitUntil([] { return TonesHeard().size() == 4; }));
 }
 
 TEST_F(PhoneLink, APhoneThatStopsAnsweringIsReportedAndNothingWaitsForIt) {

@@ -1,0 +1,152 @@
+// The phone's service and configuration screens in the started device: the diagnostics' "Phone Test" and
+// "Phone Configuration" rows, the Bluetooth phone's configuration menu (the beep output, pairing a phone
+// through the scripted module, a phone that does not connect) and the air-card modem's menu.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "base/GlobalSettings.h"
+#include "links/BTDevice.h"
+#include "links/BTDeviceList.h"
+#include "links/BTModule.h"
+#include "links/aircard.h"
+#include "links/btphone.h"
+#include "links/phone.h"
+#include "menus/diagnostics.h"
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "runtime/keyqueue.h"
+#include "tests/support/device_script.h"
+#include "tests/support/phone_peer.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+using testsupport::WaitUntil;
+
+// Rows of the diagnostics' main menu.
+constexpr int DIAG_OK = 8;
+constexpr int DIAG_PHONE_TEST = 10;
+constexpr int DIAG_PHONE_CONFIGURATION = 11;
+// Rows of the Phone Test menu.
+constexpr int TEST_MIC_OUT = 1;
+constexpr int TEST_SHUT_UP = 4;
+constexpr int TEST_CANCEL = 5;
+// Rows of the Bluetooth phone's configuration menu.
+constexpr int CONFIG_PAIR = 1;
+constexpr int CONFIG_INPUT_VOLUME = 4;
+constexpr int CONFIG_OK = 7;
+constexpr int CONFIG_BEEP_OUTPUT = 8;
+// Rows of the modem's menu.
+constexpr int MODEM_DETECT = 0;
+constexpr int MODEM_BAND = 1;
+constexpr int MODEM_INPUT_VOLUME = 3;
+constexpr int MODEM_RINGER_MENU = 7;
+constexpr int MODEM_OK = 9;
+constexpr int RINGER_OK = 10;
+
+std::function<void()> Item(int index) {
+    return CDeviceScript::PushStep(index);
+}
+
+// Notes the rows and the title of the screen up now (the diagnostics have none: only the rows), then gives
+// the next input.
+std::function<void()> Note(std::string* seen, int next, bool titled = true) {
+    return [seen, next, titled] {
+        *seen += std::to_string(menuitems) + (titled ? std::string(" ") + GetPromptLine() : "") + ";";
+        PushKeyEvent(next, 1);
+    };
+}
+
+class PhoneScreens : public testing::Test {
+protected:
+    void TearDown() override {
+        ClosePhone(0);  // a modem made by a test goes with it
+        bt_module1.Close(1);
+        bt_module_ok = 0;
+        std::memset(bt_devices, 0, sizeof bt_devices);
+        bt_found = BTFoundList();
+        DropBTFilter();
+    }
+    // The scripted module on COM1 set up, with the phone to be found but not yet paired.
+    void SetUpModule() {
+        ForgetBTFramingChoice();
+        std::memset(bt_devices, 0, sizeof bt_devices);
+        ASSERT_EQ(bt_module1.Setup(), 1);
+        bt_module_ok = 1;
+    }
+
+    CDeviceScript device;
+    testsupport::CPhonePeer phone{"COM1"};
+};
+
+TEST_F(PhoneScreens, DiagnosticsOpenThePhoneTestAndThePhonesConfiguration) {
+    global_settings.BTPhBeep.SetClamped(0);
+    std::string seen;
+    device.AtIdleWaits({Item(DIAG_PHONE_TEST), Note(&seen, TEST_MIC_OUT | MENU_RIGHT_BUTTON),
+                        Item(TEST_SHUT_UP), Item(TEST_CANCEL), Note(&seen, DIAG_PHONE_CONFIGURATION, false),
+                        Note(&seen, CONFIG_BEEP_OUTPUT | MENU_RIGHT_BUTTON), Item(CONFIG_OK),
+                        Note(&seen, DIAG_OK, false)});
+    ShowDiagnosticsMenu(1);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(seen, "7 Phone Test;14;9 Phone Configuration;14;");
+    EXPECT_EQ(int(global_settings.BTPhBeep), 1) << "the beep output row sets the setting";
+}
+
+TEST_F(PhoneScreens, WithoutAPhoneTheConfigurationRowStaysInTheDiagnostics) {
+    ClosePhone(1);
+    std::string seen;
+    device.AtIdleWaits({Item(DIAG_PHONE_CONFIGURATION), Note(&seen, DIAG_OK, false)});
+    ShowDiagnosticsMenu(1);
+    EXPECT_EQ(seen, "14;");
+}
+
+TEST_F(PhoneScreens, PairToPhoneFindsPairsAndProbesThePhone) {
+    SetUpModule();
+    global_settings.PhoneToneIn.SetClamped(8);
+    device.AtIdleWaits({Item(CONFIG_PAIR), Item(CONFIG_INPUT_VOLUME | MENU_RIGHT_BUTTON), Item(CONFIG_OK)});
+    crnt_phone->ShowConfigMenu();
+    EXPECT_EQ(device.IdleStepsLeft(), 0u) << "no box: the phone connected";
+    EXPECT_EQ(bt_phone.bReady(), 1);
+    EXPECT_TRUE(WaitUntil([] { return bt_phone.bSupportsMessages() == 1; }));
+    EXPECT_EQ(int(global_settings.PhoneToneIn), 7) << "the up arrow lowers the stored value";
+}
+
+TEST_F(PhoneScreens, APhoneThatDoesNotConnectIsTold) {
+    SetUpModule();
+    phone.Module().DoNotConnect(true);
+    int box = 0;
+    device.AtIdleWaits({Item(CONFIG_PAIR),
+                        [&] {
+                            box = menutab ? menutab->id : 0;
+                            PushKeyEvent(0, 1);
+                        },
+                        Item(CONFIG_OK)});
+    crnt_phone->ShowConfigMenu();
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(box, OK_BOX_MENU_ID) << "\"Device failed to connect.\"";
+    EXPECT_EQ(bt_phone.bLinkUp(), 0);
+}
+
+TEST_F(PhoneScreens, TheModemMenuChangesThePhoneSettings) {
+    ASSERT_EQ(OpenPhone(0), 1);
+    global_settings.PhoneDetect.SetClamped(0);
+    global_settings.PhoneToneIn.SetClamped(0);
+    std::string seen;
+    device.AtIdleWaits({Item(MODEM_DETECT | MENU_RIGHT_BUTTON), Item(MODEM_DETECT | MENU_RIGHT_BUTTON),
+                        Item(MODEM_BAND | MENU_RIGHT_BUTTON), Item(MODEM_BAND),
+                        Item(MODEM_INPUT_VOLUME | MENU_RIGHT_BUTTON), Item(MODEM_INPUT_VOLUME),
+                        Item(MODEM_INPUT_VOLUME), Item(MODEM_RINGER_MENU), Note(&seen, RINGER_OK),
+                        Note(&seen, MODEM_OK)});
+    crnt_phone->ShowConfigMenu();
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(int(global_settings.PhoneDetect), 1);
+    EXPECT_EQ(int(global_settings.PhoneToneIn), 2) << "up stops at 0, down adds";
+    EXPECT_EQ(seen, "11 Ringer Menu;10 Phone Configuration;") << "back in the modem's menu";
+    EXPECT_EQ(crnt_phone, CSWModem::s_GlobalObj);
+}
+
+}  // namespace
