@@ -92,6 +92,24 @@ TEST_F(PhoneLink, APhoneWithoutMessagingLeavesItOff) {
     EXPECT_EQ(bt_phone.ReadMessages(), 0);
 }
 
+TEST_F(PhoneLink, APhoneWithTextModeOnlyLeavesMessagingOff) {
+    phone.SetFormats("(1)");
+    ASSERT_TRUE(phone.Connect());
+    EXPECT_EQ(bt_phone.bSupportsMessages(), 0);
+    EXPECT_EQ(bt_phone.SendTextMessage("hi", "12345"), 0);
+    EXPECT_EQ(CommandsOf({"AT+CMGF=", "AT+CMGS="}), (std::vector<std::string>{"AT+CMGS=?", "AT+CMGF=?"}))
+        << "no format chosen, nothing sent";
+}
+
+TEST_F(PhoneLink, APhoneThatOnlyStoresSendsTheStoredCopyAndDeletesIt) {
+    phone.SetDirectSend(false);
+    ASSERT_TRUE(phone.Connect());
+    ASSERT_EQ(bt_phone.SendTextMessage("hi", "12345"), 1);
+    EXPECT_EQ(phone.SentPdus(), (std::vector<std::string>{"00110005812143F50000FF02E834"}));
+    EXPECT_EQ(CommandsOf({"AT+CMGW=1", "AT+CMSS=1", "AT+CMGD=1"}),
+              (std::vector<std::string>{"AT+CMGW=13", "AT+CMSS=1", "AT+CMGD=1"}));
+}
+
 TEST_F(PhoneLink, DiallingWithACommaSendsTheTonesOnceTheCallIsUp) {
     ASSERT_TRUE(phone.Connect());
     bt_phone.Dial("123,45", 0);

@@ -48,6 +48,16 @@ void CPhonePeer::SetMessaging(bool on) {
     m_messaging = on;
 }
 
+void CPhonePeer::SetFormats(const std::string& formats) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_formats = formats;
+}
+
+void CPhonePeer::SetDirectSend(bool on) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_direct_send = on;
+}
+
 void CPhonePeer::SetSignal(int csq) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_csq = csq;
@@ -92,7 +102,9 @@ std::string CPhonePeer::Answer(const std::string& line) {
     if (!line.empty() && line.back() == CTRL_Z) {
         m_sent_pdus.push_back(line.substr(0, line.size() - 1));
         if (m_silent) return "";
-        return Hfp("UNKNOWN +CMGS: " + std::to_string(m_next_sent++)) + Hfp("OK");
+        return Hfp(std::string("UNKNOWN +") + (m_storing ? "CMGW: " : "CMGS: ") +
+                   std::to_string(m_next_sent++)) +
+               Hfp("OK");
     }
     if (!bBegins(line, "AT")) return "";
     m_commands.push_back(line);
@@ -108,7 +120,8 @@ std::string CPhonePeer::AnswerCommand(const std::string& command) {
         return Hfp("UNKNOWN +CPMS: \"ME\"," + std::to_string(m_messages.size()) +
                    ",50,\"ME\",0,50,\"ME\",0,50") +
                ok;
-    if (command == "AT+CMGF=?") return Hfp("UNKNOWN +CMGF: (0,1)") + ok;
+    if (command == "AT+CMGF=?") return Hfp("UNKNOWN +CMGF: " + m_formats) + ok;
+    if (command == "AT+CMGS=?") return m_direct_send ? ok : Hfp("ERROR");
     if (command == "AT+CBC") return Hfp("UNKNOWN +CBC: 0," + std::to_string(m_battery)) + ok;
     if (command == "AT+CSQ") return Hfp("UNKNOWN +CSQ: " + std::to_string(m_csq) + ",99") + ok;
     if (command == "AT+CMGL=4") return Listing() + ok;
@@ -117,7 +130,10 @@ std::string CPhonePeer::AnswerCommand(const std::string& command) {
         std::erase_if(m_messages, [&](const SMessage& m) { return m.index == index; });
         return ok;
     }
-    if (bBegins(command, "AT+CMGS=") && command != "AT+CMGS=?") return Hfp("UNKNOWN > ");
+    if ((bBegins(command, "AT+CMGS=") || bBegins(command, "AT+CMGW=")) && command.back() != '?') {
+        m_storing = bBegins(command, "AT+CMGW=");
+        return Hfp("UNKNOWN > ");
+    }
     if (bBegins(command, "ATD"))
         return ok + Hfp("STATUS \"CALLSETUP\" 2") + Hfp("STATUS \"CALL\" 1") + Hfp("STATUS \"CALLSETUP\" 0");
     if (command == "ATA") return ok + Hfp("STATUS \"CALL\" 1") + Hfp("STATUS \"CALLSETUP\" 0");

@@ -9,11 +9,13 @@
 //     phone.AddMessage(1, 0, "07917283...");            // a stored message (index, stat, PDU hex)
 //
 // Answers: READY once the call connects; the messaging probe (CSMS, CMGS/CMGW/CMSS/CMGD/CMGL tests, CPMS,
-// CMGF) with SetMessaging(false) refusing CSMS; AT+CIND? with OK only (so the status poll runs); CBC and CSQ
+// CMGF) with SetMessaging(false) refusing CSMS, SetDirectSend(false) refusing the CMGS test and SetFormats
+// giving the CMGF formats ("(0,1)" by default); AT+CIND? with OK only (so the status poll runs); CBC and CSQ
 // from SetBattery / SetSignal; CPMS? with the stored count; CMGL=4 with one header and one PDU line per
-// message; CMGD removes; CMGS prompts with "> " and takes the body that ends in Ctrl-Z (SentPdus), then
-// "+CMGS: n" and OK; ATD, ATA and AT+CHUP bring the call up or down with CALLSETUP / CALL indicators;
-// AT+VTS OK. StopAnswering makes the phone silent. Commands() lists the AT commands in order.
+// message; CMGD removes; CMGS and CMGW prompt with "> " and take the body that ends in Ctrl-Z (SentPdus),
+// then "+CMGS: n" or "+CMGW: n" and OK; CMSS OK; ATD, ATA and AT+CHUP bring the call up or down with
+// CALLSETUP / CALL indicators; AT+VTS OK. StopAnswering makes the phone silent. Commands() lists the AT
+// commands in order.
 #pragma once
 
 #include <mutex>
@@ -35,6 +37,8 @@ public:
     void Event(const std::string& text);
 
     void SetMessaging(bool on);
+    void SetFormats(const std::string& formats);
+    void SetDirectSend(bool on);
     void SetSignal(int csq);
     void SetBattery(int percent);
     void AddMessage(int index, int stat, const std::string& pdu_hex);
@@ -62,6 +66,9 @@ private:
     int m_link = 0;
     bool m_messaging = true;
     bool m_silent = false;
+    std::string m_formats = "(0,1)";
+    bool m_direct_send = true;
+    bool m_storing = false;
     int m_csq = 99;
     int m_battery = 0;
     int m_next_sent = 1;
