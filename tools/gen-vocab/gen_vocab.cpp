@@ -17,6 +17,7 @@
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
+#include "base/upcalls.h"
 #include "platform/app.h"
 #include "platform/datafolder.h"
 #include "screen/keygrid.h"
@@ -170,6 +171,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     plat::CPlatformApp app(argc, argv);
+    // The vocabulary code tells the PC tools when a database is replaced and hands on marked sequences:
+    // a generator has neither, so both calls go nowhere.
+    upcalls.FreeVocabularyMaskLists = [] {};
+    upcalls.NoteMarkedSequence = [](const char*, int, const char*) {};
     InitBufferPools();
     InitDbImages(1);
     global_settings.Area.SetClamped(STARTER_USER_AREA, 0);
