@@ -1,6 +1,8 @@
 // Key pictures for documents.
 #include "pctools/keypicture.h"
 
+#include "pctools/private/qtkeypicture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -193,4 +195,16 @@ std::string KeyPictureId(const KeyDef& key, const SKeyPictureStyle& style) {
                   key.column, key.colour & 0xFFFFFFu, key.iconName, key.label, style.locations, style.scale,
                   style.whole_face ? 1 : 0);
     return id;
+}
+
+QImage KeyPictureImage(const KeyDef& key, const SKeyPictureStyle& style) {
+    const plat::CSurface surface = DrawKeyPicture(key, style);
+    QImage image(surface.GetWidth(), surface.GetHeight(), QImage::Format_RGB32);
+    for (int y = 0; y < surface.GetHeight(); ++y) {
+        const uint32_t* row = surface.GetRow(y);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < surface.GetWidth(); ++x)
+            out[x] = qRgb(plat::GetRed(row[x]), plat::GetGreen(row[x]), plat::GetBlue(row[x]));
+    }
+    return image;
 }

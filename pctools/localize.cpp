@@ -1,6 +1,7 @@
 // The menu bar's structure and the captions of the menu bar, the welcome dialog and the About box.
 #include "pctools/localize.h"
 
+#include <QLocale>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -170,4 +171,10 @@ plat::SCheckDialogRequest LocalizeWelcomeBox() {
         request.body += text;
     }
     return request;
+}
+
+bool bIsUsEnglishInputLanguage() {
+    const QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C) return true;
+    return locale.language() == QLocale::English && locale.territory() == QLocale::UnitedStates;
 }

@@ -56,6 +56,10 @@ constexpr int MENU_POS_VOCABULARY = 4;
 
 // Text ids of captions other components set.
 
+// Whether the PC's input language is US English (the C locale counts as US English): the document window
+// then shows icon sizes in inches, else in millimetres.
+bool bIsUsEnglishInputLanguage();
+
 // Sets the main menu bar (every item enabled) and captions it.
 void LoadMainMenu();
 // Re-captions the current menu bar in place.

@@ -39,13 +39,16 @@
 #include "pctools/localize.h"
 #include "pctools/menucmds.h"
 #include "pctools/prefs.h"
+#include "pctools/private/docedit.h"
 #include "pctools/private/docwrite.h"
+#include "pctools/private/qtkeypicture.h"
 #include "pctools/rtfwriter.h"
 #include "pctools/wordproc.h"
 #include "pctools/wwibyicon.h"
 #include "pctools/wwichoices.h"
 #include "pctools/wwidefs.h"
 #include "pctools/wwiinfo.h"
+#include "pctools/wwisetup.h"
 #include "pctools/wwisounds.h"
 #include "pctools/wwivocdoc.h"
 #include "platform/filedialog.h"
@@ -57,6 +60,7 @@
 #include "platform/window.h"
 #include "platform/window_msg.h"
 #include "screen/activity.h"
+#include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/overlay.h"
 #include "screen/page.h"
@@ -72,7 +76,6 @@ constexpr int IDM_COPY = 32709;
 constexpr int IDM_PASTE = 32710;
 constexpr int IDM_CLEAR = 32711;
 constexpr int IDM_SELECT_ALL = 32712;
-constexpr int IDM_FIND = 32713;
 constexpr const char* NOT_AVAILABLE = "Not available for %s";
 constexpr const char* FIND_TITLE = "Find Vocabulary Text";
 constexpr int MAX_SEARCH_TEXT = 32;
@@ -93,18 +96,26 @@ const char* const INSTRUCTIONS[] = {
     "*\tIf you selected \"Automatic Phrase Handling\", Ruzod uver Ivero will group words in phrases up to 5 "
     "words in\r\n\tlength, then display the sequence for the phrase.  The sequences and phrases \"correct\" "
     "themselves as you\r\n\ttype. To \"force\" phrase groupings, use F6 and F7 as described below.\r\n\r\n ",
+    "*\tWithout \"Automatic Phrase Handling\", Ruzod uver Ivero writes the typed message one word at a time. "
+    "To "
+    "see the\r\n\tsequence of a phrase, press F6 before its first word and F7 after its last word, then type "
+    "a "
+    "space,\r\n\tpunctuation, or return. Escape clears the marks.\r\n\r\n ",
     "*\tTo get Ruzod uver Ivero to show the plural of a word, type the singular form of the word, then F8 to "
     "indicate you\r\n\twant the plural. Type a space, punctuation, or return to display the icons.\r\n\r\n ",
-    "*\tGo to File->Save and Open to save this information for editing or printing.\r\n\r\n ",
 };
+// On a US English PC, before the last line.
+constexpr const char* ACTIVITY_ROW_INSTRUCTION =
+    "*\tIn the Vessa Enhanced vocabulary, a typed word that is linked to an activity row opens the "
+    "\"Activity "
+    "Row\r\n\tChoices\" window: choose a word of the row to complete it, or \"No Activity Key\".\r\n\r\n ";
+constexpr const char* SAVE_INSTRUCTION =
+    "*\tGo to File->Save and Open to save this information for editing or printing.\r\n\r\n ";
 
 std::vector<int> command_log;
 // The separator that ended the word being written (its line's ending follows it).
 uint8_t typed_separator = ' ';
-FindDialogHook find_dialog_hook;
 SetupDialogHook setup_dialog_hook;
-SFindRequest last_find;
-bool has_last_find = false;
 
 class CDocumentEdit;
 QPointer<CDocumentEdit> doc_edit;
@@ -167,6 +178,14 @@ int DocAcceleratorCommand(const QKeyEvent& event) {
 
 int OnDocumentSeparator(uint8_t separator);
 void OnPhraseMarkKey(int key);
+void ShowPhraseCaret();
+
+constexpr int PHRASE_CARET_WIDTH_PX = 4;
+constexpr int PHRASE_CARET_HEIGHT_PX = 16;
+
+bool bIsPhraseCaretShown() {
+    return !doc_state.read_only && (doc_state.marks.start >= 0 || doc_state.marks.end >= 0);
+}
 
 // The rich-text editor of the document window.
 class CDocumentEdit : public QTextEdit {
@@ -192,7 +211,7 @@ protected:
             RunDocumentCommand(DOC_KIND_WWI);
             return;
         }
-        const bool writable = !doc_state.read_only;
+        const bool writable = !doc_state.read_only && !bIsFindDialogOpen();
         if (writable &&
             (key == Qt::Key_Escape || key == Qt::Key_F6 || key == Qt::Key_F7 || key == Qt::Key_F8)) {
             event->accept();
@@ -226,7 +245,8 @@ protected:
         else
             QToolTip::hideText();
     }
-    // A double click on a core key of the core key document edits the icon's rationale.
+    // A double click on a core key of the core key document edits the icon's rationale; no other click
+    // reaches a read-only document (nothing is selected, dragged or offered in a context menu there).
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         const SDocKeyNode* node = KeyNodeAt(event->pos());
         if (node && node->kind == EKeyNode::CORE && doc_state.kind == IDM_CORE_KEY_ASSIGNMENTS) {
@@ -234,7 +254,31 @@ protected:
             EditIconRationale(node->key);
             return;
         }
+        if (doc_state.read_only) return event->accept();
         QTextEdit::mouseDoubleClickEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (doc_state.read_only) return event->accept();
+        QTextEdit::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (doc_state.read_only) return event->accept();
+        QTextEdit::mouseReleaseEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        if (doc_state.read_only) return event->accept();
+        QTextEdit::contextMenuEvent(event);
+    }
+    // Once F6 set the phrase start the caret is a 4-pixel bar, 16 pixels high: grey until F7 sets the end,
+    // then solid.
+    void paintEvent(QPaintEvent* event) override {
+        QTextEdit::paintEvent(event);
+        if (!bIsPhraseCaretShown()) return;
+        QPainter painter(viewport());
+        const QRect caret = cursorRect();
+        painter.fillRect(QRect(caret.left(), caret.center().y() - PHRASE_CARET_HEIGHT_PX / 2,
+                               PHRASE_CARET_WIDTH_PX, PHRASE_CARET_HEIGHT_PX),
+                         doc_state.marks.end >= 0 ? palette().color(QPalette::Text) : QColor(Qt::gray));
     }
 
 private:
@@ -271,26 +315,8 @@ void InsertDocText(const std::string& cp1252) {
 }
 
 SKeyPictureStyle CurrentPictureStyle() {
-    SKeyPictureStyle style;
-    style.locations = status.Locations;
-    if (doc_state.wwi_mode && GetPreference(PREF_DRAW_ALL_ICONS_ONE_SIZE)) {
-        const SIconSize& size = GetIconSize(GetIconDisplaySize());
-        style.locations = size.locations;
-        style.scale = size.scale;
-    }
-    style.whole_face = !doc_state.wwi_mode || GetPreference(PREF_SHOW_KEY_BACKGROUND);
-    return style;
-}
-
-QImage ToQImage(const plat::CSurface& surface) {
-    QImage image(surface.GetWidth(), surface.GetHeight(), QImage::Format_RGB32);
-    for (int y = 0; y < surface.GetHeight(); ++y) {
-        const uint32_t* row = surface.GetRow(y);
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < surface.GetWidth(); ++x)
-            out[x] = qRgb(plat::GetRed(row[x]), plat::GetGreen(row[x]), plat::GetBlue(row[x]));
-    }
-    return image;
+    if (doc_state.wwi_mode) return GetWwIPictureStyle();
+    return SKeyPictureStyle{status.Locations, 1.0, true};
 }
 
 // The resource of a key picture, drawn once per document.
@@ -298,7 +324,7 @@ QString PictureResource(const KeyDef& key, const SKeyPictureStyle& style, QSize*
     const std::string id = KeyPictureId(key, style);
     auto found = picture_resources.find(id);
     if (found == picture_resources.end()) {
-        const QImage image = ToQImage(DrawKeyPicture(key, style));
+        const QImage image = KeyPictureImage(key, style);
         const QString name = QString("zeph-key-%1").arg(picture_resources.size());
         doc_edit->document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
         found = picture_resources.emplace(id, name).first;
@@ -519,7 +545,10 @@ int OnDocumentSeparator(uint8_t separator) {
     }
     typed_separator = separator;
     const STypedWord typed = ExtractTypedWord(text, caret, separator, doc_state.marks, offset);
-    if (typed.marked_phrase) doc_state.marks = SPhraseMarks{};
+    if (typed.marked_phrase) {
+        doc_state.marks = SPhraseMarks{};
+        ShowPhraseCaret();
+    }
     int written = 0;
     if (typed.found && EnsureSearchDatabase()) {
         if (GetPreference(PREF_SHOW_PHRASES) && !typed.marked_phrase) {
@@ -546,7 +575,9 @@ int OnDocumentSeparator(uint8_t separator) {
 
 void ShowPhraseCaret() {
     if (!doc_edit) return;
-    doc_edit->setCursorWidth(doc_state.marks.start < 0 && doc_state.marks.end < 0 ? 1 : 4);
+    // The editor's own 1-pixel caret while no mark is set; the painted bar otherwise.
+    doc_edit->setCursorWidth(bIsPhraseCaretShown() ? 0 : 1);
+    doc_edit->viewport()->update();
 }
 
 void OnPhraseMarkKey(int key) {
@@ -570,7 +601,7 @@ QPixmap SequencePixmap(const SSequenceDescription& description) {
     int x = 0;
     for (const SSequenceItem& item : description.items) {
         const QImage image =
-            ToQImage(DrawKeyPicture(FillItemKeyDef(item), style))
+            KeyPictureImage(FillItemKeyDef(item), style)
                 .scaled(ITEM_STEP_PX - 2, ITEM_HEIGHT_PX - 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         painter.drawImage(x, 0, image);
         x += ITEM_STEP_PX;
@@ -613,9 +644,9 @@ int ShowCompletionDialog(const SCompletionTarget& target, const std::vector<SCom
     auto* layout = new QVBoxLayout(&dialog);
     if (!target.page) {
         auto* preview = new QLabel;
-        preview->setPixmap(QPixmap::fromImage(
-            ToQImage(DrawKeyPicture(FillActivityHeaderKeyDef(target.number), CurrentPictureStyle()))
-                .scaled(81, 83, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        preview->setPixmap(
+            QPixmap::fromImage(KeyPictureImage(FillActivityHeaderKeyDef(target.number), CurrentPictureStyle())
+                                   .scaled(81, 83, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         layout->addWidget(preview);
     }
     layout->addWidget(new QLabel(target.page ? "Select a Page Item to complete the Word, Phrase, or Sentence"
@@ -637,126 +668,8 @@ int ShowCompletionDialog(const SCompletionTarget& target, const std::vector<SCom
     return list->currentIndex() - 1;
 }
 
-struct SPreferenceBox {
-    const char* text;
-    EPreference preference;
-};
-
-// The choices of the set-up dialog, and the further ones of the Preferences dialog.
-const SPreferenceBox setup_boxes[] = {
-    {"Instructions on page", PREF_SHOW_INSTRUCTIONS},
-    {"Icon on Key Background", PREF_SHOW_KEY_BACKGROUND},
-    {"Icons Only (no typed words)", PREF_SHOW_ICONS_ONLY},
-    {"Core Only (NO Activity keys)", PREF_SHOW_CORE_ONLY},
-    {"Icon Sequence choices", PREF_SHOW_SEQUENCE_CHOICES},
-    {"Automatic phrase handling", PREF_SHOW_PHRASES},
-    {"Choose one size for all icons", PREF_DRAW_ALL_ICONS_ONE_SIZE},
-    {"Show Set-up at Ruzod uver Ivero Start-up", PREF_WWI_SETUP_DIALOG},
-};
-const SPreferenceBox preference_boxes[] = {
-    {"Activation Beeps", PREF_ACTIVATION_BEEPS},
-    {"Show Welcome Message", PREF_SHOW_TIPS},
-    {"Vocabulary Output Labels", PREF_SHOW_LABELS},
-    {"Windows-style File Picker", PREF_WINDOWS_FILE_PICKER},
-    {"Windows-style Vocabulary Management", PREF_VOCAB_MANAGEMENT_WINDOWS_STYLE},
-};
-
-// The set-up dialog before a new document (the appearance and functionality choices and the icon size),
-// and with bPreferences the Preferences dialog, which adds the program's other choices.
-bool ShowSettingsDialog(bool bPreferences) {
-    if (bIsHeadless()) return false;
-    QDialog dialog(doc_edit);
-    dialog.setWindowTitle(bPreferences ? "Preferences" : "Ruzod uver Ivero");
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* size_row = new QHBoxLayout;
-    size_row->addWidget(new QLabel("Icon Size:"));
-    auto* size = new QSpinBox;
-    size->setRange(0, ICON_SIZE_COUNT - 1);
-    size->setValue(std::clamp(GetIconDisplaySize(), 0, ICON_SIZE_COUNT - 1));
-    auto* size_text = new QLabel;
-    const auto show_size = [size, size_text] {
-        size_text->setText(QString::fromStdString(
-            IconSizeText(size->value(), true, GetPreference(PREF_SHOW_KEY_BACKGROUND) != 0)));
-    };
-    show_size();
-    QObject::connect(size, qOverload<int>(&QSpinBox::valueChanged), &dialog,
-                     [show_size](int) { show_size(); });
-    size_row->addWidget(size);
-    size_row->addWidget(size_text);
-    layout->addLayout(size_row);
-    std::vector<std::pair<EPreference, QCheckBox*>> boxes;
-    const auto add_boxes = [&](const auto& table) {
-        for (const SPreferenceBox& entry : table) {
-            auto* box = new QCheckBox(entry.text);
-            box->setChecked(GetPreference(entry.preference) != 0);
-            layout->addWidget(box);
-            boxes.emplace_back(entry.preference, box);
-        }
-    };
-    add_boxes(setup_boxes);
-    if (bPreferences) {
-        add_boxes(preference_boxes);
-        auto* programs = new QHBoxLayout;
-        auto* graphics = new QPushButton("Set &Graphics Program...");
-        auto* word_processor = new QPushButton("Set &Word Processor...");
-        programs->addWidget(graphics);
-        programs->addWidget(word_processor);
-        layout->addLayout(programs);
-        QObject::connect(graphics, &QPushButton::clicked, &dialog, [] {
-            std::string program;
-            ChooseGraphicsProgram(&program);
-        });
-        QObject::connect(word_processor, &QPushButton::clicked, &dialog, [] {
-            std::string program;
-            ChooseWordProcessor(&program);
-        });
-    }
-    // "Icon on Key Background" is stored at once, also when the dialog is then cancelled.
-    QObject::connect(boxes[1].second, &QCheckBox::toggled, &dialog, [show_size](bool) {
-        TogglePreference(PREF_SHOW_KEY_BACKGROUND);
-        show_size();
-    });
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    for (const auto& [preference, box] : boxes)
-        if (preference != PREF_SHOW_KEY_BACKGROUND && box->isChecked() != (GetPreference(preference) != 0))
-            TogglePreference(preference);
-    if (GetPreference(PREF_DRAW_ALL_ICONS_ONE_SIZE)) SetIconDisplaySize(size->value());
-    return true;
-}
-
 bool ShowSetupDialog() {
     return setup_dialog_hook ? setup_dialog_hook() : ShowSettingsDialog(false);
-}
-
-bool AskFind(SFindRequest* request) {
-    if (find_dialog_hook) return find_dialog_hook(request);
-    if (bIsHeadless()) return false;
-    QDialog dialog(doc_edit ? static_cast<QWidget*>(doc_edit) : nullptr);
-    dialog.setWindowTitle(request->lookup ? "Look up Vocabulary Location" : "Find");
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* edit = new QLineEdit(ToQ(request->text));
-    edit->setMaxLength(80);
-    layout->addWidget(new QLabel("Find what:"));
-    layout->addWidget(edit);
-    auto* whole = new QCheckBox("Match whole word only");
-    auto* match_case = new QCheckBox("Match case");
-    whole->setChecked(request->whole_word);
-    match_case->setChecked(request->match_case);
-    layout->addWidget(whole);
-    layout->addWidget(match_case);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    request->text = plat::Utf8ToCp1252(edit->text().toStdString());
-    request->whole_word = whole->isChecked();
-    request->match_case = match_case->isChecked();
-    return true;
 }
 
 // ---- The window's life ----
@@ -836,9 +749,22 @@ bool NewDocument() {
     return true;
 }
 
+// Read-only documents lie on palette colour 7, documents written with icons on colour 1, the others on
+// the editor's own background.
+void SetDocumentBackground() {
+    int index = doc_state.read_only ? 7 : doc_state.wwi_mode ? 1 : -1;
+    if (index < 0) return;
+    const plat::COLORREF colour = GetPaletteColor(index);
+    QPalette palette = doc_edit->palette();
+    palette.setColor(QPalette::Base,
+                     QColor(plat::GetRed(colour), plat::GetGreen(colour), plat::GetBlue(colour)));
+    doc_edit->setPalette(palette);
+}
+
 void ShowDocument(bool bCaretToTop) {
     if (!doc_edit) return;
     doc_edit->setReadOnly(doc_state.read_only != 0);
+    SetDocumentBackground();
     doc_edit->show();
     if (!bIsHeadless()) doc_edit->raise();
     doc_edit->setFocus();
@@ -860,6 +786,8 @@ bool bSearchAllowed() {
 void WriteInstructions() {
     for (const char* line : INSTRUCTIONS)
         InsertDocText(line);
+    if (bIsUsEnglishInputLanguage()) InsertDocText(ACTIVITY_ROW_INSTRUCTION);
+    InsertDocText(SAVE_INSTRUCTION);
 }
 
 // ---- Files ----
@@ -910,29 +838,9 @@ bool SaveDocumentWithDialog(bool bOpenAfter) {
 
 // ---- Search ----
 
-bool RunFind(bool bAsk) {
-    if (!doc_edit) return false;
-    SFindRequest request = has_last_find ? last_find : SFindRequest{};
-    request.lookup = false;
-    if (bAsk || !has_last_find) {
-        if (!bAsk) return false;
-        if (!AskFind(&request)) return false;
-    }
-    last_find = request;
-    has_last_find = true;
-    if (!FindInDocument(request.text, request.whole_word, request.match_case)) {
-        ShowText("The search text is not found.", FIND_TITLE);
-        return false;
-    }
-    return true;
-}
-
 void LookUpVocabularyLocation() {
     if (!bSearchAllowed() || !EnsureSearchDatabase()) return;
-    SFindRequest request;
-    request.lookup = true;
-    if (!AskFind(&request)) return;
-    FindVocabularyText(request.text, request.whole_word, request.match_case);
+    OpenFindDialog(IDM_LOOKUP_VOCABULARY);
 }
 
 void RunEditCommand(int command) {
@@ -1029,7 +937,7 @@ void RunDocumentCommand(int command) {
             break;
         case IDM_FIND:
         case IDM_FIND_NEXT:
-            if (doc_edit && doc_state.shown) RunFind(command == IDM_FIND);
+            if (doc_edit && doc_state.shown) OpenFindDialog(command);
             break;
         case IDM_LOOKUP_VOCABULARY:
             LookUpVocabularyLocation();
@@ -1211,13 +1119,9 @@ void SetWwIMenuState(int bShown) {
 void FreeWwIResources() {
     SetSequenceChooser({});
     SetCompletionChooser({});
-    has_last_find = false;
+    ForgetLastFind();
     DestroyDocumentWindow();
     doc_state = DocWindowState{};
-}
-
-int OnFindReplaceMessage(unsigned, uintptr_t, intptr_t) {
-    return 0;
 }
 
 // ---- Writing ----
@@ -1234,6 +1138,13 @@ void TypeDocumentText(const std::string& cp1252) {
 std::string GetDocumentText(bool bTextized) {
     if (!doc_edit) return {};
     return WriteDocumentText(*doc_edit->document(), bTextized, doc_state.text_start);
+}
+
+bool GetDocumentSelection(int* start, int* end) {
+    if (!doc_edit) return false;
+    *start = Cursor().selectionStart();
+    *end = Cursor().selectionEnd();
+    return true;
 }
 
 int CountDocumentPictures() {
@@ -1285,22 +1196,6 @@ bool SaveDocumentAs(const std::string& host_path, EDocFormat format, std::string
     doc_state.file_name = host_path;
     doc_state.save_format = format;
     SaveRecentFile(host_path, IDM_EMAIL_RTF);
-    return true;
-}
-
-bool FindInDocument(const std::string& text, bool bWholeWord, bool bMatchCase, bool bDown) {
-    if (!doc_edit || text.empty()) return false;
-    QTextDocument::FindFlags flags;
-    if (bWholeWord) flags |= QTextDocument::FindWholeWords;
-    if (bMatchCase) flags |= QTextDocument::FindCaseSensitively;
-    if (!bDown) flags |= QTextDocument::FindBackward;
-    QTextCursor found = doc_edit->document()->find(ToQ(text), Cursor(), flags);
-    // The search goes on from the other end of the document.
-    if (found.isNull())
-        found = doc_edit->document()->find(ToQ(text), bDown ? 0 : doc_edit->document()->characterCount() - 1,
-                                           flags);
-    if (found.isNull()) return false;
-    doc_edit->setTextCursor(found);
     return true;
 }
 
@@ -1382,11 +1277,15 @@ void FinishInformationDocument(bool bReadOnly) {
 
 void ReplaceLastDocumentText(const std::string& from, const std::string& to) {
     if (!doc_edit) return;
-    QTextCursor found =
-        doc_edit->document()->find(ToQ(from), doc_edit->document()->characterCount() - 1,
-                                   QTextDocument::FindBackward | QTextDocument::FindCaseSensitively);
-    if (found.isNull()) return;
-    found.insertText(ToQ(to));
+    QTextCursor end = Cursor();
+    end.movePosition(QTextCursor::End);
+    doc_edit->setTextCursor(end);
+    SFindRequest change;
+    change.text = from;
+    change.replace_with = to;
+    change.whole_word = change.match_case = change.replace = true;
+    change.down = false;
+    FindNextInDocument(change);
 }
 
 int AskListChoice(const std::string& title, const std::vector<std::string>& names) {
@@ -1428,10 +1327,10 @@ void InsertDocumentSequenceLine(const SSequenceDescription& description) {
     InsertDocText("        ");
 }
 
-void SetFindDialogHook(FindDialogHook hook) {
-    find_dialog_hook = std::move(hook);
-}
-
 void SetSetupDialogHook(SetupDialogHook hook) {
     setup_dialog_hook = std::move(hook);
+}
+
+QTextEdit* GetDocumentEdit() {
+    return doc_edit.data();
 }

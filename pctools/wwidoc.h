@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pctools/wwifind.h"
 #include "pctools/wwisearch.h"
 #include "pctools/wwitext.h"
 
@@ -73,7 +74,6 @@ void CloseWwIWindow(int bFreeLists);
 // The menu items of the document commands for the window's state.
 void SetWwIMenuState(int bShown);
 void FreeWwIResources();
-int OnFindReplaceMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
 
 // ---- Writing ----
 
@@ -81,6 +81,8 @@ int OnFindReplaceMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
 void TypeDocumentText(const std::string& cp1252);
 // The document's text from the start of the user's text (pictures as "[picture]" when textized).
 std::string GetDocumentText(bool bTextized);
+// The selected range of the document [start, end); start == end for the caret alone. false without a window.
+bool GetDocumentSelection(int* start, int* end);
 // Pictures shown in the document, and the distinct picture resources behind them.
 int CountDocumentPictures();
 int CountPictureResources();
@@ -93,21 +95,10 @@ int WriteWordWithIcons(const std::string& word, int start, int end, bool bPhrase
 // Saves the document (from the start of the user's text) atomically; false with the reason (the old file
 // is kept).
 bool SaveDocumentAs(const std::string& host_path, EDocFormat format, std::string* message);
-// Find in the document from the caret: the match is selected; false when not found.
-bool FindInDocument(const std::string& text, bool bWholeWord, bool bMatchCase, bool bDown = true);
 // "Look up Vocabulary Location": a document of every sequence of the word (and, without whole word, of every
 // word that contains the text). 1 found.
 int FindVocabularyText(const std::string& text, bool bWholeWord, bool bMatchCase);
 
-// The answer of the find dialog (tests install their own): false for Cancel.
-struct SFindRequest {
-    std::string text;
-    bool whole_word = false;
-    bool match_case = false;
-    bool lookup = false;  // "Look up Vocabulary Location" rather than Find in the document
-};
-using FindDialogHook = std::function<bool(SFindRequest*)>;
-void SetFindDialogHook(FindDialogHook hook);
 // The set-up dialog before a new document: true for OK (tests install their own).
 using SetupDialogHook = std::function<bool()>;
 void SetSetupDialogHook(SetupDialogHook hook);

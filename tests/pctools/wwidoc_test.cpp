@@ -23,6 +23,7 @@
 #include "pctools/wwitext.h"
 #include "pctools/wwivocdoc.h"
 #include "platform/filedialog.h"
+#include "platform/window_msg.h"
 #include "speech/Digspch.h"
 #include "tests/pctools/wwi_fixture.h"
 #include "tests/support/testsupport.h"
@@ -160,18 +161,79 @@ TEST_F(DocumentTest, SavedFilesHoldTheWordsAndAFailedSaveKeepsTheOldFile) {
     std::filesystem::remove_all(folder);
 }
 
-TEST_F(DocumentTest, FindSelectsTheWordAndFindNextWithoutASearchFindsNothing) {
-    TypeDocumentText("I want to eat ");
+std::pair<int, int> Selection() {
+    int start = -1, end = -1;
+    GetDocumentSelection(&start, &end);
+    return {start - doc_state.text_start, end - doc_state.text_start};
+}
+
+TEST_F(DocumentTest, FindSearchesFromTheCaretAndFindNextRepeatsTheLastSearch) {
+    TypeDocumentText("bread and bread ");
     RunDocumentCommand(32714);
     EXPECT_TRUE(testsupport::GetShownBoxes().empty()) << "Find Next before any search opens nothing";
-    SetFindDialogHook([](SFindRequest* request) {
-        request->text = "EAT";
+    std::vector<std::string> offered;
+    SetFindDialogHook([&](SFindRequest* request) {
+        offered.push_back(request->text);
+        request->text = "BREAD";
+        request->down = false;
         return true;
     });
     RunDocumentCommand(32713);
-    EXPECT_TRUE(testsupport::GetShownBoxes().empty()) << "found";
-    EXPECT_TRUE(FindInDocument("want", true, false, false)) << "backwards from the match";
-    EXPECT_FALSE(FindInDocument("zebra", false, false));
+    EXPECT_EQ(Selection(), std::make_pair(10, 15)) << "upwards from the caret: the last one";
+    RunDocumentCommand(32714);
+    EXPECT_EQ(Selection(), std::make_pair(0, 5)) << "Find Next goes on in the same direction";
+    testsupport::ScriptAnswers({plat::IDOK});
+    RunDocumentCommand(32714);
+    ASSERT_EQ(testsupport::GetShownBoxes().size(), 1u);
+    EXPECT_EQ(testsupport::GetShownBoxes()[0].text, "The search text is not found.") << "no wrapping round";
+    EXPECT_EQ(Selection(), std::make_pair(0, 5));
+    testsupport::ScriptAnswers({plat::IDOK});
+    RunDocumentCommand(32713);
+    EXPECT_EQ(offered, (std::vector<std::string>{"", "BREAD"})) << "Find offers the last text";
+    EXPECT_FALSE(bIsFindDialogOpen());
+    EXPECT_EQ(OnFindReplaceMessage(plat::WM_COMMAND, 0, 0), 0) << "other messages pass";
+}
+
+TEST_F(DocumentTest, AReplaceChangesOnlyTheMatchAndReachesReadOnlyDocuments) {
+    TypeDocumentText("bread and breadcrumbs ");
+    ASSERT_TRUE(FindInDocument("bread", true, false, false));
+    SFindRequest change;
+    change.text = "BREAD";
+    change.replace_with = "toast";
+    change.whole_word = change.replace = true;
+    change.down = false;
+    EXPECT_FALSE(FindNextInDocument(change))
+        << "the selected match is passed over; breadcrumbs is no whole word";
+    ASSERT_TRUE(FindInDocument("and", true, false, true));
+    EXPECT_TRUE(FindNextInDocument(change));
+    EXPECT_EQ(GetDocumentText(false), "toast and breadcrumbs ");
+    change.match_case = true;
+    testsupport::ScriptAnswers({plat::IDNO});
+    RunDocumentCommand(32722);
+    ASSERT_EQ(doc_state.read_only, 1);
+    const std::string before = GetDocumentText(false);
+    change.text = "Core Key Assignment";
+    change.replace_with = "Core Keys";
+    EXPECT_TRUE(FindInDocument("Information", true, true, true));
+    EXPECT_TRUE(FindNextInDocument(change));
+    EXPECT_NE(GetDocumentText(false), before);
+    EXPECT_NE(GetDocumentText(false).find(" - Core Keys Information"), std::string::npos);
+}
+
+TEST_F(DocumentTest, TheLookupDialogWritesTheLocationsAndKeepsItsChoices) {
+    std::vector<bool> offered_whole_word;
+    SetFindDialogHook([&](SFindRequest* request) {
+        EXPECT_TRUE(request->lookup);
+        offered_whole_word.push_back(request->whole_word);
+        request->text = "want";
+        request->whole_word = true;
+        return true;
+    });
+    RunDocumentCommand(32724);
+    EXPECT_EQ(doc_state.kind, 32724);
+    EXPECT_EQ(bWwIShown(), 1);
+    RunDocumentCommand(32724);
+    EXPECT_EQ(offered_whole_word, (std::vector<bool>{false, true}));
 }
 
 TEST_F(DocumentTest, LookUpWritesEveryLocationOfTheWord) {
