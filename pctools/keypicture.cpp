@@ -140,6 +140,23 @@ KeyDef FillItemKeyDef(const SSequenceItem& item) {
     return ActivityKeyDef(item.number, item.frame, item.key, item.icon_name);
 }
 
+KeyDef FillCoreLocationKeyDef(int location) {
+    KeyDef key;
+    key.kind = KEY_WITH_CONTENTS;
+    key.prediction = PREDICT_NORMAL;
+    key.bNoCache = 1;
+    SetLocation(key, location, status.Locations);
+    const KeyRecord& entry = key_table[location];
+    key.colour = uint32_t(int(entry.Color));
+    SetText(key.iconName, sizeof key.iconName, entry.IconName);
+    const char icon = char(int(entry.Icon));
+    SDbRecordCopy record;
+    const bool record_label =
+        !entry.bHasText() && FetchDbRecordCopy(ORV_AREA, &icon, 1, &record) && record.label[0];
+    SetText(key.label, sizeof key.label, record_label ? record.label : static_cast<const char*>(entry.Label));
+    return key;
+}
+
 KeyDef FillActivityHeaderKeyDef(int activity) {
     KeyDef key;
     key.kind = KEY_WITH_CONTENTS;

@@ -26,6 +26,9 @@ struct SKeyPictureStyle {
 
 // The key of one item of a sequence description (core keys with the record of the codes so far).
 KeyDef FillItemKeyDef(const SSequenceItem& item);
+// The core key of a location as the device screen shows it: icon and colour from the key table, the label
+// from the icon's record (the key table's when the record has none).
+KeyDef FillCoreLocationKeyDef(int location);
 // An activity's own key: its header icon and name.
 KeyDef FillActivityHeaderKeyDef(int activity);
 

@@ -136,6 +136,12 @@ void WriteCoreSequenceEntry(const std::string& icons) {
     SDbRecordCopy record;
     if (!FetchDbRecordCopy(ORV_AREA, icons.data(), int(icons.size()), &record)) return;
     WriteCoreKeys(icons);
+    // A last key drawn with its category prompt's own icon: the plain key it embellishes.
+    const uint8_t last = key_index_map[uint8_t(icons.back())];
+    if (status.ShowEmbellished && last != NO_ICON_LOCATION && !PrefixRecordIcon(icons).empty()) {
+        InsertDocumentText(" Embellishes... ");
+        InsertDocumentKey(FillCoreLocationKeyDef(last));
+    }
     std::string said = SpelledText(record.message);
     for (char& c : said)
         if (c == '\r' || c == '\n') c = '|';

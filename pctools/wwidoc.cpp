@@ -33,6 +33,7 @@
 #include "base/Settings.h"
 #include "base/io.h"
 #include "menus/menu.h"
+#include "menus/progress.h"
 #include "pctools/ATtools.h"
 #include "pctools/graphics.h"
 #include "pctools/keypicture.h"
@@ -790,6 +791,17 @@ void WriteInstructions() {
     InsertDocText(SAVE_INSTRUCTION);
 }
 
+// The busy pop-up over the device screen while an information document is built.
+std::unique_ptr<ProgressPopup> information_busy;
+
+const char* InformationBusyText(int kind) {
+    if (kind == IDM_CORE_KEY_ASSIGNMENTS) return "Please wait for Icons info display.";
+    if (kind == IDM_SPECIFIC_ACTIVITY) return "Please wait for Activities info display.";
+    if (kind == IDM_SPECIFIC_PAGE) return "Please wait for Pages info display.";
+    if (kind >= IDM_DYNAMIC_STARTS_WITH) return "Please wait for Dynamic Activity info display.";
+    return "Please wait for Core Vocabulary info display.";
+}
+
 // ---- Files ----
 
 std::string DocumentBytes(EDocFormat format) {
@@ -1266,10 +1278,12 @@ bool BeginInformationDocument(int kind) {
     if (kind == IDM_CORE_KEY_ASSIGNMENTS || kind == IDM_SPECIFIC_ACTIVITY || kind == IDM_SPECIFIC_PAGE)
         doc_edit->setLineWrapMode(QTextEdit::NoWrap);
     doc_state.kind = kind;
+    information_busy = std::make_unique<ProgressPopup>(InformationBusyText(kind), 0, PROGRESS_PLAIN, nullptr);
     return true;
 }
 
 void FinishInformationDocument(bool bReadOnly) {
+    information_busy.reset();
     doc_state.read_only = bReadOnly ? 1 : 0;
     ShowDocument(bReadOnly);
     doc_edit->document()->setModified(false);
@@ -1306,6 +1320,7 @@ int AskListChoice(const std::string& title, const std::vector<std::string>& name
 }
 
 void CloseInformationDocument() {
+    information_busy.reset();
     CloseWwIWindow(0);
 }
 

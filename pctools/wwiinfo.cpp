@@ -12,6 +12,7 @@
 
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
+#include "pctools/keypicture.h"
 #include "pctools/prefs.h"
 #include "pctools/private/docwrite.h"
 #include "pctools/wwisounds.h"
@@ -42,28 +43,6 @@ const char* const CORE_KEY_INSTRUCTIONS[] = {
 std::string RecordMessage(int area, const std::string& key) {
     SDbRecordCopy record;
     return FetchDbRecordCopy(area, key.data(), int(key.size()), &record) ? record.message : std::string();
-}
-
-// The core key of a location: its icon and colour from the key table, its label from the icon's record
-// (the key table's when the record has none, as for keys that only begin longer sequences).
-KeyDef CoreKeyAt(int location) {
-    KeyDef key;
-    key.kind = KEY_WITH_CONTENTS;
-    key.prediction = PREDICT_NORMAL;
-    key.bNoCache = 1;
-    key.row = location >> 4;
-    key.column = location & 0x0F;
-    key.type = status.Locations;
-    const KeyRecord& entry = key_table[location];
-    key.colour = uint32_t(int(entry.Color));
-    std::snprintf(key.iconName, sizeof key.iconName, "%s", static_cast<const char*>(entry.IconName));
-    const char icon = char(int(entry.Icon));
-    SDbRecordCopy record;
-    const bool record_label =
-        !entry.bHasText() && FetchDbRecordCopy(ORV_AREA, &icon, 1, &record) && record.label[0];
-    std::snprintf(key.label, sizeof key.label, "%s",
-                  record_label ? record.label : static_cast<const char*>(entry.Label));
-    return key;
 }
 
 int FirstCoreRow() {
@@ -192,7 +171,7 @@ void ShowCoreKeyAssignments() {
             SDocKeyNode node;
             node.kind = EKeyNode::CORE;
             node.key = location;
-            InsertDocumentKeyNode(CoreKeyAt(location), node);
+            InsertDocumentKeyNode(FillCoreLocationKeyDef(location), node);
             details += DescribeCoreKey(location);
         }
         InsertDocumentText("\r\n ");

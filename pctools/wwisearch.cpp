@@ -106,19 +106,7 @@ std::string CoreIconName(std::string_view core_codes, const SDbRecordCopy* recor
     const uint8_t icon = uint8_t(core_codes.back());
     const uint8_t location = icon < 144 ? key_index_map[icon] : NO_ICON_LOCATION;
     std::string name = location == NO_ICON_LOCATION ? "" : std::string(key_table[location].IconName);
-    if (int(core_codes.size()) < DB_MAX_ICONS) {
-        SDbRecordCopy prefix;
-        const std::string key = char(PREFIX_RECORD_KIND) + std::string(core_codes);
-        char* message = nullptr;
-        char prefix_icon[DB_ICON_NAME_LEN + 1] = "";
-        if (FetchDbRecordRaw(ORV_AREA, key.data(), int(key.size()), &message, prefix_icon, nullptr, nullptr,
-                             nullptr, nullptr, nullptr, nullptr) >= 0 &&
-            prefix_icon[0]) {
-            if (message) FreeBuffer(&message);
-            return prefix_icon;
-        }
-        if (message) FreeBuffer(&message);
-    }
+    if (std::string prefix_icon = PrefixRecordIcon(core_codes); !prefix_icon.empty()) return prefix_icon;
     if (status.ShowEmbellished && record && record->icon[0]) return record->icon;
     return name;
 }
@@ -521,4 +509,15 @@ std::string MakePlural(std::string_view word) {
     const SPluralRule rule = GetPluralSuffix(word);
     const size_t keep = word.size() - std::min(word.size(), size_t(rule.cut - 1));
     return std::string(word.substr(0, keep)) + rule.suffix;
+}
+
+std::string PrefixRecordIcon(std::string_view core_codes) {
+    if (core_codes.empty() || int(core_codes.size()) >= DB_MAX_ICONS) return {};
+    const std::string key = char(PREFIX_RECORD_KIND) + std::string(core_codes);
+    char* message = nullptr;
+    char prefix_icon[DB_ICON_NAME_LEN + 1] = "";
+    const bool found = FetchDbRecordRaw(ORV_AREA, key.data(), int(key.size()), &message, prefix_icon, nullptr,
+                                        nullptr, nullptr, nullptr, nullptr, nullptr) >= 0;
+    if (message) FreeBuffer(&message);
+    return found ? std::string(prefix_icon) : std::string();
 }

@@ -97,6 +97,8 @@ std::vector<SSequenceDescription> CollectSequenceChoices(std::string_view text,
 std::string SpelledText(std::string_view message);
 // The activity a core sequence is linked to (the area-2 record 48 + its icons); -1 when none.
 int LinkedActivity(std::string_view core_codes);
+// The icon of the category prompt (prefix record) of core codes of up to five icons; empty without one.
+std::string PrefixRecordIcon(std::string_view core_codes);
 // The MORE steps before an activity key on a later frame: per earlier frame, its first key that only
 // turns to the next frame.
 bool AddMoreSteps(int activity, int frame, SSequenceDescription* out);

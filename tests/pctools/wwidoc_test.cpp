@@ -296,6 +296,40 @@ TEST_F(DocumentTest, TheVocabularyDocumentHasOneLinePerVisibleItemInTheChosenOrd
     EXPECT_EQ(doc_state.kind, 32797) << "Cancel keeps the document shown";
 }
 
+TEST_F(DocumentTest, AVocabularyDocumentOfMoreThan2000WordsHoldsTheFirst2000) {
+    // Three-icon sequences of 14 icons with keys of their own (not the page link or PLURAL).
+    constexpr int WORDS = 2500;
+    std::string icons;
+    for (int icon = 1; icon < 100 && icons.size() < 14; ++icon)
+        if (icon != 6 && icon != 7 && key_index_map[icon] != NO_ICON_LOCATION &&
+            !key_table[key_index_map[icon]].bHasText())
+            icons.push_back(char(icon));
+    ASSERT_EQ(icons.size(), 14u);
+    int stored = 0;
+    for (const char a : icons)
+        for (const char b : icons)
+            for (const char c : icons) {
+                if (stored == WORDS) break;
+                char word[16];
+                std::snprintf(word, sizeof word, "w%04d ", stored++);
+                ASSERT_EQ(Store(ORV_AREA, std::string{a, b, c}, word), DB_OK);
+            }
+    ASSERT_EQ(stored, WORDS);
+    SetVocabSortDialogHook([](EMaskOrder*) { return true; });
+    ASSERT_EQ(BuildMaskItemLists(0), 1);
+    ASSERT_GT(LBActiveSeqs.size(), size_t(WORDS));
+    testsupport::ScriptAnswers({plat::IDOK});
+    RunDocumentCommand(32797);
+    ASSERT_EQ(testsupport::GetShownBoxes().size(), 1u);
+    EXPECT_EQ(testsupport::GetShownBoxes()[0].title, "Too many words");
+    const std::string text = GetDocumentText(true);
+    size_t lines = 1;
+    for (size_t at = text.find("\r\n "); at != std::string::npos; at = text.find("\r\n ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2000u);
+    EXPECT_LT(CountPictureResources(), CountDocumentPictures()) << "one resource per distinct key";
+}
+
 TEST_F(DocumentTest, RecordingsOfTheShownSequencesFormTheSoundListUpToItsBound) {
     const auto record = [](const std::string& codes, int kind, const std::string& bytes) {
         ASSERT_TRUE(
@@ -376,6 +410,20 @@ TEST_F(DocumentTest, SequencesByIconListEveryCoreOrActivityLinkedSequenceWithThe
     chosen = 9;
     RunDocumentCommand(32731);
     EXPECT_NE(GetDocumentText(true).find("[picture][picture]\r\n I want \r\n "), std::string::npos);
+
+    const std::string prefix{char(196), 3, 4};
+    ASSERT_EQ(
+        StoreDbRecord(ORV_AREA, prefix.data(), 3, "x", 1, "HOUSE", nullptr, 0, 0xFFFFFF, nullptr, nullptr, 0),
+        DB_OK);
+    for (const int embellished : {0, 1}) {
+        status.ShowEmbellished.SetClamped(embellished);
+        chosen = 3;
+        RunDocumentCommand(32730);
+        EXPECT_EQ(GetDocumentText(true).find("[picture][picture] Embellishes... [picture]\r\n want \r\n ") !=
+                      std::string::npos,
+                  embellished == 1)
+            << "the plain key a category prompt's icon embellishes, with embellished icons on";
+    }
 
     testsupport::ScriptAnswers({plat::IDOK});
     RunDocumentCommand(32733);
