@@ -14,6 +14,7 @@
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/timers.h"
+#include "base/txt_ids.h"
 #include "base/upcalls.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
@@ -32,7 +33,6 @@ constexpr int PRESS_LOOK_UNITS = 20;
 constexpr int DWELL_GAIN = 8;
 constexpr int FRAME_TIMEOUT_TICKS = 30;
 constexpr int TOP_STRIP_HEIGHT_PX = 146;
-constexpr int DISABLE_HEADPTR_TEXT_ID = 742;
 
 constexpr int X_MIN = -150, X_MAX = 950;
 constexpr int Y_MIN = -100, Y_MAX = 700;
@@ -544,7 +544,7 @@ void SetCCHPModeOff() {
 
 void ShowDisableHeadPointerBox() {
     hp_input_ignored = 1;
-    DeviceMessageBoxById(MSGBOX_OK, DISABLE_HEADPTR_TEXT_ID);
+    DeviceMessageBoxById(MSGBOX_OK, TXT_DISABLE_HEADPTR_SELECT_OK);
     hp_input_ignored = 0;
 }
 

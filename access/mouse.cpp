@@ -28,7 +28,6 @@ namespace {
 
 constexpr char ESC = 27;
 constexpr int MOUSE_GO_PERIOD_UNITS = 12;
-constexpr int CALIBRATE_TEXT_ID = 1770;
 
 // Row order of the settings rows (32..55).
 enum SettingRow {
@@ -191,7 +190,7 @@ void Nudge(int sign) {
 void RunMouseSetting(int row) {
     if (RemoteWidth() == 0 || RemoteHeight() == 0) {
         ErrorBeep(1);
-        DeviceMessageBoxById(MSGBOX_OK, CALIBRATE_TEXT_ID);
+        DeviceMessageBoxById(MSGBOX_OK, TXT_PLEASE_CALIBRATE_YOUR_MOUSE);
         return;
     }
     StopMouseGoTimer();
@@ -341,10 +340,8 @@ constexpr uint8_t SETTING_KEYS[MOUSE_SETTINGS] = {
 };
 // The direction keys 0 (up) .. 7 (up-left) around the empty centre of a 3 x 3 block.
 constexpr uint8_t DIRECTION_KEYS[MOUSEGO_DIRS] = {0x15, 0x16, 0x26, 0x36, 0x35, 0x34, 0x24, 0x14};
-constexpr int DIRECTION_TEXT = 1808;      // "Up" .. "Up Lt"
-constexpr int BUTTON_ACTION_TEXT = 1777;  // "Left Down", "BTTNDOWN", ... a label and a name per action
-constexpr int NUDGE_MOVES_TEXT = 1806;
-constexpr int MOUSE_SPEED_TEXT = 1816;
+// "Left Down", "BTTNDOWN", ... "R Dbl-Click", "DBLCLICK": a label and a name per action.
+constexpr int BUTTON_ACTION_TEXT = TXT_LEFT_DOWN;
 
 // The chooser that runs and what it returned.
 int chooser_choice = -1;
@@ -382,7 +379,7 @@ void OnMovementKey(int action, int key) {
     DrawTwoLineKey(key, TXT[function.text_id], function.name);
     if (key == NUDGE_TITLE_KEY) {
         const plat::RECT rect{528, 176, 792, 206};
-        DrawTextInRect(KEY_AREA_GREY, 0, 3, TXT[NUDGE_MOVES_TEXT], &rect,
+        DrawTextInRect(KEY_AREA_GREY, 0, 3, TXT[TXT_NUDGE_MOVES], &rect,
                        plat::DT_CENTER | plat::DT_SINGLELINE, -1);
     }
 }
@@ -421,7 +418,7 @@ void OnDirectionKey(int action, int key) {
         Choose(direction);
         return;
     }
-    DrawTwoLineKey(key, TXT[DIRECTION_TEXT + direction], MOUSEGO_TABLE[direction].name);
+    DrawTwoLineKey(key, TXT[TXT_UP_1808 + direction], MOUSEGO_TABLE[direction].name);  // "Up" .. "Up Lt"
 }
 
 // Cancel first, then one item per key of the table.
@@ -442,9 +439,6 @@ int RunChooser(const std::vector<MenuItem>& items, int titleId) {
 
 // ---- Calibration ----
 
-constexpr int CALIBRATE_TITLE = 1769;
-constexpr int INSTRUCTION_TEXT = 1771;
-constexpr int RESTART_TEXT = 1772;
 constexpr int INSTRUCTION_FONT = 7;
 constexpr int LARGE_STEP[2] = {81, 270};  // by remote type
 constexpr int SMALL_STEP[2] = {11, 36};
@@ -490,7 +484,7 @@ void DrawCalibrationInstruction() {
     constexpr int MENU_TOP = 146, MENU_KEY_WIDTH = 88, MENU_KEY_HEIGHT = 91, FACE_TOP_INSET = 16;
     const plat::RECT rect{9, MENU_TOP + 2 * MENU_KEY_HEIGHT + FACE_TOP_INSET, 9 + 3 * MENU_KEY_WIDTH, 600};
     FillScreenRect(rect.left, rect.top, rect.right - 1, rect.bottom - 1, KEY_AREA_GREY);
-    DrawTextInRect(KEY_AREA_GREY, 0, INSTRUCTION_FONT, TXT[INSTRUCTION_TEXT], &rect,
+    DrawTextInRect(KEY_AREA_GREY, 0, INSTRUCTION_FONT, TXT[TXT_USE_LARGE_AND_SMALL], &rect,
                    plat::DT_CENTER | plat::DT_WORDBREAK, 0);
 }
 
@@ -523,7 +517,7 @@ const MenuItem calibration_rows[] = {
     {OnSmallMoveDown, -1, 1, 0x10, WIDE, 1766, 0, 0, 0, 0, 0},
     {OnLargeMoveRight, -1, 1, 0x03, WIDE, 1767, 0, 0, 0, 0, 0},
     {OnSmallMoveRight, -1, 1, 0x13, WIDE, 1768, 0, 0, 0, 0, 0},
-    {OnCalibrationRestart, -1, 1, 0x46, BUTTON, RESTART_TEXT, 0, 0, 0, 0, 0},
+    {OnCalibrationRestart, -1, 1, 0x46, BUTTON, TXT_RESTART, 0, 0, 0, 0, 0},
     {OnCalibrationOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {OnCalibrationCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
@@ -579,7 +573,7 @@ int ChooseMouseSpeedAndDirection(int* speed) {
     chooser_speed = std::clamp(*speed, 1, MAX_MOUSE_SPEED);
     std::vector<MenuItem> items = ChooserItems(OnDirectionKey, DIRECTION_KEYS);
     items.push_back(
-        {OnMouseSpeed, MOUSE_SPEED_TEXT, 2, 0x20, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0});
+        {OnMouseSpeed, TXT_MOUSE_SPEED, 2, 0x20, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0});
     const int direction = RunChooser(items, 1807);
     *speed = chooser_speed;
     return direction;
@@ -587,7 +581,7 @@ int ChooseMouseSpeedAndDirection(int* speed) {
 
 void CalibrateMouse() {
     calibration = SCalibration{};
-    RunMenuById(&calibration_menu, int(std::size(calibration_rows)), CALIBRATE_TITLE, 0, 1, 0);
+    RunMenuById(&calibration_menu, int(std::size(calibration_rows)), TXT_CALIBRATE_MOUSE, 0, 1, 0);
     RefreshMenuScreen();
 }
 

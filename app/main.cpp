@@ -771,9 +771,8 @@ void FinalShutdown() {
 }
 
 int SetMainTitle() {
-    constexpr int AREA_TEXT = 452;  // "Area %d"
     char area[64];
-    std::snprintf(area, sizeof(area), TXT[AREA_TEXT], int(global_settings.Area));
+    std::snprintf(area, sizeof(area), TXT[TXT_AREA_452], int(global_settings.Area));
     char title[512];
     std::snprintf(title, sizeof(title), "%s, %s - %s - %s", class_name, area, area_name, VERSION_TEXT);
     plat::SetMainWindowTitle(title);
@@ -790,8 +789,7 @@ void ShowMenuBar() {
         plat::ShowMenuBar(true);
         if (in_menu) GrayMainMenuCommands();
     }
-    constexpr int MENU_BAR_HIDDEN_TEXT = 2134;  // "You can make the Menubar visible ..."
-    if (hide) ShowMessageBox(TXT[MENU_BAR_HIDDEN_TEXT], class_name, plat::MB_ICONINFORMATION);
+    if (hide) ShowMessageBox(TXT[TXT_YOU_CAN_MAKE_THE], class_name, plat::MB_ICONINFORMATION);
     SetWwIMenuState(bWwIShown());
 }
 

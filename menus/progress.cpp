@@ -39,7 +39,6 @@ constexpr int CANCEL_KEY_BESIDE_PROGRESS = 0x15;
 constexpr int TIMER_UNITS = PROGRESS_PERIOD / 10;
 // An animation stands still after 30 seconds without a sign of life from its caller.
 constexpr int MAX_SILENT_FRAMES = 1000 / PROGRESS_PERIOD * 30;
-constexpr int DEFAULT_PROGRESS_TEXT = 1017;  // "%d%% complete"
 constexpr int MAX_FRAME_FILES = 999;
 constexpr int FRAME_WIDTH_OFFSET = 6;
 constexpr int FRAME_HEIGHT_OFFSET = 10;
@@ -133,7 +132,7 @@ void ProgressPopup::Begin(const char* text, int bCancel, int kind, const char* p
     m_cancel_key = (m_kind && m_cancel) ? CANCEL_KEY_BESIDE_PROGRESS : CANCEL_KEY;
     if (m_kind) {
         const bool given = progressText && std::strlen(progressText) < sizeof(m_format);
-        std::snprintf(m_format, sizeof(m_format), "%s", given ? progressText : TXT[DEFAULT_PROGRESS_TEXT]);
+        std::snprintf(m_format, sizeof(m_format), "%s", given ? progressText : TXT[TXT_COMPLETE]);
         if (!std::strstr(m_format, "%d"))
             std::strncat(m_format, " %d", sizeof(m_format) - std::strlen(m_format) - 1);
     }

@@ -37,9 +37,6 @@ namespace {
 constexpr int LAST_GRID_KEY = 207;
 constexpr int FIRST_POPUP_COMMAND = 32793;  // Setup, Cut, Copy, Paste
 constexpr int POPUP_TEXTS[] = {1006, 1007, 1008, 1009};
-constexpr int MASKING_MESSAGE = 675;  // "You must turn Vocabulary Masking off before you can do this."
-constexpr int COPY_PROMPT = 1010;     // "Select the key you wish to copy"
-constexpr int PASTE_PROMPT = 1011;    // "Select the key you wish to paste"
 constexpr int KEY_WAIT_FLAGS = 126;
 constexpr plat::COLORREF FRAME_RED = 0x0033FF;  // RGB(255, 51, 0)
 constexpr int FRAME_PX = 8;
@@ -80,7 +77,7 @@ std::string PageKeyOf(int key) {
 
 bool bRefusedForMasking() {
     if (!status.VocabMasking) return false;
-    DeviceMessageBoxById(MSGBOX_OK, MASKING_MESSAGE);
+    DeviceMessageBoxById(MSGBOX_OK, TXT_YOU_MUST_TURN_VOCABULARY);
     return true;
 }
 
@@ -283,7 +280,7 @@ int CopyKey(int key) {
     ClearKeyClipboard();
     if (bRefusedForLock() || bRefusedOnToolbox()) return 0;
     if (key < 0) crntedit->Hide();
-    const int chosen = KeyOrAsk(key, COPY_PROMPT);
+    const int chosen = KeyOrAsk(key, TXT_SELECT_THE_KEY_YOU_WISH_TO_COPY);
     int copied = 0;
     if (chosen >= 0 && bUsableKey(chosen)) copied = CopyDefinition(chosen) ? 1 : 0;
     if (key < 0) EndKeyChoice();
@@ -294,7 +291,7 @@ int CutKey(int key) {
     if (bRefusedForMasking()) return 0;
     if (bRefusedForLock() || bRefusedOnToolbox()) return 0;
     if (key < 0) crntedit->Hide();
-    const int chosen = KeyOrAsk(key, COPY_PROMPT);
+    const int chosen = KeyOrAsk(key, TXT_SELECT_THE_KEY_YOU_WISH_TO_COPY);
     int cut = 0;
     if (chosen >= 0 && bUsableKey(chosen) && CopyDefinition(chosen)) {
         EraseDefinition(chosen);
@@ -309,7 +306,7 @@ int PasteKey(int key) {
     if (bRefusedForMasking() || bRefusedForLock()) return 0;
     if (!cp_data.full) return ErrorBeep(0);
     if (key < 0) crntedit->Hide();
-    const int chosen = KeyOrAsk(key, PASTE_PROMPT);
+    const int chosen = KeyOrAsk(key, TXT_SELECT_THE_KEY_YOU_WISH_TO_PASTE);
     int pasted = 0;
     if (chosen >= 0 && bUsableKey(chosen)) pasted = PasteOnto(chosen);
     if (key < 0) EndKeyChoice();

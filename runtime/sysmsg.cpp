@@ -23,7 +23,6 @@ int sysmsg_shown = 0;
 namespace {
 
 constexpr int SYSMSG_TIME_UNITS = 500;
-constexpr int SYSTEM_LOCK_TEXT = 137;
 // The status strip and the message box inside it.
 constexpr int STRIP_LEFT = 4, STRIP_TOP = 73, STRIP_RIGHT = 670, STRIP_BOTTOM = 142;
 constexpr int BOX_TOP = 73, BOX_BOTTOM = 134, BOX_WIDTH = 242, BOX_MARGIN = 5;
@@ -76,7 +75,7 @@ void ShowSysMsgById(int id) {
 }
 
 void ShowSystemLockMessage() {
-    ShowSysMsgById(SYSTEM_LOCK_TEXT);
+    ShowSysMsgById(TXT_SYSTEM_LOCK_IS_TURNED_ON);
     ErrorBeep(0);
 }
 

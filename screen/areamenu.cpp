@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr int MENU_TITLE_TEXT = 440;  // "USER AREA MENU - Area %d - %s"
-
 int switched_in_menu = 0;
 
 void ShowMenuTitle() {
@@ -41,7 +39,7 @@ void ShowMenuTitle() {
     GetAreaName(global_settings.Area, name);
     char title[MAX_MENU_MSG];
     const int length =
-        std::snprintf(title, sizeof title, TXT[MENU_TITLE_TEXT], int(global_settings.Area), name);
+        std::snprintf(title, sizeof title, TXT[TXT_USER_AREA_MENU_AREA], int(global_settings.Area), name);
     ZEPH_ASSERT(length < int(sizeof title));
     ShowPrompt(title);
 }
@@ -357,7 +355,7 @@ int ShowUserAreaMenu() {
     char title[MAX_MENU_MSG];
     char name[AREA_NAME_LEN + 1];
     GetAreaName(global_settings.Area, name);
-    std::snprintf(title, sizeof title, TXT[MENU_TITLE_TEXT], int(global_settings.Area), name);
+    std::snprintf(title, sizeof title, TXT[TXT_USER_AREA_MENU_AREA], int(global_settings.Area), name);
     if (global_settings.SimpleMode) {
         RunMenu(&simple_menu, int(std::size(simple_rows)), title, 0, 1, 1);
     } else {

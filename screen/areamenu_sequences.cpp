@@ -26,7 +26,6 @@ namespace {
 
 constexpr int MAX_SHOWN_NAMES = 64;
 constexpr char PROMPT_RECORD_KIND = '0';  // area 2: the category prompt shown after a sequence
-constexpr int NO_ROOM_TEXT = 621;         // "Not enough memory to store this item"
 
 // ---- Copying sequences ----
 
@@ -72,7 +71,7 @@ bool bMayOverwrite(SSequenceCopy& copy) {
 bool bStoreCopy(SSequenceCopy& copy, int area, const std::string& target, const SDbRecordCopy& record) {
     if (StoreDbRecordCopy(area, target.data(), int(target.size()), record) == DB_OK) return true;
     ErrorBeep(0);
-    DeviceMessageBoxById(MSGBOX_OK, NO_ROOM_TEXT);
+    DeviceMessageBoxById(MSGBOX_OK, TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS);
     copy.full = true;
     return false;
 }

@@ -46,13 +46,10 @@ int target_area = 0;
 
 namespace {
 
-constexpr int CURRENT_AREA_TEXT = 471;  // "\n(Current Area)"
-constexpr int AREA_TEXT = 452;          // "Area %d"
 constexpr size_t MAX_MAPS_LINE = 500;
 // A line for each vocabulary map.
 constexpr uint64_t MAX_MAPS_DEF_BYTES = 64 * 1024;
 constexpr const char* NO_BUTTON = "nobutton";
-constexpr int REPLACE_WORD_TEXT = 445;  // "replace"
 constexpr int MAX_REPLACE_ANSWER = 50;
 
 bool bEqualNoCase(std::string_view a, std::string_view b) {
@@ -203,13 +200,13 @@ void GetAreaName(int area, char* buf) {
         return;
     }
     ReadAreaName(area, buf);
-    if (buf[0] == 0) std::snprintf(buf, AREA_NAME_LEN + 1, TXT[AREA_TEXT], area);
+    if (buf[0] == 0) std::snprintf(buf, AREA_NAME_LEN + 1, TXT[TXT_AREA_452], area);
 }
 
 int SetAreaName(int area, const char* name) {
     char text[AREA_NAME_LEN + 1];
     if (name == nullptr) {
-        std::snprintf(text, sizeof text, TXT[AREA_TEXT], area);
+        std::snprintf(text, sizeof text, TXT[TXT_AREA_452], area);
     } else {
         ZEPH_ASSERT(std::strlen(name) <= AREA_NAME_LEN);
         std::snprintf(text, sizeof text, "%s", name);
@@ -227,7 +224,7 @@ int ChooseUserArea(const char* prompt) {
         char name[AREA_NAME_LEN + 1];
         GetAreaName(area, name);
         std::string cell = name;
-        if (area == global_settings.Area) cell += TXT[CURRENT_AREA_TEXT];
+        if (area == global_settings.Area) cell += TXT[TXT_CURRENT_AREA];
         names.push_back(cell);
     }
     const int chosen = ChooseNameFromList(prompt, names);
@@ -251,7 +248,7 @@ void StartFreshUserArea(int area) {
     LoadDefaultIrArea();
     LoadDefaultDictArea();
     LoadDefaultPredictionDict();
-    std::snprintf(area_name, sizeof area_name, TXT[AREA_TEXT], area);
+    std::snprintf(area_name, sizeof area_name, TXT[TXT_AREA_452], area);
     area_name_dirty = 1;
     MarkAllAreasModified(0);
     SaveDatabase(1, 0, 0, 0);
@@ -337,12 +334,12 @@ int ConfirmVocabularyLoad(const char* question) {
     GetAreaName(target_area > 0 ? target_area : int(global_settings.Area), name);
     char prompt[MAX_MSGBOX_LEN];
     std::snprintf(prompt, sizeof prompt, TXT[TXT_TO_REPLACE_TYPE_THEN], name,
-                  TXT[REPLACE_WORD_TEXT]);  // "To replace %s, type ..."
+                  TXT[TXT_REPLACE]);  // "To replace %s, type ..."
     for (;;) {
         char answer[MAX_REPLACE_ANSWER + 1] = "";
         int length = 0;
         if (!PromptForText(MAX_REPLACE_ANSWER, answer, &length, FN_PROMPT_OK, prompt)) return 0;
-        if (bEqualNoCase(answer, TXT[REPLACE_WORD_TEXT])) return 1;
+        if (bEqualNoCase(answer, TXT[TXT_REPLACE])) return 1;
         ErrorBeep(0);
     }
 }
@@ -412,7 +409,7 @@ bool PutVocabularyInPlace(const char* folder, int layout, int bKeepSettings) {
     if (bKeepSettings) ResetSettingsToDefaults(0);
     status.Locations.SetClamped(layout);
     ResetKeyTable();
-    std::snprintf(area_name, sizeof area_name, TXT[AREA_TEXT], int(global_settings.Area));
+    std::snprintf(area_name, sizeof area_name, TXT[TXT_AREA_452], int(global_settings.Area));
     area_name_dirty = 1;
     status.GetActivity.SetClamped(1);
     return true;

@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int SELECT_KEY_PROMPT = 874;  // "Select the key you wish to modify"
 constexpr int HIDE_SHOW_KEY = STATUS_KEY_CODE;
 constexpr int CUT_KEY = STATUS_KEY_CODE + 1;
 constexpr int COPY_KEY = STATUS_KEY_CODE + 2;
@@ -70,7 +69,7 @@ int AskForKey() {
         {HIDE_SHOW_KEY, 207}, {CUT_KEY, 206}, {COPY_KEY, 204}, {PASTE_KEY, 205}};
     status_keys.SetKeys(keys, int(std::size(keys)));
     status_keys.DrawKeys();
-    const int key = AskForKeyToChange(TXT[SELECT_KEY_PROMPT], SELECT_WAIT_FLAGS);
+    const int key = AskForKeyToChange(TXT[TXT_SELECT_THE_KEY_YOU], SELECT_WAIT_FLAGS);
     status_keys.ClearKeys();
     return key;
 }

@@ -30,7 +30,6 @@ constexpr const char* CAUTION_LINE = "        ### CAUTION ###";
 constexpr int DATE_LINE_LEN = 23;     // "*[YY-MM-DD=26-12-13]*" CR LF
 constexpr int DATE_TEXT_OFFSET = 11;  // after "*[YY-MM-DD="
 constexpr int DATE_TEXT_LEN = 8;
-constexpr int CLEAR_QUESTION = 1307;  // "Delete all logged data?"
 
 const std::string& Header() {
     static const std::string header = std::string(CAUTION_LINE) +
@@ -165,7 +164,7 @@ void CDataLog::AddEvent(const char* text, const char* kind) {
 }
 
 void CDataLog::Clear(int bNoAsk) {
-    if (!bNoAsk && DeviceMessageBoxById(MSGBOX_YES_NO, CLEAR_QUESTION) != MSGBOX_YES) return;
+    if (!bNoAsk && DeviceMessageBoxById(MSGBOX_YES_NO, TXT_DELETE_ALL_LOGGED_DATA) != MSGBOX_YES) return;
     m_iUsed = 0;
     if (m_pszData) m_pszData[0] = '\0';
     m_bModified = 1;

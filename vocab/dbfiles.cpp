@@ -356,8 +356,6 @@ SAreaSaveFlags AddUserAreaFiles(CSaveSet& set, int bAll) {
 
 namespace {
 
-constexpr int SAVING_CHANGES_TEXT = 133;
-
 // The pop-up a save steps after each file: the one already shown, or its own.
 class CSaveProgress {
 public:
@@ -365,7 +363,7 @@ public:
         if (!bShow) return;
         m_popup = current_progress_popup;
         if (m_popup == nullptr) {
-            m_own.emplace(SAVING_CHANGES_TEXT, 0, PROGRESS_STEPPED, nullptr);
+            m_own.emplace(TXT_SAVING_CHANGES_PLEASE_WAIT, 0, PROGRESS_STEPPED, nullptr);
             m_popup = &*m_own;
         }
     }

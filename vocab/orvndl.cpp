@@ -50,7 +50,6 @@ constexpr int MAX_ACTIVITY_LINK_ICONS = 4;
 constexpr int DELETE_KEY = STATUS_KEY_CODE;  // the status keys of the sequence screen
 constexpr int OK_KEY = STATUS_KEY_CODE + 1;
 constexpr int CANCEL_KEY = STATUS_KEY_CODE + 2;
-constexpr int DELETE_TEXT = 1569;  // "Delete"
 constexpr int MODAL_WAIT_FLAGS = WAIT_TOOLBOX | WAIT_USER_KEY1 | WAIT_USER_KEY2 | WAIT_USER_KEY3;
 
 bool InCommMode() {
@@ -124,7 +123,7 @@ public:
         in_menu = 0;
         if (m_menu.bWasInMenu()) RedrawLiveScreen();
         static const StatusKeyEntry keys[] = {
-            {DELETE_KEY, DELETE_TEXT}, {OK_KEY, TXT_OK}, {CANCEL_KEY, TXT_CANCEL}};
+            {DELETE_KEY, TXT_DELETE_1569}, {OK_KEY, TXT_OK}, {CANCEL_KEY, TXT_CANCEL}};
         status_keys.SetKeys(keys, 3);
         status_keys.DrawKeys();
         if (m_editor) m_editor->Hide();

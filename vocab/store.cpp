@@ -44,10 +44,6 @@ namespace {
 
 constexpr int MID_SEQUENCE_KIND = 196;
 constexpr int MAX_SHOWN_NAMES = 64;
-constexpr int LABEL_PROMPT = 624;  // "Spell text for label, then select OK"
-constexpr int EDIT_PROMPT = 611;   // "Spell message, then select OK" (the prompt ends on OK)
-constexpr int HIDE_MESSAGE = 616;  // "The sequence you selected would hide or be hidden by another sequence."
-constexpr int NO_ROOM_MESSAGE = 621;  // "Not enough memory to store this item"
 void CopyCut(char* into, int maxLen, const char* text) {
     const size_t length = strnlen(text, size_t(maxLen));
     std::memcpy(into, text, length);
@@ -75,7 +71,7 @@ void AskLabel(char* label) {
     char text[DB_LABEL_LEN + 1];
     CopyCut(text, DB_LABEL_LEN, label);
     int length = 0;
-    if (PromptForText(DB_LABEL_LEN, text, &length, FN_PROMPT_OK, TXT[LABEL_PROMPT]))
+    if (PromptForText(DB_LABEL_LEN, text, &length, FN_PROMPT_OK, TXT[TXT_SPELL_TEXT_FOR_LABEL]))
         CopyCut(label, DB_LABEL_LEN, text);
     RefreshMenuScreen();
 }
@@ -170,7 +166,7 @@ bool SelectStoreTarget(const char* seq, int len) {
     }
     if ((flags & 1) || bHasStoredPrefix(store.seq, len)) {
         ErrorBeep(0);
-        DeviceMessageBoxById(MSGBOX_OK, HIDE_MESSAGE);
+        DeviceMessageBoxById(MSGBOX_OK, TXT_THE_SEQUENCE_YOU_SELECTED);
         return false;
     }
     LoadTarget();
@@ -202,7 +198,7 @@ int CommitStore() {
     }
     if (had_old) WriteRecord(store.seq, store.len, old);
     ErrorBeep(0);
-    DeviceMessageBoxById(MSGBOX_OK, NO_ROOM_MESSAGE);
+    DeviceMessageBoxById(MSGBOX_OK, TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS);
     return 0;
 }
 
@@ -219,7 +215,8 @@ void EditStoredMessage() {
     const int length = std::min(int(store.record.message.size()), STORE_MESSAGE_LEN);
     std::memcpy(text.data(), store.record.message.data(), size_t(length));
     int new_length = 0;
-    if (PromptForText(STORE_MESSAGE_LEN, text.data(), &new_length, FN_PROMPT_OK, TXT[EDIT_PROMPT], 1, 0))
+    if (PromptForText(STORE_MESSAGE_LEN, text.data(), &new_length, FN_PROMPT_OK,
+                      TXT[TXT_SPELL_MESSAGE_THEN_SELECT], 1, 0))
         store.record.message.assign(text.data(), size_t(new_length));
 }
 
@@ -349,7 +346,7 @@ void SavePartialSequence() {
                       partial.colour, nullptr, nullptr, 0) == DB_OK)
         return;
     ErrorBeep(0);
-    DeviceMessageBoxById(MSGBOX_OK, NO_ROOM_MESSAGE);
+    DeviceMessageBoxById(MSGBOX_OK, TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS);
 }
 
 void OnPartialIcon(int action, int) {

@@ -38,7 +38,6 @@ constexpr uint8_t TOOL_KEY_KIND = 'L';
 constexpr uint8_t SEQUENCE_ACTIVITY_KIND = 48;
 constexpr int SERVICE_PERIOD = 1000;  // AddTutorPath calls between window services
 constexpr int PROGRESS_PERIOD_RECORDS = 50;
-constexpr int UPDATING_TUTOR_TEXT = 919;
 constexpr int MESSAGE_TAG = 169;
 
 int tutor_cancel = 0;
@@ -605,9 +604,9 @@ void RebuildIconTutor(ProgressPopup* progress) {
     }
     std::optional<ProgressPopup> own;
     if (progress) {
-        progress->SetText(TXT[UPDATING_TUTOR_TEXT]);
+        progress->SetText(TXT[TXT_UPDATING_ICON_TUTOR_PLEASE]);
     } else if (!doing_mti) {
-        own.emplace(UPDATING_TUTOR_TEXT, 1, PROGRESS_PLAIN, nullptr);
+        own.emplace(TXT_UPDATING_ICON_TUTOR_PLEASE, 1, PROGRESS_PLAIN, nullptr);
         progress = &*own;
     }
     WalkVocabulary(progress);

@@ -24,9 +24,6 @@
 
 namespace {
 
-constexpr const char* ENTER_WORD_PROMPT = "Enter word to find, then select OK";
-constexpr int MATCHING_TITLE_TEXT = 497;
-constexpr int NO_MATCHES_TEXT = 498;
 constexpr int MAX_PATH_FACES = 6;
 constexpr int FIRST_LINE_Y = 150;
 constexpr int LINE_STEP_PX = 45;
@@ -124,17 +121,17 @@ int RunIconTutor() {
     int length = 0;
     const int bWasInMenu = in_menu;
     if (!bWasInMenu) SaveUiMode();
-    if (PromptForText(IT_MAX_WORD, word, &length, FN_PROMPT_OK, ENTER_WORD_PROMPT) && length > 0) {
+    if (PromptForText(IT_MAX_WORD, word, &length, FN_PROMPT_OK, TXT[TXT_ENTER_WORD_TO_FIND]) && length > 0) {
         RestoreTutorArea();
         while (length > 0 && (word[length - 1] == ' ' || uint8_t(word[length - 1]) == NO_BREAK_SPACE))
             word[--length] = 0;
         for (int i = 0; i < length; ++i)
             word[i] = char(ToLowerChar(uint8_t(word[i])));
         if (length > 0 && FindTutorWord(word, length, &shown_paths) >= 0) {
-            RunMenu(&matches_menu, 1, JoinMessageLines(TXT[MATCHING_TITLE_TEXT], word), 0, 1, 0);
+            RunMenu(&matches_menu, 1, JoinMessageLines(TXT[TXT_MATCHING_SEQUENCE_S_FOR], word), 0, 1, 0);
             FreeBuffer(&shown_paths);
         } else if (length > 0) {
-            DeviceMessageBoxById(MSGBOX_OK, NO_MATCHES_TEXT);
+            DeviceMessageBoxById(MSGBOX_OK, TXT_NO_MATCHES_FOUND);
         }
     }
     if (!bWasInMenu) RestoreUiMode();

@@ -35,9 +35,6 @@ namespace {
 
 using testsupport::CDeviceScript;
 
-constexpr int TITLE_VOLUME = 588;  // "Volume"
-constexpr int MENU_TITLE = 11;     // "AUDITORY PROMPTS MENU"
-
 struct SChoice {
     int item;
     int action;
@@ -71,7 +68,7 @@ void OnPlaced(int action, int key) {
 
 // A settings screen: a two-button value row, a wide button, a button placed by coordinates, OK and Cancel.
 const MenuItem settings_rows[] = {
-    {OnVolume, TITLE_VOLUME, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnVolume, TXT_VOLUME, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnWide, -1, 1, 0x30, 8, 97, 0, 0, 0, 0, 3},
     {OnPlaced, -1, 1, 0x00, 0, 99, 0, 600, 420, 0x00CCFF, 0},
     {CloseMenu, -1, 1, 0x17, 9, TXT_OK, 0, 0, 0, 0, 0},
@@ -101,7 +98,9 @@ protected:
         menutab = nullptr;
         menuitems = 0;
     }
-    static void RunSettingsMenu() { RunMenuById(&settings_menu, SETTINGS_ITEMS, MENU_TITLE, 0, 1, 0); }
+    static void RunSettingsMenu() {
+        RunMenuById(&settings_menu, SETTINGS_ITEMS, TXT_AUDITORY_PROMPTS_MENU, 0, 1, 0);
+    }
     static void ClickWhenWaiting(CDeviceScript& script, int x, int y) {
         script.WhenWaiting([&script, x, y] { script.Click(x, y); });
     }
@@ -156,7 +155,7 @@ TEST_F(MenuTest, TheOpenMenuShowsItsTitleItemsAndValues) {
         EXPECT_EQ(pred_keys[0x12], MENU_KEY_MARK);
         EXPECT_EQ(pred_keys[0x11], 0);
         EXPECT_EQ(pred_keys[0x18], MENU_KEY_MARK);
-        EXPECT_STREQ(GetPromptLine(), TXT[MENU_TITLE]);
+        EXPECT_STREQ(GetPromptLine(), TXT[TXT_AUDITORY_PROMPTS_MENU]);
         ScreenTest::DumpScreenForReview("menu");
     });
     RunSettingsMenu();

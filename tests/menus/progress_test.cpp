@@ -25,7 +25,6 @@ namespace {
 
 using testsupport::CDeviceScript;
 
-constexpr int PLEASE_WAIT = 235;
 constexpr int FRAME_WIDTH = 40;
 constexpr int FRAME_HEIGHT = 30;
 
@@ -74,7 +73,7 @@ TEST_F(ProgressTest, APopupInsideAMenuShowsItsTextAndGivesBackScreenAndMenu) {
     in_menu = 1;
     const plat::CSurface before = ScreenTest::CopyScreen();
     {
-        ProgressPopup busy(PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
+        ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
         EXPECT_EQ(popup_shown, 1);
         EXPECT_EQ(menuitems, 0) << "nothing can be chosen";
         EXPECT_EQ(ScreenTest::Pixel(230, 210), MESSAGE_BOX_YELLOW);
@@ -94,7 +93,7 @@ TEST_F(ProgressTest, APopupInsideAMenuShowsItsTextAndGivesBackScreenAndMenu) {
 
 TEST_F(ProgressTest, SteppedProgressRedrawsAtMostEveryPeriodAndGetsItsNumberAppended) {
     CDeviceScript device;
-    ProgressPopup copying(PLEASE_WAIT, 0, PROGRESS_STEPPED, "Copied");
+    ProgressPopup copying(TXT_PLEASE_WAIT, 0, PROGRESS_STEPPED, "Copied");
     const plat::CSurface shown_at_zero = ScreenTest::CopyScreen();
     copying.Step(40);
     EXPECT_EQ(copying.GetValue(), 0) << "the period has not run out";
@@ -112,7 +111,7 @@ TEST_F(ProgressTest, TheCancelButtonIsTheOnlyItemAndArrivesAsKeyZero) {
     for (int key = 0; key < KEY_TABLE_SIZE; ++key)
         pred_keys[key] = 1;
     {
-        ProgressPopup search(PLEASE_WAIT, 1, PROGRESS_STEPPED, nullptr);
+        ProgressPopup search(TXT_PLEASE_WAIT, 1, PROGRESS_STEPPED, nullptr);
         EXPECT_EQ(menuitems, 1);
         EXPECT_EQ(pred_keys[0x15], MENU_KEY_MARK) << "beside the progress text";
         EXPECT_EQ(pred_keys[0x14], 0);
@@ -126,7 +125,7 @@ TEST_F(ProgressTest, TheCancelButtonIsTheOnlyItemAndArrivesAsKeyZero) {
 TEST_F(ProgressTest, TheAnimationStepsByItsTimerAndStandsStillWithoutSignsOfLife) {
     CDeviceScript device;
     WriteFrames({4, 200});
-    ProgressPopup busy(PLEASE_WAIT, 0, PROGRESS_ANIMATED, nullptr);
+    ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_ANIMATED, nullptr);
     EXPECT_EQ(GetProgressFrameCount(), 2);
     for (int tick = 0; tick < 4; ++tick)
         device.Tick();
@@ -145,7 +144,7 @@ TEST_F(ProgressTest, TheAnimationStepsByItsTimerAndStandsStillWithoutSignsOfLife
 // The built-in frames (made at build time) load whole and fit the pop-up; the animation runs through them.
 TEST_F(ProgressTest, TheBuiltInFramesAnimateThePopup) {
     CDeviceScript device;
-    ProgressPopup busy(PLEASE_WAIT, 1, PROGRESS_ANIMATED, nullptr);
+    ProgressPopup busy(TXT_PLEASE_WAIT, 1, PROGRESS_ANIMATED, nullptr);
     EXPECT_EQ(GetProgressFrameCount(), 8);
     for (int tick = 0; tick < 4; ++tick)
         device.Tick();
@@ -156,7 +155,7 @@ TEST_F(ProgressTest, WithoutFramesOrWithAnimationsOffNothingIsAnimated) {
     CDeviceScript device;
     RemoveFrames();
     {
-        ProgressPopup busy(PLEASE_WAIT, 0, PROGRESS_ANIMATED, nullptr);
+        ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_ANIMATED, nullptr);
         plat::COLORREF panel_pixel = 0;
         device.WhenWaiting([&panel_pixel] { panel_pixel = GetScreenSurface().GetPixelColor(240, 210); });
         busy.Step(-1);
@@ -166,7 +165,7 @@ TEST_F(ProgressTest, WithoutFramesOrWithAnimationsOffNothingIsAnimated) {
     WriteFrames({4});
     FreeProgressImages();
     global_settings.WWUseAnimation.SetClamped(0, 0);
-    ProgressPopup busy(PLEASE_WAIT, 0, PROGRESS_ANIMATED, nullptr);
+    ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_ANIMATED, nullptr);
     busy.Step(-1);
     for (int tick = 0; tick < 4; ++tick)
         device.Tick();
