@@ -526,7 +526,7 @@ void ShowOnOff(int key, int on) {
 }
 
 void OnReviewKind(int action, int key) {
-    static const int NAMES[] = {171, 172, 173, 177};  // "All", "Activities", "Core", "Pages"
+    static const int NAMES[] = {TXT_ALL, TXT_ACTIVITIES, TXT_CORE, TXT_PAGES};
     if (action == MENU_SELECT) review_kind = std::min(review_kind + 1, REVIEW_PAGES);
     if (action == MENU_SELECT_LEFT) review_kind = std::max(review_kind - 1, REVIEW_ALL);
     DrawKeyValue(key, TXT[NAMES[std::clamp(review_kind, 0, REVIEW_PAGES)]]);
@@ -601,7 +601,7 @@ void OnLoggingDestination(int action, int key) {
     constexpr int TO_OUTPUT_METHOD = 0, TO_USB_DISK = 2;
     if (action == MENU_SELECT) global_settings.LogDestination.SetClamped(TO_USB_DISK);
     if (action == MENU_SELECT_LEFT) global_settings.LogDestination.SetClamped(TO_OUTPUT_METHOD);
-    static const int NAMES[] = {1321, 295, 298};  // "Output\nMethod", "SD Card", "USB Disk"
+    static const int NAMES[] = {TXT_OUTPUT_METHOD_1321, TXT_SD_CARD, TXT_USB_DISK};
     DrawKeyValue(key, TXT[NAMES[int(global_settings.LogDestination)]]);
 }
 

@@ -36,7 +36,7 @@ namespace {
 
 constexpr int LAST_GRID_KEY = 207;
 constexpr int FIRST_POPUP_COMMAND = 32793;  // Setup, Cut, Copy, Paste
-constexpr int POPUP_TEXTS[] = {1006, 1007, 1008, 1009};
+constexpr int POPUP_TEXTS[] = {TXT_SETUP, TXT_CUT_1007, TXT_COPY_1008, TXT_PASTE_1009};
 constexpr int KEY_WAIT_FLAGS = 126;
 constexpr plat::COLORREF FRAME_RED = 0x0033FF;  // RGB(255, 51, 0)
 constexpr int FRAME_PX = 8;
