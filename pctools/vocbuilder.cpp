@@ -28,12 +28,12 @@
 
 namespace {
 
-constexpr int WIDE_BUTTON = 11;                         // three cells wide
-constexpr int BUILDER_MENU_TITLE = 692;                 // "Vocabulary Builder Menu"
-constexpr int SETUP_TITLE = 693;                        // "Vocabulary Builder SetUp"
-constexpr int FIND_PROMPT = 698;                        // "Enter start letter(s) then OK"
-constexpr int VISIBLE_CAPTIONS[] = {2065, 2069, 2067};  // by order: words, first icons, last icons
-constexpr int HIDDEN_CAPTIONS[] = {2066, 2070, 2068};
+constexpr int WIDE_BUTTON = 11;  // three cells wide
+// The list captions by order: words, first icons, last icons.
+constexpr int VISIBLE_CAPTIONS[] = {TXT_VISIBLE_WORDS_AND_PHRASES, TXT_VISIBLE_WORDS_AND_PHRASES_FIRST,
+                                    TXT_VISIBLE_WORDS_AND_PHRASES_LAST};
+constexpr int HIDDEN_CAPTIONS[] = {TXT_HIDDEN_WORDS_AND_PHRASES, TXT_HIDDEN_WORDS_AND_PHRASES_FIRST,
+                                   TXT_HIDDEN_WORDS_AND_PHRASES_LAST};
 constexpr int STANDARD_KEY_TYPE = 1;
 constexpr int ROW_TEXT_FONT = 3;
 constexpr int CAPTION_Y_PX = 510;
@@ -279,7 +279,8 @@ void OnSpellFind(int action, int) {
     int spelled = 0;
     {
         MenuPointerHookScope no_clicks(nullptr);
-        spelled = PromptForText(FIND_MAX_CHARS, letters, &length, FN_PROMPT_OK, TXT[FIND_PROMPT]);
+        spelled =
+            PromptForText(FIND_MAX_CHARS, letters, &length, FN_PROMPT_OK, TXT[TXT_ENTER_START_LETTER_S]);
     }
     if (spelled && length > 0) {
         const std::vector<SeqMaskItem*>& list = ListOf(screen.focus);
@@ -492,10 +493,10 @@ void RunMaskingScreen() {
         last_asked = {-1, -1};
     }
     MenuPointerHookScope clicks(OnMaskScreenClick);
-    RunMenuById(&mask_screen_menu, int(std::size(mask_screen_rows)), SETUP_TITLE, 0, 1, 0);
+    RunMenuById(&mask_screen_menu, int(std::size(mask_screen_rows)), TXT_VOCABULARY_BUILDER_SETUP, 0, 1, 0);
 }
 
 void RunVocabularyBuilderMenu() {
     masking_cancelled = 0;
-    RunMenuById(&builder_menu, int(std::size(builder_rows)), BUILDER_MENU_TITLE, 1, 1, 0);
+    RunMenuById(&builder_menu, int(std::size(builder_rows)), TXT_VOCABULARY_BUILDER_MENU, 1, 1, 0);
 }

@@ -30,10 +30,6 @@ namespace {
 constexpr int WORD_ORDER_BIT = 1;
 constexpr int WORDS_ONLY_BIT = 2;
 constexpr int LAST_ICONS_BIT = 4;
-constexpr int NO_WORD_LISTS_TEXT = 1962;
-constexpr int SEQUENCE_LISTS_TITLE = 2172;
-constexpr int NO_SEQUENCE_LISTS_TEXT = 2175;
-constexpr int WORD_LISTS_TITLE = 2181;
 
 VocabDialogRunner dialog_hook;
 
@@ -139,10 +135,12 @@ void CommitVocabularyManagement() {
 int ChooseWordList(char* outName, int bWordLists) {
     const std::vector<std::string> names = CollectListNames(bWordLists);
     if (names.empty()) {
-        DeviceMessageBoxById(MSGBOX_OK, bWordLists ? NO_WORD_LISTS_TEXT : NO_SEQUENCE_LISTS_TEXT);
+        DeviceMessageBoxById(MSGBOX_OK,
+                             bWordLists ? TXT_NO_WORD_LISTS_AVAILABLE : TXT_NO_SEQUENCE_LISTS_AVAILABLE);
         return 0;
     }
-    const int chosen = ChooseNameFromList(TXT[bWordLists ? WORD_LISTS_TITLE : SEQUENCE_LISTS_TITLE], names);
+    const int chosen = ChooseNameFromList(
+        TXT[bWordLists ? TXT_VOCABULARY_BUILDER_WORD_LISTS : TXT_VOCABULARY_BUILDER_SEQUENCE_LISTS], names);
     if (chosen < 0 || size_t(chosen) >= names.size()) return 0;
     const std::string& name = names[size_t(chosen)];
     const size_t length = std::min(name.size(), size_t(MAX_WORD_LIST_NAME));
