@@ -4,21 +4,31 @@
 # typed text for a minute, and is closed. Prints the reports whose stacks reach the project's own code
 # (exit 1 when there is one) apart from those raised only in the toolkit and system libraries.
 #
+# The program alone is enough (its tests need not be built); without built-in content of its own build it
+# takes that of ZEPH_SHARE (e.g. build/share/zeph of the default preset). Exit 1 also when the program did
+# not show its window.
+#
 #     cmake --preset tsan && cmake --build --preset tsan -j3 --target zeph
 #     bash tools/tsan-minute.sh [seconds]        # needs Xvfb and xdotool
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 seconds=${1:-60}
-display=${TSAN_DISPLAY:-:57}
 program=$root/build-tsan/bin/zeph
 [ -x "$program" ] || { echo "build the tsan preset first (no $program)" >&2; exit 2; }
+[ -d "$root/build-tsan/share/zeph" ] || export ZEPH_SHARE=${ZEPH_SHARE:-$root/build/share/zeph}
 work=$(mktemp -d /tmp/zeph-tsan-XXXXXX)
 log=$work/tsan
-Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
+# A display of its own (TSAN_DISPLAY, or the first free one the server finds).
+if [ -n "${TSAN_DISPLAY:-}" ]; then
+    Xvfb "$TSAN_DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
+    echo "${TSAN_DISPLAY#:}" >"$work/display"
+else
+    Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>&1 &
+fi
 xvfb=$!
-sleep 2
-export DISPLAY=$display ZEPH_DATA=$work/data ZEPH_AUDIO=null
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.2; done
+export DISPLAY=:$(head -1 "$work/display") ZEPH_DATA=$work/data ZEPH_AUDIO=null
 export TSAN_OPTIONS="suppressions=$root/tools/tsan.supp halt_on_error=0 second_deadlock_stack=1 log_path=$log"
 mkdir -p "$ZEPH_DATA"
 "$program" >"$work/out" 2>&1 &
@@ -30,7 +40,15 @@ touch_at() {  # a touch of 0.4 s at (x, y) of the screen
     xdotool mouseup 1
     sleep 0.3
 }
-sleep 15  # start-up under the sanitizer is slow
+# Start-up under the sanitizer is slow: the window is waited for (at most two minutes).
+window=""
+for _ in $(seq 240); do
+    window=$(xdotool search --onlyvisible --pid "$zeph" 2>/dev/null | head -1)
+    [ -n "$window" ] || ! kill -0 $zeph 2>/dev/null && break
+    sleep 0.5
+done
+[ -n "$window" ] || echo "the program showed no window" >&2
+sleep 3  # the first paint
 touch_at 684 384  # the first-start boxes (e-mail, welcome), when they show
 touch_at 704 581
 end=$((SECONDS + seconds))
@@ -68,4 +86,4 @@ for file in "$log".*; do
     grep '^OWN' "$work/kinds"
 done
 echo "touch steps: $step; reports in the project's code: $own; in libraries only: $other; logs: $work"
-[ "$own" -eq 0 ]
+[ "$own" -eq 0 ] && [ -n "$window" ]
