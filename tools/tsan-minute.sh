@@ -6,7 +6,7 @@
 #
 # The program alone is enough (its tests need not be built); without built-in content of its own build it
 # takes that of ZEPH_SHARE (e.g. build/share/zeph of the default preset). Exit 1 also when the program did
-# not show its window.
+# not show its window, ended before the minute was over, or did not close with exit code 0.
 #
 #     cmake --preset tsan && cmake --build --preset tsan -j3 --target zeph
 #     bash tools/tsan-minute.sh [seconds]        # needs Xvfb and xdotool
@@ -28,8 +28,10 @@ else
 fi
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.2; done
-export DISPLAY=:$(head -1 "$work/display") ZEPH_DATA=$work/data ZEPH_AUDIO=null
-export TSAN_OPTIONS="suppressions=$root/tools/tsan.supp halt_on_error=0 second_deadlock_stack=1 log_path=$log"
+export DISPLAY=:$(head -1 "$work/display") ZEPH_DATA=$work/data ZEPH_AUDIO=null QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+# Reports are counted from the log, so the exit code stays the program's own.
+export TSAN_OPTIONS="suppressions=$root/tools/tsan.supp halt_on_error=0 exitcode=0 second_deadlock_stack=1 log_path=$log"
 mkdir -p "$ZEPH_DATA"
 "$program" >"$work/out" 2>&1 &
 zeph=$!
@@ -64,10 +66,17 @@ while [ $SECONDS -lt $end ] && kill -0 $zeph 2>/dev/null; do
     esac
     step=$((step + 1))
 done
-xdotool key alt+F4
-for _ in $(seq 20); do kill -0 $zeph 2>/dev/null || break; sleep 1; done
-kill $zeph 2>/dev/null && sleep 3 && kill -9 $zeph 2>/dev/null
+ran_the_minute=0
+kill -0 $zeph 2>/dev/null && ran_the_minute=1
+[ $ran_the_minute -eq 1 ] || echo "the program ended before the minute was over" >&2
+# Closed as at the end of a session (the virtual screen has no window manager to close it): SIGTERM, and
+# a kill when it is still running 30 s later.
+kill -TERM $zeph 2>/dev/null
+for _ in $(seq 150); do kill -0 $zeph 2>/dev/null || break; sleep 0.2; done
+kill -9 $zeph 2>/dev/null && echo "the program did not close within 30 s of SIGTERM" >&2
 wait $zeph 2>/dev/null
+code=$?
+[ $code -eq 0 ] || echo "the program closed with exit code $code" >&2
 kill $xvfb
 wait $xvfb 2>/dev/null
 
@@ -86,4 +95,4 @@ for file in "$log".*; do
     grep '^OWN' "$work/kinds"
 done
 echo "touch steps: $step; reports in the project's code: $own; in libraries only: $other; logs: $work"
-[ "$own" -eq 0 ] && [ -n "$window" ]
+[ "$own" -eq 0 ] && [ -n "$window" ] && [ $ran_the_minute -eq 1 ] && [ $code -eq 0 ]
