@@ -11,6 +11,7 @@
 #include "base/upcalls.h"
 #include "links/BTPanels.h"
 #include "links/private/btwait.h"
+#include "platform/app.h"
 #include "platform/sync.h"
 #include "runtime/io_screen.h"
 
@@ -108,13 +109,23 @@ int CBTDevice::WaitConnected() {
 }
 
 void CBTDevice::SetAddress(const char* address) {
-    std::strncpy(m_address, address ? address : "", BT_ADDRESS_LEN);
-    m_address[BT_ADDRESS_LEN] = 0;
+    std::lock_guard<std::mutex> lock(m_text_mutex);
+    m_address = std::string(address ? address : "").substr(0, BT_ADDRESS_LEN);
 }
 
 void CBTDevice::SetName(const char* name) {
-    std::strncpy(m_name, name ? name : "", BT_NAME_LEN);
-    m_name[BT_NAME_LEN] = 0;
+    std::lock_guard<std::mutex> lock(m_text_mutex);
+    m_name = std::string(name ? name : "").substr(0, BT_NAME_LEN);
+}
+
+std::string CBTDevice::Address() const {
+    std::lock_guard<std::mutex> lock(m_text_mutex);
+    return m_address;
+}
+
+std::string CBTDevice::Name() const {
+    std::lock_guard<std::mutex> lock(m_text_mutex);
+    return m_name;
 }
 
 std::string CBTDevice::TakeReceived() {
@@ -139,11 +150,16 @@ void CBTSwitch::OnReceive(const char* data, int length) {
     BTSwitchPacket packet{};
     if (!ParseBTSwitchPacket(data, length, &packet)) return;
     const int before = m_switch_bits.exchange(packet.switch_bits);
-    if (m_battery.exchange(packet.battery) != packet.battery) DrawBluetoothStatusPanel();
-    std::memcpy(m_packet, data + 1, 8);
-    m_packet[8] = 0;
-    if (std::strspn(m_packet, "0123456789abcdefABCDEF") == 8)
-        bt_switch_data = std::strtoll(m_packet, nullptr, 16);
+    // The panel is drawn on the main thread, which owns the screen and the menu state.
+    if (m_battery.exchange(packet.battery) != packet.battery)
+        plat::QueueToMainThread(DrawBluetoothStatusPanel);
+    const std::string text(data + 1, 8);
+    {
+        std::lock_guard<std::mutex> lock(m_packet_mutex);
+        m_packet = text;
+    }
+    if (text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
+        bt_switch_data = std::strtoll(text.c_str(), nullptr, 16);
     // The scanner takes the changed switches as switch events.
     for (int bit = 0; bit < SWITCH_BITS; ++bit)
         if ((before ^ packet.switch_bits) & (1 << bit))
@@ -151,6 +167,7 @@ void CBTSwitch::OnReceive(const char* data, int length) {
 }
 
 std::string CBTSwitch::PacketText() const {
+    std::lock_guard<std::mutex> lock(m_packet_mutex);
     return m_packet;
 }
 
@@ -188,8 +205,10 @@ int CBTAudioOutput::OnEventText(char* text) {
     int step = 0;
     if (strncasecmp(rest, "UP", 2) == 0) step = 1;
     if (strncasecmp(rest, "DN", 2) == 0) step = -1;
-    // The event thread changes the setting only; the main thread writes the settings file.
-    if (step) global_settings.Mp3Volume.SetClamped(global_settings.Mp3Volume + step);
+    // The settings belong to the main thread: the step is handed to it, in the order the keys came.
+    if (step)
+        plat::QueueToMainThread(
+            [step] { global_settings.Mp3Volume.SetClamped(global_settings.Mp3Volume + step); });
     return 1;
 }
 
@@ -198,7 +217,7 @@ int CBTAudioOutput::OnEventText(char* text) {
 int CBTHeadSet::OnConnectStateChanged() {
     CBTModule* module = m_module.load();
     if (module && m_connected) {
-        const int link = module->OpenA2dpLink(m_address);
+        const int link = module->OpenA2dpLink(Address().c_str());
         m_a2dp_link = link;
     }
     return 1;
@@ -308,8 +327,8 @@ void MoveConnectedDevice(CBTModule& from, CBTModule& to) {
     CBTDevice* moved = from.CurrentDevice();
     if (!moved) return;
     BTDeviceRecord record{};
-    std::snprintf(record.address, sizeof record.address, "%s", moved->Address());
-    std::snprintf(record.name, sizeof record.name, "%s", moved->Name());
+    std::snprintf(record.address, sizeof record.address, "%s", moved->Address().c_str());
+    std::snprintf(record.name, sizeof record.name, "%s", moved->Name().c_str());
     moved->Disconnect();
     plat::SleepMs(100);
     ConnectThrough(to, moved, record, 1);
@@ -337,7 +356,7 @@ int PlaceAndConnect(CBTDevice* dev, const BTDeviceRecord& record, int bNew) {
     }
     const int busy_type = primary->ConnectedType();
     if (busy_type == 0) return ConnectThrough(*primary, dev, record, bNew);
-    const bool busy_paired_both = (PairedModuleBits(primary->ConnectedAddress()) &
+    const bool busy_paired_both = (PairedModuleBits(primary->ConnectedAddress().c_str()) &
                                    (BT_MODULE1 | BT_MODULE2)) == (BT_MODULE1 | BT_MODULE2);
     const bool movable = (busy_type & (BT_COMP_ACCESS | BT_SWITCH)) ||
                          ((busy_type & FIRST_GROUP) && busy_paired_both) ||

@@ -9,11 +9,13 @@
 //     if (dev && ConnectBTDevice(dev, index, 0) && dev->bIsConnected()) ...
 //
 // The module's event thread calls the On* operations; the main thread and the auto-connect thread connect
-// and disconnect. Every wait is bounded (CBTModule's constants).
+// and disconnect, and set the address and name, which are read as copies. Every wait is bounded (CBTModule's
+// constants).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "links/BTDeviceList.h"
@@ -47,8 +49,8 @@ public:
     CBTModule* Module() const { return m_module.load(); }
     void SetAddress(const char* address);
     void SetName(const char* name);
-    const char* Address() const { return m_address; }
-    const char* Name() const { return m_name; }
+    std::string Address() const;
+    std::string Name() const;
     int Type() const { return m_type; }
     int Link() const { return m_link.load(); }
     int bConnecting() const { return m_connecting.load(); }
@@ -65,9 +67,12 @@ protected:
     std::atomic<int> m_connecting{0};
     std::atomic<int> m_connected{0};
     CBTByteRing m_ring;
-    char m_address[BT_ADDRESS_LEN + 1] = {};
-    char m_name[BT_NAME_LEN + 1] = {};
     std::atomic<CBTModule*> m_module{nullptr};
+
+private:
+    mutable std::mutex m_text_mutex;  // guards the address and the name
+    std::string m_address;
+    std::string m_name;
 };
 
 // The serial device and the computer-access device: the base behaviour.
@@ -93,7 +98,8 @@ public:
 private:
     std::atomic<int> m_switch_bits{0};
     std::atomic<int> m_battery{-1};
-    char m_packet[9] = {};
+    mutable std::mutex m_packet_mutex;  // the event thread writes the packet, the main thread reads it
+    std::string m_packet;
 };
 
 // A switch packet: byte 0 is 0xFF, then eight hex characters. False when it is too short.

@@ -150,10 +150,10 @@ void OnConnectedDevice(int action, int key) {
     const int row = (key & 0x0F) / 3;
     CBTDevice* dev = connected[row];
     if (action == MENU_DRAW) {
-        DrawKeyValue(key, dev ? (std::string(dev->Name()[0] ? dev->Name() : dev->Address()) + "\n" +
-                                 BTTypeText(dev->Type()))
-                                    .c_str()
-                              : "");
+        const std::string name = dev ? dev->Name() : "";
+        const std::string label =
+            dev ? (name.empty() ? dev->Address() : name) + "\n" + BTTypeText(dev->Type()) : "";
+        DrawKeyValue(key, label.c_str());
         return;
     }
     if (action != MENU_SELECT || !dev) return;

@@ -885,7 +885,8 @@ void CBTModule::HandleName(const char* rest) {
     name = name.substr(
         0, std::min(close == std::string::npos ? name.find_first_of("\r\n") : close, size_t(BT_NAME_LEN)));
     CBTDevice* dev = m_device.load();
-    if (dev && dev->bIsConnected() && strcasecmp(dev->Address(), address) == 0) dev->SetName(name.c_str());
+    if (dev && dev->bIsConnected() && strcasecmp(dev->Address().c_str(), address) == 0)
+        dev->SetName(name.c_str());
     UpdatePairedBTDevice(address, name.c_str(), dev ? dev->Type() : 0, ModuleBit());
     if (!m_found) return;
     // The names come after the inquiry: the result is looked up by its address.
@@ -934,9 +935,9 @@ int CBTModule::ConnectedType() {
     return dev && dev->bIsConnected() ? dev->Type() : 0;
 }
 
-const char* CBTModule::ConnectedAddress() {
+std::string CBTModule::ConnectedAddress() {
     CBTDevice* dev = m_device.load();
-    return dev && dev->bIsConnected() ? dev->Address() : nullptr;
+    return dev && dev->bIsConnected() ? dev->Address() : std::string();
 }
 
 int CBTModule::bAudioBusy() {
@@ -947,7 +948,7 @@ int CBTModule::Connect(CBTDevice* dev) {
     const char* call = BTCallCommand(dev->Type());
     if (!(dev->Type() & m_accepted_mask) || !call || !bIsOpen()) return 0;
     char command[64];
-    std::snprintf(command, sizeof command, call, dev->Address());
+    std::snprintf(command, sizeof command, call, dev->Address().c_str());
     if (!AttachDevice(dev)) return 0;
     m_command_busy = 1;
     RequestCommandMode();
@@ -973,7 +974,7 @@ int CBTModule::Connect(CBTDevice* dev) {
     }
     plat::SleepMs(100);
     if (dev == bt_phone_comm || ((dev->Type() & BT_HEADSET) && m_hfp_ag)) dev->OnConnectStateChanged();
-    SetLastDevice(dev->Address());
+    SetLastDevice(dev->Address().c_str());
     m_command_busy = 0;
     return 1;
 }

@@ -134,7 +134,7 @@ public:
 
     int bHasConnectedDevice();
     int ConnectedType();
-    const char* ConnectedAddress();
+    std::string ConnectedAddress();  // empty when none is connected
     int bAudioBusy();
 
     // Handles one event line (the keyword table); 1 when it was an event.

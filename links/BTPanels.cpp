@@ -105,9 +105,9 @@ void DrawSpeakerStatusPanel() {
     DrawPanelTitle(299, 152, TXT_BLUETOOTH_STATUS);
     FillScreenRect(285, 182, 526, 228, KEY_AREA_GREY);
     std::string text = TXT[TXT_NOT_CONNECTED];
+    const std::string name = bt_audio_output.Name();
     if (bt_audio_output.bIsConnected())
-        text = bt_audio_output.Name()[0] ? std::string(bt_audio_output.Name()) + "\n" + TXT[TXT_CONNECTED]
-                                         : std::string(TXT[TXT_CONNECTED]);
+        text = name.empty() ? std::string(TXT[TXT_CONNECTED]) : name + "\n" + TXT[TXT_CONNECTED];
     const plat::RECT rect{285, 182, 527, 229};
     DrawTextInRect(KEY_AREA_GREY, BLACK, PANEL_FONT, text.c_str(), &rect, CENTRED, -1);
 }

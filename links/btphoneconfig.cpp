@@ -41,7 +41,8 @@ void DrawBTPhoneStatus() {
     if (!comm->bIsConnected()) {
         text = TXT[TXT_NOT_CONNECTED];
     } else {
-        if (comm->Name()[0]) text = std::string(comm->Name()) + "\n";
+        const std::string name = comm->Name();
+        if (!name.empty()) text = name + "\n";
         text += TXT[TXT_CONNECTED];
         if (config_phone->bSupportsMessages()) text += std::string("\n") + MESSAGING_SUPPORTED;
     }

@@ -12,6 +12,7 @@
 // sound's pauses, waits up to six seconds for the thread and, past that, leaves it to end by itself.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -107,7 +108,7 @@ public:
     // Draws m_iSignal green bars (0..5) at the signal place of the status strip.
     void DrawSignalBars();
 
-    int m_iSignal = 0;
+    std::atomic<int> m_iSignal{0};  // set by the event thread, drawn by the main thread
     int m_bPendingTones = 0;
     int m_iAudioMode = 0;
 

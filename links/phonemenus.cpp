@@ -30,7 +30,6 @@
 #include "speech/speech.h"
 #include "vocab/orvndl.h"
 
-char phone_dial_text[41] = "";
 int phone_menu_open = 0;
 int phone_menu_changed = 0;
 
@@ -48,10 +47,12 @@ const plat::COLORREF BLACK = plat::MakeRgb(0, 0, 0);
 // Unread messages show on a light yellow face.
 constexpr uint32_t UNREAD_FACE = 0xA0FFFF;
 
+// The dial string: the main thread edits it, the Bluetooth event thread sets the caller's number.
 std::recursive_mutex dial_mutex;
+std::string phone_dial_text;
 
 void ShowDialText() {
-    ShowPrompt(TXT[TXT_PHONE_DIAL_PAD], phone_dial_text);
+    ShowPrompt(TXT[TXT_PHONE_DIAL_PAD], DialText().c_str());
 }
 
 bool bPhoneReady() {
@@ -85,11 +86,7 @@ void OnDialKey(int action, int key) {
     if (bPhoneReady()) crnt_phone->SendToneInCall(ch);
     {
         std::lock_guard<std::recursive_mutex> lock(dial_mutex);
-        const size_t length = std::strlen(phone_dial_text);
-        if (length < PHONE_DIAL_MAX) {
-            phone_dial_text[length] = ch;
-            phone_dial_text[length + 1] = 0;
-        }
+        if (phone_dial_text.size() < PHONE_DIAL_MAX) phone_dial_text += ch;
     }
     ShowDialText();
 }
@@ -103,9 +100,8 @@ void OnGoToCore(int action, int) {
 void OnSend(int action, int) {
     if (action != MENU_SELECT) return;
     if (bPhoneReady()) {
-        char number[sizeof phone_dial_text];
-        std::snprintf(number, sizeof number, "%s", phone_dial_text);
-        crnt_phone->Dial(number[0] ? number : nullptr, 0);
+        const std::string number = DialText();
+        crnt_phone->Dial(number.empty() ? nullptr : number.c_str(), 0);
     }
     ShowDialText();
 }
@@ -122,9 +118,8 @@ void RunFromDialPad(Screen screen) {
 
 void OnSendTextMessage(int action, int) {
     if (action != MENU_SELECT) return;
-    char number[sizeof phone_dial_text];
-    std::snprintf(number, sizeof number, "%s", phone_dial_text);
-    RunFromDialPad([&] { ComposeTextMessage(number[0] ? number : nullptr); });
+    const std::string number = DialText();
+    RunFromDialPad([&] { ComposeTextMessage(number.empty() ? nullptr : number.c_str()); });
 }
 
 void OnEnd(int action, int) {
@@ -142,8 +137,7 @@ void OnClear(int action, int) {
     if (action != MENU_SELECT) return;
     {
         std::lock_guard<std::recursive_mutex> lock(dial_mutex);
-        const size_t length = std::strlen(phone_dial_text);
-        if (length) phone_dial_text[length - 1] = 0;
+        if (!phone_dial_text.empty()) phone_dial_text.pop_back();
     }
     ShowDialText();
 }
@@ -388,10 +382,15 @@ int RunPhoneTextMessages(int, int bExecute) {
 
 }  // namespace
 
-const char* SetDialText(const char* text) {
+std::string DialText() {
     std::lock_guard<std::recursive_mutex> lock(dial_mutex);
-    if (text && text != phone_dial_text && std::strlen(text) <= PHONE_DIAL_MAX) {
-        std::snprintf(phone_dial_text, sizeof phone_dial_text, "%s", text);
+    return phone_dial_text;
+}
+
+void SetDialText(const char* text) {
+    std::lock_guard<std::recursive_mutex> lock(dial_mutex);
+    if (text && std::strlen(text) <= PHONE_DIAL_MAX) {
+        phone_dial_text = text;
         // The caller-number event comes from the Bluetooth event thread: the prompt line is drawn on the
         // main thread.
         if (phone_menu_open)
@@ -399,7 +398,6 @@ const char* SetDialText(const char* text) {
                 if (phone_menu_open) ShowDialText();
             });
     }
-    return phone_dial_text;
 }
 
 void ShowPhoneMenu() {

@@ -6,19 +6,21 @@
 //     ComposeTextMessage(nullptr);      // PHONE-SEND-TEXT-MESSAGE: asks the number, then the text
 //     SetDialText("5551234");           // from the caller-number event: shown while the dial pad is open
 //
-// Main thread only, except SetDialText, which the Bluetooth event thread also calls.
+// Main thread only, except SetDialText and DialText, which the Bluetooth event thread also calls.
 #pragma once
 
-// The dial string (at most PHONE_DIAL_MAX characters).
-extern char phone_dial_text[41];
+#include <string>
+
 // 1 while the dial pad runs; set by "Go to Core".
 extern int phone_menu_open;
 extern int phone_menu_changed;
 
 void ShowPhoneMenu();
-// Replaces the dial string by text when it is not longer than the dial string may be; while the dial pad
-// is open the prompt line shows it. Returns the dial string.
-const char* SetDialText(const char* text);
+// Replaces the dial string (at most PHONE_DIAL_MAX characters) by text when it is not longer than that;
+// while the dial pad is open the prompt line shows it.
+void SetDialText(const char* text);
+// A copy of the dial string.
+std::string DialText();
 // Asks the number (unless given) and the text, sends the message and says whether it went; 1 when sent.
 int ComposeTextMessage(const char* number);
 // The "Text Messages" list of the phone's messages (12 to a page) and their view; 0 without messaging.

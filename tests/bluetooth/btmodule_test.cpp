@@ -17,6 +17,7 @@
 #include "links/BTDevice.h"
 #include "links/BTDeviceList.h"
 #include "links/BTModule.h"
+#include "platform/app.h"
 #include "platform/log.h"
 #include "tests/support/bt_module_peer.h"
 #include "tests/support/testsupport.h"
@@ -141,12 +142,17 @@ TEST_F(BTModuleTest, ASpeakersVolumeKeysChangeTheMp3Volume) {
     EXPECT_EQ(SentCount(std::string("CALL ") + SPEAKER_ADDRESS + " 19 A2DP"), 1);
     global_settings.Mp3Volume.SetClamped(5);
     module.SendLine("AVRCP UP PRESS");
-    module.SendLine("AVRCP UP");
-    module.SendLine("AVRCP UP");
     module.SendLine("AVRCP DN");
+    module.SendLine("AVRCP UP");
+    module.SendLine("AVRCP UP");
+    module.SendLine("AVRCP UP");
     module.SendLine("A2DP STREAMING START");
     ASSERT_TRUE(WaitUntil([] { return bt_audio_output.bStreaming() == 1; }));
-    EXPECT_EQ(int(global_settings.Mp3Volume), 6);
+    // The steps reach the main thread in order: 4, 5, 6 and only then 7.
+    EXPECT_TRUE(WaitUntil([] {
+        plat::ProcessPlatformEvents();
+        return int(global_settings.Mp3Volume) == 7;
+    }));
 }
 
 TEST_F(BTModuleTest, AModuleThatDisappearsDropsItsDeviceAndClosesCleanly) {
@@ -215,7 +221,7 @@ TEST_F(BTModuleTest, ADroppedSwitchIsCalledAgainOnceAutoConnectMayGoOn) {
     ASSERT_TRUE(WaitUntil([] { return bt_switch1.bIsConnected() == 1; }));
     EXPECT_EQ(SentCount(call), 2);
     EXPECT_EQ(bt_module1.CurrentDevice(), &bt_switch1);
-    EXPECT_STREQ(bt_switch1.Name(), "Big Switch") << "the paired name";
+    EXPECT_EQ(bt_switch1.Name(), "Big Switch") << "the paired name";
 }
 
 // A module that stops answering a CALL is given up after 60 s of the device's clock: the device is left

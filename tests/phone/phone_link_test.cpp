@@ -134,7 +134,7 @@ TEST_F(PhoneLink, AnIncomingCallRingsShowsTheCallerAndIsAnswered) {
     SetDialText("");
     phone.Event("STATUS \"CALLSETUP\" 1");
     phone.Event("CALLERID \"5551234\" 129");
-    ASSERT_TRUE(WaitUntil([] { return std::strcmp(phone_dial_text, "5551234") == 0; }));
+    ASSERT_TRUE(WaitUntil([] { return DialText() == "5551234"; }));
     EXPECT_EQ(bt_phone.bCallState1(), 1) << "the events came in order";
     EXPECT_FALSE(bt_phone.bRingerStopped());
     bt_phone.Dial(nullptr, 1);  // PHONE-SEND/END while it rings answers
@@ -151,7 +151,7 @@ TEST_F(PhoneLink, SignalAndBatteryBarsFollowThePoll) {
     ASSERT_TRUE(WaitUntil([] { return bt_phone.Battery() == 5; }));
     bt_phone.StopPollThread();  // after the poll's answers, which come in order
     EXPECT_TRUE(bCommandSent("AT+CSQ"));
-    EXPECT_EQ(bt_phone.m_iSignal, 0) << "99 is no reading: no bars";
+    EXPECT_EQ(bt_phone.m_iSignal.load(), 0) << "99 is no reading: no bars";
 
     phone.Event("STATUS \"SERVICE\" 1");
     phone.Event("UNKNOWN +CSQ: 20,99");  // after the service event: its arrival shows both arrived

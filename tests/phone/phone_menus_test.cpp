@@ -57,7 +57,7 @@ TEST(PhoneMenus, TheDialPadEditsTheDialStringWithoutALink) {
     std::string after_editing;
     std::vector<std::function<void()>> steps = {
         Item(DIAL_1), Item(DIAL_2), Item(CLEAR), Item(DIAL_2), Item(DIAL_COMMA), [&] {
-            after_editing = phone_dial_text;
+            after_editing = DialText();
             PushKeyEvent(CLEAR_ALL, 1);
         }};
     for (int i = 0; i < PHONE_DIAL_MAX + 2; ++i)
@@ -68,8 +68,7 @@ TEST(PhoneMenus, TheDialPadEditsTheDialStringWithoutALink) {
     EXPECT_EQ(RunCode(FN_PHONE_DIAL_PAD), 1);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(after_editing, "12,");
-    EXPECT_EQ(std::string(phone_dial_text), std::string(PHONE_DIAL_MAX, '1'))
-        << "the dial string stops at 40";
+    EXPECT_EQ(DialText(), std::string(PHONE_DIAL_MAX, '1')) << "the dial string stops at 40";
     EXPECT_EQ(int(global_settings.PhoneMicPh), 4);
     EXPECT_EQ(phone_menu_open, 0);
 }

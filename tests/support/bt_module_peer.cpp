@@ -24,7 +24,7 @@ std::string WordAfter(const std::string& line, size_t index) {
 }  // namespace
 
 CBTModulePeer::CBTModulePeer(const std::string& port_name, const std::string& own_address)
-    : m_peer(port_name), m_own_address(own_address) {
+    : m_own_address(own_address), m_peer(port_name) {
     SetCarrier(false);
     m_peer.AnswerWith([this](const std::string& line) { return Answer(line); });
     m_peer.OnOutputLinesChanged([this](bool dtr_on, bool) {

@@ -61,7 +61,6 @@ private:
     std::string ConfigListing();
     std::string Inquiry();
 
-    CSerialPeer m_peer;
     std::string m_own_address;
     std::mutex m_mutex;
     std::vector<SDevice> m_devices;
@@ -75,6 +74,8 @@ private:
     bool m_carrier = false;
     int m_next_link = 0;
     int m_last_link = -1;
+    // Last, so that it is destroyed first: its thread answers through the members above.
+    CSerialPeer m_peer;
 };
 
 }  // namespace testsupport

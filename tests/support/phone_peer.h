@@ -61,7 +61,6 @@ private:
     std::string Listing();
     std::string Hfp(const std::string& text) const;
 
-    CBTModulePeer m_module;
     std::mutex m_mutex;
     int m_link = 0;
     bool m_messaging = true;
@@ -75,6 +74,8 @@ private:
     std::vector<SMessage> m_messages;
     std::vector<std::string> m_commands;
     std::vector<std::string> m_sent_pdus;
+    // Last, so that it is destroyed first: its thread answers through the members above.
+    CBTModulePeer m_module;
 };
 
 }  // namespace testsupport
