@@ -11,14 +11,15 @@
 #include "base/io.h"
 #include "base/timers.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "menus/menu.h"
 #include "menus/progress.h"
+#include "runtime/globals.h"
 #include "screen/display.h"
 
 namespace {
 
 constexpr int FIELD_OF_VIEW_SETTLE_MS = 6000;
-constexpr int KEYTYPE_WIDE = 11;
 
 // How a setting is stepped and shown.
 enum EShown { SHOWN_TIME, SHOWN_OFF_OR_TIME, SHOWN_NUMBER, SHOWN_OFF_OR_NUMBER, SHOWN_WORDS };
@@ -201,6 +202,12 @@ void OnAccessCancel(int action, int) {
     ChooseScanMethod(0);
 }
 
+void OnBluetoothSwitch(int action, int) {
+    if (action != MENU_SELECT) return;
+    ShowBluetoothSwitchMenu();
+    RefreshMenuScreen();
+}
+
 void OnChooseMethod(int action, int) {
     if (action == MENU_DRAW) {
         if ((status.Locations == 2 || status.Locations == 4) && status.SelTech == 4)
@@ -220,11 +227,14 @@ constexpr MenuItem Numeric(MenuHandler handler, int title, uint8_t key) {
 constexpr MenuItem Words(MenuHandler handler, int title, uint8_t key, int off = TXT_OFF, int on = TXT_ON) {
     return MenuItem{handler, title, 2, key, SM_MENU_KEY, off, on, 0, 0, 0, 0};
 }
-constexpr MenuItem CHOOSE = {OnChooseMethod, -1, 1, 0x00, KEYTYPE_WIDE, 981, 0, 0, 0, 0, 0};
+constexpr MenuItem CHOOSE = {OnChooseMethod, -1, 1, 0x00, WIDE, 981, 0, 0, 0, 0, 0};
 constexpr MenuItem MODIFY_PATTERN = {
-    OnModifyScanPattern, -1, 1, 0x16, KEYTYPE_WIDE, TXT_MODIFY_SCAN_PATTERN, 0, 0, 0, 0, 0};
+    OnModifyScanPattern, -1, 1, 0x16, WIDE, TXT_MODIFY_SCAN_PATTERN, 0, 0, 0, 0, 0};
 constexpr MenuItem OK_ITEM = {OnAccessOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0};
 constexpr MenuItem CANCEL_ITEM = {OnAccessCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0};
+// The last item of the switch pages, counted only while a Bluetooth module is set up.
+constexpr MenuItem BT_SWITCH_ITEM = {
+    OnBluetoothSwitch, -1, 1, 0x36, WIDE, TXT_BLUETOOTH_SWITCH, 0, 0, 0, 0, 0};
 
 const MenuItem page_a[] = {
     CHOOSE,
@@ -240,6 +250,7 @@ const MenuItem page_a[] = {
     Words(OnSettingItem<SCREEN_SWITCH>, 837, 0x26),
     OK_ITEM,
     CANCEL_ITEM,
+    BT_SWITCH_ITEM,
 };
 const MenuItem page_b[] = {
     CHOOSE,
@@ -253,6 +264,7 @@ const MenuItem page_b[] = {
     MODIFY_PATTERN,
     OK_ITEM,
     CANCEL_ITEM,
+    BT_SWITCH_ITEM,
 };
 const MenuItem page_c[] = {
     CHOOSE,
@@ -265,6 +277,7 @@ const MenuItem page_c[] = {
     MODIFY_PATTERN,
     OK_ITEM,
     CANCEL_ITEM,
+    BT_SWITCH_ITEM,
 };
 const MenuItem page_d[] = {
     CHOOSE,
@@ -278,6 +291,7 @@ const MenuItem page_d[] = {
     MODIFY_PATTERN,
     OK_ITEM,
     CANCEL_ITEM,
+    BT_SWITCH_ITEM,
 };
 const MenuItem page_e[] = {
     CHOOSE,
@@ -290,6 +304,7 @@ const MenuItem page_e[] = {
     Words(OnSettingItem<MANUAL>, 70, 0x33, TXT_AUTO_731, TXT_MANUAL),
     OK_ITEM,
     CANCEL_ITEM,
+    BT_SWITCH_ITEM,
 };
 const MenuItem page_f[] = {
     CHOOSE,
@@ -303,6 +318,7 @@ const MenuItem page_f[] = {
     Numeric(OnSettingItem<RESCANS>, 75, 0x43),
     OK_ITEM,
     CANCEL_ITEM,
+    BT_SWITCH_ITEM,
 };
 const MenuItem page_g[] = {
     CHOOSE,
@@ -330,6 +346,11 @@ const MenuItem page_h[] = {
     OK_ITEM,
     CANCEL_ITEM,
 };
+
+// The items of a switch page: "BlueTooth Switch", the last, only while a module is set up.
+int SwitchPageItems(size_t size) {
+    return int(size) - (bt_module_ok ? 0 : 1);
+}
 
 // ---- The chooser ----
 
@@ -394,10 +415,10 @@ void OnKindItem(int action, int) {
     in_menu = 0;
 }
 const MenuItem kind_items[] = {
-    {OnKindItem<0>, -1, 1, 0x03, KEYTYPE_WIDE, 702, 0, 0, 0, 0, 0},
-    {OnKindItem<1>, -1, 1, 0x13, KEYTYPE_WIDE, 703, 0, 0, 0, 0, 0},
-    {OnKindItem<2>, -1, 1, 0x23, KEYTYPE_WIDE, 704, 0, 0, 0, 0, 0},
-    {OnKindItem<3>, -1, 1, 0x33, KEYTYPE_WIDE, 985, 0, 0, 0, 0, 0},
+    {OnKindItem<0>, -1, 1, 0x03, WIDE, 702, 0, 0, 0, 0, 0},
+    {OnKindItem<1>, -1, 1, 0x13, WIDE, 703, 0, 0, 0, 0, 0},
+    {OnKindItem<2>, -1, 1, 0x23, WIDE, 704, 0, 0, 0, 0, 0},
+    {OnKindItem<3>, -1, 1, 0x33, WIDE, 985, 0, 0, 0, 0, 0},
     {OnKindItem<-1>, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 
@@ -457,22 +478,22 @@ void ShowAccessMethodMenu() {
     int count = int(std::size(page_h));
     switch (GetAccessSettingsPage()) {
         case 'A':
-            items = page_a, count = int(std::size(page_a));
+            items = page_a, count = SwitchPageItems(std::size(page_a));
             break;
         case 'B':
-            items = page_b, count = int(std::size(page_b));
+            items = page_b, count = SwitchPageItems(std::size(page_b));
             break;
         case 'C':
-            items = page_c, count = int(std::size(page_c));
+            items = page_c, count = SwitchPageItems(std::size(page_c));
             break;
         case 'D':
-            items = page_d, count = int(std::size(page_d));
+            items = page_d, count = SwitchPageItems(std::size(page_d));
             break;
         case 'E':
-            items = page_e, count = int(std::size(page_e));
+            items = page_e, count = SwitchPageItems(std::size(page_e));
             break;
         case 'F':
-            items = page_f, count = int(std::size(page_f));
+            items = page_f, count = SwitchPageItems(std::size(page_f));
             break;
         case 'G':
             // Field of View (the last item) belongs to the internal tracker only.

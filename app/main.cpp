@@ -22,8 +22,11 @@
 #include "base/timers.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
+#include "links/BTDevice.h"
 #include "links/BTMenus.h"
 #include "links/BTModule.h"
+#include "links/BTPairMenus.h"
+#include "links/BTPanels.h"
 #include "links/infrared.h"
 #include "links/irmenus.h"
 #include "links/mti.h"
@@ -576,6 +579,13 @@ void InstallUpcalls() {
     upcalls.ImportNotebookFromDisk = ImportNotebookText;
     upcalls.ShowBluetoothMenuOfModule = ShowBluetoothMenu;
     upcalls.ShowBluetoothSpeakerMenu = ShowBTSpeakerMenu;
+    upcalls.ShowPairedBluetoothAdapters = ShowPairedBTAdapters;
+    upcalls.PairWithBluetoothAdapter = PairWithBTAdapter;
+    upcalls.DisconnectBluetoothAdapter = DisconnectBTAdapter;
+    upcalls.DrawBluetoothStatus = DrawBluetoothStatusPanel;
+    upcalls.BluetoothOutputReady = [] { return bt_comp_access.bIsConnected(); };
+    upcalls.ShowBluetoothSwitchMenu = ShowBTSwitchMenu;
+    upcalls.PairWithBluetoothSwitch = PairWithBTSwitch;
     upcalls.ShowAdvancedInfraredSetup = [] { ShowAdvancedIRSetupMenu(); };
     upcalls.ShowPhoneTests = ShowPhoneTestMenu;
     upcalls.ShowPhoneConfiguration = [] {

@@ -137,6 +137,40 @@ int ShowBluetoothSpeakerMenu() {
                : 0;
 }
 
+void ShowPairedBluetoothAdapters() {
+    if (bInstalled(upcalls.ShowPairedBluetoothAdapters, "ShowPairedBluetoothAdapters"))
+        upcalls.ShowPairedBluetoothAdapters();
+}
+
+void PairWithBluetoothAdapter() {
+    if (bInstalled(upcalls.PairWithBluetoothAdapter, "PairWithBluetoothAdapter"))
+        upcalls.PairWithBluetoothAdapter();
+}
+
+void DisconnectBluetoothAdapter() {
+    if (bInstalled(upcalls.DisconnectBluetoothAdapter, "DisconnectBluetoothAdapter"))
+        upcalls.DisconnectBluetoothAdapter();
+}
+
+void DrawBluetoothStatus() {
+    if (bInstalled(upcalls.DrawBluetoothStatus, "DrawBluetoothStatus")) upcalls.DrawBluetoothStatus();
+}
+
+void ShowBluetoothSwitchMenu() {
+    if (bInstalled(upcalls.ShowBluetoothSwitchMenu, "ShowBluetoothSwitchMenu"))
+        upcalls.ShowBluetoothSwitchMenu();
+}
+
+void PairWithBluetoothSwitch() {
+    if (bInstalled(upcalls.PairWithBluetoothSwitch, "PairWithBluetoothSwitch"))
+        upcalls.PairWithBluetoothSwitch();
+}
+
+int BluetoothOutputReady() {
+    return bInstalled(upcalls.BluetoothOutputReady, "BluetoothOutputReady") ? upcalls.BluetoothOutputReady()
+                                                                            : 0;
+}
+
 void ShowAdvancedInfraredSetup() {
     if (bInstalled(upcalls.ShowAdvancedInfraredSetup, "ShowAdvancedInfraredSetup"))
         upcalls.ShowAdvancedInfraredSetup();

@@ -77,6 +77,23 @@ struct SUpcalls {
     // The BlueTooth Menu (0: no module, nothing shown) and the Bluetooth Speaker Menu. Uninstalled: 0.
     int (*ShowBluetoothMenuOfModule)() = nullptr;
     int (*ShowBluetoothSpeakerMenu)() = nullptr;
+    // The output menu's Bluetooth rows for the computer-access adapter: "Paired Devices", "Pair with BT
+    // Adapter" (a search, then the first adapter found paired and connected) and "Disconnect". Each redraws
+    // the Bluetooth status panel. Uninstalled: nothing is done.
+    void (*ShowPairedBluetoothAdapters)() = nullptr;
+    void (*PairWithBluetoothAdapter)() = nullptr;
+    void (*DisconnectBluetoothAdapter)() = nullptr;
+    // The Bluetooth status panel beside the menu up, when it is the output menu's Bluetooth item set or the
+    // BlueTooth Switch Menu (nothing beside any other menu). Uninstalled: nothing is drawn.
+    void (*DrawBluetoothStatus)() = nullptr;
+    // Any thread (the link lamp is drawn from the modules' event threads too): 1 while the computer-access
+    // adapter that takes the Bluetooth output is connected. Uninstalled: 0.
+    int (*BluetoothOutputReady)() = nullptr;
+    // "BlueTooth Switch" of the access-method settings: the BlueTooth Switch Menu. Uninstalled: nothing.
+    void (*ShowBluetoothSwitchMenu)() = nullptr;
+    // "Pair with Switch" of the switch test: a search for a Bluetooth switch, the first one found paired and
+    // connected ("Device failed to connect." otherwise). Uninstalled: nothing.
+    void (*PairWithBluetoothSwitch)() = nullptr;
     // "ADVANCED INFRARED SETUP MENU" of the infrared links.
     void (*ShowAdvancedInfraredSetup)() = nullptr;
     // Diagnostics' "Phone Test": the Bluetooth Test Menu while a module is set up, else the phone's test
@@ -142,6 +159,13 @@ int ExportNotebookToDisk(const char* name);
 int ImportNotebookFromDisk();
 int ShowBluetoothMenuOfModule();
 int ShowBluetoothSpeakerMenu();
+void ShowPairedBluetoothAdapters();
+void PairWithBluetoothAdapter();
+void DisconnectBluetoothAdapter();
+void DrawBluetoothStatus();
+int BluetoothOutputReady();
+void ShowBluetoothSwitchMenu();
+void PairWithBluetoothSwitch();
 void ShowAdvancedInfraredSetup();
 void ShowPhoneTests();
 int ShowPhoneConfiguration();

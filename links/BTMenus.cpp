@@ -302,16 +302,33 @@ void OnSpeakerDisconnect(int action, int) {
     DrawSpeakerStatusPanel();
 }
 
-// The status panel stands beside every drawing of the menu: it is drawn with the menu's last key.
-// Cancel also puts back the speaker's volume as it was when the menu opened.
-int speaker_tone_at_open = 0;
+// The speaker settings as they were when the menu opened: Cancel puts them back.
+struct SSpeakerSettings {
+    int tone, bass, treble, beep;
+};
+SSpeakerSettings speaker_at_open{};
 
+// The status panel stands beside every drawing of the menu: it is drawn with Cancel, the last key of the
+// rows that lie beside it.
 void OnSpeakerCancel(int action, int key) {
     if (action == MENU_DRAW) DrawSpeakerStatusPanel();
-    if (action == MENU_SELECT) global_settings.BTSpeakerTone.SetClamped(speaker_tone_at_open);
+    if (action == MENU_SELECT) {
+        global_settings.BTSpeakerTone.SetClamped(speaker_at_open.tone);
+        global_settings.BTSpeakerBass.SetClamped(speaker_at_open.bass);
+        global_settings.BTSpeakerTreble.SetClamped(speaker_at_open.treble);
+        global_settings.BTSpkBeep.SetClamped(speaker_at_open.beep);
+    }
     CancelMenuChanges(action, key);
 }
 
+// The right-hand button adds one, the left-hand one takes one away.
+template <typename Setting>
+void StepSpeakerSetting(Setting& setting, int action) {
+    if (action == MENU_SELECT || action == MENU_SELECT_LEFT)
+        setting.SetClamped(setting + (action == MENU_SELECT ? 1 : -1));
+}
+
+// The setting is a tone level: up on the menu is one level down, shown as 20 - 2 x level.
 void OnSpeakerVolume(int action, int key) {
     if (action == MENU_SELECT || action == MENU_SELECT_LEFT)
         global_settings.BTSpeakerTone.SetClamped(global_settings.BTSpeakerTone +
@@ -319,6 +336,24 @@ void OnSpeakerVolume(int action, int key) {
     DrawKeyValue(key, std::to_string(20 - 2 * int(global_settings.BTSpeakerTone)).c_str());
 }
 
+void OnSpeakerBass(int action, int key) {
+    StepSpeakerSetting(global_settings.BTSpeakerBass, action);
+    DrawKeyValue(key, std::to_string(int(global_settings.BTSpeakerBass)).c_str());
+}
+
+void OnSpeakerTreble(int action, int key) {
+    StepSpeakerSetting(global_settings.BTSpeakerTreble, action);
+    DrawKeyValue(key, std::to_string(int(global_settings.BTSpeakerTreble)).c_str());
+}
+
+// Whether the device's beeps go out through the speaker too. The route itself is a setting of the device's
+// audio hardware, which the PC does not have: the choice is kept for the device.
+void OnSpeakerBeep(int action, int key) {
+    StepSpeakerSetting(global_settings.BTSpkBeep, action);
+    DrawKeyValue(key, TXT[global_settings.BTSpkBeep ? TXT_ON : TXT_OFF]);
+}
+
+// The program runs as the device variant whose speaker has tone controls: all nine rows are shown.
 const MenuItem speaker_rows[] = {
     {OnSpeakerPaired, -1, 1, 0x00, WIDE, TXT_PAIRED_DEVICES, 0, 0, 0, 0, 0},
     {OnPairSpeaker, -1, 1, 0x10, WIDE, TXT_PAIR_TO_SPEAKER, 0, 0, 0, 0, 0},
@@ -326,6 +361,9 @@ const MenuItem speaker_rows[] = {
     {OnSpeakerVolume, TXT_OUTPUT_VOLUME, 2, 0x06, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0},
     {OnSpeakerCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnSpeakerBass, TXT_BASS, 2, 0x16, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnSpeakerTreble, TXT_TREBLE, 2, 0x26, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnSpeakerBeep, TXT_BLUETOOTH_BEEP_OUTPUT, 2, 0x36, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
 };
 const MenuHeader speaker_menu{0, speaker_rows};
 
@@ -362,7 +400,8 @@ int bBTSpeakerMenuUp() {
 }
 
 int ShowBTSpeakerMenu() {
-    speaker_tone_at_open = global_settings.BTSpeakerTone;
+    speaker_at_open = {global_settings.BTSpeakerTone, global_settings.BTSpeakerBass,
+                       global_settings.BTSpeakerTreble, global_settings.BTSpkBeep};
     RunMenuById(&speaker_menu, int(std::size(speaker_rows)), TXT_BLUETOOTH_SPEAKER_MENU, 0, 1, 0);
     return 1;
 }

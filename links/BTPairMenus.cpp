@@ -35,8 +35,7 @@ void OnSwitchPaired(int action, int) {
 
 void OnPairSwitch(int action, int) {
     if (action != MENU_SELECT) return;
-    SearchAndPairBTDevice(BT_SWITCH, TXT_SEARCHING_FOR_BLUETOOTH_SWITCH, PROGRESS_PLAIN);
-    DrawBluetoothStatusPanel();
+    PairWithBTSwitch();
 }
 
 void OnSwitchDisconnect(int action, int) {
@@ -90,6 +89,11 @@ int SearchAndPairBTDevice(int type, int textId, int kind) {
 
 void ShowBTSwitchMenu() {
     RunMenuById(&switch_menu, int(std::size(switch_rows)), TXT_BLUETOOTH_SWITCH_MENU, 0, 1, 0);
+}
+
+void PairWithBTSwitch() {
+    SearchAndPairBTDevice(BT_SWITCH, TXT_SEARCHING_FOR_BLUETOOTH_SWITCH, PROGRESS_PLAIN);
+    DrawBluetoothStatusPanel();
 }
 
 void ShowPairedBTAdapters() {

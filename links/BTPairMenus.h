@@ -20,8 +20,9 @@ int SearchBTDevices(int type, int textId, int kind, int moduleMask);
 // and while the random-keys test runs (nothing is done).
 int SearchAndPairBTDevice(int type, int textId, int kind);
 
-// The BlueTooth Switch Menu.
+// The BlueTooth Switch Menu, and its "Pair with Switch" (also the switch test's).
 void ShowBTSwitchMenu();
+void PairWithBTSwitch();
 // The output menu's Bluetooth rows: the paired adapters, pairing one, disconnecting it.
 void ShowPairedBTAdapters();
 void PairWithBTAdapter();

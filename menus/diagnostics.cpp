@@ -351,12 +351,52 @@ void DrawBluetoothSwitchPanel() {
     }
 }
 
+// "Joystick": whether the switch jacks are read as a joystick. That is a mode of the device's input
+// hardware; the PC's switch lines are PC keys and read alike either way, so the choice is shown and the
+// switch boxes drawn anew.
+int switch_test_joystick = 0;
+constexpr int JOYSTICK_TECHNIQUE = 4;  // status.SelTech of the joystick methods
+
+void OnJoystick(int action, int key) {
+    if (action == MENU_SELECT || action == MENU_SELECT_LEFT) {
+        const int on = action == MENU_SELECT ? 1 : 0;
+        if (on != switch_test_joystick) {
+            switch_test_joystick = on;
+            DrawSwitchTest();
+        }
+    }
+    DrawKeyValue(key, TXT[switch_test_joystick ? TXT_ON : TXT_OFF]);
+}
+
+// The scanning settings' pairing item: a Bluetooth switch is searched for, paired and connected.
+void OnPairSwitch(int action, int) {
+    if (action != MENU_SELECT) return;
+    PairWithBluetoothSwitch();
+    DrawSwitchTest();
+}
+
+constexpr int PAIRING_FACE = 8;  // the key face of the scanning settings' pairing item
 const MenuItem switch_rows[] = {
+    {OnJoystick, TXT_JOYSTICK, 2, 0x40, SM_MENU_KEY, TXT_OFF, TXT_ON},
+    {OnPairSwitch, -1, 1, 0x27, PAIRING_FACE, TXT_PAIR_WITH_SWITCH, 0},
     {OnLeaveTest, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
 };
 const MenuHeader switch_menu{SWITCH_MENU_ID, switch_rows};
-constexpr int SWITCH_CANCEL_ITEM = 0;
-constexpr int PC_ESC = 27;
+
+// The next input of the switch test: a menu choice (a PC key counts as the menu takes it) or a device key
+// code (bit 15 set on its release); -1 none.
+int ReadSwitchTestKey() {
+    const int key = PopKeyEvent(1);
+    if (key != 0 || !pc_key_pending) return key;
+    const int pc = pc_key_pending;
+    pc_key_pending = 0;
+    const int item = FindMenuItemForPcChar(pc);
+    return item >= 0 ? item : -1;
+}
+
+bool bIsMenuChoice(int key) {
+    return key >= 0 && (key & ~MENU_RIGHT_BUTTON) < menuitems;
+}
 
 // The keys are read raw, so the power key and the user keys reach the test instead of their functions.
 void RunSwitchTest() {
@@ -367,6 +407,7 @@ void RunSwitchTest() {
     in_menu = 1;
     switch_test_lights = 0;
     switch_test_running = 1;
+    switch_test_joystick = status.SelTech == JOYSTICK_TECHNIQUE ? 1 : 0;
     ShowPrompt(TXT[TXT_SWITCH_TEST]);
     FlushKeyQueue();
     while (GetSwitchEvent() >= 0) {
@@ -376,11 +417,14 @@ void RunSwitchTest() {
     shown_bt_panel.clear();
     while (in_menu && !bIsDeviceQuitting()) {
         DrawBluetoothSwitchPanel();
+        pc_key_pending = 0;
         PumpMessage(100, 1);
-        const int key = PopKeyEvent(1);
+        const int key = ReadSwitchTestKey();
         const int event = GetSwitchEvent();
-        if (key == SWITCH_CANCEL_ITEM || (key == 0 && pc_key_pending == PC_ESC)) in_menu = 0;
-        if (key > 0) ShowLight(KeyLight(key & ~KEY_RELEASE), key);
+        if (bIsMenuChoice(key))
+            SelectMenuItem(key);
+        else if (key > 0)
+            ShowLight(KeyLight(key & ~KEY_RELEASE), key);
         if (event >= 0) ShowLight(event & 0x1F, event);
         if (key < 0 && event < 0 && bScriptInputEnded()) break;
     }
@@ -496,6 +540,10 @@ int bSwitchTestRunning() {
 
 int GetSwitchTestLights() {
     return switch_test_lights;
+}
+
+int bSwitchTestJoystick() {
+    return switch_test_joystick;
 }
 
 void SetDiagnosticsRecorder(const SDiagnosticsRecorder& test_recorder) {

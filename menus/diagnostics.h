@@ -25,3 +25,5 @@ void SetDiagnosticsRecorder(const SDiagnosticsRecorder& recorder);
 int bSwitchTestRunning();
 // The switch test's lit boxes: the switch codes 0x01..0x10, and 0x100 << (key - 208) for the keys 208..212.
 int GetSwitchTestLights();
+// The switch test's "Joystick" choice (1 ON).
+int bSwitchTestJoystick();

@@ -351,9 +351,19 @@ void OnCalibrateMouse(int action, int) {
     CalibrateMouse();
 }
 
-// The Bluetooth items: this PC has no Bluetooth module, so nothing pairs and nothing is connected.
-void OnNoBluetoothModule(int action, int) {
-    if (action == MENU_SELECT) ErrorBeep(0);
+// The Bluetooth items act on the computer-access adapter that takes the output.
+void OnPairedAdapters(int action, int) {
+    if (action == MENU_SELECT) ShowPairedBluetoothAdapters();
+}
+
+void OnPairWithAdapter(int action, int) {
+    if (action == MENU_SELECT) PairWithBluetoothAdapter();
+}
+
+// The adapter's status panel stands beside the items: it is drawn with the last of them.
+void OnDisconnectAdapter(int action, int) {
+    if (action == MENU_SELECT) DisconnectBluetoothAdapter();
+    if (action == MENU_DRAW) DrawBluetoothStatus();
 }
 
 #define OUTPUT_COMMON_ROWS                                                                 \
@@ -377,13 +387,14 @@ void OnNoBluetoothModule(int action, int) {
 
 const MenuItem serial_rows[] = {OUTPUT_COMMON_ROWS, PACING_ROW, BAUD_ROW, OUTPUT_END_ROWS};
 const MenuItem usb_rows[] = {OUTPUT_COMMON_ROWS, PACING_ROW, LAYOUT_ROW, OUTPUT_END_ROWS};
-const MenuItem bluetooth_rows[] = {OUTPUT_COMMON_ROWS,
-                                   PACING_ROW,
-                                   LAYOUT_ROW,
-                                   {OnNoBluetoothModule, -1, 1, 0x23, WIDE, 1639, 0, 0, 0, 0, 0},
-                                   {OnNoBluetoothModule, -1, 1, 0x33, WIDE, 556, 0, 0, 0, 0, 0},
-                                   {OnNoBluetoothModule, -1, 1, 0x43, WIDE, 1651, 0, 0, 0, 0, 0},
-                                   OUTPUT_END_ROWS};
+const MenuItem bluetooth_rows[] = {
+    OUTPUT_COMMON_ROWS,
+    PACING_ROW,
+    LAYOUT_ROW,
+    {OnPairedAdapters, -1, 1, 0x23, WIDE, TXT_PAIRED_DEVICES, 0, 0, 0, 0, 0},
+    {OnPairWithAdapter, -1, 1, 0x33, WIDE, TXT_PAIR_WITH_BT_ADAPTER, 0, 0, 0, 0, 0},
+    {OnDisconnectAdapter, -1, 1, 0x43, WIDE, TXT_DISCONNECT, 0, 0, 0, 0, 0},
+    OUTPUT_END_ROWS};
 const MenuItem irda_rows[] = {OUTPUT_COMMON_ROWS, OUTPUT_END_ROWS};
 // "Advanced Settings": the infrared remote learning's settings (unit numbers, receiver protocol).
 void OnAdvancedInfrared(int action, int) {

@@ -149,14 +149,6 @@ int ReadMenuChoice() {
     return key;
 }
 
-void SelectItem(int key) {
-    current_item = key & ~MENU_RIGHT_BUTTON;
-    if (!ZEPH_ASSERT(current_item < menuitems) || !ZEPH_ASSERT(current_item >= 0)) return;
-    const MenuItem& item = menutab->menu_ptr[current_item];
-    const bool right = (key & MENU_RIGHT_BUTTON) || item.buttons == 1;
-    if (item.opt_fn) item.opt_fn(right ? MENU_SELECT : MENU_SELECT_LEFT, item.key);
-}
-
 void RunMenuLoop() {
     while (in_menu) {
         const int key = ReadMenuChoice();
@@ -164,7 +156,7 @@ void RunMenuLoop() {
             in_menu = 0;
             break;
         }
-        if (key >= 0) SelectItem(key);
+        if (key >= 0) SelectMenuItem(key);
     }
 }
 
@@ -181,6 +173,14 @@ bool bIsOnFace(int x, int y, int cellX, int cellY, int keytype) {
 }
 
 }  // namespace
+
+void SelectMenuItem(int key) {
+    current_item = key & ~MENU_RIGHT_BUTTON;
+    if (!ZEPH_ASSERT(current_item < menuitems) || !ZEPH_ASSERT(current_item >= 0)) return;
+    const MenuItem& item = menutab->menu_ptr[current_item];
+    const bool right = (key & MENU_RIGHT_BUTTON) || item.buttons == 1;
+    if (item.opt_fn) item.opt_fn(right ? MENU_SELECT : MENU_SELECT_LEFT, item.key);
+}
 
 void RunMenu(const MenuHeader* menu, int items, const char* title, int bSaveUiMode, int bClear,
              int bKeepEditorHidden) {

@@ -123,6 +123,9 @@ void CancelAudioMenuChanges(int action, int key);
 // settings_backup := status.
 void SaveSettingsBackup();
 
+// Runs the handler of a menu choice (an item index, | MENU_RIGHT_BUTTON for the right-hand button of a
+// two-button item) as the menu loop does; for modal screens that read the key queue themselves.
+void SelectMenuItem(int key);
 // Redraws every item (bClear: on a cleared menu area) and marks their keys in pred_keys.
 void RedrawMenu(int bClear);
 // After a handler changed the screen: the menu on a cleared area, the key queue emptied.

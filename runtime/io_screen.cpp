@@ -64,11 +64,6 @@ void BlinkShiftLamp() {
     RestartTimer(lamp_timer);
 }
 
-// No Bluetooth output device is ever ready on the PC.
-bool bBluetoothOutputReady() {
-    return false;
-}
-
 KeyHit current_hit{0, 0, 1, NO_KEY_LOCATION, 0};
 int animation_running = 0;
 int animation_action = ANIMATION_PRESS;
@@ -231,7 +226,7 @@ void DrawLinkLamp() {
     plat::COLORREF colour = LAMP_GREEN;
     if (!status.Output)
         colour = KEY_AREA_GREY;
-    else if (status.OutMethod == OUTPUT_BLUETOOTH && !bBluetoothOutputReady())
+    else if (status.OutMethod == OUTPUT_BLUETOOTH && !BluetoothOutputReady())
         colour = LAMP_RED;
     DrawLamp(LAMP_3_TOP, colour);
 }

@@ -116,18 +116,38 @@ TEST(BTMenus, PairedDevicesPageFourteenAtATimeAndARowOfPageTwoIsTheFifteenth) {
     DropBTFilter();
 }
 
-// Cancel in the Bluetooth Speaker Menu puts the speaker's volume back and leaves "\BTDEVICES" alone.
-TEST(BTMenus, CancelInTheSpeakerMenuLeavesTheSettingsAndTheDeviceFile) {
+// The Bluetooth Speaker Menu shows all nine rows; its steps stop at the settings' limits, OK keeps them and
+// Cancel puts the volume, the tone controls and the beep back, leaving "\BTDEVICES" alone.
+TEST(BTMenus, TheSpeakerMenuStepsItsSettingsAndCancelPutsThemBack) {
     CDeviceScript device;
     ReadBTDeviceFile();
     const std::string file_before = testsupport::ReadDataFile("BTDEVICES");
     global_settings.BTSpeakerTone.SetClamped(4);
-    constexpr int VOLUME = 3, CANCEL = 5;
+    global_settings.BTSpeakerBass.SetClamped(12);
+    global_settings.BTSpeakerTreble.SetClamped(0);
+    global_settings.BTSpkBeep.SetClamped(0);
+    constexpr int VOLUME = 3, OK = 4, CANCEL = 5, BASS = 6, TREBLE = 7, BEEP = 8;
+    constexpr int UP = MENU_RIGHT_BUTTON;
     const auto push = CDeviceScript::PushStep;
-    device.AtIdleWaits({push(VOLUME), push(VOLUME), push(CANCEL)});
+    int rows = 0;
+    const auto settings = [] {
+        return std::vector<int>{global_settings.BTSpeakerTone, global_settings.BTSpeakerBass,
+                                global_settings.BTSpeakerTreble, global_settings.BTSpkBeep};
+    };
+    device.AtIdleWaits({[&] {
+                            rows = menuitems;
+                            PushKeyEvent(VOLUME | UP, 1);
+                        },
+                        push(BASS | UP), push(TREBLE), push(TREBLE | UP), push(BEEP | UP), push(BEEP | UP),
+                        push(OK)});
     ShowBTSpeakerMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
-    EXPECT_EQ(int(global_settings.BTSpeakerTone), 4);
+    EXPECT_EQ(rows, 9);
+    EXPECT_EQ(settings(), (std::vector<int>{3, 12, 1, 1})) << "volume up is a tone level down";
+    device.AtIdleWaits({push(VOLUME), push(VOLUME), push(BASS), push(TREBLE), push(BEEP), push(CANCEL)});
+    ShowBTSpeakerMenu();
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(settings(), (std::vector<int>{3, 12, 1, 1}));
     EXPECT_EQ(testsupport::ReadDataFile("BTDEVICES"), file_before);
 }
 

@@ -133,6 +133,35 @@ TEST(DiagnosticsTest, TheSwitchTestLightsTheSwitchesAndKeysWhileTheyAreHeld) {
     status.SetDefaults();
 }
 
+// "Joystick" starts ON with a joystick method; its left button is not the test's Cancel, Esc is.
+TEST(DiagnosticsTest, TheSwitchTestsJoystickRowFollowsTheMethodAndEscLeaves) {
+    CDeviceScript device;
+    status.SelTech.SetClamped(4);
+    constexpr int JOYSTICK = 0;
+    std::vector<int> shown;
+    const auto note_then = [&](int key) {
+        return [&shown, key] {
+            shown.push_back(bSwitchTestJoystick());
+            PushKeyEvent(key, 1);
+        };
+    };
+    int running_after_esc = -1;
+    device.AtIdleWaits({Item(MAIN_SWITCH_TEST), note_then(JOYSTICK), note_then(JOYSTICK | MENU_RIGHT_BUTTON),
+                        [&] {
+                            shown.push_back(bSwitchTestJoystick());
+                            device.PressKey("Escape");
+                        },
+                        [&] {
+                            running_after_esc = bSwitchTestRunning();
+                            PushKeyEvent(MAIN_OK, 1);
+                        }});
+    ShowDiagnosticsMenu(1);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(shown, (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(running_after_esc, 0);
+    status.SetDefaults();
+}
+
 // With a Bluetooth module the switch test shows the Bluetooth switch's panel: its title, then the version and
 // data of the switch's last packet once one came.
 TEST(DiagnosticsTest, TheSwitchTestShowsTheBluetoothSwitchsDataWhileAModuleIsThere) {
