@@ -114,10 +114,13 @@ void CCommPort::StopReader() {
     m_shutdown = 0;
 }
 
-int CCommPort::ClosePortHandle() {
+int CCommPort::ClosePortHandle(bool keepOutput) {
     if (!m_portIsOpen) return 0;
     StopReader();
-    m_port.Purge();
+    if (keepOutput)
+        m_port.PurgeInput();
+    else
+        m_port.Purge();
     m_port.Close();
     m_portIsOpen = 0;
     m_linkDown = 0;
@@ -139,7 +142,9 @@ void CCommPort::ClosePort(int bNoWait) {
                              "serial port %s: closed with output held (CTS off or paused by the peer)",
                              m_portName.c_str());
     }
-    ClosePortHandle();
+    // What the line is free to send still leaves after the close; output the peer holds is dropped.
+    const bool keep_output = !bNoWait && !m_linkDown && !bPeerPaused() && bCtsOn();
+    ClosePortHandle(keep_output);
     m_idle = 1;
 }
 

@@ -41,10 +41,12 @@ public:
     // thread on Run. Nonzero on success.
     int Open(const char* portName, int baud, int bStartReader);
     void SetBaudRate(int baud);
-    // Stops the reader (3,000 ms at most, then reported) and closes the port; 0 when it was not open.
-    int ClosePortHandle();
+    // Stops the reader (3,000 ms at most, then reported) and closes the port, dropping unread input and,
+    // unless keepOutput, the output not yet sent; 0 when it was not open.
+    int ClosePortHandle(bool keepOutput = false);
     // The public close: unless bNoWait, waits up to CLOSE_IDLE_WAIT_MS until the last byte has left (a peer
-    // holding CTS low or paused by XOFF does not hold the close longer).
+    // holding CTS low or paused by XOFF does not hold the close longer). Output the line is free to send is
+    // not dropped: it leaves after the close.
     void ClosePort(int bNoWait);
 
     // Writes one byte / a zero-terminated text / counted bytes; the count written, 0 for an empty text, -1

@@ -305,6 +305,10 @@ void CSerialPort::Purge() {
     if (m->fd >= 0) tcflush(m->fd, TCIOFLUSH);
 }
 
+void CSerialPort::PurgeInput() {
+    if (m->fd >= 0) tcflush(m->fd, TCIFLUSH);
+}
+
 void CSerialPort::Wake() {
     const uint64_t one = 1;
     if (::write(m->wake_fd, &one, sizeof one) < 0) {

@@ -93,8 +93,9 @@ public:
     uint32_t ModemStatus();
     void SetDtr(bool on);
     void SetRts(bool on);
-    // Drops what waits in the input and output queues.
+    // Drops what waits in the input and output queues; PurgeInput only what waits to be read.
     void Purge();
+    void PurgeInput();
     // Any thread: the reader's current (or next) WaitEvent returns SERIAL_EV_WAKE at once.
     void Wake();
 

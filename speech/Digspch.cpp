@@ -110,9 +110,11 @@ public:
         m_stop_event.Set();
     }
 
-    void Wait() {
-        if (!m_thread.IsStarted() || m_thread.IsCurrentThread()) return;
-        if (m_finished.Wait(PLAYER_WAIT_MS)) m_thread.Join();
+    bool Wait() {
+        if (!m_thread.IsStarted() || m_thread.IsCurrentThread()) return true;
+        if (!m_finished.Wait(PLAYER_WAIT_MS)) return false;
+        m_thread.Join();
+        return true;
     }
 
 private:
@@ -424,8 +426,8 @@ void StopRecordingPlayer() {
     player.Stop();
 }
 
-void WaitRecordingPlayer() {
-    player.Wait();
+bool WaitRecordingPlayer() {
+    return player.Wait();
 }
 
 void SpeakKeyRecording(int code) {

@@ -40,8 +40,8 @@ const char* BuildRecordingPath(const char* codes, int numcodes, int kind, int ar
 // queue goes on.
 int StartRecordingPlayer(SpeechBlock* blk);
 void StopRecordingPlayer();
-// Waits up to 3 s for the player to end.
-void WaitRecordingPlayer();
+// Waits up to 3 s for the player to end; true when it has ended (or never ran).
+bool WaitRecordingPlayer();
 // The key's own ('E') recording through the speech queue.
 void SpeakKeyRecording(int code);
 

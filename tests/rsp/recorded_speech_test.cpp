@@ -3,6 +3,7 @@
 // tag-dropping copy, the housekeeping of RSP\ and the built-in songs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -131,9 +132,27 @@ std::string WavDeviceSamples(const std::string& path) {
     return bytes.size() > 44 ? bytes.substr(44) : std::string();
 }
 
-// The key whose release ends a recording, and the key-queue polls until it comes.
+// The key whose release ends a recording. It comes once the recorder's level bar has shown the fed tone
+// and then the silence after it, so every fed sample was taken in however slowly the input arrived; a
+// recorder that never shows them is released after RELEASE_LIMIT.
 int release_key = 0;
-int pops = 0;
+bool tone_shown = false;
+std::chrono::steady_clock::time_point release_limit;
+constexpr auto RELEASE_LIMIT = std::chrono::seconds(20);
+
+int ReleaseAfterTheTone() {
+    const std::string line = GetPromptLine();
+    const bool silent_bar = line.find(std::string(20, '-')) != std::string::npos;
+    tone_shown = tone_shown || line.find('|') != std::string::npos;
+    const bool release = (tone_shown && silent_bar) || std::chrono::steady_clock::now() > release_limit;
+    return release ? (release_key | KEY_RELEASE) : -1;
+}
+
+// The player ends by itself once its file is played; WaitRecordingPlayer gives up after a bound of its
+// own, which a loaded machine may pass.
+void WaitForThePlayer() {
+    EXPECT_TRUE(testsupport::WaitUntil(WaitRecordingPlayer)) << "the recording player ended";
+}
 
 class RecordedSpeechTest : public testing::Test {
 protected:
@@ -143,10 +162,9 @@ protected:
         plat::SetAudioInputFile(HostPath("voice.wav"));
         plat::SelectAudioBackend("null");
         release_key = key;
-        pops = 0;
-        SetRecordingInputHooks({[] { return 0; },
-                                [] { return ++pops >= 12 ? (release_key | KEY_RELEASE) : -1; }, [] {},
-                                [] { return false; }});
+        tone_shown = false;
+        release_limit = std::chrono::steady_clock::now() + RELEASE_LIMIT;
+        SetRecordingInputHooks({[] { return 0; }, ReleaseAfterTheTone, [] {}, [] { return false; }});
     }
 
     void SetUp() override {
@@ -156,7 +174,7 @@ protected:
     }
     void TearDown() override {
         StopSpeech();
-        WaitRecordingPlayer();
+        WaitForThePlayer();
         plat::SetOpenFilesHook({});
         plat::SetAudioInputFile("");
         plat::SelectAudioBackend("null");
@@ -172,7 +190,7 @@ protected:
         const std::string device = HostPath(device_name);
         plat::SelectAudioBackend("wav:" + device);
         SpeakKeyRecording(code);
-        WaitRecordingPlayer();
+        WaitForThePlayer();
         played_volume = CurrentMasterVolume();
         plat::SelectAudioBackend("null");
         return WavDeviceSamples(device);
@@ -318,7 +336,7 @@ TEST_F(RecordedSpeechTest, ASequenceStoredWithAnImportedFileSpeaksIt) {
     PushKeyEvent(keys[0], 1);
     PushKeyEvent(keys[1], 1);
     device.RunUntilIdle();
-    WaitRecordingPlayer();
+    WaitForThePlayer();
     played_volume = CurrentMasterVolume();
     plat::SelectAudioBackend("null");
     EXPECT_EQ(WavDeviceSamples(HostPath("said.wav")), AtMasterVolume(PcmBytes(tone)));
@@ -393,7 +411,7 @@ TEST_F(RecordedSpeechTest, RawFilesPlayAsPcmAndShortOnesNotAtAll) {
         CSpeechTap speech;
         plat::SelectAudioBackend("wav:" + HostPath("raw.wav"));
         SpeakCodes("\x01\x02", 2, 'M');
-        WaitRecordingPlayer();
+        WaitForThePlayer();
         played_volume = CurrentMasterVolume();
         return WavDeviceSamples(HostPath("raw.wav"));
     }();
@@ -409,7 +427,7 @@ TEST_F(RecordedSpeechTest, StopSpeechEndsPlayingWithoutContinuingTheQueue) {
     FlushSpeechText(1);
     EXPECT_TRUE(speech.Utterances().empty()) << "the text waits behind the recording";
     StopSpeech();
-    WaitRecordingPlayer();
+    WaitForThePlayer();
     EXPECT_TRUE(speech.Utterances().empty());
     EXPECT_EQ(speech_busy, 0);
 }
@@ -535,7 +553,7 @@ TEST_F(RecordedSpeechTest, ThePageEditorRecordsAKeysMessageThatTheKeyThenPlays) 
     GoToPage(page, 0);
     PushKeyEvent(KEY, 1);
     device.RunUntilIdle();
-    WaitRecordingPlayer();
+    WaitForThePlayer();
     played_volume = CurrentMasterVolume();
     plat::SelectAudioBackend("null");
     std::vector<int16_t> expanded;

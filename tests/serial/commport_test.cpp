@@ -120,9 +120,13 @@ TEST_F(CommPortTest, ClosingWithCtsLowIsBounded) {
     EXPECT_EQ(comm_port.bIsIdle(), 1);
 }
 
+// The bytes the line is free to send are not thrown away by the close, even when the peer has not taken
+// them yet.
 TEST_F(CommPortTest, ClosingWaitsUntilTheLastByteHasLeft) {
+    peer.HoldReading(true);
     ASSERT_EQ(comm_port.WriteString("SEND"), 4);
     comm_port.ClosePort(0);
+    peer.HoldReading(false);
     ASSERT_TRUE(peer.WaitForBytes(4));
     EXPECT_EQ(peer.ReceivedBytes(), "SEND");
 }

@@ -28,6 +28,7 @@ CSerialPeer::CSerialPeer(const std::string& port_name) : m_port_name(port_name) 
     tcsetattr(m_keeper, TCSANOW, &raw);
     m_stop_fd = eventfd(0, EFD_CLOEXEC);
     m_hangup_fd = eventfd(0, EFD_CLOEXEC);
+    m_resume_fd = eventfd(0, EFD_CLOEXEC);
     plat::SetSerialPortDevice(port_name, m_device_path);
     plat::SimulateModemLines(m_device_path, this);
     m_reader = std::thread([this] { ReadLoop(); });
@@ -39,7 +40,7 @@ CSerialPeer::~CSerialPeer() {
     if (m_reader.joinable()) m_reader.join();
     plat::SimulateModemLines(m_device_path, nullptr);
     plat::SetSerialPortDevice(m_port_name, "");
-    for (const int fd : {m_master, m_keeper, m_stop_fd, m_hangup_fd})
+    for (const int fd : {m_master, m_keeper, m_stop_fd, m_hangup_fd, m_resume_fd})
         if (fd >= 0) ::close(fd);
 }
 
@@ -208,18 +209,31 @@ void CSerialPeer::TakeBytes(const char* bytes, size_t count) {
 }
 
 // Only this thread reads the master and closes it (on a hang-up request).
+void CSerialPeer::HoldReading(bool held) {
+    m_reading_held = held;
+    const uint64_t one = 1;
+    if (::write(m_resume_fd, &one, sizeof one) < 0) ADD_FAILURE() << "peer resume";
+}
+
 void CSerialPeer::ReadLoop() {
     const int master = m_master;
     for (;;) {
-        pollfd fds[3] = {{m_stop_fd, POLLIN, 0}, {m_hangup_fd, POLLIN, 0}, {master, POLLIN, 0}};
+        // While reading is held the loop waits for the next change of the hold instead of the line.
+        const bool held = m_reading_held;
+        pollfd fds[3] = {
+            {m_stop_fd, POLLIN, 0}, {m_hangup_fd, POLLIN, 0}, {held ? m_resume_fd : master, POLLIN, 0}};
         if (::poll(fds, 3, -1) < 0) continue;
         if (fds[0].revents & POLLIN) return;
-        if ((fds[1].revents & POLLIN) || (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        const bool line_lost = !held && (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL));
+        if ((fds[1].revents & POLLIN) || line_lost) {
             CloseOwnSide();
             pollfd stop = {m_stop_fd, POLLIN, 0};
             ::poll(&stop, 1, -1);
             return;
         }
+        uint64_t changes = 0;
+        if (held && ::read(m_resume_fd, &changes, sizeof changes) < 0) continue;
+        if (held || m_reading_held) continue;  // held since the poll began: the bytes wait
         char buffer[256];
         const ssize_t count = ::read(master, buffer, sizeof buffer);
         if (count > 0) TakeBytes(buffer, size_t(count));

@@ -24,6 +24,7 @@
 // returns false / "" when its time passed; nothing here sleeps for timing.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -60,6 +61,8 @@ public:
     void AnswerWith(std::function<std::string(const std::string& line)> handler);
     // From now on nothing is answered (the lines are still read and kept).
     void StopAnswering();
+    // While held the peer reads nothing: what the device sends waits in the line, as for a slow peer.
+    void HoldReading(bool held);
 
     // Everything the device sent so far / the complete lines so far.
     std::string ReceivedBytes();
@@ -109,6 +112,8 @@ private:
     int m_keeper = -1;  // the peer's own hold on the device side, so the master never sees it closed
     int m_stop_fd = -1;
     int m_hangup_fd = -1;
+    int m_resume_fd = -1;
+    std::atomic<bool> m_reading_held{false};
     bool m_hung_up = false;
     std::mutex m_send_mutex;
     std::thread m_reader;
