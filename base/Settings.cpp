@@ -283,6 +283,8 @@ bool ReadSettingsText(const char* fileName, std::string& text, std::string* mess
 CSettingsWriter::CSettingsWriter(const char* fileName, ECreation creation)
     : m_fileName(fileName), m_creation(creation) {}
 
+CSettingsWriter::CSettingsWriter() : m_in_memory(true), m_creation(CREATE_ALWAYS) {}
+
 CSettingsWriter::~CSettingsWriter() {
     Close();
 }
@@ -313,6 +315,7 @@ int CSettingsWriter::Close(std::string* message) {
 }
 
 bool CSettingsWriter::Save() {
+    if (m_in_memory) return true;
     std::string previous;
     if (m_creation == OPEN_ALWAYS && plat::FileExists(m_fileName) &&
         !ReadSettingsText(m_fileName.c_str(), previous, &m_error)) {

@@ -405,6 +405,8 @@ public:
     };
 
     CSettingsWriter(const char* fileName, ECreation creation);
+    // Gathers the text only (Text()); Close saves nothing and answers 1.
+    CSettingsWriter();
     ~CSettingsWriter();
     CSettingsWriter(const CSettingsWriter&) = delete;
     CSettingsWriter& operator=(const CSettingsWriter&) = delete;
@@ -417,10 +419,12 @@ public:
     // to create the file is also reported as "m_hFile != INVALID_HANDLE_VALUE"). Later calls return the
     // first result.
     int Close(std::string* message = nullptr);
+    const std::string& Text() const { return m_text; }
 
 private:
     bool Save();
 
+    bool m_in_memory = false;
     std::string m_fileName;
     ECreation m_creation;
     std::string m_text;

@@ -453,6 +453,8 @@ private:
     int TakeOldFrameFile(const SItem& item);
     void StoreOldActivities();
     void ConvertAllOldLinks();
+    void ConvertOldKeyLayout();
+    int OpenAreaLayout() const;
     std::string OldLinkName(int number, bool bActivity) const;
     // Activities of an older stream, stored once their area is complete (their frames come as files).
     struct SOldActivityLoad {
@@ -462,7 +464,8 @@ private:
     };
     std::vector<SOldActivityLoad> m_old_activities;
     bool m_old_activity_open = false;  // frame files belong to the last activity header
-    bool m_old_key_tables = false;     // the stream had old key tables or settings, which are not converted
+    COldKeyLayout m_old_layout;        // the old key layout of the open user area
+    bool m_old_settings = false;       // the stream had old settings blocks or key entries, not converted
     bool RenumberPageKey(std::string& own);
     int MapByName(const std::string& data, bool bActivity);
     void OrderLoadedActivities();
@@ -526,6 +529,7 @@ void CMtiStorer::CloseArea() {
         for (int area : USER_AREA_DB_AREAS)
             PutInGathered(area);
         if (!m_no_room) StoreOldActivities();
+        if (!m_no_room && m_old_layout.bAny()) ConvertOldKeyLayout();
         if (!m_no_room) ConvertAllOldLinks();
     }
     for (int area : USER_AREA_DB_AREAS) {
@@ -870,6 +874,49 @@ void CMtiStorer::ConvertAllOldLinks() {
     }
 }
 
+// The key layout of an older stream becomes the open user area's key file; the spelled-word records its keys
+// took leave the spell area.
+void CMtiStorer::ConvertOldKeyLayout() {
+    const OldSpelledWord spelled = [](int location) -> std::optional<std::string> {
+        const char key[1] = {char(location)};
+        SDbRecordCopy record;
+        if (!FetchDbRecordCopy(SPELL_AREA, key, 1, &record)) return std::nullopt;
+        return record.message;
+    };
+    const OldLinkNames names = [this](int n, bool bActivity) { return OldLinkName(n, bActivity); };
+    std::vector<int> taken;
+    const std::vector<KeyRecord> keys =
+        ConvertOldKeys(m_old_layout, OpenAreaLayout(), spelled, names, &taken);
+    for (int location : taken) {
+        const char key[1] = {char(location)};
+        DeleteDbRecord(SPELL_AREA, key, 1);
+    }
+    const std::string path = GetKeysFileName(m_open_area);
+    std::erase_if(m_files, [&](const auto& file) { return file.first == path; });
+    m_files.emplace_back(path, MakeKeysFileText(keys.data(), OpenAreaLayout()));
+    m_old_layout = COldKeyLayout{};
+}
+
+// The key layout (Locations) of the open user area: from the settings file the stream brought for it, else
+// the settings it has.
+int CMtiStorer::OpenAreaLayout() const {
+    const std::string path = GetSettingsFileName(m_open_area);
+    const auto brought =
+        std::find_if(m_files.begin(), m_files.end(), [&](const auto& file) { return file.first == path; });
+    if (brought == m_files.end() && m_open_area == m_current) return status.Locations;
+    std::string text;
+    if (brought != m_files.end())
+        text = brought->second;
+    else
+        ReadSettingsText(path.c_str(), text, nullptr);
+    constexpr const char* SECTION = "[Settings]";
+    CSettings::CLocations locations;
+    locations.SetDefault();
+    const size_t section = text.find(SECTION);
+    if (section != std::string::npos) locations.Read(text.c_str() + section + std::strlen(SECTION));
+    return locations;
+}
+
 // The name an old link by number now goes by: the page or activity of the stream that had that number.
 std::string CMtiStorer::OldLinkName(int number, bool bActivity) const {
     const int mapped = (bActivity ? m_act_map : m_page_map)[size_t(number)];
@@ -912,10 +959,13 @@ int CMtiStorer::StoreRecord(const SMtiRecord& record) {
         case 'X':
             if (m_open_area == 0) OpenArea(m_one_area != 0 ? m_one_area : m_current);
             return StoreDbItem(record);
-        case 'I':
         case 'K':
+            if (!m_source.bOldFormat() || m_mode != MTI_MODE_LOAD) return 1;
+            if (m_open_area == 0) OpenArea(m_one_area != 0 ? m_one_area : m_current);
+            return m_old_layout.bTakePiece(record.data) ? 1 : 0;
+        case 'I':
         case 'U':
-            m_old_key_tables = m_old_key_tables || m_source.bOldFormat();
+            m_old_settings = m_old_settings || (m_source.bOldFormat() && m_mode == MTI_MODE_LOAD);
             return 1;
         default:
             return 1;
@@ -1012,11 +1062,9 @@ int CMtiStorer::Store(int* textId, std::string* note) {
     // The user's word lists are files of this PC, not part of the image: a load never touches them.
     *textId = TXT_MEMORY_TRANSFER_COMPLETE;
     if (whole_device) ReloadPredictionDict(note);
-    if (m_old_key_tables) {
+    if (m_old_settings) {
         if (!note->empty()) *note += "\n";
-        *note +=
-            "The key layout and settings of this older memory image were not converted: the user areas keep "
-            "their own.";
+        *note += "The settings of this older memory image were not converted: the user areas keep their own.";
     }
     return 1;
 }

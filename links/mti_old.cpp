@@ -25,6 +25,12 @@ constexpr int OLD_PAGE_COLUMNS = 9;
 constexpr int OLD_FULL_PAGE_LOCATIONS = 5;
 constexpr int LAST_NUMBER = 3999;
 constexpr int PAGE_LINK = 6;
+constexpr int SPELLED_WORD_KIND = 254;
+constexpr size_t LAYOUT_LABEL_AT = 2;
+constexpr size_t LAYOUT_LABEL_BYTES = 10;
+constexpr size_t LAYOUT_ICON_AT = 12;
+constexpr size_t LAYOUT_COLOUR_AT = 20;
+constexpr int LAST_LAYOUT_COLOUR = 25;
 constexpr int ACTIVITY_LINK = 139;
 
 int Byte(const std::string& text, size_t at) {
@@ -220,4 +226,81 @@ bool ConvertOldLinks(std::string& message, const OldLinkNames& names) {
     }
     if (changed) message = std::move(out);
     return changed;
+}
+
+bool COldKeyLayout::bTakePiece(const std::string& data) {
+    if (data.size() < 2) return false;
+    const size_t at = size_t(Byte(data, 0)) * PIECE_BYTES;
+    if (at >= m_table.size()) return false;
+    const size_t count = std::min(data.size() - 1, m_table.size() - at);
+    m_table.replace(at, count, data, 1, count);
+    std::fill_n(m_received.begin() + std::ptrdiff_t(at), count, true);
+    m_any = true;
+    return true;
+}
+
+const uint8_t* COldKeyLayout::Entry(int location) const {
+    if (location < 0 || location >= LOCATIONS) return nullptr;
+    const size_t at = size_t(location) * ENTRY_BYTES;
+    const auto first = m_received.begin() + std::ptrdiff_t(at);
+    if (!std::all_of(first, first + std::ptrdiff_t(ENTRY_BYTES), [](bool b) { return b; })) return nullptr;
+    return reinterpret_cast<const uint8_t*>(m_table.data()) + at;
+}
+
+namespace {
+
+// The contents of an old key of a function kind or of the spelled-word kind; "" for a plain key, and for a
+// spelled-word record that is missing or longer than a key holds.
+std::string OldKeyContents(int kind, int location, const OldSpelledWord& spelled, const OldLinkNames& names,
+                           bool* pSpelled) {
+    *pSpelled = false;
+    if (kind == 0) return "";
+    if (kind != SPELLED_WORD_KIND) {
+        std::string function{char(252), char(kind)};  // an old function item without argument bytes
+        ConvertOldText(function);
+        return function;
+    }
+    std::optional<std::string> message = spelled(location);
+    if (!message || message->empty() || message->find('\0') != std::string::npos) return "";
+    ConvertOldLinks(*message, names);
+    if (message->size() > size_t(KEY_CONTENTS_LEN)) return "";
+    *pSpelled = true;
+    return *message;
+}
+
+}  // namespace
+
+std::vector<KeyRecord> ConvertOldKeys(const COldKeyLayout& old, int layout, const OldSpelledWord& spelled,
+                                      const OldLinkNames& names, std::vector<int>* pSpelled) {
+    std::vector<KeyRecord> keys(KEY_TABLE_SIZE);
+    ResetKeyRecords(keys.data(), layout);
+    pSpelled->clear();
+    int rows = 0;
+    int columns = 0;
+    GetKeyGrid(layout, &rows, &columns);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const int location = row << 4 | column;
+            const uint8_t* entry = old.Entry(location);
+            if (!entry) continue;
+            const std::string bytes(reinterpret_cast<const char*>(entry), COldKeyLayout::ENTRY_BYTES);
+            KeyRecord& key = keys[size_t(location)];
+            key.Icon.SetClamped(entry[0]);
+            bool bSpelled = false;
+            const std::string contents = OldKeyContents(entry[1], location, spelled, names, &bSpelled);
+            key.Contents.SetBytes(reinterpret_cast<const uint8_t*>(contents.c_str()));
+            if (bSpelled) pSpelled->push_back(location);
+            char label[LAYOUT_LABEL_BYTES + 1];
+            char icon[OLD_ICON_BYTES + 1];
+            CopyField(label, LAYOUT_LABEL_BYTES, bytes, LAYOUT_LABEL_AT, LAYOUT_LABEL_BYTES);
+            CopyField(icon, OLD_ICON_BYTES, bytes, LAYOUT_ICON_AT, OLD_ICON_BYTES);
+            key.Label.SetText(label);
+            key.IconName.SetText(icon);
+            const int colour = entry[LAYOUT_COLOUR_AT];
+            const bool coloured = colour >= 1 && colour <= LAST_LAYOUT_COLOUR;
+            key.Transparent.SetClamped(coloured ? 0 : 1);
+            if (coloured) key.Color.SetClamped(int(GetPaletteColor(colour) & 0xFFFFFF));
+        }
+    }
+    return keys;
 }

@@ -85,26 +85,28 @@ void ResetKeyProperties(KeyRecord& key) {
         key.Member(i).SetDefault();
 }
 
-void ResetKeyTable() {
-    ResetAllRecords();
+void ResetKeyRecords(KeyRecord* table, int layout) {
+    for (int location = 0; location < KEY_TABLE_SIZE; ++location)
+        ResetKeyProperties(table[location]);
     int rows = 0;
     int columns = 0;
-    GetKeyGrid(status.Locations, &rows, &columns);
-    const bool activity_row = bHasActivityRow(status.Locations);
+    GetKeyGrid(layout, &rows, &columns);
+    const bool activity_row = bHasActivityRow(layout);
     int number = 1;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column, ++number) {
             const int location = row << 4 | column;
-            KeyRecord& key = key_table[location];
-            AssignDefaultIcon(key, location, activity_row);
-            if (!key.bHasText()) key_index_map[int(key.Icon)] = uint8_t(location);
-            if (location <= 143) {
-                char name[16];
-                std::snprintf(name, sizeof(name), "%s_%d", "ICON", number);
-                key.IconName.SetText(name);
-            }
+            AssignDefaultIcon(table[location], location, activity_row);
+            char name[16];
+            std::snprintf(name, sizeof(name), "%s_%d", "ICON", number);
+            table[location].IconName.SetText(name);
         }
     }
+}
+
+void ResetKeyTable() {
+    ResetKeyRecords(key_table, status.Locations);
+    RebuildKeyIndexMap();
     keys_dirty = 1;
     FreeVocabularyMaskLists();
 }
@@ -152,15 +154,21 @@ int bIsActivityKey(int location) {
     return contents[0] == FUNC_MARK && contents[1] == '*' ? 1 : 0;
 }
 
-int WriteKeysFile(const char* fileName, std::string* message) {
-    CSettingsWriter writer(fileName, CSettingsWriter::CREATE_ALWAYS);
+std::string MakeKeysFileText(const KeyRecord* table, int layout) {
+    CSettingsWriter writer;
     int rows = 0;
     int columns = 0;
-    GetKeyGrid(status.Locations, &rows, &columns);
+    GetKeyGrid(layout, &rows, &columns);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column)
-            WriteKeySection(key_table[row << 4 | column], writer, row, column);
+            WriteKeySection(table[row << 4 | column], writer, row, column);
     }
+    return writer.Text();
+}
+
+int WriteKeysFile(const char* fileName, std::string* message) {
+    CSettingsWriter writer(fileName, CSettingsWriter::CREATE_ALWAYS);
+    writer.Append(MakeKeysFileText(key_table, status.Locations).c_str());
     return writer.Close(message);
 }
 

@@ -89,6 +89,8 @@ void ResetKeyProperties(KeyRecord& key);
 // Defaults for the grid of status.Locations: icons numbered by location (after the activity row when the
 // layout has one), names ICON_1, ICON_2 ..., activity-row keys marked; sets keys_dirty.
 void ResetKeyTable();
+// The same defaults into a table of KEY_TABLE_SIZE records for a grid of any layout.
+void ResetKeyRecords(KeyRecord* table, int layout);
 // Rebuilds key_index_map from the icon keys of the grid of status.Locations.
 void RebuildKeyIndexMap();
 
@@ -104,6 +106,8 @@ int bIsActivityKey(int location);
 // Writes the key file of the grid of status.Locations (one section per location, row by row) to a file as it
 // is named (atomically). 1 saved, 0 failed (reason in *message).
 int WriteKeysFile(const char* fileName, std::string* message = nullptr);
+// The text of a key file of a table of KEY_TABLE_SIZE records for a grid of the layout.
+std::string MakeKeysFileText(const KeyRecord* table, int layout);
 // KEYS.n of the current user area. 1 saved (keys_dirty cleared), 0 failed (old file kept, keys_dirty set).
 int SaveKeysFile(std::string* message = nullptr);
 // Resets the table and reads KEYS.n of a user area; locations without a section get their default icon.

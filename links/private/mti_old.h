@@ -1,11 +1,14 @@
 // Streams written before version 350: their message text, their page files and their links by number.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "links/private/mti_image.h"
+#include "screen/keytable.h"
 
 // Old character codes of message text, in place.
 void ConvertOldText(std::string& text);
@@ -56,3 +59,38 @@ using OldLinkNames = std::function<std::string(int number, bool bActivity)>;
 
 // Rewrites the links by number of an old message as links by name. true when the message changed.
 bool ConvertOldLinks(std::string& message, const OldLinkNames& names);
+
+// The old key layout of a user area: 144 locations (row << 4 | column) of 21 bytes each, sent in pieces of
+// 255 bytes by 'K' records. An entry holds the key's icon index (byte 0), its kind (byte 1: 0 a plain key,
+// 254 a key that says its spelled-word record, other values a function code), its label (bytes 2 to 11),
+// its icon name (bytes 12 to 19) and a colour index (byte 20).
+class COldKeyLayout {
+public:
+    static constexpr int LOCATIONS = 144;
+    static constexpr size_t ENTRY_BYTES = 21;
+    static constexpr size_t PIECE_BYTES = 255;
+
+    // A 'K' record's data: the piece number, then the piece. false for a piece that begins past the table
+    // or has no bytes; the last piece is cut at the table's end.
+    bool bTakePiece(const std::string& data);
+    bool bAny() const { return m_any; }
+    // The entry of a location; nullptr when no piece brought it whole.
+    const uint8_t* Entry(int location) const;
+
+private:
+    std::string m_table = std::string(LOCATIONS * ENTRY_BYTES, '\0');
+    std::vector<bool> m_received = std::vector<bool>(LOCATIONS * ENTRY_BYTES);
+    bool m_any = false;
+};
+
+// The message of a key's spelled-word record, by the key's location; nullopt when there is none.
+using OldSpelledWord = std::function<std::optional<std::string>(int location)>;
+
+// Builds the key table of a user area from its old key layout, for the grid of the layout (the Locations
+// value): every location the layout brought gets its icon index, label, icon name and colour (indexes 1 to
+// 25 are colours, others none); a function kind gives the key that function, the kind 254 the message of its
+// spelled-word record with its links by number named. Locations the layout did not bring keep their
+// defaults. *pSpelled: the locations whose spelled-word record went into a key (a message too long for a
+// key stays where it is).
+std::vector<KeyRecord> ConvertOldKeys(const COldKeyLayout& old, int layout, const OldSpelledWord& spelled,
+                                      const OldLinkNames& names, std::vector<int>* pSpelled);

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "base/msgtext.h"
 #include "links/private/mti_image.h"
 #include "links/private/mti_old.h"
 #include "screen/activity.h"
+#include "screen/keygrid.h"
 #include "tests/links/mti_fixture.h"
 
 namespace {
@@ -143,11 +145,10 @@ TEST_F(MtiOldTest, OldActivitiesAndLinksToWhatComesLaterArriveByName) {
         SequenceRecord("\x05", std::string("\xA5\x06\x09", 3)) +
         OldActivityRecords(7, "GAMES", 1, OldFrameFile({"kick", "", to_later_page})) +
         OldPageRecords(4, "FOOD", page_file) + OldPageRecords(9, "LATER", std::string(1, '\x01')) +
-        MtiRecord('K', std::string(256, '\0'));  // a piece of the old key layout, which is not converted
+        MtiRecord('U', std::string("\x02\x00\x55", 3));  // an old settings block, which is not converted
     std::string message;
     ASSERT_EQ(LoadMtiBytes(stream, MTI_MODE_LOAD, 0, &message), 1) << message;
-    EXPECT_NE(message.find("key layout and settings of this older memory image were not converted"),
-              std::string::npos)
+    EXPECT_NE(message.find("settings of this older memory image were not converted"), std::string::npos)
         << message;
 
     int type = 0, frames = 0;
@@ -218,6 +219,92 @@ TEST_F(MtiOldTest, DamagedOldPageFileRefusesTheLoadAndChangesNothing) {
         EXPECT_NE(LoadMtiBytes(OldStream(c.file), MTI_MODE_LOAD, 0, &message), 1) << c.what;
         EXPECT_TRUE(AreaBytes() == before) << c.what;
     }
+}
+
+// One entry of the old key layout: icon index, kind, label, icon name, colour index.
+std::string LayoutEntry(int index, int kind, const std::string& label, const std::string& icon, int colour) {
+    std::string entry(COldKeyLayout::ENTRY_BYTES, '\0');
+    entry[0] = char(index);
+    entry[1] = char(kind);
+    entry.replace(2, label.size(), label);
+    entry.replace(12, icon.size(), icon);
+    entry[20] = char(colour);
+    return entry;
+}
+
+// The 'K' records of the layout's first bytes, piece by piece.
+std::string LayoutRecords(const std::string& table) {
+    std::string records;
+    for (size_t at = 0, piece = 0; at < table.size(); at += COldKeyLayout::PIECE_BYTES, ++piece) {
+        std::string bytes = table.substr(at, COldKeyLayout::PIECE_BYTES);
+        bytes.resize(COldKeyLayout::PIECE_BYTES, '\0');
+        records += MtiRecord('K', char(piece) + bytes);
+    }
+    return records;
+}
+
+// The key layout becomes the user area's keys: a spelled-word key takes its record (its links named) out of
+// the spell area, a function kind becomes that function, and locations the layout did not bring whole keep
+// their defaults.
+TEST_F(MtiOldTest, OldKeyLayoutBecomesTheKeysOfTheUserArea) {
+    constexpr int SPELLED = 0x12, FUNCTION = 0x13, PLAIN = 0x14, PARTLY_SENT = 0x18, NOT_SENT = 0x20;
+    std::string table(24 * COldKeyLayout::ENTRY_BYTES, '\0');  // locations 0 to 23
+    table.replace(SPELLED * 21, 21, LayoutEntry(9, 254, "Drink", "cup", 0));
+    table.replace(FUNCTION * 21, 21, LayoutEntry(10, 152, "", "", 30));
+    table.replace(PLAIN * 21, 21, LayoutEntry(7, 0, "Dog", "dog", 3));
+    table += LayoutEntry(1, 0, "half", "", 0).substr(0, 6);  // location 24 (0x18) is cut by the piece's end
+    table.resize(2 * COldKeyLayout::PIECE_BYTES, '\0');
+    const std::string stream = "V290\r\n" + MtiRecord('A', std::string("\x04\x01OLD", 5)) +
+                               MtiRecord('P', std::string("\x01\x12\x06go \xFD\x06\x05", 9)) +
+                               MtiRecord('P', std::string("\x03"
+                                                          "cat\x03"
+                                                          "kat",
+                                                          8)) +
+                               LayoutRecords(table.substr(0, 2 * COldKeyLayout::PIECE_BYTES)) +
+                               OldPageRecords(5, "DRINK", std::string(1, '\x01'));
+    std::string message;
+    ASSERT_EQ(LoadMtiBytes(stream, MTI_MODE_LOAD, 0, &message), 1) << message;
+    EXPECT_EQ(message.find("not converted"), std::string::npos) << message;
+
+    const KeyRecord& spelled = key_table[SPELLED];
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(static_cast<const uint8_t*>(spelled.Contents))),
+              std::string("go \xA4\x06(DRINK)", 12));
+    EXPECT_STREQ(spelled.Label, "Drink");
+    EXPECT_STREQ(spelled.IconName, "cup");
+    EXPECT_EQ(int(spelled.Transparent), 1) << "colour index 0 is no colour";
+    EXPECT_EQ(FindDbSequence(SPELL_AREA, "\x12", 1) & 2, 0) << "the spelled-word record went into the key";
+    EXPECT_NE(FindDbSequence(SPELL_AREA, "cat", 3) & 2, 0) << "a spelled word stays";
+
+    const uint8_t* function = key_table[FUNCTION].Contents;
+    EXPECT_EQ(function[0], FUNC_MARK);
+    EXPECT_EQ(function[1], 187) << "old function code 152";
+    EXPECT_EQ(int(key_table[FUNCTION].Transparent), 1) << "colour index 30 is past the key colours";
+
+    const KeyRecord& plain = key_table[PLAIN];
+    EXPECT_EQ(int(plain.Icon), 7);
+    EXPECT_EQ(plain.Contents.Length(), 0);
+    EXPECT_STREQ(plain.Label, "Dog");
+    EXPECT_STREQ(plain.IconName, "dog");
+    EXPECT_EQ(int(plain.Transparent), 0);
+    EXPECT_EQ(int(plain.Color), int(GetPaletteColor(3) & 0xFFFFFF));
+    EXPECT_EQ(key_index_map[7], PLAIN);
+
+    KeyRecord defaults[KEY_TABLE_SIZE];
+    ResetKeyRecords(defaults, status.Locations);
+    for (int location : {PARTLY_SENT, NOT_SENT}) {
+        EXPECT_EQ(int(key_table[location].Icon), int(defaults[location].Icon)) << location;
+        EXPECT_STREQ(key_table[location].IconName, defaults[location].IconName) << location;
+    }
+}
+
+TEST_F(MtiOldTest, KeyLayoutPiecePastTheTableRefusesTheLoadAndChangesNothing) {
+    FillVocabulary();
+    const std::vector<std::string> before = AreaBytes();
+    const std::string stream = "V290\r\n" + MtiRecord('A', std::string("\x04\x01OLD", 5)) +
+                               MtiRecord('K', '\x0C' + std::string(COldKeyLayout::PIECE_BYTES, '\x01'));
+    std::string message;
+    EXPECT_NE(LoadMtiBytes(stream, MTI_MODE_LOAD, 0, &message), 1);
+    EXPECT_TRUE(AreaBytes() == before);
 }
 
 TEST(MtiOldLinks, NumbersBecomeNamesOnlyWhereTheyNameSomething) {
