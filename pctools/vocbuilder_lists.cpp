@@ -160,9 +160,9 @@ const MenuItem list_menu_rows[] = {
 };
 const MenuHeader list_menu_table{0, list_menu_rows};
 
-// Asks a list name until it is a valid one; "" when the user gave up.
-std::string SpellListName(int promptId) {
-    std::string name;
+// Asks a list name, starting from the one given, until it is a valid one (an error beep for each that is
+// not); "" when the user gave up.
+std::string SpellListName(int promptId, std::string name = "") {
     while (SpellFileName(&name, MAX_WORD_LIST_NAME, promptId)) {
         name = StripListExtension(name);
         if (bIsValidListName(name)) return name;
@@ -194,17 +194,11 @@ void ImportNewListsOnDevice() {
     if (!file_browser.Browse(folder, PLACE_MY_COMPUTER, "*.txt\0", TXT[IMPORT_PROMPT], 0, 1, 0, 1)) return;
     std::string file;
     while (file_browser.GetNextFile(&file)) {
-        const std::string path = folder + "/" + file;
-        std::string name = StripListExtension(file).substr(0, MAX_WORD_LIST_NAME);
-        for (;;) {
-            if (!SpellFileName(&name, MAX_WORD_LIST_NAME, LIST_NAME_PROMPT)) break;
-            name = StripListExtension(name);
-            if (!bIsValidListName(name)) continue;
-            if (bWordListExists(name) && !Confirm(Format(WORD_LIST_EXISTS, WordListPath(name).c_str())))
-                break;
-            if (ImportWordListFile(path, name).bCapped) TellTooManyWords();
-            break;
-        }
+        const std::string name =
+            SpellListName(LIST_NAME_PROMPT, StripListExtension(file).substr(0, MAX_WORD_LIST_NAME));
+        if (name.empty()) continue;
+        if (bWordListExists(name) && !Confirm(Format(WORD_LIST_EXISTS, WordListPath(name).c_str()))) continue;
+        if (ImportWordListFile(folder + "/" + file, name).bCapped) TellTooManyWords();
     }
 }
 

@@ -51,14 +51,6 @@ std::vector<SeqMaskItem*> DocumentItems(EMaskOrder order) {
     return items;
 }
 
-// Vocabulary Management opened from the sort dialog always shows its Windows-style face.
-void RunVocabularyManagementSetup() {
-    const bool device_style = !GetPreference(PREF_VOCAB_MANAGEMENT_WINDOWS_STYLE);
-    if (device_style) TogglePreference(PREF_VOCAB_MANAGEMENT_WINDOWS_STYLE);
-    ShowVocabularyManagement();
-    if (device_style) TogglePreference(PREF_VOCAB_MANAGEMENT_WINDOWS_STYLE);
-}
-
 bool ShowVocabularySortDialog(EMaskOrder* order) {
     if (QGuiApplication::platformName() == "offscreen") return false;
     QDialog dialog;
@@ -101,6 +93,13 @@ bool ShowVocabularySortDialog(EMaskOrder* order) {
 
 void SetVocabSortDialogHook(VocabSortDialogHook hook) {
     sort_dialog_hook = std::move(hook);
+}
+
+void RunVocabularyManagementSetup() {
+    const bool device_style = !GetPreference(PREF_VOCAB_MANAGEMENT_WINDOWS_STYLE);
+    if (device_style) TogglePreference(PREF_VOCAB_MANAGEMENT_WINDOWS_STYLE);
+    ShowVocabularyManagement();
+    if (device_style) TogglePreference(PREF_VOCAB_MANAGEMENT_WINDOWS_STYLE);
 }
 
 bool RunVocabularySortDialog(EMaskOrder* order) {

@@ -17,10 +17,14 @@
 constexpr int VOCAB_DOCUMENT_MAX_WORDS = 2000;
 
 // "Vocabulary Sort (Ruzod uver Ivero)": true when "Create Vocabulary document" was chosen, with the order
-// chosen. Tests install their own answer.
+// chosen. Tests install their own answer, which may press "Vocabulary Management Setup" through
+// RunVocabularyManagementSetup.
 using VocabSortDialogHook = std::function<bool(EMaskOrder*)>;
 void SetVocabSortDialogHook(VocabSortDialogHook hook);
 bool RunVocabularySortDialog(EMaskOrder* order);
+// The dialog's "Vocabulary Management Setup": Vocabulary Management in its PC face, the preference
+// "VocabManagementWindowsStyle" switched on for the run when it is off.
+void RunVocabularyManagementSetup();
 
 // Writes the visible items of Vocabulary Management into the open document (the lists are built when
 // they do not exist) in the order given; more than VOCAB_DOCUMENT_MAX_WORDS items are refused beyond

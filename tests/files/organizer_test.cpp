@@ -17,6 +17,7 @@
 #include "menus/menu.h"
 #include "platform/hostfolders.h"
 #include "runtime/keyqueue.h"
+#include "tests/support/browser_steps.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 
@@ -29,9 +30,8 @@ constexpr int ITEM_UP = 0;
 constexpr int ITEM_ADVANCED = 3;
 constexpr int ITEM_PREVIOUS = 4;
 constexpr int ITEM_MORE = 5;
-constexpr int ITEM_CANCEL = 6;
-constexpr int ITEM_OK = 7;
-constexpr int FIRST_ENTRY_ITEM = 8;
+constexpr int ITEM_CANCEL = testsupport::BROWSER_CANCEL;
+constexpr int ITEM_OK = testsupport::BROWSER_OK;
 constexpr int ORGANIZER_COPY = 0;
 constexpr int ORGANIZER_MOVE = 1;
 constexpr int ORGANIZER_DELETE = 2;
@@ -43,16 +43,7 @@ Step Item(int index) {
 
 // The entry whose name starts with text, on the page shown.
 Step Press(const std::string& text) {
-    return [text] {
-        const auto& entries = file_browser.Entries();
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].name.rfind(text, 0) != 0) continue;
-            PushKeyEvent(FIRST_ENTRY_ITEM + int(i) - file_browser.m_page_start, 1);
-            return;
-        }
-        ADD_FAILURE() << "no entry " << text;
-        PushKeyEvent(ITEM_CANCEL, 1);
-    };
+    return testsupport::PressBrowserEntry(text);
 }
 
 // The message box button with this text.

@@ -15,6 +15,7 @@
 #include "pctools/VocMask.h"
 #include "pctools/prefs.h"
 #include "pctools/private/docwrite.h"
+#include "pctools/vocmgmt.h"
 #include "pctools/wwibyicon.h"
 #include "pctools/wwichoices.h"
 #include "pctools/wwidefs.h"
@@ -328,6 +329,34 @@ TEST_F(DocumentTest, AVocabularyDocumentOfMoreThan2000WordsHoldsTheFirst2000) {
         ++lines;
     EXPECT_EQ(lines, 2000u);
     EXPECT_LT(CountPictureResources(), CountDocumentPictures()) << "one resource per distinct key";
+}
+
+// "Vocabulary Management Setup" opens Vocabulary Management in its PC face even when the device face is
+// preferred; what it saves decides the document's words, and the preference is left as it was.
+TEST_F(DocumentTest, TheSortDialogsSetupChoosesTheDocumentsWordsInVocabularyManagement) {
+    SetPreference(PREF_VOCAB_MANAGEMENT_WINDOWS_STYLE, false);
+    int openings = 0;
+    SetVocabManagementDialogHook([&] {
+        ++openings;
+        for (size_t i = 0; i < LBActiveSeqs.size(); ++i)
+            if (std::string(LBActiveSeqs[i]->text) == "eat") MoveMaskItems(1, {int(i)}, GetVocabOrder());
+        masking_changed = 1;
+        pending_masking = 1;
+        return 1;
+    });
+    SetVocabSortDialogHook([](EMaskOrder* order) {
+        RunVocabularyManagementSetup();
+        *order = MASK_ORDER_WORDS;
+        return true;
+    });
+    RunDocumentCommand(32797);
+    SetVocabManagementDialogHook({});
+    EXPECT_EQ(openings, 1);
+    EXPECT_FALSE(GetPreference(PREF_VOCAB_MANAGEMENT_WINDOWS_STYLE));
+    EXPECT_EQ(status.VocabMasking, 1) << "the masking was saved";
+    const std::string text = GetDocumentText(true);
+    EXPECT_NE(text.find("apple\t"), std::string::npos) << text;
+    EXPECT_EQ(text.find("eat"), std::string::npos) << "hidden in Vocabulary Management";
 }
 
 TEST_F(DocumentTest, RecordingsOfTheShownSequencesFormTheSoundListUpToItsBound) {

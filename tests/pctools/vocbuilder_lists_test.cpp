@@ -1,0 +1,161 @@
+// The device-style Vocabulary Builder's list menus, run from its menu as a user would: a word list merged
+// into what is visible, word and sequence lists deleted (or kept when the question is declined), a word list
+// backed up over an older copy, and text files imported as word lists through the device's file browser.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/txt_ids.h"
+#include "menus/filebrws.h"
+#include "menus/menu.h"
+#include "menus/prompt.h"
+#include "pctools/SeqList.h"
+#include "pctools/VocList.h"
+#include "pctools/VocMask.h"
+#include "pctools/vocmgmt.h"
+#include "runtime/keyqueue.h"
+#include "tests/support/browser_steps.h"
+#include "tests/support/device_script.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using testsupport::CDeviceScript;
+
+// The Vocabulary Builder Menu's items, the list menu's and the list chooser's first name.
+constexpr int USE_WORD_LISTS = 1, USE_SEQUENCE_LISTS = 2, IMPORT_NEW_LIST = 3, BUILDER_ON_OFF = 4;
+constexpr int BUILDER_CANCEL = 5;
+constexpr int SAVE_MASK_INFO = 6, SETUP_OK = 11;
+constexpr int MERGE_LIST = 1, DELETE_LIST = 2, LIST_CANCEL = 3, BACKUP_LIST = 4;
+constexpr int FIRST_NAME = 4;  // "Animals" sorts before the default lists
+constexpr int USE_PRESET_FOLDER = 0;
+
+// The names the text prompts are answered with, in turn.
+std::vector<std::string> spelled_names;
+
+std::function<void()> Answer(int textId) {
+    return [textId] { PushKeyEvent(FindMenuItemByLabel(textId), 1); };
+}
+
+class VocabularyBuilderListsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+        m_home = testsupport::GetDataFolder() + "/home";
+        for (const char* folder : {"", "/Documents"})
+            mkdir((m_home + folder).c_str(), 0755);
+        setenv("HOME", m_home.c_str(), 1);
+        ASSERT_TRUE(testsupport::WriteDataFile("WordLists\\Animals.txt", "apple\r\n"));
+    }
+    void TearDown() override {
+        SetPromptAnswerSource(nullptr);
+        setenv("HOME", m_saved_home.c_str(), 1);
+        file_browser = CFileBrowser{};
+        FreeMaskLists();
+    }
+    void WriteHome(const std::string& name, const std::string& text) const {
+        std::ofstream(m_home + "/" + name, std::ios::binary) << text;
+    }
+    std::string ReadHome(const std::string& name) const {
+        std::ifstream in(m_home + "/" + name, std::ios::binary);
+        if (!in) return "<missing>";
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static std::set<std::string> VisibleTexts() {
+        std::set<std::string> texts;
+        for (const SeqMaskItem* item : LBActiveSeqs)
+            texts.insert(item->text);
+        return texts;
+    }
+
+    CDeviceScript device_;
+    std::string m_home;
+    std::string m_saved_home;
+};
+
+TEST_F(VocabularyBuilderListsTest, AMergedWordListShowsItsWordsBesideWhatWasVisible) {
+    ASSERT_TRUE(BuildMaskItemLists(0));
+    HideAllItems(MASK_ORDER_WORDS);
+    int baby = -1;
+    for (size_t i = 0; i < LBDisabledSeqs.size(); ++i)
+        if (std::string(LBDisabledSeqs[i]->text) == "baby") baby = int(i);
+    ASSERT_GE(baby, 0);
+    MoveMaskItems(0, {baby}, MASK_ORDER_WORDS);
+    device_.AtIdleWaits({CDeviceScript::PushStep(USE_WORD_LISTS), CDeviceScript::PushStep(MERGE_LIST),
+                         CDeviceScript::PushStep(FIRST_NAME), CDeviceScript::PushStep(SETUP_OK),
+                         CDeviceScript::PushStep(BUILDER_ON_OFF | MENU_RIGHT_BUTTON),
+                         CDeviceScript::PushStep(SAVE_MASK_INFO)});
+    ShowVocabularyManagement(true);
+    EXPECT_EQ(device_.IdleStepsLeft(), 0u);
+    EXPECT_EQ(VisibleTexts(), (std::set<std::string>{"apple", "baby"}));
+    EXPECT_EQ(status.VocabMasking, 1);
+}
+
+TEST_F(VocabularyBuilderListsTest, ADeletedListIsGoneAndADeclinedDeleteKeepsIt) {
+    ASSERT_TRUE(BuildMaskItemLists(0));
+    ASSERT_GT(SaveVisibleAsSequenceList("Animals", nullptr), 0);
+    FreeMaskLists();
+    const struct {
+        int menu, answer;
+        bool gone;
+    } cases[] = {
+        {USE_WORD_LISTS, TXT_NO, false},
+        {USE_WORD_LISTS, TXT_YES, true},
+        {USE_SEQUENCE_LISTS, TXT_YES, true},
+    };
+    for (const auto& c : cases) {
+        device_.AtIdleWaits({CDeviceScript::PushStep(c.menu), CDeviceScript::PushStep(DELETE_LIST),
+                             CDeviceScript::PushStep(FIRST_NAME), Answer(c.answer),
+                             CDeviceScript::PushStep(LIST_CANCEL), CDeviceScript::PushStep(BUILDER_CANCEL)});
+        ShowVocabularyManagement(true);
+        EXPECT_EQ(device_.IdleStepsLeft(), 0u) << c.menu << " " << c.answer;
+        int index = 0, chunks = 0;
+        const bool exists = c.menu == USE_WORD_LISTS ? bWordListExists("Animals")
+                                                     : FindSequenceList("Animals", &index, &chunks);
+        EXPECT_EQ(exists, !c.gone) << c.menu << " " << c.answer;
+    }
+}
+
+TEST_F(VocabularyBuilderListsTest, ABackupReplacesAnOlderCopy) {
+    WriteHome("Documents/Animals.txt", "old copy\r\n");
+    device_.AtIdleWaits({CDeviceScript::PushStep(USE_WORD_LISTS), CDeviceScript::PushStep(BACKUP_LIST),
+                         CDeviceScript::PushStep(FIRST_NAME), CDeviceScript::PushStep(USE_PRESET_FOLDER),
+                         CDeviceScript::PushStep(LIST_CANCEL), CDeviceScript::PushStep(BUILDER_CANCEL)});
+    ShowVocabularyManagement(true);
+    EXPECT_EQ(device_.IdleStepsLeft(), 0u);
+    EXPECT_EQ(ReadHome("Documents/Animals.txt"), "apple\r\n");
+}
+
+// Two files chosen at once: the first becomes a new list (cleaned, sorted, each word once); the second is
+// named after a list that exists, and declining to replace it skips the file.
+TEST_F(VocabularyBuilderListsTest, ChosenFilesAreImportedUnderSpelledNamesAndAnExistingListIsAskedAbout) {
+    WriteHome("Documents/a.txt", " Hello!\r\n\"zebra\r\nhello\r\nzebra\r\n");
+    WriteHome("Documents/b.txt", "lion\r\n");
+    spelled_names = {"Imported", "Animals"};
+    SetPromptAnswerSource([](const char*, std::string* answer) {
+        if (spelled_names.empty()) return false;
+        *answer = spelled_names.front();
+        spelled_names.erase(spelled_names.begin());
+        return true;
+    });
+    device_.AtIdleWaits({CDeviceScript::PushStep(IMPORT_NEW_LIST), testsupport::PressBrowserEntry("Home"),
+                         testsupport::PressBrowserEntry("Documents"), testsupport::PressBrowserEntry("a.txt"),
+                         testsupport::PressBrowserEntry("b.txt"),
+                         CDeviceScript::PushStep(testsupport::BROWSER_OK), Answer(TXT_NO),
+                         CDeviceScript::PushStep(BUILDER_CANCEL)});
+    ShowVocabularyManagement(true);
+    EXPECT_EQ(device_.IdleStepsLeft(), 0u);
+    EXPECT_EQ(testsupport::ReadDataFile("WordLists\\Imported.txt"), "Hello\r\nhello\r\nzebra\r\n");
+    EXPECT_EQ(testsupport::ReadDataFile("WordLists\\Animals.txt"), "apple\r\n");
+    EXPECT_TRUE(spelled_names.empty());
+}
+
+}  // namespace
