@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main.h"
 #include "base/buffer.h"
 #include "pctools/imprtico.h"
 #include "platform/datafolder.h"
@@ -100,6 +101,7 @@ BENCHMARK(BM_ImportHundredPhotos)->Unit(benchmark::kMillisecond)->Iterations(1)-
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallUpcalls();
     InitBufferPools();
     char folder[] = "/tmp/zeph-iconimport-bench-XXXXXX";
     if (mkdtemp(folder) == nullptr || !plat::SetDataFolder(folder)) return 1;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/main.h"
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
@@ -98,6 +99,7 @@ BENCHMARK(BM_OpenEntireDevice)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallUpcalls();
     InitBufferPools();
     char folder[] = "/tmp/zeph-mti-bench-XXXXXX";
     if (mkdtemp(folder) == nullptr || !plat::SetDataFolder(folder)) return 1;

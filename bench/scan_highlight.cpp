@@ -11,11 +11,13 @@
 
 #include "access/private/scan_machine.h"
 #include "access/scan.h"
+#include "app/main.h"
 #include "base/Settings.h"
 #include "base/timers.h"
 #include "screen/display.h"
 
 int main(int argc, char** argv) {
+    InstallUpcalls();
     const int presses = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
     status.SetDefaults();
     status.SpCom.SetClamped(2);

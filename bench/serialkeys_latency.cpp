@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "access/iocom.h"
+#include "app/main.h"
 #include "base/Settings.h"
 #include "base/timers.h"
 #include "platform/serialport.h"
@@ -40,6 +41,7 @@ void WaitFor(Predicate done) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallUpcalls();
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 1;

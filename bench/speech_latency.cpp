@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/main.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "platform/audio.h"
@@ -64,6 +65,7 @@ double Press() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallUpcalls();
     const int presses = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     plat::SelectAudioBackend("null");
     const auto share = std::filesystem::canonical("/proc/self/exe").parent_path() / "../share/zeph";

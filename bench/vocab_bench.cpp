@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/main.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "bench/large_vocabulary.h"
@@ -105,6 +106,7 @@ BENCHMARK(BM_BuildMaskTables)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallUpcalls();
     InitBufferPools();
     char folder[] = "/tmp/zeph-vocab-bench-XXXXXX";
     if (mkdtemp(folder) == nullptr || !plat::SetDataFolder(folder)) return 1;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main.h"
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
@@ -105,6 +106,7 @@ BENCHMARK(BM_TypeWordToItsPictures)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallUpcalls();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     plat::CPlatformApp app(argc, argv);
     InitBufferPools();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main.h"
 #include "base/buffer.h"
 #include "bench/large_vocabulary.h"
 #include "pctools/VocMask.h"
@@ -98,6 +99,7 @@ BENCHMARK(BM_HideOneItem)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallUpcalls();
     // The rebuild and the masking show their pop-ups on the (offscreen) device screen.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     plat::CPlatformApp app(argc, argv);

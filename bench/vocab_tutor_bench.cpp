@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/main.h"
 #include "base/GlobalSettings.h"
 #include "base/buffer.h"
 #include "bench/large_vocabulary.h"
@@ -82,6 +83,7 @@ BENCHMARK(BM_LoadTutorFile)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallUpcalls();
     // The rebuild shows its progress pop-up on the (offscreen) device screen.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     plat::CPlatformApp app(argc, argv);
