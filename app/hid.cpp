@@ -28,7 +28,6 @@
 #include "speech/speech.h"
 #include "vocab/wp_displ.h"
 
-int app_command = 0;
 int mouse_mods = 0;
 int kbd_layout = 0;
 
@@ -504,5 +503,4 @@ void ResetTouchState() {
     touch_key = -1;
     guard_timer = -1;
     mouse_mods = 0;
-    app_command = 0;
 }

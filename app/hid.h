@@ -20,8 +20,6 @@ constexpr int NUM_KBD_LAYOUTS = 12;
 // Shows or hides the mouse pointer (wParam 1 / 0).
 constexpr unsigned WM_SHOW_CURSOR = 0x0400 + 100;
 
-// The menu command that came with the program commands 17925 and 17926.
-extern int app_command;
 // Pointer-emulation modifier bits: 0x02 right Shift, 0x04 left Shift, 0x08 right Ctrl or "2", 0x10 left
 // Ctrl or "1".
 extern int mouse_mods;

@@ -1,9 +1,9 @@
-// Start-up, the device main loop and shutdown.
+// Start-up and shutdown of the program.
 //
 // The program is one process whose main thread runs the device's firmware loop: WinMain sets up the
-// window (InitInstance), starts the device (StartDevice, app/init.h) and then runs RunDeviceLoop,
-// which waits for one device key at a time, decodes it and hands the result to the output dispatcher or
-// the function-code dispatcher. The window procedure (app/hid.h) only feeds keys into the key queue
+// window (InitInstance), starts the device (StartDeviceLoop, with StartDevice of app/init.h) and then runs
+// the device loop (RunDeviceLoop, runtime/deviceloop.h), which waits for one device key at a time, decodes
+// it and plays it. The window procedure (app/hid.h) only feeds keys into the key queue
 // (runtime/keyqueue.h); every wait pumps the window's messages.
 //
 //     int main(int argc, char** argv) {
@@ -32,13 +32,9 @@ int InitInstance(int nCmdShow);
 // 1 when a screen of this size holds the 800 x 600 device; otherwise tells the user (message box) and
 // returns 0.
 int CheckScreenSize(int width, int height);
-// The device loop's start-up followed by the loop; returns once device_quit is set.
-void RunDeviceLoop();
-// The start-up part of RunDeviceLoop (StartDevice and everything around it).
+// The device's start-up before the device loop runs: the vocabulary, prediction and help buffers, the PC
+// tools, StartDevice, speech, the first tips and the phone.
 void StartDeviceLoop();
-// One cycle of the loop: waits for a key and plays it. False when the wait ended without a key (shutdown,
-// or no input left in a scripted run).
-bool RunDeviceCycle();
 
 // Orderly exit: saves the window position and (bSave) the notebook, the database and the data log, closes
 // the links and requests the end of every wait. Returns; the loop then ends.

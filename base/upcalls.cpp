@@ -74,6 +74,14 @@ void GrayMenuBarCommands() {
     if (bInstalled(upcalls.GrayMenuBarCommands, "GrayMenuBarCommands")) upcalls.GrayMenuBarCommands();
 }
 
+void EnableMenuBarCommands() {
+    if (bInstalled(upcalls.EnableMenuBarCommands, "EnableMenuBarCommands")) upcalls.EnableMenuBarCommands();
+}
+
+void RunPcCommandKey(int pc_key) {
+    if (bInstalled(upcalls.RunPcCommandKey, "RunPcCommandKey")) upcalls.RunPcCommandKey(pc_key);
+}
+
 void DeliverTouchInput() {
     if (bInstalled(upcalls.DeliverTouchInput, "DeliverTouchInput")) upcalls.DeliverTouchInput();
 }

@@ -46,8 +46,14 @@ struct SUpcalls {
     void (*TakeSavedSettings)(const CSettings& slot) = nullptr;
     // Every user-area setting to its default.
     void (*ResetSettingsToDefaults)(int bRedraw) = nullptr;
-    // The menu-bar commands a device menu grays.
+    // The menu-bar commands a device menu grays, and their return when the device loop waits for a key again.
     void (*GrayMenuBarCommands)() = nullptr;
+    void (*EnableMenuBarCommands)() = nullptr;
+    // A PC command key that the device loop took (runtime/keyqueue.h: a menu-bar command the window
+    // procedure handed to the loop, so that it runs between two device keys) runs its PC tool: the document
+    // window (PC_F11), looking up vocabulary, browsing icons, Vocabulary Management (CMD_VOCAB_TOOL); before
+    // a memory transfer (CMD_TRANSFER_MEMORY, CMD_TRANSFER_MEMORY2) the document window is taken down.
+    void (*RunPcCommandKey)(int pc_key) = nullptr;
     // Timer thread: the touch accepted by the touch timing goes to the key it lies on.
     void (*DeliverTouchInput)() = nullptr;
     // The window side of the pointer path: the key under a point of the key area (y 146 and below) outside
@@ -146,6 +152,8 @@ void ReloadDeviceFromFiles();
 void TakeSavedSettings(const CSettings& slot);
 void ResetSettingsToDefaults(int bRedraw);
 void GrayMenuBarCommands();
+void EnableMenuBarCommands();
+void RunPcCommandKey(int pc_key);
 void DeliverTouchInput();
 int PointerKeyAtPoint(int x, int y, int bTouchButton);
 void ShowPointerPressLook(int x, int y, int bPressed);

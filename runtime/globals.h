@@ -1,5 +1,5 @@
 // The process-wide state of the device loop that the device code reads and sets: plain globals, defined
-// once in runtime/globals.cpp. The loop itself (app/main.h) clears the per-key ones at each cycle.
+// once in runtime/globals.cpp. The loop itself (runtime/deviceloop.h) clears the per-key ones at each cycle.
 //
 //     log_tag = "PAG";                 // the data log names this key's text as a page key's
 //     if (starting_up) return;         // nothing is shown before the loop has started

@@ -33,6 +33,7 @@
 
 plat::CEvent key_event(plat::CEvent::EReset::AUTO);
 int pc_key_pending = 0;
+int app_command = 0;
 uint8_t user_activity = 0;
 int wait_flag40 = 0;
 int key_select_mode = 0;
@@ -466,6 +467,7 @@ void ResetKeyQueue() {
         pc_chars.clear();
     }
     pc_key_pending = 0;
+    app_command = 0;
     last_key = 0;
     prompt_key = -1;
     key_timer = -1;

@@ -74,6 +74,8 @@ constexpr int CMD_KEY_POPUP = 17926;
 extern plat::CEvent key_event;
 // The PC character the last pop took from the PC characters waiting (0 = none).
 extern int pc_key_pending;
+// The menu command that came with the program commands CMD_VOCAB_TOOL and CMD_KEY_POPUP.
+extern int app_command;
 // Set by every pushed or popped code below 208; consumed by the idle work.
 extern uint8_t user_activity;
 // Bit 0x40 of the flags of the running WaitForKey.

@@ -18,6 +18,7 @@
 #include "platform/menubar.h"
 #include "platform/msgpump.h"
 #include "platform/window_input.h"
+#include "runtime/deviceloop.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
