@@ -22,6 +22,8 @@ struct VtmThread {
     uint16_t last_visual = 0;
     int16_t batch[BATCH_SAMPLES] = {};
     int batched = 0;  // samples made but not yet written to the audio output
+    // The audio output's reset count when the batch's first sample was made.
+    uint64_t batch_resets = 0;
 };
 
 uint16_t PacketType(uint16_t head) {
@@ -44,16 +46,15 @@ uint32_t FollowingWords(uint16_t type) {
     }
 }
 
-// Writes the batched samples to the audio output; a discard drops them instead. A reset sets the discard
-// flag before it resets the output, so the output's reset count, read before the flag, refuses a batch
-// that saw no discard but comes after the reset.
+// Writes the batched samples to the audio output; a discard drops them instead. The output refuses a
+// batch begun before any reset since: a batch kept over a whole reset (the thread idle between packets
+// while the reset drained its pipe) is the stopped speech and must not be heard after it.
 void FlushBatch(VtmThread* t) {
     const uint32_t bytes = static_cast<uint32_t>(t->batched) * 2;
     t->batched = 0;
     if (bytes == 0 || !t->handle->audio) return;
-    const uint64_t resets = audio_reset_count(t->handle->audio);
     if (t->state->discard) return;
-    if (audio_write_since_reset(t->handle->audio, t->batch, bytes, resets) == 0)
+    if (audio_write_since_reset(t->handle->audio, t->batch, bytes, t->batch_resets) == 0)
         AddPlayPosition(t->handle, bytes);
 }
 
@@ -84,6 +85,7 @@ void OutputSamples(VtmThread* t, const int16_t* samples, int count, uint16_t pho
         PostVisual(t, phoneme, static_cast<uint32_t>(duration_frames) * 64 / 10);
     }
     if (t->handle->output_mode != TTS_OUTPUT_AUDIO || !t->handle->audio) return;
+    if (t->batched == 0 && count > 0) t->batch_resets = audio_reset_count(t->handle->audio);
     while (count > 0) {
         const int piece = std::min(count, BATCH_SAMPLES - t->batched);
         std::copy_n(samples, piece, t->batch + t->batched);
