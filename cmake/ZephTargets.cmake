@@ -40,3 +40,59 @@ function(zeph_floor_link_check)
     set_target_properties(${floor}_link_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/floors)
   endforeach()
 endfunction()
+
+# zeph_content_command(OUTPUT files... COMMAND generator args... DEPENDS files... COMMENT text): the rule
+# that makes built-in content with one of the slow generators. With ZEPH_CONTENT_FROM (the folder of another
+# build of the same sources, which made the same files) the files are copied from there instead: a
+# sanitized build then spends no time running these generators sanitized on the whole data; each generator
+# has a test that runs it on a small part of its data (zeph_content_test), so its code stays checked there.
+set(ZEPH_CONTENT_FROM "" CACHE PATH "Build folder whose content the slow generators' files are copied from")
+function(zeph_content_command)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "COMMENT" "OUTPUT;COMMAND;DEPENDS")
+  if(NOT ZEPH_CONTENT_FROM)
+    add_custom_command(OUTPUT ${arg_OUTPUT} COMMAND ${arg_COMMAND} DEPENDS ${arg_DEPENDS} COMMENT "${arg_COMMENT}")
+    return()
+  endif()
+  set(copies)
+  set(originals)
+  foreach(output ${arg_OUTPUT})
+    file(RELATIVE_PATH relative ${PROJECT_BINARY_DIR} ${output})
+    get_filename_component(folder ${output} DIRECTORY)
+    list(APPEND copies COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+         COMMAND ${CMAKE_COMMAND} -E copy ${ZEPH_CONTENT_FROM}/${relative} ${output})
+    list(APPEND originals ${ZEPH_CONTENT_FROM}/${relative})
+  endforeach()
+  add_custom_command(OUTPUT ${arg_OUTPUT} ${copies} DEPENDS ${originals} COMMENT "${arg_COMMENT} (copied)")
+endfunction()
+
+# zeph_content_test(NAME shell-command): runs a generator on a small part of its data, as a test.
+function(zeph_content_test name command)
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  add_test(NAME ContentGenerator.${name}
+           COMMAND sh -c "rm -rf ${folder} && mkdir -p ${folder} && cd ${folder} && ${command}")
+  set_tests_properties(ContentGenerator.${name} PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+endfunction()
+
+# zeph_precompile_headers(LIBS...): with Clang each library reads the standard headers most of its files
+# include, and the Qt floors the Qt widget headers, once into a precompiled header; that halves the compile
+# time of many files. GCC loads its larger precompiled headers more slowly than it reads the headers, and
+# its build, without them, keeps every file's own includes checked.
+function(zeph_precompile_headers)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  foreach(library ${ARGN})
+    get_target_property(kind ${library} TYPE)
+    if(kind STREQUAL "INTERFACE_LIBRARY")
+      continue()
+    endif()
+    target_compile_options(${library} PRIVATE -Xclang -fno-pch-timestamp)
+    target_precompile_headers(${library} PRIVATE
+      <algorithm> <array> <atomic> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <iterator> <map>
+      <memory> <mutex> <optional> <string> <string_view> <vector>)
+    if(library STREQUAL "zeph_platform" OR library STREQUAL "zeph_pctools")
+      target_precompile_headers(${library} PRIVATE <QApplication> <QDialog> <QImage> <QPainter> <QWidget>)
+    endif()
+  endforeach()
+endfunction()

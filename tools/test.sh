@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what ZEPH needs on Debian, builds everything and runs every test headless.
 # ZEPH_PRESET=asan builds with Clang and runs the same under AddressSanitizer + UndefinedBehaviorSanitizer.
-# Warnings are errors. Each step reports its wall time.
+# Warnings are errors. Arguments go to CMake's configure step. ZEPH_SETUP_DONE=1 skips the Debian set-up
+# (a caller that ran it already). Each step reports its wall time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${ZEPH_PRESET:-default}
@@ -10,8 +11,8 @@ step() {
   "$@"
   echo "test.sh ($preset): $1 $2 took $((SECONDS - start)) s" >&2
 }
-step bash tools/setup-debian.sh
-step cmake --preset "$preset" -DZEPH_WERROR=ON
+[ "${ZEPH_SETUP_DONE:-}" = 1 ] || step bash tools/setup-debian.sh
+step cmake --preset "$preset" -DZEPH_WERROR=ON "$@"
 step cmake --build --preset "$preset"
 export QT_QPA_PLATFORM=offscreen ZEPH_AUDIO=null
 step ctest --preset "$preset"
