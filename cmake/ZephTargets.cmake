@@ -41,20 +41,26 @@ function(zeph_floor_link_check)
   endforeach()
 endfunction()
 
-# zeph_content_command(OUTPUT files... COMMAND generator args... DEPENDS files... COMMENT text): the rule
-# that makes built-in content with one of the slow generators. With ZEPH_CONTENT_FROM (the folder of another
+# zeph_content_command(OUTPUT files... [FOLDERS folders...] COMMAND generator args... DEPENDS files...
+# COMMENT text): the rule that makes built-in content with one of the slow generators; FOLDERS are folders
+# the generator fills with more files than OUTPUT names. With ZEPH_CONTENT_FROM (the folder of another
 # build of the same sources, which made the same files) the files are copied from there instead: a
 # sanitized build then spends no time running these generators sanitized on the whole data; each generator
 # has a test that runs it on a small part of its data (zeph_content_test), so its code stays checked there.
 set(ZEPH_CONTENT_FROM "" CACHE PATH "Build folder whose content the slow generators' files are copied from")
 function(zeph_content_command)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "COMMENT" "OUTPUT;COMMAND;DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "COMMENT" "OUTPUT;FOLDERS;COMMAND;DEPENDS")
   if(NOT ZEPH_CONTENT_FROM)
     add_custom_command(OUTPUT ${arg_OUTPUT} COMMAND ${arg_COMMAND} DEPENDS ${arg_DEPENDS} COMMENT "${arg_COMMENT}")
     return()
   endif()
   set(copies)
   set(originals)
+  foreach(folder ${arg_FOLDERS})
+    file(RELATIVE_PATH relative ${PROJECT_BINARY_DIR} ${folder})
+    list(APPEND copies COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder}
+         COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZEPH_CONTENT_FROM}/${relative} ${folder})
+  endforeach()
   foreach(output ${arg_OUTPUT})
     file(RELATIVE_PATH relative ${PROJECT_BINARY_DIR} ${output})
     get_filename_component(folder ${output} DIRECTORY)
