@@ -1,14 +1,14 @@
 // The deferred-touch timer and the top-strip buttons.
 #include "access/access.h"
 
+#include "access/touch.h"
 #include "base/timers.h"
-#include "base/upcalls.h"
 
 int touch_timer = -1;
 int hp_input_ignored = 0;
 
 void CreateDeferredTouchTimer() {
-    if (AllocTimerOnce(&touch_timer) >= 0) InitTimer(touch_timer, 0, DeliverTouchInput);
+    if (AllocTimerOnce(&touch_timer) >= 0) InitTimer(touch_timer, 0, DeliverTouch);
 }
 
 int GetTopStripKeyAtX(int x) {

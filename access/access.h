@@ -1,8 +1,9 @@
 // The access-method services the touch path uses: the deferred-touch timer and the buttons of the top
 // strip.
 //
-//     CreateDeferredTouchTimer();           // once at start-up; its callback is DeliverTouch (app/hid.h)
-//     int key = GetTopStripKeyAtX(x);       // 208 Toolbox, 209/210/212 the user keys, -1 none
+//     CreateDeferredTouchTimer();           // once at start-up; its callback is DeliverTouch
+//     (access/touch.h) int key = GetTopStripKeyAtX(x);       // 208 Toolbox, 209/210/212 the user keys, -1
+//     none
 //
 // Main thread, except that the timer callback runs on the timer thread.
 #pragma once

@@ -9,13 +9,13 @@
 
 #include "access/access.h"
 #include "access/scan.h"
+#include "access/touch.h"
 #include "base/Settings.h"
 #include "base/fncodes.h"
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/timers.h"
 #include "base/txt_ids.h"
-#include "base/upcalls.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "runtime/globals.h"
@@ -77,6 +77,8 @@ int tracker_raw_y = 0x4D00;
 int button_down = 0;
 int button_pulse = 0;
 int key_under_pointer = -1;
+// The key the pointer frame is on (-1 none); set by the path and the dwell tick.
+std::atomic<int> framed_key{-1};
 int hit_x = 0;
 int hit_y = 0;
 int dwell_timer = -1;
@@ -96,11 +98,11 @@ PointerAdjust CurrentAdjust() {
 }
 
 int PostKeyCode(int code) {
-    return PostPointerKey(code);
+    return PostKeyAndWake(code);
 }
 
 void ShowPressLook(int bPressed) {
-    ShowPointerPressLook(hit_x, hit_y, bPressed);
+    DrawPressLookAt(hit_x, hit_y, bPressed);
 }
 
 bool bIsTopStripUserKey(int key) {
@@ -122,14 +124,19 @@ int FindKeyUnderPointer(int x, int y) {
         const int item = HitTestMenuItem(x, y);
         return item == NO_MENU_ITEM ? -1 : item;
     }
-    return PointerKeyAtPoint(x, y, on_page);
+    return KeyAreaKeyAtPoint(x, y, on_page);
+}
+
+void FrameKey(int key) {
+    framed_key = key;
+    FrameKeyInKeyArea(key);
 }
 
 void MoveFrameTo(int key) {
     if (key < 0 || (!status.Highlight && !bIsTopStripUserKey(key))) {
-        FramePointerKey(-1);
+        FrameKey(-1);
     } else {
-        FramePointerKey(key);
+        FrameKey(key);
     }
 }
 
@@ -220,7 +227,7 @@ void DwellTick() {
     }
     if (result.stop_repeat) StopKeyTimer();
     if (result.select_key >= 0) SelectByDwell(result.select_key);
-    if (result.remove_frame) FramePointerKey(-1);
+    if (result.remove_frame) FrameKey(-1);
     RestartTimer(dwell_timer);
 }
 
@@ -523,6 +530,10 @@ void CTracker::Run() {
 int GetPointerKey() {
     plat::CScopedLock lock(timer_cs);
     return key_under_pointer;
+}
+
+int GetFramedPointerKey() {
+    return framed_key;
 }
 
 void GetPointerPosition(int* x, int* y) {

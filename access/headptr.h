@@ -4,10 +4,9 @@
 // Pointer positions come from the PC mouse over the device window (FeedPointerPosition), a serial trackball
 // (three-byte relative packets, FeedTrackballBytes), a serial head tracker (five-byte absolute packets,
 // FeedTrackerBytes) and the serial-keys unit (FeedSerialKeysPointerSample). The path smooths the position,
-// finds the key under it (the key grid's hit test, the press look, the frame and the key queue's window side
-// are upcalls to the window procedure, base/upcalls.h), moves the pointer frame to that key and feeds the
-// dwell counters; with Selection Type AUTO (status.Manual 0) a key the pointer rests on for the acceptance
-// time (status.AccTimeHp) is pressed and released as a touch would.
+// finds the key under it (with the touch screen's hit test, press look and frame, access/touch.h), moves the
+// pointer frame to that key and feeds the dwell counters; with Selection Type AUTO (status.Manual 0) a key
+// the pointer rests on for the acceptance time (status.AccTimeHp) is pressed and released as a touch would.
 //
 //     InitHeadPointerDwell();         // at start-up: the dwell timer
 //     StartHeadPointer();             // the pointer technique was chosen: the dwell timer runs
@@ -63,6 +62,8 @@ protected:
 };
 // The key under the pointer now (-1 none), for the manual selection of the pointer technique.
 int GetPointerKey();
+// The key the pointer frame was put on last (-1 none: taken off, or never put up).
+int GetFramedPointerKey();
 // The pointer position the path ended at last (not clamped).
 void GetPointerPosition(int* x, int* y);
 

@@ -1,4 +1,4 @@
-// The main window procedure, the PC keyboard and menu-bar translation, and the touch screen.
+// The main window procedure: the PC keyboard and menu-bar translation; the mouse goes to the touch screen.
 #include "app/hid.h"
 
 #include "access/access.h"
@@ -6,6 +6,7 @@
 #include "access/mouse.h"
 #include "access/scan.h"
 #include "access/switches.h"
+#include "access/touch.h"
 #include "app/apptools.h"
 #include "app/main.h"
 #include "base/Settings.h"
@@ -33,18 +34,7 @@ int kbd_layout = 0;
 
 namespace {
 
-constexpr int TOP_STRIP_HEIGHT_PX = 146;
-constexpr int PRESS_GUARD_UNITS = 75;
 constexpr unsigned LEFT_SHIFT_SCAN_CODE = 0x2A;
-
-// The touch state. last_* is the latest pointer event; recorded_down the state the timing last acted on.
-int last_x = 0;
-int last_y = 0;
-int last_down = 0;
-int recorded_down = 0;
-int touch_down = 0;
-int touch_key = -1;
-int guard_timer = -1;
 
 bool bPointerModsTracked() {
     return mouse_emulation_active && !head_pointer_active;
@@ -269,119 +259,7 @@ void OnCommand(int id) {
     }
 }
 
-// True while the press guard after a wake-up holds touches back.
-bool bTouchGuarded(int power_downs_before) {
-    if (power_downs_before > 0) {
-        if (AllocTimerOnce(&guard_timer) >= 0) StartTimer(guard_timer, PRESS_GUARD_UNITS);
-        return true;
-    }
-    if (guard_timer < 0) return false;
-    if (!bTimerExpired(guard_timer) && GetTimerCount(guard_timer) > 0) return true;
-    FreeTimer(&guard_timer);
-    return false;
-}
-
-// The key under a point, in the hit-test order of the device; -1 none. *hit gets the cell the pressed look
-// is drawn on (inside a device menu the key is an item index, so its cell comes from the menu).
-int HitTest(int x, int y, KeyHit* hit) {
-    int key = -1;
-    *hit = KeyHit{0, 0, 0, -1, 0};
-    if (y < TOP_STRIP_HEIGHT_PX && head_pointer_active) {
-        key = GetTopStripKeyAtX(x);
-    } else if (y < TOP_STRIP_HEIGHT_PX) {
-        key = HitTestPredictionBar(x, y);
-        if (key < 0) key = status_keys.HitTest(x, y, hit);
-    } else if (in_menu && menu_pointer_hook && menu_pointer_hook(x, y)) {
-        key = -1;
-    } else if (in_menu) {
-        const int item = HitTestMenuItem(x, y, hit);
-        key = item == NO_MENU_ITEM ? -1 : item;
-    } else {
-        key = qwerty_shown ? FindTouchTarget(x, y, nullptr) : KeyAtPoint(x, y, nullptr);
-    }
-    if (hit->iKey != key) *hit = KeyHit{0, 0, 0, key, 0};
-    return key;
-}
-
-void TouchKeyOnRelease(int key, KeyHit hit, int bDown) {
-    if (bDown) {
-        if (key >= 0 && key < 112 && status.SelTech == 0 && GetKeyScanMark(key) == 0) key = -1;
-        if (key == touch_key) return;
-        if (key < 0) {
-            DrawKey3D(1, nullptr);
-        } else {
-            DrawKey3D(0, &hit);
-        }
-        touch_key = key;
-        return;
-    }
-    if (touch_key < 0) return;
-    DrawKey3D(1, nullptr);
-    StopScanning();
-    PostKey(touch_key);
-    PostKey(touch_key | KEY_RELEASE);
-    ResetDirectedScan();
-    touch_key = -1;
-}
-
-void TouchKeyOnPress(int key, KeyHit hit, int bDown) {
-    if (bDown) {
-        if (touch_down) return;
-        touch_down = 1;
-        if (key < 0) return;
-        DrawKey3D(0, &hit);
-        StopScanning();
-        PostKey(key);
-        if (in_menu) ResetDirectedScan();
-        touch_key = key;
-        return;
-    }
-    touch_down = 0;
-    if (touch_key < 0) return;
-    DrawKey3D(1, nullptr);
-    PostKey(touch_key | KEY_RELEASE);
-    touch_key = -1;
-}
-
-// A press while the last touch is still down: that touch's release went to a window shown over the device
-// (a PC file dialog opened by the key it entered). The touch ends here, its key released, so that this
-// press is taken as a touch of its own.
-void EndTouchWhoseReleaseWasLost() {
-    plat::CScopedLock lock(timer_cs);
-    if (status.UseKeyRelease || status.ScreenAsSwitch || !recorded_down) return;
-    if (touch_timer >= 0 && GetTimerCount(touch_timer) > 0) StopTimer(touch_timer);
-    recorded_down = 0;
-    last_down = 0;
-    if (touch_down) TouchKeyOnPress(-1, KeyHit{}, 0);
-}
-
 }  // namespace
-
-int KeyAreaKeyAtPoint(int x, int y, int bTouchButton) {
-    return bTouchButton ? FindTouchTarget(x, y, nullptr) : KeyAtPoint(x, y, nullptr);
-}
-
-void DrawPressLookAt(int x, int y, int bPressed) {
-    if (!bPressed) {
-        DrawKey3D(1, nullptr);
-        return;
-    }
-    // The buttons of the top strip have no key cell to show pressed.
-    if (y < TOP_STRIP_HEIGHT_PX) return;
-    KeyHit hit;
-    if (HitTest(x, y, &hit) >= 0) DrawKey3D(0, &hit);
-}
-
-int PostKeyAndWake(int code) {
-    const int queued = PostKey(code);
-    key_event.Set();
-    return queued;
-}
-
-// The pointer frame on the key under the pointer (menu items, prediction choices and user keys included).
-void FrameKeyInKeyArea(int key) {
-    FramePointedKey(key, KeyAreaLayout());
-}
 
 intptr_t MainWndProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
     if (OnFindReplaceMessage(message, wParam, lParam)) return 0;
@@ -439,68 +317,7 @@ intptr_t MainWndProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
     }
 }
 
-void TouchAt(int x, int y, int bDown) {
-    {
-        // The touch timer's callback reads them on the timer thread.
-        plat::CScopedLock lock(timer_cs);
-        last_x = x;
-        last_y = y;
-        last_down = bDown;
-    }
-    if (starting_up) return;
-    const int power_downs_before = power_down_count;
-    RestartInactivityTimer();
-    if (bTouchGuarded(power_downs_before)) return;
-    plat::CScopedLock lock(timer_cs);
-    if (touch_timer < 0) return;
-    if (!status.UseKeyRelease || status.ScreenAsSwitch) {
-        if (bDown == recorded_down) return;
-        recorded_down = bDown;
-        if (GetTimerCount(touch_timer) > 0) {
-            StopTimer(touch_timer);
-        } else {
-            StartTimer(touch_timer, bDown ? status.AccTime : status.ReleaseTime);
-        }
-        return;
-    }
-    if (GetTimerCount(touch_timer) > 0) StopTimer(touch_timer);
-    if (bDown) {
-        TouchKey(x, y, 1);
-    } else {
-        StartTimer(touch_timer, status.ReleaseTime);
-    }
-}
-
-void TouchKey(int x, int y, int bDown) {
-    KeyHit hit{};
-    const int key = HitTest(x, y, &hit);
-    if (status.UseKeyRelease) {
-        TouchKeyOnRelease(key, hit, bDown);
-    } else {
-        TouchKeyOnPress(key, hit, bDown);
-    }
-}
-
-void DeliverTouch() {
-    if (status.ScreenAsSwitch) {
-        PostSwitchEvent(4, last_down);
-    } else {
-        TouchKey(last_x, last_y, last_down);
-    }
-}
-
-void CancelTouch() {
-    if (!status.UseKeyRelease) TouchAt(0, 0, 0);
-}
-
 void SelectKbdLayout(int index) {
     if (!ZEPH_ASSERT(index < NUM_KBD_LAYOUTS) || index < 0) return;
     kbd_layout = index;
-}
-
-void ResetTouchState() {
-    last_x = last_y = last_down = recorded_down = touch_down = 0;
-    touch_key = -1;
-    guard_timer = -1;
-    mouse_mods = 0;
 }

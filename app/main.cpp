@@ -9,6 +9,7 @@
 #include "access/access.h"
 #include "access/mouse.h"
 #include "access/switches.h"
+#include "access/touch.h"
 #include "app/apptools.h"
 #include "app/hid.h"
 #include "app/init.h"
@@ -115,11 +116,6 @@ void InstallUpcalls() {
     upcalls.GrayMenuBarCommands = GrayMainMenuCommands;
     upcalls.EnableMenuBarCommands = EnableMainMenuCommands;
     upcalls.RunPcCommandKey = RunPcCommandKeyTool;
-    upcalls.DeliverTouchInput = DeliverTouch;
-    upcalls.PointerKeyAtPoint = KeyAreaKeyAtPoint;
-    upcalls.ShowPointerPressLook = DrawPressLookAt;
-    upcalls.PostPointerKey = PostKeyAndWake;
-    upcalls.FramePointerKey = FrameKeyInKeyArea;
     // The output method IrDA sends over its link (nothing answers on the PC); the others write the review
     // log.
     upcalls.AppendToOutput = [](const char* text) {
@@ -161,7 +157,6 @@ void InstallUpcalls() {
     upcalls.ConvertOldMemoryImageIcon = ConvertOldStreamIcon;
     upcalls.ShowPcMessageBox = ShowMessageBox;
     upcalls.RestoreWordListDefaults = RestoreDefaultWordLists;
-    upcalls.CancelPendingTouch = CancelTouch;
 }
 
 int WinMain(int nCmdShow) {
@@ -349,6 +344,7 @@ void ResetDeviceLoopState() {
     plat::ClearQuitRequest();
     ResetKeyQueue();
     ResetTouchState();
+    mouse_mods = 0;
     // The timer table was reset with the rest: forget the ids the start-up allocated.
     touch_timer = -1;
     inactivity_timer = -1;

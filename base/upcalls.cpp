@@ -82,29 +82,6 @@ void RunPcCommandKey(int pc_key) {
     if (bInstalled(upcalls.RunPcCommandKey, "RunPcCommandKey")) upcalls.RunPcCommandKey(pc_key);
 }
 
-void DeliverTouchInput() {
-    if (bInstalled(upcalls.DeliverTouchInput, "DeliverTouchInput")) upcalls.DeliverTouchInput();
-}
-
-int PointerKeyAtPoint(int x, int y, int bTouchButton) {
-    return bInstalled(upcalls.PointerKeyAtPoint, "PointerKeyAtPoint")
-               ? upcalls.PointerKeyAtPoint(x, y, bTouchButton)
-               : -1;
-}
-
-void ShowPointerPressLook(int x, int y, int bPressed) {
-    if (bInstalled(upcalls.ShowPointerPressLook, "ShowPointerPressLook"))
-        upcalls.ShowPointerPressLook(x, y, bPressed);
-}
-
-int PostPointerKey(int code) {
-    return bInstalled(upcalls.PostPointerKey, "PostPointerKey") ? upcalls.PostPointerKey(code) : 0;
-}
-
-void FramePointerKey(int key) {
-    if (bInstalled(upcalls.FramePointerKey, "FramePointerKey")) upcalls.FramePointerKey(key);
-}
-
 int AppendToOutput(const char* text) {
     return bInstalled(upcalls.AppendToOutput, "AppendToOutput") ? upcalls.AppendToOutput(text) : 0;
 }
@@ -245,8 +222,4 @@ bool RestoreWordListDefaults() {
     return bInstalled(upcalls.RestoreWordListDefaults, "RestoreWordListDefaults")
                ? upcalls.RestoreWordListDefaults()
                : true;
-}
-
-void CancelPendingTouch() {
-    if (bInstalled(upcalls.CancelPendingTouch, "CancelPendingTouch")) upcalls.CancelPendingTouch();
 }

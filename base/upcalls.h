@@ -54,16 +54,6 @@ struct SUpcalls {
     // window (PC_F11), looking up vocabulary, browsing icons, Vocabulary Management (CMD_VOCAB_TOOL); before
     // a memory transfer (CMD_TRANSFER_MEMORY, CMD_TRANSFER_MEMORY2) the document window is taken down.
     void (*RunPcCommandKey)(int pc_key) = nullptr;
-    // Timer thread: the touch accepted by the touch timing goes to the key it lies on.
-    void (*DeliverTouchInput)() = nullptr;
-    // The window side of the pointer path: the key under a point of the key area (y 146 and below) outside
-    // menus (the keyboard screen's touch button with bTouchButton, else the grid location; -1 none), the
-    // pressed look of the key under (x, y) (bPressed 0 ends it), a key code posted to the key queue (its
-    // result), and the pointer frame put on a key code (-1 removes it).
-    int (*PointerKeyAtPoint)(int x, int y, int bTouchButton) = nullptr;
-    void (*ShowPointerPressLook)(int x, int y, int bPressed) = nullptr;
-    int (*PostPointerKey)(int code) = nullptr;
-    void (*FramePointerKey)(int key) = nullptr;
 
     // ---- The device reaches the links
 
@@ -132,11 +122,6 @@ struct SUpcalls {
     // The user's word lists give way to the default ones; false when a list could not be removed or copied.
     // Uninstalled: true.
     bool (*RestoreWordListDefaults)() = nullptr;
-
-    // ---- The PC tools reach the program's top
-
-    // No touch stays pending around a modal PC dialog.
-    void (*CancelPendingTouch)() = nullptr;
 };
 // The installed calls. The top fills it at start-up; a test may put one call aside for a fake and back.
 extern SUpcalls upcalls;
@@ -154,11 +139,6 @@ void ResetSettingsToDefaults(int bRedraw);
 void GrayMenuBarCommands();
 void EnableMenuBarCommands();
 void RunPcCommandKey(int pc_key);
-void DeliverTouchInput();
-int PointerKeyAtPoint(int x, int y, int bTouchButton);
-void ShowPointerPressLook(int x, int y, int bPressed);
-int PostPointerKey(int code);
-void FramePointerKey(int key);
 int AppendToOutput(const char* text);
 int SendMouseCommand(const char* text);
 void LoadToolboxVocabulary();
@@ -187,4 +167,3 @@ int DrawImportedIconFile(const char* name, plat::CSurface& picture);
 int ConvertOldMemoryImageIcon(std::string& bytes);
 int ShowPcMessageBox(const std::string& text, const std::string& caption, uint32_t type);
 bool RestoreWordListDefaults();
-void CancelPendingTouch();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "access/touch.h"
 #include "base/Settings.h"
 #include "base/io.h"
 #include "base/txt.h"
@@ -161,7 +162,7 @@ void InitMainWindowTools() {
 
 int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type) {
     if (test_mode != 0) return 1;
-    CancelPendingTouch();
+    CancelTouch();
     return plat::ShowMessageBox(text, caption, type);
 }
 

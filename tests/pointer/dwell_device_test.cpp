@@ -104,27 +104,24 @@ TEST_F(DwellDeviceTest, WithAutoRepeatTheReleaseWaitsUntilThePointerLeaves) {
     EXPECT_EQ(keys, (std::vector<int>{KEY_A | KEY_RELEASE}));
 }
 
-std::vector<int> framed;
-
 TEST_F(DwellDeviceTest, TheFrameFollowsThePointerOnlyWithHighlightExceptOnTheUserKeys) {
-    upcalls.FramePointerKey = [](int key) { framed.push_back(key); };
-    framed.clear();
     // Highlight off: a user key in the top strip is framed, the text strip is not.
     MoveMouse(200, 0);
+    EXPECT_EQ(GetFramedPointerKey(), 209);
     MoveMouse(200, 30);
-    EXPECT_EQ(framed, (std::vector<int>{209, -1}));
+    EXPECT_EQ(GetFramedPointerKey(), -1);
     status.Highlight.SetClamped(1);
-    framed.clear();
     MoveMouse(700, 0);
+    EXPECT_EQ(GetFramedPointerKey(), 212);
     MoveMouse(400, 30);
+    EXPECT_EQ(GetFramedPointerKey(), 127);
     MoveMouse(401, 31);  // the same key: the frame stays
-    EXPECT_EQ(framed, (std::vector<int>{212, 127}));
+    EXPECT_EQ(GetFramedPointerKey(), 127);
     // While the DISABLE-HEADPTR box is up the top strip gives nothing.
     hp_input_ignored = 1;
-    framed.clear();
     MoveMouse(200, 0);
     hp_input_ignored = 0;
-    EXPECT_EQ(framed, (std::vector<int>{-1}));
+    EXPECT_EQ(GetFramedPointerKey(), -1);
 }
 
 TEST_F(DwellDeviceTest, TrackballPacketsMoveThePointerAndItsButtonIsSwitchFour) {
