@@ -201,10 +201,10 @@ void CBTByteRing::Clear() {
 }
 
 int CBTLineReader::ReadLine(CBTByteRing& ring, int bFramed, char* line, int size) {
-    return bFramed ? ReadFrame(ring, line, size) : ReadTextLine(ring, line, size);
+    return bFramed ? ReadFrame(ring, line, size) : ReadPlainLine(ring, line, size);
 }
 
-int CBTLineReader::ReadTextLine(CBTByteRing& ring, char* line, int size) {
+int CBTLineReader::ReadPlainLine(CBTByteRing& ring, char* line, int size) {
     // The rest of a line that was too long is dropped up to its end.
     while (m_discarding && ring.Count() > 0) {
         const uint8_t byte = ring.Peek(0);

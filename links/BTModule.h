@@ -75,7 +75,7 @@ public:
     int Garbage() const { return m_garbage; }
 
 private:
-    int ReadTextLine(CBTByteRing& ring, char* line, int size);
+    int ReadPlainLine(CBTByteRing& ring, char* line, int size);
     int ReadFrame(CBTByteRing& ring, char* line, int size);
     int m_frame_link = BT_NO_LINK;
     int m_garbage = 0;

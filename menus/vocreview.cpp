@@ -263,7 +263,7 @@ bool SpeakScreen() {
     return true;
 }
 
-std::string OutputText(const SReviewEntry& entry) {
+std::string EntryOutputText(const SReviewEntry& entry) {
     const int limit = entry.first_label == TXT_WORD || entry.second_label == TXT_ACTIVITY_492
                           ? MAX_OUTPUT_SHORT
                           : MAX_OUTPUT_MESSAGE;
@@ -277,7 +277,7 @@ int ExportToOutput() {
     std::string text;
     for (; state.next < state.entries.size(); ++state.next) {
         if (PopKeyEvent(0) == 0) return 0;  // the pop-up's Cancel
-        text += OutputText(state.entries[state.next]);
+        text += EntryOutputText(state.entries[state.next]);
     }
     if (text.empty()) return -1;
     // A failed append was told to the user.

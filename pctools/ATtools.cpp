@@ -237,7 +237,7 @@ std::string BuildBitmapFile(const plat::CSurface& surface) {
     return file;
 }
 
-int SaveScreenDump() {
+int SaveScreenCapture() {
     plat::CreateFolder("BMP");
     std::string bitmap;
     {

@@ -5,7 +5,7 @@
 //     InitApplicationTools();        // before the main window exists: the registry key and install entries
 //     InitMainWindowTools();         // once the device loop starts: the menu bar, e-mail check, switch items
 //     ShowMessageBox("Cannot open graphics program.", "", plat::MB_ICONINFORMATION);
-//     if (!SaveScreenDump()) ...     // "BMP\SCREENDUMP.BMP" below the data folder
+//     if (!SaveScreenCapture()) ...     // "BMP\SCREENDUMP.BMP" below the data folder
 //
 // Main thread only.
 #pragma once
@@ -42,7 +42,7 @@ void ShowLastErrorText(int bSkip);
 bool RunProgram(const std::string& command_line);
 
 // Writes the device screen as "BMP\SCREENDUMP.BMP" and remembers it as the recent bitmap; 1 on success.
-int SaveScreenDump();
+int SaveScreenCapture();
 // The 24-bit BMP file of a surface (file header, 40-byte info header, bottom-up rows).
 std::string BuildBitmapFile(const plat::CSurface& surface);
 

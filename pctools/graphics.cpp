@@ -72,7 +72,7 @@ bool ChooseGraphicsProgram(std::string* path) {
 }
 
 void OpenScreenDumpInGraphicsProgram() {
-    if (!SaveScreenDump()) {
+    if (!SaveScreenCapture()) {
         Tell(TXT[TXT_ERROR_CREATING_SCREEN_PRINT]);
         return;
     }

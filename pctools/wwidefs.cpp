@@ -288,7 +288,7 @@ std::vector<SNamedChoice> ListActivities() {
     return activities;
 }
 
-std::vector<SNamedChoice> ListPages() {
+std::vector<SNamedChoice> ListNamedPages() {
     std::vector<SNamedChoice> pages;
     for (int page = 1; page < MAX_PAGES; ++page)
         if (page_names[page][0]) pages.push_back({page, page_names[page]});
@@ -303,8 +303,8 @@ int ChooseActivity() {
     return Choose(false, ListActivities());
 }
 
-int ChoosePage() {
-    return Choose(true, ListPages());
+int ChooseNamedPage() {
+    return Choose(true, ListNamedPages());
 }
 
 namespace {

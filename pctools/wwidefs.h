@@ -4,7 +4,7 @@
 // SET-ACTIVITY, SET-PAGE, SET-PAGE-TEMPORARY, SET-PAGELET or SET-PAGELET-TEMPORARY with its name).
 //
 //     ShowActivityDefinition(ChooseActivity());
-//     ShowPageDefinition(ChoosePage());
+//     ShowPageDefinition(ChooseNamedPage());
 //
 // Main thread only.
 #pragma once
@@ -21,13 +21,13 @@ struct SNamedChoice {
 // The activities with at least one frame, by name (case-insensitively, leading characters that are not
 // letters or digits passed over); the pages with a name, by number.
 std::vector<SNamedChoice> ListActivities();
-std::vector<SNamedChoice> ListPages();
+std::vector<SNamedChoice> ListNamedPages();
 // The "Activities" and "Pages" dialogs: the chosen number, -1 for Cancel. Tests install their own answer
 // (bPages tells which dialog it is).
 using NamedChoiceHook = std::function<int(bool bPages, const std::vector<SNamedChoice>&)>;
 void SetNamedChoiceHook(NamedChoiceHook hook);
 int ChooseActivity();
-int ChoosePage();
+int ChooseNamedPage();
 
 // The read-only documents; false when the activity or page cannot be shown.
 bool ShowActivityDefinition(int activity);

@@ -972,9 +972,9 @@ void RunDocumentCommand(int command) {
                 ShowActivityDefinition(activity);
             break;
         case IDM_SPECIFIC_PAGE:
-            if (ListPages().empty())
+            if (ListNamedPages().empty())
                 ShowAreaMessage("No Pages for Area %d");
-            else if (const int page = ChoosePage(); page > 0)
+            else if (const int page = ChooseNamedPage(); page > 0)
                 ShowPageDefinition(page);
             break;
         case IDM_PREFERENCES:

@@ -202,11 +202,6 @@ SSequenceInput ReadSequenceInput(int endCode) {
     return {SSequenceInput::NONE, 0};
 }
 
-void RunFunctionCode(int code) {
-    fn_code = uint8_t(code);
-    ExecuteFunction(1);
-}
-
 // The no-match mark is shown while the sequence matches nothing.
 void ShowStateMark() {
     seq_state = icon_seq_len == 0 ? SEQ_EMPTY : LookUpSequence();

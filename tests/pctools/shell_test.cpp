@@ -145,7 +145,7 @@ TEST_F(ShellTest, TheWelcomeDialogChangesTheStartUpPreferenceOnlyOnOk) {
 TEST_F(ShellTest, TheScreenDumpIsABitmapOfTheDeviceScreen) {
     FillScreenRect(0, 0, 799, 599, 0xFFFFFF);
     FillScreenRect(10, 20, 10, 20, 0x123456);
-    ASSERT_EQ(SaveScreenDump(), 1);
+    ASSERT_EQ(SaveScreenCapture(), 1);
     const std::string bmp = testsupport::ReadDataFile("BMP\\SCREENDUMP.BMP");
     ASSERT_EQ(bmp.size(), 54u + 800 * 600 * 3);
     EXPECT_EQ(bmp.substr(0, 2), "BM");
