@@ -13,11 +13,14 @@
 #include "menus/msgbox.h"
 #include "runtime/function.h"
 #include "runtime/getnext.h"
+#include "runtime/io_screen.h"
 #include "runtime/uimode.h"
 #include "screen/Editor.h"
+#include "screen/dispfunc.h"
 #include "screen/display.h"
 #include "screen/editcmds.h"
 #include "screen/fonts.h"
+#include "screen/page.h"
 #include "vocab/orvndl.h"
 #include "vocab/store.h"
 
@@ -69,8 +72,24 @@ void InsertLink(int code) {
     InsertFunctionCall(item);
 }
 
+// A chooser that covered the prompt (the tool menu, a page list) is gone: the keys of the spell page, the
+// banner and the entry line come back, and the key chosen there does not paint itself back.
+void RedrawPrompt(const char* prompt, const char* secondText) {
+    StopKeyAnimation();
+    key_image_pressed = 0;
+    if (qwerty_shown)
+        DrawSpellingKeyboard();
+    else
+        RedrawLiveScreen();
+    DrawTextBanner(prompt);
+    if (secondText) ShowSecondText(secondText);
+    crntedit->Invalidate();
+    crntedit->Draw();
+}
+
 // One item of input into the prompt; false once the prompt ends (*accepted tells how).
-bool TakePromptInput(int endCode, int bAllowInsert, bool* accepted) {
+bool TakePromptInput(int endCode, int bAllowInsert, const char* prompt, const char* secondText,
+                     bool* accepted) {
     const int item = GetNextInput(GET_NEXT_ANY);
     if (item < 0) return false;
     if (fn_code == 0) {
@@ -91,6 +110,7 @@ bool TakePromptInput(int endCode, int bAllowInsert, bool* accepted) {
     if (code == FN_INSERT_TOOL || code == FN_PAGE_LINK || code == FN_ACTIVITY_LINK) {
         if (bAllowInsert) {
             InsertLink(code);
+            RedrawPrompt(prompt, secondText);
         } else {
             ErrorBeep(0);
         }
@@ -110,6 +130,8 @@ int AnswerFromSource(int maxLen, char* buf, int* pLen, const char* prompt) {
 }
 
 }  // namespace
+
+int edit_mode = 0;
 
 void SetPromptAnswerSource(PromptAnswerSource source) {
     answer_source = source;
@@ -131,6 +153,8 @@ int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* pro
     menu_state.Save(in_menu ? 1 : 0);
     in_menu = 0;
     SaveUiMode();
+    const int outer_edit_mode = edit_mode;
+    edit_mode = 1;
     EnterSpellMode(0);
     CEditor* const outer_return = prompt_return_editor;
     prompt_return_editor = crntedit;
@@ -143,7 +167,7 @@ int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* pro
         crntedit = &entry;
         entry.Draw();
         bool accepted = false;
-        while (TakePromptInput(endCode, bAllowInsert, &accepted)) {
+        while (TakePromptInput(endCode, bAllowInsert, prompt, secondText, &accepted)) {
         }
         if (accepted) {
             const std::string text = AcceptedText(entry, maxLen, bAllowInsert && !bNoEncode);
@@ -155,6 +179,7 @@ int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* pro
         prompt_return_editor = outer_return;
     }
     CEditor* const previous = crntedit;
+    edit_mode = outer_edit_mode;
     RestoreUiMode();
     status.VocabMasking.SetClamped(saved_masking);
     if (previous) {

@@ -23,6 +23,9 @@ constexpr int FN_PROMPT_CANCEL = 112;
 // is up.
 int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* prompt, int bAllowInsert = 0,
                   int bNoEncode = 0, const char* secondText = nullptr, int reserved = 0);
+// 1 while a text prompt is up (the spell page shown for it is the storing keyboard, see GoToPage).
+extern int edit_mode;
+
 // Scripted runs answer prompts without typing: while a source is installed every prompt asks it first;
 // true with the answer accepts, false cancels.
 using PromptAnswerSource = bool (*)(const char* prompt, std::string* answer);

@@ -14,6 +14,7 @@
 #include "runtime/io_screen.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
+#include "screen/page.h"
 
 CToolsTexts tools_texts;
 const SKeyboardKey* keyboard_keys = nullptr;
@@ -137,7 +138,8 @@ void DrawKeyText(const SKeyboardKey& key) {
     if (key.character == FUNC_MARK || box_text[0]) {
         const std::string text = key.character == FUNC_MARK ? FunctionKeyText(key.code) : box_text;
         plat::RECT rect{x + 1, y, x + KEY_FACE_WIDTH - 8, y + KEY_FACE_HEIGHT - 6};
-        DrawTextInRect(0, 0xFFFFFF, 3, text.c_str(), &rect,
+        // Dark on the light key face.
+        DrawTextInRect(0xFFFFFF, 0, 3, text.c_str(), &rect,
                        plat::DT_CENTER | plat::DT_WORDBREAK | plat::DT_TRANSPARENT_BACKGROUND, 1);
         return;
     }
@@ -175,6 +177,25 @@ void DrawStatusPanel() {
     DrawStatusPanelMark();
 }
 
+namespace {
+
+// The key reader and the touch test take the keys of the keyboard now current from the QWERTY table.
+void LoadQwertyTable() {
+    std::memset(qwerty_table, 0, sizeof qwerty_table);
+    for (int i = 0; i < keyboard_key_count && i < N_QWRTY_KEYS; ++i) {
+        const SKeyboardKey& key = keyboard_keys[i];
+        uint8_t* entry = qwerty_table[i];
+        entry[0] = uint8_t(key.x & 0xFF);
+        entry[1] = uint8_t(key.x >> 8);
+        entry[2] = uint8_t(key.y & 0xFF);
+        entry[3] = uint8_t(key.y >> 8);
+        entry[4] = key.character;
+        entry[5] = key.character == FUNC_MARK ? key.code : key.second;
+    }
+}
+
+}  // namespace
+
 int bExtendedKeyboardShown() {
     return keyboard_keys == ExtendedKeyboard().data() ? 1 : 0;
 }
@@ -182,12 +203,14 @@ int bExtendedKeyboardShown() {
 void ResetSpellingKeyboard() {
     keyboard_keys = NormalKeyboard().data();
     keyboard_key_count = int(NormalKeyboard().size());
+    LoadQwertyTable();
 }
 
 int SwitchSpellingKeyboard() {
     if (keyboard_keys == nullptr || !bExtendedKeyboardShown()) {
         keyboard_keys = ExtendedKeyboard().data();
         keyboard_key_count = int(ExtendedKeyboard().size());
+        LoadQwertyTable();
     } else {
         ResetSpellingKeyboard();
     }

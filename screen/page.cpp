@@ -16,10 +16,12 @@
 #include "base/msgtext.h"
 #include "base/txt.h"
 #include "menus/msgbox.h"
+#include "menus/prompt.h"
 #include "platform/gdi.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/activity.h"
+#include "screen/dispfunc.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
@@ -31,6 +33,7 @@
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"
 #include "vocab/store.h"
+#include "vocab/tutor.h"
 
 uint8_t qwerty_table[N_QWRTY_KEYS][6] = {};
 int qwerty_shown = 0;
@@ -135,13 +138,16 @@ void ShowPageScreen(int page) {
 }
 
 void ShowQwertyScreen() {
+    // As for a page: the key pressed to get here must not paint itself back over the keyboard.
+    StopKeyAnimation();
+    key_image_pressed = 0;
     prev_page = bIsCommMode() ? 0 : int(status.CrntPage);
     act_row_drawn = 0;
     status.SpCom.SetClamped(0);
     status.CrntPage.SetClamped(SPELL_PAGE);
     qwerty_shown = 1;
     on_page = 1;
-    ClearScreenAreas(0);
+    DrawSpellingKeyboard();
     FlushKeyQueue();
     ChooseScanMethod(0);
     RestoreScanHighlight();
@@ -363,8 +369,12 @@ void GoToPage(int page, int bNoRedraw) {
                           bIsValidPage(page) ? page_names[page] : "");
         SaveScanHighlight();
     }
-    const int spell_page = status.SpellPage;
-    const int qwerty = status.QwertySpell;
+    // A text prompt (not the icon tutor's) shows the storing keyboard, whose keys insert functions.
+    const bool store_mode = edit_mode && !tutor_running;
+    CIntSetting& qwerty_setting =
+        store_mode ? static_cast<CIntSetting&>(status.StoreQwertySpell) : status.QwertySpell;
+    const int spell_page = store_mode ? status.StoreSpellPage : status.SpellPage;
+    const int qwerty = qwerty_setting;
     temp_page = temp_page_arg = 0;
     if (qwerty && page == SPELL_PAGE && !bNoRedraw) return ShowQwertyScreen();
     qwerty_shown = 0;
@@ -380,7 +390,7 @@ void GoToPage(int page, int bNoRedraw) {
         return;
     }
     if (page == spell_page || page == SPELL_PAGE) {
-        status.QwertySpell.SetClamped(1);
+        qwerty_setting.SetClamped(1);
         return ShowQwertyScreen();
     }
     ErrorBeep(0);

@@ -22,8 +22,10 @@
 #include "runtime/function.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
+#include "runtime/uimode.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
+#include "screen/dispfunc.h"
 #include "screen/display.h"
 #include "screen/editcmds.h"
 #include "screen/keytable.h"
@@ -319,6 +321,54 @@ TEST_F(StoreDeviceTest, TheInsertToolMenuOffersTheToolsByNameAScreenAtATime) {
     EXPECT_EQ(device_.IdleStepsLeft(), 0u);
 }
 
+// True when the key area (below the message window) is what a fresh drawing of the spell page gives.
+bool KeyAreaIsLive() {
+    const plat::CSurface shown = GetScreenSurface();
+    if (qwerty_shown)
+        DrawSpellingKeyboard();
+    else
+        RedrawLiveScreen();
+    const plat::CSurface& fresh = GetScreenSurface();
+    for (int y = 146; y < shown.GetHeight(); ++y)
+        for (int x = 0; x < shown.GetWidth(); ++x)
+            if (shown.GetPixel(x, y) != fresh.GetPixel(x, y)) return false;
+    return true;
+}
+
+// The storing keyboard offers INSERT-TOOL: the QWERTY keyboard (its fifth key) by default, and a user's
+// spelling page chosen for storing when it has the key.
+TEST_F(StoreDeviceTest, TheStoringKeyboardsInsertToolKeyPutsAChosenFunctionIntoTheMessage) {
+    device_.AtIdleWaits({Push(0)});
+    const int first_tool = ShowInsertToolMenu();
+    ASSERT_GT(first_tool, 0);
+    const int spelling = FindPageByName("SPELLING");
+    ASSERT_GT(spelling, 0);
+    const struct {
+        const char* name;
+        int qwerty;
+        int insert_key;
+    } keyboards[] = {{"QWERTY keyboard", 1, 4}, {"the spelling page", 0, 0x40}};
+    for (const auto& keyboard : keyboards) {
+        ClearArea(ORV_AREA);
+        status.StoreQwertySpell.SetClamped(keyboard.qwerty);
+        status.StoreSpellPage.SetClamped(spelling);
+        int shown_page = -1;
+        bool live_after_menu = false;
+        Run(114, Join({EnterSequence(),
+                       {Push(ROW_MESSAGE)},
+                       Typing("hi "),
+                       {[&shown_page] { shown_page = status.CrntPage; }},
+                       {Push(keyboard.insert_key), Push(0)},
+                       {[&live_after_menu] { live_after_menu = KeyAreaIsLive(); }},
+                       {Press("Return"), Push(ROW_STORE)}}));
+        EXPECT_EQ(shown_page, keyboard.qwerty ? SPELL_PAGE : spelling) << keyboard.name;
+        EXPECT_TRUE(live_after_menu) << keyboard.name << ": the tool menu left nothing over the keys";
+        EXPECT_EQ(Stored(), std::string("hi ") + char(FUNC_MARK) + char(first_tool)) << keyboard.name;
+    }
+    status.StoreQwertySpell.SetDefault();
+    status.StoreSpellPage.SetDefault();
+}
+
 TEST_F(StoreDeviceTest, ErasingAllSequencesWithAPrefixAsksFirstAndKeepsTheOthers) {
     const std::string other = {sequence_[1], sequence_[0]};
     const std::string longer = sequence_ + sequence_[1];
@@ -528,14 +578,14 @@ TEST_F(StoreDeviceTest, AFocusChangeDuringAPromptFromAMenuLeavesBothEditorsHidde
 }
 
 TEST_F(StoreDeviceTest, APromptAskedFromAMenuTakesTheSpellPageAndGivesTheMenuBack) {
-    constexpr int OK_KEY_LOCATION = 4 << 4 | 7;  // on the spell page
+    constexpr int QWERTY_OK_KEY = NORMAL_KEYBOARD_KEYS - 1;  // of the storing keyboard a prompt shows
     const MenuItem rows[] = {{AskNameRow, -1, 1, 0x00, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0}};
     const MenuHeader menu{0, rows};
     asking_menu = &menu;
     bool spell_page_up = false;
     const auto OkKey = [&spell_page_up] {
-        spell_page_up = in_menu == 0 && status.CrntPage == status.SpellPage;
-        EXPECT_GE(InjectKeyAtLocation(OK_KEY_LOCATION), 0);
+        spell_page_up = in_menu == 0 && qwerty_shown && status.CrntPage == SPELL_PAGE;
+        PushKeyEvent(QWERTY_OK_KEY, 1);
     };
     struct SCase {
         const char* how;
