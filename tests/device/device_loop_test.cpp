@@ -184,14 +184,16 @@ TEST_F(DeviceLoopTest, KeyTextsOfDeleteFunctionsRunTheFunctionInsteadOfPlaying) 
         {FUNC_MARK_TEXT + char(58), {58}, ""},  // played: the output dispatcher runs the function
         {"hi", {}, "hi"},
     };
-    // Activity keys (the activity row of core mode).
+    // Activity keys (the activity row of core mode; its first places hold the starter's tools).
+    constexpr int ACTIVITY_KEY = 0x05;
     for (const SCase& c : cases) {
         CDeviceScript device;
-        SetKeyText(0x03, FUNC_MARK_TEXT + "*");
+        SetKeyText(ACTIVITY_KEY, FUNC_MARK_TEXT + "*");
         status.GetActivity.SetClamped(0);
         status.CrntActivity.SetClamped(0);
-        WriteActivityKey(0, 0, 0x03, c.text.data(), int(c.text.size()), "", "", 0, 0xFFFFFF, 0, nullptr, 0);
-        PostKey(0x03);
+        WriteActivityKey(0, 0, ACTIVITY_KEY, c.text.data(), int(c.text.size()), "", "", 0, 0xFFFFFF, 0,
+                         nullptr, 0);
+        PostKey(ACTIVITY_KEY);
         device.RunUntilIdle();
         EXPECT_EQ(device.GetExecutedFunctions(), c.functions) << "activity key " << c.text;
         EXPECT_EQ(device.GetPlayedText(), c.played) << "activity key " << c.text;

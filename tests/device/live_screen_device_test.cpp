@@ -114,7 +114,8 @@ void ExpectOnlyLive(const char* step) {
 // Starter keys (row << 4 | column; row 0 is the activity row).
 constexpr int KEY_I = 0x10, KEY_THEY = 0x15, KEY_YES = 0x16, KEY_BED = 0x58, KEY_HAPPY = 0x30,
               KEY_HELLO = 0x38;
-constexpr int KEY_ACTIVITIES = 0x00;
+constexpr int KEY_ACTIVITIES = 0x00, KEY_SPEAK = 0x01, KEY_CLEAR = 0x02, KEY_SPELL = 0x03;
+constexpr int FIRST_ACTIVITY_CHOICE = 0x04;       // the places before it hold the row's tools
 constexpr int SEQUENCE_OK = STATUS_KEY_CODE + 1;  // of the icon-sequence screen
 constexpr int STORE_ROW_MESSAGE = 0, STORE_ROW_STORE = 5;
 
@@ -160,8 +161,8 @@ TEST(DayOfUseDeviceTest, EveryStepLeavesOnlyTheLiveScreen) {
     PostKey(KEY_ACTIVITIES | KEY_RELEASE);
     device.RunUntilIdle();
     ExpectOnlyLive("the activity choices");
-    PostKey(0x01);  // the first activity
-    PostKey(0x01 | KEY_RELEASE);
+    PostKey(FIRST_ACTIVITY_CHOICE);
+    PostKey(FIRST_ACTIVITY_CHOICE | KEY_RELEASE);
     device.RunUntilIdle();
     ExpectOnlyLive("an activity");
 
@@ -171,6 +172,39 @@ TEST(DayOfUseDeviceTest, EveryStepLeavesOnlyTheLiveScreen) {
         EXPECT_EQ(device.IdleStepsLeft(), 0u) << menu;
         ExpectOnlyLive(("menu " + std::to_string(menu) + " cancelled").c_str());
     }
+    EXPECT_EQ(device.Exit(), 0);
+}
+
+void Touch(CDeviceScript& device, int key) {
+    PostKey(key);
+    PostKey(key | KEY_RELEASE);
+    device.RunUntilIdle();
+}
+
+// The first screen speaks the message window again, clears it and opens the spelling page, whose OK key
+// leads back to the first screen.
+TEST(DayOfUseDeviceTest, TheFirstScreenSpeaksClearsAndSpells) {
+    CDeviceScript device;
+    device.RunUntilIdle();
+    Touch(device, KEY_HELLO);
+    const size_t said = device.Speech().Utterances().size();
+    Touch(device, KEY_SPEAK);
+    ASSERT_EQ(device.Speech().Utterances().size(), said + 1);
+    EXPECT_NE(device.Speech().Utterances().back().find("Hello!"), std::string::npos);
+    ExpectOnlyLive("the message spoken again");
+    Touch(device, KEY_CLEAR);
+    EXPECT_EQ(crntedit->iTextLen(), 0);
+    ExpectOnlyLive("the message window cleared");
+
+    Touch(device, KEY_SPELL);
+    ASSERT_EQ(int(status.CrntPage), FindPageByName("SPELLING"));
+    ExpectOnlyLive("the spelling page");
+    constexpr int LETTER_A = 0x00, SPELLING_OK = 0x47;
+    Touch(device, LETTER_A);
+    Touch(device, SPELLING_OK);
+    EXPECT_EQ(int(status.SpCom), COMM_MODE) << "OK leads back to the first screen, not into the toolbox";
+    EXPECT_EQ(std::string(crntedit->GetText(), size_t(crntedit->iTextLen())), "a");
+    ExpectOnlyLive("back from the spelling page");
     EXPECT_EQ(device.Exit(), 0);
 }
 

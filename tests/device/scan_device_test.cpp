@@ -204,15 +204,16 @@ TEST_F(ScanDeviceTest, PromptsNameQwertyKeysAndTheActivityRow) {
     status.Locations.SetClamped(1);
     status.GetActivity.SetClamped(0);
     status.SpCom.SetClamped(2);
-    ASSERT_TRUE(bIsActivityKey(2)) << "the test vocabulary has an activity row";
+    constexpr int ROW_KEY = 5;  // past the starter's tools
+    ASSERT_TRUE(bIsActivityKey(ROW_KEY)) << "the test vocabulary has an activity row";
     const int activity = status.CrntActivity;
     const int frame = status.CrntActRow;
-    WriteActivityKey(activity, frame, 2, ".", 1, "", "dot label", 0, 0xFFFFFF, 0, nullptr, 0);
+    WriteActivityKey(activity, frame, ROW_KEY, ".", 1, "", "dot label", 0, 0xFFFFFF, 0, nullptr, 0);
     device.Speech().Clear();
     status.KeyPrompts.SetClamped(0);
-    SetScanPosition(1, 0, 2);
+    SetScanPosition(1, 0, ROW_KEY);
     status.KeyPrompts.SetClamped(1);
-    SetScanPosition(1, 0, 2);
+    SetScanPosition(1, 0, ROW_KEY);
     EXPECT_EQ(device.Speech().Utterances(), (std::vector<std::string>{"period ", "dot label"}));
 
     // Block scanning frames the whole row first: its prompt names the activity.

@@ -133,6 +133,8 @@ protected:
     CDeviceScript device;
     int eating = -1;
     int playing = -1;
+    // The starter's row: the tools (activities, speak, clear, spell) before the first activity key.
+    static constexpr int FIRST_KEY = 4;
 };
 
 TEST_F(ActivityScreensTest, TheStarterRowShowsTheCurrentActivityAndItsKeySpeaks) {
@@ -144,8 +146,8 @@ TEST_F(ActivityScreensTest, TheStarterRowShowsTheCurrentActivityAndItsKeySpeaks)
         EXPECT_GT(CellInk(key), 100) << "key " << key << " shows a picture";
     ScreenTest::DumpScreenForReview("activity_row_starter");
 
-    ClickRowKey(device, 1);
-    ClickRowKey(device, 1);
+    ClickRowKey(device, FIRST_KEY);
+    ClickRowKey(device, FIRST_KEY);
     EXPECT_EQ(device.GetPlayedText(), "I want an apple. I want an apple. ") << "each message ends as a word";
     ASSERT_FALSE(device.Speech().Utterances().empty());
     EXPECT_NE(device.Speech().Utterances().back().find("I want an apple."), std::string::npos);
@@ -155,16 +157,18 @@ TEST_F(ActivityScreensTest, MoreItemsStepsThroughFramesAndChoosingAnotherActivit
     ClickRowKey(device, KeysPerRow() - 1);  // MORE
     EXPECT_EQ(status.CrntActRow, 1);
     ClickRowKey(device, KeysPerRow() - 1);
+    EXPECT_EQ(status.CrntActRow, 2);
+    ClickRowKey(device, KeysPerRow() - 1);
     EXPECT_EQ(status.CrntActRow, 0) << "past the last frame comes the first";
 
     ClickRowKey(device, 0);  // the tool key: CHOOSE-ACTIVITY
     EXPECT_EQ(status.GetActivity, 1);
     EXPECT_EQ(act_first_choice, 0);
     ScreenTest::DumpScreenForReview("activity_row_choices");
-    ClickRowKey(device, 2);  // the second activity: key 0 is the tool key
+    ClickRowKey(device, FIRST_KEY + 1);  // the second activity: the tool keys keep their places
     EXPECT_EQ(status.GetActivity, 0);
     EXPECT_EQ(status.CrntActivity, playing);
-    ClickRowKey(device, 1);
+    ClickRowKey(device, FIRST_KEY);
     EXPECT_EQ(device.GetPlayedText(), "Let's play ball. ");
 }
 
@@ -186,16 +190,16 @@ TEST_F(ActivityScreensTest, TheRowIsDrawnInLayoutsOneFiveAndSevenOnly) {
         EXPECT_EQ(KeysPerRow(), c.keys);
         for (int key = 1; key <= 8; ++key)
             EXPECT_GT(CellInk(key), 100) << "layout " << c.layout << " key " << key;
-        if (c.keys > 9) {
-            EXPECT_EQ(pred_keys[9], 0) << "layout " << c.layout << ": Playing has 8 keys";
+        if (c.keys > 10) {
+            EXPECT_EQ(pred_keys[10], 0) << "layout " << c.layout << ": Playing's frame fills ten places";
         }
         EXPECT_EQ(pred_keys[8], PRED_TEXT_KEY);
         ScreenTest::DumpScreenForReview("activity_row_layout_" + std::to_string(c.layout));
         ShowActivityChoices();
         EXPECT_EQ(status.GetActivity, 1);
-        EXPECT_GT(CellInk(4), 100) << "the fourth activity's key";
-        EXPECT_EQ(pred_keys[4], PRED_TEXT_KEY);
-        EXPECT_EQ(pred_keys[5], 0) << "only four activities";
+        EXPECT_GT(CellInk(FIRST_KEY + 3), 100) << "the fourth activity's key";
+        EXPECT_EQ(pred_keys[FIRST_KEY + 3], PRED_TEXT_KEY);
+        EXPECT_EQ(pred_keys[FIRST_KEY + 4], 0) << "only four activities";
     }
 }
 
@@ -209,47 +213,48 @@ TEST_F(ActivityScreensTest, TheBandColourCyclesThroughNineColours) {
 }
 
 TEST_F(ActivityScreensTest, TheEditorStoresAKeyOnOkAndOnLeavingItAndNothingOnCancel) {
-    const std::string before = KeyText(eating, 0, 1);
+    const std::string before = KeyText(eating, 0, FIRST_KEY);
     prompt_answers = {"cancelled text"};
     CSteps cancel(device, {Item(AE_SPELL_MESSAGE), Item(AE_CANCEL)});
-    OpenActivityEditor(eating, 0, 1);
-    EXPECT_EQ(KeyText(eating, 0, 1), before);
+    OpenActivityEditor(eating, 0, FIRST_KEY);
+    EXPECT_EQ(KeyText(eating, 0, FIRST_KEY), before);
 
     prompt_answers = {"first", "Lbl", "second"};
-    CSteps edit(device,
-                {[] {
-                     ScreenTest::DumpScreenForReview("activity_editor");
-                     PushKeyEvent(AE_SPELL_MESSAGE, 1);
-                 },
-                 Item(AE_CHANGE_LABEL), Item(AE_FIRST_CELL + 2), Item(AE_SPELL_MESSAGE), Item(AE_CANCEL)});
-    OpenActivityEditor(eating, 0, 1);
+    CSteps edit(device, {[] {
+                             ScreenTest::DumpScreenForReview("activity_editor");
+                             PushKeyEvent(AE_SPELL_MESSAGE, 1);
+                         },
+                         Item(AE_CHANGE_LABEL), Item(AE_FIRST_CELL + FIRST_KEY + 1), Item(AE_SPELL_MESSAGE),
+                         Item(AE_CANCEL)});
+    OpenActivityEditor(eating, 0, FIRST_KEY);
     char label[ACT_NAME_LEN + 1] = "";
-    EXPECT_EQ(KeyText(eating, 0, 1, label), "first") << "choosing another key stored this one";
+    EXPECT_EQ(KeyText(eating, 0, FIRST_KEY, label), "first") << "choosing another key stored this one";
     EXPECT_STREQ(label, "Lbl");
-    EXPECT_EQ(KeyText(eating, 0, 2), "I want a banana. ") << "cancel drops the key being edited";
+    EXPECT_EQ(KeyText(eating, 0, FIRST_KEY + 1), "I want a banana. ") << "cancel drops the key being edited";
 
     prompt_answers = {"third"};
     CSteps ok(device, {Item(AE_SPELL_MESSAGE), Item(AE_OK)});
-    OpenActivityEditor(eating, 0, 3);
-    EXPECT_EQ(KeyText(eating, 0, 3), "third");
+    OpenActivityEditor(eating, 0, FIRST_KEY + 2);
+    EXPECT_EQ(KeyText(eating, 0, FIRST_KEY + 2), "third");
     EXPECT_EQ(prompts_asked.back(), "Spell message, then select OK");
 }
 
 TEST_F(ActivityScreensTest, TheEditorMovesClearsAndLocksKeys) {
     CSteps move(device, {Item(AE_MOVE_FORWARD), Item(AE_KEY_POSITION | MENU_RIGHT_BUTTON), Item(AE_OK)});
-    OpenActivityEditor(playing, 0, 1);
-    EXPECT_EQ(KeyText(playing, 0, 1), "Let's build with blocks. ");
-    EXPECT_EQ(KeyText(playing, 0, 2), "Let's play ball. ");
+    OpenActivityEditor(playing, 0, FIRST_KEY);
+    EXPECT_EQ(KeyText(playing, 0, FIRST_KEY), "Let's build with blocks. ");
+    EXPECT_EQ(KeyText(playing, 0, FIRST_KEY + 1), "Let's play ball. ");
     uint8_t pred[2] = {};
     char* message = nullptr;
-    ReadActivityKey(playing, 0, 2, &message, nullptr, nullptr, nullptr, nullptr, nullptr, pred);
+    ReadActivityKey(playing, 0, FIRST_KEY + 1, &message, nullptr, nullptr, nullptr, nullptr, nullptr, pred);
     if (message) FreeBuffer(&message);
     EXPECT_EQ(pred[1] & PRED_KEEP_PLACE, PRED_KEEP_PLACE) << "locked";
 
     CSteps blocked(device, {Item(AE_MOVE_BACK), Item(AE_CLEAR_KEY), Item(AE_OK)});
-    OpenActivityEditor(playing, 0, 3);
-    EXPECT_EQ(KeyText(playing, 0, 3), "Let's build with blocks. ") << "the locked key before it is passed";
-    EXPECT_EQ(KeyText(playing, 0, 1), "") << "the moved key was cleared and keeps no record";
+    OpenActivityEditor(playing, 0, FIRST_KEY + 2);
+    EXPECT_EQ(KeyText(playing, 0, FIRST_KEY + 2), "Let's build with blocks. ")
+        << "the locked key before it is passed";
+    EXPECT_EQ(KeyText(playing, 0, FIRST_KEY), "") << "the moved key was cleared and keeps no record";
 }
 
 // Simple mode: the key chosen from the row, the type of message, the message, then the six-item key menu.
