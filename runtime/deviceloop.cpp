@@ -143,12 +143,15 @@ EStep DecodePredictionChoice(SKeyWork& work) {
     if (wp_visible) {
         crntedit->ShiftUndoBuffers();
         log_tag = "WPR";
+        // The tutor explains the word picked, not the letters that complete it.
+        const int slot = work.key - WP_FIRST_SLOT_KEY;
+        const std::string picked = slot >= 0 && slot < TOTAL_WP_WORDS ? wp_slots[slot].text : "";
         work.out = PickPredictedWord(work.key);
         work.length = work.out ? int(std::strlen(work.out)) : 0;
         if (work.length > 0 && status.IconTutor) {
             FreeIfSet(&tutor_word);
             tutor_word = AllocBuffer(163, 64);
-            std::strncpy(tutor_word, work.out, 63);
+            std::strncpy(tutor_word, picked.c_str(), 63);
         }
     }
     wp_word_chosen = 1;

@@ -10,12 +10,16 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/window_input.h"
+#include "runtime/keyqueue.h"
 #include "runtime/tutorpopup.h"
+#include "screen/Editor.h"
 #include "screen/display.h"
+#include "screen/page.h"
 #include "tests/screen/screen_fixture.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
 #include "vocab/tutor.h"
+#include "vocab/wordpred.h"
 
 namespace {
 
@@ -56,6 +60,39 @@ TEST(TutorPopupTest, AWordOfTheStarterVocabularyShowsItsPathsOneAfterTheOther) {
     CloseTutorPopup();
     status.IconTutor.SetClamped(0);
     EXPECT_EQ(ShowTutorPopup("yes"), 0) << "only while the tutor is on";
+    status.SetDefaults();
+}
+
+void Touch(testsupport::CDeviceScript& device, int key) {
+    PostKey(key);
+    PostKey(key | KEY_RELEASE);
+    device.RunUntilIdle();
+}
+
+// A word picked from the prediction bar after its first letters: the pop-up tells how the whole word is
+// said, not the letters that completed it.
+TEST(TutorPopupTest, APredictionPickedAfterItsFirstLettersShowsHowTheWholeWordIsSaid) {
+    testsupport::CDeviceScript device;
+    SetWordPrediction(1);
+    GoToPage(FindPageByName("SPELLING"), 0);
+    device.RunUntilIdle();
+    constexpr int LETTER_E = 0x04, LETTER_A = 0x00;
+    Touch(device, LETTER_E);
+    Touch(device, LETTER_A);
+    int slot = -1;
+    for (int i = 0; i < TOTAL_WP_WORDS && slot < 0; ++i)
+        if (std::string(wp_slots[i].text) == "eat" || std::string(wp_slots[i].text) == "EAT") slot = i;
+    ASSERT_GE(slot, 0) << "\"eat\" is offered";
+    plat::CSurface with_popup;
+    device.AtIdleWaits({[&with_popup] {
+        with_popup = ScreenTest::CopyScreen();
+        CloseTutorPopup();
+    }});
+    Touch(device, WP_FIRST_SLOT_KEY + slot);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(std::string(crntedit->GetText(), size_t(crntedit->iTextLen())), "eat ");
+    EXPECT_FALSE(ScreenTest::SameScreen(with_popup)) << "the pop-up was up until it was closed";
+    SetWordPrediction(0);
     status.SetDefaults();
 }
 
