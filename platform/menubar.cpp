@@ -100,11 +100,21 @@ void AddEntries(QMenu* menu, const std::vector<SMenuEntry>& entries) {
     }
 }
 
+// The widget that last held the keys outside the menus (the device screen or the document on it).
+QPointer<QWidget> keys_owner;
+
+void NoteKeysOwner(QWidget*, QWidget* now) {
+    if (now != nullptr && now != menu_widget.data() && qobject_cast<QMenu*>(now) == nullptr) keys_owner = now;
+}
+
 // A menu closed with Esc leaves the bar holding the keyboard, where typed letters would open menus by their
-// mnemonics: once no menu is open any more, the keys go to the device screen again.
-void GiveKeysBackToScreen() {
+// mnemonics: once no menu is open any more, the keys go back to the widget that had them before, or to
+// the device screen when that one is gone or hidden.
+void GiveKeysBack() {
     if (QApplication::activePopupWidget() != nullptr) return;
-    if (QWidget* screen = GetScreenWidget()) screen->setFocus();
+    QWidget* owner = keys_owner.data();
+    if (owner == nullptr || !owner->isVisible() || !owner->isEnabled()) owner = GetScreenWidget();
+    if (owner != nullptr) owner->setFocus();
 }
 
 void RebuildWidget() {
@@ -117,7 +127,7 @@ void RebuildWidget() {
             QMenu* menu = menu_widget->addMenu(ToQString(entry.text));
             AddEntries(menu, entry.items);
             QObject::connect(menu, &QMenu::aboutToHide,
-                             [] { QTimer::singleShot(0, menu_widget, GiveKeysBackToScreen); });
+                             [] { QTimer::singleShot(0, menu_widget, GiveKeysBack); });
             menu->menuAction()->setEnabled(!entry.grayed);
             top_actions.emplace_back(menu->menuAction());
         } else if (entry.kind == SMenuEntry::EKind::ITEM) {
@@ -238,6 +248,14 @@ bool ChooseMenuItem(int id) {
     return true;
 }
 
+bool OpenTopMenu(int position) {
+    if (menu_widget.isNull() || position < 0 || position >= int(top_actions.size())) return false;
+    QAction* action = top_actions[size_t(position)].data();
+    if (action == nullptr || action->menu() == nullptr || !action->isEnabled()) return false;
+    menu_widget->setActiveAction(action);
+    return QApplication::activePopupWidget() != nullptr;
+}
+
 int TrackPopupMenu(const std::vector<SMenuEntry>& items, int device_x, int device_y,
                    const std::string& face_name, int size_px) {
     if (popup_hook) return popup_hook(items, device_x, device_y);
@@ -273,6 +291,8 @@ int FindAccelerator(unsigned virtual_key, unsigned modifiers) {
 
 void AttachMenuBarWidget(QMenuBar* bar) {
     menu_widget = bar;
+    // The note of who holds the keys lives as long as the bar.
+    if (bar != nullptr) QObject::connect(qApp, &QApplication::focusChanged, bar, NoteKeysOwner);
     RebuildWidget();
     if (bar != nullptr) bar->setVisible(menu_shown);
 }

@@ -59,6 +59,9 @@ bool EnableTopMenu(int position, bool enabled);
 
 // Acts as if the user chose the item: posts its WM_COMMAND unless it is grayed or unknown (false then).
 bool ChooseMenuItem(int id);
+// Opens a top-level menu by position from 0 as a click on its title does; the keys then go to the menu
+// (platform/window_input.h). False when there is no such menu or no menu bar.
+bool OpenTopMenu(int position);
 
 // A pop-up menu at a device pixel of the screen, run modally: answers the chosen item's id, or 0 when the
 // user closed it without a choice (no WM_COMMAND is sent). Items may carry checked and grayed states. Without

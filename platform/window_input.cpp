@@ -1,5 +1,6 @@
 #include "platform/window_input.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -44,17 +45,27 @@ QString GetKeyText(int key, Qt::KeyboardModifiers modifiers) {
     return {};
 }
 
-bool SendKey(std::string_view key_name, QEvent::Type type) {
+// Where a key goes: to an open menu, else to the widget of the main window that holds the keys (the
+// device screen unless, say, a document on it has them).
+QWidget* KeyTarget() {
     QWidget* screen = GetScreenWidget();
+    if (screen == nullptr) return nullptr;
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+    QWidget* holder = screen->window()->focusWidget();
+    return holder != nullptr && holder->isVisible() ? holder : screen;
+}
+
+bool SendKey(std::string_view key_name, QEvent::Type type) {
+    QWidget* target = KeyTarget();
     const QKeySequence sequence =
         QKeySequence::fromString(QString::fromUtf8(key_name.data(), qsizetype(key_name.size())));
-    if (screen == nullptr || sequence.count() != 1) return false;
+    if (target == nullptr || sequence.count() != 1) return false;
     const QKeyCombination combination = sequence[0];
     const int key = combination.key();
     if (key == Qt::Key_unknown) return false;
     const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
     QKeyEvent event(type, key, modifiers, GetKeyText(key, modifiers));
-    QCoreApplication::sendEvent(screen, &event);
+    QCoreApplication::sendEvent(target, &event);
     return true;
 }
 
@@ -101,11 +112,11 @@ bool PressKey(std::string_view key_name) {
 }
 
 bool TypeText(std::string_view utf8) {
-    QWidget* screen = GetScreenWidget();
-    if (screen == nullptr) return false;
+    QWidget* target = KeyTarget();
+    if (target == nullptr) return false;
     QInputMethodEvent event;
     event.setCommitString(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
-    QCoreApplication::sendEvent(screen, &event);
+    QCoreApplication::sendEvent(target, &event);
     return true;
 }
 

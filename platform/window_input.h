@@ -1,8 +1,9 @@
 // Input given to the main window as if the user gave it: for scripted tests and demonstrations. Each call
 // goes through the same translation as real input, so the window procedure (platform/msgpump.h) receives
 // exactly what a real click, key or menu choice would give, before the call returns (menu choices and the
-// close box post their message: pump to receive it). Main thread; false without a main window or for a
-// key name that is not understood.
+// close box post their message: pump to receive it). Keys and text go where a user's would: to an open
+// menu, else to the widget of the window that holds the keys (the device screen, or a document shown on
+// it). Main thread; false without a main window or for a key name that is not understood.
 //
 //     plat::ClickScreenAt(100, 50);     // WM_LBUTTONDOWN / WM_LBUTTONUP at device pixel (100, 50)
 //     plat::PressKey("F7");             // WM_KEYDOWN VK_F7, then WM_KEYUP

@@ -24,6 +24,10 @@
 #include "pctools/wwitext.h"
 #include "pctools/wwivocdoc.h"
 #include "platform/filedialog.h"
+#include "platform/menubar.h"
+#include "platform/msgpump.h"
+#include "platform/window.h"
+#include "platform/window_input.h"
 #include "platform/window_msg.h"
 #include "speech/Digspch.h"
 #include "tests/pctools/wwi_fixture.h"
@@ -643,6 +647,43 @@ TEST(DocumentMenu, CommandsFollowTheWindowsState) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(bIsDocumentCommandEnabled(c.command, c.state), c.enabled) << c.command;
+}
+
+// The document on the main window's screen, with a menu bar above it.
+class DocumentInWindowTest : public WwiVocabularyTest {
+protected:
+    void SetUp() override {
+        WwiVocabularyTest::SetUp();
+        plat::SetMenuBar({plat::SMenuEntry::Submenu("&File", {plat::SMenuEntry::Item(32700, "&New...")})});
+        plat::SMainWindowSetup setup;
+        setup.auto_zoom = false;
+        ASSERT_TRUE(plat::CreateMainWindow(setup));
+        SetSetupDialogHook([] { return true; });
+        RunDocumentCommand(32727);
+        ASSERT_EQ(bWwIShown(), 1);
+        Pump();
+    }
+    void TearDown() override {
+        SetSetupDialogHook({});
+        FreeWwIResources();
+        plat::DestroyMainWindow();
+        plat::SetMenuBar({});
+        WwiVocabularyTest::TearDown();
+    }
+    static void Pump() {
+        for (int i = 0; i < 5; ++i)
+            plat::PumpMessages(0);
+    }
+};
+
+TEST_F(DocumentInWindowTest, KeysTypedAfterEscClosedAMenuGoOnIntoTheDocument) {
+    ASSERT_TRUE(plat::TypeText("abc"));
+    ASSERT_NE(GetDocumentText(true).find("abc"), std::string::npos) << "the shown document has the keys";
+    ASSERT_TRUE(plat::OpenTopMenu(0));
+    ASSERT_TRUE(plat::PressKey("Esc"));
+    Pump();
+    ASSERT_TRUE(plat::TypeText("def"));
+    EXPECT_NE(GetDocumentText(true).find("abcdef"), std::string::npos) << GetDocumentText(true);
 }
 
 }  // namespace
