@@ -76,13 +76,13 @@ TEST(TutorPopupTest, APredictionPickedAfterItsFirstLettersShowsHowTheWholeWordIs
     SetWordPrediction(1);
     GoToPage(FindPageByName("SPELLING"), 0);
     device.RunUntilIdle();
-    constexpr int LETTER_E = 0x04, LETTER_A = 0x00;
-    Touch(device, LETTER_E);
+    constexpr int LETTER_A = 0x00, LETTER_P = 0x16;
     Touch(device, LETTER_A);
+    Touch(device, LETTER_P);
     int slot = -1;
     for (int i = 0; i < TOTAL_WP_WORDS && slot < 0; ++i)
-        if (std::string(wp_slots[i].text) == "eat" || std::string(wp_slots[i].text) == "EAT") slot = i;
-    ASSERT_GE(slot, 0) << "\"eat\" is offered";
+        if (std::string(wp_slots[i].text) == "apple" || std::string(wp_slots[i].text) == "APPLE") slot = i;
+    ASSERT_GE(slot, 0) << "\"apple\" is offered";
     plat::CSurface with_popup;
     device.AtIdleWaits({[&with_popup] {
         with_popup = ScreenTest::CopyScreen();
@@ -90,7 +90,7 @@ TEST(TutorPopupTest, APredictionPickedAfterItsFirstLettersShowsHowTheWholeWordIs
     }});
     Touch(device, WP_FIRST_SLOT_KEY + slot);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
-    EXPECT_EQ(std::string(crntedit->GetText(), size_t(crntedit->iTextLen())), "eat ");
+    EXPECT_EQ(std::string(crntedit->GetText(), size_t(crntedit->iTextLen())), "apple ");
     EXPECT_FALSE(ScreenTest::SameScreen(with_popup)) << "the pop-up was up until it was closed";
     SetWordPrediction(0);
     status.SetDefaults();
