@@ -102,7 +102,7 @@ bool bTestMode() {
 }
 
 bool bLocalOutput() {
-    return status.OutMethod == 1 || status.OutMethod == 2;
+    return status.OutMethod == OUT_METHOD_USB || status.OutMethod == OUT_METHOD_BLUETOOTH;
 }
 
 void Send(const std::string& text) {

@@ -24,6 +24,7 @@
 #include "links/BTDevice.h"
 #include "links/BTMenus.h"
 #include "links/BTModule.h"
+#include "links/BTOutput.h"
 #include "links/BTPairMenus.h"
 #include "links/BTPanels.h"
 #include "links/infrared.h"
@@ -116,10 +117,12 @@ void InstallUpcalls() {
     upcalls.GrayMenuBarCommands = GrayMainMenuCommands;
     upcalls.EnableMenuBarCommands = EnableMainMenuCommands;
     upcalls.RunPcCommandKey = RunPcCommandKeyTool;
-    // The output method IrDA sends over its link (nothing answers on the PC); the others write the review
-    // log.
+    // IrDA sends over its link (nothing answers on the PC), Bluetooth to the computer adapter; the others
+    // write the review log.
     upcalls.AppendToOutput = [](const char* text) {
-        return status.OutMethod == OUT_METHOD_IRDA ? SendIrDAOutput(text) : AppendVocabReview(text);
+        if (status.OutMethod == OUT_METHOD_IRDA) return SendIrDAOutput(text);
+        if (status.OutMethod == OUT_METHOD_BLUETOOTH) return SendBluetoothOutput(text);
+        return AppendVocabReview(text);
     };
     upcalls.SendMouseCommand = AppendVocabReview;
     upcalls.LoadToolboxVocabulary = LoadToolbox;

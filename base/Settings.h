@@ -41,6 +41,13 @@ constexpr int PAGE_MODE = 0;
 constexpr int SPELL_MODE = 1;
 constexpr int COMM_MODE = 2;
 
+// The output methods of status.OutMethod: how message text leaves the device.
+constexpr int OUT_METHOD_RS232 = 0;
+constexpr int OUT_METHOD_USB = 1;
+constexpr int OUT_METHOD_BLUETOOTH = 2;
+constexpr int OUT_METHOD_IRDA = 3;
+constexpr int OUT_METHOD_INFRARED = 4;
+
 // Root of the setting kinds. One object is one named value that reads and writes itself as one line.
 class CSetting {
 public:

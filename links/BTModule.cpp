@@ -441,8 +441,7 @@ void CBTModule::WriteCommand(int slot) {
     if (entry.link == m_current_link)
         WriteBytes(bytes.data(), int(bytes.size()));
     else
-        plat::LogMessage(plat::ELogLevel::WARNING, plat::ELogChannel::LINKS,
-                         "Bluetooth module %d: link %d not reached, command dropped", m_kind, entry.link);
+        NoteDropped("link not reached", entry.link);
 }
 
 void CBTModule::EventThread() {
@@ -535,8 +534,7 @@ void CBTModule::QueueCommand(const char* data, int length, int link, int bWait) 
             return m_command_write.load() - m_command_read.load() < BT_COMMANDS;
         });
         if (!room) {
-            plat::LogMessage(plat::ELogLevel::WARNING, plat::ELogChannel::LINKS,
-                             "Bluetooth module %d: command ring full, command dropped", m_kind);
+            NoteDropped("command ring full", link);
             return;
         }
         SCommand& entry = m_commands[m_command_write.load() % BT_COMMANDS];
@@ -551,6 +549,25 @@ void CBTModule::QueueCommand(const char* data, int length, int link, int bWait) 
         m_command_event.Set();
     }
     if (bWait) WaitCommandsSent();
+}
+
+void CBTModule::NoteDropped(const char* why, int link) {
+    ++m_dropped;
+    plat::LogMessage(plat::ELogLevel::WARNING, plat::ELogChannel::LINKS,
+                     "Bluetooth module %d: %s, command for link %d dropped", m_kind, why, link);
+}
+
+int CBTModule::SendToLink(int link, const char* data, int length) {
+    int taken = 0;
+    while (taken < length) {
+        const int piece = std::min(length - taken, BT_COMMAND_DATA);
+        const int dropped = m_dropped.load();
+        QueueCommand(data + taken, piece, link, 1);
+        const bool written = m_dropped.load() == dropped && m_command_read.load() == m_command_write.load();
+        if (!written || !bIsOpen() || bIsLinkDown()) break;
+        taken += piece;
+    }
+    return taken;
 }
 
 void CBTModule::WaitCommandsSent() {

@@ -106,6 +106,10 @@ public:
     // One entry of the command ring (length 0: a text of at most 62 characters); a full ring waits for room.
     void QueueCommand(const char* data, int length, int link, int bWait);
     void WaitCommandsSent();
+    // Data for a link through the command ring, in entries of at most BT_COMMAND_DATA bytes, each waited
+    // for until written. The count of bytes the link took: short of length when an entry was dropped, was
+    // not written in time, or the port went away.
+    int SendToLink(int link, const char* data, int length);
     // Raw bytes to a link from a thread of its own (the phone's): the link is selected when it is not the
     // current one, the bytes written, and with bRestore the link of before selected again. The count
     // written; 0 when the port is closed, the link down or the link not reached.
@@ -178,6 +182,8 @@ private:
     void SelectLink(int link);
     void EscapeToCommandMode();
     void WriteCommand(int slot);
+    // Counts an entry that will never be written and logs why.
+    void NoteDropped(const char* why, int link);
     int ReadReplyLine(char* line, int size, uint32_t timeout_ms);
     int WaitForReplyBeginning(const char* prefix, char* line, int size, uint32_t timeout_ms);
     void ExamineConfigLine(const char* line);
@@ -245,6 +251,7 @@ private:
     CBTLineReader m_line_reader;
     CBTLineReader m_reply_reader;
     std::atomic<int> m_clear_receive{0};  // the event thread empties the receive ring (its reader)
+    std::atomic<int> m_dropped{0};        // queued entries that were never written
     std::mutex m_queue_mutex;             // callers of QueueCommand from several threads take turns
     std::mutex m_auto_mutex;
 };

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int OUTPUT_MENU_ID = 1039;
-constexpr int OUT_BLUETOOTH = 2;
 constexpr int PANEL_FONT = 2;
 constexpr int LINE_PX = 23;
 constexpr int BATTERY_LINE_PX = 28;
@@ -47,7 +46,7 @@ std::string Joined(int textId, const char* value) {
 }
 
 bool bBluetoothOutputItemsUp() {
-    return in_menu && menutab && menutab->id == OUTPUT_MENU_ID && status.OutMethod == OUT_BLUETOOTH;
+    return in_menu && menutab && menutab->id == OUTPUT_MENU_ID && status.OutMethod == OUT_METHOD_BLUETOOTH;
 }
 
 bool bAnyPaired(int type) {

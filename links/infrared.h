@@ -153,7 +153,6 @@ extern CMTIrDA mt_irda;
 // Waits ms milliseconds on the calling thread; 0 returns at once.
 void ThreadDelay(int ms);
 
-constexpr int OUT_METHOD_IRDA = 3;
 // The output method IrDA: text to the IrDA output link (nothing reaches a device on the PC; the user is
 // asked as Open says). -1.
 int SendIrDAOutput(const char* text);

@@ -31,8 +31,6 @@ constexpr int OUTPUT_METHOD_TEXTS[] = {716, 545, 814, 230, 219};
 constexpr const char* SERIAL_RATES[] = {"110",  "300",   "1200",  "2400", "4800",
                                         "9600", "19200", "38400", "57600"};
 constexpr const char* INFRARED_RATES[] = {"300", "1200"};
-constexpr int OUT_IRDA = 3;
-constexpr int OUT_INFRARED = 4;
 
 int Step(int action) {
     return action == MENU_SELECT ? 1 : action == MENU_SELECT_LEFT ? -1 : 0;
@@ -321,12 +319,12 @@ void OnPacing(int action, int key) {
 // The serial rate; the infrared adapter's rate with infrared output (its port opens nothing on the PC);
 // IrDA has no rate to choose.
 void OnBaudRate(int action, int key) {
-    if (status.OutMethod == OUT_IRDA) {
+    if (status.OutMethod == OUT_METHOD_IRDA) {
         if (action != MENU_DRAW) ErrorBeep(0);
         DrawText(key, 230);
         return;
     }
-    if (status.OutMethod == OUT_INFRARED) {
+    if (status.OutMethod == OUT_METHOD_INFRARED) {
         if (action != MENU_DRAW) status.IrBaudRate.SetClamped(!status.IrBaudRate);
         DrawKeyValue(key, INFRARED_RATES[int(status.IrBaudRate)]);
         return;

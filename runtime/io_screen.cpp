@@ -49,7 +49,6 @@ constexpr plat::COLORREF LAMP_GREEN = 0x33FF00;
 constexpr plat::COLORREF LAMP_RED = 0xFF3300;
 constexpr int BLINK_PERIOD_UNITS = 50;
 constexpr int CAPS_BLINK_PERIOD_UNITS = 25;
-constexpr int OUTPUT_BLUETOOTH = 2;
 
 int lamp_timer = -1;
 int lamp_1_lit = 0;
@@ -226,7 +225,7 @@ void DrawLinkLamp() {
     plat::COLORREF colour = LAMP_GREEN;
     if (!status.Output)
         colour = KEY_AREA_GREY;
-    else if (status.OutMethod == OUTPUT_BLUETOOTH && !BluetoothOutputReady())
+    else if (status.OutMethod == OUT_METHOD_BLUETOOTH && !BluetoothOutputReady())
         colour = LAMP_RED;
     DrawLamp(LAMP_3_TOP, colour);
 }

@@ -18,8 +18,12 @@
 #include "menus/diagnostics.h"
 #include "menus/feedback.h"
 #include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "platform/window_input.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
+#include "runtime/output.h"
+#include "screen/Editor.h"
 #include "screen/display.h"
 #include "tests/support/bt_module_peer.h"
 #include "tests/support/device_script.h"
@@ -95,6 +99,47 @@ TEST_F(BTSettingsRowsTest, TheOutputMenuPairsTheAdapterShowsItAndDisconnectsIt) 
     EXPECT_EQ(BluetoothStatusText(BT_COMP_ACCESS), "Paired, Not Connected");
     EXPECT_EQ(LinkLamp(), LAMP_RED) << "the adapter is gone";
     EXPECT_GE(FindPairedBTDevice(ADAPTER, BT_MODULE1, nullptr, nullptr), 0);
+}
+
+// Message text goes to the connected computer adapter. With its link down nothing goes out, and the user is
+// told once (the text stays in the message window) until text goes out again.
+TEST_F(BTSettingsRowsTest, MessagesGoToTheConnectedAdapterAndADownLinkIsToldOnce) {
+    constexpr int KEY_YES = 0x16, KEY_NO = 0x17, KEY_HELLO = 0x38;  // of the starter's core keys
+    const auto play = [this](int key) {
+        PostKey(key);
+        PostKey(key | KEY_RELEASE);
+        device.RunUntilIdle();
+    };
+    module.AddDevice(ADAPTER, ADAPTER_CLASS, "Desk PC");
+    ASSERT_EQ(bt_module1.Setup(), 1);
+    status.OutMethod.SetClamped(OUT_METHOD_BLUETOOTH);
+    status.Output.SetClamped(1);
+    output_pending = 1;
+    PairWithBTAdapter();
+    ASSERT_EQ(bt_comp_access.bIsConnected(), 1);
+    module.Peer().ClearReceived();
+    play(KEY_HELLO);
+    EXPECT_TRUE(module.Peer().WaitForBytes(7));
+    EXPECT_NE(module.Peer().ReceivedBytes().find("Hello! "), std::string::npos)
+        << module.Peer().ReceivedBytes();
+
+    DisconnectBTAdapter();
+    ASSERT_EQ(bt_comp_access.bIsConnected(), 0);
+    module.Peer().ClearReceived();
+    int boxes = 0;
+    device.AtIdleWaits({[&boxes] {
+        boxes += popup_shown;
+        plat::PressKey("Return");
+    }});
+    play(KEY_YES);
+    play(KEY_NO);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(boxes, 1) << "told once: \"BlueTooth Status\" with \"Paired, Not Connected\"";
+    EXPECT_EQ(module.Peer().ReceivedBytes().find("Yes."), std::string::npos);
+    const std::string shown(crntedit->GetText(), size_t(crntedit->iTextLen()));
+    EXPECT_NE(shown.find("Yes. No."), std::string::npos) << shown;
+    status.OutMethod.SetDefault();
+    status.Output.SetDefault();
 }
 
 // Without a module set up the Bluetooth rows do nothing but redraw: nothing is paired and nothing hangs.
