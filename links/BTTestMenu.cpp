@@ -21,11 +21,19 @@ namespace {
 
 constexpr int ALL_MODULES = BT_MODULE1 | BT_MODULE2;
 constexpr uint32_t UNPAIR_SETTLE_MS = 1000;
-// The gains and speaker settings of the test on the PC (no audio option).
-constexpr int TEST_IN_GAIN = 10;
-constexpr int TEST_OUT_GAIN = 11;
-constexpr int TEST_TONE = 0;
+// The gains and speaker tone of the test. The program runs as the device variant with the second module;
+// its audio option (the second module's ring line at set-up) chooses between two sets.
+struct STestAudio {
+    int in_gain1, out_gain1, in_gain2, out_gain2;
+    int tone_level;  // a tone level g, stored as the tone setting (20 - g) / 2
+};
+constexpr STestAudio TEST_AUDIO_WITH_OPTION{8, 12, 6, 10, 18};
+constexpr STestAudio TEST_AUDIO{12, 6, 12, 6, 8};
 constexpr int TEST_TONE_CONTROLS = 6;
+
+int ToneSetting(int level) {
+    return (20 - level) / 2;
+}
 
 // The headset or speaker paired last, paired again without a search.
 char remembered_name[BT_NAME_LEN + 1];
@@ -127,8 +135,10 @@ SSpeakerSettings PrepareTest() {
         if (CBTDevice* dev = bt_module1.CurrentDevice()) dev->Disconnect();
         bt_module1.EnableHfpAg();
     }
-    bt_module1.SetGain(TEST_IN_GAIN, TEST_OUT_GAIN);
-    global_settings.BTSpeakerTone.SetClamped(TEST_TONE);
+    const STestAudio& audio = bt_ring_option ? TEST_AUDIO_WITH_OPTION : TEST_AUDIO;
+    bt_module1.SetGain(audio.in_gain1, audio.out_gain1);
+    bt_module2.SetGain(audio.in_gain2, audio.out_gain2);
+    global_settings.BTSpeakerTone.SetClamped(ToneSetting(audio.tone_level));
     global_settings.BTSpeakerBass.SetClamped(TEST_TONE_CONTROLS);
     global_settings.BTSpeakerTreble.SetClamped(TEST_TONE_CONTROLS);
     bt_headset.SetAudioPath(0, 0, 0);

@@ -172,24 +172,36 @@ TEST(BTMenus, TheTestMenuPairsAHeadsetAndUnpairsItWhenItCloses) {
     ASSERT_EQ(bt_module1.Setup(), 1);
     bt_module_ok = 1;
     constexpr int PAIR_HEADSET = 0, OK = 11;
-    int connected_in_menu = -1;
-    device.AtIdleWaits({CDeviceScript::PushStep(PAIR_HEADSET), [&connected_in_menu] {
+    global_settings.BTSpeakerTone.SetClamped(3);
+    int connected_in_menu = -1, tone_in_menu = -1;
+    int gains_in_menu[4] = {};
+    device.AtIdleWaits({CDeviceScript::PushStep(PAIR_HEADSET), [&] {
                             connected_in_menu = bt_headset.bIsConnected();
+                            tone_in_menu = global_settings.BTSpeakerTone;
+                            bt_module1.GetGains(&gains_in_menu[0], &gains_in_menu[1]);
+                            bt_module2.GetGains(&gains_in_menu[2], &gains_in_menu[3]);
                             PushKeyEvent(OK, 1);
                         }});
     ShowBTTestMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(connected_in_menu, 1);
+    // The device variant the program runs as, without the audio option: both modules at (12, 6), the
+    // speaker tone of level 8.
+    EXPECT_EQ(std::vector<int>(gains_in_menu, gains_in_menu + 4), (std::vector<int>{12, 6, 12, 6}));
+    EXPECT_EQ(tone_in_menu, (20 - 8) / 2);
+    EXPECT_EQ(int(global_settings.BTSpeakerTone), 3) << "put back when the menu closed";
     const std::vector<std::string> sent = module.Peer().ReceivedLines();
     const auto sent_line = [&sent](const std::string& line) {
         return std::find(sent.begin(), sent.end(), line) != sent.end();
     };
     EXPECT_TRUE(sent_line("SET PROFILE HFP-AG ON"));
+    EXPECT_TRUE(sent_line("SET CONTROL GAIN c 6 DEFAULT"));
     EXPECT_TRUE(sent_line(std::string("CALL ") + HEADSET + " 111E HFP-AG"));
     EXPECT_TRUE(sent_line(std::string("SET BT PAIR ") + HEADSET)) << "unpaired when the menu closed";
     EXPECT_TRUE(sent_line("SET PROFILE HFP-AG")) << "the gateway profile off again";
     EXPECT_EQ(bt_headset.bIsConnected(), 0);
     EXPECT_EQ(FindPairedBTDevice(HEADSET, BT_MODULE1 | BT_MODULE2, nullptr, nullptr), -1);
+    global_settings.BTSpeakerTone.SetDefault();
     bt_module1.Close(1);
     bt_module_ok = 0;
     std::memset(bt_devices, 0, sizeof bt_devices);
