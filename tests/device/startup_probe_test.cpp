@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,14 +83,24 @@ constexpr EDamage ALL_DAMAGES[] = {EDamage::EMPTY,        EDamage::CUT,       ED
 // Far beyond any data file: a reader that takes it whole shows in memory and time.
 constexpr off_t OVERSIZED_BYTES = off_t(256) << 20;
 
+// In one read: the probe reads every file of the folder after each start.
 std::string ReadBytes(const fs::path& path) {
+    std::error_code error;
+    const uintmax_t size = fs::file_size(path, error);
+    if (error) return {};
+    std::string bytes(size_t(size), '\0');
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(in.gcount()));
+    return bytes;
 }
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
+
+// What a snapshot holds for a file that is not there.
+const std::string GONE = "<gone>";
 
 // Regular files by path below the folder; anything else by its kind.
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
@@ -235,52 +246,77 @@ bool bAcceptableOutcome(const SProbedFile& probed, EDamage damage, const std::st
     return false;
 }
 
-class StartupProbeTest : public testing::TestWithParam<SProbedFile> {};
+// A used data folder (built-in content after one start and close) and what an undamaged start of it leaves:
+// the same for every probed file, so it is built once for all the probes a test program runs.
+struct SUsedFolder {
+    fs::path copy;
+    std::map<std::string, std::string> intact;
+};
+
+class StartupProbeTest : public testing::TestWithParam<SProbedFile> {
+protected:
+    static void TearDownTestSuite() {
+        if (used_folder) fs::remove_all(used_folder->copy);
+        used_folder.reset();
+    }
+
+    // Built in this test's data folder on first use; later tests start from the copy.
+    static const SUsedFolder* GetUsedFolder() {
+        if (used_folder) return &*used_folder;
+        const fs::path folder = testsupport::GetDataFolder();
+        testsupport::CopyBuiltInContent();
+        if (!StartAndClose()) return nullptr;
+        SUsedFolder built{folder.string() + ".used", {}};
+        fs::remove_all(built.copy);
+        fs::copy(folder, built.copy, fs::copy_options::recursive);
+        if (!StartAndClose()) return nullptr;
+        built.intact = Snapshot(folder);
+        used_folder = std::move(built);
+        return &*used_folder;
+    }
+
+private:
+    static inline std::optional<SUsedFolder> used_folder;
+};
 
 TEST_P(StartupProbeTest, EveryDamageStartsTellsTheUserAndCloses) {
     const SProbedFile& probed_file = GetParam();
     const std::string name = probed_file.name;
     const fs::path folder = testsupport::GetDataFolder();
-    const fs::path used = folder.string() + ".used";
     testsupport::AnswerUnscriptedBoxesByDefault(true);
-    // A used data folder: built-in content after one start and close.
-    testsupport::CopyBuiltInContent();
-    ASSERT_TRUE(StartAndClose());
-    fs::remove_all(used);
-    fs::copy(folder, used, fs::copy_options::recursive);
+    const SUsedFolder* used = GetUsedFolder();
+    ASSERT_TRUE(used) << "the undamaged data folder did not start and close";
+    ASSERT_TRUE(fs::exists(used->copy / name) || name == "zeph.lock") << name;
     const fs::path probed = folder / name;
-    ASSERT_TRUE(fs::exists(probed) || name == "zeph.lock") << name;
-    // What an undamaged start leaves.
-    ASSERT_TRUE(StartAndClose());
-    const std::map<std::string, std::string> intact = Snapshot(folder);
 
     testsupport::CConsistencyReports reports;
     for (const EDamage damage : ALL_DAMAGES) {
         SCOPED_TRACE(name + " " + DamageName(damage));
-        ReplaceFolderContent(folder, used);
+        ReplaceFolderContent(folder, used->copy);
         const std::string damaged = Damage(probed, damage);
         const size_t boxes_before = testsupport::GetShownBoxes().size();
         EXPECT_TRUE(StartAndClose());
         for (const std::string& report : reports.Take())
             ADD_FAILURE() << "consistency report from file content: " << report;
-        std::map<std::string, std::string> after = Snapshot(folder);
-        const std::string left = after.count(name) ? after[name] : "<gone>";
+        const std::map<std::string, std::string> after = Snapshot(folder);
+        const auto left = after.find(name);
+        const std::string& left_bytes = left == after.end() ? GONE : left->second;
         const bool told = testsupport::GetShownBoxes().size() > boxes_before && bToldAbout(name);
-        EXPECT_TRUE(
-            bAcceptableOutcome(probed_file, damage, damaged, left, bSetAside(name, intact, after), told))
-            << "left as " << left.substr(0, 40) << (told ? "" : ", without a word to the user");
-        for (const auto& [file, intact_bytes] : intact) {
+        EXPECT_TRUE(bAcceptableOutcome(probed_file, damage, damaged, left_bytes,
+                                       bSetAside(name, used->intact, after), told))
+            << "left as " << left_bytes.substr(0, 40) << (told ? "" : ", without a word to the user");
+        for (const auto& [file, intact_bytes] : used->intact) {
             if (file == name) continue;
+            const auto found = after.find(file);
+            const std::string& bytes = found == after.end() ? GONE : found->second;
             // A tutor built again records in the settings whether it shows activity keys.
             const bool rebuilt = probed_file.repair == ERepair::REBUILT && file == "VOC/SETTINGS.1";
-            const std::string bytes = rebuilt ? WithoutLine(intact_bytes, "ITShowActKey=") : intact_bytes;
-            if (rebuilt && after.count(file)) after[file] = WithoutLine(after[file], "ITShowActKey=");
-            EXPECT_TRUE(after.count(file) && after[file] == bytes)
-                << file
-                << " changed: " << ShowFirstDifference(bytes, after.count(file) ? after[file] : "<gone>");
+            const bool same =
+                rebuilt ? WithoutLine(bytes, "ITShowActKey=") == WithoutLine(intact_bytes, "ITShowActKey=")
+                        : bytes == intact_bytes;
+            EXPECT_TRUE(same) << file << " changed: " << ShowFirstDifference(intact_bytes, bytes);
         }
     }
-    fs::remove_all(used);
 }
 
 INSTANTIATE_TEST_SUITE_P(StartupFiles, StartupProbeTest, testing::ValuesIn(PROBED_FILES),

@@ -22,7 +22,23 @@ bool FailureIsReported(const std::string& command_line) {
     return *failed;
 }
 
+// The toolkit starts a child with a vfork-style clone (CLONE_VM | CLONE_VFORK): the child runs in the
+// parent's memory until it execs. ThreadSanitizer's clone interceptor treats every clone as a fork and stops
+// on its own internal check when the child shares that memory, before any of our code runs again.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define THREAD_SANITIZER_BUILD
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(THREAD_SANITIZER_BUILD)
+constexpr bool THREAD_SANITIZER = true;
+#else
+constexpr bool THREAD_SANITIZER = false;
+#endif
+
 TEST(StartProgramWatchedTest, AProgramThatCannotStartOrFailsIsReported) {
+    if (THREAD_SANITIZER)
+        GTEST_SKIP() << "ThreadSanitizer cannot follow the toolkit's vfork-style child start";
     for (const char* command_line : {"", "\"/nonexistent/viewer\" \"/tmp/shot.bmp\"", "sh -c \"exit 3\""})
         EXPECT_TRUE(FailureIsReported(command_line)) << command_line;
 }
