@@ -492,6 +492,8 @@ int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr,
     const std::string interrupted = DescribeInterruptedSave();
     if (!RecoverInterruptedSave(&recoverReason)) {
         ZLOG_ERROR(plat::ELogChannel::VOCAB, "unfinished save not recovered: %s", recoverReason.c_str());
+        plat::ShowMessageBox(DescribeUnrecoveredSave(recoverReason), "Saving",
+                             plat::MB_OK | plat::MB_ICONEXCLAMATION);
     } else if (!interrupted.empty()) {
         plat::ShowMessageBox(interrupted, "Saving", plat::MB_OK | plat::MB_ICONINFORMATION);
     }

@@ -164,6 +164,13 @@ std::string DescribeInterruptedSave() {
     return "";
 }
 
+std::string DescribeUnrecoveredSave(const std::string& reason) {
+    return "ZEPH was closed in the middle of saving the vocabulary, and that save cannot be finished:\n" +
+           reason +
+           "\n\nSome vocabulary files may be as they were before that save. Changes to the vocabulary cannot "
+           "be saved until this is put right.";
+}
+
 bool RecoverInterruptedSave(std::string* message) {
     std::string text;
     std::string unreadable;  // why a journal could not be read

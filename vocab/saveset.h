@@ -63,3 +63,6 @@ bool RecoverInterruptedSave(std::string* message = nullptr);
 // What RecoverInterruptedSave will do, in the user's words ("" when no save was cut short): asked before it
 // runs, so that the start can tell the user afterwards.
 std::string DescribeInterruptedSave();
+// What the start tells when RecoverInterruptedSave could neither finish nor roll back a save, with its
+// reason (which names the file): until it can, no save of the vocabulary succeeds.
+std::string DescribeUnrecoveredSave(const std::string& reason);

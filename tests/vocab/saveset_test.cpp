@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -148,6 +150,33 @@ TEST_F(SaveSetTest, AFullDiskKeepsTheOldSet) {
         EXPECT_TRUE(NoLeftovers());
         EXPECT_EQ(orv_area_dirty, 1);
     }
+}
+
+// A save cut short before its commit point is rolled back and told at the next start. A journal that cannot
+// be read is told with the file named: no save can succeed until it can be read.
+TEST_F(SaveSetTest, AnInterruptedSaveIsToldAtTheNextStart) {
+    WriteSet(m_old);
+    testsupport::WriteDataFile("VOC\\SAVESET.NEW", "ZEPH SAVE SET\r\nVOC\\ORVANDEL.1\r\nEND\r\n");
+    testsupport::WriteDataFile(SaveSetTempName("VOC\\ORVANDEL.1"), "half written");
+    InitDbImages(0);
+    testsupport::ScriptAnswers({plat::IDOK});
+    ASSERT_EQ(LoadUserAreaFiles(nullptr, 1), 1);
+    EXPECT_NE(testsupport::GetShownBoxes().back().text.find("as they were before that save"),
+              std::string::npos);
+    EXPECT_TRUE(NoLeftovers());
+    EXPECT_EQ(ReadSet(), m_old);
+
+    testsupport::WriteDataFile("VOC\\SAVESET.JNL", "ZEPH SAVE SET\r\nVOC\\ORVANDEL.1\r\nEND\r\n");
+    std::string journal;
+    ASSERT_TRUE(plat::ResolvePath("VOC\\SAVESET.JNL", journal));
+    ASSERT_EQ(chmod(journal.c_str(), 0), 0);
+    InitDbImages(0);
+    testsupport::ScriptAnswers({plat::IDOK});
+    ASSERT_EQ(LoadUserAreaFiles(nullptr, 1), 1);
+    EXPECT_TRUE(testsupport::bNamesFile(testsupport::GetShownBoxes().back().text, "VOC/SAVESET.JNL"))
+        << testsupport::GetShownBoxes().back().text;
+    EXPECT_FALSE(SaveAll());
+    chmod(journal.c_str(), 0600);
 }
 
 }  // namespace
