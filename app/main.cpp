@@ -185,6 +185,8 @@ void TellStartUpFindings() {
                                  " cannot be written to.\nZEPH runs, but nothing you change can be saved.";
         ShowMessageBox(text, class_name, plat::MB_ICONEXCLAMATION);
     }
+    const std::string copy_failures = plat::TakeBuiltInCopyNotice();
+    if (!copy_failures.empty()) ShowMessageBox(copy_failures, class_name, plat::MB_ICONEXCLAMATION);
     const std::string registry_damage = plat::TakeRegistryDamageNotice();
     if (!registry_damage.empty()) ShowMessageBox(registry_damage, class_name, plat::MB_ICONEXCLAMATION);
 }

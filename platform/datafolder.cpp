@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <utility>
 
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -34,8 +35,8 @@ std::string ChooseDataFolder() {
 }
 
 // Copies one built-in file to target_path through a temporary file, so an interrupted copy never leaves
-// a half file that would then count as the user's own.
-bool CopyOneFile(const fs::path& from, const fs::path& target_path) {
+// a half file that would then count as the user's own. "" when copied, else why not.
+std::string CopyOneFile(const fs::path& from, const fs::path& target_path) {
     std::error_code error;
     fs::path partial = target_path;
     partial += ".~part";
@@ -43,13 +44,51 @@ bool CopyOneFile(const fs::path& from, const fs::path& target_path) {
     // Built-in files may be installed read-only; the user's copy must stay writable.
     if (!error) fs::permissions(partial, fs::perms::owner_write, fs::perm_options::add, error);
     if (!error) fs::rename(partial, target_path, error);
-    if (error) {
-        ZLOG_WARN(ELogChannel::PLATFORM, "cannot copy built-in file %s: %s", from.c_str(),
-                  error.message().c_str());
-        fs::remove(partial, error);
-        return false;
+    if (!error) return "";
+    ZLOG_WARN(ELogChannel::PLATFORM, "cannot copy built-in file %s: %s", from.c_str(),
+              error.message().c_str());
+    const std::string reason = error.message();
+    fs::remove(partial, error);
+    return reason;
+}
+
+struct SCopyOutcome {
+    int copied = 0;
+    int failed = 0;
+    std::string first_failure;  // why the first file that failed was not copied
+};
+
+SCopyOutcome CopyMissing(const std::string& from_folder, const std::string& to_folder) {
+    SCopyOutcome outcome;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(from_folder, error); !error && it != fs::end(it);
+         it.increment(error)) {
+        if (!it->is_regular_file(error)) continue;
+        const std::string relative = fs::relative(it->path(), from_folder, error).string();
+        // Matched ignoring case, so a user's "voc/qj.ini" counts as the built-in "Voc/QJ.INI".
+        std::string target_path, reason;
+        if (ResolveBelowFolder(to_folder, Utf8ToCp1252(relative), target_path, reason)) {
+            if (fs::exists(target_path, error)) continue;
+            fs::create_directories(fs::path(target_path).parent_path(), error);
+            reason = CopyOneFile(it->path(), target_path);
+        }
+        if (reason.empty()) {
+            ++outcome.copied;
+            continue;
+        }
+        if (outcome.failed++ == 0) outcome.first_failure = reason;
     }
-    return true;
+    return outcome;
+}
+
+// What the user is told about built-in files the last InitDataFolder could not copy.
+std::string built_in_copy_notice;
+
+std::string MakeBuiltInCopyNotice(const SCopyOutcome& outcome, const std::string& folder) {
+    return "ZEPH could not copy " + std::to_string(outcome.failed) + " of the files it comes with into " +
+           Utf8ToCp1252(folder) + " (" + Utf8ToCp1252(outcome.first_failure) +
+           ").\nZEPH runs, but what those files hold is missing. Close ZEPH, make room or put the folder "
+           "right, and start it again: the missing files are copied then.";
 }
 
 }  // namespace
@@ -96,32 +135,28 @@ std::string GetProgramFilePath() {
 int CopyMissingFiles(const std::string& from_folder, const std::string& to_folder) {
     std::error_code error;
     if (!fs::is_directory(from_folder, error)) return -1;
-    int copied = 0;
-    for (auto it = fs::recursive_directory_iterator(from_folder, error); !error && it != fs::end(it);
-         it.increment(error)) {
-        if (!it->is_regular_file(error)) continue;
-        const std::string relative = fs::relative(it->path(), from_folder, error).string();
-        // Matched ignoring case, so a user's "voc/qj.ini" counts as the built-in "Voc/QJ.INI".
-        std::string target_path, reason;
-        if (!ResolveBelowFolder(to_folder, Utf8ToCp1252(relative), target_path, reason)) continue;
-        if (fs::exists(target_path, error)) continue;
-        fs::create_directories(fs::path(target_path).parent_path(), error);
-        if (CopyOneFile(it->path(), target_path)) ++copied;
-    }
-    return copied;
+    return CopyMissing(from_folder, to_folder).copied;
 }
 
 bool InitDataFolder(std::string* message) {
     if (!SetDataFolder(ChooseDataFolder(), message)) return false;
     const std::string share = GetBuiltInContentFolder();
-    const int copied = CopyMissingFiles(share, GetDataFolder());
-    if (copied < 0) {
+    std::error_code error;
+    if (!fs::is_directory(share, error)) {
         ZLOG_WARN(ELogChannel::PLATFORM, "no built-in content found at %s", share.c_str());
-    } else {
-        ZLOG_INFO(ELogChannel::PLATFORM, "data folder %s (%d built-in files added)", GetDataFolder().c_str(),
-                  copied);
+        return true;
     }
+    const SCopyOutcome outcome = CopyMissing(share, GetDataFolder());
+    ZLOG_INFO(ELogChannel::PLATFORM, "data folder %s (%d built-in files added)", GetDataFolder().c_str(),
+              outcome.copied);
+    std::lock_guard lock(data_folder_mutex);
+    built_in_copy_notice = outcome.failed > 0 ? MakeBuiltInCopyNotice(outcome, data_folder) : "";
     return true;
+}
+
+std::string TakeBuiltInCopyNotice() {
+    std::lock_guard lock(data_folder_mutex);
+    return std::exchange(built_in_copy_notice, std::string());
 }
 
 }  // namespace plat
@@ -149,7 +184,7 @@ bool RestoreBuiltInFile(std::string_view dos_name, const std::string& problem, s
         if (present && error) {
             done = "It could not be moved aside (" + error.message() + ") and is left as it is.";
         } else {
-            restored = fs::is_regular_file(built_in, error) && CopyOneFile(built_in, target);
+            restored = fs::is_regular_file(built_in, error) && CopyOneFile(built_in, target).empty();
             done = std::string(present ? "It was kept as " + name + ".BAD" : "It was missing") +
                    (restored ? " and the file ZEPH came with was put in its place."
                              : "; the file ZEPH came with could not be put in its place.");

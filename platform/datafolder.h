@@ -13,8 +13,10 @@
 namespace plat {
 
 // False with a message (device text) for the user when the folder cannot be made or entered. A built-in
-// file that cannot be copied is logged and skipped, not fatal.
+// file that cannot be copied (a full disk) is logged and skipped, not fatal: TakeBuiltInCopyNotice then says
+// so in the user's words, once ("" when every missing file was copied).
 bool InitDataFolder(std::string* message = nullptr);
+std::string TakeBuiltInCopyNotice();
 
 // Makes host_path (created when missing) the data folder and the working directory.
 bool SetDataFolder(const std::string& host_path, std::string* message = nullptr);

@@ -91,4 +91,30 @@ TEST(DataFolder, InitChoosesTheFolderCreatesFillsAndEntersIt) {
     EXPECT_FALSE(message.empty());
 }
 
+// Built-in files that cannot be copied (a full disk, a file where a folder should be) are told once, with the
+// reason; the others are copied.
+TEST(DataFolder, BuiltInFilesThatCannotBeCopiedAreTold) {
+    const fs::path root = testsupport::GetDataFolder();
+    WriteHostFile(root / "share/Voc/QJ.INI", "built-in");
+    WriteHostFile(root / "share/SYSTEM/FONT_SM.TRG", "font");
+    WriteHostFile(root / "user/Voc", "a file where the folder should be");
+    CEnvironment environment;
+    environment.Set("ZEPH_SHARE", (root / "share").string());
+    environment.Set("ZEPH_DATA", (root / "user").string());
+
+    ASSERT_TRUE(plat::InitDataFolder());
+    EXPECT_EQ(testsupport::ReadDataFile("SYSTEM\\FONT_SM.TRG"), "font");
+    const std::string notice = plat::TakeBuiltInCopyNotice();
+    EXPECT_NE(notice.find("could not copy 1 of the files it comes with into " + (root / "user").string()),
+              std::string::npos)
+        << notice;
+    EXPECT_NE(notice.find("Not a directory"), std::string::npos) << notice;
+    EXPECT_EQ(plat::TakeBuiltInCopyNotice(), "");
+
+    fs::remove(root / "user/Voc");
+    ASSERT_TRUE(plat::InitDataFolder());
+    EXPECT_EQ(plat::TakeBuiltInCopyNotice(), "");
+    EXPECT_EQ(testsupport::ReadDataFile("VOC\\QJ.INI"), "built-in");
+}
+
 }  // namespace
