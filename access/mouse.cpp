@@ -521,6 +521,7 @@ const MenuItem calibration_rows[] = {
     {OnCalibrationOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {OnCalibrationCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
+static_assert(std::size(calibration_rows) == CALIBRATION_ITEMS);
 const MenuHeader calibration_menu{0, calibration_rows};
 
 // ---- The parameter choosers of the stored functions ----
@@ -571,6 +572,7 @@ int ChooseMouseButtonAction() {
 
 int ChooseMouseSpeedAndDirection(int* speed) {
     chooser_speed = std::clamp(*speed, 1, MAX_MOUSE_SPEED);
+    static_assert(std::size(DIRECTION_KEYS) == MOUSE_CHOOSER_SPEED - MOUSE_CHOOSER_FIRST_CHOICE);
     std::vector<MenuItem> items = ChooserItems(OnDirectionKey, DIRECTION_KEYS);
     items.push_back(
         {OnMouseSpeed, TXT_MOUSE_SPEED, 2, 0x20, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0});

@@ -61,8 +61,26 @@ int ChooseMouseMovement();
 int ChooseMouseSetting();
 int ChooseMouseButtonAction();
 int ChooseMouseSpeedAndDirection(int* speed);
+// The rows of these choosers, in table order (a menu key is the index of its row): Cancel, then one row per
+// choice in the order of the choices; the direction chooser's eight directions are followed by its speed.
+enum EMouseChooserItem {
+    MOUSE_CHOOSER_CANCEL,
+    MOUSE_CHOOSER_FIRST_CHOICE,
+    MOUSE_CHOOSER_SPEED = MOUSE_CHOOSER_FIRST_CHOICE + 8
+};
 
 // The "Calibrate Mouse" menu: the user moves the remote pointer from the top left corner to the lower
 // right one with large and small steps; OK keeps the point reached as the calibrated width and height of
 // the current remote type, Cancel keeps the old ones.
 void CalibrateMouse();
+// Its rows, in table order.
+enum EMouseCalibrationItem {
+    CALIBRATION_LARGE_DOWN,
+    CALIBRATION_SMALL_DOWN,
+    CALIBRATION_LARGE_RIGHT,
+    CALIBRATION_SMALL_RIGHT,
+    CALIBRATION_RESTART,
+    CALIBRATION_OK,
+    CALIBRATION_CANCEL,
+    CALIBRATION_ITEMS
+};

@@ -118,6 +118,23 @@ int GetScanBlockFlagsAtKey(int page, int locations, int keyPosition);
 // page's own pattern. OK stores the pattern (none when it equals the built-in one); Cancel keeps the stored
 // one.
 void EditScanPattern(int page);
+// The rows of the editor, in table order (a menu key is the index of its row).
+enum EScanPatternItem {
+    SCAN_PATTERN_UP,
+    SCAN_PATTERN_DOWN,
+    SCAN_PATTERN_PREVIEW,
+    SCAN_PATTERN_MAKE_NEW,
+    SCAN_PATTERN_COPY_FROM_PAGE,
+    SCAN_PATTERN_USE_DEFAULT,
+    SCAN_PATTERN_TREAT_AS,  // left button a group, right button one key
+    SCAN_PATTERN_SCAN_KEYS,
+    SCAN_PATTERN_SCAN_WORD_LIST,
+    SCAN_PATTERN_SCAN_TEXT_AREA,
+    SCAN_PATTERN_SCAN_USER_KEYS,
+    SCAN_PATTERN_OK,
+    SCAN_PATTERN_CANCEL,
+    SCAN_PATTERN_ITEMS
+};
 // A key chosen on the shown screen with every key selectable (key-selection mode): a grid location, 127 for
 // the text area, -1 when the device stops.
 int WaitForSelectedKey();

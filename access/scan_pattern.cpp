@@ -396,6 +396,7 @@ const MenuItem pattern_items[] = {
     Button(OnPatternOk, 0x48, TXT_OK),
     Button(OnPatternCancel, 0x47, TXT_CANCEL),
 };
+static_assert(std::size(pattern_items) == SCAN_PATTERN_ITEMS);
 const MenuHeader pattern_menu{0, pattern_items};
 
 // Tells the user when the stored pattern could not be stored; the pattern stored before stays.

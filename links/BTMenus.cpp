@@ -23,7 +23,6 @@ namespace {
 constexpr uint32_t WHITE = 0xFFFFFF;
 constexpr int ALL_MODULES = BT_MODULE1 | BT_MODULE2;
 constexpr int ANIMATED = 2;
-constexpr int BLUETOOTH_MENU_ROWS = 10;
 
 // The list shown: paired (mask) or found, its page and unpair mode.
 struct SListState {
@@ -122,6 +121,7 @@ const MenuItem paired_rows[] = {
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0},
     BT_DEVICE_ROWS,
 };
+static_assert(std::size(paired_rows) == BT_PAIRED_FIRST_DEVICE + BT_ROWS_PER_PAGE);
 const MenuHeader paired_menu{0, paired_rows};
 
 const MenuItem found_rows[] = {
@@ -129,6 +129,7 @@ const MenuItem found_rows[] = {
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0},
     BT_DEVICE_ROWS,
 };
+static_assert(std::size(found_rows) == BT_FOUND_FIRST_DEVICE + BT_ROWS_PER_PAGE);
 const MenuHeader found_menu{0, found_rows};
 
 void ShowAvailableDevices() {
@@ -138,8 +139,9 @@ void ShowAvailableDevices() {
         count = std::max(0, InquireBTDevices(list_state.type_mask, &popup, ALL_MODULES));
     }
     if (count == 0) return;
-    list_state = SListState{list_state.type_mask, 0, count, 2, false, true};
-    RunMenuById(&found_menu, 2 + std::min(count, BT_ROWS_PER_PAGE), TXT_AVAILABLE_DEVICES, 0, 1, 0);
+    list_state = SListState{list_state.type_mask, 0, count, BT_FOUND_FIRST_DEVICE, false, true};
+    RunMenuById(&found_menu, BT_FOUND_FIRST_DEVICE + std::min(count, BT_ROWS_PER_PAGE), TXT_AVAILABLE_DEVICES,
+                0, 1, 0);
 }
 
 // ----- connected devices -----
@@ -221,8 +223,8 @@ void OnResetModuleRow(int action, int) {
             ProgressPopup popup(TXT_PLEASE_WAIT, 0, 0, nullptr);
             InitBTModules(1);
         }
-        if (menuitems != BLUETOOTH_MENU_ROWS) {
-            menuitems = BLUETOOTH_MENU_ROWS;
+        if (menuitems != BLUETOOTH_ITEMS) {
+            menuitems = BLUETOOTH_ITEMS;
             RedrawMenu(1);
         }
     }
@@ -279,7 +281,7 @@ const MenuItem bluetooth_rows[] = {
     {OnCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0},
 };
-static_assert(std::size(bluetooth_rows) == BLUETOOTH_MENU_ROWS);
+static_assert(std::size(bluetooth_rows) == BLUETOOTH_ITEMS);
 const MenuHeader bluetooth_menu{0, bluetooth_rows};
 
 // ----- the speaker menu -----
@@ -365,6 +367,7 @@ const MenuItem speaker_rows[] = {
     {OnSpeakerTreble, TXT_TREBLE, 2, 0x26, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnSpeakerBeep, TXT_BLUETOOTH_BEEP_OUTPUT, 2, 0x36, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
 };
+static_assert(std::size(speaker_rows) == BT_SPEAKER_ITEMS);
 const MenuHeader speaker_menu{0, speaker_rows};
 
 }  // namespace
@@ -390,8 +393,9 @@ int ShowBluetoothMenu() {
 void ShowBTDeviceList(int typeMask) {
     const int count = FilterPairedBTDevices(typeMask);
     if (count == 0) return;
-    list_state = SListState{typeMask, 0, count, 3, false, false};
-    RunMenuById(&paired_menu, 3 + std::min(count, BT_ROWS_PER_PAGE), TXT_PAIRED_DEVICES, 0, 1, 0);
+    list_state = SListState{typeMask, 0, count, BT_PAIRED_FIRST_DEVICE, false, false};
+    RunMenuById(&paired_menu, BT_PAIRED_FIRST_DEVICE + std::min(count, BT_ROWS_PER_PAGE), TXT_PAIRED_DEVICES,
+                0, 1, 0);
     DropBTFilter();
 }
 

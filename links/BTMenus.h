@@ -12,6 +12,38 @@
 
 constexpr int BT_ROWS_PER_PAGE = 14;
 
+// The rows of the BlueTooth Menu, in table order (a menu key is the index of its row).
+enum EBluetoothMenuItem {
+    BLUETOOTH_CONNECTED_DEVICES,
+    BLUETOOTH_PAIRED_DEVICES,
+    BLUETOOTH_AVAILABLE_DEVICES,
+    BLUETOOTH_RESET_MODULE,
+    BLUETOOTH_INPUT_GAIN_A,
+    BLUETOOTH_OUTPUT_GAIN_A,
+    BLUETOOTH_INPUT_GAIN_B,
+    BLUETOOTH_OUTPUT_GAIN_B,
+    BLUETOOTH_CANCEL,
+    BLUETOOTH_OK,
+    BLUETOOTH_ITEMS
+};
+// The fixed rows of the paired-device list; the page's device rows follow them.
+enum EBTPairedListItem { BT_PAIRED_UNPAIR, BT_PAIRED_MORE_ITEMS, BT_PAIRED_OK, BT_PAIRED_FIRST_DEVICE };
+// The fixed rows of the available-device list; the page's device rows follow them.
+enum EBTFoundListItem { BT_FOUND_MORE_ITEMS, BT_FOUND_OK, BT_FOUND_FIRST_DEVICE };
+// The rows of the Bluetooth Speaker Menu.
+enum EBTSpeakerMenuItem {
+    BT_SPEAKER_PAIRED_DEVICES,
+    BT_SPEAKER_PAIR,
+    BT_SPEAKER_DISCONNECT,
+    BT_SPEAKER_VOLUME,
+    BT_SPEAKER_OK,
+    BT_SPEAKER_CANCEL,
+    BT_SPEAKER_BASS,
+    BT_SPEAKER_TREBLE,
+    BT_SPEAKER_BEEP,
+    BT_SPEAKER_ITEMS
+};
+
 // The page after the one starting at start for count devices: its start and its device rows.
 struct BTListPage {
     int start;

@@ -57,6 +57,7 @@ const MenuItem switch_rows[] = {
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {OnSwitchMenuCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
+static_assert(std::size(switch_rows) == BT_SWITCH_ITEMS);
 const MenuHeader switch_menu{0, switch_rows};
 
 }  // namespace

@@ -8,6 +8,16 @@
 // Every action redraws the Bluetooth status panel (links/BTPanels.h). Main thread only.
 #pragma once
 
+// The rows of the BlueTooth Switch Menu, in table order (a menu key is the index of its row).
+enum EBTSwitchMenuItem {
+    BT_SWITCH_PAIRED_DEVICES,
+    BT_SWITCH_PAIR,
+    BT_SWITCH_DISCONNECT,
+    BT_SWITCH_OK,
+    BT_SWITCH_CANCEL,
+    BT_SWITCH_ITEMS
+};
+
 // 1 while the BlueTooth Switch Menu is the menu up.
 int bBTSwitchMenuUp();
 

@@ -120,6 +120,7 @@ const MenuItem test_rows[] = {
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnTestOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
+static_assert(std::size(test_rows) == BT_TEST_ITEMS);
 const MenuHeader test_menu{0, test_rows};
 
 struct SSpeakerSettings {

@@ -9,4 +9,21 @@
 // thread only.
 #pragma once
 
+// The rows of the Bluetooth Test Menu, in table order (a menu key is the index of its row).
+enum EBTTestMenuItem {
+    BT_TEST_PAIR_HEADSET,
+    BT_TEST_UNPAIR_HEADSET,
+    BT_TEST_HEADSET_SONG,
+    BT_TEST_HEADSET_BEEP,
+    BT_TEST_HEADSET_MIC,
+    BT_TEST_SHUT_UP,
+    BT_TEST_INPUT_AUDIO,
+    BT_TEST_PAIR_SPEAKER,
+    BT_TEST_UNPAIR_SPEAKER,
+    BT_TEST_SPEAKER_SONG,
+    BT_TEST_CANCEL,
+    BT_TEST_OK,
+    BT_TEST_ITEMS
+};
+
 void ShowBTTestMenu();

@@ -149,6 +149,7 @@ const MenuItem modem_rows[] = {
     {CloseMenu, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
 };
+static_assert(std::size(modem_rows) == MODEM_ITEMS);
 const MenuHeader modem_menu{MODEM_MENU_ID, modem_rows};
 
 }  // namespace

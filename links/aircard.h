@@ -59,3 +59,17 @@ std::string FormatBandName(int code);
 
 // The modem's "Phone Configuration" menu.
 void ShowModemMenu(CSWModem* modem);
+// Its rows, in table order (a menu key is the index of its row).
+enum EModemMenuItem {
+    MODEM_DETECT_AIRCARD,
+    MODEM_BAND,
+    MODEM_SET_BAND,
+    MODEM_INPUT_VOLUME,
+    MODEM_AIRCARD,
+    MODEM_HEADSET_VOLUME,
+    MODEM_OUTPUT_VOLUME,
+    MODEM_RINGER_MENU,
+    MODEM_CANCEL,
+    MODEM_OK,
+    MODEM_ITEMS
+};

@@ -210,3 +210,18 @@ private:
 };
 
 extern CBTPhone bt_phone;
+
+// The rows of the Bluetooth phone's "Phone Configuration" menu, in table order (a menu key is the index of
+// its row).
+enum EBTPhoneConfigItem {
+    PHONE_CONFIG_PAIRED_DEVICES,
+    PHONE_CONFIG_PAIR,
+    PHONE_CONFIG_DISCONNECT,
+    PHONE_CONFIG_RINGER_MENU,
+    PHONE_CONFIG_INPUT_VOLUME,
+    PHONE_CONFIG_OUTPUT_VOLUME,
+    PHONE_CONFIG_CANCEL,
+    PHONE_CONFIG_OK,
+    PHONE_CONFIG_BEEP_OUTPUT,
+    PHONE_CONFIG_ITEMS
+};

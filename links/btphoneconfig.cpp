@@ -139,6 +139,7 @@ const MenuItem config_rows[] = {
     {OnConfigClose, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
     {OnBeepOutput, TXT_BLUETOOTH_BEEP_OUTPUT, 2, 0x26, SM_MENU_KEY, TXT_OFF, TXT_ON},
 };
+static_assert(std::size(config_rows) == PHONE_CONFIG_ITEMS);
 const MenuHeader config_menu{0, config_rows};
 
 }  // namespace

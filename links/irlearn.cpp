@@ -164,7 +164,7 @@ namespace {
 constexpr int PICK_ROWS = 4;
 constexpr int PICK_COLUMNS = 9;
 constexpr int PICK_CELLS = PICK_ROWS * PICK_COLUMNS;
-constexpr int PICK_FIXED = 2;
+constexpr int PICK_FIXED = IR_PICK_FIRST_NAME;
 
 struct SPickList {
     std::vector<std::string> names;
@@ -199,8 +199,8 @@ void OnPickCancel(int action, int) {
 
 constexpr std::array<MenuItem, PICK_FIXED + PICK_CELLS> MakePickRows() {
     std::array<MenuItem, PICK_FIXED + PICK_CELLS> rows{};
-    rows[0] = {OnPickMore, -1, 1, 0x46, 9, TXT_MORE_ITEMS, 0, 0, 0, 0, 0};
-    rows[1] = {OnPickCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0};
+    rows[IR_PICK_MORE_ITEMS] = {OnPickMore, -1, 1, 0x46, 9, TXT_MORE_ITEMS, 0, 0, 0, 0, 0};
+    rows[IR_PICK_CANCEL] = {OnPickCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0};
     for (int i = 0; i < PICK_CELLS; ++i)
         rows[size_t(PICK_FIXED + i)] = {
             OnPickCell, -1, 1, uint8_t((i / PICK_COLUMNS) << 4 | i % PICK_COLUMNS), 1, 0, 0, 0, 0, 0, 0};

@@ -69,6 +69,9 @@ std::string SplitIRLabel(const std::string& text);
 // The device pick list (36 names a screen, "More\nItems", "Cancel") under the prompt titleText: the
 // chosen device's id, -1 when cancelled.
 int ChooseIRDevice(int titleText);
+// The rows of the pick lists, in table order (a menu key is the index of its row): its command keys, then
+// one row per name cell of the screen.
+enum EIRPickListItem { IR_PICK_MORE_ITEMS, IR_PICK_CANCEL, IR_PICK_FIRST_NAME };
 
 // ---- Functions of the current device ----
 

@@ -41,7 +41,6 @@ constexpr int NUMBER_MAX = 20;
 constexpr int MESSAGE_MAX = 1024;
 constexpr int SCRATCH_BYTES = 8192;
 constexpr int MESSAGES_PER_PAGE = 12;
-constexpr int MESSAGE_LIST_FIXED_ROWS = 3;
 const plat::COLORREF WHITE = plat::MakeRgb(255, 255, 255);
 const plat::COLORREF BLACK = plat::MakeRgb(0, 0, 0);
 // Unread messages show on a light yellow face.
@@ -205,6 +204,7 @@ const MenuItem phone_rows[] = {
     {CloseMenu, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
 };
+static_assert(std::size(phone_rows) == DIAL_PAD_ITEMS);
 const MenuHeader phone_menu{PHONE_MENU_ID, phone_rows};
 
 // ----- the message list and view -----
@@ -216,7 +216,7 @@ std::vector<char> msg_text_buf;
 char msg_sender[sizeof PhoneMessageRecord::sender] = "";
 
 int MessageRows() {
-    return MESSAGE_LIST_FIXED_ROWS + std::min(MESSAGES_PER_PAGE, msg_count - msg_first_shown);
+    return MESSAGE_LIST_FIRST_SLOT + std::min(MESSAGES_PER_PAGE, msg_count - msg_first_shown);
 }
 
 void ShowListPage() {
@@ -290,6 +290,7 @@ const MenuItem view_rows[] = {
     {OnDelete, -1, 1, 0x41, SM_MENU_KEY, TXT_DELETE, 0},
     {OnSpeakMessage, -1, 1, 0x42, SM_MENU_KEY, TXT_SPEAK_MESSAGE, 0},
 };
+static_assert(std::size(view_rows) == MESSAGE_VIEW_ITEMS);
 const MenuHeader view_menu{MESSAGE_VIEW_ID, view_rows};
 
 void ViewMessage(int index) {
@@ -350,6 +351,7 @@ const MenuItem list_rows[] = {
     {OnMessageSlot, -1, 1, 0x26, PHONE_WIDE, 0, 0},
     {OnMessageSlot, -1, 1, 0x36, PHONE_WIDE, 0, 0},
 };
+static_assert(std::size(list_rows) == MESSAGE_LIST_FIRST_SLOT + MESSAGES_PER_PAGE);
 const MenuHeader list_menu{0, list_rows};
 
 // ----- function codes -----

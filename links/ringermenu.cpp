@@ -143,6 +143,7 @@ const MenuItem ringer_rows[] = {
     {CloseMenu, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
 };
+static_assert(std::size(ringer_rows) == RINGER_MENU_ITEMS);
 const MenuHeader ringer_menu{0, ringer_rows};
 
 // ----- the Phone Test menu: the device's audio paths, which the PC lacks; the rows only show the choice
@@ -165,6 +166,7 @@ const MenuItem phone_test_rows[] = {
     {CloseMenu, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
 };
+static_assert(std::size(phone_test_rows) == PHONE_TEST_ITEMS);
 const MenuHeader phone_test_menu{0, phone_test_rows};
 
 }  // namespace

@@ -123,6 +123,7 @@ const MenuItem clock_rows[] = {
     {OnSeconds, 1334, 2, 0x23, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnTimeFormat, 1351, 2, 0x33, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
 };
+static_assert(std::size(clock_rows) == CLOCK_ITEMS);
 const MenuHeader clock_menu{1056, clock_rows};
 
 // ---- AUDITORY PROMPTS MENU ----
@@ -153,6 +154,7 @@ const MenuItem auditory_rows[] = {
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
+static_assert(std::size(auditory_rows) == AUDITORY_ITEMS);
 const MenuHeader auditory_menu{1045, auditory_rows};
 
 int RunClockMenu(int, int) {

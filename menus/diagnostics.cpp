@@ -225,6 +225,7 @@ const MenuItem speech_rows[] = {
     {OnListenTest, -1, 1, 0x16, WIDE, TXT_LISTEN_TO_RECORDING, 0},
     {OnExternalSpeakerItem, TXT_EXTERNAL_SPEAKER, 2, 0x26, SM_MENU_KEY, TXT_OFF, TXT_ON},
 };
+static_assert(std::size(speech_rows) == AMP_ITEMS);
 const MenuHeader speech_menu{SPEECH_MENU_ID, speech_rows};
 
 void RunSpeechAmpTest() {
@@ -381,6 +382,7 @@ const MenuItem switch_rows[] = {
     {OnPairSwitch, -1, 1, 0x27, PAIRING_FACE, TXT_PAIR_WITH_SWITCH, 0},
     {OnLeaveTest, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
 };
+static_assert(std::size(switch_rows) == SWITCH_TEST_ITEMS);
 const MenuHeader switch_menu{SWITCH_MENU_ID, switch_rows};
 
 // The next input of the switch test: a menu choice (a PC key counts as the menu takes it) or a device key
@@ -526,6 +528,7 @@ const MenuItem main_rows[] = {
     {OnProgressAnimation, TXT_PROGRESS_ANIMATION, 2, 0x06, SM_MENU_KEY, TXT_OFF, TXT_ON},
     {OnNothingOnThePc, -1, 1, 0x16, WIDE, TXT_IR_TEST, 0},
 };
+static_assert(std::size(main_rows) == DIAG_ITEMS);
 const MenuHeader main_menu{MAIN_MENU_ID, main_rows};
 
 }  // namespace

@@ -10,6 +10,45 @@
 // Main thread only.
 #pragma once
 
+// The rows of the diagnostics menu, in table order (a menu key is the index of its row).
+enum EDiagnosticsItem {
+    DIAG_TOUCH_TEST,
+    DIAG_SWITCH_TEST,
+    DIAG_SERIAL_TEST,
+    DIAG_SPEECH_AMP_TEST,
+    DIAG_PALETTE_TEST,
+    DIAG_CALIBRATE_TOUCH,
+    DIAG_BLUETOOTH_MENU,
+    DIAG_CANCEL,
+    DIAG_OK,
+    DIAG_TRACKER_TEST,
+    DIAG_PHONE_TEST,
+    DIAG_PHONE_CONFIGURATION,
+    DIAG_PROGRESS_ANIMATION,
+    DIAG_IR_TEST,
+    DIAG_ITEMS
+};
+// The rows of the speech and amplifier test.
+enum ESpeechAmpTestItem {
+    AMP_DIGITIZED_SPEECH,
+    AMP_SPEECH_ENGINE,
+    AMP_BEEP,
+    AMP_SHUT_UP,
+    AMP_DUMP_REGISTERS,
+    AMP_SPEAKER_VOLUME,
+    AMP_CANCEL,
+    AMP_BASS,
+    AMP_TREBLE,
+    AMP_EARPHONE_BASS,
+    AMP_EARPHONE_TREBLE,
+    AMP_RECORD,
+    AMP_LISTEN,
+    AMP_EXTERNAL_SPEAKER,
+    AMP_ITEMS
+};
+// The rows of the switch test.
+enum ESwitchTestItem { SWITCH_TEST_JOYSTICK, SWITCH_TEST_PAIR, SWITCH_TEST_CANCEL, SWITCH_TEST_ITEMS };
+
 void ShowDiagnosticsMenu(int bSaveUiMode);
 
 // The test recording of the speech tests: records the key's recording (1 when one was kept) and plays it.

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int PAGE1_ITEMS = 17;
-constexpr int PAGE2_ITEMS = 10;
 constexpr int ICON_PREDICTION_TEXTS[] = {700, 150, 151, 202};
 constexpr int SPEAK_SPELL_TEXTS[] = {700, 591, 592, 593};
 constexpr int TEXT_SIZE_TEXTS[] = {988, 779, 963, 778, 989};
@@ -219,7 +217,7 @@ void OnSpeakSpell(int action, int key) {
 }
 
 int Page2Items() {
-    return status.DoMidSeqCats ? PAGE2_ITEMS : PAGE2_ITEMS - 1;
+    return status.DoMidSeqCats ? FEEDBACK_PAGE2_ITEMS : FEEDBACK2_FIRST_CATEGORIES;
 }
 
 void OnMidSequenceCategories(int action, int key) {
@@ -273,14 +271,14 @@ const MenuItem feedback_rows[] = {
     {CancelAudioMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnFirstCategories, 677, 2, 0x43, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
 };
-static_assert(std::size(feedback_rows) == PAGE1_ITEMS + PAGE2_ITEMS);
+static_assert(std::size(feedback_rows) == int(FEEDBACK_PAGE1_ITEMS) + int(FEEDBACK_PAGE2_ITEMS));
 MenuHeader feedback_menu{1032, feedback_rows};
 
 void OnMoreItems(int action, int) {
     if (action != MENU_SELECT) return;
     const bool on_page1 = feedback_menu.menu_ptr == feedback_rows;
-    feedback_menu.menu_ptr = on_page1 ? feedback_rows + PAGE1_ITEMS : feedback_rows;
-    menuitems = on_page1 ? Page2Items() : PAGE1_ITEMS;
+    feedback_menu.menu_ptr = on_page1 ? feedback_rows + FEEDBACK_PAGE1_ITEMS : feedback_rows;
+    menuitems = on_page1 ? Page2Items() : FEEDBACK_PAGE1_ITEMS;
     RedrawMenu(1);
 }
 
@@ -433,7 +431,7 @@ void OnExternalSpeakerItem(int action, int key) {
 
 int ShowFeedbackMenu() {
     feedback_menu.menu_ptr = feedback_rows;
-    RunMenu(&feedback_menu, PAGE1_ITEMS, JoinPromptsById(89, 96), 1, 1, 0);
+    RunMenu(&feedback_menu, FEEDBACK_PAGE1_ITEMS, JoinPromptsById(89, 96), 1, 1, 0);
     feedback_menu.menu_ptr = feedback_rows;
     return 1;
 }

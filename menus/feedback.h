@@ -9,6 +9,51 @@
 // speaker switch: those values are kept and shown but change nothing audible or visible. Main thread only.
 #pragma once
 
+// The rows of the FEEDBACK MENU's first page, in table order (a menu key is the index of its row).
+enum EFeedbackItem {
+    FEEDBACK_PICTURE_PREDICTION,
+    FEEDBACK_EAR_VOLUME,
+    FEEDBACK_BACKLIGHT,
+    FEEDBACK_ACTIVATION_BEEP,
+    FEEDBACK_SCAN_BEEP,
+    FEEDBACK_EMBELLISHED,
+    FEEDBACK_MESSAGE_LABELS,
+    FEEDBACK_SHOW_SELECTIONS,
+    FEEDBACK_SPELL_ONE_WORD,
+    FEEDBACK_ICON_PREDICTION,
+    FEEDBACK_TEXT_SETTINGS,
+    FEEDBACK_RASPBERRIES,
+    FEEDBACK_SCAN_TEXT_AREA,
+    FEEDBACK_EXTERNAL_SPEAKER,
+    FEEDBACK_MORE_ITEMS,
+    FEEDBACK_OK,
+    FEEDBACK_CANCEL,
+    FEEDBACK_PAGE1_ITEMS
+};
+// The rows of its second page; First Categories, the last, is shown only while Mid-Sequence Categories is on.
+enum EFeedbackPage2Item {
+    FEEDBACK2_ICON_TUTOR,
+    FEEDBACK2_TUTOR_DELAY,
+    FEEDBACK2_TUTOR_COUNT,
+    FEEDBACK2_SPEAK_SPELL,
+    FEEDBACK2_MID_SEQUENCE_CATEGORIES,
+    FEEDBACK2_BLUETOOTH_SPEAKER,
+    FEEDBACK2_MORE_ITEMS,
+    FEEDBACK2_OK,
+    FEEDBACK2_CANCEL,
+    FEEDBACK2_FIRST_CATEGORIES,
+    FEEDBACK_PAGE2_ITEMS
+};
+// The rows every item set of the OUTPUT MENU begins with.
+enum EOutputMenuItem {
+    OUTPUT_METHOD,
+    OUTPUT_ON_OFF,
+    OUTPUT_MODE,
+    OUTPUT_AUTO_LINE_FEED,
+    OUTPUT_HOST_TYPE,
+    OUTPUT_CALIBRATE_MOUSE
+};
+
 int ShowFeedbackMenu();
 int ShowOutputMenu();
 

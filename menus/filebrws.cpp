@@ -29,8 +29,6 @@ namespace {
 constexpr int BROWSE_MENU_ID = 0x444;
 constexpr int ADVANCED_MENU_ID = 0x445;
 constexpr int LIST_KEY_TYPE = 11;
-constexpr int FIRST_LIST_ROW = 8;
-constexpr int FIXED_ROWS = 8;
 
 constexpr uint8_t FOLDER_FLAG = 0x10;
 constexpr uint8_t NOT_WRITABLE = 0x01;
@@ -132,6 +130,7 @@ const MenuItem browse_rows[] = {
     {OnEntry, -1, 1, 0x33, LIST_KEY_TYPE, 0, 0},
     {OnEntry, -1, 1, 0x36, LIST_KEY_TYPE, 0, 0},
 };
+static_assert(std::size(browse_rows) == BROWSER_ITEMS);
 const MenuHeader browse_menu{BROWSE_MENU_ID, browse_rows};
 
 CFileBrowser& fb = file_browser;
@@ -325,8 +324,8 @@ void OnEntry(int action, int key) {
 
 // A list cell drawn again after its entry changed: the face, then the entry.
 void RedrawBrowseEntry(int index) {
-    const int item = FIRST_LIST_ROW + index - file_browser.m_page_start;
-    if (item < FIRST_LIST_ROW || item >= menuitems) return;
+    const int item = BROWSER_FIRST_ENTRY + index - file_browser.m_page_start;
+    if (item < BROWSER_FIRST_ENTRY || item >= menuitems) return;
     DrawMenuItem(item);
     OnEntry(MENU_DRAW, browse_rows[item].key);
 }
@@ -336,7 +335,7 @@ void RedrawBrowseEntry(int index) {
 // ---- The browser
 
 int CFileBrowser::CountRows() const {
-    return std::min(FIRST_LIST_ROW + BROWSE_PAGE_ENTRIES, int(m_aNames.size()) - m_page_start + FIXED_ROWS);
+    return std::min(int(BROWSER_ITEMS), int(m_aNames.size()) - m_page_start + BROWSER_FIRST_ENTRY);
 }
 
 void CFileBrowser::ShowListingPrompt() {
@@ -733,6 +732,7 @@ const MenuItem save_rows[] = {
     {OnChooseDifferent, -1, 1, 0x15, SM_MENU_KEY, TXT_CHOOSE_DIFFERENT_FOLDER, 0},
     {OnSaveCancel, -1, 1, 0x48, SM_MENU_KEY, TXT_CANCEL, 0},
 };
+static_assert(std::size(save_rows) == SAVE_FOLDER_ITEMS);
 const MenuHeader save_menu{0, save_rows};
 
 }  // namespace

@@ -45,6 +45,21 @@ constexpr int PLACE_MY_DOCUMENTS = 3;
 
 constexpr int MAX_BROWSE_ENTRIES = 8065;
 constexpr int BROWSE_PAGE_ENTRIES = 12;
+
+// The rows of the browser, in table order (a menu key is the index of its row): its command keys, then one
+// row per entry of the page.
+enum EFileBrowserItem {
+    BROWSER_UP,
+    BROWSER_CREATE_FOLDER,
+    BROWSER_SELECT_ALL,
+    BROWSER_ADVANCED,
+    BROWSER_PREVIOUS_ITEMS,
+    BROWSER_MORE_ITEMS,
+    BROWSER_CANCEL,
+    BROWSER_OK,
+    BROWSER_FIRST_ENTRY,
+    BROWSER_ITEMS = BROWSER_FIRST_ENTRY + BROWSE_PAGE_ENTRIES
+};
 constexpr int MAX_BROWSE_NAME = 128;
 constexpr int MAX_BROWSE_PATH = 260;
 
@@ -125,6 +140,12 @@ extern CFileBrowser file_browser;
 
 // The three-key menu that asks where to save a kind of file (kinds as the recent folders): the pre-set folder
 // path (or "My Documents") or another one chosen with Browse. True when a folder was chosen (in path).
+enum ESaveFolderItem {
+    SAVE_FOLDER_USE_PRESET,
+    SAVE_FOLDER_CHOOSE_DIFFERENT,
+    SAVE_FOLDER_CANCEL,
+    SAVE_FOLDER_ITEMS
+};
 bool ChooseSaveFolder(std::string& path, int start_place, int kind, const char* title, int bWriteNeeded,
                       int bMulti, int bFolder, int bNested);
 

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int FILE_ORGANIZER_MENU_ID = 0x446;
 constexpr int WIDE_KEY_TYPE = 11;
 
 const char* const ANY_FILE = "*.*\0";
@@ -111,6 +110,7 @@ const MenuItem organizer_rows[] = {
     {CancelMenuChanges, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
 };
+static_assert(std::size(organizer_rows) == ORGANIZER_ITEMS);
 const MenuHeader organizer_menu{FILE_ORGANIZER_MENU_ID, organizer_rows};
 
 int RunFileOrganizerFunction(int, int bExecute) {

@@ -128,6 +128,7 @@ const MenuItem lock_settings_rows[] = {
     {OnLockedKey, TXT_ON_OFF_KEY + 3, 2, 0x33, SM_MENU_KEY, TXT_UNLOCKED, TXT_LOCKED, 0, 0, 0, 0},
     {OnLockedKey, TXT_ON_OFF_KEY + 4, 2, 0x43, SM_MENU_KEY, TXT_UNLOCKED, TXT_LOCKED, 0, 0, 0, 0},
 };
+static_assert(std::size(lock_settings_rows) == LOCK_ITEMS);
 const MenuHeader lock_settings_menu{0, lock_settings_rows};
 
 // ---- the maintenance items ----
@@ -223,6 +224,7 @@ const MenuItem maintenance_rows[] = {
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
+static_assert(std::size(maintenance_rows) == MAINT_ITEMS);
 const MenuHeader maintenance_menu{MAINT_MENU_ID, maintenance_rows};
 
 const MenuItem simple_maintenance_rows[] = {

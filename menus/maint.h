@@ -19,6 +19,29 @@ extern int resetting_device;
 
 // Runs the maintenance menu (the restricted form while global_settings.SimpleMode is on). Returns 1.
 int ShowMaintenanceMenu();
+// The rows of the maintenance menu, in table order (a menu key is the index of its row).
+enum EMaintenanceItem {
+    MAINT_LOCK_SETTINGS,
+    MAINT_ERROR_REPORTING,
+    MAINT_AUTO_POWER_DOWN,
+    MAINT_HARDWARE_DIAGNOSTICS,
+    MAINT_ERASE_ALL_VOCABULARY,
+    MAINT_FACTORY_RESET,
+    MAINT_SHIPPING_MODE,
+    MAINT_OK,
+    MAINT_CANCEL,
+    MAINT_ITEMS
+};
+// The rows of its "System Lock Settings" menu.
+enum ELockSettingsItem {
+    LOCK_SYSTEM_LOCK,
+    LOCK_USE_PASSWORD,
+    LOCK_CHANGE_PASSWORD,
+    LOCK_OK,
+    LOCK_CANCEL,
+    LOCK_FIRST_KEY,  // one row per lockable key follows
+    LOCK_ITEMS = LOCK_FIRST_KEY + 5
+};
 // Draws the system information panel; bFull adds the speech, system, boot loader and Xilinx lines.
 void ShowSystemInformation(int bFull);
 

@@ -2,6 +2,7 @@
 #include "menus/msgbox.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "access/scan.h"
@@ -44,9 +45,13 @@ MenuItem cancel_rows[] = {
     {MsgBoxButtonCancel, -1, 1, 0x14, BOX_BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 
-const MenuHeader ok_cancel_menu{1048, ok_cancel_rows};
-const MenuHeader ok_menu{1049, ok_rows};
-const MenuHeader yes_no_menu{1047, yes_no_rows};
+static_assert(std::size(ok_cancel_rows) == OK_CANCEL_BOX_ITEMS);
+static_assert(std::size(ok_rows) == OK_BOX_ITEMS);
+static_assert(std::size(yes_no_rows) == YES_NO_BOX_ITEMS);
+
+const MenuHeader ok_cancel_menu{OK_CANCEL_BOX_MENU_ID, ok_cancel_rows};
+const MenuHeader ok_menu{OK_BOX_MENU_ID, ok_rows};
+const MenuHeader yes_no_menu{YES_NO_BOX_MENU_ID, yes_no_rows};
 
 struct SBoxKind {
     const MenuHeader* menu;

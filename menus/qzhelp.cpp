@@ -30,7 +30,6 @@ namespace {
 
 // Text ids.
 
-constexpr int MENU_ID_CONTEXT_HELP = 0x3F9;
 constexpr int MENU_ID_PAGE = 1023;
 constexpr int CONTENTS_KEY_TYPE = 8;
 
@@ -479,6 +478,7 @@ const MenuItem document_rows[] = {
     {OnGoToPage, -1, 1, 0x38, SM_MENU_KEY, 1381, 0},
     {OnCancel, -1, 1, 0x48, SM_MENU_KEY, TXT_CANCEL, 0},
 };
+static_assert(std::size(document_rows) == HELP_DOCUMENT_ITEMS);
 const MenuHeader document_menu{MENU_ID_HELP, document_rows};
 
 const MenuItem context_rows[] = {
@@ -491,6 +491,7 @@ const MenuItem context_rows[] = {
     {OnPageDown, -1, 1, 0x47, SM_MENU_KEY, 1380, 0},
     {OnCancel, -1, 1, 0x48, SM_MENU_KEY, TXT_CANCEL, 0},
 };
+static_assert(std::size(context_rows) == HELP_TOPIC_ITEMS);
 const MenuHeader context_menu{MENU_ID_CONTEXT_HELP, context_rows};
 
 // ---- Opening

@@ -14,6 +14,38 @@
 // (F1, the menu bar) calls ShowHelpForCurrentPlace. Main thread only.
 #pragma once
 
+// The menu ids of the help viewer's two forms: the manual and lessons, and the help of one topic.
+constexpr int MENU_ID_CONTEXT_HELP = 0x3F9;
+// The rows of the viewer of the manual and the lessons, in table order (a menu key is the index of its row).
+enum EHelpDocumentItem {
+    HELP_DOCUMENT_SEARCH_SCOPE,
+    HELP_DOCUMENT_FIND,
+    HELP_DOCUMENT_FIND_NEXT,
+    HELP_DOCUMENT_CONTENTS,
+    HELP_DOCUMENT_PAGE_DOWN,
+    HELP_DOCUMENT_VIEW_SELECTION,
+    HELP_DOCUMENT_SPEAK_PAGE,
+    HELP_DOCUMENT_FONT,
+    HELP_DOCUMENT_LINE_UP,
+    HELP_DOCUMENT_LINE_DOWN,
+    HELP_DOCUMENT_PAGE_UP,
+    HELP_DOCUMENT_GO_TO_PAGE,
+    HELP_DOCUMENT_CANCEL,
+    HELP_DOCUMENT_ITEMS
+};
+// The rows of the viewer of one topic.
+enum EHelpTopicItem {
+    HELP_TOPIC_GO_TO_MANUAL,
+    HELP_TOPIC_FONT,
+    HELP_TOPIC_FIND,
+    HELP_TOPIC_FIND_NEXT,
+    HELP_TOPIC_SPEAK_PAGE,
+    HELP_TOPIC_PAGE_UP,
+    HELP_TOPIC_PAGE_DOWN,
+    HELP_TOPIC_CANCEL,
+    HELP_TOPIC_ITEMS
+};
+
 // Allocates (first time) and clears the viewer's buffers; FreeHelpBuffers at shutdown, which also disarms
 // context help.
 void InitHelpBuffers(int bAllocate);

@@ -486,6 +486,7 @@ const MenuItem paging_rows[] = {
     {OnPagingCancel, -1, 1, 0x48, BUTTON, 0, 0, 0, 0, 0, 0},
     {OnPagingMore, -1, 1, 0x47, BUTTON, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
 };
+static_assert(std::size(paging_rows) == REVIEW_PAGING_ITEMS);
 const MenuHeader paging_menu{PAGING_MENU_ID, paging_rows};
 
 void ReviewOnScreen(int dest) {
@@ -654,12 +655,12 @@ const MenuItem tutor_advanced_rows[] = {
     {OnCoreDynamicPhrases, 734, 2, 0x20, SM_MENU_KEY, TXT_NO, TXT_YES, 0, 0, 0, 0},
     {OnMaskingSequenceLimit, 64, 2, 0x30, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
 };
+static_assert(std::size(tutor_advanced_rows) == TUTOR_ADVANCED_ITEMS);
 const MenuHeader tutor_advanced_menu{0, tutor_advanced_rows};
-constexpr int TUTOR_ADVANCED_SHORT_FORM = 4;
 
 void OnTutorAdvanced(int action, int) {
     if (action != MENU_SELECT) return;
-    int items = TUTOR_ADVANCED_SHORT_FORM;
+    int items = TUTOR_ADVANCED_PHRASES;
     if (opt_pending && shift_pending) {
         opt_pending = 0;
         shift_pending = 0;
@@ -687,6 +688,7 @@ const MenuItem review_rows[] = {
     {OnReviewCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
+static_assert(std::size(review_rows) == REVIEW_MENU_ITEMS);
 const MenuHeader review_menu{REVIEW_MENU_ID, review_rows};
 
 // ---- DICTIONARY MENU ----
@@ -863,6 +865,7 @@ const MenuItem dynamic_rows[] = {
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
+static_assert(std::size(dynamic_rows) == DYNAMIC_ITEMS);
 const MenuHeader dynamic_menu{DYNAMIC_MENU_ID, dynamic_rows};
 const MenuItem simple_dynamic_rows[] = {
     {OnDynamicActivities, 823, 2, 0x03, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},

@@ -99,4 +99,49 @@ int ShowReviewVocabularyMenu();
 int ShowDictionaryMenu();
 int ShowDynamicActivityMenu();
 
+// The rows of the REVIEW VOCABULARY MENU, in table order (a menu key is the index of its row).
+enum EReviewMenuItem {
+    REVIEW_MENU_KIND,
+    REVIEW_MENU_METHOD,
+    REVIEW_MENU_TO_DISPLAY,
+    REVIEW_MENU_TO_SPEAKER,
+    REVIEW_MENU_TO_OUTPUT,
+    REVIEW_MENU_TUTOR_AUTO_UPDATE,
+    REVIEW_MENU_UPDATE_TUTOR,
+    REVIEW_MENU_SEARCH_TUTOR,
+    REVIEW_MENU_TUTOR_ADVANCED,
+    REVIEW_MENU_DATA_LOGGING,
+    REVIEW_MENU_LOG_DESTINATION,
+    REVIEW_MENU_SAVE_DATA_LOG,
+    REVIEW_MENU_CLEAR_DATA_LOG,
+    REVIEW_MENU_CANCEL,
+    REVIEW_MENU_OK,
+    REVIEW_MENU_ITEMS
+};
+// The rows of its Advanced Icon Tutor Options; the last two only for a set-up person.
+enum ETutorAdvancedItem {
+    TUTOR_ADVANCED_EXCLUDE_ACTIVITIES,
+    TUTOR_ADVANCED_EXCLUDE_PAGES,
+    TUTOR_ADVANCED_CANCEL,
+    TUTOR_ADVANCED_OK,
+    TUTOR_ADVANCED_PHRASES,
+    TUTOR_ADVANCED_SEQUENCE_LIMIT,
+    TUTOR_ADVANCED_ITEMS
+};
+// The rows of the menu between two screens of a stepped review.
+enum EReviewPagingItem { REVIEW_PAGING_CANCEL, REVIEW_PAGING_MORE, REVIEW_PAGING_ITEMS };
+// The rows of the Dynamic Activity Menu.
+enum EDynamicActivityItem {
+    DYNAMIC_ADD,
+    DYNAMIC_DELETE,
+    DYNAMIC_TO_DISPLAY,
+    DYNAMIC_TO_SPEAKER,
+    DYNAMIC_TO_OUTPUT,
+    DYNAMIC_ON_OFF,
+    DYNAMIC_PERSISTENCE,
+    DYNAMIC_CANCEL,
+    DYNAMIC_OK,
+    DYNAMIC_ITEMS
+};
+
 void RegisterVocReviewFunctions();

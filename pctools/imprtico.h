@@ -147,6 +147,19 @@ int ConvertOldStreamIcon(std::string& bytes);
 
 // ---- The import run ----
 
+// The rows of the naming screen, in table order (a menu key is the index of its row).
+enum EIconNamingItem {
+    NAMING_ROTATE_LEFT,
+    NAMING_ROTATE_RIGHT,
+    NAMING_RENAME,
+    NAMING_KEEP_ASPECT,
+    NAMING_CANCEL,
+    NAMING_OK,
+    NAMING_IMPORT_AS_SCENE,
+    NAMING_IMPORT_ALL,
+    NAMING_ITEMS
+};
+
 // The whole import of one or more picture files: chosen with the PC Open dialog (preference
 // "WindowsFilePicker") or the device file browser, each named on the "IMPORT ICON MENU" (or all imported
 // without asking), saved and listed. Nothing in the random-keys test.

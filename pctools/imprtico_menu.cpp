@@ -34,9 +34,9 @@ constexpr const char* DIALOG_PATTERNS =
 
 // Rows of the naming screen: all of them for several pictures, without "Import all ..." for one, and
 // without "Import As Scene" too for a picture chosen elsewhere.
-constexpr int ROWS_FOR_SEVERAL = 8;
-constexpr int ROWS_FOR_ONE = 7;
-constexpr int ROWS_FOR_OTHERS = 6;
+constexpr int ROWS_FOR_SEVERAL = NAMING_ITEMS;
+constexpr int ROWS_FOR_ONE = NAMING_IMPORT_ALL;
+constexpr int ROWS_FOR_OTHERS = NAMING_IMPORT_AS_SCENE;
 
 constexpr int PREVIEW_Y_PX = 196;
 constexpr int NAME_Y_PX = 166;
@@ -206,6 +206,7 @@ const MenuItem naming_rows[] = {
     {OnImportAsScene, -1, 1, 0x10, 9, 1417, 0, 0, 0, 0, 0},  // "Import As Scene"
     {OnImportAll, -1, 1, 0x40, 9, 1406, 0, 0, 0, 0, 0},      // "Import all icons without\nasking ..."
 };
+static_assert(std::size(naming_rows) == NAMING_ITEMS);
 const MenuHeader naming_menu{0, naming_rows};
 
 // Saves the icon held under its name; a failure is told.

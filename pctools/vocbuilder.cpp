@@ -337,7 +337,7 @@ const MenuItem mask_screen_rows[] = {
     // No key of its own: placed off the screen and out of the scan, it takes the queued list clicks.
     {OnListClick, -1, 1, NO_KEY, BUTTON, 0, 0, OFF_SCREEN_PX, OFF_SCREEN_PX, 0, 0},
 };
-constexpr int LIST_CLICK_ITEM = int(std::size(mask_screen_rows)) - 1;
+static_assert(std::size(mask_screen_rows) == MASKING_ITEMS);
 const MenuHeader mask_screen_menu{0, mask_screen_rows};
 
 // A click on the lists. The touch handling asks on the timer thread as well as on the main thread, and
@@ -356,7 +356,7 @@ int OnMaskScreenClick(int x, int y) {
         last_asked = {x, y};
         if (same_touch) pending_click = {x, y};
     }
-    if (same_touch) PushKeyEvent(LIST_CLICK_ITEM, 1);
+    if (same_touch) PushKeyEvent(MASKING_LIST_CLICK, 1);
     return 1;
 }
 
@@ -476,6 +476,7 @@ const MenuItem builder_rows[] = {
     {OnBuilderCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, 1912, 0, 0, 0, 0, 0},  // "Save Mask Info": the commit follows
 };
+static_assert(std::size(builder_rows) == BUILDER_ITEMS);
 const MenuHeader builder_menu{0, builder_rows};
 
 }  // namespace

@@ -15,14 +15,51 @@
 // Runs the "Vocabulary Builder Menu". pending_masking follows its "Vocabulary Builder" OFF/ON value;
 // masking_changed is set by any move or list load; masking_cancelled by its "Cancel".
 void RunVocabularyBuilderMenu();
+// The rows of the Vocabulary Builder Menu, in table order (a menu key is the index of its row).
+enum EVocabularyBuilderItem {
+    BUILDER_SELECT_VOCABULARY,
+    BUILDER_USE_WORD_LISTS,
+    BUILDER_USE_SEQUENCE_LISTS,
+    BUILDER_IMPORT_NEW_LIST,
+    BUILDER_ON_OFF,
+    BUILDER_CANCEL,
+    BUILDER_SAVE_MASK_INFO,
+    BUILDER_ITEMS
+};
 
 // The masking screen alone (the menu's "Select Vocabulary to Hide/Show").
 void RunMaskingScreen();
+// The rows of the masking screen; the last, off the screen, takes the clicks on the lists.
+enum EMaskingScreenItem {
+    MASKING_SHOW_ONE,
+    MASKING_HIDE_ONE,
+    MASKING_SHOW_ALL,
+    MASKING_HIDE_ALL,
+    MASKING_DISPLAY_OPTIONS,
+    MASKING_PAGE_UP,
+    MASKING_PAGE_DOWN,
+    MASKING_SAVE_WORD_LIST,
+    MASKING_SAVE_SEQUENCE_LIST,
+    MASKING_SPELL_TO_FIND,
+    MASKING_CANCEL,
+    MASKING_OK,
+    MASKING_LIST_CLICK,
+    MASKING_ITEMS
+};
 
 // The two list menus of the Vocabulary Builder Menu (pctools/vocbuilder_lists.cpp): bWordLists 1 the word
 // lists ("No Word Lists available." when there are none), 0 the sequence lists. A list chosen to load or
 // merge opens the masking screen with it applied.
 void RunMaskListMenu(int bWordLists);
+// The rows of a list menu; "Backup List", the last, only in the word lists' one.
+enum EMaskListMenuItem {
+    LIST_MENU_LOAD,
+    LIST_MENU_MERGE,
+    LIST_MENU_DELETE,
+    LIST_MENU_CANCEL,
+    LIST_MENU_BACKUP,
+    LIST_MENU_ITEMS
+};
 // "Import New List...": text files chosen with the device file browser become word lists.
 void ImportNewListsOnDevice();
 // "Save Word List" and "Save Sequence List" of the masking screen: the visible items under a spelled name.

@@ -158,6 +158,7 @@ const MenuItem list_menu_rows[] = {
     {OnListMenuCancel, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnBackupList, -1, 1, 0x30, WIDE_BUTTON, 2212, 0, 0, 0, 0, 0},  // "Backup List": word lists only
 };
+static_assert(std::size(list_menu_rows) == LIST_MENU_ITEMS);
 const MenuHeader list_menu_table{0, list_menu_rows};
 
 // Asks a list name, starting from the one given, until it is a valid one (an error beep for each that is
@@ -182,7 +183,7 @@ void RunMaskListMenu(int bWordLists) {
         DeviceMessageBoxById(MSGBOX_OK, bWordLists ? 1962 : 2175);  // "No ... Lists available."
         return;
     }
-    const int rows = bWordLists ? 5 : 4;
+    const int rows = bWordLists ? LIST_MENU_ITEMS : LIST_MENU_BACKUP;
     RunMenuById(&list_menu_table, rows, bWordLists ? WORD_LISTS_TITLE : SEQUENCE_LISTS_TITLE, 0, 1, 0);
     if (list_menu.chosen.empty()) return;
     LoadChosenList();

@@ -521,6 +521,7 @@ const MenuItem dice_rows[] = {
     {OnDiceOk, -1, 1, 0x05, 9, TXT_OK, 0, 0, 0, 0, 0},
     {OnDiceCancel, -1, 1, 0x06, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
+static_assert(std::size(dice_rows) == DICE_MENU_ITEMS);
 const MenuHeader dice_menu{0, dice_rows};
 
 // ROLL-DICE's parameter: the number of dice as the argument byte.

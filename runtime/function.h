@@ -21,6 +21,8 @@ int RunKeyPopupCommand(int command);
 int RollDice(int count);
 // The dice-count menu (one to six, starting at one): the count chosen with OK, 0 when cancelled.
 int ChooseDiceCount();
+// The rows of the dice-count menu, in table order (a menu key is the index of its row).
+enum EDiceMenuItem { DICE_MENU_COUNT, DICE_MENU_OK, DICE_MENU_CANCEL, DICE_MENU_ITEMS };
 // Plays the text of a random usable key of a page; -1 (without waiting) when the page has none.
 int PlayRandomChoice(int page);
 // While a key text plays: waits until any key (or a switch event) arrives.

@@ -49,6 +49,16 @@ enum EAssignActivityKeyItem {
     AK_ITEMS
 };
 
+// The simple mode's key chooser: its command rows, then one row per key of the row.
+enum ESimpleKeyChooserItem {
+    SIMPLE_CHOOSER_CANCEL,
+    SIMPLE_CHOOSER_PREVIOUS_ITEMS,
+    SIMPLE_CHOOSER_MORE_ITEMS,
+    SIMPLE_CHOOSER_FIRST_CELL
+};
+// Every other menu of the simple mode opens with these two rows.
+enum ESimpleActivityEditorItem { SIMPLE_ACTIVITY_OK, SIMPLE_ACTIVITY_CANCEL };
+
 // frame < 0: from frame 0, key 0.
 void OpenActivityEditor(int activity, int frame, int key);
 // ASSIGN-ACTIVITY-KEYS; key < 0 lets the user pick a key of the row.

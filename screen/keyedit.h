@@ -18,10 +18,39 @@ extern int dependent_icon_mode;
 // The user keys 209, 210 and 212 (given or picked) take a new text instead, after a yes/no question
 // when they have one; the menu bar's user-key items follow.
 void AssignCoreKeys(int cmd);
+// The rows of "ASSIGN CORE KEY", in table order (a menu key is the index of its row); the last one only for
+// tool keys.
+enum EAssignCoreKeyItem {
+    ASSIGN_KEY_CHANGE_ICON,
+    ASSIGN_KEY_CHANGE_LABEL,
+    ASSIGN_KEY_TYPE,  // left button TOOL, right button ICON
+    ASSIGN_KEY_HIDE_ALL,
+    ASSIGN_KEY_HIDE_SHOW,
+    ASSIGN_KEY_SHOW_ALL,
+    ASSIGN_KEY_NEXT_KEY,
+    ASSIGN_KEY_CLEAR_KEY,
+    ASSIGN_KEY_OK,
+    ASSIGN_KEY_CANCEL,
+    ASSIGN_KEY_CHANGE_COLOUR,
+    ASSIGN_KEY_RECOLOUR_LAST_HITS,
+    ASSIGN_KEY_CATEGORY_PROMPT,
+    ASSIGN_KEY_ENTER_ASSIGNMENT,
+    ASSIGN_KEY_ITEMS
+};
 
 // The menu "DEFINE DEPENDENT ICON" for the icon key at location (negative: let the user pick one). A
 // dependent icon's text is stored in the sequence area under (240, its icon, the target icon).
 void DefineDependentIcon(int location);
+// The rows of "DEFINE DEPENDENT ICON"; the last two only for a dependent icon.
+enum EDependentIconItem {
+    DEPENDENT_NEXT_ICON,
+    DEPENDENT_ICON_TYPE,  // left button REGULAR, right button DEPENDENT
+    DEPENDENT_OK,
+    DEPENDENT_CANCEL,
+    DEPENDENT_CHOOSE_TARGET,
+    DEPENDENT_ENTER_TEXT,
+    DEPENDENT_ITEMS
+};
 
 // SWAP-CORE-KEYS: pick a key, then the key to swap it with, as often as wanted; both keys are redrawn and
 // keys_dirty is set after every pair (also a key picked twice, which changes nothing).

@@ -408,11 +408,11 @@ const MenuItem assign_rows[] = {
     {OnStoreCategoryPrompt, -1, 1, 0x26, 9, 32, 0, 0, 0, 0, 0},  // "Store Category\nPrompt"
     {OnEnterAssignment, -1, 1, 0x30, 9, 793, 0, 0, 0, 0, 0},     // "Enter Assignment"
 };
+static_assert(std::size(assign_rows) == ASSIGN_KEY_ITEMS);
 const MenuHeader assign_menu{0, assign_rows};
-constexpr int TOOL_KEY_ITEMS = int(std::size(assign_rows));
 
 int MenuItemCount() {
-    return edit.bTool ? TOOL_KEY_ITEMS : TOOL_KEY_ITEMS - 1;
+    return edit.bTool ? ASSIGN_KEY_ITEMS : ASSIGN_KEY_ENTER_ASSIGNMENT;
 }
 
 }  // namespace

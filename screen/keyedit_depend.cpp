@@ -176,11 +176,11 @@ const MenuItem dependent_rows[] = {
     {OnChooseTarget, -1, 1, 0x21, 9, 472, 0, 0, 0, 0, 0},  // "Choose\ntarget icon"
     {OnEnterText, -1, 1, 0x22, 9, 793, 0, 0, 0, 0, 0},     // "Enter Assignment"
 };
+static_assert(std::size(dependent_rows) == DEPENDENT_ITEMS);
 const MenuHeader dependent_menu{0, dependent_rows};
-constexpr int DEPENDENT_ITEMS = int(std::size(dependent_rows));
 
 int MenuItemCount() {
-    return edit.bDependent ? DEPENDENT_ITEMS : DEPENDENT_ITEMS - 2;
+    return edit.bDependent ? DEPENDENT_ITEMS : DEPENDENT_CHOOSE_TARGET;
 }
 
 }  // namespace

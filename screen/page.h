@@ -146,11 +146,30 @@ int ChoosePage(const char* prompt, int bAllPages);
 // A device menu of names, 36 a screen, with paging, a start-letter filter and Cancel: the index chosen, -1
 // when cancelled.
 int ChooseNameFromList(const char* prompt, const std::vector<std::string>& names);
+// The rows of the name list (also the page menu's), in table order (a menu key is the index of its row):
+// its command keys, then one row per name cell of the screen.
+enum ENameListItem {
+    NAME_LIST_CANCEL,
+    NAME_LIST_PREVIOUS_ITEMS,
+    NAME_LIST_MORE_ITEMS,
+    NAME_LIST_SPELL_TO_FIND,
+    NAME_LIST_FIRST_NAME
+};
 // The check list of names, 36 a screen, with Select All, Unselect All, paging, Cancel and OK; a ticked name
 // is dimmed. The list starts with the ticks of initial (one per name), else none ticked. 1 on OK with one
 // tick per name in *ticked; 0 when cancelled.
 int SelectNamesFromList(const char* prompt, const std::vector<std::string>& names, std::vector<char>* ticked,
                         const std::vector<char>* initial = nullptr);
+// The rows of the check list, in table order: its command keys, then one row per name cell of the screen.
+enum ECheckListItem {
+    CHECK_LIST_CANCEL,
+    CHECK_LIST_OK,
+    CHECK_LIST_PREVIOUS_ITEMS,
+    CHECK_LIST_MORE_ITEMS,
+    CHECK_LIST_SELECT_ALL,
+    CHECK_LIST_UNSELECT_ALL,
+    CHECK_LIST_FIRST_NAME
+};
 // The user pages (from FIRST_USER_PAGE) sorted by name; hidden pages only while they are shown.
 std::vector<int> ListPages(int bAllPages);
 // "Select Pages to exclude from Icon Tutor": the check list of the user pages, ticked where a page's mask
@@ -161,6 +180,16 @@ void ChooseTutorPages();
 // target area (under the number of a same-named page that is replaced, else a new one) and the area that
 // was current is made current again. Stops at a full database after telling the user. 1 when copied.
 int CopyPagesToArea(int bAll);
+
+// The rows of the new-page menu, in table order (a menu key is the index of its row).
+enum ENewPageItem {
+    NEW_PAGE_CANCEL,
+    NEW_PAGE_OK,
+    NEW_PAGE_GRID,
+    NEW_PAGE_COPY,
+    NEW_PAGE_TEMPLATE,
+    NEW_PAGE_ITEMS
+};
 
 // The operations of the function codes.
 void CreatePage();

@@ -125,13 +125,14 @@ constexpr MenuItem ListCell(int index) {
             0,          0,  0};
 }
 
-constexpr int LIST_FIXED = 4;
+constexpr int LIST_FIXED = NAME_LIST_FIRST_NAME;
 constexpr std::array<MenuItem, LIST_FIXED + LIST_CELLS> MakeListRows() {
     std::array<MenuItem, LIST_FIXED + LIST_CELLS> rows{};
-    rows[0] = {OnListCancel, -1, 1, 0x48, 9, TXT_CANCEL, 0, 0, 0, 0, 0};
-    rows[1] = {OnListBack, -1, 1, 0x40, 9, 854, 0, 0, 0, 0, 0};     // "Previous\nItems"
-    rows[2] = {OnListForward, -1, 1, 0x41, 9, 786, 0, 0, 0, 0, 0};  // "More\nItems"
-    rows[3] = {OnListFilter, -1, 1, 0x43, 9, 529, 0, 0, 0, 0, 0};   // "Spell page to find"
+    rows[NAME_LIST_CANCEL] = {OnListCancel, -1, 1, 0x48, 9, TXT_CANCEL, 0, 0, 0, 0, 0};
+    rows[NAME_LIST_PREVIOUS_ITEMS] = {OnListBack, -1, 1, 0x40, 9, 854, 0, 0, 0, 0, 0};  // "Previous\nItems"
+    rows[NAME_LIST_MORE_ITEMS] = {OnListForward, -1, 1, 0x41, 9, 786, 0, 0, 0, 0, 0};   // "More\nItems"
+    rows[NAME_LIST_SPELL_TO_FIND] = {
+        OnListFilter, -1, 1, 0x43, 9, 529, 0, 0, 0, 0, 0};  // "Spell page to find"
     for (int i = 0; i < LIST_CELLS; ++i)
         rows[size_t(LIST_FIXED + i)] = ListCell(i);
     return rows;
@@ -195,15 +196,15 @@ void OnCheckButton(int action, int key) {
     }
 }
 
-constexpr int CHECK_FIXED = 6;
+constexpr int CHECK_FIXED = CHECK_LIST_FIRST_NAME;
 constexpr std::array<MenuItem, CHECK_FIXED + LIST_CELLS> MakeCheckRows() {
     std::array<MenuItem, CHECK_FIXED + LIST_CELLS> rows{};
-    rows[0] = {OnCheckButton, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0};
-    rows[1] = {OnCheckButton, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0};
-    rows[2] = {OnCheckPage, -1, 1, 0x40, 9, 854, 0, 0, 0, 0, 0};    // "Previous\nItems"
-    rows[3] = {OnCheckPage, -1, 1, 0x41, 9, 786, 0, 0, 0, 0, 0};    // "More\nItems"
-    rows[4] = {OnCheckButton, -1, 1, 0x44, 9, 506, 0, 0, 0, 0, 0};  // "Select All"
-    rows[5] = {OnCheckButton, -1, 1, 0x45, 9, 507, 0, 0, 0, 0, 0};  // "Unselect All"
+    rows[CHECK_LIST_CANCEL] = {OnCheckButton, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0};
+    rows[CHECK_LIST_OK] = {OnCheckButton, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0};
+    rows[CHECK_LIST_PREVIOUS_ITEMS] = {OnCheckPage, -1, 1, 0x40, 9, 854, 0, 0, 0, 0, 0};  // "Previous\nItems"
+    rows[CHECK_LIST_MORE_ITEMS] = {OnCheckPage, -1, 1, 0x41, 9, 786, 0, 0, 0, 0, 0};      // "More\nItems"
+    rows[CHECK_LIST_SELECT_ALL] = {OnCheckButton, -1, 1, 0x44, 9, 506, 0, 0, 0, 0, 0};    // "Select All"
+    rows[CHECK_LIST_UNSELECT_ALL] = {OnCheckButton, -1, 1, 0x45, 9, 507, 0, 0, 0, 0, 0};  // "Unselect All"
     for (int i = 0; i < LIST_CELLS; ++i) {
         rows[size_t(CHECK_FIXED + i)] = ListCell(i);
         rows[size_t(CHECK_FIXED + i)].opt_fn = OnCheckCell;
@@ -269,6 +270,7 @@ const MenuItem new_page_rows[] = {
     {OnNewCopy, -1, 1, 0x30, 9, 520, 0, 0, 0, 0, 0},            // "Copy from Another Page"
     {OnNewTemplate, -1, 1, 0x32, 9, 1028, 0, 0, 0, 0, 0},       // "Create Page from Template"
 };
+static_assert(std::size(new_page_rows) == NEW_PAGE_ITEMS);
 const MenuHeader new_page_menu{0, new_page_rows};
 
 void TellNoRoom() {

@@ -294,15 +294,18 @@ void OnPictureDone(int action, int key) {
     in_menu = 0;
 }
 
+const MenuItem picture_command_rows[] = {
+    {OnPictureDone, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnPictureDone, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {OnPicturePage, -1, 1, 0x40, 9, 854, 0, 0, 0, 0, 0},     // "Previous\nItems"
+    {OnPicturePage, -1, 1, 0x41, 9, 786, 0, 0, 0, 0, 0},     // "More\nItems"
+    {OnDeletePicture, -1, 1, 0x43, 9, 1673, 0, 0, 0, 0, 0},  // "Delete This Picture\nFrom Device"
+    {OnImportPicture, -1, 1, 0x44, 9, 1692, 0, 0, 0, 0, 0},  // "Import a new picture"
+};
+static_assert(std::size(picture_command_rows) == SCENE_PICTURE_FIRST_CELL);
+
 std::vector<MenuItem> PictureChooserItems() {
-    std::vector<MenuItem> items = {
-        {OnPictureDone, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
-        {OnPictureDone, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
-        {OnPicturePage, -1, 1, 0x40, 9, 854, 0, 0, 0, 0, 0},     // "Previous\nItems"
-        {OnPicturePage, -1, 1, 0x41, 9, 786, 0, 0, 0, 0, 0},     // "More\nItems"
-        {OnDeletePicture, -1, 1, 0x43, 9, 1673, 0, 0, 0, 0, 0},  // "Delete This Picture\nFrom Device"
-        {OnImportPicture, -1, 1, 0x44, 9, 1692, 0, 0, 0, 0, 0},  // "Import a new picture"
-    };
+    std::vector<MenuItem> items(std::begin(picture_command_rows), std::end(picture_command_rows));
     const int cells = std::min(int(pictures.names.size()), PICTURE_CELLS);
     for (int i = 0; i < cells; ++i)
         items.push_back({OnPictureCell, -1, 1, uint8_t((i / 9) << 4 | i % 9), 1, 0, 0, 0, 0, 0, 0});
@@ -411,6 +414,7 @@ const MenuItem scene_rows[] = {
     {OnSceneSize, -1, 1, 0x20, 9, 1685, 0, 0, 0, 0, 0},                  // "Change the size\nof the picture"
     {OnImportScenes, -1, 1, 0x12, 9, 1686, 0, 0, 0, 0, 0},               // "Import Scenes"
 };
+static_assert(std::size(scene_rows) == SCENE_MENU_ITEMS);
 const MenuHeader scene_menu_header{0, scene_rows};
 
 // Reloads the page's stored scene (none when it has no record).
@@ -701,6 +705,7 @@ const MenuItem editor_rows[] = {
     {OnSpellDisplayText, -1, 1, 0x25, 9, 768, 0, 0, 0, 0, 0},            // "Spell Text\nto Display"
     {OnImportSound, -1, 1, 0x32, 9, 871, 0, 0, 0, 0, 0},                 // "Import\nSound\nFile"
 };
+static_assert(std::size(editor_rows) == PAGE_EDITOR_ITEMS);
 const MenuHeader editor_menu{0, editor_rows};
 
 // ---- Simple mode: small menus one after another ----
@@ -736,19 +741,19 @@ const MenuItem simple_ok_cancel[] = {
     {EndSimpleMenu<SIMPLE_CANCEL>, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 const MenuItem simple_type_rows[] = {
-    simple_ok_cancel[0],
-    simple_ok_cancel[1],
+    simple_ok_cancel[SIMPLE_PAGE_OK],
+    simple_ok_cancel[SIMPLE_PAGE_CANCEL],
     {OnTypeOfMessage, 767, 2, 0x12, SM_MENU_KEY, 765, 766, 0, 0, 0, 0},  // "Type of Message"
 };
 const MenuItem simple_record_rows[] = {
-    simple_ok_cancel[0],
-    simple_ok_cancel[1],
+    simple_ok_cancel[SIMPLE_PAGE_OK],
+    simple_ok_cancel[SIMPLE_PAGE_CANCEL],
     {OnRecordMessage, -1, 1, 0x11, 9, 769, 0, 0, 0, 0, 0},      // "Record Message"
     {OnListenToRecording, -1, 1, 0x13, 9, 770, 0, 0, 0, 0, 0},  // "Listen to\nRecording"
 };
 const MenuItem simple_key_rows[] = {
-    simple_ok_cancel[0],
-    simple_ok_cancel[1],
+    simple_ok_cancel[SIMPLE_PAGE_OK],
+    simple_ok_cancel[SIMPLE_PAGE_CANCEL],
     {EndSimpleMenu<SIMPLE_NEXT_KEY>, -1, 1, 0x30, 9, 157, 0, 0, 0, 0, 0},  // "Choose next key\nto define"
     {OnSimpleChangeScene, -1, 1, 0x37, 9, 1688, 0, 0, 0, 0, 0},            // "Change Scene"
     {OnChangeIcon, -1, 1, 0x40, 9, 771, 0, 0, 0, 0, 0},                    // "Change\nIcon"
@@ -756,15 +761,15 @@ const MenuItem simple_key_rows[] = {
     {OnChangeColour, -1, 1, 0x43, 9, 838, 0, 0, 0, 0, 0},                  // "Change\nKey\nColor"
 };
 const MenuItem simple_scene_rows[] = {
-    simple_ok_cancel[0],
-    simple_ok_cancel[1],
+    simple_ok_cancel[SIMPLE_PAGE_OK],
+    simple_ok_cancel[SIMPLE_PAGE_CANCEL],
     {OnChooseScene, -1, 1, 0x00, 9, 1682, 0, 0, 0, 0, 0},                     // "Choose Scene"
     {OnRemoveScene, -1, 1, 0x10, 9, 1683, 0, 0, 0, 0, 0},                     // "Remove Scene"
     {EndSimpleMenu<SIMPLE_CHANGE_KEY>, -1, 1, 0x30, 9, 1691, 0, 0, 0, 0, 0},  // "Change the key\nyou chose"
 };
 const MenuItem simple_scene_size_rows[] = {
-    simple_ok_cancel[0],
-    simple_ok_cancel[1],
+    simple_ok_cancel[SIMPLE_PAGE_OK],
+    simple_ok_cancel[SIMPLE_PAGE_CANCEL],
     {OnSceneSize, -1, 1, 0x20, 9, 1685, 0, 0, 0, 0, 0},  // "Change the size\nof the picture"
 };
 

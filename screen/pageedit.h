@@ -9,6 +9,57 @@
 // storing. Main thread only.
 #pragma once
 
+// The rows of the page editor, in table order (a menu key is the index of its row).
+enum EPageEditorItem {
+    PAGE_EDITOR_OK,
+    PAGE_EDITOR_CANCEL,
+    PAGE_EDITOR_CLEAR_KEY,
+    PAGE_EDITOR_STORE_PROMPT,
+    PAGE_EDITOR_RENAME_PAGE,
+    PAGE_EDITOR_HIDE_SHOW,
+    PAGE_EDITOR_SPELL_MESSAGE,
+    PAGE_EDITOR_HIDE_ALL,
+    PAGE_EDITOR_SHOW_ALL,
+    PAGE_EDITOR_COPY_ASSIGNMENT,
+    PAGE_EDITOR_NEXT_KEY,
+    PAGE_EDITOR_SWAP_KEYS,
+    PAGE_EDITOR_CHANGE_SCENE,
+    PAGE_EDITOR_SCAN_PATTERN,
+    PAGE_EDITOR_CHANGE_ICON,
+    PAGE_EDITOR_CHANGE_LABEL,
+    PAGE_EDITOR_CHANGE_COLOUR,
+    PAGE_EDITOR_COPY_PAGES,
+    PAGE_EDITOR_TYPE_OF_MESSAGE,  // left button computer speech, right button recorded speech
+    PAGE_EDITOR_RECORD,
+    PAGE_EDITOR_LISTEN,
+    PAGE_EDITOR_DISPLAY_TEXT,
+    PAGE_EDITOR_IMPORT_SOUND,
+    PAGE_EDITOR_ITEMS
+};
+// The rows of the scene menu ("Change Scene").
+enum ESceneMenuItem {
+    SCENE_MENU_OK,
+    SCENE_MENU_CANCEL,
+    SCENE_MENU_CHOOSE_SCENE,
+    SCENE_MENU_REMOVE_SCENE,
+    SCENE_MENU_TRANSPARENCY,
+    SCENE_MENU_PICTURE_SIZE,
+    SCENE_MENU_IMPORT_SCENES,
+    SCENE_MENU_ITEMS
+};
+// The rows of the scene picture chooser: its command keys, then one row per picture cell of the screen.
+enum EScenePictureItem {
+    SCENE_PICTURE_CANCEL,
+    SCENE_PICTURE_OK,
+    SCENE_PICTURE_PREVIOUS_ITEMS,
+    SCENE_PICTURE_MORE_ITEMS,
+    SCENE_PICTURE_DELETE,
+    SCENE_PICTURE_IMPORT,
+    SCENE_PICTURE_FIRST_CELL
+};
+// Every menu of the simple mode opens with these two rows.
+enum ESimplePageEditorItem { SIMPLE_PAGE_OK, SIMPLE_PAGE_CANCEL };
+
 // MODIFY-PAGE: page < 0 asks for the page; key < 0 asks for the key to define.
 void ModifyPage(int page, int key);
 // The editor on the page made current (LoadPage) for the key given (-1: asks for one).

@@ -383,6 +383,7 @@ const MenuItem record_rows[] = {
      0},
     {OnCancelRecord, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
+static_assert(std::size(record_rows) == RECORD_MENU_ITEMS);
 const MenuHeader record_menu{0, record_rows};
 
 void ShowImportRefusal(const std::string& host, const std::string& reason) {

@@ -51,6 +51,13 @@ int RecordKeySound(int code);
 // The record menu for the key being stored: "Record Message", "Microphone Volume", "Cancel". 1 unless
 // cancelled.
 int ShowRecordMenu(int code);
+// The rows of the record menu, in table order (a menu key is the index of its row).
+enum ERecordMenuItem {
+    RECORD_MENU_RECORD,
+    RECORD_MENU_MICROPHONE_VOLUME,
+    RECORD_MENU_CANCEL,
+    RECORD_MENU_ITEMS
+};
 // The record menu for a key of the store menu or the page and activity editors: 1 when a recording was made
 // and kept (the key's 'E' recording), else 0.
 int RecordNewKeyRecording(int code);

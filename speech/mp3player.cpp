@@ -189,6 +189,7 @@ const MenuItem mp3_rows[] = {
     {OnCloseMp3Menu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnCloseMp3Menu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
+static_assert(std::size(mp3_rows) == MP3_ITEMS);
 const MenuHeader mp3_menu{0, mp3_rows};
 
 // The size of an ID3v2 tag (header and body) at the start of the bytes; 0 when there is none.

@@ -25,6 +25,25 @@ int SingSong();
 int ChooseSong();
 // MP3-PLAYER-MENU.
 void ShowMP3PlayerMenu();
+// The rows of the MP3 player menu, in table order (a menu key is the index of its row).
+enum EMp3MenuItem {
+    MP3_EARPHONES,
+    MP3_EQ_VOLUME,
+    MP3_BASS,
+    MP3_TREBLE,
+    MP3_REPEAT,
+    MP3_PLAY_SOURCE,
+    MP3_PREVIOUS,
+    MP3_PLAY,
+    MP3_NEXT,
+    MP3_STOP,
+    MP3_PLAYLIST,
+    MP3_SHUFFLE,
+    MP3_SPEECH_BREAK,
+    MP3_CANCEL,
+    MP3_OK,
+    MP3_ITEMS
+};
 // Copies a sound file (a host path) to a recording file (a device name), dropping a leading ID3v2 tag. The
 // target is replaced atomically. 1 copied; 0 when the source cannot be read (or is larger than 64 MB) or
 // the target cannot be written (reason in plat::GetLastFileError()).

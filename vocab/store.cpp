@@ -309,6 +309,7 @@ const MenuItem store_rows[] = {
     {OnListenToRecording, -1, 1, 0x21, 9, 770, 0, 0, 0, 0, 0},  // "Listen to\nRecording"
     {OnImportSound, -1, 1, 0x22, 9, 871, 0, 0, 0, 0, 0},        // "Import\nSound\nFile"
 };
+static_assert(std::size(store_rows) == STORE_MENU_ITEMS);
 const MenuHeader store_menu{0, store_rows};
 
 // ---- Mid-sequence categories ----
@@ -381,6 +382,7 @@ const MenuItem partial_rows[] = {
     {OnPartialSave, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
     {OnCancelStore, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
+static_assert(std::size(partial_rows) == PARTIAL_MENU_ITEMS);
 const MenuHeader partial_menu{0, partial_rows};
 
 // ---- Function parameters ----
@@ -433,7 +435,6 @@ bool AskTextArgument(int maxLen, const char* prompt, std::string* argument) {
 
 // ---- The insert-tool menu ----
 
-constexpr int TOOLS_PER_SCREEN = 36;
 std::vector<int> tool_codes;
 int tool_first = 0;
 int tool_chosen = 0;
@@ -475,7 +476,7 @@ void OnToolChosen(int action, int key) {
 }
 void OnToolPage(int action, int key) {
     if (action == MENU_DRAW) return;
-    const int step = (key & 15) == 0 ? -TOOLS_PER_SCREEN : TOOLS_PER_SCREEN;
+    const int step = (key & 15) == 0 ? -INSERT_TOOLS_PER_SCREEN : INSERT_TOOLS_PER_SCREEN;
     const int first = tool_first + step;
     if (first >= 0 && first < int(tool_codes.size())) tool_first = first;
     in_menu = 0;
@@ -486,7 +487,7 @@ void OnToolPage(int action, int key) {
 void BuildToolScreen() {
     tool_rows.clear();
     tool_texts.clear();
-    const int count = std::min(TOOLS_PER_SCREEN, int(tool_codes.size()) - tool_first);
+    const int count = std::min(INSERT_TOOLS_PER_SCREEN, int(tool_codes.size()) - tool_first);
     tool_texts.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
         std::string name = fcode_names[tool_codes[size_t(tool_first + i)]];

@@ -17,6 +17,20 @@ constexpr int STORE_MESSAGE_LEN = 8149;
 // STORE-CORE (bEdit 0) and EDIT-CORE (1) for seq (len icons), or with seq null for a sequence the user
 // enters.
 void StoreCore(int bEdit, const char* seq, int len);
+// The rows of the store menu, in table order (a menu key is the index of its row).
+enum EStoreMenuItem {
+    STORE_MENU_MESSAGE,
+    STORE_MENU_LABEL,
+    STORE_MENU_ICON,
+    STORE_MENU_COLOUR,
+    STORE_MENU_NEXT_ICONS,
+    STORE_MENU_OK,
+    STORE_MENU_CANCEL,
+    STORE_MENU_RECORD,
+    STORE_MENU_LISTEN,
+    STORE_MENU_IMPORT_SOUND,
+    STORE_MENU_ITEMS
+};
 // ERASE-CORE: asks for a stored sequence and erases it after the user agrees. bWithTarget is kept for the
 // word-form rules, which no path switches on.
 void EraseCore(int bWithTarget);
@@ -28,6 +42,17 @@ int EraseSequences();
 std::string SequenceNames(const char* seq, int len, int maxChars);
 // MID-SEQ-CATEGORY for seq (len icons), or with seq null for a partial sequence the user enters. 0.
 int StorePartialSequence(const char* seq, int len);
+// The rows of its menu, in table order (a menu key is the index of its row).
+enum EPartialSequenceItem {
+    PARTIAL_MENU_ICON,
+    PARTIAL_MENU_LABEL,
+    PARTIAL_MENU_COLOUR,
+    PARTIAL_MENU_CLEAR,
+    PARTIAL_MENU_SHOW_SEQUENCE,
+    PARTIAL_MENU_OK,
+    PARTIAL_MENU_CANCEL,
+    PARTIAL_MENU_ITEMS
+};
 
 // A stored message as display text: plain characters copied, function items by name (RenderFunctionCall),
 // byte 0xFA as "<NULL>" (style 2), " NULL " (style 1) or itself (style 0); an empty message is "<EMPTY>",
@@ -43,6 +68,14 @@ int RenderFunctionCall(char* buf, int len, int style);
 void InsertFunctionCall(const char* text);
 // The insert-tool menu: the chosen function code, 0 when cancelled.
 int ShowInsertToolMenu();
+// The insert-tool menu shows a screen of tools, one row each, then its command rows (on a full screen at
+// these indexes).
+constexpr int INSERT_TOOLS_PER_SCREEN = 36;
+enum EInsertToolItem {
+    INSERT_TOOL_PREVIOUS_SCREEN = INSERT_TOOLS_PER_SCREEN,
+    INSERT_TOOL_NEXT_SCREEN,
+    INSERT_TOOL_CANCEL
+};
 
 // Exchanges the recordings of two stored code strings of one kind and length (either may have none),
 // through a name no key has (codes 0xFF).
@@ -64,5 +97,7 @@ constexpr int OUTPUT_MACROS = 40;
 // Registers the choosers of ACTIVATE-KEY (a key of a 45, 60 or 84-key grid), SMART-PUNCT-UATION and
 // OUTPUT-MACRO.
 void RegisterStoreParameterChoosers();
+// The key grid of ACTIVATE-KEY's chooser: Cancel, then one row for every key of the grid, row by row.
+enum EKeyGridChooserItem { KEY_GRID_CANCEL, KEY_GRID_FIRST_KEY };
 // Registers STORE-CORE, EDIT-CORE, ERASE-CORE and MID-SEQ-CATEGORY with the function dispatcher.
 void RegisterStoreFunctions();

@@ -63,10 +63,8 @@ TEST(BTMenus, CancelPutsTheModuleGainsBackAndLeavesTheDeviceFileAlone) {
     const std::string file_before = testsupport::ReadDataFile("BTDEVICES");
     global_settings.BTInputGainA.SetClamped(10);
     const auto push = CDeviceScript::PushStep;
-    constexpr int INPUT_GAIN_A = 4;
-    constexpr int CANCEL = 8;
-    device.AtIdleWaits(
-        {push(INPUT_GAIN_A | MENU_RIGHT_BUTTON), push(INPUT_GAIN_A | MENU_RIGHT_BUTTON), push(CANCEL)});
+    device.AtIdleWaits({push(BLUETOOTH_INPUT_GAIN_A | MENU_RIGHT_BUTTON),
+                        push(BLUETOOTH_INPUT_GAIN_A | MENU_RIGHT_BUTTON), push(BLUETOOTH_CANCEL)});
     ASSERT_EQ(ShowBluetoothMenu(), 1);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(int(global_settings.BTInputGainA), 10);
@@ -92,7 +90,6 @@ TEST(BTMenus, PairedDevicesPageFourteenAtATimeAndARowOfPageTwoIsTheFifteenth) {
         std::snprintf(address, sizeof address, "00:11:22:33:44:%02X", i);
         AddPairedBTDevice(address, ("Switch " + std::to_string(i + 1)).c_str(), BT_SWITCH, BT_MODULE1);
     }
-    constexpr int UNPAIR = 0, MORE = 1, OK = 2, FIRST_ROW = 3;
     std::vector<int> items;
     const auto note_then_push = [&](int key) {
         return [&items, key] {
@@ -100,9 +97,10 @@ TEST(BTMenus, PairedDevicesPageFourteenAtATimeAndARowOfPageTwoIsTheFifteenth) {
             PushKeyEvent(key, 1);
         };
     };
-    device.AtIdleWaits({note_then_push(MORE), note_then_push(MORE), note_then_push(MORE),
-                        note_then_push(UNPAIR), CDeviceScript::PressStep("Return"), note_then_push(FIRST_ROW),
-                        note_then_push(OK)});
+    device.AtIdleWaits({note_then_push(BT_PAIRED_MORE_ITEMS), note_then_push(BT_PAIRED_MORE_ITEMS),
+                        note_then_push(BT_PAIRED_MORE_ITEMS), note_then_push(BT_PAIRED_UNPAIR),
+                        CDeviceScript::PressStep("Return"), note_then_push(BT_PAIRED_FIRST_DEVICE),
+                        note_then_push(BT_PAIRED_OK)});
     ShowBTDeviceList(0);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(items, (std::vector<int>{17, 4, 17, 4, 4, 17}))
@@ -126,7 +124,6 @@ TEST(BTMenus, TheSpeakerMenuStepsItsSettingsAndCancelPutsThemBack) {
     global_settings.BTSpeakerBass.SetClamped(12);
     global_settings.BTSpeakerTreble.SetClamped(0);
     global_settings.BTSpkBeep.SetClamped(0);
-    constexpr int VOLUME = 3, OK = 4, CANCEL = 5, BASS = 6, TREBLE = 7, BEEP = 8;
     constexpr int UP = MENU_RIGHT_BUTTON;
     const auto push = CDeviceScript::PushStep;
     int rows = 0;
@@ -136,15 +133,16 @@ TEST(BTMenus, TheSpeakerMenuStepsItsSettingsAndCancelPutsThemBack) {
     };
     device.AtIdleWaits({[&] {
                             rows = menuitems;
-                            PushKeyEvent(VOLUME | UP, 1);
+                            PushKeyEvent(BT_SPEAKER_VOLUME | UP, 1);
                         },
-                        push(BASS | UP), push(TREBLE), push(TREBLE | UP), push(BEEP | UP), push(BEEP | UP),
-                        push(OK)});
+                        push(BT_SPEAKER_BASS | UP), push(BT_SPEAKER_TREBLE), push(BT_SPEAKER_TREBLE | UP),
+                        push(BT_SPEAKER_BEEP | UP), push(BT_SPEAKER_BEEP | UP), push(BT_SPEAKER_OK)});
     ShowBTSpeakerMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(rows, 9);
     EXPECT_EQ(settings(), (std::vector<int>{3, 12, 1, 1})) << "volume up is a tone level down";
-    device.AtIdleWaits({push(VOLUME), push(VOLUME), push(BASS), push(TREBLE), push(BEEP), push(CANCEL)});
+    device.AtIdleWaits({push(BT_SPEAKER_VOLUME), push(BT_SPEAKER_VOLUME), push(BT_SPEAKER_BASS),
+                        push(BT_SPEAKER_TREBLE), push(BT_SPEAKER_BEEP), push(BT_SPEAKER_CANCEL)});
     ShowBTSpeakerMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(settings(), (std::vector<int>{3, 12, 1, 1}));
@@ -171,16 +169,15 @@ TEST(BTMenus, TheTestMenuPairsAHeadsetAndUnpairsItWhenItCloses) {
     ForgetBTFramingChoice();
     ASSERT_EQ(bt_module1.Setup(), 1);
     bt_module_ok = 1;
-    constexpr int PAIR_HEADSET = 0, OK = 11;
     global_settings.BTSpeakerTone.SetClamped(3);
     int connected_in_menu = -1, tone_in_menu = -1;
     int gains_in_menu[4] = {};
-    device.AtIdleWaits({CDeviceScript::PushStep(PAIR_HEADSET), [&] {
+    device.AtIdleWaits({CDeviceScript::PushStep(BT_TEST_PAIR_HEADSET), [&] {
                             connected_in_menu = bt_headset.bIsConnected();
                             tone_in_menu = global_settings.BTSpeakerTone;
                             bt_module1.GetGains(&gains_in_menu[0], &gains_in_menu[1]);
                             bt_module2.GetGains(&gains_in_menu[2], &gains_in_menu[3]);
-                            PushKeyEvent(OK, 1);
+                            PushKeyEvent(BT_TEST_OK, 1);
                         }});
     ShowBTTestMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
@@ -218,9 +215,8 @@ TEST(BTMenus, TheSwitchMenuPairsASwitchShowsItsStatusAndDisconnectsIt) {
     ForgetBTFramingChoice();
     ASSERT_EQ(bt_module1.Setup(), 1);
     std::memset(bt_devices, 0, sizeof bt_devices);
-    constexpr int PAIR = 1, DISCONNECT = 2, OK = 3;
     std::string connected_text, disconnected_text;
-    device.AtIdleWaits({CDeviceScript::PushStep(PAIR),
+    device.AtIdleWaits({CDeviceScript::PushStep(BT_SWITCH_PAIR),
                         [&] {
                             module.SendLine(
                                 "\xFF"
@@ -231,11 +227,11 @@ TEST(BTMenus, TheSwitchMenuPairsASwitchShowsItsStatusAndDisconnectsIt) {
                                 "\xFF"
                                 "0000C800");  // the switch let go again
                             testsupport::WaitUntil([] { return bt_switch1.SwitchBits() == 0; });
-                            PushKeyEvent(DISCONNECT, 1);
+                            PushKeyEvent(BT_SWITCH_DISCONNECT, 1);
                         },
                         [&] {
                             disconnected_text = BluetoothStatusText(BT_SWITCH);
-                            PushKeyEvent(OK, 1);
+                            PushKeyEvent(BT_SWITCH_OK, 1);
                         }});
     ShowBTSwitchMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);

@@ -12,6 +12,7 @@
 #include "base/txt_ids.h"
 #include "links/BTDevice.h"
 #include "links/BTDeviceList.h"
+#include "links/BTMenus.h"
 #include "links/BTModule.h"
 #include "links/BTPairMenus.h"
 #include "links/BTPanels.h"
@@ -85,8 +86,8 @@ TEST_F(BTSettingsRowsTest, TheOutputMenuPairsTheAdapterShowsItAndDisconnectsIt) 
                             PushKeyEvent(FindMenuItemByLabel(TXT_PAIRED_DEVICES), 1);
                         },
                         [&] {
-                            listed_rows = menuitems - 3;  // the list's Unpair, More and OK
-                            PushKeyEvent(2, 1);           // its OK
+                            listed_rows = menuitems - BT_PAIRED_FIRST_DEVICE;
+                            PushKeyEvent(BT_PAIRED_OK, 1);
                         },
                         [&] { PushKeyEvent(FindMenuItemByLabel(TXT_DISCONNECT), 1); },
                         [&] { PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1); }});
@@ -148,7 +149,7 @@ TEST_F(BTSettingsRowsTest, WithoutAModuleTheOutputMenusBluetoothRowsDoNothing) {
     status.Output.SetClamped(1);
     device.AtIdleWaits({[] { PushKeyEvent(FindMenuItemByLabel(TXT_PAIR_WITH_BT_ADAPTER), 1); },
                         [] { PushKeyEvent(FindMenuItemByLabel(TXT_DISCONNECT), 1); },
-                        [] { PushKeyEvent(FindMenuItemByLabel(TXT_CANCEL), 1); }});
+                        [] { PushKeyEvent(SWITCH_TEST_CANCEL, 1); }});
     ShowOutputMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(BluetoothStatusText(BT_COMP_ACCESS), "Not Paired");
@@ -164,7 +165,7 @@ TEST_F(BTSettingsRowsTest, TheAccessMethodPagesOfferTheBluetoothSwitchOnlyWithAM
     int items_without = 0, items_with = 0, switch_menu_up = 0, items_after = 0;
     device.AtIdleWaits({[&] {
         items_without = menuitems;
-        PushKeyEvent(FindMenuItemByLabel(TXT_CANCEL), 1);
+        PushKeyEvent(SWITCH_TEST_CANCEL, 1);
     }});
     ShowAccessMethodMenu();
     ASSERT_EQ(bt_module1.Setup(), 1);
@@ -178,7 +179,7 @@ TEST_F(BTSettingsRowsTest, TheAccessMethodPagesOfferTheBluetoothSwitchOnlyWithAM
                         },
                         [&] {
                             items_after = menuitems;
-                            PushKeyEvent(FindMenuItemByLabel(TXT_CANCEL), 1);
+                            PushKeyEvent(SWITCH_TEST_CANCEL, 1);
                         }});
     ShowAccessMethodMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
@@ -193,16 +194,14 @@ TEST_F(BTSettingsRowsTest, TheSwitchTestPairsABluetoothSwitch) {
     constexpr const char* SWITCH = "00:11:22:33:44:40";
     module.AddDevice(SWITCH, "21fb5", "Big Switch");  // 139189: a switch
     ASSERT_EQ(bt_module1.Setup(), 1);
-    constexpr int SWITCH_TEST = 1, MAIN_OK = 8;
     int connected = 0, still_testing = 0;
-    device.AtIdleWaits({CDeviceScript::PushStep(SWITCH_TEST),
-                        [] { PushKeyEvent(FindMenuItemByLabel(TXT_PAIR_WITH_SWITCH), 1); },
+    device.AtIdleWaits({CDeviceScript::PushStep(DIAG_SWITCH_TEST), CDeviceScript::PushStep(SWITCH_TEST_PAIR),
                         [&] {
                             connected = bt_switch1.bIsConnected();
                             still_testing = bSwitchTestRunning();
-                            PushKeyEvent(FindMenuItemByLabel(TXT_CANCEL), 1);
+                            PushKeyEvent(SWITCH_TEST_CANCEL, 1);
                         },
-                        CDeviceScript::PushStep(MAIN_OK)});
+                        CDeviceScript::PushStep(DIAG_OK)});
     ShowDiagnosticsMenu(1);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(connected, 1);

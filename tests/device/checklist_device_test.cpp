@@ -17,7 +17,6 @@ namespace {
 
 using testsupport::CDeviceScript;
 
-constexpr int CHECK_OK_ITEM = 1;  // menus read the index of the item chosen
 constexpr plat::COLORREF TICKED_GREY = 0xA0A0A0;
 // The first name's key: the cell at (5, 146), a face of 80 x 82.
 constexpr int CELL_X = 5;
@@ -48,7 +47,7 @@ TEST(CheckListDeviceTest, ATouchedNameIsTickedOverItsWholeFaceWithoutMovingWhenR
             for (const auto& [dx, dy] : {std::pair{6, 6}, {40, 40}, {40, 74}, {72, 74}, {72, 8}})
                 face.push_back(Pixel(CELL_X + dx, CELL_Y + dy));
             untouched = Pixel(CELL_X + 88 + 40, CELL_Y + 74);
-            PushKeyEvent(CHECK_OK_ITEM, 1);
+            PushKeyEvent(CHECK_LIST_OK, 1);
         },
     });
     ASSERT_EQ(SelectNamesFromList("Pick", names, &ticked), 1);

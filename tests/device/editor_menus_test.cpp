@@ -237,7 +237,6 @@ TEST_F(EditorMenusTest, AnInvalidNotebookNameIsAskedAgain) {
 // Copy Notebook: the notebook, the area, then a name when the copy would land on itself or the user keeps an
 // existing one; the text goes along, the view does not.
 TEST_F(EditorMenusTest, CopyNotebookCopiesTheTextToTheChosenAreaUnderAFreeOrReplacedName) {
-    constexpr int FIRST_AREA = 4;  // the area list's first name cell
     const auto Push = CDeviceScript::PushStep;
     const auto Press = CDeviceScript::PressStep;
     const auto Label = [](int textId) { return [textId] { PushKeyEvent(FindMenuItemByLabel(textId), 1); }; };
@@ -264,8 +263,8 @@ TEST_F(EditorMenusTest, CopyNotebookCopiesTheTextToTheChosenAreaUnderAFreeOrRepl
         // The cases that answer the question find a Diary in area 2.
         plat::DeleteFile("Notebooks\\2\\Diary.txt");
         if (!c.tail.empty()) testsupport::WriteDataFile("Notebooks\\2\\Diary.txt", "old text");
-        std::vector<std::function<void()>> steps = {Label(399), Push(0),
-                                                    Push(c.area ? FIRST_AREA + c.area - 1 : 0)};
+        std::vector<std::function<void()>> steps = {
+            Label(399), Push(0), Push(c.area ? NAME_LIST_FIRST_NAME + c.area - 1 : NAME_LIST_CANCEL)};
         steps.insert(steps.end(), c.tail.begin(), c.tail.end());
         steps.push_back(Label(TXT_OK));
         device.AtIdleWaits(steps);

@@ -23,6 +23,7 @@
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
+#include "vocab/store.h"
 
 namespace {
 
@@ -117,7 +118,6 @@ constexpr int KEY_I = 0x10, KEY_THEY = 0x15, KEY_YES = 0x16, KEY_BED = 0x58, KEY
 constexpr int KEY_ACTIVITIES = 0x00, KEY_SPEAK = 0x01, KEY_CLEAR = 0x02, KEY_SPELL = 0x03;
 constexpr int FIRST_ACTIVITY_CHOICE = 0x04;       // the places before it hold the row's tools
 constexpr int SEQUENCE_OK = STATUS_KEY_CODE + 1;  // of the icon-sequence screen
-constexpr int STORE_ROW_MESSAGE = 0, STORE_ROW_STORE = 5;
 
 TEST(DayOfUseDeviceTest, EveryStepLeavesOnlyTheLiveScreen) {
     CDeviceScript device;
@@ -140,11 +140,11 @@ TEST(DayOfUseDeviceTest, EveryStepLeavesOnlyTheLiveScreen) {
     }
 
     const std::string they_bed = {char(int(key_table[KEY_THEY].Icon)), char(int(key_table[KEY_BED].Icon))};
-    Steps store = {Push(KEY_THEY), Push(KEY_BED), Push(SEQUENCE_OK), Push(STORE_ROW_MESSAGE)};
+    Steps store = {Push(KEY_THEY), Push(KEY_BED), Push(SEQUENCE_OK), Push(STORE_MENU_MESSAGE)};
     for (const auto& typed : CDeviceScript::TypingSteps("They are in bed."))
         store.push_back(typed);
     store.push_back(CDeviceScript::PressStep("Return"));
-    store.push_back(Push(STORE_ROW_STORE));
+    store.push_back(Push(STORE_MENU_OK));
     device.AtIdleWaits(store);
     RunFunction(device, FN_STORE_CORE);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);

@@ -33,15 +33,6 @@ using testsupport::CDeviceScript;
 constexpr int EAT_KEY = 0x22;
 constexpr int HOME_KEY = 0x46;
 constexpr int PLAY_KEY = 0x25;
-// Page-editor items by index: OK, Cancel, "Spell Message"; new-page menu: Cancel, OK (a blank page).
-constexpr int EDITOR_OK = 0;
-constexpr int EDITOR_CANCEL = 1;
-constexpr int EDITOR_SPELL = 6;
-constexpr int NEW_PAGE_CANCEL = 0;
-constexpr int NEW_PAGE_BLANK = 1;
-// The page list: Cancel, then the paging and filter items, then the names in order.
-constexpr int LIST_CANCEL = 0;
-constexpr int LIST_FIRST_NAME = 4;
 
 std::string KeyText(int page, int location) {
     char* message = nullptr;
@@ -234,7 +225,7 @@ TEST_F(PageDeviceTest, CreatingAPageCanBeCancelledAtEveryStep) {
     EXPECT_EQ(CountPages(), pages);
     EXPECT_EQ(Page("TOYS"), -1);
     prompt_answers = {"toys"};
-    AtWaits({{NEW_PAGE_BLANK}});
+    AtWaits({{NEW_PAGE_OK}});
     Run(49);  // the editor then waits for a key; none comes
     const int toys = Page("TOYS");
     ASSERT_GT(toys, 0);
@@ -248,24 +239,24 @@ TEST_F(PageDeviceTest, CreatingAPageCanBeCancelledAtEveryStep) {
 TEST_F(PageDeviceTest, ThePageEditorStoresOnOkAndNothingOnCancel) {
     const int food = Page("FOOD");
     prompt_answers = {"melon "};
-    AtWaits({{EDITOR_SPELL, EDITOR_CANCEL}});
+    AtWaits({{PAGE_EDITOR_SPELL_MESSAGE, PAGE_EDITOR_CANCEL}});
     ModifyPage(food, 0x01);
     EXPECT_EQ(KeyText(food, 0x01), "banana ");
     prompt_answers = {"pear "};
     device.WhenWaiting([] {
         Dump("page_editor");
-        for (int key : {EDITOR_SPELL, EDITOR_OK})
+        for (int key : {PAGE_EDITOR_SPELL_MESSAGE, PAGE_EDITOR_OK})
             PushKeyEvent(key, 1);
     });
     ModifyPage(food, 0x01);
     EXPECT_EQ(KeyText(food, 0x01), "pear ");
     EXPECT_EQ(status.CrntPage, food) << "the edited page is shown afterwards";
-    AtWaits({{LIST_CANCEL}});
+    AtWaits({{NAME_LIST_CANCEL}});
     EXPECT_EQ(ChoosePage("Choose", 0), 0);
     // The list is sorted: DRINKS, FEELINGS, FOOD, PARK, PEOPLE, SPELLING.
-    AtWaits({{LIST_FIRST_NAME + 2}});
+    AtWaits({{NAME_LIST_FIRST_NAME + 2}});
     EXPECT_EQ(ChoosePage("Choose", 0), food);
-    AtWaits({{LIST_CANCEL}});
+    AtWaits({{NAME_LIST_CANCEL}});
     Run(77);
     EXPECT_EQ(Page("DRINKS") > 0 && Page("PARK") > 0, true) << "DELETE-PAGE cancelled in the list";
 }
@@ -274,7 +265,6 @@ TEST_F(PageDeviceTest, ThePageEditorStoresOnOkAndNothingOnCancel) {
 TEST_F(PageDeviceTest, TheSimplePageEditorAsksStepByStepAndOffersSevenItems) {
     const int food = Page("FOOD");
     global_settings.SimpleMode.SetClamped(1);
-    constexpr int SIMPLE_OK = 0, SIMPLE_CANCEL = 1;
     int key_menu_items = 0;
     bool hide_show_offered = true;
     const auto key_menu = [&](int answer) {
@@ -285,14 +275,14 @@ TEST_F(PageDeviceTest, TheSimplePageEditorAsksStepByStepAndOffersSevenItems) {
         };
     };
     prompt_answers = {"melon "};
-    device.AtIdleWaits({[] { PushKeyEvent(SIMPLE_OK, 1); }, key_menu(SIMPLE_CANCEL)});
+    device.AtIdleWaits({[] { PushKeyEvent(SIMPLE_PAGE_OK, 1); }, key_menu(SIMPLE_PAGE_CANCEL)});
     ModifyPage(food, 0x01);
     EXPECT_EQ(KeyText(food, 0x01), "banana ") << "cancelled";
     EXPECT_EQ(key_menu_items, 7);
     EXPECT_FALSE(hide_show_offered);
 
     prompt_answers = {"pear "};
-    device.AtIdleWaits({[] { PushKeyEvent(SIMPLE_OK, 1); }, key_menu(SIMPLE_OK)});
+    device.AtIdleWaits({[] { PushKeyEvent(SIMPLE_PAGE_OK, 1); }, key_menu(SIMPLE_PAGE_OK)});
     ModifyPage(food, 0x01);
     EXPECT_EQ(KeyText(food, 0x01), "pear ");
     EXPECT_EQ(prompts_asked.back(), "Spell message, then select OK");
@@ -304,11 +294,12 @@ TEST_F(PageDeviceTest, APictureIsDeletedFromTheDeviceInTheScenePictureChooser) {
     std::vector<std::string> names(MAX_SCENE_PICS);
     names.resize(size_t(ListScenePictures(names.data(), MAX_SCENE_PICS)));
     ASSERT_FALSE(names.empty()) << "the starter scene";
-    constexpr int FIRST_PICTURE = 6, CANCEL = 763, CHANGE_SCENE = 1688, CHOOSE_SCENE = 1682, DELETE = 1673;
     // Delete without a picture selected only beeps; then the first picture is selected and deleted.
     std::vector<std::function<void()>> steps;
-    for (int key : {-CHANGE_SCENE, -CHOOSE_SCENE, -DELETE, FIRST_PICTURE, -DELETE, -CANCEL, -CANCEL, -CANCEL})
-        steps.push_back([key] { PushKeyEvent(key >= 0 ? key : FindMenuItemByLabel(-key), 1); });
+    for (int key : {int(PAGE_EDITOR_CHANGE_SCENE), int(SCENE_MENU_CHOOSE_SCENE), int(SCENE_PICTURE_DELETE),
+                    int(SCENE_PICTURE_FIRST_CELL), int(SCENE_PICTURE_DELETE), int(SCENE_PICTURE_CANCEL),
+                    int(SCENE_MENU_CANCEL), int(PAGE_EDITOR_CANCEL)})
+        steps.push_back([key] { PushKeyEvent(key, 1); });
     device.AtIdleWaits(steps);
     const int beeps = device.CountBeeps();
     ModifyPage(Page("PARK"), 0x00);

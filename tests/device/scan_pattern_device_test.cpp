@@ -11,6 +11,7 @@
 #include "access/scan.h"
 #include "base/Settings.h"
 #include "menus/menu.h"
+#include "menus/msgbox.h"
 #include "runtime/keyqueue.h"
 #include "screen/page.h"
 #include "tests/support/device_script.h"
@@ -22,15 +23,6 @@ using testsupport::CDeviceScript;
 using Steps = std::vector<std::function<void()>>;
 
 const auto Push = CDeviceScript::PushStep;
-
-// Items of the editor's table.
-constexpr int DOWN = 1;
-constexpr int MAKE_NEW = 3;
-constexpr int TREAT_AS = 6;
-constexpr int SCAN_TEXT_AREA = 9;
-constexpr int OK = 11;
-constexpr int CANCEL = 12;
-constexpr int BOX_OK = 0;
 
 const std::string DEFAULT_KEY = {char(SCAN_PATTERN_KIND), 1};
 
@@ -59,7 +51,8 @@ protected:
 };
 
 TEST_F(ScanPatternDeviceTest, AChangedPatternIsStoredAndAPatternLikeTheBuiltInOneIsNot) {
-    Edit({Push(DOWN), Push(TREAT_AS | MENU_RIGHT_BUTTON), Push(OK)});  // the second row: one key
+    Edit({Push(SCAN_PATTERN_DOWN), Push(SCAN_PATTERN_TREAT_AS | MENU_RIGHT_BUTTON),
+          Push(SCAN_PATTERN_OK)});  // the second row: one key
     int result = 0;
     std::vector<ScanBlock> expected = BuiltInScanPattern(1);
     expected[1].type = ST_ONE_KEY;
@@ -68,20 +61,21 @@ TEST_F(ScanPatternDeviceTest, AChangedPatternIsStoredAndAPatternLikeTheBuiltInOn
     const std::string stored = testsupport::StoredMessage(SPELL_AREA, DEFAULT_KEY);
     EXPECT_EQ(stored, EncodeScanPattern(expected)) << "5 bytes a block, bit 7 set on every byte";
 
-    Edit({Push(DOWN), Push(TREAT_AS), Push(CANCEL)});
+    Edit({Push(SCAN_PATTERN_DOWN), Push(SCAN_PATTERN_TREAT_AS), Push(SCAN_PATTERN_CANCEL)});
     EXPECT_EQ(Stored(&result), expected) << "Cancel keeps the stored pattern";
 
-    Edit({Push(DOWN), Push(TREAT_AS), Push(OK)});  // back to a group: the built-in pattern again
+    Edit({Push(SCAN_PATTERN_DOWN), Push(SCAN_PATTERN_TREAT_AS),
+          Push(SCAN_PATTERN_OK)});  // back to a group: the built-in pattern again
     EXPECT_EQ(Stored(&result), BuiltInScanPattern(1));
     EXPECT_EQ(result, 0) << "no record is kept for the built-in pattern";
 }
 
 TEST_F(ScanPatternDeviceTest, BlocksAreDrawnFromTheirCornersUntilTheTextAreaIsChosen) {
-    Edit({Push(MAKE_NEW), Push(0x00), Push(0x12),  // a block of 2 rows and 3 columns
+    Edit({Push(SCAN_PATTERN_MAKE_NEW), Push(0x00), Push(0x12),  // a block of 2 rows and 3 columns
           Push(0x14), Push(0x05),  // above the top-left key: refused with a beep, another is awaited
           Push(0x03),              // left of it: ignored
           Push(0x14),              // ... the same key: a one-key block
-          Push(0x23), Push(0x44), Push(TEXT_AREA_KEY), Push(OK)});
+          Push(0x23), Push(0x44), Push(TEXT_AREA_KEY), Push(SCAN_PATTERN_OK)});
     int result = 0;
     EXPECT_EQ(Stored(&result),
               (std::vector<ScanBlock>{{0, 0, 2, 3, ST_BLK}, {1, 4, 1, 1, ST_ONE_KEY}, {2, 3, 3, 2, ST_BLK}}));
@@ -90,7 +84,8 @@ TEST_F(ScanPatternDeviceTest, BlocksAreDrawnFromTheirCornersUntilTheTextAreaIsCh
 
 TEST_F(ScanPatternDeviceTest, TheScanOrderItemsChangeTheOrderSetting) {
     status.ScanOrder.SetText("KWT");
-    Edit({Push(SCAN_TEXT_AREA), Push(OK)});  // "Scan Text Area" down from the last place: off
+    Edit({Push(SCAN_PATTERN_SCAN_TEXT_AREA),
+          Push(SCAN_PATTERN_OK)});  // "Scan Text Area" down from the last place: off
     EXPECT_STREQ(static_cast<const char*>(status.ScanOrder), "KW");
 }
 
@@ -103,10 +98,11 @@ TEST_F(ScanPatternDeviceTest, ADamagedStoredPatternIsRefusedAndKeptUntilAnotherI
     EXPECT_EQ(Stored(&result), BuiltInScanPattern(1)) << "scanning uses the built-in pattern";
     EXPECT_EQ(result, -1);
 
-    Edit({Push(BOX_OK), Push(CANCEL)});  // the user is told; Cancel changes nothing
+    Edit({Push(OK_BOX_OK), Push(SCAN_PATTERN_CANCEL)});  // the user is told; Cancel changes nothing
     EXPECT_EQ(testsupport::StoredMessage(SPELL_AREA, DEFAULT_KEY), damaged);
 
-    Edit({Push(BOX_OK), Push(DOWN), Push(TREAT_AS | MENU_RIGHT_BUTTON), Push(OK)});
+    Edit({Push(OK_BOX_OK), Push(SCAN_PATTERN_DOWN), Push(SCAN_PATTERN_TREAT_AS | MENU_RIGHT_BUTTON),
+          Push(SCAN_PATTERN_OK)});
     EXPECT_EQ(Stored(&result)[1].type, ST_ONE_KEY) << "OK stores the pattern shown in its place";
     EXPECT_EQ(result, 1);
 }

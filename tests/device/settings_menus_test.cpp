@@ -17,6 +17,8 @@
 #include "links/serial.h"
 #include "menus/calc.h"
 #include "menus/clockmenu.h"
+#include "menus/feedback.h"
+#include "menus/maint.h"
 #include "menus/menu.h"
 #include "menus/vocreview.h"
 #include "platform/datafolder.h"
@@ -30,6 +32,7 @@
 #include "screen/display.h"
 #include "screen/keygrid.h"
 #include "screen/page.h"
+#include "speech/mp3player.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
@@ -45,23 +48,6 @@ using Steps = std::vector<std::function<void()>>;
 const auto Push = CDeviceScript::PushStep;
 const auto Press = CDeviceScript::PressStep;
 constexpr int RIGHT = MENU_RIGHT_BUTTON;
-
-// Item indexes of the menus' tables.
-constexpr int FEEDBACK_EAR_VOLUME = 1;
-constexpr int FEEDBACK_OK = 15;
-constexpr int FEEDBACK_CANCEL = 16;
-constexpr int MAINT_LOCK_SETTINGS = 0;
-constexpr int MAINT_POWER_DOWN = 2;
-constexpr int MAINT_FACTORY_RESET = 5;
-constexpr int MAINT_OK = 7;
-constexpr int MAINT_CANCEL = 8;
-constexpr int LOCK_SYSTEM_LOCK = 0;
-constexpr int LOCK_CHANGE_PASSWORD = 2;
-constexpr int LOCK_OK = 3;
-constexpr int CLOCK_OK = 1;
-constexpr int CLOCK_DATE_FORMAT = 5;
-constexpr int CLOCK_TIME_FORMAT = 9;
-constexpr int OUTPUT_METHOD = 0;
 
 const std::string SEQUENCE = "\x01\x02";
 
@@ -127,7 +113,6 @@ std::string MenuKeysOffTheScreen() {
 }
 
 TEST_F(SettingsMenusTest, EveryKeyOfTheMp3MenusIsOnTheScreenAndEscLeavesThem) {
-    constexpr int MP3_PLAYLIST = 10;
     std::string player_off, playlist_off;
     Run(FN_MP3_PLAYER_MENU, {[&player_off] {
                                  player_off = MenuKeysOffTheScreen();
@@ -187,23 +172,19 @@ TEST_F(SettingsMenusTest, AFeedbackChangeIsKeptOverARestartAndCancelPutsItBack) 
 }
 
 TEST_F(SettingsMenusTest, FeedbackPageTwoShowsFirstCategoriesOnlyWithMidSequenceCategories) {
-    constexpr int MORE_ITEMS = 14;
-    constexpr int BEEP = 3;
-    constexpr int MID_SEQUENCE = 4;
-    constexpr int PAGE2_OK = 7;
     status.DoMidSeqCats.SetClamped(1);
     status.Beeps.SetClamped(0);
     status.BeepVolume.SetClamped(3);
     std::vector<int> counts;
     const auto count = [&] { counts.push_back(menuitems); };
-    Run(FN_FEEDBACK_MENU, {Push(BEEP | RIGHT), Push(MORE_ITEMS),
+    Run(FN_FEEDBACK_MENU, {Push(FEEDBACK_ACTIVATION_BEEP | RIGHT), Push(FEEDBACK_MORE_ITEMS),
                            [&] {
                                count();
-                               PushKeyEvent(MID_SEQUENCE, 1);
+                               PushKeyEvent(FEEDBACK2_MID_SEQUENCE_CATEGORIES, 1);
                            },
                            [&] {
                                count();
-                               PushKeyEvent(PAGE2_OK, 1);
+                               PushKeyEvent(FEEDBACK2_OK, 1);
                            }});
     EXPECT_EQ(counts, (std::vector<int>{10, 9}));
     EXPECT_EQ(int(status.DoMidSeqCats), 0);
@@ -214,21 +195,18 @@ TEST_F(SettingsMenusTest, FeedbackPageTwoShowsFirstCategoriesOnlyWithMidSequence
 // ROLL-DICE's count: the count row goes up with its right button and down with its left, within 1..6; OK
 // gives the count, Cancel none.
 TEST_F(SettingsMenusTest, TheDiceMenuCountsFromOneToSixAndCancelChoosesNone) {
-    constexpr int DICE_COUNT = 0;
-    constexpr int DICE_OK = 1;
-    constexpr int DICE_CANCEL = 2;
-    const auto up = Push(DICE_COUNT | RIGHT);
-    const auto down = Push(DICE_COUNT);
+    const auto up = Push(DICE_MENU_COUNT | RIGHT);
+    const auto down = Push(DICE_MENU_COUNT);
     struct Case {
         Steps steps;
         int count;
     };
     const Case cases[] = {
-        {{Push(DICE_OK)}, 1},
-        {{up, up, up, up, up, up, up, Push(DICE_OK)}, 6},
-        {{up, up, down, Push(DICE_OK)}, 2},
-        {{down, Push(DICE_OK)}, 1},
-        {{up, Push(DICE_CANCEL)}, 0},
+        {{Push(DICE_MENU_OK)}, 1},
+        {{up, up, up, up, up, up, up, Push(DICE_MENU_OK)}, 6},
+        {{up, up, down, Push(DICE_MENU_OK)}, 2},
+        {{down, Push(DICE_MENU_OK)}, 1},
+        {{up, Push(DICE_MENU_CANCEL)}, 0},
     };
     for (const Case& c : cases) {
         device->AtIdleWaits(c.steps);
@@ -249,13 +227,14 @@ TEST_F(SettingsMenusTest, TheOutputMenuSwapsItsItemsForANewMethodAndCancelRestor
 }
 
 TEST_F(SettingsMenusTest, MaintenancePowerDownStopsAtItsEndsAndIsKept) {
-    Run(FN_MAINT_MENU, {Push(MAINT_POWER_DOWN | RIGHT), Push(MAINT_POWER_DOWN | RIGHT), Push(MAINT_OK)});
+    Run(FN_MAINT_MENU,
+        {Push(MAINT_AUTO_POWER_DOWN | RIGHT), Push(MAINT_AUTO_POWER_DOWN | RIGHT), Push(MAINT_OK)});
     EXPECT_EQ(int(status.AutoPowerDown), 3) << "ten minutes at most";
-    Run(FN_MAINT_MENU, {Push(MAINT_POWER_DOWN), Push(MAINT_POWER_DOWN), Push(MAINT_POWER_DOWN),
-                        Push(MAINT_POWER_DOWN), Push(MAINT_CANCEL)});
+    Run(FN_MAINT_MENU, {Push(MAINT_AUTO_POWER_DOWN), Push(MAINT_AUTO_POWER_DOWN), Push(MAINT_AUTO_POWER_DOWN),
+                        Push(MAINT_AUTO_POWER_DOWN), Push(MAINT_CANCEL)});
     EXPECT_EQ(int(status.AutoPowerDown), 3) << "Cancel";
-    Run(FN_MAINT_MENU, {Push(MAINT_POWER_DOWN), Push(MAINT_POWER_DOWN), Push(MAINT_POWER_DOWN),
-                        Push(MAINT_POWER_DOWN), Push(MAINT_OK)});
+    Run(FN_MAINT_MENU, {Push(MAINT_AUTO_POWER_DOWN), Push(MAINT_AUTO_POWER_DOWN), Push(MAINT_AUTO_POWER_DOWN),
+                        Push(MAINT_AUTO_POWER_DOWN), Push(MAINT_OK)});
     EXPECT_EQ(int(status.AutoPowerDown), 0) << "OFF at least";
     Restart();
     EXPECT_EQ(int(status.AutoPowerDown), 0);
@@ -284,7 +263,7 @@ TEST_F(SettingsMenusTest, TheSystemLockAndItsPasswordAreKeptAndALockedToolAsksFo
     prompt_answers = {"opensesame"};
     device->AtIdleWaits({[&] {
         clock_menus += menutab && menutab->id == 1056;
-        PushKeyEvent(0, 1);  // its Cancel
+        PushKeyEvent(CLOCK_CANCEL, 1);
     }});
     fn_code = FN_CLOCK_MENU;
     ExecuteFunction(1);
@@ -304,15 +283,16 @@ TEST_F(SettingsMenusTest, TheSystemLockAndItsPasswordAreKeptAndALockedToolAsksFo
 TEST_F(SettingsMenusTest, AnEmptyPasswordLeavesThePasswordSwitchOff) {
     testsupport::AnswerPromptsFromScript(true);
     prompt_answers = {""};
-    Run(FN_MAINT_MENU, {Push(MAINT_LOCK_SETTINGS), Push(1 | RIGHT), Push(LOCK_CHANGE_PASSWORD),
-                        Push(1 | RIGHT), Push(LOCK_OK), Push(MAINT_OK)});
+    Run(FN_MAINT_MENU,
+        {Push(MAINT_LOCK_SETTINGS), Push(LOCK_USE_PASSWORD | RIGHT), Push(LOCK_CHANGE_PASSWORD),
+         Push(LOCK_USE_PASSWORD | RIGHT), Push(LOCK_OK), Push(MAINT_OK)});
     EXPECT_EQ(int(global_settings.UseSysLockPW), 0);
 }
 
 TEST_F(SettingsMenusTest, TheClockMenuKeepsItsFormatsAndRefusesToSetThePcClock) {
     const int time_format = status.TimeFormat;
     const int date_format = status.DateFormat;
-    Run(FN_CLOCK_MENU, {Push(CLOCK_TIME_FORMAT), Push(CLOCK_DATE_FORMAT | RIGHT), Push(0)});
+    Run(FN_CLOCK_MENU, {Push(CLOCK_TIME_FORMAT), Push(CLOCK_DATE_FORMAT | RIGHT), Push(CLOCK_CANCEL)});
     EXPECT_EQ(int(status.TimeFormat), time_format) << "Cancel";
     Run(FN_CLOCK_MENU, {Push(CLOCK_TIME_FORMAT), Push(CLOCK_DATE_FORMAT | RIGHT), Push(CLOCK_OK)});
     EXPECT_EQ(int(status.TimeFormat), !time_format);
@@ -352,7 +332,8 @@ TEST(ClockMenuRules, MonthLengthsYearLimitsAndTheTwelveHourClock) {
 }
 
 TEST_F(SettingsMenusTest, TheAuditoryPromptsMenuSetsItsSwitches) {
-    Run(FN_AUDITORY_PROMPT_MENU, {Push(0 | RIGHT), Push(1), Push(4)});
+    Run(FN_AUDITORY_PROMPT_MENU,
+        {Push(AUDITORY_PROMPTS_ON_OFF | RIGHT), Push(AUDITORY_PROMPTS_BY), Push(AUDITORY_OK)});
     EXPECT_EQ(int(status.AudPrompts), 1);
     EXPECT_EQ(int(status.KeyPrompts), 1) << "by label";
 }

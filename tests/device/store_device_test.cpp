@@ -45,10 +45,6 @@ using Steps = std::vector<std::function<void()>>;
 
 constexpr int OK_STATUS_KEY = STATUS_KEY_CODE + 1;      // of the icon-sequence screen
 constexpr int CANCEL_STATUS_KEY = STATUS_KEY_CODE + 2;  // of the icon-sequence screen
-// Rows of the store menu.
-constexpr int ROW_MESSAGE = 0;
-constexpr int ROW_STORE = 5;
-constexpr int ROW_CANCEL = 6;
 
 const auto Push = CDeviceScript::PushStep;
 const auto Press = CDeviceScript::PressStep;
@@ -116,10 +112,10 @@ protected:
 
 TEST_F(StoreDeviceTest, ANewSequenceStoredThroughTheScreensGivesItsMessageAfterARestart) {
     Run(114, Join({EnterSequence(),
-                   {Push(ROW_MESSAGE)},
+                   {Push(STORE_MENU_MESSAGE)},
                    Typing("hello there"),
                    {Press("Return")},
-                   {Push(ROW_STORE)}}));
+                   {Push(STORE_MENU_OK)}}));
     ASSERT_EQ(Stored(), "hello there");
     ASSERT_EQ(device_.Exit(), 0);
 
@@ -134,14 +130,18 @@ TEST_F(StoreDeviceTest, ANewSequenceStoredThroughTheScreensGivesItsMessageAfterA
 
 TEST_F(StoreDeviceTest, EditingChangesTheMessageAndAnEmptyMessageErasesTheSequence) {
     StoreDirectly(sequence_, "hello");
-    Run(71, Join({EnterSequence(), {Push(ROW_MESSAGE)}, Typing("!"), {Press("Return")}, {Push(ROW_STORE)}}));
+    Run(71, Join({EnterSequence(),
+                  {Push(STORE_MENU_MESSAGE)},
+                  Typing("!"),
+                  {Press("Return")},
+                  {Push(STORE_MENU_OK)}}));
     EXPECT_EQ(Stored(), "hello!") << "the prompt starts from the stored message";
 
     Run(71, Join({EnterSequence(),
-                  {Push(ROW_MESSAGE)},
+                  {Push(STORE_MENU_MESSAGE)},
                   Steps(6, Press("Backspace")),
                   {Press("Return")},
-                  {Push(ROW_STORE)},
+                  {Push(STORE_MENU_OK)},
                   {AnswerBox("Return")}}));
     EXPECT_EQ(Stored(), "<none>");
     EXPECT_EQ(boxes_answered, 1) << "\" has been erased!\"";
@@ -162,13 +162,13 @@ TEST_F(StoreDeviceTest, ErasingAsksFirst) {
 
 TEST_F(StoreDeviceTest, FunctionNamesTypedIntoTheMessageAreStoredAsFunctionItems) {
     Run(114, Join({EnterSequence(),
-                   {Push(ROW_MESSAGE)},
+                   {Push(STORE_MENU_MESSAGE)},
                    Typing("hi "),
                    CDeviceScript::TypingSteps("\xC2\xAB"),
                    Typing("CLEAR-DISPLAY"),
                    CDeviceScript::TypingSteps("\xC2\xBB"),
                    {Press("Return")},
-                   {Push(ROW_STORE)}}));
+                   {Push(STORE_MENU_OK)}}));
     EXPECT_EQ(Stored(), std::string("hi \xA4\x3A"));
     char shown[64];
     RenderMessageText(Stored().c_str(), 63, shown, 0);
@@ -214,18 +214,17 @@ bool bStripSlotShowsAnIcon(int slot) {
 }
 
 TEST_F(StoreDeviceTest, TheNextIconRowTakesTheIconsTouchedShowsThemAndOkStoresTheMessage) {
-    constexpr int ROW_NEXT_ICONS = 4;
     bool second_shown = false;
-    Run(114, Join({{Push(first_), Push(OK_STATUS_KEY), Push(ROW_NEXT_ICONS)},
+    Run(114, Join({{Push(first_), Push(OK_STATUS_KEY), Push(STORE_MENU_NEXT_ICONS)},
                    {TouchKeyStep(&device_, first_), TouchKeyStep(&device_, second_),
                     [&second_shown] {
                         second_shown = bStripSlotShowsAnIcon(0) && bStripSlotShowsAnIcon(1);
                         PushKeyEvent(OK_STATUS_KEY, 1);
                     },
-                    Push(ROW_MESSAGE)},
+                    Push(STORE_MENU_MESSAGE)},
                    Typing("two icons"),
                    {Press("Return")},
-                   {Push(ROW_STORE)}}));
+                   {Push(STORE_MENU_OK)}}));
     EXPECT_TRUE(second_shown) << "the icons chosen are shown while they are chosen";
     EXPECT_EQ(Stored(), "two icons");
     EXPECT_EQ(Stored(sequence_.substr(0, 1)), "<none>") << "the first target had no message";
@@ -246,7 +245,8 @@ TEST_F(StoreDeviceTest, AFullDatabaseTellsTheUserAndKeepsTheOldMessage) {
     }
     testsupport::AnswerPromptsFromScript(true);
     prompt_answers = {std::string(4000, 'n')};
-    Run(114, Join({EnterSequence(), {Push(ROW_MESSAGE)}, {Push(ROW_STORE)}, {AnswerBox("Return")}}));
+    Run(114,
+        Join({EnterSequence(), {Push(STORE_MENU_MESSAGE)}, {Push(STORE_MENU_OK)}, {AnswerBox("Return")}}));
     EXPECT_EQ(boxes_answered, 1) << "\"Not enough memory to store this item\"";
     EXPECT_EQ(Stored(), "old message");
 }
@@ -264,12 +264,20 @@ TEST_F(StoreDeviceTest, CancelAtEveryStepChangesNothing) {
         {"icons, edit", 71, {Push(first_), Push(CANCEL_STATUS_KEY)}},
         {"icons, erase", 79, {Push(first_), Push(CANCEL_STATUS_KEY)}},
         {"icons, category", 182, {Push(first_), Push(CANCEL_STATUS_KEY)}},
-        {"store menu", 71, Join({EnterSequence(), {Push(ROW_CANCEL)}})},
+        {"store menu", 71, Join({EnterSequence(), {Push(STORE_MENU_CANCEL)}})},
         {"store menu by Esc", 71, Join({EnterSequence(), {Press("Esc")}})},
         {"prompt, then menu", 71,
-         Join({EnterSequence(), {Push(ROW_MESSAGE)}, Typing("xyz"), {Press("Esc")}, {Push(ROW_CANCEL)}})},
+         Join({EnterSequence(),
+               {Push(STORE_MENU_MESSAGE)},
+               Typing("xyz"),
+               {Press("Esc")},
+               {Push(STORE_MENU_CANCEL)}})},
         {"prompt, then store", 71,
-         Join({EnterSequence(), {Push(ROW_MESSAGE)}, Typing("xyz"), {Press("Esc")}, {Push(ROW_STORE)}})},
+         Join({EnterSequence(),
+               {Push(STORE_MENU_MESSAGE)},
+               Typing("xyz"),
+               {Press("Esc")},
+               {Push(STORE_MENU_OK)}})},
         {"erase question", 79, Join({EnterSequence(), {Press("Esc")}})},
         {"category question", 182, Join({EnterSequence(), {Press("N")}})},
     };
@@ -307,16 +315,14 @@ TEST_F(StoreDeviceTest, ThePromptGivesItsTextOnOkAndKeepsTheOldOneOnCancel) {
 }
 
 TEST_F(StoreDeviceTest, TheInsertToolMenuOffersTheToolsByNameAScreenAtATime) {
-    constexpr int NEXT_SCREEN = 37;
-    constexpr int CANCEL = 38;
     device_.AtIdleWaits({Push(0)});
     const int first = ShowInsertToolMenu();
-    device_.AtIdleWaits({Push(NEXT_SCREEN), Push(0)});
+    device_.AtIdleWaits({Push(INSERT_TOOL_NEXT_SCREEN), Push(0)});
     const int thirty_seventh = ShowInsertToolMenu();
     ASSERT_GT(first, 0);
     ASSERT_GT(thirty_seventh, 0);
     EXPECT_LT(std::string(GetFunctionName(first)), std::string(GetFunctionName(thirty_seventh)));
-    device_.AtIdleWaits({Push(CANCEL)});
+    device_.AtIdleWaits({Push(INSERT_TOOL_CANCEL)});
     EXPECT_EQ(ShowInsertToolMenu(), 0);
     EXPECT_EQ(device_.IdleStepsLeft(), 0u);
 }
@@ -393,34 +399,34 @@ TEST_F(StoreDeviceTest, TheParameterChoosersInsertTheFinishedItemAndCancelInsert
     char activity[ACT_NAME_LEN + 1] = "";
     GetActivityNameAtPosition(0, activity);
     ASSERT_NE(activity[0], '\0') << "the starter vocabulary has activities";
-    constexpr int FIRST_NAME = 4;   // the first name cell of the list choosers
-    constexpr int LIST_CANCEL = 0;  // their Cancel
-    const int DICE_UP = 0 | MENU_RIGHT_BUTTON;
-    constexpr int GRID_CANCEL = 0;  // the key grid's Cancel, then its keys row by row
-    constexpr int GRID_CELL = 1;
+    constexpr int DICE_UP = DICE_MENU_COUNT | MENU_RIGHT_BUTTON;
     struct SCase {
         int code;
         Steps steps;
         std::string inserted;  // "" nothing
     } const cases[] = {
-        {FN_SET_PAGE, {Push(FIRST_NAME)}, "SET-PAGE(AAA FIRST)"},
-        {FN_SET_PAGELET_TEMPORARY, {Push(FIRST_NAME)}, "SET-PAGELET-TEMPORARY(AAA FIRST)"},
-        {FN_RANDOM_CHOICE, {Push(FIRST_NAME)}, "RANDOM-CHOICE(AAA FIRST)"},
-        {FN_SET_PAGE, {Push(LIST_CANCEL)}, ""},
-        {FN_SET_ACTIVITY, {Push(FIRST_NAME)}, std::string("SET-ACTIVITY(") + activity + ")"},
-        {FN_SET_ACTIVITY, {Push(LIST_CANCEL)}, ""},
-        {FN_SWITCH_USER_AREA, {Push(FIRST_NAME + 2)}, "SWITCH-USER-AREA(3)"},
-        {FN_SWITCH_USER_AREA, {Push(LIST_CANCEL)}, ""},
-        {FN_ROLL_DICE, {Push(DICE_UP), Push(DICE_UP), Push(1)}, "ROLL-DICE(3)"},
-        {FN_ROLL_DICE, {Push(DICE_UP), Push(2)}, ""},
-        {FN_ACTIVATE_KEY, {Push(FIRST_NAME), Push(GRID_CELL + 9 + 1)}, "ACTIVATE-KEY(Row2,Col2)"},  // 45 keys
-        {FN_ACTIVATE_KEY, {Push(FIRST_NAME + 2), Push(GRID_CELL + 83)}, "ACTIVATE-KEY(Row7,Col12)"},  // 84
-        {FN_ACTIVATE_KEY, {Push(FIRST_NAME + 1), Push(GRID_CANCEL)}, ""},
-        {FN_ACTIVATE_KEY, {Push(LIST_CANCEL)}, ""},
-        {FN_SMART_PUNCT_UATION, {Push(FIRST_NAME + 3)}, "SMART-PUNCT-UATION(?)"},
-        {FN_SMART_PUNCT_UATION, {Push(LIST_CANCEL)}, ""},
-        {FN_OUTPUT_MACRO, {Push(FIRST_NAME + 6)}, "OUTPUT-MACRO(7)"},
-        {FN_OUTPUT_MACRO, {Push(LIST_CANCEL)}, ""},
+        {FN_SET_PAGE, {Push(NAME_LIST_FIRST_NAME)}, "SET-PAGE(AAA FIRST)"},
+        {FN_SET_PAGELET_TEMPORARY, {Push(NAME_LIST_FIRST_NAME)}, "SET-PAGELET-TEMPORARY(AAA FIRST)"},
+        {FN_RANDOM_CHOICE, {Push(NAME_LIST_FIRST_NAME)}, "RANDOM-CHOICE(AAA FIRST)"},
+        {FN_SET_PAGE, {Push(NAME_LIST_CANCEL)}, ""},
+        {FN_SET_ACTIVITY, {Push(NAME_LIST_FIRST_NAME)}, std::string("SET-ACTIVITY(") + activity + ")"},
+        {FN_SET_ACTIVITY, {Push(NAME_LIST_CANCEL)}, ""},
+        {FN_SWITCH_USER_AREA, {Push(NAME_LIST_FIRST_NAME + 2)}, "SWITCH-USER-AREA(3)"},
+        {FN_SWITCH_USER_AREA, {Push(NAME_LIST_CANCEL)}, ""},
+        {FN_ROLL_DICE, {Push(DICE_UP), Push(DICE_UP), Push(DICE_MENU_OK)}, "ROLL-DICE(3)"},
+        {FN_ROLL_DICE, {Push(DICE_UP), Push(DICE_MENU_CANCEL)}, ""},
+        {FN_ACTIVATE_KEY,
+         {Push(NAME_LIST_FIRST_NAME), Push(KEY_GRID_FIRST_KEY + 9 + 1)},
+         "ACTIVATE-KEY(Row2,Col2)"},  // 45 keys
+        {FN_ACTIVATE_KEY,
+         {Push(NAME_LIST_FIRST_NAME + 2), Push(KEY_GRID_FIRST_KEY + 83)},
+         "ACTIVATE-KEY(Row7,Col12)"},  // 84
+        {FN_ACTIVATE_KEY, {Push(NAME_LIST_FIRST_NAME + 1), Push(KEY_GRID_CANCEL)}, ""},
+        {FN_ACTIVATE_KEY, {Push(NAME_LIST_CANCEL)}, ""},
+        {FN_SMART_PUNCT_UATION, {Push(NAME_LIST_FIRST_NAME + 3)}, "SMART-PUNCT-UATION(?)"},
+        {FN_SMART_PUNCT_UATION, {Push(NAME_LIST_CANCEL)}, ""},
+        {FN_OUTPUT_MACRO, {Push(NAME_LIST_FIRST_NAME + 6)}, "OUTPUT-MACRO(7)"},
+        {FN_OUTPUT_MACRO, {Push(NAME_LIST_CANCEL)}, ""},
         {FN_LOAD_VOCAB_ULARY_LIST, {AnswerBox("Return")}, ""},  // no saved lists: a box says so
     };
     for (const SCase& c : cases) {
@@ -444,12 +450,11 @@ TEST_F(StoreDeviceTest, AnInsertedListLoadNamesTheSequenceListChosen) {
                                 nullptr, nullptr, 0),
                   DB_OK);
     }
-    constexpr int FIRST_NAME = 4;
-    constexpr int LIST_CANCEL = 0;
     const struct {
         int cell;
         const char* name;  // nullptr: nothing inserted
-    } cases[] = {{FIRST_NAME, "lunch"}, {FIRST_NAME + 1, "Zoo"}, {LIST_CANCEL, nullptr}};
+    } cases[] = {
+        {NAME_LIST_FIRST_NAME, "lunch"}, {NAME_LIST_FIRST_NAME + 1, "Zoo"}, {NAME_LIST_CANCEL, nullptr}};
     for (const auto& c : cases) {
         workspace->ClearText();
         device_.AtIdleWaits({Push(c.cell)});
@@ -470,8 +475,9 @@ TEST_F(StoreDeviceTest, AnInsertedListLoadNamesTheSequenceListChosen) {
 
 TEST_F(StoreDeviceTest, AnInsertedKeyLocationIsStoredAsTheLocationOfTheKeyChosen) {
     workspace->ClearText();
-    device_.AtIdleWaits({Push(5), Push(1 + 2 * 10 + 3)});  // 60 keys (6 x 10): row 2, column 3
-    InsertFunctionCall("\xA4\x58");                        // ACTIVATE-KEY
+    // 60 keys (6 x 10): row 2, column 3
+    device_.AtIdleWaits({Push(NAME_LIST_FIRST_NAME + 1), Push(KEY_GRID_FIRST_KEY + 2 * 10 + 3)});
+    InsertFunctionCall("\xA4\x58");  // ACTIVATE-KEY
     std::string text(workspace->GetText(), size_t(workspace->iTextLen()));
     EXPECT_EQ(text,
               "\xAB"
@@ -483,11 +489,10 @@ TEST_F(StoreDeviceTest, AnInsertedKeyLocationIsStoredAsTheLocationOfTheKeyChosen
 
 // The 40 output macros are numbered 1 to 40; the last is on the list's second screen.
 TEST_F(StoreDeviceTest, AnInsertedOutputMacroIsStoredAsItsNumber) {
-    constexpr int MORE_ITEMS = 2;
     constexpr int CELLS_PER_SCREEN = 36;
     workspace->ClearText();
-    const int last_cell = 4 + (OUTPUT_MACROS - 1) % CELLS_PER_SCREEN;
-    device_.AtIdleWaits({Push(MORE_ITEMS), Push(last_cell)});
+    const int last_cell = NAME_LIST_FIRST_NAME + (OUTPUT_MACROS - 1) % CELLS_PER_SCREEN;
+    device_.AtIdleWaits({Push(NAME_LIST_MORE_ITEMS), Push(last_cell)});
     InsertFunctionCall("\xA4\x1B");  // OUTPUT-MACRO
     std::string text(workspace->GetText(), size_t(workspace->iTextLen()));
     EXPECT_EQ(text,
@@ -502,7 +507,7 @@ TEST_F(StoreDeviceTest, AnInsertedLinkIsStoredAsItsItemAndRunsItsFunction) {
     const int page = FindFreePageNumber(1);
     ASSERT_EQ(WritePageRecord(page, 1, "AAA FIRST", nullptr), 1);
     workspace->ClearText();
-    device_.AtIdleWaits({Push(4)});
+    device_.AtIdleWaits({Push(NAME_LIST_FIRST_NAME)});
     InsertFunctionCall("\xA4\x8C");  // SET-PAGE
     std::string text(workspace->GetText(), size_t(workspace->iTextLen()));
     text.push_back('\0');

@@ -155,11 +155,6 @@ TEST_F(UserAreaDeviceTest, AFullDiskKeepsTheAreaBeingLeftAndTellsTheUser) {
 // ---- Copying pages and activities, the menu, and a copy cut short ----
 
 using Steps = std::vector<std::function<void()>>;
-constexpr int FIRST_NAME = 4;    // the first name cell of the list choosers
-constexpr int LIST_CANCEL = 0;   // their Cancel
-constexpr int CHECK_CANCEL = 0;  // the check list's Cancel and OK, and its first name cell
-constexpr int CHECK_OK = 1;
-constexpr int FIRST_CHECK = 6;
 
 const auto Push = CDeviceScript::PushStep;
 // The open menu's item with this button text.
@@ -173,7 +168,7 @@ std::function<void()> Key(const char* name) {
 int PageCell(const char* name) {
     const std::vector<int> pages = ListPages(0);
     for (size_t i = 0; i < pages.size(); ++i)
-        if (StrCmpNoCase(page_names[pages[i]], name) == 0) return FIRST_CHECK + int(i);
+        if (StrCmpNoCase(page_names[pages[i]], name) == 0) return CHECK_LIST_FIRST_NAME + int(i);
     return -1;
 }
 std::string PageKey(const char* name, int location) {
@@ -235,8 +230,8 @@ TEST_F(AreaCopyDeviceTest, ChosenPagesAreCopiedToAnotherAreaReplacingSameNamedOn
     MakePage("SAME", "new same");
     MakeAreaTwo();
     for (const bool replace : {false, true}) {
-        Steps_({Push(PageCell("COPYME")), Push(PageCell("SAME")), Push(CHECK_OK), Push(FIRST_NAME + 1),
-                Key("Y"), Key(replace ? "Y" : "N")});
+        Steps_({Push(PageCell("COPYME")), Push(PageCell("SAME")), Push(CHECK_LIST_OK),
+                Push(NAME_LIST_FIRST_NAME + 1), Key("Y"), Key(replace ? "Y" : "N")});
         EXPECT_EQ(CopyPagesToArea(0), 1);
         ExpectStepsUsed("pages, area, question, replace");
         EXPECT_EQ(global_settings.Area, 1) << "the area that was current";
@@ -260,14 +255,14 @@ TEST_F(AreaCopyDeviceTest, CancellingAPageOrActivityCopyAtAnyStepChangesNoArea) 
         int bAll;
         Steps steps;
     } const cases[] = {
-        {"page list", 1, 0, {Push(CHECK_CANCEL)}},
-        {"no page ticked", 1, 0, {Push(CHECK_OK)}},
-        {"area", 1, 0, {Push(cell), Push(CHECK_OK), Push(LIST_CANCEL)}},
-        {"the current area", 1, 0, {Push(cell), Push(CHECK_OK), Push(FIRST_NAME)}},
-        {"question", 1, 1, {Push(FIRST_NAME + 1), Key("N")}},
-        {"activity area", 0, 1, {Push(LIST_CANCEL)}},
-        {"activity list", 0, 0, {Push(FIRST_NAME + 1), Push(CHECK_CANCEL)}},
-        {"activity question", 0, 1, {Push(FIRST_NAME + 1), Key("N")}},
+        {"page list", 1, 0, {Push(CHECK_LIST_CANCEL)}},
+        {"no page ticked", 1, 0, {Push(CHECK_LIST_OK)}},
+        {"area", 1, 0, {Push(cell), Push(CHECK_LIST_OK), Push(NAME_LIST_CANCEL)}},
+        {"the current area", 1, 0, {Push(cell), Push(CHECK_LIST_OK), Push(NAME_LIST_FIRST_NAME)}},
+        {"question", 1, 1, {Push(NAME_LIST_FIRST_NAME + 1), Key("N")}},
+        {"activity area", 0, 1, {Push(NAME_LIST_CANCEL)}},
+        {"activity list", 0, 0, {Push(NAME_LIST_FIRST_NAME + 1), Push(CHECK_LIST_CANCEL)}},
+        {"activity question", 0, 1, {Push(NAME_LIST_FIRST_NAME + 1), Key("N")}},
     };
     for (const SCase& c : cases) {
         Steps_(c.steps);
@@ -296,7 +291,7 @@ TEST_F(AreaCopyDeviceTest, ActivitiesAreCopiedAtTheEndOrInThePlaceOfASameNamedOn
     const int count_there = NumberOfActivities();
     Run(76, 1);
 
-    Steps_({Push(FIRST_NAME + 2), Key("Y")});  // all of them, into area 3
+    Steps_({Push(NAME_LIST_FIRST_NAME + 2), Key("Y")});  // all of them, into area 3
     EXPECT_EQ(CopyActivitiesToArea(1), 1);
     ExpectStepsUsed("area, question");
     EXPECT_EQ(global_settings.Area, 1);
@@ -314,7 +309,8 @@ TEST_F(AreaCopyDeviceTest, ActivitiesAreCopiedAtTheEndOrInThePlaceOfASameNamedOn
     Run(76, 1);
 
     // One chosen activity: its same-named copy is replaced after a yes, keeping the count.
-    Steps_({Push(FIRST_NAME + 2), Push(FIRST_CHECK), Push(CHECK_OK), Key("Y"), Key("Y")});
+    Steps_({Push(NAME_LIST_FIRST_NAME + 2), Push(CHECK_LIST_FIRST_NAME), Push(CHECK_LIST_OK), Key("Y"),
+            Key("Y")});
     EXPECT_EQ(CopyActivitiesToArea(0), 1);
     ExpectStepsUsed("area, list, question, replace");
     Run(76, 3);
@@ -332,16 +328,16 @@ TEST_F(AreaCopyDeviceTest, TheUserAreaMenuRunsItsRowsAndCancelAnywhereChangesNot
     } const cases[] = {
         {"menu", {Item(TXT_CANCEL)}},
         {"menu by Esc", {Key("Esc")}},
-        {"switch: area", {Item(432), Push(LIST_CANCEL), Item(TXT_CANCEL)}},
-        {"rename: area", {Item(434), Push(LIST_CANCEL), Item(TXT_CANCEL)}},
-        {"rename: name", {Item(434), Push(FIRST_NAME + 1), Key("x"), Key("Esc"), Item(TXT_CANCEL)}},
-        {"replace: area", {Item(443), Push(LIST_CANCEL), Item(TXT_CANCEL)}},
-        {"copy area: from", {Item(462), Push(LIST_CANCEL), Item(TXT_CANCEL)}},
-        {"copy area: to", {Item(462), Push(FIRST_NAME), Push(LIST_CANCEL), Item(TXT_CANCEL)}},
+        {"switch: area", {Item(432), Push(NAME_LIST_CANCEL), Item(TXT_CANCEL)}},
+        {"rename: area", {Item(434), Push(NAME_LIST_CANCEL), Item(TXT_CANCEL)}},
+        {"rename: name", {Item(434), Push(NAME_LIST_FIRST_NAME + 1), Key("x"), Key("Esc"), Item(TXT_CANCEL)}},
+        {"replace: area", {Item(443), Push(NAME_LIST_CANCEL), Item(TXT_CANCEL)}},
+        {"copy area: from", {Item(462), Push(NAME_LIST_CANCEL), Item(TXT_CANCEL)}},
+        {"copy area: to", {Item(462), Push(NAME_LIST_FIRST_NAME), Push(NAME_LIST_CANCEL), Item(TXT_CANCEL)}},
         {"copy area: question",
-         {Item(462), Push(FIRST_NAME), Push(FIRST_NAME + 3), Key("N"), Item(TXT_CANCEL)}},
+         {Item(462), Push(NAME_LIST_FIRST_NAME), Push(NAME_LIST_FIRST_NAME + 3), Key("N"), Item(TXT_CANCEL)}},
         {"copy pages/activities", {Item(123), Item(TXT_CANCEL), Item(TXT_CANCEL)}},
-        {"copy all pages: area", {Item(123), Item(184), Push(LIST_CANCEL), Item(TXT_CANCEL)}},
+        {"copy all pages: area", {Item(123), Item(184), Push(NAME_LIST_CANCEL), Item(TXT_CANCEL)}},
     };
     for (const SCase& c : cases) {
         Steps_(c.steps);
@@ -352,11 +348,11 @@ TEST_F(AreaCopyDeviceTest, TheUserAreaMenuRunsItsRowsAndCancelAnywhereChangesNot
         EXPECT_EQ(ReadAllAreas(), before) << c.step;
     }
 
-    Steps steps = {Item(434), Push(FIRST_NAME + 1)};
+    Steps steps = {Item(434), Push(NAME_LIST_FIRST_NAME + 1)};
     steps.insert(steps.end(), name_two.size(), Key("BackSpace"));
     for (const auto& step : CDeviceScript::TypingSteps("Kids"))
         steps.push_back(step);
-    steps.insert(steps.end(), {Key("Return"), Item(432), Push(FIRST_NAME + 1), Item(TXT_OK)});
+    steps.insert(steps.end(), {Key("Return"), Item(432), Push(NAME_LIST_FIRST_NAME + 1), Item(TXT_OK)});
     Steps_(steps);
     ShowUserAreaMenu();
     ExpectStepsUsed("rename, then switch");
@@ -376,11 +372,11 @@ TEST_F(AreaCopyDeviceTest, TheKeyboardAndTemplateRowsSetTheirPages) {
         int qwerty;
         int page;
     } const cases[] = {
-        {"no page yet: one is chosen", {user_defined, Push(FIRST_NAME)}, 0, first_page},
+        {"no page yet: one is chosen", {user_defined, Push(NAME_LIST_FIRST_NAME)}, 0, first_page},
         {"qwerty", {qwerty}, 1, first_page},
         {"back to the page, no question", {user_defined}, 0, first_page},
         {"change it? no", {user_defined, Key("N")}, 0, first_page},
-        {"change it: cancelled list", {user_defined, Key("Y"), Push(LIST_CANCEL)}, 0, first_page},
+        {"change it: cancelled list", {user_defined, Key("Y"), Push(NAME_LIST_CANCEL)}, 0, first_page},
     };
     for (const SCase& c : cases) {
         Steps steps = c.steps;
@@ -393,10 +389,11 @@ TEST_F(AreaCopyDeviceTest, TheKeyboardAndTemplateRowsSetTheirPages) {
     }
 
     status.PageTemplate.SetClamped(0);
-    Steps_({Item(1027), Item(1026), Push(LIST_CANCEL), Item(TXT_OK), Item(TXT_OK)});
+    Steps_({Item(1027), Item(1026), Push(NAME_LIST_CANCEL), Item(TXT_OK), Item(TXT_OK)});
     ShowUserAreaMenu();
     EXPECT_EQ(status.PageTemplate, 0) << "cancelled";
-    Steps_({Item(1027), Item(1026), Push(FIRST_NAME), Item(1026), Key("N"), Item(TXT_OK), Item(TXT_OK)});
+    Steps_({Item(1027), Item(1026), Push(NAME_LIST_FIRST_NAME), Item(1026), Key("N"), Item(TXT_OK),
+            Item(TXT_OK)});
     ShowUserAreaMenu();
     ExpectStepsUsed("page template, then the question");
     EXPECT_EQ(status.PageTemplate, first_page);
@@ -548,8 +545,8 @@ TEST_F(AreaCopyDeviceTest, ExpandingAnotherAreaAndItsPagesIsSavedWithIt) {
     ASSERT_EQ(old_layout, 1) << "45 keys";
     Run(76, 1);
     ASSERT_EQ(GetPageLocations(MakePage("SMALL", "small")), 1);
-    Steps_({Item(415), Item(416), Push(FIRST_NAME + 1), Item(TXT_OK), Key("Y"), Key("Return"), Item(TXT_OK),
-            Item(TXT_OK)});
+    Steps_({Item(415), Item(416), Push(NAME_LIST_FIRST_NAME + 1), Item(TXT_OK), Key("Y"), Key("Return"),
+            Item(TXT_OK), Item(TXT_OK)});
     ShowUserAreaMenu();
     ExpectStepsUsed("expand, area 2, 60 keys, all pages, done");
     EXPECT_EQ(global_settings.Area, 1);
@@ -564,7 +561,8 @@ TEST_F(AreaCopyDeviceTest, ExpandingAnotherAreaAndItsPagesIsSavedWithIt) {
     // A page alone: the chosen page gets the next size.
     const std::vector<int> pages = ListPages(0);
     const int small_cell =
-        FIRST_NAME + int(std::find(pages.begin(), pages.end(), FindPageByName("SMALL")) - pages.begin());
+        NAME_LIST_FIRST_NAME +
+        int(std::find(pages.begin(), pages.end(), FindPageByName("SMALL")) - pages.begin());
     Steps_({Item(415), Item(417), Push(small_cell), Item(TXT_OK), Item(TXT_OK), Item(TXT_OK)});
     ShowUserAreaMenu();
     ExpectStepsUsed("expand, page SMALL, 60 keys");
@@ -806,12 +804,16 @@ TEST_F(SequenceCopyTest, TheNewMenuRowsLeaveEveryAreaAsItWasWhenCancelled) {
         Steps steps;
     } const cases[] = {
         {"expand", {Item(415), Item(TXT_CANCEL), Item(TXT_CANCEL)}},
-        {"expand area: area", {Item(415), Item(416), Push(LIST_CANCEL), Item(TXT_CANCEL), Item(TXT_CANCEL)}},
+        {"expand area: area",
+         {Item(415), Item(416), Push(NAME_LIST_CANCEL), Item(TXT_CANCEL), Item(TXT_CANCEL)}},
         {"expand area: size",
-         {Item(415), Item(416), Push(FIRST_NAME + 1), Item(TXT_CANCEL), Item(TXT_CANCEL), Item(TXT_CANCEL)}},
-        {"expand page: page", {Item(415), Item(417), Push(LIST_CANCEL), Item(TXT_CANCEL), Item(TXT_CANCEL)}},
+         {Item(415), Item(416), Push(NAME_LIST_FIRST_NAME + 1), Item(TXT_CANCEL), Item(TXT_CANCEL),
+          Item(TXT_CANCEL)}},
+        {"expand page: page",
+         {Item(415), Item(417), Push(NAME_LIST_CANCEL), Item(TXT_CANCEL), Item(TXT_CANCEL)}},
         {"expand page: size",
-         {Item(415), Item(417), Push(FIRST_NAME), Item(TXT_CANCEL), Item(TXT_CANCEL), Item(TXT_CANCEL)}},
+         {Item(415), Item(417), Push(NAME_LIST_FIRST_NAME), Item(TXT_CANCEL), Item(TXT_CANCEL),
+          Item(TXT_CANCEL)}},
         {"change icon: old", {Item(879), Key("Esc"), Item(TXT_CANCEL)}},
         {"copy sequences: from", {Item(914), Push(STATUS_KEY_CODE + 2), Item(TXT_CANCEL)}},
         {"copy sequences: to",

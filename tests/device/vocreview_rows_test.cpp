@@ -14,6 +14,7 @@
 #include "base/fncodes.h"
 #include "base/msgtext.h"
 #include "menus/menu.h"
+#include "menus/vocreview.h"
 #include "platform/window_input.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
@@ -36,27 +37,7 @@ const auto Push = CDeviceScript::PushStep;
 const auto Press = CDeviceScript::PressStep;
 constexpr int RIGHT = MENU_RIGHT_BUTTON;
 
-// Dynamic Activity Menu items.
-constexpr int DYNAMIC_ADD = 0;
-constexpr int DYNAMIC_DELETE = 1;
-constexpr int DYNAMIC_OK = 8;
-// REVIEW VOCABULARY MENU items.
-constexpr int REVIEW_TUTOR_ADVANCED = 8;
-constexpr int REVIEW_LOG_DESTINATION = 10;
-constexpr int REVIEW_CANCEL = 13;
-constexpr int REVIEW_OK = 14;
-// Advanced Icon Tutor Options items.
-constexpr int ADVANCED_EXCLUDE_ACTIVITIES = 0;
-constexpr int ADVANCED_EXCLUDE_PAGES = 1;
-constexpr int ADVANCED_CANCEL = 2;
-constexpr int ADVANCED_OK = 3;
-constexpr int ADVANCED_PHRASES = 4;
-constexpr int ADVANCED_SEQUENCE_LIMIT = 5;
-// The check lists: OK, and their first name.
-constexpr int CHECK_OK = 1;
-constexpr int CHECK_FIRST_NAME = 6;
-// The list chooser's first name; the sequence screen's OK.
-constexpr int LIST_FIRST_NAME = 4;
+// The sequence screen's OK.
 constexpr int SEQUENCE_OK = STATUS_KEY_CODE + 1;
 
 class VocReviewRowsTest : public testing::Test {
@@ -117,7 +98,7 @@ TEST_F(DynamicActivityTest, AddedAndDeletedFromTheMenuWithTheFourIconLimitAndAMi
     const int activity = GetActivityAtPosition(0);
     const std::string linked = {char((activity & 63) + 1), char((activity >> 6) + 1)};
     Run(FN_DYNAMIC_ACTIVITY_MENU,
-        Join({{Push(DYNAMIC_ADD)}, Enter(4), {Push(LIST_FIRST_NAME), Push(DYNAMIC_OK)}}));
+        Join({{Push(DYNAMIC_ADD)}, Enter(4), {Push(NAME_LIST_FIRST_NAME), Push(DYNAMIC_OK)}}));
     EXPECT_EQ(testsupport::StoredMessage(SPELL_AREA, Key(4)), linked);
     Restart();
     EXPECT_EQ(testsupport::StoredMessage(SPELL_AREA, Key(4)), linked) << "kept with the vocabulary";
@@ -151,12 +132,12 @@ TEST_F(VocReviewRowsTest, TheLoggingDestinationStepsOverTheSdCardAndIsKept) {
         };
     };
     Run(FN_REVIEW_VOCAB_MENU,
-        {Push(REVIEW_LOG_DESTINATION | RIGHT), note(REVIEW_LOG_DESTINATION | RIGHT),
-         note(REVIEW_LOG_DESTINATION), note(REVIEW_LOG_DESTINATION), note(REVIEW_CANCEL)});
+        {Push(REVIEW_MENU_LOG_DESTINATION | RIGHT), note(REVIEW_MENU_LOG_DESTINATION | RIGHT),
+         note(REVIEW_MENU_LOG_DESTINATION), note(REVIEW_MENU_LOG_DESTINATION), note(REVIEW_MENU_CANCEL)});
     EXPECT_EQ(seen, (std::vector<int>{2, 2, 0, 0}));
-    Run(FN_REVIEW_VOCAB_MENU, {Push(REVIEW_LOG_DESTINATION | RIGHT), Push(REVIEW_CANCEL)});
+    Run(FN_REVIEW_VOCAB_MENU, {Push(REVIEW_MENU_LOG_DESTINATION | RIGHT), Push(REVIEW_MENU_CANCEL)});
     EXPECT_EQ(int(global_settings.LogDestination), 0) << "Cancel";
-    Run(FN_REVIEW_VOCAB_MENU, {Push(REVIEW_LOG_DESTINATION | RIGHT), Push(REVIEW_OK)});
+    Run(FN_REVIEW_VOCAB_MENU, {Push(REVIEW_MENU_LOG_DESTINATION | RIGHT), Push(REVIEW_MENU_OK)});
     Restart();
     EXPECT_EQ(int(global_settings.LogDestination), 2) << "kept in Voc\\QJ.INI";
 }
@@ -169,7 +150,8 @@ TEST_F(VocReviewRowsTest, TheAdvancedTutorOptionsShowTheirLastTwoRowsOnlyWithBot
             PushKeyEvent(key, 1);
         };
     };
-    Run(FN_REVIEW_VOCAB_MENU, {Push(REVIEW_TUTOR_ADVANCED), count(ADVANCED_OK), Push(REVIEW_OK)});
+    Run(FN_REVIEW_VOCAB_MENU,
+        {Push(REVIEW_MENU_TUTOR_ADVANCED), count(TUTOR_ADVANCED_OK), Push(REVIEW_MENU_OK)});
     EXPECT_EQ(items, 4);
 
     const int phrases = status.CoreDynamicPhrases;
@@ -177,8 +159,9 @@ TEST_F(VocReviewRowsTest, TheAdvancedTutorOptionsShowTheirLastTwoRowsOnlyWithBot
     opt_pending = 1;
     shift_pending = 1;
     Run(FN_REVIEW_VOCAB_MENU,
-        {Push(REVIEW_TUTOR_ADVANCED), count(ADVANCED_PHRASES | (phrases ? 0 : RIGHT)),
-         Push(ADVANCED_SEQUENCE_LIMIT | (limit ? 0 : RIGHT)), Push(ADVANCED_CANCEL), Push(REVIEW_OK)});
+        {Push(REVIEW_MENU_TUTOR_ADVANCED), count(TUTOR_ADVANCED_PHRASES | (phrases ? 0 : RIGHT)),
+         Push(TUTOR_ADVANCED_SEQUENCE_LIMIT | (limit ? 0 : RIGHT)), Push(TUTOR_ADVANCED_CANCEL),
+         Push(REVIEW_MENU_OK)});
     EXPECT_EQ(items, 6);
     EXPECT_EQ(opt_pending + shift_pending, 0) << "the option keys are used up";
     EXPECT_EQ(int(status.CoreDynamicPhrases), phrases) << "Cancel";
@@ -187,8 +170,9 @@ TEST_F(VocReviewRowsTest, TheAdvancedTutorOptionsShowTheirLastTwoRowsOnlyWithBot
     opt_pending = 1;
     shift_pending = 1;
     Run(FN_REVIEW_VOCAB_MENU,
-        {Push(REVIEW_TUTOR_ADVANCED), Push(ADVANCED_PHRASES | (phrases ? 0 : RIGHT)),
-         Push(ADVANCED_SEQUENCE_LIMIT | (limit ? 0 : RIGHT)), Push(ADVANCED_OK), Push(REVIEW_OK)});
+        {Push(REVIEW_MENU_TUTOR_ADVANCED), Push(TUTOR_ADVANCED_PHRASES | (phrases ? 0 : RIGHT)),
+         Push(TUTOR_ADVANCED_SEQUENCE_LIMIT | (limit ? 0 : RIGHT)), Push(TUTOR_ADVANCED_OK),
+         Push(REVIEW_MENU_OK)});
     EXPECT_EQ(int(status.CoreDynamicPhrases), !phrases);
     EXPECT_EQ(int(status.ITNeedsBuilt), 1) << "the tutor is built anew for the new phrases";
     Restart();
@@ -204,15 +188,16 @@ TEST_F(VocReviewRowsTest, TheExclusionListsStartFromTheMarksAndSetThemOnOk) {
     struct SCase {
         int row, number, kind;
     } const cases[] = {
-        {ADVANCED_EXCLUDE_PAGES, page, PAGE_MARK_KIND},
-        {ADVANCED_EXCLUDE_ACTIVITIES, activity, ACTIVITY_MARK_KIND},
+        {TUTOR_ADVANCED_EXCLUDE_PAGES, page, PAGE_MARK_KIND},
+        {TUTOR_ADVANCED_EXCLUDE_ACTIVITIES, activity, ACTIVITY_MARK_KIND},
     };
     for (const SCase& c : cases) {
         ASSERT_EQ(IsMaskMarkSet(c.number, c.kind), 0);
         // The first name ticked, then unticked again from its mark.
         for (int expected : {1, 0}) {
-            Run(FN_REVIEW_VOCAB_MENU, {Push(REVIEW_TUTOR_ADVANCED), Push(c.row), Push(CHECK_FIRST_NAME),
-                                       Push(CHECK_OK), Push(ADVANCED_OK), Push(REVIEW_OK)});
+            Run(FN_REVIEW_VOCAB_MENU,
+                {Push(REVIEW_MENU_TUTOR_ADVANCED), Push(c.row), Push(CHECK_LIST_FIRST_NAME),
+                 Push(CHECK_LIST_OK), Push(TUTOR_ADVANCED_OK), Push(REVIEW_MENU_OK)});
             EXPECT_EQ(IsMaskMarkSet(c.number, c.kind), expected) << c.kind;
         }
     }

@@ -34,15 +34,6 @@ using Steps = std::vector<std::function<void()>>;
 
 const auto Push = CDeviceScript::PushStep;
 
-// REVIEW VOCABULARY MENU items, and the paging menu's.
-constexpr int REVIEW_KIND = 0;
-constexpr int REVIEW_METHOD = 1;
-constexpr int TO_DISPLAY = 2;
-constexpr int TO_SPEAKER = 3;
-constexpr int TO_OUTPUT = 4;
-constexpr int REVIEW_OK = 14;
-constexpr int PAGING_CANCEL = 0;
-constexpr int PAGING_MORE = 1;
 constexpr int RIGHT = MENU_RIGHT_BUTTON;
 constexpr int TICKS_OF_TEN_SECONDS = 200;
 
@@ -83,7 +74,7 @@ protected:
     }
     // The review menu with the kind "Core" chosen, then the steps.
     void RunCoreReview(Steps steps) {
-        Steps all = {Push(REVIEW_KIND | RIGHT), Push(REVIEW_KIND | RIGHT)};
+        Steps all = {Push(REVIEW_MENU_KIND | RIGHT), Push(REVIEW_MENU_KIND | RIGHT)};
         all.insert(all.end(), steps.begin(), steps.end());
         device->AtIdleWaits(std::move(all));
         fn_code = uint8_t(FN_REVIEW_VOCAB_MENU);
@@ -98,19 +89,19 @@ TEST_F(VocReviewTest, TheDisplayShowsTwentyEntriesAScreenInTwoColumnsAndMoreItem
     UseCoreSequences(21);
     std::vector<std::string> first, second;
     int in_paging_after_end = -1;
-    RunCoreReview({Push(TO_DISPLAY),
+    RunCoreReview({Push(REVIEW_MENU_TO_DISPLAY),
                    [&] {
                        first = {GridText(0, 0),  GridText(1, 0),  GridText(28, 0),
                                 GridText(0, 49), GridText(1, 49), GridText(28, 49)};
-                       PushKeyEvent(PAGING_MORE, 1);
+                       PushKeyEvent(REVIEW_PAGING_MORE, 1);
                    },
                    [&] {
                        second = {GridText(0, 0), GridText(1, 0), GridText(3, 0), GridText(0, 49)};
-                       PushKeyEvent(PAGING_MORE, 1);
+                       PushKeyEvent(REVIEW_PAGING_MORE, 1);
                    },
                    [&] {
                        in_paging_after_end = menuitems;
-                       PushKeyEvent(REVIEW_OK, 1);
+                       PushKeyEvent(REVIEW_MENU_OK, 1);
                    }});
     EXPECT_EQ(first,
               (std::vector<std::string>{"SEQUENCE: " + Names(1), "CONTAINS: m101", "CONTAINS: m110",
@@ -169,11 +160,11 @@ TEST_F(AutoReviewTest, TheNextScreenFollowsAfterTenSecondsAndTheTextAreaKeySpeak
 
 TEST_F(AutoReviewTest, AKeyDuringTheWaitEndsTheReviewAndClosesThePagingMenu) {
     key_tick = 50;
-    tick_key = PAGING_CANCEL;
+    tick_key = REVIEW_PAGING_CANCEL;
     int items_after_key = 0;
-    RunCoreReview({Push(REVIEW_METHOD | RIGHT), Push(TO_DISPLAY), [&] {
+    RunCoreReview({Push(REVIEW_MENU_METHOD | RIGHT), Push(REVIEW_MENU_TO_DISPLAY), [&] {
                        items_after_key = menuitems;
-                       PushKeyEvent(REVIEW_OK, 1);
+                       PushKeyEvent(REVIEW_MENU_OK, 1);
                    }});
     EXPECT_EQ(items_after_key, 15) << "back in the review menu";
     EXPECT_EQ(GridText(1, 0), "CONTAINS: m101") << "the first screen stayed";
@@ -183,7 +174,7 @@ TEST_F(AutoReviewTest, AKeyDuringTheWaitEndsTheReviewAndClosesThePagingMenu) {
 
 TEST_F(VocReviewTest, DisplayAndSpeakerSpeaksEachEntry) {
     UseCoreSequences(2);
-    RunCoreReview({Push(TO_SPEAKER), Push(PAGING_CANCEL), Push(REVIEW_OK)});
+    RunCoreReview({Push(REVIEW_MENU_TO_SPEAKER), Push(REVIEW_PAGING_CANCEL), Push(REVIEW_MENU_OK)});
     device->RunUntilIdle();
     const std::vector<std::string> said = device->Speech().Utterances();
     ASSERT_EQ(said.size(), 2u);
@@ -196,7 +187,7 @@ TEST_F(VocReviewTest, TheOutputMethodReplacesTheKindsFileWithTheWholeReview) {
     ASSERT_TRUE(plat::CreateFolder("VocabReview"));
     ASSERT_TRUE(plat::CreateFolder("VocabReview\\1"));
     ASSERT_TRUE(testsupport::WriteDataFile(CORE_FILE, "an earlier review\r\n"));
-    RunCoreReview({Push(TO_OUTPUT), Push(REVIEW_OK)});
+    RunCoreReview({Push(REVIEW_MENU_TO_OUTPUT), Push(REVIEW_MENU_OK)});
     EXPECT_EQ(testsupport::ReadDataFile(CORE_FILE), "SEQUENCE: " + Names(1) + "\r\nCONTAINS: m101\r\n" +
                                                         "SEQUENCE: " + Names(2) +
                                                         "\r\nCONTAINS: [DIGITIZED] m102\r\n\f");
@@ -205,10 +196,10 @@ TEST_F(VocReviewTest, TheOutputMethodReplacesTheKindsFileWithTheWholeReview) {
 TEST_F(VocReviewTest, CancellingTheOutputWritesNothing) {
     UseCoreSequences(2);
     RunCoreReview({[] {
-                       PushKeyEvent(TO_OUTPUT, 1);
+                       PushKeyEvent(REVIEW_MENU_TO_OUTPUT, 1);
                        PushKeyEvent(0, 1);  // the pop-up's Cancel
                    },
-                   Push(REVIEW_OK)});
+                   Push(REVIEW_MENU_OK)});
     EXPECT_FALSE(testsupport::DataFileExists(CORE_FILE));
 }
 
@@ -216,12 +207,12 @@ TEST_F(VocReviewTest, AFailingReviewFileIsToldAndNothingIsLeftHalfWritten) {
     UseCoreSequences(2);
     testsupport::FailWritesAfterOperations(0);
     int box_shown = 0;
-    RunCoreReview({Push(TO_OUTPUT),
+    RunCoreReview({Push(REVIEW_MENU_TO_OUTPUT),
                    [&] {
                        box_shown = popup_shown;
                        PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1);
                    },
-                   Push(REVIEW_OK)});
+                   Push(REVIEW_MENU_OK)});
     testsupport::StopFailingWrites();
     EXPECT_EQ(box_shown, 1);
     EXPECT_FALSE(testsupport::DataFileExists(CORE_FILE));

@@ -26,17 +26,6 @@ namespace {
 using testsupport::CDeviceScript;
 using Step = std::function<void()>;
 
-constexpr int ITEM_UP = 0;
-constexpr int ITEM_ADVANCED = 3;
-constexpr int ITEM_PREVIOUS = 4;
-constexpr int ITEM_MORE = 5;
-constexpr int ITEM_CANCEL = testsupport::BROWSER_CANCEL;
-constexpr int ITEM_OK = testsupport::BROWSER_OK;
-constexpr int ORGANIZER_COPY = 0;
-constexpr int ORGANIZER_MOVE = 1;
-constexpr int ORGANIZER_DELETE = 2;
-constexpr int ORGANIZER_OK = 4;
-
 Step Item(int index) {
     return [index] { PushKeyEvent(index, 1); };
 }
@@ -109,12 +98,12 @@ TEST_F(OrganizerTest, FiltersAdmitOnlyFourCharacterEndingsUntilAllFilesAreShown)
     std::vector<std::string> filtered, all;
     device.AtIdleWaits({[&] {
                             filtered = Names();
-                            PushKeyEvent(ITEM_ADVANCED, 1);
+                            PushKeyEvent(BROWSER_ADVANCED, 1);
                         },
                         Item(0 | MENU_RIGHT_BUTTON), Item(2),  // Show All Files: YES, then OK
                         [&] {
                             all = Names();
-                            PushKeyEvent(ITEM_CANCEL, 1);
+                            PushKeyEvent(BROWSER_CANCEL, 1);
                         }});
     std::string path = pics;
     EXPECT_FALSE(file_browser.Browse(path, PLACE_PATH, "*.bmp\0*.tiff\0", "Pick", 0, 1, 0, 0));
@@ -138,8 +127,8 @@ TEST_F(OrganizerTest, PagingWrapsAroundAndUpClimbsThroughThePlaces) {
             PushKeyEvent(item, 1);
         };
     };
-    device.AtIdleWaits({then(ITEM_MORE), then(ITEM_MORE), then(ITEM_PREVIOUS), then(ITEM_UP), then(ITEM_UP),
-                        then(ITEM_UP), then(ITEM_CANCEL)});
+    device.AtIdleWaits({then(BROWSER_MORE_ITEMS), then(BROWSER_MORE_ITEMS), then(BROWSER_PREVIOUS_ITEMS),
+                        then(BROWSER_UP), then(BROWSER_UP), then(BROWSER_UP), then(BROWSER_CANCEL)});
     std::string path = m_home + "/Documents/src";
     file_browser.Browse(path, PLACE_PATH, nullptr, "Pick", 0, 1, 0, 0);
     EXPECT_EQ(starts, (std::vector<int>{0, 12, 0, 12, 0, 0, 0}));
@@ -152,9 +141,9 @@ TEST_F(OrganizerTest, CopyAsksBeforeReplacingAndCopiesTheRest) {
     CDeviceScript device;
     device.AtIdleWaits(Join({{Item(ORGANIZER_COPY)},
                              ToFolder("src"),
-                             {Press("a.txt"), Press("b.txt"), Item(ITEM_OK)},
+                             {Press("a.txt"), Press("b.txt"), Item(BROWSER_OK)},
                              ToFolder("dst"),
-                             {Item(ITEM_OK), Answer(TXT_NO), Item(ORGANIZER_OK)}}));
+                             {Item(BROWSER_OK), Answer(TXT_NO), Item(ORGANIZER_OK)}}));
     ShowFileOrganizerMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(Read("Documents/dst/a.txt"), "A");
@@ -168,9 +157,9 @@ TEST_F(OrganizerTest, AFailedCopyKeepsTheSourceAndTellsTheUser) {
     int box_menu = 0;
     device.AtIdleWaits(Join({{Item(ORGANIZER_COPY)},
                              ToFolder("src"),
-                             {Press("a.txt"), Item(ITEM_OK)},
+                             {Press("a.txt"), Item(BROWSER_OK)},
                              ToFolder("dst"),
-                             {Item(ITEM_OK),
+                             {Item(BROWSER_OK),
                               [&] {
                                   box_menu = menutab ? menutab->id : 0;
                                   PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1);
@@ -190,15 +179,15 @@ TEST_F(OrganizerTest, MoveAndDeleteAskAboutEachFile) {
     device.AtIdleWaits(
         Join({{Item(ORGANIZER_MOVE)},
               ToFolder("src"),
-              {Press("a.txt"), Press("b.txt"), Item(ITEM_OK)},
+              {Press("a.txt"), Press("b.txt"), Item(BROWSER_OK)},
               ToFolder("dst"),
-              {Item(ITEM_OK), Answer(TXT_YES), Answer(TXT_NO)},
+              {Item(BROWSER_OK), Answer(TXT_YES), Answer(TXT_NO)},
               {Item(ORGANIZER_DELETE)},
               ToFolder("src"),
-              {Press("b.txt"), Item(ITEM_OK), Answer(TXT_YES)},
+              {Press("b.txt"), Item(BROWSER_OK), Answer(TXT_YES)},
               {Item(ORGANIZER_DELETE)},
               ToFolder("empty"),
-              {Press(DELETE_FOLDER_ENTRY), Item(ITEM_OK), Answer(TXT_YES), Item(ORGANIZER_OK)}}));
+              {Press(DELETE_FOLDER_ENTRY), Item(BROWSER_OK), Answer(TXT_YES), Item(ORGANIZER_OK)}}));
     ShowFileOrganizerMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(Read("Documents/dst/a.txt"), "A");

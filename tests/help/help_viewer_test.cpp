@@ -31,14 +31,6 @@ namespace {
 
 using testsupport::CDeviceScript;
 
-constexpr int DOCUMENT_PAGE_DOWN = 4;
-constexpr int DOCUMENT_SPEAK_PAGE = 6;
-constexpr int DOCUMENT_GO_TO_PAGE = 11;
-constexpr int DOCUMENT_CANCEL = 12;
-constexpr int CONTEXT_SPEAK_PAGE = 4;
-constexpr int CONTEXT_CANCEL = 7;
-constexpr int CONTEXT_HELP_MENU_ID = 0x3F9;
-
 std::function<void()> Item(int index) {
     return [index] { PushKeyEvent(index, 1); };
 }
@@ -79,10 +71,11 @@ TEST_F(HelpViewerTest, TheManualPagesThroughItsTextAndGoesToAPageByNumber) {
     device.AtIdleWaits({[&] {
                             prompt = GetPromptLine();
                             menu_id = menutab ? menutab->id : 0;
-                            PushKeyEvent(DOCUMENT_PAGE_DOWN, 1);
+                            PushKeyEvent(HELP_DOCUMENT_PAGE_DOWN, 1);
                         },
-                        Item(DOCUMENT_SPEAK_PAGE), Item(DOCUMENT_GO_TO_PAGE), Item(DOCUMENT_SPEAK_PAGE),
-                        Item(DOCUMENT_GO_TO_PAGE), Item(DOCUMENT_SPEAK_PAGE), Item(DOCUMENT_CANCEL)});
+                        Item(HELP_DOCUMENT_SPEAK_PAGE), Item(HELP_DOCUMENT_GO_TO_PAGE),
+                        Item(HELP_DOCUMENT_SPEAK_PAGE), Item(HELP_DOCUMENT_GO_TO_PAGE),
+                        Item(HELP_DOCUMENT_SPEAK_PAGE), Item(HELP_DOCUMENT_CANCEL)});
     Execute(FN_ONLINE_MANUAL);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(prompt, "On-Line Manual");
@@ -106,12 +99,12 @@ TEST_F(HelpViewerTest, HelpShowsTheTopicOfTheNextFunctionInsteadOfRunningIt) {
     int menu_id = 0;
     device.AtIdleWaits({[&] {
                             menu_id = menutab ? menutab->id : 0;
-                            PushKeyEvent(CONTEXT_SPEAK_PAGE, 1);
+                            PushKeyEvent(HELP_TOPIC_SPEAK_PAGE, 1);
                         },
-                        Item(CONTEXT_CANCEL)});
+                        Item(HELP_TOPIC_CANCEL)});
     Execute(FN_FILE_ORGANIZER);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
-    EXPECT_EQ(menu_id, CONTEXT_HELP_MENU_ID) << "the help, not the File Organizer";
+    EXPECT_EQ(menu_id, MENU_ID_CONTEXT_HELP) << "the help, not the File Organizer";
     ASSERT_FALSE(device.Speech().Utterances().empty());
     EXPECT_EQ(device.Speech().Utterances()[0].rfind("FILE-ORGANIZER. Opens the File Organizer", 0), 0u)
         << device.Speech().Utterances()[0];
@@ -129,7 +122,7 @@ TEST_F(HelpViewerTest, F1AndTheHelpMenuOnTheMainScreenOpenTheManual) {
         int menu_id = 0;
         device.AtIdleWaits({[&menu_id] {
             menu_id = menutab ? menutab->id : 0;
-            PushKeyEvent(DOCUMENT_CANCEL, 1);
+            PushKeyEvent(HELP_DOCUMENT_CANCEL, 1);
         }});
         if (from_menu) {
             ASSERT_TRUE(device.ChooseMenu(IDM_HELP));
@@ -176,14 +169,14 @@ TEST_F(HelpViewerTest, F1InADeviceMenuShowsThatMenusHelp) {
     device.AtIdleWaits({[] { plat::PressKey("F1"); },
                         [&] {
                             menus.push_back(menutab ? menutab->id : 0);
-                            PushKeyEvent(CONTEXT_CANCEL, 1);
+                            PushKeyEvent(HELP_TOPIC_CANCEL, 1);
                         },
                         [&] {
                             menus.push_back(menutab ? menutab->id : 0);
-                            PushKeyEvent(4, 1);  // the File Organizer's OK
+                            PushKeyEvent(ORGANIZER_OK, 1);
                         }});
     ShowFileOrganizerMenu();
-    EXPECT_EQ(menus, (std::vector<int>{CONTEXT_HELP_MENU_ID, 0x446}));
+    EXPECT_EQ(menus, (std::vector<int>{MENU_ID_CONTEXT_HELP, FILE_ORGANIZER_MENU_ID}));
 }
 
 TEST_F(HelpViewerTest, AMissingOrOversizedHelpFileSaysNoHelpIsAvailable) {

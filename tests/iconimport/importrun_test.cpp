@@ -26,12 +26,6 @@ using testsupport::CDeviceScript;
 using testsupport::DataFileExists;
 using testsupport::ReadDataFile;
 
-// Items of the naming screen, as a click on them arrives.
-constexpr int ROTATE_LEFT = 0;
-constexpr int RENAME = 2;
-constexpr int OK = 5;
-constexpr int IMPORT_ALL = 7;
-
 class ImportRunTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -71,7 +65,7 @@ protected:
 
 TEST_F(ImportRunTest, OnePictureIsNamedFromItsFileSavedAndFiledWithoutACategory) {
     OfferPictures({{"2010 trip.jpg", SolidJpeg(400, 300, 0x0000FF)}});
-    device.AtIdleWaits({CDeviceScript::PushStep(OK)});
+    device.AtIdleWaits({CDeviceScript::PushStep(NAMING_OK)});
     ImportIconsDialog();
     EXPECT_EQ(SavedIcon("I2010TRI").GetWidth(), 148);
     EXPECT_EQ(ReadDataFile(IMPORTS_TMP_LIST), "I2010TRI\r\n");
@@ -87,8 +81,8 @@ TEST_F(ImportRunTest, OnePictureIsNamedFromItsFileSavedAndFiledWithoutACategory)
 TEST_F(ImportRunTest, ARenamedIconMustBeginWithALetter) {
     OfferPictures({{"cat.png", SolidJpeg(200, 100, 0x0000FF)}});
     prompt_answers = {"9lives", "tom"};
-    device.AtIdleWaits(
-        {CDeviceScript::PushStep(RENAME), CDeviceScript::PressStep("Return"), CDeviceScript::PushStep(OK)});
+    device.AtIdleWaits({CDeviceScript::PushStep(NAMING_RENAME), CDeviceScript::PressStep("Return"),
+                        CDeviceScript::PushStep(NAMING_OK)});
     ImportIconsDialog();
     EXPECT_EQ(prompts_asked.size(), 2u);
     EXPECT_TRUE(DataFileExists(IconLibraryPath("TOM")));
@@ -101,7 +95,8 @@ TEST_F(ImportRunTest, ImportAllTakesTheRotationToEveryPictureAndSkipsOnesThatCan
                    {"notes.emf", "not a picture at all"},
                    {"zork.jpg", SolidJpeg(400, 200, 0x00FF00)}});
     ASSERT_TRUE(testsupport::WriteDataFile(IconLibraryPath("DOG1"), "an icon of that name"));
-    device.AtIdleWaits({CDeviceScript::PushStep(ROTATE_LEFT), CDeviceScript::PushStep(IMPORT_ALL),
+    device.AtIdleWaits({CDeviceScript::PushStep(NAMING_ROTATE_LEFT),
+                        CDeviceScript::PushStep(NAMING_IMPORT_ALL),
                         CDeviceScript::PressStep("Return"),    // "Rotation will be applied to all images!"
                         CDeviceScript::PressStep("Return")});  // "notes.emf cannot be read as a picture"
     ImportIconsDialog();
@@ -140,7 +135,7 @@ TEST_F(ImportRunTest, WithoutTheWindowsPickerTheDeviceFileBrowserChooses) {
 // category step.
 TEST_F(ImportRunTest, APictureChosenElsewhereIsImportedUnderItsSuggestedName) {
     ASSERT_TRUE(testsupport::WriteDataFile("PICS\\IMG_0001.JPG", SolidJpeg(300, 200, 0x00FFFF)));
-    device.AtIdleWaits({CDeviceScript::PushStep(OK), CDeviceScript::PressStep("Escape")});
+    device.AtIdleWaits({CDeviceScript::PushStep(NAMING_OK), CDeviceScript::PressStep("Escape")});
     EXPECT_EQ(ImportPictureAsIcon(testsupport::GetDataFolder() + "/PICS/IMG_0001.JPG", "Sunset"), 1);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_TRUE(DataFileExists(IconLibraryPath("SUNSET")));

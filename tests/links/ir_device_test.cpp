@@ -166,8 +166,6 @@ TEST_F(IrDeviceTest, FileOfAnotherKindIsRefusedAndChangesNothing) {
 
 // ---- The transfer menu's rows in a started device ----
 
-constexpr int PICK_FIRST_NAME = 2;  // the first name cell of the device pick list
-
 class IrMenuTest : public IrDeviceTest {
 protected:
     // The started device's own vocabulary goes; the test's takes its place.
@@ -201,7 +199,7 @@ protected:
     static std::function<void()> DeviceCell(int id) {
         return [id] {
             for (int i = 0; i < ir_device_count; ++i)
-                if (ir_devices[i].id == id) PushKeyEvent(PICK_FIRST_NAME + i, 1);
+                if (ir_devices[i].id == id) PushKeyEvent(IR_PICK_FIRST_NAME + i, 1);
         };
     }
     testsupport::CDeviceScript device;

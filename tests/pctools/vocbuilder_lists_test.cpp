@@ -18,8 +18,10 @@
 #include "pctools/SeqList.h"
 #include "pctools/VocList.h"
 #include "pctools/VocMask.h"
+#include "pctools/vocbuilder.h"
 #include "pctools/vocmgmt.h"
 #include "runtime/keyqueue.h"
+#include "screen/page.h"
 #include "tests/support/browser_steps.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
@@ -28,13 +30,7 @@ namespace {
 
 using testsupport::CDeviceScript;
 
-// The Vocabulary Builder Menu's items, the list menu's and the list chooser's first name.
-constexpr int USE_WORD_LISTS = 1, USE_SEQUENCE_LISTS = 2, IMPORT_NEW_LIST = 3, BUILDER_ON_OFF = 4;
-constexpr int BUILDER_CANCEL = 5;
-constexpr int SAVE_MASK_INFO = 6, SETUP_OK = 11;
-constexpr int MERGE_LIST = 1, DELETE_LIST = 2, LIST_CANCEL = 3, BACKUP_LIST = 4;
-constexpr int FIRST_NAME = 4;  // "Animals" sorts before the default lists
-constexpr int USE_PRESET_FOLDER = 0;
+// The list choosers offer "Animals" at NAME_LIST_FIRST_NAME: it sorts before the default lists.
 
 // The names the text prompts are answered with, in turn.
 std::vector<std::string> spelled_names;
@@ -89,10 +85,11 @@ TEST_F(VocabularyBuilderListsTest, AMergedWordListShowsItsWordsBesideWhatWasVisi
         if (std::string(LBDisabledSeqs[i]->text) == "baby") baby = int(i);
     ASSERT_GE(baby, 0);
     MoveMaskItems(0, {baby}, MASK_ORDER_WORDS);
-    device_.AtIdleWaits({CDeviceScript::PushStep(USE_WORD_LISTS), CDeviceScript::PushStep(MERGE_LIST),
-                         CDeviceScript::PushStep(FIRST_NAME), CDeviceScript::PushStep(SETUP_OK),
+    device_.AtIdleWaits({CDeviceScript::PushStep(BUILDER_USE_WORD_LISTS),
+                         CDeviceScript::PushStep(LIST_MENU_MERGE),
+                         CDeviceScript::PushStep(NAME_LIST_FIRST_NAME), CDeviceScript::PushStep(MASKING_OK),
                          CDeviceScript::PushStep(BUILDER_ON_OFF | MENU_RIGHT_BUTTON),
-                         CDeviceScript::PushStep(SAVE_MASK_INFO)});
+                         CDeviceScript::PushStep(BUILDER_SAVE_MASK_INFO)});
     ShowVocabularyManagement(true);
     EXPECT_EQ(device_.IdleStepsLeft(), 0u);
     EXPECT_EQ(VisibleTexts(), (std::set<std::string>{"apple", "baby"}));
@@ -107,28 +104,30 @@ TEST_F(VocabularyBuilderListsTest, ADeletedListIsGoneAndADeclinedDeleteKeepsIt) 
         int menu, answer;
         bool gone;
     } cases[] = {
-        {USE_WORD_LISTS, TXT_NO, false},
-        {USE_WORD_LISTS, TXT_YES, true},
-        {USE_SEQUENCE_LISTS, TXT_YES, true},
+        {BUILDER_USE_WORD_LISTS, TXT_NO, false},
+        {BUILDER_USE_WORD_LISTS, TXT_YES, true},
+        {BUILDER_USE_SEQUENCE_LISTS, TXT_YES, true},
     };
     for (const auto& c : cases) {
-        device_.AtIdleWaits({CDeviceScript::PushStep(c.menu), CDeviceScript::PushStep(DELETE_LIST),
-                             CDeviceScript::PushStep(FIRST_NAME), Answer(c.answer),
-                             CDeviceScript::PushStep(LIST_CANCEL), CDeviceScript::PushStep(BUILDER_CANCEL)});
+        device_.AtIdleWaits({CDeviceScript::PushStep(c.menu), CDeviceScript::PushStep(LIST_MENU_DELETE),
+                             CDeviceScript::PushStep(NAME_LIST_FIRST_NAME), Answer(c.answer),
+                             CDeviceScript::PushStep(LIST_MENU_CANCEL),
+                             CDeviceScript::PushStep(BUILDER_CANCEL)});
         ShowVocabularyManagement(true);
         EXPECT_EQ(device_.IdleStepsLeft(), 0u) << c.menu << " " << c.answer;
         int index = 0, chunks = 0;
-        const bool exists = c.menu == USE_WORD_LISTS ? bWordListExists("Animals")
-                                                     : FindSequenceList("Animals", &index, &chunks);
+        const bool exists = c.menu == BUILDER_USE_WORD_LISTS ? bWordListExists("Animals")
+                                                             : FindSequenceList("Animals", &index, &chunks);
         EXPECT_EQ(exists, !c.gone) << c.menu << " " << c.answer;
     }
 }
 
 TEST_F(VocabularyBuilderListsTest, ABackupReplacesAnOlderCopy) {
     WriteHome("Documents/Animals.txt", "old copy\r\n");
-    device_.AtIdleWaits({CDeviceScript::PushStep(USE_WORD_LISTS), CDeviceScript::PushStep(BACKUP_LIST),
-                         CDeviceScript::PushStep(FIRST_NAME), CDeviceScript::PushStep(USE_PRESET_FOLDER),
-                         CDeviceScript::PushStep(LIST_CANCEL), CDeviceScript::PushStep(BUILDER_CANCEL)});
+    device_.AtIdleWaits(
+        {CDeviceScript::PushStep(BUILDER_USE_WORD_LISTS), CDeviceScript::PushStep(LIST_MENU_BACKUP),
+         CDeviceScript::PushStep(NAME_LIST_FIRST_NAME), CDeviceScript::PushStep(SAVE_FOLDER_USE_PRESET),
+         CDeviceScript::PushStep(LIST_MENU_CANCEL), CDeviceScript::PushStep(BUILDER_CANCEL)});
     ShowVocabularyManagement(true);
     EXPECT_EQ(device_.IdleStepsLeft(), 0u);
     EXPECT_EQ(ReadHome("Documents/Animals.txt"), "apple\r\n");
@@ -146,10 +145,10 @@ TEST_F(VocabularyBuilderListsTest, ChosenFilesAreImportedUnderSpelledNamesAndAnE
         spelled_names.erase(spelled_names.begin());
         return true;
     });
-    device_.AtIdleWaits({CDeviceScript::PushStep(IMPORT_NEW_LIST), testsupport::PressBrowserEntry("Home"),
-                         testsupport::PressBrowserEntry("Documents"), testsupport::PressBrowserEntry("a.txt"),
-                         testsupport::PressBrowserEntry("b.txt"),
-                         CDeviceScript::PushStep(testsupport::BROWSER_OK), Answer(TXT_NO),
+    device_.AtIdleWaits({CDeviceScript::PushStep(BUILDER_IMPORT_NEW_LIST),
+                         testsupport::PressBrowserEntry("Home"), testsupport::PressBrowserEntry("Documents"),
+                         testsupport::PressBrowserEntry("a.txt"), testsupport::PressBrowserEntry("b.txt"),
+                         CDeviceScript::PushStep(BROWSER_OK), Answer(TXT_NO),
                          CDeviceScript::PushStep(BUILDER_CANCEL)});
     ShowVocabularyManagement(true);
     EXPECT_EQ(device_.IdleStepsLeft(), 0u);

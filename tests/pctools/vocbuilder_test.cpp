@@ -123,9 +123,6 @@ TEST(MaskDisplayOptions, WordsOnlyGoesWithWordOrderAndAnIconOrderShowsIcons) {
     status.SetDefaults();
 }
 
-// The Vocabulary Builder Menu's items and the masking screen's, by their place in the tables.
-constexpr int SELECT_VOCABULARY = 0, BUILDER_ON_OFF = 4, BUILDER_CANCEL = 5, SAVE_MASK_INFO = 6;
-constexpr int HIDE_ONE = 1, HIDE_ALL = 3, SPELL_TO_FIND = 9, SETUP_OK = 11;
 constexpr int FIRST_ROW_Y = 151 + 10;
 
 class VocabularyBuilderTest : public ::testing::Test {
@@ -144,18 +141,18 @@ TEST_F(VocabularyBuilderTest, AKeyOpensTheScreensWhereAFoundWordIsHiddenAndSaved
         *answer = "bab";
         return true;
     });
-    device_.AtIdleWaits({CDeviceScript::PushStep(SELECT_VOCABULARY),
+    device_.AtIdleWaits({CDeviceScript::PushStep(BUILDER_SELECT_VOCABULARY),
                          [&] {
                              clicked = LBActiveSeqs.empty() ? "" : LBActiveSeqs[0]->text;
                              device_.Click(100, FIRST_ROW_Y);
                          },
                          [&] {
                              row_colour = GetScreenSurface().GetPixelColor(330, 152);  // beside the text
-                             PushKeyEvent(SPELL_TO_FIND, 1);
+                             PushKeyEvent(MASKING_SPELL_TO_FIND, 1);
                          },
-                         CDeviceScript::PushStep(HIDE_ONE), CDeviceScript::PushStep(SETUP_OK),
+                         CDeviceScript::PushStep(MASKING_HIDE_ONE), CDeviceScript::PushStep(MASKING_OK),
                          CDeviceScript::PushStep(BUILDER_ON_OFF | MENU_RIGHT_BUTTON),
-                         CDeviceScript::PushStep(SAVE_MASK_INFO)});
+                         CDeviceScript::PushStep(BUILDER_SAVE_MASK_INFO)});
     EXPECT_EQ(RunFunctionCode(FN_VOCAB_ULARY_BUILDER_MENU), 1);
     SetPromptAnswerSource(nullptr);
     EXPECT_EQ(device_.IdleStepsLeft(), 0u);
@@ -180,8 +177,8 @@ TEST_F(VocabularyBuilderTest, AKeyOpensTheScreensWhereAFoundWordIsHiddenAndSaved
 
 TEST_F(VocabularyBuilderTest, TheMenusCancelLeavesTheDatabaseAsItWas) {
     const std::string before = Vocabulary();
-    device_.AtIdleWaits({CDeviceScript::PushStep(SELECT_VOCABULARY), CDeviceScript::PushStep(HIDE_ALL),
-                         CDeviceScript::PushStep(SETUP_OK),
+    device_.AtIdleWaits({CDeviceScript::PushStep(BUILDER_SELECT_VOCABULARY),
+                         CDeviceScript::PushStep(MASKING_HIDE_ALL), CDeviceScript::PushStep(MASKING_OK),
                          CDeviceScript::PushStep(BUILDER_ON_OFF | MENU_RIGHT_BUTTON),
                          CDeviceScript::PushStep(BUILDER_CANCEL)});
     ShowVocabularyManagement(true);
@@ -192,15 +189,15 @@ TEST_F(VocabularyBuilderTest, TheMenusCancelLeavesTheDatabaseAsItWas) {
 }
 
 TEST_F(VocabularyBuilderTest, ALoadedWordListLeavesOnlyItsWordsVisible) {
-    constexpr int USE_WORD_LISTS = 1, LOAD_LIST = 0, FIRST_NAME = 4;  // "Core words", the first list
     int box_answered = 0;
-    device_.AtIdleWaits({CDeviceScript::PushStep(USE_WORD_LISTS), CDeviceScript::PushStep(LOAD_LIST),
-                         CDeviceScript::PushStep(FIRST_NAME),
-                         [&] {  // "... words not found.  Do you want to save these words to a file?"
-                             box_answered = FindMenuItemByLabel(TXT_NO) >= 0;
-                             PushKeyEvent(box_answered ? FindMenuItemByLabel(TXT_NO) : SETUP_OK, 1);
-                         },
-                         CDeviceScript::PushStep(SETUP_OK), CDeviceScript::PushStep(SAVE_MASK_INFO)});
+    device_.AtIdleWaits(
+        {CDeviceScript::PushStep(BUILDER_USE_WORD_LISTS), CDeviceScript::PushStep(LIST_MENU_LOAD),
+         CDeviceScript::PushStep(NAME_LIST_FIRST_NAME),  // "Core words", the first list
+         [&] {  // "... words not found.  Do you want to save these words to a file?"
+             box_answered = FindMenuItemByLabel(TXT_NO) >= 0;
+             PushKeyEvent(box_answered ? FindMenuItemByLabel(TXT_NO) : MASKING_OK, 1);
+         },
+         CDeviceScript::PushStep(MASKING_OK), CDeviceScript::PushStep(BUILDER_SAVE_MASK_INFO)});
     ShowVocabularyManagement(true);
     EXPECT_EQ(device_.IdleStepsLeft(), 0u);
     EXPECT_EQ(box_answered, 1) << "the starter vocabulary lacks some core words";
@@ -213,14 +210,14 @@ TEST_F(VocabularyBuilderTest, ALoadedWordListLeavesOnlyItsWordsVisible) {
 }
 
 TEST_F(VocabularyBuilderTest, TheVisibleItemsAreSavedAsAWordListAndASequenceList) {
-    constexpr int SAVE_WORD_LIST = 7, SAVE_SEQUENCE_LIST = 8;
     SetPromptAnswerSource([](const char*, std::string* answer) {
         *answer = "Mine";
         return true;
     });
-    device_.AtIdleWaits({CDeviceScript::PushStep(SELECT_VOCABULARY), CDeviceScript::PushStep(SAVE_WORD_LIST),
-                         CDeviceScript::PushStep(SAVE_SEQUENCE_LIST), CDeviceScript::PushStep(SETUP_OK),
-                         CDeviceScript::PushStep(BUILDER_CANCEL)});
+    device_.AtIdleWaits({CDeviceScript::PushStep(BUILDER_SELECT_VOCABULARY),
+                         CDeviceScript::PushStep(MASKING_SAVE_WORD_LIST),
+                         CDeviceScript::PushStep(MASKING_SAVE_SEQUENCE_LIST),
+                         CDeviceScript::PushStep(MASKING_OK), CDeviceScript::PushStep(BUILDER_CANCEL)});
     ShowVocabularyManagement(true);
     SetPromptAnswerSource(nullptr);
     EXPECT_EQ(device_.IdleStepsLeft(), 0u);

@@ -57,16 +57,6 @@ public:
     int accept = 1;
 };
 
-// Rows of the list and the view.
-constexpr int MORE_ITEMS = 0;
-constexpr int PREVIOUS_ITEMS = 1;
-constexpr int LIST_CANCEL = 2;
-constexpr int FIRST_SLOT = 3;
-constexpr int VIEW_CANCEL = 0;
-constexpr int VIEW_REPLY = 1;
-constexpr int VIEW_DELETE = 2;
-constexpr int VIEW_SPEAK = 3;
-
 std::function<void()> Item(int index) {
     return [index] { PushKeyEvent(index, 1); };
 }
@@ -96,8 +86,9 @@ TEST_F(MessageList, ThirteenMessagesPageByTwelveBothWays) {
             PushKeyEvent(next, 1);
         };
     };
-    device.AtIdleWaits({note_rows(MORE_ITEMS), note_rows(MORE_ITEMS), note_rows(PREVIOUS_ITEMS),
-                        note_rows(PREVIOUS_ITEMS), note_rows(LIST_CANCEL)});
+    device.AtIdleWaits({note_rows(MESSAGE_LIST_MORE_ITEMS), note_rows(MESSAGE_LIST_MORE_ITEMS),
+                        note_rows(MESSAGE_LIST_PREVIOUS_ITEMS), note_rows(MESSAGE_LIST_PREVIOUS_ITEMS),
+                        note_rows(MESSAGE_LIST_CANCEL)});
     EXPECT_EQ(ShowTextMessages(), 1);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(rows, (std::vector<int>{15, 4, 15, 4, 15})) << "message 13 alone on the second page";
@@ -107,9 +98,9 @@ TEST_F(MessageList, TwelveMessagesStayOnOnePage) {
     CListPhone phone(12);
     crnt_phone = &phone;
     std::vector<int> rows;
-    device.AtIdleWaits({Item(MORE_ITEMS), Item(PREVIOUS_ITEMS), [&] {
+    device.AtIdleWaits({Item(MESSAGE_LIST_MORE_ITEMS), Item(MESSAGE_LIST_PREVIOUS_ITEMS), [&] {
                             rows.push_back(menuitems);
-                            PushKeyEvent(LIST_CANCEL, 1);
+                            PushKeyEvent(MESSAGE_LIST_CANCEL, 1);
                         }});
     ShowTextMessages();
     EXPECT_EQ(rows, (std::vector<int>{15}));
@@ -119,10 +110,11 @@ TEST_F(MessageList, AViewedMessageIsSpokenAndDeleted) {
     CListPhone phone(3);
     crnt_phone = &phone;
     int rows_after_delete = 0;
-    device.AtIdleWaits({Item(FIRST_SLOT + 1), Item(VIEW_SPEAK), Item(VIEW_DELETE), [&] {
-                            rows_after_delete = menuitems;
-                            PushKeyEvent(LIST_CANCEL, 1);
-                        }});
+    device.AtIdleWaits(
+        {Item(MESSAGE_LIST_FIRST_SLOT + 1), Item(MESSAGE_VIEW_SPEAK), Item(MESSAGE_VIEW_DELETE), [&] {
+             rows_after_delete = menuitems;
+             PushKeyEvent(MESSAGE_LIST_CANCEL, 1);
+         }});
     ShowTextMessages();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(phone.texts, (std::vector<std::string>{"message 0", "message 2"}));
@@ -137,14 +129,14 @@ TEST_F(MessageList, AReplyGoesToTheViewedMessageAndItsFateIsTold) {
     std::vector<int> boxes;
     const auto answer_box = [&] {
         boxes.push_back(menutab ? menutab->id : 0);
-        PushKeyEvent(0, 1);
+        PushKeyEvent(OK_BOX_OK, 1);
     };
-    device.AtIdleWaits({Item(FIRST_SLOT + 1), Item(VIEW_REPLY), answer_box,
+    device.AtIdleWaits({Item(MESSAGE_LIST_FIRST_SLOT + 1), Item(MESSAGE_VIEW_REPLY), answer_box,
                         [&] {
                             phone.accept = 0;
-                            PushKeyEvent(VIEW_REPLY, 1);
+                            PushKeyEvent(MESSAGE_VIEW_REPLY, 1);
                         },
-                        answer_box, Item(VIEW_CANCEL), Item(LIST_CANCEL)});
+                        answer_box, Item(MESSAGE_VIEW_CANCEL), Item(MESSAGE_LIST_CANCEL)});
     ShowTextMessages();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(phone.sent, (std::vector<std::string>{"1:on my way", "1:again"}));

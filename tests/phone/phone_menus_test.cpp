@@ -26,20 +26,6 @@ namespace {
 
 using testsupport::CDeviceScript;
 
-// Rows of the dial pad.
-constexpr int DIAL_1 = 0;
-constexpr int DIAL_2 = 3;
-constexpr int DIAL_COMMA = 12;
-constexpr int CLEAR = 18;
-constexpr int CLEAR_ALL = 19;
-constexpr int MIC_LEVEL = 20;
-constexpr int DIAL_OK = 25;
-// Rows of the Ringer Menu.
-constexpr int RINGER_TEST = 1;
-constexpr int CLEAR_RING_TONE = 3;
-constexpr int RINGER_VOLUME = 8;
-constexpr int RINGER_OK = 10;
-
 std::function<void()> Item(int index) {
     return [index] { PushKeyEvent(index, 1); };
 }
@@ -55,15 +41,19 @@ TEST(PhoneMenus, TheDialPadEditsTheDialStringWithoutALink) {
     ASSERT_EQ(crnt_phone, &bt_phone) << "the start-up opens the Bluetooth phone";
     global_settings.PhoneMicPh.SetClamped(3);
     std::string after_editing;
-    std::vector<std::function<void()>> steps = {
-        Item(DIAL_1), Item(DIAL_2), Item(CLEAR), Item(DIAL_2), Item(DIAL_COMMA), [&] {
-            after_editing = DialText();
-            PushKeyEvent(CLEAR_ALL, 1);
-        }};
+    std::vector<std::function<void()>> steps = {Item(DIAL_PAD_1),
+                                                Item(DIAL_PAD_2),
+                                                Item(DIAL_PAD_CLEAR),
+                                                Item(DIAL_PAD_2),
+                                                Item(DIAL_PAD_COMMA),
+                                                [&] {
+                                                    after_editing = DialText();
+                                                    PushKeyEvent(DIAL_PAD_CLEAR_ALL, 1);
+                                                }};
     for (int i = 0; i < PHONE_DIAL_MAX + 2; ++i)
-        steps.push_back(Item(DIAL_1));
-    steps.push_back(Item(MIC_LEVEL | MENU_RIGHT_BUTTON));
-    steps.push_back(Item(DIAL_OK));
+        steps.push_back(Item(DIAL_PAD_1));
+    steps.push_back(Item(DIAL_PAD_MIC_LEVEL | MENU_RIGHT_BUTTON));
+    steps.push_back(Item(DIAL_PAD_OK));
     device.AtIdleWaits(steps);
     EXPECT_EQ(RunCode(FN_PHONE_DIAL_PAD), 1);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
@@ -78,15 +68,15 @@ TEST(PhoneMenus, TheRingerMenuTestsTheRingerUntilItsTimerRunsOut) {
     ASSERT_TRUE(testsupport::WriteDataFile("\\PHONE\\ringers\\ringer.mp3", "ID3"));
     global_settings.PhoneRingerVol.SetClamped(5);
     bool rang = false, stopped_by_timer = false;
-    device.AtIdleWaits({Item(RINGER_VOLUME), Item(RINGER_TEST),
+    device.AtIdleWaits({Item(RINGER_MENU_VOLUME), Item(RINGER_MENU_RINGER_TEST),
                         [&] {
                             rang = !crnt_phone->bRingerStopped();
                             for (int tick = 0; tick < 3000 / 5 + 1; ++tick)
                                 device.Tick();
                             stopped_by_timer = crnt_phone->bRingerStopped();
-                            PushKeyEvent(CLEAR_RING_TONE, 1);
+                            PushKeyEvent(RINGER_MENU_CLEAR_RING_TONE, 1);
                         },
-                        Item(RINGER_OK)});
+                        Item(RINGER_MENU_OK)});
     ShowRingerMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(int(global_settings.PhoneRingerVol), 4);

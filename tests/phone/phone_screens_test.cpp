@@ -14,6 +14,7 @@
 #include "links/aircard.h"
 #include "links/btphone.h"
 #include "links/phone.h"
+#include "links/phonemenus.h"
 #include "menus/diagnostics.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
@@ -26,27 +27,6 @@ namespace {
 
 using testsupport::CDeviceScript;
 using testsupport::WaitUntil;
-
-// Rows of the diagnostics' main menu.
-constexpr int DIAG_OK = 8;
-constexpr int DIAG_PHONE_TEST = 10;
-constexpr int DIAG_PHONE_CONFIGURATION = 11;
-// Rows of the Phone Test menu.
-constexpr int TEST_MIC_OUT = 1;
-constexpr int TEST_SHUT_UP = 4;
-constexpr int TEST_CANCEL = 5;
-// Rows of the Bluetooth phone's configuration menu.
-constexpr int CONFIG_PAIR = 1;
-constexpr int CONFIG_INPUT_VOLUME = 4;
-constexpr int CONFIG_OK = 7;
-constexpr int CONFIG_BEEP_OUTPUT = 8;
-// Rows of the modem's menu.
-constexpr int MODEM_DETECT = 0;
-constexpr int MODEM_BAND = 1;
-constexpr int MODEM_INPUT_VOLUME = 3;
-constexpr int MODEM_RINGER_MENU = 7;
-constexpr int MODEM_OK = 9;
-constexpr int RINGER_OK = 10;
 
 std::function<void()> Item(int index) {
     return CDeviceScript::PushStep(index);
@@ -86,9 +66,10 @@ protected:
 TEST_F(PhoneScreens, DiagnosticsOpenThePhoneTestAndThePhonesConfiguration) {
     global_settings.BTPhBeep.SetClamped(0);
     std::string seen;
-    device.AtIdleWaits({Item(DIAG_PHONE_TEST), Note(&seen, TEST_MIC_OUT | MENU_RIGHT_BUTTON),
-                        Item(TEST_SHUT_UP), Item(TEST_CANCEL), Note(&seen, DIAG_PHONE_CONFIGURATION, false),
-                        Note(&seen, CONFIG_BEEP_OUTPUT | MENU_RIGHT_BUTTON), Item(CONFIG_OK),
+    device.AtIdleWaits({Item(DIAG_PHONE_TEST), Note(&seen, PHONE_TEST_MIC_OUT | MENU_RIGHT_BUTTON),
+                        Item(PHONE_TEST_SHUT_UP), Item(PHONE_TEST_CANCEL),
+                        Note(&seen, DIAG_PHONE_CONFIGURATION, false),
+                        Note(&seen, PHONE_CONFIG_BEEP_OUTPUT | MENU_RIGHT_BUTTON), Item(PHONE_CONFIG_OK),
                         Note(&seen, DIAG_OK, false)});
     ShowDiagnosticsMenu(1);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
@@ -107,7 +88,8 @@ TEST_F(PhoneScreens, WithoutAPhoneTheConfigurationRowStaysInTheDiagnostics) {
 TEST_F(PhoneScreens, PairToPhoneFindsPairsAndProbesThePhone) {
     SetUpModule();
     global_settings.PhoneToneIn.SetClamped(8);
-    device.AtIdleWaits({Item(CONFIG_PAIR), Item(CONFIG_INPUT_VOLUME | MENU_RIGHT_BUTTON), Item(CONFIG_OK)});
+    device.AtIdleWaits({Item(PHONE_CONFIG_PAIR), Item(PHONE_CONFIG_INPUT_VOLUME | MENU_RIGHT_BUTTON),
+                        Item(PHONE_CONFIG_OK)});
     crnt_phone->ShowConfigMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u) << "no box: the phone connected";
     EXPECT_EQ(bt_phone.bReady(), 1);
@@ -119,12 +101,12 @@ TEST_F(PhoneScreens, APhoneThatDoesNotConnectIsTold) {
     SetUpModule();
     phone.Module().DoNotConnect(true);
     int box = 0;
-    device.AtIdleWaits({Item(CONFIG_PAIR),
+    device.AtIdleWaits({Item(PHONE_CONFIG_PAIR),
                         [&] {
                             box = menutab ? menutab->id : 0;
-                            PushKeyEvent(0, 1);
+                            PushKeyEvent(OK_BOX_OK, 1);
                         },
-                        Item(CONFIG_OK)});
+                        Item(PHONE_CONFIG_OK)});
     crnt_phone->ShowConfigMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(box, OK_BOX_MENU_ID) << "\"Device failed to connect.\"";
@@ -136,11 +118,11 @@ TEST_F(PhoneScreens, TheModemMenuChangesThePhoneSettings) {
     global_settings.PhoneDetect.SetClamped(0);
     global_settings.PhoneToneIn.SetClamped(0);
     std::string seen;
-    device.AtIdleWaits({Item(MODEM_DETECT | MENU_RIGHT_BUTTON), Item(MODEM_DETECT | MENU_RIGHT_BUTTON),
-                        Item(MODEM_BAND | MENU_RIGHT_BUTTON), Item(MODEM_BAND),
-                        Item(MODEM_INPUT_VOLUME | MENU_RIGHT_BUTTON), Item(MODEM_INPUT_VOLUME),
-                        Item(MODEM_INPUT_VOLUME), Item(MODEM_RINGER_MENU), Note(&seen, RINGER_OK),
-                        Note(&seen, MODEM_OK)});
+    device.AtIdleWaits({Item(MODEM_DETECT_AIRCARD | MENU_RIGHT_BUTTON),
+                        Item(MODEM_DETECT_AIRCARD | MENU_RIGHT_BUTTON), Item(MODEM_BAND | MENU_RIGHT_BUTTON),
+                        Item(MODEM_BAND), Item(MODEM_INPUT_VOLUME | MENU_RIGHT_BUTTON),
+                        Item(MODEM_INPUT_VOLUME), Item(MODEM_INPUT_VOLUME), Item(MODEM_RINGER_MENU),
+                        Note(&seen, RINGER_MENU_OK), Note(&seen, MODEM_OK)});
     crnt_phone->ShowConfigMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(int(global_settings.PhoneDetect), 1);

@@ -201,18 +201,17 @@ std::function<void()> Push(int item) {
 
 TEST(MouseDeviceTest, ChoosersGiveTheChosenRowActionOrDirectionAndMinusOneForCancel) {
     testsupport::CDeviceScript device;
-    constexpr int CANCEL = 0;  // every chooser's first item; the keys follow in table order
     struct Case {
         int (*choose)();
         std::vector<std::function<void()>> steps;
         int expected;
     } const cases[] = {
-        {ChooseMouseMovement, {Push(1 + 14)}, 14},  // LRGU&L1
-        {ChooseMouseMovement, {Push(CANCEL)}, -1},
-        {ChooseMouseSetting, {Push(1 + 10)}, 10},  // DOWN3
-        {ChooseMouseSetting, {Push(CANCEL)}, -1},
-        {ChooseMouseButtonAction, {Push(1 + 6)}, 6},  // right click
-        {ChooseMouseButtonAction, {Push(CANCEL)}, -1},
+        {ChooseMouseMovement, {Push(MOUSE_CHOOSER_FIRST_CHOICE + 14)}, 14},  // LRGU&L1
+        {ChooseMouseMovement, {Push(MOUSE_CHOOSER_CANCEL)}, -1},
+        {ChooseMouseSetting, {Push(MOUSE_CHOOSER_FIRST_CHOICE + 10)}, 10},  // DOWN3
+        {ChooseMouseSetting, {Push(MOUSE_CHOOSER_CANCEL)}, -1},
+        {ChooseMouseButtonAction, {Push(MOUSE_CHOOSER_FIRST_CHOICE + 6)}, 6},  // right click
+        {ChooseMouseButtonAction, {Push(MOUSE_CHOOSER_CANCEL)}, -1},
     };
     for (const Case& c : cases) {
         device.AtIdleWaits(c.steps);
@@ -224,13 +223,14 @@ TEST(MouseDeviceTest, ChoosersGiveTheChosenRowActionOrDirectionAndMinusOneForCan
     device.WhenWaiting([&device] { device.Click(5 + 40, 146 + 40); });
     EXPECT_EQ(ChooseMouseMovement(), 14);
 
-    constexpr int SPEED_UP = 9 | MENU_RIGHT_BUTTON, SPEED_DOWN = 9;
+    constexpr int SPEED_UP = MOUSE_CHOOSER_SPEED | MENU_RIGHT_BUTTON, SPEED_DOWN = MOUSE_CHOOSER_SPEED;
     int speed = 1;
-    device.AtIdleWaits({Push(SPEED_UP), Push(SPEED_UP), Push(SPEED_UP), Push(SPEED_DOWN), Push(1 + 3)});
+    device.AtIdleWaits({Push(SPEED_UP), Push(SPEED_UP), Push(SPEED_UP), Push(SPEED_DOWN),
+                        Push(MOUSE_CHOOSER_FIRST_CHOICE + 3)});
     EXPECT_EQ(ChooseMouseSpeedAndDirection(&speed), 3);  // down-right
     EXPECT_EQ(speed, 3);
     speed = 10;
-    device.AtIdleWaits({Push(SPEED_UP), Push(CANCEL)});
+    device.AtIdleWaits({Push(SPEED_UP), Push(MOUSE_CHOOSER_CANCEL)});
     EXPECT_EQ(ChooseMouseSpeedAndDirection(&speed), -1);
     EXPECT_EQ(speed, 10) << "clamped at the top";
 }
@@ -239,11 +239,10 @@ TEST(MouseDeviceTest, CalibrationStoresThePointReachedOnOkAndNothingOnCancel) {
     testsupport::CDeviceScript device;
     sent.clear();
     upcalls.SendMouseCommand = CaptureCommand;
-    constexpr int LARGE_DOWN = 0, SMALL_DOWN = 1, LARGE_RIGHT = 2, SMALL_RIGHT = 3, RESTART = 4, OK = 5,
-                  CANCEL = 6;
     status.RemoteType.SetClamped(1);
-    device.AtIdleWaits({Push(LARGE_DOWN), Push(RESTART), Push(LARGE_DOWN), Push(SMALL_DOWN),
-                        Push(LARGE_RIGHT), Push(SMALL_RIGHT), Push(OK)});
+    device.AtIdleWaits({Push(CALIBRATION_LARGE_DOWN), Push(CALIBRATION_RESTART), Push(CALIBRATION_LARGE_DOWN),
+                        Push(CALIBRATION_SMALL_DOWN), Push(CALIBRATION_LARGE_RIGHT),
+                        Push(CALIBRATION_SMALL_RIGHT), Push(CALIBRATION_OK)});
     CalibrateMouse();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(SentTexts(), (std::vector<std::string>{"^,goto,+0,+0.", "^,goto,+0,+270.", "^,goto,+0,+0.",
@@ -255,7 +254,8 @@ TEST(MouseDeviceTest, CalibrationStoresThePointReachedOnOkAndNothingOnCancel) {
 
     sent.clear();
     status.RemoteType.SetClamped(0);
-    device.AtIdleWaits({Push(LARGE_RIGHT), Push(SMALL_DOWN), Push(CANCEL)});
+    device.AtIdleWaits(
+        {Push(CALIBRATION_LARGE_RIGHT), Push(CALIBRATION_SMALL_DOWN), Push(CALIBRATION_CANCEL)});
     CalibrateMouse();
     EXPECT_EQ(SentTexts(), (std::vector<std::string>{"^,goto,+0,+0.", "^,goto,+81,+0.", "^,goto,+81,+11."}));
     EXPECT_EQ(int(status.IBMwidth), 0);

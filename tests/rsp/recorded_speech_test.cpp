@@ -315,10 +315,9 @@ TEST_F(RecordedSpeechTest, ASequenceStoredWithAnImportedFileSpeaksIt) {
         return true;
     });
     constexpr int OK_STATUS_KEY = STATUS_KEY_CODE + 1;
-    constexpr int ROW_STORE = 5, ROW_IMPORT = 9;
     auto push = [](int key) { return std::function<void()>([key] { PushKeyEvent(key, 1); }); };
-    device.AtIdleWaits(
-        {push(keys[0]), push(keys[1]), push(OK_STATUS_KEY), push(ROW_IMPORT), push(ROW_STORE)});
+    device.AtIdleWaits({push(keys[0]), push(keys[1]), push(OK_STATUS_KEY), push(STORE_MENU_IMPORT_SOUND),
+                        push(STORE_MENU_OK)});
     fn_code = FN_STORE_CORE;
     ExecuteFunction(1);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
@@ -504,11 +503,6 @@ TEST_F(RecordedSpeechTest, SingSingsTheSongOfItsParameter) {
     EXPECT_TRUE(speech.EngineTexts().empty()) << "speech off: nothing sung";
 }
 
-// Page-editor rows by index: OK, Cancel, then the recorded-speech rows after the others.
-constexpr int PAGE_EDITOR_OK = 0, PAGE_EDITOR_CANCEL = 1, PAGE_TYPE_OF_MESSAGE = 18, PAGE_RECORD = 19,
-              PAGE_LISTEN = 20, PAGE_IMPORT = 22;
-constexpr int RECORD_MENU_RECORD = 0;
-
 const auto Push = testsupport::CDeviceScript::PushStep;
 
 std::string PageKeyRecording(int page, int location) {
@@ -537,8 +531,8 @@ TEST_F(RecordedSpeechTest, ThePageEditorRecordsAKeysMessageThatTheKeyThenPlays) 
     const std::vector<int16_t> fed = Tone(3000);
     FeedWaveInput(fed, 0x22);
 
-    device.AtIdleWaits({Push(PAGE_TYPE_OF_MESSAGE | MENU_RIGHT_BUTTON), Push(PAGE_RECORD),
-                        Push(RECORD_MENU_RECORD), Push(PAGE_LISTEN), Push(PAGE_EDITOR_OK)});
+    device.AtIdleWaits({Push(PAGE_EDITOR_TYPE_OF_MESSAGE | MENU_RIGHT_BUTTON), Push(PAGE_EDITOR_RECORD),
+                        Push(RECORD_MENU_RECORD), Push(PAGE_EDITOR_LISTEN), Push(PAGE_EDITOR_OK)});
     ModifyPage(page, KEY);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     const std::string file = testsupport::ReadDataFile(PageKeyRecording(page, KEY));
@@ -568,13 +562,13 @@ TEST_F(RecordedSpeechTest, ThePageEditorRecordsAKeysMessageThatTheKeyThenPlays) 
         *paths = {host};
         return true;
     });
-    device.AtIdleWaits(
-        {Push(PAGE_TYPE_OF_MESSAGE | MENU_RIGHT_BUTTON), Push(PAGE_IMPORT), Push(PAGE_EDITOR_CANCEL)});
+    device.AtIdleWaits({Push(PAGE_EDITOR_TYPE_OF_MESSAGE | MENU_RIGHT_BUTTON), Push(PAGE_EDITOR_IMPORT_SOUND),
+                        Push(PAGE_EDITOR_CANCEL)});
     ModifyPage(page, OTHER_KEY);
     EXPECT_FALSE(testsupport::DataFileExists(PageKeyRecording(page, OTHER_KEY))) << "Cancel keeps nothing";
     EXPECT_EQ(PageKeyHasRecording(page, OTHER_KEY), 0);
 
-    device.AtIdleWaits({Push(PAGE_TYPE_OF_MESSAGE), Push(PAGE_EDITOR_OK)});
+    device.AtIdleWaits({Push(PAGE_EDITOR_TYPE_OF_MESSAGE), Push(PAGE_EDITOR_OK)});
     ModifyPage(page, KEY);
     EXPECT_FALSE(testsupport::DataFileExists(PageKeyRecording(page, KEY))) << "computer speech again";
     EXPECT_EQ(PageKeyHasRecording(page, KEY), 0);

@@ -36,8 +36,6 @@ namespace {
 
 using testsupport::CDeviceScript;
 
-constexpr int YES_NO_BOX_MENU_ID = 1047;
-
 // One step: an action, and the menu it waits for (0: any wait).
 struct SStep {
     template <class F>
@@ -260,7 +258,6 @@ TEST_F(ActivityScreensTest, TheEditorMovesClearsAndLocksKeys) {
 // Simple mode: the key chosen from the row, the type of message, the message, then the six-item key menu.
 TEST_F(ActivityScreensTest, TheSimpleEditorAsksStepByStepAndOffersSixItems) {
     global_settings.SimpleMode.SetClamped(1);
-    constexpr int SIMPLE_OK = 0, SIMPLE_CANCEL = 1, FIRST_SIMPLE_CELL = 3;
     int key_menu_items = 0;
     const auto push = [](int item) { return std::function<void()>([item] { PushKeyEvent(item, 1); }); };
     const auto key_menu = [&](int answer) {
@@ -271,13 +268,15 @@ TEST_F(ActivityScreensTest, TheSimpleEditorAsksStepByStepAndOffersSixItems) {
     };
     const std::string before = KeyText(eating, 0, 5);
     prompt_answers = {"dropped"};
-    device.AtIdleWaits({push(FIRST_SIMPLE_CELL + 5), push(SIMPLE_OK), key_menu(SIMPLE_CANCEL)});
+    device.AtIdleWaits(
+        {push(SIMPLE_CHOOSER_FIRST_CELL + 5), push(SIMPLE_ACTIVITY_OK), key_menu(SIMPLE_ACTIVITY_CANCEL)});
     OpenActivityEditor(eating, -1, 0);
     EXPECT_EQ(KeyText(eating, 0, 5), before);
     EXPECT_EQ(key_menu_items, 6);
 
     prompt_answers = {"simple words"};
-    device.AtIdleWaits({push(FIRST_SIMPLE_CELL + 4), push(SIMPLE_OK), key_menu(SIMPLE_OK)});
+    device.AtIdleWaits(
+        {push(SIMPLE_CHOOSER_FIRST_CELL + 4), push(SIMPLE_ACTIVITY_OK), key_menu(SIMPLE_ACTIVITY_OK)});
     OpenActivityEditor(eating, -1, 0);
     EXPECT_EQ(KeyText(eating, 0, 4), "simple words");
     EXPECT_EQ(device.IdleStepsLeft(), 0u);

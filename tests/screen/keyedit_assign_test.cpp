@@ -28,26 +28,8 @@ namespace {
 
 using testsupport::CDeviceScript;
 
-// Rows of the key menu (tool keys have the last one too) and of the dependent-icon menu.
-enum {
-    CHANGE_ICON,
-    CHANGE_LABEL,
-    KEY_TYPE,
-    HIDE_ALL,
-    HIDE_SHOW,
-    SHOW_ALL,
-    NEXT_KEY,
-    CLEAR_KEY,
-    OK,
-    CANCEL,
-    CHANGE_COLOUR,
-    RECOLOUR_LAST_HITS,
-    STORE_CATEGORY_PROMPT,
-    ENTER_ASSIGNMENT
-};
-enum { NEXT_ICON, ICON_TYPE, DEP_OK, DEP_CANCEL, CHOOSE_TARGET, ENTER_TEXT };
-constexpr int TOOL_CHOICE = KEY_TYPE;                            // left-hand button
-constexpr int DEPENDENT_CHOICE = ICON_TYPE | MENU_RIGHT_BUTTON;  // right-hand button
+constexpr int TOOL_CHOICE = ASSIGN_KEY_TYPE;                               // left-hand button
+constexpr int DEPENDENT_CHOICE = DEPENDENT_ICON_TYPE | MENU_RIGHT_BUTTON;  // right-hand button
 constexpr int KEY = 0x12;
 constexpr int OTHER_KEY = 0x13;
 constexpr int TOOL_KEY = 0x14;
@@ -99,13 +81,13 @@ protected:
 TEST_F(AssignCoreKeysTest, AnIconKeyTakesItsNewLabelOnOkAndNothingOnCancel) {
     const std::string before(key_table[KEY].IconName);
     prompt_answers = {"LATER"};
-    AtMenu({CHANGE_LABEL, CANCEL});
+    AtMenu({ASSIGN_KEY_CHANGE_LABEL, ASSIGN_KEY_CANCEL});
     AssignCoreKeys(KEY);
     EXPECT_EQ(std::string(key_table[KEY].IconName), before);
     EXPECT_EQ(keys_dirty, 0);
 
     prompt_answers = {"DOGGYDOGGY"};
-    AtMenu({CHANGE_LABEL, OK});
+    AtMenu({ASSIGN_KEY_CHANGE_LABEL, ASSIGN_KEY_OK});
     AssignCoreKeys(KEY);
     EXPECT_STREQ(key_table[KEY].IconName, "DOGGYDOG") << "an icon key's label has at most 8 characters";
     EXPECT_EQ(key_table[KEY].Contents.Length(), 0);
@@ -116,7 +98,7 @@ TEST_F(AssignCoreKeysTest, AnIconKeyTakesItsNewLabelOnOkAndNothingOnCancel) {
 TEST_F(AssignCoreKeysTest, AKeyMadeAToolKeyStoresItsContentsAndLabel) {
     const int icon = key_table[KEY].Icon;
     prompt_answers = {"hello there", "Greeting for everyone"};
-    AtMenu({TOOL_CHOICE, ENTER_ASSIGNMENT, CHANGE_LABEL, OK});
+    AtMenu({TOOL_CHOICE, ASSIGN_KEY_ENTER_ASSIGNMENT, ASSIGN_KEY_CHANGE_LABEL, ASSIGN_KEY_OK});
     AssignCoreKeys(KEY);
     EXPECT_EQ(
         std::string(reinterpret_cast<const char*>(static_cast<const uint8_t*>(key_table[KEY].Contents))),
@@ -124,7 +106,7 @@ TEST_F(AssignCoreKeysTest, AKeyMadeAToolKeyStoresItsContentsAndLabel) {
     EXPECT_STREQ(key_table[KEY].Label, "Greeting for everyone");
     EXPECT_NE(key_index_map[icon], KEY) << "a tool key carries no icon";
 
-    AtMenu({KEY_TYPE | MENU_RIGHT_BUTTON, OK});  // back to ICON
+    AtMenu({ASSIGN_KEY_TYPE | MENU_RIGHT_BUTTON, ASSIGN_KEY_OK});  // back to ICON
     AssignCoreKeys(KEY);
     EXPECT_EQ(key_table[KEY].Contents.Length(), 0);
     EXPECT_STREQ(key_table[KEY].IconName, "Greeting") << "the label is cut to an icon key's 8 characters";
@@ -151,7 +133,7 @@ TEST_F(AssignCoreKeysTest, LastHitsTakeTheKeyColourAndOtherRecordsKeepTheirs) {
         ASSERT_EQ(StoreDbRecord(ORV_AREA, record.key.data(), int(record.key.size()), "hi", 2, nullptr,
                                 nullptr, 0, record.colour, nullptr, nullptr, 0),
                   DB_OK);
-    AtMenu({RECOLOUR_LAST_HITS, CANCEL});
+    AtMenu({ASSIGN_KEY_RECOLOUR_LAST_HITS, ASSIGN_KEY_CANCEL});
     AssignCoreKeys(KEY);
     for (const SRecord& record : records)
         EXPECT_EQ(StoredColour(record.key), record.expected) << int(uint8_t(record.key[0])) << " ...";
@@ -172,9 +154,9 @@ TEST_F(AssignCoreKeysTest, ChangeKeyColorStoresTheChosenColourOnOkAndCancelKeeps
                 device.Click(RED_X, RED_Y);
                 device.Click(paletteButtonX, BUTTON_Y);
             });
-            const MenuItem& row = menutab->menu_ptr[CHANGE_COLOUR];
+            const MenuItem& row = menutab->menu_ptr[ASSIGN_KEY_CHANGE_COLOUR];
             row.opt_fn(MENU_SELECT, row.key);
-            PushKeyEvent(OK, 1);
+            PushKeyEvent(ASSIGN_KEY_OK, 1);
         });
         AssignCoreKeys(KEY);
     };
@@ -242,7 +224,7 @@ TEST_F(AssignCoreKeysTest, ThePickRefusesKeysOffTheGridAndTheFunctionCodeOpensIt
     for (int key : {0x02, 0x0A, 0x60, KEY})
         PushKeyEvent(key, 1);
     prompt_answers = {"PICKED"};
-    AtMenu({CHANGE_LABEL, OK});
+    AtMenu({ASSIGN_KEY_CHANGE_LABEL, ASSIGN_KEY_OK});
     fn_code = 18;
     ExecuteFunction(1);
     EXPECT_EQ(plat::GetSoundLog().size(), 3u);
@@ -270,30 +252,30 @@ TEST_F(AssignCoreKeysTest, CategoryPromptsAreStoredUnderTheirKindAndCleared) {
                             char(0x81)};
     StoreDbRecord(SPELL_AREA, pattern_key, 2, pattern, 5, nullptr, nullptr, 0, 0, nullptr, nullptr, 0);
     prompt_answers = {"Food"};
-    AtMenu({STORE_CATEGORY_PROMPT, OK});
+    AtMenu({ASSIGN_KEY_CATEGORY_PROMPT, ASSIGN_KEY_OK});
     AssignCoreKeys(ROW_START);
     EXPECT_EQ(prompt_of(36, ROW_START), "Food");
     EXPECT_EQ(prompts_asked.back(), "Spell prompt for Row 3 Col 1, then select OK");
 
     prompt_answers = {"Middle"};
-    AtMenu({STORE_CATEGORY_PROMPT, OK});
+    AtMenu({ASSIGN_KEY_CATEGORY_PROMPT, ASSIGN_KEY_OK});
     AssignCoreKeys(MIDDLE);
     EXPECT_EQ(prompt_of(44, MIDDLE), "Middle") << "a block start alone needs no choice";
 
     plat::ClearSoundLog();
-    AtMenu({STORE_CATEGORY_PROMPT, OK});
+    AtMenu({ASSIGN_KEY_CATEGORY_PROMPT, ASSIGN_KEY_OK});
     AssignCoreKeys(NOTHING_STARTS);
     EXPECT_EQ(plat::GetSoundLog().size(), 1u) << "a key that begins nothing has no prompt";
 
     prompt_answers = {""};
-    AtMenu({STORE_CATEGORY_PROMPT, OK});
+    AtMenu({ASSIGN_KEY_CATEGORY_PROMPT, ASSIGN_KEY_OK});
     AssignCoreKeys(ROW_START);
     EXPECT_EQ(prompt_of(36, ROW_START), "<none>") << "an empty prompt is deleted";
     prompt_answers = {"Again"};
-    AtMenu({STORE_CATEGORY_PROMPT, OK});
+    AtMenu({ASSIGN_KEY_CATEGORY_PROMPT, ASSIGN_KEY_OK});
     AssignCoreKeys(ROW_START);
     ASSERT_EQ(prompt_of(36, ROW_START), "Again");
-    AtMenu({CLEAR_KEY, OK});
+    AtMenu({ASSIGN_KEY_CLEAR_KEY, ASSIGN_KEY_OK});
     AssignCoreKeys(ROW_START);
     EXPECT_EQ(prompt_of(36, ROW_START), "<none>") << "clearing the key clears its row prompt";
     DeleteDbRecord(SPELL_AREA, pattern_key, 2);
@@ -301,7 +283,7 @@ TEST_F(AssignCoreKeysTest, CategoryPromptsAreStoredUnderTheirKindAndCleared) {
 
 TEST_F(AssignCoreKeysTest, NextKeyStoresTheFirstAndEditsTheSecond) {
     prompt_answers = {"ONE", "TWO"};
-    AtMenu({CHANGE_LABEL, NEXT_KEY, OTHER_KEY, CHANGE_LABEL, OK});
+    AtMenu({ASSIGN_KEY_CHANGE_LABEL, ASSIGN_KEY_NEXT_KEY, OTHER_KEY, ASSIGN_KEY_CHANGE_LABEL, ASSIGN_KEY_OK});
     AssignCoreKeys(KEY);
     EXPECT_STREQ(key_table[KEY].IconName, "ONE");
     EXPECT_STREQ(key_table[OTHER_KEY].IconName, "TWO");
@@ -312,7 +294,7 @@ TEST_F(AssignCoreKeysTest, ClearEmptiesPictureLabelAndContentsAndWhitensTheKey) 
     key_table[TOOL_KEY].Label.SetText("Apple");
     key_table[TOOL_KEY].Color.SetClamped(0x00FF00);
     key_table[TOOL_KEY].Transparent.SetClamped(0);
-    AtMenu({CLEAR_KEY, OK});
+    AtMenu({ASSIGN_KEY_CLEAR_KEY, ASSIGN_KEY_OK});
     AssignCoreKeys(TOOL_KEY);
     EXPECT_STREQ(key_table[TOOL_KEY].IconFile, "");
     EXPECT_STREQ(key_table[TOOL_KEY].Label, "");
@@ -322,10 +304,10 @@ TEST_F(AssignCoreKeysTest, ClearEmptiesPictureLabelAndContentsAndWhitensTheKey) 
 }
 
 TEST_F(AssignCoreKeysTest, HideShowFromTheMenuIsKeptByOk) {
-    AtMenu({HIDE_SHOW, KEY, SPEAK_DISPLAY_KEY, OK});
+    AtMenu({ASSIGN_KEY_HIDE_SHOW, KEY, SPEAK_DISPLAY_KEY, ASSIGN_KEY_OK});
     AssignCoreKeys(KEY);
     EXPECT_EQ(key_table[KEY].Hidden, 1);
-    AtMenu({SHOW_ALL, SPEAK_DISPLAY_KEY, OK});
+    AtMenu({ASSIGN_KEY_SHOW_ALL, SPEAK_DISPLAY_KEY, ASSIGN_KEY_OK});
     AssignCoreKeys(KEY);
     EXPECT_EQ(key_table[KEY].Hidden, 0);
 }
@@ -335,14 +317,14 @@ TEST_F(AssignCoreKeysTest, ADependentIconStoresItsTextUnderItsTargetAndLosesItWh
     const int target = key_table[OTHER_KEY].Icon;
     prompt_answers = {"is big"};
     dependent_icon_mode = 1;
-    AtMenu({DEPENDENT_CHOICE, CHOOSE_TARGET, OTHER_KEY, ENTER_TEXT, DEP_OK});
+    AtMenu({DEPENDENT_CHOICE, DEPENDENT_CHOOSE_TARGET, OTHER_KEY, DEPENDENT_ENTER_TEXT, DEPENDENT_OK});
     AssignCoreKeys(KEY);
     EXPECT_EQ(key_table[KEY].IsDependent, 1);
     EXPECT_EQ(key_table[KEY].DependsOn, target);
     EXPECT_EQ(DependentText(icon, target), "is big");
 
     dependent_icon_mode = 1;
-    AtMenu({ICON_TYPE, DEP_OK});
+    AtMenu({DEPENDENT_ICON_TYPE, DEPENDENT_OK});
     AssignCoreKeys(KEY);
     EXPECT_EQ(key_table[KEY].IsDependent, 0);
     EXPECT_EQ(DependentText(icon, target), "");
@@ -350,14 +332,14 @@ TEST_F(AssignCoreKeysTest, ADependentIconStoresItsTextUnderItsTargetAndLosesItWh
 
 TEST_F(AssignCoreKeysTest, TheTargetPickRefusesTheIconItselfToolKeysAndTheActivityRow) {
     dependent_icon_mode = 1;
-    AtMenu({DEPENDENT_CHOICE, CHOOSE_TARGET, KEY, TOOL_KEY, 0x05});
+    AtMenu({DEPENDENT_CHOICE, DEPENDENT_CHOOSE_TARGET, KEY, TOOL_KEY, 0x05});
     AssignCoreKeys(KEY);
     EXPECT_EQ(plat::GetSoundLog().size(), 3u);
 }
 
 TEST_F(AssignCoreKeysTest, ADependentIconWithoutTextStaysRegular) {
     dependent_icon_mode = 1;
-    AtMenu({DEPENDENT_CHOICE, CHOOSE_TARGET, OTHER_KEY, DEP_OK});
+    AtMenu({DEPENDENT_CHOICE, DEPENDENT_CHOOSE_TARGET, OTHER_KEY, DEPENDENT_OK});
     AssignCoreKeys(KEY);
     EXPECT_EQ(dependent_icon_mode, 0);
     EXPECT_EQ(key_table[KEY].IsDependent, 0);

@@ -22,14 +22,17 @@
 #include "screen/activity.h"
 #include "screen/activityeditor.h"
 #include "screen/display.h"
+#include "screen/keyedit.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
+#include "screen/pageedit.h"
 #include "screen/setupkey.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
 #include "vocab/dbase.h"
 #include "vocab/orvndl.h"
+#include "vocab/store.h"
 
 namespace {
 
@@ -37,8 +40,6 @@ using testsupport::CDeviceScript;
 
 constexpr int ICON_KEY = 0x12;
 constexpr int OTHER_KEY = 0x13;
-constexpr int CHANGE_LABEL = 1;
-constexpr int OK = 8;
 
 class SetupKeyTest : public testing::Test {
 protected:
@@ -101,10 +102,6 @@ TEST_F(SetupKeyTest, StatusKeysCutCopyAndPasteAPickedKey) {
     EXPECT_EQ(Message(to), "apple");
 }
 
-// The page editor's items by index: "Spell Message" and OK.
-constexpr int PAGE_SPELL_MESSAGE = 6;
-constexpr int PAGE_OK = 0;
-
 int PageKeyLength(int page, int location) {
     char* message = nullptr;
     const int length =
@@ -119,7 +116,7 @@ TEST_F(SetupKeyTest, OnAPageThePageEditorOpensAndHideShowActsOnThePage) {
     status.CrntPage.SetClamped(12);
     prompt_answers = {"hi"};
     device.WhenWaiting([] {
-        for (int key : {PAGE_SPELL_MESSAGE, PAGE_OK})
+        for (int key : {PAGE_EDITOR_SPELL_MESSAGE, PAGE_EDITOR_OK})
             PushKeyEvent(key, 1);
     });
     SetupPicked(0x21);
@@ -149,7 +146,7 @@ TEST_F(SetupKeyTest, ThePopupCommandsActOnTheRightClickedKeyOnce) {
     popup_key = 0x22;
     prompt_answers = {"hi"};
     device.WhenWaiting([] {
-        for (int key : {PAGE_SPELL_MESSAGE, PAGE_OK})
+        for (int key : {PAGE_EDITOR_SPELL_MESSAGE, PAGE_EDITOR_OK})
             PushKeyEvent(key, 1);
     });
     RunKeyPopupCommand(32793);  // Setup
@@ -196,7 +193,7 @@ TEST_F(SetupKeyTest, TheRightClickMenuLeavesNoFrameAndItsSetupEditsTheKeyUnderTh
 
     plat::SetPopupMenuHook([](const std::vector<plat::SMenuEntry>&, int, int) { return 32793; });  // Setup
     prompt_answers = {"a new word"};
-    device.AtIdleWaits({[] { PushKeyEvent(0, 1); }, [] { PushKeyEvent(5, 1); }});  // the message, then OK
+    device.AtIdleWaits({[] { PushKeyEvent(STORE_MENU_MESSAGE, 1); }, [] { PushKeyEvent(STORE_MENU_OK, 1); }});
     ShowKeyPopupMenu(x + 10, y + 10);
     plat::SetPopupMenuHook({});
     device.RunUntilIdle();
@@ -276,7 +273,7 @@ TEST_F(SetupKeyTest, AnIconKeyStoresTheSequenceItWouldCompleteOrEditsTheKey) {
     ClearArea(ORV_AREA);
     const int icon = key_table[ICON_KEY].Icon;
     prompt_answers = {"a new word"};
-    device.AtIdleWaits({[] { PushKeyEvent(0, 1); }, [] { PushKeyEvent(5, 1); }});  // the message, then OK
+    device.AtIdleWaits({[] { PushKeyEvent(STORE_MENU_MESSAGE, 1); }, [] { PushKeyEvent(STORE_MENU_OK, 1); }});
     EXPECT_EQ(SetupKey(ICON_KEY), 1);
     EXPECT_EQ(Message(IconSequence({icon})), "a new word")
         << "an unstored sequence of a named icon is stored";
@@ -289,7 +286,7 @@ TEST_F(SetupKeyTest, AnIconKeyStoresTheSequenceItWouldCompleteOrEditsTheKey) {
     status.DoMidSeqCats.SetClamped(0);
     prompt_answers = {"PREFIX"};
     device.WhenWaiting([] {
-        for (int key : {CHANGE_LABEL, OK})
+        for (int key : {ASSIGN_KEY_CHANGE_LABEL, ASSIGN_KEY_OK})
             PushKeyEvent(key, 1);
     });
     EXPECT_EQ(SetupKey(ICON_KEY), 1);
@@ -297,7 +294,8 @@ TEST_F(SetupKeyTest, AnIconKeyStoresTheSequenceItWouldCompleteOrEditsTheKey) {
 
     status.DoMidSeqCats.SetClamped(1);
     prompt_answers = {"Fruit"};
-    device.AtIdleWaits({[] { PushKeyEvent(1, 1); }, [] { PushKeyEvent(5, 1); }});  // the label, then OK
+    device.AtIdleWaits(
+        {[] { PushKeyEvent(PARTIAL_MENU_LABEL, 1); }, [] { PushKeyEvent(PARTIAL_MENU_OK, 1); }});
     EXPECT_EQ(SetupKey(ICON_KEY), 1);
     const std::string category = std::string(1, char(196)) + IconSequence({icon});
     char label[DB_LABEL_LEN + 1] = "";
@@ -322,7 +320,7 @@ TEST_F(SetupKeyTest, AfterAMessageTheKeyPickedBeginsANewSequence) {
     FreeBuffer(&message);
 
     prompt_answers = {"a new word"};
-    device.AtIdleWaits({[] { PushKeyEvent(0, 1); }, [] { PushKeyEvent(5, 1); }});  // the message, then OK
+    device.AtIdleWaits({[] { PushKeyEvent(STORE_MENU_MESSAGE, 1); }, [] { PushKeyEvent(STORE_MENU_OK, 1); }});
     EXPECT_EQ(SetupKey(ICON_KEY), 1);
     EXPECT_EQ(Message(IconSequence({icon})), "a new word");
     EXPECT_EQ(Message(said + IconSequence({icon})), "<none>") << "not after the icons of the last message";
@@ -339,7 +337,8 @@ TEST_F(SetupKeyTest, AKeyThatSaysAMessageAndBeginsLongerOnesGetsItsCategory) {
     prompt_answers = {"Fruit"};
     // Yes to "not the beginning of an existing sequence ... continue?" (it is also a sequence of its own),
     // then the label and OK.
-    device.AtIdleWaits({[] { plat::PressKey("Y"); }, [] { PushKeyEvent(1, 1); }, [] { PushKeyEvent(5, 1); }});
+    device.AtIdleWaits({[] { plat::PressKey("Y"); }, [] { PushKeyEvent(PARTIAL_MENU_LABEL, 1); },
+                        [] { PushKeyEvent(PARTIAL_MENU_OK, 1); }});
     EXPECT_EQ(SetupKey(ICON_KEY), 1);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     const std::string category = std::string(1, char(196)) + alone;

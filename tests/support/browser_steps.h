@@ -12,10 +12,6 @@
 
 namespace testsupport {
 
-constexpr int BROWSER_CANCEL = 6;
-constexpr int BROWSER_OK = 7;
-constexpr int BROWSER_FIRST_ENTRY = 8;
-
 // Presses the entry whose name starts with text on the page shown (Cancel, and a failure, when none does).
 inline std::function<void()> PressBrowserEntry(const std::string& text) {
     return [text] {
