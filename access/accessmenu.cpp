@@ -227,7 +227,8 @@ constexpr MenuItem Numeric(MenuHandler handler, int title, uint8_t key) {
 constexpr MenuItem Words(MenuHandler handler, int title, uint8_t key, int off = TXT_OFF, int on = TXT_ON) {
     return MenuItem{handler, title, 2, key, SM_MENU_KEY, off, on, 0, 0, 0, 0};
 }
-constexpr MenuItem CHOOSE = {OnChooseMethod, -1, 1, 0x00, WIDE, 981, 0, 0, 0, 0, 0};
+constexpr MenuItem CHOOSE = {
+    OnChooseMethod, -1, 1, 0x00, WIDE, TXT_CHOOSE_DIFFERENT_ACCESS_METHOD, 0, 0, 0, 0, 0};
 constexpr MenuItem MODIFY_PATTERN = {
     OnModifyScanPattern, -1, 1, 0x16, WIDE, TXT_MODIFY_SCAN_PATTERN, 0, 0, 0, 0, 0};
 constexpr MenuItem OK_ITEM = {OnAccessOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0};
@@ -415,10 +416,10 @@ void OnKindItem(int action, int) {
     in_menu = 0;
 }
 const MenuItem kind_items[] = {
-    {OnKindItem<0>, -1, 1, 0x03, WIDE, 702, 0, 0, 0, 0, 0},
-    {OnKindItem<1>, -1, 1, 0x13, WIDE, 703, 0, 0, 0, 0, 0},
-    {OnKindItem<2>, -1, 1, 0x23, WIDE, 704, 0, 0, 0, 0, 0},
-    {OnKindItem<3>, -1, 1, 0x33, WIDE, 985, 0, 0, 0, 0, 0},
+    {OnKindItem<0>, -1, 1, 0x03, WIDE, TXT_TOUCH, 0, 0, 0, 0, 0},
+    {OnKindItem<1>, -1, 1, 0x13, WIDE, TXT_1_SWITCH, 0, 0, 0, 0, 0},
+    {OnKindItem<2>, -1, 1, 0x23, WIDE, TXT_2_SWITCH, 0, 0, 0, 0, 0},
+    {OnKindItem<3>, -1, 1, 0x33, WIDE, TXT_HEADPOINTING_JOYSTICK, 0, 0, 0, 0, 0},
     {OnKindItem<-1>, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 
@@ -511,5 +512,5 @@ void ShowAccessMethodMenu() {
         RefreshMenuScreen();
         return;
     }
-    RunMenu(&header, count, JoinPromptsById(78, 98), 1, 1, 0);
+    RunMenu(&header, count, JoinPromptsById(TXT_ACCESS_METHOD_MENU, TXT_CHOOSE_ACCESS_METHOD_THEN), 1, 1, 0);
 }

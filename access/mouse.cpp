@@ -513,10 +513,10 @@ void OnCalibrationCancel(int action, int) {
 }
 
 const MenuItem calibration_rows[] = {
-    {OnLargeMoveDown, -1, 1, 0x00, WIDE, 1765, 0, 0, 0, 0, 0},
-    {OnSmallMoveDown, -1, 1, 0x10, WIDE, 1766, 0, 0, 0, 0, 0},
-    {OnLargeMoveRight, -1, 1, 0x03, WIDE, 1767, 0, 0, 0, 0, 0},
-    {OnSmallMoveRight, -1, 1, 0x13, WIDE, 1768, 0, 0, 0, 0, 0},
+    {OnLargeMoveDown, -1, 1, 0x00, WIDE, TXT_LARGE_MOVE_DOWN, 0, 0, 0, 0, 0},
+    {OnSmallMoveDown, -1, 1, 0x10, WIDE, TXT_SMALL_MOVE_DOWN, 0, 0, 0, 0, 0},
+    {OnLargeMoveRight, -1, 1, 0x03, WIDE, TXT_LARGE_MOVE_RIGHT, 0, 0, 0, 0, 0},
+    {OnSmallMoveRight, -1, 1, 0x13, WIDE, TXT_SMALL_MOVE_RIGHT, 0, 0, 0, 0, 0},
     {OnCalibrationRestart, -1, 1, 0x46, BUTTON, TXT_RESTART, 0, 0, 0, 0, 0},
     {OnCalibrationOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {OnCalibrationCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},

@@ -1290,7 +1290,7 @@ void LoadToolbox() {
 }
 
 int LoadMap(const char* path, int bAllAreas) {
-    ProgressPopup busy(235, 0, PROGRESS_PLAIN, nullptr);  // "Please Wait..."
+    ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);  // "Please Wait..."
     if (!ZEPH_ASSERT(!doing_mti)) return 0;
     std::string bytes;
     if (!plat::ReadWholeFile(path, bytes, MAX_MTI_FILE_BYTES)) {

@@ -275,10 +275,10 @@ void OnSavePageItem(int action, int key) {
 }
 
 const MenuItem save_pages_rows[] = {
-    {OnSavePageItem, -1, 1, 0x03, BUTTON, 269, 0, 0, 0, 0, 0},
-    {OnSavePageItem, -1, 1, 0x13, BUTTON, 356, 0, 0, 0, 0, 0},
-    {OnSavePageItem, -1, 1, 0x23, BUTTON, 355, 0, 0, 0, 0, 0},
-    {OnSavePageItem, -1, 1, 0x33, BUTTON, 357, 0, 0, 0, 0, 0},
+    {OnSavePageItem, -1, 1, 0x03, BUTTON, TXT_SAVE_A_PAGE, 0, 0, 0, 0, 0},
+    {OnSavePageItem, -1, 1, 0x13, BUTTON, TXT_SAVE_AN_ACTIVITY, 0, 0, 0, 0, 0},
+    {OnSavePageItem, -1, 1, 0x23, BUTTON, TXT_SAVE_MULTIPLE_PAGES, 0, 0, 0, 0, 0},
+    {OnSavePageItem, -1, 1, 0x33, BUTTON, TXT_SAVE_MULTIPLE_ACTIVITIES, 0, 0, 0, 0, 0},
     {OnSavePageItem, -1, 1, 0x43, BUTTON, TXT_SAVE_PAGES_AND_ACTIVITIES, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
@@ -314,15 +314,15 @@ void OnMtiBaudRate(int action, int key) {
 
 // The row table of the serial methods; the disk methods show it without its last row (the baud rate).
 const MenuItem transfer_rows[] = {
-    {OnLoadEntireDevice, -1, 1, 0x00, BUTTON, 263, 0, 0, 0, 0, 0},
-    {OnSaveEntireDevice, -1, 1, 0x10, BUTTON, 264, 0, 0, 0, 0, 0},
-    {OnLoadOneUserArea, -1, 1, 0x20, BUTTON, 265, 0, 0, 0, 0, 0},
-    {OnSaveOneUserArea, -1, 1, 0x30, BUTTON, 261, 0, 0, 0, 0, 0},
-    {OnImportIcons, -1, 1, 0x02, BUTTON, 273, 0, 0, 0, 0, 0},
-    {OnLoadIconsFromMti, -1, 1, 0x12, BUTTON, 274, 0, 0, 0, 0, 0},
-    {OnLoadPagesAndActivities, -1, 1, 0x22, BUTTON, 286, 0, 0, 0, 0, 0},
+    {OnLoadEntireDevice, -1, 1, 0x00, BUTTON, TXT_LOAD_ENTIRE_DEVICE_CONTENTS, 0, 0, 0, 0, 0},
+    {OnSaveEntireDevice, -1, 1, 0x10, BUTTON, TXT_SAVE_ENTIRE_DEVICE_CONTENTS, 0, 0, 0, 0, 0},
+    {OnLoadOneUserArea, -1, 1, 0x20, BUTTON, TXT_LOAD_ONE_USER_AREA, 0, 0, 0, 0, 0},
+    {OnSaveOneUserArea, -1, 1, 0x30, BUTTON, TXT_SAVE_ONE_USER_AREA, 0, 0, 0, 0, 0},
+    {OnImportIcons, -1, 1, 0x02, BUTTON, TXT_IMPORT_ICONS, 0, 0, 0, 0, 0},
+    {OnLoadIconsFromMti, -1, 1, 0x12, BUTTON, TXT_LOAD_ICONS_FROM_MTI, 0, 0, 0, 0, 0},
+    {OnLoadPagesAndActivities, -1, 1, 0x22, BUTTON, TXT_LOAD_PAGES_AND_ACTIVITIES, 0, 0, 0, 0, 0},
     {OnSavePagesMenu, -1, 1, 0x32, BUTTON, TXT_SAVE_PAGES_AND_ACTIVITIES, 0, 0, 0, 0, 0},
-    {OnImportScenes, -1, 1, 0x04, BUTTON, 1670, 0, 0, 0, 0, 0},
+    {OnImportScenes, -1, 1, 0x04, BUTTON, TXT_IMPORT_SCENES, 0, 0, 0, 0, 0},
     {OnLoadIrDevice, -1, 1, 0x14, BUTTON, TXT_LOAD_AN_IR_DEVICE, 0, 0, 0, 0, 0},
     {OnSaveIrDevice, -1, 1, 0x24, BUTTON, TXT_SAVE_AN_IR_DEVICE, 0, 0, 0, 0, 0},
     {OnMtiMethod, TXT_MTI_METHOD, 2, 0x06, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},

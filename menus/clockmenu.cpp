@@ -114,14 +114,14 @@ void OnTimeFormat(int action, int key) {
 const MenuItem clock_rows[] = {
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnClockOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
-    {OnYear, 1328, 2, 0x00, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnMonth, 1329, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnDate, 1331, 2, DATE_KEY, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnDateFormat, 1350, 2, 0x30, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnHours, 1332, 2, 0x03, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnMinutes, 1333, 2, 0x13, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnSeconds, 1334, 2, 0x23, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnTimeFormat, 1351, 2, 0x33, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnYear, TXT_YEAR, 2, 0x00, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnMonth, TXT_MONTH, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnDate, TXT_DATE, 2, DATE_KEY, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnDateFormat, TXT_DATE_FORMAT, 2, 0x30, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnHours, TXT_HOURS, 2, 0x03, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnMinutes, TXT_MINUTES, 2, 0x13, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnSeconds, TXT_SECONDS, 2, 0x23, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnTimeFormat, TXT_TIME_FORMAT, 2, 0x33, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
 };
 static_assert(std::size(clock_rows) == CLOCK_ITEMS);
 const MenuHeader clock_menu{1056, clock_rows};
@@ -148,9 +148,9 @@ void OnUseEarphone(int action, int key) {
 }
 
 const MenuItem auditory_rows[] = {
-    {OnAuditoryPrompts, 5, 2, 0x00, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnPromptsBy, 6, 2, 0x10, SM_MENU_KEY, 719, 718, 0, 0, 0, 0},
-    {OnUseEarphone, 9, 2, 0x20, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnAuditoryPrompts, TXT_AUDITORY_PROMPTS, 2, 0x00, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnPromptsBy, TXT_PROMPTS_BY, 2, 0x10, SM_MENU_KEY, TXT_LABEL, TXT_CONTENT, 0, 0, 0, 0},
+    {OnUseEarphone, TXT_USE_EARPHONE, 2, 0x20, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
@@ -189,13 +189,13 @@ void FormatClockHour(char* out, int size, int hour, int bTwelveHour) {
 }
 
 int ShowClockMenu() {
-    RunMenuById(&clock_menu, int(std::size(clock_rows)), 1349, 1, 1, 0);
+    RunMenuById(&clock_menu, int(std::size(clock_rows)), TXT_CLOCK_MENU, 1, 1, 0);
     RunIdleStep(1);
     return 1;
 }
 
 int ShowAuditoryPromptsMenu() {
-    RunMenuById(&auditory_menu, int(std::size(auditory_rows)), 11, 1, 1, 0);
+    RunMenuById(&auditory_menu, int(std::size(auditory_rows)), TXT_AUDITORY_PROMPTS_MENU, 1, 1, 0);
     return 1;
 }
 

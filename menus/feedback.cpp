@@ -21,11 +21,13 @@
 
 namespace {
 
-constexpr int ICON_PREDICTION_TEXTS[] = {700, 150, 151, 202};
-constexpr int SPEAK_SPELL_TEXTS[] = {700, 591, 592, 593};
-constexpr int TEXT_SIZE_TEXTS[] = {988, 779, 963, 778, 989};
-constexpr int KEYBOARD_LAYOUT_TEXTS[] = {547, 548, 549, 550, 551, 552, 559, 554, 560, 555, 561, 553};
-constexpr int OUTPUT_METHOD_TEXTS[] = {716, 545, 814, 230, 219};
+constexpr int ICON_PREDICTION_TEXTS[] = {TXT_OFF, TXT_GREY, TXT_WHITE, TXT_BLANK};
+constexpr int SPEAK_SPELL_TEXTS[] = {TXT_OFF, TXT_LETTERS, TXT_WORDS, TXT_LETTERS_AND_WORDS};
+constexpr int TEXT_SIZE_TEXTS[] = {TXT_SMALLEST, TXT_SMALL, TXT_MEDIUM, TXT_LARGE, TXT_LARGEST};
+constexpr int KEYBOARD_LAYOUT_TEXTS[] = {
+    TXT_US,     TXT_UK,      TXT_GERMAN, TXT_SWISS,   TXT_FRENCH,  TXT_FRENCH_CANADIAN,
+    TXT_DANISH, TXT_SPANISH, TXT_DUTCH,  TXT_ITALIAN, TXT_SWEDISH, TXT_SLOVENIAN};
+constexpr int OUTPUT_METHOD_TEXTS[] = {TXT_RS232, TXT_USB, TXT_BLUETOOTH, TXT_IRDA, TXT_INFRARED};
 constexpr const char* SERIAL_RATES[] = {"110",  "300",   "1200",  "2400", "4800",
                                         "9600", "19200", "38400", "57600"};
 constexpr const char* INFRARED_RATES[] = {"300", "1200"};
@@ -126,11 +128,11 @@ void OnMessageLabels(int action, int key) {
         else
             status.ShowLabels.SetClamped(0);
     }
-    DrawText(key, status.LabelsOnTop ? 126 : status.ShowLabels ? 127 : TXT_OFF);
+    DrawText(key, status.LabelsOnTop ? TXT_TOP : status.ShowLabels ? TXT_BOTTOM : TXT_OFF);
 }
 
 void OnShowSelections(int action, int key) {
-    ChoiceOfTwo(status.ShowIconNames, action, key, 776, 777);
+    ChoiceOfTwo(status.ShowIconNames, action, key, TXT_ICON_776, TXT_ICON_NAME);
 }
 
 void OnSpellOneWord(int action, int key) {
@@ -185,10 +187,10 @@ void OnMarkedColours(int action, int) {
 }
 
 const MenuItem text_settings_rows[] = {
-    {OnTextSize, 84, 2, 0x00, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnWorkspaceColours, -1, 1, 0x10, WIDE, 1015, 0, 0, 0, 0, 0},
-    {OnNotebookColours, -1, 1, 0x20, WIDE, 1014, 0, 0, 0, 0, 0},
-    {OnMarkedColours, -1, 1, 0x30, WIDE, 1013, 0, 0, 0, 0, 0},
+    {OnTextSize, TXT_TEXT_SIZE, 2, 0x00, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnWorkspaceColours, -1, 1, 0x10, WIDE, TXT_WORKSPACE_TEXT_COLOR, 0, 0, 0, 0, 0},
+    {OnNotebookColours, -1, 1, 0x20, WIDE, TXT_NOTEBOOK_TEXT_COLOR, 0, 0, 0, 0, 0},
+    {OnMarkedColours, -1, 1, 0x30, WIDE, TXT_MARKED_TEXT_COLOR, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
@@ -196,7 +198,8 @@ const MenuHeader text_settings_menu{1105, text_settings_rows};
 
 void OnTextSettings(int action, int) {
     if (action != MENU_SELECT) return;
-    RunMenu(&text_settings_menu, int(std::size(text_settings_rows)), JoinPromptsById(89, 96), 0, 1, 0);
+    RunMenu(&text_settings_menu, int(std::size(text_settings_rows)),
+            JoinPromptsById(TXT_FEEDBACK_MENU, TXT_MODIFY_SETTINGS_AS_NEEDED), 0, 1, 0);
     RedrawMenu(1);
 }
 
@@ -242,34 +245,35 @@ void OnMoreItems(int action, int);
 
 const MenuItem feedback_rows[] = {
     // page 1
-    {OnPicturePrediction, 875, 2, 0x00, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnEarphoneVolume, 99, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnBacklight, 710, 2, 0x20, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnActivationBeep, 79, 2, 0x30, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnScanBeep, 76, 2, 0x40, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnEmbellished, 712, 2, 0x03, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnMessageLabels, 713, 2, 0x13, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnShowSelections, 775, 2, 0x23, SM_MENU_KEY, 776, 777, 0, 0, 0, 0},
-    {OnSpellOneWord, 83, 2, 0x33, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnIconPrediction, 80, 2, 0x43, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnTextSettings, -1, 1, 0x06, WIDE, 1016, 0, 0, 0, 0, 0},
-    {OnRaspberries, 839, 2, 0x16, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnScanTextArea, 92, 2, 0x26, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnExternalSpeaker, 861, 2, 0x36, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnPicturePrediction, TXT_PICTURE_PREDICTION, 2, 0x00, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnEarphoneVolume, TXT_EARPHONE_VOLUME, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnBacklight, TXT_BACKLIGHT_INTENSITY, 2, 0x20, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnActivationBeep, TXT_ACTIVATION_BEEP, 2, 0x30, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnScanBeep, TXT_SCAN_BEEP, 2, 0x40, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnEmbellished, TXT_EMBELLISHED_ICONS, 2, 0x03, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnMessageLabels, TXT_ICON_MESSAGE_LABELS, 2, 0x13, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0,
+     0},
+    {OnShowSelections, TXT_SHOW_SELECTIONS_BY, 2, 0x23, SM_MENU_KEY, TXT_ICON_776, TXT_ICON_NAME, 0, 0, 0, 0},
+    {OnSpellOneWord, TXT_SPELL_ONE_WORD, 2, 0x33, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnIconPrediction, TXT_ICON_PREDICTION, 2, 0x43, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnTextSettings, -1, 1, 0x06, WIDE, TXT_TEXT_SETTINGS, 0, 0, 0, 0, 0},
+    {OnRaspberries, TXT_RASPBERRIES, 2, 0x16, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnScanTextArea, TXT_SCAN_TEXT_AREA, 2, 0x26, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnExternalSpeaker, TXT_EXTERNAL_SPEAKER, 2, 0x36, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
     {OnMoreItems, -1, 1, 0x46, BUTTON, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CancelAudioMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     // page 2; First Categories last, counted only while Mid-Sequence Categories is on
-    {OnIconTutor, 993, 2, 0x00, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnTutorDelay, 994, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnTutorCount, 995, 2, 0x20, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnSpeakSpell, 590, 2, 0x30, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnMidSequenceCategories, 676, 2, 0x40, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnBluetoothSpeaker, -1, 1, 0x03, WIDE, 1654, 0, 0, 0, 0, 0},
+    {OnIconTutor, TXT_ICON_TUTOR_ON_THE, 2, 0x00, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnTutorDelay, TXT_ICON_TUTOR_VIEW_DELAY, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnTutorCount, TXT_ICON_TUTOR_VIEW_COUNT, 2, 0x20, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnSpeakSpell, TXT_SPEAK_WHEN_SPELLING, 2, 0x30, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnMidSequenceCategories, TXT_MID_SEQUENCE_CATEGORIES, 2, 0x40, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnBluetoothSpeaker, -1, 1, 0x03, WIDE, TXT_BLUETOOTH_SPEAKER_MENU, 0, 0, 0, 0, 0},
     {OnMoreItems, -1, 1, 0x46, BUTTON, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CancelAudioMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {OnFirstCategories, 677, 2, 0x43, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnFirstCategories, TXT_FIRST_CATEGORIES, 2, 0x43, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
 };
 static_assert(std::size(feedback_rows) == int(FEEDBACK_PAGE1_ITEMS) + int(FEEDBACK_PAGE2_ITEMS));
 MenuHeader feedback_menu{1032, feedback_rows};
@@ -303,7 +307,7 @@ void OnOutput(int action, int key) {
 }
 
 void OnOutputMode(int action, int key) {
-    ChoiceOfTwo(status.DelayedOutput, action, key, 714, 715);
+    ChoiceOfTwo(status.DelayedOutput, action, key, TXT_IMMEDIATE, TXT_DELAYED);
 }
 
 void OnAutoLineFeed(int action, int key) {
@@ -319,7 +323,7 @@ void OnPacing(int action, int key) {
 void OnBaudRate(int action, int key) {
     if (status.OutMethod == OUT_METHOD_IRDA) {
         if (action != MENU_DRAW) ErrorBeep(0);
-        DrawText(key, 230);
+        DrawText(key, TXT_IRDA);
         return;
     }
     if (status.OutMethod == OUT_METHOD_INFRARED) {
@@ -339,7 +343,7 @@ void OnKeyboardLayout(int action, int key) {
 }
 
 void OnHostType(int action, int key) {
-    ChoiceOfTwo(status.RemoteType, action, key, 1795, 1796);
+    ChoiceOfTwo(status.RemoteType, action, key, TXT_IBM_1795, TXT_MAC);
 }
 
 void OnCalibrateMouse(int action, int) {
@@ -362,24 +366,24 @@ void OnDisconnectAdapter(int action, int) {
     if (action == MENU_DRAW) DrawBluetoothStatus();
 }
 
-#define OUTPUT_COMMON_ROWS                                                                 \
-    {OnOutputMethod, 784, 2, 0x03, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0}, \
-        {OnOutput, 90, 2, 0x10, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},                 \
-        {OnOutputMode, 91, 2, 0x20, SM_MENU_KEY, 714, 715, 0, 0, 0, 0},                    \
-        {OnAutoLineFeed, 571, 2, 0x13, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},          \
-        {OnHostType, 1794, 2, 0x16, SM_MENU_KEY, 1795, 1796, 0, 0, 0, 0}, {                \
-        OnCalibrateMouse, -1, 1, 0x26, WIDE, 1769, 0, 0, 0, 0, 0                           \
+#define OUTPUT_COMMON_ROWS                                                                               \
+    {OnOutputMethod, TXT_OUTPUT_METHOD, 2, 0x03, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0}, \
+        {OnOutput, TXT_OUTPUT, 2, 0x10, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},                       \
+        {OnOutputMode, TXT_OUTPUT_MODE, 2, 0x20, SM_MENU_KEY, TXT_IMMEDIATE, TXT_DELAYED, 0, 0, 0, 0},   \
+        {OnAutoLineFeed, TXT_AUTO_LINE_FEED, 2, 0x13, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},         \
+        {OnHostType, TXT_HOST_COMPUTER_TYPE, 2, 0x16, SM_MENU_KEY, TXT_IBM_1795, TXT_MAC, 0, 0, 0, 0}, { \
+        OnCalibrateMouse, -1, 1, 0x26, WIDE, 1769, 0, 0, 0, 0, 0                                         \
     }
 #define OUTPUT_END_ROWS                                                   \
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0}, {            \
         CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0 \
     }
 #define PACING_ROW \
-    { OnPacing, 93, 2, 0x30, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0 }
+    { OnPacing, TXT_CHARACTER_PACING, 2, 0x30, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0 }
 #define BAUD_ROW \
-    { OnBaudRate, 94, 2, 0x40, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0 }
+    { OnBaudRate, TXT_BAUD_RATE, 2, 0x40, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0 }
 #define LAYOUT_ROW \
-    { OnKeyboardLayout, 546, 2, 0x40, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0 }
+    { OnKeyboardLayout, TXT_KEYBOARD_LAYOUT, 2, 0x40, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0 }
 
 const MenuItem serial_rows[] = {OUTPUT_COMMON_ROWS, PACING_ROW, BAUD_ROW, OUTPUT_END_ROWS};
 const MenuItem usb_rows[] = {OUTPUT_COMMON_ROWS, PACING_ROW, LAYOUT_ROW, OUTPUT_END_ROWS};
@@ -397,11 +401,12 @@ void OnAdvancedInfrared(int action, int) {
     if (action != MENU_SELECT) return;
     ShowAdvancedInfraredSetup();
 }
-const MenuItem infrared_rows[] = {OUTPUT_COMMON_ROWS,
-                                  PACING_ROW,
-                                  BAUD_ROW,
-                                  {OnAdvancedInfrared, -1, 1, 0x23, WIDE, 855, 0, 0, 0, 0, 0},
-                                  OUTPUT_END_ROWS};
+const MenuItem infrared_rows[] = {
+    OUTPUT_COMMON_ROWS,
+    PACING_ROW,
+    BAUD_ROW,
+    {OnAdvancedInfrared, -1, 1, 0x23, WIDE, TXT_ADVANCED_SETTINGS, 0, 0, 0, 0, 0},
+    OUTPUT_END_ROWS};
 
 struct SOutputItemSet {
     MenuHeader header;
@@ -431,7 +436,8 @@ void OnExternalSpeakerItem(int action, int key) {
 
 int ShowFeedbackMenu() {
     feedback_menu.menu_ptr = feedback_rows;
-    RunMenu(&feedback_menu, FEEDBACK_PAGE1_ITEMS, JoinPromptsById(89, 96), 1, 1, 0);
+    RunMenu(&feedback_menu, FEEDBACK_PAGE1_ITEMS,
+            JoinPromptsById(TXT_FEEDBACK_MENU, TXT_MODIFY_SETTINGS_AS_NEEDED), 1, 1, 0);
     feedback_menu.menu_ptr = feedback_rows;
     return 1;
 }
@@ -440,7 +446,7 @@ int ShowOutputMenu() {
     const int method = status.OutMethod;
     if (!ZEPH_ASSERT(method >= 0 && method < int(std::size(output_sets)))) status.OutMethod.SetClamped(0);
     const SOutputItemSet& set = output_sets[int(status.OutMethod)];
-    RunMenu(&set.header, set.items, JoinPromptsById(95, 139), 1, 1, 0);
+    RunMenu(&set.header, set.items, JoinPromptsById(TXT_OUTPUT_MENU, TXT_CHOOSE_OUTPUT_METHOD_THEN), 1, 1, 0);
     return 1;
 }
 

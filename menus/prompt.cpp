@@ -9,6 +9,7 @@
 #include "base/fncodes.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "base/txt_ids.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "runtime/function.h"
@@ -60,7 +61,7 @@ std::string AcceptedText(const CEditor& entry, int maxLen, int bEncode) {
 void InsertLink(int code) {
     if (code == FN_PAGE_LINK) {
         // "Do you want the linked page to close after you select a key?"
-        const bool temporary = DeviceMessageBoxById(MSGBOX_YES_NO, 524) == MSGBOX_YES;
+        const bool temporary = DeviceMessageBoxById(MSGBOX_YES_NO, TXT_DO_YOU_WANT_THE) == MSGBOX_YES;
         code = temporary ? FN_SET_PAGE_TEMPORARY : FN_SET_PAGE;
     } else if (code == FN_ACTIVITY_LINK) {
         code = FN_SET_ACTIVITY;

@@ -464,31 +464,31 @@ void OnGoToManual(int action, int) {
 }
 
 const MenuItem document_rows[] = {
-    {OnSearchScope, 1366, 2, 0x32, SM_MENU_KEY, TXT_HEADINGS, TXT_ALL_TEXT},
-    {OnFind, -1, 1, 0x43, SM_MENU_KEY, 1368, 0},
-    {OnFindNext, -1, 1, 0x44, SM_MENU_KEY, 1367, 0},
+    {OnSearchScope, TXT_SEARCH_SCOPE, 2, 0x32, SM_MENU_KEY, TXT_HEADINGS, TXT_ALL_TEXT},
+    {OnFind, -1, 1, 0x43, SM_MENU_KEY, TXT_FIND_1368, 0},
+    {OnFindNext, -1, 1, 0x44, SM_MENU_KEY, TXT_FIND_NEXT, 0},
     {OnContents, -1, 1, 0x40, CONTENTS_KEY_TYPE, TXT_TABLE_OF_CONTENTS, 0},
-    {OnPageDown, -1, 1, 0x47, SM_MENU_KEY, 1380, 0},
-    {OnViewSelection, -1, 1, 0x37, SM_MENU_KEY, 1363, 0},
-    {OnSpeakPage, -1, 1, 0x45, SM_MENU_KEY, 1356, 0},
+    {OnPageDown, -1, 1, 0x47, SM_MENU_KEY, TXT_PAGE_DOWN_1380, 0},
+    {OnViewSelection, -1, 1, 0x37, SM_MENU_KEY, TXT_VIEW_SELECTION, 0},
+    {OnSpeakPage, -1, 1, 0x45, SM_MENU_KEY, TXT_SPEAK_PAGE, 0},
     {OnFont, -1, 1, 0x42, SM_MENU_KEY, TXT_LARGE_FONT, 0},
-    {OnLineUp, -1, 1, 0x35, SM_MENU_KEY, 1359, 0},
-    {OnLineDown, -1, 1, 0x36, SM_MENU_KEY, 1360, 0},
-    {OnPageUp, -1, 1, 0x46, SM_MENU_KEY, 1379, 0},
-    {OnGoToPage, -1, 1, 0x38, SM_MENU_KEY, 1381, 0},
+    {OnLineUp, -1, 1, 0x35, SM_MENU_KEY, TXT_LINE_UP, 0},
+    {OnLineDown, -1, 1, 0x36, SM_MENU_KEY, TXT_LINE_DOWN, 0},
+    {OnPageUp, -1, 1, 0x46, SM_MENU_KEY, TXT_PAGE_UP_1379, 0},
+    {OnGoToPage, -1, 1, 0x38, SM_MENU_KEY, TXT_GO_TO_PAGE, 0},
     {OnCancel, -1, 1, 0x48, SM_MENU_KEY, TXT_CANCEL, 0},
 };
 static_assert(std::size(document_rows) == HELP_DOCUMENT_ITEMS);
 const MenuHeader document_menu{MENU_ID_HELP, document_rows};
 
 const MenuItem context_rows[] = {
-    {OnGoToManual, -1, 1, 0x40, CONTENTS_KEY_TYPE, 1357, 0},
+    {OnGoToManual, -1, 1, 0x40, CONTENTS_KEY_TYPE, TXT_GO_TO_MANUAL, 0},
     {OnFont, -1, 1, 0x42, SM_MENU_KEY, TXT_LARGE_FONT, 0},
-    {OnFind, -1, 1, 0x43, SM_MENU_KEY, 1368, 0},
-    {OnFindNext, -1, 1, 0x44, SM_MENU_KEY, 1367, 0},
-    {OnSpeakPage, -1, 1, 0x45, SM_MENU_KEY, 1356, 0},
-    {OnPageUp, -1, 1, 0x46, SM_MENU_KEY, 1379, 0},
-    {OnPageDown, -1, 1, 0x47, SM_MENU_KEY, 1380, 0},
+    {OnFind, -1, 1, 0x43, SM_MENU_KEY, TXT_FIND_1368, 0},
+    {OnFindNext, -1, 1, 0x44, SM_MENU_KEY, TXT_FIND_NEXT, 0},
+    {OnSpeakPage, -1, 1, 0x45, SM_MENU_KEY, TXT_SPEAK_PAGE, 0},
+    {OnPageUp, -1, 1, 0x46, SM_MENU_KEY, TXT_PAGE_UP_1379, 0},
+    {OnPageDown, -1, 1, 0x47, SM_MENU_KEY, TXT_PAGE_DOWN_1380, 0},
     {OnCancel, -1, 1, 0x48, SM_MENU_KEY, TXT_CANCEL, 0},
 };
 static_assert(std::size(context_rows) == HELP_TOPIC_ITEMS);

@@ -648,12 +648,12 @@ void OnMaskingSequenceLimit(int action, int key) {
 
 // The two rows that only a set-up person reaches (both option keys pending) come last.
 const MenuItem tutor_advanced_rows[] = {
-    {OnExcludeActivities, -1, 1, 0x00, BUTTON, 503, 0, 0, 0, 0, 0},
-    {OnExcludePages, -1, 1, 0x10, BUTTON, 502, 0, 0, 0, 0, 0},
+    {OnExcludeActivities, -1, 1, 0x00, BUTTON, TXT_EXCLUDE_SELECTED_ACTIVITIES, 0, 0, 0, 0, 0},
+    {OnExcludePages, -1, 1, 0x10, BUTTON, TXT_EXCLUDE_SELECTED_PAGES, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
-    {OnCoreDynamicPhrases, 734, 2, 0x20, SM_MENU_KEY, TXT_NO, TXT_YES, 0, 0, 0, 0},
-    {OnMaskingSequenceLimit, 64, 2, 0x30, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnCoreDynamicPhrases, TXT_ALLOW_CORE_DYNAMIC_PHRASES, 2, 0x20, SM_MENU_KEY, TXT_NO, TXT_YES, 0, 0, 0, 0},
+    {OnMaskingSequenceLimit, TXT_MASKING_SEQUENCE_LIMIT, 2, 0x30, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
 };
 static_assert(std::size(tutor_advanced_rows) == TUTOR_ADVANCED_ITEMS);
 const MenuHeader tutor_advanced_menu{0, tutor_advanced_rows};
@@ -667,23 +667,24 @@ void OnTutorAdvanced(int action, int) {
         DrawIndicatorLamps();
         items = int(std::size(tutor_advanced_rows));
     }
-    RunMenuById(&tutor_advanced_menu, items, 504, 1, 1, 0);
+    RunMenuById(&tutor_advanced_menu, items, TXT_ADVANCED_ICON_TUTOR_OPTIONS, 1, 1, 0);
     RedrawMenu(1);
 }
 
 const MenuItem review_rows[] = {
-    {OnReviewKind, 135, 2, 0x00, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnReviewMethod, 136, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnReviewTo, -1, 1, 0x20, BUTTON, 739, 0, 0, 0, 0, 0},
-    {OnReviewTo, -1, 1, 0x30, BUTTON, 740, 0, 0, 0, 0, 0},
-    {OnReviewTo, -1, 1, 0x40, BUTTON, 741, 0, 0, 0, 0, 0},
-    {OnTutorAutoUpdate, 918, 2, 0x03, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnUpdateTutor, -1, 1, 0x13, BUTTON, 495, 0, 0, 0, 0, 0},
-    {OnSearchTutor, -1, 1, 0x23, BUTTON, 494, 0, 0, 0, 0, 0},
-    {OnTutorAdvanced, -1, 1, 0x33, BUTTON, 499, 0, 0, 0, 0, 0},
-    {OnDataLogging, 1308, 2, 0x06, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnLoggingDestination, 1319, 2, 0x16, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnSaveDataLog, -1, 1, 0x26, BUTTON, 1305, 0, 0, 0, 0, 0},
+    {OnReviewKind, TXT_REVIEW, 2, 0x00, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnReviewMethod, TXT_REVIEW_METHOD, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnReviewTo, -1, 1, 0x20, BUTTON, TXT_REVIEW_TO_DISPLAY, 0, 0, 0, 0, 0},
+    {OnReviewTo, -1, 1, 0x30, BUTTON, TXT_REVIEW_TO_DISPLAY_SPEAKER, 0, 0, 0, 0, 0},
+    {OnReviewTo, -1, 1, 0x40, BUTTON, TXT_REVIEW_TO_OUTPUT_METHOD, 0, 0, 0, 0, 0},
+    {OnTutorAutoUpdate, TXT_TUTOR_AUTO_UPDATE, 2, 0x03, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnUpdateTutor, -1, 1, 0x13, BUTTON, TXT_UPDATE_ICON_TUTOR, 0, 0, 0, 0, 0},
+    {OnSearchTutor, -1, 1, 0x23, BUTTON, TXT_SEARCH_ICON_TUTOR, 0, 0, 0, 0, 0},
+    {OnTutorAdvanced, -1, 1, 0x33, BUTTON, TXT_ICON_TUTOR_ADVANCED_SETTINGS, 0, 0, 0, 0, 0},
+    {OnDataLogging, TXT_DATA_LOGGING, 2, 0x06, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnLoggingDestination, TXT_LOGGING_DESTINATION, 2, 0x16, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0,
+     0, 0},
+    {OnSaveDataLog, -1, 1, 0x26, BUTTON, TXT_SAVE_DATA_LOG, 0, 0, 0, 0, 0},
     {OnClearDataLog, -1, 1, 0x36, BUTTON, 0, 0, 0, 0, 0, 0},
     {OnReviewCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
@@ -756,18 +757,19 @@ void OnDeleteWord(int action, int) {
 
 void OnLoadDefaultDictionary(int action, int) {
     if (action != MENU_SELECT) return;
-    if (DeviceMessageBoxById(MSGBOX_YES_NO, 927) == MSGBOX_YES) LoadDefaultDictArea();
+    if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_ARE_YOU_SURE_YOU_WANT_TO_REPLACE) == MSGBOX_YES)
+        LoadDefaultDictArea();
     RefreshMenuScreen();
 }
 
 const MenuItem dictionary_rows[] = {
-    {OnAddWord, -1, 1, 0x00, BUTTON, 57, 0, 0, 0, 0, 0},
-    {OnDeleteWord, -1, 1, 0x02, BUTTON, 58, 0, 0, 0, 0, 0},
-    {OnReviewMethod, 136, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnReviewTo, -1, 1, 0x20, BUTTON, 739, 0, 0, 0, 0, 0},
-    {OnReviewTo, -1, 1, 0x30, BUTTON, 740, 0, 0, 0, 0, 0},
-    {OnReviewTo, -1, 1, 0x40, BUTTON, 741, 0, 0, 0, 0, 0},
-    {OnLoadDefaultDictionary, -1, 1, 0x04, BUTTON, 926, 0, 0, 0, 0, 0},
+    {OnAddWord, -1, 1, 0x00, BUTTON, TXT_ADD_A_WORD, 0, 0, 0, 0, 0},
+    {OnDeleteWord, -1, 1, 0x02, BUTTON, TXT_DELETE_A_WORD, 0, 0, 0, 0, 0},
+    {OnReviewMethod, TXT_REVIEW_METHOD, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnReviewTo, -1, 1, 0x20, BUTTON, TXT_REVIEW_TO_DISPLAY, 0, 0, 0, 0, 0},
+    {OnReviewTo, -1, 1, 0x30, BUTTON, TXT_REVIEW_TO_DISPLAY_SPEAKER, 0, 0, 0, 0, 0},
+    {OnReviewTo, -1, 1, 0x40, BUTTON, TXT_REVIEW_TO_OUTPUT_METHOD, 0, 0, 0, 0, 0},
+    {OnLoadDefaultDictionary, -1, 1, 0x04, BUTTON, TXT_LOAD_DEFAULT_SPEECH_DICTIONARY, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
@@ -855,20 +857,20 @@ void OnDeleteDynamicActivity(int action, int) {
 }
 
 const MenuItem dynamic_rows[] = {
-    {OnAddDynamicActivity, -1, 1, 0x00, BUTTON, 817, 0, 0, 0, 0, 0},
-    {OnDeleteDynamicActivity, -1, 1, 0x10, BUTTON, 818, 0, 0, 0, 0, 0},
-    {OnReviewTo, -1, 1, 0x20, BUTTON, 739, 0, 0, 0, 0, 0},
-    {OnReviewTo, -1, 1, 0x30, BUTTON, 740, 0, 0, 0, 0, 0},
-    {OnReviewTo, -1, 1, 0x40, BUTTON, 741, 0, 0, 0, 0, 0},
-    {OnDynamicActivities, 823, 2, 0x03, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnPersistence, 820, 2, 0x13, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnAddDynamicActivity, -1, 1, 0x00, BUTTON, TXT_ADD_DYNAMIC_ACTIVITY, 0, 0, 0, 0, 0},
+    {OnDeleteDynamicActivity, -1, 1, 0x10, BUTTON, TXT_DELETE_DYNAMIC_ACTIVITY, 0, 0, 0, 0, 0},
+    {OnReviewTo, -1, 1, 0x20, BUTTON, TXT_REVIEW_TO_DISPLAY, 0, 0, 0, 0, 0},
+    {OnReviewTo, -1, 1, 0x30, BUTTON, TXT_REVIEW_TO_DISPLAY_SPEAKER, 0, 0, 0, 0, 0},
+    {OnReviewTo, -1, 1, 0x40, BUTTON, TXT_REVIEW_TO_OUTPUT_METHOD, 0, 0, 0, 0, 0},
+    {OnDynamicActivities, TXT_DYNAMIC_ACTIVITIES, 2, 0x03, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnPersistence, TXT_ACTIVITY_PERSISTENCE, 2, 0x13, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(dynamic_rows) == DYNAMIC_ITEMS);
 const MenuHeader dynamic_menu{DYNAMIC_MENU_ID, dynamic_rows};
 const MenuItem simple_dynamic_rows[] = {
-    {OnDynamicActivities, 823, 2, 0x03, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnDynamicActivities, TXT_DYNAMIC_ACTIVITIES, 2, 0x03, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
@@ -890,14 +892,14 @@ int ShowReviewVocabularyMenu() {
     review_kind = REVIEW_ALL;
     review_auto = REVIEW_STEP;
     log_destination_at_open = global_settings.LogDestination;
-    RunMenuById(&review_menu, int(std::size(review_rows)), 138, 1, 1, 0);
+    RunMenuById(&review_menu, int(std::size(review_rows)), TXT_REVIEW_VOCABULARY_MENU, 1, 1, 0);
     return 1;
 }
 
 int ShowDictionaryMenu() {
     review_kind = REVIEW_DICTIONARY;
     review_auto = REVIEW_STEP;
-    RunMenuById(&dictionary_menu, int(std::size(dictionary_rows)), 56, 1, 1, 0);
+    RunMenuById(&dictionary_menu, int(std::size(dictionary_rows)), TXT_DICTIONARY_MENU, 1, 1, 0);
     return 1;
 }
 
@@ -905,9 +907,10 @@ int ShowDynamicActivityMenu() {
     review_kind = REVIEW_DYNAMIC;
     review_auto = REVIEW_STEP;
     if (global_settings.SimpleMode)
-        RunMenuById(&simple_dynamic_menu, int(std::size(simple_dynamic_rows)), 816, 1, 1, 0);
+        RunMenuById(&simple_dynamic_menu, int(std::size(simple_dynamic_rows)), TXT_DYNAMIC_ACTIVITY_MENU, 1,
+                    1, 0);
     else
-        RunMenuById(&dynamic_menu, int(std::size(dynamic_rows)), 816, 1, 1, 0);
+        RunMenuById(&dynamic_menu, int(std::size(dynamic_rows)), TXT_DYNAMIC_ACTIVITY_MENU, 1, 1, 0);
     return 1;
 }
 

@@ -73,7 +73,7 @@ bool LoadPreview() {
     std::string error;
     int loaded = 0;
     {
-        ProgressPopup busy(235, 0, PROGRESS_PLAIN, nullptr);  // "Please Wait..."
+        ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);  // "Please Wait..."
         loaded = icon_import.LoadAndScale(naming.host, ICON_IMPORT_SIZE_TYPE, naming.bKeepAspect, &error);
     }
     if (!loaded) {
@@ -164,7 +164,7 @@ void OnCancel(int action, int) {
 void OnOk(int action, int) {
     if (action == MENU_DRAW) return;
     if (!naming.name[0]) {
-        DeviceMessageBoxById(MSGBOX_OK, 1391);  // "You must enter an icon name!"
+        DeviceMessageBoxById(MSGBOX_OK, TXT_YOU_MUST_ENTER_AN);  // "You must enter an icon name!"
         return;
     }
     naming.bOk = 1;
@@ -190,21 +190,25 @@ void OnImportAsScene(int action, int) {
 void OnImportAll(int action, int) {
     if (action == MENU_DRAW) return;
     // "Rotation will be applied to all images!"
-    if (icon_import.bRotated() && DeviceMessageBoxById(MSGBOX_OK_CANCEL, 1415) != MSGBOX_RESULT_OK) return;
+    if (icon_import.bRotated() &&
+        DeviceMessageBoxById(MSGBOX_OK_CANCEL, TXT_ROTATION_WILL_BE_APPLIED) != MSGBOX_RESULT_OK)
+        return;
     bDontAsk = 1;
     naming.bOk = 1;
     in_menu = 0;
 }
 
 const MenuItem naming_rows[] = {
-    {OnRotateLeft, -1, 1, 0x20, 9, 1413, 0, 0, 0, 0, 0},                      // "Rotate Left"
-    {OnRotateRight, -1, 1, 0x30, 9, 1414, 0, 0, 0, 0, 0},                     // "Rotate Right"
-    {OnRenameIcon, -1, 1, 0x33, 9, 1405, 0, 0, 0, 0, 0},                      // "Rename Icon"
-    {OnKeepAspect, 1404, 2, 0x43, SM_MENU_KEY, TXT_NO, TXT_YES, 0, 0, 0, 0},  // "Maintain Aspect Ratio"
+    {OnRotateLeft, -1, 1, 0x20, 9, TXT_ROTATE_LEFT, 0, 0, 0, 0, 0},       // "Rotate Left"
+    {OnRotateRight, -1, 1, 0x30, 9, TXT_ROTATE_RIGHT, 0, 0, 0, 0, 0},     // "Rotate Right"
+    {OnRenameIcon, -1, 1, 0x33, 9, TXT_RENAME_ICON_1405, 0, 0, 0, 0, 0},  // "Rename Icon"
+    {OnKeepAspect, TXT_MAINTAIN_ASPECT_RATIO, 2, 0x43, SM_MENU_KEY, TXT_NO, TXT_YES, 0, 0, 0,
+     0},  // "Maintain Aspect Ratio"
     {OnCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnOk, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
-    {OnImportAsScene, -1, 1, 0x10, 9, 1417, 0, 0, 0, 0, 0},  // "Import As Scene"
-    {OnImportAll, -1, 1, 0x40, 9, 1406, 0, 0, 0, 0, 0},      // "Import all icons without\nasking ..."
+    {OnImportAsScene, -1, 1, 0x10, 9, TXT_IMPORT_AS_SCENE, 0, 0, 0, 0, 0},  // "Import As Scene"
+    {OnImportAll, -1, 1, 0x40, 9, TXT_IMPORT_ALL_ICONS_WITHOUT, 0, 0, 0, 0,
+     0},  // "Import all icons without\nasking ..."
 };
 static_assert(std::size(naming_rows) == NAMING_ITEMS);
 const MenuHeader naming_menu{0, naming_rows};

@@ -159,12 +159,13 @@ std::string MakeFreeIconName(const std::string& base) {
 int bValidIconName(const char* name) {
     char message[MAX_MSGBOX_LEN + 1];
     if (!name || !name[0]) {
-        DeviceMessageBoxById(MSGBOX_OK, 1391);  // "You must enter an icon name!"
+        DeviceMessageBoxById(MSGBOX_OK, TXT_YOU_MUST_ENTER_AN);  // "You must enter an icon name!"
         return 0;
     }
     const auto first = uint8_t(name[0]);
     if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))) {
-        DeviceMessageBoxById(MSGBOX_OK, 1392);  // "Icon names must begin with an alphabetic character."
+        DeviceMessageBoxById(
+            MSGBOX_OK, TXT_ICON_NAMES_MUST_BEGIN);  // "Icon names must begin with an alphabetic character."
         return 0;
     }
     int bValid = 1;

@@ -322,16 +322,17 @@ void OnListClick(int action, int) {
 }
 
 const MenuItem mask_screen_rows[] = {
-    {OnShowOne, -1, 1, 0x04, BUTTON, 1900, 0, 0, 0, 0, 0},         // "<-- Show"
-    {OnHideOne, -1, 1, 0x14, BUTTON, 1901, 0, 0, 0, 0, 0},         // "Hide -->"
-    {OnShowAllItems, -1, 1, 0x24, BUTTON, 1950, 0, 0, 0, 0, 0},    // "<<--\nShow All"
-    {OnHideAllItems, -1, 1, 0x34, BUTTON, 1959, 0, 0, 0, 0, 0},    // "-->>\nHide All"
-    {OnDisplayOptions, -1, 1, 0x44, BUTTON, 1926, 0, 0, 0, 0, 0},  // "Vocabulary Display Options"
+    {OnShowOne, -1, 1, 0x04, BUTTON, TXT_SHOW_1900, 0, 0, 0, 0, 0},           // "<-- Show"
+    {OnHideOne, -1, 1, 0x14, BUTTON, TXT_HIDE_1901, 0, 0, 0, 0, 0},           // "Hide -->"
+    {OnShowAllItems, -1, 1, 0x24, BUTTON, TXT_SHOW_ALL_1950, 0, 0, 0, 0, 0},  // "<<--\nShow All"
+    {OnHideAllItems, -1, 1, 0x34, BUTTON, TXT_HIDE_ALL_1959, 0, 0, 0, 0, 0},  // "-->>\nHide All"
+    {OnDisplayOptions, -1, 1, 0x44, BUTTON, TXT_VOCABULARY_DISPLAY_OPTIONS, 0, 0, 0, 0,
+     0},  // "Vocabulary Display Options"
     {OnPageUp, -1, 1, 0x40, BUTTON, TXT_ARROW_UP, 0, 0, 0, 0, 0},
     {OnPageDown, -1, 1, 0x41, BUTTON, TXT_ARROW_DOWN, 0, 0, 0, 0, 0},
-    {OnSaveWordList, -1, 1, 0x42, BUTTON, 685, 0, 0, 0, 0, 0},      // "Save Word List"
-    {OnSaveSequenceList, -1, 1, 0x43, BUTTON, 687, 0, 0, 0, 0, 0},  // "Save Sequence List"
-    {OnSpellFind, -1, 1, 0x45, BUTTON, 697, 0, 0, 0, 0, 0},         // "Spell word to find..."
+    {OnSaveWordList, -1, 1, 0x42, BUTTON, TXT_SAVE_WORD_LIST, 0, 0, 0, 0, 0},          // "Save Word List"
+    {OnSaveSequenceList, -1, 1, 0x43, BUTTON, TXT_SAVE_SEQUENCE_LIST, 0, 0, 0, 0, 0},  // "Save Sequence List"
+    {OnSpellFind, -1, 1, 0x45, BUTTON, TXT_SPELL_WORD_TO_FIND, 0, 0, 0, 0, 0},  // "Spell word to find..."
     {OnMaskScreenDone, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnMaskScreenDone, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},  // drawn: the lists
     // No key of its own: placed off the screen and out of the scan, it takes the queued list clicks.
@@ -401,8 +402,10 @@ void OnOptionsCancel(int action, int) {
 }
 
 const MenuItem display_rows[] = {
-    {OnDisplayKind, 1904, 2, 0x00, SM_MENU_KEY, 1919, 1920, 0, 0, 0, 0},               // "Display..."
-    {OnSortBy, 1907, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},  // "Sort List by..."
+    {OnDisplayKind, TXT_DISPLAY, 2, 0x00, SM_MENU_KEY, TXT_WORDS_ONLY_1919, TXT_ICONS_WORDS_1920, 0, 0, 0,
+     0},  // "Display..."
+    {OnSortBy, TXT_SORT_LIST_BY, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0,
+     0},  // "Sort List by..."
     {OnOptionsCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnOptionsOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
@@ -468,13 +471,17 @@ void OnBuilderCancel(int action, int) {
 }
 
 const MenuItem builder_rows[] = {
-    {OnSelectVocabulary, -1, 1, 0x00, WIDE_BUTTON, 1986, 0, 0, 0, 0, 0},  // "Select Vocabulary to Hide/Show"
-    {OnUseWordLists, -1, 1, 0x10, WIDE_BUTTON, 690, 0, 0, 0, 0, 0},       // "Use Word Lists..."
-    {OnUseSequenceLists, -1, 1, 0x20, WIDE_BUTTON, 691, 0, 0, 0, 0, 0},   // "Use Sequence Lists..."
-    {OnImportNewList, -1, 1, 0x30, WIDE_BUTTON, 1898, 0, 0, 0, 0, 0},     // "Import New List..."
-    {OnBuilderOnOff, 694, 2, 0x44, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},  // "Vocabulary Builder"
+    {OnSelectVocabulary, -1, 1, 0x00, WIDE_BUTTON, TXT_SELECT_VOCABULARY_TO_HIDE, 0, 0, 0, 0,
+     0},  // "Select Vocabulary to Hide/Show"
+    {OnUseWordLists, -1, 1, 0x10, WIDE_BUTTON, TXT_USE_WORD_LISTS, 0, 0, 0, 0, 0},  // "Use Word Lists..."
+    {OnUseSequenceLists, -1, 1, 0x20, WIDE_BUTTON, TXT_USE_SEQUENCE_LISTS, 0, 0, 0, 0,
+     0},  // "Use Sequence Lists..."
+    {OnImportNewList, -1, 1, 0x30, WIDE_BUTTON, TXT_IMPORT_NEW_LIST, 0, 0, 0, 0, 0},  // "Import New List..."
+    {OnBuilderOnOff, TXT_VOCABULARY_BUILDER, 2, 0x44, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0,
+     0},  // "Vocabulary Builder"
     {OnBuilderCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {CloseMenu, -1, 1, 0x48, BUTTON, 1912, 0, 0, 0, 0, 0},  // "Save Mask Info": the commit follows
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_SAVE_MASK_INFO, 0, 0, 0, 0,
+     0},  // "Save Mask Info": the commit follows
 };
 static_assert(std::size(builder_rows) == BUILDER_ITEMS);
 const MenuHeader builder_menu{0, builder_rows};

@@ -25,21 +25,7 @@
 
 namespace {
 
-constexpr int WIDE_BUTTON = 11;             // three cells wide
-constexpr int WORD_LISTS_TITLE = 2181;      // "Vocabulary Builder Word Lists Menu"
-constexpr int SEQUENCE_LISTS_TITLE = 2172;  // "Vocabulary Builder Sequence Lists Menu"
-constexpr int LIST_NAME_PROMPT = 689;       // "Enter a list name, then OK"
-constexpr int SAVE_WORD_LIST_PROMPT = 685;  // "Save Word List"
-constexpr int CONFIRM_DELETE = 683;         // "Are you sure you want to permanently delete %s?"
-constexpr int OUT_OF_DATE = 695;            // "Sequence List %s is out of date for %s"
-constexpr int IMPORT_PROMPT = 1408;         // "Select the file to import."
-constexpr int WORDS_NOT_FOUND = 1987;       // "%d %s words not found.  Do you want to save ..."
-constexpr int WORDS_SAVED = 2179;           // "%d words saved to %s."
-constexpr int TOO_MANY_WORDS = 2205;        // "For best results word lists should contain %d or fewer words."
-constexpr int WORD_LIST_EXISTS = 2206;      // "Word list %s already exists.  Do you want to replace it?"
-constexpr int SEQUENCE_LIST_EXISTS = 2208;  // "Sequence list %s already exists.  Do you want to replace it?"
-constexpr int SEQUENCE_LIST_FULL = 2210;    // "Sequence list %s is full.  %d sequences saved."
-constexpr int FILE_EXISTS = 302;            // "This file already exists. Do you want to replace it?"
+constexpr int WIDE_BUTTON = 11;  // three cells wide
 
 // The list menu's mode and the choice its Load or Merge made.
 struct SListMenu {
@@ -61,7 +47,7 @@ bool Confirm(const std::string& question) {
 }
 
 void TellTooManyWords() {
-    DeviceMessageBox(MSGBOX_OK, Format(TOO_MANY_WORDS, MAX_LIST_WORDS).c_str());
+    DeviceMessageBox(MSGBOX_OK, Format(TXT_FOR_BEST_RESULTS_WORD, MAX_LIST_WORDS).c_str());
 }
 
 std::string AreaName() {
@@ -76,12 +62,12 @@ std::string MyDocumentsFolder() {
 }
 
 void OfferRejectedWords(const std::string& list, const std::vector<std::string>& words) {
-    if (!Confirm(Format(WORDS_NOT_FOUND, int(words.size()), list.c_str()))) return;
+    if (!Confirm(Format(TXT_WORDS_NOT_FOUND_DO, int(words.size()), list.c_str()))) return;
     const std::string folder = MyDocumentsFolder();
     if (folder.empty()) return;
     const std::string path = folder + "/" + RejectedWordsFileName(AreaName().c_str(), list);
     if (SaveRejectedWords(path, words))
-        DeviceMessageBox(MSGBOX_OK, Format(WORDS_SAVED, int(words.size()), path.c_str()).c_str());
+        DeviceMessageBox(MSGBOX_OK, Format(TXT_WORDS_SAVED_TO, int(words.size()), path.c_str()).c_str());
 }
 
 // Loads or merges the chosen list into the masking lists and says what did not fit.
@@ -97,7 +83,8 @@ void LoadChosenList() {
         if (load.bCapped) TellTooManyWords();
         if (!load.not_found.empty()) OfferRejectedWords(name, load.not_found);
     } else if (LoadSequenceListIntoMask(name, list_menu.bMerge, GetVocabOrder()).bOutOfDate) {
-        DeviceMessageBox(MSGBOX_OK, Format(OUT_OF_DATE, name.c_str(), AreaName().c_str()).c_str());
+        DeviceMessageBox(MSGBOX_OK,
+                         Format(TXT_SEQUENCE_LIST_IS_OUT, name.c_str(), AreaName().c_str()).c_str());
     }
 }
 
@@ -128,7 +115,7 @@ void OnMergeList(int action, int) {
 void OnDeleteList(int action, int) {
     if (action == MENU_DRAW) return;
     const std::string name = ChooseList();
-    if (!name.empty() && Confirm(Format(CONFIRM_DELETE, name.c_str()))) {
+    if (!name.empty() && Confirm(Format(TXT_ARE_YOU_SURE_YOU_WANT_TO_PERMANENTLY, name.c_str()))) {
         if (list_menu.bWordLists)
             DeleteWordList(name);
         else
@@ -152,11 +139,12 @@ void OnListMenuCancel(int action, int) {
 }
 
 const MenuItem list_menu_rows[] = {
-    {OnLoadList, -1, 1, 0x00, WIDE_BUTTON, 1913, 0, 0, 0, 0, 0},    // "Load List"
-    {OnMergeList, -1, 1, 0x10, WIDE_BUTTON, 1914, 0, 0, 0, 0, 0},   // "Merge List"
-    {OnDeleteList, -1, 1, 0x20, WIDE_BUTTON, 2140, 0, 0, 0, 0, 0},  // "Delete List"
+    {OnLoadList, -1, 1, 0x00, WIDE_BUTTON, TXT_LOAD_LIST_1913, 0, 0, 0, 0, 0},      // "Load List"
+    {OnMergeList, -1, 1, 0x10, WIDE_BUTTON, TXT_MERGE_LIST_1914, 0, 0, 0, 0, 0},    // "Merge List"
+    {OnDeleteList, -1, 1, 0x20, WIDE_BUTTON, TXT_DELETE_LIST_2140, 0, 0, 0, 0, 0},  // "Delete List"
     {OnListMenuCancel, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {OnBackupList, -1, 1, 0x30, WIDE_BUTTON, 2212, 0, 0, 0, 0, 0},  // "Backup List": word lists only
+    {OnBackupList, -1, 1, 0x30, WIDE_BUTTON, TXT_BACKUP_LIST, 0, 0, 0, 0,
+     0},  // "Backup List": word lists only
 };
 static_assert(std::size(list_menu_rows) == LIST_MENU_ITEMS);
 const MenuHeader list_menu_table{0, list_menu_rows};
@@ -180,11 +168,14 @@ void RunMaskListMenu(int bWordLists) {
     const std::vector<std::string> names =
         bWordLists ? FindWordListNames(std::string(WORD_LIST_FOLDER) + "*.*") : ListSequenceLists();
     if (names.empty()) {
-        DeviceMessageBoxById(MSGBOX_OK, bWordLists ? 1962 : 2175);  // "No ... Lists available."
+        DeviceMessageBoxById(MSGBOX_OK,
+                             bWordLists ? TXT_NO_WORD_LISTS_AVAILABLE : TXT_NO_SEQUENCE_LISTS_AVAILABLE);
         return;
     }
     const int rows = bWordLists ? LIST_MENU_ITEMS : LIST_MENU_BACKUP;
-    RunMenuById(&list_menu_table, rows, bWordLists ? WORD_LISTS_TITLE : SEQUENCE_LISTS_TITLE, 0, 1, 0);
+    RunMenuById(&list_menu_table, rows,
+                bWordLists ? TXT_VOCABULARY_BUILDER_WORD_LISTS : TXT_VOCABULARY_BUILDER_SEQUENCE_LISTS, 0, 1,
+                0);
     if (list_menu.chosen.empty()) return;
     LoadChosenList();
     RunMaskingScreen();
@@ -192,13 +183,16 @@ void RunMaskListMenu(int bWordLists) {
 
 void ImportNewListsOnDevice() {
     std::string folder;
-    if (!file_browser.Browse(folder, PLACE_MY_COMPUTER, "*.txt\0", TXT[IMPORT_PROMPT], 0, 1, 0, 1)) return;
+    if (!file_browser.Browse(folder, PLACE_MY_COMPUTER, "*.txt\0", TXT[TXT_SELECT_THE_FILE_TO], 0, 1, 0, 1))
+        return;
     std::string file;
     while (file_browser.GetNextFile(&file)) {
         const std::string name =
-            SpellListName(LIST_NAME_PROMPT, StripListExtension(file).substr(0, MAX_WORD_LIST_NAME));
+            SpellListName(TXT_ENTER_A_LIST_NAME, StripListExtension(file).substr(0, MAX_WORD_LIST_NAME));
         if (name.empty()) continue;
-        if (bWordListExists(name) && !Confirm(Format(WORD_LIST_EXISTS, WordListPath(name).c_str()))) continue;
+        if (bWordListExists(name) &&
+            !Confirm(Format(TXT_WORD_LIST_ALREADY_EXISTS, WordListPath(name).c_str())))
+            continue;
         if (ImportWordListFile(folder + "/" + file, name).bCapped) TellTooManyWords();
     }
 }
@@ -206,9 +200,11 @@ void ImportNewListsOnDevice() {
 void SaveWordListOnDevice() {
     std::string name;
     for (;;) {
-        name = SpellListName(SAVE_WORD_LIST_PROMPT);
+        name = SpellListName(TXT_SAVE_WORD_LIST);
         if (name.empty()) return;
-        if (!bWordListExists(name) || DeviceMessageBoxById(MSGBOX_YES_NO, FILE_EXISTS) == MSGBOX_YES) break;
+        if (!bWordListExists(name) ||
+            DeviceMessageBoxById(MSGBOX_YES_NO, TXT_THIS_FILE_ALREADY_EXISTS) == MSGBOX_YES)
+            break;
     }
     bool over = false;
     SaveVisibleAsWordList(name, &over);
@@ -218,11 +214,13 @@ void SaveWordListOnDevice() {
 void SaveSequenceListOnDevice() {
     char name[MAX_WORD_LIST_NAME + 1] = "";
     int length = 0;
-    if (!PromptForText(MAX_WORD_LIST_NAME, name, &length, FN_PROMPT_OK, TXT[LIST_NAME_PROMPT]) || !name[0])
+    if (!PromptForText(MAX_WORD_LIST_NAME, name, &length, FN_PROMPT_OK, TXT[TXT_ENTER_A_LIST_NAME]) ||
+        !name[0])
         return;
     int index = 0, chunks = 0;
-    if (FindSequenceList(name, &index, &chunks) && !Confirm(Format(SEQUENCE_LIST_EXISTS, name))) return;
+    if (FindSequenceList(name, &index, &chunks) && !Confirm(Format(TXT_SEQUENCE_LIST_ALREADY_EXISTS, name)))
+        return;
     bool full = false;
     const int saved = SaveVisibleAsSequenceList(name, &full);
-    if (full) DeviceMessageBox(MSGBOX_OK, Format(SEQUENCE_LIST_FULL, name, saved).c_str());
+    if (full) DeviceMessageBox(MSGBOX_OK, Format(TXT_SEQUENCE_LIST_IS_FULL, name, saved).c_str());
 }

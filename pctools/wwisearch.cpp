@@ -12,6 +12,7 @@
 #include "base/crt.h"
 #include "base/fncodes.h"
 #include "base/msgtext.h"
+#include "base/txt_ids.h"
 #include "menus/maint.h"
 #include "menus/progress.h"
 #include "pctools/ATtools.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int UPDATING_SEARCH_TEXT = 925;
 constexpr uint8_t NO_BREAK_SPACE = 0xA0;
 constexpr uint8_t TOOL_KEY_KIND = 'L';
 constexpr uint8_t SEQUENCE_ACTIVITY_KIND = 48;
@@ -226,7 +226,7 @@ int BuildSearchDatabase(ProgressPopup* progress) {
     if (progress) {
         progress->SetText("Updating ZEPH Search Database\n\nPLEASE WAIT...");
     } else if (!doing_mti && !resetting_device) {
-        own.emplace(UPDATING_SEARCH_TEXT, 1, PROGRESS_PLAIN, nullptr);
+        own.emplace(TXT_UPDATING_ZEPH_SEARCH_DATABASE, 1, PROGRESS_PLAIN, nullptr);
         progress = &*own;
     }
     if (!BuildSearchDatabaseArea(progress)) return 0;

@@ -340,7 +340,7 @@ const MenuItem settings_slot_rows[] = {
 const MenuHeader settings_slot_menu{0, settings_slot_rows};
 
 int RunSettingsMenu(int, int) {
-    RunMenuById(&settings_slot_menu, int(std::size(settings_slot_rows)), 212, 1, 1, 0);
+    RunMenuById(&settings_slot_menu, int(std::size(settings_slot_rows)), TXT_SETTINGS_MENU, 1, 1, 0);
     return 1;
 }
 
@@ -517,7 +517,7 @@ void OnDiceCancel(int action, int) {
     in_menu = 0;
 }
 const MenuItem dice_rows[] = {
-    {OnDiceCount, -1, 2, 0x10, SM_MENU_KEY, 679, 678, 0, 0, 0, 0},
+    {OnDiceCount, -1, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnDiceOk, -1, 1, 0x05, 9, TXT_OK, 0, 0, 0, 0, 0},
     {OnDiceCancel, -1, 1, 0x06, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
@@ -546,7 +546,8 @@ int RunScanWordList(int, int bExecute) {
 int ChooseDiceCount() {
     dice_count = 1;
     dice_chosen = 0;
-    RunMenuById(&dice_menu, 3, 113, 0, 1, 0);  // "ROLL DICE\nChoose how many dice you want to roll."
+    RunMenuById(&dice_menu, 3, TXT_ROLL_DICE_CHOOSE_HOW, 0, 1,
+                0);  // "ROLL DICE\nChoose how many dice you want to roll."
     return dice_chosen;
 }
 

@@ -174,7 +174,8 @@ bool StoreClipboardAt(int area, const std::string& db_key) {
             StoreDbRecord(area, db_key.data(), int(db_key.size()), old_message ? old_message : "", old_length,
                           old_icon, old_label, old_recording, old_colour, nullptr, nullptr, 0);
         ErrorBeep(0);
-        DeviceMessageBoxById(MSGBOX_OK, 621);  // "Not enough memory to store this item"
+        DeviceMessageBoxById(MSGBOX_OK,
+                             TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS);  // "Not enough memory to store this item"
     }
     if (old_message) FreeBuffer(&old_message);
     return stored;

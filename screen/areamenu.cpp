@@ -146,10 +146,11 @@ void OnCopyItems(int action, int key) {
 }
 
 const MenuItem copy_rows[] = {
-    {OnCopyItems, -1, 1, 0x10, BUTTON, 183, 0, 0, 0, 0, 0},  // "Copy Selected Activities"
-    {OnCopyItems, -1, 1, 0x11, BUTTON, 182, 0, 0, 0, 0, 0},  // "Copy All Activities"
-    {OnCopyItems, -1, 1, 0x12, BUTTON, 185, 0, 0, 0, 0, 0},  // "Copy Selected Pages"
-    {OnCopyItems, -1, 1, 0x13, BUTTON, 184, 0, 0, 0, 0, 0},  // "Copy All Pages"
+    {OnCopyItems, -1, 1, 0x10, BUTTON, TXT_COPY_SELECTED_ACTIVITIES, 0, 0, 0, 0,
+     0},                                                                         // "Copy Selected Activities"
+    {OnCopyItems, -1, 1, 0x11, BUTTON, TXT_COPY_ALL_ACTIVITIES, 0, 0, 0, 0, 0},  // "Copy All Activities"
+    {OnCopyItems, -1, 1, 0x12, BUTTON, TXT_COPY_SELECTED_PAGES, 0, 0, 0, 0, 0},  // "Copy Selected Pages"
+    {OnCopyItems, -1, 1, 0x13, BUTTON, TXT_COPY_ALL_PAGES, 0, 0, 0, 0, 0},       // "Copy All Pages"
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
@@ -310,25 +311,31 @@ void OnEraseSequences(int action, int) {
 }
 
 const MenuItem user_area_rows[] = {
-    {OnSwitch, -1, 1, 0x10, BUTTON, 432, 0, 0, 0, 0, 0},                 // "Switch User Area"
-    {OnRename, -1, 1, 0x11, BUTTON, 434, 0, 0, 0, 0, 0},                 // "Rename User Area"
-    {OnReplace, -1, 1, 0x12, BUTTON, 443, 0, 0, 0, 0, 0},                // "Replace User Area"
-    {OnSpellKeyboard, 174, 2, 0x20, SM_MENU_KEY, 175, 176, 0, 0, 0, 0},  // "Spelling Keyboard"
-    {OnStoreKeyboard, 155, 2, 0x30, SM_MENU_KEY, 175, 176, 0, 0, 0, 0},  // "Storing Keyboard"
-    {OnCopyPagesActivities, -1, 1, 0x15, BUTTON, 123, 0, 0, 0, 0, 0},    // "Copy Pages/Activities"
-    {OnChangeIcon, -1, 1, 0x28, BUTTON, 879, 0, 0, 0, 0, 0},             // "Change all Occurrences..."
-    {OnTemplates, -1, 1, 0x16, BUTTON, 1027, 0, 0, 0, 0, 0},             // "Templates"
-    {OnExpand, -1, 1, 0x14, BUTTON, 415, 0, 0, 0, 0, 0},                 // "Expand User Area or Page"
-    {OnCopy, -1, 1, 0x13, BUTTON, 462, 0, 0, 0, 0, 0},                   // "Copy a User Area"
-    {OnCopySequences, -1, 1, 0x18, BUTTON, 914, 0, 0, 0, 0, 0},          // "Copy All Sequences..."
-    {OnEraseSequences, -1, 1, 0x17, BUTTON, 915, 0, 0, 0, 0, 0},         // "Erase All Sequences..."
+    {OnSwitch, -1, 1, 0x10, BUTTON, TXT_SWITCH_USER_AREA, 0, 0, 0, 0, 0},    // "Switch User Area"
+    {OnRename, -1, 1, 0x11, BUTTON, TXT_RENAME_USER_AREA, 0, 0, 0, 0, 0},    // "Rename User Area"
+    {OnReplace, -1, 1, 0x12, BUTTON, TXT_REPLACE_USER_AREA, 0, 0, 0, 0, 0},  // "Replace User Area"
+    {OnSpellKeyboard, TXT_SPELLING_KEYBOARD, 2, 0x20, SM_MENU_KEY, TXT_USER_DEFINED, TXT_QWERTY, 0, 0, 0,
+     0},  // "Spelling Keyboard"
+    {OnStoreKeyboard, TXT_STORING_KEYBOARD, 2, 0x30, SM_MENU_KEY, TXT_USER_DEFINED, TXT_QWERTY, 0, 0, 0,
+     0},  // "Storing Keyboard"
+    {OnCopyPagesActivities, -1, 1, 0x15, BUTTON, TXT_COPY_PAGES_ACTIVITIES, 0, 0, 0, 0,
+     0},  // "Copy Pages/Activities"
+    {OnChangeIcon, -1, 1, 0x28, BUTTON, TXT_CHANGE_ALL_OCCURRENCES_OF, 0, 0, 0, 0,
+     0},                                                                      // "Change all Occurrences..."
+    {OnTemplates, -1, 1, 0x16, BUTTON, TXT_TEMPLATES, 0, 0, 0, 0, 0},         // "Templates"
+    {OnExpand, -1, 1, 0x14, BUTTON, TXT_EXPAND_USER_AREA_OR, 0, 0, 0, 0, 0},  // "Expand User Area or Page"
+    {OnCopy, -1, 1, 0x13, BUTTON, TXT_COPY_A_USER_AREA, 0, 0, 0, 0, 0},       // "Copy a User Area"
+    {OnCopySequences, -1, 1, 0x18, BUTTON, TXT_COPY_ALL_SEQUENCES_BEGINNING, 0, 0, 0, 0,
+     0},  // "Copy All Sequences..."
+    {OnEraseSequences, -1, 1, 0x17, BUTTON, TXT_ERASE_ALL_SEQUENCES_BEGINNING, 0, 0, 0, 0,
+     0},  // "Erase All Sequences..."
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 const MenuHeader user_area_menu{0, user_area_rows};
 
 const MenuItem simple_rows[] = {
-    {OnSwitch, -1, 1, 0x10, BUTTON, 432, 0, 0, 0, 0, 0},  // "Switch User Area"
+    {OnSwitch, -1, 1, 0x10, BUTTON, TXT_SWITCH_USER_AREA, 0, 0, 0, 0, 0},  // "Switch User Area"
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };

@@ -64,7 +64,8 @@ void OnOverlaySizeCancel(int action, int) {
     in_menu = 0;
 }
 const MenuItem overlay_size_rows[] = {
-    {OnOverlaySize, 433, 2, 0x10, SM_MENU_KEY, 679, 678, 0, 0, 0, 0},  // "Overlay Size", down and up
+    {OnOverlaySize, TXT_OVERLAY_SIZE, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0,
+     0},  // "Overlay Size", down and up
     {OnOverlaySizeOk, -1, 1, 0x47, 9, TXT_OK, 0, 0, 0, 0, 0},
     {OnOverlaySizeCancel, -1, 1, 0x48, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
@@ -181,7 +182,7 @@ int ExpandUserArea() {
     int layout = 0;
     if (status.Locations == LARGEST_LAYOUT) {
         ErrorBeep(0);
-        DeviceMessageBoxById(MSGBOX_OK, 423);  // "This user area cannot be expanded!"
+        DeviceMessageBoxById(MSGBOX_OK, TXT_THIS_USER_AREA_CANNOT);  // "This user area cannot be expanded!"
     } else {
         layout = ChooseOverlaySize(
             status.Locations, TXT[TXT_SELECT_THE_OVERLAY_SIZE]);  // "Select the overlay size to expand to"
@@ -195,7 +196,7 @@ int ExpandUserArea() {
         LoadUserArea(previous, 0, 0);
     else if (layout)
         ShowExpandedArea();
-    if (layout) DeviceMessageBoxById(MSGBOX_OK, 425);  // "Expansion Complete"
+    if (layout) DeviceMessageBoxById(MSGBOX_OK, TXT_EXPANSION_COMPLETE);  // "Expansion Complete"
     return layout ? 1 : 0;
 }
 
@@ -205,7 +206,7 @@ int ExpandChosenPage() {
     const int locations = GetPageLocations(page);
     if (locations == LARGEST_LAYOUT) {
         ErrorBeep(0);
-        DeviceMessageBoxById(MSGBOX_OK, 426);  // "This page cannot be expanded!"
+        DeviceMessageBoxById(MSGBOX_OK, TXT_THIS_PAGE_CANNOT_BE);  // "This page cannot be expanded!"
         return 0;
     }
     const int layout = ChooseOverlaySize(locations, TXT[TXT_SELECT_THE_OVERLAY_SIZE]);

@@ -63,7 +63,8 @@ struct SSequenceCopy {
 
 // "Do you want to overwrite existing sequences?", asked once.
 bool bMayOverwrite(SSequenceCopy& copy) {
-    if (copy.overwrite < 0) copy.overwrite = DeviceMessageBoxById(MSGBOX_YES_NO, 636) == MSGBOX_YES;
+    if (copy.overwrite < 0)
+        copy.overwrite = DeviceMessageBoxById(MSGBOX_YES_NO, TXT_DO_YOU_WANT_TO_OVERWRITE) == MSGBOX_YES;
     return copy.overwrite == 1;
 }
 

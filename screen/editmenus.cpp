@@ -51,11 +51,11 @@ void OnEditAction(int action, int key) {
 }
 
 const MenuItem edit_rows[] = {
-    {OnEditAction, -1, 1, 0x10, BUTTON, 1245, 0, 0, 0, 0, 0},
-    {OnEditAction, -1, 1, 0x11, BUTTON, 1246, 0, 0, 0, 0, 0},
-    {OnEditAction, -1, 1, 0x12, BUTTON, 1247, 0, 0, 0, 0, 0},
-    {OnEditAction, -1, 1, 0x13, BUTTON, 1254, 0, 0, 0, 0, 0},
-    {OnEditAction, -1, 1, 0x14, BUTTON, 1248, 0, 0, 0, 0, 0},
+    {OnEditAction, -1, 1, 0x10, BUTTON, TXT_CUT_TEXT, 0, 0, 0, 0, 0},
+    {OnEditAction, -1, 1, 0x11, BUTTON, TXT_COPY_TEXT, 0, 0, 0, 0, 0},
+    {OnEditAction, -1, 1, 0x12, BUTTON, TXT_PASTE_TEXT, 0, 0, 0, 0, 0},
+    {OnEditAction, -1, 1, 0x13, BUTTON, TXT_UNDO_TEXT, 0, 0, 0, 0, 0},
+    {OnEditAction, -1, 1, 0x14, BUTTON, TXT_FIND_AND_REPLACE, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
@@ -105,12 +105,12 @@ void OnFindAction(int action, int key) {
 }
 
 const MenuItem find_rows[] = {
-    {OnDirection, 596, 2, 0x10, SM_MENU_KEY, 599, 600, 0, 0, 0, 0},
-    {OnMatchCase, 597, 2, 0x20, SM_MENU_KEY, 699, 809, 0, 0, 0, 0},
-    {OnConfirm, 598, 2, 0x30, SM_MENU_KEY, 699, 809, 0, 0, 0, 0},
-    {OnFindAction, -1, 1, 0x15, BUTTON, 601, 0, 0, 0, 0, 0},
-    {OnFindAction, -1, 1, 0x25, BUTTON, 602, 0, 0, 0, 0, 0},
-    {OnFindAction, -1, 1, 0x35, BUTTON, 603, 0, 0, 0, 0, 0},
+    {OnDirection, TXT_FIND_DIRECTION, 2, 0x10, SM_MENU_KEY, TXT_FORWARD, TXT_BACKWARD, 0, 0, 0, 0},
+    {OnMatchCase, TXT_MATCH_CASE, 2, 0x20, SM_MENU_KEY, TXT_NO, TXT_YES, 0, 0, 0, 0},
+    {OnConfirm, TXT_CONFIRM_REPLACE, 2, 0x30, SM_MENU_KEY, TXT_NO, TXT_YES, 0, 0, 0, 0},
+    {OnFindAction, -1, 1, 0x15, BUTTON, TXT_FIND, 0, 0, 0, 0, 0},
+    {OnFindAction, -1, 1, 0x25, BUTTON, TXT_REPLACE_602, 0, 0, 0, 0, 0},
+    {OnFindAction, -1, 1, 0x35, BUTTON, TXT_REPLACE_ALL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
@@ -184,8 +184,8 @@ std::vector<MenuItem> BuildListRows(int count) {
     for (int i = 0; i < std::min(count, NAMES_PER_PAGE); ++i)
         rows.push_back({OnNameCell, -1, 1, uint8_t((i / 3) << 4 | (i % 3) * 3), WIDE_CELL, 0, 0, 0, 0, 0, 0});
     if (count > NAMES_PER_PAGE) {
-        rows.push_back({OnListPage, -1, 1, 0x50, BUTTON, 158, 0, 0, 0, 0, 0});
-        rows.push_back({OnListPage, -1, 1, 0x51, BUTTON, 159, 0, 0, 0, 0, 0});
+        rows.push_back({OnListPage, -1, 1, 0x50, BUTTON, TXT_CHOOSE_KEY_TO_DEFINE, 0, 0, 0, 0, 0});
+        rows.push_back({OnListPage, -1, 1, 0x51, BUTTON, TXT_CLEAR_KEY_CONTENTS, 0, 0, 0, 0, 0});
     }
     rows.push_back({OnListCancel, -1, 1, 0x58, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0});
     return rows;
@@ -216,7 +216,7 @@ void NewNotebook() {
     CloseNotebook();
     if (ListNotebooks(nullptr, -1) >= MAX_NOTEBOOKS) return Refuse(370);
     std::string name;
-    if (!SpellFileName(&name, MAX_NOTEBOOK_NAME, 391)) return;
+    if (!SpellFileName(&name, MAX_NOTEBOOK_NAME, TXT_SPELL_NAME_FOR_NOTEBOOK)) return;
     int replace = 0;
     if (!BuildNotebookPath(name.c_str(), -1).empty() && ListNotebooks(nullptr, -1) > 0) {
         std::vector<std::string> names;
@@ -232,15 +232,15 @@ void NewNotebook() {
 void OpenChosenNotebook() {
     CloseNotebook();
     std::string name;
-    if (ChooseNotebook(&name, 385) && !LoadNotebook(name.c_str(), 0)) ErrorBeep(0);
+    if (ChooseNotebook(&name, TXT_SELECT_THE_NOTEBOOK_TO) && !LoadNotebook(name.c_str(), 0)) ErrorBeep(0);
 }
 
 void RenameChosenNotebook() {
     std::string from;
-    if (!ChooseNotebook(&from, 386)) return;
+    if (!ChooseNotebook(&from, TXT_SELECT_THE_NOTEBOOK_TO_RENAME)) return;
     if (bIsNotebookLocked(from.c_str())) return Refuse(397);
     std::string to = from;
-    while (SpellFileName(&to, MAX_NOTEBOOK_NAME, 391)) {
+    while (SpellFileName(&to, MAX_NOTEBOOK_NAME, TXT_SPELL_NAME_FOR_NOTEBOOK)) {
         if (to == from || RenameNotebook(from.c_str(), to.c_str())) return;
         Refuse(396);
     }
@@ -248,7 +248,7 @@ void RenameChosenNotebook() {
 
 void DeleteChosenNotebook() {
     std::string name;
-    if (!ChooseNotebook(&name, 388)) return;
+    if (!ChooseNotebook(&name, TXT_SELECT_THE_NOTEBOOK_TO_DELETE)) return;
     if (bIsNotebookLocked(name.c_str())) return Refuse(397);
     char question[MAX_MSGBOX_LEN + 1];
     std::snprintf(question, sizeof question, TXT[TXT_ARE_YOU_SURE_YOU_WANT_TO_DELETE_389], name.c_str());
@@ -261,7 +261,7 @@ int AskCopyName(const std::string& from, int area, std::string* to, int* replace
     const bool same_area = area == global_settings.Area;
     bool ask = same_area;
     for (;;) {
-        if (ask && !SpellFileName(to, MAX_NOTEBOOK_NAME, 403)) return 0;
+        if (ask && !SpellFileName(to, MAX_NOTEBOOK_NAME, TXT_USE_THIS_NOTEBOOK_NAME)) return 0;
         ask = true;
         if (same_area && StrCmpNoCase(to->c_str(), from.c_str()) == 0) {
             Refuse(396);
@@ -277,7 +277,7 @@ int AskCopyName(const std::string& from, int area, std::string* to, int* replace
 
 void CopyChosenNotebook() {
     std::string from;
-    if (!ChooseNotebook(&from, 400)) return;
+    if (!ChooseNotebook(&from, TXT_SELECT_THE_NOTEBOOK_TO_COPY)) return;
     const int area = ChooseUserArea(TXT[TXT_SELECT_AREA_TO_COPY]);
     if (area == 0) return;
     SaveNotebook(1);
@@ -323,7 +323,8 @@ void OnNotebookAction(int action, int key) {
             break;
         case 0x23: {
             std::string name;
-            if (ChooseNotebook(&name, 387)) ExportNotebookToDisk(name.c_str());
+            if (ChooseNotebook(&name, TXT_SELECT_THE_NOTEBOOK_TO_TRANSFER))
+                ExportNotebookToDisk(name.c_str());
             break;
         }
         case 0x35:
@@ -355,18 +356,18 @@ void OnNoteColorItem(int action, int) {
 }
 
 const MenuItem notebook_rows[] = {
-    {OnNotebookAction, -1, 1, 0x10, BUTTON, 371, 0, 0, 0, 0, 0},
-    {OnNotebookAction, -1, 1, 0x11, BUTTON, 372, 0, 0, 0, 0, 0},
-    {OnNotebookAction, -1, 1, 0x12, BUTTON, 373, 0, 0, 0, 0, 0},
-    {OnNotebookAction, -1, 1, 0x13, BUTTON, 374, 0, 0, 0, 0, 0},
-    {OnNotebookAction, -1, 1, 0x14, BUTTON, 375, 0, 0, 0, 0, 0},
-    {OnNotebookAction, -1, 1, 0x20, BUTTON, 376, 0, 0, 0, 0, 0},
-    {OnNotebookAction, -1, 1, 0x21, BUTTON, 377, 0, 0, 0, 0, 0},
-    {OnNotebookAction, -1, 1, 0x22, BUTTON, 378, 0, 0, 0, 0, 0},
-    {OnNotebookAction, -1, 1, 0x23, BUTTON, 379, 0, 0, 0, 0, 0},
-    {OnLockNotebook, 380, 2, 0x30, SM_MENU_KEY, 381, 382, 0, 0, 0, 0},
-    {OnNoteColorItem, -1, 1, 0x34, BUTTON, 1014, 0, 0, 0, 0, 0},
-    {OnNotebookAction, -1, 1, 0x35, BUTTON, 399, 0, 0, 0, 0, 0},
+    {OnNotebookAction, -1, 1, 0x10, BUTTON, TXT_NEW_NOTEBOOK, 0, 0, 0, 0, 0},
+    {OnNotebookAction, -1, 1, 0x11, BUTTON, TXT_OPEN_NOTEBOOK, 0, 0, 0, 0, 0},
+    {OnNotebookAction, -1, 1, 0x12, BUTTON, TXT_CLOSE_NOTEBOOK, 0, 0, 0, 0, 0},
+    {OnNotebookAction, -1, 1, 0x13, BUTTON, TXT_RENAME_NOTEBOOK, 0, 0, 0, 0, 0},
+    {OnNotebookAction, -1, 1, 0x14, BUTTON, TXT_DELETE_NOTEBOOK, 0, 0, 0, 0, 0},
+    {OnNotebookAction, -1, 1, 0x20, BUTTON, TXT_SAVE_NOTEBOOK, 0, 0, 0, 0, 0},
+    {OnNotebookAction, -1, 1, 0x21, BUTTON, TXT_PRINT_NOTEBOOK, 0, 0, 0, 0, 0},
+    {OnNotebookAction, -1, 1, 0x22, BUTTON, TXT_LOAD_NOTEBOOK_FROM_DISK, 0, 0, 0, 0, 0},
+    {OnNotebookAction, -1, 1, 0x23, BUTTON, TXT_SAVE_NOTEBOOK_TO_DISK, 0, 0, 0, 0, 0},
+    {OnLockNotebook, TXT_LOCK_NOTEBOOK, 2, 0x30, SM_MENU_KEY, TXT_UNLOCKED, TXT_LOCKED, 0, 0, 0, 0},
+    {OnNoteColorItem, -1, 1, 0x34, BUTTON, TXT_NOTEBOOK_TEXT_COLOR, 0, 0, 0, 0, 0},
+    {OnNotebookAction, -1, 1, 0x35, BUTTON, TXT_COPY_NOTEBOOK, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
@@ -425,11 +426,11 @@ void OnExitWithAccessCode(int action, int) {
 }
 
 const MenuItem debugging_rows[] = {
-    {OnRandomKeysTest, 107, 2, 0x10, SM_MENU_KEY, 700, 701, 0, 0, 0, 0},
-    {OnRandomKeysSeed, 109, 1, 0x20, SM_MENU_KEY, 109, 0, 0, 0, 0, 0},
-    {OnRandomKeysLimit, 111, 1, 0x30, SM_MENU_KEY, 111, 0, 0, 0, 0, 0},
-    {OnShowHiddenPages, -1, 2, 0x14, SM_MENU_KEY, 700, 701, 0, 0, 0, 0},
-    {OnExitWithAccessCode, -1, 1, 0x24, BUTTON, 1887, 0, 0, 0, 0, 0},
+    {OnRandomKeysTest, TXT_RANDOM_KEYS_TEST, 2, 0x10, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnRandomKeysSeed, TXT_RANDOM_KEYS_SEED, 1, 0x20, SM_MENU_KEY, TXT_RANDOM_KEYS_SEED, 0, 0, 0, 0, 0},
+    {OnRandomKeysLimit, TXT_RANDOM_KEYS_LIMIT, 1, 0x30, SM_MENU_KEY, TXT_RANDOM_KEYS_LIMIT, 0, 0, 0, 0, 0},
+    {OnShowHiddenPages, -1, 2, 0x14, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnExitWithAccessCode, -1, 1, 0x24, BUTTON, TXT_EXIT, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
@@ -439,7 +440,7 @@ const MenuHeader debugging_menu{0, debugging_rows};
 
 int ShowEditMenu() {
     chosen_code = 0;
-    RunMenuById(&edit_menu, int(std::size(edit_rows)), 1249, 0, 1, 1);
+    RunMenuById(&edit_menu, int(std::size(edit_rows)), TXT_EDIT_MENU, 0, 1, 1);
     if (chosen_code) {
         fn_code = uint8_t(chosen_code);
         ExecuteFunction(1);
@@ -451,7 +452,7 @@ int ShowEditMenu() {
 
 int FindAndReplace() {
     find_action = EFindAction::NONE;
-    RunMenuById(&find_menu, int(std::size(find_rows)), 605, 0, 1, 1);
+    RunMenuById(&find_menu, int(std::size(find_rows)), TXT_FIND_AND_REPLACE_MENU, 0, 1, 1);
     // The matches are shown as they are found.
     ShowFocusedEditor();
     CEditor& editor = *crntedit;
@@ -517,7 +518,7 @@ int SpellFileName(std::string* name, int maximum, int promptId) {
 }
 
 int ShowDebuggingMenu() {
-    RunMenuById(&debugging_menu, int(std::size(debugging_rows)), 115, 0, 1, 1);
+    RunMenuById(&debugging_menu, int(std::size(debugging_rows)), TXT_DEBUGGING_MENU, 0, 1, 1);
     ShowFocusedEditor();
     return 1;
 }

@@ -7,6 +7,7 @@
 #include "base/fncodes.h"
 #include "base/function_table.h"
 #include "base/io.h"
+#include "base/txt_ids.h"
 #include "menus/menu.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
@@ -94,8 +95,9 @@ void SetAllCoreKeysHidden(int hidden) {
 }
 
 void EditHiddenCoreKeys() {
-    static const StatusKeyEntry keys[] = {{STATUS_KEY_CODE, 813}, {STATUS_KEY_CODE + 1, 825}};
-    ShowPromptById(438, 439);
+    static const StatusKeyEntry keys[] = {{STATUS_KEY_CODE, TXT_HIDE_ALL},
+                                          {STATUS_KEY_CODE + 1, TXT_SHOW_ALL}};
+    ShowPromptById(TXT_SELECT_KEYS_TO_HIDE, TXT_SELECT_TEXT_AREA_TO);
     status_keys.SetKeys(keys, 2);
     status_keys.DrawKeys();
     ForEachCoreKey(DrawKeyWithHiddenMark);

@@ -333,8 +333,8 @@ void OnCancelChoice(int action, int) {
 }
 const MenuItem prompt_kind_rows[] = {
     {OnCancelChoice, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {OnQuadrantPrompt, -1, 1, 0x11, 9, 41, 0, 0, 0, 0, 0},   // "Quadrant Prompt"
-    {OnRowColumnPrompt, -1, 1, 0x13, 9, 42, 0, 0, 0, 0, 0},  // "Row/Column Prompt"
+    {OnQuadrantPrompt, -1, 1, 0x11, 9, TXT_QUADRANT_PROMPT, 0, 0, 0, 0, 0},     // "Quadrant Prompt"
+    {OnRowColumnPrompt, -1, 1, 0x13, 9, TXT_ROW_COLUMN_PROMPT, 0, 0, 0, 0, 0},  // "Row/Column Prompt"
 };
 const MenuHeader prompt_kind_menu{0, prompt_kind_rows};
 
@@ -393,20 +393,23 @@ void OnCancel(int action, int) {
 
 // Tool keys have one row more: the row of their contents comes last.
 const MenuItem assign_rows[] = {
-    {OnChangeIcon, -1, 1, 0x10, 9, 771, 0, 0, 0, 0, 0},            // "Change\nIcon"
-    {OnChangeLabel, -1, 1, 0x11, 9, 772, 0, 0, 0, 0, 0},           // "Change\nLabel"
-    {OnKeyType, 788, 2, 0x13, SM_MENU_KEY, 442, 441, 0, 0, 0, 0},  // "Assign Key As:" TOOL / ICON
-    {OnHideAll, -1, 1, 0x20, 9, 813, 0, 0, 0, 0, 0},               // "Hide\nAll"
-    {OnHideShow, -1, 1, 0x21, 9, 807, 0, 0, 0, 0, 0},              // "Hide/Show Keys"
-    {OnShowAll, -1, 1, 0x22, 9, 825, 0, 0, 0, 0, 0},               // "Show\nAll"
-    {OnChooseNextKey, -1, 1, 0x24, 9, 157, 0, 0, 0, 0, 0},         // "Choose next key\nto define"
-    {OnClearKey, -1, 1, 0x25, 9, 159, 0, 0, 0, 0, 0},              // "Clear Key\nContents"
+    {OnChangeIcon, -1, 1, 0x10, 9, TXT_CHANGE_ICON, 0, 0, 0, 0, 0},    // "Change\nIcon"
+    {OnChangeLabel, -1, 1, 0x11, 9, TXT_CHANGE_LABEL, 0, 0, 0, 0, 0},  // "Change\nLabel"
+    {OnKeyType, TXT_ASSIGN_KEY_AS, 2, 0x13, SM_MENU_KEY, TXT_TOOL, TXT_ICON, 0, 0, 0,
+     0},                                                                       // "Assign Key As:" TOOL / ICON
+    {OnHideAll, -1, 1, 0x20, 9, TXT_HIDE_ALL, 0, 0, 0, 0, 0},                  // "Hide\nAll"
+    {OnHideShow, -1, 1, 0x21, 9, TXT_HIDE_SHOW_KEYS_807, 0, 0, 0, 0, 0},       // "Hide/Show Keys"
+    {OnShowAll, -1, 1, 0x22, 9, TXT_SHOW_ALL, 0, 0, 0, 0, 0},                  // "Show\nAll"
+    {OnChooseNextKey, -1, 1, 0x24, 9, TXT_CHOOSE_NEXT_KEY_TO, 0, 0, 0, 0, 0},  // "Choose next key\nto define"
+    {OnClearKey, -1, 1, 0x25, 9, TXT_CLEAR_KEY_CONTENTS, 0, 0, 0, 0, 0},       // "Clear Key\nContents"
     {OnOk, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
     {OnCancel, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {OnChangeKeyColour, -1, 1, 0x12, 9, 838, 0, 0, 0, 0, 0},     // "Change\nKey\nColor"
-    {OnRecolourLastHits, -1, 1, 0x23, 9, 929, 0, 0, 0, 0, 0},    // "Make All Last Hits This Color"
-    {OnStoreCategoryPrompt, -1, 1, 0x26, 9, 32, 0, 0, 0, 0, 0},  // "Store Category\nPrompt"
-    {OnEnterAssignment, -1, 1, 0x30, 9, 793, 0, 0, 0, 0, 0},     // "Enter Assignment"
+    {OnChangeKeyColour, -1, 1, 0x12, 9, TXT_CHANGE_KEY_COLOR, 0, 0, 0, 0, 0},  // "Change\nKey\nColor"
+    {OnRecolourLastHits, -1, 1, 0x23, 9, TXT_MAKE_ALL_LAST_HITS, 0, 0, 0, 0,
+     0},  // "Make All Last Hits This Color"
+    {OnStoreCategoryPrompt, -1, 1, 0x26, 9, TXT_STORE_CATEGORY_PROMPT, 0, 0, 0, 0,
+     0},                                                                       // "Store Category\nPrompt"
+    {OnEnterAssignment, -1, 1, 0x30, 9, TXT_ENTER_ASSIGNMENT, 0, 0, 0, 0, 0},  // "Enter Assignment"
 };
 static_assert(std::size(assign_rows) == ASSIGN_KEY_ITEMS);
 const MenuHeader assign_menu{0, assign_rows};

@@ -169,12 +169,14 @@ void OnCancel(int action, int) {
 
 // Dependent icons have two rows more, at the end: their target and their text.
 const MenuItem dependent_rows[] = {
-    {OnChooseNextIcon, -1, 1, 0x15, 9, 482, 0, 0, 0, 0, 0},         // "Choose next icon\nto define"
-    {OnIconType, 477, 2, 0x11, SM_MENU_KEY, 478, 479, 0, 0, 0, 0},  // "Icon Type:" REGULAR / DEPENDENT
+    {OnChooseNextIcon, -1, 1, 0x15, 9, TXT_CHOOSE_NEXT_ICON_TO, 0, 0, 0, 0,
+     0},  // "Choose next icon\nto define"
+    {OnIconType, TXT_ICON_TYPE, 2, 0x11, SM_MENU_KEY, TXT_REGULAR, TXT_DEPENDENT, 0, 0, 0,
+     0},  // "Icon Type:" REGULAR / DEPENDENT
     {OnOk, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
     {OnCancel, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {OnChooseTarget, -1, 1, 0x21, 9, 472, 0, 0, 0, 0, 0},  // "Choose\ntarget icon"
-    {OnEnterText, -1, 1, 0x22, 9, 793, 0, 0, 0, 0, 0},     // "Enter Assignment"
+    {OnChooseTarget, -1, 1, 0x21, 9, TXT_CHOOSE_TARGET_ICON, 0, 0, 0, 0, 0},  // "Choose\ntarget icon"
+    {OnEnterText, -1, 1, 0x22, 9, TXT_ENTER_ASSIGNMENT, 0, 0, 0, 0, 0},       // "Enter Assignment"
 };
 static_assert(std::size(dependent_rows) == DEPENDENT_ITEMS);
 const MenuHeader dependent_menu{0, dependent_rows};

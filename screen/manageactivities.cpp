@@ -253,8 +253,9 @@ void OnCopyChoice(int action, int key) {
     in_menu = 0;
 }
 const MenuItem copy_choice_rows[] = {
-    {OnCopyChoice, -1, 1, 0x10, 9, 183, 0, 0, 0, 0, 0},  // "Copy Selected Activities"
-    {OnCopyChoice, -1, 1, 0x11, 9, 182, 0, 0, 0, 0, 0},  // "Copy All Activities"
+    {OnCopyChoice, -1, 1, 0x10, 9, TXT_COPY_SELECTED_ACTIVITIES, 0, 0, 0, 0,
+     0},                                                                     // "Copy Selected Activities"
+    {OnCopyChoice, -1, 1, 0x11, 9, TXT_COPY_ALL_ACTIVITIES, 0, 0, 0, 0, 0},  // "Copy All Activities"
     {OnCopyChoice, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 const MenuHeader copy_choice_menu{0, copy_choice_rows};
@@ -905,13 +906,16 @@ void OnShuffleWhich(int action, int) {
 }
 
 const MenuItem shuffle_rows[] = {
-    {OnMoveMoreOption, 933, 2, 0x00, SM_MENU_KEY, TXT_ARROW_LEFT, TXT_ARROW_RIGHT, 0, 0, 0,
-     0},                                                                     // "Move MORE ITEMS Key"
-    {OnFillOption, 934, 2, 0x10, SM_MENU_KEY, TXT_NO, TXT_YES, 0, 0, 0, 0},  // "Fill In Empty Keys"
-    {OnKeepLockedOption, 935, 2, 0x20, SM_MENU_KEY, TXT_NO, TXT_YES, 0, 0, 0,
-     0},                                                                // "Locked Keys Stay Locked"
-    {OnShuffleWhich<1>, -1, 1, 0x03, SM_MENU_KEY, 931, 0, 0, 0, 0, 0},  // "Shuffle All Activities"
-    {OnShuffleWhich<2>, -1, 1, 0x13, SM_MENU_KEY, 932, 0, 0, 0, 0, 0},  // "Shuffle Selected Activities"
+    {OnMoveMoreOption, TXT_MOVE_MORE_ITEMS_KEY, 2, 0x00, SM_MENU_KEY, TXT_ARROW_LEFT, TXT_ARROW_RIGHT, 0, 0,
+     0, 0},  // "Move MORE ITEMS Key"
+    {OnFillOption, TXT_FILL_IN_EMPTY_KEYS, 2, 0x10, SM_MENU_KEY, TXT_NO, TXT_YES, 0, 0, 0,
+     0},  // "Fill In Empty Keys"
+    {OnKeepLockedOption, TXT_LOCKED_KEYS_STAY_LOCKED, 2, 0x20, SM_MENU_KEY, TXT_NO, TXT_YES, 0, 0, 0,
+     0},  // "Locked Keys Stay Locked"
+    {OnShuffleWhich<1>, -1, 1, 0x03, SM_MENU_KEY, TXT_SHUFFLE_ALL_ACTIVITIES, 0, 0, 0, 0,
+     0},  // "Shuffle All Activities"
+    {OnShuffleWhich<2>, -1, 1, 0x13, SM_MENU_KEY, TXT_SHUFFLE_SELECTED_ACTIVITIES, 0, 0, 0, 0,
+     0},  // "Shuffle Selected Activities"
     {OnShuffleWhich<0>, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 

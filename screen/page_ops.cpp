@@ -129,10 +129,12 @@ constexpr int LIST_FIXED = NAME_LIST_FIRST_NAME;
 constexpr std::array<MenuItem, LIST_FIXED + LIST_CELLS> MakeListRows() {
     std::array<MenuItem, LIST_FIXED + LIST_CELLS> rows{};
     rows[NAME_LIST_CANCEL] = {OnListCancel, -1, 1, 0x48, 9, TXT_CANCEL, 0, 0, 0, 0, 0};
-    rows[NAME_LIST_PREVIOUS_ITEMS] = {OnListBack, -1, 1, 0x40, 9, 854, 0, 0, 0, 0, 0};  // "Previous\nItems"
-    rows[NAME_LIST_MORE_ITEMS] = {OnListForward, -1, 1, 0x41, 9, 786, 0, 0, 0, 0, 0};   // "More\nItems"
+    rows[NAME_LIST_PREVIOUS_ITEMS] = {OnListBack, -1, 1, 0x40, 9, TXT_PREVIOUS_ITEMS,
+                                      0,          0,  0, 0,    0};  // "Previous\nItems"
+    rows[NAME_LIST_MORE_ITEMS] = {
+        OnListForward, -1, 1, 0x41, 9, TXT_MORE_ITEMS, 0, 0, 0, 0, 0};  // "More\nItems"
     rows[NAME_LIST_SPELL_TO_FIND] = {
-        OnListFilter, -1, 1, 0x43, 9, 529, 0, 0, 0, 0, 0};  // "Spell page to find"
+        OnListFilter, -1, 1, 0x43, 9, TXT_SPELL_PAGE_TO_FIND, 0, 0, 0, 0, 0};  // "Spell page to find"
     for (int i = 0; i < LIST_CELLS; ++i)
         rows[size_t(LIST_FIXED + i)] = ListCell(i);
     return rows;
@@ -201,10 +203,14 @@ constexpr std::array<MenuItem, CHECK_FIXED + LIST_CELLS> MakeCheckRows() {
     std::array<MenuItem, CHECK_FIXED + LIST_CELLS> rows{};
     rows[CHECK_LIST_CANCEL] = {OnCheckButton, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0};
     rows[CHECK_LIST_OK] = {OnCheckButton, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0};
-    rows[CHECK_LIST_PREVIOUS_ITEMS] = {OnCheckPage, -1, 1, 0x40, 9, 854, 0, 0, 0, 0, 0};  // "Previous\nItems"
-    rows[CHECK_LIST_MORE_ITEMS] = {OnCheckPage, -1, 1, 0x41, 9, 786, 0, 0, 0, 0, 0};      // "More\nItems"
-    rows[CHECK_LIST_SELECT_ALL] = {OnCheckButton, -1, 1, 0x44, 9, 506, 0, 0, 0, 0, 0};    // "Select All"
-    rows[CHECK_LIST_UNSELECT_ALL] = {OnCheckButton, -1, 1, 0x45, 9, 507, 0, 0, 0, 0, 0};  // "Unselect All"
+    rows[CHECK_LIST_PREVIOUS_ITEMS] = {OnCheckPage, -1, 1, 0x40, 9, TXT_PREVIOUS_ITEMS,
+                                       0,           0,  0, 0,    0};  // "Previous\nItems"
+    rows[CHECK_LIST_MORE_ITEMS] = {OnCheckPage, -1, 1, 0x41, 9, TXT_MORE_ITEMS,
+                                   0,           0,  0, 0,    0};  // "More\nItems"
+    rows[CHECK_LIST_SELECT_ALL] = {
+        OnCheckButton, -1, 1, 0x44, 9, TXT_SELECT_ALL_506, 0, 0, 0, 0, 0};  // "Select All"
+    rows[CHECK_LIST_UNSELECT_ALL] = {
+        OnCheckButton, -1, 1, 0x45, 9, TXT_UNSELECT_ALL_507, 0, 0, 0, 0, 0};  // "Unselect All"
     for (int i = 0; i < LIST_CELLS; ++i) {
         rows[size_t(CHECK_FIXED + i)] = ListCell(i);
         rows[size_t(CHECK_FIXED + i)].opt_fn = OnCheckCell;
@@ -266,9 +272,11 @@ void OnNewCancel(int action, int) {
 const MenuItem new_page_rows[] = {
     {OnNewCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnNewBlank, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
-    {OnGrid, 519, 2, 0x10, SM_MENU_KEY, 680, 679, 0, 0, 0, 0},  // "PAGE": the number of keys
-    {OnNewCopy, -1, 1, 0x30, 9, 520, 0, 0, 0, 0, 0},            // "Copy from Another Page"
-    {OnNewTemplate, -1, 1, 0x32, 9, 1028, 0, 0, 0, 0, 0},       // "Create Page from Template"
+    {OnGrid, TXT_PAGE_519, 2, 0x10, SM_MENU_KEY, TXT_ARROW_LEFT, TXT_ARROW_DOWN, 0, 0, 0,
+     0},                                                                     // "PAGE": the number of keys
+    {OnNewCopy, -1, 1, 0x30, 9, TXT_COPY_FROM_ANOTHER_PAGE, 0, 0, 0, 0, 0},  // "Copy from Another Page"
+    {OnNewTemplate, -1, 1, 0x32, 9, TXT_CREATE_PAGE_FROM_TEMPLATE, 0, 0, 0, 0,
+     0},  // "Create Page from Template"
 };
 static_assert(std::size(new_page_rows) == NEW_PAGE_ITEMS);
 const MenuHeader new_page_menu{0, new_page_rows};
@@ -468,7 +476,8 @@ void CreatePage() {
         std::find(std::begin(NEW_PAGE_GRIDS), std::end(NEW_PAGE_GRIDS), int(status.Locations));
     if (preselected != std::end(NEW_PAGE_GRIDS))
         new_page.grid_index = int(preselected - std::begin(NEW_PAGE_GRIDS));
-    RunMenu(&new_page_menu, int(std::size(new_page_rows)), JoinPromptsById(508, 509), 1, 1, 0);
+    RunMenu(&new_page_menu, int(std::size(new_page_rows)),
+            JoinPromptsById(TXT_CHOOSE_KEYBOARD_SIZE_OF, TXT_NEW_PAGE_SELECT_OK), 1, 1, 0);
     int source = 0;
     switch (new_page.way) {
         case ENewPageWay::CANCEL:
@@ -753,7 +762,7 @@ int CopyPagesToArea(int bAll) {
                   to);  // "Copy ... pages from %s to %s?"
     if (DeviceMessageBox(MSGBOX_YES_NO, question) != MSGBOX_YES) return 0;
     // "Do you want to replace pages with the same name?"
-    const int replace = DeviceMessageBoxById(MSGBOX_YES_NO, 922) == MSGBOX_YES;
+    const int replace = DeviceMessageBoxById(MSGBOX_YES_NO, TXT_DO_YOU_WANT_TO_REPLACE_PAGES) == MSGBOX_YES;
     std::vector<SPageCopy> copies;
     for (int page : pages)
         copies.push_back({page_names[page], ReadNumberedRecords(PAGE_AREA, page, PAGE_RECORD_KINDS)});

@@ -297,10 +297,11 @@ void OnPictureDone(int action, int key) {
 const MenuItem picture_command_rows[] = {
     {OnPictureDone, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnPictureDone, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
-    {OnPicturePage, -1, 1, 0x40, 9, 854, 0, 0, 0, 0, 0},     // "Previous\nItems"
-    {OnPicturePage, -1, 1, 0x41, 9, 786, 0, 0, 0, 0, 0},     // "More\nItems"
-    {OnDeletePicture, -1, 1, 0x43, 9, 1673, 0, 0, 0, 0, 0},  // "Delete This Picture\nFrom Device"
-    {OnImportPicture, -1, 1, 0x44, 9, 1692, 0, 0, 0, 0, 0},  // "Import a new picture"
+    {OnPicturePage, -1, 1, 0x40, 9, TXT_PREVIOUS_ITEMS, 0, 0, 0, 0, 0},  // "Previous\nItems"
+    {OnPicturePage, -1, 1, 0x41, 9, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},      // "More\nItems"
+    {OnDeletePicture, -1, 1, 0x43, 9, TXT_DELETE_THIS_PICTURE_FROM, 0, 0, 0, 0,
+     0},  // "Delete This Picture\nFrom Device"
+    {OnImportPicture, -1, 1, 0x44, 9, TXT_IMPORT_A_NEW_PICTURE, 0, 0, 0, 0, 0},  // "Import a new picture"
 };
 static_assert(std::size(picture_command_rows) == SCENE_PICTURE_FIRST_CELL);
 
@@ -408,11 +409,13 @@ void OnSceneCancel(int action, int) {
 const MenuItem scene_rows[] = {
     {OnSceneOk, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
     {OnSceneCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {OnChooseScene, -1, 1, 0x00, 9, 1682, 0, 0, 0, 0, 0},                // "Choose Scene"
-    {OnRemoveScene, -1, 1, 0x10, 9, 1683, 0, 0, 0, 0, 0},                // "Remove Scene"
-    {OnTransparency, 1684, 2, 0x02, SM_MENU_KEY, 680, 679, 0, 0, 0, 0},  // "Transparency"
-    {OnSceneSize, -1, 1, 0x20, 9, 1685, 0, 0, 0, 0, 0},                  // "Change the size\nof the picture"
-    {OnImportScenes, -1, 1, 0x12, 9, 1686, 0, 0, 0, 0, 0},               // "Import Scenes"
+    {OnChooseScene, -1, 1, 0x00, 9, TXT_CHOOSE_SCENE, 0, 0, 0, 0, 0},  // "Choose Scene"
+    {OnRemoveScene, -1, 1, 0x10, 9, TXT_REMOVE_SCENE, 0, 0, 0, 0, 0},  // "Remove Scene"
+    {OnTransparency, TXT_TRANSPARENCY, 2, 0x02, SM_MENU_KEY, TXT_ARROW_LEFT, TXT_ARROW_DOWN, 0, 0, 0,
+     0},  // "Transparency"
+    {OnSceneSize, -1, 1, 0x20, 9, TXT_CHANGE_THE_SIZE_OF, 0, 0, 0, 0,
+     0},  // "Change the size\nof the picture"
+    {OnImportScenes, -1, 1, 0x12, 9, TXT_IMPORT_SCENES_1686, 0, 0, 0, 0, 0},  // "Import Scenes"
 };
 static_assert(std::size(scene_rows) == SCENE_MENU_ITEMS);
 const MenuHeader scene_menu_header{0, scene_rows};
@@ -683,27 +686,31 @@ void OnEditorOk(int action, int) {
 const MenuItem editor_rows[] = {
     {OnEditorOk, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
     {OnEditorCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {OnClearKey, -1, 1, 0x00, 9, 159, 0, 0, 0, 0, 0},           // "Clear Key\nContents"
-    {OnStorePrompt, -1, 1, 0x01, 9, 32, 0, 0, 0, 0, 0},         // "Store Category\nPrompt"
-    {OnRenamePage, -1, 1, 0x06, 9, 523, 0, 0, 0, 0, 0},         // "Rename\nPage"
-    {OnHideShow, -1, 1, 0x07, 9, 207, 0, 0, 0, 0, 0},           // "Hide/Show Keys"
-    {OnSpellMessageRow, -1, 1, 0x10, 9, 764, 0, 0, 0, 0, 0},    // "Spell Message, or\nDefine Key Function"
-    {OnHideAll, -1, 1, 0x17, 9, 813, 0, 0, 0, 0, 0},            // "Hide\nAll"
-    {OnShowAll, -1, 1, 0x18, 9, 825, 0, 0, 0, 0, 0},            // "Show\nAll"
-    {OnCopyAssignment, -1, 1, 0x20, 9, 525, 0, 0, 0, 0, 0},     // "Copy this assignment\nto..."
-    {OnNextKey, -1, 1, 0x30, 9, 157, 0, 0, 0, 0, 0},            // "Choose next key\nto define"
-    {OnSwapKeys, -1, 1, 0x33, 9, 436, 0, 0, 0, 0, 0},           // "Swap Page Keys"
-    {OnChangeScene, -1, 1, 0x37, 9, 1688, 0, 0, 0, 0, 0},       // "Change Scene"
-    {OnModifyScanPattern, -1, 1, 0x27, 9, 965, 0, 0, 0, 0, 0},  // "Modify Scan Pattern"
-    {OnChangeIcon, -1, 1, 0x40, 9, 771, 0, 0, 0, 0, 0},         // "Change\nIcon"
-    {OnChangeLabel, -1, 1, 0x42, 9, 772, 0, 0, 0, 0, 0},        // "Change\nLabel"
-    {OnChangeColour, -1, 1, 0x43, 9, 838, 0, 0, 0, 0, 0},       // "Change\nKey\nColor"
-    {OnCopyPages, -1, 1, 0x05, 9, 156, 0, 0, 0, 0, 0},          // "Copy Pages"
-    {OnTypeOfMessage, 767, 2, 0x02, SM_MENU_KEY, 765, 766, 0, 0, 0, 0},  // "Type of Message"
-    {OnRecordMessage, -1, 1, 0x22, 9, 769, 0, 0, 0, 0, 0},               // "Record Message"
-    {OnListenToRecording, -1, 1, 0x23, 9, 770, 0, 0, 0, 0, 0},           // "Listen to\nRecording"
-    {OnSpellDisplayText, -1, 1, 0x25, 9, 768, 0, 0, 0, 0, 0},            // "Spell Text\nto Display"
-    {OnImportSound, -1, 1, 0x32, 9, 871, 0, 0, 0, 0, 0},                 // "Import\nSound\nFile"
+    {OnClearKey, -1, 1, 0x00, 9, TXT_CLEAR_KEY_CONTENTS, 0, 0, 0, 0, 0},        // "Clear Key\nContents"
+    {OnStorePrompt, -1, 1, 0x01, 9, TXT_STORE_CATEGORY_PROMPT, 0, 0, 0, 0, 0},  // "Store Category\nPrompt"
+    {OnRenamePage, -1, 1, 0x06, 9, TXT_RENAME_PAGE, 0, 0, 0, 0, 0},             // "Rename\nPage"
+    {OnHideShow, -1, 1, 0x07, 9, TXT_HIDE_SHOW_KEYS, 0, 0, 0, 0, 0},            // "Hide/Show Keys"
+    {OnSpellMessageRow, -1, 1, 0x10, 9, TXT_SPELL_MESSAGE_OR_DEFINE, 0, 0, 0, 0,
+     0},                                                       // "Spell Message, or\nDefine Key Function"
+    {OnHideAll, -1, 1, 0x17, 9, TXT_HIDE_ALL, 0, 0, 0, 0, 0},  // "Hide\nAll"
+    {OnShowAll, -1, 1, 0x18, 9, TXT_SHOW_ALL, 0, 0, 0, 0, 0},  // "Show\nAll"
+    {OnCopyAssignment, -1, 1, 0x20, 9, TXT_COPY_THIS_ASSIGNMENT_TO, 0, 0, 0, 0,
+     0},                                                                 // "Copy this assignment\nto..."
+    {OnNextKey, -1, 1, 0x30, 9, TXT_CHOOSE_NEXT_KEY_TO, 0, 0, 0, 0, 0},  // "Choose next key\nto define"
+    {OnSwapKeys, -1, 1, 0x33, 9, TXT_SWAP_PAGE_KEYS, 0, 0, 0, 0, 0},     // "Swap Page Keys"
+    {OnChangeScene, -1, 1, 0x37, 9, TXT_CHANGE_SCENE, 0, 0, 0, 0, 0},    // "Change Scene"
+    {OnModifyScanPattern, -1, 1, 0x27, 9, TXT_MODIFY_SCAN_PATTERN, 0, 0, 0, 0, 0},  // "Modify Scan Pattern"
+    {OnChangeIcon, -1, 1, 0x40, 9, TXT_CHANGE_ICON, 0, 0, 0, 0, 0},                 // "Change\nIcon"
+    {OnChangeLabel, -1, 1, 0x42, 9, TXT_CHANGE_LABEL, 0, 0, 0, 0, 0},               // "Change\nLabel"
+    {OnChangeColour, -1, 1, 0x43, 9, TXT_CHANGE_KEY_COLOR, 0, 0, 0, 0, 0},          // "Change\nKey\nColor"
+    {OnCopyPages, -1, 1, 0x05, 9, TXT_COPY_PAGES, 0, 0, 0, 0, 0},                   // "Copy Pages"
+    {OnTypeOfMessage, TXT_TYPE_OF_MESSAGE, 2, 0x02, SM_MENU_KEY, TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH, 0,
+     0, 0, 0},                                                                      // "Type of Message"
+    {OnRecordMessage, -1, 1, 0x22, 9, TXT_RECORD_MESSAGE, 0, 0, 0, 0, 0},           // "Record Message"
+    {OnListenToRecording, -1, 1, 0x23, 9, TXT_LISTEN_TO_RECORDING, 0, 0, 0, 0, 0},  // "Listen to\nRecording"
+    {OnSpellDisplayText, -1, 1, 0x25, 9, TXT_SPELL_TEXT_TO_DISPLAY, 0, 0, 0, 0,
+     0},                                                                    // "Spell Text\nto Display"
+    {OnImportSound, -1, 1, 0x32, 9, TXT_IMPORT_SOUND_FILE, 0, 0, 0, 0, 0},  // "Import\nSound\nFile"
 };
 static_assert(std::size(editor_rows) == PAGE_EDITOR_ITEMS);
 const MenuHeader editor_menu{0, editor_rows};
@@ -743,34 +750,38 @@ const MenuItem simple_ok_cancel[] = {
 const MenuItem simple_type_rows[] = {
     simple_ok_cancel[SIMPLE_PAGE_OK],
     simple_ok_cancel[SIMPLE_PAGE_CANCEL],
-    {OnTypeOfMessage, 767, 2, 0x12, SM_MENU_KEY, 765, 766, 0, 0, 0, 0},  // "Type of Message"
+    {OnTypeOfMessage, TXT_TYPE_OF_MESSAGE, 2, 0x12, SM_MENU_KEY, TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH, 0,
+     0, 0, 0},  // "Type of Message"
 };
 const MenuItem simple_record_rows[] = {
     simple_ok_cancel[SIMPLE_PAGE_OK],
     simple_ok_cancel[SIMPLE_PAGE_CANCEL],
-    {OnRecordMessage, -1, 1, 0x11, 9, 769, 0, 0, 0, 0, 0},      // "Record Message"
-    {OnListenToRecording, -1, 1, 0x13, 9, 770, 0, 0, 0, 0, 0},  // "Listen to\nRecording"
+    {OnRecordMessage, -1, 1, 0x11, 9, TXT_RECORD_MESSAGE, 0, 0, 0, 0, 0},           // "Record Message"
+    {OnListenToRecording, -1, 1, 0x13, 9, TXT_LISTEN_TO_RECORDING, 0, 0, 0, 0, 0},  // "Listen to\nRecording"
 };
 const MenuItem simple_key_rows[] = {
     simple_ok_cancel[SIMPLE_PAGE_OK],
     simple_ok_cancel[SIMPLE_PAGE_CANCEL],
-    {EndSimpleMenu<SIMPLE_NEXT_KEY>, -1, 1, 0x30, 9, 157, 0, 0, 0, 0, 0},  // "Choose next key\nto define"
-    {OnSimpleChangeScene, -1, 1, 0x37, 9, 1688, 0, 0, 0, 0, 0},            // "Change Scene"
-    {OnChangeIcon, -1, 1, 0x40, 9, 771, 0, 0, 0, 0, 0},                    // "Change\nIcon"
-    {OnChangeLabel, -1, 1, 0x42, 9, 772, 0, 0, 0, 0, 0},                   // "Change\nLabel"
-    {OnChangeColour, -1, 1, 0x43, 9, 838, 0, 0, 0, 0, 0},                  // "Change\nKey\nColor"
+    {EndSimpleMenu<SIMPLE_NEXT_KEY>, -1, 1, 0x30, 9, TXT_CHOOSE_NEXT_KEY_TO, 0, 0, 0, 0,
+     0},                                                                     // "Choose next key\nto define"
+    {OnSimpleChangeScene, -1, 1, 0x37, 9, TXT_CHANGE_SCENE, 0, 0, 0, 0, 0},  // "Change Scene"
+    {OnChangeIcon, -1, 1, 0x40, 9, TXT_CHANGE_ICON, 0, 0, 0, 0, 0},          // "Change\nIcon"
+    {OnChangeLabel, -1, 1, 0x42, 9, TXT_CHANGE_LABEL, 0, 0, 0, 0, 0},        // "Change\nLabel"
+    {OnChangeColour, -1, 1, 0x43, 9, TXT_CHANGE_KEY_COLOR, 0, 0, 0, 0, 0},   // "Change\nKey\nColor"
 };
 const MenuItem simple_scene_rows[] = {
     simple_ok_cancel[SIMPLE_PAGE_OK],
     simple_ok_cancel[SIMPLE_PAGE_CANCEL],
-    {OnChooseScene, -1, 1, 0x00, 9, 1682, 0, 0, 0, 0, 0},                     // "Choose Scene"
-    {OnRemoveScene, -1, 1, 0x10, 9, 1683, 0, 0, 0, 0, 0},                     // "Remove Scene"
-    {EndSimpleMenu<SIMPLE_CHANGE_KEY>, -1, 1, 0x30, 9, 1691, 0, 0, 0, 0, 0},  // "Change the key\nyou chose"
+    {OnChooseScene, -1, 1, 0x00, 9, TXT_CHOOSE_SCENE, 0, 0, 0, 0, 0},  // "Choose Scene"
+    {OnRemoveScene, -1, 1, 0x10, 9, TXT_REMOVE_SCENE, 0, 0, 0, 0, 0},  // "Remove Scene"
+    {EndSimpleMenu<SIMPLE_CHANGE_KEY>, -1, 1, 0x30, 9, TXT_CHANGE_THE_KEY_YOU, 0, 0, 0, 0,
+     0},  // "Change the key\nyou chose"
 };
 const MenuItem simple_scene_size_rows[] = {
     simple_ok_cancel[SIMPLE_PAGE_OK],
     simple_ok_cancel[SIMPLE_PAGE_CANCEL],
-    {OnSceneSize, -1, 1, 0x20, 9, 1685, 0, 0, 0, 0, 0},  // "Change the size\nof the picture"
+    {OnSceneSize, -1, 1, 0x20, 9, TXT_CHANGE_THE_SIZE_OF, 0, 0, 0, 0,
+     0},  // "Change the size\nof the picture"
 };
 
 // The scene chooser (first menu; with bOfferKeyChange the "Change the key you chose" row too), then the
@@ -778,10 +789,10 @@ const MenuItem simple_scene_size_rows[] = {
 int RunSimpleSceneMenus(bool bOfferKeyChange) {
     DrawMiniPage();
     const int rows = int(std::size(simple_scene_rows)) - (bOfferKeyChange ? 0 : 1);
-    int end = RunSimpleMenu(simple_scene_rows, rows, 1689);
+    int end = RunSimpleMenu(simple_scene_rows, rows, TXT_CHOOSE_A_NEW_SCENE);
     if (end == SIMPLE_OK && visual_scene.bIsActive()) {
         DrawMiniPage();
-        end = RunSimpleMenu(simple_scene_size_rows, 1690);
+        end = RunSimpleMenu(simple_scene_size_rows, TXT_CHANGE_THE_SIZE_OF_THE);
     }
     if (end == SIMPLE_CANCEL) ReloadStoredScene();
     return end;
@@ -804,11 +815,12 @@ bool bInSceneBlock(int key) {
 
 // One key: type of message, the recording, an icon when it has none, the message, then the key menu.
 int RunSimpleKey() {
-    if (RunSimpleMenu(simple_type_rows, 1020) != SIMPLE_OK) return SIMPLE_CANCEL;
-    if (page_edit_recorded && RunSimpleMenu(simple_record_rows, 1019) != SIMPLE_OK) return SIMPLE_CANCEL;
+    if (RunSimpleMenu(simple_type_rows, TXT_CHOOSE_TYPE_OF_MESSAGE_THEN) != SIMPLE_OK) return SIMPLE_CANCEL;
+    if (page_edit_recorded && RunSimpleMenu(simple_record_rows, TXT_RECORD_MESSAGE_THEN_LISTEN) != SIMPLE_OK)
+        return SIMPLE_CANCEL;
     if (!edit.icon[0]) OnChangeIcon(MENU_SELECT, 0);
     OnSpellMessage(MENU_SELECT, 0);
-    return RunSimpleMenu(simple_key_rows, 1021);
+    return RunSimpleMenu(simple_key_rows, TXT_MODIFY_KEY_IF_DESIRED);
 }
 
 void RunSimplePageEditor(int key) {
@@ -850,13 +862,13 @@ void StoreKeyPrompt() {
              run.bLeave = QUADRANT_PROMPT_KIND;
              in_menu = 0;
          },
-         -1, 1, 0x11, 9, 41, 0, 0, 0, 0, 0},  // "Quadrant Prompt"
+         -1, 1, 0x11, 9, TXT_QUADRANT_PROMPT, 0, 0, 0, 0, 0},  // "Quadrant Prompt"
         {[](int action, int) {
              if (action == MENU_DRAW) return;
              run.bLeave = ROW_PROMPT_KIND;
              in_menu = 0;
          },
-         -1, 1, 0x13, 9, 42, 0, 0, 0, 0, 0},  // "Row/Column Prompt"
+         -1, 1, 0x13, 9, TXT_ROW_COLUMN_PROMPT, 0, 0, 0, 0, 0},  // "Row/Column Prompt"
     };
     static const MenuHeader kind_menu{0, kind_rows};
     run.bLeave = 0;

@@ -65,8 +65,10 @@ bool bRefusedHere() {
 // Asks for the key with the status keys shown and the hidden keys drawn; -1 when the user cancelled or
 // the wait ended.
 int AskForKey() {
-    static const StatusKeyEntry keys[] = {
-        {HIDE_SHOW_KEY, 207}, {CUT_KEY, 206}, {COPY_KEY, 204}, {PASTE_KEY, 205}};
+    static const StatusKeyEntry keys[] = {{HIDE_SHOW_KEY, TXT_HIDE_SHOW_KEYS},
+                                          {CUT_KEY, TXT_CUT},
+                                          {COPY_KEY, TXT_COPY},
+                                          {PASTE_KEY, TXT_PASTE}};
     status_keys.SetKeys(keys, int(std::size(keys)));
     status_keys.DrawKeys();
     const int key = AskForKeyToChange(TXT[TXT_SELECT_THE_KEY_YOU], SELECT_WAIT_FLAGS);

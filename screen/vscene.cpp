@@ -503,7 +503,9 @@ void OnFit(int action, int key) {
 }
 void OnSameForAll(int action, int) {
     if (action == MENU_DRAW) return;
-    if (options.scene->bRotated() && DeviceMessageBoxById(MSGBOX_OK_CANCEL, 1415) != MSGBOX_RESULT_OK) return;
+    if (options.scene->bRotated() &&
+        DeviceMessageBoxById(MSGBOX_OK_CANCEL, TXT_ROTATION_WILL_BE_APPLIED) != MSGBOX_RESULT_OK)
+        return;
     options.bSameForAll = 1;
     options.bOk = 1;
     in_menu = 0;
@@ -520,11 +522,13 @@ void OnOptionsCancel(int action, int) {
 const MenuItem scene_option_rows[] = {
     {OnOptionsOk, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
     {OnOptionsCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {OnRenameScene, -1, 1, 0x00, 9, 1665, 0, 0, 0, 0, 0},       // "Rename Scene"
-    {OnRotateLeft, -1, 1, 0x10, 9, 1413, 0, 0, 0, 0, 0},        // "Rotate Left"
-    {OnRotateRight, -1, 1, 0x20, 9, 1414, 0, 0, 0, 0, 0},       // "Rotate Right"
-    {OnFit, 1666, 2, 0x30, SM_MENU_KEY, 680, 679, 0, 0, 0, 0},  // "Maintain Aspect Ratio"
-    {OnSameForAll, -1, 1, 0x40, 9, 1667, 0, 0, 0, 0, 0},        // "Import all scenes without asking"
+    {OnRenameScene, -1, 1, 0x00, 9, TXT_RENAME_SCENE, 0, 0, 0, 0, 0},  // "Rename Scene"
+    {OnRotateLeft, -1, 1, 0x10, 9, TXT_ROTATE_LEFT, 0, 0, 0, 0, 0},    // "Rotate Left"
+    {OnRotateRight, -1, 1, 0x20, 9, TXT_ROTATE_RIGHT, 0, 0, 0, 0, 0},  // "Rotate Right"
+    {OnFit, TXT_MAINTAIN_ASPECT_RATIO_1666, 2, 0x30, SM_MENU_KEY, TXT_ARROW_LEFT, TXT_ARROW_DOWN, 0, 0, 0,
+     0},  // "Maintain Aspect Ratio"
+    {OnSameForAll, -1, 1, 0x40, 9, TXT_IMPORT_ALL_SCENES_WITHOUT, 0, 0, 0, 0,
+     0},  // "Import all scenes without asking"
 };
 const MenuHeader scene_option_menu{0, scene_option_rows};
 

@@ -298,16 +298,18 @@ void OnCancelStore(int action, int) {
 }
 
 const MenuItem store_rows[] = {
-    {OnEditMessage, -1, 1, 0x10, 9, 764, 0, 0, 0, 0, 0},        // "Spell Message, or\nDefine Key Function"
-    {OnEditLabel, -1, 1, 0x11, 9, 772, 0, 0, 0, 0, 0},          // "Change\nLabel"
-    {OnChooseIcon, -1, 1, 0x12, 9, 771, 0, 0, 0, 0, 0},         // "Change\nIcon"
-    {OnColour, -1, 1, 0x13, 9, 838, 0, 0, 0, 0, 0},             // "Change\nKey\nColor"
-    {OnStoreAndChooseNew, -1, 1, 0x36, 9, 482, 0, 0, 0, 0, 0},  // "Choose next icon\nto define"
+    {OnEditMessage, -1, 1, 0x10, 9, TXT_SPELL_MESSAGE_OR_DEFINE, 0, 0, 0, 0,
+     0},  // "Spell Message, or\nDefine Key Function"
+    {OnEditLabel, -1, 1, 0x11, 9, TXT_CHANGE_LABEL, 0, 0, 0, 0, 0},   // "Change\nLabel"
+    {OnChooseIcon, -1, 1, 0x12, 9, TXT_CHANGE_ICON, 0, 0, 0, 0, 0},   // "Change\nIcon"
+    {OnColour, -1, 1, 0x13, 9, TXT_CHANGE_KEY_COLOR, 0, 0, 0, 0, 0},  // "Change\nKey\nColor"
+    {OnStoreAndChooseNew, -1, 1, 0x36, 9, TXT_CHOOSE_NEXT_ICON_TO, 0, 0, 0, 0,
+     0},  // "Choose next icon\nto define"
     {OnStore, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
     {OnCancelStore, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {OnRecordMessage, -1, 1, 0x20, 9, 769, 0, 0, 0, 0, 0},      // "Record Message"
-    {OnListenToRecording, -1, 1, 0x21, 9, 770, 0, 0, 0, 0, 0},  // "Listen to\nRecording"
-    {OnImportSound, -1, 1, 0x22, 9, 871, 0, 0, 0, 0, 0},        // "Import\nSound\nFile"
+    {OnRecordMessage, -1, 1, 0x20, 9, TXT_RECORD_MESSAGE, 0, 0, 0, 0, 0},           // "Record Message"
+    {OnListenToRecording, -1, 1, 0x21, 9, TXT_LISTEN_TO_RECORDING, 0, 0, 0, 0, 0},  // "Listen to\nRecording"
+    {OnImportSound, -1, 1, 0x22, 9, TXT_IMPORT_SOUND_FILE, 0, 0, 0, 0, 0},          // "Import\nSound\nFile"
 };
 static_assert(std::size(store_rows) == STORE_MENU_ITEMS);
 const MenuHeader store_menu{0, store_rows};
@@ -374,11 +376,11 @@ void OnPartialSave(int action, int) {
 }
 
 const MenuItem partial_rows[] = {
-    {OnPartialIcon, -1, 1, 0x10, 9, 771, 0, 0, 0, 0, 0},    // "Change\nIcon"
-    {OnPartialLabel, -1, 1, 0x11, 9, 772, 0, 0, 0, 0, 0},   // "Change\nLabel"
-    {OnPartialColour, -1, 1, 0x12, 9, 838, 0, 0, 0, 0, 0},  // "Change\nKey\nColor"
-    {OnPartialReset, -1, 1, 0x13, 9, 159, 0, 0, 0, 0, 0},   // "Clear Key\nContents"
-    {OnPartialShow, -1, 1, 0x14, 9, 484, 0, 0, 0, 0, 0},    // "SEQUENCE: "
+    {OnPartialIcon, -1, 1, 0x10, 9, TXT_CHANGE_ICON, 0, 0, 0, 0, 0},          // "Change\nIcon"
+    {OnPartialLabel, -1, 1, 0x11, 9, TXT_CHANGE_LABEL, 0, 0, 0, 0, 0},        // "Change\nLabel"
+    {OnPartialColour, -1, 1, 0x12, 9, TXT_CHANGE_KEY_COLOR, 0, 0, 0, 0, 0},   // "Change\nKey\nColor"
+    {OnPartialReset, -1, 1, 0x13, 9, TXT_CLEAR_KEY_CONTENTS, 0, 0, 0, 0, 0},  // "Clear Key\nContents"
+    {OnPartialShow, -1, 1, 0x14, 9, TXT_SEQUENCE, 0, 0, 0, 0, 0},             // "SEQUENCE: "
     {OnPartialSave, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
     {OnCancelStore, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
@@ -496,8 +498,8 @@ void BuildToolScreen() {
     }
     for (int i = 0; i < count; ++i)
         tool_rows.push_back({OnToolChosen, -1, 1, uint8_t((1 + i / 9) << 4 | (i % 9)), 9, 0, 0, 0, 0, 0, 0});
-    tool_rows.push_back({OnToolPage, -1, 1, 0x60, 9, 679, 0, 0, 0, 0, 0});
-    tool_rows.push_back({OnToolPage, -1, 1, 0x61, 9, 678, 0, 0, 0, 0, 0});
+    tool_rows.push_back({OnToolPage, -1, 1, 0x60, 9, TXT_ARROW_DOWN, 0, 0, 0, 0, 0});
+    tool_rows.push_back({OnToolPage, -1, 1, 0x61, 9, TXT_ARROW_UP, 0, 0, 0, 0, 0});
     tool_rows.push_back({OnCancelStore, -1, 1, 0x68, 9, TXT_CANCEL, 0, 0, 0, 0, 0});
 }
 
@@ -667,7 +669,8 @@ int StorePartialSequence(const char* seq, int len) {
         len = icon_seq_len;
     }
     if (len <= 0 || len > DB_MAX_ICONS - 1) return ErrorBeep(0) * 0;
-    if (FindDbSequence(ORV_AREA, seq, len) != 1 && DeviceMessageBoxById(MSGBOX_YES_NO, 623) != MSGBOX_YES)
+    if (FindDbSequence(ORV_AREA, seq, len) != 1 &&
+        DeviceMessageBoxById(MSGBOX_YES_NO, TXT_THIS_IS_NOT_THE) != MSGBOX_YES)
         return 0;  // "This is not the beginning of an existing sequence! Do you want to continue?"
     partial = SPartialState{};
     partial.key[0] = char(MID_SEQUENCE_KIND);
