@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ struct SProbedFile {
     const char* name;  // as it lies on disk below the data folder
     ERepair repair;
 };
+// A case is shown by its file (in test lists and failure messages).
+void PrintTo(const SProbedFile& file, std::ostream* out) {
+    *out << file.name;
+}
 
 // The files a start of a used data folder reads.
 const SProbedFile PROBED_FILES[] = {

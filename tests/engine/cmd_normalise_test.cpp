@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "speech/engine/cmd_rule_compiler.h"
 #include "tests/engine/cmd_harness.h"
@@ -53,7 +55,26 @@ TEST_P(CmdNormalise, TextReachesLetterToSound) {
     EXPECT_EQ(TextOf(harness.Run(GetParam().input + "\v")), GetParam().output) << GetParam().input;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CmdNormalise, ::testing::ValuesIn(ReadCases()));
+// A case's input as a name: letters and digits, a '_' for each run of anything else.
+std::string NameOf(const CNormaliseCase& c) {
+    std::string name;
+    for (const char ch : c.input) {
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            name += ch;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    return name;
+}
+// A case is named by its input and its number, and shown by the name (in test lists).
+std::string CaseName(const ::testing::TestParamInfo<CNormaliseCase>& info) {
+    return NameOf(info.param) + std::to_string(info.index);
+}
+void PrintTo(const CNormaliseCase& c, std::ostream* out) {
+    *out << NameOf(c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CmdNormalise, ::testing::ValuesIn(ReadCases()), CaseName);
 
 TEST(CmdNormaliseData, CasesAreThere) {
     EXPECT_GE(ReadCases().size(), 10u);

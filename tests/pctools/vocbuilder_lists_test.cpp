@@ -101,12 +101,13 @@ TEST_F(VocabularyBuilderListsTest, ADeletedListIsGoneAndADeclinedDeleteKeepsIt) 
     ASSERT_GT(SaveVisibleAsSequenceList("Animals", nullptr), 0);
     FreeMaskLists();
     const struct {
+        const char* name;
         int menu, answer;
         bool gone;
     } cases[] = {
-        {BUILDER_USE_WORD_LISTS, TXT_NO, false},
-        {BUILDER_USE_WORD_LISTS, TXT_YES, true},
-        {BUILDER_USE_SEQUENCE_LISTS, TXT_YES, true},
+        {"word list kept on No", BUILDER_USE_WORD_LISTS, TXT_NO, false},
+        {"word list deleted on Yes", BUILDER_USE_WORD_LISTS, TXT_YES, true},
+        {"sequence list deleted on Yes", BUILDER_USE_SEQUENCE_LISTS, TXT_YES, true},
     };
     for (const auto& c : cases) {
         device_.AtIdleWaits({CDeviceScript::PushStep(c.menu), CDeviceScript::PushStep(LIST_MENU_DELETE),
@@ -114,11 +115,11 @@ TEST_F(VocabularyBuilderListsTest, ADeletedListIsGoneAndADeclinedDeleteKeepsIt) 
                              CDeviceScript::PushStep(LIST_MENU_CANCEL),
                              CDeviceScript::PushStep(BUILDER_CANCEL)});
         ShowVocabularyManagement(true);
-        EXPECT_EQ(device_.IdleStepsLeft(), 0u) << c.menu << " " << c.answer;
+        EXPECT_EQ(device_.IdleStepsLeft(), 0u) << c.name;
         int index = 0, chunks = 0;
         const bool exists = c.menu == BUILDER_USE_WORD_LISTS ? bWordListExists("Animals")
                                                              : FindSequenceList("Animals", &index, &chunks);
-        EXPECT_EQ(exists, !c.gone) << c.menu << " " << c.answer;
+        EXPECT_EQ(exists, !c.gone) << c.name;
     }
 }
 

@@ -202,21 +202,22 @@ std::function<void()> Push(int item) {
 TEST(MouseDeviceTest, ChoosersGiveTheChosenRowActionOrDirectionAndMinusOneForCancel) {
     testsupport::CDeviceScript device;
     struct Case {
+        const char* name;
         int (*choose)();
         std::vector<std::function<void()>> steps;
         int expected;
     } const cases[] = {
-        {ChooseMouseMovement, {Push(MOUSE_CHOOSER_FIRST_CHOICE + 14)}, 14},  // LRGU&L1
-        {ChooseMouseMovement, {Push(MOUSE_CHOOSER_CANCEL)}, -1},
-        {ChooseMouseSetting, {Push(MOUSE_CHOOSER_FIRST_CHOICE + 10)}, 10},  // DOWN3
-        {ChooseMouseSetting, {Push(MOUSE_CHOOSER_CANCEL)}, -1},
-        {ChooseMouseButtonAction, {Push(MOUSE_CHOOSER_FIRST_CHOICE + 6)}, 6},  // right click
-        {ChooseMouseButtonAction, {Push(MOUSE_CHOOSER_CANCEL)}, -1},
+        {"movement LRGU&L1", ChooseMouseMovement, {Push(MOUSE_CHOOSER_FIRST_CHOICE + 14)}, 14},
+        {"movement cancelled", ChooseMouseMovement, {Push(MOUSE_CHOOSER_CANCEL)}, -1},
+        {"setting DOWN3", ChooseMouseSetting, {Push(MOUSE_CHOOSER_FIRST_CHOICE + 10)}, 10},
+        {"setting cancelled", ChooseMouseSetting, {Push(MOUSE_CHOOSER_CANCEL)}, -1},
+        {"right click", ChooseMouseButtonAction, {Push(MOUSE_CHOOSER_FIRST_CHOICE + 6)}, 6},
+        {"button action cancelled", ChooseMouseButtonAction, {Push(MOUSE_CHOOSER_CANCEL)}, -1},
     };
     for (const Case& c : cases) {
         device.AtIdleWaits(c.steps);
-        EXPECT_EQ(c.choose(), c.expected);
-        EXPECT_EQ(device.IdleStepsLeft(), 0u);
+        EXPECT_EQ(c.choose(), c.expected) << c.name;
+        EXPECT_EQ(device.IdleStepsLeft(), 0u) << c.name;
     }
 
     // The keys lie where the layout puts them: the top left key of the movement chooser is LRGU&L1.
