@@ -2,6 +2,7 @@
 #include "access/accessmenu.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,7 @@ constexpr MenuItem CANCEL_ITEM = {OnAccessCancel, -1, 1, 0x47, BUTTON, TXT_CANCE
 constexpr MenuItem BT_SWITCH_ITEM = {
     OnBluetoothSwitch, -1, 1, 0x36, WIDE, TXT_BLUETOOTH_SWITCH, 0, 0, 0, 0, 0};
 
+// Every page begins with CHOOSE (ACCESS_PAGE_CHOOSE_METHOD).
 const MenuItem page_a[] = {
     CHOOSE,
     Numeric(OnSettingItem<SPEED>, 65, 0x10),
@@ -416,12 +418,13 @@ void OnKindItem(int action, int) {
     in_menu = 0;
 }
 const MenuItem kind_items[] = {
-    {OnKindItem<0>, -1, 1, 0x03, WIDE, TXT_TOUCH, 0, 0, 0, 0, 0},
-    {OnKindItem<1>, -1, 1, 0x13, WIDE, TXT_1_SWITCH, 0, 0, 0, 0, 0},
-    {OnKindItem<2>, -1, 1, 0x23, WIDE, TXT_2_SWITCH, 0, 0, 0, 0, 0},
-    {OnKindItem<3>, -1, 1, 0x33, WIDE, TXT_HEADPOINTING_JOYSTICK, 0, 0, 0, 0, 0},
+    {OnKindItem<ACCESS_KIND_TOUCH>, -1, 1, 0x03, WIDE, TXT_TOUCH, 0, 0, 0, 0, 0},
+    {OnKindItem<ACCESS_KIND_ONE_SWITCH>, -1, 1, 0x13, WIDE, TXT_1_SWITCH, 0, 0, 0, 0, 0},
+    {OnKindItem<ACCESS_KIND_TWO_SWITCH>, -1, 1, 0x23, WIDE, TXT_2_SWITCH, 0, 0, 0, 0, 0},
+    {OnKindItem<ACCESS_KIND_HEADPOINTING>, -1, 1, 0x33, WIDE, TXT_HEADPOINTING_JOYSTICK, 0, 0, 0, 0, 0},
     {OnKindItem<-1>, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
+static_assert(std::size(kind_items) == ACCESS_KIND_ITEMS);
 
 }  // namespace
 
@@ -449,9 +452,9 @@ int ChooseAccessMethod() {
         RunMenuById(&header, int(std::size(kind_items)), 0, 0, 1, 0);
     }
     switch (kind_choice) {
-        case 0:
+        case ACCESS_KIND_TOUCH:
             return 0;
-        case 1: {
+        case ACCESS_KIND_ONE_SWITCH: {
             for (;;) {
                 int result = ShowMethodList(
                     1, {0x00, 0x10, 0x20, 0x30, 0x03, 0x13, 0x23, 0x33, 0x06, 0x16, 0x26, 0x36}, true);
@@ -460,10 +463,10 @@ int ChooseAccessMethod() {
                 if (result != -2) return result;
             }
         }
-        case 2:
+        case ACCESS_KIND_TWO_SWITCH:
             return ShowMethodList(
                 20, {0x00, 0x10, 0x20, 0x30, 0x40, 0x03, 0x13, 0x23, 0x33, 0x43, 0x06, 0x16}, false);
-        case 3:
+        case ACCESS_KIND_HEADPOINTING:
             return ShowMethodList(32, {0x03, 0x13, 0x23}, false);
         default:
             return -1;

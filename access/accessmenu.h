@@ -9,6 +9,20 @@
 #pragma once
 
 void ShowAccessMethodMenu();
+// Every settings page opens with the row that chooses another access method; the other rows differ from
+// page to page (their titles name them).
+enum EAccessPageItem { ACCESS_PAGE_CHOOSE_METHOD };
 int ChooseAccessMethod();
+// The rows of the chooser's first menu, the kinds of access method (a menu key is the index of its row).
+enum EAccessKindItem {
+    ACCESS_KIND_TOUCH,
+    ACCESS_KIND_ONE_SWITCH,
+    ACCESS_KIND_TWO_SWITCH,
+    ACCESS_KIND_HEADPOINTING,
+    ACCESS_KIND_CANCEL,
+    ACCESS_KIND_ITEMS
+};
+// Its lists of methods: one row per method of the list, then "More Items" (the one-switch lists) and Cancel.
+enum EAccessMethodListItem { ACCESS_METHOD_LIST_FIRST };
 // The settings page shown for the current settings: 'A' .. 'H'.
 char GetAccessSettingsPage();

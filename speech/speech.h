@@ -125,6 +125,18 @@ int GetPitchRangeValue(int index);
 
 // Function codes.
 int ShowSpeechMenu();
+// The rows of the SPEECH MENU, in table order (a menu key is the index of its row).
+enum ESpeechMenuItem {
+    SPEECH_MENU_VOICE_KIND,  // left button the prompt voice, right button the main voice
+    SPEECH_MENU_VOICE,
+    SPEECH_MENU_AVERAGE_PITCH,
+    SPEECH_MENU_RATE,
+    SPEECH_MENU_PITCH_RANGE,
+    SPEECH_MENU_TEST,
+    SPEECH_MENU_OK,
+    SPEECH_MENU_CANCEL,
+    SPEECH_MENU_ITEMS
+};
 int TurnSpeechOn();
 int TurnSpeechOff();
 int ToggleSpeech();

@@ -110,6 +110,7 @@ const MenuItem speech_rows[] = {
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
+static_assert(std::size(speech_rows) == SPEECH_MENU_ITEMS);
 const MenuHeader speech_menu{0, speech_rows};
 
 void RedrawValueRows() {

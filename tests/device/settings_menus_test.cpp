@@ -33,6 +33,7 @@
 #include "screen/keygrid.h"
 #include "screen/page.h"
 #include "speech/mp3player.h"
+#include "tests/support/device_menus.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
@@ -51,23 +52,9 @@ constexpr int RIGHT = MENU_RIGHT_BUTTON;
 
 const std::string SEQUENCE = "\x01\x02";
 
-class SettingsMenusTest : public testing::Test {
+class SettingsMenusTest : public testsupport::DeviceMenuTest {
 protected:
     void TearDown() override { testsupport::AnswerPromptsFromScript(false); }
-    // Runs a function code with the steps given at the device's waits; all steps must be used.
-    void Run(int code, Steps steps) {
-        device->AtIdleWaits(std::move(steps));
-        fn_code = uint8_t(code);
-        ExecuteFunction(1);
-        EXPECT_EQ(device->IdleStepsLeft(), 0u) << "code " << code;
-    }
-    void Restart() {
-        ASSERT_EQ(device->Exit(), 0);
-        device.reset();
-        device = std::make_unique<CDeviceScript>();
-    }
-
-    std::unique_ptr<CDeviceScript> device = std::make_unique<CDeviceScript>();
 };
 
 // Whether the key area (below the message window and the status panel) shows what the copy shows.
@@ -198,20 +185,21 @@ TEST_F(SettingsMenusTest, TheDiceMenuCountsFromOneToSixAndCancelChoosesNone) {
     const auto up = Push(DICE_MENU_COUNT | RIGHT);
     const auto down = Push(DICE_MENU_COUNT);
     struct Case {
+        const char* name;
         Steps steps;
         int count;
     };
     const Case cases[] = {
-        {{Push(DICE_MENU_OK)}, 1},
-        {{up, up, up, up, up, up, up, Push(DICE_MENU_OK)}, 6},
-        {{up, up, down, Push(DICE_MENU_OK)}, 2},
-        {{down, Push(DICE_MENU_OK)}, 1},
-        {{up, Push(DICE_MENU_CANCEL)}, 0},
+        {"OK at once", {Push(DICE_MENU_OK)}, 1},
+        {"up past six", {up, up, up, up, up, up, up, Push(DICE_MENU_OK)}, 6},
+        {"up and down", {up, up, down, Push(DICE_MENU_OK)}, 2},
+        {"down from one", {down, Push(DICE_MENU_OK)}, 1},
+        {"Cancel", {up, Push(DICE_MENU_CANCEL)}, 0},
     };
     for (const Case& c : cases) {
         device->AtIdleWaits(c.steps);
-        EXPECT_EQ(ChooseDiceCount(), c.count) << c.steps.size() << " steps";
-        EXPECT_EQ(device->IdleStepsLeft(), 0u);
+        EXPECT_EQ(ChooseDiceCount(), c.count) << c.name;
+        EXPECT_EQ(device->IdleStepsLeft(), 0u) << c.name;
     }
 }
 

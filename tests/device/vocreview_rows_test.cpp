@@ -22,6 +22,7 @@
 #include "screen/activity.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
+#include "tests/support/device_menus.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
@@ -40,25 +41,12 @@ constexpr int RIGHT = MENU_RIGHT_BUTTON;
 // The sequence screen's OK.
 constexpr int SEQUENCE_OK = STATUS_KEY_CODE + 1;
 
-class VocReviewRowsTest : public testing::Test {
+class VocReviewRowsTest : public testsupport::DeviceMenuTest {
 protected:
     void TearDown() override {
         opt_pending = 0;
         shift_pending = 0;
     }
-    void Run(int code, Steps steps) {
-        device->AtIdleWaits(std::move(steps));
-        fn_code = uint8_t(code);
-        ExecuteFunction(1);
-        EXPECT_EQ(device->IdleStepsLeft(), 0u) << "code " << code;
-    }
-    void Restart() {
-        ASSERT_EQ(device->Exit(), 0);
-        device.reset();
-        device = std::make_unique<CDeviceScript>();
-    }
-
-    std::unique_ptr<CDeviceScript> device = std::make_unique<CDeviceScript>();
 };
 
 class DynamicActivityTest : public VocReviewRowsTest {

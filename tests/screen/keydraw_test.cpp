@@ -1,4 +1,5 @@
-// Key grid geometry, the palette and drawing keys from key definitions.
+// Key grid geometry, the palette and drawing keys from key definitions; the key grid of every layout is
+// compared with a golden picture of it (tests/screen/data/golden).
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -111,6 +112,8 @@ TEST_F(KeyDrawTest, EveryLayoutDrawsItsWholeGridOnTheScreen) {
         EXPECT_LT(x + face.width, SCREEN_WIDTH);
         EXPECT_LT(y + face.height, SCREEN_HEIGHT);
         EXPECT_EQ(Pixel(2, 300), KEY_AREA_GREY);  // the margin left of the grid
+        ExpectAreaMatchesGolden("grid-layout" + std::to_string(layout), 0, KEY_AREA_TOP_PX, SCREEN_WIDTH,
+                                SCREEN_HEIGHT - KEY_AREA_TOP_PX);
     }
 }
 

@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "base/Settings.h"
 #include "base/timers.h"
 #include "platform/gdi.h"
+#include "platform/image.h"
 #include "screen/display.h"
 #include "screen/icon.h"
 #include "screen/keygrid.h"
@@ -43,6 +46,40 @@ public:
         if (!folder || !*folder) return;
         std::string error;
         EXPECT_TRUE(SaveScreenDump(std::string(folder) + "/" + name + ".png", &error)) << error;
+    }
+    // Compares an area of the screen with the golden picture tests/screen/data/golden/<name>.png, pixel by
+    // pixel. A difference fails the test and leaves the area as drawn in the temporary folder; with
+    // ZEPH_UPDATE_GOLDEN set the golden picture is written anew from the screen instead.
+    static void ExpectAreaMatchesGolden(const std::string& name, int left, int top, int width, int height) {
+        plat::CSurface drawn(width, height, plat::EPixelFormat::RGB_32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                drawn.SetPixel(x, y, GetScreenSurface().GetPixelColor(left + x, top + y));
+        const std::string golden_path =
+            std::string(ZEPH_SOURCE_DIR) + "/tests/screen/data/golden/" + name + ".png";
+        std::string error;
+        if (std::getenv("ZEPH_UPDATE_GOLDEN")) {
+            EXPECT_TRUE(plat::SavePicture(drawn, golden_path, &error)) << error;
+            return;
+        }
+        plat::CSurface golden;
+        ASSERT_TRUE(plat::LoadPicture(golden_path, golden, &error)) << error;
+        int differing = 0, first_x = -1, first_y = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (golden.GetPixelColor(x, y) != drawn.GetPixelColor(x, y) && differing++ == 0)
+                    first_x = x, first_y = y;
+        if (golden.GetWidth() == width && golden.GetHeight() == height && differing == 0) return;
+        const std::string actual =
+            ::testing::TempDir() + name + "-actual-" + std::to_string(getpid()) + ".png";
+        EXPECT_TRUE(plat::SavePicture(drawn, actual, &error)) << error;
+        ADD_FAILURE()
+            << name << " differs from its golden picture in " << differing << " pixels (the first at "
+            << first_x << ", " << first_y << " of the area); drawn now: " << actual
+            << ". If the change is meant, keep the new picture: ZEPH_UPDATE_GOLDEN=1 tests/test_screen "
+               "--gtest_filter="
+            << ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() << "."
+            << ::testing::UnitTest::GetInstance()->current_test_info()->name() << " in the build folder.";
     }
     static plat::CSurface CopyScreen() { return GetScreenSurface(); }
     static bool SameScreen(const plat::CSurface& a) {
