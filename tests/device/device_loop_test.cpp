@@ -216,10 +216,10 @@ TEST_F(DeviceLoopTest, PageKeysPlayTheirTextRunAFunctionOrBeepWhenEmpty) {
 }
 
 TEST_F(DeviceLoopTest, QwertyKeysPlayTheirCharacterAndAKeyPastTheTableIsReportedNotRead) {
+    CDeviceScript device;  // starting draws the keyboard, which fills the table: set the keys after it
     qwerty_table[2][4] = 'q';
     qwerty_table[3][4] = FUNC_MARK;
     qwerty_table[3][5] = 38;
-    CDeviceScript device;
     qwerty_shown = 1;
     PostKey(2);
     PostKey(3);
@@ -245,9 +245,10 @@ TEST_F(DeviceLoopTest, QwertyKeysPlayTheirCharacterAndAKeyPastTheTableIsReported
 TEST_F(DeviceLoopTest, ATouchOnTheQwertyKeyboardTypesTheKeyUnderIt) {
     // Two keys of 70 x 62 side by side at y 300: x 100..170 and 171..241.
     const uint8_t keys[2][6] = {{100, 0, 44, 1, 'a', 0}, {171, 0, 44, 1, 's', 0}};
+    CDeviceScript device;  // starting fills the keyboard's table: the test's keys go in after it
+    std::fill(&qwerty_table[0][0], &qwerty_table[N_QWRTY_KEYS][0], uint8_t{0});
     std::copy(std::begin(keys[0]), std::end(keys[0]), qwerty_table[5]);
     std::copy(std::begin(keys[1]), std::end(keys[1]), qwerty_table[6]);
-    CDeviceScript device;
     qwerty_shown = 1;
     ASSERT_TRUE(device.Click(200, 320));
     ASSERT_TRUE(device.Click(120, 350));

@@ -11,6 +11,7 @@
 #include "menus/menu.h"
 #include "platform/window_input.h"
 #include "runtime/keyqueue.h"
+#include "screen/page.h"
 #include "tests/support/device_script.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST(RandomKeysTest, EachCycleInventsAKeyThatFitsTheScreenAndTheWait) {
         {"a menu item", 2, ALL_WAIT_KEYS, menu, 3, 1},
         {"a two-button item's right button on odd cycles", 3, ALL_WAIT_KEYS, menu, 3, 1 | MENU_RIGHT_BUTTON},
         {"a one-button item never", 3, ALL_WAIT_KEYS, menu, 2, 0},
-        {"a QWERTY key", 1, ALL_WAIT_KEYS, qwerty, 57, 1},
+        {"a QWERTY key: the number wraps round the table", 1, ALL_WAIT_KEYS, qwerty, N_QWRTY_KEYS + 1, 1},
         {"no grid", 1, ALL_WAIT_KEYS, SRandomKeyScreen{}, 7, 0},
     };
     for (const SCase& c : cases)

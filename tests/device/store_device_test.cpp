@@ -361,12 +361,12 @@ TEST_F(StoreDeviceTest, TheStoringKeyboardsInsertToolKeyPutsAChosenFunctionIntoT
         int shown_page = -1;
         bool live_after_menu = false;
         Run(114, Join({EnterSequence(),
-                       {Push(ROW_MESSAGE)},
+                       {Push(STORE_MENU_MESSAGE)},
                        Typing("hi "),
                        {[&shown_page] { shown_page = status.CrntPage; }},
                        {Push(keyboard.insert_key), Push(0)},
                        {[&live_after_menu] { live_after_menu = KeyAreaIsLive(); }},
-                       {Press("Return"), Push(ROW_STORE)}}));
+                       {Press("Return"), Push(STORE_MENU_OK)}}));
         EXPECT_EQ(shown_page, keyboard.qwerty ? SPELL_PAGE : spelling) << keyboard.name;
         EXPECT_TRUE(live_after_menu) << keyboard.name << ": the tool menu left nothing over the keys";
         EXPECT_EQ(Stored(), std::string("hi ") + char(FUNC_MARK) + char(first_tool)) << keyboard.name;
