@@ -23,15 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // Every "=number" value of a settings text replaced by value.
 std::string EveryNumberAs(const std::string& text, const std::string& value) {
     std::string out;
@@ -162,8 +153,8 @@ TEST_P(HostileRecordsTest, StartsToldInTheUsersWordsAndCloses) {
     }
     const fs::path path = fs::path(testsupport::GetDataFolder()) / hostile.file;
     ASSERT_TRUE(fs::is_regular_file(path)) << hostile.file;
-    const std::string damaged = hostile.make(ReadBytes(path));
-    WriteBytes(path, damaged);
+    const std::string damaged = hostile.make(testsupport::ReadHostBytes(path));
+    testsupport::WriteHostBytes(path, damaged);
 
     testsupport::CConsistencyReports reports;
     plat::ReloadRegistry();
@@ -185,7 +176,7 @@ TEST_P(HostileRecordsTest, StartsToldInTheUsersWordsAndCloses) {
         told = told || names_it;
     }
     const bool set_aside = fs::exists(path.string() + ".BAD");
-    const bool left = fs::is_regular_file(path) && ReadBytes(path) == damaged;
+    const bool left = fs::is_regular_file(path) && testsupport::ReadHostBytes(path) == damaged;
     EXPECT_TRUE(left || ((set_aside || hostile.change == EChange::REBUILT) && told) ||
                 hostile.change == EChange::REWRITTEN)
         << hostile.file << " was changed" << (told ? "" : " without a word to the user");

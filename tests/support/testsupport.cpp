@@ -187,6 +187,18 @@ std::string ReadDataFile(std::string_view dos_name) {
     return bytes.str();
 }
 
+std::string ReadHostBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void WriteHostBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), std::streamsize(bytes.size()));
+}
+
 bool DataFileExists(std::string_view dos_name) {
     return plat::FileExists(dos_name);
 }

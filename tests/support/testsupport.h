@@ -34,6 +34,11 @@ bool WriteDataFile(std::string_view dos_name, std::string_view bytes);
 std::string ReadDataFile(std::string_view dos_name);
 bool DataFileExists(std::string_view dos_name);
 
+// Host files by path, past the device's file layer and its injected faults: the whole content (empty when
+// the file cannot be read), and a write that replaces it.
+std::string ReadHostBytes(const std::string& path);
+void WriteHostBytes(const std::string& path, std::string_view bytes);
+
 // Copies the built-in content ($ZEPH_SHARE) into this test's data folder.
 void CopyBuiltInContent();
 
