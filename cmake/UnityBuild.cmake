@@ -66,8 +66,10 @@ set(zeph_unity_skip
   speech/engine/ph_voicing.cpp
   speech/speechtext.cpp
   tests/device/editor_menus_test.cpp
+  tests/device/live_screen_device_test.cpp
   tests/device/scan_pattern_device_test.cpp
   tests/device/settings_menus_test.cpp
+  tests/device/speech_menu_test.cpp
   tests/device/startup_probe_test.cpp
   tests/device/store_device_test.cpp
   tests/device/user_area_device_test.cpp

@@ -246,7 +246,8 @@ TEST_F(DeviceLoopTest, ATouchOnTheQwertyKeyboardTypesTheKeyUnderIt) {
     // Two keys of 70 x 62 side by side at y 300: x 100..170 and 171..241.
     const uint8_t keys[2][6] = {{100, 0, 44, 1, 'a', 0}, {171, 0, 44, 1, 's', 0}};
     CDeviceScript device;  // starting fills the keyboard's table: the test's keys go in after it
-    std::fill(&qwerty_table[0][0], &qwerty_table[N_QWRTY_KEYS][0], uint8_t{0});
+    for (auto& key : qwerty_table)
+        std::fill(std::begin(key), std::end(key), uint8_t{0});
     std::copy(std::begin(keys[0]), std::end(keys[0]), qwerty_table[5]);
     std::copy(std::begin(keys[1]), std::end(keys[1]), qwerty_table[6]);
     qwerty_shown = 1;
