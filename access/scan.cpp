@@ -138,10 +138,6 @@ int prompt_wanted = 0;  // the idle cycle speaks that prompt
 int beeps_suppressed = 0;
 int direct_row = 0, direct_col = 0, direct_level = 0;
 
-bool bCommMode() {
-    return status.SpCom == COMM_MODE;
-}
-
 std::vector<ScanBlock> StoredPattern(int area, const char* key, int keyLen, int layout) {
     char* message = nullptr;
     const int length = FetchDbRecord(area, key, keyLen, &message, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -235,11 +231,11 @@ public:
     bool bPredictionBarShown() override { return wp_visible != 0; }
     std::vector<ScanBlock> KeyBlocks() override {
         if (in_menu || qwerty_shown) return BuiltInScanPattern(machine_layout);
-        return PatternKeyBlocks(bCommMode() ? 0 : int(status.CrntPage), machine_layout);
+        return PatternKeyBlocks(bIsCommMode() ? 0 : int(status.CrntPage), machine_layout);
     }
     bool bLastCodeWasMoreItems() override { return fn_code == FN_MORE_ITEMS; }
     bool bKeyHoldsMoreItems(int key) override {
-        if (!bCommMode() || in_menu || key < 0 || key >= 16 || !bIsActivityKey(key)) return false;
+        if (!bIsCommMode() || in_menu || key < 0 || key >= 16 || !bIsActivityKey(key)) return false;
         const int activity = temp_activity >= 0 ? temp_activity : int(status.CrntActivity);
         const int frame = temp_activity >= 0 ? act_frame : int(status.CrntActRow);
         char* message = nullptr;
@@ -498,7 +494,7 @@ int ChooseScanMethod(int bKeepLayout) {
         if (in_menu || machine.prediction_request) {
             layout = 1;
         } else {
-            layout = bCommMode() ? int(status.Locations) : page_locations;
+            layout = bIsCommMode() ? int(status.Locations) : page_locations;
         }
     }
     machine.layout = layout;
@@ -536,7 +532,7 @@ int ChooseScanMethod(int bKeepLayout) {
 
 void ResumeScanning() {
     plat::CScopedLock lock(timer_cs);
-    const int layout = in_menu ? 1 : bCommMode() ? int(status.Locations) : page_locations;
+    const int layout = in_menu ? 1 : bIsCommMode() ? int(status.Locations) : page_locations;
     machine.reset_request = true;
     if (layout == machine.layout && machine.technique != PREDICTION_LIST &&
         machine.technique != JOYSTICK_PATTERN)
@@ -742,7 +738,7 @@ int GetBlockPromptCode() {
     const ScanBlock item = machine.FramedItem();
     if (item.type != ST_BLK) return 0;
     const bool line = item.rows < 2 || item.cols < 2;
-    if (bCommMode()) return line ? 36 : 44;
+    if (bIsCommMode()) return line ? 36 : 44;
     return line ? 240 : 241;
 }
 

@@ -140,6 +140,6 @@ void SetLineRequest(uint32_t mask, bool bActive) {
 int CheckKeyLineLock(int mask) {
     if (!global_settings.SystemLock) return 1;
     if (in_menu && !progress_popup_active) return 1;
-    if (status.SpCom != COMM_MODE && status.CrntPage == TOOLBOX_PAGE) return 1;
+    if (!bIsCommMode() && status.CrntPage == TOOLBOX_PAGE) return 1;
     return (global_settings.LockedKeys & mask) ? 0 : 1;
 }

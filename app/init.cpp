@@ -78,7 +78,7 @@ void ReadGlobalSettings() {
     if (answer != plat::IDYES) global_settings.KeepDamagedFile();
 }
 
-void LoadUserArea() {
+void LoadStartupUserArea() {
     if (LoadUserAreaFiles(nullptr, 1)) {
         std::string message;
         LoadPredictionDict(nullptr, &message);
@@ -101,7 +101,7 @@ void CreateDeviceTimers() {
 }
 
 void ShowFirstScreen() {
-    if (status.SpCom == COMM_MODE) {
+    if (bIsCommMode()) {
         ShowIconSequence(1, 0);
         status.SpCom.SetClamped(COMM_MODE);
         ResetSequence(1, 0, 0);
@@ -128,7 +128,7 @@ void StartDevice() {
     InitInputLineTimers();
     SetInputLineTimers();
     InitDisplay();
-    LoadUserArea();
+    LoadStartupUserArea();
     RecolorActivityBitmaps();
     CheckSmallFontTrigger();
     ClearScreenAreas(1);
@@ -158,7 +158,7 @@ void ReloadDevice() {
     SelectKbdLayout(global_settings.KbdLayout);
     InitDbImages(0);
     LoadToolbox();
-    LoadUserArea();
+    LoadStartupUserArea();
     RecolorActivityBitmaps();
     LoadPageNames();
     data_log.Start();

@@ -76,14 +76,6 @@ constexpr const char* VERSION_TEXT = "5.04.2 May 5 2010";
 std::unique_ptr<plat::CSingleInstance> instance_lock;
 bool already_running = false;
 
-bool bIsCommMode() {
-    return status.SpCom == COMM_MODE;
-}
-
-void FreeIfSet(char** buffer) {
-    if (*buffer) FreeBuffer(buffer);
-}
-
 std::string MakeClassName() {
     const std::string& key = GetProgramRegistryKey();
     const size_t slash = key.rfind('\\');
@@ -305,7 +297,7 @@ void FinalShutdown() {
     FreeMaskLists();
     UnloadMapi();
     FreeWwIResources();
-    FreeIfSet(&tutor_word);
+    FreeBufferIfSet(&tutor_word);
     plat::DestroyMainWindow();
     plat::SetWindowProc(nullptr);
     plat::StopSound();

@@ -37,7 +37,7 @@ void OpenVocabularyManagement() {
         status.ITManualUpd.SetClamped(0);
     }
     ShowVocabularyManagement();
-    if (status.SpCom == COMM_MODE) {
+    if (bIsCommMode()) {
         act_row_drawn = 0;
         ResetSequence(1, 1, 0);
     } else {

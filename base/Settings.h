@@ -388,6 +388,11 @@ extern CSettings saved_settings1;
 extern CSettings saved_settings2;
 extern CSettings saved_settings3;
 
+// Whether the device shows the core keys (communication mode), not a page or the spelling keys.
+inline bool bIsCommMode() {
+    return status.SpCom == COMM_MODE;
+}
+
 // Writes `status` and the three saved collections as the four sections of the file, named as it is to be
 // written (no digit is replaced: "VOC\SETTINGS.3", or a temporary name), in one atomic replace. 1 when
 // saved; 0 with the old file kept and the reason in *message.

@@ -228,6 +228,10 @@ int FreeBuffer(char** bptr) {
     return 1;
 }
 
+void FreeBufferIfSet(char** bptr) {
+    if (*bptr) FreeBuffer(bptr);
+}
+
 int BufferSize(const void* p) {
     std::lock_guard lock(pool_mutex);
     return BufferSizeLocked(p);

@@ -31,6 +31,9 @@ char* AllocBuffer(int tag, int size);
 // foreign pointer is reported, and *bptr is cleared all the same.
 int FreeBuffer(char** bptr);
 
+// FreeBuffer for a pointer that may be NULL: a NULL pointer is left as it is, without a report.
+void FreeBufferIfSet(char** bptr);
+
 // 8192, 256 or 64 for a pointer anywhere inside a slot of that pool; for a pointer inside a heap block handed
 // out after exhaustion, that block's size; 0 for anything else.
 int BufferSize(const void* p);

@@ -22,10 +22,6 @@ DeviceClock menu_clock{};
 int twelve_hour = 1;
 int day_first = 0;
 
-int Step(int action) {
-    return action == MENU_SELECT ? 1 : action == MENU_SELECT_LEFT ? -1 : 0;
-}
-
 // value + step wrapped into first .. last.
 int Wrap(int value, int step, int first, int last) {
     value += step;
@@ -66,20 +62,20 @@ void OnClockOk(int action, int) {
 }
 
 void OnYear(int action, int key) {
-    StepClockYear(&menu_clock, Step(action));
+    StepClockYear(&menu_clock, ValueStep(action));
     DrawNumber(key, "%02d%02d", menu_clock.century, menu_clock.year);
     if (action != MENU_DRAW) KeepDayInMonth();
 }
 
 void OnMonth(int action, int key) {
-    menu_clock.month = uint8_t(Wrap(menu_clock.month, Step(action), 1, 12));
+    menu_clock.month = uint8_t(Wrap(menu_clock.month, ValueStep(action), 1, 12));
     DrawKeyValue(key, TXT[TXT_JANUARY + menu_clock.month - 1]);
     if (action != MENU_DRAW) KeepDayInMonth();
 }
 
 void OnDate(int action, int key) {
     menu_clock.day =
-        uint8_t(Wrap(menu_clock.day, Step(action), 1, DaysInMonth(menu_clock.month, menu_clock.year)));
+        uint8_t(Wrap(menu_clock.day, ValueStep(action), 1, DaysInMonth(menu_clock.month, menu_clock.year)));
     DrawNumber(key, "%d", menu_clock.day);
 }
 
@@ -89,19 +85,19 @@ void OnDateFormat(int action, int key) {
 }
 
 void OnHours(int action, int key) {
-    menu_clock.hour = uint8_t(Wrap(menu_clock.hour, Step(action), 0, 23));
+    menu_clock.hour = uint8_t(Wrap(menu_clock.hour, ValueStep(action), 0, 23));
     char text[16];
     FormatClockHour(text, sizeof text, menu_clock.hour, twelve_hour);
     DrawKeyValue(key, text);
 }
 
 void OnMinutes(int action, int key) {
-    menu_clock.minute = uint8_t(Wrap(menu_clock.minute, Step(action), 0, 59));
+    menu_clock.minute = uint8_t(Wrap(menu_clock.minute, ValueStep(action), 0, 59));
     DrawNumber(key, "%d", menu_clock.minute);
 }
 
 void OnSeconds(int action, int key) {
-    menu_clock.second = uint8_t(Wrap(menu_clock.second, Step(action), 0, 59));
+    menu_clock.second = uint8_t(Wrap(menu_clock.second, ValueStep(action), 0, 59));
     DrawNumber(key, "%d", menu_clock.second);
 }
 

@@ -32,10 +32,6 @@ constexpr const char* SERIAL_RATES[] = {"110",  "300",   "1200",  "2400", "4800"
                                         "9600", "19200", "38400", "57600"};
 constexpr const char* INFRARED_RATES[] = {"300", "1200"};
 
-int Step(int action) {
-    return action == MENU_SELECT ? 1 : action == MENU_SELECT_LEFT ? -1 : 0;
-}
-
 void DrawText(int key, int textId) {
     DrawKeyValue(key, TXT[textId]);
 }
@@ -63,13 +59,13 @@ void ChoiceOfTwo(CIntSetting& setting, int action, int key, int text0, int text1
 // A stepped item shown by a table of texts.
 template <size_t N>
 void Stepped(CIntSetting& setting, int action, int key, const int (&texts)[N]) {
-    setting.SetClamped(setting + Step(action));
+    setting.SetClamped(setting + ValueStep(action));
     const int value = setting;
     DrawText(key, texts[value >= 0 && value < int(N) ? value : 0]);
 }
 
 void SteppedNumber(CIntSetting& setting, int action, int key) {
-    setting.SetClamped(setting + Step(action));
+    setting.SetClamped(setting + ValueStep(action));
     DrawNumber(key, setting);
 }
 
@@ -85,7 +81,7 @@ void OnEarphoneVolume(int action, int key) {
 }
 
 void OnBacklight(int action, int key) {
-    global_settings.Brightness.SetClamped(global_settings.Brightness + Step(action));
+    global_settings.Brightness.SetClamped(global_settings.Brightness + ValueStep(action));
     DrawNumber(key, global_settings.Brightness);
 }
 
@@ -104,7 +100,7 @@ void OnActivationBeep(int action, int key) {
 }
 
 void OnScanBeep(int action, int key) {
-    status.ScanBeepVolume.SetClamped(status.ScanBeepVolume + Step(action));
+    status.ScanBeepVolume.SetClamped(status.ScanBeepVolume + ValueStep(action));
     if (status.ScanBeepVolume == 0)
         DrawText(key, TXT_OFF);
     else
@@ -331,13 +327,13 @@ void OnBaudRate(int action, int key) {
         DrawKeyValue(key, INFRARED_RATES[int(status.IrBaudRate)]);
         return;
     }
-    status.BaudRate.SetClamped(status.BaudRate + Step(action));
+    status.BaudRate.SetClamped(status.BaudRate + ValueStep(action));
     DrawKeyValue(key, SERIAL_RATES[int(status.BaudRate)]);
 }
 
 void OnKeyboardLayout(int action, int key) {
     const int before = global_settings.KbdLayout;
-    global_settings.KbdLayout.SetClamped(before + Step(action));
+    global_settings.KbdLayout.SetClamped(before + ValueStep(action));
     if (global_settings.KbdLayout != before) SelectKeyboardLayout(global_settings.KbdLayout);
     DrawText(key, KEYBOARD_LAYOUT_TEXTS[int(global_settings.KbdLayout)]);
 }

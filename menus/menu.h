@@ -39,6 +39,12 @@ constexpr int MENU_DRAW = 0;
 constexpr int MENU_SELECT = 2;
 constexpr int MENU_SELECT_LEFT = 3;
 
+// How far a two-button value row steps for an action: +1 for its right-hand button, -1 for its left-hand one,
+// 0 for drawing.
+inline int ValueStep(int action) {
+    return action == MENU_SELECT ? 1 : action == MENU_SELECT_LEFT ? -1 : 0;
+}
+
 // The longest prompt line, in characters.
 constexpr int MAX_MENU_MSG = 256;
 // The key type of the standard menu button (the only one that may carry two buttons).

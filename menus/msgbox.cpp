@@ -71,11 +71,6 @@ void DrawBox(const char* text) {
                    -1);
 }
 
-void StopPressedKey() {
-    StopKeyAnimation();
-    ReleaseKeyImage();
-}
-
 }  // namespace
 
 const MenuHeader cancel_box_menu{1081, cancel_rows};

@@ -55,11 +55,6 @@ void ProgressPopupTimerCallback() {
     if (current_progress_popup) current_progress_popup->StepAnimation();
 }
 
-void StopPressedKey() {
-    StopKeyAnimation();
-    ReleaseKeyImage();
-}
-
 int ReadInt32(const std::string& bytes, size_t at) {
     if (bytes.size() < at + 4) return 0;
     return int(uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |

@@ -32,6 +32,7 @@
 #include "pctools/SeqList.h"
 #include "pctools/VocList.h"
 #include "pctools/VocMaskDraw.h"
+#include "pctools/private/qtext.h"
 #include "pctools/vocmgmt.h"
 #include "platform/app.h"
 #include "platform/filedialog.h"
@@ -41,13 +42,6 @@
 #include "vocab/dbfiles.h"
 
 namespace {
-
-QString ToQ(const std::string& cp1252) {
-    return QString::fromStdString(plat::Cp1252ToUtf8(cp1252));
-}
-std::string FromQ(const QString& text) {
-    return plat::Utf8ToCp1252(text.toStdString());
-}
 
 std::string Format(const char* format, const std::string& a, const std::string& b = "") {
     char text[512];

@@ -42,6 +42,7 @@
 #include "pctools/prefs.h"
 #include "pctools/private/docedit.h"
 #include "pctools/private/docwrite.h"
+#include "pctools/private/qtext.h"
 #include "pctools/private/qtkeypicture.h"
 #include "pctools/rtfwriter.h"
 #include "pctools/wordproc.h"
@@ -127,10 +128,6 @@ std::map<int, SDocKeyNode> key_nodes;
 
 bool bIsHeadless() {
     return QGuiApplication::platformName() == "offscreen";
-}
-
-QString ToQ(const std::string& cp1252) {
-    return QString::fromStdString(plat::Cp1252ToUtf8(cp1252));
 }
 
 void ShowText(const std::string& text, const std::string& caption) {

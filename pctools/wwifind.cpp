@@ -19,6 +19,7 @@
 
 #include "pctools/localize.h"
 #include "pctools/private/docedit.h"
+#include "pctools/private/qtext.h"
 #include "pctools/wwidoc.h"
 #include "platform/msgbox.h"
 #include "platform/msgpump.h"
@@ -38,10 +39,6 @@ SFindRequest last_request;
 bool has_last_request = false;
 int last_dialog_command = 0;
 FindDialogHook find_dialog_hook;
-
-QString ToQ(const std::string& cp1252) {
-    return QString::fromStdString(plat::Cp1252ToUtf8(cp1252));
-}
 
 unsigned FindMessage() {
     return plat::RegisterWindowMessage("commdlg_FindReplace");

@@ -49,9 +49,6 @@ bool bIsToolStep(uint8_t b) {
 bool bIsActivityStep(uint8_t b) {
     return b >= ACTIVITY_STEP && b < PATH_SEPARATOR;
 }
-int StepNumber(std::string_view step) {
-    return (uint8_t(step[1]) - 1) | (uint8_t(step[2]) - 1) << 6;
-}
 
 // Keys longer than the database takes (a damaged search database can name any) have no record.
 std::optional<SDbRecordCopy> ReadRecord(int area, const std::string& key) {
@@ -286,10 +283,10 @@ std::string GetSequenceWordText(std::string_view sequence) {
     const auto last = uint8_t(sequence[last_step]);
     const std::string_view step = sequence.substr(last_step);
     if (bIsPageStep(last))
-        end = ReadRecord(PAGE_AREA, PageKeyKey(StepNumber(step), uint8_t(step[3]) - 1));
+        end = ReadRecord(PAGE_AREA, PageKeyKey(PathStepNumber(step), uint8_t(step[3]) - 1));
     else if (bIsActivityStep(last))
         end = ReadRecord(ACT_AREA,
-                         ActivityKeyKey(StepNumber(step), last - ACTIVITY_STEP, uint8_t(step[3]) - 1));
+                         ActivityKeyKey(PathStepNumber(step), last - ACTIVITY_STEP, uint8_t(step[3]) - 1));
     else if (bIsToolStep(uint8_t(sequence[0])))
         end = ReadRecord(ACT_AREA, ToolKey(uint8_t(sequence[0]) - TOOL_STEP));
     else if (core_run == sequence.size())
@@ -363,7 +360,7 @@ bool DescribeSequence(std::string_view sequence, std::string_view text, const SL
         }
         if (bIsActivityStep(first)) {
             if (core_only || sequence.size() < size_t(KEY_STEP_BYTES)) return false;
-            if (status.ITShowActKey && ActivityType(StepNumber(sequence)) == 0) return false;
+            if (status.ITShowActKey && ActivityType(PathStepNumber(sequence)) == 0) return false;
         }
         if (bIsToolStep(first) && core_only) return false;
     }
@@ -397,7 +394,7 @@ bool DescribeSequence(std::string_view sequence, std::string_view text, const SL
             i += 1;
         } else if (i + KEY_STEP_BYTES <= sequence.size()) {
             const std::string_view step = sequence.substr(i, size_t(KEY_STEP_BYTES));
-            const int number = StepNumber(step);
+            const int number = PathStepNumber(step);
             const int key = uint8_t(step[3]) - 1;
             if (bIsPageStep(b)) {
                 record = ReadRecord(PAGE_AREA, PageKeyKey(number, key));

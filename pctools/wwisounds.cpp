@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "pctools/prefs.h"
+#include "pctools/private/qtext.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
@@ -66,10 +67,6 @@ std::string FileNameOf(const std::string& path) {
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-QString ToQ(const std::string& cp1252) {
-    return QString::fromStdString(plat::Cp1252ToUtf8(cp1252));
 }
 
 }  // namespace

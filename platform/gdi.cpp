@@ -141,10 +141,6 @@ private:
     uint32_t m_mono_one = 1;
 };
 
-int ClampToInt(long long value) {
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
-
 RECT MakeRect(int x, int y, int width, int height) {
     return RECT{x, y, ClampToInt(static_cast<long long>(x) + std::max(width, 0)),
                 ClampToInt(static_cast<long long>(y) + std::max(height, 0))};

@@ -24,7 +24,9 @@
 // A context and its surface belong to one thread at a time (the screen lock serialises the screen's).
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,11 @@ namespace plat {
 class CFont;
 
 using COLORREF = uint32_t;
+
+// A coordinate computed wide, held to the range of int.
+constexpr int ClampToInt(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
 
 constexpr COLORREF MakeRgb(int red, int green, int blue) {
     return static_cast<COLORREF>((red & 0xFF) | (green & 0xFF) << 8 | (blue & 0xFF) << 16);

@@ -90,10 +90,6 @@ std::vector<std::string> LayOutLines(std::string_view text, const CFont& font, i
     return lines;
 }
 
-int ClampToInt(long long value) {
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
-
 }  // namespace
 
 void CDeviceContext::BlendGlyph(int x, int y, uint8_t code, const RECT& clip) {

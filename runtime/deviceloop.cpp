@@ -68,14 +68,6 @@ struct SPromptRequest {
 };
 SPromptRequest prompt_request;
 
-bool bIsCommMode() {
-    return status.SpCom == COMM_MODE;
-}
-
-void FreeIfSet(char** buffer) {
-    if (*buffer) FreeBuffer(buffer);
-}
-
 // A key text that is exactly FUNC_MARK and DELETE-LAST-SELECTION or DELETE-ICON.
 bool bIsDeleteFunctionText(const char* out, int length) {
     return out && length == 2 && uint8_t(out[0]) == FUNC_MARK &&
@@ -149,14 +141,14 @@ EStep DecodePredictionChoice(SKeyWork& work) {
         work.out = PickPredictedWord(work.key);
         work.length = work.out ? int(std::strlen(work.out)) : 0;
         if (work.length > 0 && status.IconTutor) {
-            FreeIfSet(&tutor_word);
+            FreeBufferIfSet(&tutor_word);
             tutor_word = AllocBuffer(163, 64);
             std::strncpy(tutor_word, picked.c_str(), 63);
         }
     }
     wp_word_chosen = 1;
     if (work.length > 0) return EStep::OUTPUT;
-    FreeIfSet(&work.out);
+    FreeBufferIfSet(&work.out);
     return EStep::FINISH;
 }
 
@@ -341,7 +333,7 @@ EStep PlayPageKey(SKeyWork& work) {
         work.length = result;
         return EStep::OUTPUT;
     }
-    FreeIfSet(&work.out);
+    FreeBufferIfSet(&work.out);
     return EStep::FINISH;
 }
 
@@ -434,7 +426,7 @@ int WaitForNextKey() {
     int popup = 0;
     if (status.IconTutor && tutor_word) {
         if (!message_shown) popup = ShowTutorPopup(tutor_word);
-        FreeIfSet(&tutor_word);
+        FreeBufferIfSet(&tutor_word);
     }
     const int key = WaitForKey(WAIT_TOOLBOX | WAIT_USER_KEY1 | WAIT_USER_KEY2 | WAIT_USER_KEY3 | WAIT_FLAG40 |
                                WAIT_PC_CHAR);
@@ -460,7 +452,7 @@ bool RunDeviceCycle() {
         const EStep step = DecodeKey(work);
         if (step == EStep::NEXT_KEY) continue;
         PlayKey(step, work);
-        FreeIfSet(&work.out);
+        FreeBufferIfSet(&work.out);
         return true;
     }
 }
@@ -476,7 +468,7 @@ void ClearDeviceCycleState() {
     act_name_missing = 0;
     log_tag = "???";
     prompt_request = SPromptRequest{};
-    FreeIfSet(&tutor_word);
-    FreeIfSet(&key_text_buf);
+    FreeBufferIfSet(&tutor_word);
+    FreeBufferIfSet(&key_text_buf);
     key_text_pos = nullptr;
 }

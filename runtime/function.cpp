@@ -109,10 +109,6 @@ bool bIsIn(const int (&codes)[N], int code) {
     return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
 }
 
-bool bIsCommMode() {
-    return status.SpCom == COMM_MODE;
-}
-
 void StepGlobalSetting(CGIntSetting& setting, int step) {
     setting.SetClamped(setting + step);
 }
@@ -252,7 +248,7 @@ int RunMp3Stop(int, int) {
 }
 
 int RunDeleteLastSelection(int, int) {
-    return DeleteLastSelection();
+    return TakeBackLastSelection();
 }
 
 int RunPlural(int, int) {

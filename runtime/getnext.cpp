@@ -167,7 +167,7 @@ ERead ReadInputKey(int bAcceptUserKeys, bool* ended) {
         return entry[4] == FUNC_MARK ? SetFunction(entry[5]) : SetCharacter(entry[4]);
     }
     if (key >= KEY_TABLE_SIZE) return ERead::NOTHING;
-    return status.SpCom == COMM_MODE ? ReadCommKey(key) : ReadPageKeyItem(key);
+    return bIsCommMode() ? ReadCommKey(key) : ReadPageKeyItem(key);
 }
 
 // The next item of the text being played; false when there is none (the used-up text is freed).

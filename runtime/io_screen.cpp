@@ -115,7 +115,7 @@ void DrawErrorPanel(const char* expr, const char* file, const char* lineText) {
 }  // namespace
 
 int KeyAreaLayout() {
-    return status.SpCom == 2 || page_locations == 0 ? int(status.Locations) : page_locations;
+    return bIsCommMode() || page_locations == 0 ? int(status.Locations) : page_locations;
 }
 
 int KeyAtPoint(int x, int y, KeyHit* out) {
@@ -200,6 +200,11 @@ int StopKeyAnimation() {
     if (key_animation_timer >= 0) StopTimer(key_animation_timer);
     animation_running = 0;
     return was_running;
+}
+
+void StopPressedKey() {
+    StopKeyAnimation();
+    ReleaseKeyImage();
 }
 
 void WaitKeyAnimationDone(int) {

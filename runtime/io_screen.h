@@ -39,6 +39,8 @@ int InjectKeyAtLocation(int location);
 void DrawKey3D(int iAction, KeyHit* pkey3d);
 // Stops the animation; 1 when it was running.
 int StopKeyAnimation();
+// Stops the animation and puts the pressed key's face back.
+void StopPressedKey();
 // Pumps messages until the animation step has run.
 void WaitKeyAnimationDone(int bStopScan);
 

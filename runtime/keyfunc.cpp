@@ -30,10 +30,6 @@ constexpr int FUNCTION_RESULT = 0xFF;
 constexpr int MAX_END_WORD = 62;
 constexpr int SPEAK_WORDS = 0x02;
 
-bool bIsCommMode() {
-    return status.SpCom == COMM_MODE;
-}
-
 // A text that starts with a function item (lead 164 or 165) sets fn_code and fn_par from it.
 bool TakeLeadingFunction(const char* text, int length) {
     if (length < 2) return false;
@@ -105,7 +101,7 @@ int GetKeyFunction(int key) {
     return FUNCTION_RESULT;
 }
 
-int DeleteLastSelection() {
+int TakeBackLastSelection() {
     if (output_kind == 2 && last_seq_result == 2) {
         // The editor keeps the selection (deletes nothing) when there is no output of this selection to
         // take back; the sequence then keeps its last icon too.

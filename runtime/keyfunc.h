@@ -22,6 +22,6 @@ extern char* tutor_word;
 // (key >> 1) << 8 | its icon.
 int GetKeyFunction(int key);
 // DELETE-LAST-SELECTION: takes back the last selection, or the last icon or character.
-int DeleteLastSelection();
+int TakeBackLastSelection();
 // The word before the caret ended with c (a separator or punctuation).
 void WordEndActions(int c);

@@ -58,10 +58,6 @@ struct SKeyClipboard {
 };
 SKeyClipboard cp_data;
 
-bool bInCommMode() {
-    return status.SpCom == COMM_MODE;
-}
-
 // The sequence an icon key would complete now: the current icons and the key's icon.
 std::string KeySequence(int key) {
     std::string sequence(reinterpret_cast<const char*>(icon_seq), size_t(icon_seq_len));
@@ -89,16 +85,16 @@ bool bRefusedForLock() {
 
 // Not on the toolbox page: back to the page before it, and refused when that is still the toolbox page.
 bool bRefusedOnToolbox() {
-    if (bInCommMode() || status.CrntPage != TOOLBOX_PAGE) return false;
+    if (bIsCommMode() || status.CrntPage != TOOLBOX_PAGE) return false;
     ReturnToPreviousPage();
-    if (bInCommMode() || status.CrntPage != TOOLBOX_PAGE) return false;
+    if (bIsCommMode() || status.CrntPage != TOOLBOX_PAGE) return false;
     ErrorBeep(0);
     return true;
 }
 
 bool bUsableKey(int key) {
     const bool grid_key = key >= 0 && key < KEY_TABLE_SIZE && key <= LAST_GRID_KEY;
-    if (grid_key && !qwerty_shown && !(bInCommMode() && bIsActivityKey(key))) return true;
+    if (grid_key && !qwerty_shown && !(bIsCommMode() && bIsActivityKey(key))) return true;
     ErrorBeep(0);
     return false;
 }
@@ -113,7 +109,7 @@ int KeyOrAsk(int key, int promptId) {
 bool CopyDefinition(int key) {
     cp_data = SKeyClipboard{};
     cp_data.area = global_settings.Area;
-    if (bInCommMode() && key_table[key].bHasText()) {
+    if (bIsCommMode() && key_table[key].bHasText()) {
         const KeyRecord& record = key_table[key];
         cp_data.tool_key = true;
         cp_data.text.assign(reinterpret_cast<const char*>(static_cast<const uint8_t*>(record.Contents)),
@@ -126,8 +122,8 @@ bool CopyDefinition(int key) {
         cp_data.full = true;
         return true;
     }
-    const std::string db_key = bInCommMode() ? KeySequence(key) : PageKeyOf(key);
-    const int area = bInCommMode() ? ORV_AREA : PAGE_AREA;
+    const std::string db_key = bIsCommMode() ? KeySequence(key) : PageKeyOf(key);
+    const int area = bIsCommMode() ? ORV_AREA : PAGE_AREA;
     char* message = nullptr;
     const int length =
         FetchDbRecord(area, db_key.data(), int(db_key.size()), &message, cp_data.icon, cp_data.label,
@@ -140,7 +136,7 @@ bool CopyDefinition(int key) {
 
 // Erases the key's own definition: its record, or a tool key's contents.
 void EraseDefinition(int key) {
-    if (bInCommMode() && key_table[key].bHasText()) {
+    if (bIsCommMode() && key_table[key].bHasText()) {
         const int icon = key_table[key].Icon;
         ResetKeyProperties(key_table[key]);
         key_table[key].Icon.SetClamped(icon);
@@ -148,8 +144,8 @@ void EraseDefinition(int key) {
         keys_dirty = 1;
         return;
     }
-    const std::string db_key = bInCommMode() ? KeySequence(key) : PageKeyOf(key);
-    DeleteDbRecord(bInCommMode() ? ORV_AREA : PAGE_AREA, db_key.data(), int(db_key.size()));
+    const std::string db_key = bIsCommMode() ? KeySequence(key) : PageKeyOf(key);
+    DeleteDbRecord(bIsCommMode() ? ORV_AREA : PAGE_AREA, db_key.data(), int(db_key.size()));
 }
 
 // Stores the clipboard under a database key in place of what was there; the old record is put back
@@ -195,7 +191,7 @@ void PasteOntoToolKey(int key) {
 }
 
 int PasteOnto(int key) {
-    if (bInCommMode()) {
+    if (bIsCommMode()) {
         if (cp_data.tool_key || key_table[key].bHasText()) {
             PasteOntoToolKey(key);
             ResetIconPrediction(0);
@@ -211,7 +207,7 @@ int PasteOnto(int key) {
 
 // After a key was asked for: the keys as they are now, and the editor back (its hide count as before).
 void EndKeyChoice() {
-    if (bInCommMode()) ResetIconPrediction(0);
+    if (bIsCommMode()) ResetIconPrediction(0);
     crntedit->Show();
 }
 
@@ -219,7 +215,7 @@ void EndKeyChoice() {
 
 int AskForKeyToChange(const char* prompt, int waitFlags) {
     ShowPrompt(prompt);
-    if (bInCommMode()) UpdateIconPrediction(0, 0, 1, 0);  // hidden and masked keys can be chosen too
+    if (bIsCommMode()) UpdateIconPrediction(0, 0, 1, 0);  // hidden and masked keys can be chosen too
     key_select_mode = 1;
     const int key = WaitForKey(waitFlags | WAIT_SPEAK_DISPLAY | WAIT_PC_CHAR);
     key_select_mode = 0;
@@ -240,7 +236,7 @@ void ClearKeyClipboard() {
 }
 
 void MarkPopupKey(int location) {
-    const int layout = bInCommMode() ? int(status.Locations) : GetPageLocations(GetKeyPage(location));
+    const int layout = bIsCommMode() ? int(status.Locations) : GetPageLocations(GetKeyPage(location));
     int x = 0;
     int y = 0;
     GetCellPosition(location, layout, &x, &y);
@@ -254,7 +250,7 @@ void MarkPopupKey(int location) {
 }
 
 void ShowKeyPopupMenu(int x, int y) {
-    if (in_menu || qwerty_shown || (!bInCommMode() && status.CrntPage == TOOLBOX_PAGE)) return;
+    if (in_menu || qwerty_shown || (!bIsCommMode() && status.CrntPage == TOOLBOX_PAGE)) return;
     popup_key = KeyAtPoint(x, y, nullptr);
     if (popup_key < 0) return;
     StopScanning();
@@ -299,7 +295,7 @@ int CutKey(int key) {
         cut = 1;
     }
     if (key < 0) EndKeyChoice();
-    if (cut && bInCommMode()) ResetIconPrediction(0);
+    if (cut && bIsCommMode()) ResetIconPrediction(0);
     return cut;
 }
 

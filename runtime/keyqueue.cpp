@@ -94,10 +94,6 @@ int CountUnread(uint8_t index) {
     return (WriteIndex(index) - ReadIndex(index) + KEY_QUEUE_SIZE) % KEY_QUEUE_SIZE;
 }
 
-bool bIsCommMode() {
-    return status.SpCom == COMM_MODE;
-}
-
 void SignalKeyEvent() {
     key_event.Set();
     plat::WakeMessagePump();

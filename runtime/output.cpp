@@ -32,10 +32,6 @@ constexpr int ECHO_CHARACTERS = 0x01;
 constexpr int SPEAK_WORDS = 0x02;
 constexpr int LOG_LINE_SIZE = 256;
 
-bool bIsCommMode() {
-    return status.SpCom == COMM_MODE;
-}
-
 // A scratch buffer collecting characters until it is flushed.
 class CChunk {
 public:

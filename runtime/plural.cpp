@@ -132,7 +132,7 @@ void ApplyPlural(int start, int end, const SPlural& plural) {
     }
 }
 
-int MakePlural(SPlural (*rule)(std::string)) {
+int PluraliseWordAtCaret(SPlural (*rule)(std::string)) {
     CEditor& editor = *crntedit;
     int start = 0, end = 0;
     if (!FindPluralWord(editor.GetText(), editor.iTextLen(), editor.m_iCaretLoc, &start, &end)) return 0;
@@ -151,11 +151,11 @@ int ApplyMorphology() {
 }
 
 int EnglishPlural() {
-    return MakePlural(EnglishRule);
+    return PluraliseWordAtCaret(EnglishRule);
 }
 
 int FrenchPlural() {
-    return MakePlural(FrenchRule);
+    return PluraliseWordAtCaret(FrenchRule);
 }
 
 int FindWordBeforeCaret(char* pos, char** pStart, unsigned* pLen) {

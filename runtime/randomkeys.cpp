@@ -32,7 +32,7 @@ SRandomKeyScreen ScreenAsItStands() {
         screen.menuItems = menuitems;
     }
     screen.bQwerty = qwerty_shown;
-    const int layout = status.SpCom == COMM_MODE ? int(status.Locations) : page_locations;
+    const int layout = bIsCommMode() ? int(status.Locations) : page_locations;
     GetKeyGrid(layout, &screen.gridRows, &screen.gridColumns);
     return screen;
 }

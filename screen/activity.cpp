@@ -533,7 +533,7 @@ void SetActivity(int activity, int bTemporary) {
         status.GetActivity.SetClamped(0);
     }
     act_row_drawn = 0;
-    if (status.SpCom == COMM_MODE) DrawActivityRow();
+    if (bIsCommMode()) DrawActivityRow();
 }
 
 void PromoteActivityKey(int activity, int frame, int key) {

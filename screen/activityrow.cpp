@@ -146,10 +146,6 @@ int NextChoicePage(int first) {
     return 0;
 }
 
-bool bInCommMode() {
-    return status.SpCom == COMM_MODE;
-}
-
 }  // namespace
 
 bool bLayoutHasActivityRow() {
@@ -225,7 +221,7 @@ void DrawActivityChoices(int first, int bAdvance, int bNoMask, plat::CDeviceCont
 }
 
 void ShowNextActivityFrame() {
-    if (!bInCommMode() || !bLayoutHasActivityRow()) return;
+    if (!bIsCommMode() || !bLayoutHasActivityRow()) return;
     if (temp_activity >= 0) {
         if (++act_frame >= NumberOfFrames(temp_activity)) act_frame = 0;
         act_row_drawn = 0;
@@ -245,7 +241,7 @@ void ShowNextActivityFrame() {
 }
 
 void ShowActivityChoices() {
-    if (!bInCommMode() || !bLayoutHasActivityRow()) return;
+    if (!bIsCommMode() || !bLayoutHasActivityRow()) return;
     temp_activity = -1;
     status.CrntActRow.SetClamped(0);
     if (status.GetActivity == 1) {

@@ -127,7 +127,7 @@ std::string FunctionKeyText(int code) {
     return text;
 }
 
-void DrawKeyText(const SKeyboardKey& key) {
+void DrawKeyboardKeyText(const SKeyboardKey& key) {
     const int x = key.x;
     const int y = key.y;
     const char* box_text = key.character == FUNC_MARK ? nullptr
@@ -224,7 +224,7 @@ void DrawSpellingKeyboard() {
     for (int i = 0; i < keyboard_key_count; ++i) {
         const SKeyboardKey& key = keyboard_keys[i];
         DrawVMBitmap(key.x, key.y, KEY_FACE_WIDTH, KEY_FACE_HEIGHT, KEY_FACE_BITMAP, 0);
-        DrawKeyText(key);
+        DrawKeyboardKeyText(key);
     }
 }
 

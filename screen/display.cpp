@@ -46,10 +46,6 @@ plat::RECT InclusiveRect(int x1, int y1, int x2, int y2) {
     return plat::RECT{x1, y1, x2 + 1, y2 + 1};
 }
 
-plat::RECT SizedRect(int x, int y, int width, int height) {
-    return plat::RECT{x, y, x + width, y + height};
-}
-
 void EnterScreenForWindow() {
     screen_cs.Enter();
 }
@@ -59,12 +55,12 @@ void LeaveScreenForWindow() {
 }
 
 bool IsIconSequenceScreen() {
-    return status.SpCom == 2 && !in_menu;
+    return bIsCommMode() && !in_menu;
 }
 
 bool HasActivityRowBand() {
     const int layout = status.Locations;
-    return status.SpCom == 2 && (layout == 1 || layout == 5 || layout == 7);
+    return bIsCommMode() && (layout == 1 || layout == 5 || layout == 7);
 }
 
 // The face rectangle of the pressed key.

@@ -81,6 +81,11 @@ int PaintScreen();
 // Bytes of an 8-bit pixel buffer: rows x (cols rounded up to 4) + 7.
 int GetBitmapBufferSize(int cols, int rows);
 
+// The rectangle of width x height pixels at (x, y), right and bottom exclusive.
+inline plat::RECT SizedRect(int x, int y, int width, int height) {
+    return plat::RECT{x, y, x + width, y + height};
+}
+
 void FillScreenRect(int x1, int y1, int x2, int y2, plat::COLORREF colour,
                     plat::CDeviceContext* hdc = nullptr);
 void FillScreenArea(int x1, int y1, int x2, int y2, plat::COLORREF colour,

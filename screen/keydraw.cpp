@@ -55,10 +55,6 @@ int GetLabelPlacement() {
     return status.LabelsOnTop ? 1 : 0;
 }
 
-plat::RECT SizedRect(int x, int y, int width, int height) {
-    return plat::RECT{x, y, x + width, y + height};
-}
-
 void CreatePictureBuffers() {
     if (!picture_buffers[0].IsEmpty()) return;
     for (int picture_class = 0; picture_class < 3; ++picture_class) {
@@ -123,7 +119,7 @@ void CacheIconBitmap(int slot, const plat::CSurface& buffer, int dstClass) {
 
 bool IsInActivityRow(const KeyDef& key) {
     if (key.row != 0 || (key.type != 1 && key.type != 5 && key.type != 7)) return false;
-    if (!in_menu) return status.SpCom == 2;
+    if (!in_menu) return bIsCommMode();
     return menutab && (menutab->id == ACTIVITY_MENU_1 || menutab->id == ACTIVITY_MENU_2);
 }
 

@@ -389,7 +389,7 @@ std::vector<MenuItem> ModifyItems() {
 void AfterActivitiesChanged() {
     CheckCurrentActivity();
     act_row_drawn = 0;
-    if (status.SpCom == COMM_MODE) DrawActivityRow();
+    if (bIsCommMode()) DrawActivityRow();
 }
 
 }  // namespace

@@ -309,7 +309,7 @@ int SwitchUserArea(int area) {
         return 0;
     }
     if (!LoadUserArea(area, 1, 1)) return 0;
-    if (status.SpCom != COMM_MODE) ResetPredictionDict(0);
+    if (!bIsCommMode()) ResetPredictionDict(0);
     SetWindowTitle();
     global_settings.Write(0);
     return 1;

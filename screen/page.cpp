@@ -56,10 +56,6 @@ constexpr const char* HIDDEN_PAGE_PREFIX = "ZZ!";
 // Toolbox keys that open a settings menu are drawn with the menu mark.
 constexpr int TOOLBOX_MENU_CODES[] = {72, 24, 11, 5, 7, 10, 25};
 
-bool bIsCommMode() {
-    return status.SpCom == COMM_MODE;
-}
-
 // The key layout a stored Locations byte gives: 6 reads as 5, and a value that names no page grid (a
 // damaged record) as the 5 x 9 grid the key-grid table gives every other value.
 int GridLayoutOf(int stored) {

@@ -528,7 +528,7 @@ void DeletePage() {
     DeletePageRecords(page);
     if (current) {
         temp_page = temp_page_arg = 0;
-        if (status.SpCom != 2 && page == status.CrntPage) EnterCommMode(1, 1);
+        if (!bIsCommMode() && page == status.CrntPage) EnterCommMode(1, 1);
     }
 }
 
@@ -554,7 +554,7 @@ void RunPageKeySwap(int page) {
 
 void SwapPageKeys(int page) {
     if (page <= 0) page = status.CrntPage;
-    if (!bEditAllowed() || status.SpCom == 2 || qwerty_shown || page <= SPELL_PAGE || bIsPageFree(page)) {
+    if (!bEditAllowed() || bIsCommMode() || qwerty_shown || page <= SPELL_PAGE || bIsPageFree(page)) {
         ErrorBeep(0);
         return;
     }
@@ -577,7 +577,7 @@ int RunSetPage(bool bTemporary) {
         return ErrorBeep(0);
     }
     if (bTemporary) {
-        SetPageReturn(status.SpCom == 2 ? 0 : int(status.CrntPage));
+        SetPageReturn(bIsCommMode() ? 0 : int(status.CrntPage));
         fn_str[0] = '\0';
     }
     GoToPage(page, 0);
@@ -593,7 +593,7 @@ int RunSetPagelet(bool bTemporary) {
 
 int RunGotoToolbox() {
     ClearPageReturn();
-    if (status.SpCom != 2 && status.CrntPage == TOOLBOX_PAGE) {
+    if (!bIsCommMode() && status.CrntPage == TOOLBOX_PAGE) {
         ReturnToPreviousPage();
         return 1;
     }

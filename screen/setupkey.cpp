@@ -38,19 +38,15 @@ constexpr int LAST_GRID_KEY = 207;
 // Every key may be picked; a click on the message window or Esc cancels.
 constexpr int SELECT_WAIT_FLAGS = 126;
 
-bool bInCommMode() {
-    return status.SpCom == COMM_MODE;
-}
-
 // The toolbox page is not set up here, and neither is the QWERTY keyboard.
 bool bRefusedHere() {
     if (global_settings.SystemLock) {
         ShowSystemLockMessage();
         return true;
     }
-    if (!bInCommMode() && status.CrntPage == TOOLBOX_PAGE) {
+    if (!bIsCommMode() && status.CrntPage == TOOLBOX_PAGE) {
         ReturnToPreviousPage();
-        if (!bInCommMode() && status.CrntPage == TOOLBOX_PAGE) {
+        if (!bIsCommMode() && status.CrntPage == TOOLBOX_PAGE) {
             ErrorBeep(0);
             return true;
         }
@@ -79,7 +75,7 @@ int AskForKey() {
 int RunStatusKey(int key) {
     switch (key) {
         case HIDE_SHOW_KEY:
-            if (bInCommMode()) {
+            if (bIsCommMode()) {
                 EditHiddenCoreKeys();
             } else if (status.CrntPage == TOOLBOX_PAGE) {
                 return ErrorBeep(0);
@@ -143,7 +139,7 @@ int SetUpKey(int key) {
     if (key >= STATUS_KEY_CODE && key <= PASTE_KEY) return RunStatusKey(key);
     if (key < 0 || key > LAST_GRID_KEY || (key >= WP_FIRST_KEY && key <= WP_LAST_KEY) || pc_key_pending)
         return ErrorBeep(0);
-    if (!bInCommMode()) {
+    if (!bIsCommMode()) {
         SaveUiMode();
         ModifyPage(GetKeyPage(key), key);
         RestoreUiMode();
@@ -166,7 +162,7 @@ int SetupKey(int key) {
     crntedit->Hide();
     const int picked = AskForKey();
     const int result = picked < 0 ? 0 : SetUpKey(picked);
-    if (bInCommMode()) ResetIconPrediction(0);  // the keys drawn for the choice are drawn as they are now
+    if (bIsCommMode()) ResetIconPrediction(0);  // the keys drawn for the choice are drawn as they are now
     crntedit->Show();                           // the hide count as it was
     return result;
 }

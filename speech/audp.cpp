@@ -104,7 +104,7 @@ std::string ReducePromptText(const char* message, int length) {
 
 // The text a key speaks; false when the key says nothing (hidden).
 bool KeyPromptText(int key, std::string* text) {
-    if (status.SpCom != COMM_MODE) {
+    if (!bIsCommMode()) {
         const int page = GetKeyPage(key);
         if (bIsKeyHidden(page, key)) return false;
         char* message = nullptr;
@@ -169,8 +169,7 @@ bool bActivityRowFramed() {
 }
 
 bool bOnActivityRow(int key) {
-    return status.SpCom == COMM_MODE && key >= 0 && key < 16 && bLayoutHasActivityRow() &&
-           bIsActivityKey(key);
+    return bIsCommMode() && key >= 0 && key < 16 && bLayoutHasActivityRow() && bIsActivityKey(key);
 }
 
 // The prompt of a key of the activity row: a tool key's own record, a choice key's activity name (or its
@@ -246,7 +245,7 @@ std::string CategoryPromptText(int key, int row, int column) {
     char* message = nullptr;
     int length = 0;
     if (code) {
-        if (status.SpCom == COMM_MODE) {
+        if (bIsCommMode()) {
             const char record_key[] = {char(code), char(key)};
             length = FetchDbRecord(SPELL_AREA, record_key, 2, &message, nullptr, nullptr, nullptr, nullptr,
                                    nullptr, nullptr, nullptr);
@@ -306,7 +305,7 @@ int SpeakAuditoryPrompt() {
     const int column = GetScanColumn();
     const int key = row * 16 + column;
     int rows = 0, cols = 0;
-    GetKeyGrid(status.SpCom == COMM_MODE ? int(status.Locations) : page_locations, &rows, &cols);
+    GetKeyGrid(bIsCommMode() ? int(status.Locations) : page_locations, &rows, &cols);
     if (key == 127 || (!qwerty_shown && (row >= rows || column >= cols)))
         return SpeakPromptText(TXT[TXT_SPEAK_DISPLAY]);
     if (qwerty_shown) return SpeakPromptText(QwertyPromptText(key));

@@ -25,7 +25,7 @@ constexpr uint8_t PARTIAL_SEQUENCE_KIND = 196;  // area 1: {196} + sequence + ic
 constexpr const char* TEXT_ICON = "TEXTICON";
 
 bool ActivityRowShown() {
-    return status.SpCom == COMM_MODE && bHasActivityRow(status.Locations);
+    return bIsCommMode() && bHasActivityRow(status.Locations);
 }
 
 template <size_t N>
@@ -133,7 +133,7 @@ struct SPredictionRun {
     const uint8_t* states;  // per location overriding the table's bytes, or null
 };
 
-bool bIsKeyMasked(const SPredictionRun& run, const KeyRecord& record) {
+bool bIsMaskedInRun(const SPredictionRun& run, const KeyRecord& record) {
     if (!run.bMasking) return false;
     if (record.bHasText())
         return IsMessageMasked(reinterpret_cast<const char*>(static_cast<const uint8_t*>(record.Contents))) !=
@@ -153,7 +153,7 @@ void PredictKey(const SPredictionRun& run, int location, const KeyRecord& record
         BlankKey(run, location, record, PREDICT_HIDDEN);
         return;
     }
-    if (bIsKeyMasked(run, record)) {
+    if (bIsMaskedInRun(run, record)) {
         BlankKey(run, location, record, PREDICT_BLANK);
         return;
     }
@@ -208,7 +208,7 @@ int ResetIconPrediction(int bFirstLevel) {
         ClearKeyGrid();
         return 1;
     }
-    if (status.SpCom == COMM_MODE) {
+    if (bIsCommMode()) {
         if (!act_row_drawn) DrawActivityRow();
         UpdateIconPrediction(bFirstLevel, 0, bFirstLevel, bFirstLevel ? 1 : int(status.IconPred));
     } else {

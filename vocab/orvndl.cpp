@@ -52,10 +52,6 @@ constexpr int OK_KEY = STATUS_KEY_CODE + 1;
 constexpr int CANCEL_KEY = STATUS_KEY_CODE + 2;
 constexpr int MODAL_WAIT_FLAGS = WAIT_TOOLBOX | WAIT_USER_KEY1 | WAIT_USER_KEY2 | WAIT_USER_KEY3;
 
-bool InCommMode() {
-    return status.SpCom == COMM_MODE;
-}
-
 const char* SequenceKey() {
     return reinterpret_cast<const char*>(icon_seq);
 }
@@ -282,7 +278,7 @@ void ShowSequenceActivity() {
     if (activity >= 0) {
         SetActivity(activity, 1);
     } else if (temp_activity >= 0) {
-        ZEPH_ASSERT(status.SpCom == COMM_MODE);
+        ZEPH_ASSERT(bIsCommMode());
         EndSequenceActivity(true);
     }
 }
@@ -323,7 +319,7 @@ int ProcessSequenceIcon(int iconCode, int reserved, char** ppMessage, int bEvalu
 }
 
 int ResetSequence(int bApplyTheme, int bRefresh, int predArg) {
-    EndSequenceActivity(!bRefresh && InCommMode());
+    EndSequenceActivity(!bRefresh && bIsCommMode());
     icon_seq_len = 0;
     const int theme = status.Theme;
     if (bApplyTheme && theme > 0) {
@@ -339,13 +335,13 @@ int ResetSequence(int bApplyTheme, int bRefresh, int predArg) {
         EndSequence();
         seq_state = SEQ_EMPTY;
     }
-    if (bRefresh && InCommMode()) ResetIconPrediction(predArg);
+    if (bRefresh && bIsCommMode()) ResetIconPrediction(predArg);
     return ShowIconSequence(0, 1);
 }
 
 int ShowIconSequence(int bLookup, int bClear) {
     if (!in_menu) DrawIconSequence(icon_seq, icon_seq_len, bClear);
-    if (!InCommMode() || !bLookup) return 0;
+    if (!bIsCommMode() || !bLookup) return 0;
     if (icon_seq_len == 0) return SEQ_EMPTY;
     if (icon_seq[icon_seq_len - 1] == NO_MATCH_MARK) return SEQ_NO_MATCH;
     const int flags = LookUpSequence();
@@ -385,7 +381,7 @@ int RemoveLastIcon() {
 }
 
 int DeleteLastIcon(int bNoActivity) {
-    if (!InCommMode()) return 1;
+    if (!bIsCommMode()) return 1;
     if (icon_seq_len == 0) {
         ResetSequence(0, 1, bNoActivity);
         return 1;
@@ -397,7 +393,7 @@ int DeleteLastIcon(int bNoActivity) {
 }
 
 void EnterCommMode(int bForce, int bRefresh) {
-    const bool was_comm_mode = InCommMode();
+    const bool was_comm_mode = bIsCommMode();
     status.SpCom.SetClamped(COMM_MODE);
     if (!bForce && was_comm_mode) return;
     UpdatePageReturn();
@@ -428,7 +424,7 @@ void ShowSpellPage(int) {
 }
 
 void SetThemeHere() {
-    if (!InCommMode()) return;
+    if (!bIsCommMode()) return;
     int length = icon_seq_len;
     const bool stored = (LookUpSequence() & SEQ_COMPLETE) != 0;
     if (std::strcmp(log_tag, "SEM") == 0) {
@@ -464,7 +460,7 @@ int SetIconTheme(int nIcons) {
 }
 
 char* EvaluateKeySequence(int keyIndex) {
-    if (!InCommMode() || keyIndex < 0 || keyIndex >= KEY_TABLE_SIZE) return nullptr;
+    if (!bIsCommMode() || keyIndex < 0 || keyIndex >= KEY_TABLE_SIZE) return nullptr;
     if (key_table[keyIndex].bHasText()) return nullptr;
     uint8_t saved_seq[ICON_SEQ_SIZE];
     std::memcpy(saved_seq, icon_seq, sizeof(saved_seq));
@@ -482,7 +478,7 @@ char* EvaluateKeySequence(int keyIndex) {
 
 int EnterIconSequence(const char* prompt, int endCode, int bApplyTheme, int bPredict) {
     const CSequenceScreen screen;
-    if (!InCommMode()) EnterCommMode(1, 0);
+    if (!bIsCommMode()) EnterCommMode(1, 0);
     if (bPredict && status.IconPred == 3) {
         ResetSequence(bApplyTheme, 0, 1);
         DrawActivityRow();

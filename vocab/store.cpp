@@ -55,7 +55,7 @@ void CopyCut(char* into, int maxLen, const char* text) {
 void RedrawScreenAfterStore() {
     ClearKeyGrid();
     act_row_drawn = 0;
-    if (status.SpCom == COMM_MODE) ResetSequence(1, 0, 0);
+    if (bIsCommMode()) ResetSequence(1, 0, 0);
     RedrawLiveScreen();
 }
 

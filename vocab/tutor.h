@@ -43,6 +43,12 @@ constexpr uint8_t TOOL_STEP = 208;        // 208..239: an activity-row tool key
 constexpr uint8_t ACTIVITY_STEP = 240;    // 240 + row: an activity key step
 constexpr uint8_t LONG_WORD_MARK = 0x85;  // last byte of a word that was cut to IT_MAX_WORD
 
+// The page or activity number of a four-byte key step of a path (marker, number's low six bits + 1, its high
+// bits + 1, key + 1).
+inline int PathStepNumber(std::string_view step) {
+    return (uint8_t(step[1]) - 1) | (uint8_t(step[2]) - 1) << 6;
+}
+
 // One group link as it lies in the area (little-endian length).
 struct MainITLinkSTRUCT {
     uint8_t bMarker;      // 0x80 a group, 0xFF the end marker

@@ -249,10 +249,6 @@ std::string KeyStep(uint8_t marker, int number, int key) {
     return {char(marker), char((number & 0x3F) + 1), char((number >> 6) + 1), char(key + 1)};
 }
 
-int StepNumber(std::string_view step) {
-    return (uint8_t(step[1]) - 1) | (uint8_t(step[2]) - 1) << 6;
-}
-
 // Whether a page (kind PAGE_STEP) or an activity (ACTIVITY_STEP) is named by a step of the path.
 bool bIsOnPath(std::string_view path, int kind, int number) {
     for (size_t i = 0; i < path.size();) {
@@ -261,15 +257,11 @@ bool bIsOnPath(std::string_view path, int kind, int number) {
         const bool page = marker >= PAGE_STEP && marker < TOOL_STEP;
         const bool activity = marker >= ACTIVITY_STEP && marker < PATH_SEPARATOR;
         if (step.size() == size_t(it::KEY_STEP_BYTES) && (kind == PAGE_STEP ? page : activity) &&
-            StepNumber(step) == number)
+            PathStepNumber(step) == number)
             return true;
         i += step.size();
     }
     return false;
-}
-
-int KeysPerRow() {
-    return status.Locations == 5 ? 12 : status.Locations == 7 ? 10 : 9;
 }
 
 // An activity the user can choose from the activity row on its own while the tutor shows activity keys.
@@ -291,7 +283,7 @@ bool bRevisitAllowed(std::string_view path, int depth, int kind) {
     const auto first = uint8_t(path[0]);
     if (first < PAGE_STEP || (first >= TOOL_STEP && first < ACTIVITY_STEP)) return true;
     return first >= ACTIVITY_STEP && path.size() >= size_t(it::KEY_STEP_BYTES) &&
-           bIsActivityMarked(StepNumber(path)) && depth <= GetMaxLinkDepth(kind);
+           bIsActivityMarked(PathStepNumber(path)) && depth <= GetMaxLinkDepth(kind);
 }
 
 bool bMayVisit(std::vector<uint8_t>& visits, int number, std::string_view path, int depth, int kind) {

@@ -102,10 +102,6 @@ struct SPending {
 std::map<std::string, SPending> pending_words;
 int pending_age = 0;
 
-bool bIsCommMode() {
-    return status.SpCom == COMM_MODE;
-}
-
 bool bIsLetter(uint8_t c) {
     return WpLetterIndex(uint8_t(ToLowerChar(c))) >= 0;
 }

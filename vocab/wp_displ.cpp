@@ -51,7 +51,7 @@ std::string CaretSignature() {
 
 bool bPredictionWanted() {
     if (!status.WpActive || in_menu) return false;
-    if (status.SpCom == COMM_MODE) return status.OrvndlPred != 0;
+    if (bIsCommMode()) return status.OrvndlPred != 0;
     return status.CrntPage != TOOLBOX_PAGE;
 }
 
@@ -165,8 +165,7 @@ void HidePredictionBar() {
 }
 
 void SetPredictionBarVisible(int shown, int wanted) {
-    if (in_menu || (status.CrntPage == TOOLBOX_PAGE && status.SpCom != COMM_MODE) || !status.WpActive)
-        wanted = 0;
+    if (in_menu || (status.CrntPage == TOOLBOX_PAGE && !bIsCommMode()) || !status.WpActive) wanted = 0;
     if (shown != wanted) {
         if (wanted)
             FillPredictionBar();

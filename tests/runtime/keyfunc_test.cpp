@@ -69,14 +69,14 @@ TEST_F(KeyFuncTest, DeleteLastSelectionTakesBackAWholeStoredMessage) {
     Play("big dog");
     output_kind = 2;
     last_seq_result = 2;
-    DeleteLastSelection();
+    TakeBackLastSelection();
     EXPECT_EQ(Shown(), "hi ");
 }
 
 TEST_F(KeyFuncTest, DeleteLastSelectionOtherwiseDeletesOneCharacter) {
     status.SpCom.SetClamped(0);
     Play("abc");
-    DeleteLastSelection();
+    TakeBackLastSelection();
     EXPECT_EQ(Shown(), "ab");
 }
 
