@@ -490,7 +490,10 @@ int SaveWithDialog(const std::string& proposedName, Save save) {
         for (int i = 0; i < 3; ++i)
             ErrorBeep(1);
     }
-    const int text = saved ? 270 : error == MTI_DISK_FULL ? 297 : error == MTI_DISK_ERROR ? 309 : 271;
+    const int text = saved                     ? TXT_MEMORY_TRANSFER_COMPLETE
+                     : error == MTI_DISK_FULL  ? TXT_THERE_IS_NOT_ENOUGH
+                     : error == MTI_DISK_ERROR ? TXT_A_DISK_ERROR_HAS
+                                               : TXT_AN_ERROR_OCCURRED_DURING;
     DeviceMessageBox(MSGBOX_OK, TXT[text]);
     return saved;
 }

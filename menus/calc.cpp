@@ -371,7 +371,9 @@ void CalculatorAllClear(int action, int key) {
 }
 
 void CalculatorModeSwitch(int action, int key) {
-    if (action == MENU_DRAW) DrawKeyText(key, MODE_KEY, TXT[bScientific() ? 1818 : 1817], 1, 0, 0);
+    if (action == MENU_DRAW)
+        DrawKeyText(key, MODE_KEY, TXT[bScientific() ? TXT_BASIC_CALCULATOR : TXT_SCIENTIFIC_CALCULATOR], 1,
+                    0, 0);
     if (action != MENU_SELECT) return;
     in_menu = 0;
     status.ScientificCalc.SetClamped(!bScientific());

@@ -133,7 +133,7 @@ void OnAuditoryPrompts(int action, int key) {
 void OnPromptsBy(int action, int key) {
     if (action == MENU_SELECT) status.KeyPrompts.SetClamped(0);
     if (action == MENU_SELECT_LEFT) status.KeyPrompts.SetClamped(1);
-    DrawKeyValue(key, TXT[status.KeyPrompts ? 719 : 718]);
+    DrawKeyValue(key, TXT[status.KeyPrompts ? TXT_LABEL : TXT_CONTENT]);
 }
 
 void OnUseEarphone(int action, int key) {

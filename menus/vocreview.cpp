@@ -786,7 +786,7 @@ void OnDynamicActivities(int action, int key) {
 void OnPersistence(int action, int key) {
     if (action == MENU_SELECT) status.DynActTemp.SetClamped(0);
     if (action == MENU_SELECT_LEFT) status.DynActTemp.SetClamped(1);
-    DrawKeyValue(key, TXT[status.DynActTemp ? 821 : 822]);
+    DrawKeyValue(key, TXT[status.DynActTemp ? TXT_TEMPORARY : TXT_PERMANENT]);
 }
 
 constexpr int MAX_DYNAMIC_ICONS = 4;

@@ -375,7 +375,7 @@ void OnDisplayKind(int action, int key) {
         option_words_only = 0;
         RedrawMenu(0);
     }
-    DrawKeyValue(key, TXT[option_words_only ? 1919 : 1920]);  // "Words\nonly", "Icons &\nWords"
+    DrawKeyValue(key, TXT[option_words_only ? TXT_WORDS_ONLY_1919 : TXT_ICONS_WORDS_1920]);
 }
 
 void OnSortBy(int action, int key) {

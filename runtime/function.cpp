@@ -307,7 +307,7 @@ void SettingsSlotItem(int action, int key) {
     const bool save = (key & 15) == 0;
     char text[MAX_MSGBOX_LEN + 1];
     if (action == MENU_DRAW) {
-        std::snprintf(text, sizeof text, TXT[save ? 209 : 208], slot);
+        std::snprintf(text, sizeof text, TXT[save ? TXT_SAVE_SETTINGS : TXT_USE_SETTINGS], slot);
         DrawKeyText(key, 11, text, 1, 0, 0);
         return;
     }

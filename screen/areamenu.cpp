@@ -210,7 +210,7 @@ void OnKeyboard(const SKeyboardChoice& choice, int action, int key) {
         RefreshUserAreaMenu();
         return;
     }
-    DrawKeyValue(key, TXT[choice.qwerty ? 176 : 175]);  // "Qwerty" / "User\nDefined"
+    DrawKeyValue(key, TXT[choice.qwerty ? TXT_QWERTY : TXT_USER_DEFINED]);
 }
 void OnSpellKeyboard(int action, int key) {
     OnKeyboard(SpellKeyboard(), action, key);

@@ -342,7 +342,7 @@ void OnLockNotebook(int action, int key) {
         else
             SetNotebookLocked(action == MENU_SELECT);
     }
-    DrawKeyValue(key, TXT[notebook_locked ? 382 : 381]);
+    DrawKeyValue(key, TXT[notebook_locked ? TXT_LOCKED : TXT_UNLOCKED]);
 }
 
 void OnNoteColorItem(int action, int) {
@@ -394,7 +394,7 @@ void OnRandomKeysTest(int action, int key) {
         return;
     }
     if (action == MENU_SELECT_LEFT) test_mode = 0;
-    DrawKeyValue(key, TXT[test_mode == RANDOM_KEYS_TEST ? 701 : 700]);
+    DrawKeyValue(key, TXT[test_mode == RANDOM_KEYS_TEST ? TXT_ON : TXT_OFF]);
 }
 
 void OnRandomKeysSeed(int action, int key) {
@@ -412,7 +412,7 @@ void OnRandomKeysLimit(int action, int key) {
 void OnShowHiddenPages(int action, int key) {
     if (action == MENU_SELECT) show_hidden_pages = 1;
     if (action == MENU_SELECT_LEFT) show_hidden_pages = 0;
-    DrawKeyValue(key, TXT[show_hidden_pages ? 701 : 700]);
+    DrawKeyValue(key, TXT[show_hidden_pages ? TXT_ON : TXT_OFF]);
 }
 
 void OnExitWithAccessCode(int action, int) {
@@ -540,7 +540,9 @@ int RunNotebookMenu(int, int) {
 // OPEN-NOTEBOOK's and SPEAK-NOTEBOOK's parameter: the notebook's name as the text argument.
 int ChooseNotebookParameter(int code, std::string* item) {
     std::string name;
-    if (!ChooseNotebook(&name, code == FN_OPEN_NOTEBOOK ? 385 : 398)) return 0;
+    if (!ChooseNotebook(
+            &name, code == FN_OPEN_NOTEBOOK ? TXT_SELECT_THE_NOTEBOOK_TO : TXT_SELECT_THE_NOTEBOOK_TO_SPEAK))
+        return 0;
     *item = TextArgumentItem(code, name.c_str());
     return 1;
 }

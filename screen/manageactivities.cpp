@@ -585,7 +585,8 @@ int CopyActivitiesToArea(int bAll) {
     GetAreaName(previous, from);
     GetAreaName(target, to);
     char question[MAX_MSGBOX_LEN + 1];
-    std::snprintf(question, sizeof question, TXT[bAll ? 119 : 120], from, to);  // "Copy ... activities from"
+    std::snprintf(question, sizeof question,
+                  TXT[bAll ? TXT_COPY_ALL_ACTIVITIES_FROM : TXT_COPY_SELECTED_ACTIVITIES_FROM], from, to);
     if (DeviceMessageBox(MSGBOX_YES_NO, question) != MSGBOX_YES) return 0;
     std::vector<SActivityCopy> copies;
     for (const int position : positions) {

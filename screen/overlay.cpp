@@ -564,7 +564,7 @@ SMapChoice CategoryChoice(int index) {
 }  // namespace
 
 int ChooseVocabularyMap(std::string* reference, int* layout, int bWithBlankLayouts) {
-    const char* prompt = TXT[bWithBlankLayouts ? 413 : 832];  // "Replace with:", "Select the overlay ..."
+    const char* prompt = TXT[bWithBlankLayouts ? TXT_REPLACE_WITH : TXT_SELECT_THE_OVERLAY_YOU];
     SMapChoice choice = TopLevelChoice(bWithBlankLayouts);
     int chosen = ChooseNameFromList(prompt, choice.names);
     if (chosen < 0) return 0;

@@ -758,7 +758,8 @@ int CopyPagesToArea(int bAll) {
     GetAreaName(previous, from);
     GetAreaName(target, to);
     char question[MAX_MSGBOX_LEN + 1];
-    std::snprintf(question, sizeof question, TXT[bAll ? 121 : 122], from,
+    std::snprintf(question, sizeof question,
+                  TXT[bAll ? TXT_COPY_ALL_PAGES_FROM : TXT_COPY_SELECTED_PAGES_FROM], from,
                   to);  // "Copy ... pages from %s to %s?"
     if (DeviceMessageBox(MSGBOX_YES_NO, question) != MSGBOX_YES) return 0;
     // "Do you want to replace pages with the same name?"

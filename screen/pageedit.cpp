@@ -499,8 +499,8 @@ void OnTypeOfMessage(int action, int key) {
         RedrawMenu(1);
         return;
     }
-    const std::string mode = TXT[page_edit_recorded ? 766 : 765];  // "Recorded Speech" / "Computer Speech"
-    DrawKeyValue(key, mode.substr(0, mode.find(' ')).c_str());     // the first word fits the value box
+    const std::string mode = TXT[page_edit_recorded ? TXT_RECORDED_SPEECH : TXT_COMPUTER_SPEECH];
+    DrawKeyValue(key, mode.substr(0, mode.find(' ')).c_str());  // the first word fits the value box
 }
 
 void TakeRecording(int (*make)(int code)) {

@@ -146,8 +146,7 @@ bool bHasStoredPrefix(const char* seq, int len) {
 // Takes the sequence (or asks for one) and loads it; false when the store ends here.
 bool SelectStoreTarget(const char* seq, int len) {
     if (!seq) {
-        const char* prompt =
-            TXT[store.bEdit ? 615 : 612];  // "Select Icon sequence (to edit), then (select) OK"
+        const char* prompt = TXT[store.bEdit ? TXT_SELECT_ICON_SEQUENCE_TO : TXT_SELECT_ICON_SEQUENCE_THEN];
         if (EnterIconSequence(prompt, FN_PROMPT_OK, 1, 1) == 0) return false;
         seq = reinterpret_cast<const char*>(icon_seq);
         len = icon_seq_len;

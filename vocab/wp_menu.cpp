@@ -111,7 +111,7 @@ void OnLargeArea(int action, int key) {
 void OnLetterCase(int action, int key) {
     if (action == MENU_SELECT) status.LowerCase.SetClamped(1);
     if (action == MENU_SELECT_LEFT) status.LowerCase.SetClamped(0);
-    DrawKeyValue(key, TXT[status.LowerCase ? 1289 : 1290]);
+    DrawKeyValue(key, TXT[status.LowerCase ? TXT_LOWER_CASE : TXT_UPPER_CASE]);
 }
 
 // ---- the palette menu ----

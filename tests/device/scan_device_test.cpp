@@ -239,7 +239,7 @@ TEST_F(ScanDeviceTest, PromptsNameQwertyKeysAndTheActivityRow) {
 TEST_F(ScanDeviceTest, ThePointerFramesMenuItemsAndPredictionChoices) {
     static const MenuItem rows[] = {
         {CloseMenu, -1, 1, 0x01, 9, TXT_OK, 0, 0, 0, 0, 0},
-        {CloseMenu, 65, 2, 0x12, SM_MENU_KEY, 679, 678, 0, 0, 0, 0},
+        {CloseMenu, TXT_SCANNING_SPEED, 2, 0x12, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     };
     static const MenuHeader menu{0, rows};
     const auto bar_colour = [](int x, int y) { return GetScreenSurface().GetPixelColor(x, y); };
