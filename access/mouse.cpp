@@ -408,7 +408,7 @@ void OnButtonActionKey(int action, int key) {
 void OnMouseSpeed(int action, int key) {
     if (action == MENU_SELECT) chooser_speed = std::min(chooser_speed + 1, MAX_MOUSE_SPEED);
     if (action == MENU_SELECT_LEFT) chooser_speed = std::max(chooser_speed - 1, 1);
-    DrawKeyValue(key, std::to_string(chooser_speed).c_str());
+    DrawKeyNumber(key, chooser_speed);
 }
 
 void OnDirectionKey(int action, int key) {

@@ -58,7 +58,7 @@ SPatternEditor editor;
 // Set by the preview timer when its two cycles ran out; the main thread frees the timer.
 std::atomic<bool> preview_done{false};
 
-std::string RecordKey(int page, int layout) {
+std::string ScanPatternRecordKey(int page, int layout) {
     if (page < 1) return {char(SCAN_PATTERN_KIND), char(layout)};
     return {char(PageLo(page)), char(PageHi(page)), char(SCAN_PATTERN_KIND), char(layout)};
 }
@@ -408,7 +408,7 @@ void SavePatternOrSay() {
 }  // namespace
 
 int LoadScanPattern(int page, int layout, std::vector<ScanBlock>* blocks) {
-    const std::string key = RecordKey(page, layout);
+    const std::string key = ScanPatternRecordKey(page, layout);
     char* message = nullptr;
     const int length = FetchDbRecord(RecordArea(page), key.data(), int(key.size()), &message, nullptr,
                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -420,7 +420,7 @@ int LoadScanPattern(int page, int layout, std::vector<ScanBlock>* blocks) {
 }
 
 int SaveScanPattern(int page, int layout, const std::vector<ScanBlock>& blocks) {
-    const std::string key = RecordKey(page, layout);
+    const std::string key = ScanPatternRecordKey(page, layout);
     const int area = RecordArea(page);
     SDbRecordCopy before;
     const bool had = FetchDbRecordCopy(area, key.data(), int(key.size()), &before) == 1;

@@ -207,3 +207,8 @@ private:
 };
 
 extern CGlobalSettings global_settings;
+
+// The user area a call names: area itself, or the current one for 0 (or less).
+inline int AreaOrCurrent(int area) {
+    return area > 0 ? area : int(global_settings.Area);
+}

@@ -14,6 +14,9 @@ int ToUpperChar(int c);
 char* StrUpper(char* s);
 char* StrLower(char* s);
 
+// At most max_length bytes of text, ended with NUL: `into` holds max_length + 1 bytes.
+void CopyBoundedText(char* into, const char* text, int max_length);
+
 // Differences of the first unequal bytes after folding 65..90 and 192..220 to lower case; 0 when equal.
 int StrCmpNoCase(const char* a, const char* b);
 int StrNCmpNoCase(const char* a, const char* b, unsigned n);

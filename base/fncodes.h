@@ -7,6 +7,8 @@
 // with a name argument (100) is told apart from the one with an area number (76).
 #pragma once
 
+#include <cstddef>
+
 enum FunctionCode : int {
     FN_DIC_TIONARY_MENU = 2,
     FN_EXT_CHARS = 3,
@@ -201,3 +203,34 @@ enum FunctionCode : int {
 
 // The marks SMART-PUNCT-UATION takes as its argument byte.
 inline constexpr char SMART_PUNCTUATION_MARKS[] = ".,!?;:";
+
+// Whether code is one of codes.
+template <size_t N>
+constexpr bool bIsCodeIn(const int (&codes)[N], int code) {
+    for (const int listed : codes)
+        if (listed == code) return true;
+    return false;
+}
+
+// A marker of a message text opens a span that a later code closes: the code that closes the span a code
+// opens (the marker itself; SPEECH-MARKER stands for its two closers), or 0 for a code that opens none.
+constexpr int SpanEndOf(int code) {
+    switch (code) {
+        case FN_RUV_MARKER:
+        case FN_OUTPUT_MARKER:
+        case FN_PROMPT_MARKER:
+        case FN_IBM_MARKER:
+        case FN_MAC_MARKER:
+        case FN_SPEECH_MARKER:
+            return code;
+        default:
+            return 0;
+    }
+}
+
+// Whether code closes the span whose end SpanEndOf gave: TEXT-MARKER or TEXT-SPEECH-MARKER for a
+// SPEECH-MARKER span, the same marker for the others.
+constexpr bool bClosesSpan(int spanEnd, int code) {
+    if (spanEnd == FN_SPEECH_MARKER) return code == FN_TEXT_MARKER || code == FN_TEXT_SPEECH_MARKER;
+    return code == spanEnd;
+}

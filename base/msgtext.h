@@ -41,6 +41,10 @@ constexpr uint8_t CC_LEAD = 0x04;         // a function lead byte, 164..167
 constexpr uint8_t CC_PUNCTUATION = 0x08;  // CR ! , . : ; ?
 
 extern const std::array<uint8_t, 256> char_class;
+
+inline bool bIsSeparatorChar(uint8_t c) {
+    return (char_class[c] & CC_SEPARATOR) != 0;
+}
 // The display name of each function code; "UNKNOWN" for codes without a function. A hyphen marks where a
 // key label may break.
 extern const char* const fcode_names[NUM_FCODE_NAMES];

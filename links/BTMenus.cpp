@@ -242,7 +242,7 @@ void OnGain(Setting& setting, int action, int key) {
         setting.SetClamped(setting + (action == MENU_SELECT ? 1 : -1));
         ApplyGains();
     }
-    DrawKeyValue(key, std::to_string(int(setting)).c_str());
+    DrawKeyNumber(key, int(setting));
 }
 
 void OnInputGainA(int action, int key) {
@@ -335,24 +335,24 @@ void OnSpeakerVolume(int action, int key) {
     if (action == MENU_SELECT || action == MENU_SELECT_LEFT)
         global_settings.BTSpeakerTone.SetClamped(global_settings.BTSpeakerTone +
                                                  (action == MENU_SELECT ? -1 : 1));
-    DrawKeyValue(key, std::to_string(20 - 2 * int(global_settings.BTSpeakerTone)).c_str());
+    DrawKeyNumber(key, 20 - 2 * int(global_settings.BTSpeakerTone));
 }
 
 void OnSpeakerBass(int action, int key) {
     StepSpeakerSetting(global_settings.BTSpeakerBass, action);
-    DrawKeyValue(key, std::to_string(int(global_settings.BTSpeakerBass)).c_str());
+    DrawKeyNumber(key, int(global_settings.BTSpeakerBass));
 }
 
 void OnSpeakerTreble(int action, int key) {
     StepSpeakerSetting(global_settings.BTSpeakerTreble, action);
-    DrawKeyValue(key, std::to_string(int(global_settings.BTSpeakerTreble)).c_str());
+    DrawKeyNumber(key, int(global_settings.BTSpeakerTreble));
 }
 
 // Whether the device's beeps go out through the speaker too. The route itself is a setting of the device's
 // audio hardware, which the PC does not have: the choice is kept for the device.
 void OnSpeakerBeep(int action, int key) {
     StepSpeakerSetting(global_settings.BTSpkBeep, action);
-    DrawKeyValue(key, TXT[global_settings.BTSpkBeep ? TXT_ON : TXT_OFF]);
+    DrawKeyOnOff(key, global_settings.BTSpkBeep);
 }
 
 // The program runs as the device variant whose speaker has tone controls: all nine rows are shown.

@@ -87,7 +87,7 @@ void OnDetectAirCard(int action, int key) {
         if (menu_modem) menu_modem->Close();
     }
     if (action != MENU_DRAW && menu_modem) menu_modem->PollStatus(1);
-    DrawKeyValue(key, TXT[global_settings.PhoneDetect ? TXT_ON : TXT_OFF]);
+    DrawKeyOnOff(key, global_settings.PhoneDetect);
 }
 
 void OnBand(int action, int key) {
@@ -108,7 +108,7 @@ void StepModemVolume(CGIntSetting& setting, int action, int key) {
     if (action == MENU_SELECT) setting.SetClamped(std::max(0, setting - 1));
     if (action == MENU_SELECT_LEFT) setting.SetClamped(std::min(20, setting + 1));
     if (action != MENU_DRAW && menu_modem && menu_modem->bInCall()) menu_modem->Hook2(0);
-    DrawKeyValue(key, std::to_string(18 - 3 * setting).c_str());
+    DrawKeyNumber(key, 18 - 3 * setting);
 }
 
 void OnModemInputVolume(int action, int key) {

@@ -104,7 +104,7 @@ void StepPhoneVolume(CGIntSetting& setting, int action, int key) {
     if (action == MENU_SELECT) setting.SetClamped(setting - 1);
     if (action == MENU_SELECT_LEFT) setting.SetClamped(setting + 1);
     if (action != MENU_DRAW && config_phone && config_phone->bInCall()) config_phone->Hook2(0);
-    DrawKeyValue(key, std::to_string(20 - 2 * setting).c_str());
+    DrawKeyNumber(key, 20 - 2 * setting);
 }
 
 void OnInputVolume(int action, int key) {
@@ -120,7 +120,7 @@ void OnOutputVolume(int action, int key) {
 void OnBeepOutput(int action, int key) {
     if (action == MENU_SELECT || action == MENU_SELECT_LEFT)
         global_settings.BTPhBeep.SetClamped(action == MENU_SELECT ? 1 : 0);
-    DrawKeyValue(key, TXT[global_settings.BTPhBeep ? TXT_ON : TXT_OFF]);
+    DrawKeyOnOff(key, global_settings.BTPhBeep);
 }
 
 void OnConfigClose(int action, int key) {

@@ -370,17 +370,13 @@ void StepWrapping(CIntSetting& setting, int action) {
     setting.SetClamped(setting.Min() + (setting - setting.Min() + step) % count);
 }
 
-void DrawNumber(int key, int value) {
-    DrawKeyValue(key, std::to_string(value).c_str());
-}
-
 void OnUnitNumber(int action, int key) {
     StepWrapping(status.OurIrId, action);
-    DrawNumber(key, status.OurIrId + 1);
+    DrawKeyNumber(key, status.OurIrId + 1);
 }
 void OnTellwickUnit(int action, int key) {
     StepWrapping(status.PhoneIrId, action);
-    DrawNumber(key, status.PhoneIrId + 1);
+    DrawKeyNumber(key, status.PhoneIrId + 1);
 }
 void OnTellwickBaud(int action, int key) {
     StepWrapping(status.IrPhoneBaud, action);
@@ -388,7 +384,7 @@ void OnTellwickBaud(int action, int key) {
 }
 void OnIrrUnit(int action, int key) {
     StepWrapping(status.IrrIrId, action);
-    DrawNumber(key, status.IrrIrId + 1);
+    DrawKeyNumber(key, status.IrrIrId + 1);
 }
 void OnReceiverProtocol(int action, int key) {
     if (action == MENU_SELECT) status.IrrProtocol.SetClamped(0);

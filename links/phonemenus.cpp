@@ -151,7 +151,7 @@ void OnMicLevel(int action, int key) {
     if (action == MENU_SELECT) global_settings.PhoneMicPh.SetClamped(global_settings.PhoneMicPh + 1);
     if (action == MENU_SELECT_LEFT) global_settings.PhoneMicPh.SetClamped(global_settings.PhoneMicPh - 1);
     if (action != MENU_DRAW && crnt_phone && crnt_phone->bInCall()) crnt_phone->UpdateAudio(1, 0);
-    DrawKeyValue(key, std::to_string(global_settings.PhoneMicPh + 1).c_str());
+    DrawKeyNumber(key, global_settings.PhoneMicPh + 1);
 }
 
 void OnHeadphoneLevel(int action, int key) {
@@ -166,7 +166,7 @@ void OnMicrophone(int action, int key) {
     if (!crnt_phone) return;
     const int mode = action == MENU_SELECT ? 1 : action == MENU_SELECT_LEFT ? 0 : -1;
     if (mode >= 0 && mode != crnt_phone->GetAudioMode()) crnt_phone->SetAudioMode(mode);
-    DrawKeyValue(key, TXT[crnt_phone->GetAudioMode() ? TXT_ON : TXT_OFF]);
+    DrawKeyOnOff(key, crnt_phone->GetAudioMode());
 }
 
 void OnPhoneConfiguration(int action, int) {

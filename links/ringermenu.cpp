@@ -150,7 +150,7 @@ const MenuHeader ringer_menu{0, ringer_rows};
 // -----
 
 void OnAudioPathTest(int action, int key) {
-    DrawKeyValue(key, TXT[action == MENU_SELECT ? TXT_ON : TXT_OFF]);
+    DrawKeyOnOff(key, action == MENU_SELECT);
 }
 
 void OnShutUp(int action, int) {

@@ -89,7 +89,7 @@ const char* SpokenName(char op) {
     }
 }
 
-void Speak(const std::string& text) {
+void SpeakIfSpeechOn(const std::string& text) {
     if (status.SpeechOn) SpeakText(text.c_str());
 }
 
@@ -247,8 +247,8 @@ void TypePoint() {
 void TwoOperandKey(char op) {
     if (!calc.result_shown && calc.pending != 'n') {
         if (EvaluateCalculator(calc.pending)) {
-            Speak("equals");
-            Speak(Unsigned(calc.accumulator));
+            SpeakIfSpeechOn("equals");
+            SpeakIfSpeechOn(Unsigned(calc.accumulator));
         }
     } else if (calc.result_shown && calc.pending != 'n') {
         calc.entry = calc.accumulator;
@@ -265,8 +265,8 @@ void UnaryKey(char op) {
     if (calc.result_shown) calc.entry = calc.accumulator;
     EvaluateCalculator(op);
     ShowCalculatorDisplay(calc.entry);
-    Speak("equals");
-    Speak(Unsigned(calc.entry));
+    SpeakIfSpeechOn("equals");
+    SpeakIfSpeechOn(Unsigned(calc.entry));
     ClearFlags();
     calc.entry_pos = 1;
 }
@@ -275,14 +275,14 @@ void EqualsKey() {
     const std::string entry = calc.entry;
     if (EvaluateCalculator(calc.pending)) calc.entry = entry;
     ShowCalculatorDisplay(calc.accumulator);
-    Speak(Unsigned(calc.accumulator));
+    SpeakIfSpeechOn(Unsigned(calc.accumulator));
     calc.result_shown = true;
     calc.entry_pos = 1;
 }
 
 void SignKey() {
     calc.negative = !calc.negative;
-    Speak(calc.negative ? "negative" : "positive");
+    SpeakIfSpeechOn(calc.negative ? "negative" : "positive");
     std::string shown = calc.shown.empty() ? EMPTY : calc.shown;
     if (shown != TXT[TXT_ERROR]) shown[0] = calc.negative ? '-' : ' ';
     if (calc.shown == calc.entry) calc.entry = shown;
@@ -525,8 +525,8 @@ void CalculatorReset() {
 
 void CalculatorPress(char op) {
     const char* name = SpokenName(op);
-    if (op >= '0' && op <= '9') Speak(std::string(1, op));
-    if (name) Speak(name);
+    if (op >= '0' && op <= '9') SpeakIfSpeechOn(std::string(1, op));
+    if (name) SpeakIfSpeechOn(name);
     if (op >= '0' && op <= '9') {
         TypeDigit(op);
     } else if (op == '.') {

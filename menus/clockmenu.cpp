@@ -30,7 +30,7 @@ int Wrap(int value, int step, int first, int last) {
     return value;
 }
 
-void DrawNumber(int key, const char* format, int a, int b = 0) {
+void DrawClockField(int key, const char* format, int a, int b = 0) {
     char text[16];
     std::snprintf(text, sizeof text, format, a, b);
     DrawKeyValue(key, text);
@@ -63,7 +63,7 @@ void OnClockOk(int action, int) {
 
 void OnYear(int action, int key) {
     StepClockYear(&menu_clock, ValueStep(action));
-    DrawNumber(key, "%02d%02d", menu_clock.century, menu_clock.year);
+    DrawClockField(key, "%02d%02d", menu_clock.century, menu_clock.year);
     if (action != MENU_DRAW) KeepDayInMonth();
 }
 
@@ -76,7 +76,7 @@ void OnMonth(int action, int key) {
 void OnDate(int action, int key) {
     menu_clock.day =
         uint8_t(Wrap(menu_clock.day, ValueStep(action), 1, DaysInMonth(menu_clock.month, menu_clock.year)));
-    DrawNumber(key, "%d", menu_clock.day);
+    DrawClockField(key, "%d", menu_clock.day);
 }
 
 void OnDateFormat(int action, int key) {
@@ -93,12 +93,12 @@ void OnHours(int action, int key) {
 
 void OnMinutes(int action, int key) {
     menu_clock.minute = uint8_t(Wrap(menu_clock.minute, ValueStep(action), 0, 59));
-    DrawNumber(key, "%d", menu_clock.minute);
+    DrawClockField(key, "%d", menu_clock.minute);
 }
 
 void OnSeconds(int action, int key) {
     menu_clock.second = uint8_t(Wrap(menu_clock.second, ValueStep(action), 0, 59));
-    DrawNumber(key, "%d", menu_clock.second);
+    DrawClockField(key, "%d", menu_clock.second);
 }
 
 void OnTimeFormat(int action, int key) {
@@ -127,7 +127,7 @@ const MenuHeader clock_menu{1056, clock_rows};
 void OnAuditoryPrompts(int action, int key) {
     if (action == MENU_SELECT) status.AudPrompts.SetClamped(1);
     if (action == MENU_SELECT_LEFT) status.AudPrompts.SetClamped(0);
-    DrawKeyValue(key, TXT[status.AudPrompts ? TXT_ON : TXT_OFF]);
+    DrawKeyOnOff(key, status.AudPrompts);
 }
 
 void OnPromptsBy(int action, int key) {
@@ -139,7 +139,7 @@ void OnPromptsBy(int action, int key) {
 void OnUseEarphone(int action, int key) {
     if (action == MENU_SELECT) status.UseEarphone.SetClamped(1);
     if (action == MENU_SELECT_LEFT) status.UseEarphone.SetClamped(0);
-    DrawKeyValue(key, TXT[status.UseEarphone ? TXT_ON : TXT_OFF]);
+    DrawKeyOnOff(key, status.UseEarphone);
     RestartAudioRouteTimer();
 }
 

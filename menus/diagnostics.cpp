@@ -170,7 +170,7 @@ void ApplyVolume() {
 }
 
 void ShowNumber(int key, int value) {
-    DrawKeyValue(key, std::to_string(value).c_str());
+    DrawKeyNumber(key, value);
 }
 
 void OnSpeakerVolume(int action, int key) {
@@ -366,7 +366,7 @@ void OnJoystick(int action, int key) {
             DrawSwitchTest();
         }
     }
-    DrawKeyValue(key, TXT[switch_test_joystick ? TXT_ON : TXT_OFF]);
+    DrawKeyOnOff(key, switch_test_joystick);
 }
 
 // The scanning settings' pairing item: a Bluetooth switch is searched for, paired and connected.
@@ -461,7 +461,7 @@ void OnSwitchTest(int action, int) {
 void OnProgressAnimation(int action, int key) {
     if (action == MENU_SELECT || action == MENU_SELECT_LEFT)
         global_settings.WWUseAnimation.SetClamped(action == MENU_SELECT ? 1 : 0);
-    DrawKeyValue(key, TXT[global_settings.WWUseAnimation ? TXT_ON : TXT_OFF]);
+    DrawKeyOnOff(key, global_settings.WWUseAnimation);
 }
 
 void OnPalette(int action, int) {

@@ -36,12 +36,6 @@ void DrawText(int key, int textId) {
     DrawKeyValue(key, TXT[textId]);
 }
 
-void DrawNumber(int key, int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    DrawKeyValue(key, text);
-}
-
 // An OFF / ON item: the right button sets 1, the left 0 (inverted: the setting holds the opposite).
 void OnOff(CIntSetting& setting, int action, int key, bool inverted = false) {
     if (action == MENU_SELECT) setting.SetClamped(inverted ? 0 : 1);
@@ -66,7 +60,7 @@ void Stepped(CIntSetting& setting, int action, int key, const int (&texts)[N]) {
 
 void SteppedNumber(CIntSetting& setting, int action, int key) {
     setting.SetClamped(setting + ValueStep(action));
-    DrawNumber(key, setting);
+    DrawKeyNumber(key, setting);
 }
 
 // ---- FEEDBACK MENU ----
@@ -82,7 +76,7 @@ void OnEarphoneVolume(int action, int key) {
 
 void OnBacklight(int action, int key) {
     global_settings.Brightness.SetClamped(global_settings.Brightness + ValueStep(action));
-    DrawNumber(key, global_settings.Brightness);
+    DrawKeyNumber(key, global_settings.Brightness);
 }
 
 void OnActivationBeep(int action, int key) {
@@ -96,7 +90,7 @@ void OnActivationBeep(int action, int key) {
         DrawText(key, TXT_OFF);
         return;
     }
-    DrawNumber(key, status.BeepVolume);
+    DrawKeyNumber(key, status.BeepVolume);
 }
 
 void OnScanBeep(int action, int key) {
@@ -104,7 +98,7 @@ void OnScanBeep(int action, int key) {
     if (status.ScanBeepVolume == 0)
         DrawText(key, TXT_OFF);
     else
-        DrawNumber(key, status.ScanBeepVolume);
+        DrawKeyNumber(key, status.ScanBeepVolume);
 }
 
 void OnEmbellished(int action, int key) {

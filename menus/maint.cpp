@@ -59,10 +59,6 @@ constexpr long SYNTHESIZED_MEMORY = 2000000;
 // The locked-key bits of the System Lock Settings menu, by row.
 constexpr int LOCKED_KEY_BITS[] = {256, 32, 64, 128, 512};
 
-void DrawOnOff(int key, int on) {
-    DrawKeyValue(key, TXT[on ? TXT_ON : TXT_OFF]);
-}
-
 // 1 when the system lock lets an administrative item run; 0 after the refusal was shown.
 int bLockAllows() {
     if (!global_settings.SystemLock) return 1;
@@ -76,13 +72,13 @@ void OnSystemLock(int action, int key) {
     if (action == MENU_SELECT) global_settings.SystemLock.SetClamped(1);
     if (action == MENU_SELECT_LEFT && global_settings.SystemLock && AskSystemLockPassword())
         global_settings.SystemLock.SetClamped(0);
-    DrawOnOff(key, global_settings.SystemLock);
+    DrawKeyOnOff(key, global_settings.SystemLock);
 }
 
 void OnUsePassword(int action, int key) {
     if (action == MENU_SELECT) global_settings.UseSysLockPW.SetClamped(1);
     if (action == MENU_SELECT_LEFT) global_settings.UseSysLockPW.SetClamped(0);
-    DrawOnOff(key, global_settings.UseSysLockPW);
+    DrawKeyOnOff(key, global_settings.UseSysLockPW);
 }
 
 void OnChangePassword(int action, int) {
@@ -143,7 +139,7 @@ void OnErrorReporting(int action, int key) {
     if (test_mode == RANDOM_KEYS_TEST) return;
     if ((action == MENU_SELECT && !reporting_on) || (action == MENU_SELECT_LEFT && reporting_on))
         ToggleReporting();
-    DrawOnOff(key, reporting_on);
+    DrawKeyOnOff(key, reporting_on);
 }
 
 void OnAutoPowerDown(int action, int key) {

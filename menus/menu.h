@@ -9,7 +9,7 @@
 //     void OnVolume(int action, int key) {
 //         if (action == MENU_SELECT) status.Volume.SetClamped(status.Volume + 1);
 //         if (action == MENU_SELECT_LEFT) status.Volume.SetClamped(status.Volume - 1);
-//         DrawKeyValue(key, std::to_string(status.Volume).c_str());
+//         DrawKeyNumber(key, status.Volume);
 //     }
 //     const MenuItem volume_rows[] = {
 //         {OnVolume, 35, 2, 0x10, SM_MENU_KEY, 679, 678},    // title, down and up arrows
@@ -77,6 +77,15 @@ struct MenuItem {
     uint32_t colour;  // 0: the key type's face; else the face filled with this colour (bits 0-23)
     int number;       // 0: none; else printed small at the top left of the face
 };
+
+// A row of a menu table: a standard menu button at (row, column) of the grid.
+constexpr MenuItem CellButton(MenuHandler handler, int row, int column, int text, int title = -1) {
+    return MenuItem{handler, title, 1, uint8_t(row << 4 | column), SM_MENU_KEY, text, 0, 0, 0, 0, 0};
+}
+// The same with a left-hand and a right-hand button.
+constexpr MenuItem CellTwoButtons(MenuHandler handler, int row, int column, int title, int left, int right) {
+    return MenuItem{handler, title, 2, uint8_t(row << 4 | column), SM_MENU_KEY, left, right, 0, 0, 0, 0};
+}
 
 struct MenuHeader {
     int id;  // 1001..1118 for menus that code recognises; 0 or -1 for the others
@@ -165,6 +174,10 @@ const char* JoinPromptsById(int id1, int id2);
 
 // The value box between the two buttons of the item at key (row << 4 | column).
 void DrawKeyValue(int key, const char* text);
+// DrawKeyValue of "ON" or "OFF".
+void DrawKeyOnOff(int key, int on);
+// DrawKeyValue of a number in decimal.
+void DrawKeyNumber(int key, int value);
 // DrawKeyValue on the key of every item with this handler.
 void DrawValueForHandler(MenuHandler handler, const char* text);
 // A text box of a key type on a key cell (inside a menu at the position of the item with that key and key

@@ -248,6 +248,14 @@ void DrawSmallTextAt(int x, int y, plat::COLORREF fg, plat::COLORREF bg, const c
     DrawDeviceText(x, y, fg, bg, 0, text, plat::SRCCOPY, hdc);
 }
 
+void DrawKeyOnOff(int key, int on) {
+    DrawKeyValue(key, TXT[on ? TXT_ON : TXT_OFF]);
+}
+
+void DrawKeyNumber(int key, int value) {
+    DrawKeyValue(key, std::to_string(value).c_str());
+}
+
 void DrawKeyValue(int key, const char* text) {
     const int column = key & 0x0F, row = (key >> 4) & 0x0F;
     const int left = column * 88 + 95, top = row * 91 + 179;

@@ -69,7 +69,7 @@ struct SViewer {
 };
 
 SViewer* viewer = nullptr;
-void Speak(const std::string& text) {
+void SpeakUnlessEmpty(const std::string& text) {
     if (!text.empty()) SpeakText(text.c_str());
 }
 int help_armed = 0;
@@ -396,11 +396,11 @@ void OnSpeakPage(int action, int) {
                 break;
     }
     StopSpeech();
-    Speak(text);
+    SpeakUnlessEmpty(text);
     if (!bInContents()) {
         char number[32];
         std::snprintf(number, sizeof number, "Page %d", viewer->page + 1);
-        Speak(number);
+        SpeakUnlessEmpty(number);
     }
 }
 

@@ -522,10 +522,6 @@ void OnReviewTo(int action, int key) {
 
 // ---- REVIEW VOCABULARY MENU ----
 
-void ShowOnOff(int key, int on) {
-    DrawKeyValue(key, TXT[on ? TXT_ON : TXT_OFF]);
-}
-
 void OnReviewKind(int action, int key) {
     static const int NAMES[] = {TXT_ALL, TXT_ACTIVITIES, TXT_CORE, TXT_PAGES};
     if (action == MENU_SELECT) review_kind = std::min(review_kind + 1, REVIEW_PAGES);
@@ -536,7 +532,7 @@ void OnReviewKind(int action, int key) {
 void OnTutorAutoUpdate(int action, int key) {
     if (action == MENU_SELECT) status.ITManualUpd.SetClamped(0);
     if (action == MENU_SELECT_LEFT) status.ITManualUpd.SetClamped(1);
-    ShowOnOff(key, !status.ITManualUpd);
+    DrawKeyOnOff(key, !status.ITManualUpd);
 }
 
 void OnUpdateTutor(int action, int) {
@@ -576,7 +572,7 @@ void OnDataLogging(int action, int key) {
             DrawStatusPanelMark();
         }
     }
-    ShowOnOff(key, global_settings.DataLogging);
+    DrawKeyOnOff(key, global_settings.DataLogging);
 }
 
 void OnSaveDataLog(int action, int) {
@@ -643,7 +639,7 @@ void OnCoreDynamicPhrases(int action, int key) {
 
 void OnMaskingSequenceLimit(int action, int key) {
     if (action != MENU_DRAW) status.VocMaskSeqLimit.SetClamped(action == MENU_SELECT);
-    ShowOnOff(key, status.VocMaskSeqLimit);
+    DrawKeyOnOff(key, status.VocMaskSeqLimit);
 }
 
 // The two rows that only a set-up person reaches (both option keys pending) come last.
@@ -780,7 +776,7 @@ const MenuHeader dictionary_menu{DICTIONARY_MENU_ID, dictionary_rows};
 void OnDynamicActivities(int action, int key) {
     if (action == MENU_SELECT) status.DynAct.SetClamped(1);
     if (action == MENU_SELECT_LEFT) status.DynAct.SetClamped(0);
-    ShowOnOff(key, status.DynAct);
+    DrawKeyOnOff(key, status.DynAct);
 }
 
 void OnPersistence(int action, int key) {

@@ -10,6 +10,7 @@
 #include "access/touch.h"
 #include "base/Settings.h"
 #include "base/io.h"
+#include "base/lebytes.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "menus/filebrws.h"
@@ -17,7 +18,6 @@
 #include "pctools/localize.h"
 #include "pctools/menucmds.h"
 #include "pctools/prefs.h"
-#include "pctools/private/lebytes.h"
 #include "platform/files.h"
 #include "platform/menubar.h"
 #include "platform/msgbox.h"
@@ -211,18 +211,18 @@ std::string BuildBitmapFile(const plat::CSurface& surface) {
     const uint32_t row_bytes = (uint32_t(width) * 3 + 3) & ~3u;
     const uint32_t image_bytes = row_bytes * uint32_t(height);
     std::string file = "BM";
-    Put32(file, BMP_HEADERS_BYTES + image_bytes);
-    Put32(file, 0);
-    Put32(file, BMP_HEADERS_BYTES);
-    Put32(file, 40);
-    Put32(file, uint32_t(width));
-    Put32(file, uint32_t(height));
-    Put16(file, 1);
-    Put16(file, 24);
-    Put32(file, 0);  // BI_RGB
-    Put32(file, image_bytes);
+    AppendLe32(file, BMP_HEADERS_BYTES + image_bytes);
+    AppendLe32(file, 0);
+    AppendLe32(file, BMP_HEADERS_BYTES);
+    AppendLe32(file, 40);
+    AppendLe32(file, uint32_t(width));
+    AppendLe32(file, uint32_t(height));
+    AppendLe16(file, 1);
+    AppendLe16(file, 24);
+    AppendLe32(file, 0);  // BI_RGB
+    AppendLe32(file, image_bytes);
     for (int i = 0; i < 4; ++i)
-        Put32(file, 0);
+        AppendLe32(file, 0);
     for (int y = height - 1; y >= 0; --y) {
         std::string row;
         for (int x = 0; x < width; ++x) {

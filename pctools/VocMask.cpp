@@ -518,16 +518,6 @@ void UpdatePageAndActivityMasks() {
 
 namespace {
 
-bool bOpensSpan(int code) {
-    return code == FN_RUV_MARKER || code == FN_OUTPUT_MARKER || code == FN_PROMPT_MARKER ||
-           code == FN_IBM_MARKER || code == FN_MAC_MARKER || code == FN_SPEECH_MARKER;
-}
-
-bool bClosesSpan(int span, int code) {
-    if (span == FN_SPEECH_MARKER) return code == FN_TEXT_MARKER || code == FN_TEXT_SPEECH_MARKER;
-    return code == span;
-}
-
 bool bKeepsAtEnd(uint8_t c) {
     return c == ELLIPSIS_CHAR || (c < 0x80 && (std::isalnum(c) || std::ispunct(c)));
 }
@@ -544,8 +534,8 @@ int ExtractPlainText(const char* message, char* out, int maxLen) {
         if (fn_code) {
             if (span) {
                 if (bClosesSpan(span, fn_code)) span = 0;
-            } else if (bOpensSpan(fn_code)) {
-                span = fn_code;
+            } else {
+                span = SpanEndOf(fn_code);
             }
             continue;
         }

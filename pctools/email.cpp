@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
+#include "base/lebytes.h"
 #include "base/txt.h"
 #include "pctools/ATtools.h"
 #include "pctools/prefs.h"
-#include "pctools/private/lebytes.h"
 #include "platform/datafolder.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
@@ -66,16 +66,16 @@ bool MakeEntry(const std::string& host_path, SZipEntry* entry, std::string* erro
 
 // The fields from "version needed" to "extra length", shared by the local header and the central entry.
 void PutCommonHeader(std::string& out, const SZipEntry& entry) {
-    Put16(out, ZIP_VERSION);
-    Put16(out, ZIP_FLAGS_MAX_COMPRESSION);
-    Put16(out, ZIP_METHOD_DEFLATE);
-    Put16(out, entry.dos_time);
-    Put16(out, entry.dos_date);
-    Put32(out, entry.crc);
-    Put32(out, uint32_t(entry.data.size()));
-    Put32(out, entry.size);
-    Put16(out, uint32_t(entry.name.size()));
-    Put16(out, 0);
+    AppendLe16(out, ZIP_VERSION);
+    AppendLe16(out, ZIP_FLAGS_MAX_COMPRESSION);
+    AppendLe16(out, ZIP_METHOD_DEFLATE);
+    AppendLe16(out, entry.dos_time);
+    AppendLe16(out, entry.dos_date);
+    AppendLe32(out, entry.crc);
+    AppendLe32(out, uint32_t(entry.data.size()));
+    AppendLe32(out, entry.size);
+    AppendLe16(out, uint32_t(entry.name.size()));
+    AppendLe16(out, 0);
 }
 
 std::string WriteArchive(const std::vector<SZipEntry>& entries) {
@@ -90,24 +90,24 @@ std::string WriteArchive(const std::vector<SZipEntry>& entries) {
     const uint32_t directory_offset = uint32_t(zip.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         zip += "PK\x01\x02";
-        Put16(zip, ZIP_VERSION);
+        AppendLe16(zip, ZIP_VERSION);
         PutCommonHeader(zip, entries[i]);
-        Put16(zip, 0);  // comment length
-        Put16(zip, 0);  // disk number
-        Put16(zip, 0);  // internal attributes
-        Put32(zip, 0);  // external attributes
-        Put32(zip, offsets[i]);
+        AppendLe16(zip, 0);  // comment length
+        AppendLe16(zip, 0);  // disk number
+        AppendLe16(zip, 0);  // internal attributes
+        AppendLe32(zip, 0);  // external attributes
+        AppendLe32(zip, offsets[i]);
         zip += entries[i].name;
     }
     const uint32_t directory_size = uint32_t(zip.size()) - directory_offset;
     zip += "PK\x05\x06";
-    Put16(zip, 0);
-    Put16(zip, 0);
-    Put16(zip, uint32_t(entries.size()));
-    Put16(zip, uint32_t(entries.size()));
-    Put32(zip, directory_size);
-    Put32(zip, directory_offset);
-    Put16(zip, 0);
+    AppendLe16(zip, 0);
+    AppendLe16(zip, 0);
+    AppendLe16(zip, uint32_t(entries.size()));
+    AppendLe16(zip, uint32_t(entries.size()));
+    AppendLe32(zip, directory_size);
+    AppendLe32(zip, directory_offset);
+    AppendLe16(zip, 0);
     return zip;
 }
 

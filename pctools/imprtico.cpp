@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "base/io.h"
+#include "base/lebytes.h"
+#include "pctools/private/pathparts.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "screen/icon.h"
@@ -20,43 +22,28 @@ constexpr int MAX_RAW_ICON_SIDE = 1024;
 constexpr size_t BMP_HEADER_BYTES = 1078;  // file header, info header, 256-colour palette
 constexpr size_t MAX_ICON_FILE_BYTES = size_t{4} << 20;
 
-std::string FileNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 uint32_t ReadU32(std::string_view bytes, size_t at) {
     return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
            uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
 }
 
-void PutU32(std::string& bytes, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(char((value >> shift) & 0xFF));
-}
-
-void PutU16(std::string& bytes, uint16_t value) {
-    bytes.push_back(char(value & 0xFF));
-    bytes.push_back(char(value >> 8));
-}
-
 // An 8-bit Windows bitmap in the device palette around raw pixel rows (bottom row first).
 std::string MakeDeviceBmp(int width, int height, std::string_view pixels) {
     std::string bmp = "BM";
-    PutU32(bmp, uint32_t(BMP_HEADER_BYTES + pixels.size()));
-    PutU32(bmp, 0);
-    PutU32(bmp, uint32_t(BMP_HEADER_BYTES));
-    PutU32(bmp, 40);
-    PutU32(bmp, uint32_t(width));
-    PutU32(bmp, uint32_t(height));
-    PutU16(bmp, 1);
-    PutU16(bmp, 8);
-    PutU32(bmp, 0);
-    PutU32(bmp, uint32_t(pixels.size()));
-    PutU32(bmp, 0);
-    PutU32(bmp, 0);
-    PutU32(bmp, 256);
-    PutU32(bmp, 0);
+    AppendLe32(bmp, uint32_t(BMP_HEADER_BYTES + pixels.size()));
+    AppendLe32(bmp, 0);
+    AppendLe32(bmp, uint32_t(BMP_HEADER_BYTES));
+    AppendLe32(bmp, 40);
+    AppendLe32(bmp, uint32_t(width));
+    AppendLe32(bmp, uint32_t(height));
+    AppendLe16(bmp, 1);
+    AppendLe16(bmp, 8);
+    AppendLe32(bmp, 0);
+    AppendLe32(bmp, uint32_t(pixels.size()));
+    AppendLe32(bmp, 0);
+    AppendLe32(bmp, 0);
+    AppendLe32(bmp, 256);
+    AppendLe32(bmp, 0);
     for (plat::COLORREF colour : plat::GetDevicePalette()) {
         bmp.push_back(char(plat::GetBlue(colour)));
         bmp.push_back(char(plat::GetGreen(colour)));

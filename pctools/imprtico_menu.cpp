@@ -54,7 +54,7 @@ struct SNamingScreen {
 };
 SNamingScreen naming;
 
-std::string FileNameOf(const std::string& host) {
+std::string HostFileNameOf(const std::string& host) {
     const size_t slash = host.find_last_of('/');
     return slash == std::string::npos ? host : host.substr(slash + 1);
 }
@@ -241,7 +241,7 @@ int NameAndImport(const std::string& host, const std::string& name, int rows) {
 
 int ImportWithoutAsking(const std::string& host, const std::string& name) {
     if (name.empty()) {
-        TellFailure(FileNameOf(host) + " has no letters or digits in its name to make an icon name from");
+        TellFailure(HostFileNameOf(host) + " has no letters or digits in its name to make an icon name from");
         return 0;
     }
     std::string error;

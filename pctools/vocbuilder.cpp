@@ -460,7 +460,7 @@ void OnBuilderOnOff(int action, int key) {
         BuildMaskItemLists(0);
     }
     if (action == MENU_SELECT_LEFT) pending_masking = 0;
-    DrawKeyValue(key, TXT[pending_masking ? TXT_ON : TXT_OFF]);
+    DrawKeyOnOff(key, pending_masking);
 }
 
 void OnBuilderCancel(int action, int) {

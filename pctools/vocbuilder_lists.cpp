@@ -50,12 +50,6 @@ void TellTooManyWords() {
     DeviceMessageBox(MSGBOX_OK, Format(TXT_FOR_BEST_RESULTS_WORD, MAX_LIST_WORDS).c_str());
 }
 
-std::string AreaName() {
-    char area[AREA_NAME_LEN + 1];
-    GetAreaName(global_settings.Area, area);
-    return area;
-}
-
 // The host path of "My Documents", "" when there is none.
 std::string MyDocumentsFolder() {
     return file_browser.SelectSpecialFolder(PLACE_MY_DOCUMENTS) ? file_browser.m_szFilePath : std::string();
@@ -65,7 +59,7 @@ void OfferRejectedWords(const std::string& list, const std::vector<std::string>&
     if (!Confirm(Format(TXT_WORDS_NOT_FOUND_DO, int(words.size()), list.c_str()))) return;
     const std::string folder = MyDocumentsFolder();
     if (folder.empty()) return;
-    const std::string path = folder + "/" + RejectedWordsFileName(AreaName().c_str(), list);
+    const std::string path = folder + "/" + RejectedWordsFileName(CurrentAreaName().c_str(), list);
     if (SaveRejectedWords(path, words))
         DeviceMessageBox(MSGBOX_OK, Format(TXT_WORDS_SAVED_TO, int(words.size()), path.c_str()).c_str());
 }
@@ -84,7 +78,7 @@ void LoadChosenList() {
         if (!load.not_found.empty()) OfferRejectedWords(name, load.not_found);
     } else if (LoadSequenceListIntoMask(name, list_menu.bMerge, GetVocabOrder()).bOutOfDate) {
         DeviceMessageBox(MSGBOX_OK,
-                         Format(TXT_SEQUENCE_LIST_IS_OUT, name.c_str(), AreaName().c_str()).c_str());
+                         Format(TXT_SEQUENCE_LIST_IS_OUT, name.c_str(), CurrentAreaName().c_str()).c_str());
     }
 }
 

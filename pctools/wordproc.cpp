@@ -3,6 +3,7 @@
 
 #include "pctools/extprog.h"
 #include "pctools/prefs.h"
+#include "pctools/private/pathparts.h"
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
@@ -25,11 +26,6 @@ constexpr SKnownWordProcessor known_word_processors[] = {
 
 void Tell(const std::string& text) {
     plat::ShowMessageBox(text, "", plat::MB_OK | plat::MB_ICONINFORMATION);
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 bool AskDocumentToOpen(const std::string& title, std::string* file) {

@@ -55,12 +55,6 @@ std::string Title(int command, const std::string& icon_name) {
     return title;
 }
 
-std::string AreaName() {
-    char name[26] = "";
-    GetAreaName(global_settings.Area, name);
-    return name;
-}
-
 std::string IconName(int icon) {
     for (const SCoreIconChoice& choice : ListCoreIcons())
         if (choice.icon == icon) return choice.name;
@@ -88,7 +82,7 @@ void WriteHeading(int command, int icon) {
     if (GetPreference(PREF_SHOW_INSTRUCTIONS))
         InsertDocumentText(
             "*\tGo to File->Save and Open to save this information for editing or printing.\r\n\r\n ");
-    InsertDocumentText(AreaName() + " - " + Title(command, IconName(icon)) + "\r\n\r\n ");
+    InsertDocumentText(CurrentAreaName() + " - " + Title(command, IconName(icon)) + "\r\n\r\n ");
 }
 
 int WriteCoreSequences(int command, int icon) {

@@ -38,12 +38,6 @@ const char* const DEFINITION_INSTRUCTIONS[] = {
     "(Read Only)\r\n\r\n ",
 };
 
-std::string AreaName() {
-    char name[26] = "";
-    GetAreaName(global_settings.Area, name);
-    return name;
-}
-
 std::string ActivityName(int activity, int* type = nullptr) {
     char name[DB_LABEL_LEN + 1] = "";
     ReadActivityHeader(activity, type, nullptr, nullptr, nullptr, name, nullptr, nullptr);
@@ -413,7 +407,7 @@ bool ShowActivityDefinition(int activity) {
     const std::string name = ActivityName(activity, &type);
     if (activity < 0 || name.empty() || !BeginInformationDocument(IDM_SPECIFIC_ACTIVITY)) return false;
     WriteInstructions();
-    InsertDocumentText(AreaName() + " - Activity " + name + " Definition\r\n\r\n ");
+    InsertDocumentText(CurrentAreaName() + " - Activity " + name + " Definition\r\n\r\n ");
     InsertDocumentKeyNode(FillActivityHeaderKeyDef(activity), {EKeyNode::ACTIVITY_HEADER, activity, 0, 0});
     InsertDocumentText(type == 0 ? "  (HIDDEN)\r\n " : "\r\n ");
     std::string details = "\r\n ";
@@ -443,7 +437,7 @@ bool ShowPageDefinition(int page) {
     const std::string name = page_names[page];
     if (!BeginInformationDocument(IDM_SPECIFIC_PAGE)) return false;
     WriteInstructions();
-    InsertDocumentText(AreaName() + " - Page " + name + " Definition\r\n\r\n ");
+    InsertDocumentText(CurrentAreaName() + " - Page " + name + " Definition\r\n\r\n ");
     int rows = 0, columns = 0;
     GetKeyGrid(GetPageLocations(page), &rows, &columns);
     std::string details = "\r\n ";

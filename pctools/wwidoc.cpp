@@ -140,12 +140,6 @@ std::string Format(const char* format, const std::string& value) {
     return text;
 }
 
-std::string CurrentAreaName() {
-    char name[26] = "";
-    GetAreaName(global_settings.Area, name);
-    return name;
-}
-
 // The document's accelerator table: while the document has the focus these keys are its commands, and
 // the device screen's accelerators (the user keys among them) do not apply.
 struct SDocAccelerator {

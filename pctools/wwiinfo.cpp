@@ -50,12 +50,6 @@ int FirstCoreRow() {
     return layout == 1 || layout == 5 || layout == 7 ? 1 : 0;
 }
 
-std::string AreaName() {
-    char name[26] = "";
-    GetAreaName(global_settings.Area, name);
-    return name;
-}
-
 }  // namespace
 
 std::string ReadIconRationale(int icon) {
@@ -161,7 +155,7 @@ void ShowCoreKeyAssignments() {
     if (GetPreference(PREF_SHOW_INSTRUCTIONS))
         for (const char* line : CORE_KEY_INSTRUCTIONS)
             InsertDocumentText(line);
-    InsertDocumentText(AreaName() + " - Core Key Assignment Information\r\n\r\n ");
+    InsertDocumentText(CurrentAreaName() + " - Core Key Assignment Information\r\n\r\n ");
     int rows = 0, columns = 0;
     GetKeyGrid(status.Locations, &rows, &columns);
     std::string details = "\r\n ";

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "pctools/prefs.h"
+#include "pctools/private/pathparts.h"
 #include "pctools/private/qtext.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
@@ -57,16 +58,6 @@ bool SequenceSound(const SSequenceDescription& description, SSoundEntry* entry) 
         default:
             return false;
     }
-}
-
-std::string FileNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ EStep DecodeKey(SKeyWork& work) {
     return EStep::TABLE_KEY;
 }
 
-bool bEndsWord(int c) {
+bool bIsPartOfWord(int c) {
     return c != 0 && c != NO_BREAK_SPACE && !(char_class[uint8_t(c)] & CC_SEPARATOR);
 }
 bool bBeginsWord(int c) {
@@ -201,7 +201,7 @@ bool bBeginsWord(int c) {
 // it does not run on into the text the user typed ("abc" + "I want to eat. ").
 void SeparateFromWordBefore(SKeyWork& work) {
     if (!work.out || work.length <= 0 || !bBeginsWord(uint8_t(work.out[0]))) return;
-    if (!bEndsWord(crntedit->GetCharBeforeCaret())) return;
+    if (!bIsPartOfWord(crntedit->GetCharBeforeCaret())) return;
     char* separated = AllocBuffer(166, work.length + 2);
     separated[0] = ' ';
     std::memcpy(separated + 1, work.out, size_t(work.length));

@@ -104,11 +104,6 @@ constexpr int NO_OPERATION_CODES[] = {FN_SMART_PUNCT_UATION,
 
 FunctionObserver function_observer = nullptr;
 
-template <size_t N>
-bool bIsIn(const int (&codes)[N], int code) {
-    return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
-}
-
 void StepGlobalSetting(CGIntSetting& setting, int step) {
     setting.SetClamped(setting + step);
 }
@@ -140,7 +135,7 @@ bool bIsLocked(int code, int bExecute) {
         return true;
     }
     if (global_settings.SystemLock && !bIsCommMode() && status.CrntPage == TOOLBOX_PAGE &&
-        bIsIn(SYSTEM_LOCK_CODES, code)) {
+        bIsCodeIn(SYSTEM_LOCK_CODES, code)) {
         if (!bExecute) return true;
         // With a password in use the right one lets this one tool run; the lock stays on.
         if (global_settings.UseSysLockPW && global_settings.SysLockPassword[0])
@@ -500,7 +495,7 @@ int dice_chosen = 0;
 void OnDiceCount(int action, int key) {
     if (action == MENU_SELECT) dice_count = std::min(dice_count + 1, MAX_DICE);
     if (action == MENU_SELECT_LEFT) dice_count = std::max(dice_count - 1, 1);
-    DrawKeyValue(key, std::to_string(dice_count).c_str());
+    DrawKeyNumber(key, dice_count);
 }
 void OnDiceOk(int action, int) {
     if (action == MENU_DRAW) return;

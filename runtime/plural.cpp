@@ -24,13 +24,10 @@ struct SPlural {
     const char* suffix;  // then added
 };
 
-bool bIsSeparator(char c) {
-    return (char_class[uint8_t(c)] & CC_SEPARATOR) != 0;
-}
 bool bIsWordPunctuation(char c) {
     return c != 0 && std::strchr(WORD_PUNCTUATION, c) != nullptr;
 }
-bool bIsIn(const std::string& text, std::initializer_list<const char*> list) {
+bool bIsAnyOf(const std::string& text, std::initializer_list<const char*> list) {
     for (const char* entry : list) {
         if (text == entry) return true;
     }
@@ -41,20 +38,20 @@ bool bIsIn(const std::string& text, std::initializer_list<const char*> list) {
 // is none or it holds a function item.
 bool FindPluralWord(const char* text, int length, int caret, int* start, int* end) {
     int last = caret;  // index of the word's last character
-    if (bIsSeparator(text[caret])) {
+    if (bIsSeparatorChar(uint8_t(text[caret]))) {
         last = caret - 1;
-        while (last >= 0 && (bIsSeparator(text[last]) || bIsWordPunctuation(text[last])))
+        while (last >= 0 && (bIsSeparatorChar(uint8_t(text[last])) || bIsWordPunctuation(text[last])))
             --last;
         if (last < 0) {
             ErrorBeep(0);
             return false;
         }
     } else {
-        while (last + 1 < length && !bIsSeparator(text[last + 1]))
+        while (last + 1 < length && !bIsSeparatorChar(uint8_t(text[last + 1])))
             ++last;
     }
     int first = last;
-    while (first > 0 && !bIsSeparator(text[first - 1]))
+    while (first > 0 && !bIsSeparatorChar(uint8_t(text[first - 1])))
         --first;
     while (first <= last && bIsLeadByte(uint8_t(text[first]))) {
         first += std::max(2, GetItemLength(text + first));
@@ -86,11 +83,12 @@ std::string EndingOf(const char* word, int length) {
 SPlural EnglishRule(std::string ending) {
     for (; !ending.empty(); ending.erase(0, 1)) {
         const size_t n = ending.size();
-        if ((n == 3 && ending == "AFE") || (n == 2 && bIsIn(ending, {"AY", "EY", "IY", "OY", "UY", "ZO"}))) {
+        if ((n == 3 && ending == "AFE") ||
+            (n == 2 && bIsAnyOf(ending, {"AY", "EY", "IY", "OY", "UY", "ZO"}))) {
             return {0, "s"};
         }
-        if ((n == 2 && bIsIn(ending, {"CH", "SH", "ZZ"})) ||
-            (n == 1 && bIsIn(ending, {"O", "S", "X", "Z"}))) {
+        if ((n == 2 && bIsAnyOf(ending, {"CH", "SH", "ZZ"})) ||
+            (n == 1 && bIsAnyOf(ending, {"O", "S", "X", "Z"}))) {
             return {0, "es"};
         }
         if (ending == "Y") return {1, "ies"};
@@ -104,10 +102,10 @@ SPlural EnglishRule(std::string ending) {
 // An empty suffix leaves the word unchanged.
 SPlural FrenchRule(std::string ending) {
     for (; !ending.empty(); ending.erase(0, 1)) {
-        if (bIsIn(ending, {"S", "X", "Z"})) return {0, ""};
+        if (bIsAnyOf(ending, {"S", "X", "Z"})) return {0, ""};
         if (ending == "AL") return {1, "ux"};
         if (ending == "AIL") return {2, "ux"};
-        if (bIsIn(ending, {"AU", "EU", "OU"})) return {0, "x"};
+        if (bIsAnyOf(ending, {"AU", "EU", "OU"})) return {0, "x"};
     }
     return {0, "s"};
 }
@@ -161,7 +159,7 @@ int FrenchPlural() {
 int FindWordBeforeCaret(char* pos, char** pStart, unsigned* pLen) {
     char* begin = crntedit->GetText();
     char* last = pos - 1;
-    while (last >= begin && (bIsSeparator(*last) || bIsWordPunctuation(*last)))
+    while (last >= begin && (bIsSeparatorChar(uint8_t(*last)) || bIsWordPunctuation(*last)))
         --last;
     if (last < begin) return 0;
     char* start = last;
@@ -169,7 +167,7 @@ int FindWordBeforeCaret(char* pos, char** pStart, unsigned* pLen) {
         while (start > begin && uint8_t(*start) != OPEN_GUILLEMET)
             --start;
     } else {
-        while (start > begin && !bIsSeparator(start[-1]))
+        while (start > begin && !bIsSeparatorChar(uint8_t(start[-1])))
             --start;
     }
     if (!ZEPH_ASSERT(start <= last)) {
@@ -177,7 +175,7 @@ int FindWordBeforeCaret(char* pos, char** pStart, unsigned* pLen) {
         return 0;
     }
     const unsigned length = unsigned(last - start + 1);
-    if (length == 1 && (std::strchr("!.?", *start) || bIsSeparator(*start))) return 0;
+    if (length == 1 && (std::strchr("!.?", *start) || bIsSeparatorChar(uint8_t(*start)))) return 0;
     *pStart = start;
     *pLen = length;
     return 1;

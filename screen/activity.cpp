@@ -10,6 +10,7 @@
 
 #include "base/Settings.h"
 #include "base/buffer.h"
+#include "base/crt.h"
 #include "base/fncodes.h"
 #include "base/function_table.h"
 #include "base/io.h"
@@ -51,12 +52,6 @@ void KeyBytes(int activity, int frame, int key, char* out) {
 
 bool bValidActivity(int activity) {
     return ZEPH_ASSERT(activity >= 0 && activity < MAX_ACTIVITIES);
-}
-
-void CopyName(char* into, const char* text, int maxLen) {
-    const size_t length = strnlen(text, size_t(maxLen));
-    std::memcpy(into, text, length);
-    into[length] = '\0';
 }
 
 // The order list as numbers (empty when there is none; an odd last byte is ignored).
@@ -392,9 +387,9 @@ int CreateActivityHeader(const char* icon, const char* name, const char* prompt,
     header.type = type;
     header.flag = flag;
     header.numFrames = 1;
-    CopyName(header.icon, icon ? icon : "", ACT_ICON_NAME_LEN);
-    CopyName(header.name, name, ACT_NAME_LEN);
-    CopyName(header.prompt, prompt, ACTPROMPTLEN);
+    CopyBoundedText(header.icon, icon ? icon : "", ACT_ICON_NAME_LEN);
+    CopyBoundedText(header.name, name, ACT_NAME_LEN);
+    CopyBoundedText(header.prompt, prompt, ACTPROMPTLEN);
     header.colour = colour;
     const int stored = StoreHeader(activity, header, int(strlen(header.prompt)) + 3);
     if (stored == DB_OK) InsertActivityInOrder(activity, position);
@@ -413,9 +408,9 @@ int WriteActivityHeader(int activity, int type, int flag, int numFrames, const c
     header.type = type;
     header.flag = flag;
     header.numFrames = std::clamp(numFrames, 1, MAX_FRAMES);
-    CopyName(header.icon, icon ? icon : "", ACT_ICON_NAME_LEN);
-    CopyName(header.name, name, ACT_NAME_LEN);
-    CopyName(header.prompt, prompt, ACTPROMPTLEN);
+    CopyBoundedText(header.icon, icon ? icon : "", ACT_ICON_NAME_LEN);
+    CopyBoundedText(header.name, name, ACT_NAME_LEN);
+    CopyBoundedText(header.prompt, prompt, ACTPROMPTLEN);
     header.colour = colour;
     return StoreHeader(activity, header, ACT_HEADER_BYTES);
 }

@@ -10,6 +10,7 @@
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
+#include "base/crt.h"
 #include "base/fncodes.h"
 #include "base/function_table.h"
 #include "base/io.h"
@@ -57,13 +58,7 @@ SEditKey edit;
 int edit_recorded = 0;       // 1: the key speaks a recording; its message is the text to display
 int edit_new_recording = 0;  // a recording was made or imported into the key's single-key recording
 
-void CopyText(char* into, const char* text, int maxLen) {
-    const size_t length = strnlen(text, size_t(maxLen));
-    std::memcpy(into, text, length);
-    into[length] = '\0';
-}
-
-SEditKey ReadKey(int activity, int frame, int key) {
+SEditKey ReadActivityEditKey(int activity, int frame, int key) {
     SEditKey loaded;
     loaded.activity = activity;
     loaded.frame = frame;
@@ -95,7 +90,7 @@ int WriteKey(const SEditKey& key) {
 }
 
 void StoreEditedActivityKey() {
-    const SEditKey stored = ReadKey(edit.activity, edit.frame, edit.key);
+    const SEditKey stored = ReadActivityEditKey(edit.activity, edit.frame, edit.key);
     if (!edit_recorded) {
         edit.recording = 0;
         edit_new_recording = 0;
@@ -123,13 +118,13 @@ void StoreEditedActivityKey() {
 }
 
 void LoadEditedActivityKey(int frame, int key) {
-    edit = ReadKey(edit.activity, frame, key);
+    edit = ReadActivityEditKey(edit.activity, frame, key);
     edit_recorded = edit.recording ? 1 : 0;
     edit_new_recording = 0;
 }
 
 void DrawEditCell(int key) {
-    const SEditKey shown = key == edit.key ? edit : ReadKey(edit.activity, edit.frame, key);
+    const SEditKey shown = key == edit.key ? edit : ReadActivityEditKey(edit.activity, edit.frame, key);
     KeyDef def;
     def.row = 0;
     def.column = key;
@@ -137,8 +132,8 @@ void DrawEditCell(int key) {
     def.kind = shown.message.empty() && !shown.recording ? KEY_EMPTY : KEY_WITH_CONTENTS;
     def.prediction = PREDICT_NORMAL;
     def.colour = uint32_t(shown.colour);
-    CopyText(def.iconName, shown.icon, KEYDEF_ICON_NAME_LEN);
-    CopyText(def.label, shown.label[0] ? shown.label : shown.message.c_str(), LABELLEN);
+    CopyBoundedText(def.iconName, shown.icon, KEYDEF_ICON_NAME_LEN);
+    CopyBoundedText(def.label, shown.label[0] ? shown.label : shown.message.c_str(), LABELLEN);
     GetActivityCellPosition(key, &def.x, &def.y);
     DrawKey(&def, 0, nullptr, 0);
     if (key == edit.key) DrawActivityCellFrame(key, 0x0033FF);
@@ -239,7 +234,7 @@ void OnChangeIcon(int action, int) {
     IconIndexRecord icon{};
     char word[ACT_NAME_LEN + 1] = "";
     if (ChooseIcon(-1, &icon, word, sizeof word, TXT[TXT_CHOOSE_CATEGORY_THEN_SELECT], nullptr)) {
-        CopyText(edit.icon, icon.name, ACT_ICON_NAME_LEN);
+        CopyBoundedText(edit.icon, icon.name, ACT_ICON_NAME_LEN);
         if (edit.message.empty() && word[0]) edit.message = std::string(word) + " ";
     }
     ShowEditedKey();
@@ -248,10 +243,10 @@ void OnChangeIcon(int action, int) {
 void OnChangeLabel(int action, int) {
     if (action == MENU_DRAW) return;
     char text[ACT_NAME_LEN + 1];
-    CopyText(text, edit.label, ACT_NAME_LEN);
+    CopyBoundedText(text, edit.label, ACT_NAME_LEN);
     int length = 0;
     if (PromptForText(ACT_NAME_LEN, text, &length, FN_PROMPT_OK, TXT[TXT_SPELL_TEXT_FOR_LABEL]))
-        CopyText(edit.label, text, ACT_NAME_LEN);
+        CopyBoundedText(edit.label, text, ACT_NAME_LEN);
     ShowEditedKey();
 }
 
@@ -301,7 +296,7 @@ bool FindMovePlace(int step, int* frame, int* key) {
     const int per_row = KeysPerRow();
     for (int place = edit.frame * per_row + edit.key + step; place >= 0 && place < frames * per_row;
          place += step) {
-        const SEditKey other = ReadKey(edit.activity, place / per_row, place % per_row);
+        const SEditKey other = ReadActivityEditKey(edit.activity, place / per_row, place % per_row);
         if (other.pred[1] & PRED_KEEP_PLACE) continue;
         *frame = place / per_row;
         *key = place % per_row;
@@ -360,15 +355,6 @@ void OnEditorCancel(int action, int) {
     in_menu = 0;
 }
 
-// A row of the menu tables: a menu button at (row, column) of the grid.
-MenuItem Button(MenuHandler handler, int row, int column, int text, int title = -1) {
-    return MenuItem{handler, title, 1, uint8_t(row << 4 | column), SM_MENU_KEY, text, 0, 0, 0, 0, 0};
-}
-
-MenuItem TwoButtons(MenuHandler handler, int row, int column, int title, int left, int right) {
-    return MenuItem{handler, title, 2, uint8_t(row << 4 | column), SM_MENU_KEY, left, right, 0, 0, 0, 0};
-}
-
 // The cells of the activity row as menu items (the handler draws and selects the key).
 void AddRowCells(std::vector<MenuItem>& items, MenuHandler handler) {
     for (int key = 0; key < KeysPerRow(); ++key) {
@@ -381,25 +367,25 @@ void AddRowCells(std::vector<MenuItem>& items, MenuHandler handler) {
 
 std::vector<MenuItem> EditorItems() {
     std::vector<MenuItem> items = {
-        Button(OnSpellMessageRow, 3, 0, TXT_SPELL_MESSAGE_OR_DEFINE),
-        Button(OnChangeIcon, 4, 0, TXT_CHANGE_ICON),
-        Button(OnChangeLabel, 4, 2, TXT_CHANGE_LABEL),
-        Button(OnChangeColour, 4, 3, TXT_CHANGE_KEY_COLOR),
-        TwoButtons(OnKeyPosition, 1, 5, TXT_KEY_POSITION, TXT_UNLOCKED, TXT_LOCKED),
-        Button(OnClearKey, 1, 8, TXT_CLEAR_KEY_CONTENTS),
-        Button(OnAddRow, 2, 8, TXT_ADD_NEW_ROW),
-        Button(OnDeleteRow, 3, 8, TXT_DELETE_CURRENT_ROW),
-        Button(OnMoveBack, 4, 4, TXT_ARROW_LEFT, TXT_CHANGE_POSITION),
-        Button(OnMoveForward, 4, 5, TXT_ARROW_RIGHT),
-        Button(OnPreviousItems, 1, 0, TXT_PREVIOUS_ITEMS),
-        Button(OnMoreItems, 1, 1, TXT_MORE_ITEMS),
-        Button(OnEditorOk, 4, 8, TXT_OK),
-        Button(OnEditorCancel, 4, 7, TXT_CANCEL),
-        TwoButtons(OnTypeOfMessage, 1, 2, TXT_TYPE_OF_MESSAGE, TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH),
-        Button(OnRecordMessage, 3, 2, TXT_RECORD_MESSAGE),
-        Button(OnListenToRecording, 3, 4, TXT_LISTEN_TO_RECORDING),
-        Button(OnSpellDisplayText, 3, 6, TXT_SPELL_TEXT_TO_DISPLAY),
-        Button(OnImportSound, 2, 0, TXT_IMPORT_SOUND_FILE),
+        CellButton(OnSpellMessageRow, 3, 0, TXT_SPELL_MESSAGE_OR_DEFINE),
+        CellButton(OnChangeIcon, 4, 0, TXT_CHANGE_ICON),
+        CellButton(OnChangeLabel, 4, 2, TXT_CHANGE_LABEL),
+        CellButton(OnChangeColour, 4, 3, TXT_CHANGE_KEY_COLOR),
+        CellTwoButtons(OnKeyPosition, 1, 5, TXT_KEY_POSITION, TXT_UNLOCKED, TXT_LOCKED),
+        CellButton(OnClearKey, 1, 8, TXT_CLEAR_KEY_CONTENTS),
+        CellButton(OnAddRow, 2, 8, TXT_ADD_NEW_ROW),
+        CellButton(OnDeleteRow, 3, 8, TXT_DELETE_CURRENT_ROW),
+        CellButton(OnMoveBack, 4, 4, TXT_ARROW_LEFT, TXT_CHANGE_POSITION),
+        CellButton(OnMoveForward, 4, 5, TXT_ARROW_RIGHT),
+        CellButton(OnPreviousItems, 1, 0, TXT_PREVIOUS_ITEMS),
+        CellButton(OnMoreItems, 1, 1, TXT_MORE_ITEMS),
+        CellButton(OnEditorOk, 4, 8, TXT_OK),
+        CellButton(OnEditorCancel, 4, 7, TXT_CANCEL),
+        CellTwoButtons(OnTypeOfMessage, 1, 2, TXT_TYPE_OF_MESSAGE, TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH),
+        CellButton(OnRecordMessage, 3, 2, TXT_RECORD_MESSAGE),
+        CellButton(OnListenToRecording, 3, 4, TXT_LISTEN_TO_RECORDING),
+        CellButton(OnSpellDisplayText, 3, 6, TXT_SPELL_TEXT_TO_DISPLAY),
+        CellButton(OnImportSound, 2, 0, TXT_IMPORT_SOUND_FILE),
     };
     AddRowCells(items, OnEditCell);
     return items;
@@ -444,29 +430,29 @@ int RunSimpleMenu(std::vector<MenuItem> items, int promptId, bool bWithCells = f
 
 // The key of the row to define (frames paged through); -1 when cancelled.
 int ChooseSimpleKey() {
-    const int end = RunSimpleMenu(
-        {Button(EndSimpleMenu<SIMPLE_CANCEL>, 4, 7, TXT_CANCEL),
-         Button(OnPreviousItems, 1, 0, TXT_PREVIOUS_ITEMS), Button(OnMoreItems, 1, 1, TXT_MORE_ITEMS)},
-        TXT_CHOOSE_KEY_TO_DEFINE, true);
+    const int end = RunSimpleMenu({CellButton(EndSimpleMenu<SIMPLE_CANCEL>, 4, 7, TXT_CANCEL),
+                                   CellButton(OnPreviousItems, 1, 0, TXT_PREVIOUS_ITEMS),
+                                   CellButton(OnMoreItems, 1, 1, TXT_MORE_ITEMS)},
+                                  TXT_CHOOSE_KEY_TO_DEFINE, true);
     return end == SIMPLE_KEY_CHOSEN ? simple_key : -1;
 }
 
 // One key: type of message, the recording, the message, then the key menu; how it ended.
 int RunSimpleKey() {
-    const MenuItem ok = Button(EndSimpleMenu<SIMPLE_OK>, 4, 8, TXT_OK);
-    const MenuItem cancel = Button(EndSimpleMenu<SIMPLE_CANCEL>, 4, 7, TXT_CANCEL);
+    const MenuItem ok = CellButton(EndSimpleMenu<SIMPLE_OK>, 4, 8, TXT_OK);
+    const MenuItem cancel = CellButton(EndSimpleMenu<SIMPLE_CANCEL>, 4, 7, TXT_CANCEL);
     const MenuItem type =
-        TwoButtons(OnTypeOfMessage, 1, 2, TXT_TYPE_OF_MESSAGE, TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH);
+        CellTwoButtons(OnTypeOfMessage, 1, 2, TXT_TYPE_OF_MESSAGE, TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH);
     if (RunSimpleMenu({ok, cancel, type}, TXT_CHOOSE_TYPE_OF_MESSAGE_THEN) != SIMPLE_OK) return SIMPLE_CANCEL;
-    if (edit_recorded && RunSimpleMenu({ok, cancel, Button(OnRecordMessage, 3, 2, TXT_RECORD_MESSAGE),
-                                        Button(OnListenToRecording, 3, 4, TXT_LISTEN_TO_RECORDING)},
+    if (edit_recorded && RunSimpleMenu({ok, cancel, CellButton(OnRecordMessage, 3, 2, TXT_RECORD_MESSAGE),
+                                        CellButton(OnListenToRecording, 3, 4, TXT_LISTEN_TO_RECORDING)},
                                        TXT_RECORD_MESSAGE_THEN_LISTEN) != SIMPLE_OK)
         return SIMPLE_CANCEL;
     OnSpellMessage(MENU_SELECT, 0);
     return RunSimpleMenu(
-        {ok, cancel, Button(EndSimpleMenu<SIMPLE_NEXT_KEY>, 3, 6, TXT_CHOOSE_NEXT_KEY_TO),
-         Button(OnChangeIcon, 4, 0, TXT_CHANGE_ICON), Button(OnChangeLabel, 4, 2, TXT_CHANGE_LABEL),
-         Button(OnChangeColour, 4, 3, TXT_CHANGE_KEY_COLOR)},
+        {ok, cancel, CellButton(EndSimpleMenu<SIMPLE_NEXT_KEY>, 3, 6, TXT_CHOOSE_NEXT_KEY_TO),
+         CellButton(OnChangeIcon, 4, 0, TXT_CHANGE_ICON), CellButton(OnChangeLabel, 4, 2, TXT_CHANGE_LABEL),
+         CellButton(OnChangeColour, 4, 3, TXT_CHANGE_KEY_COLOR)},
         TXT_MODIFY_KEY_IF_DESIRED_CHOOSE);
 }
 
@@ -567,7 +553,7 @@ void OnToolOk(int action, int) {
 void OnToolEnterAssignment(int action, int) {
     if (action == MENU_DRAW) return;
     char text[MAX_TOOL_MESSAGE + 1] = "";
-    CopyText(text, tool.message.c_str(), MAX_TOOL_MESSAGE);
+    CopyBoundedText(text, tool.message.c_str(), MAX_TOOL_MESSAGE);
     int length = 0;
     if (PromptForText(MAX_TOOL_MESSAGE, text, &length, FN_PROMPT_OK, TXT[TXT_ENTER_ASSIGNMENT_THEN_SELECT]))
         tool.message.assign(text, size_t(length));
@@ -586,17 +572,17 @@ void OnToolIcon(int action, int) {
     if (action == MENU_DRAW) return;
     IconIndexRecord icon{};
     if (ChooseIcon(-1, &icon, nullptr, 0, TXT[TXT_CHOOSE_CATEGORY_THEN_SELECT], nullptr))
-        CopyText(tool.icon, icon.name, ACT_ICON_NAME_LEN);
+        CopyBoundedText(tool.icon, icon.name, ACT_ICON_NAME_LEN);
     ShowToolMenu();
 }
 
 void OnToolLabel(int action, int) {
     if (action == MENU_DRAW) return;
     char text[ACT_NAME_LEN + 1];
-    CopyText(text, tool.label, ACT_NAME_LEN);
+    CopyBoundedText(text, tool.label, ACT_NAME_LEN);
     int length = 0;
     if (PromptForText(ACT_NAME_LEN, text, &length, FN_PROMPT_OK, TXT[TXT_SPELL_TEXT_FOR_LABEL]))
-        CopyText(tool.label, text, ACT_NAME_LEN);
+        CopyBoundedText(tool.label, text, ACT_NAME_LEN);
     ShowToolMenu();
 }
 
@@ -608,15 +594,15 @@ void OnToolColour(int action, int) {
 }
 
 const MenuItem tool_items[AK_ITEMS] = {
-    TwoButtons(OnAssignAs, 1, 0, TXT_ASSIGN_KEY_AS, TXT_TOOL, TXT_ACTIVITY_798),
-    Button(OnNextToolKey, 3, 6, TXT_CHOOSE_NEXT_KEY_TO),
-    Button(OnToolOk, 4, 8, TXT_OK),
-    Button(OnEditorCancel, 4, 7, TXT_CANCEL),
-    Button(OnToolEnterAssignment, 2, 0, TXT_ENTER_ASSIGNMENT),
-    Button(OnToolClear, 2, 2, TXT_CLEAR_KEY_CONTENTS),
-    Button(OnToolIcon, 4, 0, TXT_CHANGE_ICON),
-    Button(OnToolLabel, 4, 2, TXT_CHANGE_LABEL),
-    Button(OnToolColour, 4, 3, TXT_CHANGE_KEY_COLOR),
+    CellTwoButtons(OnAssignAs, 1, 0, TXT_ASSIGN_KEY_AS, TXT_TOOL, TXT_ACTIVITY_798),
+    CellButton(OnNextToolKey, 3, 6, TXT_CHOOSE_NEXT_KEY_TO),
+    CellButton(OnToolOk, 4, 8, TXT_OK),
+    CellButton(OnEditorCancel, 4, 7, TXT_CANCEL),
+    CellButton(OnToolEnterAssignment, 2, 0, TXT_ENTER_ASSIGNMENT),
+    CellButton(OnToolClear, 2, 2, TXT_CLEAR_KEY_CONTENTS),
+    CellButton(OnToolIcon, 4, 0, TXT_CHANGE_ICON),
+    CellButton(OnToolLabel, 4, 2, TXT_CHANGE_LABEL),
+    CellButton(OnToolColour, 4, 3, TXT_CHANGE_KEY_COLOR),
 };
 
 // The MORE key a new frame gets when there is no template activity.
@@ -626,7 +612,7 @@ void StoreMoreKey(int activity, int frame) {
                      nullptr, 0);
 }
 
-bool bIsStored(int activity, int frame, int key) {
+bool bIsActivityKeyStored(int activity, int frame, int key) {
     char* message = nullptr;
     const int length = ReadActivityKey(activity, frame, key, &message);
     if (message) FreeBuffer(&message);
@@ -708,7 +694,7 @@ int CopyActivityKey(int srcActivity, int dstActivity, int srcFrame, int dstFrame
     uint8_t pred[2] = {};
     const int length = ReadActivityKey(srcActivity, srcFrame, srcKey, &message, icon, label, &recording,
                                        &colour, &font, pred, &masked);
-    const int had_recording = ReadKey(dstActivity, dstFrame, dstKey).recording;
+    const int had_recording = ReadActivityEditKey(dstActivity, dstFrame, dstKey).recording;
     if (length >= 0)
         WriteActivityKey(dstActivity, dstFrame, dstKey, message, length, icon, label, recording, colour, font,
                          pred, masked);
@@ -724,19 +710,19 @@ void CompactFrameKeys(int activity, int frame, int startKey, int bKeepLocked, in
     ZEPH_ASSERT(startKey >= 0);
     std::vector<int> places;  // the places keys may move into and out of, left to right
     for (int key = std::max(startKey, 0); key < count && key < MAX_KEYS_PER_FRAME; ++key) {
-        const bool locked = ReadKey(activity, frame, key).pred[1] & PRED_KEEP_PLACE;
+        const bool locked = ReadActivityEditKey(activity, frame, key).pred[1] & PRED_KEEP_PLACE;
         if (key != keepPlace && !(bKeepLocked && locked) && !bIsActTool(key)) places.push_back(key);
     }
     size_t next = 0;
     for (const int key : places) {
-        if (!bIsStored(activity, frame, key)) continue;
+        if (!bIsActivityKeyStored(activity, frame, key)) continue;
         if (places[next] != key) MoveActivityKey(activity, frame, key, frame, places[next]);
         ++next;
     }
 }
 
 void ClearActivityKey(int activity, int frame, int key) {
-    if (ReadKey(activity, frame, key).recording) DeleteActivityKeyRecording(activity, frame, key);
+    if (ReadActivityEditKey(activity, frame, key).recording) DeleteActivityKeyRecording(activity, frame, key);
     WriteActivityKey(activity, frame, key, "", 0, "", "", 0, WHITE, 0, nullptr, 0);
 }
 

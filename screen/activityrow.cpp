@@ -7,6 +7,7 @@
 #include "access/scan.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
+#include "base/crt.h"
 #include "base/fncodes.h"
 #include "base/function_table.h"
 #include "screen/activity.h"
@@ -23,12 +24,6 @@ const int act_band_colours[ACT_BAND_COLOURS] = {0x00FFFF, 0x6699FF, 0x66FF00, 0x
 namespace {
 
 constexpr uint32_t COLOUR_KEEP_BITS = 0x7F000000u;
-
-void CopyText(char* into, const char* text, size_t size) {
-    const size_t length = strnlen(text, size - 1);
-    std::memcpy(into, text, length);
-    into[length] = '\0';
-}
 
 KeyDef RowKey(int key) {
     KeyDef def;
@@ -57,9 +52,9 @@ void DrawContentKey(int key, const char* message, int length, const char* icon, 
     def.kind = has_content ? KEY_WITH_CONTENTS : KEY_EMPTY;
     if (!has_content && emptyMark) def.prediction = emptyMark;
     def.colour = uint32_t(colour);
-    CopyText(def.iconName, icon, sizeof def.iconName);
+    CopyBoundedText(def.iconName, icon, int(sizeof def.iconName) - 1);
     if (label[0]) {
-        CopyText(def.label, label, sizeof def.label);
+        CopyBoundedText(def.label, label, int(sizeof def.label) - 1);
     } else if (message && length > 0) {
         const size_t shown = std::min<size_t>(size_t(length), LABELLEN);
         std::memcpy(def.label, message, shown);

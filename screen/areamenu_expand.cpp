@@ -51,7 +51,7 @@ int size_chosen = 0;  // the answer: a layout, 0 cancelled
 void OnOverlaySize(int action, int key) {
     if (action == MENU_SELECT) size_index = std::min(size_index + 1, SIZE_COUNT - 1);
     if (action == MENU_SELECT_LEFT) size_index = std::max(size_index - 1, size_first);
-    DrawKeyValue(key, std::to_string(SIZE_KEYS[size_index]).c_str());
+    DrawKeyNumber(key, SIZE_KEYS[size_index]);
 }
 void OnOverlaySizeOk(int action, int) {
     if (action == MENU_DRAW) return;

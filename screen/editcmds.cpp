@@ -55,9 +55,6 @@ struct SSearch {
 };
 SSearch search_state;
 
-bool bIsSeparator(uint8_t c) {
-    return (char_class[c] & CC_SEPARATOR) != 0;
-}
 bool bIsSpace(uint8_t c) {
     return c < 0x80 && std::isspace(c);
 }
@@ -65,7 +62,7 @@ bool bIsSentencePunctuation(uint8_t c) {
     return c != 0 && std::strchr(SENTENCE_PUNCTUATION, c) != nullptr;
 }
 bool bIsGap(uint8_t c) {
-    return bIsSeparator(c) || bIsSpace(c);
+    return bIsSeparatorChar(c) || bIsSpace(c);
 }
 bool bIsWordGap(uint8_t c) {
     return bIsGap(c) || bIsSentencePunctuation(c);
@@ -114,7 +111,7 @@ int UnitStart(const CEditor& editor, int offset) {
     return offset - 1;
 }
 
-bool bIsLocked(const CEditor& editor) {
+bool bIsLockedNotebook(const CEditor& editor) {
     return &editor == notebook && notebook_locked;
 }
 
@@ -190,7 +187,7 @@ int RunClearDisplay() {
     return 1;
 }
 
-bool bMatchesAt(const CEditor& editor, int offset, const std::string& text, bool match_case) {
+bool bEditorMatchesAt(const CEditor& editor, int offset, const std::string& text, bool match_case) {
     const char* at = editor.GetText() + offset;
     if (match_case) return std::memcmp(at, text.data(), text.size()) == 0;
     return StrNCmpNoCase(at, text.c_str(), unsigned(text.size())) == 0;
@@ -204,11 +201,11 @@ int FindMatch(const CEditor& editor, int from, bool backward) {
     const bool match_case = search_state.options & SEARCH_MATCH_CASE;
     if (backward) {
         for (int i = std::min(from - 1, last); i >= 0; --i)
-            if (bMatchesAt(editor, i, text, match_case)) return i;
+            if (bEditorMatchesAt(editor, i, text, match_case)) return i;
         return -1;
     }
     for (int i = from; i <= last; ++i)
-        if (bMatchesAt(editor, i, text, match_case)) return i;
+        if (bEditorMatchesAt(editor, i, text, match_case)) return i;
     return -1;
 }
 
@@ -449,14 +446,14 @@ int CEditor::GetWordBeforeCaret(char* buffer, int maximum) const {
     int end = m_iCaretLoc;
     for (int item = 3; item >= 2; --item)
         if (end >= item && bIsLeadByte(uint8_t(m_text[size_t(end - item)]))) end -= item;
-    if (end == 0 || bIsSeparator(uint8_t(m_text[size_t(end - 1)]))) {
+    if (end == 0 || bIsSeparatorChar(uint8_t(m_text[size_t(end - 1)]))) {
         buffer[0] = 0;
         return 0;
     }
     int start = end - 1;
     while (start > 0 && end - start < maximum) {
         const uint8_t c = uint8_t(m_text[size_t(start - 1)]);
-        if (bIsSeparator(c) || (char_class[c] & CC_PUNCTUATION)) break;
+        if (bIsSeparatorChar(c) || (char_class[c] & CC_PUNCTUATION)) break;
         --start;
     }
     const int length = std::min(end - start, maximum);
@@ -487,10 +484,10 @@ int CEditor::GetCurrentSentence(int* start, int* length) const {
 }
 
 int CEditor::DeleteWord(int mode) {
-    if (bIsLocked(*this)) return 0;
+    if (bIsLockedNotebook(*this)) return 0;
     const char* text = m_text.data();
     int point = m_iCaretLoc;
-    while (point > 0 && bIsSeparator(uint8_t(text[point - 1])) && text[point - 1] != '\n' &&
+    while (point > 0 && bIsSeparatorChar(uint8_t(text[point - 1])) && text[point - 1] != '\n' &&
            text[point - 1] != '\r')
         --point;
     int start = point;
@@ -498,13 +495,13 @@ int CEditor::DeleteWord(int mode) {
     if (point >= 2 && text[point - 2] == '\r' && text[point - 1] == '\n') {
         start = point - 2;
     } else {
-        while (start > 0 && !bIsSeparator(uint8_t(text[start - 1])))
+        while (start > 0 && !bIsSeparatorChar(uint8_t(text[start - 1])))
             --start;
         if (mode == 0) {
             end = std::max(end, start);
-            while (end < m_iTextLen && !bIsSeparator(uint8_t(text[end])))
+            while (end < m_iTextLen && !bIsSeparatorChar(uint8_t(text[end])))
                 ++end;
-            while (end < m_iTextLen && bIsSeparator(uint8_t(text[end])) && text[end] != '\r' &&
+            while (end < m_iTextLen && bIsSeparatorChar(uint8_t(text[end])) && text[end] != '\r' &&
                    text[end] != '\n')
                 ++end;
         }
@@ -526,7 +523,7 @@ int CEditor::CopyToClipboard() {
 }
 
 int CEditor::CutBlock() {
-    if (bIsLocked(*this) || !CopyToClipboard()) return 0;
+    if (bIsLockedNotebook(*this) || !CopyToClipboard()) return 0;
     CEditorUpdate update;
     DeleteSelection();
     SetBlockMarking(false);
@@ -534,7 +531,7 @@ int CEditor::CutBlock() {
 }
 
 int CEditor::PasteFromClipboard() {
-    if (bIsLocked(*this)) return 0;
+    if (bIsLockedNotebook(*this)) return 0;
     std::string clip;
     if (!plat::GetClipboardText(clip) || clip.empty()) return 0;
     // The clipboard of the host may hold LF or CR line ends; the editor's are CR LF.
@@ -650,7 +647,7 @@ int FindText(CEditor& editor) {
 }
 
 int ReplaceText(CEditor& editor) {
-    if (bIsLocked(editor) || !FindText(editor)) return 0;
+    if (bIsLockedNotebook(editor) || !FindText(editor)) return 0;
     if ((search_state.options & SEARCH_CONFIRM) &&
         DeviceMessageBox(MSGBOX_YES_NO, "Replace highlighted text?") != MSGBOX_YES)
         return 0;
@@ -663,7 +660,7 @@ int ReplaceText(CEditor& editor) {
 }
 
 int ReplaceAll(CEditor& editor) {
-    if (bIsLocked(editor)) return -1;
+    if (bIsLockedNotebook(editor)) return -1;
     const int caret = editor.m_iCaretLoc;
     const int top = editor.iTopLine();
     const bool confirm = search_state.options & SEARCH_CONFIRM;

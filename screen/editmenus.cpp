@@ -394,25 +394,25 @@ void OnRandomKeysTest(int action, int key) {
         return;
     }
     if (action == MENU_SELECT_LEFT) test_mode = 0;
-    DrawKeyValue(key, TXT[test_mode == RANDOM_KEYS_TEST ? TXT_ON : TXT_OFF]);
+    DrawKeyOnOff(key, test_mode == RANDOM_KEYS_TEST);
 }
 
 void OnRandomKeysSeed(int action, int key) {
     long value = 0;
     if (action == MENU_SELECT && AskNumber(108, &value)) random_keys_seed = uint16_t(value);
-    DrawKeyValue(key, std::to_string(random_keys_seed).c_str());
+    DrawKeyNumber(key, random_keys_seed);
 }
 
 void OnRandomKeysLimit(int action, int key) {
     long value = 0;
     if (action == MENU_SELECT && AskNumber(110, &value)) random_keys_limit = int(std::max(0L, value));
-    DrawKeyValue(key, std::to_string(random_keys_limit).c_str());
+    DrawKeyNumber(key, random_keys_limit);
 }
 
 void OnShowHiddenPages(int action, int key) {
     if (action == MENU_SELECT) show_hidden_pages = 1;
     if (action == MENU_SELECT_LEFT) show_hidden_pages = 0;
-    DrawKeyValue(key, TXT[show_hidden_pages ? TXT_ON : TXT_OFF]);
+    DrawKeyOnOff(key, show_hidden_pages);
 }
 
 void OnExitWithAccessCode(int action, int) {

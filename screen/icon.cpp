@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/lebytes.h"
 #include "platform/files.h"
 
 CExtraIconSet extra_icon_set;
@@ -19,16 +20,6 @@ constexpr uint8_t WHITE_INDEX = 255;
 constexpr char PCS_MARK = '!';
 // Stored names write the device's 0xF1 as "~".
 constexpr char STORED_F1 = '~';
-
-uint32_t ReadU32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-void AppendU32(std::string& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
 
 bool HasTerminator(const IconIndexRecord& record) {
     return std::memchr(record.name, 0, sizeof(record.name)) != nullptr;
@@ -133,16 +124,16 @@ IconIndexRecord ParseIconIndexRecord(const uint8_t* bytes) {
     IconIndexRecord record{};
     std::memcpy(record.name, bytes, sizeof(record.name));
     record.format = bytes[9];
-    record.offset = ReadU32(bytes + 10);
-    record.length = ReadU32(bytes + 14);
+    record.offset = GetLe32(bytes + 10);
+    record.length = GetLe32(bytes + 14);
     return record;
 }
 
 std::string FormatIconIndexRecord(const IconIndexRecord& record) {
     std::string out(record.name, sizeof(record.name));
     out.push_back(static_cast<char>(record.format));
-    AppendU32(out, record.offset);
-    AppendU32(out, record.length);
+    AppendLe32(out, record.offset);
+    AppendLe32(out, record.length);
     return out;
 }
 
@@ -150,8 +141,8 @@ int DecodeIconImage(const uint8_t* data, size_t length, int max_width_px, int ma
                     SIconImage& image) {
     ClearImage(image);
     if (data == nullptr || length < ICON_IMAGE_HEADER_BYTES || data[0] != 'H' || data[1] != 'O') return 0;
-    const int32_t width = static_cast<int32_t>(ReadU32(data + 6));
-    const int32_t height = static_cast<int32_t>(ReadU32(data + 10));
+    const int32_t width = static_cast<int32_t>(GetLe32(data + 6));
+    const int32_t height = static_cast<int32_t>(GetLe32(data + 10));
     if (width <= 0 || height <= 0 || width > max_width_px || height > max_height_px) return 0;
 
     image.width_px = width;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/lebytes.h"
 #include "platform/files.h"
 #include "platform/image.h"
 #include "platform/paths.h"
@@ -14,11 +15,6 @@ namespace {
 constexpr int MAX_RUN = 255;
 // Fewer differing pixels than this are cheaper as single-pixel runs than as a literal block.
 constexpr int MIN_LITERAL = 3;
-
-void AppendU32(std::string& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
 
 void AppendPair(std::string& out, int a, int b) {
     out.push_back(static_cast<char>(a));
@@ -108,10 +104,10 @@ bool CreateParentFolder(std::string_view dos_name) {
 
 std::string EncodeIconImage(const uint8_t* pixels, int width, int height) {
     std::string out = "HO";
-    AppendU32(out, 0);
-    AppendU32(out, static_cast<uint32_t>(width));
-    AppendU32(out, static_cast<uint32_t>(height));
-    AppendU32(out, 8);  // bits per pixel
+    AppendLe32(out, 0);
+    AppendLe32(out, static_cast<uint32_t>(width));
+    AppendLe32(out, static_cast<uint32_t>(height));
+    AppendLe32(out, 8);  // bits per pixel
     for (int y = height - 1; y >= 0; --y) {
         EncodeRow(pixels + static_cast<size_t>(y) * width, width, out);
         if (y > 0) AppendPair(out, 0, 0);

@@ -39,7 +39,7 @@ constexpr int CACHE_WIDTH_PX = 74;
 std::array<plat::CSurface, 3> picture_buffers;
 plat::CSurface picture_cache;
 
-plat::COLORREF Rgb(uint32_t colour) {
+plat::COLORREF RgbBits(uint32_t colour) {
     return colour & 0xFFFFFF;
 }
 
@@ -261,7 +261,7 @@ void DrawTwoLineKeyLabel(int x, int y, const std::vector<std::string>& lines, in
     const int line_height = geometry.label_height;
     const bool grows_up = GetLabelPlacement() == 0;
     const int first_top = y + label_top + 1 - (grows_up ? line_height : 0);
-    FillScreenRect(left - 1, first_top, right, first_top + 2 * line_height - 1, Rgb(key.colour), hdc);
+    FillScreenRect(left - 1, first_top, right, first_top + 2 * line_height - 1, RgbBits(key.colour), hdc);
     for (int i = 0; i < 2; ++i) {
         const plat::RECT rect{left, first_top + i * line_height, right, first_top + (i + 1) * line_height};
         DrawTextInRect(KEY_AREA_GREY, textColour, font, lines[size_t(i)].c_str(), &rect, LABEL_FLAGS, -1,
@@ -294,7 +294,7 @@ void DrawKeyPicture(const KeyDef& key, int x, int y, plat::CDeviceContext* hdc) 
     const int location = key.row << 4 | key.column;
     const bool cached_type = key.type == 1 || key.type == 3 || key.type == 5 || key.type == 7;
     if (!cached_type || key.bNoCache) {
-        DrawIconImage(px, py, key.iconName, transparent, key.type, -1, hdc, Rgb(key.colour));
+        DrawIconImage(px, py, key.iconName, transparent, key.type, -1, hdc, RgbBits(key.colour));
         return;
     }
     const int colour = static_cast<int>(key.colour);
@@ -303,7 +303,7 @@ void DrawKeyPicture(const KeyDef& key, int x, int y, plat::CDeviceContext* hdc) 
         return;
     }
     SetKeyMark(key.row, key.column, colour);
-    DrawIconImage(px, py, key.iconName, transparent, key.type, location, hdc, Rgb(key.colour));
+    DrawIconImage(px, py, key.iconName, transparent, key.type, location, hdc, RgbBits(key.colour));
 }
 
 void DrawKeyContentsText(const KeyDef& key, int x, int y, bool hasPicture, plat::COLORREF textColour,
@@ -339,10 +339,10 @@ void DrawKeyFace(int x, int y, int type, plat::COLORREF colour, int bActivityRow
     const int inset = bInset ? 6 : 0;
     const int slot = bActivityRow ? face.vm_in_activity_row : face.vm_elsewhere;
     ForgetPressedKeyImage(SizedRect(x, y, face.width - inset, face.height - inset));
-    if (Rgb(colour) == 0xFFFFFF)
+    if (RgbBits(colour) == 0xFFFFFF)
         DrawVMBitmap(x, y, face.width - inset, face.height - inset, slot, 0, hdc);
     else
-        DrawVMBitmapOnColor(x, y, face.width - inset, face.height - inset, slot, Rgb(colour), hdc);
+        DrawVMBitmapOnColor(x, y, face.width - inset, face.height - inset, slot, RgbBits(colour), hdc);
 }
 
 void DrawKeyFrame(int x, int y, int w, int h) {
@@ -500,8 +500,8 @@ void DrawKeyChar(int x, int y, uint8_t ch, int type, uint32_t colour, plat::COLO
     rect.top = y + face.y;
     rect.right = x + face.x + face.width;
     rect.bottom = rect.top + face.height - 2;
-    const plat::COLORREF background = (colour & KEY_COLOUR_TRANSPARENT) ? Rgb(colour) : 0xFFFFFF;
-    if (Rgb(textColour) == background) textColour = GetContrastColor(background);
+    const plat::COLORREF background = (colour & KEY_COLOUR_TRANSPARENT) ? RgbBits(colour) : 0xFFFFFF;
+    if (RgbBits(textColour) == background) textColour = GetContrastColor(background);
     const char text[2] = {static_cast<char>(ch), '\0'};
     DrawTextInRect(background, textColour, type == 5 ? 14 : 13, text, &rect, KEY_CHAR_FLAGS, -1, hdc);
 }
@@ -526,18 +526,18 @@ void DrawTextKey(const STextKey& key) {
     plat::RECT area;
     plat::COLORREF background = 0xFFFFFF;
     plat::COLORREF text_colour = key.textColour;
-    if ((key.colour & KEY_COLOUR_TRANSPARENT) || Rgb(key.colour) == 0xFFFFFF) {
+    if ((key.colour & KEY_COLOUR_TRANSPARENT) || RgbBits(key.colour) == 0xFFFFFF) {
         area.left = key.x + geometry.face.x + 3;
         area.top = key.y + geometry.face.y + 3;
         area.right = area.left + geometry.face.width - 7;
         area.bottom = area.top + geometry.face.height - 7;
-        background = Rgb(key.colour);
+        background = RgbBits(key.colour);
     } else {
         int width = 0, height = 0;
         GetIconPixelSize(key.type, &width, &height);
         area = SizedRect(key.x + geometry.picture_x, key.y + geometry.picture_y[GetLabelPlacement()], width,
                          height);
-        if (Rgb(text_colour) == 0xFFFFFF) text_colour = 0x000000;
+        if (RgbBits(text_colour) == 0xFFFFFF) text_colour = 0x000000;
     }
     FillScreenRect(area.left, area.top, area.right - 1, area.bottom - 1, background, key.hdc);
     DrawTextInRect(background, text_colour, font, key.text, &area, TEXT_KEY_FLAGS, min_font, key.hdc);
@@ -545,7 +545,7 @@ void DrawTextKey(const STextKey& key) {
 
 void DrawLabelText(int x, int y, int type, uint32_t colour, const char* text) {
     if (x > SCREEN_WIDTH - 1 || y > SCREEN_HEIGHT - 1) return;
-    DrawKeyFace(x, y, type, Rgb(colour), 0, nullptr, 0);
+    DrawKeyFace(x, y, type, RgbBits(colour), 0, nullptr, 0);
     std::string shown = std::strcmp(text, "\r") == 0 ? "<RETURN>" : text;
     if (!shown.empty() && shown.back() == ' ') shown.pop_back();
     DrawKeyLabel(x, y, shown.c_str(), type, 0, 0x000000, nullptr);
@@ -556,7 +556,7 @@ void DrawKey(const KeyDef* keydef, int, plat::CDeviceContext* hdc, int bInset) {
     if (key.row < 0 || key.row > 6 || key.column < 0 || key.column > 11) return;
     if (!IsGridKeyType(key.type) && key.type != 0 && (key.type < 8 || key.type >= KEYTYPES)) return;
     const plat::COLORREF text_colour =
-        Rgb(key.textColour) ? Rgb(key.textColour) : GetContrastColor(Rgb(key.colour));
+        RgbBits(key.textColour) ? RgbBits(key.textColour) : GetContrastColor(RgbBits(key.colour));
     int x = key.x, y = key.y;
     if (x == 0 && y == 0) GetCellPosition(key.row << 4 | key.column, key.type, &x, &y);
     last_drawn_location = key.row << 4 | key.column;

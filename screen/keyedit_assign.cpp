@@ -11,6 +11,7 @@
 #include "access/scan.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
+#include "base/crt.h"
 #include "base/io.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
@@ -52,12 +53,6 @@ struct SKeyEditState {
 };
 SKeyEditState edit;
 
-void CopyText(char* into, int maxLen, const char* text) {
-    const size_t length = strnlen(text, size_t(maxLen));
-    std::memcpy(into, text, length);
-    into[length] = '\0';
-}
-
 int LabelLimit() {
     return edit.bTool ? KEY_LABEL_LEN : KEY_ICON_NAME_LEN;
 }
@@ -66,12 +61,13 @@ void LoadKey(int location) {
     const KeyRecord& key = key_table[location];
     edit.location = location;
     edit.bTool = key.bHasText();
-    CopyText(edit.label, KEY_LABEL_LEN,
-             edit.bTool ? static_cast<const char*>(key.Label) : static_cast<const char*>(key.IconName));
+    CopyBoundedText(edit.label,
+                    edit.bTool ? static_cast<const char*>(key.Label) : static_cast<const char*>(key.IconName),
+                    KEY_LABEL_LEN);
     std::memset(edit.contents, 0, sizeof edit.contents);
     edit.contents_len = key.Contents.Length();
     std::memcpy(edit.contents, static_cast<const uint8_t*>(key.Contents), size_t(edit.contents_len));
-    CopyText(edit.picture, KEY_LABEL_LEN, key.IconFile);
+    CopyBoundedText(edit.picture, key.IconFile, KEY_LABEL_LEN);
     edit.bVisible = !key.Hidden;
     edit.colour = uint32_t(int(key.Color)) | (key.Transparent ? TRANSPARENT_BIT : 0);
 }
@@ -80,9 +76,9 @@ void StoreKey() {
     KeyRecord& key = key_table[edit.location];
     // A tool key's longer label and picture name are cut when it becomes an icon key.
     char label[KEY_LABEL_LEN + 1];
-    CopyText(label, LabelLimit(), edit.label);
+    CopyBoundedText(label, edit.label, LabelLimit());
     char picture[KEY_ICON_FILE_LEN + 1];
-    CopyText(picture, KEY_ICON_FILE_LEN, edit.picture);
+    CopyBoundedText(picture, edit.picture, KEY_ICON_FILE_LEN);
     if (edit.bTool) {
         key.Label.SetText(label);
         key.Contents.SetBytes(reinterpret_cast<const uint8_t*>(edit.contents));
@@ -153,8 +149,8 @@ void OnChangeIcon(int action, int) {
     if (action == MENU_DRAW) return;
     IconIndexRecord icon{};
     if (ChooseIcon(edit.location, &icon, nullptr, 0, TXT[TXT_CHOOSE_CATEGORY_THEN_SELECT], nullptr)) {
-        CopyText(edit.picture, edit.bTool ? KEY_LABEL_LEN : KEY_ICON_FILE_LEN, icon.name);
-        if (!edit.bTool) CopyText(edit.label, KEY_ICON_NAME_LEN, icon.name);
+        CopyBoundedText(edit.picture, icon.name, edit.bTool ? KEY_LABEL_LEN : KEY_ICON_FILE_LEN);
+        if (!edit.bTool) CopyBoundedText(edit.label, icon.name, KEY_ICON_NAME_LEN);
     }
     RefreshMenuScreen();
 }
@@ -162,10 +158,10 @@ void OnChangeIcon(int action, int) {
 void OnChangeLabel(int action, int) {
     if (action == MENU_DRAW) return;
     char text[KEY_LABEL_LEN + 1];
-    CopyText(text, LabelLimit(), edit.label);
+    CopyBoundedText(text, edit.label, LabelLimit());
     int length = 0;
     if (PromptForText(LabelLimit(), text, &length, FN_PROMPT_OK, TXT[TXT_SPELL_TEXT_FOR_LABEL]))
-        CopyText(edit.label, LabelLimit(), text);
+        CopyBoundedText(edit.label, text, LabelLimit());
     RedrawMenu(1);
 }
 
@@ -190,7 +186,7 @@ void OnChangeKeyColour(int action, int) {
     RefreshMenuScreen();
 }
 
-int MenuItemCount();
+int AssignMenuRowCount();
 
 // A sequence record of area 1: a key of icon codes only (kind-byte records such as dependent-icon texts
 // are not sequences).
@@ -258,7 +254,7 @@ void OnRecolourLastHits(int action, int) {
 void OnKeyType(int action, int key) {
     if (action != MENU_DRAW) {
         edit.bTool = action == MENU_SELECT_LEFT;
-        menuitems = MenuItemCount();
+        menuitems = AssignMenuRowCount();
         RedrawMenu(1);
         return;
     }
@@ -294,7 +290,7 @@ void OnChooseNextKey(int action, int) {
         return;
     }
     LoadKey(location);
-    menuitems = MenuItemCount();
+    menuitems = AssignMenuRowCount();
     ShowPrompt(KeyPrompt());
     RedrawMenu(1);
 }
@@ -356,7 +352,7 @@ void StoreCategoryPrompt(int kind) {
     char* stored = nullptr;
     const int stored_length = FetchDbRecord(SPELL_AREA, key, 2, &stored, nullptr, nullptr, nullptr, nullptr,
                                             nullptr, nullptr, nullptr);
-    if (stored_length > 0) CopyText(text, std::min(stored_length, CATEGORY_PROMPT_LEN), stored);
+    if (stored_length > 0) CopyBoundedText(text, stored, std::min(stored_length, CATEGORY_PROMPT_LEN));
     if (stored) FreeBuffer(&stored);
     char prompt[MAX_MENU_MSG];
     std::snprintf(prompt, sizeof prompt, TXT[TXT_SPELL_PROMPT_FOR_ROW], (edit.location >> 4) + 1,
@@ -414,7 +410,7 @@ const MenuItem assign_rows[] = {
 static_assert(std::size(assign_rows) == ASSIGN_KEY_ITEMS);
 const MenuHeader assign_menu{0, assign_rows};
 
-int MenuItemCount() {
+int AssignMenuRowCount() {
     return edit.bTool ? ASSIGN_KEY_ITEMS : ASSIGN_KEY_ENTER_ASSIGNMENT;
 }
 
@@ -442,6 +438,6 @@ void AssignCoreKeys(int cmd) {
         return;
     }
     LoadKey(location);
-    RunMenu(&assign_menu, MenuItemCount(), KeyPrompt(), 0, 1, 0);
+    RunMenu(&assign_menu, AssignMenuRowCount(), KeyPrompt(), 0, 1, 0);
     ResetIconPrediction(0);  // the edited keys are drawn as they are now
 }

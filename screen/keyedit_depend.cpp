@@ -105,12 +105,12 @@ const char* IconPrompt() {
     return prompt;
 }
 
-int MenuItemCount();
+int DependentMenuRowCount();
 
 void OnIconType(int action, int key) {
     if (action != MENU_DRAW) {
         edit.bDependent = action == MENU_SELECT;
-        menuitems = MenuItemCount();
+        menuitems = DependentMenuRowCount();
         RedrawMenu(1);
         return;
     }
@@ -126,7 +126,7 @@ void OnChooseNextIcon(int action, int) {
         return;
     }
     LoadIcon(location);
-    menuitems = MenuItemCount();
+    menuitems = DependentMenuRowCount();
     ShowPrompt(IconPrompt());
     RedrawMenu(1);
 }
@@ -181,7 +181,7 @@ const MenuItem dependent_rows[] = {
 static_assert(std::size(dependent_rows) == DEPENDENT_ITEMS);
 const MenuHeader dependent_menu{0, dependent_rows};
 
-int MenuItemCount() {
+int DependentMenuRowCount() {
     return edit.bDependent ? DEPENDENT_ITEMS : DEPENDENT_CHOOSE_TARGET;
 }
 
@@ -199,5 +199,5 @@ void DefineDependentIcon(int location) {
         return;
     }
     LoadIcon(location);
-    RunMenu(&dependent_menu, MenuItemCount(), IconPrompt(), 0, 1, 0);
+    RunMenu(&dependent_menu, DependentMenuRowCount(), IconPrompt(), 0, 1, 0);
 }

@@ -13,6 +13,7 @@
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
+#include "base/crt.h"
 #include "base/fncodes.h"
 #include "base/function_table.h"
 #include "base/io.h"
@@ -55,12 +56,6 @@ struct SModifyState {
 };
 SModifyState modify;
 
-void CopyText(char* into, const char* text, int maxLen) {
-    const size_t length = strnlen(text, size_t(maxLen));
-    std::memcpy(into, text, length);
-    into[length] = '\0';
-}
-
 void SelectActivityAt(int position) {
     modify.position = position;
     modify.activity = GetActivityAtPosition(position);
@@ -85,7 +80,7 @@ void StoreModifiedHeader() {
 int AskActivityName(const char* prompt, char* name, int exceptActivity) {
     for (;;) {
         char text[ACTIVITY_NAME_LEN + 1] = "";
-        CopyText(text, name, ACTIVITY_NAME_LEN);
+        CopyBoundedText(text, name, ACTIVITY_NAME_LEN);
         int length = 0;
         if (!PromptForText(ACTIVITY_NAME_LEN, text, &length, FN_PROMPT_OK, prompt) || length == 0) return 0;
         if (std::strpbrk(text, "\r\n()")) {
@@ -98,7 +93,7 @@ int AskActivityName(const char* prompt, char* name, int exceptActivity) {
             DeviceMessageBox(MSGBOX_OK, TXT[TXT_THAT_NAME_IS_ALREADY]);
             continue;
         }
-        CopyText(name, text, ACTIVITY_NAME_LEN);
+        CopyBoundedText(name, text, ACTIVITY_NAME_LEN);
         return 1;
     }
 }
@@ -126,8 +121,8 @@ void DrawModifyCell(int key) {
         }
         def.kind = KEY_WITH_CONTENTS;
         def.colour = uint32_t(h.colour);
-        CopyText(def.iconName, h.icon, KEYDEF_ICON_NAME_LEN);
-        CopyText(def.label, h.name, LABELLEN);
+        CopyBoundedText(def.iconName, h.icon, KEYDEF_ICON_NAME_LEN);
+        CopyBoundedText(def.label, h.name, LABELLEN);
         DrawKey(&def, 0, nullptr, 0);
         if (h.type == 0) DimKey(def.x, def.y, def.type);
     } else {
@@ -157,16 +152,16 @@ void OnChangeIcon(int action, int) {
     if (action == MENU_DRAW) return;
     IconIndexRecord icon{};
     if (ChooseIcon(-1, &icon, nullptr, 0, TXT[TXT_CHOOSE_AN_ICON_FOR], TXT[TXT_IF_NO_ICON_DESIRED]))
-        CopyText(modify.header.icon, icon.name, ACT_ICON_NAME_LEN);
+        CopyBoundedText(modify.header.icon, icon.name, ACT_ICON_NAME_LEN);
     ShowModifyScreen();
 }
 
 void OnChangeLabel(int action, int) {
     if (action == MENU_DRAW) return;
     char name[ACT_NAME_LEN + 1];
-    CopyText(name, modify.header.name, ACT_NAME_LEN);
+    CopyBoundedText(name, modify.header.name, ACT_NAME_LEN);
     if (AskActivityName(TXT[TXT_SPELL_TEXT_FOR_LABEL], name, modify.activity))
-        CopyText(modify.header.name, name, ACT_NAME_LEN);
+        CopyBoundedText(modify.header.name, name, ACT_NAME_LEN);
     ShowModifyScreen();
 }
 
@@ -203,7 +198,7 @@ void OnKeyColour(int action, int) {
 void OnStorePrompt(int action, int) {
     if (action == MENU_DRAW) return;
     char text[ACTPROMPTLEN + 1];
-    CopyText(text, modify.header.prompt, ACTPROMPTLEN);
+    CopyBoundedText(text, modify.header.prompt, ACTPROMPTLEN);
     int length = 0;
     if (PromptForText(ACTPROMPTLEN, text, &length, FN_PROMPT_OK, TXT[TXT_SPELL_PROMPT_FOR_ACTIVITY])) {
         for (char* c = text; *c; ++c) {
@@ -211,7 +206,7 @@ void OnStorePrompt(int action, int) {
             *c = ' ';
             ErrorBeep(0);
         }
-        CopyText(modify.header.prompt, text, ACTPROMPTLEN);
+        CopyBoundedText(modify.header.prompt, text, ACTPROMPTLEN);
     }
     ShowModifyScreen();
 }
@@ -343,34 +338,26 @@ void OnCancel(int action, int) {
     if (action != MENU_DRAW) in_menu = 0;
 }
 
-MenuItem Button(MenuHandler handler, int row, int column, int text, int title = -1) {
-    return MenuItem{handler, title, 1, uint8_t(row << 4 | column), SM_MENU_KEY, text, 0, 0, 0, 0, 0};
-}
-
-MenuItem TwoButtons(MenuHandler handler, int row, int column, int title, int left, int right) {
-    return MenuItem{handler, title, 2, uint8_t(row << 4 | column), SM_MENU_KEY, left, right, 0, 0, 0, 0};
-}
-
 std::vector<MenuItem> ModifyItems() {
     std::vector<MenuItem> items = {
-        Button(OnChangeIcon, 4, 0, TXT_CHANGE_ICON),
-        Button(OnChangeLabel, 4, 2, TXT_CHANGE_LABEL),
-        Button(OnHideAll, 1, 6, TXT_HIDE_ALL_ACTIVITIES),
-        Button(OnBandColour, 1, 8, TXT_ACTIVITY_BACKGROUND_COLOR),
-        Button(OnKeyColour, 4, 3, TXT_CHANGE_KEY_COLOR),
-        Button(OnStorePrompt, 2, 0, TXT_STORE_CATEGORY_PROMPT),
-        Button(OnMoveEarlier, 4, 4, TXT_ARROW_LEFT, TXT_CHANGE_POSITION),
-        Button(OnMoveLater, 4, 5, TXT_ARROW_RIGHT),
-        Button(OnModifyItems, 1, 3, TXT_MODIFY_ITEM_WITHIN_ACTIVITY),
-        Button(OnDelete, 2, 3, TXT_DELETE_ACTIVITY),
-        TwoButtons(OnHideShow, 2, 6, TXT_ACTIVITY_798, TXT_HIDE, TXT_SHOW),
-        Button(OnPrevious, 1, 0, TXT_PREVIOUS_ITEMS),
-        Button(OnMore, 1, 1, TXT_MORE_ITEMS),
-        TwoButtons(OnPicturePrediction, 3, 6, TXT_PICTURE_PREDICTION, TXT_OFF, TXT_ON),
-        Button(OnOk, 4, 8, TXT_OK),
-        Button(OnCancel, 4, 7, TXT_CANCEL),
-        Button(OnCopyActivities, 3, 3, TXT_COPY_ACTIVITIES),
-        Button(OnShuffle, 3, 0, TXT_SHUFFLE_ACTIVITIES),
+        CellButton(OnChangeIcon, 4, 0, TXT_CHANGE_ICON),
+        CellButton(OnChangeLabel, 4, 2, TXT_CHANGE_LABEL),
+        CellButton(OnHideAll, 1, 6, TXT_HIDE_ALL_ACTIVITIES),
+        CellButton(OnBandColour, 1, 8, TXT_ACTIVITY_BACKGROUND_COLOR),
+        CellButton(OnKeyColour, 4, 3, TXT_CHANGE_KEY_COLOR),
+        CellButton(OnStorePrompt, 2, 0, TXT_STORE_CATEGORY_PROMPT),
+        CellButton(OnMoveEarlier, 4, 4, TXT_ARROW_LEFT, TXT_CHANGE_POSITION),
+        CellButton(OnMoveLater, 4, 5, TXT_ARROW_RIGHT),
+        CellButton(OnModifyItems, 1, 3, TXT_MODIFY_ITEM_WITHIN_ACTIVITY),
+        CellButton(OnDelete, 2, 3, TXT_DELETE_ACTIVITY),
+        CellTwoButtons(OnHideShow, 2, 6, TXT_ACTIVITY_798, TXT_HIDE, TXT_SHOW),
+        CellButton(OnPrevious, 1, 0, TXT_PREVIOUS_ITEMS),
+        CellButton(OnMore, 1, 1, TXT_MORE_ITEMS),
+        CellTwoButtons(OnPicturePrediction, 3, 6, TXT_PICTURE_PREDICTION, TXT_OFF, TXT_ON),
+        CellButton(OnOk, 4, 8, TXT_OK),
+        CellButton(OnCancel, 4, 7, TXT_CANCEL),
+        CellButton(OnCopyActivities, 3, 3, TXT_COPY_ACTIVITIES),
+        CellButton(OnShuffle, 3, 0, TXT_SHUFFLE_ACTIVITIES),
     };
     if (global_settings.SimpleMode) {
         const MenuItem kept[] = {items[MA_HIDE_SHOW], items[MA_PREVIOUS], items[MA_MORE], items[MA_OK],
@@ -810,37 +797,18 @@ int ReflowActivity(int activity, int oldPerRow, int newPerRow) {
 bool bIsMoreItemsText(const std::string& message) {
     CItemStateSaver saver;
     std::string text = message;
-    int span_marker = 0;        // inside the span between two equal markers
-    bool after_speech = false;  // after SPEECH-MARKER, until TEXT-MARKER or TEXT-SPEECH-MARKER
+    int span_end = 0;  // inside a marker's span: what closes it
     int more_items = 0;
     for (char* p = text.data(); *p;) {
         p = GetNextItem(p);
         const int code = fn_code;
-        if (span_marker) {
-            if (code == span_marker) span_marker = 0;
+        if (span_end) {
+            if (bClosesSpan(span_end, code)) span_end = 0;
             continue;
         }
-        if (after_speech) {
-            after_speech = code != FN_TEXT_MARKER && code != FN_TEXT_SPEECH_MARKER;
-            continue;
-        }
-        switch (code) {
-            case FN_RUV_MARKER:
-            case FN_OUTPUT_MARKER:
-            case FN_PROMPT_MARKER:
-            case FN_IBM_MARKER:
-            case FN_MAC_MARKER:
-                span_marker = code;
-                continue;
-            case FN_SPEECH_MARKER:
-                after_speech = true;
-                continue;
-            case FN_MORE_ITEMS:
-                if (++more_items > 1) return false;
-                continue;
-            default:
-                return false;
-        }
+        span_end = SpanEndOf(code);
+        if (span_end) continue;
+        if (code != FN_MORE_ITEMS || ++more_items > 1) return false;
     }
     return more_items == 1;
 }

@@ -43,12 +43,8 @@ SViewState saved_view;
 // The text as last loaded or saved; a save compares the whole text, so every change is seen.
 std::string saved_text;
 
-int CurrentArea(int area) {
-    return area < 1 ? int(global_settings.Area) : area;
-}
-
 std::string NotebookFolder(int area) {
-    return "Notebooks\\" + std::to_string(CurrentArea(area));
+    return "Notebooks\\" + std::to_string(AreaOrCurrent(area));
 }
 
 const char* OpenName() {
@@ -137,7 +133,7 @@ void ForgetOpenNotebook() {
     saved_view = {};
 }
 
-bool bExists(const char* name) {
+bool bNotebookExists(const char* name) {
     return plat::FileExists(BuildNotebookPath(name, -1));
 }
 
@@ -295,7 +291,7 @@ int CreateNotebook(const char* name, int bReplace) {
     if (!bIsValidNotebookName(name)) return 0;
     const std::string wanted = name;
     CloseNotebook();
-    if (bExists(wanted.c_str())) {
+    if (bNotebookExists(wanted.c_str())) {
         if (!bReplace) return 0;
         DeleteNotebookFiles(wanted.c_str(), -1);
     } else if (ListNotebooks(nullptr, -1) >= MAX_NOTEBOOKS) {
@@ -332,7 +328,7 @@ int CopyNotebook(const char* name, int area, const char* newName, int bReplace) 
     const std::string from = BuildNotebookPath(name, -1);
     const std::string to = BuildNotebookPath(newName, area);
     if (from.empty() || to.empty() || !plat::FileExists(from)) return 0;
-    if (CurrentArea(area) == CurrentArea(-1) && StrCmpNoCase(name, newName) == 0) return 0;
+    if (AreaOrCurrent(area) == AreaOrCurrent(-1) && StrCmpNoCase(name, newName) == 0) return 0;
     if (plat::FileExists(to)) {
         if (!bReplace || bIsReadOnly(to)) return 0;
     } else if (ListNotebooks(nullptr, area) >= MAX_NOTEBOOKS) {
@@ -344,7 +340,7 @@ int CopyNotebook(const char* name, int area, const char* newName, int bReplace) 
     plat::SetFileAttributes(to, plat::GetFileAttributes(to) & ~plat::FILE_ATTR_READONLY);
     plat::DeleteFile(BuildNotebookInfoPath(newName, area));
     // A copy onto the open notebook shows the copied text, so a later save cannot write the old one back.
-    if (CurrentArea(area) == CurrentArea(-1) && StrCmpNoCase(newName, OpenName()) == 0)
+    if (AreaOrCurrent(area) == AreaOrCurrent(-1) && StrCmpNoCase(newName, OpenName()) == 0)
         LoadNotebook(OpenName(), 1);
     return 1;
 }

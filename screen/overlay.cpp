@@ -203,6 +203,12 @@ void GetAreaName(int area, char* buf) {
     if (buf[0] == 0) std::snprintf(buf, AREA_NAME_LEN + 1, TXT[TXT_AREA_452], area);
 }
 
+std::string CurrentAreaName() {
+    char name[AREA_NAME_LEN + 1] = "";
+    GetAreaName(global_settings.Area, name);
+    return name;
+}
+
 int SetAreaName(int area, const char* name) {
     char text[AREA_NAME_LEN + 1];
     if (name == nullptr) {

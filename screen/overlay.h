@@ -62,6 +62,8 @@ int LayoutForKeyCount(int keys);
 // "Area n". 1 when written; 0 when the name file could not be saved (the user was told).
 void GetAreaName(int area, char* buf);
 int SetAreaName(int area, const char* name);
+// GetAreaName of the current area.
+std::string CurrentAreaName();
 
 // The six areas and Cancel; the chosen area, 0 when cancelled.
 int ChooseUserArea(const char* prompt);

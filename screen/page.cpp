@@ -72,7 +72,7 @@ struct SPageKey {
     int length;
 };
 
-SPageKey RecordKey(uint8_t kind, int page) {
+SPageKey PageRecordKey(uint8_t kind, int page) {
     return SPageKey{{char(kind), char(PageLo(page)), char(PageHi(page)), 0}, 3};
 }
 
@@ -80,10 +80,9 @@ SPageKey KeyRecordKey(int page, int location) {
     return SPageKey{{char(PageLo(page)), char(PageHi(page)), char(location), 0}, 3};
 }
 
-void CopyName(char* into, const char* name) {
-    const size_t length = name ? strnlen(name, PAGE_NAME_LEN) : 0;
-    std::memcpy(into, name, length);
-    into[length] = '\0';
+// A page name of at most PAGE_NAME_LEN bytes; "" for none.
+void CopyPageName(char* into, const char* name) {
+    CopyBoundedText(into, name ? name : "", PAGE_NAME_LEN);
 }
 
 bool bIsHiddenName(const char* name) {
@@ -92,7 +91,7 @@ bool bIsHiddenName(const char* name) {
 
 void ReadHiddenMasks(int page, uint16_t (&masks)[7]) {
     std::fill(std::begin(masks), std::end(masks), uint16_t(0));
-    const SPageKey key = RecordKey(HIDDEN_KEYS_KIND, page);
+    const SPageKey key = PageRecordKey(HIDDEN_KEYS_KIND, page);
     char* data = nullptr;
     const int length = FetchDbRecord(PAGE_AREA, key.bytes, key.length, &data, nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr, nullptr);
@@ -108,7 +107,7 @@ int WriteHiddenMasks(int page, const uint16_t (&masks)[7]) {
         data[2 * row] = char(masks[row] & 0xFF);
         data[2 * row + 1] = char(masks[row] >> 8);
     }
-    const SPageKey key = RecordKey(HIDDEN_KEYS_KIND, page);
+    const SPageKey key = PageRecordKey(HIDDEN_KEYS_KIND, page);
     DeleteDbRecord(PAGE_AREA, key.bytes, key.length);
     return StoreDbRecord(PAGE_AREA, key.bytes, key.length, data, HIDDEN_KEYS_BYTES, nullptr, nullptr, 0,
                          DB_NO_COLOR, nullptr, nullptr, 0);
@@ -221,7 +220,7 @@ void FillHiddenCell(int location, plat::CDeviceContext* hdc) {
 }  // namespace
 
 int bIsPageFree(int page) {
-    const SPageKey key = RecordKey(PAGE_RECORD_KIND, page);
+    const SPageKey key = PageRecordKey(PAGE_RECORD_KIND, page);
     return (FindDbSequence(PAGE_AREA, key.bytes, key.length) & 2) ? 0 : 1;
 }
 
@@ -232,7 +231,7 @@ int ReadPageRecord(int page, int* pLocs, char* name, SceneDef* scene) {
     if (scene) *scene = SceneDef{};
     if (!ZEPH_ASSERT(page >= 0 && page < MAX_PAGES)) return 0;
     if (page == SPELL_PAGE) return 0;
-    const SPageKey key = RecordKey(PAGE_RECORD_KIND, page);
+    const SPageKey key = PageRecordKey(PAGE_RECORD_KIND, page);
     char* data = nullptr;
     char label[DB_LABEL_LEN + 1] = "";
     const int length = FetchDbRecord(PAGE_AREA, key.bytes, key.length, &data, nullptr, label, nullptr,
@@ -244,9 +243,9 @@ int ReadPageRecord(int page, int* pLocs, char* name, SceneDef* scene) {
     const int stored = length >= 1 ? uint8_t(data[0]) : 0;
     FreeBuffer(&data);
     *pLocs = GridLayoutOf(stored);
-    if (name) CopyName(name, label);
+    if (name) CopyPageName(name, label);
     if (scene) {
-        const SPageKey scene_key = RecordKey(SCENE_RECORD_KIND, page);
+        const SPageKey scene_key = PageRecordKey(SCENE_RECORD_KIND, page);
         const int scene_length = FetchDbRecord(PAGE_AREA, scene_key.bytes, scene_key.length, &data, nullptr,
                                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
         // Only a whole definition counts; a damaged one reads as none.
@@ -263,22 +262,22 @@ int ReadPageRecord(int page, int* pLocs, char* name, SceneDef* scene) {
 int WritePageRecord(int page, int locations, const char* name, const SceneDef* scene) {
     if (!ZEPH_ASSERT(page >= 0 && page < MAX_PAGES) || page == SPELL_PAGE) return 0;
     char new_name[PAGE_NAME_LEN + 1];
-    CopyName(new_name, name);
+    CopyPageName(new_name, name);
     char old_name[PAGE_NAME_LEN + 1] = "";
     int old_locations = 0;
     const bool existed = ReadPageRecord(page, &old_locations, old_name, nullptr) != 0;
     if (existed && StrCmpNoCase(old_name, new_name) != 0) RenamePageRefs(old_name, new_name);
-    const SPageKey key = RecordKey(PAGE_RECORD_KIND, page);
+    const SPageKey key = PageRecordKey(PAGE_RECORD_KIND, page);
     if (existed) DeleteDbRecord(PAGE_AREA, key.bytes, key.length);
     const char data = char(locations);
     if (StoreDbRecord(PAGE_AREA, key.bytes, key.length, &data, 1, nullptr, new_name, 0, DB_NO_COLOR, nullptr,
                       nullptr, 0) != DB_OK)
         return 0;
-    CopyName(page_names[page], new_name);
+    CopyPageName(page_names[page], new_name);
     if (scene && scene->version == SCENE_DEF_VERSION) {
         uint8_t bytes[SCENE_DEF_BYTES];
         EncodeSceneDef(*scene, bytes);
-        const SPageKey scene_key = RecordKey(SCENE_RECORD_KIND, page);
+        const SPageKey scene_key = PageRecordKey(SCENE_RECORD_KIND, page);
         DeleteDbRecord(PAGE_AREA, scene_key.bytes, scene_key.length);
         if (StoreDbRecord(PAGE_AREA, scene_key.bytes, scene_key.length, reinterpret_cast<const char*>(bytes),
                           SCENE_DEF_BYTES, nullptr, nullptr, 0, DB_NO_COLOR, nullptr, nullptr, 0) != DB_OK)
@@ -524,7 +523,7 @@ void LoadPageNames() {
     std::memset(page_names, 0, sizeof page_names);
     char name[PAGE_NAME_LEN + 1];
     int locations = 0;
-    if (ReadPageRecord(TOOLBOX_PAGE, &locations, name, nullptr)) CopyName(page_names[TOOLBOX_PAGE], name);
+    if (ReadPageRecord(TOOLBOX_PAGE, &locations, name, nullptr)) CopyPageName(page_names[TOOLBOX_PAGE], name);
     {
         CDbPositionSaver saver;
         const char prefix[1] = {char(PAGE_RECORD_KIND)};
@@ -536,7 +535,7 @@ void LoadPageNames() {
             const int page = DecodeLinkNumber(key);
             if (!bIsValidPage(page)) continue;
             db_enum_last.GetLabel(name);
-            CopyName(page_names[page], name);
+            CopyPageName(page_names[page], name);
         }
     }
     prev_page = 0;
@@ -555,7 +554,7 @@ void DeleteAllPages() {
 void DeletePageRecords(int page) {
     if (!bIsValidPage(page)) return;
     for (uint8_t kind : {PAGE_RECORD_KIND, SCENE_RECORD_KIND, HIDDEN_KEYS_KIND}) {
-        const SPageKey key = RecordKey(kind, page);
+        const SPageKey key = PageRecordKey(kind, page);
         DeleteDbRecord(PAGE_AREA, key.bytes, key.length);
     }
     for (const std::string& key : FindDbKeysWithPrefix(PAGE_AREA, {char(PageLo(page)), char(PageHi(page))})) {

@@ -80,7 +80,7 @@ SKeyCodes RecordingCodes(int location) {
     return {{char(PageLo(edit_page)), char(PageHi(edit_page)), char(location)}};
 }
 
-SPageKeyEdit ReadKey(int page, int location) {
+SPageKeyEdit ReadPageEditKey(int page, int location) {
     SPageKeyEdit key;
     char* message = nullptr;
     const int length = ReadPageKey(page, location, &message, key.icon, key.label, &key.recording, &key.colour,
@@ -91,9 +91,9 @@ SPageKeyEdit ReadKey(int page, int location) {
     return key;
 }
 
-void LoadKey(int location) {
+void LoadPageEditKey(int location) {
     edit_key = location;
-    edit = stored = ReadKey(edit_page, location);
+    edit = stored = ReadPageEditKey(edit_page, location);
     page_edit_recorded = edit.recording ? 1 : 0;
     page_new_recording = 0;
 }
@@ -587,7 +587,7 @@ void OnRenamePage(int action, int) {
 void StoreKeyAndThen(void (*then)()) {
     StoreEditedPageKey(-1);
     then();
-    LoadKey(edit_key);
+    LoadPageEditKey(edit_key);
     RefreshEditor();
 }
 
@@ -642,7 +642,7 @@ void OnNextKey(int action, int) {
     StoreEditedPageKey(-1);
     StoreSceneRecord();
     const int key = WaitForGridKey(TXT[TXT_CHOOSE_KEY_TO_DEFINE], nullptr, 0);  // "Choose key to define"
-    if (key >= 0) LoadKey(key);
+    if (key >= 0) LoadPageEditKey(key);
     RefreshEditor();
 }
 
@@ -825,7 +825,7 @@ int RunSimpleKey() {
 
 void RunSimplePageEditor(int key) {
     while (key >= 0) {
-        LoadKey(key);
+        LoadPageEditKey(key);
         if (bInSceneBlock(key)) {
             const int end = RunSimpleSceneMenus(true);
             if (end == SIMPLE_CANCEL) return;
@@ -957,7 +957,7 @@ void EditPageKeys(int key) {
         edit_key = -1;
         return;
     }
-    LoadKey(key);
+    LoadPageEditKey(key);
     run = SEditorRun{};
     RunMenu(&editor_menu, int(std::size(editor_rows)), KeyTitle(), 0, 1, 0);
     if (run.bOk) {

@@ -10,6 +10,7 @@
 #include "base/Settings.h"
 #include "base/crt.h"
 #include "base/io.h"
+#include "base/lebytes.h"
 #include "base/txt.h"
 #include "menus/filebrws.h"
 #include "menus/menu.h"
@@ -32,22 +33,7 @@ namespace {
 constexpr const char* SCENE_FOLDER = "SCENES";
 constexpr uint8_t TILDE_NAME_CHAR = 0xF1;
 
-void PutU16(uint8_t* p, int value) {
-    p[0] = uint8_t(value);
-    p[1] = uint8_t(value >> 8);
-}
-void PutU32(uint8_t* p, int value) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(uint32_t(value) >> (8 * i));
-}
-int GetU16(const uint8_t* p) {
-    return p[0] | p[1] << 8;
-}
-int GetU32(const uint8_t* p) {
-    return int(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
-std::string FileNameOf(const char* name) {
+std::string SceneFileName(const char* name) {
     std::string file;
     for (const char* c = name; *c && file.size() < size_t(SCENE_NAME_LEN); ++c)
         file.push_back(uint8_t(*c) == TILDE_NAME_CHAR ? '~' : *c);
@@ -55,14 +41,14 @@ std::string FileNameOf(const char* name) {
 }
 
 std::string ScenePath(const char* name, const char* extension) {
-    return std::string(SCENE_FOLDER) + "\\" + FileNameOf(name) + extension;
+    return std::string(SCENE_FOLDER) + "\\" + SceneFileName(name) + extension;
 }
 
 bool bIsSceneSpecial(char c) {
     return c != '\0' && std::strchr(SCENE_NAME_SPECIALS, c) != nullptr;
 }
 
-bool bIsLetter(char c) {
+bool bHasCase(char c) {
     return ToUpperChar(uint8_t(c)) != ToLowerChar(uint8_t(c));
 }
 
@@ -71,9 +57,9 @@ bool bIsDigit(char c) {
 }
 
 bool bIsWellFormedSceneName(const char* name) {
-    if (!bIsLetter(name[0])) return false;
+    if (!bHasCase(name[0])) return false;
     for (int i = 1; i < SCENE_NAME_LEN && name[i]; ++i)
-        if (!bIsLetter(name[i]) && !bIsDigit(name[i]) && !bIsSceneSpecial(name[i])) return false;
+        if (!bHasCase(name[i]) && !bIsDigit(name[i]) && !bIsSceneSpecial(name[i])) return false;
     return true;
 }
 
@@ -100,25 +86,25 @@ void DrawBlended(plat::CDeviceContext& dc, int x, int y, int width, int height, 
 
 void EncodeSceneDef(const SceneDef& def, uint8_t (&bytes)[SCENE_DEF_BYTES]) {
     std::memset(bytes, 0, sizeof bytes);
-    PutU16(bytes, def.version);
+    PutLe16(bytes, def.version);
     std::memcpy(bytes + 2, def.name, strnlen(def.name, SCENE_NAME_LEN));
-    PutU32(bytes + 12, def.first_row);
-    PutU32(bytes + 16, def.first_column);
-    PutU32(bytes + 20, def.last_row);
-    PutU32(bytes + 24, def.last_column);
-    PutU32(bytes + 28, def.transparency);
+    PutLe32(bytes + 12, uint32_t(def.first_row));
+    PutLe32(bytes + 16, uint32_t(def.first_column));
+    PutLe32(bytes + 20, uint32_t(def.last_row));
+    PutLe32(bytes + 24, uint32_t(def.last_column));
+    PutLe32(bytes + 28, uint32_t(def.transparency));
 }
 
 SceneDef DecodeSceneDef(const uint8_t (&bytes)[SCENE_DEF_BYTES]) {
     SceneDef def;
-    def.version = GetU16(bytes);
+    def.version = GetLe16(bytes);
     std::memcpy(def.name, bytes + 2, SCENE_NAME_LEN);
     def.name[SCENE_NAME_LEN] = '\0';
-    def.first_row = GetU32(bytes + 12);
-    def.first_column = GetU32(bytes + 16);
-    def.last_row = GetU32(bytes + 20);
-    def.last_column = GetU32(bytes + 24);
-    def.transparency = GetU32(bytes + 28);
+    def.first_row = int(GetLe32(bytes + 12));
+    def.first_column = int(GetLe32(bytes + 16));
+    def.last_row = int(GetLe32(bytes + 20));
+    def.last_column = int(GetLe32(bytes + 24));
+    def.transparency = int(GetLe32(bytes + 28));
     return def;
 }
 
@@ -372,19 +358,19 @@ void MakeSceneName(const char* path, char* out) {
         base = base.substr(0, SCENE_NAME_LEN);
     }
     size_t start = 0;
-    while (start < base.size() && !bIsLetter(base[start]) && !bIsDigit(base[start]))
+    while (start < base.size() && !bHasCase(base[start]) && !bIsDigit(base[start]))
         ++start;
     std::string name;
-    if (start < base.size() && !bIsLetter(base[start])) name = "S";
+    if (start < base.size() && !bHasCase(base[start])) name = "S";
     for (size_t i = start; i < base.size() && name.size() < size_t(SCENE_NAME_LEN); ++i)
-        if (bIsLetter(base[i]) || bIsDigit(base[i]) || bIsSceneSpecial(base[i])) name.push_back(base[i]);
+        if (bHasCase(base[i]) || bIsDigit(base[i]) || bIsSceneSpecial(base[i])) name.push_back(base[i]);
     if (name.empty()) name = "S";
     for (char& c : name)
         c = char(ToUpperChar(uint8_t(c)));
     std::string candidate = name;
     // A base ending in a digit after a letter loses that digit at the first retry, so PHOTO1 goes on as
     // PHOTO2 rather than PHOTO12.
-    if (name.size() >= 2 && bIsDigit(name.back()) && bIsLetter(name[name.size() - 2])) name.pop_back();
+    if (name.size() >= 2 && bIsDigit(name.back()) && bHasCase(name[name.size() - 2])) name.pop_back();
     for (int number = 2; bSceneExists(candidate.c_str()) && number < 100000000; ++number) {
         const std::string digits = std::to_string(number);
         candidate = name.substr(0, SCENE_NAME_LEN - digits.size()) + digits;
@@ -398,14 +384,14 @@ int bValidSceneName(const char* name) {
         DeviceMessageBox(MSGBOX_OK, TXT[TXT_YOU_MUST_ENTER_A]);  // "You must enter a scene name!"
         return 0;
     }
-    if (!bIsLetter(name[0])) {
+    if (!bHasCase(name[0])) {
         DeviceMessageBox(
             MSGBOX_OK,
             TXT[TXT_SCENE_NAMES_MUST_BEGIN]);  // "Scene names must begin with an alphabetic character."
         return 0;
     }
     for (int i = 1; i < SCENE_NAME_LEN && name[i]; ++i) {
-        if (bIsLetter(name[i]) || bIsDigit(name[i]) || bIsSceneSpecial(name[i])) continue;
+        if (bHasCase(name[i]) || bIsDigit(name[i]) || bIsSceneSpecial(name[i])) continue;
         std::snprintf(message, sizeof message, TXT[TXT_IS_NOT_A_VALID_CHARACTER], name[i],
                       SCENE_NAME_SPECIALS);
         DeviceMessageBox(MSGBOX_OK, message);

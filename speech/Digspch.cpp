@@ -14,6 +14,7 @@
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/io.h"
+#include "base/lebytes.h"
 #include "base/txt.h"
 #include "menus/filebrws.h"
 #include "menus/menu.h"
@@ -63,10 +64,6 @@ SRecordingInputHooks input_hooks = DEVICE_INPUT;
 
 bool bRandomKeysTest() {
     return test_mode == RANDOM_KEYS_TEST;
-}
-
-int CurrentArea(int area) {
-    return area > 0 ? area : int(global_settings.Area);
 }
 
 bool bLiesInRspFolder(int kind) {
@@ -228,30 +225,25 @@ private:
     bool m_failed = false;
 };
 
-void PutLe(uint8_t* at, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i)
-        at[i] = uint8_t(value >> (8 * i));
-}
-
 std::vector<uint8_t> BuildRecordingHeader(uint32_t data_bytes) {
     std::vector<uint8_t> header(RECORDING_HEADER_BYTES);
     uint8_t* at = header.data();
     std::memcpy(at, "RIFF", 4);
-    PutLe(at + 4, data_bytes + 18 + 28, 4);
+    PutLe32(at + 4, data_bytes + 18 + 28);
     std::memcpy(at + 8, "WAVEfmt ", 8);
-    PutLe(at + 16, 18, 4);
-    PutLe(at + 20, WAVE_FORMAT_ALAW, 2);
-    PutLe(at + 22, 1, 2);
-    PutLe(at + 24, RECORD_RATE_HZ, 4);
-    PutLe(at + 28, RECORD_RATE_HZ, 4);
-    PutLe(at + 32, 1, 2);
-    PutLe(at + 34, 8, 2);
-    PutLe(at + 36, 0, 2);
+    PutLe32(at + 16, 18);
+    PutLe16(at + 20, WAVE_FORMAT_ALAW);
+    PutLe16(at + 22, 1);
+    PutLe32(at + 24, RECORD_RATE_HZ);
+    PutLe32(at + 28, RECORD_RATE_HZ);
+    PutLe16(at + 32, 1);
+    PutLe16(at + 34, 8);
+    PutLe16(at + 36, 0);
     std::memcpy(at + 38, "fact", 4);
-    PutLe(at + 42, 4, 4);
-    PutLe(at + 46, data_bytes, 4);
+    PutLe32(at + 42, 4);
+    PutLe32(at + 46, data_bytes);
     std::memcpy(at + 50, "data", 4);
-    PutLe(at + 54, data_bytes, 4);
+    PutLe32(at + 54, data_bytes);
     return header;
 }
 
@@ -368,7 +360,7 @@ void OnRecordMessage(int action, int) {
 void OnMicrophoneVolume(int action, int key) {
     if (action == MENU_SELECT) global_settings.MicGain.SetClamped(global_settings.MicGain + 1);
     if (action == MENU_SELECT_LEFT) global_settings.MicGain.SetClamped(global_settings.MicGain - 1);
-    DrawKeyValue(key, std::to_string(int(global_settings.MicGain)).c_str());
+    DrawKeyNumber(key, int(global_settings.MicGain));
 }
 
 void OnCancelRecord(int action, int) {
@@ -406,7 +398,7 @@ const char* BuildRecordingPath(const char* codes, int numcodes, int kind, int ar
     if (!ZEPH_ASSERT(numcodes <= MAX_RECORDING_CODES && "numcodes <= DB_MAX_ICONS"))
         numcodes = MAX_RECORDING_CODES;
     std::string path = "RSP\\";
-    if (!bLiesInRspFolder(kind)) path += std::to_string(CurrentArea(area)) + "\\";
+    if (!bLiesInRspFolder(kind)) path += std::to_string(AreaOrCurrent(area)) + "\\";
     if (kind) path += char(kind);
     for (int i = 0; i < numcodes; ++i) {
         const auto code = uint8_t(codes[i]);
@@ -528,7 +520,7 @@ int DeleteRecording(const char* codes, int numcodes, int kind) {
 
 void DeletePageRecordings(int kind, int page, int area) {
     char pattern[MAX_PATTERN_LEN + 1];
-    int used = std::snprintf(pattern, sizeof pattern, "RSP\\%d\\", CurrentArea(area));
+    int used = std::snprintf(pattern, sizeof pattern, "RSP\\%d\\", AreaOrCurrent(area));
     if (kind) used += std::snprintf(pattern + used, sizeof pattern - size_t(used), "%c", kind);
     if (page != -1) {
         const uint8_t codes[2] = {uint8_t(page & 0x3F), uint8_t(page >> 6)};

@@ -77,34 +77,30 @@ void StepSetting(CGIntSetting& setting, int action) {
     if (action == MENU_SELECT_LEFT) setting.SetClamped(setting - 1);
 }
 
-void DrawNumber(int key, int value) {
-    DrawKeyValue(key, std::to_string(value).c_str());
-}
-
 void OnEarphones(int action, int key) {
     if (action != MENU_DRAW) global_settings.Mp3Earphone.SetClamped(action == MENU_SELECT ? 1 : 0);
-    DrawKeyValue(key, TXT[global_settings.Mp3Earphone ? TXT_ON : TXT_OFF]);
+    DrawKeyOnOff(key, global_settings.Mp3Earphone);
 }
 
 void OnEqVolume(int action, int key) {
     StepSetting(global_settings.Mp3Volume, action);
-    DrawNumber(key, global_settings.Mp3Volume);
+    DrawKeyNumber(key, global_settings.Mp3Volume);
 }
 
 void OnBass(int action, int key) {
     StepSetting(global_settings.Mp3Bass, action);
-    DrawNumber(key, global_settings.Mp3Bass);
+    DrawKeyNumber(key, global_settings.Mp3Bass);
 }
 
 void OnTreble(int action, int key) {
     StepSetting(global_settings.Mp3Treble, action);
-    DrawNumber(key, global_settings.Mp3Treble);
+    DrawKeyNumber(key, global_settings.Mp3Treble);
 }
 
 void OnRepeat(int action, int key) {
     if (action == MENU_SELECT) repeat_mode = std::min(repeat_mode + 1, REPEAT_MODES - 1);
     if (action == MENU_SELECT_LEFT) repeat_mode = std::max(repeat_mode - 1, 0);
-    DrawNumber(key, repeat_mode);
+    DrawKeyNumber(key, repeat_mode);
 }
 
 void OnPlaySource(int action, int key) {
@@ -115,7 +111,7 @@ void OnPlaySource(int action, int key) {
 
 void OnShuffle(int action, int key) {
     if (action != MENU_DRAW) shuffle_on = action == MENU_SELECT ? 1 : 0;
-    DrawKeyValue(key, TXT[shuffle_on ? TXT_ON : TXT_OFF]);
+    DrawKeyOnOff(key, shuffle_on);
 }
 
 void OnSpeechBreak(int action, int key) {

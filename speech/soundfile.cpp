@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/lebytes.h"
+
 namespace {
 
 constexpr size_t MIN_SOUND_FILE_BYTES = 12;
@@ -11,13 +13,6 @@ constexpr size_t MP3_PROBE_BYTES = 65536;
 constexpr size_t MP3_READ_BYTES = 8192;
 constexpr uint32_t MIN_RATE_HZ = 2000;
 constexpr uint32_t MAX_RATE_HZ = 96000;
-
-uint32_t GetLe(const uint8_t* at, int count) {
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i)
-        value = value << 8 | at[i];
-    return value;
-}
 
 bool ReadExactly(CSoundInput& input, uint8_t* out, size_t size) {
     return input.Read(out, size) == size;
@@ -34,7 +29,7 @@ bool SkipChunk(CSoundInput& input, uint64_t size) {
 bool FindChunk(CSoundInput& input, const char* name, uint32_t* size) {
     uint8_t header[8];
     while (ReadExactly(input, header, sizeof header)) {
-        *size = GetLe(header + 4, 4);
+        *size = GetLe32(header + 4);
         if (std::memcmp(header, name, 4) == 0) return true;
         if (!SkipChunk(input, *size)) return false;
     }
@@ -51,10 +46,10 @@ void SetPcmOutput(SSoundStream* stream, uint16_t channels, uint32_t rate_hz, uin
 
 // The format of a RIFF file checked and turned into what the wave output plays.
 bool TakeFormat(const uint8_t* format, SSoundStream* stream, std::string* reason) {
-    const auto tag = uint16_t(GetLe(format, 2));
-    const auto channels = uint16_t(GetLe(format + 2, 2));
-    const uint32_t rate_hz = GetLe(format + 4, 4);
-    const auto bits = uint16_t(GetLe(format + 14, 2));
+    const auto tag = GetLe16(format);
+    const auto channels = GetLe16(format + 2);
+    const uint32_t rate_hz = GetLe32(format + 4);
+    const auto bits = GetLe16(format + 14);
     stream->file_format_tag = tag;
     if (tag == WAVE_FORMAT_MPEGLAYER3) {
         stream->coding = ESoundCoding::MP3;

@@ -213,17 +213,6 @@ int CDataLog::ExportAs() {
     return written ? 1 : -1;
 }
 
-void LogUserAreaSwitch(int newArea) {
-    if (!global_settings.DataLogging) return;
-    char from[32];
-    char to[32];
-    ReadAreaName(global_settings.Area, from);
-    ReadAreaName(newArea, to);
-    char text[96];
-    std::snprintf(text, sizeof text, "Switch User Area from %s to %s", from, to);
-    data_log.AddEvent(text, "CTL");
-}
-
 void LogPageTransition(int currentPage, const char* currentName, int newPage, const char* newName) {
     if (!global_settings.DataLogging || newPage == TOOLBOX_PAGE || currentPage == TOOLBOX_PAGE) return;
     if (currentPage == newPage || (!currentName[0] && !newName[0])) return;

@@ -64,11 +64,10 @@ extern CDataLog data_log;
 // The header written before the log text.
 const char* GetDataLogHeader();
 
-// CTL events while logging is on. LogUserAreaSwitch: from the current user area to newArea, by name.
-// LogPageTransition: a page change by the pages' names (the pages component knows them); nothing from or to
-// the toolbox page, to the same page, or when both names are empty. LogMarkedText (RUV-MARKER): the text of
-// the playing key up to its next function item, and the closing marker after it, are consumed.
-void LogUserAreaSwitch(int newArea);
+// CTL events while logging is on. LogPageTransition: a page change by the pages' names (the pages component
+// knows them); nothing from or to the toolbox page, to the same page, or when both names are empty.
+// LogMarkedText (RUV-MARKER): the text of the playing key up to its next function item, and the closing
+// marker after it, are consumed.
 void LogPageTransition(int currentPage, const char* currentName, int newPage, const char* newName);
 void LogMarkedText();
 // Registers RUV-MARKER with the function dispatcher.

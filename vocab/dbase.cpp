@@ -12,6 +12,7 @@
 #include "base/crt.h"
 #include "base/fncodes.h"
 #include "base/io.h"
+#include "base/lebytes.h"
 #include "platform/log.h"
 #include "vocab/private/dbase_image.h"
 #include "vocab/tutor.h"
@@ -61,22 +62,6 @@ namespace dbase_image {
 uint8_t* main_image = nullptr;
 uint8_t* ir_image = nullptr;
 unsigned db_change_count = 0;
-
-uint16_t GetU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-void PutU16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-uint32_t GetU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // The end of the block that holds p, so cursor copies never read past an image.
 const uint8_t* ImageEndFor(const uint8_t* p) {
@@ -178,8 +163,8 @@ bool BeginsWith(const CDbRecord& rec, const uint8_t* rest, int restLen) {
 void ParseHead(const uint8_t* p, int avail, CDbRecord& rec) {
     uint8_t head[CDbRecord::HEAD_BYTES] = {};
     std::memcpy(head, p, static_cast<size_t>(std::clamp(avail, 0, CDbRecord::HEAD_BYTES)));
-    rec.m_wLength = GetU16(head);
-    rec.m_rechdr = DbRecordFlags::FromWord(GetU16(head + 2));
+    rec.m_wLength = GetLe16(head);
+    rec.m_rechdr = DbRecordFlags::FromWord(GetLe16(head + 2));
     int further = rec.m_rechdr.further_keys;
     std::memcpy(rec.m_abKey, head + 4, static_cast<size_t>(further));
     std::memset(rec.m_abKey + further, 0, sizeof(rec.m_abKey) - static_cast<size_t>(further));
@@ -228,7 +213,7 @@ void CDbMainLink::SetAddress(uint8_t* address) {
 }
 
 uint32_t CDbMainLink::Distance() const {
-    return GetU32(m_link.abDistance);
+    return GetLe32(m_link.abDistance);
 }
 
 void CDbMainLink::Next() {
@@ -247,12 +232,12 @@ void CDbMainLink::Next() {
 void CDbMainLink::Write(uint8_t firstByte, uint32_t distance) {
     m_link.bMarker = LINK_GROUP;
     m_link.bFirst = firstByte;
-    PutU32(m_link.abDistance, distance);
+    PutLe32(m_link.abDistance, distance);
     WriteDbBytes(m_lAddress, &m_link, LINK_SIZE);
 }
 
 void CDbMainLink::AddDistance(int delta) {
-    PutU32(m_link.abDistance, static_cast<uint32_t>(static_cast<int64_t>(Distance()) + delta));
+    PutLe32(m_link.abDistance, static_cast<uint32_t>(static_cast<int64_t>(Distance()) + delta));
     WriteDbBytes(m_lAddress + 2, m_link.abDistance, 4);
 }
 
@@ -351,14 +336,14 @@ int CDbRecord::GetColor() const {
 
 void CDbRecord::GetFontDef(int* pFontDef) const {
     if (!DB_ASSERT(pFontDef != nullptr, "pFontDef")) return;
-    *pFontDef = m_rechdr.has_fontdef ? static_cast<int>(GetU32(FontDefPtr())) : 0;
+    *pFontDef = m_rechdr.has_fontdef ? static_cast<int>(GetLe32(FontDefPtr())) : 0;
 }
 
 void CDbRecord::SetLastFlag(bool bLast) {
     if (!DB_ASSERT(m_lAddress != INVALID, "m_lAddress != INVALID")) return;
     m_wLength = static_cast<uint16_t>(bLast ? (m_wLength | 0x8000) : (m_wLength & 0x7FFF));
     uint8_t word[2];
-    PutU16(word, m_wLength);
+    PutLe16(word, m_wLength);
     WriteDbBytes(m_lAddress, word, 2);
 }
 
@@ -406,8 +391,8 @@ void CDbRecord::Write(const char* message, int msgLen, const char* iconName, con
                       int fontDef, const void* pPred, bool bLast) {
     m_wLength = static_cast<uint16_t>(bLast ? (m_wLength | 0x8000) : (m_wLength & 0x7FFF));
     uint8_t head[CDbRecord::HEAD_BYTES];
-    PutU16(head, m_wLength);
-    PutU16(head + 2, m_rechdr.ToWord());
+    PutLe16(head, m_wLength);
+    PutLe16(head + 2, m_rechdr.ToWord());
     int further = iFurtherKeys();
     std::memcpy(head + 4, m_abKey, static_cast<size_t>(further));
     int headLen = 4 + further;
@@ -438,7 +423,7 @@ void CDbRecord::Write(const char* message, int msgLen, const char* iconName, con
     }
     if (m_rechdr.has_fontdef) {
         uint8_t font[4];
-        PutU32(font, static_cast<uint32_t>(fontDef));
+        PutLe32(font, static_cast<uint32_t>(fontDef));
         WriteDbBytes(p, font, 4);
     }
 }

@@ -1,5 +1,6 @@
 // The operations on the vocabulary database: find, fetch, store and delete by key, prefix walks, searches
 // over messages and icon names, renaming of named references, and the consistency check.
+#include "base/lebytes.h"
 #include "vocab/dbase.h"
 
 #include <algorithm>
@@ -716,7 +717,7 @@ bool ValidateAreaBytes(const uint8_t* bytes, int size, const char** error) {
         if (bytes[o] != LINK_GROUP) return fail("a main link is damaged");
         int first = bytes[o + 1];
         if (first <= prevFirst) return fail("its groups are out of order");
-        uint32_t distance = GetU32(bytes + o + 2);
+        uint32_t distance = GetLe32(bytes + o + 2);
         if (distance < static_cast<uint32_t>(LINK_SIZE)) return fail("a main link distance is below 6");
         if (distance > static_cast<uint32_t>(size - o)) return fail("it is truncated");
         if (distance < static_cast<uint32_t>(LINK_SIZE + 4)) return fail("a group is empty");

@@ -40,23 +40,17 @@ constexpr int BUILD_PROGRESS_STEP = 10;         // first icons between steps of 
 
 // Function codes the evaluation reads.
 // Paired markers: the text up to the same marker again is not the message's own.
-constexpr int SPAN_MARKERS[] = {16, 120, 123, 168, 169};
 constexpr int PAGE_LINK_CODES[] = {FN_SET_PAGE, FN_SET_PAGE_TEMPORARY, FN_SET_PAGELET,
                                    FN_SET_PAGELET_TEMPORARY};
 // Codes that do something for the user, so a key holding one is worth showing.
 constexpr int ACTION_CODES[] = {43, 44, 45, 55, 56, 58, 63, 138, 211, 212};
-
-template <size_t N>
-bool bIsIn(const int (&codes)[N], int code) {
-    return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
-}
 
 bool bMaskingActive() {
     return status.VocabMasking || mask_building;
 }
 
 // A letter or a digit of Windows-1252: the characters a word is made of.
-bool bIsWordChar(uint8_t c) {
+bool bIsLetterOrDigit(uint8_t c) {
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
     if (c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F) return true;
     return c >= 0xC0 && c != 0xD7 && c != 0xF7;
@@ -71,22 +65,11 @@ struct SMessageFacts {
     int page = -1;      // the page a SET-PAGE code names (the last one)
 };
 
-// The marker that closes the span an item opens, or 0.
-int SpanEnd(int code) {
-    if (code == FN_SPEECH_MARKER) return FN_SPEECH_MARKER;
-    return bIsIn(SPAN_MARKERS, code) ? code : 0;
-}
-
-bool bClosesSpan(int spanEnd, int code) {
-    if (spanEnd == FN_SPEECH_MARKER) return code == FN_TEXT_MARKER || code == FN_TEXT_SPEECH_MARKER;
-    return code == spanEnd;
-}
-
 void NoteFunction(SMessageFacts& facts, int code, bool bInActivity) {
-    if (bIsIn(ACTION_CODES, code) || (code == FN_GOTO_CORE && !bInActivity)) facts.bAction = true;
+    if (bIsCodeIn(ACTION_CODES, code) || (code == FN_GOTO_CORE && !bInActivity)) facts.bAction = true;
     if (code == FN_ICON_TUTOR || code == FN_GOTO_SPELL) facts.bTutorOrSpell = true;
     if (code == FN_SET_ACTIVITY) facts.activity = FindActivityByName(fn_str);
-    if (bIsIn(PAGE_LINK_CODES, code)) facts.page = FindPageByName(fn_str);
+    if (bIsCodeIn(PAGE_LINK_CODES, code)) facts.page = FindPageByName(fn_str);
 }
 
 SMessageFacts ScanMessage(const char* msg, bool bInActivity) {
@@ -99,9 +82,9 @@ SMessageFacts ScanMessage(const char* msg, bool bInActivity) {
         if (span_end) {
             if (code && bClosesSpan(span_end, code)) span_end = 0;
         } else if (code) {
-            span_end = SpanEnd(code);
+            span_end = SpanEndOf(code);
             if (!span_end) NoteFunction(facts, code, bInActivity);
-        } else if (bIsWordChar(fn_lead)) {
+        } else if (bIsLetterOrDigit(fn_lead)) {
             facts.bWord = true;
         }
     }

@@ -126,28 +126,8 @@ bool bIsAlphaNumeric(uint8_t c) {
     return c >= 0xC0 && c != 0xD7 && c != 0xF7;
 }
 
-bool bIsWordChar(uint8_t c) {
+bool bIsTutorWordChar(uint8_t c) {
     return bIsAlphaNumeric(c) || FindModeChar(c) >= 0;
-}
-
-// The function code that closes the span an item opens (SPEECH-MARKER for its pair of closers), or 0.
-int SpanEnd(int code) {
-    switch (code) {
-        case FN_RUV_MARKER:
-        case FN_OUTPUT_MARKER:
-        case FN_PROMPT_MARKER:
-        case FN_IBM_MARKER:
-        case FN_MAC_MARKER:
-        case FN_SPEECH_MARKER:
-            return code;
-        default:
-            return 0;
-    }
-}
-
-bool bClosesSpan(int spanEnd, int code) {
-    if (spanEnd == FN_SPEECH_MARKER) return code == FN_TEXT_MARKER || code == FN_TEXT_SPEECH_MARKER;
-    return code == spanEnd;
 }
 
 void NoteLink(int code, int* pActivity, int* pPage) {
@@ -331,7 +311,7 @@ int MakeTutorWord(const char* msg, char* word, int* pActivity, int* pPage) {
         if (fn_code) {
             if (span_end) {
                 if (bClosesSpan(span_end, fn_code)) span_end = 0;
-            } else if (!(span_end = SpanEnd(fn_code))) {
+            } else if (!(span_end = SpanEndOf(fn_code))) {
                 NoteLink(fn_code, pActivity, pPage);
             }
             continue;
@@ -339,10 +319,10 @@ int MakeTutorWord(const char* msg, char* word, int* pActivity, int* pPage) {
         if (span_end || fn_lead == 0) continue;
         if (fn_lead == '[') break;
         const auto c = uint8_t(ToLowerChar(fn_lead));
-        if (text.empty() && !bIsWordChar(c)) continue;
+        if (text.empty() && !bIsTutorWordChar(c)) continue;
         text.push_back(char(c));
     }
-    while (!text.empty() && !bIsWordChar(uint8_t(text.back())))
+    while (!text.empty() && !bIsTutorWordChar(uint8_t(text.back())))
         text.pop_back();
     if (int(text.size()) > IT_MAX_WORD) {
         text.resize(IT_MAX_WORD);

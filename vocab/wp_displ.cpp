@@ -64,7 +64,7 @@ void BarColours(plat::COLORREF* text, plat::COLORREF* background) {
     }
 }
 
-void FrameRect(int x, int y, int width, int height) {
+void DrawBlackFrame(int x, int y, int width, int height) {
     FillScreenRect(x, y, x + width - 1, y, BLACK);
     FillScreenRect(x, y + height - 1, x + width - 1, y + height - 1, BLACK);
     FillScreenRect(x, y, x, y + height - 1, BLACK);
@@ -140,7 +140,7 @@ void DrawPredictionBar() {
     plat::COLORREF text = 0, background = 0;
     BarColours(&text, &background);
     FillScreenRect(1, BAR_TOP + 1, BAR_WIDTH - 2, BAR_TOP + BAR_HEIGHT - 2, background);
-    FrameRect(0, BAR_TOP, BAR_WIDTH, BAR_HEIGHT);
+    DrawBlackFrame(0, BAR_TOP, BAR_WIDTH, BAR_HEIGHT);
     LayoutPredictionSlots();
     for (const WpSlot& slot : wp_slots) {
         if (slot.left < 0) continue;
@@ -152,15 +152,15 @@ void DrawPredictionBar() {
 void ShowPredictionBar() {
     wp_visible = 1;
     FillScreenRect(0, BAR_TOP, BAR_WIDTH + SIDE_WIDTH - 1, BAR_TOP + BAR_HEIGHT - 1, WHITE);
-    FrameRect(0, BAR_TOP, BAR_WIDTH, BAR_HEIGHT);
-    FrameRect(BAR_WIDTH, BAR_TOP, SIDE_WIDTH, BAR_HEIGHT);
+    DrawBlackFrame(0, BAR_TOP, BAR_WIDTH, BAR_HEIGHT);
+    DrawBlackFrame(BAR_WIDTH, BAR_TOP, SIDE_WIDTH, BAR_HEIGHT);
 }
 
 void HidePredictionBar() {
     wp_visible = 0;
     filled = false;
     FillScreenRect(0, BAR_TOP, 799, 139, WHITE);
-    FrameRect(0, BAR_TOP, HIDDEN_FRAME_WIDTH, BAR_HEIGHT);
+    DrawBlackFrame(0, BAR_TOP, HIDDEN_FRAME_WIDTH, BAR_HEIGHT);
     RedrawStatusArea();
 }
 

@@ -35,26 +35,22 @@ std::string FormsText(const std::vector<std::string>& forms) {
     return text;
 }
 
-void ShowOnOff(int key, int value) {
-    DrawKeyValue(key, TXT[value ? TXT_ON : TXT_OFF]);
-}
-
 void OnPrediction(int action, int key) {
     if (action == MENU_SELECT) SetWordPrediction(1);
     if (action == MENU_SELECT_LEFT) SetWordPrediction(0);
-    ShowOnOff(key, status.WpActive);
+    DrawKeyOnOff(key, status.WpActive);
 }
 
 void OnOrvandel(int action, int key) {
     if (action == MENU_SELECT) status.OrvndlPred.SetClamped(1);
     if (action == MENU_SELECT_LEFT) status.OrvndlPred.SetClamped(0);
-    ShowOnOff(key, status.OrvndlPred);
+    DrawKeyOnOff(key, status.OrvndlPred);
 }
 
 void OnRecentWords(int action, int key) {
     if (action == MENU_SELECT) status.FirstWords.SetClamped(status.FirstWords + 1);
     if (action == MENU_SELECT_LEFT) status.FirstWords.SetClamped(status.FirstWords - 1);
-    DrawKeyValue(key, std::to_string(int(status.FirstWords)).c_str());
+    DrawKeyNumber(key, int(status.FirstWords));
 }
 
 void OnDeleteCommand(int action, int) {
@@ -105,7 +101,7 @@ void OnLoadDefault(int action, int) {
 void OnLargeArea(int action, int key) {
     if (action == MENU_SELECT) status.ExtSelArea.SetClamped(1);
     if (action == MENU_SELECT_LEFT) status.ExtSelArea.SetClamped(0);
-    ShowOnOff(key, status.ExtSelArea);
+    DrawKeyOnOff(key, status.ExtSelArea);
 }
 
 void OnLetterCase(int action, int key) {
@@ -368,7 +364,7 @@ const MenuItem prediction_rows[] = {
 };
 const MenuHeader prediction_menu{0, prediction_rows};
 
-void ShowMessage(int id, const char* word = nullptr) {
+void ShowTextMessage(int id, const char* word = nullptr) {
     char text[MAX_MSGBOX_LEN + 1];
     std::snprintf(text, sizeof text, TXT[id], word ? word : "");
     DeviceMessageBox(MSGBOX_OK, text);
@@ -385,7 +381,7 @@ std::string AskSpelling(int promptId) {
         word.erase(word.find_last_not_of(' ') + 1);
         const int refused = CheckDictionarySpelling(word.c_str());
         if (refused == 0) return word;
-        ShowMessage(refused);
+        ShowTextMessage(refused);
     }
 }
 
@@ -418,7 +414,7 @@ int AddWordToDictionary() {
     const std::string word = AskSpelling(TXT_ENTER_PROPER_SPELLING_THEN);
     if (word.empty()) return 0;
     if (GetWordNumber(word.c_str()) > 0) {
-        ShowMessage(TXT_ALREADY_IN_DICTIONARY, word.c_str());
+        ShowTextMessage(TXT_ALREADY_IN_DICTIONARY, word.c_str());
         return 0;
     }
     const bool caps = uint8_t(ToUpperChar(uint8_t(word[0]))) == uint8_t(word[0]) &&
@@ -431,7 +427,7 @@ int AddWordToDictionary() {
         const int number = GetWordNumber(example.c_str());
         if (number > 0) GetWordByNumber(number, &example_header, nullptr);
         if (number <= 0 || WpRuleSet(example_header) == 0) {
-            ShowMessage(TXT_ADDING_WITH_NO_DERIVATIVES, word.c_str());
+            ShowTextMessage(TXT_ADDING_WITH_NO_DERIVATIVES, word.c_str());
             break;
         }
         header = WpHeader(WpRuleSet(example_header), WpStemType(example_header), caps, 0);
@@ -443,7 +439,7 @@ int AddWordToDictionary() {
     for (char& c : lower)
         c = char(ToLowerChar(uint8_t(c)));
     if (InsertPredictionWord(lower.c_str(), header) == -2) {
-        ShowMessage(TXT_NOT_ENOUGH_MEMORY_TO);
+        ShowTextMessage(TXT_NOT_ENOUGH_MEMORY_TO);
         return 0;
     }
     ClearPredictionList(1);

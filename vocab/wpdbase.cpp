@@ -7,6 +7,7 @@
 
 #include "base/crt.h"
 #include "base/io.h"
+#include "base/lebytes.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -68,22 +69,6 @@ int indexed_language = -1;
 
 // ---- bytes ----
 
-int Get16(const uint8_t* b, int off) {
-    return b[off] | b[off + 1] << 8;
-}
-void Put16(uint8_t* b, int off, int value) {
-    b[off] = uint8_t(value);
-    b[off + 1] = uint8_t(value >> 8);
-}
-uint32_t Get32(const uint8_t* b, int off) {
-    return uint32_t(b[off]) | uint32_t(b[off + 1]) << 8 | uint32_t(b[off + 2]) << 16 |
-           uint32_t(b[off + 3]) << 24;
-}
-void Put32(uint8_t* b, int off, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        b[off + i] = uint8_t(value >> (8 * i));
-}
-
 struct SNode {
     int letter;  // the byte
     int children;
@@ -91,20 +76,20 @@ struct SNode {
     int size;
 };
 SNode ReadNode(const uint8_t* b, int off) {
-    return {b[off], b[off + 1], Get16(b, off + 2), Get16(b, off + 4)};
+    return {b[off], b[off + 1], GetLe16(b + off + 2), GetLe16(b + off + 4)};
 }
 void WriteNode(uint8_t* b, int off, const SNode& node) {
     b[off] = uint8_t(node.letter);
     b[off + 1] = uint8_t(node.children);
-    Put16(b, off + 2, node.words);
-    Put16(b, off + 4, node.size);
+    PutLe16(b + off + 2, node.words);
+    PutLe16(b + off + 4, node.size);
 }
 SNode ReadL3(const uint8_t* b, int off) {
-    const uint32_t v = Get32(b, off);
+    const uint32_t v = GetLe32(b + off);
     return {int(v & 0xFF), 0, int(v >> 8 & 0x1FF), int(v >> 17 & 0xFFF)};
 }
 void WriteL3(uint8_t* b, int off, const SNode& node) {
-    Put32(b, off, uint32_t(node.letter & 0xFF) | uint32_t(node.words) << 8 | uint32_t(node.size) << 17);
+    PutLe32(b + off, uint32_t(node.letter & 0xFF) | uint32_t(node.words) << 8 | uint32_t(node.size) << 17);
 }
 
 const LangDef& Language() {
@@ -231,7 +216,7 @@ SPlace Locate(const SKey& key) {
     const SNode n3 = ReadL3(b, p.l3);
     int off = p.l3 + L3_BYTES;
     for (int w = 0; w < n3.words; ++w) {
-        const int rest = WpRestLength(Get32(b, off));
+        const int rest = WpRestLength(GetLe32(b + off));
         const int c = CompareRest(b + off + HEADER_BYTES, rest, key.text + 3, key.length - 3);
         if (c == 0) {
             p.found = true;
@@ -281,8 +266,8 @@ bool FindByNumber(int number, SWordAt* at) {
                     at->text[2] = char(n3.letter);
                     off += L3_BYTES;
                     for (; left > 0; --left)
-                        off += HEADER_BYTES + WpRestLength(Get32(b, off));
-                    const int rest = WpRestLength(Get32(b, off));
+                        off += HEADER_BYTES + WpRestLength(GetLe32(b + off));
+                    const int rest = WpRestLength(GetLe32(b + off));
                     std::memcpy(at->text + 3, b + off + HEADER_BYTES, size_t(rest));
                     at->text[3 + rest] = 0;
                     at->offset = off;
@@ -321,7 +306,7 @@ void WalkL3(SWalk& walk, int off, char first, char second) {
     off += L3_BYTES;
     bool matched = false;
     for (int w = 0; w < n3.words && !walk.stopped; ++w) {
-        const uint32_t header = Get32(b, off);
+        const uint32_t header = GetLe32(b + off);
         const int rest = WpRestLength(header);
         const uint8_t* text = b + off + HEADER_BYTES;
         ++walk.number;
@@ -377,8 +362,8 @@ void ForEachHeaderOfLetter(int letter, F change) {
             const SNode n3 = ReadL3(b, off3);
             int w = off3 + L3_BYTES;
             for (int k = 0; k < n3.words; ++k) {
-                Put32(b, w, change(Get32(b, w)));
-                w += HEADER_BYTES + WpRestLength(Get32(b, w));
+                PutLe32(b + w, change(GetLe32(b + w)));
+                w += HEADER_BYTES + WpRestLength(GetLe32(b + w));
             }
             off3 += n3.size;
         }
@@ -405,7 +390,7 @@ struct SChecker {
         int previous_length = -1;
         for (int w = 0; w < n3.words; ++w) {
             if (off + HEADER_BYTES > end) return Fail("a word runs past its group");
-            const uint32_t header = Get32(b, off);
+            const uint32_t header = GetLe32(b + off);
             const int rest = WpRestLength(header);
             if (off + HEADER_BYTES + rest > end) return Fail("a word runs past its group");
             const uint8_t* text = b + off + HEADER_BYTES;
@@ -497,7 +482,7 @@ void SalvageL3(const uint8_t* b, int off, int end, const char* first2, std::vect
     if (n3.letter >= 256 || letter_index[n3.letter] < 0) return;
     int at = off + L3_BYTES;
     for (int w = 0; w < n3.words && at + HEADER_BYTES <= end; ++w) {
-        const uint32_t header = Get32(b, at);
+        const uint32_t header = GetLe32(b + at);
         const int rest = WpRestLength(header);
         if (at + HEADER_BYTES + rest > end) return;
         std::string word{first2[0], first2[1], char(n3.letter)};
@@ -551,7 +536,7 @@ void SyncUsedFlags() {
     for (uint16_t number : recency) {
         SWordAt at;
         if (number != 0 && FindByNumber(number, &at))
-            Put32(block.data(), at.offset, Get32(block.data(), at.offset) | WP_USED);
+            PutLe32(block.data() + at.offset, GetLe32(block.data() + at.offset) | WP_USED);
     }
 }
 
@@ -706,9 +691,9 @@ int SalvagePredictionWords(std::string_view bytes) {
         if (number > 0) {
             SWordAt at;
             FindByNumber(number, &at);
-            const uint32_t header = Get32(block.data(), at.offset);
+            const uint32_t header = GetLe32(block.data() + at.offset);
             if (WpCounter(s.header) > WpCounter(header))
-                Put32(block.data(), at.offset, (header & ~0xFF0000u) | (s.header & 0xFF0000u));
+                PutLe32(block.data() + at.offset, (header & ~0xFF0000u) | (s.header & 0xFF0000u));
             ++taken;
         } else if (InsertPredictionWord(s.word.c_str(), s.header & ~WP_USED) > 0) {
             ++taken;
@@ -788,7 +773,7 @@ int GetWordNumber(const char* word) {
 int GetWordByNumber(int number, uint32_t* header, char* word) {
     SWordAt at;
     if (!FindByNumber(number, &at)) return 0;
-    if (header) *header = Get32(block.data(), at.offset);
+    if (header) *header = GetLe32(block.data() + at.offset);
     if (word) std::strcpy(word, at.text);
     return 1;
 }
@@ -844,7 +829,7 @@ int wpd_detail::Visit(const char* prefix, Visitor visit, void* context) {
     // the group from its start with the count of the words before the group.
     int inside = 0;
     for (int off = place.l3 + L3_BYTES; off < place.word;
-         off += HEADER_BYTES + WpRestLength(Get32(block.data(), off)))
+         off += HEADER_BYTES + WpRestLength(GetLe32(block.data() + off)))
         ++inside;
     walk.number = place.before - inside;
     WalkL3(walk, place.l3, lower[0], lower[1]);
@@ -909,17 +894,17 @@ void LearnWord(int number) {
         // Only a word that really left the list stops counting as recent.
         SWordAt out;
         if (fallen_out != 0 && fallen_out != number && FindByNumber(fallen_out, &out))
-            Put32(b, out.offset, Get32(b, out.offset) & ~WP_USED);
-        Put32(b, at.offset, Get32(b, at.offset) | WP_USED);
+            PutLe32(b + out.offset, GetLe32(b + out.offset) & ~WP_USED);
+        PutLe32(b + at.offset, GetLe32(b + at.offset) | WP_USED);
     }
-    if (WpCounter(Get32(b, at.offset)) == WP_MAX_COUNTER) {
+    if (WpCounter(GetLe32(b + at.offset)) == WP_MAX_COUNTER) {
         ForEachHeaderOfLetter(at.letter, [](uint32_t header) {
             const uint32_t c = uint32_t(WpCounter(header));
             return (header & ~0xFF0000u) | ((c >> 4) * 8 + (c & 15)) << 16;
         });
     }
-    const uint32_t header = Get32(b, at.offset);
-    Put32(b, at.offset, (header & ~0xFF0000u) | uint32_t(WpCounter(header) + 1) << 16);
+    const uint32_t header = GetLe32(b + at.offset);
+    PutLe32(b + at.offset, (header & ~0xFF0000u) | uint32_t(WpCounter(header) + 1) << 16);
     wp_dict_dirty = 1;
 }
 
@@ -927,8 +912,8 @@ void SetWordHeader(int number, uint32_t header) {
     SWordAt at;
     if (!FindByNumber(number, &at)) return;
     const uint32_t kept = REST_LENGTH_BITS | WP_USED;
-    const uint32_t old = Get32(block.data(), at.offset);
-    Put32(block.data(), at.offset, (old & kept) | (header & ~kept));
+    const uint32_t old = GetLe32(block.data() + at.offset);
+    PutLe32(block.data() + at.offset, (old & kept) | (header & ~kept));
     wp_dict_dirty = 1;
 }
 
@@ -969,7 +954,7 @@ int InsertPredictionWord(const char* word, uint32_t header) {
         WriteL3(b, off, {uint8_t(key.text[2]), 0, 1, L3_BYTES + word_bytes});
         off += L3_BYTES;
     }
-    Put32(b, off, (header & ~(REST_LENGTH_BITS | WP_USED)) | uint32_t(rest) << 24);
+    PutLe32(b + off, (header & ~(REST_LENGTH_BITS | WP_USED)) | uint32_t(rest) << 24);
     std::memcpy(b + off + HEADER_BYTES, key.text + 3, size_t(rest));
     mem_used += need;
     WriteNode(b, place.l1, {n1.letter, n1.children + (place.found2 ? 0 : 1), n1.words + 1, n1.size + need});
@@ -998,8 +983,8 @@ int DeletePredictionWord(const char* word) {
     const SNode n3 = ReadL3(b, place.l3);
     const bool drop3 = n3.words == 1;
     const bool drop2 = n2.words == 1;
-    const int size =
-        HEADER_BYTES + WpRestLength(Get32(b, place.word)) + (drop3 ? L3_BYTES : 0) + (drop2 ? NODE_BYTES : 0);
+    const int size = HEADER_BYTES + WpRestLength(GetLe32(b + place.word)) + (drop3 ? L3_BYTES : 0) +
+                     (drop2 ? NODE_BYTES : 0);
     const int at = drop2 ? place.l2 : drop3 ? place.l3 : place.word;
     std::memmove(b + at, b + at + size, size_t(mem_used - at - size));
     mem_used -= size;

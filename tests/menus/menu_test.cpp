@@ -57,7 +57,7 @@ void OnVolume(int action, int key) {
     Record(0, action, key);
     if (action == MENU_SELECT) status.Volume.SetClamped(status.Volume + 1);
     if (action == MENU_SELECT_LEFT) status.Volume.SetClamped(status.Volume - 1);
-    DrawKeyValue(key, std::to_string(static_cast<int>(status.Volume)).c_str());
+    DrawKeyNumber(key, static_cast<int>(status.Volume));
 }
 void OnWide(int action, int key) {
     Record(1, action, key);

@@ -21,7 +21,6 @@ extern uint8_t* ir_image;
 // Bumped by every store and delete; resumable searches re-seek on change.
 extern unsigned db_change_count;
 
-uint32_t GetU32(const uint8_t* p);
 bool IsKnownArea(int area);
 // The end of the used part of the image that holds the area.
 uint8_t* UsedEndOf(int area);
