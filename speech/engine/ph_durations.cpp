@@ -193,13 +193,13 @@ void NextPhoneFactor(PhState* state, const PhoneView& v, Working* w) {
         }
     }
     if (v.Kind() < BK_PHRASE || skipped) g = (g + F_1_0) / 2;
+    // An n before an unstressed t of its syllable ("want", "went") is shortened as before any voiceless
+    // stop, not cut to a stub: at a tenth of its stretch the n of "want to" lasted 12 ms and the sentence
+    // bench heard "I want to" as "I was a". Before a vowel of its word the t is flapped and written as d.
     if (v.code == PH_N && v.next == PH_T && (v.next_fw & (FW_STRESS | FW_WORD_INITIAL)) == 0) {
-        if (!(v.after_next_pf & PHF_SYLLABIC) || (v.after_next_fw & FW_POSITION_MIDDLE)) {
-            g = F_0_1;
-        } else {
+        if ((v.after_next_pf & PHF_SYLLABIC) && !(v.after_next_fw & FW_POSITION_MIDDLE))
             state->phones.code[v.index + 1] = PH_D;
-            g = F_0_7;
-        }
+        g = F_0_7;
     }
     w->stretch = Scale(w->stretch, g);
     if (!v.Has(PHF_SYLLABIC)) return;

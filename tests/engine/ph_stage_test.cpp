@@ -567,6 +567,14 @@ TEST(PhDurations, AnOnsetGlideWIsNotClipped) {
         EXPECT_GE(FramesOf(text, PH_W), 12) << text;
 }
 
+// An n before an unstressed t of its syllable ("want to", "went") is shortened as before the other
+// voiceless stops (25 ms at the default rate); cut to a 12 ms stub (2 frames) it let the sentence bench hear
+// "I want to" as "I was a".
+TEST(PhDurations, AnNBeforeTheTOfItsSyllableIsNotCutToAStub) {
+    for (const char* text : {"' ay | w ' aa n t | t uw | g ' ow .", "w ' eh n t | hx ' ow m ."})
+        EXPECT_GE(FramesOf(text, PH_N), 4) << text;
+}
+
 TEST(PhDurations, AFinalVoicelessStopReleasedIntoAVowelInitialWordHasAShortClosure) {
     struct Case {
         const char* into_vowel;
