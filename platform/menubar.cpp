@@ -103,8 +103,20 @@ void AddEntries(QMenu* menu, const std::vector<SMenuEntry>& entries) {
 // The widget that last held the keys outside the menus (the device screen or the document on it).
 QPointer<QWidget> keys_owner;
 
-void NoteKeysOwner(QWidget*, QWidget* now) {
-    if (now != nullptr && now != menu_widget.data() && qobject_cast<QMenu*>(now) == nullptr) keys_owner = now;
+void NoteKeysOwner(QWidget* holder) {
+    if (holder != nullptr && holder != menu_widget.data() && qobject_cast<QMenu*>(holder) == nullptr)
+        keys_owner = holder;
+}
+
+void NoteFocusChange(QWidget*, QWidget* now) {
+    NoteKeysOwner(now);
+}
+
+// The application tells focus changes only while the window is active; a window that is not (no window
+// manager gave it the focus back after a dialog) still passes keys to its own focus widget. So the holder
+// is read from the window itself when a menu opens.
+void NoteWindowKeysOwner() {
+    if (!menu_widget.isNull()) NoteKeysOwner(menu_widget->window()->focusWidget());
 }
 
 // A menu closed with Esc leaves the bar holding the keyboard, where typed letters would open menus by their
@@ -126,6 +138,7 @@ void RebuildWidget() {
         if (entry.kind == SMenuEntry::EKind::SUBMENU) {
             QMenu* menu = menu_widget->addMenu(ToQString(entry.text));
             AddEntries(menu, entry.items);
+            QObject::connect(menu, &QMenu::aboutToShow, NoteWindowKeysOwner);
             QObject::connect(menu, &QMenu::aboutToHide,
                              [] { QTimer::singleShot(0, menu_widget, GiveKeysBack); });
             menu->menuAction()->setEnabled(!entry.grayed);
@@ -292,7 +305,7 @@ int FindAccelerator(unsigned virtual_key, unsigned modifiers) {
 void AttachMenuBarWidget(QMenuBar* bar) {
     menu_widget = bar;
     // The note of who holds the keys lives as long as the bar.
-    if (bar != nullptr) QObject::connect(qApp, &QApplication::focusChanged, bar, NoteKeysOwner);
+    if (bar != nullptr) QObject::connect(qApp, &QApplication::focusChanged, bar, NoteFocusChange);
     RebuildWidget();
     if (bar != nullptr) bar->setVisible(menu_shown);
 }

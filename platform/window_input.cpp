@@ -127,6 +127,20 @@ bool ClickCloseBox() {
     return true;
 }
 
+bool TurnToAnotherWindow() {
+    QWidget* screen = GetScreenWidget();
+    if (screen == nullptr) return false;
+    // Owned by the main window, so it goes with it.
+    auto* other = new QWidget(screen->window(), Qt::Window);
+    other->setAttribute(Qt::WA_DeleteOnClose);
+    other->show();
+    other->activateWindow();
+    QCoreApplication::processEvents();
+    if (QApplication::activeWindow() == other) return true;
+    other->close();
+    return false;
+}
+
 bool ReadShownPixel(int device_x, int device_y, uint32_t* colour) {
     QWidget* screen = GetScreenWidget();
     if (screen == nullptr || screen->screen() == nullptr) return false;

@@ -35,6 +35,12 @@ bool TypeText(std::string_view utf8);
 // The window's close box.
 bool ClickCloseBox();
 
+// Another window of the desktop takes the keyboard, as when the user turns to another program, or when no
+// window manager makes the main window active again after a dialog closed: the main window is no longer
+// active but keeps its own focus widget. RaiseMainWindow (platform/window.h) makes it active again. False
+// without a main window or when the other window could not be made active.
+bool TurnToAnotherWindow();
+
 // The colour (0x00BBGGRR) the window shows now at a device pixel, read back from what was last painted;
 // false without a window or when the desktop cannot be read.
 bool ReadShownPixel(int device_x, int device_y, uint32_t* colour);

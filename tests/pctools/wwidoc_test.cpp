@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pctools/VocMask.h"
+#include "pctools/localize.h"
 #include "pctools/prefs.h"
 #include "pctools/private/docwrite.h"
 #include "pctools/vocmgmt.h"
@@ -684,6 +685,23 @@ TEST_F(DocumentInWindowTest, KeysTypedAfterEscClosedAMenuGoOnIntoTheDocument) {
     Pump();
     ASSERT_TRUE(plat::TypeText("def"));
     EXPECT_NE(GetDocumentText(true).find("abcdef"), std::string::npos) << GetDocumentText(true);
+}
+
+// Without a window manager the main window is not made active again after a dialog: the application then
+// tells no focus changes, yet the window still passes keys to the document it shows.
+TEST_F(DocumentInWindowTest, KeysTypedAfterEscGoOnIntoTheDocumentOfAWindowThatIsNotActive) {
+    RunDocumentCommand(IDM_VOCAB_DISPLAY);
+    Pump();
+    ASSERT_EQ(bWwIShown(), 0) << "the device screen holds the keys";
+    ASSERT_TRUE(plat::TurnToAnotherWindow());
+    RunDocumentCommand(IDM_VOCAB_DISPLAY);
+    Pump();
+    ASSERT_EQ(bWwIShown(), 1);
+    ASSERT_TRUE(plat::OpenTopMenu(0));
+    ASSERT_TRUE(plat::PressKey("Esc"));
+    Pump();
+    ASSERT_TRUE(plat::TypeText("xyz"));
+    EXPECT_NE(GetDocumentText(true).find("xyz"), std::string::npos) << GetDocumentText(true);
 }
 
 }  // namespace
