@@ -185,7 +185,9 @@ void DrawValueForHandler(MenuHandler handler, const char* text);
 void DrawKeyText(int key, int keytype, const char* text, int bClear, uint32_t colour, int bHighlight,
                  plat::CDeviceContext* hdc = nullptr);
 // A button text in the face of a key type whose cell is at (x, y): '|' breaks lines, arrow texts are drawn
-// in the device font. colour with bit 31 fills the box with bits 0-23 first; else the box is white.
+// in the device font. The text takes the picture area of a key shape unless a word would only fit the
+// whole face; a word is broken only when no font keeps it whole. colour with bit 31 fills the box with bits
+// 0-23 first; else the box is white.
 void DrawTextBox(int x, int y, int keytype, const char* text, int bClear, uint32_t colour, int bHighlight,
                  plat::CDeviceContext* hdc = nullptr);
 // Text in the 8 x 12 device font; with bClear the band from x - margin to the text's end + margin is

@@ -87,36 +87,49 @@ void DrawItemFace(int x, int y, int keytype) {
                           bitmap.GetWidth(), bitmap.GetHeight(), KEY_AREA_GREY);
 }
 
-// The box a button text fills: the inside of a button's outline, or the picture area of a key shape.
-plat::RECT GetTextBoxRect(int x, int y, int keytype) {
-    if (keytype == 1 || keytype == 5 || keytype == 7 || (keytype >= 2 && keytype <= 4)) {
-        int width = 0, height = 0;
-        GetIconPixelSize(keytype, &width, &height);
-        const SKeyGeometry& geometry = screen_layout[keytype];
-        return plat::RECT{x + geometry.picture_x, y + geometry.picture_y[0], x + geometry.picture_x + width,
-                          y + geometry.picture_y[0] + height};
-    }
+// Key shapes whose face carries a picture; a button's face is all outline and inside.
+bool bHasPictureArea(int keytype) {
+    return keytype == 1 || keytype == 5 || keytype == 7 || (keytype >= 2 && keytype <= 4);
+}
+
+plat::RECT GetPictureArea(int x, int y, int keytype) {
+    int width = 0, height = 0;
+    GetIconPixelSize(keytype, &width, &height);
+    const SKeyGeometry& geometry = screen_layout[keytype];
+    return plat::RECT{x + geometry.picture_x, y + geometry.picture_y[0], x + geometry.picture_x + width,
+                      y + geometry.picture_y[0] + height};
+}
+
+// One pixel in from the sides: a word of the width of a narrow face ("Occurrences") stays whole.
+plat::RECT GetInnerFaceRect(int x, int y, int keytype) {
     plat::RECT rect = GetFaceRect(x, y, keytype);
-    // One pixel in from the sides: a word of the width of a narrow face ("Occurrences") stays whole.
     rect.left += 1, rect.top += 2, rect.right -= 1, rect.bottom -= 2;
     return rect;
 }
 
-// Draws the text centred in the box in the font ChooseFittingFont gives; when its lines do not all fit,
-// as many lines as fit, the last one ending in "...".
-void DrawFittedText(const plat::RECT& box, const std::string& text, const std::vector<int>& fonts,
-                    plat::COLORREF fill, plat::COLORREF ink, plat::CDeviceContext* hdc) {
-    const int width = box.right - box.left;
-    const int height = box.bottom - box.top;
-    std::vector<std::string> lines;
-    const int font = ChooseFittingFont(text, fonts, width, height, &lines);
-    const int fitting = std::max(1, height / std::max(1, GetFontHeight(font)));
-    if (int(lines.size()) > fitting) lines = WrapTextToWidth(text.c_str(), font, width, fitting);
+const std::vector<int>& GetTextBoxFonts(int keytype) {
+    return keytype >= 2 && keytype <= 4 ? LARGE_KEY_FONTS : BUTTON_FONTS;
+}
+
+// The picture area of key types that carry pictures, unless a word of the text is wider than it in every
+// font the box may take: then the whole face, so that the word is not broken ("DELETE CHARACTER" on the
+// calculator's keys).
+plat::RECT ChooseTextBoxRect(int x, int y, int keytype, const std::string& text) {
+    if (!bHasPictureArea(keytype)) return GetInnerFaceRect(x, y, keytype);
+    const plat::RECT picture = GetPictureArea(x, y, keytype);
+    for (int font : GetTextBoxFonts(keytype))
+        if (bWordsFitWidth(text.c_str(), font, picture.right - picture.left)) return picture;
+    return GetInnerFaceRect(x, y, keytype);
+}
+
+// Draws the laid-out text centred in its box.
+void DrawFittedText(const STextBoxLayout& layout, plat::COLORREF fill, plat::COLORREF ink,
+                    plat::CDeviceContext* hdc) {
     std::string joined;
-    for (const std::string& line : lines)
+    for (const std::string& line : layout.lines)
         joined += (joined.empty() ? "" : "\n") + line;
-    DrawTextInRect(fill, ink, font, joined.c_str(), &box, CENTRED_LINES | plat::DT_TRANSPARENT_BACKGROUND, -1,
-                   hdc);
+    DrawTextInRect(fill, ink, layout.font, joined.c_str(), &layout.box,
+                   CENTRED_LINES | plat::DT_TRANSPARENT_BACKGROUND, -1, hdc);
 }
 
 bool bIsArrowChar(uint8_t c) {
@@ -221,20 +234,34 @@ void DrawTextBox(int x, int y, int keytype, const char* text, int bClear, uint32
                  plat::CDeviceContext* hdc) {
     if (keytype < 0 || keytype >= KEYTYPES) return;
     if (!text) text = "";
-    const plat::RECT rect = GetTextBoxRect(x, y, keytype);
     const plat::COLORREF fill = (colour & FILL_FLAG) ? (colour & 0xFFFFFF) : WHITE;
     const plat::COLORREF ink = bHighlight ? HIGHLIGHT_TEXT : GetContrastColor(fill);
-    const bool arrow = bIsArrowChar(static_cast<uint8_t>(text[0]));
-    if (!arrow || bClear) FillScreenRect(rect.left, rect.top, rect.right - 1, rect.bottom - 1, fill, hdc);
-    if (arrow) {
+    if (bIsArrowChar(static_cast<uint8_t>(text[0]))) {
+        const plat::RECT rect =
+            bHasPictureArea(keytype) ? GetPictureArea(x, y, keytype) : GetInnerFaceRect(x, y, keytype);
+        if (bClear) FillScreenRect(rect.left, rect.top, rect.right - 1, rect.bottom - 1, fill, hdc);
         DrawArrowText(rect, text, keytype, ink, fill, hdc);
         return;
     }
-    std::string lines = text;
-    for (char& c : lines)
+    const STextBoxLayout layout = LayOutTextBox(x, y, keytype, text);
+    FillScreenRect(layout.box.left, layout.box.top, layout.box.right - 1, layout.box.bottom - 1, fill, hdc);
+    DrawFittedText(layout, fill, ink, hdc);
+}
+
+STextBoxLayout LayOutTextBox(int x, int y, int keytype, const char* text) {
+    std::string shown = text ? text : "";
+    for (char& c : shown)
         if (c == '|') c = '\n';
-    const bool large = keytype >= 2 && keytype <= 4;
-    DrawFittedText(rect, lines, large ? LARGE_KEY_FONTS : BUTTON_FONTS, fill, ink, hdc);
+    STextBoxLayout layout;
+    layout.box = ChooseTextBoxRect(x, y, keytype, shown);
+    const int width = layout.box.right - layout.box.left;
+    const int height = layout.box.bottom - layout.box.top;
+    layout.font = ChooseFittingFont(shown, GetTextBoxFonts(keytype), width, height, &layout.lines);
+    // When the lines do not all fit, as many as fit, the last one ending in "...".
+    const int fitting = std::max(1, height / std::max(1, GetFontHeight(layout.font)));
+    if (int(layout.lines.size()) > fitting)
+        layout.lines = WrapTextToWidth(shown.c_str(), layout.font, width, fitting);
+    return layout;
 }
 
 void DrawSmallTextAt(int x, int y, plat::COLORREF fg, plat::COLORREF bg, const char* text, int bClear,

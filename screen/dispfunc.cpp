@@ -10,6 +10,7 @@
 #include "base/fncodes.h"
 #include "base/function_table.h"
 #include "base/msgtext.h"
+#include "menus/menu.h"
 #include "platform/files.h"
 #include "runtime/io_screen.h"
 #include "screen/display.h"
@@ -28,6 +29,8 @@ constexpr uint64_t MAX_TOOLS_FILE_BYTES = 64 * 1024;
 constexpr int KEY_FACE_WIDTH = 70;
 constexpr int KEY_FACE_HEIGHT = 62;
 constexpr int KEY_FACE_BITMAP = 9;
+// The key type of the face (63 x 56 from the cell's corner) the key texts are fitted in.
+constexpr int TEXT_KEY_TYPE = 10;
 constexpr int STATUS_PANEL_BITMAP = 161;
 
 struct SRowKey {
@@ -137,10 +140,9 @@ void DrawKeyboardKeyText(const SKeyboardKey& key) {
                                                       : "";
     if (key.character == FUNC_MARK || box_text[0]) {
         const std::string text = key.character == FUNC_MARK ? FunctionKeyText(key.code) : box_text;
-        plat::RECT rect{x + 1, y, x + KEY_FACE_WIDTH - 8, y + KEY_FACE_HEIGHT - 6};
-        // Dark on the light key face.
-        DrawTextInRect(0xFFFFFF, 0, 3, text.c_str(), &rect,
-                       plat::DT_CENTER | plat::DT_WORDBREAK | plat::DT_TRANSPARENT_BACKGROUND, 1);
+        // A device text box on the face: a word too wide for it takes a smaller font, and is broken between
+        // lines only when no font keeps it whole ("DELETE CHARACTER"), never cut off at its sides.
+        DrawTextBox(x, y, TEXT_KEY_TYPE, text.c_str(), 1, 0, 0);
         return;
     }
     const char big[2] = {char(key.character), 0};

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/Settings.h"
 #include "base/io.h"
@@ -183,20 +185,42 @@ std::vector<std::string> SplitAtBreaks(const std::string& paragraph) {
     return pieces;
 }
 
-// Adds a piece wider than the width by itself, split where it stops fitting.
-void AddSplitPiece(std::string piece, int font, int width, std::vector<std::string>* lines,
-                   std::string* line) {
+// A piece cut where it stops fitting, part after part.
+std::vector<std::string> CutWhereItStopsFitting(std::string piece, int font, int width) {
+    std::vector<std::string> parts;
     while (!piece.empty()) {
         size_t fits = 1;
         while (fits < piece.size() && TextWidth(piece.substr(0, fits + 1), font) <= width)
             ++fits;
-        if (fits == piece.size()) {
-            *line = piece;
-            return;
-        }
-        lines->push_back(piece.substr(0, fits));
+        parts.push_back(piece.substr(0, fits));
         piece.erase(0, fits);
     }
+    return parts;
+}
+
+// The piece cut into count parts of about as many characters each; empty when a part would not fit.
+std::vector<std::string> CutEvenly(const std::string& piece, size_t count, int font, int width) {
+    std::vector<std::string> parts;
+    size_t begin = 0;
+    for (size_t i = 1; i <= count; ++i) {
+        const size_t end = piece.size() * i / count;
+        parts.push_back(piece.substr(begin, end - begin));
+        if (TextWidth(parts.back(), font) > width) return {};
+        begin = end;
+    }
+    return parts;
+}
+
+// Adds a piece wider than the width by itself: cut into as few parts as fit, of about even length where
+// they fit so ("CHARAC" "TER" rather than "CHARACTE" "R"); the last part stays open on the line.
+void AddSplitPiece(const std::string& piece, int font, int width, std::vector<std::string>* lines,
+                   std::string* line) {
+    std::vector<std::string> parts = CutWhereItStopsFitting(piece, font, width);
+    if (parts.empty()) return;
+    if (std::vector<std::string> even = CutEvenly(piece, parts.size(), font, width); !even.empty())
+        parts = std::move(even);
+    lines->insert(lines->end(), parts.begin(), parts.end() - 1);
+    *line = parts.back();
 }
 
 void EndWithEllipsis(std::string& line, int font, int width) {

@@ -2,6 +2,7 @@
 // nested menus, the settings backup behind Cancel, and the window working while a menu waits.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -475,6 +476,37 @@ TEST(FittedText, ASmallerFontIsTakenBeforeAWordIsBroken) {
             << text << ": the large font where it keeps the words whole";
         EXPECT_EQ(ChooseFittingFont(text, {LARGE, SMALL}, width, 1, &lines), SMALL)
             << text << ": nothing fits, the last font";
+    }
+}
+
+// "DELETE CHARACTER" on the calculator's keys: in the standard layout the word fits the picture area; on the
+// 60-key layout's keys it is wider than the picture area in every font and takes the whole face, staying
+// whole. On the spelling keyboard's face no font keeps it whole: it is broken between lines, every letter
+// shown within the face, in parts of about even length, never cut at its sides.
+TEST(FittedText, AWordWiderThanThePictureAreaTakesTheWholeFaceBeforeItIsBroken) {
+    const struct {
+        int keytype;
+        bool kept_whole;
+    } cases[] = {{1, true}, {7, true}, {10, false}};
+    for (const auto& c : cases) {
+        const STextBoxLayout layout = LayOutTextBox(0, 0, c.keytype, "DELETE|CHARACTER");
+        const SRect16& face = screen_layout[c.keytype].face;
+        EXPECT_GE(layout.box.left, face.x) << c.keytype;
+        EXPECT_LE(layout.box.right, face.x + face.width) << c.keytype;
+        std::string letters;
+        for (const std::string& line : layout.lines) {
+            letters += line;
+            EXPECT_TRUE(bWordsFitWidth(line.c_str(), layout.font, layout.box.right - layout.box.left))
+                << c.keytype << ": " << line;
+        }
+        EXPECT_EQ(letters, "DELETECHARACTER") << c.keytype;
+        if (c.kept_whole) {
+            EXPECT_EQ(layout.lines, (std::vector<std::string>{"DELETE", "CHARACTER"})) << c.keytype;
+        } else {
+            ASSERT_EQ(layout.lines.size(), 3u) << c.keytype;
+            EXPECT_LE(std::abs(int(layout.lines[1].size()) - int(layout.lines[2].size())), 1)
+                << layout.lines[1] << " " << layout.lines[2];
+        }
     }
 }
 
