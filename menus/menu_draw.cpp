@@ -38,6 +38,10 @@ constexpr int LARGE_KEY_FONT = 6;
 const std::vector<int> BUTTON_FONTS = {BUTTON_FONT, 8};
 const std::vector<int> LARGE_KEY_FONTS = {LARGE_KEY_FONT, 5, 3, BUTTON_FONT};
 constexpr int PROMPT_FONT = 5;
+// The status panel beside the icon strip.
+constexpr int STATUS_PANEL_LEFT_PX = 389;
+constexpr int STATUS_PANEL_TOP_PX = 69;
+constexpr int STATUS_PANEL_BOTTOM_PX = 138;
 constexpr int VALUE_FONT = 2;
 constexpr int TITLE_WIDTH_PX = 263;
 constexpr int SMALL_FONT_WIDTH_PX = 8;
@@ -324,7 +328,11 @@ void DrawMenuTitleBar() {
 }
 
 void CStatusKeyMenu::DrawKeys() const {
-    FillScreenRect(m_iMenuItems == MAX_STATUS_KEYS ? 393 : 520, 73, 795, 134, KEY_AREA_GREY);
+    const int keys_left = m_iMenuItems == MAX_STATUS_KEYS ? 393 : 520;
+    // The status panel is not live while status keys stand in its place: the part of it the keys leave
+    // free is cleared, not left over from the screen before.
+    FillScreenRect(STATUS_PANEL_LEFT_PX, STATUS_PANEL_TOP_PX, keys_left - 1, STATUS_PANEL_BOTTOM_PX, WHITE);
+    FillScreenRect(keys_left, 73, 795, 134, KEY_AREA_GREY);
     const plat::CSurface& face = vm_bitmaps[GetFaceSlot(SM_MENU_KEY)];
     for (int i = 0; i < m_iMenuItems; ++i) {
         const int x = 795 - (m_iMenuItems - i) * 88;

@@ -213,10 +213,22 @@ bool bStripSlotShowsAnIcon(int slot) {
     return ink > 50;
 }
 
+// Ink left of the icon screen's three status keys, where the status panel stands outside it.
+int InkLeftOfTheStatusKeys() {
+    int ink = 0;
+    for (int y = 69; y <= 138; ++y)
+        for (int x = 389; x < 520; ++x)
+            ink += (GetScreenSurface().GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    return ink;
+}
+
 TEST_F(StoreDeviceTest, TheNextIconRowTakesTheIconsTouchedShowsThemAndOkStoresTheMessage) {
     bool second_shown = false;
-    Run(114, Join({{Push(first_), Push(OK_STATUS_KEY), Push(STORE_MENU_NEXT_ICONS)},
-                   {TouchKeyStep(&device_, first_), TouchKeyStep(&device_, second_),
+    int first_screen_ink = -1, next_screen_ink = -1;
+    Run(114, Join({{[&first_screen_ink] { first_screen_ink = InkLeftOfTheStatusKeys(); }, Push(first_),
+                    Push(OK_STATUS_KEY), Push(STORE_MENU_NEXT_ICONS)},
+                   {[&next_screen_ink] { next_screen_ink = InkLeftOfTheStatusKeys(); },
+                    TouchKeyStep(&device_, first_), TouchKeyStep(&device_, second_),
                     [&second_shown] {
                         second_shown = bStripSlotShowsAnIcon(0) && bStripSlotShowsAnIcon(1);
                         PushKeyEvent(OK_STATUS_KEY, 1);
@@ -226,6 +238,8 @@ TEST_F(StoreDeviceTest, TheNextIconRowTakesTheIconsTouchedShowsThemAndOkStoresTh
                    {Press("Return")},
                    {Push(STORE_MENU_OK)}}));
     EXPECT_TRUE(second_shown) << "the icons chosen are shown while they are chosen";
+    EXPECT_EQ(first_screen_ink, 0) << "no part of the status panel is left beside the status keys";
+    EXPECT_EQ(next_screen_ink, 0) << "nor after the store menu";
     EXPECT_EQ(Stored(), "two icons");
     EXPECT_EQ(Stored(sequence_.substr(0, 1)), "<none>") << "the first target had no message";
 }
