@@ -41,6 +41,9 @@ constexpr int PAGE_MODE = 0;
 constexpr int SPELL_MODE = 1;
 constexpr int COMM_MODE = 2;
 
+// The bit of status.SpeakSpell that speaks each word as it is typed (bit 0 spells the letters).
+constexpr int SPEAK_WORDS = 0x02;
+
 // The output methods of status.OutMethod: how message text leaves the device.
 constexpr int OUT_METHOD_RS232 = 0;
 constexpr int OUT_METHOD_USB = 1;

@@ -97,26 +97,26 @@ void SetRecentFoldersProgramKey(const std::string& program_key) {
 
 namespace {
 
-void OnUp(int action, int key);
+void OnBrowseUp(int action, int key);
 void OnCreate(int action, int key);
 void OnSelectAll(int action, int key);
 void OnAdvanced(int action, int key);
-void OnPrevious(int action, int key);
-void OnMore(int action, int key);
-void OnCancel(int action, int key);
-void OnOk(int action, int key);
+void OnBrowsePrevious(int action, int key);
+void OnBrowseMore(int action, int key);
+void OnBrowseCancel(int action, int key);
+void OnBrowseOk(int action, int key);
 void OnEntry(int action, int key);
 void DrawStatusLine();
 
 const MenuItem browse_rows[] = {
-    {OnUp, -1, 1, 0x40, SM_MENU_KEY, TXT_UP_DIRECTORY, 0},
+    {OnBrowseUp, -1, 1, 0x40, SM_MENU_KEY, TXT_UP_DIRECTORY, 0},
     {OnCreate, -1, 1, 0x41, SM_MENU_KEY, TXT_CREATE_DIRECTORY, 0},
     {OnSelectAll, -1, 1, 0x42, SM_MENU_KEY, TXT_SELECT_ALL, 0},
     {OnAdvanced, -1, 1, 0x43, SM_MENU_KEY, TXT_ADVANCED, 0},
-    {OnPrevious, -1, 1, 0x44, SM_MENU_KEY, TXT_PREVIOUS_ITEMS, 0},
-    {OnMore, -1, 1, 0x45, SM_MENU_KEY, TXT_MORE_ITEMS, 0},
-    {OnCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
-    {OnOk, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
+    {OnBrowsePrevious, -1, 1, 0x44, SM_MENU_KEY, TXT_PREVIOUS_ITEMS, 0},
+    {OnBrowseMore, -1, 1, 0x45, SM_MENU_KEY, TXT_MORE_ITEMS, 0},
+    {OnBrowseCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
+    {OnBrowseOk, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
     {OnEntry, -1, 1, 0x00, LIST_KEY_TYPE, 0, 0},
     {OnEntry, -1, 1, 0x03, LIST_KEY_TYPE, 0, 0},
     {OnEntry, -1, 1, 0x06, LIST_KEY_TYPE, 0, 0},
@@ -154,7 +154,7 @@ void Refresh() {
     RefreshMenuScreen();
 }
 
-void OnUp(int action, int key) {
+void OnBrowseUp(int action, int key) {
     if (action == MENU_DRAW) {
         DrawDimmed(key, TXT_UP_DIRECTORY,
                    fb.m_place == PLACE_DESKTOP && fb.m_szDisplayPath == TXT[TXT_DESKTOP]);
@@ -184,7 +184,7 @@ void OnSelectAll(int action, int key) {
 int advanced_show_all = 0;
 int advanced_ok = 0;
 
-void OnShowAll(int action, int key) {
+void OnBrowseShowAll(int action, int key) {
     if (action == MENU_SELECT) advanced_show_all = 1;
     if (action == MENU_SELECT_LEFT) advanced_show_all = 0;
     DrawKeyValue(key, TXT[advanced_show_all ? TXT_YES : TXT_NO]);
@@ -201,7 +201,7 @@ void OnAdvancedOk(int action, int) {
 }
 
 const MenuItem advanced_rows[] = {
-    {OnShowAll, TXT_SHOW_ALL_FILES, 2, 0x00, SM_MENU_KEY, TXT_NO, TXT_YES},
+    {OnBrowseShowAll, TXT_SHOW_ALL_FILES, 2, 0x00, SM_MENU_KEY, TXT_NO, TXT_YES},
     {OnAdvancedCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
     {OnAdvancedOk, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
 };
@@ -227,21 +227,21 @@ void OnAdvanced(int action, int key) {
     Refresh();
 }
 
-void OnPrevious(int action, int) {
+void OnBrowsePrevious(int action, int) {
     if (action == MENU_SELECT) fb.Page(-1);
 }
 
-void OnMore(int action, int) {
+void OnBrowseMore(int action, int) {
     if (action == MENU_SELECT) fb.Page(1);
 }
 
-void OnCancel(int action, int) {
+void OnBrowseCancel(int action, int) {
     if (action != MENU_SELECT) return;
     fb.m_result = 1;
     in_menu = 0;
 }
 
-void OnOk(int action, int) {
+void OnBrowseOk(int action, int) {
     if (action == MENU_DRAW) DrawStatusLine();
     if (action != MENU_SELECT) return;
     if (fb.m_bSingle)

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint8_t TOOL_KEY_KIND = 'L';
 constexpr int HIDDEN_KEY_PALETTE_INDEX = 7;
 // The picture is drawn this far from the corner: a key at (0, 0) would be placed by its row and column.
 constexpr int DRAW_OFFSET_PX = 1;
@@ -94,7 +93,7 @@ KeyDef ToolKeyDef(const SSequenceItem& item) {
     key.bNoCache = 1;
     SetLocation(key, std::clamp(item.number, 0, 11), status.Locations);
     SDbRecordCopy record;
-    const char tool_key[2] = {char(TOOL_KEY_KIND), char(item.number)};
+    const char tool_key[2] = {char(ACT_TOOL_KIND), char(item.number)};
     if (FetchDbRecordCopy(ACT_AREA, tool_key, 2, &record)) {
         SetText(key.label, sizeof key.label, record.label);
         if (record.colour != DB_NO_COLOR) key.colour = uint32_t(record.colour);

@@ -29,7 +29,6 @@
 namespace {
 
 constexpr uint8_t NO_BREAK_SPACE = 0xA0;
-constexpr uint8_t TOOL_KEY_KIND = 'L';
 constexpr uint8_t SEQUENCE_ACTIVITY_KIND = 48;
 constexpr uint8_t PREFIX_RECORD_KIND = 196;
 constexpr int KEY_STEP_BYTES = 4;
@@ -63,7 +62,7 @@ std::string CoreKey(std::string_view core_codes) {
 }
 
 std::string ToolKey(int tool) {
-    return {char(TOOL_KEY_KIND), char(tool)};
+    return {char(ACT_TOOL_KIND), char(tool)};
 }
 
 std::string ActivityKeyKey(int activity, int frame, int key) {
@@ -148,7 +147,7 @@ bool bCorePrefixAllowsMore(std::string_view core_codes, const SLookupOptions& op
     return status.CoreDynamicPhrases && LinkedActivity(core_codes) >= 0;
 }
 
-size_t CoreRunLength(std::string_view sequence) {
+size_t LeadingCoreSteps(std::string_view sequence) {
     size_t n = 0;
     while (n < sequence.size() && bIsCoreStep(uint8_t(sequence[n])))
         ++n;
@@ -267,7 +266,7 @@ std::string SpelledText(std::string_view message) {
 
 std::string GetSequenceWordText(std::string_view sequence) {
     if (sequence.empty()) return {};
-    const size_t core_run = CoreRunLength(sequence);
+    const size_t core_run = LeadingCoreSteps(sequence);
     std::string core;
     for (size_t i = 0; i < core_run; ++i)
         core.push_back(char(uint8_t(sequence[i]) - 1));
@@ -349,7 +348,7 @@ bool DescribeSequence(std::string_view sequence, std::string_view text, const SL
     if (sequence.empty()) return false;
     const bool core_only = options.wwi_mode && options.core_only;
     const auto first = uint8_t(sequence[0]);
-    const size_t core_run = CoreRunLength(sequence);
+    const size_t core_run = LeadingCoreSteps(sequence);
     if (options.typed) {
         if (bIsPageStep(first)) return false;
         if (core_run > 0 && core_run < sequence.size()) {

@@ -28,7 +28,6 @@ namespace {
 
 constexpr int FUNCTION_RESULT = 0xFF;
 constexpr int MAX_END_WORD = 62;
-constexpr int SPEAK_WORDS = 0x02;
 
 // A text that starts with a function item (lead 164 or 165) sets fn_code and fn_par from it.
 bool TakeLeadingFunction(const char* text, int length) {

@@ -34,7 +34,6 @@ int popup_key = -1;
 
 namespace {
 
-constexpr int LAST_GRID_KEY = 207;
 constexpr int FIRST_POPUP_COMMAND = 32793;  // Setup, Cut, Copy, Paste
 constexpr int POPUP_TEXTS[] = {TXT_SETUP, TXT_CUT_1007, TXT_COPY_1008, TXT_PASTE_1009};
 constexpr int KEY_WAIT_FLAGS = 126;

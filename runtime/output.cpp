@@ -29,7 +29,6 @@ int speech_after_nbsp = 0;
 namespace {
 
 constexpr int ECHO_CHARACTERS = 0x01;
-constexpr int SPEAK_WORDS = 0x02;
 constexpr int LOG_LINE_SIZE = 256;
 
 // A scratch buffer collecting characters until it is flushed.

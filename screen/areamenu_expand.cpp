@@ -25,7 +25,6 @@ namespace {
 
 constexpr int LARGEST_LAYOUT = 5;  // 84 keys
 constexpr int CATEGORY_PROMPT_KIND = 36;
-constexpr uint8_t ACTIVITY_KEY_CONTENTS[] = {FUNC_MARK, '*', 0};
 
 // The sizes offered, smallest first: key counts and their status.Locations codes.
 constexpr int SIZE_KEYS[] = {4, 8, 15, 45, 60, 84};

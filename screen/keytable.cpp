@@ -19,8 +19,6 @@ uint8_t key_index_map[144];
 
 namespace {
 
-constexpr uint8_t ACTIVITY_KEY_CONTENTS[] = {FUNC_MARK, '*', 0};
-
 int RowOf(int location) {
     return location >> 4;
 }

@@ -20,6 +20,10 @@
 #include "base/Settings.h"
 
 constexpr int KEY_TABLE_SIZE = 112;
+// The highest key number of the page grid (row << 4 | column).
+constexpr int LAST_GRID_KEY = 207;
+// The contents of an activity-row key: the function mark (FUNC_MARK, 164) and '*'.
+inline constexpr uint8_t ACTIVITY_KEY_CONTENTS[] = {164, '*', 0};
 constexpr int KEY_LABEL_LEN = 32;
 constexpr int KEY_ICON_FILE_LEN = 8;
 constexpr int KEY_ICON_NAME_LEN = 8;

@@ -34,7 +34,6 @@ constexpr int HIDE_SHOW_KEY = STATUS_KEY_CODE;
 constexpr int CUT_KEY = STATUS_KEY_CODE + 1;
 constexpr int COPY_KEY = STATUS_KEY_CODE + 2;
 constexpr int PASTE_KEY = STATUS_KEY_CODE + 3;
-constexpr int LAST_GRID_KEY = 207;
 // Every key may be picked; a click on the message window or Esc cancels.
 constexpr int SELECT_WAIT_FLAGS = 126;
 

@@ -28,7 +28,7 @@ constexpr size_t ID3_HEADER_BYTES = 10;
 constexpr int SONG_KEY_TYPE = 11;
 constexpr int REPEAT_MODES = 3;
 constexpr plat::COLORREF PLAYLIST_FRAME = 0xDDDDDD;
-constexpr plat::COLORREF WHITE = 0xFFFFFF;
+constexpr plat::COLORREF PANEL_WHITE = 0xFFFFFF;
 
 // ---- Songs ----
 
@@ -129,7 +129,7 @@ void OnCloseMp3Menu(int action, int) {
 
 void OnCancelPlaylist(int action, int) {
     if (action == MENU_DRAW) return;
-    FillScreenRect(100, 162, 700, 502, WHITE);
+    FillScreenRect(100, 162, 700, 502, PANEL_WHITE);
     in_menu = 0;
 }
 

@@ -30,8 +30,6 @@ int act_mask_depth = 0;
 
 namespace {
 
-constexpr int MAX_FRAMES = 16;
-constexpr int MAX_KEYS_PER_FRAME = 12;
 constexpr uint8_t PAGE_RECORD_KIND = 64;        // {64, lo, hi}: the page record, its masked bit the page's
 constexpr uint8_t ACTIVITY_HEADER_KIND = 72;    // {72, lo, hi}: the activity header
 constexpr uint8_t SEQUENCE_ACTIVITY_KIND = 48;  // area 2: {48} + sequence names an activity
