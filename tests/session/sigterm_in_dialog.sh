@@ -30,8 +30,9 @@ wait_for() {
     done
 }
 
-# A display of its own: the first free number from 90 on.
-Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>&1 &
+# A display of its own (the first free number); -noreset keeps it serving while the first start closes, or
+# the second start could meet the server resetting after its last client left.
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
 wait_for 20 test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=:$(head -1 "$work/display")
