@@ -21,6 +21,7 @@
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/page.h"
+#include "vocab/iconpred.h"
 #include "vocab/wp_displ.h"
 
 int head_pointer_active = 0;

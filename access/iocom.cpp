@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "access/headptr.h"
+#include "access/keyfilter.h"
 #include "access/scan.h"
 #include "access/switches.h"
 #include "base/GlobalSettings.h"
@@ -22,6 +23,7 @@
 #include "screen/keytable.h"
 #include "screen/page.h"
 #include "vocab/dbase.h"
+#include "vocab/iconpred.h"
 
 PowerStatus power_status;
 
@@ -130,16 +132,16 @@ void CSerialKeys::HandleKey(int bDown, int key) {
         if (!allowed) return;
         ShowKeyPressed(key, bDown);
         if (bDown) return;
-        PostKey(key);
-        PostKey(key | KEY_RELEASE);
+        PostKeyIfSelectable(key);
+        PostKeyIfSelectable(key | KEY_RELEASE);
     } else if (bDown) {
         if (allowed) {
             ShowKeyPressed(key, 1);
-            PostKey(key);
+            PostKeyIfSelectable(key);
         }
     } else {
         ShowKeyPressed(key, 0);
-        PostKey(key | KEY_RELEASE);
+        PostKeyIfSelectable(key | KEY_RELEASE);
     }
     ClearScanRestart();
 }

@@ -7,6 +7,7 @@
 
 #include "access/accessmenu.h"
 #include "access/headptr.h"
+#include "access/keyfilter.h"
 #include "access/private/scan_machine.h"
 #include "access/switches.h"
 #include "base/Settings.h"
@@ -214,10 +215,10 @@ public:
                 HitTestMenuItem((key & 15) * MENU_CELL_WIDTH_PX + 25, (key >> 4) * MENU_CELL_HEIGHT_PX + 166);
             if (code == NO_MENU_ITEM) return -1;
         }
-        if (!PostKey(code)) return -1;
+        if (!PostKeyIfSelectable(code)) return -1;
         return code;
     }
-    void PostRelease(int code) override { PostKey(code | SW_RELEASE); }
+    void PostRelease(int code) override { PostKeyIfSelectable(code | SW_RELEASE); }
     void Rechoose(bool bKeepLayout) override { ChooseScanMethod(bKeepLayout ? 1 : 0); }
     bool bKeySelectable(int key) override {
         if (key < 0 || key >= KEY_TABLE_SIZE) return false;
@@ -740,12 +741,6 @@ int GetBlockPromptCode() {
     const bool line = item.rows < 2 || item.cols < 2;
     if (bIsCommMode()) return line ? 36 : 44;
     return line ? 240 : 241;
-}
-
-int GetKeyScanMark(int pos) {
-    if (pos >= 0 && pos < 108 && pos != TEXT_STRIP_KEY && status.PredSel && status.IconPred)
-        return pred_keys[pos] != 0 ? 1 : 0;
-    return 1;
 }
 
 void SetScanPosition(int level, int row, int column) {

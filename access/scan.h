@@ -96,8 +96,6 @@ int GetScanBlockType();
 void GetScanBlock(int* row, int* col, int* rows, int* cols);
 // The key code whose prompt names the framed block (36/240 for a line, 44/241 for a block), 0 otherwise.
 int GetBlockPromptCode();
-// 1 when the key may be selected (icon prediction with predictive selection may rule keys out).
-int GetKeyScanMark(int pos);
 // Puts the scan position on a key and speaks its prompt (direct selection with auditory prompts).
 void SetScanPosition(int level, int row, int column);
 // Cancels a prompt being spoken for the scan position.

@@ -1,6 +1,7 @@
 // The switch input lines and their debouncing timers.
 #include "access/switches.h"
 
+#include "access/keyfilter.h"
 #include "access/scan.h"
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
@@ -86,10 +87,10 @@ void ProcessKeyLine(int line) {
     const int code = KeyLineCode(mask);
     if (down) {
         key_lines_down |= mask;
-        if (CheckKeyLineLock(mask)) PostKey(code);
+        if (CheckKeyLineLock(mask)) PostKeyIfSelectable(code);
     } else {
         key_lines_down &= ~mask;
-        PostKey(code | RELEASE_BIT);
+        PostKeyIfSelectable(code | RELEASE_BIT);
     }
     ClearScanRestart();
 }

@@ -3,6 +3,7 @@
 
 #include "access/access.h"
 #include "access/headptr.h"
+#include "access/keyfilter.h"
 #include "access/scan.h"
 #include "base/Settings.h"
 #include "base/io.h"
@@ -13,6 +14,7 @@
 #include "runtime/keyqueue.h"
 #include "screen/display.h"
 #include "screen/page.h"
+#include "vocab/iconpred.h"
 #include "vocab/wp_displ.h"
 
 namespace {
@@ -78,8 +80,8 @@ void TouchKeyOnRelease(int key, KeyHit hit, int bDown) {
     if (touch_key < 0) return;
     DrawKey3D(1, nullptr);
     StopScanning();
-    PostKey(touch_key);
-    PostKey(touch_key | KEY_RELEASE);
+    PostKeyIfSelectable(touch_key);
+    PostKeyIfSelectable(touch_key | KEY_RELEASE);
     ResetDirectedScan();
     touch_key = -1;
 }
@@ -91,7 +93,7 @@ void TouchKeyOnPress(int key, KeyHit hit, int bDown) {
         if (key < 0) return;
         DrawKey3D(0, &hit);
         StopScanning();
-        PostKey(key);
+        PostKeyIfSelectable(key);
         if (in_menu) ResetDirectedScan();
         touch_key = key;
         return;
@@ -99,7 +101,7 @@ void TouchKeyOnPress(int key, KeyHit hit, int bDown) {
     touch_down = 0;
     if (touch_key < 0) return;
     DrawKey3D(1, nullptr);
-    PostKey(touch_key | KEY_RELEASE);
+    PostKeyIfSelectable(touch_key | KEY_RELEASE);
     touch_key = -1;
 }
 
@@ -121,7 +123,7 @@ void DrawPressLookAt(int x, int y, int bPressed) {
 }
 
 int PostKeyAndWake(int code) {
-    const int queued = PostKey(code);
+    const int queued = PostKeyIfSelectable(code);
     key_event.Set();
     return queued;
 }

@@ -3,6 +3,7 @@
 
 #include "access/access.h"
 #include "access/headptr.h"
+#include "access/keyfilter.h"
 #include "access/mouse.h"
 #include "access/scan.h"
 #include "access/switches.h"
@@ -62,8 +63,8 @@ uint32_t SwitchLineOfKey(unsigned vk, intptr_t lParam) {
 }
 
 void PostKeyPress(int key) {
-    PostKey(key);
-    PostKey(key | KEY_RELEASE);
+    PostKeyIfSelectable(key);
+    PostKeyIfSelectable(key | KEY_RELEASE);
     key_event.Set();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "access/access.h"
+#include "access/keyfilter.h"
 #include "access/mouse.h"
 #include "access/switches.h"
 #include "access/touch.h"
@@ -340,6 +341,7 @@ void ResetDeviceLoopState() {
     ClearDeviceCycleState();
     plat::ClearQuitRequest();
     ResetKeyQueue();
+    ForgetPromptedKey();
     ResetTouchState();
     mouse_mods = 0;
     // The timer table was reset with the rest: forget the ids the start-up allocated.

@@ -24,11 +24,9 @@
 #include "runtime/sysmsg.h"
 #include "runtime/timetext.h"
 #include "screen/Editor.h"
-#include "screen/keytable.h"
 #include "screen/page.h"
 #include "speech/speech.h"
 #include "vocab/iconpred.h"
-#include "vocab/orvndl.h"
 #include "vocab/wp_displ.h"
 
 plat::CEvent key_event(plat::CEvent::EReset::AUTO);
@@ -58,8 +56,6 @@ KeyEventQueue queue;
 std::deque<int> pc_chars;
 std::atomic<int> last_key{0};
 int key_timer = -1;
-// The key whose auditory prompt was spoken last (direct selection with auditory prompts); -1 none.
-int prompt_key = -1;
 std::atomic<bool> return_when_idle{false};
 IdleInputHook idle_input_hook = nullptr;
 IdleStep idle_step = nullptr;
@@ -137,37 +133,6 @@ void StartRepeat(int bFromPc) {
     int period_units = 0;
     GetAutoRepeatTimes(status.AutoRepeat, &first_units, &period_units);
     StartTimer(key_timer, bFromPc ? first_units : period_units);
-}
-
-// Direct selection with auditory prompts: the first press of a key speaks its prompt, the second selects
-// it. True when the code is to be dropped.
-bool bTakenByAuditoryPrompt(int code) {
-    const int key = code & 0x7FFF;
-    if (code & KEY_RELEASE) {
-        CancelPromptSpeech();
-        StopKeyTimer();
-        return true;
-    }
-    if (key != prompt_key) {
-        prompt_key = key;
-        SetScanPosition(1, key >> 4, key & 0x0F);
-        return true;
-    }
-    prompt_key = -1;
-    return false;
-}
-
-// The filters of grid keys (codes below 112 outside a device menu). True when the code is to be dropped.
-bool bFilteredOut(int code) {
-    const int key = code & 0x7FFF;
-    if (!key_select_mode && bIsCommMode() && key_table[key].Hidden) return true;
-    if (!key_select_mode && !qwerty_shown && pred_keys2[key]) {
-        if (status.SelTech != 0 || !status.AudPrompts) return true;
-        if (key == prompt_key) return true;
-    }
-    if (!bIsCommMode() && !qwerty_shown && bIsKeyHidden(GetKeyPage(key), key)) return true;
-    if (status.SelTech == 0 && status.AudPrompts) return bTakenByAuditoryPrompt(code);
-    return false;
 }
 
 // Waits (pumping) for the power key's release, then turns the device off.
@@ -297,9 +262,6 @@ void ClearPcChars() {
 }
 
 int PostKey(int code) {
-    const int key = code & 0x7FFF;
-    const bool prediction_choice = key >= WP_FIRST_KEY && key <= WP_LAST_KEY && wp_visible;
-    if (!prediction_choice && key < 112 && !in_menu && bFilteredOut(code)) return 0;
     return PushKeyEvent(code, 1);
 }
 
@@ -465,7 +427,6 @@ void ResetKeyQueue() {
     pc_key_pending = 0;
     app_command = 0;
     last_key = 0;
-    prompt_key = -1;
     key_timer = -1;
     clock_timer = -1;
     shown_clock_text[0] = 0;

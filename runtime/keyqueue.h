@@ -2,9 +2,10 @@
 // ring, and every wait of the device (the main loop, device menus, modal prompts) takes keys from it while
 // it keeps the window working.
 //
-// Producers (the window procedure, the touch timer, switches and serial keys) call PostKey, which applies
-// the per-key filters, or PushKeyEvent, which queues at once. Characters typed on the PC keyboard do not
-// travel through the ring: the window procedure queues them with PostPcChar, in the order typed and
+// Producers (the window procedure, the touch timer, switches and serial keys) post through
+// access/keyfilter's PostKeyIfSelectable, which drops the presses of grid keys the screen does not offer
+// and then calls PostKey, or call PushKeyEvent, which queues at once. Characters typed on the PC keyboard
+// do not travel through the ring: the window procedure queues them with PostPcChar, in the order typed and
 // however fast they come, and the device sees each as key 0 with pc_key_pending set.
 //
 //     PostKey(210); PostKey(210 | KEY_RELEASE);      // user key 2, pressed and released
@@ -80,15 +81,15 @@ extern int app_command;
 extern uint8_t user_activity;
 // Bit 0x40 of the flags of the running WaitForKey.
 extern int wait_flag40;
-// The key-selection mode (keys are picked for editing): the per-key filters of PostKey are off.
+// The key-selection mode (keys are picked for editing): access/keyfilter lets every key through.
 extern int key_select_mode;
 // While set, a power key press is ignored.
 extern int power_key_disabled;
 
 // Appends a code and signals key_event. From the key timer (bFromPc 0) the code is the last pressed key.
-// 1 when queued, 0 when dropped (a full ring, or a repeat of a key that cannot be selected).
+// 1 when queued, 0 when dropped (a full ring, or a repeat of a key that prediction rules out).
 int PushKeyEvent(int code, int bFromPc);
-// The filtered entry used by all producers: 1 = queued, 0 = dropped.
+// A key press or release of a producer (after access/keyfilter): 1 = queued, 0 = dropped (a full ring).
 int PostKey(int code);
 // Queues a PC character or PC key code (nonzero) behind the ones waiting and signals key_event. Typed input
 // is never dropped: the device takes the characters one a pop, in order.

@@ -222,6 +222,11 @@ void SetAllKeyPredictStates() {
     std::memset(pred_keys, 1, sizeof(pred_keys));
 }
 
+int GetKeyScanMark(int pos) {
+    if (pos >= 0 && pos < 108 && status.PredSel && status.IconPred) return pred_keys[pos] != 0 ? 1 : 0;
+    return 1;
+}
+
 void ClearKeyGrid() {
     std::memset(static_cast<void*>(drawn_keys), 0, sizeof(drawn_keys));
 }

@@ -48,5 +48,8 @@ void UpdateIconPrediction(int bNoTheme, int bNoRedraw, int bIgnoreMask, int pred
 int ResetIconPrediction(int bFirstLevel);
 // Every key selectable: all 112 bytes of pred_keys := 1.
 void SetAllKeyPredictStates();
+// 1 when the key may be selected: with predictive selection on, only a key of the grid that can continue
+// the sequence (its prediction byte nonzero); every other key always.
+int GetKeyScanMark(int pos);
 // Forgets every drawn-key definition (the next prediction redraws every key).
 void ClearKeyGrid();

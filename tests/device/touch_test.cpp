@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "access/keyfilter.h"
 #include "app/hid.h"
 #include "base/Settings.h"
 #include "base/io.h"
@@ -12,6 +13,8 @@
 #include "platform/window_input.h"
 #include "platform/window_msg.h"
 #include "runtime/keyqueue.h"
+#include "screen/keytable.h"
+#include "screen/page.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 
@@ -40,8 +43,43 @@ protected:
         status.SetDefaults();
         power_down_count = 0;
         in_menu = 0;
+        key_select_mode = 0;
     }
 };
+
+// A press of a grid key that the screen does not offer never reaches the queue.
+TEST_F(TouchTest, PressesOfHiddenKeysStayOutOfTheQueue) {
+    CDeviceScript device;
+    constexpr int HIDDEN = 0x12;
+    key_table[HIDDEN].Hidden.SetClamped(1);
+    EXPECT_EQ(PostKeyIfSelectable(HIDDEN), 0) << "a hidden core key";
+    EXPECT_EQ(PostKeyIfSelectable(0x13), 1);
+    key_select_mode = 1;
+    EXPECT_EQ(PostKeyIfSelectable(HIDDEN), 1) << "keys picked for editing";
+    key_select_mode = 0;
+    in_menu = 1;
+    EXPECT_EQ(PostKeyIfSelectable(HIDDEN), 1) << "a menu item's code";
+    in_menu = 0;
+    key_table[HIDDEN].Hidden.SetClamped(0);
+    EXPECT_EQ(TakeQueuedKeys(), (std::vector<int>{0x13, HIDDEN, HIDDEN}));
+
+    const int food = FindPageByName("FOOD");
+    GoToPage(food, 0);
+    SetKeyHidden(food, 0x01, 1);
+    EXPECT_EQ(PostKeyIfSelectable(0x01), 0) << "a hidden key of the page shown";
+    EXPECT_EQ(PostKeyIfSelectable(0x00), 1);
+    EXPECT_EQ(TakeQueuedKeys(), (std::vector<int>{0x00}));
+}
+
+TEST_F(TouchTest, WithAuditoryPromptsTheFirstPressSpeaksTheKeyAndTheSecondSelectsIt) {
+    CDeviceScript device;
+    status.AudPrompts.SetClamped(1);
+    EXPECT_EQ(PostKeyIfSelectable(0x12), 0);
+    EXPECT_EQ(PostKeyIfSelectable(0x12 | KEY_RELEASE), 0) << "a release only ends the prompt";
+    EXPECT_EQ(PostKeyIfSelectable(0x12), 1);
+    EXPECT_EQ(PostKeyIfSelectable(0x13), 0) << "another key has its prompt spoken first";
+    EXPECT_EQ(TakeQueuedKeys(), (std::vector<int>{0x12}));
+}
 
 TEST_F(TouchTest, AKeyIsPressedAfterTheAcceptanceDelayAndReleasedAfterTheReleaseTime) {
     CDeviceScript device;
