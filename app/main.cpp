@@ -58,6 +58,7 @@
 #include "runtime/io_screen.h"
 #include "runtime/keyfunc.h"
 #include "runtime/keyqueue.h"
+#include "runtime/wordend.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/notebook.h"

@@ -20,6 +20,7 @@
 #include "runtime/sysmsg.h"
 #include "runtime/tutorpopup.h"
 #include "runtime/typedchar.h"
+#include "runtime/wordend.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/keytable.h"

@@ -1,33 +1,24 @@
 // Key functions between the device loop and the editor.
 #include "runtime/keyfunc.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "base/Settings.h"
 #include "base/buffer.h"
-#include "base/crt.h"
 #include "base/fncodes.h"
 #include "base/msgtext.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
-#include "screen/editcmds.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
-#include "speech/speech.h"
 #include "vocab/orvndl.h"
 
 int last_seq_result = 0;
 int output_kind = 0;
 int table_key_pending = 0;
-int abbreviation_pending = 0;
-char* tutor_word = nullptr;
 
 namespace {
 
 constexpr int FUNCTION_RESULT = 0xFF;
-constexpr int MAX_END_WORD = 62;
 
 // A text that starts with a function item (lead 164 or 165) sets fn_code and fn_par from it.
 bool TakeLeadingFunction(const char* text, int length) {
@@ -71,13 +62,6 @@ void ReadActivityKeyFunction(int key) {
     }
 }
 
-// The word (without what speaking appended to it) for the tutor popup of the next cycle.
-void KeepTutorWord(const char* word, int length) {
-    if (!tutor_word) tutor_word = AllocBuffer(164, 64);
-    std::memset(tutor_word, 0, 64);
-    std::memcpy(tutor_word, word, size_t(std::min(length, 63)));
-}
-
 }  // namespace
 
 int GetKeyFunction(int key) {
@@ -114,29 +98,4 @@ int TakeBackLastSelection() {
     }
     if (bIsCommMode()) return DeleteLastIcon(0);
     return crntedit->DeleteCharacter();
-}
-
-void WordEndActions(int c) {
-    char* word = AllocBuffer(62, 64);
-    const int length = crntedit->GetWordBeforeCaret(word, MAX_END_WORD);
-    if (length > 0) {
-        const bool sentence_final = length > 1 && (char_class[uint8_t(word[length - 1])] & CC_PUNCTUATION);
-        if (status.SpeechOn && (status.SpeakSpell & SPEAK_WORDS)) {
-            if (c == '.' && MatchAbbreviation(word, length, 0)) {
-                std::strcat(word, ". ");
-                abbreviation_pending = 1;
-            } else {
-                std::strcat(word, " ");
-                if (abbreviation_pending) {
-                    abbreviation_pending = 0;
-                } else {
-                    StrLower(word);
-                }
-                if (!sentence_final) SpeechPutString(word);
-            }
-        }
-        StrLower(word);
-        if (status.IconTutor) KeepTutorWord(word, length);
-    }
-    FreeBuffer(&word);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/keyqueue.h"
+#include "runtime/wordend.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
 #include "tests/runtime/output_fixture.h"

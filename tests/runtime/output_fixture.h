@@ -21,6 +21,7 @@
 #include "runtime/output.h"
 #include "runtime/sysmsg.h"
 #include "runtime/typedchar.h"
+#include "runtime/wordend.h"
 #include "screen/Editor.h"
 #include "speech/speech.h"
 #include "tests/support/speech_tap.h"
