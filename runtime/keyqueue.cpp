@@ -123,16 +123,41 @@ int TakePcChar() {
     return code;
 }
 
-void KeyTimerDone() {
-    PushKeyEvent(0, 0);
-}
-
 void StartRepeat(int bFromPc) {
     if (key_timer < 0 || status.AutoRepeat == 0) return;
     int first_units = 0;
     int period_units = 0;
     GetAutoRepeatTimes(status.AutoRepeat, &first_units, &period_units);
     StartTimer(key_timer, bFromPc ? first_units : period_units);
+}
+
+// A code into the ring with the activation beep; a device key (re)starts the auto-repeat, with the first
+// delay after a press (bFromPc) and the repeat period after a repeat.
+int QueueCode(int code, int bFromPc) {
+    if (status.Beeps && ActivationBeepsWanted()) SimpleBeep(int(plat::BEEP_INFORMATION));
+    if (code < TOOLBOX_KEY) {
+        user_activity = 1;
+        StartRepeat(bFromPc);
+    }
+    ClearSysMsgShown();
+    if (!AppendToRing(code)) return 0;
+    SignalKeyEvent();
+    return 1;
+}
+
+// The key timer ran out: the held key comes again, unless predictive selection no longer offers it.
+int RepeatHeldKey() {
+    WakeCaret();
+    const int code = last_key;
+    if (!in_menu && !qwerty_shown && GetKeyScanMark(code) == 0) {
+        StopKeyTimer();
+        return 0;
+    }
+    return QueueCode(code, 0);
+}
+
+void KeyTimerDone() {
+    RepeatHeldKey();
 }
 
 // Waits (pumping) for the power key's release, then turns the device off.
@@ -219,27 +244,13 @@ void WaitIdle() {
 }  // namespace
 
 int PushKeyEvent(int code, int bFromPc) {
+    if (!bFromPc) return RepeatHeldKey();
     WakeCaret();
-    if (code & KEY_RELEASE) {
+    if (code & KEY_RELEASE)
         StopKeyTimer();
-    } else if (bFromPc) {
+    else
         last_key = code;
-    } else {
-        code = last_key;
-        if (!in_menu && !qwerty_shown && GetKeyScanMark(code) == 0) {
-            StopKeyTimer();
-            return 0;
-        }
-    }
-    if (status.Beeps && ActivationBeepsWanted()) SimpleBeep(int(plat::BEEP_INFORMATION));
-    if (code < TOOLBOX_KEY) {
-        user_activity = 1;
-        StartRepeat(bFromPc);
-    }
-    ClearSysMsgShown();
-    if (!AppendToRing(code)) return 0;
-    SignalKeyEvent();
-    return 1;
+    return QueueCode(code, 1);
 }
 
 void PostPcChar(int code) {
