@@ -123,7 +123,7 @@ std::string CBTDevice::Address() const {
     return m_address;
 }
 
-std::string CBTDevice::Name() const {
+std::string CBTDevice::DeviceName() const {
     std::lock_guard<std::mutex> lock(m_text_mutex);
     return m_name;
 }
@@ -328,7 +328,7 @@ void MoveConnectedDevice(CBTModule& from, CBTModule& to) {
     if (!moved) return;
     BTDeviceRecord record{};
     std::snprintf(record.address, sizeof record.address, "%s", moved->Address().c_str());
-    std::snprintf(record.name, sizeof record.name, "%s", moved->Name().c_str());
+    std::snprintf(record.name, sizeof record.name, "%s", moved->DeviceName().c_str());
     moved->Disconnect();
     plat::SleepMs(100);
     ConnectThrough(to, moved, record, 1);

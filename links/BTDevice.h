@@ -50,7 +50,7 @@ public:
     void SetAddress(const char* address);
     void SetName(const char* name);
     std::string Address() const;
-    std::string Name() const;
+    std::string DeviceName() const;
     int Type() const { return m_type; }
     int Link() const { return m_link.load(); }
     int bConnecting() const { return m_connecting.load(); }

@@ -152,7 +152,7 @@ void OnConnectedDevice(int action, int key) {
     const int row = (key & 0x0F) / 3;
     CBTDevice* dev = connected[row];
     if (action == MENU_DRAW) {
-        const std::string name = dev ? dev->Name() : "";
+        const std::string name = dev ? dev->DeviceName() : "";
         const std::string label =
             dev ? (name.empty() ? dev->Address() : name) + "\n" + BTTypeText(dev->Type()) : "";
         DrawKeyValue(key, label.c_str());

@@ -104,7 +104,7 @@ void DrawSpeakerStatusPanel() {
     DrawPanelTitle(299, 152, TXT_BLUETOOTH_STATUS);
     FillScreenRect(285, 182, 526, 228, KEY_AREA_GREY);
     std::string text = TXT[TXT_NOT_CONNECTED];
-    const std::string name = bt_audio_output.Name();
+    const std::string name = bt_audio_output.DeviceName();
     if (bt_audio_output.bIsConnected())
         text = name.empty() ? std::string(TXT[TXT_CONNECTED]) : name + "\n" + TXT[TXT_CONNECTED];
     const plat::RECT rect{285, 182, 527, 229};

@@ -54,7 +54,7 @@ void PairTestDevice(int type, int mask) {
         paired = PairBTDevice(dev, 0, mask);
     }
     if (paired && dev->bIsConnected()) {
-        std::snprintf(remembered_name, sizeof remembered_name, "%s", dev->Name().c_str());
+        std::snprintf(remembered_name, sizeof remembered_name, "%s", dev->DeviceName().c_str());
         std::snprintf(remembered_address, sizeof remembered_address, "%s", dev->Address().c_str());
     } else {
         if (!bt_found.records.empty()) UnpairBTAddress(bt_found.records[0].address, ALL_MODULES);

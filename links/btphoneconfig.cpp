@@ -41,7 +41,7 @@ void DrawBTPhoneStatus() {
     if (!comm->bIsConnected()) {
         text = TXT[TXT_NOT_CONNECTED];
     } else {
-        const std::string name = comm->Name();
+        const std::string name = comm->DeviceName();
         if (!name.empty()) text = name + "\n";
         text += TXT[TXT_CONNECTED];
         if (config_phone->bSupportsMessages()) text += std::string("\n") + MESSAGING_SUPPORTED;

@@ -127,13 +127,13 @@ struct SStoreState {
     int bEdit = 0;
     bool new_recording = false;  // a recording was made or imported for the sequence
 };
-SStoreState store;
+SStoreState store_state;
 
 // Reads the target's record, or the defaults of a new target: the colour of the key of its last icon.
 void LoadTarget() {
-    store.record = SRecordCopy{};
-    store.record.colour = KeyColourOfIcon(store.seq[store.len - 1]);
-    if (store.existed) ReadRecord(store.seq, store.len, &store.record);
+    store_state.record = SRecordCopy{};
+    store_state.record.colour = KeyColourOfIcon(store_state.seq[store_state.len - 1]);
+    if (store_state.existed) ReadRecord(store_state.seq, store_state.len, &store_state.record);
 }
 
 // Whether a proper prefix of the sequence is stored.
@@ -146,7 +146,8 @@ bool bHasStoredPrefix(const char* seq, int len) {
 // Takes the sequence (or asks for one) and loads it; false when the store ends here.
 bool SelectStoreTarget(const char* seq, int len) {
     if (!seq) {
-        const char* prompt = TXT[store.bEdit ? TXT_SELECT_ICON_SEQUENCE_TO : TXT_SELECT_ICON_SEQUENCE_THEN];
+        const char* prompt =
+            TXT[store_state.bEdit ? TXT_SELECT_ICON_SEQUENCE_TO : TXT_SELECT_ICON_SEQUENCE_THEN];
         if (EnterIconSequence(prompt, FN_PROMPT_OK, 1, 1) == 0) return false;
         seq = reinterpret_cast<const char*>(icon_seq);
         len = icon_seq_len;
@@ -155,15 +156,15 @@ bool SelectStoreTarget(const char* seq, int len) {
         ErrorBeep(0);
         return false;
     }
-    std::memcpy(store.seq, seq, size_t(len));
-    store.len = len;
-    const int flags = FindDbSequence(ORV_AREA, store.seq, len);
-    store.existed = (flags & 2) != 0;
-    if (store.bEdit && !store.existed) {
+    std::memcpy(store_state.seq, seq, size_t(len));
+    store_state.len = len;
+    const int flags = FindDbSequence(ORV_AREA, store_state.seq, len);
+    store_state.existed = (flags & 2) != 0;
+    if (store_state.bEdit && !store_state.existed) {
         ErrorBeep(0);
         return false;
     }
-    if ((flags & 1) || bHasStoredPrefix(store.seq, len)) {
+    if ((flags & 1) || bHasStoredPrefix(store_state.seq, len)) {
         ErrorBeep(0);
         DeviceMessageBoxById(MSGBOX_OK, TXT_THE_SEQUENCE_YOU_SELECTED);
         return false;
@@ -177,25 +178,26 @@ bool SelectStoreTarget(const char* seq, int len) {
 int CommitStore() {
     if (!bEditAllowed()) return 0;
     SRecordCopy old;
-    const bool had_old = store.existed && ReadRecord(store.seq, store.len, &old);
-    if (store.existed) ZEPH_ASSERT(DeleteDbRecord(ORV_AREA, store.seq, store.len) == DB_OK);
-    if (store.record.message.empty() && !store.record.has_recording) {
-        if (store.existed) {
-            const std::string shown =
-                SequenceNames(store.seq, store.len, MAX_SHOWN_NAMES) + TXT[TXT_HAS_BEEN_ERASED_619];
+    const bool had_old = store_state.existed && ReadRecord(store_state.seq, store_state.len, &old);
+    if (store_state.existed) ZEPH_ASSERT(DeleteDbRecord(ORV_AREA, store_state.seq, store_state.len) == DB_OK);
+    if (store_state.record.message.empty() && !store_state.record.has_recording) {
+        if (store_state.existed) {
+            const std::string shown = SequenceNames(store_state.seq, store_state.len, MAX_SHOWN_NAMES) +
+                                      TXT[TXT_HAS_BEEN_ERASED_619];
             DeviceMessageBox(MSGBOX_OK, shown.c_str());  // "... has been erased!"
         }
-        store.existed = false;
+        store_state.existed = false;
         return 1;
     }
-    if (WriteRecord(store.seq, store.len, store.record) == DB_OK) {
-        store.existed = true;
-        if (store.new_recording)
-            MoveKeyRecording(uint8_t(store.seq[store.len - 1]), store.seq, store.len, 'M');
-        store.new_recording = false;
+    if (WriteRecord(store_state.seq, store_state.len, store_state.record) == DB_OK) {
+        store_state.existed = true;
+        if (store_state.new_recording)
+            MoveKeyRecording(uint8_t(store_state.seq[store_state.len - 1]), store_state.seq, store_state.len,
+                             'M');
+        store_state.new_recording = false;
         return 1;
     }
-    if (had_old) WriteRecord(store.seq, store.len, old);
+    if (had_old) WriteRecord(store_state.seq, store_state.len, old);
     ErrorBeep(0);
     DeviceMessageBoxById(MSGBOX_OK, TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS);
     return 0;
@@ -203,20 +205,20 @@ int CommitStore() {
 
 void ShowStorePrompt() {
     char shown[81];
-    RenderMessageText(store.record.message.c_str(), 80, shown, 2);
+    RenderMessageText(store_state.record.message.c_str(), 80, shown, 2);
     const std::string first =
-        TXT[TXT_SEQUENCE] + SequenceNames(store.seq, store.len, MAX_SHOWN_NAMES);  // "SEQUENCE: "
+        TXT[TXT_SEQUENCE] + SequenceNames(store_state.seq, store_state.len, MAX_SHOWN_NAMES);  // "SEQUENCE: "
     ShowPrompt(first.c_str(), shown);
 }
 
 void EditStoredMessage() {
     std::vector<char> text(STORE_MESSAGE_LEN + 1, 0);
-    const int length = std::min(int(store.record.message.size()), STORE_MESSAGE_LEN);
-    std::memcpy(text.data(), store.record.message.data(), size_t(length));
+    const int length = std::min(int(store_state.record.message.size()), STORE_MESSAGE_LEN);
+    std::memcpy(text.data(), store_state.record.message.data(), size_t(length));
     int new_length = 0;
     if (PromptForText(STORE_MESSAGE_LEN, text.data(), &new_length, FN_PROMPT_OK,
                       TXT[TXT_SPELL_MESSAGE_THEN_SELECT], 1, 0))
-        store.record.message.assign(text.data(), size_t(new_length));
+        store_state.record.message.assign(text.data(), size_t(new_length));
 }
 
 void OnEditMessage(int action, int) {
@@ -228,30 +230,30 @@ void OnEditMessage(int action, int) {
 
 void OnEditLabel(int action, int) {
     if (action == MENU_DRAW) return;
-    AskLabel(store.record.label);
+    AskLabel(store_state.record.label);
     ShowStorePrompt();
 }
 
 void OnChooseIcon(int action, int) {
     if (action == MENU_DRAW) return;
-    AskIcon(store.record.icon);
+    AskIcon(store_state.record.icon);
     ShowStorePrompt();
 }
 
 void OnColour(int action, int) {
     if (action == MENU_DRAW) return;
-    AskColour(store.record.icon, store.record.label, &store.record.colour);
+    AskColour(store_state.record.icon, store_state.record.label, &store_state.record.colour);
     ShowStorePrompt();
 }
 
 int NewRecordingCode() {
-    return uint8_t(store.seq[store.len - 1]);
+    return uint8_t(store_state.seq[store_state.len - 1]);
 }
 
 void TakeNewRecording(int (*make)(int code)) {
     if (!make || !make(NewRecordingCode())) return;
-    store.new_recording = true;
-    store.record.has_recording = 1;
+    store_state.new_recording = true;
+    store_state.record.has_recording = 1;
 }
 
 void OnRecordMessage(int action, int) {
@@ -270,10 +272,10 @@ void OnImportSound(int action, int) {
 
 void OnListenToRecording(int action, int) {
     if (action == MENU_DRAW) return;
-    if (store.new_recording)
+    if (store_state.new_recording)
         SpeakKeyRecording(NewRecordingCode());
-    else if (store.record.has_recording)
-        SpeakCodes(store.seq, store.len, 'M');
+    else if (store_state.record.has_recording)
+        SpeakCodes(store_state.seq, store_state.len, 'M');
 }
 
 void OnStore(int action, int) {
@@ -607,8 +609,8 @@ int ShowInsertToolMenu() {
 
 void StoreCore(int bEdit, const char* seq, int len) {
     if (!bEditAllowed() || !CheckFreeMemory()) return;
-    store = SStoreState{};
-    store.bEdit = bEdit;
+    store_state = SStoreState{};
+    store_state.bEdit = bEdit;
     SaveUiMode();
     if (SelectStoreTarget(seq, len)) {
         ShowStorePrompt();

@@ -221,7 +221,7 @@ TEST_F(BTModuleTest, ADroppedSwitchIsCalledAgainOnceAutoConnectMayGoOn) {
     ASSERT_TRUE(WaitUntil([] { return bt_switch1.bIsConnected() == 1; }));
     EXPECT_EQ(SentCount(call), 2);
     EXPECT_EQ(bt_module1.CurrentDevice(), &bt_switch1);
-    EXPECT_EQ(bt_switch1.Name(), "Big Switch") << "the paired name";
+    EXPECT_EQ(bt_switch1.DeviceName(), "Big Switch") << "the paired name";
 }
 
 // A module that stops answering a CALL is given up after 60 s of the device's clock: the device is left
