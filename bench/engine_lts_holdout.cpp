@@ -2,13 +2,15 @@
 // the dictionary does, stress aside (el and en count as ax l and ax n); beside it, when the bench is built
 // with flite's development files, the share of flite's trained letter-to-sound rules on the same words.
 //
-//   engine_lts_holdout [HOLDOUT.txt] [--record RESULTS.txt] [--misses] [--suffixes DICT]
+//   engine_lts_holdout [HOLDOUT.txt] [--record RESULTS.txt] [--misses] [--suffixes DICT] [--one-schwa]
 // HOLDOUT.txt ("word<TAB>phonemes" lines) is written by dic-compiler when it builds the main dictionary
 // (default: share/lts-holdout.txt of the build, the checking slice that the rule learner never sees).
 // --record appends "date  share  words" to RESULTS.txt; --misses prints each word the rules got wrong.
-// --suffixes measures the voice on the words as if the dictionary DICT (the main dictionary) lacked them: the
-// suffix table strips a word whose root DICT holds and speaks root and suffix, the letter rules take the
-// rest; the share is given for all words and for the stripped ones, beside the letter rules alone.
+// --suffixes measures the voice on the words as if the dictionary DICT (the main dictionary) lacked them: a
+// word made of parts DICT holds (a root and a suffix of the suffix table, a prefix and a word, or two words)
+// is spoken from them, the letter rules take the rest; the share is given for all words and for the split
+// ones, beside the letter rules alone. --one-schwa counts ax and ah as one (for lists whose source does not
+// tell them apart).
 //
 // flite -ps speaks a word of its own lexicon (built from the same CMU dictionary) from the lexicon, so
 // its letter-to-sound rules are asked directly, as it asks them for a word outside its lexicon. Its
@@ -35,11 +37,15 @@ cst_lexicon* cmu_lex_init(void);
 
 namespace {
 
+bool one_schwa = false;
+
 std::vector<std::string> Normalised(const std::vector<std::string>& names) {
     std::vector<std::string> out;
     for (const std::string& name : names) {
-        if (name == "el" || name == "en") {
-            out.push_back("ax");
+        if (one_schwa && name == "ax") {
+            out.push_back("ah");
+        } else if (name == "el" || name == "en") {
+            out.push_back(one_schwa ? "ah" : "ax");
             out.push_back(name == "el" ? "l" : "n");
         } else {
             out.push_back(name);
@@ -55,16 +61,16 @@ std::string Joined(const std::vector<std::string>& names) {
     return text;
 }
 
-// The phoneme names suffix stripping gives for the word with DICT as the main dictionary; empty when no
-// root was found.
-std::vector<std::string> SuffixPhonemes(const TtsDictionary& dictionary, const std::string& word) {
+// The phoneme names the word's known parts give with DICT as the main dictionary (a suffix, a prefix or two
+// words stripped or split off); empty when no known parts were found.
+std::vector<std::string> PartPhonemes(const TtsDictionary& dictionary, const std::string& word) {
     LtsState state;
     state.main_dictionary = &dictionary;
     std::string captured;
     state.capture = &captured;
     state.lookup = word;
     std::vector<std::string> names;
-    if (!ls_strip_suffix(&state, true)) return names;
+    if (!ls_speak_known_parts(&state)) return names;
     std::istringstream items(captured);
     for (std::string item; items >> item;)
         if (item[0] >= 'a' && item[0] <= 'z') names.push_back(item);
@@ -108,6 +114,8 @@ int main(int argc, char** argv) {
             record = argv[++i];
         else if (std::strcmp(argv[i], "--suffixes") == 0 && i + 1 < argc)
             suffix_dictionary = argv[++i];
+        else if (std::strcmp(argv[i], "--one-schwa") == 0)
+            one_schwa = true;
         else if (std::strcmp(argv[i], "--misses") == 0)
             misses = true;
         else
@@ -130,6 +138,7 @@ int main(int argc, char** argv) {
     int stripped_rules_right = 0;
     int voice_right = 0;
     std::clock_t rule_clock = 0;
+    std::clock_t parts_clock = 0;
     [[maybe_unused]] int flite_right = 0;
     [[maybe_unused]] int both_right = 0;
     std::string line;
@@ -150,7 +159,9 @@ int main(int argc, char** argv) {
         ++words;
         bool zeph_right = Normalised(got) == Normalised(expected);
         if (!suffix_dictionary.empty()) {
-            const std::vector<std::string> suffix_got = SuffixPhonemes(dictionary, line.substr(0, tab));
+            const std::clock_t parts_start = std::clock();
+            const std::vector<std::string> suffix_got = PartPhonemes(dictionary, line.substr(0, tab));
+            parts_clock += std::clock() - parts_start;
             const bool suffix_right = Normalised(suffix_got) == Normalised(expected);
             if (!suffix_got.empty()) {
                 ++stripped;
@@ -180,11 +191,13 @@ int main(int argc, char** argv) {
                 words ? 1e6 * static_cast<double>(rule_clock) / CLOCKS_PER_SEC / words : 0.0);
     if (!suffix_dictionary.empty()) {
         std::printf(
-            "with the suffix table: %d of %d (%.1f%%); the %d words it strips: %d right (%.1f%%), the "
-            "letter rules alone %d (%.1f%%)\n",
+            "with known parts (suffixes and prefixes): %d of %d (%.1f%%); the %d words so split: %d "
+            "right (%.1f%%), the letter rules alone %d (%.1f%%); the search for parts took %.1f microseconds "
+            "of CPU a word\n",
             voice_right, words, words ? 100.0 * voice_right / words : 0.0, stripped, stripped_right,
             stripped ? 100.0 * stripped_right / stripped : 0.0, stripped_rules_right,
-            stripped ? 100.0 * stripped_rules_right / stripped : 0.0);
+            stripped ? 100.0 * stripped_rules_right / stripped : 0.0,
+            words ? 1e6 * static_cast<double>(parts_clock) / CLOCKS_PER_SEC / words : 0.0);
     }
 #ifdef ZEPH_WITH_FLITE
     std::printf(

@@ -231,6 +231,10 @@ uint32_t& ls_current_form_class(LtsState* state) {
 }
 
 void ls_emit_phoneme(LtsState* state, int code) {
+    if (state->trial) {
+        state->last_phoneme = code;
+        return;
+    }
     if (state->form_count != state->form_reported && state->form_count != 0) {
         uint32_t mask = ls_current_form_class(state);
         const uint16_t item[3] = {0x5F17, static_cast<uint16_t>(mask >> 16),

@@ -276,12 +276,6 @@ bool HasEntries(const TtsDictionary* dictionary) {
     return dictionary && dictionary->GetEntryCount() > 0;
 }
 
-// Root lookup for suffix stripping: user dictionary, then main.
-bool FindRoot(LtsState* state) {
-    if (HasEntries(state->user_dictionary) && ls_user_dict_find(state, state->lookup)) return true;
-    return HasEntries(state->main_dictionary) && ls_dict_find_word(state) != 0;
-}
-
 // ---- Suffix stripping: the interpreter of the suffix table (ls_suffix_data.h)
 
 constexpr size_t NO_POSITION = std::string::npos;
@@ -337,6 +331,11 @@ void SpeakSuffixSound(LtsState* state, size_t at) {
 
 }  // namespace
 
+bool ls_find_root(LtsState* state) {
+    if (HasEntries(state->user_dictionary) && ls_user_dict_find(state, state->lookup)) return true;
+    return HasEntries(state->main_dictionary) && ls_dict_find_word(state) != 0;
+}
+
 bool ls_strip_suffix(LtsState* state, bool top) {
     const std::string word = state->lookup;
     if (word.size() < 3) return false;
@@ -362,7 +361,7 @@ bool ls_strip_suffix(LtsState* state, bool top) {
             state->lookup = word.substr(0, root_start) + root_end;
             ls_current_form_class(state) = ls_suffix_entries[entry].form_class;
             const bool again = ls_suffix_bytes[action] == LS_SUFFIX_AGAIN;
-            if (again ? ls_strip_suffix(state, false) : FindRoot(state)) {
+            if (again ? ls_strip_suffix(state, false) : ls_find_root(state)) {
                 if (ls_debug(state, LS_DEBUG_SUFFIX))
                     std::fprintf(stderr, "\nHITS(%s)", state->lookup.c_str());
                 if (!again) SpeakSuffixSound(state, action);
@@ -398,7 +397,7 @@ int ls_lookup_text(LtsState* state, const std::string& text, bool abbreviation) 
     }
     bool single_a = text.size() == 1 && (text[0] == 'a' || text[0] == 'A');
     if (result == 0 && HasEntries(state->main_dictionary) && !single_a) result = ls_dict_find_word(state);
-    if (result == 0 && text.size() >= 3 && ls_strip_suffix(state, true)) result = 1;
+    if (result == 0 && text.size() >= 3 && ls_speak_known_parts(state)) result = 1;
     state->abbreviation = false;
     state->lookup_result = result;
     return result;

@@ -1,6 +1,6 @@
 // The letter-to-sound stage (LTS): reads normalised text items from the LTS pipe, gathers words, finds
-// each word's pronunciation (dictionaries, suffix stripping, number and spelling rules, letter rules) and
-// writes phoneme items, stress and boundary symbols and control items into the PH pipe.
+// each word's pronunciation (dictionaries, suffix and prefix stripping, number and spelling rules, letter
+// rules) and writes phoneme items, stress and boundary symbols and control items into the PH pipe.
 //
 // LtsState is the stage's module state, owned by its thread; ls_main_loop(state) runs until the LTS pipe
 // is killed. The functions below are the stage's parts, shared by its source files (ls_*.cpp).
@@ -94,6 +94,7 @@ struct LtsState {
     bool question_clause = false;
 
     int last_phoneme = SYM_WORD;
+    bool trial = false;  // a trial lookup: phonemes only become the last phoneme, nothing is written
     int lookup_result = 0;
     bool abbreviation = false;
 
@@ -147,6 +148,13 @@ void ls_emit_s_ending(LtsState* state);
 // undone) looked up and spoken, then the suffix's sound; true when a root was found. A class-only suffix sets
 // the word's form class when top is set. The lookup buffer is the word again afterwards.
 bool ls_strip_suffix(LtsState* state, bool top);
+// The lookup buffer's word from the user dictionary, else the main one, spoken; false when neither holds it.
+bool ls_find_root(LtsState* state);
+
+// Words the dictionaries lack that are made of parts they hold (ls_word_parts.cpp), tried in this order:
+// a suffix (ls_strip_suffix); an English prefix before a known word (the prefix's sound, then the word's);
+// two known words, a compound boundary between them. True when the word was spoken so.
+bool ls_speak_known_parts(LtsState* state);
 
 // True when the engine's log flags hold the option or the LTS debug switch is set.
 bool ls_log_wanted(const LtsState* state, uint32_t log_option, uint32_t debug_switch);

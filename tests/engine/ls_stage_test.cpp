@@ -204,6 +204,37 @@ TEST(LsSuffixes, RootsOfUnknownWordsAreFoundAndTheSuffixSoundsAfterThem) {
     }
 }
 
+// Words the dictionaries lack made of an English prefix and a word they hold (its suffix stripped if need
+// be): the prefix's sound, a morpheme boundary, then the word's. A prefix before an unknown or too short
+// rest, or one whose sound varies ("un"), leaves the word to the letter rules and writes nothing of its own.
+TEST(LsPrefixes, APrefixSoundsBeforeAKnownWord) {
+    TtsDictionary main = MakeDictionary({
+        {FC_ADJ, "humane", "hx yx uw m ' ey n"},
+        {FC_VERB, "heat", "hx ' iy t"},
+        {FC_VERB, "last", "l ' ae s t"},
+        {FC_VERB, "obey", "ow b ' ey"},
+        {FC_VERB, "tie", "t ' ay"},
+    });
+    TtsDictionary user = MakeDictionary({{FC_ADJ, "smart", "s m ' aa r t"}});
+    CLtsRunner runner{&main, &user};
+    TtsDictionary none;
+    CLtsRunner rules_only{&none, &none};
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"overheat", "ow v rr hx iy t"},
+        {"disobey", "d ih s ow b ey"},
+        {"inhumane", "ih n hx yx uw m ey n"},
+        {"outlasting", "aw t l ae s t ih nx"},  // the root's suffix stripped
+        {"Outsmart", "aw t s m aa r t"},        // the root from the user dictionary
+    };
+    for (const auto& [text, names] : cases)
+        EXPECT_EQ(CLtsRunner::PhonemeNames(runner.Run(text)), names) << text;
+    const std::vector<uint16_t> items = runner.Run("overheat");
+    EXPECT_NE(std::find(items.begin(), items.end(), LS_PHONEME_ITEM + SYM_MORPHEME), items.end());
+    for (const char* text : {"untie", "outblargs", "inks"})
+        EXPECT_EQ(CLtsRunner::PhonemeNames(runner.Run(text)), CLtsRunner::PhonemeNames(rules_only.Run(text)))
+            << text;
+}
+
 TEST_F(LsStage, ControlsPassThroughAndALongWordIsCut) {
     const std::vector<uint16_t> index = {0x5F08, 7, 0, 'h', 'i', LS_CLAUSE_END, 0x1F0A};
     std::vector<uint16_t> items = m_runner.RunItems(index);

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Splits the unseen-word list of unseen_words.py into the kinds of word a letter-rule measure is asked about,
-for bench/engine_lts_holdout: proper names, and words made of a known word with an English prefix or suffix.
+for bench/engine_lts_holdout: proper names, common words, and words made of a known word with an English prefix
+or suffix.
 
 usage: unseen_sets.py CMUDICT-0.4.out UNSEEN.txt WORDLIST OUT-PREFIX
 
 WORDLIST is a spelling word list with proper names capitalised (Debian's wamerican:
 /usr/share/dict/american-english). Writes OUT-PREFIX-names.txt (words the list holds only capitalised),
+OUT-PREFIX-common.txt (words the list holds in lower case),
 OUT-PREFIX-suffixed.txt (a word of release 0.4 and a suffix, with the usual spelling changes: a doubled
 final consonant, a dropped final e, y turned to i) and OUT-PREFIX-prefixed.txt (a prefix and a word of
 release 0.4). The affixes are the common ones of English grammars, not the engine's suffix table, so the
@@ -32,10 +34,10 @@ def festival_words(path):
     return words
 
 
-def proper_names(path):
+def names_and_common_words(path):
     spellings = open(path, encoding='utf-8').read().split()
     common = {w for w in spellings if w.islower()}
-    return {w.lower() for w in spellings if re.fullmatch(r'[A-Z][a-z]+', w)} - common
+    return {w.lower() for w in spellings if re.fullmatch(r'[A-Z][a-z]+', w)} - common, common
 
 
 def root_spellings(stem):
@@ -61,13 +63,15 @@ def main():
     if len(sys.argv) != 5:
         sys.exit(__doc__)
     known = festival_words(sys.argv[1])
-    names = proper_names(sys.argv[3])
-    sets = {'names': [], 'suffixed': [], 'prefixed': []}
+    names, common = names_and_common_words(sys.argv[3])
+    sets = {'names': [], 'common': [], 'suffixed': [], 'prefixed': []}
     for line in open(sys.argv[2], encoding='ascii'):
         line = line.rstrip('\r\n')
         word = line.split('\t')[0]
         if word in names:
             sets['names'].append(line)
+        if word in common:
+            sets['common'].append(line)
         if suffixed(word, known):
             sets['suffixed'].append(line)
         if prefixed(word, known):
