@@ -167,8 +167,10 @@ TEST(LsSuffixes, RootsOfUnknownWordsAreFoundAndTheSuffixSoundsAfterThem) {
     TtsDictionary main = MakeDictionary({
         {FC_NOUN | FC_VERB, "baby", "b ' ey b iy"},
         {FC_NOUN, "box", "b ' aa k s"},
+        {FC_NOUN, "flute", "f l ' uw t"},
         {FC_ADJ, "grateful", "g r ' ey t f ax l"},
         {FC_ADJ, "happy", "hx ' ae p iy"},
+        {FC_NOUN, "hart", "hx ' aa r t"},
         {FC_NOUN, "hat", "hx ' ae t"},
         {FC_VERB, "hate", "hx ' ey t"},
         {FC_VERB, "heat", "hx ' iy t"},
@@ -190,6 +192,9 @@ TEST(LsSuffixes, RootsOfUnknownWordsAreFoundAndTheSuffixSoundsAfterThem) {
         {"happily", "hx ae p iy l iy"},
         {"happiness", "hx ae p iy n ax s"},
         {"gratefully", "g r ey t f ax l iy"},
+        {"flutist", "f l uw t ih s t"},
+        {"Hartley", "hx aa r t l iy"},  // an ending of names
+        {"Hartman", "hx aa r t m ax n"},
     };
     for (const auto& [text, names] : cases)
         EXPECT_EQ(CLtsRunner::PhonemeNames(runner.Run(text)), names) << text;
