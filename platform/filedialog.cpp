@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "platform/app.h"
+#include "platform/private/qtext.h"
 #include "platform/private/window_session.h"
 #include "platform/text.h"
 
@@ -17,10 +18,6 @@ namespace {
 
 SaveFileHook save_file_hook;
 OpenFilesHook open_files_hook;
-
-QString ToQString(const std::string& device_text) {
-    return QString::fromStdString(Cp1252ToUtf8(device_text));
-}
 
 QString MakeFilterText(const std::vector<SFileFilter>& filters) {
     QStringList parts;

@@ -36,6 +36,8 @@ namespace plat {
 class CFont;
 
 using COLORREF = uint32_t;
+constexpr COLORREF BLACK = 0x000000;
+constexpr COLORREF WHITE = 0xFFFFFF;
 
 // A coordinate computed wide, held to the range of int.
 constexpr int ClampToInt(long long value) {

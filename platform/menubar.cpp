@@ -15,6 +15,7 @@
 #include "platform/app.h"
 #include "platform/msgpump.h"
 #include "platform/private/menubar_qt.h"
+#include "platform/private/qtext.h"
 #include "platform/private/window_qt.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -31,10 +32,6 @@ PopupMenuHook popup_hook;
 QPointer<QMenuBar> menu_widget;
 std::multimap<int, QPointer<QAction>> item_actions;
 std::vector<QPointer<QAction>> top_actions;
-
-QString ToQString(const std::string& cp1252) {
-    return QString::fromStdString(Cp1252ToUtf8(cp1252));
-}
 
 // Every entry with the id, anywhere in the tree.
 void ForEachEntry(std::vector<SMenuEntry>& entries, int id, const std::function<void(SMenuEntry&)>& fn) {

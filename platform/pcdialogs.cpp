@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "platform/app.h"
+#include "platform/private/qtext.h"
 #include "platform/private/window_qt.h"
 #include "platform/private/window_session.h"
 #include "platform/text.h"
@@ -20,10 +21,6 @@ namespace {
 
 CheckDialogHook check_dialog_hook;
 AboutDialogHook about_dialog_hook;
-
-QString ToQString(const std::string& device_text) {
-    return QString::fromStdString(Cp1252ToUtf8(device_text));
-}
 
 QLabel* MakeHeading(const std::string& text, QWidget* parent) {
     auto* heading = new QLabel(ToQString(text), parent);

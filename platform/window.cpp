@@ -23,6 +23,7 @@
 #include "platform/menubar.h"
 #include "platform/msgpump.h"
 #include "platform/private/menubar_qt.h"
+#include "platform/private/qtext.h"
 #include "platform/private/window_keys.h"
 #include "platform/private/window_qt.h"
 #include "platform/private/window_session.h"
@@ -39,10 +40,6 @@ const CSurface* screen_surface = nullptr;
 ScreenLockFn screen_lock = nullptr;
 ScreenLockFn screen_unlock = nullptr;
 int window_zoom = 1;
-
-QString ToQString(const std::string& cp1252) {
-    return QString::fromStdString(Cp1252ToUtf8(cp1252));
-}
 
 uintptr_t GetMouseWParam(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     uintptr_t wParam = 0;
