@@ -34,6 +34,7 @@ constexpr int BT_HEADSET = 0x80;
 // Module bits of a record.
 constexpr int BT_MODULE1 = 0x01;
 constexpr int BT_MODULE2 = 0x02;
+constexpr int BT_ALL_MODULES = BT_MODULE1 | BT_MODULE2;
 
 constexpr int BT_NAME_LEN = 256;
 constexpr int BT_ADDRESS_LEN = 17;

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr uint32_t WHITE = 0xFFFFFF;
-constexpr int ALL_MODULES = BT_MODULE1 | BT_MODULE2;
 constexpr int ANIMATED = 2;
 
 // The list shown: paired (mask) or found, its page and unpair mode.
@@ -56,7 +55,7 @@ void OnDeviceRow(int action, int key) {
         {
             ProgressPopup popup(TXT_PLEASE_WAIT, 0, 0, nullptr);
             dev = FindFreeBTDevice(SelectedBTDeviceInfo(index));
-            PairBTDevice(dev, index, ALL_MODULES);
+            PairBTDevice(dev, index, BT_ALL_MODULES);
         }
         if (dev && dev->bIsConnected())
             CloseCurrentMenu();
@@ -68,7 +67,7 @@ void OnDeviceRow(int action, int key) {
         list_state.unpair = false;
         {
             ProgressPopup popup(TXT_PAIRED_DEVICES, 0, 0, nullptr);
-            UnpairBTDevice(FilterIndex(index), ALL_MODULES);
+            UnpairBTDevice(FilterIndex(index), BT_ALL_MODULES);
         }
         list_state.count = FilterPairedBTDevices(list_state.type_mask);
         if (list_state.count == 0) {
@@ -93,7 +92,7 @@ void OnDeviceRow(int action, int key) {
         DeviceMessageBoxById(MSGBOX_OK, TXT_DEVICE_FAILED_TO_CONNECT);
 }
 
-void OnMoreItems(int action, int) {
+void OnBTMoreItems(int action, int) {
     if (action != MENU_SELECT) return;
     const BTListPage page = NextBTListPage(list_state.start, list_state.count);
     list_state.start = page.start;
@@ -117,7 +116,7 @@ void OnUnpair(int action, int) {
 
 const MenuItem paired_rows[] = {
     {OnUnpair, -1, 1, 0x46, SM_MENU_KEY, TXT_UNPAIR_1625, 0, 0, 0, 0, 0},
-    {OnMoreItems, -1, 1, 0x47, SM_MENU_KEY, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
+    {OnBTMoreItems, -1, 1, 0x47, SM_MENU_KEY, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0},
     BT_DEVICE_ROWS,
 };
@@ -125,7 +124,7 @@ static_assert(std::size(paired_rows) == BT_PAIRED_FIRST_DEVICE + BT_ROWS_PER_PAG
 const MenuHeader paired_menu{0, paired_rows};
 
 const MenuItem found_rows[] = {
-    {OnMoreItems, -1, 1, 0x47, SM_MENU_KEY, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
+    {OnBTMoreItems, -1, 1, 0x47, SM_MENU_KEY, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0},
     BT_DEVICE_ROWS,
 };
@@ -136,7 +135,7 @@ void ShowAvailableDevices() {
     int count = 0;
     {
         ProgressPopup popup(TXT_PLEASE_WAIT, 0, ANIMATED, nullptr);
-        count = std::max(0, InquireBTDevices(list_state.type_mask, &popup, ALL_MODULES));
+        count = std::max(0, InquireBTDevices(list_state.type_mask, &popup, BT_ALL_MODULES));
     }
     if (count == 0) return;
     list_state = SListState{list_state.type_mask, 0, count, BT_FOUND_FIRST_DEVICE, false, true};

@@ -15,6 +15,7 @@
 #include "links/BTDevice.h"
 #include "links/BTPanels.h"
 #include "links/private/btwait.h"
+#include "links/private/linetext.h"
 #include "menus/progress.h"
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -45,10 +46,6 @@ constexpr int INQUIRY_STEPS = 200;
 
 // 0 until some module received its first byte in this run; then 1.
 std::atomic<int> first_byte_seen{0};
-
-bool bBeginsWith(const char* line, const char* keyword) {
-    return strncasecmp(line, keyword, std::strlen(keyword)) == 0;
-}
 
 // The words of a line (blank separated; CR and LF end it).
 std::vector<std::string> Words(const char* line) {

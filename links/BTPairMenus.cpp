@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int ALL_MODULES = BT_MODULE1 | BT_MODULE2;
-
 CBTDevice* ConnectedSwitch() {
     if (bt_switch1.bIsConnected()) return &bt_switch1;
     if (bt_switch2.bIsConnected()) return &bt_switch2;
@@ -77,11 +75,11 @@ int SearchBTDevices(int type, int textId, int kind, int moduleMask) {
 
 int SearchAndPairBTDevice(int type, int textId, int kind) {
     if (!bt_module_ok || bRandomKeysRunning()) return 0;
-    if (SearchBTDevices(type, textId, kind, ALL_MODULES) <= 0) return 0;
+    if (SearchBTDevices(type, textId, kind, BT_ALL_MODULES) <= 0) return 0;
     CBTDevice* dev = FindFreeBTDevice(SelectedBTDeviceInfo(0));
     if (dev) {
         ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
-        PairBTDevice(dev, 0, ALL_MODULES);
+        PairBTDevice(dev, 0, BT_ALL_MODULES);
     }
     if (dev && dev->bIsConnected()) return 1;
     DeviceMessageBoxById(MSGBOX_OK, TXT_DEVICE_FAILED_TO_CONNECT);

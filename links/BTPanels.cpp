@@ -23,7 +23,6 @@ constexpr int OUTPUT_MENU_ID = 1039;
 constexpr int PANEL_FONT = 2;
 constexpr int LINE_PX = 23;
 constexpr int BATTERY_LINE_PX = 28;
-constexpr plat::COLORREF BLACK = 0x000000;
 constexpr uint32_t CENTRED = plat::DT_CENTER | plat::DT_WORDBREAK | plat::DT_VCENTER;
 constexpr uint32_t ONE_LINE = plat::DT_LEFT | plat::DT_SINGLELINE | plat::DT_VCENTER;
 
@@ -33,12 +32,12 @@ void DrawPanelTitle(int x, int y, int textId) {
     plat::SIZE size{};
     GetTextExtent(title.c_str(), PANEL_FONT, &size);
     const plat::RECT rect{x, y, x + size.cx, y + GetFontHeight(PANEL_FONT)};
-    DrawTextInRect(KEY_AREA_GREY, BLACK, PANEL_FONT, title.c_str(), &rect, ONE_LINE, -1);
+    DrawTextInRect(KEY_AREA_GREY, plat::BLACK, PANEL_FONT, title.c_str(), &rect, ONE_LINE, -1);
 }
 
 void DrawPanelLine(int x, int y, int right, const std::string& text) {
     const plat::RECT rect{x, y, right, y + GetFontHeight(PANEL_FONT)};
-    DrawTextInRect(KEY_AREA_GREY, BLACK, PANEL_FONT, text.c_str(), &rect, ONE_LINE, -1);
+    DrawTextInRect(KEY_AREA_GREY, plat::BLACK, PANEL_FONT, text.c_str(), &rect, ONE_LINE, -1);
 }
 
 std::string Joined(int textId, const char* value) {
@@ -89,13 +88,13 @@ void DrawBluetoothStatusPanel() {
     FillScreenRect(549, panel.text_top, 790, panel.text_bottom, KEY_AREA_GREY);
     const size_t battery = text.find('\n');
     const plat::RECT status_rect{549, panel.text_top, 791, panel.text_top + LINE_PX};
-    DrawTextInRect(KEY_AREA_GREY, BLACK, PANEL_FONT, text.substr(0, battery).c_str(), &status_rect, CENTRED,
-                   -1);
+    DrawTextInRect(KEY_AREA_GREY, plat::BLACK, PANEL_FONT, text.substr(0, battery).c_str(), &status_rect,
+                   CENTRED, -1);
     if (battery == std::string::npos) return;
     const plat::RECT battery_rect{549, panel.text_top + BATTERY_LINE_PX, 791,
                                   panel.text_top + BATTERY_LINE_PX + LINE_PX};
-    DrawTextInRect(KEY_AREA_GREY, BLACK, PANEL_FONT, text.substr(battery + 1).c_str(), &battery_rect, CENTRED,
-                   -1);
+    DrawTextInRect(KEY_AREA_GREY, plat::BLACK, PANEL_FONT, text.substr(battery + 1).c_str(), &battery_rect,
+                   CENTRED, -1);
 }
 
 void DrawSpeakerStatusPanel() {
@@ -108,7 +107,7 @@ void DrawSpeakerStatusPanel() {
     if (bt_audio_output.bIsConnected())
         text = name.empty() ? std::string(TXT[TXT_CONNECTED]) : name + "\n" + TXT[TXT_CONNECTED];
     const plat::RECT rect{285, 182, 527, 229};
-    DrawTextInRect(KEY_AREA_GREY, BLACK, PANEL_FONT, text.c_str(), &rect, CENTRED, -1);
+    DrawTextInRect(KEY_AREA_GREY, plat::BLACK, PANEL_FONT, text.c_str(), &rect, CENTRED, -1);
 }
 
 void DrawSystemInformationPanel() {
@@ -123,8 +122,8 @@ void DrawSystemInformationPanel() {
     DrawPanelLine(284 + 25, y += LINE_PX, 684, Joined(TXT_PIN, bt_module1.Pin()));
     const plat::RECT built_in{269, 298, 533, 320};
     const plat::RECT optional{533, 298, 797, 320};
-    DrawTextInRect(KEY_AREA_GREY, BLACK, PANEL_FONT, TXT[TXT_BUILT_IN], &built_in, CENTRED, -1);
-    DrawTextInRect(KEY_AREA_GREY, BLACK, PANEL_FONT, TXT[TXT_OPTIONAL], &optional, CENTRED, -1);
+    DrawTextInRect(KEY_AREA_GREY, plat::BLACK, PANEL_FONT, TXT[TXT_BUILT_IN], &built_in, CENTRED, -1);
+    DrawTextInRect(KEY_AREA_GREY, plat::BLACK, PANEL_FONT, TXT[TXT_OPTIONAL], &optional, CENTRED, -1);
 }
 
 void DrawBTTestInformationPanel() {

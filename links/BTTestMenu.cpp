@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int ALL_MODULES = BT_MODULE1 | BT_MODULE2;
 constexpr uint32_t UNPAIR_SETTLE_MS = 1000;
 // The gains and speaker tone of the test. The program runs as the device variant with the second module;
 // its audio option (the second module's ring line at set-up) chooses between two sets.
@@ -57,7 +56,7 @@ void PairTestDevice(int type, int mask) {
         std::snprintf(remembered_name, sizeof remembered_name, "%s", dev->DeviceName().c_str());
         std::snprintf(remembered_address, sizeof remembered_address, "%s", dev->Address().c_str());
     } else {
-        if (!bt_found.records.empty()) UnpairBTAddress(bt_found.records[0].address, ALL_MODULES);
+        if (!bt_found.records.empty()) UnpairBTAddress(bt_found.records[0].address, BT_ALL_MODULES);
         DeviceMessageBoxById(MSGBOX_OK, TXT_DEVICE_FAILED_TO_CONNECT);
     }
     DrawBTTestInformationPanel();
@@ -68,7 +67,7 @@ void DisconnectAndUnpair(CBTDevice& dev) {
     const std::string address = dev.Address();
     dev.Disconnect();
     plat::SleepMs(UNPAIR_SETTLE_MS);
-    UnpairBTAddress(address.c_str(), ALL_MODULES);
+    UnpairBTAddress(address.c_str(), BT_ALL_MODULES);
 }
 
 void OnPairHeadset(int action, int) {
@@ -81,7 +80,7 @@ void OnUnpairHeadset(int action, int) {
     DrawBTTestInformationPanel();
 }
 
-void OnPairSpeaker(int action, int) {
+void OnPairTestSpeaker(int action, int) {
     if (action == MENU_SELECT) PairTestDevice(BT_SPEAKER, BT_MODULE2);
 }
 
@@ -114,7 +113,7 @@ const MenuItem test_rows[] = {
     {OnHeadsetSound<1, 0, 1>, -1, 1, 0x40, WIDE, TXT_SEND_DEVICE_MIC, 0, 0, 0, 0, 0},
     {OnHeadsetSound<0, 0, 0>, -1, 1, 0x33, WIDE, TXT_SHUT_UP, 0, 0, 0, 0, 0},
     {OnHeadsetSound<1, 0, 0>, -1, 1, 0x43, WIDE, TXT_TEST_INPUT_AUDIO, 0, 0, 0, 0, 0},
-    {OnPairSpeaker, -1, 1, 0x03, WIDE, TXT_PAIR_TO_HEADSET, 0, 0, 0, 0, 0},
+    {OnPairTestSpeaker, -1, 1, 0x03, WIDE, TXT_PAIR_TO_HEADSET, 0, 0, 0, 0, 0},
     {OnUnpairSpeaker, -1, 1, 0x13, WIDE, TXT_DISCONNECT_UNPAIR_HEADSET, 0, 0, 0, 0, 0},
     {OnSpeakerSong, -1, 1, 0x23, WIDE, TXT_PLAY_SONG, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
@@ -123,13 +122,13 @@ const MenuItem test_rows[] = {
 static_assert(std::size(test_rows) == BT_TEST_ITEMS);
 const MenuHeader test_menu{0, test_rows};
 
-struct SSpeakerSettings {
+struct STestSpeakerSettings {
     int tone, bass, treble;
 };
 
-SSpeakerSettings PrepareTest() {
-    const SSpeakerSettings saved{global_settings.BTSpeakerTone, global_settings.BTSpeakerBass,
-                                 global_settings.BTSpeakerTreble};
+STestSpeakerSettings PrepareTest() {
+    const STestSpeakerSettings saved{global_settings.BTSpeakerTone, global_settings.BTSpeakerBass,
+                                     global_settings.BTSpeakerTreble};
     ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
     remembered_name[0] = remembered_address[0] = 0;
     if (bt_module1.bIsOpen()) {
@@ -146,7 +145,7 @@ SSpeakerSettings PrepareTest() {
     return saved;
 }
 
-void EndTest(const SSpeakerSettings& saved) {
+void EndTest(const STestSpeakerSettings& saved) {
     ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
     DisconnectAndUnpair(bt_audio_output);
     DisconnectAndUnpair(bt_headset);
@@ -162,7 +161,7 @@ void EndTest(const SSpeakerSettings& saved) {
 }  // namespace
 
 void ShowBTTestMenu() {
-    const SSpeakerSettings saved = PrepareTest();
+    const STestSpeakerSettings saved = PrepareTest();
     RunMenuById(&test_menu, int(std::size(test_rows)), TXT_BLUETOOTH_TEST_MENU, 0, 1, 0);
     EndTest(saved);
 }

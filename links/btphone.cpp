@@ -1,7 +1,5 @@
 #include "links/btphone.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include "base/GlobalSettings.h"
 #include "base/io.h"
 #include "links/phonemenus.h"
+#include "links/private/linetext.h"
 #include "links/private/phonewait.h"
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -37,11 +36,7 @@ enum EHfpKeyword {
     UNKNOWN
 };
 
-bool bBeginsWith(const char* text, const char* prefix) {
-    return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
-int KeywordOf(const char* line) {
+int HfpKeywordOf(const char* line) {
     for (int k = 0; k < int(sizeof HFP_KEYWORDS / sizeof HFP_KEYWORDS[0]); ++k)
         if (bBeginsWith(line, HFP_KEYWORDS[k])) return k;
     return -1;
@@ -157,7 +152,7 @@ void CBTPhone::SetBits(int bits, bool on) {
 }
 
 int CBTPhone::OnHfpEvent(const char* line) {
-    const int keyword = KeywordOf(line);
+    const int keyword = HfpKeywordOf(line);
     if (keyword < 0) return 0;
     const char* rest = line + std::strlen(HFP_KEYWORDS[keyword]);
     switch (keyword) {

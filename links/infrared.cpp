@@ -24,7 +24,7 @@ constexpr int INTER_BYTE_UNITS = 40;
 constexpr int ANSWER_DELAY_UNITS = 12;
 constexpr int PACKET_UNITS_FAST = 200;
 constexpr int PACKET_UNITS_SLOW = 800;
-constexpr uint32_t READER_WAIT_MS = 1000;
+constexpr uint32_t IR_READER_WAIT_MS = 1000;
 
 void FreeIfHeld(int* timer) {
     if (*timer >= 0) FreeTimer(timer);
@@ -164,7 +164,7 @@ void CInfrared::Close(int bNoWait) {
 
 void CInfrared::Run() {
     while (!m_shutdown) {
-        if (!(WaitPortEvent(READER_WAIT_MS) & plat::SERIAL_EV_RXCHAR)) continue;
+        if (!(WaitPortEvent(IR_READER_WAIT_MS) & plat::SERIAL_EV_RXCHAR)) continue;
         uint8_t bytes[8];
         int count = 0;
         while (!m_shutdown && (count = ReadPort(bytes, int(sizeof bytes))) > 0)

@@ -29,9 +29,6 @@ int ir_remote_key_map[IR_REMOTE_KEYS];
 
 namespace {
 
-constexpr plat::COLORREF WHITE = 0xFFFFFF;
-constexpr plat::COLORREF BLACK = 0x000000;
-
 constexpr int MAX_FUNCTION_DELETES = 48;
 
 // ---- Shared steps ----
@@ -92,13 +89,13 @@ int StoreIrRecord(int a, int b, const std::string& data) {
 void DrawListPanel(int width, int height, int titleText, const SIRListEntry* entries, int count,
                    int perColumn) {
     DrawKeyFrame(285, 250, width, height);
-    FillScreenRect(289, 254, 285 + width - 5, 250 + height - 6, WHITE);
-    DrawReviewText(9, 37, TXT[titleText], WHITE);
+    FillScreenRect(289, 254, 285 + width - 5, 250 + height - 6, plat::WHITE);
+    DrawReviewText(9, 37, TXT[titleText], plat::WHITE);
     for (int i = 0; i < count; ++i) {
         const int x = 315 + (i / perColumn) * 144;
         const int y = 284 + (i % perColumn) * 12;
-        if (entries[i].has_signals) DrawSmallTextAt(x - 8, y, BLACK, WHITE, ".", 0, 0);
-        DrawSmallTextAt(x, y, BLACK, WHITE, entries[i].name, 0, 0);
+        if (entries[i].has_signals) DrawSmallTextAt(x - 8, y, plat::BLACK, plat::WHITE, ".", 0, 0);
+        DrawSmallTextAt(x, y, plat::BLACK, plat::WHITE, entries[i].name, 0, 0);
     }
 }
 
@@ -438,7 +435,7 @@ bool bNameIsOneOf(const char* name, const char* names) {
 }
 
 void DrawQueue() {
-    FillScreenRect(4, 73, 384, 134, WHITE);
+    FillScreenRect(4, 73, 384, 134, plat::WHITE);
     for (size_t i = 0; i < ir_queue.size(); ++i) {
         char device[IR_NAME_LEN + 1] = "";
         GetIRDeviceName(ir_queue[i].device, device);
@@ -447,7 +444,8 @@ void DrawQueue() {
         size_t from = 0;
         for (;;) {
             const size_t end = text.find('\n', from);
-            DrawSmallTextAt(6 + int(i) * 74, y, BLACK, WHITE, text.substr(from, end - from).c_str(), 0, 0);
+            DrawSmallTextAt(6 + int(i) * 74, y, plat::BLACK, plat::WHITE,
+                            text.substr(from, end - from).c_str(), 0, 0);
             if (end == std::string::npos) break;
             from = end + 1;
             y += 12;
@@ -466,7 +464,7 @@ void OnRemoteKey(int action, int key) {
     const int function = index < 0 ? -1 : ir_remote_key_map[index];
     if (action == MENU_DRAW) {
         if (function >= 0)
-            DrawKeyText(key, 1, SplitIRLabel(ir_functions[function].name).c_str(), 1, WHITE, 0);
+            DrawKeyText(key, 1, SplitIRLabel(ir_functions[function].name).c_str(), 1, plat::WHITE, 0);
         return;
     }
     if (function < 0) {

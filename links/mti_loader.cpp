@@ -48,9 +48,7 @@ namespace {
 
 constexpr size_t MAX_MTI_FILE_BYTES = 256u << 20;
 constexpr int MAX_NUMBER = 4000;  // pages and activities
-constexpr uint8_t PAGE_RECORD_BYTE = 0x40;
 constexpr int NOT_BY_NAME = -2;
-constexpr size_t ICON_NAME_BYTES = 8;
 constexpr size_t COMPARE_PIECE_BYTES = size_t(64) << 10;
 
 // One stored item of the stream: a record, or a whole file with its contents.

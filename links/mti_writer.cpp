@@ -26,11 +26,9 @@
 
 namespace {
 
-constexpr uint8_t PAGE_RECORD_BYTE = 0x40;
 constexpr uint8_t SCENE_RECORD_BYTE = 0xD0;
 constexpr uint8_t HIDDEN_KEYS_BYTE = 0xE0;
 constexpr int NOTEBOOK_NAME_BYTES = 31;
-constexpr size_t ICON_NAME_BYTES = 8;
 constexpr size_t MAX_SENT_FILE_BYTES = 2u << 20;  // 65,536 blocks of 32 bytes
 
 struct SKeyedRecord {

@@ -41,8 +41,6 @@ constexpr int NUMBER_MAX = 20;
 constexpr int MESSAGE_MAX = 1024;
 constexpr int SCRATCH_BYTES = 8192;
 constexpr int MESSAGES_PER_PAGE = 12;
-const plat::COLORREF WHITE = plat::MakeRgb(255, 255, 255);
-const plat::COLORREF BLACK = plat::MakeRgb(0, 0, 0);
 // Unread messages show on a light yellow face.
 constexpr uint32_t UNREAD_FACE = 0xA0FFFF;
 
@@ -241,10 +239,11 @@ void OnPreviousItems(int action, int) {
 
 void OnViewDraw(int action, int) {
     if (action != MENU_DRAW) return;
-    FillScreenRect(10, 172, 795, 504, WHITE);
+    FillScreenRect(10, 172, 795, 504, plat::WHITE);
     DrawKeyFrame(10, 172, 786, 333);
     const plat::RECT rect{15, 177, 791, 500};
-    DrawTextInRect(WHITE, BLACK, 4, msg_text_buf.data(), &rect, plat::DT_LEFT | plat::DT_WORDBREAK, -1);
+    DrawTextInRect(plat::WHITE, plat::BLACK, 4, msg_text_buf.data(), &rect,
+                   plat::DT_LEFT | plat::DT_WORDBREAK, -1);
 }
 
 void OnViewCancel(int action, int key) {

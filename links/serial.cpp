@@ -52,7 +52,7 @@ void CreateReviewFolders() {
     }
 }
 
-void TellFailure(const std::string& path) {
+void TellFileCreateFailure(const std::string& path) {
     if (failed_path == path) return;
     failed_path = path;
     char text[MAX_MSGBOX_LEN + 1];
@@ -72,7 +72,7 @@ int AppendVocabReview(const char* text) {
     if (!AppendToFile(path, bytes, size)) {
         CreateReviewFolders();
         if (!AppendToFile(path, bytes, size)) {
-            TellFailure(path);
+            TellFileCreateFailure(path);
             return -1;
         }
     }
