@@ -319,7 +319,7 @@ void ForgetMouseGoTimer() {
 namespace {
 
 constexpr int KEY = 1;  // the standard key face
-constexpr int CANCEL_KEY = 0x48;
+constexpr int CHOOSER_CANCEL_KEY = 0x48;
 constexpr int NUDGE_TITLE_KEY = 0x17;  // the middle key of the nudges' top row
 constexpr int MAX_MOUSE_SPEED = 10;
 
@@ -364,7 +364,7 @@ void Choose(int choice) {
     in_menu = 0;
 }
 
-void OnChooserCancel(int action, int) {
+void OnMouseChooserCancel(int action, int) {
     if (action == MENU_SELECT) Choose(-1);
 }
 
@@ -424,7 +424,8 @@ void OnDirectionKey(int action, int key) {
 // Cancel first, then one item per key of the table.
 template <size_t N>
 std::vector<MenuItem> ChooserItems(MenuHandler handler, const uint8_t (&keys)[N]) {
-    std::vector<MenuItem> items{{OnChooserCancel, -1, 1, CANCEL_KEY, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0}};
+    std::vector<MenuItem> items{
+        {OnMouseChooserCancel, -1, 1, CHOOSER_CANCEL_KEY, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0}};
     for (const uint8_t key : keys)
         items.push_back({handler, -1, 1, key, KEY, 0, 0, 0, 0, 0, 0});
     return items;

@@ -13,13 +13,13 @@
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/display.h"
+#include "screen/keygrid.h"
 #include "screen/page.h"
 #include "vocab/iconpred.h"
 #include "vocab/wp_displ.h"
 
 namespace {
 
-constexpr int TOP_STRIP_HEIGHT_PX = 146;
 constexpr int PRESS_GUARD_UNITS = 75;
 
 // The touch state. last_* is the latest pointer event; recorded_down the state the timing last acted on.
@@ -48,9 +48,9 @@ bool bTouchGuarded(int power_downs_before) {
 int HitTest(int x, int y, KeyHit* hit) {
     int key = -1;
     *hit = KeyHit{0, 0, 0, -1, 0};
-    if (y < TOP_STRIP_HEIGHT_PX && head_pointer_active) {
+    if (y < KEY_AREA_TOP_PX && head_pointer_active) {
         key = GetTopStripKeyAtX(x);
-    } else if (y < TOP_STRIP_HEIGHT_PX) {
+    } else if (y < KEY_AREA_TOP_PX) {
         key = HitTestPredictionBar(x, y);
         if (key < 0) key = status_keys.HitTest(x, y, hit);
     } else if (in_menu && menu_pointer_hook && menu_pointer_hook(x, y)) {
@@ -117,7 +117,7 @@ void DrawPressLookAt(int x, int y, int bPressed) {
         return;
     }
     // The buttons of the top strip have no key cell to show pressed.
-    if (y < TOP_STRIP_HEIGHT_PX) return;
+    if (y < KEY_AREA_TOP_PX) return;
     KeyHit hit;
     if (HitTest(x, y, &hit) >= 0) DrawKey3D(0, &hit);
 }

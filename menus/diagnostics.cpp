@@ -78,7 +78,7 @@ void RunTouchTest() {
 
 // ---- Palette screen
 
-void OnPaletteCancel(int action, int) {
+void OnDiagnosticsPaletteCancel(int action, int) {
     if (action == MENU_SELECT) {
         in_menu = 0;
         return;
@@ -96,7 +96,7 @@ void OnPaletteCancel(int action, int) {
 }
 
 const MenuItem palette_rows[] = {
-    {OnPaletteCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
+    {OnDiagnosticsPaletteCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
 };
 const MenuHeader palette_menu{PALETTE_MENU_ID, palette_rows};
 
@@ -193,11 +193,11 @@ void StepTone(TSetting& setting, int action, int key, int reg, int band_bit) {
     ShowNumber(key, setting);
 }
 
-void OnBass(int action, int key) {
+void OnAmpTestBass(int action, int key) {
     StepTone(global_settings.Bass, action, key, 132, 0x20);
 }
 
-void OnTreble(int action, int key) {
+void OnAmpTestTreble(int action, int key) {
     StepTone(global_settings.Treble, action, key, 132, 0x40);
 }
 
@@ -209,7 +209,7 @@ void OnEarTreble(int action, int key) {
     StepTone(global_settings.EarTreble, action, key, 130, 0x40);
 }
 
-const MenuItem speech_rows[] = {
+const MenuItem amp_test_rows[] = {
     {OnDigitizedSpeech, -1, 1, 0x00, WIDE, TXT_DIGITIZED_SPEECH_TEST, 0},
     {OnSpeechEngine, -1, 1, 0x10, WIDE, TXT_SPEECH_ENGINE_TEST, 0},
     {OnBeepTest, -1, 1, 0x20, WIDE, TXT_BEEP_TEST, 0},
@@ -217,16 +217,16 @@ const MenuItem speech_rows[] = {
     {OnDumpRegisters, -1, 1, 0x40, WIDE, TXT_DUMP_CODEC_REGISTERS, 0},
     {OnSpeakerVolume, TXT_SPEAKER_VOLUME, 2, 0x03, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
     {OnLeaveTest, -1, 1, 0x48, SM_MENU_KEY, TXT_CANCEL, 0},
-    {OnBass, TXT_BASS, 2, 0x13, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
-    {OnTreble, TXT_TREBLE, 2, 0x23, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
+    {OnAmpTestBass, TXT_BASS, 2, 0x13, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
+    {OnAmpTestTreble, TXT_TREBLE, 2, 0x23, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
     {OnEarBass, TXT_EARPHONE_BASS, 2, 0x33, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
     {OnEarTreble, TXT_EARPHONE_TREBLE, 2, 0x43, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},
     {OnRecordTest, -1, 1, 0x06, WIDE, TXT_RECORD_MESSAGE, 0},
     {OnListenTest, -1, 1, 0x16, WIDE, TXT_LISTEN_TO_RECORDING, 0},
     {OnExternalSpeakerItem, TXT_EXTERNAL_SPEAKER, 2, 0x26, SM_MENU_KEY, TXT_OFF, TXT_ON},
 };
-static_assert(std::size(speech_rows) == AMP_ITEMS);
-const MenuHeader speech_menu{SPEECH_MENU_ID, speech_rows};
+static_assert(std::size(amp_test_rows) == AMP_ITEMS);
+const MenuHeader amp_test_menu{SPEECH_MENU_ID, amp_test_rows};
 
 void RunSpeechAmpTest() {
     const int volume = status.Volume;
@@ -234,7 +234,7 @@ void RunSpeechAmpTest() {
     status.Volume.SetClamped(7);
     status.EarVolume.SetClamped(7);
     ApplyVolume();
-    RunMenuById(&speech_menu, int(std::size(speech_rows)), TXT_HARDWARE_DIAGNOSTICS, 0, 1, 0);
+    RunMenuById(&amp_test_menu, int(std::size(amp_test_rows)), TXT_HARDWARE_DIAGNOSTICS, 0, 1, 0);
     StopSpeech();
     status.Volume.SetClamped(volume);
     status.EarVolume.SetClamped(ear_volume);

@@ -65,7 +65,7 @@ void SteppedNumber(CIntSetting& setting, int action, int key) {
 
 // ---- FEEDBACK MENU ----
 
-void OnPicturePrediction(int action, int key) {
+void OnFeedbackPicturePrediction(int action, int key) {
     OnOff(status.PictPred, action, key);
 }
 
@@ -231,11 +231,11 @@ void OnBluetoothSpeaker(int action, int) {
     RefreshMenuScreen();
 }
 
-void OnMoreItems(int action, int);
+void OnFeedbackMoreItems(int action, int);
 
 const MenuItem feedback_rows[] = {
     // page 1
-    {OnPicturePrediction, TXT_PICTURE_PREDICTION, 2, 0x00, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
+    {OnFeedbackPicturePrediction, TXT_PICTURE_PREDICTION, 2, 0x00, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
     {OnEarphoneVolume, TXT_EARPHONE_VOLUME, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnBacklight, TXT_BACKLIGHT_INTENSITY, 2, 0x20, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnActivationBeep, TXT_ACTIVATION_BEEP, 2, 0x30, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
@@ -250,7 +250,7 @@ const MenuItem feedback_rows[] = {
     {OnRaspberries, TXT_RASPBERRIES, 2, 0x16, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
     {OnScanTextArea, TXT_SCAN_TEXT_AREA, 2, 0x26, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
     {OnExternalSpeaker, TXT_EXTERNAL_SPEAKER, 2, 0x36, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnMoreItems, -1, 1, 0x46, BUTTON, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
+    {OnFeedbackMoreItems, -1, 1, 0x46, BUTTON, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CancelAudioMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     // page 2; First Categories last, counted only while Mid-Sequence Categories is on
@@ -260,7 +260,7 @@ const MenuItem feedback_rows[] = {
     {OnSpeakSpell, TXT_SPEAK_WHEN_SPELLING, 2, 0x30, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnMidSequenceCategories, TXT_MID_SEQUENCE_CATEGORIES, 2, 0x40, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
     {OnBluetoothSpeaker, -1, 1, 0x03, WIDE, TXT_BLUETOOTH_SPEAKER_MENU, 0, 0, 0, 0, 0},
-    {OnMoreItems, -1, 1, 0x46, BUTTON, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
+    {OnFeedbackMoreItems, -1, 1, 0x46, BUTTON, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CancelAudioMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnFirstCategories, TXT_FIRST_CATEGORIES, 2, 0x43, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
@@ -268,7 +268,7 @@ const MenuItem feedback_rows[] = {
 static_assert(std::size(feedback_rows) == int(FEEDBACK_PAGE1_ITEMS) + int(FEEDBACK_PAGE2_ITEMS));
 MenuHeader feedback_menu{1032, feedback_rows};
 
-void OnMoreItems(int action, int) {
+void OnFeedbackMoreItems(int action, int) {
     if (action != MENU_SELECT) return;
     const bool on_page1 = feedback_menu.menu_ptr == feedback_rows;
     feedback_menu.menu_ptr = on_page1 ? feedback_rows + FEEDBACK_PAGE1_ITEMS : feedback_rows;

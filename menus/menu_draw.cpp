@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr plat::COLORREF BLACK = 0x000000;
-constexpr plat::COLORREF WHITE = 0xFFFFFF;
 constexpr plat::COLORREF HIGHLIGHT_TEXT = 0xFF3300;
 constexpr uint32_t FILL_FLAG = 0x80000000u;
 constexpr int TITLE_FONT = 2;
@@ -163,14 +161,14 @@ void DrawItemNumber(int x, int y, int keytype, int number, plat::COLORREF bg) {
     char text[16];
     std::snprintf(text, sizeof(text), "%d", number);
     const plat::RECT face = GetFaceRect(x, y, keytype);
-    DrawSmallTextAt(face.left + 4, face.top + 3, BLACK, bg, text, 0, 0);
+    DrawSmallTextAt(face.left + 4, face.top + 3, plat::BLACK, bg, text, 0, 0);
 }
 
 void DrawItemTitle(int x, int y, int label) {
     if (!ZEPH_ASSERT(label < MAX_PROMPTS)) return;
     const std::string title = std::string(" ") + TXT[label] + " ";
     const plat::RECT rect{x, y - 1, x + TITLE_WIDTH_PX, y - 1 + GetFontHeight(TITLE_FONT) + 2};
-    DrawTextInRect(KEY_AREA_GREY, BLACK, TITLE_FONT, title.c_str(), &rect, CENTRED_LINE, -1);
+    DrawTextInRect(KEY_AREA_GREY, plat::BLACK, TITLE_FONT, title.c_str(), &rect, CENTRED_LINE, -1);
 }
 
 void MarkItemKeys(const MenuItem& item) {
@@ -214,7 +212,7 @@ void DrawMenuItem(int index) {
     if (!ZEPH_ASSERT(item.keytype < KEYTYPES && GetFaceSlot(item.keytype) >= 0)) return;
     ZEPH_ASSERT(item.buttons == 1 || (item.buttons == 2 && item.keytype == SM_MENU_KEY));
     const int buttons = item.buttons == 2 ? 2 : 1;
-    const uint32_t box_colour = item.colour ? (item.colour | FILL_FLAG) : WHITE;
+    const uint32_t box_colour = item.colour ? (item.colour | FILL_FLAG) : plat::WHITE;
     for (int button = 0; button < buttons; ++button) {
         const int button_x = x + button * MENU_RIGHT_BUTTON_OFFSET_PX;
         DrawItemFace(button_x, y, item.keytype);
@@ -223,7 +221,7 @@ void DrawMenuItem(int index) {
     }
     if (item.label >= 0) DrawItemTitle(x, y, item.label);
     if (item.number)
-        DrawItemNumber(x, y, item.keytype, item.number, item.colour ? item.colour & 0xFFFFFF : WHITE);
+        DrawItemNumber(x, y, item.keytype, item.number, item.colour ? item.colour & 0xFFFFFF : plat::WHITE);
 }
 
 void RedrawItemByHandler(MenuHandler handler) {
@@ -238,7 +236,7 @@ void DrawTextBox(int x, int y, int keytype, const char* text, int bClear, uint32
                  plat::CDeviceContext* hdc) {
     if (keytype < 0 || keytype >= KEYTYPES) return;
     if (!text) text = "";
-    const plat::COLORREF fill = (colour & FILL_FLAG) ? (colour & 0xFFFFFF) : WHITE;
+    const plat::COLORREF fill = (colour & FILL_FLAG) ? (colour & 0xFFFFFF) : plat::WHITE;
     const plat::COLORREF ink = bHighlight ? HIGHLIGHT_TEXT : GetContrastColor(fill);
     if (bIsArrowChar(static_cast<uint8_t>(text[0]))) {
         const plat::RECT rect =
@@ -295,7 +293,7 @@ void DrawKeyValue(int key, const char* text) {
     const plat::RECT rect{left, top, right + 1, bottom + 1};
     // A value of two lines ("Letters\nand Words") is drawn as two.
     const uint32_t lines = text && std::strchr(text, '\n') ? CENTRED_LINES : CENTRED_LINE;
-    DrawTextInRect(MESSAGE_BOX_YELLOW, BLACK, VALUE_FONT, text ? text : "", &rect,
+    DrawTextInRect(MESSAGE_BOX_YELLOW, plat::BLACK, VALUE_FONT, text ? text : "", &rect,
                    lines | plat::DT_TRANSPARENT_BACKGROUND, -1);
 }
 
@@ -323,7 +321,7 @@ void DrawMenuTitleBar() {
     FillScreenRect(0, 0, 799, 68, KEY_AREA_GREY);
     DrawKeyFrame(20, 5, 759, 58);
     const plat::RECT rect{40, 9, 760, 60};
-    DrawTextInRect(KEY_AREA_GREY, BLACK, PROMPT_FONT, prompt, &rect,
+    DrawTextInRect(KEY_AREA_GREY, plat::BLACK, PROMPT_FONT, prompt, &rect,
                    plat::DT_WORDBREAK | plat::DT_VCENTER | plat::DT_TRANSPARENT_BACKGROUND, -1);
 }
 
@@ -331,7 +329,8 @@ void CStatusKeyMenu::DrawKeys() const {
     const int keys_left = m_iMenuItems == MAX_STATUS_KEYS ? 393 : 520;
     // The status panel is not live while status keys stand in its place: the part of it the keys leave
     // free is cleared, not left over from the screen before.
-    FillScreenRect(STATUS_PANEL_LEFT_PX, STATUS_PANEL_TOP_PX, keys_left - 1, STATUS_PANEL_BOTTOM_PX, WHITE);
+    FillScreenRect(STATUS_PANEL_LEFT_PX, STATUS_PANEL_TOP_PX, keys_left - 1, STATUS_PANEL_BOTTOM_PX,
+                   plat::WHITE);
     FillScreenRect(keys_left, 73, 795, 134, KEY_AREA_GREY);
     const plat::CSurface& face = vm_bitmaps[GetFaceSlot(SM_MENU_KEY)];
     for (int i = 0; i < m_iMenuItems; ++i) {
@@ -339,8 +338,8 @@ void CStatusKeyMenu::DrawKeys() const {
         DrawTransparentBitmap(nullptr, x, 73, face.GetWidth(), face.GetHeight(), face, 0, 0, face.GetWidth(),
                               face.GetHeight(), KEY_AREA_GREY);
         const plat::RECT rect{x + 2, 75, x + face.GetWidth() - 8, 73 + face.GetHeight() - 8};
-        FillScreenRect(rect.left, rect.top, rect.right - 1, rect.bottom - 1, WHITE);
-        DrawTextInRect(WHITE, BLACK, BUTTON_FONT, GetTextById(m_pMenuTab[i].textId), &rect,
+        FillScreenRect(rect.left, rect.top, rect.right - 1, rect.bottom - 1, plat::WHITE);
+        DrawTextInRect(plat::WHITE, plat::BLACK, BUTTON_FONT, GetTextById(m_pMenuTab[i].textId), &rect,
                        CENTRED_LINES | plat::DT_TRANSPARENT_BACKGROUND, -1);
     }
 }

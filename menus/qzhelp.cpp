@@ -446,7 +446,7 @@ void OnGoToPage(int action, int) {
     ShowViewerPrompt();
 }
 
-void OnCancel(int action, int) {
+void OnHelpCancel(int action, int) {
     if (action == MENU_DRAW) {
         DrawView();
         return;
@@ -476,7 +476,7 @@ const MenuItem document_rows[] = {
     {OnLineDown, -1, 1, 0x36, SM_MENU_KEY, TXT_LINE_DOWN, 0},
     {OnPageUp, -1, 1, 0x46, SM_MENU_KEY, TXT_PAGE_UP_1379, 0},
     {OnGoToPage, -1, 1, 0x38, SM_MENU_KEY, TXT_GO_TO_PAGE, 0},
-    {OnCancel, -1, 1, 0x48, SM_MENU_KEY, TXT_CANCEL, 0},
+    {OnHelpCancel, -1, 1, 0x48, SM_MENU_KEY, TXT_CANCEL, 0},
 };
 static_assert(std::size(document_rows) == HELP_DOCUMENT_ITEMS);
 const MenuHeader document_menu{MENU_ID_HELP, document_rows};
@@ -489,7 +489,7 @@ const MenuItem context_rows[] = {
     {OnSpeakPage, -1, 1, 0x45, SM_MENU_KEY, TXT_SPEAK_PAGE, 0},
     {OnPageUp, -1, 1, 0x46, SM_MENU_KEY, TXT_PAGE_UP_1379, 0},
     {OnPageDown, -1, 1, 0x47, SM_MENU_KEY, TXT_PAGE_DOWN_1380, 0},
-    {OnCancel, -1, 1, 0x48, SM_MENU_KEY, TXT_CANCEL, 0},
+    {OnHelpCancel, -1, 1, 0x48, SM_MENU_KEY, TXT_CANCEL, 0},
 };
 static_assert(std::size(context_rows) == HELP_TOPIC_ITEMS);
 const MenuHeader context_menu{MENU_ID_CONTEXT_HELP, context_rows};

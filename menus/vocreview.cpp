@@ -58,7 +58,6 @@ constexpr int RIGHT_COLUMN = 49;
 constexpr int LINE_COLUMNS = RIGHT_COLUMN - 1;
 constexpr int MAX_OUTPUT_MESSAGE = 8190, MAX_OUTPUT_SHORT = 254;
 constexpr int REVIEW_MENU_ID = 1044, DICTIONARY_MENU_ID = 1043, DYNAMIC_MENU_ID = 1046, PAGING_MENU_ID = 1042;
-constexpr plat::COLORREF WHITE = 0xFFFFFF, BLACK = 0x000000;
 
 // ---- the entries ----
 
@@ -235,11 +234,11 @@ std::string VisibleText() {
 void DrawEntryLine(int row, int column, int label, const std::string& text) {
     const std::string labelText = TXT[label];
     const std::string line = labelText + FitReviewText(text, LINE_COLUMNS - int(labelText.size()));
-    DrawReviewText(row, column, line.c_str(), WHITE);
+    DrawReviewText(row, column, line.c_str(), plat::WHITE);
 }
 
 void ShowScreen(const std::vector<SReviewEntry>& entries) {
-    FillScreenRect(9, 150, 790, 501, WHITE);
+    FillScreenRect(9, 150, 790, 501, plat::WHITE);
     for (std::string& row : state.grid)
         row.assign(REVIEW_COLMAX, ' ');
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -336,8 +335,8 @@ void DrawReviewText(int row, int col, const char* text, unsigned background) {
     if (!ZEPH_ASSERT((col >= 0) && (col <= REVIEW_COLMAX - 1))) return;
     const std::string shown = std::string(text).substr(0, size_t(REVIEW_COLMAX - col));
     state.grid[size_t(row)].replace(size_t(col), shown.size(), shown);
-    DrawSmallTextAt(GRID_LEFT_PX + col * CELL_WIDTH_PX, GRID_TOP_PX + row * CELL_HEIGHT_PX, BLACK, background,
-                    shown.c_str(), 0, 0);
+    DrawSmallTextAt(GRID_LEFT_PX + col * CELL_WIDTH_PX, GRID_TOP_PX + row * CELL_HEIGHT_PX, plat::BLACK,
+                    background, shown.c_str(), 0, 0);
 }
 
 std::string GetReviewGridRow(int row) {
@@ -605,7 +604,7 @@ void OnLoggingDestination(int action, int key) {
 // The destination when the menu opened, for its Cancel.
 int log_destination_at_open = 0;
 
-void OnReviewCancel(int action, int key) {
+void OnVocReviewCancel(int action, int key) {
     if (action != MENU_SELECT) return;
     CancelMenuChanges(action, key);
     global_settings.LogDestination.SetClamped(log_destination_at_open);
@@ -682,7 +681,7 @@ const MenuItem review_rows[] = {
      0, 0},
     {OnSaveDataLog, -1, 1, 0x26, BUTTON, TXT_SAVE_DATA_LOG, 0, 0, 0, 0, 0},
     {OnClearDataLog, -1, 1, 0x36, BUTTON, 0, 0, 0, 0, 0, 0},
-    {OnReviewCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnVocReviewCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(review_rows) == REVIEW_MENU_ITEMS);
@@ -718,7 +717,7 @@ std::string AskDictionaryWord() {
     }
 }
 
-void OnAddWord(int action, int) {
+void OnVocReviewAddWord(int action, int) {
     if (action != MENU_SELECT) return;
     for (std::string word = AskDictionaryWord(); !word.empty(); word = AskDictionaryWord()) {
         char* message = nullptr;
@@ -744,7 +743,7 @@ void OnAddWord(int action, int) {
     RefreshMenuScreen();
 }
 
-void OnDeleteWord(int action, int) {
+void OnVocReviewDeleteWord(int action, int) {
     if (action != MENU_SELECT) return;
     const std::string word = AskDictionaryWord();
     if (!word.empty() && DeleteDbRecord(DICT_AREA, word.data(), int(word.size())) != DB_OK) ErrorBeep(0);
@@ -759,8 +758,8 @@ void OnLoadDefaultDictionary(int action, int) {
 }
 
 const MenuItem dictionary_rows[] = {
-    {OnAddWord, -1, 1, 0x00, BUTTON, TXT_ADD_A_WORD, 0, 0, 0, 0, 0},
-    {OnDeleteWord, -1, 1, 0x02, BUTTON, TXT_DELETE_A_WORD, 0, 0, 0, 0, 0},
+    {OnVocReviewAddWord, -1, 1, 0x00, BUTTON, TXT_ADD_A_WORD, 0, 0, 0, 0, 0},
+    {OnVocReviewDeleteWord, -1, 1, 0x02, BUTTON, TXT_DELETE_A_WORD, 0, 0, 0, 0, 0},
     {OnReviewMethod, TXT_REVIEW_METHOD, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x20, BUTTON, TXT_REVIEW_TO_DISPLAY, 0, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x30, BUTTON, TXT_REVIEW_TO_DISPLAY_SPEAKER, 0, 0, 0, 0, 0},
@@ -787,7 +786,7 @@ void OnPersistence(int action, int key) {
 
 constexpr int MAX_DYNAMIC_ICONS = 4;
 // The band between the title bar and the keys: the message window, and the status panel from its left edge.
-constexpr int SEQUENCE_BAND_TOP_PX = 69, SEQUENCE_BAND_BOTTOM_PX = 151, STATUS_PANEL_LEFT_PX = 420;
+constexpr int SEQUENCE_BAND_TOP_PX = 69, SEQUENCE_BAND_BOTTOM_PX = 151, REVIEW_STATUS_PANEL_LEFT_PX = 420;
 constexpr int MAX_SHOWN_NAMES = 64;
 
 // The key of the dynamic activity of an icon sequence the user enters on the sequence screen: '0' and the
@@ -808,7 +807,8 @@ std::string EnterDynamicActivityKey() {
     }
     RestoreUiMode();
     // The sequence strip and the status keys go; the menu's own drawing follows.
-    FillScreenRect(0, SEQUENCE_BAND_TOP_PX, STATUS_PANEL_LEFT_PX - 1, SEQUENCE_BAND_BOTTOM_PX, WHITE);
+    FillScreenRect(0, SEQUENCE_BAND_TOP_PX, REVIEW_STATUS_PANEL_LEFT_PX - 1, SEQUENCE_BAND_BOTTOM_PX,
+                   plat::WHITE);
     RedrawStatusArea();
     saver.Restore();
     return key;

@@ -23,8 +23,7 @@ int sysmsg_shown = 0;
 namespace {
 
 constexpr int SYSMSG_TIME_UNITS = 500;
-// The status strip and the message box inside it.
-constexpr int STRIP_LEFT = 4, STRIP_TOP = 73, STRIP_RIGHT = 670, STRIP_BOTTOM = 142;
+// The message box inside the status strip.
 constexpr int BOX_TOP = 73, BOX_BOTTOM = 134, BOX_WIDTH = 242, BOX_MARGIN = 5;
 constexpr uint32_t BOX_COLOUR = 0xFFFF;
 constexpr uint32_t STRIP_COLOUR = 0xFFFFFF;
@@ -41,9 +40,10 @@ int BoxLeft() {
 
 void DrawSysMsg() {
     CScreenLock lock;
-    saved_strip.Capture(STRIP_LEFT, STRIP_TOP, STRIP_RIGHT - STRIP_LEFT + 1, STRIP_BOTTOM - STRIP_TOP + 1,
-                        lock.m_hDC);
-    FillScreenRect(STRIP_LEFT, STRIP_TOP, STRIP_RIGHT, STRIP_BOTTOM, STRIP_COLOUR, lock.m_hDC);
+    saved_strip.Capture(STATUS_STRIP_LEFT, STATUS_STRIP_TOP, STATUS_STRIP_RIGHT - STATUS_STRIP_LEFT + 1,
+                        STATUS_STRIP_BOTTOM - STATUS_STRIP_TOP + 1, lock.m_hDC);
+    FillScreenRect(STATUS_STRIP_LEFT, STATUS_STRIP_TOP, STATUS_STRIP_RIGHT, STATUS_STRIP_BOTTOM, STRIP_COLOUR,
+                   lock.m_hDC);
     const int left = BoxLeft();
     FillScreenRect(left, BOX_TOP, left + BOX_WIDTH, BOX_BOTTOM, BOX_COLOUR, lock.m_hDC);
     const plat::RECT text_rect{left + BOX_MARGIN, BOX_TOP + BOX_MARGIN, left + BOX_WIDTH - BOX_MARGIN,
@@ -53,7 +53,8 @@ void DrawSysMsg() {
     std::memcpy(shown, sysmsgbuf, std::min(std::strlen(sysmsgbuf), sizeof shown - 1));
     DrawTextInRect(BOX_COLOUR, 0, SYSMSG_FONT, shown, &text_rect, plat::DT_CENTER | plat::DT_WORDBREAK, -1,
                    lock.m_hDC);
-    lock.Invalidate(STRIP_LEFT, STRIP_TOP, STRIP_RIGHT - STRIP_LEFT + 1, STRIP_BOTTOM - STRIP_TOP + 1);
+    lock.Invalidate(STATUS_STRIP_LEFT, STATUS_STRIP_TOP, STATUS_STRIP_RIGHT - STATUS_STRIP_LEFT + 1,
+                    STATUS_STRIP_BOTTOM - STATUS_STRIP_TOP + 1);
 }
 
 }  // namespace
@@ -97,7 +98,7 @@ int ShowPendingSysMsg() {
 void HideSysMsg() {
     plat::CScopedLock lock(timer_cs);
     sysmsg_pending = 0;
-    saved_strip.Restore(STRIP_LEFT, STRIP_TOP);
+    saved_strip.Restore(STATUS_STRIP_LEFT, STATUS_STRIP_TOP);
     if (sysmsg_timer >= 0) StopTimer(sysmsg_timer);
 }
 

@@ -22,33 +22,29 @@
 
 namespace {
 
-constexpr int STRIP_LEFT = 4;
-constexpr int STRIP_TOP = 73;
-constexpr int STRIP_HEIGHT = 70;
-constexpr int STRIP_RIGHT = 670;
+constexpr int STRIP_HEIGHT = STATUS_STRIP_BOTTOM - STATUS_STRIP_TOP + 1;
 constexpr int STRIP_RIGHT_BESIDE_PREDICTION = 389;
-constexpr int FACE_TOP = STRIP_TOP + (STRIP_HEIGHT - SMALL_FACE_HEIGHT) / 2;
+constexpr int FACE_TOP = STATUS_STRIP_TOP + (STRIP_HEIGHT - SMALL_FACE_HEIGHT) / 2;
 constexpr int SMALL_PICTURE_TYPE = 5;  // key type with 53 x 44 pictures
 constexpr int LABEL_FONT = 1;
 constexpr int LABEL_BAND_PX = 12;
 constexpr int MAX_ICON_RUN = 7;
 constexpr int ICON_NAME_CHARS = 8;
 constexpr int TOOL_KEY_KIND = 'L';
-constexpr plat::COLORREF WHITE = 0xFFFFFF;
 
 // The open pop-up (list == nullptr: none), guarded by timer_cs.
 struct STutorPopup {
     char* list = nullptr;                 // the word's path list (scratch buffer)
     const unsigned char* next = nullptr;  // the next path to show
     int repeats = 0;                      // paths still to show
-    int right = STRIP_RIGHT;              // the strip's last column
+    int right = STATUS_STRIP_RIGHT;       // the strip's last column
     CSavedBitmap under;                   // the strip as it was
 };
 STutorPopup popup;
 int popup_timer = -1;
 
 plat::COLORREF FaceColour(int colour) {
-    return colour == 0 || colour == DB_NO_COLOR ? WHITE : plat::COLORREF(colour & 0xFFFFFF);
+    return colour == 0 || colour == DB_NO_COLOR ? plat::WHITE : plat::COLORREF(colour & 0xFFFFFF);
 }
 
 // The icon, label and colour of the key record a step names.
@@ -96,7 +92,8 @@ int DrawCoreIcons(const unsigned char* codes, int count, int remaining, int x, i
 }
 
 void ClearStrip() {
-    FillScreenRect(STRIP_LEFT, STRIP_TOP, popup.right, STRIP_TOP + STRIP_HEIGHT - 1, WHITE);
+    FillScreenRect(STATUS_STRIP_LEFT, STATUS_STRIP_TOP, popup.right, STATUS_STRIP_TOP + STRIP_HEIGHT - 1,
+                   plat::WHITE);
 }
 
 bool bHasWordChar(const char* word) {
@@ -213,8 +210,10 @@ int ShowTutorPopup(const char* word) {
     }
     plat::CScopedLock lock(timer_cs);
     CloseTutorPopup();
-    popup.right = wp_visible && status.CrntPage != TOOLBOX_PAGE ? STRIP_RIGHT_BESIDE_PREDICTION : STRIP_RIGHT;
-    popup.under.Capture(STRIP_LEFT, STRIP_TOP, popup.right - STRIP_LEFT + 1, STRIP_HEIGHT);
+    popup.right =
+        wp_visible && status.CrntPage != TOOLBOX_PAGE ? STRIP_RIGHT_BESIDE_PREDICTION : STATUS_STRIP_RIGHT;
+    popup.under.Capture(STATUS_STRIP_LEFT, STATUS_STRIP_TOP, popup.right - STATUS_STRIP_LEFT + 1,
+                        STRIP_HEIGHT);
     ClearStrip();
     popup.list = list;
     popup.next = reinterpret_cast<const unsigned char*>(list);
@@ -232,9 +231,9 @@ void StepTutorPopup() {
         CloseTutorPopup();
         return;
     }
-    popup.under.Restore(STRIP_LEFT, STRIP_TOP);
+    popup.under.Restore(STATUS_STRIP_LEFT, STATUS_STRIP_TOP);
     ClearStrip();
-    DrawTutorPath(popup.next, MAX_ROW_FACES, STRIP_LEFT, FACE_TOP);
+    DrawTutorPath(popup.next, MAX_ROW_FACES, STATUS_STRIP_LEFT, FACE_TOP);
     while (*popup.next && *popup.next != PATH_SEPARATOR)
         ++popup.next;
     if (*popup.next == PATH_SEPARATOR) ++popup.next;
@@ -246,7 +245,7 @@ void CloseTutorPopup() {
     plat::CScopedLock lock(timer_cs);
     if (popup.list == nullptr) return;
     StopTimer(popup_timer);
-    popup.under.Restore(STRIP_LEFT, STRIP_TOP);
+    popup.under.Restore(STATUS_STRIP_LEFT, STATUS_STRIP_TOP);
     FreeBuffer(&popup.list);
     popup.next = nullptr;
 }

@@ -36,7 +36,6 @@ namespace {
 
 constexpr int MAX_EDIT_MESSAGE = 8149;
 constexpr int MAX_TOOL_MESSAGE = 240;
-constexpr int WHITE = 0xFFFFFF;
 
 // Text ids of the editor.
 
@@ -48,7 +47,7 @@ struct SEditKey {
     std::string message;
     char icon[ACT_ICON_NAME_LEN + 1] = "";
     char label[ACT_NAME_LEN + 1] = "";
-    int colour = WHITE;
+    int colour = plat::WHITE;
     int recording = 0;
     int font = 0;
     uint8_t pred[2] = {};
@@ -70,7 +69,7 @@ SEditKey ReadActivityEditKey(int activity, int frame, int key) {
     if (length >= 0 && message) loaded.message.assign(message, size_t(length));
     if (length < 0) {
         loaded.icon[0] = loaded.label[0] = '\0';
-        loaded.colour = WHITE;
+        loaded.colour = plat::WHITE;
         loaded.recording = loaded.font = loaded.masked = 0;
         loaded.pred[0] = loaded.pred[1] = 0;
     }
@@ -163,7 +162,7 @@ void OnEditCell(int action, int key) {
     ShowEditedKey();
 }
 
-void OnSpellMessage(int action, int) {
+void OnActivitySpellMessage(int action, int) {
     if (action == MENU_DRAW) return;
     std::vector<char> text(MAX_EDIT_MESSAGE + 1, '\0');
     std::memcpy(text.data(), edit.message.data(), std::min(edit.message.size(), size_t(MAX_EDIT_MESSAGE)));
@@ -178,15 +177,15 @@ bool bInMode(int action, MenuHandler handler, int recorded) {
     return bMessageModeRow(action, handler, recorded, edit_recorded);
 }
 
-void OnSpellMessageRow(int action, int key) {
-    if (bInMode(action, OnSpellMessageRow, 0)) OnSpellMessage(action, key);
+void OnActivitySpellMessageRow(int action, int key) {
+    if (bInMode(action, OnActivitySpellMessageRow, 0)) OnActivitySpellMessage(action, key);
 }
 
-void OnSpellDisplayText(int action, int key) {
-    if (bInMode(action, OnSpellDisplayText, 1)) OnSpellMessage(action, key);
+void OnActivitySpellDisplayText(int action, int key) {
+    if (bInMode(action, OnActivitySpellDisplayText, 1)) OnActivitySpellMessage(action, key);
 }
 
-void OnTypeOfMessage(int action, int key) {
+void OnActivityTypeOfMessage(int action, int key) {
     if (action == MENU_SELECT_LEFT || action == MENU_SELECT) {
         edit_recorded = action == MENU_SELECT;
         ShowEditedKey();
@@ -204,21 +203,21 @@ void TakeRecording(int (*make)(int code)) {
     edit.recording = 1;
 }
 
-void OnRecordMessage(int action, int) {
-    if (!bInMode(action, OnRecordMessage, 1)) return;
+void OnActivityRecordMessage(int action, int) {
+    if (!bInMode(action, OnActivityRecordMessage, 1)) return;
     TakeRecording(RecordNewKeyRecording);
     ShowEditedKey();
 }
 
-void OnImportSound(int action, int) {
-    if (!bInMode(action, OnImportSound, 1)) return;
+void OnActivityImportSound(int action, int) {
+    if (!bInMode(action, OnActivityImportSound, 1)) return;
     TakeRecording(ImportKeyRecording);
     ShowEditedKey();
 }
 
 // Plays the recording made just now, else the key's stored one.
-void OnListenToRecording(int action, int) {
-    if (!bInMode(action, OnListenToRecording, 1)) return;
+void OnActivityListenToRecording(int action, int) {
+    if (!bInMode(action, OnActivityListenToRecording, 1)) return;
     char codes[4];
     ActivityKeyBytes(edit.activity, edit.frame, edit.key, codes);
     if (edit_new_recording)
@@ -229,7 +228,7 @@ void OnListenToRecording(int action, int) {
         ErrorBeep(0);
 }
 
-void OnChangeIcon(int action, int) {
+void OnActivityChangeIcon(int action, int) {
     if (action == MENU_DRAW) return;
     IconIndexRecord icon{};
     char word[ACT_NAME_LEN + 1] = "";
@@ -240,7 +239,7 @@ void OnChangeIcon(int action, int) {
     ShowEditedKey();
 }
 
-void OnChangeLabel(int action, int) {
+void OnActivityChangeLabel(int action, int) {
     if (action == MENU_DRAW) return;
     char text[ACT_NAME_LEN + 1];
     CopyBoundedText(text, edit.label, ACT_NAME_LEN);
@@ -250,7 +249,7 @@ void OnChangeLabel(int action, int) {
     ShowEditedKey();
 }
 
-void OnChangeColour(int action, int) {
+void OnActivityChangeColour(int action, int) {
     if (action == MENU_DRAW) return;
     int colour = edit.colour;
     if (PickKeyColor(edit.icon, edit.label, &colour)) edit.colour = colour;
@@ -263,11 +262,11 @@ void OnKeyPosition(int action, int key) {
     DrawKeyValue(key, TXT[(edit.pred[1] & PRED_KEEP_PLACE) ? TXT_LOCKED : TXT_UNLOCKED]);
 }
 
-void OnClearKey(int action, int) {
+void OnActivityClearKey(int action, int) {
     if (action == MENU_DRAW) return;
     edit.message.clear();
     edit.icon[0] = edit.label[0] = '\0';
-    edit.colour = WHITE;
+    edit.colour = plat::WHITE;
     edit.recording = 0;
     edit_new_recording = 0;
     ShowEditedKey();
@@ -338,18 +337,18 @@ void OnPreviousItems(int action, int) {
     if (action != MENU_DRAW) ShowFrame(-1);
 }
 
-void OnMoreItems(int action, int) {
+void OnActivityMoreItems(int action, int) {
     if (action != MENU_DRAW) ShowFrame(1);
 }
 
-void OnEditorOk(int action, int) {
+void OnActivityEditorOk(int action, int) {
     if (action == MENU_DRAW) return;
     StopSpeech();
     StoreEditedActivityKey();
     in_menu = 0;
 }
 
-void OnEditorCancel(int action, int) {
+void OnActivityEditorCancel(int action, int) {
     if (action == MENU_DRAW) return;
     StopSpeech();
     in_menu = 0;
@@ -367,25 +366,26 @@ void AddRowCells(std::vector<MenuItem>& items, MenuHandler handler) {
 
 std::vector<MenuItem> EditorItems() {
     std::vector<MenuItem> items = {
-        CellButton(OnSpellMessageRow, 3, 0, TXT_SPELL_MESSAGE_OR_DEFINE),
-        CellButton(OnChangeIcon, 4, 0, TXT_CHANGE_ICON),
-        CellButton(OnChangeLabel, 4, 2, TXT_CHANGE_LABEL),
-        CellButton(OnChangeColour, 4, 3, TXT_CHANGE_KEY_COLOR),
+        CellButton(OnActivitySpellMessageRow, 3, 0, TXT_SPELL_MESSAGE_OR_DEFINE),
+        CellButton(OnActivityChangeIcon, 4, 0, TXT_CHANGE_ICON),
+        CellButton(OnActivityChangeLabel, 4, 2, TXT_CHANGE_LABEL),
+        CellButton(OnActivityChangeColour, 4, 3, TXT_CHANGE_KEY_COLOR),
         CellTwoButtons(OnKeyPosition, 1, 5, TXT_KEY_POSITION, TXT_UNLOCKED, TXT_LOCKED),
-        CellButton(OnClearKey, 1, 8, TXT_CLEAR_KEY_CONTENTS),
+        CellButton(OnActivityClearKey, 1, 8, TXT_CLEAR_KEY_CONTENTS),
         CellButton(OnAddRow, 2, 8, TXT_ADD_NEW_ROW),
         CellButton(OnDeleteRow, 3, 8, TXT_DELETE_CURRENT_ROW),
         CellButton(OnMoveBack, 4, 4, TXT_ARROW_LEFT, TXT_CHANGE_POSITION),
         CellButton(OnMoveForward, 4, 5, TXT_ARROW_RIGHT),
         CellButton(OnPreviousItems, 1, 0, TXT_PREVIOUS_ITEMS),
-        CellButton(OnMoreItems, 1, 1, TXT_MORE_ITEMS),
-        CellButton(OnEditorOk, 4, 8, TXT_OK),
-        CellButton(OnEditorCancel, 4, 7, TXT_CANCEL),
-        CellTwoButtons(OnTypeOfMessage, 1, 2, TXT_TYPE_OF_MESSAGE, TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH),
-        CellButton(OnRecordMessage, 3, 2, TXT_RECORD_MESSAGE),
-        CellButton(OnListenToRecording, 3, 4, TXT_LISTEN_TO_RECORDING),
-        CellButton(OnSpellDisplayText, 3, 6, TXT_SPELL_TEXT_TO_DISPLAY),
-        CellButton(OnImportSound, 2, 0, TXT_IMPORT_SOUND_FILE),
+        CellButton(OnActivityMoreItems, 1, 1, TXT_MORE_ITEMS),
+        CellButton(OnActivityEditorOk, 4, 8, TXT_OK),
+        CellButton(OnActivityEditorCancel, 4, 7, TXT_CANCEL),
+        CellTwoButtons(OnActivityTypeOfMessage, 1, 2, TXT_TYPE_OF_MESSAGE, TXT_COMPUTER_SPEECH,
+                       TXT_RECORDED_SPEECH),
+        CellButton(OnActivityRecordMessage, 3, 2, TXT_RECORD_MESSAGE),
+        CellButton(OnActivityListenToRecording, 3, 4, TXT_LISTEN_TO_RECORDING),
+        CellButton(OnActivitySpellDisplayText, 3, 6, TXT_SPELL_TEXT_TO_DISPLAY),
+        CellButton(OnActivityImportSound, 2, 0, TXT_IMPORT_SOUND_FILE),
     };
     AddRowCells(items, OnEditCell);
     return items;
@@ -432,7 +432,7 @@ int RunSimpleMenu(std::vector<MenuItem> items, int promptId, bool bWithCells = f
 int ChooseSimpleKey() {
     const int end = RunSimpleMenu({CellButton(EndSimpleMenu<SIMPLE_CANCEL>, 4, 7, TXT_CANCEL),
                                    CellButton(OnPreviousItems, 1, 0, TXT_PREVIOUS_ITEMS),
-                                   CellButton(OnMoreItems, 1, 1, TXT_MORE_ITEMS)},
+                                   CellButton(OnActivityMoreItems, 1, 1, TXT_MORE_ITEMS)},
                                   TXT_CHOOSE_KEY_TO_DEFINE, true);
     return end == SIMPLE_KEY_CHOSEN ? simple_key : -1;
 }
@@ -441,18 +441,20 @@ int ChooseSimpleKey() {
 int RunSimpleKey() {
     const MenuItem ok = CellButton(EndSimpleMenu<SIMPLE_OK>, 4, 8, TXT_OK);
     const MenuItem cancel = CellButton(EndSimpleMenu<SIMPLE_CANCEL>, 4, 7, TXT_CANCEL);
-    const MenuItem type =
-        CellTwoButtons(OnTypeOfMessage, 1, 2, TXT_TYPE_OF_MESSAGE, TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH);
+    const MenuItem type = CellTwoButtons(OnActivityTypeOfMessage, 1, 2, TXT_TYPE_OF_MESSAGE,
+                                         TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH);
     if (RunSimpleMenu({ok, cancel, type}, TXT_CHOOSE_TYPE_OF_MESSAGE_THEN) != SIMPLE_OK) return SIMPLE_CANCEL;
-    if (edit_recorded && RunSimpleMenu({ok, cancel, CellButton(OnRecordMessage, 3, 2, TXT_RECORD_MESSAGE),
-                                        CellButton(OnListenToRecording, 3, 4, TXT_LISTEN_TO_RECORDING)},
-                                       TXT_RECORD_MESSAGE_THEN_LISTEN) != SIMPLE_OK)
+    if (edit_recorded &&
+        RunSimpleMenu({ok, cancel, CellButton(OnActivityRecordMessage, 3, 2, TXT_RECORD_MESSAGE),
+                       CellButton(OnActivityListenToRecording, 3, 4, TXT_LISTEN_TO_RECORDING)},
+                      TXT_RECORD_MESSAGE_THEN_LISTEN) != SIMPLE_OK)
         return SIMPLE_CANCEL;
-    OnSpellMessage(MENU_SELECT, 0);
+    OnActivitySpellMessage(MENU_SELECT, 0);
     return RunSimpleMenu(
         {ok, cancel, CellButton(EndSimpleMenu<SIMPLE_NEXT_KEY>, 3, 6, TXT_CHOOSE_NEXT_KEY_TO),
-         CellButton(OnChangeIcon, 4, 0, TXT_CHANGE_ICON), CellButton(OnChangeLabel, 4, 2, TXT_CHANGE_LABEL),
-         CellButton(OnChangeColour, 4, 3, TXT_CHANGE_KEY_COLOR)},
+         CellButton(OnActivityChangeIcon, 4, 0, TXT_CHANGE_ICON),
+         CellButton(OnActivityChangeLabel, 4, 2, TXT_CHANGE_LABEL),
+         CellButton(OnActivityChangeColour, 4, 3, TXT_CHANGE_KEY_COLOR)},
         TXT_MODIFY_KEY_IF_DESIRED_CHOOSE);
 }
 
@@ -479,7 +481,7 @@ struct SToolKey {
     std::string message;
     char icon[ACT_ICON_NAME_LEN + 1] = "";
     char label[ACT_NAME_LEN + 1] = "";
-    int colour = WHITE;
+    int colour = plat::WHITE;
 };
 SToolKey tool;
 
@@ -494,7 +496,7 @@ void LoadToolKey(int key) {
     if (length > 0 && message) tool.message.assign(message, size_t(length));
     if (length < 0) {
         tool.icon[0] = tool.label[0] = '\0';
-        tool.colour = WHITE;
+        tool.colour = plat::WHITE;
     }
     if (message) FreeBuffer(&message);
 }
@@ -564,7 +566,7 @@ void OnToolClear(int action, int) {
     if (action == MENU_DRAW) return;
     tool.message.clear();
     tool.icon[0] = tool.label[0] = '\0';
-    tool.colour = WHITE;
+    tool.colour = plat::WHITE;
     ShowToolMenu();
 }
 
@@ -597,7 +599,7 @@ const MenuItem tool_items[AK_ITEMS] = {
     CellTwoButtons(OnAssignAs, 1, 0, TXT_ASSIGN_KEY_AS, TXT_TOOL, TXT_ACTIVITY_798),
     CellButton(OnNextToolKey, 3, 6, TXT_CHOOSE_NEXT_KEY_TO),
     CellButton(OnToolOk, 4, 8, TXT_OK),
-    CellButton(OnEditorCancel, 4, 7, TXT_CANCEL),
+    CellButton(OnActivityEditorCancel, 4, 7, TXT_CANCEL),
     CellButton(OnToolEnterAssignment, 2, 0, TXT_ENTER_ASSIGNMENT),
     CellButton(OnToolClear, 2, 2, TXT_CLEAR_KEY_CONTENTS),
     CellButton(OnToolIcon, 4, 0, TXT_CHANGE_ICON),
@@ -608,8 +610,8 @@ const MenuItem tool_items[AK_ITEMS] = {
 // The MORE key a new frame gets when there is no template activity.
 void StoreMoreKey(int activity, int frame) {
     const char message[2] = {char(FUNC_MARK), char(FN_MORE_ITEMS)};
-    WriteActivityKey(activity, frame, KeysPerRow() - 1, message, 2, "fastfwrd", TXT[TXT_MORE], 0, WHITE, 0,
-                     nullptr, 0);
+    WriteActivityKey(activity, frame, KeysPerRow() - 1, message, 2, "fastfwrd", TXT[TXT_MORE], 0, plat::WHITE,
+                     0, nullptr, 0);
 }
 
 bool bIsActivityKeyStored(int activity, int frame, int key) {
@@ -690,7 +692,7 @@ bool bMessageModeRow(int action, void (*handler)(int, int), int rowRecorded, int
 int CopyActivityKey(int srcActivity, int dstActivity, int srcFrame, int dstFrame, int srcKey, int dstKey) {
     char* message = nullptr;
     char icon[ACT_ICON_NAME_LEN + 1] = "", label[ACT_NAME_LEN + 1] = "";
-    int recording = 0, colour = WHITE, font = 0, masked = 0;
+    int recording = 0, colour = plat::WHITE, font = 0, masked = 0;
     uint8_t pred[2] = {};
     const int length = ReadActivityKey(srcActivity, srcFrame, srcKey, &message, icon, label, &recording,
                                        &colour, &font, pred, &masked);
@@ -699,7 +701,7 @@ int CopyActivityKey(int srcActivity, int dstActivity, int srcFrame, int dstFrame
         WriteActivityKey(dstActivity, dstFrame, dstKey, message, length, icon, label, recording, colour, font,
                          pred, masked);
     else
-        WriteActivityKey(dstActivity, dstFrame, dstKey, "", 0, "", "", 0, WHITE, 0, nullptr, 0);
+        WriteActivityKey(dstActivity, dstFrame, dstKey, "", 0, "", "", 0, plat::WHITE, 0, nullptr, 0);
     if (message) FreeBuffer(&message);
     if (recording || had_recording)
         CopyActivityKeyRecording(srcActivity, srcFrame, srcKey, dstActivity, dstFrame, dstKey);
@@ -723,7 +725,7 @@ void CompactFrameKeys(int activity, int frame, int startKey, int bKeepLocked, in
 
 void ClearActivityKey(int activity, int frame, int key) {
     if (ReadActivityEditKey(activity, frame, key).recording) DeleteActivityKeyRecording(activity, frame, key);
-    WriteActivityKey(activity, frame, key, "", 0, "", "", 0, WHITE, 0, nullptr, 0);
+    WriteActivityKey(activity, frame, key, "", 0, "", "", 0, plat::WHITE, 0, nullptr, 0);
 }
 
 int AddActivityFrame(int activity, int maxFrame, int bFill, int copyFrom) {

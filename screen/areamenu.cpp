@@ -107,7 +107,7 @@ void OnReplace(int action, int) {
     RefreshUserAreaMenu();
 }
 
-void OnCopy(int action, int) {
+void OnAreaCopy(int action, int) {
     if (action != MENU_SELECT) return;
     const int source =
         ChooseUserArea(TXT[TXT_SELECT_THE_USER_AREA_TO_COPY]);  // "Select the User Area to Copy From."
@@ -292,7 +292,7 @@ void OnExpand(int action, int) {
 
 // ---- Many sequences at once ----
 
-void OnChangeIcon(int action, int) {
+void OnAreaChangeIcon(int action, int) {
     if (action != MENU_SELECT) return;
     ChangeIconOccurrences();
     RefreshUserAreaMenu();
@@ -320,11 +320,11 @@ const MenuItem user_area_rows[] = {
      0},  // "Storing Keyboard"
     {OnCopyPagesActivities, -1, 1, 0x15, BUTTON, TXT_COPY_PAGES_ACTIVITIES, 0, 0, 0, 0,
      0},  // "Copy Pages/Activities"
-    {OnChangeIcon, -1, 1, 0x28, BUTTON, TXT_CHANGE_ALL_OCCURRENCES_OF, 0, 0, 0, 0,
+    {OnAreaChangeIcon, -1, 1, 0x28, BUTTON, TXT_CHANGE_ALL_OCCURRENCES_OF, 0, 0, 0, 0,
      0},                                                                      // "Change all Occurrences..."
     {OnTemplates, -1, 1, 0x16, BUTTON, TXT_TEMPLATES, 0, 0, 0, 0, 0},         // "Templates"
     {OnExpand, -1, 1, 0x14, BUTTON, TXT_EXPAND_USER_AREA_OR, 0, 0, 0, 0, 0},  // "Expand User Area or Page"
-    {OnCopy, -1, 1, 0x13, BUTTON, TXT_COPY_A_USER_AREA, 0, 0, 0, 0, 0},       // "Copy a User Area"
+    {OnAreaCopy, -1, 1, 0x13, BUTTON, TXT_COPY_A_USER_AREA, 0, 0, 0, 0, 0},   // "Copy a User Area"
     {OnCopySequences, -1, 1, 0x18, BUTTON, TXT_COPY_ALL_SEQUENCES_BEGINNING, 0, 0, 0, 0,
      0},  // "Copy All Sequences..."
     {OnEraseSequences, -1, 1, 0x17, BUTTON, TXT_ERASE_ALL_SEQUENCES_BEGINNING, 0, 0, 0, 0,

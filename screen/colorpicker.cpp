@@ -50,8 +50,6 @@ namespace {
 
 constexpr uint32_t RGB_BITS = 0xFFFFFF;
 constexpr uint32_t KEPT_BITS = 0x7F000000;  // bits 24-30 of a caller's colour
-constexpr plat::COLORREF BLACK = 0x000000;
-constexpr plat::COLORREF WHITE = 0xFFFFFF;
 constexpr int CONTRAST_DISTANCE = 20;
 
 constexpr int HSL_MAX = 240;
@@ -81,12 +79,12 @@ constexpr int CAPTION_FONT = 2;
 constexpr int SWATCH_TYPE = 5;
 constexpr int BUTTON_TYPE = 9;
 constexpr int SWATCH_PITCH = 66;
-constexpr int PALETTE_ROWS = 4, PALETTE_COLUMNS = 9;
-constexpr int NUM_SHOWN_STD = PALETTE_ROWS * PALETTE_COLUMNS;
+constexpr int SWATCH_ROWS = 4, SWATCH_COLUMNS = 9;
+constexpr int NUM_SHOWN_STD = SWATCH_ROWS * SWATCH_COLUMNS;
 constexpr int NUM_CUSTOM_COLOURS = 6;
 constexpr int NUM_OFFERED_CUSTOM = 5;
 constexpr uint8_t CUSTOM_KEY = 0x50;  // + custom colour index
-constexpr int PALETTE_TOP = 146;
+constexpr int SWATCH_TOP = 146;
 constexpr int PALETTE_CUSTOM_X = 5, PALETTE_CUSTOM_Y = 420;
 constexpr int PICKER_CUSTOM_X = 445, PICKER_CUSTOM_Y = 436;
 constexpr int PALETTE_PREVIEW_X = 620, PALETTE_PREVIEW_Y = 146;
@@ -206,12 +204,12 @@ void SwatchText(int key, const char* text, plat::COLORREF colour) {
 }
 
 void ButtonText(int key, int textId) {
-    DrawKeyText(key, BUTTON_TYPE, TXT[textId], 1, WHITE, 0);
+    DrawKeyText(key, BUTTON_TYPE, TXT[textId], 1, plat::WHITE, 0);
 }
 
 void DrawCaption(int x, int y, int textId) {
     const plat::RECT rect{x, y, x + NUM_OFFERED_CUSTOM * SWATCH_PITCH, y + GetFontHeight(CAPTION_FONT) + 2};
-    DrawTextInRect(KEY_AREA_GREY, BLACK, CAPTION_FONT, TXT[textId], &rect,
+    DrawTextInRect(KEY_AREA_GREY, plat::BLACK, CAPTION_FONT, TXT[textId], &rect,
                    plat::DT_SINGLELINE | plat::DT_VCENTER, -1);
 }
 
@@ -274,10 +272,10 @@ void PlaceCrossHair() {
     picker.under_cross.Capture(x - CROSS_HALF, y - CROSS_HALF, 2 * CROSS_HALF + 1, 2 * CROSS_HALF + 1);
     picker.cross_x = x;
     picker.cross_y = y;
-    FillScreenRect(x - 1, y - 15, x + 1, y - 4, BLACK);
-    FillScreenRect(x - 1, y + 4, x + 1, y + 15, BLACK);
-    FillScreenRect(x - 15, y - 1, x - 4, y + 1, BLACK);
-    FillScreenRect(x + 4, y - 1, x + 15, y + 1, BLACK);
+    FillScreenRect(x - 1, y - 15, x + 1, y - 4, plat::BLACK);
+    FillScreenRect(x - 1, y + 4, x + 1, y + 15, plat::BLACK);
+    FillScreenRect(x - 15, y - 1, x - 4, y + 1, plat::BLACK);
+    FillScreenRect(x + 4, y - 1, x + 15, y + 1, plat::BLACK);
 }
 
 void PlaceSliderMark() {
@@ -499,7 +497,7 @@ void DrawPalettePreview() {
 
 // Row r, column c of the swatches shows standard colour r + 4c; the item's key is r << 4 | c.
 void OnStdColour(int action, int key) {
-    const int index = (key >> 4) + PALETTE_ROWS * (key & 0x0F);
+    const int index = (key >> 4) + SWATCH_ROWS * (key & 0x0F);
     if (action == MENU_DRAW) {
         SwatchText(key, "", RgbOf(std_key_colours[index]));
         return;
@@ -547,9 +545,9 @@ void OnAdvancedColors(int action, int) {
 std::vector<MenuItem> BuildPaletteRows() {
     std::vector<MenuItem> rows;
     for (int index = 0; index < NUM_SHOWN_STD; ++index) {
-        const int row = index % PALETTE_ROWS, column = index / PALETTE_ROWS;
+        const int row = index % SWATCH_ROWS, column = index / SWATCH_ROWS;
         rows.push_back(Swatch(OnStdColour, uint8_t(row << 4 | column),
-                              KEY_AREA_LEFT_PX + column * SWATCH_PITCH, PALETTE_TOP + row * SWATCH_PITCH));
+                              KEY_AREA_LEFT_PX + column * SWATCH_PITCH, SWATCH_TOP + row * SWATCH_PITCH));
     }
     MenuItem fill = Button(OnFillToggle, PALETTE_FILL_KEY, TXT_FILL);
     fill.x = PALETTE_FILL_X;
@@ -570,7 +568,7 @@ int PickKeyColor(const char* iconName, const char* label, int* colour) {
     CCustomColoursSession custom_colours;
     const uint32_t old = uint32_t(*colour);
     picker.colour = old;
-    picker.fill = (old & COLOUR_FILL_FLAG) || RgbOf(old) == WHITE;  // a white key counts as fill
+    picker.fill = (old & COLOUR_FILL_FLAG) || RgbOf(old) == plat::WHITE;  // a white key counts as fill
     const bool fill_before = picker.fill;
     picker.preview_kind = 0;
     picker.chosen_row = -1;

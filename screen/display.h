@@ -27,6 +27,9 @@
 constexpr int SCREEN_WIDTH = 800;
 constexpr int SCREEN_HEIGHT = 600;
 constexpr int NUM_VM_BITMAPS = 15;
+// The status strip under the message window, where system messages and the tutor's path show.
+constexpr int STATUS_STRIP_LEFT = 4, STATUS_STRIP_TOP = 73, STATUS_STRIP_RIGHT = 670,
+              STATUS_STRIP_BOTTOM = 142;
 
 constexpr plat::COLORREF KEY_AREA_GREY = 0xDDDDDD;
 constexpr plat::COLORREF MESSAGE_WINDOW_WHITE = 0xFFFFFF;

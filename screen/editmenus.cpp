@@ -155,7 +155,7 @@ int NameIndexOfKey(int key) {
     return list_first + ((key >> 4) & 0x0F) * 3 + (key & 0x0F) / 3;
 }
 
-void OnNameCell(int action, int key) {
+void OnNameListCell(int action, int key) {
     const int index = NameIndexOfKey(key);
     if (index >= int(list_names.size())) return;
     if (action == MENU_DRAW) DrawKeyText(key, WIDE_CELL, list_names[size_t(index)].c_str(), 1, 0, 0);
@@ -175,19 +175,20 @@ void OnListPage(int action, int key) {
     RefreshMenuScreen();
 }
 
-void OnListCancel(int action, int) {
+void OnNameListCancel(int action, int) {
     if (action == MENU_SELECT) in_menu = 0;
 }
 
 std::vector<MenuItem> BuildListRows(int count) {
     std::vector<MenuItem> rows;
     for (int i = 0; i < std::min(count, NAMES_PER_PAGE); ++i)
-        rows.push_back({OnNameCell, -1, 1, uint8_t((i / 3) << 4 | (i % 3) * 3), WIDE_CELL, 0, 0, 0, 0, 0, 0});
+        rows.push_back(
+            {OnNameListCell, -1, 1, uint8_t((i / 3) << 4 | (i % 3) * 3), WIDE_CELL, 0, 0, 0, 0, 0, 0});
     if (count > NAMES_PER_PAGE) {
         rows.push_back({OnListPage, -1, 1, 0x50, BUTTON, TXT_CHOOSE_KEY_TO_DEFINE, 0, 0, 0, 0, 0});
         rows.push_back({OnListPage, -1, 1, 0x51, BUTTON, TXT_CLEAR_KEY_CONTENTS, 0, 0, 0, 0, 0});
     }
-    rows.push_back({OnListCancel, -1, 1, 0x58, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0});
+    rows.push_back({OnNameListCancel, -1, 1, 0x58, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0});
     return rows;
 }
 

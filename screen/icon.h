@@ -154,6 +154,9 @@ extern CIconStore icon_store;
 // categories of its own. "Name.NAM" holds the display name of a category. ICONS\CATS\IMPORTS lists imported
 // icons, one a line: name, TAB, the category it was filed under.
 
+constexpr const char* ICON_CATS_FOLDER = "ICONS\\CATS";
+// The category the imported icons show as.
+constexpr const char* ICON_IMPORTS_NAME = "IMPORTS";
 constexpr int MAX_CAT_ICONS = 4000;
 constexpr int MAX_CATEGORY_POSITION = 254;
 constexpr int CAT_ICON_NAME_LEN = 12;

@@ -18,9 +18,7 @@
 
 namespace {
 
-const char* const CATS_FOLDER = "ICONS\\CATS";
 const char* const IMPORTS_FILE = "ICONS\\CATS\\IMPORTS";
-const char* const IMPORTS_NAME = "IMPORTS";
 const char* const MAIN_SET_LABEL = "HOC";
 const char* const PCS_SET_LABEL = "PCS";
 constexpr size_t CATEGORY_LINE_BUF = 80;  // a category line and its terminator
@@ -169,9 +167,9 @@ bool GetSetCategoryFolder(const char* iconName, std::string& folder, std::string
             filePattern = "*.0*";
             break;
     }
-    for (const plat::SFindEntry& entry : FindSorted(std::string(CATS_FOLDER) + "\\" + base + ".0*")) {
+    for (const plat::SFindEntry& entry : FindSorted(std::string(ICON_CATS_FOLDER) + "\\" + base + ".0*")) {
         if (entry.attributes & plat::FILE_ATTR_DIRECTORY) {
-            folder = std::string(CATS_FOLDER) + "\\" + entry.name;
+            folder = std::string(ICON_CATS_FOLDER) + "\\" + entry.name;
             return true;
         }
     }
@@ -222,13 +220,13 @@ std::vector<SIconCategory> ListIconCategories(const std::string& folder, int bWi
         if (!list[position].name.empty()) continue;  // the first name in order keeps a shared number
         list[position] = {name, entry.name, (entry.attributes & plat::FILE_ATTR_DIRECTORY) != 0};
     }
-    if (bWithImports && IsSameName(folder, CATS_FOLDER) && plat::FileExists(IMPORTS_FILE)) {
+    if (bWithImports && IsSameName(folder, ICON_CATS_FOLDER) && plat::FileExists(IMPORTS_FILE)) {
         size_t free_position = 0;
         while (free_position < list.size() && !list[free_position].name.empty())
             ++free_position;
         if (free_position <= MAX_CATEGORY_POSITION) {
             if (free_position == list.size()) list.emplace_back();
-            list[free_position] = {IMPORTS_NAME, IMPORTS_NAME, false};
+            list[free_position] = {ICON_IMPORTS_NAME, ICON_IMPORTS_NAME, false};
         }
     }
     return list;

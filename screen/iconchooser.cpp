@@ -32,12 +32,10 @@
 
 namespace {
 
-constexpr const char* CATS_FOLDER = "ICONS\\CATS";
 constexpr int CATEGORY_NAME_MAX = 50;
 constexpr int FIXED_ROWS = 4;
 // Import Icon, Delete Icon and Words, offered by ChooseIcon and BrowseIcons.
 constexpr int TOOL_ROWS = 3;
-const char* const IMPORTS_NAME = "IMPORTS";
 
 enum class EList { CATEGORIES, ICONS };
 // What activating an icon does.
@@ -51,7 +49,7 @@ struct SChooser {
     std::string prompt;
     bool bNameLineShown = false;
     SIconCategory category;
-    std::string folder = CATS_FOLDER;
+    std::string folder = ICON_CATS_FOLDER;
     std::vector<SIconCategory> categories;
     std::vector<CatIcon> icons;
     int first = 0;
@@ -63,7 +61,7 @@ SChooser chooser;
 // The icon under the last right click of the icon list.
 std::string context_icon;
 // The category shown last, for a chooser that starts where the previous one was.
-std::string last_folder = CATS_FOLDER;
+std::string last_folder = ICON_CATS_FOLDER;
 SIconCategory last_category;
 bool has_last_category = false;
 
@@ -103,7 +101,7 @@ void ShowList(int first) {
 void ShowCategories(const std::string& folder) {
     chooser.list = EList::CATEGORIES;
     chooser.folder = folder;
-    chooser.categories = ListIconCategories(folder, folder == CATS_FOLDER && chooser.bWithTools ? 1 : 0);
+    chooser.categories = ListIconCategories(folder, folder == ICON_CATS_FOLDER && chooser.bWithTools ? 1 : 0);
     ShowList(0);
 }
 
@@ -188,7 +186,7 @@ void AskToDeleteIcon(const CatIcon& icon) {
     std::snprintf(question, sizeof(question), TXT[TXT_ARE_YOU_SURE_YOU_WANT_TO_DELETE_THE], icon.name);
     const bool bDelete = DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES;
     if (bDelete && RemoveImportedIcon(icon.name)) DeleteImportedIcon(icon.name);
-    if (!ShowIcons(chooser.folder, chooser.category)) ShowCategories(CATS_FOLDER);
+    if (!ShowIcons(chooser.folder, chooser.category)) ShowCategories(ICON_CATS_FOLDER);
 }
 
 void ChooseIconEntry(int entry) {
@@ -229,7 +227,7 @@ void OnChooserCell(int action, int key) {
     }
 }
 
-void OnPrevious(int action, int) {
+void OnIconChooserPrevious(int action, int) {
     if (action == MENU_SELECT && chooser.first > 0) ShowList(chooser.first - CHOOSER_CELLS);
 }
 
@@ -239,7 +237,7 @@ void OnNext(int action, int) {
 }
 
 void OnCategories(int action, int) {
-    if (action == MENU_SELECT) ShowCategories(CATS_FOLDER);
+    if (action == MENU_SELECT) ShowCategories(ICON_CATS_FOLDER);
 }
 
 // Import Icon: the PC tools import pictures and file them into categories; the category list is read again.
@@ -248,7 +246,7 @@ void OnImportIcon(int action, int) {
     StopKeyAnimation();
     WaitKeyAnimationDone(0);
     ImportIconFiles();
-    ShowCategories(CATS_FOLDER);
+    ShowCategories(ICON_CATS_FOLDER);
 }
 
 // Delete Icon: switches to and from delete mode, which starts on the list of imported icons.
@@ -258,7 +256,7 @@ void OnDeleteIcon(int action, int) {
         SetActionPrompt(EIconAction::CHOOSE);
         return;
     }
-    if (!ShowIcons(CATS_FOLDER, {IMPORTS_NAME, IMPORTS_NAME, false})) {
+    if (!ShowIcons(ICON_CATS_FOLDER, {ICON_IMPORTS_NAME, ICON_IMPORTS_NAME, false})) {
         ErrorBeep(0);
         return;
     }
@@ -271,7 +269,7 @@ void OnWords(int action, int) {
     SetActionPrompt(chooser.action == EIconAction::SHOW_WORD ? EIconAction::CHOOSE : EIconAction::SHOW_WORD);
 }
 
-void OnChooserCancel(int action, int) {
+void OnIconChooserCancel(int action, int) {
     if (action != MENU_SELECT) return;
     chooser.chosen = -1;
     in_menu = 0;
@@ -292,10 +290,10 @@ constexpr MenuItem Cell(int index) {
 }
 
 constexpr MenuItem fixed_rows[FIXED_ROWS + TOOL_ROWS] = {
-    {OnPrevious, -1, 1, 0x43, 9, TXT_PREVIOUS, 0, 0, 0, 0, 0},
+    {OnIconChooserPrevious, -1, 1, 0x43, 9, TXT_PREVIOUS, 0, 0, 0, 0, 0},
     {OnNext, -1, 1, 0x44, 9, TXT_NEXT, 0, 0, 0, 0, 0},
     {OnCategories, -1, 1, 0x46, 9, TXT_CATEGORIES, 0, 0, 0, 0, 0},
-    {OnChooserCancel, -1, 1, 0x48, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnIconChooserCancel, -1, 1, 0x48, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnImportIcon, -1, 1, 0x40, 9, TXT_IMPORT_ICON, 0, 0, 0, 0, 0},
     {OnDeleteIcon, -1, 1, 0x41, 9, TXT_DELETE_ICON_203, 0, 0, 0, 0, 0},
     {OnWords, -1, 1, 0x42, 9, TXT_WORDS, 0, 0, 0, 0, 0},
@@ -322,7 +320,7 @@ bool ShowKeyIconList(int slot) {
     const char* icon_file = key_table[slot].IconFile;
     if (!icon_file[0]) return false;
     SIconCategory list{std::string(icon_file), std::string(icon_file) + ".MPH", false};
-    return ShowIcons(CATS_FOLDER, list);
+    return ShowIcons(ICON_CATS_FOLDER, list);
 }
 
 void StartChooser(int slot, bool bWithTools) {
@@ -331,7 +329,7 @@ void StartChooser(int slot, bool bWithTools) {
     if (slot >= 0 && ShowKeyIconList(slot)) return;
     if (slot == -2 && has_last_category && ShowIcons(last_folder, last_category)) return;
     ZEPH_ASSERT(slot >= -2);
-    ShowCategories(CATS_FOLDER);
+    ShowCategories(ICON_CATS_FOLDER);
 }
 
 void CopyWord(const CatIcon& icon, char* word, int len) {
@@ -426,7 +424,7 @@ void BrowseIcons(int mode, int argId) {
     StartChooser(-1, true);
     chooser.action = mode == BROWSE_DELETE ? EIconAction::DELETE : EIconAction::SHOW_WORD;
     if (chooser.action == EIconAction::DELETE &&
-        !ShowIcons(CATS_FOLDER, {IMPORTS_NAME, IMPORTS_NAME, false})) {
+        !ShowIcons(ICON_CATS_FOLDER, {ICON_IMPORTS_NAME, ICON_IMPORTS_NAME, false})) {
         ErrorBeep(0);
         chooser = SChooser{};
         return;

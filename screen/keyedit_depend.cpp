@@ -28,7 +28,7 @@ struct SDependentEditState {
     char text[KEY_CONTENTS_LEN + 16] = "";
     int text_len = 0;
 };
-SDependentEditState edit;
+SDependentEditState dependent_edit;
 
 void MakeTextKey(char* key, int icon, int target) {
     key[0] = char(DEPENDENT_TEXT_CODE);
@@ -37,27 +37,27 @@ void MakeTextKey(char* key, int icon, int target) {
 }
 
 void LoadTextOf(int target) {
-    std::memset(edit.text, 0, sizeof edit.text);
-    edit.text_len = 0;
+    std::memset(dependent_edit.text, 0, sizeof dependent_edit.text);
+    dependent_edit.text_len = 0;
     if (target < 0) return;
     char key[DEPENDENT_KEY_LEN];
-    MakeTextKey(key, key_table[edit.location].Icon, target);
+    MakeTextKey(key, key_table[dependent_edit.location].Icon, target);
     char* message = nullptr;
     const int length = FetchDbRecord(ORV_AREA, key, DEPENDENT_KEY_LEN, &message, nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr, nullptr);
     if (length > 0 && message) {
-        edit.text_len = std::min(length, KEY_CONTENTS_LEN);
-        std::memcpy(edit.text, message, size_t(edit.text_len));
+        dependent_edit.text_len = std::min(length, KEY_CONTENTS_LEN);
+        std::memcpy(dependent_edit.text, message, size_t(dependent_edit.text_len));
     }
     if (message) FreeBuffer(&message);
 }
 
 void LoadIcon(int location) {
     const KeyRecord& key = key_table[location];
-    edit.location = location;
-    edit.bDependent = key.IsDependent != 0;
-    edit.target = edit.bDependent ? int(key.DependsOn) : -1;
-    LoadTextOf(edit.target);
+    dependent_edit.location = location;
+    dependent_edit.bDependent = key.IsDependent != 0;
+    dependent_edit.target = dependent_edit.bDependent ? int(key.DependsOn) : -1;
+    LoadTextOf(dependent_edit.target);
 }
 
 void DeleteText(int icon, int target) {
@@ -67,19 +67,21 @@ void DeleteText(int icon, int target) {
 }
 
 void StoreIcon() {
-    KeyRecord& key = key_table[edit.location];
+    KeyRecord& key = key_table[dependent_edit.location];
     const int icon = key.Icon;
     // The text under the target stored so far and under the one chosen now: neither may outlive the edit.
     if (key.IsDependent) DeleteText(icon, key.DependsOn);
-    if (edit.target >= 0) DeleteText(icon, edit.target);
-    const bool dependent = edit.bDependent && edit.target >= 0 && edit.text_len > 0;
+    if (dependent_edit.target >= 0) DeleteText(icon, dependent_edit.target);
+    const bool dependent =
+        dependent_edit.bDependent && dependent_edit.target >= 0 && dependent_edit.text_len > 0;
     key.IsDependent.SetClamped(dependent ? 1 : 0);
-    key.DependsOn.SetClamped(dependent ? edit.target : 0);
+    key.DependsOn.SetClamped(dependent ? dependent_edit.target : 0);
     if (dependent) {
         char text_key[DEPENDENT_KEY_LEN];
-        MakeTextKey(text_key, icon, edit.target);
-        const int stored = StoreDbRecord(ORV_AREA, text_key, DEPENDENT_KEY_LEN, edit.text, edit.text_len, "",
-                                         "", 0, DB_NO_COLOR, nullptr, nullptr, 0);
+        MakeTextKey(text_key, icon, dependent_edit.target);
+        const int stored =
+            StoreDbRecord(ORV_AREA, text_key, DEPENDENT_KEY_LEN, dependent_edit.text, dependent_edit.text_len,
+                          "", "", 0, DB_NO_COLOR, nullptr, nullptr, 0);
         if (stored != DB_OK) ErrorBeep(0);
     }
     keys_dirty = 1;
@@ -90,7 +92,7 @@ bool bIsIconKey(int location) {
 }
 
 bool bIsTargetKey(int location) {
-    return bIsIconKey(location) && location != edit.location;
+    return bIsIconKey(location) && location != dependent_edit.location;
 }
 
 int PickIcon() {
@@ -100,8 +102,8 @@ int PickIcon() {
 
 const char* IconPrompt() {
     static char prompt[MAX_MENU_MSG];
-    std::snprintf(prompt, sizeof prompt, TXT[TXT_SET_ICON_TYPE_FOR], (edit.location >> 4) + 1,
-                  (edit.location & 15) + 1);
+    std::snprintf(prompt, sizeof prompt, TXT[TXT_SET_ICON_TYPE_FOR], (dependent_edit.location >> 4) + 1,
+                  (dependent_edit.location & 15) + 1);
     return prompt;
 }
 
@@ -109,12 +111,13 @@ int DependentMenuRowCount();
 
 void OnIconType(int action, int key) {
     if (action != MENU_DRAW) {
-        edit.bDependent = action == MENU_SELECT;
+        dependent_edit.bDependent = action == MENU_SELECT;
         menuitems = DependentMenuRowCount();
         RedrawMenu(1);
         return;
     }
-    DrawKeyValue(key, edit.bDependent ? TXT[TXT_DEPENDENT] : TXT[TXT_REGULAR]);  // "DEPENDENT", "REGULAR"
+    DrawKeyValue(
+        key, dependent_edit.bDependent ? TXT[TXT_DEPENDENT] : TXT[TXT_REGULAR]);  // "DEPENDENT", "REGULAR"
 }
 
 void OnChooseNextIcon(int action, int) {
@@ -136,8 +139,8 @@ void OnChooseTarget(int action, int) {
     ShowPrompt(TXT[TXT_SELECT_THE_ICON_TO]);  // "Select the icon to depend on."
     const int location = WaitForAcceptedKey(bIsTargetKey);
     if (location >= 0) {
-        edit.target = key_table[location].Icon;
-        LoadTextOf(edit.target);
+        dependent_edit.target = key_table[location].Icon;
+        LoadTextOf(dependent_edit.target);
     }
     ShowPrompt(IconPrompt());
     RedrawMenu(1);
@@ -145,25 +148,25 @@ void OnChooseTarget(int action, int) {
 
 void OnEnterText(int action, int) {
     if (action == MENU_DRAW) return;
-    char text[sizeof edit.text] = "";
-    std::memcpy(text, edit.text, size_t(edit.text_len));
+    char text[sizeof dependent_edit.text] = "";
+    std::memcpy(text, dependent_edit.text, size_t(dependent_edit.text_len));
     int length = 0;
     if (PromptForText(KEY_CONTENTS_LEN, text, &length, FN_PROMPT_OK, TXT[TXT_ENTER_ASSIGNMENT_THEN_SELECT],
                       1)) {
-        std::memset(edit.text, 0, sizeof edit.text);
-        std::memcpy(edit.text, text, size_t(length));
-        edit.text_len = length;
+        std::memset(dependent_edit.text, 0, sizeof dependent_edit.text);
+        std::memcpy(dependent_edit.text, text, size_t(length));
+        dependent_edit.text_len = length;
     }
     RedrawMenu(1);
 }
 
-void OnOk(int action, int) {
+void OnDependentOk(int action, int) {
     if (action == MENU_DRAW) return;
     StoreIcon();
     in_menu = 0;
 }
 
-void OnCancel(int action, int) {
+void OnDependentCancel(int action, int) {
     if (action != MENU_DRAW) in_menu = 0;
 }
 
@@ -173,8 +176,8 @@ const MenuItem dependent_rows[] = {
      0},  // "Choose next icon\nto define"
     {OnIconType, TXT_ICON_TYPE, 2, 0x11, SM_MENU_KEY, TXT_REGULAR, TXT_DEPENDENT, 0, 0, 0,
      0},  // "Icon Type:" REGULAR / DEPENDENT
-    {OnOk, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
-    {OnCancel, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnDependentOk, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {OnDependentCancel, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnChooseTarget, -1, 1, 0x21, 9, TXT_CHOOSE_TARGET_ICON, 0, 0, 0, 0, 0},  // "Choose\ntarget icon"
     {OnEnterText, -1, 1, 0x22, 9, TXT_ENTER_ASSIGNMENT, 0, 0, 0, 0, 0},       // "Enter Assignment"
 };
@@ -182,7 +185,7 @@ static_assert(std::size(dependent_rows) == DEPENDENT_ITEMS);
 const MenuHeader dependent_menu{0, dependent_rows};
 
 int DependentMenuRowCount() {
-    return edit.bDependent ? DEPENDENT_ITEMS : DEPENDENT_CHOOSE_TARGET;
+    return dependent_edit.bDependent ? DEPENDENT_ITEMS : DEPENDENT_CHOOSE_TARGET;
 }
 
 }  // namespace

@@ -43,8 +43,6 @@
 
 namespace {
 
-constexpr int WHITE = 0xFFFFFF;
-
 // Text ids of the menu.
 
 // The activity being modified and its header fields.
@@ -127,7 +125,7 @@ void DrawModifyCell(int key) {
         if (h.type == 0) DimKey(def.x, def.y, def.type);
     } else {
         def.kind = KEY_EMPTY;
-        def.colour = WHITE;
+        def.colour = plat::WHITE;
         DrawKey(&def, 0, nullptr, 0);
     }
     if (activity >= 0 && activity == modify.activity) DrawActivityCellFrame(key, 0x0033FF);
@@ -148,7 +146,7 @@ void OnModifyCell(int action, int key) {
     ShowModifyScreen();
 }
 
-void OnChangeIcon(int action, int) {
+void OnManageChangeIcon(int action, int) {
     if (action == MENU_DRAW) return;
     IconIndexRecord icon{};
     if (ChooseIcon(-1, &icon, nullptr, 0, TXT[TXT_CHOOSE_AN_ICON_FOR], TXT[TXT_IF_NO_ICON_DESIRED]))
@@ -156,7 +154,7 @@ void OnChangeIcon(int action, int) {
     ShowModifyScreen();
 }
 
-void OnChangeLabel(int action, int) {
+void OnManageChangeLabel(int action, int) {
     if (action == MENU_DRAW) return;
     char name[ACT_NAME_LEN + 1];
     CopyBoundedText(name, modify.header.name, ACT_NAME_LEN);
@@ -165,7 +163,7 @@ void OnChangeLabel(int action, int) {
     ShowModifyScreen();
 }
 
-void OnHideAll(int action, int) {
+void OnManageHideAll(int action, int) {
     if (action == MENU_DRAW) return;
     StoreModifiedHeader();
     for (int position = 0; position < NumberOfActivities(); ++position) {
@@ -195,7 +193,7 @@ void OnKeyColour(int action, int) {
     ShowModifyScreen();
 }
 
-void OnStorePrompt(int action, int) {
+void OnManageStorePrompt(int action, int) {
     if (action == MENU_DRAW) return;
     char text[ACTPROMPTLEN + 1];
     CopyBoundedText(text, modify.header.prompt, ACTPROMPTLEN);
@@ -268,7 +266,7 @@ void OnCopyActivities(int action, int) {
     ShowModifyScreen();
 }
 
-void OnShuffle(int action, int) {
+void OnManageShuffle(int action, int) {
     if (action == MENU_DRAW) return;
     StoreModifiedHeader();
     const int position = std::max(modify.position, 0);
@@ -278,7 +276,7 @@ void OnShuffle(int action, int) {
     ShowModifyScreen();
 }
 
-void OnDelete(int action, int) {
+void OnManageDelete(int action, int) {
     if (action == MENU_DRAW) return;
     char text[MAX_MSGBOX_LEN + 1];
     std::snprintf(text, sizeof text, TXT[TXT_DO_YOU_REALLY_WANT_TO_DELETE_THE], modify.header.name);
@@ -297,7 +295,7 @@ void OnDelete(int action, int) {
     ShowModifyScreen();
 }
 
-void OnHideShow(int action, int key) {
+void OnManageHideShow(int action, int key) {
     if (action == MENU_SELECT_LEFT || action == MENU_SELECT) {
         const bool show = action == MENU_SELECT;
         modify.header.type = show ? 1 : 0;
@@ -314,7 +312,7 @@ void PageActivities(int step) {
     ShowModifyScreen();
 }
 
-void OnPrevious(int action, int) {
+void OnManagePrevious(int action, int) {
     if (action != MENU_DRAW) PageActivities(-1);
 }
 
@@ -322,42 +320,42 @@ void OnMore(int action, int) {
     if (action != MENU_DRAW) PageActivities(1);
 }
 
-void OnPicturePrediction(int action, int key) {
+void OnManagePicturePrediction(int action, int key) {
     if (action == MENU_SELECT_LEFT) modify.header.flag = 1;
     if (action == MENU_SELECT) modify.header.flag = 0;
     DrawKeyValue(key, TXT[modify.header.flag ? TXT_OFF : TXT_ON]);
 }
 
-void OnOk(int action, int) {
+void OnManageOk(int action, int) {
     if (action == MENU_DRAW) return;
     StoreModifiedHeader();
     in_menu = 0;
 }
 
-void OnCancel(int action, int) {
+void OnManageCancel(int action, int) {
     if (action != MENU_DRAW) in_menu = 0;
 }
 
 std::vector<MenuItem> ModifyItems() {
     std::vector<MenuItem> items = {
-        CellButton(OnChangeIcon, 4, 0, TXT_CHANGE_ICON),
-        CellButton(OnChangeLabel, 4, 2, TXT_CHANGE_LABEL),
-        CellButton(OnHideAll, 1, 6, TXT_HIDE_ALL_ACTIVITIES),
+        CellButton(OnManageChangeIcon, 4, 0, TXT_CHANGE_ICON),
+        CellButton(OnManageChangeLabel, 4, 2, TXT_CHANGE_LABEL),
+        CellButton(OnManageHideAll, 1, 6, TXT_HIDE_ALL_ACTIVITIES),
         CellButton(OnBandColour, 1, 8, TXT_ACTIVITY_BACKGROUND_COLOR),
         CellButton(OnKeyColour, 4, 3, TXT_CHANGE_KEY_COLOR),
-        CellButton(OnStorePrompt, 2, 0, TXT_STORE_CATEGORY_PROMPT),
+        CellButton(OnManageStorePrompt, 2, 0, TXT_STORE_CATEGORY_PROMPT),
         CellButton(OnMoveEarlier, 4, 4, TXT_ARROW_LEFT, TXT_CHANGE_POSITION),
         CellButton(OnMoveLater, 4, 5, TXT_ARROW_RIGHT),
         CellButton(OnModifyItems, 1, 3, TXT_MODIFY_ITEM_WITHIN_ACTIVITY),
-        CellButton(OnDelete, 2, 3, TXT_DELETE_ACTIVITY),
-        CellTwoButtons(OnHideShow, 2, 6, TXT_ACTIVITY_798, TXT_HIDE, TXT_SHOW),
-        CellButton(OnPrevious, 1, 0, TXT_PREVIOUS_ITEMS),
+        CellButton(OnManageDelete, 2, 3, TXT_DELETE_ACTIVITY),
+        CellTwoButtons(OnManageHideShow, 2, 6, TXT_ACTIVITY_798, TXT_HIDE, TXT_SHOW),
+        CellButton(OnManagePrevious, 1, 0, TXT_PREVIOUS_ITEMS),
         CellButton(OnMore, 1, 1, TXT_MORE_ITEMS),
-        CellTwoButtons(OnPicturePrediction, 3, 6, TXT_PICTURE_PREDICTION, TXT_OFF, TXT_ON),
-        CellButton(OnOk, 4, 8, TXT_OK),
-        CellButton(OnCancel, 4, 7, TXT_CANCEL),
+        CellTwoButtons(OnManagePicturePrediction, 3, 6, TXT_PICTURE_PREDICTION, TXT_OFF, TXT_ON),
+        CellButton(OnManageOk, 4, 8, TXT_OK),
+        CellButton(OnManageCancel, 4, 7, TXT_CANCEL),
         CellButton(OnCopyActivities, 3, 3, TXT_COPY_ACTIVITIES),
-        CellButton(OnShuffle, 3, 0, TXT_SHUFFLE_ACTIVITIES),
+        CellButton(OnManageShuffle, 3, 0, TXT_SHUFFLE_ACTIVITIES),
     };
     if (global_settings.SimpleMode) {
         const MenuItem kept[] = {items[MA_HIDE_SHOW], items[MA_PREVIOUS], items[MA_MORE], items[MA_OK],
@@ -403,7 +401,7 @@ void CreateNewActivity() {
         DeviceMessageBox(MSGBOX_OK, TXT[TXT_ONLY_4000_ACTIVITIES_ARE]);
         return;
     }
-    if (CreateActivityHeader(icon.name, name, "", 1, 0, activity, WHITE, 0) != DB_OK) {
+    if (CreateActivityHeader(icon.name, name, "", 1, 0, activity, plat::WHITE, 0) != DB_OK) {
         DeviceMessageBox(MSGBOX_OK, TXT[TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS]);
         return;
     }
@@ -739,7 +737,8 @@ void CopyTutorMark(int from, int to) {
     const int length = FetchDbRecord(ACT_AREA, mark_from, 3, &data, nullptr, nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr);
     if (length >= 0)
-        StoreDbRecord(ACT_AREA, mark_to, 3, data, length, nullptr, nullptr, 0, WHITE, nullptr, nullptr, 0);
+        StoreDbRecord(ACT_AREA, mark_to, 3, data, length, nullptr, nullptr, 0, plat::WHITE, nullptr, nullptr,
+                      0);
     if (data) FreeBuffer(&data);
 }
 
