@@ -271,11 +271,11 @@ int CompareSequences(const SeqMaskItem* a, const SeqMaskItem* b) {
     return std::memcmp(a->sequence, b->sequence, size_t(a->length));
 }
 
-std::vector<SeqMaskItem*>& ListOf(int bHidden) {
+}  // namespace
+
+std::vector<SeqMaskItem*>& MaskListOf(int bHidden) {
     return bHidden ? LBDisabledSeqs : LBActiveSeqs;
 }
-
-}  // namespace
 
 std::string DescribeItemPlace(const SeqMaskItem& item) {
     std::vector<int> refs;
@@ -335,7 +335,7 @@ int BuildMaskItemLists(int bProgress) {
     all_items.reserve(mask_items.size());
     for (size_t i = 0; i < mask_items.size(); ++i) {
         all_items.push_back(&mask_items[i]);
-        ListOf(build.hidden[i]).push_back(&mask_items[i]);
+        MaskListOf(build.hidden[i]).push_back(&mask_items[i]);
     }
     SortMaskList(LBActiveSeqs, MASK_ORDER_WORDS);
     SortMaskList(LBDisabledSeqs, MASK_ORDER_WORDS);
@@ -390,8 +390,8 @@ void SortMaskList(std::vector<SeqMaskItem*>& list, EMaskOrder order) {
 }
 
 int MoveMaskItems(int bToHidden, std::vector<int> indices, EMaskOrder order) {
-    std::vector<SeqMaskItem*>& from = ListOf(bToHidden ? 0 : 1);
-    std::vector<SeqMaskItem*>& to = ListOf(bToHidden);
+    std::vector<SeqMaskItem*>& from = MaskListOf(bToHidden ? 0 : 1);
+    std::vector<SeqMaskItem*>& to = MaskListOf(bToHidden);
     std::sort(indices.begin(), indices.end());
     indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
     int moved = 0;

@@ -42,6 +42,8 @@ extern std::vector<SeqMaskItem> mask_items;
 extern std::vector<SeqMaskItem*> all_items;
 extern std::vector<SeqMaskItem*> LBActiveSeqs;
 extern std::vector<SeqMaskItem*> LBDisabledSeqs;
+// LBDisabledSeqs for hidden items, LBActiveSeqs for the others.
+std::vector<SeqMaskItem*>& MaskListOf(int bHidden);
 
 // One opening of Vocabulary Management: the masking on/off value chosen (taken on commit), whether the
 // lists were changed, whether the opening was cancelled.

@@ -91,10 +91,6 @@ void AddActivityKeys(const uint8_t* ref, bool bFirst, std::vector<KeyDef>& keys)
     keys.push_back(FillItemKeyDef(LinkItem(ESequenceItem::ACTIVITY_KEY, activity, frame, ref[3] - 1)));
 }
 
-std::vector<SeqMaskItem*>& ListOf(int bHidden) {
-    return bHidden ? LBDisabledSeqs : LBActiveSeqs;
-}
-
 }  // namespace
 
 std::vector<KeyDef> MaskItemKeys(const SeqMaskItem& item, size_t* pFirstLink) {
@@ -130,7 +126,7 @@ std::vector<KeyDef> MaskItemKeys(const SeqMaskItem& item, size_t* pFirstLink) {
 }
 
 void DrawItemSequence(plat::CDeviceContext* dc, int index, int y, int* pX, int bHidden, int maxX) {
-    const std::vector<SeqMaskItem*>& list = ListOf(bHidden);
+    const std::vector<SeqMaskItem*>& list = MaskListOf(bHidden);
     if (index < 0 || size_t(index) >= list.size()) return;
     const int blank = dc ? MASK_LIST_BLANK_PX : MASK_SCREEN_BLANK_PX;
     const int width = dc ? MASK_KEY_PX : MASK_HALF_KEY_WIDTH_PX;
@@ -155,7 +151,7 @@ void DrawItemSequence(plat::CDeviceContext* dc, int index, int y, int* pX, int b
 }
 
 plat::CSurface DrawItemSequencePicture(int index, int bHidden) {
-    const std::vector<SeqMaskItem*>& list = ListOf(bHidden);
+    const std::vector<SeqMaskItem*>& list = MaskListOf(bHidden);
     if (index < 0 || size_t(index) >= list.size()) return {};
     const size_t keys = MaskItemKeys(*list[size_t(index)]).size();
     const int width = int(keys) * MASK_KEY_PX + 3 * MASK_LIST_BLANK_PX;

@@ -65,7 +65,7 @@ std::string ReadString(const std::string& key, const char* name) {
     return value;
 }
 
-std::string LastKeyPart(const std::string& key) {
+std::string RegistryKeyName(const std::string& key) {
     const size_t slash = key.rfind('\\');
     return slash == std::string::npos ? key : key.substr(slash + 1);
 }
@@ -180,6 +180,6 @@ void RegisterInstall() {
     const bool written = WriteIfDifferent(install_key, "Location", folder) &&
                          WriteIfDifferent(install_key, "Program Name", file);
     if (!written) ReportAssertion("retval == ERROR_SUCCESS", "ATtools", __LINE__);
-    WriteIfDifferent(std::string(FAMILY_APPS_KEY) + "\\" + LastKeyPart(reg_key_path), "KeyName",
+    WriteIfDifferent(std::string(FAMILY_APPS_KEY) + "\\" + RegistryKeyName(reg_key_path), "KeyName",
                      reg_key_path);
 }

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int WIDE_BUTTON = 11;  // three cells wide
 // The list captions by order: words, first icons, last icons.
 constexpr int VISIBLE_CAPTIONS[] = {TXT_VISIBLE_WORDS_AND_PHRASES, TXT_VISIBLE_WORDS_AND_PHRASES_FIRST,
                                     TXT_VISIBLE_WORDS_AND_PHRASES_LAST};
@@ -471,12 +470,12 @@ void OnBuilderCancel(int action, int) {
 }
 
 const MenuItem builder_rows[] = {
-    {OnSelectVocabulary, -1, 1, 0x00, WIDE_BUTTON, TXT_SELECT_VOCABULARY_TO_HIDE, 0, 0, 0, 0,
+    {OnSelectVocabulary, -1, 1, 0x00, WIDE, TXT_SELECT_VOCABULARY_TO_HIDE, 0, 0, 0, 0,
      0},  // "Select Vocabulary to Hide/Show"
-    {OnUseWordLists, -1, 1, 0x10, WIDE_BUTTON, TXT_USE_WORD_LISTS, 0, 0, 0, 0, 0},  // "Use Word Lists..."
-    {OnUseSequenceLists, -1, 1, 0x20, WIDE_BUTTON, TXT_USE_SEQUENCE_LISTS, 0, 0, 0, 0,
-     0},  // "Use Sequence Lists..."
-    {OnImportNewList, -1, 1, 0x30, WIDE_BUTTON, TXT_IMPORT_NEW_LIST, 0, 0, 0, 0, 0},  // "Import New List..."
+    {OnUseWordLists, -1, 1, 0x10, WIDE, TXT_USE_WORD_LISTS, 0, 0, 0, 0, 0},  // "Use Word Lists..."
+    {OnUseSequenceLists, -1, 1, 0x20, WIDE, TXT_USE_SEQUENCE_LISTS, 0, 0, 0, 0,
+     0},                                                                       // "Use Sequence Lists..."
+    {OnImportNewList, -1, 1, 0x30, WIDE, TXT_IMPORT_NEW_LIST, 0, 0, 0, 0, 0},  // "Import New List..."
     {OnBuilderOnOff, TXT_VOCABULARY_BUILDER, 2, 0x44, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0,
      0},  // "Vocabulary Builder"
     {OnBuilderCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},

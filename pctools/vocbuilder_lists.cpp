@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int WIDE_BUTTON = 11;  // three cells wide
-
 // The list menu's mode and the choice its Load or Merge made.
 struct SListMenu {
     int bWordLists = 1;
@@ -133,12 +131,11 @@ void OnListMenuCancel(int action, int) {
 }
 
 const MenuItem list_menu_rows[] = {
-    {OnLoadList, -1, 1, 0x00, WIDE_BUTTON, TXT_LOAD_LIST_1913, 0, 0, 0, 0, 0},      // "Load List"
-    {OnMergeList, -1, 1, 0x10, WIDE_BUTTON, TXT_MERGE_LIST_1914, 0, 0, 0, 0, 0},    // "Merge List"
-    {OnDeleteList, -1, 1, 0x20, WIDE_BUTTON, TXT_DELETE_LIST_2140, 0, 0, 0, 0, 0},  // "Delete List"
+    {OnLoadList, -1, 1, 0x00, WIDE, TXT_LOAD_LIST_1913, 0, 0, 0, 0, 0},      // "Load List"
+    {OnMergeList, -1, 1, 0x10, WIDE, TXT_MERGE_LIST_1914, 0, 0, 0, 0, 0},    // "Merge List"
+    {OnDeleteList, -1, 1, 0x20, WIDE, TXT_DELETE_LIST_2140, 0, 0, 0, 0, 0},  // "Delete List"
     {OnListMenuCancel, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {OnBackupList, -1, 1, 0x30, WIDE_BUTTON, TXT_BACKUP_LIST, 0, 0, 0, 0,
-     0},  // "Backup List": word lists only
+    {OnBackupList, -1, 1, 0x30, WIDE, TXT_BACKUP_LIST, 0, 0, 0, 0, 0},  // "Backup List": word lists only
 };
 static_assert(std::size(list_menu_rows) == LIST_MENU_ITEMS);
 const MenuHeader list_menu_table{0, list_menu_rows};

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int MAX_CORE_ICONS = 128;
-constexpr char ACTIVITY_LINK_KIND = 48;
 constexpr int MAX_LINKED_ICONS = 5;
 
 CoreIconDialogHook core_icon_dialog_hook;

@@ -25,9 +25,6 @@
 
 namespace {
 
-constexpr int MAX_CORE_ICONS = 128;
-constexpr char ACTIVITY_LINK_KIND = 48;
-
 NamedChoiceHook named_choice_hook;
 
 const char* const DEFINITION_INSTRUCTIONS[] = {
@@ -249,7 +246,7 @@ int WriteLinksTo(bool bPage, int number, const std::string& name) {
     return found;
 }
 
-void WriteInstructions() {
+void WriteDefinitionInstructions() {
     if (!GetPreference(PREF_SHOW_INSTRUCTIONS)) return;
     for (const char* line : DEFINITION_INSTRUCTIONS)
         InsertDocumentText(line);
@@ -340,7 +337,7 @@ SKeyFacts PageKeyFacts(int page, int location) {
     return facts;
 }
 
-std::string Format(const char* format, int a, int b) {
+std::string FormatTwoNumbers(const char* format, int a, int b) {
     char text[40];
     std::snprintf(text, sizeof text, format, a, b);
     return text;
@@ -354,7 +351,7 @@ std::string DescribeActivityKey(int activity, int frame, int key) {
         AddKeySound(facts.codes, 'A', facts.label.empty() ? facts.text : facts.label);
     std::string details = "\r\n Activity Name: " + facts.owner + "\n Key Label: " + facts.label +
                           "\n Icon File: " + facts.icon_file +
-                          Format("\n Row %d; Key %d\n ", frame + 1, key + 1);
+                          FormatTwoNumbers("\n Row %d; Key %d\n ", frame + 1, key + 1);
     if (!facts.recording.empty()) details += "WAV File: " + facts.recording + "\n";
     return details + facts.text + "\n\n ";
 }
@@ -363,9 +360,10 @@ std::string DescribePageKey(int page, int location) {
     const SKeyFacts facts = PageKeyFacts(page, location);
     if (!facts.recording.empty())
         AddKeySound(facts.codes, 'P', facts.label.empty() ? facts.text : facts.label);
-    std::string details = "\r\n Page Name: " + facts.owner + "\n Key Label: " + facts.label +
-                          "\n Icon File: " + facts.icon_file +
-                          Format("\n Location: (R%dC%d)\n ", (location >> 4) + 1, (location & 0x0F) + 1);
+    std::string details =
+        "\r\n Page Name: " + facts.owner + "\n Key Label: " + facts.label +
+        "\n Icon File: " + facts.icon_file +
+        FormatTwoNumbers("\n Location: (R%dC%d)\n ", (location >> 4) + 1, (location & 0x0F) + 1);
     if (!facts.recording.empty()) details += "WAV File: " + facts.recording + "\n ";
     return details + facts.text + "\n\n ";
 }
@@ -378,23 +376,23 @@ std::string DescribeKeyNodePopup(const SDocKeyNode& node) {
             char icon[DB_ICON_NAME_LEN + 1] = "", name[DB_LABEL_LEN + 1] = "";
             ReadActivityHeader(node.number, nullptr, nullptr, nullptr, icon, name, nullptr, nullptr);
             return std::string("Activity Name: ") + name +
-                   Format("\nActivity Position: %d\nActivity ID: %d", GetActivityPosition(node.number),
-                          node.number) +
+                   FormatTwoNumbers("\nActivity Position: %d\nActivity ID: %d",
+                                    GetActivityPosition(node.number), node.number) +
                    "\nIcon File: " + IconFileText(icon);
         }
         case EKeyNode::ACTIVITY_KEY: {
             const SKeyFacts facts = ActivityKeyFacts(node.number, node.frame, node.key);
             std::string text = "Activity Name:" + facts.owner + "\nKey Label:" + facts.label +
                                "\nIcon File: " + facts.icon_file +
-                               Format("\nRow %d; Key %d\n ", node.frame + 1, node.key + 1);
+                               FormatTwoNumbers("\nRow %d; Key %d\n ", node.frame + 1, node.key + 1);
             if (!facts.recording.empty()) text += "WAV File: " + facts.recording + "\n";
             return text + facts.text;
         }
         case EKeyNode::PAGE_KEY: {
             const SKeyFacts facts = PageKeyFacts(node.number, node.key);
-            std::string text = "Page Name:" + facts.owner + "\nKey Label:" + facts.label +
-                               "\nIcon File:" + facts.icon_file +
-                               Format("\nLocation:(R%dC%d)\n", (node.key >> 4) + 1, (node.key & 0x0F) + 1);
+            std::string text =
+                "Page Name:" + facts.owner + "\nKey Label:" + facts.label + "\nIcon File:" + facts.icon_file +
+                FormatTwoNumbers("\nLocation:(R%dC%d)\n", (node.key >> 4) + 1, (node.key & 0x0F) + 1);
             if (!facts.recording.empty()) text += "WAV File:" + facts.recording + "\n";
             return text + facts.text;
         }
@@ -406,7 +404,7 @@ bool ShowActivityDefinition(int activity) {
     int type = 0;
     const std::string name = ActivityName(activity, &type);
     if (activity < 0 || name.empty() || !BeginInformationDocument(IDM_SPECIFIC_ACTIVITY)) return false;
-    WriteInstructions();
+    WriteDefinitionInstructions();
     InsertDocumentText(CurrentAreaName() + " - Activity " + name + " Definition\r\n\r\n ");
     InsertDocumentKeyNode(FillActivityHeaderKeyDef(activity), {EKeyNode::ACTIVITY_HEADER, activity, 0, 0});
     InsertDocumentText(type == 0 ? "  (HIDDEN)\r\n " : "\r\n ");
@@ -436,7 +434,7 @@ bool ShowPageDefinition(int page) {
     if (page <= 0 || page >= MAX_PAGES || !page_names[page][0]) return false;
     const std::string name = page_names[page];
     if (!BeginInformationDocument(IDM_SPECIFIC_PAGE)) return false;
-    WriteInstructions();
+    WriteDefinitionInstructions();
     InsertDocumentText(CurrentAreaName() + " - Page " + name + " Definition\r\n\r\n ");
     int rows = 0, columns = 0;
     GetKeyGrid(GetPageLocations(page), &rows, &columns);

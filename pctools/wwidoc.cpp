@@ -79,7 +79,6 @@ constexpr int IDM_PASTE = 32710;
 constexpr int IDM_CLEAR = 32711;
 constexpr int IDM_SELECT_ALL = 32712;
 constexpr const char* NOT_AVAILABLE = "Not available for %s";
-constexpr const char* FIND_TITLE = "Find Vocabulary Text";
 constexpr int MAX_SEARCH_TEXT = 32;
 constexpr int MAX_SEARCH_MATCHES = 40;
 constexpr int LEFT_MARGIN_PX = 5;
@@ -134,7 +133,7 @@ void ShowText(const std::string& text, const std::string& caption) {
     plat::ShowMessageBox(text, caption, plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
-std::string Format(const char* format, const std::string& value) {
+std::string FormatWithText(const char* format, const std::string& value) {
     char text[256];
     std::snprintf(text, sizeof text, format, value.c_str());
     return text;
@@ -771,7 +770,7 @@ void ShowDocument(bool bCaretToTop) {
 
 bool bSearchAllowed() {
     if (!status.NoZEPHSearch) return true;
-    plat::ShowMessageBox(Format(NOT_AVAILABLE, CurrentAreaName()), "", plat::MB_OK);
+    plat::ShowMessageBox(FormatWithText(NOT_AVAILABLE, CurrentAreaName()), "", plat::MB_OK);
     return false;
 }
 

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr const char* FIND_TITLE = "Find Vocabulary Text";
 // What the dialog's find message says in wParam.
 constexpr uintptr_t FIND_NEXT = 0x08;
 constexpr uintptr_t FIND_DIALOG_CLOSED = 0x40;

@@ -40,7 +40,7 @@ const char* const CORE_KEY_INSTRUCTIONS[] = {
     "(Read Only)\r\n\r\n ",
 };
 
-std::string RecordMessage(int area, const std::string& key) {
+std::string StoredMessage(int area, const std::string& key) {
     SDbRecordCopy record;
     return FetchDbRecordCopy(area, key.data(), int(key.size()), &record) ? record.message : std::string();
 }
@@ -53,8 +53,8 @@ int FirstCoreRow() {
 }  // namespace
 
 std::string ReadIconRationale(int icon) {
-    return RecordMessage(SPELL_AREA, {RATIONALE_FIRST_KIND, char(icon)}) +
-           RecordMessage(SPELL_AREA, {RATIONALE_REST_KIND, char(icon)});
+    return StoredMessage(SPELL_AREA, {RATIONALE_FIRST_KIND, char(icon)}) +
+           StoredMessage(SPELL_AREA, {RATIONALE_REST_KIND, char(icon)});
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include "pctools/prefs.h"
 #include "platform/msgbox.h"
 #include "runtime/globals.h"
+#include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/keytable.h"
 #include "screen/manageactivities.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr uint8_t NO_BREAK_SPACE = 0xA0;
 constexpr uint8_t SEQUENCE_ACTIVITY_KIND = 48;
 constexpr uint8_t PREFIX_RECORD_KIND = 196;
 constexpr int KEY_STEP_BYTES = 4;

@@ -20,10 +20,9 @@
 #include "pctools/vocmgmt.h"
 #include "pctools/wwidoc.h"
 #include "platform/msgbox.h"
+#include "screen/Editor.h"
 
 namespace {
-
-constexpr uint8_t NO_BREAK_SPACE = 0xA0;
 
 VocabSortDialogHook sort_dialog_hook;
 
