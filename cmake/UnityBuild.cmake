@@ -6,56 +6,13 @@
 #
 # The files below are compiled on their own: each defines a file-local name (in an unnamed namespace or
 # static) that another file of its batch defines as well. Merging such names into one shared component
-# takes a file off this list; a new clash is mended the same way or listed here. ph_voicing.cpp clashes
-# with nothing: with the engine's other code inlined beside it GCC's -Warray-bounds follows a phone index
-# of -1 that the code never reaches.
+# takes a file off this list; a new clash is mended the same way or listed here. Two files clash with
+# nothing: with the engine's other code inlined beside it, GCC's -Warray-bounds follows a phone index of -1
+# in ph_voicing.cpp that the code never reaches; beside its batch, GCC's -Wmaybe-uninitialized takes the
+# file-dialog request that vocmgmt_dialog.cpp builds in place for one that may be read unset.
 set(zeph_unity_skip
-  access/mouse.cpp
   access/scan_techniques.cpp
-  access/touch.cpp
-  links/BTPairMenus.cpp
-  links/BTTestMenu.cpp
-  links/btphone.cpp
-  links/infrared.cpp
-  links/irmenus.cpp
-  links/mti_writer.cpp
-  links/serial.cpp
-  menus/diagnostics.cpp
-  menus/feedback.cpp
-  menus/menu_draw.cpp
-  menus/progress.cpp
-  menus/qzhelp.cpp
-  menus/vocreview.cpp
-  pctools/VocMaskDraw.cpp
-  pctools/imprtico_menu.cpp
-  pctools/prefs.cpp
-  pctools/vocbuilder.cpp
-  pctools/vocbuilder_lists.cpp
   pctools/vocmgmt_dialog.cpp
-  pctools/wordproc.cpp
-  pctools/wwibyicon.cpp
-  pctools/wwidefs.cpp
-  pctools/wwidoc.cpp
-  pctools/wwifind.cpp
-  pctools/wwiinfo.cpp
-  pctools/wwisounds.cpp
-  pctools/wwivocdoc.cpp
-  platform/gdi_text.cpp
-  platform/pcdialogs.cpp
-  runtime/function.cpp
-  runtime/keyfunc.cpp
-  runtime/keyqueue.cpp
-  runtime/output.cpp
-  runtime/tutorpopup.cpp
-  screen/activityeditor.cpp
-  screen/areamenu.cpp
-  screen/colorpicker.cpp
-  screen/editmenus.cpp
-  screen/icon_pack.cpp
-  screen/iconchooser.cpp
-  screen/keyedit_depend.cpp
-  screen/manageactivities.cpp
-  screen/pageedit.cpp
   speech/Digspch.cpp
   speech/engine/audio_output.cpp
   speech/engine/ls_runner.cpp
