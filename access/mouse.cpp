@@ -26,7 +26,7 @@ int mouse_emulation_active = 0;
 
 namespace {
 
-constexpr char ESC = 27;
+constexpr char COMMAND_ESC = 27;
 constexpr int MOUSE_GO_PERIOD_UNITS = 12;
 
 // Row order of the settings rows (32..55).
@@ -109,9 +109,9 @@ void Send(const std::string& text) {
     SendMouseCommand(text.c_str());
 }
 
-std::string Format(const char* format, int a, int b) {
+std::string FormatMouseCommand(const char* format, int a, int b) {
     char text[64];
-    std::snprintf(text, sizeof text, format, ESC, a, b);
+    std::snprintf(text, sizeof text, format, COMMAND_ESC, a, b);
     return text;
 }
 
@@ -160,7 +160,7 @@ void SendKeyboardOrMove(int row) {
         return;
     }
     char text[32];
-    std::snprintf(text, sizeof text, KEYS[which], ESC, ESC, ESC);
+    std::snprintf(text, sizeof text, KEYS[which], COMMAND_ESC, COMMAND_ESC, COMMAND_ESC);
     Send(text);
 }
 
@@ -168,15 +168,16 @@ void OpenComputerMenu(int menu) {
     char text[160];
     if (status.RemoteType) {
         std::snprintf(text, sizeof text,
-                      "%c,goto,+0,+0.%c,moureset.%c,goto,+%d,+25.%c,moulock.%c,move,+0,+45.", ESC, ESC, ESC,
-                      COMPMENU_X[menu], ESC, ESC);
+                      "%c,goto,+0,+0.%c,moureset.%c,goto,+%d,+25.%c,moulock.%c,move,+0,+45.", COMMAND_ESC,
+                      COMMAND_ESC, COMMAND_ESC, COMPMENU_X[menu], COMMAND_ESC, COMMAND_ESC);
         Send(text);
         return;
     }
-    std::snprintf(text, sizeof text, "%cesc.%cesc.%calt.%cup.", ESC, ESC, ESC, ESC);
+    std::snprintf(text, sizeof text, "%cesc.%cesc.%calt.%cup.", COMMAND_ESC, COMMAND_ESC, COMMAND_ESC,
+                  COMMAND_ESC);
     std::string commands = text;
     for (int i = 0; i < menu; ++i)
-        commands += std::string(1, ESC) + "right.";
+        commands += std::string(1, COMMAND_ESC) + "right.";
     Send(commands);
 }
 
@@ -248,20 +249,20 @@ const MouseFunction& GetMouseFunction(int row) {
 
 void SendMouseMove(int dx, int dy) {
     if (bTestMode()) return;
-    Send(Format("%c,move,%+d,%+d.", dx, dy));
+    Send(FormatMouseCommand("%c,move,%+d,%+d.", dx, dy));
 }
 
 void SendMouseGoto(int x, int y) {
     if (bTestMode()) return;
     StopMouseGoTimer();
-    Send(Format("%c,goto,%+d,%+d.", x, y));
+    Send(FormatMouseCommand("%c,goto,%+d,%+d.", x, y));
 }
 
 void SendMouseButton(int action) {
     const bool in_range = ZEPH_ASSERT(action >= 0) && ZEPH_ASSERT(action < MOUSE_BUTTON_CMDS);
     if (!in_range || bTestMode()) return;
     char text[32];
-    std::snprintf(text, sizeof text, "%c,%s,%s.", ESC, BUTTON_ACTIONS[action & 3],
+    std::snprintf(text, sizeof text, "%c,%s,%s.", COMMAND_ESC, BUTTON_ACTIONS[action & 3],
                   action & 4 ? "right" : "left");
     Send(text);
 }
@@ -318,7 +319,7 @@ void ForgetMouseGoTimer() {
 
 namespace {
 
-constexpr int KEY = 1;  // the standard key face
+constexpr int KEY_FACE = 1;  // the standard key face
 constexpr int CHOOSER_CANCEL_KEY = 0x48;
 constexpr int NUDGE_TITLE_KEY = 0x17;  // the middle key of the nudges' top row
 constexpr int MAX_MOUSE_SPEED = 10;
@@ -356,7 +357,7 @@ int FindKey(const uint8_t (&keys)[N], int key) {
 // A chooser key shows two lines: the function's label and its name.
 void DrawTwoLineKey(int key, const char* label, const char* name) {
     const std::string text = std::string(label) + "|" + name;
-    DrawKeyText(key, KEY, text.c_str(), 1, 0, 0);
+    DrawKeyText(key, KEY_FACE, text.c_str(), 1, 0, 0);
 }
 
 void Choose(int choice) {
@@ -427,11 +428,11 @@ std::vector<MenuItem> ChooserItems(MenuHandler handler, const uint8_t (&keys)[N]
     std::vector<MenuItem> items{
         {OnMouseChooserCancel, -1, 1, CHOOSER_CANCEL_KEY, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0}};
     for (const uint8_t key : keys)
-        items.push_back({handler, -1, 1, key, KEY, 0, 0, 0, 0, 0, 0});
+        items.push_back({handler, -1, 1, key, KEY_FACE, 0, 0, 0, 0, 0, 0});
     return items;
 }
 
-int RunChooser(const std::vector<MenuItem>& items, int titleId) {
+int RunMouseChooser(const std::vector<MenuItem>& items, int titleId) {
     chooser_choice = -1;
     const MenuHeader menu{0, items.data()};
     RunMenuById(&menu, int(items.size()), titleId, 0, 1, 0);
@@ -559,16 +560,16 @@ int ChooseGoParameter(int code, std::string* item) {
 }  // namespace
 
 int ChooseMouseMovement() {
-    return RunChooser(ChooserItems(OnMovementKey, MOVEMENT_KEYS), 1773);
+    return RunMouseChooser(ChooserItems(OnMovementKey, MOVEMENT_KEYS), 1773);
 }
 
 int ChooseMouseSetting() {
-    return RunChooser(ChooserItems(OnSettingKey, SETTING_KEYS), 1774);
+    return RunMouseChooser(ChooserItems(OnSettingKey, SETTING_KEYS), 1774);
 }
 
 int ChooseMouseButtonAction() {
     static constexpr uint8_t ACTION_KEYS[MOUSE_BUTTON_CMDS] = {0, 1, 2, 3, 4, 5, 6, 7};
-    return RunChooser(ChooserItems(OnButtonActionKey, ACTION_KEYS), 1793);
+    return RunMouseChooser(ChooserItems(OnButtonActionKey, ACTION_KEYS), 1793);
 }
 
 int ChooseMouseSpeedAndDirection(int* speed) {
@@ -577,7 +578,7 @@ int ChooseMouseSpeedAndDirection(int* speed) {
     std::vector<MenuItem> items = ChooserItems(OnDirectionKey, DIRECTION_KEYS);
     items.push_back(
         {OnMouseSpeed, TXT_MOUSE_SPEED, 2, 0x20, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0});
-    const int direction = RunChooser(items, 1807);
+    const int direction = RunMouseChooser(items, 1807);
     *speed = chooser_speed;
     return direction;
 }

@@ -95,10 +95,10 @@ void OnDiagnosticsPaletteCancel(int action, int) {
         FillScreenRect(5 + 100 * i, 365, 5 + 100 * i + 98, 365 + 98, palette[squares[i]]);
 }
 
-const MenuItem palette_rows[] = {
+const MenuItem diag_palette_rows[] = {
     {OnDiagnosticsPaletteCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
 };
-const MenuHeader palette_menu{PALETTE_MENU_ID, palette_rows};
+const MenuHeader diag_palette_menu{PALETTE_MENU_ID, diag_palette_rows};
 
 // ---- Speech and amplifier
 
@@ -466,7 +466,7 @@ void OnProgressAnimation(int action, int key) {
 
 void OnPalette(int action, int) {
     if (action != MENU_SELECT) return;
-    RunMenuById(&palette_menu, int(std::size(palette_rows)), TXT_LCD_COLOR_MATCH_TEST, 0, 1, 0);
+    RunMenuById(&diag_palette_menu, int(std::size(diag_palette_rows)), TXT_LCD_COLOR_MATCH_TEST, 0, 1, 0);
     AfterSubScreen();
 }
 

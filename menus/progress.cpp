@@ -28,7 +28,7 @@ int progress_popup_active = 0;
 namespace {
 
 constexpr int PANEL_LEFT = 220;
-constexpr int PANEL_WIDTH = 360;
+constexpr int PROGRESS_PANEL_WIDTH = 360;
 constexpr int TALL_TOP = 140;
 constexpr int TALL_HEIGHT = 200;
 constexpr int SHORT_TOP = 198;
@@ -134,11 +134,11 @@ void ProgressPopup::Begin(const char* text, int bCancel, int kind, const char* p
     SetCancelButtonKey(m_cancel_key);
 
     const int top = GetTop(), height = GetHeight();
-    m_under.Capture(PANEL_LEFT, top, PANEL_WIDTH, height);
+    m_under.Capture(PANEL_LEFT, top, PROGRESS_PANEL_WIDTH, height);
     m_saved_menutab = menutab;
     m_saved_menuitems = menuitems;
-    DrawKeyFrame(PANEL_LEFT, top, PANEL_WIDTH, height);
-    FillScreenRect(PANEL_LEFT + 4, top + 4, PANEL_LEFT + PANEL_WIDTH - 5, top + height - 5,
+    DrawKeyFrame(PANEL_LEFT, top, PROGRESS_PANEL_WIDTH, height);
+    FillScreenRect(PANEL_LEFT + 4, top + 4, PANEL_LEFT + PROGRESS_PANEL_WIDTH - 5, top + height - 5,
                    MESSAGE_BOX_YELLOW);
 
     m_text[0] = '\0';
@@ -163,7 +163,8 @@ void ProgressPopup::SetText(const char* text) {
     if (std::strcmp(text, m_text) == 0) return;
     std::strcpy(m_text, text);
     const int top = GetTop();
-    FillScreenRect(PANEL_LEFT + 4, top + 4, PANEL_LEFT + PANEL_WIDTH - 5, top + 127, MESSAGE_BOX_YELLOW);
+    FillScreenRect(PANEL_LEFT + 4, top + 4, PANEL_LEFT + PROGRESS_PANEL_WIDTH - 5, top + 127,
+                   MESSAGE_BOX_YELLOW);
     if (m_cancel) DrawMenuItem(0);
     const std::string shown = std::string(m_text).substr(0, 253);
     const plat::RECT rect{228, top + 5, 573, top + (m_tall ? 112 : 122)};
@@ -224,7 +225,7 @@ void ProgressPopup::DrawProgress() {
     }
     if (m_kind != PROGRESS_ANIMATED || m_value < 0 || m_value >= GetProgressFrameCount()) return;
     const plat::CSurface frame = ComposeFrame(progress_frames[size_t(m_value)]);
-    const int area_width = m_cancel ? PROGRESS_FRAME_MAX_WIDTH : PANEL_WIDTH;
+    const int area_width = m_cancel ? PROGRESS_FRAME_MAX_WIDTH : PROGRESS_PANEL_WIDTH;
     const int left = (area_width - frame.GetWidth() - 16) / 2 + 228;
     const int top =
         p + frame.GetHeight() >= PROGRESS_AREA_BOTTOM ? PROGRESS_AREA_BOTTOM - frame.GetHeight() : p;

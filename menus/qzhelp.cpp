@@ -52,7 +52,7 @@ struct SFontMetrics {
     int bitmap_size;
 };
 constexpr SFontMetrics SMALL_FONT{12, 8, 20, 28, 85, 0};
-constexpr SFontMetrics LARGE_FONT{25, 15, 9, 13, 44, 1};
+constexpr SFontMetrics HELP_LARGE_FONT{25, 15, 9, 13, 44, 1};
 
 struct SViewer {
     CHelpFile file;
@@ -76,7 +76,7 @@ int help_armed = 0;
 char saved_prompt[MAX_MENU_MSG + 1] = "";
 
 const SFontMetrics& Metrics() {
-    return viewer->large_font ? LARGE_FONT : SMALL_FONT;
+    return viewer->large_font ? HELP_LARGE_FONT : SMALL_FONT;
 }
 
 bool bInContents() {

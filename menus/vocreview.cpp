@@ -666,7 +666,7 @@ void OnTutorAdvanced(int action, int) {
     RedrawMenu(1);
 }
 
-const MenuItem review_rows[] = {
+const MenuItem voc_review_rows[] = {
     {OnReviewKind, TXT_REVIEW, 2, 0x00, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnReviewMethod, TXT_REVIEW_METHOD, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x20, BUTTON, TXT_REVIEW_TO_DISPLAY, 0, 0, 0, 0, 0},
@@ -684,8 +684,8 @@ const MenuItem review_rows[] = {
     {OnVocReviewCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
-static_assert(std::size(review_rows) == REVIEW_MENU_ITEMS);
-const MenuHeader review_menu{REVIEW_MENU_ID, review_rows};
+static_assert(std::size(voc_review_rows) == REVIEW_MENU_ITEMS);
+const MenuHeader voc_review_menu{REVIEW_MENU_ID, voc_review_rows};
 
 // ---- DICTIONARY MENU ----
 
@@ -787,7 +787,7 @@ void OnPersistence(int action, int key) {
 constexpr int MAX_DYNAMIC_ICONS = 4;
 // The band between the title bar and the keys: the message window, and the status panel from its left edge.
 constexpr int SEQUENCE_BAND_TOP_PX = 69, SEQUENCE_BAND_BOTTOM_PX = 151, REVIEW_STATUS_PANEL_LEFT_PX = 420;
-constexpr int MAX_SHOWN_NAMES = 64;
+constexpr int MAX_SHOWN_REVIEW_NAMES = 64;
 
 // The key of the dynamic activity of an icon sequence the user enters on the sequence screen: '0' and the
 // sequence. Empty when cancelled; an error beep when the sequence is longer than a dynamic activity's.
@@ -844,7 +844,7 @@ void OnDeleteDynamicActivity(int action, int) {
         } else {
             char question[MAX_MSGBOX_LEN + 1];
             std::snprintf(question, sizeof question, TXT[TXT_DO_YOU_REALLY_WANT_TO_DELETE_THE_DYNAMIC],
-                          SequenceNames(key.data() + 1, int(key.size()) - 1, MAX_SHOWN_NAMES).c_str());
+                          SequenceNames(key.data() + 1, int(key.size()) - 1, MAX_SHOWN_REVIEW_NAMES).c_str());
             if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES)
                 DeleteDbRecord(SPELL_AREA, key.data(), int(key.size()));
         }
@@ -888,7 +888,7 @@ int ShowReviewVocabularyMenu() {
     review_kind = REVIEW_ALL;
     review_auto = REVIEW_STEP;
     log_destination_at_open = global_settings.LogDestination;
-    RunMenuById(&review_menu, int(std::size(review_rows)), TXT_REVIEW_VOCABULARY_MENU, 1, 1, 0);
+    RunMenuById(&voc_review_menu, int(std::size(voc_review_rows)), TXT_REVIEW_VOCABULARY_MENU, 1, 1, 0);
     return 1;
 }
 

@@ -32,7 +32,7 @@ uint8_t IconLocation(uint8_t icon) {
 
 // A core key after the icons before it: the record of the icons so far, else a category record, else the
 // key of the grid.
-KeyDef CoreKey(const std::string& codes) {
+KeyDef MaskCoreKey(const std::string& codes) {
     SSequenceItem item;
     item.kind = ESequenceItem::CORE;
     item.core_codes = codes;
@@ -102,7 +102,7 @@ std::vector<KeyDef> MaskItemKeys(const SeqMaskItem& item, size_t* pFirstLink) {
         const uint8_t b = seq[i];
         if (b >= 1 && b < SEQ_PAGE_REF) {
             codes.push_back(char(b - 1));
-            if (int(codes.size()) <= DB_MAX_ICONS) keys.push_back(CoreKey(codes));
+            if (int(codes.size()) <= DB_MAX_ICONS) keys.push_back(MaskCoreKey(codes));
             ++i;
             continue;
         }

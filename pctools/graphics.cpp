@@ -14,8 +14,6 @@ namespace {
 
 constexpr const char* EXTENSION_VALUE = ".BMP";
 constexpr const char* SYSTEM_PICTURE_OPENER = "xdg-open";
-constexpr const char* PROGRAMS_FOLDER = "/usr/bin";
-
 void Tell(const std::string& text) {
     ShowMessageBox(text, "", plat::MB_OK | plat::MB_ICONINFORMATION);
 }

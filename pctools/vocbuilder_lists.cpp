@@ -34,7 +34,7 @@ struct SListMenu {
 SListMenu list_menu;
 
 template <class... Args>
-std::string Format(int textId, Args... args) {
+std::string FormatText(int textId, Args... args) {
     char text[MAX_MSGBOX_LEN + 1];
     std::snprintf(text, sizeof text, TXT[textId], args...);
     return text;
@@ -45,7 +45,7 @@ bool Confirm(const std::string& question) {
 }
 
 void TellTooManyWords() {
-    DeviceMessageBox(MSGBOX_OK, Format(TXT_FOR_BEST_RESULTS_WORD, MAX_LIST_WORDS).c_str());
+    DeviceMessageBox(MSGBOX_OK, FormatText(TXT_FOR_BEST_RESULTS_WORD, MAX_LIST_WORDS).c_str());
 }
 
 // The host path of "My Documents", "" when there is none.
@@ -54,12 +54,12 @@ std::string MyDocumentsFolder() {
 }
 
 void OfferRejectedWords(const std::string& list, const std::vector<std::string>& words) {
-    if (!Confirm(Format(TXT_WORDS_NOT_FOUND_DO, int(words.size()), list.c_str()))) return;
+    if (!Confirm(FormatText(TXT_WORDS_NOT_FOUND_DO, int(words.size()), list.c_str()))) return;
     const std::string folder = MyDocumentsFolder();
     if (folder.empty()) return;
     const std::string path = folder + "/" + RejectedWordsFileName(CurrentAreaName().c_str(), list);
     if (SaveRejectedWords(path, words))
-        DeviceMessageBox(MSGBOX_OK, Format(TXT_WORDS_SAVED_TO, int(words.size()), path.c_str()).c_str());
+        DeviceMessageBox(MSGBOX_OK, FormatText(TXT_WORDS_SAVED_TO, int(words.size()), path.c_str()).c_str());
 }
 
 // Loads or merges the chosen list into the masking lists and says what did not fit.
@@ -75,8 +75,8 @@ void LoadChosenList() {
         if (load.bCapped) TellTooManyWords();
         if (!load.not_found.empty()) OfferRejectedWords(name, load.not_found);
     } else if (LoadSequenceListIntoMask(name, list_menu.bMerge, GetVocabOrder()).bOutOfDate) {
-        DeviceMessageBox(MSGBOX_OK,
-                         Format(TXT_SEQUENCE_LIST_IS_OUT, name.c_str(), CurrentAreaName().c_str()).c_str());
+        DeviceMessageBox(
+            MSGBOX_OK, FormatText(TXT_SEQUENCE_LIST_IS_OUT, name.c_str(), CurrentAreaName().c_str()).c_str());
     }
 }
 
@@ -107,7 +107,7 @@ void OnMergeList(int action, int) {
 void OnDeleteList(int action, int) {
     if (action == MENU_DRAW) return;
     const std::string name = ChooseList();
-    if (!name.empty() && Confirm(Format(TXT_ARE_YOU_SURE_YOU_WANT_TO_PERMANENTLY, name.c_str()))) {
+    if (!name.empty() && Confirm(FormatText(TXT_ARE_YOU_SURE_YOU_WANT_TO_PERMANENTLY, name.c_str()))) {
         if (list_menu.bWordLists)
             DeleteWordList(name);
         else
@@ -182,7 +182,7 @@ void ImportNewListsOnDevice() {
             SpellListName(TXT_ENTER_A_LIST_NAME, StripListExtension(file).substr(0, MAX_WORD_LIST_NAME));
         if (name.empty()) continue;
         if (bWordListExists(name) &&
-            !Confirm(Format(TXT_WORD_LIST_ALREADY_EXISTS, WordListPath(name).c_str())))
+            !Confirm(FormatText(TXT_WORD_LIST_ALREADY_EXISTS, WordListPath(name).c_str())))
             continue;
         if (ImportWordListFile(folder + "/" + file, name).bCapped) TellTooManyWords();
     }
@@ -209,9 +209,10 @@ void SaveSequenceListOnDevice() {
         !name[0])
         return;
     int index = 0, chunks = 0;
-    if (FindSequenceList(name, &index, &chunks) && !Confirm(Format(TXT_SEQUENCE_LIST_ALREADY_EXISTS, name)))
+    if (FindSequenceList(name, &index, &chunks) &&
+        !Confirm(FormatText(TXT_SEQUENCE_LIST_ALREADY_EXISTS, name)))
         return;
     bool full = false;
     const int saved = SaveVisibleAsSequenceList(name, &full);
-    if (full) DeviceMessageBox(MSGBOX_OK, Format(TXT_SEQUENCE_LIST_IS_FULL, name, saved).c_str());
+    if (full) DeviceMessageBox(MSGBOX_OK, FormatText(TXT_SEQUENCE_LIST_IS_FULL, name, saved).c_str());
 }

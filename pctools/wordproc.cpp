@@ -11,8 +11,6 @@
 namespace {
 
 constexpr const char* RTF_EXTENSION = ".RTF";
-constexpr const char* PROGRAMS_FOLDER = "/usr/bin";
-
 struct SKnownWordProcessor {
     const char* program;
     const char* name;
@@ -24,7 +22,7 @@ constexpr SKnownWordProcessor known_word_processors[] = {
     {"xdg-open", "The desktop's default program"},
 };
 
-void Tell(const std::string& text) {
+void TellWordProcessorProblem(const std::string& text) {
     plat::ShowMessageBox(text, "", plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
@@ -88,7 +86,7 @@ void LaunchWordProcessor(bool bOpenDialog, const std::string& title, const std::
     if (!GetRtfAssociation(&program) && !FindDefaultWordProcessor(&program, true))
         ChooseWordProcessor(&program);
     if (program.empty()) {
-        Tell("Cannot locate Word Processor.");
+        TellWordProcessorProblem("Cannot locate Word Processor.");
         return;
     }
     // The program becomes the stored one unless it is that already (the registry is asked each time).
@@ -100,5 +98,5 @@ void LaunchWordProcessor(bool bOpenDialog, const std::string& title, const std::
         SetMyDocsDir(FolderOf(file));
     }
     const std::string command = "\"" + program + "\"" + (file.empty() ? "" : " \"" + file + "\"");
-    if (!plat::StartProgram(command)) Tell("Cannot open Word Processor.");
+    if (!plat::StartProgram(command)) TellWordProcessorProblem("Cannot open Word Processor.");
 }

@@ -53,7 +53,7 @@ struct SEditKey {
     uint8_t pred[2] = {};
     int masked = 0;
 };
-SEditKey edit;
+SEditKey activity_edit;
 int edit_recorded = 0;       // 1: the key speaks a recording; its message is the text to display
 int edit_new_recording = 0;  // a recording was made or imported into the key's single-key recording
 
@@ -89,41 +89,44 @@ int WriteKey(const SEditKey& key) {
 }
 
 void StoreEditedActivityKey() {
-    const SEditKey stored = ReadActivityEditKey(edit.activity, edit.frame, edit.key);
+    const SEditKey stored =
+        ReadActivityEditKey(activity_edit.activity, activity_edit.frame, activity_edit.key);
     if (!edit_recorded) {
-        edit.recording = 0;
+        activity_edit.recording = 0;
         edit_new_recording = 0;
     }
-    if (bSameKey(stored, edit) && !edit_new_recording) return;
-    if (edit.message != stored.message) edit.masked = 0;
-    if (WriteKey(edit) == DB_NO_ROOM) {
+    if (bSameKey(stored, activity_edit) && !edit_new_recording) return;
+    if (activity_edit.message != stored.message) activity_edit.masked = 0;
+    if (WriteKey(activity_edit) == DB_NO_ROOM) {
         DeviceMessageBox(MSGBOX_OK, TXT[TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS]);
         return;
     }
     char codes[4];
-    ActivityKeyBytes(edit.activity, edit.frame, edit.key, codes);
+    ActivityKeyBytes(activity_edit.activity, activity_edit.frame, activity_edit.key, codes);
     if (edit_new_recording)
-        MoveKeyRecording(edit.key, codes, 4, 'A');
-    else if (stored.recording && !edit.recording)
+        MoveKeyRecording(activity_edit.key, codes, 4, 'A');
+    else if (stored.recording && !activity_edit.recording)
         DeleteRecording(codes, 4, 'A');
     edit_new_recording = 0;
-    if (!edit.masked) {
+    if (!activity_edit.masked) {
         SActivityHeader h;
-        if (ReadActivityHeader(edit.activity, &h.type, &h.flag, &h.numFrames, h.icon, h.name, h.prompt,
-                               &h.colour))
-            WriteActivityHeader(edit.activity, h.type, h.flag, h.numFrames, h.icon, h.name, h.prompt,
+        if (ReadActivityHeader(activity_edit.activity, &h.type, &h.flag, &h.numFrames, h.icon, h.name,
+                               h.prompt, &h.colour))
+            WriteActivityHeader(activity_edit.activity, h.type, h.flag, h.numFrames, h.icon, h.name, h.prompt,
                                 h.colour);
     }
 }
 
 void LoadEditedActivityKey(int frame, int key) {
-    edit = ReadActivityEditKey(edit.activity, frame, key);
-    edit_recorded = edit.recording ? 1 : 0;
+    activity_edit = ReadActivityEditKey(activity_edit.activity, frame, key);
+    edit_recorded = activity_edit.recording ? 1 : 0;
     edit_new_recording = 0;
 }
 
 void DrawEditCell(int key) {
-    const SEditKey shown = key == edit.key ? edit : ReadActivityEditKey(edit.activity, edit.frame, key);
+    const SEditKey shown = key == activity_edit.key
+                               ? activity_edit
+                               : ReadActivityEditKey(activity_edit.activity, activity_edit.frame, key);
     KeyDef def;
     def.row = 0;
     def.column = key;
@@ -135,20 +138,21 @@ void DrawEditCell(int key) {
     CopyBoundedText(def.label, shown.label[0] ? shown.label : shown.message.c_str(), LABELLEN);
     GetActivityCellPosition(key, &def.x, &def.y);
     DrawKey(&def, 0, nullptr, 0);
-    if (key == edit.key) DrawActivityCellFrame(key, 0x0033FF);
+    if (key == activity_edit.key) DrawActivityCellFrame(key, 0x0033FF);
 }
 
 const char* EditPrompt() {
     static char prompt[MAX_MENU_MSG];
-    std::snprintf(prompt, sizeof prompt, TXT[TXT_CHOOSE_KEY_ASSIGNMENT_FOR], edit.frame + 1, edit.key + 1);
+    std::snprintf(prompt, sizeof prompt, TXT[TXT_CHOOSE_KEY_ASSIGNMENT_FOR], activity_edit.frame + 1,
+                  activity_edit.key + 1);
     return prompt;
 }
 
 // The prompt of the simple-mode menu shown; nullptr in the normal editor (the key's place).
-const char* simple_prompt = nullptr;
+const char* simple_activity_prompt = nullptr;
 
 void ShowEditedKey() {
-    ShowPrompt(simple_prompt ? simple_prompt : EditPrompt());
+    ShowPrompt(simple_activity_prompt ? simple_activity_prompt : EditPrompt());
     RedrawMenu(1);
 }
 
@@ -158,31 +162,32 @@ void OnEditCell(int action, int key) {
         return;
     }
     StoreEditedActivityKey();
-    LoadEditedActivityKey(edit.frame, key & 15);
+    LoadEditedActivityKey(activity_edit.frame, key & 15);
     ShowEditedKey();
 }
 
 void OnActivitySpellMessage(int action, int) {
     if (action == MENU_DRAW) return;
     std::vector<char> text(MAX_EDIT_MESSAGE + 1, '\0');
-    std::memcpy(text.data(), edit.message.data(), std::min(edit.message.size(), size_t(MAX_EDIT_MESSAGE)));
+    std::memcpy(text.data(), activity_edit.message.data(),
+                std::min(activity_edit.message.size(), size_t(MAX_EDIT_MESSAGE)));
     int length = 0;
     if (PromptForText(MAX_EDIT_MESSAGE, text.data(), &length, FN_PROMPT_OK,
                       TXT[TXT_SPELL_MESSAGE_THEN_SELECT]))
-        edit.message.assign(text.data(), size_t(length));
+        activity_edit.message.assign(text.data(), size_t(length));
     ShowEditedKey();
 }
 
-bool bInMode(int action, MenuHandler handler, int recorded) {
+bool bActivityInMode(int action, MenuHandler handler, int recorded) {
     return bMessageModeRow(action, handler, recorded, edit_recorded);
 }
 
 void OnActivitySpellMessageRow(int action, int key) {
-    if (bInMode(action, OnActivitySpellMessageRow, 0)) OnActivitySpellMessage(action, key);
+    if (bActivityInMode(action, OnActivitySpellMessageRow, 0)) OnActivitySpellMessage(action, key);
 }
 
 void OnActivitySpellDisplayText(int action, int key) {
-    if (bInMode(action, OnActivitySpellDisplayText, 1)) OnActivitySpellMessage(action, key);
+    if (bActivityInMode(action, OnActivitySpellDisplayText, 1)) OnActivitySpellMessage(action, key);
 }
 
 void OnActivityTypeOfMessage(int action, int key) {
@@ -197,32 +202,33 @@ void OnActivityTypeOfMessage(int action, int key) {
     DrawKeyValue(key, mode.substr(0, mode.find(' ')).c_str());  // the first word fits the value box
 }
 
-void TakeRecording(int (*make)(int code)) {
-    if (!make || !make(edit.key)) return;
+void TakeActivityRecording(int (*make)(int code)) {
+    if (!make || !make(activity_edit.key)) return;
     edit_new_recording = 1;
-    edit.recording = 1;
+    activity_edit.recording = 1;
 }
 
 void OnActivityRecordMessage(int action, int) {
-    if (!bInMode(action, OnActivityRecordMessage, 1)) return;
-    TakeRecording(RecordNewKeyRecording);
+    if (!bActivityInMode(action, OnActivityRecordMessage, 1)) return;
+    TakeActivityRecording(RecordNewKeyRecording);
     ShowEditedKey();
 }
 
 void OnActivityImportSound(int action, int) {
-    if (!bInMode(action, OnActivityImportSound, 1)) return;
-    TakeRecording(ImportKeyRecording);
+    if (!bActivityInMode(action, OnActivityImportSound, 1)) return;
+    TakeActivityRecording(ImportKeyRecording);
     ShowEditedKey();
 }
 
 // Plays the recording made just now, else the key's stored one.
 void OnActivityListenToRecording(int action, int) {
-    if (!bInMode(action, OnActivityListenToRecording, 1)) return;
+    if (!bActivityInMode(action, OnActivityListenToRecording, 1)) return;
     char codes[4];
-    ActivityKeyBytes(edit.activity, edit.frame, edit.key, codes);
+    ActivityKeyBytes(activity_edit.activity, activity_edit.frame, activity_edit.key, codes);
     if (edit_new_recording)
-        SpeakKeyRecording(edit.key);
-    else if (edit.recording && bActivityKeyHasRecording(edit.activity, edit.frame, edit.key))
+        SpeakKeyRecording(activity_edit.key);
+    else if (activity_edit.recording &&
+             bActivityKeyHasRecording(activity_edit.activity, activity_edit.frame, activity_edit.key))
         SpeakCodes(codes, 4, 'A');
     else
         ErrorBeep(0);
@@ -233,8 +239,8 @@ void OnActivityChangeIcon(int action, int) {
     IconIndexRecord icon{};
     char word[ACT_NAME_LEN + 1] = "";
     if (ChooseIcon(-1, &icon, word, sizeof word, TXT[TXT_CHOOSE_CATEGORY_THEN_SELECT], nullptr)) {
-        CopyBoundedText(edit.icon, icon.name, ACT_ICON_NAME_LEN);
-        if (edit.message.empty() && word[0]) edit.message = std::string(word) + " ";
+        CopyBoundedText(activity_edit.icon, icon.name, ACT_ICON_NAME_LEN);
+        if (activity_edit.message.empty() && word[0]) activity_edit.message = std::string(word) + " ";
     }
     ShowEditedKey();
 }
@@ -242,32 +248,32 @@ void OnActivityChangeIcon(int action, int) {
 void OnActivityChangeLabel(int action, int) {
     if (action == MENU_DRAW) return;
     char text[ACT_NAME_LEN + 1];
-    CopyBoundedText(text, edit.label, ACT_NAME_LEN);
+    CopyBoundedText(text, activity_edit.label, ACT_NAME_LEN);
     int length = 0;
     if (PromptForText(ACT_NAME_LEN, text, &length, FN_PROMPT_OK, TXT[TXT_SPELL_TEXT_FOR_LABEL]))
-        CopyBoundedText(edit.label, text, ACT_NAME_LEN);
+        CopyBoundedText(activity_edit.label, text, ACT_NAME_LEN);
     ShowEditedKey();
 }
 
 void OnActivityChangeColour(int action, int) {
     if (action == MENU_DRAW) return;
-    int colour = edit.colour;
-    if (PickKeyColor(edit.icon, edit.label, &colour)) edit.colour = colour;
+    int colour = activity_edit.colour;
+    if (PickKeyColor(activity_edit.icon, activity_edit.label, &colour)) activity_edit.colour = colour;
     ShowEditedKey();
 }
 
 void OnKeyPosition(int action, int key) {
-    if (action == MENU_SELECT) edit.pred[1] = uint8_t(edit.pred[1] | PRED_KEEP_PLACE);
-    if (action == MENU_SELECT_LEFT) edit.pred[1] = uint8_t(edit.pred[1] & ~PRED_KEEP_PLACE);
-    DrawKeyValue(key, TXT[(edit.pred[1] & PRED_KEEP_PLACE) ? TXT_LOCKED : TXT_UNLOCKED]);
+    if (action == MENU_SELECT) activity_edit.pred[1] = uint8_t(activity_edit.pred[1] | PRED_KEEP_PLACE);
+    if (action == MENU_SELECT_LEFT) activity_edit.pred[1] = uint8_t(activity_edit.pred[1] & ~PRED_KEEP_PLACE);
+    DrawKeyValue(key, TXT[(activity_edit.pred[1] & PRED_KEEP_PLACE) ? TXT_LOCKED : TXT_UNLOCKED]);
 }
 
 void OnActivityClearKey(int action, int) {
     if (action == MENU_DRAW) return;
-    edit.message.clear();
-    edit.icon[0] = edit.label[0] = '\0';
-    edit.colour = plat::WHITE;
-    edit.recording = 0;
+    activity_edit.message.clear();
+    activity_edit.icon[0] = activity_edit.label[0] = '\0';
+    activity_edit.colour = plat::WHITE;
+    activity_edit.recording = 0;
     edit_new_recording = 0;
     ShowEditedKey();
 }
@@ -275,27 +281,28 @@ void OnActivityClearKey(int action, int) {
 void OnAddRow(int action, int) {
     if (action == MENU_DRAW) return;
     StoreEditedActivityKey();
-    AddActivityFrame(edit.activity, MAX_FRAMES - 1, 1, edit.frame);
+    AddActivityFrame(activity_edit.activity, MAX_FRAMES - 1, 1, activity_edit.frame);
     ShowEditedKey();
 }
 
 void OnDeleteRow(int action, int) {
     if (action == MENU_DRAW) return;
     StoreEditedActivityKey();
-    if (DeleteActivityFrame(edit.activity, edit.frame)) {
-        const int frames = NumberOfFrames(edit.activity);
-        LoadEditedActivityKey(edit.frame < frames ? edit.frame : frames - 1, edit.key);
+    if (DeleteActivityFrame(activity_edit.activity, activity_edit.frame)) {
+        const int frames = NumberOfFrames(activity_edit.activity);
+        LoadEditedActivityKey(activity_edit.frame < frames ? activity_edit.frame : frames - 1,
+                              activity_edit.key);
     }
     ShowEditedKey();
 }
 
 // The key to exchange with: the first unlocked key before (step -1) or after (+1) the edited one.
 bool FindMovePlace(int step, int* frame, int* key) {
-    const int frames = NumberOfFrames(edit.activity);
+    const int frames = NumberOfFrames(activity_edit.activity);
     const int per_row = KeysPerRow();
-    for (int place = edit.frame * per_row + edit.key + step; place >= 0 && place < frames * per_row;
-         place += step) {
-        const SEditKey other = ReadActivityEditKey(edit.activity, place / per_row, place % per_row);
+    for (int place = activity_edit.frame * per_row + activity_edit.key + step;
+         place >= 0 && place < frames * per_row; place += step) {
+        const SEditKey other = ReadActivityEditKey(activity_edit.activity, place / per_row, place % per_row);
         if (other.pred[1] & PRED_KEEP_PLACE) continue;
         *frame = place / per_row;
         *key = place % per_row;
@@ -311,7 +318,7 @@ void MoveEditedKey(int step) {
         return;
     }
     StoreEditedActivityKey();
-    SwapActivityKeys(edit.activity, edit.frame, edit.key, frame, key);
+    SwapActivityKeys(activity_edit.activity, activity_edit.frame, activity_edit.key, frame, key);
     const int recorded = edit_recorded;
     LoadEditedActivityKey(frame, key);
     edit_recorded = recorded;
@@ -328,8 +335,8 @@ void OnMoveForward(int action, int) {
 
 void ShowFrame(int step) {
     StoreEditedActivityKey();
-    const int frames = NumberOfFrames(edit.activity);
-    LoadEditedActivityKey(frames > 0 ? (edit.frame + step + frames) % frames : 0, edit.key);
+    const int frames = NumberOfFrames(activity_edit.activity);
+    LoadEditedActivityKey(frames > 0 ? (activity_edit.frame + step + frames) % frames : 0, activity_edit.key);
     ShowEditedKey();
 }
 
@@ -397,14 +404,14 @@ bool bActivityLayout() {
 
 // ---- Simple mode: small menus one after another ----
 
-enum ESimpleEnd { SIMPLE_CANCEL, SIMPLE_OK, SIMPLE_NEXT_KEY, SIMPLE_KEY_CHOSEN };
-int simple_end = SIMPLE_CANCEL;
+enum ESimpleActivityEnd { SIMPLE_CANCEL, SIMPLE_OK, SIMPLE_NEXT_KEY, SIMPLE_KEY_CHOSEN };
+int simple_activity_end = SIMPLE_CANCEL;
 int simple_key = -1;
 
 template <int End>
-void EndSimpleMenu(int action, int) {
+void EndSimpleActivityMenu(int action, int) {
     if (action == MENU_DRAW) return;
-    simple_end = End;
+    simple_activity_end = End;
     in_menu = 0;
 }
 
@@ -414,44 +421,45 @@ void OnSimpleCell(int action, int key) {
         return;
     }
     simple_key = key & 15;
-    EndSimpleMenu<SIMPLE_KEY_CHOSEN>(action, key);
+    EndSimpleActivityMenu<SIMPLE_KEY_CHOSEN>(action, key);
 }
 
 // Runs one simple-mode menu (with the cells of the row when asked); how it ended.
-int RunSimpleMenu(std::vector<MenuItem> items, int promptId, bool bWithCells = false) {
+int RunSimpleActivityMenu(std::vector<MenuItem> items, int promptId, bool bWithCells = false) {
     if (bWithCells) AddRowCells(items, OnSimpleCell);
     const MenuHeader menu{ACTIVITY_EDITOR_MENU_ID, items.data()};
-    simple_end = SIMPLE_CANCEL;
-    simple_prompt = TXT[promptId];
-    RunMenu(&menu, int(items.size()), simple_prompt, 0, 1, 0);
-    simple_prompt = nullptr;
-    return simple_end;
+    simple_activity_end = SIMPLE_CANCEL;
+    simple_activity_prompt = TXT[promptId];
+    RunMenu(&menu, int(items.size()), simple_activity_prompt, 0, 1, 0);
+    simple_activity_prompt = nullptr;
+    return simple_activity_end;
 }
 
 // The key of the row to define (frames paged through); -1 when cancelled.
 int ChooseSimpleKey() {
-    const int end = RunSimpleMenu({CellButton(EndSimpleMenu<SIMPLE_CANCEL>, 4, 7, TXT_CANCEL),
-                                   CellButton(OnPreviousItems, 1, 0, TXT_PREVIOUS_ITEMS),
-                                   CellButton(OnActivityMoreItems, 1, 1, TXT_MORE_ITEMS)},
-                                  TXT_CHOOSE_KEY_TO_DEFINE, true);
+    const int end = RunSimpleActivityMenu({CellButton(EndSimpleActivityMenu<SIMPLE_CANCEL>, 4, 7, TXT_CANCEL),
+                                           CellButton(OnPreviousItems, 1, 0, TXT_PREVIOUS_ITEMS),
+                                           CellButton(OnActivityMoreItems, 1, 1, TXT_MORE_ITEMS)},
+                                          TXT_CHOOSE_KEY_TO_DEFINE, true);
     return end == SIMPLE_KEY_CHOSEN ? simple_key : -1;
 }
 
 // One key: type of message, the recording, the message, then the key menu; how it ended.
-int RunSimpleKey() {
-    const MenuItem ok = CellButton(EndSimpleMenu<SIMPLE_OK>, 4, 8, TXT_OK);
-    const MenuItem cancel = CellButton(EndSimpleMenu<SIMPLE_CANCEL>, 4, 7, TXT_CANCEL);
+int RunSimpleActivityKey() {
+    const MenuItem ok = CellButton(EndSimpleActivityMenu<SIMPLE_OK>, 4, 8, TXT_OK);
+    const MenuItem cancel = CellButton(EndSimpleActivityMenu<SIMPLE_CANCEL>, 4, 7, TXT_CANCEL);
     const MenuItem type = CellTwoButtons(OnActivityTypeOfMessage, 1, 2, TXT_TYPE_OF_MESSAGE,
                                          TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH);
-    if (RunSimpleMenu({ok, cancel, type}, TXT_CHOOSE_TYPE_OF_MESSAGE_THEN) != SIMPLE_OK) return SIMPLE_CANCEL;
+    if (RunSimpleActivityMenu({ok, cancel, type}, TXT_CHOOSE_TYPE_OF_MESSAGE_THEN) != SIMPLE_OK)
+        return SIMPLE_CANCEL;
     if (edit_recorded &&
-        RunSimpleMenu({ok, cancel, CellButton(OnActivityRecordMessage, 3, 2, TXT_RECORD_MESSAGE),
-                       CellButton(OnActivityListenToRecording, 3, 4, TXT_LISTEN_TO_RECORDING)},
-                      TXT_RECORD_MESSAGE_THEN_LISTEN) != SIMPLE_OK)
+        RunSimpleActivityMenu({ok, cancel, CellButton(OnActivityRecordMessage, 3, 2, TXT_RECORD_MESSAGE),
+                               CellButton(OnActivityListenToRecording, 3, 4, TXT_LISTEN_TO_RECORDING)},
+                              TXT_RECORD_MESSAGE_THEN_LISTEN) != SIMPLE_OK)
         return SIMPLE_CANCEL;
     OnActivitySpellMessage(MENU_SELECT, 0);
-    return RunSimpleMenu(
-        {ok, cancel, CellButton(EndSimpleMenu<SIMPLE_NEXT_KEY>, 3, 6, TXT_CHOOSE_NEXT_KEY_TO),
+    return RunSimpleActivityMenu(
+        {ok, cancel, CellButton(EndSimpleActivityMenu<SIMPLE_NEXT_KEY>, 3, 6, TXT_CHOOSE_NEXT_KEY_TO),
          CellButton(OnActivityChangeIcon, 4, 0, TXT_CHANGE_ICON),
          CellButton(OnActivityChangeLabel, 4, 2, TXT_CHANGE_LABEL),
          CellButton(OnActivityChangeColour, 4, 3, TXT_CHANGE_KEY_COLOR)},
@@ -463,8 +471,8 @@ void RunSimpleActivityEditor(int key) {
     for (;;) {
         if (key < 0) key = ChooseSimpleKey();
         if (key < 0) return;
-        LoadEditedActivityKey(edit.frame, key);
-        const int end = RunSimpleKey();
+        LoadEditedActivityKey(activity_edit.frame, key);
+        const int end = RunSimpleActivityKey();
         if (end == SIMPLE_CANCEL) return;
         StopSpeech();
         StoreEditedActivityKey();
@@ -640,7 +648,7 @@ void OpenActivityEditor(int activity, int frame, int key) {
         ErrorBeep(0);
         return;
     }
-    edit.activity = activity;
+    activity_edit.activity = activity;
     const bool ask_key = frame < 0;
     if (frame < 0) frame = key = 0;
     LoadEditedActivityKey(frame, key);

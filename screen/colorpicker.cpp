@@ -93,7 +93,7 @@ constexpr uint8_t PALETTE_FILL_KEY = 0x49;
 constexpr uint8_t PALETTE_ADVANCED_KEY = 0x44;
 constexpr uint8_t PALETTE_OK_CANCEL_KEY = 0x46;
 constexpr uint8_t HUE_KEY = 0x05, SATURATION_KEY = 0x15, LUMINOSITY_KEY = 0x25;  // + 2: the up button
-constexpr uint8_t PREVIEW_KEY = 0x45;                                            // row 4, column 5
+constexpr uint8_t COLOUR_PREVIEW_KEY = 0x45;                                     // row 4, column 5
 constexpr uint8_t TOGGLE_KEY = 0x45;  // text mode, where key mode shows its preview key
 constexpr uint8_t SAVE_CUSTOM_KEY = 0x46, PICKER_OK_KEY = 0x47, PICKER_CANCEL_KEY = 0x48;
 // The palette menu: the standard colours, FILL/OUTLINE, OK/Cancel, then (more than 256 colours) the custom
@@ -226,8 +226,8 @@ void DrawPreviewKey(int x, int y, uint32_t colour) {
     key.kind = KEY_WITH_CONTENTS;
     key.prediction = PREDICT_NORMAL;
     key.type = 1;
-    key.row = PREVIEW_KEY >> 4;
-    key.column = PREVIEW_KEY & 0x0F;
+    key.row = COLOUR_PREVIEW_KEY >> 4;
+    key.column = COLOUR_PREVIEW_KEY & 0x0F;
     key.bNoCache = 1;
     key.x = x;
     key.y = y;
@@ -425,7 +425,7 @@ void OnTextBackgroundToggle(int action, int key) {
     ButtonText(key, picker.editing_text ? TXT_TEXT_COLOR : TXT_BACKGROUND_COLOR);
 }
 
-MenuItem Button(MenuHandler handler, uint8_t key, int textId, int titleId = -1) {
+MenuItem PickerButton(MenuHandler handler, uint8_t key, int textId, int titleId = -1) {
     return MenuItem{handler, titleId, 1, key, BUTTON_TYPE, textId, 0, 0, 0, 0, 0};
 }
 
@@ -436,20 +436,20 @@ MenuItem Swatch(MenuHandler handler, uint8_t key, int x, int y) {
 // Key mode: 14 rows; text mode: 15, the last choosing which colour is edited.
 std::vector<MenuItem> BuildPickerRows(bool bTextMode) {
     std::vector<MenuItem> rows = {
-        Button(OnPickerStep, HUE_KEY, TXT_ARROW_DOWN, TXT_HUE),
-        Button(OnPickerStep, HUE_KEY + 2, TXT_ARROW_UP),
-        Button(OnPickerStep, SATURATION_KEY, TXT_ARROW_DOWN, TXT_SATURATION),
-        Button(OnPickerStep, SATURATION_KEY + 2, TXT_ARROW_UP),
-        Button(OnPickerStep, LUMINOSITY_KEY, TXT_ARROW_DOWN, TXT_LUMINOSITY),
-        Button(OnPickerStep, LUMINOSITY_KEY + 2, TXT_ARROW_UP),
+        PickerButton(OnPickerStep, HUE_KEY, TXT_ARROW_DOWN, TXT_HUE),
+        PickerButton(OnPickerStep, HUE_KEY + 2, TXT_ARROW_UP),
+        PickerButton(OnPickerStep, SATURATION_KEY, TXT_ARROW_DOWN, TXT_SATURATION),
+        PickerButton(OnPickerStep, SATURATION_KEY + 2, TXT_ARROW_UP),
+        PickerButton(OnPickerStep, LUMINOSITY_KEY, TXT_ARROW_DOWN, TXT_LUMINOSITY),
+        PickerButton(OnPickerStep, LUMINOSITY_KEY + 2, TXT_ARROW_UP),
     };
     for (int i = 0; i < NUM_OFFERED_CUSTOM; ++i)
         rows.push_back(Swatch(OnPickerCustom, uint8_t(CUSTOM_KEY + i), PICKER_CUSTOM_X + i * SWATCH_PITCH,
                               PICKER_CUSTOM_Y));
-    rows.push_back(Button(OnSaveCustom, SAVE_CUSTOM_KEY, TXT_SAVE_NEW_CUSTOM_COLOR));
-    rows.push_back(Button(OnPickerOk, PICKER_OK_KEY, TXT_OK));
-    rows.push_back(Button(OnPickerCancel, PICKER_CANCEL_KEY, TXT_CANCEL));
-    if (bTextMode) rows.push_back(Button(OnTextBackgroundToggle, TOGGLE_KEY, TXT_BACKGROUND_COLOR));
+    rows.push_back(PickerButton(OnSaveCustom, SAVE_CUSTOM_KEY, TXT_SAVE_NEW_CUSTOM_COLOR));
+    rows.push_back(PickerButton(OnPickerOk, PICKER_OK_KEY, TXT_OK));
+    rows.push_back(PickerButton(OnPickerCancel, PICKER_CANCEL_KEY, TXT_CANCEL));
+    if (bTextMode) rows.push_back(PickerButton(OnTextBackgroundToggle, TOGGLE_KEY, TXT_BACKGROUND_COLOR));
     return rows;
 }
 
@@ -549,7 +549,7 @@ std::vector<MenuItem> BuildPaletteRows() {
         rows.push_back(Swatch(OnStdColour, uint8_t(row << 4 | column),
                               KEY_AREA_LEFT_PX + column * SWATCH_PITCH, SWATCH_TOP + row * SWATCH_PITCH));
     }
-    MenuItem fill = Button(OnFillToggle, PALETTE_FILL_KEY, TXT_FILL);
+    MenuItem fill = PickerButton(OnFillToggle, PALETTE_FILL_KEY, TXT_FILL);
     fill.x = PALETTE_FILL_X;
     fill.y = PALETTE_FILL_Y;
     rows.push_back(fill);
@@ -558,7 +558,7 @@ std::vector<MenuItem> BuildPaletteRows() {
     for (int i = 0; i < NUM_OFFERED_CUSTOM; ++i)
         rows.push_back(Swatch(OnPaletteCustom, uint8_t(CUSTOM_KEY + i), PALETTE_CUSTOM_X + i * SWATCH_PITCH,
                               PALETTE_CUSTOM_Y));
-    rows.push_back(Button(OnAdvancedColors, PALETTE_ADVANCED_KEY, TXT_ADVANCED_COLORS));
+    rows.push_back(PickerButton(OnAdvancedColors, PALETTE_ADVANCED_KEY, TXT_ADVANCED_COLORS));
     return rows;
 }
 

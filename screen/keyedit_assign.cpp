@@ -51,45 +51,47 @@ struct SKeyEditState {
     bool bVisible = true;
     uint32_t colour = COLOUR_BITS;  // bit 31: transparent
 };
-SKeyEditState edit;
+SKeyEditState assign_edit;
 
 int LabelLimit() {
-    return edit.bTool ? KEY_LABEL_LEN : KEY_ICON_NAME_LEN;
+    return assign_edit.bTool ? KEY_LABEL_LEN : KEY_ICON_NAME_LEN;
 }
 
 void LoadKey(int location) {
     const KeyRecord& key = key_table[location];
-    edit.location = location;
-    edit.bTool = key.bHasText();
-    CopyBoundedText(edit.label,
-                    edit.bTool ? static_cast<const char*>(key.Label) : static_cast<const char*>(key.IconName),
-                    KEY_LABEL_LEN);
-    std::memset(edit.contents, 0, sizeof edit.contents);
-    edit.contents_len = key.Contents.Length();
-    std::memcpy(edit.contents, static_cast<const uint8_t*>(key.Contents), size_t(edit.contents_len));
-    CopyBoundedText(edit.picture, key.IconFile, KEY_LABEL_LEN);
-    edit.bVisible = !key.Hidden;
-    edit.colour = uint32_t(int(key.Color)) | (key.Transparent ? TRANSPARENT_BIT : 0);
+    assign_edit.location = location;
+    assign_edit.bTool = key.bHasText();
+    CopyBoundedText(
+        assign_edit.label,
+        assign_edit.bTool ? static_cast<const char*>(key.Label) : static_cast<const char*>(key.IconName),
+        KEY_LABEL_LEN);
+    std::memset(assign_edit.contents, 0, sizeof assign_edit.contents);
+    assign_edit.contents_len = key.Contents.Length();
+    std::memcpy(assign_edit.contents, static_cast<const uint8_t*>(key.Contents),
+                size_t(assign_edit.contents_len));
+    CopyBoundedText(assign_edit.picture, key.IconFile, KEY_LABEL_LEN);
+    assign_edit.bVisible = !key.Hidden;
+    assign_edit.colour = uint32_t(int(key.Color)) | (key.Transparent ? TRANSPARENT_BIT : 0);
 }
 
 void StoreKey() {
-    KeyRecord& key = key_table[edit.location];
+    KeyRecord& key = key_table[assign_edit.location];
     // A tool key's longer label and picture name are cut when it becomes an icon key.
     char label[KEY_LABEL_LEN + 1];
-    CopyBoundedText(label, edit.label, LabelLimit());
+    CopyBoundedText(label, assign_edit.label, LabelLimit());
     char picture[KEY_ICON_FILE_LEN + 1];
-    CopyBoundedText(picture, edit.picture, KEY_ICON_FILE_LEN);
-    if (edit.bTool) {
+    CopyBoundedText(picture, assign_edit.picture, KEY_ICON_FILE_LEN);
+    if (assign_edit.bTool) {
         key.Label.SetText(label);
-        key.Contents.SetBytes(reinterpret_cast<const uint8_t*>(edit.contents));
+        key.Contents.SetBytes(reinterpret_cast<const uint8_t*>(assign_edit.contents));
     } else {
         key.IconName.SetText(label);
         key.Contents.SetBytes(reinterpret_cast<const uint8_t*>(""));
     }
     key.IconFile.SetText(picture);
-    key.Color.SetClamped(int(edit.colour & COLOUR_BITS));
-    key.Transparent.SetClamped((edit.colour & TRANSPARENT_BIT) ? 1 : 0);
-    key.Hidden.SetClamped(edit.bVisible ? 0 : 1);
+    key.Color.SetClamped(int(assign_edit.colour & COLOUR_BITS));
+    key.Transparent.SetClamped((assign_edit.colour & TRANSPARENT_BIT) ? 1 : 0);
+    key.Hidden.SetClamped(assign_edit.bVisible ? 0 : 1);
     RebuildKeyIndexMap();  // a key that became an icon key (or stopped being one) changes the map
     keys_dirty = 1;
 }
@@ -140,49 +142,50 @@ void EditUserKey(int key) {
 
 const char* KeyPrompt() {
     static char prompt[MAX_MENU_MSG];
-    std::snprintf(prompt, sizeof prompt, TXT[TXT_CHOOSE_KEY_ASSIGNMENT_FOR], (edit.location >> 4) + 1,
-                  (edit.location & 15) + 1);
+    std::snprintf(prompt, sizeof prompt, TXT[TXT_CHOOSE_KEY_ASSIGNMENT_FOR], (assign_edit.location >> 4) + 1,
+                  (assign_edit.location & 15) + 1);
     return prompt;
 }
 
-void OnChangeIcon(int action, int) {
+void OnAssignChangeIcon(int action, int) {
     if (action == MENU_DRAW) return;
     IconIndexRecord icon{};
-    if (ChooseIcon(edit.location, &icon, nullptr, 0, TXT[TXT_CHOOSE_CATEGORY_THEN_SELECT], nullptr)) {
-        CopyBoundedText(edit.picture, icon.name, edit.bTool ? KEY_LABEL_LEN : KEY_ICON_FILE_LEN);
-        if (!edit.bTool) CopyBoundedText(edit.label, icon.name, KEY_ICON_NAME_LEN);
+    if (ChooseIcon(assign_edit.location, &icon, nullptr, 0, TXT[TXT_CHOOSE_CATEGORY_THEN_SELECT], nullptr)) {
+        CopyBoundedText(assign_edit.picture, icon.name,
+                        assign_edit.bTool ? KEY_LABEL_LEN : KEY_ICON_FILE_LEN);
+        if (!assign_edit.bTool) CopyBoundedText(assign_edit.label, icon.name, KEY_ICON_NAME_LEN);
     }
     RefreshMenuScreen();
 }
 
-void OnChangeLabel(int action, int) {
+void OnAssignChangeLabel(int action, int) {
     if (action == MENU_DRAW) return;
     char text[KEY_LABEL_LEN + 1];
-    CopyBoundedText(text, edit.label, LabelLimit());
+    CopyBoundedText(text, assign_edit.label, LabelLimit());
     int length = 0;
     if (PromptForText(LabelLimit(), text, &length, FN_PROMPT_OK, TXT[TXT_SPELL_TEXT_FOR_LABEL]))
-        CopyBoundedText(edit.label, text, LabelLimit());
+        CopyBoundedText(assign_edit.label, text, LabelLimit());
     RedrawMenu(1);
 }
 
 void OnEnterAssignment(int action, int) {
     if (action == MENU_DRAW) return;
-    char text[sizeof edit.contents] = "";
-    std::memcpy(text, edit.contents, size_t(edit.contents_len));
+    char text[sizeof assign_edit.contents] = "";
+    std::memcpy(text, assign_edit.contents, size_t(assign_edit.contents_len));
     int length = 0;
     if (PromptForText(KEY_CONTENTS_LEN, text, &length, FN_PROMPT_OK, TXT[TXT_ENTER_ASSIGNMENT_THEN_SELECT],
                       1)) {
-        std::memset(edit.contents, 0, sizeof edit.contents);
-        std::memcpy(edit.contents, text, size_t(length));
-        edit.contents_len = length;
+        std::memset(assign_edit.contents, 0, sizeof assign_edit.contents);
+        std::memcpy(assign_edit.contents, text, size_t(length));
+        assign_edit.contents_len = length;
     }
     RedrawMenu(1);
 }
 
 void OnChangeKeyColour(int action, int) {
     if (action == MENU_DRAW) return;
-    int colour = int(edit.colour);
-    if (PickKeyColor(edit.picture, edit.label, &colour)) edit.colour = uint32_t(colour);
+    int colour = int(assign_edit.colour);
+    if (PickKeyColor(assign_edit.picture, assign_edit.label, &colour)) assign_edit.colour = uint32_t(colour);
     RefreshMenuScreen();
 }
 
@@ -228,8 +231,8 @@ bool RecolourSequence(const char* key, int length, int colour) {
 
 // Every stored sequence ending in this key's icon takes the key colour; the number changed.
 int RecolourLastHits() {
-    const int icon = key_table[edit.location].Icon;
-    const int colour = int(edit.colour & COLOUR_BITS);
+    const int icon = key_table[assign_edit.location].Icon;
+    const int colour = int(assign_edit.colour & COLOUR_BITS);
     std::vector<std::string> keys;
     char key[DB_MAX_KEY];
     int position = -1;
@@ -253,12 +256,12 @@ void OnRecolourLastHits(int action, int) {
 
 void OnKeyType(int action, int key) {
     if (action != MENU_DRAW) {
-        edit.bTool = action == MENU_SELECT_LEFT;
+        assign_edit.bTool = action == MENU_SELECT_LEFT;
         menuitems = AssignMenuRowCount();
         RedrawMenu(1);
         return;
     }
-    DrawKeyValue(key, edit.bTool ? TXT[TXT_TOOL] : TXT[TXT_ICON]);  // "TOOL", "ICON"
+    DrawKeyValue(key, assign_edit.bTool ? TXT[TXT_TOOL] : TXT[TXT_ICON]);  // "TOOL", "ICON"
 }
 
 // The hide/show mode changes the table itself: the edited key's visible flag follows it.
@@ -268,16 +271,16 @@ void RunHideShow(int setAll) {
         keys_dirty = 1;
     }
     EditHiddenCoreKeys();
-    edit.bVisible = !key_table[edit.location].Hidden;
+    assign_edit.bVisible = !key_table[assign_edit.location].Hidden;
     RedrawMenu(1);
 }
-void OnHideAll(int action, int) {
+void OnAssignHideAll(int action, int) {
     if (action != MENU_DRAW) RunHideShow(1);
 }
-void OnHideShow(int action, int) {
+void OnAssignHideShow(int action, int) {
     if (action != MENU_DRAW) RunHideShow(-1);
 }
-void OnShowAll(int action, int) {
+void OnAssignShowAll(int action, int) {
     if (action != MENU_DRAW) RunHideShow(0);
 }
 
@@ -300,16 +303,16 @@ bool bStartsRowOrColumn(int location) {
     return (location & 15) == 0 || (location >> 4) == (bHasActivityRow(status.Locations) ? 1 : 0);
 }
 
-void OnClearKey(int action, int) {
+void OnAssignClearKey(int action, int) {
     if (action == MENU_DRAW) return;
-    if (bStartsRowOrColumn(edit.location)) {
-        const char prompt_key[] = {char(CATEGORY_PROMPT_CODE), char(edit.location)};
+    if (bStartsRowOrColumn(assign_edit.location)) {
+        const char prompt_key[] = {char(CATEGORY_PROMPT_CODE), char(assign_edit.location)};
         DeleteDbRecord(SPELL_AREA, prompt_key, 2);
     }
-    edit.picture[0] = edit.label[0] = '\0';
-    std::memset(edit.contents, 0, sizeof edit.contents);
-    edit.contents_len = 0;
-    edit.colour = (edit.colour & ~COLOUR_BITS) | COLOUR_BITS;
+    assign_edit.picture[0] = assign_edit.label[0] = '\0';
+    std::memset(assign_edit.contents, 0, sizeof assign_edit.contents);
+    assign_edit.contents_len = 0;
+    assign_edit.colour = (assign_edit.colour & ~COLOUR_BITS) | COLOUR_BITS;
     RedrawMenu(1);
 }
 
@@ -347,7 +350,7 @@ int ChoosePromptKind(int location) {
 
 // The category prompt of the key, spelled anew from the stored one; an empty text deletes it.
 void StoreCategoryPrompt(int kind) {
-    const char key[] = {char(kind), char(edit.location)};
+    const char key[] = {char(kind), char(assign_edit.location)};
     char text[CATEGORY_PROMPT_BUFFER] = "";
     char* stored = nullptr;
     const int stored_length = FetchDbRecord(SPELL_AREA, key, 2, &stored, nullptr, nullptr, nullptr, nullptr,
@@ -355,8 +358,8 @@ void StoreCategoryPrompt(int kind) {
     if (stored_length > 0) CopyBoundedText(text, stored, std::min(stored_length, CATEGORY_PROMPT_LEN));
     if (stored) FreeBuffer(&stored);
     char prompt[MAX_MENU_MSG];
-    std::snprintf(prompt, sizeof prompt, TXT[TXT_SPELL_PROMPT_FOR_ROW], (edit.location >> 4) + 1,
-                  (edit.location & 15) + 1);
+    std::snprintf(prompt, sizeof prompt, TXT[TXT_SPELL_PROMPT_FOR_ROW], (assign_edit.location >> 4) + 1,
+                  (assign_edit.location & 15) + 1);
     int length = 0;
     if (!PromptForText(CATEGORY_PROMPT_LEN, text, &length, FN_PROMPT_OK, prompt)) return;
     DeleteDbRecord(SPELL_AREA, key, 2);
@@ -368,38 +371,38 @@ void StoreCategoryPrompt(int kind) {
 
 void OnStoreCategoryPrompt(int action, int) {
     if (action == MENU_DRAW) return;
-    const int kind = ChoosePromptKind(edit.location);
+    const int kind = ChoosePromptKind(assign_edit.location);
     if (kind == 0) {
-        if (!bStartsRowOrColumn(edit.location)) ErrorBeep(0);
+        if (!bStartsRowOrColumn(assign_edit.location)) ErrorBeep(0);
     } else {
         StoreCategoryPrompt(kind);
     }
     RefreshMenuScreen();
 }
 
-void OnOk(int action, int) {
+void OnAssignOk(int action, int) {
     if (action == MENU_DRAW) return;
     StoreKey();
     in_menu = 0;
 }
 
-void OnCancel(int action, int) {
+void OnAssignCancel(int action, int) {
     if (action != MENU_DRAW) in_menu = 0;
 }
 
 // Tool keys have one row more: the row of their contents comes last.
 const MenuItem assign_rows[] = {
-    {OnChangeIcon, -1, 1, 0x10, 9, TXT_CHANGE_ICON, 0, 0, 0, 0, 0},    // "Change\nIcon"
-    {OnChangeLabel, -1, 1, 0x11, 9, TXT_CHANGE_LABEL, 0, 0, 0, 0, 0},  // "Change\nLabel"
+    {OnAssignChangeIcon, -1, 1, 0x10, 9, TXT_CHANGE_ICON, 0, 0, 0, 0, 0},    // "Change\nIcon"
+    {OnAssignChangeLabel, -1, 1, 0x11, 9, TXT_CHANGE_LABEL, 0, 0, 0, 0, 0},  // "Change\nLabel"
     {OnKeyType, TXT_ASSIGN_KEY_AS, 2, 0x13, SM_MENU_KEY, TXT_TOOL, TXT_ICON, 0, 0, 0,
-     0},                                                                       // "Assign Key As:" TOOL / ICON
-    {OnHideAll, -1, 1, 0x20, 9, TXT_HIDE_ALL, 0, 0, 0, 0, 0},                  // "Hide\nAll"
-    {OnHideShow, -1, 1, 0x21, 9, TXT_HIDE_SHOW_KEYS_807, 0, 0, 0, 0, 0},       // "Hide/Show Keys"
-    {OnShowAll, -1, 1, 0x22, 9, TXT_SHOW_ALL, 0, 0, 0, 0, 0},                  // "Show\nAll"
+     0},                                                             // "Assign Key As:" TOOL / ICON
+    {OnAssignHideAll, -1, 1, 0x20, 9, TXT_HIDE_ALL, 0, 0, 0, 0, 0},  // "Hide\nAll"
+    {OnAssignHideShow, -1, 1, 0x21, 9, TXT_HIDE_SHOW_KEYS_807, 0, 0, 0, 0, 0},  // "Hide/Show Keys"
+    {OnAssignShowAll, -1, 1, 0x22, 9, TXT_SHOW_ALL, 0, 0, 0, 0, 0},             // "Show\nAll"
     {OnChooseNextKey, -1, 1, 0x24, 9, TXT_CHOOSE_NEXT_KEY_TO, 0, 0, 0, 0, 0},  // "Choose next key\nto define"
-    {OnClearKey, -1, 1, 0x25, 9, TXT_CLEAR_KEY_CONTENTS, 0, 0, 0, 0, 0},       // "Clear Key\nContents"
-    {OnOk, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
-    {OnCancel, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnAssignClearKey, -1, 1, 0x25, 9, TXT_CLEAR_KEY_CONTENTS, 0, 0, 0, 0, 0},  // "Clear Key\nContents"
+    {OnAssignOk, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {OnAssignCancel, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnChangeKeyColour, -1, 1, 0x12, 9, TXT_CHANGE_KEY_COLOR, 0, 0, 0, 0, 0},  // "Change\nKey\nColor"
     {OnRecolourLastHits, -1, 1, 0x23, 9, TXT_MAKE_ALL_LAST_HITS, 0, 0, 0, 0,
      0},  // "Make All Last Hits This Color"
@@ -411,7 +414,7 @@ static_assert(std::size(assign_rows) == ASSIGN_KEY_ITEMS);
 const MenuHeader assign_menu{0, assign_rows};
 
 int AssignMenuRowCount() {
-    return edit.bTool ? ASSIGN_KEY_ITEMS : ASSIGN_KEY_ENTER_ASSIGNMENT;
+    return assign_edit.bTool ? ASSIGN_KEY_ITEMS : ASSIGN_KEY_ENTER_ASSIGNMENT;
 }
 
 }  // namespace
