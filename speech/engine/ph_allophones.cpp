@@ -93,7 +93,7 @@ bool RewritePhone(PhState* state, int k, bool careful) {
         case PH_AX:
             if (careful && next == PH_SIL && FirstPhone(p, k))
                 p.code[k] = PH_EY;
-            else if (Vowel(next) && c.WordInitial(1) && previous == PH_DH && c.WordInitial(-1))
+            else if (Vowel(next) && c.WordInitial(1) && OneOf(previous, {PH_DH, PH_DZ}) && c.WordInitial(-1))
                 p.code[k] = PH_IY;
             break;
         case PH_SIL:
@@ -135,8 +135,11 @@ bool RewritePhone(PhState* state, int k, bool careful) {
             }
             break;
         case PH_DH:
+            // An unstressed dh is stopped after t or d and after a pause ("The box ..."): the dental
+            // stop dz, with a voice bar and a short burst. A fricative dh out of silence has no closure
+            // to begin it, and the sentence bench heard a clause-initial "the" as "a" or lost it.
             if (!c.Unstressed()) break;
-            if (OneOf(previous, {PH_T, PH_D, PH_TX}))
+            if (OneOf(previous, {PH_T, PH_D, PH_TX, PH_SIL}))
                 p.code[k] = PH_DZ;
             else if (previous == PH_N)
                 p.code[k] = PH_N;
