@@ -1,6 +1,6 @@
-// Replays the fuzz corpus of the test program's entry point (fuzz/corpus/<target>/: the seeds and every
-// input a fuzzing run found at fault), each input once, so that the normal tests and the sanitizer builds
-// keep them passing; then a fixed-seed campaign of the corpus inputs with random byte edits
+// Replays the fuzz corpus of each of the test program's entry points (fuzz/corpus/<target>/: the seeds and
+// every input a fuzzing run found at fault), each input once, so that the normal tests and the sanitizer
+// builds keep them passing; then a fixed-seed campaign of the corpus inputs with random byte edits
 // (ZEPH_FUZZ_SEED and ZEPH_FUZZ_ROUNDS choose another or a longer one, see tests/vocab/fuzz_campaign.h).
 #include <gtest/gtest.h>
 
@@ -14,24 +14,24 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_entry_points.h"
 #include "tests/support/testsupport.h"
 #include "tests/vocab/fuzz_campaign.h"
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-// The name of the program's corpus folder, defined beside its entry point.
-extern const char* const zeph_fuzz_target;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void Feed(const std::string& bytes) {
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
+class FuzzCorpus : public testing::TestWithParam<FuzzEntryPoint> {
+protected:
+    void Feed(const std::string& bytes) const {
+        GetParam().feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    }
+};
 
-// The kept inputs, by file name.
-std::vector<std::pair<std::string, std::string>> KeptInputs() {
-    const fs::path folder = fs::path(ZEPH_SOURCE_DIR) / "fuzz" / "corpus" / zeph_fuzz_target;
+// The kept inputs of an entry point, by file name.
+std::vector<std::pair<std::string, std::string>> KeptInputs(const char* target) {
+    const fs::path folder = fs::path(ZEPH_SOURCE_DIR) / "fuzz" / "corpus" / target;
     std::vector<std::pair<std::string, std::string>> inputs;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
@@ -44,19 +44,19 @@ std::vector<std::pair<std::string, std::string>> KeptInputs() {
     return inputs;
 }
 
-TEST(FuzzCorpus, EveryKeptInputReplays) {
+TEST_P(FuzzCorpus, EveryKeptInputReplays) {
     testsupport::AnswerUnscriptedBoxesByDefault(true);
-    const auto inputs = KeptInputs();
-    ASSERT_FALSE(inputs.empty()) << "no corpus for " << zeph_fuzz_target;
+    const auto inputs = KeptInputs(GetParam().name);
+    ASSERT_FALSE(inputs.empty()) << "no corpus for " << GetParam().name;
     for (const auto& [name, bytes] : inputs) {
         SCOPED_TRACE(name);
         Feed(bytes);
     }
 }
 
-TEST(FuzzCorpus, MutatedKeptInputsAreHandled) {
+TEST_P(FuzzCorpus, MutatedKeptInputsAreHandled) {
     testsupport::AnswerUnscriptedBoxesByDefault(true);
-    const auto inputs = KeptInputs();
+    const auto inputs = KeptInputs(GetParam().name);
     ASSERT_FALSE(inputs.empty());
     std::mt19937 random(fuzz::Seed(31));
     for (int round = 0; round < fuzz::Rounds(40); ++round) {
@@ -82,5 +82,10 @@ TEST(FuzzCorpus, MutatedKeptInputsAreHandled) {
         Feed(bytes);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Corpus, FuzzCorpus, testing::ValuesIn(FuzzEntryPoints()),
+                         [](const testing::TestParamInfo<FuzzEntryPoint>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
