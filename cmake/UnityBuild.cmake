@@ -13,7 +13,6 @@
 set(zeph_unity_skip
   access/scan_techniques.cpp
   pctools/vocmgmt_dialog.cpp
-  speech/Digspch.cpp
   speech/engine/audio_output.cpp
   speech/engine/ls_runner.cpp
   speech/engine/ph_durations.cpp

@@ -351,7 +351,7 @@ int record_code = 0;
 int record_result = 0;
 int record_cancelled = 0;
 
-void OnRecordMessage(int action, int) {
+void OnDigitalSpeechRecord(int action, int) {
     if (action == MENU_DRAW) return;
     record_result = RecordKeySound(record_code);
     in_menu = 0;
@@ -370,7 +370,7 @@ void OnCancelRecord(int action, int) {
 }
 
 const MenuItem record_rows[] = {
-    {OnRecordMessage, -1, 1, 0x22, BUTTON, TXT_RECORD_MESSAGE, 0, 0, 0, 0, 0},
+    {OnDigitalSpeechRecord, -1, 1, 0x22, BUTTON, TXT_RECORD_MESSAGE, 0, 0, 0, 0, 0},
     {OnMicrophoneVolume, TXT_MICROPHONE_VOLUME, 2, 0x40, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0,
      0},
     {OnCancelRecord, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
