@@ -152,8 +152,8 @@ bool ls_strip_suffix(LtsState* state, bool top);
 bool ls_find_root(LtsState* state);
 
 // Words the dictionaries lack that are made of parts they hold (ls_word_parts.cpp), tried in this order:
-// a suffix (ls_strip_suffix); an English prefix before a known word (the prefix's sound, then the word's);
-// two known words, a compound boundary between them. True when the word was spoken so.
+// a suffix (ls_strip_suffix); an English prefix before a known word (the prefix's sound, then the word's).
+// True when the word was spoken so.
 bool ls_speak_known_parts(LtsState* state);
 
 // True when the engine's log flags hold the option or the LTS debug switch is set.
