@@ -36,24 +36,25 @@ struct SSettingItem {
 
 // The settings items, in the order of the handlers below.
 const SSettingItem setting_items[] = {
-    {65, []() -> CIntSetting& { return status.ScanSpeed; }, 1, 21, 1, SHOWN_TIME},                // 0
-    {66, []() -> CIntSetting& { return status.AccTime; }, 0, 21, 1, SHOWN_TIME},                  // 1
-    {66, []() -> CIntSetting& { return status.AccTimeHp; }, 2, 21, 1, SHOWN_TIME},                // 2
-    {783, []() -> CIntSetting& { return status.ReleaseTime; }, 0, 21, 1, SHOWN_TIME},             // 3
-    {82, []() -> CIntSetting& { return status.AutoRepeat; }, 0, 21, 1, SHOWN_OFF_OR_TIME},        // 4
-    {69, []() -> CIntSetting& { return status.ActivationDelay; }, 0, 21, 1, SHOWN_OFF_OR_TIME},   // 5
-    {986, []() -> CIntSetting& { return status.ScanResetTime; }, 0, 30, 5, SHOWN_OFF_OR_NUMBER},  // 6
-    {75, []() -> CIntSetting& { return status.Rescans; }, 0, 10, 1, SHOWN_NUMBER},                // 7
-    {81, []() -> CIntSetting& { return status.PredSel; }, 0, 1, 1, SHOWN_WORDS},                  // 8
-    {68, []() -> CIntSetting& { return status.AutoRestart; }, 0, 1, 1, SHOWN_WORDS},              // 9
-    {837, []() -> CIntSetting& { return status.ScreenAsSwitch; }, 0, 1, 1, SHOWN_WORDS},          // 10
-    {853, []() -> CIntSetting& { return status.Highlight; }, 0, 1, 1, SHOWN_WORDS},               // 11
-    {70, []() -> CIntSetting& { return status.Manual; }, 0, 1, 1, SHOWN_WORDS},                   // 12
-    {829, []() -> CIntSetting& { return status.HPUserKeys; }, 0, 1, 1, SHOWN_WORDS},              // 13
-    {781, []() -> CIntSetting& { return status.HorizAdjust; }, 0, 10, 1, SHOWN_NUMBER},           // 14
-    {782, []() -> CIntSetting& { return status.VertAdjust; }, 0, 10, 1, SHOWN_NUMBER},            // 15
-    {780, []() -> CIntSetting& { return status.Averaging; }, 1, 5, 1, SHOWN_NUMBER},              // 16
-    {789, []() -> CIntSetting& { return status.UseKeyRelease; }, 0, 1, 1, SHOWN_WORDS},           // 17
+    {TXT_SCANNING_SPEED, []() -> CIntSetting& { return status.ScanSpeed; }, 1, 21, 1, SHOWN_TIME},
+    {TXT_ACCEPTANCE_TIME, []() -> CIntSetting& { return status.AccTime; }, 0, 21, 1, SHOWN_TIME},
+    {TXT_ACCEPTANCE_TIME, []() -> CIntSetting& { return status.AccTimeHp; }, 2, 21, 1, SHOWN_TIME},
+    {TXT_RELEASE_TIME, []() -> CIntSetting& { return status.ReleaseTime; }, 0, 21, 1, SHOWN_TIME},
+    {TXT_AUTO_REPEAT, []() -> CIntSetting& { return status.AutoRepeat; }, 0, 21, 1, SHOWN_OFF_OR_TIME},
+    {TXT_ACTIVATION_DELAY, []() -> CIntSetting& { return status.ActivationDelay; }, 0, 21, 1,
+     SHOWN_OFF_OR_TIME},
+    {TXT_CANCEL_TIME, []() -> CIntSetting& { return status.ScanResetTime; }, 0, 30, 5, SHOWN_OFF_OR_NUMBER},
+    {TXT_NUMBER_OF_RESCANS, []() -> CIntSetting& { return status.Rescans; }, 0, 10, 1, SHOWN_NUMBER},
+    {TXT_PREDICTIVE_SELECTION, []() -> CIntSetting& { return status.PredSel; }, 0, 1, 1, SHOWN_WORDS},
+    {TXT_SCAN_AUTO_RESTART, []() -> CIntSetting& { return status.AutoRestart; }, 0, 1, 1, SHOWN_WORDS},
+    {TXT_USE_SCREEN_AS_SWITCH, []() -> CIntSetting& { return status.ScreenAsSwitch; }, 0, 1, 1, SHOWN_WORDS},
+    {TXT_HIGHLIGHT_KEYS, []() -> CIntSetting& { return status.Highlight; }, 0, 1, 1, SHOWN_WORDS},
+    {TXT_SELECTION_TYPE, []() -> CIntSetting& { return status.Manual; }, 0, 1, 1, SHOWN_WORDS},
+    {TXT_ACTIVATE_USER_KEYS, []() -> CIntSetting& { return status.HPUserKeys; }, 0, 1, 1, SHOWN_WORDS},
+    {TXT_HORIZONTAL_ADJUST, []() -> CIntSetting& { return status.HorizAdjust; }, 0, 10, 1, SHOWN_NUMBER},
+    {TXT_VERTICAL_ADJUST, []() -> CIntSetting& { return status.VertAdjust; }, 0, 10, 1, SHOWN_NUMBER},
+    {TXT_AVERAGING, []() -> CIntSetting& { return status.Averaging; }, 1, 5, 1, SHOWN_NUMBER},
+    {TXT_ACTIVATE_KEY_WHEN, []() -> CIntSetting& { return status.UseKeyRelease; }, 0, 1, 1, SHOWN_WORDS},
 };
 enum {
     SPEED,

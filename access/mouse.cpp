@@ -51,18 +51,25 @@ enum SettingRow {
 };
 
 constexpr MouseFunction MOUSE_FUNCTION_TABLE[MOUSE_FUNCTIONS] = {
-    {"LRGUP", 1719},    {"LRGU&R1", 1720},  {"LRGU&R2", 1721},  {"LRGU&R3", 1722},  {"LRGRIGHT", 1723},
-    {"LRGD&R1", 1724},  {"LRGD&R3", 1725},  {"LRGD&R2", 1726},  {"LRGDOWN", 1727},  {"LRGD&L3", 1728},
-    {"LRGD&L2", 1729},  {"LRGD&L1", 1730},  {"LRGLEFT", 1731},  {"LRGU&L3", 1732},  {"LRGU&L1", 1733},
-    {"LRGU&L2", 1734},  {"SMUP", 1735},     {"SMU&R", 1736},    {"SMRIGHT", 1737},  {"SMD&R", 1738},
-    {"SMDOWN", 1739},   {"SMD&L", 1740},    {"SMLEFT", 1741},   {"SMU&L", 1742},    {"SMUP", 1798},
-    {"SMU&R", 1799},    {"SMRIGHT", 1800},  {"SMD&R", 1801},    {"SMDOWN", 1802},   {"SMD&L", 1803},
-    {"SMLEFT", 1804},   {"SMU&L", 1805},    {"ULEFT", 1743},    {"UCENTER", 1744},  {"URIGHT", 1745},
-    {"MLEFT", 1746},    {"CENTER", 1747},   {"MRIGHT", 1748},   {"LLEFT", 1749},    {"LCENTER", 1750},
-    {"LRIGHT", 1751},   {"DOWN1", 1752},    {"DOWN3", 1753},    {"LEFT1", 1754},    {"RIGHT1", 1755},
-    {"UP1", 1756},      {"COMPMENU", 1757}, {"COMPMENU", 1758}, {"COMPMENU", 1759}, {"COMPMENU", 1760},
-    {"COMPMENU", 1761}, {"COMPMENU", 1762}, {"COMPMENU", 1763}, {"COMPMENU", 1764}, {"NUDGEL", 1775},
-    {"NUDGER", 1776},
+    {"LRGUP", TXT_LG_UP},        {"LRGU&R1", TXT_UP_UP_RT},   {"LRGU&R2", TXT_LG_UP_RT},
+    {"LRGU&R3", TXT_RT_UP_RT},   {"LRGRIGHT", TXT_LG_RIGHT},  {"LRGD&R1", TXT_RT_DN_RT},
+    {"LRGD&R3", TXT_LG_DN_RT},   {"LRGD&R2", TXT_DN_DN_RT},   {"LRGDOWN", TXT_LG_DOWN},
+    {"LRGD&L3", TXT_DN_DN_LFT},  {"LRGD&L2", TXT_LG_DN_LFT},  {"LRGD&L1", TXT_LFT_DN_LFT},
+    {"LRGLEFT", TXT_LG_LEFT},    {"LRGU&L3", TXT_LFT_UP_LFT}, {"LRGU&L1", TXT_LG_UP_LFT},
+    {"LRGU&L2", TXT_UP_UP_LFT},  {"SMUP", TXT_SM_UP},         {"SMU&R", TXT_SM_UP_RT},
+    {"SMRIGHT", TXT_SM_RIGHT},   {"SMD&R", TXT_SM_DN_RT},     {"SMDOWN", TXT_SM_DOWN},
+    {"SMD&L", TXT_SM_DN_LFT},    {"SMLEFT", TXT_SM_LEFT},     {"SMU&L", TXT_SM_UP_LFT},
+    {"SMUP", TXT_NDG_UP},        {"SMU&R", TXT_NDG_UP_RT},    {"SMRIGHT", TXT_NDG_RIGHT},
+    {"SMD&R", TXT_NDG_DN_RT},    {"SMDOWN", TXT_NDG_DOWN},    {"SMD&L", TXT_NDG_DN_LFT},
+    {"SMLEFT", TXT_NDG_LEFT},    {"SMU&L", TXT_NDG_UP_LFT},   {"ULEFT", TXT_UPPER_LFT},
+    {"UCENTER", TXT_UPPER_CNTR}, {"URIGHT", TXT_UPPER_RT},    {"MLEFT", TXT_MIDDLE_LFT},
+    {"CENTER", TXT_CENTER},      {"MRIGHT", TXT_MIDDLE_RT},   {"LLEFT", TXT_LOWER_LFT},
+    {"LCENTER", TXT_LOWER_CNTR}, {"LRIGHT", TXT_LOWER_RT},    {"DOWN1", TXT_MENU_DN},
+    {"DOWN3", TXT_MENU_DN3},     {"LEFT1", TXT_MENU_LFT},     {"RIGHT1", TXT_MENU_RT},
+    {"UP1", TXT_MENU_UP},        {"COMPMENU", TXT_MENU_1},    {"COMPMENU", TXT_MENU_2},
+    {"COMPMENU", TXT_MENU_3},    {"COMPMENU", TXT_MENU_4},    {"COMPMENU", TXT_MENU_5},
+    {"COMPMENU", TXT_MENU_6},    {"COMPMENU", TXT_MENU_7},    {"COMPMENU", TXT_MENU_8},
+    {"NUDGEL", TXT_NUDGE_LFT},   {"NUDGER", TXT_NUDGE_RT},
 };
 
 // The step of each movement row: {dx, dy} for remote type 0, then for remote type 1.
@@ -560,16 +567,16 @@ int ChooseGoParameter(int code, std::string* item) {
 }  // namespace
 
 int ChooseMouseMovement() {
-    return RunMouseChooser(ChooserItems(OnMovementKey, MOVEMENT_KEYS), 1773);
+    return RunMouseChooser(ChooserItems(OnMovementKey, MOVEMENT_KEYS), TXT_SELECT_A_MOUSE_MOVEMENT);
 }
 
 int ChooseMouseSetting() {
-    return RunMouseChooser(ChooserItems(OnSettingKey, SETTING_KEYS), 1774);
+    return RunMouseChooser(ChooserItems(OnSettingKey, SETTING_KEYS), TXT_SELECT_A_MOUSE_SETTING);
 }
 
 int ChooseMouseButtonAction() {
     static constexpr uint8_t ACTION_KEYS[MOUSE_BUTTON_CMDS] = {0, 1, 2, 3, 4, 5, 6, 7};
-    return RunMouseChooser(ChooserItems(OnButtonActionKey, ACTION_KEYS), 1793);
+    return RunMouseChooser(ChooserItems(OnButtonActionKey, ACTION_KEYS), TXT_SELECT_A_MOUSE_BUTTON);
 }
 
 int ChooseMouseSpeedAndDirection(int* speed) {

@@ -243,8 +243,9 @@ std::string BTTypeText(int type) {
     static const struct {
         int bit;
         int text;
-    } TEXTS[] = {{BT_SERIAL, 1640}, {BT_PHONE, 1641},       {BT_SPEAKER, 1642}, {BT_REMOTE, 1643},
-                 {BT_HID, 1644},    {BT_COMP_ACCESS, 1649}, {BT_SWITCH, 1650}};
+    } TEXTS[] = {{BT_SERIAL, TXT_SERIAL_1640}, {BT_PHONE, TXT_PHONE}, {BT_SPEAKER, TXT_SPEAKER},
+                 {BT_REMOTE, TXT_REMOTE},      {BT_HID, TXT_HID},     {BT_COMP_ACCESS, TXT_COMPUTER_ACCESS},
+                 {BT_SWITCH, TXT_SWITCH}};
     if (type == 0) return TXT[TXT_NONE_1657];
     std::string text;
     for (const auto& entry : TEXTS)

@@ -15,7 +15,8 @@
 //     char name[IR_NAME_LEN + 1];
 //     if (GetIRDeviceName(device, name)) ...
 //     if (bIrDeviceNameInUse("TV", device)) ...           // another device is called "TV"
-//     const int chosen = ChooseIRDevice(364);             // "Select the device to save"; -1 cancelled
+//     const int chosen = ChooseIRDevice(TXT_SELECT_THE_DEVICE_TO);   // "Select the device to save"; -1
+//     cancelled
 //
 // Main thread only.
 #pragma once

@@ -12,9 +12,9 @@
 //         DrawKeyNumber(key, status.Volume);
 //     }
 //     const MenuItem volume_rows[] = {
-//         {OnVolume, 35, 2, 0x10, SM_MENU_KEY, 679, 678},    // title, down and up arrows
-//         {CloseMenu, -1, 1, 0x05, 9, 762, 0},               // "OK"
-//         {CancelMenuChanges, -1, 1, 0x06, 9, 763, 0},       // "Cancel": the settings as they were
+//         {OnVolume, TXT_SPEAKER_VOLUME, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP},   // title,
+//         arrows {CloseMenu, -1, 1, 0x05, 9, TXT_OK, 0}, {CancelMenuChanges, -1, 1, 0x06, 9, TXT_CANCEL, 0},
+//         // the settings as they were
 //     };
 //     const MenuHeader volume_menu{0, volume_rows};
 //     RunMenuById(&volume_menu, 3, 11, 0, 1, 0);            // returns once a handler cleared in_menu

@@ -2,7 +2,7 @@
 // buttons, which are the items of a small device menu, so touch, scanning and the PC keys (Enter, Esc, Y,
 // N) all answer it.
 //
-//     if (DeviceMessageBoxById(MSGBOX_YES_NO, 164) == MSGBOX_YES) EraseEverything();   // "Are you sure..."
+//     if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_ARE_YOU_SURE_YOU) == MSGBOX_YES) EraseEverything();
 //     DeviceMessageBox(MSGBOX_OK, "Nothing to save.");
 //
 // A box may open inside any device menu or outside one; the screen under it and the menu that was current

@@ -3,10 +3,10 @@
 // destructor takes it away and puts back the screen under it and the device menu that was current.
 //
 //     {
-//         ProgressPopup busy(235, 0, PROGRESS_PLAIN, nullptr);          // "Please Wait..."
+//         ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
 //         SaveEverything();
 //     }
-//     ProgressPopup copying(919, 1, PROGRESS_STEPPED, nullptr);        // "%d%% complete", with Cancel
+//     ProgressPopup copying(TXT_UPDATING_ICON_TUTOR_PLEASE, 1, PROGRESS_STEPPED, nullptr);   // with Cancel
 //     for (int done = 0; done < 100 && !bCancelled; ++done) {
 //         copying.Step(done);                                           // redrawn at most every 200 ms
 //         bCancelled = PopKeyEvent(0) == 0;                             // the Cancel button is item 0

@@ -127,8 +127,9 @@ struct SEmailFilter {
     const char* pattern;
 };
 
-constexpr SEmailFilter EMAIL_FILTERS[] = {
-    {IDM_EMAIL_MTI, 2145, "*.mti"}, {IDM_EMAIL_BMP, 2147, "*.bmp"}, {IDM_EMAIL_RTF, 2146, "*.rtf"}};
+constexpr SEmailFilter EMAIL_FILTERS[] = {{IDM_EMAIL_MTI, TXT_MTI_FILES_2145, "*.mti"},
+                                          {IDM_EMAIL_BMP, TXT_BMP_FILES, "*.bmp"},
+                                          {IDM_EMAIL_RTF, TXT_RTF_FILES, "*.rtf"}};
 
 }  // namespace
 

@@ -384,7 +384,7 @@ void OnSortBy(int action, int key) {
         option_words_only = 0;
         RedrawMenu(0);
     }
-    static const int NAMES[] = {1908, 1925, 1921};  // "Words", "First\nIcons", "Last\nIcons"
+    static const int NAMES[] = {TXT_WORDS_1908, TXT_FIRST_ICONS_1925, TXT_LAST_ICONS_1921};
     DrawKeyValue(key, TXT[NAMES[option_order]]);
 }
 

@@ -172,10 +172,11 @@ struct SKeyboardChoice {
     int choose_page;  // "Select page for Spelling Keyboard"
 };
 SKeyboardChoice SpellKeyboard() {
-    return {status.QwertySpell, status.SpellPage, 872, 873};
+    return {status.QwertySpell, status.SpellPage, TXT_CURRENT_SPELL_PAGE_IS, TXT_SELECT_PAGE_FOR_SPELLING};
 }
 SKeyboardChoice StoreKeyboard() {
-    return {status.StoreQwertySpell, status.StoreSpellPage, 831, 834};
+    return {status.StoreQwertySpell, status.StoreSpellPage, TXT_CURRENT_STORE_PAGE_IS,
+            TXT_SELECT_PAGE_FOR_STORING};
 }
 
 // A user-defined keyboard needs a page record; without one QWERTY is used.
@@ -276,10 +277,13 @@ void RunTwoCommandMenu(const STwoCommandMenu& submenu) {
 }
 
 const STwoCommandMenu template_menu{
-    1027, {888, 1026}, {SetActivityTemplate, SetPageTemplate}};  // "Templates": "Set Activity/Page Template"
+    TXT_TEMPLATES,
+    {TXT_SET_ACTIVITY_TEMPLATE, TXT_SET_PAGE_TEMPLATE},
+    {SetActivityTemplate, SetPageTemplate}};  // "Templates": "Set Activity/Page Template"
 const STwoCommandMenu expand_menu{
-    415,
-    {416, 417},  // "Expand User Area or Page": "Expand User Area", "Expand a Page"
+    TXT_EXPAND_USER_AREA_OR,
+    {TXT_EXPAND_USER_AREA,
+     TXT_EXPAND_A_PAGE},  // "Expand User Area or Page": "Expand User Area", "Expand a Page"
     {[] { ExpandUserArea(); }, [] { ExpandChosenPage(); }}};
 
 void OnTemplates(int action, int) {

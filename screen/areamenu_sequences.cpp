@@ -208,7 +208,8 @@ int CopySequences() {
     std::string from;
     std::string to;
     int copied = -1;
-    if (EnterPrefix(633, &from) && EnterPrefix(634, &to))  // "... to copy FROM ...", "... to copy TO ..."
+    // "... to copy FROM ...", "... to copy TO ..."
+    if (EnterPrefix(TXT_SELECT_BEGINNING_ICON_S, &from) && EnterPrefix(TXT_SELECT_BEGINNING_ICON_S_TO, &to))
         copied = CopyWithPrefixes(from, to);
     RestoreUiMode();
     status.SpCom.SetClamped(display_mode);

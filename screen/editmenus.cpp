@@ -215,7 +215,7 @@ void Refuse(int textId) {
 
 void NewNotebook() {
     CloseNotebook();
-    if (ListNotebooks(nullptr, -1) >= MAX_NOTEBOOKS) return Refuse(370);
+    if (ListNotebooks(nullptr, -1) >= MAX_NOTEBOOKS) return Refuse(TXT_THE_MAXIMUM_NUMBER_OF);
     std::string name;
     if (!SpellFileName(&name, MAX_NOTEBOOK_NAME, TXT_SPELL_NAME_FOR_NOTEBOOK)) return;
     int replace = 0;
@@ -239,18 +239,18 @@ void OpenChosenNotebook() {
 void RenameChosenNotebook() {
     std::string from;
     if (!ChooseNotebook(&from, TXT_SELECT_THE_NOTEBOOK_TO_RENAME)) return;
-    if (bIsNotebookLocked(from.c_str())) return Refuse(397);
+    if (bIsNotebookLocked(from.c_str())) return Refuse(TXT_NOTEBOOK_IS_LOCKED);
     std::string to = from;
     while (SpellFileName(&to, MAX_NOTEBOOK_NAME, TXT_SPELL_NAME_FOR_NOTEBOOK)) {
         if (to == from || RenameNotebook(from.c_str(), to.c_str())) return;
-        Refuse(396);
+        Refuse(TXT_THAT_NOTEBOOK_ALREADY_EXISTS);
     }
 }
 
 void DeleteChosenNotebook() {
     std::string name;
     if (!ChooseNotebook(&name, TXT_SELECT_THE_NOTEBOOK_TO_DELETE)) return;
-    if (bIsNotebookLocked(name.c_str())) return Refuse(397);
+    if (bIsNotebookLocked(name.c_str())) return Refuse(TXT_NOTEBOOK_IS_LOCKED);
     char question[MAX_MSGBOX_LEN + 1];
     std::snprintf(question, sizeof question, TXT[TXT_ARE_YOU_SURE_YOU_WANT_TO_DELETE_389], name.c_str());
     if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES) DeleteNotebook(name.c_str());
@@ -265,7 +265,7 @@ int AskCopyName(const std::string& from, int area, std::string* to, int* replace
         if (ask && !SpellFileName(to, MAX_NOTEBOOK_NAME, TXT_USE_THIS_NOTEBOOK_NAME)) return 0;
         ask = true;
         if (same_area && StrCmpNoCase(to->c_str(), from.c_str()) == 0) {
-            Refuse(396);
+            Refuse(TXT_THAT_NOTEBOOK_ALREADY_EXISTS);
             continue;
         }
         if (!plat::FileExists(BuildNotebookPath(to->c_str(), area))) return 1;
@@ -282,7 +282,7 @@ void CopyChosenNotebook() {
     const int area = ChooseUserArea(TXT[TXT_SELECT_AREA_TO_COPY]);
     if (area == 0) return;
     SaveNotebook(1);
-    if (ListNotebooks(nullptr, area) >= MAX_NOTEBOOKS) return Refuse(370);
+    if (ListNotebooks(nullptr, area) >= MAX_NOTEBOOKS) return Refuse(TXT_THE_MAXIMUM_NUMBER_OF);
     std::string to = from;
     int replace = 0;
     if (!AskCopyName(from, area, &to, &replace)) return;
@@ -299,7 +299,7 @@ void OnNotebookAction(int action, int key) {
             OpenChosenNotebook();
             break;
         case 0x12:
-            if (!CloseNotebook()) Refuse(390);
+            if (!CloseNotebook()) Refuse(TXT_NO_NOTEBOOK_OPEN);
             break;
         case 0x13:
             RenameChosenNotebook();
@@ -311,14 +311,14 @@ void OnNotebookAction(int action, int key) {
             if (bNotebookOpen())
                 SaveNotebook(1);
             else
-                Refuse(390);
+                Refuse(TXT_NO_NOTEBOOK_OPEN);
             break;
         case 0x21:
             PrintNotebook();
             break;
         case 0x22:
             if (ListNotebooks(nullptr, -1) >= MAX_NOTEBOOKS)
-                Refuse(370);
+                Refuse(TXT_THE_MAXIMUM_NUMBER_OF);
             else
                 ImportNotebookFromDisk();
             break;

@@ -36,8 +36,9 @@
 #include "vocab/tutor.h"
 #include "vocab/wordpred.h"
 
-const int BLANK_LAYOUT_LABELS[BLANK_LAYOUT_COUNT] = {427, 463, 437,
-                                                     451, 449, 450};  // "Load Blank 84 Loc Overlay" ...
+const int BLANK_LAYOUT_LABELS[BLANK_LAYOUT_COUNT] = {TXT_LOAD_BLANK_84_LOC, TXT_LOAD_BLANK_60_LOC,
+                                                     TXT_LOAD_BLANK_45_LOC, TXT_LOAD_BLANK_15_LOC,
+                                                     TXT_LOAD_BLANK_8_LOC,  TXT_LOAD_BLANK_4_LOC};
 const int BLANK_LAYOUTS[BLANK_LAYOUT_COUNT] = {5, 7, 1, 3, 2, 4};
 const char* const BLANK_CATEGORY_NAME = "BLANK Overlays";
 

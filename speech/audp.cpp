@@ -28,13 +28,28 @@ struct SCharacterName {
     int text_id;
 };
 const SCharacterName character_names[] = {
-    {13, 14},  {27, 12},  {' ', 13}, {'!', 23}, {'"', 27}, {'#', 20}, {'(', 28}, {')', 29}, {',', 22},
-    {'.', 21}, {':', 26}, {';', 25}, {'?', 24}, {'[', 15}, {']', 16}, {'{', 30}, {'}', 31},
+    {13, TXT_RETURN},
+    {27, TXT_COMPUTER_ESCAPE},
+    {' ', TXT_SPACE},
+    {'!', TXT_EXCLAMATION_POINT},
+    {'"', TXT_QUOTE},
+    {'#', TXT_NUMBER_SIGN},
+    {'(', TXT_LEFT_PARENTHESIS},
+    {')', TXT_RIGHT_PARENTHESIS},
+    {',', TXT_COMMA},
+    {'.', TXT_PERIOD},
+    {':', TXT_COLON},
+    {';', TXT_SEMICOLON},
+    {'?', TXT_QUESTION_MARK},
+    {'[', TXT_LEFT_SQUARE_BRACKET},
+    {']', TXT_RIGHT_SQUARE_BRACKET},
+    {'{', TXT_LEFT_BRACE},
+    {'}', TXT_RIGHT_BRACE},
 };
 
 constexpr int MAX_PROMPT_CHARS = 253;
 constexpr int FIRST_ARROW_CODE = 51;  // 51 up, 52 down, 53 left, 54 right
-constexpr int FIRST_ARROW_TEXT = 34;
+constexpr int FIRST_ARROW_TEXT = TXT_UP;
 constexpr int ACTIVITY_TOOL_KIND = 'L';
 
 }  // namespace

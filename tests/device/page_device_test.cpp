@@ -270,7 +270,7 @@ TEST_F(PageDeviceTest, TheSimplePageEditorAsksStepByStepAndOffersSevenItems) {
     const auto key_menu = [&](int answer) {
         return [&, answer] {
             key_menu_items = menuitems;
-            hide_show_offered = FindMenuItemByLabel(207) >= 0;  // "Hide/Show Keys"
+            hide_show_offered = FindMenuItemByLabel(TXT_HIDE_SHOW_KEYS) >= 0;
             PushKeyEvent(answer, 1);
         };
     };

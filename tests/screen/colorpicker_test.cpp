@@ -126,7 +126,7 @@ TEST_F(ColourPickerTest, TheKeyPaletteHas44RowsWithTheAdvancedPickerAnd38Without
         int rows = 0, advanced = -2;
         device.WhenWaiting([&] {
             rows = menuitems;
-            advanced = FindMenuItemByLabel(941);  // "Advanced Colors"
+            advanced = FindMenuItemByLabel(TXT_ADVANCED_COLORS);
         });
         int colour = 0x123456;
         EXPECT_EQ(PickKeyColor("", "Hi", &colour), 0) << "the menu ended without OK";
@@ -170,7 +170,7 @@ TEST_F(ColourPickerTest, TheAdvancedPickersColourIsTheKeyColourWithTheFillFlag) 
             device.Click(107, 490);  // hue 0, saturation 1
             device.Click(PICKER_OK_X, BOTTOM_ROW_Y);
         });
-        const MenuItem& row = menutab->menu_ptr[FindMenuItemByLabel(941)];  // "Advanced Colors"
+        const MenuItem& row = menutab->menu_ptr[FindMenuItemByLabel(TXT_ADVANCED_COLORS)];
         row.opt_fn(MENU_SELECT, row.key);
         device.Click(PALETTE_OK_X, BOTTOM_ROW_Y);
     });
