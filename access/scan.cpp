@@ -642,14 +642,12 @@ void DrawScanHighlight(int type, int row_start, int led, int to_row, int to_col)
 }
 
 void FramePointedKey(int key, int layout) {
-    constexpr int FIRST_USER_KEY = 209;
-    constexpr int USER_KEY3 = 212;
     if (key == TEXT_STRIP_KEY) {
         DrawScanHighlight(ST_TEXT_STRIP, 0, 0, 0, 0);
     } else if (key >= WP_FIRST_SLOT_KEY && key < WP_FIRST_SLOT_KEY + TOTAL_WP_WORDS) {
         DrawScanHighlight(ST_PREDICTION_SLOT, 0, key - WP_FIRST_SLOT_KEY, 0, 0);
-    } else if (key >= FIRST_USER_KEY && key <= USER_KEY3) {
-        DrawScanHighlight(ST_USER_KEY, 0, key == USER_KEY3 ? 2 : key - FIRST_USER_KEY, 0, 0);
+    } else if (key >= USER_KEY1 && key <= USER_KEY3) {
+        DrawScanHighlight(ST_USER_KEY, 0, key == USER_KEY3 ? 2 : key - USER_KEY1, 0, 0);
     } else if (in_menu) {
         const int cell = GetMenuItemCellKey(key);
         int rows = 0, cols = 0;

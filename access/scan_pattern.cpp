@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int TEXT_AREA_KEY = 127;
 constexpr int KEYTYPE_WIDE_BUTTON = 8;
 
 // The small picture of the page and the panel around it.

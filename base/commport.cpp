@@ -10,8 +10,6 @@ CCommPort comm_port;
 
 namespace {
 
-constexpr uint8_t XON = 17;
-constexpr uint8_t XOFF = 19;
 // How long the reader waits while bytes are in flight before it looks at the output side again.
 constexpr uint32_t OUTPUT_CHECK_MS = 10;
 constexpr uint32_t IDLE_WAIT_MS = 1000;

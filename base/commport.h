@@ -29,6 +29,10 @@
 #include "platform/serialport.h"
 #include "platform/sync.h"
 
+// The flow-control bytes: XOFF pauses the peer, XON restarts it.
+constexpr uint8_t XON = 17;
+constexpr uint8_t XOFF = 19;
+
 class CCommPort {
 public:
     CCommPort();

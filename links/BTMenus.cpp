@@ -17,10 +17,10 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
+#include "platform/gdi.h"
 
 namespace {
 
-constexpr uint32_t WHITE = 0xFFFFFF;
 constexpr int ANIMATED = 2;
 
 // The list shown: paired (mask) or found, its page and unpair mode.
@@ -107,7 +107,7 @@ void OnUnpair(int action, int) {
 }
 
 #define BT_DEVICE_ROW(key) \
-    { OnDeviceRow, -1, 1, key, WIDE, 0, 0, 0, 0, WHITE, 0 }
+    { OnDeviceRow, -1, 1, key, WIDE, 0, 0, 0, 0, plat::WHITE, 0 }
 #define BT_DEVICE_ROWS                                                                                       \
     BT_DEVICE_ROW(0x00), BT_DEVICE_ROW(0x03), BT_DEVICE_ROW(0x06), BT_DEVICE_ROW(0x10), BT_DEVICE_ROW(0x13), \
         BT_DEVICE_ROW(0x16), BT_DEVICE_ROW(0x20), BT_DEVICE_ROW(0x23), BT_DEVICE_ROW(0x26),                  \
@@ -176,8 +176,8 @@ void OnConnectedDevice(int action, int key) {
 
 const MenuItem connected_rows[] = {
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0},
-    {OnConnectedDevice, -1, 1, 0x00, WIDE, 0, 0, 0, 0, WHITE, 0},
-    {OnConnectedDevice, -1, 1, 0x03, WIDE, 0, 0, 0, 0, WHITE, 0},
+    {OnConnectedDevice, -1, 1, 0x00, WIDE, 0, 0, 0, 0, plat::WHITE, 0},
+    {OnConnectedDevice, -1, 1, 0x03, WIDE, 0, 0, 0, 0, plat::WHITE, 0},
 };
 const MenuHeader connected_menu{0, connected_rows};
 

@@ -29,8 +29,6 @@ int bt_ring_option = 0;
 
 namespace {
 
-constexpr uint8_t XON = 17;
-constexpr uint8_t XOFF = 19;
 constexpr uint32_t READER_WAIT_MS = 1000;
 constexpr int AUDIO_OR_PHONE_TYPES = 0x8E;
 constexpr uint32_t LINK_SELECT_WAIT_MS = 20000;

@@ -35,8 +35,6 @@ int masking_cancelled = 0;
 namespace {
 
 constexpr int NUMBER_BYTE_LIMIT = 64;  // a page or activity number byte is 0..63 (stored + 1)
-constexpr uint8_t ACTIVITY_HEADER_KIND = 72;
-constexpr uint8_t TOOL_RECORD_KIND = 'L';
 constexpr int PLAIN_TEXT_PROBE = 64;
 
 bool bIsCore(uint8_t b) {
@@ -105,7 +103,7 @@ bool bRecordExists(int area, const char* key, int keyLen) {
 
 // The activity header {72, lo, hi} exists and names a type other than 0.
 bool bActivityIsTyped(int activity) {
-    const char key[3] = {char(ACTIVITY_HEADER_KIND), char(activity & 0x3F), char(activity >> 6)};
+    const char key[3] = {char(ACT_HEADER_KIND), char(activity & 0x3F), char(activity >> 6)};
     char first[2] = {};
     char* message = nullptr;
     const int len = FetchDbRecord(ACT_AREA, key, 3, &message, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -307,7 +305,7 @@ bool GetFinalRecordKey(const uint8_t* sequence, int length, int* pArea, char* ke
     }
     if (bIsTool(sequence[0])) {
         *pArea = ACT_AREA;
-        key[0] = char(TOOL_RECORD_KIND);
+        key[0] = char(ACT_TOOL_KIND);
         key[1] = char(sequence[0] - SEQ_TOOL);
         *pKeyLen = 2;
         return true;
@@ -500,8 +498,7 @@ void ApplyMaskLists() {
 }
 
 void ClearPageAndActivityMasks() {
-    for (const auto& [area, kind] :
-         {std::pair{PAGE_AREA, PAGE_RECORD_KIND}, {ACT_AREA, ACTIVITY_HEADER_KIND}})
+    for (const auto& [area, kind] : {std::pair{PAGE_AREA, PAGE_RECORD_KIND}, {ACT_AREA, ACT_HEADER_KIND}})
         for (const std::string& key : FindDbKeysWithPrefix(area, std::string(1, char(kind))))
             SetDbRecordMasked(area, key.data(), int(key.size()), 0);
 }
@@ -511,7 +508,7 @@ void UpdatePageAndActivityMasks() {
     ClearMaskCaches();
     ResetMaskLinks();
     DecideLinkRecords(PAGE_AREA, PAGE_RECORD_KIND, IsPageMasked);
-    DecideLinkRecords(ACT_AREA, ACTIVITY_HEADER_KIND, IsActivityMasked);
+    DecideLinkRecords(ACT_AREA, ACT_HEADER_KIND, IsActivityMasked);
     mask_building = 0;
     ClearMaskCaches();
 }

@@ -10,6 +10,7 @@
 #include "base/crt.h"
 #include "base/io.h"
 #include "base/timers.h"
+#include "screen/activity.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
@@ -30,7 +31,6 @@ constexpr int LABEL_FONT = 1;
 constexpr int LABEL_BAND_PX = 12;
 constexpr int MAX_ICON_RUN = 7;
 constexpr int ICON_NAME_CHARS = 8;
-constexpr int TOOL_KEY_KIND = 'L';
 
 // The open pop-up (list == nullptr: none), guarded by timer_cs.
 struct STutorPopup {
@@ -152,7 +152,7 @@ int DrawIconRow(int kind, const unsigned char* codes, int count, int remaining, 
     if (kind == ROW_CORE_ICONS) return DrawCoreIcons(codes, count, remaining, x, y);
     SStepKey step;
     if (kind == ROW_TOOL_KEY) {
-        const char key[2] = {char(TOOL_KEY_KIND), char(codes[0] - TOOL_STEP)};
+        const char key[2] = {char(ACT_TOOL_KIND), char(codes[0] - TOOL_STEP)};
         step = FetchStepKey(ACT_AREA, key, 2);
     } else if (ZEPH_ASSERT(count == 4 && (kind == ROW_PAGE_KEY || kind == ROW_ACTIVITY_KEY))) {
         char key[4];

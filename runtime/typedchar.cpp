@@ -10,6 +10,7 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "runtime/io_screen.h"
+#include "screen/Editor.h"
 #include "screen/page.h"
 #include "vocab/wpdbase.h"
 
@@ -51,7 +52,6 @@ const unsigned char state_keep_funcs[31] = {FN_CAPS_LOCK,
 
 namespace {
 
-constexpr int NO_BREAK_SPACE = 160;
 constexpr int CTRL_AT_SIGN = 250;
 
 // The shifted character of c on the QWERTY keyboard; 0 when its key has none or c has no key.

@@ -30,8 +30,6 @@ int act_mask_depth = 0;
 
 namespace {
 
-constexpr uint8_t PAGE_RECORD_KIND = 64;        // {64, lo, hi}: the page record, its masked bit the page's
-constexpr uint8_t ACTIVITY_HEADER_KIND = 72;    // {72, lo, hi}: the activity header
 constexpr uint8_t SEQUENCE_ACTIVITY_KIND = 48;  // area 2: {48} + sequence names an activity
 constexpr int PAGE_KEY_LIMIT = 144;             // page key records {lo, hi, location} below this
 constexpr int BUILD_PROGRESS_STEP = 10;         // first icons between steps of the pop-up
@@ -170,7 +168,7 @@ const SLinkKind PAGES{
 const SLinkKind ACTIVITIES{
     .bActivity = true,
     .area = ACT_AREA,
-    .recordKind = ACTIVITY_HEADER_KIND,
+    .recordKind = ACT_HEADER_KIND,
     .markKind = ACTIVITY_MARK_KIND,
     .limit = MAX_ACTIVITIES,
     .stack = act_mask_stack,

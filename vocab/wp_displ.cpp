@@ -32,8 +32,6 @@ constexpr int HIT_BOTTOM = 134;
 constexpr int HIT_LEFT = 5;
 constexpr int HIT_RIGHT = 669;
 constexpr int LARGE_FONT = 1;
-constexpr plat::COLORREF WHITE = 0xFFFFFF;
-constexpr plat::COLORREF BLACK = 0x000000;
 constexpr char MORE_TEXT[] = " ->  ";
 
 // What the slots were last filled for: the text before the caret and the caret.
@@ -65,10 +63,10 @@ void BarColours(plat::COLORREF* text, plat::COLORREF* background) {
 }
 
 void DrawBlackFrame(int x, int y, int width, int height) {
-    FillScreenRect(x, y, x + width - 1, y, BLACK);
-    FillScreenRect(x, y + height - 1, x + width - 1, y + height - 1, BLACK);
-    FillScreenRect(x, y, x, y + height - 1, BLACK);
-    FillScreenRect(x + width - 1, y, x + width - 1, y + height - 1, BLACK);
+    FillScreenRect(x, y, x + width - 1, y, plat::BLACK);
+    FillScreenRect(x, y + height - 1, x + width - 1, y + height - 1, plat::BLACK);
+    FillScreenRect(x, y, x, y + height - 1, plat::BLACK);
+    FillScreenRect(x + width - 1, y, x + width - 1, y + height - 1, plat::BLACK);
 }
 
 // The text a slot shows: centred in 5 characters when shorter, in capitals unless lower case is chosen.
@@ -151,7 +149,7 @@ void DrawPredictionBar() {
 
 void ShowPredictionBar() {
     wp_visible = 1;
-    FillScreenRect(0, BAR_TOP, BAR_WIDTH + SIDE_WIDTH - 1, BAR_TOP + BAR_HEIGHT - 1, WHITE);
+    FillScreenRect(0, BAR_TOP, BAR_WIDTH + SIDE_WIDTH - 1, BAR_TOP + BAR_HEIGHT - 1, plat::WHITE);
     DrawBlackFrame(0, BAR_TOP, BAR_WIDTH, BAR_HEIGHT);
     DrawBlackFrame(BAR_WIDTH, BAR_TOP, SIDE_WIDTH, BAR_HEIGHT);
 }
@@ -159,7 +157,7 @@ void ShowPredictionBar() {
 void HidePredictionBar() {
     wp_visible = 0;
     filled = false;
-    FillScreenRect(0, BAR_TOP, 799, 139, WHITE);
+    FillScreenRect(0, BAR_TOP, 799, 139, plat::WHITE);
     DrawBlackFrame(0, BAR_TOP, HIDDEN_FRAME_WIDTH, BAR_HEIGHT);
     RedrawStatusArea();
 }
@@ -174,7 +172,7 @@ void SetPredictionBarVisible(int shown, int wanted) {
     } else if (wanted) {
         FillPredictionBar();
     } else {
-        FillScreenRect(4, 73, 384, 134, WHITE);
+        FillScreenRect(4, 73, 384, 134, plat::WHITE);
     }
 }
 
