@@ -585,7 +585,7 @@ int ChooseMouseSpeedAndDirection(int* speed) {
     std::vector<MenuItem> items = ChooserItems(OnDirectionKey, DIRECTION_KEYS);
     items.push_back(
         {OnMouseSpeed, TXT_MOUSE_SPEED, 2, 0x20, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0});
-    const int direction = RunMouseChooser(items, 1807);
+    const int direction = RunMouseChooser(items, TXT_SET_MOUSE_SPEED_AND);
     *speed = chooser_speed;
     return direction;
 }

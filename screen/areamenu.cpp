@@ -234,7 +234,7 @@ void SetActivityTemplate() {
     char name[ACT_NAME_LEN + 1] = "";
     const bool set = NumberOfFrames(status.ActTemplate) > 0;
     if (set) GetActivityNameAtPosition(GetActivityPosition(status.ActTemplate), name);
-    if (!AskToChangeTemplate(886, set ? name : nullptr)) return;
+    if (!AskToChangeTemplate(TXT_CURRENT_ACTIVITY_TEMPLATE_IS, set ? name : nullptr)) return;
     const int activity =
         ChooseActivityMenu(TXT[TXT_SELECT_THE_ACTIVITY_TO_USE]);  // "Select the activity to use as template"
     if (activity >= 0) status.ActTemplate.SetClamped(activity);
@@ -242,7 +242,9 @@ void SetActivityTemplate() {
 
 void SetPageTemplate() {
     const bool set = status.PageTemplate > 0 && !bIsPageFree(status.PageTemplate);
-    if (!AskToChangeTemplate(1024, set ? page_names[int(status.PageTemplate)] : nullptr)) return;
+    if (!AskToChangeTemplate(TXT_CURRENT_PAGE_TEMPLATE_IS,
+                             set ? page_names[int(status.PageTemplate)] : nullptr))
+        return;
     const int page = ChoosePage(TXT[TXT_SELECT_THE_PAGE_TO_USE], 0);  // "Select the page to use as template"
     if (page > 0) status.PageTemplate.SetClamped(page);
 }

@@ -219,7 +219,9 @@ int CopySequences() {
 int ChangeIconOccurrences() {
     std::string from;
     std::string to;  // "Select the icon you wish to change.", "Select the icon to change to."
-    if (!ChoosePictureName(877, &from) || !ChoosePictureName(878, &to)) return -1;
+    if (!ChoosePictureName(TXT_SELECT_THE_ICON_YOU, &from) ||
+        !ChoosePictureName(TXT_SELECT_THE_ICON_TO_CHANGE, &to))
+        return -1;
     char text[MAX_MSGBOX_LEN + 1];
     std::snprintf(text, sizeof text, TXT[TXT_CHANGE_ALL_OCCURRENCES_OF_TO], from.c_str(),
                   to.c_str());  // "Change all occurrences ..."

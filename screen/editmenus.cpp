@@ -400,13 +400,15 @@ void OnRandomKeysTest(int action, int key) {
 
 void OnRandomKeysSeed(int action, int key) {
     long value = 0;
-    if (action == MENU_SELECT && AskNumber(108, &value)) random_keys_seed = uint16_t(value);
+    if (action == MENU_SELECT && AskNumber(TXT_ENTER_NEW_SEED_THEN, &value))
+        random_keys_seed = uint16_t(value);
     DrawKeyNumber(key, random_keys_seed);
 }
 
 void OnRandomKeysLimit(int action, int key) {
     long value = 0;
-    if (action == MENU_SELECT && AskNumber(110, &value)) random_keys_limit = int(std::max(0L, value));
+    if (action == MENU_SELECT && AskNumber(TXT_ENTER_NEW_LIMIT_THEN, &value))
+        random_keys_limit = int(std::max(0L, value));
     DrawKeyNumber(key, random_keys_limit);
 }
 
