@@ -1,6 +1,7 @@
 // The PC commands of the menu bar.
 #include "pctools/menucmds.h"
 
+#include "base/txt_ids.h"
 #include "menus/menu.h"
 #include "pctools/ATtools.h"
 #include "pctools/email.h"
@@ -67,7 +68,7 @@ void OnMenuCommand(int command) {
     } else if (command == IDM_BROWSE_ICONS) {
         if (in_menu) return;
         if (bWwIShown()) ToggleWwIWindow(0);
-        BrowseIcons(BROWSE_WORDS, BROWSE_ICONS_PROMPT);
+        BrowseIcons(BROWSE_WORDS, TXT_CHOOSE_CATEGORY_THEN_SELECT);
     } else if (!RunProgramSwitchItem(command)) {
         RunDocumentCommand(command);
     }

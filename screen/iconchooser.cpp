@@ -461,7 +461,7 @@ int OnIconMenuCommand(int command) {
 namespace {
 
 int RunBrowseIcons(int, int) {
-    BrowseIcons(BROWSE_WORDS, BROWSE_ICONS_PROMPT);
+    BrowseIcons(BROWSE_WORDS, TXT_CHOOSE_CATEGORY_THEN_SELECT);
     return 1;
 }
 

@@ -38,8 +38,6 @@ constexpr int BROWSE_DELETE = 1;
 // The Browse Icons command: the chooser, starting with the categories (or, to delete, the imported icons),
 // where activating an icon shows its word or offers to delete it; argId is the prompt's text id.
 void BrowseIcons(int mode, int argId);
-// The prompt text id of the BROWSE-ICONS function and the Browse Icons command.
-constexpr int BROWSE_ICONS_PROMPT = 804;
 
 // The pop-up menu of the icon list's cells and its commands.
 constexpr int IDM_COPY_ICON = 271;
