@@ -66,7 +66,7 @@ ended_cpu() {
     echo "$cpu"
 }
 
-# Books a run that is over (finished, or stopped with its session) into the ledger: its CPU seconds (from
+# Books a run that is over (finished, or stopped with the machine) into the ledger: its CPU seconds (from
 # /usr/bin/time when it ended, else the last cpu-now), executions and how it ended; its log is kept as
 # log.<n>.
 settle() {
