@@ -532,7 +532,10 @@ void AddTwoBranches(const ParallelBranch& first, const ParallelBranch& second, c
 }
 
 // The parallel branch and the direct noise, added to the cascade output in mix. A resonator whose gain is
-// zero and whose output has settled only adds that settled value.
+// zero and whose output has settled only adds that settled value. The direct noise goes out through a
+// first difference, the lips' radiation: the smoothed noise source falls some 14 dB from 500 Hz to 5 kHz,
+// and its difference stays within 3 dB from 500 Hz up, as flat as the frication of f, v and th is.
+// Left falling, an f or v was a low murmur under the vowel's level and was heard as b, w or l.
 void ParallelPass(VtmState* state, const FrameGains& g, const int32_t* frication, int count, int32_t* mix) {
     const ParallelBranch branches[] = {{&state->p3, g.a3, 1},
                                        {&state->p5, g.a5, 1},
@@ -553,9 +556,13 @@ void ParallelPass(VtmState* state, const FrameGains& g, const int32_t* frication
     for (; next + 1 < sounding_count; next += 2)
         AddTwoBranches(sounding[next], sounding[next + 1], frication, count, mix);
     if (next < sounding_count) AddOneBranch(sounding[next], frication, count, mix);
+    int32_t previous = state->bypass_previous;
+    state->bypass_previous = frication[count - 1];
     if (g.bypass == 0) return;
-    for (int i = 0; i < count; ++i)
-        mix[i] += Scale(frication[i], g.bypass);
+    for (int i = 0; i < count; ++i) {
+        mix[i] += Scale(frication[i] - previous, g.bypass);
+        previous = frication[i];
+    }
 }
 
 }  // namespace
@@ -610,6 +617,7 @@ void vtm_reset_state(VtmState* state) {
     state->tilt_output = 0;
     state->radiation_previous = 0;
     state->noise_previous = 0;
+    state->bypass_previous = 0;
     state->fade = 0;
 }
 

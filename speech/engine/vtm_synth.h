@@ -123,6 +123,7 @@ struct VtmState {
 
     uint16_t noise_seed = 1;
     int32_t noise_previous = 0;
+    int32_t bypass_previous = 0;  // frication sample before the frame, for the direct path's first difference
     int32_t fade = 0;
 
     int16_t samples[VTM_MAX_SAMPLES_PER_FRAME] = {};
