@@ -43,11 +43,9 @@ constexpr int SEL_ONE_SWITCH = 1;
 constexpr int SEL_TWO_SWITCHES = 2;
 constexpr int SEL_POINTER = 3;
 constexpr int SEL_JOYSTICK = 4;
-constexpr int SCAN_STEP = 2;
 constexpr int HIGHLIGHT_RECT = 32;
 constexpr plat::COLORREF HIGHLIGHT_COLOUR = 0x33FF;
 constexpr int BAR_PX = 8;
-constexpr int TEXT_STRIP_KEY = 127;
 constexpr int MENU_CELL_WIDTH_PX = 88;
 constexpr int MENU_CELL_HEIGHT_PX = 91;
 

@@ -9,14 +9,10 @@
 
 namespace {
 
-constexpr int SCAN_AUTO = 0;
-constexpr int SCAN_HOLD = 1;
-constexpr int SCAN_STEP = 2;
 constexpr int DIR_DOWN = 1;
 constexpr int DIR_RIGHT = 2;
 constexpr int DIR_UP = 4;
 constexpr int DIR_LEFT = 5;
-constexpr int TEXT_STRIP_KEY = 127;
 constexpr int FIRST_SLOT_KEY = 224;
 constexpr int SLOTS = 22;
 constexpr int USER_KEY_CODES[] = {209, 210, 212};

@@ -41,6 +41,12 @@ constexpr int PAGE_MODE = 0;
 constexpr int SPELL_MODE = 1;
 constexpr int COMM_MODE = 2;
 
+// The scan types of status.ScanType: the frame steps on by itself, while the switch is held, or at each
+// press.
+constexpr int SCAN_AUTO = 0;
+constexpr int SCAN_HOLD = 1;
+constexpr int SCAN_STEP = 2;
+
 // The bit of status.SpeakSpell that speaks each word as it is typed (bit 0 spells the letters).
 constexpr int SPEAK_WORDS = 0x02;
 

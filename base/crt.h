@@ -6,7 +6,12 @@
 // Plain functions without state; any thread may call them.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/files.h"
+
+// The space that keeps two words together: a line never breaks at it, and speech reads it as a space.
+constexpr uint8_t NO_BREAK_SPACE = 160;
 
 int ToLowerChar(int c);
 int ToUpperChar(int c);

@@ -6,21 +6,8 @@
 #
 # The files below are compiled on their own: each defines a file-local name (in an unnamed namespace or
 # static) that another file of its batch defines as well. Merging such names into one shared component
-# takes a file off this list; a new clash is mended the same way or listed here. Two files clash with
-# nothing: with the engine's other code inlined beside it, GCC's -Warray-bounds follows a phone index of -1
-# in ph_voicing.cpp that the code never reaches; beside its batch, GCC's -Wmaybe-uninitialized takes the
-# file-dialog request that vocmgmt_dialog.cpp builds in place for one that may be read unset.
+# takes a file off this list; a new clash is mended the same way or listed here.
 set(zeph_unity_skip
-  access/scan_techniques.cpp
-  pctools/vocmgmt_dialog.cpp
-  speech/engine/audio_output.cpp
-  speech/engine/ls_runner.cpp
-  speech/engine/ph_durations.cpp
-  speech/engine/ph_pitch.cpp
-  speech/engine/ph_syllables.cpp
-  speech/engine/ph_thread.cpp
-  speech/engine/ph_voicing.cpp
-  speech/speechtext.cpp
   tests/device/editor_menus_test.cpp
   tests/device/live_screen_device_test.cpp
   tests/device/scan_pattern_device_test.cpp
@@ -46,16 +33,6 @@ set(zeph_unity_skip
   tests/support/phone_peer.cpp
   tests/support/testsupport.cpp
   tests/tutor/tutorfile_fuzz_test.cpp
-  tools/gen-vocab/gen_activities.cpp
-  tools/gen-vocab/gen_pages.cpp
-  vocab/dbase_ops.cpp
-  vocab/dbfiles.cpp
-  vocab/orvndl.cpp
-  vocab/store.cpp
-  vocab/tutor.cpp
-  vocab/tutor_build.cpp
-  vocab/tutor_search.cpp
-  vocab/wpdbase.cpp
 )
 
 # zeph_apply_unity_skips(): marks the listed files in every folder that makes targets.

@@ -389,12 +389,11 @@ void CVocabDialog::UseLists() {
     };
     auto backup = [&] {
         const std::string name = chosen();
+        if (name.empty() || !word_lists->isChecked()) return;
+        const plat::SSaveFileRequest request{
+            "Backup List", {{"Text Files", "*.txt"}, {"All Files", "*.*"}}, "txt", "", name + ".txt"};
         std::string path;
-        if (name.empty() || !word_lists->isChecked() ||
-            !plat::AskSaveFileName(
-                {"Backup List", {{"Text Files", "*.txt"}, {"All Files", "*.*"}}, "txt", "", name + ".txt"},
-                &path))
-            return;
+        if (!plat::AskSaveFileName(request, &path)) return;
         BackupWordList(name, path);
     };
     auto* buttons = new QHBoxLayout;

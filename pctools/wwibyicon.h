@@ -16,10 +16,8 @@ constexpr int IDM_CORE_CONTAINS = 32732;
 constexpr int IDM_DYNAMIC_STARTS_WITH = 32733;
 constexpr int IDM_DYNAMIC_ENDS_WITH = 32734;
 
-// The core's icon codes run below this; a spelling-area key of this kind and a sequence links the
-// sequence to an activity.
+// The core's icon codes run below this.
 constexpr int MAX_CORE_ICONS = 128;
-constexpr char ACTIVITY_LINK_KIND = 48;
 
 // A core icon the "Core Icons" dialog offers: its code and its name (the key's icon name, else its
 // label, else "Icon <code>").

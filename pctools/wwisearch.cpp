@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr uint8_t SEQUENCE_ACTIVITY_KIND = 48;
 constexpr uint8_t PREFIX_RECORD_KIND = 196;
 constexpr int KEY_STEP_BYTES = 4;
 constexpr int MAX_PREFIX_ICONS = 5;
@@ -76,7 +75,7 @@ std::string PageKeyKey(int page, int location) {
 }  // namespace
 
 int LinkedActivity(std::string_view core_codes) {
-    const auto record = ReadRecord(SPELL_AREA, char(SEQUENCE_ACTIVITY_KIND) + std::string(core_codes));
+    const auto record = ReadRecord(SPELL_AREA, char(ACTIVITY_LINK_KIND) + std::string(core_codes));
     if (!record) return -1;
     const std::string& value = record->message;
     if (value.size() == 1) return uint8_t(value[0]);

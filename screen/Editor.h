@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "base/crt.h"
 #include "platform/gdi.h"
 
 constexpr int WORKSPACE_CAPACITY = 30000;
@@ -31,7 +32,6 @@ constexpr int MAX_VIS_LINES = 11;
 constexpr int UNDO_SLOTS = 30;
 constexpr uint8_t OPEN_GUILLEMET = 171;
 constexpr uint8_t CLOSE_GUILLEMET = 187;
-constexpr uint8_t NO_BREAK_SPACE = 160;
 constexpr int TAB_STOP_PX = 150;
 constexpr int SCROLL_BAR_WIDTH_PX = 19;
 

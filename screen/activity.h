@@ -42,7 +42,9 @@ constexpr uint8_t ACT_ORDER_KIND = 'D';
 constexpr uint8_t ACT_TOOL_KIND = 'L';
 constexpr uint8_t ACT_MASK_MARK = 198;
 constexpr uint8_t LAST_ACTIVITY_KIND = 'A';  // in the spell area
-constexpr uint8_t PRED_KEEP_PLACE = 1;       // prediction flag byte: the key keeps its place
+constexpr uint8_t ACTIVITY_LINK_KIND =
+    48;                                 // in the spell area: {48} + sequence names the sequence's activity
+constexpr uint8_t PRED_KEEP_PLACE = 1;  // prediction flag byte: the key keeps its place
 
 // The header fields of one activity.
 struct SActivityHeader {

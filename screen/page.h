@@ -34,6 +34,7 @@ constexpr int FIRST_USER_PAGE = 4;
 constexpr int LAST_NUMBERED_PAGE = 3949;  // 3950..3999 are never handed out
 constexpr int PAGE_NAME_LEN = 32;
 constexpr uint8_t PAGE_RECORD_KIND = 0x40;
+constexpr int PAGE_KEY_LIMIT = 144;  // page key records {lo, hi, location} have locations below this
 constexpr uint8_t SCENE_RECORD_KIND = 0xD0;
 constexpr uint8_t HIDDEN_KEYS_KIND = 0xE0;
 constexpr uint8_t ROW_PROMPT_KIND = 240;

@@ -25,7 +25,6 @@ constexpr int MAX_CODES = 6;
 constexpr int PROMPT_BUFFER_SIZE = 256;
 constexpr int MAX_PROMPT_TEXT = 175;
 constexpr int ESC = 27;
-constexpr int NO_BREAK_SPACE = 0xA0;
 constexpr int EURO_SIGN = 0x80;
 
 // clang-format off

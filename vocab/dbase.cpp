@@ -204,7 +204,7 @@ DbRecordFlags DbRecordFlags::FromWord(uint16_t word) {
 void CDbMainLink::SetAddress(uint8_t* address) {
     m_lAddress = address;
     if (address == INVALID) return;
-    if (ImageEndFor(address) - address < LINK_SIZE) {
+    if (ImageEndFor(address) - address < MAIN_LINK_SIZE) {
         DB_ASSERT(false, "link inside image");
         m_link = MainLinkSTRUCT{LINK_END, 0, {0, 0, 0, 0}};
         return;
@@ -219,7 +219,7 @@ uint32_t CDbMainLink::Distance() const {
 void CDbMainLink::Next() {
     DB_ASSERT(!bEndOfList(), "!bEndOfList()");
     uint32_t distance = Distance();
-    if (distance < static_cast<uint32_t>(LINK_SIZE) ||
+    if (distance < static_cast<uint32_t>(MAIN_LINK_SIZE) ||
         distance > static_cast<uint32_t>(ImageEndFor(m_lAddress) - m_lAddress)) {
         // A corrupt chain: end the walk rather than run off the image.
         DB_ASSERT(false, "corrupt dbase");
@@ -233,7 +233,7 @@ void CDbMainLink::Write(uint8_t firstByte, uint32_t distance) {
     m_link.bMarker = LINK_GROUP;
     m_link.bFirst = firstByte;
     PutLe32(m_link.abDistance, distance);
-    WriteDbBytes(m_lAddress, &m_link, LINK_SIZE);
+    WriteDbBytes(m_lAddress, &m_link, MAIN_LINK_SIZE);
 }
 
 void CDbMainLink::AddDistance(int delta) {
@@ -443,14 +443,14 @@ void LayOutEmptyImages() {
     uint8_t** bounds[] = {&OrvAreaStart,  &SpellAreaStart, &DictAreaStart, &ToolsAreaStart,
                           &PageAreaStart, &ActAreaStart,   &EndOfDB};
     for (int i = 0; i < 7; ++i) {
-        *bounds[i] = main_image + i * LINK_SIZE;
-        if (i < 6) WriteDbBytes(*bounds[i], TERMINATING_LINK, LINK_SIZE);
+        *bounds[i] = main_image + i * MAIN_LINK_SIZE;
+        if (i < 6) WriteDbBytes(*bounds[i], TERMINATING_LINK, MAIN_LINK_SIZE);
     }
-    mem_used = 6 * LINK_SIZE;
+    mem_used = 6 * MAIN_LINK_SIZE;
     IrAreaStart = ir_image;
-    WriteDbBytes(IrAreaStart, TERMINATING_LINK, LINK_SIZE);
-    EndOfIrDB = IrAreaStart + LINK_SIZE;
-    ir_mem_used = LINK_SIZE;
+    WriteDbBytes(IrAreaStart, TERMINATING_LINK, MAIN_LINK_SIZE);
+    EndOfIrDB = IrAreaStart + MAIN_LINK_SIZE;
+    ir_mem_used = MAIN_LINK_SIZE;
 }
 
 }  // namespace
@@ -487,10 +487,10 @@ void FreeDbImages() {
 void AllocAltDb(int size) {
     plat::CScopedLock lock(db_lock);
     if (!DB_ASSERT(AltDbStart == nullptr, "AltDbStart == 0")) return;
-    if (!DB_ASSERT(size >= LINK_SIZE, "AltDbStart")) return;
+    if (!DB_ASSERT(size >= MAIN_LINK_SIZE, "AltDbStart")) return;
     AltDbStart = new uint8_t[static_cast<size_t>(size) + 16]();
-    WriteDbBytes(AltDbStart, TERMINATING_LINK, LINK_SIZE);
-    AltDbEnd = AltDbStart + LINK_SIZE;
+    WriteDbBytes(AltDbStart, TERMINATING_LINK, MAIN_LINK_SIZE);
+    AltDbEnd = AltDbStart + MAIN_LINK_SIZE;
     alt_db_capacity = size;
 }
 
@@ -555,7 +555,7 @@ void ClearArea(int area) {
     if (!DB_ASSERT(IsKnownArea(area), "FALSE")) return;
     uint8_t* start = GetAreaStart(area);
     if (start == nullptr) return;
-    uint8_t* terminator = AreaEnd(area) - LINK_SIZE;
+    uint8_t* terminator = AreaEnd(area) - MAIN_LINK_SIZE;
     int removed = static_cast<int>(terminator - start);
     if (removed <= 0) return;
     MoveBlockDown(terminator, start, static_cast<int>(UsedEndOf(area) - terminator));

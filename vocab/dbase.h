@@ -62,6 +62,7 @@ struct MainLinkSTRUCT {
     uint8_t abDistance[4];  // 6 + the sizes of the group's records
 };
 static_assert(sizeof(MainLinkSTRUCT) == 6);
+constexpr int MAIN_LINK_SIZE = int(sizeof(MainLinkSTRUCT));
 
 inline uint8_t* const INVALID = nullptr;
 

@@ -13,7 +13,9 @@
 #include "base/crt.h"
 #include "base/fncodes.h"
 #include "base/io.h"
+#include "base/msgtext.h"
 #include "platform/log.h"
+#include "screen/activity.h"
 #include "vocab/private/dbase_image.h"
 #include "vocab/tutor.h"
 
@@ -21,10 +23,7 @@ using namespace dbase_image;
 
 namespace {
 
-constexpr uint8_t ACTIVITY_LINK_KIND = 48;  // area 2: {48} + sequence links a sequence to an activity
-constexpr uint8_t FUNC_MARK = 164;
-constexpr uint8_t FUNC_MARK_ARG3 = 167;
-constexpr int MAX_SEARCH_TEXT = 51;
+constexpr int DB_MAX_SEARCH_TEXT = 51;
 constexpr int MAX_REF_NAME = 37;
 constexpr int TAG_TEXT_MATCH = 168;
 constexpr int TAG_RENAME_GROW = 169;
@@ -239,7 +238,7 @@ int StoreDbRecord(int area, const char* key, int keyLen, const char* message, in
     rec.Build(key, keyLen, message, msgLen, label, iconName, bHasRecording, colour, fontValue, pPred,
               bMasked);
     bool newGroup = FoundMainLink.m_lAddress == INVALID;
-    int sizeNeeded = rec.iTotalSize() + (newGroup ? LINK_SIZE : 0);
+    int sizeNeeded = rec.iTotalSize() + (newGroup ? MAIN_LINK_SIZE : 0);
     if (!HasRoom(target, sizeNeeded)) return DB_NO_ROOM;
 
     const uint8_t* k = reinterpret_cast<const uint8_t*>(key);
@@ -253,7 +252,7 @@ int StoreDbRecord(int area, const char* key, int keyLen, const char* message, in
         link.Write(k[0], static_cast<uint32_t>(sizeNeeded));
         rec.m_lAddress = link.FirstRecord();
         rec.Write(message, msgLen, iconName, label, colour, fontValue, pPred, true);
-        DB_ASSERT(rec.iTotalSize() == sizeNeeded - LINK_SIZE,
+        DB_ASSERT(rec.iTotalSize() == sizeNeeded - MAIN_LINK_SIZE,
                   "recNew.iTotalSize() == size_needed - (int)sizeof(MainLinkSTRUCT)");
     } else {
         bool bLast = false;
@@ -280,7 +279,7 @@ int DeleteDbRecord(int area, const char* key, int keyLen) {
     int size = FoundRecord.iTotalSize();
     if (PrevRecord.m_lAddress == INVALID && FoundRecord.bIsLast()) {
         from = FoundMainLink.m_lAddress;
-        size += LINK_SIZE;
+        size += MAIN_LINK_SIZE;
     } else {
         if (FoundRecord.bIsLast()) PrevRecord.SetLastFlag(true);
         DB_ASSERT(FoundMainLink.m_lAddress != INVALID, "FoundMainLink != INVALID");
@@ -543,10 +542,10 @@ int FindDbTextMatch(int area, char* outKey, int* pos, const char* text) {
         DB_ASSERT(false, "FALSE && \"bogus match area\"");
         return DB_BAD_KEY;
     }
-    int textLen = static_cast<int>(strnlen(text, MAX_SEARCH_TEXT + 1));
+    int textLen = static_cast<int>(strnlen(text, DB_MAX_SEARCH_TEXT + 1));
     // The search text is lower-cased in a bounded copy; a longer text is refused rather than overrun it.
-    if (!DB_ASSERT(textLen <= MAX_SEARCH_TEXT, "sizeof(tstr) > ilen")) return DB_BAD_KEY;
-    char lowered[MAX_SEARCH_TEXT + 1];
+    if (!DB_ASSERT(textLen <= DB_MAX_SEARCH_TEXT, "sizeof(tstr) > ilen")) return DB_BAD_KEY;
+    char lowered[DB_MAX_SEARCH_TEXT + 1];
     std::memcpy(lowered, text, static_cast<size_t>(textLen) + 1);
     StrLower(lowered);
     int firstLower = textLen > 0 ? static_cast<uint8_t>(lowered[0]) : 0;
@@ -713,18 +712,18 @@ bool ValidateAreaBytes(const uint8_t* bytes, int size, const char** error) {
     int prevFirst = -1;
     int o = 0;
     while (o < size) {
-        if (size - o < LINK_SIZE) return fail("it ends in the middle of a main link");
+        if (size - o < MAIN_LINK_SIZE) return fail("it ends in the middle of a main link");
         if (bytes[o] != LINK_GROUP) return fail("a main link is damaged");
         int first = bytes[o + 1];
         if (first <= prevFirst) return fail("its groups are out of order");
         uint32_t distance = GetLe32(bytes + o + 2);
-        if (distance < static_cast<uint32_t>(LINK_SIZE)) return fail("a main link distance is below 6");
+        if (distance < static_cast<uint32_t>(MAIN_LINK_SIZE)) return fail("a main link distance is below 6");
         if (distance > static_cast<uint32_t>(size - o)) return fail("it is truncated");
-        if (distance < static_cast<uint32_t>(LINK_SIZE + 4)) return fail("a group is empty");
+        if (distance < static_cast<uint32_t>(MAIN_LINK_SIZE + 4)) return fail("a group is empty");
         int groupEnd = o + static_cast<int>(distance);
         CDbRecord prev;
         bool hasPrev = false;
-        for (int r = o + LINK_SIZE;;) {
+        for (int r = o + MAIN_LINK_SIZE;;) {
             if (groupEnd - r < 4) return fail("a record is cut off");
             CDbRecord rec;
             ParseHead(bytes + r, groupEnd - r, rec);
@@ -758,9 +757,9 @@ namespace {
 bool CheckAreaChain(int area) {
     uint8_t* start = GetAreaStart(area);
     int size = GetAreaSize(area);
-    if (start == nullptr || size < LINK_SIZE) return false;
-    if (std::memcmp(start + size - LINK_SIZE, TERMINATING_LINK, 1) != 0) return false;
-    return ValidateAreaBytes(start, size - LINK_SIZE, nullptr);
+    if (start == nullptr || size < MAIN_LINK_SIZE) return false;
+    if (std::memcmp(start + size - MAIN_LINK_SIZE, TERMINATING_LINK, 1) != 0) return false;
+    return ValidateAreaBytes(start, size - MAIN_LINK_SIZE, nullptr);
 }
 
 bool CheckBounds() {
@@ -768,10 +767,10 @@ bool CheckBounds() {
     uint8_t* bounds[] = {OrvAreaStart,  SpellAreaStart, DictAreaStart, ToolsAreaStart,
                          PageAreaStart, ActAreaStart,   EndOfDB};
     for (int i = 1; i < 7; ++i) {
-        if (bounds[i] - bounds[i - 1] < LINK_SIZE) return false;
+        if (bounds[i] - bounds[i - 1] < MAIN_LINK_SIZE) return false;
     }
     long irUsed = EndOfIrDB - IrAreaStart;
-    return EndOfDB - OrvAreaStart <= DB_MAX_MEM && irUsed >= LINK_SIZE && irUsed <= IRDB_MAX_MEM;
+    return EndOfDB - OrvAreaStart <= DB_MAX_MEM && irUsed >= MAIN_LINK_SIZE && irUsed <= IRDB_MAX_MEM;
 }
 
 }  // namespace

@@ -29,7 +29,6 @@ char db_subdir[DB_SUBDIR_LEN + 1] = "";
 
 namespace {
 
-constexpr int LINK_SIZE = static_cast<int>(sizeof(MainLinkSTRUCT));
 constexpr int HEADER_BYTES = 3;
 constexpr const char* OLD_DATABASE_TEXT = "Old database! Load aborted! Call HOC Service!";
 constexpr const char* DATABASE_ERROR_TITLE = "Database Error!";
@@ -98,7 +97,7 @@ int ReadBoundedFile(const std::string& name, size_t maxBytes, std::string& bytes
 }
 
 bool IsAreaEmpty(int area) {
-    return GetAreaSize(area) == LINK_SIZE;
+    return GetAreaSize(area) == MAIN_LINK_SIZE;
 }
 
 int CurrentUserArea() {
@@ -136,7 +135,7 @@ std::string GetAreaFileName(int area, int userArea) {
 
 std::string MakeAreaFileBytes(int area) {
     plat::CScopedLock lock(db_lock);
-    int length = GetAreaSize(area) - LINK_SIZE;
+    int length = GetAreaSize(area) - MAIN_LINK_SIZE;
     std::string bytes = "DB1";
     if (length > 0)
         bytes.append(reinterpret_cast<const char*>(GetAreaStart(area)), static_cast<size_t>(length));
@@ -473,7 +472,7 @@ void ReloadArea(int area, int userArea, const std::string* written) {
     if (read > 0) {
         const std::string& bytes = written != nullptr ? *written : read_bytes;
         plat::CScopedLock lock(db_lock);
-        reason = CheckAreaFile(bytes, FreeRoom(area) + GetAreaSize(area) - LINK_SIZE);
+        reason = CheckAreaFile(bytes, FreeRoom(area) + GetAreaSize(area) - MAIN_LINK_SIZE);
         if (reason.empty()) {
             ClearArea(area);
             InsertAreaBytes(area, bytes);

@@ -15,6 +15,7 @@
 #include "menus/progress.h"
 #include "screen/activity.h"
 #include "screen/page.h"
+#include "vocab/dbase.h"
 #include "vocab/tutor.h"
 
 uint8_t mask_first_table[NUM_ICON_CODES];
@@ -30,9 +31,7 @@ int act_mask_depth = 0;
 
 namespace {
 
-constexpr uint8_t SEQUENCE_ACTIVITY_KIND = 48;  // area 2: {48} + sequence names an activity
-constexpr int PAGE_KEY_LIMIT = 144;             // page key records {lo, hi, location} below this
-constexpr int BUILD_PROGRESS_STEP = 10;         // first icons between steps of the pop-up
+constexpr int BUILD_PROGRESS_STEP = 10;  // first icons between steps of the pop-up
 
 // Function codes the evaluation reads.
 // Paired markers: the text up to the same marker again is not the message's own.
@@ -344,7 +343,7 @@ int IsActivityKeyMasked(int activity, int key, int depth, int* pVisited) {
 int IsSequenceMasked(const uint8_t* seq, int seqLen, int icon) {
     if (!bMaskingActive() || seqLen >= DB_MAX_ICONS) return 0;
     if (status.VocMaskSeqLimit && seqLen + 1 > LIMITED_SEQUENCE_ICONS) return 1;
-    char link[DB_MAX_ICONS + 1] = {char(SEQUENCE_ACTIVITY_KIND)};
+    char link[DB_MAX_ICONS + 1] = {char(ACTIVITY_LINK_KIND)};
     char* candidate = link + 1;
     if (seqLen > 0) std::memcpy(candidate, seq, size_t(seqLen));
     candidate[seqLen] = char(icon);

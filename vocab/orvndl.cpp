@@ -42,8 +42,6 @@ namespace {
 
 constexpr int MAX_THEME_ICONS = 4;
 constexpr int THEME_PARAMETER_OFFSET = 64;  // a theme icon is stored in a function's parameter byte plus 64
-// Area-2 records under this byte and a sequence name the activity the sequence shows.
-constexpr char ACTIVITY_LINK_KIND = 48;
 constexpr int MAX_ACTIVITY_LINK_ICONS = 4;
 
 // Function codes the modal sequence entry answers itself.

@@ -29,13 +29,9 @@
 namespace {
 
 constexpr int FIRST_STORED_PAGE = 4;
-constexpr int PAGE_KEY_LIMIT = 144;  // page key records {lo, hi, location} have locations below this
 constexpr int MAX_TOOL_KEYS = ACTIVITY_STEP - TOOL_STEP;
 constexpr int MAX_STEP_ROW = PATH_SEPARATOR - ACTIVITY_STEP - 1;  // rows 0..14 fit a step byte
 constexpr int LAST_PATH_ICON = PAGE_STEP - 2;                     // icon 143 would read as a page step
-constexpr uint8_t ACTIVITY_HEADER_KIND = 'H';
-constexpr uint8_t TOOL_KEY_KIND = 'L';
-constexpr uint8_t SEQUENCE_ACTIVITY_KIND = 48;
 constexpr int SERVICE_PERIOD = 1000;  // AddTutorPath calls between window services
 constexpr int PROGRESS_PERIOD_RECORDS = 50;
 constexpr int MESSAGE_TAG = 169;
@@ -267,7 +263,7 @@ bool bIsOnPath(std::string_view path, int kind, int number) {
 // An activity the user can choose from the activity row on its own while the tutor shows activity keys.
 bool bIsActivityMarked(int activity) {
     if (!status.ITShowActKey || IsMaskMarkSet(activity, ACTIVITY_STEP)) return false;
-    const char key[3] = {char(ACTIVITY_HEADER_KIND), char(activity & 0x3F), char(activity >> 6)};
+    const char key[3] = {char(ACT_HEADER_KIND), char(activity & 0x3F), char(activity >> 6)};
     char* header = nullptr;
     const int length = FetchDbRecord(ACT_AREA, key, 3, &header, nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr, nullptr);
@@ -399,7 +395,7 @@ void IndexActivityTexts() {
     const auto tool_keys = [](const uint8_t* key, int keyLen) {
         return keyLen == 2 && key[1] < MAX_TOOL_KEYS;
     };
-    for (const SWalkRecord& record : GroupRecords(ACT_AREA, TOOL_KEY_KIND, tool_keys)) {
+    for (const SWalkRecord& record : GroupRecords(ACT_AREA, ACT_TOOL_KIND, tool_keys)) {
         if (!record.message.empty() &&
             !IndexMessage(record.message.c_str(), std::string(1, char(TOOL_STEP + record.key[1]))))
             return;
@@ -438,7 +434,7 @@ void IndexCoreSequences() {
 // The activities the user can pick from the activity row are walked from their own keys.
 void IndexMarkedActivities() {
     const auto headers = [](const uint8_t*, int keyLen) { return keyLen == 3; };
-    for (const SWalkRecord& record : GroupRecords(ACT_AREA, ACTIVITY_HEADER_KIND, headers)) {
+    for (const SWalkRecord& record : GroupRecords(ACT_AREA, ACT_HEADER_KIND, headers)) {
         const int activity = record.key[1] | record.key[2] << 6;
         if (bIsActivityMarked(activity) && !IndexActivity(activity, 0, std::string(), nullptr)) return;
     }
@@ -456,7 +452,7 @@ void IndexSequenceActivities() {
     const auto sequence_links = [](const uint8_t* key, int keyLen) {
         return keyLen - 1 <= DB_MAX_ICONS && bIsPathSequence(key + 1, keyLen - 1);
     };
-    for (const SWalkRecord& record : GroupRecords(SPELL_AREA, SEQUENCE_ACTIVITY_KIND, sequence_links)) {
+    for (const SWalkRecord& record : GroupRecords(SPELL_AREA, ACTIVITY_LINK_KIND, sequence_links)) {
         if (tutor_cancel) return;
         const uint8_t* icons = record.key + 1;
         const int count = record.keyLen - 1;

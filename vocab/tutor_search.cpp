@@ -14,6 +14,7 @@
 #include "menus/prompt.h"
 #include "runtime/tutorpopup.h"
 #include "runtime/uimode.h"
+#include "screen/activity.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/page.h"
@@ -33,15 +34,13 @@ constexpr int NAME_TEXT_DY = 16;
 constexpr int OK_BUTTON_X = 704;
 constexpr int OK_BUTTON_Y = 500;
 constexpr int MATCHES_BUTTON = 9;
-constexpr uint8_t ACTIVITY_HEADER_KIND = 'H';
-constexpr uint8_t NO_BREAK_SPACE = 0xA0;
 
 // The paths on show (a scratch buffer).
 char* shown_paths = nullptr;
 
 // "%s " with the activity's name, or "*%s* " for an activity without its own icon.
 std::string ActivityNameText(const unsigned char* step) {
-    const char key[3] = {char(ACTIVITY_HEADER_KIND), char(step[1] - 1), char(step[2] - 1)};
+    const char key[3] = {char(ACT_HEADER_KIND), char(step[1] - 1), char(step[2] - 1)};
     char icon[DB_ICON_NAME_LEN + 1] = "";
     char name[DB_LABEL_LEN + 1] = "";
     if (FetchDbRecord(ACT_AREA, key, 3, nullptr, icon, name, nullptr, nullptr, nullptr, nullptr, nullptr) < 0)

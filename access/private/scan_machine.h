@@ -32,6 +32,8 @@ enum ScanTechnique {
 };
 
 constexpr int MAX_BLKS = 150;
+// The key a selection of the text strip posts.
+constexpr int TEXT_STRIP_KEY = 127;
 // The scan order of the block lists when the setting holds an unknown letter.
 constexpr char DEFAULT_SCAN_ORDER[] = "KWT";
 

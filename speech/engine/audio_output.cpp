@@ -51,24 +51,6 @@ enum ECommand {
 
 enum EState { STATE_IDLE = 0, STATE_OPENING = 1, STATE_PLAYING = 2, STATE_CLOSING = 3 };
 
-struct AudioHeader {
-    plat::WaveHeader wave;
-    bool in_use = false;
-    uint32_t ring_bytes = 0;
-    std::vector<uint8_t> converted;
-};
-
-struct Marker {
-    int64_t written_bytes;
-    uint32_t value;
-};
-
-// A raised event waits until the output's lock is left.
-struct PendingEvent {
-    int event;
-    int64_t value;
-};
-
 struct ServerCommand {
     AudioOutput* output;
     int command;
@@ -94,6 +76,22 @@ OwnerLock audio_owner_lock;
 }  // namespace
 
 struct AudioOutput {
+    struct AudioHeader {
+        plat::WaveHeader wave;
+        bool in_use = false;
+        uint32_t ring_bytes = 0;
+        std::vector<uint8_t> converted;
+    };
+    struct Marker {
+        int64_t written_bytes;
+        uint32_t value;
+    };
+    // A raised event waits until the output's lock is left.
+    struct PendingEvent {
+        int event;
+        int64_t value;
+    };
+
     AudioEventCallback callback;
     uint32_t flags = 0;
     int device_id = -1;
@@ -169,7 +167,7 @@ void RaiseEvents(AudioOutput* o, std::unique_lock<std::mutex>& lock) {
     if (o->events.empty()) return;
     auto events = std::exchange(o->events, {});
     lock.unlock();
-    for (const PendingEvent& e : events)
+    for (const AudioOutput::PendingEvent& e : events)
         if (o->callback) o->callback(e.event, e.value);
     lock.lock();
 }
@@ -199,8 +197,8 @@ uint32_t Unsubmitted(const AudioOutput* o) {
     return o->queued - o->in_flight_bytes;
 }
 
-AudioHeader* FreeHeader(AudioOutput* o) {
-    for (AudioHeader& h : o->headers)
+AudioOutput::AudioHeader* FreeHeader(AudioOutput* o) {
+    for (AudioOutput::AudioHeader& h : o->headers)
         if (!h.in_use) return &h;
     return nullptr;
 }
@@ -211,7 +209,7 @@ void EmptyRing(AudioOutput* o) {
     o->queued = 0;
     o->in_flight = 0;
     o->in_flight_bytes = 0;
-    for (AudioHeader& h : o->headers)
+    for (AudioOutput::AudioHeader& h : o->headers)
         h.in_use = false;
     NotifyChanged(o);
 }
@@ -226,7 +224,7 @@ void ConvertTo8Bit(const uint8_t* samples, uint32_t bytes, std::vector<uint8_t>*
 
 // Hands one chunk of the ring to the device; a chunk that crosses the ring's end is made contiguous by
 // copying its first part into the reserve in front of the data area.
-void SubmitChunk(AudioOutput* o, AudioHeader* h, uint32_t chunk) {
+void SubmitChunk(AudioOutput* o, AudioOutput::AudioHeader* h, uint32_t chunk) {
     chunk = std::min({chunk, o->chunks.max_chunk, Unsubmitted(o)});
     if (chunk == 0) return;
     const uint8_t* start = o->Data() + o->submit_index;
@@ -257,7 +255,7 @@ void SubmitChunk(AudioOutput* o, AudioHeader* h, uint32_t chunk) {
 }
 
 void SubmitAll(AudioOutput* o) {
-    AudioHeader* h = nullptr;
+    AudioOutput::AudioHeader* h = nullptr;
     while (Unsubmitted(o) > 0 && (h = FreeHeader(o)) != nullptr) {
         uint32_t remaining = Unsubmitted(o);
         uint32_t chunk =
@@ -356,7 +354,7 @@ int Start(AudioOutput* o) {
 
 // Refill after a finished buffer: smaller pieces while few buffers are in flight, so that the device
 // always has the next buffer while the ring fills.
-void Refill(AudioOutput* o, AudioHeader* h) {
+void Refill(AudioOutput* o, AudioOutput::AudioHeader* h) {
     uint32_t remaining = Unsubmitted(o);
     uint32_t refill = remaining;
     if (o->in_flight <= 5) {
@@ -374,7 +372,7 @@ void Refill(AudioOutput* o, AudioHeader* h) {
 }
 
 void OnBufferDone(AudioOutput* o, plat::WaveHeader* wave) {
-    auto* h = static_cast<AudioHeader*>(wave->user);
+    auto* h = static_cast<AudioOutput::AudioHeader*>(wave->user);
     if (!h || !h->in_use) return;
     h->in_use = false;
     --o->in_flight;
@@ -670,7 +668,7 @@ int OpenOutputLocked(AudioOutput** out, int device_id, const plat::WaveFormat* f
     o->chunks = audio_chunk_sizes(wanted);
     try {
         o->ring.assign(RING_RESERVE + AUDIO_RING_BYTES, 0);
-        for (AudioHeader& h : o->headers)
+        for (AudioOutput::AudioHeader& h : o->headers)
             h.converted.reserve(MAX_CHUNK_BYTES / 2);
     } catch (const std::bad_alloc&) {
         delete o;

@@ -9,6 +9,10 @@
 #include <string>
 
 constexpr int LS_PHONEME_COUNT = 57;
+// A phoneme code, as against a symbol or control code.
+inline bool IsPhone(uint16_t code) {
+    return code < LS_PHONEME_COUNT;
+}
 constexpr uint16_t LS_PHONEME_ITEM = 0x1E00;
 constexpr uint16_t LS_CONTROL_ITEM = 0x1F00;
 

@@ -24,12 +24,6 @@ struct Context {
     bool WordInitial(int offset = 0) const { return (Features(offset) & FW_WORD_INITIAL) != 0; }
 };
 
-bool OneOf(uint8_t code, std::initializer_list<uint8_t> codes) {
-    for (uint8_t c : codes)
-        if (c == code) return true;
-    return false;
-}
-
 bool Syllabic(uint8_t code) {
     return (ph_phone_features(code) & PHF_SYLLABIC) != 0;
 }

@@ -46,10 +46,6 @@ int32_t Scale(int32_t value, int32_t factor) {
     return value * factor / 16384;
 }
 
-bool OneOf(uint8_t code, std::initializer_list<uint8_t> codes) {
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
-
 // One phone with its neighbours, as the rules read them.
 struct PhoneView {
     uint8_t code = 0, previous = 0, next = 0, after_next = 0;

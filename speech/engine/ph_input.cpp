@@ -13,11 +13,6 @@ constexpr uint16_t SYM_RISE = 105;
 constexpr uint16_t SYM_FALL = 106;
 constexpr uint16_t SYM_RISE_FALL = 107;
 constexpr uint16_t SYM_PLUS = 119;
-constexpr uint32_t FORM_ADJ = 1u << 0;
-constexpr uint32_t FORM_ED = 1u << 7;
-constexpr uint32_t FORM_NOUN = 1u << 10;
-constexpr uint32_t FORM_VERB = 1u << 17;
-constexpr uint32_t FORM_FUNC = 1u << 23;
 
 constexpr uint16_t PHONE_FEATURES[LS_PHONEME_COUNT] = {
     0x10,                                                          // silence
@@ -29,10 +24,6 @@ constexpr uint16_t PHONE_FEATURES[LS_PHONEME_COUNT] = {
     0x120,  0x122,  0x120,  0x122,  0x120,  0x122,  0x120, 0x122,  // f v th dh s z sh zh
     0x2960, 0x2962, 0x2960, 0x2962, 0x2960, 0x2962,                // p b t d k g
     0x2122, 0x2962, 0x2002, 0x2920, 0x2922, 0x2120};               // dx tx q ch jh df
-
-bool IsPhone(uint16_t code) {
-    return code < LS_PHONEME_COUNT;
-}
 
 bool IsSyllabic(uint16_t code) {
     return IsPhone(code) && (PHONE_FEATURES[code] & PHF_SYLLABIC);
@@ -264,13 +255,13 @@ uint32_t OnsetStress(const PhClauseBuffer& b, int i) {
 
 uint32_t WordClassBits(uint32_t form) {
     uint32_t bits = 0;
-    if (form & FORM_NOUN)
+    if (form & FC_NOUN)
         bits = FW_NOUN;
-    else if (form & FORM_ADJ)
+    else if (form & FC_ADJ)
         bits = FW_ADJECTIVE;
-    else if (form & (FORM_VERB | FORM_ED))
+    else if (form & (FC_VERB | FC_ED))
         bits = FW_VERB;
-    if (form & FORM_FUNC) bits |= FW_FUNCTION;
+    if (form & FC_FUNC) bits |= FW_FUNCTION;
     return bits;
 }
 
@@ -309,8 +300,8 @@ void WritePhone(PhState* state, FeatureSweep* sweep, int i, uint16_t code) {
     uint32_t features = sweep->pending;
     sweep->pending = 0;
     features |= WordClassBits(b.form_class[i]);
-    if (code != 0 && IsSyllabic(code) && state->first_verb_is_function && (b.form_class[i] & FORM_VERB) &&
-        (b.form_class[i] & FORM_FUNC)) {
+    if (code != 0 && IsSyllabic(code) && state->first_verb_is_function && (b.form_class[i] & FC_VERB) &&
+        (b.form_class[i] & FC_FUNC)) {
         if ((features & FW_STRESS) == 0) features |= FW_SECONDARY;
         state->first_verb_is_function = false;
     }

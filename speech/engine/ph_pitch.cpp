@@ -31,10 +31,6 @@ struct PitchWalk {
     bool comma_reset = false;
 };
 
-bool OneOf(uint8_t code, std::initializer_list<uint8_t> codes) {
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
-
 uint16_t Features(const PhPhones& p, int i) {
     return ph_phone_features(i >= 0 && i < p.count ? p.code[i] : uint8_t{PH_SIL});
 }

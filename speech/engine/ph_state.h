@@ -6,9 +6,11 @@
 // killed. The functions below are the stage's parts, shared by its source files (ph_*.cpp).
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -300,6 +302,11 @@ void ph_send_voice(PhState* state);
 const int16_t* ph_builtin_speaker(int speaker, uint32_t sample_rate);
 int ph_param_min(int number);
 int ph_param_max(int number);
+
+// Whether a phone code is one of a list: the form the allophone, duration and pitch rules are written in.
+inline bool OneOf(uint8_t code, std::initializer_list<uint8_t> codes) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
 
 // Input conversion and allophones (ph_input.cpp, ph_allophones.cpp).
 uint16_t ph_phone_features(int code);

@@ -18,10 +18,6 @@ bool IsNucleus(uint16_t code) {
     return std::find(NUCLEI.begin(), NUCLEI.end(), code) != NUCLEI.end();
 }
 
-bool IsPhone(uint16_t code) {
-    return code < LS_PHONEME_COUNT;
-}
-
 bool EndsWord(uint16_t code) {
     return code >= SYM_COMPOUND && code <= SYM_EXCLAIM;
 }

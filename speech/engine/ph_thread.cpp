@@ -15,8 +15,6 @@ constexpr uint16_t PHONETIC_TAG = 0x1E;
 constexpr uint16_t CONTROL_TAG = 0x1F;
 constexpr int BUFFER_LIMIT = 299;
 constexpr int COMMA_FROM_ENTRY = 275;
-constexpr uint32_t FORM_VERB = 1u << 17;
-constexpr uint32_t FORM_FUNCTION = 1u << 23;
 constexpr int32_t CLAUSE_DONE_POSITION = 9999;
 constexpr uint32_t LOG_PHONEMES = 0x02;
 constexpr uint32_t LOG_SYLLABLES = 0x10;
@@ -162,9 +160,9 @@ void TakeFormClass(PhState* state, const uint16_t* args) {
     uint32_t mask = (static_cast<uint32_t>(args[0]) << 16) | args[1];
     state->word_form_class = mask;
     state->buffer.form_class[state->buffer.count] = mask;
-    if ((mask & FORM_VERB) == 0) return;
+    if ((mask & FC_VERB) == 0) return;
     if (++state->verb_count == 1)
-        state->first_verb_is_function = (mask & FORM_FUNCTION) != 0;
+        state->first_verb_is_function = (mask & FC_FUNC) != 0;
     else
         state->first_verb_is_function = false;
 }

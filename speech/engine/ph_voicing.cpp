@@ -240,8 +240,7 @@ void EnterPhone(PhState* state, int phone) {
 }
 
 // Frame of the generator's phone at which it moves on to the next phone.
-int32_t MovePoint(const PhState* state) {
-    const int phone = state->voicing.phone;
+int32_t MovePoint(const PhState* state, int phone) {
     const int code = ph_code_at(state, phone);
     const int32_t length = state->phones.duration[phone];
     if (!IsVoiced(code) && code != PHN_SIL) {
@@ -306,12 +305,16 @@ int32_t ph_perturbation_filter(PhVoicingState* g) {
 void ph_segment_timing(PhState* state) {
     PhVoicingState& g = state->voicing;
     if (state->phones.count <= 0) return;
-    if (g.phone < 0) EnterPhone(state, 0);
-    while (g.phone + 1 < state->phones.count && g.phone_frame >= MovePoint(state)) {
-        g.phone_frame -= state->phones.duration[g.phone];
-        EnterPhone(state, g.phone + 1);
+    int phone = g.phone;
+    if (phone < 0) {
+        phone = 0;
+        EnterPhone(state, phone);
     }
-    if (g.phone_frame == 8 || g.phone_frame == state->phones.duration[g.phone] - 1)
+    while (phone + 1 < state->phones.count && g.phone_frame >= MovePoint(state, phone)) {
+        g.phone_frame -= state->phones.duration[phone];
+        EnterPhone(state, ++phone);
+    }
+    if (g.phone_frame == 8 || g.phone_frame == state->phones.duration[phone] - 1)
         g.glottal_mark = g.next_glottal_mark;
 }
 

@@ -11,6 +11,7 @@
 #include "base/fncodes.h"
 #include "base/msgtext.h"
 #include "screen/activity.h"
+#include "tools/gen-vocab/rgb_text.h"
 #include "vocab/dbase.h"
 
 namespace {
@@ -33,12 +34,6 @@ struct SActivitySource {
 };
 
 // "RRGGBB" as a COLORREF (0x00BBGGRR); -1 when it is not six hexadecimal digits.
-int ParseRgb(const std::string& text) {
-    if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return -1;
-    const int rgb = int(std::stoul(text, nullptr, 16));
-    return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
-}
-
 int FunctionCode(const std::string& name) {
     for (int code = 0; code < NUM_FCODE_NAMES; ++code)
         if (name == fcode_names[code]) return code;

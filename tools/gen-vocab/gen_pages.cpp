@@ -19,6 +19,7 @@
 #include "screen/keytable.h"
 #include "screen/page.h"
 #include "screen/vscene.h"
+#include "tools/gen-vocab/rgb_text.h"
 #include "vocab/dbase.h"
 
 namespace {
@@ -41,12 +42,6 @@ struct SPageSource {
         failed = true;
     }
 };
-
-int ParseRgb(const std::string& text) {
-    if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return -1;
-    const int rgb = int(std::stoul(text, nullptr, 16));
-    return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
-}
 
 std::string Unfold(std::string text) {
     if (text == "-") return "";

@@ -12,8 +12,7 @@
 
 namespace dbase_image {
 
-constexpr int LINK_SIZE = static_cast<int>(sizeof(MainLinkSTRUCT));
-constexpr uint8_t TERMINATING_LINK[LINK_SIZE] = {LINK_END, 0, 0, 0, 0, 0};
+constexpr uint8_t TERMINATING_LINK[MAIN_LINK_SIZE] = {LINK_END, 0, 0, 0, 0, 0};
 
 // The main image (six areas) and the image of the infrared area.
 extern uint8_t* main_image;
