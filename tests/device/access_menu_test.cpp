@@ -38,7 +38,7 @@ protected:
     }
 };
 
-const auto Push = testsupport::CDeviceScript::PushStep;
+using testsupport::Push;
 
 std::string Time(int setting) {
     return GetScanTimeLabel(setting);

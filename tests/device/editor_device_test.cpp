@@ -18,8 +18,8 @@ namespace {
 
 using testsupport::CDeviceScript;
 
-constexpr int TEXT_KEY = 0x00;
-constexpr int FUNCTION_KEY = 0x01;
+using testsupport::FUNCTION_KEY;
+using testsupport::TEXT_KEY;
 
 class EditorDeviceTest : public testing::Test {
 protected:

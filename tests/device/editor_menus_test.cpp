@@ -31,8 +31,8 @@ namespace {
 
 using testsupport::CDeviceScript;
 
-constexpr int FUNCTION_KEY = 0x01;
-constexpr int TEXT_KEY = 0x00;
+using testsupport::FUNCTION_KEY;
+using testsupport::TEXT_KEY;
 constexpr int KEY_AREA_TOP = 146;
 
 // Chooses an item of the menu open at the time: its index (-1 none). The clicks of one run all go to the
@@ -237,8 +237,8 @@ TEST_F(EditorMenusTest, AnInvalidNotebookNameIsAskedAgain) {
 // Copy Notebook: the notebook, the area, then a name when the copy would land on itself or the user keeps an
 // existing one; the text goes along, the view does not.
 TEST_F(EditorMenusTest, CopyNotebookCopiesTheTextToTheChosenAreaUnderAFreeOrReplacedName) {
-    const auto Push = CDeviceScript::PushStep;
-    const auto Press = CDeviceScript::PressStep;
+    using testsupport::Press;
+    using testsupport::Push;
     const auto Label = [](int textId) { return [textId] { PushKeyEvent(FindMenuItemByLabel(textId), 1); }; };
     testsupport::WriteDataFile("Notebooks\\1\\Diary.txt", "dear diary");
     testsupport::WriteDataFile("Notebooks\\1\\Info\\Diary.nif", std::string(12, '\0'));

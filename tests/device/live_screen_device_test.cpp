@@ -64,7 +64,7 @@ void RunFunction(CDeviceScript& device, int code) {
 
 using Steps = std::vector<std::function<void()>>;
 const auto Esc = CDeviceScript::PressStep("Escape");
-const auto Push = CDeviceScript::PushStep;
+using testsupport::Push;
 
 struct SScreenCase {
     const char* name;

@@ -22,7 +22,7 @@ namespace {
 using testsupport::CDeviceScript;
 using Steps = std::vector<std::function<void()>>;
 
-const auto Push = CDeviceScript::PushStep;
+using testsupport::Push;
 
 const std::string DEFAULT_KEY = {char(SCAN_PATTERN_KIND), 1};
 

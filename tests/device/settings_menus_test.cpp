@@ -46,9 +46,8 @@ namespace {
 using testsupport::CDeviceScript;
 using Steps = std::vector<std::function<void()>>;
 
-const auto Push = CDeviceScript::PushStep;
-const auto Press = CDeviceScript::PressStep;
-constexpr int RIGHT = MENU_RIGHT_BUTTON;
+using testsupport::Press;
+using testsupport::Push;
 
 const std::string SEQUENCE = "\x01\x02";
 
@@ -88,7 +87,8 @@ std::string MenuKeysOffTheScreen() {
     std::string missing;
     for (int item = 0; item < menuitems; ++item) {
         const MenuItem& row = menutab->menu_ptr[item];
-        for (int button = 0; button <= (row.buttons == 2 ? RIGHT : 0); button += RIGHT) {
+        for (int button = 0; button <= (row.buttons == 2 ? MENU_RIGHT_BUTTON : 0);
+             button += MENU_RIGHT_BUTTON) {
             int x = 0, y = 0;
             GetCellPosition(GetMenuItemCellKey(item | button), row.keytype, &x, &y);
             const auto& face = screen_layout[row.keytype].face;
@@ -149,8 +149,8 @@ TEST_F(SettingsMenusTest, EveryRowOfTheAccessMethodMenuShowsItsCurrentValue) {
 
 TEST_F(SettingsMenusTest, AFeedbackChangeIsKeptOverARestartAndCancelPutsItBack) {
     const int volume = status.EarVolume;
-    Run(FN_FEEDBACK_MENU,
-        {Push(FEEDBACK_EAR_VOLUME | RIGHT), Push(FEEDBACK_EAR_VOLUME | RIGHT), Push(FEEDBACK_CANCEL)});
+    Run(FN_FEEDBACK_MENU, {Push(FEEDBACK_EAR_VOLUME | MENU_RIGHT_BUTTON),
+                           Push(FEEDBACK_EAR_VOLUME | MENU_RIGHT_BUTTON), Push(FEEDBACK_CANCEL)});
     EXPECT_EQ(int(status.EarVolume), volume) << "Cancel";
     Run(FN_FEEDBACK_MENU, {Push(FEEDBACK_EAR_VOLUME), Push(FEEDBACK_OK)});
     EXPECT_EQ(int(status.EarVolume), volume - 1);
@@ -164,7 +164,7 @@ TEST_F(SettingsMenusTest, FeedbackPageTwoShowsFirstCategoriesOnlyWithMidSequence
     status.BeepVolume.SetClamped(3);
     std::vector<int> counts;
     const auto count = [&] { counts.push_back(menuitems); };
-    Run(FN_FEEDBACK_MENU, {Push(FEEDBACK_ACTIVATION_BEEP | RIGHT), Push(FEEDBACK_MORE_ITEMS),
+    Run(FN_FEEDBACK_MENU, {Push(FEEDBACK_ACTIVATION_BEEP | MENU_RIGHT_BUTTON), Push(FEEDBACK_MORE_ITEMS),
                            [&] {
                                count();
                                PushKeyEvent(FEEDBACK2_MID_SEQUENCE_CATEGORIES, 1);
@@ -182,7 +182,7 @@ TEST_F(SettingsMenusTest, FeedbackPageTwoShowsFirstCategoriesOnlyWithMidSequence
 // ROLL-DICE's count: the count row goes up with its right button and down with its left, within 1..6; OK
 // gives the count, Cancel none.
 TEST_F(SettingsMenusTest, TheDiceMenuCountsFromOneToSixAndCancelChoosesNone) {
-    const auto up = Push(DICE_MENU_COUNT | RIGHT);
+    const auto up = Push(DICE_MENU_COUNT | MENU_RIGHT_BUTTON);
     const auto down = Push(DICE_MENU_COUNT);
     struct Case {
         const char* name;
@@ -206,7 +206,7 @@ TEST_F(SettingsMenusTest, TheDiceMenuCountsFromOneToSixAndCancelChoosesNone) {
 TEST_F(SettingsMenusTest, TheOutputMenuSwapsItsItemsForANewMethodAndCancelRestoresTheMethod) {
     const int method = status.OutMethod;
     int items_after_change = 0;
-    Run(FN_OUTPUT_MENU, {Push(OUTPUT_METHOD | RIGHT), [&] {
+    Run(FN_OUTPUT_MENU, {Push(OUTPUT_METHOD | MENU_RIGHT_BUTTON), [&] {
                              items_after_change = menuitems;
                              PushKeyEvent(FindMenuItemByLabel(TXT_CANCEL), 1);
                          }});
@@ -215,8 +215,8 @@ TEST_F(SettingsMenusTest, TheOutputMenuSwapsItsItemsForANewMethodAndCancelRestor
 }
 
 TEST_F(SettingsMenusTest, MaintenancePowerDownStopsAtItsEndsAndIsKept) {
-    Run(FN_MAINT_MENU,
-        {Push(MAINT_AUTO_POWER_DOWN | RIGHT), Push(MAINT_AUTO_POWER_DOWN | RIGHT), Push(MAINT_OK)});
+    Run(FN_MAINT_MENU, {Push(MAINT_AUTO_POWER_DOWN | MENU_RIGHT_BUTTON),
+                        Push(MAINT_AUTO_POWER_DOWN | MENU_RIGHT_BUTTON), Push(MAINT_OK)});
     EXPECT_EQ(int(status.AutoPowerDown), 3) << "ten minutes at most";
     Run(FN_MAINT_MENU, {Push(MAINT_AUTO_POWER_DOWN), Push(MAINT_AUTO_POWER_DOWN), Push(MAINT_AUTO_POWER_DOWN),
                         Push(MAINT_AUTO_POWER_DOWN), Push(MAINT_CANCEL)});
@@ -231,8 +231,8 @@ TEST_F(SettingsMenusTest, MaintenancePowerDownStopsAtItsEndsAndIsKept) {
 TEST_F(SettingsMenusTest, TheSystemLockAndItsPasswordAreKeptAndALockedToolAsksForThePassword) {
     testsupport::AnswerPromptsFromScript(true);
     prompt_answers = {"opensesame"};
-    Run(FN_MAINT_MENU, {Push(MAINT_LOCK_SETTINGS), Push(LOCK_SYSTEM_LOCK | RIGHT), Push(LOCK_CHANGE_PASSWORD),
-                        Push(LOCK_OK), Push(MAINT_OK)});
+    Run(FN_MAINT_MENU, {Push(MAINT_LOCK_SETTINGS), Push(LOCK_SYSTEM_LOCK | MENU_RIGHT_BUTTON),
+                        Push(LOCK_CHANGE_PASSWORD), Push(LOCK_OK), Push(MAINT_OK)});
     EXPECT_EQ(int(global_settings.SystemLock), 1);
     EXPECT_EQ(int(global_settings.UseSysLockPW), 1);
     Restart();
@@ -272,17 +272,19 @@ TEST_F(SettingsMenusTest, AnEmptyPasswordLeavesThePasswordSwitchOff) {
     testsupport::AnswerPromptsFromScript(true);
     prompt_answers = {""};
     Run(FN_MAINT_MENU,
-        {Push(MAINT_LOCK_SETTINGS), Push(LOCK_USE_PASSWORD | RIGHT), Push(LOCK_CHANGE_PASSWORD),
-         Push(LOCK_USE_PASSWORD | RIGHT), Push(LOCK_OK), Push(MAINT_OK)});
+        {Push(MAINT_LOCK_SETTINGS), Push(LOCK_USE_PASSWORD | MENU_RIGHT_BUTTON), Push(LOCK_CHANGE_PASSWORD),
+         Push(LOCK_USE_PASSWORD | MENU_RIGHT_BUTTON), Push(LOCK_OK), Push(MAINT_OK)});
     EXPECT_EQ(int(global_settings.UseSysLockPW), 0);
 }
 
 TEST_F(SettingsMenusTest, TheClockMenuKeepsItsFormatsAndRefusesToSetThePcClock) {
     const int time_format = status.TimeFormat;
     const int date_format = status.DateFormat;
-    Run(FN_CLOCK_MENU, {Push(CLOCK_TIME_FORMAT), Push(CLOCK_DATE_FORMAT | RIGHT), Push(CLOCK_CANCEL)});
+    Run(FN_CLOCK_MENU,
+        {Push(CLOCK_TIME_FORMAT), Push(CLOCK_DATE_FORMAT | MENU_RIGHT_BUTTON), Push(CLOCK_CANCEL)});
     EXPECT_EQ(int(status.TimeFormat), time_format) << "Cancel";
-    Run(FN_CLOCK_MENU, {Push(CLOCK_TIME_FORMAT), Push(CLOCK_DATE_FORMAT | RIGHT), Push(CLOCK_OK)});
+    Run(FN_CLOCK_MENU,
+        {Push(CLOCK_TIME_FORMAT), Push(CLOCK_DATE_FORMAT | MENU_RIGHT_BUTTON), Push(CLOCK_OK)});
     EXPECT_EQ(int(status.TimeFormat), !time_format);
     EXPECT_EQ(int(status.DateFormat), !date_format);
     Restart();
@@ -321,7 +323,7 @@ TEST(ClockMenuRules, MonthLengthsYearLimitsAndTheTwelveHourClock) {
 
 TEST_F(SettingsMenusTest, TheAuditoryPromptsMenuSetsItsSwitches) {
     Run(FN_AUDITORY_PROMPT_MENU,
-        {Push(AUDITORY_PROMPTS_ON_OFF | RIGHT), Push(AUDITORY_PROMPTS_BY), Push(AUDITORY_OK)});
+        {Push(AUDITORY_PROMPTS_ON_OFF | MENU_RIGHT_BUTTON), Push(AUDITORY_PROMPTS_BY), Push(AUDITORY_OK)});
     EXPECT_EQ(int(status.AudPrompts), 1);
     EXPECT_EQ(int(status.KeyPrompts), 1) << "by label";
 }

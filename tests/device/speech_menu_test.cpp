@@ -30,7 +30,7 @@ protected:
     void TearDown() override { status.SetDefaults(); }
 };
 
-const auto Push = testsupport::CDeviceScript::PushStep;
+using testsupport::Push;
 
 // The main voice's or the prompt voice's settings.
 struct SVoice {

@@ -46,8 +46,8 @@ using Steps = std::vector<std::function<void()>>;
 constexpr int OK_STATUS_KEY = STATUS_KEY_CODE + 1;      // of the icon-sequence screen
 constexpr int CANCEL_STATUS_KEY = STATUS_KEY_CODE + 2;  // of the icon-sequence screen
 
-const auto Push = CDeviceScript::PushStep;
-const auto Press = CDeviceScript::PressStep;
+using testsupport::Press;
+using testsupport::Push;
 // Answers a device message box with a key; counts the boxes that were up when answered.
 int boxes_answered = 0;
 std::function<void()> AnswerBox(const char* name) {

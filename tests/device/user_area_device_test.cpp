@@ -156,9 +156,9 @@ TEST_F(UserAreaDeviceTest, AFullDiskKeepsTheAreaBeingLeftAndTellsTheUser) {
 
 using Steps = std::vector<std::function<void()>>;
 
-const auto Push = CDeviceScript::PushStep;
+using testsupport::Push;
 // The open menu's item with this button text.
-std::function<void()> Item(int textId) {
+std::function<void()> ItemLabelled(int textId) {
     return [textId] { PushKeyEvent(FindMenuItemByLabel(textId), 1); };
 }
 std::function<void()> Key(const char* name) {
@@ -326,18 +326,22 @@ TEST_F(AreaCopyDeviceTest, TheUserAreaMenuRunsItsRowsAndCancelAnywhereChangesNot
         const char* step;
         Steps steps;
     } const cases[] = {
-        {"menu", {Item(TXT_CANCEL)}},
+        {"menu", {ItemLabelled(TXT_CANCEL)}},
         {"menu by Esc", {Key("Esc")}},
-        {"switch: area", {Item(432), Push(NAME_LIST_CANCEL), Item(TXT_CANCEL)}},
-        {"rename: area", {Item(434), Push(NAME_LIST_CANCEL), Item(TXT_CANCEL)}},
-        {"rename: name", {Item(434), Push(NAME_LIST_FIRST_NAME + 1), Key("x"), Key("Esc"), Item(TXT_CANCEL)}},
-        {"replace: area", {Item(443), Push(NAME_LIST_CANCEL), Item(TXT_CANCEL)}},
-        {"copy area: from", {Item(462), Push(NAME_LIST_CANCEL), Item(TXT_CANCEL)}},
-        {"copy area: to", {Item(462), Push(NAME_LIST_FIRST_NAME), Push(NAME_LIST_CANCEL), Item(TXT_CANCEL)}},
+        {"switch: area", {ItemLabelled(432), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL)}},
+        {"rename: area", {ItemLabelled(434), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL)}},
+        {"rename: name",
+         {ItemLabelled(434), Push(NAME_LIST_FIRST_NAME + 1), Key("x"), Key("Esc"), ItemLabelled(TXT_CANCEL)}},
+        {"replace: area", {ItemLabelled(443), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL)}},
+        {"copy area: from", {ItemLabelled(462), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL)}},
+        {"copy area: to",
+         {ItemLabelled(462), Push(NAME_LIST_FIRST_NAME), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL)}},
         {"copy area: question",
-         {Item(462), Push(NAME_LIST_FIRST_NAME), Push(NAME_LIST_FIRST_NAME + 3), Key("N"), Item(TXT_CANCEL)}},
-        {"copy pages/activities", {Item(123), Item(TXT_CANCEL), Item(TXT_CANCEL)}},
-        {"copy all pages: area", {Item(123), Item(184), Push(NAME_LIST_CANCEL), Item(TXT_CANCEL)}},
+         {ItemLabelled(462), Push(NAME_LIST_FIRST_NAME), Push(NAME_LIST_FIRST_NAME + 3), Key("N"),
+          ItemLabelled(TXT_CANCEL)}},
+        {"copy pages/activities", {ItemLabelled(123), ItemLabelled(TXT_CANCEL), ItemLabelled(TXT_CANCEL)}},
+        {"copy all pages: area",
+         {ItemLabelled(123), ItemLabelled(184), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL)}},
     };
     for (const SCase& c : cases) {
         Steps_(c.steps);
@@ -348,11 +352,12 @@ TEST_F(AreaCopyDeviceTest, TheUserAreaMenuRunsItsRowsAndCancelAnywhereChangesNot
         EXPECT_EQ(ReadAllAreas(), before) << c.step;
     }
 
-    Steps steps = {Item(434), Push(NAME_LIST_FIRST_NAME + 1)};
+    Steps steps = {ItemLabelled(434), Push(NAME_LIST_FIRST_NAME + 1)};
     steps.insert(steps.end(), name_two.size(), Key("BackSpace"));
     for (const auto& step : CDeviceScript::TypingSteps("Kids"))
         steps.push_back(step);
-    steps.insert(steps.end(), {Key("Return"), Item(432), Push(NAME_LIST_FIRST_NAME + 1), Item(TXT_OK)});
+    steps.insert(steps.end(),
+                 {Key("Return"), ItemLabelled(432), Push(NAME_LIST_FIRST_NAME + 1), ItemLabelled(TXT_OK)});
     Steps_(steps);
     ShowUserAreaMenu();
     ExpectStepsUsed("rename, then switch");
@@ -380,7 +385,7 @@ TEST_F(AreaCopyDeviceTest, TheKeyboardAndTemplateRowsSetTheirPages) {
     };
     for (const SCase& c : cases) {
         Steps steps = c.steps;
-        steps.push_back(Item(TXT_OK));
+        steps.push_back(ItemLabelled(TXT_OK));
         Steps_(steps);
         ShowUserAreaMenu();
         ExpectStepsUsed(c.step);
@@ -389,11 +394,12 @@ TEST_F(AreaCopyDeviceTest, TheKeyboardAndTemplateRowsSetTheirPages) {
     }
 
     status.PageTemplate.SetClamped(0);
-    Steps_({Item(1027), Item(1026), Push(NAME_LIST_CANCEL), Item(TXT_OK), Item(TXT_OK)});
+    Steps_({ItemLabelled(1027), ItemLabelled(1026), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_OK),
+            ItemLabelled(TXT_OK)});
     ShowUserAreaMenu();
     EXPECT_EQ(status.PageTemplate, 0) << "cancelled";
-    Steps_({Item(1027), Item(1026), Push(NAME_LIST_FIRST_NAME), Item(1026), Key("N"), Item(TXT_OK),
-            Item(TXT_OK)});
+    Steps_({ItemLabelled(1027), ItemLabelled(1026), Push(NAME_LIST_FIRST_NAME), ItemLabelled(1026), Key("N"),
+            ItemLabelled(TXT_OK), ItemLabelled(TXT_OK)});
     ShowUserAreaMenu();
     ExpectStepsUsed("page template, then the question");
     EXPECT_EQ(status.PageTemplate, first_page);
@@ -545,8 +551,8 @@ TEST_F(AreaCopyDeviceTest, ExpandingAnotherAreaAndItsPagesIsSavedWithIt) {
     ASSERT_EQ(old_layout, 1) << "45 keys";
     Run(76, 1);
     ASSERT_EQ(GetPageLocations(MakePage("SMALL", "small")), 1);
-    Steps_({Item(415), Item(416), Push(NAME_LIST_FIRST_NAME + 1), Item(TXT_OK), Key("Y"), Key("Return"),
-            Item(TXT_OK), Item(TXT_OK)});
+    Steps_({ItemLabelled(415), ItemLabelled(416), Push(NAME_LIST_FIRST_NAME + 1), ItemLabelled(TXT_OK),
+            Key("Y"), Key("Return"), ItemLabelled(TXT_OK), ItemLabelled(TXT_OK)});
     ShowUserAreaMenu();
     ExpectStepsUsed("expand, area 2, 60 keys, all pages, done");
     EXPECT_EQ(global_settings.Area, 1);
@@ -563,7 +569,8 @@ TEST_F(AreaCopyDeviceTest, ExpandingAnotherAreaAndItsPagesIsSavedWithIt) {
     const int small_cell =
         NAME_LIST_FIRST_NAME +
         int(std::find(pages.begin(), pages.end(), FindPageByName("SMALL")) - pages.begin());
-    Steps_({Item(415), Item(417), Push(small_cell), Item(TXT_OK), Item(TXT_OK), Item(TXT_OK)});
+    Steps_({ItemLabelled(415), ItemLabelled(417), Push(small_cell), ItemLabelled(TXT_OK),
+            ItemLabelled(TXT_OK), ItemLabelled(TXT_OK)});
     ShowUserAreaMenu();
     ExpectStepsUsed("expand, page SMALL, 60 keys");
     EXPECT_EQ(GetPageLocations(FindPageByName("SMALL")), 7);
@@ -613,13 +620,13 @@ TEST_F(AreaCopyDeviceTest, TheOverlaySizeStartsAboveTheLayoutAndStaysBetweenItAn
         Steps steps;
         int chosen;
     } const cases[] = {
-        {7, {Item(TXT_OK)}, 5},  // 60 keys: only 84 is offered
-        {3, {Push(0), Item(TXT_OK)}, 1},
+        {7, {ItemLabelled(TXT_OK)}, 5},  // 60 keys: only 84 is offered
+        {3, {Push(0), ItemLabelled(TXT_OK)}, 1},
         {3,
          {Push(0 | MENU_RIGHT_BUTTON), Push(0 | MENU_RIGHT_BUTTON), Push(0 | MENU_RIGHT_BUTTON),
-          Item(TXT_OK)},
+          ItemLabelled(TXT_OK)},
          5},
-        {3, {Push(0 | MENU_RIGHT_BUTTON), Item(TXT_CANCEL)}, 0},
+        {3, {Push(0 | MENU_RIGHT_BUTTON), ItemLabelled(TXT_CANCEL)}, 0},
     };
     for (const SCase& c : cases) {
         Steps_(c.steps);
@@ -803,21 +810,23 @@ TEST_F(SequenceCopyTest, TheNewMenuRowsLeaveEveryAreaAsItWasWhenCancelled) {
         const char* step;
         Steps steps;
     } const cases[] = {
-        {"expand", {Item(415), Item(TXT_CANCEL), Item(TXT_CANCEL)}},
+        {"expand", {ItemLabelled(415), ItemLabelled(TXT_CANCEL), ItemLabelled(TXT_CANCEL)}},
         {"expand area: area",
-         {Item(415), Item(416), Push(NAME_LIST_CANCEL), Item(TXT_CANCEL), Item(TXT_CANCEL)}},
+         {ItemLabelled(415), ItemLabelled(416), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL),
+          ItemLabelled(TXT_CANCEL)}},
         {"expand area: size",
-         {Item(415), Item(416), Push(NAME_LIST_FIRST_NAME + 1), Item(TXT_CANCEL), Item(TXT_CANCEL),
-          Item(TXT_CANCEL)}},
+         {ItemLabelled(415), ItemLabelled(416), Push(NAME_LIST_FIRST_NAME + 1), ItemLabelled(TXT_CANCEL),
+          ItemLabelled(TXT_CANCEL), ItemLabelled(TXT_CANCEL)}},
         {"expand page: page",
-         {Item(415), Item(417), Push(NAME_LIST_CANCEL), Item(TXT_CANCEL), Item(TXT_CANCEL)}},
+         {ItemLabelled(415), ItemLabelled(417), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL),
+          ItemLabelled(TXT_CANCEL)}},
         {"expand page: size",
-         {Item(415), Item(417), Push(NAME_LIST_FIRST_NAME), Item(TXT_CANCEL), Item(TXT_CANCEL),
-          Item(TXT_CANCEL)}},
-        {"change icon: old", {Item(879), Key("Esc"), Item(TXT_CANCEL)}},
-        {"copy sequences: from", {Item(914), Push(STATUS_KEY_CODE + 2), Item(TXT_CANCEL)}},
+         {ItemLabelled(415), ItemLabelled(417), Push(NAME_LIST_FIRST_NAME), ItemLabelled(TXT_CANCEL),
+          ItemLabelled(TXT_CANCEL), ItemLabelled(TXT_CANCEL)}},
+        {"change icon: old", {ItemLabelled(879), Key("Esc"), ItemLabelled(TXT_CANCEL)}},
+        {"copy sequences: from", {ItemLabelled(914), Push(STATUS_KEY_CODE + 2), ItemLabelled(TXT_CANCEL)}},
         {"copy sequences: to",
-         Join({{Item(914)}, Enter({0}), {Push(STATUS_KEY_CODE + 2), Item(TXT_CANCEL)}})},
+         Join({{ItemLabelled(914)}, Enter({0}), {Push(STATUS_KEY_CODE + 2), ItemLabelled(TXT_CANCEL)}})},
     };
     for (const SCase& c : cases) {
         Steps_(c.steps);

@@ -34,9 +34,8 @@ namespace {
 using testsupport::CDeviceScript;
 using Steps = std::vector<std::function<void()>>;
 
-const auto Push = CDeviceScript::PushStep;
-const auto Press = CDeviceScript::PressStep;
-constexpr int RIGHT = MENU_RIGHT_BUTTON;
+using testsupport::Press;
+using testsupport::Push;
 
 // The sequence screen's OK.
 constexpr int SEQUENCE_OK = STATUS_KEY_CODE + 1;
@@ -120,12 +119,14 @@ TEST_F(VocReviewRowsTest, TheLoggingDestinationStepsOverTheSdCardAndIsKept) {
         };
     };
     Run(FN_REVIEW_VOCAB_MENU,
-        {Push(REVIEW_MENU_LOG_DESTINATION | RIGHT), note(REVIEW_MENU_LOG_DESTINATION | RIGHT),
-         note(REVIEW_MENU_LOG_DESTINATION), note(REVIEW_MENU_LOG_DESTINATION), note(REVIEW_MENU_CANCEL)});
+        {Push(REVIEW_MENU_LOG_DESTINATION | MENU_RIGHT_BUTTON),
+         note(REVIEW_MENU_LOG_DESTINATION | MENU_RIGHT_BUTTON), note(REVIEW_MENU_LOG_DESTINATION),
+         note(REVIEW_MENU_LOG_DESTINATION), note(REVIEW_MENU_CANCEL)});
     EXPECT_EQ(seen, (std::vector<int>{2, 2, 0, 0}));
-    Run(FN_REVIEW_VOCAB_MENU, {Push(REVIEW_MENU_LOG_DESTINATION | RIGHT), Push(REVIEW_MENU_CANCEL)});
+    Run(FN_REVIEW_VOCAB_MENU,
+        {Push(REVIEW_MENU_LOG_DESTINATION | MENU_RIGHT_BUTTON), Push(REVIEW_MENU_CANCEL)});
     EXPECT_EQ(int(global_settings.LogDestination), 0) << "Cancel";
-    Run(FN_REVIEW_VOCAB_MENU, {Push(REVIEW_MENU_LOG_DESTINATION | RIGHT), Push(REVIEW_MENU_OK)});
+    Run(FN_REVIEW_VOCAB_MENU, {Push(REVIEW_MENU_LOG_DESTINATION | MENU_RIGHT_BUTTON), Push(REVIEW_MENU_OK)});
     Restart();
     EXPECT_EQ(int(global_settings.LogDestination), 2) << "kept in Voc\\QJ.INI";
 }
@@ -147,8 +148,8 @@ TEST_F(VocReviewRowsTest, TheAdvancedTutorOptionsShowTheirLastTwoRowsOnlyWithBot
     opt_pending = 1;
     shift_pending = 1;
     Run(FN_REVIEW_VOCAB_MENU,
-        {Push(REVIEW_MENU_TUTOR_ADVANCED), count(TUTOR_ADVANCED_PHRASES | (phrases ? 0 : RIGHT)),
-         Push(TUTOR_ADVANCED_SEQUENCE_LIMIT | (limit ? 0 : RIGHT)), Push(TUTOR_ADVANCED_CANCEL),
+        {Push(REVIEW_MENU_TUTOR_ADVANCED), count(TUTOR_ADVANCED_PHRASES | (phrases ? 0 : MENU_RIGHT_BUTTON)),
+         Push(TUTOR_ADVANCED_SEQUENCE_LIMIT | (limit ? 0 : MENU_RIGHT_BUTTON)), Push(TUTOR_ADVANCED_CANCEL),
          Push(REVIEW_MENU_OK)});
     EXPECT_EQ(items, 6);
     EXPECT_EQ(opt_pending + shift_pending, 0) << "the option keys are used up";
@@ -158,8 +159,8 @@ TEST_F(VocReviewRowsTest, TheAdvancedTutorOptionsShowTheirLastTwoRowsOnlyWithBot
     opt_pending = 1;
     shift_pending = 1;
     Run(FN_REVIEW_VOCAB_MENU,
-        {Push(REVIEW_MENU_TUTOR_ADVANCED), Push(TUTOR_ADVANCED_PHRASES | (phrases ? 0 : RIGHT)),
-         Push(TUTOR_ADVANCED_SEQUENCE_LIMIT | (limit ? 0 : RIGHT)), Push(TUTOR_ADVANCED_OK),
+        {Push(REVIEW_MENU_TUTOR_ADVANCED), Push(TUTOR_ADVANCED_PHRASES | (phrases ? 0 : MENU_RIGHT_BUTTON)),
+         Push(TUTOR_ADVANCED_SEQUENCE_LIMIT | (limit ? 0 : MENU_RIGHT_BUTTON)), Push(TUTOR_ADVANCED_OK),
          Push(REVIEW_MENU_OK)});
     EXPECT_EQ(int(status.CoreDynamicPhrases), !phrases);
     EXPECT_EQ(int(status.ITNeedsBuilt), 1) << "the tutor is built anew for the new phrases";

@@ -32,9 +32,8 @@ namespace {
 using testsupport::CDeviceScript;
 using Steps = std::vector<std::function<void()>>;
 
-const auto Push = CDeviceScript::PushStep;
+using testsupport::Push;
 
-constexpr int RIGHT = MENU_RIGHT_BUTTON;
 constexpr int TICKS_OF_TEN_SECONDS = 200;
 
 const char* const CORE_FILE = "VocabReview\\1\\CoreVocabulary.txt";
@@ -74,7 +73,7 @@ protected:
     }
     // The review menu with the kind "Core" chosen, then the steps.
     void RunCoreReview(Steps steps) {
-        Steps all = {Push(REVIEW_MENU_KIND | RIGHT), Push(REVIEW_MENU_KIND | RIGHT)};
+        Steps all = {Push(REVIEW_MENU_KIND | MENU_RIGHT_BUTTON), Push(REVIEW_MENU_KIND | MENU_RIGHT_BUTTON)};
         all.insert(all.end(), steps.begin(), steps.end());
         device->AtIdleWaits(std::move(all));
         fn_code = uint8_t(FN_REVIEW_VOCAB_MENU);
@@ -162,7 +161,7 @@ TEST_F(AutoReviewTest, AKeyDuringTheWaitEndsTheReviewAndClosesThePagingMenu) {
     key_tick = 50;
     tick_key = REVIEW_PAGING_CANCEL;
     int items_after_key = 0;
-    RunCoreReview({Push(REVIEW_MENU_METHOD | RIGHT), Push(REVIEW_MENU_TO_DISPLAY), [&] {
+    RunCoreReview({Push(REVIEW_MENU_METHOD | MENU_RIGHT_BUTTON), Push(REVIEW_MENU_TO_DISPLAY), [&] {
                        items_after_key = menuitems;
                        PushKeyEvent(REVIEW_MENU_OK, 1);
                    }});

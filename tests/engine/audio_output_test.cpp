@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
-
-constexpr uint32_t HANG_GUARD_MS = 10000;
 
 class AudioEvents {
 public:

@@ -6,10 +6,9 @@
 #include <thread>
 
 #include "speech/engine/os_services.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
-
-constexpr uint32_t HANG_GUARD_MS = 10000;
 
 TEST(OsPipe, HoldsCapacityLessOneThenBlocksUntilARead) {
     TtsPipe* pipe = create_pipe(0, 64);

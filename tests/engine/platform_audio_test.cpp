@@ -1,6 +1,7 @@
 #include "platform/audio.h"
 #include "platform/beep.h"
 #include "platform/private/audio_sink.h"
+#include "tests/support/hang_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint32_t HANG_GUARD_MS = 10000;
 
 class Returned {
 public:

@@ -23,7 +23,8 @@
 
 namespace {
 
-constexpr uint32_t HANG_GUARD_MS = 20000;
+// A whole utterance passes every stage of the engine: its waits get longer.
+constexpr uint32_t SPEECH_HANG_GUARD_MS = 20000;
 
 std::vector<int64_t> Values(const std::vector<TtsNotification>& notifications, uint32_t message_id) {
     std::vector<int64_t> values;
@@ -43,7 +44,7 @@ int ThreadCount() {
 // Polls (without sleeping) until the engine has made some sound, or the guard runs out.
 void WaitUntilSynthesising(TtsHandle* tts) {
     int64_t position = 0;
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(HANG_GUARD_MS);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(SPEECH_HANG_GUARD_MS);
     while (position <= 0 && std::chrono::steady_clock::now() < end) {
         GetTtsPlayPosition(tts, &position);
         std::this_thread::yield();
@@ -144,7 +145,7 @@ TEST_F(TtsEngine, VtmPacketsMoveThePlayPositionAndUnknownTypesAreSkipped) {
     packets.insert(packets.end(), {250, VTM_PACKET_TONE, 100, 697, 0x7FFF, 1000, 0, 13, VTM_PACKET_SYNC});
     tts->sync_done.Reset();
     write_pipe(state->vtm_pipe, packets.data(), static_cast<uint32_t>(packets.size()));
-    ASSERT_TRUE(tts->sync_done.Wait(HANG_GUARD_MS));
+    ASSERT_TRUE(tts->sync_done.Wait(SPEECH_HANG_GUARD_MS));
     int64_t position = 0;
     GetTtsPlayPosition(tts, &position);
     EXPECT_EQ(position, 142 + 1103 * 2);
@@ -170,7 +171,7 @@ TEST_F(TtsEngine, VisualEventsCarryTheirPhonemeDurationAndCode) {
     packets.push_back(VTM_PACKET_SYNC);
     tts->sync_done.Reset();
     write_pipe(tts->state->vtm_pipe, packets.data(), static_cast<uint32_t>(packets.size()));
-    ASSERT_TRUE(tts->sync_done.Wait(HANG_GUARD_MS));
+    ASSERT_TRUE(tts->sync_done.Wait(SPEECH_HANG_GUARD_MS));
     std::vector<std::pair<uint32_t, int64_t>> heard;
     for (const TtsNotification& n : m_queue.Drain())
         if (n.message_id != TTS_MSG_ERROR) heard.emplace_back(n.message_id, n.value);
@@ -240,7 +241,7 @@ TEST_F(TtsEngine, PauseHoldsTheSoundUntilResumed) {
     SpeakTtsText(tts, "abc[:index mark 4]", TTS_SPEAK_FORCE_END);
     const int64_t written = 3 * 12 * 142;  // three letters of the stand-in stages
     int64_t position = 0;
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(HANG_GUARD_MS);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(SPEECH_HANG_GUARD_MS);
     while (position < written && std::chrono::steady_clock::now() < end) {
         GetTtsPlayPosition(tts, &position);
         std::this_thread::yield();

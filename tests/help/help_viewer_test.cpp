@@ -31,9 +31,7 @@ namespace {
 
 using testsupport::CDeviceScript;
 
-std::function<void()> Item(int index) {
-    return [index] { PushKeyEvent(index, 1); };
-}
+using testsupport::Push;
 
 void Execute(int code) {
     fn_code = code;
@@ -73,9 +71,9 @@ TEST_F(HelpViewerTest, TheManualPagesThroughItsTextAndGoesToAPageByNumber) {
                             menu_id = menutab ? menutab->id : 0;
                             PushKeyEvent(HELP_DOCUMENT_PAGE_DOWN, 1);
                         },
-                        Item(HELP_DOCUMENT_SPEAK_PAGE), Item(HELP_DOCUMENT_GO_TO_PAGE),
-                        Item(HELP_DOCUMENT_SPEAK_PAGE), Item(HELP_DOCUMENT_GO_TO_PAGE),
-                        Item(HELP_DOCUMENT_SPEAK_PAGE), Item(HELP_DOCUMENT_CANCEL)});
+                        Push(HELP_DOCUMENT_SPEAK_PAGE), Push(HELP_DOCUMENT_GO_TO_PAGE),
+                        Push(HELP_DOCUMENT_SPEAK_PAGE), Push(HELP_DOCUMENT_GO_TO_PAGE),
+                        Push(HELP_DOCUMENT_SPEAK_PAGE), Push(HELP_DOCUMENT_CANCEL)});
     Execute(FN_ONLINE_MANUAL);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(prompt, "On-Line Manual");
@@ -101,7 +99,7 @@ TEST_F(HelpViewerTest, HelpShowsTheTopicOfTheNextFunctionInsteadOfRunningIt) {
                             menu_id = menutab ? menutab->id : 0;
                             PushKeyEvent(HELP_TOPIC_SPEAK_PAGE, 1);
                         },
-                        Item(HELP_TOPIC_CANCEL)});
+                        Push(HELP_TOPIC_CANCEL)});
     Execute(FN_FILE_ORGANIZER);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(menu_id, MENU_ID_CONTEXT_HELP) << "the help, not the File Organizer";

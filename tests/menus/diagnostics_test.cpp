@@ -25,28 +25,26 @@ namespace {
 
 using testsupport::CDeviceScript;
 
-std::function<void()> Item(int index) {
-    return [index] { PushKeyEvent(index, 1); };
-}
+using testsupport::Push;
 
 TEST(DiagnosticsTest, VolumeAndToneStopAtTheirLimitsAndComeBackAfterTheTest) {
     CDeviceScript device;
     status.Volume.SetClamped(12);
     int volume_at_entry = -1, volume = -1, bass = -1;
-    device.AtIdleWaits({Item(DIAG_SPEECH_AMP_TEST),
+    device.AtIdleWaits({Push(DIAG_SPEECH_AMP_TEST),
                         [&] {
                             volume_at_entry = status.Volume;
                             status.Volume.SetClamped(20);
                             global_settings.Bass.SetClamped(0);
                             PushKeyEvent(AMP_SPEAKER_VOLUME | MENU_RIGHT_BUTTON, 1);
                         },
-                        Item(AMP_BASS),  // the left button: down
+                        Push(AMP_BASS),  // the left button: down
                         [&] {
                             volume = status.Volume;
                             bass = global_settings.Bass;
                             PushKeyEvent(AMP_CANCEL, 1);
                         },
-                        Item(DIAG_OK)});
+                        Push(DIAG_OK)});
     ShowDiagnosticsMenu(1);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(volume_at_entry, 7);
@@ -58,14 +56,14 @@ TEST(DiagnosticsTest, VolumeAndToneStopAtTheirLimitsAndComeBackAfterTheTest) {
 TEST(DiagnosticsTest, ThePaletteScreenShowsTheDevicePalette) {
     CDeviceScript device;
     std::vector<plat::COLORREF> shown;
-    device.AtIdleWaits({Item(DIAG_PALETTE_TEST),
+    device.AtIdleWaits({Push(DIAG_PALETTE_TEST),
                         [&] {
                             for (const int colour : {0, 7, 255})
                                 shown.push_back(
                                     ScreenTest::Pixel(5 + colour / 6 * 14 + 6, 150 + colour % 6 * 35 + 16));
                             PushKeyEvent(0, 1);
                         },
-                        Item(DIAG_OK)});
+                        Push(DIAG_OK)});
     ShowDiagnosticsMenu(1);
     const auto& palette = plat::GetDevicePalette();
     EXPECT_EQ(shown, (std::vector<plat::COLORREF>{palette[0], palette[7], palette[255]}));
@@ -74,12 +72,12 @@ TEST(DiagnosticsTest, ThePaletteScreenShowsTheDevicePalette) {
 TEST(DiagnosticsTest, TestsOfHardwareThePcLacksSaySoOrBeep) {
     CDeviceScript device;
     int box_menu = 0;
-    device.AtIdleWaits({Item(DIAG_TRACKER_TEST),
+    device.AtIdleWaits({Push(DIAG_TRACKER_TEST),
                         [&] {
                             box_menu = menutab ? menutab->id : 0;
                             PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1);
                         },
-                        Item(DIAG_SERIAL_TEST), Item(DIAG_OK)});
+                        Push(DIAG_SERIAL_TEST), Push(DIAG_OK)});
     const int beeps = device.CountBeeps();
     ShowDiagnosticsMenu(1);
     EXPECT_EQ(box_menu, OK_BOX_MENU_ID);
@@ -100,7 +98,7 @@ TEST(DiagnosticsTest, TheSwitchTestLightsTheSwitchesAndKeysWhileTheyAreHeld) {
     constexpr int SWITCH_RIGHT = 0x10;
     constexpr int USER_KEY1_LIGHT = 0x100 << (USER_KEY1 - TOOLBOX_KEY);
     int held = -1, released = -1;
-    device.AtIdleWaits({Item(DIAG_SWITCH_TEST),
+    device.AtIdleWaits({Push(DIAG_SWITCH_TEST),
                         [&] {
                             PushKeyEvent(USER_KEY1, 1);
                             switch_key(true);
@@ -114,7 +112,7 @@ TEST(DiagnosticsTest, TheSwitchTestLightsTheSwitchesAndKeysWhileTheyAreHeld) {
                             released = GetSwitchTestLights();
                             PushKeyEvent(FindMenuItemByLabel(TXT_CANCEL), 1);
                         },
-                        Item(DIAG_OK)});
+                        Push(DIAG_OK)});
     ShowDiagnosticsMenu(1);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(held, SWITCH_RIGHT | USER_KEY1_LIGHT);
@@ -135,7 +133,7 @@ TEST(DiagnosticsTest, TheSwitchTestsJoystickRowFollowsTheMethodAndEscLeaves) {
         };
     };
     int running_after_esc = -1;
-    device.AtIdleWaits({Item(DIAG_SWITCH_TEST), note_then(SWITCH_TEST_JOYSTICK),
+    device.AtIdleWaits({Push(DIAG_SWITCH_TEST), note_then(SWITCH_TEST_JOYSTICK),
                         note_then(SWITCH_TEST_JOYSTICK | MENU_RIGHT_BUTTON),
                         [&] {
                             shown.push_back(bSwitchTestJoystick());
@@ -160,7 +158,7 @@ TEST(DiagnosticsTest, TheSwitchTestShowsTheBluetoothSwitchsDataWhileAModuleIsThe
     bt_switch_data = -1;
     const auto panel_ink = [] { return ScreenTest::CountPixels(590, 230, 210, 90, 0x000000); };
     int title_ink = -1, data_ink = -1;
-    device.AtIdleWaits({Item(DIAG_SWITCH_TEST),
+    device.AtIdleWaits({Push(DIAG_SWITCH_TEST),
                         [&] {
                             title_ink = panel_ink();
                             bt_switch_data = 0x0100C812;
@@ -170,7 +168,7 @@ TEST(DiagnosticsTest, TheSwitchTestShowsTheBluetoothSwitchsDataWhileAModuleIsThe
                             data_ink = panel_ink();
                             PushKeyEvent(FindMenuItemByLabel(TXT_CANCEL), 1);
                         },
-                        Item(DIAG_OK)});
+                        Push(DIAG_OK)});
     ShowDiagnosticsMenu(1);
     bt_module_ok = 0;
     bt_switch_data = -1;
@@ -196,14 +194,14 @@ TEST(DiagnosticsTest, TheTestRecordingAndTheOnOffRows) {
         return [=] { PushKeyEvent(FindMenuItemByKey(key, keytype) | button, 1); };
     };
     int speaker_on = -1;
-    device.AtIdleWaits({Key(0x06, SM_MENU_KEY, MENU_RIGHT_BUTTON), Item(DIAG_SPEECH_AMP_TEST),
+    device.AtIdleWaits({Key(0x06, SM_MENU_KEY, MENU_RIGHT_BUTTON), Push(DIAG_SPEECH_AMP_TEST),
                         Key(0x16, WIDE), Key(0x06, WIDE), Key(0x16, WIDE),
                         Key(0x26, SM_MENU_KEY, MENU_RIGHT_BUTTON),
                         [&] {
                             speaker_on = status.ExtSpeaker;
                             PushKeyEvent(AMP_CANCEL, 1);
                         },
-                        Item(DIAG_OK)});
+                        Push(DIAG_OK)});
     global_settings.WWUseAnimation.SetClamped(0);
     ShowDiagnosticsMenu(1);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);

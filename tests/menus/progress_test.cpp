@@ -28,8 +28,8 @@ using testsupport::CDeviceScript;
 constexpr int FRAME_WIDTH = 40;
 constexpr int FRAME_HEIGHT = 30;
 
-const MenuItem outer_rows[] = {{CloseMenu, -1, 1, 0x17, 9, TXT_OK, 0, 0, 0, 0, 0}};
-const MenuHeader outer_menu{0, outer_rows};
+const MenuItem progress_outer_rows[] = {{CloseMenu, -1, 1, 0x17, 9, TXT_OK, 0, 0, 0, 0, 0}};
+const MenuHeader progress_outer_menu{0, progress_outer_rows};
 
 // Takes away the built-in animation frames of the data folder.
 void RemoveFrames() {
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(ProgressTest, APopupInsideAMenuShowsItsTextAndGivesBackScreenAndMenu) {
     CDeviceScript device;
-    menutab = &outer_menu;
+    menutab = &progress_outer_menu;
     menuitems = 1;
     in_menu = 1;
     const plat::CSurface before = ScreenTest::CopyScreen();
@@ -85,7 +85,7 @@ TEST_F(ProgressTest, APopupInsideAMenuShowsItsTextAndGivesBackScreenAndMenu) {
         ScreenTest::DumpScreenForReview("progress");
     }
     EXPECT_TRUE(ScreenTest::SameScreen(before));
-    EXPECT_EQ(menutab, &outer_menu);
+    EXPECT_EQ(menutab, &progress_outer_menu);
     EXPECT_EQ(menuitems, 1);
     EXPECT_EQ(in_menu, 1);
     EXPECT_EQ(popup_shown, 0);

@@ -16,16 +16,8 @@
 
 namespace {
 
-std::string HostFile(const std::string& name, const std::string& bytes) {
-    const std::string path = testsupport::GetDataFolder() + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
-
-uint32_t Read32(const std::string& bytes, size_t at) {
-    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
-           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
-}
+using testsupport::HostFile;
+using testsupport::Read32;
 
 std::string RunCommand(const std::string& command, int* status) {
     std::string output;

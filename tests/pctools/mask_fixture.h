@@ -14,6 +14,7 @@
 #include "pctools/VocMask.h"
 #include "screen/page.h"
 #include "tests/support/testsupport.h"
+#include "tests/vocab/vocab_fixture.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/masking.h"
@@ -21,12 +22,12 @@
 
 inline const std::string SEP(1, char(PATH_SEPARATOR));
 
-// Tutor path bytes of core icons (icon + 1 each).
-inline std::string Icons(std::initializer_list<int> icons) {
-    std::string path;
-    for (int icon : icons)
-        path.push_back(char(icon + 1));
-    return path;
+// The texts of a list of masking items, in order.
+inline std::vector<std::string> Texts(const std::vector<SeqMaskItem*>& list) {
+    std::vector<std::string> texts;
+    for (const SeqMaskItem* item : list)
+        texts.emplace_back(item->text);
+    return texts;
 }
 inline std::string Key(std::initializer_list<int> icons) {
     return std::string(icons.begin(), icons.end());

@@ -40,10 +40,7 @@ void ForEachItem(const std::vector<SMenuEntry>& entries, const std::function<voi
     }
 }
 
-uint32_t Read32(const std::string& bytes, size_t at) {
-    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
-           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
-}
+using testsupport::Read32;
 
 TEST_F(ShellTest, TheMenuBarTakesItsCaptionsFromTheTextTableWithTheirIds) {
     InitMainWindowTools();

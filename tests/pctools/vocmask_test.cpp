@@ -18,13 +18,6 @@
 
 namespace {
 
-std::vector<std::string> Texts(const std::vector<SeqMaskItem*>& list) {
-    std::vector<std::string> texts;
-    for (const SeqMaskItem* item : list)
-        texts.emplace_back(item->text);
-    return texts;
-}
-
 SeqMaskItem Item(const std::string& text, const std::string& sequence) {
     SeqMaskItem item{};
     std::snprintf(item.text, sizeof item.text, "%s", text.c_str());

@@ -14,17 +14,7 @@
 
 namespace {
 
-std::string HostFile(const std::string& name, const std::string& bytes) {
-    EXPECT_TRUE(testsupport::WriteDataFile(name, bytes));
-    return plat::ResolvePathOrEmpty(name);
-}
-
-std::vector<std::string> Texts(const std::vector<SeqMaskItem*>& list) {
-    std::vector<std::string> texts;
-    for (const SeqMaskItem* item : list)
-        texts.emplace_back(item->text);
-    return texts;
-}
+using testsupport::HostFile;
 
 TEST(WordListNames, OnlyPlainNamesOfOneTo32CharactersAreLists) {
     for (const std::string& bad :

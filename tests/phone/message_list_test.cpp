@@ -57,9 +57,7 @@ public:
     int accept = 1;
 };
 
-std::function<void()> Item(int index) {
-    return [index] { PushKeyEvent(index, 1); };
-}
+using testsupport::Push;
 
 class MessageList : public testing::Test {
 protected:
@@ -98,7 +96,7 @@ TEST_F(MessageList, TwelveMessagesStayOnOnePage) {
     CListPhone phone(12);
     crnt_phone = &phone;
     std::vector<int> rows;
-    device.AtIdleWaits({Item(MESSAGE_LIST_MORE_ITEMS), Item(MESSAGE_LIST_PREVIOUS_ITEMS), [&] {
+    device.AtIdleWaits({Push(MESSAGE_LIST_MORE_ITEMS), Push(MESSAGE_LIST_PREVIOUS_ITEMS), [&] {
                             rows.push_back(menuitems);
                             PushKeyEvent(MESSAGE_LIST_CANCEL, 1);
                         }});
@@ -111,7 +109,7 @@ TEST_F(MessageList, AViewedMessageIsSpokenAndDeleted) {
     crnt_phone = &phone;
     int rows_after_delete = 0;
     device.AtIdleWaits(
-        {Item(MESSAGE_LIST_FIRST_SLOT + 1), Item(MESSAGE_VIEW_SPEAK), Item(MESSAGE_VIEW_DELETE), [&] {
+        {Push(MESSAGE_LIST_FIRST_SLOT + 1), Push(MESSAGE_VIEW_SPEAK), Push(MESSAGE_VIEW_DELETE), [&] {
              rows_after_delete = menuitems;
              PushKeyEvent(MESSAGE_LIST_CANCEL, 1);
          }});
@@ -131,12 +129,12 @@ TEST_F(MessageList, AReplyGoesToTheViewedMessageAndItsFateIsTold) {
         boxes.push_back(menutab ? menutab->id : 0);
         PushKeyEvent(OK_BOX_OK, 1);
     };
-    device.AtIdleWaits({Item(MESSAGE_LIST_FIRST_SLOT + 1), Item(MESSAGE_VIEW_REPLY), answer_box,
+    device.AtIdleWaits({Push(MESSAGE_LIST_FIRST_SLOT + 1), Push(MESSAGE_VIEW_REPLY), answer_box,
                         [&] {
                             phone.accept = 0;
                             PushKeyEvent(MESSAGE_VIEW_REPLY, 1);
                         },
-                        answer_box, Item(MESSAGE_VIEW_CANCEL), Item(MESSAGE_LIST_CANCEL)});
+                        answer_box, Push(MESSAGE_VIEW_CANCEL), Push(MESSAGE_LIST_CANCEL)});
     ShowTextMessages();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(phone.sent, (std::vector<std::string>{"1:on my way", "1:again"}));

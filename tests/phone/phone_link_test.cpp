@@ -28,12 +28,7 @@ namespace {
 using testsupport::CPhonePeer;
 using testsupport::WaitUntil;
 
-std::vector<uint32_t> TonesHeard() {
-    std::vector<uint32_t> tones;
-    for (const plat::SSoundRecord& sound : plat::GetSoundLog())
-        if (!sound.is_beep) tones.push_back(sound.frequency_hz);
-    return tones;
-}
+using testsupport::TonesHeard;
 
 // Published GSM 03.40 SMS-DELIVER examples: "hellohello" from +27838890001, and "hi" from 1.
 constexpr const char* HELLO_PDU = "07917283010010F5040BC87238880900F10000993092516195800AE8329BFD4697D9EC37";

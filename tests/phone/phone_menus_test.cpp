@@ -26,9 +26,7 @@ namespace {
 
 using testsupport::CDeviceScript;
 
-std::function<void()> Item(int index) {
-    return [index] { PushKeyEvent(index, 1); };
-}
+using testsupport::Push;
 
 int RunCode(int code, const char* argument = "") {
     std::snprintf(fn_str, sizeof fn_str, "%s", argument);
@@ -41,19 +39,19 @@ TEST(PhoneMenus, TheDialPadEditsTheDialStringWithoutALink) {
     ASSERT_EQ(crnt_phone, &bt_phone) << "the start-up opens the Bluetooth phone";
     global_settings.PhoneMicPh.SetClamped(3);
     std::string after_editing;
-    std::vector<std::function<void()>> steps = {Item(DIAL_PAD_1),
-                                                Item(DIAL_PAD_2),
-                                                Item(DIAL_PAD_CLEAR),
-                                                Item(DIAL_PAD_2),
-                                                Item(DIAL_PAD_COMMA),
+    std::vector<std::function<void()>> steps = {Push(DIAL_PAD_1),
+                                                Push(DIAL_PAD_2),
+                                                Push(DIAL_PAD_CLEAR),
+                                                Push(DIAL_PAD_2),
+                                                Push(DIAL_PAD_COMMA),
                                                 [&] {
                                                     after_editing = DialText();
                                                     PushKeyEvent(DIAL_PAD_CLEAR_ALL, 1);
                                                 }};
     for (int i = 0; i < PHONE_DIAL_MAX + 2; ++i)
-        steps.push_back(Item(DIAL_PAD_1));
-    steps.push_back(Item(DIAL_PAD_MIC_LEVEL | MENU_RIGHT_BUTTON));
-    steps.push_back(Item(DIAL_PAD_OK));
+        steps.push_back(Push(DIAL_PAD_1));
+    steps.push_back(Push(DIAL_PAD_MIC_LEVEL | MENU_RIGHT_BUTTON));
+    steps.push_back(Push(DIAL_PAD_OK));
     device.AtIdleWaits(steps);
     EXPECT_EQ(RunCode(FN_PHONE_DIAL_PAD), 1);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
@@ -68,7 +66,7 @@ TEST(PhoneMenus, TheRingerMenuTestsTheRingerUntilItsTimerRunsOut) {
     ASSERT_TRUE(testsupport::WriteDataFile("\\PHONE\\ringers\\ringer.mp3", "ID3"));
     global_settings.PhoneRingerVol.SetClamped(5);
     bool rang = false, stopped_by_timer = false;
-    device.AtIdleWaits({Item(RINGER_MENU_VOLUME), Item(RINGER_MENU_RINGER_TEST),
+    device.AtIdleWaits({Push(RINGER_MENU_VOLUME), Push(RINGER_MENU_RINGER_TEST),
                         [&] {
                             rang = !crnt_phone->bRingerStopped();
                             for (int tick = 0; tick < 3000 / 5 + 1; ++tick)
@@ -76,7 +74,7 @@ TEST(PhoneMenus, TheRingerMenuTestsTheRingerUntilItsTimerRunsOut) {
                             stopped_by_timer = crnt_phone->bRingerStopped();
                             PushKeyEvent(RINGER_MENU_CLEAR_RING_TONE, 1);
                         },
-                        Item(RINGER_MENU_OK)});
+                        Push(RINGER_MENU_OK)});
     ShowRingerMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(int(global_settings.PhoneRingerVol), 4);

@@ -28,9 +28,7 @@ namespace {
 using testsupport::CDeviceScript;
 using testsupport::WaitUntil;
 
-std::function<void()> Item(int index) {
-    return CDeviceScript::PushStep(index);
-}
+using testsupport::Push;
 
 // Notes the rows and the title of the screen up now (the diagnostics have none: only the rows), then gives
 // the next input.
@@ -66,10 +64,10 @@ protected:
 TEST_F(PhoneScreens, DiagnosticsOpenThePhoneTestAndThePhonesConfiguration) {
     global_settings.BTPhBeep.SetClamped(0);
     std::string seen;
-    device.AtIdleWaits({Item(DIAG_PHONE_TEST), Note(&seen, PHONE_TEST_MIC_OUT | MENU_RIGHT_BUTTON),
-                        Item(PHONE_TEST_SHUT_UP), Item(PHONE_TEST_CANCEL),
+    device.AtIdleWaits({Push(DIAG_PHONE_TEST), Note(&seen, PHONE_TEST_MIC_OUT | MENU_RIGHT_BUTTON),
+                        Push(PHONE_TEST_SHUT_UP), Push(PHONE_TEST_CANCEL),
                         Note(&seen, DIAG_PHONE_CONFIGURATION, false),
-                        Note(&seen, PHONE_CONFIG_BEEP_OUTPUT | MENU_RIGHT_BUTTON), Item(PHONE_CONFIG_OK),
+                        Note(&seen, PHONE_CONFIG_BEEP_OUTPUT | MENU_RIGHT_BUTTON), Push(PHONE_CONFIG_OK),
                         Note(&seen, DIAG_OK, false)});
     ShowDiagnosticsMenu(1);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
@@ -80,7 +78,7 @@ TEST_F(PhoneScreens, DiagnosticsOpenThePhoneTestAndThePhonesConfiguration) {
 TEST_F(PhoneScreens, WithoutAPhoneTheConfigurationRowStaysInTheDiagnostics) {
     ClosePhone(1);
     std::string seen;
-    device.AtIdleWaits({Item(DIAG_PHONE_CONFIGURATION), Note(&seen, DIAG_OK, false)});
+    device.AtIdleWaits({Push(DIAG_PHONE_CONFIGURATION), Note(&seen, DIAG_OK, false)});
     ShowDiagnosticsMenu(1);
     EXPECT_EQ(seen, "14;");
 }
@@ -88,8 +86,8 @@ TEST_F(PhoneScreens, WithoutAPhoneTheConfigurationRowStaysInTheDiagnostics) {
 TEST_F(PhoneScreens, PairToPhoneFindsPairsAndProbesThePhone) {
     SetUpModule();
     global_settings.PhoneToneIn.SetClamped(8);
-    device.AtIdleWaits({Item(PHONE_CONFIG_PAIR), Item(PHONE_CONFIG_INPUT_VOLUME | MENU_RIGHT_BUTTON),
-                        Item(PHONE_CONFIG_OK)});
+    device.AtIdleWaits({Push(PHONE_CONFIG_PAIR), Push(PHONE_CONFIG_INPUT_VOLUME | MENU_RIGHT_BUTTON),
+                        Push(PHONE_CONFIG_OK)});
     crnt_phone->ShowConfigMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u) << "no box: the phone connected";
     EXPECT_EQ(bt_phone.bReady(), 1);
@@ -101,12 +99,12 @@ TEST_F(PhoneScreens, APhoneThatDoesNotConnectIsTold) {
     SetUpModule();
     phone.Module().DoNotConnect(true);
     int box = 0;
-    device.AtIdleWaits({Item(PHONE_CONFIG_PAIR),
+    device.AtIdleWaits({Push(PHONE_CONFIG_PAIR),
                         [&] {
                             box = menutab ? menutab->id : 0;
                             PushKeyEvent(OK_BOX_OK, 1);
                         },
-                        Item(PHONE_CONFIG_OK)});
+                        Push(PHONE_CONFIG_OK)});
     crnt_phone->ShowConfigMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(box, OK_BOX_MENU_ID) << "\"Device failed to connect.\"";
@@ -118,10 +116,10 @@ TEST_F(PhoneScreens, TheModemMenuChangesThePhoneSettings) {
     global_settings.PhoneDetect.SetClamped(0);
     global_settings.PhoneToneIn.SetClamped(0);
     std::string seen;
-    device.AtIdleWaits({Item(MODEM_DETECT_AIRCARD | MENU_RIGHT_BUTTON),
-                        Item(MODEM_DETECT_AIRCARD | MENU_RIGHT_BUTTON), Item(MODEM_BAND | MENU_RIGHT_BUTTON),
-                        Item(MODEM_BAND), Item(MODEM_INPUT_VOLUME | MENU_RIGHT_BUTTON),
-                        Item(MODEM_INPUT_VOLUME), Item(MODEM_INPUT_VOLUME), Item(MODEM_RINGER_MENU),
+    device.AtIdleWaits({Push(MODEM_DETECT_AIRCARD | MENU_RIGHT_BUTTON),
+                        Push(MODEM_DETECT_AIRCARD | MENU_RIGHT_BUTTON), Push(MODEM_BAND | MENU_RIGHT_BUTTON),
+                        Push(MODEM_BAND), Push(MODEM_INPUT_VOLUME | MENU_RIGHT_BUTTON),
+                        Push(MODEM_INPUT_VOLUME), Push(MODEM_INPUT_VOLUME), Push(MODEM_RINGER_MENU),
                         Note(&seen, RINGER_MENU_OK), Note(&seen, MODEM_OK)});
     crnt_phone->ShowConfigMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);

@@ -14,12 +14,7 @@ namespace {
 
 using testsupport::WaitUntil;
 
-std::vector<uint32_t> TonesHeard() {
-    std::vector<uint32_t> tones;
-    for (const plat::SSoundRecord& sound : plat::GetSoundLog())
-        if (!sound.is_beep) tones.push_back(sound.frequency_hz);
-    return tones;
-}
+using testsupport::TonesHeard;
 
 class PhoneSound : public testing::Test {
 protected:

@@ -17,16 +17,16 @@ struct SReceived {
     bool on_main_thread = false;
 };
 
-std::vector<SReceived> received;
+std::vector<SReceived> pumped;
 // Set while the window procedure should pump for the next message itself (a modal wait inside a handler).
 bool wait_inside_handler = false;
 
-intptr_t RecordingProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
-    received.push_back({{message, wParam, lParam}, plat::IsMainThread()});
+intptr_t PumpRecordingProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
+    pumped.push_back({{message, wParam, lParam}, plat::IsMainThread()});
     if (wait_inside_handler && message == plat::WM_USER) {
         wait_inside_handler = false;
-        const size_t before = received.size();
-        while (received.size() == before && plat::PumpMessages(1000) >= 0) {
+        const size_t before = pumped.size();
+        while (pumped.size() == before && plat::PumpMessages(1000) >= 0) {
         }
     }
     return 0;
@@ -34,7 +34,7 @@ intptr_t RecordingProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
 
 std::vector<unsigned> GetMessageNumbers() {
     std::vector<unsigned> numbers;
-    for (const SReceived& r : received)
+    for (const SReceived& r : pumped)
         numbers.push_back(r.message.message);
     return numbers;
 }
@@ -42,15 +42,15 @@ std::vector<unsigned> GetMessageNumbers() {
 class MessagePumpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        received.clear();
+        pumped.clear();
         plat::ResetMessagePump();
-        plat::SetWindowProc(RecordingProc);
+        plat::SetWindowProc(PumpRecordingProc);
     }
     void TearDown() override { plat::ResetMessagePump(); }
 
     // Pumps until count messages arrived (or a generous bound of waits passed).
     static void PumpUntil(size_t count) {
-        for (int i = 0; i < 200 && received.size() < count; ++i)
+        for (int i = 0; i < 200 && pumped.size() < count; ++i)
             plat::PumpMessages(50);
     }
 };
@@ -63,11 +63,11 @@ TEST_F(MessagePumpTest, PostsFromOtherThreadsArriveInOrderOnTheMainThread) {
     });
     poster.join();
     PumpUntil(COUNT);
-    ASSERT_EQ(received.size(), size_t(COUNT));
+    ASSERT_EQ(pumped.size(), size_t(COUNT));
     for (int i = 0; i < COUNT; ++i) {
-        EXPECT_EQ(received[size_t(i)].message.wParam, uintptr_t(i));
-        EXPECT_EQ(received[size_t(i)].message.lParam, intptr_t(-i));
-        EXPECT_TRUE(received[size_t(i)].on_main_thread);
+        EXPECT_EQ(pumped[size_t(i)].message.wParam, uintptr_t(i));
+        EXPECT_EQ(pumped[size_t(i)].message.lParam, intptr_t(-i));
+        EXPECT_TRUE(pumped[size_t(i)].on_main_thread);
     }
 }
 
@@ -80,8 +80,8 @@ TEST_F(MessagePumpTest, WaitEndsWhenAMessageIsPostedOrThePumpIsWoken) {
     waiting.Set();
     EXPECT_EQ(plat::PumpMessages(plat::PUMP_WAIT_FOREVER), 1);
     poster.join();
-    ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0].message.wParam, 7u);
+    ASSERT_EQ(pumped.size(), 1u);
+    EXPECT_EQ(pumped[0].message.wParam, 7u);
 
     // A wake-up without a message (a key queued elsewhere) ends the wait too, even one that came early.
     std::thread waker([] { plat::WakeMessagePump(); });
@@ -107,29 +107,29 @@ TEST_F(MessagePumpTest, WindowTimersFireByTheClock) {
     plat::SetWindowTimer(2, 250);
     clock.AdvanceMs(99);
     plat::PumpMessages(0);
-    EXPECT_TRUE(received.empty());
+    EXPECT_TRUE(pumped.empty());
 
     clock.AdvanceMs(1);
     plat::PumpMessages(0);
-    ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0].message.message, plat::WM_TIMER);
-    EXPECT_EQ(received[0].message.wParam, 1u);
+    ASSERT_EQ(pumped.size(), 1u);
+    EXPECT_EQ(pumped[0].message.message, plat::WM_TIMER);
+    EXPECT_EQ(pumped[0].message.wParam, 1u);
 
     // Far behind: each timer fires once, not once per missed period.
-    received.clear();
+    pumped.clear();
     clock.AdvanceMs(1000);
     plat::PumpMessages(0);
     plat::PumpMessages(0);
-    ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(received[0].message.wParam + received[1].message.wParam, 3u);
+    ASSERT_EQ(pumped.size(), 2u);
+    EXPECT_EQ(pumped[0].message.wParam + pumped[1].message.wParam, 3u);
 
-    received.clear();
+    pumped.clear();
     EXPECT_TRUE(plat::KillWindowTimer(1));
     EXPECT_FALSE(plat::KillWindowTimer(1));
     clock.AdvanceMs(250);
     plat::PumpMessages(0);
-    ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0].message.wParam, 2u);
+    ASSERT_EQ(pumped.size(), 1u);
+    EXPECT_EQ(pumped[0].message.wParam, 2u);
 }
 
 TEST_F(MessagePumpTest, SettingATimerAgainRestartsIt) {
@@ -139,10 +139,10 @@ TEST_F(MessagePumpTest, SettingATimerAgainRestartsIt) {
     plat::SetWindowTimer(5, 100);
     clock.AdvanceMs(90);
     plat::PumpMessages(0);
-    EXPECT_TRUE(received.empty());
+    EXPECT_TRUE(pumped.empty());
     clock.AdvanceMs(10);
     plat::PumpMessages(0);
-    EXPECT_EQ(received.size(), 1u);
+    EXPECT_EQ(pumped.size(), 1u);
 }
 
 TEST_F(MessagePumpTest, QuitEndsEveryWaitFromAnyThread) {
@@ -151,7 +151,7 @@ TEST_F(MessagePumpTest, QuitEndsEveryWaitFromAnyThread) {
     quitter.join();
     EXPECT_TRUE(plat::IsQuitRequested());
     EXPECT_EQ(plat::PumpMessages(plat::PUMP_WAIT_FOREVER), plat::PUMP_QUIT);
-    EXPECT_TRUE(received.empty());
+    EXPECT_TRUE(pumped.empty());
     plat::ClearQuitRequest();
     EXPECT_EQ(plat::PumpMessages(0), 1);
 }
@@ -165,9 +165,9 @@ TEST_F(MessagePumpTest, RegisteredMessagesAreStablePerName) {
     EXPECT_EQ(plat::RegisterWindowMessage(""), 0u);
     plat::PostWindowMessage(index, 0, 42);
     plat::PumpMessages(0);
-    ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0].message.message, index);
-    EXPECT_EQ(received[0].message.lParam, 42);
+    ASSERT_EQ(pumped.size(), 1u);
+    EXPECT_EQ(pumped[0].message.message, index);
+    EXPECT_EQ(pumped[0].message.lParam, 42);
 }
 
 }  // namespace

@@ -503,7 +503,7 @@ TEST_F(RecordedSpeechTest, SingSingsTheSongOfItsParameter) {
     EXPECT_TRUE(speech.EngineTexts().empty()) << "speech off: nothing sung";
 }
 
-const auto Push = testsupport::CDeviceScript::PushStep;
+using testsupport::Push;
 
 std::string PageKeyRecording(int page, int location) {
     const char codes[] = {char(page & 0x3F), char(page >> 6), char(location)};

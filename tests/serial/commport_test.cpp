@@ -27,16 +27,7 @@ using testsupport::CSerialPeer;
 constexpr int NO_TIMEOUT = 0;
 constexpr int BYTE_WAIT = 1000;  // 10 s in 10 ms units, for bytes that are on their way
 
-// Polls a state another thread sets (bounded).
-template <typename Predicate>
-bool WaitUntil(Predicate done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
+using testsupport::WaitUntil;
 
 class CommPortTest : public testing::Test {
 protected:

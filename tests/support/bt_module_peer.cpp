@@ -7,10 +7,6 @@ namespace testsupport {
 
 namespace {
 
-bool bBegins(const std::string& line, const std::string& prefix) {
-    return line.compare(0, prefix.size(), prefix) == 0;
-}
-
 std::string WordAfter(const std::string& line, size_t index) {
     size_t start = 0;
     for (size_t i = 0; i < index; ++i) {

@@ -30,6 +30,11 @@
 
 namespace testsupport {
 
+// Whether a line a peer reads begins with prefix.
+inline bool bBegins(const std::string& line, const std::string& prefix) {
+    return line.compare(0, prefix.size(), prefix) == 0;
+}
+
 class CBTModulePeer {
 public:
     explicit CBTModulePeer(const std::string& port_name,

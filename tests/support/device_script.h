@@ -82,6 +82,13 @@ private:
 // Stores text as the key record of a location on a page (by default the page the key is taken from now),
 // as the page editor would; an empty text removes the record.
 void SetPageKeyText(int location, const std::string& text, int page = -1);
+// The page keys the tests give a message to play and a function to run.
+constexpr int TEXT_KEY = 0x00;
+constexpr int FUNCTION_KEY = 0x01;
+
+// Script steps by short names: Push(key number or menu item), Press(PC key name).
+inline constexpr auto Push = &CDeviceScript::PushStep;
+inline constexpr auto Press = &CDeviceScript::PressStep;
 
 // The message stored under a key of an area, "<none>" when there is none.
 std::string StoredMessage(int area, const std::string& key);

@@ -9,14 +9,6 @@
 
 namespace testsupport {
 
-namespace {
-
-bool bBegins(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-}  // namespace
-
 CPhonePeer::CPhonePeer(const std::string& port_name) : m_module(port_name) {
     m_module.AddDevice(ADDRESS, "5a020c", "Test Phone");
     m_module.AttachFarEnd([this](const std::string& line) { return Answer(line); });

@@ -9,7 +9,7 @@ std::deque<std::string> prompts_asked;
 namespace testsupport {
 namespace {
 
-bool AnswerFromScript(const char* prompt, std::string* answer) {
+bool AnswerPromptFromScript(const char* prompt, std::string* answer) {
     prompts_asked.push_back(prompt);
     if (prompt_answers.empty()) return false;
     *answer = prompt_answers.front();
@@ -22,7 +22,7 @@ bool AnswerFromScript(const char* prompt, std::string* answer) {
 void AnswerPromptsFromScript(bool on) {
     prompt_answers.clear();
     prompts_asked.clear();
-    SetPromptAnswerSource(on ? AnswerFromScript : nullptr);
+    SetPromptAnswerSource(on ? AnswerPromptFromScript : nullptr);
 }
 
 }  // namespace testsupport

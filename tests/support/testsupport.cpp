@@ -16,6 +16,7 @@
 
 #include "app/function_registry.h"
 #include "app/main.h"
+#include "base/lebytes.h"
 #include "platform/app.h"
 #include "platform/beep.h"
 #include "platform/datafolder.h"
@@ -70,7 +71,7 @@ void ResetDesktop() {
     plat::SetOpenFilesHook({});
 }
 
-int AnswerFromScript(const plat::SMessageBoxRequest& request) {
+int AnswerBoxFromScript(const plat::SMessageBoxRequest& request) {
     SScript& script = GetScript();
     std::lock_guard lock(script.mutex);
     script.shown.push_back(request);
@@ -125,7 +126,7 @@ class CTestEnvironment : public testing::EmptyTestEventListener {
             script.shown.clear();
             script.default_answers = false;
         }
-        plat::SetMessageBoxHook(AnswerFromScript);
+        plat::SetMessageBoxHook(AnswerBoxFromScript);
         ResetDesktop();
         plat::ClearFileFaults();
         plat::SetClock(nullptr);
@@ -199,8 +200,24 @@ void WriteHostBytes(const std::string& path, std::string_view bytes) {
         .write(bytes.data(), std::streamsize(bytes.size()));
 }
 
+uint32_t Read32(const std::string& bytes, size_t at) {
+    return GetLe32(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
+}
+
+std::vector<uint32_t> TonesHeard() {
+    std::vector<uint32_t> tones;
+    for (const plat::SSoundRecord& sound : plat::GetSoundLog())
+        if (!sound.is_beep) tones.push_back(sound.frequency_hz);
+    return tones;
+}
+
 bool DataFileExists(std::string_view dos_name) {
     return plat::FileExists(dos_name);
+}
+
+std::string HostFile(const std::string& name, const std::string& bytes) {
+    EXPECT_TRUE(WriteDataFile(name, bytes));
+    return plat::ResolvePathOrEmpty(name);
 }
 
 void CopyBuiltInContent() {

@@ -33,11 +33,18 @@ std::string GetDataFolder();
 bool WriteDataFile(std::string_view dos_name, std::string_view bytes);
 std::string ReadDataFile(std::string_view dos_name);
 bool DataFileExists(std::string_view dos_name);
+// Writes a file of the data folder as WriteDataFile does; its host path.
+std::string HostFile(const std::string& name, const std::string& bytes);
 
 // Host files by path, past the device's file layer and its injected faults: the whole content (empty when
 // the file cannot be read), and a write that replaces it.
 std::string ReadHostBytes(const std::string& path);
 void WriteHostBytes(const std::string& path, std::string_view bytes);
+// The little-endian 32-bit number at a byte offset of a file's bytes.
+uint32_t Read32(const std::string& bytes, size_t at);
+
+// The frequencies of the tones played so far (beeps left out), in order.
+std::vector<uint32_t> TonesHeard();
 
 // Copies the built-in content ($ZEPH_SHARE) into this test's data folder.
 void CopyBuiltInContent();

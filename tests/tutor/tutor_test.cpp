@@ -24,13 +24,6 @@ namespace {
 
 const std::string SEP(1, char(PATH_SEPARATOR));
 
-std::string Icons(std::initializer_list<int> icons) {
-    std::string path;
-    for (int icon : icons)
-        path.push_back(char(icon + 1));
-    return path;
-}
-
 std::string PageStep(int page, int key) {
     return {char(PAGE_STEP), char((page & 0x3F) + 1), char((page >> 6) + 1), char(key + 1)};
 }

@@ -14,13 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
-std::string Icons(std::initializer_list<int> icons) {
-    std::string path;
-    for (int icon : icons)
-        path.push_back(char(icon + 1));
-    return path;
-}
-
 // A sound file of a few groups, words and paths of every kind of step.
 std::string SoundTutorFile() {
     const std::string page_step{char(PAGE_STEP), 5, 1, 3};

@@ -3,11 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "base/buffer.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
+
+// Tutor path bytes of core icons (icon + 1 each).
+inline std::string Icons(std::initializer_list<int> icons) {
+    std::string path;
+    for (int icon : icons)
+        path.push_back(char(icon + 1));
+    return path;
+}
 
 class VocabTest : public ::testing::Test {
 protected:
