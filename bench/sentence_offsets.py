@@ -5,9 +5,10 @@ The open-vocabulary recogniser of ../shared/tts-bench/sentences.py turns small c
 dither, frames falling 2 ms later) into whole words, so one run moves by 10 words or more. Here every
 sentence is synthesised once per command and recognised with 0, 10/N, 20/N ... ms of leading silence; the
 mean over the N offsets compares two voices more steadily. Sentences whose mean differs from the first
-command's by a word or more are listed.
+command's by a word or more are listed. J synthesisers and recognisers run at a time (3 by default: the
+machine is shared).
 
-usage: sentence_offsets.py [--offsets N] SENTENCES 'CMD with {text} and {wav}'...
+usage: sentence_offsets.py [--offsets N] [--jobs J] SENTENCES 'CMD with {text} and {wav}'...
 example: bench/sentence_offsets.py ../shared/tts-bench/sentences.txt \
              'build/bin/zeph-say -o {wav} "{text}"' 'build/bin/zeph-say -o {wav} "[:dv gf -6] {text}"'
 """
@@ -41,12 +42,13 @@ def errors_at_offset(sentence, wav, offset_ms, tmp):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--offsets", type=int, default=6)
+    parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("sentences")
     parser.add_argument("commands", nargs="+")
     args = parser.parse_args()
     sentences = [line.strip() for line in open(args.sentences) if line.strip()]
     offsets = [k * 10.0 / args.offsets for k in range(args.offsets)]
-    with tempfile.TemporaryDirectory() as tmp, cf.ThreadPoolExecutor(os.cpu_count()) as pool:
+    with tempfile.TemporaryDirectory() as tmp, cf.ThreadPoolExecutor(args.jobs) as pool:
         wavs = {(c, i): os.path.join(tmp, f"{c}-{i}.wav") for c in range(len(args.commands))
                 for i in range(len(sentences))}
         list(pool.map(lambda key: synthesise(args.commands[key[0]], sentences[key[1]], wavs[key]), wavs))
