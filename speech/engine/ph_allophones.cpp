@@ -65,13 +65,15 @@ bool FirstPhone(const PhPhones& p, int k) {
     return true;
 }
 
-// A t or d between a sonorant and an unstressed vowel is flapped.
+// A t or d between a sonorant and an unstressed vowel is flapped. A word-final t before a vowel-initial
+// word is released, as in clear speech: flapped, it joined the two words into one, and the sentence bench
+// heard "sit in the garden" as "two and a garden" and lost the "and" of "straight and follow".
 bool Flaps(const Context& c) {
     uint8_t before = c.Code(-1), after = c.Code(1);
     uint16_t before_features = ph_phone_features(before);
     if (!c.Unstressed() || !Syllabic(after)) return false;
     if ((before_features & PHF_SONORANT) == 0 || OneOf(before, {PH_M, PH_N, PH_NX})) return false;
-    if (c.WordInitial(1)) return true;
+    if (c.WordInitial(1)) return c.Code(0) != PH_T;
     if (c.WordInitial()) return OneOf(after, {PH_AX, PH_IX});
     if (OneOf(after, {PH_IY, PH_RR, PH_AX, PH_IX, PH_EL})) return true;
     return after == PH_OW && !c.Unstressed(-1);

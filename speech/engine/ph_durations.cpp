@@ -268,6 +268,13 @@ bool ShortUtterancePretonicVowel(const PhState* state, const PhoneView& v) {
            !(v.next_fw & FW_WORD_INITIAL);
 }
 
+// A vowel before a flap, or before a word-final t released into a vowel-initial word ("sit in"), is
+// clipped: the released t keeps the short vowel the flap had, so only the consonant changes.
+bool ClippedAsBeforeFlap(const PhState* state, const PhoneView& v) {
+    if (v.next == PH_DF) return true;
+    return v.Has(PHF_VOWEL) && v.next == PH_T && ReleasedIntoNextWord(View(state->phones, v.index + 1));
+}
+
 // Rule 8: final adjustments.
 void FinalValues(const PhState* state, const PhoneView& v, Working* w) {
     bool voiceless_stop_before = (v.previous_pf & PHF_STOP) && !(v.previous_pf & PHF_VOICED);
@@ -289,7 +296,7 @@ void FinalValues(const PhState* state, const PhoneView& v, Working* w) {
         w->stretch /= 4;
     }
     if (ShortUtterancePretonicVowel(state, v)) w->stretch = 0;
-    if (v.next == PH_DF && w->stretch > 50) w->stretch = Scale(w->stretch, F_0_35);
+    if (ClippedAsBeforeFlap(state, v) && w->stretch > 50) w->stretch = Scale(w->stretch, F_0_35);
     if (v.next == PH_NX && w->stretch > 60) w->stretch = Scale(w->stretch, F_0_8);
 }
 

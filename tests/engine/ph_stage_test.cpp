@@ -331,7 +331,8 @@ TEST(PhAllophones, ContextRewrites) {
         {"s ' ey | dh ax | k ' aa t .", "_ s ey dh ax k aa t ax _"},
         {"k ' aa r .", "_ k ar _"},
         {"w ' ao t rr .", "_ w ao df rr _"},
-        {"' ih t | ' ih z .", "_ ih df ih z _"},
+        {"' ih t | ' ih z .", "_ ih t ih z _"},
+        {"s l ' ih d | ' aa n .", "_ s l ih dx aa n _"},
         {"l ' aa l .", "_ l aa lx _"},
         {"' ae t | dh ax | ' ae p el .", "_ ae tx dz iy ae p el _"},
         {"~ l ' aa ~ l .", "_ l aa l _"},
@@ -883,7 +884,7 @@ TEST(PhGolden, PhonesAndDurations) {
     h.Say("' ay | th ' ih nx k | s ' ow !");
     h.Say("dh ax | k ' ae t | s ' ae d | ' aa n | dh ax | m ' ae t .");
     const std::vector<std::string> golden = {
-        "_:1 dz:8 ax:9 'k:14 'ae:29 t:9 's:14 'ae:17 df:7 'aa:29 n:9 ax:9 'm:11 'ae:31 t:11 ix:4 _:72",
+        "_:1 dz:8 ax:9 'k:14 'ae:29 t:9 's:14 'ae:17 t:7 'aa:32 n:9 ax:9 'm:11 'ae:31 t:11 ix:4 _:72",
         "_:0 hx:10 ax:4 'l:12 'ow:43 _:13",
         "_:0 'hx:12 'aw:51 'ar:37 yx:9 uw:31 _:72",
         "_:0 'ay:43 'th:17 'ih:22 nx:10 k:8 \"s:20 \"ow:55 _:72",
