@@ -182,6 +182,12 @@ void QueueToMainThread(std::function<void()> work) {
     Wake(queue.wake_fd);
 }
 
+void DropQueuedWork() {
+    SMainThreadQueue& queue = GetMainThreadQueue();
+    std::lock_guard lock(queue.mutex);
+    queue.work.clear();
+}
+
 void QuitPlatformEventLoop(int exit_code) {
     QCoreApplication::exit(exit_code);
 }

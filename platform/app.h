@@ -55,6 +55,8 @@ void PostToMainThread(const std::function<void()>& work);
 // Queues work to the main thread from any thread, the main thread included: it runs at the main thread's
 // next event handling, after the work queued before it. Dropped when there is no CPlatformApp.
 void QueueToMainThread(std::function<void()> work);
+// Forgets the queued work that has not run yet: for tests and a fresh start.
+void DropQueuedWork();
 
 // Main thread only: handles the pending events, waiting at most max_wait_ms for one to arrive.
 void ProcessPlatformEvents(uint32_t max_wait_ms = 0);

@@ -224,6 +224,7 @@ void ResetMessagePump() {
         std::lock_guard<std::mutex> lock(posted_mutex);
         posted_messages.clear();
     }
+    DropQueuedWork();
     window_timers.clear();
     if (!timer_wakeup.isNull()) timer_wakeup->stop();
     window_proc = nullptr;

@@ -64,7 +64,8 @@ bool KillWindowTimer(uintptr_t id);
 // (from FIRST_REGISTERED_MESSAGE up). 0 for an empty name. Any thread.
 unsigned RegisterWindowMessage(std::string_view name);
 
-// Drops posted messages and timers and forgets the window procedure: for tests and a fresh start.
+// Drops posted messages, timers and the main thread's queued work and forgets the window procedure: for
+// tests and a fresh start.
 void ResetMessagePump();
 
 }  // namespace plat
