@@ -60,6 +60,9 @@ protected:
     }
     void TearDown() override {
         bt_module1.Close(1);
+        // A link the module did not report closed in time stays with the adapter: the next test's
+        // connection would be taken as a second one on it.
+        bt_comp_access.Drop();
         bt_module_ok = 0;
         std::memset(bt_devices, 0, sizeof bt_devices);
         DropBTFilter();

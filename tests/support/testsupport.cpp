@@ -27,6 +27,7 @@
 #include "platform/pcdialogs.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "tests/support/device_state.h"
 
 namespace testsupport {
 namespace {
@@ -315,6 +316,7 @@ int main(int argc, char** argv) {
     InstallUpcalls();
     plat::CPlatformApp app(argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new testsupport::CTestEnvironment);
+    testing::UnitTest::GetInstance()->listeners().Append(new testsupport::CDeviceStateReset);
     const int result = RUN_ALL_TESTS();
     plat::StopSound();
     return result;

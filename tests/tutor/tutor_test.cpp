@@ -37,6 +37,10 @@ protected:
     void SetUp() override {
         VocabTest::SetUp();
         global_settings.Area.SetClamped(1, 0);
+        // A build that ran out of room stays cancelled until the next one: a build of the empty vocabulary
+        // starts the paths added here afresh.
+        BuildSearchDatabaseArea(nullptr);
+        ResetItArea(0);
         status.SetDefaults();
         LoadPageNames();
     }

@@ -1,0 +1,27 @@
+// The device's program-wide state, put back before every test.
+#include "tests/support/device_state.h"
+
+#include "access/headptr.h"
+#include "base/Settings.h"
+#include "base/io.h"
+#include "platform/msgpump.h"
+#include "screen/Editor.h"
+#include "screen/icon.h"
+
+namespace testsupport {
+
+void CDeviceStateReset::OnTestStart(const testing::TestInfo&) {
+    // A device shut down by an earlier test would drop every report from another thread, and work it
+    // queued to the main thread would run before the next test's.
+    plat::ResetMessagePump();
+    device_quit = 0;
+    status.SetDefaults();
+    // The icon libraries are read from the data folder, which is new for every test.
+    icon_store.Reset();
+    // The program starts without the message window's and the notebook's editors.
+    DestroyEditors();
+    // The pointer's averaged position would pull the first dwell of the next test off its key.
+    ClearPointerSamples();
+}
+
+}  // namespace testsupport
