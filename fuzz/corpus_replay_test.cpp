@@ -1,7 +1,7 @@
 // Replays the fuzz corpus of each of the test program's entry points (fuzz/corpus/<target>/: the seeds and
 // every input a fuzzing run found at fault), each input once, so that the normal tests and the sanitizer
 // builds keep them passing; then a fixed-seed campaign of the corpus inputs with random byte edits
-// (ZEPH_FUZZ_SEED and ZEPH_FUZZ_ROUNDS choose another or a longer one, see tests/vocab/fuzz_campaign.h).
+// (ZEPH_FUZZ_SEED and ZEPH_FUZZ_ROUNDS choose another or a longer one, see tests/support/fuzz_campaign.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_entry_points.h"
+#include "tests/support/fuzz_campaign.h"
 #include "tests/support/testsupport.h"
-#include "tests/vocab/fuzz_campaign.h"
 
 namespace {
 

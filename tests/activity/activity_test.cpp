@@ -14,8 +14,8 @@
 #include "screen/activity.h"
 #include "screen/manageactivities.h"
 #include "tests/support/device_script.h"
+#include "tests/support/fuzz_campaign.h"
 #include "tests/support/testsupport.h"
-#include "tests/vocab/fuzz_campaign.h"
 #include "vocab/dbase.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

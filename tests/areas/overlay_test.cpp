@@ -12,8 +12,8 @@
 #include "base/io.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "tests/support/fuzz_campaign.h"
 #include "tests/support/testsupport.h"
-#include "tests/vocab/fuzz_campaign.h"
 #include "vocab/dbfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

@@ -17,8 +17,8 @@
 #include "platform/files.h"
 #include "runtime/output.h"
 #include "tests/support/device_script.h"
+#include "tests/support/fuzz_campaign.h"
 #include "tests/support/testsupport.h"
-#include "tests/vocab/fuzz_campaign.h"
 #include "vocab/datalog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

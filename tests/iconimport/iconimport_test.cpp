@@ -12,7 +12,7 @@
 #include "platform/paths.h"
 #include "platform/picture.h"
 #include "screen/icon.h"
-#include "tests/iconimport/pictures.h"
+#include "tests/support/pictures.h"
 #include "tests/support/testsupport.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "screen/display.h"
 #include "screen/icon.h"
 #include "screen/keydraw.h"
-#include "tests/iconimport/pictures.h"
 #include "tests/support/device_script.h"
+#include "tests/support/pictures.h"
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/links/mti_fixture.h"
-#include "tests/vocab/fuzz_campaign.h"
+#include "tests/support/fuzz_campaign.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 

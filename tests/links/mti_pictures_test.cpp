@@ -6,8 +6,8 @@
 #include "links/private/mti_image.h"
 #include "pctools/imprtico.h"
 #include "screen/icon.h"
-#include "tests/iconimport/pictures.h"
 #include "tests/links/mti_fixture.h"
+#include "tests/support/pictures.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "platform/window_msg.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
-#include "tests/screen/screen_fixture.h"
 #include "tests/support/device_script.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 

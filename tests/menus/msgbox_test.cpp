@@ -11,8 +11,8 @@
 #include "runtime/keyqueue.h"
 #include "screen/display.h"
 #include "screen/page.h"
-#include "tests/screen/screen_fixture.h"
 #include "tests/support/device_script.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "screen/display.h"
 #include "screen/icon_pack.h"
 #include "screen/keytable.h"
-#include "tests/screen/screen_fixture.h"
 #include "tests/support/device_script.h"
+#include "tests/support/screen_fixture.h"
 #include "tests/support/testsupport.h"
 #include "vocab/iconpred.h"
 

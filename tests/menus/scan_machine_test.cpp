@@ -9,7 +9,7 @@
 
 #include "access/private/scan_machine.h"
 #include "base/Settings.h"
-#include "tests/vocab/fuzz_campaign.h"
+#include "tests/support/fuzz_campaign.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 

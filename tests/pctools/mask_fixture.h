@@ -14,7 +14,7 @@
 #include "pctools/VocMask.h"
 #include "screen/page.h"
 #include "tests/support/testsupport.h"
-#include "tests/vocab/vocab_fixture.h"
+#include "tests/support/vocab_fixture.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/masking.h"

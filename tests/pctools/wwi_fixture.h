@@ -10,7 +10,7 @@
 #include "screen/activity.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
-#include "tests/vocab/vocab_fixture.h"
+#include "tests/support/vocab_fixture.h"
 #include "vocab/tutor.h"
 
 class WwiVocabularyTest : public VocabTest {

@@ -7,7 +7,7 @@
 
 #include "access/headptr.h"
 #include "tests/pointer/pointer_packets.h"
-#include "tests/vocab/fuzz_campaign.h"
+#include "tests/support/fuzz_campaign.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 

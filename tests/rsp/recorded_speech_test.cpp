@@ -35,9 +35,9 @@
 #include "speech/private/soundfile.h"
 #include "speech/speech.h"
 #include "tests/support/device_script.h"
+#include "tests/support/fuzz_campaign.h"
 #include "tests/support/speech_tap.h"
 #include "tests/support/testsupport.h"
-#include "tests/vocab/fuzz_campaign.h"
 #include "vocab/dbase.h"
 #include "vocab/store.h"
 

@@ -26,9 +26,9 @@
 #include "screen/manageactivities.h"
 #include "screen/page.h"
 #include "speech/speech.h"
-#include "tests/screen/screen_fixture.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
+#include "tests/support/screen_fixture.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 

@@ -9,7 +9,7 @@
 #include "runtime/function.h"
 #include "runtime/sysmsg.h"
 #include "screen/dispfunc.h"
-#include "tests/screen/editor_fixture.h"
+#include "tests/support/editor_fixture.h"
 
 namespace {
 

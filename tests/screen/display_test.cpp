@@ -5,7 +5,7 @@
 #include "platform/gdi_dirty.h"
 #include "platform/image.h"
 #include "screen/keydraw.h"
-#include "tests/screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 

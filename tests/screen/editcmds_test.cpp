@@ -11,7 +11,7 @@
 #include "runtime/typedchar.h"
 #include "screen/editcmds.h"
 #include "screen/notebook.h"
-#include "tests/screen/editor_fixture.h"
+#include "tests/support/editor_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "base/timers.h"
 #include "platform/gdi_dirty.h"
 #include "screen/Editor.h"
-#include "tests/screen/editor_fixture.h"
+#include "tests/support/editor_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/files.h"
 #include "platform/font_trg.h"
 #include "screen/fonts.h"
-#include "tests/screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "platform/files.h"
 #include "screen/icon.h"
 #include "screen/icon_pack.h"
+#include "tests/support/fuzz_campaign.h"
 #include "tests/support/testsupport.h"
-#include "tests/vocab/fuzz_campaign.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "runtime/function.h"
 #include "screen/iconchooser.h"
 #include "screen/keytable.h"
-#include "tests/screen/screen_fixture.h"
 #include "tests/support/device_script.h"
+#include "tests/support/screen_fixture.h"
 #include "tests/support/testsupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "screen/iconstrip.h"
 #include "screen/keytable.h"
-#include "tests/screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 #include "vocab/dbase.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "runtime/keyqueue.h"
 #include "runtime/typedchar.h"
 #include "screen/page.h"
-#include "tests/screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 

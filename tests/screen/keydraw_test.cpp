@@ -9,7 +9,7 @@
 #include "runtime/io_screen.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
-#include "tests/screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "screen/Editor.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
-#include "tests/screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 #include "vocab/iconpred.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/msgtext.h"
-#include "tests/vocab/vocab_fixture.h"
+#include "tests/support/vocab_fixture.h"
 #include "vocab/dbase.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
-#include "tests/screen/screen_fixture.h"
 #include "tests/support/device_script.h"
+#include "tests/support/screen_fixture.h"
 #include "vocab/iconpred.h"
 
 namespace {

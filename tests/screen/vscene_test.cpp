@@ -14,8 +14,8 @@
 #include "platform/image.h"
 #include "platform/paths.h"
 #include "screen/page.h"
-#include "tests/screen/screen_fixture.h"
-#include "tests/vocab/fuzz_campaign.h"
+#include "tests/support/fuzz_campaign.h"
+#include "tests/support/screen_fixture.h"
 #include "vocab/dbase.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

@@ -13,8 +13,8 @@
 #include "base/buffer.h"
 #include "platform/files.h"
 #include "speech/speech.h"
+#include "tests/support/fuzz_campaign.h"
 #include "tests/support/speech_tap.h"
-#include "tests/vocab/fuzz_campaign.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char text[VOICE_COMMAND_SIZE] = {};

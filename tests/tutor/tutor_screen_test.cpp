@@ -15,9 +15,9 @@
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/page.h"
-#include "tests/screen/screen_fixture.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
+#include "tests/support/screen_fixture.h"
 #include "vocab/tutor.h"
 #include "vocab/wordpred.h"
 

@@ -16,7 +16,7 @@
 #include "screen/keytable.h"
 #include "screen/page.h"
 #include "tests/support/testsupport.h"
-#include "tests/vocab/vocab_fixture.h"
+#include "tests/support/vocab_fixture.h"
 #include "vocab/dbfiles.h"
 #include "vocab/tutor.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/buffer.h"
-#include "tests/vocab/fuzz_campaign.h"
-#include "tests/vocab/vocab_fixture.h"
+#include "tests/support/fuzz_campaign.h"
+#include "tests/support/vocab_fixture.h"
 #include "vocab/tutor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

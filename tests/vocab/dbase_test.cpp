@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/Settings.h"
-#include "tests/vocab/vocab_fixture.h"
+#include "tests/support/vocab_fixture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "base/Settings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "tests/vocab/fuzz_campaign.h"
-#include "tests/vocab/vocab_fixture.h"
+#include "tests/support/fuzz_campaign.h"
+#include "tests/support/vocab_fixture.h"
 #include "vocab/dbfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

@@ -8,7 +8,7 @@
 #include "links/mti.h"
 #include "menus/progress.h"
 #include "screen/keytable.h"
-#include "tests/vocab/vocab_fixture.h"
+#include "tests/support/vocab_fixture.h"
 #include "vocab/dbfiles.h"
 #include "vocab/tutor.h"
 #include "vocab/wpdbase.h"

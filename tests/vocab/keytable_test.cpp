@@ -10,7 +10,7 @@
 #include "base/io.h"
 #include "platform/msgbox.h"
 #include "screen/keytable.h"
-#include "tests/vocab/vocab_fixture.h"
+#include "tests/support/vocab_fixture.h"
 #include "vocab/dbfiles.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "base/msgtext.h"
 #include "screen/activity.h"
 #include "screen/page.h"
-#include "tests/vocab/vocab_fixture.h"
+#include "tests/support/vocab_fixture.h"
 #include "vocab/masking.h"
 #include "vocab/tutor.h"
 

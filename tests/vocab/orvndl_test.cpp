@@ -12,7 +12,7 @@
 #include "platform/beep.h"
 #include "screen/activity.h"
 #include "screen/keytable.h"
-#include "tests/vocab/vocab_fixture.h"
+#include "tests/support/vocab_fixture.h"
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"

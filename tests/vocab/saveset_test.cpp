@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "screen/keytable.h"
-#include "tests/vocab/vocab_fixture.h"
+#include "tests/support/vocab_fixture.h"
 #include "vocab/dbfiles.h"
 #include "vocab/saveset.h"
 

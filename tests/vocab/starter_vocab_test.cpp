@@ -10,7 +10,7 @@
 #include "screen/icon.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
-#include "tests/vocab/vocab_fixture.h"
+#include "tests/support/vocab_fixture.h"
 #include "vocab/dbfiles.h"
 #include "vocab/iconpred.h"
 #include "vocab/orvndl.h"

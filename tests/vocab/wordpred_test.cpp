@@ -7,7 +7,7 @@
 
 #include "base/buffer.h"
 #include "menus/vocreview.h"
-#include "tests/screen/editor_fixture.h"
+#include "tests/support/editor_fixture.h"
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/wordpred.h"

@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "tests/vocab/fuzz_campaign.h"
+#include "tests/support/fuzz_campaign.h"
 #include "vocab/wpdbase.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

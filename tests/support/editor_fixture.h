@@ -10,7 +10,7 @@
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/fonts.h"
-#include "tests/screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 class EditorTest : public ScreenTest {
 public:
