@@ -50,7 +50,6 @@ const SCharacterName character_names[] = {
 constexpr int MAX_PROMPT_CHARS = 253;
 constexpr int FIRST_ARROW_CODE = 51;  // 51 up, 52 down, 53 left, 54 right
 constexpr int FIRST_ARROW_TEXT = TXT_UP;
-constexpr int ACTIVITY_TOOL_KIND = 'L';
 
 }  // namespace
 
@@ -195,7 +194,7 @@ std::string ActivityKeyPromptText(int key) {
     int masked = 0;
     int length = 0;
     if (bIsActTool(key)) {
-        const char record_key[] = {char(ACTIVITY_TOOL_KIND), char(key)};
+        const char record_key[] = {char(ACT_TOOL_KIND), char(key)};
         length = FetchDbRecord(ACT_AREA, record_key, 2, &message, nullptr, label, nullptr, nullptr, nullptr,
                                nullptr, &masked);
     } else if (status.GetActivity == 1) {
