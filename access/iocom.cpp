@@ -29,7 +29,6 @@ PowerStatus power_status;
 
 namespace {
 
-constexpr uint32_t READER_WAIT_MS = 1000;
 // The level scale spans these voltages (millivolts): empty, and full by the charge selector.
 constexpr int EMPTY_MV = 10800;
 constexpr int FULL_MV = 12120;

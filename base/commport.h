@@ -4,7 +4,8 @@
 //
 //     class CMyDevice : public CCommPort {
 //         ~CMyDevice() override { ClosePort(1); }      // before the derived part goes
-//         void Run() override { while (!m_shutdown) { if (WaitPortEvent(1000) & plat::SERIAL_EV_RXCHAR) ... }
+//         void Run() override { while (!m_shutdown) { if (WaitPortEvent(READER_WAIT_MS) &
+//         plat::SERIAL_EV_RXCHAR) ... }
 //         }
 //     };
 //     if (device.Open("COM1", 115200, 1)) device.WriteString("RESET\r");
@@ -32,6 +33,8 @@
 // The flow-control bytes: XOFF pauses the peer, XON restarts it.
 constexpr uint8_t XON = 17;
 constexpr uint8_t XOFF = 19;
+// How long a reader thread waits for a port event before it looks at its stop flag again.
+constexpr uint32_t READER_WAIT_MS = 1000;
 
 class CCommPort {
 public:

@@ -12,6 +12,10 @@
 
 // The space that keeps two words together: a line never breaks at it, and speech reads it as a space.
 constexpr uint8_t NO_BREAK_SPACE = 160;
+// The ellipsis character: the last character of a text cut to fit.
+constexpr uint8_t ELLIPSIS_CHAR = 0x85;
+// The digits of hexadecimal text, 0 to F.
+inline constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 
 int ToLowerChar(int c);
 int ToUpperChar(int c);

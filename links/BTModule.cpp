@@ -29,7 +29,6 @@ int bt_ring_option = 0;
 
 namespace {
 
-constexpr uint32_t READER_WAIT_MS = 1000;
 constexpr int AUDIO_OR_PHONE_TYPES = 0x8E;
 constexpr uint32_t LINK_SELECT_WAIT_MS = 20000;
 constexpr uint32_t QUEUE_ROOM_WAIT_MS = 2000;

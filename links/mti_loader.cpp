@@ -555,7 +555,7 @@ void CMtiStorer::BuildMaps() {
     if (!bMerging()) return;
     std::vector<bool> page_taken(MAX_NUMBER), act_taken(MAX_NUMBER);
     for (int n = 0; n < MAX_NUMBER; ++n) {
-        const char page_key[3] = {char(PAGE_RECORD_BYTE), char(n & 0x3F), char(n >> 6)};
+        const char page_key[3] = {char(PAGE_RECORD_KIND), char(n & 0x3F), char(n >> 6)};
         const char act_key[3] = {'H', char(n & 0x3F), char(n >> 6)};
         page_taken[size_t(n)] = n < FIRST_USER_PAGE || (FindDbSequence(PAGE_AREA, page_key, 3) & 2);
         act_taken[size_t(n)] = FindDbSequence(ACT_AREA, act_key, 3) & 2;
@@ -583,7 +583,7 @@ void CMtiStorer::BuildMaps() {
         if (!in_area || (r.letter != 'm' && r.letter != 'X') || r.key.size() != 4) continue;
         const auto* k = reinterpret_cast<const uint8_t*>(r.key.data());
         const int number = (k[2] & 0x3F) | (k[3] & 0x3F) << 6;
-        if (k[0] == MTI_PAGE_PREFIX && k[1] == PAGE_RECORD_BYTE && number >= FIRST_USER_PAGE) {
+        if (k[0] == MTI_PAGE_PREFIX && k[1] == PAGE_RECORD_KIND && number >= FIRST_USER_PAGE) {
             int mapped = m_mode == MTI_MODE_PAGES ? MapByName(r.data, false) : NOT_BY_NAME;
             if (mapped == NOT_BY_NAME)
                 mapped = page_taken[size_t(number)] ? allocate(page_taken, FIRST_USER_PAGE) : number;
@@ -786,7 +786,7 @@ int CMtiStorer::StoreOldPageFile(const SItem& item) {
     const std::string name = CutAtNul(item.record.key).substr(0, PAGE_NAME_LEN);
     std::memcpy(record.label, name.data(), name.size());
     const std::string page_bytes{char(page & 0x3F), char(page >> 6)};
-    int result = StoreKeyed(PAGE_AREA, char(PAGE_RECORD_BYTE) + page_bytes, std::move(record), true,
+    int result = StoreKeyed(PAGE_AREA, char(PAGE_RECORD_KIND) + page_bytes, std::move(record), true,
                             m_mode == MTI_MODE_LOAD);
     for (SOldPageKey& key : old.keys) {
         if (result != 1) break;

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/crt.h"
 #include "base/txt_ids.h"
 #include "menus/progress.h"
 #include "platform/files.h"
 
 namespace {
 
-constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 constexpr int HEADER_WAIT_MS = 100;
 constexpr int VALUE_WAIT_MS = 1000;
 constexpr int ACK_WAIT_MS = 700;

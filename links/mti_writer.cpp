@@ -262,7 +262,7 @@ int ExportChosenRecords(CMtiStreamWriter& out, int area, const uint8_t* prefix, 
 int ExportPage(CMtiStreamWriter& out, int page) {
     const auto low = uint8_t(page & 0x3F);
     const auto high = uint8_t(page >> 6);
-    const uint8_t record[3] = {PAGE_RECORD_BYTE, low, high};
+    const uint8_t record[3] = {PAGE_RECORD_KIND, low, high};
     const uint8_t scene[3] = {SCENE_RECORD_BYTE, low, high};
     const uint8_t keys[2] = {low, high};
     int result = ExportChosenRecords(out, PAGE_AREA, record, 3);
@@ -406,7 +406,7 @@ int WriteMemoryImage(CMtiStreamWriter& out, int oneArea) {
 
 int WriteToolboxImage(CMtiStreamWriter& out) {
     int result = out.WriteHeader("CORVALE", 1);
-    const uint8_t prefixes[][3] = {{PAGE_RECORD_BYTE, TOOLBOX_PAGE, 0},
+    const uint8_t prefixes[][3] = {{PAGE_RECORD_KIND, TOOLBOX_PAGE, 0},
                                    {SCENE_RECORD_BYTE, TOOLBOX_PAGE, 0},
                                    {HIDDEN_KEYS_BYTE, TOOLBOX_PAGE, 0},
                                    {TOOLBOX_PAGE, 0, 0}};

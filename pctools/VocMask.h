@@ -17,9 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "base/crt.h"
+
 constexpr int MASK_SEQUENCE_MAX = 29;  // bytes of one item's sequence
 constexpr int MASK_TEXT_MAX = 32;      // characters of one item's text
-constexpr uint8_t ELLIPSIS_CHAR = 0x85;
 
 // Sequence bytes as the icon tutor stores them: 1..143 a core icon + 1; 144..207 a page key reference
 // (4 bytes: marker, page lo + 1, page hi + 1, location + 1); 208..239 an activity-row tool; 240..254 an

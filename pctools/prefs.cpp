@@ -8,8 +8,7 @@
 
 namespace {
 
-using plat::ERegistryRoot;
-constexpr ERegistryRoot HKCU = ERegistryRoot::CURRENT_USER;
+using plat::HKCU;
 
 constexpr const char* DEFAULT_PROGRAM_KEY = "Software\\Haldric Osvane Company\\Corvale(Lite)-Talveron ZEPH";
 constexpr size_t MAX_KEY_LEN = 260;

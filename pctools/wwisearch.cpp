@@ -30,7 +30,6 @@
 namespace {
 
 constexpr uint8_t PREFIX_RECORD_KIND = 196;
-constexpr int KEY_STEP_BYTES = 4;
 constexpr int MAX_PREFIX_ICONS = 5;
 
 SequenceChooser sequence_chooser;

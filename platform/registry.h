@@ -19,6 +19,9 @@
 namespace plat {
 
 enum class ERegistryRoot { CURRENT_USER, LOCAL_MACHINE };
+// The roots by their short names.
+constexpr ERegistryRoot HKCU = ERegistryRoot::CURRENT_USER;
+constexpr ERegistryRoot HKLM = ERegistryRoot::LOCAL_MACHINE;
 
 // Readers return false (leaving the output alone) when the value is missing or has another type.
 bool ReadRegistryString(ERegistryRoot root, std::string_view key, std::string_view name, std::string& value);

@@ -45,8 +45,6 @@ constexpr int LAMP_RIGHT = 784;
 constexpr int LAMP_1_TOP = 78;
 constexpr int LAMP_2_TOP = 93;
 constexpr int LAMP_3_TOP = 108;
-constexpr plat::COLORREF LAMP_GREEN = 0x33FF00;
-constexpr plat::COLORREF LAMP_RED = 0xFF3300;
 constexpr int BLINK_PERIOD_UNITS = 50;
 constexpr int CAPS_BLINK_PERIOD_UNITS = 25;
 

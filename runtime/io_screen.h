@@ -10,6 +10,8 @@
 // the main thread.
 #pragma once
 
+#include "platform/gdi.h"
+
 // A key under a point: the top-left corner of its cell in screen pixels, the layout (a status.Locations
 // value, 10 for the button table), the location (row << 4 | column, or a button index; -1 none), and
 // whether it is shown pressed.
@@ -50,6 +52,9 @@ void DrawIndicatorLamps();
 // Lamp 3 (y 108..113): grey while the output link is off, red while the Bluetooth output has no ready
 // device, green otherwise.
 void DrawLinkLamp();
+// The colours of a lit lamp and of the link lamp's missing device.
+constexpr plat::COLORREF LAMP_GREEN = 0x33FF00;
+constexpr plat::COLORREF LAMP_RED = 0xFF3300;
 
 // Redraws the status area: the status panel, the volume bars and the level scale (unless a device menu is up
 // or the prediction bar covers them), then the lamps.

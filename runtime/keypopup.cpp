@@ -39,8 +39,7 @@ constexpr int POPUP_TEXTS[] = {TXT_SETUP, TXT_CUT_1007, TXT_COPY_1008, TXT_PASTE
 constexpr int KEY_WAIT_FLAGS = 126;
 constexpr plat::COLORREF FRAME_RED = 0x0033FF;  // RGB(255, 51, 0)
 constexpr int FRAME_PX = 8;
-constexpr int KEY_AREA_TOP = 141;  // the key area the pop-up saves and puts back
-constexpr int ESC = 27;
+constexpr int SAVED_AREA_TOP = 141;  // the key area the pop-up saves and puts back
 
 // What the key clipboard holds of one key.
 struct SKeyClipboard {
@@ -220,7 +219,7 @@ int AskForKeyToChange(const char* prompt, int waitFlags) {
     key_select_mode = 0;
     if (key == SPEAK_DISPLAY_KEY) return -1;
     if (key == 0 && pc_key_pending) {
-        if (pc_key_pending != ESC) ErrorBeep(0);
+        if (pc_key_pending != PC_ESC) ErrorBeep(0);
         return -1;
     }
     return key;
@@ -258,12 +257,12 @@ void ShowKeyPopupMenu(int x, int y) {
         items.push_back(plat::SMenuEntry::Item(FIRST_POPUP_COMMAND + i, TXT[POPUP_TEXTS[i]]));
     // The key area as it was, put back over the frame once the menu is gone.
     CSavedBitmap key_area;
-    key_area.Capture(0, KEY_AREA_TOP, SCREEN_WIDTH, SCREEN_HEIGHT - KEY_AREA_TOP);
+    key_area.Capture(0, SAVED_AREA_TOP, SCREEN_WIDTH, SCREEN_HEIGHT - SAVED_AREA_TOP);
     MarkPopupKey(popup_key);
     starting_up = 1;  // touches and error reports behave as in Windows while the menu is up
     const int chosen = plat::TrackPopupMenu(items, x, y, "Verdana", 13);
     starting_up = 0;
-    key_area.Restore(0, KEY_AREA_TOP);
+    key_area.Restore(0, SAVED_AREA_TOP);
     if (chosen == 0) {
         popup_key = -1;
         return;

@@ -75,6 +75,8 @@ constexpr int CMD_KEY_POPUP = 17926;
 extern plat::CEvent key_event;
 // The PC character the last pop took from the PC characters waiting (0 = none).
 extern int pc_key_pending;
+// The PC character of the Esc key.
+constexpr int PC_ESC = 27;
 // The menu command that came with the program commands CMD_VOCAB_TOOL and CMD_KEY_POPUP.
 extern int app_command;
 // Set by every pushed or popped code below 208; consumed by the idle work.

@@ -21,7 +21,6 @@ namespace {
 constexpr int SPEAK_DISPLAY_EVERY = 45;
 constexpr int TOOLBOX_EVERY = 100;
 constexpr int TOOLBOX_EVERY_IN_EDIT_MODE = 20;
-constexpr int PC_ESC = 27;
 
 SRandomKeyScreen ScreenAsItStands() {
     SRandomKeyScreen screen;

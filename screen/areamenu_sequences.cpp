@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int MAX_SHOWN_NAMES = 64;
 constexpr char PROMPT_RECORD_KIND = '0';  // area 2: the category prompt shown after a sequence
 
 // ---- Copying sequences ----

@@ -34,7 +34,6 @@ constexpr int NAME_LINE_LEFT = 15;
 constexpr int NAME_LINE_TOP = 497;
 constexpr int NAME_LINE_RIGHT = 265;
 constexpr plat::COLORREF NAME_LINE_GREY = 0xDDDDDD;
-constexpr char ELLIPSIS = '\x85';
 
 int MeasureTextHeight(const std::string& text, int width) {
     plat::CDeviceContext measure;
@@ -46,7 +45,7 @@ int MeasureTextHeight(const std::string& text, int width) {
 // Cuts the text, one character at a time ending in the ellipsis, until it fits the height.
 std::string ShortenToHeight(std::string text, int width, int height) {
     while (text.size() > 1 && MeasureTextHeight(text, width) > height) {
-        text[text.size() - 2] = ELLIPSIS;
+        text[text.size() - 2] = char(ELLIPSIS_CHAR);
         text.pop_back();
     }
     return text;

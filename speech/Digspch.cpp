@@ -13,6 +13,7 @@
 
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
+#include "base/crt.h"
 #include "base/io.h"
 #include "base/lebytes.h"
 #include "base/txt.h"
@@ -34,10 +35,9 @@
 
 namespace {
 
-constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 constexpr int MAX_PATTERN_LEN = 59;
 constexpr int PLAY_BUFFER_COUNT = 3;
-constexpr uint32_t POLL_MS = 10;
+constexpr uint32_t BUFFER_POLL_MS = 10;
 constexpr uint32_t DRAIN_POLL_MS = 100;
 constexpr uint32_t PLAYER_WAIT_MS = 3000;
 constexpr size_t IMPORT_LIMIT_BYTES = size_t{64} << 20;
@@ -169,7 +169,7 @@ private:
         for (int index = 0; !m_stop; index = (index + 1) % PLAY_BUFFER_COUNT) {
             SPlayBuffer& buffer = buffers[index];
             while (buffer.busy && !m_stop)
-                m_stop_event.Wait(POLL_MS);
+                m_stop_event.Wait(BUFFER_POLL_MS);
             if (m_stop) break;
             const size_t length = decoder.NextChunk(input, &buffer.pcm);
             if (length == 0) break;

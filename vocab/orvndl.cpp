@@ -45,9 +45,6 @@ constexpr int THEME_PARAMETER_OFFSET = 64;  // a theme icon is stored in a funct
 constexpr int MAX_ACTIVITY_LINK_ICONS = 4;
 
 // Function codes the modal sequence entry answers itself.
-constexpr int DELETE_KEY = STATUS_KEY_CODE;  // the status keys of the sequence screen
-constexpr int OK_KEY = STATUS_KEY_CODE + 1;
-constexpr int CANCEL_KEY = STATUS_KEY_CODE + 2;
 constexpr int MODAL_WAIT_FLAGS = WAIT_TOOLBOX | WAIT_USER_KEY1 | WAIT_USER_KEY2 | WAIT_USER_KEY3;
 
 const char* SequenceKey() {
@@ -116,8 +113,9 @@ public:
         m_menu.Save(in_menu ? 1 : 0);
         in_menu = 0;
         if (m_menu.bWasInMenu()) RedrawLiveScreen();
-        static const StatusKeyEntry keys[] = {
-            {DELETE_KEY, TXT_DELETE_1569}, {OK_KEY, TXT_OK}, {CANCEL_KEY, TXT_CANCEL}};
+        static const StatusKeyEntry keys[] = {{SEQUENCE_DELETE_KEY, TXT_DELETE_1569},
+                                              {SEQUENCE_OK_KEY, TXT_OK},
+                                              {SEQUENCE_CANCEL_KEY, TXT_CANCEL}};
         status_keys.SetKeys(keys, 3);
         status_keys.DrawKeys();
         if (m_editor) m_editor->Hide();
@@ -180,11 +178,11 @@ SSequenceInput ReadSequenceInput(int endCode) {
         case USER_KEY2:
         case USER_KEY3:
             return {SSequenceInput::FUNCTION, GetUserKeyFunction(key), true};
-        case DELETE_KEY:
+        case SEQUENCE_DELETE_KEY:
             return {SSequenceInput::FUNCTION, FN_DELETE_ICON};
-        case OK_KEY:
+        case SEQUENCE_OK_KEY:
             return {SSequenceInput::FUNCTION, FN_OK};
-        case CANCEL_KEY:
+        case SEQUENCE_CANCEL_KEY:
             return {SSequenceInput::FUNCTION, FN_CANCEL};
         default:
             break;

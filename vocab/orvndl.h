@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "runtime/keyqueue.h"
+
 constexpr int SEQ_EMPTY = -120;
 constexpr int SEQ_NO_MATCH = 0;
 constexpr int SEQ_PREFIX = 1;
@@ -23,6 +25,10 @@ constexpr int CONFIRM_ICON = 185;   // completes a sequence that is also the beg
 constexpr int NO_MATCH_MARK = 242;  // drawn after a sequence that matches nothing; never stored
 constexpr int SEQ_END_MARK = 255;   // stands after the last icon
 constexpr int ICON_SEQ_SIZE = 20;
+// The status keys of the sequence screen.
+constexpr int SEQUENCE_DELETE_KEY = STATUS_KEY_CODE;
+constexpr int SEQUENCE_OK_KEY = STATUS_KEY_CODE + 1;
+constexpr int SEQUENCE_CANCEL_KEY = STATUS_KEY_CODE + 2;
 
 extern uint8_t icon_seq[ICON_SEQ_SIZE];
 extern int icon_seq_len;

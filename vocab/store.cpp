@@ -43,7 +43,6 @@
 namespace {
 
 constexpr int MID_SEQUENCE_KIND = 196;
-constexpr int MAX_SHOWN_NAMES = 64;
 void CopyCut(char* into, int maxLen, const char* text) {
     const size_t length = strnlen(text, size_t(maxLen));
     std::memcpy(into, text, length);

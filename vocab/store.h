@@ -39,6 +39,8 @@ void EraseCore(int bWithTarget);
 // sequences erased.
 int EraseSequences();
 // The icons' names of a sequence, blank-separated, cut to maxChars with "?" at the end.
+// The prompts that show a sequence's names cut them to this many characters.
+constexpr int MAX_SHOWN_NAMES = 64;
 std::string SequenceNames(const char* seq, int len, int maxChars);
 // MID-SEQ-CATEGORY for seq (len icons), or with seq null for a partial sequence the user enters. 0.
 int StorePartialSequence(const char* seq, int len);

@@ -290,7 +290,7 @@ int CountPathSteps(const char* path) {
     for (const auto* p = reinterpret_cast<const uint8_t*>(path); *p && *p != PATH_SEPARATOR;) {
         if (it::bIsKeyStep(*p)) {
             steps += *p >= ACTIVITY_STEP ? *p - ACTIVITY_STEP + 1 : 1;
-            for (int i = 0; i < it::KEY_STEP_BYTES && *p; ++i)
+            for (int i = 0; i < KEY_STEP_BYTES && *p; ++i)
                 ++p;
         } else {
             ++steps;

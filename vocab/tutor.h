@@ -42,6 +42,7 @@ constexpr uint8_t PAGE_STEP = 144;        // 144..207: a page key step
 constexpr uint8_t TOOL_STEP = 208;        // 208..239: an activity-row tool key
 constexpr uint8_t ACTIVITY_STEP = 240;    // 240 + row: an activity key step
 constexpr uint8_t LONG_WORD_MARK = 0x85;  // last byte of a word that was cut to IT_MAX_WORD
+constexpr int KEY_STEP_BYTES = 4;         // a page or activity step: marker, lo + 1, hi + 1, key + 1
 
 // The page or activity number of a four-byte key step of a path (marker, number's low six bits + 1, its high
 // bits + 1, key + 1).

@@ -53,7 +53,7 @@ int RecordBytes(int len, int dlen) {
 
 // The bytes of one step at the start of path (4 for a page or activity step).
 int StepLength(std::string_view path) {
-    return !path.empty() && it::bIsKeyStep(uint8_t(path[0])) ? it::KEY_STEP_BYTES : 1;
+    return !path.empty() && it::bIsKeyStep(uint8_t(path[0])) ? KEY_STEP_BYTES : 1;
 }
 
 std::string_view FirstStep(std::string_view path) {
@@ -252,7 +252,7 @@ bool bIsOnPath(std::string_view path, int kind, int number) {
         const auto marker = uint8_t(step[0]);
         const bool page = marker >= PAGE_STEP && marker < TOOL_STEP;
         const bool activity = marker >= ACTIVITY_STEP && marker < PATH_SEPARATOR;
-        if (step.size() == size_t(it::KEY_STEP_BYTES) && (kind == PAGE_STEP ? page : activity) &&
+        if (step.size() == size_t(KEY_STEP_BYTES) && (kind == PAGE_STEP ? page : activity) &&
             PathStepNumber(step) == number)
             return true;
         i += step.size();
@@ -278,7 +278,7 @@ bool bRevisitAllowed(std::string_view path, int depth, int kind) {
     if (path.empty()) return false;
     const auto first = uint8_t(path[0]);
     if (first < PAGE_STEP || (first >= TOOL_STEP && first < ACTIVITY_STEP)) return true;
-    return first >= ACTIVITY_STEP && path.size() >= size_t(it::KEY_STEP_BYTES) &&
+    return first >= ACTIVITY_STEP && path.size() >= size_t(KEY_STEP_BYTES) &&
            bIsActivityMarked(PathStepNumber(path)) && depth <= GetMaxLinkDepth(kind);
 }
 

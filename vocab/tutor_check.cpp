@@ -27,10 +27,10 @@ bool ValidatePathList(const uint8_t* data, int dlen, int maxPaths, const char** 
             ++i;
             continue;
         }
-        if (i + it::KEY_STEP_BYTES > dlen) return (*why = "a path step is cut off"), false;
-        for (int k = 1; k < it::KEY_STEP_BYTES; ++k)
+        if (i + KEY_STEP_BYTES > dlen) return (*why = "a path step is cut off"), false;
+        for (int k = 1; k < KEY_STEP_BYTES; ++k)
             if (!bIsStepByte(data[i + k])) return (*why = "a path step is damaged"), false;
-        i += it::KEY_STEP_BYTES;
+        i += KEY_STEP_BYTES;
     }
     if (dlen > 0 && bPathEmpty) return (*why = "a path is empty"), false;
     return true;

@@ -53,13 +53,13 @@ void DrawPathLine(const unsigned char* path, int y) {
     int x = LINE_LEFT_X;
     int faces = 0;
     for (const unsigned char* p = path; *p && *p != PATH_SEPARATOR && faces < MAX_PATH_FACES;) {
-        const int length = it::bIsKeyStep(*p) ? it::KEY_STEP_BYTES : 1;
+        const int length = it::bIsKeyStep(*p) ? KEY_STEP_BYTES : 1;
         if (*p >= ACTIVITY_STEP) {
             const std::string name = ActivityNameText(p);
             DrawSmallTextAt(x, y + NAME_TEXT_DY, 0x000000, KEY_AREA_GREY, name.c_str(), 0, 0);
             x += int(name.size()) * NAME_CHAR_PX;
         }
-        unsigned char step[it::KEY_STEP_BYTES + 1] = {};
+        unsigned char step[KEY_STEP_BYTES + 1] = {};
         std::memcpy(step, p, size_t(length));
         const int drawn = DrawTutorPath(step, MAX_PATH_FACES - faces, x, y);
         faces += drawn;

@@ -10,8 +10,6 @@
 
 #include "vocab/dbase.h"
 
-// The first byte of a page's key in the image's page records.
-constexpr uint8_t PAGE_RECORD_BYTE = 0x40;
 // The bytes of an icon name in an icon's record (the category follows).
 constexpr size_t ICON_NAME_BYTES = 8;
 

@@ -29,7 +29,6 @@ constexpr uint32_t MAX_START_WAIT_MS = 1000;
 constexpr uint32_t RESET_WAIT_MS = 5000;
 constexpr uint32_t MARKER_POLL_MS = 100;
 constexpr uint32_t IDLE_POLL_MS = 10;
-constexpr int OWNER_LOCK_SECONDS = 5;
 
 enum ECommand {
     CMD_START = 0,

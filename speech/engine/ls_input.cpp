@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint16_t TAG_MASK = 0x1F00;
 constexpr uint16_t RESET_ITEM = 0x1F12;
-constexpr uint16_t SYNC_ITEM = 0x1F0A;
 
 // A control or phoneme item rather than a text character: handed on as it stands, never part of a word.
 bool IsItem(uint16_t word) {
@@ -73,7 +72,7 @@ std::vector<uint16_t> NextItem(LtsState* state) {
         uint16_t head = Head(item[0]);
         if (state->engine->discard) {
             state->discarding = true;
-            if (head != SYNC_ITEM && head != LS_CLAUSE_END) continue;
+            if (head != TTS_SYMBOL_SYNC && head != LS_CLAUSE_END) continue;
         }
         if (head != RESET_ITEM) return item;
         ls_write_ph_items(state, item.data(), static_cast<uint32_t>(item.size()));

@@ -8,7 +8,6 @@ namespace {
 constexpr uint32_t WORD_PIPE = 1;
 constexpr uint32_t INPUT_WORDS = 128;
 constexpr uint32_t OUTPUT_WORDS = 256;
-constexpr uint16_t SYNC_ITEM = 0x1F0A;
 
 }  // namespace
 
@@ -44,7 +43,7 @@ void CLtsRunner::Collect() {
         if (length == 0) return;
         std::lock_guard lock(m_lock);
         m_items.insert(m_items.end(), item, item + length);
-        if ((item[0] & 0x1FFF) == SYNC_ITEM) {
+        if ((item[0] & 0x1FFF) == TTS_SYMBOL_SYNC) {
             ++m_syncs;
             m_synced.notify_all();
         }
@@ -75,7 +74,7 @@ std::vector<uint16_t> CLtsRunner::Run(const std::string& line) {
     for (char c : line)
         words.push_back(static_cast<uint8_t>(c));
     words.push_back(LS_CLAUSE_END);
-    words.push_back(SYNC_ITEM);
+    words.push_back(TTS_SYMBOL_SYNC);
     return RunItems(words);
 }
 

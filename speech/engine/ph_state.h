@@ -67,6 +67,26 @@ enum EPhVoiceParam : uint8_t {
     VP_SPEAKER = 33
 };
 
+// The control symbols of the PH pipe, by number (an item {0x1F00 | control, arguments ...}).
+enum EControl : uint8_t {
+    CONTROL_RATE = 0,
+    CONTROL_CPAUSE = 1,
+    CONTROL_PPAUSE = 2,
+    CONTROL_LAST_VOICE = 3,
+    CONTROL_MODE = 4,
+    CONTROL_NEW_SPEAKER = 5,
+    CONTROL_NEW_PARAM = 6,
+    CONTROL_SAVE = 7,
+    CONTROL_INDEX = 8,
+    CONTROL_INDEX_REPLY = 9,
+    CONTROL_SYNC = 10,
+    CONTROL_PITCH_CHANGE = 14,
+    CONTROL_CNTRLK = 17,
+    CONTROL_INDEX_BOOKMARK = 19,
+    CONTROL_INDEX_STOP = 22,
+    CONTROL_FORM_CLASS = 23
+};
+
 // PH phone features: one word per phone code (ph_phone_features).
 constexpr uint16_t PHF_SYLLABIC = 0x01;
 constexpr uint16_t PHF_VOICED = 0x02;

@@ -19,25 +19,6 @@ constexpr int32_t CLAUSE_DONE_POSITION = 9999;
 constexpr uint32_t LOG_PHONEMES = 0x02;
 constexpr uint32_t LOG_SYLLABLES = 0x10;
 
-enum EControl : uint8_t {
-    CONTROL_RATE = 0,
-    CONTROL_CPAUSE = 1,
-    CONTROL_PPAUSE = 2,
-    CONTROL_LAST_VOICE = 3,
-    CONTROL_MODE = 4,
-    CONTROL_NEW_SPEAKER = 5,
-    CONTROL_NEW_PARAM = 6,
-    CONTROL_SAVE = 7,
-    CONTROL_INDEX = 8,
-    CONTROL_INDEX_REPLY = 9,
-    CONTROL_SYNC = 10,
-    CONTROL_PITCH_CHANGE = 14,
-    CONTROL_CNTRLK = 17,
-    CONTROL_INDEX_BOOKMARK = 19,
-    CONTROL_INDEX_STOP = 22,
-    CONTROL_FORM_CLASS = 23
-};
-
 const char SPEAKER_LETTERS[PH_SPEAKERS + 1] = "pbhfdkurwv";
 
 bool LogPhonemes(const PhState* state) {

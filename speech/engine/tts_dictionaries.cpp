@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int OWNER_LOCK_SECONDS = 5;
 constexpr char USER_DICTIONARY_KEY[] = "Software\\Speech Engine\\Dictionaries\\US";
 constexpr char MACHINE_DICTIONARY_KEY[] = "SOFTWARE\\Speech Engine\\Dictionaries\\US";
 constexpr char MAIN_DICTIONARY_VALUE[] = "MainDict";

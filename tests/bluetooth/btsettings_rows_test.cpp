@@ -22,6 +22,7 @@
 #include "menus/msgbox.h"
 #include "platform/window_input.h"
 #include "runtime/globals.h"
+#include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/output.h"
 #include "screen/Editor.h"
@@ -36,8 +37,6 @@ using testsupport::CDeviceScript;
 
 constexpr const char* ADAPTER = "00:11:22:33:44:20";
 constexpr const char* ADAPTER_CLASS = "21fba";  // 139194: a computer-access adapter
-constexpr plat::COLORREF LAMP_GREEN = 0x33FF00;
-constexpr plat::COLORREF LAMP_RED = 0xFF3300;
 
 plat::COLORREF LinkLamp() {
     return GetScreenSurface().GetPixel(770, 110) & 0xFFFFFF;

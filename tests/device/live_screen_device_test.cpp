@@ -23,6 +23,7 @@
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
+#include "vocab/orvndl.h"
 #include "vocab/store.h"
 
 namespace {
@@ -116,8 +117,7 @@ void ExpectOnlyLive(const char* step) {
 constexpr int KEY_I = 0x10, KEY_THEY = 0x15, KEY_YES = 0x16, KEY_BED = 0x58, KEY_HAPPY = 0x30,
               KEY_HELLO = 0x38;
 constexpr int KEY_ACTIVITIES = 0x00, KEY_SPEAK = 0x01, KEY_CLEAR = 0x02, KEY_SPELL = 0x03;
-constexpr int FIRST_ACTIVITY_CHOICE = 0x04;       // the places before it hold the row's tools
-constexpr int SEQUENCE_OK = STATUS_KEY_CODE + 1;  // of the icon-sequence screen
+constexpr int FIRST_ACTIVITY_CHOICE = 0x04;  // the places before it hold the row's tools
 
 TEST(DayOfUseDeviceTest, EveryStepLeavesOnlyTheLiveScreen) {
     CDeviceScript device;
@@ -140,7 +140,7 @@ TEST(DayOfUseDeviceTest, EveryStepLeavesOnlyTheLiveScreen) {
     }
 
     const std::string they_bed = {char(int(key_table[KEY_THEY].Icon)), char(int(key_table[KEY_BED].Icon))};
-    Steps store = {Push(KEY_THEY), Push(KEY_BED), Push(SEQUENCE_OK), Push(STORE_MENU_MESSAGE)};
+    Steps store = {Push(KEY_THEY), Push(KEY_BED), Push(SEQUENCE_OK_KEY), Push(STORE_MENU_MESSAGE)};
     for (const auto& typed : CDeviceScript::TypingSteps("They are in bed."))
         store.push_back(typed);
     store.push_back(CDeviceScript::PressStep("Return"));
@@ -215,7 +215,7 @@ TEST(DayOfUseDeviceTest, ErasingAMessageFromTheToolboxGivesTheToolboxBackWhole) 
     ASSERT_NE(testsupport::StoredMessage(ORV_AREA, i_happy), "<none>");
     GoToPage(TOOLBOX_PAGE, 0);
     device.RunUntilIdle();
-    device.AtIdleWaits({Push(KEY_I), Push(KEY_HAPPY), Push(SEQUENCE_OK), CDeviceScript::PressStep("Y")});
+    device.AtIdleWaits({Push(KEY_I), Push(KEY_HAPPY), Push(SEQUENCE_OK_KEY), CDeviceScript::PressStep("Y")});
     RunFunction(device, FN_ERASE_CORE);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(testsupport::StoredMessage(ORV_AREA, i_happy), "<none>");

@@ -260,8 +260,8 @@ TEST_F(ModalSequenceTest, TheStatusKeysDeleteConfirmAndCancelWhileTheEditorIsHid
     device.WhenWaiting([&screen_shown] {
         screen_shown = bStatusBarHasItems() && !crntedit->bIsVisible();
         Post({"i", "want", "apple"});
-        PostKey(STATUS_KEY_CODE);      // Delete
-        PostKey(STATUS_KEY_CODE + 1);  // OK
+        PostKey(SEQUENCE_DELETE_KEY);
+        PostKey(SEQUENCE_OK_KEY);
     });
     EXPECT_EQ(EnterIconSequence("Select sequence", 45, 0, 1), 2);
     EXPECT_TRUE(screen_shown);
@@ -270,7 +270,7 @@ TEST_F(ModalSequenceTest, TheStatusKeysDeleteConfirmAndCancelWhileTheEditorIsHid
     EXPECT_TRUE(crntedit->bIsVisible());
 
     Post({"i"});
-    PostKey(STATUS_KEY_CODE + 2);  // Cancel
+    PostKey(SEQUENCE_CANCEL_KEY);
     EXPECT_EQ(EnterIconSequence("Select sequence", 45, 0, 1), 0);
 }
 

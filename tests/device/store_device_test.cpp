@@ -43,9 +43,6 @@ namespace {
 using testsupport::CDeviceScript;
 using Steps = std::vector<std::function<void()>>;
 
-constexpr int OK_STATUS_KEY = STATUS_KEY_CODE + 1;      // of the icon-sequence screen
-constexpr int CANCEL_STATUS_KEY = STATUS_KEY_CODE + 2;  // of the icon-sequence screen
-
 using testsupport::Press;
 using testsupport::Push;
 // Answers a device message box with a key; counts the boxes that were up when answered.
@@ -79,7 +76,7 @@ protected:
         return -1;
     }
     // The two icons touched on the icon-sequence screen, then its OK.
-    Steps EnterSequence() const { return {Push(first_), Push(second_), Push(OK_STATUS_KEY)}; }
+    Steps EnterSequence() const { return {Push(first_), Push(second_), Push(SEQUENCE_OK_KEY)}; }
     // Runs a function code with the steps given at the device's waits; all steps must be used.
     void Run(int code, Steps steps) {
         device_.AtIdleWaits(std::move(steps));
@@ -185,7 +182,7 @@ TEST_F(StoreDeviceTest, ASequenceThatWouldHideOrBeHiddenIsRefused) {
 
     ClearArea(ORV_AREA);
     StoreDirectly(sequence_, "long");
-    Run(114, {Push(first_), Push(OK_STATUS_KEY), AnswerBox("Return")});
+    Run(114, {Push(first_), Push(SEQUENCE_OK_KEY), AnswerBox("Return")});
     EXPECT_EQ(boxes_answered, 2);
     EXPECT_EQ(Stored(sequence_.substr(0, 1)), "<none>");
     EXPECT_EQ(Stored(), "long");
@@ -226,12 +223,12 @@ TEST_F(StoreDeviceTest, TheNextIconRowTakesTheIconsTouchedShowsThemAndOkStoresTh
     bool second_shown = false;
     int first_screen_ink = -1, next_screen_ink = -1;
     Run(114, Join({{[&first_screen_ink] { first_screen_ink = InkLeftOfTheStatusKeys(); }, Push(first_),
-                    Push(OK_STATUS_KEY), Push(STORE_MENU_NEXT_ICONS)},
+                    Push(SEQUENCE_OK_KEY), Push(STORE_MENU_NEXT_ICONS)},
                    {[&next_screen_ink] { next_screen_ink = InkLeftOfTheStatusKeys(); },
                     TouchKeyStep(&device_, first_), TouchKeyStep(&device_, second_),
                     [&second_shown] {
                         second_shown = bStripSlotShowsAnIcon(0) && bStripSlotShowsAnIcon(1);
-                        PushKeyEvent(OK_STATUS_KEY, 1);
+                        PushKeyEvent(SEQUENCE_OK_KEY, 1);
                     },
                     Push(STORE_MENU_MESSAGE)},
                    Typing("two icons"),
@@ -274,10 +271,10 @@ TEST_F(StoreDeviceTest, CancelAtEveryStepChangesNothing) {
         Steps steps;
     };
     const SCase cases[] = {
-        {"icons, store", 114, {Push(first_), Push(CANCEL_STATUS_KEY)}},
-        {"icons, edit", 71, {Push(first_), Push(CANCEL_STATUS_KEY)}},
-        {"icons, erase", 79, {Push(first_), Push(CANCEL_STATUS_KEY)}},
-        {"icons, category", 182, {Push(first_), Push(CANCEL_STATUS_KEY)}},
+        {"icons, store", 114, {Push(first_), Push(SEQUENCE_CANCEL_KEY)}},
+        {"icons, edit", 71, {Push(first_), Push(SEQUENCE_CANCEL_KEY)}},
+        {"icons, erase", 79, {Push(first_), Push(SEQUENCE_CANCEL_KEY)}},
+        {"icons, category", 182, {Push(first_), Push(SEQUENCE_CANCEL_KEY)}},
         {"store menu", 71, Join({EnterSequence(), {Push(STORE_MENU_CANCEL)}})},
         {"store menu by Esc", 71, Join({EnterSequence(), {Press("Esc")}})},
         {"prompt, then menu", 71,
@@ -394,10 +391,10 @@ TEST_F(StoreDeviceTest, ErasingAllSequencesWithAPrefixAsksFirstAndKeepsTheOthers
     const std::string longer = sequence_ + sequence_[1];
     for (const std::string& key : {sequence_, longer, other})
         StoreDirectly(key, "text");
-    device_.AtIdleWaits({Push(first_), Push(OK_STATUS_KEY), AnswerBox("N")});
+    device_.AtIdleWaits({Push(first_), Push(SEQUENCE_OK_KEY), AnswerBox("N")});
     EXPECT_EQ(EraseSequences(), 0);
     EXPECT_EQ(Stored(longer), "text");
-    device_.AtIdleWaits({Push(first_), Push(OK_STATUS_KEY), AnswerBox("Y")});
+    device_.AtIdleWaits({Push(first_), Push(SEQUENCE_OK_KEY), AnswerBox("Y")});
     EXPECT_EQ(EraseSequences(), 2);
     EXPECT_EQ(device_.IdleStepsLeft(), 0u);
     EXPECT_EQ(Stored(sequence_), "<none>");

@@ -27,6 +27,7 @@
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
 #include "vocab/masking.h"
+#include "vocab/orvndl.h"
 #include "vocab/tutor.h"
 
 namespace {
@@ -36,9 +37,6 @@ using Steps = std::vector<std::function<void()>>;
 
 using testsupport::Press;
 using testsupport::Push;
-
-// The sequence screen's OK.
-constexpr int SEQUENCE_OK = STATUS_KEY_CODE + 1;
 
 class VocReviewRowsTest : public testsupport::DeviceMenuTest {
 protected:
@@ -62,7 +60,7 @@ protected:
         Steps steps;
         for (size_t i = 0; i < count; ++i)
             steps.push_back(Push(keys_[i]));
-        steps.push_back(Push(SEQUENCE_OK));
+        steps.push_back(Push(SEQUENCE_OK_KEY));
         return steps;
     }
     // The dynamic activity key of the first count icons.

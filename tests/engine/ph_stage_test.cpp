@@ -112,15 +112,13 @@ std::string SyllableDivision(const PhClauseBuffer& buffer) {
     return division;
 }
 
-constexpr uint8_t CONTROL_MODE = 4;
-
 // Clause buffer and control symbols.
 
 TEST(PhClauseBuffer, RateCommandClampsTo75AndClientRateTo50) {
     PhHarness h;
-    h.Control(0, {20});
+    h.Control(CONTROL_RATE, {20});
     EXPECT_EQ(h.m_state->rate, 75);
-    h.Control(0, {900});
+    h.Control(CONTROL_RATE, {900});
     EXPECT_EQ(h.m_state->rate, 600);
     PhClientRequests requests;
     h.m_state->requests = &requests;
@@ -133,9 +131,9 @@ TEST(PhClauseBuffer, RateCommandClampsTo75AndClientRateTo50) {
 
 TEST(PhClauseBuffer, NewSpeakerAboveNineLoadsSpeakerOne) {
     PhHarness h;
-    h.Control(5, {12});
+    h.Control(CONTROL_NEW_SPEAKER, {12});
     EXPECT_EQ(h.m_state->speaker_number, 1);
-    h.Control(5, {7});
+    h.Control(CONTROL_NEW_SPEAKER, {7});
     EXPECT_EQ(h.m_state->speaker_number, 7);
     EXPECT_EQ(h.m_state->speaker[VP_SX], 0);
 }
@@ -170,7 +168,7 @@ TEST(PhClauseBuffer, RepeatedCommasStoreOne) {
 TEST(PhClauseBuffer, ControlInTheMiddleEndsTheClauseAsAStatement) {
     PhHarness h;
     h.Say("hx ' aa |");
-    h.Control(0, {200});
+    h.Control(CONTROL_RATE, {200});
     ASSERT_EQ(h.m_clauses.size(), 1u);
     EXPECT_EQ(h.m_state->clause.type, CLAUSE_PERIOD);
     EXPECT_EQ(h.m_state->rate, 200);
@@ -179,8 +177,8 @@ TEST(PhClauseBuffer, ControlInTheMiddleEndsTheClauseAsAStatement) {
 TEST(PhClauseBuffer, PitchChangeLastsOneClause) {
     PhHarness h;
     int average = h.m_state->speaker[VP_AP];
-    h.Control(14, {20});
-    h.Control(14, {50});  // one change at a time
+    h.Control(CONTROL_PITCH_CHANGE, {20});
+    h.Control(CONTROL_PITCH_CHANGE, {50});  // one change at a time
     EXPECT_EQ(h.m_state->speaker[VP_AP], average + 20);
     h.Say("hx ' aa .");
     EXPECT_EQ(h.m_state->speaker[VP_AP], average);
@@ -193,7 +191,7 @@ TEST(PhClauseBuffer, ResetDropsTheClause) {
     h.Say("|");
     EXPECT_EQ(h.m_state->buffer.count, 1);
     h.Say("s ' ow .");
-    h.Control(10);
+    h.Control(CONTROL_SYNC);
     h.m_engine.discard = false;
     EXPECT_TRUE(h.m_clauses.empty());
     h.Say("s ' ow .");
@@ -202,7 +200,7 @@ TEST(PhClauseBuffer, ResetDropsTheClause) {
 
 TEST(PhClauseBuffer, FormClassesReachTheFeatureWords) {
     PhHarness h;
-    h.Control(23, {0x0002, 0x0000});  // verb (bit 17)
+    h.Control(CONTROL_FORM_CLASS, {0x0002, 0x0000});  // verb (bit 17)
     h.Say("r ' ah n .");
     EXPECT_TRUE(h.m_state->phones.features[1] & FW_VERB);
     EXPECT_EQ(h.m_state->verb_count, 0);  // reset with the buffer
@@ -264,16 +262,16 @@ TEST(PhSpeakers, BuiltInSetsStayWithinTheParameterLimits) {
 TEST(PhSpeakers, VoiceParametersAreOffsetsClampedToTheirLimits) {
     PhHarness h;
     int built_in = ph_builtin_speaker(0, h.m_engine.sample_rate)[VP_AP];
-    h.Control(6, {VP_AP, 10});
+    h.Control(CONTROL_NEW_PARAM, {VP_AP, 10});
     EXPECT_EQ(h.m_state->speaker[VP_AP], built_in + 10);
-    h.Control(6, {VP_AP, 1000});
+    h.Control(CONTROL_NEW_PARAM, {VP_AP, 1000});
     EXPECT_EQ(h.m_state->speaker[VP_AP], 350);
-    h.Control(6, {VP_AP, static_cast<uint16_t>(-1000)});
+    h.Control(CONTROL_NEW_PARAM, {VP_AP, static_cast<uint16_t>(-1000)});
     EXPECT_EQ(h.m_state->speaker[VP_AP], 50);
     h.m_state->absolute_voice = true;
-    h.Control(6, {VP_AP, 140});
+    h.Control(CONTROL_NEW_PARAM, {VP_AP, 140});
     EXPECT_EQ(h.m_state->speaker[VP_AP], 140);
-    h.Control(6, {40, 140});  // no such parameter
+    h.Control(CONTROL_NEW_PARAM, {40, 140});  // no such parameter
     EXPECT_EQ(h.m_state->speaker[VP_AP], 140);
     EXPECT_TRUE(h.m_state->voice_changed);
 }
@@ -526,7 +524,7 @@ TEST(PhDurations, StopBeforeHClosesBriefly) {
     };
     for (const Case& c : cases) {
         PhHarness h;
-        h.Control(0, {static_cast<uint16_t>(c.rate)});
+        h.Control(CONTROL_RATE, {static_cast<uint16_t>(c.rate)});
         h.Say(std::string("p l ' iy z | s ' ey | dh ax | w ' rr d | ") + c.onset + " ' ih p | ax g ' eh n .");
         const std::string& trace = h.m_clauses.back();
         EXPECT_NE(trace.find(c.junction), std::string::npos) << trace;
@@ -544,7 +542,7 @@ TEST(PhDurations, FasterSpeechIsShorter) {
     std::vector<int> totals;
     for (int rate : {90, 180, 400}) {
         PhHarness h;
-        h.Control(0, {static_cast<uint16_t>(rate)});
+        h.Control(CONTROL_RATE, {static_cast<uint16_t>(rate)});
         h.Say("dh ax | k ' ae t | s ' ae t | ' aa n | dh ax | m ' ae t .");
         totals.push_back(h.m_state->clause.total);
     }

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <utility>
 #include <vector>
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 struct VowelFrame {
     uint16_t words[VTM_FRAME_WORDS] = {};
@@ -53,9 +52,9 @@ double PowerAt(const std::vector<int16_t>& samples, int hz) {
     const size_t start = samples.size() - n;
     double re = 0, im = 0;
     for (size_t i = 0; i < n; ++i) {
-        double x = samples[start + i] * (0.5 - 0.5 * std::cos(2 * PI * i / (n - 1)));
-        re += x * std::cos(2 * PI * hz * i / 11025.0);
-        im -= x * std::sin(2 * PI * hz * i / 11025.0);
+        double x = samples[start + i] * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / (n - 1)));
+        re += x * std::cos(2 * std::numbers::pi * hz * i / 11025.0);
+        im -= x * std::sin(2 * std::numbers::pi * hz * i / 11025.0);
     }
     return re * re + im * im;
 }
@@ -116,7 +115,7 @@ TEST(VtmSynth, NeutralVowelKeepsItsUpperFormantsAudible) {
 
 // Gain of a high shelf at a frequency, from its coefficients.
 double ShelfGain(const VtmHighShelf& f, double hz, double rate) {
-    const double w = 2 * PI * hz / rate;
+    const double w = 2 * std::numbers::pi * hz / rate;
     auto magnitude = [w](double c0, double c1, double c2) {
         return std::hypot(c0 + c1 * std::cos(w) + c2 * std::cos(2 * w),
                           c1 * std::sin(w) + c2 * std::sin(2 * w));

@@ -6,9 +6,8 @@
 
 namespace {
 
-using plat::ERegistryRoot;
-constexpr auto HKCU = ERegistryRoot::CURRENT_USER;
-constexpr auto HKLM = ERegistryRoot::LOCAL_MACHINE;
+using plat::HKCU;
+using plat::HKLM;
 
 TEST(Registry, ValuesSurviveARoundTripThroughTheFile) {
     const std::string tricky = "C:\\path=1\r\nline two \x80";

@@ -39,6 +39,7 @@
 #include "tests/support/speech_tap.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
+#include "vocab/orvndl.h"
 #include "vocab/store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -314,9 +315,8 @@ TEST_F(RecordedSpeechTest, ASequenceStoredWithAnImportedFileSpeaksIt) {
         *paths = {host};
         return true;
     });
-    constexpr int OK_STATUS_KEY = STATUS_KEY_CODE + 1;
     auto push = [](int key) { return std::function<void()>([key] { PushKeyEvent(key, 1); }); };
-    device.AtIdleWaits({push(keys[0]), push(keys[1]), push(OK_STATUS_KEY), push(STORE_MENU_IMPORT_SOUND),
+    device.AtIdleWaits({push(keys[0]), push(keys[1]), push(SEQUENCE_OK_KEY), push(STORE_MENU_IMPORT_SOUND),
                         push(STORE_MENU_OK)});
     fn_code = FN_STORE_CORE;
     ExecuteFunction(1);

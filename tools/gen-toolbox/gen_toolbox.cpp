@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr char PAGE_RECORD_BYTE = 0x40;
-
 struct SSource {
     std::string name;
     int line_number = 0;
@@ -64,7 +62,7 @@ void ReadPage(SSource& source, std::istringstream& fields) {
     const std::string name = RestOfLine(fields);
     if (layout < 1 || layout > 7 || name.empty() || name.size() > DB_LABEL_LEN)
         return source.Fail("PAGE needs a key layout 1..7 and a name");
-    const char key[3] = {PAGE_RECORD_BYTE, TOOLBOX_PAGE, 0};
+    const char key[3] = {PAGE_RECORD_KIND, TOOLBOX_PAGE, 0};
     const char locations = char(layout);
     StoreDbRecord(PAGE_AREA, key, 3, &locations, 1, nullptr, name.c_str(), 0, DB_NO_COLOR, nullptr, nullptr,
                   0);

@@ -10,8 +10,7 @@ namespace it {
 
 constexpr uint8_t LINK_MARK = 0x80;
 constexpr int LINK_SIZE = int(sizeof(MainITLinkSTRUCT));
-constexpr int RECORD_HEAD = 4;     // size word, reserved byte, rest-length byte
-constexpr int KEY_STEP_BYTES = 4;  // a page or activity step: marker, lo + 1, hi + 1, key + 1
+constexpr int RECORD_HEAD = 4;  // size word, reserved byte, rest-length byte
 
 uint32_t LinkLength(const uint8_t* link);
 void WriteLink(uint8_t* link, uint8_t first, uint32_t length);
