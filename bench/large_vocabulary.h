@@ -8,6 +8,8 @@ namespace bench {
 constexpr int SEQUENCES = 20000;
 constexpr int PAGES = 4000;
 constexpr int KEYS_PER_PAGE = 8;
+// Every tenth sequence links to a page.
+constexpr int PAGE_LINK_EVERY = 10;
 
 // The key of sequence i: two or three core icons; the first icon spreads the sequences over many groups.
 inline std::string SequenceKey(int i) {

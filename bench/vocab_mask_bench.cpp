@@ -22,10 +22,10 @@
 namespace {
 
 using bench::KEYS_PER_PAGE;
+using bench::PAGE_LINK_EVERY;
 using bench::PAGES;
 using bench::SequenceKey;
 using bench::SEQUENCES;
-constexpr int PAGE_LINK_EVERY = 10;
 
 void Store(int area, const std::string& key, const std::string& message) {
     if (StoreDbRecord(area, key.data(), int(key.size()), message.data(), int(message.size()), nullptr,

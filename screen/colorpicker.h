@@ -20,6 +20,8 @@
 
 constexpr uint32_t COLOUR_FILL_FLAG = 0x80000000u;
 constexpr int NUM_STD_KEY_COLOURS = 37;
+// The hue and saturation field: screen pixels per step of either (the field's picture is drawn with it).
+constexpr double FIELD_PIXELS_PER_STEP = 1.34;
 // The standard key colours; the palette shows the first 36, the first is white.
 extern const uint32_t std_key_colours[NUM_STD_KEY_COLOURS];
 

@@ -22,9 +22,8 @@ namespace {
 
 using testsupport::bMenuRowShows;
 using testsupport::MenuRowTitled;
-
-constexpr int UP = MENU_RIGHT_BUTTON;
-constexpr int DOWN = 0;
+using testsupport::VALUE_DOWN;
+using testsupport::VALUE_UP;
 
 class AccessMenuTest : public testsupport::DeviceMenuTest {
 protected:
@@ -58,19 +57,40 @@ struct SValueCase {
 
 TEST_F(AccessMenuTest, AValueRowStepsWithinItsLimitsShowsItsValueAndCancelPutsItBack) {
     const SValueCase cases[] = {
-        {"speed at slowest", 'A', TXT_SCANNING_SPEED, &status.ScanSpeed, 20, {UP, UP}, 21, Time(21)},
-        {"acceptance down", 'A', TXT_ACCEPTANCE_TIME, &status.AccTime, 3, {DOWN}, 2, Time(2)},
-        {"release at none", 'H', TXT_RELEASE_TIME, &status.ReleaseTime, 1, {DOWN, DOWN}, 0, Time(0)},
-        {"repeat to OFF", 'A', TXT_AUTO_REPEAT, &status.AutoRepeat, 1, {DOWN}, 0, TXT[TXT_OFF]},
-        {"delay from OFF", 'A', TXT_ACTIVATION_DELAY, &status.ActivationDelay, 0, {UP}, 1, Time(1)},
-        {"cancel time by 5", 'C', TXT_CANCEL_TIME, &status.ScanResetTime, 0, {UP, UP}, 10, "10"},
-        {"cancel time off", 'C', TXT_CANCEL_TIME, &status.ScanResetTime, 5, {DOWN}, 0, TXT[TXT_OFF]},
-        {"rescans at ten", 'A', TXT_NUMBER_OF_RESCANS, &status.Rescans, 9, {UP, UP}, 10, "10"},
-        {"averaging at one", 'G', TXT_AVERAGING, &status.Averaging, 2, {DOWN, DOWN}, 1, "1"},
-        {"predict on", 'A', TXT_PREDICTIVE_SELECTION, &status.PredSel, 0, {UP}, 1, TXT[TXT_ON]},
-        {"restart off", 'B', TXT_SCAN_AUTO_RESTART, &status.AutoRestart, 1, {DOWN}, 0, TXT[TXT_OFF]},
-        {"manual selection", 'E', TXT_SELECTION_TYPE, &status.Manual, 0, {UP}, 1, TXT[TXT_MANUAL]},
-        {"key on release", 'H', TXT_ACTIVATE_KEY_WHEN, &status.UseKeyRelease, 0, {UP}, 1, TXT[TXT_RELEASED]},
+        {"speed at slowest",
+         'A',
+         TXT_SCANNING_SPEED,
+         &status.ScanSpeed,
+         20,
+         {VALUE_UP, VALUE_UP},
+         21,
+         Time(21)},
+        {"acceptance down", 'A', TXT_ACCEPTANCE_TIME, &status.AccTime, 3, {VALUE_DOWN}, 2, Time(2)},
+        {"release at none",
+         'H',
+         TXT_RELEASE_TIME,
+         &status.ReleaseTime,
+         1,
+         {VALUE_DOWN, VALUE_DOWN},
+         0,
+         Time(0)},
+        {"repeat to OFF", 'A', TXT_AUTO_REPEAT, &status.AutoRepeat, 1, {VALUE_DOWN}, 0, TXT[TXT_OFF]},
+        {"delay from OFF", 'A', TXT_ACTIVATION_DELAY, &status.ActivationDelay, 0, {VALUE_UP}, 1, Time(1)},
+        {"cancel time by 5", 'C', TXT_CANCEL_TIME, &status.ScanResetTime, 0, {VALUE_UP, VALUE_UP}, 10, "10"},
+        {"cancel time off", 'C', TXT_CANCEL_TIME, &status.ScanResetTime, 5, {VALUE_DOWN}, 0, TXT[TXT_OFF]},
+        {"rescans at ten", 'A', TXT_NUMBER_OF_RESCANS, &status.Rescans, 9, {VALUE_UP, VALUE_UP}, 10, "10"},
+        {"averaging at one", 'G', TXT_AVERAGING, &status.Averaging, 2, {VALUE_DOWN, VALUE_DOWN}, 1, "1"},
+        {"predict on", 'A', TXT_PREDICTIVE_SELECTION, &status.PredSel, 0, {VALUE_UP}, 1, TXT[TXT_ON]},
+        {"restart off", 'B', TXT_SCAN_AUTO_RESTART, &status.AutoRestart, 1, {VALUE_DOWN}, 0, TXT[TXT_OFF]},
+        {"manual selection", 'E', TXT_SELECTION_TYPE, &status.Manual, 0, {VALUE_UP}, 1, TXT[TXT_MANUAL]},
+        {"key on release",
+         'H',
+         TXT_ACTIVATE_KEY_WHEN,
+         &status.UseKeyRelease,
+         0,
+         {VALUE_UP},
+         1,
+         TXT[TXT_RELEASED]},
     };
     struct STechnique {
         char page;
@@ -109,9 +129,9 @@ TEST_F(AccessMenuTest, OkKeepsTheChangesOverARestartAndCancelPutsThemAllBack) {
     status.Rescans.SetClamped(2);
     status.PredSel.SetClamped(0);
     const auto change_three = [] {
-        PushKeyEvent(MenuRowTitled(TXT_SCANNING_SPEED) | UP, 1);
-        PushKeyEvent(MenuRowTitled(TXT_NUMBER_OF_RESCANS) | DOWN, 1);
-        PushKeyEvent(MenuRowTitled(TXT_PREDICTIVE_SELECTION) | UP, 1);
+        PushKeyEvent(MenuRowTitled(TXT_SCANNING_SPEED) | VALUE_UP, 1);
+        PushKeyEvent(MenuRowTitled(TXT_NUMBER_OF_RESCANS) | VALUE_DOWN, 1);
+        PushKeyEvent(MenuRowTitled(TXT_PREDICTIVE_SELECTION) | VALUE_UP, 1);
     };
     Run(FN_ACCESS_METHOD_MENU, {change_three, [] { PushKeyEvent(FindMenuItemByLabel(TXT_CANCEL), 1); }});
     EXPECT_EQ(int(status.ScanSpeed), 5);

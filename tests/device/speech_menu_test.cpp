@@ -21,9 +21,8 @@
 namespace {
 
 using testsupport::bMenuRowShows;
-
-constexpr int UP = MENU_RIGHT_BUTTON;
-constexpr int DOWN = 0;
+using testsupport::VALUE_DOWN;
+using testsupport::VALUE_UP;
 
 class SpeechMenuTest : public testsupport::DeviceMenuTest {
 protected:
@@ -62,7 +61,8 @@ TEST_F(SpeechMenuTest, TheNumberRowsStepFromZeroToNineShowTheDigitAndCancelPutsT
         int kind_button;
         const SVoice* edited;
         const SVoice* other;
-    } const cases[] = {{"main voice", UP, &MAIN, &PROMPT}, {"prompt voice", DOWN, &PROMPT, &MAIN}};
+    } const cases[] = {{"main voice", VALUE_UP, &MAIN, &PROMPT},
+                       {"prompt voice", VALUE_DOWN, &PROMPT, &MAIN}};
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         SetVoice(*c.edited, 2, 9, 0, 4);
@@ -72,10 +72,10 @@ TEST_F(SpeechMenuTest, TheNumberRowsStepFromZeroToNineShowTheDigitAndCancelPutsT
         bool shows_pitch = false, shows_rate = false, shows_range = false;
         Run(FN_SPEECH_MENU, {Push(SPEECH_MENU_VOICE_KIND | c.kind_button),
                              [] {
-                                 PushKeyEvent(SPEECH_MENU_AVERAGE_PITCH | UP, 1);  // stays at 9
-                                 PushKeyEvent(SPEECH_MENU_RATE | DOWN, 1);         // stays at 0
-                                 PushKeyEvent(SPEECH_MENU_PITCH_RANGE | UP, 1);
-                                 PushKeyEvent(SPEECH_MENU_PITCH_RANGE | UP, 1);
+                                 PushKeyEvent(SPEECH_MENU_AVERAGE_PITCH | VALUE_UP, 1);  // stays at 9
+                                 PushKeyEvent(SPEECH_MENU_RATE | VALUE_DOWN, 1);         // stays at 0
+                                 PushKeyEvent(SPEECH_MENU_PITCH_RANGE | VALUE_UP, 1);
+                                 PushKeyEvent(SPEECH_MENU_PITCH_RANGE | VALUE_UP, 1);
                              },
                              [&] {
                                  edited = Values(*c.edited);
@@ -102,13 +102,13 @@ TEST_F(SpeechMenuTest, TheVoiceRowStepsThroughTheNamedVoicesAndTakesTheirSetting
     bool shows_last = false, shows_previous = false;
     Run(FN_SPEECH_MENU,
         {[] {
-             PushKeyEvent(SPEECH_MENU_VOICE | UP, 1);
-             PushKeyEvent(SPEECH_MENU_VOICE | UP, 1);  // the user-defined voice is not offered
+             PushKeyEvent(SPEECH_MENU_VOICE | VALUE_UP, 1);
+             PushKeyEvent(SPEECH_MENU_VOICE | VALUE_UP, 1);  // the user-defined voice is not offered
          },
          [&] {
              after_up = Values(MAIN);
              shows_last = bMenuRowShows(SPEECH_MENU_VOICE, TXT[TXT_PAUL + USER_VOICE - 1]);
-             PushKeyEvent(SPEECH_MENU_VOICE | DOWN, 1);
+             PushKeyEvent(SPEECH_MENU_VOICE | VALUE_DOWN, 1);
          },
          [&] {
              after_down = Values(MAIN);
@@ -139,7 +139,7 @@ TEST_F(SpeechMenuTest, TestSpeechSpeaksWithTheRateTheRowSet) {
     Run(FN_SPEECH_MENU, {Push(SPEECH_MENU_TEST),
                          [&] {
                              slower = spoken_rate();
-                             PushKeyEvent(SPEECH_MENU_RATE | UP, 1);
+                             PushKeyEvent(SPEECH_MENU_RATE | VALUE_UP, 1);
                              PushKeyEvent(SPEECH_MENU_TEST, 1);
                          },
                          [&] {
@@ -154,11 +154,11 @@ TEST_F(SpeechMenuTest, OkKeepsBothVoicesOverARestart) {
     SetVoice(MAIN, 1, 4, 4, 4);
     SetVoice(PROMPT, 2, 4, 4, 4);
     Run(FN_SPEECH_MENU, {[] {
-                             PushKeyEvent(SPEECH_MENU_RATE | UP, 1);
-                             PushKeyEvent(SPEECH_MENU_VOICE_KIND | DOWN, 1);
+                             PushKeyEvent(SPEECH_MENU_RATE | VALUE_UP, 1);
+                             PushKeyEvent(SPEECH_MENU_VOICE_KIND | VALUE_DOWN, 1);
                          },
                          [] {
-                             PushKeyEvent(SPEECH_MENU_PITCH_RANGE | DOWN, 1);
+                             PushKeyEvent(SPEECH_MENU_PITCH_RANGE | VALUE_DOWN, 1);
                              PushKeyEvent(SPEECH_MENU_OK, 1);
                          }});
     Restart();

@@ -27,10 +27,9 @@ namespace {
 
 using FileSet = std::map<std::string, std::string>;
 
-// The files one vocabulary save writes as a set, and those it writes on their own after it.
-const char* const SET_FILES[] = {"VOC\\ORVANDEL.1", "VOC\\SPELL.1",    "VOC\\PAGE.1",
-                                 "VOC\\ACT.1",      "VOC\\PRONDICT",   "VOC\\IR",
-                                 "VOC\\AREA.1",     "VOC\\SETTINGS.1", "VOC\\KEYS.1"};
+using testsupport::VOCABULARY_SET_FILES;
+
+// The files one vocabulary save writes on their own after the set.
 const char* const SINGLE_FILES[] = {"VOC\\TUTOR.1", "VOC\\WP_DICT", "VOC\\WP_REC", "Voc\\QJ.INI"};
 
 FileSet Read(const std::vector<std::string>& names) {
@@ -53,7 +52,7 @@ void Restore(const FileSet& files) {
 
 // The files of the set and those written on their own.
 std::vector<std::string> VocabularyFiles() {
-    std::vector<std::string> names(std::begin(SET_FILES), std::end(SET_FILES));
+    std::vector<std::string> names(std::begin(VOCABULARY_SET_FILES), std::end(VOCABULARY_SET_FILES));
     names.insert(names.end(), std::begin(SINGLE_FILES), std::end(SINGLE_FILES));
     return names;
 }
@@ -87,7 +86,7 @@ void ExpectOldOrNewSets(const std::vector<FileSet>& cut_sets, const FileSet& old
     int whole_new_sets = 0;
     for (size_t cut = 0; cut < cut_sets.size(); ++cut) {
         bool set_old = true, set_new = true;
-        for (const char* name : SET_FILES) {
+        for (const char* name : VOCABULARY_SET_FILES) {
             set_old = set_old && cut_sets[cut].at(name) == old_files.at(name);
             set_new = set_new && cut_sets[cut].at(name) == new_files.at(name);
         }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fncodes.h"
 #include "base/msgtext.h"
 #include "platform/clipboard.h"
 #include "runtime/sysmsg.h"
@@ -32,26 +33,21 @@ public:
     }
 };
 
-constexpr int UP = 51;
-constexpr int LEFT = 52;
-constexpr int RIGHT = 53;
-constexpr int DOWN = 54;
-
 TEST_F(EditCommandTest, CharacterMovesStepOverLineEndsAndFunctionReferencesAsOneUnit) {
-    RunMoves(CHARACTER_MODE, RIGHT,
+    RunMoves(CHARACTER_MODE, FN_ARROW_RIGHT,
              {{"|ab", "a|b"}, {"a|\r\nb", "a\r\n|b"}, {"|\xABHOME\xBBx", "\xABHOME\xBB|x"}, {"ab|", "ab|"}});
-    RunMoves(CHARACTER_MODE, LEFT,
+    RunMoves(CHARACTER_MODE, FN_ARROW_LEFT,
              {{"ab|", "a|b"}, {"a\r\n|b", "a|\r\nb"}, {"\xABHOME\xBB|x", "|\xABHOME\xBBx"}, {"|ab", "|ab"}});
 }
 
 TEST_F(EditCommandTest, WordMovesGoToTheNextAndPreviousWordStart) {
-    RunMoves(WORD_MODE, RIGHT,
+    RunMoves(WORD_MODE, FN_ARROW_RIGHT,
              {{"|one two", "one |two"},
               {"o|ne, two", "one, |two"},
               {"one |two", "one two|"},
               {"|one \xABSPEAK-ALL\xBB two", "one |\xABSPEAK-ALL\xBB two"},
               {"one| \xABSPEAK-ALL\xBB two", "one \xABSPEAK-ALL\xBB |two"}});
-    RunMoves(WORD_MODE, LEFT,
+    RunMoves(WORD_MODE, FN_ARROW_LEFT,
              {{"one two|", "one |two"},
               {"one two |", "one |two "},
               {"one, t|wo", "one, |two"},
@@ -60,14 +56,14 @@ TEST_F(EditCommandTest, WordMovesGoToTheNextAndPreviousWordStart) {
 }
 
 TEST_F(EditCommandTest, SentenceMovesStepOverAbbreviations) {
-    RunMoves(SENTENCE_MODE, RIGHT,
+    RunMoves(SENTENCE_MODE, FN_ARROW_RIGHT,
              {{"|Ask Dr. Smith now. Then go.", "Ask Dr. Smith now. |Then go."},
               {"|Really?! Yes.", "Really?! |Yes."},
               {"|Wait... more", "Wait... |more"},
               {"|Pi is 3.14 or so. Yes", "Pi is 3.14 or so. |Yes"},
               {"|See e.g. this. Next", "See e.g. this. |Next"},
               {"|no end", "no end|"}});
-    RunMoves(SENTENCE_MODE, LEFT,
+    RunMoves(SENTENCE_MODE, FN_ARROW_LEFT,
              {{"One. Two th|ree", "One. |Two three"},
               {"One. Two.|", "One. |Two."},
               {"One. |Two", "|One. Two"},
@@ -78,17 +74,17 @@ TEST_F(EditCommandTest, VerticalMovesKeepThePixelColumn) {
     Put(*workspace, "abcdef\r\nab\r\nabcdef");
     workspace->SetSelection(4, 4);
     edit_step = CHARACTER_MODE;
-    RunEditorFunction(DOWN);
+    RunEditorFunction(FN_ARROW_DOWN);
     EXPECT_EQ(WithCaret(*workspace), "abcdef\r\nab|\r\nabcdef");
-    RunEditorFunction(DOWN);
+    RunEditorFunction(FN_ARROW_DOWN);
     EXPECT_EQ(WithCaret(*workspace), "abcdef\r\nab\r\nabcd|ef") << "the column of the first line is kept";
-    RunEditorFunction(DOWN);
+    RunEditorFunction(FN_ARROW_DOWN);
     EXPECT_EQ(WithCaret(*workspace), "abcdef\r\nab\r\nabcdef|") << "down from the last line: the end";
     workspace->SetSelection(0, 0);
-    RunEditorFunction(UP);
+    RunEditorFunction(FN_ARROW_UP);
     EXPECT_EQ(workspace->m_iCaretLoc, 0);
     edit_step = SENTENCE_MODE;
-    RunEditorFunction(DOWN);
+    RunEditorFunction(FN_ARROW_DOWN);
     EXPECT_EQ(workspace->m_iCaretLoc, workspace->iTextLen());
 }
 
@@ -108,8 +104,8 @@ TEST_F(EditCommandTest, BlockMarkingGrowsTheSelectionWithTheCaret) {
     Put(*workspace, "one two three|");
     edit_step = WORD_MODE;
     RunEditorFunction(157);
-    RunEditorFunction(LEFT);
-    RunEditorFunction(LEFT);
+    RunEditorFunction(FN_ARROW_LEFT);
+    RunEditorFunction(FN_ARROW_LEFT);
     int start = 0;
     int length = 0;
     ASSERT_TRUE(workspace->GetSelection(&start, &length));

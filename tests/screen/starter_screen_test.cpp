@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr plat::COLORREF WHITE = 0xFFFFFF;
-
 class StarterScreenTest : public testing::Test {
 protected:
     void TearDown() override {
@@ -41,7 +39,7 @@ protected:
         for (int row = y; row < y + height; ++row)
             for (int column = x; column < x + width; ++column) {
                 const plat::COLORREF colour = Pixel(column, row);
-                count += colour != WHITE && colour != KEY_AREA_GREY ? 1 : 0;
+                count += colour != plat::WHITE && colour != KEY_AREA_GREY ? 1 : 0;
             }
         return count;
     }
@@ -65,7 +63,7 @@ protected:
         int count = 0;
         for (int y = 73; y <= 133; ++y)
             for (int x = 9 + 74 * slot; x < 9 + 74 * slot + 72; ++x)
-                count += Pixel(x, y) != WHITE ? 1 : 0;
+                count += Pixel(x, y) != plat::WHITE ? 1 : 0;
         return count;
     }
 
@@ -86,7 +84,7 @@ TEST_F(StarterScreenTest, FirstStartShowsMessageWindowStatusPanelAndPicturedKeys
     device.RunUntilIdle();
     ScreenTest::DumpScreenForReview("starter");
     const int layout = status.Locations;
-    EXPECT_EQ(Pixel(100, 20), WHITE) << "message window";
+    EXPECT_EQ(Pixel(100, 20), plat::WHITE) << "message window";
     EXPECT_EQ(Pixel(431, 103), VOLUME_SEGMENT_COLOUR) << "speaker volume bar";
     EXPECT_EQ(Pixel(431, 123), VOLUME_SEGMENT_COLOUR) << "ear volume bar";
     int rows = 0, columns = 0;

@@ -48,6 +48,11 @@ protected:
     std::unique_ptr<CDeviceScript> device = std::make_unique<CDeviceScript>();
 };
 
+// The buttons of a value row, added to its row: the right-hand one steps the value up, the left-hand one
+// down.
+constexpr int VALUE_UP = MENU_RIGHT_BUTTON;
+constexpr int VALUE_DOWN = 0;
+
 // The row of the open menu whose title is the text textId; -1 (and a failure) when no row has it.
 inline int MenuRowTitled(int textId) {
     for (int row = 0; menutab && row < menuitems; ++row)

@@ -112,4 +112,9 @@ bool WaitUntil(Predicate done) {
     return true;
 }
 
+// The files one vocabulary save writes as a set.
+inline const char* const VOCABULARY_SET_FILES[] = {"VOC\\ORVANDEL.1", "VOC\\SPELL.1",    "VOC\\PAGE.1",
+                                                   "VOC\\ACT.1",      "VOC\\PRONDICT",   "VOC\\IR",
+                                                   "VOC\\AREA.1",     "VOC\\SETTINGS.1", "VOC\\KEYS.1"};
+
 }  // namespace testsupport

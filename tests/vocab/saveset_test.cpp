@@ -16,16 +16,14 @@
 
 namespace {
 
-const char* const SET_FILES[] = {"VOC\\ORVANDEL.1", "VOC\\SPELL.1",    "VOC\\PAGE.1",
-                                 "VOC\\ACT.1",      "VOC\\PRONDICT",   "VOC\\IR",
-                                 "VOC\\AREA.1",     "VOC\\SETTINGS.1", "VOC\\KEYS.1"};
+using testsupport::VOCABULARY_SET_FILES;
 const char* const LEFTOVERS[] = {"VOC\\SAVESET.JNL", "VOC\\SAVESET.NEW"};
 
 using FileSet = std::map<std::string, std::string>;
 
 FileSet ReadSet() {
     FileSet set;
-    for (const char* name : SET_FILES) {
+    for (const char* name : VOCABULARY_SET_FILES) {
         std::string bytes;
         set[name] = plat::ReadWholeFile(name, bytes) ? bytes : "<missing>";
     }
@@ -37,14 +35,14 @@ void WriteSet(const FileSet& set) {
         ASSERT_TRUE(plat::SaveFileAtomically(name, bytes));
     for (const char* name : LEFTOVERS)
         plat::DeleteFile(name);
-    for (const char* name : SET_FILES)
+    for (const char* name : VOCABULARY_SET_FILES)
         plat::DeleteFile(SaveSetTempName(name));
 }
 
 bool NoLeftovers() {
     for (const char* name : LEFTOVERS)
         if (plat::FileExists(name)) return false;
-    for (const char* name : SET_FILES)
+    for (const char* name : VOCABULARY_SET_FILES)
         if (plat::FileExists(SaveSetTempName(name))) return false;
     return true;
 }

@@ -21,14 +21,11 @@
 #include "platform/gdi.h"
 #include "platform/image.h"
 #include "screen/colorpicker.h"
+#include "screen/display.h"
 
 namespace {
 
 using plat::COLORREF;
-
-constexpr COLORREF GREY = 0xDDDDDD;   // palette 246
-constexpr COLORREF WHITE = 0xFFFFFF;  // palette 255
-constexpr COLORREF BLACK = 0x000000;
 
 COLORREF Palette(int index) {
     return plat::GetDevicePaletteColor(index);
@@ -60,34 +57,34 @@ void DrawRoundedBox(plat::CSurface& surface, int x, int y, int width, int height
 // unless a size is given.
 plat::CSurface DrawKeyFace(int face_width, int face_height, int bitmap_width = 0, int bitmap_height = 0) {
     plat::CSurface surface = MakeSurface(bitmap_width ? bitmap_width : face_width + 6,
-                                         bitmap_height ? bitmap_height : face_height + 6, GREY);
+                                         bitmap_height ? bitmap_height : face_height + 6, KEY_AREA_GREY);
     DrawRoundedBox(surface, 4, 4, face_width, face_height, Palette(249), Palette(249));
-    DrawRoundedBox(surface, 0, 0, face_width, face_height, Palette(251), WHITE);
+    DrawRoundedBox(surface, 0, 0, face_width, face_height, Palette(251), plat::WHITE);
     return surface;
 }
 
 plat::CSurface DrawPressedMenuFace(int face_width, int face_height) {
-    plat::CSurface surface = MakeSurface(face_width + 6, face_height + 6, GREY);
+    plat::CSurface surface = MakeSurface(face_width + 6, face_height + 6, KEY_AREA_GREY);
     DrawRoundedBox(surface, 4, 4, face_width, face_height, Palette(251), Palette(247));
     return surface;
 }
 
 plat::CSurface DrawStatusPanel() {
-    plat::CSurface surface = MakeSurface(380, 66, GREY);
-    DrawRoundedBox(surface, 0, 0, 380, 66, Palette(250), GREY);
+    plat::CSurface surface = MakeSurface(380, 66, KEY_AREA_GREY);
+    DrawRoundedBox(surface, 0, 0, 380, 66, Palette(250), KEY_AREA_GREY);
     return surface;
 }
 
 constexpr int PICKER_FRAME = 4;
-constexpr double FIELD_PIXELS_PER_STEP = 1.34;
 
 // A panel of the picker: a black frame and a grey bevel around a white inside.
 plat::CSurface DrawPickerPanel(int width, int height) {
-    plat::CSurface surface = MakeSurface(width, height, BLACK);
+    plat::CSurface surface = MakeSurface(width, height, plat::BLACK);
     Fill(surface, 1, 1, width - 2, height - 2, Palette(251));
     Fill(surface, PICKER_FRAME - 1, PICKER_FRAME - 1, width - 2 * PICKER_FRAME + 2,
-         height - 2 * PICKER_FRAME + 2, BLACK);
-    Fill(surface, PICKER_FRAME, PICKER_FRAME, width - 2 * PICKER_FRAME, height - 2 * PICKER_FRAME, WHITE);
+         height - 2 * PICKER_FRAME + 2, plat::BLACK);
+    Fill(surface, PICKER_FRAME, PICKER_FRAME, width - 2 * PICKER_FRAME, height - 2 * PICKER_FRAME,
+         plat::WHITE);
     return surface;
 }
 
@@ -108,10 +105,10 @@ plat::CSurface DrawColourField() {
 
 // A triangle on grey pointing left at the slider, its tip at row 13.
 plat::CSurface DrawSliderMark() {
-    plat::CSurface surface = MakeSurface(15, 28, GREY);
+    plat::CSurface surface = MakeSurface(15, 28, KEY_AREA_GREY);
     for (int y = 0; y < 28; ++y) {
         const int indent = std::abs(y - 13);
-        Fill(surface, indent, y, 15 - indent, 1, BLACK);
+        Fill(surface, indent, y, 15 - indent, 1, plat::BLACK);
     }
     return surface;
 }
@@ -123,9 +120,9 @@ plat::CSurface DrawScrollArrow(int dx, int dy) {
         const int half = step;
         const int along = dx + dy > 0 ? 11 + step : 22 - step;  // from the tip back to the base
         if (dx == 0)
-            Fill(surface, 17 - half, along, 2 * half + 1, 1, BLACK);
+            Fill(surface, 17 - half, along, 2 * half + 1, 1, plat::BLACK);
         else
-            Fill(surface, along, 17 - half, 1, 2 * half + 1, BLACK);
+            Fill(surface, along, 17 - half, 1, 2 * half + 1, plat::BLACK);
     }
     return surface;
 }
@@ -139,29 +136,29 @@ plat::CSurface DrawScrollTrack() {
 
 // The scroll bar's thumb: a raised block.
 plat::CSurface DrawScrollThumb() {
-    plat::CSurface surface = MakeSurface(18, 20, BLACK);
-    Fill(surface, 1, 1, 16, 18, WHITE);
+    plat::CSurface surface = MakeSurface(18, 20, plat::BLACK);
+    Fill(surface, 1, 1, 16, 18, plat::WHITE);
     Fill(surface, 2, 2, 15, 17, Palette(251));
     return surface;
 }
 
 // A handset upright: ear piece, grip and mouth piece.
 plat::CSurface DrawPhone(COLORREF colour) {
-    plat::CSurface surface = MakeSurface(35, 31, GREY);
+    plat::CSurface surface = MakeSurface(35, 31, KEY_AREA_GREY);
     Fill(surface, 12, 2, 11, 27, colour);
-    Fill(surface, 14, 5, 7, 9, WHITE);
+    Fill(surface, 14, 5, 7, 9, plat::WHITE);
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
-            Fill(surface, 14 + 3 * column, 17 + 3 * row, 2, 2, WHITE);
+            Fill(surface, 14 + 3 * column, 17 + 3 * row, 2, 2, plat::WHITE);
     return surface;
 }
 
 plat::CSurface DrawAntenna(int width) {
-    plat::CSurface surface = MakeSurface(width, 31, GREY);
-    Fill(surface, 5, 8, 2, 20, BLACK);
+    plat::CSurface surface = MakeSurface(width, 31, KEY_AREA_GREY);
+    Fill(surface, 5, 8, 2, 20, plat::BLACK);
     for (int step = 0; step < 5; ++step) {
-        Fill(surface, 1 + step, 3 + step, 1, 1, BLACK);
-        Fill(surface, 10 - step, 3 + step, 1, 1, BLACK);
+        Fill(surface, 1 + step, 3 + step, 1, 1, plat::BLACK);
+        Fill(surface, 10 - step, 3 + step, 1, 1, plat::BLACK);
     }
     return surface;
 }
@@ -177,20 +174,20 @@ plat::CSurface DrawNoService() {
 }
 
 plat::CSurface DrawEnvelope() {
-    plat::CSurface surface = MakeSurface(29, 18, BLACK);
-    Fill(surface, 1, 1, 27, 16, WHITE);
+    plat::CSurface surface = MakeSurface(29, 18, plat::BLACK);
+    Fill(surface, 1, 1, 27, 16, plat::WHITE);
     for (int step = 0; step < 9; ++step) {
-        Fill(surface, 1 + step + step / 2, 1 + step, 2, 1, BLACK);
-        Fill(surface, 26 - step - step / 2, 1 + step, 2, 1, BLACK);
+        Fill(surface, 1 + step + step / 2, 1 + step, 2, 1, plat::BLACK);
+        Fill(surface, 26 - step - step / 2, 1 + step, 2, 1, plat::BLACK);
     }
     return surface;
 }
 
 plat::CSurface DrawBook() {
-    plat::CSurface surface = MakeSurface(20, 18, BLACK);
+    plat::CSurface surface = MakeSurface(20, 18, plat::BLACK);
     Fill(surface, 2, 1, 17, 16, Palette(250));
     for (int line = 0; line < 4; ++line)
-        Fill(surface, 6, 4 + 3 * line, 10, 1, WHITE);
+        Fill(surface, 6, 4 + 3 * line, 10, 1, plat::WHITE);
     return surface;
 }
 
@@ -232,7 +229,7 @@ int main(int argc, char** argv) {
         {255, DrawScrollTrack},
         {253, DrawScrollThumb},
         {266, [] { return DrawPhone(Palette(249)); }},
-        {267, [] { return DrawPhone(BLACK); }},
+        {267, [] { return DrawPhone(plat::BLACK); }},
         {268, [] { return DrawPhone(plat::MakeRgb(0, 187, 0)); }},
         {269, [] { return DrawPhone(plat::MakeRgb(255, 0, 0)); }},
         {237, [] { return DrawAntenna(12); }},

@@ -22,7 +22,6 @@ constexpr int SQUARE_PX = 16;
 constexpr int GAP_PX = 8;
 constexpr int MARGIN_PX = 4;
 constexpr int MAX_WIDTH_PX = 230;  // the widest frame the pop-up shows beside a Cancel button
-constexpr COLORREF WHITE = 0xFFFFFF;
 // COLORREF values (blue in the high byte): the running light, its trail, the resting squares.
 constexpr COLORREF TRAIL[] = {0x993300, 0xCC9966, 0xFFCC99};
 constexpr COLORREF RESTING = 0xCCCCCC;
@@ -48,7 +47,7 @@ plat::CSurface DrawFrame(int frame, int frames) {
     const int width = 2 * MARGIN_PX + frames * SQUARE_PX + (frames - 1) * GAP_PX;
     const int height = 2 * MARGIN_PX + SQUARE_PX;
     plat::CSurface surface(width, height, plat::EPixelFormat::RGB_32);
-    Fill(surface, 0, 0, width, height, WHITE);
+    Fill(surface, 0, 0, width, height, plat::WHITE);
     for (int square = 0; square < frames; ++square)
         DrawSquare(surface, MARGIN_PX + square * (SQUARE_PX + GAP_PX), MARGIN_PX,
                    SquareColour(square, frame, frames));

@@ -10,13 +10,12 @@
 #include "base/Settings.h"
 #include "base/fncodes.h"
 #include "base/msgtext.h"
+#include "platform/gdi.h"
 #include "screen/activity.h"
 #include "tools/gen-vocab/rgb_text.h"
 #include "vocab/dbase.h"
 
 namespace {
-
-constexpr int WHITE = 0xFFFFFF;
 
 struct SActivitySource {
     std::string name;
@@ -96,7 +95,7 @@ void ReadTool(SActivitySource& source, std::istringstream& fields, const std::st
     if (!ParseKeyFields(source, fields, line, &picture, &label, &message)) return;
     const char record_key[2] = {char(ACT_TOOL_KIND), char(key)};
     if (StoreDbRecord(ACT_AREA, record_key, 2, message.data(), int(message.size()), picture.c_str(),
-                      label.c_str(), 0, WHITE, nullptr, nullptr, 0) != DB_OK)
+                      label.c_str(), 0, plat::WHITE, nullptr, nullptr, 0) != DB_OK)
         source.Fail("tool key given twice");
 }
 
@@ -161,7 +160,7 @@ void ReadKey(SActivitySource& source, std::istringstream& fields, const std::str
     const int key = NextPlace(source);
     if (key < 0) return source.Fail("the frame is full");
     WriteActivityKey(source.activity, source.frame, key, message.data(), int(message.size()), picture.c_str(),
-                     label.c_str(), 0, WHITE, 0, nullptr, 0);
+                     label.c_str(), 0, plat::WHITE, 0, nullptr, 0);
 }
 
 void ReadMore(SActivitySource& source) {
@@ -169,7 +168,7 @@ void ReadMore(SActivitySource& source) {
     const int last = KeysPerRow() - 1;
     if (source.next_key > last || bIsActTool(last)) return source.Fail("no place left for the MORE key");
     const char message[2] = {char(FUNC_MARK), char(FN_MORE_ITEMS)};
-    WriteActivityKey(source.activity, source.frame, last, message, 2, "fastfwrd", "MORE", 0, WHITE, 0,
+    WriteActivityKey(source.activity, source.frame, last, message, 2, "fastfwrd", "MORE", 0, plat::WHITE, 0,
                      nullptr, 0);
     source.frame_closed = true;
 }

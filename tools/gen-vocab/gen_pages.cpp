@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/Settings.h"
+#include "base/fncodes.h"
 #include "base/msgtext.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
@@ -23,10 +24,6 @@
 #include "vocab/dbase.h"
 
 namespace {
-
-constexpr int FN_SET_PAGE = 140;
-constexpr int FN_SET_PAGE_TEMPORARY = 141;
-constexpr int FN_OK = 45;
 
 struct SPageSource {
     std::string name;
