@@ -29,11 +29,11 @@ namespace {
 constexpr int KEYTYPE_WIDE_BUTTON = 8;
 
 // The small picture of the page and the panel around it.
-constexpr int MINI_X = 10;
-constexpr int MINI_Y = 149;
-constexpr int MINI_WIDTH = 480;
-constexpr int MINI_HEIGHT = 276;
-constexpr double MINI_SCALE = 0.6;
+constexpr int PATTERN_MINI_X = 10;
+constexpr int PATTERN_MINI_Y = 149;
+constexpr int PATTERN_MINI_WIDTH = 480;
+constexpr int PATTERN_MINI_HEIGHT = 276;
+constexpr double PATTERN_MINI_SCALE = 0.6;
 constexpr plat::COLORREF PANEL_GREY = 0xDDDDDD;
 constexpr plat::COLORREF FRAME_COLOUR = 0x33FF;
 constexpr int KEY_AREA_Y = 139;
@@ -69,10 +69,10 @@ int RecordArea(int page) {
 // The frame of a block on the small picture (bars of 5 pixels).
 void DrawMiniFrame(const ScanBlock& block, plat::CDeviceContext* hdc) {
     const SKeyGeometry& cell = screen_layout[editor.layout];
-    const int left = MINI_X + int(block.col * cell.key_width * MINI_SCALE);
-    const int top = MINI_Y + int((block.row * cell.key_height + 6) * MINI_SCALE);
-    const int width = int(block.cols * cell.key_width * MINI_SCALE);
-    const int height = int(block.rows * cell.key_height * MINI_SCALE);
+    const int left = PATTERN_MINI_X + int(block.col * cell.key_width * PATTERN_MINI_SCALE);
+    const int top = PATTERN_MINI_Y + int((block.row * cell.key_height + 6) * PATTERN_MINI_SCALE);
+    const int width = int(block.cols * cell.key_width * PATTERN_MINI_SCALE);
+    const int height = int(block.rows * cell.key_height * PATTERN_MINI_SCALE);
     FillScreenRect(left, top, left + width, top + 4, FRAME_COLOUR, hdc);
     FillScreenRect(left, top + height - 4, left + width, top + height, FRAME_COLOUR, hdc);
     FillScreenRect(left, top, left + 4, top + height, FRAME_COLOUR, hdc);
@@ -85,7 +85,8 @@ void DrawMiniPicture(int block) {
     FillScreenRect(5, 144, 495, 430, PANEL_GREY, lock.m_hDC);
     if (!editor.mini.IsEmpty()) {
         const plat::CDeviceContext picture(&editor.mini);
-        lock.m_hDC->BitBlt(MINI_X, MINI_Y, MINI_WIDTH, MINI_HEIGHT, picture, 0, 0, plat::SRCCOPY);
+        lock.m_hDC->BitBlt(PATTERN_MINI_X, PATTERN_MINI_Y, PATTERN_MINI_WIDTH, PATTERN_MINI_HEIGHT, picture,
+                           0, 0, plat::SRCCOPY);
     }
     if (block >= 0 && block < int(editor.blocks.size()))
         DrawMiniFrame(editor.blocks[size_t(block)], lock.m_hDC);
@@ -127,11 +128,11 @@ private:
 // The small picture: the key area of the page stretched to 480 x 276.
 void MakeMiniPicture() {
     CPatternKeysShown shown(true);
-    editor.mini = plat::CSurface(MINI_WIDTH, MINI_HEIGHT, plat::EPixelFormat::RGB_32);
+    editor.mini = plat::CSurface(PATTERN_MINI_WIDTH, PATTERN_MINI_HEIGHT, plat::EPixelFormat::RGB_32);
     CScreenLock lock;
     plat::CDeviceContext picture(&editor.mini);
-    picture.StretchBlt(0, 0, MINI_WIDTH, MINI_HEIGHT, *lock.m_hDC, 0, KEY_AREA_Y, 800, KEY_AREA_HEIGHT,
-                       plat::SRCCOPY);
+    picture.StretchBlt(0, 0, PATTERN_MINI_WIDTH, PATTERN_MINI_HEIGHT, *lock.m_hDC, 0, KEY_AREA_Y, 800,
+                       KEY_AREA_HEIGHT, plat::SRCCOPY);
 }
 
 bool bPreviewRunning() {

@@ -19,32 +19,32 @@
 
 namespace {
 
-constexpr int PAGES = 4000;
-constexpr int KEYS_PER_PAGE = 12;
-constexpr int SEQUENCES = 2000;
-constexpr int WORDS = 500;
+constexpr int MTI_PAGES = 4000;
+constexpr int MTI_KEYS_PER_PAGE = 12;
+constexpr int MTI_SEQUENCES = 2000;
+constexpr int MTI_WORDS = 500;
 
 std::string mti_path;
 
 void BuildVocabulary() {
     InitDbImages(1);
     char text[64];
-    for (int page = 4; page < PAGES + 4; ++page) {
+    for (int page = 4; page < MTI_PAGES + 4; ++page) {
         const char record[3] = {0x40, char(page & 0x3F), char(page >> 6)};
         int len = std::snprintf(text, sizeof text, "PAGE %d", page);
         StoreDbRecord(PAGE_AREA, record, 3, "\x07", 1, nullptr, text, 0, DB_NO_COLOR, nullptr, nullptr, 0);
-        for (int k = 0; k < KEYS_PER_PAGE; ++k) {
+        for (int k = 0; k < MTI_KEYS_PER_PAGE; ++k) {
             const char key[3] = {char(page & 0x3F), char(page >> 6), char((k / 6) << 4 | k % 6)};
             len = std::snprintf(text, sizeof text, "page %d key %d says something", page, k);
             StoreDbRecord(PAGE_AREA, key, 3, text, len, "apple", "Label", 0, 0x00FF00, nullptr, nullptr, 0);
         }
     }
-    for (int i = 0; i < SEQUENCES; ++i) {
+    for (int i = 0; i < MTI_SEQUENCES; ++i) {
         const char key[2] = {char(i % 140), char(i / 140 + 1)};
         const int len = std::snprintf(text, sizeof text, "sequence number %d", i);
         StoreDbRecord(ORV_AREA, key, 2, text, len, nullptr, nullptr, 0, DB_NO_COLOR, nullptr, nullptr, 0);
     }
-    for (int i = 0; i < WORDS; ++i) {
+    for (int i = 0; i < MTI_WORDS; ++i) {
         const int len = std::snprintf(text, sizeof text, "w%d", i);
         StoreDbRecord(SPELL_AREA, text, len, text, len, nullptr, nullptr, 0, DB_NO_COLOR, nullptr, nullptr,
                       0);

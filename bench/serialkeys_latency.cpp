@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int KEY = 0x12;
+constexpr int PRESSED_KEY = 0x12;
 
 bool Write(int fd, const std::string& bytes) {
     return write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
@@ -57,12 +57,12 @@ int main(int argc, char** argv) {
     std::vector<double> ms;
     for (int i = 0; i < frames; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        if (!Write(master, std::string("\xFF\x40", 2) + char(KEY))) return 1;
+        if (!Write(master, std::string("\xFF\x40", 2) + char(PRESSED_KEY))) return 1;
         WaitFor([] { return key_image_pressed == 1; });
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        if (pressed_key_location != KEY) return 1;
-        if (!Write(master, std::string("\xFF\x20", 2) + char(KEY))) return 1;
+        if (pressed_key_location != PRESSED_KEY) return 1;
+        if (!Write(master, std::string("\xFF\x20", 2) + char(PRESSED_KEY))) return 1;
         WaitFor([] { return key_image_pressed == 0; });
         FlushKeyQueue();
     }

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int WORDS = 2000;
+constexpr int DOCUMENT_WORDS = 2000;
 
 std::string Word(int i) {
     char word[16];
@@ -52,7 +52,7 @@ void BuildVocabulary() {
     LoadPageNames();
     const std::vector<int> icons = KeyIcons();
     const int n = int(icons.size());
-    for (int i = 0; i < WORDS; ++i) {
+    for (int i = 0; i < DOCUMENT_WORDS; ++i) {
         std::string key{char(icons[size_t(i % n)]), char(icons[size_t((i / n) % n)])};
         if (i >= n * n) key.push_back(char(icons[size_t(i % 7)]));
         const std::string message = Word(i) + " ";
@@ -80,7 +80,7 @@ void BM_VocabularyDocument(benchmark::State& state) {
         *order = MASK_ORDER_WORDS;
         return true;
     });
-    if (!BuildMaskItemLists(0) || LBActiveSeqs.size() != size_t(WORDS)) std::abort();
+    if (!BuildMaskItemLists(0) || LBActiveSeqs.size() != size_t(DOCUMENT_WORDS)) std::abort();
     for (auto _ : state) {
         state.PauseTiming();
         CloseWwIWindow(0);
@@ -98,7 +98,7 @@ void BM_TypeWordToItsPictures(benchmark::State& state) {
     NewDocument();
     int i = 0;
     for (auto _ : state)
-        TypeDocumentText(Word(i++ % WORDS) + " ");
+        TypeDocumentText(Word(i++ % DOCUMENT_WORDS) + " ");
     state.counters["pictures"] = CountDocumentPictures();
 }
 BENCHMARK(BM_TypeWordToItsPictures)->Unit(benchmark::kMillisecond);

@@ -48,20 +48,20 @@ void OnSwitchMenuCancel(int action, int key) {
     CloseMenu(action, key);
 }
 
-const MenuItem switch_rows[] = {
+const MenuItem bt_switch_rows[] = {
     {OnSwitchPaired, -1, 1, 0x13, WIDE, TXT_PAIRED_DEVICES, 0, 0, 0, 0, 0},
     {OnPairSwitch, -1, 1, 0x23, WIDE, TXT_PAIR_WITH_SWITCH, 0, 0, 0, 0, 0},
     {OnSwitchDisconnect, -1, 1, 0x33, WIDE, TXT_DISCONNECT, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {OnSwitchMenuCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
-static_assert(std::size(switch_rows) == BT_SWITCH_ITEMS);
-const MenuHeader switch_menu{0, switch_rows};
+static_assert(std::size(bt_switch_rows) == BT_SWITCH_ITEMS);
+const MenuHeader bt_switch_menu{0, bt_switch_rows};
 
 }  // namespace
 
 int bBTSwitchMenuUp() {
-    return in_menu && menutab == &switch_menu ? 1 : 0;
+    return in_menu && menutab == &bt_switch_menu ? 1 : 0;
 }
 
 int SearchBTDevices(int type, int textId, int kind, int moduleMask) {
@@ -87,7 +87,7 @@ int SearchAndPairBTDevice(int type, int textId, int kind) {
 }
 
 void ShowBTSwitchMenu() {
-    RunMenuById(&switch_menu, int(std::size(switch_rows)), TXT_BLUETOOTH_SWITCH_MENU, 0, 1, 0);
+    RunMenuById(&bt_switch_menu, int(std::size(bt_switch_rows)), TXT_BLUETOOTH_SWITCH_MENU, 0, 1, 0);
 }
 
 void PairWithBTSwitch() {

@@ -389,7 +389,7 @@ void OnReceiverProtocol(int action, int key) {
     DrawKeyValue(key, TXT[status.IrrProtocol ? TXT_PACKET : TXT_PIPELINE]);
 }
 
-const MenuItem advanced_rows[] = {
+const MenuItem ir_advanced_rows[] = {
     {OnUnitNumber, TXT_UNIT_NUMBER, 2, 0x00, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnTellwickUnit, TXT_TELLWICK_UNIT_NUMBER, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0,
      0},
@@ -400,7 +400,7 @@ const MenuItem advanced_rows[] = {
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
-const MenuHeader advanced_menu{0, advanced_rows};
+const MenuHeader ir_advanced_menu{0, ir_advanced_rows};
 
 // ---- The remote-control screen ----
 
@@ -599,7 +599,7 @@ int ShowIRSetupMenu() {
 }
 
 int ShowAdvancedIRSetupMenu() {
-    RunMenu(&advanced_menu, int(std::size(advanced_rows)),
+    RunMenu(&ir_advanced_menu, int(std::size(ir_advanced_rows)),
             JoinPromptsById(TXT_ADVANCED_INFRARED_SETUP_MENU, TXT_MODIFY_SETTINGS_AS_NEEDED), 0, 1, 0);
     RefreshMenuScreen();
     return 1;

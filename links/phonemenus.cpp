@@ -333,7 +333,7 @@ void OnMessageSlot(int action, int key) {
     if (action == MENU_SELECT) ViewMessage(index);
 }
 
-const MenuItem list_rows[] = {
+const MenuItem message_list_rows[] = {
     {OnMoreItems, -1, 1, 0x47, SM_MENU_KEY, TXT_MORE_ITEMS, 0},
     {OnPreviousItems, -1, 1, 0x46, SM_MENU_KEY, TXT_PREVIOUS_ITEMS, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_CANCEL, 0},
@@ -350,8 +350,8 @@ const MenuItem list_rows[] = {
     {OnMessageSlot, -1, 1, 0x26, PHONE_WIDE, 0, 0},
     {OnMessageSlot, -1, 1, 0x36, PHONE_WIDE, 0, 0},
 };
-static_assert(std::size(list_rows) == MESSAGE_LIST_FIRST_SLOT + MESSAGES_PER_PAGE);
-const MenuHeader list_menu{0, list_rows};
+static_assert(std::size(message_list_rows) == MESSAGE_LIST_FIRST_SLOT + MESSAGES_PER_PAGE);
+const MenuHeader message_list_menu{0, message_list_rows};
 
 // ----- function codes -----
 
@@ -449,7 +449,7 @@ int ShowTextMessages() {
         msg_count = crnt_phone->ReadMessages();
     }
     if (msg_count > 0)
-        RunMenu(&list_menu, MessageRows(), TXT[TXT_SELECT_TEXT_MESSAGE_TO], in_menu ? 0 : 1, 1, 0);
+        RunMenu(&message_list_menu, MessageRows(), TXT[TXT_SELECT_TEXT_MESSAGE_TO], in_menu ? 0 : 1, 1, 0);
     msg_text_buf.clear();
     msg_text_buf.shrink_to_fit();
     return 1;

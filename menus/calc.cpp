@@ -27,10 +27,10 @@ constexpr int RESULT_DIGITS = 16;
 // Results longer than this (the sign position included) are rounded to it.
 constexpr size_t ROUNDED_LENGTH = 15;
 constexpr int CALC_MENU_ID = 1078;
-constexpr int KEY = 1;
-constexpr int MODE_KEY = 8;
+constexpr int CALC_KEY_FACE = 1;
+constexpr int MODE_KEY_FACE = 8;
 constexpr const char* EMPTY = " 0";
-constexpr long double PI = 3.141592653L;
+constexpr long double CALC_PI = 3.141592653L;
 
 // The calculator's state: the accumulator and the entry, each a sign position and then the number.
 struct SCalculator {
@@ -199,7 +199,7 @@ bool EvaluateCalculator(char op) {
             result = std::tan(g);
             break;
         case 'p':
-            result = PI;
+            result = CALC_PI;
             break;
         default:
             return true;
@@ -327,7 +327,7 @@ bool bScientific() {
 int KeyTypeOf(int key) {
     for (int index = 0; index < menuitems; ++index)
         if (menutab->menu_ptr[index].key == key) return menutab->menu_ptr[index].keytype;
-    return KEY;
+    return CALC_KEY_FACE;
 }
 
 // The position (0..28) of the item with this key.
@@ -372,8 +372,8 @@ void CalculatorAllClear(int action, int key) {
 
 void CalculatorModeSwitch(int action, int key) {
     if (action == MENU_DRAW)
-        DrawKeyText(key, MODE_KEY, TXT[bScientific() ? TXT_BASIC_CALCULATOR : TXT_SCIENTIFIC_CALCULATOR], 1,
-                    0, 0);
+        DrawKeyText(key, MODE_KEY_FACE, TXT[bScientific() ? TXT_BASIC_CALCULATOR : TXT_SCIENTIFIC_CALCULATOR],
+                    1, 0, 0);
     if (action != MENU_SELECT) return;
     in_menu = 0;
     status.ScientificCalc.SetClamped(!bScientific());
@@ -400,14 +400,14 @@ void CalculatorOk(int action, int) {
 }
 
 #define CALC_KEY(KEY_BYTE) \
-    { CalculatorKey, -1, 1, KEY_BYTE, KEY, 0, 0, 0, 0, 0, 0 }
+    { CalculatorKey, -1, 1, KEY_BYTE, CALC_KEY_FACE, 0, 0, 0, 0, 0, 0 }
 #define CALC_DIGITS_AND_OPERATORS                                                                       \
     CALC_KEY(0x32), CALC_KEY(0x31), CALC_KEY(0x21), CALC_KEY(0x22), CALC_KEY(0x23), CALC_KEY(0x11),     \
         CALC_KEY(0x12), CALC_KEY(0x13), CALC_KEY(0x01), CALC_KEY(0x02), CALC_KEY(0x03), CALC_KEY(0x33), \
         CALC_KEY(0x34), CALC_KEY(0x24), CALC_KEY(0x14), CALC_KEY(0x04), CALC_KEY(0x35), CALC_KEY(0x25), \
         CALC_KEY(0x15), CALC_KEY(0x05)
 #define CALC_END_ROWS                                                              \
-    {CalculatorModeSwitch, -1, 1, 0x43, MODE_KEY, 0, 0, 0, 0, 0, 0},               \
+    {CalculatorModeSwitch, -1, 1, 0x43, MODE_KEY_FACE, 0, 0, 0, 0, 0, 0},          \
         {CalculatorCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0, 0, 0, 0, 0}, { \
         CalculatorOk, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0              \
     }
@@ -415,9 +415,9 @@ void CalculatorOk(int action, int) {
 const MenuItem basic_rows[] = {
     CALC_DIGITS_AND_OPERATORS,
     CALC_KEY(0x06),
-    {CalculatorDeleteChar, -1, 1, 0x16, KEY, 0, 0, 0, 0, 0, 0},
-    {CalculatorClear, -1, 1, 0x26, KEY, 0, 0, 0, 0, 0, 0},
-    {CalculatorAllClear, -1, 1, 0x36, KEY, 0, 0, 0, 0, 0, 0},
+    {CalculatorDeleteChar, -1, 1, 0x16, CALC_KEY_FACE, 0, 0, 0, 0, 0, 0},
+    {CalculatorClear, -1, 1, 0x26, CALC_KEY_FACE, 0, 0, 0, 0, 0, 0},
+    {CalculatorAllClear, -1, 1, 0x36, CALC_KEY_FACE, 0, 0, 0, 0, 0, 0},
     CALC_END_ROWS,
 };
 static_assert(std::size(basic_rows) == 27);
@@ -432,9 +432,9 @@ const MenuItem scientific_rows[] = {
     CALC_KEY(0x27),
     CALC_KEY(0x37),
     CALC_KEY(0x08),
-    {CalculatorDeleteChar, -1, 1, 0x18, KEY, 0, 0, 0, 0, 0, 0},
-    {CalculatorClear, -1, 1, 0x28, KEY, 0, 0, 0, 0, 0, 0},
-    {CalculatorAllClear, -1, 1, 0x38, KEY, 0, 0, 0, 0, 0, 0},
+    {CalculatorDeleteChar, -1, 1, 0x18, CALC_KEY_FACE, 0, 0, 0, 0, 0, 0},
+    {CalculatorClear, -1, 1, 0x28, CALC_KEY_FACE, 0, 0, 0, 0, 0, 0},
+    {CalculatorAllClear, -1, 1, 0x38, CALC_KEY_FACE, 0, 0, 0, 0, 0, 0},
     CALC_END_ROWS,
 };
 static_assert(std::size(scientific_rows) == 35);
@@ -453,7 +453,7 @@ struct SSmallKeyTables {
 std::vector<MenuItem> SmallKeyRows(const MenuItem* rows, size_t count, int layout) {
     std::vector<MenuItem> small(rows, rows + count);
     for (MenuItem& item : small) {
-        if (item.keytype != KEY) continue;
+        if (item.keytype != CALC_KEY_FACE) continue;
         item.keytype = uint8_t(layout);
         GetCellPosition(item.key, layout, &item.x, &item.y);
     }
@@ -555,7 +555,7 @@ std::string CalculatorShownText() {
 
 int CalculatorLayout() {
     const int layout = status.Locations;
-    return (layout == 5 || layout == 7) && status.SelTech == 0 ? layout : KEY;
+    return (layout == 5 || layout == 7) && status.SelTech == 0 ? layout : CALC_KEY_FACE;
 }
 
 int RunCalculator() {
@@ -565,7 +565,7 @@ int RunCalculator() {
         const bool scientific = bScientific();
         const int layout = CalculatorLayout();
         const MenuHeader* menu = scientific ? &scientific_menu : &basic_menu;
-        if (layout != KEY) {
+        if (layout != CALC_KEY_FACE) {
             const SSmallKeyTables& small = SmallKeyTables(layout);
             menu = scientific ? &small.scientific_menu : &small.basic_menu;
         }

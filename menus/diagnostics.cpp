@@ -377,13 +377,13 @@ void OnPairSwitch(int action, int) {
 }
 
 constexpr int PAIRING_FACE = 8;  // the key face of the scanning settings' pairing item
-const MenuItem switch_rows[] = {
+const MenuItem switch_test_rows[] = {
     {OnJoystick, TXT_JOYSTICK, 2, 0x40, SM_MENU_KEY, TXT_OFF, TXT_ON},
     {OnPairSwitch, -1, 1, 0x27, PAIRING_FACE, TXT_PAIR_WITH_SWITCH, 0},
     {OnLeaveTest, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
 };
-static_assert(std::size(switch_rows) == SWITCH_TEST_ITEMS);
-const MenuHeader switch_menu{SWITCH_MENU_ID, switch_rows};
+static_assert(std::size(switch_test_rows) == SWITCH_TEST_ITEMS);
+const MenuHeader switch_test_menu{SWITCH_MENU_ID, switch_test_rows};
 
 // The next input of the switch test: a menu choice (a PC key counts as the menu takes it) or a device key
 // code (bit 15 set on its release); -1 none.
@@ -404,8 +404,8 @@ bool bIsMenuChoice(int key) {
 void RunSwitchTest() {
     MenuStateSaver saver;
     saver.Save(1);
-    menutab = &switch_menu;
-    menuitems = int(std::size(switch_rows));
+    menutab = &switch_test_menu;
+    menuitems = int(std::size(switch_test_rows));
     in_menu = 1;
     switch_test_lights = 0;
     switch_test_running = 1;

@@ -377,7 +377,7 @@ void OnDisconnectAdapter(int action, int) {
 
 const MenuItem serial_rows[] = {OUTPUT_COMMON_ROWS, PACING_ROW, BAUD_ROW, OUTPUT_END_ROWS};
 const MenuItem usb_rows[] = {OUTPUT_COMMON_ROWS, PACING_ROW, LAYOUT_ROW, OUTPUT_END_ROWS};
-const MenuItem bluetooth_rows[] = {
+const MenuItem bluetooth_feedback_rows[] = {
     OUTPUT_COMMON_ROWS,
     PACING_ROW,
     LAYOUT_ROW,
@@ -403,8 +403,10 @@ struct SOutputItemSet {
     int items;
 };
 const SOutputItemSet output_sets[] = {
-    {{1039, serial_rows}, int(std::size(serial_rows))},       {{1085, usb_rows}, int(std::size(usb_rows))},
-    {{1039, bluetooth_rows}, int(std::size(bluetooth_rows))}, {{1040, irda_rows}, int(std::size(irda_rows))},
+    {{1039, serial_rows}, int(std::size(serial_rows))},
+    {{1085, usb_rows}, int(std::size(usb_rows))},
+    {{1039, bluetooth_feedback_rows}, int(std::size(bluetooth_feedback_rows))},
+    {{1040, irda_rows}, int(std::size(irda_rows))},
     {{1063, infrared_rows}, int(std::size(infrared_rows))},
 };
 

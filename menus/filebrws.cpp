@@ -200,12 +200,12 @@ void OnAdvancedOk(int action, int) {
     in_menu = 0;
 }
 
-const MenuItem advanced_rows[] = {
+const MenuItem file_advanced_rows[] = {
     {OnBrowseShowAll, TXT_SHOW_ALL_FILES, 2, 0x00, SM_MENU_KEY, TXT_NO, TXT_YES},
     {OnAdvancedCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
     {OnAdvancedOk, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
 };
-const MenuHeader advanced_menu{ADVANCED_MENU_ID, advanced_rows};
+const MenuHeader file_advanced_menu{ADVANCED_MENU_ID, file_advanced_rows};
 
 void OnAdvanced(int action, int key) {
     if (action == MENU_DRAW) {
@@ -219,7 +219,7 @@ void OnAdvanced(int action, int key) {
     }
     advanced_show_all = fb.m_bShowAll;
     advanced_ok = 0;
-    RunMenuById(&advanced_menu, int(std::size(advanced_rows)), TXT_ADVANCED_FILE_OPTIONS, 0, 1, 0);
+    RunMenuById(&file_advanced_menu, int(std::size(file_advanced_rows)), TXT_ADVANCED_FILE_OPTIONS, 0, 1, 0);
     if (advanced_ok) {
         fb.m_bShowAll = advanced_show_all;
         fb.ListFolder(fb.m_szFilePath);

@@ -79,7 +79,7 @@ constexpr int IDM_PASTE = 32710;
 constexpr int IDM_CLEAR = 32711;
 constexpr int IDM_SELECT_ALL = 32712;
 constexpr const char* NOT_AVAILABLE = "Not available for %s";
-constexpr int MAX_SEARCH_TEXT = 32;
+constexpr int MAX_VOCABULARY_SEARCH_TEXT = 32;
 constexpr int MAX_SEARCH_MATCHES = 40;
 constexpr int LEFT_MARGIN_PX = 5;
 constexpr int USER_KEYS[] = {40004, 40005, 40010, 40006};
@@ -1202,10 +1202,10 @@ bool SaveDocumentAs(const std::string& host_path, EDocFormat format, std::string
 }
 
 int FindVocabularyText(const std::string& text, bool bWholeWord, bool bMatchCase) {
-    if (int(text.size()) > MAX_SEARCH_TEXT) {
+    if (int(text.size()) > MAX_VOCABULARY_SEARCH_TEXT) {
         char message[80];
         std::snprintf(message, sizeof message, "Cannot search for text longer than %d characters.",
-                      MAX_SEARCH_TEXT);
+                      MAX_VOCABULARY_SEARCH_TEXT);
         ShowText(message, FIND_TITLE);
         return 0;
     }

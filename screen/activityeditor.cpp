@@ -404,8 +404,13 @@ bool bActivityLayout() {
 
 // ---- Simple mode: small menus one after another ----
 
-enum ESimpleActivityEnd { SIMPLE_CANCEL, SIMPLE_OK, SIMPLE_NEXT_KEY, SIMPLE_KEY_CHOSEN };
-int simple_activity_end = SIMPLE_CANCEL;
+enum ESimpleActivityEnd {
+    ACTIVITY_END_CANCEL,
+    ACTIVITY_END_OK,
+    ACTIVITY_END_NEXT_KEY,
+    ACTIVITY_END_KEY_CHOSEN
+};
+int simple_activity_end = ACTIVITY_END_CANCEL;
 int simple_key = -1;
 
 template <int End>
@@ -421,14 +426,14 @@ void OnSimpleCell(int action, int key) {
         return;
     }
     simple_key = key & 15;
-    EndSimpleActivityMenu<SIMPLE_KEY_CHOSEN>(action, key);
+    EndSimpleActivityMenu<ACTIVITY_END_KEY_CHOSEN>(action, key);
 }
 
 // Runs one simple-mode menu (with the cells of the row when asked); how it ended.
 int RunSimpleActivityMenu(std::vector<MenuItem> items, int promptId, bool bWithCells = false) {
     if (bWithCells) AddRowCells(items, OnSimpleCell);
     const MenuHeader menu{ACTIVITY_EDITOR_MENU_ID, items.data()};
-    simple_activity_end = SIMPLE_CANCEL;
+    simple_activity_end = ACTIVITY_END_CANCEL;
     simple_activity_prompt = TXT[promptId];
     RunMenu(&menu, int(items.size()), simple_activity_prompt, 0, 1, 0);
     simple_activity_prompt = nullptr;
@@ -437,29 +442,30 @@ int RunSimpleActivityMenu(std::vector<MenuItem> items, int promptId, bool bWithC
 
 // The key of the row to define (frames paged through); -1 when cancelled.
 int ChooseSimpleKey() {
-    const int end = RunSimpleActivityMenu({CellButton(EndSimpleActivityMenu<SIMPLE_CANCEL>, 4, 7, TXT_CANCEL),
-                                           CellButton(OnPreviousItems, 1, 0, TXT_PREVIOUS_ITEMS),
-                                           CellButton(OnActivityMoreItems, 1, 1, TXT_MORE_ITEMS)},
-                                          TXT_CHOOSE_KEY_TO_DEFINE, true);
-    return end == SIMPLE_KEY_CHOSEN ? simple_key : -1;
+    const int end =
+        RunSimpleActivityMenu({CellButton(EndSimpleActivityMenu<ACTIVITY_END_CANCEL>, 4, 7, TXT_CANCEL),
+                               CellButton(OnPreviousItems, 1, 0, TXT_PREVIOUS_ITEMS),
+                               CellButton(OnActivityMoreItems, 1, 1, TXT_MORE_ITEMS)},
+                              TXT_CHOOSE_KEY_TO_DEFINE, true);
+    return end == ACTIVITY_END_KEY_CHOSEN ? simple_key : -1;
 }
 
 // One key: type of message, the recording, the message, then the key menu; how it ended.
 int RunSimpleActivityKey() {
-    const MenuItem ok = CellButton(EndSimpleActivityMenu<SIMPLE_OK>, 4, 8, TXT_OK);
-    const MenuItem cancel = CellButton(EndSimpleActivityMenu<SIMPLE_CANCEL>, 4, 7, TXT_CANCEL);
+    const MenuItem ok = CellButton(EndSimpleActivityMenu<ACTIVITY_END_OK>, 4, 8, TXT_OK);
+    const MenuItem cancel = CellButton(EndSimpleActivityMenu<ACTIVITY_END_CANCEL>, 4, 7, TXT_CANCEL);
     const MenuItem type = CellTwoButtons(OnActivityTypeOfMessage, 1, 2, TXT_TYPE_OF_MESSAGE,
                                          TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH);
-    if (RunSimpleActivityMenu({ok, cancel, type}, TXT_CHOOSE_TYPE_OF_MESSAGE_THEN) != SIMPLE_OK)
-        return SIMPLE_CANCEL;
+    if (RunSimpleActivityMenu({ok, cancel, type}, TXT_CHOOSE_TYPE_OF_MESSAGE_THEN) != ACTIVITY_END_OK)
+        return ACTIVITY_END_CANCEL;
     if (edit_recorded &&
         RunSimpleActivityMenu({ok, cancel, CellButton(OnActivityRecordMessage, 3, 2, TXT_RECORD_MESSAGE),
                                CellButton(OnActivityListenToRecording, 3, 4, TXT_LISTEN_TO_RECORDING)},
-                              TXT_RECORD_MESSAGE_THEN_LISTEN) != SIMPLE_OK)
-        return SIMPLE_CANCEL;
+                              TXT_RECORD_MESSAGE_THEN_LISTEN) != ACTIVITY_END_OK)
+        return ACTIVITY_END_CANCEL;
     OnActivitySpellMessage(MENU_SELECT, 0);
     return RunSimpleActivityMenu(
-        {ok, cancel, CellButton(EndSimpleActivityMenu<SIMPLE_NEXT_KEY>, 3, 6, TXT_CHOOSE_NEXT_KEY_TO),
+        {ok, cancel, CellButton(EndSimpleActivityMenu<ACTIVITY_END_NEXT_KEY>, 3, 6, TXT_CHOOSE_NEXT_KEY_TO),
          CellButton(OnActivityChangeIcon, 4, 0, TXT_CHANGE_ICON),
          CellButton(OnActivityChangeLabel, 4, 2, TXT_CHANGE_LABEL),
          CellButton(OnActivityChangeColour, 4, 3, TXT_CHANGE_KEY_COLOR)},
@@ -473,10 +479,10 @@ void RunSimpleActivityEditor(int key) {
         if (key < 0) return;
         LoadEditedActivityKey(activity_edit.frame, key);
         const int end = RunSimpleActivityKey();
-        if (end == SIMPLE_CANCEL) return;
+        if (end == ACTIVITY_END_CANCEL) return;
         StopSpeech();
         StoreEditedActivityKey();
-        if (end == SIMPLE_OK) return;
+        if (end == ACTIVITY_END_OK) return;
         key = -1;
     }
 }

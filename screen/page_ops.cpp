@@ -139,8 +139,8 @@ constexpr std::array<MenuItem, LIST_FIXED + LIST_CELLS> MakeListRows() {
         rows[size_t(LIST_FIXED + i)] = ListCell(i);
     return rows;
 }
-constexpr auto list_rows = MakeListRows();
-const MenuHeader list_menu{0, list_rows.data()};
+constexpr auto page_list_rows = MakeListRows();
+const MenuHeader page_list_menu{0, page_list_rows.data()};
 
 // The check list: names shown 36 a screen, a tick per name.
 struct SCheckList {
@@ -396,7 +396,7 @@ int ChooseNameFromList(const char* prompt, const std::vector<std::string>& names
     ShowAll();
     name_list.chosen = -1;
     const int rows = std::min(int(names.size()), LIST_CELLS) + LIST_FIXED;
-    RunMenu(&list_menu, rows, prompt, 1, 1, 0);
+    RunMenu(&page_list_menu, rows, prompt, 1, 1, 0);
     return name_list.chosen;
 }
 

@@ -44,10 +44,10 @@ constexpr int CHOOSING_OPACITY_BOOST = 30;
 constexpr int CHOOSING_BOOST_BELOW = 65;
 constexpr uint32_t COLOUR_FLAG_BITS = 0x7F000000u;
 // The mini page picture of the scene menu.
-constexpr int MINI_X = 455;
-constexpr int MINI_Y = 166;
-constexpr int MINI_WIDTH = 266;
-constexpr int MINI_HEIGHT = 151;
+constexpr int SCENE_MINI_X = 455;
+constexpr int SCENE_MINI_Y = 166;
+constexpr int SCENE_MINI_WIDTH = 266;
+constexpr int SCENE_MINI_HEIGHT = 151;
 
 // One key of the page as the editor holds it.
 struct SPageKeyEdit {
@@ -162,10 +162,12 @@ struct SSceneMenu {
 SSceneMenu scene_menu;
 
 void DrawMiniPage() {
-    DrawKeyFrame(MINI_X - 4, MINI_Y - 4, MINI_WIDTH + 8, MINI_HEIGHT + 8);
-    FillScreenRect(MINI_X, MINI_Y, MINI_X + MINI_WIDTH - 1, MINI_Y + MINI_HEIGHT - 1, 0xFFFFFF);
+    DrawKeyFrame(SCENE_MINI_X - 4, SCENE_MINI_Y - 4, SCENE_MINI_WIDTH + 8, SCENE_MINI_HEIGHT + 8);
+    FillScreenRect(SCENE_MINI_X, SCENE_MINI_Y, SCENE_MINI_X + SCENE_MINI_WIDTH - 1,
+                   SCENE_MINI_Y + SCENE_MINI_HEIGHT - 1, 0xFFFFFF);
     if (!visual_scene.bIsActive() || !visual_scene.GetName()[0]) {
-        const plat::RECT rect{MINI_X, MINI_Y, MINI_X + MINI_WIDTH, MINI_Y + MINI_HEIGHT};
+        const plat::RECT rect{SCENE_MINI_X, SCENE_MINI_Y, SCENE_MINI_X + SCENE_MINI_WIDTH,
+                              SCENE_MINI_Y + SCENE_MINI_HEIGHT};
         DrawTextInRect(0xFFFFFF, 0x000000, 6, TXT[TXT_NO_SCENE_DEFINED], &rect,
                        plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE, -1);  // "No Scene Defined"
         return;
@@ -175,8 +177,8 @@ void DrawMiniPage() {
     const int y = visual_scene.GetFirstRow() * cell.key_height / 3;
     const int width = (visual_scene.GetLastColumn() - visual_scene.GetFirstColumn() + 1) * cell.key_width / 3;
     const int height = (visual_scene.GetLastRow() - visual_scene.GetFirstRow() + 1) * cell.key_height / 3;
-    visual_scene.Draw(MINI_X + x, MINI_Y + y, std::min(width, MINI_WIDTH - x),
-                      std::min(height, MINI_HEIGHT - y), nullptr, nullptr);
+    visual_scene.Draw(SCENE_MINI_X + x, SCENE_MINI_Y + y, std::min(width, SCENE_MINI_WIDTH - x),
+                      std::min(height, SCENE_MINI_HEIGHT - y), nullptr, nullptr);
 }
 
 void RefreshSceneMenu() {
@@ -717,8 +719,8 @@ const MenuHeader editor_menu{0, editor_rows};
 
 // ---- Simple mode: small menus one after another ----
 
-enum ESimpleEnd { SIMPLE_CANCEL, SIMPLE_OK, SIMPLE_NEXT_KEY, SIMPLE_CHANGE_KEY };
-int simple_end = SIMPLE_CANCEL;
+enum ESimplePageEnd { PAGE_END_CANCEL, PAGE_END_OK, PAGE_END_NEXT_KEY, PAGE_END_CHANGE_KEY };
+int simple_end = PAGE_END_CANCEL;
 
 template <int End>
 void EndSimpleMenu(int action, int) {
@@ -730,7 +732,7 @@ void EndSimpleMenu(int action, int) {
 // Runs one simple-mode menu of the first count rows; how it ended (Cancel when the device stops).
 int RunSimpleMenu(const MenuItem* rows, int count, int promptId) {
     const MenuHeader header{0, rows};
-    simple_end = SIMPLE_CANCEL;
+    simple_end = PAGE_END_CANCEL;
     simple_prompt = TXT[promptId];
     RunMenu(&header, count, simple_prompt, 0, 1, 0);
     simple_prompt = nullptr;
@@ -744,8 +746,8 @@ int RunSimpleMenu(const MenuItem (&rows)[N], int promptId) {
 void OnSimpleChangeScene(int action, int);
 
 const MenuItem simple_ok_cancel[] = {
-    {EndSimpleMenu<SIMPLE_OK>, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
-    {EndSimpleMenu<SIMPLE_CANCEL>, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {EndSimpleMenu<PAGE_END_OK>, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {EndSimpleMenu<PAGE_END_CANCEL>, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 const MenuItem simple_type_rows[] = {
     simple_ok_cancel[SIMPLE_PAGE_OK],
@@ -762,7 +764,7 @@ const MenuItem simple_record_rows[] = {
 const MenuItem simple_key_rows[] = {
     simple_ok_cancel[SIMPLE_PAGE_OK],
     simple_ok_cancel[SIMPLE_PAGE_CANCEL],
-    {EndSimpleMenu<SIMPLE_NEXT_KEY>, -1, 1, 0x30, 9, TXT_CHOOSE_NEXT_KEY_TO, 0, 0, 0, 0,
+    {EndSimpleMenu<PAGE_END_NEXT_KEY>, -1, 1, 0x30, 9, TXT_CHOOSE_NEXT_KEY_TO, 0, 0, 0, 0,
      0},                                                                     // "Choose next key\nto define"
     {OnSimpleChangeScene, -1, 1, 0x37, 9, TXT_CHANGE_SCENE, 0, 0, 0, 0, 0},  // "Change Scene"
     {OnChangeIcon, -1, 1, 0x40, 9, TXT_CHANGE_ICON, 0, 0, 0, 0, 0},          // "Change\nIcon"
@@ -774,7 +776,7 @@ const MenuItem simple_scene_rows[] = {
     simple_ok_cancel[SIMPLE_PAGE_CANCEL],
     {OnChooseScene, -1, 1, 0x00, 9, TXT_CHOOSE_SCENE, 0, 0, 0, 0, 0},  // "Choose Scene"
     {OnRemoveScene, -1, 1, 0x10, 9, TXT_REMOVE_SCENE, 0, 0, 0, 0, 0},  // "Remove Scene"
-    {EndSimpleMenu<SIMPLE_CHANGE_KEY>, -1, 1, 0x30, 9, TXT_CHANGE_THE_KEY_YOU, 0, 0, 0, 0,
+    {EndSimpleMenu<PAGE_END_CHANGE_KEY>, -1, 1, 0x30, 9, TXT_CHANGE_THE_KEY_YOU, 0, 0, 0, 0,
      0},  // "Change the key\nyou chose"
 };
 const MenuItem simple_scene_size_rows[] = {
@@ -790,11 +792,11 @@ int RunSimpleSceneMenus(bool bOfferKeyChange) {
     DrawMiniPage();
     const int rows = int(std::size(simple_scene_rows)) - (bOfferKeyChange ? 0 : 1);
     int end = RunSimpleMenu(simple_scene_rows, rows, TXT_CHOOSE_A_NEW_SCENE);
-    if (end == SIMPLE_OK && visual_scene.bIsActive()) {
+    if (end == PAGE_END_OK && visual_scene.bIsActive()) {
         DrawMiniPage();
         end = RunSimpleMenu(simple_scene_size_rows, TXT_CHANGE_THE_SIZE_OF_THE);
     }
-    if (end == SIMPLE_CANCEL) ReloadStoredScene();
+    if (end == PAGE_END_CANCEL) ReloadStoredScene();
     return end;
 }
 
@@ -815,9 +817,11 @@ bool bInSceneBlock(int key) {
 
 // One key: type of message, the recording, an icon when it has none, the message, then the key menu.
 int RunSimpleKey() {
-    if (RunSimpleMenu(simple_type_rows, TXT_CHOOSE_TYPE_OF_MESSAGE_THEN) != SIMPLE_OK) return SIMPLE_CANCEL;
-    if (page_edit_recorded && RunSimpleMenu(simple_record_rows, TXT_RECORD_MESSAGE_THEN_LISTEN) != SIMPLE_OK)
-        return SIMPLE_CANCEL;
+    if (RunSimpleMenu(simple_type_rows, TXT_CHOOSE_TYPE_OF_MESSAGE_THEN) != PAGE_END_OK)
+        return PAGE_END_CANCEL;
+    if (page_edit_recorded &&
+        RunSimpleMenu(simple_record_rows, TXT_RECORD_MESSAGE_THEN_LISTEN) != PAGE_END_OK)
+        return PAGE_END_CANCEL;
     if (!edit.icon[0]) OnChangeIcon(MENU_SELECT, 0);
     OnSpellMessage(MENU_SELECT, 0);
     return RunSimpleMenu(simple_key_rows, TXT_MODIFY_KEY_IF_DESIRED);
@@ -828,20 +832,20 @@ void RunSimplePageEditor(int key) {
         LoadPageEditKey(key);
         if (bInSceneBlock(key)) {
             const int end = RunSimpleSceneMenus(true);
-            if (end == SIMPLE_CANCEL) return;
-            if (end == SIMPLE_CHANGE_KEY) {
+            if (end == PAGE_END_CANCEL) return;
+            if (end == PAGE_END_CHANGE_KEY) {
                 key = WaitForGridKey(TXT[TXT_CHOOSE_KEY_TO_DEFINE], nullptr, 0);
                 continue;
             }
         }
         const int end = RunSimpleKey();
-        if (end == SIMPLE_CANCEL) {
+        if (end == PAGE_END_CANCEL) {
             ReloadStoredScene();
             return;
         }
         StoreEditedPageKey(-1);
         StoreSceneRecord();
-        if (end == SIMPLE_OK) {
+        if (end == PAGE_END_OK) {
             visual_scene.ReleaseImage();
             return;
         }

@@ -24,7 +24,7 @@ constexpr int INLINE_TEXT_BYTES = 5;
 constexpr int MAX_CODES = 6;
 constexpr int PROMPT_BUFFER_SIZE = 256;
 constexpr int MAX_PROMPT_TEXT = 175;
-constexpr int ESC = 27;
+constexpr int ESC_CHAR = 27;
 constexpr int EURO_SIGN = 0x80;
 
 // clang-format off
@@ -153,7 +153,7 @@ int PutGatheredWord() {
 // The character that ends a pending word, or -1 when it says nothing.
 int MapWordEnd(int ch) {
     if (ch == NO_BREAK_SPACE) return ' ';
-    if (ch == ESC) return -1;
+    if (ch == ESC_CHAR) return -1;
     return bIsSpeakable(ch) ? ch : ' ';
 }
 
@@ -188,7 +188,7 @@ public:
             if (ch == 0) break;
             if (ch == '[') m_in_command = true;
             if (ch == ']') m_in_command = false;
-            if (ch != ESC) m_out += ch == NO_BREAK_SPACE || !bIsSpeakable(ch) ? ' ' : char(ch);
+            if (ch != ESC_CHAR) m_out += ch == NO_BREAK_SPACE || !bIsSpeakable(ch) ? ' ' : char(ch);
             if (ch == NO_BREAK_SPACE) m_alternate = true;
         }
         if (m_out.size() > MAX_PROMPT_TEXT) m_out.resize(MAX_PROMPT_TEXT);
@@ -265,7 +265,7 @@ int SpeechPutChar(int ch) {
         result = PutGatheredWord();
         gather.word_length = 0;
         if (result >= 0 && end >= 0) result = SpeechPutRaw(end);
-    } else if (ch != ESC && ch != 0) {
+    } else if (ch != ESC_CHAR && ch != 0) {
         result = SpeechPutRaw(ch == NO_BREAK_SPACE || !bIsSpeakable(ch) ? ' ' : ch);
     }
     if (ch == '[') gather.in_command = true;

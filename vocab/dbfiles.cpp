@@ -29,7 +29,7 @@ char db_subdir[DB_SUBDIR_LEN + 1] = "";
 
 namespace {
 
-constexpr int HEADER_BYTES = 3;
+constexpr int AREA_FILE_HEADER_BYTES = 3;
 constexpr const char* OLD_DATABASE_TEXT = "Old database! Load aborted! Call HOC Service!";
 constexpr const char* DATABASE_ERROR_TITLE = "Database Error!";
 constexpr const char* SAVE_FAILED_TITLE = "Save Failed";
@@ -152,11 +152,12 @@ int FreeRoom(int area) {
 // when it may be loaded, else the reason for the user.
 std::string CheckAreaFile(const std::string& bytes, int room) {
     if (bytes.size() < 2 || bytes.compare(0, 2, "DB") != 0) return OLD_DATABASE_TEXT;
-    if (bytes.size() <= HEADER_BYTES) return "";  // an empty area (the version byte is not examined)
-    size_t size = bytes.size() - HEADER_BYTES;
+    if (bytes.size() <= AREA_FILE_HEADER_BYTES)
+        return "";  // an empty area (the version byte is not examined)
+    size_t size = bytes.size() - AREA_FILE_HEADER_BYTES;
     if (size > static_cast<size_t>(room)) return "It does not fit in the vocabulary memory.";
     const char* why = nullptr;
-    if (!ValidateAreaBytes(reinterpret_cast<const uint8_t*>(bytes.data()) + HEADER_BYTES,
+    if (!ValidateAreaBytes(reinterpret_cast<const uint8_t*>(bytes.data()) + AREA_FILE_HEADER_BYTES,
                            static_cast<int>(size), &why))
         return std::string("The file is damaged: ") + why + ".";
     return "";
@@ -164,12 +165,12 @@ std::string CheckAreaFile(const std::string& bytes, int room) {
 
 // Puts checked area-file bytes into the empty area.
 void InsertAreaBytes(int area, const std::string& bytes) {
-    if (bytes.size() <= HEADER_BYTES) return;
-    int size = static_cast<int>(bytes.size()) - HEADER_BYTES;
+    if (bytes.size() <= AREA_FILE_HEADER_BYTES) return;
+    int size = static_cast<int>(bytes.size()) - AREA_FILE_HEADER_BYTES;
     uint8_t* start = GetAreaStart(area);
     uint8_t* usedEnd = area == IR_AREA ? EndOfIrDB : EndOfDB;
     MoveBlockUp(start, start + size, static_cast<int>(usedEnd - start));
-    WriteDbBytes(start, bytes.data() + HEADER_BYTES, size);
+    WriteDbBytes(start, bytes.data() + AREA_FILE_HEADER_BYTES, size);
     if (area == IR_AREA) {
         ir_mem_used += size;
     } else {
@@ -218,7 +219,8 @@ int LoadAreaFile(int area, int userArea, std::string* message) {
     std::string name = GetAreaFileName(area, userArea);
     std::string bytes;
     std::string reason;
-    int read = ReadBoundedFile(name, static_cast<size_t>(DB_MAX_MEM) + HEADER_BYTES, bytes, &reason);
+    int read =
+        ReadBoundedFile(name, static_cast<size_t>(DB_MAX_MEM) + AREA_FILE_HEADER_BYTES, bytes, &reason);
     if (read == 0) return 0;
     if (read > 0 && LoadAreaFileBytes(area, bytes, &reason) == 1) return 1;
     std::string text = LoadFailureText(name, reason);
@@ -464,10 +466,10 @@ void ReloadArea(int area, int userArea, const std::string* written) {
     std::string name = GetAreaFileName(area, userArea);
     std::string read_bytes;
     std::string reason;
-    const int read =
-        written != nullptr
-            ? 1
-            : ReadBoundedFile(name, static_cast<size_t>(DB_MAX_MEM) + HEADER_BYTES, read_bytes, &reason);
+    const int read = written != nullptr
+                         ? 1
+                         : ReadBoundedFile(name, static_cast<size_t>(DB_MAX_MEM) + AREA_FILE_HEADER_BYTES,
+                                           read_bytes, &reason);
     if (read == 0) return;
     if (read > 0) {
         const std::string& bytes = written != nullptr ? *written : read_bytes;
@@ -544,7 +546,8 @@ void LoadDefaultArea(int area, const char* name) {
     std::string path = std::string("VOC\\DEFAULT\\") + name;
     std::string bytes;
     std::string reason;
-    int read = ReadBoundedFile(path, static_cast<size_t>(DB_MAX_MEM) + HEADER_BYTES, bytes, &reason);
+    int read =
+        ReadBoundedFile(path, static_cast<size_t>(DB_MAX_MEM) + AREA_FILE_HEADER_BYTES, bytes, &reason);
     if (read > 0 && LoadAreaFileBytes(area, bytes, &reason) != 1) ShowDatabaseError(path + ": " + reason);
     if (int* dirty = GetAreaDirtyFlag(area)) *dirty = 1;
 }

@@ -153,7 +153,7 @@ struct SLinkKind {
     int keyLen;  // key records: {lo, hi, location} or {lo, hi, frame, key}
 };
 
-const SLinkKind PAGES{
+const SLinkKind PAGE_LINKS{
     .bActivity = false,
     .area = PAGE_AREA,
     .recordKind = PAGE_RECORD_KIND,
@@ -164,7 +164,7 @@ const SLinkKind PAGES{
     .cache = page_mask_cache,
     .keyLen = 3,
 };
-const SLinkKind ACTIVITIES{
+const SLinkKind ACTIVITY_LINKS{
     .bActivity = true,
     .area = ACT_AREA,
     .recordKind = ACT_HEADER_KIND,
@@ -190,8 +190,8 @@ SVerdict FollowLink(const SLinkKind& kind, int number, int self) {
 
 // A key without a word: what its link leads to; no link is masked.
 SVerdict LinkVerdict(const SMessageFacts& facts, const SLinkKind& ownKind, int self) {
-    if (facts.activity >= 0) return FollowLink(ACTIVITIES, facts.activity, ownKind.bActivity ? self : -1);
-    if (facts.page >= 0) return FollowLink(PAGES, facts.page, ownKind.bActivity ? -1 : self);
+    if (facts.activity >= 0) return FollowLink(ACTIVITY_LINKS, facts.activity, ownKind.bActivity ? self : -1);
+    if (facts.page >= 0) return FollowLink(PAGE_LINKS, facts.page, ownKind.bActivity ? -1 : self);
     return MASKED;
 }
 
@@ -281,8 +281,8 @@ bool bSequenceRecordShown(const char* key, int keyLen) {
     if (record.masked || !record.bHasMessage()) return false;
     const SMessageFacts facts = ScanMessage(record.message, false);
     if (facts.bWord || facts.bAction) return true;
-    if (facts.activity >= 0 && bLeadsOn(FollowLink(ACTIVITIES, facts.activity, -1))) return true;
-    return facts.page >= 0 && bLeadsOn(FollowLink(PAGES, facts.page, -1));
+    if (facts.activity >= 0 && bLeadsOn(FollowLink(ACTIVITY_LINKS, facts.activity, -1))) return true;
+    return facts.page >= 0 && bLeadsOn(FollowLink(PAGE_LINKS, facts.page, -1));
 }
 
 // An area-2 record {48} + sequence: its message names an activity in one byte, or in two bytes of six bits
@@ -293,7 +293,7 @@ bool bSequenceActivityShown(const char* key, int keyLen) {
     if (record.length == 1) activity = uint8_t(record.message[0]);
     if (record.length == 2)
         activity = (uint8_t(record.message[0]) - 1) | (uint8_t(record.message[1]) - 1) << 6;
-    return activity >= 0 && bLeadsOn(FollowLink(ACTIVITIES, activity, -1));
+    return activity >= 0 && bLeadsOn(FollowLink(ACTIVITY_LINKS, activity, -1));
 }
 
 }  // namespace
@@ -301,8 +301,8 @@ bool bSequenceActivityShown(const char* key, int keyLen) {
 int IsMessageMasked(const char* msg) {
     if (!bMaskingActive()) return 0;
     const SMessageFacts facts = ScanMessage(msg, false);
-    if (facts.page >= 0 && ItemVerdict(PAGES, facts.page).masked) return 1;
-    if (facts.activity >= 0 && ItemVerdict(ACTIVITIES, facts.activity).masked) return 1;
+    if (facts.page >= 0 && ItemVerdict(PAGE_LINKS, facts.page).masked) return 1;
+    if (facts.activity >= 0 && ItemVerdict(ACTIVITY_LINKS, facts.activity).masked) return 1;
     return facts.bTutorOrSpell ? 1 : 0;
 }
 
@@ -313,23 +313,23 @@ bool HasUnmaskedContent(int area, const char* key, int keyLen) {
     if (!record.bHasMessage() || record.masked) return false;
     const SMessageFacts facts = ScanMessage(record.message, area == ACT_AREA);
     if (!facts.bWord && !facts.bAction) return false;
-    if (facts.page >= 0 && ItemVerdict(PAGES, facts.page).masked) return false;
-    return facts.activity < 0 || !ItemVerdict(ACTIVITIES, facts.activity).masked;
+    if (facts.page >= 0 && ItemVerdict(PAGE_LINKS, facts.page).masked) return false;
+    return facts.activity < 0 || !ItemVerdict(ACTIVITY_LINKS, facts.activity).masked;
 }
 
 int IsPageMasked(int page, int depth, int* pVisited) {
-    return ItemMasked(PAGES, page, depth, pVisited);
+    return ItemMasked(PAGE_LINKS, page, depth, pVisited);
 }
 
 int IsActivityMasked(int activity, int depth, int* pVisited) {
-    return ItemMasked(ACTIVITIES, activity, depth, pVisited);
+    return ItemMasked(ACTIVITY_LINKS, activity, depth, pVisited);
 }
 
 int IsPageKeyMasked(int page, int key, int depth, int* pVisited) {
     char record_key[3];
     NumberBytes(page, record_key);
     record_key[2] = char(key);
-    return ItemKeyMasked(PAGES, page, record_key, depth, pVisited);
+    return ItemKeyMasked(PAGE_LINKS, page, record_key, depth, pVisited);
 }
 
 int IsActivityKeyMasked(int activity, int key, int depth, int* pVisited) {
@@ -337,7 +337,7 @@ int IsActivityKeyMasked(int activity, int key, int depth, int* pVisited) {
     NumberBytes(activity, record_key);
     record_key[2] = char(key >> 4);
     record_key[3] = char(key & 15);
-    return ItemKeyMasked(ACTIVITIES, activity, record_key, depth, pVisited);
+    return ItemKeyMasked(ACTIVITY_LINKS, activity, record_key, depth, pVisited);
 }
 
 int IsSequenceMasked(const uint8_t* seq, int seqLen, int icon) {

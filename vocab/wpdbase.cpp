@@ -53,7 +53,7 @@ constexpr LangDef MakeLanguage(const char (&ext)[5], const char* alphabet, const
 
 constexpr int NODE_BYTES = 6;
 constexpr int L3_BYTES = 4;
-constexpr int HEADER_BYTES = 4;
+constexpr int WORD_HEADER_BYTES = 4;
 constexpr int MAX_NODE_SIZE = 0xFFFF;
 constexpr int MAX_NODE_WORDS = 0xFFFF;
 constexpr int MAX_L3_WORDS = 511;
@@ -217,14 +217,14 @@ SPlace Locate(const SKey& key) {
     int off = p.l3 + L3_BYTES;
     for (int w = 0; w < n3.words; ++w) {
         const int rest = WpRestLength(GetLe32(b + off));
-        const int c = CompareRest(b + off + HEADER_BYTES, rest, key.text + 3, key.length - 3);
+        const int c = CompareRest(b + off + WORD_HEADER_BYTES, rest, key.text + 3, key.length - 3);
         if (c == 0) {
             p.found = true;
             break;
         }
         if (c > 0) break;
         ++p.before;
-        off += HEADER_BYTES + rest;
+        off += WORD_HEADER_BYTES + rest;
     }
     p.word = off;
     return p;
@@ -266,9 +266,9 @@ bool FindByNumber(int number, SWordAt* at) {
                     at->text[2] = char(n3.letter);
                     off += L3_BYTES;
                     for (; left > 0; --left)
-                        off += HEADER_BYTES + WpRestLength(GetLe32(b + off));
+                        off += WORD_HEADER_BYTES + WpRestLength(GetLe32(b + off));
                     const int rest = WpRestLength(GetLe32(b + off));
-                    std::memcpy(at->text + 3, b + off + HEADER_BYTES, size_t(rest));
+                    std::memcpy(at->text + 3, b + off + WORD_HEADER_BYTES, size_t(rest));
                     at->text[3 + rest] = 0;
                     at->offset = off;
                     return true;
@@ -308,9 +308,9 @@ void WalkL3(SWalk& walk, int off, char first, char second) {
     for (int w = 0; w < n3.words && !walk.stopped; ++w) {
         const uint32_t header = GetLe32(b + off);
         const int rest = WpRestLength(header);
-        const uint8_t* text = b + off + HEADER_BYTES;
+        const uint8_t* text = b + off + WORD_HEADER_BYTES;
         ++walk.number;
-        off += HEADER_BYTES + rest;
+        off += WORD_HEADER_BYTES + rest;
         const int part = RestWordLength(text, rest);
         const bool match = part >= walk.rest_prefix_length &&
                            std::memcmp(text, walk.rest_prefix, size_t(walk.rest_prefix_length)) == 0;
@@ -363,7 +363,7 @@ void ForEachHeaderOfLetter(int letter, F change) {
             int w = off3 + L3_BYTES;
             for (int k = 0; k < n3.words; ++k) {
                 PutLe32(b + w, change(GetLe32(b + w)));
-                w += HEADER_BYTES + WpRestLength(GetLe32(b + w));
+                w += WORD_HEADER_BYTES + WpRestLength(GetLe32(b + w));
             }
             off3 += n3.size;
         }
@@ -389,11 +389,11 @@ struct SChecker {
         char previous[WP_MAX_REST + 1];
         int previous_length = -1;
         for (int w = 0; w < n3.words; ++w) {
-            if (off + HEADER_BYTES > end) return Fail("a word runs past its group");
+            if (off + WORD_HEADER_BYTES > end) return Fail("a word runs past its group");
             const uint32_t header = GetLe32(b + off);
             const int rest = WpRestLength(header);
-            if (off + HEADER_BYTES + rest > end) return Fail("a word runs past its group");
-            const uint8_t* text = b + off + HEADER_BYTES;
+            if (off + WORD_HEADER_BYTES + rest > end) return Fail("a word runs past its group");
+            const uint8_t* text = b + off + WORD_HEADER_BYTES;
             const int part = RestWordLength(text, rest);
             if (rest - part - 1 > WP_MAX_STEM) return Fail("a stem is too long");
             for (int i = 0; i < rest; ++i)
@@ -405,7 +405,7 @@ struct SChecker {
                 return Fail("the words are out of order");
             std::memcpy(previous, text, size_t(part));
             previous_length = part;
-            off += HEADER_BYTES + rest;
+            off += WORD_HEADER_BYTES + rest;
         }
         if (off != end) return Fail("a group's size does not match its words");
         words += n3.words;
@@ -481,14 +481,14 @@ void SalvageL3(const uint8_t* b, int off, int end, const char* first2, std::vect
     const SNode n3 = ReadL3(b, off);
     if (n3.letter >= 256 || letter_index[n3.letter] < 0) return;
     int at = off + L3_BYTES;
-    for (int w = 0; w < n3.words && at + HEADER_BYTES <= end; ++w) {
+    for (int w = 0; w < n3.words && at + WORD_HEADER_BYTES <= end; ++w) {
         const uint32_t header = GetLe32(b + at);
         const int rest = WpRestLength(header);
-        if (at + HEADER_BYTES + rest > end) return;
+        if (at + WORD_HEADER_BYTES + rest > end) return;
         std::string word{first2[0], first2[1], char(n3.letter)};
-        word.append(reinterpret_cast<const char*>(b + at + HEADER_BYTES), size_t(rest));
+        word.append(reinterpret_cast<const char*>(b + at + WORD_HEADER_BYTES), size_t(rest));
         out.push_back({word, header});
-        at += HEADER_BYTES + rest;
+        at += WORD_HEADER_BYTES + rest;
     }
 }
 
@@ -829,7 +829,7 @@ int wpd_detail::Visit(const char* prefix, Visitor visit, void* context) {
     // the group from its start with the count of the words before the group.
     int inside = 0;
     for (int off = place.l3 + L3_BYTES; off < place.word;
-         off += HEADER_BYTES + WpRestLength(GetLe32(block.data() + off)))
+         off += WORD_HEADER_BYTES + WpRestLength(GetLe32(block.data() + off)))
         ++inside;
     walk.number = place.before - inside;
     WalkL3(walk, place.l3, lower[0], lower[1]);
@@ -926,7 +926,7 @@ int InsertPredictionWord(const char* word, uint32_t header) {
     const SPlace place = Locate(key);
     if (place.found) return -1;
     const int rest = key.total - 3;
-    const int word_bytes = HEADER_BYTES + rest;
+    const int word_bytes = WORD_HEADER_BYTES + rest;
     const int need = word_bytes + (place.found3 ? 0 : L3_BYTES) + (place.found2 ? 0 : NODE_BYTES);
     uint8_t* b = block.data();
     SNode n1 = ReadNode(b, place.l1);
@@ -955,7 +955,7 @@ int InsertPredictionWord(const char* word, uint32_t header) {
         off += L3_BYTES;
     }
     PutLe32(b + off, (header & ~(REST_LENGTH_BITS | WP_USED)) | uint32_t(rest) << 24);
-    std::memcpy(b + off + HEADER_BYTES, key.text + 3, size_t(rest));
+    std::memcpy(b + off + WORD_HEADER_BYTES, key.text + 3, size_t(rest));
     mem_used += need;
     WriteNode(b, place.l1, {n1.letter, n1.children + (place.found2 ? 0 : 1), n1.words + 1, n1.size + need});
     if (place.found2)
@@ -983,7 +983,7 @@ int DeletePredictionWord(const char* word) {
     const SNode n3 = ReadL3(b, place.l3);
     const bool drop3 = n3.words == 1;
     const bool drop2 = n2.words == 1;
-    const int size = HEADER_BYTES + WpRestLength(GetLe32(b + place.word)) + (drop3 ? L3_BYTES : 0) +
+    const int size = WORD_HEADER_BYTES + WpRestLength(GetLe32(b + place.word)) + (drop3 ? L3_BYTES : 0) +
                      (drop2 ? NODE_BYTES : 0);
     const int at = drop2 ? place.l2 : drop3 ? place.l3 : place.word;
     std::memmove(b + at, b + at + size, size_t(mem_used - at - size));

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int SUB_CODE_READ_ERROR = 1;
 constexpr int SUB_CODE_NO_MEMORY = 7;
-constexpr uint32_t HEADER_BYTES = 8;
+constexpr uint32_t DICTIONARY_HEADER_BYTES = 8;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -54,7 +54,7 @@ int MissingFile(const std::string& path, bool required) {
 
 // The entry count and data size against the file's size: false when the file cannot hold them.
 bool SizesFit(uint32_t count, uint32_t data_bytes, uint64_t file_bytes) {
-    return HEADER_BYTES + 4ull * count + data_bytes <= file_bytes && data_bytes > 0;
+    return DICTIONARY_HEADER_BYTES + 4ull * count + data_bytes <= file_bytes && data_bytes > 0;
 }
 
 bool ReadOffsets(std::FILE* file, uint32_t count, std::vector<uint32_t>* offsets) {
@@ -133,7 +133,7 @@ int ls_map_dictionary(TtsDictionary* dictionary, const std::string& path, bool r
     if (file->Size() < 4) return 1;
     uint32_t count = LittleEndianWord(file->Data());
     if (count == 0) return 0;
-    if (file->Size() < HEADER_BYTES) return 1;
+    if (file->Size() < DICTIONARY_HEADER_BYTES) return 1;
     if (!SizesFit(count, LittleEndianWord(file->Data() + 4), file->Size()))
         return Fail(report, 1, SUB_CODE_READ_ERROR);
     TtsDictionary loaded;

@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr int ENGLISH = 0;
-constexpr int FRENCH = 1;
-constexpr int ITALIAN = 4;
-constexpr int SPANISH = 7;
+constexpr int ORIGIN_ENGLISH = 0;
+constexpr int ORIGIN_FRENCH = 1;
+constexpr int ORIGIN_ITALIAN = 4;
+constexpr int ORIGIN_SPANISH = 7;
 
 // A table that knows every trigram of the words (with the edges) with the given entry.
 std::vector<uint8_t> TableOf(const std::vector<std::string>& words, uint8_t entry) {
@@ -30,15 +30,15 @@ std::vector<uint8_t> TableOf(const std::vector<std::string>& words, uint8_t entr
 TEST(LsNameOrigin, ShortOddAndEnglishLookingNamesAreEnglish) {
     const std::vector<uint8_t> french = TableOf({"al", "tom", "annie", "jane", "tony"}, 40);
     LsTrigramTables tables{};
-    tables[FRENCH] = french.data();
+    tables[ORIGIN_FRENCH] = french.data();
     const std::vector<std::pair<std::string, int>> cases = {
-        {"Al", ENGLISH},       // two letters
-        {"O'Neil", ENGLISH},   // not all letters
-        {"Tom", ENGLISH},      // one syllable
-        {"Annie", ENGLISH},    // ...ie after consonants
-        {"Jane", ENGLISH},     // one syllable and a silent e
-        {"Tony", ENGLISH},     // one syllable and y
-        {"Gonzalez", SPANISH}  // no trigram known anywhere: the first record, Spanish, wins the tie
+        {"Al", ORIGIN_ENGLISH},       // two letters
+        {"O'Neil", ORIGIN_ENGLISH},   // not all letters
+        {"Tom", ORIGIN_ENGLISH},      // one syllable
+        {"Annie", ORIGIN_ENGLISH},    // ...ie after consonants
+        {"Jane", ORIGIN_ENGLISH},     // one syllable and a silent e
+        {"Tony", ORIGIN_ENGLISH},     // one syllable and y
+        {"Gonzalez", ORIGIN_SPANISH}  // no trigram known anywhere: the first record, Spanish, wins the tie
     };
     for (const auto& [word, expected] : cases)
         EXPECT_EQ(ls_name_origin_class(word, tables), expected) << word;
@@ -48,13 +48,13 @@ TEST(LsNameOrigin, MostKnownTrigramsThenHighestTotalWins) {
     const std::vector<uint8_t> french_all = TableOf({"dubois"}, 2);
     const std::vector<uint8_t> italian_some = TableOf({"bois"}, 60);  // fewer trigrams, high scores
     LsTrigramTables tables{};
-    tables[FRENCH] = french_all.data();
-    tables[ITALIAN] = italian_some.data();
-    EXPECT_EQ(ls_name_origin_class("Dubois", tables), FRENCH);
+    tables[ORIGIN_FRENCH] = french_all.data();
+    tables[ORIGIN_ITALIAN] = italian_some.data();
+    EXPECT_EQ(ls_name_origin_class("Dubois", tables), ORIGIN_FRENCH);
 
     const std::vector<uint8_t> italian_all = TableOf({"dubois"}, 30);
-    tables[ITALIAN] = italian_all.data();
-    EXPECT_EQ(ls_name_origin_class("Dubois", tables), ITALIAN);
+    tables[ORIGIN_ITALIAN] = italian_all.data();
+    EXPECT_EQ(ls_name_origin_class("Dubois", tables), ORIGIN_ITALIAN);
 }
 
 // A trigram marked as usual at the word start scores five times there, and a fifth elsewhere.
@@ -65,9 +65,9 @@ TEST(LsNameOrigin, EdgeMarksWeighTrigramsByTheirPlace) {
     french[mar] = 10 | 0x80;
     italian[mar] = 10 | 0x40;
     LsTrigramTables tables{};
-    tables[FRENCH] = french.data();
-    tables[ITALIAN] = italian.data();
-    EXPECT_EQ(ls_name_origin_class("marot", tables), FRENCH);
+    tables[ORIGIN_FRENCH] = french.data();
+    tables[ORIGIN_ITALIAN] = italian.data();
+    EXPECT_EQ(ls_name_origin_class("marot", tables), ORIGIN_FRENCH);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TtsDictionary MakeDictionary(const std::vector<WordEntry>& entries) {
     return dictionary;
 }
 
-const std::vector<WordEntry> WORDS = {
+const std::vector<WordEntry> DICTIONARY_WORDS = {
     {FC_ART, "a", "ax"},
     {FC_HOMO | FC_NOUN, "bass", "b ' ae s"},
     {FC_HOMO | FC_CHAR | FC_ADJ, "bass", "b ' ey s"},
@@ -58,7 +58,7 @@ const std::vector<WordEntry> WORDS = {
 class LsStage : public ::testing::Test {
 protected:
     std::string Names(const std::string& text) { return CLtsRunner::PhonemeNames(m_runner.Run(text)); }
-    TtsDictionary m_main = MakeDictionary(WORDS);
+    TtsDictionary m_main = MakeDictionary(DICTIONARY_WORDS);
     TtsDictionary m_user;
     CLtsRunner m_runner{&m_main, &m_user};
 };
@@ -323,7 +323,7 @@ TEST(LsSpellTest, CapitalWordsThatCannotBeWordsAreSpelled) {
 }
 
 TEST(LsDictionaryCheck, RefusesEntriesThatRunOutOfTheirSpace) {
-    TtsDictionary good = MakeDictionary(WORDS);
+    TtsDictionary good = MakeDictionary(DICTIONARY_WORDS);
     EXPECT_TRUE(ls_check_dictionary(good));
     TtsDictionary truncated = good;
     truncated.data.resize(truncated.data.size() - 1);  // the last pronunciation loses its NUL
@@ -334,7 +334,7 @@ TEST(LsDictionaryCheck, RefusesEntriesThatRunOutOfTheirSpace) {
 
 // Random damage to a dictionary is either refused by the check or, when it passes, looked up safely.
 TEST(LsDictionaryCheck, DamagedDictionariesNeverCrashTheLookup) {
-    const TtsDictionary good = MakeDictionary(WORDS);
+    const TtsDictionary good = MakeDictionary(DICTIONARY_WORDS);
     uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
     for (int round = 0; round < 300; ++round) {

@@ -179,24 +179,24 @@ void OnCancelLike(int action, int) {
     Record(1, action, 0);
     CloseMenu(action, 0);
 }
-const MenuItem ok_cancel_rows[] = {
+const MenuItem recording_ok_cancel_rows[] = {
     {OnCancelLike, -1, 1, 0x15, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnOkLike, -1, 1, 0x13, 9, TXT_OK, 0, 0, 0, 0, 0},
 };
-const MenuItem yes_no_rows[] = {
+const MenuItem recording_yes_no_rows[] = {
     {OnCancelLike, -1, 1, 0x15, 9, TXT_NO, 0, 0, 0, 0, 0},
     {OnOkLike, -1, 1, 0x13, 9, TXT_YES, 0, 0, 0, 0, 0},
 };
-const MenuHeader ok_cancel_menu{0, ok_cancel_rows};
-const MenuHeader yes_no_menu{0, yes_no_rows};
+const MenuHeader recording_ok_cancel_menu{0, recording_ok_cancel_rows};
+const MenuHeader recording_yes_no_menu{0, recording_yes_no_rows};
 
 TEST_F(MenuTest, PcKeysChooseOkCancelYesAndNo) {
     const SKeyCase cases[] = {
-        {"Return", false, &ok_cancel_menu, 0}, {"Esc", false, &ok_cancel_menu, 1},
-        {"y", true, &ok_cancel_menu, -1},      {"n", true, &ok_cancel_menu, -1},
-        {"Return", false, &yes_no_menu, 0},    {"Esc", false, &yes_no_menu, 1},
-        {"Y", true, &yes_no_menu, 0},          {"n", true, &yes_no_menu, 1},
-        {"x", true, &yes_no_menu, -1},
+        {"Return", false, &recording_ok_cancel_menu, 0}, {"Esc", false, &recording_ok_cancel_menu, 1},
+        {"y", true, &recording_ok_cancel_menu, -1},      {"n", true, &recording_ok_cancel_menu, -1},
+        {"Return", false, &recording_yes_no_menu, 0},    {"Esc", false, &recording_yes_no_menu, 1},
+        {"Y", true, &recording_yes_no_menu, 0},          {"n", true, &recording_yes_no_menu, 1},
+        {"x", true, &recording_yes_no_menu, -1},
     };
     for (const SKeyCase& key : cases) {
         CDeviceScript script;
@@ -206,7 +206,7 @@ TEST_F(MenuTest, PcKeysChooseOkCancelYesAndNo) {
         const std::vector<SChoice> expected =
             key.chosen < 0 ? std::vector<SChoice>{} : std::vector<SChoice>{{key.chosen, MENU_SELECT, 0}};
         EXPECT_EQ(choices, expected) << key.key
-                                     << (key.menu == &yes_no_menu ? " on YES/NO" : " on OK/Cancel");
+                                     << (key.menu == &recording_yes_no_menu ? " on YES/NO" : " on OK/Cancel");
     }
 }
 
@@ -218,7 +218,7 @@ void OnSubmenu(int action, int) {
         EXPECT_STREQ(GetPromptLine(), "Inner");
         device->Click(FaceX(0x13), FaceY(0x13));  // OK of the inner menu
     });
-    RunMenu(&ok_cancel_menu, 2, "Inner", 0, 1, 0);
+    RunMenu(&recording_ok_cancel_menu, 2, "Inner", 0, 1, 0);
     EXPECT_EQ(in_menu, 1) << "the outer menu goes on";
     device->WhenWaiting([] { device->Click(FaceX(0x17), FaceY(0x17)); });  // then OK of the outer one
 }
@@ -245,7 +245,7 @@ TEST_F(MenuTest, NestedStateIsPutBackOnReturn) {
     menuitems = 2;
     in_menu = 1;
     ShowPrompt("Outer");
-    RunMenu(&ok_cancel_menu, 2, "Inner", 0, 1, 0);  // no input: ends at once
+    RunMenu(&recording_ok_cancel_menu, 2, "Inner", 0, 1, 0);  // no input: ends at once
     EXPECT_EQ(menutab, &outer_menu);
     EXPECT_EQ(menuitems, 2);
     EXPECT_EQ(in_menu, 1);
@@ -314,7 +314,7 @@ TEST_F(MenuTest, AMenuDrawnOverTheScreenGivesBackThePredictionMarks) {
     for (int key = 0; key < KEY_TABLE_SIZE; ++key)
         pred_keys[key] = static_cast<uint8_t>(key % 3);
     std::memcpy(before, pred_keys, sizeof(before));
-    RunMenu(&ok_cancel_menu, 2, nullptr, 0, 0, 0);
+    RunMenu(&recording_ok_cancel_menu, 2, nullptr, 0, 0, 0);
     EXPECT_EQ(std::memcmp(before, pred_keys, sizeof(before)), 0);
 }
 
@@ -327,12 +327,12 @@ TEST_F(MenuTest, AStoredMessageDrivesTheMenuItOpened) {
     };
     const auto code = [](int fn) { return std::string{char(FUNC_MARK), char(fn)}; };
     const SCase cases[] = {
-        {code(45), &ok_cancel_menu, {{0, MENU_SELECT, 0}}, 0},
-        {code(112), &yes_no_menu, {{1, MENU_SELECT, 0}}, 0},
+        {code(45), &recording_ok_cancel_menu, {{0, MENU_SELECT, 0}}, 0},
+        {code(112), &recording_yes_no_menu, {{1, MENU_SELECT, 0}}, 0},
         {code(112), &outer_menu, {}, 1},  // no Cancel or NO to choose: a beep, and the text is dropped
         // ACTIVATE-KEY presses the menu key at its location (the argument less one): OK at 0x13, NO at 0x15.
-        {ByteArgumentItem(88, 0x13 + 1), &ok_cancel_menu, {{0, MENU_SELECT, 0}}, 0},
-        {ByteArgumentItem(88, 0x15 + 1), &yes_no_menu, {{1, MENU_SELECT, 0}}, 0},
+        {ByteArgumentItem(88, 0x13 + 1), &recording_ok_cancel_menu, {{0, MENU_SELECT, 0}}, 0},
+        {ByteArgumentItem(88, 0x15 + 1), &recording_yes_no_menu, {{1, MENU_SELECT, 0}}, 0},
     };
     for (const SCase& step : cases) {
         CDeviceScript script;

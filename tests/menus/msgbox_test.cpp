@@ -22,7 +22,7 @@ using testsupport::CDeviceScript;
 int ButtonX(int column) {
     return column * 88 + 5 + 4 + 37;
 }
-constexpr int BUTTON_Y = 91 + 146 + 16 + 28;
+constexpr int BOX_BUTTON_Y = 91 + 146 + 16 + 28;
 constexpr int NOTHING_CHOSEN = -1;
 
 struct SAnswer {
@@ -33,7 +33,7 @@ struct SAnswer {
 
 void GiveInput(CDeviceScript& device, const std::string& input) {
     if (input.rfind("click:", 0) == 0)
-        device.Click(ButtonX(std::stoi(input.substr(6))), BUTTON_Y);
+        device.Click(ButtonX(std::stoi(input.substr(6))), BOX_BUTTON_Y);
     else if (input.size() == 1)
         plat::TypeText(input);
     else
@@ -93,7 +93,7 @@ TEST_F(MsgBoxTest, TheBoxCoversTheScreenAndGivesItBackWithThePageState) {
         EXPECT_EQ(ScreenTest::Pixel(MSGBOX_LEFT + 10, MSGBOX_TOP + 10), MESSAGE_BOX_YELLOW);
         EXPECT_GT(ScreenTest::CountPixels(MSGBOX_LEFT + 5, MSGBOX_TOP + 5, 350, 68, 0x000000), 200)
             << "the text";
-        EXPECT_EQ(ScreenTest::Pixel(ButtonX(3) - 30, BUTTON_Y - 20), 0xFFFFFFu) << "the YES button";
+        EXPECT_EQ(ScreenTest::Pixel(ButtonX(3) - 30, BOX_BUTTON_Y - 20), 0xFFFFFFu) << "the YES button";
         ScreenTest::DumpScreenForReview("message_box");
         plat::PressKey("Return");
     });

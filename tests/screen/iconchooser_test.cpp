@@ -29,8 +29,8 @@ constexpr int SLOT = 0x23;
 // The tool buttons of ChooseIcon and BrowseIcons on the bottom row.
 constexpr int IMPORT_X = 0 * 88 + 5 + 40;
 constexpr int WORDS_X = 2 * 88 + 5 + 40;
-constexpr int CANCEL_X = 8 * 88 + 5 + 40;
-constexpr int BUTTON_Y = 4 * 91 + 146 + 44;
+constexpr int CHOOSER_CANCEL_X = 8 * 88 + 5 + 40;
+constexpr int CHOOSER_BUTTON_Y = 4 * 91 + 146 + 44;
 
 // The middle of chooser cell `index` (nine to a row).
 int CellX(int index) {
@@ -235,7 +235,7 @@ TEST_F(IconChooserTest, WordModeShowsTheIconsWordInsteadOfChoosingIt) {
     };
     for (const SCase& test : {SCase{0, "HOC ICON: kitty"}, SCase{1, "HOC ICON: dog"}}) {
         device.WhenWaiting([&] {
-            device.Click(WORDS_X, BUTTON_Y);
+            device.Click(WORDS_X, CHOOSER_BUTTON_Y);
             device.Click(CellX(test.cell), CellY(test.cell));
         });
         EXPECT_EQ(ChooseIcon(SLOT, nullptr, nullptr, 0, nullptr, nullptr), 0) << test.line;
@@ -273,7 +273,7 @@ TEST_F(IconChooserTest, ImportListsTheCategoriesAgain) {
     const int imports = int(ListIconCategories("ICONS\\CATS", 1).size());  // the first free position
     ASSERT_LT(imports, CHOOSER_CELLS);
     int new_cell = -1, after_it = -1;
-    device.AtIdleWaits({[&] { device.Click(IMPORT_X, BUTTON_Y); },
+    device.AtIdleWaits({[&] { device.Click(IMPORT_X, CHOOSER_BUTTON_Y); },
                         [&] {
                             new_cell = ScreenTest::CountPixels(CellX(imports) - 30, CellY(imports) - 30, 60,
                                                                60, KEY_AREA_GREY);
@@ -295,7 +295,7 @@ TEST_F(IconChooserTest, TheBrowseIconsFunctionOpensTheBrowser) {
     bool opened = false;
     device.WhenWaiting([&] {
         opened = in_menu != 0;
-        device.Click(CANCEL_X, BUTTON_Y);
+        device.Click(CHOOSER_CANCEL_X, CHOOSER_BUTTON_Y);
     });
     fn_code = 17;
     ExecuteFunction(1);

@@ -30,8 +30,8 @@ using testsupport::CDeviceScript;
 
 constexpr int TOOL_CHOICE = ASSIGN_KEY_TYPE;                               // left-hand button
 constexpr int DEPENDENT_CHOICE = DEPENDENT_ICON_TYPE | MENU_RIGHT_BUTTON;  // right-hand button
-constexpr int KEY = 0x12;
-constexpr int OTHER_KEY = 0x13;
+constexpr int ASSIGNED_KEY = 0x12;
+constexpr int SECOND_KEY = 0x13;
 constexpr int TOOL_KEY = 0x14;
 
 class AssignCoreKeysTest : public testing::Test {
@@ -79,44 +79,46 @@ protected:
 };
 
 TEST_F(AssignCoreKeysTest, AnIconKeyTakesItsNewLabelOnOkAndNothingOnCancel) {
-    const std::string before(key_table[KEY].IconName);
+    const std::string before(key_table[ASSIGNED_KEY].IconName);
     prompt_answers = {"LATER"};
     AtMenu({ASSIGN_KEY_CHANGE_LABEL, ASSIGN_KEY_CANCEL});
-    AssignCoreKeys(KEY);
-    EXPECT_EQ(std::string(key_table[KEY].IconName), before);
+    AssignCoreKeys(ASSIGNED_KEY);
+    EXPECT_EQ(std::string(key_table[ASSIGNED_KEY].IconName), before);
     EXPECT_EQ(keys_dirty, 0);
 
     prompt_answers = {"DOGGYDOGGY"};
     AtMenu({ASSIGN_KEY_CHANGE_LABEL, ASSIGN_KEY_OK});
-    AssignCoreKeys(KEY);
-    EXPECT_STREQ(key_table[KEY].IconName, "DOGGYDOG") << "an icon key's label has at most 8 characters";
-    EXPECT_EQ(key_table[KEY].Contents.Length(), 0);
+    AssignCoreKeys(ASSIGNED_KEY);
+    EXPECT_STREQ(key_table[ASSIGNED_KEY].IconName, "DOGGYDOG")
+        << "an icon key's label has at most 8 characters";
+    EXPECT_EQ(key_table[ASSIGNED_KEY].Contents.Length(), 0);
     EXPECT_EQ(keys_dirty, 1);
     EXPECT_EQ(prompts_asked.back(), "Spell text for label, then select OK");
 }
 
 TEST_F(AssignCoreKeysTest, AKeyMadeAToolKeyStoresItsContentsAndLabel) {
-    const int icon = key_table[KEY].Icon;
+    const int icon = key_table[ASSIGNED_KEY].Icon;
     prompt_answers = {"hello there", "Greeting for everyone"};
     AtMenu({TOOL_CHOICE, ASSIGN_KEY_ENTER_ASSIGNMENT, ASSIGN_KEY_CHANGE_LABEL, ASSIGN_KEY_OK});
-    AssignCoreKeys(KEY);
-    EXPECT_EQ(
-        std::string(reinterpret_cast<const char*>(static_cast<const uint8_t*>(key_table[KEY].Contents))),
-        "hello there");
-    EXPECT_STREQ(key_table[KEY].Label, "Greeting for everyone");
-    EXPECT_NE(key_index_map[icon], KEY) << "a tool key carries no icon";
+    AssignCoreKeys(ASSIGNED_KEY);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(
+                  static_cast<const uint8_t*>(key_table[ASSIGNED_KEY].Contents))),
+              "hello there");
+    EXPECT_STREQ(key_table[ASSIGNED_KEY].Label, "Greeting for everyone");
+    EXPECT_NE(key_index_map[icon], ASSIGNED_KEY) << "a tool key carries no icon";
 
     AtMenu({ASSIGN_KEY_TYPE | MENU_RIGHT_BUTTON, ASSIGN_KEY_OK});  // back to ICON
-    AssignCoreKeys(KEY);
-    EXPECT_EQ(key_table[KEY].Contents.Length(), 0);
-    EXPECT_STREQ(key_table[KEY].IconName, "Greeting") << "the label is cut to an icon key's 8 characters";
-    EXPECT_EQ(key_index_map[icon], KEY);
+    AssignCoreKeys(ASSIGNED_KEY);
+    EXPECT_EQ(key_table[ASSIGNED_KEY].Contents.Length(), 0);
+    EXPECT_STREQ(key_table[ASSIGNED_KEY].IconName, "Greeting")
+        << "the label is cut to an icon key's 8 characters";
+    EXPECT_EQ(key_index_map[icon], ASSIGNED_KEY);
 }
 
 TEST_F(AssignCoreKeysTest, LastHitsTakeTheKeyColourAndOtherRecordsKeepTheirs) {
-    const char icon = char(key_table[KEY].Icon);
-    const char other = char(key_table[OTHER_KEY].Icon);
-    key_table[KEY].Color.SetClamped(0x00FF00);
+    const char icon = char(key_table[ASSIGNED_KEY].Icon);
+    const char other = char(key_table[SECOND_KEY].Icon);
+    key_table[ASSIGNED_KEY].Color.SetClamped(0x00FF00);
     struct SRecord {
         std::string key;
         int colour;
@@ -134,7 +136,7 @@ TEST_F(AssignCoreKeysTest, LastHitsTakeTheKeyColourAndOtherRecordsKeepTheirs) {
                                 nullptr, 0, record.colour, nullptr, nullptr, 0),
                   DB_OK);
     AtMenu({ASSIGN_KEY_RECOLOUR_LAST_HITS, ASSIGN_KEY_CANCEL});
-    AssignCoreKeys(KEY);
+    AssignCoreKeys(ASSIGNED_KEY);
     for (const SRecord& record : records)
         EXPECT_EQ(StoredColour(record.key), record.expected) << int(uint8_t(record.key[0])) << " ...";
     EXPECT_EQ(keys_dirty, 0) << "the key itself is unchanged";
@@ -144,8 +146,8 @@ TEST_F(AssignCoreKeysTest, ChangeKeyColorStoresTheChosenColourOnOkAndCancelKeeps
     constexpr int RED = 6;  // row 2, column 1 of the palette
     constexpr int RED_X = 5 + 66 + 30, RED_Y = 146 + 2 * 66 + 30;
     constexpr int PALETTE_OK_X = 533 + 40, PALETTE_CANCEL_X = 709 + 40, BUTTON_Y = 510 + 40;
-    key_table[KEY].Color.SetClamped(0x00FF00);
-    key_table[KEY].Transparent.SetClamped(0);
+    key_table[ASSIGNED_KEY].Color.SetClamped(0x00FF00);
+    key_table[ASSIGNED_KEY].Transparent.SetClamped(0);
     // The colour row is chosen from inside the key menu's wait, so that the palette's own wait gets the
     // clicks; the key menu then takes its OK.
     const auto choose_red = [this](int paletteButtonX) {
@@ -158,13 +160,13 @@ TEST_F(AssignCoreKeysTest, ChangeKeyColorStoresTheChosenColourOnOkAndCancelKeeps
             row.opt_fn(MENU_SELECT, row.key);
             PushKeyEvent(ASSIGN_KEY_OK, 1);
         });
-        AssignCoreKeys(KEY);
+        AssignCoreKeys(ASSIGNED_KEY);
     };
     choose_red(PALETTE_CANCEL_X);
-    EXPECT_EQ(key_table[KEY].Color, 0x00FF00);
+    EXPECT_EQ(key_table[ASSIGNED_KEY].Color, 0x00FF00);
     choose_red(PALETTE_OK_X);
-    EXPECT_EQ(uint32_t(int(key_table[KEY].Color)), std_key_colours[RED]);
-    EXPECT_EQ(key_table[KEY].Transparent, 0) << "an outlined key stays outlined";
+    EXPECT_EQ(uint32_t(int(key_table[ASSIGNED_KEY].Color)), std_key_colours[RED]);
+    EXPECT_EQ(key_table[ASSIGNED_KEY].Transparent, 0) << "an outlined key stays outlined";
     EXPECT_EQ(keys_dirty, 1);
 }
 
@@ -221,14 +223,14 @@ TEST_F(AssignCoreKeysTest, ThePickTakesAUserKey) {
 TEST_F(AssignCoreKeysTest, ThePickRefusesKeysOffTheGridAndTheFunctionCodeOpensIt) {
     // 0x02 is on the activity row, 0x0A and 0x60 lie outside the 6 x 10 grid: each beeps and the wait goes
     // on.
-    for (int key : {0x02, 0x0A, 0x60, KEY})
+    for (int key : {0x02, 0x0A, 0x60, ASSIGNED_KEY})
         PushKeyEvent(key, 1);
     prompt_answers = {"PICKED"};
     AtMenu({ASSIGN_KEY_CHANGE_LABEL, ASSIGN_KEY_OK});
     fn_code = 18;
     ExecuteFunction(1);
     EXPECT_EQ(plat::GetSoundLog().size(), 3u);
-    EXPECT_STREQ(key_table[KEY].IconName, "PICKED");
+    EXPECT_STREQ(key_table[ASSIGNED_KEY].IconName, "PICKED");
 }
 
 // The category prompt of a key that begins a scanned row (column 0) or a scan block: area 2 under
@@ -283,10 +285,11 @@ TEST_F(AssignCoreKeysTest, CategoryPromptsAreStoredUnderTheirKindAndCleared) {
 
 TEST_F(AssignCoreKeysTest, NextKeyStoresTheFirstAndEditsTheSecond) {
     prompt_answers = {"ONE", "TWO"};
-    AtMenu({ASSIGN_KEY_CHANGE_LABEL, ASSIGN_KEY_NEXT_KEY, OTHER_KEY, ASSIGN_KEY_CHANGE_LABEL, ASSIGN_KEY_OK});
-    AssignCoreKeys(KEY);
-    EXPECT_STREQ(key_table[KEY].IconName, "ONE");
-    EXPECT_STREQ(key_table[OTHER_KEY].IconName, "TWO");
+    AtMenu(
+        {ASSIGN_KEY_CHANGE_LABEL, ASSIGN_KEY_NEXT_KEY, SECOND_KEY, ASSIGN_KEY_CHANGE_LABEL, ASSIGN_KEY_OK});
+    AssignCoreKeys(ASSIGNED_KEY);
+    EXPECT_STREQ(key_table[ASSIGNED_KEY].IconName, "ONE");
+    EXPECT_STREQ(key_table[SECOND_KEY].IconName, "TWO");
 }
 
 TEST_F(AssignCoreKeysTest, ClearEmptiesPictureLabelAndContentsAndWhitensTheKey) {
@@ -304,46 +307,46 @@ TEST_F(AssignCoreKeysTest, ClearEmptiesPictureLabelAndContentsAndWhitensTheKey) 
 }
 
 TEST_F(AssignCoreKeysTest, HideShowFromTheMenuIsKeptByOk) {
-    AtMenu({ASSIGN_KEY_HIDE_SHOW, KEY, SPEAK_DISPLAY_KEY, ASSIGN_KEY_OK});
-    AssignCoreKeys(KEY);
-    EXPECT_EQ(key_table[KEY].Hidden, 1);
+    AtMenu({ASSIGN_KEY_HIDE_SHOW, ASSIGNED_KEY, SPEAK_DISPLAY_KEY, ASSIGN_KEY_OK});
+    AssignCoreKeys(ASSIGNED_KEY);
+    EXPECT_EQ(key_table[ASSIGNED_KEY].Hidden, 1);
     AtMenu({ASSIGN_KEY_SHOW_ALL, SPEAK_DISPLAY_KEY, ASSIGN_KEY_OK});
-    AssignCoreKeys(KEY);
-    EXPECT_EQ(key_table[KEY].Hidden, 0);
+    AssignCoreKeys(ASSIGNED_KEY);
+    EXPECT_EQ(key_table[ASSIGNED_KEY].Hidden, 0);
 }
 
 TEST_F(AssignCoreKeysTest, ADependentIconStoresItsTextUnderItsTargetAndLosesItWhenMadeRegular) {
-    const int icon = key_table[KEY].Icon;
-    const int target = key_table[OTHER_KEY].Icon;
+    const int icon = key_table[ASSIGNED_KEY].Icon;
+    const int target = key_table[SECOND_KEY].Icon;
     prompt_answers = {"is big"};
     dependent_icon_mode = 1;
-    AtMenu({DEPENDENT_CHOICE, DEPENDENT_CHOOSE_TARGET, OTHER_KEY, DEPENDENT_ENTER_TEXT, DEPENDENT_OK});
-    AssignCoreKeys(KEY);
-    EXPECT_EQ(key_table[KEY].IsDependent, 1);
-    EXPECT_EQ(key_table[KEY].DependsOn, target);
+    AtMenu({DEPENDENT_CHOICE, DEPENDENT_CHOOSE_TARGET, SECOND_KEY, DEPENDENT_ENTER_TEXT, DEPENDENT_OK});
+    AssignCoreKeys(ASSIGNED_KEY);
+    EXPECT_EQ(key_table[ASSIGNED_KEY].IsDependent, 1);
+    EXPECT_EQ(key_table[ASSIGNED_KEY].DependsOn, target);
     EXPECT_EQ(DependentText(icon, target), "is big");
 
     dependent_icon_mode = 1;
     AtMenu({DEPENDENT_ICON_TYPE, DEPENDENT_OK});
-    AssignCoreKeys(KEY);
-    EXPECT_EQ(key_table[KEY].IsDependent, 0);
+    AssignCoreKeys(ASSIGNED_KEY);
+    EXPECT_EQ(key_table[ASSIGNED_KEY].IsDependent, 0);
     EXPECT_EQ(DependentText(icon, target), "");
 }
 
 TEST_F(AssignCoreKeysTest, TheTargetPickRefusesTheIconItselfToolKeysAndTheActivityRow) {
     dependent_icon_mode = 1;
-    AtMenu({DEPENDENT_CHOICE, DEPENDENT_CHOOSE_TARGET, KEY, TOOL_KEY, 0x05});
-    AssignCoreKeys(KEY);
+    AtMenu({DEPENDENT_CHOICE, DEPENDENT_CHOOSE_TARGET, ASSIGNED_KEY, TOOL_KEY, 0x05});
+    AssignCoreKeys(ASSIGNED_KEY);
     EXPECT_EQ(plat::GetSoundLog().size(), 3u);
 }
 
 TEST_F(AssignCoreKeysTest, ADependentIconWithoutTextStaysRegular) {
     dependent_icon_mode = 1;
-    AtMenu({DEPENDENT_CHOICE, DEPENDENT_CHOOSE_TARGET, OTHER_KEY, DEPENDENT_OK});
-    AssignCoreKeys(KEY);
+    AtMenu({DEPENDENT_CHOICE, DEPENDENT_CHOOSE_TARGET, SECOND_KEY, DEPENDENT_OK});
+    AssignCoreKeys(ASSIGNED_KEY);
     EXPECT_EQ(dependent_icon_mode, 0);
-    EXPECT_EQ(key_table[KEY].IsDependent, 0);
-    EXPECT_EQ(DependentText(key_table[KEY].Icon, key_table[OTHER_KEY].Icon), "");
+    EXPECT_EQ(key_table[ASSIGNED_KEY].IsDependent, 0);
+    EXPECT_EQ(DependentText(key_table[ASSIGNED_KEY].Icon, key_table[SECOND_KEY].Icon), "");
     EXPECT_EQ(keys_dirty, 1);
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 const std::string TUTOR = "\xA4\x5E";       // ICON-TUTOR
 const std::string GOTO_SPELL = "\xA4\x84";  // GOTO-SPELL
-const std::string OK = "\xA4\x2D";
+const std::string OK_FUNCTION = "\xA4\x2D";
 const std::string RUV = "\xA4\x10";          // RUV-MARKER
 const std::string SPEECH_ONLY = "\xA4\x75";  // SPEECH-MARKER
 const std::string TEXT_MARKER = "\xA4\x74";  // TEXT-MARKER
@@ -134,7 +134,7 @@ TEST_F(MaskingTest, RecomputationFollowsTheLinksOfEveryKey) {
     PageKey(11, 0, SetPage(11));
     Page(12);  // a word whose record is masked, and a key with neither word nor link
     PageKey(12, 0, "hidden", 1);
-    PageKey(12, 1, OK);
+    PageKey(12, 1, OK_FUNCTION);
     Page(13);  // to page 10
     PageKey(13, 0, SetPage(10));
     Page(14);  // 14 -> 15 -> 14
@@ -204,7 +204,7 @@ TEST_F(MaskingTest, AKeyIsJudgedByItsWordOrElseByItsLink) {
     const SCase cases[] = {
         {"hello", 0, 0, "a plain word"},
         {"hello", 1, 1, "a plain word whose masked bit is set"},
-        {OK, 0, 1, "no word and no link"},
+        {OK_FUNCTION, 0, 1, "no word and no link"},
         {SetPage(10), 1, 0, "a link to a shown page, whatever the key's bit"},
         {SetPage(11), 0, 1, "a link to a masked page"},
         {SetActivity(7), 0, 1, "a link to a masked activity"},
@@ -233,7 +233,7 @@ TEST_F(MaskingTest, MessagesAndKeyContent) {
     };
     const SCase cases[] = {
         {"hello", 0, true, "a word"},
-        {OK, 0, true, "an action code"},
+        {OK_FUNCTION, 0, true, "an action code"},
         {"\xA4\x85", 0, true, "GOTO-CORE outside an activity"},
         {TUTOR, 1, false, "ICON-TUTOR"},
         {"go " + GOTO_SPELL, 1, true, "GOTO-SPELL after a word"},
@@ -266,7 +266,7 @@ TEST_F(MaskingTest, AnIconIsMaskedWhenEverySequenceItBeginsIsMasked) {
     StoreMasked(ORV_AREA, "\x01\x04", SetPage(11), 0);
     StoreMasked(ORV_AREA, "\x01\x05", SetPage(10), 0);
     StoreMasked(ORV_AREA, "\x01\x06\x07", "deeper", 0);
-    StoreMasked(ORV_AREA, "\x01\x08", OK, 0);
+    StoreMasked(ORV_AREA, "\x01\x08", OK_FUNCTION, 0);
     StoreMasked(SPELL_AREA, "\x30\x09", "\x07", 0);  // {9} shows activity 7
     StoreMasked(SPELL_AREA, "\x30\x0A", "\x08", 0);  // {10} shows the masked activity 8
     struct SCase {
