@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Settings.h"
+#include "base/fncodes.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
 #include "menus/menu.h"
@@ -21,6 +22,7 @@
 #include "screen/display.h"
 #include "screen/editcmds.h"
 #include "screen/editmenus.h"
+#include "screen/keygrid.h"
 #include "screen/notebook.h"
 #include "screen/page.h"
 #include "tests/support/device_script.h"
@@ -33,7 +35,6 @@ using testsupport::CDeviceScript;
 
 using testsupport::FUNCTION_KEY;
 using testsupport::TEXT_KEY;
-constexpr int KEY_AREA_TOP = 146;
 
 // Chooses an item of the menu open at the time: its index (-1 none). The clicks of one run all go to the
 // menu the function opened (a menu a handler opens would see its clicks only after the queued ones).
@@ -93,52 +94,52 @@ protected:
 TEST_F(EditorMenusTest, TheEditMenuRunsItsActionOnTheFocusedEditor) {
     PlayMessage("copy this");
     workspace->SetSelection(5, 9);
-    RunFunction(155, {ByLabel(1246)});  // Copy Text
+    RunFunction(FN_EDIT_MENU, {ByLabel(TXT_COPY_TEXT)});
     std::string host;
     ASSERT_TRUE(plat::GetClipboardUtf8(host));
     EXPECT_EQ(host, "this");
     EXPECT_TRUE(workspace->bIsVisible());
 
     workspace->SetSelection(-1, -1);
-    RunFunction(155, {ByLabel(1247)});  // Paste Text
+    RunFunction(FN_EDIT_MENU, {ByLabel(TXT_PASTE_TEXT)});
     EXPECT_EQ(Shown(), "copy thisthis");
-    RunFunction(155, {ByLabel(1254)});  // Undo Text
+    RunFunction(FN_EDIT_MENU, {ByLabel(TXT_UNDO_TEXT)});
     EXPECT_EQ(Shown(), "copy this");
-    RunFunction(155, {ByLabel(TXT_CANCEL)});
+    RunFunction(FN_EDIT_MENU, {ByLabel(TXT_CANCEL)});
     EXPECT_EQ(Shown(), "copy this");
 }
 
 TEST_F(EditorMenusTest, FindAndReplaceAsksTheTextsAndReplacesEveryMatch) {
     PlayMessage("I like tea. Tea is good.");
     prompt_answers = {"tea", "coffee"};
-    RunFunction(156, {ByLabel(603)});  // Replace All
+    RunFunction(FN_FIND_AND_REPLACE, {ByLabel(TXT_REPLACE_ALL)});
     EXPECT_EQ(Shown(), "I like coffee. coffee is good.");
     EXPECT_EQ(prompts_asked, (std::deque<std::string>{"Spell text to Find, then select OK",
                                                       "Spell replacement text, then select OK"}));
 
     workspace->SetSelection(0, 0);
     prompt_answers = {"good"};
-    RunFunction(156, {ByLabel(601)});  // Find
+    RunFunction(FN_FIND_AND_REPLACE, {ByLabel(TXT_FIND)});
     EXPECT_EQ(workspace->iSelAnchor(), 25);
     EXPECT_EQ(workspace->m_iCaretLoc, 29);
 
     prompt_answers.clear();
-    RunFunction(156, {ByLabel(601)});  // a cancelled entry ends the command
+    RunFunction(FN_FIND_AND_REPLACE, {ByLabel(TXT_FIND)});  // a cancelled entry ends the command
     EXPECT_EQ(Shown(), "I like coffee. coffee is good.");
 }
 
 TEST_F(EditorMenusTest, TheNotebookMenuCreatesOpensAndClosesNotebooks) {
     prompt_answers = {"Diary"};
-    RunFunction(124, {ByLabel(371), ByLabel(TXT_OK)});  // New Notebook, then OK
+    RunFunction(FN_NOTEBOOK_MENU, {ByLabel(TXT_NEW_NOTEBOOK), ByLabel(TXT_OK)});
     ASSERT_TRUE(bNotebookOpen());
     EXPECT_EQ(crntedit, notebook);
     EXPECT_TRUE(notebook->bIsVisible());
     EXPECT_FALSE(workspace->bIsVisible());
     device.TypeText("dear diary");
-    RunFunction(128);  // SAVE-NOTEBOOK
+    RunFunction(FN_SAVE_NOTEBOOK);
     EXPECT_EQ(testsupport::ReadDataFile("Notebooks\\1\\Diary.txt"), "dear diary");
 
-    RunFunction(124, {ByLabel(373), ByLabel(TXT_OK)});  // Close Notebook
+    RunFunction(FN_NOTEBOOK_MENU, {ByLabel(TXT_CLOSE_NOTEBOOK), ByLabel(TXT_OK)});
     EXPECT_FALSE(bNotebookOpen());
     EXPECT_EQ(crntedit, workspace);
     EXPECT_TRUE(workspace->bIsVisible());
@@ -156,7 +157,7 @@ TEST_F(EditorMenusTest, TheNotebookMenuCreatesOpensAndClosesNotebooks) {
 TEST_F(EditorMenusTest, TheNotebookMenuTitlesItselfWhateverScreenCameBefore) {
     ShowPrompt("MP3 Player");  // left by the screen before
     std::string title;
-    RunFunction(124, {[&title] {
+    RunFunction(FN_NOTEBOOK_MENU, {[&title] {
                     title = GetPromptLine();
                     return FindMenuItemByLabel(TXT_OK);
                 }});
@@ -172,19 +173,19 @@ TEST_F(EditorMenusTest, TheKeyAreaShowsThePageAgainWhenTheNotebookMenuCloses) {
     };
     const Case cases[] = {
         {"OK at once", {ByLabel(TXT_OK)}},
-        {"New Notebook, then OK", {ByLabel(371), ByLabel(TXT_OK)}},
-        {"New Notebook, then Cancel", {ByLabel(371), ByLabel(TXT_CANCEL)}},
+        {"New Notebook, then OK", {ByLabel(TXT_NEW_NOTEBOOK), ByLabel(TXT_OK)}},
+        {"New Notebook, then Cancel", {ByLabel(TXT_NEW_NOTEBOOK), ByLabel(TXT_CANCEL)}},
     };
     GoToPage(TOOLBOX_PAGE, 0);
     testsupport::SetPageKeyText(FUNCTION_KEY,
-                                std::string{char(FUNC_MARK), char(124)});  // as RunFunction does
+                                std::string{char(FUNC_MARK), char(FN_NOTEBOOK_MENU)});  // as RunFunction does
     GoToPage(TOOLBOX_PAGE, 0);
     device.RunUntilIdle();
     const plat::CSurface page = GetScreenSurface();
     auto changed_pixels = [&page] {
         const plat::CSurface& now = GetScreenSurface();
         int changed = 0;
-        for (int y = KEY_AREA_TOP; y < 600; ++y)
+        for (int y = KEY_AREA_TOP_PX; y < 600; ++y)
             for (int x = 0; x < 800; ++x)
                 changed += now.GetPixel(x, y) != page.GetPixel(x, y) ? 1 : 0;
         return changed;
@@ -192,7 +193,7 @@ TEST_F(EditorMenusTest, TheKeyAreaShowsThePageAgainWhenTheNotebookMenuCloses) {
     int name = 0;
     for (const Case& c : cases) {
         prompt_answers = {"Book" + std::to_string(++name)};
-        RunFunction(124, c.clicks);
+        RunFunction(FN_NOTEBOOK_MENU, c.clicks);
         EXPECT_EQ(changed_pixels(), 0) << c.what;
     }
 }
@@ -210,11 +211,11 @@ TEST_F(EditorMenusTest, NotebookTextColorSetsBothNotebookColoursOnOk) {
             device.Click(445 + 30, 466);  // the text: "Custom Color 1"
             device.Click(621 + 40, 550);  // OK
         });
-        const MenuItem& row = menutab->menu_ptr[FindMenuItemByLabel(1014)];  // "Notebook Text Color"
+        const MenuItem& row = menutab->menu_ptr[FindMenuItemByLabel(TXT_NOTEBOOK_TEXT_COLOR)];
         row.opt_fn(MENU_SELECT, row.key);
         PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1);
     });
-    RunFunction(124);
+    RunFunction(FN_NOTEBOOK_MENU);
     const auto hsl = [](int hue, int saturation, int luminosity) {
         int r = 0, g = 0, b = 0;
         HslToRgb240(hue, saturation, luminosity, &r, &g, &b);
@@ -227,7 +228,7 @@ TEST_F(EditorMenusTest, NotebookTextColorSetsBothNotebookColoursOnOk) {
 
 TEST_F(EditorMenusTest, AnInvalidNotebookNameIsAskedAgain) {
     prompt_answers = {"bad*name", "Good name"};
-    RunFunction(124, {ByLabel(371), ByLabel(TXT_OK)});
+    RunFunction(FN_NOTEBOOK_MENU, {ByLabel(TXT_NEW_NOTEBOOK), ByLabel(TXT_OK)});
     EXPECT_EQ(prompts_asked.size(), 2u);
     EXPECT_STREQ(static_cast<const char*>(status.CrntNotebook), "Good name");
     EXPECT_FALSE(testsupport::DataFileExists("Notebooks\\1\\bad*name.txt"));
@@ -264,12 +265,13 @@ TEST_F(EditorMenusTest, CopyNotebookCopiesTheTextToTheChosenAreaUnderAFreeOrRepl
         plat::DeleteFile("Notebooks\\2\\Diary.txt");
         if (!c.tail.empty()) testsupport::WriteDataFile("Notebooks\\2\\Diary.txt", "old text");
         std::vector<std::function<void()>> steps = {
-            Label(399), Push(0), Push(c.area ? NAME_LIST_FIRST_NAME + c.area - 1 : NAME_LIST_CANCEL)};
+            Label(TXT_COPY_NOTEBOOK), Push(0),
+            Push(c.area ? NAME_LIST_FIRST_NAME + c.area - 1 : NAME_LIST_CANCEL)};
         steps.insert(steps.end(), c.tail.begin(), c.tail.end());
         steps.push_back(Label(TXT_OK));
         device.AtIdleWaits(steps);
         prompt_answers.assign(c.names.begin(), c.names.end());
-        RunFunction(124);
+        RunFunction(FN_NOTEBOOK_MENU);
         EXPECT_EQ(device.IdleStepsLeft(), 0u) << c.what;
         if (c.file) {
             EXPECT_EQ(testsupport::ReadDataFile(c.file), "dear diary") << c.what;
@@ -287,12 +289,12 @@ TEST_F(EditorMenusTest, CopyNotebookCopiesTheTextToTheChosenAreaUnderAFreeOrRepl
 TEST_F(EditorMenusTest, TheDebuggingMenuKeepsTheSeedAndLimit) {
     prompt_answers = {"1234", "50"};
     opt_pending = 1;  // MAINT-MENU with CTRL
-    RunFunction(21, {ByIndex(1), ByIndex(2), ByLabel(TXT_OK)});
+    RunFunction(FN_MAINT_MENU, {ByIndex(1), ByIndex(2), ByLabel(TXT_OK)});
     EXPECT_EQ(random_keys_seed, 1234);
     EXPECT_EQ(random_keys_limit, 50);
     prompt_answers = {"wrong"};
     opt_pending = 1;
-    RunFunction(21, {ByLabel(1887), ByLabel(TXT_OK)});
+    RunFunction(FN_MAINT_MENU, {ByLabel(TXT_EXIT), ByLabel(TXT_OK)});
     EXPECT_FALSE(device.bHasQuit()) << "a wrong access code is ignored";
 }
 

@@ -15,6 +15,7 @@
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/crt.h"
+#include "base/fncodes.h"
 #include "base/msgtext.h"
 #include "base/txt_ids.h"
 #include "menus/menu.h"
@@ -43,8 +44,8 @@ namespace {
 
 using testsupport::CDeviceScript;
 
-const std::string KEY_A = "\x01\x02";
-const std::string KEY_B = "\x01\x03";
+const std::string RECORD_KEY_A = "\x01\x02";
+const std::string RECORD_KEY_B = "\x01\x03";
 
 std::string Fetch(const std::string& key) {
     char* buf = nullptr;
@@ -99,45 +100,45 @@ protected:
 
 TEST_F(UserAreaDeviceTest, EachAreaKeepsItsVocabularyOverSwitchesAndARestart) {
     ASSERT_EQ(global_settings.Area, 1);
-    Store(KEY_A, "area one");
-    Run(76, 2);  // SWITCH-USER-AREA 2: never used, so it starts empty
+    Store(RECORD_KEY_A, "area one");
+    Run(FN_SWITCH_USER_AREA, 2);  // SWITCH-USER-AREA 2: never used, so it starts empty
     ASSERT_EQ(global_settings.Area, 2);
-    EXPECT_EQ(Fetch(KEY_A), "<none>");
+    EXPECT_EQ(Fetch(RECORD_KEY_A), "<none>");
     EXPECT_EQ(AreaName(2), "Area 2");
-    Store(KEY_B, "area two");
-    Run(76, 1);
+    Store(RECORD_KEY_B, "area two");
+    Run(FN_SWITCH_USER_AREA, 1);
     ASSERT_EQ(global_settings.Area, 1);
-    EXPECT_EQ(Fetch(KEY_A), "area one");
-    EXPECT_EQ(Fetch(KEY_B), "<none>");
-    Run(76, 9);
+    EXPECT_EQ(Fetch(RECORD_KEY_A), "area one");
+    EXPECT_EQ(Fetch(RECORD_KEY_B), "<none>");
+    Run(FN_SWITCH_USER_AREA, 9);
     EXPECT_EQ(global_settings.Area, 1) << "no such area";
 
     Restart();
     EXPECT_EQ(global_settings.Area, 1);
-    EXPECT_EQ(Fetch(KEY_A), "area one");
+    EXPECT_EQ(Fetch(RECORD_KEY_A), "area one");
     std::snprintf(fn_str, sizeof fn_str, "AREA 2");
-    Run(100);  // by name, case ignored
+    Run(FN_SWITCH_USER_AREA_BY_NAME);  // by name, case ignored
     ASSERT_EQ(global_settings.Area, 2);
-    EXPECT_EQ(Fetch(KEY_B), "area two");
-    EXPECT_EQ(Fetch(KEY_A), "<none>");
+    EXPECT_EQ(Fetch(RECORD_KEY_B), "area two");
+    EXPECT_EQ(Fetch(RECORD_KEY_A), "<none>");
 }
 
 TEST_F(UserAreaDeviceTest, CopyingAnAreaNamesTheCopyAndKeepsTheSource) {
-    Store(KEY_A, "home words");
+    Store(RECORD_KEY_A, "home words");
     std::snprintf(area_name, sizeof area_name, "Home");
     area_name_dirty = 1;
-    Run(76, 2);
+    Run(FN_SWITCH_USER_AREA, 2);
     ASSERT_EQ(CopyUserAreaOnto(1, 5), 1);
     EXPECT_EQ(AreaName(1), "Home") << "the source keeps its name";
     EXPECT_EQ(global_settings.Area, 2) << "the area that was current";
     EXPECT_EQ(AreaName(5), "Copy of Home");
-    Run(76, 5);
-    EXPECT_EQ(Fetch(KEY_A), "home words");
+    Run(FN_SWITCH_USER_AREA, 5);
+    EXPECT_EQ(Fetch(RECORD_KEY_A), "home words");
 }
 
 TEST_F(UserAreaDeviceTest, AFullDiskKeepsTheAreaBeingLeftAndTellsTheUser) {
     testsupport::WriteDataFile("VOC\\REPORTING.OFF", "");
-    Store(KEY_A, "unsaved");
+    Store(RECORD_KEY_A, "unsaved");
     const FileSet before = ReadArea(1);
     const size_t boxes = testsupport::GetShownBoxes().size();
     testsupport::ScriptAnswers({plat::IDOK});  // "The vocabulary could not be saved."
@@ -145,7 +146,7 @@ TEST_F(UserAreaDeviceTest, AFullDiskKeepsTheAreaBeingLeftAndTellsTheUser) {
     EXPECT_EQ(SwitchUserArea(2), 0);
     testsupport::StopFailingWrites();
     EXPECT_EQ(global_settings.Area, 1);
-    EXPECT_EQ(Fetch(KEY_A), "unsaved");
+    EXPECT_EQ(Fetch(RECORD_KEY_A), "unsaved");
     EXPECT_EQ(ReadArea(1), before);
     EXPECT_GT(testsupport::GetShownBoxes().size(), boxes) << "the user is told";
     EXPECT_EQ(SwitchUserArea(2), 1);
@@ -216,10 +217,10 @@ protected:
     void ExpectStepsUsed(const char* what) { EXPECT_EQ(device->IdleStepsLeft(), 0u) << what; }
     // Area 2 is made once (with a page named SAME) and saved; area 1 is current again.
     void MakeAreaTwo() {
-        Run(76, 2);
+        Run(FN_SWITCH_USER_AREA, 2);
         ASSERT_EQ(global_settings.Area, 2);
         MakePage("SAME", "old same");
-        Run(76, 1);
+        Run(FN_SWITCH_USER_AREA, 1);
         ASSERT_EQ(global_settings.Area, 1);
     }
 };
@@ -236,11 +237,11 @@ TEST_F(AreaCopyDeviceTest, ChosenPagesAreCopiedToAnotherAreaReplacingSameNamedOn
         ExpectStepsUsed("pages, area, question, replace");
         EXPECT_EQ(global_settings.Area, 1) << "the area that was current";
         EXPECT_EQ(PageKey("SAME", 0x00), "new same");
-        Run(76, 2);
+        Run(FN_SWITCH_USER_AREA, 2);
         EXPECT_EQ(PageKey("COPYME", 0x00), "copied key");
         EXPECT_EQ(bIsKeyHidden(FindPageByName("COPYME"), 0x01), 1) << "hidden keys go along";
         EXPECT_EQ(PageKey("SAME", 0x00), replace ? "new same" : "old same");
-        Run(76, 1);
+        Run(FN_SWITCH_USER_AREA, 1);
     }
 }
 
@@ -287,15 +288,15 @@ TEST_F(AreaCopyDeviceTest, ActivitiesAreCopiedAtTheEndOrInThePlaceOfASameNamedOn
         return std::string(BuildRecordingPath(bytes, 4, 'A', area));
     };
     ASSERT_TRUE(testsupport::WriteDataFile(recording(activity, 1), "voice"));
-    Run(76, 3);
+    Run(FN_SWITCH_USER_AREA, 3);
     const int count_there = NumberOfActivities();
-    Run(76, 1);
+    Run(FN_SWITCH_USER_AREA, 1);
 
     Steps_({Push(NAME_LIST_FIRST_NAME + 2), Key("Y")});  // all of them, into area 3
     EXPECT_EQ(CopyActivitiesToArea(1), 1);
     ExpectStepsUsed("area, question");
     EXPECT_EQ(global_settings.Area, 1);
-    Run(76, 3);
+    Run(FN_SWITCH_USER_AREA, 3);
     const int there = FindActivityByName(first);
     ASSERT_GE(there, 0);
     char* message = nullptr;
@@ -306,16 +307,16 @@ TEST_F(AreaCopyDeviceTest, ActivitiesAreCopiedAtTheEndOrInThePlaceOfASameNamedOn
     EXPECT_GE(NumberOfActivities(), count);
     EXPECT_LE(NumberOfActivities(), count + count_there) << "same names were replaced, not doubled";
     const int after_all = NumberOfActivities();
-    Run(76, 1);
+    Run(FN_SWITCH_USER_AREA, 1);
 
     // One chosen activity: its same-named copy is replaced after a yes, keeping the count.
     Steps_({Push(NAME_LIST_FIRST_NAME + 2), Push(CHECK_LIST_FIRST_NAME), Push(CHECK_LIST_OK), Key("Y"),
             Key("Y")});
     EXPECT_EQ(CopyActivitiesToArea(0), 1);
     ExpectStepsUsed("area, list, question, replace");
-    Run(76, 3);
+    Run(FN_SWITCH_USER_AREA, 3);
     EXPECT_EQ(NumberOfActivities(), after_all);
-    Run(76, 1);
+    Run(FN_SWITCH_USER_AREA, 1);
 }
 
 TEST_F(AreaCopyDeviceTest, TheUserAreaMenuRunsItsRowsAndCancelAnywhereChangesNothing) {
@@ -328,20 +329,28 @@ TEST_F(AreaCopyDeviceTest, TheUserAreaMenuRunsItsRowsAndCancelAnywhereChangesNot
     } const cases[] = {
         {"menu", {ItemLabelled(TXT_CANCEL)}},
         {"menu by Esc", {Key("Esc")}},
-        {"switch: area", {ItemLabelled(432), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL)}},
-        {"rename: area", {ItemLabelled(434), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL)}},
+        {"switch: area",
+         {ItemLabelled(TXT_SWITCH_USER_AREA), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL)}},
+        {"rename: area",
+         {ItemLabelled(TXT_RENAME_USER_AREA), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL)}},
         {"rename: name",
-         {ItemLabelled(434), Push(NAME_LIST_FIRST_NAME + 1), Key("x"), Key("Esc"), ItemLabelled(TXT_CANCEL)}},
-        {"replace: area", {ItemLabelled(443), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL)}},
-        {"copy area: from", {ItemLabelled(462), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL)}},
-        {"copy area: to",
-         {ItemLabelled(462), Push(NAME_LIST_FIRST_NAME), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL)}},
-        {"copy area: question",
-         {ItemLabelled(462), Push(NAME_LIST_FIRST_NAME), Push(NAME_LIST_FIRST_NAME + 3), Key("N"),
+         {ItemLabelled(TXT_RENAME_USER_AREA), Push(NAME_LIST_FIRST_NAME + 1), Key("x"), Key("Esc"),
           ItemLabelled(TXT_CANCEL)}},
-        {"copy pages/activities", {ItemLabelled(123), ItemLabelled(TXT_CANCEL), ItemLabelled(TXT_CANCEL)}},
+        {"replace: area",
+         {ItemLabelled(TXT_REPLACE_USER_AREA), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL)}},
+        {"copy area: from",
+         {ItemLabelled(TXT_COPY_A_USER_AREA), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL)}},
+        {"copy area: to",
+         {ItemLabelled(TXT_COPY_A_USER_AREA), Push(NAME_LIST_FIRST_NAME), Push(NAME_LIST_CANCEL),
+          ItemLabelled(TXT_CANCEL)}},
+        {"copy area: question",
+         {ItemLabelled(TXT_COPY_A_USER_AREA), Push(NAME_LIST_FIRST_NAME), Push(NAME_LIST_FIRST_NAME + 3),
+          Key("N"), ItemLabelled(TXT_CANCEL)}},
+        {"copy pages/activities",
+         {ItemLabelled(TXT_COPY_PAGES_ACTIVITIES), ItemLabelled(TXT_CANCEL), ItemLabelled(TXT_CANCEL)}},
         {"copy all pages: area",
-         {ItemLabelled(123), ItemLabelled(184), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL)}},
+         {ItemLabelled(TXT_COPY_PAGES_ACTIVITIES), ItemLabelled(TXT_COPY_ALL_PAGES), Push(NAME_LIST_CANCEL),
+          ItemLabelled(TXT_CANCEL)}},
     };
     for (const SCase& c : cases) {
         Steps_(c.steps);
@@ -352,12 +361,12 @@ TEST_F(AreaCopyDeviceTest, TheUserAreaMenuRunsItsRowsAndCancelAnywhereChangesNot
         EXPECT_EQ(ReadAllAreas(), before) << c.step;
     }
 
-    Steps steps = {ItemLabelled(434), Push(NAME_LIST_FIRST_NAME + 1)};
+    Steps steps = {ItemLabelled(TXT_RENAME_USER_AREA), Push(NAME_LIST_FIRST_NAME + 1)};
     steps.insert(steps.end(), name_two.size(), Key("BackSpace"));
     for (const auto& step : CDeviceScript::TypingSteps("Kids"))
         steps.push_back(step);
-    steps.insert(steps.end(),
-                 {Key("Return"), ItemLabelled(432), Push(NAME_LIST_FIRST_NAME + 1), ItemLabelled(TXT_OK)});
+    steps.insert(steps.end(), {Key("Return"), ItemLabelled(TXT_SWITCH_USER_AREA),
+                               Push(NAME_LIST_FIRST_NAME + 1), ItemLabelled(TXT_OK)});
     Steps_(steps);
     ShowUserAreaMenu();
     ExpectStepsUsed("rename, then switch");
@@ -369,8 +378,8 @@ TEST_F(AreaCopyDeviceTest, TheKeyboardAndTemplateRowsSetTheirPages) {
     const int first_page = ListPages(0).front();
     status.QwertySpell.SetClamped(1);
     status.SpellPage.SetClamped(0);
-    const auto user_defined = [] { PushKeyEvent(FindMenuItemByLabel(175), 1); };
-    const auto qwerty = [] { PushKeyEvent(FindMenuItemByLabel(175) | MENU_RIGHT_BUTTON, 1); };
+    const auto user_defined = [] { PushKeyEvent(FindMenuItemByLabel(TXT_USER_DEFINED), 1); };
+    const auto qwerty = [] { PushKeyEvent(FindMenuItemByLabel(TXT_USER_DEFINED) | MENU_RIGHT_BUTTON, 1); };
     struct SCase {
         const char* step;
         Steps steps;
@@ -394,12 +403,12 @@ TEST_F(AreaCopyDeviceTest, TheKeyboardAndTemplateRowsSetTheirPages) {
     }
 
     status.PageTemplate.SetClamped(0);
-    Steps_({ItemLabelled(1027), ItemLabelled(1026), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_OK),
-            ItemLabelled(TXT_OK)});
+    Steps_({ItemLabelled(TXT_TEMPLATES), ItemLabelled(TXT_SET_PAGE_TEMPLATE), Push(NAME_LIST_CANCEL),
+            ItemLabelled(TXT_OK), ItemLabelled(TXT_OK)});
     ShowUserAreaMenu();
     EXPECT_EQ(status.PageTemplate, 0) << "cancelled";
-    Steps_({ItemLabelled(1027), ItemLabelled(1026), Push(NAME_LIST_FIRST_NAME), ItemLabelled(1026), Key("N"),
-            ItemLabelled(TXT_OK), ItemLabelled(TXT_OK)});
+    Steps_({ItemLabelled(TXT_TEMPLATES), ItemLabelled(TXT_SET_PAGE_TEMPLATE), Push(NAME_LIST_FIRST_NAME),
+            ItemLabelled(TXT_SET_PAGE_TEMPLATE), Key("N"), ItemLabelled(TXT_OK), ItemLabelled(TXT_OK)});
     ShowUserAreaMenu();
     ExpectStepsUsed("page template, then the question");
     EXPECT_EQ(status.PageTemplate, first_page);
@@ -410,11 +419,11 @@ TEST_F(AreaCopyDeviceTest, TheKeyboardAndTemplateRowsSetTheirPages) {
 TEST_F(AreaCopyDeviceTest, ACopyCutShortAtAnyStepLeavesTheTargetAsItWasOrWhole) {
     testsupport::AnswerUnscriptedBoxesByDefault(true);
     testsupport::WriteDataFile("VOC\\REPORTING.OFF", "");
-    Store(KEY_A, "source words");
+    Store(RECORD_KEY_A, "source words");
     MakeAreaTwo();
-    Run(76, 4);
-    Store(KEY_B, "target words");
-    Run(76, 1);
+    Run(FN_SWITCH_USER_AREA, 4);
+    Store(RECORD_KEY_B, "target words");
+    Run(FN_SWITCH_USER_AREA, 1);
     const FileSet old_target = ReadArea(4);
     std::vector<FileSet> after_cut;
     FileSet whole;
@@ -436,9 +445,9 @@ TEST_F(AreaCopyDeviceTest, ACopyCutShortAtAnyStepLeavesTheTargetAsItWasOrWhole) 
     ASSERT_GT(after_cut.size(), 3u);
     for (size_t ops = 0; ops < after_cut.size(); ++ops)
         EXPECT_TRUE(after_cut[ops] == old_target || after_cut[ops] == whole) << "cut after " << ops;
-    Run(76, 4);
-    EXPECT_EQ(Fetch(KEY_A), "source words");
-    EXPECT_EQ(Fetch(KEY_B), "<none>");
+    Run(FN_SWITCH_USER_AREA, 4);
+    EXPECT_EQ(Fetch(RECORD_KEY_A), "source words");
+    EXPECT_EQ(Fetch(RECORD_KEY_B), "<none>");
     plat::DeleteFile("VOC\\REPORTING.OFF");
 }
 
@@ -546,31 +555,32 @@ TEST_F(AreaCopyDeviceTest, ExpandingToALongerRowReflowsTheActivities) {
 
 TEST_F(AreaCopyDeviceTest, ExpandingAnotherAreaAndItsPagesIsSavedWithIt) {
     MakeAreaTwo();
-    Run(76, 2);
+    Run(FN_SWITCH_USER_AREA, 2);
     const int old_layout = status.Locations;
     ASSERT_EQ(old_layout, 1) << "45 keys";
-    Run(76, 1);
+    Run(FN_SWITCH_USER_AREA, 1);
     ASSERT_EQ(GetPageLocations(MakePage("SMALL", "small")), 1);
-    Steps_({ItemLabelled(415), ItemLabelled(416), Push(NAME_LIST_FIRST_NAME + 1), ItemLabelled(TXT_OK),
-            Key("Y"), Key("Return"), ItemLabelled(TXT_OK), ItemLabelled(TXT_OK)});
+    Steps_({ItemLabelled(TXT_EXPAND_USER_AREA_OR), ItemLabelled(TXT_EXPAND_USER_AREA),
+            Push(NAME_LIST_FIRST_NAME + 1), ItemLabelled(TXT_OK), Key("Y"), Key("Return"),
+            ItemLabelled(TXT_OK), ItemLabelled(TXT_OK)});
     ShowUserAreaMenu();
     ExpectStepsUsed("expand, area 2, 60 keys, all pages, done");
     EXPECT_EQ(global_settings.Area, 1);
     EXPECT_EQ(GetPageLocations(FindPageByName("SMALL")), 1) << "area 1 is not expanded";
-    Run(76, 2);
+    Run(FN_SWITCH_USER_AREA, 2);
     EXPECT_EQ(status.Locations, 7);
     EXPECT_EQ(GetPageLocations(FindPageByName("SAME")), 7);
     EXPECT_TRUE(bIsActivityKey(0x09)) << "the tenth key of the activity row";
     EXPECT_EQ(ExpandPage(FindPageByName("SAME"), 1), 0) << "pages never shrink";
-    Run(76, 1);
+    Run(FN_SWITCH_USER_AREA, 1);
 
     // A page alone: the chosen page gets the next size.
     const std::vector<int> pages = ListPages(0);
     const int small_cell =
         NAME_LIST_FIRST_NAME +
         int(std::find(pages.begin(), pages.end(), FindPageByName("SMALL")) - pages.begin());
-    Steps_({ItemLabelled(415), ItemLabelled(417), Push(small_cell), ItemLabelled(TXT_OK),
-            ItemLabelled(TXT_OK), ItemLabelled(TXT_OK)});
+    Steps_({ItemLabelled(TXT_EXPAND_USER_AREA_OR), ItemLabelled(TXT_EXPAND_A_PAGE), Push(small_cell),
+            ItemLabelled(TXT_OK), ItemLabelled(TXT_OK), ItemLabelled(TXT_OK)});
     ShowUserAreaMenu();
     ExpectStepsUsed("expand, page SMALL, 60 keys");
     EXPECT_EQ(GetPageLocations(FindPageByName("SMALL")), 7);
@@ -607,10 +617,10 @@ TEST_F(AreaCopyDeviceTest, AnExpansionCutShortAtAnyStepLeavesTheAreaAsItWasOrWho
     ASSERT_GT(after_cut.size(), 2u);
     for (size_t ops = 0; ops < after_cut.size(); ++ops)
         EXPECT_TRUE(after_cut[ops] == old_area || after_cut[ops] == whole) << "cut after " << ops;
-    Run(76, 2);
+    Run(FN_SWITCH_USER_AREA, 2);
     EXPECT_EQ(status.Locations, 7);
     EXPECT_EQ(GetPageLocations(FindPageByName("SAME")), 7);
-    Run(76, 1);
+    Run(FN_SWITCH_USER_AREA, 1);
     plat::DeleteFile("VOC\\REPORTING.OFF");
 }
 
@@ -666,7 +676,7 @@ protected:
         Steps steps;
         for (const int i : icons)
             steps.push_back(Push(key_[size_t(i)]));
-        steps.push_back(Push(STATUS_KEY_CODE + 1));
+        steps.push_back(Push(SEQUENCE_OK_KEY));
         return steps;
     }
     static Steps Join(std::initializer_list<Steps> parts) {
@@ -730,8 +740,8 @@ TEST_F(SequenceCopyTest, RefusedPrefixesHiddenOrTooLongSequencesAndCancelChangeN
         const char* step;
         Steps steps;
     } const cases[] = {
-        {"from", {Push(STATUS_KEY_CODE + 2)}},
-        {"to", Join({Enter({0}), {Push(STATUS_KEY_CODE + 2)}})},
+        {"from", {Push(SEQUENCE_CANCEL_KEY)}},
+        {"to", Join({Enter({0}), {Push(SEQUENCE_CANCEL_KEY)}})},
         {"equal prefixes", Join({Enter({0}), Enter({0}), {Key("Return")}})},
         {"a stored TO prefix", Join({Enter({0}), Enter({2}), {Key("Return")}})},
         {"all hidden: 2 of 2", Join({Enter({0}), Enter({1}), {Key("Return")}})},
@@ -810,23 +820,29 @@ TEST_F(SequenceCopyTest, TheNewMenuRowsLeaveEveryAreaAsItWasWhenCancelled) {
         const char* step;
         Steps steps;
     } const cases[] = {
-        {"expand", {ItemLabelled(415), ItemLabelled(TXT_CANCEL), ItemLabelled(TXT_CANCEL)}},
+        {"expand",
+         {ItemLabelled(TXT_EXPAND_USER_AREA_OR), ItemLabelled(TXT_CANCEL), ItemLabelled(TXT_CANCEL)}},
         {"expand area: area",
-         {ItemLabelled(415), ItemLabelled(416), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL),
-          ItemLabelled(TXT_CANCEL)}},
+         {ItemLabelled(TXT_EXPAND_USER_AREA_OR), ItemLabelled(TXT_EXPAND_USER_AREA), Push(NAME_LIST_CANCEL),
+          ItemLabelled(TXT_CANCEL), ItemLabelled(TXT_CANCEL)}},
         {"expand area: size",
-         {ItemLabelled(415), ItemLabelled(416), Push(NAME_LIST_FIRST_NAME + 1), ItemLabelled(TXT_CANCEL),
-          ItemLabelled(TXT_CANCEL), ItemLabelled(TXT_CANCEL)}},
-        {"expand page: page",
-         {ItemLabelled(415), ItemLabelled(417), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL),
+         {ItemLabelled(TXT_EXPAND_USER_AREA_OR), ItemLabelled(TXT_EXPAND_USER_AREA),
+          Push(NAME_LIST_FIRST_NAME + 1), ItemLabelled(TXT_CANCEL), ItemLabelled(TXT_CANCEL),
           ItemLabelled(TXT_CANCEL)}},
-        {"expand page: size",
-         {ItemLabelled(415), ItemLabelled(417), Push(NAME_LIST_FIRST_NAME), ItemLabelled(TXT_CANCEL),
+        {"expand page: page",
+         {ItemLabelled(TXT_EXPAND_USER_AREA_OR), ItemLabelled(TXT_EXPAND_A_PAGE), Push(NAME_LIST_CANCEL),
           ItemLabelled(TXT_CANCEL), ItemLabelled(TXT_CANCEL)}},
-        {"change icon: old", {ItemLabelled(879), Key("Esc"), ItemLabelled(TXT_CANCEL)}},
-        {"copy sequences: from", {ItemLabelled(914), Push(STATUS_KEY_CODE + 2), ItemLabelled(TXT_CANCEL)}},
-        {"copy sequences: to",
-         Join({{ItemLabelled(914)}, Enter({0}), {Push(STATUS_KEY_CODE + 2), ItemLabelled(TXT_CANCEL)}})},
+        {"expand page: size",
+         {ItemLabelled(TXT_EXPAND_USER_AREA_OR), ItemLabelled(TXT_EXPAND_A_PAGE), Push(NAME_LIST_FIRST_NAME),
+          ItemLabelled(TXT_CANCEL), ItemLabelled(TXT_CANCEL), ItemLabelled(TXT_CANCEL)}},
+        {"change icon: old",
+         {ItemLabelled(TXT_CHANGE_ALL_OCCURRENCES_OF), Key("Esc"), ItemLabelled(TXT_CANCEL)}},
+        {"copy sequences: from",
+         {ItemLabelled(TXT_COPY_ALL_SEQUENCES_BEGINNING), Push(SEQUENCE_CANCEL_KEY),
+          ItemLabelled(TXT_CANCEL)}},
+        {"copy sequences: to", Join({{ItemLabelled(TXT_COPY_ALL_SEQUENCES_BEGINNING)},
+                                     Enter({0}),
+                                     {Push(SEQUENCE_CANCEL_KEY), ItemLabelled(TXT_CANCEL)}})},
     };
     for (const SCase& c : cases) {
         Steps_(c.steps);
