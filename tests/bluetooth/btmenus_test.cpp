@@ -21,12 +21,15 @@
 #include "menus/menu.h"
 #include "runtime/keyqueue.h"
 #include "tests/support/bt_module_peer.h"
+#include "tests/support/device_menus.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 
 namespace {
 
 using testsupport::CDeviceScript;
+using testsupport::VALUE_DOWN;
+using testsupport::VALUE_UP;
 
 TEST(BTMenuPages, FourteenRowsAPageAndMoreItemsWrapsToTheFirst) {
     struct Case {
@@ -124,7 +127,6 @@ TEST(BTMenus, TheSpeakerMenuStepsItsSettingsAndCancelPutsThemBack) {
     global_settings.BTSpeakerBass.SetClamped(12);
     global_settings.BTSpeakerTreble.SetClamped(0);
     global_settings.BTSpkBeep.SetClamped(0);
-    constexpr int UP = MENU_RIGHT_BUTTON;
     const auto push = CDeviceScript::PushStep;
     int rows = 0;
     const auto settings = [] {
@@ -133,10 +135,11 @@ TEST(BTMenus, TheSpeakerMenuStepsItsSettingsAndCancelPutsThemBack) {
     };
     device.AtIdleWaits({[&] {
                             rows = menuitems;
-                            PushKeyEvent(BT_SPEAKER_VOLUME | UP, 1);
+                            PushKeyEvent(BT_SPEAKER_VOLUME | VALUE_UP, 1);
                         },
-                        push(BT_SPEAKER_BASS | UP), push(BT_SPEAKER_TREBLE), push(BT_SPEAKER_TREBLE | UP),
-                        push(BT_SPEAKER_BEEP | UP), push(BT_SPEAKER_BEEP | UP), push(BT_SPEAKER_OK)});
+                        push(BT_SPEAKER_BASS | VALUE_UP), push(BT_SPEAKER_TREBLE | VALUE_DOWN),
+                        push(BT_SPEAKER_TREBLE | VALUE_UP), push(BT_SPEAKER_BEEP | VALUE_UP),
+                        push(BT_SPEAKER_BEEP | VALUE_UP), push(BT_SPEAKER_OK)});
     ShowBTSpeakerMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(rows, 9);
