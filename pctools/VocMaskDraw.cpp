@@ -14,11 +14,11 @@
 #include "screen/keytable.h"
 #include "screen/manageactivities.h"
 #include "vocab/dbase.h"
+#include "vocab/iconpred.h"
 #include "vocab/store.h"
 
 namespace {
 
-constexpr uint8_t CATEGORY_RECORD_KIND = 196;  // {196} + icons so far: a category key's own looks
 constexpr int CATEGORY_MAX_ICONS = 4;
 constexpr int ACTIVITY_ROW_KEYS = 12;
 
@@ -42,7 +42,7 @@ KeyDef MaskCoreKey(const std::string& codes) {
     if (has_record && status.ShowEmbellished) CopyText(key.iconName, sizeof key.iconName, record.icon);
     const int count = int(codes.size());
     if (status.DoMidSeqCats && count <= CATEGORY_MAX_ICONS && (count > 1 || status.DoFirstCats)) {
-        const std::string category = char(CATEGORY_RECORD_KIND) + codes;
+        const std::string category = char(MID_SEQUENCE_KIND) + codes;
         SDbRecordCopy looks;
         if (FetchDbRecordCopy(ORV_AREA, category.data(), int(category.size()), &looks)) {
             if (looks.icon[0]) CopyText(key.iconName, sizeof key.iconName, looks.icon);

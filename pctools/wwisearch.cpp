@@ -25,11 +25,11 @@
 #include "screen/keytable.h"
 #include "screen/manageactivities.h"
 #include "vocab/dbase.h"
+#include "vocab/iconpred.h"
 #include "vocab/tutor.h"
 
 namespace {
 
-constexpr uint8_t PREFIX_RECORD_KIND = 196;
 constexpr int MAX_PREFIX_ICONS = 5;
 
 SequenceChooser sequence_chooser;
@@ -507,7 +507,7 @@ std::string MakePlural(std::string_view word) {
 
 std::string PrefixRecordIcon(std::string_view core_codes) {
     if (core_codes.empty() || int(core_codes.size()) >= DB_MAX_ICONS) return {};
-    const std::string key = char(PREFIX_RECORD_KIND) + std::string(core_codes);
+    const std::string key = char(MID_SEQUENCE_KIND) + std::string(core_codes);
     char* message = nullptr;
     char prefix_icon[DB_ICON_NAME_LEN + 1] = "";
     const bool found = FetchDbRecordRaw(ORV_AREA, key.data(), int(key.size()), &message, prefix_icon, nullptr,

@@ -15,6 +15,7 @@
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "vocab/dbase.h"
+#include "vocab/iconpred.h"
 #include "vocab/wp_displ.h"
 
 namespace {
@@ -28,7 +29,6 @@ constexpr int STRIP_SLOTS = 5;
 constexpr int FIRST_NON_CORE_CODE = 144;
 constexpr int EMPTY_SLOT = 255;
 constexpr int UNKNOWN_SLOT = -1;
-constexpr uint8_t CATEGORY_KEY = 0xC4;
 constexpr int PICTURE_TYPE = 1;  // the strip shows 74 x 62 pictures
 
 std::array<int, STRIP_SLOTS> slot_codes = {EMPTY_SLOT, EMPTY_SLOT, EMPTY_SLOT, EMPTY_SLOT, EMPTY_SLOT};
@@ -69,7 +69,7 @@ SSlotContents LookUpSlot(const uint8_t* codes, int length, const KeyRecord* key)
     const bool category_wanted =
         (category_length >= 3 && category_length <= 5) || (category_length == 2 && status.DoFirstCats);
     if (status.DoMidSeqCats && category_wanted) {
-        char category_key[DB_MAX_ICONS + 2] = {static_cast<char>(CATEGORY_KEY)};
+        char category_key[DB_MAX_ICONS + 2] = {static_cast<char>(MID_SEQUENCE_KIND)};
         std::memcpy(category_key + 1, codes, static_cast<size_t>(length));
         SSlotContents category;
         if (FetchPrefix(category_key, category_length, &category)) {

@@ -21,7 +21,6 @@ int keys_changed = 0;
 
 namespace {
 
-constexpr uint8_t PARTIAL_SEQUENCE_KIND = 196;  // area 1: {196} + sequence + icon gives a category key
 constexpr const char* TEXT_ICON = "TEXTICON";
 
 bool ActivityRowShown() {
@@ -74,7 +73,7 @@ void ApplyPartialSequenceRecord(KeyDef& key, const char* prefix, int prefixLen, 
     if (!status.DoMidSeqCats || prefixLen + 2 > DB_MAX_ICONS) return;
     if (!status.DoFirstCats && prefixLen == 0) return;
     char record_key[DB_MAX_ICONS];
-    record_key[0] = char(PARTIAL_SEQUENCE_KIND);
+    record_key[0] = char(MID_SEQUENCE_KIND);
     std::memcpy(record_key + 1, prefix, size_t(prefixLen));
     record_key[prefixLen + 1] = char(icon);
     char iconName[DB_ICON_NAME_LEN + 1];

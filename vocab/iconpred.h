@@ -26,6 +26,9 @@ constexpr uint8_t PRED_ICON_NAME = 4;
 constexpr uint8_t PRED_TEXT_KEY = 16;
 constexpr int PRED_GRID_ROWS = 7;
 constexpr int PRED_GRID_COLUMNS = 12;
+// The first key byte of a mid-sequence category record of area 1: {196} + the beginning of a sequence (+ the
+// next icon) gives the keys that continue it their own picture, label and colour.
+constexpr uint8_t MID_SEQUENCE_KIND = 196;
 
 // Per key location (row << 4 | column).
 extern uint8_t pred_keys[KEY_TABLE_SIZE];   // the prediction byte

@@ -42,7 +42,6 @@
 
 namespace {
 
-constexpr int MID_SEQUENCE_KIND = 196;
 void CopyCut(char* into, int maxLen, const char* text) {
     const size_t length = strnlen(text, size_t(maxLen));
     std::memcpy(into, text, length);
