@@ -70,8 +70,8 @@ void OnPlaced(int action, int key) {
 // A settings screen: a two-button value row, a wide button, a button placed by coordinates, OK and Cancel.
 const MenuItem settings_rows[] = {
     {OnVolume, TXT_VOLUME, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnWide, -1, 1, 0x30, 8, 97, 0, 0, 0, 0, 3},
-    {OnPlaced, -1, 1, 0x00, 0, 99, 0, 600, 420, 0x00CCFF, 0},
+    {OnWide, -1, 1, 0x30, 8, TXT_SPEAKER_VOLUME, 0, 0, 0, 0, 3},
+    {OnPlaced, -1, 1, 0x00, 0, TXT_EARPHONE_VOLUME, 0, 600, 420, 0x00CCFF, 0},
     {CloseMenu, -1, 1, 0x17, 9, TXT_OK, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x18, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
@@ -223,7 +223,7 @@ void OnSubmenu(int action, int) {
     device->WhenWaiting([] { device->Click(FaceX(0x17), FaceY(0x17)); });  // then OK of the outer one
 }
 const MenuItem outer_rows[] = {
-    {OnSubmenu, -1, 1, 0x11, 9, 97, 0, 0, 0, 0, 0},
+    {OnSubmenu, -1, 1, 0x11, 9, TXT_SPEAKER_VOLUME, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x17, 9, TXT_OK, 0, 0, 0, 0, 0},
 };
 const MenuHeader outer_menu{1020, outer_rows};
@@ -281,13 +281,13 @@ void OnLouderSubmenu(int action, int) {
     device->WhenWaiting([] { device->Click(FaceX(0x18), FaceY(0x18)); });
 }
 const MenuItem louder_rows[] = {
-    {OnLouderWithBox, -1, 1, 0x11, 9, 97, 0, 0, 0, 0, 0},
-    {OnLouderSubmenu, -1, 1, 0x12, 9, 99, 0, 0, 0, 0, 0},
+    {OnLouderWithBox, -1, 1, 0x11, 9, TXT_SPEAKER_VOLUME, 0, 0, 0, 0, 0},
+    {OnLouderSubmenu, -1, 1, 0x12, 9, TXT_EARPHONE_VOLUME, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x17, 9, TXT_OK, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x18, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 const MenuItem inner_louder_rows[] = {
-    {OnLouderInSubmenu, -1, 1, 0x11, 9, 97, 0, 0, 0, 0, 0},
+    {OnLouderInSubmenu, -1, 1, 0x11, 9, TXT_SPEAKER_VOLUME, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x18, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 const MenuHeader louder_menu{0, louder_rows};
