@@ -315,6 +315,10 @@ void ClearKey() {
 // The sign key reads "+/-": the key labels are drawn in a font without the device's sign glyph.
 // Operator characters by key position (0 the sign key, 1..10 the digits, ... 28 the square root).
 constexpr const char* KEY_OPS = " 0123456789.+-*/=%X^!elopsctS";
+static_assert(KEY_OPS[CALC_ROW_DIGIT_0] == '0' && KEY_OPS[CALC_ROW_POINT] == '.' &&
+              KEY_OPS[CALC_ROW_PLUS] == '+' && KEY_OPS[CALC_ROW_MINUS] == '-' &&
+              KEY_OPS[CALC_ROW_TIMES] == '*' && KEY_OPS[CALC_ROW_DIVIDE] == '/' &&
+              KEY_OPS[CALC_ROW_EQUALS] == '=');
 constexpr const char* KEY_LABELS[] = {"+/-", "0",   "1",  "2",   "3",    "4",    "5",   "6",  "7",   "8",
                                       "9",   ".",   "+",  "-",   "\xD7", "\xF7", "=",   "%",  "1/x", "x^y",
                                       "n!",  "e^x", "ln", "log", "pi",   "sin",  "cos", "tan"};
@@ -346,7 +350,7 @@ void CalculatorKey(int action, int key) {
         return;
     }
     if (action != MENU_SELECT) return;
-    if (position == 0) {
+    if (position == CALC_ROW_SIGN) {
         SignKey();
         return;
     }
@@ -420,7 +424,7 @@ const MenuItem basic_rows[] = {
     {CalculatorAllClear, -1, 1, 0x36, CALC_KEY_FACE, 0, 0, 0, 0, 0, 0},
     CALC_END_ROWS,
 };
-static_assert(std::size(basic_rows) == 27);
+static_assert(std::size(basic_rows) == CALC_BASIC_ROWS);
 const MenuItem scientific_rows[] = {
     CALC_DIGITS_AND_OPERATORS,
     CALC_KEY(0x06),
@@ -437,7 +441,7 @@ const MenuItem scientific_rows[] = {
     {CalculatorAllClear, -1, 1, 0x38, CALC_KEY_FACE, 0, 0, 0, 0, 0, 0},
     CALC_END_ROWS,
 };
-static_assert(std::size(scientific_rows) == 35);
+static_assert(std::size(scientific_rows) == CALC_SCIENTIFIC_ROWS);
 const MenuHeader basic_menu{CALC_MENU_ID, basic_rows};
 const MenuHeader scientific_menu{CALC_MENU_ID, scientific_rows};
 

@@ -18,6 +18,28 @@
 #include <string>
 
 int RunCalculator();
+
+// The rows of the calculator's menu. Both forms begin with the sign key, the digits 0 to 9, the point and
+// + - x / = in this order, and end with the mode switch, Cancel and OK.
+constexpr int CALC_ROW_SIGN = 0;
+constexpr int CALC_ROW_DIGIT_0 = 1;  // the digit d is row CALC_ROW_DIGIT_0 + d
+constexpr int CALC_ROW_POINT = 11;
+constexpr int CALC_ROW_PLUS = 12;
+constexpr int CALC_ROW_MINUS = 13;
+constexpr int CALC_ROW_TIMES = 14;
+constexpr int CALC_ROW_DIVIDE = 15;
+constexpr int CALC_ROW_EQUALS = 16;
+constexpr int CALC_BASIC_ROWS = 27;
+constexpr int CALC_SCIENTIFIC_ROWS = 35;
+constexpr int CalculatorModeSwitchRow(int rows) {
+    return rows - 3;
+}
+constexpr int CalculatorCancelRow(int rows) {
+    return rows - 2;
+}
+constexpr int CalculatorOkRow(int rows) {
+    return rows - 1;
+}
 // The key layout of the calculator's keys: status.Locations when it is 5 or 7 and keys are touched
 // (status.SelTech 0), else 1 (the standard keys).
 int CalculatorLayout();

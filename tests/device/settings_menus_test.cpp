@@ -385,8 +385,9 @@ TEST_F(SettingsMenusTest, TheCalculatorSpeaksItsKeysAndItsResultAndOkInsertsTheN
     status.Output.SetClamped(1);
     status.DelayedOutput.SetClamped(0);
     review_path = "OUT.TXT";
-    // Basic form: 1 is item 2, '+' item 12, '=' item 16, OK the last item.
-    Run(FN_CALCU_LATOR, {Push(2), Push(12), Push(2), Push(16), Push(26)});
+    const int one = CALC_ROW_DIGIT_0 + 1;
+    Run(FN_CALCU_LATOR, {Push(one), Push(CALC_ROW_PLUS), Push(one), Push(CALC_ROW_EQUALS),
+                         Push(CalculatorOkRow(CALC_BASIC_ROWS))});
     device->RunUntilIdle();
     const std::vector<std::string> said = device->Speech().Utterances();
     ASSERT_GE(said.size(), 4u);
@@ -400,11 +401,11 @@ TEST_F(SettingsMenusTest, TheCalculatorSpeaksItsKeysAndItsResultAndOkInsertsTheN
 TEST_F(SettingsMenusTest, TheCalculatorModeSwitchIsKeptForTheNextStart) {
     status.ScientificCalc.SetClamped(0);
     int items_after_switch = 0;
-    Run(FN_CALCU_LATOR, {Push(24), [&] {
+    Run(FN_CALCU_LATOR, {Push(CalculatorModeSwitchRow(CALC_BASIC_ROWS)), [&] {
                              items_after_switch = menuitems;
-                             PushKeyEvent(33, 1);  // Cancel of the scientific form
+                             PushKeyEvent(CalculatorCancelRow(CALC_SCIENTIFIC_ROWS), 1);
                          }});
-    EXPECT_EQ(items_after_switch, 35);
+    EXPECT_EQ(items_after_switch, CALC_SCIENTIFIC_ROWS);
     EXPECT_EQ(int(status.ScientificCalc), 1);
 }
 
