@@ -198,8 +198,7 @@ void SelectByDwell(int key) {
         ShowPressLook(1);
         PostKeyCode(key);
         if (!status.AutoRepeat) {
-            if (press_look_timer < 0) press_look_timer = AllocTimer();
-            if (press_look_timer >= 0) {
+            if (AllocTimerOnce(&press_look_timer) >= 0) {
                 InitTimer(press_look_timer, PRESS_LOOK_UNITS, EndDwellPress);
                 RestartTimer(press_look_timer);
             }
@@ -461,6 +460,23 @@ void ClearPointerSamples() {
     plat::CScopedLock lock(timer_cs);
     smoother.Clear();
     dwell.Clear();
+}
+
+void ResetPointerPath() {
+    plat::CScopedLock lock(timer_cs);
+    smoother = CPointerSmoother{};
+    dwell = CDwell{};
+    tracker_offsets = CTrackerOffsets{};
+    trackball_decoder = CTrackballDecoder{};
+    tracker_decoder = CTrackerDecoder{};
+    tracker_raw_x = 0x5800;
+    tracker_raw_y = 0x4D00;
+    button_down = 0;
+    button_pulse = 0;
+    key_under_pointer = -1;
+    release_owed = 0;
+    selecting = 0;
+    if (press_look_timer >= 0) FreeTimer(&press_look_timer);
 }
 
 void FeedPointerPosition(int x, int y) {

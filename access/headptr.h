@@ -34,6 +34,9 @@ void StartHeadPointer();
 void StopHeadPointer();
 // Clears the pointer samples, the smoothing state and the dwell counters.
 void ClearPointerSamples();
+// The whole path as the program starts: samples, dwell counters, the tracker's centring, half-read
+// packets, the button and a pending press look.
+void ResetPointerPath();
 // The PC mouse at (x, y) on the device screen: user activity, then the path (unsmoothed).
 void FeedPointerPosition(int x, int y);
 // One pointer sample of the serial-keys unit (two unsigned 16-bit values).

@@ -757,6 +757,11 @@ int bScanWaitsForPrompt() {
     return scan_active;
 }
 
+void ResetScanHighlight() {
+    plat::CScopedLock lock(timer_cs);
+    highlight = SHighlight{};
+}
+
 void ResetScanTimerIds() {
     scan_step_timer = scan_accept_timer = scan_cancel_timer = -1;
 }

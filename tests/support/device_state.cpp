@@ -2,6 +2,7 @@
 #include "tests/support/device_state.h"
 
 #include "access/headptr.h"
+#include "access/scan.h"
 #include "base/Settings.h"
 #include "base/io.h"
 #include "platform/msgpump.h"
@@ -20,8 +21,11 @@ void CDeviceStateReset::OnTestStart(const testing::TestInfo&) {
     icon_store.Reset();
     // The program starts without the message window's and the notebook's editors.
     DestroyEditors();
-    // The pointer's averaged position would pull the first dwell of the next test off its key.
-    ClearPointerSamples();
+    // The pointer's averaged position would pull the first dwell of the next test off its key, and a
+    // tracker centred by one test would move every later tracker sample.
+    ResetPointerPath();
+    // A test that ends while a dwell's press look hides the scan frame would leave it hidden for good.
+    ResetScanHighlight();
 }
 
 }  // namespace testsupport
