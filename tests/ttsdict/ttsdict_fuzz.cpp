@@ -37,14 +37,12 @@ std::string LoadBothWays() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool once = [] {
-        plat::SelectAudioBackend("null:fast");
-        SetTtsDictionaryPaths(plat::GetBuiltInContentFolder() + "/SPEECH_US.DIC", USER_DICTIONARY);
-        return true;
-    }();
-    (void)once;
     if (!plat::SaveFileAtomically(USER_DICTIONARY, std::string(reinterpret_cast<const char*>(data), size)))
         return 0;
+    // Set for each input and put back after it: the process's own choice may have changed in between.
+    const std::string audio = plat::GetAudioBackend();
+    plat::SelectAudioBackend("null:fast");
+    SetTtsDictionaryPaths(plat::GetBuiltInContentFolder() + "/SPEECH_US.DIC", USER_DICTIONARY);
     const std::string words = LoadBothWays();
     TtsHandle* engine = nullptr;
     if (StartTtsEngine(
@@ -52,5 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     SpeakTtsText(engine, (words + "hello world").c_str(), TTS_SPEAK_FORCE_END);
     if (SyncTtsEngine(engine) != TTS_OK || ShutDownTtsEngine(engine) != TTS_OK) __builtin_trap();
+    SetTtsDictionaryPaths("", "");
+    plat::SelectAudioBackend(audio);
     return 0;
 }
