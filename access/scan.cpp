@@ -757,9 +757,14 @@ int bScanWaitsForPrompt() {
     return scan_active;
 }
 
-void ResetScanHighlight() {
-    plat::CScopedLock lock(timer_cs);
-    highlight = SHighlight{};
+void ResetScanFrameAndSwitches() {
+    {
+        plat::CScopedLock lock(timer_cs);
+        highlight = SHighlight{};
+    }
+    std::lock_guard lock(ring_mutex);
+    switch_index = 0;
+    pressed_switches = 0;
 }
 
 void ResetScanTimerIds() {

@@ -105,8 +105,8 @@ void OnScanPromptDone();
 // 1 while auditory prompts hold the scanner (the prompt is waited for).
 int bScanWaitsForPrompt();
 
-// Start-up: no frame drawn and none hidden.
-void ResetScanHighlight();
+// Start-up: no frame drawn and none hidden, no switch event waiting and no switch held.
+void ResetScanFrameAndSwitches();
 // Start-up: the timer ids are -1 until first use.
 void ResetScanTimerIds();
 

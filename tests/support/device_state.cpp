@@ -8,6 +8,7 @@
 #include "platform/msgpump.h"
 #include "screen/Editor.h"
 #include "screen/icon.h"
+#include "tests/support/prompt_script.h"
 
 namespace testsupport {
 
@@ -24,8 +25,12 @@ void CDeviceStateReset::OnTestStart(const testing::TestInfo&) {
     // The pointer's averaged position would pull the first dwell of the next test off its key, and a
     // tracker centred by one test would move every later tracker sample.
     ResetPointerPath();
-    // A test that ends while a dwell's press look hides the scan frame would leave it hidden for good.
-    ResetScanHighlight();
+    // A test that ends while a dwell's press look hides the scan frame would leave it hidden for good, and
+    // switch events nobody read fill the ring until a later test's switch is dropped.
+    ResetScanFrameAndSwitches();
+    // The text prompt asks the user again: a test that scripted its answers and did not switch them off
+    // would cancel the next test's prompts.
+    AnswerPromptsFromScript(false);
 }
 
 }  // namespace testsupport

@@ -2,7 +2,7 @@
 // on, every prompt takes the oldest of prompt_answers (cut to its length) and is recorded in prompts_asked;
 // with no answer left it is cancelled.
 //
-//     testsupport::AnswerPromptsFromScript(true);    // in SetUp; false in TearDown
+//     testsupport::AnswerPromptsFromScript(true);    // switched off again before the next test
 //     prompt_answers = {"Food"};
 #pragma once
 
