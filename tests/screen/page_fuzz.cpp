@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/Settings.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/paths.h"
@@ -51,6 +52,10 @@ void FuzzPageRecords(const std::string& bytes) {
     if (!message.empty()) Store(std::string{lo, hi, location}, message);
 
     LoadPageNames();
+    // The page shown before is shown again afterwards: the layout of the fuzzed page would otherwise
+    // stay the device's page layout.
+    const int shown_locations = page_locations;
+    const int shown_page = status.CrntPage;
     if (!LoadPage(FUZZ_PAGE)) return;
     if (page_locations < 1 || page_locations > 7 || page_locations == 6) __builtin_trap();
     for (int key = 0; key < 0x70; ++key) {
@@ -63,6 +68,8 @@ void FuzzPageRecords(const std::string& bytes) {
     DrawPageKeys(0, 0, 0, &dc, 1);
     visual_scene.Reset();
     DeletePageRecords(FUZZ_PAGE);
+    page_locations = shown_locations;
+    status.CrntPage.SetClamped(shown_page);
 }
 
 void FuzzPicture(const std::string& bytes, bool bFit) {
