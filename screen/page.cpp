@@ -357,6 +357,21 @@ int LoadPage(int page) {
     return 1;
 }
 
+void ResetPageState() {
+    qwerty_shown = 0;
+    on_page = 0;
+    page_locations = 0;
+    prev_page = 0;
+    temp_page = 0;
+    temp_page_arg = 0;
+    pagelet_fresh = 0;
+    return_page = -1;
+    return_seen = -1;
+    return_target = -1;
+    show_hidden_pages = 0;
+    visual_scene.Reset();
+}
+
 void GoToPage(int page, int bNoRedraw) {
     if (!bNoRedraw) {
         const int from = status.CrntPage;

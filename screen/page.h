@@ -112,6 +112,8 @@ void SetAllKeysHidden(int page, int bHidden);
 
 // Makes the page current (grid, status.CrntPage, scene) without drawing; 0 when it does not exist.
 int LoadPage(int page);
+// Start-up: no page shown or loaded (the core keys' layout), none to return to, no qwerty keyboard up.
+void ResetPageState();
 // Shows a page (1 = the spell page). A missing page falls back to the toolbox with an error beep.
 void GoToPage(int page, int bNoRedraw);
 // Draws "<name> PAGE" in the page-name area; a page that is not valid (e.g. -1) leaves the area blank.

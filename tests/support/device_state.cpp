@@ -8,6 +8,7 @@
 #include "platform/msgpump.h"
 #include "screen/Editor.h"
 #include "screen/icon.h"
+#include "screen/page.h"
 #include "tests/support/prompt_script.h"
 
 namespace testsupport {
@@ -31,6 +32,8 @@ void CDeviceStateReset::OnTestStart(const testing::TestInfo&) {
     // The text prompt asks the user again: a test that scripted its answers and did not switch them off
     // would cancel the next test's prompts.
     AnswerPromptsFromScript(false);
+    // A page left loaded would lay out the core keys in its own grid for the next test.
+    ResetPageState();
 }
 
 }  // namespace testsupport
