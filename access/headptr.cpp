@@ -38,6 +38,8 @@ constexpr int TOP_STRIP_HEIGHT_PX = 146;
 constexpr int X_MIN = -150, X_MAX = 950;
 constexpr int Y_MIN = -100, Y_MAX = 700;
 constexpr int Y_PUSH_LIMIT = 750;
+// The tracker's raw reading of the screen's centre (400, 300).
+constexpr int TRACKER_CENTRE_RAW_X = 0x5800, TRACKER_CENTRE_RAW_Y = 0x4D00;
 
 constexpr double TRACKBALL_GAIN[11] = {1.0, 1.0, 1.0, 1.1, 1.2, 1.4, 1.7, 2.1, 2.7, 3.5, 5.0};
 constexpr double TRACKER_X_DIVISOR[11] = {65.70666666666666,
@@ -73,8 +75,8 @@ CDwell dwell;
 CTrackerOffsets tracker_offsets;
 CTrackballDecoder trackball_decoder;
 CTrackerDecoder tracker_decoder;
-int tracker_raw_x = 0x5800;
-int tracker_raw_y = 0x4D00;
+int tracker_raw_x = TRACKER_CENTRE_RAW_X;
+int tracker_raw_y = TRACKER_CENTRE_RAW_Y;
 int button_down = 0;
 int button_pulse = 0;
 int key_under_pointer = -1;
@@ -356,11 +358,11 @@ bool CTrackerDecoder::Feed(uint8_t byte, TrackerPacket* packet) {
 // ---- Conversions ----
 
 int TrackerScreenX(int raw_x, int horiz) {
-    return int((0x5800 - raw_x) / TRACKER_X_DIVISOR[AdjustIndex(horiz)]) + 400;
+    return int((TRACKER_CENTRE_RAW_X - raw_x) / TRACKER_X_DIVISOR[AdjustIndex(horiz)]) + 400;
 }
 
 int TrackerScreenY(int raw_y, int vert) {
-    return int((raw_y - 0x4D00) / TRACKER_Y_DIVISOR[AdjustIndex(vert)]) + 300;
+    return int((raw_y - TRACKER_CENTRE_RAW_Y) / TRACKER_Y_DIVISOR[AdjustIndex(vert)]) + 300;
 }
 
 void CTrackerOffsets::Apply(int* x, int* y) {
@@ -469,8 +471,8 @@ void ResetPointerPath() {
     tracker_offsets = CTrackerOffsets{};
     trackball_decoder = CTrackballDecoder{};
     tracker_decoder = CTrackerDecoder{};
-    tracker_raw_x = 0x5800;
-    tracker_raw_y = 0x4D00;
+    tracker_raw_x = TRACKER_CENTRE_RAW_X;
+    tracker_raw_y = TRACKER_CENTRE_RAW_Y;
     button_down = 0;
     button_pulse = 0;
     key_under_pointer = -1;

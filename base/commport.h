@@ -4,8 +4,9 @@
 //
 //     class CMyDevice : public CCommPort {
 //         ~CMyDevice() override { ClosePort(1); }      // before the derived part goes
-//         void Run() override { while (!m_shutdown) { if (WaitPortEvent(READER_WAIT_MS) &
-//         plat::SERIAL_EV_RXCHAR) ... }
+//         void Run() override {
+//             while (!m_shutdown)
+//                 if (WaitPortEvent(READER_WAIT_MS) & plat::SERIAL_EV_RXCHAR) ...
 //         }
 //     };
 //     if (device.Open("COM1", 115200, 1)) device.WriteString("RESET\r");

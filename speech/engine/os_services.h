@@ -64,6 +64,6 @@ struct OwnerLock {
 
 // 1 when held, 0 after 50 x n failed tries of 20 ms.
 int owner_lock_enter(OwnerLock* lock, int n);
+void owner_lock_leave(OwnerLock* lock);
 // How long the engine's entry points try for their owner lock, in seconds.
 constexpr int OWNER_LOCK_SECONDS = 5;
-void owner_lock_leave(OwnerLock* lock);
