@@ -31,8 +31,10 @@ uint32_t WaitTtsPlayPosition(TtsHandle* handle, uint32_t target) {
         if (handle->state->discard || handle->shutting_down || target > 0xFFFFFFFD) return now;
         int64_t position = 0;
         if (audio_get_position(handle->audio, &position, false) != 0 || position < 0) return now;
-        if (position >= target || (position == 0 && NothingLeftToPlay(handle)))
+        if (position >= target)
             return now - static_cast<uint32_t>(static_cast<double>(position - target) * handle->ms_per_byte);
+        // Nothing played and nothing left to play: the byte will never be heard, so it counts as heard now.
+        if (position == 0 && NothingLeftToPlay(handle)) return now;
         double wait_ms = handle->ms_per_byte * static_cast<double>(target - position);
         uint32_t sleep_ms = static_cast<uint32_t>(std::min<double>(wait_ms, MAX_POSITION_SLEEP_MS));
         audio_wait_progress(handle->audio, sleep_ms < SHORT_SLEEP_BELOW_MS ? SHORT_SLEEP_MS : sleep_ms,
