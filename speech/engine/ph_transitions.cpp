@@ -85,15 +85,10 @@ void BeginFormant(PhState* state) {
         if (c.track == TR_F1 && voiceless_stop) c.boundary += 100;
         if (c.current_ph & PHF_OBSTRUENT) c.length = c.track == TR_F1 ? 3 : 5;
         if (c.current_ph & PHF_STOP) c.length = c.duration;
-        if (c.current_ph & PHF_NASAL) {
-            c.length = c.track == TR_F1 ? 0 : c.duration;
-            if ((c.current == PHN_N || c.current == PHN_EN) && ph_end_class(c.previous) == CLASS_FRONT) {
-                if (c.track == TR_F2) c.boundary -= (ph_place(c.previous) & PLACE_GLIDE_BEFORE) ? 200 : 100;
-                if (c.track == TR_F3) c.boundary -= 100;
-            }
-            if (c.current == PHN_M && c.track == TR_F2 && (ph_place(c.previous) & PLACE_GLIDE_BEFORE))
-                c.boundary -= 150;
-        }
+        // A nasal murmur holds its formants: with the mouth closed they do not follow the tongue, so the
+        // transitions lie in the neighbouring vowels and meet the murmur in a jump at the closure and the
+        // release. Measured: F2 and F3 gliding through the murmur made initial m and n heard as l or w.
+        if (c.current_ph & PHF_NASAL) c.length = 0;
     }
     if (!(c.current_ph & PHF_OBSTRUENT) && ph_end_class(c.previous) != CLASS_CONSONANT && c.length >= 1)
         c.length = c.length * c.begin_factor / 16384 + 1;
@@ -222,15 +217,7 @@ void EndFormant(PhState* state) {
             c.length = c.duration;
             if (c.track == TR_F1 && !Voiced(c.current_ph)) c.boundary += 100;
         }
-        if (c.current_ph & PHF_NASAL) {
-            c.length = c.track == TR_F1 ? 0 : c.duration;
-            if ((c.current == PHN_N || c.current == PHN_EN) && ph_start_class(c.next) == CLASS_FRONT) {
-                if (c.track == TR_F2) c.boundary -= (ph_place(c.next) & PLACE_GLIDE_AFTER) ? 200 : 100;
-                if (c.track == TR_F3) c.boundary -= 100;
-            }
-            if (c.current == PHN_M && c.track == TR_F2 && (ph_place(c.next) & PLACE_GLIDE_AFTER))
-                c.boundary -= 150;
-        }
+        if (c.current_ph & PHF_NASAL) c.length = 0;  // the murmur holds its formants (above)
     }
     if (!(c.current_ph & PHF_OBSTRUENT) && ph_start_class(c.next) != CLASS_CONSONANT && c.length >= 1)
         c.length = c.length * c.end_factor / 16384 + 1;
