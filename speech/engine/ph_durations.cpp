@@ -158,6 +158,20 @@ void StressValues(const PhoneView& v, Working* w) {
     if (!v.Has(PHF_SYLLABIC) && OneOf(v.code, {PH_W, PH_YX, PH_R, PH_L})) w->stretch = half;
 }
 
+// A stressed vowel before a voiceless fricative that ends its word, with a vowel-initial word next in the
+// phrase ("loose again"), is clipped as before a voiceless stop, its minimum too, where inside a phrase the
+// clipping is otherwise halved. Said in "say the word __ again", a vowel before a voiceless consonant lasts
+// about two thirds of its length before the voiced one (Peterson and Lehiste 1960); with the halved clipping
+// the vowel of "loose" kept 0.88 of the one of "lose" (179 against 204 ms), and the rhyme bench heard loose,
+// race, place as lose, raise, plays. A measured choice: before a consonant-initial word ("this soup", "half
+// past") the same clipping cost the sentence bench words, so there the fricative keeps the halved one.
+bool ClippedBeforeFinalVoicelessFricative(const PhoneView& v) {
+    const bool closed = !(v.next_pf & PHF_SYLLABIC) && !(v.next_fw & (FW_STRESS | FW_WORD_INITIAL));
+    const bool vowel_word_next = (v.after_next_fw & FW_WORD_INITIAL) && (v.after_next_pf & PHF_SYLLABIC);
+    return closed && vowel_word_next && OneOf(v.next, {PH_F, PH_TH, PH_S, PH_SH}) && v.Stress() != 0 &&
+           v.Kind() < BK_PHRASE;
+}
+
 // Rule 6: the following consonant. May turn a following t into d.
 void NextPhoneFactor(PhState* state, const PhoneView& v, Working* w) {
     bool sonorant_kind = OneOf(v.code, {PH_RX, PH_LX, PH_M, PH_N, PH_NX});
@@ -188,7 +202,12 @@ void NextPhoneFactor(PhState* state, const PhoneView& v, Working* w) {
             g = ((pf & PHF_STOP) || consonant == PH_CH) ? F_0_7 : F_0_8;
         }
     }
-    if (v.Kind() < BK_PHRASE || skipped) g = (g + F_1_0) / 2;
+    if (ClippedBeforeFinalVoicelessFricative(v)) {
+        g = F_0_7;
+        w->min = Scale(w->min, g);
+    } else if (v.Kind() < BK_PHRASE || skipped) {
+        g = (g + F_1_0) / 2;
+    }
     // An n before an unstressed t of its syllable ("want", "went") is shortened as before any voiceless
     // stop, not cut to a stub: at a tenth of its stretch the n of "want to" lasted 12 ms and the sentence
     // bench heard "I want to" as "I was a". Before a vowel of its word the t is flapped and written as d.

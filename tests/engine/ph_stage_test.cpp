@@ -598,24 +598,43 @@ TEST(PhDurations, AFinalVoicelessStopReleasedIntoAVowelInitialWordHasAShortClosu
     }
 }
 
-// A stressed vowel alone in its foot is lengthened toward the foot's length, but not one clipped by the
-// voiceless obstruent after it in its word: the length difference that tells "bat" from "bad" is kept.
-TEST(PhDurations, TheFootDoesNotLengthenAVowelClippedByAVoicelessConsonant) {
-    struct Case {
-        const char* voiceless;
-        const char* voiced;
-        int code;
-    } cases[] = {
-        {"b ' ae t | m ' ey k .", "b ' ae d | m ' ey k .", PH_AE},
-        {"l ' ih s | n ' ow .", "l ' ih z | n ' ow .", PH_IH},
-        {"r ' ay t | b ' ae k .", "r ' ay d | b ' ae k .", PH_AY},
-    };
-    for (const Case& c : cases) {
+// A vowel said before a voiceless consonant and before its voiced partner, in two clauses alike but for it.
+struct VoicingPair {
+    const char* voiceless;
+    const char* voiced;
+    int code;
+};
+
+// Each pair's vowel before the voiceless consonant lasts less than the given percentage of the other.
+void ExpectClippedBelow(const std::vector<VoicingPair>& pairs, int percent) {
+    for (const VoicingPair& c : pairs) {
         int voiceless = FramesOf(c.voiceless, c.code);
         int voiced = FramesOf(c.voiced, c.code);
         ASSERT_GT(voiceless, 0) << c.voiceless;
-        EXPECT_LT(voiceless * 100, voiced * 90) << c.voiceless;
+        EXPECT_LT(voiceless * 100, voiced * percent) << c.voiceless << ": " << voiceless << " " << voiced;
     }
+}
+
+// A stressed vowel alone in its foot is lengthened toward the foot's length, but not one clipped by the
+// voiceless obstruent after it in its word: the length difference that tells "bat" from "bad" is kept.
+TEST(PhDurations, TheFootDoesNotLengthenAVowelClippedByAVoicelessConsonant) {
+    ExpectClippedBelow({{"b ' ae t | m ' ey k .", "b ' ae d | m ' ey k .", PH_AE},
+                        {"l ' ih s | n ' ow .", "l ' ih z | n ' ow .", PH_IH},
+                        {"r ' ay t | b ' ae k .", "r ' ay d | b ' ae k .", PH_AY}},
+                       90);
+}
+
+// A stressed vowel before a voiceless fricative that ends its word, a vowel-initial word next, is about two
+// thirds of its length before the voiced fricative ("say the word loose again" against "lose"); clipped by
+// half as much, as elsewhere inside a phrase, it kept 0.88 of it.
+TEST(PhDurations, AVowelBeforeAFinalVoicelessFricativeIsClippedWhenAVowelFollows) {
+    ExpectClippedBelow({{"s ' ey | dh ax | w ' rr d | l ' uw s | ax g ' eh n .",
+                         "s ' ey | dh ax | w ' rr d | l ' uw z | ax g ' eh n .", PH_UW},
+                        {"s ' ey | dh ax | w ' rr d | w ' ay f | ax g ' eh n .",
+                         "s ' ey | dh ax | w ' rr d | w ' ay v | ax g ' eh n .", PH_AY},
+                        {"s ' ey | dh ax | w ' rr d | p ' ae th | ax g ' eh n .",
+                         "s ' ey | dh ax | w ' rr d | p ' ae dh | ax g ' eh n .", PH_AE}},
+                       80);
 }
 
 // A consonant that ends one word and begins the next is said once, longer than either alone; a stop
