@@ -117,14 +117,15 @@ TEST_F(BTModuleTest, AnInquiryFindsNamedDevicesAndPairingWritesTheDeviceFile) {
     EXPECT_EQ(uint8_t(file[275]), BT_SWITCH);
     EXPECT_EQ(uint8_t(file[276]), BT_MODULE1);
 
-    // The switch's packets reach the scanner as switch events.
+    // The switch's packets reach the scanner as switch events; the event is posted after the packet's
+    // bits, battery and text are stored, so waiting for it waits for all of them.
     module.SendLine(
         "\xFF"
         "0100C800");
-    ASSERT_TRUE(WaitUntil([] { return bt_switch1.SwitchBits() == 1; }));
+    ASSERT_TRUE(WaitUntil([] { return GetSwitchEvent() >= 0; }));
+    EXPECT_EQ(bt_switch1.SwitchBits(), 1);
     EXPECT_EQ(bt_switch1.Battery(), 14);
     EXPECT_EQ(bt_switch1.PacketText(), "0100C800");
-    EXPECT_GE(GetSwitchEvent(), 0);
 
     // Closing the link: escape to command mode, CLOSE, NO CARRIER.
     bt_switch1.Disconnect();
