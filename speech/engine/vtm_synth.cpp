@@ -45,6 +45,25 @@ constexpr double DEFAULT_F5_HZ = 3850.0;
 // other 4 up); at a fixed 2.5 kHz the woman's voice lost rhyme words, with the corner tied to her F5 not.
 constexpr double PRESENCE_GAIN_DB = 3.0;
 constexpr double PRESENCE_PER_F5 = 2500.0 / 3850.0;
+// The long-term balance: two fixed sections on the whole output take the voice's long-term spectrum toward
+// the one the recogniser's acoustic model expects of speech (the mean cepstrum it assumes for an utterance).
+// Over sentences, against that mean, the voice stood 4-5 dB too strong about 1 kHz (the broad hump of the
+// voicing source and its smoothing resonator), 2 dB too strong about 3.6 kHz (where its frication is
+// strongest) and 5-10 dB too weak above 4.5 kHz: a 6.4 dB dip at 975 Hz, with the level raised 2 dB so
+// that the loudness (RMS) stays, and a pair of zeros at 4160 Hz under a pair of poles at 4810 Hz, level at
+// low frequencies, which dips 2 dB at 3.8 kHz and lifts the top of the band by 8 dB. A section whose
+// frequency lies above 0.45 of the sample rate is left flat. Measured on the recogniser bench (the man p,
+// two offsets): sentence words wrong 104.0 -> 83.0 of 201 on the half of the sentences it was fitted on and
+// 108.5 -> 96.5 of 196 on the other half; rhyme words right 474.5 -> 488.0 and 498.0 -> 507.5 of 588 on the
+// two halves of the word list. Without the 3.8 kHz dip the words gained 9.5 and 2.
+constexpr double BALANCE_DIP_HZ = 975;
+constexpr double BALANCE_DIP_DB = -6.4;
+constexpr double BALANCE_DIP_QUALITY = 0.94;
+constexpr double BALANCE_LEVEL_DB = 2.0;
+constexpr double BALANCE_ZEROS_HZ = 4160;
+constexpr double BALANCE_ZEROS_BANDWIDTH_HZ = 1285;
+constexpr double BALANCE_POLES_HZ = 4810;
+constexpr double BALANCE_POLES_BANDWIDTH_HZ = 1420;
 // Pulse amplitude of the voicing source per unit of gain; sets the level of voiced sound.
 constexpr int32_t VOICING_SCALE = 16;
 // Aspiration noise per unit of gain, 24 dB up: with it an h or the aspiration after p, t and k at their
@@ -450,25 +469,38 @@ void CascadePass(VtmState* state, const FrameGains& g, const FrameSource& in, in
     CascadeRun(state, g, in, in.first_period_start, count, out);
 }
 
-void ShelfPass(VtmHighShelf* shelf, int32_t* x, int count) {
-    VtmHighShelf f = *shelf;
-    for (int i = 0; i < count; ++i) {
-        int64_t acc = static_cast<int64_t>(f.b0) * x[i] + static_cast<int64_t>(f.b1) * f.x1 +
-                      static_cast<int64_t>(f.b2) * f.x2 - static_cast<int64_t>(f.a1) * f.y1 -
-                      static_cast<int64_t>(f.a2) * f.y2;
-        int32_t y = Saturate(acc >> 14);
-        f.x2 = f.x1;
-        f.x1 = x[i];
-        f.y2 = f.y1;
-        f.y1 = y;
-        x[i] = y;
-    }
+[[gnu::always_inline]] inline int32_t BiquadStep(VtmBiquad* f, int32_t x) {
+    int64_t acc = static_cast<int64_t>(f->b0) * x + static_cast<int64_t>(f->b1) * f->x1 +
+                  static_cast<int64_t>(f->b2) * f->x2 - static_cast<int64_t>(f->a1) * f->y1 -
+                  static_cast<int64_t>(f->a2) * f->y2;
+    int32_t y = Saturate(acc >> 14);
+    f->x2 = f->x1;
+    f->x1 = x;
+    f->y2 = f->y1;
+    f->y1 = y;
+    return y;
+}
+
+void ShelfPass(VtmBiquad* shelf, int32_t* x, int count) {
+    VtmBiquad f = *shelf;
+    for (int i = 0; i < count; ++i)
+        x[i] = BiquadStep(&f, x[i]);
     *shelf = f;
+}
+
+// The presence lift and the balance's dip and lift in one loop, so that their recursions overlap.
+void OutputPass(VtmState* state, int32_t* x, int count) {
+    VtmBiquad presence = state->presence, dip = state->balance_dip, lift = state->balance_lift;
+    for (int i = 0; i < count; ++i)
+        x[i] = BiquadStep(&lift, BiquadStep(&dip, BiquadStep(&presence, x[i])));
+    state->presence = presence;
+    state->balance_dip = dip;
+    state->balance_lift = lift;
 }
 
 // Coefficients of a high shelf (a shelving biquad of slope 0.5) of gain_db from corner_hz at the sample
 // rate; its memory carries on.
-void SetShelf(VtmHighShelf* shelf, double gain_db, double corner_hz, uint32_t rate_hz) {
+void SetShelf(VtmBiquad* shelf, double gain_db, double corner_hz, uint32_t rate_hz) {
     const double a = std::pow(10.0, gain_db / 40);
     const double w = 2 * PI * std::min(corner_hz, 0.4 * rate_hz) / rate_hz;
     const double alpha = std::sin(w) / 2 * std::sqrt((a + 1 / a) * (1 / 0.5 - 1) + 2);
@@ -480,6 +512,53 @@ void SetShelf(VtmHighShelf* shelf, double gain_db, double corner_hz, uint32_t ra
     shelf->b2 = q14(a * ((a + 1) + (a - 1) * c - root));
     shelf->a1 = q14(2 * ((a - 1) - (a + 1) * c));
     shelf->a2 = q14((a + 1) - (a - 1) * c - root);
+}
+
+// Coefficients of a peaking biquad of gain_db at hz with the given quality at the sample rate, its output
+// scaled by level_db; its memory carries on.
+void SetPeak(VtmBiquad* peak, double gain_db, double hz, double quality, double level_db, uint32_t rate_hz) {
+    const double a = std::pow(10.0, gain_db / 40), level = std::pow(10.0, level_db / 20);
+    const double w = 2 * PI * hz / rate_hz;
+    const double alpha = std::sin(w) / (2 * quality), c = std::cos(w);
+    const double a0 = 1 + alpha / a;
+    auto q14 = [a0](double v) { return static_cast<int32_t>(std::lround(16384 * v / a0)); };
+    peak->b0 = q14(level * (1 + alpha * a));
+    peak->b1 = q14(level * -2 * c);
+    peak->b2 = q14(level * (1 - alpha * a));
+    peak->a1 = q14(-2 * c);
+    peak->a2 = q14(1 - alpha / a);
+}
+
+// Coefficients of a biquad of a pair of zeros under a pair of poles, its gain 1 at 0 Hz; its memory carries
+// on.
+void SetZerosAndPoles(VtmBiquad* f, double zeros_hz, double zeros_bandwidth_hz, double poles_hz,
+                      double poles_bandwidth_hz, uint32_t rate_hz) {
+    auto pair = [rate_hz](double hz, double bandwidth_hz, double* first, double* second) {
+        const double radius = std::exp(-PI * bandwidth_hz / rate_hz);
+        *first = -2 * radius * std::cos(2 * PI * hz / rate_hz);
+        *second = radius * radius;
+    };
+    double b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    pair(zeros_hz, zeros_bandwidth_hz, &b1, &b2);
+    pair(poles_hz, poles_bandwidth_hz, &a1, &a2);
+    const double gain = (1 + a1 + a2) / (1 + b1 + b2);
+    auto q14 = [](double v) { return static_cast<int32_t>(std::lround(16384 * v)); };
+    f->b0 = q14(gain);
+    f->b1 = q14(gain * b1);
+    f->b2 = q14(gain * b2);
+    f->a1 = q14(a1);
+    f->a2 = q14(a2);
+}
+
+// The dip and the lift of the long-term balance at the sample rate; the dip carries the level.
+void SetBalance(VtmState* state) {
+    const double top_hz = 0.45 * state->sample_rate;
+    SetPeak(&state->balance_dip, BALANCE_DIP_HZ < top_hz ? BALANCE_DIP_DB : 0, BALANCE_DIP_HZ,
+            BALANCE_DIP_QUALITY, BALANCE_LEVEL_DB, state->sample_rate);
+    state->balance_lift = VtmBiquad{};
+    if (BALANCE_POLES_HZ < top_hz)
+        SetZerosAndPoles(&state->balance_lift, BALANCE_ZEROS_HZ, BALANCE_ZEROS_BANDWIDTH_HZ, BALANCE_POLES_HZ,
+                         BALANCE_POLES_BANDWIDTH_HZ, state->sample_rate);
 }
 
 // The higher-pole shelf and the presence lift for the speaker's F5.
@@ -608,9 +687,11 @@ void vtm_reset_state(VtmState* state) {
     int32_t glottal_hz = state->rate_mode == 0 ? 948 : state->rate_mode == 1 ? 698 : 860;
     int32_t glottal_bw = state->rate_mode == 0 ? 615 : state->rate_mode == 1 ? 453 : 558;
     vtm_resonator_coefs(state, &state->glottal, glottal_hz, glottal_bw, 0, EVtmResonatorKind::CASCADE);
-    state->higher_poles = VtmHighShelf{};
-    state->presence = VtmHighShelf{};
+    state->higher_poles = VtmBiquad{};
+    state->presence = VtmBiquad{};
     SetOutputShelves(state);
+    state->balance_dip = VtmBiquad{};
+    SetBalance(state);
     state->glottal.a = state->glottal.a * GLOTTAL_GAIN_Q12 >> 12;
     state->pulse = VtmGlottalPulse{};
     state->tilt = 1;
@@ -662,7 +743,7 @@ int vtm_synthesize_frame(VtmState* state, const uint16_t frame[VTM_FRAME_WORDS])
     CascadePass(state, g, source, count, mix);
     ShelfPass(&state->higher_poles, mix, count);
     ParallelPass(state, g, source.frication, count, mix);
-    ShelfPass(&state->presence, mix, count);
+    OutputPass(state, mix, count);
     for (int i = 0; i < count; ++i) {
         int32_t sum = mix[i];
         if (sum < -16384 || sum > 16383) [[unlikely]]

@@ -113,8 +113,8 @@ TEST(VtmSynth, NeutralVowelKeepsItsUpperFormantsAudible) {
     EXPECT_GT(level_near(2500) - f1, -34);
 }
 
-// Gain of a high shelf at a frequency, from its coefficients.
-double ShelfGain(const VtmHighShelf& f, double hz, double rate) {
+// Gain of a biquad at a frequency, from its coefficients.
+double BiquadGain(const VtmBiquad& f, double hz, double rate) {
     const double w = 2 * std::numbers::pi * hz / rate;
     auto magnitude = [w](double c0, double c1, double c2) {
         return std::hypot(c0 + c1 * std::cos(w) + c2 * std::cos(2 * w),
@@ -130,11 +130,31 @@ TEST(VtmSynth, OutputShelvesLiftOnlyTheTop) {
         VtmState state;
         vtm_set_sample_rate(&state, rate);
         for (auto [shelf, top_db] : {std::pair{&state.higher_poles, 9.0}, std::pair{&state.presence, 3.0}}) {
-            EXPECT_NEAR(ShelfGain(*shelf, 0, rate), 1.0, 0.01) << rate;
-            EXPECT_LT(ShelfGain(*shelf, 500, rate), 1.05) << rate;
-            EXPECT_NEAR(20 * std::log10(ShelfGain(*shelf, rate / 2.0, rate)), top_db, 0.5) << rate;
+            EXPECT_NEAR(BiquadGain(*shelf, 0, rate), 1.0, 0.01) << rate;
+            EXPECT_LT(BiquadGain(*shelf, 500, rate), 1.05) << rate;
+            EXPECT_NEAR(20 * std::log10(BiquadGain(*shelf, rate / 2.0, rate)), top_db, 0.5) << rate;
         }
     }
+}
+
+// dB of the long-term balance's dip and lift together at a frequency.
+double BalanceDb(const VtmState& state, double hz) {
+    return 20 * std::log10(BiquadGain(state.balance_dip, hz, state.sample_rate) *
+                           BiquadGain(state.balance_lift, hz, state.sample_rate));
+}
+
+// The long-term balance raises the level, takes the band about 1 kHz down and lifts the top; where the sample
+// rate leaves the lift's poles out, the lift stays flat rather than lifting the top of a narrower band.
+TEST(VtmSynth, BalanceDipsAboutOneKilohertzAndLiftsTheTop) {
+    VtmState state;
+    vtm_set_sample_rate(&state, 11025);
+    EXPECT_NEAR(BalanceDb(state, 100), 2.0, 0.5);
+    EXPECT_LT(BalanceDb(state, 975), -4);
+    EXPECT_NEAR(BalanceDb(state, 2500), 0.4, 1.0);
+    EXPECT_GT(BalanceDb(state, 5000), 7);
+    vtm_set_sample_rate(&state, 8000);
+    EXPECT_LT(BalanceDb(state, 975), -4);
+    EXPECT_LT(BalanceDb(state, 3900), 3);
 }
 
 uint16_t Pick(std::mt19937& random, int low, int high) {
