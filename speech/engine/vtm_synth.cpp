@@ -108,6 +108,12 @@ int32_t Scale(int64_t value, int32_t gain_q15) {
     return Saturate(value * gain_q15 >> 15);
 }
 
+// A sample within 16 bits times a gain of at most unity (0..32767, as every dB word gives): the product
+// fits 32 bits and the result stays within 16, so it needs no saturation.
+[[gnu::always_inline]] inline int32_t ScaleSample(int32_t sample, int32_t gain_q15) {
+    return sample * gain_q15 >> 15;
+}
+
 // Runs for every formant of every sample: kept inline in the sample loop.
 [[gnu::always_inline]] inline int32_t StepResonator(VtmResonator* r, int32_t x) {
     int32_t y = Saturate((static_cast<int64_t>(r->a) * x + static_cast<int64_t>(r->b) * r->z1 +
@@ -408,10 +414,10 @@ void VoicingPass(VtmState* state, const FrameGains& g, int count, FrameSource* o
         tilt_output = Saturate((static_cast<int64_t>(tilt_output) * g.tilt_weight +
                                 static_cast<int64_t>(radiated) * (32767 - g.tilt_weight)) >>
                                15);
-        int32_t breath = out->voiced[i] ? Scale(out->breath_noise[i], g.breath) : 0;
+        int32_t breath = out->voiced[i] ? ScaleSample(out->breath_noise[i], g.breath) : 0;
         int32_t source = Saturate(tilt_output + breath);
-        out->source[i] = Saturate(source + Scale(out->breath_noise[i], g.aspiration));
-        out->frication[i] = Scale(out->noise[i], g.parallel);
+        out->source[i] = Saturate(source + ScaleSample(out->breath_noise[i], g.aspiration));
+        out->frication[i] = ScaleSample(out->noise[i], g.parallel);
     }
     state->glottal = glottal;
     state->radiation_previous = radiation_previous;
@@ -424,30 +430,70 @@ void CascadeStages(VtmResonator* first, int32_t first_gain, VtmResonator* second
                    int32_t* x, int begin, int end) {
     VtmResonator r1 = *first, r2 = *second;
     for (int i = begin; i < end; ++i)
-        x[i] = Scale(StepResonator(&r2, Scale(StepResonator(&r1, x[i]), first_gain)), second_gain);
+        x[i] = ScaleSample(StepResonator(&r2, ScaleSample(StepResonator(&r1, x[i]), first_gain)), second_gain);
     *first = r1;
     *second = r2;
+}
+
+bool SwitchedOff(const VtmResonator& r) {
+    return r.a == 4096 && r.b == 0 && r.c == 0;
+}
+
+// The memories of a switched-off stage after the samples x[begin, end): its output is its input, and both
+// kinds of memory hold the last two of them.
+void PassedThrough(VtmResonator* r, const int32_t* x, int begin, int end) {
+    if (end - begin >= 2) {
+        r->z2 = x[end - 2];
+        r->z1 = x[end - 1];
+    } else if (end - begin == 1) {
+        r->z2 = r->z1;
+        r->z1 = x[begin];
+    }
+}
+
+// The head of the cascade over [begin, end): anti-resonator, voicing-path resonator and F5 with their gains.
+void CascadeFront(VtmState* state, const FrameGains& g, const int32_t* source, int begin, int end,
+                  int32_t* out) {
+    VtmResonator anti = state->anti, nasal = state->nasal, f5 = state->f5;
+    const bool with_f5 = state->sample_rate > 9500;
+    for (int i = begin; i < end; ++i) {
+        int32_t x = ScaleSample(StepResonatorWide(&nasal, StepAntiResonator(&anti, source[i])), g.g_nasal);
+        out[i] = with_f5 ? ScaleSample(StepResonator(&f5, x), g.g1) : ScaleSample(x, g.g1);
+    }
+    state->anti = anti;
+    state->nasal = nasal;
+    state->f5 = f5;
+}
+
+// The head of the cascade while the anti-resonator and the voicing-path resonator are switched off: the
+// 16-bit source passes both unchanged, so only F5 runs.
+void CascadeFrontOff(VtmState* state, const FrameGains& g, const int32_t* source, int begin, int end,
+                     int32_t* out) {
+    VtmResonator f5 = state->f5;
+    const bool with_f5 = state->sample_rate > 9500;
+    for (int i = begin; i < end; ++i) {
+        int32_t x = ScaleSample(source[i], g.g_nasal);
+        out[i] = with_f5 ? ScaleSample(StepResonator(&f5, x), g.g1) : ScaleSample(x, g.g1);
+    }
+    state->f5 = f5;
+    PassedThrough(&state->anti, source, begin, end);
+    PassedThrough(&state->nasal, source, begin, end);
 }
 
 // The cascade over samples [begin, end): anti-resonator, voicing-path resonator, F5, F1, F4, F3, F2 with
 // their gains, then the fade after voicing.
 void CascadeRun(VtmState* state, const FrameGains& g, const FrameSource& in, int begin, int end,
                 int32_t* out) {
-    VtmResonator anti = state->anti, nasal = state->nasal, f5 = state->f5;
-    const bool with_f5 = state->sample_rate > 9500;
-    for (int i = begin; i < end; ++i) {
-        int32_t x = Scale(StepResonatorWide(&nasal, StepAntiResonator(&anti, in.source[i])), g.g_nasal);
-        out[i] = with_f5 ? Scale(StepResonator(&f5, x), g.g1) : Scale(x, g.g1);
-    }
-    state->anti = anti;
-    state->nasal = nasal;
-    state->f5 = f5;
+    if (SwitchedOff(state->anti) && SwitchedOff(state->nasal))
+        CascadeFrontOff(state, g, in.source, begin, end, out);
+    else
+        CascadeFront(state, g, in.source, begin, end, out);
     CascadeStages(&state->f1, g.g5, &state->f4, g.g2, out, begin, end);
     const bool phoneme = Word(state->frame, VTM_PHONEME) != 0;
     VtmResonator f3 = state->f3, f2 = state->f2;
     int32_t fade = state->fade;
     for (int i = begin; i < end; ++i) {
-        int32_t x = Scale(StepResonator(&f2, Scale(StepResonator(&f3, out[i]), g.g3)), g.g4);
+        int32_t x = ScaleSample(StepResonator(&f2, ScaleSample(StepResonator(&f3, out[i]), g.g3)), g.g4);
         if (in.voiced[i] || phoneme) {
             fade = 0;
         } else {
