@@ -430,7 +430,8 @@ void CascadeStages(VtmResonator* first, int32_t first_gain, VtmResonator* second
                    int32_t* x, int begin, int end) {
     VtmResonator r1 = *first, r2 = *second;
     for (int i = begin; i < end; ++i)
-        x[i] = ScaleSample(StepResonator(&r2, ScaleSample(StepResonator(&r1, x[i]), first_gain)), second_gain);
+        x[i] =
+            ScaleSample(StepResonator(&r2, ScaleSample(StepResonator(&r1, x[i]), first_gain)), second_gain);
     *first = r1;
     *second = r2;
 }
@@ -534,14 +535,41 @@ void ShelfPass(VtmBiquad* shelf, int32_t* x, int count) {
     *shelf = f;
 }
 
-// The presence lift and the balance's dip and lift in one loop, so that their recursions overlap.
+// One output of a biquad's coefficients from its input x, its last two inputs and its last two outputs.
+[[gnu::always_inline]] inline int32_t BiquadOutput(const VtmBiquad& f, int32_t x, int32_t x1, int32_t x2,
+                                                   int32_t y1, int32_t y2) {
+    return Saturate((static_cast<int64_t>(f.b0) * x + static_cast<int64_t>(f.b1) * x1 +
+                     static_cast<int64_t>(f.b2) * x2 - static_cast<int64_t>(f.a1) * y1 -
+                     static_cast<int64_t>(f.a2) * y2) >>
+                    14);
+}
+
+// The presence lift and the balance's dip and lift in one loop, so that their recursions overlap. In series,
+// each section's last outputs are the next one's last inputs, so the three keep four pairs of memories.
 void OutputPass(VtmState* state, int32_t* x, int count) {
-    VtmBiquad presence = state->presence, dip = state->balance_dip, lift = state->balance_lift;
-    for (int i = 0; i < count; ++i)
-        x[i] = BiquadStep(&lift, BiquadStep(&dip, BiquadStep(&presence, x[i])));
-    state->presence = presence;
-    state->balance_dip = dip;
-    state->balance_lift = lift;
+    const VtmBiquad presence = state->presence, dip = state->balance_dip, lift = state->balance_lift;
+    int32_t in1 = presence.x1, in2 = presence.x2;
+    int32_t lifted1 = presence.y1, lifted2 = presence.y2;
+    int32_t dipped1 = dip.y1, dipped2 = dip.y2;
+    int32_t out1 = lift.y1, out2 = lift.y2;
+    for (int i = 0; i < count; ++i) {
+        const int32_t lifted = BiquadOutput(presence, x[i], in1, in2, lifted1, lifted2);
+        const int32_t dipped = BiquadOutput(dip, lifted, lifted1, lifted2, dipped1, dipped2);
+        const int32_t out = BiquadOutput(lift, dipped, dipped1, dipped2, out1, out2);
+        in2 = in1;
+        in1 = x[i];
+        lifted2 = lifted1;
+        lifted1 = lifted;
+        dipped2 = dipped1;
+        dipped1 = dipped;
+        out2 = out1;
+        out1 = out;
+        x[i] = out;
+    }
+    state->presence = {presence.b0, presence.b1, presence.b2, presence.a1, presence.a2,
+                       in1,         in2,         lifted1,     lifted2};
+    state->balance_dip = {dip.b0, dip.b1, dip.b2, dip.a1, dip.a2, lifted1, lifted2, dipped1, dipped2};
+    state->balance_lift = {lift.b0, lift.b1, lift.b2, lift.a1, lift.a2, dipped1, dipped2, out1, out2};
 }
 
 // Coefficients of a high shelf (a shelving biquad of slope 0.5) of gain_db from corner_hz at the sample
