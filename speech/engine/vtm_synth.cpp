@@ -482,7 +482,7 @@ void CascadeFrontOff(VtmState* state, const FrameGains& g, const int32_t* source
 }
 
 // The cascade over samples [begin, end): anti-resonator, voicing-path resonator, F5, F1, F4, F3, F2 with
-// their gains, then the fade after voicing.
+// their gains.
 void CascadeRun(VtmState* state, const FrameGains& g, const FrameSource& in, int begin, int end,
                 int32_t* out) {
     if (SwitchedOff(state->anti) && SwitchedOff(state->nasal))
@@ -490,30 +490,36 @@ void CascadeRun(VtmState* state, const FrameGains& g, const FrameSource& in, int
     else
         CascadeFront(state, g, in.source, begin, end, out);
     CascadeStages(&state->f1, g.g5, &state->f4, g.g2, out, begin, end);
-    const bool phoneme = Word(state->frame, VTM_PHONEME) != 0;
-    VtmResonator f3 = state->f3, f2 = state->f2;
+    CascadeStages(&state->f3, g.g3, &state->f2, g.g4, out, begin, end);
+}
+
+// The fade after voicing: while the frame has no phoneme, each unvoiced sample is weakened a step further
+// until silent; voicing or a phoneme opens it again.
+void FadePass(VtmState* state, const FrameSource& in, int count, int32_t* out) {
+    if (Word(state->frame, VTM_PHONEME) != 0) {
+        state->fade = 0;
+        return;
+    }
     int32_t fade = state->fade;
-    for (int i = begin; i < end; ++i) {
-        int32_t x = ScaleSample(StepResonator(&f2, ScaleSample(StepResonator(&f3, out[i]), g.g3)), g.g4);
-        if (in.voiced[i] || phoneme) {
+    for (int i = 0; i < count; ++i) {
+        if (in.voiced[i]) {
             fade = 0;
         } else {
             fade = std::min(4096, fade + FADE_STEP);
-            x = x * (4096 - fade) >> 12;
+            out[i] = out[i] * (4096 - fade) >> 12;
         }
-        out[i] = x;
     }
-    state->f3 = f3;
-    state->f2 = f2;
     state->fade = fade;
 }
 
 // The cascade of every sample; a voicing period's start sets the frame's formants, from that sample on.
 void CascadePass(VtmState* state, const FrameGains& g, const FrameSource& in, int count, int32_t* out) {
     CascadeRun(state, g, in, 0, in.first_period_start, out);
-    if (in.first_period_start == count) return;
-    SetCascadeFormants(state);
-    CascadeRun(state, g, in, in.first_period_start, count, out);
+    if (in.first_period_start < count) {
+        SetCascadeFormants(state);
+        CascadeRun(state, g, in, in.first_period_start, count, out);
+    }
+    FadePass(state, in, count, out);
 }
 
 [[gnu::always_inline]] inline int32_t BiquadStep(VtmBiquad* f, int32_t x) {
