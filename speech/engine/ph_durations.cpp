@@ -164,11 +164,11 @@ void StressValues(const PhoneView& v, Working* w) {
 // about two thirds of its length before the voiced one (Peterson and Lehiste 1960); with the halved clipping
 // the vowel of "loose" kept 0.88 of the one of "lose" (179 against 204 ms), and the rhyme bench heard loose,
 // race, place as lose, raise, plays. A measured choice: before a consonant-initial word ("this soup", "half
-// past") the same clipping cost the sentence bench words, so there the fricative keeps the halved one.
+// past") the same clipping cost the sentence bench words, so there the fricative keeps the halved one. Asked
+// only where the consonant after the vowel closes its syllable.
 bool ClippedBeforeFinalVoicelessFricative(const PhoneView& v) {
-    const bool closed = !(v.next_pf & PHF_SYLLABIC) && !(v.next_fw & (FW_STRESS | FW_WORD_INITIAL));
     const bool vowel_word_next = (v.after_next_fw & FW_WORD_INITIAL) && (v.after_next_pf & PHF_SYLLABIC);
-    return closed && vowel_word_next && OneOf(v.next, {PH_F, PH_TH, PH_S, PH_SH}) && v.Stress() != 0 &&
+    return vowel_word_next && OneOf(v.next, {PH_F, PH_TH, PH_S, PH_SH}) && v.Stress() != 0 &&
            v.Kind() < BK_PHRASE;
 }
 
@@ -202,7 +202,7 @@ void NextPhoneFactor(PhState* state, const PhoneView& v, Working* w) {
             g = ((pf & PHF_STOP) || consonant == PH_CH) ? F_0_7 : F_0_8;
         }
     }
-    if (ClippedBeforeFinalVoicelessFricative(v)) {
+    if (!open && ClippedBeforeFinalVoicelessFricative(v)) {
         g = F_0_7;
         w->min = Scale(w->min, g);
     } else if (v.Kind() < BK_PHRASE || skipped) {

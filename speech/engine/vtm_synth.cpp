@@ -522,25 +522,6 @@ void CascadePass(VtmState* state, const FrameGains& g, const FrameSource& in, in
     FadePass(state, in, count, out);
 }
 
-[[gnu::always_inline]] inline int32_t BiquadStep(VtmBiquad* f, int32_t x) {
-    int64_t acc = static_cast<int64_t>(f->b0) * x + static_cast<int64_t>(f->b1) * f->x1 +
-                  static_cast<int64_t>(f->b2) * f->x2 - static_cast<int64_t>(f->a1) * f->y1 -
-                  static_cast<int64_t>(f->a2) * f->y2;
-    int32_t y = Saturate(acc >> 14);
-    f->x2 = f->x1;
-    f->x1 = x;
-    f->y2 = f->y1;
-    f->y1 = y;
-    return y;
-}
-
-void ShelfPass(VtmBiquad* shelf, int32_t* x, int count) {
-    VtmBiquad f = *shelf;
-    for (int i = 0; i < count; ++i)
-        x[i] = BiquadStep(&f, x[i]);
-    *shelf = f;
-}
-
 // One output of a biquad's coefficients from its input x, its last two inputs and its last two outputs.
 [[gnu::always_inline]] inline int32_t BiquadOutput(const VtmBiquad& f, int32_t x, int32_t x1, int32_t x2,
                                                    int32_t y1, int32_t y2) {
@@ -548,6 +529,27 @@ void ShelfPass(VtmBiquad* shelf, int32_t* x, int count) {
                      static_cast<int64_t>(f.b2) * x2 - static_cast<int64_t>(f.a1) * y1 -
                      static_cast<int64_t>(f.a2) * y2) >>
                     14);
+}
+
+void StoreMemories(VtmBiquad* f, int32_t x1, int32_t x2, int32_t y1, int32_t y2) {
+    f->x1 = x1;
+    f->x2 = x2;
+    f->y1 = y1;
+    f->y2 = y2;
+}
+
+void ShelfPass(VtmBiquad* shelf, int32_t* x, int count) {
+    const VtmBiquad f = *shelf;
+    int32_t x1 = f.x1, x2 = f.x2, y1 = f.y1, y2 = f.y2;
+    for (int i = 0; i < count; ++i) {
+        const int32_t y = BiquadOutput(f, x[i], x1, x2, y1, y2);
+        x2 = x1;
+        x1 = x[i];
+        y2 = y1;
+        y1 = y;
+        x[i] = y;
+    }
+    StoreMemories(shelf, x1, x2, y1, y2);
 }
 
 // The presence lift and the balance's dip and lift in one loop, so that their recursions overlap. In series,
@@ -572,10 +574,9 @@ void OutputPass(VtmState* state, int32_t* x, int count) {
         out1 = out;
         x[i] = out;
     }
-    state->presence = {presence.b0, presence.b1, presence.b2, presence.a1, presence.a2,
-                       in1,         in2,         lifted1,     lifted2};
-    state->balance_dip = {dip.b0, dip.b1, dip.b2, dip.a1, dip.a2, lifted1, lifted2, dipped1, dipped2};
-    state->balance_lift = {lift.b0, lift.b1, lift.b2, lift.a1, lift.a2, dipped1, dipped2, out1, out2};
+    StoreMemories(&state->presence, in1, in2, lifted1, lifted2);
+    StoreMemories(&state->balance_dip, lifted1, lifted2, dipped1, dipped2);
+    StoreMemories(&state->balance_lift, dipped1, dipped2, out1, out2);
 }
 
 // Coefficients of a high shelf (a shelving biquad of slope 0.5) of gain_db from corner_hz at the sample
@@ -630,9 +631,10 @@ void SetZerosAndPoles(VtmBiquad* f, double zeros_hz, double zeros_bandwidth_hz, 
     f->a2 = q14(a2);
 }
 
-// The dip and the lift of the long-term balance at the sample rate; the dip carries the level.
+// The dip and the lift of the long-term balance at the sample rate, from silence; the dip carries the level.
 void SetBalance(VtmState* state) {
     const double top_hz = 0.45 * state->sample_rate;
+    state->balance_dip = VtmBiquad{};
     SetPeak(&state->balance_dip, BALANCE_DIP_HZ < top_hz ? BALANCE_DIP_DB : 0, BALANCE_DIP_HZ,
             BALANCE_DIP_QUALITY, BALANCE_LEVEL_DB, state->sample_rate);
     state->balance_lift = VtmBiquad{};
@@ -770,7 +772,6 @@ void vtm_reset_state(VtmState* state) {
     state->higher_poles = VtmBiquad{};
     state->presence = VtmBiquad{};
     SetOutputShelves(state);
-    state->balance_dip = VtmBiquad{};
     SetBalance(state);
     state->glottal.a = state->glottal.a * GLOTTAL_GAIN_Q12 >> 12;
     state->pulse = VtmGlottalPulse{};
