@@ -64,7 +64,9 @@ bool ReadFontFile(const char* file_name, QByteArray& data, std::string* error) {
             return true;
         }
     }
-    if (error) *error = std::string("Font file ") + file_name + " not found (install fonts-dejavu-core)";
+    if (error)
+        *error = std::string("Font file ") + file_name +
+                 " not found (install fonts-dejavu-core and fonts-dejavu-extra)";
     return false;
 }
 

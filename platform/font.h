@@ -1,7 +1,8 @@
 // Screen fonts: a face at a cell height and weight, with Windows-style metrics and our own width tables.
 //
 // The faces the system asks for do not exist here; every face maps to a DejaVu font loaded from the
-// Debian font files (fonts-dejavu-core), so text lays out the same on every machine:
+// Debian font files (fonts-dejavu-core; the condensed faces are in fonts-dejavu-extra), so text lays out
+// the same on every machine:
 //   "Tahoma" and "Muhle" (the small face)          -> DejaVu Sans Condensed (Bold from weight 600)
 //   any face naming "Mono"                          -> DejaVu Sans Mono (Bold from weight 600)
 //   every other face                                -> DejaVu Sans (Bold from weight 600)

@@ -7,10 +7,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${ZEPH_PRESET:-default}
+# Runs a command and reports its wall time; returns the command's own status, so a caller's `||` sees a
+# failure (bash ignores `set -e` inside a function called on the left of `||`).
 step() {
-  local start=$SECONDS
-  "$@"
+  local start=$SECONDS status=0
+  "$@" || status=$?
   echo "test.sh ($preset): $1 $2 took $((SECONDS - start)) s" >&2
+  return "$status"
 }
 [ "${ZEPH_SETUP_DONE:-}" = 1 ] || step bash tools/setup-debian.sh
 step cmake --preset "$preset" -DZEPH_WERROR=ON "$@"

@@ -12,6 +12,7 @@
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/msgtext.h"
+#include "base/txt_ids.h"
 #include "menus/menu.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"

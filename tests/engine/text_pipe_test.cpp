@@ -164,7 +164,7 @@ protected:
         s_main = nullptr;
     }
     void SetUp() override {
-        if (!s_main->loaded) GTEST_SKIP() << "no main dictionary was built (festlex-cmu missing)";
+        ASSERT_TRUE(s_main->loaded) << "the build made no main dictionary";
         m_pipe = std::make_unique<CTextPipe>(s_main);
     }
     static TtsDictionary* s_main;

@@ -9,6 +9,7 @@
 
 #include "app/main.h"
 #include "base/Settings.h"
+#include "base/txt_ids.h"
 #include "menus/menu.h"
 #include "screen/keytable.h"
 #include "tests/support/device_script.h"

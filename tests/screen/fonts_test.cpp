@@ -75,6 +75,8 @@ TEST_F(FontsTest, FontNumbersOutsideTheSetFallBack) {
 
 TEST_F(FontsTest, MissingDeviceFacesFallBackToTheLastChoice) {
     // Font 2 has the small face; every other font the main face's last fallback.
+    for (int font : {2, 7, 12})
+        ASSERT_NE(font_set.GetFont(font), nullptr) << "font " << font;
     EXPECT_EQ(font_set.GetFont(7)->GetFaceName(), font_set.GetFont(12)->GetFaceName());
     EXPECT_NE(font_set.GetFont(2)->GetFaceName(), font_set.GetFont(7)->GetFaceName());
 }
