@@ -3,11 +3,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "access/scan.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
+#include "base/fncodes.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
 #include "menus/menu.h"
@@ -18,6 +20,9 @@
 #include "screen/page.h"
 #include "speech/speech.h"
 #include "vocab/dbase.h"
+#include "vocab/iconpred.h"
+#include "vocab/orvndl.h"
+#include "vocab/store.h"
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
 
@@ -48,6 +53,7 @@ const SCharacterName character_names[] = {
 };
 
 constexpr int MAX_PROMPT_CHARS = 253;
+constexpr int USER_KEY_PROMPT_CHARS = 64;
 constexpr int FIRST_ARROW_CODE = 51;  // 51 up, 52 down, 53 left, 54 right
 constexpr int FIRST_ARROW_TEXT = TXT_UP;
 
@@ -82,26 +88,40 @@ int bHasNonBlank(const char* text) {
 
 namespace {
 
-// The plain text of a stored message: function items are left out, except that the literal text of a
-// text argument is spoken. A one-character text is spoken by the character's name ("," is "comma "); when
-// nothing plain is left, a lone function is spoken by its prompt name and a longer text is a "macro ".
+// The spoken form of a stored message. Plain characters are copied and function items left out, with the
+// markers obeyed: TEXT-MARKER stops the copying (shown only), SPEECH-MARKER and TEXT-SPEECH-MARKER resume
+// it, OUTPUT-MARKER switches skipping on and off, and PROMPT-MARKER has the literal text up to the next item
+// copied whatever the other markers say. A one-character text is spoken by the character's name ("," is
+// "comma "); when nothing plain is left, a lone function is spoken by its prompt name and a longer text is
+// a "macro ".
 std::string ReducePromptText(const char* message, int length) {
     std::string plain;
+    bool copying = true;
+    bool skipping = false;
     int items = 0;
     for (int i = 0; i < length && message[i] && int(plain.size()) < MAX_PROMPT_CHARS;) {
         const int c = uint8_t(message[i]);
         if (!bIsLeadByte(c)) {
-            plain += char(c);
+            if (copying && !skipping) plain += char(c);
             ++i;
             continue;
         }
         ++items;
         const int item = GetItemLength(message + i);
-        if (c == FUNC_MARK && i + 2 < length && message[i + 2] == '(') {
-            for (int k = i + 3; k < i + item && message[k] != ')'; ++k)
-                plain += message[k];
-        }
+        const int code = c == FUNC_MARK && i + 1 < length ? uint8_t(message[i + 1]) : 0;
         i += item > 0 ? item : 1;
+        if (code == FN_PROMPT_MARKER) {
+            for (; i < length && message[i] && !bIsLeadByte(uint8_t(message[i])) &&
+                   int(plain.size()) < MAX_PROMPT_CHARS;
+                 ++i)
+                plain += message[i];
+        } else if (code == FN_TEXT_MARKER) {
+            copying = false;
+        } else if (code == FN_SPEECH_MARKER || code == FN_TEXT_SPEECH_MARKER) {
+            copying = true;
+        } else if (code == FN_OUTPUT_MARKER) {
+            skipping = !skipping;
+        }
     }
     char name[64];
     if (length == 1 && !bIsLeadByte(uint8_t(message[0]))) {
@@ -116,40 +136,18 @@ std::string ReducePromptText(const char* message, int length) {
     return TXT[TXT_MACRO];
 }
 
-// The text a key speaks; false when the key says nothing (hidden).
-bool KeyPromptText(int key, std::string* text) {
-    if (!bIsCommMode()) {
-        const int page = GetKeyPage(key);
-        if (bIsKeyHidden(page, key)) return false;
-        char* message = nullptr;
-        char label[64] = "";
-        const int length =
-            ReadPageKey(page, key, &message, nullptr, label, nullptr, nullptr, nullptr, nullptr);
-        if (length > 0 && message) {
-            *text = ReducePromptText(message, length);
-        } else {
-            *text = bHasNonBlank(label) ? label : TXT[TXT_EMPTY];
-        }
-        if (message) FreeBuffer(&message);
-        return true;
-    }
-    if (key >= KEY_TABLE_SIZE) return false;
-    const KeyRecord& record = key_table[key];
-    if (record.Hidden) return false;
-    const char* label = record.Label;
-    if (bHasNonBlank(label)) {
-        *text = label;
-        return true;
-    }
-    if (record.Contents.Length() > 0) {
-        const uint8_t* contents = record.Contents;
-        *text = ReducePromptText(reinterpret_cast<const char*>(contents), record.Contents.Length());
-        return true;
-    }
-    std::string name = static_cast<const char*>(record.IconName);
+// A stored text, or the label instead when label prompts are on and it is not blank; "empty " without text.
+std::string TextOrLabel(const char* message, int length, const char* label) {
+    if (status.KeyPrompts && label && bHasNonBlank(label)) return label;
+    if (length > 0 && message) return ReducePromptText(message, length);
+    return TXT[TXT_EMPTY];
+}
+
+// An icon name as spoken: "-", "/" and "_" are spaces and each digit is set apart ("ice-cream 2").
+std::string SpokenIconName(const char* name) {
     std::string spoken;
-    for (char c : name) {
-        if (c == '-' || c == '/' || c == '_') c = ' ';
+    for (const char* p = name; *p; ++p) {
+        const char c = *p == '-' || *p == '/' || *p == '_' ? ' ' : *p;
         if (c >= '0' && c <= '9') {
             spoken += ' ';
             spoken += c;
@@ -158,15 +156,67 @@ bool KeyPromptText(int key, std::string* text) {
             spoken += c;
         }
     }
-    *text = bHasNonBlank(spoken.c_str()) ? spoken : TXT[TXT_EMPTY];
-    return true;
+    return spoken;
 }
 
-// A stored text, or the label instead when label prompts are on and it is not blank; "empty " without text.
-std::string TextOrLabel(const char* message, int length, const char* label) {
-    if (status.KeyPrompts && label && bHasNonBlank(label)) return label;
-    if (length > 0 && message) return ReducePromptText(message, length);
-    return TXT[TXT_EMPTY];
+// The label stored for the icons already chosen followed by this icon (a sequence of 2 to 5 icons).
+std::string SequenceLabel(int icon) {
+    const int length = icon_seq_len + 1;
+    if (length < 2 || length > DB_MAX_ICONS) return {};
+    char sequence[DB_MAX_ICONS];
+    std::memcpy(sequence, icon_seq, size_t(icon_seq_len));
+    sequence[icon_seq_len] = char(icon);
+    char label[DB_LABEL_LEN + 1] = "";
+    if (FetchDbRecord(ORV_AREA, sequence, length, nullptr, nullptr, label, nullptr, nullptr, nullptr, nullptr,
+                      nullptr) < 0)
+        return {};
+    return label;
+}
+
+// A page key: its text, or its label with label prompts on; a masked key is "empty ".
+std::string PageKeyPromptText(int key) {
+    if (bIsKeyMasked(key, 0, 0, 0)) return TXT[TXT_EMPTY];
+    char* message = nullptr;
+    char label[DB_LABEL_LEN + 1] = "";
+    const int length =
+        ReadPageKey(GetKeyPage(key), key, &message, nullptr, label, nullptr, nullptr, nullptr, nullptr);
+    std::string text = TextOrLabel(message, length, label);
+    if (message) FreeBuffer(&message);
+    return text;
+}
+
+// A core key: a masked (blank) key is "empty "; else its label with label prompts on, its own text, the
+// message its icon would give now, the label of the sequence it would make, or its icon's name.
+std::string CoreKeyPromptText(int key) {
+    const KeyRecord& record = key_table[key];
+    if (pred_keys2[key]) return TXT[TXT_EMPTY];
+    const char* label = record.Label;
+    if (status.KeyPrompts && bHasNonBlank(label)) return label;
+    if (record.Contents.Length() > 0) {
+        const uint8_t* contents = record.Contents;
+        return ReducePromptText(reinterpret_cast<const char*>(contents), record.Contents.Length());
+    }
+    if (char* message = EvaluateKeySequence(key)) {
+        std::string text = ReducePromptText(message, int(std::strlen(message)));
+        FreeBuffer(&message);
+        if (bHasNonBlank(text.c_str())) return text;
+    }
+    const std::string sequence_label = SequenceLabel(record.Icon);
+    if (bHasNonBlank(sequence_label.c_str())) return sequence_label;
+    const std::string spoken = SpokenIconName(record.IconName);
+    return bHasNonBlank(spoken.c_str()) ? spoken : TXT[TXT_EMPTY];
+}
+
+// The text a key speaks; false when the key says nothing (hidden).
+bool KeyPromptText(int key, std::string* text) {
+    if (!bIsCommMode()) {
+        if (bIsKeyHidden(GetKeyPage(key), key)) return false;
+        *text = PageKeyPromptText(key);
+        return true;
+    }
+    if (key >= KEY_TABLE_SIZE || key_table[key].Hidden) return false;
+    *text = CoreKeyPromptText(key);
+    return true;
 }
 
 // The activity shown on the activity row and its frame (the temporary one a sequence set comes first).
@@ -211,7 +261,8 @@ std::string ActivityKeyPromptText(int key) {
         length = ReadActivityKey(activity, frame, key, &message, nullptr, label, nullptr, nullptr, nullptr,
                                  nullptr, &masked);
     }
-    std::string text = masked ? std::string(TXT[TXT_EMPTY]) : TextOrLabel(message, length, label);
+    const bool blank = masked || pred_keys2[key];  // drawn blank: masked, or what it leads to is
+    std::string text = blank ? std::string(TXT[TXT_EMPTY]) : TextOrLabel(message, length, label);
     if (message) FreeBuffer(&message);
     return text;
 }
@@ -293,6 +344,18 @@ int SpeakPromptText(const std::string& text) {
 
 }  // namespace
 
+std::string UserKeyPromptText(int column) {
+    const CArraySetting* keys[] = {&status.Udk1, &status.Udk2, &status.Udk3};
+    if (column < 0 || column >= int(std::size(keys)) || keys[column]->Length() == 0) return TXT[TXT_EMPTY];
+    const uint8_t* bytes = *keys[column];
+    const std::string text(reinterpret_cast<const char*>(bytes), size_t(keys[column]->Length()));
+    char shown[USER_KEY_PROMPT_CHARS + 1];
+    RenderMessageText(text.c_str(), USER_KEY_PROMPT_CHARS, shown, 1);
+    for (char* p = shown; *p; ++p)
+        if (*p == '-' || *p == '/' || *p == '(' || *p == ')') *p = ' ';
+    return bHasNonBlank(shown) ? shown : TXT[TXT_EMPTY];
+}
+
 int SpeakAuditoryPrompt() {
     if (in_menu) return PromptSpeechDone();
     if (bDoingBlockScan()) {
@@ -308,7 +371,7 @@ int SpeakAuditoryPrompt() {
                 return PromptSpeechDone();
             }
             case ST_USER_KEY:
-                return SpeakPromptText(TXT[TXT_EMPTY]);
+                return SpeakPromptText(UserKeyPromptText(GetScanColumn()));
             case ST_TEXT_STRIP:
                 return SpeakPromptText(TXT[TXT_SPEAK_DISPLAY]);
             default:

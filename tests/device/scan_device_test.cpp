@@ -2,12 +2,18 @@
 // posted by a selection, scanning in a device menu. Timed with timer ticks, never by sleeping.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "access/keyfilter.h"
 #include "access/scan.h"
+#include "speech/audp.h"
 #include "access/switches.h"
 #include "base/Settings.h"
+#include "base/fncodes.h"
+#include "base/buffer.h"
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/timers.h"
@@ -21,6 +27,9 @@
 #include "screen/keytable.h"
 #include "screen/page.h"
 #include "tests/support/device_script.h"
+#include "vocab/dbase.h"
+#include "vocab/iconpred.h"
+#include "vocab/orvndl.h"
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
 
@@ -74,6 +83,11 @@ protected:
                 RunIdleTasks(0);
             device.RunUntilIdle();
         }
+    }
+    // A page of the starter vocabulary is shown (its keys are page keys).
+    void ShowPage() {
+        GoToPage(FindPageByName("PEOPLE"), 0);
+        ASSERT_FALSE(bIsCommMode());
     }
     void TearDown() override {
         line_request = 0;
@@ -232,6 +246,117 @@ TEST_F(ScanDeviceTest, PromptsNameQwertyKeysAndTheActivityRow) {
                                      : "Activity " + std::string(name);
     ASSERT_FALSE(device.Speech().Utterances().empty());
     EXPECT_EQ(device.Speech().Utterances().front(), expected);
+}
+
+// A page key that vocabulary masking hides is prompted "empty ", whether the scan frames it or direct
+// selection's first touch asks for its prompt: a masked word is never heard.
+TEST_F(ScanDeviceTest, AMaskedPageKeyIsPromptedEmptyWhenScannedOrFirstTouched) {
+    ShowPage();
+    constexpr int KEY = 0x01;
+    testsupport::SetPageKeyText(KEY, "secret");
+    const int page = GetKeyPage(KEY);
+    const char record_key[] = {char(PageLo(page)), char(PageHi(page)), char(KEY)};
+    ASSERT_EQ(SetDbRecordMasked(PAGE_AREA, record_key, 3, 1), DB_OK);
+    device.Speech().Clear();
+    SetScanPosition(1, 0, KEY);
+    status.VocabMasking.SetClamped(1);
+    SetScanPosition(1, 0, KEY);
+    status.SelTech.SetClamped(0);
+    status.AudPrompts.SetClamped(1);
+    ForgetPromptedKey();
+    EXPECT_EQ(PostKeyIfSelectable(KEY), 0) << "the first touch only prompts";
+    EXPECT_EQ(device.Speech().Utterances(), (std::vector<std::string>{"secret", "empty ", "empty "}));
+}
+
+// What of a key's text its prompt speaks: the marker spans decide, function items are never read out
+// (not even their text arguments), and the label speaks instead only with label prompts on.
+TEST_F(ScanDeviceTest, PromptsSpeakAKeysTextAsItsMarkersSay) {
+    ShowPage();
+    constexpr int KEY = 0x02;
+    const auto item = [](int code) { return std::string{char(FUNC_MARK), char(code)}; };
+    struct SCase {
+        std::string text;
+        const char* prompt;
+    } const cases[] = {
+        {item(FN_SET_PAGE) + "(Food)", "macro "},
+        {"go" + item(FN_SET_PAGE) + "(Food)", "go"},
+        {"hi " + item(FN_TEXT_MARKER) + "shown only" + item(FN_TEXT_SPEECH_MARKER) + "there", "hi there"},
+        {item(FN_TEXT_MARKER) + "shown" + item(FN_SPEECH_MARKER) + "heard", "heard"},
+        {item(FN_OUTPUT_MARKER) + "sent" + item(FN_OUTPUT_MARKER) + "kept", "kept"},
+        {item(FN_TEXT_MARKER) + "shown" + item(FN_PROMPT_MARKER) + "the prompt" + item(FN_PROMPT_MARKER),
+         "the prompt"},
+        {item(FN_SPEAK_DISPLAY), "SPEAK DISPLAY"},
+    };
+    std::vector<std::string> expected;
+    device.Speech().Clear();
+    for (const SCase& c : cases) {
+        testsupport::SetPageKeyText(KEY, c.text);
+        SetScanPosition(1, 0, KEY);
+        expected.emplace_back(c.prompt);
+    }
+    const int page = GetKeyPage(KEY);
+    WritePageKey(page, KEY, "words", 5, "", "a label", 0, DB_NO_COLOR, 0, 0);
+    status.KeyPrompts.SetClamped(0);
+    SetScanPosition(1, 0, KEY);
+    status.KeyPrompts.SetClamped(1);
+    SetScanPosition(1, 0, KEY);
+    expected.insert(expected.end(), {"words", "a label"});
+    EXPECT_EQ(device.Speech().Utterances(), expected);
+}
+
+// A core key speaks its label only with label prompts on; else the message its icon gives now, else the
+// label of the sequence it would make with the icons already chosen, else its icon's name. A masked core
+// key (drawn blank) is "empty ".
+TEST_F(ScanDeviceTest, ACoreKeyIsPromptedByItsLabelItsMessageOrItsSequencesLabel) {
+    ASSERT_TRUE(bIsCommMode());
+    constexpr int FIRST = 0x12, SECOND = 0x13, THIRD = 0x14;
+    const char a = char(int(key_table[FIRST].Icon));
+    const char b = char(int(key_table[SECOND].Icon));
+    const char c = char(int(key_table[THIRD].Icon));
+    for (const char icon : {a, b, c})
+        for (const std::string& key : FindDbKeysWithPrefix(ORV_AREA, {icon}))
+            DeleteDbRecord(ORV_AREA, key.data(), int(key.size()));
+    const auto store = [](std::string key, const char* message, const char* label) {
+        ASSERT_EQ(StoreDbRecord(ORV_AREA, key.data(), int(key.size()), message, int(std::strlen(message)),
+                                nullptr, label, 0, DB_NO_COLOR, nullptr, nullptr, 0),
+                  DB_OK);
+    };
+    store({a}, "apple", "");
+    store({c, b}, "", "fruit bowl");
+    store({c, b, c}, "two pears", "");
+    for (const int key : {FIRST, SECOND}) {
+        key_table[key].Contents.SetBytes(reinterpret_cast<const uint8_t*>(""));
+        key_table[key].Label.SetText("its label");
+        key_table[key].IconName.SetText("ice-cr2");
+    }
+    ResetSequence(0, 1, 0);
+    device.Speech().Clear();
+    status.KeyPrompts.SetClamped(1);
+    SetScanPosition(1, 1, 2);
+    status.KeyPrompts.SetClamped(0);
+    SetScanPosition(1, 1, 2);  // the message of icon a alone
+    SetScanPosition(1, 1, 3);  // icon b alone gives nothing: its name
+    char* message = nullptr;
+    ProcessSequenceIcon(uint8_t(c), 0, &message, 0);
+    if (message) FreeBuffer(&message);
+    SetScanPosition(1, 1, 3);  // c then b: no message, the sequence's label
+    pred_keys2[SECOND] = 1;
+    SetScanPosition(1, 1, 3);
+    pred_keys2[SECOND] = 0;
+    ResetSequence(0, 1, 0);
+    EXPECT_EQ(device.Speech().Utterances(),
+              (std::vector<std::string>{"its label", "apple", "ice cr 2 ", "fruit bowl", "empty "}));
+}
+
+// The three user keys are prompted by their stored texts, functions by name.
+TEST_F(ScanDeviceTest, UserKeysArePromptedByTheirTexts) {
+    status.Udk1.SetBytes(reinterpret_cast<const uint8_t*>("hello"));
+    const uint8_t speak_display[] = {FUNC_MARK, FN_SPEAK_DISPLAY, 0};
+    status.Udk2.SetBytes(speak_display);
+    status.Udk3.SetBytes(reinterpret_cast<const uint8_t*>(""));
+    EXPECT_EQ(UserKeyPromptText(0), "hello");
+    EXPECT_EQ(UserKeyPromptText(1), " SPEAK DISPLAY ");
+    EXPECT_EQ(UserKeyPromptText(2), "empty ");
 }
 
 // The pointer's frame lies on the menu item's cell (the right-hand button two columns on) and around a
