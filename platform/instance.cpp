@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,12 +65,42 @@ long ParseHolderId(const std::string& text) {
     return *end == '\0' && pid > 0 ? pid : 0;
 }
 
+// Whether the kernel's lock table holds a lock on this file: the way to see a running copy's lock on a file
+// that we may not open. A line of /proc/locks reads "N: FLOCK ADVISORY WRITE pid MAJ:MIN:INODE 0 EOF" (a
+// waiting lock has "->" after the number); the device numbers are hex.
+bool bLockedInTheLockTable(const struct stat& info) {
+    std::FILE* table = std::fopen("/proc/locks", "re");
+    if (!table) return false;
+    char line[256];
+    bool locked = false;
+    while (!locked && std::fgets(line, sizeof line, table)) {
+        char* saved = nullptr;
+        for (char* word = strtok_r(line, " \t\n", &saved); word && !locked;
+             word = strtok_r(nullptr, " \t\n", &saved)) {
+            unsigned major_number = 0, minor_number = 0;
+            unsigned long long inode = 0;
+            int used = 0;
+            if (std::sscanf(word, "%x:%x:%llu%n", &major_number, &minor_number, &inode, &used) == 3 &&
+                word[used] == '\0')
+                locked = major_number == major(info.st_dev) && minor_number == minor(info.st_dev) &&
+                         inode == static_cast<unsigned long long>(info.st_ino);
+        }
+    }
+    std::fclose(table);
+    return locked;
+}
+
 // Whether a lock may stand for a running copy: a regular file that a running copy holds locked, or whose
 // first line names a holder (QLockFile then judges whether that holder is alive). Read without blocking: a
-// pipe or a device in place of the lock is never read.
+// pipe or a device in place of the lock is never read. A lock we may not open (its permissions changed)
+// stands for a running copy only while the kernel holds a lock on it.
 bool bMayNameAHolder(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        struct stat info {};
+        return errno == EACCES && lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+               bLockedInTheLockTable(info);
+    }
     struct stat info {};
     bool may = false;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {

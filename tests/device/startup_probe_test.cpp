@@ -100,6 +100,16 @@ std::string ReadBytes(const fs::path& path) {
     return bytes;
 }
 
+// A file without read permission, read as its owner may (who can give it back for a moment): a test run by
+// an ordinary user must see the same bytes as one run by the administrator, whom permissions do not stop.
+std::string ReadUnreadableBytes(const fs::path& path) {
+    const fs::perms kept = fs::status(path).permissions();
+    fs::permissions(path, fs::perms::owner_read, fs::perm_options::add);
+    std::string bytes = ReadBytes(path);
+    fs::permissions(path, kept);
+    return bytes;
+}
+
 void WriteBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -118,7 +128,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
             files[name] = "<oversized>";
         } else if (entry.is_regular_file()) {
             files[name] = (fs::status(entry.path()).permissions() & fs::perms::owner_read) == fs::perms::none
-                              ? "<unreadable>" + ReadBytes(entry.path())
+                              ? "<unreadable>" + ReadUnreadableBytes(entry.path())
                               : ReadBytes(entry.path());
         } else if (entry.is_directory()) {
             files[name] = "<folder>";
