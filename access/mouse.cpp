@@ -254,6 +254,14 @@ const MouseFunction& GetMouseFunction(int row) {
     return MOUSE_FUNCTION_TABLE[row >= 0 && row < MOUSE_FUNCTIONS ? row : 0];
 }
 
+int MouseButtonActionText(int action) {
+    return TXT_LEFT_DOWN + 2 * std::clamp(action, 0, MOUSE_BUTTON_CMDS - 1);  // label, then name
+}
+
+const char* MouseGoDirectionName(int direction) {
+    return MOUSEGO_TABLE[std::clamp(direction, 0, MOUSEGO_DIRS - 1)].name;
+}
+
 void SendMouseMove(int dx, int dy) {
     if (bTestMode()) return;
     Send(FormatMouseCommand("%c,move,%+d,%+d.", dx, dy));
@@ -348,8 +356,6 @@ constexpr uint8_t SETTING_KEYS[MOUSE_SETTINGS] = {
 };
 // The direction keys 0 (up) .. 7 (up-left) around the empty centre of a 3 x 3 block.
 constexpr uint8_t DIRECTION_KEYS[MOUSEGO_DIRS] = {0x15, 0x16, 0x26, 0x36, 0x35, 0x34, 0x24, 0x14};
-// "Left Down", "BTTNDOWN", ... "R Dbl-Click", "DBLCLICK": a label and a name per action.
-constexpr int BUTTON_ACTION_TEXT = TXT_LEFT_DOWN;
 
 // The chooser that runs and what it returned.
 int chooser_choice = -1;
@@ -409,8 +415,8 @@ void OnButtonActionKey(int action, int key) {
         Choose(button_action);
         return;
     }
-    DrawTwoLineKey(key, TXT[BUTTON_ACTION_TEXT + 2 * button_action],
-                   TXT[BUTTON_ACTION_TEXT + 2 * button_action + 1]);
+    const int text = MouseButtonActionText(button_action);  // the label, then the name
+    DrawTwoLineKey(key, TXT[text], TXT[text + 1]);
 }
 
 void OnMouseSpeed(int action, int key) {

@@ -34,6 +34,11 @@ struct MouseFunction {
 // Row 0..55 of the table (row 0 for a row out of range).
 const MouseFunction& GetMouseFunction(int row);
 
+// The label of button action 0..7 ("Left Down" .. "R Dbl-Click"), a text id.
+int MouseButtonActionText(int action);
+// The name of direction 0..7 of continuous movement ("up" .. "upleft").
+const char* MouseGoDirectionName(int direction);
+
 // "\x1b,move,%+d,%+d." (remote pixels).
 void SendMouseMove(int dx, int dy);
 // Stops continuous movement, then "\x1b,goto,%+d,%+d.".

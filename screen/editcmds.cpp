@@ -20,6 +20,7 @@
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/notebook.h"
+#include "vocab/fnrefs.h"
 #include "vocab/store.h"
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
@@ -367,48 +368,6 @@ int FindFunctionByName(const std::string& typed) {
     return 0;
 }
 
-// The stored form of a reference to code with its argument; empty when it cannot be stored.
-std::string StoredReference(int code, const std::string& argument) {
-    const std::string mark(1, char(FUNC_MARK));
-    const int number = std::atoi(argument.c_str());
-    switch (code) {
-        case FN_ROLL_DICE:
-            return std::string{char(FUNC_MARK_ARG1), char(FN_ROLL_DICE), char(std::clamp(number, 1, 6))};
-        case FN_OUTPUT_MACRO:
-            return std::string{char(FUNC_MARK_ARG1), char(FN_OUTPUT_MACRO),
-                               char(std::clamp(number, 1, OUTPUT_MACROS))};
-        case FN_SWITCH_USER_AREA:
-            return std::string{char(FUNC_MARK_ARG1), char(FN_SWITCH_USER_AREA),
-                               char(std::clamp(number, 1, 6))};
-        case FN_ACTIVATE_KEY: {
-            // "2,3" as typed, or "Row2,Col3" as the item is shown: the first two numbers.
-            const size_t row_at = std::min(argument.find_first_of("0123456789"), argument.size());
-            const size_t gap = argument.find_first_not_of("0123456789", row_at);
-            const size_t column_at =
-                gap == std::string::npos ? gap : argument.find_first_of("0123456789", gap);
-            const int row = std::atoi(argument.c_str() + row_at);
-            const int column = column_at == std::string::npos ? 0 : std::atoi(argument.c_str() + column_at);
-            return std::string{char(FUNC_MARK_ARG1), char(FN_ACTIVATE_KEY), char(((row - 1) << 4) + column)};
-        }
-        case FN_SMART_PUNCT_UATION:  // one of the marks its chooser offers, else the reference stays text
-            if (argument.size() != 1 || !std::strchr(SMART_PUNCTUATION_MARKS, argument[0])) return "";
-            return std::string{char(FUNC_MARK_ARG1), char(FN_SMART_PUNCT_UATION), argument[0]};
-        case FN_SING:  // the song's index, 0 .. 13 ('@' .. 'M')
-            return std::string{char(FUNC_MARK_ARG1), char(FN_SING),
-                               char('@' + std::clamp(number, 0, 'M' - '@'))};
-        case FN_IR:
-        case FN_MOUSE_MOVE:
-        case FN_MOUSE_SET:
-        case FN_MOUSE_BUTTON:
-        case FN_MOUSE_GO:
-        case FN_SET_1_ICON_THEME:
-        case FN_SET_2_ICON_THEME:
-            return "";
-        default:
-            return bTakesTextArg(code) ? mark + char(code) + "(" + argument + ")" : mark + char(code);
-    }
-}
-
 }  // namespace
 
 int EncodeFunctionReferences(char* text, int size) {
@@ -423,10 +382,10 @@ int EncodeFunctionReferences(char* text, int size) {
         const std::string name = inside.substr(0, paren);
         std::string argument;
         if (paren != std::string::npos)
-            argument = inside.substr(paren + 1, inside.find(')', paren) - paren - 1)
-                           .substr(0, MAX_REFERENCE_ARGUMENT);
+            argument =
+                inside.substr(paren + 1, inside.rfind(')') - paren - 1).substr(0, MAX_REFERENCE_ARGUMENT);
         const int code = FindFunctionByName(name);
-        const std::string stored = code ? StoredReference(code, argument) : "";
+        const std::string stored = code ? StoredFunctionItem(code, argument) : "";
         if (stored.empty()) {
             from = close + 1;
             continue;

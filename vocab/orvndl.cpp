@@ -41,7 +41,6 @@ int recorded_seq_len = 0;
 namespace {
 
 constexpr int MAX_THEME_ICONS = 4;
-constexpr int THEME_PARAMETER_OFFSET = 64;  // a theme icon is stored in a function's parameter byte plus 64
 constexpr int MAX_ACTIVITY_LINK_ICONS = 4;
 
 // Function codes the modal sequence entry answers itself.

@@ -78,6 +78,8 @@ int EnterIconSequence(const char* prompt, int endCode, int bApplyTheme, int bPre
 // SELECT_ICONS_ONLY); -1 for Cancel, OK, DELETE-ICON or no input. Other keys sound the error beep.
 constexpr int SELECT_ICONS_ONLY = 1;
 int SelectOneIcon(const char* prompt, int flag);
+// A theme icon is stored in a function's parameter byte plus this.
+constexpr int THEME_PARAMETER_OFFSET = 64;
 // The icons of a theme of nIcons (1 or 2) icons for SET-1-ICON-THEME and SET-2-ICON-THEME: each is asked
 // for and stored, plus 64, in the parameter bytes fn_par of the function being inserted. 1 when all were
 // chosen; 0 when cancelled (fn_par unchanged).

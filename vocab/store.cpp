@@ -37,6 +37,7 @@
 #include "speech/Digspch.h"
 #include "speech/speech.h"
 #include "vocab/dbase.h"
+#include "vocab/fnrefs.h"
 #include "vocab/iconpred.h"
 #include "vocab/orvndl.h"
 
@@ -388,34 +389,6 @@ const MenuHeader partial_menu{0, partial_rows};
 
 // ---- Function parameters ----
 
-// The parameter of codes that take one as "(...)"; empty for the others.
-std::string RenderParameter(int code) {
-    char text[MAX_FN_STR + 16];
-    const int p0 = uint8_t(fn_par[0]);
-    switch (code) {
-        case 8:   // dice count
-        case 27:  // output macro number
-        case 76:  // user area
-            std::snprintf(text, sizeof text, "(%d)", p0);
-            return text;
-        case 26:  // punctuation mark
-            std::snprintf(text, sizeof text, "(%c)", char(p0));
-            return text;
-        case 88:  // key location + 1, shown with row and column counted from 1
-            std::snprintf(text, sizeof text, "(Row%d,Col%d)", ((p0 - 1) >> 4) + 1, ((p0 - 1) & 15) + 1);
-            return text;
-        case 65:  // infrared device and function, each + 1
-            std::snprintf(text, sizeof text, "(%d,%d)", p0, uint8_t(fn_par[1]));
-            return text;
-        case 29:  // song index
-            std::snprintf(text, sizeof text, "(%d)", p0 - '@');
-            return text;
-        default:
-            if (!bTakesTextArg(code)) return "";
-            return std::string("(") + fn_str + ")";
-    }
-}
-
 // The codes whose parameter is asked by the chooser of another component.
 bool bNeedsChooser(int code) {
     static const int codes[] = {6,   8,   26,  27,  29,  65,  76,  88,  92,  125, 127,
@@ -523,7 +496,7 @@ int RenderFunctionCall(char* buf, int len, int style) {
     const char* open = style == 1 ? " " : style == 2 ? "<" : "\xAB";
     const char* close = style == 1 ? " " : style == 2 ? ">" : "\xBB";
     const int code = fn_code;
-    const std::string parameter = RenderParameter(code);
+    const std::string parameter = FunctionParameterText(code);
     const int written =
         std::snprintf(buf, size_t(len), "%s%s%s%s", open, GetFunctionName(code), parameter.c_str(), close);
     return std::clamp(written, 0, len - 1);

@@ -62,7 +62,7 @@ constexpr uint32_t REST_LENGTH_BITS = 0x1Fu << 24;
 constexpr char TERMINATOR = '{';
 
 std::vector<uint8_t> block;
-int mem_used = 0;
+int dict_mem_used = 0;
 std::vector<uint16_t> recency;
 int8_t letter_index[256];
 int indexed_language = -1;
@@ -605,14 +605,14 @@ void ResetPredictionDict(int bAllocate) {
     for (int i = 0; i < def.nLetters; ++i, off += NODE_BYTES)
         WriteNode(block.data(), off, {uint8_t(def.pAlphabet[i]), 0, 0, NODE_BYTES});
     WriteNode(block.data(), off, {TERMINATOR, 0, 0, NODE_BYTES});
-    mem_used = off + NODE_BYTES;
+    dict_mem_used = off + NODE_BYTES;
     wp_dict_dirty = 0;
 }
 
 void FreePredictionDict() {
     std::vector<uint8_t>().swap(block);
     std::vector<uint16_t>().swap(recency);
-    mem_used = 0;
+    dict_mem_used = 0;
 }
 
 int LoadPredictionDictBytes(std::string_view bytes, std::string* reason) {
@@ -625,7 +625,7 @@ int LoadPredictionDictBytes(std::string_view bytes, std::string* reason) {
     SChecker checker{reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()), reason};
     if (!checker.Check()) return 0;
     std::memcpy(block.data(), bytes.data(), bytes.size());
-    mem_used = int(bytes.size());
+    dict_mem_used = int(bytes.size());
     ClearRecency();
     SyncUsedFlags();
     return 1;
@@ -669,7 +669,7 @@ int LoadRecencyBytes(std::string_view bytes, std::string* reason) {
 }
 
 std::string MakePredictionDictBytes() {
-    return std::string(reinterpret_cast<const char*>(block.data()), size_t(mem_used));
+    return std::string(reinterpret_cast<const char*>(block.data()), size_t(dict_mem_used));
 }
 
 std::string MakeRecencyBytes() {
@@ -708,7 +708,7 @@ int LoadPredictionDict(const char* vocabulary, std::string* message) {
     const int read = ReadDictFiles(vocabulary, &reason);
     if (read == 1) {
         wp_dict_dirty = 0;
-        return mem_used;
+        return dict_mem_used;
     }
     const std::string dict = FileName(vocabulary, "WP_DICT");
     std::string damaged;
@@ -722,7 +722,7 @@ int LoadPredictionDict(const char* vocabulary, std::string* message) {
         return -1;
     }
     wp_dict_dirty = 1;
-    if (read == -1) return mem_used;  // no dictionary of the user's yet: the built-in one becomes it
+    if (read == -1) return dict_mem_used;  // no dictionary of the user's yet: the built-in one becomes it
     std::string text;
     if (read == 0) {
         const int kept = SalvagePredictionWords(damaged);
@@ -742,7 +742,7 @@ int LoadPredictionDict(const char* vocabulary, std::string* message) {
     }
     ZLOG_WARN(plat::ELogChannel::VOCAB, "%s", text.c_str());
     if (message) *message = text;
-    return mem_used;
+    return dict_mem_used;
 }
 
 void LoadDefaultPredictionDict() {
@@ -872,7 +872,7 @@ int RecencyPosition(int letter, int number) {
 }
 
 int PredictionDictBytes() {
-    return mem_used;
+    return dict_mem_used;
 }
 
 void LearnWord(int number) {
@@ -930,7 +930,7 @@ int InsertPredictionWord(const char* word, uint32_t header) {
     const int need = word_bytes + (place.found3 ? 0 : L3_BYTES) + (place.found2 ? 0 : NODE_BYTES);
     uint8_t* b = block.data();
     SNode n1 = ReadNode(b, place.l1);
-    if (mem_used + need > WP_MAX_MEM || WordCount() >= MAX_NODE_WORDS || n1.size + need > MAX_NODE_SIZE)
+    if (dict_mem_used + need > WP_MAX_MEM || WordCount() >= MAX_NODE_WORDS || n1.size + need > MAX_NODE_SIZE)
         return -2;
     SNode n2{}, n3{};
     if (place.found2) {
@@ -944,7 +944,7 @@ int InsertPredictionWord(const char* word, uint32_t header) {
         return -2;
     }
     const int at = place.found3 ? place.word : place.found2 ? place.l3 : place.l2;
-    std::memmove(b + at + need, b + at, size_t(mem_used - at));
+    std::memmove(b + at + need, b + at, size_t(dict_mem_used - at));
     int off = at;
     if (!place.found2) {
         WriteNode(b, off, {uint8_t(key.text[1]), 1, 1, need});
@@ -956,7 +956,7 @@ int InsertPredictionWord(const char* word, uint32_t header) {
     }
     PutLe32(b + off, (header & ~(REST_LENGTH_BITS | WP_USED)) | uint32_t(rest) << 24);
     std::memcpy(b + off + WORD_HEADER_BYTES, key.text + 3, size_t(rest));
-    mem_used += need;
+    dict_mem_used += need;
     WriteNode(b, place.l1, {n1.letter, n1.children + (place.found2 ? 0 : 1), n1.words + 1, n1.size + need});
     if (place.found2)
         WriteNode(b, place.l2,
@@ -986,8 +986,8 @@ int DeletePredictionWord(const char* word) {
     const int size = WORD_HEADER_BYTES + WpRestLength(GetLe32(b + place.word)) + (drop3 ? L3_BYTES : 0) +
                      (drop2 ? NODE_BYTES : 0);
     const int at = drop2 ? place.l2 : drop3 ? place.l3 : place.word;
-    std::memmove(b + at, b + at + size, size_t(mem_used - at - size));
-    mem_used -= size;
+    std::memmove(b + at, b + at + size, size_t(dict_mem_used - at - size));
+    dict_mem_used -= size;
     WriteNode(b, place.l1, {n1.letter, n1.children - (drop2 ? 1 : 0), n1.words - 1, n1.size - size});
     if (!drop2)
         WriteNode(b, place.l2, {n2.letter, n2.children - (drop3 ? 1 : 0), n2.words - 1, n2.size - size});

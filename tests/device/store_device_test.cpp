@@ -174,6 +174,33 @@ TEST_F(StoreDeviceTest, FunctionNamesTypedIntoTheMessageAreStoredAsFunctionItems
                  "CLEAR-DISPLAY\xBB");
 }
 
+// Editing the text of a message keeps the functions it holds: an infrared command (by its device's and
+// function's names), a mouse movement and a theme.
+TEST_F(StoreDeviceTest, EditingAMessageKeepsItsInfraredMouseAndThemeItems) {
+    const std::string device_name = {char(0xFE), 4};
+    const std::string function_name = {4, 2};
+    ASSERT_EQ(StoreDbRecord(IR_AREA, device_name.data(), 2, "Radio", 6, nullptr, nullptr, 0, DB_NO_COLOR,
+                            nullptr, nullptr, 0),
+              DB_OK);
+    ASSERT_EQ(StoreDbRecord(IR_AREA, function_name.data(), 2, "Louder", 7, nullptr, nullptr, 0, DB_NO_COLOR,
+                            nullptr, nullptr, 0),
+              DB_OK);
+    const std::string items = std::string{char(FUNC_MARK_ARG2), char(FN_IR), 5, 3} +
+                              std::string{char(FUNC_MARK_ARG1), char(FN_MOUSE_MOVE), 17} +
+                              std::string{char(FUNC_MARK_ARG1), char(FN_SET_1_ICON_THEME), char(64 + 5)};
+    StoreDirectly(sequence_, items);
+    Run(71, Join({EnterSequence(),
+                  {Push(STORE_MENU_MESSAGE)},
+                  Typing("!"),
+                  {Press("Return")},
+                  {Push(STORE_MENU_OK)}}));
+    EXPECT_EQ(Stored(), items + "!");
+    char shown[128];
+    RenderMessageText(Stored().c_str(), 127, shown, 0);
+    EXPECT_EQ(std::string(shown).rfind("\xABIR(Radio,Louder)\xBB", 0), 0u) << shown;
+    ClearArea(IR_AREA);
+}
+
 TEST_F(StoreDeviceTest, ASequenceThatWouldHideOrBeHiddenIsRefused) {
     StoreDirectly(sequence_.substr(0, 1), "short");
     Run(114, Join({EnterSequence(), {AnswerBox("Return")}}));

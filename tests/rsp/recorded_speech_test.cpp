@@ -624,7 +624,7 @@ TEST_F(RecordedSpeechTest, InsertingSingAsksForTheSong) {
     const char sing[] = {char(FUNC_MARK), char(FN_SING), 0};
     InsertFunctionCall(sing);
     std::string text(workspace->GetText(), size_t(workspace->iTextLen()));
-    EXPECT_EQ(text, "\xABSING(1)\xBB");
+    EXPECT_EQ(text, "\xABSING(Jack and Jill)\xBB");
     text.push_back('\0');
     const int length = EncodeFunctionReferences(text.data(), int(text.size()));
     EXPECT_EQ(std::string(text.data(), size_t(length)), ByteArgumentItem(FN_SING, 'A'));
