@@ -30,6 +30,7 @@
 #include "runtime/devio.h"
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
+#include "runtime/keyclip.h"
 #include "runtime/keyfunc.h"
 #include "runtime/keypopup.h"
 #include "runtime/keyqueue.h"

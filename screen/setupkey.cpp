@@ -12,6 +12,7 @@
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "runtime/devio.h"
+#include "runtime/keyclip.h"
 #include "runtime/keypopup.h"
 #include "runtime/keyqueue.h"
 #include "runtime/uimode.h"
