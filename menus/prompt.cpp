@@ -22,6 +22,7 @@
 #include "screen/editcmds.h"
 #include "screen/fonts.h"
 #include "screen/page.h"
+#include "vocab/inserttool.h"
 #include "vocab/orvndl.h"
 #include "vocab/store.h"
 

@@ -407,74 +407,6 @@ bool AskTextArgument(int maxLen, const char* prompt, std::string* argument) {
     return true;
 }
 
-// ---- The insert-tool menu ----
-
-std::vector<int> tool_codes;
-int tool_first = 0;
-int tool_chosen = 0;
-std::vector<MenuItem> tool_rows;
-std::vector<std::string> tool_texts;
-
-// Tool names sort case-insensitively with line breaks, '-' and '|' as blanks; names beginning with an
-// arrow glyph sort last.
-std::string SortKey(const char* name) {
-    const uint8_t first = uint8_t(name[0]);
-    std::string key = (first == 24 || first == 25 || first == 142 || first == 143) ? "\x7F" : "";
-    for (const char* p = name; *p; ++p) {
-        const char c = *p;
-        key += (c == '\n' || c == '-' || c == '|') ? ' ' : char(std::tolower(uint8_t(c)));
-    }
-    return key;
-}
-
-void BuildToolCodes() {
-    tool_codes.clear();
-    for (int code = 2; code < NUM_FCODE_NAMES; ++code) {
-        if (!isfunc(code) || code == 92 || code == FN_PROMPT_OK || code == FN_PROMPT_CANCEL) continue;
-        if (fcode_names[code] == nullptr || fcode_names[code][0] == '\0') continue;
-        tool_codes.push_back(code);
-    }
-    std::stable_sort(tool_codes.begin(), tool_codes.end(),
-                     [](int a, int b) { return SortKey(fcode_names[a]) < SortKey(fcode_names[b]); });
-}
-
-void OnToolChosen(int action, int key) {
-    const size_t index = size_t(((key >> 4) - 1) * 9 + (key & 15));
-    if (index >= tool_texts.size()) return;
-    if (action == MENU_DRAW) {
-        DrawKeyText(key, 9, tool_texts[index].c_str(), 1, 0, 0);
-        return;
-    }
-    tool_chosen = tool_codes[size_t(tool_first) + index];
-    in_menu = 0;
-}
-void OnToolPage(int action, int key) {
-    if (action == MENU_DRAW) return;
-    const int step = (key & 15) == 0 ? -INSERT_TOOLS_PER_SCREEN : INSERT_TOOLS_PER_SCREEN;
-    const int first = tool_first + step;
-    if (first >= 0 && first < int(tool_codes.size())) tool_first = first;
-    in_menu = 0;
-    tool_chosen = -1;
-}
-
-// The items of one screen of tools: four rows of nine, then previous, next and Cancel.
-void BuildToolScreen() {
-    tool_rows.clear();
-    tool_texts.clear();
-    const int count = std::min(INSERT_TOOLS_PER_SCREEN, int(tool_codes.size()) - tool_first);
-    tool_texts.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) {
-        std::string name = fcode_names[tool_codes[size_t(tool_first + i)]];
-        std::replace(name.begin(), name.end(), '-', '\n');
-        tool_texts.push_back(name);
-    }
-    for (int i = 0; i < count; ++i)
-        tool_rows.push_back({OnToolChosen, -1, 1, uint8_t((1 + i / 9) << 4 | (i % 9)), 9, 0, 0, 0, 0, 0, 0});
-    tool_rows.push_back({OnToolPage, -1, 1, 0x60, 9, TXT_ARROW_DOWN, 0, 0, 0, 0, 0});
-    tool_rows.push_back({OnToolPage, -1, 1, 0x61, 9, TXT_ARROW_UP, 0, 0, 0, 0, 0});
-    tool_rows.push_back({OnCancelStore, -1, 1, 0x68, 9, TXT_CANCEL, 0, 0, 0, 0, 0});
-}
-
 }  // namespace
 
 std::string SequenceNames(const char* seq, int len, int maxChars) {
@@ -564,18 +496,6 @@ std::string TextArgumentItem(int code, const char* text) {
 
 std::string ByteArgumentItem(int code, int value) {
     return std::string{char(FUNC_MARK_ARG1), char(code), char(value)};
-}
-
-int ShowInsertToolMenu() {
-    BuildToolCodes();
-    tool_first = 0;
-    for (tool_chosen = -1; tool_chosen < 0;) {
-        tool_chosen = 0;
-        BuildToolScreen();
-        const MenuHeader menu{0, tool_rows.data()};
-        RunMenu(&menu, int(tool_rows.size()), "Choose the tool you wish to insert", 0, 1, 0);
-    }
-    return tool_chosen;
 }
 
 void StoreCore(int bEdit, const char* seq, int len) {

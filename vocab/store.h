@@ -68,17 +68,6 @@ int RenderFunctionCall(char* buf, int len, int style);
 // Inserts the function item text (FUNC_MARK and a code) into the focused editor, with the parameter its
 // code needs asked first; a cancelled or unavailable chooser inserts nothing.
 void InsertFunctionCall(const char* text);
-// The insert-tool menu: the chosen function code, 0 when cancelled.
-int ShowInsertToolMenu();
-// The insert-tool menu shows a screen of tools, one row each, then its command rows (on a full screen at
-// these indexes).
-constexpr int INSERT_TOOLS_PER_SCREEN = 36;
-enum EInsertToolItem {
-    INSERT_TOOL_PREVIOUS_SCREEN = INSERT_TOOLS_PER_SCREEN,
-    INSERT_TOOL_NEXT_SCREEN,
-    INSERT_TOOL_CANCEL
-};
-
 // Exchanges the recordings of two stored code strings of one kind and length (either may have none),
 // through a name no key has (codes 0xFF).
 void SwapStoredRecordings(const char* a, const char* b, int len, int kind);

@@ -286,7 +286,7 @@ bool FindByNumber(int number, SWordAt* at) {
 
 // ---- walking the words of a subtree ----
 
-struct SWalk {
+struct SDictWalk {
     wpd_detail::Visitor visit;
     void* context;
     const char* rest_prefix;  // letters after the third that every word must begin with
@@ -296,7 +296,7 @@ struct SWalk {
     bool stopped;
 };
 
-void WalkL3(SWalk& walk, int off, char first, char second) {
+void WalkL3(SDictWalk& walk, int off, char first, char second) {
     const uint8_t* b = block.data();
     const SNode n3 = ReadL3(b, off);
     WpWord word{};
@@ -328,7 +328,7 @@ void WalkL3(SWalk& walk, int off, char first, char second) {
     }
 }
 
-void WalkL2(SWalk& walk, int off, char first) {
+void WalkL2(SDictWalk& walk, int off, char first) {
     const SNode n2 = ReadNode(block.data(), off);
     off += NODE_BYTES;
     for (int c = 0; c < n2.children && !walk.stopped; ++c) {
@@ -337,7 +337,7 @@ void WalkL2(SWalk& walk, int off, char first) {
     }
 }
 
-void WalkL1(SWalk& walk, int off) {
+void WalkL1(SDictWalk& walk, int off) {
     const SNode n1 = ReadNode(block.data(), off);
     off += NODE_BYTES;
     for (int c = 0; c < n1.children && !walk.stopped; ++c) {
@@ -796,7 +796,7 @@ int wpd_detail::Visit(const char* prefix, Visitor visit, void* context) {
         lower[i] = char(ToLowerChar(uint8_t(prefix[i])));
         if (letter_index[uint8_t(lower[i])] < 0) return 0;
     }
-    SWalk walk{visit, context, lower + std::min(length, 3), std::max(0, length - 3), 0, 0, false};
+    SDictWalk walk{visit, context, lower + std::min(length, 3), std::max(0, length - 3), 0, 0, false};
     SKey key{};
     std::memcpy(key.text, lower, size_t(length));
     // Letters after the prefix's own sort first, so the place found is the first word of the prefix.

@@ -3,6 +3,7 @@
 // Cancel at every step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -35,6 +36,7 @@
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
+#include "vocab/inserttool.h"
 #include "vocab/orvndl.h"
 #include "vocab/store.h"
 
@@ -228,6 +230,50 @@ std::function<void()> TouchKeyStep(CDeviceScript* device, int location) {
     };
 }
 
+// A touch in the middle of a menu item as the screen shows it then.
+std::function<void()> TouchMenuItemStep(CDeviceScript* device, int item) {
+    return [device, item] {
+        int left = 800, top = 600, right = -1, bottom = -1;
+        for (int y = 0; y < 600; y += 2)
+            for (int x = 0; x < 800; x += 2)
+                if (HitTestMenuItem(x, y) == item) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        if (right < 0) {
+            ADD_FAILURE() << "menu item " << item << " is not on the screen";
+            return;
+        }
+        device->Click((left + right) / 2, (top + bottom) / 2);
+    };
+}
+
+// INSERT TOOL by touch: every tool on its screen, reached with the screen keys; Cancel inserts nothing.
+TEST_F(StoreDeviceTest, TheInsertToolMenuReachesEveryToolByTouchAScreenAtATime) {
+    const std::vector<int> tools = InsertableTools();
+    ASSERT_GT(tools.size(), size_t(2 * INSERT_TOOLS_PER_SCREEN));
+    EXPECT_LT(std::string(GetFunctionName(tools[0])),
+              std::string(GetFunctionName(tools[INSERT_TOOLS_PER_SCREEN])));
+    for (const int code : {int(FN_SPEAK_DISPLAY), int(FN_SET_PAGE), tools.front(), tools.back()}) {
+        const int index = int(std::find(tools.begin(), tools.end(), code) - tools.begin());
+        ASSERT_LT(index, int(tools.size())) << code;
+        Steps steps(size_t(index / INSERT_TOOLS_PER_SCREEN),
+                    TouchMenuItemStep(&device_, INSERT_TOOL_NEXT_SCREEN));
+        steps.push_back(
+            TouchMenuItemStep(&device_, INSERT_TOOL_FIRST_TOOL + index % INSERT_TOOLS_PER_SCREEN));
+        device_.AtIdleWaits(steps);
+        EXPECT_EQ(ShowInsertToolMenu(), code) << GetFunctionName(code);
+        EXPECT_EQ(device_.IdleStepsLeft(), 0u);
+    }
+    const int last_screen = int(tools.size() - 1) / INSERT_TOOLS_PER_SCREEN * INSERT_TOOLS_PER_SCREEN;
+    device_.AtIdleWaits({TouchMenuItemStep(&device_, INSERT_TOOL_PREVIOUS_SCREEN),
+                         TouchMenuItemStep(&device_, INSERT_TOOL_FIRST_TOOL)});
+    EXPECT_EQ(ShowInsertToolMenu(), tools[size_t(last_screen)]) << "back from the first screen is the last";
+    device_.AtIdleWaits({TouchMenuItemStep(&device_, INSERT_TOOL_CANCEL)});
+    EXPECT_EQ(ShowInsertToolMenu(), 0);
+    EXPECT_EQ(device_.IdleStepsLeft(), 0u);
+}
+
 // Ink in a slot of the icon strip (74 pixels wide from x 9, y 73..133).
 bool bStripSlotShowsAnIcon(int slot) {
     int ink = 0;
@@ -352,19 +398,6 @@ TEST_F(StoreDeviceTest, ThePromptGivesItsTextOnOkAndKeepsTheOldOneOnCancel) {
     }
 }
 
-TEST_F(StoreDeviceTest, TheInsertToolMenuOffersTheToolsByNameAScreenAtATime) {
-    device_.AtIdleWaits({Push(0)});
-    const int first = ShowInsertToolMenu();
-    device_.AtIdleWaits({Push(INSERT_TOOL_NEXT_SCREEN), Push(0)});
-    const int thirty_seventh = ShowInsertToolMenu();
-    ASSERT_GT(first, 0);
-    ASSERT_GT(thirty_seventh, 0);
-    EXPECT_LT(std::string(GetFunctionName(first)), std::string(GetFunctionName(thirty_seventh)));
-    device_.AtIdleWaits({Push(INSERT_TOOL_CANCEL)});
-    EXPECT_EQ(ShowInsertToolMenu(), 0);
-    EXPECT_EQ(device_.IdleStepsLeft(), 0u);
-}
-
 // True when the key area (below the message window) is what a fresh drawing of the spell page gives.
 bool KeyAreaIsLive() {
     const plat::CSurface shown = GetScreenSurface();
@@ -382,7 +415,7 @@ bool KeyAreaIsLive() {
 // The storing keyboard offers INSERT-TOOL: the QWERTY keyboard (its fifth key) by default, and a user's
 // spelling page chosen for storing when it has the key.
 TEST_F(StoreDeviceTest, TheStoringKeyboardsInsertToolKeyPutsAChosenFunctionIntoTheMessage) {
-    device_.AtIdleWaits({Push(0)});
+    device_.AtIdleWaits({Push(INSERT_TOOL_FIRST_TOOL)});
     const int first_tool = ShowInsertToolMenu();
     ASSERT_GT(first_tool, 0);
     const int spelling = FindPageByName("SPELLING");
@@ -402,7 +435,7 @@ TEST_F(StoreDeviceTest, TheStoringKeyboardsInsertToolKeyPutsAChosenFunctionIntoT
                        {Push(STORE_MENU_MESSAGE)},
                        Typing("hi "),
                        {[&shown_page] { shown_page = status.CrntPage; }},
-                       {Push(keyboard.insert_key), Push(0)},
+                       {Push(keyboard.insert_key), Push(INSERT_TOOL_FIRST_TOOL)},
                        {[&live_after_menu] { live_after_menu = KeyAreaIsLive(); }},
                        {Press("Return"), Push(STORE_MENU_OK)}}));
         EXPECT_EQ(shown_page, keyboard.qwerty ? SPELL_PAGE : spelling) << keyboard.name;
