@@ -42,6 +42,7 @@
 #include "pctools/VocMask.h"
 #include "pctools/email.h"
 #include "pctools/imprtico.h"
+#include "pctools/wwisearch.h"
 #include "platform/app.h"
 #include "platform/beep.h"
 #include "platform/datafolder.h"

@@ -49,9 +49,3 @@ std::string BuildBitmapFile(const plat::CSurface& surface);
 // The program-switch commands (IDM_GO_TO_FIRST_PROGRAM ..): the program of the command is started in its
 // install folder; "%s not available" when it has none. false for a command without a program.
 bool RunProgramSwitchItem(int command);
-
-// ---- The word search database's marked sequences: not built yet (standins/pctools.cpp) ----
-
-// The tutor rebuild offers every core sequence and its message to the search database's marked-sequence
-// list.
-void RememberMarkedSequence(const char* sequence, int length, const char* text);

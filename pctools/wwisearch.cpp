@@ -194,6 +194,8 @@ std::string FindPluralMarkerSequence() {
     return {};
 }
 
+void RememberMarkedSequence(const char*, int, const char*) {}
+
 void MarkSearchDatabaseStale() {
     search_database.rebuild_needed = 1;
 }

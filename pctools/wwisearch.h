@@ -47,6 +47,10 @@ int BuildSearchDatabase(ProgressPopup* progress);
 void MarkSearchDatabaseStale();
 // The core sequence whose message begins with PLURAL, or "" (also kept in search_database).
 std::string FindPluralMarkerSequence();
+// The icon tutor's rebuild offers every core sequence with its message text (installed as the upcall
+// NoteMarkedSequence). The database finds its sequences by its own walk of the vocabulary, so it keeps
+// no list of offered sequences: the offer is accepted and nothing is stored.
+void RememberMarkedSequence(const char* sequence, int length, const char* text);
 
 // ---- Describing a sequence ----
 

@@ -12,7 +12,7 @@
 #   4 links/
 #   5 pctools/
 #   6 the program's top: app/ (start-up, the window procedure, the function registry, the menu bar's
-#     tools), standins/
+#     tools)
 # Where a floor must reach a higher one, it calls an upcall of base/upcalls.h that the top installs at
 # start-up (InstallUpcalls). A header in a folder's private/ is included from that
 # folder only. tests/, bench/, fuzz/ and tools/ stand on top and are not checked.
@@ -43,7 +43,7 @@ bad=$(awk '
     if (p ~ /^(runtime|vocab|screen|menus|access|speech)\//) return 3
     if (p ~ /^links\//) return 4
     if (p ~ /^pctools\//) return 5
-    if (p ~ /^(app|standins)\//) return 6
+    if (p ~ /^app\//) return 6
     return 0
   }
   function folder_of(p) { sub(/\/.*/, "", p); return p }
