@@ -43,9 +43,6 @@
 
 namespace {
 
-constexpr int AUDIO_OUTPUT_REGISTER = 134;
-constexpr int AUDIO_OUTPUT_VALUE = 225;
-
 // The temporary files of saves that were cut short (a crash, a kill, a power cut) in the folders the
 // device saves to.
 void RemoveInterruptedSaves() {
@@ -123,7 +120,7 @@ void StartDevice() {
     SelectKbdLayout(global_settings.KbdLayout);
     CreateDeferredTouchTimer();
     key_select_mode = 0;
-    CRegisterBus().WriteReg(AUDIO_OUTPUT_REGISTER, AUDIO_OUTPUT_VALUE);
+    CRegisterBus().WriteReg(AUDIO_OUTPUT_REGISTER, AUDIO_OUTPUT_TO_DEVICE);
     CreateAudioRouteTimer();
     InitInputLineTimers();
     SetInputLineTimers();

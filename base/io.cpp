@@ -2,6 +2,7 @@
 // timers, hardware stubs.
 #include "base/io.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -279,12 +280,22 @@ int ReadHwRegister(int) {
     return 0;
 }
 
-int CRegisterBus::WriteRegs(int, const uint8_t*, int) {
+namespace {
+std::atomic<CRegisterBus::Sink> register_sink{nullptr};
+}  // namespace
+
+void CRegisterBus::InstallSink(Sink sink) {
+    register_sink = sink;
+}
+
+int CRegisterBus::WriteRegs(int reg, const uint8_t* data, int count) {
+    if (Sink sink = register_sink.load(); sink && count > 0) sink(reg, data, count);
     return 1;
 }
 
-int CRegisterBus::WriteReg(int, int) {
-    return 1;
+int CRegisterBus::WriteReg(int reg, int value) {
+    const uint8_t byte = uint8_t(value);
+    return WriteRegs(reg, &byte, 1);
 }
 
 int TimeTableUnits(int index) {

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 
 #include "platform/sync.h"
 
@@ -126,10 +127,29 @@ int CheckFreeMemory();
 int bEditAllowed();
 int ReadHwRegister(int reg);
 
+// The audio registers: the earphone's and the speaker's codec, the audio chip's mixer, and the audio output
+// route with its two routes.
+constexpr int EAR_CODEC_REGISTER = 130;
+constexpr int SPEAKER_CODEC_REGISTER = 132;
+constexpr int AUDIO_MIXER_REGISTER = 216;
+constexpr int AUDIO_OUTPUT_REGISTER = 134;
+constexpr int AUDIO_OUTPUT_TO_BLUETOOTH = 224;
+constexpr int AUDIO_OUTPUT_TO_DEVICE = 225;
+
+// The device's audio and display registers (130 and 132 audio levels and brightness, 134 the audio output
+// route, 216 the audio chip's mixer). The PC has no such hardware: a write reaches the installed sink, none
+// by default, and answers 1. Tests install a sink that records the writes.
 class CRegisterBus {
 public:
+    using Sink = void (*)(int reg, const uint8_t* data, int count);
     int WriteRegs(int reg, const uint8_t* data, int count);
+    int WriteRegs(int reg, std::initializer_list<uint8_t> bytes) {
+        return WriteRegs(reg, bytes.begin(), int(bytes.size()));
+    }
+    // One byte (the low byte of value).
     int WriteReg(int reg, int value);
+    // Any thread may write; the sink is called on the writer's thread. nullptr removes it.
+    static void InstallSink(Sink sink);
 };
 
 // The random-keys test mode word (0 off); while it is set the beeps stay silent.

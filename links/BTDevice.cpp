@@ -8,6 +8,8 @@
 
 #include "access/scan.h"
 #include "base/GlobalSettings.h"
+#include "base/Settings.h"
+#include "base/io.h"
 #include "base/upcalls.h"
 #include "links/BTPanels.h"
 #include "links/private/btwait.h"
@@ -173,7 +175,50 @@ std::string CBTSwitch::PacketText() const {
 
 // ----- speaker -----
 
+namespace {
+
+// The pause after an "A2DP STREAMING" command, for the module to switch its audio.
+constexpr uint32_t STREAMING_SETTLE_MS = 200;
+
+// The device's audio output follows a Bluetooth audio device only on the built-in module, and only when
+// the module's audio option (bt_ring_option) does not carry the audio itself.
+bool bRoutesAudioOutput(const CBTModule* module) {
+    return module == &bt_module1 && !bt_ring_option;
+}
+
+// The audio registers for the headset's path: the route and tone to the module, the level and the mix.
+void ProgramAudioRegisters(int bOn, int bMic) {
+    const uint8_t mix_last = bt_ring_option ? 201 : 195;
+    if (!bOn) {
+        if (!bt_ring_option) CRegisterBus().WriteRegs(AUDIO_OUTPUT_REGISTER, {127, 159, 160, 213});
+        CRegisterBus().WriteRegs(SPEAKER_CODEC_REGISTER, {160, 213});
+        CRegisterBus().WriteRegs(EAR_CODEC_REGISTER, {160, 213});
+        return;
+    }
+    if (bt_ring_option) {
+        const int level = ((int(status.ScanBeepVolume) % 3) * 4) | (bMic ? 1 : 0) | 0xA0;
+        CRegisterBus().WriteRegs(EAR_CODEC_REGISTER, {uint8_t(level), 198});
+    } else {
+        const uint8_t tone = uint8_t(int(global_settings.BTSpeakerTone));
+        CRegisterBus().WriteRegs(AUDIO_OUTPUT_REGISTER,
+                                 {40, 72, uint8_t(tone | 0x60), uint8_t(tone | 0x80), 160, 194});
+        if (bMic)
+            CRegisterBus().WriteRegs(EAR_CODEC_REGISTER, {161, 198});
+        else
+            CRegisterBus().WriteRegs(EAR_CODEC_REGISTER, {160, 213});
+    }
+    CRegisterBus().WriteRegs(SPEAKER_CODEC_REGISTER, {164, mix_last});
+}
+
+}  // namespace
+
+void CBTDevice::SetBeepRouting(int bOn) {
+    if (CBTModule* module = m_module.load()) module->SetBeepOutput(bOn);
+}
+
 int CBTAudioOutput::OnConnectStateChanged() {
+    if (bRoutesAudioOutput(m_module.load()))
+        CRegisterBus().WriteReg(AUDIO_OUTPUT_REGISTER, AUDIO_OUTPUT_TO_BLUETOOTH);
     return 1;
 }
 
@@ -190,6 +235,8 @@ void CBTAudioOutput::OnConnected(int link) {
 void CBTAudioOutput::Disconnect() {
     CBTDevice::Disconnect();
     m_streaming = 0;
+    if (bRoutesAudioOutput(m_module.load()))
+        CRegisterBus().WriteReg(AUDIO_OUTPUT_REGISTER, AUDIO_OUTPUT_TO_DEVICE);
 }
 
 int CBTAudioOutput::OnEventText(char* text) {
@@ -197,7 +244,10 @@ int CBTAudioOutput::OnEventText(char* text) {
     if (!rest) return 0;
     ++rest;
     if (strncasecmp(text, "A2DP", 4) == 0) {
-        if (strncasecmp(rest, "STREAMING START", 15) == 0) m_streaming = 1;
+        if (strncasecmp(rest, "STREAMING START", 15) == 0) {
+            m_streaming = 1;
+            SetBeepRouting(global_settings.BTSpkBeep);
+        }
         if (strncasecmp(rest, "STREAMING STOP", 14) == 0) m_streaming = 0;
         return 1;
     }
@@ -219,14 +269,23 @@ int CBTHeadSet::OnConnectStateChanged() {
     if (module && m_connected) {
         const int link = module->OpenA2dpLink(Address().c_str());
         m_a2dp_link = link;
+        if (link >= 0) plat::SleepMs(LINK_SETTLE_MS);
+    } else if (!bt_ring_option) {
+        CRegisterBus().WriteReg(AUDIO_OUTPUT_REGISTER, AUDIO_OUTPUT_TO_BLUETOOTH);
     }
     return 1;
 }
 
 void CBTHeadSet::Disconnect() {
     CBTModule* module = m_module.load();
-    if (module && m_audio_link >= 0) module->CloseLink(m_audio_link);
-    if (module && m_a2dp_link >= 0) module->CloseLink(m_a2dp_link);
+    if (module && m_audio_link >= 0) {
+        module->CloseLink(m_audio_link);
+        plat::SleepMs(LINK_SETTLE_MS);
+    }
+    if (module && m_a2dp_link >= 0) {
+        module->CloseLink(m_a2dp_link);
+        plat::SleepMs(LINK_SETTLE_MS);
+    }
     m_audio_link = -1;
     m_a2dp_link = -1;
     CBTDevice::Disconnect();
@@ -239,23 +298,30 @@ int CBTHeadSet::OnEventText(char* text) {
     return 1;
 }
 
-void CBTHeadSet::SetAudioPath(int bOn, int bA2dp, int) {
-    auto send = [&](const char* command) { Send(command, 0, 1); };
+void CBTHeadSet::SendAudioCommand(const char* command) {
+    Send(command, 0, 1);
+}
+
+void CBTHeadSet::SetAudioPath(int bOn, int bA2dp, int bMic) {
+    CBTModule* module = m_module.load();
     if (!bOn) {
-        CBTModule* module = m_module.load();
         if (module && m_audio_link >= 0) module->CloseLink(m_audio_link);
         m_audio_open = 0;
-        if (m_streaming.exchange(0)) send("A2DP STREAMING STOP");
-        return;
-    }
-    if (bA2dp && m_a2dp_link >= 0) {
-        CBTModule* module = m_module.load();
+        if (m_streaming.exchange(0)) SendAudioCommand("A2DP STREAMING STOP");
+    } else if (bA2dp && m_a2dp_link >= 0) {
         if (module && m_audio_link >= 0) module->CloseLink(m_audio_link);
-        if (!m_streaming.exchange(1)) send("A2DP STREAMING START");
-        return;
+        if (!m_streaming.exchange(1)) {
+            SendAudioCommand("A2DP STREAMING START");
+            plat::SleepMs(STREAMING_SETTLE_MS);
+        }
+    } else {
+        if (m_streaming.exchange(0)) {
+            SendAudioCommand("A2DP STREAMING STOP");
+            plat::SleepMs(STREAMING_SETTLE_MS);
+        }
+        if (!m_audio_open) SendAudioCommand("SCO OPEN");
     }
-    if (m_streaming.exchange(0)) send("A2DP STREAMING STOP");
-    if (!m_audio_open) send("SCO OPEN");
+    ProgramAudioRegisters(bOn, bMic);
 }
 
 // ----- placement -----

@@ -39,6 +39,8 @@ public:
     virtual int LinkId() { return m_link.load(); }
     virtual void Disconnect();
     virtual int OnEventText(char*) { return 0; }
+    // The device's beeps go out through the module this device is on (bOn), or stay on the device.
+    void SetBeepRouting(int bOn);
 
     // "NO CARRIER": the redraws when it was connected, both flags 0, then Detach.
     void Drop();
@@ -109,7 +111,8 @@ struct BTSwitchPacket {
 };
 bool ParseBTSwitchPacket(const char* data, int length, BTSwitchPacket* packet);
 
-// The speaker: audio through A2DP, volume keys through AVRCP.
+// The speaker: audio through A2DP, volume keys through AVRCP. On the built-in module its attach routes the
+// device's audio output to the module, and a disconnect routes it back.
 class CBTAudioOutput : public CBTDevice {
 public:
     CBTAudioOutput() : CBTDevice(BT_SPEAKER) {}
@@ -125,7 +128,8 @@ private:
     std::atomic<int> m_streaming{0};
 };
 
-// The headset: its hands-free link, and an A2DP link opened to it after the connection.
+// The headset: its hands-free link, and an A2DP link opened to it after the connection. SetAudioPath opens
+// or closes the audio links and programs the audio registers for the path.
 class CBTHeadSet : public CBTDevice {
 public:
     CBTHeadSet() : CBTDevice(BT_HEADSET) {}
@@ -135,7 +139,11 @@ public:
     int OnEventText(char* text) override;
     void SetAudioPath(int bOn, int bA2dp, int bMic);
 
+    // The pause after the A2DP link opened and after each link closed, for the headset to settle.
+    static constexpr uint32_t LINK_SETTLE_MS = 2000;
+
 private:
+    void SendAudioCommand(const char* command);
     std::atomic<int> m_streaming{0};
     std::atomic<int> m_audio_open{0};
     std::atomic<int> m_a2dp_link{-1};

@@ -318,6 +318,7 @@ void OnSpeakerCancel(int action, int key) {
         global_settings.BTSpeakerBass.SetClamped(speaker_at_open.bass);
         global_settings.BTSpeakerTreble.SetClamped(speaker_at_open.treble);
         global_settings.BTSpkBeep.SetClamped(speaker_at_open.beep);
+        bt_audio_output.SetBeepRouting(global_settings.BTSpkBeep);
     }
     CancelMenuChanges(action, key);
 }
@@ -347,10 +348,12 @@ void OnSpeakerTreble(int action, int key) {
     DrawKeyNumber(key, int(global_settings.BTSpeakerTreble));
 }
 
-// Whether the device's beeps go out through the speaker too. The route itself is a setting of the device's
-// audio hardware, which the PC does not have: the choice is kept for the device.
+// Whether the device's beeps go out through the speaker too: the speaker's module routes them.
 void OnSpeakerBeep(int action, int key) {
-    StepSpeakerSetting(global_settings.BTSpkBeep, action);
+    if (action == MENU_SELECT || action == MENU_SELECT_LEFT) {
+        StepSpeakerSetting(global_settings.BTSpkBeep, action);
+        bt_audio_output.SetBeepRouting(global_settings.BTSpkBeep);
+    }
     DrawKeyOnOff(key, global_settings.BTSpkBeep);
 }
 

@@ -601,6 +601,10 @@ void CBTModule::SetGain(int inGain, int outGain) {
     m_out_gain = outGain;
 }
 
+void CBTModule::SetBeepOutput(int bOn) {
+    SendCommand(bOn ? "PIO SET 40 40" : "PIO SET 40 0", 1, 0);
+}
+
 void CBTModule::GetGains(int* inGain, int* outGain) const {
     *inGain = m_in_gain;
     *outGain = m_out_gain;

@@ -116,6 +116,9 @@ public:
     int WriteToLink(int link, const char* data, int length, int bRestore);
 
     void SetGain(int inGain, int outGain);
+    // Routes the device's beeps into the module's audio (bOn) or keeps them on the device: the module's PIO
+    // line 6, made an output at reset, switches the route. Queued without waiting (the event thread may ask).
+    void SetBeepOutput(int bOn);
     void GetGains(int* inGain, int* outGain) const;
     void Unpair(const char* address);
     void SetLastDevice(const char* address);

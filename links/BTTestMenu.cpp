@@ -1,11 +1,13 @@
 // The Bluetooth Test Menu.
 #include "links/BTTestMenu.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
 #include "base/GlobalSettings.h"
+#include "base/io.h"
 #include "base/txt_ids.h"
 #include "links/BTDevice.h"
 #include "links/BTDeviceList.h"
@@ -16,6 +18,8 @@
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "platform/sync.h"
+#include "speech/mp3player.h"
+#include "speech/speech.h"
 
 namespace {
 
@@ -90,14 +94,60 @@ void OnUnpairSpeaker(int action, int) {
     DrawBTTestInformationPanel();
 }
 
-// The headset's audio path for a test sound (the song and the registers are the hardware's).
-template <int bOn, int bA2dp, int bMic>
-void OnHeadsetSound(int action, int) {
-    if (action == MENU_SELECT) bt_headset.SetAudioPath(bOn, bA2dp, bMic);
+// The test sounds. On the device the audio chip plays them; the PC has no such chip, so the tune is sung by
+// the speech engine and the beep is the device's beep, both heard where the PC's sound goes.
+enum ETestSong { TEST_SONG_TUNE, TEST_SONG_BEEP };
+
+void StartTestSong(ETestSong song) {
+    if (song == TEST_SONG_BEEP) {
+        SimpleBeep();
+        return;
+    }
+    SpeechPutString(builtin_songs[0].singing_text);
+    FlushSpeechText(1);
 }
 
-// The speaker's song: the hardware's alone.
-void OnSpeakerSong(int, int) {}
+// The codec levels and the mixer of a test sound: the full levels for a song, the beep and the device's
+// microphone; lower levels for the input audio test.
+struct STestLevels {
+    std::array<uint8_t, 2> codec;
+    std::array<uint8_t, 6> mixer;
+};
+const STestLevels SOUND_LEVELS{{127, 159}, {255, 255, 0, 0, 254, 0}};
+const STestLevels INPUT_TEST_LEVELS{{104, 136}, {8, 8, 0, 0, 254, 0}};
+
+void WriteTestLevels(const STestLevels& levels, bool bEarCodec) {
+    CRegisterBus bus;
+    bus.WriteRegs(SPEAKER_CODEC_REGISTER, levels.codec.data(), int(levels.codec.size()));
+    if (bEarCodec) bus.WriteRegs(EAR_CODEC_REGISTER, levels.codec.data(), int(levels.codec.size()));
+    bus.WriteRegs(AUDIO_MIXER_REGISTER, levels.mixer.data(), int(levels.mixer.size()));
+}
+
+// A headset test sound: the headset's audio path, then the levels, then the song when it has one.
+template <int bA2dp, int bMic, int song>
+void OnHeadsetSound(int action, int) {
+    if (action != MENU_SELECT) return;
+    bt_headset.SetAudioPath(1, bA2dp, bMic);
+    WriteTestLevels(SOUND_LEVELS, true);
+    if (song >= 0) StartTestSong(ETestSong(song));
+}
+
+void OnShutUp(int action, int) {
+    if (action == MENU_SELECT) bt_headset.SetAudioPath(0, 0, 0);
+}
+
+void OnTestInputAudio(int action, int) {
+    if (action != MENU_SELECT) return;
+    bt_headset.SetAudioPath(1, 0, 0);
+    WriteTestLevels(INPUT_TEST_LEVELS, true);
+}
+
+// The speaker's song goes out through the speaker's own codec.
+void OnSpeakerSong(int action, int) {
+    if (action != MENU_SELECT) return;
+    WriteTestLevels(SOUND_LEVELS, false);
+    StartTestSong(TEST_SONG_TUNE);
+}
 
 // The information panel stands beside every drawing of the menu: it is drawn with the menu's last key.
 void OnTestOk(int action, int key) {
@@ -108,11 +158,11 @@ void OnTestOk(int action, int key) {
 const MenuItem test_rows[] = {
     {OnPairHeadset, -1, 1, 0x00, WIDE, TXT_PAIR_TO_HEADSET, 0, 0, 0, 0, 0},
     {OnUnpairHeadset, -1, 1, 0x10, WIDE, TXT_DISCONNECT_UNPAIR_HEADSET, 0, 0, 0, 0, 0},
-    {OnHeadsetSound<1, 1, 0>, -1, 1, 0x20, WIDE, TXT_PLAY_SONG, 0, 0, 0, 0, 0},
-    {OnHeadsetSound<1, 0, 0>, -1, 1, 0x30, WIDE, TXT_SEND_BEEP, 0, 0, 0, 0, 0},
-    {OnHeadsetSound<1, 0, 1>, -1, 1, 0x40, WIDE, TXT_SEND_DEVICE_MIC, 0, 0, 0, 0, 0},
-    {OnHeadsetSound<0, 0, 0>, -1, 1, 0x33, WIDE, TXT_SHUT_UP, 0, 0, 0, 0, 0},
-    {OnHeadsetSound<1, 0, 0>, -1, 1, 0x43, WIDE, TXT_TEST_INPUT_AUDIO, 0, 0, 0, 0, 0},
+    {OnHeadsetSound<1, 0, TEST_SONG_TUNE>, -1, 1, 0x20, WIDE, TXT_PLAY_SONG, 0, 0, 0, 0, 0},
+    {OnHeadsetSound<0, 0, TEST_SONG_BEEP>, -1, 1, 0x30, WIDE, TXT_SEND_BEEP, 0, 0, 0, 0, 0},
+    {OnHeadsetSound<0, 1, -1>, -1, 1, 0x40, WIDE, TXT_SEND_DEVICE_MIC, 0, 0, 0, 0, 0},
+    {OnShutUp, -1, 1, 0x33, WIDE, TXT_SHUT_UP, 0, 0, 0, 0, 0},
+    {OnTestInputAudio, -1, 1, 0x43, WIDE, TXT_TEST_INPUT_AUDIO, 0, 0, 0, 0, 0},
     {OnPairTestSpeaker, -1, 1, 0x03, WIDE, TXT_PAIR_TO_HEADSET, 0, 0, 0, 0, 0},
     {OnUnpairSpeaker, -1, 1, 0x13, WIDE, TXT_DISCONNECT_UNPAIR_HEADSET, 0, 0, 0, 0, 0},
     {OnSpeakerSong, -1, 1, 0x23, WIDE, TXT_PLAY_SONG, 0, 0, 0, 0, 0},

@@ -428,4 +428,5 @@ void CBTPhone::OnLinkConnected() {
     plat::SleepMs(CONNECT_SETTLE_MS);
     ProbeMessaging();
     StartPollThread();
+    m_comm.SetBeepRouting(global_settings.BTPhBeep);
 }

@@ -115,11 +115,12 @@ void OnOutputVolume(int action, int key) {
     StepPhoneVolume(global_settings.PhoneToneOut, action, key);
 }
 
-// Whether the device's beeps also sound through the Bluetooth module. The module's beep output is device
-// hardware the PC does not have: the choice is kept and shown.
+// Whether the device's beeps also sound through the Bluetooth module the phone is on.
 void OnBeepOutput(int action, int key) {
-    if (action == MENU_SELECT || action == MENU_SELECT_LEFT)
+    if (action == MENU_SELECT || action == MENU_SELECT_LEFT) {
         global_settings.BTPhBeep.SetClamped(action == MENU_SELECT ? 1 : 0);
+        if (config_phone) config_phone->Comm()->SetBeepRouting(global_settings.BTPhBeep);
+    }
     DrawKeyOnOff(key, global_settings.BTPhBeep);
 }
 

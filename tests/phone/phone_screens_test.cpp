@@ -83,16 +83,23 @@ TEST_F(PhoneScreens, WithoutAPhoneTheConfigurationRowStaysInTheDiagnostics) {
     EXPECT_EQ(seen, "14;");
 }
 
+// The connected phone's module routes the device's beeps as "Bluetooth Beep Output" says, on connect and
+// when the row changes.
 TEST_F(PhoneScreens, PairToPhoneFindsPairsAndProbesThePhone) {
     SetUpModule();
     global_settings.PhoneToneIn.SetClamped(8);
+    global_settings.BTPhBeep.SetClamped(1);
     device.AtIdleWaits({Push(PHONE_CONFIG_PAIR), Push(PHONE_CONFIG_INPUT_VOLUME | MENU_RIGHT_BUTTON),
-                        Push(PHONE_CONFIG_OK)});
+                        Push(PHONE_CONFIG_BEEP_OUTPUT), Push(PHONE_CONFIG_OK)});
     crnt_phone->ShowConfigMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u) << "no box: the phone connected";
     EXPECT_EQ(bt_phone.bReady(), 1);
     EXPECT_TRUE(WaitUntil([] { return bt_phone.bSupportsMessages() == 1; }));
     EXPECT_EQ(int(global_settings.PhoneToneIn), 7) << "the up arrow lowers the stored value";
+    EXPECT_EQ(int(global_settings.BTPhBeep), 0);
+    EXPECT_TRUE(phone.Module().Peer().WaitForLine("PIO SET 40 40")) << "on connect";
+    EXPECT_TRUE(phone.Module().Peer().WaitForLine("PIO SET 40 0")) << "the row set OFF";
+    global_settings.BTPhBeep.SetDefault();
 }
 
 TEST_F(PhoneScreens, APhoneThatDoesNotConnectIsTold) {
