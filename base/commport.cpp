@@ -199,6 +199,10 @@ void CCommPort::MarkLinkDown() {
     m_linkDown = 1;
 }
 
+void CCommPort::PurgePortInput() {
+    m_port.PurgeInput();
+}
+
 void CCommPort::NoteOutputDrained() {
     if (bPeerPaused() || !bCtsOn()) {
         if (!m_idle) receive_queue.transmit_held = 1;

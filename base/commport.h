@@ -89,6 +89,8 @@ protected:
     int ReadPort(uint8_t* buffer, int size);
     // The reader's view of the output side: idle when nothing waits to leave.
     void NoteOutputDrained();
+    // Drops what waits to be read.
+    void PurgePortInput();
 
     std::atomic<int> m_shutdown{0};
     std::atomic<int> m_idle{1};

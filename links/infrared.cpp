@@ -160,16 +160,45 @@ void CInfrared::ApplyBaudSetting() {
 void CInfrared::Close(int bNoWait) {
     ClosePort(bNoWait);
     m_receiver.Stop();
+    m_restartPending = 0;
+}
+
+int CInfrared::SendAnswer(const void* data, int length) {
+    m_restartPending = 1;
+    const int written = WriteBytes(data, length);
+    if (written < 0) m_restartPending = 0;
+    return written;
+}
+
+bool CInfrared::WaitTransmitterEmpty(uint32_t timeout_ms) {
+    return m_transmitterEmpty.Wait(timeout_ms);
+}
+
+// Writes complete into the port's output queue, which the line drains on its own: a write the reader has
+// not yet seen (the port not idle) has left the transmitter by the time the reader looks.
+void CInfrared::OnTransmitterEmpty() {
+    if (m_restartPending.exchange(0)) m_receiver.RestartReceive();
+    m_idle = 1;
+    m_transmitterEmpty.Set();
+}
+
+void CInfrared::OnReceivedCharacters() {
+    if (!m_receiver.bEnabled()) {
+        PurgePortInput();
+        return;
+    }
+    uint8_t bytes[8];
+    int count = 0;
+    while (!m_shutdown && (count = ReadPort(bytes, int(sizeof bytes))) > 0)
+        for (int i = 0; i < count; ++i)
+            m_receiver.ReceiveByte(bytes[i]);
 }
 
 void CInfrared::Run() {
     while (!m_shutdown) {
-        if (!(WaitPortEvent(IR_READER_WAIT_MS) & plat::SERIAL_EV_RXCHAR)) continue;
-        uint8_t bytes[8];
-        int count = 0;
-        while (!m_shutdown && (count = ReadPort(bytes, int(sizeof bytes))) > 0)
-            for (int i = 0; i < count; ++i)
-                m_receiver.ReceiveByte(bytes[i]);
+        const uint32_t events = WaitPortEvent(IR_READER_WAIT_MS);
+        if (events & plat::SERIAL_EV_RXCHAR) OnReceivedCharacters();
+        if (!m_idle) OnTransmitterEmpty();
     }
 }
 

@@ -20,9 +20,11 @@
 // rest.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/commport.h"
+#include "platform/sync.h"
 
 // A packet's result.
 enum EIrPacketResult : uint8_t {
@@ -52,6 +54,7 @@ public:
     void ReceiveByte(uint8_t byte);
     // Ready for the next packet: done 0, the packet timer stopped, receiving enabled.
     void RestartReceive();
+    int bEnabled() const { return m_enabled; }
 
     void SetExpectedAddress(uint8_t address) { m_expectedAddress = address; }
     int bPacketDone() const { return m_done; }
@@ -93,7 +96,10 @@ private:
     int m_sum2 = 0;
 };
 
-// The serial infrared adapter: a serial port whose reader hands every byte to the packet receiver.
+// The serial infrared adapter: a serial port whose reader hands every byte to the packet receiver while
+// receiving is enabled, and drops what arrives while it is not. An answer sent with SendAnswer restarts the
+// receiver once the transmitter has run empty (so the device does not hear its own answer); every time the
+// transmitter runs empty the port is idle again and WaitTransmitterEmpty returns.
 class CInfrared : public CCommPort {
 public:
     ~CInfrared() override { Close(1); }
@@ -104,12 +110,22 @@ public:
     // Closes the port (unless bNoWait after its last byte has left) and frees the receiver's timers.
     void Close(int bNoWait);
     CIrPacketReceiver& Receiver() { return m_receiver; }
+    // Writes an answer; the receiver restarts when it has left. The count written, -1 when closed.
+    int SendAnswer(const void* data, int length);
+    // Waits up to timeout_ms until the transmitter ran empty since the last wait; true when it did.
+    bool WaitTransmitterEmpty(uint32_t timeout_ms);
+    int bRestartPending() const { return m_restartPending.load(); }
 
 protected:
     void Run() override;
 
 private:
+    void OnTransmitterEmpty();
+    void OnReceivedCharacters();
+
     CIrPacketReceiver m_receiver;
+    std::atomic<int> m_restartPending{0};
+    plat::CEvent m_transmitterEmpty{plat::CEvent::EReset::AUTO};
 };
 
 // An IrDA link: connect, disconnect and reset are its operations; nothing connects on the PC.

@@ -18,6 +18,8 @@
 #include "tests/links/mti_fixture.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
+#include "tests/support/serial_peer.h"
+#include "tests/support/testsupport.h"
 #include "vocab/dbfiles.h"
 
 namespace {
@@ -124,6 +126,35 @@ TEST_F(IrPacketTest, APauseInsideAPacketStartsANewOne) {
     EXPECT_EQ(receiver.Result(), IR_PACKET_NO_START) << "0x01 cannot begin a packet";
     EXPECT_EQ(Feed(packet), 7) << "a whole packet after the pause";
     EXPECT_TRUE(receiver.bPacketDone());
+}
+
+// The adapter on a scripted infrared receiver: the device's answer restarts the receiver once the
+// transmitter has run empty, and the next packet is taken.
+TEST(IrAdapter, AnAnswerRestartsTheReceiverOnceTheTransmitterRanEmpty) {
+    ResetTimers();
+    testsupport::CSerialPeer peer("COM5");
+    CInfrared adapter;
+    ASSERT_EQ(adapter.Open("COM5", 1200, 1), 1);
+    adapter.Receiver().Start(1);
+    adapter.Receiver().SetExpectedAddress(0x20);
+    const auto send = [&](const std::vector<uint8_t>& bytes) {
+        peer.Send(std::string(bytes.begin(), bytes.end()));
+    };
+    send(Packet(0x20, 1, "", false));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return adapter.Receiver().bPacketDone() != 0; }));
+
+    ASSERT_EQ(adapter.SendAnswer("\x06", 1), 1);
+    ASSERT_TRUE(adapter.WaitTransmitterEmpty(testsupport::PEER_WAIT_MS));
+    EXPECT_EQ(adapter.bRestartPending(), 0);
+    EXPECT_EQ(adapter.Receiver().bPacketDone(), 0) << "restarted for the next packet";
+    EXPECT_EQ(adapter.bIsIdle(), 1);
+    ASSERT_TRUE(peer.WaitForBytes(1));
+    EXPECT_EQ(peer.ReceivedBytes(), "\x06");
+
+    send(Packet(0x20, 2, "", false));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return adapter.Receiver().PacketId() == 2; }));
+    EXPECT_EQ(adapter.Receiver().bPacketDone(), 1);
+    adapter.Close(1);
 }
 
 // ---- Signal analysis ----
