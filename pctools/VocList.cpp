@@ -237,6 +237,7 @@ SWordListLoad LoadWordListIntoMask(const std::string& name, int bMerge, EMaskOrd
     for (const std::string& line : SplitTextLines(bytes, MASK_TEXT_MAX)) {
         ++lines;
         if (line.empty()) continue;
+        ++load.words;
         const std::string folded = FoldedMaskText(line.c_str());
         const auto hidden = hidden_by_text.find(folded);
         const bool matched = lines <= MAX_LIST_WORDS;

@@ -79,6 +79,7 @@ bool BackupWordList(const std::string& name, const std::string& host_target);
 struct SWordListLoad {
     bool bRead = false;
     bool bCapped = false;  // lines after MAX_LIST_WORDS were not matched
+    int words = 0;         // the list's words (its lines that are not empty)
     std::vector<std::string> not_found;
 };
 // Load (bMerge 0: everything hidden first) or merge a word list into the masking lists: every hidden item

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "base/txt.h"
@@ -172,6 +173,201 @@ plat::SCheckDialogRequest LocalizeWelcomeBox() {
         request.body += text;
     }
     return request;
+}
+
+// ---- The PC dialogs ----
+
+namespace {
+
+struct SControlCaption {
+    int control;
+    int text_id;
+};
+
+SDialogCaptions Captions(int title_id, std::initializer_list<SControlCaption> controls) {
+    SDialogCaptions captions;
+    captions.title = TXT[title_id];
+    for (const SControlCaption& control : controls)
+        captions.controls[control.control] = TXT[control.text_id];
+    return captions;
+}
+
+// The Write-with-Icons group of the preferences and of the set-up dialog.
+void AddWwiGroup(SDialogCaptions& captions) {
+    const SDialogCaptions group =
+        Captions(TXT_RUZOD_UVER_IVERO_SETTINGS, {{IDC_ICON_SIZE, TXT_ICON_SIZE_INCHES},
+                                                 {IDC_APPEARANCE, TXT_APPEARANCE},
+                                                 {IDC_INSTRUCTIONS, TXT_INSTRUCTIONS_ON_PAGE},
+                                                 {IDC_ICON_ON_BACKGROUND, TXT_ICON_ON_KEY_BACKGROUND},
+                                                 {IDC_ICONS_ONLY, TXT_ICONS_ONLY_NO_TYPED},
+                                                 {IDC_FUNCTIONALITY, TXT_FUNCTIONALITY},
+                                                 {IDC_CORE_ONLY, TXT_CORE_ONLY_NO_ACTIVITY},
+                                                 {IDC_SEQUENCE_CHOICES, TXT_ICON_SEQUENCE_CHOICES},
+                                                 {IDC_PHRASES, TXT_AUTOMATIC_PHRASE_HANDLING},
+                                                 {IDC_ONE_SIZE, TXT_CHOOSE_ONE_SIZE_FOR},
+                                                 {IDC_DRAW_ACTUAL_SIZE, TXT_DRAW_ICONS_ACTUAL_SIZE}});
+    captions.controls.insert(group.controls.begin(), group.controls.end());
+}
+
+std::string Formatted(int text_id, int first, int second) {
+    char text[512];
+    std::snprintf(text, sizeof text, TXT[text_id], first, second);
+    return text;
+}
+
+}  // namespace
+
+const std::string& SDialogCaptions::Text(int control) const {
+    static const std::string none;
+    const auto found = controls.find(control);
+    return found == controls.end() ? none : found->second;
+}
+
+SDialogCaptions LocalizeIconRationaleDialog() {
+    return Captions(TXT_ICON_RATIONALE, {{IDC_OK, TXT_SAVE}, {IDC_CANCEL, TXT_CANCEL}});
+}
+
+SDialogCaptions LocalizePreferencesDialog() {
+    SDialogCaptions captions = Captions(TXT_PREFERENCES, {{IDC_GRAPHICS_PROGRAM, TXT_SET_GRAPHICS_PROGRAM},
+                                                          {IDC_WORD_PROCESSOR, TXT_SET_WORD_PROCESSOR},
+                                                          {IDC_ACTIVATION_BEEPS, TXT_ACTIVATION_BEEPS},
+                                                          {IDC_SHOW_WELCOME, TXT_SHOW_WELCOME_MESSAGE},
+                                                          {IDC_LABELS, TXT_VOCABULARY_OUTPUT_LABELS},
+                                                          {IDC_SHOW_WWI_SETUP, TXT_S_HOW_RUZOD_UVER},
+                                                          {IDC_WWI_SETTINGS, TXT_RUZOD_UVER_IVERO_SETTINGS},
+                                                          {IDC_BUILDER_STYLE, TXT_VOCABULARY_BUILDER_STYLE},
+                                                          {IDC_WINDOWS_STYLE, TXT_WINDOWS_STYLE},
+                                                          {IDC_DEVICE_STYLE, TXT_HOC_DEVICE_STYLE},
+                                                          {IDC_BROWSER_STYLE, TXT_FILE_BROWSER_STYLE},
+                                                          {IDC_WINDOWS_PICKER, TXT_WINDOWS_STYLE_FILE_PICKER},
+                                                          {IDC_DEVICE_BROWSER, TXT_HOC_DEVICE_STYLE_FILE},
+                                                          {IDC_CANCEL, TXT_CANCEL}});
+    AddWwiGroup(captions);
+    return captions;
+}
+
+SDialogCaptions LocalizeWwiSetupDialog() {
+    SDialogCaptions captions =
+        Captions(TXT_RUZOD_UVER_IVERO, {{IDC_SHOW_WWI_SETUP, TXT_SHOW_SET_UP_AT}, {IDC_CANCEL, TXT_CANCEL}});
+    AddWwiGroup(captions);
+    return captions;
+}
+
+SDialogCaptions LocalizeActivityRowChoices() {
+    return Captions(TXT_ACTIVITY_ROW_CHOICES,
+                    {{IDC_SELECTION_TEXT, TXT_SELECT_AN_ACTIVITY_ROW}, {IDC_CANCEL, TXT_NO_ACTIVITY_KEY}});
+}
+
+SDialogCaptions LocalizePageKeyChoices(const std::string& caller_text) {
+    SDialogCaptions captions = Captions(
+        TXT_PAGE_KEY_CHOICES, {{IDC_SELECTION_TEXT, TXT_SELECT_A_PAGE_ITEM}, {IDC_CANCEL, TXT_NO_PAGE_KEY}});
+    captions.controls[IDC_CALLER_TEXT] = caller_text;
+    return captions;
+}
+
+SDialogCaptions LocalizeCoreIconsDialog() {
+    return Captions(TXT_CORE_ICONS, {{IDC_LIST_TITLE, TXT_SELECT_A_CORE_ICON}, {IDC_CANCEL, TXT_CANCEL}});
+}
+
+SDialogCaptions LocalizePagesDialog() {
+    return Captions(TXT_PAGES, {{IDC_LIST_TITLE, TXT_SELECT_A_PAGE}, {IDC_CANCEL, TXT_CANCEL}});
+}
+
+SDialogCaptions LocalizeActivitiesDialog() {
+    return Captions(TXT_ACTIVITIES_2164,
+                    {{IDC_LIST_TITLE, TXT_SELECT_AN_ACTIVITY}, {IDC_CANCEL, TXT_CANCEL}});
+}
+
+SDialogCaptions LocalizeSequenceSelectionDialog() {
+    return Captions(TXT_ICON_SEQUENCE_SELECTION,
+                    {{IDC_CANCEL, TXT_CANCEL}, {IDC_SEQUENCE_CHOICES, TXT_SHOW_ICON_SEQUENCE_CHOICES}});
+}
+
+SDialogCaptions LocalizePlayWavDialog() {
+    return Captions(TXT_PLAY_WAV_FILE_2183, {{IDC_LIST_TITLE, TXT_AVAILABLE_WAV_FILES},
+                                             {IDC_PLAY, TXT_PLAY_2185},
+                                             {IDC_STOP, TXT_STOP_2186},
+                                             {IDC_SAVE_AS, TXT_SAVE_AS_2187}});
+}
+
+SDialogCaptions LocalizeWordListsDialog() {
+    return Captions(TXT_WORD_SEQUENCE_LISTS, {{IDC_CANCEL, TXT_EXIT},
+                                              {IDC_DELETE_LIST, TXT_DELETE_LIST},
+                                              {IDC_MERGE_LIST, TXT_MERGE_LIST},
+                                              {IDC_LOAD_LIST, TXT_LOAD_LIST},
+                                              {IDC_BACKUP_LIST, TXT_BACKUP_LIST},
+                                              {IDC_LIST_LABEL, TXT_AVAILABLE_LISTS},
+                                              {IDC_WORD_LIST, TXT_CHOOSE_WORD_LIST},
+                                              {IDC_SEQUENCE_LIST, TXT_CHOOSE_SEQUENCE_LIST}});
+}
+
+SDialogCaptions LocalizeWordListWordsDialog(int words_not_found, int words_in_list) {
+    SDialogCaptions captions =
+        Captions(TXT_WORD_LIST_WORDS, {{IDC_WORDS_SAVE, TXT_SAVE}, {IDC_CANCEL, TXT_CONTINUE}});
+    captions.controls[IDC_WORDS_NOT_FOUND] =
+        Formatted(TXT_WORDS_OF_NOT_FOUND, words_not_found, words_in_list);
+    return captions;
+}
+
+SDialogCaptions LocalizeVocabularyBuilderDialog(bool bWordOrder, bool bLastIconOrder) {
+    int visible = TXT_VISIBLE_WORDS_AND_PHRASES_FIRST;
+    int hidden = TXT_HIDDEN_WORDS_AND_PHRASES_FIRST;
+    if (bWordOrder) {
+        visible = TXT_VISIBLE_WORDS_AND_PHRASES;
+        hidden = TXT_HIDDEN_WORDS_AND_PHRASES;
+    } else if (bLastIconOrder) {
+        visible = TXT_VISIBLE_WORDS_AND_PHRASES_LAST;
+        hidden = TXT_HIDDEN_WORDS_AND_PHRASES_LAST;
+    }
+    return Captions(TXT_VOCABULARY_BUILDER_1896, {{IDC_VISIBLE_LABEL, visible},
+                                                  {IDC_HIDDEN_LABEL, hidden},
+                                                  {IDC_USE_LISTS, TXT_USE_LISTS},
+                                                  {IDC_IMPORT_LIST, TXT_IMPORT_NEW_LIST},
+                                                  {IDC_SAVE_LIST, TXT_SAVE_LIST},
+                                                  {IDC_SHOW, TXT_SHOW_1900},
+                                                  {IDC_HIDE, TXT_HIDE_1901},
+                                                  {IDC_SHOW_ALL, TXT_SHOW_ALL_1902},
+                                                  {IDC_HIDE_ALL, TXT_HIDE_ALL_1903},
+                                                  {IDC_DISPLAY_LABEL, TXT_DISPLAY},
+                                                  {IDC_WORDS_ONLY, TXT_WORDS_ONLY},
+                                                  {IDC_ICONS_AND_WORDS, TXT_ICONS_WORDS},
+                                                  {IDC_SORT_LABEL, TXT_SORT_LIST_BY},
+                                                  {IDC_SORT_WORDS, TXT_WORDS_1908},
+                                                  {IDC_SORT_FIRST_ICONS, TXT_FIRST_ICONS},
+                                                  {IDC_SORT_LAST_ICONS, TXT_LAST_ICONS},
+                                                  {IDC_ENABLE_MASKING, TXT_ENABLE_MASKING},
+                                                  {IDC_OK, TXT_SAVE_MASK_INFO},
+                                                  {IDC_CANCEL, TXT_CANCEL}});
+}
+
+SDialogCaptions LocalizeSaveListDialog(bool bSequenceList) {
+    return Captions(TXT_SAVE_LIST_AS, {{IDC_SAVE_AS_LABEL, TXT_SAVE_LIST_AS},
+                                       {IDC_WORD_LIST, TXT_WORD_LIST_MAY_SHOW},
+                                       {IDC_SEQUENCE_LIST, TXT_SEQUENCE_LIST_ONLY_SHOW},
+                                       {IDC_NEW_LIST_LABEL, TXT_ENTER_NEW_LIST_NAME},
+                                       {IDC_CANCEL, TXT_CANCEL},
+                                       {IDC_LIST_LABEL, bSequenceList ? TXT_EXISTING_SEQUENCE_LISTS
+                                                                      : TXT_EXISTING_WORD_LISTS}});
+}
+
+SDialogCaptions LocalizeImportedWordListDialog(const std::string& list_name) {
+    SDialogCaptions captions = Captions(TXT_IMPORTED_WORD_LIST, {{IDC_CANCEL, TXT_CANCEL}});
+    char text[512];
+    std::snprintf(text, sizeof text, TXT[TXT_ENTER_A_NAME_FOR], list_name.c_str());
+    captions.controls[IDC_NEW_LIST_LABEL] = text;
+    return captions;
+}
+
+SDialogCaptions LocalizeVocabularySortDialog() {
+    return Captions(TXT_VOCABULARY_SORT, {{IDC_SORT_STEP1, TXT_FIRST_SET_UP_VOCABULARY},
+                                          {IDC_SORT_STEP2, TXT_THEN_SELECT_CREATE_VOCABULARY},
+                                          {IDC_BUILDER_SETUP, TXT_VOCABULARY_BUILDER_SETUP_2216},
+                                          {IDC_CREATE_DOCUMENT, TXT_CREATE_VOCABULARY_DOCUMENT},
+                                          {IDC_SORT_LABEL, TXT_SORT_LIST_BY},
+                                          {IDC_SORT_WORDS, TXT_WORDS_1908},
+                                          {IDC_SORT_FIRST_ICONS, TXT_FIRST_ICONS},
+                                          {IDC_SORT_LAST_ICONS, TXT_LAST_ICONS},
+                                          {IDC_CANCEL, TXT_CANCEL}});
 }
 
 bool bIsUsEnglishInputLanguage() {

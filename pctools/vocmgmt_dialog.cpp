@@ -6,11 +6,13 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPainter>
@@ -28,10 +30,13 @@
 #include <vector>
 
 #include "base/GlobalSettings.h"
+#include "base/txt.h"
 #include "pctools/ATtools.h"
 #include "pctools/SeqList.h"
 #include "pctools/VocList.h"
 #include "pctools/VocMaskDraw.h"
+#include "pctools/localize.h"
+#include "pctools/private/qtcaptions.h"
 #include "pctools/private/qtext.h"
 #include "pctools/vocmgmt.h"
 #include "platform/app.h"
@@ -157,7 +162,9 @@ private:
     void UseLists();
     void ImportLists();
     void SaveAsList();
-    void OfferRejectedWords(const std::string& list, const std::vector<std::string>& words);
+    bool AskListToSave(bool* bSequenceList, std::string* name);
+    void ShowWordsNotFound(const std::string& list, const SWordListLoad& loaded);
+    SDialogCaptions Captions() const;
 
     QDialog m_dialog;
     CMaskListModel* m_visible_model;
@@ -171,10 +178,9 @@ private:
     QButtonGroup* m_display_group;
 };
 
-const char* const ORDER_NAMES[] = {"Word Order", "First Icon Order", "Last Icon Order"};
-
 CVocabDialog::CVocabDialog() : m_dialog(QApplication::activeWindow()) {
-    m_dialog.setWindowTitle("Vocabulary Management");
+    const SDialogCaptions captions = Captions();
+    m_dialog.setWindowTitle(Caption(captions, DLG_TITLE));
     m_visible_model = new CMaskListModel(LBActiveSeqs, 0, &m_dialog);
     m_hidden_model = new CMaskListModel(LBDisabledSeqs, 1, &m_dialog);
     m_visible_view = MakeView(m_visible_model);
@@ -184,15 +190,15 @@ CVocabDialog::CVocabDialog() : m_dialog(QApplication::activeWindow()) {
 
     auto* moves = new QVBoxLayout;
     const struct {
-        const char* caption;
+        int control;
         std::function<void()> action;
-    } move_buttons[] = {{"<-- Show", [this] { Move(0); }},
-                        {"Hide -->", [this] { Move(1); }},
-                        {"<<- Show All", [this] { MoveAll(0); }},
-                        {"Hide All ->>", [this] { MoveAll(1); }}};
+    } move_buttons[] = {{IDC_SHOW, [this] { Move(0); }},
+                        {IDC_HIDE, [this] { Move(1); }},
+                        {IDC_SHOW_ALL, [this] { MoveAll(0); }},
+                        {IDC_HIDE_ALL, [this] { MoveAll(1); }}};
     moves->addStretch();
     for (const auto& button : move_buttons) {
-        auto* push = new QPushButton(button.caption, &m_dialog);
+        auto* push = new QPushButton(Caption(captions, button.control), &m_dialog);
         QObject::connect(push, &QPushButton::clicked, button.action);
         moves->addWidget(push);
     }
@@ -205,47 +211,47 @@ CVocabDialog::CVocabDialog() : m_dialog(QApplication::activeWindow()) {
     lists->addLayout(moves, 1, 1);
     lists->addWidget(m_hidden_view, 1, 2);
 
-    auto* display_box = new QGroupBox("Display...", &m_dialog);
+    auto* display_box = new QGroupBox(Caption(captions, IDC_DISPLAY_LABEL), &m_dialog);
     auto* display_layout = new QHBoxLayout(display_box);
     m_display_group = new QButtonGroup(&m_dialog);
-    const char* const display_captions[] = {"Icons && Words", "Words only"};
+    const int display_controls[] = {IDC_ICONS_AND_WORDS, IDC_WORDS_ONLY};
     for (int words_only = 0; words_only <= 1; ++words_only) {
-        auto* radio = new QRadioButton(display_captions[words_only], display_box);
+        auto* radio = new QRadioButton(Caption(captions, display_controls[words_only]), display_box);
         m_display_group->addButton(radio, words_only);
         display_layout->addWidget(radio);
     }
     QObject::connect(m_display_group, &QButtonGroup::idClicked, [this](int id) { SetWordsOnly(id); });
 
-    auto* sort_box = new QGroupBox("Sort List by...", &m_dialog);
+    auto* sort_box = new QGroupBox(Caption(captions, IDC_SORT_LABEL), &m_dialog);
     auto* sort_layout = new QHBoxLayout(sort_box);
     m_sort_group = new QButtonGroup(&m_dialog);
-    const char* const sort_captions[] = {"Words", "First Icons", "Last Icons"};
+    const int sort_controls[] = {IDC_SORT_WORDS, IDC_SORT_FIRST_ICONS, IDC_SORT_LAST_ICONS};
     for (int order = MASK_ORDER_WORDS; order <= MASK_ORDER_LAST_ICONS; ++order) {
-        auto* radio = new QRadioButton(sort_captions[order], sort_box);
+        auto* radio = new QRadioButton(Caption(captions, sort_controls[order]), sort_box);
         m_sort_group->addButton(radio, order);
         sort_layout->addWidget(radio);
     }
     QObject::connect(m_sort_group, &QButtonGroup::idClicked, [this](int id) { SetOrder(EMaskOrder(id)); });
 
-    m_enable = new QCheckBox("Enable Masking", &m_dialog);
+    m_enable = new QCheckBox(Caption(captions, IDC_ENABLE_MASKING), &m_dialog);
     m_enable->setChecked(pending_masking != 0);
     QObject::connect(m_enable, &QCheckBox::toggled, [](bool on) { pending_masking = on ? 1 : 0; });
 
     auto* list_buttons = new QHBoxLayout;
     const struct {
-        const char* caption;
+        int control;
         std::function<void()> action;
-    } tools[] = {{"Use Word Lists...", [this] { UseLists(); }},
-                 {"Import New List...", [this] { ImportLists(); }},
-                 {"Save As Word List...", [this] { SaveAsList(); }}};
+    } tools[] = {{IDC_USE_LISTS, [this] { UseLists(); }},
+                 {IDC_IMPORT_LIST, [this] { ImportLists(); }},
+                 {IDC_SAVE_LIST, [this] { SaveAsList(); }}};
     for (const auto& tool : tools) {
-        auto* push = new QPushButton(tool.caption, &m_dialog);
+        auto* push = new QPushButton(Caption(captions, tool.control), &m_dialog);
         QObject::connect(push, &QPushButton::clicked, tool.action);
         list_buttons->addWidget(push);
     }
     list_buttons->addStretch();
-    auto* save = new QPushButton("Save Mask Info", &m_dialog);
-    auto* cancel = new QPushButton("Cancel", &m_dialog);
+    auto* save = new QPushButton(Caption(captions, IDC_OK), &m_dialog);
+    auto* cancel = new QPushButton(Caption(captions, IDC_CANCEL), &m_dialog);
     QObject::connect(save, &QPushButton::clicked, &m_dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, &m_dialog, &QDialog::reject);
     list_buttons->addWidget(save);
@@ -337,17 +343,24 @@ void CVocabDialog::Reload() {
     m_hidden_model->Reload(icons);
     m_display_group->button(icons ? 0 : 1)->setChecked(true);
     m_sort_group->button(GetVocabOrder())->setChecked(true);
-    const char* order = ORDER_NAMES[GetVocabOrder()];
-    m_visible_caption->setText(ToQ(Format("Visible Words and Phrases (%s)", order)));
-    m_hidden_caption->setText(ToQ(Format("Hidden Words and Phrases (%s)", order)));
+    const SDialogCaptions captions = Captions();
+    m_visible_caption->setText(Caption(captions, IDC_VISIBLE_LABEL));
+    m_hidden_caption->setText(Caption(captions, IDC_HIDDEN_LABEL));
 }
 
-// "Word/Sequence  Lists": choose a word list or a sequence list to load, merge, delete or back up.
+// The list captions follow the order shown.
+SDialogCaptions CVocabDialog::Captions() const {
+    return LocalizeVocabularyBuilderDialog(GetVocabOrder() == MASK_ORDER_WORDS,
+                                           GetVocabOrder() == MASK_ORDER_LAST_ICONS);
+}
+
+// "Word/Sequence Lists": choose a word list or a sequence list to load, merge, delete or back up.
 void CVocabDialog::UseLists() {
+    const SDialogCaptions captions = LocalizeWordListsDialog();
     QDialog lists(&m_dialog);
-    lists.setWindowTitle("Word/Sequence  Lists");
-    auto* word_lists = new QRadioButton("Choose Word List", &lists);
-    auto* sequence_lists = new QRadioButton("Choose Sequence List", &lists);
+    lists.setWindowTitle(Caption(captions, DLG_TITLE));
+    auto* word_lists = new QRadioButton(Caption(captions, IDC_WORD_LIST), &lists);
+    auto* sequence_lists = new QRadioButton(Caption(captions, IDC_SEQUENCE_LIST), &lists);
     word_lists->setChecked(true);
     auto* names = new QListWidget(&lists);
     auto fill = [&] {
@@ -367,8 +380,9 @@ void CVocabDialog::UseLists() {
         lists.accept();
         if (word_lists->isChecked()) {
             const SWordListLoad loaded = LoadWordListIntoMask(name, bMerge, GetVocabOrder());
-            if (loaded.bCapped) ShowMessageBox(TOO_MANY_WORDS, "Word List Words", plat::MB_ICONINFORMATION);
-            if (!loaded.not_found.empty()) OfferRejectedWords(name, loaded.not_found);
+            if (loaded.bCapped)
+                ShowMessageBox(TOO_MANY_WORDS, TXT[TXT_WORD_LIST_WORDS], plat::MB_ICONINFORMATION);
+            if (!loaded.not_found.empty()) ShowWordsNotFound(name, loaded);
         } else if (LoadSequenceListIntoMask(name, bMerge, GetVocabOrder()).bOutOfDate) {
             char area[AREA_NAME_LEN + 1];
             GetAreaName(global_settings.Area, area);
@@ -398,46 +412,64 @@ void CVocabDialog::UseLists() {
     };
     auto* buttons = new QHBoxLayout;
     const struct {
-        const char* caption;
+        int control;
         std::function<void()> action;
-    } actions[] = {{"&Load List", [&] { load(0); }},
-                   {"&Merge List", [&] { load(1); }},
-                   {"&Delete List", remove},
-                   {"&Save List", backup},
-                   {"Exit", [&] { lists.reject(); }}};
+    } actions[] = {{IDC_LOAD_LIST, [&] { load(0); }},
+                   {IDC_MERGE_LIST, [&] { load(1); }},
+                   {IDC_DELETE_LIST, remove},
+                   {IDC_BACKUP_LIST, backup},
+                   {IDC_CANCEL, [&] { lists.reject(); }}};
     for (const auto& action : actions) {
-        auto* push = new QPushButton(action.caption, &lists);
+        auto* push = new QPushButton(Caption(captions, action.control), &lists);
         QObject::connect(push, &QPushButton::clicked, action.action);
         buttons->addWidget(push);
     }
     auto* layout = new QVBoxLayout(&lists);
     layout->addWidget(word_lists);
     layout->addWidget(sequence_lists);
-    layout->addWidget(new QLabel("Available Lists", &lists));
+    layout->addWidget(new QLabel(Caption(captions, IDC_LIST_LABEL), &lists));
     layout->addWidget(names);
     layout->addLayout(buttons);
     fill();
     lists.exec();
 }
 
-void CVocabDialog::OfferRejectedWords(const std::string& list, const std::vector<std::string>& words) {
-    char area[AREA_NAME_LEN + 1];
-    GetAreaName(global_settings.Area, area);
-    const std::string question = std::to_string(words.size()) + " " + list +
-                                 " words not found.  Do you want to save these words to a file?";
-    if (ShowMessageBox(question, "Word List Words", plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
-        return;
-    std::string path;
-    if (!plat::AskSaveFileName({"Save Rejected Words",
-                                {{"Text Files", "*.txt"}, {"All Files", "*.*"}},
-                                "txt",
-                                "",
-                                RejectedWordsFileName(area, list)},
-                               &path))
-        return;
-    if (SaveRejectedWords(path, words))
-        ShowMessageBox(std::to_string(words.size()) + " words saved to " + path + ".", "Word List Words",
-                       plat::MB_ICONINFORMATION);
+// "Word List Words": the words of a loaded list that no visible item says; "Save" writes them to a file
+// (once), "Continue" goes on.
+void CVocabDialog::ShowWordsNotFound(const std::string& list, const SWordListLoad& loaded) {
+    const SDialogCaptions captions = LocalizeWordListWordsDialog(int(loaded.not_found.size()), loaded.words);
+    QDialog dialog(&m_dialog);
+    dialog.setWindowTitle(Caption(captions, DLG_TITLE));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(Caption(captions, IDC_WORDS_NOT_FOUND), &dialog));
+    auto* words = new QListWidget(&dialog);
+    for (const std::string& word : loaded.not_found)
+        words->addItem(ToQ(word));
+    layout->addWidget(words);
+    auto* buttons = new QHBoxLayout;
+    auto* save = new QPushButton(Caption(captions, IDC_WORDS_SAVE), &dialog);
+    auto* go_on = new QPushButton(Caption(captions, IDC_CANCEL), &dialog);
+    buttons->addWidget(save);
+    buttons->addWidget(go_on);
+    layout->addLayout(buttons);
+    QObject::connect(go_on, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(save, &QPushButton::clicked, &dialog, [&] {
+        char area[AREA_NAME_LEN + 1];
+        GetAreaName(global_settings.Area, area);
+        std::string path;
+        if (!plat::AskSaveFileName({"Save Rejected Words",
+                                    {{"Text Files", "*.txt"}, {"All Files", "*.*"}},
+                                    "txt",
+                                    "",
+                                    RejectedWordsFileName(area, list)},
+                                   &path))
+            return;
+        if (!SaveRejectedWords(path, loaded.not_found)) return;
+        save->setEnabled(false);
+        ShowMessageBox(std::to_string(loaded.not_found.size()) + " words saved to " + path + ".",
+                       captions.title, plat::MB_ICONINFORMATION);
+    });
+    dialog.exec();
 }
 
 // "Import New List...": each chosen text file becomes a word list under a name the user gives.
@@ -449,12 +481,14 @@ void CVocabDialog::ImportLists() {
         std::string name =
             StripListExtension(path.substr(path.find_last_of('/') + 1)).substr(0, MAX_WORD_LIST_NAME);
         for (;;) {
-            bool ok = false;
-            const QString typed =
-                QInputDialog::getText(&m_dialog, "Imported Word List", "Enter a name for the word list",
-                                      QLineEdit::Normal, ToQ(name), &ok);
-            if (!ok) break;
-            name = StripListExtension(FromQ(typed));
+            const SDialogCaptions captions = LocalizeImportedWordListDialog(name);
+            QInputDialog ask(&m_dialog);
+            ask.setWindowTitle(Caption(captions, DLG_TITLE));
+            ask.setLabelText(Caption(captions, IDC_NEW_LIST_LABEL));
+            ask.setCancelButtonText(Caption(captions, IDC_CANCEL));
+            ask.setTextValue(ToQ(name));
+            if (ask.exec() != QDialog::Accepted) break;
+            name = StripListExtension(FromQ(ask.textValue()));
             if (!bIsValidListName(name)) continue;
             if (bWordListExists(name) &&
                 ShowMessageBox(
@@ -462,29 +496,69 @@ void CVocabDialog::ImportLists() {
                     "", plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
                 continue;
             if (ImportWordListFile(path, name).bCapped)
-                ShowMessageBox(TOO_MANY_WORDS, "Word List Words", plat::MB_ICONINFORMATION);
+                ShowMessageBox(TOO_MANY_WORDS, TXT[TXT_WORD_LIST_WORDS], plat::MB_ICONINFORMATION);
             break;
         }
     }
 }
 
-// "Save As Word List...": the visible items as a word list or as a sequence list.
+// "Save List": a word list or a sequence list, under a new name or an existing one (a click on an existing
+// name copies it into the name). False for Cancel.
+bool CVocabDialog::AskListToSave(bool* bSequenceList, std::string* name) {
+    const SDialogCaptions captions = LocalizeSaveListDialog(false);
+    QDialog dialog(&m_dialog);
+    dialog.setWindowTitle(Caption(captions, DLG_TITLE));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* kind_box = new QGroupBox(Caption(captions, IDC_SAVE_AS_LABEL), &dialog);
+    auto* kind_layout = new QVBoxLayout(kind_box);
+    auto* word_list = new QRadioButton(Caption(captions, IDC_WORD_LIST), kind_box);
+    auto* sequence_list = new QRadioButton(Caption(captions, IDC_SEQUENCE_LIST), kind_box);
+    word_list->setChecked(true);
+    kind_layout->addWidget(word_list);
+    kind_layout->addWidget(sequence_list);
+    layout->addWidget(kind_box);
+    auto* existing_label = new QLabel(&dialog);
+    auto* existing = new QListWidget(&dialog);
+    layout->addWidget(existing_label);
+    layout->addWidget(existing);
+    layout->addWidget(new QLabel(Caption(captions, IDC_NEW_LIST_LABEL), &dialog));
+    auto* edit = new QLineEdit(&dialog);
+    edit->setMaxLength(MAX_WORD_LIST_NAME);
+    layout->addWidget(edit);
+    const auto fill = [&] {
+        const bool sequences = sequence_list->isChecked();
+        existing_label->setText(Caption(LocalizeSaveListDialog(sequences), IDC_LIST_LABEL));
+        existing->clear();
+        for (const std::string& list :
+             sequences ? ListSequenceLists() : FindWordListNames(std::string(WORD_LIST_FOLDER) + "*.*"))
+            existing->addItem(ToQ(list));
+    };
+    fill();
+    QObject::connect(word_list, &QRadioButton::toggled, &dialog, [&fill](bool) { fill(); });
+    QObject::connect(existing, &QListWidget::itemClicked, &dialog,
+                     [edit](QListWidgetItem* item) { edit->setText(item->text()); });
+    QDialogButtonBox* buttons = CaptionedButtons(captions);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    *bSequenceList = sequence_list->isChecked();
+    *name = FromQ(edit->text());
+    return true;
+}
+
+// "Save List...": the visible items as a word list or as a sequence list.
 void CVocabDialog::SaveAsList() {
     if (LBActiveSeqs.empty()) return;
-    QStringList kinds = {"Word list (may show multiple sequences for each word)",
-                         "Sequence list (only show the listed sequences)"};
-    bool ok = false;
-    const QString kind = QInputDialog::getItem(&m_dialog, "Save List", "Save List As", kinds, 0, false, &ok);
-    if (!ok) return;
-    const QString typed =
-        QInputDialog::getText(&m_dialog, "Save List", "Enter new list name", QLineEdit::Normal, "", &ok);
-    const std::string name = StripListExtension(FromQ(typed));
-    if (!ok) return;
+    bool bSequenceList = false;
+    std::string typed;
+    if (!AskListToSave(&bSequenceList, &typed)) return;
+    const std::string name = StripListExtension(typed);
     if (name.empty()) {
         ShowMessageBox("You must enter a list name, or Cancel", "", plat::MB_OK);
         return;
     }
-    if (kind == kinds[0]) {
+    if (!bSequenceList) {
         if (!bIsValidListName(name)) return;
         if (bWordListExists(name) &&
             ShowMessageBox(
@@ -493,7 +567,7 @@ void CVocabDialog::SaveAsList() {
             return;
         bool over = false;
         SaveVisibleAsWordList(name, &over);
-        if (over) ShowMessageBox(TOO_MANY_WORDS, "Word List Words", plat::MB_ICONINFORMATION);
+        if (over) ShowMessageBox(TOO_MANY_WORDS, TXT[TXT_WORD_LIST_WORDS], plat::MB_ICONINFORMATION);
         return;
     }
     int index = 0, chunks = 0;

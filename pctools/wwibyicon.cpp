@@ -118,7 +118,7 @@ int ShowCoreIconDialog(const std::vector<SCoreIconChoice>& icons) {
     std::vector<std::string> names;
     for (const SCoreIconChoice& choice : icons)
         names.push_back(choice.name);
-    const int index = AskListChoice("Core Icons", names);
+    const int index = AskListChoice(LocalizeCoreIconsDialog(), names);
     return index < 0 ? -1 : icons[size_t(index)].icon;
 }
 

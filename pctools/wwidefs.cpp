@@ -256,7 +256,7 @@ int ShowNamedChoiceDialog(bool bPages, const std::vector<SNamedChoice>& choices)
     std::vector<std::string> names;
     for (const SNamedChoice& choice : choices)
         names.push_back(choice.name);
-    const int index = AskListChoice(bPages ? "Pages" : "Activities", names);
+    const int index = AskListChoice(bPages ? LocalizePagesDialog() : LocalizeActivitiesDialog(), names);
     return index < 0 ? -1 : choices[size_t(index)].number;
 }
 

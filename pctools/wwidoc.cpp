@@ -42,8 +42,10 @@
 #include "pctools/prefs.h"
 #include "pctools/private/docedit.h"
 #include "pctools/private/docwrite.h"
+#include "pctools/private/qtcaptions.h"
 #include "pctools/private/qtext.h"
 #include "pctools/private/qtkeypicture.h"
+#include "pctools/private/typeahead.h"
 #include "pctools/rtfwriter.h"
 #include "pctools/wordproc.h"
 #include "pctools/wwibyicon.h"
@@ -603,8 +605,9 @@ QPixmap SequencePixmap(const SSequenceDescription& description) {
 // "Icon Sequence Selection": the sequences of a word as rows of key pictures.
 int ShowSequenceChoiceDialog(const std::string& word, const std::vector<SSequenceDescription>& choices) {
     if (bIsHeadless()) return 0;
+    const SDialogCaptions captions = LocalizeSequenceSelectionDialog();
     QDialog dialog(doc_edit);
-    dialog.setWindowTitle("Icon Sequence Selection");
+    dialog.setWindowTitle(Caption(captions, DLG_TITLE));
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(ToQ("Select sequence for word / phrase:  " + word)));
     auto* list = new QListWidget;
@@ -613,15 +616,21 @@ int ShowSequenceChoiceDialog(const std::string& word, const std::vector<SSequenc
         list->addItem(new QListWidgetItem(QIcon(SequencePixmap(choice)), QString()));
     list->setCurrentRow(0);
     layout->addWidget(list);
-    auto* show_choices = new QCheckBox("Show Icon Sequence Choices");
+    auto* show_choices = new QCheckBox(Caption(captions, IDC_SEQUENCE_CHOICES));
     show_choices->setChecked(GetPreference(PREF_SHOW_SEQUENCE_CHOICES) != 0);
     layout->addWidget(show_choices);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QDialogButtonBox* buttons = CaptionedButtons(captions);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
     layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return -1;
+    // The writer may type on while the dialog pops up: those keys go on into the document afterwards.
+    CTypeAheadQueue typed_ahead;
+    qApp->installEventFilter(&typed_ahead);
+    const int answer = dialog.exec();
+    qApp->removeEventFilter(&typed_ahead);
+    typed_ahead.Replay(doc_edit);
+    if (answer != QDialog::Accepted) return -1;
     if (show_choices->isChecked() != (GetPreference(PREF_SHOW_SEQUENCE_CHOICES) != 0))
         TogglePreference(PREF_SHOW_SEQUENCE_CHOICES);
     return std::max(0, list->currentRow());
@@ -630,8 +639,9 @@ int ShowSequenceChoiceDialog(const std::string& word, const std::vector<SSequenc
 // "Choices": the keys of a page or an activity row that complete the written word.
 int ShowCompletionDialog(const SCompletionTarget& target, const std::vector<SCompletionChoice>& choices) {
     if (bIsHeadless()) return -1;
+    const SDialogCaptions captions = target.page ? LocalizePageKeyChoices("") : LocalizeActivityRowChoices();
     QDialog dialog(doc_edit);
-    dialog.setWindowTitle(target.page ? "Page Key Choices" : "Activity Row Choices");
+    dialog.setWindowTitle(Caption(captions, DLG_TITLE));
     auto* layout = new QVBoxLayout(&dialog);
     if (!target.page) {
         auto* preview = new QLabel;
@@ -640,20 +650,16 @@ int ShowCompletionDialog(const SCompletionTarget& target, const std::vector<SCom
                                    .scaled(81, 83, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         layout->addWidget(preview);
     }
-    layout->addWidget(new QLabel(target.page ? "Select a Page Item to complete the Word, Phrase, or Sentence"
-                                             : "Select an Activity Row Item to complete the Word, Phrase, or "
-                                               "Sentence"));
+    layout->addWidget(new QLabel(Caption(captions, IDC_SELECTION_TEXT)));
     auto* list = new QComboBox;
     list->addItem(QString());
     for (const SCompletionChoice& choice : choices)
         list->addItem(ToQ(choice.text));
     layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QPushButton* none =
-        buttons->addButton(target.page ? "No Page Key" : "No Activity Key", QDialogButtonBox::RejectRole);
+    // The dialog's Cancel is its "No Page Key" / "No Activity Key".
+    QDialogButtonBox* buttons = CaptionedButtons(captions);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(none, &QPushButton::clicked, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted) return -1;
     return list->currentIndex() - 1;
@@ -828,7 +834,7 @@ bool SaveDocumentWithDialog(bool bOpenAfter) {
     const std::string folder =
         path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
     if (!folder.empty()) SetMyDocsDir(folder);
-    const auto format = EDocFormat(std::clamp(filter + 1, 1, 4));
+    const EDocFormat format = FormatForFileName(path, EDocFormat(std::clamp(filter + 1, 1, 4)));
     std::string why;
     if (!SaveDocumentAs(path, format, &why)) {
         ShowText("Error saving document [" + why + "]", "");
@@ -992,8 +998,9 @@ bool bIsDocumentCommandAvailable(int command) {
     switch (command) {
         case DOC_KIND_WWI:
         case DOC_KIND_VOCABULARY:
-        case IDM_LOOKUP_VOCABULARY:
         case IDM_NEW:
+            return bWordProcessorStartsEmpty();
+        case IDM_LOOKUP_VOCABULARY:
         case IDM_OPEN:
         case IDM_CORE_KEY_ASSIGNMENTS:
         case IDM_SPECIFIC_ACTIVITY:
@@ -1189,6 +1196,17 @@ int WriteWordWithIcons(const std::string& word, int start, int end, bool bPhrase
 
 // ---- Files and search ----
 
+EDocFormat FormatForFileName(const std::string& host_path, EDocFormat chosen) {
+    const size_t dot = host_path.find_last_of('.');
+    const size_t slash = host_path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return chosen;
+    const QString extension = QString::fromStdString(host_path.substr(dot + 1)).toLower();
+    const bool rtf_chosen = chosen == DOC_FORMAT_RTF || chosen == DOC_FORMAT_RTF_NO_PICTURES;
+    if (extension == "rtf") return rtf_chosen ? chosen : DOC_FORMAT_RTF;
+    if (extension == "txt") return rtf_chosen ? DOC_FORMAT_TEXT : chosen;
+    return chosen;
+}
+
 bool SaveDocumentAs(const std::string& host_path, EDocFormat format, std::string* message) {
     if (!doc_edit) return false;
     if (!plat::SaveHostFileAtomically(host_path, DocumentBytes(format))) {
@@ -1292,16 +1310,17 @@ void ReplaceLastDocumentText(const std::string& from, const std::string& to) {
     FindNextInDocument(change);
 }
 
-int AskListChoice(const std::string& title, const std::vector<std::string>& names) {
+int AskListChoice(const SDialogCaptions& captions, const std::vector<std::string>& names) {
     if (bIsHeadless() || names.empty()) return -1;
     QDialog dialog(doc_edit);
-    dialog.setWindowTitle(ToQ(title));
+    dialog.setWindowTitle(Caption(captions, DLG_TITLE));
     auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(Caption(captions, IDC_LIST_TITLE)));
     auto* list = new QComboBox;
     for (const std::string& name : names)
         list->addItem(ToQ(name));
     layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QDialogButtonBox* buttons = CaptionedButtons(captions);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);

@@ -92,6 +92,11 @@ int WriteWordWithIcons(const std::string& word, int start, int end, bool bPhrase
 
 // ---- Files and search ----
 
+// The format a file name asks for: a ".rtf" name is rich text and a ".txt" name text, each in the chosen
+// variant when the chosen format is of that kind (RTF without pictures, textized); any other name keeps the
+// chosen format.
+EDocFormat FormatForFileName(const std::string& host_path, EDocFormat chosen);
+
 // Saves the document (from the start of the user's text) atomically; false with the reason (the old file
 // is kept).
 bool SaveDocumentAs(const std::string& host_path, EDocFormat format, std::string* message);

@@ -13,8 +13,10 @@
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "pctools/keypicture.h"
+#include "pctools/localize.h"
 #include "pctools/prefs.h"
 #include "pctools/private/docwrite.h"
+#include "pctools/private/qtcaptions.h"
 #include "pctools/wwisounds.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -127,8 +129,9 @@ void EditIconRationale(int location) {
     const KeyRecord& entry = key_table[location];
     if (entry.bHasText()) return;
     const SCoreKeyFacts facts = CoreKeyFacts(location);
+    const SDialogCaptions captions = LocalizeIconRationaleDialog();
     QDialog dialog;
-    dialog.setWindowTitle("Icon Rationale");
+    dialog.setWindowTitle(Caption(captions, DLG_TITLE));
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(QString::fromStdString(
         plat::Cp1252ToUtf8("Icon Name:" + facts.name + "\nIcon File:" + facts.icon_file +
@@ -137,13 +140,13 @@ void EditIconRationale(int location) {
     edit->setMaxLength(RATIONALE_MAX);
     edit->setCursorPosition(edit->text().size());
     layout->addWidget(edit);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+    QDialogButtonBox* buttons = CaptionedButtons(captions);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted) return;
     if (!SaveIconRationale(int(entry.Icon), plat::Utf8ToCp1252(edit->text().toStdString()))) {
-        plat::ShowMessageBox("The rationale could not be stored.", "Icon Rationale",
+        plat::ShowMessageBox("The rationale could not be stored.", captions.title,
                              plat::MB_OK | plat::MB_ICONINFORMATION);
         return;
     }

@@ -21,6 +21,7 @@
 #include "pctools/graphics.h"
 #include "pctools/localize.h"
 #include "pctools/prefs.h"
+#include "pctools/private/qtcaptions.h"
 #include "pctools/private/qtkeypicture.h"
 #include "pctools/wordproc.h"
 #include "pctools/wwitext.h"
@@ -33,40 +34,39 @@ namespace {
 constexpr const char* PREVIEW_ICON = "VERB_M1";
 constexpr int SIZE_TEXT_MAX = 2;
 
+// A check box: its control (whose caption the dialog's captions give) and its preference.
 struct SPreferenceBox {
-    const char* text;
+    int control;
     EPreference preference;
 };
 
 const SPreferenceBox appearance_boxes[] = {
-    {"Instructions on page", PREF_SHOW_INSTRUCTIONS},
-    {"Icon on Key Background", PREF_SHOW_KEY_BACKGROUND},
-    {"Icons Only (no typed words)", PREF_SHOW_ICONS_ONLY},
+    {IDC_INSTRUCTIONS, PREF_SHOW_INSTRUCTIONS},
+    {IDC_ICON_ON_BACKGROUND, PREF_SHOW_KEY_BACKGROUND},
+    {IDC_ICONS_ONLY, PREF_SHOW_ICONS_ONLY},
 };
 const SPreferenceBox functionality_boxes[] = {
-    {"Core Only (NO Activity keys)", PREF_SHOW_CORE_ONLY},
-    {"Icon Sequence choices", PREF_SHOW_SEQUENCE_CHOICES},
-    {"Automatic phrase handling", PREF_SHOW_PHRASES},
+    {IDC_CORE_ONLY, PREF_SHOW_CORE_ONLY},
+    {IDC_SEQUENCE_CHOICES, PREF_SHOW_SEQUENCE_CHOICES},
+    {IDC_PHRASES, PREF_SHOW_PHRASES},
 };
 const SPreferenceBox program_boxes[] = {
-    {"Activation &Beeps", PREF_ACTIVATION_BEEPS},
-    {"Show Welcome &Message", PREF_SHOW_TIPS},
-    {"Vocabulary Output &Labels", PREF_SHOW_LABELS},
-    {"S&how Ruzod uver Ivero Set-up", PREF_WWI_SETUP_DIALOG},
+    {IDC_ACTIVATION_BEEPS, PREF_ACTIVATION_BEEPS},
+    {IDC_SHOW_WELCOME, PREF_SHOW_TIPS},
+    {IDC_LABELS, PREF_SHOW_LABELS},
+    {IDC_SHOW_WWI_SETUP, PREF_WWI_SETUP_DIALOG},
 };
 
 // A choice between two texts: the first stands for the preference on.
 struct SPreferencePair {
-    const char* title;
-    const char* on_text;
-    const char* off_text;
+    int title_control;
+    int on_control;
+    int off_control;
     EPreference preference;
 };
 const SPreferencePair preference_pairs[] = {
-    {"File Browser Style", "Windows-style File &Picker", "HOC &Device-style File Browser",
-     PREF_WINDOWS_FILE_PICKER},
-    {"Vocabulary Management Style", "Windows-style", "HOC &Device-style",
-     PREF_VOCAB_MANAGEMENT_WINDOWS_STYLE},
+    {IDC_BROWSER_STYLE, IDC_WINDOWS_PICKER, IDC_DEVICE_BROWSER, PREF_WINDOWS_FILE_PICKER},
+    {IDC_BUILDER_STYLE, IDC_WINDOWS_STYLE, IDC_DEVICE_STYLE, PREF_VOCAB_MANAGEMENT_WINDOWS_STYLE},
 };
 
 bool bPreference(EPreference preference) {
@@ -104,12 +104,13 @@ public:
 // The controls the two dialogs share, and what they do at once.
 class CSettingsDialog : public QDialog {
 public:
-    explicit CSettingsDialog(bool bPreferences) {
-        setWindowTitle(bPreferences ? "Preferences" : "Ruzod uver Ivero");
+    explicit CSettingsDialog(bool bPreferences)
+        : m_captions(bPreferences ? LocalizePreferencesDialog() : LocalizeWwiSetupDialog()) {
+        setWindowTitle(Caption(m_captions, DLG_TITLE));
         auto* layout = new QVBoxLayout(this);
         QVBoxLayout* settings_layout = layout;
         if (bPreferences) {
-            auto* group = new QGroupBox("Ruzod uver Ivero Settings");
+            auto* group = new QGroupBox(Caption(m_captions, IDC_WWI_SETTINGS));
             settings_layout = new QVBoxLayout(group);
             layout->addWidget(group);
         }
@@ -118,16 +119,16 @@ public:
         auto* choices = new QVBoxLayout;
         AddSizeRow(choices);
         auto* columns = new QHBoxLayout;
-        columns->addWidget(BoxGroup("Appearance", appearance_boxes));
-        columns->addWidget(BoxGroup("Functionality", functionality_boxes));
+        columns->addWidget(BoxGroup(IDC_APPEARANCE, appearance_boxes));
+        columns->addWidget(BoxGroup(IDC_FUNCTIONALITY, functionality_boxes));
         choices->addLayout(columns);
-        if (!bPreferences) AddBox(choices, "Show Set-up at Ruzod uver Ivero Start-up", PREF_WWI_SETUP_DIALOG);
+        if (!bPreferences) AddBox(choices, {IDC_SHOW_WWI_SETUP, PREF_WWI_SETUP_DIALOG});
         AddSizeChoice(choices);
         sides->addLayout(choices);
         sides->addWidget(m_preview, 0, Qt::AlignTop);
         settings_layout->addLayout(sides);
         if (bPreferences) AddProgramChoices(layout);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QDialogButtonBox* buttons = CaptionedButtons(m_captions);
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         layout->addWidget(buttons);
@@ -146,7 +147,7 @@ public:
 private:
     void AddSizeRow(QVBoxLayout* layout) {
         auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel("Icon Size (Inches):"));
+        row->addWidget(new QLabel(Caption(m_captions, IDC_ICON_SIZE)));
         m_size = new CIconSizeBox;
         m_size->setValue(std::clamp(GetIconDisplaySize(), 0, ICON_SIZE_COUNT - 1));
         connect(m_size, qOverload<int>(&QSpinBox::valueChanged), this, [this](int) { ShowPreview(); });
@@ -163,16 +164,17 @@ private:
     }
 
     template <size_t N>
-    QGroupBox* BoxGroup(const char* title, const SPreferenceBox (&boxes)[N]) {
-        auto* group = new QGroupBox(title);
+    QGroupBox* BoxGroup(int title_control, const SPreferenceBox (&boxes)[N]) {
+        auto* group = new QGroupBox(Caption(m_captions, title_control));
         auto* layout = new QVBoxLayout(group);
         for (const SPreferenceBox& entry : boxes)
-            AddBox(layout, entry.text, entry.preference);
+            AddBox(layout, entry);
         return group;
     }
 
-    void AddBox(QVBoxLayout* layout, const char* text, EPreference preference) {
-        auto* box = new QCheckBox(text);
+    void AddBox(QVBoxLayout* layout, const SPreferenceBox& entry) {
+        const EPreference preference = entry.preference;
+        auto* box = new QCheckBox(Caption(m_captions, entry.control));
         box->setChecked(bPreference(preference));
         layout->addWidget(box);
         // "Icon on Key Background" is stored at once, also when the dialog is then cancelled.
@@ -188,8 +190,8 @@ private:
 
     // "Choose one size for all icons" or "Draw icons actual size": stored at once.
     void AddSizeChoice(QVBoxLayout* layout) {
-        auto* one_size = new QRadioButton("Choose one size for all icons");
-        auto* actual_size = new QRadioButton("Draw icons actual size");
+        auto* one_size = new QRadioButton(Caption(m_captions, IDC_ONE_SIZE));
+        auto* actual_size = new QRadioButton(Caption(m_captions, IDC_DRAW_ACTUAL_SIZE));
         (bPreference(PREF_DRAW_ALL_ICONS_ONE_SIZE) ? one_size : actual_size)->setChecked(true);
         auto* group = new QButtonGroup(this);
         group->addButton(one_size);
@@ -204,8 +206,8 @@ private:
 
     void AddProgramChoices(QVBoxLayout* layout) {
         auto* programs = new QHBoxLayout;
-        auto* graphics = new QPushButton("Set &Graphics Program...");
-        auto* word_processor = new QPushButton("Set &Word Processor...");
+        auto* graphics = new QPushButton(Caption(m_captions, IDC_GRAPHICS_PROGRAM));
+        auto* word_processor = new QPushButton(Caption(m_captions, IDC_WORD_PROCESSOR));
         programs->addWidget(graphics);
         programs->addWidget(word_processor);
         layout->addLayout(programs);
@@ -218,12 +220,12 @@ private:
             ChooseWordProcessor(&program);
         });
         for (const SPreferenceBox& entry : program_boxes)
-            AddBox(layout, entry.text, entry.preference);
+            AddBox(layout, entry);
         for (const SPreferencePair& pair : preference_pairs) {
-            auto* group = new QGroupBox(pair.title);
+            auto* group = new QGroupBox(Caption(m_captions, pair.title_control));
             auto* row = new QHBoxLayout(group);
-            auto* on = new QRadioButton(pair.on_text);
-            auto* off = new QRadioButton(pair.off_text);
+            auto* on = new QRadioButton(Caption(m_captions, pair.on_control));
+            auto* off = new QRadioButton(Caption(m_captions, pair.off_control));
             (bPreference(pair.preference) ? on : off)->setChecked(true);
             row->addWidget(on);
             row->addWidget(off);
@@ -249,6 +251,7 @@ private:
         m_preview->setPixmap(QPixmap::fromImage(KeyPictureImage(PreviewKeyDef(), style)));
     }
 
+    const SDialogCaptions m_captions;
     CIconSizeBox* m_size = nullptr;
     QLabel* m_preview = nullptr;
     std::vector<std::pair<EPreference, QCheckBox*>> m_boxes;

@@ -6,12 +6,14 @@
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "pctools/prefs.h"
 #include "pctools/private/pathparts.h"
+#include "pctools/private/qtcaptions.h"
 #include "pctools/private/qtext.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
@@ -124,22 +126,24 @@ bool SaveSoundFile(int index) {
 
 void ShowPlayWavDialog() {
     if (sound_list.empty() || QGuiApplication::platformName() == "offscreen") return;
+    const SDialogCaptions captions = LocalizePlayWavDialog();
     QDialog dialog;
-    dialog.setWindowTitle("Play WAV File");
+    dialog.setWindowTitle(Caption(captions, DLG_TITLE));
     auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(Caption(captions, IDC_LIST_TITLE)));
     auto* entries = new QComboBox;
     for (const SSoundEntry& entry : sound_list)
         entries->addItem(ToQ(SoundEntryText(entry)));
     layout->addWidget(entries);
     auto* row = new QHBoxLayout;
-    auto* play = new QPushButton("Play");
-    auto* stop = new QPushButton("Stop");
-    auto* save = new QPushButton("Save WAV File...");
+    auto* play = new QPushButton(Caption(captions, IDC_PLAY));
+    auto* stop = new QPushButton(Caption(captions, IDC_STOP));
+    auto* save = new QPushButton(Caption(captions, IDC_SAVE_AS));
     row->addWidget(play);
     row->addWidget(stop);
     row->addWidget(save);
     layout->addLayout(row);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QDialogButtonBox* buttons = CaptionedButtons(captions);
     layout->addWidget(buttons);
     const auto play_current = [entries] {
         const SSoundEntry& entry = sound_list[size_t(std::max(0, entries->currentIndex()))];

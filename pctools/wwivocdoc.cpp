@@ -15,8 +15,10 @@
 
 #include "base/txt.h"
 #include "menus/progress.h"
+#include "pctools/localize.h"
 #include "pctools/prefs.h"
 #include "pctools/private/docwrite.h"
+#include "pctools/private/qtcaptions.h"
 #include "pctools/vocmgmt.h"
 #include "pctools/wwidoc.h"
 #include "platform/msgbox.h"
@@ -52,30 +54,30 @@ std::vector<SeqMaskItem*> DocumentItems(EMaskOrder order) {
 
 bool ShowVocabularySortDialog(EMaskOrder* order) {
     if (QGuiApplication::platformName() == "offscreen") return false;
+    const SDialogCaptions captions = LocalizeVocabularySortDialog();
     QDialog dialog;
-    dialog.setWindowTitle("Vocabulary Sort (Ruzod uver Ivero)");
+    dialog.setWindowTitle(Caption(captions, DLG_TITLE));
     auto* layout = new QVBoxLayout(&dialog);
-    auto* text = new QLabel(
-        "First select Vocabulary Management Setup and mark Show for the words the document is to hold.\n"
-        "Then select Create Vocabulary document to make Ruzod uver Ivero automatically draw a list of the "
-        "words with their sequences.");
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    layout->addWidget(new QLabel("Sort List by..."));
+    for (int step : {IDC_SORT_STEP1, IDC_SORT_STEP2}) {
+        auto* text = new QLabel(Caption(captions, step));
+        text->setWordWrap(true);
+        layout->addWidget(text);
+    }
+    layout->addWidget(new QLabel(Caption(captions, IDC_SORT_LABEL)));
     auto* group = new QButtonGroup(&dialog);
-    const std::pair<const char*, EMaskOrder> orders[] = {{"Words", MASK_ORDER_WORDS},
-                                                         {"First Icons", MASK_ORDER_FIRST_ICONS},
-                                                         {"Last Icons", MASK_ORDER_LAST_ICONS}};
-    for (const auto& [caption, value] : orders) {
-        auto* button = new QRadioButton(caption);
+    const std::pair<int, EMaskOrder> orders[] = {{IDC_SORT_WORDS, MASK_ORDER_WORDS},
+                                                 {IDC_SORT_FIRST_ICONS, MASK_ORDER_FIRST_ICONS},
+                                                 {IDC_SORT_LAST_ICONS, MASK_ORDER_LAST_ICONS}};
+    for (const auto& [control, value] : orders) {
+        auto* button = new QRadioButton(Caption(captions, control));
         button->setChecked(value == MASK_ORDER_WORDS);
         group->addButton(button, int(value));
         layout->addWidget(button);
     }
     auto* buttons = new QHBoxLayout;
-    auto* setup = new QPushButton("Vocabulary Management Setup");
-    auto* create = new QPushButton("Create Vocabulary document");
-    auto* cancel = new QPushButton("Cancel");
+    auto* setup = new QPushButton(Caption(captions, IDC_BUILDER_SETUP));
+    auto* create = new QPushButton(Caption(captions, IDC_CREATE_DOCUMENT));
+    auto* cancel = new QPushButton(Caption(captions, IDC_CANCEL));
     buttons->addWidget(setup);
     buttons->addWidget(create);
     buttons->addWidget(cancel);

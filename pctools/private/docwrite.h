@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pctools/localize.h"
 #include "pctools/wwisearch.h"
 #include "screen/keydraw.h"
 
@@ -14,7 +15,7 @@ void FinishInformationDocument(bool bReadOnly = true);
 // Replaces the last occurrence of a text in the document (read-only or not).
 void ReplaceLastDocumentText(const std::string& from, const std::string& to);
 // A dialog that offers names in a list: the index chosen, -1 for Cancel (or without a window system).
-int AskListChoice(const std::string& title, const std::vector<std::string>& names);
+int AskListChoice(const SDialogCaptions& captions, const std::vector<std::string>& names);
 // Closes a document that found nothing to show.
 void CloseInformationDocument();
 // Text at the caret (Windows-1252; CR LF and LF break the line).
