@@ -50,6 +50,8 @@ KeyDef CoreKeyDef(const SSequenceItem& item) {
         SetText(key.label, sizeof key.label, record.label);
         if (record.colour != DB_NO_COLOR) key.colour = uint32_t(record.colour);
     }
+    if (!key.label[0] && location != NO_ICON_LOCATION)
+        SetText(key.label, sizeof key.label, CoreKeyLabel(key_table[location]).c_str());
     SetIcon(key, item.icon_name);
     return key;
 }
@@ -139,6 +141,14 @@ KeyDef FillItemKeyDef(const SSequenceItem& item) {
     return ActivityKeyDef(item.number, item.frame, item.key, item.icon_name);
 }
 
+std::string CoreKeyLabel(const KeyRecord& entry) {
+    if (entry.bHasText()) return static_cast<const char*>(entry.Label);
+    const char icon = char(int(entry.Icon));
+    SDbRecordCopy record;
+    if (FetchDbRecordCopy(ORV_AREA, &icon, 1, &record) && record.label[0]) return record.label;
+    return static_cast<const char*>(entry.IconName);
+}
+
 KeyDef FillCoreLocationKeyDef(int location) {
     KeyDef key;
     key.kind = KEY_WITH_CONTENTS;
@@ -148,11 +158,7 @@ KeyDef FillCoreLocationKeyDef(int location) {
     const KeyRecord& entry = key_table[location];
     key.colour = uint32_t(int(entry.Color));
     SetText(key.iconName, sizeof key.iconName, entry.IconName);
-    const char icon = char(int(entry.Icon));
-    SDbRecordCopy record;
-    const bool record_label =
-        !entry.bHasText() && FetchDbRecordCopy(ORV_AREA, &icon, 1, &record) && record.label[0];
-    SetText(key.label, sizeof key.label, record_label ? record.label : static_cast<const char*>(entry.Label));
+    SetText(key.label, sizeof key.label, CoreKeyLabel(entry).c_str());
     return key;
 }
 

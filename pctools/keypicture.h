@@ -15,6 +15,7 @@
 #include "pctools/wwisearch.h"
 #include "platform/gdi.h"
 #include "screen/keydraw.h"
+#include "screen/keytable.h"
 
 // How a key is drawn: the layout whose key size is used, the scale of the picture (0.1 to 4) and whether
 // the whole face is drawn (else only the icon part).
@@ -29,6 +30,9 @@ KeyDef FillItemKeyDef(const SSequenceItem& item);
 // The core key of a location as the device screen shows it: icon and colour from the key table, the label
 // from the icon's record (the key table's when the record has none).
 KeyDef FillCoreLocationKeyDef(int location);
+// The label of a core key as the device screen shows it: a tool key's own label; an icon key's label from
+// its one-icon record, else the icon's name.
+std::string CoreKeyLabel(const KeyRecord& entry);
 // An activity's own key: its header icon and name.
 KeyDef FillActivityHeaderKeyDef(int activity);
 

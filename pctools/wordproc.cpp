@@ -1,6 +1,7 @@
 // The word processor of the saved documents.
 #include "pctools/wordproc.h"
 
+#include "base/txt.h"
 #include "pctools/extprog.h"
 #include "pctools/prefs.h"
 #include "pctools/private/pathparts.h"
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr const char* RTF_EXTENSION = ".RTF";
+// The desktop's opener shows files; started without one it does nothing.
+constexpr const char* DESKTOP_OPENER = "xdg-open";
 struct SKnownWordProcessor {
     const char* program;
     const char* name;
@@ -19,10 +22,23 @@ struct SKnownWordProcessor {
 constexpr SKnownWordProcessor known_word_processors[] = {
     {"lowriter", "LibreOffice Writer"},
     {"abiword", "AbiWord"},
-    {"xdg-open", "The desktop's default program"},
+    {DESKTOP_OPENER, "The desktop's default program"},
 };
 
-void TellWordProcessorProblem(const std::string& text) {
+// The first known word processor installed, or "" (nothing is stored).
+std::string FindKnownWordProcessor(const char** name) {
+    for (const SKnownWordProcessor& known : known_word_processors) {
+        const std::string path = plat::FindProgramOnPath(known.program);
+        *name = known.name;
+        if (!path.empty()) return path;
+    }
+    return {};
+}
+
+// The document is on disk even when no program shows it: the user is told where.
+void TellWordProcessorProblem(int text_id, const std::string& file) {
+    std::string text = TXT[text_id];
+    if (!file.empty()) text += "\n\nThe document is saved as " + file + ".";
     plat::ShowMessageBox(text, "", plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
@@ -48,13 +64,8 @@ bool SetRtfAssociation(const std::string& path) {
 }
 
 bool FindDefaultWordProcessor(std::string* path, bool bAsk) {
-    path->clear();
     const char* name = "";
-    for (const SKnownWordProcessor& known : known_word_processors) {
-        *path = plat::FindProgramOnPath(known.program);
-        name = known.name;
-        if (!path->empty()) break;
-    }
+    *path = FindKnownWordProcessor(&name);
     if (path->empty()) return false;
     if (!bAsk) return SetRtfAssociation(*path);
     const int answer = plat::ShowMessageBox(
@@ -81,12 +92,19 @@ bool ChooseWordProcessor(std::string* path) {
     return true;
 }
 
+bool bWordProcessorStartsEmpty() {
+    std::string program;
+    const char* name = "";
+    if (!GetRtfAssociation(&program)) program = FindKnownWordProcessor(&name);
+    return FileNameOf(program) != DESKTOP_OPENER;
+}
+
 void LaunchWordProcessor(bool bOpenDialog, const std::string& title, const std::string& path) {
     std::string program;
     if (!GetRtfAssociation(&program) && !FindDefaultWordProcessor(&program, true))
         ChooseWordProcessor(&program);
     if (program.empty()) {
-        TellWordProcessorProblem("Cannot locate Word Processor.");
+        TellWordProcessorProblem(TXT_CANNOT_LOCATE_WORD_PROCESSOR, path);
         return;
     }
     // The program becomes the stored one unless it is that already (the registry is asked each time).
@@ -98,5 +116,8 @@ void LaunchWordProcessor(bool bOpenDialog, const std::string& title, const std::
         SetMyDocsDir(FolderOf(file));
     }
     const std::string command = "\"" + program + "\"" + (file.empty() ? "" : " \"" + file + "\"");
-    if (!plat::StartProgram(command)) TellWordProcessorProblem("Cannot open Word Processor.");
+    // A program that starts and then cannot show the file (a desktop opener without a viewer for it) ends
+    // in failure: the user is told then.
+    plat::StartProgramWatched(command,
+                              [file] { TellWordProcessorProblem(TXT_CANNOT_OPEN_WORD_PROCESSOR, file); });
 }

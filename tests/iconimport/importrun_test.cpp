@@ -110,6 +110,19 @@ TEST_F(ImportRunTest, ImportAllTakesTheRotationToEveryPictureAndSkipsOnesThatCan
     EXPECT_EQ(ReadDataFile(IMPORTS_TMP_LIST), "DOG2\r\nZORK\r\n");
 }
 
+// The Open dialog offers the pictures the loader reads; Windows metafiles are not offered.
+TEST_F(ImportRunTest, TheOpenDialogOffersOnlyPicturesTheLoaderReads) {
+    std::string patterns;
+    plat::SetOpenFilesHook([&](const plat::SOpenFilesRequest& request, std::vector<std::string>*) {
+        if (!request.filters.empty()) patterns = request.filters[0].pattern;
+        return false;
+    });
+    ImportIconsDialog();
+    EXPECT_NE(patterns.find("*.png"), std::string::npos);
+    EXPECT_EQ(patterns.find("emf"), std::string::npos);
+    EXPECT_EQ(patterns.find("wmf"), std::string::npos);
+}
+
 TEST_F(ImportRunTest, ACancelledDialogImportsNothing) {
     plat::SetOpenFilesHook([](const plat::SOpenFilesRequest&, std::vector<std::string>*) { return false; });
     ImportIconsDialog();

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "pctools/VocMask.h"
+#include "pctools/keypicture.h"
 #include "pctools/localize.h"
 #include "pctools/prefs.h"
 #include "pctools/private/docwrite.h"
 #include "pctools/vocmgmt.h"
+#include "pctools/wordproc.h"
 #include "pctools/wwibyicon.h"
 #include "pctools/wwichoices.h"
 #include "pctools/wwidefs.h"
@@ -165,6 +167,64 @@ TEST_F(DocumentTest, SavedFilesHoldTheWordsAndAFailedSaveKeepsTheOldFile) {
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     EXPECT_EQ(ReadHostFile(rtf), bytes) << "the old file is kept";
     std::filesystem::remove_all(folder);
+}
+
+// Save and Open: a ".rtf" name is written as rich text whatever format was used last, and when no program
+// shows the saved document the user is told, and where it is.
+TEST_F(DocumentTest, SaveAndOpenWritesAnRtfNameAsRichTextAndTellsWhenNoProgramShowsIt) {
+    TypeDocumentText("I want ");
+    doc_state.save_format = DOC_FORMAT_TEXT;
+    const std::string path = testsupport::HostFile("saved.rtf", "");
+    plat::SetSaveFileHook([&](const plat::SSaveFileRequest&, std::string* chosen) {
+        *chosen = path;
+        return true;
+    });
+    testsupport::FailProgramStarts();
+    testsupport::ScriptAnswers({plat::IDNO, plat::IDOK});
+    RunDocumentCommand(IDM_SAVE_AND_OPEN);
+    plat::SetSaveFileHook({});
+    EXPECT_EQ(ReadHostFile(path).rfind("{\\rtf1", 0), 0u) << "the name's extension, not the last format";
+    EXPECT_EQ(doc_state.save_format, DOC_FORMAT_RTF);
+    const std::vector<plat::SMessageBoxRequest> boxes = testsupport::GetShownBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Cannot open Word Processor.\n\nThe document is saved as " + path + ".");
+}
+
+TEST(DocumentFiles, TheNamesExtensionChoosesTextOrRichText) {
+    const struct {
+        const char* path;
+        EDocFormat chosen;
+        EDocFormat written;
+    } cases[] = {
+        {"/d/a.rtf", DOC_FORMAT_TEXT, DOC_FORMAT_RTF},
+        {"/d/a.RTF", DOC_FORMAT_TEXTIZED, DOC_FORMAT_RTF},
+        {"/d/a.rtf", DOC_FORMAT_RTF_NO_PICTURES, DOC_FORMAT_RTF_NO_PICTURES},
+        {"/d/a.txt", DOC_FORMAT_RTF, DOC_FORMAT_TEXT},
+        {"/d/a.Txt", DOC_FORMAT_TEXTIZED, DOC_FORMAT_TEXTIZED},
+        {"/d/a.doc", DOC_FORMAT_TEXT, DOC_FORMAT_TEXT},
+        {"/d.rtf/a", DOC_FORMAT_TEXT, DOC_FORMAT_TEXT},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatForFileName(c.path, c.chosen), c.written) << c.path << " " << c.chosen;
+}
+
+// New starts the word processor empty; the desktop's opener only shows files, so with it New is grayed.
+TEST(DocumentMenu, NewIsGrayedWhileTheWordProcessorIsTheDesktopsOpener) {
+    ASSERT_TRUE(SetRtfAssociation("/usr/bin/xdg-open"));
+    EXPECT_FALSE(bIsDocumentCommandAvailable(IDM_NEW));
+    ASSERT_TRUE(SetRtfAssociation("/usr/bin/lowriter"));
+    EXPECT_TRUE(bIsDocumentCommandAvailable(IDM_NEW));
+}
+
+// A core key shows the label the device screen shows: an icon key without a label of its own shows its
+// icon's name, in the core key document and in the sequences of the other documents.
+TEST_F(DocumentTest, CoreIconKeysWithoutALabelShowTheirIconName) {
+    ASSERT_FALSE(key_table[0x10].bHasText());
+    EXPECT_STREQ(FillCoreLocationKeyDef(0x10).label, "ICON_11");
+    SSequenceItem item;
+    item.core_codes = std::string(1, char(int(key_table[0x10].Icon)));
+    item.icon_name = "ICON_11";
+    EXPECT_STREQ(FillItemKeyDef(item).label, "ICON_11");
 }
 
 std::pair<int, int> Selection() {
