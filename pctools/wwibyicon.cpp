@@ -116,9 +116,13 @@ int WriteDynamicActivities(int command, int icon) {
 
 int ShowCoreIconDialog(const std::vector<SCoreIconChoice>& icons) {
     std::vector<std::string> names;
-    for (const SCoreIconChoice& choice : icons)
+    std::vector<KeyDef> pictures;
+    for (const SCoreIconChoice& choice : icons) {
         names.push_back(choice.name);
-    const int index = AskListChoice(LocalizeCoreIconsDialog(), names);
+        const uint8_t location = choice.icon < 144 ? key_index_map[choice.icon] : NO_ICON_LOCATION;
+        pictures.push_back(FillCoreLocationKeyDef(location == NO_ICON_LOCATION ? 0 : location));
+    }
+    const int index = AskListChoice(LocalizeCoreIconsDialog(), names, pictures);
     return index < 0 ? -1 : icons[size_t(index)].icon;
 }
 

@@ -254,9 +254,13 @@ void WriteDefinitionInstructions() {
 
 int ShowNamedChoiceDialog(bool bPages, const std::vector<SNamedChoice>& choices) {
     std::vector<std::string> names;
-    for (const SNamedChoice& choice : choices)
+    std::vector<KeyDef> pictures;
+    for (const SNamedChoice& choice : choices) {
         names.push_back(choice.name);
-    const int index = AskListChoice(bPages ? LocalizePagesDialog() : LocalizeActivitiesDialog(), names);
+        if (!bPages) pictures.push_back(FillActivityHeaderKeyDef(choice.number));
+    }
+    const int index =
+        AskListChoice(bPages ? LocalizePagesDialog() : LocalizeActivitiesDialog(), names, pictures);
     return index < 0 ? -1 : choices[size_t(index)].number;
 }
 

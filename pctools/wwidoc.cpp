@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,8 +16,10 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QSize>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -32,6 +35,7 @@
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/io.h"
+#include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/progress.h"
 #include "pctools/ATtools.h"
@@ -602,6 +606,9 @@ QPixmap SequencePixmap(const SSequenceDescription& description) {
     return row;
 }
 
+// The key pictures of the Activities and Core Icons choices: the height of an item.
+constexpr int CHOICE_PICTURE_PX = 88;
+
 // "Icon Sequence Selection": the sequences of a word as rows of key pictures.
 int ShowSequenceChoiceDialog(const std::string& word, const std::vector<SSequenceDescription>& choices) {
     if (bIsHeadless()) return 0;
@@ -731,8 +738,11 @@ bool NewDocument() {
         if (answer == plat::IDCANCEL) return false;
         if (answer == plat::IDYES && SaveDocumentWithDialog(false)) doc_edit->document()->setModified(false);
     }
-    DestroyDocumentWindow();
-    doc_edit = CreateDocumentWindow();
+    {
+        ProgressPopup clearing(TXT_CLEARING_DISPLAY_AREA, 0, PROGRESS_PLAIN, nullptr);
+        DestroyDocumentWindow();
+        doc_edit = CreateDocumentWindow();
+    }
     doc_state.read_only = 0;
     doc_state.shown = 0;
     doc_state.marks = SPhraseMarks{};
@@ -1108,7 +1118,10 @@ int bWwIWindowExists() {
 }
 
 void CloseWwIWindow(int) {
-    DestroyDocumentWindow();
+    if (doc_edit) {
+        ProgressPopup cleaning(TXT_PLEASE_WAIT_WHILE_I, 0, PROGRESS_PLAIN, nullptr);
+        DestroyDocumentWindow();
+    }
     doc_state.kind = 0;
     doc_state.shown = 0;
     doc_state.read_only = 0;
@@ -1286,7 +1299,8 @@ bool BeginInformationDocument(int kind) {
     if (kind == IDM_CORE_KEY_ASSIGNMENTS || kind == IDM_SPECIFIC_ACTIVITY || kind == IDM_SPECIFIC_PAGE)
         doc_edit->setLineWrapMode(QTextEdit::NoWrap);
     doc_state.kind = kind;
-    information_busy = std::make_unique<ProgressPopup>(InformationBusyText(kind), 0, PROGRESS_PLAIN, nullptr);
+    const std::string busy = std::string(InformationBusyText(kind)) + "\n" + TXT[TXT_CLEARING_DISPLAY_AREA];
+    information_busy = std::make_unique<ProgressPopup>(busy.c_str(), 0, PROGRESS_PLAIN, nullptr);
     return true;
 }
 
@@ -1310,15 +1324,28 @@ void ReplaceLastDocumentText(const std::string& from, const std::string& to) {
     FindNextInDocument(change);
 }
 
-int AskListChoice(const SDialogCaptions& captions, const std::vector<std::string>& names) {
+int AskListChoice(const SDialogCaptions& captions, const std::vector<std::string>& names,
+                  const std::vector<KeyDef>& pictures) {
     if (bIsHeadless() || names.empty()) return -1;
     QDialog dialog(doc_edit);
     dialog.setWindowTitle(Caption(captions, DLG_TITLE));
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(Caption(captions, IDC_LIST_TITLE)));
     auto* list = new QComboBox;
-    for (const std::string& name : names)
-        list->addItem(ToQ(name));
+    // Each item with its key picture shows the picture at the left of the name, on a row of the picture's
+    // height.
+    if (!pictures.empty()) list->setIconSize(QSize(CHOICE_PICTURE_PX, CHOICE_PICTURE_PX));
+    const SKeyPictureStyle style = CurrentPictureStyle();
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i >= pictures.size()) {
+            list->addItem(ToQ(names[i]));
+            continue;
+        }
+        const QImage picture = KeyPictureImage(pictures[i], style)
+                                   .scaled(CHOICE_PICTURE_PX, CHOICE_PICTURE_PX, Qt::KeepAspectRatio,
+                                           Qt::SmoothTransformation);
+        list->addItem(QIcon(QPixmap::fromImage(picture)), ToQ(names[i]));
+    }
     layout->addWidget(list);
     QDialogButtonBox* buttons = CaptionedButtons(captions);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

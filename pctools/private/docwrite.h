@@ -14,8 +14,10 @@ bool BeginInformationDocument(int kind);
 void FinishInformationDocument(bool bReadOnly = true);
 // Replaces the last occurrence of a text in the document (read-only or not).
 void ReplaceLastDocumentText(const std::string& from, const std::string& to);
-// A dialog that offers names in a list: the index chosen, -1 for Cancel (or without a window system).
-int AskListChoice(const SDialogCaptions& captions, const std::vector<std::string>& names);
+// A dialog that offers names in a list, each beside its key picture when pictures are given (one per name):
+// the index chosen, -1 for Cancel (or without a window system).
+int AskListChoice(const SDialogCaptions& captions, const std::vector<std::string>& names,
+                  const std::vector<KeyDef>& pictures = {});
 // Closes a document that found nothing to show.
 void CloseInformationDocument();
 // Text at the caret (Windows-1252; CR LF and LF break the line).
