@@ -1341,9 +1341,9 @@ int AskListChoice(const SDialogCaptions& captions, const std::vector<std::string
             list->addItem(ToQ(names[i]));
             continue;
         }
-        const QImage picture = KeyPictureImage(pictures[i], style)
-                                   .scaled(CHOICE_PICTURE_PX, CHOICE_PICTURE_PX, Qt::KeepAspectRatio,
-                                           Qt::SmoothTransformation);
+        const QImage picture =
+            KeyPictureImage(pictures[i], style)
+                .scaled(CHOICE_PICTURE_PX, CHOICE_PICTURE_PX, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         list->addItem(QIcon(QPixmap::fromImage(picture)), ToQ(names[i]));
     }
     layout->addWidget(list);
