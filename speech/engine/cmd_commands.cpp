@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
 #include "speech/engine/cmd_module.h"
 #include "speech/engine/cmd_wave.h"
 #include "speech/engine/tts_state.h"
@@ -330,6 +331,9 @@ int StoredSlot(CmdModule* module) {
 int cmd_setv(CmdModule* module) {
     int slot = StoredSlot(module);
     if (slot < 0) return CMD_ERROR_VALUE;
+    const uint32_t bit = 1u << slot;
+    if ((module->replayed_slots & bit) != 0) return CMD_ERROR_VALUE;
+    module->replayed_slots |= bit;
     module->replay = module->stored_texts[static_cast<size_t>(slot)];
     module->replay_position = 0;
     return CMD_ERROR_NONE;
@@ -349,7 +353,8 @@ void UpdateLogOutput(CmdModule* module) {
     bool wanted = (module->state->log_flags & 0x3F) != 0;
     std::lock_guard lock(handle->log_lock);
     if (wanted && !handle->log_file) {
-        handle->log_file = std::fopen("log.txt", "ab");
+        // Only a regular file is appended to: a pipe or device in its place would block or swallow the log.
+        handle->log_file = plat::OpenRegularFileForAppending("log.txt");
         if (!handle->log_file) ReportTtsError(handle, TTS_ERROR_LOG_FILE, 1);
         if (handle->log_file) handle->output_mode = TTS_OUTPUT_LOG;
     } else if (!wanted && handle->log_file) {

@@ -123,6 +123,9 @@ struct CmdModule {
     std::array<std::string, CMD_STORED_TEXTS> stored_texts;
     std::string replay;  // a stored text being read by setv
     size_t replay_position = 0;
+    // The stored texts replayed since the last byte from the pipe (a bit each): a text that would replay one
+    // of them again, itself or through others, would loop forever, so its setv is refused.
+    uint32_t replayed_slots = 0;
     int loading_slot = -1;  // loadv: the slot the rest of the bracket goes to
 
     CmdGatherer gatherer;

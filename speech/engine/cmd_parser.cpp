@@ -411,6 +411,7 @@ void cmd_clear_module(CmdModule* module, bool full) {
     module->non_word_run = 0;
     module->replay.clear();
     module->replay_position = 0;
+    module->replayed_slots = 0;
     module->loading_slot = -1;
     if (!full) return;
     module->error_mode = 3;
@@ -463,8 +464,12 @@ void cmd_feed_byte(CmdModule* module, uint8_t c) {
 
 // The next byte: from a stored text being replayed, else from the CMD pipe. False when the pipe was killed.
 // The busy mark of the byte that started a replay lasts until the replay is over, so a reset never sees
-// the stage idle (and clears its module) in the middle of one.
+// the stage idle (and clears its module) in the middle of one; a reset drops the replay at once.
 static bool NextInput(CmdModule* module, uint8_t* c, std::optional<CTtsStageBusy>* busy) {
+    if (module->state->discard) {
+        module->replay.clear();
+        module->replay_position = 0;
+    }
     if (module->replay_position < module->replay.size()) {
         if (!busy->has_value()) busy->emplace(module->state);
         *c = static_cast<uint8_t>(module->replay[module->replay_position++]);
@@ -474,6 +479,7 @@ static bool NextInput(CmdModule* module, uint8_t* c, std::optional<CTtsStageBusy
         }
         return true;
     }
+    module->replayed_slots = 0;
     return ReadStageInput(module->state, module->state->cmd_pipe, c, 1, busy) != 0;
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/audio.h"
@@ -110,6 +111,50 @@ TEST_F(TtsEngine, StartSpeakResetSyncPauseResumeShutDownRepeatedCleanly) {
         ASSERT_EQ(ShutDownTtsEngine(tts), TTS_OK) << round;
     }
     EXPECT_EQ(ThreadCount(), threads_before);
+}
+
+// A stored text that replays itself, directly or through another, is read once: the text ends and the
+// engine speaks what follows.
+TEST_F(TtsEngine, StoredTextsThatReplayThemselvesEnd) {
+    TtsHandle* tts = Start();
+    ASSERT_NE(tts, nullptr);
+    const char* const LOOPS[] = {
+        "[:loadv 0][:setv 0][:loadv 0][:setv 0] x [:setv 0][:index mark 1]",
+        "[:loadv 1 hi[:setv 2]][:loadv 2 ho[:setv 1]][:setv 1][:index mark 1]",
+        "[:loadv 3 a[:setv 3]][:setv 3][:setv 3][:index mark 1]",
+    };
+    for (const char* text : LOOPS) {
+        ASSERT_EQ(SpeakTtsText(tts, text, TTS_SPEAK_FORCE_END), TTS_OK);
+        EXPECT_TRUE(m_queue.WaitForMessage(TTS_MSG_INDEX, 1, SPEECH_HANG_GUARD_MS)) << text;
+        m_queue.Drain();
+    }
+    SpeakTtsText(tts, "ok[:index mark 2]", TTS_SPEAK_FORCE_END);
+    ASSERT_EQ(SyncTtsEngine(tts), TTS_OK);
+    EXPECT_EQ(Values(m_queue.Drain(), TTS_MSG_INDEX), (std::vector<int64_t>{2}));
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+}
+
+// The log file is log.txt of the working directory; a pipe in its place is refused with the error
+// notification (opening it would wait for a reader for ever), and the text goes on.
+TEST_F(TtsEngine, ALogFileThatIsNoFileIsRefusedAndTheTextGoesOn) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zeph_log_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    ASSERT_EQ(mkfifo("log.txt", 0600), 0);
+    TtsHandle* tts = Start();
+    ASSERT_NE(tts, nullptr);
+    SpeakTtsText(tts, "[:log text on]hi[:log text off][:index mark 1]", TTS_SPEAK_FORCE_END);
+    EXPECT_TRUE(m_queue.WaitForMessage(TTS_MSG_INDEX, 1, SPEECH_HANG_GUARD_MS));
+    const std::vector<TtsNotification> notifications = m_queue.Drain();
+    bool refused = false;
+    for (const TtsNotification& n : notifications)
+        refused = refused || (n.message_id == TTS_MSG_ERROR && n.type == TTS_ERROR_LOG_FILE);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(folder);
 }
 
 // With the null clock stopped nothing is heard, so the mark must wait; a reset throws it away.

@@ -9,7 +9,8 @@
 // The engine uses the main dictionary SPEECH_US.DIC of the working directory or of the build's
 // share/zeph, and USER_US.DIC of the working directory when there is one. --phonemes speaks nothing: for
 // each argument (or input line) it prints one line of the phoneme names that the letter-to-sound stage
-// gives.
+// gives. A [:play] file that is not a regular wave file, or a log file of [:log] (log.txt of the working
+// directory) that cannot be written, is told on standard error and the text goes on.
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "speech/engine/cmd_wave.h"
 #include "speech/engine/ls_runner.h"
 #include "speech/engine/tts_engine.h"
 
@@ -108,6 +110,25 @@ void PrintOpenFailure(const Options& options) {
                  options.wav_path.empty() ? "" : ": ", options.wav_path.c_str());
 }
 
+// What an error of the text's own commands tells the user ("" for other notifications): a [:play] file that
+// is not a regular wave file is refused, and a log file that cannot be opened is not written.
+const char* CommandErrorText(uint32_t error_class) {
+    switch (error_class) {
+        case CMD_WAVE_CANNOT_OPEN:
+            return "a [:play] file could not be opened: only a regular wave file is played";
+        case CMD_WAVE_NOT_WAVE:
+            return "a [:play] file is not a wave file";
+        case CMD_WAVE_REFUSED:
+            return "a [:play] file is in a format the sound output cannot play";
+        case CMD_WAVE_READ_ERROR:
+            return "a [:play] file could not be read";
+        case TTS_ERROR_LOG_FILE:
+            return "the log file log.txt of [:log] could not be opened or written";
+        default:
+            return "";
+    }
+}
+
 double CpuSeconds() {
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
@@ -138,7 +159,10 @@ int main(int argc, char** argv) {
     SetTtsDictionaryPaths(MainDictionaryFile().string(), "USER_US.DIC");
     std::atomic<bool> open_failed{false};
     auto on_notification = [&open_failed](uint32_t type, int64_t, void*, uint32_t message_id) {
-        if (message_id == TTS_MSG_ERROR && type == TTS_AUDIO_OPEN_ERROR) open_failed = true;
+        if (message_id != TTS_MSG_ERROR) return;
+        if (type == TTS_AUDIO_OPEN_ERROR) open_failed = true;
+        const char* text = CommandErrorText(type);
+        if (*text) std::fprintf(stderr, "zeph-say: %s\n", text);
     };
     // A file or a fast null device takes the sound at once, so the output's ring runs dry between pieces
     // of sound; kept open, the device is not closed and opened again each time.
