@@ -490,8 +490,8 @@ void ReloadArea(int area, int userArea, const std::string* written) {
 int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr,
                       const std::map<int, std::string>* writtenAreas) {
     std::string recoverReason;
-    const std::string interrupted = DescribeInterruptedSave();
-    if (!RecoverInterruptedSave(&recoverReason)) {
+    std::string interrupted;
+    if (!RecoverInterruptedSave(&recoverReason, &interrupted)) {
         ZLOG_ERROR(plat::ELogChannel::VOCAB, "unfinished save not recovered: %s", recoverReason.c_str());
         plat::ShowMessageBox(DescribeUnrecoveredSave(recoverReason), "Saving",
                              plat::MB_OK | plat::MB_ICONEXCLAMATION);

@@ -73,6 +73,10 @@ bool FinishSwitch(const std::vector<std::string>& targets, std::string* message)
     for (const std::string& target : targets) {
         std::string temp = SaveSetTempName(target);
         if (!plat::FileExists(temp)) continue;  // already switched
+        // A folder in a file's place would refuse every save: it is kept aside, as the start keeps a file
+        // it cannot read.
+        if (plat::FolderExists(target) && plat::MoveFile(target, target + ".BAD", true))
+            ZLOG_WARN(plat::ELogChannel::VOCAB, "folder %s kept as %s.BAD", target.c_str(), target.c_str());
         if (!plat::MoveFile(temp, target, true)) {
             if (message) *message = plat::GetLastFileError();
             return false;
@@ -84,6 +88,53 @@ bool FinishSwitch(const std::vector<std::string>& targets, std::string* message)
         ZLOG_WARN(plat::ELogChannel::VOCAB, "save journal not deleted: %s", plat::GetLastFileError().c_str());
     }
     return true;
+}
+
+constexpr const char* ROLLED_BACK_TEXT =
+    "ZEPH was closed in the middle of saving the vocabulary. The files are as they were before that save; "
+    "changes made just before it were not kept.";
+
+// Whether anything (a file, a folder, a pipe, a link) lies at the name.
+bool IsAnythingAt(const char* dos_name) {
+    return plat::FileExists(dos_name) || plat::GetFileAttributes(dos_name) != plat::FILE_ATTR_INVALID ||
+           plat::FolderExists(dos_name);
+}
+
+enum class EJournal { ABSENT, WHOLE, DAMAGED };
+
+// Reads a journal or intent list: its targets, or why it is damaged (not a readable file of journal size,
+// or without its header and end line; the targets it names are still given).
+EJournal ReadJournal(const char* dos_name, std::vector<std::string>* targets, std::string* why) {
+    if (!IsAnythingAt(dos_name)) return EJournal::ABSENT;
+    std::string text;
+    if (!plat::FileExists(dos_name)) {
+        *why = plat::FolderExists(dos_name) ? "it is a folder" : "it is not a file";
+        return EJournal::DAMAGED;
+    }
+    if (!plat::ReadWholeFile(dos_name, text, MAX_JOURNAL_BYTES)) {
+        *why = plat::GetLastFileError();
+        return EJournal::DAMAGED;
+    }
+    bool complete = false;
+    *targets = ParseJournal(text, &complete);
+    if (complete) return EJournal::WHOLE;
+    *why = text.empty() ? "it is empty" : "it is incomplete";
+    return EJournal::DAMAGED;
+}
+
+// Keeps a damaged journal as NAME.BAD, so that it neither blocks the next save nor is read again; what was
+// done, in the user's words. *failure gets the reason when it could not be moved.
+std::string SetAsideDamagedJournal(const char* dos_name, const std::string& why, std::string* failure) {
+    const std::string aside = std::string(dos_name) + ".BAD";
+    const bool kept = plat::MoveFile(dos_name, aside, true);
+    if (!kept) *failure = plat::GetLastFileError();
+    ZLOG_ERROR(plat::ELogChannel::VOCAB, "damaged save journal %s (%s)%s", dos_name, why.c_str(),
+               kept ? ", set aside" : "");
+    return std::string("ZEPH found the record of an unfinished save of the vocabulary damaged: ") + dos_name +
+           " (" + why + ")." + (kept ? " It was kept as " + aside + "." : "") +
+           " The vocabulary files are used as they are; changes made just before ZEPH was closed may not "
+           "have "
+           "been kept.";
 }
 
 }  // namespace
@@ -154,16 +205,6 @@ bool CSaveSet::Commit(std::string* message) {
     return true;
 }
 
-std::string DescribeInterruptedSave() {
-    if (plat::FileExists(JOURNAL_NAME))
-        return "ZEPH was closed in the middle of saving the vocabulary. The save has been completed.";
-    if (plat::FileExists(INTENT_NAME))
-        return "ZEPH was closed in the middle of saving the vocabulary. The files are as they were before "
-               "that "
-               "save; changes made just before it were not kept.";
-    return "";
-}
-
 std::string DescribeUnrecoveredSave(const std::string& reason) {
     return "ZEPH was closed in the middle of saving the vocabulary, and that save cannot be finished:\n" +
            reason +
@@ -171,37 +212,45 @@ std::string DescribeUnrecoveredSave(const std::string& reason) {
            "be saved until this is put right.";
 }
 
-bool RecoverInterruptedSave(std::string* message) {
-    std::string text;
-    std::string unreadable;  // why a journal could not be read
-    const bool journal_read =
-        plat::FileExists(JOURNAL_NAME) && plat::ReadWholeFile(JOURNAL_NAME, text, MAX_JOURNAL_BYTES);
-    if (!journal_read && plat::FileExists(JOURNAL_NAME)) unreadable = plat::GetLastFileError();
-    if (journal_read) {
-        bool complete = false;
-        std::vector<std::string> targets = ParseJournal(text, &complete);
-        if (complete) {
+bool RecoverInterruptedSave(std::string* message, std::string* done) {
+    std::string told;
+    std::string failure;
+    std::vector<std::string> targets;
+    std::string why;
+    switch (ReadJournal(JOURNAL_NAME, &targets, &why)) {
+        case EJournal::ABSENT:
+            break;
+        case EJournal::WHOLE:
             ZLOG_INFO(plat::ELogChannel::VOCAB, "completing an interrupted save of %zu files",
                       targets.size());
             if (!FinishSwitch(targets, message)) return false;
-        } else {
-            // A journal is renamed into place only when whole; a damaged one cannot be trusted to roll
-            // forward.
+            told = "ZEPH was closed in the middle of saving the vocabulary. The save has been completed.";
+            break;
+        case EJournal::DAMAGED:
+            // A journal is renamed into place only when whole: a damaged one cannot be trusted to roll
+            // forward, and its new files are dropped.
             DeleteTemporaries(targets);
-            plat::DeleteFile(JOURNAL_NAME);
-        }
+            told = SetAsideDamagedJournal(JOURNAL_NAME, why, &failure);
+            break;
     }
-    const bool intent_read =
-        plat::FileExists(INTENT_NAME) && plat::ReadWholeFile(INTENT_NAME, text, MAX_JOURNAL_BYTES);
-    if (!intent_read && plat::FileExists(INTENT_NAME)) unreadable = plat::GetLastFileError();
-    if (intent_read) {
-        bool complete = false;
-        ZLOG_INFO(plat::ELogChannel::VOCAB, "rolling back an unfinished save");
-        DeleteTemporaries(ParseJournal(text, &complete));
-        plat::DeleteFile(INTENT_NAME);
+    targets.clear();
+    switch (ReadJournal(INTENT_NAME, &targets, &why)) {
+        case EJournal::ABSENT:
+            break;
+        case EJournal::WHOLE:
+            ZLOG_INFO(plat::ELogChannel::VOCAB, "rolling back an unfinished save");
+            DeleteTemporaries(targets);
+            plat::DeleteFile(INTENT_NAME);
+            if (told.empty()) told = ROLLED_BACK_TEXT;
+            break;
+        case EJournal::DAMAGED:
+            DeleteTemporaries(targets);
+            told += (told.empty() ? "" : "\n\n") + SetAsideDamagedJournal(INTENT_NAME, why, &failure);
+            break;
     }
-    bool clean = !plat::FileExists(JOURNAL_NAME) && !plat::FileExists(INTENT_NAME);
+    if (done && !told.empty()) *done = told;
+    const bool clean = !IsAnythingAt(JOURNAL_NAME) && !IsAnythingAt(INTENT_NAME);
     if (!clean && message && message->empty())
-        *message = unreadable.empty() ? plat::GetLastFileError() : unreadable;
+        *message = failure.empty() ? plat::GetLastFileError() : failure;
     return clean;
 }

@@ -58,11 +58,10 @@ private:
 // The temporary name a target's new content is written to before the switch.
 std::string SaveSetTempName(const std::string& target);
 
-// Completes or rolls back a save that was cut short. true when no unfinished save is left.
-bool RecoverInterruptedSave(std::string* message = nullptr);
-// What RecoverInterruptedSave will do, in the user's words ("" when no save was cut short): asked before it
-// runs, so that the start can tell the user afterwards.
-std::string DescribeInterruptedSave();
+// Completes or rolls back a save that was cut short; a damaged journal is kept aside as NAME.BAD. true when
+// no unfinished save is left. *done gets what was done, in the user's words ("" when there was nothing to
+// do), for the start to tell.
+bool RecoverInterruptedSave(std::string* message = nullptr, std::string* done = nullptr);
 // What the start tells when RecoverInterruptedSave could neither finish nor roll back a save, with its
 // reason (which names the file): until it can, no save of the vocabulary succeeds.
 std::string DescribeUnrecoveredSave(const std::string& reason);

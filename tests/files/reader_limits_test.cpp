@@ -61,9 +61,9 @@ TEST(ReaderLimitsTest, EachStartUpReaderRefusesAFileOneByteOverItsFormatsLimit) 
          }},
         {"VOC\\SAVESET.JNL", 64 * 1024,
          [] {
-             std::string reason;
-             RecoverInterruptedSave(&reason);
-             return reason;
+             std::string told;
+             EXPECT_TRUE(RecoverInterruptedSave(nullptr, &told));
+             return told;
          }},
         {"Notebooks\\1\\Long.txt", NOTEBOOK_CAPACITY,
          [] {

@@ -1,5 +1,7 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -150,8 +152,7 @@ TEST_F(SaveSetTest, AFullDiskKeepsTheOldSet) {
     }
 }
 
-// A save cut short before its commit point is rolled back and told at the next start. A journal that cannot
-// be read is told with the file named: no save can succeed until it can be read.
+// A save cut short before its commit point is rolled back and told at the next start.
 TEST_F(SaveSetTest, AnInterruptedSaveIsToldAtTheNextStart) {
     WriteSet(m_old);
     testsupport::WriteDataFile("VOC\\SAVESET.NEW", "ZEPH SAVE SET\r\nVOC\\ORVANDEL.1\r\nEND\r\n");
@@ -163,18 +164,68 @@ TEST_F(SaveSetTest, AnInterruptedSaveIsToldAtTheNextStart) {
               std::string::npos);
     EXPECT_TRUE(NoLeftovers());
     EXPECT_EQ(ReadSet(), m_old);
+}
 
-    testsupport::WriteDataFile("VOC\\SAVESET.JNL", "ZEPH SAVE SET\r\nVOC\\ORVANDEL.1\r\nEND\r\n");
-    std::string journal;
-    ASSERT_TRUE(plat::ResolvePath("VOC\\SAVESET.JNL", journal));
-    ASSERT_EQ(chmod(journal.c_str(), 0), 0);
-    InitDbImages(0);
-    testsupport::ScriptAnswers({plat::IDOK});
-    ASSERT_EQ(LoadUserAreaFiles(nullptr, 1), 1);
-    EXPECT_TRUE(testsupport::bNamesFile(testsupport::GetShownBoxes().back().text, "VOC/SAVESET.JNL"))
-        << testsupport::GetShownBoxes().back().text;
-    EXPECT_FALSE(SaveAll());
-    chmod(journal.c_str(), 0600);
+// A journal or intent list damaged in any way is kept aside as NAME.BAD and told once with the file named;
+// never as a completed save. The next save works.
+TEST_F(SaveSetTest, ADamagedJournalIsKeptAsideAndTheNextSaveWorks) {
+    enum class EKind { EMPTY, CUT, OVERSIZED, FOLDER, FIFO, LINK_TO_ZERO, UNREADABLE };
+    const EKind KINDS[] = {EKind::EMPTY, EKind::CUT,          EKind::OVERSIZED, EKind::FOLDER,
+                           EKind::FIFO,  EKind::LINK_TO_ZERO, EKind::UNREADABLE};
+    for (const char* journal : LEFTOVERS) {
+        for (const EKind kind : KINDS) {
+            SCOPED_TRACE(std::string(journal) + " kind " + std::to_string(int(kind)));
+            WriteSet(m_old);
+            ASSERT_TRUE(testsupport::WriteDataFile(journal, "ZEPH SAVE SET\r\nVOC\\ORVANDEL.1\r\n"));
+            std::string host;
+            ASSERT_TRUE(plat::ResolvePath(journal, host));
+            int changed = 0;
+            if (kind == EKind::EMPTY) changed = truncate(host.c_str(), 0);
+            if (kind == EKind::OVERSIZED) changed = truncate(host.c_str(), off_t(1) << 24);
+            if (kind == EKind::UNREADABLE) changed = chmod(host.c_str(), 0);
+            ASSERT_EQ(changed, 0);
+            if (kind == EKind::FOLDER || kind == EKind::FIFO || kind == EKind::LINK_TO_ZERO) {
+                ASSERT_EQ(unlink(host.c_str()), 0);
+                const int made = kind == EKind::FOLDER ? mkdir(host.c_str(), 0700)
+                                 : kind == EKind::FIFO ? mkfifo(host.c_str(), 0600)
+                                                       : symlink("/dev/zero", host.c_str());
+                ASSERT_EQ(made, 0);
+            }
+            InitDbImages(0);
+            const size_t boxes = testsupport::GetShownBoxes().size();
+            testsupport::ScriptAnswers({plat::IDOK});
+            ASSERT_EQ(LoadUserAreaFiles(nullptr, 1), 1);
+            ASSERT_EQ(testsupport::GetShownBoxes().size(), boxes + 1);
+            const std::string told = testsupport::GetShownBoxes().back().text;
+            EXPECT_TRUE(testsupport::bNamesFile(told, journal)) << told;
+            EXPECT_NE(told.find(".BAD"), std::string::npos) << told;
+            EXPECT_EQ(told.find("has been completed"), std::string::npos) << told;
+            EXPECT_TRUE(ReadSet() == m_old);
+            ASSERT_EQ(Store(ORV_AREA, "\x01\x04", "kept after"), DB_OK);
+            EXPECT_TRUE(SaveAll());
+            EXPECT_NE(ReadSet()["VOC\\ORVANDEL.1"].find("kept after"), std::string::npos);
+            EXPECT_TRUE(NoLeftovers());
+            const std::string aside = std::string(journal) + ".BAD";
+            std::string aside_host;
+            ASSERT_TRUE(plat::ResolvePath(aside, aside_host));
+            chmod(aside_host.c_str(), 0600);
+            std::error_code ignored;
+            std::filesystem::remove_all(aside_host, ignored);
+        }
+    }
+}
+
+// A folder in the place of a file of the set is kept aside, and the save puts the file in its place.
+TEST_F(SaveSetTest, AFolderInAFilesPlaceIsKeptAsideBySave) {
+    WriteSet(m_old);
+    std::string host;
+    ASSERT_TRUE(plat::ResolvePath("VOC\\SETTINGS.1", host));
+    ASSERT_EQ(unlink(host.c_str()), 0);
+    ASSERT_EQ(mkdir(host.c_str(), 0700), 0);
+    EXPECT_TRUE(SaveAll());
+    EXPECT_TRUE(plat::FileExists("VOC\\SETTINGS.1"));
+    EXPECT_TRUE(plat::FolderExists("VOC\\SETTINGS.1.BAD"));
+    EXPECT_TRUE(NoLeftovers());
 }
 
 }  // namespace
