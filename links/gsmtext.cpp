@@ -89,7 +89,7 @@ uint8_t BaseChar(uint8_t code) {
 }  // namespace
 
 void DecodeGsmText(char* out, int size, const uint8_t* codes, unsigned count) {
-    if (size <= 0 || count == 0) return;
+    if (size <= 0) return;
     const int limit = size - 1 < GSM_DECODED_MAX ? size - 1 : GSM_DECODED_MAX;
     DecodedText text{out, limit};
     for (unsigned i = 0; i < count && text.length < limit; ++i) {

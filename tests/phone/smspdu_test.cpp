@@ -2,6 +2,7 @@
 // against the published "hellohello" examples and against malformed lines.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "links/smspdu.h"
@@ -65,11 +66,14 @@ TEST(SmsPdu, SenderKinds) {
         {"00040B916407281553F80000993092516195800AE8329BFD4697D9EC37", 28, "+46708251358", "hellohello"},
         // Alphanumeric sender "hello" (10 semi-octets of packed septets).
         {"00040AD0E8329BFD0600009930925161958002E834", 20, "hello", "hi"},
+        // An alphanumeric sender too short for one septet is empty, and still ends within its field.
+        {"000401D0E800009930925161958002E834", 16, "", "hi"},
         // Trailing blanks and line breaks are trimmed.
         {"000401810100009930925161958003E87403", 17, "1", "hi"},
     };
     for (const Case& c : cases) {
-        PhoneMessageRecord record{};
+        PhoneMessageRecord record;
+        std::memset(&record, 'Z', sizeof record);  // what a reused record holds
         const std::string line = std::string("X: ") + c.pdu;
         ASSERT_EQ(DecodeListedPdu(line.c_str(), c.length, &record), ListedPdu::TEXT) << c.pdu;
         EXPECT_STREQ(record.sender, c.sender);
