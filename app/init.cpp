@@ -47,7 +47,7 @@ namespace {
 // device saves to.
 void RemoveInterruptedSaves() {
     int removed = 0;
-    for (const char* folder : {"\\", "VOC", "ICONS\\CATS", "SCENES"})
+    for (const char* folder : {"\\", "VOC", "ICONS\\CATS", "SCENES", "Backups"})
         removed += plat::RemoveInterruptedSaveFiles(folder);
     for (int area = 1; area <= 6; ++area)
         removed += plat::RemoveInterruptedSaveFiles("Notebooks\\" + std::to_string(area));

@@ -452,6 +452,23 @@ bool IsInterruptedSaveName(std::string_view name) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
+// Removes the temporaries that earlier saves of the same target left when they were cut short: a save into
+// a folder no start looks into (the user's own, for a memory image) cleans up after its predecessors.
+void RemoveEarlierTemporaries(const std::string& folder, const std::string& file_name) {
+    DIR* entries = opendir(folder.c_str());
+    if (!entries) return;
+    const std::string prefix = ".~" + file_name + ".";
+    while (const dirent* entry = readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix) || name.size() != prefix.size() + 6 || !IsInterruptedSaveName(name))
+            continue;
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat info;
+        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(path.c_str());
+    }
+    closedir(entries);
+}
+
 // Creates the temporary file beside target_path and opens a handle on it; INVALID_FILE on failure.
 FileHandle CreateTemporaryFile(std::string_view dos_name, const std::string& target_path, mode_t mode,
                                std::string& temporary_path) {
@@ -464,6 +481,7 @@ FileHandle CreateTemporaryFile(std::string_view dos_name, const std::string& tar
         Fail("Cannot save", dos_name, DISK_FULL);
         return INVALID_FILE;
     }
+    RemoveEarlierTemporaries(folder, target_path.substr(folder.size() + 1));
     std::string pattern = folder + "/.~" + target_path.substr(folder.size() + 1) + ".XXXXXX";
     const int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {

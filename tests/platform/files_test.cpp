@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/datafolder.h"
 #include "platform/files.h"
@@ -213,6 +216,21 @@ TEST(Files, InterruptedSaveFilesAreRemovedAndNothingElse) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(ListDataFolder(), expected);
     EXPECT_EQ(plat::RemoveInterruptedSaveFiles("no such folder"), 0);
+}
+
+// A save cleans up what earlier saves of the same file left when they were cut short, in any folder (a
+// memory image beside the user's own files, which no start looks into); other files stay.
+TEST(Files, ASaveRemovesTheLeftoversOfEarlierSavesOfTheSameFile) {
+    const std::string folder = plat::GetDataFolder() + "/images";
+    ASSERT_TRUE(plat::CreateFolder("images"));
+    for (const char* name : {".~Mine.mti.Ab12Cd", ".~Mine.mti.000000", ".~Other.mti.Ab12Cd", ".~Mine.mti.x"})
+        ASSERT_TRUE(WriteDataFile(std::string("images\\") + name, "half"));
+    ASSERT_TRUE(plat::SaveHostFileAtomically(folder + "/Mine.mti", "whole"));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".~Mine.mti.x", ".~Other.mti.Ab12Cd", "Mine.mti"}));
 }
 
 // Readers take regular files only, up to their format's limit.
