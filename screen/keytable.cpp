@@ -3,11 +3,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/GlobalSettings.h"
 #include "base/msgtext.h"
 #include "base/upcalls.h"
+#include "platform/files.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "screen/keygrid.h"
 #include "vocab/dbfiles.h"
 #include "vocab/saveset.h"
@@ -43,6 +46,19 @@ void ResetAllRecords() {
     ClearKeyIndexMap();
     for (KeyRecord& key : key_table)
         ResetKeyProperties(key);
+}
+
+// Keeps a damaged keys file aside as NAME.BAD (moved when it could not be read at all, else copied) before
+// the close writes it whole, and tells the user once.
+void TellDamagedKeysFile(const std::string& name, const std::string& reason, bool read, int missing,
+                         int refused) {
+    const std::string aside = name + ".BAD";
+    const bool kept = read ? plat::CopyFile(name, aside, false) : plat::MoveFile(name, aside, true);
+    plat::ShowMessageBox(
+        name + " is damaged (" + reason + "). " + (kept ? "It was kept as " + aside + ". " : "") +
+            std::to_string(missing) + " keys show their default pictures and colours" +
+            (refused > 0 ? "; " + std::to_string(refused) + " values were too long" : "") + ".",
+        "Settings Error!", plat::MB_OK | plat::MB_ICONEXCLAMATION);
 }
 
 }  // namespace
@@ -184,22 +200,30 @@ int LoadKeysFile(int userArea) {
     ResetAllRecords();
     std::string text;
     const std::string name = GetKeysFileName(userArea);
-    const bool found = ReadSettingsText(name.c_str(), text, nullptr);
+    const bool present = plat::GetFileAttributes(name) != plat::FILE_ATTR_INVALID;
+    std::string reason;
+    const bool found = ReadSettingsText(name.c_str(), text, &reason);
     TakeRefusedSettingValues();
     int rows = 0;
     int columns = 0;
     GetKeyGrid(status.Locations, &rows, &columns);
     const bool activity_row = bHasActivityRow(status.Locations);
+    int missing = 0;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const int location = row << 4 | column;
-            if (!found || !ReadKeySection(key_table[location], text.c_str(), row, column))
-                AssignDefaultIcon(key_table[location], location, activity_row);
+            if (found && ReadKeySection(key_table[location], text.c_str(), row, column)) continue;
+            AssignDefaultIcon(key_table[location], location, activity_row);
+            ++missing;
         }
     }
     RebuildKeyIndexMap();
     keys_dirty = 0;
-    if (const int refused = TakeRefusedSettingValues(); refused > 0) {
+    const int refused = TakeRefusedSettingValues();
+    if (present && (!found || missing > 0)) {
+        TellDamagedKeysFile(name, found ? "keys are missing from it" : reason, found, missing, refused);
+        keys_dirty = 1;  // the close writes it whole
+    } else if (refused > 0) {
         plat::ShowMessageBox(name + ": " + std::to_string(refused) +
                                  " values were too long; those key properties keep their defaults.",
                              "Settings Error!", plat::MB_OK | plat::MB_ICONEXCLAMATION);

@@ -1,7 +1,9 @@
 // Key table: defaults per key layout, the activity-key test, the key sections of KEYS.n and their
 // place in the user-area save.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "base/Settings.h"
 #include "base/io.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "screen/keytable.h"
 #include "tests/support/vocab_fixture.h"
 #include "vocab/dbfiles.h"
@@ -158,9 +161,12 @@ TEST_F(KeyTableTest, KeysFileRoundTripsAndMissingSectionsGetTheirDefaults) {
     ASSERT_EQ(SaveKeysFile(), 1);
     EXPECT_EQ(testsupport::ReadDataFile("VOC\\KEYS.1"), saved) << "saving again gives the same bytes";
 
-    // A file with one section: every other key of the grid gets its location's defaults.
+    // A file with one section: every other key of the grid gets its location's defaults, and the user
+    // is told the file is damaged.
     testsupport::WriteDataFile("VOC\\KEYS.2", "[Row2,Col2]\r\nIcon=99\r\n");
+    testsupport::ScriptAnswers({plat::IDOK});
     ASSERT_EQ(LoadKeysFile(2), 1);
+    EXPECT_NE(testsupport::GetShownBoxes().back().text.find("44 keys show their default"), std::string::npos);
     EXPECT_EQ(key_table[0x11].Icon, 99);
     EXPECT_EQ(key_table[0x10].Icon, 0);
     EXPECT_EQ(bIsActivityKey(0x02), 1);
@@ -190,6 +196,45 @@ TEST_F(KeyTableTest, ChangedKeysAreSavedWithTheUserAreaAndLoadedWithIt) {
     ASSERT_EQ(LoadUserAreaFiles(nullptr, 0), 1);
     EXPECT_STREQ(key_table[0x05].Label, "Saved");
     EXPECT_EQ(keys_dirty, 0);
+}
+
+// A keys file damaged in any way is told once, naming the file, and kept aside as NAME.BAD before the close
+// writes it whole: the next load is silent.
+TEST_F(KeyTableTest, ADamagedKeysFileIsToldOnceAndKeptAside) {
+    status.Locations.SetClamped(5);
+    ResetKeyTable();
+    ASSERT_EQ(SaveKeysFile(), 1);
+    const std::string sound = testsupport::ReadDataFile("VOC\\KEYS.1");
+    const std::string host = plat::ResolvePathOrEmpty("VOC\\KEYS.1");
+    ASSERT_FALSE(host.empty());
+    enum class EKind { EMPTY, CUT, NUL_BYTES, FOLDER, FIFO, UNREADABLE };
+    for (const EKind kind :
+         {EKind::EMPTY, EKind::CUT, EKind::NUL_BYTES, EKind::FOLDER, EKind::FIFO, EKind::UNREADABLE}) {
+        SCOPED_TRACE(int(kind));
+        std::filesystem::remove(host);
+        if (kind == EKind::FOLDER) std::filesystem::create_directory(host);
+        if (kind == EKind::FIFO) {
+            ASSERT_EQ(mkfifo(host.c_str(), 0600), 0);
+        }
+        if (kind == EKind::EMPTY || kind == EKind::UNREADABLE) testsupport::WriteDataFile("VOC\\KEYS.1", "");
+        if (kind == EKind::CUT) testsupport::WriteDataFile("VOC\\KEYS.1", sound.substr(0, sound.size() / 2));
+        if (kind == EKind::NUL_BYTES)
+            testsupport::WriteDataFile("VOC\\KEYS.1", std::string(sound.size(), '\0'));
+        if (kind == EKind::UNREADABLE) {
+            ASSERT_EQ(chmod(host.c_str(), 0), 0);
+        }
+        const size_t boxes = testsupport::GetShownBoxes().size();
+        testsupport::ScriptAnswers({plat::IDOK});
+        LoadKeysFile(1);
+        ASSERT_EQ(testsupport::GetShownBoxes().size(), boxes + 1);
+        EXPECT_TRUE(testsupport::bNamesFile(testsupport::GetShownBoxes().back().text, "VOC/KEYS.1"));
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(host + ".BAD")));
+        EXPECT_EQ(keys_dirty, 1);
+        ASSERT_EQ(SaveKeysFile(), 1);
+        LoadKeysFile(1);
+        EXPECT_EQ(testsupport::GetShownBoxes().size(), boxes + 1) << "told once";
+        std::filesystem::remove_all(host + ".BAD");
+    }
 }
 
 // Damaged key files (random bytes spliced into a sound one) load without harm: every key keeps an icon
