@@ -31,6 +31,7 @@
 #include "screen/dispfunc.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
+#include "screen/icon.h"
 #include "screen/keytable.h"
 #include "screen/overlay.h"
 #include "screen/page.h"
@@ -125,6 +126,7 @@ void StartDevice() {
     InitInputLineTimers();
     SetInputLineTimers();
     InitDisplay();
+    icon_store.CheckLibrariesAtStart();
     LoadStartupUserArea();
     RecolorActivityBitmaps();
     CheckSmallFontTrigger();

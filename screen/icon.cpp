@@ -1,9 +1,13 @@
 #include "screen/icon.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/lebytes.h"
+#include "platform/datafolder.h"
 #include "platform/files.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
 
 CExtraIconSet extra_icon_set;
 CIconStore icon_store;
@@ -284,6 +288,69 @@ int CIconStore::GetStoredPicture(const IconIndexRecord& record, int size, std::s
         return 0;
     bytes.assign(stored.substr(0, record.length));
     return 1;
+}
+
+namespace {
+
+// Whether a record's picture lies inside the data file, and a device image there starts with its mark.
+bool bRecordInsideData(const IconIndexRecord& record, const std::string& data) {
+    if (record.offset > data.size()) return false;
+    const size_t room = data.size() - record.offset;
+    if (record.format != ICON_FORMAT_DEVICE) return room >= record.length;
+    return room >= size_t(ICON_IMAGE_HEADER_BYTES) && data[record.offset] == 'H' &&
+           data[record.offset + 1] == 'O';
+}
+
+bool bAnythingAt(const std::string& dos_name) {
+    return plat::GetFileAttributes(dos_name) != plat::FILE_ATTR_INVALID;
+}
+
+}  // namespace
+
+std::string CIconStore::FindDamagedFile(int set, int size, std::string* problem) {
+    const std::string index_name = GetLibraryFileName(set, size, false);
+    const std::string data_name = GetLibraryFileName(set, size, true);
+    if (index_name.empty() || (!bAnythingAt(index_name) && !bAnythingAt(data_name))) return "";
+    std::string bytes;
+    if (!plat::ReadWholeFile(index_name, bytes, MAX_ICON_INDEX_BYTES)) {
+        *problem = plat::GetLastFileError();
+        return index_name;
+    }
+    const SLibrary* library = GetIndex(set, size);
+    bool sorted = library != nullptr && bytes.size() % ICON_INDEX_RECORD_BYTES == 0;
+    for (size_t i = 1; sorted && i < library->m_records.size(); ++i)
+        sorted = CompareIconNames(library->m_records[i - 1].name, library->m_records[i].name) < 0;
+    if (!sorted) {
+        *problem = "its list of pictures is damaged";
+        return index_name;
+    }
+    const std::string* data = GetData(set, size);
+    if (data == nullptr) {
+        *problem = plat::GetLastFileError();
+        return data_name;
+    }
+    for (const IconIndexRecord& record : library->m_records) {
+        if (bRecordInsideData(record, *data)) continue;
+        *problem = "its pictures are damaged";
+        return data_name;
+    }
+    return "";
+}
+
+void CIconStore::CheckLibrariesAtStart() {
+    Reset();  // the files as they are now
+    for (int set = 0; set < NUM_ICON_SETS; ++set) {
+        for (int size = ICON_SIZE_S; size < NUM_ICON_SIZES; ++size) {
+            std::string problem;
+            const std::string damaged = FindDamagedFile(set, size, &problem);
+            if (damaged.empty()) continue;
+            std::string message;
+            const bool restored = plat::RestoreBuiltInFile(damaged, problem, &message);
+            m_libraries[set][size] = SLibrary{};
+            if (!restored) message += "\nKey pictures from it are missing until it is put right.";
+            plat::ShowMessageBox(message, "Icons", plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        }
+    }
 }
 
 void CIconStore::Reset() {

@@ -127,6 +127,9 @@ public:
 
     // Forgets every loaded index and data file (after the libraries were rewritten; tests).
     void Reset();
+    // Checks the libraries of every set and size at start: a damaged index or data file is kept aside as
+    // NAME.BAD and the file ZEPH came with put in its place, and the user is told once, naming the file.
+    void CheckLibrariesAtStart();
 
 private:
     struct SLibrary {
@@ -136,6 +139,8 @@ private:
         std::string m_data;
     };
 
+    // The damaged file of a library and why ("" when it is sound or not on disk).
+    std::string FindDamagedFile(int set, int size, std::string* problem);
     SLibrary* GetIndex(int set, int size);
     const std::string* GetData(int set, int size);
     bool FindInLibrary(int set, int size, const char* name, IconIndexRecord* out);
