@@ -1,7 +1,9 @@
 #include "vocab/dbfiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 
@@ -11,6 +13,7 @@
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "menus/progress.h"
+#include "platform/datafolder.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/msgbox.h"
@@ -77,7 +80,12 @@ void ShowDatabaseError(const std::string& text) {
 
 // Reads a whole file of at most maxBytes. 1 read, 0 missing, -1 unreadable or too large (reason in *message).
 int ReadBoundedFile(const std::string& name, size_t maxBytes, std::string& bytes, std::string* message) {
-    if (!plat::FileExists(name)) return 0;
+    if (!plat::FileExists(name)) {
+        // A folder, pipe or device in the file's place is no missing file.
+        if (plat::GetFileAttributes(name) == plat::FILE_ATTR_INVALID) return 0;
+        if (message) *message = plat::FolderExists(name) ? "it is a folder" : "it is not a file";
+        return -1;
+    }
     plat::FileHandle file = plat::OpenFile(name, plat::FILE_ACCESS_READ, plat::EFileCreation::OPEN_EXISTING);
     if (file == plat::INVALID_FILE) {
         if (message) *message = plat::GetLastFileError();
@@ -179,7 +187,9 @@ void InsertAreaBytes(int area, const std::string& bytes) {
 }
 
 std::string LoadFailureText(const std::string& name, const std::string& reason) {
-    return reason == OLD_DATABASE_TEXT ? reason : name + ": " + reason + "\nLoad aborted!";
+    const std::string why =
+        reason == OLD_DATABASE_TEXT ? "it is damaged, or was written by another version of ZEPH" : reason;
+    return "The vocabulary file " + name + " could not be loaded: " + why + ".";
 }
 
 }  // namespace
@@ -460,29 +470,71 @@ const std::string* FindWrittenArea(const std::map<int, std::string>* writtenArea
     return found == writtenAreas->end() ? nullptr : &found->second;
 }
 
-// Replaces the area with its file when the file is there and sound; otherwise the area stays as it was.
-// written: the file's bytes when they were just written (they are not read again), else null.
-void ReloadArea(int area, int userArea, const std::string* written) {
-    std::string name = GetAreaFileName(area, userArea);
-    std::string read_bytes;
-    std::string reason;
-    const int read = written != nullptr
-                         ? 1
-                         : ReadBoundedFile(name, static_cast<size_t>(DB_MAX_MEM) + AREA_FILE_HEADER_BYTES,
-                                           read_bytes, &reason);
-    if (read == 0) return;
-    if (read > 0) {
-        const std::string& bytes = written != nullptr ? *written : read_bytes;
-        plat::CScopedLock lock(db_lock);
-        reason = CheckAreaFile(bytes, FreeRoom(area) + GetAreaSize(area) - MAIN_LINK_SIZE);
-        if (reason.empty()) {
-            ClearArea(area);
-            InsertAreaBytes(area, bytes);
-            if (int* dirty = GetAreaDirtyFlag(area)) *dirty = 0;
-            return;
-        }
+// Puts the bytes of an area file into the area when they are sound; "" then, else why not.
+std::string TakeAreaBytes(int area, const std::string& bytes) {
+    plat::CScopedLock lock(db_lock);
+    std::string reason = CheckAreaFile(bytes, FreeRoom(area) + GetAreaSize(area) - MAIN_LINK_SIZE);
+    if (!reason.empty()) return reason;
+    ClearArea(area);
+    InsertAreaBytes(area, bytes);
+    if (int* dirty = GetAreaDirtyFlag(area)) *dirty = 0;
+    return "";
+}
+
+// Reads an area file into the area: 1 loaded, 0 missing, -1 damaged (why in *reason).
+int ReadAreaFile(int area, const std::string& name, std::string* reason) {
+    std::string bytes;
+    const int read =
+        ReadBoundedFile(name, static_cast<size_t>(DB_MAX_MEM) + AREA_FILE_HEADER_BYTES, bytes, reason);
+    if (read <= 0) return read;
+    *reason = TakeAreaBytes(area, bytes);
+    return reason->empty() ? 1 : -1;
+}
+
+// The copy of a data-folder file among the files ZEPH came with ("" when there is none).
+std::string BuiltInCopyOf(const std::string& dos_name) {
+    std::string relative = dos_name;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    const std::string path = plat::GetBuiltInContentFolder() + "/" + relative;
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) ? path : "";
+}
+
+// A damaged area file is kept aside as NAME.BAD, so that no later save writes over what could not be read.
+// Where ZEPH came with that file the user is asked whether to put it in its place; otherwise the area
+// stays empty. Either way the user is told once, naming the file.
+void RecoverDamagedAreaFile(int area, const std::string& name, const std::string& reason) {
+    const std::string damage = LoadFailureText(name, reason);
+    const std::string aside = name + ".BAD";
+    if (BuiltInCopyOf(name).empty()) {
+        const bool kept = plat::MoveFile(name, aside, true);
+        ShowDatabaseError(damage +
+                          (kept ? " It was kept as " + aside + "; this part of the vocabulary is empty."
+                                : " This part of the vocabulary is empty."));
+        return;
     }
-    ShowDatabaseError(LoadFailureText(name, reason));
+    const int answer = plat::ShowMessageBox(
+        damage + "\n\nPut the vocabulary ZEPH came with in its place? The damaged file is kept as " + aside +
+            ".",
+        DATABASE_ERROR_TITLE, plat::MB_YESNO | plat::MB_ICONQUESTION);
+    std::string message;
+    if (answer == plat::IDYES) {
+        std::string again;
+        if (plat::RestoreBuiltInFile(name, reason, &message) && ReadAreaFile(area, name, &again) == 1) return;
+        ShowDatabaseError(message + (again.empty() ? "" : "\n" + again));
+    } else if (!plat::MoveFile(name, aside, true)) {
+        ShowDatabaseError(name + " could not be kept as " + aside + ": " + plat::GetLastFileError());
+    }
+}
+
+// Replaces the area with its file when the file is there and sound; a damaged file is recovered as far as
+// it can be. written: the file's bytes when they were just written (they are not read again), else null.
+void ReloadArea(int area, int userArea, const std::string* written) {
+    const std::string name = GetAreaFileName(area, userArea);
+    std::string reason;
+    const int read = written != nullptr ? ((reason = TakeAreaBytes(area, *written)).empty() ? 1 : -1)
+                                        : ReadAreaFile(area, name, &reason);
+    if (read < 0) RecoverDamagedAreaFile(area, name, reason);
 }
 
 }  // namespace

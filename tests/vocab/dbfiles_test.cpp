@@ -6,9 +6,11 @@
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "platform/files.h"
+#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "tests/support/fuzz_campaign.h"
 #include "tests/support/vocab_fixture.h"
+#include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -123,7 +125,7 @@ TEST_F(DbFilesTest, BadAreaFilesAreRefusedAndTheAreaKept) {
         const char* reason;
     };
     const Case cases[] = {
-        {"not a database", "XY1" + sound.substr(3), "Old database! Load aborted! Call HOC Service!"},
+        {"not a database", "XY1" + sound.substr(3), "damaged, or was written by another version"},
         {"truncated", sound.substr(0, sound.size() - 1), "truncated"},
         {"cut inside a link", sound + std::string("\x80\x09", 2), "main link"},
         {"record length below 4", patched(3 + 6, {3, 0}), "below 4"},
@@ -141,14 +143,39 @@ TEST_F(DbFilesTest, BadAreaFilesAreRefusedAndTheAreaKept) {
                                    "[Settings]\r\n[Settings1]\r\n[Settings2]\r\n[Settings3]\r\n");
         testsupport::WriteDataFile("VOC\\ORVANDEL.1", c.file);
         size_t boxes = testsupport::GetShownBoxes().size();
-        testsupport::ScriptAnswers({plat::IDOK});
+        testsupport::ScriptAnswers({plat::IDNO});  // not the vocabulary ZEPH came with
         EXPECT_EQ(LoadUserAreaFiles(nullptr, 0), 1);
         EXPECT_EQ(MakeAreaFileBytes(ORV_AREA), before);
         ASSERT_EQ(testsupport::GetShownBoxes().size(), boxes + 1);
-        EXPECT_NE(testsupport::GetShownBoxes().back().text.find(c.reason), std::string::npos)
-            << testsupport::GetShownBoxes().back().text;
+        const std::string told = testsupport::GetShownBoxes().back().text;
+        EXPECT_NE(told.find(c.reason), std::string::npos) << told;
+        EXPECT_TRUE(testsupport::bNamesFile(told, "VOC/ORVANDEL.1")) << told;
+        // Kept aside whole, so that no save writes over it.
+        EXPECT_EQ(testsupport::ReadDataFile("VOC\\ORVANDEL.1.BAD"), c.file);
+        EXPECT_FALSE(testsupport::DataFileExists("VOC\\ORVANDEL.1"));
         EXPECT_EQ(CheckDbConsistency(), 1);
     }
+}
+
+// A damaged area file that ZEPH came with can be put back from the built-in content; a folder in an area
+// file's place is no missing file.
+TEST_F(DbFilesTest, ADamagedBuiltInAreaFileCanBePutBack) {
+    testsupport::WriteDataFile("VOC\\SETTINGS.1",
+                               "[Settings]\r\n[Settings1]\r\n[Settings2]\r\n[Settings3]\r\n");
+    testsupport::WriteDataFile("VOC\\ORVANDEL.1", "XY1 damaged");
+    ASSERT_TRUE(plat::CreateFolder("VOC\\PAGE.1"));
+    InitDbImages(0);
+    testsupport::ScriptAnswers({plat::IDYES, plat::IDNO});
+    EXPECT_EQ(LoadUserAreaFiles(nullptr, 0), 1);
+    const auto boxes = testsupport::GetShownBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(testsupport::bNamesFile(boxes[0].text, "VOC/ORVANDEL.1")) << boxes[0].text;
+    EXPECT_TRUE(testsupport::bNamesFile(boxes[1].text, "VOC/PAGE.1")) << boxes[1].text;
+    EXPECT_NE(boxes[1].text.find("it is a folder"), std::string::npos) << boxes[1].text;
+    EXPECT_GT(GetAreaSize(ORV_AREA), 6) << "the built-in core vocabulary";
+    EXPECT_EQ(testsupport::ReadDataFile("VOC\\ORVANDEL.1.BAD"), "XY1 damaged");
+    EXPECT_TRUE(plat::FolderExists("VOC\\PAGE.1.BAD"));
+    EXPECT_EQ(CheckDbConsistency(), 1);
 }
 
 TEST_F(DbFilesTest, DefaultDictionaryAndIrAreasReplaceTheCurrentOnes) {
