@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/Settings.h"
 #include "base/buffer.h"
@@ -13,6 +14,7 @@
 #include "base/upcalls.h"
 #include "menus/menu.h"
 #include "menus/progress.h"
+#include "platform/datafolder.h"
 #include "platform/log.h"
 #include "platform/msgpump.h"
 #include "runtime/keyqueue.h"
@@ -37,6 +39,9 @@ constexpr int RING_MASK = SPEECH_RING_SIZE - 1;
 SpeechBlock speech_ring[SPEECH_RING_SIZE];
 int ring_write = 0;
 int ring_read = 0;
+// The main dictionary in the data folder, as the engine finds it by default.
+constexpr const char* MAIN_DICTIONARY_FILE = "SPEECH_US.DIC";
+
 char decbuf[DECBUF_SIZE];
 TtsHandle* tts_handle = nullptr;
 // The window message numbers of the engine's messages, by message id - TTS_MSG_ERROR.
@@ -64,29 +69,48 @@ void ReleaseBlock(SpeechBlock* blk) {
     if ((blk->flags & SB_TEXT) && (blk->flags & SB_BUFFER) && blk->buf.sptr) FreeBuffer(&blk->buf.sptr);
 }
 
+bool bDictionaryFailure(int result) {
+    return result == TTS_FAILURE || result == TTS_DICTIONARY_MISSING;
+}
+
 // Tells the user once why the device stays silent. The device goes on without speech (its messages still
-// reach the message window), so the dictionary's text says that rather than a shutdown that never comes.
-void ReportStartFailure(int result) {
-    const char* text = "Error Initializing Text To Speech System";
-    if (result == TTS_FAILURE || result == TTS_DICTIONARY_MISSING)
-        text = "Can't find Speech Dictionary speech.dic. The device goes on without speech.";
+// reach the message window), so the text says that rather than a shutdown that never comes. restored: what
+// was done to the main dictionary, if anything.
+void ReportStartFailure(int result, const std::string& restored) {
+    std::string text = "Error Initializing Text To Speech System";
+    if (bDictionaryFailure(result))
+        text = std::string("The speech dictionary ") + MAIN_DICTIONARY_FILE +
+               " could not be loaded. The device goes on without speech." +
+               (restored.empty() ? "" : "\n" + restored);
     else if (result == TTS_NO_WAVE_DEVICE)
         text = "No wave device present!";
-    ZLOG_ERROR(plat::ELogChannel::SPEECH, "the speech engine did not start (code %d): %s", result, text);
-    ShowPcMessageBox(text, "", 0);
+    ZLOG_ERROR(plat::ELogChannel::SPEECH, "the speech engine did not start (code %d): %s", result,
+               text.c_str());
+    ShowPcMessageBox(text.c_str(), "", 0);
+}
+
+// A main dictionary the engine could not load is put back from the files ZEPH came with (the damaged one
+// kept as NAME.BAD) and the engine started again; *restored says what was done.
+int StartWithBuiltInDictionary(std::string* restored) {
+    const bool put_back =
+        plat::RestoreBuiltInFile(MAIN_DICTIONARY_FILE, "the speech engine could not load it", restored);
+    return put_back ? engine->start(&tts_handle) : TTS_DICTIONARY_MISSING;
 }
 
 int StartBuiltInSpeech() {
     for (uint32_t id = TTS_MSG_ERROR; id <= TTS_MSG_BUFFER; ++id)
         engine_messages[id - TTS_MSG_ERROR] = plat::RegisterWindowMessage(GetTtsMessageName(id));
-    const int result = engine->start(&tts_handle);
+    int result = engine->start(&tts_handle);
+    std::string restored;
+    if (bDictionaryFailure(result)) result = StartWithBuiltInDictionary(&restored);
     if (result == TTS_OK) {
+        if (!restored.empty()) ShowPcMessageBox(restored.c_str(), "", 0);
         engine->speak(tts_handle, PHONEME_MODE_ON, TTS_SPEAK_FORCE_END);
         return 0;
     }
     tts_handle = nullptr;
     speech_start_failed = 1;
-    ReportStartFailure(result);
+    ReportStartFailure(result, restored);
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "base/Settings.h"
@@ -79,11 +80,39 @@ TEST(SpeechStartTest, WithoutTheMainDictionaryTheUserIsToldOnceAndNothingIsQueue
     InitSpeechText();
     const auto boxes = testsupport::GetShownBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Can't find Speech Dictionary speech.dic. The device goes on without speech.");
+    EXPECT_EQ(
+        boxes[0].text.rfind("The speech dictionary SPEECH_US.DIC could not be loaded. The device goes on "
+                            "without speech.",
+                            0),
+        0u)
+        << boxes[0].text;
     EXPECT_FALSE(bIsSpeechAvailable());
     EXPECT_EQ(SpeechPutString("hello"), 1);
     EXPECT_EQ(FlushSpeechText(1), 1) << "dropped without a word";
     EXPECT_EQ(CountQueuedSpeechBlocks(), 0);
+    StopSpeech();
+    ShutdownSpeech();
+    SetTtsDictionaryPaths("", "");
+    plat::SelectAudioBackend("null");
+}
+
+// A damaged main dictionary in the data folder is put back from the files ZEPH came with: the device
+// speaks, and the user is told once what was done.
+TEST(SpeechStartTest, ADamagedMainDictionaryIsPutBackAndTheDeviceSpeaks) {
+    plat::SelectAudioBackend("null:fast");
+    ASSERT_TRUE(testsupport::WriteDataFile("SPEECH_US.DIC", "damaged"));
+    SetTtsDictionaryPaths("SPEECH_US.DIC", "USER_US.DIC");
+    InitBufferPools();
+    status.SetDefaults();
+    testsupport::ScriptAnswers({plat::IDOK});
+    EXPECT_EQ(StartSpeechOutput(), 0);
+    InitSpeechText();
+    const auto boxes = testsupport::GetShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("SPEECH_US.DIC.BAD"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("put in its place"), std::string::npos) << boxes[0].text;
+    EXPECT_TRUE(bIsSpeechAvailable());
+    EXPECT_EQ(testsupport::ReadDataFile("SPEECH_US.DIC.BAD"), "damaged");
     StopSpeech();
     ShutdownSpeech();
     SetTtsDictionaryPaths("", "");
