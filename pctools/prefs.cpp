@@ -4,6 +4,7 @@
 #include "base/io.h"
 #include "platform/datafolder.h"
 #include "platform/files.h"
+#include "platform/log.h"
 #include "platform/registry.h"
 
 namespace {
@@ -178,7 +179,11 @@ void RegisterInstall() {
     const std::string install_key = SubKey("Install");
     const bool written = WriteIfDifferent(install_key, "Location", folder) &&
                          WriteIfDifferent(install_key, "Program Name", file);
-    if (!written) ReportAssertion("retval == ERROR_SUCCESS", "ATtools", __LINE__);
+    // A full disk or a read-only preferences file is no fault of the program: the install record is only
+    // noted in the log, and the next start writes it again.
+    if (!written)
+        ZLOG_WARN(plat::ELogChannel::PCTOOLS, "the install record was not written: %s",
+                  plat::GetLastFileError().c_str());
     WriteIfDifferent(std::string(FAMILY_APPS_KEY) + "\\" + RegistryKeyName(reg_key_path), "KeyName",
                      reg_key_path);
 }

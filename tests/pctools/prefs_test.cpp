@@ -133,4 +133,16 @@ TEST_F(PrefsTest, RegKeyTxtMovesEveryValueAndTheFamilyEntry) {
                                          "Software\\Haldric Osvane Company\\Corvale(Lite)-Talveron ZEPH"));
 }
 
+// A full disk at the first start: the install record is not written, and that raises no consistency report
+// (it is no fault of the program); the next start writes it.
+TEST_F(PrefsTest, AnInstallRecordThatCannotBeWrittenIsNoProgramError) {
+    testsupport::CConsistencyReports reports;
+    testsupport::FailWritesAfterBytes(0);
+    RegisterInstall();
+    testsupport::StopFailingWrites();
+    EXPECT_TRUE(reports.Take().empty());
+    RegisterInstall();
+    EXPECT_FALSE(GetInstallLocation().empty());
+}
+
 }  // namespace
