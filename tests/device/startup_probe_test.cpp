@@ -35,11 +35,13 @@ enum class ERepair {
     REBUILT,        // derived from other data: may be built again, with a word to the user
     SETTINGS_TEXT,  // lines of settings: a cut or empty file (or one with a byte-order mark) is read for what
                     // it holds and written whole at close
+    SET_ASIDE,      // every damage is kept aside (NAME.BAD) and told; a byte-order mark may be read past
 };
 
 struct SProbedFile {
     const char* name;  // as it lies on disk below the data folder
     ERepair repair;
+    const char* absent_bytes = nullptr;  // for a file a used folder has not: what it holds when whole
 };
 // A case is shown by its file (in test lists and failure messages).
 void PrintTo(const SProbedFile& file, std::ostream* out) {
@@ -54,7 +56,7 @@ const SProbedFile PROBED_FILES[] = {
     {"VOC/SETTINGS.1", ERepair::SETTINGS_TEXT},
     {"VOC/QJ.INI", ERepair::SETTINGS_TEXT},
     {"VOC/AREA.1", ERepair::NONE},
-    {"VOC/KEYS.1", ERepair::NONE},
+    {"VOC/KEYS.1", ERepair::SET_ASIDE},
     {"VOC/ORVANDEL.1", ERepair::NONE},
     {"VOC/SPELL.1", ERepair::NONE},
     {"VOC/PAGE.1", ERepair::NONE},
@@ -69,7 +71,10 @@ const SProbedFile PROBED_FILES[] = {
     {"SYSTEM/FONT_LG.TRG", ERepair::NONE},
     {"SYSTEM/FONT_XLG.TRG", ERepair::NONE},
     {"ICONS/ICONSS.tbl", ERepair::NONE},
-    {"ICONS/ICONSS.hoc", ERepair::NONE},
+    {"ICONS/ICONSS.hoc", ERepair::SET_ASIDE},
+    // The journal and intent list of a save that was cut short.
+    {"VOC/SAVESET.JNL", ERepair::SET_ASIDE, "ZEPH SAVE SET\r\nVOC\\ORVANDEL.1\r\nEND\r\n"},
+    {"VOC/SAVESET.NEW", ERepair::SET_ASIDE, "ZEPH SAVE SET\r\nVOC\\ORVANDEL.1\r\nEND\r\n"},
 };
 
 enum class EDamage { EMPTY, CUT, RANDOM, BOM, NUL_BYTES, OVERSIZED, FOLDER, FIFO, LINK_TO_ZERO, UNREADABLE };
@@ -248,6 +253,8 @@ bool StartAndClose() {
 // or repaired as its kind allows.
 bool bAcceptableOutcome(const SProbedFile& probed, EDamage damage, const std::string& damaged,
                         const std::string& left, bool set_aside, bool told) {
+    if (probed.repair == ERepair::SET_ASIDE)
+        return (set_aside && told) || (damage == EDamage::BOM && left == damaged);
     if (left == damaged) return true;
     if (set_aside && told) return true;
     switch (probed.repair) {
@@ -257,6 +264,8 @@ bool bAcceptableOutcome(const SProbedFile& probed, EDamage damage, const std::st
             return told || std::string(probed.name) == "zeph.lock";
         case ERepair::SETTINGS_TEXT:
             return damage == EDamage::EMPTY || damage == EDamage::CUT || damage == EDamage::BOM;
+        case ERepair::SET_ASIDE:
+            return false;
     }
     return false;
 }
@@ -301,16 +310,21 @@ TEST_P(StartupProbeTest, EveryDamageStartsTellsTheUserAndCloses) {
     testsupport::AnswerUnscriptedBoxesByDefault(true);
     const SUsedFolder* used = GetUsedFolder();
     ASSERT_TRUE(used) << "the undamaged data folder did not start and close";
-    ASSERT_TRUE(fs::exists(used->copy / name) || name == "zeph.lock") << name;
+    ASSERT_TRUE(fs::exists(used->copy / name) || name == "zeph.lock" || probed_file.absent_bytes) << name;
     const fs::path probed = folder / name;
 
     testsupport::CConsistencyReports reports;
     for (const EDamage damage : ALL_DAMAGES) {
         SCOPED_TRACE(name + " " + DamageName(damage));
         ReplaceFolderContent(folder, used->copy);
+        if (probed_file.absent_bytes) WriteBytes(probed, probed_file.absent_bytes);
         const std::string damaged = Damage(probed, damage);
         const size_t boxes_before = testsupport::GetShownBoxes().size();
         EXPECT_TRUE(StartAndClose());
+        const size_t boxes_after = testsupport::GetShownBoxes().size();
+        for (size_t box = boxes_before; box < boxes_after; ++box)
+            EXPECT_EQ(testsupport::GetShownBoxes()[box].text.find("could not be saved"), std::string::npos)
+                << "the close did not save: " << testsupport::GetShownBoxes()[box].text;
         for (const std::string& report : reports.Take())
             ADD_FAILURE() << "consistency report from file content: " << report;
         const std::map<std::string, std::string> after = Snapshot(folder);
@@ -331,6 +345,11 @@ TEST_P(StartupProbeTest, EveryDamageStartsTellsTheUserAndCloses) {
                         : bytes == intact_bytes;
             EXPECT_TRUE(same) << file << " changed: " << ShowFirstDifference(intact_bytes, bytes);
         }
+        if (probed_file.repair != ERepair::SET_ASIDE) continue;
+        // Told once: the next start and close find nothing more to tell about it, and save.
+        EXPECT_TRUE(StartAndClose());
+        for (size_t box = boxes_after; box < testsupport::GetShownBoxes().size(); ++box)
+            ADD_FAILURE() << "told again: " << testsupport::GetShownBoxes()[box].text;
     }
 }
 
