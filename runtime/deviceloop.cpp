@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/fncodes.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "base/txt.h"
 #include "base/upcalls.h"
 #include "menus/menu.h"
 #include "runtime/function.h"
@@ -27,6 +29,7 @@
 #include "screen/page.h"
 #include "speech/Digspch.h"
 #include "speech/speech.h"
+#include "vocab/datalog.h"
 #include "vocab/dbase.h"
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"
@@ -59,6 +62,7 @@ struct SKeyWork {
     int code = 0;
     char* out = nullptr;
     int length = 0;
+    bool text_played = false;  // the key gave text to the output dispatcher
 };
 
 // The spoken-prompt request filled by the decoder and consumed at the end of the cycle.
@@ -369,13 +373,17 @@ EStep PlayCharacter(SKeyWork& work) {
 // Step 8.
 void PlayOutput(SKeyWork& work) {
     if (!work.out) return;
+    work.text_played = work.length > 0 && work.out[0] != 0;
     if (!wp_word_chosen) crntedit->ShiftUndoBuffers();
     OutputText(work.out, work.length, 1);
     work.out = nullptr;
 }
 
-// Steps 9 and 10.
-void FinishKey() {
+// Steps 9 and 10. A key that speaks its recording and shows no text is noted in the data log.
+void FinishKey(const SKeyWork& work) {
+    if (prompt_request.kind != 0 && !work.text_played && global_settings.DataLogging)
+        data_log.AddEvent(TXT[TXT_DIGITIZED_MESSAGE_WITH_NO],
+                          log_tag);  // "DIGITIZED message with no Text to Display"
     if (prompt_request.kind != 0) {
         if (status.SpeechOn) {
             SpeakCodes(prompt_request.codes, prompt_request.count, prompt_request.kind);
@@ -412,7 +420,7 @@ void PlayKey(EStep step, SKeyWork& work) {
                 break;
         }
     }
-    if (step == EStep::FINISH) FinishKey();
+    if (step == EStep::FINISH) FinishKey(work);
 }
 
 // Step 2: waits for the next key with the system message or the tutor popup on show.

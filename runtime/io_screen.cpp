@@ -138,6 +138,13 @@ int KeyAtPoint(int x, int y, KeyHit* out) {
 int InjectKeyAtLocation(int location) {
     if (qwerty_shown) return 0;
     const int layout = in_menu ? SM_MENU_KEY : KeyAreaLayout();
+    // A location from another vocabulary's grid (or none) presses nothing.
+    if (location < 0 || location > LAST_KEY_LOCATION) return -1;
+    if (!in_menu) {
+        int rows = 0, columns = 0;
+        GetKeyGrid(layout, &rows, &columns);
+        if ((location >> 4) >= rows || (location & 15) >= columns) return -1;
+    }
     int x = 0, y = 0;
     GetCellPosition(location, layout, &x, &y);
     int key = -1;

@@ -32,9 +32,11 @@ int KeyAreaLayout();
 // The QWERTY keyboard key under (x, y): the first entry of the current QWERTY key table whose 70 x 62 cell
 // holds the point; *out = {left, top, 10, index}. -1 when none.
 int FindTouchTarget(int x, int y, KeyHit* out);
+// The last location of the largest key grid (9 rows of 12).
+constexpr int LAST_KEY_LOCATION = 107;
 // Presses and releases the key at a grid location (in a device menu: the menu item there) ahead of the
 // waiting input, as if it were touched. 0 while the QWERTY keyboard is shown; the key, or -1 when no key is
-// there.
+// there (a location outside 0..LAST_KEY_LOCATION or off the current grid is refused without a report).
 int InjectKeyAtLocation(int location);
 
 // iAction 0 shows the key of pkey3d pressed (releasing the key shown before); 1 releases it.

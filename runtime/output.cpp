@@ -16,6 +16,7 @@
 #include "screen/Editor.h"
 #include "speech/speech.h"
 #include "vocab/datalog.h"
+#include "vocab/masking.h"
 #include "vocab/orvndl.h"
 #include "vocab/wpdbase.h"
 
@@ -154,6 +155,7 @@ void TerminateAt(char* text, int length) {
 void OutputText(char* text, int length, int bFinal) {
     if (!text) return;
     TerminateAt(text, length);
+    page_mask_depth = act_mask_depth = 0;  // a new masking walk for what the text's functions ask
     CPlayback playback(length, bFinal);
     if (key_text_buf) FreeBuffer(&key_text_buf);
     key_text_buf = key_text_pos = text;

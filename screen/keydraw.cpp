@@ -125,35 +125,49 @@ bool IsInActivityRow(const KeyDef& key) {
     return menutab && (menutab->id == ACTIVITY_MENU_1 || menutab->id == ACTIVITY_MENU_2);
 }
 
-// The label of a key as it is shown: a function's name (its "-" marks become line breaks), a text with
-// functions shown by their names, "<RETURN>" for a lone carriage return; one trailing blank dropped.
+// The plain characters of a label, its function items left out.
+std::string PlainLabelText(const char* label) {
+    std::string text;
+    for (const char* p = label; *p;) {
+        const int item_length = GetItemLength(p);
+        if (item_length == 0) text += *p;
+        p += std::max(item_length, 1);
+    }
+    return text;
+}
+
+// The names of the function items of a label, one after the other.
+std::string FunctionNames(const char* label) {
+    std::string text;
+    for (const char* p = label; *p && text.size() < LABELLEN;) {
+        const int item_length = GetItemLength(p);
+        if (item_length > 1) text += GetFunctionName(static_cast<uint8_t>(p[1]));
+        p += std::max(item_length, 1);
+    }
+    if (text.size() > LABELLEN) text.resize(LABELLEN);
+    return text;
+}
+
+// The label of a key as it is shown: a key whose label is a function shows the function's name (its "-"
+// marks become line breaks); a message with functions shows its text; "<RETURN>" for a lone carriage
+// return; one trailing blank dropped.
 std::string BuildLabelText(const KeyDef& key, bool hasPicture, bool* isSpecial) {
     const char* label = key.label;
-    std::string text;
+    std::string text = PlainLabelText(label);
+    const bool only_functions = text.find_first_not_of(' ') == std::string::npos;
     *isSpecial = false;
-    if (bIsLeadByte(label[0]) && !hasPicture) {
+    if (bIsLeadByte(label[0]) && !hasPicture && only_functions) {
         const int code = static_cast<uint8_t>(label[1]);
         ZEPH_ASSERT(isfunc(code) || code == 1);
         text = GetFunctionName(code);
         for (char& c : text)
             if (c == '-') c = '\n';
         *isSpecial = true;
-    } else if (std::strpbrk(label, "\xA4\xA5\xA6\xA7")) {
-        for (const char* p = label; *p && text.size() < LABELLEN;) {
-            const int item_length = GetItemLength(p);
-            if (item_length == 0) {
-                text += *p++;
-            } else {
-                if (item_length > 1) text += GetFunctionName(static_cast<uint8_t>(p[1]));
-                p += item_length;
-            }
-        }
-        if (text.size() > LABELLEN) text.resize(LABELLEN);
+    } else if (only_functions && std::strpbrk(label, "\xA4\xA5\xA6\xA7")) {
+        text = FunctionNames(label);
         *isSpecial = true;
     } else if (std::strcmp(label, "\r") == 0) {
         text = "<RETURN>";
-    } else {
-        text = label;
     }
     if (!text.empty() && text.back() == ' ') text.pop_back();
     return text;

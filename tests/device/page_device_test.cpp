@@ -25,6 +25,7 @@
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/datalog.h"
+#include "vocab/dbase.h"
 
 namespace {
 
@@ -124,6 +125,30 @@ TEST_F(PageDeviceTest, TheSpellingPageSpeaksTheSpelledTextAndStaysUp) {
     EXPECT_EQ(device.GetPlayedText(), "a");
     ASSERT_EQ(device.Speech().Utterances().size(), before + 1) << device.Speech().AllText();
     EXPECT_EQ(device.Speech().Utterances().back(), "a ");
+}
+
+// A page key that speaks only its recording is noted in the data log (as a digitized message) while logging
+// is on; a key with text logs its text.
+TEST_F(PageDeviceTest, AKeyWithARecordingAndNoTextIsLoggedAsDigitized) {
+    Press(EAT_KEY);
+    const int page = int(status.CrntPage);
+    const std::string key = {char(page & 0x3F), char(page >> 6), 0x33};
+    DeleteDbRecord(PAGE_AREA, key.data(), 3);
+    ASSERT_EQ(
+        StoreDbRecord(PAGE_AREA, key.data(), 3, "", 0, nullptr, nullptr, 1, DB_NO_COLOR, nullptr, nullptr, 0),
+        DB_OK);
+    data_log.Clear(1);
+    for (const int logging : {0, 1}) {
+        global_settings.DataLogging.SetClamped(logging, 0);
+        Press(0x33);
+        EXPECT_EQ(int(status.CrntPage), page);
+    }
+    global_settings.DataLogging.SetClamped(0, 0);
+    const std::string text(data_log.GetText(), size_t(data_log.iUsed()));
+    data_log.Clear(1);
+    const std::string event = "DIGITIZED message with no Text to Display";
+    ASSERT_NE(text.find(event), std::string::npos) << text;
+    EXPECT_EQ(text.find(event), text.rfind(event)) << "once: logging was off the first time";
 }
 
 // Page changes reach the data log only while logging is on, as CTL events by the pages' names.

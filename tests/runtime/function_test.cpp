@@ -9,8 +9,10 @@
 #include "base/function_table.h"
 #include "base/txt.h"
 #include "runtime/devio.h"
+#include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/sysmsg.h"
+#include "screen/keygrid.h"
 #include "screen/page.h"
 #include "tests/runtime/output_fixture.h"
 #include "vocab/dbase.h"
@@ -163,6 +165,17 @@ TEST_F(FunctionTest, ActivateKeyPressesTheLocationOfItsArgumentFirst) {
     RunCode(88);
     qwerty_shown = 0;
     EXPECT_EQ(PopKeyEvent(1), -1);
+}
+
+// An argument of another vocabulary's grid (or 0, no location) presses nothing and reports nothing.
+TEST_F(FunctionTest, ActivateKeyOffTheGridPressesNothingQuietly) {
+    int rows = 0, columns = 0;
+    GetKeyGrid(KeyAreaLayout(), &rows, &columns);
+    for (const int argument : {0, (rows << 4 | 0) + 1, (0 << 4 | columns) + 1, LAST_KEY_LOCATION + 2, 255}) {
+        fn_par[0] = char(argument);
+        RunCode(88);
+        EXPECT_EQ(PopKeyEvent(1), -1) << argument;
+    }
 }
 
 TEST_F(FunctionTest, DiceGoToTheEditorAndToSpeech) {

@@ -3,6 +3,7 @@
 
 #include "runtime/keyqueue.h"
 #include "tests/runtime/output_fixture.h"
+#include "vocab/masking.h"
 
 namespace {
 
@@ -35,6 +36,15 @@ TEST_F(OutputTest, TheTextEndsAtItsLengthAndAtAMalformedTail) {
     EXPECT_EQ(Shown(), "abc");
     Play("d" + std::string(1, char(FUNC_MARK_ARG2)) + char(88));
     EXPECT_EQ(Shown(), "abcd");
+}
+
+// Each text starts the masking walks afresh: a walk left unfinished does not count against it.
+TEST_F(OutputTest, EachTextResetsTheMaskingWalkDepths) {
+    page_mask_depth = 3;
+    act_mask_depth = 2;
+    Play("a");
+    EXPECT_EQ(page_mask_depth, 0);
+    EXPECT_EQ(act_mask_depth, 0);
 }
 
 TEST_F(OutputTest, ASingleTypedCharacterIsEchoedOnlyWhenAsked) {

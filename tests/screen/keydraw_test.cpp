@@ -236,6 +236,21 @@ TEST_F(KeyDrawTest, FunctionLabelsAreSafeForAnyCode) {
     EXPECT_EQ(testsupport::GetShownBoxes().size(), 1u);
 }
 
+// A next-key face of a message that begins with a function shows the message's text, not the function.
+TEST_F(KeyDrawTest, AMessageThatBeginsWithAFunctionShowsItsText) {
+    auto draw = [](const char* label) {
+        FillScreenRect(0, 141, 800, 600, 0xC0C0C0);
+        KeyDef key = MakeKey(0x00, 1, label, "");
+        DrawKey(&key, 0, nullptr, 0);
+    };
+    draw("Hello there");
+    const plat::CSurface text = CopyScreen();
+    draw("\xA4\x3AHello there");
+    EXPECT_TRUE(SameScreen(text));
+    draw("\xA4\x3A");
+    EXPECT_FALSE(SameScreen(text)) << "a function alone shows its name";
+}
+
 TEST_F(KeyDrawTest, KeysOutsideTheGridAreNotDrawn) {
     const plat::CSurface before = CopyScreen();
     KeyDef key = MakeKey(0x70, 1, "X", "apple");
