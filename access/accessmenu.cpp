@@ -16,6 +16,7 @@
 #include "menus/menu.h"
 #include "menus/progress.h"
 #include "runtime/globals.h"
+#include "runtime/keyqueue.h"
 #include "screen/display.h"
 
 namespace {
