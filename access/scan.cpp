@@ -643,7 +643,8 @@ int GetSwitchEvent() {
 }
 
 int bScanInputActive() {
-    return machine.technique != NO_SCAN && machine.technique != POINTER_SELECT;
+    return (machine.technique != NO_SCAN && machine.technique != POINTER_SELECT) ||
+           bSwitchesLeaveTheKeyboard();
 }
 
 void DrawScanHighlight(int type, int row_start, int led, int to_row, int to_col) {

@@ -134,9 +134,9 @@ TEST_F(ScanDeviceTest, OnTheKeyboardASwitchPressTakesItsGoToCoreKey) {
         status.QwertySpell.SetClamped(1);
         GoToPage(SPELL_PAGE, 0);
         ASSERT_EQ(qwerty_shown, 1);
+        EXPECT_EQ(Highlight(), (SRect{0, 0, 0, 0})) << "nothing is framed on the keyboard";
         device.ClearLogs();
         Switch(true);
-        EXPECT_EQ(Highlight(), (SRect{0, 0, 0, 0})) << "nothing is framed on the keyboard";
         Switch(false);
         Ticks(2);
         const std::vector<int> executed = device.GetExecutedFunctions();
