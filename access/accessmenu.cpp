@@ -16,11 +16,14 @@
 #include "menus/menu.h"
 #include "menus/progress.h"
 #include "runtime/globals.h"
+#include "runtime/keyqueue.h"
 #include "screen/display.h"
 
 namespace {
 
 constexpr int FIELD_OF_VIEW_SETTLE_MS = 6000;
+// How many idle steps (one message-pump wait each, at most 50 ms) Released waits for its key's release.
+constexpr int RELEASE_WAIT_STEPS = 40;
 
 // How a setting is stepped and shown.
 enum EShown { SHOWN_TIME, SHOWN_OFF_OR_TIME, SHOWN_NUMBER, SHOWN_OFF_OR_NUMBER, SHOWN_WORDS };
@@ -128,6 +131,17 @@ void OnSettingItem(int action, int key) {
     ShowSettingValue(item, key);
 }
 
+// "Activate Key When": Released takes effect only once the release of the key that chose it has reached the
+// key ring, so that release does not act as a selection. The PC keys (Enter) post no release: the wait is
+// bounded. In the random-keys test the row changes nothing.
+void OnActivateKeyWhen(int action, int key) {
+    if (test_mode == RANDOM_KEYS_TEST) action = MENU_DRAW;
+    if (action == MENU_SELECT && !status.UseKeyRelease)
+        for (int step = 0; step < RELEASE_WAIT_STEPS && !bIsReleaseQueued() && !bIsDeviceQuitting(); ++step)
+            RunIdleStep(1);
+    OnSettingItem<KEY_RELEASE_ITEM>(action, key);
+}
+
 // The pointer colours, in the order the Pointer Color item steps through them.
 constexpr plat::COLORREF pointer_colours[] = {0x000000, 0x777777, 0x00FFFF, 0x0000FF,
                                               0x00CC00, 0xFF0000, 0xCC00CC, 0xDDDDDD};
@@ -152,11 +166,12 @@ void OnPointerColour(int action, int) {
                    pointer_colours[PointerColourIndex(plat::COLORREF(int(status.HpColor)))]);
 }
 
-// The head tracker takes a while to settle on a new field of view: the technique is chosen again with the
-// head pointer stopped, under "Please Wait...".
+// The head tracker is sent the new field of view and takes a while to settle on it: the technique is chosen
+// again with the head pointer stopped, under "Please Wait...".
 void SettleFieldOfView() {
     ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
     StopHeadPointer();
+    SendFieldOfView();
     ChooseScanMethod(0);
     DelayMs(FIELD_OF_VIEW_SETTLE_MS);
 }
@@ -344,7 +359,7 @@ const MenuItem page_h[] = {
     CHOOSE,
     Numeric(OnSettingItem<ACC>, 66, 0x10),
     Numeric(OnSettingItem<RELEASE>, 783, 0x20),
-    Words(OnSettingItem<KEY_RELEASE_ITEM>, 789, 0x30, TXT_PUSHED, TXT_RELEASED),
+    Words(OnActivateKeyWhen, 789, 0x30, TXT_PUSHED, TXT_RELEASED),
     Numeric(OnSettingItem<REPEAT>, 82, 0x40),
     Words(OnSettingItem<PRED_SEL>, 81, 0x13),
     OK_ITEM,

@@ -25,6 +25,8 @@
 #include "vocab/wp_displ.h"
 
 int head_pointer_active = 0;
+std::atomic<int> hp_paused{0};
+CTracker head_tracker;
 
 namespace {
 
@@ -64,6 +66,12 @@ constexpr double TRACKER_Y_DIVISOR[11] = {51.873684210526314,
                                           7.466666666666667,
                                           5.227260673561389,
                                           2.0};
+// The tracker test's fixed divisors, whatever the adjust settings.
+constexpr int TRACKER_TEST_X_DIVISOR = 56;
+constexpr int TRACKER_TEST_Y_DIVISOR = 65;
+// The tracker's commands: the field of view by status.FieldOfView (low, default, high), and start.
+constexpr uint8_t FIELD_OF_VIEW_BYTES[3] = {'L', 'D', 'H'};
+constexpr uint8_t TRACKER_START = 'A';
 
 int AdjustIndex(int adjust) {
     return std::clamp(adjust, 0, 10);
@@ -249,12 +257,15 @@ void FeedTrackerPacket(const TrackerPacket& packet) {
         dwell.SetAbsoluteAge(0);
         tracker_raw_x = packet.x;
         tracker_raw_y = packet.y;
-        x = TrackerScreenX(packet.x, status.HorizAdjust);
-        y = TrackerScreenY(packet.y, status.VertAdjust);
-        if (status.CCHPMode) {
-            x += tracker_offsets.XOffset();
-            y += tracker_offsets.YOffset();
+        if (hp_paused) {
+            x = TrackerTestScreenX(packet.x);
+            y = TrackerTestScreenY(packet.y);
+        } else if (status.CCHPMode) {
+            x = TrackerScreenX(packet.x, status.HorizAdjust) + tracker_offsets.XOffset();
+            y = TrackerScreenY(packet.y, status.VertAdjust) + tracker_offsets.YOffset();
         } else {
+            x = TrackerScreenX(packet.x, status.HorizAdjust);
+            y = TrackerScreenY(packet.y, status.VertAdjust);
             tracker_offsets.Apply(&x, &y);
         }
     }
@@ -363,6 +374,14 @@ int TrackerScreenX(int raw_x, int horiz) {
 
 int TrackerScreenY(int raw_y, int vert) {
     return int((raw_y - TRACKER_CENTRE_RAW_Y) / TRACKER_Y_DIVISOR[AdjustIndex(vert)]) + 300;
+}
+
+int TrackerTestScreenX(int raw_x) {
+    return (TRACKER_CENTRE_RAW_X - raw_x) / TRACKER_TEST_X_DIVISOR + 400;
+}
+
+int TrackerTestScreenY(int raw_y) {
+    return (raw_y - TRACKER_CENTRE_RAW_Y) / TRACKER_TEST_Y_DIVISOR + 300;
 }
 
 void CTrackerOffsets::Apply(int* x, int* y) {
@@ -510,7 +529,6 @@ void FeedTrackerBytes(const uint8_t* bytes, size_t count) {
 namespace {
 
 constexpr uint32_t HEAD_POINTER_WAIT_MS = 1000;
-constexpr uint8_t TRACKER_START = 'A';
 
 }  // namespace
 
@@ -536,7 +554,7 @@ void CTracker::Run() {
     while (!m_shutdown && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(START_WAIT_MS))
         WaitPortEvent(HEAD_POINTER_WAIT_MS / 2);
     if (m_shutdown) return;
-    WriteByte(status.FieldOfView);
+    WriteByte(FieldOfViewByte(status.FieldOfView));
     WriteByte(TRACKER_START);
     while (!m_shutdown) {
         if (!(WaitPortEvent(HEAD_POINTER_WAIT_MS) & plat::SERIAL_EV_RXCHAR)) continue;
@@ -544,6 +562,32 @@ void CTracker::Run() {
         for (int count = 0; !m_shutdown && (count = ReadPort(bytes, int(sizeof bytes))) > 0;)
             FeedTrackerBytes(bytes, size_t(count));
     }
+}
+
+uint8_t FieldOfViewByte(int field_of_view) {
+    return FIELD_OF_VIEW_BYTES[std::clamp(field_of_view, 0, 2)];
+}
+
+void SendFieldOfView() {
+    if (head_tracker.bIsOpen()) head_tracker.WriteByte(FieldOfViewByte(status.FieldOfView));
+}
+
+int StartTracker() {
+    if (head_tracker.bIsOpen()) return 1;
+    return head_tracker.Open(TRACKER_PORT_NAME, TRACKER_BAUD, 1);
+}
+
+void StopTracker() {
+    if (head_tracker.bIsOpen()) head_tracker.ClosePort(1);
+}
+
+int bTrackerRunning() {
+    return head_tracker.bIsOpen();
+}
+
+void ResetDwellTarget() {
+    plat::CScopedLock lock(timer_cs);
+    key_under_pointer = -1;
 }
 
 int GetPointerKey() {

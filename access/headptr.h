@@ -18,6 +18,7 @@
 // packet decoding, tracker conversion, dwell) are pure classes below, tested on their own.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -25,6 +26,10 @@
 
 // 1 while the head pointer is the pointer input (between StartHeadPointer and StopHeadPointer).
 extern int head_pointer_active;
+
+// 1 while the diagnostics' tracker test runs: tracker angles are converted with fixed divisors and without
+// the offsets, so the test shows what the tracker itself reports.
+extern std::atomic<int> hp_paused;
 
 // Creates the dwell timer and resets the dwell state (device start-up, on a fresh timer table).
 void InitHeadPointerDwell();
@@ -63,6 +68,23 @@ public:
 protected:
     void Run() override;
 };
+// The head tracker on its serial port. StartTracker opens the port (its reader gives the tracker time to
+// settle, then sends the field of view and 'A'); 1 when it runs. The product maps no serial port to a host
+// device, so on the PC the tracker never runs.
+constexpr const char* TRACKER_PORT_NAME = "COM2";
+constexpr int TRACKER_BAUD = 9600;
+extern CTracker head_tracker;
+int StartTracker();
+void StopTracker();
+int bTrackerRunning();
+// The tracker's field-of-view command for status.FieldOfView 0..2: 'L', 'D' or 'H'.
+uint8_t FieldOfViewByte(int field_of_view);
+// Sends the current field of view to the tracker when its port is open (after Field of View changed).
+void SendFieldOfView();
+
+// A menu opens under the pointer: the key it was on is forgotten, so a pointer resting there does not
+// select the item that now lies under it; the pointer picks a key again once it moves.
+void ResetDwellTarget();
 // The key under the pointer now (-1 none), for the manual selection of the pointer technique.
 int GetPointerKey();
 // The key the pointer frame was put on last (-1 none: taken off, or never put up).
@@ -151,6 +173,9 @@ private:
 // The screen position of raw tracker angles (before offsets), for the adjust settings 0..10.
 int TrackerScreenX(int raw_x, int horiz);
 int TrackerScreenY(int raw_y, int vert);
+// The same during the tracker test (hp_paused): fixed divisors 56 and 65.
+int TrackerTestScreenX(int raw_x);
+int TrackerTestScreenY(int raw_y);
 
 // The offsets that keep the tracker's picture of the head on the screen: moving the head beyond an edge
 // pushes the offset, so turning back moves the pointer at once.

@@ -10,6 +10,7 @@
 #include "access/keyfilter.h"
 #include "access/private/scan_machine.h"
 #include "access/switches.h"
+#include "access/touch.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/fncodes.h"
@@ -225,7 +226,7 @@ public:
     }
     bool bPredictionBarShown() override { return wp_visible != 0; }
     std::vector<ScanBlock> KeyBlocks() override {
-        if (in_menu || qwerty_shown) return BuiltInScanPattern(machine_layout);
+        if (in_menu) return BuiltInScanPattern(machine_layout);
         return PatternKeyBlocks(bIsCommMode() ? 0 : int(status.CrntPage), machine_layout);
     }
     bool bLastCodeWasMoreItems() override { return fn_code == FN_MORE_ITEMS; }
@@ -266,6 +267,26 @@ void CancelTick() {
     machine.Stop();
 }
 
+// The on-screen keyboard is up and no menu covers it.
+bool bKeyboardShown() {
+    return qwerty_shown && on_page && !in_menu;
+}
+
+// The switch methods do not scan the on-screen keyboard: a switch press there posts its GOTO-CORE key.
+bool bSwitchesLeaveTheKeyboard() {
+    return bKeyboardShown() && status.SelTech != SEL_TOUCH && status.SelTech != SEL_POINTER;
+}
+
+void PostKeyboardGoToCore() {
+    int index = 0;
+    while (index < N_QWRTY_KEYS &&
+           !(qwerty_table[index][4] == FUNC_MARK && qwerty_table[index][5] == FN_GOTO_CORE))
+        ++index;
+    if (!ZEPH_ASSERT(index < N_QWRTY_KEYS)) return;
+    PostKeyAndWake(index);
+    PostKeyAndWake(index | KEY_RELEASE);
+}
+
 ScanTechnique PickTechnique() {
     if (machine.prediction_request) {
         machine.prediction_request = false;
@@ -273,6 +294,7 @@ ScanTechnique PickTechnique() {
         return PREDICTION_LIST;
     }
     const int layout = machine.layout;
+    if (bSwitchesLeaveTheKeyboard()) return NO_SCAN;
     switch (int(status.SelTech)) {
         case SEL_ONE_SWITCH:
             if (status.ScanDirection == 3) status.ScanDirection.SetClamped(2);
@@ -581,6 +603,10 @@ void DispatchSwitchEvent() {
     const int event = GetSwitchEvent();
     if (event < 0) return;
     machine.pressed_switches = pressed_switches;
+    if (bSwitchesLeaveTheKeyboard()) {
+        if (!(event & SW_RELEASE)) PostKeyboardGoToCore();
+        return;
+    }
     const int code = event & 0x7FFF;
     if (code == SW_LINE4 && machine.technique != JOYSTICK) return;
     machine.OnSwitch(event);
@@ -617,7 +643,8 @@ int GetSwitchEvent() {
 }
 
 int bScanInputActive() {
-    return machine.technique != NO_SCAN && machine.technique != POINTER_SELECT;
+    return (machine.technique != NO_SCAN && machine.technique != POINTER_SELECT) ||
+           bSwitchesLeaveTheKeyboard();
 }
 
 void DrawScanHighlight(int type, int row_start, int led, int to_row, int to_col) {

@@ -42,6 +42,7 @@
 #include "pctools/VocMask.h"
 #include "pctools/email.h"
 #include "pctools/imprtico.h"
+#include "pctools/wwidoc.h"
 #include "pctools/wwisearch.h"
 #include "platform/app.h"
 #include "platform/beep.h"
@@ -112,6 +113,8 @@ void InstallUpcalls() {
     upcalls.GrayMenuBarCommands = GrayMainMenuCommands;
     upcalls.EnableMenuBarCommands = EnableMainMenuCommands;
     upcalls.RunPcCommandKey = RunPcCommandKeyTool;
+    upcalls.DocumentWindowShown = bWwIShown;
+    upcalls.ApplyInfraredOutputRate = ApplyInfraredAdapterRate;
     // IrDA sends over its link (nothing answers on the PC), Bluetooth to the computer adapter; the others
     // write the review log.
     upcalls.AppendToOutput = [](const char* text) {

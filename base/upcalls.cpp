@@ -223,3 +223,12 @@ bool RestoreWordListDefaults() {
                ? upcalls.RestoreWordListDefaults()
                : true;
 }
+
+int DocumentWindowShown() {
+    return bInstalled(upcalls.DocumentWindowShown, "DocumentWindowShown") ? upcalls.DocumentWindowShown() : 0;
+}
+
+void ApplyInfraredOutputRate() {
+    if (bInstalled(upcalls.ApplyInfraredOutputRate, "ApplyInfraredOutputRate"))
+        upcalls.ApplyInfraredOutputRate();
+}

@@ -92,6 +92,8 @@ struct SUpcalls {
     void (*PairWithBluetoothSwitch)() = nullptr;
     // "ADVANCED INFRARED SETUP MENU" of the infrared links.
     void (*ShowAdvancedInfraredSetup)() = nullptr;
+    // "Baud Rate" of the infrared output: the adapter takes the serial port and gets the rate of IrBaudRate.
+    void (*ApplyInfraredOutputRate)() = nullptr;
     // Diagnostics' "Phone Test": the Bluetooth Test Menu while a module is set up, else the phone's test
     // menu.
     void (*ShowPhoneTests)() = nullptr;
@@ -122,6 +124,8 @@ struct SUpcalls {
     // The user's word lists give way to the default ones; false when a list could not be removed or copied.
     // Uninstalled: true.
     bool (*RestoreWordListDefaults)() = nullptr;
+    // 1 while the document window (Ruzod uver Ivero) is shown over the device screen. Uninstalled: 0.
+    int (*DocumentWindowShown)() = nullptr;
 };
 // The installed calls. The top fills it at start-up; a test may put one call aside for a fake and back.
 extern SUpcalls upcalls;
@@ -167,3 +171,5 @@ int DrawImportedIconFile(const char* name, plat::CSurface& picture);
 int ConvertOldMemoryImageIcon(std::string& bytes);
 int ShowPcMessageBox(const std::string& text, const std::string& caption, uint32_t type);
 bool RestoreWordListDefaults();
+int DocumentWindowShown();
+void ApplyInfraredOutputRate();

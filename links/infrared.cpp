@@ -18,6 +18,9 @@ CMTIrDA mt_irda;
 namespace {
 
 constexpr uint8_t START_BYTE = 0x00;
+// The adapter's two line rates.
+constexpr int IR_SLOW_BAUD = 300;
+constexpr int IR_FAST_BAUD = 1200;
 constexpr uint8_t LONG_MARK = 0xFF;
 constexpr int BYTE_TIMER_UNITS = 5;
 constexpr int INTER_BYTE_UNITS = 40;
@@ -148,12 +151,20 @@ void CIrPacketReceiver::EndPacket(EIrPacketResult result) {
 // ---- The adapter ----
 
 int CInfrared::OpenPort() {
-    return 0;
+    return Open(INFRARED_PORT_NAME, IR_SLOW_BAUD, 1);
+}
+
+void ApplyInfraredAdapterRate() {
+    if (!infrared_port.bIsOpen()) {
+        if (comm_port.bIsOpen()) comm_port.ClosePort(1);
+        infrared_port.OpenPort();
+    }
+    infrared_port.ApplyBaudSetting();
 }
 
 void CInfrared::ApplyBaudSetting() {
     const int fast = status.IrBaudRate == 1;
-    SetBaudRate(fast ? 1200 : 300);
+    SetBaudRate(fast ? IR_FAST_BAUD : IR_SLOW_BAUD);
     m_receiver.Start(fast);
 }
 

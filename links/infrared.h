@@ -1,7 +1,8 @@
 // The infrared links: the serial infrared adapter (CInfrared, the output method "infrared") with its packet
 // receiver, and the IrDA link (CIrDA: irda_link for the output method IrDA, mt_irda for the transfer
-// stream). This PC drives no infrared hardware: the adapter's port never opens, IrDA discovery finds
-// nothing, so every attempt ends in the messages below. The packet receiver is the adapter's protocol as it
+// stream). This PC drives no infrared hardware: the adapter's port opens only where a port name is mapped to
+// a host device (never in the product), IrDA discovery finds nothing, so every attempt ends in the messages
+// below. The packet receiver is the adapter's protocol as it
 // runs once bytes arrive; it is a state machine of its own, driven byte by byte on the software timers:
 //
 //     CIrPacketReceiver receiver;
@@ -103,7 +104,8 @@ private:
 class CInfrared : public CCommPort {
 public:
     ~CInfrared() override { Close(1); }
-    // Opens the adapter: no adapter port is known on the PC, so 0.
+    // Opens the adapter on the device's serial port (INFRARED_PORT_NAME, at 300 baud): the PC maps no port
+    // to a host device, so there it stays closed (0).
     int OpenPort();
     // The adapter's rate from the setting IrBaudRate: 1,200 baud for 1, else 300.
     void ApplyBaudSetting();
@@ -162,7 +164,14 @@ public:
     int m_bTransferInterrupted = 0;
 };
 
+// The port the adapter shares with the serial link.
+constexpr const char* INFRARED_PORT_NAME = "COM1";
+
 extern CInfrared infrared_port;
+
+// "Baud Rate" of the infrared output: the adapter takes the shared serial port over from the serial link
+// when it is not open yet, then gets the rate of the setting IrBaudRate.
+void ApplyInfraredAdapterRate();
 extern CIrDA irda_link;
 extern CMTIrDA mt_irda;
 

@@ -397,8 +397,10 @@ void CalculatorOk(int action, int) {
     if (action != MENU_SELECT) return;
     const std::string number = Unsigned(calc.shown);
     if (!number.empty() && number != TXT[TXT_ERROR]) {
-        if (status.Output && !status.DelayedOutput) AppendToOutput(number.c_str());
-        crntedit->InsertText((number + " ").c_str());
+        // The number goes out and into the message window as a word: a blank follows it.
+        const std::string word = number + " ";
+        if (status.Output && !status.DelayedOutput) AppendToOutput(word.c_str());
+        crntedit->InsertText(word.c_str());
     }
     in_menu = 0;
 }

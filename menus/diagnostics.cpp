@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "access/headptr.h"
 #include "access/scan.h"
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
@@ -17,7 +18,6 @@
 #include "base/upcalls.h"
 #include "menus/feedback.h"
 #include "menus/menu.h"
-#include "menus/msgbox.h"
 #include "platform/beep.h"
 #include "platform/gdi.h"
 #include "runtime/globals.h"
@@ -33,6 +33,7 @@ constexpr int MAIN_MENU_ID = 0x407;
 constexpr int SPEECH_MENU_ID = 0x402;
 constexpr int SWITCH_MENU_ID = 0x403;
 constexpr int TOUCH_MENU_ID = 0x404;
+constexpr int TRACKER_MENU_ID = 0x404;
 constexpr int PALETTE_MENU_ID = 0x406;
 
 constexpr plat::COLORREF TEST_GREY = 0xDDDDDD;
@@ -99,6 +100,34 @@ const MenuItem diag_palette_rows[] = {
     {OnDiagnosticsPaletteCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
 };
 const MenuHeader diag_palette_menu{PALETTE_MENU_ID, diag_palette_rows};
+
+// ---- Tracker test: the pointer on a black screen, moved by the tracker's own reading
+
+void OnTrackerTestCancel(int action, int) {
+    if (action == MENU_SELECT) {
+        in_menu = 0;
+        return;
+    }
+    if (action == MENU_DRAW) FillScreenRect(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, 0x000000);
+}
+
+const MenuItem tracker_test_rows[] = {
+    {OnTrackerTestCancel, -1, 1, 0x48, SM_MENU_KEY, TXT_CANCEL, 0},
+};
+const MenuHeader tracker_test_menu{TRACKER_MENU_ID, tracker_test_rows};
+
+// The tracker is started for the test unless it already runs, and stopped again afterwards; choosing the
+// access method anew puts back whatever pointer or scanning ran before.
+void RunTrackerTest() {
+    const bool bStartedHere = !bTrackerRunning() && StartTracker();
+    StartHeadPointer();
+    hp_paused = 1;
+    RunMenu(&tracker_test_menu, int(std::size(tracker_test_rows)), nullptr, 0, 0, 0);
+    hp_paused = 0;
+    if (bStartedHere) StopTracker();
+    ChooseScanMethod(0);
+    ClearScreenAreas(1);
+}
 
 // ---- Speech and amplifier
 
@@ -498,15 +527,10 @@ void OnPhoneConfiguration(int action, int) {
     if (ShowPhoneConfiguration()) AfterSubScreen();
 }
 
-// Tests of device hardware the PC does not have (the tracker) say so.
-void OnDeviceOnlyTest(int action, int) {
+void OnTrackerTest(int action, int) {
     if (action != MENU_SELECT) return;
-    char text[MAX_MSGBOX_LEN + 1];
-    std::snprintf(text, sizeof text, "%s needs the device's own hardware.",
-                  GetTextById(menutab->menu_ptr[current_item].label1));
-    for (char* c = text; *c; ++c)
-        if (*c == '\n') *c = ' ';
-    DeviceMessageBox(MSGBOX_OK, text);
+    RunTrackerTest();
+    AfterSubScreen();
 }
 
 // Steps that do nothing on the PC (touch calibration, the infrared test).
@@ -522,7 +546,7 @@ const MenuItem main_rows[] = {
     {OnBluetoothMenu, -1, 1, 0x43, WIDE, TXT_BLUETOOTH_MENU, 0},
     {CloseMenu, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
-    {OnDeviceOnlyTest, -1, 1, 0x13, WIDE, TXT_TRACKER_TEST, 0},
+    {OnTrackerTest, -1, 1, 0x13, WIDE, TXT_TRACKER_TEST, 0},
     {OnPhoneTest, -1, 1, 0x23, WIDE, TXT_PHONE_TEST, 0},
     {OnPhoneConfiguration, -1, 1, 0x33, WIDE, TXT_PHONE_CONFIGURATION, 0},
     {OnProgressAnimation, TXT_PROGRESS_ANIMATION, 2, 0x06, SM_MENU_KEY, TXT_OFF, TXT_ON},

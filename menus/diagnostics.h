@@ -1,9 +1,10 @@
 // Hardware Diagnostics: the device's service screen, a device menu of tests for the touch screen, the
-// switches and device keys, speech and the audio amplifier, and the colour palette. On the PC the device
-// hardware is emulated: its registers read as 0; the serial loopback test and the Bluetooth menu give the
-// error beep, touch calibration does nothing, and the tracker test says that it needs the device's own
-// hardware. In the switch test the PC keys stand in for the switches as they do while scanning ('1' or left
-// Ctrl, '2' or right Ctrl, the Shift keys) and F8, F7, F9 for the user and Toolbox keys.
+// switches and device keys, speech and the audio amplifier, the colour palette and the head tracker. On the
+// PC the device hardware is emulated: its registers read as 0; the serial loopback test and the Bluetooth
+// menu give the error beep and touch calibration does nothing. The tracker test starts the tracker on its
+// port (the PC maps none, so there the screen stays black) and shows the pointer it reports on a black
+// screen until Cancel. In the switch test the PC keys stand in for the switches as they do while scanning
+// ('1' or left Ctrl, '2' or right Ctrl, the Shift keys) and F8, F7, F9 for the user and Toolbox keys.
 //
 //     ShowDiagnosticsMenu(1);
 //

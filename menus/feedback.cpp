@@ -317,7 +317,10 @@ void OnBaudRate(int action, int key) {
         return;
     }
     if (status.OutMethod == OUT_METHOD_INFRARED) {
-        if (action != MENU_DRAW) status.IrBaudRate.SetClamped(!status.IrBaudRate);
+        if (action != MENU_DRAW) {
+            status.IrBaudRate.SetClamped(!status.IrBaudRate);
+            ApplyInfraredOutputRate();
+        }
         DrawKeyValue(key, INFRARED_RATES[int(status.IrBaudRate)]);
         return;
     }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 #include "base/io.h"
 #include "base/txt.h"
@@ -269,9 +271,25 @@ std::string FormatDate(int64_t modified_s) {
     return text;
 }
 
-// The information line of a file: its date and size.
+// The first bytes of a file (at most MTI_HEAD_BYTES); "" when it cannot be read.
+std::string ReadFileHead(const std::string& host_path) {
+    const plat::FileHandle file = plat::OpenHostFileForReading(host_path);
+    if (file == plat::INVALID_FILE) return "";
+    char bytes[MTI_HEAD_BYTES];
+    size_t read = 0;
+    if (!plat::ReadFile(file, bytes, sizeof bytes, read)) read = 0;
+    plat::CloseFile(file);
+    return std::string(bytes, read);
+}
+
+bool bIsMtiName(const std::string& name) {
+    return name.size() >= 4 && Lower(name.substr(name.size() - 4)) == ".mti";
+}
+
+// The information line of a file: for a memory image its family and content, then its date and size.
 std::string InfoLine(const FileEntry& entry) {
     std::string info;
+    if (bIsMtiName(entry.host)) info = MtiInfoLabel(ReadFileHead(JoinPath(fb.m_szFilePath, entry.host)));
     std::vector<plat::SHostEntry> found;
     struct SStat {
         uint64_t size = 0;
@@ -284,7 +302,7 @@ std::string InfoLine(const FileEntry& entry) {
     char size[32];
     std::snprintf(size, sizeof size, "%lluK",
                   static_cast<unsigned long long>((file_stat.size + 1024) / 1024));
-    return FormatDate(file_stat.modified) + size;
+    return info + FormatDate(file_stat.modified) + size;
 }
 
 void DrawStatusLine() {
@@ -791,4 +809,40 @@ int BrowseForDeviceFile(char* path, const char* pattern, int titleText) {
     SetRecentFolder(kind, folder);
     std::memcpy(path, full.c_str(), full.size() + 1);
     return 1;
+}
+
+std::string MtiInfoLabel(std::string_view head) {
+    if (head.empty() || head[0] != 'v') return "???   ";
+    const std::string_view header =
+        head.size() > MTI_HEADER_TEXT_AT
+            ? head.substr(MTI_HEADER_TEXT_AT, MTI_HEAD_BYTES - 1 - MTI_HEADER_TEXT_AT)
+            : std::string_view();
+    struct SLabel {
+        const char* key;
+        int text;
+        const char* blanks;
+    };
+    static const SLabel families[] = {{"IXO", TXT_IXO, " "},
+                                      {"Quellstone", TXT_QL, " "},
+                                      {"Corvale", TXT_QJ_QZ, " "},
+                                      {"Talveron", TXT_QZ, " "},
+                                      {"Brindlewick", TXT_WK, " "}};
+    static const SLabel contents[] = {{"PAGES/ACTIVITIES", TXT_PAGES_ACTIVITIES, "  "},
+                                      {"PAGES", TXT_PAGES_351, "   "},
+                                      {"PAGE", TXT_PAGE_519, "   "},
+                                      {"ACTIVITIES", TXT_ACTIVITIES_353, "  "},
+                                      {"ACTIVITY", TXT_ACTIVITY, "  "}};
+    std::string label;
+    for (const SLabel& family : families)
+        if (header.substr(0, std::strlen(family.key)) == family.key) {
+            label = std::string(TXT[family.text]) + family.blanks;
+            break;
+        }
+    for (const SLabel& content : contents)
+        if (header.find(content.key) != std::string_view::npos)
+            return label + TXT[content.text] + content.blanks;
+    const char areas = head.size() > MTI_AREAS_AT ? head[MTI_AREAS_AT] : 0;
+    if (areas == '1') return label + TXT[TXT_ONE_AREA] + "   ";
+    if (areas == '6') return label + TXT[TXT_ENTIRE_DEVICE] + "   ";
+    return label;
 }

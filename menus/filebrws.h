@@ -15,8 +15,10 @@
 // Paths are host paths (UTF-8); names on the screen are device text. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Recent-folder kinds.
@@ -65,6 +67,14 @@ constexpr int MAX_BROWSE_PATH = 260;
 
 // The entry that removes an empty folder while deleting.
 inline constexpr const char* DELETE_FOLDER_ENTRY = "../DELETE";
+
+// The information a file cell shows for a memory image (".mti") from the file's first MTI_HEAD_BYTES bytes:
+// the device family and what the image holds ("QJ/QZ Pages   ", "One Area   "), or "???   " for a file
+// that is not a memory transfer stream (its first byte is not 'v').
+constexpr size_t MTI_HEAD_BYTES = 64;
+constexpr size_t MTI_AREAS_AT = 5;        // '1' one user area, '6' the entire device
+constexpr size_t MTI_HEADER_TEXT_AT = 7;  // the header text: the family, then what the image holds
+std::string MtiInfoLabel(std::string_view head);
 
 struct FileEntry {
     uint8_t flags = 0;      // low four bits: selected; high four bits: 1 folder or place

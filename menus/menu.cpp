@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "access/headptr.h"
 #include "access/scan.h"
 #include "base/buffer.h"
 #include "base/fncodes.h"
@@ -186,12 +187,14 @@ void RunMenu(const MenuHeader* menu, int items, const char* title, int bSaveUiMo
              int bKeepEditorHidden) {
     MenuStateSaver saver;
     saver.Save(1);
+    ResetDwellTarget();
     if (title) ShowPrompt(title);
     if (bSaveUiMode) SaveUiMode();
     {
         CPredKeysKeeper pred_keys_keeper(!bClear);
         menutab = menu;
         menuitems = items;
+        current_item = -1;
         in_menu = 1;
         on_page = 0;
         const bool hide_editor = !(saver.bWasInMenu() && !crntedit->bIsVisible());
@@ -355,6 +358,7 @@ void MenuStateSaver::Save(int bSaveItems) {
     if (in_menu && bSaveItems) {
         m_menutab = menutab;
         m_menuitems = menuitems;
+        m_current_item = current_item;
         CopyPrompt(m_prompt, prompt_line);
     }
     m_done = !bSaveItems;
@@ -364,6 +368,7 @@ void MenuStateSaver::Restore() {
     if (m_in_menu) {
         menutab = m_menutab;
         menuitems = m_menuitems;
+        current_item = m_current_item;
         in_menu = 1;
         ShowPrompt(m_prompt);
     } else if (m_saved_items) {

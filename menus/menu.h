@@ -93,7 +93,7 @@ struct MenuHeader {
 };
 
 // The menu state. in_menu is nonzero while a menu runs; menutab / menuitems are the current menu and its
-// item count; current_item is the item chosen last.
+// item count; current_item is the item chosen last in the running menu (-1 none yet).
 extern int in_menu;
 extern const MenuHeader* menutab;
 extern int menuitems;
@@ -217,6 +217,7 @@ private:
     int m_in_menu = 0;
     const MenuHeader* m_menutab = nullptr;
     int m_menuitems = 0;
+    int m_current_item = -1;
     char m_prompt[MAX_MENU_MSG + 1] = "";
     int m_saved_items = 0;
     int m_done = 1;

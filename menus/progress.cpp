@@ -100,6 +100,7 @@ int ProgressPopup::GetHeight() const {
 }
 
 void ProgressPopup::Begin(const char* text, int bCancel, int kind, const char* progressText) {
+    m_over_document = DocumentWindowShown();
     m_saved_in_menu = in_menu;
     m_cancel = bCancel ? 1 : 0;
     m_kind = kind;
@@ -211,6 +212,8 @@ void ProgressPopup::StepAnimation() {
 }
 
 void ProgressPopup::DrawProgress() {
+    // The document window covers the device screen: the progress would be drawn over the document.
+    if (m_over_document) return;
     const int p = m_tall ? 262 : 330;
     const int right = m_cancel ? 442 : 572;
     if (m_kind == PROGRESS_STEPPED) {

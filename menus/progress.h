@@ -78,6 +78,7 @@ private:
     int m_cancel_key = 0x14;
     int m_timer = -1;
     int m_bActive = 0;
+    int m_over_document = 0;  // the document window was shown when the pop-up began
     uint8_t m_saved_pred_keys[KEY_TABLE_SIZE] = {};
 };
 

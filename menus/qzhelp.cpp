@@ -622,7 +622,9 @@ int bIsContextHelpArmed() {
 void ShowHelpForCurrentPlace() {
     if (in_menu && menutab && (menutab == &document_menu || menutab == &context_menu)) return;
     if (in_menu && menutab && menutab->id > 0 && bHasMenuTopic(menutab->id)) {
-        ShowHelp(0, menutab->id, 0);
+        // The menu's topic, opened at the help of the item chosen last (items count from 1).
+        const bool bItemShown = current_item >= 0 && current_item < menuitems;
+        ShowHelp(0, menutab->id, bItemShown ? current_item + 1 : 0);
         RefreshMenuScreen();
         return;
     }

@@ -59,8 +59,8 @@ void ShowHelp(int help_type, int menu_id, int item);
 void ShowHelpKeyPrompt(int bOn);
 // 1 while context help waits for the key the user wants help for.
 int bIsContextHelpArmed();
-// Help for where the user is: the running menu's topic inside a device menu that has one, else the
-// on-line manual.
+// Help for where the user is: inside a device menu that has a topic (every menu with an id has one), that
+// topic at the help of the item chosen last; else the on-line manual.
 void ShowHelpForCurrentPlace();
 
 // Registers FN_HELP, FN_ONLINE_MANUAL and FN_LESSON_PLAN.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
@@ -33,6 +34,7 @@
 #include "screen/keygrid.h"
 #include "screen/manageactivities.h"
 #include "screen/page.h"
+#include "speech/Digspch.h"
 #include "speech/speech.h"
 #include "vocab/datalog.h"
 #include "vocab/dbase.h"
@@ -57,6 +59,8 @@ constexpr int RIGHT_COLUMN = 49;
 // The text of a line fits its column with a blank before the right-hand one.
 constexpr int LINE_COLUMNS = RIGHT_COLUMN - 1;
 constexpr int MAX_OUTPUT_MESSAGE = 8190, MAX_OUTPUT_SHORT = 254;
+// The key face of a button two cells wide (the dictionary's word rows).
+constexpr int DOUBLE_WIDTH_BUTTON = 8;
 constexpr int REVIEW_MENU_ID = 1044, DICTIONARY_MENU_ID = 1043, DYNAMIC_MENU_ID = 1046, PAGING_MENU_ID = 1042;
 
 // ---- the entries ----
@@ -78,14 +82,28 @@ std::string RenderedMessage(const char* message, int length, int maxChars) {
 }
 
 // The entry of a record with a message; false when the message is empty.
-bool MessageEntry(int label, const std::string& name, char* message, int length, int hasRecording,
-                  SReviewEntry* entry) {
+// The recording of a record: its kind letter and codes (kind 0: the record has none).
+struct SReviewRecording {
+    int kind = 0;
+    std::string codes;
+};
+
+bool MessageEntry(int label, const std::string& name, char* message, int length,
+                  const SReviewRecording& recording, SReviewEntry* entry) {
     if (length <= 0 || !message) return false;
     entry->first_label = label;
     entry->first = name;
-    entry->second_label = hasRecording ? TXT_CONTAINS_DIGITIZED : TXT_CONTAINS;
+    entry->second_label = recording.kind ? TXT_CONTAINS_DIGITIZED : TXT_CONTAINS;
     entry->second = RenderedMessage(message, length, MAX_OUTPUT_MESSAGE);
+    entry->recording_kind = recording.kind;
+    entry->recording_codes = recording.codes;
     return true;
+}
+
+// A recording is named by at most MAX_RECORDING_CODES codes; a longer key cannot have one.
+SReviewRecording RecordingOf(int hasRecording, int kind, std::string codes) {
+    if (!hasRecording || codes.size() > size_t(MAX_RECORDING_CODES)) return {};
+    return {kind, std::move(codes)};
 }
 
 // Activity numbers that exist, with their names.
@@ -107,7 +125,10 @@ void CollectActivities(std::vector<SReviewEntry>* entries) {
                 const int length =
                     ReadActivityKey(activity, frame, key, &message, nullptr, nullptr, &recording);
                 SReviewEntry entry;
-                if (MessageEntry(TXT_ACTIVITY_492, name, message, length, recording, &entry))
+                char codes[4];
+                ActivityKeyBytes(activity, frame, key, codes);
+                if (MessageEntry(TXT_ACTIVITY_492, name, message, length,
+                                 RecordingOf(recording, 'A', {codes, 4}), &entry))
                     entries->push_back(std::move(entry));
                 if (message) FreeBuffer(&message);
             }
@@ -123,7 +144,7 @@ void CollectCore(std::vector<SReviewEntry>* entries) {
                                          &recording, nullptr, nullptr, nullptr, nullptr);
         SReviewEntry entry;
         const std::string names = SequenceNames(key.data(), int(key.size()), REVIEW_COLMAX);
-        if (MessageEntry(TXT_SEQUENCE, names, message, length, recording, &entry))
+        if (MessageEntry(TXT_SEQUENCE, names, message, length, RecordingOf(recording, 'M', key), &entry))
             entries->push_back(std::move(entry));
         if (message) FreeBuffer(&message);
     }
@@ -150,7 +171,8 @@ void CollectPages(std::vector<SReviewEntry>* entries) {
                 const int length = ReadPageKey(page, row << 4 | column, &message, nullptr, nullptr,
                                                &recording, nullptr, nullptr, nullptr);
                 SReviewEntry entry;
-                if (MessageEntry(TXT_PAGE, name, message, length, recording, &entry))
+                const std::string codes{char(page & 0x3F), char(page >> 6), char(row << 4 | column)};
+                if (MessageEntry(TXT_PAGE, name, message, length, RecordingOf(recording, 'P', codes), &entry))
                     entries->push_back(std::move(entry));
                 if (message) FreeBuffer(&message);
             }
@@ -255,10 +277,15 @@ std::string SpokenText(const SReviewEntry& entry) {
     return entry.second;
 }
 
-// Speaks the entries on the screen; false when speech failed or was interrupted.
+// Speaks the entries on the screen, an entry's recording before its message; false when speech failed or
+// was interrupted.
 bool SpeakScreen() {
-    for (const SReviewEntry& entry : state.screen)
+    for (const SReviewEntry& entry : state.screen) {
+        if (entry.recording_kind && SpeakCodes(entry.recording_codes.data(),
+                                               int(entry.recording_codes.size()), entry.recording_kind) < 0)
+            return false;
         if (SpeakText(SpokenText(entry).c_str()) < 0) return false;
+    }
     return true;
 }
 
@@ -267,7 +294,7 @@ std::string EntryOutputText(const SReviewEntry& entry) {
                           ? MAX_OUTPUT_SHORT
                           : MAX_OUTPUT_MESSAGE;
     return TXT[entry.first_label] + entry.first + "\r\n" + TXT[entry.second_label] +
-           entry.second.substr(0, size_t(limit)) + "\r\n";
+           entry.second.substr(0, size_t(limit)) + "\r\n\r\n";
 }
 
 // The whole kind into its file, in one append. -1 done, 0 cancelled or failed.
@@ -758,8 +785,8 @@ void OnLoadDefaultDictionary(int action, int) {
 }
 
 const MenuItem dictionary_rows[] = {
-    {OnVocReviewAddWord, -1, 1, 0x00, BUTTON, TXT_ADD_A_WORD, 0, 0, 0, 0, 0},
-    {OnVocReviewDeleteWord, -1, 1, 0x02, BUTTON, TXT_DELETE_A_WORD, 0, 0, 0, 0, 0},
+    {OnVocReviewAddWord, -1, 1, 0x00, DOUBLE_WIDTH_BUTTON, TXT_ADD_A_WORD, 0, 0, 0, 0, 0},
+    {OnVocReviewDeleteWord, -1, 1, 0x02, DOUBLE_WIDTH_BUTTON, TXT_DELETE_A_WORD, 0, 0, 0, 0, 0},
     {OnReviewMethod, TXT_REVIEW_METHOD, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x20, BUTTON, TXT_REVIEW_TO_DISPLAY, 0, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x30, BUTTON, TXT_REVIEW_TO_DISPLAY_SPEAKER, 0, 0, 0, 0, 0},

@@ -58,6 +58,9 @@ struct SReviewEntry {
     int second_label =
         0;  // text id of "CONTAINS: ", "CONTAINS: [DIGITIZED] ", "PRONOUNCED: " or "ACTIVITY: "
     std::string second;
+    // The entry's recording (kind 'M', 'P' or 'A' and its codes, see speech/Digspch.h); kind 0 none.
+    int recording_kind = 0;
+    std::string recording_codes;
 };
 
 // The entries of a kind in review order (entries with an empty message left out).

@@ -341,6 +341,13 @@ int GetQueuedKeyCount() {
     return CountUnread(queue.index);
 }
 
+bool bIsReleaseQueued() {
+    std::lock_guard lock(queue_mutex);
+    for (int i = 0, read = ReadIndex(queue.index); i < CountUnread(queue.index); ++i)
+        if (queue.keys[(read + i) % KEY_QUEUE_SIZE] & KEY_RELEASE) return true;
+    return false;
+}
+
 bool bIsInputPending() {
     return GetQueuedKeyCount() > 0 || PeekPcChar() != 0;
 }

@@ -112,6 +112,8 @@ unsigned char PushBackKeys(const unsigned short* keys, int count);
 int FlushKeyQueue();
 // The number of unread codes.
 int GetQueuedKeyCount();
+// True when an unread code is a release.
+bool bIsReleaseQueued();
 // True when a code or a PC character waits.
 bool bIsInputPending();
 

@@ -123,6 +123,40 @@ TEST_F(AccessMenuTest, AValueRowStepsWithinItsLimitsShowsItsValueAndCancelPutsIt
     }
 }
 
+// "Activate Key When = Released" is stored only once the release of the key that chose it has reached the
+// key ring, so that release is not taken as a selection.
+int release_waits = 0;
+int value_while_waiting = -1;
+int choosing_release = 0;
+int CountReleaseWait(int) {
+    ++release_waits;
+    value_while_waiting = status.UseKeyRelease;
+    if (release_waits == 3) PushKeyEvent(choosing_release, 1);
+    return 0;
+}
+
+TEST_F(AccessMenuTest, ReleasedIsStoredOnceTheChoosingKeysReleaseArrived) {
+    UseTechnique(0, 0, 0);
+    status.UseKeyRelease.SetClamped(0);
+    release_waits = 0;
+    int stored = -1;
+    const auto choose_released = [] {
+        const int row = MenuRowTitled(TXT_ACTIVATE_KEY_WHEN);
+        choosing_release = row | VALUE_UP | KEY_RELEASE;
+        SetIdleStep(CountReleaseWait);
+        PushKeyEvent(row | VALUE_UP, 1);
+    };
+    Run(FN_ACCESS_METHOD_MENU, {choose_released, [&] {
+                                    SetIdleStep(nullptr);
+                                    stored = status.UseKeyRelease;
+                                    PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1);
+                                }});
+    SetIdleStep(nullptr);
+    EXPECT_EQ(release_waits, 3);
+    EXPECT_EQ(value_while_waiting, 0) << "nothing stored while the release is awaited";
+    EXPECT_EQ(stored, 1);
+}
+
 TEST_F(AccessMenuTest, OkKeepsTheChangesOverARestartAndCancelPutsThemAllBack) {
     UseTechnique(1, 0, 0);
     status.ScanSpeed.SetClamped(5);

@@ -2,6 +2,7 @@
 // posted by a selection, scanning in a device menu. Timed with timer ticks, never by sleeping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -121,6 +122,27 @@ TEST_F(ScanDeviceTest, AutoScanMovesTheHighlightAndASwitchKeySelectsTheFramedKey
     Ticks(2);  // the acceptance time
     EXPECT_EQ(device.GetPlayedText(), "scanned");
     EXPECT_EQ(Highlight(), (SRect{0, 0, 0, 0})) << "a selection stops scanning";
+}
+
+// The switch methods do not scan the on-screen keyboard: a switch press there takes the keyboard's GOTO-CORE
+// key, so a switch user is never left on a screen nothing frames.
+TEST_F(ScanDeviceTest, OnTheKeyboardASwitchPressTakesItsGoToCoreKey) {
+    for (const int selTech : {1, 2, 4}) {
+        SCOPED_TRACE(selTech);
+        UseAutoScan();
+        status.SelTech.SetClamped(selTech);
+        status.QwertySpell.SetClamped(1);
+        GoToPage(SPELL_PAGE, 0);
+        ASSERT_EQ(qwerty_shown, 1);
+        EXPECT_EQ(Highlight(), (SRect{0, 0, 0, 0})) << "nothing is framed on the keyboard";
+        device.ClearLogs();
+        Switch(true);
+        Switch(false);
+        Ticks(2);
+        const std::vector<int> executed = device.GetExecutedFunctions();
+        EXPECT_NE(std::find(executed.begin(), executed.end(), int(FN_GOTO_CORE)), executed.end());
+        EXPECT_EQ(qwerty_shown, 0) << "the keyboard is gone";
+    }
 }
 
 TEST_F(ScanDeviceTest, ASwitchClosedShorterThanTheAcceptanceTimeIsNoPress) {

@@ -395,7 +395,7 @@ TEST_F(SettingsMenusTest, TheCalculatorSpeaksItsKeysAndItsResultAndOkInsertsTheN
     EXPECT_NE(said[1].find("plus"), std::string::npos);
     EXPECT_NE(said.back().find('2'), std::string::npos) << "the result";
     EXPECT_EQ(device->GetPlayedText(), "2 ");
-    EXPECT_EQ(testsupport::ReadDataFile("OUT.TXT"), "2") << "sent to the output method";
+    EXPECT_EQ(testsupport::ReadDataFile("OUT.TXT"), "2 ") << "sent to the output method, a blank after it";
 }
 
 TEST_F(SettingsMenusTest, TheCalculatorModeSwitchIsKeptForTheNextStart) {

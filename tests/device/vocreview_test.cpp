@@ -18,10 +18,13 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/vocreview.h"
+#include "platform/audio.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "screen/page.h"
+#include "speech/Digspch.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
@@ -171,14 +174,73 @@ TEST_F(AutoReviewTest, AKeyDuringTheWaitEndsTheReviewAndClosesThePagingMenu) {
     EXPECT_TRUE(bReviewFinished());
 }
 
+// The paging menu's Cancel once the screen was spoken: an entry's recording plays on the player's thread,
+// which goes on with the entries after it.
+std::function<void()> CancelOnceSpoken(CDeviceScript& device, size_t utterances) {
+    return [&device, utterances] {
+        EXPECT_TRUE(
+            testsupport::WaitUntil([&] { return device.Speech().Utterances().size() >= utterances; }));
+        EXPECT_TRUE(testsupport::WaitUntil(WaitRecordingPlayer));
+        PushKeyEvent(REVIEW_PAGING_CANCEL, 1);
+    };
+}
+
 TEST_F(VocReviewTest, DisplayAndSpeakerSpeaksEachEntry) {
     UseCoreSequences(2);
-    RunCoreReview({Push(REVIEW_MENU_TO_SPEAKER), Push(REVIEW_PAGING_CANCEL), Push(REVIEW_MENU_OK)});
+    RunCoreReview({Push(REVIEW_MENU_TO_SPEAKER), CancelOnceSpoken(*device, 2), Push(REVIEW_MENU_OK)});
     device->RunUntilIdle();
     const std::vector<std::string> said = device->Speech().Utterances();
     ASSERT_EQ(said.size(), 2u);
     EXPECT_NE(said[0].find("m101"), std::string::npos);
     EXPECT_NE(said[1].find("m102"), std::string::npos);
+}
+
+// A 16-bit mono PCM wave file of count samples of a square wave.
+std::string SquareWave(int count) {
+    const auto le = [](uint32_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xFF);
+        return out;
+    };
+    std::string data;
+    for (int i = 0; i < count; ++i)
+        data += le(uint16_t(i / 8 % 2 ? 8000 : -8000), 2);
+    const std::string format = le(1, 2) + le(1, 2) + le(11025, 4) + le(22050, 4) + le(2, 2) + le(16, 2);
+    const std::string body = "WAVE" + std::string("fmt ") + le(uint32_t(format.size()), 4) + format + "data" +
+                             le(uint32_t(data.size()), 4) + data;
+    return "RIFF" + le(uint32_t(body.size()), 4) + body;
+}
+
+// To the speaker, an entry that has a recording plays it before its message is spoken.
+TEST_F(VocReviewTest, DisplayAndSpeakerPlaysAnEntrysRecording) {
+    UseCoreSequences(2);
+    const std::string key = Key(2);
+    ASSERT_TRUE(testsupport::WriteDataFile(BuildRecordingPath(key.data(), 2, 'M', 0), SquareWave(2000)));
+    const std::string device_path = testsupport::GetDataFolder() + "/played.wav";
+    plat::SelectAudioBackend("wav:" + device_path);
+    RunCoreReview({Push(REVIEW_MENU_TO_SPEAKER), CancelOnceSpoken(*device, 2), Push(REVIEW_MENU_OK)});
+    device->RunUntilIdle();
+    plat::SelectAudioBackend("null");
+    std::string played;
+    EXPECT_TRUE(plat::ReadHostFile(device_path, played, 1 << 20));
+    EXPECT_GE(played.size(), size_t(44 + 2 * 2000)) << "the recording of the second entry was played";
+    const std::vector<std::string> said = device->Speech().Utterances();
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_NE(said[1].find("m102"), std::string::npos) << "and its message spoken";
+}
+
+// The dictionary's "Add A Word" and "Delete A Word" are buttons two cells wide.
+TEST_F(VocReviewTest, TheDictionarysWordRowsAreDoubleWidth) {
+    std::vector<int> faces;
+    device->AtIdleWaits({[&] {
+        for (const int label : {TXT_ADD_A_WORD, TXT_DELETE_A_WORD})
+            faces.push_back(menutab->menu_ptr[FindMenuItemByLabel(label)].keytype);
+        PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1);
+    }});
+    fn_code = uint8_t(FN_DIC_TIONARY_MENU);
+    ExecuteFunction(1);
+    EXPECT_EQ(faces, (std::vector<int>{8, 8}));
 }
 
 TEST_F(VocReviewTest, TheOutputMethodReplacesTheKindsFileWithTheWholeReview) {
@@ -187,9 +249,9 @@ TEST_F(VocReviewTest, TheOutputMethodReplacesTheKindsFileWithTheWholeReview) {
     ASSERT_TRUE(plat::CreateFolder("VocabReview\\1"));
     ASSERT_TRUE(testsupport::WriteDataFile(CORE_FILE, "an earlier review\r\n"));
     RunCoreReview({Push(REVIEW_MENU_TO_OUTPUT), Push(REVIEW_MENU_OK)});
-    EXPECT_EQ(testsupport::ReadDataFile(CORE_FILE), "SEQUENCE: " + Names(1) + "\r\nCONTAINS: m101\r\n" +
+    EXPECT_EQ(testsupport::ReadDataFile(CORE_FILE), "SEQUENCE: " + Names(1) + "\r\nCONTAINS: m101\r\n\r\n" +
                                                         "SEQUENCE: " + Names(2) +
-                                                        "\r\nCONTAINS: [DIGITIZED] m102\r\n\f");
+                                                        "\r\nCONTAINS: [DIGITIZED] m102\r\n\r\n\f");
 }
 
 TEST_F(VocReviewTest, CancellingTheOutputWritesNothing) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -206,6 +207,43 @@ TEST_F(OrganizerTest, RecentFoldersLiveInTheRegistryWhileTheyExist) {
     EXPECT_EQ(GetRecentFolder(RECENT_FOLDER_SOUNDS), "");
     EXPECT_FALSE(SetRecentFolder(8, m_home));
     EXPECT_EQ(GetRecentFolder(8), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A memory image's first 64 bytes: 'v', the area count at byte 5, the header text from byte 7.
+std::string MtiHead(char first, char areas, const std::string& header) {
+    std::string head(64, '\0');
+    head[0] = first;
+    head[5] = areas;
+    head.replace(7, std::min(header.size(), size_t(57)), header.substr(0, 57));
+    return head;
+}
+
+// The cell of a memory image names the device family and what the image holds; a file that is not a
+// memory transfer stream shows "???".
+TEST(FileBrowserMtiInfo, TheFamilyAndTheContentFromTheFilesFirstBytes) {
+    struct SCase {
+        std::string head;
+        std::string label;
+    };
+    const SCase cases[] = {
+        {MtiHead('v', '1', "Corvale PAGES/ACTIVITIES"), "QJ/QZ Pages/Activities  "},
+        {MtiHead('v', '1', "Talveron PAGES"), "QZ Pages   "},
+        {MtiHead('v', '1', "Brindlewick PAGE 12"), "WK PAGE   "},
+        {MtiHead('v', '6', "Quellstone ACTIVITIES"), "QL Activities  "},
+        {MtiHead('v', '6', "IXO ACTIVITY"), "IXO Activity  "},
+        {MtiHead('v', '1', "Corvale"), "QJ/QZ One Area   "},
+        {MtiHead('v', '6', "Someone else's"), "Entire Device   "},
+        {MtiHead('v', '3', "Corvale"), "QJ/QZ "},
+        {MtiHead('x', '1', "Corvale PAGES"), "???   "},
+        {"", "???   "},
+        {"v1", ""},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(MtiInfoLabel(c.head), c.label) << c.head.substr(7, 24);
 }
 
 }  // namespace

@@ -1,25 +1,29 @@
 // Hardware Diagnostics in the started device: the volume and tone values stop at their limits, the palette
 // screen shows the device palette, the switch test lights what the PC keys press and shows a Bluetooth
-// switch's data, the test recording, the on / off rows, and the tests of hardware the PC lacks say so or
-// beep.
+// switch's data, the test recording, the on / off rows, the serial test the PC cannot run beeps, and the
+// tracker test runs a scripted tracker.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "access/headptr.h"
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/txt_ids.h"
 #include "menus/diagnostics.h"
 #include "menus/menu.h"
-#include "menus/msgbox.h"
 #include "platform/gdi.h"
 #include "platform/msgpump.h"
+#include "platform/sync.h"
 #include "platform/window_msg.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
+#include "tests/pointer/pointer_packets.h"
 #include "tests/support/device_script.h"
 #include "tests/support/screen_fixture.h"
+#include "tests/support/serial_peer.h"
 
 namespace {
 
@@ -69,19 +73,56 @@ TEST(DiagnosticsTest, ThePaletteScreenShowsTheDevicePalette) {
     EXPECT_EQ(shown, (std::vector<plat::COLORREF>{palette[0], palette[7], palette[255]}));
 }
 
-TEST(DiagnosticsTest, TestsOfHardwareThePcLacksSaySoOrBeep) {
+TEST(DiagnosticsTest, TheSerialTestThePcCannotRunBeeps) {
     CDeviceScript device;
-    int box_menu = 0;
-    device.AtIdleWaits({Push(DIAG_TRACKER_TEST),
-                        [&] {
-                            box_menu = menutab ? menutab->id : 0;
-                            PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1);
-                        },
-                        Push(DIAG_SERIAL_TEST), Push(DIAG_OK)});
+    device.AtIdleWaits({Push(DIAG_SERIAL_TEST), Push(DIAG_OK)});
     const int beeps = device.CountBeeps();
     ShowDiagnosticsMenu(1);
-    EXPECT_EQ(box_menu, OK_BOX_MENU_ID);
     EXPECT_EQ(device.CountBeeps(), beeps + 1);
+}
+
+// The tracker test starts a scripted tracker on its port and shows, on a black screen, where the tracker's
+// own reading puts the pointer (fixed divisors, no offsets); Cancel stops the tracker and puts the method
+// back.
+TEST(DiagnosticsTest, TheTrackerTestRunsTheTrackerOnABlackScreenAndStopsIt) {
+    CDeviceScript device;
+    testsupport::CSerialPeer tracker(TRACKER_PORT_NAME);
+    status.FieldOfView.SetClamped(2);
+    status.SelTech.SetClamped(1);
+    int menu_id = 0, running = 0, paused = 0, x = 0, y = 0;
+    std::string sent;
+    int black = 0;
+    device.AtIdleWaits({Push(DIAG_TRACKER_TEST),
+                        [&] {
+                            menu_id = menutab ? menutab->id : 0;
+                            running = bTrackerRunning();
+                            paused = hp_paused;
+                            black = ScreenTest::CountPixels(0, 146, 600, 300, 0x000000);
+                            if (tracker.WaitForBytes(2)) sent = tracker.ReceivedBytes();
+                            ClearPointerSamples();
+                            const auto packet =
+                                pointertest::TrackerPacketBytes(0x5800 - 56 * 100, 0x4D00 + 65 * 50);
+                            tracker.Send(std::string(packet.begin(), packet.end()));
+                            for (int wait = 0; wait < 5000 && !(x == 500 && y == 350); ++wait) {
+                                plat::SleepMs(1);
+                                GetPointerPosition(&x, &y);
+                            }
+                            PushKeyEvent(0, 1);  // Cancel
+                        },
+                        Push(DIAG_OK)});
+    ShowDiagnosticsMenu(1);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(menu_id, 0x404);
+    EXPECT_EQ(running, 1);
+    EXPECT_EQ(paused, 1);
+    EXPECT_GT(black, 600 * 300 * 9 / 10) << "a black screen";
+    EXPECT_EQ(sent, "HA");
+    EXPECT_EQ(x, 500);
+    EXPECT_EQ(y, 350);
+    EXPECT_FALSE(bTrackerRunning());
+    EXPECT_EQ(hp_paused, 0);
+    EXPECT_EQ(head_pointer_active, 0) << "the method chosen anew: scanning, no pointer";
+    status.SetDefaults();
 }
 
 // In the switch test the PC key '1' stands in for a switch and the device keys arrive raw: a press lights its

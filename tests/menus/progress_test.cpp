@@ -8,6 +8,7 @@
 
 #include "base/GlobalSettings.h"
 #include "base/txt_ids.h"
+#include "base/upcalls.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
@@ -104,6 +105,23 @@ TEST_F(ProgressTest, SteppedProgressRedrawsAtMostEveryPeriodAndGetsItsNumberAppe
     EXPECT_FALSE(ScreenTest::SameScreen(shown_at_zero)) << "\"Copied 40\" replaced \"Copied 0\"";
     copying.End();
     EXPECT_FALSE(copying.bIsActive());
+}
+
+// While the document window covers the device screen the progress is not drawn over it.
+TEST_F(ProgressTest, NoProgressIsDrawnWhileTheDocumentWindowIsShown) {
+    CDeviceScript device;
+    const auto installed = upcalls.DocumentWindowShown;
+    upcalls.DocumentWindowShown = [] { return 1; };
+    {
+        ProgressPopup copying(TXT_PLEASE_WAIT, 0, PROGRESS_STEPPED, "Copied");
+        const plat::CSurface shown_at_start = ScreenTest::CopyScreen();
+        for (int tick = 0; tick < 4; ++tick)
+            device.Tick();
+        copying.Step(40);
+        EXPECT_EQ(copying.GetValue(), 40);
+        EXPECT_TRUE(ScreenTest::SameScreen(shown_at_start)) << "\"Copied 40\" is not drawn";
+    }
+    upcalls.DocumentWindowShown = installed;
 }
 
 TEST_F(ProgressTest, TheCancelButtonIsTheOnlyItemAndArrivesAsKeyZero) {

@@ -6,10 +6,12 @@
 
 #include "access/access.h"
 #include "access/headptr.h"
+#include "access/scan.h"
 #include "app/hid.h"
 #include "app/main.h"
 #include "base/Settings.h"
 #include "base/upcalls.h"
+#include "menus/fileorg.h"
 #include "platform/msgpump.h"
 #include "platform/window_msg.h"
 #include "runtime/keyqueue.h"
@@ -67,6 +69,26 @@ TEST_F(DwellDeviceTest, RestingTheMouseOnAKeyForTheDwellTimeSelectsItOnce) {
     EXPECT_EQ(keys, (std::vector<int>{KEY_A, KEY_A | KEY_RELEASE}));
     // Still resting there: not selected again.
     EXPECT_EQ(TicksUntilKeys(device, 40, &keys), 0);
+}
+
+// A menu that opens under a resting pointer: the item now under it is not selected by the dwell; once the
+// pointer moves onto an item, that item is.
+TEST_F(DwellDeviceTest, AMenuOpeningUnderARestingPointerIsNotSelectedUntilThePointerMoves) {
+    status.SelTech.SetClamped(3);  // the pointer technique on the icon keys, whose layout a menu shares:
+    status.SpCom.SetClamped(2);    // the technique is not chosen anew when the menu opens
+    ChooseScanMethod(0);
+    MoveMouse(150, 200);  // the grid key 0x01, where the menu's first item (two cells wide) will lie
+    std::vector<int> resting, moved;
+    EXPECT_EQ(TicksUntilKeys(device, 5, &resting), 0) << "resting there, not yet for the dwell time";
+    device.AtIdleWaits({[&] {
+        TicksUntilKeys(device, 40, &resting);
+        MoveMouse(152, 202);
+        TicksUntilKeys(device, 40, &moved);
+        PushKeyEvent(ORGANIZER_OK, 1);
+    }});
+    ShowFileOrganizerMenu();
+    EXPECT_EQ(resting, std::vector<int>{});
+    EXPECT_EQ(moved, (std::vector<int>{ORGANIZER_COPY, ORGANIZER_COPY | KEY_RELEASE}));
 }
 
 TEST_F(DwellDeviceTest, MovingAwayBeforeTheDwellTimeSelectsNothingAndTheNewKeyNeedsItsOwnDwell) {

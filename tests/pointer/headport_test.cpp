@@ -51,15 +51,32 @@ TEST(HeadPointerPorts, ATrackballOnItsPortMovesThePointer) {
     status.SetDefaults();
 }
 
-TEST(HeadPointerPorts, TheTrackerIsGivenItsFieldOfViewAndStarted) {
+// The tracker's commands are letters: the field of view 'L', 'D' or 'H', then 'A' to start; a later change of
+// the field of view is sent to the running tracker.
+TEST(HeadPointerPorts, TheTrackerIsGivenItsFieldOfViewLetterAndStarted) {
     testsupport::CSerialPeer peer("COM3");
     status.FieldOfView.SetClamped(2);
     CTracker tracker;
     ASSERT_EQ(tracker.Open("COM3", 9600, 1), 1);
     ASSERT_TRUE(peer.WaitForBytes(2));
-    EXPECT_EQ(peer.ReceivedBytes(), std::string("\x02"
-                                                "A"));
+    EXPECT_EQ(peer.ReceivedBytes(), "HA");
     tracker.ClosePort(1);
+    status.SetDefaults();
+}
+
+TEST(HeadPointerPorts, AFieldOfViewChangeReachesTheRunningTracker) {
+    testsupport::CSerialPeer peer(TRACKER_PORT_NAME);
+    status.FieldOfView.SetClamped(1);
+    SendFieldOfView();  // no tracker yet: nothing to send to
+    ASSERT_EQ(StartTracker(), 1);
+    EXPECT_TRUE(bTrackerRunning());
+    ASSERT_TRUE(peer.WaitForBytes(2));
+    status.FieldOfView.SetClamped(0);
+    SendFieldOfView();
+    ASSERT_TRUE(peer.WaitForBytes(3));
+    EXPECT_EQ(peer.ReceivedBytes(), "DAL");
+    StopTracker();
+    EXPECT_FALSE(bTrackerRunning());
     status.SetDefaults();
 }
 

@@ -102,6 +102,20 @@ TEST(TrackerConversion, MapsTheRestingHeadToTheCentreAndScalesByTheAdjustSetting
     }
 }
 
+// During the tracker test the adjust settings do not count: fixed divisors 56 and 65.
+TEST(TrackerConversion, TheTrackerTestUsesFixedDivisors) {
+    EXPECT_EQ(TrackerTestScreenX(0x5800 - 56 * 100), 500);
+    EXPECT_EQ(TrackerTestScreenY(0x4D00 + 65 * 50), 350);
+    EXPECT_EQ(TrackerTestScreenX(0x5800 + 111), 399);  // 111 / 56 truncates to 1
+    EXPECT_EQ(TrackerTestScreenY(0x4D00 - 130), 298);
+}
+
+TEST(TrackerCommands, TheFieldOfViewIsSentAsItsLetter) {
+    EXPECT_EQ(FieldOfViewByte(0), 'L');
+    EXPECT_EQ(FieldOfViewByte(1), 'D');
+    EXPECT_EQ(FieldOfViewByte(2), 'H');
+}
+
 TEST(TrackerOffsets, TurningTheHeadFarLeftPushesTheOffsetSoTurningBackMovesAtOnce) {
     CTrackerOffsets offsets;
     struct Step {

@@ -171,10 +171,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     plat::CPlatformApp app(argc, argv);
-    // The vocabulary code tells the PC tools when a database is replaced and hands on marked sequences:
-    // a generator has neither, so both calls go nowhere.
+    // The vocabulary code tells the PC tools when a database is replaced and hands on marked sequences, and
+    // its busy pop-ups ask whether the document window is up: a generator has neither.
     upcalls.FreeVocabularyMaskLists = [] {};
     upcalls.NoteMarkedSequence = [](const char*, int, const char*) {};
+    upcalls.DocumentWindowShown = [] { return 0; };
     InitBufferPools();
     InitDbImages(1);
     global_settings.Area.SetClamped(STARTER_USER_AREA, 0);
