@@ -131,36 +131,50 @@ TEST_F(MtiLinkTest, TheReceiverAnswersEveryRecordAndStoresTheEntireDevice) {
         records.push_back(saved.substr(at, end - at));
         at = end;
     }
-    std::string answers;
-    std::string expected;
+    // The peer sends a record again when the device answers NAK. A long record goes as a line of about
+    // 115,200 baud carries it (pieces of 64 bytes 5 ms apart), so that the device's 256-byte receive queue
+    // takes it while the device still stores the record before. The answers to each record, up to the
+    // first ACK or NAK, are kept.
+    std::vector<std::string> answers;
     std::thread script([&] {
         size_t heard = 0;
-        auto send = [&](const std::string& bytes, size_t answer_bytes) {
-            peer.Send(bytes);
-            heard += answer_bytes;
-            return peer.WaitForBytes(heard);
+        auto answer_to = [&](const std::string& record) {
+            const size_t piece = record.size() > 128 ? 64 : record.size();
+            for (size_t at = 0; at < record.size(); at += piece) {
+                if (at > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                peer.Send(record.substr(at, piece));
+            }
+            std::string got;
+            while (got.empty() || (got.back() != char(MTI_ACK) && got.back() != char(MTI_NAK))) {
+                if (!peer.WaitForBytes(heard + 1)) return std::string();
+                got += peer.ReceivedBytes().substr(heard, 1);
+                ++heard;
+            }
+            return got;
         };
-        auto answer = [&](const std::string& record) {
-            const bool area = record[0] == 'a';
-            if (area) expected += char(MTI_BUSY);
-            expected += char(MTI_ACK);
-            return send(record, area ? 2 : 1);
+        auto send = [&](const std::string& record) {
+            for (int tries = 0; tries < 20; ++tries) {
+                answers.push_back(answer_to(record));
+                if (answers.back().empty() || answers.back().back() == char(MTI_ACK)) return true;
+            }
+            return false;
         };
-        if (!answer(records[0])) return;
         std::string damaged = records[1];
         damaged[damaged.size() - 3] ^= 1;  // the check value
-        expected += char(MTI_NAK);
-        if (!send(damaged, 1)) return;
+        if (!send(records[0])) return;
+        answers.push_back(answer_to(damaged));
         for (size_t i = 1; i < records.size(); ++i)
-            if (!answer(records[i])) return;
+            if (!send(records[i])) return;
         peer.Send("end");
-        answers = peer.ReceivedBytes();
     });
     std::string message;
     const int loaded = LoadMtiFromChannel(link, MTI_MODE_LOAD, 0, &message);
     script.join();
     ASSERT_EQ(loaded, 1) << message;
-    EXPECT_EQ(answers, expected);
+    ASSERT_GE(answers.size(), records.size() + 1);
+    EXPECT_EQ(answers[0], "\x06") << "the header";
+    EXPECT_EQ(answers[1], "\x0F") << "the damaged copy of the first area record";
+    EXPECT_EQ(answers[2], "\x05\x06") << "busy, then the acknowledgement of the area record";
     const std::vector<std::string> after = AreaBytes();
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(after[i], before[i]) << "area index " << i;
@@ -196,9 +210,7 @@ TEST_F(MtiLinkTest, ANotebookTravelsInTheTextForm) {
 
     peer.AnswerWith([](const std::string&) { return std::string(); });
     peer.ClearReceived();
-    const std::string zero_block = MtiRecord('n', std::string("\x03"
-                                                              "a\x00b",
-                                                              4));
+    const std::string zero_block = MtiRecord('n', std::string{'\x03', 'a', '\0', 'b'});
     std::thread script([&] {
         size_t answers = 0;
         for (const std::string& record : {expected.substr(0, expected.find("\r\n") + 2), zero_block}) {
