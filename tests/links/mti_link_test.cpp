@@ -155,7 +155,8 @@ TEST_F(MtiLinkTest, TheReceiverAnswersEveryRecordAndStoresTheEntireDevice) {
         auto send = [&](const std::string& record) {
             for (int tries = 0; tries < 20; ++tries) {
                 answers.push_back(answer_to(record));
-                if (answers.back().empty() || answers.back().back() == char(MTI_ACK)) return true;
+                if (answers.back().empty()) return false;  // the device gave up
+                if (answers.back().back() == char(MTI_ACK)) return true;
             }
             return false;
         };
