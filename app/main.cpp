@@ -42,6 +42,7 @@
 #include "pctools/VocMask.h"
 #include "pctools/email.h"
 #include "pctools/imprtico.h"
+#include "pctools/prefs.h"
 #include "pctools/wwidoc.h"
 #include "pctools/wwisearch.h"
 #include "platform/app.h"
@@ -156,6 +157,10 @@ void InstallUpcalls() {
         return icon_import.DrawIconFile(name, picture);
     };
     upcalls.ConvertOldMemoryImageIcon = ConvertOldStreamIcon;
+    upcalls.WindowsFilePickerWanted = [] { return GetPreference(PREF_WINDOWS_FILE_PICKER); };
+    upcalls.NoteRecentTransferFile = [](const std::string& host_path) {
+        SaveRecentFile(host_path, IDM_EMAIL_MTI);
+    };
     upcalls.ShowPcMessageBox = ShowMessageBox;
     upcalls.RestoreWordListDefaults = RestoreDefaultWordLists;
 }

@@ -212,6 +212,17 @@ int ConvertOldMemoryImageIcon(std::string& bytes) {
                : 1;
 }
 
+int WindowsFilePickerWanted() {
+    return bInstalled(upcalls.WindowsFilePickerWanted, "WindowsFilePickerWanted")
+               ? upcalls.WindowsFilePickerWanted()
+               : 1;
+}
+
+void NoteRecentTransferFile(const std::string& host_path) {
+    if (bInstalled(upcalls.NoteRecentTransferFile, "NoteRecentTransferFile"))
+        upcalls.NoteRecentTransferFile(host_path);
+}
+
 int ShowPcMessageBox(const std::string& text, const std::string& caption, uint32_t type) {
     return bInstalled(upcalls.ShowPcMessageBox, "ShowPcMessageBox")
                ? upcalls.ShowPcMessageBox(text, caption, type)

@@ -119,6 +119,12 @@ struct SUpcalls {
     // becomes a PNG picture in place; 1 when the bytes hold a picture afterwards (other pictures are left as
     // they are), 0 for a broken raw icon. Uninstalled: 1.
     int (*ConvertOldMemoryImageIcon)(std::string& bytes) = nullptr;
+    // 1 when the PC preference "WindowsFilePicker" asks for the PC's file dialogs, 0 for the device's own
+    // file choosers. Uninstalled: 1.
+    int (*WindowsFilePickerWanted)() = nullptr;
+    // A memory image or notebook text just saved becomes the recent file of "E-mail MTI" (host path).
+    // Uninstalled: nothing is remembered.
+    void (*NoteRecentTransferFile)(const std::string& host_path) = nullptr;
     // The PC message box (answered by the test scripts in tests); 0 when none could be shown.
     int (*ShowPcMessageBox)(const std::string& text, const std::string& caption, uint32_t type) = nullptr;
     // The user's word lists give way to the default ones; false when a list could not be removed or copied.
@@ -169,6 +175,8 @@ void ImportIconFiles();
 void DeleteImportedIcon(const char* name);
 int DrawImportedIconFile(const char* name, plat::CSurface& picture);
 int ConvertOldMemoryImageIcon(std::string& bytes);
+int WindowsFilePickerWanted();
+void NoteRecentTransferFile(const std::string& host_path);
 int ShowPcMessageBox(const std::string& text, const std::string& caption, uint32_t type);
 bool RestoreWordListDefaults();
 int DocumentWindowShown();

@@ -45,6 +45,9 @@ int LoadMtiFromHostFile(const std::string& hostPath, int mode, int oneArea, std:
 // The same on the bytes of a stream (the fuzz entry point uses it); the bytes are read where they are, so
 // pass them with std::move when they are no longer needed.
 int LoadMtiBytes(std::string bytes, int mode, int oneArea, std::string* message);
+// The same on the stream of any channel; on a link this device is the receiver: it answers every record and
+// sends "?" when the load is refused or fails.
+int LoadMtiFromChannel(CMtiChannel& channel, int mode, int oneArea, std::string* message);
 
 // The transfer menu's actions: the PC dialog, the transfer under the progress pop-up, the message box. 1
 // when done.
@@ -69,6 +72,14 @@ int ExportNotebookText(const char* name);
 // offered), then the text becomes that notebook of the current area. An existing notebook is replaced only
 // after the user agrees. 1 when stored.
 int ImportNotebookText();
+
+// The notebook text form of a link: an 'N' record of type 176 (the read-only flag and the name), then the
+// text in 'n' records of a count and the bytes, without block numbers. doing_mti is 4 while it travels.
+constexpr int NOTEBOOK_NAME_FIELD_BYTES = 31;
+int SendNotebookText(CMtiStreamWriter& out, const char* name, const std::string& text);
+// Reads a notebook text the peer sends, answering each record, until "end": 1 with the text (zero bytes
+// dropped), else 0 (more than a notebook holds) or the stream result.
+int ReceiveNotebookText(CMtiChannel& channel, std::string* text);
 
 // Infrared devices (links/irlearn.h). An infrared device file holds the header kind "CORVALE IR", the
 // device's name record and its function records.

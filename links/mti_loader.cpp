@@ -24,8 +24,11 @@
 #include "base/upcalls.h"
 #include "links/irlearn.h"
 #include "links/mti.h"
+#include "links/mti_link.h"
 #include "links/private/mti_image.h"
 #include "links/private/mti_old.h"
+#include "menus/filebrws.h"
+#include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "platform/datafolder.h"
@@ -33,6 +36,7 @@
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "screen/activity.h"
 #include "screen/icon.h"
 #include "screen/notebook.h"
@@ -135,7 +139,7 @@ public:
 // gathered (at the next file or area record, or at the end). Only the file being gathered is held.
 class CStreamItems : public CItemSource {
 public:
-    CStreamItems(CMtiFileChannel& channel, int mode, int oneArea, bool bSuppressWarning)
+    CStreamItems(CMtiChannel& channel, int mode, int oneArea, bool bSuppressWarning)
         : m_channel(channel), m_reader(channel, mode, oneArea), m_one_area(oneArea) {
         if (bSuppressWarning) m_reader.SuppressVersionWarning();
     }
@@ -145,7 +149,7 @@ public:
     int Version() const override { return m_reader.Version(); }
 
 private:
-    CMtiFileChannel& m_channel;
+    CMtiChannel& m_channel;
     CMtiStreamReader m_reader;
     int m_one_area;
     size_t m_counted = 0;
@@ -161,6 +165,7 @@ private:
     SItem m_out;
 
     int NextItem(SItem** item);
+    int ReadRecord();
     int GiveRecord(SMtiRecord& record, SItem** item);
     bool bGiveFile(SItem** item);
 };
@@ -194,12 +199,28 @@ int CStreamItems::Next(SItem** item) {
     return result;
 }
 
-int CStreamItems::NextItem(SItem** item) {
-    while (!m_ended) {
+// The next good record. On a link the sender is answered: a bad record with MTI_NAK (it is sent again), a
+// good one with MTI_ACK, after MTI_BUSY when a user area begins.
+int CStreamItems::ReadRecord() {
+    for (;;) {
         const int result = m_reader.ParseRecord(m_record);
         const size_t position = m_channel.Position();
         MtiAddProgress(int64_t(position - m_counted));
         m_counted = position;
+        if (m_channel.bIsFile() || result < 0) return result;
+        if (result == 0) {
+            m_channel.SendSignal(MTI_NAK);
+            continue;
+        }
+        if (m_record.letter == 'a' || m_record.letter == 'A') m_channel.SendSignal(MTI_BUSY);
+        m_channel.SendSignal(MTI_ACK);
+        return result;
+    }
+}
+
+int CStreamItems::NextItem(SItem** item) {
+    while (!m_ended) {
+        const int result = ReadRecord();
         if (result == END_OF_TX) {
             m_ended = true;
             if (!m_have_header) return MTI_NOT_COMPATIBLE;
@@ -265,7 +286,7 @@ private:
 };
 
 // Reads the whole stream. 1, or the result that refuses it.
-int ReadStream(CMtiFileChannel& channel, int mode, int oneArea, bool bSuppressWarning, SStream* stream) {
+int ReadStream(CMtiChannel& channel, int mode, int oneArea, bool bSuppressWarning, SStream* stream) {
     CStreamItems items(channel, mode, oneArea, bSuppressWarning);
     SItem* item = nullptr;
     int result = 0;
@@ -463,7 +484,6 @@ private:
     std::vector<SOldActivityLoad> m_old_activities;
     bool m_old_activity_open = false;  // frame files belong to the last activity header
     COldKeyLayout m_old_layout;        // the old key layout of the open user area
-    bool m_old_settings = false;       // the stream had old settings blocks or key entries, not converted
     bool RenumberPageKey(std::string& own);
     int MapByName(const std::string& data, bool bActivity);
     void OrderLoadedActivities();
@@ -718,7 +738,9 @@ int CMtiStorer::StoreFile(const SItem& item) {
     const int userArea = m_open_area != 0 ? m_open_area : m_current;
     switch (r.number) {
         case MTI_FILE_SETTINGS:
-            m_files.emplace_back(GetSettingsFileName(userArea), item.contents);
+            m_files.emplace_back(GetSettingsFileName(userArea), m_source.bOldFormat()
+                                                                    ? ResetOldColourSettings(item.contents)
+                                                                    : item.contents);
             break;
         case MTI_FILE_KEYS:
             m_files.emplace_back(GetKeysFileName(userArea), item.contents);
@@ -961,10 +983,6 @@ int CMtiStorer::StoreRecord(const SMtiRecord& record) {
             if (!m_source.bOldFormat() || m_mode != MTI_MODE_LOAD) return 1;
             if (m_open_area == 0) OpenArea(m_one_area != 0 ? m_one_area : m_current);
             return m_old_layout.bTakePiece(record.data) ? 1 : 0;
-        case 'I':
-        case 'U':
-            m_old_settings = m_old_settings || (m_source.bOldFormat() && m_mode == MTI_MODE_LOAD);
-            return 1;
         default:
             return 1;
     }
@@ -1060,10 +1078,6 @@ int CMtiStorer::Store(int* textId, std::string* note) {
     // The user's word lists are files of this PC, not part of the image: a load never touches them.
     *textId = TXT_MEMORY_TRANSFER_COMPLETE;
     if (whole_device) ReloadPredictionDict(note);
-    if (m_old_settings) {
-        if (!note->empty()) *note += "\n";
-        *note += "The settings of this older memory image were not converted: the user areas keep their own.";
-    }
     return 1;
 }
 
@@ -1083,15 +1097,14 @@ int StorePicturesOnly(const SStream& stream, int* textId) {
 
 }  // namespace
 
-namespace {
-
-// Reads the stream of a channel whole and stores it. 1 loaded, else 0; the message to show in *message.
-int LoadMtiFromChannel(CMtiFileChannel& channel, int mode, int oneArea, std::string* message) {
-    auto refuse = [message](int text) {
+int LoadMtiFromChannel(CMtiChannel& channel, int mode, int oneArea, std::string* message) {
+    auto refuse = [&channel, message](int text) {
+        EndLinkTransfer(channel, false);
         if (message) *message = TXT[text];
         return 0;
     };
-    if (!bLooksLikeMtiText(channel.Bytes())) return refuse(TXT_NOT_A_VALID_MTI);
+    const auto* file = dynamic_cast<const CMtiFileChannel*>(&channel);
+    if (file != nullptr && !bLooksLikeMtiText(file->Bytes())) return refuse(TXT_NOT_A_VALID_MTI);
     doing_mti = 1;
     int text = TXT_MEMORY_TRANSFER_COMPLETE;
     std::string note;
@@ -1111,10 +1124,13 @@ int LoadMtiFromChannel(CMtiFileChannel& channel, int mode, int oneArea, std::str
         stored = mode == MTI_MODE_ICONS ? StorePicturesOnly(stream, &text)
                                         : CMtiStorer(mode, oneArea, items, &stream).Store(&text, &note);
     }
+    if (!stored) EndLinkTransfer(channel, false);
     doing_mti = 0;
     if (message) *message = note.empty() ? std::string(TXT[text]) : std::string(TXT[text]) + "\n" + note;
     return stored;
 }
+
+namespace {
 
 std::string ErrorOpeningText(const std::string& hostPath) {
     char text[512];
@@ -1182,29 +1198,74 @@ bool bKeepDeviceBeforeLoad() {
 
 }  // namespace
 
-int LoadMtiFile(int mode, int oneArea) {
+namespace {
+
+// The memory image to load: the PC open dialog, or the device's file browser with the prompt of the load.
+// Both start in the recent "MTI" folder and remember the folder chosen. false when cancelled.
+bool ChooseMtiFileToLoad(int mode, std::string* path) {
+    if (!WindowsFilePickerWanted()) {
+        const int prompt = mode == MTI_MODE_ICONS   ? TXT_SELECT_THE_FILE_ON
+                           : mode == MTI_MODE_PAGES ? TXT_SELECT_THE_PAGE_MTI
+                                                    : TXT_SELECT_THE_MTI_FILE;
+        MenuStateSaver menu_state;  // the menu the choice was made from comes back whole
+        menu_state.Save(1);
+        char chosen[MAX_BROWSE_PATH + 1];
+        const bool bChosen = BrowseForDeviceFile(chosen, "*.mti", prompt) == 1;
+        menu_state.RestoreAndRedraw();
+        *path = bChosen ? chosen : "";
+        return bChosen;
+    }
     std::vector<std::string> paths;
-    const plat::SOpenFilesRequest request{
-        TXT[TXT_SELECT_AN_MTI_FILE], {{TXT[TXT_MTI_FILES], "*.mti"}, {"All Files", "*.*"}}, ""};
-    if (!plat::AskOpenFileNames(request, &paths) || paths.empty()) return 0;
-    const std::string& path = paths.front();  // one image is loaded at a time
+    const plat::SOpenFilesRequest request{TXT[TXT_SELECT_AN_MTI_FILE],
+                                          {{TXT[TXT_MTI_FILES], "*.mti"}, {"All Files", "*.*"}},
+                                          GetRecentFolder(RECENT_FOLDER_MTI)};
+    if (!plat::AskOpenFileNames(request, &paths) || paths.empty()) return false;
+    *path = paths.front();  // one image is loaded at a time
+    SetRecentFolder(RECENT_FOLDER_MTI, path->substr(0, path->find_last_of('/')));
+    return true;
+}
+
+// The caution before an image of an older version is loaded: its changes cannot go back to the device
+// that made it.
+void TellOlderVersion() {
+    ShowPcMessageBox(TXT[TXT_CAUTION_MTI_VERSION_MIS], TXT[TXT_CAUTION], plat::MB_OK);
+}
+
+// Loads the image the peer sends over the link.
+int LoadOverLink(int mode, int oneArea, std::string* message) {
+    CMtiLinkChannel link(mti_link_kind);
+    CMtiProgress progress;
+    return LoadMtiFromChannel(link, mode, oneArea, message);
+}
+
+// Loads the chosen file.
+int LoadChosenFile(const std::string& path, int mode, int oneArea, std::string* message) {
+    const plat::FileHandle file = OpenMtiFile(path, MAX_MTI_FILE_BYTES);
+    if (file == plat::INVALID_FILE) {
+        *message = ErrorOpeningText(plat::Utf8ToCp1252(path));
+        return 0;
+    }
+    CMtiFileChannel channel(file, CMtiFileChannel::EUse::READ);
+    const int version = PeekMtiVersion(channel.Bytes());
+    if (version > 0 && version / 10 < MTI_VERSION / 10) TellOlderVersion();
+    CMtiProgress progress;
+    const int loaded = LoadMtiFromChannel(channel, mode, oneArea, message);
+    plat::CloseFile(file);
+    return loaded;
+}
+
+}  // namespace
+
+int LoadMtiFile(int mode, int oneArea) {
+    const bool by_link = bTransferByLink();
+    std::string path;
+    if (!by_link && !ChooseMtiFileToLoad(mode, &path)) return 0;
     if (mode == MTI_MODE_LOAD && oneArea == 0 && !bKeepDeviceBeforeLoad()) return 0;
     SaveNotebook(1);
     CloseNotebook();
     std::string message;
-    int loaded = 0;
-    const plat::FileHandle file = OpenMtiFile(path, MAX_MTI_FILE_BYTES);
-    if (file == plat::INVALID_FILE) {
-        message = ErrorOpeningText(path);
-    } else {
-        CMtiFileChannel channel(file, CMtiFileChannel::EUse::READ);
-        const int version = PeekMtiVersion(channel.Bytes());
-        if (version > 0 && version / 10 < MTI_VERSION / 10)
-            DeviceMessageBox(MSGBOX_OK, TXT[TXT_CAUTION_MTI_VERSION_MIS]);
-        CMtiProgress progress;
-        loaded = LoadMtiFromChannel(channel, mode, oneArea, &message);
-        plat::CloseFile(file);
-    }
+    const int loaded =
+        by_link ? LoadOverLink(mode, oneArea, &message) : LoadChosenFile(path, mode, oneArea, &message);
     if (!loaded) {
         ErrorBeep(1);
         ErrorBeep(1);

@@ -15,10 +15,14 @@
 #include "base/upcalls.h"
 #include "links/irlearn.h"
 #include "links/mti.h"
+#include "links/mti_link.h"
 #include "links/private/mti_image.h"
+#include "menus/filebrws.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/prompt.h"
+#include "platform/files.h"
+#include "platform/text.h"
 #include "screen/activity.h"
 #include "screen/manageactivities.h"
 #include "screen/overlay.h"
@@ -34,9 +38,6 @@ int LoadIrDeviceFile() {
 
 namespace {
 
-// The transfer method of the "MTI Method" row: 0 AUTO, 1 Serial, 2 USB Disk, 4 SD Card. On the PC every
-// method saves and loads a file; the method only chooses the row table.
-int mti_method = 0;
 bool table_changed = false;
 
 const char* MethodText(int method) {
@@ -291,28 +292,52 @@ void OnSavePagesMenu(int action, int) {
     RedrawMenu(1);
 }
 
+// "MTI Method" as the device steps it: 0 -> 2 -> 4 up, halving down (1 or less is 0). The disk methods show
+// the second table; moving between the two reopens the menu with the other one.
 void OnMtiMethod(int action, int key) {
-    const int before = mti_method;
-    if (action == MENU_SELECT) mti_method = mti_method == 0 ? 1 : mti_method == 1 ? 2 : 4;
-    if (action == MENU_SELECT_LEFT) mti_method /= 2;
-    if ((before >= 2) != (mti_method >= 2)) {
-        // The other row table: the menu closes and opens again with it.
+    const int before = mti_link_kind;
+    if (action == MENU_SELECT) mti_link_kind = mti_link_kind < 2 ? 2 : 4;
+    if (action == MENU_SELECT_LEFT) mti_link_kind = mti_link_kind / 2 <= 1 ? 0 : mti_link_kind / 2;
+    if ((before >= 2) != (mti_link_kind >= 2)) {
         table_changed = true;
         in_menu = 0;
         return;
     }
-    DrawKeyValue(key, MethodText(mti_method));
+    DrawKeyValue(key, MethodText(mti_link_kind));
 }
 
-void OnMtiBaudRate(int action, int key) {
-    static const char* const RATES[] = {"110",  "300",   "1200",  "2400",  "4800",
-                                        "9600", "19200", "38400", "57600", "115200"};
-    if (action == MENU_SELECT) status.MtiBaudRate.SetClamped(status.MtiBaudRate + 1);
-    if (action == MENU_SELECT_LEFT) status.MtiBaudRate.SetClamped(status.MtiBaudRate - 1);
-    DrawKeyValue(key, RATES[int(status.MtiBaudRate)]);
+// "Select Save Directory": the folder the device's save choices start in.
+void OnSelectSaveDirectory(int action, int) {
+    if (action != MENU_SELECT) return;
+    MenuStateSaver menu_state;  // the folder menus take the title
+    menu_state.Save(1);
+    std::string folder = GetRecentFolder(RECENT_FOLDER_MTI);
+    if (ChooseSaveFolder(folder, PLACE_PATH, RECENT_FOLDER_MTI, TXT[TXT_SELECT_SAVE_DIRECTORY], 1, 0, 1, 1))
+        SetRecentFolder(RECENT_FOLDER_MTI, folder);
+    menu_state.RestoreAndRedraw();
 }
 
-// The row table of the serial methods; the disk methods show it without its last row (the baud rate).
+// "Delete MTI File": a memory image the user picks, removed after the question.
+void OnDeleteMtiFile(int action, int) {
+    if (action != MENU_SELECT) return;
+    MenuStateSaver menu_state;  // the browser takes the title
+    menu_state.Save(1);
+    char path[MAX_BROWSE_PATH + 1];
+    if (BrowseForDeviceFile(path, "*.mti", TXT_DELETE_MTI_FILE)) {
+        const std::string host = path;
+        const std::string leaf = plat::Utf8ToCp1252(host.substr(host.rfind('/') + 1));
+        char question[MAX_MSGBOX_LEN + 1];
+        std::snprintf(question, sizeof question, TXT[TXT_ARE_YOU_SURE_YOU_WANT_TO_DELETE], leaf.c_str());
+        if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES && !plat::DeleteHostFile(path)) {
+            ErrorBeep(0);
+            DeviceMessageBox(MSGBOX_OK, TXT[TXT_A_DISK_ERROR_HAS]);
+        }
+    }
+    menu_state.RestoreAndRedraw();
+}
+
+// The row table of the serial methods (AUTO, Serial); the disk methods (USB Disk, SD Card) show it with its
+// last row, "Delete MTI File". The device this program runs as has no "MTI Baud Rate" row.
 const MenuItem transfer_rows[] = {
     {OnLoadEntireDevice, -1, 1, 0x00, BUTTON, TXT_LOAD_ENTIRE_DEVICE_CONTENTS, 0, 0, 0, 0, 0},
     {OnSaveEntireDevice, -1, 1, 0x10, BUTTON, TXT_SAVE_ENTIRE_DEVICE_CONTENTS, 0, 0, 0, 0, 0},
@@ -326,19 +351,23 @@ const MenuItem transfer_rows[] = {
     {OnLoadIrDevice, -1, 1, 0x14, BUTTON, TXT_LOAD_AN_IR_DEVICE, 0, 0, 0, 0, 0},
     {OnSaveIrDevice, -1, 1, 0x24, BUTTON, TXT_SAVE_AN_IR_DEVICE, 0, 0, 0, 0, 0},
     {OnMtiMethod, TXT_MTI_METHOD, 2, 0x06, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnSelectSaveDirectory, -1, 1, 0x37, BUTTON, TXT_SELECT_SAVE_DIRECTORY, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
-    {OnMtiBaudRate, TXT_MTI_BAUD_RATE, 2, 0x16, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnDeleteMtiFile, -1, 1, 0x27, BUTTON, TXT_DELETE_MTI_FILE, 0, 0, 0, 0, 0},
 };
 const MenuHeader transfer_menu{0, transfer_rows};
+
+int TransferMenuRows() {
+    return int(std::size(transfer_rows)) - (mti_link_kind >= 2 ? 0 : 1);
+}
 
 }  // namespace
 
 int ShowTransferMenu() {
     do {
         table_changed = false;
-        const int rows = int(std::size(transfer_rows)) - (mti_method >= 2 ? 1 : 0);
-        RunMenuById(&transfer_menu, rows, TXT_TRANSFER_MEMORY_MENU, 1, 1, 0);
+        RunMenuById(&transfer_menu, TransferMenuRows(), TXT_TRANSFER_MEMORY_MENU, 1, 1, 0);
     } while (table_changed);
     return 1;
 }

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "base/Settings.h"
 #include "screen/activity.h"
 #include "screen/keygrid.h"
 #include "screen/page.h"
@@ -303,4 +305,23 @@ std::vector<KeyRecord> ConvertOldKeys(const COldKeyLayout& old, int layout, cons
         }
     }
     return keys;
+}
+
+std::string ResetOldColourSettings(std::string text) {
+    const CIntSetting* const colours[] = {&status.ActBgColor,  &status.NoteFgColor, &status.NoteBgColor,
+                                          &status.WkspFgColor, &status.WkspBgColor, &status.MarkFgColor,
+                                          &status.MarkBgColor, &status.HpColor,     &status.WpBkColor,
+                                          &status.WpTxtColor};
+    const size_t section = text.find("[Settings]\r\n");
+    if (section == std::string::npos) return text;
+    for (const CIntSetting* colour : colours) {
+        const size_t end = std::min(text.find("\n[", section), text.size());
+        const std::string member = std::string("\n") + colour->Name() + "=";
+        const size_t at = text.find(member, section);
+        if (at == std::string::npos || at >= end) continue;  // a missing line reads as the default
+        const size_t value = at + member.size();
+        const size_t line_end = std::min(text.find_first_of("\r\n", value), text.size());
+        text.replace(value, line_end - value, std::to_string(colour->Default()));
+    }
+    return text;
 }

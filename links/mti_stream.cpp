@@ -8,6 +8,7 @@
 #include "base/txt_ids.h"
 #include "menus/progress.h"
 #include "platform/files.h"
+#include "platform/sync.h"
 
 namespace {
 
@@ -16,10 +17,11 @@ constexpr int VALUE_WAIT_MS = 1000;
 constexpr int ACK_WAIT_MS = 700;
 constexpr int ACK_TIMEOUT_TRIES = 3;
 constexpr int ACK_NAK_TRIES = 20;
+constexpr uint32_t GIVE_UP_PAUSE_MS = 200;
+constexpr uint32_t AFTER_CANCEL_PAUSE_MS = 100;
 constexpr int TEXT_CHECK_BYTES = 1024;
 constexpr int HEADER_TEXT_MAX = 100;
 constexpr int AREA_NAME_BYTES = 25;
-constexpr int OLD_KEY_ENTRY_BYTES = 23;
 constexpr int OLD_TABLE_PIECE_BYTES = 256;
 constexpr int MAX_FILE_BLOCKS = 65536;
 constexpr size_t WRITE_CHUNK_BYTES = size_t(64) << 10;  // bytes held back before a write to the file
@@ -108,6 +110,17 @@ int CMtiFileChannel::ReadByte(int) {
 
 int CMtiFileChannel::WaitAck(int) {
     return m_error != 0 ? m_error : MTI_ACK;
+}
+
+void EndLinkTransfer(CMtiChannel& channel, bool bSucceeded) {
+    if (channel.bIsFile()) return;
+    if (bSucceeded) {
+        channel.Write("end", 3);
+        return;
+    }
+    plat::SleepMs(GIVE_UP_PAUSE_MS);
+    channel.SendSignal(MTI_CANCEL_BYTE);
+    plat::SleepMs(AFTER_CANCEL_PAUSE_MS);
 }
 
 int MtiWriteError() {
@@ -244,14 +257,31 @@ int CMtiStreamWriter::SendAreaRecord(int areaNumber, const char* name) {
     return Finish();
 }
 
-int CMtiStreamWriter::SendFile(int type, const std::string& fields, const std::string& contents) {
-    const size_t blocks = (contents.size() + MTI_BLOCK_BYTES - 1) / MTI_BLOCK_BYTES;
-    if (blocks > size_t(MAX_FILE_BLOCKS) || fields.size() > 254) return 0;
+int CMtiStreamWriter::SendFileHeader(int type, const std::string& fields) {
     Begin('N');
     Value(type == MTI_FILE_SCENE ? int(fields.size()) : int(fields.size()) + 1);
     Value(type);
     Values(reinterpret_cast<const uint8_t*>(fields.data()), int(fields.size()));
-    int result = Finish();
+    return Finish();
+}
+
+int CMtiStreamWriter::SendTextFile(int type, const std::string& fields, const std::string& contents) {
+    if (fields.size() > 254) return 0;
+    int result = SendFileHeader(type, fields);
+    for (size_t offset = 0; offset < contents.size() && result > 0; offset += MTI_BLOCK_BYTES) {
+        const int count = int(std::min(size_t(MTI_BLOCK_BYTES), contents.size() - offset));
+        Begin('n');
+        Value(count);
+        Values(reinterpret_cast<const uint8_t*>(contents.data() + offset), count);
+        result = Finish();
+    }
+    return result;
+}
+
+int CMtiStreamWriter::SendFile(int type, const std::string& fields, const std::string& contents) {
+    const size_t blocks = (contents.size() + MTI_BLOCK_BYTES - 1) / MTI_BLOCK_BYTES;
+    if (blocks > size_t(MAX_FILE_BLOCKS) || fields.size() > 254) return 0;
+    int result = SendFileHeader(type, fields);
     for (size_t block = 0; block < blocks && result > 0; ++block) {
         const size_t offset = block * MTI_BLOCK_BYTES;
         const int count = int(std::min(size_t(MTI_BLOCK_BYTES), contents.size() - offset));
@@ -332,6 +362,9 @@ int CMtiStreamReader::ParseRecord(SMtiRecord& record) {
         if (fields < 0) return fields;
         const int check = ReadCheck();
         if (check == 1 && letter == 'n' && doing_mti != 4) m_last_block = record.block;
+        // The key entries and settings blocks of the oldest streams are not taken: answered as bad records
+        // (the sender gives up on them), never stored as if complete. No stream of this version has them.
+        if (check == 1 && (letter == 'I' || letter == 'U')) return 0;
         return check;
     }
 }
@@ -441,10 +474,7 @@ int CMtiStreamReader::ReadFields(SMtiRecord& record) {
             if (ReadValue() < 0) return MTI_CUT_SHORT;
             if ((record.number = ReadValue()) < 0) return record.number;
             const int count = ReadValue();
-            if (count < 0) return count;
-            const int got = ReadValues(record.data, count);
-            record.data.resize(std::min(record.data.size(), size_t(m_old_format ? OLD_KEY_ENTRY_BYTES : 1)));
-            return got;
+            return count < 0 ? count : ReadValues(record.data, count);
         }
         case 'K':
         case 'k':

@@ -26,6 +26,7 @@
 
 #include "platform/files.h"
 #include "runtime/globals.h"  // doing_mti
+#include "vocab/dbase.h"
 
 // Stream results (the record readers return 1 for a good record and 0 for a bad one).
 constexpr int MTI_TIMEOUT = -1;
@@ -39,13 +40,16 @@ constexpr int MTI_WRONG_KIND = -9;
 constexpr int MTI_DISK_FULL = -10;
 constexpr int MTI_DISK_ERROR = -11;
 constexpr int MTI_NOT_TEXT = -12;
+constexpr int MTI_CANNOT_CREATE = -13;  // the file to save into could not be made
 
 constexpr int MTI_VERSION = 350;
 constexpr const char* MTI_VERSION_TEXT = "350";
 constexpr int MTI_BUF_SIZE = 2048;
 constexpr int MTI_BLOCK_BYTES = 32;   // file contents travel in blocks of this size
 constexpr int MTI_PIECE_BYTES = 128;  // long record data travels in pieces of this size
-constexpr int MTI_MAX_DATA = 8192;    // the record data buffer
+// The longest record data: a record at the database's limits in the structured form (flags, colour, font,
+// counted label and icon name, prediction bytes, then a message of DB_MAX_MESSAGE bytes).
+constexpr int MTI_MAX_DATA = 1 + 4 + 4 + 1 + DB_LABEL_LEN + 1 + DB_ICON_NAME_LEN + 2 + DB_MAX_MESSAGE;
 constexpr int MTI_ACK = 6;
 constexpr int MTI_NAK = 15;
 constexpr int MTI_BUSY = 5;
@@ -110,7 +114,16 @@ public:
     virtual int WaitAck(int timeout_ms) = 0;
     // Empties the receive queue before a record is sent (links only).
     virtual void ResetReceive() {}
+    // One byte outside the records to the peer (links only): the receiver's MTI_ACK or MTI_NAK after a
+    // record, MTI_BUSY before a user area, MTI_CANCEL_BYTE when a side gives up.
+    virtual void SendSignal(int) {}
+    // The stream's bytes read so far (for the progress count).
+    virtual size_t Position() const = 0;
 };
+
+// Ends a transfer on a link: "end" after a good stream; after a failure "?" between pauses of 200 and
+// 100 ms, so that the peer stops too. Nothing on a file.
+void EndLinkTransfer(CMtiChannel& channel, bool bSucceeded);
 
 // A file as the channel. For reading: the bytes of a whole file, or an open file read in pieces (a load never
 // holds the whole file). For writing: the bytes written so far, or an open file that takes them in chunks (a
@@ -136,7 +149,7 @@ public:
     // The bytes written into memory, or those held for reading: the whole given bytes, or the open file's
     // current piece (its first piece until a byte past it is read).
     const std::string& Bytes() const { return m_bytes; }
-    size_t Position() const { return m_piece_start + m_read; }
+    size_t Position() const override { return m_piece_start + m_read; }
     // Writes the bytes held back to the open file: 0, or MTI_DISK_FULL / MTI_DISK_ERROR (kept as the error).
     int Flush();
 
@@ -177,6 +190,10 @@ public:
     int SendAreaRecord(int areaNumber, const char* name);
     // 'N' with the type and its fields, then the contents in numbered 32-byte 'n' blocks.
     int SendFile(int type, const std::string& fields, const std::string& contents);
+    // The busy byte before the sender turns to another user area (links only).
+    void SignalBusy() { m_channel.SendSignal(MTI_BUSY); }
+    // The same in the text form of a notebook over a link: 'n' records of a count and the bytes.
+    int SendTextFile(int type, const std::string& fields, const std::string& contents);
     // Bytes counted while writing.
     int64_t TransferredBytes() const { return m_transferred; }
 
@@ -192,6 +209,7 @@ private:
     int Finish();  // check value, CR LF, then the handshake
     int SendWithHandshake(const std::string& bytes);
     int SendChunkedRecord(const uint8_t* key, int keyLen, const uint8_t* data, int dataLen);
+    int SendFileHeader(int type, const std::string& fields);
 };
 
 // One record as read.

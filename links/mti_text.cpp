@@ -1,5 +1,5 @@
-// Notebook text transfers: a notebook's text to a PC file and a PC text file as a notebook. On the PC the
-// transfer is a copy of the text; the notebook file keeps its bytes as they are.
+// Notebook text transfers: a notebook's text to a PC file and a PC text file as a notebook (a copy of the
+// text: the notebook file keeps its bytes as they are), or over the transfer link in the text form.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -7,11 +7,17 @@
 
 #include "base/io.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "links/mti.h"
+#include "links/mti_link.h"
+#include "menus/filebrws.h"
 #include "menus/msgbox.h"
+#include "menus/savefile.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/text.h"
+#include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/editmenus.h"
 #include "screen/notebook.h"
@@ -62,44 +68,151 @@ bool StoreNotebookText(const std::string& name, const std::string& text) {
     return true;
 }
 
+// Where a notebook's text is saved: the PC save dialog, or the device's own choice; both start in the
+// recent "Notebooks" folder and remember the folder chosen.
+bool ChooseNotebookSavePath(const char* name, std::string* path) {
+    if (!WindowsFilePickerWanted()) return ChooseSaveFile(path, ".txt", RECENT_FOLDER_NOTEBOOKS) == 1;
+    char title[256];
+    std::snprintf(title, sizeof title, "%s - %s", TXT[TXT_SAVE_NOTEBOOK_TO_DISK], name);
+    const plat::SSaveFileRequest request{title, NotebookFilters(), "txt",
+                                         GetRecentFolder(RECENT_FOLDER_NOTEBOOKS),
+                                         std::string(name) + ".txt"};
+    if (!plat::AskSaveFileName(request, path)) return false;
+    SetRecentFolder(RECENT_FOLDER_NOTEBOOKS, path->substr(0, path->find_last_of('/')));
+    return true;
+}
+
+// The text file to load as a notebook: the PC open dialog, or the device's file browser.
+bool ChooseNotebookFile(std::string* path) {
+    if (!WindowsFilePickerWanted()) {
+        char chosen[MAX_BROWSE_PATH + 1];
+        if (!BrowseForDeviceFile(chosen, "*.txt", TXT_SELECT_THE_NOTEBOOK_TO_TRANSFER)) return false;
+        *path = chosen;
+        return true;
+    }
+    std::vector<std::string> paths;
+    const plat::SOpenFilesRequest request{TXT[TXT_LOAD_NOTEBOOK_FROM_DISK], NotebookFilters(),
+                                          GetRecentFolder(RECENT_FOLDER_NOTEBOOKS)};
+    if (!plat::AskOpenFileNames(request, &paths) || paths.empty()) return false;
+    *path = paths.front();
+    SetRecentFolder(RECENT_FOLDER_NOTEBOOKS, path->substr(0, path->find_last_of('/')));
+    return true;
+}
+
+// The notebook to the file the user chose. false when it could not be written.
+bool CopyNotebookToFile(const char* name, const std::string& path) {
+    std::string text;
+    return plat::ReadWholeFile(BuildNotebookPath(name, -1), text, NOTEBOOK_CAPACITY) &&
+           plat::SaveHostFileAtomically(path, text);
+}
+
+// The notebook to the peer in the text form, then "end" ("?" after a failure).
+bool SendNotebookOverLink(const char* name) {
+    std::string text;
+    if (!plat::ReadWholeFile(BuildNotebookPath(name, -1), text, NOTEBOOK_CAPACITY)) return false;
+    CMtiLinkChannel link(mti_link_kind);
+    CMtiStreamWriter out(link);
+    const int result = SendNotebookText(out, name, text);
+    EndLinkTransfer(link, result > 0);
+    return result > 0;
+}
+
 }  // namespace
+
+int SendNotebookText(CMtiStreamWriter& out, const char* name, const std::string& text) {
+    std::string fields(2, '\0');
+    fields[0] = 1;
+    std::string padded = std::string(name).substr(0, NOTEBOOK_NAME_FIELD_BYTES);
+    padded.resize(NOTEBOOK_NAME_FIELD_BYTES, '\0');
+    return out.SendTextFile(MTI_FILE_NOTEBOOK, fields + padded, text);
+}
+
+int ReceiveNotebookText(CMtiChannel& channel, std::string* text) {
+    ZEPH_ASSERT(doing_mti == 4);
+    CMtiStreamReader in(channel, MTI_MODE_LOAD, 0);
+    SMtiRecord record;
+    text->clear();
+    for (;;) {
+        const int result = in.ParseRecord(record);
+        if (result == END_OF_TX) return 1;
+        if (result < 0) return result;
+        channel.SendSignal(result == 1 ? MTI_ACK : MTI_NAK);
+        if (result == 1 && record.letter == 'n') {
+            std::erase(record.data, '\0');
+            if (text->size() + record.data.size() > size_t(NOTEBOOK_CAPACITY)) return 0;
+            *text += record.data;
+        }
+    }
+}
 
 int ExportNotebookText(const char* name) {
     if (test_mode == RANDOM_KEYS_TEST) return 0;
     SaveNotebook(1);
-    char title[256];
-    std::snprintf(title, sizeof title, "%s - %s", TXT[TXT_SAVE_NOTEBOOK_TO_DISK], name);
+    const bool by_link = bTransferByLink();
     std::string path;
-    const plat::SSaveFileRequest request{title, NotebookFilters(), "txt", "", std::string(name) + ".txt"};
-    if (!plat::AskSaveFileName(request, &path)) return 0;
-    std::string text;
+    if (!by_link && !ChooseNotebookSavePath(name, &path)) return 0;
     bool written = false;
     {
         CMtiProgress progress;
         doing_mti = 4;
-        written = plat::ReadWholeFile(BuildNotebookPath(name, -1), text, NOTEBOOK_CAPACITY) &&
-                  plat::SaveHostFileAtomically(path, text);
+        written = by_link ? SendNotebookOverLink(name) : CopyNotebookToFile(name, path);
         doing_mti = 0;
     }
-    if (!written) TellFailure(TXT[TXT_AN_ERROR_OCCURRED_DURING]);
-    return written ? 1 : 0;
+    FlushKeyQueue();
+    if (!written) {
+        if (by_link) {
+            ErrorBeep(1);
+            ErrorBeep(1);
+        }
+        TellFailure(TXT[TXT_AN_ERROR_OCCURRED_DURING]);
+        return 0;
+    }
+    if (by_link)
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_MEMORY_TRANSFER_COMPLETE]);
+    else
+        NoteRecentTransferFile(path);
+    return 1;
 }
+
+namespace {
+
+// The text of the notebook to import: from the file the user chooses, or from the peer over the link. false
+// when there is none (cancelled, unreadable: told).
+bool TakeNotebookText(bool by_link, std::string* text, std::string* proposed) {
+    if (by_link) {
+        CMtiLinkChannel link(mti_link_kind);
+        CMtiProgress progress;
+        doing_mti = 4;
+        const int result = ReceiveNotebookText(link, text);
+        doing_mti = 0;
+        if (result == 1) return true;
+        EndLinkTransfer(link, false);
+        TellFailure(TXT[TXT_AN_ERROR_OCCURRED_DURING]);
+        return false;
+    }
+    std::string path;
+    if (!ChooseNotebookFile(&path)) return false;
+    if (!plat::ReadHostFile(path, *text, NOTEBOOK_CAPACITY)) {
+        TellFailure(ErrorOpening(plat::Utf8ToCp1252(path)));
+        return false;
+    }
+    *proposed = ProposedNotebookName(plat::Utf8ToCp1252(path));
+    return true;
+}
+
+}  // namespace
 
 int ImportNotebookText() {
     if (test_mode == RANDOM_KEYS_TEST) return 0;
     CloseNotebook();
-    std::vector<std::string> paths;
-    const plat::SOpenFilesRequest request{TXT[TXT_LOAD_NOTEBOOK_FROM_DISK], NotebookFilters(), ""};
-    if (!plat::AskOpenFileNames(request, &paths) || paths.empty()) return 0;
-    const std::string& path = paths.front();
+    const bool by_link = bTransferByLink();
     std::string text;
-    if (!plat::ReadHostFile(path, text, NOTEBOOK_CAPACITY)) {
-        TellFailure(ErrorOpening(path));
-        return 0;
-    }
-    const std::string name = AskNotebookName(ProposedNotebookName(path));
+    std::string proposed;
+    if (!TakeNotebookText(by_link, &text, &proposed)) return 0;
+    const std::string name = AskNotebookName(proposed);
     if (name.empty()) return 0;
     const bool stored = StoreNotebookText(name, text);
     if (!stored) TellFailure(TXT[TXT_AN_ERROR_OCCURRED_DURING]);
+    if (stored && by_link) DeviceMessageBox(MSGBOX_OK, TXT[TXT_MEMORY_TRANSFER_COMPLETE]);
     return stored ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 // Memory transfer writer: one user area or the entire device as a stream, and the save to an ".mti" file.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -8,13 +9,18 @@
 #include "base/buffer.h"
 #include "base/io.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "links/irlearn.h"
 #include "links/mti.h"
+#include "links/mti_link.h"
 #include "links/private/mti_image.h"
+#include "menus/filebrws.h"
 #include "menus/msgbox.h"
+#include "menus/savefile.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "screen/icon.h"
 #include "screen/keytable.h"
 #include "screen/notebook.h"
@@ -28,7 +34,6 @@ namespace {
 
 constexpr uint8_t SCENE_RECORD_BYTE = 0xD0;
 constexpr uint8_t HIDDEN_KEYS_BYTE = 0xE0;
-constexpr int NOTEBOOK_NAME_BYTES = 31;
 constexpr size_t MAX_SENT_FILE_BYTES = 2u << 20;  // 65,536 blocks of 32 bytes
 
 struct SKeyedRecord {
@@ -297,8 +302,8 @@ int SendNotebooks(CMtiStreamWriter& out, int userArea) {
         std::string fields(2, '\0');
         fields[0] = 1;
         fields[1] = (plat::GetFileAttributes(path) & plat::FILE_ATTR_READONLY) ? 1 : 0;
-        std::string padded = name.substr(0, NOTEBOOK_NAME_BYTES);
-        padded.resize(NOTEBOOK_NAME_BYTES, '\0');
+        std::string padded = name.substr(0, NOTEBOOK_NAME_FIELD_BYTES);
+        padded.resize(NOTEBOOK_NAME_FIELD_BYTES, '\0');
         const int result = SendDataFile(out, MTI_FILE_NOTEBOOK, fields + padded, path);
         if (result <= 0) return result;
     }
@@ -385,6 +390,7 @@ int WriteMemoryImage(CMtiStreamWriter& out, int oneArea) {
     for (int userArea = first; userArea <= last && result > 0; ++userArea) {
         const bool bCurrent = userArea == current;
         if (!bCurrent) {
+            out.SignalBusy();
             if (!bHeld) held = TakeAreaSnapshot(USER_AREA_DB_AREAS);
             bHeld = true;
             BringUserAreaIn(userArea);
@@ -448,10 +454,11 @@ int WritePagesImage(CMtiStreamWriter& out, const SMtiPagesChoice& choice) {
 namespace {
 
 // Writes the stream that write() produces into a host file, through a temporary file that replaces it only
-// when the whole stream is written. 1 saved, else 0 with the result in *pError.
+// when the whole stream is written. 1 saved, else 0 with the result in *pError (MTI_CANNOT_CREATE when the
+// file could not be made at all).
 template <typename Write>
 int SaveStreamToHostFile(const std::string& hostPath, int* pError, Write write) {
-    int result = 0;
+    int result = MTI_CANNOT_CREATE;
     const bool replaced = plat::ReplaceHostFileAtomically(hostPath, [&](plat::FileHandle handle) {
         CMtiFileChannel file(handle);
         CMtiStreamWriter out(file);
@@ -467,22 +474,47 @@ int SaveStreamToHostFile(const std::string& hostPath, int* pError, Write write) 
     return result > 0 ? 1 : 0;
 }
 
-// The PC save dialog, the save under the progress pop-up, the beeps and the message.
-template <typename Save>
-int SaveWithDialog(const std::string& proposedName, Save save) {
-    std::string path;
+// Where a memory image is saved: the PC save dialog, or the device's own choice. Both start in the recent
+// "MTI" folder.
+bool ChooseMtiSavePath(const std::string& proposedName, std::string* path) {
+    if (!WindowsFilePickerWanted()) return ChooseSaveFile(path, ".mti", RECENT_FOLDER_MTI) == 1;
     const plat::SSaveFileRequest request{TXT[TXT_SELECT_AN_MTI_FILE],
                                          {{TXT[TXT_MTI_FILES], "*.mti"}, {"All Files", "*.*"}},
                                          "mti",
-                                         "",
+                                         GetRecentFolder(RECENT_FOLDER_MTI),
                                          proposedName};
-    if (!plat::AskSaveFileName(request, &path)) return 0;
+    return plat::AskSaveFileName(request, path);
+}
+
+// The whole save: the stream to the link when the transfer method sends over one, else to the file the user
+// chooses, under the progress pop-up; then the beeps and the message. A saved file becomes the recent file
+// that "E-mail MTI" offers.
+template <typename Write>
+int SaveTransfer(const std::string& proposedName, Write write) {
+    std::string path;
+    const bool by_link = bTransferByLink();
+    if (!by_link && !ChooseMtiSavePath(proposedName, &path)) return 0;
     SaveNotebook(1);
     int error = 0;
     int saved = 0;
     {
         CMtiProgress progress;
-        saved = save(path, &error);
+        if (by_link) {
+            CMtiLinkChannel link(mti_link_kind);
+            saved = SendStreamOverLink(link, write, &error);
+        } else {
+            saved = SaveStreamToHostFile(path, &error, write);
+        }
+    }
+    if (saved && !by_link) {
+        SetRecentFolder(RECENT_FOLDER_MTI, path.substr(0, path.find_last_of('/')));
+        NoteRecentTransferFile(path);
+    }
+    if (error == MTI_CANNOT_CREATE) {
+        char text[MAX_MSGBOX_LEN + 1];
+        std::snprintf(text, sizeof text, TXT[TXT_ERROR_OPENING_FILE], plat::Utf8ToCp1252(path).c_str());
+        DeviceMessageBox(MSGBOX_OK, text);
+        return 0;
     }
     if (!saved) {
         for (int i = 0; i < 3; ++i)
@@ -494,6 +526,11 @@ int SaveWithDialog(const std::string& proposedName, Save save) {
                                                : TXT_AN_ERROR_OCCURRED_DURING;
     DeviceMessageBox(MSGBOX_OK, TXT[text]);
     return saved;
+}
+
+int WriteIrDevice(CMtiStreamWriter& out, int device) {
+    const int result = SendIrTransferHeader(out);
+    return result > 0 ? ExportIrDevice(out, device) : result;
 }
 
 }  // namespace
@@ -509,29 +546,23 @@ int SavePagesToHostFile(const std::string& hostPath, const SMtiPagesChoice& choi
 }
 
 int SaveIrDeviceToHostFile(const std::string& hostPath, int device, int* pError) {
-    return SaveStreamToHostFile(hostPath, pError, [device](CMtiStreamWriter& out) {
-        const int result = SendIrTransferHeader(out);
-        return result > 0 ? ExportIrDevice(out, device) : result;
-    });
+    return SaveStreamToHostFile(hostPath, pError,
+                                [device](CMtiStreamWriter& out) { return WriteIrDevice(out, device); });
 }
 
 int SaveIrDevice(int device) {
     if (test_mode == RANDOM_KEYS_TEST) return 0;
     char name[IR_NAME_LEN + 1];
     GetIRDeviceName(device, name);
-    return SaveWithDialog(std::string(name) + ".mti", [device](const std::string& path, int* error) {
-        return SaveIrDeviceToHostFile(path, device, error);
-    });
+    return SaveTransfer(std::string(name) + ".mti",
+                        [device](CMtiStreamWriter& out) { return WriteIrDevice(out, device); });
 }
 
 int SaveMtiFile(int oneArea) {
-    return SaveWithDialog("", [oneArea](const std::string& path, int* error) {
-        return SaveMtiToHostFile(path, oneArea, error);
-    });
+    return SaveTransfer("", [oneArea](CMtiStreamWriter& out) { return WriteMemoryImage(out, oneArea); });
 }
 
 int SavePagesMtiFile(const SMtiPagesChoice& choice, const std::string& proposedName) {
-    return SaveWithDialog(proposedName, [&choice](const std::string& path, int* error) {
-        return SavePagesToHostFile(path, choice, error);
-    });
+    return SaveTransfer(proposedName,
+                        [&choice](CMtiStreamWriter& out) { return WritePagesImage(out, choice); });
 }

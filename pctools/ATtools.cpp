@@ -150,12 +150,6 @@ void InitApplicationTools() {
 void InitMainWindowTools() {
     LoadMainMenu();
     SetWwIMenuState(0);
-    if (LoadMapi() != 0) {
-        SetMailAvailable(false);
-        ShowMessageBox(TXT[TXT_E_MAIL_MTI_NOT], "", plat::MB_OK | plat::MB_ICONINFORMATION);
-    } else {
-        SetMailAvailable(true);
-    }
     AddProgramSwitchItems();
     GrayUnavailableCommands(plat::GetMenuBar());
 }

@@ -15,6 +15,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -117,8 +118,12 @@ std::string Format(int text_id, const std::string& argument) {
     return text;
 }
 
-void TellMailNotEnabled() {
-    ShowMessageBox(TXT[TXT_E_MAIL_MTI_NOT], "", plat::MB_OK | plat::MB_ICONINFORMATION);
+// Without a mail program nothing can be sent: the user hears it when trying, with the file's name.
+void TellNoMailProgram(const std::string& file) {
+    ShowMessageBox("No e-mail program was found on this computer, so \"" +
+                       plat::Utf8ToCp1252(LeafName(file)) +
+                       "\" cannot be sent by e-mail.\n\nInstall an e-mail program, then try again.",
+                   "", plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
 struct SEmailFilter {
@@ -158,9 +163,11 @@ std::string ChooseFileToEmail(int command) {
     for (const SEmailFilter& filter : EMAIL_FILTERS)
         if (filter.command == command) request.filters.push_back({TXT[filter.text_id], filter.pattern});
     if (command == IDM_EMAIL_BMP) request.filters.push_back({"All Files", "*.*"});
+    // The file used last for the command is offered (a memory image just saved, for "E-mail MTI").
     const std::string recent = GetRecentFile(command);
     const size_t slash = recent.rfind('/');
     request.start_folder = slash == std::string::npos ? plat::GetDataFolder() : recent.substr(0, slash);
+    if (slash != std::string::npos) request.default_name = recent.substr(slash + 1);
     std::string path;
     return plat::AskOpenFileName(request, &path) ? path : std::string();
 }
@@ -169,7 +176,7 @@ int SendFileByEmail(int command, const std::string& path) {
     const std::string file = path.empty() ? ChooseFileToEmail(command) : path;
     if (file.empty()) return 0;
     if (LoadMapi() != 0) {
-        TellMailNotEnabled();
+        TellNoMailProgram(file);
         return 0;
     }
     std::string zip;
@@ -187,10 +194,11 @@ int SendFileByEmail(int command, const std::string& path) {
     }
     // The archive stays on disk when no mail can be made of it: the user is told where.
     const std::string zip_path = plat::ResolvePathOrEmpty(zip_name);
-    const auto tell_not_sent = [zip_path] {
-        ShowMessageBox(
-            std::string(TXT[TXT_E_MAIL_MTI_NOT]) + "\n\nThe file to send is saved as " + zip_path + ".", "",
-            plat::MB_OK | plat::MB_ICONINFORMATION);
+    const auto tell_not_sent = [zip_path, file] {
+        ShowMessageBox("The e-mail program could not be started to send \"" +
+                           plat::Utf8ToCp1252(LeafName(file)) + "\".\n\nThe file to send is saved as " +
+                           plat::Utf8ToCp1252(zip_path) + ".",
+                       "", plat::MB_OK | plat::MB_ICONINFORMATION);
     };
     if (!plat::OpenMailWithAttachment(zip_path, tell_not_sent)) {
         tell_not_sent();

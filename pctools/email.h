@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-// "e-mail MTI not enabled. ... You might not have an e-mail program installed on this computer."
-
 // 0 when the mail hand-off is installed, 2 when it is not.
 int LoadMapi();
 // Nothing is held between mails; kept for the shutdown sequence.
@@ -26,8 +24,8 @@ bool BuildEmailZipBytes(const std::vector<std::string>& host_paths, std::string*
 std::string MakeEmailZipName(const std::string& leaf_name);
 
 // The e-mail menu commands (IDM_EMAIL_MTI, _BMP, _RTF of pctools/prefs.h): the file is path or, when path
-// is empty, chosen in the PC open dialog. Every failure is told in a message box. 1 when the mail composer
-// was started.
+// is empty, chosen in the PC open dialog (which offers the command's recent file). Every failure is told in
+// a message box naming the file, a missing mail program too. 1 when the mail composer was started.
 int SendFileByEmail(int command, const std::string& path);
 // The PC open dialog for the kind of file of the command; "" when cancelled.
 std::string ChooseFileToEmail(int command);

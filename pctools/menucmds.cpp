@@ -12,8 +12,6 @@
 
 namespace {
 
-bool mail_available = false;
-
 bool bIsEmailCommand(int command) {
     return command == IDM_EMAIL_MTI || command == IDM_EMAIL_BMP || command == IDM_EMAIL_RTF;
 }
@@ -49,12 +47,7 @@ bool bIsShellCommand(int command) {
 
 }  // namespace
 
-void SetMailAvailable(bool available) {
-    mail_available = available;
-}
-
 bool bIsMenuCommandAvailable(int command) {
-    if (bIsEmailCommand(command)) return mail_available;
     return bIsShellCommand(command) || bIsDocumentCommandAvailable(command);
 }
 

@@ -10,8 +10,5 @@
 // Runs one command of the menu bar (32700 to 32797).
 void OnMenuCommand(int command);
 // Whether the command can run now: false for the document window's commands that its state does not allow
-// (pctools/wwidoc.h), for e-mail without a mail program, and for "Go to Vocabulary Display" while no
-// document window exists.
+// (pctools/wwidoc.h) and for "Go to Vocabulary Display" while no document window exists.
 bool bIsMenuCommandAvailable(int command);
-// Told by the start-up whether the desktop has a mail program.
-void SetMailAvailable(bool available);

@@ -30,6 +30,12 @@ QString StartFolder(const std::string& folder) {
     return QString::fromStdString(DialogStartFolder(folder));
 }
 
+// The start folder, with the file to select in it when there is one.
+QString StartSelection(const SOpenFilesRequest& request) {
+    const QString start = StartFolder(request.start_folder);
+    return request.default_name.empty() ? start : QDir(start).filePath(ToQString(request.default_name));
+}
+
 }  // namespace
 
 std::string DialogStartFolder(const std::string& folder) {
@@ -66,9 +72,8 @@ void SetSaveFileHook(SaveFileHook hook) {
 bool AskOpenFileNames(const SOpenFilesRequest& request, std::vector<std::string>* paths) {
     if (open_files_hook) return open_files_hook(request, paths);
     if (!HasPlatformApp() || IsHeadless() || bIsSessionEnding()) return false;
-    const QStringList chosen =
-        QFileDialog::getOpenFileNames(nullptr, ToQString(request.title), StartFolder(request.start_folder),
-                                      MakeFilterText(request.filters));
+    const QStringList chosen = QFileDialog::getOpenFileNames(
+        nullptr, ToQString(request.title), StartSelection(request), MakeFilterText(request.filters));
     if (chosen.isEmpty()) return false;
     paths->clear();
     for (const QString& name : chosen)
@@ -88,9 +93,8 @@ bool AskOpenFileName(const SOpenFilesRequest& request, std::string* path) {
         return true;
     }
     if (!HasPlatformApp() || IsHeadless() || bIsSessionEnding()) return false;
-    const QString chosen =
-        QFileDialog::getOpenFileName(nullptr, ToQString(request.title), StartFolder(request.start_folder),
-                                     MakeFilterText(request.filters));
+    const QString chosen = QFileDialog::getOpenFileName(
+        nullptr, ToQString(request.title), StartSelection(request), MakeFilterText(request.filters));
     if (chosen.isEmpty()) return false;
     *path = chosen.toStdString();
     return true;

@@ -45,6 +45,7 @@ struct SOpenFilesRequest {
     std::string title;
     std::vector<SFileFilter> filters;
     std::string start_folder;  // host path; "" for the user's pictures folder
+    std::string default_name;  // the file of start_folder selected when the dialog opens ("" none)
 };
 
 // true with the chosen host paths (one or more) in *paths; false when cancelled.

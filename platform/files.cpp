@@ -709,6 +709,11 @@ bool DeleteHostFile(const std::string& host_path) {
     return true;
 }
 
+bool HostPathExists(const std::string& host_path) {
+    struct stat info;
+    return lstat(host_path.c_str(), &info) == 0;
+}
+
 bool SaveFileAtomically(std::string_view dos_name, std::string_view bytes, EFolderFlush folder_flush) {
     std::string target_path;
     if (!ResolvePath(dos_name, target_path)) return false;

@@ -125,6 +125,8 @@ bool CopyHostFile(const std::string& from_path, const std::string& to_folder, st
 bool MoveHostFile(const std::string& from_path, const std::string& to_folder, std::string_view name,
                   bool replace_existing);
 bool DeleteHostFile(const std::string& host_path);
+// Whether anything (a file or a folder) stands at the host path.
+bool HostPathExists(const std::string& host_path);
 // Whether the folder's owner may write into it (decided by the permission bits, also for the administrator).
 bool IsHostFolderWritable(const std::string& host_folder);
 // True for a name that may be joined to a folder path: not empty, no "/", no NUL, not "." or "..".

@@ -12,6 +12,7 @@
 #include "base/io.h"
 #include "base/lebytes.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "menus/filebrws.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
@@ -531,14 +532,37 @@ int ChooseSceneOptions(CVisualScene& scene, const std::string& host, char* name,
     return options.bOk;
 }
 
-int ImportSceneImages(char* lastName) {
-    plat::SOpenFilesRequest request;
-    request.title = TXT[TXT_SELECT_IMAGE_FILE_S];
-    request.filters = {{TXT[TXT_IMAGE_FILES_1668], "*.bmp *.gif *.jpg *.jpeg *.png"},
-                       {TXT[TXT_ALL_FILES_1669], "*"}};
-    request.start_folder = GetRecentFolder(RECENT_FOLDER_GRAPHICS);
+namespace {
+
+// The pictures to import as scenes (host paths): the PC open dialog, or the device's file browser; both
+// start in the recent "Graphics" folder.
+std::vector<std::string> ChooseScenePictures() {
+    const std::string start = GetRecentFolder(RECENT_FOLDER_GRAPHICS);
     std::vector<std::string> files;
-    if (!plat::AskOpenFileNames(request, &files) || files.empty()) return 0;
+    if (WindowsFilePickerWanted()) {
+        plat::SOpenFilesRequest request;
+        request.title = TXT[TXT_SELECT_IMAGE_FILE_S];
+        request.filters = {{TXT[TXT_IMAGE_FILES_1668], "*.bmp *.gif *.jpg *.jpeg *.png"},
+                           {TXT[TXT_ALL_FILES_1669], "*"}};
+        request.start_folder = start;
+        if (!plat::AskOpenFileNames(request, &files)) files.clear();
+        return files;
+    }
+    static constexpr char SCENE_PATTERNS[] = "*.bmp\0*.gif\0*.jpg\0*.jpeg\0*.png\0";
+    std::string folder = start;
+    if (!file_browser.Browse(folder, start.empty() ? PLACE_MY_COMPUTER : PLACE_PATH, SCENE_PATTERNS,
+                             TXT[TXT_SELECT_IMAGE_FILE_S], 0, 1, 0, 1))
+        return files;
+    for (std::string file; file_browser.GetNextFile(&file);)
+        files.push_back(folder + "/" + file);
+    return files;
+}
+
+}  // namespace
+
+int ImportSceneImages(char* lastName) {
+    const std::vector<std::string> files = ChooseScenePictures();
+    if (files.empty()) return 0;
     int stored = 0;
     int bFit = 1;
     int bSameForAll = 0;

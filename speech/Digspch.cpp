@@ -17,6 +17,7 @@
 #include "base/io.h"
 #include "base/lebytes.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "menus/filebrws.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
@@ -479,21 +480,39 @@ bool bIsPlayableSoundFile(const uint8_t* data, size_t size, std::string* reason)
     return true;
 }
 
+namespace {
+
+// The sound file to import: the PC open dialog, or the device's file browser for WAV files. Both start in
+// the recent "Sounds" folder and remember the folder chosen. false when cancelled.
+bool ChooseSoundFile(std::string* host) {
+    if (!WindowsFilePickerWanted()) {
+        char chosen[MAX_BROWSE_PATH + 1];
+        if (!BrowseForDeviceFile(chosen, "*.wav", TXT_SELECT_THE_WAV_FILE)) return false;
+        *host = chosen;
+        return true;
+    }
+    plat::SOpenFilesRequest request;
+    request.title = ImportDialogTitle();
+    request.filters = {{TXT[TXT_SOUND_FILES], "*.wav *.mp3"}};
+    request.start_folder = GetRecentFolder(RECENT_FOLDER_SOUNDS);
+    std::vector<std::string> files;
+    if (!plat::AskOpenFileNames(request, &files) || files.empty()) return false;
+    *host = files.front();
+    const size_t slash = host->find_last_of('/');
+    if (slash != std::string::npos) SetRecentFolder(RECENT_FOLDER_SOUNDS, host->substr(0, slash));
+    return true;
+}
+
+}  // namespace
+
 int ImportKeyRecording(int code) {
     input_hooks.stop_key_timer();
     ReleaseKeyImage();
     if (bRandomKeysTest() || !CheckFreeMemory()) return 0;
     const char key = char(code);
     const std::string target = BuildRecordingPath(&key, 1, 'E', 0);
-    plat::SOpenFilesRequest request;
-    request.title = ImportDialogTitle();
-    request.filters = {{TXT[TXT_SOUND_FILES], "*.wav *.mp3"}};
-    request.start_folder = GetRecentFolder(RECENT_FOLDER_SOUNDS);
-    std::vector<std::string> files;
-    if (!plat::AskOpenFileNames(request, &files) || files.empty()) return 0;
-    const std::string& host = files.front();
-    const size_t slash = host.find_last_of('/');
-    if (slash != std::string::npos) SetRecentFolder(RECENT_FOLDER_SOUNDS, host.substr(0, slash));
+    std::string host;
+    if (!ChooseSoundFile(&host)) return 0;
     std::string bytes;
     std::string reason;
     if (!plat::ReadHostFile(host, bytes, IMPORT_LIMIT_BYTES)) {

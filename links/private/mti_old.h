@@ -13,6 +13,10 @@
 // Old character codes of message text, in place.
 void ConvertOldText(std::string& text);
 
+// The settings file of a user area from an older stream: the ten colour settings of its [Settings] section
+// go back to their defaults (the older colour values name other colours).
+std::string ResetOldColourSettings(std::string text);
+
 // One key of an old page file, ready to store under the page: a key at its location, or a tool key (a
 // row or quadrant prompt) under the prompt kind and its tool number.
 struct SOldPageKey {

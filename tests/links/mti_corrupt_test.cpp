@@ -89,7 +89,7 @@ TEST_F(MtiCorruptTest, DamagedOrHostileStreamsAreRefusedAndChangeNothing) {
         {"notebook name with a slash", header + NotebookHeader("a/b"),
          "This file is not a Compatible MTI file."},
         {"piece past the data buffer",
-         header + MtiRecord('x', std::string("\x20\x00\x02"
+         header + MtiRecord('x', std::string("\x20\x0B\x02"
                                              "ab",
                                              5)),
          "Not a valid MTI file!"},

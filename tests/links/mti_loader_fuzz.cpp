@@ -1,4 +1,5 @@
-// Fuzz entry point for the memory image loader: any bytes are either refused or stored as a sound image.
+// Fuzz entry point for the memory image loader: any bytes are either refused or stored as a sound image; and
+// for the notebook text a peer sends over the transfer link.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,5 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
     }
     if (message.empty() || CheckDbConsistency() != 1) __builtin_trap();
+    // The same bytes as a notebook text that a peer sends over the transfer link (the text form).
+    if (size % 4 == 2) {
+        CMtiFileChannel channel(bytes);
+        std::string text;
+        doing_mti = 4;
+        const int received = ReceiveNotebookText(channel, &text);
+        doing_mti = 0;
+        if (received == 1 && text.size() > bytes.size()) __builtin_trap();
+    }
     return 0;
 }

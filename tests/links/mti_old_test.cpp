@@ -140,16 +140,13 @@ TEST_F(MtiOldTest, OldActivitiesAndLinksToWhatComesLaterArriveByName) {
     const std::string to_activity("\xFD\x4E\x08", 3);
     const std::string to_later_page("\xFD\x06\x09", 3);
     const std::string page_file = std::string(1, '\x01') + OldKey(0x00, 0, "Play", "", "go " + to_activity);
-    const std::string stream =
-        "V290\r\n" + MtiRecord('A', std::string("\x04\x01OLD", 5)) +
-        SequenceRecord("\x05", std::string("\xA5\x06\x09", 3)) +
-        OldActivityRecords(7, "GAMES", 1, OldFrameFile({"kick", "", to_later_page})) +
-        OldPageRecords(4, "FOOD", page_file) + OldPageRecords(9, "LATER", std::string(1, '\x01')) +
-        MtiRecord('U', std::string("\x02\x00\x55", 3));  // an old settings block, which is not converted
+    const std::string stream = "V290\r\n" + MtiRecord('A', std::string("\x04\x01OLD", 5)) +
+                               SequenceRecord("\x05", std::string("\xA5\x06\x09", 3)) +
+                               OldActivityRecords(7, "GAMES", 1, OldFrameFile({"kick", "", to_later_page})) +
+                               OldPageRecords(4, "FOOD", page_file) +
+                               OldPageRecords(9, "LATER", std::string(1, '\x01'));
     std::string message;
     ASSERT_EQ(LoadMtiBytes(stream, MTI_MODE_LOAD, 0, &message), 1) << message;
-    EXPECT_NE(message.find("settings of this older memory image were not converted"), std::string::npos)
-        << message;
 
     int type = 0, frames = 0;
     char name[ACT_NAME_LEN + 1]{}, icon[DB_ICON_NAME_LEN + 1]{}, prompt[ACTPROMPTLEN + 1]{};
@@ -264,7 +261,6 @@ TEST_F(MtiOldTest, OldKeyLayoutBecomesTheKeysOfTheUserArea) {
                                OldPageRecords(5, "DRINK", std::string(1, '\x01'));
     std::string message;
     ASSERT_EQ(LoadMtiBytes(stream, MTI_MODE_LOAD, 0, &message), 1) << message;
-    EXPECT_EQ(message.find("not converted"), std::string::npos) << message;
 
     const KeyRecord& spelled = key_table[SPELLED];
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(static_cast<const uint8_t*>(spelled.Contents))),
@@ -329,6 +325,52 @@ TEST(MtiOldLinks, NumbersBecomeNamesOnlyWhereTheyNameSomething) {
         std::string text = c.old_text;
         EXPECT_EQ(ConvertOldLinks(text, names), c.old_text != c.expected);
         EXPECT_EQ(text, c.expected);
+    }
+}
+
+// The key entries ('I') and settings blocks ('U') of the oldest streams are bad records: the image is
+// refused whole rather than loaded as if they had been taken.
+TEST_F(MtiTest, OldKeyEntriesAndSettingsBlocksAreBadRecords) {
+    Store(ORV_AREA, "\x06", "kept");
+    const std::vector<std::string> before = AreaBytes();
+    const std::string records[] = {MtiRecord('U', std::string("\x02\x00\x55", 3)),
+                                   MtiRecord('I', std::string("\x00\x05\x02\x01\x02", 5))};
+    for (const std::string& record : records) {
+        std::string message;
+        EXPECT_EQ(LoadMtiBytes("v349 1 CORVALE\r\n" + record, MTI_MODE_LOAD, 1, &message), 0) << record;
+        EXPECT_EQ(message, "Not a valid MTI file!") << record;
+        EXPECT_TRUE(AreaBytes() == before) << record;
+
+        CMtiFileChannel channel(record);
+        CMtiStreamReader reader(channel, MTI_MODE_LOAD, 0);
+        SMtiRecord read;
+        EXPECT_EQ(reader.ParseRecord(read), 0) << record;
+    }
+}
+
+// The settings file of an older image keeps its settings but its ten colours, which go back to their
+// defaults; an image of this version keeps its colours.
+TEST_F(MtiTest, AnOlderSettingsFileLosesItsColours) {
+    const std::string saved_slots = "[Settings1]\r\nActBgColor=9\r\n[Settings2]\r\n[Settings3]\r\n";
+    const std::string settings =
+        "[Settings]\r\nVolume=3\r\nActBgColor=123\r\nWkspFgColor=77\r\nWpTxtColor=5\r\n" + saved_slots;
+    for (const bool bOlder : {true, false}) {
+        const std::string stream = std::string(bOlder ? "v349 1 CORVALE\r\n" : "v350 1 CORVALE\r\n") +
+                                   MtiRecord('a', std::string("\x02\x01\x00", 3)) +
+                                   MtiRecord('N', "\x01\x55") + FileBlocks(settings);
+        std::string message;
+        ASSERT_EQ(LoadMtiBytes(stream, MTI_MODE_LOAD, 1, &message), 1) << message;
+        const std::string loaded = testsupport::ReadDataFile(GetSettingsFileName(1));
+        if (bOlder) {
+            EXPECT_EQ(loaded,
+                      "[Settings]\r\nVolume=3\r\nActBgColor=" + std::to_string(status.ActBgColor.Default()) +
+                          "\r\nWkspFgColor=0\r\nWpTxtColor=0\r\n" + saved_slots);
+            EXPECT_EQ(int(status.ActBgColor), status.ActBgColor.Default());
+        } else {
+            EXPECT_EQ(loaded, settings);
+            EXPECT_EQ(int(status.ActBgColor), 123);
+        }
+        EXPECT_EQ(int(status.Volume), 3);
     }
 }
 

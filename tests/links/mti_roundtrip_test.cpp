@@ -1,9 +1,13 @@
 // Saving and opening memory images: everything comes back, saving again gives the same bytes, the golden
 // stream of one user area, merging, the older stream form, and a save to a full disk.
+#include <zlib.h>
+
 #include <string>
 
+#include "base/lebytes.h"
 #include "base/upcalls.h"
 #include "pctools/VocList.h"
+#include "pctools/email.h"
 #include "tests/links/mti_fixture.h"
 
 namespace {
@@ -138,6 +142,55 @@ TEST_F(MtiTest, OneUserAreaWritesTheGoldenStream) {
         return out;
     };
     EXPECT_EQ(strip_files(saved), strip_files(expected));
+}
+
+// The one file of an e-mail archive, inflated.
+std::string UnpackOnlyEntry(const std::string& zip) {
+    const auto* header = reinterpret_cast<const uint8_t*>(zip.data());
+    const size_t name_length = GetLe16(header + 26);
+    const size_t packed = GetLe32(header + 18);
+    std::string contents(GetLe32(header + 22), '\0');
+    z_stream stream{};
+    inflateInit2(&stream, -MAX_WBITS);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.data() + 30 + name_length));
+    stream.avail_in = uInt(packed);
+    stream.next_out = reinterpret_cast<Bytef*>(contents.data());
+    stream.avail_out = uInt(contents.size());
+    const int result = inflate(&stream, Z_FINISH);
+    inflateEnd(&stream);
+    return result == Z_STREAM_END ? contents : std::string();
+}
+
+// Records at the database's limits: a message of DB_MAX_MESSAGE bytes with the longest label and icon name,
+// a colour, a font and the flags, in a sequence, a page key and an activity key (with its prediction bytes).
+// Their structured form is longer than the 8 KB the database's messages fill; it travels in pieces.
+TEST_F(MtiTest, RecordsAtTheDatabaseLimitsComeBackThroughAFileAndAnEmailArchive) {
+    std::string message(DB_MAX_MESSAGE, 'm');
+    for (size_t i = 0; i < message.size(); ++i)
+        message[i] = char('a' + i % 26);
+    const char* label = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+    ASSERT_EQ(std::strlen(label), size_t(DB_LABEL_LEN));
+    Store(ORV_AREA, "\x05\x07\x09\x0B\x0D", message, "abcdefgh", label, 0x80FFE0B2, 0x01020304, 1, 1);
+    Store(PAGE_AREA, std::string("\x04\x00\x12", 3), message, "abcdefgh", label, 0x00CCFF, 0x7F7F7F7F, 1, 1);
+    Store(ACT_AREA, std::string("\x02\x00\x01\x05", 4), message, "abcdefgh", label, 0x00FF00, 0x11223344, 1,
+          1, "\x03\x04");
+    const std::vector<std::string> before = AreaBytes();
+    const std::string saved = SaveToBytes(1);
+    EXPECT_NE(saved.find("\r\nX0005FE02000105"), std::string::npos) << "the activity key closes its pieces";
+
+    std::string zip;
+    std::string error;
+    ASSERT_TRUE(BuildEmailZipBytes({HostPath("out.mti")}, &zip, &error)) << error;
+    const std::string mailed = UnpackOnlyEntry(zip);
+    ASSERT_EQ(mailed, saved);
+
+    for (int area : {ORV_AREA, SPELL_AREA, PAGE_AREA, ACT_AREA})
+        ClearArea(area);
+    std::string loaded_message;
+    ASSERT_EQ(LoadMtiBytes(mailed, MTI_MODE_LOAD, 1, &loaded_message), 1) << loaded_message;
+    const std::vector<std::string> after = AreaBytes();
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after[i], before[i]) << "area index " << i;
 }
 
 TEST_F(MtiTest, MergingKeepsWhatExistsAndRenumbersTakenPages) {

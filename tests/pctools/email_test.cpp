@@ -99,6 +99,7 @@ TEST(SendFileByEmailTest, TheChosenFileIsPackedBelowTheDataFolderAndAttachedToAN
     ASSERT_EQ(asked.filters.size(), 1u);
     EXPECT_EQ(asked.filters[0].pattern, "*.mti");
     EXPECT_EQ(asked.start_folder, testsupport::GetDataFolder());
+    EXPECT_EQ(asked.default_name, "area1.mti") << "the file saved last is offered";
     const std::string zip_path = plat::ResolvePathOrEmpty("EmailZIPs\\area1.zip");
     ASSERT_TRUE(std::filesystem::exists(zip_path));
     const std::vector<std::vector<std::string>> started = testsupport::GetStartedPrograms();
@@ -111,15 +112,18 @@ TEST(SendFileByEmailTest, CancellingTheDialogSendsNothing) {
     EXPECT_TRUE(testsupport::GetStartedPrograms().empty());
 }
 
-TEST(SendFileByEmailTest, WithoutAMailProgramOrWithAnUnreadableFileTheUserIsTold) {
+TEST(SendFileByEmailTest, WithoutAMailProgramOrWithAnUnreadableFileTheUserIsToldNamingTheFile) {
     testsupport::ScriptAnswers({plat::IDOK, plat::IDOK});
     EXPECT_EQ(SendFileByEmail(IDM_EMAIL_RTF, testsupport::GetDataFolder() + "/gone.rtf"), 0);
     testsupport::UninstallPrograms();
-    EXPECT_EQ(SendFileByEmail(IDM_EMAIL_RTF, HostFile("doc.rtf", "{\\rtf1}")), 0);
+    EXPECT_EQ(SendFileByEmail(IDM_EMAIL_BMP, HostFile("capture.bmp", "BM")), 0);
     const std::vector<plat::SMessageBoxRequest> boxes = testsupport::GetShownBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text.rfind("Error opening file", 0), 0u) << boxes[0].text;
-    EXPECT_EQ(boxes[1].text, TXT[TXT_E_MAIL_MTI_NOT]);
+    EXPECT_NE(boxes[1].text.find("No e-mail program was found"), std::string::npos) << boxes[1].text;
+    EXPECT_NE(boxes[1].text.find("\"capture.bmp\""), std::string::npos) << boxes[1].text;
+    for (const char* foreign : {"MTI", "MAPI32"})
+        EXPECT_EQ(boxes[1].text.find(foreign), std::string::npos) << boxes[1].text;
     EXPECT_TRUE(testsupport::GetStartedPrograms().empty());
 }
 
@@ -131,7 +135,8 @@ TEST(SendFileByEmailTest, AMailThatCannotBeMadeTellsWhereTheArchiveIs) {
     EXPECT_TRUE(std::filesystem::exists(zip_path));
     const std::vector<plat::SMessageBoxRequest> boxes = testsupport::GetShownBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.rfind(TXT[TXT_E_MAIL_MTI_NOT], 0), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("could not be started to send \"doc.rtf\""), std::string::npos)
+        << boxes[0].text;
     EXPECT_NE(boxes[0].text.find(zip_path), std::string::npos) << boxes[0].text;
 }
 

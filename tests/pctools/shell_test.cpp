@@ -81,14 +81,13 @@ TEST_F(ShellTest, EveryMenuItemEitherRunsOrIsGrayed) {
     EXPECT_EQ(plat::GetMenuItemText(IDM_GO_TO_FIRST_PROGRAM), "") << "the sibling programs are not installed";
 }
 
-TEST_F(ShellTest, WithoutAMailProgramTheEmailItemsAreGrayedAndTheUserIsTold) {
+// Without a mail program the start says nothing: the user hears of it on trying to send (email_test).
+TEST_F(ShellTest, WithoutAMailProgramTheStartIsQuietAndTheEmailItemsStayEnabled) {
     testsupport::UninstallPrograms();
-    testsupport::ScriptAnswers({plat::IDOK});
     InitMainWindowTools();
-    ASSERT_EQ(testsupport::GetShownBoxes().size(), 1u);
-    EXPECT_NE(testsupport::GetShownBoxes()[0].text.find("e-mail program"), std::string::npos);
+    EXPECT_TRUE(testsupport::GetShownBoxes().empty());
     for (int id : {IDM_EMAIL_MTI, IDM_EMAIL_BMP, IDM_EMAIL_RTF})
-        EXPECT_FALSE(plat::IsMenuItemEnabled(id)) << id;
+        EXPECT_TRUE(plat::IsMenuItemEnabled(id)) << id;
 }
 
 TEST_F(ShellTest, ReCaptioningKeepsStatesAndAddedItems) {

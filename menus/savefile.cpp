@@ -1,0 +1,90 @@
+// Choosing where to save a file on the device screen.
+#include "menus/savefile.h"
+
+#include <cstdio>
+
+#include "base/io.h"
+#include "base/txt.h"
+#include "menus/filebrws.h"
+#include "menus/menu.h"
+#include "menus/msgbox.h"
+#include "menus/progress.h"
+#include "platform/files.h"
+#include "platform/hostfolders.h"
+#include "platform/text.h"
+#include "runtime/keyqueue.h"
+
+namespace {
+
+// The kind of file in the name prompt.
+const char* SavedKindText(int kind) {
+    switch (kind) {
+        case RECENT_FOLDER_NOTEBOOKS:
+            return "Notebook";
+        case RECENT_FOLDER_MP3:
+            return "Mp3 File";
+        case RECENT_FOLDER_PLAYLIST:
+            return "Playlist";
+        default:
+            return "MTI File";
+    }
+}
+
+// Waits under "Looking for Drive..." until a removable drive is mounted; "" when a key (the pop-up's Cancel
+// among them) or the device's shutdown ended the wait.
+std::string WaitForRemovableDrive() {
+    ProgressPopup wait(TXT_LOOKING_FOR_DRIVE_TO, 1, PROGRESS_PLAIN, nullptr);
+    for (;;) {
+        const std::string drive = FindRemovableDrive();
+        if (!drive.empty()) return drive;
+        if (PopKeyEvent(0) >= 0 || bIsDeviceQuitting() || bScriptInputEnded()) return "";
+        RunIdleStep(1);
+    }
+}
+
+std::string StartFolder(int kind) {
+    std::string folder = GetRecentFolder(kind);
+    if (folder.empty()) folder = FindRemovableDrive();
+    if (folder.empty()) folder = WaitForRemovableDrive();
+    return folder;
+}
+
+// The folder (the folder menu from the start folder), then the name, asked again while the user does not
+// want an existing file replaced.
+int ChooseFolderAndName(std::string* path, const char* extension, int kind) {
+    std::string folder = StartFolder(kind);
+    if (!ChooseSaveFolder(folder, PLACE_PATH, kind, TXT[TXT_SELECT_SAVE_DIRECTORY], 1, 0, 1, 1)) return 0;
+    char prompt[MAX_MSGBOX_LEN + 1];
+    if (kind == RECENT_FOLDER_NOTEBOOKS)
+        std::snprintf(prompt, sizeof prompt, "%s", TXT[TXT_SPELL_NAME_FOR_NOTEBOOK]);
+    else
+        std::snprintf(prompt, sizeof prompt, TXT[TXT_SPELL_NAME_FOR_THEN], SavedKindText(kind));
+    for (;;) {
+        char name[MAX_SAVE_FILE_NAME + 1] = "";
+        if (!file_browser.EnterName(name, MAX_SAVE_FILE_NAME, prompt, folder.c_str())) return 0;
+        const std::string chosen = folder + "/" + plat::Cp1252ToUtf8(name) + extension;
+        if (!plat::HostPathExists(chosen) ||
+            DeviceMessageBox(MSGBOX_YES_NO, TXT[TXT_THIS_FILE_ALREADY_EXISTS]) == MSGBOX_YES) {
+            SetRecentFolder(kind, folder);
+            *path = chosen;
+            return 1;
+        }
+    }
+}
+
+}  // namespace
+
+std::string FindRemovableDrive() {
+    for (const plat::SHostPlace& place : plat::ListHostPlaces())
+        if (place.kind == plat::EHostPlaceKind::REMOVABLE) return place.path;
+    return "";
+}
+
+int ChooseSaveFile(std::string* path, const char* extension, int kind) {
+    path->clear();
+    MenuStateSaver menu_state;  // the menu the choice was made from comes back whole
+    menu_state.Save(1);
+    const int chosen = ChooseFolderAndName(path, extension, kind);
+    menu_state.RestoreAndRedraw();
+    return chosen;
+}
