@@ -50,7 +50,7 @@ std::string BuildBitmapFile(const plat::CSurface& surface);
 // install folder; "%s not available" when it has none. false for a command without a program.
 bool RunProgramSwitchItem(int command);
 
-// ---- The word search database's marked sequences: not built yet (standins/pctools.cpp) ----
+// ---- The word search database's marked sequences: the PC edition keeps none (standins/pctools.cpp) ----
 
 // The tutor rebuild offers every core sequence and its message to the search database's marked-sequence
 // list.
