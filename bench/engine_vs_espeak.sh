@@ -19,10 +19,7 @@ say="$build/bin/zeph-say"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-text="The quick brown fox jumps over the lazy dog. Please call Stella and ask her to bring these things with \
-her from the store: six spoons of fresh snow peas, five thick slabs of blue cheese, and maybe a snack for \
-her brother Bob. We also need a small plastic snake and a big toy frog for the kids. She can scoop these \
-things into three red bags, and we will go meet her Wednesday at the train station."
+text=$(cat bench/speech_paragraph.txt)
 for ((i = 0; i < repeats; i++)); do echo "$text"; done >"$work/text.txt"
 
 # Prints "audio_seconds cpu_seconds" of one command that writes $work/out.wav.

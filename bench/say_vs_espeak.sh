@@ -19,12 +19,9 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# 10,000 words: the paragraph of engine_vs_espeak.sh (79 words) again and again, one line each, cut after
+# 10,000 words: the paragraph of speech_paragraph.txt (79 words) again and again, one line each, cut after
 # the 10,000th word.
-text="The quick brown fox jumps over the lazy dog. Please call Stella and ask her to bring these things with \
-her from the store: six spoons of fresh snow peas, five thick slabs of blue cheese, and maybe a snack for \
-her brother Bob. We also need a small plastic snake and a big toy frog for the kids. She can scoop these \
-things into three red bags, and we will go meet her Wednesday at the train station."
+text=$(cat bench/speech_paragraph.txt)
 for ((i = 0; i < 127; i++)); do echo "$text"; done |
     awk -v left=10000 '{ if (NF > left) NF = left; left -= NF; if (NF) print }' >"$work/words.txt"
 echo "Hello." >"$work/hello.txt"

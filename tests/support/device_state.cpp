@@ -1,12 +1,16 @@
 // The device's program-wide state, put back before every test.
 #include "tests/support/device_state.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "access/headptr.h"
 #include "access/scan.h"
 #include "base/Settings.h"
 #include "base/io.h"
 #include "platform/msgpump.h"
 #include "screen/Editor.h"
+#include "screen/activity.h"
 #include "screen/icon.h"
 #include "screen/page.h"
 #include "tests/support/prompt_script.h"
@@ -34,6 +38,15 @@ void CDeviceStateReset::OnTestStart(const testing::TestInfo&) {
     AnswerPromptsFromScript(false);
     // A page left loaded would lay out the core keys in its own grid for the next test.
     ResetPageState();
+    // The activity row as the program starts: no temporary activity, no choices drawn.
+    std::fill(std::begin(act_choice_table), std::end(act_choice_table), 0);
+    act_first_choice = -1;
+    temp_activity = -1;
+    act_frame = 0;
+    act_row_drawn = 0;
+    // Consistency reports are shown: a test that switched them off (the random keys test does) would hide
+    // every later test's reports.
+    reporting_on = 1;
 }
 
 }  // namespace testsupport

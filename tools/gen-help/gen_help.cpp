@@ -12,8 +12,8 @@
 // becomes the marker "{M1094:2}" and its heading.
 //
 // In both, paragraphs are separated by blank lines and filled to the line width; a line starting with "- "
-// is a list item (indented lines after it continue it), any other line starting with two blanks is kept as
-// it stands. Braces are refused (they would make
+// or with a step number ("1. ") is a list item (indented lines after it continue it, under its text), any
+// other line starting with two blanks is kept as it stands. Braces are refused (they would make
 // markers), so are bytes outside printable ASCII.
 #include <cstdio>
 #include <fstream>
@@ -64,6 +64,16 @@ void Fill(const std::string& text, const std::string& first_prefix, const std::s
     if (!empty) out.Add(line);
 }
 
+// The length of a list item's mark at the start of a line: "- " or a step number "12. "; 0 when none.
+size_t ListMarkLength(const std::string& line) {
+    if (line.rfind("- ", 0) == 0) return 2;
+    size_t digits = 0;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9')
+        ++digits;
+    if (digits == 0 || line.compare(digits, 2, ". ") != 0) return 0;
+    return digits + 2;
+}
+
 // Body text: paragraphs, list items and kept lines, in order.
 class CBodyWriter {
 public:
@@ -81,16 +91,18 @@ public:
         } else if (line.rfind("  ", 0) == 0) {
             Flush();
             m_out.Add(line);
-        } else if (line.rfind("- ", 0) == 0) {
+        } else if (const size_t mark = ListMarkLength(line)) {
             Flush();
             m_item = true;
-            m_text = line.substr(2);
+            m_mark = line.substr(0, mark);
+            m_text = line.substr(mark);
         } else {
             m_text += (m_text.empty() ? "" : " ") + line;
         }
     }
     void Flush() {
-        if (!m_text.empty()) Fill(m_text, m_item ? "- " : "", m_item ? "  " : "", m_out);
+        if (!m_text.empty())
+            Fill(m_text, m_item ? m_mark : "", m_item ? std::string(m_mark.size(), ' ') : "", m_out);
         m_text.clear();
         m_item = false;
     }
@@ -104,6 +116,7 @@ public:
 private:
     SOutput& m_out;
     std::string m_text;
+    std::string m_mark;
     bool m_item = false;
     bool m_pending_blank = false;
 };
