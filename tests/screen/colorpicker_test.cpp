@@ -99,8 +99,8 @@ int SwatchX(int index) {
 int SwatchY(int index) {
     return 146 + (index % 4) * 66 + SWATCH_CENTRE;
 }
-constexpr int PALETTE_OK_X = 533 + 40, PALETTE_CANCEL_X = 709 + 40, BOTTOM_ROW_Y = 510 + 40;
-constexpr int PICKER_OK_X = 621 + 40;
+constexpr int PALETTE_OK_X = 709 + 40, PALETTE_CANCEL_X = 533 + 40, BOTTOM_ROW_Y = 510 + 40;
+constexpr int PICKER_OK_X = 709 + 40;
 
 class ColourPickerTest : public testing::Test {
 protected:
