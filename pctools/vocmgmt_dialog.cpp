@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "base/GlobalSettings.h"
+#include "base/txt.h"
 #include "pctools/ATtools.h"
 #include "pctools/SeqList.h"
 #include "pctools/VocList.h"
@@ -342,10 +343,10 @@ void CVocabDialog::Reload() {
     m_hidden_caption->setText(ToQ(Format("Hidden Words and Phrases (%s)", order)));
 }
 
-// "Word/Sequence  Lists": choose a word list or a sequence list to load, merge, delete or back up.
+// "Word/Sequence Lists": choose a word list or a sequence list to load, merge, delete or back up.
 void CVocabDialog::UseLists() {
     QDialog lists(&m_dialog);
-    lists.setWindowTitle("Word/Sequence  Lists");
+    lists.setWindowTitle(ToQ(TXT[TXT_WORD_SEQUENCE_LISTS]));
     auto* word_lists = new QRadioButton("Choose Word List", &lists);
     auto* sequence_lists = new QRadioButton("Choose Sequence List", &lists);
     word_lists->setChecked(true);
