@@ -137,6 +137,8 @@ int DeviceMessageBox(int type, const char* text) {
     StopKeyAnimation();
     SaveScanHighlight();
     under_box.Restore(layout.box.left, layout.box.top);
+    // A box raised over the status area gives back the clock of when it opened: the time is drawn anew.
+    if (layout.box.top < MSGBOX_TOP) ForgetShownClock();
     popup_shown = 0;
     on_page = page_shown;
     ResumeScanning();
