@@ -1,6 +1,8 @@
 // The main window procedure: the PC keyboard and menu-bar translation; the mouse goes to the touch screen.
 #include "app/hid.h"
 
+#include <cstdint>
+
 #include "access/access.h"
 #include "access/headptr.h"
 #include "access/keyfilter.h"
@@ -16,6 +18,7 @@
 #include "links/mti_stream.h"
 #include "menus/diagnostics.h"
 #include "menus/menu.h"
+#include "menus/msgbox.h"
 #include "pctools/ATtools.h"
 #include "pctools/menucmds.h"
 #include "platform/cursor.h"
@@ -24,6 +27,7 @@
 #include "runtime/io_screen.h"
 #include "runtime/keypopup.h"
 #include "runtime/keyqueue.h"
+#include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/iconchooser.h"
 #include "screen/page.h"
@@ -115,6 +119,18 @@ bool OnKeyDown(unsigned vk, intptr_t lParam) {
         case plat::VK_DOWN:
             PostPcChar(PC_DOWN);
             break;
+        case plat::VK_HOME:
+            PostPcChar(PC_HOME);
+            break;
+        case plat::VK_END:
+            PostPcChar(PC_END);
+            break;
+        case plat::VK_PRIOR:
+            PostPcChar(PC_PAGE_UP);
+            break;
+        case plat::VK_NEXT:
+            PostPcChar(PC_PAGE_DOWN);
+            break;
         case '1':
         case '2':
             if (wwi || !bPointerModsTracked()) break;
@@ -193,6 +209,45 @@ intptr_t OnChar(unsigned c) {
     if ((c == '1' || c == '2') && bPcKeysAreSwitches()) return 1;
     PostPcChar(int(c));
     return 0;
+}
+
+// The message window under the pointer, while it is shown with nothing over it: a press in its text puts
+// the caret there, its scroll bar's arrows and track move the caret by a line or a page as the PC keys do.
+bool PressMessageWindow(int x, int y) {
+    if (in_menu || popup_shown || !crntedit || !crntedit->bIsVisible() ||
+        crntedit->iType() == EDITOR_TEXT_ENTRY)
+        return false;
+    int offset = 0;
+    switch (crntedit->HitTestPointer(x, y, &offset)) {
+        case CEditor::EPointer::NONE:
+            return false;
+        case CEditor::EPointer::TEXT:
+            crntedit->SetSelection(offset, offset);
+            return true;
+        case CEditor::EPointer::LINE_UP:
+            PostPcChar(PC_UP);
+            return true;
+        case CEditor::EPointer::LINE_DOWN:
+            PostPcChar(PC_DOWN);
+            return true;
+        case CEditor::EPointer::PAGE_UP:
+            PostPcChar(PC_PAGE_UP);
+            return true;
+        case CEditor::EPointer::PAGE_DOWN:
+            PostPcChar(PC_PAGE_DOWN);
+            return true;
+    }
+    return false;
+}
+
+// A notch of the wheel over the message window moves its caret a line.
+void TurnWheel(int turn, int x, int y) {
+    int offset = 0;
+    if (in_menu || popup_shown || !crntedit || !crntedit->bIsVisible() ||
+        crntedit->HitTestPointer(x, y, &offset) == CEditor::EPointer::NONE)
+        return;
+    PostPcChar(turn > 0 ? PC_UP : PC_DOWN);
+    key_event.Set();
 }
 
 void SetAppCommand(int id, int program_command) {
@@ -298,7 +353,11 @@ intptr_t MainWndProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
         case plat::WM_LBUTTONDOWN:
             ClearPointerSamples();
             EndTouchWhoseReleaseWasLost();
+            if (PressMessageWindow(x, y)) key_event.Set();
             TouchAt(x, y, 1);
+            return 0;
+        case plat::WM_MOUSEWHEEL:
+            TurnWheel(int16_t(plat::GetHighWord(wParam)), x, y);
             return 0;
         case plat::WM_LBUTTONUP:
             TouchAt(x, y, 0);

@@ -178,7 +178,25 @@ void MarkItemKeys(const MenuItem& item) {
 
 }  // namespace
 
+namespace {
+
+// OK and Cancel keep one order on every menu of the device: on the bottom row Cancel lies left of OK.
+void CheckOkCancelOrder() {
+    constexpr int BOTTOM_ROW = 4;
+    int ok_column = -1, cancel_column = -1;
+    for (int index = 0; menutab && menutab->menu_ptr && index < menuitems; ++index) {
+        const MenuItem& item = menutab->menu_ptr[index];
+        if (item.y || item.buttons != 1 || (item.key >> 4) != BOTTOM_ROW) continue;
+        if (item.label1 == TXT_OK) ok_column = item.key & 0x0F;
+        if (item.label1 == TXT_CANCEL) cancel_column = item.key & 0x0F;
+    }
+    if (ok_column >= 0 && cancel_column >= 0) ZEPH_ASSERT(cancel_column < ok_column && "Cancel left of OK");
+}
+
+}  // namespace
+
 void RedrawMenu(int bClear) {
+    CheckOkCancelOrder();
     ReleaseKeyImage();
     SaveScanHighlight();
     if (bClear) FillScreenRect(0, 139, 799, 599, KEY_AREA_GREY);
@@ -212,6 +230,11 @@ void DrawMenuItem(int index) {
     if (!ZEPH_ASSERT(item.keytype < KEYTYPES && GetFaceSlot(item.keytype) >= 0)) return;
     ZEPH_ASSERT(item.buttons == 1 || (item.buttons == 2 && item.keytype == SM_MENU_KEY));
     const int buttons = item.buttons == 2 ? 2 : 1;
+    // A button off the screen can be neither seen nor touched nor scanned.
+    const plat::RECT last_face =
+        GetFaceRect(x + (buttons - 1) * MENU_RIGHT_BUTTON_OFFSET_PX, y, item.keytype);
+    ZEPH_ASSERT(last_face.right <= SCREEN_WIDTH && last_face.bottom <= SCREEN_HEIGHT &&
+                "menu item on the screen");
     const uint32_t box_colour = item.colour ? (item.colour | FILL_FLAG) : plat::WHITE;
     for (int button = 0; button < buttons; ++button) {
         const int button_x = x + button * MENU_RIGHT_BUTTON_OFFSET_PX;

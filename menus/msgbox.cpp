@@ -4,11 +4,13 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "access/scan.h"
 #include "base/io.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/private/fittext.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/display.h"
@@ -22,11 +24,16 @@ int popup_shown = 0;
 namespace {
 
 constexpr int BOX_BUTTON = 9;
-constexpr int BOX_TEXT_FONT = 5;
-constexpr int BOX_TEXT_LINES = 4;
-constexpr int BOX_LINE_FONT = 3;
-// The longest text the screen's text drawer takes whole.
-constexpr size_t DRAWN_TEXT_MAX = 253;
+// The fonts a box text may take, largest first.
+const std::vector<int> BOX_TEXT_FONTS = {5, 3, 1, 8};
+constexpr int TEXT_MARGIN = 5;
+// The buttons' faces begin at the top of row 1 of the key grid; the text ends a little above them.
+constexpr int BUTTON_FACE_TOP = 91 + 146;
+constexpr int TEXT_BOTTOM = BUTTON_FACE_TOP - 3;
+// The wider panel of a text the standard one cannot show whole.
+constexpr int WIDE_BOX_LEFT = 100;
+constexpr int WIDE_BOX_WIDTH = 600;
+constexpr int TALLER_STEP = 20;
 
 // The buttons sit in row 1 of the key grid; the right-hand button comes first.
 const MenuItem ok_cancel_rows[] = {
@@ -59,19 +66,51 @@ struct SBoxKind {
 };
 const SBoxKind box_kinds[] = {{&ok_cancel_menu, 2}, {&ok_menu, 1}, {&yes_no_menu, 2}, {&cancel_box_menu, 1}};
 
-void DrawBox(const char* text) {
-    FillScreenRect(MSGBOX_LEFT, MSGBOX_TOP, MSGBOX_LEFT + MSGBOX_WIDTH - 1, MSGBOX_TOP + MSGBOX_HEIGHT - 1,
-                   MESSAGE_BOX_YELLOW);
-    DrawKeyFrame(MSGBOX_LEFT, MSGBOX_TOP, MSGBOX_WIDTH, MSGBOX_HEIGHT);
-    const std::string shown = std::string(text).substr(0, DRAWN_TEXT_MAX);
-    const plat::RECT rect{MSGBOX_LEFT + 5, MSGBOX_TOP + 5, MSGBOX_LEFT + MSGBOX_WIDTH - 5,
-                          MSGBOX_TOP + 5 + BOX_TEXT_LINES * GetFontHeight(BOX_LINE_FONT)};
-    DrawTextInRect(MESSAGE_BOX_YELLOW, 0x000000, BOX_TEXT_FONT, shown.c_str(), &rect,
-                   plat::DT_CENTER | plat::DT_WORDBREAK | plat::DT_VCENTER | plat::DT_TRANSPARENT_BACKGROUND,
-                   -1);
+SMessageBoxLayout LayOutIn(const std::string& text, int left, int width, int top) {
+    SMessageBoxLayout layout;
+    layout.box = plat::RECT{left, top, left + width, MSGBOX_TOP + MSGBOX_HEIGHT};
+    layout.text = plat::RECT{left + TEXT_MARGIN, top + TEXT_MARGIN, left + width - TEXT_MARGIN, TEXT_BOTTOM};
+    layout.font = ChooseFittingFont(text, BOX_TEXT_FONTS, layout.text.right - layout.text.left,
+                                    layout.text.bottom - layout.text.top, &layout.lines);
+    return layout;
+}
+
+bool bFits(const SMessageBoxLayout& layout, const std::string& text) {
+    const int width = layout.text.right - layout.text.left;
+    return int(layout.lines.size()) * GetFontHeight(layout.font) <= layout.text.bottom - layout.text.top &&
+           bWordsFitWidth(text.c_str(), layout.font, width);
+}
+
+void DrawBox(const SMessageBoxLayout& layout) {
+    const plat::RECT& box = layout.box;
+    FillScreenRect(box.left, box.top, box.right - 1, box.bottom - 1, MESSAGE_BOX_YELLOW);
+    DrawKeyFrame(box.left, box.top, box.right - box.left, box.bottom - box.top);
+    // The lines one by one, the block centred in the text area.
+    const int line_height = GetFontHeight(layout.font);
+    int top = (layout.text.top + layout.text.bottom - int(layout.lines.size()) * line_height) / 2;
+    for (const std::string& line : layout.lines) {
+        const plat::RECT rect{layout.text.left, top, layout.text.right, top + line_height};
+        DrawTextInRect(MESSAGE_BOX_YELLOW, 0x000000, layout.font, line.c_str(), &rect,
+                       plat::DT_CENTER | plat::DT_SINGLELINE | plat::DT_TRANSPARENT_BACKGROUND, -1);
+        top += line_height;
+    }
 }
 
 }  // namespace
+
+SMessageBoxLayout LayOutMessageBox(const char* text) {
+    std::string shown = std::string(text ? text : "").substr(0, MAX_MSGBOX_LEN);
+    std::erase(shown, '\r');
+    const SMessageBoxLayout standard = LayOutIn(shown, MSGBOX_LEFT, MSGBOX_WIDTH, MSGBOX_TOP);
+    if (bFits(standard, shown)) return standard;
+    // Wider, then taller upwards over the status area, until the text shows whole.
+    SMessageBoxLayout wide;
+    for (int top = MSGBOX_TOP; top >= 0; top -= TALLER_STEP) {
+        wide = LayOutIn(shown, WIDE_BOX_LEFT, WIDE_BOX_WIDTH, top);
+        if (bFits(wide, shown)) break;
+    }
+    return wide;
+}
 
 const MenuHeader cancel_box_menu{1081, cancel_rows};
 
@@ -85,9 +124,11 @@ int DeviceMessageBox(int type, const char* text) {
     StopPressedKey();
 
     SaveScanHighlight();
+    const SMessageBoxLayout layout = LayOutMessageBox(text);
     CSavedBitmap under_box;
-    under_box.Capture(MSGBOX_LEFT, MSGBOX_TOP, MSGBOX_WIDTH, MSGBOX_HEIGHT);
-    DrawBox(text);
+    under_box.Capture(layout.box.left, layout.box.top, layout.box.right - layout.box.left,
+                      layout.box.bottom - layout.box.top);
+    DrawBox(layout);
     RestoreScanHighlight();
 
     if (ZEPH_ASSERT(type >= 0 && type <= MSGBOX_CANCEL))
@@ -95,7 +136,9 @@ int DeviceMessageBox(int type, const char* text) {
 
     StopKeyAnimation();
     SaveScanHighlight();
-    under_box.Restore(MSGBOX_LEFT, MSGBOX_TOP);
+    under_box.Restore(layout.box.left, layout.box.top);
+    // A box raised over the status area gives back the clock of when it opened: the time is drawn anew.
+    if (layout.box.top < MSGBOX_TOP) ForgetShownClock();
     popup_shown = 0;
     on_page = page_shown;
     ResumeScanning();

@@ -9,6 +9,11 @@
 // (items, count, prompt line) come back afterwards. Main thread only.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "platform/gdi.h"
+
 struct MenuHeader;
 
 // Box types: their buttons, left to right.
@@ -36,6 +41,17 @@ constexpr int MSGBOX_LEFT = 220;
 constexpr int MSGBOX_TOP = 140;
 constexpr int MSGBOX_WIDTH = 360;
 constexpr int MSGBOX_HEIGHT = 190;
+
+// Where a box shows its text: the standard panel when the text fits it in one of the box fonts, else a
+// wider panel, raised over the status area as far as the text needs; the text area ends above the
+// buttons, and every line fits it whole.
+struct SMessageBoxLayout {
+    plat::RECT box{};   // the panel, right and bottom exclusive
+    plat::RECT text{};  // the text area inside it
+    int font = 0;
+    std::vector<std::string> lines;
+};
+SMessageBoxLayout LayOutMessageBox(const char* text);
 
 // The result the last button handler set: 1 for OK and YES, 2 for Cancel and NO.
 extern int msgbox_result;

@@ -25,6 +25,7 @@
 #include "vocab/inserttool.h"
 #include "vocab/orvndl.h"
 #include "vocab/store.h"
+#include "vocab/wp_displ.h"
 
 namespace {
 
@@ -179,6 +180,8 @@ int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* pro
         }
         crntedit = prompt_return_editor;  // a user area switched meanwhile may have moved the focus
         prompt_return_editor = outer_return;
+        // The words predicted for the entry line go with it; the editor shown again brings back its own.
+        if (wp_visible) HidePredictionBar();
     }
     CEditor* const previous = crntedit;
     edit_mode = outer_edit_mode;

@@ -2,9 +2,11 @@
 // the saving of the visible items as a list.
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/GlobalSettings.h"
+#include "base/crt.h"
 #include "base/fncodes.h"
 #include "base/io.h"
 #include "base/txt.h"
@@ -53,8 +55,17 @@ std::string MyDocumentsFolder() {
     return file_browser.SelectSpecialFolder(PLACE_MY_DOCUMENTS) ? file_browser.m_szFilePath : std::string();
 }
 
+// A list's name as the question "%d %s words not found" takes it: "Dolch sight words" says "words" itself.
+std::string ListNameBeforeWords(const std::string& list) {
+    constexpr std::string_view WORDS = " words";
+    const bool ends_in_words = list.size() > WORDS.size() &&
+                               StrCmpNoCase(list.c_str() + list.size() - WORDS.size(), WORDS.data()) == 0;
+    return ends_in_words ? list.substr(0, list.size() - WORDS.size()) : list;
+}
+
 void OfferRejectedWords(const std::string& list, const std::vector<std::string>& words) {
-    if (!Confirm(FormatText(TXT_WORDS_NOT_FOUND_DO, int(words.size()), list.c_str()))) return;
+    if (!Confirm(FormatText(TXT_WORDS_NOT_FOUND_DO, int(words.size()), ListNameBeforeWords(list).c_str())))
+        return;
     const std::string folder = MyDocumentsFolder();
     if (folder.empty()) return;
     const std::string path = folder + "/" + RejectedWordsFileName(CurrentAreaName().c_str(), list);

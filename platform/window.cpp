@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -128,6 +129,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override { SendMouse(event, false); }
     void mouseMoveEvent(QMouseEvent* event) override {
         SendWindowMessage(WM_MOUSEMOVE, GetMouseWParam(event->buttons(), event->modifiers()),
+                          GetMouseLParam(event->position()));
+    }
+
+    void wheelEvent(QWheelEvent* event) override {
+        const int turn = event->angleDelta().y();
+        if (turn == 0) return;
+        SendWindowMessage(WM_MOUSEWHEEL, uintptr_t(uint16_t(int16_t(turn))) << 16,
                           GetMouseLParam(event->position()));
     }
 

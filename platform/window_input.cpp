@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include "platform/private/window_qt.h"
@@ -90,6 +91,17 @@ bool InjectMouseButton(double window_x, double window_y, bool right_button, bool
 bool InjectMouseMove(double window_x, double window_y, bool left_button_held) {
     return SendMouse(QEvent::MouseMove, window_x, window_y, Qt::NoButton,
                      left_button_held ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(Qt::NoButton));
+}
+
+bool TurnWheelAt(int device_x, int device_y, int notches) {
+    QWidget* screen = GetScreenWidget();
+    if (screen == nullptr) return false;
+    const int zoom = GetWindowZoom();
+    const QPointF local((device_x + 0.5) * zoom, (device_y + 0.5) * zoom);
+    QWheelEvent event(local, screen->mapToGlobal(local), QPoint(), QPoint(0, notches * 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(screen, &event);
+    return true;
 }
 
 bool ClickScreenAt(int device_x, int device_y) {

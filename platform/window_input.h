@@ -22,6 +22,8 @@ bool InjectMouseButton(double window_x, double window_y, bool right_button, bool
 bool InjectMouseMove(double window_x, double window_y, bool left_button_held);
 // Press and release of the left button at the middle of a device pixel.
 bool ClickScreenAt(int device_x, int device_y);
+// Notches of the mouse wheel over a device pixel; positive turns away from the user.
+bool TurnWheelAt(int device_x, int device_y, int notches);
 
 // A key by name, with modifiers: "a", "Shift+A", "Ctrl+Shift+Q", "F12", "Backspace", "Return", "Esc",
 // "Left", "Alt+2". KeyDown / KeyUp give one half; PressKey both.

@@ -50,6 +50,10 @@ constexpr unsigned WM_LBUTTONDOWN = 0x0201;
 constexpr unsigned WM_LBUTTONUP = 0x0202;
 constexpr unsigned WM_RBUTTONDOWN = 0x0204;
 constexpr unsigned WM_RBUTTONUP = 0x0205;
+// The wheel: the high word of wParam is the signed turn, WHEEL_DELTA (120) a notch, positive away from the
+// user; lParam holds the pointer's position as the button messages do.
+constexpr unsigned WM_MOUSEWHEEL = 0x020A;
+constexpr int WHEEL_DELTA = 120;
 constexpr unsigned WM_USER = 0x0400;
 // RegisterWindowMessage hands out numbers from here up.
 constexpr unsigned FIRST_REGISTERED_MESSAGE = 0xC000;

@@ -116,6 +116,10 @@ EStep DecodePcKey(SKeyWork& work) {
             work.code = FN_DELETE_CHARACTER;
             return EStep::FUNCTION;
         default:
+            if (const int caret = GetCaretFunctionOfPcKey(pc)) {
+                work.code = caret;
+                return EStep::FUNCTION;
+            }
             if (pc < 32 || pc > 255) return EStep::NEXT_KEY;
             work.code = pc;
             return EStep::CHARACTER;

@@ -80,15 +80,8 @@ ERead DecodePcCharacter(int pc) {
             return SetFunction(112);
         case PC_F10:
             return SetFunction(149);
-        case PC_UP:
-            return SetFunction(51);
-        case PC_LEFT:
-            return SetFunction(52);
-        case PC_RIGHT:
-            return SetFunction(53);
-        case PC_DOWN:
-            return SetFunction(54);
         default:
+            if (const int caret = GetCaretFunctionOfPcKey(pc)) return SetFunction(caret);
             return SetCharacter(pc);
     }
 }

@@ -11,6 +11,7 @@
 #include "access/scan.h"
 #include "base/Settings.h"
 #include "base/clock.h"
+#include "base/fncodes.h"
 #include "base/io.h"
 #include "base/timers.h"
 #include "base/upcalls.h"
@@ -251,6 +252,29 @@ int PushKeyEvent(int code, int bFromPc) {
     else
         last_key = code;
     return QueueCode(code, 1);
+}
+
+int GetCaretFunctionOfPcKey(int pc) {
+    switch (pc) {
+        case PC_UP:
+            return FN_ARROW_UP;
+        case PC_LEFT:
+            return FN_ARROW_LEFT;
+        case PC_RIGHT:
+            return FN_ARROW_RIGHT;
+        case PC_DOWN:
+            return FN_ARROW_DOWN;
+        case PC_HOME:
+            return FN_HOME;
+        case PC_END:
+            return FN_END;
+        case PC_PAGE_UP:
+            return FN_PAGE_UP;
+        case PC_PAGE_DOWN:
+            return FN_PAGE_DOWN;
+        default:
+            return 0;
+    }
 }
 
 void PostPcChar(int code) {

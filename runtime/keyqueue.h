@@ -63,6 +63,10 @@ constexpr int PC_UP = 0x4800;
 constexpr int PC_LEFT = 0x4B00;
 constexpr int PC_RIGHT = 0x4D00;
 constexpr int PC_DOWN = 0x5000;
+constexpr int PC_HOME = 0x4700;
+constexpr int PC_END = 0x4F00;
+constexpr int PC_PAGE_UP = 0x4900;
+constexpr int PC_PAGE_DOWN = 0x5100;
 constexpr int CMD_SETUP_KEY = 17920;
 constexpr int CMD_TRANSFER_MEMORY = 17921;
 constexpr int CMD_TRANSFER_MEMORY2 = 17922;
@@ -70,6 +74,9 @@ constexpr int CMD_BROWSE_ICONS = 17923;
 constexpr int CMD_LOOKUP_VOCABULARY = 17924;
 constexpr int CMD_VOCAB_TOOL = 17925;
 constexpr int CMD_KEY_POPUP = 17926;
+
+// The caret function a PC caret key stands for (the arrows, Home, End, Page Up, Page Down); 0 for any other.
+int GetCaretFunctionOfPcKey(int pc);
 
 // The key-available event (auto-reset), set by every push.
 extern plat::CEvent key_event;

@@ -10,6 +10,7 @@
 #include "base/crt.h"
 #include "base/io.h"
 #include "base/timers.h"
+#include "runtime/keyqueue.h"
 #include "screen/activity.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
@@ -246,6 +247,8 @@ void CloseTutorPopup() {
     if (popup.list == nullptr) return;
     StopTimer(popup_timer);
     popup.under.Restore(STATUS_STRIP_LEFT, STATUS_STRIP_TOP);
+    // What lay under the pop-up holds the clock of when it opened: the current time is drawn again.
+    ForgetShownClock();
     FreeBuffer(&popup.list);
     popup.next = nullptr;
 }

@@ -17,6 +17,7 @@ namespace {
 struct SUiModeSnapshot {
     int page;
     int sp_com;
+    int previous_page;  // where leaving the page goes back to
 };
 std::vector<SUiModeSnapshot> ui_modes;
 
@@ -34,7 +35,7 @@ void EnterUiMode(int sp_com, int page) {
 }  // namespace
 
 void SaveUiMode() {
-    ui_modes.push_back({int(status.CrntPage), int(status.SpCom)});
+    ui_modes.push_back({int(status.CrntPage), int(status.SpCom), prev_page});
 }
 
 void RestoreUiMode() {
@@ -43,6 +44,8 @@ void RestoreUiMode() {
     ui_modes.pop_back();
     // Entered anew even when it did not change: the screen it is put back after covered its keys.
     EnterUiMode(saved.sp_com, saved.page);
+    // Going back to the page shown, the screen in between is no page the user came from.
+    prev_page = saved.previous_page;
 }
 
 void RedrawUiMode() {

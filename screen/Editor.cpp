@@ -313,6 +313,35 @@ int CEditor::TextWidth(int from, int to) const {
     return width;
 }
 
+CEditor::EPointer CEditor::HitTestPointer(int x, int y, int* offset) const {
+    const int right = m_iLeft + m_iWidth;
+    if (y < m_iTop || y >= m_iTop + m_iHeight || x < m_iLeft || x >= right + SCROLL_BAR_WIDTH_PX)
+        return EPointer::NONE;
+    if (x >= right) {
+        if (m_iType == EDITOR_TEXT_ENTRY) return EPointer::NONE;
+        if (y < m_iTop + SCROLL_BAR_WIDTH_PX) return EPointer::LINE_UP;
+        if (y >= m_iTop + m_iHeight - SCROLL_BAR_WIDTH_PX) return EPointer::LINE_DOWN;
+        // The track: a page towards the side of the thumb the press is on.
+        const int track_top = m_iTop + SCROLL_BAR_WIDTH_PX;
+        const int track = m_iHeight - 2 * SCROLL_BAR_WIDTH_PX;
+        const int range = std::max(1, iLineCount() - iVisibleLines());
+        const int thumb = std::max(8, iVisibleLines() * track / std::max(1, iLineCount()));
+        const int thumb_top = track_top + (track - thumb) * m_iTopLine / range;
+        return y < thumb_top ? EPointer::PAGE_UP : EPointer::PAGE_DOWN;
+    }
+    const int line = std::min(m_iTopLine + std::max(0, y - m_iTop - TEXT_MARGIN_Y) / iLineHeight(),
+                              std::max(0, iLineCount() - 1));
+    int place = iLineCount() ? LineStartOf(line) : 0;
+    const int end = iLineCount() ? LineTextEnd(line) : 0;
+    const int column = x - m_iLeft - TEXT_MARGIN_X;
+    // The caret goes before the character whose middle lies right of the press.
+    while (place < end &&
+           TextWidth(LineStartOf(line), place) + CharWidth(uint8_t(m_text[size_t(place)])) / 2 < column)
+        ++place;
+    *offset = place;
+    return EPointer::TEXT;
+}
+
 void CEditor::SetTopLine(int line) {
     m_iTopLine = std::clamp(line, 0, std::max(0, iLineCount() - iVisibleLines()));
 }

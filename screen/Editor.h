@@ -134,6 +134,11 @@ public:
     // The preferred pixel column of vertical moves (-1: take it from the caret).
     int m_iPreferredX = -1;
 
+    // What a pointer press at (x, y) of the screen means for the editor: a place in its text (*offset), a
+    // line or a page up or down (its scroll bar's arrows and track), or nothing of the editor's.
+    enum class EPointer { NONE, TEXT, LINE_UP, LINE_DOWN, PAGE_UP, PAGE_DOWN };
+    EPointer HitTestPointer(int x, int y, int* offset) const;
+
     // Draws what changed (nothing while hidden or inside an update).
     void Draw();
     // The caret's rectangle on the screen.

@@ -151,8 +151,8 @@ const MenuItem copy_rows[] = {
     {OnCopyItems, -1, 1, 0x11, BUTTON, TXT_COPY_ALL_ACTIVITIES, 0, 0, 0, 0, 0},  // "Copy All Activities"
     {OnCopyItems, -1, 1, 0x12, BUTTON, TXT_COPY_SELECTED_PAGES, 0, 0, 0, 0, 0},  // "Copy Selected Pages"
     {OnCopyItems, -1, 1, 0x13, BUTTON, TXT_COPY_ALL_PAGES, 0, 0, 0, 0, 0},       // "Copy All Pages"
-    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
-    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 const MenuHeader copy_menu{0, copy_rows};
 
@@ -269,8 +269,8 @@ void RunTwoCommandMenu(const STwoCommandMenu& submenu) {
     const MenuItem rows[] = {
         {OnSubmenuCommand, -1, 1, 0x10, BUTTON, submenu.labels[0], 0, 0, 0, 0, 0},
         {OnSubmenuCommand, -1, 1, 0x11, BUTTON, submenu.labels[1], 0, 0, 0, 0, 0},
-        {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
-        {CloseMenu, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+        {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+        {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     };
     const MenuHeader menu{0, rows};
     open_submenu = &submenu;
@@ -335,15 +335,15 @@ const MenuItem user_area_rows[] = {
      0},  // "Copy All Sequences..."
     {OnEraseSequences, -1, 1, 0x17, BUTTON, TXT_ERASE_ALL_SEQUENCES_BEGINNING, 0, 0, 0, 0,
      0},  // "Erase All Sequences..."
-    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
-    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 const MenuHeader user_area_menu{0, user_area_rows};
 
 const MenuItem simple_rows[] = {
     {OnSwitch, -1, 1, 0x10, BUTTON, TXT_SWITCH_USER_AREA, 0, 0, 0, 0, 0},  // "Switch User Area"
-    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
-    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 const MenuHeader simple_menu{0, simple_rows};
 

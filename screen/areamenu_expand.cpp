@@ -65,8 +65,8 @@ void OnOverlaySizeCancel(int action, int) {
 const MenuItem overlay_size_rows[] = {
     {OnOverlaySize, TXT_OVERLAY_SIZE, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0,
      0},  // "Overlay Size", down and up
-    {OnOverlaySizeOk, -1, 1, 0x47, 9, TXT_OK, 0, 0, 0, 0, 0},
-    {OnOverlaySizeCancel, -1, 1, 0x48, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnOverlaySizeOk, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {OnOverlaySizeCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 const MenuHeader overlay_size_menu{0, overlay_size_rows};
 

@@ -94,7 +94,7 @@ constexpr uint8_t PALETTE_OK_CANCEL_KEY = 0x46;
 constexpr uint8_t HUE_KEY = 0x05, SATURATION_KEY = 0x15, LUMINOSITY_KEY = 0x25;  // + 2: the up button
 constexpr uint8_t COLOUR_PREVIEW_KEY = 0x45;                                     // row 4, column 5
 constexpr uint8_t TOGGLE_KEY = 0x45;  // text mode, where key mode shows its preview key
-constexpr uint8_t SAVE_CUSTOM_KEY = 0x46, PICKER_OK_KEY = 0x47, PICKER_CANCEL_KEY = 0x48;
+constexpr uint8_t SAVE_CUSTOM_KEY = 0x46, PICKER_CANCEL_KEY = 0x47, PICKER_OK_KEY = 0x48;
 // The palette menu: the standard colours, FILL/OUTLINE, OK/Cancel, then (more than 256 colours) the custom
 // colours and Advanced Colors.
 constexpr int FILL_ROW = NUM_SHOWN_STD;
@@ -525,7 +525,7 @@ void OnFillToggle(int action, int key) {
 // OK on the left-hand button, Cancel on the right-hand one.
 void OnPaletteOkCancel(int action, int) {
     if (action == MENU_DRAW) return;
-    picker.palette_ok = action == MENU_SELECT_LEFT;
+    picker.palette_ok = action == MENU_SELECT;  // Cancel on the left, OK on the right
     in_menu = 0;
 }
 
@@ -552,7 +552,7 @@ std::vector<MenuItem> BuildPaletteRows() {
     fill.x = PALETTE_FILL_X;
     fill.y = PALETTE_FILL_Y;
     rows.push_back(fill);
-    rows.push_back(MenuItem{OnPaletteOkCancel, -1, 2, PALETTE_OK_CANCEL_KEY, SM_MENU_KEY, TXT_OK, TXT_CANCEL,
+    rows.push_back(MenuItem{OnPaletteOkCancel, -1, 2, PALETTE_OK_CANCEL_KEY, SM_MENU_KEY, TXT_CANCEL, TXT_OK,
                             0, 0, 0, 0});
     for (int i = 0; i < NUM_OFFERED_CUSTOM; ++i)
         rows.push_back(Swatch(OnPaletteCustom, uint8_t(CUSTOM_KEY + i), PALETTE_CUSTOM_X + i * SWATCH_PITCH,

@@ -56,8 +56,8 @@ const MenuItem edit_rows[] = {
     {OnEditAction, -1, 1, 0x12, BUTTON, TXT_PASTE_TEXT, 0, 0, 0, 0, 0},
     {OnEditAction, -1, 1, 0x13, BUTTON, TXT_UNDO_TEXT, 0, 0, 0, 0, 0},
     {OnEditAction, -1, 1, 0x14, BUTTON, TXT_FIND_AND_REPLACE, 0, 0, 0, 0, 0},
-    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
-    {CancelMenuChanges, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 const MenuHeader edit_menu{0, edit_rows};
 
@@ -111,8 +111,8 @@ const MenuItem find_rows[] = {
     {OnFindAction, -1, 1, 0x15, BUTTON, TXT_FIND, 0, 0, 0, 0, 0},
     {OnFindAction, -1, 1, 0x25, BUTTON, TXT_REPLACE_602, 0, 0, 0, 0, 0},
     {OnFindAction, -1, 1, 0x35, BUTTON, TXT_REPLACE_ALL, 0, 0, 0, 0, 0},
-    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
-    {CancelMenuChanges, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 const MenuHeader find_menu{0, find_rows};
 
@@ -150,6 +150,10 @@ std::vector<std::string> list_names;
 int list_first = 0;
 int list_choice = -1;
 constexpr int NAMES_PER_PAGE = 14;
+// The last row holds two names; the page rows and the cancel row take its last three keys.
+constexpr uint8_t LIST_PAGE_UP_KEY = 0x46;
+constexpr uint8_t LIST_PAGE_DOWN_KEY = 0x47;
+constexpr uint8_t LIST_CANCEL_KEY = 0x48;
 
 int NameIndexOfKey(int key) {
     return list_first + ((key >> 4) & 0x0F) * 3 + (key & 0x0F) / 3;
@@ -168,7 +172,7 @@ void OnListPage(int action, int key) {
     if (action != MENU_SELECT) return;
     const int count = int(list_names.size());
     const int last_first = (count - 1) / NAMES_PER_PAGE * NAMES_PER_PAGE;
-    if ((key & 0x0F) == 0)
+    if (key == LIST_PAGE_UP_KEY)
         list_first = list_first == 0 ? last_first : list_first - NAMES_PER_PAGE;
     else
         list_first = list_first >= last_first ? 0 : list_first + NAMES_PER_PAGE;
@@ -185,10 +189,10 @@ std::vector<MenuItem> BuildListRows(int count) {
         rows.push_back(
             {OnNameListCell, -1, 1, uint8_t((i / 3) << 4 | (i % 3) * 3), WIDE_CELL, 0, 0, 0, 0, 0, 0});
     if (count > NAMES_PER_PAGE) {
-        rows.push_back({OnListPage, -1, 1, 0x50, BUTTON, TXT_CHOOSE_KEY_TO_DEFINE, 0, 0, 0, 0, 0});
-        rows.push_back({OnListPage, -1, 1, 0x51, BUTTON, TXT_CLEAR_KEY_CONTENTS, 0, 0, 0, 0, 0});
+        rows.push_back({OnListPage, -1, 1, LIST_PAGE_UP_KEY, BUTTON, TXT_ARROW_UP, 0, 0, 0, 0, 0});
+        rows.push_back({OnListPage, -1, 1, LIST_PAGE_DOWN_KEY, BUTTON, TXT_ARROW_DOWN, 0, 0, 0, 0, 0});
     }
-    rows.push_back({OnNameListCancel, -1, 1, 0x58, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0});
+    rows.push_back({OnNameListCancel, -1, 1, LIST_CANCEL_KEY, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0});
     return rows;
 }
 
@@ -369,8 +373,8 @@ const MenuItem notebook_rows[] = {
     {OnLockNotebook, TXT_LOCK_NOTEBOOK, 2, 0x30, SM_MENU_KEY, TXT_UNLOCKED, TXT_LOCKED, 0, 0, 0, 0},
     {OnNoteColorItem, -1, 1, 0x34, BUTTON, TXT_NOTEBOOK_TEXT_COLOR, 0, 0, 0, 0, 0},
     {OnNotebookAction, -1, 1, 0x35, BUTTON, TXT_COPY_NOTEBOOK, 0, 0, 0, 0, 0},
-    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
-    {CancelMenuChanges, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 const MenuHeader notebook_menu{0, notebook_rows};
 static_assert(std::size(notebook_rows) == 14);
@@ -434,8 +438,8 @@ const MenuItem debugging_rows[] = {
     {OnRandomKeysLimit, TXT_RANDOM_KEYS_LIMIT, 1, 0x30, SM_MENU_KEY, TXT_RANDOM_KEYS_LIMIT, 0, 0, 0, 0, 0},
     {OnShowHiddenPages, -1, 2, 0x14, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
     {OnExitWithAccessCode, -1, 1, 0x24, BUTTON, TXT_EXIT, 0, 0, 0, 0, 0},
-    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
-    {CancelMenuChanges, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 const MenuHeader debugging_menu{0, debugging_rows};
 

@@ -107,8 +107,8 @@ const MenuItem speech_rows[] = {
     {OnSpeechRate, TXT_SPEECH_RATE, 2, 0x30, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnPitchRange, TXT_PITCH_RANGE, 2, 0x40, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnTestSpeech, -1, 1, 0x26, BUTTON, TXT_TEST_SPEECH, 0, 0, 0, 0, 0},
-    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
-    {CancelMenuChanges, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(speech_rows) == SPEECH_MENU_ITEMS);
 const MenuHeader speech_menu{0, speech_rows};

@@ -189,8 +189,8 @@ const MenuItem palette_rows[] = {
     {OnPaletteArrow, -1, 1, 0x26, BUTTON, TXT_ARROW_LEFT, 0, 0, 0, 0, 0},
     {OnPaletteArrow, -1, 1, 0x28, BUTTON, TXT_ARROW_RIGHT, 0, 0, 0, 0, 0},
     {OnPaletteArrow, -1, 1, 0x37, BUTTON, TXT_ARROW_DOWN, 0, 0, 0, 0, 0},
-    {OnPaletteCancel, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {OnPaletteOk, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {OnPaletteCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnPaletteOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
 const MenuHeader palette_menu{0, palette_rows};
 
@@ -359,8 +359,8 @@ const MenuItem prediction_rows[] = {
     {OnLoadDefault, -1, 1, 0x16, BUTTON, TXT_LOAD_DEFAULT_DICTIONARY, 0, 0, 0, 0, 0},
     {OnLargeArea, TXT_LARGE_SELECTION_AREA, 2, 0x26, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
     {OnLetterCase, TXT_LETTER_CASE, 2, 0x36, SM_MENU_KEY, TXT_UPPER_CASE, TXT_LOWER_CASE, 0, 0, 0, 0},
-    {CancelMenuChanges, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
+    {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
 const MenuHeader prediction_menu{0, prediction_rows};
 

@@ -2,17 +2,23 @@
 // breaks, caret and scrolling; undo, word and sentence moves, deleting, find and replace, copy and paste.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "base/Settings.h"
 #include "base/msgtext.h"
+#include "menus/prompt.h"
 #include "platform/clipboard.h"
 #include "platform/window_input.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/editcmds.h"
+#include "screen/fonts.h"
 #include "screen/page.h"
 #include "tests/support/device_script.h"
+#include "vocab/orvndl.h"
+#include "vocab/wp_displ.h"
 
 namespace {
 
@@ -168,6 +174,98 @@ TEST_F(EditorDeviceTest, CopyAndPasteThroughTheSystemClipboard) {
     RunFunction(52);
     RunFunction(152);  // CUT-BLOCK
     EXPECT_EQ(device.GetPlayedText(), "Caf\xE9 au lait");
+}
+
+// The PC's caret keys, the wheel, the scroll bar and a press in the text move the caret of the message
+// window, in the page mode and in the communication mode alike.
+TEST_F(EditorDeviceTest, PcCaretKeysTheWheelTheScrollBarAndAPressMoveTheCaret) {
+    for (bool comm_mode : {false, true}) {
+        status.SpCom.SetClamped(0);
+        workspace->ClearText();
+        PlayMessage("first line\rsecond line\rthird line\rfourth line\rfifth line");
+        if (comm_mode) EnterCommMode(1, 1);
+        const int last = workspace->iLineCount() - 1;
+        const auto caret_line = [] { return workspace->LineOfOffset(workspace->m_iCaretLoc); };
+        const auto press = [this](const char* key) {
+            device.PressKey(key);
+            device.RunUntilIdle();
+        };
+        press("Home");
+        EXPECT_EQ(workspace->m_iCaretLoc, workspace->LineStartOf(last)) << "communication mode " << comm_mode;
+        press("End");
+        EXPECT_EQ(workspace->m_iCaretLoc, workspace->iTextLen());
+        press("Left");
+        EXPECT_EQ(workspace->m_iCaretLoc, workspace->iTextLen() - 1);
+        press("Up");
+        EXPECT_EQ(caret_line(), last - 1);
+        press("Down");
+        EXPECT_EQ(caret_line(), last);
+
+        plat::TurnWheelAt(300, 30, 1);
+        device.RunUntilIdle();
+        EXPECT_EQ(caret_line(), last - 1) << "the wheel turned away: a line up";
+        device.Click(790, 5);  // the scroll bar's up arrow
+        device.RunUntilIdle();
+        EXPECT_EQ(caret_line(), last - 2);
+        device.Click(790, 62);  // its down arrow
+        device.RunUntilIdle();
+        EXPECT_EQ(caret_line(), last - 1);
+
+        // A press before the first letter of the top line shown.
+        device.Click(5, 2 + workspace->iLineHeight() / 2);
+        device.RunUntilIdle();
+        EXPECT_EQ(workspace->m_iCaretLoc, workspace->LineStartOf(workspace->iTopLine()));
+    }
+}
+
+// Every line the window shows is whole, at every text size.
+TEST_F(EditorDeviceTest, TheShownLinesFitTheWindowAtEveryTextSize) {
+    for (int size = 0; size <= 4; ++size) {
+        status.TextSize.SetClamped(size);
+        workspace->Hide();
+        workspace->Show();
+        plat::SIZE glyphs{};
+        GetTextExtent("Wgjy|", workspace->iFontType(), &glyphs);
+        EXPECT_LE(2 + (workspace->iVisibleLines() - 1) * workspace->iLineHeight() + glyphs.cy, 68 - 1)
+            << "text size " << size;
+    }
+}
+
+// A text prompt opened on the toolbox (the icon tutor, a new notebook) shows the spelling page meanwhile;
+// leaving the toolbox afterwards goes back to where the user came from, not to that page.
+TEST_F(EditorDeviceTest, LeavingTheToolboxAfterATextPromptGoesBackWhereTheUserCameFrom) {
+    EnterCommMode(1, 1);
+    GoToPage(TOOLBOX_PAGE, 0);
+    ASSERT_EQ(int(status.CrntPage), TOOLBOX_PAGE);
+    char name[32] = "";
+    device.WhenWaiting([] {
+        plat::TypeText("x");
+        plat::PressKey("Return");
+    });
+    EXPECT_EQ(PromptForText(30, name, nullptr, FN_PROMPT_OK, "Spell name, then select OK"), 1);
+    EXPECT_STREQ(name, "x");
+    EXPECT_EQ(int(status.CrntPage), TOOLBOX_PAGE);
+    ReturnToPreviousPage();
+    EXPECT_EQ(int(status.SpCom), COMM_MODE) << "back on the core keys, page " << int(status.CrntPage);
+}
+
+// Word prediction offers words for a spelled prompt; once the prompt is answered they go with it.
+TEST_F(EditorDeviceTest, ThePredictionBarOfASpelledPromptGoesWithIt) {
+    status.WpActive.SetClamped(1);
+    GoToPage(TOOLBOX_PAGE, 0);
+    ASSERT_EQ(wp_visible, 0);
+    int shown_while_spelling = -1;
+    std::vector<std::function<void()>> steps = CDeviceScript::TypingSteps("th");
+    steps.push_back([&] {
+        shown_while_spelling = wp_visible;
+        plat::PressKey("Return");
+    });
+    device.AtIdleWaits(steps);
+    char name[32] = "";
+    EXPECT_EQ(PromptForText(30, name, nullptr, FN_PROMPT_OK, "Spell name, then select OK"), 1);
+    EXPECT_EQ(shown_while_spelling, 1) << "the bar offered words for the prompt";
+    EXPECT_EQ(wp_visible, 0) << "back on the toolbox, no words are offered";
+    EXPECT_EQ(GetScreenSurface().GetPixelColor(100, 100), plat::WHITE) << "and none is left drawn";
 }
 
 }  // namespace

@@ -154,6 +154,52 @@ TEST_F(EditorMenusTest, TheNotebookMenuCreatesOpensAndClosesNotebooks) {
     EXPECT_EQ(Shown(), "dear diary");
 }
 
+// From 15 names on the list has page rows; they and its cancel row are on the screen whatever the count.
+TEST_F(EditorMenusTest, TheNotebookListPagesAndCancelsOnTheScreen) {
+    const auto on_screen = [](int index) {
+        for (int y = 140; y < 600; y += 4)
+            for (int x = 0; x < 800; x += 4)
+                if (HitTestMenuItem(x, y) == index) return true;
+        return false;
+    };
+    std::string chosen;
+    for (int count : {1, 16}) {
+        for (int i = 1; i <= count; ++i)
+            testsupport::WriteDataFile("Notebooks\\1\\Note" + std::to_string(100 + i) + ".txt", "x");
+        bool arrows_shown = false;
+        ClickInTurn({[&] {
+            const int up = FindMenuItemByLabel(TXT_ARROW_UP), down = FindMenuItemByLabel(TXT_ARROW_DOWN);
+            arrows_shown = up >= 0 && down >= 0 && on_screen(up) && on_screen(down);
+            return FindMenuItemByLabel(TXT_CANCEL);
+        }});
+        EXPECT_EQ(ChooseNotebook(&chosen, 385), 0) << count << " names";
+        EXPECT_EQ(arrows_shown, count > 14) << count << " names";
+    }
+    constexpr int PAGE_UP_ROW = 14, PAGE_DOWN_ROW = 15;
+    device.AtIdleWaits({CDeviceScript::PushStep(PAGE_DOWN_ROW), CDeviceScript::PushStep(0)});
+    ASSERT_EQ(ChooseNotebook(&chosen, 385), 1);
+    EXPECT_EQ(chosen, "Note115");
+    device.AtIdleWaits({CDeviceScript::PushStep(PAGE_UP_ROW), CDeviceScript::PushStep(1)});
+    ASSERT_EQ(ChooseNotebook(&chosen, 385), 1);
+    EXPECT_EQ(chosen, "Note116") << "page-up from the first page goes to the last";
+}
+
+// One order for OK and Cancel wherever a menu has both: Cancel at row 4, column 7, OK at column 8.
+TEST_F(EditorMenusTest, MenusPutCancelAndOkInTheSamePlaces) {
+    for (int code : {FN_NOTEBOOK_MENU, FN_EDIT_MENU, FN_FIND_AND_REPLACE, FN_WORD_PREDICT_MENU,
+                     FN_SPEECH_MENU, FN_USER_AREA_MENU}) {
+        int ok_key = -1, cancel_key = -1;
+        RunFunction(code, {[&] {
+                        const int ok = FindMenuItemByLabel(TXT_OK), cancel = FindMenuItemByLabel(TXT_CANCEL);
+                        if (ok >= 0) ok_key = menutab->menu_ptr[ok].key;
+                        if (cancel >= 0) cancel_key = menutab->menu_ptr[cancel].key;
+                        return cancel;
+                    }});
+        EXPECT_EQ(cancel_key, 0x47) << "function " << code;
+        EXPECT_EQ(ok_key, 0x48) << "function " << code;
+    }
+}
+
 TEST_F(EditorMenusTest, TheNotebookMenuTitlesItselfWhateverScreenCameBefore) {
     ShowPrompt("MP3 Player");  // left by the screen before
     std::string title;
@@ -209,7 +255,7 @@ TEST_F(EditorMenusTest, NotebookTextColorSetsBothNotebookColoursOnOk) {
             device.Click(107, 490);       // the background: hue 0, saturation 1 (taken at once)
             device.Click(445 + 40, 550);  // "Background Color" -> "Text Color"
             device.Click(445 + 30, 466);  // the text: "Custom Color 1"
-            device.Click(621 + 40, 550);  // OK
+            device.Click(709 + 40, 550);  // OK
         });
         const MenuItem& row = menutab->menu_ptr[FindMenuItemByLabel(TXT_NOTEBOOK_TEXT_COLOR)];
         row.opt_fn(MENU_SELECT, row.key);

@@ -22,6 +22,7 @@
 #include "platform/msgpump.h"
 #include "platform/window_msg.h"
 #include "runtime/keyqueue.h"
+#include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/display.h"
 #include "screen/keytable.h"
@@ -221,6 +222,50 @@ TEST_F(ScanDeviceTest, AtScanSpeedTenTheFrameMovesOnceASecond) {
         ticks = 0;
     }
     EXPECT_EQ(ticks_between_moves, (std::vector<int>{20, 20, 20, 20}));
+}
+
+// The user's view at the default speed (1.0 s a step, 1.0 s acceptance): the frame rests a second on each
+// key, and a press made while a key is framed, late or early in its second, takes that key and no other.
+TEST_F(ScanDeviceTest, AtTheDefaultSpeedAPressTakesTheKeyFramedWhenTheSwitchWentDown) {
+    for (int press_after : {1, 10, 19}) {  // ticks of 50 ms after the frame reached the third key
+        status.SetDefaults();
+        status.SpCom.SetClamped(0);
+        for (int key = 0; key < 4; ++key)
+            testsupport::SetPageKeyText(key, std::string("k") + char('0' + key));
+        status.SelTech.SetClamped(1);
+        status.AutoRestart.SetClamped(0);
+        ChooseScanMethod(0);
+        workspace->ClearText();
+        Switch(true);  // starts the scan on the first row
+        Ticks(2);
+        Switch(false);
+        const SRect first_row = Highlight();
+        Switch(true);  // enters the first row
+        Ticks(2);
+        Switch(false);
+        std::vector<SRect> keys_framed = {Highlight()};
+        std::vector<int> ticks_on_key;
+        int ticks = 0;
+        while (keys_framed.size() < 3 && ticks < 100) {
+            Ticks(1);
+            ++ticks;
+            if (Highlight() == keys_framed.back()) continue;
+            keys_framed.push_back(Highlight());
+            ticks_on_key.push_back(ticks);
+            ticks = 0;
+        }
+        ASSERT_EQ(keys_framed.size(), 3u);
+        EXPECT_EQ(keys_framed[1].y, first_row.y);
+        EXPECT_GT(keys_framed[2].x, keys_framed[1].x) << "the frame went on along the row";
+        EXPECT_GE(ticks_on_key.back(), 20) << "a second on a key";
+        Ticks(press_after - 1);
+        ASSERT_EQ(Highlight(), keys_framed[2]) << "still on the third key after " << press_after << " ticks";
+        SwitchKey('1', true);  // the switch goes down now; the device takes it as the user holds it
+        Ticks(4);
+        SwitchKey('1', false);
+        Ticks(40);
+        EXPECT_EQ(device.GetPlayedText(), "k2") << "pressed " << press_after << " ticks after the frame came";
+    }
 }
 
 // Auditory prompts: a key of the QWERTY keyboard by its character's or function's spoken name, a key of

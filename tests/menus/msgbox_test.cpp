@@ -2,14 +2,20 @@
 // page state given back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/Settings.h"
+#include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/window_input.h"
 #include "runtime/keyqueue.h"
+#include "screen/Editor.h"
 #include "screen/display.h"
+#include "screen/fonts.h"
 #include "screen/page.h"
 #include "tests/support/device_script.h"
 #include "tests/support/screen_fixture.h"
@@ -105,6 +111,58 @@ TEST_F(MsgBoxTest, TheBoxCoversTheScreenAndGivesItBackWithThePageState) {
     EXPECT_EQ(popup_shown, 0);
     EXPECT_EQ(on_page, 1);
     EXPECT_EQ(menutab, nullptr) << "no menu was open before the box";
+}
+
+// Every text of the table that a box can take shows whole: each line fits the text area in width, the
+// lines fit it in height, and the panel lies on the screen above nothing but its own buttons' row.
+TEST_F(MsgBoxTest, EveryTextOfTheTableFitsItsBox) {
+    CDeviceScript device;
+    for (int id = 0; id < MAX_PROMPTS; ++id) {
+        if (std::strlen(TXT[id]) > size_t(MAX_MSGBOX_LEN)) continue;
+        const SMessageBoxLayout layout = LayOutMessageBox(TXT[id]);
+        const int width = layout.text.right - layout.text.left;
+        EXPECT_LE(int(layout.lines.size()) * GetFontHeight(layout.font), layout.text.bottom - layout.text.top)
+            << "text " << id << ": " << TXT[id];
+        for (const std::string& line : layout.lines) {
+            plat::SIZE size{};
+            GetTextExtent(line.c_str(), layout.font, &size);
+            EXPECT_LE(size.cx, width) << "text " << id << ", line \"" << line << "\"";
+        }
+        EXPECT_GE(layout.box.left, 0);
+        EXPECT_LE(layout.box.right, 800);
+        EXPECT_LE(layout.text.bottom, BOX_BUTTON_Y - 44) << "the text ends above the buttons";
+    }
+}
+
+// The longest texts drawn: no ink outside the panel while the box is up, the screen as it was afterwards.
+TEST_F(MsgBoxTest, TheLongestTextsAreDrawnInsideTheirBoxAndLeaveTheScreenAsItWas) {
+    std::vector<int> ids;
+    for (int id = 0; id < MAX_PROMPTS; ++id)
+        if (std::strlen(TXT[id]) <= size_t(MAX_MSGBOX_LEN)) ids.push_back(id);
+    std::sort(ids.begin(), ids.end(), [](int a, int b) { return std::strlen(TXT[a]) > std::strlen(TXT[b]); });
+    ids.resize(8);
+    ids.push_back(TXT_DO_YOU_WANT_TO);  // the question of loading a user area
+    for (int id : ids) {
+        CDeviceScript device;
+        workspace->Hide();  // no blinking caret in the comparison
+        const plat::CSurface before = ScreenTest::CopyScreen();
+        const SMessageBoxLayout layout = LayOutMessageBox(TXT[id]);
+        device.WhenWaiting([&] {
+            for (int y = 0; y < 600; y += 2)
+                for (int x = 0; x < 800; x += 2) {
+                    const bool inside = x >= layout.box.left && x < layout.box.right && y >= layout.box.top &&
+                                        y < layout.box.bottom;
+                    if (inside || y >= BOX_BUTTON_Y - 44) continue;
+                    ASSERT_EQ(ScreenTest::Pixel(x, y), before.GetPixelColor(x, y))
+                        << "text " << id << " drew at (" << x << ", " << y << ")";
+                }
+            ScreenTest::DumpScreenForReview("message_box_" + std::to_string(id));
+            plat::PressKey("Return");
+        });
+        DeviceMessageBoxById(MSGBOX_YES_NO, id);
+        EXPECT_TRUE(ScreenTest::SameScreen(before)) << "text " << id;
+        workspace->Show();
+    }
 }
 
 TEST_F(MsgBoxTest, ATextOverTheLimitIsReportedAndShownCut) {

@@ -99,8 +99,8 @@ int SwatchX(int index) {
 int SwatchY(int index) {
     return 146 + (index % 4) * 66 + SWATCH_CENTRE;
 }
-constexpr int PALETTE_OK_X = 533 + 40, PALETTE_CANCEL_X = 709 + 40, BOTTOM_ROW_Y = 510 + 40;
-constexpr int PICKER_OK_X = 621 + 40;
+constexpr int PALETTE_OK_X = 709 + 40, PALETTE_CANCEL_X = 533 + 40, BOTTOM_ROW_Y = 510 + 40;
+constexpr int PICKER_OK_X = 709 + 40;
 
 class ColourPickerTest : public testing::Test {
 protected:
@@ -218,7 +218,7 @@ TEST_F(ColourPickerTest, ClicksInTheFieldAndSliderChooseHueSaturationAndLuminosi
 TEST_F(ColourPickerTest, CancelOfTheTextPickerKeepsBothColoursAndFewColoursGoToThePredictionPalette) {
     device.WhenWaiting([this] {
         device.Click(200, 200);
-        device.Click(709 + 40, BOTTOM_ROW_Y);  // Cancel
+        device.Click(621 + 40, BOTTOM_ROW_Y);  // Cancel
     });
     int background = 0x123456, text = 0x654321;
     EXPECT_EQ(PickTextColors(TEXT_PREVIEW_WORKSPACE, &background, &text), 0);
@@ -242,7 +242,7 @@ TEST_F(ColourPickerTest, SaveNewCustomColorKeepsThePickersColourInTheChosenSlot)
         device.Click(107, 490);  // hue 0, saturation 1
         device.Click(SAVE_X, BOTTOM_ROW_Y);
         device.Click(SECOND_CUSTOM_X, CUSTOM_Y);
-        device.Click(709 + 40, BOTTOM_ROW_Y);  // Cancel keeps the custom colour all the same
+        device.Click(621 + 40, BOTTOM_ROW_Y);  // Cancel keeps the custom colour all the same
     });
     int background = 0xFFFFFF, text = 0;
     EXPECT_EQ(PickTextColors(TEXT_PREVIEW_MARKED, &background, &text), 0);

@@ -145,7 +145,7 @@ TEST_F(AssignCoreKeysTest, LastHitsTakeTheKeyColourAndOtherRecordsKeepTheirs) {
 TEST_F(AssignCoreKeysTest, ChangeKeyColorStoresTheChosenColourOnOkAndCancelKeepsTheOld) {
     constexpr int RED = 6;  // row 2, column 1 of the palette
     constexpr int RED_X = 5 + 66 + 30, RED_Y = 146 + 2 * 66 + 30;
-    constexpr int PALETTE_OK_X = 533 + 40, PALETTE_CANCEL_X = 709 + 40, BUTTON_Y = 510 + 40;
+    constexpr int PALETTE_OK_X = 709 + 40, PALETTE_CANCEL_X = 533 + 40, BUTTON_Y = 510 + 40;
     key_table[ASSIGNED_KEY].Color.SetClamped(0x00FF00);
     key_table[ASSIGNED_KEY].Transparent.SetClamped(0);
     // The colour row is chosen from inside the key menu's wait, so that the palette's own wait gets the
