@@ -550,6 +550,20 @@ int CopyRecording(const char* srcCodes, int srcCount, const char* dstCodes, int 
     return plat::CopyFile(source, target, false) ? 1 : 0;
 }
 
+int CopyRecordingFromArea(const char* srcCodes, const char* dstCodes, int numcodes, int kind, int fromArea) {
+    const std::string source = BuildRecordingPath(srcCodes, numcodes, kind, fromArea);
+    const std::string target = BuildRecordingPath(dstCodes, numcodes, kind, 0);
+    const plat::FileHandle file =
+        plat::OpenFile(source, plat::FILE_ACCESS_READ, plat::EFileCreation::OPEN_EXISTING);
+    if (file == plat::INVALID_FILE) return 0;
+    const int64_t size = plat::GetFileSize(file);
+    plat::CloseFile(file);
+    if (size < 0) return 0;
+    if (size >= GetFreeMemory(0)) return RECORDING_DOES_NOT_FIT;
+    plat::CreateFolder(FolderOf(target));
+    return plat::CopyFile(source, target, false) ? 1 : 0;
+}
+
 int MoveKeyRecording(int code, const char* codes, int numcodes, int kind) {
     StopSpeech();
     WaitRecordingPlayer();
