@@ -507,6 +507,10 @@ void CreatePage() {
         TellNoRoom();
         return;
     }
+    if (global_settings.SimpleMode) {
+        LoadPage(page);
+        OfferScenePicture(page);
+    }
     OpenNewPage(page);
 }
 
