@@ -22,8 +22,6 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/prompt.h"
-#include "platform/files.h"
-#include "platform/paths.h"
 #include "screen/activity.h"
 #include "screen/activityeditor.h"
 #include "screen/activityrow.h"
@@ -456,10 +454,7 @@ void CopyActivityRecordings(const SActivityCopy& copy, int fromArea, int number)
         char to[4];
         ActivityKeyBytes(copy.number, frame, key, from);
         ActivityKeyBytes(number, frame, key, to);
-        const std::string source = BuildRecordingPath(from, 4, 'A', fromArea);
-        const std::string target = BuildRecordingPath(to, 4, 'A', global_settings.Area);
-        plat::CreateFolder(target.substr(0, target.find_last_of('\\')));
-        plat::CopyFile(source, target, false);
+        CopyRecordingFromArea(from, to, 4, 'A', fromArea);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/progress.h"
 #include "menus/prompt.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
@@ -26,6 +27,7 @@
 #include "screen/overlay.h"
 #include "screen/page.h"
 #include "screen/pageedit.h"
+#include "speech/Digspch.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/iconpred.h"
@@ -505,6 +507,10 @@ void CreatePage() {
         TellNoRoom();
         return;
     }
+    if (global_settings.SimpleMode) {
+        LoadPage(page);
+        OfferScenePicture(page);
+    }
     OpenNewPage(page);
 }
 
@@ -684,6 +690,7 @@ namespace {
 const std::vector<uint8_t> PAGE_RECORD_KINDS = {PAGE_RECORD_KIND, SCENE_RECORD_KIND, HIDDEN_KEYS_KIND};
 
 struct SPageCopy {
+    int number = 0;  // in the area it comes from
     std::string name;
     std::vector<SNumberedRecord> records;
 };
@@ -716,9 +723,25 @@ std::vector<int> ChoosePagesToCopy(int bAll) {
     return chosen;
 }
 
-// Stores the copies in the current area; false when it stopped at a full database or the page limit.
-bool StorePageCopies(const std::vector<SPageCopy>& copies, int bReplace) {
-    for (const SPageCopy& copy : copies) {
+// The key recordings of a copied page go from the area they were made in to the current one, under the
+// page's new number. A key whose recording stays behind loses its recording flag, so that it speaks its
+// text instead of nothing; *pbTooBig is set when a recording did not fit.
+void CopyPageRecordings(SPageCopy& copy, int fromArea, int page, bool* pbTooBig) {
+    for (SNumberedRecord& entry : copy.records) {
+        if (entry.number_at != 0 || entry.key.size() != 3 || !entry.record.has_recording) continue;
+        const char from[] = {char(PageLo(copy.number)), char(PageHi(copy.number)), entry.key[2]};
+        const char to[] = {char(PageLo(page)), char(PageHi(page)), entry.key[2]};
+        const int copied = CopyRecordingFromArea(from, to, 3, 'P', fromArea);
+        if (copied == RECORDING_DOES_NOT_FIT) *pbTooBig = true;
+        if (copied != 1) entry.record.has_recording = 0;
+    }
+}
+
+// Stores the copies, with their recordings, in the current area; false when it stopped at a full database
+// or the page limit. A recording that does not fit is told once ("Not enough total memory available!").
+bool StorePageCopies(std::vector<SPageCopy>& copies, int bReplace, int fromArea) {
+    bool told_too_big = false;
+    for (SPageCopy& copy : copies) {
         int page = FindPageByName(copy.name.c_str());
         if (page >= 0 && !bReplace) continue;
         if (page >= 0) {
@@ -733,7 +756,15 @@ bool StorePageCopies(const std::vector<SPageCopy>& copies, int bReplace) {
                 TXT[TXT_THE_MAXIMUM_NUMBER_OF_PAGES]);  // "The maximum number of pages already exist!"
             return false;
         }
+        bool too_big = false;
+        CopyPageRecordings(copy, fromArea, page, &too_big);
+        if (too_big && !told_too_big) {
+            told_too_big = true;
+            DeviceMessageBox(MSGBOX_OK,
+                             TXT[TXT_NOT_ENOUGH_TOTAL_MEMORY]);  // "Not enough total memory available!"
+        }
         if (!WritePage(copy, page)) {
+            DeletePageRecordings('P', page, 0);
             DeviceMessageBox(
                 MSGBOX_OK,
                 TXT[TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS]);  // "Not enough memory to store this item"
@@ -766,10 +797,11 @@ int CopyPagesToArea(int bAll) {
     const int replace = DeviceMessageBoxById(MSGBOX_YES_NO, TXT_DO_YOU_WANT_TO_REPLACE_PAGES) == MSGBOX_YES;
     std::vector<SPageCopy> copies;
     for (int page : pages)
-        copies.push_back({page_names[page], ReadNumberedRecords(PAGE_AREA, page, PAGE_RECORD_KINDS)});
-    if (!LoadUserArea(target, 0, 1)) return 0;
-    const bool stored = StorePageCopies(copies, replace);
+        copies.push_back({page, page_names[page], ReadNumberedRecords(PAGE_AREA, page, PAGE_RECORD_KINDS)});
+    ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);  // "Please Wait..."
+    if (!LoadUserArea(target, 0, 0)) return 0;
+    const bool stored = StorePageCopies(copies, replace, previous);
     // Leaving the target saves it; the area that was current comes back.
-    const int saved = LoadUserArea(previous, 0, 1);
+    const int saved = LoadUserArea(previous, 0, 0);
     return stored && saved ? 1 : 0;
 }

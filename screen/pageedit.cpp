@@ -974,6 +974,19 @@ void EditPageKeys(int key) {
     edit_key = -1;
 }
 
+void OfferScenePicture(int page) {
+    if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_WOULD_YOU_LIKE_TO) != MSGBOX_YES)
+        return;  // "Would you like to add a scene picture?"
+    const int previous_page = edit_page;
+    edit_page = page;
+    const std::string chosen = ChooseScenePicture();
+    if (!chosen.empty()) {
+        UseScenePicture(chosen.c_str());
+        StoreSceneRecord();
+    }
+    edit_page = previous_page;
+}
+
 void ModifyPage(int page, int key) {
     if (!bEditAllowed()) return;
     if (page < 0) page = ChoosePage(TXT[TXT_CHOOSE_THE_PAGE_TO_MODIFY], 0);  // "Choose the page to modify."

@@ -60,6 +60,9 @@ enum EScenePictureItem {
 // Every menu of the simple mode opens with these two rows.
 enum ESimplePageEditorItem { SIMPLE_PAGE_OK, SIMPLE_PAGE_CANCEL };
 
+// The simple mode's offer for a blank page just made (and loaded): "Would you like to add a scene picture?";
+// Yes opens the scene picture chooser, and the picture chosen becomes the page's scene over its whole grid.
+void OfferScenePicture(int page);
 // MODIFY-PAGE: page < 0 asks for the page; key < 0 asks for the key to define.
 void ModifyPage(int page, int key);
 // The editor on the page made current (LoadPage) for the key given (-1: asks for one).

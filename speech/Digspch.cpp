@@ -379,6 +379,13 @@ const MenuItem record_rows[] = {
 static_assert(std::size(record_rows) == RECORD_MENU_ITEMS);
 const MenuHeader record_menu{0, record_rows};
 
+// Windows Media files (".wma") begin with the ASF header object's identifier.
+bool bIsWindowsMediaFile(const uint8_t* data, size_t size) {
+    static const uint8_t ASF_HEADER_ID[] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                            0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+    return size >= sizeof ASF_HEADER_ID && std::memcmp(data, ASF_HEADER_ID, sizeof ASF_HEADER_ID) == 0;
+}
+
 void ShowImportRefusal(const std::string& host, const std::string& reason) {
     const std::string name = host.substr(host.find_last_of('/') + 1);
     char message[MAX_MSGBOX_LEN + 1];
@@ -458,6 +465,10 @@ int ShowRecordMenu(int code) {
 }
 
 bool bIsPlayableSoundFile(const uint8_t* data, size_t size, std::string* reason) {
+    if (bIsWindowsMediaFile(data, size)) {
+        *reason = "Windows Media (WMA) sound cannot be played; save it as a WAVE or MP3 file first";
+        return false;
+    }
     CMemorySoundInput input(data, size);
     SSoundStream stream;
     if (!OpenSoundStream(input, &stream, reason)) return false;
@@ -493,7 +504,7 @@ bool ChooseSoundFile(std::string* host) {
     }
     plat::SOpenFilesRequest request;
     request.title = ImportDialogTitle();
-    request.filters = {{TXT[TXT_SOUND_FILES], "*.wav *.mp3"}};
+    request.filters = {{TXT[TXT_SOUND_FILES], "*.wav *.mp3 *.wma"}};
     request.start_folder = GetRecentFolder(RECENT_FOLDER_SOUNDS);
     std::vector<std::string> files;
     if (!plat::AskOpenFileNames(request, &files) || files.empty()) return false;
@@ -565,6 +576,20 @@ int CopyRecording(const char* srcCodes, int srcCount, const char* dstCodes, int 
     const std::string source = BuildRecordingPath(srcCodes, srcCount, kind, 0);
     const std::string target = BuildRecordingPath(dstCodes, dstCount, kind, 0);
     plat::DeleteFile(target);
+    plat::CreateFolder(FolderOf(target));
+    return plat::CopyFile(source, target, false) ? 1 : 0;
+}
+
+int CopyRecordingFromArea(const char* srcCodes, const char* dstCodes, int numcodes, int kind, int fromArea) {
+    const std::string source = BuildRecordingPath(srcCodes, numcodes, kind, fromArea);
+    const std::string target = BuildRecordingPath(dstCodes, numcodes, kind, 0);
+    const plat::FileHandle file =
+        plat::OpenFile(source, plat::FILE_ACCESS_READ, plat::EFileCreation::OPEN_EXISTING);
+    if (file == plat::INVALID_FILE) return 0;
+    const int64_t size = plat::GetFileSize(file);
+    plat::CloseFile(file);
+    if (size < 0) return 0;
+    if (size >= GetFreeMemory(0)) return RECORDING_DOES_NOT_FIT;
     plat::CreateFolder(FolderOf(target));
     return plat::CopyFile(source, target, false) ? 1 : 0;
 }

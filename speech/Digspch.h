@@ -70,6 +70,11 @@ bool bIsPlayableSoundFile(const uint8_t* data, size_t size, std::string* reason)
 int DeleteRecording(const char* codes, int numcodes, int kind);
 void DeletePageRecordings(int kind, int page, int area);
 int CopyRecording(const char* srcCodes, int srcCount, const char* dstCodes, int dstCount, int kind);
+// Copies the recording of a page key ('P') or activity entry ('A') from the user area fromArea to the
+// current area under other codes. 1 copied; 0 when there is no such recording or it cannot be copied;
+// RECORDING_DOES_NOT_FIT when it is not smaller than the free memory (nothing copied).
+constexpr int RECORDING_DOES_NOT_FIT = -1;
+int CopyRecordingFromArea(const char* srcCodes, const char* dstCodes, int numcodes, int kind, int fromArea);
 int MoveKeyRecording(int code, const char* codes, int numcodes, int kind);
 void CopyAreaRecordings(int fromArea, int toArea);
 

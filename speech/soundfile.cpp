@@ -44,11 +44,26 @@ void SetPcmOutput(SSoundStream* stream, uint16_t channels, uint32_t rate_hz, uin
     plat::FillPcmFormat(&stream->output);
 }
 
+// A GSM 6.10 format: one channel in blocks of 65 bytes, played as 16-bit PCM at its rate.
+bool TakeGsmFormat(uint16_t channels, uint32_t rate_hz, uint16_t block_align, SSoundStream* stream,
+                   std::string* reason) {
+    if (channels != 1 || block_align != plat::GSM610_BLOCK_BYTES || rate_hz < MIN_RATE_HZ ||
+        rate_hz > MAX_RATE_HZ) {
+        *reason = "the GSM 6.10 sound format is not valid (" + std::to_string(channels) + " channels, " +
+                  std::to_string(rate_hz) + " Hz, blocks of " + std::to_string(block_align) + " bytes)";
+        return false;
+    }
+    stream->coding = ESoundCoding::GSM610;
+    SetPcmOutput(stream, 1, rate_hz, 16);
+    return true;
+}
+
 // The format of a RIFF file checked and turned into what the wave output plays.
 bool TakeFormat(const uint8_t* format, SSoundStream* stream, std::string* reason) {
     const auto tag = GetLe16(format);
     const auto channels = GetLe16(format + 2);
     const uint32_t rate_hz = GetLe32(format + 4);
+    const auto block_align = GetLe16(format + 12);
     const auto bits = GetLe16(format + 14);
     stream->file_format_tag = tag;
     if (tag == WAVE_FORMAT_MPEGLAYER3) {
@@ -56,10 +71,9 @@ bool TakeFormat(const uint8_t* format, SSoundStream* stream, std::string* reason
         SetPcmOutput(stream, 1, plat::MP3_OUTPUT_RATE_HZ, 16);
         return true;
     }
+    if (tag == WAVE_FORMAT_GSM610) return TakeGsmFormat(channels, rate_hz, block_align, stream, reason);
     if (tag != plat::WAVE_FORMAT_PCM && tag != WAVE_FORMAT_ALAW) {
-        *reason = tag == WAVE_FORMAT_GSM610
-                      ? "GSM 6.10 sound cannot be played"
-                      : "the sound is stored in a format that cannot be played (" + std::to_string(tag) + ")";
+        *reason = "the sound is stored in a format that cannot be played (" + std::to_string(tag) + ")";
         return false;
     }
     const bool bits_ok = tag == WAVE_FORMAT_ALAW ? bits == 8 : (bits == 8 || bits == 16);
@@ -206,12 +220,37 @@ uint8_t LinearToAlaw(int16_t pcm) {
 
 CSoundDecoder::CSoundDecoder(const SSoundStream& stream) : m_stream(stream), m_left_bytes(stream.data_bytes) {
     if (stream.coding == ESoundCoding::MP3) m_mp3 = std::make_unique<plat::CMp3Decoder>();
+    if (stream.coding == ESoundCoding::GSM610) m_gsm = std::make_unique<plat::CGsm610Decoder>();
 }
 
 size_t CSoundDecoder::ReadData(CSoundInput& input, uint8_t* out, size_t size) {
     const size_t count = input.Read(out, size_t(std::min<uint64_t>(size, m_left_bytes)));
     m_left_bytes -= count;
     return count;
+}
+
+// Whole blocks only: a block cut off at the end, or one that is no GSM data, ends the sound.
+size_t CSoundDecoder::NextGsmChunk(CSoundInput& input, std::vector<uint8_t>* pcm) {
+    const size_t blocks = pcm->size() / (2 * plat::GSM610_BLOCK_SAMPLES);
+    pcm->clear();
+    uint8_t block[plat::GSM610_BLOCK_BYTES];
+    for (size_t i = 0; i < blocks && !m_input_done; ++i) {
+        if (ReadData(input, block, sizeof block) != sizeof block || !m_gsm->DecodeBlock(block, pcm))
+            m_input_done = true;
+    }
+    return pcm->size();
+}
+
+size_t CSoundDecoder::NextMp3Chunk(CSoundInput& input, std::vector<uint8_t>* pcm) {
+    uint8_t piece[MP3_READ_BYTES];
+    while (m_carry.size() < pcm->size() && !m_input_done) {
+        const size_t read = ReadData(input, piece, sizeof piece);
+        if (read == 0 || !m_mp3->Decode(piece, read, &m_carry)) m_input_done = true;
+    }
+    const size_t length = std::min(m_carry.size(), pcm->size());
+    std::copy_n(m_carry.begin(), length, pcm->begin());
+    m_carry.erase(m_carry.begin(), m_carry.begin() + std::ptrdiff_t(length));
+    return length;
 }
 
 size_t CSoundDecoder::NextChunk(CSoundInput& input, std::vector<uint8_t>* pcm) {
@@ -229,15 +268,10 @@ size_t CSoundDecoder::NextChunk(CSoundInput& input, std::vector<uint8_t>* pcm) {
             (*pcm)[2 * i + 1] = uint8_t(sample >> 8);
         }
         length = 2 * read;
+    } else if (m_stream.coding == ESoundCoding::GSM610) {
+        length = NextGsmChunk(input, pcm);
     } else {
-        uint8_t piece[MP3_READ_BYTES];
-        while (m_carry.size() < pcm->size() && !m_input_done) {
-            const size_t read = ReadData(input, piece, sizeof piece);
-            if (read == 0 || !m_mp3->Decode(piece, read, &m_carry)) m_input_done = true;
-        }
-        length = std::min(m_carry.size(), pcm->size());
-        std::copy_n(m_carry.begin(), length, pcm->begin());
-        m_carry.erase(m_carry.begin(), m_carry.begin() + std::ptrdiff_t(length));
+        length = NextMp3Chunk(input, pcm);
     }
     pcm->resize(length / frame * frame);
     return pcm->size();

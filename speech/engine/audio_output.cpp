@@ -445,7 +445,7 @@ int SetFormat(AudioOutput* o, const plat::WaveFormat* requested) {
                     format.bits_per_sample == o->format.bits_per_sample;
         return same ? 0 : 1;
     }
-    if (o->state != STATE_IDLE) return 4;
+    if (o->state != STATE_IDLE) return AUDIO_BUSY;
     int result = QueryDeviceFormat(o, o->device_id, format);
     if (result != plat::WAVE_OK) return result;
     o->format = format;
@@ -802,6 +802,12 @@ int audio_resume(AudioOutput* o) {
 
 int audio_get_format(AudioOutput* o, plat::WaveFormat* format) {
     return o ? PostCommand(o, CMD_GET_FORMAT, format) : 5;
+}
+
+int audio_set_format(AudioOutput* o, const plat::WaveFormat* format) {
+    if (!o) return 5;
+    plat::WaveFormat requested = *format;
+    return PostCommand(o, CMD_SET_FORMAT, &requested);
 }
 
 int audio_get_position(AudioOutput* o, int64_t* position_bytes, bool quick) {

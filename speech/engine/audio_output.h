@@ -50,6 +50,11 @@ int audio_reset(AudioOutput* output);
 int audio_pause(AudioOutput* output);
 int audio_resume(AudioOutput* output);
 int audio_get_format(AudioOutput* output, plat::WaveFormat* format);
+// Switches the output to another format while it is idle: 0 switched (or already that format);
+// AUDIO_BUSY while it plays or closes (the caller tries again later); otherwise refused (the device does not
+// take the format, or a kept-open output is asked for another format), the old format kept.
+constexpr int AUDIO_BUSY = 4;
+int audio_set_format(AudioOutput* output, const plat::WaveFormat* format);
 // Bytes played (in the bytes of the caller's format) since the last reset; quick reads the count of
 // finished buffers without asking the device. 0 or 1 (position unknown: -1).
 int audio_get_position(AudioOutput* output, int64_t* position_bytes, bool quick);

@@ -21,6 +21,8 @@ constexpr uint16_t LATIN = 0x3F0F;
 constexpr uint32_t SHORTCUT_BASE = 32768;
 constexpr uint32_t HALF_SAMPLE_RATE_HZ = 5512;
 constexpr uint32_t PAUSE_SLICE_MS = 10;
+// A busy audio output is asked again for a format switch after this long.
+constexpr uint32_t FORMAT_RETRY_MS = 200;
 constexpr long MAX_PAUSE_MS = 60000;
 // The silence of a pause goes out in tones of no loudness of at most this length each.
 constexpr long SILENCE_PACKET_MS = 10000;
@@ -375,14 +377,18 @@ int cmd_log(CmdModule* module) {
     return CMD_ERROR_NONE;
 }
 
-bool SameFormat(const plat::WaveFormat& a, const plat::WaveFormat& b) {
-    return a.format_tag == b.format_tag && a.channels == b.channels &&
-           a.samples_per_sec == b.samples_per_sec && a.bits_per_sample == b.bits_per_sample &&
-           a.block_align == b.block_align;
+// Switches the audio output's format, trying again every FORMAT_RETRY_MS while it is busy. With bUntilDone
+// it keeps trying through a reset (the engine's own format must come back); else a reset ends the wait.
+int SwitchAudioFormat(CmdModule* module, const plat::WaveFormat& format, bool bUntilDone) {
+    for (;;) {
+        const int result = audio_set_format(module->handle->audio, &format);
+        if (result != AUDIO_BUSY || (!bUntilDone && module->state->discard)) return result;
+        os_sleep(FORMAT_RETRY_MS);
+    }
 }
 
-// Plays a wave file between utterances. The audio output plays one format, the engine's: a file in another
-// format is refused as the output would refuse it.
+// Plays a wave file between utterances: the audio output switches to the file's format for it and back to
+// the engine's afterwards. A format the output refuses is error class 10.
 int cmd_play(CmdModule* module) {
     TtsHandle* handle = module->handle;
     if (!handle->audio) return CMD_ERROR_NONE;
@@ -396,9 +402,9 @@ int cmd_play(CmdModule* module) {
         ReportTtsError(handle, static_cast<uint32_t>(error), error == CMD_WAVE_NO_MEMORY ? 7 : 1);
         return CMD_ERROR_NONE;
     }
-    plat::WaveFormat output_format;
-    audio_get_format(handle->audio, &output_format);
-    if (!SameFormat(format, output_format) || format.block_align > CMD_WAVE_MAX_BLOCK_ALIGN) {
+    plat::WaveFormat engine_format;
+    audio_get_format(handle->audio, &engine_format);
+    if (format.block_align > CMD_WAVE_MAX_BLOCK_ALIGN || SwitchAudioFormat(module, format, false) != 0) {
         ReportTtsError(handle, CMD_WAVE_REFUSED, 1);
         return CMD_WAVE_REFUSED;
     }
@@ -413,6 +419,7 @@ int cmd_play(CmdModule* module) {
     audio_wait_played(handle->audio);
     SetPlayPosition(handle, 0);
     audio_reset(handle->audio);
+    SwitchAudioFormat(module, engine_format, true);
     return CMD_ERROR_NONE;
 }
 

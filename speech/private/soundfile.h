@@ -21,6 +21,7 @@
 
 #include "platform/audio.h"
 #include "platform/files.h"
+#include "platform/gsm610.h"
 #include "platform/mp3.h"
 
 constexpr uint16_t WAVE_FORMAT_ALAW = 6;
@@ -69,7 +70,7 @@ private:
 };
 
 enum class ESoundFileKind { FAILURE, RIFF, RAW };
-enum class ESoundCoding { PCM, ALAW, MP3 };
+enum class ESoundCoding { PCM, ALAW, MP3, GSM610 };
 
 struct SSoundStream {
     ESoundFileKind kind = ESoundFileKind::FAILURE;
@@ -101,7 +102,11 @@ private:
 
     SSoundStream m_stream;
     uint64_t m_left_bytes;
+    size_t NextGsmChunk(CSoundInput& input, std::vector<uint8_t>* pcm);
+    size_t NextMp3Chunk(CSoundInput& input, std::vector<uint8_t>* pcm);
+
     std::unique_ptr<plat::CMp3Decoder> m_mp3;
+    std::unique_ptr<plat::CGsm610Decoder> m_gsm;
     std::vector<uint8_t> m_carry;  // decoded MP3 samples beyond the last chunk
     bool m_input_done = false;
 };

@@ -262,6 +262,37 @@ TEST_F(PageDeviceTest, CreatingAPageCanBeCancelledAtEveryStep) {
     Dump("page_toys_made");
 }
 
+// In simple mode a blank page just made offers a scene picture: Yes opens the picture chooser and the
+// picture chosen becomes the page's scene; No leaves the page without one.
+TEST_F(PageDeviceTest, ABlankPageInSimpleModeOffersAScenePicture) {
+    constexpr int MAX_SCENE_PICS = 2000;
+    std::vector<std::string> names(MAX_SCENE_PICS);
+    names.resize(size_t(ListScenePictures(names.data(), MAX_SCENE_PICS)));
+    ASSERT_FALSE(names.empty()) << "the starter scene";
+    global_settings.SimpleMode.SetClamped(1);
+    for (const bool yes : {false, true}) {
+        const char* name = yes ? "WITHSCENE" : "NOSCENE";
+        prompt_answers = {name};
+        std::vector<std::function<void()>> steps = {CDeviceScript::PushStep(NEW_PAGE_OK),
+                                                    CDeviceScript::PressStep(yes ? "Y" : "N")};
+        if (yes)
+            steps.insert(steps.end(), {CDeviceScript::PushStep(SCENE_PICTURE_FIRST_CELL),
+                                       CDeviceScript::PushStep(SCENE_PICTURE_OK)});
+        device.AtIdleWaits(steps);
+        Run(49);  // the editor then waits for a key; none comes
+        EXPECT_EQ(device.IdleStepsLeft(), 0u) << name;
+        ASSERT_GT(Page(name), 0);
+        int locations = 0;
+        SceneDef scene;
+        ReadPageRecord(Page(name), &locations, nullptr, &scene);
+        EXPECT_EQ(scene.version != 0, yes) << name;
+        if (yes) {
+            EXPECT_EQ(std::string(scene.name), names[0]);
+        }
+    }
+    global_settings.SimpleMode.SetClamped(0);
+}
+
 TEST_F(PageDeviceTest, ThePageEditorStoresOnOkAndNothingOnCancel) {
     const int food = Page("FOOD");
     prompt_answers = {"melon "};

@@ -16,10 +16,12 @@
 #include "base/buffer.h"
 #include "base/crt.h"
 #include "base/fncodes.h"
+#include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt_ids.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "menus/progress.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/window_input.h"
@@ -243,6 +245,47 @@ TEST_F(AreaCopyDeviceTest, ChosenPagesAreCopiedToAnotherAreaReplacingSameNamedOn
         EXPECT_EQ(PageKey("SAME", 0x00), replace ? "new same" : "old same");
         Run(FN_SWITCH_USER_AREA, 1);
     }
+}
+
+// The key recordings go with the copied pages, under the "Please Wait..." pop-up; a recording too big for
+// the free memory stays behind with its key's recording flag ("Not enough total memory available!").
+TEST_F(AreaCopyDeviceTest, CopiedPagesTakeTheirRecordingsAlongAndOneTooBigIsTold) {
+    const int copied = MakePage("COPYME", "copied key");
+    constexpr int SPOKEN = 0x00, TOO_BIG = 0x01;
+    ASSERT_EQ(WritePageKey(copied, SPOKEN, "copied key", 10, nullptr, nullptr, 1, DB_NO_COLOR, 0, 0), DB_OK);
+    ASSERT_EQ(WritePageKey(copied, TOO_BIG, "big key", 7, nullptr, nullptr, 1, DB_NO_COLOR, 0, 0), DB_OK);
+    const auto recording = [](int page, int key, int area) {
+        const char codes[] = {char(PageLo(page)), char(PageHi(page)), char(key)};
+        return std::string(BuildRecordingPath(codes, 3, 'P', area));
+    };
+    ASSERT_TRUE(testsupport::WriteDataFile(recording(copied, SPOKEN, 1), "voice"));
+    ASSERT_TRUE(testsupport::WriteDataFile(recording(copied, TOO_BIG, 1),
+                                           std::string(size_t(GetFreeMemory(0)), 'v')));
+    MakeAreaTwo();
+    int popup_under_box = -1;
+    Steps_({Push(PageCell("COPYME")), Push(CHECK_LIST_OK), Push(NAME_LIST_FIRST_NAME + 1), Key("Y"), Key("N"),
+            [&] {
+                popup_under_box = progress_popup_active;
+                plat::PressKey("Return");
+            }});
+    EXPECT_EQ(CopyPagesToArea(0), 1);
+    ExpectStepsUsed("pages, area, question, replace, the box of the recording too big");
+    EXPECT_EQ(popup_under_box, 1) << "the copy runs under the pop-up";
+    EXPECT_EQ(progress_popup_active, 0);
+    Run(FN_SWITCH_USER_AREA, 2);
+    const int there = FindPageByName("COPYME");
+    ASSERT_GT(there, 0);
+    EXPECT_EQ(testsupport::ReadDataFile(recording(there, SPOKEN, 2)), "voice");
+    int has_recording[2] = {-1, -1};
+    for (const int key : {SPOKEN, TOO_BIG}) {
+        char* message = nullptr;
+        ReadPageKey(there, key, &message, nullptr, nullptr, &has_recording[key], nullptr, nullptr, nullptr);
+        if (message) FreeBuffer(&message);
+    }
+    EXPECT_EQ(has_recording[SPOKEN], 1);
+    EXPECT_EQ(has_recording[TOO_BIG], 0) << "the key speaks its text, not a missing file";
+    EXPECT_FALSE(plat::FileExists(recording(there, TOO_BIG, 2)));
+    Run(FN_SWITCH_USER_AREA, 1);
 }
 
 TEST_F(AreaCopyDeviceTest, CancellingAPageOrActivityCopyAtAnyStepChangesNoArea) {

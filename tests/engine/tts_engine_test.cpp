@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -16,6 +18,8 @@
 #include "platform/audio.h"
 #include "platform/datafolder.h"
 #include "platform/registry.h"
+#include "speech/engine/audio_output.h"
+#include "speech/engine/cmd_wave.h"
 #include "speech/engine/tts_notifications.h"
 #include "speech/engine/tts_state.h"
 #include "speech/engine/vol_table.h"
@@ -333,6 +337,102 @@ TEST_F(TtsEngine, AKeptOpenOutputOpensAtStartAndTakesEverySample) {
     EXPECT_GT(written, 8192 * 2);
     EXPECT_EQ(static_cast<int64_t>(std::filesystem::file_size(wav)), 44 + written);
     std::filesystem::remove(wav);
+}
+
+// A RIFF "WAVE" file of one channel: its "fmt " and "data" chunks.
+std::string MonoWaveFile(uint16_t tag, uint32_t rate, uint16_t bits, const std::string& data) {
+    const auto put = [](std::string* bytes, uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes->push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+    };
+    std::string body = "WAVEfmt ";
+    put(&body, 16, 4);
+    put(&body, tag, 2);
+    put(&body, 1, 2);
+    put(&body, rate, 4);
+    put(&body, rate * bits / 8, 4);
+    put(&body, bits / 8, 2);
+    put(&body, bits, 2);
+    body += "data";
+    put(&body, static_cast<uint32_t>(data.size()), 4);
+    std::string file = "RIFF";
+    put(&file, static_cast<uint32_t>(body.size() + data.size()), 4);
+    return file + body + data;
+}
+
+uint32_t Le32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+    return value;
+}
+
+// [:play] switches the audio output to the file's format for the file and back to the engine's own
+// afterwards: a 22050 Hz file is heard at 22050 Hz, a mu-law file as 16-bit samples at its own rate. A
+// format the output refuses is error class 10, sub-code 1.
+TEST_F(TtsEngine, PlaySwitchesTheOutputToTheFilesFormatAndBack) {
+    std::string pcm;
+    for (int i = 0; i < 3000; ++i)
+        pcm.push_back(static_cast<char>(i * 7));
+    std::string mulaw;
+    std::string expanded;
+    for (int i = 0; i < 1000; ++i) {
+        const auto byte = static_cast<uint8_t>(i * 3);
+        mulaw.push_back(static_cast<char>(byte));
+        const auto sample = static_cast<uint16_t>(cmd_mulaw_sample(byte));
+        expanded.push_back(static_cast<char>(sample & 0xFF));
+        expanded.push_back(static_cast<char>(sample >> 8));
+    }
+    struct SCase {
+        const char* what;
+        std::string file;
+        uint32_t heard_rate;  // 0: refused
+        std::string heard;
+    } const cases[] = {
+        {"22050 Hz PCM", MonoWaveFile(plat::WAVE_FORMAT_PCM, 22050, 16, pcm), 22050, pcm},
+        {"8000 Hz mu-law", MonoWaveFile(CMD_WAVE_FORMAT_MULAW, 8000, 8, mulaw), 8000, expanded},
+        {"24-bit PCM", MonoWaveFile(plat::WAVE_FORMAT_PCM, 11025, 24, pcm), 0, ""},
+    };
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::string stem = "zeph-play-" + std::to_string(getpid()) + "-";
+    plat::WaveFormat engine_format;
+    plat::FillPcmFormat(&engine_format);
+    int round = 0;
+    for (const SCase& c : cases) {
+        const std::filesystem::path played = folder / (stem + std::to_string(round) + ".wav");
+        const std::filesystem::path heard = folder / (stem + std::to_string(round++) + "-heard.wav");
+        std::ofstream(played, std::ios::binary) << c.file;
+        plat::SelectAudioBackend("wav:" + heard.string());
+        TtsHandle* tts = Start();
+        ASSERT_NE(tts, nullptr);
+        ASSERT_EQ(SpeakTtsText(tts, ("[:play " + played.string() + "]").c_str(), TTS_SPEAK_FORCE_END),
+                  TTS_OK);
+        ASSERT_EQ(SyncTtsEngine(tts), TTS_OK);
+        std::vector<std::pair<uint32_t, int64_t>> errors;
+        for (const TtsNotification& n : m_queue.Drain())
+            if (n.message_id == TTS_MSG_ERROR && n.type != TTS_AUDIO_STARTED && n.type != TTS_AUDIO_STOPPED)
+                errors.emplace_back(n.type, n.value);
+        plat::WaveFormat after;
+        audio_get_format(tts->audio, &after);
+        EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+        EXPECT_EQ(after.samples_per_sec, engine_format.samples_per_sec)
+            << c.what << ": the engine's format is back";
+        EXPECT_EQ(after.bits_per_sample, engine_format.bits_per_sample) << c.what;
+        std::string capture;
+        if (std::ifstream in{heard, std::ios::binary}) capture.assign(std::istreambuf_iterator<char>(in), {});
+        if (c.heard_rate == 0) {
+            EXPECT_EQ(errors, (std::vector<std::pair<uint32_t, int64_t>>{{10, 1}})) << c.what;
+            EXPECT_TRUE(capture.empty() || Le32(capture, 24) == engine_format.samples_per_sec)
+                << c.what << ": only the engine's own sound is heard";
+        } else {
+            EXPECT_TRUE(errors.empty()) << c.what;
+            ASSERT_GE(capture.size(), 44u) << c.what;
+            EXPECT_EQ(Le32(capture, 24), c.heard_rate) << c.what;
+            EXPECT_EQ(capture.substr(44), c.heard) << c.what;
+        }
+        std::filesystem::remove(played);
+        std::filesystem::remove(heard);
+    }
 }
 
 TEST_F(TtsEngine, ADamagedUserDictionaryIsSkippedAndTheEngineSpeaks) {

@@ -87,6 +87,13 @@ std::string PcmWave(const std::vector<int16_t>& samples) {
     return Wave(Format(1, 1, 11025, 16), PcmBytes(samples));
 }
 
+// A GSM 6.10 WAVE file at 8000 Hz (65-byte blocks of 320 samples) holding the bytes given as its data.
+std::string GsmWave(const std::string& blocks) {
+    const std::string format =
+        Le(49, 2) + Le(1, 2) + Le(8000, 4) + Le(1625, 4) + Le(65, 2) + Le(0, 2) + Le(2, 2) + Le(320, 2);
+    return Wave(format, blocks);
+}
+
 // MPEG-1 layer III frames (128 kbit/s, 44.1 kHz, mono) whose side information is empty: silence.
 std::string SilentMp3(int frames) {
     std::string frame = "\xFF\xFB\x90\xC0";
@@ -274,6 +281,8 @@ TEST_F(RecordedSpeechTest, ImportedFilesPlayAsTheKeysRecording) {
         {"eight.wav", Wave(Format(1, 1, 11025, 8), std::string(500, '\x7F')), "", std::string(500, '\x7F'),
          500, false},
         {"song.mp3", tag + mp3, mp3, "", 20 * 1152 / 4 * 2, true},
+        // Three whole blocks and a cut-off one, which is not played.
+        {"voice-gsm.wav", GsmWave(std::string(3 * 65 + 30, '\x55')), "", "", 3 * 320 * 2, true},
     };
     int code = 0x30;
     for (SCase& c : cases) {
@@ -358,7 +367,7 @@ TEST_F(RecordedSpeechTest, BadSoundFilesAreRefusedWithAReason) {
         {"no data", riff_head + Chunk("fmt ", pcm) + Chunk("LIST", "xy"), "no sound data"},
         {"huge chunk", riff_head + Chunk("fmt ", pcm) + "LIST" + Le(0xFFFFFFF0, 4) + "data", "no sound data"},
         {"empty data", Wave(pcm, ""), "no sound data"},
-        {"GSM", Wave(Format(49, 1, 8000, 0), "abcd"), "GSM"},
+        {"GSM in 1-byte blocks", Wave(Format(49, 1, 8000, 0), "abcd"), "GSM 6.10 sound format is not valid"},
         {"ADPCM", Wave(Format(2, 1, 11025, 4), "abcd"), "cannot be played"},
         {"24 bits", Wave(Format(1, 1, 11025, 24), "abcdef"), "not valid"},
         {"no channels", Wave(Format(1, 0, 11025, 16), "abcd"), "not valid"},
@@ -366,7 +375,12 @@ TEST_F(RecordedSpeechTest, BadSoundFilesAreRefusedWithAReason) {
         {"A-law 16 bits", Wave(Format(6, 1, 8000, 16), "abcd"), "not valid"},
         {"MP3 garbage", Wave(Format(85, 1, 44100, 0), std::string(600, 'x')), "cannot be decoded"},
         {"text", "Hello, this is not a sound at all.", "neither"},
-        {"WMA", std::string("\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8) + std::string(300, '\0'), "neither"},
+        {"WMA",
+         std::string("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16) +
+             std::string(300, '\0'),
+         "Windows Media"},
+        {"8 bytes of the WMA mark",
+         std::string("\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8) + std::string(300, '\0'), "neither"},
     };
     for (const SCase& c : cases) {
         std::string reason;
