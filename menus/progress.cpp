@@ -12,6 +12,7 @@
 #include "base/io.h"
 #include "base/timers.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "menus/msgbox.h"
 #include "platform/files.h"
 #include "runtime/io_screen.h"

@@ -13,6 +13,7 @@
 #include "platform/window_input.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
+#include "screen/display.h"
 #include "screen/editcmds.h"
 #include "screen/fonts.h"
 #include "screen/page.h"

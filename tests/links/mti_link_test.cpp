@@ -9,6 +9,8 @@
 
 #include "base/commport.h"
 #include "base/timers.h"
+#include "base/txt.h"
+#include "base/txt_ids.h"
 #include "links/mti_link.h"
 #include "links/serial.h"
 #include "tests/links/mti_fixture.h"
