@@ -19,21 +19,15 @@ root = sys.argv[2]
 for entry in json.load(open(sys.argv[1])):
     if entry["file"].startswith(root + "/build"):
         continue
-    words = shlex.split(entry["command"])
+    # Dropped: the output and dependency-file options (with their argument), -c and debug options.
+    with_argument = {"-o", "-MT", "-MF"}
+    words = iter(shlex.split(entry["command"]))
     out = []
-    skip = False
     for word in words:
-        if skip:
-            skip = False
-            continue
-        if word == "-o":
-            skip = True
-            continue
-        if word in ("-c", "-MD", "-MT", "-MF") or word.startswith(("-MF", "-MT", "-g")):
-            if word in ("-MT", "-MF"):
-                skip = True
-            continue
-        out.append(word)
+        if word in with_argument:
+            next(words, None)
+        elif word not in ("-c", "-MD") and not word.startswith(("-MF", "-MT", "-g")):
+            out.append(word)
     print(entry["directory"] + "\t" + shlex.join(out + ["-fsyntax-only", "-c"]))
 EOF
 failures=$build/failures
