@@ -3,7 +3,7 @@
 
 #include "access/scan.h"
 #include "base/Settings.h"
-#include "menus/menu.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/keytable.h"
 #include "screen/page.h"

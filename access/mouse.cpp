@@ -18,6 +18,7 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/msgpump.h"
+#include "runtime/globals.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "vocab/store.h"

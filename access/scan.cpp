@@ -21,6 +21,7 @@
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "platform/msgpump.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"

@@ -16,6 +16,7 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/gdi.h"
+#include "runtime/globals.h"
 #include "runtime/uimode.h"
 #include "screen/display.h"
 #include "screen/keydraw.h"

@@ -7,8 +7,8 @@
 #include "base/Settings.h"
 #include "base/io.h"
 #include "base/timers.h"
-#include "menus/menu.h"
 #include "menus/progress.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/page.h"
 

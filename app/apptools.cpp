@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "menus/menu.h"
 #include "pctools/menucmds.h"
 #include "platform/menubar.h"
 #include "platform/window_msg.h"
+#include "runtime/globals.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "platform/gdi.h"
+#include "runtime/globals.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "runtime/randomkeys.h"
 

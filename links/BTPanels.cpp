@@ -13,6 +13,7 @@
 #include "links/BTModule.h"
 #include "links/BTPairMenus.h"
 #include "menus/menu.h"
+#include "runtime/globals.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"

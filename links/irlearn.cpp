@@ -16,6 +16,7 @@
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "runtime/globals.h"
 #include "vocab/dbase.h"
 
 SIRListEntry ir_devices[IR_MAX_DEVICES];

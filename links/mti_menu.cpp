@@ -23,6 +23,7 @@
 #include "menus/prompt.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "runtime/globals.h"
 #include "screen/activity.h"
 #include "screen/manageactivities.h"
 #include "screen/overlay.h"

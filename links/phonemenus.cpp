@@ -22,6 +22,7 @@
 #include "menus/progress.h"
 #include "menus/prompt.h"
 #include "platform/app.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "runtime/uimode.h"
 #include "screen/fonts.h"

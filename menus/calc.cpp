@@ -14,6 +14,7 @@
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "menus/menu.h"
+#include "runtime/globals.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"

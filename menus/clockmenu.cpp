@@ -11,6 +11,7 @@
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "menus/menu.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "platform/hostfolders.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "runtime/globals.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/hostfolders.h"
 #include "platform/text.h"
+#include "runtime/globals.h"
 
 namespace {
 

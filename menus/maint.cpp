@@ -27,6 +27,7 @@
 #include "platform/paths.h"
 #include "runtime/devio.h"
 #include "runtime/function.h"
+#include "runtime/globals.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"

@@ -13,6 +13,7 @@
 #include "base/txt.h"
 #include "menus/private/menucell.h"
 #include "menus/qzhelp.h"
+#include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/output.h"
@@ -25,7 +26,6 @@
 #include "screen/page.h"
 #include "vocab/iconpred.h"
 
-int in_menu = 0;
 const MenuHeader* menutab = nullptr;
 int menuitems = 0;
 int current_item = 0;

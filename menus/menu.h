@@ -92,9 +92,8 @@ struct MenuHeader {
     const MenuItem* menu_ptr;
 };
 
-// The menu state. in_menu is nonzero while a menu runs; menutab / menuitems are the current menu and its
-// item count; current_item is the item chosen last in the running menu (-1 none yet).
-extern int in_menu;
+// The menu state (in_menu, nonzero while a menu runs, is in runtime/globals.h): menutab / menuitems are the
+// current menu and its item count; current_item is the item chosen last in the running menu (-1 none yet).
 extern const MenuHeader* menutab;
 extern int menuitems;
 extern int current_item;

@@ -14,6 +14,7 @@
 #include "menus/msgbox.h"
 #include "menus/private/fittext.h"
 #include "menus/private/menucell.h"
+#include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"

@@ -11,6 +11,7 @@
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/private/fittext.h"
+#include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/display.h"

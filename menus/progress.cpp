@@ -15,6 +15,7 @@
 #include "base/upcalls.h"
 #include "menus/msgbox.h"
 #include "platform/files.h"
+#include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/fonts.h"

@@ -14,6 +14,7 @@
 #include "menus/msgbox.h"
 #include "runtime/function.h"
 #include "runtime/getnext.h"
+#include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/uimode.h"
 #include "screen/Editor.h"

@@ -19,6 +19,7 @@
 #include "menus/progress.h"
 #include "menus/prompt.h"
 #include "platform/files.h"
+#include "runtime/globals.h"
 #include "runtime/sysmsg.h"
 #include "screen/Editor.h"
 #include "screen/display.h"

@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "runtime/devio.h"
+#include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/typedchar.h"

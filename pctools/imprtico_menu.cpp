@@ -16,6 +16,7 @@
 #include "pctools/prefs.h"
 #include "platform/filedialog.h"
 #include "platform/text.h"
+#include "runtime/globals.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "runtime/globals.h"
 #include "screen/icon.h"
 #include "screen/iconchooser.h"
 

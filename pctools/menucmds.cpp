@@ -2,12 +2,12 @@
 #include "pctools/menucmds.h"
 
 #include "base/txt_ids.h"
-#include "menus/menu.h"
 #include "pctools/ATtools.h"
 #include "pctools/email.h"
 #include "pctools/graphics.h"
 #include "pctools/localize.h"
 #include "pctools/prefs.h"
+#include "runtime/globals.h"
 #include "screen/iconchooser.h"
 
 namespace {

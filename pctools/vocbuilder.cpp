@@ -19,6 +19,7 @@
 #include "pctools/VocMaskDraw.h"
 #include "pctools/vocbuilder_panel.h"
 #include "pctools/vocmgmt.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/display.h"
 #include "screen/fonts.h"

@@ -20,6 +20,7 @@
 #include "pctools/VocMask.h"
 #include "pctools/vocbuilder.h"
 #include "pctools/vocmgmt.h"
+#include "runtime/globals.h"
 #include "screen/editmenus.h"
 #include "screen/overlay.h"
 #include "vocab/dbfiles.h"

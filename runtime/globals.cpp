@@ -14,4 +14,5 @@ unsigned tts_index_message = 0;
 unsigned tts_buffer_message = 0;
 int doing_mti = 0;
 int bt_module_ok = 0;
+int in_menu = 0;
 std::atomic<int64_t> bt_switch_data{-1};

@@ -9,6 +9,7 @@
 #include "base/timers.h"
 #include "base/upcalls.h"
 #include "menus/menu.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "runtime/typedchar.h"
 #include "screen/display.h"

@@ -7,6 +7,7 @@
 #include "base/Settings.h"
 #include "base/io.h"
 #include "menus/menu.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "runtime/typedchar.h"
 #include "screen/keygrid.h"

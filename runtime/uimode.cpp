@@ -5,7 +5,7 @@
 
 #include "base/Settings.h"
 #include "base/io.h"
-#include "menus/menu.h"
+#include "runtime/globals.h"
 #include "screen/display.h"
 #include "screen/page.h"
 #include "vocab/iconpred.h"

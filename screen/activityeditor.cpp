@@ -19,6 +19,7 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/prompt.h"
+#include "runtime/globals.h"
 #include "screen/activity.h"
 #include "screen/activityrow.h"
 #include "screen/colorpicker.h"

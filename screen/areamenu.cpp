@@ -19,6 +19,7 @@
 #include "menus/prompt.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "runtime/globals.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/manageactivities.h"

@@ -10,6 +10,7 @@
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
+#include "runtime/globals.h"
 #include "screen/activity.h"
 #include "screen/areamenu.h"
 #include "screen/keygrid.h"

@@ -1,5 +1,6 @@
 // EDIT MENU, FIND AND REPLACE MENU, NOTEBOOK MENU, the notebook list and DEBUGGING MENU.
 #include "screen/editmenus.h"
+#include "runtime/globals.h"
 #include "screen/page.h"
 
 #include <algorithm>

@@ -25,6 +25,7 @@
 #include "platform/menubar.h"
 #include "platform/msgbox.h"
 #include "platform/msgpump.h"
+#include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"

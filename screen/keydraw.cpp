@@ -15,6 +15,7 @@
 #include "base/upcalls.h"
 #include "menus/menu.h"
 #include "platform/image.h"
+#include "runtime/globals.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/icon.h"

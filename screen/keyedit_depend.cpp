@@ -11,6 +11,7 @@
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/prompt.h"
+#include "runtime/globals.h"
 #include "screen/Editor.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"

@@ -22,6 +22,7 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/prompt.h"
+#include "runtime/globals.h"
 #include "screen/activity.h"
 #include "screen/activityeditor.h"
 #include "screen/activityrow.h"

@@ -20,6 +20,7 @@
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "menus/prompt.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/keydraw.h"

@@ -17,6 +17,7 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/prompt.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/activityeditor.h"

@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/image.h"
 #include "platform/paths.h"
+#include "runtime/globals.h"
 #include "screen/display.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"

@@ -27,6 +27,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/sync.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/display.h"
 #include "speech/mp3player.h"

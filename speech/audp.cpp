@@ -12,7 +12,7 @@
 #include "base/fncodes.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
-#include "menus/menu.h"
+#include "runtime/globals.h"
 #include "screen/activity.h"
 #include "screen/activityrow.h"
 #include "screen/keygrid.h"

@@ -15,6 +15,7 @@
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "platform/files.h"
+#include "runtime/globals.h"
 #include "screen/display.h"
 #include "speech/speech.h"
 #include "vocab/store.h"

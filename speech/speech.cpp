@@ -1,6 +1,7 @@
 // The speech front end's engine side: start-up and shutdown, the ring of speech blocks, the pump that
 // hands utterances to the engine, stopping, and the engine's index marks.
 #include "speech/speech.h"
+#include "runtime/globals.h"
 #include "speech/private/speechtext.h"
 
 #include <cstdio>
@@ -12,7 +13,6 @@
 #include "base/io.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
-#include "menus/menu.h"
 #include "menus/progress.h"
 #include "platform/datafolder.h"
 #include "platform/log.h"

@@ -13,6 +13,7 @@
 #include "menus/prompt.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "runtime/globals.h"
 #include "speech/private/speechtext.h"
 #include "speech/speech.h"
 #include "vocab/wpdbase.h"

@@ -12,6 +12,7 @@
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/prompt.h"
+#include "runtime/globals.h"
 #include "screen/dispfunc.h"
 #include "screen/display.h"
 

@@ -22,6 +22,7 @@
 #include "menus/prompt.h"
 #include "runtime/function.h"
 #include "runtime/getnext.h"
+#include "runtime/globals.h"
 #include "runtime/uimode.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"

@@ -8,6 +8,7 @@
 #include "base/msgtext.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "runtime/globals.h"
 #include "screen/keygrid.h"
 #include "screen/page.h"
 #include "vocab/store.h"

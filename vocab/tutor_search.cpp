@@ -12,6 +12,7 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/prompt.h"
+#include "runtime/globals.h"
 #include "runtime/tutorpopup.h"
 #include "runtime/uimode.h"
 #include "screen/activity.h"

@@ -15,6 +15,7 @@
 #include "menus/prompt.h"
 #include "menus/vocreview.h"
 #include "platform/gdi.h"
+#include "runtime/globals.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"

@@ -6,6 +6,7 @@
 
 #include "menus/menu.h"
 #include "platform/menubar.h"
+#include "runtime/globals.h"
 #include "tests/support/testsupport.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "menus/menu.h"
 #include "platform/msgpump.h"
 #include "platform/window_msg.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"

@@ -26,6 +26,7 @@
 #include "platform/paths.h"
 #include "platform/window_input.h"
 #include "runtime/function.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "runtime/sysmsg.h"
 #include "runtime/uimode.h"

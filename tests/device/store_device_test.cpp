@@ -21,6 +21,7 @@
 #include "platform/beep.h"
 #include "platform/window_input.h"
 #include "runtime/function.h"
+#include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/uimode.h"

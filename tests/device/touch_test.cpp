@@ -12,6 +12,7 @@
 #include "platform/msgpump.h"
 #include "platform/window_input.h"
 #include "platform/window_msg.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/keytable.h"
 #include "screen/page.h"

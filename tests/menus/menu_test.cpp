@@ -19,6 +19,7 @@
 #include "menus/private/fittext.h"
 #include "platform/msgpump.h"
 #include "platform/window_input.h"
+#include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/output.h"

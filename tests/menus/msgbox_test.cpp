@@ -12,6 +12,7 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/window_input.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/display.h"

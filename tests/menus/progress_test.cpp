@@ -13,6 +13,7 @@
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "platform/files.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/display.h"
 #include "screen/icon_pack.h"

@@ -15,6 +15,7 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/gdi.h"
+#include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/activity.h"

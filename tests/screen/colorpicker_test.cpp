@@ -1,6 +1,7 @@
 // The colour picker: the colour conversions, the text contrast rule, and scripted runs of the key palette and
 // the advanced picker (clicks on swatches, on the colour field and on the luminosity slider).
 #include "screen/colorpicker.h"
+#include "runtime/globals.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "platform/menubar.h"
 #include "platform/window_input.h"
 #include "runtime/function.h"
+#include "runtime/globals.h"
 #include "screen/iconchooser.h"
 #include "screen/keytable.h"
 #include "tests/support/device_script.h"

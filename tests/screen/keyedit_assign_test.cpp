@@ -15,6 +15,7 @@
 #include "platform/beep.h"
 #include "platform/menubar.h"
 #include "runtime/function.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/colorpicker.h"
 #include "screen/keyedit.h"

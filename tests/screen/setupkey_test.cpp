@@ -16,6 +16,7 @@
 #include "platform/window_input.h"
 #include "runtime/devio.h"
 #include "runtime/function.h"
+#include "runtime/globals.h"
 #include "runtime/keyclip.h"
 #include "runtime/keypopup.h"
 #include "runtime/keyqueue.h"

@@ -10,6 +10,7 @@
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "platform/window_input.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "runtime/tutorpopup.h"
 #include "screen/Editor.h"
