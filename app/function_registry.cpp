@@ -12,6 +12,7 @@
 #include "menus/clockmenu.h"
 #include "menus/feedback.h"
 #include "menus/fileorg.h"
+#include "menus/maint.h"
 #include "menus/qzhelp.h"
 #include "menus/vocreview.h"
 #include "pctools/SeqList.h"
@@ -72,6 +73,7 @@ void RegisterAllFunctions() {
     RegisterHelpFunctions();
     RegisterFileOrganizerFunctions();
     RegisterFeedbackFunctions();
+    RegisterMaintenanceFunctions();
     RegisterClockMenuFunctions();
     RegisterCalculatorFunctions();
     RegisterScanFunctions();

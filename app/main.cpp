@@ -34,6 +34,7 @@
 #include "links/phone.h"
 #include "links/phonemenus.h"
 #include "links/serial.h"
+#include "menus/maint.h"
 #include "menus/progress.h"
 #include "menus/qzhelp.h"
 #include "pctools/ATtools.h"
@@ -114,6 +115,12 @@ void InstallUpcalls() {
     upcalls.GrayMenuBarCommands = GrayMainMenuCommands;
     upcalls.EnableMenuBarCommands = EnableMainMenuCommands;
     upcalls.RunPcCommandKey = RunPcCommandKeyTool;
+    upcalls.ConfirmSystemLockPassword = AskSystemLockPassword;
+    upcalls.ShowArmedFunctionHelp = [](int code) {
+        if (!bIsContextHelpArmed()) return 0;
+        ShowHelp(code, 0, 0);
+        return 1;
+    };
     upcalls.DocumentWindowShown = bWwIShown;
     upcalls.ApplyInfraredOutputRate = ApplyInfraredAdapterRate;
     // IrDA sends over its link (nothing answers on the PC), Bluetooth to the computer adapter; the others

@@ -48,6 +48,18 @@ void RequestShutDown(int bSave, int iSaveArg) {
     if (bInstalled(upcalls.RequestShutDown, "RequestShutDown")) upcalls.RequestShutDown(bSave, iSaveArg);
 }
 
+int ConfirmSystemLockPassword() {
+    return bInstalled(upcalls.ConfirmSystemLockPassword, "ConfirmSystemLockPassword")
+               ? upcalls.ConfirmSystemLockPassword()
+               : 0;
+}
+
+int ShowArmedFunctionHelp(int code) {
+    return bInstalled(upcalls.ShowArmedFunctionHelp, "ShowArmedFunctionHelp")
+               ? upcalls.ShowArmedFunctionHelp(code)
+               : 0;
+}
+
 void SelectKeyboardLayout(int layout) {
     if (bInstalled(upcalls.SelectKeyboardLayout, "SelectKeyboardLayout"))
         upcalls.SelectKeyboardLayout(layout);

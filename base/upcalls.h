@@ -55,6 +55,16 @@ struct SUpcalls {
     // a memory transfer (CMD_TRANSFER_MEMORY, CMD_TRANSFER_MEMORY2) the document window is taken down.
     void (*RunPcCommandKey)(int pc_key) = nullptr;
 
+    // ---- A lower folder of the device reaches a menu (the order of the device's folders: see
+    // runtime/README.md)
+
+    // The dispatcher, before a tool the system lock guards: the password asked for when one is in use; 1 when
+    // the tool may run. Uninstalled: 0.
+    int (*ConfirmSystemLockPassword)() = nullptr;
+    // The dispatcher, before a function runs: when the HELP key armed context help, the help of function code
+    // `code` is shown instead; 1 when it was (the function then does not run). Uninstalled: 0.
+    int (*ShowArmedFunctionHelp)(int code) = nullptr;
+
     // ---- The device reaches the links
 
     // To the output method; below 1 when it failed. Uninstalled: 0.
@@ -149,6 +159,8 @@ void ResetSettingsToDefaults(int bRedraw);
 void GrayMenuBarCommands();
 void EnableMenuBarCommands();
 void RunPcCommandKey(int pc_key);
+int ConfirmSystemLockPassword();
+int ShowArmedFunctionHelp(int code);
 int AppendToOutput(const char* text);
 int SendMouseCommand(const char* text);
 void LoadToolboxVocabulary();

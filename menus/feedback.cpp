@@ -16,6 +16,7 @@
 #include "menus/menu.h"
 #include "runtime/io_screen.h"
 #include "runtime/output.h"
+#include "runtime/typedchar.h"
 #include "screen/colorpicker.h"
 #include "screen/display.h"
 
@@ -445,6 +446,19 @@ int ShowOutputMenu() {
     return 1;
 }
 
+namespace {
+
+// OUTPUT-MENU with CTRL pending switches the output off; otherwise it opens the OUTPUT MENU.
+int RunOutputMenu(int, int) {
+    if (!opt_pending) return ShowOutputMenu();
+    opt_pending = 0;
+    status.Output.SetClamped(0);
+    return 1;
+}
+
+}  // namespace
+
 void RegisterFeedbackFunctions() {
     RegisterFunctionHandler(FN_FEEDBACK_MENU, RunFeedbackMenu);
+    RegisterFunctionHandler(FN_OUTPUT_MENU, RunOutputMenu);
 }

@@ -60,5 +60,5 @@ int ShowOutputMenu();
 // The "External Speaker" item (OFF / ON), also offered by the hardware diagnostics.
 void OnExternalSpeakerItem(int action, int key);
 
-// Registers FEEDBACK-MENU (OUTPUT-MENU is registered by the dispatcher, which handles CTRL first).
+// Registers FEEDBACK-MENU and OUTPUT-MENU (with CTRL pending, OUTPUT-MENU switches the output off).
 void RegisterFeedbackFunctions();

@@ -13,6 +13,7 @@
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/fncodes.h"
+#include "base/function_table.h"
 #include "base/io.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
@@ -28,8 +29,10 @@
 #include "runtime/devio.h"
 #include "runtime/function.h"
 #include "runtime/globals.h"
+#include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
+#include "screen/editmenus.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
@@ -362,6 +365,23 @@ int ResetToFactoryDefaults() {
     busy.End();
     if (!reset) DeviceMessageBox(MSGBOX_OK, "The device could not be reset. Nothing was changed.");
     return reset ? 1 : 0;
+}
+
+namespace {
+
+// MAINT-MENU opens the maintenance menu; with CTRL pending the hidden debugging menu instead.
+int RunMaintenanceMenu(int, int) {
+    if (test_mode == RANDOM_KEYS_TEST) return 0;
+    const int debugging = opt_pending;
+    opt_pending = 0;
+    shift_pending = 0;
+    return debugging ? ShowDebuggingMenu() : ShowMaintenanceMenu();
+}
+
+}  // namespace
+
+void RegisterMaintenanceFunctions() {
+    RegisterFunctionHandler(FN_MAINT_MENU, RunMaintenanceMenu);
 }
 
 int ShowMaintenanceMenu() {

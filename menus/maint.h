@@ -50,6 +50,9 @@ void ShowSystemInformation(int bFull);
 // settings are put back as they were and 0 is returned (the user was told); 1 when reset.
 int ResetToFactoryDefaults();
 
+// Registers MAINT-MENU (with CTRL pending: the hidden debugging menu).
+void RegisterMaintenanceFunctions();
+
 // With the system lock on: asks for the password when one is in use, and answers 1 when it was given
 // correctly (the lock stays on until the user turns it off); 0 when refused (a wrong password beeps).
 int AskSystemLockPassword();

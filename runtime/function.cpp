@@ -21,11 +21,8 @@
 #include "base/msgtext.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
-#include "menus/feedback.h"
-#include "menus/maint.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
-#include "menus/qzhelp.h"
 #include "platform/clock.h"
 #include "runtime/devio.h"
 #include "runtime/globals.h"
@@ -43,7 +40,6 @@
 #include "screen/activity.h"
 #include "screen/dispfunc.h"
 #include "screen/editcmds.h"
-#include "screen/editmenus.h"
 #include "screen/iconchooser.h"
 #include "screen/keyedit.h"
 #include "screen/notebook.h"
@@ -140,7 +136,7 @@ bool bIsLocked(int code, int bExecute) {
         if (!bExecute) return true;
         // With a password in use the right one lets this one tool run; the lock stays on.
         if (global_settings.UseSysLockPW && global_settings.SysLockPassword[0])
-            return !AskSystemLockPassword();
+            return !ConfirmSystemLockPassword();
         ShowSystemLockMessage();
         return true;
     }
@@ -179,23 +175,6 @@ int RunOutputToggle(int, int) {
     status.Output.SetClamped(!status.Output);
     DrawLinkLamp();
     return 1;
-}
-
-// OUTPUT-MENU with CTRL pending switches the output off; otherwise it opens the OUTPUT MENU.
-int RunOutputMenu(int, int) {
-    if (!opt_pending) return ShowOutputMenu();
-    opt_pending = 0;
-    status.Output.SetClamped(0);
-    return 1;
-}
-
-// MAINT-MENU opens the maintenance menu; with CTRL pending the hidden debugging menu instead.
-int RunMaintenanceMenu(int, int) {
-    if (test_mode == RANDOM_KEYS_TEST) return 0;
-    const int debugging = opt_pending;
-    opt_pending = 0;
-    shift_pending = 0;
-    return debugging ? ShowDebuggingMenu() : ShowMaintenanceMenu();
 }
 
 int RunGateMarker(int code, int) {
@@ -548,8 +527,6 @@ void RegisterRuntimeFunctions() {
     RegisterEach({FN_SHIFT, FN_CTRL, FN_CAPS_LOCK, FN_CAPS_ON, FN_CAPS_OFF}, RunModifier);
     RegisterEach({FN_OUTPUT_ON, FN_OUTPUT_OFF}, RunOutputOnOrOff);
     RegisterFunctionHandler(FN_OUTPUT_ON_OFF, RunOutputToggle);
-    RegisterFunctionHandler(FN_OUTPUT_MENU, RunOutputMenu);
-    RegisterFunctionHandler(FN_MAINT_MENU, RunMaintenanceMenu);
     RegisterEach({FN_TEXT_MARKER, FN_SPEECH_MARKER, FN_TEXT_SPEECH_MARKER}, RunGateMarker);
     RegisterFunctionHandler(FN_PROMPT_MARKER, RunPromptMarker);
     RegisterEach({FN_AUDITORY_PROMPTS_ON, FN_AUDITORY_PROMPTS_OFF, FN_AUDITORY_PROMPTS_ON_OFF},
@@ -590,10 +567,7 @@ uint64_t ExecuteFunction(int bExecute) {
     ClearSysMsgShown();
     if (bIsLocked(code, bExecute)) return 0;
     // Armed by the HELP key, the next function chosen shows its help instead of running.
-    if (bExecute && code != FN_HELP && bIsContextHelpArmed()) {
-        ShowHelp(code, 0, 0);
-        return 0;
-    }
+    if (bExecute && code != FN_HELP && ShowArmedFunctionHelp(code)) return 0;
     edit_step = KeepIfStateCode(edit_step, code);
     const int result = RunHandler(code, bExecute);
     prev_fn_code = fn_code;
