@@ -6,7 +6,8 @@
 #   1 platform/                      nothing of ours above it
 #   2 base/ (the basic services)     platform/ only
 #     speech/engine/                 platform/ only
-#   3 the device: runtime/, vocab/, screen/, menus/, access/, speech/
+#   3 the device: runtime/, vocab/, screen/, speech/, access/, menus/ (in this order inside the floor: see
+#     runtime/README.md; tools/device-calls.py measures the calls against it)
 #                                    the device's own services, used by each other: the sequence engine
 #                                    draws keys, menus draw on the screen, every part speaks and asks
 #   4 links/
