@@ -13,6 +13,7 @@
 #include "base/fncodes.h"
 #include "base/function_table.h"
 #include "base/msgtext.h"
+#include "base/paging.h"
 #include "base/txt.h"
 #include "links/btphone.h"
 #include "links/phone.h"
@@ -233,8 +234,8 @@ void OnMoreItems(int action, int) {
 
 void OnPreviousItems(int action, int) {
     if (action != MENU_SELECT || msg_count <= MESSAGES_PER_PAGE) return;
-    msg_first_shown = msg_first_shown ? msg_first_shown - MESSAGES_PER_PAGE
-                                      : (msg_count - 1) / MESSAGES_PER_PAGE * MESSAGES_PER_PAGE;
+    msg_first_shown =
+        msg_first_shown ? msg_first_shown - MESSAGES_PER_PAGE : LastPageStart(msg_count, MESSAGES_PER_PAGE);
     ShowListPage();
 }
 

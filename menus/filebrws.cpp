@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/io.h"
+#include "base/paging.h"
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
@@ -588,7 +589,7 @@ void CFileBrowser::SelectAll() {
 void CFileBrowser::Page(int step) {
     const int count = int(m_aNames.size());
     if (count <= BROWSE_PAGE_ENTRIES) return;
-    const int last = (count - 1) / BROWSE_PAGE_ENTRIES * BROWSE_PAGE_ENTRIES;
+    const int last = LastPageStart(count, BROWSE_PAGE_ENTRIES);
     m_page_start += step * BROWSE_PAGE_ENTRIES;
     if (m_page_start > last) m_page_start = 0;
     if (m_page_start < 0) m_page_start = last;

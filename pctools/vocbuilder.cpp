@@ -11,6 +11,7 @@
 #include "base/crt.h"
 #include "base/fncodes.h"
 #include "base/io.h"
+#include "base/paging.h"
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/progress.h"
@@ -143,7 +144,7 @@ void DimUnusableKeys() {
     const int count = Count(screen.focus);
     const int first = std::max(screen.panels[screen.focus].first, 0);
     if (first == 0) DimMenuItem(OnPageUp);
-    if (first >= LastPageFirst(count, g.rows_per_page)) DimMenuItem(OnPageDown);
+    if (first >= LastPageStart(count, g.rows_per_page)) DimMenuItem(OnPageDown);
     if (LBActiveSeqs.empty()) {
         DimMenuItem(OnSaveWordList);
         DimMenuItem(OnSaveSequenceList);

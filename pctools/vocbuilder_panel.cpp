@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/paging.h"
+
 namespace {
 
 constexpr int SCREEN_MIDDLE_PX = 400;
@@ -33,13 +35,9 @@ SMaskPanelGeometry MaskPanelGeometry(int keyWidthPx, int bWordsOnly) {
     return g;
 }
 
-int LastPageFirst(int count, int rowsPerPage) {
-    return count <= 0 ? 0 : (count - 1) / rowsPerPage * rowsPerPage;
-}
-
 bool PageMaskPanel(SMaskPanel* panel, int step, int count, int rowsPerPage) {
     const int first = std::max(panel->first, 0);
-    const int moved = std::clamp(first + step * rowsPerPage, 0, LastPageFirst(count, rowsPerPage));
+    const int moved = std::clamp(first + step * rowsPerPage, 0, LastPageStart(count, rowsPerPage));
     if (moved == panel->first) return false;
     panel->first = moved;
     return true;
@@ -47,7 +45,7 @@ bool PageMaskPanel(SMaskPanel* panel, int step, int count, int rowsPerPage) {
 
 int MaskThumbTop(int first, int count, int rowsPerPage) {
     if (first < rowsPerPage || count <= 0) return MASK_ROWS_TOP_PX;
-    if (first >= LastPageFirst(count, rowsPerPage)) return MASK_THUMB_LOWEST_PX;
+    if (first >= LastPageStart(count, rowsPerPage)) return MASK_THUMB_LOWEST_PX;
     return std::min(MASK_ROWS_TOP_PX + first * MASK_TRACK_HEIGHT_PX / count, MASK_THUMB_LOWEST_PX);
 }
 
@@ -108,7 +106,7 @@ void AfterMaskItemLeft(SMaskPanel* panel, int count, int rowsPerPage) {
     if (panel->selected >= count || panel->selected / rowsPerPage != first / rowsPerPage)
         panel->selected = -1;
     if (count == 0) panel->selected = -1;
-    panel->first = std::min(first, LastPageFirst(count, rowsPerPage));
+    panel->first = std::min(first, LastPageStart(count, rowsPerPage));
 }
 
 void SelectMaskRow(SMaskPanel* panel, int row, int rowsPerPage) {

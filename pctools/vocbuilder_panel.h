@@ -33,8 +33,6 @@ constexpr int MASK_THUMB_LOWEST_PX = 481;
 
 SMaskPanelGeometry MaskPanelGeometry(int keyWidthPx, int bWordsOnly);
 
-// The first row of the last page of a list of count rows (0 for an empty list).
-int LastPageFirst(int count, int rowsPerPage);
 // Pages up (step -1) or down (+1) within the list; false when the first row did not change.
 bool PageMaskPanel(SMaskPanel* panel, int step, int count, int rowsPerPage);
 // The scroll thumb's top for the list's first row.

@@ -16,6 +16,7 @@
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "base/paging.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "menus/menu.h"
@@ -172,7 +173,7 @@ void OnNameListCell(int action, int key) {
 void OnListPage(int action, int key) {
     if (action != MENU_SELECT) return;
     const int count = int(list_names.size());
-    const int last_first = (count - 1) / NAMES_PER_PAGE * NAMES_PER_PAGE;
+    const int last_first = LastPageStart(count, NAMES_PER_PAGE);
     if (key == LIST_PAGE_UP_KEY)
         list_first = list_first == 0 ? last_first : list_first - NAMES_PER_PAGE;
     else

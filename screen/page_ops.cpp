@@ -15,6 +15,7 @@
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "base/paging.h"
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
@@ -88,7 +89,7 @@ void OnListBack(int action, int) {
     if (action == MENU_DRAW) return;
     if (name_list.first == 0) {
         const int count = int(name_list.shown.size());
-        name_list.first = count > 0 ? (count - 1) / LIST_CELLS * LIST_CELLS : 0;
+        name_list.first = LastPageStart(count, LIST_CELLS);
     } else {
         name_list.first -= LIST_CELLS;
     }

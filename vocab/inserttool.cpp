@@ -9,6 +9,7 @@
 
 #include "base/fncodes.h"
 #include "base/msgtext.h"
+#include "base/paging.h"
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/prompt.h"
@@ -70,7 +71,7 @@ void OnPreviousScreen(int action, int) {
     if (action == MENU_DRAW) return;
     if (tools.first == 0) {
         const int count = int(tools.codes.size());
-        tools.first = count > 0 ? (count - 1) / INSERT_TOOLS_PER_SCREEN * INSERT_TOOLS_PER_SCREEN : 0;
+        tools.first = LastPageStart(count, INSERT_TOOLS_PER_SCREEN);
     } else {
         tools.first -= INSERT_TOOLS_PER_SCREEN;
     }
