@@ -9,6 +9,7 @@
 #include "access/switches.h"
 #include "app/function_registry.h"
 #include "app/hid.h"
+#include "app/savecheck.h"
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/io.h"
@@ -57,23 +58,15 @@ void RemoveInterruptedSaves() {
                          "removed %d temporary files of interrupted saves", removed);
 }
 
-// A first start has no global settings file yet: it takes the defaults, which is no error to report.
+// A first start has no global settings file yet: it takes the defaults, which is no error to report. A
+// damaged file was kept aside by the read: the user is told once.
 void ReadGlobalSettings() {
-    const bool first_start = plat::GetFileAttributes(CGlobalSettings::FILE_NAME) == plat::FILE_ATTR_INVALID;
     std::string message;
-    if (!global_settings.Read(&message) && !first_start && !message.empty()) {
-        plat::LogMessage(plat::ELogLevel::INFO, plat::ELogChannel::RUNTIME, "global settings: %s",
-                         message.c_str());
-    }
+    global_settings.Read(&message);
     if (!global_settings.bDamagedFile()) return;
-    // The user area, the system lock and the other global settings now hold their defaults; the file that
-    // holds the real ones is replaced only if the user agrees.
-    const int answer = plat::ShowMessageBox(
-        message +
-            "\n\nThe user area, the system lock and the other global settings are set to their "
-            "defaults.\n\nReplace the file with these settings when they are saved?",
-        "Settings Error!", plat::MB_YESNO | plat::MB_ICONEXCLAMATION | plat::MB_DEFBUTTON2);
-    if (answer != plat::IDYES) global_settings.KeepDamagedFile();
+    plat::LogMessage(plat::ELogLevel::WARNING, plat::ELogChannel::RUNTIME, "global settings: %s",
+                     message.c_str());
+    plat::ShowMessageBox(message, "Settings Error!", plat::MB_OK | plat::MB_ICONEXCLAMATION);
 }
 
 void LoadStartupUserArea() {
@@ -128,6 +121,7 @@ void StartDevice() {
     InitDisplay();
     icon_store.CheckLibrariesAtStart();
     LoadStartupUserArea();
+    TellSavingFindings();
     RecolorActivityBitmaps();
     CheckSmallFontTrigger();
     ClearScreenAreas(1);

@@ -15,6 +15,7 @@
 #include "app/hid.h"
 #include "app/init.h"
 #include "app/pccommands.h"
+#include "app/savecheck.h"
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
@@ -291,7 +292,8 @@ void ShutDownDevice(int, int, int bSave, int iSaveArg, int) {
     // all loaded yet, and the user changed nothing.
     if (bSave && !starting_up) {
         SaveNotebook(1);
-        SaveDatabase(0, iSaveArg, 0, 0);
+        std::string reason;
+        if (!SaveDatabase(0, iSaveArg, 0, 0, &reason)) NoteUnsavedClose(reason);
         data_log.Save(1);
     }
     CloseBTModules();

@@ -7,6 +7,7 @@
 #include "base/Settings.h"
 #include "base/io.h"
 #include "base/upcalls.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 CGlobalSettings global_settings;
@@ -15,6 +16,11 @@ namespace {
 
 constexpr int LINE_MAX_CHARS = 99;
 constexpr const char* SECTION_HEADER = "[Globals]";
+
+// Every line the file's writer writes ends with a line end: a file without one at its end was cut short.
+bool bEndsWithLineEnd(const std::string& text) {
+    return !text.empty() && (text.back() == '\n' || text.back() == '\r');
+}
 
 }  // namespace
 
@@ -104,27 +110,54 @@ int CGlobalSettings::Read(std::string* message) {
     m_dirty = 0;
     m_damaged_file = 0;
     m_keep_file = 0;
+    if (plat::GetFileAttributes(FILE_NAME) == plat::FILE_ATTR_INVALID) {
+        SetDefaults(1);  // a first start: the defaults, and the first save creates the file
+        return 0;
+    }
     std::string text;
-    const bool exists = plat::FileExists(FILE_NAME);
-    if (ReadSettingsText(FILE_NAME, text, message)) {
-        const char* cursor = text.c_str();
-        char line[LINE_MAX_CHARS + 1];
-        while (ReadTextLine(line, LINE_MAX_CHARS, &cursor)) {
-            if (strcmp(line, SECTION_HEADER) == 0) {
-                for (CGSetting* member : m_members)
-                    member->Read(cursor);
-                return 1;
-            }
-        }
+    std::string reason;
+    const bool read = ReadSettingsText(FILE_NAME, text, &reason);
+    const char* section = read ? FindSection(text) : nullptr;
+    if (section) {
+        for (CGSetting* member : m_members)
+            member->Read(section);
+    } else {
+        SetDefaults(1);
     }
-    if (exists) {
-        m_damaged_file = 1;
-        if (message)
-            *message = std::string(FILE_NAME) +
-                       " could not be read: " + (message->empty() ? "no [Globals] section" : *message);
+    if (read && !section) reason = text.empty() ? "it is empty" : "it has no [Globals] section";
+    if (read && section && !bEndsWithLineEnd(text)) reason = "it is cut short";
+    if (read && reason.empty()) return 1;
+    KeepDamagedFileAside(read, reason, message);
+    return section ? 1 : 0;
+}
+
+const char* CGlobalSettings::FindSection(const std::string& text) {
+    const char* cursor = text.c_str();
+    char line[LINE_MAX_CHARS + 1];
+    while (ReadTextLine(line, LINE_MAX_CHARS, &cursor)) {
+        if (strcmp(line, SECTION_HEADER) == 0) return cursor;
     }
-    SetDefaults(1);
-    return 0;
+    return nullptr;
+}
+
+void CGlobalSettings::KeepDamagedFileAside(bool bRead, const std::string& reason, std::string* message) {
+    m_damaged_file = 1;
+    MarkDirty();  // written whole at the next save
+    const std::string aside = std::string(FILE_NAME) + ".BAD";
+    // A file with text is copied, so that it stays until the save replaces it; anything else is moved.
+    if (!bRead) plat::DeleteFile(aside);  // an older one is replaced, also by a folder
+    const bool kept =
+        bRead ? plat::CopyFile(FILE_NAME, aside, false) : plat::MoveFile(FILE_NAME, aside, true);
+    if (!kept) m_keep_file = 1;  // what could not be kept aside is never written over
+    if (!message) return;
+    *message = std::string("The global settings file ") + FILE_NAME +
+               (bRead ? " is damaged (" : " could not be read (") + reason + "). " +
+               (bRead && reason == "it is cut short"
+                    ? "The global settings it did not hold have their defaults. "
+                    : "The user area, the system lock and the other global settings have their defaults. ") +
+               (kept ? "The file was kept as " + aside + "."
+                     : "It could not be kept aside (" + plat::GetLastFileError() +
+                           "), so it is left as it is and the global settings are not saved.");
 }
 
 int CGlobalSettings::Write(int bForce, std::string* message) {

@@ -153,12 +153,12 @@ public:
 
     // Loads the file. 1 when its "[Globals]" section was found; 0 when the file or section is missing (or
     // the file is refused), and every member then holds its default with the container dirty. A file that
-    // is there but could not be read whole sets bDamagedFile and *message says so.
+    // is there but could not be read whole (not a readable file, no section, cut short) sets bDamagedFile:
+    // it is kept as "Voc\QJ.INI.BAD" (copied when it was read, moved otherwise) and *message tells the user
+    // so. When it could not be kept aside, Write leaves it alone.
     int Read(std::string* message = nullptr);
     int bDamagedFile() const { return m_damaged_file; }
-    // The user chose to keep the damaged file as it is: Write leaves it alone from now on.
-    void KeepDamagedFile() { m_keep_file = 1; }
-    // Rewrites the whole file when dirty or bForce is nonzero, otherwise (or after KeepDamagedFile) touches
+    // Rewrites the whole file when dirty or bForce is nonzero, otherwise (or for a kept damaged file) touches
     // nothing. 1 when saved (or nothing was due), and the dirty flag is cleared; 0 when the save failed: the
     // old file stays, the container stays dirty and *message gets the reason.
     int Write(int bForce, std::string* message = nullptr);
@@ -200,6 +200,10 @@ public:
     // clang-format on
 
 private:
+    // Where the members' lines begin: just after the "[Globals]" line, nullptr without one.
+    static const char* FindSection(const std::string& text);
+    void KeepDamagedFileAside(bool bRead, const std::string& reason, std::string* message);
+
     int m_dirty = 0;
     int m_damaged_file = 0;
     int m_keep_file = 0;

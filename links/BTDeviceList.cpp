@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "base/txt.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/msgbox.h"
 #include "platform/paths.h"
 
 BTDeviceRecord bt_devices[BT_MAX_RECORDS];
@@ -47,6 +50,43 @@ int RecordOfAddress(const char* address) {
     return -1;
 }
 
+// A damaged file that could not be kept aside: it is never written over.
+bool device_file_kept = false;
+
+// Why the bytes are no whole paired-device list: "" when they are one (each record empty or with an address).
+std::string DescribeDamage(const std::string& bytes) {
+    if (bytes.size() != size_t(BT_FILE_SIZE))
+        return "it has " + std::to_string(bytes.size()) + " bytes instead of " + std::to_string(BT_FILE_SIZE);
+    for (int i = 0; i < BT_MAX_RECORDS; ++i) {
+        const std::string_view record(bytes.data() + size_t(i) * sizeof(BTDeviceRecord),
+                                      sizeof(BTDeviceRecord));
+        BTDeviceRecord parsed;
+        std::memcpy(&parsed, record.data(), sizeof parsed);
+        parsed.address[BT_ADDRESS_LEN] = 0;
+        const bool blank = record.find_first_not_of('\0') == std::string_view::npos;
+        if (!blank && !bIsBTAddress(parsed.address)) return "record " + std::to_string(i + 1) + " is damaged";
+    }
+    return "";
+}
+
+// Keeps a damaged file as "\BTDEVICES.BAD" (copied when it was read, moved otherwise) before the list is
+// written anew, and tells the user once.
+void KeepDamagedFileAside(bool bRead, const std::string& why) {
+    const std::string aside = std::string(DEVICE_FILE) + ".BAD";
+    if (!bRead) plat::DeleteFile(aside);  // an older one is replaced, also by a folder
+    const bool kept =
+        bRead ? plat::CopyFile(DEVICE_FILE, aside, false) : plat::MoveFile(DEVICE_FILE, aside, true);
+    device_file_kept = !kept;
+    plat::LogMessage(plat::ELogLevel::WARNING, plat::ELogChannel::LINKS, "\\BTDEVICES damaged (%s)%s",
+                     why.c_str(), kept ? ", kept aside" : "");
+    plat::ShowMessageBox("The list of paired Bluetooth devices BTDEVICES is damaged (" + why +
+                             "). The devices are paired again as the Bluetooth modules report them. " +
+                             (kept ? "The file was kept as BTDEVICES.BAD."
+                                   : "It could not be kept aside (" + plat::GetLastFileError() +
+                                         "), so it is left as it is and the list is not saved."),
+                         "Bluetooth", plat::MB_OK | plat::MB_ICONEXCLAMATION);
+}
+
 int DeviceText(const BTDeviceRecord& record, std::string* name, std::string* typeText) {
     if (bIsEmpty(record)) return 0;
     *name = record.name[0] ? record.name : record.address;
@@ -77,22 +117,24 @@ void ParseBTDeviceRecords(const std::string& bytes, BTDeviceRecord* table) {
 }
 
 void ReadBTDeviceFile() {
-    std::string bytes;
-    if (!plat::FileExists(DEVICE_FILE)) {
+    device_file_kept = false;
+    if (plat::GetFileAttributes(DEVICE_FILE) == plat::FILE_ATTR_INVALID) {
         std::memset(bt_devices, 0, sizeof bt_devices);
         WriteBTDeviceFile();
         return;
     }
-    if (!plat::ReadWholeFile(DEVICE_FILE, bytes))
-        plat::LogMessage(plat::ELogLevel::WARNING, plat::ELogChannel::LINKS, "\\BTDEVICES could not be read");
-    else if (bytes.size() != size_t(BT_FILE_SIZE))
-        plat::LogMessage(plat::ELogLevel::WARNING, plat::ELogChannel::LINKS,
-                         "\\BTDEVICES has %zu bytes instead of %d; read as far as it goes", bytes.size(),
-                         BT_FILE_SIZE);
+    std::string bytes;
+    const bool read = plat::FileExists(DEVICE_FILE) && plat::ReadWholeFile(DEVICE_FILE, bytes, BT_FILE_SIZE);
+    const std::string why = read                              ? DescribeDamage(bytes)
+                            : plat::FileExists(DEVICE_FILE)   ? plat::GetLastFileError()
+                            : plat::FolderExists(DEVICE_FILE) ? std::string("it is a folder")
+                                                              : std::string("it is not a file");
     ParseBTDeviceRecords(bytes, bt_devices);
+    if (!why.empty()) KeepDamagedFileAside(read, why);
 }
 
 bool WriteBTDeviceFile() {
+    if (device_file_kept) return false;
     const std::string bytes(reinterpret_cast<const char*>(bt_devices), sizeof bt_devices);
     return plat::SaveFileAtomically(DEVICE_FILE, bytes);
 }

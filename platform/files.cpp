@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -725,6 +726,19 @@ bool FlushFolderOf(std::string_view dos_name) {
     std::string path;
     if (!ResolvePath(dos_name, path)) return false;
     return SyncFolder(GetFolderOf(path)) || FailErrno("Cannot flush the folder of", dos_name);
+}
+
+int64_t GetHostFreeBytes(const std::string& host_folder) {
+    struct statvfs volume {};
+    if (statvfs(host_folder.c_str(), &volume) != 0) return -1;
+    int64_t free_bytes = int64_t(volume.f_bavail) * int64_t(volume.f_frsize);
+    // An injected byte limit stands for a disk that fills there.
+    SFaultState& faults = GetFaults();
+    std::lock_guard lock(faults.mutex);
+    if (faults.limits.fail_after_bytes >= 0)
+        free_bytes =
+            std::min(free_bytes, std::max<int64_t>(0, faults.limits.fail_after_bytes - faults.bytes_written));
+    return free_bytes;
 }
 
 const std::string& GetLastFileError() {

@@ -127,6 +127,8 @@ bool MoveHostFile(const std::string& from_path, const std::string& to_folder, st
 bool DeleteHostFile(const std::string& host_path);
 // Whether anything (a file or a folder) stands at the host path.
 bool HostPathExists(const std::string& host_path);
+// The bytes an ordinary user may still write on the folder's disk (-1 when it cannot be told).
+int64_t GetHostFreeBytes(const std::string& host_folder);
 // Whether the folder's owner may write into it (decided by the permission bits, also for the administrator).
 bool IsHostFolderWritable(const std::string& host_folder);
 // True for a name that may be joined to a folder path: not empty, no "/", no NUL, not "." or "..".

@@ -208,11 +208,18 @@ void LoadIfNeeded(SRegistry& registry) {
     if (ReadWholeFile(REGISTRY_FILE, text, MAX_REGISTRY_FILE_BYTES)) {
         bool damaged = false;
         registry.keys = ParseRegistry(text, &damaged);
-        if (!damaged) return;
+        // Every line the writer writes ends with a line end: an empty file or one without a line end at its
+        // end was cut short.
+        const bool cut = text.empty() || (text.back() != '\n' && text.back() != '\r');
+        if (!damaged && !cut) return;
         registry.file_state = EFileState::DAMAGED;
         registry.damage_notice =
-            "Some lines of the preferences file registry.ini could not be read; those preferences have their "
-            "defaults. The file is kept as registry.ini.BAD.";
+            cut ? std::string("The preferences file registry.ini is ") +
+                      (text.empty() ? "empty" : "cut short") +
+                      "; the preferences it does not hold have their defaults. The file is kept as "
+                      "registry.ini.BAD."
+                : "Some lines of the preferences file registry.ini could not be read; those preferences have "
+                  "their defaults. The file is kept as registry.ini.BAD.";
         return;
     }
     // FileExists follows links: a link to nowhere is no file, but still something the save must not replace.

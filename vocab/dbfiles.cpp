@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
@@ -42,6 +44,19 @@ std::string kept_settings_file;
 
 bool bSettingsFileKept(const std::string& name) {
     return !kept_settings_file.empty() && name == kept_settings_file;
+}
+
+// Keeps a settings file that was not read whole as NAME.BAD (copied when it was read, moved otherwise), so
+// that the next save writes it whole; one that cannot be kept aside is left out of every save. What was done,
+// in the user's words.
+std::string KeepDamagedSettingsFileAside(const std::string& name, bool bRead) {
+    const std::string aside = name + ".BAD";
+    if (!bRead) plat::DeleteFile(aside);  // an older one is replaced, also by a folder
+    if (bRead ? plat::CopyFile(name, aside, false) : plat::MoveFile(name, aside, true))
+        return "The file was kept as " + aside + "; the settings are saved whole from now on.";
+    kept_settings_file = name;
+    return "It could not be kept aside (" + plat::GetLastFileError() +
+           "), so it is left as it is and these settings are not saved.";
 }
 
 // Settings writers of a save set; a kept settings file is left out.
@@ -292,17 +307,19 @@ int LoadAreaSettings(int userArea) {
         list += std::string(list.empty() ? "" : ", ") + SECTION_NAMES[section];
     }
     const int refused = TakeRefusedSettingValues();
-    if (!lost.empty() || refused > 0) {
+    std::string text;
+    const bool read = ReadSettingsText(name.c_str(), text, &reason);
+    const bool cut = read && !text.empty() && text.back() != '\n' && text.back() != '\r';
+    if (!lost.empty() || refused > 0 || cut) {
         // Each section stands alone: a damaged one takes its defaults and the others keep their values.
-        // The file still holds what could not be read: it is replaced only when the user agrees.
-        std::string text = name + " is damaged.\n\nKept: " + (kept.empty() ? "nothing" : kept) + ".";
-        if (!lost.empty()) text += "\nSet to defaults: " + lost + ".";
-        if (refused > 0) text += "\n" + std::to_string(refused) + " values were too long and were not read.";
-        if (!reason.empty()) text += "\n" + reason;
-        text += "\n\nReplace the file with these settings when they are saved?";
-        const int answer = plat::ShowMessageBox(
-            text, DATABASE_ERROR_TITLE, plat::MB_YESNO | plat::MB_ICONEXCLAMATION | plat::MB_DEFBUTTON2);
-        if (answer != plat::IDYES) kept_settings_file = name;
+        // What could not be read is kept aside before the next save writes the file whole.
+        std::string told = name + " is damaged" + (cut ? " (it is cut short)" : "") +
+                           ".\n\nKept: " + (kept.empty() ? "nothing" : kept) + ".";
+        if (!lost.empty()) told += "\nSet to defaults: " + lost + ".";
+        if (refused > 0) told += "\n" + std::to_string(refused) + " values were too long and were not read.";
+        if (!reason.empty()) told += "\n" + reason;
+        told += "\n\n" + KeepDamagedSettingsFileAside(name, read);
+        plat::ShowMessageBox(told, DATABASE_ERROR_TITLE, plat::MB_OK | plat::MB_ICONEXCLAMATION);
     }
     return lost.find(SECTION_NAMES[0]) == std::string::npos ? 1 : 0;
 }
@@ -412,6 +429,29 @@ int SaveTutorAndDictionary(int bAll, bool bRebuildTutor, ProgressPopup* progress
 }
 
 }  // namespace
+
+int64_t GetSaveBytesNeeded() {
+    const int userArea = CurrentUserArea();
+    std::vector<std::string> names = {GetKeysFileName(userArea),
+                                      GetSettingsFileName(userArea),
+                                      MakeVocPath("AREA.X", userArea),
+                                      MakeVocPath("TUTOR.X", userArea),
+                                      "VOC\\WP_DICT",
+                                      "VOC\\WP_REC",
+                                      CGlobalSettings::FILE_NAME};
+    for (int area : {ORV_AREA, SPELL_AREA, PAGE_AREA, ACT_AREA, DICT_AREA, IR_AREA})
+        names.push_back(GetAreaFileName(area, userArea));
+    int64_t total = 0;
+    for (const std::string& name : names) {
+        if (!plat::FileExists(name)) continue;
+        const plat::FileHandle file =
+            plat::OpenFile(name, plat::FILE_ACCESS_READ, plat::EFileCreation::OPEN_EXISTING);
+        if (file == plat::INVALID_FILE) continue;
+        total += std::max<int64_t>(plat::GetFileSize(file), 0);
+        plat::CloseFile(file);
+    }
+    return total;
+}
 
 int SaveDatabase(int bAll, int bProgress, int bNoTutorRebuild, int bForceTutor, std::string* message) {
     std::string reason;
@@ -555,7 +595,8 @@ int LoadUserAreaFiles(const char* vocabFolder, int bAlsoDictIr,
         if (!SetDbSubdir(vocabFolder)) return 0;
         userArea = 1;
     }
-    bool hasSettings = plat::FileExists(GetSettingsFileName(userArea));
+    // Anything in the settings file's place (a folder, a pipe) is read as a damaged settings file.
+    bool hasSettings = plat::GetFileAttributes(GetSettingsFileName(userArea)) != plat::FILE_ATTR_INVALID;
     if (!hasSettings && !AnyVocabularyFile(userArea, bAlsoDictIr)) {
         db_subdir[0] = 0;
         return 0;

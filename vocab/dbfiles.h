@@ -14,6 +14,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -73,6 +74,10 @@ struct SAreaSaveFlags {
     int count;
 };
 SAreaSaveFlags AddUserAreaFiles(CSaveSet& set, int bAll);
+
+// The bytes a save of every file of the current user area writes (the sizes its files have now): a save
+// writes each file beside the old one before switching them.
+int64_t GetSaveBytesNeeded();
 
 // Saves every changed file of the current user area as one set, then the global settings. 1 when all was
 // saved; 0 when something failed: the user is told, the reason is in *message, the areas stay modified.

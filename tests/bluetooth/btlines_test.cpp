@@ -9,6 +9,9 @@
 #include "links/BTDevice.h"
 #include "links/BTDeviceList.h"
 #include "links/BTModule.h"
+#include "platform/files.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -176,11 +179,53 @@ TEST_F(BTDeviceFileTest, AFileOfTheWrongSizeOrWithoutTerminatorsIsReadAsFarAsItI
     std::memcpy(&bytes[257], "00:11:22:33:44:55N", 18);
     std::memcpy(&bytes[277 + 257], "not an address!!!", 17);
     testsupport::WriteDataFile("BTDEVICES", bytes.substr(0, 600));
+    testsupport::ScriptAnswers({plat::IDOK});  // told, and kept aside
     ReadBTDeviceFile();
     EXPECT_EQ(std::strlen(bt_devices[0].name), size_t(BT_NAME_LEN));
     EXPECT_STREQ(bt_devices[0].address, "00:11:22:33:44:55");
     EXPECT_EQ(bt_devices[1].address[0], 0) << "no address: an empty record";
     EXPECT_EQ(bt_devices[2].address[0], 0) << "beyond the short file";
+}
+
+// A damaged paired-device file is kept as BTDEVICES.BAD and told once; the list is then written whole.
+TEST_F(BTDeviceFileTest, ADamagedFileIsKeptAsideToldAndWrittenWhole) {
+    std::string named_without_address(size_t(BT_FILE_SIZE), '\0');
+    named_without_address[0] = 'x';
+    struct SCase {
+        std::string bytes;
+        bool folder;
+        const char* told;
+    };
+    const SCase cases[] = {
+        {"abc", false, "it has 3 bytes instead of"},
+        {named_without_address, false, "record 1 is damaged"},
+        {"", true, "it is a folder"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.told);
+        plat::DeleteFile("\\BTDEVICES");
+        if (c.folder) {
+            ASSERT_TRUE(plat::CreateFolder("\\BTDEVICES"));
+        } else {
+            ASSERT_TRUE(testsupport::WriteDataFile("BTDEVICES", c.bytes));
+        }
+        testsupport::ScriptAnswers({plat::IDOK});
+        ReadBTDeviceFile();
+        ASSERT_FALSE(testsupport::GetShownBoxes().empty());
+        const std::string told = testsupport::GetShownBoxes().back().text;
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_NE(told.find("kept as BTDEVICES.BAD"), std::string::npos) << told;
+        if (c.folder) {
+            EXPECT_TRUE(plat::RemoveFolder("\\BTDEVICES.BAD"));
+        } else {
+            EXPECT_EQ(testsupport::ReadDataFile("BTDEVICES.BAD"), c.bytes);
+        }
+        EXPECT_TRUE(WriteBTDeviceFile());
+        EXPECT_EQ(testsupport::ReadDataFile("BTDEVICES"), std::string(size_t(BT_FILE_SIZE), '\0'));
+        const size_t boxes = testsupport::GetShownBoxes().size();
+        ReadBTDeviceFile();
+        EXPECT_EQ(testsupport::GetShownBoxes().size(), boxes) << "told once";
+    }
 }
 
 TEST_F(BTDeviceFileTest, TheFilterListsOneTypeAndMoreThanSixteenAreNeverListed) {

@@ -33,9 +33,11 @@ namespace fs = std::filesystem;
 enum class ERepair {
     NONE,
     REBUILT,        // derived from other data: may be built again, with a word to the user
-    SETTINGS_TEXT,  // lines of settings: a cut or empty file (or one with a byte-order mark) is read for what
-                    // it holds and written whole at close
+    SETTINGS_TEXT,  // lines of settings: every damage is told, and kept aside (NAME.BAD) before the file is
+                    // written whole; a byte-order mark may be read past and the file written whole
     SET_ASIDE,      // every damage is kept aside (NAME.BAD) and told; a byte-order mark may be read past
+    RECORDS,        // a file of records of one size: every damage is kept aside and told, but bytes of the
+                    // right size that are sound records, which are read as they are
 };
 
 struct SProbedFile {
@@ -51,6 +53,7 @@ void PrintTo(const SProbedFile& file, std::ostream* out) {
 // The files a start of a used data folder reads.
 const SProbedFile PROBED_FILES[] = {
     {"zeph.lock", ERepair::REBUILT},
+    {"BTDEVICES", ERepair::RECORDS},
     {"registry.ini", ERepair::SETTINGS_TEXT},
     {"Maps.def", ERepair::NONE},
     {"VOC/SETTINGS.1", ERepair::SETTINGS_TEXT},
@@ -255,6 +258,9 @@ bool bAcceptableOutcome(const SProbedFile& probed, EDamage damage, const std::st
                         const std::string& left, bool set_aside, bool told) {
     if (probed.repair == ERepair::SET_ASIDE)
         return (set_aside && told) || (damage == EDamage::BOM && left == damaged);
+    if (probed.repair == ERepair::SETTINGS_TEXT)
+        return (told && (set_aside || left == damaged)) || damage == EDamage::BOM;
+    if (probed.repair == ERepair::RECORDS) return (set_aside && told) || damage == EDamage::NUL_BYTES;
     if (left == damaged) return true;
     if (set_aside && told) return true;
     switch (probed.repair) {
@@ -263,8 +269,8 @@ bool bAcceptableOutcome(const SProbedFile& probed, EDamage damage, const std::st
         case ERepair::REBUILT:
             return told || std::string(probed.name) == "zeph.lock";
         case ERepair::SETTINGS_TEXT:
-            return damage == EDamage::EMPTY || damage == EDamage::CUT || damage == EDamage::BOM;
         case ERepair::SET_ASIDE:
+        case ERepair::RECORDS:
             return false;
     }
     return false;
@@ -322,7 +328,10 @@ TEST_P(StartupProbeTest, EveryDamageStartsTellsTheUserAndCloses) {
         const size_t boxes_before = testsupport::GetShownBoxes().size();
         EXPECT_TRUE(StartAndClose());
         const size_t boxes_after = testsupport::GetShownBoxes().size();
-        for (size_t box = boxes_before; box < boxes_after && probed_file.repair == ERepair::SET_ASIDE; ++box)
+        const bool kept_aside = probed_file.repair == ERepair::SET_ASIDE ||
+                                probed_file.repair == ERepair::SETTINGS_TEXT ||
+                                probed_file.repair == ERepair::RECORDS;
+        for (size_t box = boxes_before; box < boxes_after && kept_aside; ++box)
             EXPECT_EQ(testsupport::GetShownBoxes()[box].text.find("could not be saved"), std::string::npos)
                 << "the close did not save: " << testsupport::GetShownBoxes()[box].text;
         for (const std::string& report : reports.Take())
@@ -345,7 +354,7 @@ TEST_P(StartupProbeTest, EveryDamageStartsTellsTheUserAndCloses) {
                         : bytes == intact_bytes;
             EXPECT_TRUE(same) << file << " changed: " << ShowFirstDifference(intact_bytes, bytes);
         }
-        if (probed_file.repair != ERepair::SET_ASIDE) continue;
+        if (!kept_aside) continue;
         // Told once: the next start and close find nothing more to tell about it, and save.
         EXPECT_TRUE(StartAndClose());
         for (size_t box = boxes_after; box < testsupport::GetShownBoxes().size(); ++box)

@@ -99,4 +99,35 @@ TEST(Registry, ReadsLfAndCrFilesAndSkipsGarbageLines) {
     EXPECT_FALSE(plat::WriteRegistryString(HKCU, "A", "bad=name", "x"));
 }
 
+// A file not read whole (empty, cut short, lines not understood) is told once, and kept as registry.ini.BAD
+// before the first save writes it whole.
+TEST(Registry, AFileNotReadWholeIsToldOnceAndKeptAside) {
+    struct SCase {
+        const char* bytes;
+        const char* told;
+    };
+    const SCase cases[] = {
+        {"", "registry.ini is empty"},
+        {"[HKCU\\A]\r\nGood=dword:0000000a\r\nText=sz:o", "registry.ini is cut short"},
+        {"[HKCU\\A]\r\nnoequals\r\n", "Some lines of the preferences file registry.ini"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.told);
+        testsupport::WriteDataFile("registry.ini", c.bytes);
+        plat::ReloadRegistry();
+        uint32_t number = 0;
+        plat::ReadRegistryDword(HKCU, "A", "Good", number);
+        const std::string notice = plat::TakeRegistryDamageNotice();
+        EXPECT_NE(notice.find(c.told), std::string::npos) << notice;
+        EXPECT_NE(notice.find("kept as registry.ini.BAD"), std::string::npos) << notice;
+        EXPECT_EQ(plat::TakeRegistryDamageNotice(), "");
+        EXPECT_TRUE(plat::WriteRegistryDword(HKCU, "A", "Other", 1));
+        EXPECT_EQ(testsupport::ReadDataFile("registry.ini.BAD"), c.bytes);
+    }
+    plat::ReloadRegistry();
+    uint32_t number = 0;
+    EXPECT_TRUE(plat::ReadRegistryDword(HKCU, "A", "Other", number));
+    EXPECT_EQ(plat::TakeRegistryDamageNotice(), "");
+}
+
 }  // namespace

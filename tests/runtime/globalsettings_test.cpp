@@ -134,21 +134,64 @@ TEST_F(GlobalSettingsTest, OtherEditorsFormsReadTheSame) {
     }
 }
 
-// A file that is there but cannot be read is replaced only when the user agrees.
-TEST_F(GlobalSettingsTest, ADamagedFileIsKeptUnlessReplacingIsAgreed) {
-    const std::string damaged = "[Globa1s]\r\nArea=3\r\nSysLockPassword=abc\r\n";
-    std::string message;
+// A file that is there but was not read whole is kept as QJ.INI.BAD, the user is told what was done, and
+// the next save writes the file whole. A file that cannot be kept aside is never written over.
+TEST_F(GlobalSettingsTest, ADamagedFileIsKeptAsideToldAndWrittenWholeAtTheSave) {
+    struct SCase {
+        const char* name;
+        std::string bytes;  // "" with folder: a folder in the file's place
+        bool folder;
+        int area;  // what the read leaves
+        const char* told;
+    };
+    const std::string whole = DEFAULT_FILE;
+    const std::string area3 = "[Globals]\r\nArea=3\r\nMicGain=5\r\n";
+    const SCase cases[] = {
+        {"no section", "[Globa1s]\r\nArea=3\r\n", false, 1, "no [Globals] section"},
+        {"empty", "", false, 1, "it is empty"},
+        {"cut", area3 + "Brigh", false, 3, "it is cut short"},
+        {"folder", "", true, 1, "could not be read"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::DeleteFile("Voc\\QJ.INI.BAD");
+        plat::DeleteFile(CGlobalSettings::FILE_NAME);
+        if (c.folder) {
+            ASSERT_TRUE(plat::CreateFolder(CGlobalSettings::FILE_NAME));
+        } else {
+            ASSERT_TRUE(testsupport::WriteDataFile(CGlobalSettings::FILE_NAME, c.bytes));
+        }
+        std::string message;
+        global_settings.Read(&message);
+        EXPECT_EQ(1, global_settings.bDamagedFile());
+        EXPECT_EQ(c.area, global_settings.Area);
+        EXPECT_NE(message.find("QJ.INI"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.told), std::string::npos) << message;
+        EXPECT_NE(message.find("kept as Voc\\QJ.INI.BAD"), std::string::npos) << message;
+        if (c.folder) {
+            EXPECT_TRUE(plat::FolderExists("Voc\\QJ.INI.BAD"));
+            ASSERT_TRUE(plat::RemoveFolder("Voc\\QJ.INI.BAD"));
+        } else {
+            EXPECT_EQ(c.bytes, testsupport::ReadDataFile("Voc\\QJ.INI.BAD"));
+        }
+        EXPECT_EQ(1, global_settings.Write(0));
+        global_settings.Area.SetClamped(1, 0);
+        global_settings.Write(1);
+        EXPECT_EQ(whole, testsupport::ReadDataFile(CGlobalSettings::FILE_NAME));
+        EXPECT_EQ(1, global_settings.Read());  // whole now: nothing more to tell
+        EXPECT_EQ(0, global_settings.bDamagedFile());
+    }
+}
+
+TEST_F(GlobalSettingsTest, ADamagedFileThatCannotBeKeptAsideIsNeverWrittenOver) {
+    const std::string damaged = "[Globa1s]\r\nArea=3\r\n";
     ASSERT_TRUE(testsupport::WriteDataFile(CGlobalSettings::FILE_NAME, damaged));
-    EXPECT_EQ(0, global_settings.Read(&message));
-    EXPECT_EQ(1, global_settings.bDamagedFile());
-    EXPECT_NE(message.find("QJ.INI"), std::string::npos) << message;
-    global_settings.KeepDamagedFile();
+    ASSERT_TRUE(plat::CreateFolder("Voc\\QJ.INI.BAD\\inside"));  // blocks the copy
+    std::string message;
+    global_settings.Read(&message);
+    EXPECT_NE(message.find("left as it is"), std::string::npos) << message;
     EXPECT_EQ(1, global_settings.Write(1));
     EXPECT_EQ(damaged, testsupport::ReadDataFile(CGlobalSettings::FILE_NAME));
-
-    EXPECT_EQ(0, global_settings.Read());  // agreed: the defaults replace it
-    EXPECT_EQ(1, global_settings.Write(0));
-    EXPECT_EQ(DEFAULT_FILE, testsupport::ReadDataFile(CGlobalSettings::FILE_NAME));
 }
 
 TEST_F(GlobalSettingsTest, SettersMarkDirtyOnlyOnChange) {

@@ -279,6 +279,40 @@ TEST_F(DbFilesTest, SettingsFileFormsAndDamage) {
     }
 }
 
+// A settings file cut short, or a folder in its place, is kept as SETTINGS.1.BAD and told; the next save
+// writes the file whole.
+TEST_F(DbFilesTest, ADamagedSettingsFileIsKeptAsideToldAndSavedWhole) {
+    ASSERT_TRUE(plat::CreateFolder("VOC"));
+    ASSERT_EQ(WriteAllSettingsSections("VOC\\SETTINGS.1"), 1);
+    const std::string cut = testsupport::ReadDataFile("VOC\\SETTINGS.1").substr(0, 300);
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder" : "cut");
+        ASSERT_TRUE(plat::DeleteFile("VOC\\SETTINGS.1"));
+        if (folder) {
+            ASSERT_TRUE(plat::CreateFolder("VOC\\SETTINGS.1"));
+        } else {
+            ASSERT_TRUE(testsupport::WriteDataFile("VOC\\SETTINGS.1", cut));
+        }
+        const size_t boxes = testsupport::GetShownBoxes().size();
+        testsupport::ScriptAnswers({plat::IDOK});
+        LoadUserAreaFiles(nullptr, 0);
+        const auto shown = testsupport::GetShownBoxes();
+        ASSERT_EQ(shown.size(), boxes + 1);
+        EXPECT_NE(shown.back().text.find("kept as VOC\\SETTINGS.1.BAD"), std::string::npos)
+            << shown.back().text;
+        if (folder) {
+            EXPECT_TRUE(plat::RemoveFolder("VOC\\SETTINGS.1.BAD"));
+        } else {
+            EXPECT_EQ(testsupport::ReadDataFile("VOC\\SETTINGS.1.BAD"), cut);
+            EXPECT_TRUE(plat::DeleteFile("VOC\\SETTINGS.1.BAD"));
+        }
+        EXPECT_EQ(SaveAreaSettings(), 1);
+        const std::string saved = testsupport::ReadDataFile("VOC\\SETTINGS.1");
+        EXPECT_NE(saved.find("\r\n[Settings3]\r\n"), std::string::npos) << "written whole";
+        EXPECT_TRUE(saved.ends_with("CrntNotebook=\r\n"));
+    }
+}
+
 TEST_F(DbFilesTest, AFailedSaveKeepsTheOldFilesAndTheFlags) {
     FillSomeVocabulary();
     ASSERT_EQ(SaveDatabase(1, 0, 0, 0), 1);

@@ -1,0 +1,60 @@
+// What the start tells about saving (see savecheck.h).
+#include "app/savecheck.h"
+
+#include <cstdint>
+#include <string>
+
+#include "platform/datafolder.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "vocab/dbfiles.h"
+
+namespace {
+
+constexpr const char* SAVING_TITLE = "Saving";
+// What a save writes besides the user area's files (notebooks, the data log, the preferences).
+constexpr int64_t SAVE_MARGIN_BYTES = 64 * 1024;
+// The longest reason kept in the file.
+constexpr uint64_t MAX_UNSAVED_FILE_BYTES = 4096;
+
+void TellUnsavedClose() {
+    std::string reason;
+    if (!plat::ReadWholeFile(UNSAVED_CLOSE_FILE, reason, MAX_UNSAVED_FILE_BYTES) &&
+        plat::GetFileAttributes(UNSAVED_CLOSE_FILE) == plat::FILE_ATTR_INVALID)
+        return;
+    plat::ShowMessageBox("When ZEPH was last closed, the vocabulary could not be saved" +
+                             (reason.empty() ? std::string(".") : ":\n" + reason) +
+                             "\n\nThe changes made in that session were not kept.",
+                         SAVING_TITLE, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+    if (!plat::DeleteFile(UNSAVED_CLOSE_FILE))
+        plat::LogMessage(plat::ELogLevel::WARNING, plat::ELogChannel::RUNTIME, "%s",
+                         plat::GetLastFileError().c_str());
+}
+
+void TellFullDisk() {
+    const int64_t free_bytes = plat::GetHostFreeBytes(plat::GetDataFolder());
+    const int64_t needed = GetSaveBytesNeeded() + SAVE_MARGIN_BYTES;
+    if (free_bytes < 0 || free_bytes >= needed) return;
+    plat::ShowMessageBox("The disk of the data folder " + plat::Utf8ToCp1252(plat::GetDataFolder()) +
+                             " is full: it has " + std::to_string(free_bytes / 1024) +
+                             " KB free, and saving the vocabulary needs about " +
+                             std::to_string(needed / 1024) +
+                             " KB.\n\nMake room on the disk, or the changes you make cannot be saved.",
+                         SAVING_TITLE, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
+void NoteUnsavedClose(const std::string& reason) {
+    if (!plat::SaveFileAtomically(UNSAVED_CLOSE_FILE, reason))
+        plat::LogMessage(plat::ELogLevel::ERROR, plat::ELogChannel::RUNTIME,
+                         "the failed save is not noted: %s", plat::GetLastFileError().c_str());
+}
+
+void TellSavingFindings() {
+    TellUnsavedClose();
+    TellFullDisk();
+}
