@@ -98,6 +98,7 @@ bool OnKeyDown(unsigned vk, intptr_t lParam) {
             PostPcChar(13);
             break;
         case plat::VK_ESCAPE:
+            StopSpeech();  // Escape silences the device at once, whatever it was saying
             PostPcChar(27);
             break;
         case plat::VK_SHIFT:

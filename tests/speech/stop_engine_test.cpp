@@ -7,10 +7,12 @@
 #include <string>
 #include <thread>
 
+#include "app/hid.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "platform/audio.h"
 #include "platform/msgbox.h"
+#include "platform/window_msg.h"
 #include "speech/engine/audio_output.h"
 #include "speech/engine/tts_state.h"
 #include "speech/speech.h"
@@ -59,6 +61,46 @@ TEST(StopSpeechTest, StoppingMidUtteranceEmptiesTheAudioOutputAtOnce) {
     EXPECT_TRUE(audio_is_idle(engine->audio)) << "nothing left queued for the device";
     EXPECT_EQ(PlayedBytes(), 0) << "the output was reset";
     EXPECT_EQ(CountQueuedSpeechBlocks(), 0);
+    ShutdownSpeech();
+    SetSpeechEngineCalls(nullptr);
+    SetTtsDictionaryPaths("", "");
+    plat::SelectAudioBackend("null");
+}
+
+// A text whose in-text commands replay themselves, then a long sentence: Escape in the device silences it at
+// once and leaves the engine free for the next text (a generous bound only tells a hang).
+TEST(StopSpeechTest, EscapeStopsATextThatReplaysItsCommands) {
+    ASSERT_TRUE(plat::SelectAudioBackend("null:driven"));
+    const auto share = std::filesystem::canonical("/proc/self/exe").parent_path() / "../share/zeph";
+    SetTtsDictionaryPaths((share / "SPEECH_US.DIC").string(), "USER_US.DIC");
+    InitBufferPools();
+    status.SetDefaults();
+    SetSpeechEngineCalls(&engine_calls);
+    ASSERT_EQ(StartSpeechOutput(), 0);
+    InitSpeechText();
+    SpeechPutString(
+        "[:loadv 0][:setv 0][:loadv 0][:setv 0] x [:setv 0] This sentence is long enough to be "
+        "still playing when the user presses Escape to silence the device.");
+    FlushSpeechText(1);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (PlayedBytes() <= 0 && std::chrono::steady_clock::now() < give_up) {
+        plat::AdvanceNullAudioClock(10);
+        std::this_thread::yield();
+    }
+    ASSERT_GT(PlayedBytes(), 0) << "the utterance started";
+    MainWndProc(plat::WM_KEYDOWN, plat::VK_ESCAPE, 0);
+    EXPECT_TRUE(audio_is_idle(engine->audio)) << "nothing left queued for the device";
+    EXPECT_EQ(CountQueuedSpeechBlocks(), 0);
+    // The engine is free again: the next text plays.
+    SpeechPutString("Yes.");
+    FlushSpeechText(1);
+    const auto hang_bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (PlayedBytes() <= 0 && std::chrono::steady_clock::now() < hang_bound) {
+        plat::AdvanceNullAudioClock(10);
+        std::this_thread::yield();
+    }
+    EXPECT_GT(PlayedBytes(), 0) << "the engine still runs the text stopped by Escape";
+    StopSpeech();
     ShutdownSpeech();
     SetSpeechEngineCalls(nullptr);
     SetTtsDictionaryPaths("", "");
