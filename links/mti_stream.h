@@ -41,6 +41,9 @@ constexpr int MTI_DISK_FULL = -10;
 constexpr int MTI_DISK_ERROR = -11;
 constexpr int MTI_NOT_TEXT = -12;
 constexpr int MTI_CANNOT_CREATE = -13;  // the file to save into could not be made
+// A spelled word or pronunciation whose text is longer than its record carries (one length value, 255 bytes).
+constexpr int MTI_RECORD_TOO_LONG = -14;
+constexpr int MTI_MAX_PLAIN_RECORD_BYTES = 255;
 
 constexpr int MTI_VERSION = 350;
 constexpr const char* MTI_VERSION_TEXT = "350";

@@ -41,6 +41,9 @@ struct SKeyedRecord {
     SMtiDbRecord fields;
 };
 
+// The spelled word or pronunciation that stopped the last save: too long for its record ("" when none).
+std::string too_long_record;
+
 // Calls visit(entry) for every record of an area (or the records under a prefix), in key order. The records
 // of one first key byte are read under the database lock into entries that are reused from group to group;
 // they are visited after the lock is released, as visiting may run the message pump. Stops at the first
@@ -228,6 +231,15 @@ int SendRecordOf(CMtiStreamWriter& out, int area, const SKeyedRecord& entry, boo
         if (sent <= 0) return sent;
     }
     const char letter = area == SPELL_AREA ? 'P' : area == DICT_AREA ? 'd' : 'm';
+    if (letter != 'm' && (data.size() > size_t(MTI_MAX_PLAIN_RECORD_BYTES) ||
+                          sentKey.size() > size_t(MTI_MAX_PLAIN_RECORD_BYTES))) {
+        // Their record has one length value and no pieces: the save stops rather than cut the text.
+        too_long_record = std::string(letter == 'P' ? "The spelled word \"" : "The pronunciation of \"") +
+                          key.substr(0, 40) + "\" is " + std::to_string(std::max(data.size(), key.size())) +
+                          " characters long; a memory image carries at most " +
+                          std::to_string(MTI_MAX_PLAIN_RECORD_BYTES) + ", so the memory image was not saved.";
+        return MTI_RECORD_TOO_LONG;
+    }
     return out.SendKeyedRecord(letter, reinterpret_cast<const uint8_t*>(sentKey.data()), int(sentKey.size()),
                                reinterpret_cast<const uint8_t*>(data.data()), int(data.size()));
 }
@@ -519,6 +531,10 @@ int SaveTransfer(const std::string& proposedName, Write write) {
     if (!saved) {
         for (int i = 0; i < 3; ++i)
             ErrorBeep(1);
+    }
+    if (error == MTI_RECORD_TOO_LONG) {
+        DeviceMessageBox(MSGBOX_OK, too_long_record.c_str());
+        return 0;
     }
     const int text = saved                     ? TXT_MEMORY_TRANSFER_COMPLETE
                      : error == MTI_DISK_FULL  ? TXT_THERE_IS_NOT_ENOUGH

@@ -271,6 +271,26 @@ TEST_F(MtiTest, SaveToAFullDiskKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(bytes, "old");
 }
 
+// A spelled word or pronunciation longer than its record carries (one length value, no pieces) stops the
+// save with its own result: nothing is cut, and the old file stays.
+TEST_F(MtiTest, ASpelledWordOrPronunciationTooLongForItsRecordStopsTheSaveUncut) {
+    for (int area : {SPELL_AREA, DICT_AREA}) {
+        SCOPED_TRACE(area);
+        ASSERT_TRUE(plat::SaveHostFileAtomically(HostPath("out.mti"), "old"));
+        Store(area, "long", std::string(256, 'w'));
+        int error = 0;
+        EXPECT_EQ(SaveMtiToHostFile(HostPath("out.mti"), 0, &error), 0);
+        EXPECT_EQ(error, MTI_RECORD_TOO_LONG);
+        std::string bytes;
+        ASSERT_TRUE(plat::ReadHostFile(HostPath("out.mti"), bytes, 100));
+        EXPECT_EQ(bytes, "old");
+        ClearArea(area);
+        Store(area, "long", std::string(255, 'w'));
+        EXPECT_EQ(SaveMtiToHostFile(HostPath("out.mti"), 0, &error), 1) << "255 bytes still travel";
+        ClearArea(area);
+    }
+}
+
 TEST_F(MtiTest, ToolboxLoadsPageThreeFromTheBuiltInFiles) {
     testsupport::CopyBuiltInContent();
     auto first_key = [](int location) {
