@@ -1,4 +1,5 @@
-// A user-area settings file that cannot be read whole is written over only when the user agrees.
+// A user-area settings file that cannot be read whole is kept as SETTINGS.1.BAD and told before the close
+// writes it whole.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,32 +29,23 @@ std::string DamageSettingsFile() {
     return text;
 }
 
-TEST(DamagedSettingsDeviceTest, TheFileIsKeptWhenTheUserDeclinesAndRewrittenWhenTheyAgree) {
-    for (const int answer : {plat::IDNO, plat::IDYES}) {
-        SCOPED_TRACE(answer == plat::IDYES ? "agreed" : "declined");
-        const std::string damaged = DamageSettingsFile();
-        testsupport::AnswerUnscriptedBoxesByDefault(
-            true);  // other start-up boxes (e-mail) keep their default
-        testsupport::ScriptAnswers({answer});
-        {
-            testsupport::CDeviceScript device;
-            device.RunUntilIdle();
-            EXPECT_EQ(device.Exit(), 0);
-        }
-        const auto boxes = testsupport::GetShownBoxes();
-        bool asked = false;
-        for (const plat::SMessageBoxRequest& box : boxes)
-            asked = asked || (box.text.find("SETTINGS.1 is damaged") != std::string::npos &&
-                              box.text.find("Replace the file") != std::string::npos);
-        EXPECT_TRUE(asked);
-        const std::string after = testsupport::ReadDataFile(SETTINGS_FILE);
-        if (answer == plat::IDNO) {
-            EXPECT_EQ(after, damaged) << "byte for byte";
-        } else {
-            EXPECT_NE(after.find("[Settings]\r\n"), std::string::npos) << "written afresh";
-        }
-        testsupport::AnswerUnscriptedBoxesByDefault(false);
+TEST(DamagedSettingsDeviceTest, TheFileIsKeptAsideToldAndWrittenWholeAtClose) {
+    const std::string damaged = DamageSettingsFile();
+    testsupport::AnswerUnscriptedBoxesByDefault(true);  // other start-up boxes (e-mail) keep their default
+    {
+        testsupport::CDeviceScript device;
+        device.RunUntilIdle();
+        EXPECT_EQ(device.Exit(), 0);
     }
+    bool told = false;
+    for (const plat::SMessageBoxRequest& box : testsupport::GetShownBoxes())
+        told = told || (box.text.find("SETTINGS.1 is damaged") != std::string::npos &&
+                        box.text.find("kept as VOC\\SETTINGS.1.BAD") != std::string::npos);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(testsupport::ReadDataFile("VOC\\SETTINGS.1.BAD"), damaged) << "byte for byte";
+    EXPECT_NE(testsupport::ReadDataFile(SETTINGS_FILE).find("[Settings]\r\n"), std::string::npos)
+        << "written afresh";
+    testsupport::AnswerUnscriptedBoxesByDefault(false);
 }
 
 }  // namespace

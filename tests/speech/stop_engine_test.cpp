@@ -38,73 +38,65 @@ int64_t PlayedBytes() {
     return played;
 }
 
-TEST(StopSpeechTest, StoppingMidUtteranceEmptiesTheAudioOutputAtOnce) {
-    ASSERT_TRUE(plat::SelectAudioBackend("null:driven"));
-    const auto share = std::filesystem::canonical("/proc/self/exe").parent_path() / "../share/zeph";
-    SetTtsDictionaryPaths((share / "SPEECH_US.DIC").string(), "USER_US.DIC");
-    InitBufferPools();
-    status.SetDefaults();
-    SetSpeechEngineCalls(&engine_calls);
-    ASSERT_EQ(StartSpeechOutput(), 0);
-    InitSpeechText();
-    SpeechPutString(
-        "This sentence is long enough to be still playing when the speech is stopped by the user.");
-    FlushSpeechText(1);
-    // Let the device play some of it.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (PlayedBytes() <= 0 && std::chrono::steady_clock::now() < give_up) {
-        plat::AdvanceNullAudioClock(10);
-        std::this_thread::yield();
+// The front end on the real engine with the driven null audio output.
+class StopSpeechTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(plat::SelectAudioBackend("null:driven"));
+        const auto share = std::filesystem::canonical("/proc/self/exe").parent_path() / "../share/zeph";
+        SetTtsDictionaryPaths((share / "SPEECH_US.DIC").string(), "USER_US.DIC");
+        InitBufferPools();
+        status.SetDefaults();
+        SetSpeechEngineCalls(&engine_calls);
+        ASSERT_EQ(StartSpeechOutput(), 0);
+        InitSpeechText();
     }
-    ASSERT_GT(PlayedBytes(), 0) << "the utterance started";
+    void TearDown() override {
+        ShutdownSpeech();
+        SetSpeechEngineCalls(nullptr);
+        SetTtsDictionaryPaths("", "");
+        plat::SelectAudioBackend("null");
+    }
+
+    // Speaks the text and lets the device play until the first sound is heard (at most within the bound);
+    // whether it was heard.
+    static bool bHeard(const char* text, std::chrono::seconds bound) {
+        SpeechPutString(text);
+        FlushSpeechText(1);
+        const auto give_up = std::chrono::steady_clock::now() + bound;
+        while (PlayedBytes() <= 0 && std::chrono::steady_clock::now() < give_up) {
+            plat::AdvanceNullAudioClock(10);
+            std::this_thread::yield();
+        }
+        return PlayedBytes() > 0;
+    }
+};
+
+TEST_F(StopSpeechTest, StoppingMidUtteranceEmptiesTheAudioOutputAtOnce) {
+    ASSERT_TRUE(
+        bHeard("This sentence is long enough to be still playing when the speech is stopped by the user.",
+               std::chrono::seconds(20)))
+        << "the utterance started";
     StopSpeech();
     EXPECT_TRUE(audio_is_idle(engine->audio)) << "nothing left queued for the device";
     EXPECT_EQ(PlayedBytes(), 0) << "the output was reset";
     EXPECT_EQ(CountQueuedSpeechBlocks(), 0);
-    ShutdownSpeech();
-    SetSpeechEngineCalls(nullptr);
-    SetTtsDictionaryPaths("", "");
-    plat::SelectAudioBackend("null");
 }
 
 // A text whose in-text commands replay themselves, then a long sentence: Escape in the device silences it at
 // once and leaves the engine free for the next text (a generous bound only tells a hang).
-TEST(StopSpeechTest, EscapeStopsATextThatReplaysItsCommands) {
-    ASSERT_TRUE(plat::SelectAudioBackend("null:driven"));
-    const auto share = std::filesystem::canonical("/proc/self/exe").parent_path() / "../share/zeph";
-    SetTtsDictionaryPaths((share / "SPEECH_US.DIC").string(), "USER_US.DIC");
-    InitBufferPools();
-    status.SetDefaults();
-    SetSpeechEngineCalls(&engine_calls);
-    ASSERT_EQ(StartSpeechOutput(), 0);
-    InitSpeechText();
-    SpeechPutString(
-        "[:loadv 0][:setv 0][:loadv 0][:setv 0] x [:setv 0] This sentence is long enough to be "
-        "still playing when the user presses Escape to silence the device.");
-    FlushSpeechText(1);
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (PlayedBytes() <= 0 && std::chrono::steady_clock::now() < give_up) {
-        plat::AdvanceNullAudioClock(10);
-        std::this_thread::yield();
-    }
-    ASSERT_GT(PlayedBytes(), 0) << "the utterance started";
+TEST_F(StopSpeechTest, EscapeStopsATextThatReplaysItsCommands) {
+    ASSERT_TRUE(
+        bHeard("[:loadv 0][:setv 0][:loadv 0][:setv 0] x [:setv 0] This sentence is long enough to be "
+               "still playing when the user presses Escape to silence the device.",
+               std::chrono::seconds(20)))
+        << "the utterance started";
     MainWndProc(plat::WM_KEYDOWN, plat::VK_ESCAPE, 0);
     EXPECT_TRUE(audio_is_idle(engine->audio)) << "nothing left queued for the device";
     EXPECT_EQ(CountQueuedSpeechBlocks(), 0);
-    // The engine is free again: the next text plays.
-    SpeechPutString("Yes.");
-    FlushSpeechText(1);
-    const auto hang_bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (PlayedBytes() <= 0 && std::chrono::steady_clock::now() < hang_bound) {
-        plat::AdvanceNullAudioClock(10);
-        std::this_thread::yield();
-    }
-    EXPECT_GT(PlayedBytes(), 0) << "the engine still runs the text stopped by Escape";
+    EXPECT_TRUE(bHeard("Yes.", std::chrono::seconds(30)))
+        << "the engine still runs the text stopped by Escape";
     StopSpeech();
-    ShutdownSpeech();
-    SetSpeechEngineCalls(nullptr);
-    SetTtsDictionaryPaths("", "");
-    plat::SelectAudioBackend("null");
 }
 
 }  // namespace
