@@ -1,6 +1,7 @@
 #include "vocab/dbfiles.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>

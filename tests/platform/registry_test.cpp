@@ -1,6 +1,9 @@
 // The registry in "registry.ini".
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "platform/registry.h"
 #include "tests/support/testsupport.h"
 
