@@ -42,6 +42,7 @@ loader_files() {
         mapsdef) echo 'screen/overlay\.cpp' ;;
         scan_pattern) echo 'access/scan_blocks\.cpp' ;;
         packets) echo 'access/headptr\.cpp' ;;
+        phone) echo 'links/(smspdu|btphone[a-z_]*)\.cpp' ;;
     esac
 }
 
