@@ -123,6 +123,7 @@ void InstallUpcalls() {
         return 1;
     };
     upcalls.DocumentWindowShown = bWwIShown;
+    upcalls.CloseDocumentWindow = CloseWwIWindowForNewArea;
     upcalls.ApplyInfraredOutputRate = ApplyInfraredAdapterRate;
     // IrDA sends over its link (nothing answers on the PC), Bluetooth to the computer adapter; the others
     // write the review log.
@@ -160,6 +161,7 @@ void InstallUpcalls() {
         ImportIconsDialog();
         AssignImportedIconCategories();
     };
+    upcalls.ImportPictureFileAsIcon = ImportPictureAsIcon;
     upcalls.DeleteImportedIcon = DeleteImportedIconFile;
     upcalls.DrawImportedIconFile = [](const char* name, plat::CSurface& picture) {
         return icon_import.DrawIconFile(name, picture);

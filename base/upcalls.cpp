@@ -208,6 +208,12 @@ void ImportIconFiles() {
     if (bInstalled(upcalls.ImportIconFiles, "ImportIconFiles")) upcalls.ImportIconFiles();
 }
 
+int ImportPictureFileAsIcon(const std::string& host, const char* suggestedName) {
+    return bInstalled(upcalls.ImportPictureFileAsIcon, "ImportPictureFileAsIcon")
+               ? upcalls.ImportPictureFileAsIcon(host, suggestedName)
+               : 0;
+}
+
 void DeleteImportedIcon(const char* name) {
     if (bInstalled(upcalls.DeleteImportedIcon, "DeleteImportedIcon")) upcalls.DeleteImportedIcon(name);
 }
@@ -249,6 +255,10 @@ bool RestoreWordListDefaults() {
 
 int DocumentWindowShown() {
     return bInstalled(upcalls.DocumentWindowShown, "DocumentWindowShown") ? upcalls.DocumentWindowShown() : 0;
+}
+
+void CloseDocumentWindow() {
+    if (bInstalled(upcalls.CloseDocumentWindow, "CloseDocumentWindow")) upcalls.CloseDocumentWindow();
 }
 
 void ApplyInfraredOutputRate() {

@@ -121,6 +121,9 @@ struct SUpcalls {
     void (*NoteMarkedSequence)(const char* sequence, int length, const char* text) = nullptr;
     // The icon import dialog, then the imported icons' categories.
     void (*ImportIconFiles)() = nullptr;
+    // One picture chosen elsewhere (host path) imported as an icon through the naming screen, the name
+    // suggested; 1 when it was saved. Uninstalled: 0.
+    int (*ImportPictureFileAsIcon)(const std::string& host, const char* suggestedName) = nullptr;
     void (*DeleteImportedIcon)(const char* name) = nullptr;
     // An icon that no library holds, drawn from its own picture file (an imported icon) over the whole of
     // `picture` (a 32-bit surface of the picture size) on white; 0 when there is no such picture.
@@ -142,6 +145,9 @@ struct SUpcalls {
     bool (*RestoreWordListDefaults)() = nullptr;
     // 1 while the document window (Ruzod uver Ivero) is shown over the device screen. Uninstalled: 0.
     int (*DocumentWindowShown)() = nullptr;
+    // Another user area is loaded: the document window is closed (a changed document offered for saving
+    // first). Uninstalled: nothing.
+    void (*CloseDocumentWindow)() = nullptr;
 };
 // The installed calls. The top fills it at start-up; a test may put one call aside for a fake and back.
 extern SUpcalls upcalls;
@@ -184,6 +190,7 @@ void UpdateUserKeyMenuTexts(int which);
 void FreeVocabularyMaskLists();
 void NoteMarkedSequence(const char* sequence, int length, const char* text);
 void ImportIconFiles();
+int ImportPictureFileAsIcon(const std::string& host, const char* suggestedName);
 void DeleteImportedIcon(const char* name);
 int DrawImportedIconFile(const char* name, plat::CSurface& picture);
 int ConvertOldMemoryImageIcon(std::string& bytes);
@@ -192,4 +199,5 @@ void NoteRecentTransferFile(const std::string& host_path);
 int ShowPcMessageBox(const std::string& text, const std::string& caption, uint32_t type);
 bool RestoreWordListDefaults();
 int DocumentWindowShown();
+void CloseDocumentWindow();
 void ApplyInfraredOutputRate();

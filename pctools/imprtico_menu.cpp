@@ -172,17 +172,12 @@ void OnOk(int action, int) {
 
 void OnImportAsScene(int action, int) {
     if (action == MENU_DRAW) return;
-    CVisualScene scene;
-    for (int turn = icon_import.GetRotation(); turn != IMG_ROTATE_0;
-         turn = turn == 0 ? IMG_ROTATE_0 : turn - 1)
-        scene.Rotate(IMG_ROTATE_90);
-    char name[SCENE_NAME_LEN + 1];
-    MakeSceneName(naming.host.c_str(), name);
-    std::string error;
-    if (!scene.LoadFromHostFile(naming.host, naming.bKeepAspect, &error))
-        TellFailure(error);
-    else if (!scene.Save(name, 0))
-        TellFailure("The scene " + std::string(name) + " could not be saved");
+    {
+        MenuStateSaver saver;
+        saver.Save(1);
+        ImportSceneImage(naming.host, icon_import.GetRotation());
+        saver.Restore();
+    }
     ReloadPreview();
 }
 

@@ -498,6 +498,20 @@ void OnSameForAll(int action, int) {
     options.bOk = 1;
     in_menu = 0;
 }
+// The picture becomes an icon too (the icon import's naming screen, without its scene row); the scene's
+// own options stay open.
+void OnImportAsIcon(int action, int) {
+    if (action == MENU_DRAW) return;
+    {
+        MenuStateSaver saver;
+        saver.Save(1);
+        ImportPictureFileAsIcon(options.host, options.name);
+        saver.Restore();
+    }
+    RedrawMenu(1);
+    ShowScenePreview();
+}
+
 void OnOptionsOk(int action, int) {
     if (action == MENU_DRAW) return;
     options.bOk = 1;
@@ -514,20 +528,27 @@ const MenuItem scene_option_rows[] = {
     {OnRotateLeft, -1, 1, 0x10, 9, TXT_ROTATE_LEFT, 0, 0, 0, 0, 0},    // "Rotate Left"
     {OnRotateRight, -1, 1, 0x20, 9, TXT_ROTATE_RIGHT, 0, 0, 0, 0, 0},  // "Rotate Right"
     {OnFit, TXT_MAINTAIN_ASPECT_RATIO_1666, 2, 0x30, SM_MENU_KEY, TXT_ARROW_LEFT, TXT_ARROW_DOWN, 0, 0, 0,
-     0},  // "Maintain Aspect Ratio"
+     0},                                                                  // "Maintain Aspect Ratio"
+    {OnImportAsIcon, -1, 1, 0x44, 9, TXT_IMPORT_AS_ICON, 0, 0, 0, 0, 0},  // "Import As Icon"
     {OnSameForAll, -1, 1, 0x40, 9, TXT_IMPORT_ALL_SCENES_WITHOUT, 0, 0, 0, 0,
      0},  // "Import all scenes without asking"
 };
+static_assert(std::size(scene_option_rows) == SCENE_OPTION_ITEMS);
 const MenuHeader scene_option_menu{0, scene_option_rows};
+
+int SceneOptionRowCount(int bMany, int bFromList) {
+    if (bFromList) return SCENE_OPTION_IMPORT_AS_ICON;
+    return bMany ? SCENE_OPTION_ITEMS : SCENE_OPTION_SAME_FOR_ALL;
+}
 
 }  // namespace
 
 int ChooseSceneOptions(CVisualScene& scene, const std::string& host, char* name, int* pbFit,
-                       int* pbSameForAll, int bMany) {
+                       int* pbSameForAll, int bMany, int bFromList) {
     options = SSceneOptions{&scene, name, host, *pbFit, 0, 0};
-    const int items = bMany ? int(std::size(scene_option_rows)) : int(std::size(scene_option_rows)) - 1;
     ShowScenePreview();
-    RunMenu(&scene_option_menu, items, TXT[TXT_SELECT_SCENE_OPTIONS_THEN], 0, 0, 0);
+    RunMenu(&scene_option_menu, SceneOptionRowCount(bMany, bFromList), TXT[TXT_SELECT_SCENE_OPTIONS_THEN], 0,
+            0, 0);
     *pbFit = options.bFit;
     if (pbSameForAll) *pbSameForAll = options.bSameForAll;
     return options.bOk;
@@ -559,9 +580,18 @@ std::vector<std::string> ChooseScenePictures() {
     return files;
 }
 
+void TellUnreadablePicture(const std::string& host) {
+    char message[MAX_MSGBOX_LEN + 1];
+    std::snprintf(message, sizeof message, TXT[TXT_ERROR_OPENING_FILE_1658],
+                  host.substr(host.find_last_of('/') + 1).c_str());
+    DeviceMessageBox(MSGBOX_OK, message);  // "Error opening file %s."
+}
+
 }  // namespace
 
 int ImportSceneImages(char* lastName) {
+    // The random-keys test would leave a dialog open that nobody closes.
+    if (test_mode == RANDOM_KEYS_TEST) return 0;
     const std::vector<std::string> files = ChooseScenePictures();
     if (files.empty()) return 0;
     int stored = 0;
@@ -574,14 +604,12 @@ int ImportSceneImages(char* lastName) {
         MakeSceneName(host.c_str(), name);
         // The picture comes from anywhere on the PC: it is read by host path, not below the data folder.
         if (!scene.LoadFromHostFile(host, bFit)) {
-            char message[MAX_MSGBOX_LEN + 1];
-            std::snprintf(message, sizeof message, TXT[TXT_ERROR_OPENING_FILE_1658],
-                          host.substr(host.find_last_of('/') + 1).c_str());
-            DeviceMessageBox(MSGBOX_OK, message);  // "Error opening file %s."
+            TellUnreadablePicture(host);
             continue;
         }
         int bOk = 1;
-        if (!bSameForAll) bOk = ChooseSceneOptions(scene, host, name, &bFit, &bSameForAll, files.size() > 1);
+        if (!bSameForAll)
+            bOk = ChooseSceneOptions(scene, host, name, &bFit, &bSameForAll, files.size() > 1, 0);
         if (bOk && scene.Save(name, 0)) {
             ++stored;
             if (lastName) std::snprintf(lastName, SCENE_NAME_LEN + 1, "%s", name);
@@ -590,4 +618,19 @@ int ImportSceneImages(char* lastName) {
     const size_t slash = files.back().find_last_of('/');
     if (slash != std::string::npos) SetRecentFolder(RECENT_FOLDER_GRAPHICS, files.back().substr(0, slash));
     return stored;
+}
+
+int ImportSceneImage(const std::string& host, int rotation) {
+    CVisualScene scene;
+    scene.SetTransparency(0);
+    scene.Rotate(rotation);
+    char name[SCENE_NAME_LEN + 1];
+    MakeSceneName(host.c_str(), name);
+    int bFit = 1;
+    if (!scene.LoadFromHostFile(host, bFit)) {
+        TellUnreadablePicture(host);
+        return 0;
+    }
+    if (!ChooseSceneOptions(scene, host, name, &bFit, nullptr, 0, 1)) return 0;
+    return scene.Save(name, 0) ? 1 : 0;
 }

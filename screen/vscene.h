@@ -143,10 +143,27 @@ int bValidSceneName(const char* name);
 // The scene names of SCENES\ (at most maxNames), sorted.
 int ListScenePictures(std::string* names, int maxNames);
 
-// The options menu before an imported picture is stored (rename, turn, fit, same for all). 1 for OK.
-// host is the picture file (reloaded when the fit changes or the picture turns).
+// Rows of the scene options menu: all of them for several pictures, without "Import all scenes ..." for
+// one, and without "Import As Icon" too for a picture chosen elsewhere (the icon import's "Import As Scene").
+enum ESceneOptionRow {
+    SCENE_OPTION_OK,
+    SCENE_OPTION_CANCEL,
+    SCENE_OPTION_RENAME,
+    SCENE_OPTION_ROTATE_LEFT,
+    SCENE_OPTION_ROTATE_RIGHT,
+    SCENE_OPTION_FIT,
+    SCENE_OPTION_IMPORT_AS_ICON,
+    SCENE_OPTION_SAME_FOR_ALL,
+    SCENE_OPTION_ITEMS
+};
+
+// The options menu before an imported picture is stored (rename, turn, fit, import as an icon, same for
+// all). 1 for OK. host is the picture file (reloaded when the fit changes or the picture turns).
 int ChooseSceneOptions(CVisualScene& scene, const std::string& host, char* name, int* pbFit,
-                       int* pbSameForAll, int bMany);
+                       int* pbSameForAll, int bMany, int bFromList);
 // Imports picture files chosen in the Open dialog as scenes; returns the number stored and the last name in
-// lastName (9 bytes; may be nullptr).
+// lastName (9 bytes; may be nullptr). Nothing is asked, and nothing imported, during the random-keys test.
 int ImportSceneImages(char* lastName);
+// Imports one picture chosen elsewhere (host path) as a scene, turned to rotation (an IMG_ROTATE_ state),
+// through the options menu without its "Import As Icon" and "Import all ..." rows; 1 when it was stored.
+int ImportSceneImage(const std::string& host, int rotation);

@@ -3,10 +3,13 @@
 // key shows the imported picture.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/io.h"
 #include "menus/filebrws.h"
+#include "menus/menu.h"
 #include "pctools/imprtico.h"
 #include "pctools/prefs.h"
 #include "platform/filedialog.h"
@@ -15,6 +18,7 @@
 #include "screen/display.h"
 #include "screen/icon.h"
 #include "screen/keydraw.h"
+#include "screen/vscene.h"
 #include "tests/support/device_script.h"
 #include "tests/support/pictures.h"
 #include "tests/support/prompt_script.h"
@@ -153,6 +157,61 @@ TEST_F(ImportRunTest, APictureChosenElsewhereIsImportedUnderItsSuggestedName) {
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_TRUE(DataFileExists(IconLibraryPath("SUNSET")));
     EXPECT_EQ(ReadDataFile("ICONS\\CATS\\IMPORTS"), "SUNSET\t\r\n");
+}
+
+// A step that notes how many rows the menu up has, then chooses one of them.
+std::function<void()> NoteRowsThenChoose(std::vector<int>* rows, int item) {
+    return [rows, item] {
+        rows->push_back(menuitems);
+        CDeviceScript::PushStep(item)();
+    };
+}
+
+// A scene's options can make an icon of the same picture, and an icon's naming screen a scene; each offers
+// the other without its own way back and without "Import all ...".
+TEST_F(ImportRunTest, ScenesAndIconsAreImportedFromEachOthersOptions) {
+    ASSERT_TRUE(testsupport::WriteDataFile("PICS\\lake.jpg", SolidJpeg(400, 300, 0xFF0000)));
+    const std::string lake = testsupport::GetDataFolder() + "/PICS/lake.jpg";
+    plat::SetOpenFilesHook([lake](const plat::SOpenFilesRequest&, std::vector<std::string>* chosen) {
+        *chosen = {lake};
+        return true;
+    });
+    std::vector<int> rows;
+    device.AtIdleWaits({NoteRowsThenChoose(&rows, SCENE_OPTION_IMPORT_AS_ICON),
+                        NoteRowsThenChoose(&rows, NAMING_OK),
+                        CDeviceScript::PressStep("Escape"),  // the new icon's categories
+                        NoteRowsThenChoose(&rows, SCENE_OPTION_OK)});
+    char last[SCENE_NAME_LEN + 1] = "";
+    EXPECT_EQ(ImportSceneImages(last), 1);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(rows, (std::vector<int>{SCENE_OPTION_SAME_FOR_ALL, NAMING_IMPORT_AS_SCENE,
+                                      SCENE_OPTION_SAME_FOR_ALL}))
+        << "one picture: no \"Import all\"; the icon's screen: no way back to the scene";
+    EXPECT_STREQ(last, "LAKE");
+    EXPECT_TRUE(DataFileExists("SCENES\\LAKE.HOC"));
+    EXPECT_TRUE(DataFileExists(IconLibraryPath("LAKE")));
+
+    OfferPictures({{"hill.jpg", SolidJpeg(400, 300, 0x00FF00)}});
+    rows.clear();
+    device.AtIdleWaits({NoteRowsThenChoose(&rows, NAMING_IMPORT_AS_SCENE),
+                        NoteRowsThenChoose(&rows, SCENE_OPTION_OK),
+                        NoteRowsThenChoose(&rows, NAMING_CANCEL)});
+    ImportIconsDialog();
+    EXPECT_EQ(rows, (std::vector<int>{NAMING_IMPORT_ALL, SCENE_OPTION_IMPORT_AS_ICON, NAMING_IMPORT_ALL}));
+    EXPECT_TRUE(DataFileExists("SCENES\\HILL.HOC"));
+    EXPECT_FALSE(DataFileExists(IconLibraryPath("HILL")));
+}
+
+// During the random-keys test no file dialog opens (nobody would close it) and nothing is imported.
+TEST_F(ImportRunTest, ScenesAreNotImportedDuringTheRandomKeysTest) {
+    plat::SetOpenFilesHook([](const plat::SOpenFilesRequest&, std::vector<std::string>*) {
+        ADD_FAILURE() << "a file dialog during the random-keys test";
+        return false;
+    });
+    test_mode = RANDOM_KEYS_TEST;
+    const int stored = ImportSceneImages(nullptr);
+    test_mode = 0;
+    EXPECT_EQ(stored, 0);
 }
 
 TEST_F(ImportRunTest, AKeyShowsTheImportedPicture) {
