@@ -559,6 +559,7 @@ int CopyActivitiesToArea(int bAll) {
         ChooseUserArea(TXT[TXT_SELECT_AREA_TO_COPY_ACTIVITIES]);  // "Select Area to Copy Activities to."
     if (target <= 0) return 0;
     if (target == previous) return ErrorBeep(0) * 0;
+    // Every user area takes copies: no area of this program is kept for demonstration only.
     const std::vector<int> positions = ChooseActivitiesToCopy(bAll);
     if (positions.empty()) return 0;
     char from[AREA_NAME_LEN + 1];

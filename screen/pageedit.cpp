@@ -45,6 +45,7 @@ constexpr int CHOOSING_OPACITY_BOOST = 30;
 constexpr int CHOOSING_BOOST_BELOW = 65;
 constexpr uint32_t COLOUR_FLAG_BITS = 0x7F000000u;
 // The mini page picture of the scene menu.
+constexpr int SIZE_BOX_FONT = 2;
 constexpr int SCENE_MINI_X = 455;
 constexpr int SCENE_MINI_Y = 166;
 constexpr int SCENE_MINI_WIDTH = 266;
@@ -363,12 +364,26 @@ void OnTransparency(int action, int key) {
     DrawKeyValue(key, text);
 }
 
+// The value box beside "Change the size": the block of cells the scene covers and its size in pixels.
+constexpr plat::RECT SIZE_BOX{95, 333, 266, 412};
+
+void DrawSceneSizeBox() {
+    FillScreenRect(SIZE_BOX.left, SIZE_BOX.top, SIZE_BOX.right - 1, SIZE_BOX.bottom - 1, MESSAGE_BOX_YELLOW);
+    DrawTextInRect(MESSAGE_BOX_YELLOW, plat::BLACK, SIZE_BOX_FONT, SceneSizeText().c_str(), &SIZE_BOX,
+                   plat::DT_CENTER | plat::DT_WORDBREAK | plat::DT_VCENTER | plat::DT_TRANSPARENT_BACKGROUND,
+                   -1);
+}
+
 void OnSceneSize(int action, int) {
-    if (action == MENU_DRAW) return;
+    if (action == MENU_DRAW) {
+        if (visual_scene.bIsActive() && visual_scene.GetName()[0]) DrawSceneSizeBox();
+        return;
+    }
     if (!visual_scene.bIsActive() || !visual_scene.GetName()[0]) {
         ErrorBeep(0);
         return;
     }
+    const std::string menu_prompt = GetPromptLine();
     const int first = WaitForGridKey(TXT[TXT_SELECT_THE_TOP_LEFT_LOCATION], nullptr,
                                      0);  // "Select the top left location..."
     int last = -1;
@@ -382,13 +397,8 @@ void OnSceneSize(int action, int) {
         visual_scene.SetBlock(first >> 4, first & 15, last >> 4, last & 15);
         scene_menu.bChanged = 1;
     }
+    ShowPrompt(menu_prompt.c_str());
     RefreshSceneMenu();
-    const SKeyGeometry& cell = screen_layout[page_locations];
-    char text[MAX_MENU_MSG + 1];
-    std::snprintf(text, sizeof text, TXT[TXT_SIZE_X],
-                  (visual_scene.GetLastColumn() - visual_scene.GetFirstColumn() + 1) * cell.key_width - 1,
-                  (visual_scene.GetLastRow() - visual_scene.GetFirstRow() + 1) * cell.key_height);
-    ShowPrompt(text);
 }
 
 void OnImportScenes(int action, int) {
@@ -1001,4 +1011,16 @@ void ModifyPage(int page, int key) {
     EditPageKeys(key);
     if (editor_shown) crntedit->Show();
     GoToPage(page, 0);
+}
+
+std::string SceneSizeText() {
+    const SKeyGeometry& cell = screen_layout[page_locations];
+    const int first_row = visual_scene.GetFirstRow(), first_column = visual_scene.GetFirstColumn();
+    const int last_row = visual_scene.GetLastRow(), last_column = visual_scene.GetLastColumn();
+    char start[MAX_MENU_MSG + 1], end[MAX_MENU_MSG + 1], size[MAX_MENU_MSG + 1];
+    std::snprintf(start, sizeof start, TXT[TXT_START_ROW_COL], first_row + 1, first_column + 1);
+    std::snprintf(end, sizeof end, TXT[TXT_END_ROW_COL], last_row + 1, last_column + 1);
+    std::snprintf(size, sizeof size, TXT[TXT_SIZE_X], (last_column - first_column + 1) * cell.key_width - 1,
+                  (last_row - first_row + 1) * cell.key_height);
+    return std::string(start) + "\n" + end + "\n" + size;
 }

@@ -9,6 +9,8 @@
 // storing. Main thread only.
 #pragma once
 
+#include <string>
+
 // The rows of the page editor, in table order (a menu key is the index of its row).
 enum EPageEditorItem {
     PAGE_EDITOR_OK,
@@ -78,3 +80,7 @@ int StoreEditedPageKey(int key);
 void StoreKeyPrompt();
 // Replaces the page's scene record by the current scene (none when it is inactive). 1 on success.
 int StoreSceneRecord();
+
+// The scene's block as the scene menu's size box shows it: "Start: Row %d Col %d", "End: Row %d Col %d"
+// (1-based) and "Size: %d x %d" (pixels), one a line.
+std::string SceneSizeText();

@@ -368,6 +368,29 @@ TEST_F(PageDeviceTest, APictureIsDeletedFromTheDeviceInTheScenePictureChooser) {
     EXPECT_EQ(left.size(), names.size() - 1);
 }
 
+// After "Change the size" the scene menu's value box tells the block chosen (1-based) and its size in pixels.
+TEST_F(PageDeviceTest, TheSceneSizeBoxShowsTheChosenBlock) {
+    std::string shown;
+    plat::COLORREF box_colour = 0;
+    std::vector<std::function<void()>> steps;
+    for (int key : {int(PAGE_EDITOR_CHANGE_SCENE), int(SCENE_MENU_PICTURE_SIZE), 0x11, 0x23})
+        steps.push_back([key] { PushKeyEvent(key, 1); });
+    steps.push_back([&] {
+        shown = SceneSizeText();
+        box_colour = GetScreenSurface().GetPixelColor(100, 340);
+        Dump("scene_size_box");
+        PushKeyEvent(SCENE_MENU_CANCEL, 1);
+    });
+    steps.push_back([] { PushKeyEvent(PAGE_EDITOR_CANCEL, 1); });
+    device.AtIdleWaits(steps);
+    ModifyPage(Page("PARK"), 0x00);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    const SKeyGeometry& cell = screen_layout[page_locations];
+    EXPECT_EQ(shown, "Start: Row 2 Col 2\nEnd: Row 3 Col 4\nSize: " + std::to_string(3 * cell.key_width - 1) +
+                         " x " + std::to_string(2 * cell.key_height));
+    EXPECT_EQ(box_colour, MESSAGE_BOX_YELLOW) << "the value box";
+}
+
 TEST_F(PageDeviceTest, SwappingExchangesTwoKeysUntilTheTextAreaIsChosen) {
     Press(EAT_KEY);
     const int food = Page("FOOD");
