@@ -2,6 +2,7 @@
 #include "base/commport.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "base/io.h"
 #include "platform/log.h"
@@ -38,7 +39,14 @@ void StoreReceivedByte(uint8_t byte) {
     receive_queue.write_index.store(uint8_t(write + 1));
 }
 
+constexpr int SERIAL_OUTPUT_RATES[] = {110, 300, 1200, 2400, 4800, 9600, 19200, 38400, 57600};
+
 }  // namespace
+
+int SerialOutputBaud(int setting) {
+    const int last = int(std::size(SERIAL_OUTPUT_RATES)) - 1;
+    return SERIAL_OUTPUT_RATES[setting < 0 ? 0 : setting > last ? last : setting];
+}
 
 int ResetReceiveQueue() {
     receive_queue.write_index.store(receive_queue.read_index.load());

@@ -112,6 +112,9 @@ private:
 // The transfer link and the serial text output.
 extern CCommPort comm_port;
 
+// The line rate of the serial text output's "Baud Rate" setting (status.BaudRate, 0..8: 110 .. 57600).
+int SerialOutputBaud(int setting);
+
 // The receive queue of comm_port.
 constexpr int RECEIVE_QUEUE_SIZE = 256;
 // Empties the receive queue and clears the peer-paused and transmit-held flags; 0.

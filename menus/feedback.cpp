@@ -3,11 +3,13 @@
 
 #include <cstdio>
 #include <iterator>
+#include <string>
 
 #include "access/mouse.h"
 #include "access/scan.h"
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
+#include "base/commport.h"
 #include "base/fncodes.h"
 #include "base/function_table.h"
 #include "base/io.h"
@@ -29,8 +31,6 @@ constexpr int KEYBOARD_LAYOUT_TEXTS[] = {
     TXT_US,     TXT_UK,      TXT_GERMAN, TXT_SWISS,   TXT_FRENCH,  TXT_FRENCH_CANADIAN,
     TXT_DANISH, TXT_SPANISH, TXT_DUTCH,  TXT_ITALIAN, TXT_SWEDISH, TXT_SLOVENIAN};
 constexpr int OUTPUT_METHOD_TEXTS[] = {TXT_RS232, TXT_USB, TXT_BLUETOOTH, TXT_IRDA, TXT_INFRARED};
-constexpr const char* SERIAL_RATES[] = {"110",  "300",   "1200",  "2400", "4800",
-                                        "9600", "19200", "38400", "57600"};
 constexpr const char* INFRARED_RATES[] = {"300", "1200"};
 
 void DrawText(int key, int textId) {
@@ -326,7 +326,7 @@ void OnBaudRate(int action, int key) {
         return;
     }
     status.BaudRate.SetClamped(status.BaudRate + ValueStep(action));
-    DrawKeyValue(key, SERIAL_RATES[int(status.BaudRate)]);
+    DrawKeyValue(key, std::to_string(SerialOutputBaud(status.BaudRate)).c_str());
 }
 
 void OnKeyboardLayout(int action, int key) {

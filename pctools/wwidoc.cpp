@@ -728,13 +728,14 @@ bool bIsModifiedWwIDocument() {
 bool SaveDocumentWithDialog(bool bOpenAfter);
 
 // A new empty document (the old one is offered for saving first). false when the user cancelled.
+constexpr const char* SAVE_CHANGING_DOCUMENT =
+    "\tVocabulary Display is changing.\n\nDo you want to save the previous Vocabulary Display\n\tas a Word "
+    "Processor document?";
+
 bool NewDocument() {
     if (bIsModifiedWwIDocument()) {
-        const int answer = plat::ShowMessageBox(
-            "\tVocabulary Display is changing.\n\nDo you want to save the previous Vocabulary Display\n\tas "
-            "a Word "
-            "Processor document?",
-            "Save Document", plat::MB_YESNOCANCEL | plat::MB_ICONQUESTION);
+        const int answer = plat::ShowMessageBox(SAVE_CHANGING_DOCUMENT, "Save Document",
+                                                plat::MB_YESNOCANCEL | plat::MB_ICONQUESTION);
         if (answer == plat::IDCANCEL) return false;
         if (answer == plat::IDYES && SaveDocumentWithDialog(false)) doc_edit->document()->setModified(false);
     }
@@ -1126,6 +1127,17 @@ void CloseWwIWindow(int) {
     doc_state.shown = 0;
     doc_state.read_only = 0;
     SetWwIMenuState(0);
+}
+
+void CloseWwIWindowForNewArea() {
+    // The document shows the vocabulary of the area being left; what the user wrote in it is offered for
+    // saving first.
+    if (bIsModifiedWwIDocument() &&
+        plat::ShowMessageBox(SAVE_CHANGING_DOCUMENT, "Save Document",
+                             plat::MB_YESNO | plat::MB_ICONQUESTION) == plat::IDYES)
+        SaveDocumentWithDialog(false);
+    doc_state.vocabulary_document_request = 0;
+    CloseWwIWindow(1);
 }
 
 void SetWwIMenuState(int bShown) {

@@ -71,6 +71,9 @@ int bWwIShown();
 int bWwIWindowExists();
 // Destroys the window and its document.
 void CloseWwIWindow(int bFreeLists);
+// Before another user area is loaded: a changed document is offered for saving, then the window is closed
+// and a requested Vocabulary document forgotten.
+void CloseWwIWindowForNewArea();
 // The menu items of the document commands for the window's state.
 void SetWwIMenuState(int bShown);
 void FreeWwIResources();

@@ -60,9 +60,9 @@ ISimulatedLines* SimulatedLinesOf(const std::string& device_path) {
 
 bool SpeedOfBaud(int baud, speed_t* speed) {
     static const std::pair<int, speed_t> SPEEDS[] = {
-        {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},   {4800, B4800},
-        {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600}, {115200, B115200},
-        {230400, B230400}, {460800, B460800}, {921600, B921600},
+        {110, B110},       {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},
+        {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+        {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
     };
     for (const auto& [rate, value] : SPEEDS)
         if (rate == baud) {

@@ -5,17 +5,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
+#include <string>
 
 #include "access/scan.h"
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
+#include "base/commport.h"
 #include "base/fncodes.h"
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
+#include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "menus/prompt.h"
@@ -26,6 +30,8 @@
 #include "runtime/io_screen.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
+#include "screen/display.h"
+#include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/notebook.h"
 #include "screen/page.h"
@@ -225,17 +231,77 @@ int SetAreaName(int area, const char* name) {
     return 0;
 }
 
-int ChooseUserArea(const char* prompt) {
-    std::vector<std::string> names;
-    for (int area = 1; area <= NUM_USER_AREAS; ++area) {
-        char name[AREA_NAME_LEN + 1];
-        GetAreaName(area, name);
-        std::string cell = name;
-        if (area == global_settings.Area) cell += TXT[TXT_CURRENT_AREA];
-        names.push_back(cell);
+// The area chooser: a wide cell per area, three to a row, each with the area's number in its corner.
+namespace {
+
+constexpr int AREA_CELLS_PER_ROW = 3;
+constexpr int AREA_CELL_COLUMNS = 3;
+constexpr int AREA_NUMBER_INSET_PX = 12;
+int chosen_area = 0;
+
+int AreaOfCell(int key) {
+    return (key >> 4) * AREA_CELLS_PER_ROW + (key & 0x0F) / AREA_CELL_COLUMNS + 1;
+}
+
+void OnAreaCell(int action, int key) {
+    const int area = AreaOfCell(key);
+    if (action != MENU_DRAW) {
+        chosen_area = area;
+        in_menu = 0;
+        return;
     }
-    const int chosen = ChooseNameFromList(prompt, names);
-    return chosen < 0 ? 0 : chosen + 1;
+    char name[AREA_NAME_LEN + 1];
+    GetAreaName(area, name);
+    std::string text = name;
+    if (area == global_settings.Area) text += TXT[TXT_CURRENT_AREA];  // "\n(Current Area)"
+    DrawKeyText(key, WIDE, text.c_str(), 1, MESSAGE_WINDOW_WHITE, 0);
+    int x = 0, y = 0;
+    GetCellPosition(key, WIDE, &x, &y);
+    const SRect16& face = screen_layout[WIDE].face;
+    DrawSmallTextAt(x + face.x + face.width - AREA_NUMBER_INSET_PX, y + face.y + 2, plat::BLACK,
+                    MESSAGE_WINDOW_WHITE, std::to_string(area).c_str(), 0, 0);
+}
+
+void OnAreaCancel(int action, int) {
+    if (action == MENU_DRAW) return;
+    chosen_area = 0;
+    in_menu = 0;
+}
+
+constexpr MenuItem AreaCell(int area) {
+    const int index = area - 1;
+    return {OnAreaCell,
+            -1,
+            1,
+            uint8_t((index / AREA_CELLS_PER_ROW) << 4 | (index % AREA_CELLS_PER_ROW) * AREA_CELL_COLUMNS),
+            WIDE,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0};
+}
+
+const MenuItem area_rows[] = {
+    {OnAreaCancel, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    AreaCell(1),
+    AreaCell(2),
+    AreaCell(3),
+    AreaCell(4),
+    AreaCell(5),
+    AreaCell(6),
+};
+static_assert(std::size(area_rows) == AREA_CHOICE_FIRST_AREA + NUM_USER_AREAS);
+const MenuHeader area_menu{0, area_rows};
+
+}  // namespace
+
+int ChooseUserArea(const char* prompt) {
+    ZEPH_ASSERT(std::strlen(TXT[TXT_CURRENT_AREA]) < AREA_NAME_LEN);
+    chosen_area = 0;
+    RunMenu(&area_menu, int(std::size(area_rows)), prompt, 1, 1, 0);
+    return chosen_area;
 }
 
 // ---- Switching ----
@@ -283,6 +349,7 @@ void LoadCurrentAreaFiles() {
 
 void ResetOutMethod() {
     status.OutMethod.SetClamped(0);
+    comm_port.SetBaudRate(SerialOutputBaud(status.BaudRate));
 }
 
 void RefreshAfterAreaChange(int bResetOutput) {
@@ -297,6 +364,7 @@ void RefreshAfterAreaChange(int bResetOutput) {
 
 int LoadUserArea(int area, int bReset, int bBusyBox) {
     if (!ZEPH_ASSERT(area > 0 && area <= NUM_USER_AREAS)) return 0;
+    if (bReset) CloseDocumentWindow();
     std::optional<ProgressPopup> busy;
     if (bBusyBox) busy.emplace(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
     StopScanning();

@@ -65,7 +65,10 @@ int SetAreaName(int area, const char* name);
 // GetAreaName of the current area.
 std::string CurrentAreaName();
 
-// The six areas and Cancel; the chosen area, 0 when cancelled.
+// The rows of the area chooser: Cancel, then one cell per area (area n at AREA_CHOICE_FIRST_AREA + n - 1).
+enum EAreaChoiceItem { AREA_CHOICE_CANCEL, AREA_CHOICE_FIRST_AREA };
+// The six areas (name, "(Current Area)" under the current one, the number small in the corner) and Cancel;
+// the chosen area, 0 when cancelled.
 int ChooseUserArea(const char* prompt);
 
 // Makes an area current: saves the area being left, loads the area's files (a never-used area starts with

@@ -24,6 +24,7 @@
 #include "screen/editmenus.h"
 #include "screen/keygrid.h"
 #include "screen/notebook.h"
+#include "screen/overlay.h"
 #include "screen/page.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
@@ -312,7 +313,7 @@ TEST_F(EditorMenusTest, CopyNotebookCopiesTheTextToTheChosenAreaUnderAFreeOrRepl
         if (!c.tail.empty()) testsupport::WriteDataFile("Notebooks\\2\\Diary.txt", "old text");
         std::vector<std::function<void()>> steps = {
             Label(TXT_COPY_NOTEBOOK), Push(0),
-            Push(c.area ? NAME_LIST_FIRST_NAME + c.area - 1 : NAME_LIST_CANCEL)};
+            Push(c.area ? AREA_CHOICE_FIRST_AREA + c.area - 1 : AREA_CHOICE_CANCEL)};
         steps.insert(steps.end(), c.tail.begin(), c.tail.end());
         steps.push_back(Label(TXT_OK));
         device.AtIdleWaits(steps);

@@ -19,17 +19,21 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt_ids.h"
+#include "base/upcalls.h"
 #include "menus/menu.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "platform/files.h"
+#include "platform/gdi.h"
 #include "platform/paths.h"
 #include "platform/window_input.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "screen/activity.h"
 #include "screen/areamenu.h"
+#include "screen/display.h"
 #include "screen/icon.h"
+#include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/manageactivities.h"
 #include "screen/overlay.h"
@@ -157,6 +161,41 @@ TEST_F(UserAreaDeviceTest, AFullDiskKeepsTheAreaBeingLeftAndTellsTheUser) {
 
 // ---- Copying pages and activities, the menu, and a copy cut short ----
 
+// A switch of user area closes the document window; an area loaded for a moment (a copy) leaves it.
+TEST_F(UserAreaDeviceTest, ASwitchClosesTheDocumentWindowAndACopyLeavesIt) {
+    static int closed = 0;
+    closed = 0;
+    const auto installed = upcalls.CloseDocumentWindow;
+    upcalls.CloseDocumentWindow = [] { ++closed; };
+    Run(FN_SWITCH_USER_AREA, 2);
+    EXPECT_EQ(closed, 1);
+    ASSERT_EQ(LoadUserArea(1, 0, 0), 1);
+    EXPECT_EQ(closed, 1);
+    upcalls.CloseDocumentWindow = installed;
+}
+
+// The area chooser shows each area's number small in its cell's top-right corner and answers the area.
+TEST_F(UserAreaDeviceTest, TheAreaChooserNumbersItsCells) {
+    std::vector<int> numbered;
+    device->AtIdleWaits({[&] {
+        const plat::CSurface& screen = GetScreenSurface();
+        for (int area = 1; area <= NUM_USER_AREAS; ++area) {
+            const int index = area - 1;
+            int x = 0, y = 0;
+            GetCellPosition((index / 3) << 4 | (index % 3) * 3, WIDE, &x, &y);
+            const SRect16& face = screen_layout[WIDE].face;
+            bool dark = false;
+            for (int dy = 2; dy < 12; ++dy)
+                for (int dx = -12; dx < 0; ++dx)
+                    dark = dark || screen.GetPixelColor(x + face.x + face.width + dx, y + face.y + dy) == 0;
+            if (dark) numbered.push_back(area);
+        }
+        PushKeyEvent(AREA_CHOICE_FIRST_AREA + 4, 1);
+    }});
+    EXPECT_EQ(ChooseUserArea("Choose"), 5);
+    EXPECT_EQ(numbered, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
 using Steps = std::vector<std::function<void()>>;
 
 using testsupport::Push;
@@ -234,7 +273,7 @@ TEST_F(AreaCopyDeviceTest, ChosenPagesAreCopiedToAnotherAreaReplacingSameNamedOn
     MakeAreaTwo();
     for (const bool replace : {false, true}) {
         Steps_({Push(PageCell("COPYME")), Push(PageCell("SAME")), Push(CHECK_LIST_OK),
-                Push(NAME_LIST_FIRST_NAME + 1), Key("Y"), Key(replace ? "Y" : "N")});
+                Push(AREA_CHOICE_FIRST_AREA + 1), Key("Y"), Key(replace ? "Y" : "N")});
         EXPECT_EQ(CopyPagesToArea(0), 1);
         ExpectStepsUsed("pages, area, question, replace");
         EXPECT_EQ(global_settings.Area, 1) << "the area that was current";
@@ -263,8 +302,8 @@ TEST_F(AreaCopyDeviceTest, CopiedPagesTakeTheirRecordingsAlongAndOneTooBigIsTold
                                            std::string(size_t(GetFreeMemory(0)), 'v')));
     MakeAreaTwo();
     int popup_under_box = -1;
-    Steps_({Push(PageCell("COPYME")), Push(CHECK_LIST_OK), Push(NAME_LIST_FIRST_NAME + 1), Key("Y"), Key("N"),
-            [&] {
+    Steps_({Push(PageCell("COPYME")), Push(CHECK_LIST_OK), Push(AREA_CHOICE_FIRST_AREA + 1), Key("Y"),
+            Key("N"), [&] {
                 popup_under_box = progress_popup_active;
                 plat::PressKey("Return");
             }});
@@ -301,12 +340,12 @@ TEST_F(AreaCopyDeviceTest, CancellingAPageOrActivityCopyAtAnyStepChangesNoArea) 
     } const cases[] = {
         {"page list", 1, 0, {Push(CHECK_LIST_CANCEL)}},
         {"no page ticked", 1, 0, {Push(CHECK_LIST_OK)}},
-        {"area", 1, 0, {Push(cell), Push(CHECK_LIST_OK), Push(NAME_LIST_CANCEL)}},
-        {"the current area", 1, 0, {Push(cell), Push(CHECK_LIST_OK), Push(NAME_LIST_FIRST_NAME)}},
-        {"question", 1, 1, {Push(NAME_LIST_FIRST_NAME + 1), Key("N")}},
-        {"activity area", 0, 1, {Push(NAME_LIST_CANCEL)}},
-        {"activity list", 0, 0, {Push(NAME_LIST_FIRST_NAME + 1), Push(CHECK_LIST_CANCEL)}},
-        {"activity question", 0, 1, {Push(NAME_LIST_FIRST_NAME + 1), Key("N")}},
+        {"area", 1, 0, {Push(cell), Push(CHECK_LIST_OK), Push(AREA_CHOICE_CANCEL)}},
+        {"the current area", 1, 0, {Push(cell), Push(CHECK_LIST_OK), Push(AREA_CHOICE_FIRST_AREA)}},
+        {"question", 1, 1, {Push(AREA_CHOICE_FIRST_AREA + 1), Key("N")}},
+        {"activity area", 0, 1, {Push(AREA_CHOICE_CANCEL)}},
+        {"activity list", 0, 0, {Push(AREA_CHOICE_FIRST_AREA + 1), Push(CHECK_LIST_CANCEL)}},
+        {"activity question", 0, 1, {Push(AREA_CHOICE_FIRST_AREA + 1), Key("N")}},
     };
     for (const SCase& c : cases) {
         Steps_(c.steps);
@@ -335,7 +374,7 @@ TEST_F(AreaCopyDeviceTest, ActivitiesAreCopiedAtTheEndOrInThePlaceOfASameNamedOn
     const int count_there = NumberOfActivities();
     Run(FN_SWITCH_USER_AREA, 1);
 
-    Steps_({Push(NAME_LIST_FIRST_NAME + 2), Key("Y")});  // all of them, into area 3
+    Steps_({Push(AREA_CHOICE_FIRST_AREA + 2), Key("Y")});  // all of them, into area 3
     EXPECT_EQ(CopyActivitiesToArea(1), 1);
     ExpectStepsUsed("area, question");
     EXPECT_EQ(global_settings.Area, 1);
@@ -353,7 +392,7 @@ TEST_F(AreaCopyDeviceTest, ActivitiesAreCopiedAtTheEndOrInThePlaceOfASameNamedOn
     Run(FN_SWITCH_USER_AREA, 1);
 
     // One chosen activity: its same-named copy is replaced after a yes, keeping the count.
-    Steps_({Push(NAME_LIST_FIRST_NAME + 2), Push(CHECK_LIST_FIRST_NAME), Push(CHECK_LIST_OK), Key("Y"),
+    Steps_({Push(AREA_CHOICE_FIRST_AREA + 2), Push(CHECK_LIST_FIRST_NAME), Push(CHECK_LIST_OK), Key("Y"),
             Key("Y")});
     EXPECT_EQ(CopyActivitiesToArea(0), 1);
     ExpectStepsUsed("area, list, question, replace");
@@ -373,26 +412,26 @@ TEST_F(AreaCopyDeviceTest, TheUserAreaMenuRunsItsRowsAndCancelAnywhereChangesNot
         {"menu", {ItemLabelled(TXT_CANCEL)}},
         {"menu by Esc", {Key("Esc")}},
         {"switch: area",
-         {ItemLabelled(TXT_SWITCH_USER_AREA), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL)}},
+         {ItemLabelled(TXT_SWITCH_USER_AREA), Push(AREA_CHOICE_CANCEL), ItemLabelled(TXT_CANCEL)}},
         {"rename: area",
-         {ItemLabelled(TXT_RENAME_USER_AREA), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL)}},
+         {ItemLabelled(TXT_RENAME_USER_AREA), Push(AREA_CHOICE_CANCEL), ItemLabelled(TXT_CANCEL)}},
         {"rename: name",
-         {ItemLabelled(TXT_RENAME_USER_AREA), Push(NAME_LIST_FIRST_NAME + 1), Key("x"), Key("Esc"),
+         {ItemLabelled(TXT_RENAME_USER_AREA), Push(AREA_CHOICE_FIRST_AREA + 1), Key("x"), Key("Esc"),
           ItemLabelled(TXT_CANCEL)}},
         {"replace: area",
-         {ItemLabelled(TXT_REPLACE_USER_AREA), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL)}},
+         {ItemLabelled(TXT_REPLACE_USER_AREA), Push(AREA_CHOICE_CANCEL), ItemLabelled(TXT_CANCEL)}},
         {"copy area: from",
-         {ItemLabelled(TXT_COPY_A_USER_AREA), Push(NAME_LIST_CANCEL), ItemLabelled(TXT_CANCEL)}},
+         {ItemLabelled(TXT_COPY_A_USER_AREA), Push(AREA_CHOICE_CANCEL), ItemLabelled(TXT_CANCEL)}},
         {"copy area: to",
-         {ItemLabelled(TXT_COPY_A_USER_AREA), Push(NAME_LIST_FIRST_NAME), Push(NAME_LIST_CANCEL),
+         {ItemLabelled(TXT_COPY_A_USER_AREA), Push(AREA_CHOICE_FIRST_AREA), Push(AREA_CHOICE_CANCEL),
           ItemLabelled(TXT_CANCEL)}},
         {"copy area: question",
-         {ItemLabelled(TXT_COPY_A_USER_AREA), Push(NAME_LIST_FIRST_NAME), Push(NAME_LIST_FIRST_NAME + 3),
+         {ItemLabelled(TXT_COPY_A_USER_AREA), Push(AREA_CHOICE_FIRST_AREA), Push(AREA_CHOICE_FIRST_AREA + 3),
           Key("N"), ItemLabelled(TXT_CANCEL)}},
         {"copy pages/activities",
          {ItemLabelled(TXT_COPY_PAGES_ACTIVITIES), ItemLabelled(TXT_CANCEL), ItemLabelled(TXT_CANCEL)}},
         {"copy all pages: area",
-         {ItemLabelled(TXT_COPY_PAGES_ACTIVITIES), ItemLabelled(TXT_COPY_ALL_PAGES), Push(NAME_LIST_CANCEL),
+         {ItemLabelled(TXT_COPY_PAGES_ACTIVITIES), ItemLabelled(TXT_COPY_ALL_PAGES), Push(AREA_CHOICE_CANCEL),
           ItemLabelled(TXT_CANCEL)}},
     };
     for (const SCase& c : cases) {
@@ -404,12 +443,12 @@ TEST_F(AreaCopyDeviceTest, TheUserAreaMenuRunsItsRowsAndCancelAnywhereChangesNot
         EXPECT_EQ(ReadAllAreas(), before) << c.step;
     }
 
-    Steps steps = {ItemLabelled(TXT_RENAME_USER_AREA), Push(NAME_LIST_FIRST_NAME + 1)};
+    Steps steps = {ItemLabelled(TXT_RENAME_USER_AREA), Push(AREA_CHOICE_FIRST_AREA + 1)};
     steps.insert(steps.end(), name_two.size(), Key("BackSpace"));
     for (const auto& step : CDeviceScript::TypingSteps("Kids"))
         steps.push_back(step);
     steps.insert(steps.end(), {Key("Return"), ItemLabelled(TXT_SWITCH_USER_AREA),
-                               Push(NAME_LIST_FIRST_NAME + 1), ItemLabelled(TXT_OK)});
+                               Push(AREA_CHOICE_FIRST_AREA + 1), ItemLabelled(TXT_OK)});
     Steps_(steps);
     ShowUserAreaMenu();
     ExpectStepsUsed("rename, then switch");
@@ -604,7 +643,7 @@ TEST_F(AreaCopyDeviceTest, ExpandingAnotherAreaAndItsPagesIsSavedWithIt) {
     Run(FN_SWITCH_USER_AREA, 1);
     ASSERT_EQ(GetPageLocations(MakePage("SMALL", "small")), 1);
     Steps_({ItemLabelled(TXT_EXPAND_USER_AREA_OR), ItemLabelled(TXT_EXPAND_USER_AREA),
-            Push(NAME_LIST_FIRST_NAME + 1), ItemLabelled(TXT_OK), Key("Y"), Key("Return"),
+            Push(AREA_CHOICE_FIRST_AREA + 1), ItemLabelled(TXT_OK), Key("Y"), Key("Return"),
             ItemLabelled(TXT_OK), ItemLabelled(TXT_OK)});
     ShowUserAreaMenu();
     ExpectStepsUsed("expand, area 2, 60 keys, all pages, done");
@@ -866,11 +905,11 @@ TEST_F(SequenceCopyTest, TheNewMenuRowsLeaveEveryAreaAsItWasWhenCancelled) {
         {"expand",
          {ItemLabelled(TXT_EXPAND_USER_AREA_OR), ItemLabelled(TXT_CANCEL), ItemLabelled(TXT_CANCEL)}},
         {"expand area: area",
-         {ItemLabelled(TXT_EXPAND_USER_AREA_OR), ItemLabelled(TXT_EXPAND_USER_AREA), Push(NAME_LIST_CANCEL),
+         {ItemLabelled(TXT_EXPAND_USER_AREA_OR), ItemLabelled(TXT_EXPAND_USER_AREA), Push(AREA_CHOICE_CANCEL),
           ItemLabelled(TXT_CANCEL), ItemLabelled(TXT_CANCEL)}},
         {"expand area: size",
          {ItemLabelled(TXT_EXPAND_USER_AREA_OR), ItemLabelled(TXT_EXPAND_USER_AREA),
-          Push(NAME_LIST_FIRST_NAME + 1), ItemLabelled(TXT_CANCEL), ItemLabelled(TXT_CANCEL),
+          Push(AREA_CHOICE_FIRST_AREA + 1), ItemLabelled(TXT_CANCEL), ItemLabelled(TXT_CANCEL),
           ItemLabelled(TXT_CANCEL)}},
         {"expand page: page",
          {ItemLabelled(TXT_EXPAND_USER_AREA_OR), ItemLabelled(TXT_EXPAND_A_PAGE), Push(NAME_LIST_CANCEL),

@@ -141,6 +141,22 @@ TEST_F(DocumentTest, F2HidesAndShowsTheSameDocumentAndTheMenuFollows) {
     EXPECT_TRUE(testsupport::GetShownBoxes().empty()) << "nothing to save: the document stays";
 }
 
+// Before another user area is loaded the document (it shows the area being left) is closed, after the
+// offer to save what was written; a requested Vocabulary document is forgotten.
+TEST_F(DocumentTest, ANewUserAreaClosesTheDocumentAfterOfferingToSaveIt) {
+    TypeDocumentText("eat ");
+    testsupport::ScriptAnswers({plat::IDNO});
+    doc_state.vocabulary_document_request = 1;
+    CloseWwIWindowForNewArea();
+    EXPECT_EQ(bWwIWindowExists(), 0);
+    EXPECT_EQ(bWwIShown(), 0);
+    EXPECT_EQ(doc_state.vocabulary_document_request, 0);
+    ASSERT_EQ(testsupport::GetShownBoxes().size(), 1u);
+    EXPECT_NE(testsupport::GetShownBoxes()[0].text.find("Vocabulary Display is changing"), std::string::npos);
+    CloseWwIWindowForNewArea();
+    EXPECT_EQ(testsupport::GetShownBoxes().size(), 1u) << "no document left to offer";
+}
+
 TEST_F(DocumentTest, SavedFilesHoldTheWordsAndAFailedSaveKeepsTheOldFile) {
     TypeDocumentText("I want to eat ");
     const std::filesystem::path folder =

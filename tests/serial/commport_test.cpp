@@ -3,9 +3,12 @@
 // markers that log or send the text after them.
 #include <gtest/gtest.h>
 
+#include <termios.h>
+
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "base/Settings.h"
 #include "base/commport.h"
@@ -17,6 +20,7 @@
 #include "menus/vocreview.h"
 #include "platform/serialport.h"
 #include "runtime/keyqueue.h"
+#include "screen/overlay.h"
 #include "tests/support/serial_peer.h"
 #include "tests/support/testsupport.h"
 
@@ -54,6 +58,19 @@ protected:
 
     CSerialPeer peer{"COM1"};
 };
+
+// A user area's output method starts over on the serial output, whose line takes the area's rate again.
+TEST_F(CommPortTest, ResettingTheOutputMethodRunsTheLineAtTheAreasRate) {
+    status.OutMethod.SetClamped(OUT_METHOD_IRDA);
+    for (const auto& [setting, speed] :
+         {std::pair{5, speed_t(B9600)}, std::pair{0, speed_t(B110)}, std::pair{8, speed_t(B57600)}}) {
+        status.BaudRate.SetClamped(setting);
+        ResetOutMethod();
+        EXPECT_EQ(status.OutMethod, OUT_METHOD_USB) << "the setting's least value";
+        EXPECT_EQ(peer.LineSpeed(), speed) << setting;
+    }
+    status.SetDefaults();
+}
 
 TEST_F(CommPortTest, XonXoffPauseThePeerAndNeverReachTheQueue) {
     peer.Send("a\x13");

@@ -44,6 +44,15 @@ CSerialPeer::~CSerialPeer() {
         if (fd >= 0) ::close(fd);
 }
 
+unsigned CSerialPeer::LineSpeed() const {
+    const int fd = open(m_device_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return B0;
+    termios settings{};
+    const speed_t speed = tcgetattr(fd, &settings) == 0 ? cfgetospeed(&settings) : B0;
+    close(fd);
+    return speed;
+}
+
 void CSerialPeer::Send(std::string_view bytes) {
     std::lock_guard<std::mutex> lock(m_send_mutex);
     size_t sent = 0;

@@ -50,6 +50,8 @@ public:
 
     // The device side's path (/dev/pts/N).
     const std::string& DevicePath() const { return m_device_path; }
+    // The output rate the device side of the line is set to (a termios speed_t value, B0 when unknown).
+    unsigned LineSpeed() const;
 
     // Bytes to the device.
     void Send(std::string_view bytes);
