@@ -9,6 +9,7 @@
 #include "base/io.h"
 #include "base/timers.h"
 #include "base/txt.h"
+#include "menus/progress.h"
 #include "runtime/devio.h"
 #include "runtime/globals.h"
 #include "screen/display.h"
@@ -23,6 +24,7 @@ int sysmsg_shown = 0;
 namespace {
 
 constexpr int SYSMSG_TIME_UNITS = 500;
+constexpr int SYSTEM_LOCK_MESSAGE_MS = 5000;
 // The message box inside the status strip.
 constexpr int BOX_TOP = 73, BOX_BOTTOM = 134, BOX_WIDTH = 242, BOX_MARGIN = 5;
 constexpr uint32_t BOX_COLOUR = 0xFFFF;
@@ -76,8 +78,10 @@ void ShowSysMsgById(int id) {
 }
 
 void ShowSystemLockMessage() {
-    ShowSysMsgById(TXT_SYSTEM_LOCK_IS_TURNED_ON);
+    // "System lock is turned on! To use this tool, turn System Lock off in the Maintenance Menu."
+    ProgressPopup told(TXT_SYSTEM_LOCK_IS_TURNED_ON, 0, PROGRESS_PLAIN, nullptr);
     ErrorBeep(0);
+    DelayMs(SYSTEM_LOCK_MESSAGE_MS);
 }
 
 int ShowPendingSysMsg() {

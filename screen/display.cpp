@@ -5,16 +5,21 @@
 #include <memory>
 #include <thread>
 
+#include "access/headptr.h"
+#include "access/scan.h"
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/io.h"
 #include "base/timers.h"
+#include "menus/menu.h"
+#include "menus/msgbox.h"
 #include "platform/datafolder.h"
 #include "platform/image.h"
 #include "platform/log.h"
 #include "platform/sync.h"
 #include "platform/window.h"
 #include "runtime/globals.h"
+#include "runtime/io_screen.h"
 #include "screen/activity.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
@@ -73,6 +78,8 @@ plat::RECT GetPressedFaceRect() {
 
 plat::COLORREF GetPressedEdgeColour() {
     if (pressed_key_location == NO_KEY_LOCATION) return 0xFFFFFF;
+    // The buttons of a message box or the progress pop-up lie on its yellow.
+    if (popup_shown) return MESSAGE_BOX_YELLOW;
     const int layout = status.Locations;
     const bool activity_layout = layout == 1 || layout == 5 || layout == 7;
     if (IsIconSequenceScreen() && activity_layout && pressed_key_y - 146 < 65)
@@ -199,6 +206,8 @@ void PressKeyImage() {
     const int x = face.left, y = face.top;
     const int width = face.right - face.left, height = face.bottom - face.top;
     const plat::COLORREF edge = GetPressedEdgeColour();
+    // The scan highlight is taken away while the key moves and drawn again over the moved key.
+    SaveScanHighlight();
     {
         CScreenLock lock;
         saved_bottom_strip.Capture(x, y + height, width + 4, 4, lock.m_hDC);
@@ -208,6 +217,7 @@ void PressKeyImage() {
         FillScreenRect(x, y, x + 3, y + height + 3, edge, lock.m_hDC);
         lock.Invalidate(x, y, width + 4, height + 4);
     }
+    RestoreScanHighlight();
     key_image_pressed = 1;
 }
 
@@ -224,6 +234,7 @@ void ReleaseKeyImage() {
     const plat::RECT face = GetPressedFaceRect();
     const int x = face.left, y = face.top;
     const int width = face.right - face.left, height = face.bottom - face.top;
+    SaveScanHighlight();
     {
         CScreenLock lock;
         lock.m_hDC->BitBlt(x, y, width, height, *lock.m_hDC, x + 4, y + 4, plat::SRCCOPY);
@@ -231,6 +242,7 @@ void ReleaseKeyImage() {
         saved_right_strip.Restore(x + width, y, lock.m_hDC);
         lock.Invalidate(x, y, width + 4, height + 4);
     }
+    RestoreScanHighlight();
     key_image_pressed = 0;
 }
 
@@ -249,7 +261,8 @@ void DrawEarVolumeBar() {
 }
 
 void DrawLevelScale() {
-    if (wp_visible || !device_screen_drawn) return;
+    // The status keys stand where the scale is drawn; a paused head pointer is being tested.
+    if (wp_visible || !device_screen_drawn || bStatusBarHasItems() || hp_paused) return;
     DrawWithScreenDC(nullptr, InclusiveRect(430, 81, 510, 86), [](plat::CDeviceContext& dc) {
         DrawLevelBarBackground(dc, 81);
         for (int i = 0; i < 20; ++i) {
@@ -272,6 +285,7 @@ void ClearScreenAreas(int bMessageWindow) {
         FillScreenRect(0, 0, SCREEN_WIDTH - 1, 139, MESSAGE_WINDOW_WHITE);
         if (wp_visible) DrawPredictionBar();
     } else {
+        StopKeyAnimation();
         ClearKeyMarks();
     }
     // What was drawn there is gone: the activity row and every key are drawn whole next time.

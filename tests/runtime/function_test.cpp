@@ -15,6 +15,7 @@
 #include "screen/keygrid.h"
 #include "screen/page.h"
 #include "tests/runtime/output_fixture.h"
+#include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
 
 namespace {
@@ -131,21 +132,16 @@ TEST_F(FunctionTest, TheSystemLockRefusesListedToolsOnTheToolboxOnly) {
     global_settings.SystemLock.SetClamped(1, 0);
     status.CrntPage.SetClamped(3);
     status.SpCom.SetClamped(0);
-    const auto lock_message_shown = [] {
-        const bool shown = sysmsg_pending && std::string(sysmsgbuf) == TXT[TXT_SYSTEM_LOCK_IS_TURNED_ON];
-        sysmsg_pending = 0;
-        return shown;
+    // The refusal is the system-lock pop-up.
+    const auto lock_message_shown = [](int code, int bExecute) {
+        return testsupport::bProgressPopupStoodWhile([code, bExecute] { RunCode(code, bExecute); });
     };
-    sysmsg_pending = 0;
-    RunCode(213);
-    EXPECT_TRUE(lock_message_shown());
-    RunCode(72, 0);
-    EXPECT_FALSE(lock_message_shown()) << "only asked";
+    EXPECT_TRUE(lock_message_shown(213, 1));
+    EXPECT_FALSE(lock_message_shown(72, 0)) << "only asked";
     RunCode(130);
     EXPECT_EQ(shift_pending, 1) << "SHIFT is not locked";
     status.SpCom.SetClamped(2);
-    RunCode(213);
-    EXPECT_FALSE(lock_message_shown()) << "not in sequence mode";
+    EXPECT_FALSE(lock_message_shown(213, 1)) << "not in sequence mode";
 }
 
 // The argument is the location + 1; the key there is pressed and released ahead of what already waits,

@@ -1,15 +1,24 @@
 // The screen image, its lock and the drawing primitives.
 #include <string>
 
+#include "access/headptr.h"
+#include "access/scan.h"
 #include "base/GlobalSettings.h"
+#include "base/txt_ids.h"
+#include "menus/menu.h"
+#include "menus/msgbox.h"
 #include "platform/gdi_dirty.h"
 #include "platform/image.h"
+#include "runtime/io_screen.h"
 #include "screen/keydraw.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
 
 using DisplayTest = ScreenTest;
+
+// The scan frame given as a pixel rectangle.
+constexpr int PIXEL_FRAME = 32;
 
 TEST_F(DisplayTest, FillsAreInclusiveAndClippedToTheScreen) {
     FillScreenRect(0, 0, 799, 139, 0xFFFFFF);
@@ -51,11 +60,22 @@ TEST_F(DisplayTest, VolumeBarShowsOneSegmentPerStep) {
     EXPECT_EQ(Pixel(443, 123), KEY_AREA_GREY);
 }
 
-TEST_F(DisplayTest, LevelScaleWaitsForTheFirstWholeScreen) {
+TEST_F(DisplayTest, LevelScaleWaitsForTheFirstWholeScreenTheStatusKeysAndAPausedHeadPointer) {
     device_screen_drawn = 0;
     DrawLevelScale();
     EXPECT_EQ(Pixel(431, 83), 0x000000u);
     device_screen_drawn = 1;
+    static const StatusKeyEntry keys[] = {{STATUS_KEY_CODE, TXT_HIDE_ALL}};
+    status_keys.SetKeys(keys, 1);
+    FillScreenRect(430, 81, 510, 86, 0x000000);
+    DrawLevelScale();
+    EXPECT_EQ(Pixel(431, 83), 0x000000u) << "status keys shown";
+    status_keys.ClearKeys();
+    hp_paused = 1;
+    FillScreenRect(430, 81, 510, 86, 0x000000);
+    DrawLevelScale();
+    hp_paused = 0;
+    EXPECT_EQ(Pixel(431, 83), 0x000000u) << "head pointer paused";
     DrawLevelScale();
     EXPECT_EQ(Pixel(431, 83), LEVEL_RED);
     EXPECT_EQ(Pixel(431 + 4 * 3, 83), LEVEL_AMBER);
@@ -107,6 +127,40 @@ TEST_F(DisplayTest, PressedKeyMovesTheFaceAndReleaseRestoresTheScreen) {
     ReleaseKeyImage();
     EXPECT_TRUE(SameScreen(before));
     EXPECT_EQ(key_image_pressed, 0);
+}
+
+// Over a message box or the progress pop-up the pressed key's uncovered edge is the pop-up's yellow.
+TEST_F(DisplayTest, APressedKeyOverAPopUpHasAYellowEdge) {
+    ClearScreenAreas(1);
+    pressed_key_x = 5, pressed_key_y = 146, pressed_key_type = 1, pressed_key_location = 0;
+    popup_shown = 1;
+    PressKeyImage();
+    popup_shown = 0;
+    EXPECT_EQ(Pixel(5, 146), MESSAGE_BOX_YELLOW);
+    EXPECT_EQ(Pixel(5, 200), MESSAGE_BOX_YELLOW);
+    ReleaseKeyImage();
+}
+
+// The scan frame stays where the scanner puts it: the press takes none of it along and the strips it
+// uncovered come back without it.
+TEST_F(DisplayTest, TheScanFrameIsKeptOutOfThePressedKey) {
+    status.SpCom.SetClamped(1);
+    ClearScreenAreas(1);
+    const plat::CSurface before = CopyScreen();
+    pressed_key_x = 5, pressed_key_y = 146, pressed_key_type = 1, pressed_key_location = 0;
+    DrawScanHighlight(PIXEL_FRAME, 3, 144, 84, 86);
+    PressKeyImage();
+    DrawScanHighlight(PIXEL_FRAME, 300, 300, 84, 86);  // the scanner moves on
+    ReleaseKeyImage();
+    DrawScanHighlight(0, 0, 0, 0, 0);
+    EXPECT_TRUE(SameScreen(before));
+}
+
+TEST_F(DisplayTest, ClearingTheKeyAreaStopsTheKeyAnimation) {
+    KeyHit hit{5, 146, 1, 0, 0};
+    DrawKey3D(0, &hit);
+    ClearScreenAreas(0);
+    EXPECT_EQ(StopKeyAnimation(), 0) << "already stopped";
 }
 
 // A key drawn again while it looks pressed (a finished sequence redraws the keys) keeps its new face when

@@ -32,6 +32,7 @@
 #include "screen/setupkey.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
+#include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
 #include "vocab/orvndl.h"
 #include "vocab/store.h"
@@ -239,11 +240,10 @@ TEST_F(SetupKeyTest, KeysThatCannotBeSetUpAndTheSystemLockAreRefused) {
     SetupPicked(TOOLBOX_KEY);
     EXPECT_EQ(Beeps(), 1u);
     global_settings.SystemLock.SetClamped(1, 0);
-    sysmsg_pending = 0;
     fn_code = 101;
-    ExecuteFunction(1);
-    EXPECT_TRUE(sysmsg_pending);
-    EXPECT_STREQ(sysmsgbuf, TXT[TXT_SYSTEM_LOCK_IS_TURNED_ON]);
+    EXPECT_TRUE(testsupport::bProgressPopupStoodWhile([] { ExecuteFunction(1); }))
+        << "the system-lock pop-up";
+    EXPECT_EQ(Beeps(), 2u);
 }
 
 TEST_F(SetupKeyTest, TheActivityRowOpensTheActivityEditors) {

@@ -17,6 +17,8 @@
 #include "app/function_registry.h"
 #include "app/main.h"
 #include "base/lebytes.h"
+#include "base/timers.h"
+#include "menus/progress.h"
 #include "platform/app.h"
 #include "platform/beep.h"
 #include "platform/datafolder.h"
@@ -249,6 +251,31 @@ CTestClock& UseTestClock() {
     test_clock.SetNowMs(0);
     plat::SetClock(&test_clock);
     return test_clock;
+}
+
+CTimerTicker::CTimerTicker(std::function<void()> onTick)
+    : m_thread([this, onTick = std::move(onTick)] {
+          while (!m_stop.load()) {
+              if (onTick) onTick();
+              TimerTick();
+              ++m_ticks;
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+      }) {}
+
+CTimerTicker::~CTimerTicker() {
+    m_stop = true;
+    m_thread.join();
+}
+
+bool bProgressPopupStoodWhile(const std::function<void()>& action) {
+    static std::atomic<bool> stood{false};
+    stood = false;
+    {
+        CTimerTicker ticker([] { plat::QueueToMainThread([] { stood = stood || progress_popup_active; }); });
+        action();
+    }
+    return stood.load();
 }
 
 void UninstallPrograms() {

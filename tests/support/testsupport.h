@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -111,6 +112,26 @@ bool WaitUntil(Predicate done) {
     }
     return true;
 }
+
+// Timer ticks for a wait that counts timer time (DelayMs) where no timer thread runs: while it lives, a
+// thread of its own runs a tick (50 ms of timer time) every millisecond and, before each, calls onTick.
+class CTimerTicker {
+public:
+    explicit CTimerTicker(std::function<void()> onTick = {});
+    ~CTimerTicker();
+    CTimerTicker(const CTimerTicker&) = delete;
+    CTimerTicker& operator=(const CTimerTicker&) = delete;
+    int Ticks() const { return m_ticks.load(); }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_ticks{0};
+    std::thread m_thread;
+};
+
+// Runs action with timer time going by (a CTimerTicker); true when a progress pop-up stood meanwhile (looked
+// at on the main thread, between the messages the wait pumps).
+bool bProgressPopupStoodWhile(const std::function<void()>& action);
 
 // The files one vocabulary save writes as a set.
 inline const char* const VOCABULARY_SET_FILES[] = {"VOC\\ORVANDEL.1", "VOC\\SPELL.1",    "VOC\\PAGE.1",
