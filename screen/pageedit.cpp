@@ -374,8 +374,10 @@ void DrawSceneSizeBox() {
                    -1);
 }
 
+// Its drawing draws the mini page too, on the cleared menu area.
 void OnSceneSize(int action, int) {
     if (action == MENU_DRAW) {
+        DrawMiniPage();
         if (visual_scene.bIsActive() && visual_scene.GetName()[0]) DrawSceneSizeBox();
         return;
     }
@@ -449,7 +451,6 @@ void ReloadStoredScene() {
 
 void RunSceneMenu() {
     scene_menu = SSceneMenu{};
-    DrawMiniPage();
     RunMenu(&scene_menu_header, int(std::size(scene_rows)), TXT[TXT_MODIFY_SCENE_SETTINGS_THEN], 0, 1,
             0);  // "Modify scene settings..."
     if (scene_menu.bOk)

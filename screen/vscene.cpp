@@ -450,7 +450,6 @@ void ShowScenePreview() {
 void ReloadPreview() {
     options.scene->LoadFromHostFile(options.host, options.bFit);
     RedrawMenu(1);
-    ShowScenePreview();
 }
 
 void OnRenameScene(int action, int) {
@@ -469,7 +468,6 @@ void OnRenameScene(int action, int) {
         }
     }
     RedrawMenu(1);
-    ShowScenePreview();
 }
 void OnRotateLeft(int action, int) {
     if (action == MENU_DRAW) return;
@@ -509,11 +507,14 @@ void OnImportAsIcon(int action, int) {
         saver.Restore();
     }
     RedrawMenu(1);
-    ShowScenePreview();
 }
 
+// The preview is drawn with the first row, on the cleared menu area.
 void OnOptionsOk(int action, int) {
-    if (action == MENU_DRAW) return;
+    if (action == MENU_DRAW) {
+        ShowScenePreview();
+        return;
+    }
     options.bOk = 1;
     in_menu = 0;
 }
@@ -527,7 +528,7 @@ const MenuItem scene_option_rows[] = {
     {OnRenameScene, -1, 1, 0x00, 9, TXT_RENAME_SCENE, 0, 0, 0, 0, 0},  // "Rename Scene"
     {OnRotateLeft, -1, 1, 0x10, 9, TXT_ROTATE_LEFT, 0, 0, 0, 0, 0},    // "Rotate Left"
     {OnRotateRight, -1, 1, 0x20, 9, TXT_ROTATE_RIGHT, 0, 0, 0, 0, 0},  // "Rotate Right"
-    {OnFit, TXT_MAINTAIN_ASPECT_RATIO_1666, 2, 0x30, SM_MENU_KEY, TXT_ARROW_LEFT, TXT_ARROW_DOWN, 0, 0, 0,
+    {OnFit, TXT_MAINTAIN_ASPECT_RATIO_1666, 2, 0x30, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0,
      0},                                                                  // "Maintain Aspect Ratio"
     {OnImportAsIcon, -1, 1, 0x44, 9, TXT_IMPORT_AS_ICON, 0, 0, 0, 0, 0},  // "Import As Icon"
     {OnSameForAll, -1, 1, 0x40, 9, TXT_IMPORT_ALL_SCENES_WITHOUT, 0, 0, 0, 0,
@@ -546,9 +547,8 @@ int SceneOptionRowCount(int bMany, int bFromList) {
 int ChooseSceneOptions(CVisualScene& scene, const std::string& host, char* name, int* pbFit,
                        int* pbSameForAll, int bMany, int bFromList) {
     options = SSceneOptions{&scene, name, host, *pbFit, 0, 0};
-    ShowScenePreview();
     RunMenu(&scene_option_menu, SceneOptionRowCount(bMany, bFromList), TXT[TXT_SELECT_SCENE_OPTIONS_THEN], 0,
-            0, 0);
+            1, 0);
     *pbFit = options.bFit;
     if (pbSameForAll) *pbSameForAll = options.bSameForAll;
     return options.bOk;
