@@ -31,6 +31,7 @@
 #include "screen/display.h"
 #include "screen/editcmds.h"
 #include "screen/keytable.h"
+#include "screen/overlay.h"
 #include "screen/page.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
@@ -483,8 +484,8 @@ TEST_F(StoreDeviceTest, TheParameterChoosersInsertTheFinishedItemAndCancelInsert
         {FN_SET_PAGE, {Push(NAME_LIST_CANCEL)}, ""},
         {FN_SET_ACTIVITY, {Push(NAME_LIST_FIRST_NAME)}, std::string("SET-ACTIVITY(") + activity + ")"},
         {FN_SET_ACTIVITY, {Push(NAME_LIST_CANCEL)}, ""},
-        {FN_SWITCH_USER_AREA, {Push(NAME_LIST_FIRST_NAME + 2)}, "SWITCH-USER-AREA(3)"},
-        {FN_SWITCH_USER_AREA, {Push(NAME_LIST_CANCEL)}, ""},
+        {FN_SWITCH_USER_AREA, {Push(AREA_CHOICE_FIRST_AREA + 2)}, "SWITCH-USER-AREA(3)"},
+        {FN_SWITCH_USER_AREA, {Push(AREA_CHOICE_CANCEL)}, ""},
         {FN_ROLL_DICE, {Push(DICE_UP), Push(DICE_UP), Push(DICE_MENU_OK)}, "ROLL-DICE(3)"},
         {FN_ROLL_DICE, {Push(DICE_UP), Push(DICE_MENU_CANCEL)}, ""},
         {FN_ACTIVATE_KEY,
