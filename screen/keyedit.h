@@ -63,6 +63,8 @@ void EditHiddenCoreKeys();
 
 // A key of the grid the user may edit: inside the grid of status.Locations and not on its activity row.
 bool bIsEditableCoreKey(int location);
+// An editable core key without text of its own: an icon key.
+bool bIsCoreIconKey(int location);
 // Waits for a key that accept takes, with an error beep for every other key; -1 when the wait ends
 // without one (the device stops). waitFlags are WaitForKey's (WAIT_USER_KEY1 .. 3 hand the user keys over).
 int WaitForAcceptedKey(bool (*accept)(int location), int waitFlags = 0);

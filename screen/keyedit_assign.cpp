@@ -110,6 +110,28 @@ bool bIsAssignableKey(int key) {
     return bIsUserKey(key) || bIsEditableCoreKey(key);
 }
 
+// The status key of the pick that leads into DEFINE DEPENDENT ICON.
+constexpr int DEPENDENT_ICON_KEY = STATUS_KEY_CODE;
+
+bool bIsAssignableOrDependentKey(int key) {
+    return key == DEPENDENT_ICON_KEY || bIsAssignableKey(key);
+}
+
+// The key to edit, or (after the status key) the icon to be made dependent with the dependent-icon mode on;
+// -1 when the wait ended.
+int PickKeyOrDependentIcon() {
+    static const StatusKeyEntry keys[] = {{DEPENDENT_ICON_KEY, TXT_DEFINE_DEPENDENT_ICON}};
+    status_keys.SetKeys(keys, int(std::size(keys)));
+    status_keys.DrawKeys();
+    int key = PickKey(bIsAssignableOrDependentKey, WAIT_USER_KEY1 | WAIT_USER_KEY2 | WAIT_USER_KEY3);
+    status_keys.ClearKeys();
+    if (key != DEPENDENT_ICON_KEY) return key;
+    ShowPrompt(TXT[TXT_SELECT_THE_ICON_TO_BE]);  // "Select the icon to be made dependent."
+    key = WaitForAcceptedKey(bIsCoreIconKey);
+    dependent_icon_mode = key >= 0 ? 1 : 0;
+    return key;
+}
+
 CArraySetting& UserKeySetting(int key) {
     if (key == USER_KEY1) return status.Udk1;
     if (key == USER_KEY2) return status.Udk2;
@@ -430,8 +452,12 @@ void AssignCoreKeys(int cmd) {
     if (location < 0) {
         const bool editor_shown = crntedit->bIsVisible();
         crntedit->Hide();
-        location = PickKey(bIsAssignableKey, WAIT_USER_KEY1 | WAIT_USER_KEY2 | WAIT_USER_KEY3);
+        location = PickKeyOrDependentIcon();
         if (editor_shown) crntedit->Show();
+        if (dependent_icon_mode) {
+            AssignCoreKeys(location);
+            return;
+        }
     } else if (!bIsAssignableKey(location)) {
         ErrorBeep(0);
         return;

@@ -88,17 +88,13 @@ void StoreIcon() {
     keys_dirty = 1;
 }
 
-bool bIsIconKey(int location) {
-    return location < KEY_TABLE_SIZE && bIsEditableCoreKey(location) && !key_table[location].bHasText();
-}
-
 bool bIsTargetKey(int location) {
-    return bIsIconKey(location) && location != dependent_edit.location;
+    return bIsCoreIconKey(location) && location != dependent_edit.location;
 }
 
 int PickIcon() {
     ShowPrompt(TXT[TXT_SELECT_ICON_TO_VIEW]);  // "Select icon to view or modify"
-    return WaitForAcceptedKey(bIsIconKey);
+    return WaitForAcceptedKey(bIsCoreIconKey);
 }
 
 const char* IconPrompt() {
@@ -198,10 +194,14 @@ void DefineDependentIcon(int location) {
         location = PickIcon();
         if (editor_shown) crntedit->Show();
         if (location < 0) return;
-    } else if (!bIsIconKey(location)) {
+    } else if (!bIsCoreIconKey(location)) {
         ErrorBeep(0);
         return;
     }
     LoadIcon(location);
     RunMenu(&dependent_menu, DependentMenuRowCount(), IconPrompt(), 0, 1, 0);
+}
+
+bool bIsCoreIconKey(int location) {
+    return location < KEY_TABLE_SIZE && bIsEditableCoreKey(location) && !key_table[location].bHasText();
 }

@@ -334,6 +334,29 @@ TEST_F(AssignCoreKeysTest, ADependentIconStoresItsTextUnderItsTargetAndLosesItWh
     EXPECT_EQ(DependentText(icon, target), "");
 }
 
+// The pick of ASSIGN-CORE-KEYS has a status key into DEFINE DEPENDENT ICON: the icon to be made dependent
+// is asked for (a tool key is refused) and its menu opens.
+TEST_F(AssignCoreKeysTest, ThePickLeadsIntoTheDependentIconMenu) {
+    std::vector<std::string> prompts;
+    const auto note_then = [&prompts](int key) {
+        return [&prompts, key] {
+            prompts.push_back(GetPromptLine());
+            PushKeyEvent(key, 1);
+        };
+    };
+    device.AtIdleWaits({note_then(STATUS_KEY_CODE), note_then(TOOL_KEY), note_then(ASSIGNED_KEY),
+                        note_then(DEPENDENT_CANCEL)});
+    AssignCoreKeys(-1);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    ASSERT_EQ(prompts.size(), 4u);
+    EXPECT_EQ(prompts[0], "Select key to view or modify");
+    EXPECT_EQ(prompts[2], "Select the icon to be made dependent.");
+    EXPECT_EQ(prompts[3], "Set icon type for Row 2 Column 3");
+    EXPECT_EQ(plat::GetSoundLog().size(), 1u) << "the tool key";
+    EXPECT_EQ(dependent_icon_mode, 0);
+    EXPECT_EQ(status_keys.m_iMenuItems, 0);
+}
+
 TEST_F(AssignCoreKeysTest, TheTargetPickRefusesTheIconItselfToolKeysAndTheActivityRow) {
     dependent_icon_mode = 1;
     AtMenu({DEPENDENT_CHOICE, DEPENDENT_CHOOSE_TARGET, ASSIGNED_KEY, TOOL_KEY, 0x05});
