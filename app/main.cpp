@@ -144,6 +144,7 @@ void InstallUpcalls() {
     upcalls.DisconnectBluetoothAdapter = DisconnectBTAdapter;
     upcalls.DrawBluetoothStatus = DrawBluetoothStatusPanel;
     upcalls.BluetoothOutputReady = [] { return bt_comp_access.bIsConnected(); };
+    upcalls.BluetoothSpeakerConnected = [] { return bt_audio_output.bIsConnected(); };
     upcalls.ShowBluetoothSwitchMenu = ShowBTSwitchMenu;
     upcalls.PairWithBluetoothSwitch = PairWithBTSwitch;
     upcalls.ShowAdvancedInfraredSetup = [] { ShowAdvancedIRSetupMenu(); };

@@ -168,6 +168,12 @@ int BluetoothOutputReady() {
                                                                             : 0;
 }
 
+int BluetoothSpeakerConnected() {
+    return bInstalled(upcalls.BluetoothSpeakerConnected, "BluetoothSpeakerConnected")
+               ? upcalls.BluetoothSpeakerConnected()
+               : 0;
+}
+
 void ShowAdvancedInfraredSetup() {
     if (bInstalled(upcalls.ShowAdvancedInfraredSetup, "ShowAdvancedInfraredSetup"))
         upcalls.ShowAdvancedInfraredSetup();

@@ -95,6 +95,8 @@ struct SUpcalls {
     // Any thread (the link lamp is drawn from the modules' event threads too): 1 while the computer-access
     // adapter that takes the Bluetooth output is connected. Uninstalled: 0.
     int (*BluetoothOutputReady)() = nullptr;
+    // 1 while a Bluetooth speaker (the audio output) is connected. Uninstalled: 0.
+    int (*BluetoothSpeakerConnected)() = nullptr;
     // "BlueTooth Switch" of the access-method settings: the BlueTooth Switch Menu. Uninstalled: nothing.
     void (*ShowBluetoothSwitchMenu)() = nullptr;
     // "Pair with Switch" of the switch test: a search for a Bluetooth switch, the first one found paired and
@@ -180,6 +182,7 @@ void PairWithBluetoothAdapter();
 void DisconnectBluetoothAdapter();
 void DrawBluetoothStatus();
 int BluetoothOutputReady();
+int BluetoothSpeakerConnected();
 void ShowBluetoothSwitchMenu();
 void PairWithBluetoothSwitch();
 void ShowAdvancedInfraredSetup();

@@ -13,6 +13,7 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "menus/menu.h"
 #include "platform/files.h"
 #include "runtime/globals.h"
@@ -88,14 +89,21 @@ void OnEqVolume(int action, int key) {
     DrawKeyNumber(key, global_settings.Mp3Volume);
 }
 
+// While a Bluetooth speaker is connected, Bass and Treble are the speaker's.
+CGIntSetting& SpeakerOrPlayer(CGIntSetting& speaker, CGIntSetting& player) {
+    return BluetoothSpeakerConnected() ? speaker : player;
+}
+
 void OnBass(int action, int key) {
-    StepSetting(global_settings.Mp3Bass, action);
-    DrawKeyNumber(key, global_settings.Mp3Bass);
+    CGIntSetting& bass = SpeakerOrPlayer(global_settings.BTSpeakerBass, global_settings.Mp3Bass);
+    StepSetting(bass, action);
+    DrawKeyNumber(key, bass);
 }
 
 void OnTreble(int action, int key) {
-    StepSetting(global_settings.Mp3Treble, action);
-    DrawKeyNumber(key, global_settings.Mp3Treble);
+    CGIntSetting& treble = SpeakerOrPlayer(global_settings.BTSpeakerTreble, global_settings.Mp3Treble);
+    StepSetting(treble, action);
+    DrawKeyNumber(key, treble);
 }
 
 void OnRepeat(int action, int key) {

@@ -19,7 +19,10 @@
 #include "links/BTModule.h"
 #include "platform/app.h"
 #include "platform/log.h"
+#include "speech/mp3player.h"
 #include "tests/support/bt_module_peer.h"
+#include "tests/support/device_menus.h"
+#include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -154,6 +157,36 @@ TEST_F(BTModuleTest, ASpeakersVolumeKeysChangeTheMp3Volume) {
         plat::ProcessPlatformEvents();
         return int(global_settings.Mp3Volume) == 7;
     }));
+}
+
+// While the speaker is connected the MP3 player's Bass and Treble step the speaker's settings; without it
+// the player's own.
+TEST_F(BTModuleTest, TheMp3PlayersToneRowsAreTheConnectedSpeakers) {
+    ASSERT_EQ(bt_module1.Setup(), 1);
+    ASSERT_EQ(InquireBTDevices(BT_SPEAKER, nullptr, 3), 1);
+    ASSERT_EQ(PairBTDevice(FindFreeBTDevice(BT_SPEAKER), 0, 3), 1);
+    ASSERT_EQ(bt_audio_output.bIsConnected(), 1);
+    testsupport::CDeviceScript device;
+    CGIntSetting* const tones[] = {&global_settings.BTSpeakerBass, &global_settings.BTSpeakerTreble,
+                                   &global_settings.Mp3Bass, &global_settings.Mp3Treble};
+    for (CGIntSetting* tone : tones)
+        tone->SetClamped(6);
+    const auto push = testsupport::CDeviceScript::PushStep;
+    device.AtIdleWaits({push(MP3_BASS | testsupport::VALUE_UP), push(MP3_TREBLE), push(MP3_OK)});
+    ShowMP3PlayerMenu();
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(int(global_settings.BTSpeakerBass), 7);
+    EXPECT_EQ(int(global_settings.BTSpeakerTreble), 5);
+    EXPECT_EQ(int(global_settings.Mp3Bass), 6);
+    EXPECT_EQ(int(global_settings.Mp3Treble), 6);
+
+    bt_audio_output.Disconnect();
+    device.AtIdleWaits({push(MP3_BASS | testsupport::VALUE_UP), push(MP3_OK)});
+    ShowMP3PlayerMenu();
+    EXPECT_EQ(int(global_settings.Mp3Bass), 7);
+    EXPECT_EQ(int(global_settings.BTSpeakerBass), 7);
+    for (CGIntSetting* tone : tones)
+        tone->SetDefault();
 }
 
 TEST_F(BTModuleTest, AModuleThatDisappearsDropsItsDeviceAndClosesCleanly) {
