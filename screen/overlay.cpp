@@ -27,6 +27,7 @@
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
