@@ -1,6 +1,7 @@
 // The serial port class and the receive queue of the transfer link.
 #include "base/commport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -15,6 +16,8 @@ namespace {
 constexpr uint32_t OUTPUT_CHECK_MS = 10;
 constexpr uint32_t IDLE_WAIT_MS = 1000;
 constexpr uint32_t CLOSE_STEP_MS = 10;
+// How long the reader lets a full receive queue be read before it takes more from the port.
+constexpr uint32_t QUEUE_FULL_WAIT_MS = 5;
 
 struct SReceiveQueue {
     uint8_t bytes[RECEIVE_QUEUE_SIZE] = {};
@@ -22,19 +25,18 @@ struct SReceiveQueue {
     std::atomic<uint8_t> read_index{0};
     std::atomic<int> peer_paused{0};
     std::atomic<int> transmit_held{0};
-    std::atomic<int> overflow_told{0};
 };
 SReceiveQueue receive_queue;
 
-// Stores one byte; a full queue keeps its unread bytes and drops the new one.
+// Room left in the queue: one slot always stays free, so a full queue is told from an empty one.
+int ReceiveQueueRoom() {
+    const uint8_t used = uint8_t(receive_queue.write_index.load() - receive_queue.read_index.load());
+    return RECEIVE_QUEUE_SIZE - 1 - used;
+}
+
+// Stores one byte; the reader only calls it with room in the queue.
 void StoreReceivedByte(uint8_t byte) {
     const uint8_t write = receive_queue.write_index.load();
-    if (uint8_t(write + 1) == receive_queue.read_index.load()) {
-        if (!receive_queue.overflow_told.exchange(1))
-            plat::LogMessage(plat::ELogLevel::WARNING, plat::ELogChannel::LINKS,
-                             "serial link: receive queue full, input dropped");
-        return;
-    }
     receive_queue.bytes[write] = byte;
     receive_queue.write_index.store(uint8_t(write + 1));
 }
@@ -52,7 +54,6 @@ int ResetReceiveQueue() {
     receive_queue.write_index.store(receive_queue.read_index.load());
     receive_queue.peer_paused = 0;
     receive_queue.transmit_held = 0;
-    receive_queue.overflow_told = 0;
     return 0;
 }
 
@@ -221,23 +222,32 @@ void CCommPort::NoteOutputDrained() {
     m_idle = 1;
 }
 
-// comm_port's reader: XON and XOFF pause and restart the peer; every other byte goes to the receive queue.
+// Takes what the port holds as far as the receive queue has room; XON and XOFF pause and restart the peer
+// and every other byte goes to the queue. What does not fit stays in the port until the queue is read, so
+// a burst from a fast peer is never dropped. Returns false when it stopped for want of room.
+bool CCommPort::ReadIntoQueue() {
+    uint8_t bytes[64];
+    for (;;) {
+        const int room = ReceiveQueueRoom();
+        if (room == 0) return false;
+        const int count = ReadPort(bytes, std::min(room, int(sizeof bytes)));
+        if (count <= 0) return true;
+        for (int i = 0; i < count; ++i) {
+            if (bytes[i] == XOFF)
+                receive_queue.peer_paused = 1;
+            else if (bytes[i] == XON)
+                receive_queue.peer_paused = 0;
+            else
+                StoreReceivedByte(bytes[i]);
+        }
+    }
+}
+
+// comm_port's reader.
 void CCommPort::Run() {
     while (!m_shutdown) {
         const uint32_t events = WaitPortEvent(m_idle ? IDLE_WAIT_MS : OUTPUT_CHECK_MS);
-        if (events & plat::SERIAL_EV_RXCHAR) {
-            uint8_t bytes[64];
-            int count = 0;
-            while ((count = ReadPort(bytes, int(sizeof bytes))) > 0)
-                for (int i = 0; i < count; ++i) {
-                    if (bytes[i] == XOFF)
-                        receive_queue.peer_paused = 1;
-                    else if (bytes[i] == XON)
-                        receive_queue.peer_paused = 0;
-                    else
-                        StoreReceivedByte(bytes[i]);
-                }
-        }
+        if ((events & plat::SERIAL_EV_RXCHAR) && !ReadIntoQueue()) plat::SleepMs(QUEUE_FULL_WAIT_MS);
         if (!m_linkDown) NoteOutputDrained();
     }
 }

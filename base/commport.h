@@ -98,6 +98,7 @@ protected:
 private:
     void RunReader();
     void StopReader();
+    bool ReadIntoQueue();
     void MarkLinkDown();
 
     plat::CSerialPort m_port;

@@ -1,5 +1,5 @@
 // The transfer link comm_port on a scripted peer: XON/XOFF never reach the receive queue, ReadSerialByte
-// (ENQ, time-out, cancel key, a vanished peer), the queue's overflow, closing with CTS low, and the output
+// (ENQ, time-out, cancel key, a vanished peer), a burst larger than the queue, closing with CTS low, and the output
 // markers that log or send the text after them.
 #include <gtest/gtest.h>
 
@@ -106,18 +106,18 @@ TEST_F(CommPortTest, APeerThatDisappearsEndsTheWaitAndTheLinkIsDown) {
     EXPECT_EQ(comm_port.bIsOpen(), 0);
 }
 
-TEST_F(CommPortTest, AFullQueueKeepsItsUnreadBytesAndDropsTheRest) {
+// A burst larger than the queue waits in the port while the queue is full, so none of it is lost.
+TEST_F(CommPortTest, ABurstLargerThanTheQueueArrivesWhole) {
     std::string flood;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 3 * RECEIVE_QUEUE_SIZE; ++i)
         flood += char('A' + i % 26);
-    // The XOFF after the flood tells when the reader has taken all of it.
-    peer.Send(flood + "\x13");
-    ASSERT_TRUE(WaitUntil([] { return bPeerPaused() == 1; }));
+    peer.Send(flood);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let the queue fill before reading
     std::string read;
-    for (int i = 0; i < 255; ++i)
-        read += char(ReadSerialByte(BYTE_WAIT));
-    EXPECT_EQ(read, flood.substr(0, 255));
-    EXPECT_EQ(ReadSerialByte(20), -1) << "the bytes that did not fit were dropped";
+    for (int byte = 0; read.size() < flood.size() && (byte = ReadSerialByte(BYTE_WAIT)) >= 0;)
+        read += char(byte);
+    EXPECT_EQ(read, flood);
+    EXPECT_EQ(ReadSerialByte(20), -1);
 }
 
 TEST_F(CommPortTest, ClosingWithCtsLowIsBounded) {
