@@ -14,6 +14,7 @@
 #include "base/paging.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/prompt.h"
 #include "platform/files.h"
@@ -28,10 +29,6 @@ CFileBrowser file_browser;
 
 namespace {
 
-// Text ids.
-
-constexpr int BROWSE_MENU_ID = 0x444;
-constexpr int ADVANCED_MENU_ID = 0x445;
 constexpr int LIST_KEY_TYPE = 11;
 
 constexpr uint8_t FOLDER_FLAG = 0x10;
@@ -135,7 +132,7 @@ const MenuItem browse_rows[] = {
     {OnEntry, -1, 1, 0x36, LIST_KEY_TYPE, 0, 0},
 };
 static_assert(std::size(browse_rows) == BROWSER_ITEMS);
-const MenuHeader browse_menu{BROWSE_MENU_ID, browse_rows};
+const MenuHeader browse_menu{MENU_ID_FILE_BROWSER, browse_rows};
 
 CFileBrowser& fb = file_browser;
 
@@ -209,7 +206,7 @@ const MenuItem file_advanced_rows[] = {
     {OnAdvancedCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
     {OnAdvancedOk, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
 };
-const MenuHeader file_advanced_menu{ADVANCED_MENU_ID, file_advanced_rows};
+const MenuHeader file_advanced_menu{MENU_ID_FILE_ADVANCED, file_advanced_rows};
 
 void OnAdvanced(int action, int key) {
     if (action == MENU_DRAW) {
@@ -753,7 +750,7 @@ const MenuItem save_rows[] = {
     {OnSaveCancel, -1, 1, 0x48, SM_MENU_KEY, TXT_CANCEL, 0},
 };
 static_assert(std::size(save_rows) == SAVE_FOLDER_ITEMS);
-const MenuHeader save_menu{0, save_rows};
+const MenuHeader save_menu{MENU_ID_SAVE_FOLDER, save_rows};
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "base/upcalls.h"
 #include "menus/filebrws.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/prompt.h"
 #include "platform/filedialog.h"
@@ -518,7 +519,7 @@ const MenuItem scene_option_rows[] = {
     {OnSameForAll, -1, 1, 0x40, 9, TXT_IMPORT_ALL_SCENES_WITHOUT, 0, 0, 0, 0,
      0},  // "Import all scenes without asking"
 };
-const MenuHeader scene_option_menu{0, scene_option_rows};
+const MenuHeader scene_option_menu{MENU_ID_SCENE_OPTIONS, scene_option_rows};
 
 }  // namespace
 

@@ -162,7 +162,7 @@ TEST_F(OrganizerTest, AFailedCopyKeepsTheSourceAndTellsTheUser) {
                              ToFolder("dst"),
                              {Item(BROWSER_OK),
                               [&] {
-                                  box_menu = menutab ? menutab->id : 0;
+                                  box_menu = menutab ? int(menutab->id) : 0;
                                   PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1);
                               },
                               Item(ORGANIZER_OK)}}));
