@@ -14,6 +14,7 @@
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/progress.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
@@ -420,7 +421,7 @@ int ShowMethodList(int first, const std::vector<uint8_t>& keys, bool bMore) {
     if (bMore)
         chooser_items.push_back(MenuItem{OnMoreMethods, -1, 1, 0x46, BUTTON, TXT_MORE_ITEMS, 0, 0, 0, 0, 0});
     chooser_items.push_back(MenuItem{OnChooserCancel, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0});
-    const MenuHeader header{0, chooser_items.data()};
+    const MenuHeader header{MENU_ID_ACCESS_METHOD_LIST, chooser_items.data()};
     chooser_result = -1;
     RunMenuById(&header, int(chooser_items.size()), 0, 0, 1, 0);
     return chooser_result;
@@ -464,7 +465,7 @@ int ChooseAccessMethod() {
     {
         MenuStateSaver saver;
         saver.Save(1);
-        const MenuHeader header{0, kind_items};
+        const MenuHeader header{MENU_ID_ACCESS_KIND, kind_items};
         RunMenuById(&header, int(std::size(kind_items)), 0, 0, 1, 0);
     }
     switch (kind_choice) {
@@ -494,36 +495,45 @@ void ShowAccessMethodMenu() {
         status.SelTech.SetClamped(0);
     if (status.SelTech == 4 && (status.Locations == 2 || status.Locations == 4)) status.SelTech.SetClamped(1);
     if (!in_menu) access_settings_backup.CopyFrom(status);
-    const MenuItem* items = page_h;
+    static constexpr MenuHeader pages[] = {
+        {MENU_ID_ACCESS_ONE_SWITCH_AUTO, page_a},
+        {MENU_ID_ACCESS_ONE_SWITCH_STEP, page_b},
+        {MENU_ID_ACCESS_TWO_SWITCH_STEP, page_c},
+        {MENU_ID_ACCESS_TWO_SWITCH_HOLD, page_d},
+        {MENU_ID_ACCESS_TWO_SWITCH_DIRECTED, page_e},
+        {MENU_ID_ACCESS_JOYSTICK, page_f},
+        {MENU_ID_ACCESS_POINTER, page_g},
+        {MENU_ID_ACCESS_TOUCH, page_h},
+    };
+    const char page = GetAccessSettingsPage();
+    const MenuHeader& header = pages[page - 'A'];
     int count = int(std::size(page_h));
-    switch (GetAccessSettingsPage()) {
+    switch (page) {
         case 'A':
-            items = page_a, count = SwitchPageItems(std::size(page_a));
+            count = SwitchPageItems(std::size(page_a));
             break;
         case 'B':
-            items = page_b, count = SwitchPageItems(std::size(page_b));
+            count = SwitchPageItems(std::size(page_b));
             break;
         case 'C':
-            items = page_c, count = SwitchPageItems(std::size(page_c));
+            count = SwitchPageItems(std::size(page_c));
             break;
         case 'D':
-            items = page_d, count = SwitchPageItems(std::size(page_d));
+            count = SwitchPageItems(std::size(page_d));
             break;
         case 'E':
-            items = page_e, count = SwitchPageItems(std::size(page_e));
+            count = SwitchPageItems(std::size(page_e));
             break;
         case 'F':
-            items = page_f, count = SwitchPageItems(std::size(page_f));
+            count = SwitchPageItems(std::size(page_f));
             break;
         case 'G':
             // Field of View (the last item) belongs to the internal tracker only.
-            items = page_g, count = int(std::size(page_g)) - (status.Tracker ? 0 : 1);
+            count = int(std::size(page_g)) - (status.Tracker ? 0 : 1);
             break;
         default:
             break;
     }
-    static MenuHeader header{0, nullptr};
-    header.menu_ptr = items;
     if (in_menu) {
         // The chooser picked a method: its page replaces the current one.
         menutab = &header;

@@ -16,6 +16,7 @@
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "platform/msgpump.h"
 #include "runtime/globals.h"
@@ -448,7 +449,7 @@ std::vector<MenuItem> ChooserItems(MenuHandler handler, const uint8_t (&keys)[N]
 
 int RunMouseChooser(const std::vector<MenuItem>& items, int titleId) {
     chooser_choice = -1;
-    const MenuHeader menu{0, items.data()};
+    const MenuHeader menu{MENU_ID_MOUSE_CHOOSER, items.data()};
     RunMenuById(&menu, int(items.size()), titleId, 0, 1, 0);
     return chooser_choice;
 }
@@ -538,7 +539,7 @@ const MenuItem calibration_rows[] = {
     {OnCalibrationCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(calibration_rows) == CALIBRATION_ITEMS);
-const MenuHeader calibration_menu{0, calibration_rows};
+const MenuHeader calibration_menu{MENU_ID_MOUSE_CALIBRATION, calibration_rows};
 
 // ---- The parameter choosers of the stored functions ----
 

@@ -14,6 +14,7 @@
 #include "base/timers.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "platform/gdi.h"
 #include "runtime/globals.h"
@@ -398,7 +399,7 @@ const MenuItem pattern_items[] = {
     Button(OnPatternCancel, 0x47, TXT_CANCEL),
 };
 static_assert(std::size(pattern_items) == SCAN_PATTERN_ITEMS);
-const MenuHeader pattern_menu{0, pattern_items};
+const MenuHeader pattern_menu{MENU_ID_SCAN_PATTERN, pattern_items};
 
 // Tells the user when the stored pattern could not be stored; the pattern stored before stays.
 void SavePatternOrSay() {

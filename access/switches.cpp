@@ -8,6 +8,7 @@
 #include "base/io.h"
 #include "base/timers.h"
 #include "menus/progress.h"
+#include "platform/screensaver.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/page.h"
@@ -126,6 +127,7 @@ int UpdateInputLines() {
         break;
     }
     RestartInactivityTimer();
+    plat::EndDesktopScreenSaver();
     return line_request.load() != line_state ? 1 : 0;
 }
 

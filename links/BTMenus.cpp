@@ -15,6 +15,7 @@
 #include "links/BTPairMenus.h"
 #include "links/BTPanels.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "platform/gdi.h"
@@ -122,7 +123,7 @@ const MenuItem paired_rows[] = {
     BT_DEVICE_ROWS,
 };
 static_assert(std::size(paired_rows) == BT_PAIRED_FIRST_DEVICE + BT_ROWS_PER_PAGE);
-const MenuHeader paired_menu{0, paired_rows};
+const MenuHeader paired_menu{MENU_ID_BT_PAIRED, paired_rows};
 
 const MenuItem found_rows[] = {
     {OnBTMoreItems, -1, 1, 0x47, SM_MENU_KEY, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
@@ -130,7 +131,7 @@ const MenuItem found_rows[] = {
     BT_DEVICE_ROWS,
 };
 static_assert(std::size(found_rows) == BT_FOUND_FIRST_DEVICE + BT_ROWS_PER_PAGE);
-const MenuHeader found_menu{0, found_rows};
+const MenuHeader found_menu{MENU_ID_BT_FOUND, found_rows};
 
 void ShowAvailableDevices() {
     int count = 0;
@@ -180,7 +181,7 @@ const MenuItem connected_rows[] = {
     {OnConnectedDevice, -1, 1, 0x00, WIDE, 0, 0, 0, 0, plat::WHITE, 0},
     {OnConnectedDevice, -1, 1, 0x03, WIDE, 0, 0, 0, 0, plat::WHITE, 0},
 };
-const MenuHeader connected_menu{0, connected_rows};
+const MenuHeader connected_menu{MENU_ID_BT_CONNECTED, connected_rows};
 
 void ShowConnectedDevices() {
     if (!bt_module1.bIsOpen()) return;
@@ -282,7 +283,7 @@ const MenuItem bluetooth_rows[] = {
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(bluetooth_rows) == BLUETOOTH_ITEMS);
-const MenuHeader bluetooth_menu{0, bluetooth_rows};
+const MenuHeader bluetooth_menu{MENU_ID_BLUETOOTH, bluetooth_rows};
 
 // ----- the speaker menu -----
 
@@ -371,7 +372,7 @@ const MenuItem speaker_rows[] = {
     {OnSpeakerBeep, TXT_BLUETOOTH_BEEP_OUTPUT, 2, 0x36, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
 };
 static_assert(std::size(speaker_rows) == BT_SPEAKER_ITEMS);
-const MenuHeader speaker_menu{0, speaker_rows};
+const MenuHeader speaker_menu{MENU_ID_BT_SPEAKER, speaker_rows};
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "links/BTModule.h"
 #include "links/BTPanels.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "runtime/globals.h"
@@ -57,7 +58,7 @@ const MenuItem bt_switch_rows[] = {
     {OnSwitchMenuCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(bt_switch_rows) == BT_SWITCH_ITEMS);
-const MenuHeader bt_switch_menu{0, bt_switch_rows};
+const MenuHeader bt_switch_menu{MENU_ID_BT_SWITCH, bt_switch_rows};
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "links/BTModule.h"
 #include "links/BTPairMenus.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "runtime/globals.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int OUTPUT_MENU_ID = 1039;
 constexpr int PANEL_FONT = 2;
 constexpr int LINE_PX = 23;
 constexpr int BATTERY_LINE_PX = 28;
@@ -46,7 +46,7 @@ std::string Joined(int textId, const char* value) {
 }
 
 bool bBluetoothOutputItemsUp() {
-    return in_menu && menutab && menutab->id == OUTPUT_MENU_ID && status.OutMethod == OUT_METHOD_BLUETOOTH;
+    return in_menu && menutab && menutab->id == MENU_ID_OUTPUT && status.OutMethod == OUT_METHOD_BLUETOOTH;
 }
 
 bool bAnyPaired(int type) {

@@ -15,6 +15,7 @@
 #include "links/BTPairMenus.h"
 #include "links/BTPanels.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "platform/sync.h"
@@ -170,7 +171,7 @@ const MenuItem test_rows[] = {
     {OnTestOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(test_rows) == BT_TEST_ITEMS);
-const MenuHeader test_menu{0, test_rows};
+const MenuHeader test_menu{MENU_ID_BT_TEST, test_rows};
 
 struct STestSpeakerSettings {
     int tone, bass, treble;

@@ -11,6 +11,7 @@
 #include "links/phonemenus.h"
 #include "links/private/phonetexts.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "screen/fonts.h"
 
 CSWModem* CSWModem::s_GlobalObj = nullptr;
@@ -54,7 +55,6 @@ std::string FormatBandName(int code) {
 
 namespace {
 
-constexpr int MODEM_MENU_ID = 0x441;
 constexpr int MAX_BANDS = 20;
 
 // The bands the modem offers (none here: no modem answers) and the one shown in the menu.
@@ -150,7 +150,7 @@ const MenuItem modem_rows[] = {
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
 };
 static_assert(std::size(modem_rows) == MODEM_ITEMS);
-const MenuHeader modem_menu{MODEM_MENU_ID, modem_rows};
+const MenuHeader modem_menu{MENU_ID_MODEM, modem_rows};
 
 }  // namespace
 

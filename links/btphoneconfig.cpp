@@ -12,6 +12,7 @@
 #include "links/phonemenus.h"
 #include "links/private/phonetexts.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "runtime/keyqueue.h"
@@ -141,7 +142,7 @@ const MenuItem config_rows[] = {
     {OnBeepOutput, TXT_BLUETOOTH_BEEP_OUTPUT, 2, 0x26, SM_MENU_KEY, TXT_OFF, TXT_ON},
 };
 static_assert(std::size(config_rows) == PHONE_CONFIG_ITEMS);
-const MenuHeader config_menu{0, config_rows};
+const MenuHeader config_menu{MENU_ID_BT_PHONE_CONFIG, config_rows};
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "base/msgtext.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "runtime/globals.h"
 #include "vocab/dbase.h"
@@ -208,7 +209,7 @@ constexpr std::array<MenuItem, PICK_FIXED + PICK_CELLS> MakePickRows() {
     return rows;
 }
 constexpr auto pick_rows = MakePickRows();
-const MenuHeader pick_menu{0, pick_rows.data()};
+const MenuHeader pick_menu{MENU_ID_IR_PICK, pick_rows.data()};
 
 }  // namespace
 

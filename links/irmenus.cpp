@@ -17,6 +17,7 @@
 #include "base/txt.h"
 #include "links/irlearn.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/prompt.h"
 #include "menus/vocreview.h"
@@ -249,7 +250,7 @@ const MenuItem function_rows[] = {
     {OnFunctionMenuCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
-const MenuHeader function_menu{0, function_rows};
+const MenuHeader function_menu{MENU_ID_IR_FUNCTIONS, function_rows};
 
 void ShowFunctionMenu() {
     LoadIRFunctionList();
@@ -355,7 +356,7 @@ const MenuItem setup_rows[] = {
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
-const MenuHeader setup_menu{0, setup_rows};
+const MenuHeader setup_menu{MENU_ID_IR_SETUP, setup_rows};
 
 // ---- ADVANCED INFRARED SETUP MENU ----
 
@@ -400,7 +401,7 @@ const MenuItem ir_advanced_rows[] = {
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
-const MenuHeader ir_advanced_menu{0, ir_advanced_rows};
+const MenuHeader ir_advanced_menu{MENU_ID_IR_ADVANCED, ir_advanced_rows};
 
 // ---- The remote-control screen ----
 
@@ -512,7 +513,7 @@ constexpr std::array<MenuItem, IR_REMOTE_KEYS + 4> MakeRemoteRows() {
     return rows;
 }
 constexpr auto remote_rows = MakeRemoteRows();
-const MenuHeader remote_menu{0, remote_rows.data()};
+const MenuHeader remote_menu{MENU_ID_IR_REMOTE, remote_rows.data()};
 
 // ---- Function codes ----
 

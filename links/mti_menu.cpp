@@ -19,6 +19,7 @@
 #include "links/private/mti_image.h"
 #include "menus/filebrws.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/prompt.h"
 #include "platform/files.h"
@@ -285,7 +286,7 @@ const MenuItem save_pages_rows[] = {
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
-const MenuHeader save_pages_menu{0, save_pages_rows};
+const MenuHeader save_pages_menu{MENU_ID_SAVE_PAGES, save_pages_rows};
 
 void OnSavePagesMenu(int action, int) {
     if (action != MENU_SELECT) return;
@@ -357,7 +358,7 @@ const MenuItem transfer_rows[] = {
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {OnDeleteMtiFile, -1, 1, 0x27, BUTTON, TXT_DELETE_MTI_FILE, 0, 0, 0, 0, 0},
 };
-const MenuHeader transfer_menu{0, transfer_rows};
+const MenuHeader transfer_menu{MENU_ID_TRANSFER, transfer_rows};
 
 int TransferMenuRows() {
     return int(std::size(transfer_rows)) - (mti_link_kind >= 2 ? 0 : 1);

@@ -19,6 +19,7 @@
 #include "links/phone.h"
 #include "links/private/phonetexts.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "menus/prompt.h"
@@ -37,8 +38,6 @@ int phone_menu_changed = 0;
 
 namespace {
 
-constexpr int PHONE_MENU_ID = 0x442;
-constexpr int MESSAGE_VIEW_ID = 0x443;
 constexpr int NUMBER_MAX = 20;
 constexpr int MESSAGE_MAX = 1024;
 constexpr int SCRATCH_BYTES = 8192;
@@ -205,7 +204,7 @@ const MenuItem phone_rows[] = {
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
 };
 static_assert(std::size(phone_rows) == DIAL_PAD_ITEMS);
-const MenuHeader phone_menu{PHONE_MENU_ID, phone_rows};
+const MenuHeader phone_menu{MENU_ID_PHONE, phone_rows};
 
 // ----- the message list and view -----
 
@@ -292,7 +291,7 @@ const MenuItem view_rows[] = {
     {OnSpeakMessage, -1, 1, 0x42, SM_MENU_KEY, TXT_SPEAK_MESSAGE, 0},
 };
 static_assert(std::size(view_rows) == MESSAGE_VIEW_ITEMS);
-const MenuHeader view_menu{MESSAGE_VIEW_ID, view_rows};
+const MenuHeader view_menu{MENU_ID_TEXT_MESSAGE, view_rows};
 
 void ViewMessage(int index) {
     msg_current = index;
@@ -353,7 +352,7 @@ const MenuItem message_list_rows[] = {
     {OnMessageSlot, -1, 1, 0x36, PHONE_WIDE, 0, 0},
 };
 static_assert(std::size(message_list_rows) == MESSAGE_LIST_FIRST_SLOT + MESSAGES_PER_PAGE);
-const MenuHeader message_list_menu{0, message_list_rows};
+const MenuHeader message_list_menu{MENU_ID_MESSAGE_LIST, message_list_rows};
 
 // ----- function codes -----
 

@@ -14,6 +14,7 @@
 #include "links/phonemenus.h"
 #include "links/private/phonetexts.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "platform/files.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
@@ -144,7 +145,7 @@ const MenuItem ringer_rows[] = {
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
 };
 static_assert(std::size(ringer_rows) == RINGER_MENU_ITEMS);
-const MenuHeader ringer_menu{0, ringer_rows};
+const MenuHeader ringer_menu{MENU_ID_RINGER, ringer_rows};
 
 // ----- the Phone Test menu: the device's audio paths, which the PC lacks; the rows only show the choice
 // -----
@@ -167,7 +168,7 @@ const MenuItem phone_test_rows[] = {
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
 };
 static_assert(std::size(phone_test_rows) == PHONE_TEST_ITEMS);
-const MenuHeader phone_test_menu{0, phone_test_rows};
+const MenuHeader phone_test_menu{MENU_ID_PHONE_TEST, phone_test_rows};
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "runtime/globals.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
@@ -27,7 +28,6 @@ constexpr int MAX_ENTRY_DIGITS = 15;
 constexpr int RESULT_DIGITS = 16;
 // Results longer than this (the sign position included) are rounded to it.
 constexpr size_t ROUNDED_LENGTH = 15;
-constexpr int CALC_MENU_ID = 1078;
 constexpr int CALC_KEY_FACE = 1;
 constexpr int MODE_KEY_FACE = 8;
 constexpr const char* EMPTY = " 0";
@@ -445,16 +445,16 @@ const MenuItem scientific_rows[] = {
     CALC_END_ROWS,
 };
 static_assert(std::size(scientific_rows) == CALC_SCIENTIFIC_ROWS);
-const MenuHeader basic_menu{CALC_MENU_ID, basic_rows};
-const MenuHeader scientific_menu{CALC_MENU_ID, scientific_rows};
+const MenuHeader basic_menu{MENU_ID_CALCULATOR, basic_rows};
+const MenuHeader scientific_menu{MENU_ID_CALCULATOR, scientific_rows};
 
 // The tables of the small key layouts 5 and 7: the standard rows with the calculator's keys in the layout's
 // key type, placed at its cells. Made at first use (the cells follow the layout's key size).
 struct SSmallKeyTables {
     std::vector<MenuItem> basic;
     std::vector<MenuItem> scientific;
-    MenuHeader basic_menu{CALC_MENU_ID, nullptr};
-    MenuHeader scientific_menu{CALC_MENU_ID, nullptr};
+    MenuHeader basic_menu{MENU_ID_CALCULATOR, nullptr};
+    MenuHeader scientific_menu{MENU_ID_CALCULATOR, nullptr};
 };
 
 std::vector<MenuItem> SmallKeyRows(const MenuItem* rows, size_t count, int layout) {

@@ -11,6 +11,7 @@
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 
@@ -121,7 +122,7 @@ const MenuItem clock_rows[] = {
     {OnTimeFormat, TXT_TIME_FORMAT, 2, 0x33, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
 };
 static_assert(std::size(clock_rows) == CLOCK_ITEMS);
-const MenuHeader clock_menu{1056, clock_rows};
+const MenuHeader clock_menu{MENU_ID_CLOCK, clock_rows};
 
 // ---- AUDITORY PROMPTS MENU ----
 
@@ -152,7 +153,7 @@ const MenuItem auditory_rows[] = {
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(auditory_rows) == AUDITORY_ITEMS);
-const MenuHeader auditory_menu{1045, auditory_rows};
+const MenuHeader auditory_menu{MENU_ID_AUDITORY_PROMPTS, auditory_rows};
 
 int RunClockMenu(int, int) {
     return ShowClockMenu();

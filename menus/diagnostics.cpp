@@ -18,6 +18,7 @@
 #include "base/upcalls.h"
 #include "menus/feedback.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "platform/beep.h"
 #include "platform/gdi.h"
 #include "runtime/globals.h"
@@ -28,13 +29,6 @@
 #include "speech/speech.h"
 
 namespace {
-
-constexpr int MAIN_MENU_ID = 0x407;
-constexpr int SPEECH_MENU_ID = 0x402;
-constexpr int SWITCH_MENU_ID = 0x403;
-constexpr int TOUCH_MENU_ID = 0x404;
-constexpr int TRACKER_MENU_ID = 0x404;
-constexpr int PALETTE_MENU_ID = 0x406;
 
 constexpr plat::COLORREF TEST_GREY = 0xDDDDDD;
 constexpr plat::COLORREF TOUCH_DOT = 0x0033FF;
@@ -68,7 +62,7 @@ const MenuItem touch_rows[] = {
     {OnClearTouchScreen, -1, 1, 0x23, SM_MENU_KEY, TXT_CLEAR_SCREEN, 0},
     {OnLeaveTest, -1, 1, 0x24, SM_MENU_KEY, TXT_CANCEL, 0},
 };
-const MenuHeader touch_menu{TOUCH_MENU_ID, touch_rows};
+const MenuHeader touch_menu{MENU_ID_TOUCH_TEST, touch_rows};
 
 void RunTouchTest() {
     MenuPointerHookScope dots(DrawTouchDot);
@@ -99,7 +93,7 @@ void OnDiagnosticsPaletteCancel(int action, int) {
 const MenuItem diag_palette_rows[] = {
     {OnDiagnosticsPaletteCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
 };
-const MenuHeader diag_palette_menu{PALETTE_MENU_ID, diag_palette_rows};
+const MenuHeader diag_palette_menu{MENU_ID_LCD_COLOR_TEST, diag_palette_rows};
 
 // ---- Tracker test: the pointer on a black screen, moved by the tracker's own reading
 
@@ -114,7 +108,7 @@ void OnTrackerTestCancel(int action, int) {
 const MenuItem tracker_test_rows[] = {
     {OnTrackerTestCancel, -1, 1, 0x48, SM_MENU_KEY, TXT_CANCEL, 0},
 };
-const MenuHeader tracker_test_menu{TRACKER_MENU_ID, tracker_test_rows};
+const MenuHeader tracker_test_menu{MENU_ID_TOUCH_TEST, tracker_test_rows};
 
 // The tracker is started for the test unless it already runs, and stopped again afterwards; choosing the
 // access method anew puts back whatever pointer or scanning ran before.
@@ -255,7 +249,7 @@ const MenuItem amp_test_rows[] = {
     {OnExternalSpeakerItem, TXT_EXTERNAL_SPEAKER, 2, 0x26, SM_MENU_KEY, TXT_OFF, TXT_ON},
 };
 static_assert(std::size(amp_test_rows) == AMP_ITEMS);
-const MenuHeader amp_test_menu{SPEECH_MENU_ID, amp_test_rows};
+const MenuHeader amp_test_menu{MENU_ID_SPEECH_AMP_TEST, amp_test_rows};
 
 void RunSpeechAmpTest() {
     const int volume = status.Volume;
@@ -412,7 +406,7 @@ const MenuItem switch_test_rows[] = {
     {OnLeaveTest, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
 };
 static_assert(std::size(switch_test_rows) == SWITCH_TEST_ITEMS);
-const MenuHeader switch_test_menu{SWITCH_MENU_ID, switch_test_rows};
+const MenuHeader switch_test_menu{MENU_ID_SWITCH_TEST, switch_test_rows};
 
 // The next input of the switch test: a menu choice (a PC key counts as the menu takes it) or a device key
 // code (bit 15 set on its release); -1 none.
@@ -553,7 +547,7 @@ const MenuItem main_rows[] = {
     {OnNothingOnThePc, -1, 1, 0x16, WIDE, TXT_IR_TEST, 0},
 };
 static_assert(std::size(main_rows) == DIAG_ITEMS);
-const MenuHeader main_menu{MAIN_MENU_ID, main_rows};
+const MenuHeader main_menu{MENU_ID_DIAGNOSTICS, main_rows};
 
 }  // namespace
 

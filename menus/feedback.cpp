@@ -16,6 +16,7 @@
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "runtime/io_screen.h"
 #include "runtime/output.h"
 #include "runtime/typedchar.h"
@@ -185,7 +186,7 @@ const MenuItem text_settings_rows[] = {
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
-const MenuHeader text_settings_menu{1105, text_settings_rows};
+const MenuHeader text_settings_menu{MENU_ID_TEXT_SETTINGS, text_settings_rows};
 
 void OnTextSettings(int action, int) {
     if (action != MENU_SELECT) return;
@@ -267,7 +268,7 @@ const MenuItem feedback_rows[] = {
     {OnFirstCategories, TXT_FIRST_CATEGORIES, 2, 0x43, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
 };
 static_assert(std::size(feedback_rows) == int(FEEDBACK_PAGE1_ITEMS) + int(FEEDBACK_PAGE2_ITEMS));
-MenuHeader feedback_menu{1032, feedback_rows};
+MenuHeader feedback_menu{MENU_ID_FEEDBACK, feedback_rows};
 
 void OnFeedbackMoreItems(int action, int) {
     if (action != MENU_SELECT) return;
@@ -407,11 +408,11 @@ struct SOutputItemSet {
     int items;
 };
 const SOutputItemSet output_sets[] = {
-    {{1039, serial_rows}, int(std::size(serial_rows))},
-    {{1085, usb_rows}, int(std::size(usb_rows))},
-    {{1039, bluetooth_feedback_rows}, int(std::size(bluetooth_feedback_rows))},
-    {{1040, irda_rows}, int(std::size(irda_rows))},
-    {{1063, infrared_rows}, int(std::size(infrared_rows))},
+    {{MENU_ID_OUTPUT, serial_rows}, int(std::size(serial_rows))},
+    {{MENU_ID_OUTPUT_USB, usb_rows}, int(std::size(usb_rows))},
+    {{MENU_ID_OUTPUT, bluetooth_feedback_rows}, int(std::size(bluetooth_feedback_rows))},
+    {{MENU_ID_OUTPUT_IRDA, irda_rows}, int(std::size(irda_rows))},
+    {{MENU_ID_OUTPUT_INFRARED, infrared_rows}, int(std::size(infrared_rows))},
 };
 
 void InstallOutputItems() {

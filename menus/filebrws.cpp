@@ -14,24 +14,24 @@
 #include "base/paging.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/prompt.h"
+#include "platform/datafolder.h"
 #include "platform/files.h"
+#include "platform/gdi.h"
 #include "platform/hostfolders.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "runtime/globals.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
+#include "screen/keygrid.h"
 
 CFileBrowser file_browser;
 
 namespace {
 
-// Text ids.
-
-constexpr int BROWSE_MENU_ID = 0x444;
-constexpr int ADVANCED_MENU_ID = 0x445;
 constexpr int LIST_KEY_TYPE = 11;
 
 constexpr uint8_t FOLDER_FLAG = 0x10;
@@ -93,6 +93,11 @@ bool SetRecentFolder(int kind, const std::string& folder) {
                                      folder);
 }
 
+const std::string& GetProgramFilesDir() {
+    static const std::string folder = plat::GetHostParentFolder(plat::GetProgramFilePath());
+    return folder;
+}
+
 void SetRecentFoldersProgramKey(const std::string& program_key) {
     recent_key = program_key + "\\recent";
 }
@@ -135,7 +140,7 @@ const MenuItem browse_rows[] = {
     {OnEntry, -1, 1, 0x36, LIST_KEY_TYPE, 0, 0},
 };
 static_assert(std::size(browse_rows) == BROWSER_ITEMS);
-const MenuHeader browse_menu{BROWSE_MENU_ID, browse_rows};
+const MenuHeader browse_menu{MENU_ID_FILE_BROWSER, browse_rows};
 
 CFileBrowser& fb = file_browser;
 
@@ -209,7 +214,7 @@ const MenuItem file_advanced_rows[] = {
     {OnAdvancedCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0},
     {OnAdvancedOk, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
 };
-const MenuHeader file_advanced_menu{ADVANCED_MENU_ID, file_advanced_rows};
+const MenuHeader file_advanced_menu{MENU_ID_FILE_ADVANCED, file_advanced_rows};
 
 void OnAdvanced(int action, int key) {
     if (action == MENU_DRAW) {
@@ -317,6 +322,81 @@ void DrawStatusLine() {
     DrawTextInRect(KEY_AREA_GREY, 0x000000, 3, text, &rect, 0, -1);
 }
 
+// ---- The pictures of the list cells, drawn in a PICTURE_SIZE square at the left of the face
+
+constexpr int PICTURE_SIZE = 40;
+constexpr int PICTURE_MARGIN = 6;
+constexpr plat::COLORREF PICTURE_INK = 0x00000000;
+constexpr plat::COLORREF FOLDER_EDGE = 0x00146E96;
+constexpr plat::COLORREF DIMMED_EDGE = 0x00707070;
+
+void FillBox(int left, int top, int width, int height, plat::COLORREF colour) {
+    FillScreenRect(left, top, left + width - 1, top + height - 1, colour);
+}
+
+// A box of width x height: an edge of 2 pixels around the fill.
+void DrawOutlinedBox(int left, int top, int width, int height, plat::COLORREF edge, plat::COLORREF fill) {
+    FillBox(left, top, width, height, edge);
+    FillBox(left + 2, top + 2, width - 4, height - 4, fill);
+}
+
+void DrawFolderPicture(int left, int top, bool dimmed) {
+    const plat::COLORREF edge = dimmed ? DIMMED_EDGE : FOLDER_EDGE;
+    const plat::COLORREF fill = dimmed ? DIMMED_PICTURE_FILL : FOLDER_PICTURE_FILL;
+    DrawOutlinedBox(left + 2, top + 6, 16, 8, edge, fill);  // the tab
+    DrawOutlinedBox(left, top + 11, 38, 25, edge, fill);    // the body
+}
+
+// The box of a file in multi-choice mode; marked: a tick in it.
+void DrawMarkPicture(int left, int top, bool marked, bool dimmed) {
+    const int box = 26;
+    const int box_left = left + (PICTURE_SIZE - box) / 2, box_top = top + (PICTURE_SIZE - box) / 2;
+    DrawOutlinedBox(box_left, box_top, box, box, dimmed ? DIMMED_EDGE : PICTURE_INK,
+                    dimmed ? DIMMED_PICTURE_FILL : plat::WHITE);
+    if (!marked) return;
+    // The tick: a short stroke down to the right, then a long one up to the right, 4 pixels thick.
+    for (int step = 0; step < 6; ++step)
+        FillBox(box_left + 5 + step, box_top + 11 + step, 4, 4, MARK_PICTURE_TICK);
+    for (int step = 0; step < 10; ++step)
+        FillBox(box_left + 11 + step, box_top + 16 - step, 4, 4, MARK_PICTURE_TICK);
+}
+
+void DrawEntryPicture(int left, int top, EEntryPicture picture, bool dimmed) {
+    if (picture == EEntryPicture::FOLDER) DrawFolderPicture(left, top, dimmed);
+    if (picture == EEntryPicture::MARKED || picture == EEntryPicture::UNMARKED)
+        DrawMarkPicture(left, top, picture == EEntryPicture::MARKED, dimmed);
+}
+
+// A list cell: a white face, the picture at its left, the name (font 3) and below it, 15 pixels lower,
+// the information line of a file (font 1).
+void DrawEntryCell(int key, const FileEntry& entry) {
+    const bool dimmed = !entry.bIsWritable() && fb.m_bWriteNeeded;
+    int x = 0, y = 0;
+    GetCellPosition(key, SM_MENU_KEY, &x, &y);
+    const SRect16& face = screen_layout[LIST_KEY_TYPE].face;
+    const int left = x + face.x + 4, top = y + face.y + 4;
+    const int right = x + face.x + face.width - 4, bottom = y + face.y + face.height - 4;
+    const plat::COLORREF background = dimmed ? KEY_AREA_GREY : plat::WHITE;
+    FillScreenRect(left, top, right, bottom, background);
+    const EEntryPicture picture = fb.PictureOf(entry);
+    const int text_left =
+        picture == EEntryPicture::NONE ? left + 2 : left + PICTURE_MARGIN + PICTURE_SIZE + PICTURE_MARGIN;
+    DrawEntryPicture(left + PICTURE_MARGIN, top + (bottom - top - PICTURE_SIZE) / 2, picture, dimmed);
+    const size_t line_end = std::min(entry.name.find('\n'), entry.name.size());
+    const std::string name = entry.name == DELETE_FOLDER_ENTRY
+                                 ? std::string(TXT[TXT_DELETE_THIS_EMPTY_DIRECTORY])
+                                 : entry.name.substr(0, line_end);
+    const std::string info =
+        entry.bIsFolder() ? entry.name.substr(std::min(line_end + 1, entry.name.size())) : InfoLine(entry);
+    constexpr uint32_t LINE_FLAGS = plat::DT_LEFT | plat::DT_SINGLELINE | plat::DT_END_ELLIPSIS;
+    const int name_top = info.empty() ? top + (bottom - top - GetFontHeight(3)) / 2 : top + 6;
+    const plat::RECT name_rect{text_left, name_top, right, name_top + GetFontHeight(3)};
+    DrawTextInRect(background, 0x000000, 3, name.c_str(), &name_rect, LINE_FLAGS, -1);
+    if (info.empty()) return;
+    const plat::RECT info_rect{text_left, name_top + 15, right, name_top + 15 + GetFontHeight(1)};
+    DrawTextInRect(background, 0x000000, 1, info.c_str(), &info_rect, LINE_FLAGS, -1);
+}
+
 void OnEntry(int action, int key) {
     const int index = EntryIndexOfKey(key);
     if (action == MENU_SELECT) {
@@ -326,20 +406,7 @@ void OnEntry(int action, int key) {
     if (action != MENU_DRAW) return;
     DrawStatusLine();
     if (index >= int(fb.m_aNames.size())) return;
-    const FileEntry& entry = fb.m_aNames[index];
-    std::string text;
-    if (entry.bIsFolder()) {
-        const size_t line_end = std::min(entry.name.find('\n'), entry.name.size());
-        text = entry.name == DELETE_FOLDER_ENTRY
-                   ? std::string(TXT[TXT_DELETE_THIS_EMPTY_DIRECTORY])
-                   : "[" + entry.name.substr(0, line_end) + "]" + entry.name.substr(line_end);
-    } else {
-        const bool marks = !fb.m_bSingle && !fb.m_bFolderMode;
-        text = (marks ? std::string(entry.bIsSelected() && entry.bIsWritable() ? "(x) " : "( ) ") : "") +
-               entry.name + "\n" + InfoLine(entry);
-    }
-    const uint32_t colour = entry.bIsWritable() || !fb.m_bWriteNeeded ? 0 : (0x80000000u | KEY_AREA_GREY);
-    DrawKeyText(key, LIST_KEY_TYPE, text.c_str(), 1, colour, 0);
+    DrawEntryCell(key, fb.m_aNames[index]);
 }
 
 // A list cell drawn again after its entry changed: the face, then the entry.
@@ -353,6 +420,13 @@ void RedrawBrowseEntry(int index) {
 }  // namespace
 
 // ---- The browser
+
+EEntryPicture CFileBrowser::PictureOf(const FileEntry& entry) const {
+    if (entry.name == DELETE_FOLDER_ENTRY) return EEntryPicture::NONE;
+    if (entry.bIsFolder()) return EEntryPicture::FOLDER;
+    if (m_bSingle || m_bFolderMode) return EEntryPicture::NONE;
+    return entry.bIsSelected() && entry.bIsWritable() ? EEntryPicture::MARKED : EEntryPicture::UNMARKED;
+}
 
 int CFileBrowser::CountRows() const {
     return std::min(int(BROWSER_ITEMS), int(m_aNames.size()) - m_page_start + BROWSER_FIRST_ENTRY);
@@ -753,7 +827,7 @@ const MenuItem save_rows[] = {
     {OnSaveCancel, -1, 1, 0x48, SM_MENU_KEY, TXT_CANCEL, 0},
 };
 static_assert(std::size(save_rows) == SAVE_FOLDER_ITEMS);
-const MenuHeader save_menu{0, save_rows};
+const MenuHeader save_menu{MENU_ID_SAVE_FOLDER, save_rows};
 
 }  // namespace
 

@@ -39,6 +39,11 @@ bool SetRecentFolder(int kind, const std::string& folder);
 // The program's registry key (set by the application tools at start-up).
 void SetRecentFoldersProgramKey(const std::string& program_key);
 
+// The folder the programs of this PC are installed in, as this program is: the folder of its own
+// executable ("/usr/bin" for an installed copy), read once and kept; "" when it cannot be told. The PC
+// tools' dialogs that ask for an outside program start there.
+const std::string& GetProgramFilesDir();
+
 // Start places.
 constexpr int PLACE_PATH = 0;
 constexpr int PLACE_DESKTOP = 1;
@@ -87,6 +92,14 @@ struct FileEntry {
     bool bIsWritable() const { return (attribute & 1) == 0; }
 };
 
+// The picture at the left of a list cell: a folder (places and folders), and for a file in multi-choice
+// mode (outside folder mode) the marked box when it is chosen, the unmarked box when not.
+enum class EEntryPicture { NONE, FOLDER, MARKED, UNMARKED };
+// Colours of the pictures (COLORREF), as drawn; a dimmed picture (an entry that cannot be chosen) is grey.
+constexpr uint32_t FOLDER_PICTURE_FILL = 0x0050C8F0;
+constexpr uint32_t MARK_PICTURE_TICK = 0x00008000;
+constexpr uint32_t DIMMED_PICTURE_FILL = 0x00A0A0A0;
+
 class CFileBrowser {
 public:
     // Runs the browse menu. start_place PLACE_PATH starts at path (or "My Computer" when it is empty).
@@ -115,6 +128,7 @@ public:
     void Page(int step);
     void CreateFolder();
     int CountRows() const;
+    EEntryPicture PictureOf(const FileEntry& entry) const;
     const std::vector<FileEntry>& Entries() const { return m_aNames; }
 
     // Set by callers around one Browse.

@@ -12,6 +12,7 @@
 #include "base/txt.h"
 #include "menus/filebrws.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "platform/files.h"
@@ -112,7 +113,7 @@ const MenuItem organizer_rows[] = {
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0},
 };
 static_assert(std::size(organizer_rows) == ORGANIZER_ITEMS);
-const MenuHeader organizer_menu{FILE_ORGANIZER_MENU_ID, organizer_rows};
+const MenuHeader organizer_menu{MENU_ID_FILE_ORGANIZER, organizer_rows};
 
 int RunFileOrganizerFunction(int, int bExecute) {
     if (bExecute) ShowFileOrganizerMenu();

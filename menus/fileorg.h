@@ -8,7 +8,6 @@
 // Main thread only.
 #pragma once
 
-constexpr int FILE_ORGANIZER_MENU_ID = 0x446;
 // The rows of the File Organizer menu, in table order (a menu key is the index of its row).
 enum EFileOrganizerItem {
     ORGANIZER_COPY,

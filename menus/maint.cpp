@@ -19,6 +19,7 @@
 #include "base/upcalls.h"
 #include "menus/diagnostics.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "menus/prompt.h"
@@ -54,7 +55,6 @@ namespace {
 // The erase question: erasing everything also puts the default word lists in place of the user's.
 constexpr const char* ERASE_EVERYTHING_QUESTION =
     "Are you sure you want to erase everything?  Your word lists are replaced by the default lists too.";
-constexpr int MAINT_MENU_ID = 1041;
 constexpr int INFO_BUFFER_TAG = 166;
 constexpr int MAX_PASSWORD = 15;
 constexpr int POWER_DOWN_MINUTES[] = {0, 2, 5, 10};
@@ -129,7 +129,7 @@ const MenuItem lock_settings_rows[] = {
     {OnLockedKey, TXT_ON_OFF_KEY + 4, 2, 0x43, SM_MENU_KEY, TXT_UNLOCKED, TXT_LOCKED, 0, 0, 0, 0},
 };
 static_assert(std::size(lock_settings_rows) == LOCK_ITEMS);
-const MenuHeader lock_settings_menu{0, lock_settings_rows};
+const MenuHeader lock_settings_menu{MENU_ID_LOCK_SETTINGS, lock_settings_rows};
 
 // ---- the maintenance items ----
 
@@ -225,14 +225,14 @@ const MenuItem maintenance_rows[] = {
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(maintenance_rows) == MAINT_ITEMS);
-const MenuHeader maintenance_menu{MAINT_MENU_ID, maintenance_rows};
+const MenuHeader maintenance_menu{MENU_ID_MAINTENANCE, maintenance_rows};
 
 const MenuItem simple_maintenance_rows[] = {
     {OnSystemLock, TXT_SYSTEM_LOCK, 2, 0x00, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
-const MenuHeader simple_maintenance_menu{MAINT_MENU_ID, simple_maintenance_rows};
+const MenuHeader simple_maintenance_menu{MENU_ID_MAINTENANCE, simple_maintenance_rows};
 
 // ---- the system information panel ----
 

@@ -308,6 +308,10 @@ int FindMenuItemForPcChar(int pc) {
         case 'N':
         case 'n':
             return FindMenuItemByLabel(TXT_NO);
+        case PC_PAGE_UP:
+            return FindMenuItemByLabel(TXT_PAGE_UP_1379);
+        case PC_PAGE_DOWN:
+            return FindMenuItemByLabel(TXT_PAGE_DOWN_1380);
         default:
             return -1;
     }

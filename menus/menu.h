@@ -16,7 +16,7 @@
 //         arrows {CloseMenu, -1, 1, 0x05, 9, TXT_OK, 0}, {CancelMenuChanges, -1, 1, 0x06, 9, TXT_CANCEL, 0},
 //         // the settings as they were
 //     };
-//     const MenuHeader volume_menu{0, volume_rows};
+//     const MenuHeader volume_menu{MENU_ID_SPEECH, volume_rows};
 //     RunMenuById(&volume_menu, 3, 11, 0, 1, 0);            // returns once a handler cleared in_menu
 //
 // While a menu runs, a click on an item arrives from the window procedure as the item's index (bit 7 for
@@ -28,6 +28,7 @@
 #include <cstdint>
 
 #include "base/Settings.h"
+#include "menus/menu_ids.h"
 #include "platform/gdi.h"
 
 struct KeyHit;
@@ -49,8 +50,6 @@ inline int ValueStep(int action) {
 constexpr int MAX_MENU_MSG = 256;
 // The key type of the standard menu button (the only one that may carry two buttons).
 constexpr int SM_MENU_KEY = 0;
-// Menu ids that code recognises.
-constexpr int MENU_ID_HELP = 1052;
 // A key code inside a menu: the item index, with this bit for the right-hand button of a two-button item.
 constexpr int MENU_RIGHT_BUTTON = 0x80;
 // HitTestMenuItem's answer for a point on no item.
@@ -87,8 +86,23 @@ constexpr MenuItem CellTwoButtons(MenuHandler handler, int row, int column, int 
     return MenuItem{handler, title, 2, uint8_t(row << 4 | column), SM_MENU_KEY, left, right, 0, 0, 0, 0};
 }
 
+// A menu's id: one of DEVICE_MENUS (menus/menu_ids.h), checked when the program is compiled, so that every
+// menu has its help topic. Menus made up by tests of the menu machinery take MenuId::Unlisted.
+class MenuId {
+public:
+    consteval MenuId(int id) : m_id(id) {
+        if (!bIsDeviceMenuId(id)) throw "a device menu's id comes from DEVICE_MENUS";
+    }
+    static constexpr MenuId Unlisted(int id) { return MenuId(id, 0); }
+    constexpr operator int() const { return m_id; }
+
+private:
+    constexpr MenuId(int id, int) : m_id(id) {}
+    int m_id;
+};
+
 struct MenuHeader {
-    int id;  // 1001..1118 for menus that code recognises; 0 or -1 for the others
+    MenuId id;
     const MenuItem* menu_ptr;
 };
 
@@ -158,8 +172,8 @@ int GetMenuItemCellKey(int hit);
 int FindMenuItemByLabel(int textId);
 // The first item with this key and (keytype < 0 or) this key type; 0 when none.
 int FindMenuItemByKey(int key, int keytype);
-// The item a PC character chooses in the current menu (Enter OK or YES, Esc Cancel or NO, Y YES, N NO);
-// -1 when it chooses none.
+// The item a PC character chooses in the current menu (Enter OK or YES, Esc Cancel or NO, Y YES, N NO, the
+// Page Up and Page Down keys the items of those names); -1 when it chooses none.
 int FindMenuItemForPcChar(int pc);
 
 // The prompt line of the title bar: text, or text CR LF text2. Drawn at once while the editor is hidden.

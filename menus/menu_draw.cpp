@@ -223,6 +223,19 @@ void RefreshMenuScreen() {
     RestoreScanHighlight();
 }
 
+namespace {
+
+// A button of the item shown pressed (the key-press look, screen/display.h) lost that look to the new face:
+// the look is drawn again over it, so that the release puts back the new face.
+void PressAgainIfShownPressed(int x, int y, int buttons) {
+    for (int button = 0; button < buttons; ++button)
+        if (key_image_pressed && pressed_key_x == x + button * MENU_RIGHT_BUTTON_OFFSET_PX &&
+            pressed_key_y == y)
+            PressKeyImageOverNewFace();
+}
+
+}  // namespace
+
 void DrawMenuItem(int index) {
     if (!menutab || !menutab->menu_ptr || index < 0 || index >= menuitems) return;
     const MenuItem& item = menutab->menu_ptr[index];
@@ -246,6 +259,7 @@ void DrawMenuItem(int index) {
     if (item.label >= 0) DrawItemTitle(x, y, item.label);
     if (item.number)
         DrawItemNumber(x, y, item.keytype, item.number, item.colour ? item.colour & 0xFFFFFF : plat::WHITE);
+    PressAgainIfShownPressed(x, y, buttons);
 }
 
 void RedrawItemByHandler(MenuHandler handler) {

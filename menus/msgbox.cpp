@@ -10,6 +10,7 @@
 #include "base/io.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/private/fittext.h"
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
@@ -57,9 +58,9 @@ static_assert(std::size(ok_cancel_rows) == OK_CANCEL_BOX_ITEMS);
 static_assert(std::size(ok_rows) == OK_BOX_ITEMS);
 static_assert(std::size(yes_no_rows) == YES_NO_BOX_ITEMS);
 
-const MenuHeader ok_cancel_menu{OK_CANCEL_BOX_MENU_ID, ok_cancel_rows};
-const MenuHeader ok_menu{OK_BOX_MENU_ID, ok_rows};
-const MenuHeader yes_no_menu{YES_NO_BOX_MENU_ID, yes_no_rows};
+const MenuHeader ok_cancel_menu{MENU_ID_OK_CANCEL_BOX, ok_cancel_rows};
+const MenuHeader ok_menu{MENU_ID_OK_BOX, ok_rows};
+const MenuHeader yes_no_menu{MENU_ID_YES_NO_BOX, yes_no_rows};
 
 struct SBoxKind {
     const MenuHeader* menu;
@@ -113,7 +114,7 @@ SMessageBoxLayout LayOutMessageBox(const char* text) {
     return wide;
 }
 
-const MenuHeader cancel_box_menu{1081, cancel_rows};
+const MenuHeader cancel_box_menu{MENU_ID_BUSY_CANCEL, cancel_rows};
 
 int DeviceMessageBox(int type, const char* text) {
     if (!text) text = "";

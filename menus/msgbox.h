@@ -27,10 +27,6 @@ constexpr int MSGBOX_RESULT_CANCEL = 2;
 constexpr int MSGBOX_YES = 6;
 // The longest box text, in characters.
 constexpr int MAX_MSGBOX_LEN = 256;
-// The menu ids of the boxes with one OK button, with OK and Cancel, with YES and NO.
-constexpr int OK_BOX_MENU_ID = 1049;
-constexpr int OK_CANCEL_BOX_MENU_ID = 1048;
-constexpr int YES_NO_BOX_MENU_ID = 1047;
 // The rows of the boxes, in table order (a menu key is the index of its row).
 enum EOkBoxItem { OK_BOX_OK, OK_BOX_ITEMS };
 enum EOkCancelBoxItem { OK_CANCEL_BOX_CANCEL, OK_CANCEL_BOX_OK, OK_CANCEL_BOX_ITEMS };

@@ -29,6 +29,17 @@ int progress_popup_active = 0;
 
 namespace {
 
+// The pop-up shown last and still up; each keeps the one shown before it.
+ProgressPopup* shown_progress_popup = nullptr;
+
+}  // namespace
+
+const char* GetShownProgressText() {
+    return shown_progress_popup ? shown_progress_popup->GetText() : "";
+}
+
+namespace {
+
 constexpr int PANEL_LEFT = 220;
 constexpr int PROGRESS_PANEL_WIDTH = 360;
 constexpr int TALL_TOP = 140;
@@ -109,6 +120,8 @@ void ProgressPopup::Begin(const char* text, int bCancel, int kind, const char* p
     m_value = 0;
     m_steps = 0;
     m_previous = current_progress_popup;
+    m_previous_shown = shown_progress_popup;
+    shown_progress_popup = this;
     if (kind == PROGRESS_ANIMATED) {
         plat::CScopedLock lock(timer_cs);
         current_progress_popup = this;
@@ -249,6 +262,7 @@ void ProgressPopup::End() {
         if (m_timer >= 0) FreeTimer(&m_timer);
         current_progress_popup = m_previous;
     }
+    shown_progress_popup = m_previous_shown;
     StopPressedKey();
     SaveScanHighlight();
     popup_shown = 0;

@@ -68,6 +68,7 @@ private:
     int m_saved_menuitems = 0;
     int m_saved_in_menu = 0;
     ProgressPopup* m_previous = nullptr;
+    ProgressPopup* m_previous_shown = nullptr;
     CSavedBitmap m_under;
     int m_cancel = 0;
     int m_tall = 0;
@@ -85,6 +86,8 @@ private:
 // The animated pop-up the timer advances (nullptr none); 1 while any pop-up is shown.
 extern ProgressPopup* current_progress_popup;
 extern int progress_popup_active;
+// The message of the pop-up shown last and still up ("" when none is).
+const char* GetShownProgressText();
 
 // The animation frames, loaded with the first pop-up; freed at shutdown.
 void LoadProgressImages();

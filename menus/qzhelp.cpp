@@ -14,6 +14,7 @@
 #include "base/io.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/private/helpfile.h"
 #include "menus/progress.h"
@@ -29,9 +30,6 @@
 
 namespace {
 
-// Text ids.
-
-constexpr int MENU_ID_PAGE = 1023;
 constexpr int CONTENTS_KEY_TYPE = 8;
 
 constexpr plat::COLORREF TEXT_BLACK = 0x000000;
@@ -587,7 +585,7 @@ void ShowHelp(int help_type, int menu_id, int item) {
         key = ContextKey(help_type, menu_id, item);
     }
     const int page = status.CrntPage;
-    const bool keep_page = menu_id == MENU_ID_PAGE;
+    const bool keep_page = menu_id == MENU_ID_PAGE_EDITOR;
     const bool saved_large_font = viewer->large_font;
     *viewer = SViewer{};
     viewer->large_font = saved_large_font;

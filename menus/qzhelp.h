@@ -14,8 +14,6 @@
 // (F1, the menu bar) calls ShowHelpForCurrentPlace. Main thread only.
 #pragma once
 
-// The menu ids of the help viewer's two forms: the manual and lessons, and the help of one topic.
-constexpr int MENU_ID_CONTEXT_HELP = 0x3F9;
 // The rows of the viewer of the manual and the lessons, in table order (a menu key is the index of its row).
 enum EHelpDocumentItem {
     HELP_DOCUMENT_SEARCH_SCOPE,

@@ -42,18 +42,32 @@ std::string WaitForRemovableDrive() {
     }
 }
 
-std::string StartFolder(int kind) {
+// The kind's recent folder, else a removable drive (waited for); *on_removable tells the second.
+std::string StartFolder(int kind, bool* on_removable) {
     std::string folder = GetRecentFolder(kind);
-    if (folder.empty()) folder = FindRemovableDrive();
+    if (!folder.empty()) return folder;
+    folder = FindRemovableDrive();
     if (folder.empty()) folder = WaitForRemovableDrive();
+    *on_removable = !folder.empty();
     return folder;
 }
 
-// The folder (the folder menu from the start folder), then the name, asked again while the user does not
-// want an existing file replaced.
+// The folder menu from the start folder. A start on a removable drive keeps the browsing to removable
+// media: "My Computer" lists only them.
+bool ChooseFolder(std::string* folder, int kind) {
+    bool on_removable = false;
+    *folder = StartFolder(kind, &on_removable);
+    file_browser.m_bRemovableOnly = on_removable ? 1 : 0;
+    const bool chosen =
+        ChooseSaveFolder(*folder, PLACE_PATH, kind, TXT[TXT_SELECT_SAVE_DIRECTORY], 1, 0, 1, 1);
+    file_browser.m_bRemovableOnly = 0;
+    return chosen;
+}
+
+// The folder, then the name, asked again while the user does not want an existing file replaced.
 int ChooseFolderAndName(std::string* path, const char* extension, int kind) {
-    std::string folder = StartFolder(kind);
-    if (!ChooseSaveFolder(folder, PLACE_PATH, kind, TXT[TXT_SELECT_SAVE_DIRECTORY], 1, 0, 1, 1)) return 0;
+    std::string folder;
+    if (!ChooseFolder(&folder, kind)) return 0;
     char prompt[MAX_MSGBOX_LEN + 1];
     if (kind == RECENT_FOLDER_NOTEBOOKS)
         std::snprintf(prompt, sizeof prompt, "%s", TXT[TXT_SPELL_NAME_FOR_NOTEBOOK]);

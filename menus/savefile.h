@@ -7,7 +7,8 @@
 //
 // The folder choice starts in the kind's recent folder; without one, in a removable drive, waited for under
 // "Looking for Drive..." while none is mounted (a key or Cancel ends the wait, and the choice goes on from
-// "My Documents"). The chosen folder becomes the kind's recent folder. Main thread only.
+// "My Documents"); from a removable drive the file browser shows removable media only. The chosen folder
+// becomes the kind's recent folder. Main thread only.
 #pragma once
 
 #include <string>

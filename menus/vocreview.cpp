@@ -18,6 +18,7 @@
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "menus/prompt.h"
@@ -62,7 +63,6 @@ constexpr int LINE_COLUMNS = RIGHT_COLUMN - 1;
 constexpr int MAX_OUTPUT_MESSAGE = 8190, MAX_OUTPUT_SHORT = 254;
 // The key face of a button two cells wide (the dictionary's word rows).
 constexpr int DOUBLE_WIDTH_BUTTON = 8;
-constexpr int REVIEW_MENU_ID = 1044, DICTIONARY_MENU_ID = 1043, DYNAMIC_MENU_ID = 1046, PAGING_MENU_ID = 1042;
 
 // ---- the entries ----
 
@@ -312,7 +312,7 @@ int ExportToOutput() {
 }
 
 bool bPagingMenuRunning() {
-    return in_menu && menutab && menutab->id == PAGING_MENU_ID;
+    return in_menu && menutab && menutab->id == MENU_ID_REVIEW_PAGING;
 }
 
 }  // namespace
@@ -514,7 +514,7 @@ const MenuItem paging_rows[] = {
     {OnPagingMore, -1, 1, 0x47, BUTTON, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(paging_rows) == REVIEW_PAGING_ITEMS);
-const MenuHeader paging_menu{PAGING_MENU_ID, paging_rows};
+const MenuHeader paging_menu{MENU_ID_REVIEW_PAGING, paging_rows};
 
 void ReviewOnScreen(int dest) {
     review_dest = dest;
@@ -679,7 +679,7 @@ const MenuItem tutor_advanced_rows[] = {
     {OnMaskingSequenceLimit, TXT_MASKING_SEQUENCE_LIMIT, 2, 0x30, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
 };
 static_assert(std::size(tutor_advanced_rows) == TUTOR_ADVANCED_ITEMS);
-const MenuHeader tutor_advanced_menu{0, tutor_advanced_rows};
+const MenuHeader tutor_advanced_menu{MENU_ID_TUTOR_ADVANCED, tutor_advanced_rows};
 
 void OnTutorAdvanced(int action, int) {
     if (action != MENU_SELECT) return;
@@ -713,7 +713,7 @@ const MenuItem voc_review_rows[] = {
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(voc_review_rows) == REVIEW_MENU_ITEMS);
-const MenuHeader voc_review_menu{REVIEW_MENU_ID, voc_review_rows};
+const MenuHeader voc_review_menu{MENU_ID_REVIEW, voc_review_rows};
 
 // ---- DICTIONARY MENU ----
 
@@ -796,7 +796,7 @@ const MenuItem dictionary_rows[] = {
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
-const MenuHeader dictionary_menu{DICTIONARY_MENU_ID, dictionary_rows};
+const MenuHeader dictionary_menu{MENU_ID_DICTIONARY, dictionary_rows};
 
 // ---- Dynamic Activity Menu ----
 
@@ -892,13 +892,13 @@ const MenuItem dynamic_rows[] = {
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(dynamic_rows) == DYNAMIC_ITEMS);
-const MenuHeader dynamic_menu{DYNAMIC_MENU_ID, dynamic_rows};
+const MenuHeader dynamic_menu{MENU_ID_DYNAMIC_ACTIVITY, dynamic_rows};
 const MenuItem simple_dynamic_rows[] = {
     {OnDynamicActivities, TXT_DYNAMIC_ACTIVITIES, 2, 0x03, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
-const MenuHeader simple_dynamic_menu{DYNAMIC_MENU_ID, simple_dynamic_rows};
+const MenuHeader simple_dynamic_menu{MENU_ID_DYNAMIC_ACTIVITY, simple_dynamic_rows};
 
 int RunReviewMenuFunction(int, int bExecute) {
     return bExecute ? ShowReviewVocabularyMenu() : 1;

@@ -9,9 +9,6 @@
 
 #include <string>
 
-// Where the dialogs that ask for an outside program start.
-constexpr const char* PROGRAMS_FOLDER = "/usr/bin";
-
 // The stored program (environment %NAME% parts expanded). A stored program that no longer exists is
 // dropped and false returned.
 bool GetExtensionProgram(const char* extension, std::string* path);

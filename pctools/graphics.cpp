@@ -2,6 +2,7 @@
 #include "pctools/graphics.h"
 
 #include "base/txt.h"
+#include "menus/filebrws.h"
 #include "pctools/ATtools.h"
 #include "pctools/extprog.h"
 #include "pctools/prefs.h"
@@ -61,7 +62,7 @@ bool ChooseGraphicsProgram(std::string* path) {
     plat::SOpenFilesRequest request;
     request.title = TXT[TXT_SELECT_A_GRAPHICS_PROGRAM];
     request.filters = {{TXT[TXT_GRAPHICS_PROGRAMS], "*"}};
-    request.start_folder = PROGRAMS_FOLDER;
+    request.start_folder = GetProgramFilesDir();  // programs are installed beside this one
     std::string chosen;
     if (!plat::AskOpenFileName(request, &chosen)) return false;
     if (chosen != current) SetGraphicsProgram(chosen);

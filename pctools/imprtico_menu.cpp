@@ -9,6 +9,7 @@
 #include "base/txt.h"
 #include "menus/filebrws.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "menus/prompt.h"
@@ -205,7 +206,7 @@ const MenuItem naming_rows[] = {
      0},  // "Import all icons without\nasking ..."
 };
 static_assert(std::size(naming_rows) == NAMING_ITEMS);
-const MenuHeader naming_menu{0, naming_rows};
+const MenuHeader naming_menu{MENU_ID_ICON_NAMING, naming_rows};
 
 // Saves the icon held under its name; a failure is told.
 int SaveIcon(const char* name) {

@@ -14,6 +14,7 @@
 #include "base/paging.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/progress.h"
 #include "menus/prompt.h"
 #include "pctools/VocMask.h"
@@ -340,7 +341,7 @@ const MenuItem mask_screen_rows[] = {
     {OnListClick, -1, 1, NO_KEY, BUTTON, 0, 0, OFF_SCREEN_PX, OFF_SCREEN_PX, 0, 0},
 };
 static_assert(std::size(mask_screen_rows) == MASKING_ITEMS);
-const MenuHeader mask_screen_menu{0, mask_screen_rows};
+const MenuHeader mask_screen_menu{MENU_ID_MASK_SCREEN, mask_screen_rows};
 
 // A click on the lists. The touch handling asks on the timer thread as well as on the main thread, and
 // more than once a touch (press, release): a point asked about twice in a row is a touch that began and
@@ -410,7 +411,7 @@ const MenuItem display_rows[] = {
     {OnOptionsCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnOptionsOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
-const MenuHeader display_menu{0, display_rows};
+const MenuHeader display_menu{MENU_ID_VOCABULARY_DISPLAY, display_rows};
 
 void ApplyDisplayOptions() {
     SetVocabOrder(EMaskOrder(option_order));
@@ -485,7 +486,7 @@ const MenuItem builder_rows[] = {
      0},  // "Save Mask Info": the commit follows
 };
 static_assert(std::size(builder_rows) == BUILDER_ITEMS);
-const MenuHeader builder_menu{0, builder_rows};
+const MenuHeader builder_menu{MENU_ID_VOCABULARY_BUILDER, builder_rows};
 
 }  // namespace
 

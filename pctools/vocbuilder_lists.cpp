@@ -12,6 +12,7 @@
 #include "base/txt.h"
 #include "menus/filebrws.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "menus/prompt.h"
@@ -150,7 +151,7 @@ const MenuItem list_menu_rows[] = {
     {OnBackupList, -1, 1, 0x30, WIDE, TXT_BACKUP_LIST, 0, 0, 0, 0, 0},  // "Backup List": word lists only
 };
 static_assert(std::size(list_menu_rows) == LIST_MENU_ITEMS);
-const MenuHeader list_menu_table{0, list_menu_rows};
+const MenuHeader list_menu_table{MENU_ID_VOCABULARY_LISTS, list_menu_rows};
 
 // Asks a list name, starting from the one given, until it is a valid one (an error beep for each that is
 // not); "" when the user gave up.

@@ -2,6 +2,7 @@
 #include "pctools/wordproc.h"
 
 #include "base/txt.h"
+#include "menus/filebrws.h"
 #include "pctools/extprog.h"
 #include "pctools/prefs.h"
 #include "pctools/private/pathparts.h"
@@ -84,7 +85,7 @@ bool ChooseWordProcessor(std::string* path) {
     plat::SOpenFilesRequest request;
     request.title = "Select a Word Processor";
     request.filters = {{"Word Processor", "*"}};
-    request.start_folder = PROGRAMS_FOLDER;
+    request.start_folder = GetProgramFilesDir();  // programs are installed beside this one
     std::string chosen;
     if (!plat::AskOpenFileName(request, &chosen)) return false;
     if (chosen != current) SetRtfAssociation(chosen);

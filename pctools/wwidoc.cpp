@@ -43,6 +43,7 @@
 #include "pctools/localize.h"
 #include "pctools/menucmds.h"
 #include "pctools/prefs.h"
+#include "pctools/private/dialogrun.h"
 #include "pctools/private/docedit.h"
 #include "pctools/private/docwrite.h"
 #include "pctools/private/qtcaptions.h"
@@ -123,6 +124,7 @@ std::vector<int> command_log;
 // The separator that ended the word being written (its line's ending follows it).
 uint8_t typed_separator = ' ';
 SetupDialogHook setup_dialog_hook;
+DocumentClosingHook document_closing_hook;
 
 class CDocumentEdit;
 QPointer<CDocumentEdit> doc_edit;
@@ -712,6 +714,7 @@ CDocumentEdit* CreateDocumentWindow() {
 
 void DestroyDocumentWindow() {
     if (!doc_edit) return;
+    if (document_closing_hook) document_closing_hook();
     const bool had_focus = doc_edit->hasFocus();
     delete doc_edit.data();
     picture_resources.clear();
@@ -826,10 +829,12 @@ std::string DocumentBytes(EDocFormat format) {
     return WriteRtf(document, true, doc_state.text_start);
 }
 
+// Saves the selection, the user's text from the end of the instructions to the end of the document (see
+// DocumentBytes), into the file the user chooses.
 bool SaveDocumentWithDialog(bool bOpenAfter) {
     if (!doc_edit) return false;
     plat::SSaveFileRequest request;
-    request.title = "Save As";
+    request.title = TXT[TXT_SAVE_SELECTION_AS];
     // The dialog finds the filter to select by its whole text: no trailing blanks in the names.
     request.filters = {{"Text Files", "*.TXT"},
                        {"Rich Text Format", "*.RTF"},
@@ -1338,7 +1343,7 @@ void ReplaceLastDocumentText(const std::string& from, const std::string& to) {
 
 int AskListChoice(const SDialogCaptions& captions, const std::vector<std::string>& names,
                   const std::vector<KeyDef>& pictures) {
-    if (bIsHeadless() || names.empty()) return -1;
+    if (!bCanRunDialogs() || names.empty()) return -1;
     QDialog dialog(doc_edit);
     dialog.setWindowTitle(Caption(captions, DLG_TITLE));
     auto* layout = new QVBoxLayout(&dialog);
@@ -1363,7 +1368,7 @@ int AskListChoice(const SDialogCaptions& captions, const std::vector<std::string
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return -1;
+    if (ExecDialog(dialog) != QDialog::Accepted) return -1;
     return list->currentIndex();
 }
 
@@ -1392,6 +1397,10 @@ void InsertDocumentSequenceLine(const SSequenceDescription& description) {
 
 void SetSetupDialogHook(SetupDialogHook hook) {
     setup_dialog_hook = std::move(hook);
+}
+
+void SetDocumentClosingHook(DocumentClosingHook hook) {
+    document_closing_hook = std::move(hook);
 }
 
 QTextEdit* GetDocumentEdit() {

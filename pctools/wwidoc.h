@@ -110,3 +110,6 @@ int FindVocabularyText(const std::string& text, bool bWholeWord, bool bMatchCase
 // The set-up dialog before a new document: true for OK (tests install their own).
 using SetupDialogHook = std::function<bool()>;
 void SetSetupDialogHook(SetupDialogHook hook);
+// Called as the document window goes, before it is destroyed (tests look at the busy pop-up shown then).
+using DocumentClosingHook = std::function<void()>;
+void SetDocumentClosingHook(DocumentClosingHook hook);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "platform/datafolder.h"
 #include "platform/files.h"
@@ -20,14 +21,13 @@ namespace plat {
 namespace {
 
 std::mutex media_mutex;
-std::vector<std::string> media_roots;
+std::vector<SMediaRoot> media_roots;
 
-std::vector<std::string> GetMediaRoots() {
-    std::lock_guard lock(media_mutex);
-    if (!media_roots.empty()) return media_roots;
-    const char* user = std::getenv("USER");
-    if (!user || !*user) return {};
-    return {std::string("/media/") + user, std::string("/run/media/") + user};
+// True when the folder is a mount point: it lies on another file system than the folder holding it.
+bool bIsMountPoint(const std::string& folder, const std::string& parent) {
+    struct stat own {};
+    struct stat above {};
+    return stat(folder.c_str(), &own) == 0 && stat(parent.c_str(), &above) == 0 && own.st_dev != above.st_dev;
 }
 
 std::string WithoutTrailingSlash(std::string path) {
@@ -49,19 +49,36 @@ std::vector<SHostPlace> ListHostPlaces() {
     const std::string data = GetDataFolder();
     if (!data.empty()) places.push_back({"Data Folder", data, EHostPlaceKind::LOCAL});
     places.push_back({"Home", GetHomeFolder(), EHostPlaceKind::LOCAL});
-    for (const std::string& root : GetMediaRoots()) {
+    for (const SMediaRoot& root : GetRemovableMediaRoots()) {
         std::vector<SHostEntry> media;
-        if (!ListHostFolder(root, media)) continue;
+        if (!ListHostFolder(root.path, media)) continue;
         std::sort(media.begin(), media.end(),
                   [](const SHostEntry& a, const SHostEntry& b) { return a.name < b.name; });
-        for (const SHostEntry& medium : media)
-            if (medium.folder && !medium.hidden)
-                places.push_back({medium.name, root + "/" + medium.name, EHostPlaceKind::REMOVABLE});
+        const std::string prefix = root.path == "/" ? "" : root.path;
+        for (const SHostEntry& medium : media) {
+            const std::string path = prefix + "/" + medium.name;
+            if (!medium.folder || medium.hidden) continue;
+            if (root.mount_points_only && !bIsMountPoint(path, root.path)) continue;
+            places.push_back({medium.name, path, EHostPlaceKind::REMOVABLE});
+        }
     }
     return places;
 }
 
-void SetRemovableMediaRoots(std::vector<std::string> roots) {
+std::vector<SMediaRoot> GetRemovableMediaRoots() {
+    std::lock_guard lock(media_mutex);
+    if (!media_roots.empty()) return media_roots;
+    std::vector<SMediaRoot> roots;
+    const char* user = std::getenv("USER");
+    if (user && *user) {
+        roots.push_back({std::string("/media/") + user, false});
+        roots.push_back({std::string("/run/media/") + user, false});
+    }
+    roots.push_back({"/mnt", true});
+    return roots;
+}
+
+void SetRemovableMediaRoots(std::vector<SMediaRoot> roots) {
     std::lock_guard lock(media_mutex);
     media_roots = std::move(roots);
 }

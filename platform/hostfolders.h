@@ -27,9 +27,16 @@ struct SHostPlace {
 
 // The data folder, the home folder, then each medium mounted below the removable-media roots.
 std::vector<SHostPlace> ListHostPlaces();
-// The folders below which removable media are mounted ("/media/<user>", "/run/media/<user>" by default);
-// tests set their own. An empty list puts the default back.
-void SetRemovableMediaRoots(std::vector<std::string> roots);
+// A folder below which removable media are mounted. With mount_points_only (a folder such as "/mnt" that
+// may hold plain folders too) only the folders that are mount points of their own count as media.
+struct SMediaRoot {
+    std::string path;
+    bool mount_points_only = false;
+};
+// "/media/<user>", "/run/media/<user>" and "/mnt" (its mount points only), unless tests set their own.
+std::vector<SMediaRoot> GetRemovableMediaRoots();
+// Tests set their own roots; an empty list puts the default back.
+void SetRemovableMediaRoots(std::vector<SMediaRoot> roots);
 
 // $HOME; the desktop folder ("Desktop" below home) and the documents folder ("Documents" below home), ""
 // when the home folder has none.

@@ -22,6 +22,7 @@
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "platform/clock.h"
 #include "runtime/devio.h"
@@ -308,7 +309,7 @@ const MenuItem settings_slot_rows[] = {
     {CloseMenu, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
-const MenuHeader settings_slot_menu{0, settings_slot_rows};
+const MenuHeader settings_slot_menu{MENU_ID_SETTINGS_SLOTS, settings_slot_rows};
 
 int RunSettingsMenu(int, int) {
     RunMenuById(&settings_slot_menu, int(std::size(settings_slot_rows)), TXT_SETTINGS_MENU, 1, 1, 0);
@@ -493,7 +494,7 @@ const MenuItem dice_rows[] = {
     {OnDiceCancel, -1, 1, 0x06, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(dice_rows) == DICE_MENU_ITEMS);
-const MenuHeader dice_menu{0, dice_rows};
+const MenuHeader dice_menu{MENU_ID_DICE, dice_rows};
 
 // ROLL-DICE's parameter: the number of dice as the argument byte.
 int ChooseDiceParameter(int code, std::string* item) {

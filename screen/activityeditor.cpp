@@ -17,6 +17,7 @@
 #include "base/msgtext.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/prompt.h"
 #include "runtime/globals.h"
@@ -433,7 +434,7 @@ void OnSimpleCell(int action, int key) {
 // Runs one simple-mode menu (with the cells of the row when asked); how it ended.
 int RunSimpleActivityMenu(std::vector<MenuItem> items, int promptId, bool bWithCells = false) {
     if (bWithCells) AddRowCells(items, OnSimpleCell);
-    const MenuHeader menu{ACTIVITY_EDITOR_MENU_ID, items.data()};
+    const MenuHeader menu{MENU_ID_ACTIVITY_EDITOR, items.data()};
     simple_activity_end = ACTIVITY_END_CANCEL;
     simple_activity_prompt = TXT[promptId];
     RunMenu(&menu, int(items.size()), simple_activity_prompt, 0, 1, 0);
@@ -663,7 +664,7 @@ void OpenActivityEditor(int activity, int frame, int key) {
         RunSimpleActivityEditor(ask_key ? -1 : key);
     } else {
         const std::vector<MenuItem> items = EditorItems();
-        const MenuHeader menu{ACTIVITY_EDITOR_MENU_ID, items.data()};
+        const MenuHeader menu{MENU_ID_ACTIVITY_EDITOR, items.data()};
         RunMenu(&menu, int(items.size()), EditPrompt(), 1, 1, 0);
     }
     if (activity == status.CrntActivity && status.CrntActRow >= NumberOfFrames(activity))
@@ -687,7 +688,7 @@ void AssignActivityKeys(int key) {
         if (key < 0) return;
     }
     LoadToolKey(key & 15);
-    const MenuHeader menu{0, tool_items};
+    const MenuHeader menu{MENU_ID_ACTIVITY_TOOL, tool_items};
     char prompt[MAX_MENU_MSG];
     std::snprintf(prompt, sizeof prompt, TXT[TXT_CHOOSE_KEY_ASSIGNMENT_FOR], 1, tool.key + 1);
     RunMenu(&menu, tool.bTool ? AK_ITEMS : AK_ENTER_ASSIGNMENT,

@@ -9,8 +9,6 @@
 // Both run device menus (menus/menu.h) and return when they are closed. Main thread only.
 #pragma once
 
-constexpr int ACTIVITY_EDITOR_MENU_ID = 1002;
-
 // The editor's rows in table order (the cells of the row follow them, one per key).
 enum EActivityEditorItem {
     AE_SPELL_MESSAGE,

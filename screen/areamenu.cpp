@@ -14,6 +14,7 @@
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "menus/prompt.h"
@@ -155,7 +156,7 @@ const MenuItem copy_rows[] = {
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
-const MenuHeader copy_menu{0, copy_rows};
+const MenuHeader copy_menu{MENU_ID_AREA_COPY, copy_rows};
 
 void OnCopyPagesActivities(int action, int) {
     if (action != MENU_SELECT) return;
@@ -273,7 +274,7 @@ void RunTwoCommandMenu(const STwoCommandMenu& submenu) {
         {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
         {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     };
-    const MenuHeader menu{0, rows};
+    const MenuHeader menu{MENU_ID_AREA_COMMANDS, rows};
     open_submenu = &submenu;
     RunMenu(&menu, int(std::size(rows)), TXT[submenu.title], 0, 1, 1);
     RefreshUserAreaMenu();
@@ -339,14 +340,14 @@ const MenuItem user_area_rows[] = {
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
-const MenuHeader user_area_menu{0, user_area_rows};
+const MenuHeader user_area_menu{MENU_ID_USER_AREA, user_area_rows};
 
 const MenuItem simple_rows[] = {
     {OnSwitch, -1, 1, 0x10, BUTTON, TXT_SWITCH_USER_AREA, 0, 0, 0, 0, 0},  // "Switch User Area"
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
-const MenuHeader simple_menu{0, simple_rows};
+const MenuHeader simple_menu{MENU_ID_USER_AREA_SIMPLE, simple_rows};
 
 // The files a user area has outside its save set: they go with the area they belong to.
 void ReplaceAreaCompanions(int source, int target) {

@@ -9,6 +9,7 @@
 #include "base/msgtext.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "runtime/globals.h"
 #include "screen/activity.h"
@@ -69,7 +70,7 @@ const MenuItem overlay_size_rows[] = {
     {OnOverlaySizeOk, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
     {OnOverlaySizeCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
-const MenuHeader overlay_size_menu{0, overlay_size_rows};
+const MenuHeader overlay_size_menu{MENU_ID_OVERLAY_SIZE, overlay_size_rows};
 
 // ---- The key grid ----
 

@@ -16,6 +16,7 @@
 #include "base/io.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "platform/gdi.h"
 #include "platform/sync.h"
 #include "runtime/globals.h"
@@ -462,7 +463,7 @@ bool RunAdvancedPicker(int previewKind) {
     picker.advanced_ok = false;
     TakeHslFromEditedColour();
     const std::vector<MenuItem> rows = BuildPickerRows(previewKind != 0);
-    const MenuHeader menu{0, rows.data()};
+    const MenuHeader menu{MENU_ID_ADVANCED_COLORS, rows.data()};
     {
         MenuPointerHookScope hook(OnPickerClick);
         const char* title = TXT[previewKind ? TXT_SELECT_BACKGROUND_COLOR : TXT_ADVANCED_COLORS];
@@ -576,7 +577,7 @@ int PickKeyColor(const char* iconName, const char* label, int* colour) {
     picker.icon_name = iconName ? iconName : "";
     picker.label = label ? label : "";
     const std::vector<MenuItem> rows = BuildPaletteRows();
-    const MenuHeader menu{0, rows.data()};
+    const MenuHeader menu{MENU_ID_KEY_COLOR, rows.data()};
     RunMenuById(&menu, high_colour ? HIGH_COLOUR_PALETTE_ROWS : LOW_COLOUR_PALETTE_ROWS, TXT_SELECT_KEY_COLOR,
                 0, 1, 0);
     if (!picker.palette_ok) return 0;

@@ -221,6 +221,17 @@ void PressKeyImage() {
     key_image_pressed = 1;
 }
 
+void PressKeyImageOverNewFace() {
+    if (!key_image_pressed) return;
+    const plat::RECT face = GetPressedFaceRect();
+    {
+        CScreenLock lock;
+        saved_bottom_strip.Restore(face.left, face.bottom, lock.m_hDC);
+        saved_right_strip.Restore(face.right, face.top, lock.m_hDC);
+    }
+    PressKeyImage();
+}
+
 void ForgetPressedKeyImage(const plat::RECT& redrawn) {
     if (!key_image_pressed) return;
     const plat::RECT face = GetPressedFaceRect();

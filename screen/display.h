@@ -124,6 +124,9 @@ extern int key_image_pressed;
 // (nothing unless pressed).
 void PressKeyImage();
 void ReleaseKeyImage();
+// The pressed key's face was drawn anew at its own place, under the pressed look: the look is drawn again
+// over the new face, the edges beside it as they were before the press (nothing unless pressed).
+void PressKeyImageOverNewFace();
 // A key drawn again over the area of the pressed look has lost that look: ReleaseKeyImage must not move
 // its new face. Every drawing of a key face calls this with the area it covered.
 void ForgetPressedKeyImage(const plat::RECT& redrawn);

@@ -1,5 +1,6 @@
 // EDIT MENU, FIND AND REPLACE MENU, NOTEBOOK MENU, the notebook list and DEBUGGING MENU.
 #include "screen/editmenus.h"
+#include "menus/menu_ids.h"
 #include "runtime/globals.h"
 #include "screen/page.h"
 
@@ -61,7 +62,7 @@ const MenuItem edit_rows[] = {
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
-const MenuHeader edit_menu{0, edit_rows};
+const MenuHeader edit_menu{MENU_ID_EDIT, edit_rows};
 
 // After a menu that left the editor hidden: the workspace takes the focus of a notebook editor without a
 // notebook, and the focused editor is shown again (the menu hid the one focused then; a focus change
@@ -116,7 +117,7 @@ const MenuItem find_rows[] = {
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
-const MenuHeader find_menu{0, find_rows};
+const MenuHeader find_menu{MENU_ID_FIND_REPLACE, find_rows};
 
 std::string previous_search;
 std::string previous_replacement;
@@ -378,7 +379,7 @@ const MenuItem notebook_rows[] = {
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
-const MenuHeader notebook_menu{0, notebook_rows};
+const MenuHeader notebook_menu{MENU_ID_NOTEBOOK, notebook_rows};
 static_assert(std::size(notebook_rows) == 14);
 
 // ---- DEBUGGING MENU ----
@@ -443,7 +444,7 @@ const MenuItem debugging_rows[] = {
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
-const MenuHeader debugging_menu{0, debugging_rows};
+const MenuHeader debugging_menu{MENU_ID_DEBUGGING, debugging_rows};
 
 }  // namespace
 
@@ -493,7 +494,7 @@ int ChooseNotebook(std::string* name, int titleId) {
     list_first = 0;
     list_choice = -1;
     const std::vector<MenuItem> rows = BuildListRows(int(list_names.size()));
-    const MenuHeader list_menu{0, rows.data()};
+    const MenuHeader list_menu{MENU_ID_NAME_LIST, rows.data()};
     RunMenuById(&list_menu, int(rows.size()), titleId, 0, 1, 1);
     if (list_choice < 0) return 0;
     *name = list_names[size_t(list_choice)];

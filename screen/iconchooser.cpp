@@ -18,6 +18,7 @@
 #include "base/upcalls.h"
 #include "menus/filebrws.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "platform/clipboard.h"
 #include "platform/filedialog.h"
@@ -67,7 +68,7 @@ SIconCategory last_category;
 bool has_last_category = false;
 
 bool bChooserOpen() {
-    return in_menu && menutab && menutab->id == ICON_CHOOSER_MENU_ID;
+    return in_menu && menutab && menutab->id == MENU_ID_ICON_CHOOSER;
 }
 
 int GetEntryCount() {
@@ -312,8 +313,8 @@ constexpr std::array<MenuItem, fixed + CHOOSER_CELLS> MakeRows() {
 }
 constexpr auto chooser_rows = MakeRows<FIXED_ROWS>();
 constexpr auto chooser_tool_rows = MakeRows<FIXED_ROWS + TOOL_ROWS>();
-constexpr MenuHeader chooser_menu{ICON_CHOOSER_MENU_ID, chooser_rows.data()};
-constexpr MenuHeader chooser_tool_menu{ICON_CHOOSER_MENU_ID, chooser_tool_rows.data()};
+constexpr MenuHeader chooser_menu{MENU_ID_ICON_CHOOSER, chooser_rows.data()};
+constexpr MenuHeader chooser_tool_menu{MENU_ID_ICON_CHOOSER, chooser_tool_rows.data()};
 
 // The list a chooser opened for a key starts with: "<IconFile>.MPH" in ICONS\CATS.
 bool ShowKeyIconList(int slot) {

@@ -14,8 +14,6 @@
 #include "base/txt_ids.h"
 #include "screen/icon.h"
 
-// The chooser's menu id.
-constexpr int ICON_CHOOSER_MENU_ID = 1006;
 // ChooseIcon and BrowseIcons add Import Icon (the PC tools' import, then the categories read again), Delete
 // Icon (delete mode: a confirmed imported icon leaves ICONS\CATS\IMPORTS) and Words (word mode: an icon's
 // word is shown in the prompt line and on the icon-name line instead of choosing it).

@@ -14,6 +14,7 @@
 #include "base/msgtext.h"
 #include "base/upcalls.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "platform/image.h"
 #include "runtime/globals.h"
 #include "screen/display.h"
@@ -30,8 +31,6 @@ constexpr plat::COLORREF DIM_DARK = 0x3F3F3F;
 constexpr uint32_t LABEL_FLAGS = 0x110025;  // one centred line, cut to the width, transparent
 constexpr uint32_t TEXT_KEY_FLAGS = 0x100015;
 constexpr uint32_t KEY_CHAR_FLAGS = plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE;
-constexpr int ACTIVITY_MENU_1 = 1001;
-constexpr int ACTIVITY_MENU_2 = 1002;
 // One cache slot per key location (row << 4 | column, up to 0x6F), each tall enough for the large class.
 constexpr int CACHE_SLOTS = 112;
 constexpr int CACHE_SLOT_HEIGHT_PX = 62;
@@ -123,7 +122,7 @@ void CacheIconBitmap(int slot, const plat::CSurface& buffer, int dstClass) {
 bool IsInActivityRow(const KeyDef& key) {
     if (key.row != 0 || (key.type != 1 && key.type != 5 && key.type != 7)) return false;
     if (!in_menu) return bIsCommMode();
-    return menutab && (menutab->id == ACTIVITY_MENU_1 || menutab->id == ACTIVITY_MENU_2);
+    return menutab && (menutab->id == MENU_ID_MODIFY_ACTIVITY || menutab->id == MENU_ID_ACTIVITY_EDITOR);
 }
 
 // The plain characters of a label, its function items left out.

@@ -16,6 +16,7 @@
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/prompt.h"
 #include "runtime/globals.h"
@@ -358,7 +359,7 @@ const MenuItem prompt_kind_rows[] = {
     {OnQuadrantPrompt, -1, 1, 0x11, 9, TXT_QUADRANT_PROMPT, 0, 0, 0, 0, 0},     // "Quadrant Prompt"
     {OnRowColumnPrompt, -1, 1, 0x13, 9, TXT_ROW_COLUMN_PROMPT, 0, 0, 0, 0, 0},  // "Row/Column Prompt"
 };
-const MenuHeader prompt_kind_menu{0, prompt_kind_rows};
+const MenuHeader prompt_kind_menu{MENU_ID_PROMPT_KIND, prompt_kind_rows};
 
 // The kind of category prompt the key can have: a block prompt where a scan block starts, a row or column
 // prompt where a scanned row or column starts, the user's choice where both do; 0 for none or cancelled.
@@ -434,7 +435,7 @@ const MenuItem assign_rows[] = {
     {OnEnterAssignment, -1, 1, 0x30, 9, TXT_ENTER_ASSIGNMENT, 0, 0, 0, 0, 0},  // "Enter Assignment"
 };
 static_assert(std::size(assign_rows) == ASSIGN_KEY_ITEMS);
-const MenuHeader assign_menu{0, assign_rows};
+const MenuHeader assign_menu{MENU_ID_KEY_ASSIGN, assign_rows};
 
 int AssignMenuRowCount() {
     return assign_edit.bTool ? ASSIGN_KEY_ITEMS : ASSIGN_KEY_ENTER_ASSIGNMENT;

@@ -10,6 +10,7 @@
 #include "base/io.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/prompt.h"
 #include "runtime/globals.h"
 #include "screen/Editor.h"
@@ -179,7 +180,7 @@ const MenuItem dependent_rows[] = {
     {OnEnterText, -1, 1, 0x22, 9, TXT_ENTER_ASSIGNMENT, 0, 0, 0, 0, 0},       // "Enter Assignment"
 };
 static_assert(std::size(dependent_rows) == DEPENDENT_ITEMS);
-const MenuHeader dependent_menu{0, dependent_rows};
+const MenuHeader dependent_menu{MENU_ID_DEPENDENT_ICON, dependent_rows};
 
 int DependentMenuRowCount() {
     return dependent_edit.bDependent ? DEPENDENT_ITEMS : DEPENDENT_CHOOSE_TARGET;

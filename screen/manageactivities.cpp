@@ -20,6 +20,7 @@
 #include "base/msgtext.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/prompt.h"
 #include "runtime/globals.h"
@@ -250,7 +251,7 @@ const MenuItem copy_choice_rows[] = {
     {OnCopyChoice, -1, 1, 0x11, 9, TXT_COPY_ALL_ACTIVITIES, 0, 0, 0, 0, 0},  // "Copy All Activities"
     {OnCopyChoice, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
-const MenuHeader copy_choice_menu{0, copy_choice_rows};
+const MenuHeader copy_choice_menu{MENU_ID_ACTIVITY_COPY, copy_choice_rows};
 
 void OnCopyActivities(int action, int) {
     if (action == MENU_DRAW) return;
@@ -424,7 +425,7 @@ void ShowModifyActivityMenu(int activity) {
     modify.page = 0;
     SelectActivityAt(position < 0 ? 0 : position);
     const std::vector<MenuItem> items = ModifyItems();
-    const MenuHeader menu{MODIFY_ACTIVITY_MENU_ID, items.data()};
+    const MenuHeader menu{MENU_ID_MODIFY_ACTIVITY, items.data()};
     RunMenu(&menu, int(items.size()), TXT[TXT_CHOOSE_ACTIVITY_THEN_MODIFY], 1, 1, 0);
     RebuildActivityTable();
     AfterActivitiesChanged();
@@ -889,7 +890,7 @@ const MenuItem shuffle_rows[] = {
 void ShuffleActivitiesMenu() {
     if (!bEditAllowed() || !CheckFreeMemory()) return;
     shuffle.which = 0;
-    const MenuHeader menu{0, shuffle_rows};
+    const MenuHeader menu{MENU_ID_SHUFFLE, shuffle_rows};
     RunMenu(&menu, int(std::size(shuffle_rows)), TXT[TXT_SHUFFLE_ACTIVITIES], 0, 1,
             0);  // "Shuffle Activities"
     if (shuffle.which == 0) return;

@@ -11,7 +11,6 @@
 
 #include <string>
 
-constexpr int MODIFY_ACTIVITY_MENU_ID = 1001;
 constexpr int ACTIVITY_NAME_LEN = 20;
 
 // The rows of the modify menu in table order (simple mode shows only Hide/Show, the paging rows, OK,

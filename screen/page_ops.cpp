@@ -18,6 +18,7 @@
 #include "base/paging.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/progress.h"
 #include "menus/prompt.h"
@@ -144,7 +145,7 @@ constexpr std::array<MenuItem, LIST_FIXED + LIST_CELLS> MakeListRows() {
     return rows;
 }
 constexpr auto page_list_rows = MakeListRows();
-const MenuHeader page_list_menu{0, page_list_rows.data()};
+const MenuHeader page_list_menu{MENU_ID_PAGE_LIST, page_list_rows.data()};
 
 // The check list: names shown 36 a screen, a tick per name.
 struct SCheckList {
@@ -222,7 +223,7 @@ constexpr std::array<MenuItem, CHECK_FIXED + LIST_CELLS> MakeCheckRows() {
     return rows;
 }
 constexpr auto check_rows = MakeCheckRows();
-const MenuHeader check_menu{0, check_rows.data()};
+const MenuHeader check_menu{MENU_ID_PAGE_CHECK_LIST, check_rows.data()};
 
 // Asks for a page name until it is free for ownPage; false when cancelled.
 bool SpellPageName(char* name, int ownPage) {
@@ -283,7 +284,7 @@ const MenuItem new_page_rows[] = {
      0},  // "Create Page from Template"
 };
 static_assert(std::size(new_page_rows) == NEW_PAGE_ITEMS);
-const MenuHeader new_page_menu{0, new_page_rows};
+const MenuHeader new_page_menu{MENU_ID_NEW_PAGE, new_page_rows};
 
 void TellNoRoom() {
     DeviceMessageBox(MSGBOX_OK,

@@ -15,6 +15,7 @@
 #include "base/io.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/prompt.h"
 #include "runtime/globals.h"
@@ -328,7 +329,7 @@ std::string ChooseScenePicture() {
         return "";
     }
     const std::vector<MenuItem> items = PictureChooserItems();
-    const MenuHeader menu{0, items.data()};
+    const MenuHeader menu{MENU_ID_PICTURES, items.data()};
     DrawPicturePreview();
     RunMenu(&menu, int(items.size()), TXT[TXT_CHOOSE_A_PICTURE_FOR], 0, 1,
             0);  // "Choose a picture for the scene..."
@@ -433,7 +434,7 @@ const MenuItem scene_rows[] = {
     {OnImportScenes, -1, 1, 0x12, 9, TXT_IMPORT_SCENES_1686, 0, 0, 0, 0, 0},  // "Import Scenes"
 };
 static_assert(std::size(scene_rows) == SCENE_MENU_ITEMS);
-const MenuHeader scene_menu_header{0, scene_rows};
+const MenuHeader scene_menu_header{MENU_ID_PAGE_SCENE, scene_rows};
 
 // Reloads the page's stored scene (none when it has no record).
 void ReloadStoredScene() {
@@ -727,7 +728,7 @@ const MenuItem editor_rows[] = {
     {OnImportSound, -1, 1, 0x32, 9, TXT_IMPORT_SOUND_FILE, 0, 0, 0, 0, 0},  // "Import\nSound\nFile"
 };
 static_assert(std::size(editor_rows) == PAGE_EDITOR_ITEMS);
-const MenuHeader editor_menu{0, editor_rows};
+const MenuHeader editor_menu{MENU_ID_PAGE_EDITOR, editor_rows};
 
 // ---- Simple mode: small menus one after another ----
 
@@ -743,7 +744,7 @@ void EndSimpleMenu(int action, int) {
 
 // Runs one simple-mode menu of the first count rows; how it ended (Cancel when the device stops).
 int RunSimpleMenu(const MenuItem* rows, int count, int promptId) {
-    const MenuHeader header{0, rows};
+    const MenuHeader header{MENU_ID_PAGE_SIMPLE, rows};
     simple_end = PAGE_END_CANCEL;
     simple_prompt = TXT[promptId];
     RunMenu(&header, count, simple_prompt, 0, 1, 0);
@@ -886,7 +887,7 @@ void StoreKeyPrompt() {
          },
          -1, 1, 0x13, 9, TXT_ROW_COLUMN_PROMPT, 0, 0, 0, 0, 0},  // "Row/Column Prompt"
     };
-    static const MenuHeader kind_menu{0, kind_rows};
+    static const MenuHeader kind_menu{MENU_ID_PAGE_PROMPT_KIND, kind_rows};
     run.bLeave = 0;
     RunMenu(&kind_menu, int(std::size(kind_rows)), TXT[TXT_SELECT_THE_TYPE_OF], 0, 1, 0);
     const int kind = run.bLeave;

@@ -15,6 +15,7 @@
 #include "base/upcalls.h"
 #include "menus/filebrws.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/prompt.h"
 #include "platform/filedialog.h"
@@ -535,7 +536,7 @@ const MenuItem scene_option_rows[] = {
      0},  // "Import all scenes without asking"
 };
 static_assert(std::size(scene_option_rows) == SCENE_OPTION_ITEMS);
-const MenuHeader scene_option_menu{0, scene_option_rows};
+const MenuHeader scene_option_menu{MENU_ID_SCENE_OPTIONS, scene_option_rows};
 
 int SceneOptionRowCount(int bMany, int bFromList) {
     if (bFromList) return SCENE_OPTION_IMPORT_AS_ICON;

@@ -20,6 +20,7 @@
 #include "base/upcalls.h"
 #include "menus/filebrws.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "platform/audio.h"
 #include "platform/filedialog.h"
@@ -378,7 +379,7 @@ const MenuItem record_rows[] = {
     {OnCancelRecord, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(record_rows) == RECORD_MENU_ITEMS);
-const MenuHeader record_menu{0, record_rows};
+const MenuHeader record_menu{MENU_ID_RECORD, record_rows};
 
 // Windows Media files (".wma") begin with the ASF header object's identifier.
 bool bIsWindowsMediaFile(const uint8_t* data, size_t size) {

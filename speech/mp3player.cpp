@@ -15,6 +15,7 @@
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "platform/files.h"
 #include "runtime/globals.h"
 #include "screen/display.h"
@@ -67,7 +68,7 @@ const MenuItem song_rows[] = {
     SongRow(9),  SongRow(10), SongRow(11),
     SongRow(12), SongRow(13), {OnCancelSong, -1, 1, 0x4B, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
-const MenuHeader song_menu{0, song_rows};
+const MenuHeader song_menu{MENU_ID_SONG, song_rows};
 
 // ---- MP3 player menu ----
 
@@ -157,7 +158,7 @@ const MenuItem playlist_rows[] = {
     {OnCancelPlaylist, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnCloseMp3Menu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
-const MenuHeader playlist_menu{0, playlist_rows};
+const MenuHeader playlist_menu{MENU_ID_PLAYLIST, playlist_rows};
 
 // The list area (100,162)-(700,502) framed while the playlist menu is open.
 void FramePlaylistArea(plat::COLORREF colour) {
@@ -195,7 +196,7 @@ const MenuItem mp3_rows[] = {
     {OnCloseMp3Menu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(mp3_rows) == MP3_ITEMS);
-const MenuHeader mp3_menu{0, mp3_rows};
+const MenuHeader mp3_menu{MENU_ID_MP3, mp3_rows};
 
 // The size of an ID3v2 tag (header and body) at the start of the bytes; 0 when there is none.
 size_t Id3TagBytes(const std::string& bytes) {

@@ -9,6 +9,7 @@
 #include "base/function_table.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "runtime/io_screen.h"
 #include "runtime/output.h"
 #include "runtime/typedchar.h"
@@ -111,7 +112,7 @@ const MenuItem speech_rows[] = {
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(speech_rows) == SPEECH_MENU_ITEMS);
-const MenuHeader speech_menu{0, speech_rows};
+const MenuHeader speech_menu{MENU_ID_SPEECH, speech_rows};
 
 void RedrawValueRows() {
     for (MenuHandler handler : {OnVoice, OnAveragePitch, OnSpeechRate, OnPitchRange})

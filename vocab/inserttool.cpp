@@ -12,6 +12,7 @@
 #include "base/paging.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/prompt.h"
 #include "runtime/globals.h"
 #include "screen/dispfunc.h"
@@ -99,7 +100,7 @@ constexpr std::array<MenuItem, INSERT_TOOL_ITEMS> MakeToolRows() {
     return rows;
 }
 constexpr std::array<MenuItem, INSERT_TOOL_ITEMS> tool_rows = MakeToolRows();
-const MenuHeader tool_menu{0, tool_rows.data()};
+const MenuHeader tool_menu{MENU_ID_INSERT_TOOL, tool_rows.data()};
 
 }  // namespace
 

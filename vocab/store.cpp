@@ -18,6 +18,7 @@
 #include "base/msgtext.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/prompt.h"
 #include "runtime/function.h"
@@ -313,7 +314,7 @@ const MenuItem store_rows[] = {
     {OnImportSound, -1, 1, 0x22, 9, TXT_IMPORT_SOUND_FILE, 0, 0, 0, 0, 0},          // "Import\nSound\nFile"
 };
 static_assert(std::size(store_rows) == STORE_MENU_ITEMS);
-const MenuHeader store_menu{0, store_rows};
+const MenuHeader store_menu{MENU_ID_STORE, store_rows};
 
 // ---- Mid-sequence categories ----
 
@@ -386,7 +387,7 @@ const MenuItem partial_rows[] = {
     {OnCancelStore, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(partial_rows) == PARTIAL_MENU_ITEMS);
-const MenuHeader partial_menu{0, partial_rows};
+const MenuHeader partial_menu{MENU_ID_STORE_PARTIAL, partial_rows};
 
 // ---- Function parameters ----
 

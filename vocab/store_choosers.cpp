@@ -8,6 +8,7 @@
 #include "base/msgtext.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "runtime/globals.h"
 #include "screen/keygrid.h"
 #include "screen/page.h"
@@ -67,7 +68,7 @@ int ChooseKeyPosition() {
     if (size < 0) return -1;
     BuildKeyGrid(KEY_SIZE_LAYOUTS[size]);
     key_chosen = -1;
-    const MenuHeader menu{0, key_rows.data()};
+    const MenuHeader menu{MENU_ID_KEY_CHOOSER, key_rows.data()};
     RunMenu(&menu, int(key_rows.size()), TXT[TXT_ACTIVATE_THE_KEY_YOU], 0, 1, 0);
     return key_chosen;
 }

@@ -10,6 +10,7 @@
 #include "base/function_table.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/prompt.h"
 #include "runtime/globals.h"
@@ -87,7 +88,7 @@ void OnMatches(int action, int) {
 const MenuItem matches_rows[] = {
     {OnMatches, -1, 1, 0, MATCHES_BUTTON, TXT_OK, 0, OK_BUTTON_X, OK_BUTTON_Y, 0, 0},
 };
-const MenuHeader matches_menu{0, matches_rows};
+const MenuHeader matches_menu{MENU_ID_TUTOR_MATCHES, matches_rows};
 
 // The search database leaves the area to the tutor of the current user area.
 void RestoreTutorArea() {

@@ -11,6 +11,7 @@
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/prompt.h"
 #include "menus/vocreview.h"
@@ -193,7 +194,7 @@ const MenuItem palette_rows[] = {
     {OnPaletteCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnPaletteOk, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
-const MenuHeader palette_menu{0, palette_rows};
+const MenuHeader palette_menu{MENU_ID_PREDICTION_COLORS, palette_rows};
 
 // ---- reviewing the dictionary ----
 
@@ -297,7 +298,7 @@ const MenuItem review_rows[] = {
     {OnReviewPage, -1, 1, 0x47, BUTTON, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
     {OnReviewCancel, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
-const MenuHeader review_menu{0, review_rows};
+const MenuHeader review_menu{MENU_ID_PREDICTION_REVIEW, review_rows};
 
 // The first word of a review: the first word at or after the start letters; 0 when cancelled or none.
 int AskReviewStart() {
@@ -363,7 +364,7 @@ const MenuItem prediction_rows[] = {
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
-const MenuHeader prediction_menu{0, prediction_rows};
+const MenuHeader prediction_menu{MENU_ID_WORD_PREDICTION, prediction_rows};
 
 void ShowTextMessage(int id, const char* word = nullptr) {
     char text[MAX_MSGBOX_LEN + 1];

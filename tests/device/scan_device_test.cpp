@@ -20,6 +20,7 @@
 #include "base/txt_ids.h"
 #include "menus/menu.h"
 #include "platform/msgpump.h"
+#include "platform/screensaver.h"
 #include "platform/window_msg.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
@@ -159,15 +160,22 @@ TEST_F(ScanDeviceTest, ASwitchClosedShorterThanTheAcceptanceTimeIsNoPress) {
     EXPECT_EQ(GetSwitchEvent(), -1);
 }
 
+// Each line change also ends a running screen saver of the desktop; a poll without a change does not.
 TEST_F(ScanDeviceTest, TwoLinesChangingTogetherAreTakenOnePerPollInTableOrder) {
+    int screen_saver_calls = 0;
+    plat::SetScreenSaverHook([&] { ++screen_saver_calls; });
     InitInputLineTimers();
     SetInputLineTimers();
+    UpdateInputLines();
+    EXPECT_EQ(screen_saver_calls, 0);
     SetLineRequest(0x04 | 0x10, true);
     UpdateInputLines();
     EXPECT_EQ(line_state, 0x10u) << "line 0 (0x10) comes first in the table";
     UpdateInputLines();
     EXPECT_EQ(line_state, 0x14u);
+    EXPECT_EQ(screen_saver_calls, 2);
     line_request = 0;
+    plat::SetScreenSaverHook(nullptr);
 }
 
 // In a device menu the frame must reach every item: the built-in pattern over the menu's grid, visiting
@@ -178,7 +186,7 @@ TEST_F(ScanDeviceTest, ScanningInADeviceMenuReachesEveryItem) {
         {CloseMenu, -1, 1, 0x24, 9, TXT_OK, 0, 0, 0, 0, 0},
         {CloseMenu, -1, 1, 0x48, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
     };
-    static const MenuHeader menu{0, rows};
+    static const MenuHeader menu{MenuId::Unlisted(0), rows};
     UseAutoScan();
     menutab = &menu;
     menuitems = 3;
@@ -434,7 +442,7 @@ TEST_F(ScanDeviceTest, ThePointerFramesMenuItemsAndPredictionChoices) {
         {CloseMenu, -1, 1, 0x01, 9, TXT_OK, 0, 0, 0, 0, 0},
         {CloseMenu, TXT_SCANNING_SPEED, 2, 0x12, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     };
-    static const MenuHeader menu{0, rows};
+    static const MenuHeader menu{MenuId::Unlisted(0), rows};
     const auto bar_colour = [](int x, int y) { return GetScreenSurface().GetPixelColor(x, y); };
     menutab = &menu;
     menuitems = 2;

@@ -658,7 +658,7 @@ TEST_F(StoreDeviceTest, AFocusChangeDuringAPromptFromAMenuLeavesBothEditorsHidde
 TEST_F(StoreDeviceTest, APromptAskedFromAMenuTakesTheSpellPageAndGivesTheMenuBack) {
     constexpr int QWERTY_OK_KEY = NORMAL_KEYBOARD_KEYS - 1;  // of the storing keyboard a prompt shows
     const MenuItem rows[] = {{AskNameRow, -1, 1, 0x00, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0}};
-    const MenuHeader menu{0, rows};
+    const MenuHeader menu{MenuId::Unlisted(0), rows};
     asking_menu = &menu;
     bool spell_page_up = false;
     const auto OkKey = [&spell_page_up] {

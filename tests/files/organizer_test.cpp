@@ -18,8 +18,10 @@
 #include "menus/menu.h"
 #include "platform/hostfolders.h"
 #include "runtime/keyqueue.h"
+#include "screen/keygrid.h"
 #include "tests/support/browser_steps.h"
 #include "tests/support/device_script.h"
+#include "tests/support/screen_fixture.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -138,6 +140,48 @@ TEST_F(OrganizerTest, PagingWrapsAroundAndUpClimbsThroughThePlaces) {
         << "up from the desktop stays there";
 }
 
+// Pixels of a colour in the cell of the page's entry (its wide key, three columns).
+int CellPixels(int entry, plat::COLORREF colour) {
+    int x = 0, y = 0;
+    GetCellPosition((entry / 3) << 4 | (entry % 3) * 3, SM_MENU_KEY, &x, &y);
+    return ScreenTest::CountPixels(x, y, 3 * 88, 91, colour);
+}
+
+// The cells show pictures, not marks in the text: a folder; in multi-choice mode the unmarked box of a
+// file, and the marked box once the file is chosen.
+TEST_F(OrganizerTest, CellsShowTheFolderAndTheMarkedAndUnmarkedPictures) {
+    CDeviceScript device;
+    std::vector<EEntryPicture> pictures;
+    int folder_pixels = 0, ticks_before = 0, ticks_after = 0;
+    const auto look = [&] {
+        for (const FileEntry& entry : file_browser.Entries())
+            pictures.push_back(file_browser.PictureOf(entry));
+    };
+    device.AtIdleWaits({[&] {
+                            look();
+                            folder_pixels = CellPixels(0, FOLDER_PICTURE_FILL);
+                            Press("src")();
+                        },
+                        [&] {
+                            look();
+                            ticks_before = CellPixels(0, MARK_PICTURE_TICK);
+                            Press("a.txt")();
+                        },
+                        [&] {
+                            look();
+                            ticks_after = CellPixels(0, MARK_PICTURE_TICK);
+                            PushKeyEvent(BROWSER_CANCEL, 1);
+                        }});
+    std::string path = m_home + "/Documents";
+    file_browser.Browse(path, PLACE_PATH, nullptr, "Pick", 0, 1, 0, 0);
+    using P = EEntryPicture;
+    EXPECT_EQ(pictures,
+              (std::vector<P>{P::FOLDER, P::FOLDER, P::UNMARKED, P::UNMARKED, P::MARKED, P::UNMARKED}));
+    EXPECT_GT(folder_pixels, 300);
+    EXPECT_EQ(ticks_before, 0);
+    EXPECT_GT(ticks_after, 40);
+}
+
 TEST_F(OrganizerTest, CopyAsksBeforeReplacingAndCopiesTheRest) {
     CDeviceScript device;
     device.AtIdleWaits(Join({{Item(ORGANIZER_COPY)},
@@ -162,7 +206,7 @@ TEST_F(OrganizerTest, AFailedCopyKeepsTheSourceAndTellsTheUser) {
                              ToFolder("dst"),
                              {Item(BROWSER_OK),
                               [&] {
-                                  box_menu = menutab ? menutab->id : 0;
+                                  box_menu = menutab ? int(menutab->id) : 0;
                                   PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1);
                               },
                               Item(ORGANIZER_OK)}}));

@@ -13,6 +13,7 @@
 #include "base/txt_ids.h"
 #include "menus/fileorg.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "menus/private/helpfile.h"
 #include "menus/qzhelp.h"
@@ -68,7 +69,7 @@ TEST_F(HelpViewerTest, TheManualPagesThroughItsTextAndGoesToAPageByNumber) {
     prompt_answers = {"999", "0"};
     device.AtIdleWaits({[&] {
                             prompt = GetPromptLine();
-                            menu_id = menutab ? menutab->id : 0;
+                            menu_id = menutab ? int(menutab->id) : 0;
                             PushKeyEvent(HELP_DOCUMENT_PAGE_DOWN, 1);
                         },
                         Push(HELP_DOCUMENT_SPEAK_PAGE), Push(HELP_DOCUMENT_GO_TO_PAGE),
@@ -86,6 +87,20 @@ TEST_F(HelpViewerTest, TheManualPagesThroughItsTextAndGoesToAPageByNumber) {
     EXPECT_NE(said[0].find("device"), std::string::npos) << said[0];
 }
 
+// The keyboard's Page Down and Page Up keys turn the pages of a topic as the keys of those names do.
+TEST_F(HelpViewerTest, ThePcPageKeysTurnTheTopicsPages) {
+    CDeviceScript device;
+    device.AtIdleWaits({[] { plat::PressKey("PgDown"); }, Push(HELP_TOPIC_SPEAK_PAGE),
+                        [] { plat::PressKey("PgUp"); }, Push(HELP_TOPIC_SPEAK_PAGE),
+                        Push(HELP_TOPIC_CANCEL)});
+    ShowHelp(0, MENU_ID_FEEDBACK, 0);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    const std::vector<std::string> said = device.Speech().Utterances();
+    ASSERT_EQ(said.size(), 4u);
+    EXPECT_EQ(said[1], "Page 2");
+    EXPECT_EQ(said[3], "Page 1");
+}
+
 TEST_F(HelpViewerTest, HelpShowsTheTopicOfTheNextFunctionInsteadOfRunningIt) {
     CDeviceScript device;
     Execute(FN_HELP);
@@ -96,7 +111,7 @@ TEST_F(HelpViewerTest, HelpShowsTheTopicOfTheNextFunctionInsteadOfRunningIt) {
         << "told over the message window, which hides the prompt line";
     int menu_id = 0;
     device.AtIdleWaits({[&] {
-                            menu_id = menutab ? menutab->id : 0;
+                            menu_id = menutab ? int(menutab->id) : 0;
                             PushKeyEvent(HELP_TOPIC_SPEAK_PAGE, 1);
                         },
                         Push(HELP_TOPIC_CANCEL)});
@@ -119,7 +134,7 @@ TEST_F(HelpViewerTest, F1AndTheHelpMenuOnTheMainScreenOpenTheManual) {
     for (const bool from_menu : {false, true}) {
         int menu_id = 0;
         device.AtIdleWaits({[&menu_id] {
-            menu_id = menutab ? menutab->id : 0;
+            menu_id = menutab ? int(menutab->id) : 0;
             PushKeyEvent(HELP_DOCUMENT_CANCEL, 1);
         }});
         if (from_menu) {
@@ -166,15 +181,15 @@ TEST_F(HelpViewerTest, F1InADeviceMenuShowsThatMenusHelp) {
     std::vector<int> menus;
     device.AtIdleWaits({[] { plat::PressKey("F1"); },
                         [&] {
-                            menus.push_back(menutab ? menutab->id : 0);
+                            menus.push_back(menutab ? int(menutab->id) : 0);
                             PushKeyEvent(HELP_TOPIC_CANCEL, 1);
                         },
                         [&] {
-                            menus.push_back(menutab ? menutab->id : 0);
+                            menus.push_back(menutab ? int(menutab->id) : 0);
                             PushKeyEvent(ORGANIZER_OK, 1);
                         }});
     ShowFileOrganizerMenu();
-    EXPECT_EQ(menus, (std::vector<int>{MENU_ID_CONTEXT_HELP, FILE_ORGANIZER_MENU_ID}));
+    EXPECT_EQ(menus, (std::vector<int>{MENU_ID_CONTEXT_HELP, MENU_ID_FILE_ORGANIZER}));
 }
 
 TEST_F(HelpViewerTest, AMissingOrOversizedHelpFileSaysNoHelpIsAvailable) {
@@ -187,11 +202,11 @@ TEST_F(HelpViewerTest, AMissingOrOversizedHelpFileSaysNoHelpIsAvailable) {
             ASSERT_TRUE(plat::DeleteFile("HELP\\LESSON.TXT"));
         int menu_id = 0;
         device.AtIdleWaits({[&] {
-            menu_id = menutab ? menutab->id : 0;
+            menu_id = menutab ? int(menutab->id) : 0;
             PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1);
         }});
         Execute(FN_LESSON_PLAN);
-        EXPECT_EQ(menu_id, OK_BOX_MENU_ID) << (oversized ? "oversized" : "missing");
+        EXPECT_EQ(menu_id, MENU_ID_OK_BOX) << (oversized ? "oversized" : "missing");
     }
 }
 

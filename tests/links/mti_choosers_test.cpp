@@ -123,7 +123,7 @@ TEST_F(MtiChooserTest, ThePcDialogsStartInTheRecentFolderAndRememberTheSavedFile
 TEST_F(MtiChooserTest, WithoutARecentFolderTheChoiceStartsOnARemovableDriveOrWaitsForOne) {
     const std::string media = HostPath("media");
     std::filesystem::create_directories(media);
-    plat::SetRemovableMediaRoots({media});
+    plat::SetRemovableMediaRoots({{media}});
     bool waited = false;
     device.AtIdleWaits({[&] {
                             waited = progress_popup_active == 1;
@@ -142,6 +142,18 @@ TEST_F(MtiChooserTest, WithoutARecentFolderTheChoiceStartsOnARemovableDriveOrWai
     EXPECT_EQ(path, media + "/STICK/notes.txt");
     EXPECT_EQ(prompts_asked.back(), "Spell name for notebook, then select OK");
     EXPECT_EQ(GetRecentFolder(RECENT_FOLDER_NOTEBOOKS), media + "/STICK");
+
+    // Browsing from the drive found for the choice stays on removable media.
+    std::vector<std::string> places;
+    device.AtIdleWaits({CDeviceScript::PushStep(SAVE_FOLDER_CHOOSE_DIFFERENT), [&] {
+                            for (const FileEntry& entry : file_browser.Entries())
+                                places.push_back(entry.name);
+                            PushKeyEvent(BROWSER_CANCEL, 1);
+                        }});
+    EXPECT_EQ(ChooseSaveFile(&path, ".mti", RECENT_FOLDER_MTI), 0);
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_EQ(places[0].substr(0, 5), "STICK");
+    EXPECT_EQ(file_browser.m_bRemovableOnly, 0) << "set around that one choice";
 }
 
 // A notebook goes to a folder chosen on the device and comes back from the device's file browser.

@@ -94,7 +94,7 @@ TEST(DiagnosticsTest, TheTrackerTestRunsTheTrackerOnABlackScreenAndStopsIt) {
     int black = 0;
     device.AtIdleWaits({Push(DIAG_TRACKER_TEST),
                         [&] {
-                            menu_id = menutab ? menutab->id : 0;
+                            menu_id = menutab ? int(menutab->id) : 0;
                             running = bTrackerRunning();
                             paused = hp_paused;
                             black = ScreenTest::CountPixels(0, 146, 600, 300, 0x000000);

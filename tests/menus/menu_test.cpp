@@ -76,7 +76,7 @@ const MenuItem settings_rows[] = {
     {CloseMenu, -1, 1, 0x17, 9, TXT_OK, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x18, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
-const MenuHeader settings_menu{0, settings_rows};
+const MenuHeader settings_menu{MenuId::Unlisted(0), settings_rows};
 constexpr int SETTINGS_ITEMS = 5;
 
 // The centre of the face of a menu button at a key position (and columns to its right).
@@ -188,8 +188,8 @@ const MenuItem recording_yes_no_rows[] = {
     {OnCancelLike, -1, 1, 0x15, 9, TXT_NO, 0, 0, 0, 0, 0},
     {OnOkLike, -1, 1, 0x13, 9, TXT_YES, 0, 0, 0, 0, 0},
 };
-const MenuHeader recording_ok_cancel_menu{0, recording_ok_cancel_rows};
-const MenuHeader recording_yes_no_menu{0, recording_yes_no_rows};
+const MenuHeader recording_ok_cancel_menu{MenuId::Unlisted(0), recording_ok_cancel_rows};
+const MenuHeader recording_yes_no_menu{MenuId::Unlisted(0), recording_yes_no_rows};
 
 TEST_F(MenuTest, PcKeysChooseOkCancelYesAndNo) {
     const SKeyCase cases[] = {
@@ -227,7 +227,7 @@ const MenuItem outer_rows[] = {
     {OnSubmenu, -1, 1, 0x11, 9, TXT_SPEAKER_VOLUME, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x17, 9, TXT_OK, 0, 0, 0, 0, 0},
 };
-const MenuHeader outer_menu{1020, outer_rows};
+const MenuHeader outer_menu{MenuId::Unlisted(1020), outer_rows};
 
 TEST_F(MenuTest, ANestedMenuGivesBackItsParentsItemsCountAndPrompt) {
     CDeviceScript script;
@@ -291,8 +291,8 @@ const MenuItem inner_louder_rows[] = {
     {OnLouderInSubmenu, -1, 1, 0x11, 9, TXT_SPEAKER_VOLUME, 0, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x18, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
-const MenuHeader louder_menu{0, louder_rows};
-const MenuHeader inner_louder_menu{0, inner_louder_rows};
+const MenuHeader louder_menu{MenuId::Unlisted(0), louder_rows};
+const MenuHeader inner_louder_menu{MenuId::Unlisted(0), inner_louder_rows};
 
 TEST_F(MenuTest, CancelGivesTheSettingsOfTheMenusOpeningAfterABoxAndASubmenu) {
     CDeviceScript script;
@@ -360,6 +360,35 @@ TEST_F(MenuTest, PromptLinesUpToTheLimitAreTakenLongerOnesReported) {
     EXPECT_EQ(std::string(GetPromptLine()), std::string(200, 'b')) << "the second text is left out";
     ShowPrompt(std::string(MAX_MENU_MSG + 10, 'd').c_str());
     EXPECT_EQ(std::strlen(GetPromptLine()), size_t(MAX_MENU_MSG)) << "cut at the limit";
+}
+
+// An item drawn again while its button is shown pressed (a handler redraws its value) keeps the pressed
+// look, so the release brings back the item's face where it belongs.
+TEST_F(MenuTest, AnItemRedrawnWhileShownPressedComesBackWholeOnRelease) {
+    CDeviceScript script;
+    menutab = &settings_menu;
+    menuitems = SETTINGS_ITEMS;
+    RedrawMenu(1);
+    KeyHit hit{};
+    const int ok = HitTestMenuItem(FaceX(0x17), FaceY(0x17), &hit);
+    ASSERT_EQ(ok, 3);
+    const auto area = [&hit] {
+        std::vector<plat::COLORREF> pixels;
+        for (int y = hit.y; y < hit.y + 100; ++y)
+            for (int x = hit.x; x < hit.x + 96; ++x)
+                pixels.push_back(ScreenTest::Pixel(x, y));
+        return pixels;
+    };
+    const std::vector<plat::COLORREF> drawn = area();
+    pressed_key_x = hit.x;
+    pressed_key_y = hit.y;
+    pressed_key_type = hit.iLayout;
+    pressed_key_location = hit.iKey;
+    PressKeyImage();
+    DrawMenuItem(ok);
+    EXPECT_EQ(key_image_pressed, 1);
+    ReleaseKeyImage();
+    EXPECT_TRUE(area() == drawn) << "the face after the release is the face as drawn";
 }
 
 TEST_F(MenuTest, FindMenuItemByKeyAnswersZeroForTheFirstItemAndForNone) {

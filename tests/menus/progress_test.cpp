@@ -31,7 +31,7 @@ constexpr int FRAME_WIDTH = 40;
 constexpr int FRAME_HEIGHT = 30;
 
 const MenuItem progress_outer_rows[] = {{CloseMenu, -1, 1, 0x17, 9, TXT_OK, 0, 0, 0, 0, 0}};
-const MenuHeader progress_outer_menu{0, progress_outer_rows};
+const MenuHeader progress_outer_menu{MenuId::Unlisted(0), progress_outer_rows};
 
 // Takes away the built-in animation frames of the data folder.
 void RemoveFrames() {

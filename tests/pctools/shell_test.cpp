@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "base/Settings.h"
 #include "base/txt.h"
+#include "menus/filebrws.h"
 #include "pctools/ATtools.h"
 #include "pctools/graphics.h"
 #include "pctools/localize.h"
@@ -194,6 +198,23 @@ TEST_F(ShellTest, ARemovedGraphicsProgramIsDroppedAndFailuresAreTold) {
         "\n\nThe screen capture is saved as " + plat::ResolvePathOrEmpty("BMP\\SCREENDUMP.BMP") + ".";
     EXPECT_EQ(boxes[1].text, "Cannot open graphics program to display screen print bitmap." + saved_as);
     EXPECT_EQ(boxes[2].text, "Cannot locate graphics program to display screen print bitmap." + saved_as);
+}
+
+// The dialogs that ask for the graphics program and the word processor start in the folder this program
+// is installed in (its own executable's folder).
+TEST_F(ShellTest, TheProgramChoosersStartWhereThisProgramIsInstalled) {
+    std::vector<std::string> starts;
+    plat::SetOpenFilesHook([&](const plat::SOpenFilesRequest& request, std::vector<std::string>*) {
+        starts.push_back(request.start_folder);
+        return false;
+    });
+    std::string program;
+    EXPECT_FALSE(ChooseGraphicsProgram(&program));
+    EXPECT_FALSE(ChooseWordProcessor(&program));
+    plat::SetOpenFilesHook(nullptr);
+    const std::string own_folder = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    EXPECT_EQ(GetProgramFilesDir(), own_folder);
+    EXPECT_EQ(starts, (std::vector<std::string>{own_folder, own_folder}));
 }
 
 TEST_F(ShellTest, TheWordProcessorIsOfferedOnceStoredAndDroppedWhenRemoved) {

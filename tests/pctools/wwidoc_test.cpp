@@ -185,13 +185,16 @@ TEST_F(DocumentTest, SavedFilesHoldTheWordsAndAFailedSaveKeepsTheOldFile) {
     std::filesystem::remove_all(folder);
 }
 
-// Save and Open: a ".rtf" name is written as rich text whatever format was used last, and when no program
-// shows the saved document the user is told, and where it is.
+// Save and Open: the dialog saves the selection, the user's text below the instructions ("Save Selection
+// As"); a ".rtf" name is written as rich text whatever format was used last, and when no program shows the
+// saved document the user is told, and where it is.
 TEST_F(DocumentTest, SaveAndOpenWritesAnRtfNameAsRichTextAndTellsWhenNoProgramShowsIt) {
     TypeDocumentText("I want ");
     doc_state.save_format = DOC_FORMAT_TEXT;
     const std::string path = testsupport::HostFile("saved.rtf", "");
-    plat::SetSaveFileHook([&](const plat::SSaveFileRequest&, std::string* chosen) {
+    std::string title;
+    plat::SetSaveFileHook([&](const plat::SSaveFileRequest& request, std::string* chosen) {
+        title = request.title;
         *chosen = path;
         return true;
     });
@@ -199,6 +202,7 @@ TEST_F(DocumentTest, SaveAndOpenWritesAnRtfNameAsRichTextAndTellsWhenNoProgramSh
     testsupport::ScriptAnswers({plat::IDNO, plat::IDOK});
     RunDocumentCommand(IDM_SAVE_AND_OPEN);
     plat::SetSaveFileHook({});
+    EXPECT_EQ(title, "Save Selection As");
     EXPECT_EQ(ReadHostFile(path).rfind("{\\rtf1", 0), 0u) << "the name's extension, not the last format";
     EXPECT_EQ(doc_state.save_format, DOC_FORMAT_RTF);
     const std::vector<plat::SMessageBoxRequest> boxes = testsupport::GetShownBoxes();

@@ -12,6 +12,7 @@
 #include "links/phone.h"
 #include "links/phonemenus.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "runtime/keyqueue.h"
 #include "tests/phone/quiet_phone.h"
@@ -126,7 +127,7 @@ TEST_F(MessageList, AReplyGoesToTheViewedMessageAndItsFateIsTold) {
     prompt_answers = {"on my way", "again"};
     std::vector<int> boxes;
     const auto answer_box = [&] {
-        boxes.push_back(menutab ? menutab->id : 0);
+        boxes.push_back(menutab ? int(menutab->id) : 0);
         PushKeyEvent(OK_BOX_OK, 1);
     };
     device.AtIdleWaits({Push(MESSAGE_LIST_FIRST_SLOT + 1), Push(MESSAGE_VIEW_REPLY), answer_box,
@@ -138,7 +139,7 @@ TEST_F(MessageList, AReplyGoesToTheViewedMessageAndItsFateIsTold) {
     ShowTextMessages();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(phone.sent, (std::vector<std::string>{"1:on my way", "1:again"}));
-    EXPECT_EQ(boxes, (std::vector<int>{OK_BOX_MENU_ID, OK_BOX_MENU_ID})) << "sent, then failed";
+    EXPECT_EQ(boxes, (std::vector<int>{MENU_ID_OK_BOX, MENU_ID_OK_BOX})) << "sent, then failed";
 }
 
 TEST_F(MessageList, AComposedMessageIsSentAndItsFateTold) {

@@ -17,6 +17,7 @@
 #include "links/phonemenus.h"
 #include "menus/diagnostics.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "runtime/keyqueue.h"
 #include "tests/support/device_script.h"
@@ -108,13 +109,13 @@ TEST_F(PhoneScreens, APhoneThatDoesNotConnectIsTold) {
     int box = 0;
     device.AtIdleWaits({Push(PHONE_CONFIG_PAIR),
                         [&] {
-                            box = menutab ? menutab->id : 0;
+                            box = menutab ? int(menutab->id) : 0;
                             PushKeyEvent(OK_BOX_OK, 1);
                         },
                         Push(PHONE_CONFIG_OK)});
     crnt_phone->ShowConfigMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
-    EXPECT_EQ(box, OK_BOX_MENU_ID) << "\"Device failed to connect.\"";
+    EXPECT_EQ(box, MENU_ID_OK_BOX) << "\"Device failed to connect.\"";
     EXPECT_EQ(bt_phone.bLinkUp(), 0);
 }
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/hostfolders.h"
@@ -85,10 +87,32 @@ TEST_F(HostFilesTest, AFailedCopyKeepsTheSourceAndLeavesNoHalfTarget) {
     EXPECT_EQ(Read("to/b.txt"), "<missing>");
 }
 
+// Media are looked for below /media/<user>, /run/media/<user> and /mnt; /mnt may hold plain folders, so
+// there only a mount point counts: /proc, a file system of its own, would be one, a plain folder not.
+TEST_F(HostFilesTest, ARootOfMountPointsOnlyListsOnlyItsMountPoints) {
+    const std::vector<plat::SMediaRoot> roots = plat::GetRemovableMediaRoots();
+    ASSERT_FALSE(roots.empty());
+    EXPECT_EQ(roots.back().path, "/mnt");
+    EXPECT_TRUE(roots.back().mount_points_only);
+    mkdir(Path("mnt").c_str(), 0755);
+    mkdir(Path("mnt/plain").c_str(), 0755);
+    const auto media = [](const std::string& root) {
+        plat::SetRemovableMediaRoots({{root, true}});
+        std::vector<std::string> found;
+        for (const plat::SHostPlace& place : plat::ListHostPlaces())
+            if (place.kind == plat::EHostPlaceKind::REMOVABLE) found.push_back(place.path);
+        plat::SetRemovableMediaRoots({});
+        return found;
+    };
+    EXPECT_TRUE(media(Path("mnt")).empty());
+    const std::vector<std::string> below_root = media("/");
+    EXPECT_NE(std::find(below_root.begin(), below_root.end(), "/proc"), below_root.end());
+}
+
 TEST_F(HostFilesTest, PlacesListTheDataFolderHomeAndMountedMedia) {
     mkdir(Path("media").c_str(), 0755);
     mkdir(Path("media/USB STICK").c_str(), 0755);
-    plat::SetRemovableMediaRoots({Path("media")});
+    plat::SetRemovableMediaRoots({{Path("media")}});
     const std::vector<plat::SHostPlace> places = plat::ListHostPlaces();
     plat::SetRemovableMediaRoots({});
     ASSERT_EQ(places.size(), 3u);

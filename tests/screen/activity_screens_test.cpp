@@ -13,6 +13,7 @@
 #include "base/buffer.h"
 #include "base/txt_ids.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "platform/gdi.h"
 #include "runtime/globals.h"
@@ -52,7 +53,7 @@ SStep Item(int index) {
 // The button of the message box that shows the text, once the box is up.
 SStep Answer(int textId) {
     return SStep([textId] { PushKeyEvent(FindMenuItemByLabel(textId), 1); },
-                 textId == TXT_OK ? OK_BOX_MENU_ID : YES_NO_BOX_MENU_ID);
+                 textId == TXT_OK ? MENU_ID_OK_BOX : MENU_ID_YES_NO_BOX);
 }
 
 // Runs each step at the device's next wait for input (a menu, a message box, a chooser) that is the step's.

@@ -8,6 +8,7 @@
 
 #include "base/msgtext.h"
 #include "menus/menu.h"
+#include "menus/menu_ids.h"
 #include "menus/msgbox.h"
 #include "platform/clipboard.h"
 #include "platform/filedialog.h"
@@ -87,7 +88,7 @@ TEST_F(IconChooserTest, ACategoryLeadsToItsIconsAndIsWhereTheNextChooserStarts) 
         ++cat;
     device.WhenWaiting([&] {
         looked = true;
-        EXPECT_EQ(menutab->id, ICON_CHOOSER_MENU_ID);
+        EXPECT_EQ(menutab->id, MENU_ID_ICON_CHOOSER);
         ScreenTest::DumpScreenForReview("icon_chooser");
         device.Click(CellX(cat), CellY(cat));
     });

@@ -277,7 +277,7 @@ void SecondHandler(int, int) {}
 TEST_F(KeyDrawTest, DimmingAMenuItemGreysBothCellsOfATwoButtonItem) {
     const MenuItem items[] = {{FirstHandler, -1, 1, 0x00, 0, 0, 0, 0, 0, 0, 0},
                               {SecondHandler, -1, 2, 0x12, 0, 0, 0, 0, 0, 0, 0}};
-    const MenuHeader header{1, items};
+    const MenuHeader header{MenuId::Unlisted(1), items};
     menutab = &header;
     menuitems = 2;
     FillScreenRect(0, 146, 799, 599, 0xFFFFFF);
