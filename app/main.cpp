@@ -65,9 +65,13 @@
 #include "runtime/keyqueue.h"
 #include "runtime/wordend.h"
 #include "screen/Editor.h"
+#include "screen/colorpicker.h"
 #include "screen/display.h"
+#include "screen/icon.h"
+#include "screen/iconchooser.h"
 #include "screen/notebook.h"
 #include "screen/page.h"
+#include "screen/setupkey.h"
 #include "screen/vscene.h"
 #include "speech/speech.h"
 #include "vocab/datalog.h"
@@ -117,6 +121,14 @@ void InstallUpcalls() {
     upcalls.EnableMenuBarCommands = EnableMainMenuCommands;
     upcalls.RunPcCommandKey = RunPcCommandKeyTool;
     upcalls.ConfirmSystemLockPassword = AskSystemLockPassword;
+    upcalls.SetupKeyOfPopup = SetupKey;
+    upcalls.ChooseIconName = [](const char* prompt, const char* categoriesPrompt, char* name, int size) {
+        IconIndexRecord chosen{};
+        if (!ChooseIcon(-1, &chosen, nullptr, 0, prompt, categoriesPrompt)) return 0;
+        std::snprintf(name, size_t(size), "%.*s", int(sizeof(chosen.name)), chosen.name);
+        return 1;
+    };
+    upcalls.PickStoredKeyColour = PickKeyColor;
     upcalls.ShowArmedFunctionHelp = [](int code) {
         if (!bIsContextHelpArmed()) return 0;
         ShowHelp(code, 0, 0);

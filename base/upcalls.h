@@ -64,6 +64,14 @@ struct SUpcalls {
     // The dispatcher, before a function runs: when the HELP key armed context help, the help of function code
     // `code` is shown instead; 1 when it was (the function then does not run). Uninstalled: 0.
     int (*ShowArmedFunctionHelp)(int code) = nullptr;
+    // The key pop-up's Setup: SETUP-KEY's menu for the key at location `key`. Uninstalled: 0.
+    int (*SetupKeyOfPopup)(int key) = nullptr;
+    // STORE-CORE's "Change Icon": the icon chooser with its two prompt lines; the chosen icon's name into
+    // `name` (size bytes with the terminating zero). 1 when the user chose one. Uninstalled: 0.
+    int (*ChooseIconName)(const char* prompt, const char* categoriesPrompt, char* name, int size) = nullptr;
+    // STORE-CORE's "Change Color": the key colour picker for a key of that icon and label; *colour in and out
+    // (0xBBGGRR). 1 when the user chose one. Uninstalled: 0.
+    int (*PickStoredKeyColour)(const char* icon, const char* label, int* colour) = nullptr;
 
     // ---- The device reaches the links
 
@@ -169,6 +177,9 @@ void EnableMenuBarCommands();
 void RunPcCommandKey(int pc_key);
 int ConfirmSystemLockPassword();
 int ShowArmedFunctionHelp(int code);
+int SetupKeyOfPopup(int key);
+int ChooseIconName(const char* prompt, const char* categoriesPrompt, char* name, int size);
+int PickStoredKeyColour(const char* icon, const char* label, int* colour);
 int AppendToOutput(const char* text);
 int SendMouseCommand(const char* text);
 void LoadToolboxVocabulary();

@@ -45,7 +45,6 @@
 #include "screen/keyedit.h"
 #include "screen/notebook.h"
 #include "screen/page.h"
-#include "screen/setupkey.h"
 #include "speech/speech.h"
 #include "vocab/dbfiles.h"
 #include "vocab/iconpred.h"
@@ -580,7 +579,7 @@ void SetFunctionObserver(FunctionObserver observer) {
 }
 
 int RunKeyPopupCommand(int command) {
-    static int (*const operations[])(int) = {SetupKey, CutKey, CopyKey, PasteKey};
+    static int (*const operations[])(int) = {SetupKeyOfPopup, CutKey, CopyKey, PasteKey};
     const int index = command - POPUP_FIRST_COMMAND;
     if (index < 0 || index >= int(std::size(operations))) return index;
     const int key = popup_key;

@@ -17,6 +17,7 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "menus/menu.h"
 #include "menus/menu_ids.h"
 #include "menus/msgbox.h"
@@ -28,12 +29,9 @@
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/activityrow.h"
-#include "screen/colorpicker.h"
 #include "screen/display.h"
 #include "screen/editcmds.h"
 #include "screen/fonts.h"
-#include "screen/icon.h"
-#include "screen/iconchooser.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
 #include "speech/Digspch.h"
@@ -78,16 +76,14 @@ void AskLabel(char* label) {
 }
 
 void AskIcon(char* icon) {
-    IconIndexRecord chosen{};
-    if (ChooseIcon(-1, &chosen, nullptr, 0, TXT[TXT_CHOOSE_A_PARTIALLY_CHANGED],
-                   TXT[TXT_SELECT_CATEGORIES_TO_TOTALLY]))
-        CopyCut(icon, DB_ICON_NAME_LEN, chosen.name);
+    ChooseIconName(TXT[TXT_CHOOSE_A_PARTIALLY_CHANGED], TXT[TXT_SELECT_CATEGORIES_TO_TOTALLY], icon,
+                   DB_ICON_NAME_LEN + 1);
     RefreshMenuScreen();
 }
 
 void AskColour(const char* icon, const char* label, int* colour) {
     int picked = *colour;
-    if (PickKeyColor(icon, label, &picked)) *colour = picked & 0xFFFFFF;
+    if (PickStoredKeyColour(icon, label, &picked)) *colour = picked & 0xFFFFFF;
     RefreshMenuScreen();
 }
 
