@@ -59,8 +59,8 @@ void DrawSysMsg() {
 
 }  // namespace
 
-int FormatTxt(char* buf, int id, int value) {
-    return std::snprintf(buf, 256, GetTextById(id), value);
+int FormatTxt(char* buf, int textId, int value) {
+    return std::snprintf(buf, 256, GetTextById(textId), value);
 }
 
 void ShowSysMsg(const char* text) {
@@ -71,8 +71,8 @@ void ShowSysMsg(const char* text) {
     sysmsg_pending = 1;
 }
 
-void ShowSysMsgById(int id) {
-    ShowSysMsg(GetTextById(id));
+void ShowSysMsgById(int textId) {
+    ShowSysMsg(GetTextById(textId));
 }
 
 void ShowSystemLockMessage() {
