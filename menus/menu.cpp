@@ -330,8 +330,8 @@ void ShowPrompt(const char* text, const char* text2) {
     if (!crntedit->bIsVisible()) DrawMenuTitleBar();
 }
 
-void ShowPromptById(int id, int id2) {
-    ShowPrompt(GetTextById(id), id2 ? GetTextById(id2) : nullptr);
+void ShowPromptById(int id1, int id2) {
+    ShowPrompt(GetTextById(id1), id2 ? GetTextById(id2) : nullptr);
 }
 
 const char* GetPromptLine() {

@@ -82,8 +82,9 @@ constexpr MenuItem CellButton(MenuHandler handler, int row, int column, int text
     return MenuItem{handler, title, 1, uint8_t(row << 4 | column), SM_MENU_KEY, text, 0, 0, 0, 0, 0};
 }
 // The same with a left-hand and a right-hand button.
-constexpr MenuItem CellTwoButtons(MenuHandler handler, int row, int column, int title, int left, int right) {
-    return MenuItem{handler, title, 2, uint8_t(row << 4 | column), SM_MENU_KEY, left, right, 0, 0, 0, 0};
+constexpr MenuItem CellTwoButtons(MenuHandler handler, int row, int column, int title, int label1,
+                                  int label2) {
+    return MenuItem{handler, title, 2, uint8_t(row << 4 | column), SM_MENU_KEY, label1, label2, 0, 0, 0, 0};
 }
 
 // A menu's id: one of DEVICE_MENUS (menus/menu_ids.h), checked when the program is compiled, so that every
@@ -178,7 +179,7 @@ int FindMenuItemForPcChar(int pc);
 
 // The prompt line of the title bar: text, or text CR LF text2. Drawn at once while the editor is hidden.
 void ShowPrompt(const char* text, const char* text2 = nullptr);
-void ShowPromptById(int id, int id2);
+void ShowPromptById(int id1, int id2);
 const char* GetPromptLine();
 void DrawMenuTitleBar();
 // a CR LF b (and the texts by id) in one static buffer, for use as a title.

@@ -61,8 +61,8 @@ void DrawSysMsg() {
 
 }  // namespace
 
-int FormatTxt(char* buf, int id, int value) {
-    return std::snprintf(buf, 256, GetTextById(id), value);
+int FormatTxt(char* buf, int textId, int value) {
+    return std::snprintf(buf, 256, GetTextById(textId), value);
 }
 
 void ShowSysMsg(const char* text) {
@@ -73,8 +73,8 @@ void ShowSysMsg(const char* text) {
     sysmsg_pending = 1;
 }
 
-void ShowSysMsgById(int id) {
-    ShowSysMsg(GetTextById(id));
+void ShowSysMsgById(int textId) {
+    ShowSysMsg(GetTextById(textId));
 }
 
 void ShowSystemLockMessage() {

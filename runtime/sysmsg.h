@@ -19,10 +19,10 @@ extern std::atomic<int> sysmsg_pending;
 // Set while a shown message has not yet been passed by a prediction refresh.
 extern int sysmsg_shown;
 
-// sprintf(buf, TXT[id], value); buf holds at least 256 bytes. The length written.
-int FormatTxt(char* buf, int id, int value);
+// sprintf(buf, TXT[textId], value); buf holds at least 256 bytes. The length written.
+int FormatTxt(char* buf, int textId, int value);
 void ShowSysMsg(const char* text);
-void ShowSysMsgById(int id);
+void ShowSysMsgById(int textId);
 // Draws a pending message and starts the timer that hides it: 1 when one was shown, else 0.
 int ShowPendingSysMsg();
 // Takes the message away: clears the pending flag, restores the strip and stops the timer.

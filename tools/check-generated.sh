@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the generated sources kept in the tree still match what their generators make of their
-# sources today (the letter rules are left out: their learner needs the pronouncing dictionary).
+# sources today (the letter rules are left out: their learner needs the pronouncing dictionary), and that
+# the code writes text ids by their generated names, not as numbers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(mktemp -d)
@@ -18,4 +19,8 @@ for pair in "ph_voice_data.cpp speech/engine/ph_voice_data.cpp" "cmd_rule_source
   fi
 done
 [ $stale -eq 0 ] && echo "generated sources: ok"
+if ! python3 tools/gen-txt-ids/find_bare_txt_ids.py; then
+  echo "use the names of base/txt_ids.h for these text ids"
+  stale=1
+fi
 exit $stale

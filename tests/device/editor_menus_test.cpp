@@ -148,7 +148,7 @@ TEST_F(EditorMenusTest, TheNotebookMenuCreatesOpensAndClosesNotebooks) {
     // The notebook list, as Open Notebook shows it: one click on the only name.
     ClickInTurn({ByIndex(0)});
     std::string chosen;
-    ASSERT_EQ(ChooseNotebook(&chosen, 385), 1);
+    ASSERT_EQ(ChooseNotebook(&chosen, TXT_SELECT_THE_NOTEBOOK_TO), 1);
     EXPECT_EQ(chosen, "Diary");
     ASSERT_EQ(LoadNotebook(chosen.c_str(), 0), 1);
     ASSERT_TRUE(bNotebookOpen());
@@ -173,15 +173,15 @@ TEST_F(EditorMenusTest, TheNotebookListPagesAndCancelsOnTheScreen) {
             arrows_shown = up >= 0 && down >= 0 && on_screen(up) && on_screen(down);
             return FindMenuItemByLabel(TXT_CANCEL);
         }});
-        EXPECT_EQ(ChooseNotebook(&chosen, 385), 0) << count << " names";
+        EXPECT_EQ(ChooseNotebook(&chosen, TXT_SELECT_THE_NOTEBOOK_TO), 0) << count << " names";
         EXPECT_EQ(arrows_shown, count > 14) << count << " names";
     }
     constexpr int PAGE_UP_ROW = 14, PAGE_DOWN_ROW = 15;
     device.AtIdleWaits({CDeviceScript::PushStep(PAGE_DOWN_ROW), CDeviceScript::PushStep(0)});
-    ASSERT_EQ(ChooseNotebook(&chosen, 385), 1);
+    ASSERT_EQ(ChooseNotebook(&chosen, TXT_SELECT_THE_NOTEBOOK_TO), 1);
     EXPECT_EQ(chosen, "Note115");
     device.AtIdleWaits({CDeviceScript::PushStep(PAGE_UP_ROW), CDeviceScript::PushStep(1)});
-    ASSERT_EQ(ChooseNotebook(&chosen, 385), 1);
+    ASSERT_EQ(ChooseNotebook(&chosen, TXT_SELECT_THE_NOTEBOOK_TO), 1);
     EXPECT_EQ(chosen, "Note116") << "page-up from the first page goes to the last";
 }
 

@@ -96,7 +96,7 @@ TEST(TxtTable, EveryByteIsADeviceCharacter) {
 }
 
 TEST(TxtTable, LookupFromDataRefusesIdsOutsideTheTable) {
-    EXPECT_STREQ(GetTextById(700), "OFF");
+    EXPECT_STREQ(GetTextById(TXT_OFF), "OFF");
     EXPECT_STREQ(GetTextById(MAX_PROMPTS - 1), TXT[MAX_PROMPTS - 1]);
     for (int id : {-1, MAX_PROMPTS, 65535}) {
         EXPECT_STREQ(GetTextById(id), "") << "id " << id;
