@@ -294,7 +294,7 @@ const MenuItem area_rows[] = {
     AreaCell(6),
 };
 static_assert(std::size(area_rows) == AREA_CHOICE_FIRST_AREA + NUM_USER_AREAS);
-const MenuHeader area_menu{0, area_rows};
+const MenuHeader area_menu{MENU_ID_AREA_CHOICE, area_rows};
 
 }  // namespace
 
