@@ -29,6 +29,7 @@
 #include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -829,6 +830,14 @@ std::string DocumentBytes(EDocFormat format) {
     return WriteRtf(document, true, doc_state.text_start);
 }
 
+// The name the save dialog proposes: the name the document was last saved under, else "Document" with the
+// extension of the format it is saved in (never a wildcard, which would only make the user type a name).
+std::string ProposedDocumentName() {
+    if (!doc_state.file_name.empty()) return std::filesystem::path(doc_state.file_name).filename().string();
+    const bool text = doc_state.save_format == DOC_FORMAT_TEXT || doc_state.save_format == DOC_FORMAT_TEXTIZED;
+    return text ? "Document.txt" : "Document.rtf";
+}
+
 // Saves the selection, the user's text from the end of the instructions to the end of the document (see
 // DocumentBytes), into the file the user chooses.
 bool SaveDocumentWithDialog(bool bOpenAfter) {
@@ -840,7 +849,7 @@ bool SaveDocumentWithDialog(bool bOpenAfter) {
                        {"Rich Text Format", "*.RTF"},
                        {"RTF w/o Objects", "*.RTF"},
                        {"Textized", "*.TXT"}};
-    request.default_name = "*.rtf";
+    request.default_name = ProposedDocumentName();
     request.default_extension = "rtf";
     request.start_folder = GetMyDocsDir();
     request.selected_filter = doc_state.save_format - 1;

@@ -210,6 +210,27 @@ TEST_F(DocumentTest, SaveAndOpenWritesAnRtfNameAsRichTextAndTellsWhenNoProgramSh
     EXPECT_EQ(boxes.back().text, "Cannot open Word Processor.\n\nThe document is saved as " + path + ".");
 }
 
+// The save dialog proposes a name to keep, never a wildcard: "Document" in the format last used, then the
+// name the document was saved under.
+TEST_F(DocumentTest, SaveAsProposesARealName) {
+    TypeDocumentText("I want ");
+    std::vector<std::string> proposed;
+    const std::string path = testsupport::HostFile("letter.rtf", "");
+    plat::SetSaveFileHook([&](const plat::SSaveFileRequest& request, std::string* chosen) {
+        proposed.push_back(request.default_name);
+        *chosen = path;
+        return true;
+    });
+    doc_state.save_format = DOC_FORMAT_TEXT;
+    RunDocumentCommand(IDM_SAVE);
+    doc_state.save_format = DOC_FORMAT_RTF;
+    doc_state.file_name.clear();
+    RunDocumentCommand(IDM_SAVE);
+    RunDocumentCommand(IDM_SAVE);
+    plat::SetSaveFileHook({});
+    EXPECT_EQ(proposed, (std::vector<std::string>{"Document.txt", "Document.rtf", "letter.rtf"}));
+}
+
 TEST(DocumentFiles, TheNamesExtensionChoosesTextOrRichText) {
     const struct {
         const char* path;
