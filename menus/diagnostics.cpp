@@ -66,9 +66,11 @@ const MenuHeader touch_menu{MENU_ID_TOUCH_TEST, touch_rows};
 
 void RunTouchTest() {
     MenuPointerHookScope dots(DrawTouchDot);
+    SetClockCovered(true);
     FillScreenRect(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, TEST_GREY);
     RunMenu(&touch_menu, int(std::size(touch_rows)), nullptr, 0, 0, 0);
     ClearScreenAreas(1);
+    SetClockCovered(false);
 }
 
 // ---- Palette screen
@@ -116,11 +118,13 @@ void RunTrackerTest() {
     const bool bStartedHere = !bTrackerRunning() && StartTracker();
     StartHeadPointer();
     hp_paused = 1;
+    SetClockCovered(true);
     RunMenu(&tracker_test_menu, int(std::size(tracker_test_rows)), nullptr, 0, 0, 0);
     hp_paused = 0;
     if (bStartedHere) StopTracker();
     ChooseScanMethod(0);
     ClearScreenAreas(1);
+    SetClockCovered(false);
 }
 
 // ---- Speech and amplifier

@@ -16,6 +16,7 @@
 #include "base/timers.h"
 #include "base/upcalls.h"
 #include "menus/menu.h"
+#include "menus/msgbox.h"
 #include "platform/app.h"
 #include "platform/beep.h"
 #include "platform/clock.h"
@@ -71,6 +72,7 @@ constexpr int SECONDS_PER_MINUTE = 60;
 constexpr uint32_t IDLE_WAIT_LIMIT_MS = 60000;
 int clock_timer = -1;
 char shown_clock_text[TIME_TEXT_SIZE] = "";
+bool clock_covered = false;
 
 // {first delay, repeat period} in 10 ms units, by status.AutoRepeat.
 constexpr int AUTO_REPEAT_TIMES[22][2] = {
@@ -208,8 +210,9 @@ int UnitsToNextMinute() {
     return (SECONDS_PER_MINUTE - std::min<int>(now.second, SECONDS_PER_MINUTE - 1)) * UNITS_PER_SECOND;
 }
 
-// Redraws the clock when its text changed and nothing covers it (a menu, the prediction bar, the status
-// keys of a modal screen).
+// Redraws the clock when its text changed and nothing covers it (a pop-up box, the prediction bar, the
+// status keys of a modal screen, a screen that takes the whole display); an open menu leaves it in view,
+// so it goes on ticking there.
 void RefreshClock() {
     if (clock_timer < 0) {
         if (AllocTimerOnce(&clock_timer) < 0) return;
@@ -221,7 +224,7 @@ void RefreshClock() {
     char text[TIME_TEXT_SIZE];
     FormatTimeDate(TIME_TEXT_CLOCK, text);
     bool shown = std::strcmp(text, shown_clock_text) == 0;
-    if (!shown && !in_menu && !wp_visible && !bStatusBarHasItems()) {
+    if (!shown && !clock_covered && !popup_shown && !wp_visible && !bStatusBarHasItems()) {
         DrawClock();
         std::memcpy(shown_clock_text, text, sizeof(text));
         shown = true;
@@ -398,6 +401,11 @@ short WaitForKey(int flags) {
 int PumpMessage(int, int bWait) {
     if (!plat::IsMainThread()) return 0;
     return plat::PumpMessages(bMayWait(bWait) ? 50 : 0) > 0 ? 1 : 0;
+}
+
+void SetClockCovered(bool covered) {
+    clock_covered = covered;
+    if (!covered) ForgetShownClock();
 }
 
 void ForgetShownClock() {

@@ -134,6 +134,9 @@ int PumpMessage(int ignored, int bWait);
 // The clock is drawn again at the next idle check, whether or not its text changed (its area was drawn
 // over).
 void ForgetShownClock();
+// A screen that takes the whole display (the touch and tracker tests) covers the clock while it is up: no
+// clock is drawn over it. Menus leave the status panel in view, and the clock goes on there.
+void SetClockCovered(bool covered);
 // The idle work of every wait: with bPump one pump step, then the clock on the status strip (redrawn when
 // its text changed) and the switch events. Returns 0.
 int RunIdleTasks(int bPump);

@@ -467,6 +467,31 @@ TEST_F(MenuTest, ClearedStatusKeysLeaveNoStripAndTheClockComesBack) {
     EXPECT_GT(clock_ink_after_a_clock_check(), 20);
 }
 
+// A menu leaves the status panel in view and its clock goes on; a pop-up box or a screen that takes the
+// whole display covers it, and nothing is drawn over them.
+TEST_F(MenuTest, TheClockTicksOnWhileAMenuIsOpenButNotOverAPopupOrAWholeScreen) {
+    CDeviceScript script;
+    const auto clock_ink_after_a_clock_check = [] {
+        FillScreenRect(537, 74, 672, 91, KEY_AREA_GREY);
+        ForgetShownClock();
+        for (int tick = 0; tick < 40; ++tick) {
+            TimerTick();
+            RunIdleTasks(0);
+        }
+        return ScreenTest::CountPixels(542, 76, 120, 14, 0x000000);
+    };
+    RedrawStatusArea();
+    in_menu = 1;
+    EXPECT_GT(clock_ink_after_a_clock_check(), 20) << "in a menu";
+    popup_shown = 1;
+    EXPECT_EQ(clock_ink_after_a_clock_check(), 0) << "under a pop-up box";
+    popup_shown = 0;
+    SetClockCovered(true);
+    EXPECT_EQ(clock_ink_after_a_clock_check(), 0) << "under a whole-screen test";
+    SetClockCovered(false);
+    EXPECT_GT(clock_ink_after_a_clock_check(), 20);
+}
+
 // Button texts stay inside their button: a long text is wrapped into the box in a smaller font, and what
 // still does not fit ends in "..."; a word joined by a slash is broken after it instead of being cut on
 // both sides.
