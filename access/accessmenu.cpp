@@ -390,7 +390,7 @@ void OnMethodKey(int action, int key) {
     if (action == MENU_DRAW) {
         char name[160];
         GetAccessMethodName(method, name, sizeof name);
-        DrawKeyText(key, BUTTON, name, 1, 0, 0);
+        DrawKeyText(key, WIDE, name, 1, 0, 0);
         return;
     }
     chooser_result = method;
@@ -410,14 +410,15 @@ void OnMoreMethods(int action, int) {
     in_menu = 0;
 }
 
-// A list of method keys; -2 when "More Items" was chosen.
+// A list of method keys, each two cells wide so that a long name ("1 Switch Auto Scan, Row/Column, Extra
+// Hit") is shown whole; -2 when "More Items" was chosen.
 int ShowMethodList(int first, const std::vector<uint8_t>& keys, bool bMore) {
     MenuStateSaver saver;
     saver.Save(1);
     chooser_first = first;
     chooser_items.clear();
     for (size_t i = 0; i < keys.size(); ++i)
-        chooser_items.push_back(MenuItem{method_key_handlers[i], -1, 1, keys[i], BUTTON, -1, 0, 0, 0, 0, 0});
+        chooser_items.push_back(MenuItem{method_key_handlers[i], -1, 1, keys[i], WIDE, -1, 0, 0, 0, 0, 0});
     if (bMore)
         chooser_items.push_back(MenuItem{OnMoreMethods, -1, 1, 0x46, BUTTON, TXT_MORE_ITEMS, 0, 0, 0, 0, 0});
     chooser_items.push_back(MenuItem{OnChooserCancel, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0});

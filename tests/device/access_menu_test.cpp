@@ -13,6 +13,8 @@
 #include "base/fncodes.h"
 #include "base/txt.h"
 #include "menus/menu.h"
+#include "menus/private/fittext.h"
+#include "screen/keygrid.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "tests/support/device_menus.h"
@@ -196,6 +198,36 @@ TEST_F(AccessMenuTest, AChosenMethodBringsItsPageAndCancelPutsTheOldMethodBack) 
     EXPECT_GT(speed_row, 0) << "the scanning page has a speed row";
     EXPECT_EQ(int(status.SelTech), 0) << "Cancel: touch again";
     EXPECT_EQ(GetAccessSettingsPage(), 'H');
+}
+
+// Every method key of the chooser's lists shows its whole name: the keys are wide enough that no name ends
+// in "..." ("1 Switch Auto Scan, Row/Column, Extra Hit").
+TEST_F(AccessMenuTest, EveryMethodKeyShowsItsWholeName) {
+    UseTechnique(0, 0, 0);
+    std::vector<std::string> cut;
+    struct SList {
+        int kind;
+        int first_method;
+    };
+    for (const SList list : {SList{ACCESS_KIND_ONE_SWITCH, 1}, SList{ACCESS_KIND_TWO_SWITCH, 20},
+                             SList{ACCESS_KIND_HEADPOINTING, 32}}) {
+        const auto note_cut_names = [&cut, list] {
+            for (int i = 0; i < menuitems; ++i) {
+                const MenuItem& item = menutab->menu_ptr[i];
+                if (item.label1 >= 0) continue;  // More Items, Cancel
+                char name[160];
+                GetAccessMethodName(list.first_method + i, name, sizeof name);
+                int x = 0, y = 0;
+                GetCellPosition(item.key, SM_MENU_KEY, &x, &y);
+                for (const std::string& line : LayOutTextBox(x, y, item.keytype, name).lines)
+                    if (line.size() >= 3 && line.compare(line.size() - 3, 3, "...") == 0) cut.push_back(name);
+            }
+            PushKeyEvent(FindMenuItemByLabel(TXT_CANCEL), 1);
+        };
+        Run(FN_ACCESS_METHOD_MENU, {Push(ACCESS_PAGE_CHOOSE_METHOD), Push(list.kind), note_cut_names,
+                                    [] { PushKeyEvent(FindMenuItemByLabel(TXT_CANCEL), 1); }});
+    }
+    EXPECT_TRUE(cut.empty()) << cut.front();
 }
 
 }  // namespace
