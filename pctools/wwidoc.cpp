@@ -834,7 +834,8 @@ std::string DocumentBytes(EDocFormat format) {
 // extension of the format it is saved in (never a wildcard, which would only make the user type a name).
 std::string ProposedDocumentName() {
     if (!doc_state.file_name.empty()) return std::filesystem::path(doc_state.file_name).filename().string();
-    const bool text = doc_state.save_format == DOC_FORMAT_TEXT || doc_state.save_format == DOC_FORMAT_TEXTIZED;
+    const bool text =
+        doc_state.save_format == DOC_FORMAT_TEXT || doc_state.save_format == DOC_FORMAT_TEXTIZED;
     return text ? "Document.txt" : "Document.rtf";
 }
 

@@ -14,9 +14,9 @@
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/private/fittext.h"
-#include "screen/keygrid.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
+#include "screen/keygrid.h"
 #include "tests/support/device_menus.h"
 #include "tests/support/device_script.h"
 

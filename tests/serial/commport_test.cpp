@@ -1,6 +1,6 @@
 // The transfer link comm_port on a scripted peer: XON/XOFF never reach the receive queue, ReadSerialByte
-// (ENQ, time-out, cancel key, a vanished peer), a burst larger than the queue, closing with CTS low, and the output
-// markers that log or send the text after them.
+// (ENQ, time-out, cancel key, a vanished peer), a burst larger than the queue, closing with CTS low, and the
+// output markers that log or send the text after them.
 #include <gtest/gtest.h>
 
 #include <termios.h>
