@@ -308,6 +308,7 @@ const MenuItem settings_slot_rows[] = {
     {CloseMenu, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
+static_assert(std::size(settings_slot_rows) == SETTINGS_MENU_ITEMS);
 const MenuHeader settings_slot_menu{0, settings_slot_rows};
 
 int RunSettingsMenu(int, int) {
