@@ -646,10 +646,12 @@ void WaitAnyKey() {
     RefreshMsgOrPrediction();
     FlushSpeechText(1);
     if (!head_pointer_active) StopScanning();
-    while (!bIsDeviceQuitting()) {
-        if (PopKeyEvent(0) >= 0) break;
+    const SAnyKeyWait saved = BeginAnyKeyWait();
+    while (!bIsDeviceQuitting() && !bScriptInputEnded()) {
+        if (PopKeyEvent(0) >= 0 || TakeSwitchPress()) break;
         RunIdleTasks(1);
     }
+    EndAnyKeyWait(saved);
     RestartInactivityTimer();
 }
 
