@@ -89,7 +89,7 @@ void LoadStartupUserArea() {
 
 void CreateDeviceTimers() {
     CreateKeyTimer();
-    AllocTimerOnce(&inactivity_timer);
+    if (AllocTimerOnce(&inactivity_timer) >= 0) InitTimer(inactivity_timer, 0, PowerDownDevice);
     RestartInactivityTimer();
 }
 
