@@ -109,8 +109,7 @@ void CSerialKeys::HandleMessage(int type, const uint8_t* data) {
         case SK_SWITCH_CLOSED:
         case SK_SWITCH_OPENED:
             if (starting_up) break;
-            RestartInactivityTimer();
-            PostSwitchEvent(data[0], type == SK_SWITCH_CLOSED);
+            if (!WakeFromPowerDown()) PostSwitchEvent(data[0], type == SK_SWITCH_CLOSED);
             break;
         case SK_POINTER:
             FeedSerialKeysPointerSample(unsigned(data[0]) << 8 | data[1], unsigned(data[2]) << 8 | data[3]);

@@ -113,6 +113,7 @@ std::mutex ring_mutex;
 uint16_t switch_events[8];
 uint8_t switch_index = 0;  // bits 0-2 write, bits 3-5 read
 int pressed_switches = 0;
+int waiting_any_key = 0;  // WAIT-ANY-KEY runs: switch events are left in the ring for it
 
 // ---- The highlight (under timer_cs) ----
 
@@ -601,6 +602,7 @@ void DispatchSwitchEvent() {
         prompt_wanted = 0;
         SpeakAuditoryPrompt();
     }
+    if (waiting_any_key) return;  // the events end the wait
     const int event = GetSwitchEvent();
     if (event < 0) return;
     machine.pressed_switches = pressed_switches;
@@ -641,6 +643,27 @@ int GetSwitchEvent() {
     const int event = switch_events[read];
     switch_index = uint8_t(write | (((read + 1) & 7) << 3));
     return event;
+}
+
+SAnyKeyWait BeginAnyKeyWait() {
+    plat::CScopedLock lock(timer_cs);
+    machine.ReleaseHeldSwitch();
+    SAnyKeyWait saved{waiting_any_key, machine.switch_held, machine.pressed_switches};
+    waiting_any_key = 1;
+    return saved;
+}
+
+int TakeSwitchPress() {
+    for (int event = GetSwitchEvent(); event >= 0; event = GetSwitchEvent())
+        if (!(event & SW_RELEASE)) return 1;
+    return 0;
+}
+
+void EndAnyKeyWait(const SAnyKeyWait& saved) {
+    plat::CScopedLock lock(timer_cs);
+    waiting_any_key = saved.waiting;
+    machine.switch_held = saved.switch_held;
+    machine.pressed_switches = saved.pressed;
 }
 
 int bScanInputActive() {

@@ -119,6 +119,10 @@ void SetInputLineTimers() {
 int UpdateInputLines() {
     const uint32_t wanted = line_request.load();
     if (wanted == line_state) return 0;
+    if (WakeFromPowerDown()) {  // the switch only wakes the device: its lines are taken as they are
+        line_state = wanted;
+        return 0;
+    }
     for (int line = 0; line < INPUT_LINES; ++line) {
         const uint32_t mask = line_masks[line];
         if ((wanted & mask) == (line_state & mask)) continue;

@@ -39,6 +39,8 @@ int kbd_layout = 0;
 
 namespace {
 
+bool waking_key = false;  // the PC key that woke the device from power-down, until it is released
+
 constexpr unsigned LEFT_SHIFT_SCAN_CODE = 0x2A;
 
 bool bPointerModsTracked() {
@@ -334,13 +336,18 @@ intptr_t MainWndProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
             ShutDownDevice(1, 0, 1, 0, 0);
             return 0;
         case plat::WM_KEYDOWN:
-            return OnKeyDown(unsigned(wParam), lParam) ? 1 : 0;
+            if (WakeFromPowerDown()) waking_key = true;  // the key only wakes the device: dropped whole
+            return waking_key || OnKeyDown(unsigned(wParam), lParam) ? 1 : 0;
         case plat::WM_KEYUP:
+            if (waking_key) {
+                waking_key = false;
+                return 0;
+            }
             return OnKeyUp(unsigned(wParam), lParam);
         case plat::WM_ERASEBKGND:
             return 1;
         case plat::WM_CHAR:
-            return OnChar(unsigned(wParam));
+            return waking_key ? 0 : OnChar(unsigned(wParam));
         case plat::WM_COMMAND:
             OnCommand(int(plat::GetLowWord(wParam)));
             return 0;
@@ -352,6 +359,10 @@ intptr_t MainWndProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
             }
             return 0;
         case plat::WM_LBUTTONDOWN:
+            if (power_down_count > 0) {  // the touch wakes the device, and nothing more
+                TouchAt(x, y, 1);
+                return 0;
+            }
             ClearPointerSamples();
             EndTouchWhoseReleaseWasLost();
             if (PressMessageWindow(x, y)) key_event.Set();

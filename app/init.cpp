@@ -22,10 +22,12 @@
 #include "platform/log.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/output.h"
 #include "runtime/sysmsg.h"
+#include "runtime/uimode.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/activityrow.h"
@@ -87,7 +89,7 @@ void LoadStartupUserArea() {
 
 void CreateDeviceTimers() {
     CreateKeyTimer();
-    AllocTimerOnce(&inactivity_timer);
+    if (AllocTimerOnce(&inactivity_timer) >= 0) InitTimer(inactivity_timer, 0, PowerDownDevice);
     RestartInactivityTimer();
 }
 
@@ -185,5 +187,10 @@ void UseSavedSettings(const CSettings& slot) {
     status.SpCom.SetClamped(mode);
     status.ScanOrder.SetText(scan_order.c_str());
     StopScanning();
+    RefreshAfterAreaChange(1);
     RedrawStatusArea();
+    if (in_menu) return;
+    // The page or mode entered anew, under the settings now in force.
+    SaveUiMode();
+    RestoreUiMode();
 }

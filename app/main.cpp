@@ -285,6 +285,7 @@ void StartDeviceLoop() {
     InitSpeechText();
     if (GetShowTips()) ShowTipsDialog();
     SetMainTitle();
+    phone_kind = bt_module_ok ? 1 : 0;  // the Bluetooth phone when a module was found, else the modem
     OpenPhone(phone_kind);
 }
 

@@ -40,12 +40,15 @@ void CGIntSetting::Read(const char* cursor) {
     const char* value = FindSettingValue(Name(), cursor, line, LINE_MAX_CHARS);
     if (value) {
         SetClamped(ParseSettingInt(value), 0);
+    } else if (bOptionalLine()) {
+        m_value = Default();
     } else {
         SetDefault();
     }
 }
 
 void CGIntSetting::Write(CSettingsWriter& writer) const {
+    if (bOptionalLine() && m_value == Default()) return;
     writer.AppendLine(Name(), std::to_string(m_value));
 }
 
@@ -93,14 +96,14 @@ const char* CGStringSetting::SetText(const char* text, int bMarkDirty) {
 // ---- The container ----
 
 #define ZEPH_COUNT_MEMBER(NAME, ...) +1
-static_assert(0 ZEPH_GLOBAL_SETTINGS_MEMBERS(ZEPH_COUNT_MEMBER, ZEPH_COUNT_MEMBER) ==
+static_assert(0 ZEPH_GLOBAL_SETTINGS_MEMBERS(ZEPH_COUNT_MEMBER, ZEPH_COUNT_MEMBER, ZEPH_COUNT_MEMBER) ==
               CGlobalSettings::MEMBER_COUNT);
 #undef ZEPH_COUNT_MEMBER
 
 CGlobalSettings::CGlobalSettings()
     : m_members{
 #define ZEPH_MEMBER_ADDRESS(NAME, ...) &NAME,
-          ZEPH_GLOBAL_SETTINGS_MEMBERS(ZEPH_MEMBER_ADDRESS, ZEPH_MEMBER_ADDRESS)
+          ZEPH_GLOBAL_SETTINGS_MEMBERS(ZEPH_MEMBER_ADDRESS, ZEPH_MEMBER_ADDRESS, ZEPH_MEMBER_ADDRESS)
 #undef ZEPH_MEMBER_ADDRESS
       } {
     SetDefaults(1);

@@ -1,6 +1,7 @@
 // Global settings: the forty device-wide settings that belong to no user area (which user area is current,
 // microphone gain, brightness, tone controls, MP3 player, phone and Bluetooth audio, keyboard layout, the
-// system lock), kept in the "[Globals]" section of "Voc\QJ.INI".
+// system lock), kept in the "[Globals]" section of "Voc\QJ.INI", and one of this program's own (where the
+// data log is saved), whose line the file holds only while it is not the default.
 //
 // `global_settings` holds them. Read a member directly and change it through its setter, which clamps and
 // by default marks the container dirty when the value changes:
@@ -33,6 +34,9 @@ public:
 
     virtual int bResetWithOthers() const = 0;
     virtual const char* Name() const = 0;
+    // 1 for this program's own additions to the file's forty lines: such a line is written only while its
+    // value differs from the default, and a file without it reads as complete.
+    virtual int bOptionalLine() const { return 0; }
     // Sets the default value and marks the container dirty.
     virtual void SetDefault() = 0;
     // Loads the value from the section text starting at cursor (the line after "[Globals]"); a missing key
@@ -93,50 +97,51 @@ private:
 };
 
 // The members in file order: INT(name, min, max, default, bResetWithOthers), TEXT(name, MaxLen, default,
-// bResetWithOthers). The tone defaults are (20 - g) / 2 of the levels g = 8, 4 and 8. LogDestination is where
-// the data log is saved: 0 the output method, 1 an SD card, 2 a USB disk.
-#define ZEPH_GLOBAL_SETTINGS_MEMBERS(INT, TEXT) \
-    INT(Area, 1, 6, 1, 0)                       \
-    INT(MicGain, 0, 15, 5, 1)                   \
-    INT(Brightness, 0, 6, 6, 0)                 \
-    INT(DataLogging, 0, 1, 0, 1)                \
-    INT(Bass, 0, 12, 6, 1)                      \
-    INT(Treble, 0, 12, 6, 1)                    \
-    INT(EarBass, 0, 12, 6, 1)                   \
-    INT(EarTreble, 0, 12, 6, 1)                 \
-    INT(SystemLock, 0, 1, 0, 1)                 \
-    INT(Mp3Volume, 0, 9, 7, 1)                  \
-    INT(Mp3Bass, 0, 12, 8, 1)                   \
-    INT(Mp3Treble, 0, 12, 8, 1)                 \
-    INT(Mp3Earphone, 0, 1, 0, 1)                \
-    INT(Mp3Source, 0, 3, 3, 1)                  \
-    INT(Mp3SpchOption, 0, 2, 0, 1)              \
-    INT(PhoneDetect, 0, 1, 0, 0)                \
-    INT(PhoneToneOut, 0, 30, (20 - 8) / 2, 1)   \
-    INT(PhoneToneIn, 0, 30, (20 - 4) / 2, 1)    \
-    INT(PhoneHeadPh, 0, 10, 0, 1)               \
-    INT(PhoneMicPh, 0, 9, 7, 1)                 \
-    INT(KbdLayout, 0, 11, 0, 0)                 \
-    INT(PhoneRinger, 0, 1, 0, 1)                \
-    INT(PhoneRingerVol, 0, 5, 5, 1)             \
-    INT(PhoneNotify, 0, 1, 0, 1)                \
-    INT(SimpleMode, 0, 1, 0, 0)                 \
-    INT(BTHighPower, 0, 1, 0, 0)                \
-    INT(WWUseAnimation, 0, 1, 1, 1)             \
-    INT(UseSysLockPW, 0, 1, 0, 1)               \
-    INT(LockedKeys, 0, 32767, 0, 1)             \
-    INT(BTAutoConn, 0, 3, 1, 1)                 \
-    INT(BTSpeakerTone, 0, 30, (20 - 8) / 2, 1)  \
-    INT(BTSpeakerBass, 0, 12, 8, 1)             \
-    INT(BTSpeakerTreble, 0, 12, 8, 1)           \
-    INT(BTSpkBeep, 0, 1, 0, 1)                  \
-    INT(BTPhBeep, 0, 1, 1, 1)                   \
-    INT(BTInputGainA, 0, 23, 14, 1)             \
-    INT(BTOutputGainA, 0, 23, 6, 1)             \
-    INT(BTInputGainB, 0, 23, 14, 1)             \
-    INT(BTOutputGainB, 0, 23, 6, 1)             \
-    TEXT(SysLockPassword, 15, "", 1)            \
-    INT(LogDestination, 0, 2, 0, 1)
+// bResetWithOthers), OPTIONAL_INT(as INT) for a line of this program's own (bOptionalLine). The tone defaults
+// are (20 - g) / 2 of the levels g = 8, 4 and 8. LogDestination is where the data log is saved: 0 the output
+// method, 1 an SD card, 2 a USB disk.
+#define ZEPH_GLOBAL_SETTINGS_MEMBERS(INT, TEXT, OPTIONAL_INT) \
+    INT(Area, 1, 6, 1, 0)                                     \
+    INT(MicGain, 0, 15, 5, 1)                                 \
+    INT(Brightness, 0, 6, 6, 0)                               \
+    INT(DataLogging, 0, 1, 0, 1)                              \
+    INT(Bass, 0, 12, 6, 1)                                    \
+    INT(Treble, 0, 12, 6, 1)                                  \
+    INT(EarBass, 0, 12, 6, 1)                                 \
+    INT(EarTreble, 0, 12, 6, 1)                               \
+    INT(SystemLock, 0, 1, 0, 1)                               \
+    INT(Mp3Volume, 0, 9, 7, 1)                                \
+    INT(Mp3Bass, 0, 12, 8, 1)                                 \
+    INT(Mp3Treble, 0, 12, 8, 1)                               \
+    INT(Mp3Earphone, 0, 1, 0, 1)                              \
+    INT(Mp3Source, 0, 3, 3, 1)                                \
+    INT(Mp3SpchOption, 0, 2, 0, 1)                            \
+    INT(PhoneDetect, 0, 1, 0, 0)                              \
+    INT(PhoneToneOut, 0, 30, (20 - 8) / 2, 1)                 \
+    INT(PhoneToneIn, 0, 30, (20 - 4) / 2, 1)                  \
+    INT(PhoneHeadPh, 0, 10, 0, 1)                             \
+    INT(PhoneMicPh, 0, 9, 7, 1)                               \
+    INT(KbdLayout, 0, 11, 0, 0)                               \
+    INT(PhoneRinger, 0, 1, 0, 1)                              \
+    INT(PhoneRingerVol, 0, 5, 5, 1)                           \
+    INT(PhoneNotify, 0, 1, 0, 1)                              \
+    INT(SimpleMode, 0, 1, 0, 0)                               \
+    INT(BTHighPower, 0, 1, 0, 0)                              \
+    INT(WWUseAnimation, 0, 1, 1, 1)                           \
+    INT(UseSysLockPW, 0, 1, 0, 1)                             \
+    INT(LockedKeys, 0, 32767, 0, 1)                           \
+    INT(BTAutoConn, 0, 3, 1, 1)                               \
+    INT(BTSpeakerTone, 0, 30, (20 - 8) / 2, 1)                \
+    INT(BTSpeakerBass, 0, 12, 8, 1)                           \
+    INT(BTSpeakerTreble, 0, 12, 8, 1)                         \
+    INT(BTSpkBeep, 0, 1, 0, 1)                                \
+    INT(BTPhBeep, 0, 1, 1, 1)                                 \
+    INT(BTInputGainA, 0, 23, 14, 1)                           \
+    INT(BTOutputGainA, 0, 23, 6, 1)                           \
+    INT(BTInputGainB, 0, 23, 14, 1)                           \
+    INT(BTOutputGainB, 0, 23, 6, 1)                           \
+    TEXT(SysLockPassword, 15, "", 1)                          \
+    OPTIONAL_INT(LogDestination, 0, 2, 0, 1)
 
 class CGlobalSettings {
 public:
@@ -173,17 +178,21 @@ public:
 
     // The members, in file order.
     // clang-format off
-#define ZEPH_DECLARE_GINT(NAME, MIN, MAX, DEFAULT, RESET)                 \
+#define ZEPH_DECLARE_GINT_LINE(NAME, MIN, MAX, DEFAULT, RESET, OPTIONAL) \
     class C##NAME final : public CGIntSetting {                           \
     public:                                                               \
         explicit C##NAME(CGlobalSettings& owner) : CGIntSetting(owner) {} \
         int bResetWithOthers() const override { return RESET; }           \
         const char* Name() const override { return #NAME; }               \
+        int bOptionalLine() const override { return OPTIONAL; }           \
         int Min() const override { return MIN; }                          \
         int Max() const override { return MAX; }                          \
         int Default() const override { return DEFAULT; }                  \
     };                                                                    \
     C##NAME NAME{*this};
+#define ZEPH_DECLARE_GINT(NAME, MIN, MAX, DEFAULT, RESET) ZEPH_DECLARE_GINT_LINE(NAME, MIN, MAX, DEFAULT, RESET, 0)
+#define ZEPH_DECLARE_GOPTIONAL(NAME, MIN, MAX, DEFAULT, RESET) \
+    ZEPH_DECLARE_GINT_LINE(NAME, MIN, MAX, DEFAULT, RESET, 1)
 #define ZEPH_DECLARE_GTEXT(NAME, MAX_LEN, DEFAULT, RESET)                             \
     class C##NAME final : public CGStringSetting {                                    \
     public:                                                                           \
@@ -194,8 +203,10 @@ public:
         const char* Default() const override { return DEFAULT; }                      \
     };                                                                                \
     C##NAME NAME{*this};
-    ZEPH_GLOBAL_SETTINGS_MEMBERS(ZEPH_DECLARE_GINT, ZEPH_DECLARE_GTEXT)
+    ZEPH_GLOBAL_SETTINGS_MEMBERS(ZEPH_DECLARE_GINT, ZEPH_DECLARE_GTEXT, ZEPH_DECLARE_GOPTIONAL)
+#undef ZEPH_DECLARE_GOPTIONAL
 #undef ZEPH_DECLARE_GINT
+#undef ZEPH_DECLARE_GINT_LINE
 #undef ZEPH_DECLARE_GTEXT
     // clang-format on
 

@@ -16,6 +16,7 @@
 #include "platform/msgbox.h"
 #include "platform/msgpump.h"
 #include "platform/paths.h"
+#include "platform/window.h"
 
 plat::CCriticalSection timer_cs;
 std::atomic<int> reporting_on{1};
@@ -237,6 +238,7 @@ void CloseFind() {
 }
 
 int RestartInactivityTimer() {
+    plat::SetScreenDark(false);
     const int setting = status.AutoPowerDown;
     if (setting == 0 || inactivity_timer < 0) return 0;
     if (power_down_count > 0) {
@@ -247,6 +249,17 @@ int RestartInactivityTimer() {
     }
     power_down_count = 0;
     return StartTimer(inactivity_timer, AUTO_POWER_DOWN_MINUTES[setting] * UNITS_PER_MINUTE);
+}
+
+void PowerDownDevice() {
+    ++power_down_count;
+    plat::SetScreenDark(true);
+}
+
+int WakeFromPowerDown() {
+    const int powered_down = power_down_count > 0;
+    RestartInactivityTimer();
+    return powered_down;
 }
 
 void CreateAudioRouteTimer() {

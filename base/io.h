@@ -107,8 +107,15 @@ extern int inactivity_timer;
 extern int power_down_count;
 // Runs for 10 units after a wake-up from power-down (allocated on first use, -1 before).
 extern int wake_timer;
-// Records user activity: restarts the power-down countdown from status.AutoPowerDown. 0 when it is off.
+// Records user activity: restarts the power-down countdown from status.AutoPowerDown (0 when it is off)
+// and lights a dark screen again.
 int RestartInactivityTimer();
+// Auto power-down, the inactivity timer's callback (any thread): the device screen goes dark (the window
+// shows black; nothing drawn is lost and the program runs on) and power_down_count counts it.
+void PowerDownDevice();
+// For an input (a PC key, a switch): records the activity; 1 when the device was powered down, and the
+// input, which only woke it, is then dropped by its caller.
+int WakeFromPowerDown();
 // The audio-route timer (6000 units, empty callback) and its re-programming after an earphone or external
 // speaker change: the new route goes into audio_route_pending and the timer restarts (1 unit when the
 // earphone is used, else 200); when it has expired the speech front end moves the pending route into

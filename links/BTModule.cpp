@@ -14,6 +14,7 @@
 #include "base/upcalls.h"
 #include "links/BTDevice.h"
 #include "links/BTPanels.h"
+#include "links/phone.h"
 #include "links/private/btwait.h"
 #include "links/private/linetext.h"
 #include "menus/progress.h"
@@ -716,6 +717,8 @@ int CBTModule::Setup() {
     ClearState();
     if (!bIsOpen() && !OpenPort()) return 0;
     bt_module_ok = 1;
+    // A module found after start-up gives the phone functions the Bluetooth phone in place of the modem.
+    if (crnt_phone && phone_kind == 0) OpenPhone(phone_kind = 1);
     plat::SleepMs(100);
     if (m_kind == 2) bt_ring_option = (ModemStatus() & plat::MS_RING_ON) ? 1 : 0;
     Reset();

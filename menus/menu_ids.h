@@ -131,6 +131,7 @@ constexpr int MENU_ID_PREDICTION_COLORS = 1278;
 constexpr int MENU_ID_PREDICTION_REVIEW = 1279;
 constexpr int MENU_ID_WORD_PREDICTION = 1280;
 constexpr int MENU_ID_AREA_CHOICE = 1281;
+constexpr int MENU_ID_STORE_STEPS = 1282;
 
 // Every device menu and how many of its rows have help of their own: the rows of its largest table, 0 when
 // its rows are made from data (a list of files, activities, icons) and the topic helps them as a whole.
@@ -247,7 +248,7 @@ inline constexpr SDeviceMenu DEVICE_MENUS[] = {
     {MENU_ID_MP3, 15},
     {MENU_ID_SPEECH, 8},
     {MENU_ID_INSERT_TOOL, 0},
-    {MENU_ID_STORE, 10},
+    {MENU_ID_STORE, 12},
     {MENU_ID_STORE_PARTIAL, 7},
     {MENU_ID_KEY_CHOOSER, 0},
     {MENU_ID_TUTOR_MATCHES, 1},
@@ -255,6 +256,7 @@ inline constexpr SDeviceMenu DEVICE_MENUS[] = {
     {MENU_ID_PREDICTION_REVIEW, 3},
     {MENU_ID_WORD_PREDICTION, 16},
     {MENU_ID_AREA_CHOICE, 0},
+    {MENU_ID_STORE_STEPS, 0},
 };
 
 // True for an id of DEVICE_MENUS.

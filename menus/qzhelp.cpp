@@ -20,6 +20,7 @@
 #include "menus/progress.h"
 #include "menus/prompt.h"
 #include "platform/files.h"
+#include "runtime/getnext.h"
 #include "runtime/globals.h"
 #include "runtime/sysmsg.h"
 #include "screen/Editor.h"
@@ -635,8 +636,15 @@ namespace {
 int RunHelpFunction(int code, int bExecute) {
     if (!bExecute) return 1;
     if (code == FN_HELP) {
-        // The HELP key chosen again while armed takes the request back.
-        ShowHelpKeyPrompt(!help_armed);
+        // The next input names the function whose help is shown; the HELP key again, a character or an
+        // icon takes the request back.
+        ShowHelpKeyPrompt(1);
+        const int chosen = GetNextInput(GET_NEXT_ANY) > 0 ? int(fn_code) : 0;
+        if (chosen == 0 || chosen == FN_HELP) {
+            ShowHelpKeyPrompt(0);
+            return 1;
+        }
+        ShowHelp(chosen, 0, 0);
         return 1;
     }
     ShowHelp(code, 0, 0);

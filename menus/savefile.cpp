@@ -25,6 +25,8 @@ const char* SavedKindText(int kind) {
             return "Mp3 File";
         case RECENT_FOLDER_PLAYLIST:
             return "Playlist";
+        case RECENT_FOLDER_RUV:
+            return "RUV data";
         default:
             return "MTI File";
     }

@@ -604,7 +604,7 @@ void OnDataLogging(int action, int key) {
 
 void OnSaveDataLog(int action, int) {
     if (action == MENU_SELECT && !bRefusedByLock()) {
-        data_log.ExportAs();
+        data_log.SaveToDestination();
         RefreshMenuScreen();
     }
 }

@@ -38,6 +38,7 @@ namespace {
 constexpr const char* DESKTOP_FILE_ID = "zeph";
 
 const CSurface* screen_surface = nullptr;
+std::atomic<bool> screen_dark{false};
 ScreenLockFn screen_lock = nullptr;
 ScreenLockFn screen_unlock = nullptr;
 int window_zoom = 1;
@@ -61,7 +62,7 @@ unsigned GetAcceleratorModifiers(Qt::KeyboardModifiers modifiers) {
 
 // A copy of part of the screen (device pixels), taken under the screen lock.
 QImage CopyScreenPart(const QRect& part) {
-    if (screen_surface == nullptr || screen_surface->GetFormat() != EPixelFormat::RGB_32 ||
+    if (screen_dark || screen_surface == nullptr || screen_surface->GetFormat() != EPixelFormat::RGB_32 ||
         screen_surface->GetWidth() < SCREEN_WIDTH_PX || screen_surface->GetHeight() < SCREEN_HEIGHT_PX) {
         QImage black(part.size(), QImage::Format_RGB32);
         black.fill(Qt::black);
@@ -361,6 +362,14 @@ void SetScreenSurface(const CSurface* surface, ScreenLockFn lock, ScreenLockFn u
     screen_lock = lock;
     screen_unlock = unlock;
     InvalidateScreen();
+}
+
+void SetScreenDark(bool dark) {
+    if (screen_dark.exchange(dark) != dark) InvalidateScreen();
+}
+
+bool IsScreenDark() {
+    return screen_dark;
 }
 
 void InvalidateScreenRect(int x, int y, int width, int height) {

@@ -74,6 +74,11 @@ bool IsSavedPositionUsable(int x, int y, int screen_x, int screen_y, int screen_
 using ScreenLockFn = void (*)();
 void SetScreenSurface(const CSurface* surface, ScreenLockFn lock, ScreenLockFn unlock);
 
+// While dark the window shows black in place of the screen surface, which is kept as it is (the device's
+// power-down); any thread.
+void SetScreenDark(bool dark);
+bool IsScreenDark();
+
 // Marks part of the screen for repainting (device pixels; clipped); any thread.
 void InvalidateScreenRect(int x, int y, int width, int height);
 void InvalidateScreen();

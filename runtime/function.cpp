@@ -308,6 +308,7 @@ const MenuItem settings_slot_rows[] = {
     {CloseMenu, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
+static_assert(std::size(settings_slot_rows) == SETTINGS_MENU_ITEMS);
 const MenuHeader settings_slot_menu{MENU_ID_SETTINGS_SLOTS, settings_slot_rows};
 
 int RunSettingsMenu(int, int) {
@@ -645,10 +646,12 @@ void WaitAnyKey() {
     RefreshMsgOrPrediction();
     FlushSpeechText(1);
     if (!head_pointer_active) StopScanning();
-    while (!bIsDeviceQuitting()) {
-        if (PopKeyEvent(0) >= 0) break;
+    const SAnyKeyWait saved = BeginAnyKeyWait();
+    while (!bIsDeviceQuitting() && !bScriptInputEnded()) {
+        if (PopKeyEvent(0) >= 0 || TakeSwitchPress()) break;
         RunIdleTasks(1);
     }
+    EndAnyKeyWait(saved);
     RestartInactivityTimer();
 }
 

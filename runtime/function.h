@@ -23,6 +23,18 @@ int RollDice(int count);
 int ChooseDiceCount();
 // The rows of the dice-count menu, in table order (a menu key is the index of its row).
 enum EDiceMenuItem { DICE_MENU_COUNT, DICE_MENU_OK, DICE_MENU_CANCEL, DICE_MENU_ITEMS };
+// The rows of the SETTINGS MENU, in table order: "Save #n Settings" and "Use #n Settings" of each slot.
+enum ESettingsMenuItem {
+    SETTINGS_MENU_SAVE_1,
+    SETTINGS_MENU_USE_1,
+    SETTINGS_MENU_SAVE_2,
+    SETTINGS_MENU_USE_2,
+    SETTINGS_MENU_SAVE_3,
+    SETTINGS_MENU_USE_3,
+    SETTINGS_MENU_OK,
+    SETTINGS_MENU_CANCEL,
+    SETTINGS_MENU_ITEMS
+};
 // Plays the text of a random usable key of a page; -1 (without waiting) when the page has none.
 int PlayRandomChoice(int page);
 // While a key text plays: waits until any key (or a switch event) arrives.

@@ -19,6 +19,7 @@
 #include "screen/keytable.h"
 #include "screen/page.h"
 #include "vocab/dbase.h"
+#include "vocab/orvndl.h"
 #include "vocab/tutor.h"
 #include "vocab/wp_displ.h"
 
@@ -110,7 +111,9 @@ bool bHasWordChar(const char* word) {
 char* AppendIconLabel(char* pos, const char* buf, int size, int icon) {
     std::string name;
     const uint8_t location = icon >= 0 && icon < NUM_ICON_CODES ? key_index_map[icon] : NO_ICON_LOCATION;
-    if (location < KEY_TABLE_SIZE) {
+    if (icon == NO_MATCH_MARK) {
+        name = NO_MATCH_LABEL;
+    } else if (location < KEY_TABLE_SIZE) {
         const KeyRecord& key = key_table[location];
         const char* label = key.Label;
         name = label[0] ? label : static_cast<const char*>(key.IconName);

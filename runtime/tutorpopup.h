@@ -22,8 +22,11 @@ constexpr int ROW_TOOL_KEY = 5;      // one byte 208 + tool key of the activity 
 constexpr int ROW_PAGE_KEY = 6;      // a page step of 4 bytes
 constexpr int ROW_ACTIVITY_KEY = 7;  // an activity step of 4 bytes
 
+// What AppendIconLabel gives the mark of a sequence that matches nothing (NO_MATCH_MARK).
+inline constexpr char NO_MATCH_LABEL[] = "NO MATCH";
 // Appends to buf (of size bytes, pos inside it) the name of core icon icon (at most 8 characters: the label
-// of its key in the key table, else the key's picture name) and a blank; the new end.
+// of its key in the key table, else the key's picture name; NO_MATCH_LABEL for the no-match mark) and a
+// blank; the new end.
 char* AppendIconLabel(char* pos, const char* buf, int size, int icon);
 // One key face at (x, y): the picture iconName with the label in its lower part; "TEXTICON" (or no
 // picture) is a box of colour (white for 0) holding the label. colour is a COLORREF.

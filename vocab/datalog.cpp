@@ -14,7 +14,9 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
+#include "menus/filebrws.h"
 #include "menus/msgbox.h"
+#include "menus/savefile.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "runtime/output.h"
@@ -193,8 +195,31 @@ int CDataLog::Save(int bToLogFile) {
         m_bModified = 0;
         return 1;
     }
+    if (m_iUsed == 0) return 0;
     // Save location 0 is the device's data link, which this platform does not have.
-    return 0;
+    if (global_settings.LogDestination == LOG_TO_OUTPUT_METHOD) return 0;
+    return ExportToFolder();
+}
+
+int CDataLog::ExportToFolder() {
+    std::string path;
+    if (!ChooseSaveFile(&path, ".txt", RECENT_FOLDER_RUV)) return 0;
+    return WriteExport(path, "Error opening file %s.");
+}
+
+int CDataLog::WriteExport(const std::string& hostPath, const char* failureFormat) {
+    std::string bytes = Header();
+    bytes.append(m_pszData, size_t(m_iUsed));
+    const bool written = plat::SaveHostFileAtomically(hostPath, bytes);
+    char message[MAX_MSGBOX_LEN + 1];
+    std::snprintf(message, sizeof message, written ? TXT[TXT_RUV_DATA_SAVED_TO] : failureFormat,
+                  hostPath.c_str());
+    DeviceMessageBox(MSGBOX_OK, message);
+    return written ? 1 : -1;
+}
+
+int CDataLog::SaveToDestination() {
+    return global_settings.LogDestination == LOG_TO_OUTPUT_METHOD ? ExportAs() : Save(0);
 }
 
 int CDataLog::ExportAs() {
@@ -203,14 +228,7 @@ int CDataLog::ExportAs() {
     if (!plat::AskSaveFileName({"Save As", {{"All Files", "*.*"}}, "", "", "qjruv.txt"}, &path)) return 0;
     m_bModified = 1;
     if (Save(1) < 0) return -1;
-    std::string bytes = Header();
-    bytes.append(m_pszData, size_t(m_iUsed));
-    const bool written = plat::SaveHostFileAtomically(path, bytes);
-    char message[MAX_MSGBOX_LEN + 1];
-    std::snprintf(message, sizeof message, written ? TXT[TXT_RUV_DATA_SAVED_TO] : "Error creating %s",
-                  path.c_str());
-    DeviceMessageBox(MSGBOX_OK, message);
-    return written ? 1 : -1;
+    return WriteExport(path, "Error creating %s");
 }
 
 void LogPageTransition(int currentPage, const char* currentName, int newPage, const char* newName) {

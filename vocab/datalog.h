@@ -12,8 +12,11 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 constexpr int DATA_LOG_SIZE = 250000;
+// global_settings.LogDestination: the output method; the other values (an SD card, a USB disk) name disks.
+constexpr int LOG_TO_OUTPUT_METHOD = 0;
 // Pruning drops at least this many bytes of the oldest lines at once.
 constexpr int DATA_LOG_PRUNE = 10000;
 
@@ -35,8 +38,16 @@ public:
     void Clear(int bNoAsk);
     // bToLogFile: writes VOC\DATA.LOG when the log changed (header and text, replaced atomically). 1
     // written, 0 nothing to write, -1 failed (the user was told; the buffer and its modified flag are kept).
-    // 0 sends to the device's data link, which this platform does not have: nothing is written.
+    // Otherwise the export to global_settings.LogDestination: to the output method it goes to the device's
+    // data link, which this platform does not have (nothing is written); to a disk the user chooses a
+    // folder ("Select Save Directory") and spells a name, the log goes to NAME.txt there (an existing file
+    // only after the user agreed to replace it) and the user is told where it went or that it failed.
+    // Nothing while the log is empty.
     int Save(int bToLogFile);
+    // "Save Data Log": where global_settings.LogDestination says; to the output method (the PC itself) the
+    // PC's Save As dialog (ExportAs), to a disk the folder export of Save(0). 1 written, 0 nothing, -1
+    // failed.
+    int SaveToDestination();
     // "Save Data Log": the Save As dialog (offering "qjruv.txt"), then VOC\DATA.LOG saved and the same
     // header and text written to the chosen file; the user is told where it went or that it failed. Nothing
     // while the log is empty or in the random-keys test. 1 written, 0 nothing, -1 failed.
@@ -51,6 +62,9 @@ private:
     void IndexDateLines();
     void Prune();
     bool WriteFile(const char* dosName);
+    int ExportToFolder();
+    // Header and text to the host file; the user is told where they went, or failureFormat (%s: the file).
+    int WriteExport(const std::string& hostPath, const char* failureFormat);
 
     int m_iUsed = 0;
     char m_szPath[260] = "";

@@ -305,5 +305,6 @@ int ReplaceNamedRefs(char** ppText, int* pLen, const uint8_t* codes, int nCodes,
 // short reason in *error (for the user's message) when the bytes must not enter an image.
 bool ValidateAreaBytes(const uint8_t* bytes, int size, const char** error);
 
-// 1 when every area chain is sound, 0 (reported) when the image is corrupt.
+// 1 when every area chain is sound; 0 when the image is corrupt: the running device says "DATABASE IS
+// CORRUPT! CHANGES WILL NOT BE SAVED!" (a message box) and the fault is reported.
 int CheckDbConsistency();

@@ -14,7 +14,10 @@
 #include "base/fncodes.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "base/txt_ids.h"
+#include "menus/msgbox.h"
 #include "platform/log.h"
+#include "runtime/globals.h"
 #include "screen/activity.h"
 #include "vocab/private/dbase_image.h"
 #include "vocab/tutor.h"
@@ -776,13 +779,18 @@ bool CheckBounds() {
 }  // namespace
 
 int CheckDbConsistency() {
-    plat::CScopedLock lock(db_lock);
-    bool sound = CheckBounds();
-    for (int area : {ORV_AREA, SPELL_AREA, DICT_AREA, TOOLS_AREA, PAGE_AREA, ACT_AREA, IR_AREA}) {
-        if (sound) sound = CheckAreaChain(area);
+    bool sound = false;
+    {
+        plat::CScopedLock lock(db_lock);
+        sound = CheckBounds();
+        for (int area : {ORV_AREA, SPELL_AREA, DICT_AREA, TOOLS_AREA, PAGE_AREA, ACT_AREA, IR_AREA}) {
+            if (sound) sound = CheckAreaChain(area);
+        }
     }
     if (sound) return 1;
     ZLOG_ERROR(plat::ELogChannel::VOCAB, "the vocabulary database is corrupt");
+    // Before the device loop runs there is no device screen: the saver tells the user on the PC.
+    if (!starting_up) DeviceMessageBoxById(MSGBOX_OK, TXT_DATABASE_IS_CORRUPT_CHANGES);
     DB_ASSERT(false, "FALSE && \"corrupt dbase\"");
     return 0;
 }

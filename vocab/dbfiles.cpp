@@ -21,6 +21,7 @@
 #include "platform/log.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "runtime/globals.h"
 #include "screen/activity.h"
 #include "screen/keytable.h"
 #include "vocab/dbase.h"
@@ -487,6 +488,10 @@ int SaveDatabase(int bAll, int bProgress, int bNoTutorRebuild, int bForceTutor, 
     bool globalSaved = global_settings.Write(0, &globalReason) == 1;
     if (!globalSaved && reason.empty()) reason = globalReason;
     if (saved && sound && globalSaved) return 1;
+    if (saved && globalSaved && !starting_up) {  // only the damage, which the device message told
+        if (message) *message = reason;
+        return 0;
+    }
     if (reason.empty()) reason = plat::GetLastFileError();
     ZLOG_ERROR(plat::ELogChannel::VOCAB, "vocabulary save failed: %s", reason.c_str());
     plat::ShowMessageBox("The vocabulary could not be saved.\n\n" + reason, SAVE_FAILED_TITLE,

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/fncodes.h"
@@ -28,10 +29,14 @@
 #include "runtime/uimode.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
+#include "screen/activityeditor.h"
 #include "screen/activityrow.h"
 #include "screen/display.h"
 #include "screen/editcmds.h"
 #include "screen/fonts.h"
+#include "screen/icon.h"
+#include "screen/iconchooser.h"
+#include "screen/keydraw.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
 #include "speech/Digspch.h"
@@ -40,6 +45,7 @@
 #include "vocab/fnrefs.h"
 #include "vocab/iconpred.h"
 #include "vocab/orvndl.h"
+#include "vocab/tutor.h"
 
 namespace {
 
@@ -122,6 +128,7 @@ struct SStoreState {
     bool existed = false;
     SRecordCopy record;
     int bEdit = 0;
+    bool recorded = false;       // the sequence speaks a recording; its message is the text to display
     bool new_recording = false;  // a recording was made or imported for the sequence
 };
 SStoreState store_state;
@@ -131,6 +138,8 @@ void LoadTarget() {
     store_state.record = SRecordCopy{};
     store_state.record.colour = KeyColourOfIcon(store_state.seq[store_state.len - 1]);
     if (store_state.existed) ReadRecord(store_state.seq, store_state.len, &store_state.record);
+    store_state.recorded = store_state.record.has_recording != 0;
+    store_state.new_recording = false;
 }
 
 // Whether a proper prefix of the sequence is stored.
@@ -170,14 +179,24 @@ bool SelectStoreTarget(const char* seq, int len) {
     return true;
 }
 
-// Stores the record in place of the old one. No room: the old record is put back and the user told.
-// 1 when stored (or erased).
+void DeleteTargetRecording() {
+    DeleteRecording(store_state.seq, store_state.len, 'M');
+}
+
+// Stores the record in place of the old one; a recording the sequence no longer speaks is deleted with it.
+// No room: the old record is put back and the user told. 1 when stored (or erased).
 int CommitStore() {
     if (!bEditAllowed()) return 0;
+    if (!store_state.recorded) {
+        store_state.record.has_recording = 0;
+        store_state.new_recording = false;
+    }
     SRecordCopy old;
     const bool had_old = store_state.existed && ReadRecord(store_state.seq, store_state.len, &old);
+    const bool old_recording = had_old && old.has_recording;
     if (store_state.existed) ZEPH_ASSERT(DeleteDbRecord(ORV_AREA, store_state.seq, store_state.len) == DB_OK);
     if (store_state.record.message.empty() && !store_state.record.has_recording) {
+        if (old_recording) DeleteTargetRecording();
         if (store_state.existed) {
             const std::string shown = SequenceNames(store_state.seq, store_state.len, MAX_SHOWN_NAMES) +
                                       TXT[TXT_HAS_BEEN_ERASED_619];
@@ -191,6 +210,8 @@ int CommitStore() {
         if (store_state.new_recording)
             MoveKeyRecording(uint8_t(store_state.seq[store_state.len - 1]), store_state.seq, store_state.len,
                              'M');
+        else if (old_recording && !store_state.record.has_recording)
+            DeleteTargetRecording();
         store_state.new_recording = false;
         return 1;
     }
@@ -208,14 +229,22 @@ void ShowStorePrompt() {
     ShowPrompt(first.c_str(), shown);
 }
 
-void EditStoredMessage() {
+// The message prompt; false when cancelled. A message changed so that it says a word is no longer the
+// masked entry it replaced.
+bool EditStoredMessage() {
     std::vector<char> text(STORE_MESSAGE_LEN + 1, 0);
     const int length = std::min(int(store_state.record.message.size()), STORE_MESSAGE_LEN);
     std::memcpy(text.data(), store_state.record.message.data(), size_t(length));
     int new_length = 0;
-    if (PromptForText(STORE_MESSAGE_LEN, text.data(), &new_length, FN_PROMPT_OK,
-                      TXT[TXT_SPELL_MESSAGE_THEN_SELECT], 1, 0))
-        store_state.record.message.assign(text.data(), size_t(new_length));
+    if (!PromptForText(STORE_MESSAGE_LEN, text.data(), &new_length, FN_PROMPT_OK,
+                       TXT[TXT_SPELL_MESSAGE_THEN_SELECT], 1, 0))
+        return false;
+    const std::string edited(text.data(), size_t(new_length));
+    if (edited == store_state.record.message) return true;
+    store_state.record.message = edited;
+    char word[IT_MAX_WORD + 1];
+    if (MakeTutorWord(edited.c_str(), word, nullptr, nullptr) > 0) store_state.record.masked = 0;
+    return true;
 }
 
 void OnEditMessage(int action, int) {
@@ -247,6 +276,11 @@ int NewRecordingCode() {
     return uint8_t(store_state.seq[store_state.len - 1]);
 }
 
+// Whether a row of one message type acts: the rows of the other type are dimmed and beep.
+bool bInMessageType(int action, MenuHandler handler) {
+    return bMessageModeRow(action, handler, 1, store_state.recorded ? 1 : 0);
+}
+
 void TakeNewRecording(int (*make)(int code)) {
     if (!make || !make(NewRecordingCode())) return;
     store_state.new_recording = true;
@@ -254,25 +288,50 @@ void TakeNewRecording(int (*make)(int code)) {
 }
 
 void OnRecordMessage(int action, int) {
-    if (action == MENU_DRAW) return;
+    if (!bInMessageType(action, OnRecordMessage)) return;
     TakeNewRecording(RecordNewKeyRecording);
     RefreshMenuScreen();
     ShowStorePrompt();
 }
 
 void OnImportSound(int action, int) {
-    if (action == MENU_DRAW) return;
+    if (!bInMessageType(action, OnImportSound)) return;
     TakeNewRecording(ImportKeyRecording);
     RefreshMenuScreen();
     ShowStorePrompt();
 }
 
 void OnListenToRecording(int action, int) {
-    if (action == MENU_DRAW) return;
+    if (!bInMessageType(action, OnListenToRecording)) return;
     if (store_state.new_recording)
         SpeakKeyRecording(NewRecordingCode());
     else if (store_state.record.has_recording)
         SpeakCodes(store_state.seq, store_state.len, 'M');
+    else
+        ErrorBeep(0);
+}
+
+// The sequence keeps no recording; its file goes when the sequence is stored.
+void OnDeleteRecording(int action, int) {
+    if (!bInMessageType(action, OnDeleteRecording)) return;
+    if (!store_state.record.has_recording) {
+        ErrorBeep(0);
+        return;
+    }
+    StopSpeech();
+    store_state.record.has_recording = 0;
+    store_state.new_recording = false;
+}
+
+// Computer speech (left button) or a recording (right button).
+void OnTypeOfMessage(int action, int key) {
+    if (action == MENU_SELECT_LEFT || action == MENU_SELECT) {
+        store_state.recorded = action == MENU_SELECT;
+        RedrawMenu(1);
+        return;
+    }
+    const std::string mode = TXT[store_state.recorded ? TXT_RECORDED_SPEECH : TXT_COMPUTER_SPEECH];
+    DrawKeyValue(key, mode.substr(0, mode.find(' ')).c_str());  // the first word fits the value box
 }
 
 void OnStore(int action, int) {
@@ -308,9 +367,53 @@ const MenuItem store_rows[] = {
     {OnRecordMessage, -1, 1, 0x20, 9, TXT_RECORD_MESSAGE, 0, 0, 0, 0, 0},           // "Record Message"
     {OnListenToRecording, -1, 1, 0x21, 9, TXT_LISTEN_TO_RECORDING, 0, 0, 0, 0, 0},  // "Listen to\nRecording"
     {OnImportSound, -1, 1, 0x22, 9, TXT_IMPORT_SOUND_FILE, 0, 0, 0, 0, 0},          // "Import\nSound\nFile"
+    {OnDeleteRecording, -1, 1, 0x23, 9, TXT_DELETE_1569, 0, 0, 0, 0, 0},  // "Delete" (the recording)
+    {OnTypeOfMessage, TXT_TYPE_OF_MESSAGE, 2, 0x02, SM_MENU_KEY, TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH, 0,
+     0, 0, 0},  // "Type of Message"
 };
 static_assert(std::size(store_rows) == STORE_MENU_ITEMS);
 const MenuHeader store_menu{MENU_ID_STORE, store_rows};
+
+// ---- The typed-message layout: the store menu's steps one small menu at a time ----
+
+int typed_step_end = STORE_STEP_CANCEL;
+
+template <int End>
+void EndTypedStep(int action, int) {
+    if (action == MENU_DRAW) return;
+    typed_step_end = End;
+    in_menu = 0;
+}
+
+const MenuItem typed_type_rows[] = {
+    {EndTypedStep<STORE_STEP_OK>, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {EndTypedStep<STORE_STEP_CANCEL>, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnTypeOfMessage, TXT_TYPE_OF_MESSAGE, 2, 0x12, SM_MENU_KEY, TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH, 0,
+     0, 0, 0},  // "Type of Message"
+};
+const MenuItem typed_record_rows[] = {
+    typed_type_rows[STORE_STEP_OK],
+    typed_type_rows[STORE_STEP_CANCEL],
+    {OnRecordMessage, -1, 1, 0x11, 9, TXT_RECORD_MESSAGE, 0, 0, 0, 0, 0},           // "Record Message"
+    {OnListenToRecording, -1, 1, 0x13, 9, TXT_LISTEN_TO_RECORDING, 0, 0, 0, 0, 0},  // "Listen to\nRecording"
+};
+static_assert(std::size(typed_record_rows) == STORE_STEP_ITEMS);
+
+template <size_t N>
+bool bTypedStepOk(const MenuItem (&rows)[N], int promptId) {
+    const MenuHeader header{MENU_ID_STORE_STEPS, rows};
+    typed_step_end = STORE_STEP_CANCEL;
+    RunMenu(&header, int(N), TXT[promptId], 0, 1, 0);
+    return typed_step_end == STORE_STEP_OK;
+}
+
+// The store of one sequence as steps: the type of message, the recording for recorded speech, then the
+// message (or the text to display); the sequence is stored when the message prompt is accepted.
+void StoreTypedMessage() {
+    if (!bTypedStepOk(typed_type_rows, TXT_CHOOSE_TYPE_OF_MESSAGE_THEN)) return;
+    if (store_state.recorded && !bTypedStepOk(typed_record_rows, TXT_RECORD_MESSAGE_THEN_LISTEN)) return;
+    if (EditStoredMessage()) CommitStore();
+}
 
 // ---- Mid-sequence categories ----
 
@@ -503,7 +606,10 @@ void StoreCore(int bEdit, const char* seq, int len) {
     SaveUiMode();
     if (SelectStoreTarget(seq, len)) {
         ShowStorePrompt();
-        RunMenu(&store_menu, int(std::size(store_rows)), nullptr, 0, 1, 0);
+        if (global_settings.SimpleMode)
+            StoreTypedMessage();
+        else
+            RunMenu(&store_menu, int(std::size(store_rows)), nullptr, 0, 1, 0);
     }
     RestoreUiMode();
     RedrawScreenAfterStore();
@@ -521,7 +627,10 @@ void EraseCore(int) {
             char question[MAX_MSGBOX_LEN + 1];
             std::snprintf(question, sizeof question, TXT[TXT_DO_YOU_REALLY_WANT_TO],
                           SequenceNames(seq, len, MAX_SHOWN_NAMES).c_str());
-            if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES) DeleteDbRecord(ORV_AREA, seq, len);
+            if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES) {
+                DeleteDbRecord(ORV_AREA, seq, len);
+                DeleteRecording(seq, len, 'M');
+            }
         }
     }
     RestoreUiMode();
@@ -540,8 +649,10 @@ int EraseSequences() {
                       TXT[TXT_DO_YOU_REALLY_WANT],  // "...erase all sequences beginning with\n%s"
                       (SequenceNames(prefix.data(), int(prefix.size()), MAX_SHOWN_NAMES) + "?").c_str());
         if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES) {
-            for (const std::string& key : FindDbKeysWithPrefix(ORV_AREA, prefix))
+            for (const std::string& key : FindDbKeysWithPrefix(ORV_AREA, prefix)) {
                 erased += DeleteDbRecord(ORV_AREA, key.data(), int(key.size())) > 0;
+                DeleteRecording(key.data(), int(key.size()), 'M');
+            }
             for (const std::string& key : FindDbKeysWithPrefix(SPELL_AREA, "0" + prefix))
                 DeleteDbRecord(SPELL_AREA, key.data(), int(key.size()));
         }

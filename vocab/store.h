@@ -1,5 +1,6 @@
 // Teaching the device: STORE-CORE and EDIT-CORE choose an icon sequence and open the store menu, where its
-// message, label, icon and colour are set and committed; ERASE-CORE removes a sequence; MID-SEQ-CATEGORY
+// message, label, icon, colour and recording are set and committed; ERASE-CORE removes a sequence with its
+// recording; MID-SEQ-CATEGORY
 // sets the icon, label and colour a partial sequence shows while it is being entered. The same component
 // owns the display form of stored messages and the insertion of function items.
 //
@@ -17,7 +18,9 @@ constexpr int STORE_MESSAGE_LEN = 8149;
 // STORE-CORE (bEdit 0) and EDIT-CORE (1) for seq (len icons), or with seq null for a sequence the user
 // enters.
 void StoreCore(int bEdit, const char* seq, int len);
-// The rows of the store menu, in table order (a menu key is the index of its row).
+// The rows of the store menu, in table order (a menu key is the index of its row). The recording rows act
+// while the type of message is recorded speech (the message is then the text to display); a sequence
+// stored with computer speech keeps no recording.
 enum EStoreMenuItem {
     STORE_MENU_MESSAGE,
     STORE_MENU_LABEL,
@@ -29,7 +32,20 @@ enum EStoreMenuItem {
     STORE_MENU_RECORD,
     STORE_MENU_LISTEN,
     STORE_MENU_IMPORT_SOUND,
+    STORE_MENU_DELETE_RECORDING,
+    STORE_MENU_TYPE_OF_MESSAGE,  // left button computer speech, right button recorded speech
     STORE_MENU_ITEMS
+};
+// With global_settings.SimpleMode the store menu is a row of small steps: "Type of Message" with OK and
+// Cancel, for recorded speech the recording (Record, Listen, OK, Cancel), then the message prompt, whose OK
+// stores. The rows of the steps, in table order (the first step has OK, Cancel and the type row).
+enum EStoreStepItem {
+    STORE_STEP_OK,
+    STORE_STEP_CANCEL,
+    STORE_STEP_TYPE_OF_MESSAGE = 2,
+    STORE_STEP_RECORD = 2,
+    STORE_STEP_LISTEN,
+    STORE_STEP_ITEMS
 };
 // ERASE-CORE: asks for a stored sequence and erases it after the user agrees. bWithTarget is kept for the
 // word-form rules, which no path switches on.

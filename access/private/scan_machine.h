@@ -105,6 +105,8 @@ public:
     void OnAcceptTick();
     // Stops both timers and puts the frame to rest; phase 0, rescans_left -1.
     void Stop();
+    // The selecting switch is up: the release still owed for the key it posted goes out.
+    void ReleaseHeldSwitch();
     bool bDoingBlockScan() const;
     // The item framed now (type 0 when none).
     ScanBlock FramedItem() const { return m_framed; }
@@ -156,8 +158,6 @@ private:
     bool bEnterAndFrame();
     void SelectFramed();
     void PostSelected(int key);
-    // The selecting switch is up: the release still owed for the key it posted goes out.
-    void ReleaseHeldSwitch();
     void RequestWordList();
     void AutoSwitch(int event);
     void HoldSwitch(int event);

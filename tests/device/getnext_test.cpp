@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "access/scan.h"
 #include "base/Settings.h"
+#include "base/fncodes.h"
 #include "base/msgtext.h"
 #include "platform/msgbox.h"
 #include "platform/window_input.h"
@@ -64,6 +67,40 @@ TEST(GetNextInputTest, AnUnknownModeIsReportedAndDoesNotWaitForEver) {
     device.AtIdleWaits({[] { plat::PressKey("z"); }});
     EXPECT_EQ(GetNextInput(7), 'z');
     EXPECT_TRUE(testsupport::GetShownBoxes().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// WAIT-ANY-KEY in a playing key text ends on a key or a switch press; a switch release alone does not end
+// it, and the switches scan as before afterwards.
+TEST(WaitAnyKeyTest, AKeyTextWaitsForAKeyOrASwitchPress) {
+    const std::string text = std::string("a") + char(FUNC_MARK) + char(FN_WAIT_ANY_KEY) + "b";
+    struct SCase {
+        const char* how;
+        std::function<void()> end;
+    } const cases[] = {
+        {"switch press", [] { PostSwitchEvent(1, 1); }},
+        {"key", [] { PushKeyEvent(0x11, 1); }},
+    };
+    for (const SCase& c : cases) {
+        CDeviceScript device;
+        status.Udk1.SetBytes(reinterpret_cast<const uint8_t*>(text.c_str()));
+        std::string while_waiting;
+        device.AtIdleWaits({[] { PostSwitchEvent(1, 0); },
+                            [&] {
+                                while_waiting = device.GetPlayedText();
+                                c.end();
+                            }});
+        PostKey(USER_KEY1);
+        device.RunUntilIdle();
+        EXPECT_EQ(device.IdleStepsLeft(), 0u) << c.how;
+        EXPECT_EQ(while_waiting, "a") << c.how << ": the release alone did not end the wait";
+        EXPECT_EQ(device.GetPlayedText().substr(0, 2), "ab") << c.how;
+        EXPECT_EQ(GetSwitchEvent(), -1) << c.how << ": the press was the wait's";
+    }
+    status.Udk1.SetDefault();
 }
 
 }  // namespace

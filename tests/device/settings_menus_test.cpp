@@ -30,6 +30,7 @@
 #include "runtime/keyqueue.h"
 #include "runtime/sysmsg.h"
 #include "runtime/uimode.h"
+#include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/keygrid.h"
 #include "screen/page.h"
@@ -80,6 +81,49 @@ TEST_F(SettingsMenusTest, AClosedMenuGivesBackTheKeysItCovered) {
             EXPECT_TRUE(bKeyAreaAsIn(keys)) << "code " << code << (toolbox ? " on the toolbox" : "");
         }
     }
+}
+
+// SETTINGS-1..3 take their slot after Yes, keeping the mode, and enter the page anew under it: the keys
+// drawn as the new settings draw them, the editor the slot names focused. No changes nothing.
+TEST_F(SettingsMenusTest, SettingsOneToThreeTakeTheirSlotAndEnterThePageAnew) {
+    CSettings* const slots[] = {&saved_settings1, &saved_settings2, &saved_settings3};
+    for (int slot = 1; slot <= 3; ++slot) {
+        SCOPED_TRACE(slot);
+        GoToPage(TOOLBOX_PAGE, 0);
+        CSettings& saved = *slots[slot - 1];
+        saved.CopyFrom(status);
+        saved.Volume.SetClamped(slot + 2);
+        saved.ShowLabels.SetClamped(!status.ShowLabels);
+        saved.WhichEdit.SetClamped(1);
+        saved.SpCom.SetClamped(COMM_MODE);
+        Run(FN_SETTINGS_1 + slot - 1, {Press("n")});
+        EXPECT_NE(int(status.Volume), slot + 2);
+        Run(FN_SETTINGS_1 + slot - 1, {Press("y"), Press("Return")});  // "Using #n Settings"
+        device->RunUntilIdle();
+        EXPECT_EQ(int(status.Volume), slot + 2);
+        EXPECT_EQ(int(status.SpCom), PAGE_MODE) << "the mode is kept";
+        EXPECT_EQ(int(status.CrntPage), TOOLBOX_PAGE);
+        EXPECT_EQ(crntedit, notebook);
+        const plat::CSurface shown = GetScreenSurface();
+        RedrawUiMode();
+        EXPECT_TRUE(bKeyAreaAsIn(shown)) << "the page was drawn under the new settings";
+        saved.SetDefaults();
+        status.SetDefaults();
+        FocusEditor(0);
+    }
+}
+
+// The SETTINGS MENU saves the settings in force under a slot and takes a slot back, each after Yes.
+TEST_F(SettingsMenusTest, TheSettingsMenuSavesAndUsesTheSlots) {
+    status.Volume.SetClamped(7);
+    saved_settings3.Volume.SetClamped(2);
+    Run(FN_SETTINGS_MENU, {Push(SETTINGS_MENU_SAVE_2), Press("y"), Push(SETTINGS_MENU_SAVE_1), Press("n"),
+                           Push(SETTINGS_MENU_USE_3), Press("y"), Press("Return"), Push(SETTINGS_MENU_OK)});
+    EXPECT_EQ(int(saved_settings2.Volume), 7);
+    EXPECT_NE(int(saved_settings1.Volume), 7);
+    EXPECT_EQ(int(status.Volume), 2);
+    for (CSettings* settings : {&status, &saved_settings1, &saved_settings2, &saved_settings3})
+        settings->SetDefaults();
 }
 
 // The keys of the open menu whose face does not lie wholly on the screen (a two-button row's right key

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/fncodes.h"
+#include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt_ids.h"
 #include "menus/menu.h"
@@ -33,6 +35,7 @@
 #include "screen/keytable.h"
 #include "screen/overlay.h"
 #include "screen/page.h"
+#include "speech/Digspch.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
@@ -203,6 +206,115 @@ TEST_F(StoreDeviceTest, EditingAMessageKeepsItsInfraredMouseAndThemeItems) {
     RenderMessageText(Stored().c_str(), 127, shown, 0);
     EXPECT_EQ(std::string(shown).rfind("\xABIR(Radio,Louder)\xBB", 0), 0u) << shown;
     ClearArea(IR_AREA);
+}
+
+// The sequence's record and recording file: "<none>" for no record, "+rec" when it has a recording flag,
+// "+file" when its file lies in RSP.
+std::string RecordAndFile(const std::string& sequence) {
+    SDbRecordCopy record;
+    if (!FetchDbRecordCopy(ORV_AREA, sequence.data(), int(sequence.size()), &record))
+        record.message = "<none>";
+    const bool file =
+        testsupport::DataFileExists(BuildRecordingPath(sequence.data(), int(sequence.size()), 'M', 0));
+    return record.message + (record.has_recording ? "+rec" : "") + (file ? "+file" : "");
+}
+
+// The recording of a stored sequence goes with the "Delete" row, with computer speech chosen and with
+// ERASE-CORE; editing its text to display keeps it, and the rows of the other type of message only beep.
+TEST_F(StoreDeviceTest, ARecordingIsKeptOrDeletedWithTheTypeOfMessage) {
+    const auto StoreWithRecording = [this] {
+        SDbRecordCopy record;
+        record.message = "hi";
+        record.has_recording = 1;
+        ASSERT_EQ(StoreDbRecordCopy(ORV_AREA, sequence_.data(), int(sequence_.size()), record), DB_OK);
+        ASSERT_TRUE(testsupport::WriteDataFile(BuildRecordingPath(sequence_.data(), 2, 'M', 0), "sound"));
+    };
+    const struct {
+        const char* how;
+        Steps steps;
+        const char* after;
+        size_t beeps;
+    } cases[] = {
+        {"text edited", Join({{Push(STORE_MENU_MESSAGE)}, Typing("!"), {Press("Return")}}), "hi!+rec+file",
+         0},
+        {"Delete", {Push(STORE_MENU_DELETE_RECORDING)}, "hi", 0},
+        {"computer speech", {Push(STORE_MENU_TYPE_OF_MESSAGE)}, "hi", 0},
+        {"computer speech, then Delete",
+         {Push(STORE_MENU_TYPE_OF_MESSAGE), Push(STORE_MENU_DELETE_RECORDING)},
+         "hi",
+         1},
+        {"Delete twice", {Push(STORE_MENU_DELETE_RECORDING), Push(STORE_MENU_DELETE_RECORDING)}, "hi", 1},
+    };
+    for (const auto& c : cases) {
+        StoreWithRecording();
+        const size_t beeps = plat::GetSoundLog().size();
+        Run(71, Join({EnterSequence(), c.steps, {Push(STORE_MENU_OK)}}));
+        EXPECT_EQ(RecordAndFile(sequence_), c.after) << c.how;
+        EXPECT_EQ(plat::GetSoundLog().size(), beeps + c.beeps) << c.how;
+    }
+    StoreWithRecording();
+    Run(71, Join({EnterSequence(), {Push(STORE_MENU_DELETE_RECORDING), Push(STORE_MENU_CANCEL)}}));
+    EXPECT_EQ(RecordAndFile(sequence_), "hi+rec+file") << "Cancel keeps the recording";
+    Run(79, Join({EnterSequence(), {AnswerBox("Y")}}));
+    EXPECT_EQ(RecordAndFile(sequence_), "<none>") << "erased with its recording";
+}
+
+// A masked entry edited to say another word is shown again; an edit that says no word keeps the mask.
+TEST_F(StoreDeviceTest, EditingAMaskedMessageToAWordUnmasksIt) {
+    const struct {
+        const char* typed;
+        int masked;
+    } cases[] = {{"dog", 0}, {"!", 1}};
+    for (const auto& c : cases) {
+        SDbRecordCopy record;
+        record.message = std::string{char(FUNC_MARK), char(FN_CLEAR_DISPLAY)};
+        record.masked = 1;
+        ASSERT_EQ(StoreDbRecordCopy(ORV_AREA, sequence_.data(), int(sequence_.size()), record), DB_OK);
+        Run(71, Join({EnterSequence(),
+                      {Push(STORE_MENU_MESSAGE)},
+                      Typing(c.typed),
+                      {Press("Return")},
+                      {Push(STORE_MENU_OK)}}));
+        ASSERT_TRUE(FetchDbRecordCopy(ORV_AREA, sequence_.data(), int(sequence_.size()), &record));
+        EXPECT_EQ(record.message.substr(2), c.typed);
+        EXPECT_EQ(record.masked, c.masked) << c.typed;
+    }
+}
+
+// In simple mode the store menu is its steps: the type of message, for recorded speech the record menu,
+// then the message prompt, whose OK stores.
+TEST_F(StoreDeviceTest, SimpleModeStoresThroughTheTypedMessageSteps) {
+    global_settings.SimpleMode.SetClamped(1, 0);
+    Run(114, Join({EnterSequence(), {Push(STORE_STEP_OK)}, Typing("typed"), {Press("Return")}}));
+    EXPECT_EQ(RecordAndFile(sequence_), "typed");
+    Run(71, Join({EnterSequence(),
+                  {Push(STORE_STEP_TYPE_OF_MESSAGE | MENU_RIGHT_BUTTON), Push(STORE_STEP_OK)},
+                  {Push(STORE_STEP_RECORD), Push(RECORD_MENU_CANCEL), Push(STORE_STEP_OK)},
+                  Typing(" again"),
+                  {Press("Return")}}));
+    EXPECT_EQ(RecordAndFile(sequence_), "typed again");
+    Run(71, Join({EnterSequence(), {Push(STORE_STEP_OK)}, Typing("x"), {Press("Esc")}}));
+    EXPECT_EQ(RecordAndFile(sequence_), "typed again") << "Cancel in the prompt stores nothing";
+    Run(71, Join({EnterSequence(), {Push(STORE_STEP_CANCEL)}}));
+    global_settings.SimpleMode.SetClamped(0, 0);
+}
+
+// A save of a damaged image tells the user on the device and writes no area file over the good one.
+TEST_F(StoreDeviceTest, ASaveOfACorruptImageIsToldOnTheDeviceAndKeepsTheAreaFile) {
+    StoreDirectly(sequence_, "kept");
+    ASSERT_EQ(SaveDatabase(1, 0, 1, 0), 1);
+    const std::string file = testsupport::ReadDataFile(GetAreaFileName(ORV_AREA, global_settings.Area));
+    StoreDirectly(sequence_ + sequence_, "changed");
+    OrvAreaStart[2] ^= 0x40;  // the first group's link distance
+    reporting_on = 0;
+    device_.AtIdleWaits({AnswerBox("Return")});
+    EXPECT_EQ(SaveDatabase(1, 0, 1, 0), 0);
+    EXPECT_EQ(device_.IdleStepsLeft(), 0u);
+    EXPECT_EQ(boxes_answered, 1) << "\"DATABASE IS CORRUPT! CHANGES WILL NOT BE SAVED!\"";
+    EXPECT_EQ(testsupport::ReadDataFile(GetAreaFileName(ORV_AREA, global_settings.Area)), file);
+    OrvAreaStart[2] ^= 0x40;
+    reporting_on = 1;
+    EXPECT_EQ(CheckDbConsistency(), 1);
 }
 
 TEST_F(StoreDeviceTest, ASequenceThatWouldHideOrBeHiddenIsRefused) {

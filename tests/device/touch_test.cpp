@@ -10,6 +10,7 @@
 #include "menus/menu.h"
 #include "platform/msgbox.h"
 #include "platform/msgpump.h"
+#include "platform/window.h"
 #include "platform/window_input.h"
 #include "platform/window_msg.h"
 #include "runtime/globals.h"
@@ -148,6 +149,38 @@ TEST_F(TouchTest, TheTouchThatWakesTheDeviceAndThoseDuringTheGuardSelectNothing)
         device.Tick();  // the 750 ms guard
     device.Click(150, 300);
     EXPECT_EQ(TakeQueuedKeys(), (std::vector<int>{0x11, 0x11 | KEY_RELEASE}));
+}
+
+// After the minutes of status.AutoPowerDown without input the screen goes dark; the next key or touch only
+// lights it again (nothing typed, no key pressed), and the input after it acts.
+TEST_F(TouchTest, AutoPowerDownDarkensTheScreenUntilTheNextInputWhichOnlyWakesIt) {
+    CDeviceScript device;
+    UseFiveByNineGrid();
+    status.AutoPowerDown.SetClamped(1);  // two minutes
+    const auto PowerDown = [&device] {
+        RestartInactivityTimer();
+        for (int tick = 0; tick < 2 * 6000 / 5 - 1; ++tick)
+            device.Tick();
+        EXPECT_FALSE(plat::IsScreenDark()) << "not before the two minutes";
+        device.Tick();
+        EXPECT_TRUE(plat::IsScreenDark());
+        EXPECT_EQ(power_down_count, 1);
+    };
+    PowerDown();
+    device.ClearLogs();
+    device.PressKey("a");
+    device.RunUntilIdle();
+    EXPECT_FALSE(plat::IsScreenDark());
+    EXPECT_EQ(power_down_count, 0);
+    EXPECT_EQ(device.GetPlayedText(), "") << "the key only woke the device";
+    device.PressKey("b");
+    device.RunUntilIdle();
+    EXPECT_EQ(device.GetPlayedText(), "b");
+
+    PowerDown();
+    device.Click(150, 300);
+    EXPECT_FALSE(plat::IsScreenDark());
+    EXPECT_TRUE(TakeQueuedKeys().empty()) << "the touch only woke the device";
 }
 
 TEST_F(TouchTest, TheTopStripHoldsNoKeyWhileItsBarsAreEmpty) {

@@ -4,6 +4,7 @@
 // values back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,8 +14,12 @@
 #include "base/Settings.h"
 #include "base/fncodes.h"
 #include "base/msgtext.h"
+#include "menus/filebrws.h"
 #include "menus/menu.h"
+#include "menus/msgbox.h"
 #include "menus/vocreview.h"
+#include "platform/filedialog.h"
+#include "platform/files.h"
 #include "platform/window_input.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
@@ -24,7 +29,9 @@
 #include "screen/page.h"
 #include "tests/support/device_menus.h"
 #include "tests/support/device_script.h"
+#include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
+#include "vocab/datalog.h"
 #include "vocab/dbase.h"
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"
@@ -127,6 +134,57 @@ TEST_F(VocReviewRowsTest, TheLoggingDestinationStepsOverTheSdCardAndIsKept) {
     Run(FN_REVIEW_VOCAB_MENU, {Push(REVIEW_MENU_LOG_DESTINATION | MENU_RIGHT_BUTTON), Push(REVIEW_MENU_OK)});
     Restart();
     EXPECT_EQ(int(global_settings.LogDestination), 2) << "kept in Voc\\QJ.INI";
+}
+
+std::string HostFile(const std::string& path) {
+    std::string bytes;
+    return plat::ReadHostFile(path, bytes, 1 << 20) ? bytes : "<none>";
+}
+
+// "Save Data Log" goes where the logging destination says: to a disk through the device's folder and name
+// choice (an existing file replaced only after YES), to the output method through the PC's Save As dialog.
+TEST_F(VocReviewRowsTest, SaveDataLogGoesWhereTheLoggingDestinationSays) {
+    data_log.Clear(1);
+    data_log.AddEvent("I want juice", "SEM");
+    const std::string folder = testsupport::GetDataFolder() + "/Logs";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(SetRecentFolder(RECENT_FOLDER_RUV, folder));
+    global_settings.LogDestination.SetClamped(2);
+    testsupport::AnswerPromptsFromScript(true);
+    prompt_answers = {"visit", "visit", "other"};
+    // The box "RUV data saved to ..." is answered.
+    const auto answer = [](const char* key) {
+        return [key] {
+            EXPECT_EQ(popup_shown, 1);
+            plat::PressKey(key);
+        };
+    };
+    Run(FN_REVIEW_VOCAB_MENU, {Push(REVIEW_MENU_SAVE_DATA_LOG), Push(SAVE_FOLDER_USE_PRESET),
+                               answer("Return"), Push(REVIEW_MENU_OK)});
+    const std::string saved = HostFile(folder + "/visit.txt");
+    EXPECT_EQ(saved.rfind(GetDataLogHeader(), 0), 0u);
+    EXPECT_NE(saved.find("SEM \"I want juice\""), std::string::npos);
+    EXPECT_EQ(prompts_asked.back(), "Spell name for RUV data, then select OK");
+
+    data_log.AddEvent("more", "SEM");
+    Run(FN_REVIEW_VOCAB_MENU, {Push(REVIEW_MENU_SAVE_DATA_LOG), Push(SAVE_FOLDER_USE_PRESET), Press("n"),
+                               answer("Return"), Push(REVIEW_MENU_OK)});
+    EXPECT_EQ(HostFile(folder + "/visit.txt"), saved) << "NO keeps the file";
+    EXPECT_NE(HostFile(folder + "/other.txt").find("more"), std::string::npos);
+
+    global_settings.LogDestination.SetClamped(0);
+    plat::SSaveFileRequest asked;
+    plat::SetSaveFileHook([&](const plat::SSaveFileRequest& request, std::string* path) {
+        asked = request;
+        *path = folder + "/pc.txt";
+        return true;
+    });
+    Run(FN_REVIEW_VOCAB_MENU, {Push(REVIEW_MENU_SAVE_DATA_LOG), Press("Return"), Push(REVIEW_MENU_OK)});
+    plat::SetSaveFileHook({});
+    testsupport::AnswerPromptsFromScript(false);
+    EXPECT_EQ(asked.default_name, "qjruv.txt");
+    EXPECT_EQ(HostFile(folder + "/pc.txt").rfind(GetDataLogHeader(), 0), 0u);
+    data_log.Clear(1);
 }
 
 TEST_F(VocReviewRowsTest, TheAdvancedTutorOptionsShowTheirLastTwoRowsOnlyWithBothOptionKeys) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/fncodes.h"
 #include "base/msgtext.h"
@@ -101,22 +102,33 @@ TEST_F(HelpViewerTest, ThePcPageKeysTurnTheTopicsPages) {
     EXPECT_EQ(said[3], "Page 1");
 }
 
+// HELP reads the next input: a function chosen shows its topic instead of running; the HELP key again
+// takes the request back.
 TEST_F(HelpViewerTest, HelpShowsTheTopicOfTheNextFunctionInsteadOfRunningIt) {
     CDeviceScript device;
-    Execute(FN_HELP);
-    EXPECT_EQ(bIsContextHelpArmed(), 1);
-    EXPECT_STREQ(GetPromptLine(),
-                 "Select the key you want HELP for.\r\nSelect the Help key again if you don't want HELP.");
-    EXPECT_STREQ(sysmsgbuf, "Select the key you want HELP for.")
-        << "told over the message window, which hides the prompt line";
+    const uint8_t organizer[] = {FUNC_MARK, FN_FILE_ORGANIZER, 0};
+    const uint8_t help[] = {FUNC_MARK, FN_HELP, 0};
+    status.Udk1.SetBytes(organizer);
+    status.Udk2.SetBytes(help);
+    std::string prompt, told;
     int menu_id = 0;
     device.AtIdleWaits({[&] {
+                            prompt = GetPromptLine();
+                            told = sysmsgbuf;
+                            EXPECT_EQ(bIsContextHelpArmed(), 1);
+                            PushKeyEvent(USER_KEY1, 1);
+                        },
+                        [&] {
                             menu_id = menutab ? int(menutab->id) : 0;
                             PushKeyEvent(HELP_TOPIC_SPEAK_PAGE, 1);
                         },
                         Push(HELP_TOPIC_CANCEL)});
-    Execute(FN_FILE_ORGANIZER);
+    Execute(FN_HELP);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(prompt,
+              "Select the key you want HELP for.\r\nSelect the Help key again if you don't want HELP.");
+    EXPECT_EQ(told, "Select the key you want HELP for.")
+        << "told over the message window, which hides the prompt";
     EXPECT_EQ(menu_id, MENU_ID_CONTEXT_HELP) << "the help, not the File Organizer";
     ASSERT_FALSE(device.Speech().Utterances().empty());
     EXPECT_EQ(device.Speech().Utterances()[0].rfind("FILE-ORGANIZER. Opens the File Organizer", 0), 0u)
@@ -124,9 +136,12 @@ TEST_F(HelpViewerTest, HelpShowsTheTopicOfTheNextFunctionInsteadOfRunningIt) {
     EXPECT_EQ(bIsContextHelpArmed(), 0);
 
     // HELP twice takes the request back.
+    device.AtIdleWaits({[] { PushKeyEvent(USER_KEY2, 1); }});
     Execute(FN_HELP);
-    Execute(FN_HELP);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(bIsContextHelpArmed(), 0);
+    status.Udk1.SetDefault();
+    status.Udk2.SetDefault();
 }
 
 TEST_F(HelpViewerTest, F1AndTheHelpMenuOnTheMainScreenOpenTheManual) {

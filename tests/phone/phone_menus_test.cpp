@@ -36,7 +36,7 @@ int RunCode(int code, const char* argument = "") {
 
 TEST(PhoneMenus, TheDialPadEditsTheDialStringWithoutALink) {
     CDeviceScript device;
-    ASSERT_EQ(crnt_phone, &bt_phone) << "the start-up opens the Bluetooth phone";
+    ASSERT_EQ(crnt_phone, CSWModem::s_GlobalObj) << "without a Bluetooth module the start-up opens the modem";
     global_settings.PhoneMicPh.SetClamped(3);
     std::string after_editing;
     std::vector<std::function<void()>> steps = {Push(DIAL_PAD_1),

@@ -62,7 +62,16 @@ protected:
     testsupport::CPhonePeer phone{"COM1"};
 };
 
+// Without a module the device starts with the modem; the module found gives it the Bluetooth phone.
+TEST_F(PhoneScreens, ThePhoneIsTheBluetoothPhoneOnceAModuleIsFound) {
+    EXPECT_EQ(crnt_phone, CSWModem::s_GlobalObj);
+    SetUpModule();
+    EXPECT_EQ(crnt_phone, &bt_phone);
+    EXPECT_EQ(CSWModem::s_GlobalObj, nullptr);
+}
+
 TEST_F(PhoneScreens, DiagnosticsOpenThePhoneTestAndThePhonesConfiguration) {
+    ASSERT_EQ(OpenPhone(1), 1);  // the Bluetooth phone, which a module gives
     global_settings.BTPhBeep.SetClamped(0);
     std::string seen;
     device.AtIdleWaits({Push(DIAG_PHONE_TEST), Note(&seen, PHONE_TEST_MIC_OUT | MENU_RIGHT_BUTTON),

@@ -325,7 +325,8 @@ TEST_F(RecordedSpeechTest, ASequenceStoredWithAnImportedFileSpeaksIt) {
         return true;
     });
     auto push = [](int key) { return std::function<void()>([key] { PushKeyEvent(key, 1); }); };
-    device.AtIdleWaits({push(keys[0]), push(keys[1]), push(SEQUENCE_OK_KEY), push(STORE_MENU_IMPORT_SOUND),
+    device.AtIdleWaits({push(keys[0]), push(keys[1]), push(SEQUENCE_OK_KEY),
+                        push(STORE_MENU_TYPE_OF_MESSAGE | MENU_RIGHT_BUTTON), push(STORE_MENU_IMPORT_SOUND),
                         push(STORE_MENU_OK)});
     fn_code = FN_STORE_CORE;
     ExecuteFunction(1);

@@ -53,8 +53,7 @@ const char DEFAULT_FILE[] =
     "BTOutputGainA=6\r\n"
     "BTInputGainB=14\r\n"
     "BTOutputGainB=6\r\n"
-    "SysLockPassword=\r\n"
-    "LogDestination=0\r\n";
+    "SysLockPassword=\r\n";
 
 class GlobalSettingsTest : public ::testing::Test {
 protected:
@@ -83,6 +82,24 @@ TEST_F(GlobalSettingsTest, CompleteFileReadsCleanAndIsNotRewritten) {
     EXPECT_EQ(0, global_settings.bIsDirty());
     EXPECT_EQ(1, global_settings.Write(0));
     EXPECT_EQ(file, testsupport::ReadDataFile(CGlobalSettings::FILE_NAME));
+}
+
+// The file holds the forty lines; the data log's destination adds a line of its own only while it is not
+// the default, so a file without it reads as complete.
+TEST_F(GlobalSettingsTest, TheLogDestinationLineIsWrittenOnlyWhenNotTheDefault) {
+    size_t lines = 0;
+    for (const char* p = DEFAULT_FILE; *p; ++p)
+        lines += *p == '\n';
+    EXPECT_EQ(lines, 41u) << "the section header and forty settings";
+    global_settings.LogDestination.SetClamped(2);
+    ASSERT_EQ(1, global_settings.Write(0));
+    EXPECT_EQ(std::string(DEFAULT_FILE) + "LogDestination=2\r\n",
+              testsupport::ReadDataFile(CGlobalSettings::FILE_NAME));
+    EXPECT_EQ(1, global_settings.Read());
+    EXPECT_EQ(2, global_settings.LogDestination);
+    EXPECT_EQ(1, ReadText(DEFAULT_FILE));
+    EXPECT_EQ(0, global_settings.LogDestination);
+    EXPECT_EQ(0, global_settings.bIsDirty());
 }
 
 TEST_F(GlobalSettingsTest, ValuesAreClampedAndMissingKeysMakeTheContainerDirty) {

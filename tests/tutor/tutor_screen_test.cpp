@@ -2,6 +2,7 @@
 // status strip and the ICON-TUTOR search screen.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "base/Settings.h"
@@ -15,10 +16,12 @@
 #include "runtime/tutorpopup.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
+#include "screen/keytable.h"
 #include "screen/page.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
 #include "tests/support/screen_fixture.h"
+#include "vocab/orvndl.h"
 #include "vocab/tutor.h"
 #include "vocab/wordpred.h"
 
@@ -95,6 +98,22 @@ TEST(TutorPopupTest, APredictionPickedAfterItsFirstLettersShowsHowTheWholeWordIs
     EXPECT_FALSE(ScreenTest::SameScreen(with_popup)) << "the pop-up was up until it was closed";
     SetWordPrediction(0);
     status.SetDefaults();
+}
+
+// A row of icon names: each name and a blank, the no-match mark by its fixed text, nothing past the room.
+TEST(TutorPopupTest, IconLabelsAppendNamesAndTheNoMatchMark) {
+    testsupport::CDeviceScript device;
+    const std::string first = std::string(static_cast<const char*>(key_table[key_index_map[0]].Label)).empty()
+                                  ? static_cast<const char*>(key_table[key_index_map[0]].IconName)
+                                  : static_cast<const char*>(key_table[key_index_map[0]].Label);
+    char row[32] = "";
+    char* end = AppendIconLabel(row, row, int(sizeof row), 0);
+    end = AppendIconLabel(end, row, int(sizeof row), NO_MATCH_MARK);
+    EXPECT_EQ(std::string(row), first.substr(0, 8) + " NO MATCH ");
+    EXPECT_EQ(end, row + std::strlen(row));
+    char small[6] = "";
+    EXPECT_EQ(AppendIconLabel(small, small, int(sizeof small), NO_MATCH_MARK), small + 5);
+    EXPECT_STREQ(small, "NO MA");
 }
 
 TEST(TutorSearchTest, AWordIsAskedForAndItsPathsShown) {
