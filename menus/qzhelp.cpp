@@ -12,6 +12,7 @@
 #include "base/fncodes.h"
 #include "base/function_table.h"
 #include "base/io.h"
+#include "base/msgtext.h"
 #include "base/txt.h"
 #include "menus/menu.h"
 #include "menus/menu_ids.h"

@@ -10,6 +10,7 @@
 #include "platform/gdi_dirty.h"
 #include "platform/image.h"
 #include "runtime/io_screen.h"
+#include "runtime/keyqueue.h"
 #include "screen/keydraw.h"
 #include "tests/support/screen_fixture.h"
 
