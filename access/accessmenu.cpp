@@ -13,12 +13,12 @@
 #include "base/timers.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
-#include "menus/progress.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/display.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/progress.h"
 
 namespace {
 

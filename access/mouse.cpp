@@ -15,13 +15,13 @@
 #include "base/timers.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
-#include "menus/msgbox.h"
 #include "platform/msgpump.h"
 #include "runtime/globals.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/msgbox.h"
 #include "vocab/store.h"
 
 int mouse_emulation_active = 0;

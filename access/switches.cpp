@@ -7,11 +7,11 @@
 #include "base/Settings.h"
 #include "base/io.h"
 #include "base/timers.h"
-#include "menus/progress.h"
 #include "platform/screensaver.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/page.h"
+#include "screen/progress.h"
 
 std::atomic<uint32_t> line_request{0};
 uint32_t line_state = 0;

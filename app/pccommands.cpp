@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "base/Settings.h"
-#include "menus/msgbox.h"
 #include "pctools/localize.h"
 #include "pctools/menucmds.h"
 #include "pctools/vocmgmt.h"
 #include "pctools/wwidoc.h"
 #include "runtime/keyqueue.h"
 #include "screen/activity.h"
+#include "screen/msgbox.h"
 #include "vocab/dbfiles.h"
 #include "vocab/iconpred.h"
 #include "vocab/orvndl.h"

@@ -14,12 +14,12 @@
 #include "links/BTModule.h"
 #include "links/BTPairMenus.h"
 #include "links/BTPanels.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
-#include "menus/msgbox.h"
-#include "menus/progress.h"
 #include "platform/gdi.h"
 #include "runtime/globals.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/msgbox.h"
+#include "screen/progress.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The Bluetooth set-up menus: the BlueTooth Menu (connected, paired and available devices, the module
 // reset, the module gains), the paired-device list with paging and unpairing, and the Bluetooth Speaker
-// Menu. Device menus of menus/menu.h; every long operation shows "Please Wait...".
+// Menu. Device menus of screen/menu.h; every long operation shows "Please Wait...".
 //
 //     if (!ShowBluetoothMenu()) ErrorBeep(1);    // 0: no module, nothing shown
 //     ShowBTSpeakerMenu();

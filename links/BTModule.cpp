@@ -17,11 +17,11 @@
 #include "links/phone.h"
 #include "links/private/btwait.h"
 #include "links/private/linetext.h"
-#include "menus/progress.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
+#include "screen/progress.h"
 
 CBTModule bt_module1(1, 0xFF);
 CBTModule bt_module2(2, 0x7D);

@@ -10,7 +10,7 @@
 #include "links/BTModule.h"
 #include "links/BTPanels.h"
 #include "links/serial.h"
-#include "menus/msgbox.h"
+#include "screen/msgbox.h"
 
 namespace {
 

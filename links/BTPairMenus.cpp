@@ -10,13 +10,13 @@
 #include "links/BTMenus.h"
 #include "links/BTModule.h"
 #include "links/BTPanels.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
-#include "menus/msgbox.h"
-#include "menus/progress.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "runtime/randomkeys.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/msgbox.h"
+#include "screen/progress.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "links/BTMenus.h"
 #include "links/BTModule.h"
 #include "links/BTPairMenus.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
 #include "runtime/globals.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "base/txt.h"
 #include "links/phonemenus.h"
 #include "links/private/phonetexts.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
 #include "screen/fonts.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
 
 CSWModem* CSWModem::s_GlobalObj = nullptr;
 

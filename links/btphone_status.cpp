@@ -6,9 +6,9 @@
 #include "base/timers.h"
 #include "links/btphone.h"
 #include "links/private/phonewait.h"
-#include "menus/menu.h"
 #include "runtime/randomkeys.h"
 #include "screen/display.h"
+#include "screen/menu.h"
 #include "vocab/wp_displ.h"
 
 namespace {

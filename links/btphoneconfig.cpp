@@ -11,15 +11,15 @@
 #include "links/btphone.h"
 #include "links/phonemenus.h"
 #include "links/private/phonetexts.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
-#include "menus/msgbox.h"
-#include "menus/progress.h"
 #include "runtime/keyqueue.h"
 #include "runtime/randomkeys.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/msgbox.h"
+#include "screen/progress.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "base/timers.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
-#include "menus/msgbox.h"
 #include "platform/sync.h"
 #include "runtime/io_screen.h"
+#include "screen/msgbox.h"
 
 CInfrared infrared_port;
 CIrDA irda_link;

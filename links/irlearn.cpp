@@ -14,10 +14,10 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
-#include "menus/msgbox.h"
 #include "runtime/globals.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/msgbox.h"
 #include "vocab/dbase.h"
 
 SIRListEntry ir_devices[IR_MAX_DEVICES];

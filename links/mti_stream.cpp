@@ -6,9 +6,9 @@
 
 #include "base/crt.h"
 #include "base/txt_ids.h"
-#include "menus/progress.h"
 #include "platform/files.h"
 #include "platform/sync.h"
+#include "screen/progress.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "links/mti.h"
 #include "links/mti_link.h"
 #include "menus/filebrws.h"
-#include "menus/msgbox.h"
 #include "menus/savefile.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
@@ -20,6 +19,7 @@
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/editmenus.h"
+#include "screen/msgbox.h"
 #include "screen/notebook.h"
 
 namespace {

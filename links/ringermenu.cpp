@@ -13,11 +13,11 @@
 #include "links/phone.h"
 #include "links/phonemenus.h"
 #include "links/private/phonetexts.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
 #include "platform/files.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
 #include "speech/speech.h"
 
 void DrawPhoneInfoBox(int x, int y, int width_px, const char* label, const char* value) {

@@ -15,7 +15,6 @@
 #include "base/timers.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
-#include "menus/msgbox.h"
 #include "menus/vocreview.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -23,6 +22,7 @@
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "runtime/output.h"
+#include "screen/msgbox.h"
 
 namespace {
 

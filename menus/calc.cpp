@@ -13,13 +13,13 @@
 #include "base/function_table.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
 #include "runtime/globals.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keygrid.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
 #include "speech/speech.h"
 
 namespace {

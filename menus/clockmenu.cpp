@@ -10,10 +10,10 @@
 #include "base/io.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include "base/io.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
 #include "runtime/io_screen.h"
 #include "runtime/output.h"
 #include "runtime/typedchar.h"
 #include "screen/colorpicker.h"
 #include "screen/display.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
 
 namespace {
 

@@ -13,10 +13,6 @@
 #include "base/io.h"
 #include "base/paging.h"
 #include "base/txt.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
-#include "menus/msgbox.h"
-#include "menus/prompt.h"
 #include "platform/datafolder.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
@@ -27,6 +23,10 @@
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keygrid.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/msgbox.h"
+#include "screen/prompt.h"
 
 CFileBrowser file_browser;
 

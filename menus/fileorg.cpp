@@ -11,14 +11,14 @@
 #include "base/io.h"
 #include "base/txt.h"
 #include "menus/filebrws.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
-#include "menus/msgbox.h"
-#include "menus/progress.h"
 #include "platform/files.h"
 #include "platform/hostfolders.h"
 #include "platform/text.h"
 #include "runtime/globals.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/msgbox.h"
+#include "screen/progress.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include "base/io.h"
 #include "base/txt.h"
 #include "menus/filebrws.h"
-#include "menus/menu.h"
-#include "menus/msgbox.h"
-#include "menus/progress.h"
 #include "platform/files.h"
 #include "platform/hostfolders.h"
 #include "platform/text.h"
 #include "runtime/keyqueue.h"
+#include "screen/menu.h"
+#include "screen/msgbox.h"
+#include "screen/progress.h"
 
 namespace {
 

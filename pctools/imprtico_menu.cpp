@@ -8,11 +8,6 @@
 #include "base/io.h"
 #include "base/txt.h"
 #include "menus/filebrws.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
-#include "menus/msgbox.h"
-#include "menus/progress.h"
-#include "menus/prompt.h"
 #include "pctools/imprtico.h"
 #include "pctools/prefs.h"
 #include "platform/filedialog.h"
@@ -22,6 +17,11 @@
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/msgbox.h"
+#include "screen/progress.h"
+#include "screen/prompt.h"
 #include "screen/vscene.h"
 
 namespace {

@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "base/txt.h"
-#include "menus/menu.h"
-#include "menus/msgbox.h"
 #include "pctools/imprtico.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -16,6 +14,8 @@
 #include "runtime/globals.h"
 #include "screen/icon.h"
 #include "screen/iconchooser.h"
+#include "screen/menu.h"
+#include "screen/msgbox.h"
 
 const char* const ICON_NAME_SPECIALS = "$^-_{}~!#()\x91";
 

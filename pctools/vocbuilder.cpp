@@ -13,10 +13,6 @@
 #include "base/io.h"
 #include "base/paging.h"
 #include "base/txt.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
-#include "menus/progress.h"
-#include "menus/prompt.h"
 #include "pctools/VocMask.h"
 #include "pctools/VocMaskDraw.h"
 #include "pctools/vocbuilder_panel.h"
@@ -27,6 +23,10 @@
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/progress.h"
+#include "screen/prompt.h"
 #include "vocab/store.h"
 
 namespace {

@@ -37,7 +37,6 @@
 #include "base/Settings.h"
 #include "base/io.h"
 #include "base/txt.h"
-#include "menus/progress.h"
 #include "pctools/ATtools.h"
 #include "pctools/graphics.h"
 #include "pctools/keypicture.h"
@@ -74,6 +73,7 @@
 #include "screen/keytable.h"
 #include "screen/overlay.h"
 #include "screen/page.h"
+#include "screen/progress.h"
 #include "vocab/dbase.h"
 #include "vocab/tutor.h"
 

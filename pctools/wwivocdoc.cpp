@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "base/txt.h"
-#include "menus/progress.h"
 #include "pctools/localize.h"
 #include "pctools/prefs.h"
 #include "pctools/private/docwrite.h"
@@ -23,6 +22,7 @@
 #include "pctools/wwidoc.h"
 #include "platform/msgbox.h"
 #include "screen/Editor.h"
+#include "screen/progress.h"
 
 namespace {
 

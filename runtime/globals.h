@@ -37,7 +37,7 @@ extern int doing_mti;
 // 1 once a Bluetooth module's port opened (the links set it; the access methods and diagnostics show their
 // Bluetooth items only then).
 extern int bt_module_ok;
-// Nonzero while a device menu runs (menus/menu.h's RunMenu sets it; a handler clears it to end its menu).
+// Nonzero while a device menu runs (screen/menu.h's RunMenu sets it; a handler clears it to end its menu).
 // Whatever draws, speaks or waits asks it to keep out of a menu's way.
 extern int in_menu;
 // The data of the last packet a Bluetooth switch sent (its eight hexadecimal characters as a number), -1

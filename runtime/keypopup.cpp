@@ -7,7 +7,6 @@
 #include "base/Settings.h"
 #include "base/io.h"
 #include "base/txt.h"
-#include "menus/menu.h"
 #include "platform/menubar.h"
 #include "platform/msgpump.h"
 #include "platform/window_msg.h"
@@ -18,6 +17,7 @@
 #include "screen/display.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
+#include "screen/menu.h"
 #include "screen/page.h"
 #include "vocab/iconpred.h"
 

@@ -6,11 +6,11 @@
 
 #include "base/Settings.h"
 #include "base/io.h"
-#include "menus/menu.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "runtime/typedchar.h"
 #include "screen/keygrid.h"
+#include "screen/menu.h"
 #include "screen/page.h"
 
 unsigned short random_keys_seed = 0;

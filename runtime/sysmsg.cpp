@@ -9,12 +9,12 @@
 #include "base/io.h"
 #include "base/timers.h"
 #include "base/txt.h"
-#include "menus/progress.h"
 #include "runtime/devio.h"
 #include "runtime/globals.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/page.h"
+#include "screen/progress.h"
 #include "vocab/wp_displ.h"
 
 char sysmsgbuf[SYSMSG_MAX_LEN + 1] = {};

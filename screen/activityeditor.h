@@ -6,7 +6,7 @@
 //     OpenActivityEditor(activity, 0, 3);   // the editor menu on key 3 of frame 0
 //     AssignActivityKeys(-1);               // ASSIGN-ACTIVITY-KEYS: the user picks a key of the row
 //
-// Both run device menus (menus/menu.h) and return when they are closed. Main thread only.
+// Both run device menus (screen/menu.h) and return when they are closed. Main thread only.
 #pragma once
 
 // The editor's rows in table order (the cells of the row follow them, one per key).

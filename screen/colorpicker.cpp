@@ -15,8 +15,6 @@
 #include "base/crt.h"
 #include "base/io.h"
 #include "base/txt.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
 #include "platform/gdi.h"
 #include "platform/sync.h"
 #include "runtime/globals.h"
@@ -24,6 +22,8 @@
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
 #include "vocab/wp_menu.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include "base/fncodes.h"
 #include "base/function_table.h"
 #include "base/msgtext.h"
-#include "menus/menu.h"
 #include "platform/files.h"
 #include "runtime/io_screen.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
+#include "screen/menu.h"
 #include "screen/page.h"
 
 CToolsTexts tools_texts;

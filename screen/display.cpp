@@ -11,8 +11,6 @@
 #include "base/Settings.h"
 #include "base/io.h"
 #include "base/timers.h"
-#include "menus/menu.h"
-#include "menus/msgbox.h"
 #include "platform/datafolder.h"
 #include "platform/image.h"
 #include "platform/log.h"
@@ -24,6 +22,8 @@
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
+#include "screen/menu.h"
+#include "screen/msgbox.h"
 #include "vocab/iconpred.h"
 #include "vocab/wp_displ.h"
 

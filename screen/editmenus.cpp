@@ -1,7 +1,7 @@
 // EDIT MENU, FIND AND REPLACE MENU, NOTEBOOK MENU, the notebook list and DEBUGGING MENU.
 #include "screen/editmenus.h"
-#include "menus/menu_ids.h"
 #include "runtime/globals.h"
+#include "screen/menu_ids.h"
 #include "screen/page.h"
 
 #include <algorithm>
@@ -20,9 +20,6 @@
 #include "base/paging.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
-#include "menus/menu.h"
-#include "menus/msgbox.h"
-#include "menus/prompt.h"
 #include "platform/paths.h"
 #include "runtime/function.h"
 #include "runtime/randomkeys.h"
@@ -32,8 +29,11 @@
 #include "screen/Editor.h"
 #include "screen/colorpicker.h"
 #include "screen/editcmds.h"
+#include "screen/menu.h"
+#include "screen/msgbox.h"
 #include "screen/notebook.h"
 #include "screen/overlay.h"
+#include "screen/prompt.h"
 #include "vocab/store.h"
 
 namespace {

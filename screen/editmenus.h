@@ -4,7 +4,7 @@
 //     ShowEditMenu();          // EDIT-MENU: the chosen action runs on the editor that had the focus
 //     ShowNotebookMenu();      // NOTEBOOK-MENU
 //
-// Each runs modally on RunMenu (menus/menu.h) with the editor hidden, and shows the focused editor again at
+// Each runs modally on RunMenu (screen/menu.h) with the editor hidden, and shows the focused editor again at
 // the end. Main thread only.
 #pragma once
 

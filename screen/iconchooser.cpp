@@ -17,9 +17,6 @@
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "menus/filebrws.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
-#include "menus/msgbox.h"
 #include "platform/clipboard.h"
 #include "platform/filedialog.h"
 #include "platform/image.h"
@@ -31,6 +28,9 @@
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/msgbox.h"
 
 namespace {
 

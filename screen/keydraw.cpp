@@ -13,14 +13,14 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/upcalls.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
 #include "platform/image.h"
 #include "runtime/globals.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/icon.h"
 #include "screen/keygrid.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
 
 int last_drawn_location = NO_KEY_LOCATION;
 

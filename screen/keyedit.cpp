@@ -8,12 +8,12 @@
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/txt_ids.h"
-#include "menus/menu.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
+#include "screen/menu.h"
 #include "vocab/iconpred.h"
 
 namespace {

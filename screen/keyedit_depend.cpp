@@ -9,13 +9,13 @@
 #include "base/buffer.h"
 #include "base/io.h"
 #include "base/txt.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
-#include "menus/prompt.h"
 #include "runtime/globals.h"
 #include "screen/Editor.h"
 #include "screen/keyedit.h"
 #include "screen/keytable.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/prompt.h"
 #include "vocab/dbase.h"
 
 namespace {

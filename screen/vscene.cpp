@@ -14,10 +14,6 @@
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "menus/filebrws.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
-#include "menus/msgbox.h"
-#include "menus/prompt.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/image.h"
@@ -26,7 +22,11 @@
 #include "screen/display.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/msgbox.h"
 #include "screen/page.h"
+#include "screen/prompt.h"
 
 CVisualScene visual_scene;
 const char* const SCENE_NAME_SPECIALS = "$\x91^-_{}~!#()";

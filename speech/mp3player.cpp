@@ -14,11 +14,11 @@
 #include "base/msgtext.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
 #include "platform/files.h"
 #include "runtime/globals.h"
 #include "screen/display.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
 #include "speech/speech.h"
 #include "vocab/store.h"
 

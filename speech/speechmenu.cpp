@@ -8,14 +8,14 @@
 #include "base/fncodes.h"
 #include "base/function_table.h"
 #include "base/txt.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
 #include "runtime/io_screen.h"
 #include "runtime/output.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/editcmds.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
 #include "speech/speech.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include "base/msgtext.h"
 #include "base/txt.h"
 #include "menus/filebrws.h"
-#include "menus/msgbox.h"
 #include "menus/savefile.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "runtime/output.h"
+#include "screen/msgbox.h"
 #include "screen/page.h"
 #include "vocab/dbfiles.h"
 

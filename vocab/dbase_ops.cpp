@@ -15,10 +15,10 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt_ids.h"
-#include "menus/msgbox.h"
 #include "platform/log.h"
 #include "runtime/globals.h"
 #include "screen/activity.h"
+#include "screen/msgbox.h"
 #include "vocab/private/dbase_image.h"
 #include "vocab/tutor.h"
 

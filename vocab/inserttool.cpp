@@ -11,12 +11,12 @@
 #include "base/msgtext.h"
 #include "base/paging.h"
 #include "base/txt.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
-#include "menus/prompt.h"
 #include "runtime/globals.h"
 #include "screen/dispfunc.h"
 #include "screen/display.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/prompt.h"
 
 namespace {
 

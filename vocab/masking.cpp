@@ -12,9 +12,9 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
-#include "menus/progress.h"
 #include "screen/activity.h"
 #include "screen/page.h"
+#include "screen/progress.h"
 #include "vocab/dbase.h"
 #include "vocab/tutor.h"
 

@@ -7,10 +7,10 @@
 #include "base/fncodes.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
 #include "runtime/globals.h"
 #include "screen/keygrid.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
 #include "screen/page.h"
 #include "vocab/store.h"
 

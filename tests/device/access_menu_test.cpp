@@ -12,11 +12,11 @@
 #include "base/Settings.h"
 #include "base/fncodes.h"
 #include "base/txt.h"
-#include "menus/menu.h"
-#include "menus/private/fittext.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "screen/keygrid.h"
+#include "screen/menu.h"
+#include "screen/private/fittext.h"
 #include "tests/support/device_menus.h"
 #include "tests/support/device_script.h"
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "menus/menu.h"
 #include "platform/menubar.h"
 #include "runtime/globals.h"
+#include "screen/menu.h"
 #include "tests/support/testsupport.h"
 
 namespace {

@@ -8,7 +8,6 @@
 
 #include "base/Settings.h"
 #include "base/msgtext.h"
-#include "menus/prompt.h"
 #include "platform/clipboard.h"
 #include "platform/window_input.h"
 #include "runtime/keyqueue.h"
@@ -17,6 +16,7 @@
 #include "screen/editcmds.h"
 #include "screen/fonts.h"
 #include "screen/page.h"
+#include "screen/prompt.h"
 #include "tests/support/device_script.h"
 #include "vocab/orvndl.h"
 #include "vocab/wp_displ.h"

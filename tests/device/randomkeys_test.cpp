@@ -8,9 +8,9 @@
 
 #include "base/io.h"
 #include "base/msgtext.h"
-#include "menus/menu.h"
 #include "platform/window_input.h"
 #include "runtime/keyqueue.h"
+#include "screen/menu.h"
 #include "screen/page.h"
 #include "tests/support/device_script.h"
 

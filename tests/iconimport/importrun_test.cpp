@@ -9,7 +9,6 @@
 
 #include "base/io.h"
 #include "menus/filebrws.h"
-#include "menus/menu.h"
 #include "pctools/imprtico.h"
 #include "pctools/prefs.h"
 #include "platform/filedialog.h"
@@ -18,6 +17,7 @@
 #include "screen/display.h"
 #include "screen/icon.h"
 #include "screen/keydraw.h"
+#include "screen/menu.h"
 #include "screen/vscene.h"
 #include "tests/support/device_script.h"
 #include "tests/support/pictures.h"

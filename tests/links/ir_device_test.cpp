@@ -6,10 +6,10 @@
 
 #include "base/txt.h"
 #include "links/irlearn.h"
-#include "menus/menu.h"
 #include "platform/filedialog.h"
 #include "platform/window_input.h"
 #include "runtime/keyqueue.h"
+#include "screen/menu.h"
 #include "tests/links/mti_fixture.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"

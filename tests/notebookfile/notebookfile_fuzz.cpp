@@ -10,7 +10,6 @@
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/timers.h"
-#include "menus/msgbox.h"
 #include "platform/datafolder.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -18,6 +17,7 @@
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/icon.h"
+#include "screen/msgbox.h"
 #include "screen/notebook.h"
 
 namespace {

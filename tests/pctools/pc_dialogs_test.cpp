@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "menus/progress.h"
 #include "pctools/dialogrun.h"
 #include "pctools/listdialogs.h"
 #include "pctools/localize.h"
@@ -17,6 +16,7 @@
 #include "pctools/wwidoc.h"
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
+#include "screen/progress.h"
 #include "tests/pctools/wwi_fixture.h"
 #include "tests/support/testsupport.h"
 

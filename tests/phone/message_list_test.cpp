@@ -11,10 +11,10 @@
 
 #include "links/phone.h"
 #include "links/phonemenus.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
-#include "menus/msgbox.h"
 #include "runtime/keyqueue.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/msgbox.h"
 #include "tests/phone/quiet_phone.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"

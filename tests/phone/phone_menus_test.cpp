@@ -17,8 +17,8 @@
 #include "links/btphone.h"
 #include "links/phone.h"
 #include "links/phonemenus.h"
-#include "menus/menu.h"
 #include "runtime/keyqueue.h"
+#include "screen/menu.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 

@@ -15,11 +15,11 @@
 #include "base/msgtext.h"
 #include "base/timers.h"
 #include "base/upcalls.h"
-#include "menus/menu.h"
 #include "platform/cursor.h"
 #include "platform/msgbox.h"
 #include "platform/window_input.h"
 #include "runtime/keyqueue.h"
+#include "screen/menu.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 

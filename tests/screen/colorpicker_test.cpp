@@ -11,8 +11,8 @@
 #include "app/main.h"
 #include "base/Settings.h"
 #include "base/txt_ids.h"
-#include "menus/menu.h"
 #include "screen/keytable.h"
+#include "screen/menu.h"
 #include "tests/support/device_script.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include "access/scan.h"
 #include "base/GlobalSettings.h"
 #include "base/txt_ids.h"
-#include "menus/menu.h"
-#include "menus/msgbox.h"
 #include "platform/gdi_dirty.h"
 #include "platform/image.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/keydraw.h"
+#include "screen/menu.h"
+#include "screen/msgbox.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {

@@ -7,9 +7,6 @@
 #include <vector>
 
 #include "base/msgtext.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
-#include "menus/msgbox.h"
 #include "platform/clipboard.h"
 #include "platform/filedialog.h"
 #include "platform/menubar.h"
@@ -18,6 +15,9 @@
 #include "runtime/globals.h"
 #include "screen/iconchooser.h"
 #include "screen/keytable.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/msgbox.h"
 #include "tests/support/device_script.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/testsupport.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "menus/menu.h"
 #include "runtime/io_screen.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
+#include "screen/menu.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {

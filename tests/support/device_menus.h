@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "base/txt.h"
-#include "menus/menu.h"
 #include "runtime/function.h"
 #include "screen/display.h"
+#include "screen/menu.h"
 #include "tests/support/device_script.h"
 
 namespace testsupport {

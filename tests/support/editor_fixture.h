@@ -4,12 +4,12 @@
 #include <string>
 
 #include "base/buffer.h"
-#include "menus/msgbox.h"
 #include "platform/beep.h"
 #include "runtime/keyqueue.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/fonts.h"
+#include "screen/msgbox.h"
 #include "tests/support/screen_fixture.h"
 
 class EditorTest : public ScreenTest {

@@ -1,7 +1,7 @@
 // Scripted answers for the text-entry prompt.
 #include "tests/support/prompt_script.h"
 
-#include "menus/prompt.h"
+#include "screen/prompt.h"
 
 std::deque<std::string> prompt_answers;
 std::deque<std::string> prompts_asked;

@@ -18,7 +18,6 @@
 #include "app/main.h"
 #include "base/lebytes.h"
 #include "base/timers.h"
-#include "menus/progress.h"
 #include "platform/app.h"
 #include "platform/beep.h"
 #include "platform/datafolder.h"
@@ -29,6 +28,7 @@
 #include "platform/pcdialogs.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "screen/progress.h"
 #include "tests/support/device_state.h"
 
 namespace testsupport {

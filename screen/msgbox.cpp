@@ -1,5 +1,5 @@
 // Device message boxes.
-#include "menus/msgbox.h"
+#include "screen/msgbox.h"
 
 #include <cstring>
 #include <iterator>
@@ -9,16 +9,16 @@
 #include "access/scan.h"
 #include "base/io.h"
 #include "base/txt.h"
-#include "menus/menu.h"
-#include "menus/menu_ids.h"
-#include "menus/private/fittext.h"
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
 #include "screen/page.h"
+#include "screen/private/fittext.h"
 
 int msgbox_result = 0;
 int popup_shown = 0;

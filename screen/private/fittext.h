@@ -11,7 +11,7 @@
 int ChooseFittingFont(const std::string& text, const std::vector<int>& fonts, int width, int height,
                       std::vector<std::string>* lines);
 
-// How DrawTextBox (menus/menu.h) lays a text out on a key face: the box (the picture area of key types
+// How DrawTextBox (screen/menu.h) lays a text out on a key face: the box (the picture area of key types
 // that carry pictures, the whole face when a word would not fit it), the font and the lines.
 struct STextBoxLayout {
     plat::RECT box{};

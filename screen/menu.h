@@ -28,8 +28,8 @@
 #include <cstdint>
 
 #include "base/Settings.h"
-#include "menus/menu_ids.h"
 #include "platform/gdi.h"
+#include "screen/menu_ids.h"
 
 struct KeyHit;
 
@@ -87,7 +87,7 @@ constexpr MenuItem CellTwoButtons(MenuHandler handler, int row, int column, int 
     return MenuItem{handler, title, 2, uint8_t(row << 4 | column), SM_MENU_KEY, label1, label2, 0, 0, 0, 0};
 }
 
-// A menu's id: one of DEVICE_MENUS (menus/menu_ids.h), checked when the program is compiled, so that every
+// A menu's id: one of DEVICE_MENUS (screen/menu_ids.h), checked when the program is compiled, so that every
 // menu has its help topic. Menus made up by tests of the menu machinery take MenuId::Unlisted.
 class MenuId {
 public:

@@ -10,10 +10,6 @@
 #include "base/io.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
-#include "menus/menu.h"
-#include "menus/msgbox.h"
-#include "menus/private/fittext.h"
-#include "menus/private/menucell.h"
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
@@ -23,7 +19,11 @@
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
+#include "screen/menu.h"
+#include "screen/msgbox.h"
 #include "screen/page.h"
+#include "screen/private/fittext.h"
+#include "screen/private/menucell.h"
 #include "vocab/iconpred.h"
 
 namespace {

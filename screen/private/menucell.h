@@ -1,8 +1,8 @@
 // Where an item of a device menu lies: its cell, from the item's own position or from its key.
 #pragma once
 
-#include "menus/menu.h"
 #include "screen/keygrid.h"
+#include "screen/menu.h"
 
 inline void GetMenuItemCell(const MenuItem& item, int* x, int* y) {
     if (item.y) {

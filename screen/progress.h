@@ -18,9 +18,9 @@
 // Everything else runs on the main thread.
 #pragma once
 
-#include "menus/menu.h"
 #include "screen/display.h"
 #include "screen/keytable.h"
+#include "screen/menu.h"
 
 constexpr int PROGRESS_PLAIN = 0;
 constexpr int PROGRESS_STEPPED = 1;   // a progress text with the step value

@@ -1,5 +1,5 @@
 // The busy / progress pop-up and its animation frames.
-#include "menus/progress.h"
+#include "screen/progress.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,7 +13,6 @@
 #include "base/timers.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
-#include "menus/msgbox.h"
 #include "platform/files.h"
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
@@ -22,6 +21,7 @@
 #include "screen/icon.h"
 #include "screen/keydraw.h"
 #include "screen/keytable.h"
+#include "screen/msgbox.h"
 #include "vocab/iconpred.h"
 
 ProgressPopup* current_progress_popup = nullptr;

@@ -1,5 +1,5 @@
 // The text prompt: the banner, the entry line on the spell page and the loop that takes its input.
-#include "menus/prompt.h"
+#include "screen/prompt.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,8 +10,6 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt_ids.h"
-#include "menus/menu.h"
-#include "menus/msgbox.h"
 #include "runtime/function.h"
 #include "runtime/getnext.h"
 #include "runtime/globals.h"
@@ -22,6 +20,8 @@
 #include "screen/display.h"
 #include "screen/editcmds.h"
 #include "screen/fonts.h"
+#include "screen/menu.h"
+#include "screen/msgbox.h"
 #include "screen/page.h"
 #include "vocab/inserttool.h"
 #include "vocab/orvndl.h"

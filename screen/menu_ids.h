@@ -1,7 +1,7 @@
 // The ids of the device's menus. Every menu the program runs has one: code recognises a few of them (the
 // help viewer, the activity screens, the output menus), and the context help finds each menu's topic by
 // it ("{M<id> B}" in HELP\CORVALE.HLP, its rows "{M<id>:<row>}"). A MenuHeader takes only an id of this
-// list (see MenuId in menus/menu.h), so DEVICE_MENUS names every menu there is.
+// list (see MenuId in screen/menu.h), so DEVICE_MENUS names every menu there is.
 //
 // Ids 1001 to 1118 are the device's own numbers; the menus it left without a number have ids from 1201.
 #pragma once

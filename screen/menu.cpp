@@ -1,5 +1,5 @@
 // The device menu loop, its state, the prompt line, hit tests and the menu-state saver.
-#include "menus/menu.h"
+#include "screen/menu.h"
 
 #include <cstring>
 #include <memory>
@@ -11,7 +11,6 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
-#include "menus/private/menucell.h"
 #include "menus/qzhelp.h"
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
@@ -24,6 +23,7 @@
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
+#include "screen/private/menucell.h"
 #include "vocab/iconpred.h"
 
 const MenuHeader* menutab = nullptr;
