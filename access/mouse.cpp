@@ -22,7 +22,7 @@
 #include "screen/menu.h"
 #include "screen/menu_ids.h"
 #include "screen/msgbox.h"
-#include "vocab/store.h"
+#include "screen/store.h"
 
 int mouse_emulation_active = 0;
 

@@ -32,12 +32,12 @@
 #include "screen/overlay.h"
 #include "screen/page.h"
 #include "screen/setupkey.h"
+#include "screen/store.h"
 #include "speech/Digspch.h"
 #include "speech/mp3player.h"
 #include "speech/speech.h"
 #include "vocab/datalog.h"
 #include "vocab/orvndl.h"
-#include "vocab/store.h"
 #include "vocab/tutor.h"
 #include "vocab/wordpred.h"
 

@@ -64,10 +64,8 @@
 #include "runtime/keyqueue.h"
 #include "runtime/wordend.h"
 #include "screen/Editor.h"
-#include "screen/colorpicker.h"
 #include "screen/display.h"
 #include "screen/icon.h"
-#include "screen/iconchooser.h"
 #include "screen/notebook.h"
 #include "screen/page.h"
 #include "screen/progress.h"
@@ -122,13 +120,7 @@ void InstallUpcalls() {
     upcalls.RunPcCommandKey = RunPcCommandKeyTool;
     upcalls.ConfirmSystemLockPassword = AskSystemLockPassword;
     upcalls.SetupKeyOfPopup = SetupKey;
-    upcalls.ChooseIconName = [](const char* prompt, const char* categoriesPrompt, char* name, int size) {
-        IconIndexRecord chosen{};
-        if (!ChooseIcon(-1, &chosen, nullptr, 0, prompt, categoriesPrompt)) return 0;
-        std::snprintf(name, size_t(size), "%.*s", int(sizeof(chosen.name)), chosen.name);
-        return 1;
-    };
-    upcalls.PickStoredKeyColour = PickKeyColor;
+    upcalls.ShowHelpOfCurrentPlace = ShowHelpForCurrentPlace;
     upcalls.ShowArmedFunctionHelp = [](int code) {
         if (!bIsContextHelpArmed()) return 0;
         ShowHelp(code, 0, 0);

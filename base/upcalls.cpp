@@ -64,16 +64,9 @@ int SetupKeyOfPopup(int key) {
     return bInstalled(upcalls.SetupKeyOfPopup, "SetupKeyOfPopup") ? upcalls.SetupKeyOfPopup(key) : 0;
 }
 
-int ChooseIconName(const char* prompt, const char* categoriesPrompt, char* name, int size) {
-    return bInstalled(upcalls.ChooseIconName, "ChooseIconName")
-               ? upcalls.ChooseIconName(prompt, categoriesPrompt, name, size)
-               : 0;
-}
-
-int PickStoredKeyColour(const char* icon, const char* label, int* colour) {
-    return bInstalled(upcalls.PickStoredKeyColour, "PickStoredKeyColour")
-               ? upcalls.PickStoredKeyColour(icon, label, colour)
-               : 0;
+void ShowHelpOfCurrentPlace() {
+    if (bInstalled(upcalls.ShowHelpOfCurrentPlace, "ShowHelpOfCurrentPlace"))
+        upcalls.ShowHelpOfCurrentPlace();
 }
 
 void SelectKeyboardLayout(int layout) {

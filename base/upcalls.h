@@ -66,12 +66,8 @@ struct SUpcalls {
     int (*ShowArmedFunctionHelp)(int code) = nullptr;
     // The key pop-up's Setup: SETUP-KEY's menu for the key at location `key`. Uninstalled: 0.
     int (*SetupKeyOfPopup)(int key) = nullptr;
-    // STORE-CORE's "Change Icon": the icon chooser with its two prompt lines; the chosen icon's name into
-    // `name` (size bytes with the terminating zero). 1 when the user chose one. Uninstalled: 0.
-    int (*ChooseIconName)(const char* prompt, const char* categoriesPrompt, char* name, int size) = nullptr;
-    // STORE-CORE's "Change Color": the key colour picker for a key of that icon and label; *colour in and out
-    // (0xBBGGRR). 1 when the user chose one. Uninstalled: 0.
-    int (*PickStoredKeyColour)(const char* icon, const char* label, int* colour) = nullptr;
+    // A device menu, on F1: the help of the current place (the help viewer of menus/).
+    void (*ShowHelpOfCurrentPlace)() = nullptr;
 
     // ---- The device reaches the links
 
@@ -178,8 +174,7 @@ void RunPcCommandKey(int pc_key);
 int ConfirmSystemLockPassword();
 int ShowArmedFunctionHelp(int code);
 int SetupKeyOfPopup(int key);
-int ChooseIconName(const char* prompt, const char* categoriesPrompt, char* name, int size);
-int PickStoredKeyColour(const char* icon, const char* label, int* colour);
+void ShowHelpOfCurrentPlace();
 int AppendToOutput(const char* text);
 int SendMouseCommand(const char* text);
 void LoadToolboxVocabulary();

@@ -23,8 +23,8 @@
 #include "screen/menu_ids.h"
 #include "screen/msgbox.h"
 #include "screen/prompt.h"
+#include "screen/store.h"
 #include "vocab/dbase.h"
-#include "vocab/store.h"
 
 int ir_remote_key_map[IR_REMOTE_KEYS];
 

@@ -10,8 +10,6 @@
 #include "base/upcalls.h"
 #include "links/mti.h"
 #include "links/mti_link.h"
-#include "menus/filebrws.h"
-#include "menus/savefile.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -19,8 +17,10 @@
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/editmenus.h"
+#include "screen/filebrws.h"
 #include "screen/msgbox.h"
 #include "screen/notebook.h"
+#include "screen/savefile.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The File Organizer: the device screen from which a user copies, moves and deletes files of the PC without
 // the PC's desktop. Each operation picks its files and its destination with the file browser
-// (menus/filebrws.h); every copy lands only in the folder the user chose, and a file that cannot be copied,
+// (screen/filebrws.h); every copy lands only in the folder the user chose, and a file that cannot be copied,
 // moved or deleted is named to the user while the original stays as it was.
 //
 //     ShowFileOrganizerMenu();     // FILE-ORGANIZER (function code 9)

@@ -17,6 +17,7 @@
 #include "base/timers.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
+#include "menus/wp_menu.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "runtime/devio.h"
@@ -36,15 +37,14 @@
 #include "screen/page.h"
 #include "screen/progress.h"
 #include "screen/prompt.h"
+#include "screen/store.h"
 #include "speech/Digspch.h"
 #include "speech/speech.h"
 #include "vocab/datalog.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/orvndl.h"
-#include "vocab/store.h"
 #include "vocab/tutor.h"
-#include "vocab/wp_menu.h"
 
 int review_kind = REVIEW_ALL;
 int review_kind_now = REVIEW_ACTIVITIES;

@@ -13,7 +13,6 @@
 #include "base/lebytes.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
-#include "menus/filebrws.h"
 #include "pctools/email.h"
 #include "pctools/localize.h"
 #include "pctools/menucmds.h"
@@ -27,7 +26,8 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "screen/display.h"
-#include "vocab/store.h"
+#include "screen/filebrws.h"
+#include "screen/store.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "screen/display.h"
 #include "screen/keytable.h"
 #include "screen/manageactivities.h"
+#include "screen/store.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
-#include "vocab/store.h"
 
 namespace {
 

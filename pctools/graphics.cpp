@@ -2,7 +2,6 @@
 #include "pctools/graphics.h"
 
 #include "base/txt.h"
-#include "menus/filebrws.h"
 #include "pctools/ATtools.h"
 #include "pctools/extprog.h"
 #include "pctools/prefs.h"
@@ -10,6 +9,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "screen/filebrws.h"
 
 namespace {
 

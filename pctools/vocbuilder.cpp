@@ -27,7 +27,7 @@
 #include "screen/menu_ids.h"
 #include "screen/progress.h"
 #include "screen/prompt.h"
-#include "vocab/store.h"
+#include "screen/store.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "base/fncodes.h"
 #include "base/io.h"
 #include "base/txt.h"
-#include "menus/filebrws.h"
 #include "pctools/SeqList.h"
 #include "pctools/VocList.h"
 #include "pctools/VocMask.h"
@@ -18,14 +17,15 @@
 #include "pctools/vocmgmt.h"
 #include "runtime/globals.h"
 #include "screen/editmenus.h"
+#include "screen/filebrws.h"
 #include "screen/menu.h"
 #include "screen/menu_ids.h"
 #include "screen/msgbox.h"
 #include "screen/overlay.h"
 #include "screen/progress.h"
 #include "screen/prompt.h"
+#include "screen/store.h"
 #include "vocab/dbfiles.h"
-#include "vocab/store.h"
 
 namespace {
 

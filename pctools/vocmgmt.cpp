@@ -21,9 +21,9 @@
 #include "screen/msgbox.h"
 #include "screen/page.h"
 #include "screen/progress.h"
+#include "screen/store.h"
 #include "vocab/dbfiles.h"
 #include "vocab/masking.h"
-#include "vocab/store.h"
 
 namespace {
 

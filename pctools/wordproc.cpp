@@ -2,13 +2,13 @@
 #include "pctools/wordproc.h"
 
 #include "base/txt.h"
-#include "menus/filebrws.h"
 #include "pctools/extprog.h"
 #include "pctools/prefs.h"
 #include "pctools/private/pathparts.h"
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
+#include "screen/filebrws.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/notebook.h"
-#include "vocab/store.h"
+#include "screen/store.h"
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
 

@@ -18,9 +18,9 @@
 #include "platform/msgbox.h"
 #include "runtime/globals.h"
 #include "screen/activityrow.h"
+#include "screen/store.h"
 #include "speech/Digspch.h"
 #include "vocab/dbase.h"
-#include "vocab/store.h"
 
 int act_choice_table[MAX_ACTIVITIES + 1];
 int act_first_choice = -1;

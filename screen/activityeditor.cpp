@@ -29,10 +29,10 @@
 #include "screen/menu_ids.h"
 #include "screen/msgbox.h"
 #include "screen/prompt.h"
+#include "screen/store.h"
 #include "speech/Digspch.h"
 #include "speech/speech.h"
 #include "vocab/dbase.h"
-#include "vocab/store.h"
 
 namespace {
 

@@ -27,10 +27,10 @@
 #include "screen/page.h"
 #include "screen/progress.h"
 #include "screen/prompt.h"
+#include "screen/store.h"
 #include "vocab/datalog.h"
 #include "vocab/dbfiles.h"
 #include "vocab/orvndl.h"
-#include "vocab/store.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "screen/menu.h"
 #include "screen/msgbox.h"
 #include "screen/prompt.h"
+#include "screen/store.h"
 #include "speech/Digspch.h"
 #include "vocab/dbase.h"
 #include "vocab/orvndl.h"
-#include "vocab/store.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "base/crt.h"
 #include "base/io.h"
 #include "base/txt.h"
+#include "menus/wp_menu.h"
 #include "platform/gdi.h"
 #include "platform/sync.h"
 #include "runtime/globals.h"
@@ -24,7 +25,6 @@
 #include "screen/keygrid.h"
 #include "screen/menu.h"
 #include "screen/menu_ids.h"
-#include "vocab/wp_menu.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "screen/Editor.h"
 #include "screen/msgbox.h"
 #include "screen/notebook.h"
+#include "screen/store.h"
 #include "vocab/fnrefs.h"
-#include "vocab/store.h"
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
 

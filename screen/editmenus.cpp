@@ -34,7 +34,7 @@
 #include "screen/notebook.h"
 #include "screen/overlay.h"
 #include "screen/prompt.h"
-#include "vocab/store.h"
+#include "screen/store.h"
 
 namespace {
 

@@ -34,11 +34,11 @@
 #include "screen/overlay.h"
 #include "screen/page.h"
 #include "screen/prompt.h"
+#include "screen/store.h"
 #include "speech/Digspch.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/masking.h"
-#include "vocab/store.h"
 #include "vocab/tutor.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
-#include "menus/qzhelp.h"
+#include "base/upcalls.h"
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
@@ -143,7 +143,7 @@ int ReadMenuChoice() {
     key = WaitForKey(WAIT_PC_CHAR);
     if (key < 0) return -2;
     if (key == 0 && pc_key_pending == PC_F1) {
-        ShowHelpForCurrentPlace();
+        ShowHelpOfCurrentPlace();
         return -1;
     }
     if (key == 0 && pc_key_pending) return FindMenuItemForPcChar(pc_key_pending);

@@ -36,10 +36,10 @@
 #include "screen/page.h"
 #include "screen/progress.h"
 #include "screen/prompt.h"
+#include "screen/store.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/orvndl.h"
-#include "vocab/store.h"
 #include "vocab/tutor.h"
 #include "vocab/wordpred.h"
 

@@ -26,13 +26,13 @@
 #include "screen/keygrid.h"
 #include "screen/msgbox.h"
 #include "screen/prompt.h"
+#include "screen/store.h"
 #include "speech/Digspch.h"
 #include "vocab/datalog.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"
-#include "vocab/store.h"
 #include "vocab/tutor.h"
 
 uint8_t qwerty_table[N_QWRTY_KEYS][6] = {};

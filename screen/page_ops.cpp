@@ -30,13 +30,13 @@
 #include "screen/pageedit.h"
 #include "screen/progress.h"
 #include "screen/prompt.h"
+#include "screen/store.h"
 #include "speech/Digspch.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"
-#include "vocab/store.h"
 #include "vocab/tutor.h"
 
 namespace {

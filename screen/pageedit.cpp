@@ -29,12 +29,12 @@
 #include "screen/msgbox.h"
 #include "screen/page.h"
 #include "screen/prompt.h"
+#include "screen/store.h"
 #include "screen/vscene.h"
 #include "speech/Digspch.h"
 #include "speech/speech.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
-#include "vocab/store.h"
 
 namespace {
 

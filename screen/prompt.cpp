@@ -20,12 +20,12 @@
 #include "screen/display.h"
 #include "screen/editcmds.h"
 #include "screen/fonts.h"
+#include "screen/inserttool.h"
 #include "screen/menu.h"
 #include "screen/msgbox.h"
 #include "screen/page.h"
-#include "vocab/inserttool.h"
+#include "screen/store.h"
 #include "vocab/orvndl.h"
-#include "vocab/store.h"
 #include "vocab/wp_displ.h"
 
 namespace {

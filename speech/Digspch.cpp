@@ -18,7 +18,6 @@
 #include "base/lebytes.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
-#include "menus/filebrws.h"
 #include "platform/audio.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
@@ -28,13 +27,14 @@
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/display.h"
+#include "screen/filebrws.h"
 #include "screen/menu.h"
 #include "screen/menu_ids.h"
 #include "screen/msgbox.h"
+#include "screen/store.h"
 #include "speech/mp3player.h"
 #include "speech/private/soundfile.h"
 #include "speech/speech.h"
-#include "vocab/store.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
+#include "screen/store.h"
 #include "speech/speech.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/orvndl.h"
-#include "vocab/store.h"
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
 

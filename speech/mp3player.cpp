@@ -19,8 +19,8 @@
 #include "screen/display.h"
 #include "screen/menu.h"
 #include "screen/menu_ids.h"
+#include "screen/store.h"
 #include "speech/speech.h"
-#include "vocab/store.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
-#include "menus/filebrws.h"
-#include "menus/savefile.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "runtime/output.h"
+#include "screen/filebrws.h"
 #include "screen/msgbox.h"
 #include "screen/page.h"
+#include "screen/savefile.h"
 #include "vocab/dbfiles.h"
 
 CDataLog data_log;

@@ -16,11 +16,11 @@
 #include "base/msgtext.h"
 #include "base/txt.h"
 #include "screen/keytable.h"
+#include "screen/store.h"
 #include "speech/mp3player.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/orvndl.h"
-#include "vocab/store.h"
 
 namespace {
 

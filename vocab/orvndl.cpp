@@ -26,10 +26,10 @@
 #include "screen/keytable.h"
 #include "screen/menu.h"
 #include "screen/page.h"
+#include "screen/store.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
-#include "vocab/store.h"
 
 uint8_t icon_seq[ICON_SEQ_SIZE] = {SEQ_END_MARK};
 int icon_seq_len = 0;

@@ -21,10 +21,10 @@
 #include "runtime/typedchar.h"
 #include "screen/activity.h"
 #include "screen/page.h"
+#include "screen/store.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/private/tutor_area.h"
-#include "vocab/store.h"
 
 uint8_t* ITAreaStart = nullptr;
 uint8_t* EndOfIT = nullptr;

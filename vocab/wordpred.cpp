@@ -13,9 +13,9 @@
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "menus/wp_menu.h"
 #include "screen/Editor.h"
 #include "vocab/wp_displ.h"
-#include "vocab/wp_menu.h"
 
 WpSlot wp_slots[TOTAL_WP_WORDS];
 int wp_first_shown = -1;

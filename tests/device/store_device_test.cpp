@@ -29,21 +29,21 @@
 #include "screen/dispfunc.h"
 #include "screen/display.h"
 #include "screen/editcmds.h"
+#include "screen/inserttool.h"
 #include "screen/keytable.h"
 #include "screen/menu.h"
 #include "screen/msgbox.h"
 #include "screen/overlay.h"
 #include "screen/page.h"
 #include "screen/prompt.h"
+#include "screen/store.h"
 #include "speech/Digspch.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
-#include "vocab/inserttool.h"
 #include "vocab/orvndl.h"
-#include "vocab/store.h"
 
 namespace {
 

@@ -24,11 +24,11 @@
 #include "screen/menu.h"
 #include "screen/msgbox.h"
 #include "screen/page.h"
+#include "screen/store.h"
 #include "speech/Digspch.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
-#include "vocab/store.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "base/txt_ids.h"
-#include "menus/filebrws.h"
 #include "menus/fileorg.h"
 #include "platform/hostfolders.h"
 #include "runtime/keyqueue.h"
+#include "screen/filebrws.h"
 #include "screen/keygrid.h"
 #include "screen/menu.h"
 #include "tests/support/browser_steps.h"

@@ -12,6 +12,7 @@
 #include "menus/feedback.h"
 #include "menus/private/helpfile.h"
 #include "menus/qzhelp.h"
+#include "menus/wp_menu.h"
 #include "platform/files.h"
 #include "platform/window_input.h"
 #include "runtime/keyqueue.h"
@@ -20,7 +21,6 @@
 #include "screen/menu_ids.h"
 #include "speech/speech.h"
 #include "tests/support/device_script.h"
-#include "vocab/wp_menu.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "base/io.h"
-#include "menus/filebrws.h"
 #include "pctools/imprtico.h"
 #include "pctools/prefs.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/picture.h"
 #include "screen/display.h"
+#include "screen/filebrws.h"
 #include "screen/icon.h"
 #include "screen/keydraw.h"
 #include "screen/menu.h"

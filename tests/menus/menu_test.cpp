@@ -27,11 +27,11 @@
 #include "screen/menu.h"
 #include "screen/msgbox.h"
 #include "screen/private/fittext.h"
+#include "screen/store.h"
 #include "tests/support/device_script.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/testsupport.h"
 #include "vocab/iconpred.h"
-#include "vocab/store.h"
 
 namespace {
 

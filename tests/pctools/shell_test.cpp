@@ -10,7 +10,6 @@
 
 #include "base/Settings.h"
 #include "base/txt.h"
-#include "menus/filebrws.h"
 #include "pctools/ATtools.h"
 #include "pctools/graphics.h"
 #include "pctools/localize.h"
@@ -23,6 +22,7 @@
 #include "platform/pcdialogs.h"
 #include "platform/registry.h"
 #include "screen/display.h"
+#include "screen/filebrws.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "base/txt_ids.h"
-#include "menus/filebrws.h"
 #include "pctools/SeqList.h"
 #include "pctools/VocList.h"
 #include "pctools/VocMask.h"
 #include "pctools/vocbuilder.h"
 #include "pctools/vocmgmt.h"
 #include "runtime/keyqueue.h"
+#include "screen/filebrws.h"
 #include "screen/menu.h"
 #include "screen/page.h"
 #include "screen/prompt.h"

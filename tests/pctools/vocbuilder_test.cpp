@@ -21,12 +21,12 @@
 #include "screen/menu.h"
 #include "screen/page.h"
 #include "screen/prompt.h"
+#include "screen/store.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/iconpred.h"
-#include "vocab/store.h"
 
 namespace {
 

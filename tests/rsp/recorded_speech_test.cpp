@@ -30,6 +30,7 @@
 #include "screen/menu.h"
 #include "screen/page.h"
 #include "screen/pageedit.h"
+#include "screen/store.h"
 #include "speech/Digspch.h"
 #include "speech/mp3player.h"
 #include "speech/private/soundfile.h"
@@ -40,7 +41,6 @@
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
 #include "vocab/orvndl.h"
-#include "vocab/store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "menus/filebrws.h"
 #include "runtime/keyqueue.h"
+#include "screen/filebrws.h"
 
 namespace testsupport {
 

@@ -7,12 +7,12 @@
 
 #include "base/buffer.h"
 #include "menus/vocreview.h"
+#include "menus/wp_menu.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
-#include "vocab/wp_menu.h"
 #include "vocab/wpdbase.h"
 
 namespace {

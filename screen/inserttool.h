@@ -1,6 +1,6 @@
 // The insert-tool menu of the text prompt: every function a message may hold, by name, 36 a screen with
 // previous and more screens and Cancel; the function chosen is then inserted with its parameter
-// (InsertFunctionCall, vocab/store).
+// (InsertFunctionCall, screen/store).
 //
 //     const int code = ShowInsertToolMenu();   // 0 when cancelled
 //

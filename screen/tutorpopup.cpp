@@ -1,5 +1,5 @@
 // Icon rows and the icon-tutor pop-up.
-#include "runtime/tutorpopup.h"
+#include "screen/tutorpopup.h"
 
 #include <strings.h>
 #include <cstring>

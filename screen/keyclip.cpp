@@ -1,5 +1,5 @@
 // The key clipboard: key copy, cut and paste.
-#include "runtime/keyclip.h"
+#include "screen/keyclip.h"
 
 #include <cstdio>
 #include <string>
@@ -13,12 +13,12 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "runtime/devio.h"
-#include "runtime/keypopup.h"
 #include "runtime/uimode.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/activityrow.h"
 #include "screen/display.h"
+#include "screen/keypopup.h"
 #include "screen/keytable.h"
 #include "screen/msgbox.h"
 #include "screen/overlay.h"

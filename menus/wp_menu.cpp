@@ -1,5 +1,5 @@
 // The WORD PREDICTION MENU and dictionary editing.
-#include "vocab/wp_menu.h"
+#include "menus/wp_menu.h"
 
 #include <algorithm>
 #include <cstdio>

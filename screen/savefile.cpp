@@ -1,15 +1,15 @@
 // Choosing where to save a file on the device screen.
-#include "menus/savefile.h"
+#include "screen/savefile.h"
 
 #include <cstdio>
 
 #include "base/io.h"
 #include "base/txt.h"
-#include "menus/filebrws.h"
 #include "platform/files.h"
 #include "platform/hostfolders.h"
 #include "platform/text.h"
 #include "runtime/keyqueue.h"
+#include "screen/filebrws.h"
 #include "screen/menu.h"
 #include "screen/msgbox.h"
 #include "screen/progress.h"

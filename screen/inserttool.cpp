@@ -1,5 +1,5 @@
 // The insert-tool menu.
-#include "vocab/inserttool.h"
+#include "screen/inserttool.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // The key pop-up menu: a right click on a device key opens a small pop-up menu (Setup, Cut, Copy, Paste)
-// that acts on that key (runtime/keyclip), with the key framed in red while it is open; and the wait for
+// that acts on that key (screen/keyclip), with the key framed in red while it is open; and the wait for
 // the key such an operation acts on when none was given.
 //
 //     ShowKeyPopupMenu(x, y);     // right click: the chosen command is posted to the main window

@@ -1,6 +1,6 @@
 // Storing, editing and erasing icon sequences, mid-sequence categories and the display form of stored
 // messages.
-#include "vocab/store.h"
+#include "screen/store.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +18,6 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
-#include "base/upcalls.h"
 #include "runtime/function.h"
 #include "runtime/getnext.h"
 #include "runtime/globals.h"
@@ -27,6 +26,7 @@
 #include "screen/activity.h"
 #include "screen/activityeditor.h"
 #include "screen/activityrow.h"
+#include "screen/colorpicker.h"
 #include "screen/display.h"
 #include "screen/editcmds.h"
 #include "screen/fonts.h"
@@ -82,14 +82,16 @@ void AskLabel(char* label) {
 }
 
 void AskIcon(char* icon) {
-    ChooseIconName(TXT[TXT_CHOOSE_A_PARTIALLY_CHANGED], TXT[TXT_SELECT_CATEGORIES_TO_TOTALLY], icon,
-                   DB_ICON_NAME_LEN + 1);
+    IconIndexRecord chosen{};
+    if (ChooseIcon(-1, &chosen, nullptr, 0, TXT[TXT_CHOOSE_A_PARTIALLY_CHANGED],
+                   TXT[TXT_SELECT_CATEGORIES_TO_TOTALLY]))
+        std::snprintf(icon, DB_ICON_NAME_LEN + 1, "%.*s", int(sizeof(chosen.name)), chosen.name);
     RefreshMenuScreen();
 }
 
 void AskColour(const char* icon, const char* label, int* colour) {
     int picked = *colour;
-    if (PickStoredKeyColour(icon, label, &picked)) *colour = picked & 0xFFFFFF;
+    if (PickKeyColor(icon, label, &picked)) *colour = picked & 0xFFFFFF;
     RefreshMenuScreen();
 }
 
@@ -287,22 +289,22 @@ void TakeNewRecording(int (*make)(int code)) {
     store_state.record.has_recording = 1;
 }
 
-void OnRecordMessage(int action, int) {
-    if (!bInMessageType(action, OnRecordMessage)) return;
+void OnRecordStoredMessage(int action, int) {
+    if (!bInMessageType(action, OnRecordStoredMessage)) return;
     TakeNewRecording(RecordNewKeyRecording);
     RefreshMenuScreen();
     ShowStorePrompt();
 }
 
-void OnImportSound(int action, int) {
-    if (!bInMessageType(action, OnImportSound)) return;
+void OnImportStoredSound(int action, int) {
+    if (!bInMessageType(action, OnImportStoredSound)) return;
     TakeNewRecording(ImportKeyRecording);
     RefreshMenuScreen();
     ShowStorePrompt();
 }
 
-void OnListenToRecording(int action, int) {
-    if (!bInMessageType(action, OnListenToRecording)) return;
+void OnListenToStoredRecording(int action, int) {
+    if (!bInMessageType(action, OnListenToStoredRecording)) return;
     if (store_state.new_recording)
         SpeakKeyRecording(NewRecordingCode());
     else if (store_state.record.has_recording)
@@ -324,7 +326,7 @@ void OnDeleteRecording(int action, int) {
 }
 
 // Computer speech (left button) or a recording (right button).
-void OnTypeOfMessage(int action, int key) {
+void OnStoredMessageType(int action, int key) {
     if (action == MENU_SELECT_LEFT || action == MENU_SELECT) {
         store_state.recorded = action == MENU_SELECT;
         RedrawMenu(1);
@@ -364,12 +366,13 @@ const MenuItem store_rows[] = {
      0},  // "Choose next icon\nto define"
     {OnStore, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
     {OnCancelStore, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {OnRecordMessage, -1, 1, 0x20, 9, TXT_RECORD_MESSAGE, 0, 0, 0, 0, 0},           // "Record Message"
-    {OnListenToRecording, -1, 1, 0x21, 9, TXT_LISTEN_TO_RECORDING, 0, 0, 0, 0, 0},  // "Listen to\nRecording"
-    {OnImportSound, -1, 1, 0x22, 9, TXT_IMPORT_SOUND_FILE, 0, 0, 0, 0, 0},          // "Import\nSound\nFile"
-    {OnDeleteRecording, -1, 1, 0x23, 9, TXT_DELETE_1569, 0, 0, 0, 0, 0},  // "Delete" (the recording)
-    {OnTypeOfMessage, TXT_TYPE_OF_MESSAGE, 2, 0x02, SM_MENU_KEY, TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH, 0,
-     0, 0, 0},  // "Type of Message"
+    {OnRecordStoredMessage, -1, 1, 0x20, 9, TXT_RECORD_MESSAGE, 0, 0, 0, 0, 0},  // "Record Message"
+    {OnListenToStoredRecording, -1, 1, 0x21, 9, TXT_LISTEN_TO_RECORDING, 0, 0, 0, 0,
+     0},                                                                          // "Listen to\nRecording"
+    {OnImportStoredSound, -1, 1, 0x22, 9, TXT_IMPORT_SOUND_FILE, 0, 0, 0, 0, 0},  // "Import\nSound\nFile"
+    {OnDeleteRecording, -1, 1, 0x23, 9, TXT_DELETE_1569, 0, 0, 0, 0, 0},          // "Delete" (the recording)
+    {OnStoredMessageType, TXT_TYPE_OF_MESSAGE, 2, 0x02, SM_MENU_KEY, TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH,
+     0, 0, 0, 0},  // "Type of Message"
 };
 static_assert(std::size(store_rows) == STORE_MENU_ITEMS);
 const MenuHeader store_menu{MENU_ID_STORE, store_rows};
@@ -388,14 +391,15 @@ void EndTypedStep(int action, int) {
 const MenuItem typed_type_rows[] = {
     {EndTypedStep<STORE_STEP_OK>, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
     {EndTypedStep<STORE_STEP_CANCEL>, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
-    {OnTypeOfMessage, TXT_TYPE_OF_MESSAGE, 2, 0x12, SM_MENU_KEY, TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH, 0,
-     0, 0, 0},  // "Type of Message"
+    {OnStoredMessageType, TXT_TYPE_OF_MESSAGE, 2, 0x12, SM_MENU_KEY, TXT_COMPUTER_SPEECH, TXT_RECORDED_SPEECH,
+     0, 0, 0, 0},  // "Type of Message"
 };
 const MenuItem typed_record_rows[] = {
     typed_type_rows[STORE_STEP_OK],
     typed_type_rows[STORE_STEP_CANCEL],
-    {OnRecordMessage, -1, 1, 0x11, 9, TXT_RECORD_MESSAGE, 0, 0, 0, 0, 0},           // "Record Message"
-    {OnListenToRecording, -1, 1, 0x13, 9, TXT_LISTEN_TO_RECORDING, 0, 0, 0, 0, 0},  // "Listen to\nRecording"
+    {OnRecordStoredMessage, -1, 1, 0x11, 9, TXT_RECORD_MESSAGE, 0, 0, 0, 0, 0},  // "Record Message"
+    {OnListenToStoredRecording, -1, 1, 0x13, 9, TXT_LISTEN_TO_RECORDING, 0, 0, 0, 0,
+     0},  // "Listen to\nRecording"
 };
 static_assert(std::size(typed_record_rows) == STORE_STEP_ITEMS);
 

@@ -1,5 +1,5 @@
-// The device's file browser, its save-folder menu and the recent folders (see menus/filebrws.h).
-#include "menus/filebrws.h"
+// The device's file browser, its save-folder menu and the recent folders (see screen/filebrws.h).
+#include "screen/filebrws.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // The key pop-up menu.
-#include "runtime/keypopup.h"
+#include "screen/keypopup.h"
 
 #include <vector>
 

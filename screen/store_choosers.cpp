@@ -12,7 +12,7 @@
 #include "screen/menu.h"
 #include "screen/menu_ids.h"
 #include "screen/page.h"
-#include "vocab/store.h"
+#include "screen/store.h"
 
 namespace {
 
