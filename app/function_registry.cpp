@@ -15,6 +15,7 @@
 #include "menus/maint.h"
 #include "menus/qzhelp.h"
 #include "menus/vocreview.h"
+#include "menus/wp_menu.h"
 #include "pctools/SeqList.h"
 #include "pctools/vocmgmt.h"
 #include "runtime/function.h"
@@ -62,6 +63,7 @@ void RegisterAllFunctions() {
     RegisterDataLogFunctions();
     RegisterTutorFunctions();
     RegisterWordPredictionFunctions();
+    RegisterWordPredictMenuFunctions();
     RegisterMtiFunctions();
     RegisterSerialFunctions();
     RegisterIRFunctions();

@@ -8,6 +8,8 @@
 
 #include "base/Settings.h"
 #include "base/crt.h"
+#include "base/fncodes.h"
+#include "base/function_table.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "menus/vocreview.h"
@@ -500,4 +502,11 @@ void ShowWordPredictMenu() {
     wp_menu_open = 0;
     ClearPredictionList(1);
     FillPredictionBar();
+}
+
+void RegisterWordPredictMenuFunctions() {
+    RegisterFunctionHandler(FN_WORD_PREDICT_MENU, [](int, int bExecute) {
+        if (bExecute) ShowWordPredictMenu();
+        return 1;
+    });
 }

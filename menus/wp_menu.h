@@ -12,6 +12,8 @@
 #include <string>
 
 void ShowWordPredictMenu();
+// Function code 25 WORD-PREDICT-MENU opens the menu.
+void RegisterWordPredictMenuFunctions();
 // The "Add A Word" steps; 1 when a word was added.
 int AddWordToDictionary();
 // The "Delete A Word" steps; 1 when a word was deleted.

@@ -13,7 +13,6 @@
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/msgtext.h"
-#include "menus/wp_menu.h"
 #include "screen/Editor.h"
 #include "vocab/wp_displ.h"
 
@@ -534,9 +533,6 @@ void ForgetPendingWords() {
 
 int RunWordPredictionFunction(int code, int bExecute) {
     switch (code) {
-        case FN_WORD_PREDICT_MENU:
-            if (bExecute) ShowWordPredictMenu();
-            return 1;
         case FN_WORD_PREDICTION_ON:
         case FN_WORD_PREDICTION_OFF:
         case FN_WORD_PREDICTION_ON_OFF:
@@ -547,7 +543,6 @@ int RunWordPredictionFunction(int code, int bExecute) {
 }
 
 void RegisterWordPredictionFunctions() {
-    for (const int code :
-         {FN_WORD_PREDICT_MENU, FN_WORD_PREDICTION_ON, FN_WORD_PREDICTION_OFF, FN_WORD_PREDICTION_ON_OFF})
+    for (const int code : {FN_WORD_PREDICTION_ON, FN_WORD_PREDICTION_OFF, FN_WORD_PREDICTION_ON_OFF})
         RegisterFunctionHandler(code, RunWordPredictionFunction);
 }

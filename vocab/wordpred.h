@@ -80,7 +80,7 @@ void NoteEditorInsertion(const char* text, int length);
 void LearnCompletedWord(const char* word, const uint8_t* upper);
 // Forgets the unknown words counted so far.
 void ForgetPendingWords();
-// Function codes 25 WORD-PREDICT-MENU, 191 WORD-PREDICTION-ON, 192 -OFF and 193 -ON/OFF. bExecute 0 only
-// asks whether the code could run.
+// Function codes 191 WORD-PREDICTION-ON, 192 -OFF and 193 -ON/OFF (25 WORD-PREDICT-MENU is the menu's:
+// menus/wp_menu). bExecute 0 only asks whether the code could run.
 int RunWordPredictionFunction(int code, int bExecute);
 void RegisterWordPredictionFunctions();
