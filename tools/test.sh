@@ -1,27 +1,37 @@
 #!/usr/bin/env bash
-# Installs what ZEPH needs on Debian, builds everything and runs every test headless.
-# ZEPH_PRESET=asan builds with Clang and runs the same under AddressSanitizer + UndefinedBehaviorSanitizer.
-# Warnings are errors. Arguments go to CMake's configure step. ZEPH_SETUP_DONE=1 skips the Debian set-up
-# (a caller that ran it already). Each step reports its wall time. When a test fails, the failed checks are
-# printed again after the summary, so the end of the output shows them.
+# Installs what ZEPH needs on Debian, builds the program and its built-in content with GCC, builds every
+# test with Clang under AddressSanitizer + UndefinedBehaviorSanitizer, and runs every test headless in that
+# build (each test program in a few shards), once. Warnings are errors. Arguments go to both CMake configure
+# steps. ZEPH_SETUP_DONE=1 skips the Debian set-up (a caller that ran it already). Each step reports its wall
+# time. When a test fails, the failed checks are printed again after the summary, so the end of the output
+# shows them. ZEPH_PRESET picks the preset the tests are built and run with: `tsan` (ThreadSanitizer), or
+# `default` (the GCC build itself, one process per test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-preset=${ZEPH_PRESET:-default}
+preset=${ZEPH_PRESET:-asan}
+build_dir=build-$preset
+[ "$preset" != default ] || build_dir=build
 # Runs a command and reports its wall time; returns the command's own status, so a caller's `||` sees a
 # failure (bash ignores `set -e` inside a function called on the left of `||`).
 step() {
   local start=$SECONDS status=0
   "$@" || status=$?
-  echo "test.sh ($preset): $1 $2 took $((SECONDS - start)) s" >&2
+  echo "test.sh: $1 $2 $3 took $((SECONDS - start)) s" >&2
   return "$status"
 }
 [ "${ZEPH_SETUP_DONE:-}" = 1 ] || step bash tools/setup-debian.sh
-step cmake --preset "$preset" -DZEPH_WERROR=ON "$@"
-step cmake --build --preset "$preset"
+# The program and its content, as `tools/run.sh` builds them; a sanitizer build copies the content of the
+# slow generators from it (it runs each of them on a small part of its data as a test instead).
+step cmake --preset default -DZEPH_WERROR=ON "$@"
+if [ "$preset" = default ]; then
+  step cmake --build --preset default
+else
+  step cmake --build --preset default --target zeph zeph-say
+  step cmake --preset "$preset" -DZEPH_WERROR=ON -DZEPH_CONTENT_FROM="$PWD/build" "$@"
+  step cmake --build --preset "$preset"
+fi
 failed_checks() {
-  local build_dir=build
-  [ "$preset" = default ] || build_dir=build-$preset
-  echo "test.sh ($preset): the failed checks:"
+  echo "test.sh: the failed checks:"
   grep -h -A8 -E ': Failure$|ERROR: (Address|Leak|Undefined)Sanitizer|runtime error:|\*\*\*Timeout' \
     "$build_dir"/Testing/Temporary/LastTest*.log | head -120 || true
 }
