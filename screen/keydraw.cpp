@@ -307,11 +307,17 @@ void DrawTwoLineKeyLabel(int x, int y, const std::vector<std::string>& lines, in
     }
 }
 
+// The lines of a label under (or over) a picture, in the font ChoosePictureLabelFont gives it: one, or two
+// when it does not fit one.
+std::vector<std::string> PictureLabelLines(const std::string& text, const SKeyGeometry& geometry, int* font) {
+    *font = ChoosePictureLabelFont(text, geometry);
+    return WrapTextToWidth(text.c_str(), *font, geometry.label_width, 2);
+}
+
 void DrawPictureKeyLabel(const KeyDef& key, int x, int y, const std::string& text, plat::COLORREF textColour,
                          plat::CDeviceContext* hdc) {
-    const SKeyGeometry& geometry = GetGeometry(key.type);
-    const int font = ChoosePictureLabelFont(text, geometry);
-    const std::vector<std::string> lines = WrapTextToWidth(text.c_str(), font, geometry.label_width, 2);
+    int font = 0;
+    const std::vector<std::string> lines = PictureLabelLines(text, GetGeometry(key.type), &font);
     if (lines.size() < 2) {
         DrawLabelLine(x, y, text.c_str(), key.type, font, 0, textColour, hdc);
         return;
@@ -319,15 +325,48 @@ void DrawPictureKeyLabel(const KeyDef& key, int x, int y, const std::string& tex
     DrawTwoLineKeyLabel(x, y, lines, font, key, textColour, hdc);
 }
 
+// True when the key shows a label with its picture and the label takes two lines.
+bool bPictureLabelTakesTwoLines(const KeyDef& key) {
+    if (!status.ShowLabels) return false;
+    bool is_special = false;
+    const std::string text = BuildLabelText(key, true, &is_special);
+    int font = 0;
+    return !text.empty() && PictureLabelLines(text, GetGeometry(key.type), &font).size() >= 2;
+}
+
+// The face keeps this much of its edge free of the picture.
+constexpr int FACE_EDGE_PX = 3;
+
+// Where the picture goes, in the cell, beside a label of two lines: the two lines take one label line more
+// of the face towards the picture, and the picture moves away from them as far as the face allows; when the
+// rest of the face is still too low for it, it is drawn smaller (its proportions kept), centred where it
+// stood.
+plat::RECT PictureRectBesideTwoLines(int type) {
+    const SKeyGeometry& geometry = GetGeometry(type);
+    int width = 0, height = 0;
+    GetIconPixelSize(type, &width, &height);
+    const int placement = GetLabelPlacement();
+    const bool labels_below = placement == 0;
+    const int lines_top = geometry.label_top[placement] + 1 - (labels_below ? geometry.label_height : 0);
+    const int lines_bottom = lines_top + 2 * geometry.label_height;
+    const int room_top = labels_below ? geometry.face.y + FACE_EDGE_PX : lines_bottom;
+    const int room_bottom = labels_below ? lines_top : geometry.face.y + geometry.face.height - FACE_EDGE_PX;
+    const int room = room_bottom - room_top;
+    if (height <= room)
+        return SizedRect(geometry.picture_x,
+                         std::clamp(geometry.picture_y[placement], room_top, room_bottom - height), width,
+                         height);
+    const int smaller_width = width * room / height;
+    return SizedRect(geometry.picture_x + (width - smaller_width) / 2, room_top, smaller_width, room);
+}
+
 bool BeginsWithArrow(const std::string& text) {
     const uint8_t first = text.empty() ? 0 : static_cast<uint8_t>(text[0]);
     return first == 0x18 || first == 0x19 || (first >= 0x8E && first <= 0x90);
 }
 
-void DrawKeyPicture(const KeyDef& key, int x, int y, plat::CDeviceContext* hdc) {
-    const SKeyGeometry& geometry = GetGeometry(key.type);
-    const int px = x + geometry.picture_x;
-    const int py = y + geometry.picture_y[GetLabelPlacement()];
+// The key's picture at its full size with its top left corner at (px, py).
+void DrawKeyPictureAt(const KeyDef& key, int px, int py, plat::CDeviceContext* hdc) {
     const int transparent = (key.colour & KEY_COLOUR_TRANSPARENT) ? 1 : 0;
     const int location = key.row << 4 | key.column;
     const bool cached_type = key.type == 1 || key.type == 3 || key.type == 5 || key.type == 7;
@@ -342,6 +381,33 @@ void DrawKeyPicture(const KeyDef& key, int x, int y, plat::CDeviceContext* hdc) 
     }
     SetKeyMark(key.row, key.column, colour);
     DrawIconImage(px, py, key.iconName, transparent, key.type, location, hdc, RgbBits(key.colour));
+}
+
+// The picture drawn at its full size on the key colour off the screen, then into the rectangle.
+void DrawKeyPictureInRect(const KeyDef& key, const plat::RECT& rect, plat::CDeviceContext* hdc) {
+    int width = 0, height = 0;
+    GetIconPixelSize(key.type, &width, &height);
+    plat::CSurface picture(width, height, plat::EPixelFormat::RGB_32);
+    plat::CDeviceContext picture_dc(&picture);
+    FillScreenRect(0, 0, width - 1, height - 1, RgbBits(key.colour), &picture_dc);
+    DrawKeyPictureAt(key, 0, 0, &picture_dc);
+    DrawWithScreenDC(hdc, rect, [&](plat::CDeviceContext& dc) {
+        dc.StretchBlt(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, picture_dc, 0, 0,
+                      width, height, plat::SRCCOPY);
+    });
+}
+
+void DrawKeyPicture(const KeyDef& key, int x, int y, bool besideTwoLines, plat::CDeviceContext* hdc) {
+    const SKeyGeometry& geometry = GetGeometry(key.type);
+    if (!besideTwoLines) {
+        DrawKeyPictureAt(key, x + geometry.picture_x, y + geometry.picture_y[GetLabelPlacement()], hdc);
+        return;
+    }
+    const plat::RECT in_cell = PictureRectBesideTwoLines(key.type);
+    DrawKeyPictureInRect(key,
+                         SizedRect(x + in_cell.left, y + in_cell.top, in_cell.right - in_cell.left,
+                                   in_cell.bottom - in_cell.top),
+                         hdc);
 }
 
 void DrawKeyContentsText(const KeyDef& key, int x, int y, bool hasPicture, plat::COLORREF textColour,
@@ -611,7 +677,7 @@ void DrawKey(const KeyDef* keydef, int, plat::CDeviceContext* hdc, int bInset) {
     bool has_picture = key.iconName[0] != '\0';
     if (has_picture && strcasecmp(key.iconName, "TEXTICON") == 0 && (key.label[0] || key.kind == KEY_EMPTY))
         has_picture = false;
-    if (contents_shown && has_picture) DrawKeyPicture(key, x, y, hdc);
+    if (contents_shown && has_picture) DrawKeyPicture(key, x, y, bPictureLabelTakesTwoLines(key), hdc);
     if (contents_shown && (!has_picture || status.ShowLabels))
         DrawKeyContentsText(key, x, y, has_picture, text_colour, hdc);
 

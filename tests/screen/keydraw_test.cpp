@@ -333,6 +333,59 @@ TEST_F(KeyDrawTest, ALabelTooWideForOneLineTakesTwoSoKeysWithTheSameFirstWordsDi
         << "a label that fits leaves the picture whole";
 }
 
+// A label of two lines takes one label line more of the face; the picture makes room for it instead of
+// lying under it: it moves away from the lines where the face has room, else it is drawn smaller with its
+// proportions kept. Every key shape, labels under and over the picture (a missing picture is drawn as a
+// plain placeholder rectangle, so what is left of it shows).
+TEST_F(KeyDrawTest, APictureMakesRoomForATwoLineLabelOnEveryKeyShape) {
+    constexpr int LOCATION = 0x00;
+    const char* const label = "Could I have a drink of water?";
+    for (int placement : {0, 1}) {
+        status.LabelsOnTop.SetClamped(placement);
+        for (int type : {1, 2, 3, 5, 7}) {
+            SCOPED_TRACE("type " + std::to_string(type) + ", labels on top " + std::to_string(placement));
+            ClearScreenAreas(0);
+            KeyDef key = MakeKey(LOCATION, type, label, "nosuch");
+            DrawKey(&key, 0, nullptr, 0);
+            if (type == 1 && placement == 0) DumpScreenForReview("two_line_label_beside_picture");
+            int x = 0, y = 0, width = 0, height = 0;
+            GetCellPosition(LOCATION, type, &x, &y);
+            GetIconPixelSize(type, &width, &height);
+            const SKeyGeometry& geometry = screen_layout[type];
+            const int lines_top =
+                y + geometry.label_top[placement] + 1 - (placement == 0 ? geometry.label_height : 0);
+            const int lines_bottom = lines_top + 2 * geometry.label_height;
+            // The placeholder's bounding box on the face.
+            int left = SCREEN_WIDTH, right = -1, top = SCREEN_HEIGHT, bottom = -1;
+            for (int row = y; row < y + geometry.face.height; ++row)
+                for (int column = x; column < x + geometry.face.width; ++column)
+                    if (Pixel(column, row) == PLACEHOLDER) {
+                        left = std::min(left, column), right = std::max(right, column);
+                        top = std::min(top, row), bottom = std::max(bottom, row);
+                    }
+            ASSERT_GE(right, left) << "the picture is drawn";
+            const int shown_width = right - left + 1, shown_height = bottom - top + 1;
+            EXPECT_EQ(CountPixels(left, top, shown_width, shown_height, PLACEHOLDER),
+                      shown_width * shown_height)
+                << "nothing lies over the picture";
+            EXPECT_TRUE(bottom < lines_top || top >= lines_bottom)
+                << "the picture is clear of the label lines";
+            EXPECT_NEAR(double(shown_width) / shown_height, double(width) / height, 0.05)
+                << "its proportions";
+            EXPECT_GE(shown_height * 5, height * 3) << "at least three fifths of its height";
+            EXPECT_GT(CountPixels(x + geometry.label_left, lines_top, geometry.label_width,
+                                  geometry.label_height, 0x000000),
+                      0)
+                << "the first line is written";
+            EXPECT_GT(CountPixels(x + geometry.label_left, lines_top + geometry.label_height,
+                                  geometry.label_width, geometry.label_height, 0x000000),
+                      0)
+                << "the second line is written";
+        }
+    }
+    status.LabelsOnTop.SetClamped(0);
+}
+
 // A label that is one long word ("Maintenance" on a toolbox key) is not split mid-word over two lines: it
 // takes a smaller font on its one line, and is shown whole (without its last letter it looks different).
 TEST_F(KeyDrawTest, ALongWordLabelTakesASmallerFontInsteadOfBeingSplit) {
