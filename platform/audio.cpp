@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/private/audio_sink.h"
+#include "platform/private/audio_voice.h"
 
 namespace plat {
 namespace {
@@ -75,12 +76,15 @@ uint32_t PieceBytes(const WaveFormat& format) {
 
 class CWaveOutDevice : public CWaveOut {
 public:
-    CWaveOutDevice(const WaveFormat& format, WaveOutCallback callback, std::unique_ptr<CAudioSink> sink)
-        : m_piece_bytes(PieceBytes(format)),
+    CWaveOutDevice(int device_id, const WaveFormat& format, WaveOutCallback callback,
+                   std::unique_ptr<CAudioSink> sink)
+        : m_device_id(device_id),
+          m_piece_bytes(PieceBytes(format)),
           m_format(format),
           m_callback(std::move(callback)),
           m_sink(std::move(sink)),
           m_at_once(m_sink->ConsumesAtOnce()) {
+        if (device_id == VOICE_WAVE_OUT_DEVICE) m_voice = std::make_unique<CVoiceLimiter>(format);
         if (!m_at_once) m_thread = std::thread([this] { RunPlayer(); });
     }
     ~CWaveOutDevice() override { Close(); }
@@ -143,6 +147,8 @@ public:
         }
         if (m_thread.joinable()) m_thread.join();
         HandBack(std::exchange(m_queue, {}));
+        // A sink that consumed everything at once still lacks the frames the voice stage holds.
+        if (m_at_once && m_voice && m_voice->bHoldsSound()) PlayVoiceTail();
         m_sink->Finish();
         m_callback(EWaveOutEvent::CLOSE, nullptr);
         return WAVE_OK;
@@ -156,7 +162,7 @@ public:
         m_volume = volume;
         return WAVE_OK;
     }
-    int GetDeviceId() const override { return 0; }
+    int GetDeviceId() const override { return m_device_id; }
 
 private:
     void HandBack(std::deque<WaveHeader*> headers) {
@@ -169,6 +175,7 @@ private:
         m_offset_bytes = 0;
         m_played_bytes = 0;
         ++m_resets;
+        if (m_voice) m_voice->Clear();
         lock.unlock();
         m_sink->Drop();
         HandBack(std::move(pending));
@@ -181,14 +188,31 @@ private:
     void RunPlayer() {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [&] { return m_closed || m_resetting || (!m_queue.empty() && !m_paused); });
+            m_changed.wait(lock, [&] {
+                return m_closed || m_resetting || (!m_paused && (!m_queue.empty() || bVoiceTailDue()));
+            });
             if (m_resetting) {
                 FinishReset(lock);
                 continue;
             }
             if (m_closed) return;
+            if (m_queue.empty()) {
+                lock.unlock();
+                PlayVoiceTail();
+                lock.lock();
+                continue;
+            }
             PlayNextPiece(lock);
         }
+    }
+
+    // The voice stage lets out the frames it holds once nothing more is queued behind them.
+    bool bVoiceTailDue() const { return m_voice && m_queue.empty() && m_voice->bHoldsSound(); }
+
+    // Called by the player thread, or by Close once the player is gone.
+    void PlayVoiceTail() {
+        m_voice->TakeTail(&m_voice_tail);
+        if (!m_voice_tail.empty()) m_sink->Play(m_voice_tail.data(), m_voice_tail.size());
     }
 
     // A sink that consumes at once gets each buffer whole from the writing thread, in order: a buffer
@@ -230,11 +254,18 @@ private:
         lock.lock();
     }
 
-    // The samples scaled by the device volume (the left level for mono, each channel's for stereo).
+    // The samples scaled by the device volume (the left level for mono, each channel's for stereo), then
+    // through the voice stage on the voice channel.
     const uint8_t* ApplyVolume(const uint8_t* data, uint32_t length_bytes) {
-        uint32_t volume = m_volume;
-        if (volume == 0xFFFFFFFF) return data;
+        if (m_volume == 0xFFFFFFFF && !m_voice) return data;
         m_scaled.assign(data, data + length_bytes);
+        if (m_volume != 0xFFFFFFFF) ScaleByVolume(length_bytes);
+        if (m_voice) m_voice->Process(m_scaled.data(), length_bytes);
+        return m_scaled.data();
+    }
+
+    void ScaleByVolume(uint32_t length_bytes) {
+        const uint32_t volume = m_volume;
         uint32_t levels[2] = {volume & 0xFFFF, m_format.channels == 2 ? volume >> 16 : volume & 0xFFFF};
         uint32_t channel = 0;
         if (m_format.bits_per_sample == 16) {
@@ -250,12 +281,14 @@ private:
                 m_scaled[i] = static_cast<uint8_t>(sample + 128);
             }
         }
-        return m_scaled.data();
     }
 
+    const int m_device_id;
     const uint32_t m_piece_bytes;
     const WaveFormat m_format;
     std::vector<uint8_t> m_scaled;
+    std::unique_ptr<CVoiceLimiter> m_voice;  // the voice channel's stage; used by the playing thread only
+    std::vector<uint8_t> m_voice_tail;
     WaveOutCallback m_callback;
     std::unique_ptr<CAudioSink> m_sink;
     std::mutex m_mutex;
@@ -386,12 +419,12 @@ std::string GetAudioBackend() {
 }
 
 unsigned CWaveOut::GetDeviceCount() {
-    return 1;
+    return 2;
 }
 
 int CWaveOut::GetDeviceCaps(unsigned device_id, WaveOutCaps* caps) {
     if (device_id >= GetDeviceCount()) return WAVE_BAD_DEVICE_ID;
-    caps->name = CurrentBackend();
+    caps->name = CurrentBackend() + (static_cast<int>(device_id) == VOICE_WAVE_OUT_DEVICE ? " (voice)" : "");
     caps->support = WAVECAPS_VOLUME | WAVECAPS_LRVOLUME;
     return WAVE_OK;
 }
@@ -408,7 +441,7 @@ int CWaveOut::Open(int device_id, const WaveFormat& format, WaveOutCallback call
     std::unique_ptr<CAudioSink> sink;
     result = CreateSink(format, &sink);
     if (result != WAVE_OK) return result;
-    auto device = std::make_unique<CWaveOutDevice>(format, callback, std::move(sink));
+    auto device = std::make_unique<CWaveOutDevice>(std::max(device_id, 0), format, callback, std::move(sink));
     callback(EWaveOutEvent::OPEN, nullptr);
     *out = std::move(device);
     return WAVE_OK;

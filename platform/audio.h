@@ -15,6 +15,9 @@
 //   "null:driven"    consumes samples only as far as AdvanceNullAudioClock allowed (tests);
 //   "wav:FILE"       writes everything played into the WAV file FILE at full speed (appending across
 //                    open and close within the process; the file is valid after each close).
+// Two wave-out devices play on that back end: 0, the sound card as it is, and VOICE_WAVE_OUT_DEVICE, the
+// voice channel, which raises what it plays under a look-ahead peak limiter (the device's synthetic speech,
+// whose samples are made with headroom; recorded sound and tones play on device 0 at their own level).
 // Usage: CWaveOut::Open(-1 or a device id, format, callback, &out); out->Write(&header); ...; out.reset().
 #pragma once
 
@@ -38,6 +41,8 @@ constexpr uint16_t WAVE_FORMAT_PCM = 1;
 // Support bits of WaveOutCaps: the device has a volume control, and separate left and right volumes.
 constexpr uint32_t WAVECAPS_VOLUME = 0x04;
 constexpr uint32_t WAVECAPS_LRVOLUME = 0x08;
+// The device id of the voice channel (-1, "any device", takes device 0).
+constexpr int VOICE_WAVE_OUT_DEVICE = 1;
 
 struct WaveFormat {
     uint16_t format_tag = WAVE_FORMAT_PCM;
@@ -121,9 +126,14 @@ public:
 void SetAudioInputFile(const std::string& host_path);
 std::string GetAudioInputFile();
 
-// Master volume of the sound card, 0..65535 per channel (left low 16 bits, right high 16 bits).
+// Master volume of the sound card, 0..65535 per channel (left low 16 bits, right high 16 bits). The value
+// is a position on an audio taper: 65535 is full level, each 1/65535 of the range below it takes away an
+// equal number of decibels, MASTER_VOLUME_RANGE_DB in all, and 0 is silent (see MasterVolumeGain).
 int GetMasterVolume(uint32_t* volume);
 int SetMasterVolume(uint32_t volume);
+constexpr double MASTER_VOLUME_RANGE_DB = 45.0;
+// The factor one channel's master volume value (0..65535) puts on the samples.
+double MasterVolumeGain(uint32_t value);
 
 // Back-end selection; false for an unknown spec. Affects devices opened afterwards.
 bool SelectAudioBackend(const std::string& spec);

@@ -1,8 +1,12 @@
 // Master mixer: the "Master" playback volume of ALSA's "default" card, or a volume kept in the process
-// when there is no such control (null and WAV back ends, machines without a mixer).
+// when there is no such control (null and WAV back ends, machines without a mixer). The value's taper
+// (MasterVolumeGain) is put on the card in decibels when its control tells its range in decibels, else on
+// the control's raw steps (most cards space them by equal decibels).
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "platform/audio.h"
 
@@ -30,6 +34,25 @@ bool WithMasterElement(Action action) {
     return done;
 }
 
+// The taper's level of a value in hundredths of a decibel below full (0 for 65535), and back.
+long TaperCentiDb(uint32_t value) {
+    return std::lround(MASTER_VOLUME_RANGE_DB * 100 * (65535.0 - value) / 65535);
+}
+
+uint32_t ValueOfTaperCentiDb(long below_full) {
+    const double value = 65535 - static_cast<double>(below_full) * 65535 / (MASTER_VOLUME_RANGE_DB * 100);
+    return static_cast<uint32_t>(std::clamp(std::lround(value), 1L, 65535L));
+}
+
+bool HasDbRange(snd_mixer_elem_t* element, long* min_db, long* max_db) {
+    return snd_mixer_selem_get_playback_dB_range(element, min_db, max_db) >= 0 && *min_db < *max_db;
+}
+
+long ReadChannel(snd_mixer_elem_t* element, snd_mixer_selem_channel_id_t channel, long fallback) {
+    long value = fallback;
+    return snd_mixer_selem_get_playback_volume(element, channel, &value) < 0 ? fallback : value;
+}
+
 uint32_t ToLevel(long value, long min, long max) {
     if (max <= min) return 0;
     return static_cast<uint32_t>((value - min) * 65535 / (max - min));
@@ -41,14 +64,28 @@ long FromLevel(uint32_t level, long min, long max) {
 
 }  // namespace
 
+double MasterVolumeGain(uint32_t value) {
+    if (value == 0) return 0;
+    return std::pow(10.0, -static_cast<double>(TaperCentiDb(std::min<uint32_t>(value, 65535))) / 2000);
+}
+
 int GetMasterVolume(uint32_t* volume) {
     bool read = WithMasterElement([&](snd_mixer_elem_t* element) {
-        long min = 0, max = 0, left = 0, right = 0;
+        long min = 0, max = 0, min_db = 0, max_db = 0;
         snd_mixer_selem_get_playback_volume_range(element, &min, &max);
+        long left = 0;
         if (snd_mixer_selem_get_playback_volume(element, SND_MIXER_SCHN_FRONT_LEFT, &left) < 0) return false;
-        if (snd_mixer_selem_get_playback_volume(element, SND_MIXER_SCHN_FRONT_RIGHT, &right) < 0)
-            right = left;
-        *volume = ToLevel(left, min, max) | ToLevel(right, min, max) << 16;
+        const long right = ReadChannel(element, SND_MIXER_SCHN_FRONT_RIGHT, left);
+        if (!HasDbRange(element, &min_db, &max_db)) {
+            *volume = ToLevel(left, min, max) | ToLevel(right, min, max) << 16;
+            return true;
+        }
+        auto level = [&](long raw) -> uint32_t {
+            long db = 0;
+            if (raw <= min || snd_mixer_selem_ask_playback_vol_dB(element, raw, &db) < 0) return 0;
+            return ValueOfTaperCentiDb(max_db - db);
+        };
+        *volume = level(left) | level(right) << 16;
         return true;
     });
     if (!read) *volume = kept_master_volume;
@@ -58,12 +95,20 @@ int GetMasterVolume(uint32_t* volume) {
 int SetMasterVolume(uint32_t volume) {
     kept_master_volume = volume;
     WithMasterElement([&](snd_mixer_elem_t* element) {
-        long min = 0, max = 0;
+        long min = 0, max = 0, min_db = 0, max_db = 0;
         snd_mixer_selem_get_playback_volume_range(element, &min, &max);
-        snd_mixer_selem_set_playback_volume(element, SND_MIXER_SCHN_FRONT_LEFT,
-                                            FromLevel(volume & 0xFFFF, min, max));
-        snd_mixer_selem_set_playback_volume(element, SND_MIXER_SCHN_FRONT_RIGHT,
-                                            FromLevel(volume >> 16, min, max));
+        const bool in_db = HasDbRange(element, &min_db, &max_db);
+        auto set = [&](snd_mixer_selem_channel_id_t channel, uint32_t value) {
+            if (!in_db)
+                snd_mixer_selem_set_playback_volume(element, channel, FromLevel(value, min, max));
+            else if (value == 0)
+                snd_mixer_selem_set_playback_volume(element, channel, min);
+            else
+                snd_mixer_selem_set_playback_dB(element, channel,
+                                                std::max(min_db, max_db - TaperCentiDb(value)), 0);
+        };
+        set(SND_MIXER_SCHN_FRONT_LEFT, volume & 0xFFFF);
+        set(SND_MIXER_SCHN_FRONT_RIGHT, volume >> 16);
         return true;
     });
     return WAVE_OK;

@@ -1,4 +1,6 @@
 // WAV capture: a sink that writes everything played into a PCM WAV file at full speed.
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -68,19 +70,20 @@ public:
     explicit CWavSink(std::shared_ptr<SWavFile> wav) : m_wav(std::move(wav)) {}
     ~CWavSink() override { Finish(); }
 
-    // The file gets what a speaker would play: 16-bit samples scaled by the master volume (the file has no
-    // mixer of its own), unchanged at full volume.
+    // The file gets what a speaker would play: 16-bit samples scaled by the master volume's gain (the file
+    // has no mixer of its own), unchanged at full volume.
     bool Play(const uint8_t* data, size_t length_bytes) override {
         if (!m_wav) return false;
         uint32_t volume = 0xFFFF;
         GetMasterVolume(&volume);
         volume &= 0xFFFF;
         if (volume != 0xFFFF && m_wav->format.bits_per_sample == 16) {
+            const auto gain_q16 = static_cast<int64_t>(std::lround(MasterVolumeGain(volume) * 65536));
             m_scaled.resize(length_bytes);
             for (size_t i = 0; i + 1 < length_bytes; i += 2) {
                 const int16_t sample = static_cast<int16_t>(data[i] | data[i + 1] << 8);
                 const auto scaled =
-                    static_cast<uint16_t>(static_cast<int16_t>(int32_t{sample} * int32_t(volume) / 65535));
+                    static_cast<uint16_t>(static_cast<int16_t>(int64_t{sample} * gain_q16 / 65536));
                 m_scaled[i] = static_cast<uint8_t>(scaled & 0xFF);
                 m_scaled[i + 1] = static_cast<uint8_t>(scaled >> 8);
             }

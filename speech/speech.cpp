@@ -13,6 +13,7 @@
 #include "base/io.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
+#include "platform/audio.h"
 #include "platform/datafolder.h"
 #include "platform/log.h"
 #include "platform/msgpump.h"
@@ -52,7 +53,7 @@ int StartWindowEngine(TtsHandle** out) {
         if (message_id < TTS_MSG_ERROR || message_id > TTS_MSG_BUFFER) return;
         plat::PostWindowMessage(engine_messages[message_id - TTS_MSG_ERROR], type, intptr_t(value));
     };
-    return StartTtsEngineForWindow(poster, out, -1, START_FLAGS);
+    return StartTtsEngineForWindow(poster, out, plat::VOICE_WAVE_OUT_DEVICE, START_FLAGS);
 }
 int ResetEngine(TtsHandle* handle) {
     return ResetTtsEngine(handle, true);

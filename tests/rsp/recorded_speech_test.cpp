@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -124,9 +125,10 @@ uint32_t CurrentMasterVolume() {
 // 16-bit samples as the wav: device writes them: scaled by the master volume they were played at.
 std::string AtMasterVolume(const std::string& pcm, uint32_t volume = played_volume) {
     std::string scaled = pcm;
+    const auto gain_q16 = int64_t(std::lround(plat::MasterVolumeGain(volume) * 65536));
     for (size_t i = 0; i + 1 < scaled.size(); i += 2) {
         const int32_t sample = int16_t(uint8_t(pcm[i]) | uint8_t(pcm[i + 1]) << 8);
-        const auto out = uint16_t(int16_t(sample * int32_t(volume) / 65535));
+        const auto out = uint16_t(int16_t(sample * gain_q16 / 65536));
         scaled[i] = char(out & 0xFF);
         scaled[i + 1] = char(out >> 8);
     }
