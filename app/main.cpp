@@ -139,6 +139,7 @@ void InstallUpcalls() {
     upcalls.SendMouseCommand = AppendVocabReview;
     upcalls.LoadToolboxVocabulary = LoadToolbox;
     upcalls.LoadMapImage = LoadMap;
+    upcalls.ReadBackedUpAreaFile = FindAreaFileInBackups;
     upcalls.ExportNotebookToDisk = ExportNotebookText;
     upcalls.ImportNotebookFromDisk = ImportNotebookText;
     upcalls.ShowBluetoothMenuOfModule = ShowBluetoothMenu;

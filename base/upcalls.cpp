@@ -119,6 +119,12 @@ int LoadMapImage(const char* path, int bAllAreas) {
     return bInstalled(upcalls.LoadMapImage, "LoadMapImage") ? upcalls.LoadMapImage(path, bAllAreas) : 0;
 }
 
+int ReadBackedUpAreaFile(int area, int userArea, std::string* bytes, std::string* imageName) {
+    return bInstalled(upcalls.ReadBackedUpAreaFile, "ReadBackedUpAreaFile")
+               ? upcalls.ReadBackedUpAreaFile(area, userArea, bytes, imageName)
+               : 0;
+}
+
 int ExportNotebookToDisk(const char* name) {
     return bInstalled(upcalls.ExportNotebookToDisk, "ExportNotebookToDisk")
                ? upcalls.ExportNotebookToDisk(name)

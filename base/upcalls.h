@@ -80,6 +80,9 @@ struct SUpcalls {
     // Reads a memory image file (a DOS name) into the current user area, or into every user area; 1 when the
     // whole image was read. Uninstalled: 0.
     int (*LoadMapImage)(const char* path, int bAllAreas) = nullptr;
+    // The area file of an area (of a user area, or a shared one) as the newest memory image of the entire
+    // device in the folder Backups holds it: 1 with its bytes and the image's file name. Uninstalled: 0.
+    int (*ReadBackedUpAreaFile)(int area, int userArea, std::string* bytes, std::string* imageName) = nullptr;
     // "Save Notebook to Disk": the named notebook's text to a file the user chooses; 1 when written.
     int (*ExportNotebookToDisk)(const char* name) = nullptr;
     // "Load Notebook From Disk": a text file the user chooses becomes a notebook of the current area.
@@ -179,6 +182,7 @@ int AppendToOutput(const char* text);
 int SendMouseCommand(const char* text);
 void LoadToolboxVocabulary();
 int LoadMapImage(const char* path, int bAllAreas);
+int ReadBackedUpAreaFile(int area, int userArea, std::string* bytes, std::string* imageName);
 int ExportNotebookToDisk(const char* name);
 int ImportNotebookFromDisk();
 int ShowBluetoothMenuOfModule();

@@ -13,6 +13,7 @@
 // links/mti_stream.h. Main thread only.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,16 @@ int LoadMtiFromHostFile(const std::string& hostPath, int mode, int oneArea, std:
 // The same on the bytes of a stream (the fuzz entry point uses it); the bytes are read where they are, so
 // pass them with std::move when they are no longer needed.
 int LoadMtiBytes(std::string bytes, int mode, int oneArea, std::string* message);
+// Reads a memory image file of the entire device (a host path) for one user area (1..6) without storing or
+// writing anything: the area files of its user areas, and of the shared dictionary area and (when the image
+// brought infrared codes) the infrared area, by area. 1 read; 0 with why not in *message (the image is
+// damaged, or not one of the entire device).
+int ReadUserAreaOfImageFile(const std::string& hostPath, int userArea, std::map<int, std::string>* areaFiles,
+                            std::string* message);
+// The area file of an area (of user area userArea, or the shared dictionary or infrared area) that the
+// newest memory image of the entire device kept in the folder Backups holds; images that do not read whole
+// are passed over. 1 with its bytes and the image's file name; 0 when no image holds it.
+int FindAreaFileInBackups(int area, int userArea, std::string* bytes, std::string* imageName);
 // The same on the stream of any channel; on a link this device is the receiver: it answers every record and
 // sends "?" when the load is refused or fails.
 int LoadMtiFromChannel(CMtiChannel& channel, int mode, int oneArea, std::string* message);

@@ -147,6 +147,7 @@ public:
     int Next(SItem** item) override;
     bool bOldFormat() const override { return m_reader.bOldFormat(); }
     int Version() const override { return m_reader.Version(); }
+    int AreaCount() const { return m_reader.AreaCount(); }
 
 private:
     CMtiChannel& m_channel;
@@ -428,6 +429,10 @@ public:
 
     // 1 stored; 0 with the text id of the message in *textId. *note: what the user should know besides.
     int Store(int* textId, std::string* note);
+    // Store only reads: it keeps the area files of this user area and of the shared areas (AreaFilesRead),
+    // then puts the image back as it was, and writes nothing.
+    void OnlyRead(int userArea) { m_read_user_area = userArea; }
+    const std::map<int, std::string>& AreaFilesRead() const { return m_area_files_read; }
 
 private:
     int m_mode;
@@ -456,6 +461,8 @@ private:
     bool m_no_room = false;
     CSaveSet m_set;
     SAreaSnapshot m_live;
+    int m_read_user_area = 0;  // OnlyRead
+    std::map<int, std::string> m_area_files_read;
 
     bool bMerging() const { return m_mode != MTI_MODE_LOAD; }
     void AddFile(const std::string& path, std::string bytes);
@@ -490,6 +497,7 @@ private:
     std::vector<std::pair<int, int>> m_loaded_activities;  // number, order position (-1: at the end)
     bool RenumberActivityKey(std::string& own);
     void ReloadPredictionDict(std::string* note) const;
+    int KeepSharedAreaFiles();
 };
 
 void CMtiStorer::AddFile(const std::string& path, std::string bytes) {
@@ -555,6 +563,10 @@ void CMtiStorer::CloseArea() {
         std::string bytes = PutInGathered(area);
         if (bytes.empty()) bytes = MakeAreaFileBytes(area);
         const std::string name = GetAreaFileName(area, m_open_area);
+        if (m_read_user_area != 0) {
+            if (m_open_area == m_read_user_area) m_area_files_read[area] = std::move(bytes);
+            continue;
+        }
         if (m_open_area != m_current) {
             AddFile(name, std::move(bytes));
             continue;
@@ -998,6 +1010,16 @@ void CMtiStorer::ReloadPredictionDict(std::string* note) const {
         LoadDefaultPredictionDict();
 }
 
+// Only reading: the shared areas as the stream left them (the infrared area when it brought infrared codes)
+// join the area files read, and the image gets its areas back.
+int CMtiStorer::KeepSharedAreaFiles() {
+    m_area_files_read[DICT_AREA] = MakeAreaFileBytes(DICT_AREA);
+    if (m_ir_loaded) m_area_files_read[IR_AREA] = MakeAreaFileBytes(IR_AREA);
+    RestoreAreaSnapshot(m_live);
+    LoadPageNames();
+    return 1;
+}
+
 int CMtiStorer::Store(int* textId, std::string* note) {
     m_live = TakeAreaSnapshot({ORV_AREA, SPELL_AREA, DICT_AREA, IR_AREA, PAGE_AREA, ACT_AREA});
     const bool whole_device = m_one_area == 0;
@@ -1039,6 +1061,7 @@ int CMtiStorer::Store(int* textId, std::string* note) {
     PutInGathered(DICT_AREA);
     PutInGathered(IR_AREA);
     if (m_no_room) return fail(TXT_NOT_ENOUGH_MEMORY_TO_FINISH);
+    if (m_read_user_area != 0) return KeepSharedAreaFiles();
     if (whole_device && m_mode == MTI_MODE_LOAD) {
         for (int userArea = 1; userArea <= NUM_USER_AREAS; ++userArea) {
             if (m_written_areas.count(userArea)) continue;
@@ -1128,6 +1151,35 @@ int LoadMtiFromChannel(CMtiChannel& channel, int mode, int oneArea, std::string*
     doing_mti = 0;
     if (message) *message = note.empty() ? std::string(TXT[text]) : std::string(TXT[text]) + "\n" + note;
     return stored;
+}
+
+int ReadUserAreaOfImageFile(const std::string& hostPath, int userArea, std::map<int, std::string>* areaFiles,
+                            std::string* message) {
+    const plat::FileHandle file = OpenMtiFile(hostPath, MAX_MTI_FILE_BYTES);
+    if (file == plat::INVALID_FILE) {
+        *message = plat::GetLastFileError();
+        return 0;
+    }
+    CMtiFileChannel channel(file, CMtiFileChannel::EUse::READ);
+    int text = TXT_NOT_A_VALID_MTI;
+    std::string note;
+    CStreamItems items(channel, MTI_MODE_LOAD, 0, true);
+    CMtiStorer storer(MTI_MODE_LOAD, 0, items, nullptr);
+    storer.OnlyRead(userArea);
+    doing_mti = 1;
+    const int read = bLooksLikeMtiText(channel.Bytes()) && storer.Store(&text, &note);
+    doing_mti = 0;
+    plat::CloseFile(file);
+    if (!read) {
+        *message = TXT[text];
+        return 0;
+    }
+    if (items.AreaCount() != NUM_USER_AREAS || !storer.AreaFilesRead().count(ORV_AREA)) {
+        *message = "it is not a memory image of the entire device";
+        return 0;
+    }
+    *areaFiles = storer.AreaFilesRead();
+    return 1;
 }
 
 namespace {

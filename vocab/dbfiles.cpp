@@ -546,11 +546,40 @@ std::string BuiltInCopyOf(const std::string& dos_name) {
     return std::filesystem::is_regular_file(path, error) ? path : "";
 }
 
+// Where a memory image of the entire device in the folder Backups holds the area, the user is asked whether
+// to put the area's file back as the newest such image kept it (it replaces what is there); the damaged file
+// is kept as NAME.BAD. true when the file from the backup is in place and loaded; false when there is no
+// backup, the user declined, or it could not be put back (the user was told).
+bool bRestoredFromBackup(int area, int userArea, const std::string& name, const std::string& damage) {
+    std::string bytes;
+    std::string image;
+    if (db_subdir[0] != 0 || ReadBackedUpAreaFile(area, userArea, &bytes, &image) != 1) return false;
+    const std::string aside = name + ".BAD";
+    const int answer = plat::ShowMessageBox(
+        damage + "\n\nPut this part of the vocabulary back as it was kept in the backup \"" + image +
+            "\" (folder Backups)? Changes made to it since then are lost. The damaged file is kept as " +
+            aside + ".",
+        DATABASE_ERROR_TITLE, plat::MB_YESNO | plat::MB_ICONQUESTION);
+    if (answer != plat::IDYES) return false;
+    std::string why;
+    const bool restored = plat::MoveFile(name, aside, true) && plat::SaveFileAtomically(name, bytes) &&
+                          ReadAreaFile(area, name, &why) == 1;
+    if (!restored && why.empty()) why = plat::GetLastFileError();
+    const std::string told = restored ? name + " was put back from the backup \"" + image +
+                                            "\". The damaged file was kept as " + aside + "."
+                                      : name + " could not be put back from the backup: " + why;
+    ZLOG_WARN(plat::ELogChannel::VOCAB, "%s", told.c_str());
+    plat::ShowMessageBox(told, DATABASE_ERROR_TITLE,
+                         plat::MB_OK | (restored ? plat::MB_ICONINFORMATION : plat::MB_ICONERROR));
+    return restored;
+}
+
 // A damaged area file is kept aside as NAME.BAD, so that no later save writes over what could not be read.
-// Where ZEPH came with that file the user is asked whether to put it in its place; otherwise the area
-// stays empty. Either way the user is told once, naming the file.
-void RecoverDamagedAreaFile(int area, const std::string& name, const std::string& reason) {
+// The user is offered the area as a backup kept it; else, where ZEPH came with that file, the file it came
+// with; otherwise the area stays empty. Either way the user is told, naming the file.
+void RecoverDamagedAreaFile(int area, int userArea, const std::string& name, const std::string& reason) {
     const std::string damage = LoadFailureText(name, reason);
+    if (bRestoredFromBackup(area, userArea, name, damage)) return;
     const std::string aside = name + ".BAD";
     if (BuiltInCopyOf(name).empty()) {
         const bool kept = plat::MoveFile(name, aside, true);
@@ -580,7 +609,7 @@ void ReloadArea(int area, int userArea, const std::string* written) {
     std::string reason;
     const int read = written != nullptr ? ((reason = TakeAreaBytes(area, *written)).empty() ? 1 : -1)
                                         : ReadAreaFile(area, name, &reason);
-    if (read < 0) RecoverDamagedAreaFile(area, name, reason);
+    if (read < 0) RecoverDamagedAreaFile(area, userArea, name, reason);
 }
 
 }  // namespace

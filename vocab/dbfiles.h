@@ -4,8 +4,11 @@
 //
 // An area file is "DB", the version byte '1', then the area's bytes up to (not including) its terminating
 // link. Files are validated before they touch the image: a damaged, truncated or too large file is refused
-// with a message to the user and the area is left as it was. Saving a user area writes all its changed
-// files as one save set (vocab/saveset.h): the next start finds the old set or the new one, never a mix.
+// with a message to the user and the area is left as it was. Loading a user area, a damaged file is kept as
+// NAME.BAD and, as the user chooses, put back as the newest backup image of the entire device kept it
+// (Backups\, read through the upcall ReadBackedUpAreaFile) or as ZEPH came with it. Saving a user area writes
+// all its changed files as one save set (vocab/saveset.h): the next start finds the old set or the new one,
+// never a mix.
 //
 //     LoadUserAreaFiles(nullptr, 1);        // the current user area (global_settings.Area), with DICT and IR
 //     StoreDbRecord(...);                   // marks the area modified

@@ -19,10 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "links/mti.h"
 #include "platform/registry.h"
 #include "platform/window.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
+#include "vocab/dbase.h"
+#include "vocab/dbfiles.h"
 
 namespace {
 
@@ -44,6 +47,9 @@ struct SProbedFile {
     const char* name;  // as it lies on disk below the data folder
     ERepair repair;
     const char* absent_bytes = nullptr;  // for a file a used folder has not: what it holds when whole
+    // A memory image of the entire device lies in Backups, with a sequence the folder has not: a damaged
+    // core vocabulary file comes back as the image kept it.
+    bool with_backup = false;
 };
 // A case is shown by its file (in test lists and failure messages).
 void PrintTo(const SProbedFile& file, std::ostream* out) {
@@ -61,6 +67,7 @@ const SProbedFile PROBED_FILES[] = {
     {"VOC/AREA.1", ERepair::NONE},
     {"VOC/KEYS.1", ERepair::SET_ASIDE},
     {"VOC/ORVANDEL.1", ERepair::NONE},
+    {"VOC/ORVANDEL.1", ERepair::NONE, nullptr, true},
     {"VOC/SPELL.1", ERepair::NONE},
     {"VOC/PAGE.1", ERepair::NONE},
     {"VOC/ACT.1", ERepair::NONE},
@@ -281,7 +288,29 @@ bool bAcceptableOutcome(const SProbedFile& probed, EDamage damage, const std::st
 struct SUsedFolder {
     fs::path copy;
     std::map<std::string, std::string> intact;
+    std::string backup;           // a memory image of the entire device with one more sequence
+    std::string backup_orvandel;  // its core vocabulary file
 };
+
+// The entire device started from the folder, with one more sequence, as a memory image (the bytes of its
+// file) and its core vocabulary file; the device then stops without saving.
+bool MakeBackupImage(const fs::path& folder, SUsedFolder* used) {
+    plat::ReloadRegistry();
+    testsupport::CDeviceScript device;
+    device.RunUntilIdle();
+    const std::string key = "\x07\x08\x09";
+    const std::string message = "kept in the backup";
+    if (StoreDbRecord(ORV_AREA, key.data(), int(key.size()), message.data(), int(message.size()), nullptr,
+                      nullptr, 0, DB_NO_COLOR, nullptr, nullptr, 0) != DB_OK)
+        return false;
+    used->backup_orvandel = MakeAreaFileBytes(ORV_AREA);
+    const std::string path = folder.string() + ".backup.mti";
+    int error = 0;
+    if (SaveMtiToHostFile(path, 0, &error) != 1) return false;
+    used->backup = ReadBytes(path);
+    fs::remove(path);
+    return true;
+}
 
 class StartupProbeTest : public testing::TestWithParam<SProbedFile> {
 protected:
@@ -301,6 +330,7 @@ protected:
         fs::copy(folder, built.copy, fs::copy_options::recursive);
         if (!StartAndClose()) return nullptr;
         built.intact = Snapshot(folder);
+        if (!MakeBackupImage(folder, &built)) return nullptr;
         used_folder = std::move(built);
         return &*used_folder;
     }
@@ -324,6 +354,10 @@ TEST_P(StartupProbeTest, EveryDamageStartsTellsTheUserAndCloses) {
         SCOPED_TRACE(name + " " + DamageName(damage));
         ReplaceFolderContent(folder, used->copy);
         if (probed_file.absent_bytes) WriteBytes(probed, probed_file.absent_bytes);
+        if (probed_file.with_backup) {
+            fs::create_directories(folder / "Backups");
+            WriteBytes(folder / "Backups" / "Device before loading 2026-03-02 10-00-00.mti", used->backup);
+        }
         const std::string damaged = Damage(probed, damage);
         const size_t boxes_before = testsupport::GetShownBoxes().size();
         EXPECT_TRUE(StartAndClose());
@@ -343,6 +377,8 @@ TEST_P(StartupProbeTest, EveryDamageStartsTellsTheUserAndCloses) {
         EXPECT_TRUE(bAcceptableOutcome(probed_file, damage, damaged, left_bytes,
                                        bSetAside(name, used->intact, after), told))
             << "left as " << left_bytes.substr(0, 40) << (told ? "" : ", without a word to the user");
+        EXPECT_TRUE(!probed_file.with_backup || left_bytes == used->backup_orvandel)
+            << "not as the backup kept it";
         for (const auto& [file, intact_bytes] : used->intact) {
             if (file == name) continue;
             const auto found = after.find(file);
@@ -365,6 +401,7 @@ TEST_P(StartupProbeTest, EveryDamageStartsTellsTheUserAndCloses) {
 INSTANTIATE_TEST_SUITE_P(StartupFiles, StartupProbeTest, testing::ValuesIn(PROBED_FILES),
                          [](const testing::TestParamInfo<SProbedFile>& info) {
                              std::string name = info.param.name;
+                             if (info.param.with_backup) name += " with a backup";
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
