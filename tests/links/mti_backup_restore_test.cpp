@@ -79,6 +79,17 @@ protected:
         std::replace(name.begin(), name.end(), '\\', '/');
         return name;
     }
+
+    // The user's own files, but for the area's, which is damaged; the image's areas empty. The data folder's
+    // other files as they are then.
+    static std::map<std::string, std::string> DamageAmongOwnFiles(int area,
+                                                                  const std::map<int, std::string>& own) {
+        for (int other : FILE_AREAS)
+            testsupport::WriteDataFile(GetAreaFileName(other, 1), other == area ? DAMAGED : own.at(other));
+        fs::remove(HostPath(HostName(area) + ".BAD"));
+        ClearFileAreas();
+        return FilesBesides(HostName(area));
+    }
 };
 
 TEST_F(MtiBackupRestoreTest, EachDamagedAreaFileComesBackAsTheNewestBackupKeptIt) {
@@ -93,12 +104,7 @@ TEST_F(MtiBackupRestoreTest, EachDamagedAreaFileComesBackAsTheNewestBackupKeptIt
     for (int area : FILE_AREAS) {
         const std::string name = HostName(area);
         SCOPED_TRACE(name);
-        for (int other : FILE_AREAS)
-            testsupport::WriteDataFile(GetAreaFileName(other, 1), own.at(other));
-        testsupport::WriteDataFile(GetAreaFileName(area, 1), DAMAGED);
-        fs::remove(HostPath(name + ".BAD"));
-        const auto before = FilesBesides(name);
-        ClearFileAreas();
+        const auto before = DamageAmongOwnFiles(area, own);
         const size_t boxes = testsupport::GetShownBoxes().size();
         testsupport::ScriptAnswers({plat::IDYES, plat::IDOK});
 
@@ -148,12 +154,7 @@ TEST_F(MtiBackupRestoreTest, WithoutASoundBackupOrAYesTheBuiltInFileIsOffered) {
         fs::remove_all(HostPath("Backups"));
         fs::create_directory(HostPath("Backups"));
         if (!c.backup.empty()) testsupport::WriteHostBytes(HostPath(NEWEST_BACKUP), c.backup);
-        for (int area : FILE_AREAS)
-            testsupport::WriteDataFile(GetAreaFileName(area, 1), own.at(area));
-        testsupport::WriteDataFile(GetAreaFileName(ORV_AREA, 1), DAMAGED);
-        fs::remove(HostPath(name + ".BAD"));
-        const auto before = FilesBesides(name);
-        ClearFileAreas();
+        const auto before = DamageAmongOwnFiles(ORV_AREA, own);
         const size_t boxes = testsupport::GetShownBoxes().size();
         for (int answer : c.answers)
             testsupport::ScriptAnswers({answer});
