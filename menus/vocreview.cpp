@@ -487,9 +487,8 @@ namespace {
 
 int last_call_shown = 0;
 
-void OnPagingCancel(int action, int key) {
+void OnPagingCancel(int action, int) {
     if (action == MENU_DRAW) {
-        DrawKeyText(key, BUTTON, TXT[TXT_CANCEL], 1, 0, 0);
         if (state.paging_started) return;
         state.paging_started = true;
         DrawKeyFrame(5, 146, 790, 360);
@@ -510,7 +509,7 @@ void OnPagingMore(int action, int) {
 }
 
 const MenuItem paging_rows[] = {
-    {OnPagingCancel, -1, 1, 0x48, BUTTON, 0, 0, 0, 0, 0, 0},
+    {OnPagingCancel, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnPagingMore, -1, 1, 0x47, BUTTON, TXT_MORE_ITEMS, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(paging_rows) == REVIEW_PAGING_ITEMS);

@@ -490,8 +490,8 @@ void OnDiceCancel(int action, int) {
 }
 const MenuItem dice_rows[] = {
     {OnDiceCount, -1, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnDiceOk, -1, 1, 0x05, 9, TXT_OK, 0, 0, 0, 0, 0},
-    {OnDiceCancel, -1, 1, 0x06, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnDiceOk, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {OnDiceCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(dice_rows) == DICE_MENU_ITEMS);
 const MenuHeader dice_menu{MENU_ID_DICE, dice_rows};

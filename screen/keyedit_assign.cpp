@@ -355,7 +355,7 @@ void OnCancelChoice(int action, int) {
     if (action != MENU_DRAW) in_menu = 0;
 }
 const MenuItem prompt_kind_rows[] = {
-    {OnCancelChoice, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnCancelChoice, -1, 1, 0x48, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnQuadrantPrompt, -1, 1, 0x11, 9, TXT_QUADRANT_PROMPT, 0, 0, 0, 0, 0},     // "Quadrant Prompt"
     {OnRowColumnPrompt, -1, 1, 0x13, 9, TXT_ROW_COLUMN_PROMPT, 0, 0, 0, 0, 0},  // "Row/Column Prompt"
 };
@@ -425,8 +425,8 @@ const MenuItem assign_rows[] = {
     {OnAssignShowAll, -1, 1, 0x22, 9, TXT_SHOW_ALL, 0, 0, 0, 0, 0},             // "Show\nAll"
     {OnChooseNextKey, -1, 1, 0x24, 9, TXT_CHOOSE_NEXT_KEY_TO, 0, 0, 0, 0, 0},  // "Choose next key\nto define"
     {OnAssignClearKey, -1, 1, 0x25, 9, TXT_CLEAR_KEY_CONTENTS, 0, 0, 0, 0, 0},  // "Clear Key\nContents"
-    {OnAssignOk, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
-    {OnAssignCancel, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnAssignOk, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {OnAssignCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnChangeKeyColour, -1, 1, 0x12, 9, TXT_CHANGE_KEY_COLOR, 0, 0, 0, 0, 0},  // "Change\nKey\nColor"
     {OnRecolourLastHits, -1, 1, 0x23, 9, TXT_MAKE_ALL_LAST_HITS, 0, 0, 0, 0,
      0},  // "Make All Last Hits This Color"

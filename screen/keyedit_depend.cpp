@@ -174,8 +174,8 @@ const MenuItem dependent_rows[] = {
      0},  // "Choose next icon\nto define"
     {OnIconType, TXT_ICON_TYPE, 2, 0x11, SM_MENU_KEY, TXT_REGULAR, TXT_DEPENDENT, 0, 0, 0,
      0},  // "Icon Type:" REGULAR / DEPENDENT
-    {OnDependentOk, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
-    {OnDependentCancel, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnDependentOk, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {OnDependentCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnChooseTarget, -1, 1, 0x21, 9, TXT_CHOOSE_TARGET_ICON, 0, 0, 0, 0, 0},  // "Choose\ntarget icon"
     {OnEnterText, -1, 1, 0x22, 9, TXT_ENTER_ASSIGNMENT, 0, 0, 0, 0, 0},       // "Enter Assignment"
 };

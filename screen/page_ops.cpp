@@ -277,7 +277,7 @@ void OnNewCancel(int action, int) {
 const MenuItem new_page_rows[] = {
     {OnNewCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnNewBlank, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
-    {OnGrid, TXT_PAGE_519, 2, 0x10, SM_MENU_KEY, TXT_ARROW_LEFT, TXT_ARROW_DOWN, 0, 0, 0,
+    {OnGrid, TXT_PAGE_519, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0,
      0},                                                                     // "PAGE": the number of keys
     {OnNewCopy, -1, 1, 0x30, 9, TXT_COPY_FROM_ANOTHER_PAGE, 0, 0, 0, 0, 0},  // "Copy from Another Page"
     {OnNewTemplate, -1, 1, 0x32, 9, TXT_CREATE_PAGE_FROM_TEMPLATE, 0, 0, 0, 0,

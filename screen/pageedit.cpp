@@ -427,7 +427,7 @@ const MenuItem scene_rows[] = {
     {OnSceneCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnChooseScene, -1, 1, 0x00, 9, TXT_CHOOSE_SCENE, 0, 0, 0, 0, 0},  // "Choose Scene"
     {OnRemoveScene, -1, 1, 0x10, 9, TXT_REMOVE_SCENE, 0, 0, 0, 0, 0},  // "Remove Scene"
-    {OnTransparency, TXT_TRANSPARENCY, 2, 0x02, SM_MENU_KEY, TXT_ARROW_LEFT, TXT_ARROW_DOWN, 0, 0, 0,
+    {OnTransparency, TXT_TRANSPARENCY, 2, 0x02, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0,
      0},  // "Transparency"
     {OnSceneSize, -1, 1, 0x20, 9, TXT_CHANGE_THE_SIZE_OF, 0, 0, 0, 0,
      0},  // "Change the size\nof the picture"

@@ -364,8 +364,8 @@ const MenuItem store_rows[] = {
     {OnColour, -1, 1, 0x13, 9, TXT_CHANGE_KEY_COLOR, 0, 0, 0, 0, 0},  // "Change\nKey\nColor"
     {OnStoreAndChooseNew, -1, 1, 0x36, 9, TXT_CHOOSE_NEXT_ICON_TO, 0, 0, 0, 0,
      0},  // "Choose next icon\nto define"
-    {OnStore, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
-    {OnCancelStore, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnStore, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {OnCancelStore, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
     {OnRecordStoredMessage, -1, 1, 0x20, 9, TXT_RECORD_MESSAGE, 0, 0, 0, 0, 0},  // "Record Message"
     {OnListenToStoredRecording, -1, 1, 0x21, 9, TXT_LISTEN_TO_RECORDING, 0, 0, 0, 0,
      0},                                                                          // "Listen to\nRecording"
@@ -486,8 +486,8 @@ const MenuItem partial_rows[] = {
     {OnPartialColour, -1, 1, 0x12, 9, TXT_CHANGE_KEY_COLOR, 0, 0, 0, 0, 0},   // "Change\nKey\nColor"
     {OnPartialReset, -1, 1, 0x13, 9, TXT_CLEAR_KEY_CONTENTS, 0, 0, 0, 0, 0},  // "Clear Key\nContents"
     {OnPartialShow, -1, 1, 0x14, 9, TXT_SEQUENCE, 0, 0, 0, 0, 0},             // "SEQUENCE: "
-    {OnPartialSave, -1, 1, 0x37, 9, TXT_OK, 0, 0, 0, 0, 0},
-    {OnCancelStore, -1, 1, 0x38, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {OnPartialSave, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
+    {OnCancelStore, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(partial_rows) == PARTIAL_MENU_ITEMS);
 const MenuHeader partial_menu{MENU_ID_STORE_PARTIAL, partial_rows};

@@ -57,7 +57,8 @@ void OnCancelSong(int action, int) {
     in_menu = 0;
 }
 
-// The songs on key cells three columns wide: row r, columns 3c .. 3c + 2 hold song 3r + c.
+// The songs on key cells three columns wide: row r, columns 3c .. 3c + 2 hold song 3r + c. Cancel takes the
+// last cell of the bottom row, beside the last song.
 constexpr MenuItem SongRow(int song) {
     return {OnSong, -1, 1, uint8_t((song / 3) << 4 | (song % 3) * 3), SONG_KEY_TYPE, 0, 0, 0, 0, 0, 0};
 }
@@ -66,7 +67,7 @@ const MenuItem song_rows[] = {
     SongRow(3),  SongRow(4),  SongRow(5),
     SongRow(6),  SongRow(7),  SongRow(8),
     SongRow(9),  SongRow(10), SongRow(11),
-    SongRow(12), SongRow(13), {OnCancelSong, -1, 1, 0x4B, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    SongRow(12), SongRow(13), {OnCancelSong, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
 };
 const MenuHeader song_menu{MENU_ID_SONG, song_rows};
 

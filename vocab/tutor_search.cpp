@@ -33,8 +33,8 @@ constexpr int LINE_STEP_PX = 45;
 constexpr int LINE_LEFT_X = 10;
 constexpr int NAME_CHAR_PX = 8;
 constexpr int NAME_TEXT_DY = 16;
-constexpr int OK_BUTTON_X = 704;
-constexpr int OK_BUTTON_Y = 500;
+// OK on the bottom row's last cell, where every menu has it and where scanning reaches it.
+constexpr uint8_t OK_KEY = 0x48;
 constexpr int MATCHES_BUTTON = 9;
 
 // The paths on show (a scratch buffer).
@@ -86,7 +86,7 @@ void OnMatches(int action, int) {
 }
 
 const MenuItem matches_rows[] = {
-    {OnMatches, -1, 1, 0, MATCHES_BUTTON, TXT_OK, 0, OK_BUTTON_X, OK_BUTTON_Y, 0, 0},
+    {OnMatches, -1, 1, OK_KEY, MATCHES_BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
 const MenuHeader matches_menu{MENU_ID_TUTOR_MATCHES, matches_rows};
 
