@@ -62,6 +62,9 @@ void BlinkShiftLamp() {
     RestartTimer(lamp_timer);
 }
 
+// The layout of the grid a pick shows in the key area (-1: no pick runs).
+int grid_pick_layout = -1;
+
 KeyHit current_hit{0, 0, 1, NO_KEY_LOCATION, 0};
 int animation_running = 0;
 int animation_action = ANIMATION_PRESS;
@@ -114,7 +117,23 @@ void DrawErrorPanel(const char* expr, const char* file, const char* lineText) {
 }  // namespace
 
 int KeyAreaLayout() {
+    if (grid_pick_layout >= 0) return grid_pick_layout;
     return bIsCommMode() || page_locations == 0 ? int(status.Locations) : page_locations;
+}
+
+CGridPickScope::CGridPickScope(int layout)
+    : m_in_menu(in_menu), m_key_select_mode(key_select_mode), m_layout(grid_pick_layout) {
+    grid_pick_layout = layout;
+    if (!bFromMenu()) return;
+    in_menu = 0;
+    key_select_mode = 1;
+}
+
+CGridPickScope::~CGridPickScope() {
+    grid_pick_layout = m_layout;
+    if (!bFromMenu()) return;
+    in_menu = m_in_menu;
+    key_select_mode = m_key_select_mode;
 }
 
 int KeyAtPoint(int x, int y, KeyHit* out) {

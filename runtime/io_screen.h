@@ -26,8 +26,30 @@ struct KeyHit {
 // The grid location under (x, y) in the current layout, and its cell in *out (when given); -1 outside the
 // key area. Points off the screen are reported.
 int KeyAtPoint(int x, int y, KeyHit* out);
-// The layout of the key area: outside icon-sequence mode the keys are the current page's.
+// The layout of the key area: outside icon-sequence mode the keys are the current page's; while a grid pick
+// holds the key area, the pick's.
 int KeyAreaLayout();
+
+// A key of the grid picked by the user (the next key to define, the corners of a scene on the page shown for
+// them, the icon a dependent icon depends on ...). For as long as the scope lives the key area holds the grid
+// of that layout, whatever the interface mode. A pick made from inside a running menu also takes the key area
+// from the menu: in_menu is cleared, so touches, the pointer and the switches give grid keys rather than menu
+// items, and key_select_mode lets every key through, as the menu did. All of it is put back at the end.
+class CGridPickScope {
+public:
+    explicit CGridPickScope(int layout);
+    ~CGridPickScope();
+    CGridPickScope(const CGridPickScope&) = delete;
+    CGridPickScope& operator=(const CGridPickScope&) = delete;
+
+    // The pick was made from inside a menu (which covers the grid until it is drawn again).
+    bool bFromMenu() const { return m_in_menu != 0; }
+
+private:
+    int m_in_menu;
+    int m_key_select_mode;
+    int m_layout;
+};
 
 // The QWERTY keyboard key under (x, y): the first entry of the current QWERTY key table whose 70 x 62 cell
 // holds the point; *out = {left, top, 10, index}. -1 when none.

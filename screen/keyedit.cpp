@@ -8,8 +8,12 @@
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/txt_ids.h"
+#include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
+#include "runtime/uimode.h"
 #include "screen/Editor.h"
+#include "screen/activityrow.h"
+#include "screen/display.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
@@ -69,6 +73,22 @@ void DrawKeyWithHiddenMark(int location) {
     if (record.Hidden) DimKeyAtLocation(location, key.type);
 }
 
+// The core keys drawn for a pick where a menu or a page covers them: hidden and masked ones too.
+void ShowCoreKeysForPick() {
+    ClearScreenAreas(0);
+    if (bHasActivityRow(status.Locations)) DrawActivityRow();
+    UpdateIconPrediction(0, 0, 1, 0);
+}
+
+int WaitForKeyTaken(bool (*accept)(int location), int waitFlags) {
+    for (;;) {
+        const int key = WaitForKey(waitFlags);
+        if (key < 0) return -1;
+        if (accept(key)) return key;
+        ErrorBeep(0);
+    }
+}
+
 }  // namespace
 
 bool bIsEditableCoreKey(int location) {
@@ -82,12 +102,13 @@ bool bIsEditableCoreKey(int location) {
 }
 
 int WaitForAcceptedKey(bool (*accept)(int location), int waitFlags) {
-    for (;;) {
-        const int key = WaitForKey(waitFlags);
-        if (key < 0) return -1;
-        if (accept(key)) return key;
-        ErrorBeep(0);
-    }
+    const CGridPickScope pick(status.Locations);
+    const bool show_core_keys = pick.bFromMenu() || !bIsCommMode();
+    if (show_core_keys) ShowCoreKeysForPick();
+    const int key = WaitForKeyTaken(accept, waitFlags);
+    // A menu draws itself again after its pick; a page is put back here.
+    if (show_core_keys && !pick.bFromMenu()) RedrawLiveScreen();
+    return key;
 }
 
 void SetAllCoreKeysHidden(int hidden) {
@@ -101,6 +122,7 @@ void EditHiddenCoreKeys() {
     status_keys.SetKeys(keys, 2);
     status_keys.DrawKeys();
     ForEachCoreKey(DrawKeyWithHiddenMark);
+    const CGridPickScope pick(status.Locations);
     for (;;) {
         // A click on the text area ends the mode, as its prompt says; so does Esc.
         const int key = WaitForKey(WAIT_SPEAK_DISPLAY | WAIT_PC_CHAR);

@@ -18,6 +18,7 @@
 #include "base/paging.h"
 #include "base/txt.h"
 #include "runtime/globals.h"
+#include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/keydraw.h"
@@ -387,6 +388,7 @@ bool bIsPageGridKey(int key) {
 
 // The next key of the page grid, TEXT_AREA_KEY, or -1 when the device stops.
 int WaitForPageKey() {
+    const CGridPickScope pick(page_locations);
     for (;;) {
         const int key = WaitForKey(WAIT_SPEAK_DISPLAY);
         if (key < 0 || key == TEXT_AREA_KEY || bIsPageGridKey(key)) return key;

@@ -15,6 +15,7 @@
 #include "base/io.h"
 #include "base/txt.h"
 #include "runtime/globals.h"
+#include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/activityeditor.h"
@@ -139,6 +140,7 @@ private:
 
 // A key of the page's grid chosen by the user, or -1 for the text area (or when the device stops).
 int WaitForGridKey(const char* prompt, const char* prompt2, int bShowHidden) {
+    const CGridPickScope pick(page_locations);
     CChoosingView view(bShowHidden);
     ShowPrompt(prompt, prompt2);
     for (;;) {

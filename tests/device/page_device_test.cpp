@@ -391,6 +391,25 @@ TEST_F(PageDeviceTest, TheSceneSizeBoxShowsTheChosenBlock) {
     EXPECT_EQ(box_colour, MESSAGE_BOX_YELLOW) << "the value box";
 }
 
+// A touch user picks the scene's block on the page shown for it (the scene menu still runs), also when the
+// page editor was opened from the core keys, whose grid differs from the page's.
+TEST_F(PageDeviceTest, TouchesPickTheSceneBlockInChangeTheSize) {
+    const int park = Page("PARK");
+    const int layout = GetPageLocations(park);
+    ASSERT_NE(layout, int(status.Locations));
+    std::string shown;
+    device.AtIdleWaits({device.PushStep(PAGE_EDITOR_CHANGE_SCENE), device.PushStep(SCENE_MENU_PICTURE_SIZE),
+                        device.TouchKeyStep(0x12, layout), device.TouchKeyStep(0x23, layout),
+                        [&] {
+                            shown = SceneSizeText();
+                            PushKeyEvent(SCENE_MENU_CANCEL, 1);
+                        },
+                        device.PushStep(PAGE_EDITOR_CANCEL)});
+    ModifyPage(park, 0x00);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(shown.substr(0, shown.find("\nSize")), "Start: Row 2 Col 3\nEnd: Row 3 Col 4");
+}
+
 TEST_F(PageDeviceTest, SwappingExchangesTwoKeysUntilTheTextAreaIsChosen) {
     Press(EAT_KEY);
     const int food = Page("FOOD");

@@ -15,6 +15,7 @@
 #include "platform/menubar.h"
 #include "runtime/function.h"
 #include "runtime/globals.h"
+#include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/colorpicker.h"
 #include "screen/keyedit.h"
@@ -355,6 +356,36 @@ TEST_F(AssignCoreKeysTest, ThePickLeadsIntoTheDependentIconMenu) {
     EXPECT_EQ(plat::GetSoundLog().size(), 1u) << "the tool key";
     EXPECT_EQ(dependent_icon_mode, 0);
     EXPECT_EQ(status_keys.m_iMenuItems, 0);
+}
+
+// From inside the menu the target is picked by a touch on the core keys.
+TEST_F(AssignCoreKeysTest, TheTargetIconIsPickedByTouchOnTheCoreKeys) {
+    prompt_answers = {"is big"};
+    dependent_icon_mode = 1;
+    device.AtIdleWaits({device.PushStep(DEPENDENT_CHOICE), device.PushStep(DEPENDENT_CHOOSE_TARGET),
+                        device.TouchKeyStep(SECOND_KEY, status.Locations),
+                        device.PushStep(DEPENDENT_ENTER_TEXT), device.PushStep(DEPENDENT_OK)});
+    AssignCoreKeys(ASSIGNED_KEY);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(key_table[ASSIGNED_KEY].DependsOn, key_table[SECOND_KEY].Icon);
+    EXPECT_EQ(DependentText(key_table[ASSIGNED_KEY].Icon, key_table[SECOND_KEY].Icon), "is big");
+}
+
+// Run from a page, the pick shows the core keys and takes touches on them; the page comes back afterwards.
+TEST_F(AssignCoreKeysTest, FromAPageThePickShowsTheCoreKeysForTouches) {
+    const int park = FindPageByName("PARK");
+    GoToPage(park, 0);
+    ASSERT_NE(GetPageLocations(park), int(status.Locations));
+    std::string prompt;
+    device.AtIdleWaits({device.TouchKeyStep(SECOND_KEY, status.Locations), [&prompt] {
+                            prompt = GetPromptLine();
+                            PushKeyEvent(ASSIGN_KEY_CANCEL, 1);
+                        }});
+    AssignCoreKeys(-1);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(prompt, "Choose key assignment for Row 2 Column 4");
+    EXPECT_EQ(status.CrntPage, park);
+    EXPECT_EQ(KeyAreaLayout(), GetPageLocations(park));
 }
 
 TEST_F(AssignCoreKeysTest, TheTargetPickRefusesTheIconItselfToolKeysAndTheActivityRow) {

@@ -23,6 +23,7 @@
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
+#include "screen/keygrid.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
 
@@ -117,6 +118,15 @@ bool CDeviceScript::Click(int x, int y) {
     if (!plat::InjectMouseButton(x + 0.5, y + 0.5, false, false)) return false;
     Tick();
     return true;
+}
+
+std::function<void()> CDeviceScript::TouchKeyStep(int location, int layout) {
+    return [this, location, layout] {
+        int x = 0, y = 0;
+        GetCellPosition(location, layout, &x, &y);
+        const SKeyGeometry& cell = screen_layout[layout];
+        Click(x + cell.key_width / 2, y + cell.key_height / 2);
+    };
 }
 
 bool CDeviceScript::ChooseMenu(int command_id) {

@@ -35,6 +35,8 @@ public:
     bool TypeText(std::string_view utf8);
     // Press, one timer tick, release, one timer tick: a touch that outlasts the default acceptance delay.
     bool Click(int x, int y);
+    // A step that clicks the middle of a grid location's cell in a key layout (a status.Locations value).
+    std::function<void()> TouchKeyStep(int location, int layout);
     // Posts a menu command as the menu bar does (false when the item is grayed or unknown).
     bool ChooseMenu(int command_id);
     // Runs one timer tick (50 ms of timer time).
