@@ -152,8 +152,8 @@ TEST(IrAdapter, AnAnswerRestartsTheReceiverOnceTheTransmitterRanEmpty) {
     EXPECT_EQ(peer.ReceivedBytes(), "\x06");
 
     send(Packet(0x20, 2, "", false));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return adapter.Receiver().PacketId() == 2; }));
-    EXPECT_EQ(adapter.Receiver().bPacketDone(), 1);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return adapter.Receiver().bPacketDone() != 0; }));
+    EXPECT_EQ(adapter.Receiver().PacketId(), 2);
     adapter.Close(1);
 }
 

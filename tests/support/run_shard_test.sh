@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The shard runner runs a shard again only when every test passed and LeakSanitizer's own tracer failed.
+# The shard runner runs a shard again only when every test passed and LeakSanitizer's own tracer failed, and
+# after three such faults lets a run without the leak check decide.
 set -euo pipefail
 runner=$(dirname "$0")/run_shard.sh
 work=$(mktemp -d)
@@ -25,7 +26,13 @@ check "[  FAILED  ] A.B|1" 1 1
 check "$tracer_fault|1
 [  PASSED  ] 3 tests.|0" 0 2
 check "$tracer_fault|1
-$tracer_fault|1" 1 2
+$tracer_fault|1
+$tracer_fault|1
+[  PASSED  ] 3 tests.|0" 0 4
+check "$tracer_fault|1
+$tracer_fault|1
+$tracer_fault|1
+[  FAILED  ] A.B|1" 1 4
 check '[  FAILED  ] A.B\n==1==LeakSanitizer has encountered a fatal error.|1' 1 1
 check '[  PASSED  ] 3 tests.\n==1==ERROR: LeakSanitizer: detected memory leaks|23' 23 1
 echo "run_shard: all cases passed"
