@@ -27,6 +27,7 @@
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "platform/datafolder.h"
+#include "runtime/globals.h"
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
 #include "vocab/wpdbase.h"

@@ -6,6 +6,7 @@
 #include "base/timers.h"
 #include "links/btphone.h"
 #include "links/private/phonewait.h"
+#include "runtime/globals.h"
 #include "runtime/randomkeys.h"
 #include "screen/display.h"
 #include "screen/menu.h"

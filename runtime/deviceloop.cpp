@@ -24,7 +24,6 @@
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/keytable.h"
-#include "screen/menu.h"
 #include "screen/page.h"
 #include "screen/tutorpopup.h"
 #include "speech/Digspch.h"
@@ -34,7 +33,6 @@
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"
 #include "vocab/wordpred.h"
-#include "vocab/wp_displ.h"
 
 namespace {
 

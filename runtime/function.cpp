@@ -35,10 +35,7 @@
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/dispfunc.h"
-#include "screen/editcmds.h"
-#include "screen/iconchooser.h"
 #include "screen/keyclip.h"
-#include "screen/keyedit.h"
 #include "screen/keypopup.h"
 #include "screen/menu.h"
 #include "screen/menu_ids.h"
@@ -50,8 +47,6 @@
 #include "vocab/dbfiles.h"
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
-#include "vocab/orvndl.h"
-#include "vocab/wp_displ.h"
 
 namespace {
 

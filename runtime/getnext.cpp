@@ -21,7 +21,6 @@
 #include "vocab/dbase.h"
 #include "vocab/orvndl.h"
 #include "vocab/wordpred.h"
-#include "vocab/wp_displ.h"
 
 namespace {
 

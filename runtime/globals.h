@@ -40,6 +40,19 @@ extern int bt_module_ok;
 // Nonzero while a device menu runs (screen/menu.h's RunMenu sets it; a handler clears it to end its menu).
 // Whatever draws, speaks or waits asks it to keep out of a menu's way.
 extern int in_menu;
+// 1 while the prediction bar under the message window shows (vocab/wp_displ shows and hides it).
+extern int wp_visible;
+// 1 while a message box or the progress pop-up covers the screen (the title bar is not redrawn then).
+extern int popup_shown;
+// The QWERTY spelling keyboard: 6-byte entries (left, top as 16-bit values, the character or FUNC_MARK,
+// the shifted character or the function) of the on-screen keyboard now current (screen/dispfunc fills it);
+// room for the largest language's keyboard, the entries past its keys are zero.
+constexpr int N_QWRTY_KEYS = 77;
+extern uint8_t qwerty_table[N_QWRTY_KEYS][6];
+// 1 only while the QWERTY spelling keyboard is shown as page 1 (screen/page shows it).
+extern int qwerty_shown;
+// The index of the language in use (0 English, 1 German, 2 French, 3 Spanish, 4 Dutch).
+extern int crnt_language;
 // The data of the last packet a Bluetooth switch sent (its eight hexadecimal characters as a number), -1
 // until one came. Written by a module's event thread, read by the diagnostics' switch test.
 extern std::atomic<int64_t> bt_switch_data;

@@ -25,11 +25,8 @@
 #include "runtime/timetext.h"
 #include "screen/Editor.h"
 #include "screen/menu.h"
-#include "screen/msgbox.h"
-#include "screen/page.h"
 #include "speech/speech.h"
 #include "vocab/iconpred.h"
-#include "vocab/wp_displ.h"
 
 plat::CEvent key_event(plat::CEvent::EReset::AUTO);
 int pc_key_pending = 0;

@@ -8,10 +8,10 @@
 #include "base/crt.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "runtime/globals.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "speech/speech.h"
-#include "vocab/wpdbase.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "base/Settings.h"
 #include "base/txt.h"
+#include "runtime/globals.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "speech/speech.h"
-#include "vocab/wp_displ.h"
 
 namespace {
 

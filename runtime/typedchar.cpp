@@ -9,9 +9,8 @@
 #include "base/fncodes.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "runtime/globals.h"
 #include "runtime/io_screen.h"
-#include "screen/Editor.h"
-#include "screen/page.h"
 #include "vocab/wpdbase.h"
 
 int shift_pending = 0;

@@ -9,6 +9,7 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/timers.h"
+#include "runtime/globals.h"
 #include "runtime/sysmsg.h"
 #include "screen/display.h"
 #include "screen/fonts.h"

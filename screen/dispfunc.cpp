@@ -11,6 +11,7 @@
 #include "base/function_table.h"
 #include "base/msgtext.h"
 #include "platform/files.h"
+#include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "screen/display.h"
 #include "screen/fonts.h"

@@ -15,6 +15,7 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "platform/clipboard.h"
+#include "runtime/globals.h"
 #include "runtime/sysmsg.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"

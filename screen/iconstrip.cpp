@@ -9,6 +9,7 @@
 #include "base/Settings.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "runtime/globals.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"

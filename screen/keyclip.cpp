@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "runtime/devio.h"
+#include "runtime/globals.h"
 #include "runtime/uimode.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"

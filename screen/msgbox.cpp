@@ -21,7 +21,6 @@
 #include "screen/private/fittext.h"
 
 int msgbox_result = 0;
-int popup_shown = 0;
 
 namespace {
 

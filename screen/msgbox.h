@@ -51,8 +51,6 @@ SMessageBoxLayout LayOutMessageBox(const char* text);
 
 // The result the last button handler set: 1 for OK and YES, 2 for Cancel and NO.
 extern int msgbox_result;
-// 1 while a message box or the progress pop-up covers the screen (the title bar is not redrawn then).
-extern int popup_shown;
 
 // Shows the box and returns when a button was chosen (or the device shuts down: then the last result).
 int DeviceMessageBox(int type, const char* text);

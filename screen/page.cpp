@@ -16,6 +16,7 @@
 #include "base/msgtext.h"
 #include "base/txt.h"
 #include "platform/gdi.h"
+#include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/activity.h"
@@ -35,8 +36,6 @@
 #include "vocab/orvndl.h"
 #include "vocab/tutor.h"
 
-uint8_t qwerty_table[N_QWRTY_KEYS][6] = {};
-int qwerty_shown = 0;
 int on_page = 0;
 char page_names[MAX_PAGES][PAGE_NAME_LEN + 1];
 int page_locations = 0;

@@ -45,13 +45,6 @@ constexpr int HIDDEN_KEYS_BYTES = 14;
 constexpr char LAST_PAGE_KEY = 'B';  // spell area: the last page number handed out
 constexpr int TEXT_AREA_KEY = 127;   // selecting the message window ends the key loops
 
-// The QWERTY spelling keyboard: 6-byte entries (left, top as 16-bit values, the character or FUNC_MARK,
-// the shifted character or the function) of the on-screen keyboard now current (screen/dispfunc.h); room
-// for the largest language's keyboard, the entries past its keys are zero.
-constexpr int N_QWRTY_KEYS = 77;
-extern uint8_t qwerty_table[N_QWRTY_KEYS][6];
-// 1 only while the QWERTY spelling keyboard is shown as page 1.
-extern int qwerty_shown;
 // 1 while a page of keys is shown (0 while a device menu or another screen covers it).
 extern int on_page;
 

@@ -11,6 +11,7 @@
 #include "base/io.h"
 #include "base/txt.h"
 #include "runtime/devio.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "runtime/uimode.h"
 #include "screen/Editor.h"

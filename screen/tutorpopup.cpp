@@ -10,6 +10,7 @@
 #include "base/crt.h"
 #include "base/io.h"
 #include "base/timers.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/activity.h"
 #include "screen/display.h"

@@ -6,6 +6,7 @@
 
 #include "base/Settings.h"
 #include "base/io.h"
+#include "runtime/globals.h"
 #include "screen/activity.h"
 #include "screen/activityrow.h"
 #include "screen/keygrid.h"

@@ -26,7 +26,6 @@
 #include "screen/keytable.h"
 #include "screen/menu.h"
 #include "screen/page.h"
-#include "screen/store.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"

@@ -13,6 +13,7 @@
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "runtime/globals.h"
 #include "screen/Editor.h"
 #include "vocab/wp_displ.h"
 

@@ -17,8 +17,6 @@
 #include "screen/page.h"
 #include "vocab/wordpred.h"
 
-int wp_visible = 0;
-
 namespace {
 
 constexpr int BAR_TOP = 69;

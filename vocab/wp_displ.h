@@ -8,9 +8,6 @@
 // Main thread only.
 #pragma once
 
-// 1 while the bar is shown.
-extern int wp_visible;
-
 // The bar's layout: words start at x 13 on y 91, 15 pixels a character, at least 5 characters a word, one
 // character between words, at most 37 characters on the line before the " ->  " that leads on.
 constexpr int WP_BAR_TEXT_Y = 91;

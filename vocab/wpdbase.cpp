@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "runtime/globals.h"
 #include "vocab/saveset.h"
 
 namespace {
@@ -582,7 +583,6 @@ LangDef lang_def[NUM_LANGUAGES] = {
                  SPANISH_LISTS),
     MakeLanguage(".DUT", "'-abcdefghijklmnopqrstuvwxyz\xEB\xEF", DUTCH_LISTS),
 };
-int crnt_language = 0;
 int wp_dict_dirty = 0;
 int wp_picked_addr = 0;
 

@@ -43,8 +43,6 @@ struct LangDef {
     uint16_t listSizes[MAX_ALPHABET];
 };
 extern LangDef lang_def[NUM_LANGUAGES];
-// The index of the language in use (0 English, 1 German, 2 French, 3 Spanish, 4 Dutch).
-extern int crnt_language;
 
 // The word header: bits 0-11 word-form rule set, 12-14 stem-change type, 15 always capitalise, 16-23 use
 // counter, 24-28 rest length, 29 used (the word is in its letter's recency list).

@@ -14,6 +14,7 @@
 #include "base/msgtext.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
+#include "runtime/globals.h"
 #include "runtime/output.h"
 #include "screen/msgbox.h"
 #include "tests/support/device_script.h"

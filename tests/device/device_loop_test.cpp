@@ -12,6 +12,7 @@
 #include "platform/msgbox.h"
 #include "platform/msgpump.h"
 #include "platform/window_msg.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"

@@ -10,6 +10,7 @@
 #include "base/msgtext.h"
 #include "platform/clipboard.h"
 #include "platform/window_input.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/display.h"

@@ -10,6 +10,7 @@
 #include "base/fncodes.h"
 #include "base/msgtext.h"
 #include "platform/window_input.h"
+#include "runtime/globals.h"
 #include "screen/activity.h"
 #include "screen/keyclip.h"
 #include "screen/keytable.h"

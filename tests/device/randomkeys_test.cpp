@@ -1,6 +1,7 @@
 // The random-keys test: which key each cycle invents for the screen as it stands, a run on the device up to
 // its limit, and the keys that stop it.
 #include "runtime/randomkeys.h"
+#include "runtime/globals.h"
 
 #include <gtest/gtest.h>
 

@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/window_input.h"
 #include "runtime/function.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "runtime/typedchar.h"
 #include "screen/activity.h"

@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "runtime/function.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/menu.h"
 #include "screen/msgbox.h"

@@ -8,6 +8,7 @@
 #include "links/irlearn.h"
 #include "platform/filedialog.h"
 #include "platform/window_input.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/menu.h"
 #include "tests/links/mti_fixture.h"

@@ -9,6 +9,7 @@
 #include "base/function_table.h"
 #include "base/txt.h"
 #include "runtime/devio.h"
+#include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/sysmsg.h"

@@ -1,5 +1,6 @@
 // Plural word endings in English and French, the word finder, and the caret around punctuation.
 #include "runtime/plural.h"
+#include "runtime/globals.h"
 
 #include "tests/runtime/output_fixture.h"
 #include "vocab/wpdbase.h"

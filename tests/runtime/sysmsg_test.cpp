@@ -1,5 +1,6 @@
 // The system message: length limit, showing, hiding by its timer.
 #include "runtime/sysmsg.h"
+#include "runtime/globals.h"
 
 #include <gtest/gtest.h>
 

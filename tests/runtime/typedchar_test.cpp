@@ -1,5 +1,6 @@
 // Typed characters through the shift, caps-lock and CTRL modifiers; the state-keeping codes.
 #include "runtime/typedchar.h"
+#include "runtime/globals.h"
 
 #include <gtest/gtest.h>
 

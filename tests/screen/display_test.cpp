@@ -7,6 +7,7 @@
 #include "base/txt_ids.h"
 #include "platform/gdi_dirty.h"
 #include "platform/image.h"
+#include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/keydraw.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/io.h"
+#include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/typedchar.h"

@@ -8,6 +8,7 @@
 #include "base/buffer.h"
 #include "menus/vocreview.h"
 #include "menus/wp_menu.h"
+#include "runtime/globals.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"

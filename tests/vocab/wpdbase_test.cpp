@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/globals.h"
 #include "tests/support/testsupport.h"
 #include "vocab/wpdbase.h"
 

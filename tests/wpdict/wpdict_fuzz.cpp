@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/globals.h"
 #include "vocab/wpdbase.h"
 
 namespace {
