@@ -34,12 +34,12 @@
 #include "screen/page.h"
 #include "screen/setupkey.h"
 #include "screen/store.h"
+#include "screen/tutor_search.h"
 #include "speech/Digspch.h"
 #include "speech/mp3player.h"
 #include "speech/speech.h"
 #include "vocab/datalog.h"
 #include "vocab/orvndl.h"
-#include "vocab/tutor.h"
 #include "vocab/wordpred.h"
 
 void RegisterAllFunctions() {

@@ -38,6 +38,7 @@
 #include "screen/progress.h"
 #include "screen/prompt.h"
 #include "screen/store.h"
+#include "screen/tutor_search.h"
 #include "speech/Digspch.h"
 #include "speech/speech.h"
 #include "vocab/datalog.h"

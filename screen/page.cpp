@@ -28,13 +28,13 @@
 #include "screen/msgbox.h"
 #include "screen/prompt.h"
 #include "screen/store.h"
+#include "screen/tutor_search.h"
 #include "speech/Digspch.h"
 #include "vocab/datalog.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
 #include "vocab/orvndl.h"
-#include "vocab/tutor.h"
 
 int on_page = 0;
 char page_names[MAX_PAGES][PAGE_NAME_LEN + 1];

@@ -288,7 +288,7 @@ int DeleteTutorWord(const char* word, int len) {
 int CountPathSteps(const char* path) {
     int steps = 0;
     for (const auto* p = reinterpret_cast<const uint8_t*>(path); *p && *p != PATH_SEPARATOR;) {
-        if (it::bIsKeyStep(*p)) {
+        if (bIsKeyStep(*p)) {
             steps += *p >= ACTIVITY_STEP ? *p - ACTIVITY_STEP + 1 : 1;
             for (int i = 0; i < KEY_STEP_BYTES && *p; ++i)
                 ++p;
@@ -432,6 +432,14 @@ int LoadTutorFile(int userArea) {
     ZLOG_ERROR(plat::ELogChannel::VOCAB, "%s", text.c_str());
     plat::ShowMessageBox(text, DAMAGED_TITLE, plat::MB_OK | plat::MB_ICONERROR);
     return -1;
+}
+
+void RestoreTutorArea() {
+    if (!search_db_in_area) return;
+    if (it_dirty) SaveTutorFile();
+    ResetItArea(0);
+    search_db_in_area = 0;
+    LoadTutorFile(global_settings.Area);
 }
 
 int LoadSearchDatabaseFile(int userArea, std::string* message) {

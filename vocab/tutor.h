@@ -44,6 +44,11 @@ constexpr uint8_t ACTIVITY_STEP = 240;    // 240 + row: an activity key step
 constexpr uint8_t LONG_WORD_MARK = 0x85;  // last byte of a word that was cut to IT_MAX_WORD
 constexpr int KEY_STEP_BYTES = 4;         // a page or activity step: marker, lo + 1, hi + 1, key + 1
 
+// A page step (144..207) or an activity step (240..254): the marker of a 4-byte step.
+inline bool bIsKeyStep(uint8_t b) {
+    return (b >= PAGE_STEP && b < TOOL_STEP) || (b >= ACTIVITY_STEP && b < PATH_SEPARATOR);
+}
+
 // The page or activity number of a four-byte key step of a path (marker, number's low six bits + 1, its high
 // bits + 1, key + 1).
 inline int PathStepNumber(std::string_view step) {
@@ -111,12 +116,9 @@ int GetMaxLinkDepth(int kind);
 // The progress pop-up given (or a pop-up of its own) shows "Updating Icon Tutor"; its Cancel button stops
 // the rebuild, which then stays due (status.ITNeedsBuilt).
 void RebuildIconTutor(ProgressPopup* progress);
-// The ICON-TUTOR function: asks for a word and shows the paths that say it, or "No matches found!".
-int RunIconTutor();
-// 1 while the ICON-TUTOR function runs (its word prompt is no store prompt).
-extern int tutor_running;
-// Registers the handler of ICON-TUTOR.
-void RegisterTutorFunctions();
+// Gives the area back to the tutor of the current user area after the search database had it (saving the
+// search database first when it changed); nothing when the tutor has it.
+void RestoreTutorArea();
 
 // The area as its file holds it: 0xFF, then the area without its end marker.
 std::string MakeTutorFileBytes();

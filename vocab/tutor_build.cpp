@@ -53,7 +53,7 @@ int RecordBytes(int len, int dlen) {
 
 // The bytes of one step at the start of path (4 for a page or activity step).
 int StepLength(std::string_view path) {
-    return !path.empty() && it::bIsKeyStep(uint8_t(path[0])) ? KEY_STEP_BYTES : 1;
+    return !path.empty() && bIsKeyStep(uint8_t(path[0])) ? KEY_STEP_BYTES : 1;
 }
 
 std::string_view FirstStep(std::string_view path) {

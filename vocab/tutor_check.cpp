@@ -23,7 +23,7 @@ bool ValidatePathList(const uint8_t* data, int dlen, int maxPaths, const char** 
         }
         if (bPathEmpty && ++paths > maxPaths) return (*why = "a word has too many paths"), false;
         bPathEmpty = false;
-        if (!it::bIsKeyStep(b)) {
+        if (!bIsKeyStep(b)) {
             ++i;
             continue;
         }

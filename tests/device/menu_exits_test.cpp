@@ -53,6 +53,7 @@
 #include "screen/page.h"
 #include "screen/pageedit.h"
 #include "screen/store.h"
+#include "screen/tutor_search.h"
 #include "screen/vscene.h"
 #include "speech/Digspch.h"
 #include "speech/mp3player.h"
@@ -63,7 +64,6 @@
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/iconpred.h"
-#include "vocab/tutor.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "screen/menu.h"
 #include "screen/msgbox.h"
 #include "screen/page.h"
+#include "screen/tutor_search.h"
 #include "screen/tutorpopup.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"

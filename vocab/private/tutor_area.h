@@ -41,11 +41,6 @@ void WriteRecord(uint8_t* at, const uint8_t* word, int len, const uint8_t* data,
 // Replaces the area by size bytes of groups (without the end marker).
 void SetAreaBytes(const uint8_t* bytes, int size);
 
-// A page step (144..207) or an activity step (240..254): the marker of a 4-byte step.
-inline bool bIsKeyStep(uint8_t b) {
-    return (b >= PAGE_STEP && b < TOOL_STEP) || (b >= ACTIVITY_STEP && b < PATH_SEPARATOR);
-}
-
 // Checks bytes that should hold an area without its end marker: links and records inside the size, groups
 // and words in order, last-record bits where they belong, and path lists of at most maxPaths well-formed
 // paths. false with a short reason in *why.

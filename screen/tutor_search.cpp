@@ -1,4 +1,6 @@
 // The ICON-TUTOR function: the word the user asks for and the screen of the paths that say it.
+#include "screen/tutor_search.h"
+
 #include <cstring>
 #include <string>
 
@@ -20,7 +22,6 @@
 #include "screen/tutorpopup.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
-#include "vocab/private/tutor_area.h"
 #include "vocab/tutor.h"
 
 namespace {
@@ -53,7 +54,7 @@ void DrawPathLine(const unsigned char* path, int y) {
     int x = LINE_LEFT_X;
     int faces = 0;
     for (const unsigned char* p = path; *p && *p != PATH_SEPARATOR && faces < MAX_PATH_FACES;) {
-        const int length = it::bIsKeyStep(*p) ? KEY_STEP_BYTES : 1;
+        const int length = bIsKeyStep(*p) ? KEY_STEP_BYTES : 1;
         if (*p >= ACTIVITY_STEP) {
             const std::string name = ActivityNameText(p);
             DrawSmallTextAt(x, y + NAME_TEXT_DY, 0x000000, KEY_AREA_GREY, name.c_str(), 0, 0);
@@ -87,15 +88,6 @@ const MenuItem matches_rows[] = {
     {OnMatches, -1, 1, OK_KEY, MATCHES_BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
 const MenuHeader matches_menu{MENU_ID_TUTOR_MATCHES, matches_rows};
-
-// The search database leaves the area to the tutor of the current user area.
-void RestoreTutorArea() {
-    if (!search_db_in_area) return;
-    if (it_dirty) SaveTutorFile();
-    ResetItArea(0);
-    search_db_in_area = 0;
-    LoadTutorFile(global_settings.Area);
-}
 
 // ICON-TUTOR.
 int RunIconTutorFunction(int, int bExecute) {
