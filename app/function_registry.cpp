@@ -10,10 +10,12 @@
 #include "links/serial.h"
 #include "menus/calc.h"
 #include "menus/clockmenu.h"
+#include "menus/dicemenu.h"
 #include "menus/feedback.h"
 #include "menus/fileorg.h"
 #include "menus/maint.h"
 #include "menus/qzhelp.h"
+#include "menus/settingsmenu.h"
 #include "menus/vocreview.h"
 #include "menus/wp_menu.h"
 #include "pctools/SeqList.h"
@@ -77,6 +79,8 @@ void RegisterAllFunctions() {
     RegisterFeedbackFunctions();
     RegisterMaintenanceFunctions();
     RegisterClockMenuFunctions();
+    RegisterSettingsMenuFunctions();
+    RegisterDiceMenuFunctions();
     RegisterCalculatorFunctions();
     RegisterScanFunctions();
     RegisterVocReviewFunctions();

@@ -2,12 +2,10 @@
 #include "runtime/function.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
-#include <string>
 
 #include "access/headptr.h"
 #include "access/iocom.h"
@@ -19,7 +17,6 @@
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/msgtext.h"
-#include "base/txt.h"
 #include "base/upcalls.h"
 #include "platform/clock.h"
 #include "runtime/devio.h"
@@ -37,12 +34,8 @@
 #include "screen/dispfunc.h"
 #include "screen/keyclip.h"
 #include "screen/keypopup.h"
-#include "screen/menu.h"
-#include "screen/menu_ids.h"
-#include "screen/msgbox.h"
 #include "screen/notebook.h"
 #include "screen/page.h"
-#include "screen/store.h"
 #include "speech/speech.h"
 #include "vocab/dbfiles.h"
 #include "vocab/iconpred.h"
@@ -50,7 +43,6 @@
 
 namespace {
 
-constexpr int MAX_DICE = 6;
 constexpr int POPUP_FIRST_COMMAND = 32793;
 
 // The codes the system lock refuses on the toolbox page.
@@ -260,57 +252,6 @@ int RunWaitAnyKey(int, int) {
     return 1;
 }
 
-CSettings& SavedSettingsSlot(int slot) {
-    return slot == 1 ? saved_settings1 : slot == 2 ? saved_settings2 : saved_settings3;
-}
-
-int RunSettingsSlot(int code, int) {
-    const int slot = code - FN_SETTINGS_1 + 1;
-    if (!ConfirmUseSettings(slot, 1)) return 0;
-    TakeSavedSettings(SavedSettingsSlot(slot));
-    return 1;
-}
-
-// A row of the SETTINGS MENU: column 0 saves the settings in force under the row's slot, the others use it.
-void SettingsSlotItem(int action, int key) {
-    const int slot = (key >> 4) + 1;
-    const bool save = (key & 15) == 0;
-    char text[MAX_MSGBOX_LEN + 1];
-    if (action == MENU_DRAW) {
-        std::snprintf(text, sizeof text, TXT[save ? TXT_SAVE_SETTINGS : TXT_USE_SETTINGS], slot);
-        DrawKeyText(key, 11, text, 1, 0, 0);
-        return;
-    }
-    if (action != MENU_SELECT) return;
-    if (!save) {
-        if (ConfirmUseSettings(slot, 1)) TakeSavedSettings(SavedSettingsSlot(slot));
-        return;
-    }
-    std::snprintf(text, sizeof text, TXT[TXT_ARE_YOU_SURE_YOU_WANT_TO], slot);
-    if (DeviceMessageBox(MSGBOX_YES_NO, text) != MSGBOX_YES) return;
-    SavedSettingsSlot(slot).CopyFrom(status);
-    std::snprintf(text, sizeof text, TXT[TXT_SAVED_CURRENT_SETTINGS_UNDER], slot);
-    ShowPrompt(text);
-}
-
-const MenuItem settings_slot_rows[] = {
-    {SettingsSlotItem, -1, 1, 0x00, 11, 0, 0, 0, 0, 0, 0},
-    {SettingsSlotItem, -1, 1, 0x03, 11, 0, 0, 0, 0, 0, 0},
-    {SettingsSlotItem, -1, 1, 0x10, 11, 0, 0, 0, 0, 0, 0},
-    {SettingsSlotItem, -1, 1, 0x13, 11, 0, 0, 0, 0, 0, 0},
-    {SettingsSlotItem, -1, 1, 0x20, 11, 0, 0, 0, 0, 0, 0},
-    {SettingsSlotItem, -1, 1, 0x23, 11, 0, 0, 0, 0, 0, 0},
-    {CloseMenu, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
-    {CloseMenu, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
-};
-static_assert(std::size(settings_slot_rows) == SETTINGS_MENU_ITEMS);
-const MenuHeader settings_slot_menu{MENU_ID_SETTINGS_SLOTS, settings_slot_rows};
-
-int RunSettingsMenu(int, int) {
-    RunMenuById(&settings_slot_menu, int(std::size(settings_slot_rows)), TXT_SETTINGS_MENU, 1, 1, 0);
-    return 1;
-}
-
 int RunPowerOff(int, int) {
     const bool battery_empty = PowerStatus::bBatteryLow() && !PowerStatus::bCharging();
     if (!battery_empty && !SaveNotebook(0)) CloseNotebook();
@@ -465,40 +406,6 @@ int RunHandler(int code, int bExecute) {
     return 0;
 }
 
-int dice_count = 1;
-int dice_chosen = 0;
-
-void OnDiceCount(int action, int key) {
-    if (action == MENU_SELECT) dice_count = std::min(dice_count + 1, MAX_DICE);
-    if (action == MENU_SELECT_LEFT) dice_count = std::max(dice_count - 1, 1);
-    DrawKeyNumber(key, dice_count);
-}
-void OnDiceOk(int action, int) {
-    if (action == MENU_DRAW) return;
-    dice_chosen = dice_count;
-    in_menu = 0;
-}
-void OnDiceCancel(int action, int) {
-    if (action == MENU_DRAW) return;
-    dice_chosen = 0;
-    in_menu = 0;
-}
-const MenuItem dice_rows[] = {
-    {OnDiceCount, -1, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnDiceOk, -1, 1, 0x48, 9, TXT_OK, 0, 0, 0, 0, 0},
-    {OnDiceCancel, -1, 1, 0x47, 9, TXT_CANCEL, 0, 0, 0, 0, 0},
-};
-static_assert(std::size(dice_rows) == DICE_MENU_ITEMS);
-const MenuHeader dice_menu{MENU_ID_DICE, dice_rows};
-
-// ROLL-DICE's parameter: the number of dice as the argument byte.
-int ChooseDiceParameter(int code, std::string* item) {
-    const int count = ChooseDiceCount();
-    if (count <= 0) return 0;
-    *item = ByteArgumentItem(code, count);
-    return 1;
-}
-
 // SCAN-WORD-LIST: with a scanning technique and the prediction bar shown, the word list is scanned next.
 int RunScanWordList(int, int bExecute) {
     if (!bExecute) return 1;
@@ -509,14 +416,6 @@ int RunScanWordList(int, int bExecute) {
 }
 
 }  // namespace
-
-int ChooseDiceCount() {
-    dice_count = 1;
-    dice_chosen = 0;
-    RunMenuById(&dice_menu, 3, TXT_ROLL_DICE_CHOOSE_HOW, 0, 1,
-                0);  // "ROLL DICE\nChoose how many dice you want to roll."
-    return dice_chosen;
-}
 
 void RegisterRuntimeFunctions() {
     RegisterFunctionHandler(FN_SCAN_WORD_LIST, RunScanWordList);
@@ -538,12 +437,9 @@ void RegisterRuntimeFunctions() {
     RegisterEach({FN_INSERT_TIME, FN_INSERT_DATE}, RunInsertTimeOrDate);
     RegisterFunctionHandler(FN_RANDOM_CHOICE, RunRandomChoice);
     RegisterFunctionHandler(FN_ROLL_DICE, RunRollDice);
-    RegisterParameterChooser(FN_ROLL_DICE, ChooseDiceParameter);
     RegisterFunctionHandler(FN_WAIT_ANY_KEY, RunWaitAnyKey);
     RegisterFunctionHandler(FN_ACTIVATE_KEY, RunActivateKey);
     RegisterEach({FN_SIMPLE_TOOLBOX, FN_FULL_TOOLBOX}, RunToolboxChoice);
-    RegisterEach({FN_SETTINGS_1, FN_SETTINGS_2, FN_SETTINGS_3}, RunSettingsSlot);
-    RegisterFunctionHandler(FN_SETTINGS_MENU, RunSettingsMenu);
     RegisterFunctionHandler(FN_POWER_OFF, RunPowerOff);
     RegisterFunctionHandler(FN_SAVE_CHANGES, RunSaveChanges);
     RegisterEach({FN_VOCAB_ULARY_MASKING_ON, FN_VOCAB_ULARY_MASKING_OFF}, RunVocabularyMasking);
@@ -648,16 +544,4 @@ void WaitAnyKey() {
     }
     EndAnyKeyWait(saved);
     RestartInactivityTimer();
-}
-
-int ConfirmUseSettings(int slot, int bAnnounce) {
-    char text[128];
-    std::snprintf(text, sizeof text,
-                  "Are you sure you want to replace your current settings with Settings #%d?", slot);
-    if (DeviceMessageBox(2, text) != 6) return 0;
-    if (bAnnounce) {
-        std::snprintf(text, sizeof text, "Using #%d Settings", slot);
-        DeviceMessageBox(1, text);
-    }
-    return 1;
 }

@@ -4,8 +4,8 @@
 //     ExecuteFunction(1);
 //
 // ExecuteFunction applies the lock rules, keeps or clears the pending editor state and calls the operation
-// that owns the code. Beside it live the small functions of its own: dice, random choice from a page, the
-// saved-settings slots and waiting for any key. Main thread only.
+// that owns the code. Beside it live the small functions of its own: dice, random choice from a page and
+// waiting for any key. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -17,30 +17,14 @@ uint64_t ExecuteFunction(int bExecute);
 int RunFunctionCode(int code);
 // 32793..32796 run the key pop-up commands (set-up, cut, copy, paste); other values give command - 32793.
 int RunKeyPopupCommand(int command);
+// The most dice one ROLL-DICE throws.
+constexpr int MAX_DICE = 6;
 // Inserts count dice throws ("1 " .. "6 ") into the focused editor, speaking each digit when speech is on.
 int RollDice(int count);
-// The dice-count menu (one to six, starting at one): the count chosen with OK, 0 when cancelled.
-int ChooseDiceCount();
-// The rows of the dice-count menu, in table order (a menu key is the index of its row).
-enum EDiceMenuItem { DICE_MENU_COUNT, DICE_MENU_OK, DICE_MENU_CANCEL, DICE_MENU_ITEMS };
-// The rows of the SETTINGS MENU, in table order: "Save #n Settings" and "Use #n Settings" of each slot.
-enum ESettingsMenuItem {
-    SETTINGS_MENU_SAVE_1,
-    SETTINGS_MENU_USE_1,
-    SETTINGS_MENU_SAVE_2,
-    SETTINGS_MENU_USE_2,
-    SETTINGS_MENU_SAVE_3,
-    SETTINGS_MENU_USE_3,
-    SETTINGS_MENU_OK,
-    SETTINGS_MENU_CANCEL,
-    SETTINGS_MENU_ITEMS
-};
 // Plays the text of a random usable key of a page; -1 (without waiting) when the page has none.
 int PlayRandomChoice(int page);
 // While a key text plays: waits until any key (or a switch event) arrives.
 void WaitAnyKey();
-// Asks whether to replace the settings by saved slot 1..3; 1 for Yes.
-int ConfirmUseSettings(int slot, int bAnnounce);
 
 // The scripted harness watches every dispatched code through one observer (nullptr: none).
 using FunctionObserver = void (*)(int code);

@@ -17,6 +17,7 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt_ids.h"
+#include "menus/dicemenu.h"
 #include "platform/beep.h"
 #include "platform/window_input.h"
 #include "runtime/function.h"
