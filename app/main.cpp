@@ -69,7 +69,6 @@
 #include "screen/notebook.h"
 #include "screen/page.h"
 #include "screen/progress.h"
-#include "screen/setupkey.h"
 #include "screen/vscene.h"
 #include "speech/speech.h"
 #include "vocab/datalog.h"
@@ -119,7 +118,6 @@ void InstallUpcalls() {
     upcalls.EnableMenuBarCommands = EnableMainMenuCommands;
     upcalls.RunPcCommandKey = RunPcCommandKeyTool;
     upcalls.ConfirmSystemLockPassword = AskSystemLockPassword;
-    upcalls.SetupKeyOfPopup = SetupKey;
     upcalls.ShowHelpOfCurrentPlace = ShowHelpForCurrentPlace;
     upcalls.ShowArmedFunctionHelp = [](int code) {
         if (!bIsContextHelpArmed()) return 0;

@@ -60,10 +60,6 @@ int ShowArmedFunctionHelp(int code) {
                : 0;
 }
 
-int SetupKeyOfPopup(int key) {
-    return bInstalled(upcalls.SetupKeyOfPopup, "SetupKeyOfPopup") ? upcalls.SetupKeyOfPopup(key) : 0;
-}
-
 void ShowHelpOfCurrentPlace() {
     if (bInstalled(upcalls.ShowHelpOfCurrentPlace, "ShowHelpOfCurrentPlace"))
         upcalls.ShowHelpOfCurrentPlace();

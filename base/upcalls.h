@@ -64,8 +64,6 @@ struct SUpcalls {
     // The dispatcher, before a function runs: when the HELP key armed context help, the help of function code
     // `code` is shown instead; 1 when it was (the function then does not run). Uninstalled: 0.
     int (*ShowArmedFunctionHelp)(int code) = nullptr;
-    // The key pop-up's Setup: SETUP-KEY's menu for the key at location `key`. Uninstalled: 0.
-    int (*SetupKeyOfPopup)(int key) = nullptr;
     // A device menu, on F1: the help of the current place (the help viewer of menus/).
     void (*ShowHelpOfCurrentPlace)() = nullptr;
 
@@ -176,7 +174,6 @@ void EnableMenuBarCommands();
 void RunPcCommandKey(int pc_key);
 int ConfirmSystemLockPassword();
 int ShowArmedFunctionHelp(int code);
-int SetupKeyOfPopup(int key);
 void ShowHelpOfCurrentPlace();
 int AppendToOutput(const char* text);
 int SendMouseCommand(const char* text);

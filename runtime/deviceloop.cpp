@@ -23,6 +23,7 @@
 #include "runtime/wordend.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
+#include "screen/keypopup.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
 #include "screen/tutorpopup.h"

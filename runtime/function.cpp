@@ -32,8 +32,6 @@
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/dispfunc.h"
-#include "screen/keyclip.h"
-#include "screen/keypopup.h"
 #include "screen/notebook.h"
 #include "screen/page.h"
 #include "speech/speech.h"
@@ -42,8 +40,6 @@
 #include "vocab/masking.h"
 
 namespace {
-
-constexpr int POPUP_FIRST_COMMAND = 32793;
 
 // The codes the system lock refuses on the toolbox page.
 constexpr int SYSTEM_LOCK_CODES[] = {FN_REVIEW_VOCAB_MENU,    FN_STORE_CORE,
@@ -468,16 +464,6 @@ uint64_t ExecuteFunction(int bExecute) {
 
 void SetFunctionObserver(FunctionObserver observer) {
     function_observer = observer;
-}
-
-int RunKeyPopupCommand(int command) {
-    static int (*const operations[])(int) = {SetupKeyOfPopup, CutKey, CopyKey, PasteKey};
-    const int index = command - POPUP_FIRST_COMMAND;
-    if (index < 0 || index >= int(std::size(operations))) return index;
-    const int key = popup_key;
-    popup_key = -1;
-    pc_key_pending = 0;  // the program command that brought the choice is used up: no PC key is held
-    return operations[index](key);
 }
 
 int RollDice(int count) {

@@ -15,8 +15,6 @@
 uint64_t ExecuteFunction(int bExecute);
 // Runs a function code as a stored message would (fn_code set, then ExecuteFunction(1)); the outcome.
 int RunFunctionCode(int code);
-// 32793..32796 run the key pop-up commands (set-up, cut, copy, paste); other values give command - 32793.
-int RunKeyPopupCommand(int command);
 // The most dice one ROLL-DICE throws.
 constexpr int MAX_DICE = 6;
 // Inserts count dice throws ("1 " .. "6 ") into the focused editor, speaking each digit when speech is on.

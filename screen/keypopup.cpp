@@ -1,6 +1,7 @@
 // The key pop-up menu.
 #include "screen/keypopup.h"
 
+#include <iterator>
 #include <vector>
 
 #include "access/scan.h"
@@ -15,10 +16,12 @@
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/display.h"
+#include "screen/keyclip.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/menu.h"
 #include "screen/page.h"
+#include "screen/setupkey.h"
 #include "vocab/iconpred.h"
 
 int popup_key = -1;
@@ -82,4 +85,15 @@ void ShowKeyPopupMenu(int x, int y) {
         return;
     }
     plat::PostWindowMessage(plat::WM_COMMAND, uintptr_t(chosen));
+}
+
+int RunKeyPopupCommand(int command) {
+    static int (*const operations[])(int) = {SetupKey, CutKey, CopyKey, PasteKey};
+    static_assert(std::size(operations) == std::size(POPUP_TEXTS));
+    const int index = command - FIRST_POPUP_COMMAND;
+    if (index < 0 || index >= int(std::size(operations))) return index;
+    const int key = popup_key;
+    popup_key = -1;
+    pc_key_pending = 0;  // the program command that brought the choice is used up: no PC key is held
+    return operations[index](key);
 }

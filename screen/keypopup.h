@@ -3,6 +3,7 @@
 // the key such an operation acts on when none was given.
 //
 //     ShowKeyPopupMenu(x, y);     // right click: the chosen command is posted to the main window
+//     RunKeyPopupCommand(command); // the device loop, when the command arrives
 //
 // Main thread only.
 #pragma once
@@ -13,6 +14,10 @@ extern int popup_key;
 // The pop-up for the key under a screen point; nothing while a device screen is up, on the QWERTY
 // keyboard or on the toolbox page.
 void ShowKeyPopupMenu(int x, int y);
+// Runs the pop-up's command that came back to the device loop: 32793..32796 run Setup (screen/setupkey),
+// Cut, Copy and Paste (screen/keyclip) on popup_key, which is then forgotten; other values give
+// command - 32793.
+int RunKeyPopupCommand(int command);
 // The red frame around a key of the current layout.
 void MarkPopupKey(int location);
 

@@ -14,6 +14,7 @@
 #include "runtime/keyqueue.h"
 #include "runtime/sysmsg.h"
 #include "screen/keygrid.h"
+#include "screen/keypopup.h"
 #include "screen/page.h"
 #include "tests/runtime/output_fixture.h"
 #include "tests/support/testsupport.h"
