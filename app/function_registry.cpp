@@ -41,6 +41,7 @@
 #include "speech/mp3player.h"
 #include "speech/speech.h"
 #include "vocab/datalog.h"
+#include "vocab/masking.h"
 #include "vocab/orvndl.h"
 #include "vocab/wordpred.h"
 
@@ -63,6 +64,7 @@ void RegisterAllFunctions() {
     RegisterPageFunctions();
     RegisterStoreFunctions();
     RegisterDataLogFunctions();
+    RegisterMaskingFunctions();
     RegisterTutorFunctions();
     RegisterWordPredictionFunctions();
     RegisterWordPredictMenuFunctions();

@@ -30,14 +30,11 @@
 #include "runtime/timetext.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"
-#include "screen/activity.h"
 #include "screen/dispfunc.h"
 #include "screen/notebook.h"
 #include "screen/page.h"
 #include "speech/speech.h"
 #include "vocab/dbfiles.h"
-#include "vocab/iconpred.h"
-#include "vocab/masking.h"
 
 namespace {
 
@@ -260,15 +257,6 @@ int RunSaveChanges(int, int) {
     return SaveDatabase(0, 1, 0, 0);
 }
 
-// VOCABULARY-MASKING-ON and -OFF: the keys are drawn again with or without what masking hides.
-int RunVocabularyMasking(int code, int) {
-    status.VocabMasking.SetClamped(code == FN_VOCAB_ULARY_MASKING_ON ? 1 : 0);
-    BuildMaskTables(0);
-    act_row_drawn = 0;
-    ResetIconPrediction(0);
-    return 1;
-}
-
 int RunActivateKey(int, int) {
     InjectKeyAtLocation(uint8_t(fn_par[0]) - 1);
     fn_par[0] = fn_par[1] = 0;
@@ -438,7 +426,6 @@ void RegisterRuntimeFunctions() {
     RegisterEach({FN_SIMPLE_TOOLBOX, FN_FULL_TOOLBOX}, RunToolboxChoice);
     RegisterFunctionHandler(FN_POWER_OFF, RunPowerOff);
     RegisterFunctionHandler(FN_SAVE_CHANGES, RunSaveChanges);
-    RegisterEach({FN_VOCAB_ULARY_MASKING_ON, FN_VOCAB_ULARY_MASKING_OFF}, RunVocabularyMasking);
     for (const int code : NO_OPERATION_CODES)
         RegisterFunctionHandler(code, RunNoOperation);
 }

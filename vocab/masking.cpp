@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/fncodes.h"
+#include "base/function_table.h"
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
@@ -16,6 +18,7 @@
 #include "screen/page.h"
 #include "screen/progress.h"
 #include "vocab/dbase.h"
+#include "vocab/iconpred.h"
 #include "vocab/tutor.h"
 
 uint8_t mask_first_table[NUM_ICON_CODES];
@@ -384,4 +387,22 @@ void ResetMaskLinks() {
 void ClearMaskCaches() {
     std::memset(page_mask_cache, 0, sizeof(page_mask_cache));
     std::memset(act_mask_cache, 0, sizeof(act_mask_cache));
+}
+
+namespace {
+
+// VOCABULARY-MASKING-ON and -OFF: the keys are drawn again with or without what masking hides.
+int RunVocabularyMasking(int code, int) {
+    status.VocabMasking.SetClamped(code == FN_VOCAB_ULARY_MASKING_ON ? 1 : 0);
+    BuildMaskTables(0);
+    act_row_drawn = 0;
+    ResetIconPrediction(0);
+    return 1;
+}
+
+}  // namespace
+
+void RegisterMaskingFunctions() {
+    for (const int code : {FN_VOCAB_ULARY_MASKING_ON, FN_VOCAB_ULARY_MASKING_OFF})
+        RegisterFunctionHandler(code, RunVocabularyMasking);
 }

@@ -65,3 +65,5 @@ void BuildMaskTables(int bProgress);
 void ResetMaskLinks();
 // Forgets the cached results of a recomputation.
 void ClearMaskCaches();
+// Registers the handlers of VOCABULARY-MASKING-ON and -OFF.
+void RegisterMaskingFunctions();
