@@ -29,6 +29,7 @@
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/editmenus.h"
+#include "screen/erasevocab.h"
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"

@@ -28,6 +28,7 @@
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/display.h"
+#include "screen/erasevocab.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/menu.h"

@@ -13,6 +13,7 @@
 #include "base/txt_ids.h"
 #include "links/mti_link.h"
 #include "links/serial.h"
+#include "screen/erasevocab.h"
 #include "tests/links/mti_fixture.h"
 #include "tests/support/serial_peer.h"
 

@@ -8,6 +8,7 @@
 #include "base/upcalls.h"
 #include "pctools/VocList.h"
 #include "pctools/email.h"
+#include "screen/erasevocab.h"
 #include "tests/links/mti_fixture.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "base/buffer.h"
 #include "runtime/keyqueue.h"
 #include "screen/activity.h"
+#include "screen/erasevocab.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
 #include "tests/support/testsupport.h"

@@ -6,6 +6,7 @@
 #include "base/Settings.h"
 #include "base/txt.h"
 #include "links/mti.h"
+#include "screen/erasevocab.h"
 #include "screen/keytable.h"
 #include "screen/progress.h"
 #include "tests/support/vocab_fixture.h"

@@ -1,6 +1,9 @@
 // Erasing the vocabulary of one user area or of all of them.
+#include "screen/erasevocab.h"
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/GlobalSettings.h"
 #include "base/upcalls.h"
