@@ -21,6 +21,7 @@
 #include "base/txt.h"
 #include "platform/msgpump.h"
 #include "runtime/globals.h"
+#include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
@@ -135,6 +136,12 @@ int scan_active = 0;    // a step waits for the prompt of the framed item
 int prompt_wanted = 0;  // the idle cycle speaks that prompt
 int beeps_suppressed = 0;
 int direct_row = 0, direct_col = 0, direct_level = 0;
+int seen_grid_pick_changes = 0;  // GridPickChanges() when the layout was last chosen
+
+// The layout the switches reach: a device menu's items, or the grid the key area holds (a grid pick's).
+int ScannedLayout() {
+    return in_menu ? 1 : KeyAreaLayout();
+}
 
 std::vector<ScanBlock> StoredPattern(int area, const char* key, int keyLen, int layout) {
     char* message = nullptr;
@@ -220,6 +227,7 @@ public:
     bool bKeySelectable(int key) override {
         if (key < 0 || key >= KEY_TABLE_SIZE) return false;
         if (in_menu) return pred_keys[key] != 0;
+        if (key_select_mode) return true;  // keys picked for editing: the prediction's marks do not count
         return GetKeyScanMark(key) != 0;
     }
     bool bSlotHasWord(int slot) override {
@@ -229,6 +237,8 @@ public:
     bool bPredictionBarShown() override { return wp_visible != 0; }
     std::vector<ScanBlock> KeyBlocks() override {
         if (in_menu) return BuiltInScanPattern(machine_layout);
+        // A pick shows a page's grid over the core keys: the core keys' pattern is not for it.
+        if (bIsCommMode() && machine_layout != status.Locations) return BuiltInScanPattern(machine_layout);
         return PatternKeyBlocks(bIsCommMode() ? 0 : int(status.CrntPage), machine_layout);
     }
     bool bLastCodeWasMoreItems() override { return fn_code == FN_MORE_ITEMS; }
@@ -506,15 +516,14 @@ const char* GetScanTimeLabel(int setting) {
 
 // ---- The engine ----
 
-int ChooseScanMethod(int bKeepLayout) {
-    plat::CScopedLock lock(timer_cs);
+namespace {
+
+// ChooseScanMethod without draining the switch ring.
+ScanTechnique ChooseTechnique(bool bKeepLayout) {
     int layout = machine.layout;
     if (!bKeepLayout) {
-        if (in_menu || machine.prediction_request) {
-            layout = 1;
-        } else {
-            layout = bIsCommMode() ? int(status.Locations) : page_locations;
-        }
+        layout = machine.prediction_request ? 1 : ScannedLayout();
+        seen_grid_pick_changes = GridPickChanges();
     }
     machine.layout = layout;
     int rows = 0, cols = 0;
@@ -545,13 +554,21 @@ int ChooseScanMethod(int bKeepLayout) {
     ++beeps_suppressed;
     machine.Choose(technique, layout, rows, cols);
     --beeps_suppressed;
+    return technique;
+}
+
+}  // namespace
+
+int ChooseScanMethod(int bKeepLayout) {
+    plat::CScopedLock lock(timer_cs);
+    const ScanTechnique technique = ChooseTechnique(bKeepLayout != 0);
     DrainSwitchEvents();
     return technique;
 }
 
 void ResumeScanning() {
     plat::CScopedLock lock(timer_cs);
-    const int layout = in_menu ? 1 : bIsCommMode() ? int(status.Locations) : page_locations;
+    const int layout = ScannedLayout();
     machine.reset_request = true;
     if (layout == machine.layout && machine.technique != PREDICTION_LIST &&
         machine.technique != JOYSTICK_PATTERN)
@@ -588,6 +605,9 @@ void ResetDirectedScan() {
 
 void DispatchSwitchEvent() {
     plat::CScopedLock lock(timer_cs);
+    // A grid pick started or ended (inside a menu too): the switches go to the grid it shows, and back. The
+    // switch events waiting were given for that grid.
+    if (seen_grid_pick_changes != GridPickChanges()) ChooseTechnique(false);
     const bool switchMethod = status.SelTech == SEL_ONE_SWITCH || status.SelTech == SEL_TWO_SWITCHES;
     if (machine.restart_pending && status.AutoRestart && switchMethod && machine.phase == PHASE_IDLE &&
         machine.rescans_left < 0) {

@@ -64,6 +64,8 @@ void BlinkShiftLamp() {
 
 // The layout of the grid a pick shows in the key area (-1: no pick runs).
 int grid_pick_layout = -1;
+// Counts the starts and ends of grid picks.
+int grid_pick_changes = 0;
 
 KeyHit current_hit{0, 0, 1, NO_KEY_LOCATION, 0};
 int animation_running = 0;
@@ -121,9 +123,14 @@ int KeyAreaLayout() {
     return bIsCommMode() || page_locations == 0 ? int(status.Locations) : page_locations;
 }
 
+int GridPickChanges() {
+    return grid_pick_changes;
+}
+
 CGridPickScope::CGridPickScope(int layout)
     : m_in_menu(in_menu), m_key_select_mode(key_select_mode), m_layout(grid_pick_layout) {
     grid_pick_layout = layout;
+    ++grid_pick_changes;
     if (!bFromMenu()) return;
     in_menu = 0;
     key_select_mode = 1;
@@ -131,6 +138,7 @@ CGridPickScope::CGridPickScope(int layout)
 
 CGridPickScope::~CGridPickScope() {
     grid_pick_layout = m_layout;
+    ++grid_pick_changes;
     if (!bFromMenu()) return;
     in_menu = m_in_menu;
     key_select_mode = m_key_select_mode;

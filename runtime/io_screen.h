@@ -51,6 +51,10 @@ private:
     int m_layout;
 };
 
+// Grows by one each time a grid pick starts or ends: whoever follows the key area (the scan engine) compares
+// it with the value it last saw to learn that the key area changed hands.
+int GridPickChanges();
+
 // The QWERTY keyboard key under (x, y): the first entry of the current QWERTY key table whose 70 x 62 cell
 // holds the point; *out = {left, top, 10, index}. -1 when none.
 int FindTouchTarget(int x, int y, KeyHit* out);

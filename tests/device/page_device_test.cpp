@@ -35,6 +35,8 @@ using testsupport::CDeviceScript;
 constexpr int EAT_KEY = 0x22;
 constexpr int HOME_KEY = 0x46;
 constexpr int PLAY_KEY = 0x25;
+// The cell of the scene menu's Cancel.
+constexpr int SCENE_MENU_CANCEL_CELL = 0x47;
 
 std::string KeyText(int page, int location) {
     char* message = nullptr;
@@ -405,6 +407,24 @@ TEST_F(PageDeviceTest, TouchesPickTheSceneBlockInChangeTheSize) {
                             PushKeyEvent(SCENE_MENU_CANCEL, 1);
                         },
                         device.PushStep(PAGE_EDITOR_CANCEL)});
+    ModifyPage(park, 0x00);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(shown.substr(0, shown.find("\nSize")), "Start: Row 2 Col 3\nEnd: Row 3 Col 4");
+}
+
+// A switch user picks it by scanning: while the pick runs the frame goes over the page's grid, not over the
+// scene menu's items, and back over the menu's items once the pick is made (Cancel is scanned there).
+TEST_F(PageDeviceTest, SwitchesPickTheSceneBlockInChangeTheSize) {
+    const int park = Page("PARK");
+    const int layout = GetPageLocations(park);
+    constexpr int MENU_LAYOUT = 1;
+    ASSERT_NE(screen_layout[layout].key_width, screen_layout[MENU_LAYOUT].key_width);
+    const testsupport::CSwitchUser switch_user;
+    std::string shown;
+    device.AtIdleWaits(
+        {device.PushStep(PAGE_EDITOR_CHANGE_SCENE), device.PushStep(SCENE_MENU_PICTURE_SIZE),
+         device.ScanKeyStep(0x12, layout), device.ScanKeyStep(0x23, layout), [&] { shown = SceneSizeText(); },
+         device.ScanKeyStep(SCENE_MENU_CANCEL_CELL, MENU_LAYOUT), device.PushStep(PAGE_EDITOR_CANCEL)});
     ModifyPage(park, 0x00);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(shown.substr(0, shown.find("\nSize")), "Start: Row 2 Col 3\nEnd: Row 3 Col 4");

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 
+#include "access/scan.h"
 #include "app/hid.h"
 #include "app/main.h"
+#include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/io.h"
 #include "base/timers.h"
@@ -18,6 +21,7 @@
 #include "platform/menubar.h"
 #include "platform/msgpump.h"
 #include "platform/window_input.h"
+#include "platform/window_msg.h"
 #include "runtime/deviceloop.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
@@ -127,6 +131,80 @@ std::function<void()> CDeviceScript::TouchKeyStep(int location, int layout) {
         const SKeyGeometry& cell = screen_layout[layout];
         Click(x + cell.key_width / 2, y + cell.key_height / 2);
     };
+}
+
+namespace {
+
+// One timer tick and the idle cycles that hand switch events to the scan technique.
+void TickAndDispatch(CDeviceScript& device) {
+    device.Tick();
+    for (int cycle = 0; cycle < 3; ++cycle)
+        RunIdleTasks(0);
+}
+
+// A press and release of the switch of the PC key '1', each held for one tick (the poll and settle time).
+void PressSwitch(CDeviceScript& device) {
+    for (const unsigned message : {plat::WM_KEYDOWN, plat::WM_KEYUP}) {
+        plat::SendWindowMessage(message, '1', 0);
+        TickAndDispatch(device);
+    }
+}
+
+// The scan frame lies on the cell of location in layout (bRow: on the whole row of location), as the frame
+// of that layout's geometry is drawn (a few pixels inside the cells).
+bool bFramedOn(int location, int layout, bool bRow) {
+    int x = 0, y = 0, w = 0, h = 0;
+    GetScanHighlightRect(&x, &y, &w, &h);
+    const SKeyGeometry& cell = screen_layout[layout];
+    int rows = 0, columns = 0;
+    GetKeyGrid(layout, &rows, &columns);
+    const int column = bRow ? 0 : location & 15;
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
+    return w > 0 && near(x, column * cell.key_width + 1) &&
+           near(y, (location >> 4) * cell.key_height + 141) &&
+           near(w, (bRow ? columns : 1) * cell.key_width) && near(h, cell.key_height);
+}
+
+}  // namespace
+
+std::function<void()> CDeviceScript::ScanKeyStep(int location, int layout) {
+    return [this, location, layout] {
+        constexpr int MOST_TICKS = 400;
+        PressSwitch(*this);  // starts the scan
+        for (const bool bRow : {true, false}) {
+            int ticks = 0;
+            while (!bFramedOn(location, layout, bRow) && ticks++ < MOST_TICKS)
+                TickAndDispatch(*this);
+            if (ticks > MOST_TICKS) {
+                ADD_FAILURE() << "the scan frame never reached " << (bRow ? "the row of " : "")
+                              << "location 0x" << std::hex << location << " of layout " << std::dec << layout;
+                return;
+            }
+            PressSwitch(*this);
+        }
+        for (int tick = 0; tick < 20 && GetQueuedKeyCount() == 0; ++tick)  // the acceptance time
+            TickAndDispatch(*this);
+    };
+}
+
+CSwitchUser::CSwitchUser() {
+    status.SelTech.SetClamped(1);
+    status.ScanType.SetClamped(0);
+    status.ScanDirection.SetClamped(0);
+    status.QuarterRC.SetClamped(0);
+    status.ScanMode1.SetClamped(1);
+    status.ScanSpeed.SetClamped(5);  // 50 units: ten ticks a step
+    status.AccTime.SetClamped(0);
+    status.ReleaseTime.SetClamped(0);
+    status.ActivationDelay.SetClamped(0);
+    status.AudPrompts.SetClamped(0);
+    status.AutoRestart.SetClamped(0);
+    ChooseScanMethod(0);
+}
+
+CSwitchUser::~CSwitchUser() {
+    status.SetDefaults();
+    ChooseScanMethod(0);
 }
 
 bool CDeviceScript::ChooseMenu(int command_id) {

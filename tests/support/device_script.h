@@ -37,6 +37,11 @@ public:
     bool Click(int x, int y);
     // A step that clicks the middle of a grid location's cell in a key layout (a status.Locations value).
     std::function<void()> TouchKeyStep(int location, int layout);
+    // A step that selects a grid location of a key layout by switch scanning, as a one-switch auto-scan user
+    // does with the PC key '1' as the switch (the test chooses the method: rows, then keys): a press starts
+    // the scan, a press takes the row once the frame lies on the location's row of that layout, and a press
+    // takes the key once the frame lies on its cell. A frame that never gets there fails the test.
+    std::function<void()> ScanKeyStep(int location, int layout);
     // Posts a menu command as the menu bar does (false when the item is grayed or unknown).
     bool ChooseMenu(int command_id);
     // Runs one timer tick (50 ms of timer time).
@@ -79,6 +84,16 @@ public:
 private:
     CSpeechTap m_speech{false};
     bool m_finished = false;
+};
+
+// One-switch auto scan for CDeviceScript::ScanKeyStep (rows, then keys; a step every half second, no extra
+// hit, no prompts, no auto restart) for as long as it lives; then the default settings and their technique.
+class CSwitchUser {
+public:
+    CSwitchUser();
+    ~CSwitchUser();
+    CSwitchUser(const CSwitchUser&) = delete;
+    CSwitchUser& operator=(const CSwitchUser&) = delete;
 };
 
 // Stores text as the key record of a location on a page (by default the page the key is taken from now),
