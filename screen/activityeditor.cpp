@@ -552,8 +552,7 @@ void OnNextToolKey(int action, int) {
     if (action == MENU_DRAW) return;
     StoreToolKey();
     act_row_drawn = 0;
-    ShowPrompt(TXT[TXT_SELECT_KEY_TO_VIEW]);
-    const int key = WaitForAcceptedKey(bIsRowKey);
+    const int key = WaitForAcceptedKey(TXT[TXT_SELECT_KEY_TO_VIEW], bIsRowKey);
     if (key < 0) {
         in_menu = 0;
         return;
@@ -682,8 +681,7 @@ void AssignActivityKeys(int key) {
         const int saved_choice = status.GetActivity;
         status.GetActivity.SetClamped(1);
         DrawActivityChoices(act_first_choice, 0, 1);
-        ShowPrompt(TXT[TXT_SELECT_KEY_TO_VIEW]);
-        key = WaitForAcceptedKey(bIsRowKey);
+        key = WaitForAcceptedKey(TXT[TXT_SELECT_KEY_TO_VIEW], bIsRowKey);
         status.GetActivity.SetClamped(saved_choice);
         if (key < 0) return;
     }

@@ -7,6 +7,7 @@
 #include "base/fncodes.h"
 #include "base/function_table.h"
 #include "base/io.h"
+#include "base/txt.h"
 #include "base/txt_ids.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
@@ -22,16 +23,23 @@
 
 namespace {
 
-constexpr const char* CANCEL_PROMPT = "Select the text area to cancel";
-
-// The next core key picked, or -1 when the text-area key ends the command (or the device stops).
-int PickCoreKey() {
+// The next key accept takes, with an error beep for every other key; -1 when the text area or Esc ends the
+// pick (or the device stops). Other typed characters pick nothing.
+int WaitForKeyTaken(bool (*accept)(int location), int waitFlags) {
     for (;;) {
-        const int key = WaitForKey(0);
+        const int key = WaitForKey(waitFlags | WAIT_SPEAK_DISPLAY | WAIT_PC_CHAR);
         if (key < 0 || key == SPEAK_DISPLAY_KEY) return -1;
-        if (bIsEditableCoreKey(key)) return key;
+        if (key == 0 && pc_key_pending) {
+            if (pc_key_pending == PC_ESC) return -1;
+            continue;
+        }
+        if (accept(key)) return key;
         ErrorBeep(0);
     }
+}
+
+const char* CancelPrompt() {
+    return TXT[TXT_SELECT_THE_TEXT_AREA];  // "Select the text area to cancel"
 }
 
 void ExchangeKeys(int first, int second) {
@@ -80,15 +88,6 @@ void ShowCoreKeysForPick() {
     UpdateIconPrediction(0, 0, 1, 0);
 }
 
-int WaitForKeyTaken(bool (*accept)(int location), int waitFlags) {
-    for (;;) {
-        const int key = WaitForKey(waitFlags);
-        if (key < 0) return -1;
-        if (accept(key)) return key;
-        ErrorBeep(0);
-    }
-}
-
 }  // namespace
 
 bool bIsEditableCoreKey(int location) {
@@ -101,7 +100,8 @@ bool bIsEditableCoreKey(int location) {
     return !(bHasActivityRow(status.Locations) && row == 0);
 }
 
-int WaitForAcceptedKey(bool (*accept)(int location), int waitFlags) {
+int WaitForAcceptedKey(const char* prompt, bool (*accept)(int location), int waitFlags) {
+    ShowPrompt(prompt, CancelPrompt());
     const CGridPickScope pick(status.Locations);
     const bool show_core_keys = pick.bFromMenu() || !bIsCommMode();
     if (show_core_keys) ShowCoreKeysForPick();
@@ -148,13 +148,13 @@ void SwapCoreKeys() {
     crntedit->Hide();
     char prompt[80];
     for (;;) {
-        ShowPrompt("Select one of the keys to swap...", CANCEL_PROMPT);
-        const int first = PickCoreKey();
+        ShowPrompt("Select one of the keys to swap...", CancelPrompt());
+        const int first = WaitForKeyTaken(bIsEditableCoreKey, 0);
         if (first < 0) break;
         std::snprintf(prompt, sizeof prompt, "Select key to swap with Row %d Column %d", (first >> 4) + 1,
                       (first & 15) + 1);
-        ShowPrompt(prompt, CANCEL_PROMPT);
-        const int second = PickCoreKey();
+        ShowPrompt(prompt, CancelPrompt());
+        const int second = WaitForKeyTaken(bIsEditableCoreKey, 0);
         if (second < 0) break;
         std::snprintf(prompt, sizeof prompt, "Swapped Row %d Column %d, Row %d Column %d", (second >> 4) + 1,
                       (second & 15) + 1, (first >> 4) + 1, (first & 15) + 1);

@@ -65,11 +65,12 @@ void EditHiddenCoreKeys();
 bool bIsEditableCoreKey(int location);
 // An editable core key without text of its own: an icon key.
 bool bIsCoreIconKey(int location);
-// Waits for a key that accept takes, with an error beep for every other key; -1 when the wait ends
-// without one (the device stops). waitFlags are WaitForKey's (WAIT_USER_KEY1 .. 3 hand the user keys over).
-// Where a menu or a page covers the core keys they are shown for the pick, and touched there; a page is
-// drawn again afterwards, a menu draws itself again.
-int WaitForAcceptedKey(bool (*accept)(int location), int waitFlags = 0);
+// Shows prompt over "Select the text area to cancel" and waits for a key that accept takes, with an error
+// beep for every other key; -1 when the text area or Esc cancels the pick (or the device stops). waitFlags
+// are WaitForKey's (WAIT_USER_KEY1 .. 3 hand the user keys over). Where a menu or a page covers the core
+// keys they are shown for the pick, and touched or scanned there; a page is drawn again afterwards, a menu
+// draws itself again.
+int WaitForAcceptedKey(const char* prompt, bool (*accept)(int location), int waitFlags = 0);
 // Every key of the grid below the activity row hidden (1) or shown (0).
 void SetAllCoreKeysHidden(int hidden);
 

@@ -99,8 +99,8 @@ void StoreKey() {
 }
 
 int PickKey(bool (*accept)(int location), int waitFlags = 0) {
-    ShowPrompt(TXT[TXT_SELECT_KEY_TO_VIEW]);  // "Select key to view or modify"
-    return WaitForAcceptedKey(accept, waitFlags);
+    return WaitForAcceptedKey(TXT[TXT_SELECT_KEY_TO_VIEW], accept,
+                              waitFlags);  // "Select key to view or modify"
 }
 
 bool bIsUserKey(int key) {
@@ -127,8 +127,8 @@ int PickKeyOrDependentIcon() {
     int key = PickKey(bIsAssignableOrDependentKey, WAIT_USER_KEY1 | WAIT_USER_KEY2 | WAIT_USER_KEY3);
     status_keys.ClearKeys();
     if (key != DEPENDENT_ICON_KEY) return key;
-    ShowPrompt(TXT[TXT_SELECT_THE_ICON_TO_BE]);  // "Select the icon to be made dependent."
-    key = WaitForAcceptedKey(bIsCoreIconKey);
+    key = WaitForAcceptedKey(TXT[TXT_SELECT_THE_ICON_TO_BE],
+                             bIsCoreIconKey);  // "Select the icon to be made dependent."
     dependent_icon_mode = key >= 0 ? 1 : 0;
     return key;
 }

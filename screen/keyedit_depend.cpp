@@ -94,8 +94,8 @@ bool bIsTargetKey(int location) {
 }
 
 int PickIcon() {
-    ShowPrompt(TXT[TXT_SELECT_ICON_TO_VIEW]);  // "Select icon to view or modify"
-    return WaitForAcceptedKey(bIsCoreIconKey);
+    return WaitForAcceptedKey(TXT[TXT_SELECT_ICON_TO_VIEW],
+                              bIsCoreIconKey);  // "Select icon to view or modify"
 }
 
 const char* IconPrompt() {
@@ -134,8 +134,8 @@ void OnChooseNextIcon(int action, int) {
 
 void OnChooseTarget(int action, int) {
     if (action == MENU_DRAW) return;
-    ShowPrompt(TXT[TXT_SELECT_THE_ICON_TO]);  // "Select the icon to depend on."
-    const int location = WaitForAcceptedKey(bIsTargetKey);
+    const int location =
+        WaitForAcceptedKey(TXT[TXT_SELECT_THE_ICON_TO], bIsTargetKey);  // "Select the icon to depend on."
     if (location >= 0) {
         dependent_edit.target = key_table[location].Icon;
         LoadTextOf(dependent_edit.target);

@@ -2,7 +2,9 @@
 // and grid keys given at the menu's first wait, texts answered by the text-entry script.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "runtime/keyqueue.h"
 #include "screen/colorpicker.h"
 #include "screen/keyedit.h"
+#include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/menu.h"
 #include "screen/page.h"
@@ -350,25 +353,57 @@ TEST_F(AssignCoreKeysTest, ThePickLeadsIntoTheDependentIconMenu) {
     AssignCoreKeys(-1);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     ASSERT_EQ(prompts.size(), 4u);
-    EXPECT_EQ(prompts[0], "Select key to view or modify");
-    EXPECT_EQ(prompts[2], "Select the icon to be made dependent.");
+    EXPECT_EQ(prompts[0], "Select key to view or modify\r\nSelect the text area to cancel");
+    EXPECT_EQ(prompts[2], "Select the icon to be made dependent.\r\nSelect the text area to cancel");
     EXPECT_EQ(prompts[3], "Set icon type for Row 2 Column 3");
     EXPECT_EQ(plat::GetSoundLog().size(), 1u) << "the tool key";
     EXPECT_EQ(dependent_icon_mode, 0);
     EXPECT_EQ(status_keys.m_iMenuItems, 0);
 }
 
-// From inside the menu the target is picked by a touch on the core keys.
-TEST_F(AssignCoreKeysTest, TheTargetIconIsPickedByTouchOnTheCoreKeys) {
-    prompt_answers = {"is big"};
-    dependent_icon_mode = 1;
-    device.AtIdleWaits({device.PushStep(DEPENDENT_CHOICE), device.PushStep(DEPENDENT_CHOOSE_TARGET),
-                        device.TouchKeyStep(SECOND_KEY, status.Locations),
-                        device.PushStep(DEPENDENT_ENTER_TEXT), device.PushStep(DEPENDENT_OK)});
-    AssignCoreKeys(ASSIGNED_KEY);
-    EXPECT_EQ(device.IdleStepsLeft(), 0u);
-    EXPECT_EQ(key_table[ASSIGNED_KEY].DependsOn, key_table[SECOND_KEY].Icon);
-    EXPECT_EQ(DependentText(key_table[ASSIGNED_KEY].Icon, key_table[SECOND_KEY].Icon), "is big");
+// From inside the menu the target is picked on the core keys: by a touch, or by a switch user scanning them
+// (the frame goes over the core keys while the pick runs, not over the menu's items).
+TEST_F(AssignCoreKeysTest, TheTargetIconIsPickedOnTheCoreKeysByTouchOrScanning) {
+    ASSERT_NE(screen_layout[int(status.Locations)].key_width, screen_layout[1].key_width)
+        << "the menu's cells";
+    struct SPick {
+        int target;
+        bool bScanning;
+    };
+    for (const SPick pick : {SPick{SECOND_KEY, false}, SPick{0x23, true}}) {
+        SCOPED_TRACE(pick.bScanning ? "scanning" : "touch");
+        std::optional<testsupport::CSwitchUser> switch_user;
+        if (pick.bScanning) switch_user.emplace();
+        prompt_answers = {"is big"};
+        dependent_icon_mode = 1;
+        device.AtIdleWaits({device.PushStep(DEPENDENT_CHOICE), device.PushStep(DEPENDENT_CHOOSE_TARGET),
+                            pick.bScanning ? device.ScanKeyStep(pick.target, status.Locations)
+                                           : device.TouchKeyStep(pick.target, status.Locations),
+                            device.PushStep(DEPENDENT_ENTER_TEXT), device.PushStep(DEPENDENT_OK)});
+        AssignCoreKeys(ASSIGNED_KEY);
+        EXPECT_EQ(device.IdleStepsLeft(), 0u);
+        EXPECT_EQ(key_table[ASSIGNED_KEY].DependsOn, key_table[pick.target].Icon);
+        EXPECT_EQ(DependentText(key_table[ASSIGNED_KEY].Icon, key_table[pick.target].Icon), "is big");
+    }
+}
+
+// The pick of the key to edit has a way out: the text area (a touch, or the text strip a switch user scans)
+// and Esc cancel it, and no key menu opens.
+TEST_F(AssignCoreKeysTest, TheTextAreaOrEscCancelsThePick) {
+    const std::function<void()> cancels[] = {device.PushStep(SPEAK_DISPLAY_KEY), device.PressStep("Escape")};
+    for (const auto& cancel : cancels) {
+        std::string prompt;
+        device.AtIdleWaits({[&prompt, cancel] {
+                                prompt = GetPromptLine();
+                                cancel();
+                            },
+                            device.PushStep(ASSIGNED_KEY)});
+        AssignCoreKeys(-1);
+        EXPECT_EQ(device.IdleStepsLeft(), 1u) << "the pick ended at the cancel";
+        EXPECT_EQ(WaitForKey(0), ASSIGNED_KEY) << "the key given after it is left for the next wait";
+        EXPECT_EQ(prompt, "Select key to view or modify\r\nSelect the text area to cancel");
+        EXPECT_TRUE(plat::GetSoundLog().empty());
+    }
 }
 
 // Run from a page, the pick shows the core keys and takes touches on them; the page comes back afterwards.

@@ -76,7 +76,7 @@ TEST_F(KeyEditTest, ActivityRowAndKeysOffTheGridAreRefused) {
 }
 
 TEST_F(KeyEditTest, TheTextAreaKeyCancelsAHalfChosenPair) {
-    Swap({0x11});
+    Swap({0x11, SPEAK_DISPLAY_KEY, 0x23});
     EXPECT_STREQ(key_table[0x11].IconFile, "apple");
     EXPECT_EQ(keys_dirty, 0);
 }
