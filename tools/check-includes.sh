@@ -10,7 +10,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-includes
-rm -rf "$build/pch"
+# A fresh cache each time: when a kept cache names another compiler, CMake wipes it and configures again
+# without the options below (precompiled headers and unity batches would then come back).
+rm -rf "$build/pch" "$build/CMakeCache.txt" "$build/CMakeFiles"
 mkdir -p "$build"
 cmake --preset clang -B "$build" -DCMAKE_UNITY_BUILD=OFF -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
       -DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER= -DZEPH_WERROR=ON >"$build/configure.log" 2>&1 ||

@@ -270,9 +270,21 @@ CTimerTicker::~CTimerTicker() {
 
 bool bProgressPopupStoodWhile(const std::function<void()>& action) {
     static std::atomic<bool> stood{false};
+    static std::atomic<int> looked{0};
     stood = false;
+    looked = 0;
     {
-        CTimerTicker ticker([] { plat::QueueToMainThread([] { stood = stood || progress_popup_active; }); });
+        // Time goes on only once the main thread has looked (or has not pumped for a second, as before the
+        // wait starts): a pop-up that stands for a wait is seen however the two threads are scheduled.
+        CTimerTicker ticker([] {
+            const int before = looked.load();
+            plat::QueueToMainThread([] {
+                stood = stood || progress_popup_active;
+                ++looked;
+            });
+            for (int waited_ms = 0; looked.load() == before && waited_ms < 1000; ++waited_ms)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
         action();
     }
     return stood.load();
