@@ -1,6 +1,7 @@
 // The switch scanning engine: access methods, technique choice, timers, highlight, switch ring, dispatch.
 #include "access/scan.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -174,9 +175,43 @@ void StepTick();
 void AcceptTick();
 void CancelTick();
 
+void GetScanGrid(int layout, int* rows, int* cols) {
+    if (in_menu && layout == 1)
+        GetMenuScanGrid(rows, cols);
+    else
+        GetKeyGrid(layout, rows, cols);
+}
+
+// Inside a menu, a block that holds buttons placed by pixels is framed around their faces (with room for
+// the frame's bars) rather than around its cells; false for any other block.
+bool bFrameAroundPlacedButtons(const ScanBlock& block, plat::RECT* box) {
+    if (!in_menu || (block.type != ST_BLK && block.type != ST_KEY && block.type != ST_ONE_KEY)) return false;
+    bool placed = false;
+    *box = plat::RECT{SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0};
+    for (int r = block.row; r < block.row + block.rows; ++r)
+        for (int c = block.col; c < block.col + block.cols; ++c) {
+            const int key = r * 16 + c;
+            const int hit = key < KEY_TABLE_SIZE && pred_keys[key] ? FindMenuButtonOnKey(key) : NO_MENU_ITEM;
+            if (hit == NO_MENU_ITEM) continue;
+            placed = placed || bMenuButtonPlacedByPixels(hit);
+            const plat::RECT face = GetMenuButtonFace(hit);
+            box->left = std::min(box->left, face.left - BAR_PX);
+            box->top = std::min(box->top, face.top - BAR_PX);
+            box->right = std::max(box->right, face.right + BAR_PX);
+            box->bottom = std::max(box->bottom, face.bottom + BAR_PX);
+        }
+    return placed;
+}
+
 class CEngineWorld : public IScanWorld {
 public:
     void Frame(const ScanBlock& item) override {
+        plat::RECT box{};
+        if (bFrameAroundPlacedButtons(item, &box)) {
+            DrawScanHighlight(HIGHLIGHT_RECT, std::max(0, int(box.left)), std::max(0, int(box.top)),
+                              int(box.right - box.left), int(box.bottom - box.top));
+            return;
+        }
         DrawScanHighlight(item.type, item.row, item.col, item.rows, item.cols);
     }
     void RestartStep(bool bBeep) override {
@@ -215,8 +250,7 @@ public:
     int PostPress(int key) override {
         int code = key;
         if (in_menu && key != TEXT_STRIP_KEY) {
-            code =
-                HitTestMenuItem((key & 15) * MENU_CELL_WIDTH_PX + 25, (key >> 4) * MENU_CELL_HEIGHT_PX + 166);
+            code = MenuButtonScannedOnKey(key);
             if (code == NO_MENU_ITEM) return -1;
         }
         if (!PostKeyIfSelectable(code)) return -1;
@@ -236,7 +270,7 @@ public:
     }
     bool bPredictionBarShown() override { return wp_visible != 0; }
     std::vector<ScanBlock> KeyBlocks() override {
-        if (in_menu) return BuiltInScanPattern(machine_layout);
+        if (in_menu) return MenuKeyBlocks();
         // A pick shows a page's grid over the core keys: the core keys' pattern is not for it.
         if (bIsCommMode() && machine_layout != status.Locations) return BuiltInScanPattern(machine_layout);
         return PatternKeyBlocks(bIsCommMode() ? 0 : int(status.CrntPage), machine_layout);
@@ -255,6 +289,14 @@ public:
     int machine_layout = 1;
 
 private:
+    // The layout's own pattern, or the rows of a menu grid widened by buttons placed beyond it.
+    std::vector<ScanBlock> MenuKeyBlocks() const {
+        int rows = 0, cols = 0, layout_rows = 0, layout_cols = 0;
+        GetScanGrid(machine_layout, &rows, &cols);
+        GetKeyGrid(machine_layout, &layout_rows, &layout_cols);
+        if (rows == layout_rows && cols == layout_cols) return BuiltInScanPattern(machine_layout);
+        return GridScanPattern(rows, cols);
+    }
     static bool bHoldsMoreItems(const char* message, int length) {
         for (int i = 0; i + 1 < length;) {
             if (uint8_t(message[i]) == FUNC_MARK && uint8_t(message[i + 1]) == FN_MORE_ITEMS) return true;
@@ -516,6 +558,21 @@ const char* GetScanTimeLabel(int setting) {
 
 // ---- The engine ----
 
+void GetMenuScanGrid(int* rows, int* cols) {
+    GetKeyGrid(1, rows, cols);
+    for (int key = 0; key < KEY_TABLE_SIZE; ++key) {
+        if (!pred_keys[key]) continue;
+        *rows = std::max(*rows, (key >> 4) + 1);
+        *cols = std::max(*cols, (key & 15) + 1);
+    }
+}
+
+int MenuButtonScannedOnKey(int key) {
+    const int held = FindMenuButtonOnKey(key);
+    if (held != NO_MENU_ITEM && bMenuButtonPlacedByPixels(held)) return held;
+    return HitTestMenuItem((key & 15) * MENU_CELL_WIDTH_PX + 25, (key >> 4) * MENU_CELL_HEIGHT_PX + 166);
+}
+
 namespace {
 
 // ChooseScanMethod without draining the switch ring.
@@ -527,7 +584,7 @@ ScanTechnique ChooseTechnique(bool bKeepLayout) {
     }
     machine.layout = layout;
     int rows = 0, cols = 0;
-    GetKeyGrid(layout, &rows, &cols);
+    GetScanGrid(layout, &rows, &cols);
     world.machine_layout = layout;
     const ScanTechnique technique = PickTechnique();
     if (technique == POINTER_SELECT && status.Averaging < 1) status.Averaging.SetClamped(1);
@@ -570,10 +627,11 @@ void ResumeScanning() {
     plat::CScopedLock lock(timer_cs);
     const int layout = ScannedLayout();
     machine.reset_request = true;
-    if (layout == machine.layout && machine.technique != PREDICTION_LIST &&
-        machine.technique != JOYSTICK_PATTERN)
-        return;
-    if (layout == machine.layout && machine.technique == JOYSTICK_PATTERN) {
+    int rows = 0, cols = 0;
+    GetScanGrid(layout, &rows, &cols);
+    const bool same_grid = layout == machine.layout && rows == machine.rows && cols == machine.cols;
+    if (same_grid && machine.technique != PREDICTION_LIST && machine.technique != JOYSTICK_PATTERN) return;
+    if (same_grid && machine.technique == JOYSTICK_PATTERN) {
         machine.position_index = 0;
         if (!(status.ScanType == 0 && machine.phase == PHASE_IDLE)) machine.Start();
         return;

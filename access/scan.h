@@ -50,6 +50,13 @@ const char* GetScanTimeLabel(int setting);
 
 // ---- The engine ----
 
+// The grid scanning walks inside a menu: the key cells of layout 1, widened to every cell a button of the
+// menu holds (a button placed by pixels may hold a cell beyond them).
+void GetMenuScanGrid(int* rows, int* cols);
+// The button a scan press on key cell `key` chooses inside a menu (as HitTestMenuItem answers): the button
+// placed by pixels that holds the key, else the button under the cell; NO_MENU_ITEM when none.
+int MenuButtonScannedOnKey(int key);
+
 // Chooses the technique for the settings and the screen and leaves it stopped; bKeepLayout keeps the
 // layout scanned now. Drains the switch ring. Returns the technique chosen.
 int ChooseScanMethod(int bKeepLayout);

@@ -48,6 +48,10 @@ std::vector<ScanBlock> BuiltInScanPattern(int layout) {
     int rows = 0;
     int cols = 0;
     GetKeyGrid(layout, &rows, &cols);
+    return GridScanPattern(rows, cols);
+}
+
+std::vector<ScanBlock> GridScanPattern(int rows, int cols) {
     std::vector<ScanBlock> blocks;
     switch (int(status.ScanDirection)) {
         case 0:

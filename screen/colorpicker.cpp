@@ -88,8 +88,9 @@ constexpr int SWATCH_TOP = 146;
 constexpr int PALETTE_CUSTOM_X = 5, PALETTE_CUSTOM_Y = 420;
 constexpr int PICKER_CUSTOM_X = 445, PICKER_CUSTOM_Y = 436;
 constexpr int PALETTE_PREVIEW_X = 620, PALETTE_PREVIEW_Y = 146;
-constexpr int PALETTE_FILL_X = 620, PALETTE_FILL_Y = 240;
-constexpr uint8_t PALETTE_FILL_KEY = 0x49;
+// FILL / OUTLINE ends the third row of swatches, face to face with it, and is scanned with it.
+constexpr int PALETTE_FILL_X = 620, PALETTE_FILL_Y = 262;
+constexpr uint8_t PALETTE_FILL_KEY = 0x29;
 constexpr uint8_t PALETTE_ADVANCED_KEY = 0x44;
 constexpr uint8_t PALETTE_OK_CANCEL_KEY = 0x46;
 constexpr uint8_t HUE_KEY = 0x05, SATURATION_KEY = 0x15, LUMINOSITY_KEY = 0x25;  // + 2: the up button

@@ -280,6 +280,33 @@ int GetMenuItemCellKey(int hit) {
     return (hit & MENU_RIGHT_BUTTON) ? item.key + 2 : item.key;
 }
 
+int FindMenuButtonOnKey(int key) {
+    if (!menutab || !menutab->menu_ptr) return NO_MENU_ITEM;
+    for (int index = 0; index < menuitems; ++index) {
+        const MenuItem& item = menutab->menu_ptr[index];
+        if (item.key == key) return index;
+        if (item.buttons == 2 && item.key + 2 == key) return index | MENU_RIGHT_BUTTON;
+    }
+    return NO_MENU_ITEM;
+}
+
+bool bMenuButtonPlacedByPixels(int hit) {
+    const int index = hit & ~MENU_RIGHT_BUTTON;
+    return menutab && menutab->menu_ptr && hit >= 0 && index < menuitems && menutab->menu_ptr[index].y != 0;
+}
+
+plat::RECT GetMenuButtonFace(int hit) {
+    const int index = hit & ~MENU_RIGHT_BUTTON;
+    if (!menutab || !menutab->menu_ptr || hit < 0 || index >= menuitems) return plat::RECT{};
+    const MenuItem& item = menutab->menu_ptr[index];
+    if (item.keytype >= KEYTYPES) return plat::RECT{};
+    int x = 0, y = 0;
+    GetMenuItemCell(item, &x, &y);
+    if (hit & MENU_RIGHT_BUTTON) x += MENU_RIGHT_BUTTON_OFFSET_PX;
+    const SRect16& face = screen_layout[item.keytype].face;
+    return plat::RECT{x + face.x, y + face.y, x + face.x + face.width, y + face.y + face.height};
+}
+
 int FindMenuItemByLabel(int textId) {
     if (!menutab || !menutab->menu_ptr) return -1;
     for (int index = 0; index < menuitems; ++index)

@@ -169,6 +169,13 @@ int HitTestMenuItem(int x, int y, KeyHit* out = nullptr);
 // The key cell (row << 4 | column) of a HitTestMenuItem answer: the right-hand button two columns right of
 // the item's key; -1 for no item or an item placed by pixels.
 int GetMenuItemCellKey(int hit);
+// The button standing on key cell `key` (a two-button item's right-hand button two cells right of its key):
+// its index, | MENU_RIGHT_BUTTON for a right-hand button; NO_MENU_ITEM when none.
+int FindMenuButtonOnKey(int key);
+// Whether a button (as HitTestMenuItem answers) is placed by pixels rather than on its key cell.
+bool bMenuButtonPlacedByPixels(int hit);
+// The screen rectangle of a button's face (as HitTestMenuItem answers); empty for no button.
+plat::RECT GetMenuButtonFace(int hit);
 // The first item whose button text is textId; -1 when none.
 int FindMenuItemByLabel(int textId);
 // The first item with this key and (keytype < 0 or) this key type; 0 when none.

@@ -39,13 +39,15 @@ void OnGridCancel(int action, int) {
     in_menu = 0;
 }
 
-// Cancel first, then one numbered cell for every key of the layout's grid.
+// Cancel first, then one numbered cell for every key of the layout's grid. Cancel stands above the top row
+// and holds the cell after its last key, so that scanning visits it with that row.
 void BuildKeyGrid(int layout) {
     int rows = 0;
     int columns = 0;
     GetKeyGrid(layout, &rows, &columns);
     key_rows.clear();
-    key_rows.push_back({OnGridCancel, -1, 1, 0, CANCEL_BUTTON_TYPE, TXT_CANCEL, 0, CANCEL_X, CANCEL_Y, 0, 0});
+    key_rows.push_back(
+        {OnGridCancel, -1, 1, uint8_t(columns), CANCEL_BUTTON_TYPE, TXT_CANCEL, 0, CANCEL_X, CANCEL_Y, 0, 0});
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const int location = row << 4 | column;

@@ -200,6 +200,8 @@ private:
 
 // The built-in scan pattern of a layout for the current QuarterRC and ScanDirection settings.
 std::vector<ScanBlock> BuiltInScanPattern(int layout);
+// The rows, columns or single keys of a grid, by the ScanDirection setting.
+std::vector<ScanBlock> GridScanPattern(int rows, int cols);
 // Stored pattern bytes (5 a block, bit 7 set on every byte) as blocks. A damaged record (a length that is
 // not whole blocks, more than MAX_BLKS blocks, a byte without bit 7, a block outside the layout's grid or of
 // a type other than a group or a one-key block) is refused whole: false, and *blocks is empty.

@@ -14,6 +14,7 @@
 
 #include "access/accessmenu.h"
 #include "access/mouse.h"
+#include "access/scan.h"
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/fncodes.h"
@@ -80,14 +81,14 @@ int ExitRowOfOpenMenu() {
     return -1;
 }
 
-// Whether scanning frames a cell whose press chooses the row: the scan visits the marked cells of the menu
-// grid and presses the item under the cell's centre.
+// Whether scanning frames a cell whose press chooses the row: the scan visits the marked cells of the menu's
+// scan grid.
 bool bScanReaches(int row) {
     int rows = 0, columns = 0;
-    GetKeyGrid(1, &rows, &columns);
+    GetMenuScanGrid(&rows, &columns);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
-            if (pred_keys[r << 4 | c] && HitTestMenuItem(c * 88 + 25, r * 91 + 166) == row) return true;
+            if (pred_keys[r << 4 | c] && MenuButtonScannedOnKey(r << 4 | c) == row) return true;
     return false;
 }
 
@@ -122,7 +123,6 @@ struct SMenuWay {
     int id;
     Step open;
     std::vector<Step> path = {};
-    bool scanned = true;  // whether scanning reaches its exit row
 };
 
 Step Code(int code) {
@@ -439,13 +439,10 @@ std::vector<SMenuWay> MenuWays() {
         {"Page list", MENU_ID_PAGE_LIST, Code(FN_PAGE_MENU)},
         {"Record", MENU_ID_RECORD, [] { ShowRecordMenu(0); }},
         {"Song", MENU_ID_SONG, [] { InsertTool(FN_SING); }},
-        // The key chooser covers the whole grid with the keys of the chosen size; its Cancel stands above the
-        // grid, where scanning does not go (a switch user leaves it by choosing a key).
         {"Key chooser",
          MENU_ID_KEY_CHOOSER,
          [] { InsertTool(FN_ACTIVATE_KEY); },
-         {Item(NAME_LIST_FIRST_NAME)},
-         false},
+         {Item(NAME_LIST_FIRST_NAME)}},
         {"MP3", MENU_ID_MP3, Code(FN_MP3_PLAYER_MENU)},
         {"Playlist", MENU_ID_PLAYLIST, Code(FN_MP3_PLAYER_MENU), {Row(TXT_PLAYLIST)}},
         {"Speech", MENU_ID_SPEECH, Code(FN_SPEECH_MENU)},
@@ -489,7 +486,7 @@ TEST(MenuExits, EveryDeviceMenuHasAnExitRowThatScanningReachesAndThatClosesIt) {
             continue;
         }
         EXPECT_GE(walk.exit_row, 0) << "no Cancel, OK or exit row:\n" << walk.rows;
-        EXPECT_EQ(walk.scan_reaches_exit, way.scanned) << "scanning and the exit row:\n" << walk.rows;
+        EXPECT_TRUE(walk.scan_reaches_exit) << "scanning does not reach the exit row:\n" << walk.rows;
         EXPECT_TRUE(walk.left) << "the exit row did not close the menu:\n" << walk.rows;
         for (const MenuItem& item : walk.items)
             EXPECT_TRUE(bArrowsPointTheWayTheyStep(item))

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,15 +21,19 @@
 #include "base/txt_ids.h"
 #include "platform/msgpump.h"
 #include "platform/screensaver.h"
+#include "platform/window_input.h"
 #include "platform/window_msg.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
+#include "screen/colorpicker.h"
 #include "screen/display.h"
 #include "screen/keytable.h"
 #include "screen/menu.h"
+#include "screen/menu_ids.h"
 #include "screen/page.h"
+#include "screen/store.h"
 #include "speech/audp.h"
 #include "tests/support/device_script.h"
 #include "vocab/dbase.h"
@@ -465,6 +470,98 @@ TEST_F(ScanDeviceTest, ThePointerFramesMenuItemsAndPredictionChoices) {
     EXPECT_EQ(Highlight(), (SRect{560, 83, 45, 40}));
     FramePointedKey(-1, 1);
     EXPECT_EQ(Highlight(), (SRect{0, 0, 0, 0}));
+}
+
+// A switch user choosing one button of an open device menu by auto scanning, one device wait at a time:
+// start the scan, press when the frame closes around the block that holds the button, press again when it
+// closes around the button alone. A button never framed runs out the ticks and the menu is left with Esc.
+class CScanChooser {
+public:
+    CScanChooser(CDeviceScript* device, int menuId, int text)
+        : m_device(device), m_menu(menuId), m_text(text) {}
+
+    std::vector<std::function<void()>> Steps() {
+        return std::vector<std::function<void()>>(MAX_STEPS, [this] { Step(); });
+    }
+    bool bChosen() const { return m_presses == 3; }
+
+private:
+    static constexpr int MAX_STEPS = 600;
+
+    void Step() {
+        if (!in_menu || !menutab || int(menutab->id) != m_menu) {
+            m_device->Tick();
+            return;
+        }
+        if (++m_steps == MAX_STEPS - 1 && m_presses < 3) {
+            plat::PressKey("Escape");
+            return;
+        }
+        if (m_switch_down) {
+            SwitchKey('1', false);
+            m_switch_down = false;
+            Tick();
+            return;
+        }
+        const plat::RECT face = GetMenuButtonFace(FindMenuItemByLabel(m_text));
+        const SRect frame = Highlight();
+        const bool around = frame.w > 0 && frame.x <= face.left && frame.y <= face.top &&
+                            frame.x + frame.w >= face.right && frame.y + frame.h >= face.bottom;
+        const bool alone = around && frame.w < 2 * (face.right - face.left);
+        if (m_presses == 0 || (m_presses == 1 && around) || (m_presses == 2 && alone)) {
+            SwitchKey('1', true);
+            m_switch_down = true;
+            ++m_presses;
+        }
+        Tick();
+    }
+
+    // One timer tick and the idle cycles that take its switch event.
+    void Tick() {
+        m_device->Tick();
+        for (int cycle = 0; cycle < 3; ++cycle)
+            RunIdleTasks(0);
+    }
+
+    CDeviceScript* m_device;
+    int m_menu;
+    int m_text;
+    int m_presses = 0;
+    int m_steps = 0;
+    bool m_switch_down = false;
+};
+
+// FILL / OUTLINE stands beside the swatches: a switch user reaches it and toggles how the colour shows.
+TEST_F(ScanDeviceTest, ASwitchUserTogglesFillAndOutlineInTheKeyColourMenu) {
+    UseAutoScan();
+    CScanChooser fill(&device, MENU_ID_KEY_COLOR, TXT_FILL);
+    std::vector<std::function<void()>> steps = fill.Steps();
+    steps.push_back([] { PushKeyEvent(FindMenuItemByLabel(TXT_CANCEL) | MENU_RIGHT_BUTTON, 1); });  // OK
+    device.AtIdleWaits(std::move(steps));
+    int colour = int(0x0000FF | COLOUR_FILL_FLAG);
+    EXPECT_EQ(PickKeyColor("", "KEY", &colour), 1);
+    EXPECT_TRUE(fill.bChosen());
+    EXPECT_EQ(uint32_t(colour), 0x0000FFu) << "OUTLINE: the fill flag cleared";
+}
+
+// The key chooser covers the key area; its Cancel above it is scanned with the top row, and leaves the
+// chooser with nothing inserted.
+TEST_F(ScanDeviceTest, ASwitchUserLeavesTheKeyChooserByItsCancel) {
+    for (const int size : {0, 2}) {  // 45 keys, 84 keys
+        SCOPED_TRACE(size);
+        UseAutoScan();
+        CScanChooser cancel(&device, MENU_ID_KEY_CHOOSER, TXT_CANCEL);
+        std::vector<std::function<void()>> steps = {CDeviceScript::PushStep(NAME_LIST_FIRST_NAME + size)};
+        const std::vector<std::function<void()>> scan = cancel.Steps();
+        steps.insert(steps.end(), scan.begin(), scan.end());
+        device.AtIdleWaits(std::move(steps));
+        const std::string before = crntedit->GetText();
+        const char activate_key[] = {char(FUNC_MARK), char(FN_ACTIVATE_KEY), 0};
+        InsertFunctionCall(activate_key);
+        EXPECT_TRUE(cancel.bChosen());
+        EXPECT_FALSE(in_menu);
+        EXPECT_EQ(crntedit->GetText(), before);
+    }
 }
 
 }  // namespace
