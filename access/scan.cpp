@@ -208,8 +208,10 @@ public:
     void Frame(const ScanBlock& item) override {
         plat::RECT box{};
         if (bFrameAroundPlacedButtons(item, &box)) {
-            DrawScanHighlight(HIGHLIGHT_RECT, std::max(0, int(box.left)), std::max(0, int(box.top)),
-                              int(box.right - box.left), int(box.bottom - box.top));
+            const int left = std::max(0, int(box.left)), top = std::max(0, int(box.top));
+            const int right = std::min(SCREEN_WIDTH, int(box.right)),
+                      bottom = std::min(SCREEN_HEIGHT, int(box.bottom));
+            DrawScanHighlight(HIGHLIGHT_RECT, left, top, right - left, bottom - top);
             return;
         }
         DrawScanHighlight(item.type, item.row, item.col, item.rows, item.cols);

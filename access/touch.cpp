@@ -43,6 +43,12 @@ bool bTouchGuarded(int power_downs_before) {
     return false;
 }
 
+// A menu button placed by pixels above the key area (as the key chooser's Cancel); -1 none.
+int MenuButtonAboveKeyArea(int x, int y, KeyHit* hit) {
+    const int item = HitTestMenuItem(x, y, hit);
+    return item == NO_MENU_ITEM ? -1 : item;
+}
+
 // The key under a point, in the hit-test order of the device; -1 none. *hit gets the cell the pressed look
 // is drawn on (inside a device menu the key is an item index, so its cell comes from the menu).
 int HitTest(int x, int y, KeyHit* hit) {
@@ -53,6 +59,7 @@ int HitTest(int x, int y, KeyHit* hit) {
     } else if (y < KEY_AREA_TOP_PX) {
         key = HitTestPredictionBar(x, y);
         if (key < 0) key = status_keys.HitTest(x, y, hit);
+        if (key < 0 && in_menu) key = MenuButtonAboveKeyArea(x, y, hit);
     } else if (in_menu && menu_pointer_hook && menu_pointer_hook(x, y)) {
         key = -1;
     } else if (in_menu) {

@@ -8,6 +8,7 @@
 #include "base/msgtext.h"
 #include "base/txt.h"
 #include "runtime/globals.h"
+#include "screen/display.h"
 #include "screen/keygrid.h"
 #include "screen/menu.h"
 #include "screen/menu_ids.h"
@@ -23,6 +24,7 @@ constexpr int KEY_SIZE_LAYOUTS[] = {1, 7, 5};
 constexpr int CANCEL_BUTTON_TYPE = 9;
 constexpr int CANCEL_X = 600;  // above the key area, clear of the message window
 constexpr int CANCEL_Y = 70;
+constexpr int CANCEL_CELL_WIDTH = 88;
 
 int key_chosen = -1;
 std::vector<MenuItem> key_rows;
@@ -71,7 +73,11 @@ int ChooseKeyPosition() {
     BuildKeyGrid(KEY_SIZE_LAYOUTS[size]);
     key_chosen = -1;
     const MenuHeader menu{MENU_ID_KEY_CHOOSER, key_rows.data()};
+    // Cancel stands over the status panel, which no menu draws again: what it covers comes back after.
+    CSavedBitmap under_cancel;
+    under_cancel.Capture(CANCEL_X, CANCEL_Y, CANCEL_CELL_WIDTH, KEY_AREA_TOP_PX - CANCEL_Y);
     RunMenu(&menu, int(key_rows.size()), TXT[TXT_ACTIVATE_THE_KEY_YOU], 0, 1, 0);
+    under_cancel.Restore(CANCEL_X, CANCEL_Y);
     return key_chosen;
 }
 

@@ -29,6 +29,7 @@
 #include "screen/activity.h"
 #include "screen/colorpicker.h"
 #include "screen/display.h"
+#include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/menu.h"
 #include "screen/menu_ids.h"
@@ -544,24 +545,55 @@ TEST_F(ScanDeviceTest, ASwitchUserTogglesFillAndOutlineInTheKeyColourMenu) {
     EXPECT_EQ(uint32_t(colour), 0x0000FFu) << "OUTLINE: the fill flag cleared";
 }
 
-// The key chooser covers the key area; its Cancel above it is scanned with the top row, and leaves the
-// chooser with nothing inserted.
-TEST_F(ScanDeviceTest, ASwitchUserLeavesTheKeyChooserByItsCancel) {
-    for (const int size : {0, 2}) {  // 45 keys, 84 keys
-        SCOPED_TRACE(size);
+// The key chooser covers the key area; its Cancel stands above it, over the status panel. A switch user
+// reaches it with the top row, a touch user touches it; either leaves the chooser with nothing inserted and
+// the panel as it was. (One way a test: the steps a way leaves unused die with the test's device.)
+class KeyChooserExitTest : public ScanDeviceTest {
+protected:
+    void LeaveByCancel(int sizeRow, bool bByScan) {
         UseAutoScan();
+        if (!bByScan) status.SelTech.SetClamped(0);
         CScanChooser cancel(&device, MENU_ID_KEY_CHOOSER, TXT_CANCEL);
-        std::vector<std::function<void()>> steps = {CDeviceScript::PushStep(NAME_LIST_FIRST_NAME + size)};
-        const std::vector<std::function<void()>> scan = cancel.Steps();
-        steps.insert(steps.end(), scan.begin(), scan.end());
+        std::vector<std::function<void()>> steps = {CDeviceScript::PushStep(NAME_LIST_FIRST_NAME + sizeRow)};
+        if (bByScan) {
+            const std::vector<std::function<void()>> scan = cancel.Steps();
+            steps.insert(steps.end(), scan.begin(), scan.end());
+        } else {
+            steps.push_back([this] {
+                const plat::RECT face = GetMenuButtonFace(FindMenuItemByLabel(TXT_CANCEL));
+                device.Click(int(face.left + face.right) / 2, int(face.top + face.bottom) / 2);
+            });
+        }
+        bool open_after = false;  // the chooser still waited after the switch presses or the touch
+        steps.push_back([&open_after] {
+            open_after = in_menu && menutab && int(menutab->id) == MENU_ID_KEY_CHOOSER;
+            plat::PressKey("Escape");
+        });
         device.AtIdleWaits(std::move(steps));
         const std::string before = crntedit->GetText();
+        const plat::CSurface screen_before = GetScreenSurface();
         const char activate_key[] = {char(FUNC_MARK), char(FN_ACTIVATE_KEY), 0};
         InsertFunctionCall(activate_key);
-        EXPECT_TRUE(cancel.bChosen());
+        EXPECT_EQ(cancel.bChosen(), bByScan);
+        EXPECT_FALSE(open_after);
         EXPECT_FALSE(in_menu);
         EXPECT_EQ(crntedit->GetText(), before);
+        int changed = 0;
+        for (int y = 70; y < 139; ++y)  // under Cancel, down to the key area's grey edge
+            for (int x = 600; x < 688; ++x)
+                changed += GetScreenSurface().GetPixel(x, y) != screen_before.GetPixel(x, y);
+        EXPECT_EQ(changed, 0) << "pixels of the status panel left changed";
     }
+};
+
+TEST_F(KeyChooserExitTest, ASwitchUserLeavesTheChooserOf45KeysByItsCancel) {
+    LeaveByCancel(0, true);
+}
+TEST_F(KeyChooserExitTest, ASwitchUserLeavesTheChooserOf84KeysByItsCancel) {
+    LeaveByCancel(2, true);
+}
+TEST_F(KeyChooserExitTest, ATouchUserLeavesTheChooserByItsCancel) {
+    LeaveByCancel(1, false);
 }
 
 }  // namespace
