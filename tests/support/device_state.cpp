@@ -9,6 +9,8 @@
 #include "base/Settings.h"
 #include "base/io.h"
 #include "platform/msgpump.h"
+#include "runtime/keyfunc.h"
+#include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/icon.h"
@@ -44,6 +46,12 @@ void CDeviceStateReset::OnTestStart(const testing::TestInfo&) {
     temp_activity = -1;
     act_frame = 0;
     act_row_drawn = 0;
+    // No selection to take back: DELETE-LAST-SELECTION after a message played by an earlier test would
+    // take back a whole message instead of one character.
+    last_seq_result = 0;
+    output_kind = 0;
+    table_key_pending = 0;
+    pc_key_pending = 0;
     // Consistency reports are shown: a test that switched them off (the random keys test does) would hide
     // every later test's reports.
     reporting_on = 1;
