@@ -2,6 +2,7 @@
 #include "tests/support/device_state.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 
 #include "access/headptr.h"
@@ -9,13 +10,17 @@
 #include "base/Settings.h"
 #include "base/io.h"
 #include "platform/msgpump.h"
+#include "runtime/globals.h"
 #include "runtime/keyfunc.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/icon.h"
+#include "screen/keytable.h"
 #include "screen/page.h"
 #include "tests/support/prompt_script.h"
+#include "vocab/dbase.h"
+#include "vocab/dbfiles.h"
 
 namespace testsupport {
 
@@ -52,6 +57,14 @@ void CDeviceStateReset::OnTestStart(const testing::TestInfo&) {
     output_kind = 0;
     table_key_pending = 0;
     pc_key_pending = 0;
+    // The prediction bar is hidden until prediction shows it: a bar left standing would take the next
+    // test's prediction keys.
+    wp_visible = 0;
+    // Nothing is modified yet: an area an earlier test left unsaved would make the next save or tutor
+    // rebuild take another path.
+    for (int* dirty : {&orv_area_dirty, &spell_area_dirty, &dict_area_dirty, &ir_area_dirty, &page_area_dirty,
+                       &act_area_dirty, &area_name_dirty, &keys_dirty})
+        *dirty = 0;
     // Consistency reports are shown: a test that switched them off (the random keys test does) would hide
     // every later test's reports.
     reporting_on = 1;
