@@ -275,8 +275,8 @@ int HitTestMenuItem(int x, int y, KeyHit* out) {
 int GetMenuItemCellKey(int hit) {
     const int index = hit & ~MENU_RIGHT_BUTTON;
     if (!menutab || !menutab->menu_ptr || hit < 0 || index >= menuitems) return -1;
+    if (bMenuButtonPlacedByPixels(hit)) return -1;  // not on a key cell
     const MenuItem& item = menutab->menu_ptr[index];
-    if (item.x != 0) return -1;  // placed by pixels, not on a key cell
     return (hit & MENU_RIGHT_BUTTON) ? item.key + 2 : item.key;
 }
 
