@@ -135,7 +135,8 @@ TEST_F(PhoneLink, AnIncomingCallRingsShowsTheCallerAndIsAnswered) {
     bt_phone.Dial(nullptr, 1);  // PHONE-SEND/END while it rings answers
     EXPECT_TRUE(bCommandSent("ATA"));
     ASSERT_TRUE(WaitUntil([] { return bt_phone.bInCall() == 1; }));
-    EXPECT_TRUE(bt_phone.bRingerStopped());
+    // The ringer's own thread ends the ring after the answer.
+    EXPECT_TRUE(WaitUntil([] { return bt_phone.bRingerStopped(); }));
 }
 
 TEST_F(PhoneLink, SignalAndBatteryBarsFollowThePoll) {
