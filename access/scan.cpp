@@ -52,6 +52,10 @@ constexpr plat::COLORREF HIGHLIGHT_COLOUR = 0x33FF;
 constexpr int BAR_PX = 8;
 constexpr int MENU_CELL_WIDTH_PX = 88;
 constexpr int MENU_CELL_HEIGHT_PX = 91;
+// The status keys are framed in the band between the top strip and the key grid.
+constexpr int STATUS_FRAME_TOP_PX = 69;
+constexpr int STATUS_FRAME_BOTTOM_PX = 139;
+constexpr int STATUS_FRAME_MARGIN_PX = 4;
 
 const int time_units[22] = {3,   10,  20,  30,  40,  50,  60,  70,  80,  90,  100,
                             110, 120, 130, 140, 150, 170, 200, 250, 300, 400, 500};
@@ -182,6 +186,11 @@ void GetScanGrid(int layout, int* rows, int* cols) {
         GetKeyGrid(layout, rows, cols);
 }
 
+// A face with room for the frame's bars around it.
+plat::RECT AroundFace(const plat::RECT& face) {
+    return plat::RECT{face.left - BAR_PX, face.top - BAR_PX, face.right + BAR_PX, face.bottom + BAR_PX};
+}
+
 // Inside a menu, a block that holds buttons placed by pixels is framed around their faces (with room for
 // the frame's bars) rather than around its cells; false for any other block.
 bool bFrameAroundPlacedButtons(const ScanBlock& block, plat::RECT* box) {
@@ -194,24 +203,36 @@ bool bFrameAroundPlacedButtons(const ScanBlock& block, plat::RECT* box) {
             const int hit = key < KEY_TABLE_SIZE && pred_keys[key] ? FindMenuButtonOnKey(key) : NO_MENU_ITEM;
             if (hit == NO_MENU_ITEM) continue;
             placed = placed || bMenuButtonPlacedByPixels(hit);
-            const plat::RECT face = GetMenuButtonFace(hit);
-            box->left = std::min(box->left, face.left - BAR_PX);
-            box->top = std::min(box->top, face.top - BAR_PX);
-            box->right = std::max(box->right, face.right + BAR_PX);
-            box->bottom = std::max(box->bottom, face.bottom + BAR_PX);
+            const plat::RECT around = AroundFace(GetMenuButtonFace(hit));
+            box->left = std::min(box->left, around.left);
+            box->top = std::min(box->top, around.top);
+            box->right = std::max(box->right, around.right);
+            box->bottom = std::max(box->bottom, around.bottom);
         }
     return placed;
+}
+
+// The status keys' frames: each key and the row of them, between the top strip and the key grid.
+plat::RECT AroundStatusKeys(int first, int last) {
+    const plat::RECT left = status_keys.KeyFace(first), right = status_keys.KeyFace(last);
+    return plat::RECT{left.left - STATUS_FRAME_MARGIN_PX, STATUS_FRAME_TOP_PX,
+                      right.right + STATUS_FRAME_MARGIN_PX, STATUS_FRAME_BOTTOM_PX};
+}
+
+// Frames a pixel rectangle, cut to the screen.
+void FramePixels(const plat::RECT& box) {
+    const int left = std::max(0, int(box.left)), top = std::max(0, int(box.top));
+    const int right = std::min(SCREEN_WIDTH, int(box.right)),
+              bottom = std::min(SCREEN_HEIGHT, int(box.bottom));
+    DrawScanHighlight(HIGHLIGHT_RECT, left, top, right - left, bottom - top);
 }
 
 class CEngineWorld : public IScanWorld {
 public:
     void Frame(const ScanBlock& item) override {
         plat::RECT box{};
-        if (bFrameAroundPlacedButtons(item, &box)) {
-            const int left = std::max(0, int(box.left)), top = std::max(0, int(box.top));
-            const int right = std::min(SCREEN_WIDTH, int(box.right)),
-                      bottom = std::min(SCREEN_HEIGHT, int(box.bottom));
-            DrawScanHighlight(HIGHLIGHT_RECT, left, top, right - left, bottom - top);
+        if (bFrameAroundPlacedButtons(item, &box) || bScreenGroupFrame(item, &box)) {
+            FramePixels(box);
             return;
         }
         DrawScanHighlight(item.type, item.row, item.col, item.rows, item.cols);
@@ -258,6 +279,16 @@ public:
         if (!PostKeyIfSelectable(code)) return -1;
         return code;
     }
+    int PostScreenEntry(int group, int entry) override {
+        int code = -1;
+        if (group == STATUS_KEYS_GROUP) {
+            if (entry < status_keys.m_iMenuItems) code = STATUS_KEY_CODE + entry;
+        } else if (const MenuScanEntry* chosen = FindMenuEntry(group, entry); chosen && menu_scan_groups) {
+            code = menu_scan_groups->choose(chosen->value);
+        }
+        if (code < 0 || !PostKeyIfSelectable(code)) return -1;
+        return code;
+    }
     void PostRelease(int code) override { PostKeyIfSelectable(code | SW_RELEASE); }
     void Rechoose(bool bKeepLayout) override { ChooseScanMethod(bKeepLayout ? 1 : 0); }
     bool bKeySelectable(int key) override {
@@ -277,6 +308,22 @@ public:
         if (bIsCommMode() && machine_layout != status.Locations) return BuiltInScanPattern(machine_layout);
         return PatternKeyBlocks(bIsCommMode() ? 0 : int(status.CrntPage), machine_layout);
     }
+    std::vector<ScanBlock> ScreenGroups(bool bTopStrip) override {
+        std::vector<ScanBlock> groups;
+        if (bTopStrip) {
+            const int keys = status_keys.m_iMenuItems;
+            if (keys > 0)
+                groups.push_back(ScanBlock{STATUS_KEYS_GROUP, 0, 1, uint8_t(keys), ST_SCREEN_GROUP});
+            return groups;
+        }
+        menu_groups.clear();
+        if (in_menu && menu_scan_groups) menu_groups = menu_scan_groups->shown();
+        for (size_t g = 0; g < menu_groups.size() && g < MAX_MENU_GROUPS; ++g) {
+            const size_t entries = std::min(menu_groups[g].entries.size(), size_t(UINT8_MAX));
+            groups.push_back(ScanBlock{uint8_t(g + 1), 0, 1, uint8_t(entries), ST_SCREEN_GROUP});
+        }
+        return groups;
+    }
     bool bLastCodeWasMoreItems() override { return fn_code == FN_MORE_ITEMS; }
     bool bKeyHoldsMoreItems(int key) override {
         if (!bIsCommMode() || in_menu || key < 0 || key >= 16 || !bIsActivityKey(key)) return false;
@@ -291,6 +338,40 @@ public:
     int machine_layout = 1;
 
 private:
+    static constexpr size_t MAX_MENU_GROUPS = UINT8_MAX - 1;
+
+    // The entry of a menu's screen group (group 1 the first), as the groups were when the scan list was
+    // built; nullptr when there is none.
+    const MenuScanEntry* FindMenuEntry(int group, int entry) const {
+        if (group < 1 || size_t(group) > menu_groups.size()) return nullptr;
+        const std::vector<MenuScanEntry>& entries = menu_groups[size_t(group - 1)].entries;
+        return entry >= 0 && size_t(entry) < entries.size() ? &entries[size_t(entry)] : nullptr;
+    }
+    // The rectangle of a screen group or of one of its entries, with room for the frame's bars; false for
+    // any other block (or a group no longer shown).
+    bool bScreenGroupFrame(const ScanBlock& item, plat::RECT* box) const {
+        const bool group = item.type == ST_SCREEN_GROUP;
+        if (!group && item.type != ST_SCREEN_ENTRY) return false;
+        if (item.row == STATUS_KEYS_GROUP) {
+            const int keys = status_keys.m_iMenuItems;
+            if (keys <= 0 || (!group && item.col >= keys)) return false;
+            *box = group ? AroundStatusKeys(0, keys - 1) : AroundStatusKeys(item.col, item.col);
+            return true;
+        }
+        if (group) {
+            if (item.row < 1 || size_t(item.row) > menu_groups.size()) return false;
+            *box = menu_groups[size_t(item.row - 1)].frame;
+            return true;
+        }
+        const MenuScanEntry* entry = FindMenuEntry(item.row, item.col);
+        if (!entry) return false;
+        *box = AroundFace(entry->face);
+        return true;
+    }
+
+    // The groups of the menu's screen when the scan list was last built (read under timer_cs).
+    std::vector<MenuScanGroup> menu_groups;
+
     // The layout's own pattern, or the rows of a menu grid widened by buttons placed beyond it.
     std::vector<ScanBlock> MenuKeyBlocks() const {
         int rows = 0, cols = 0, layout_rows = 0, layout_cols = 0;

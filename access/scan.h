@@ -1,8 +1,9 @@
 // The switch scanning engine: the access methods, the choice of scan technique, the step, acceptance and
 // cancel timers, the scan highlight, the switch event ring and its dispatch.
 //
-// A switch user reaches the keys by scanning: a frame moves over groups, keys, the prediction bar and the
-// text strip, and one or two switches select. A selection is posted into the key ring as a touch would be.
+// A switch user reaches the keys by scanning: a frame moves over groups, keys, the prediction bar, the
+// status keys of a key pick, the lists of a menu's screen and the text strip, and one or two switches
+// select. A selection is posted into the key ring as a touch would be.
 //
 //     ChooseScanMethod(0);            // after every access-method change and at start-up
 //     PostSwitchEvent(0x10, 1);       // switch line 0 closed (from the input lines, any thread)
@@ -24,6 +25,12 @@ constexpr int ST_USER_KEYS = 5;
 constexpr int ST_PREDICTION_SLOT = 10;
 constexpr int ST_USER_KEY = 12;
 constexpr int ST_TEXT_STRIP = 24;
+// A group of the screen beside the key grid (the status keys of a key pick, a list of a menu's screen),
+// and one entry of it.
+constexpr int ST_SCREEN_GROUP = 65;
+constexpr int ST_SCREEN_ENTRY = 72;
+// The screen group of the status keys; a menu's groups follow it.
+constexpr int STATUS_KEYS_GROUP = 0;
 
 // While set, no switch events are dispatched.
 extern int scan_paused;

@@ -69,6 +69,10 @@ void CScanMachine::FrameWhole() {
 
 // The top-left selectable key of a group alone (a group without one is framed whole).
 void CScanMachine::FrameFirstKeyOf(const ScanBlock& group) {
+    if (group.type == ST_SCREEN_GROUP && group.cols > 0) {
+        FrameItem(ScanBlock{group.row, 0, 1, 1, ST_SCREEN_ENTRY});
+        return;
+    }
     if (!bIsGroup(group) || group.type == ST_PREDICTION_BAR || group.type == ST_USER_KEYS) {
         FrameItem(group);
         return;
@@ -218,17 +222,24 @@ void CScanMachine::OnAcceptTick() {
 
 // ---- Block techniques ----
 
+void CScanMachine::AppendScreenGroups(bool bTopStrip) {
+    for (const ScanBlock& group : m_world.ScreenGroups(bTopStrip))
+        if (group.type == ST_SCREEN_GROUP && group.cols > 0) blocks.push_back(group);
+}
+
 void CScanMachine::AppendOrder(const char* order, const std::vector<ScanBlock>& keys) {
     for (const char* p = order; *p; ++p) {
         switch (*p) {
             case 'K':
                 blocks.insert(blocks.end(), keys.begin(), keys.end());
+                AppendScreenGroups(false);
                 break;
             case 'W':
                 if (m_world.bPredictionBarShown() && m_world.bSlotHasWord(0))
                     blocks.push_back(ScanBlock{0, 0, 1, 1, ST_PREDICTION_BAR});
                 break;
             case 'T':
+                AppendScreenGroups(true);
                 blocks.push_back(ScanBlock{0, 0, 1, 1, ST_TEXT_STRIP});
                 break;
             case 'L':
@@ -261,6 +272,8 @@ void CScanMachine::BuildList() {
     }
     blocks.clear();
     AppendOrder(order, m_world.KeyBlocks());
+    // The status keys go with the top strip; an order that leaves the strip out still reaches them.
+    if (!std::strchr(order, 'T')) AppendScreenGroups(true);
     if (int(blocks.size()) > MAX_BLKS) blocks.resize(MAX_BLKS);
 }
 
@@ -271,7 +284,10 @@ bool CScanMachine::bSelectable(const ScanBlock& item) {
         case ST_PREDICTION_SLOT:
             return m_world.bSlotHasWord(item.col);
         case ST_TEXT_STRIP:
+        case ST_SCREEN_ENTRY:
             return true;
+        case ST_SCREEN_GROUP:
+            return item.cols > 0;
         default:
             break;
     }
@@ -365,6 +381,9 @@ void CScanMachine::EnterGroup() {
     } else if (group.type == ST_USER_KEYS) {
         for (int key = 0; key < 3; ++key)
             inner.push_back(ScanBlock{0, uint8_t(key), 1, 1, ST_USER_KEY});
+    } else if (group.type == ST_SCREEN_GROUP) {
+        for (int entry = 0; entry < group.cols; ++entry)
+            inner.push_back(ScanBlock{group.row, uint8_t(entry), 1, 1, ST_SCREEN_ENTRY});
     } else if (group.rows < 2 || group.cols < 2) {
         for (int r = group.row; r < group.row + group.rows; ++r)
             for (int c = group.col; c < group.col + group.cols; ++c)
@@ -405,7 +424,12 @@ void CScanMachine::ReleaseHeldSwitch() {
 }
 
 void CScanMachine::PostSelected(int key) {
-    const int code = m_world.PostPress(key);
+    ReleasePosted(m_world.PostPress(key));
+}
+
+// The release of a posted press (code; -1 when none went out) goes out now, or when the holding switch
+// opens.
+void CScanMachine::ReleasePosted(int code) {
     if (code < 0) return;
     if (switch_held) {
         owed_release = code;
@@ -426,6 +450,8 @@ void CScanMachine::SelectFramed() {
         key = USER_KEY_CODES[item.col % 3];
     } else if (item.type == ST_TEXT_STRIP) {
         key = TEXT_STRIP_KEY;
+    } else if (item.type == ST_SCREEN_ENTRY) {
+        ReleasePosted(m_world.PostScreenEntry(item.row, item.col));
     } else if (item.type == ST_KEY || item.type == ST_ONE_KEY) {
         key = item.row * 16 + item.col;
         if (item.row == 0 && m_world.bKeyHoldsMoreItems(key)) keep_list = true;

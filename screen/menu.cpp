@@ -30,6 +30,7 @@ const MenuHeader* menutab = nullptr;
 int menuitems = 0;
 int current_item = 0;
 MenuPointerHook menu_pointer_hook = nullptr;
+const MenuScanGroups* menu_scan_groups = nullptr;
 CSettings settings_backup;
 CStatusKeyMenu status_keys;
 
@@ -443,6 +444,12 @@ int CStatusKeyMenu::HitTest(int x, int y, KeyHit* out) const {
     const int key = STATUS_KEY_CODE - 1 + count - from_right;
     if (out) *out = KeyHit{707 - from_right * 88, 57, 0, key, 0};
     return key;
+}
+
+plat::RECT CStatusKeyMenu::KeyFace(int index) const {
+    const int left = STATUS_KEYS_RIGHT_PX - (m_iMenuItems - index) * STATUS_KEY_PITCH_PX;
+    return plat::RECT{left, STATUS_KEY_TOP_PX, left + STATUS_KEY_WIDTH_PX,
+                      STATUS_KEY_TOP_PX + STATUS_KEY_HEIGHT_PX};
 }
 
 int bStatusBarHasItems() {

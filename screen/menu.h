@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/Settings.h"
 #include "platform/gdi.h"
@@ -128,6 +129,37 @@ public:
 
 private:
     MenuPointerHook m_previous;
+};
+
+// What a menu's screen shows besides its buttons that a user chooses (the rows of a list), for scanning:
+// groups of entries, framed as a group after the menu's keys and then one entry at a time. The menu sets
+// them while that screen is shown, through MenuScanGroupsScope. `shown` is asked whenever the scan list is
+// built; `choose` (with the entry's value) answers the key code the choice posts into the menu's key queue,
+// -1 for none. Both are called under the scan lock, on the main thread or the timer thread.
+struct MenuScanEntry {
+    plat::RECT face;  // the entry on the screen
+    int value;
+};
+struct MenuScanGroup {
+    plat::RECT frame;  // around the group's entries
+    std::vector<MenuScanEntry> entries;
+};
+struct MenuScanGroups {
+    std::vector<MenuScanGroup> (*shown)();
+    int (*choose)(int value);
+};
+extern const MenuScanGroups* menu_scan_groups;
+class MenuScanGroupsScope {
+public:
+    explicit MenuScanGroupsScope(const MenuScanGroups* groups) : m_previous(menu_scan_groups) {
+        menu_scan_groups = groups;
+    }
+    ~MenuScanGroupsScope() { menu_scan_groups = m_previous; }
+    MenuScanGroupsScope(const MenuScanGroupsScope&) = delete;
+    MenuScanGroupsScope& operator=(const MenuScanGroupsScope&) = delete;
+
+private:
+    const MenuScanGroups* m_previous;
 };
 
 // The settings as they were when the running menu opened (Cancel rows copy them back).
@@ -247,6 +279,12 @@ private:
 // The status keys of a modal screen: up to four keys (codes STATUS_KEY_CODE .. + 3) at the right of the
 // status strip.
 constexpr int MAX_STATUS_KEYS = 4;
+// Where the status keys stand: side by side, the last one ending at STATUS_KEYS_RIGHT_PX.
+constexpr int STATUS_KEYS_RIGHT_PX = 795;
+constexpr int STATUS_KEY_PITCH_PX = 88;
+constexpr int STATUS_KEY_TOP_PX = 73;
+constexpr int STATUS_KEY_WIDTH_PX = 86;
+constexpr int STATUS_KEY_HEIGHT_PX = 62;
 struct StatusKeyEntry {
     int key;     // STATUS_KEY_CODE .. STATUS_KEY_CODE + 3
     int textId;  // the key's text
@@ -258,6 +296,8 @@ public:
     // The key code under a point, -1 none; out gets the key's cell.
     int HitTest(int x, int y, KeyHit* out) const;
     void DrawKeys() const;
+    // The face of the key shown at position index (0 the leftmost, code STATUS_KEY_CODE + index).
+    plat::RECT KeyFace(int index) const;
 
     const StatusKeyEntry* m_pMenuTab = nullptr;
     int m_iMenuItems = 0;

@@ -372,9 +372,9 @@ void CStatusKeyMenu::DrawKeys() const {
     FillScreenRect(keys_left, 73, 795, 134, KEY_AREA_GREY);
     const plat::CSurface& face = vm_bitmaps[GetFaceSlot(SM_MENU_KEY)];
     for (int i = 0; i < m_iMenuItems; ++i) {
-        const int x = 795 - (m_iMenuItems - i) * 88;
-        DrawTransparentBitmap(nullptr, x, 73, face.GetWidth(), face.GetHeight(), face, 0, 0, face.GetWidth(),
-                              face.GetHeight(), KEY_AREA_GREY);
+        const int x = KeyFace(i).left;
+        DrawTransparentBitmap(nullptr, x, STATUS_KEY_TOP_PX, face.GetWidth(), face.GetHeight(), face, 0, 0,
+                              face.GetWidth(), face.GetHeight(), KEY_AREA_GREY);
         const plat::RECT rect{x + 2, 75, x + face.GetWidth() - 8, 73 + face.GetHeight() - 8};
         FillScreenRect(rect.left, rect.top, rect.right - 1, rect.bottom - 1, plat::WHITE);
         DrawTextInRect(plat::WHITE, plat::BLACK, BUTTON_FONT, GetTextById(m_pMenuTab[i].textId), &rect,

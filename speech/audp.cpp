@@ -1,6 +1,7 @@
 // Auditory prompts: spoken names of characters and functions, and the end of a spoken prompt.
 #include "speech/audp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "screen/activityrow.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
+#include "screen/menu.h"
 #include "screen/page.h"
 #include "screen/store.h"
 #include "speech/speech.h"
@@ -337,6 +339,14 @@ std::string CategoryPromptText(int key, int row, int column) {
     return numbered;
 }
 
+// A status key of a key pick by its text ("" for a position without one).
+std::string StatusKeyPromptText(int position) {
+    if (position < 0 || position >= status_keys.m_iMenuItems) return "";
+    std::string text = GetTextById(status_keys.m_pMenuTab[position].textId);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
 int SpeakPromptText(const std::string& text) {
     CancelPromptSpeech();
     return SpeakPrompt(text.c_str());
@@ -374,6 +384,10 @@ int SpeakAuditoryPrompt() {
                 return SpeakPromptText(UserKeyPromptText(GetScanColumn()));
             case ST_TEXT_STRIP:
                 return SpeakPromptText(TXT[TXT_SPEAK_DISPLAY]);
+            case ST_SCREEN_GROUP:
+                return PromptSpeechDone();
+            case ST_SCREEN_ENTRY:
+                return SpeakPromptText(StatusKeyPromptText(GetScanColumn()));
             default:
                 break;
         }

@@ -78,6 +78,8 @@ public:
     virtual void Beep() = 0;
     // Posts the press of a selected key; the code that went into the key ring, or -1 when none did.
     virtual int PostPress(int key) = 0;
+    // The same for an entry of a screen group.
+    virtual int PostScreenEntry(int group, int entry) = 0;
     virtual void PostRelease(int code) = 0;
     // Chooses the technique again (the prediction-list request decides for or against the word list).
     virtual void Rechoose(bool bKeepLayout) = 0;
@@ -86,6 +88,10 @@ public:
     virtual bool bSlotHasWord(int slot) = 0;
     virtual bool bPredictionBarShown() = 0;
     virtual std::vector<ScanBlock> KeyBlocks() = 0;
+    // The groups of the screen beside the key grid, as blocks of type ST_SCREEN_GROUP (row: the group's
+    // number, cols: its entries): bTopStrip the status keys, scanned with the top strip; otherwise the
+    // lists of a menu's screen, scanned after its keys.
+    virtual std::vector<ScanBlock> ScreenGroups(bool bTopStrip) = 0;
     // MORE-ITEMS: the last function code decoded was 44 (the activity row shows its next frame).
     virtual bool bLastCodeWasMoreItems() = 0;
     // A top-row key of the communication screen (outside menus) whose message holds MORE-ITEMS.
@@ -149,6 +155,7 @@ private:
     // Block techniques.
     void BuildList();
     void AppendOrder(const char* order, const std::vector<ScanBlock>& keys);
+    void AppendScreenGroups(bool bTopStrip);
     bool bSelectable(const ScanBlock& item);
     int FindSelectable(int from);
     bool bWrap();
@@ -158,6 +165,7 @@ private:
     bool bEnterAndFrame();
     void SelectFramed();
     void PostSelected(int key);
+    void ReleasePosted(int code);
     void RequestWordList();
     void AutoSwitch(int event);
     void HoldSwitch(int event);

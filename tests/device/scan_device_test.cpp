@@ -18,11 +18,13 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/timers.h"
+#include "base/txt.h"
 #include "base/txt_ids.h"
 #include "platform/msgpump.h"
 #include "platform/screensaver.h"
 #include "platform/window_input.h"
 #include "platform/window_msg.h"
+#include "runtime/function.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
@@ -471,6 +473,72 @@ TEST_F(ScanDeviceTest, ThePointerFramesMenuItemsAndPredictionChoices) {
     EXPECT_EQ(Highlight(), (SRect{560, 83, 45, 40}));
     FramePointedKey(-1, 1);
     EXPECT_EQ(Highlight(), (SRect{0, 0, 0, 0}));
+}
+
+// The status keys of a key pick stand over the status panel: a switch user reaches them with the top strip,
+// the row of them first, then each key alone.
+plat::RECT StatusKeysFaces() {
+    const plat::RECT first = status_keys.KeyFace(0);
+    const plat::RECT last = status_keys.KeyFace(status_keys.m_iMenuItems - 1);
+    return plat::RECT{first.left, first.top, last.right, last.bottom};
+}
+std::function<plat::RECT()> StatusKeyFace(int code) {
+    return [code] { return status_keys.KeyFace(code - STATUS_KEY_CODE); };
+}
+
+TEST_F(ScanDeviceTest, AOneSwitchUserCancelsASequenceEntryByItsStatusKey) {
+    testsupport::CSwitchUser user;
+    constexpr int ICON_KEY = 0x12;
+    device.AtIdleWaits({device.ScanKeyStep(ICON_KEY, status.Locations),
+                        device.ScanFaceStep(StatusKeysFaces, StatusKeyFace(SEQUENCE_CANCEL_KEY))});
+    EXPECT_EQ(EnterIconSequence("Select sequence", FN_OK, 0, 0), 0) << "Cancel, not OK";
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(icon_seq_len, 1) << "the icon scanned before Cancel";
+    EXPECT_EQ(bStatusBarHasItems(), 0);
+}
+
+TEST_F(ScanDeviceTest, AOneSwitchUserCutsAKeyThroughTheSetupKeysStatusKey) {
+    testsupport::CSwitchUser user;
+    constexpr int ICON_KEY = 0x12;
+    const std::string sequence(1, char(int(key_table[ICON_KEY].Icon)));
+    DeleteDbRecord(ORV_AREA, sequence.data(), 1);
+    ASSERT_EQ(StoreDbRecord(ORV_AREA, sequence.data(), 1, "apple", 5, nullptr, nullptr, 0, DB_NO_COLOR,
+                            nullptr, nullptr, 0),
+              DB_OK);
+    constexpr int CUT = STATUS_KEY_CODE + 1;
+    std::string prompt_after_cut;
+    device.AtIdleWaits({device.ScanFaceStep(StatusKeysFaces, StatusKeyFace(CUT)),
+                        [&] { prompt_after_cut = GetPromptLine(); },
+                        device.ScanKeyStep(ICON_KEY, status.Locations)});
+    RunFunctionCode(FN_SETUP_KEY);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(prompt_after_cut, TXT[TXT_SELECT_THE_KEY_YOU_WISH_TO_COPY]) << "Cut asks for the key";
+    EXPECT_EQ(testsupport::StoredMessage(ORV_AREA, sequence), "<none>") << "the key was cut";
+    EXPECT_EQ(bStatusBarHasItems(), 0);
+}
+
+// With auditory prompts the status key framed is named by its text; the row of them says nothing.
+TEST_F(ScanDeviceTest, AStatusKeyIsPromptedByItsText) {
+    static const StatusKeyEntry keys[] = {{STATUS_KEY_CODE, TXT_HIDE_ALL},
+                                          {STATUS_KEY_CODE + 1, TXT_SHOW_ALL}};
+    status_keys.SetKeys(keys, 2);
+    UseAutoScan();
+    status.ScanOrder.SetText("T");
+    status.AudPrompts.SetClamped(1);
+    ChooseScanMethod(0);
+    device.Speech().Clear();
+    Switch(true);  // the row of status keys
+    Switch(false);
+    Switch(true);  // its first key
+    Switch(false);
+    Ticks(2);  // on to the second
+    status_keys.ClearKeys();
+    std::vector<std::string> expected = {TXT[TXT_HIDE_ALL], TXT[TXT_SHOW_ALL]};
+    for (std::string& text : expected)
+        std::replace(text.begin(), text.end(), '\n', ' ');
+    std::vector<std::string> spoken = device.Speech().Utterances();
+    spoken.resize(std::min(spoken.size(), expected.size()));
+    EXPECT_EQ(spoken, expected);
 }
 
 // A switch user choosing one button of an open device menu by auto scanning, one device wait at a time:

@@ -37,12 +37,20 @@ public:
         Log("press " + std::to_string(key));
         return key;
     }
+    int PostScreenEntry(int group, int entry) override {
+        const int code = 1000 + group * 100 + entry;
+        Log("press " + std::to_string(code));
+        return code;
+    }
     void PostRelease(int code) override { Log("release " + std::to_string(code)); }
     void Rechoose(bool) override { Log("rechoose"); }
     bool bKeySelectable(int key) override { return !unselectable.count(key); }
     bool bSlotHasWord(int slot) override { return slot < words; }
     bool bPredictionBarShown() override { return words > 0; }
     std::vector<ScanBlock> KeyBlocks() override { return key_blocks; }
+    std::vector<ScanBlock> ScreenGroups(bool bTopStrip) override {
+        return bTopStrip ? top_strip_groups : key_area_groups;
+    }
     bool bLastCodeWasMoreItems() override { return last_code == 44; }
     bool bKeyHoldsMoreItems(int key) override { return more_items_keys.count(key) != 0; }
 
@@ -59,6 +67,8 @@ public:
     int last_code = 0;
     std::set<int> more_items_keys;
     std::vector<ScanBlock> key_blocks = {{0, 0, 1, 4, 1}, {1, 0, 1, 4, 1}, {2, 0, 1, 4, 1}};
+    std::vector<ScanBlock> top_strip_groups;
+    std::vector<ScanBlock> key_area_groups;
 };
 
 constexpr int PRESS_1 = 0x10;
@@ -212,6 +222,64 @@ TEST_F(ScanMachineTest, TheScanOrderPutsThePredictionBarAndTheTextStripAfterTheK
     machine.Choose(BLOCK_AUTO, 1, 3, 4);
     EXPECT_STREQ(static_cast<const char*>(status.ScanOrder), "KWT") << "an unknown letter resets the order";
     EXPECT_EQ(machine.blocks.size(), 2u) << "an empty prediction bar is left out";
+}
+
+// The groups of the screen beside the grid: a menu's list after the keys, the status keys just before the
+// text strip (or last, when the order leaves the strip out); each is entered and its entries taken singly.
+TEST_F(ScanMachineTest, ScreenGroupsFollowTheKeysAndTheStatusKeysComeWithTheTopStrip) {
+    world.key_blocks = {{0, 0, 1, 4, 1}};
+    world.key_area_groups = {{1, 0, 1, 3, ST_SCREEN_GROUP}};
+    world.top_strip_groups = {{STATUS_KEYS_GROUP, 0, 1, 2, ST_SCREEN_GROUP}};
+    Run(BLOCK_AUTO, {
+                        {PRESS_1, "frame 1:0,0,1x4; step+beep"},
+                        {RELEASE_1, "step+beep"},
+                        {STEP, "frame 65:1,0,1x3; step+beep"},
+                        {STEP, "frame 65:0,0,1x2; step+beep"},
+                        {STEP, "frame 24:0,0,1x1; step+beep"},
+                        {STEP, "frame 1:0,0,1x4; step+beep"},
+                        {STEP, "frame 65:1,0,1x3; step+beep"},
+                        {PRESS_1, "frame 72:1,0,1x1"},
+                        {RELEASE_1, "step+beep"},
+                        {STEP, "frame 72:1,1,1x1; step+beep"},
+                        {PRESS_1, "accept"},
+                        {RELEASE_1, ""},
+                        {ACCEPT, "press 1101; release 1101; none"},
+                        {PRESS_1, "frame 1:0,0,1x4; step+beep"},
+                        {RELEASE_1, "step+beep"},
+                        {STEP, "frame 65:1,0,1x3; step+beep"},
+                        {STEP, "frame 65:0,0,1x2; step+beep"},
+                        {PRESS_1, "frame 72:0,0,1x1"},
+                        {RELEASE_1, "step+beep"},
+                        {STEP, "frame 72:0,1,1x1; step+beep"},
+                        {PRESS_1, "accept"},
+                        {RELEASE_1, ""},
+                        {ACCEPT, "press 1001; release 1001; none"},
+                    });
+    status.ScanOrder.SetText("K");
+    machine.Choose(BLOCK_AUTO, 1, 3, 4);
+    EXPECT_EQ(machine.blocks, (std::vector<ScanBlock>{{0, 0, 1, 4, 1},
+                                                      {1, 0, 1, 3, ST_SCREEN_GROUP},
+                                                      {STATUS_KEYS_GROUP, 0, 1, 2, ST_SCREEN_GROUP}}))
+        << "without the text strip the status keys come last";
+    world.top_strip_groups.clear();
+    world.key_area_groups = {{1, 0, 1, 0, ST_SCREEN_GROUP}};
+    machine.Choose(BLOCK_AUTO, 1, 3, 4);
+    EXPECT_EQ(machine.blocks.size(), 1u) << "a group without entries is left out";
+}
+
+// Step scanning frames a screen group's first entry when it enters the group, as it does a row's first key.
+TEST_F(ScanMachineTest, StepScanEntersAScreenGroupAtItsFirstEntry) {
+    status.ScanType.SetClamped(2);
+    world.key_blocks = {};
+    world.top_strip_groups = {{STATUS_KEYS_GROUP, 0, 1, 3, ST_SCREEN_GROUP}};
+    Run(BLOCK_STEP, {
+                        {PRESS_1, "frame 65:0,0,1x3; beep"},
+                        {RELEASE_1, "step"},
+                        {STEP, "frame 72:0,0,1x1; step+beep"},
+                        {PRESS_1, "frame 72:0,1,1x1; step+beep"},
+                        {RELEASE_1, "step"},
+                        {STEP, "press 1001; release 1001; none"},
+                    });
 }
 
 TEST_F(ScanMachineTest, DirectedScanSteersRowsAndColumnsFromTheHomeKey) {

@@ -165,7 +165,45 @@ bool bFramedOn(int location, int layout, bool bRow) {
            near(w, (bRow ? columns : 1) * cell.key_width) && near(h, cell.key_height);
 }
 
+// The scan frame lies around the rectangle (bAlone: and is less than twice its size either way).
+bool bFramedAround(const plat::RECT& face, bool bAlone) {
+    int x = 0, y = 0, w = 0, h = 0;
+    GetScanHighlightRect(&x, &y, &w, &h);
+    const int width = int(face.right - face.left), height = int(face.bottom - face.top);
+    const bool around =
+        w > 0 && x <= face.left && y <= face.top && x + w >= face.right && y + h >= face.bottom;
+    return around && (!bAlone || (w < 2 * width && h < 2 * height));
+}
+
+// Ticks until the frame lies around the rectangle; false (and a failure) when it never does.
+bool bTickUntilFramed(CDeviceScript& device, const std::function<plat::RECT()>& face, bool bAlone) {
+    constexpr int MOST_TICKS = 400;
+    for (int ticks = 0; !bFramedAround(face(), bAlone); ++ticks) {
+        if (ticks == MOST_TICKS) {
+            const plat::RECT r = face();
+            ADD_FAILURE() << "the scan frame never closed around (" << r.left << "," << r.top << ")-("
+                          << r.right << "," << r.bottom << ")" << (bAlone ? " alone" : "");
+            return false;
+        }
+        TickAndDispatch(device);
+    }
+    return true;
+}
+
 }  // namespace
+
+std::function<void()> CDeviceScript::ScanFaceStep(std::function<plat::RECT()> group,
+                                                  std::function<plat::RECT()> face) {
+    return [this, group, face] {
+        PressSwitch(*this);  // starts the scan
+        if (!bTickUntilFramed(*this, group, false)) return;
+        PressSwitch(*this);
+        if (!bTickUntilFramed(*this, face, true)) return;
+        PressSwitch(*this);
+        for (int tick = 0; tick < 20 && GetQueuedKeyCount() == 0; ++tick)  // the acceptance time
+            TickAndDispatch(*this);
+    };
+}
 
 std::function<void()> CDeviceScript::ScanKeyStep(int location, int layout) {
     return [this, location, layout] {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gdi.h"
 #include "tests/support/speech_tap.h"
 
 namespace testsupport {
@@ -42,6 +43,10 @@ public:
     // the scan, a press takes the row once the frame lies on the location's row of that layout, and a press
     // takes the key once the frame lies on its cell. A frame that never gets there fails the test.
     std::function<void()> ScanKeyStep(int location, int layout);
+    // The same for a thing of the screen that is not a grid key (a status key, a row of a list): a press
+    // starts the scan, a press takes the group once the frame lies around all of `group`, and a press takes
+    // the thing once the frame lies around its `face` alone. Both are asked afresh at every tick.
+    std::function<void()> ScanFaceStep(std::function<plat::RECT()> group, std::function<plat::RECT()> face);
     // Posts a menu command as the menu bar does (false when the item is grayed or unknown).
     bool ChooseMenu(int command_id);
     // Runs one timer tick (50 ms of timer time).
