@@ -59,12 +59,18 @@ struct SMaskScreen {
 };
 SMaskScreen screen;
 
-// The last click on the lists, from the touch handling (any thread) to the list-click item.
+// The last choice on the lists, from the touch handling or scanning (any thread) to the list item: a click,
+// or a row chosen by scanning.
 std::mutex pending_click_lock;
 struct SClick {
     int x, y;
 };
-SClick pending_click{-1, -1};
+struct SListChoice {
+    SClick click{-1, -1};
+    int list = -1;  // a scanned row: its list and index
+    int row = -1;
+};
+SListChoice pending_choice;
 SClick last_asked{-1, -1};
 
 std::vector<SeqMaskItem*>& ListOf(int list) {
@@ -83,13 +89,24 @@ int Count(int list) {
     return int(ListOf(list).size());
 }
 
+// A list's panel on the screen.
+plat::RECT PanelRect(const SMaskPanelGeometry& g, int list) {
+    return list ? plat::RECT{g.right_left_px, MASK_PANEL_TOP_PX, SCREEN_WIDTH - 5, MASK_PANEL_BOTTOM_PX}
+                : plat::RECT{5, MASK_PANEL_TOP_PX, g.left_right_px, MASK_PANEL_BOTTOM_PX};
+}
+
+// A row of a list whose top is y: from just inside the panel to the scroll bar.
+plat::RECT RowRect(const SMaskPanelGeometry& g, int list, int y) {
+    return plat::RECT{PanelRect(g, list).left + 4, y, MaskScrollBarX(g, list) - 2, y + g.row_height_px};
+}
+
 // ---- drawing ----
 
 void DrawRow(const SMaskPanelGeometry& g, int list, int index, int y) {
     const bool selected = screen.panels[list].selected == index;
     const plat::COLORREF bg = selected ? SELECTED_COLOUR : list == screen.focus ? FOCUS_COLOUR : PANEL_COLOUR;
-    const int left = list ? g.right_left_px + 4 : 9;
-    const int right = MaskScrollBarX(g, list) - 2;
+    const plat::RECT row = RowRect(g, list, y);
+    const int left = int(row.left), right = int(row.right);
     FillScreenRect(left, y, right, y + g.row_height_px - 1, bg);
     int x = left;
     if (!WordsOnly()) DrawItemSequence(nullptr, index, y, &x, list, right - MIN_TEXT_WIDTH_PX);
@@ -109,8 +126,8 @@ void DrawScrollBar(const SMaskPanelGeometry& g, int list) {
 
 void DrawPanel(int list) {
     const SMaskPanelGeometry g = Geometry();
-    const int left = list ? g.right_left_px : 5;
-    const int right = list ? 795 : g.left_right_px;
+    const plat::RECT rect = PanelRect(g, list);
+    const int left = int(rect.left), right = int(rect.right);
     const int width = right - left, height = MASK_PANEL_BOTTOM_PX - MASK_PANEL_TOP_PX;
     FillScreenRect(left, MASK_PANEL_TOP_PX, right - 1, MASK_PANEL_BOTTOM_PX - 1,
                    list == screen.focus ? FOCUS_COLOUR : PANEL_COLOUR);
@@ -305,14 +322,30 @@ void OnMaskScreenDone(int action, int) {
     in_menu = 0;
 }
 
-// The list-click item: a row selected or a list scrolled by the click the touch handling queued.
+// A row chosen by scanning: its list gets the focus and the row is selected, as a click on the row does.
+void ApplyScannedRow(int list, int row) {
+    if (list < 0 || list > 1 || row < 0 || row >= Count(list)) return;
+    SMaskPanel& panel = screen.panels[list];
+    if (screen.focus == list && panel.selected == row) return;
+    screen.focus = list;
+    panel.selected = row;
+    DrawMaskScreen();
+}
+
+// The list item: a row selected or a list scrolled by the click the touch handling queued, or the row
+// scanning chose.
 void OnListClick(int action, int) {
     if (action == MENU_DRAW) return;
-    SClick click;
+    SListChoice choice;
     {
         std::lock_guard lock(pending_click_lock);
-        click = pending_click;
+        choice = pending_choice;
     }
+    if (choice.list >= 0) {
+        ApplyScannedRow(choice.list, choice.row);
+        return;
+    }
+    const SClick click = choice.click;
     const int counts[2] = {Count(0), Count(1)};
     const SMaskPanelGeometry g = Geometry();
     const SMaskClick hit = HitTestMaskPanels(g, click.x, click.y, counts);
@@ -357,11 +390,47 @@ int OnMaskScreenClick(int x, int y) {
         std::lock_guard lock(pending_click_lock);
         same_touch = last_asked.x == x && last_asked.y == y;
         last_asked = {x, y};
-        if (same_touch) pending_click = {x, y};
+        if (same_touch) pending_choice = SListChoice{{x, y}};
     }
     if (same_touch) PushKeyEvent(MASKING_LIST_CLICK, 1);
     return 1;
 }
+
+// ---- scanning the lists ----
+
+// The rows each list shows, for scanning: a group a list, the rows of its page its entries. The value of an
+// entry is its list and row.
+constexpr int ROW_VALUE_LIST_BIT = 1 << 20;
+
+std::vector<MenuScanGroup> ShownListRows() {
+    std::vector<MenuScanGroup> groups;
+    if (!in_menu || menutab != &mask_screen_menu) return groups;
+    const SMaskPanelGeometry g = Geometry();
+    const int pitch = g.row_height_px + MASK_ROW_GAP_PX;
+    for (int list = 0; list < 2; ++list) {
+        const int count = Count(list);
+        if (count == 0) continue;
+        MenuScanGroup group;
+        group.frame = PanelRect(g, list);
+        const int first = std::max(screen.panels[list].first, 0);
+        for (int row = 0; row < g.rows_per_page && first + row < count; ++row) {
+            const int value = (list ? ROW_VALUE_LIST_BIT : 0) | (first + row);
+            group.entries.push_back({RowRect(g, list, MASK_ROWS_TOP_PX + row * pitch), value});
+        }
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+// A scanned row is applied by the list item, as a click is.
+int ChooseListRow(int value) {
+    std::lock_guard lock(pending_click_lock);
+    pending_choice.list = value & ROW_VALUE_LIST_BIT ? 1 : 0;
+    pending_choice.row = value & (ROW_VALUE_LIST_BIT - 1);
+    return MASKING_LIST_CLICK;
+}
+
+const MenuScanGroups list_rows{ShownListRows, ChooseListRow};
 
 // ---- display options ----
 
@@ -503,6 +572,7 @@ void RunMaskingScreen() {
         last_asked = {-1, -1};
     }
     MenuPointerHookScope clicks(OnMaskScreenClick);
+    MenuScanGroupsScope scanned_rows(&list_rows);
     RunMenuById(&mask_screen_menu, int(std::size(mask_screen_rows)), TXT_VOCABULARY_BUILDER_SETUP, 0, 1, 0);
 }
 

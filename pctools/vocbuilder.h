@@ -7,7 +7,8 @@
 //
 // "Select Vocabulary to Hide/Show" opens the masking screen "Vocabulary Builder SetUp": the visible words
 // and phrases on the left, the hidden ones on the right, each row with the item's keys at half size (unless
-// words only) and its text; a click selects a row or scrolls a list; the keys in the middle move items.
+// words only) and its text; a click selects a row or scrolls a list, and switch scanning takes each list
+// as a group and then its rows one at a time; the keys in the middle move items.
 // Word lists and sequence lists are loaded, merged, deleted and backed up from their own menus. Main thread
 // only.
 #pragma once
@@ -29,7 +30,8 @@ enum EVocabularyBuilderItem {
 
 // The masking screen alone (the menu's "Select Vocabulary to Hide/Show").
 void RunMaskingScreen();
-// The rows of the masking screen; the last, off the screen, takes the clicks on the lists.
+// The rows of the masking screen; the last, off the screen, takes the clicks on the lists and the rows
+// scanning chose.
 enum EMaskingScreenItem {
     MASKING_SHOW_ONE,
     MASKING_HIDE_ONE,

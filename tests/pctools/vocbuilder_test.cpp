@@ -174,6 +174,36 @@ TEST_F(VocabularyBuilderTest, AKeyOpensTheScreensWhereAFoundWordIsHiddenAndSaved
     EXPECT_EQ(bIsKeyMasked(GRANDMA, 0, 0, 0), 0);
 }
 
+// A switch user reaches the rows of the lists: the scan takes a list as a group, then its rows one at a
+// time; the row taken is selected as a touched one is, and "Hide -->" hides it.
+TEST_F(VocabularyBuilderTest, AOneSwitchUserHidesAScannedRow) {
+    testsupport::CSwitchUser user;
+    const SMaskPanelGeometry g = MaskPanelGeometry(KEY_WIDTH_PX, 0);
+    const auto visible_panel = [g] {
+        return plat::RECT{5, MASK_PANEL_TOP_PX, g.left_right_px, MASK_PANEL_BOTTOM_PX};
+    };
+    const auto second_row = [g] {
+        const int y = MASK_ROWS_TOP_PX + g.row_height_px + MASK_ROW_GAP_PX;
+        return plat::RECT{9, y, MaskScrollBarX(g, 0) - 2, y + g.row_height_px};
+    };
+    std::string scanned;
+    constexpr int HIDE_ONE_KEY = 0x14;
+    device_.AtIdleWaits({CDeviceScript::PushStep(BUILDER_SELECT_VOCABULARY),
+                         [&] {
+                             if (LBActiveSeqs.size() > 1) scanned = LBActiveSeqs[1]->text;
+                             device_.ScanFaceStep(visible_panel, second_row)();
+                         },
+                         device_.ScanKeyStep(HIDE_ONE_KEY, 1), CDeviceScript::PushStep(MASKING_OK),
+                         CDeviceScript::PushStep(BUILDER_ON_OFF | MENU_RIGHT_BUTTON),
+                         CDeviceScript::PushStep(BUILDER_SAVE_MASK_INFO)});
+    EXPECT_EQ(RunFunctionCode(FN_VOCAB_ULARY_BUILDER_MENU), 1);
+    EXPECT_EQ(device_.IdleStepsLeft(), 0u);
+    ASSERT_FALSE(scanned.empty());
+    ASSERT_EQ(LBDisabledSeqs.size(), 1u);
+    EXPECT_EQ(LBDisabledSeqs[0]->text, scanned);
+    EXPECT_EQ(status.VocabMasking, 1);
+}
+
 TEST_F(VocabularyBuilderTest, TheMenusCancelLeavesTheDatabaseAsItWas) {
     const std::string before = Vocabulary();
     device_.AtIdleWaits({CDeviceScript::PushStep(BUILDER_SELECT_VOCABULARY),
