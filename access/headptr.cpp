@@ -21,6 +21,7 @@
 #include "screen/menu.h"
 #include "screen/msgbox.h"
 #include "screen/page.h"
+#include "screen/scanframe.h"
 #include "vocab/iconpred.h"
 #include "vocab/wp_displ.h"
 

@@ -31,6 +31,7 @@
 #include "screen/keytable.h"
 #include "screen/menu.h"
 #include "screen/page.h"
+#include "screen/scanframe.h"
 #include "speech/audp.h"
 #include "speech/speech.h"
 #include "vocab/dbase.h"
@@ -48,8 +49,6 @@ constexpr int SEL_TWO_SWITCHES = 2;
 constexpr int SEL_POINTER = 3;
 constexpr int SEL_JOYSTICK = 4;
 constexpr int HIGHLIGHT_RECT = 32;
-constexpr plat::COLORREF HIGHLIGHT_COLOUR = 0x33FF;
-constexpr int BAR_PX = 8;
 constexpr int MENU_CELL_WIDTH_PX = 88;
 constexpr int MENU_CELL_HEIGHT_PX = 91;
 // The status keys are framed in the band between the top strip and the key grid.
@@ -121,16 +120,6 @@ uint8_t switch_index = 0;  // bits 0-2 write, bits 3-5 read
 int pressed_switches = 0;
 int waiting_any_key = 0;  // WAIT-ANY-KEY runs: switch events are left in the ring for it
 
-// ---- The highlight (under timer_cs) ----
-
-struct SHighlight {
-    int x = 0, y = 0, width = 0, height = 0;  // drawn now (all 0: none)
-    CSavedBitmap strips[4];
-    int saved_x = 0, saved_y = 0, saved_width = 0, saved_height = 0;
-    int led_state_saved = 0;
-};
-SHighlight highlight;
-
 // ---- Engine state ----
 
 int scan_step_timer = -1;
@@ -188,7 +177,8 @@ void GetScanGrid(int layout, int* rows, int* cols) {
 
 // A face with room for the frame's bars around it.
 plat::RECT AroundFace(const plat::RECT& face) {
-    return plat::RECT{face.left - BAR_PX, face.top - BAR_PX, face.right + BAR_PX, face.bottom + BAR_PX};
+    return plat::RECT{face.left - SCAN_FRAME_BAR_PX, face.top - SCAN_FRAME_BAR_PX,
+                      face.right + SCAN_FRAME_BAR_PX, face.bottom + SCAN_FRAME_BAR_PX};
 }
 
 // Inside a menu, a block that holds buttons placed by pixels is framed around their faces (with room for
@@ -464,46 +454,6 @@ std::vector<std::pair<int, int>> PatternPositions(int layout) {
 void DrainSwitchEvents() {
     std::lock_guard lock(ring_mutex);
     switch_index = uint8_t((switch_index & 0x07) | ((switch_index & 0x07) << 3));
-}
-
-// Puts the four saved strips back (the frame disappears).
-void RemoveFrame(plat::CDeviceContext* hdc) {
-    const SHighlight& h = highlight;
-    highlight.strips[3].Restore(h.x + h.width - BAR_PX, h.y + BAR_PX, hdc);
-    highlight.strips[2].Restore(h.x, h.y + BAR_PX, hdc);
-    highlight.strips[1].Restore(h.x, h.y + h.height - 7, hdc);
-    highlight.strips[0].Restore(h.x, h.y, hdc);
-    for (CSavedBitmap& strip : highlight.strips)
-        strip = CSavedBitmap{};
-}
-
-void DrawFrame(int x, int y, int w, int h, plat::CDeviceContext* hdc) {
-    highlight.strips[0].Capture(x, y, w + 1, BAR_PX, hdc);
-    highlight.strips[1].Capture(x, y + h - 7, w + 1, 9, hdc);
-    highlight.strips[2].Capture(x, y + BAR_PX, 9, h - 15, hdc);
-    highlight.strips[3].Capture(x + w - BAR_PX, y + BAR_PX, 9, h - 15, hdc);
-    FillScreenRect(x, y, x + w, y + 7, HIGHLIGHT_COLOUR, hdc);
-    FillScreenRect(x, y + h - 7, x + w, y + h + 1, HIGHLIGHT_COLOUR, hdc);
-    FillScreenRect(x, y + BAR_PX, x + 7, y + h - BAR_PX, HIGHLIGHT_COLOUR, hdc);
-    FillScreenRect(x + w - BAR_PX, y + BAR_PX, x + w, y + h - BAR_PX, HIGHLIGHT_COLOUR, hdc);
-}
-
-// Moves the frame to (x, y, w, h) (all 0: none) on the screen, in one screen lock.
-void PlaceFrame(int x, int y, int w, int h) {
-    const SHighlight old = {highlight.x, highlight.y, highlight.width, highlight.height};
-    const bool had = old.width > 0;
-    const bool has = w > 0 && h > 0;
-    if (!had && !has) return;
-    CScreenLock lock;
-    if (had) {
-        RemoveFrame(lock.m_hDC);
-        lock.Invalidate(old.x, old.y, old.width + 2, old.height + 2);
-    }
-    highlight.x = highlight.y = highlight.width = highlight.height = 0;
-    if (!has) return;
-    DrawFrame(x, y, w, h, lock.m_hDC);
-    highlight.x = x, highlight.y = y, highlight.width = w, highlight.height = h;
-    lock.Invalidate(x, y, w + 2, h + 2);
 }
 
 // The pixel rectangle of a frame; false when the type draws none.
@@ -840,11 +790,7 @@ void DrawScanHighlight(int type, int row_start, int led, int to_row, int to_col)
     if (type == ST_USER_KEY) ZEPH_ASSERT(led < 3);
     int x = 0, y = 0, w = 0, h = 0;
     if (!FrameRect(type, row_start, led, to_row, to_col, &x, &y, &w, &h)) x = y = w = h = 0;
-    if (highlight.led_state_saved > 0) {
-        highlight.saved_x = x, highlight.saved_y = y, highlight.saved_width = w, highlight.saved_height = h;
-        return;
-    }
-    PlaceFrame(x, y, w, h);
+    PlaceScanFrame(x, y, w, h);
 }
 
 void FramePointedKey(int key, int layout) {
@@ -874,36 +820,6 @@ void FramePointedKey(int key, int layout) {
     } else {
         DrawScanHighlight(0, 0, 0, 0, 0);
     }
-}
-
-void SaveScanHighlight() {
-    plat::CScopedLock lock(timer_cs);
-    if (highlight.led_state_saved++ > 0) return;
-    highlight.saved_x = highlight.x, highlight.saved_y = highlight.y;
-    highlight.saved_width = highlight.width, highlight.saved_height = highlight.height;
-    PlaceFrame(0, 0, 0, 0);
-}
-
-void RestoreScanHighlight() {
-    plat::CScopedLock lock(timer_cs);
-    if (!ZEPH_ASSERT(highlight.led_state_saved > 0)) return;
-    if (--highlight.led_state_saved > 0) return;
-    PlaceFrame(highlight.saved_x, highlight.saved_y, highlight.saved_width, highlight.saved_height);
-}
-
-void GetScanHighlightRect(int* x, int* y, int* width, int* height) {
-    plat::CScopedLock lock(timer_cs);
-    const bool saved = highlight.led_state_saved > 0;
-    *x = saved ? highlight.saved_x : highlight.x;
-    *y = saved ? highlight.saved_y : highlight.y;
-    *width = saved ? highlight.saved_width : highlight.width;
-    *height = saved ? highlight.saved_height : highlight.height;
-}
-
-int bHighlightOnTextStrip() {
-    int x = 0, y = 0, w = 0, h = 0;
-    GetScanHighlightRect(&x, &y, &w, &h);
-    return x == 0 && y == 0 && w == 800 ? 1 : 0;
 }
 
 int bDoingBlockScan() {
@@ -970,10 +886,7 @@ int bScanWaitsForPrompt() {
 }
 
 void ResetScanFrameAndSwitches() {
-    {
-        plat::CScopedLock lock(timer_cs);
-        highlight = SHighlight{};
-    }
+    ResetScanFrame();
     std::lock_guard lock(ring_mutex);
     switch_index = 0;
     pressed_switches = 0;

@@ -1,16 +1,15 @@
 // The switch scanning engine: the access methods, the choice of scan technique, the step, acceptance and
-// cancel timers, the scan highlight, the switch event ring and its dispatch.
+// cancel timers, where the scan highlight goes, the switch event ring and its dispatch.
 //
 // A switch user reaches the keys by scanning: a frame moves over groups, keys, the prediction bar, the
 // status keys of a key pick, the lists of a menu's screen and the text strip, and one or two switches
 // select. A selection is posted into the key ring as a touch would be.
+// The engine works out the frame's rectangle; screen/scanframe draws it (and hides it around redraws).
 //
 //     ChooseScanMethod(0);            // after every access-method change and at start-up
 //     PostSwitchEvent(0x10, 1);       // switch line 0 closed (from the input lines, any thread)
 //     DispatchSwitchEvent();          // once per idle cycle: start requests, prompts, one switch event
-//     SaveScanHighlight();            // around every redraw of a modal screen (nestable) ...
-//     ResumeScanning();               // ... re-chooses when the layout changed
-//     RestoreScanHighlight();
+//     ResumeScanning();               // after a redraw: re-chooses when the layout changed
 //
 // The engine's state is guarded by timer_cs (the scan/speech lock): the timer callbacks run under it, and
 // the entry points here take it. The decisions of the techniques are access/private/scan_machine.h.
@@ -100,18 +99,12 @@ SAnyKeyWait BeginAnyKeyWait();
 int TakeSwitchPress();
 void EndAnyKeyWait(const SAnyKeyWait& saved);
 
-// Draws the frame: type, first row, first column, rows and columns of a block (type 32: a pixel
-// rectangle x, y, width, height). Type 0 with all 0 removes it.
+// Places the frame (screen/scanframe): type, first row, first column, rows and columns of a block (type 32:
+// a pixel rectangle x, y, width, height). Type 0 with all 0 removes it.
 void DrawScanHighlight(int type, int row_start, int led, int to_row, int to_col);
 // The pointer's frame on the key under it: a prediction choice (224..), a user key's light, the text strip
 // (127), a menu item's cell (inside a menu, key is HitTestMenuItem's answer) or a key of the grid of layout.
 void FramePointedKey(int key, int layout);
-// Nestable: the first save takes the frame off the screen, the last restore draws it again.
-void SaveScanHighlight();
-void RestoreScanHighlight();
-// The drawn (or saved) frame as x, y, width, height; all 0 when none.
-void GetScanHighlightRect(int* x, int* y, int* width, int* height);
-int bHighlightOnTextStrip();
 
 // The current technique and position, for the auditory prompts and the menus.
 int bDoingBlockScan();

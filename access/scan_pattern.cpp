@@ -23,6 +23,7 @@
 #include "screen/menu_ids.h"
 #include "screen/msgbox.h"
 #include "screen/page.h"
+#include "screen/scanframe.h"
 #include "vocab/dbase.h"
 #include "vocab/orvndl.h"
 

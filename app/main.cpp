@@ -9,6 +9,7 @@
 #include "access/access.h"
 #include "access/keyfilter.h"
 #include "access/mouse.h"
+#include "access/scan.h"
 #include "access/switches.h"
 #include "access/touch.h"
 #include "app/apptools.h"
@@ -119,6 +120,9 @@ void InstallUpcalls() {
     upcalls.RunPcCommandKey = RunPcCommandKeyTool;
     upcalls.ConfirmSystemLockPassword = AskSystemLockPassword;
     upcalls.ShowHelpOfCurrentPlace = ShowHelpForCurrentPlace;
+    upcalls.ResumeScanningOnScreen = ResumeScanning;
+    upcalls.RestartScanningOnScreen = [] { ChooseScanMethod(0); };
+    upcalls.StopScanningOnScreen = StopScanning;
     upcalls.ShowArmedFunctionHelp = [](int code) {
         if (!bIsContextHelpArmed()) return 0;
         ShowHelp(code, 0, 0);

@@ -65,6 +65,20 @@ void ShowHelpOfCurrentPlace() {
         upcalls.ShowHelpOfCurrentPlace();
 }
 
+void ResumeScanningOnScreen() {
+    if (bInstalled(upcalls.ResumeScanningOnScreen, "ResumeScanningOnScreen"))
+        upcalls.ResumeScanningOnScreen();
+}
+
+void RestartScanningOnScreen() {
+    if (bInstalled(upcalls.RestartScanningOnScreen, "RestartScanningOnScreen"))
+        upcalls.RestartScanningOnScreen();
+}
+
+void StopScanningOnScreen() {
+    if (bInstalled(upcalls.StopScanningOnScreen, "StopScanningOnScreen")) upcalls.StopScanningOnScreen();
+}
+
 void SelectKeyboardLayout(int layout) {
     if (bInstalled(upcalls.SelectKeyboardLayout, "SelectKeyboardLayout"))
         upcalls.SelectKeyboardLayout(layout);

@@ -67,6 +67,16 @@ struct SUpcalls {
     // A device menu, on F1: the help of the current place (the help viewer of menus/).
     void (*ShowHelpOfCurrentPlace)() = nullptr;
 
+    // ---- A lower folder of the device reaches scanning (access/scan)
+
+    // A redraw changed what is shown (a page, a menu, a message box, the busy pop-up, the sequence engine's
+    // screen): scanning goes on over it, its technique chosen again at once when the grid it scans changed.
+    void (*ResumeScanningOnScreen)() = nullptr;
+    // A screen of its own was drawn (the spelling keyboard): the scan technique is chosen afresh for it.
+    void (*RestartScanningOnScreen)() = nullptr;
+    // The scan stops until it is started again (a PC pop-up menu over a key, another user area loaded).
+    void (*StopScanningOnScreen)() = nullptr;
+
     // ---- The device reaches the links
 
     // To the output method; below 1 when it failed. Uninstalled: 0.
@@ -175,6 +185,9 @@ void RunPcCommandKey(int pc_key);
 int ConfirmSystemLockPassword();
 int ShowArmedFunctionHelp(int code);
 void ShowHelpOfCurrentPlace();
+void ResumeScanningOnScreen();
+void RestartScanningOnScreen();
+void StopScanningOnScreen();
 int AppendToOutput(const char* text);
 int SendMouseCommand(const char* text);
 void LoadToolboxVocabulary();

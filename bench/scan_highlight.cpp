@@ -15,6 +15,7 @@
 #include "base/Settings.h"
 #include "base/timers.h"
 #include "screen/display.h"
+#include "screen/scanframe.h"
 
 int main(int argc, char** argv) {
     InstallUpcalls();

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "access/scan.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/crt.h"
@@ -15,6 +14,7 @@
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
+#include "screen/scanframe.h"
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
 

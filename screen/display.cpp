@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "access/headptr.h"
-#include "access/scan.h"
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/io.h"
@@ -24,6 +23,7 @@
 #include "screen/keygrid.h"
 #include "screen/menu.h"
 #include "screen/msgbox.h"
+#include "screen/scanframe.h"
 #include "vocab/iconpred.h"
 #include "vocab/wp_displ.h"
 

@@ -4,10 +4,10 @@
 #include <iterator>
 #include <vector>
 
-#include "access/scan.h"
 #include "base/Settings.h"
 #include "base/io.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "platform/menubar.h"
 #include "platform/msgpump.h"
 #include "platform/window_msg.h"
@@ -68,7 +68,7 @@ void ShowKeyPopupMenu(int x, int y) {
     if (in_menu || qwerty_shown || (!bIsCommMode() && status.CrntPage == TOOLBOX_PAGE)) return;
     popup_key = KeyAtPoint(x, y, nullptr);
     if (popup_key < 0) return;
-    StopScanning();
+    StopScanningOnScreen();
     std::vector<plat::SMenuEntry> items;
     for (int i = 0; i < 4; ++i)
         items.push_back(plat::SMenuEntry::Item(FIRST_POPUP_COMMAND + i, TXT[POPUP_TEXTS[i]]));

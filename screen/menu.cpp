@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "access/headptr.h"
-#include "access/scan.h"
 #include "base/buffer.h"
 #include "base/fncodes.h"
 #include "base/io.h"
@@ -24,6 +23,7 @@
 #include "screen/keytable.h"
 #include "screen/page.h"
 #include "screen/private/menucell.h"
+#include "screen/scanframe.h"
 #include "vocab/iconpred.h"
 
 const MenuHeader* menutab = nullptr;
@@ -203,7 +203,7 @@ void RunMenu(const MenuHeader* menu, int items, const char* title, int bSaveUiMo
         SaveScanHighlight();
         FlushKeyQueue();
         RedrawMenu(bClear);
-        ResumeScanning();
+        ResumeScanningOnScreen();
         RestoreScanHighlight();
         DrawMenuTitleBar();
         {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "access/scan.h"
 #include "base/io.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
@@ -24,6 +23,7 @@
 #include "screen/page.h"
 #include "screen/private/fittext.h"
 #include "screen/private/menucell.h"
+#include "screen/scanframe.h"
 #include "vocab/iconpred.h"
 
 namespace {
@@ -219,7 +219,7 @@ void RefreshMenuScreen() {
     SaveScanHighlight();
     RedrawMenu(1);
     FlushKeyQueue();
-    ResumeScanning();
+    ResumeScanningOnScreen();
     RestoreScanHighlight();
 }
 

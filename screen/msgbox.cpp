@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "access/scan.h"
 #include "base/io.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
@@ -19,6 +19,7 @@
 #include "screen/menu_ids.h"
 #include "screen/page.h"
 #include "screen/private/fittext.h"
+#include "screen/scanframe.h"
 
 int msgbox_result = 0;
 
@@ -142,7 +143,7 @@ int DeviceMessageBox(int type, const char* text) {
     if (layout.box.top < MSGBOX_TOP) ForgetShownClock();
     popup_shown = 0;
     on_page = page_shown;
-    ResumeScanning();
+    ResumeScanningOnScreen();
     FlushKeyQueue();
     RestoreScanHighlight();
     if (type == MSGBOX_YES_NO) return msgbox_result == MSGBOX_RESULT_OK ? MSGBOX_YES : 0;

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "access/scan.h"
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/commport.h"
@@ -355,7 +354,7 @@ void ResetOutMethod() {
 }
 
 void RefreshAfterAreaChange(int bResetOutput) {
-    StopScanning();
+    StopScanningOnScreen();
     RebuildActivityTable();
     if (bResetOutput) ResetOutMethod();
     ResetSequence(0, 0, 0);
@@ -369,7 +368,7 @@ int LoadUserArea(int area, int bReset, int bBusyBox) {
     if (bReset) CloseDocumentWindow();
     std::optional<ProgressPopup> busy;
     if (bBusyBox) busy.emplace(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
-    StopScanning();
+    StopScanningOnScreen();
     SaveOrClearNotebook();
     if (SaveDatabase(0, 0, 0, 0) != 1) return 0;  // the area being left stays current
     global_settings.Area.SetClamped(area);
@@ -500,7 +499,7 @@ int ReplaceAreaVocabulary(const char* folder, int layout, int bKeepSettings, int
     ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
     const int previous = global_settings.Area;
     if (target != previous && !LoadUserArea(target, 0, 0)) return 0;
-    StopScanning();
+    StopScanningOnScreen();
     if (SaveDatabase(0, 0, 0, 0) != 1) return 0;
     int loaded = PutVocabularyInPlace(folder, layout, bKeepSettings);
     if (loaded) {

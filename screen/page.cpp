@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "access/scan.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/crt.h"
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "platform/gdi.h"
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
@@ -27,6 +27,7 @@
 #include "screen/keygrid.h"
 #include "screen/msgbox.h"
 #include "screen/prompt.h"
+#include "screen/scanframe.h"
 #include "screen/store.h"
 #include "screen/tutor_search.h"
 #include "speech/Digspch.h"
@@ -125,7 +126,7 @@ void ShowPageScreen(int page) {
     ClearScreenAreas(0);
     FlushKeyQueue();
     ResetIconPrediction(0);
-    ResumeScanning();
+    ResumeScanningOnScreen();
     RestoreScanHighlight();
     // The toolbox and the pages below it have no title: the name of the page shown before goes.
     DrawPageTitle(page > TOOLBOX_PAGE ? page : -1);
@@ -143,7 +144,7 @@ void ShowQwertyScreen() {
     on_page = 1;
     DrawSpellingKeyboard();
     FlushKeyQueue();
-    ChooseScanMethod(0);
+    RestartScanningOnScreen();
     RestoreScanHighlight();
 }
 

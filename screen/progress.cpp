@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "access/scan.h"
 #include "base/GlobalSettings.h"
 #include "base/crt.h"
 #include "base/io.h"
@@ -22,6 +21,7 @@
 #include "screen/keydraw.h"
 #include "screen/keytable.h"
 #include "screen/msgbox.h"
+#include "screen/scanframe.h"
 #include "vocab/iconpred.h"
 
 ProgressPopup* current_progress_popup = nullptr;
@@ -169,7 +169,7 @@ void ProgressPopup::Begin(const char* text, int bCancel, int kind, const char* p
     }
     SetText(text);
     m_bActive = 1;
-    if (m_cancel) ResumeScanning();
+    if (m_cancel) ResumeScanningOnScreen();
     RestoreScanHighlight();
 }
 
@@ -273,7 +273,7 @@ void ProgressPopup::End() {
     in_menu = m_saved_in_menu;
     if (m_cancel) {
         std::memcpy(pred_keys, m_saved_pred_keys, sizeof(m_saved_pred_keys));
-        ResumeScanning();
+        ResumeScanningOnScreen();
     }
     FlushKeyQueue();
     RestoreScanHighlight();

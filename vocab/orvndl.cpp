@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "access/scan.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/fncodes.h"
@@ -11,6 +10,7 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt_ids.h"
+#include "base/upcalls.h"
 #include "runtime/function.h"
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
@@ -26,6 +26,7 @@
 #include "screen/keytable.h"
 #include "screen/menu.h"
 #include "screen/page.h"
+#include "screen/scanframe.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/masking.h"
@@ -404,7 +405,7 @@ void EnterCommMode(int bForce, int bRefresh) {
         crntedit->Draw();
     }
     ResetSequence(1, bRefresh, 0);
-    ResumeScanning();
+    ResumeScanningOnScreen();
     RestoreScanHighlight();
 }
 

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "access/scan.h"
 #include "base/Settings.h"
 #include "base/crt.h"
 #include "platform/gdi.h"
@@ -15,6 +14,7 @@
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/page.h"
+#include "screen/scanframe.h"
 #include "vocab/wordpred.h"
 
 namespace {

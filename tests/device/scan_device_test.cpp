@@ -36,6 +36,7 @@
 #include "screen/menu.h"
 #include "screen/menu_ids.h"
 #include "screen/page.h"
+#include "screen/scanframe.h"
 #include "screen/store.h"
 #include "speech/audp.h"
 #include "tests/support/device_script.h"

@@ -2,7 +2,6 @@
 #include <string>
 
 #include "access/headptr.h"
-#include "access/scan.h"
 #include "base/GlobalSettings.h"
 #include "base/txt_ids.h"
 #include "platform/gdi_dirty.h"
@@ -13,14 +12,12 @@
 #include "screen/keydraw.h"
 #include "screen/menu.h"
 #include "screen/msgbox.h"
+#include "screen/scanframe.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
 
 using DisplayTest = ScreenTest;
-
-// The scan frame given as a pixel rectangle.
-constexpr int PIXEL_FRAME = 32;
 
 TEST_F(DisplayTest, FillsAreInclusiveAndClippedToTheScreen) {
     FillScreenRect(0, 0, 799, 139, 0xFFFFFF);
@@ -150,11 +147,11 @@ TEST_F(DisplayTest, TheScanFrameIsKeptOutOfThePressedKey) {
     ClearScreenAreas(1);
     const plat::CSurface before = CopyScreen();
     pressed_key_x = 5, pressed_key_y = 146, pressed_key_type = 1, pressed_key_location = 0;
-    DrawScanHighlight(PIXEL_FRAME, 3, 144, 84, 86);
+    PlaceScanFrame(3, 144, 84, 86);
     PressKeyImage();
-    DrawScanHighlight(PIXEL_FRAME, 300, 300, 84, 86);  // the scanner moves on
+    PlaceScanFrame(300, 300, 84, 86);  // the scanner moves on
     ReleaseKeyImage();
-    DrawScanHighlight(0, 0, 0, 0, 0);
+    PlaceScanFrame(0, 0, 0, 0);
     EXPECT_TRUE(SameScreen(before));
 }
 

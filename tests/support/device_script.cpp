@@ -28,6 +28,7 @@
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/keygrid.h"
+#include "screen/scanframe.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
 

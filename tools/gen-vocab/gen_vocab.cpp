@@ -172,10 +172,12 @@ int main(int argc, char** argv) {
     }
     plat::CPlatformApp app(argc, argv);
     // The vocabulary code tells the PC tools when a database is replaced and hands on marked sequences, and
-    // its busy pop-ups ask whether the document window is up: a generator has neither.
+    // its busy pop-ups ask whether the document window is up and let switch scanning go on over their Cancel
+    // button: a generator has none of these.
     upcalls.FreeVocabularyMaskLists = [] {};
     upcalls.NoteMarkedSequence = [](const char*, int, const char*) {};
     upcalls.DocumentWindowShown = [] { return 0; };
+    upcalls.ResumeScanningOnScreen = [] {};
     InitBufferPools();
     InitDbImages(1);
     global_settings.Area.SetClamped(STARTER_USER_AREA, 0);
