@@ -32,6 +32,10 @@ namespace {
 
 constexpr plat::COLORREF BANNER_GREY = 0xDDDDDD;
 
+// The band under the message window left of the status panel: a menu shows the icons of the sequence it
+// works on there, which a menu's redraw does not draw again.
+constexpr int ICON_BAND_TOP = 69, ICON_BAND_WIDTH = 420, ICON_BAND_HEIGHT = 71;
+
 PromptAnswerSource answer_source = nullptr;
 
 // The banner of the prompt: a grey band over the message window with the prompt in a framed box; the
@@ -155,6 +159,8 @@ int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* pro
     // as it was.
     MenuStateSaver menu_state;
     menu_state.Save(in_menu ? 1 : 0);
+    CSavedBitmap menu_icon_band;
+    if (menu_state.bWasInMenu()) menu_icon_band.Capture(0, ICON_BAND_TOP, ICON_BAND_WIDTH, ICON_BAND_HEIGHT);
     in_menu = 0;
     SaveUiMode();
     const int outer_edit_mode = edit_mode;
@@ -194,5 +200,7 @@ int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* pro
         previous->Show();
     }
     menu_state.RestoreAndRedraw();
+    // The spell page's icons and word prediction bar covered the band: the menu gets back what it showed.
+    menu_icon_band.Restore(0, ICON_BAND_TOP);
     return accepted_result;
 }

@@ -282,6 +282,41 @@ TEST_F(StoreDeviceTest, EditingAMaskedMessageToAWordUnmasksIt) {
     }
 }
 
+// The pixels of the band under the message window left of the status panel, where the store menu shows the
+// icons of the sequence it stores.
+std::vector<plat::COLORREF> IconBand() {
+    const plat::CSurface& screen = GetScreenSurface();
+    std::vector<plat::COLORREF> band;
+    for (int y = 69; y < 140; ++y)
+        for (int x = 0; x < 420; ++x)
+            band.push_back(screen.GetPixel(x, y));
+    return band;
+}
+
+// Spelling the message covers the store menu's icons with the spell page's (and with word prediction on,
+// with the prediction bar); the menu comes back with its icons, not with a blank or a bar's frame there.
+TEST_F(StoreDeviceTest, TheStoreMenuShowsItsIconsAgainAfterTheMessageIsSpelled) {
+    for (const int prediction : {0, 1}) {
+        status.WpActive.SetClamped(prediction);
+        std::vector<plat::COLORREF> shown, back;
+        const auto KeepBandThenPush = [](std::vector<plat::COLORREF>* band, int key) {
+            return [band, key] {
+                *band = IconBand();
+                PushKeyEvent(key, 1);
+            };
+        };
+        Run(114, Join({EnterSequence(),
+                       {KeepBandThenPush(&shown, STORE_MENU_MESSAGE)},
+                       Typing("dog"),
+                       {Press("Esc")},
+                       {KeepBandThenPush(&back, STORE_MENU_CANCEL)}}));
+        const std::vector<plat::COLORREF> blank(shown.size(), MESSAGE_WINDOW_WHITE);
+        EXPECT_NE(shown, blank) << "the sequence's icons are shown";
+        EXPECT_TRUE(back == shown) << "word prediction " << prediction;
+    }
+    status.WpActive.SetClamped(0);
+}
+
 // In simple mode the store menu is its steps: the type of message, for recorded speech the record menu,
 // then the message prompt, whose OK stores.
 TEST_F(StoreDeviceTest, SimpleModeStoresThroughTheTypedMessageSteps) {
