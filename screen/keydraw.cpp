@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -262,17 +263,24 @@ bool bEveryWordFits(const std::string& text, int font, int width) {
     return true;
 }
 
+// The label font, else the first smaller font (down to font 2) in which the text fits; 0 when none does.
+// Fonts shrink one number at a time, except font 1, which is larger than font 2.
+int FirstFittingLabelFont(int label_font, const std::function<bool(int)>& fits) {
+    if (fits(label_font)) return label_font;
+    for (int font = label_font == 1 ? SMALLEST_LABEL_FONT : label_font - 1; font >= SMALLEST_LABEL_FONT;
+         --font)
+        if (fits(font)) return font;
+    return 0;
+}
+
 // The font of a label under a picture: the label font of the type, or, when one of its words does not
 // fit the line there, the first smaller font (down to font 2) in which every word fits, so that a long
 // word ("Maintenance") is shown whole; when none holds it, the label font (the word is split).
 int ChoosePictureLabelFont(const std::string& text, const SKeyGeometry& geometry) {
-    const int width = geometry.label_width;
-    if (bEveryWordFits(text, geometry.label_font, width)) return geometry.label_font;
-    // Fonts shrink one number at a time down to font 2, except font 1, which is larger than font 2.
-    const int first_smaller = geometry.label_font == 1 ? SMALLEST_LABEL_FONT : geometry.label_font - 1;
-    for (int font = first_smaller; font >= SMALLEST_LABEL_FONT; --font)
-        if (bEveryWordFits(text, font, width)) return font;
-    return geometry.label_font;
+    const int font = FirstFittingLabelFont(geometry.label_font, [&](int candidate) {
+        return bEveryWordFits(text, candidate, geometry.label_width);
+    });
+    return font > 0 ? font : geometry.label_font;
 }
 
 void DrawLabelLine(int x, int y, const char* text, int type, int font, int bFill, plat::COLORREF textColour,
@@ -552,7 +560,21 @@ void DeleteIconPictureBuffers() {
 
 void DrawKeyLabel(int x, int y, const char* text, int type, int bFill, plat::COLORREF textColour,
                   plat::CDeviceContext* hdc) {
-    DrawLabelLine(x, y, text, type, GetGeometry(type).label_font, bFill, textColour, hdc);
+    int font = 0;
+    const std::string line = FitKeyLabelLine(text, type, &font);
+    DrawLabelLine(x, y, line.c_str(), type, font, bFill, textColour, hdc);
+}
+
+std::string FitKeyLabelLine(const char* text, int type, int* font) {
+    const SKeyGeometry& geometry = GetGeometry(type);
+    std::string line = text ? text : "";
+    *font = FirstFittingLabelFont(geometry.label_font, [&](int candidate) {
+        return TextWidth(line, candidate) <= geometry.label_width;
+    });
+    if (*font > 0) return line;
+    *font = SMALLEST_LABEL_FONT;
+    EndWithEllipsis(line, *font, geometry.label_width);
+    return line;
 }
 
 std::vector<std::string> WrapTextToWidth(const char* text, int font, int width, int maxLines) {

@@ -71,8 +71,12 @@ void DrawCachedIcon(int x, int y, int slot, int bTransparent, int bSmall, plat::
 // Frees the picture buffers and the picture cache.
 void DeleteIconPictureBuffers();
 
+// A one-line label (the choosers' cells): in the type's label font, else in the first smaller font that
+// holds it whole, else cut in the smallest with "..." at its end, so that a cut shows.
 void DrawKeyLabel(int x, int y, const char* text, int type, int bFill, plat::COLORREF textColour,
                   plat::CDeviceContext* hdc);
+// The line DrawKeyLabel shows for the text on the type, and its font.
+std::string FitKeyLabelLine(const char* text, int type, int* font);
 // Breaks text into lines no wider than width in the font: after blanks, '/' and '-' (a line break in the
 // text breaks too); a word wider than the width is split where it stops fitting. At most maxLines lines:
 // when text is left over the last line ends in "...".

@@ -420,6 +420,37 @@ TEST_F(KeyDrawTest, ALongWordLabelTakesASmallerFontInsteadOfBeingSplit) {
     }
 }
 
+// A chooser cell's one-line label (the icon chooser's "HAMBURGER") is shown whole in a smaller font where
+// one holds it, and a label that no font holds ("STRAWBERRY" there) ends in "..." rather than being cut off
+// without a mark.
+TEST_F(KeyDrawTest, AOneLineLabelTakesASmallerFontElseEndsInDots) {
+    font_set.CreateFonts();
+    constexpr int TYPE = 1;  // the icon chooser's cells
+    const SKeyGeometry& geometry = screen_layout[TYPE];
+    const auto Width = [](const std::string& text, int font) {
+        plat::SIZE size;
+        GetTextExtent(text.c_str(), font, &size);
+        return int(size.cx);
+    };
+    std::string long_word;  // wider than the line in the label font, not in a smaller one
+    for (const char* word : {"HAMBURGER", "BREAKFAST", "DOUGHNUTS", "CHERRIES"})
+        if (Width(word, geometry.label_font) > geometry.label_width && Width(word, 2) <= geometry.label_width)
+            long_word = word;
+    ASSERT_FALSE(long_word.empty());
+    int font = 0;
+    EXPECT_EQ(FitKeyLabelLine(long_word.c_str(), TYPE, &font), long_word);
+    EXPECT_LE(Width(long_word, font), geometry.label_width) << "font " << font;
+    EXPECT_EQ(FitKeyLabelLine("HAT", TYPE, &font), "HAT");
+    EXPECT_EQ(font, geometry.label_font) << "a label that fits keeps the label font";
+    for (const std::string too_long : {"STRAWBERRY JAM", "FRENCH FRIES WITH KETCHUP"}) {
+        const std::string shown = FitKeyLabelLine(too_long.c_str(), TYPE, &font);
+        ASSERT_GE(shown.size(), 4u);
+        EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+        EXPECT_EQ(too_long.rfind(shown.substr(0, shown.size() - 3), 0), 0u) << shown;
+        EXPECT_LE(Width(shown, font), geometry.label_width) << shown;
+    }
+}
+
 TEST_F(KeyDrawTest, WrappingBreaksAfterBlanksAndSlashesSplitsLongWordsAndEndsCutTextWithDots) {
     font_set.CreateFonts();
     constexpr int FONT = 2;
