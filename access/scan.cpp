@@ -221,7 +221,15 @@ class CEngineWorld : public IScanWorld {
 public:
     void Frame(const ScanBlock& item) override {
         plat::RECT box{};
-        if (bFrameAroundPlacedButtons(item, &box) || bScreenGroupFrame(item, &box)) {
+        if (item.type == ST_SCREEN_GROUP || item.type == ST_SCREEN_ENTRY) {
+            if (bScreenGroupFrame(item, &box)) {
+                FramePixels(box);
+            } else {
+                DrawScanHighlight(0, 0, 0, 0, 0);  // the group is no longer shown
+            }
+            return;
+        }
+        if (bFrameAroundPlacedButtons(item, &box)) {
             FramePixels(box);
             return;
         }
@@ -337,11 +345,10 @@ private:
         const std::vector<MenuScanEntry>& entries = menu_groups[size_t(group - 1)].entries;
         return entry >= 0 && size_t(entry) < entries.size() ? &entries[size_t(entry)] : nullptr;
     }
-    // The rectangle of a screen group or of one of its entries, with room for the frame's bars; false for
-    // any other block (or a group no longer shown).
+    // The rectangle of a screen group or of one of its entries, with room for the frame's bars; false when
+    // the group is no longer shown.
     bool bScreenGroupFrame(const ScanBlock& item, plat::RECT* box) const {
         const bool group = item.type == ST_SCREEN_GROUP;
-        if (!group && item.type != ST_SCREEN_ENTRY) return false;
         if (item.row == STATUS_KEYS_GROUP) {
             const int keys = status_keys.m_iMenuItems;
             if (keys <= 0 || (!group && item.col >= keys)) return false;

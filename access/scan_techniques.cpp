@@ -641,8 +641,22 @@ void CScanMachine::Beep() {
 
 // ---- Grid techniques ----
 
+// The grid's rows are followed by the text strip (row == rows) and, while a key pick shows them, the row of
+// status keys (row == rows + 1).
+int CScanMachine::StatusKeyCount() {
+    const std::vector<ScanBlock> groups = m_world.ScreenGroups(true);
+    return groups.empty() ? 0 : groups.front().cols;
+}
+
+int CScanMachine::RowWidth(int row) {
+    if (row < rows) return cols;
+    return row == rows ? 0 : StatusKeyCount();
+}
+
 void CScanMachine::FrameGridKey() {
-    if (m_row >= rows) {
+    if (m_row > rows && m_col < StatusKeyCount()) {
+        FrameItem(ScanBlock{STATUS_KEYS_GROUP, uint8_t(m_col), 1, 1, ST_SCREEN_ENTRY});
+    } else if (m_row >= rows) {
         FrameItem(ScanBlock{0, 0, 1, 1, ST_TEXT_STRIP});
     } else {
         FrameItem(ScanBlock{uint8_t(m_row), uint8_t(m_col), 1, 1, ST_KEY});
@@ -678,18 +692,19 @@ void CScanMachine::GoHome() {
 }
 
 bool CScanMachine::bRowSelectable(int row) {
-    if (row >= rows) return true;
+    if (row == rows) return !status.SkipTextArea;
+    if (row > rows) return StatusKeyCount() > 0;
     for (int c = 0; c < cols; ++c)
         if (m_world.bKeySelectable(row * 16 + c)) return true;
     return false;
 }
 
-// One row down (DIR_DOWN) or up, past the last row to the text strip unless it is skipped; a wrap costs a
-// scan cycle.
+// One row down (DIR_DOWN) or up, past the last row to the text strip unless it is skipped and to the status
+// keys while they are shown; a wrap costs a scan cycle.
 void CScanMachine::MoveRow(int direction) {
-    const int last = rows - (status.SkipTextArea ? 1 : 0);  // the text strip is row == rows
+    const int last = rows + 1;
     int row = m_row;
-    for (int tries = 0; tries <= rows + 1; ++tries) {
+    for (int tries = 0; tries <= rows + 2; ++tries) {
         row += direction == DIR_DOWN ? 1 : -1;
         if (row > last) {
             row = 0;
@@ -705,25 +720,27 @@ void CScanMachine::MoveRow(int direction) {
         if (bRowSelectable(row)) break;
     }
     m_row = row;
+    if (row > rows) m_col = std::max(0, std::min(m_col, StatusKeyCount() - 1));
 }
 
 void CScanMachine::MoveColumn(int direction) {
-    if (m_row >= rows || cols <= 0) return;
+    const int width = RowWidth(m_row);
+    if (width <= 0) return;
     int col = m_col;
-    for (int tries = 0; tries < cols; ++tries) {
+    for (int tries = 0; tries < width; ++tries) {
         col += direction == DIR_RIGHT ? 1 : -1;
-        if (col >= cols) {
+        if (col >= width) {
             col = 0;
             --rescans_left;
         } else if (col < 0) {
-            col = cols - 1;
+            col = width - 1;
             --rescans_left;
         }
         if (rescans_left < 0) {
             Stop();
             return;
         }
-        if (m_world.bKeySelectable(m_row * 16 + col)) break;
+        if (m_row > rows || m_world.bKeySelectable(m_row * 16 + col)) break;
     }
     m_col = col;
 }
@@ -737,6 +754,10 @@ void CScanMachine::SelectGridKey() {
         }
     } else if (m_row < rows) {
         key = m_row * 16 + m_col;
+    } else if (m_row > rows) {
+        ReleasePosted(m_world.PostScreenEntry(STATUS_KEYS_GROUP, m_col));
+        Stop();
+        return;
     }
     PostSelected(key);
     Stop();
@@ -819,12 +840,13 @@ void CScanMachine::JoystickStep() {
     if (rescans_left < 0) return;
     const bool row_moved = (phase & (SW_LINE3 | SW_LINE2)) != 0;
     const int horizontal = phase & (SW_LINE1 | SW_LINE0);
-    if (horizontal && row_moved && cols > 0) {
+    const int width = m_row > rows ? StatusKeyCount() : cols;
+    if (horizontal && row_moved && width > 0) {
         int places = m_row - before;
         if (places < 0) places = -places;
         if (places == 0) places = 1;
         const int sign = horizontal == SW_LINE0 ? 1 : -1;
-        m_col = ((m_col + sign * places) % cols + cols) % cols;
+        m_col = ((m_col + sign * places) % width + width) % width;
     } else if (horizontal == SW_LINE1) {
         MoveColumn(DIR_LEFT);
     } else if (horizontal == SW_LINE0) {

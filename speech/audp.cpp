@@ -386,12 +386,12 @@ int SpeakAuditoryPrompt() {
                 return SpeakPromptText(TXT[TXT_SPEAK_DISPLAY]);
             case ST_SCREEN_GROUP:
                 return PromptSpeechDone();
-            case ST_SCREEN_ENTRY:
-                return SpeakPromptText(StatusKeyPromptText(GetScanColumn()));
             default:
                 break;
         }
     }
+    // A status key of a key pick, framed by block scanning or reached past the text strip.
+    if (GetScanBlockType() == ST_SCREEN_ENTRY) return SpeakPromptText(StatusKeyPromptText(GetScanColumn()));
     const int row = GetScanRow();
     const int column = GetScanColumn();
     const int key = row * 16 + column;

@@ -174,6 +174,8 @@ private:
     void TwoSwitchSwitch(int event);
 
     // Grid techniques.
+    int StatusKeyCount();
+    int RowWidth(int row);
     void GoHome();
     bool bRowSelectable(int row);
     void MoveRow(int direction);

@@ -294,6 +294,30 @@ TEST_F(ScanMachineTest, DirectedScanSteersRowsAndColumnsFromTheHomeKey) {
                   });
 }
 
+// Past the text strip the directed frame reaches the status keys of a key pick, a row of their own.
+TEST_F(ScanMachineTest, DirectedScanReachesTheStatusKeysPastTheTextStrip) {
+    status.ScanType.SetClamped(1);
+    world.top_strip_groups = {{STATUS_KEYS_GROUP, 0, 1, 2, ST_SCREEN_GROUP}};
+    Run(DIRECTED, {
+                      {START, "frame 8:2,3,1x1"},
+                      {PICK, "frame 8:2,3,1x1; step+beep"},
+                      {STEP, "frame 24:0,0,1x1; step+beep"},
+                      {STEP, "frame 72:0,1,1x1; step+beep"},  // the column kept within the two keys
+                      {PICK | SW_RELEASE, "accept"},
+                      {0x10, "frame 72:0,1,1x1; step+beep"},
+                      {STEP, "frame 72:0,0,1x1; step+beep"},
+                      {0x10 | SW_RELEASE, "accept"},
+                      {ACCEPT, "press 1000; release 1000; frame 8:2,3,1x1"},
+                  });
+    world.top_strip_groups.clear();
+    Run(DIRECTED, {
+                      {START, "frame 8:2,3,1x1"},
+                      {PICK, "frame 8:2,3,1x1; step+beep"},
+                      {STEP, "frame 24:0,0,1x1; step+beep"},
+                      {STEP, "frame 8:0,3,1x1; step+beep"},  // without status keys: round to the top
+                  });
+}
+
 TEST_F(ScanMachineTest, TheJoystickMovesDiagonallyWhileTwoDirectionsAreHeld) {
     status.ScanType.SetClamped(1);
     machine.Choose(JOYSTICK, 1, 3, 4);
