@@ -7,6 +7,7 @@
 #include "runtime/keyqueue.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
+#include "speech/audp.h"
 #include "vocab/iconpred.h"
 
 namespace {

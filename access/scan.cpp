@@ -508,6 +508,67 @@ bool FrameRect(int type, int row, int col, int rows, int cols, int* x, int* y, i
     return true;
 }
 
+bool bDirectSelection() {
+    return machine.technique == NO_SCAN || machine.technique == POINTER_SELECT;
+}
+
+int ScanRow() {
+    if (bDirectSelection()) return direct_row;
+    if (machine.technique == DIRECTED || machine.technique == JOYSTICK) return machine.Row();
+    const ScanBlock item = machine.FramedItem();
+    return item.type == ST_TEXT_STRIP ? machine.rows : item.row;
+}
+
+int ScanColumn() {
+    if (bDirectSelection()) return direct_col;
+    if (machine.technique == DIRECTED || machine.technique == JOYSTICK) return machine.Column();
+    return machine.FramedItem().col;
+}
+
+// The key code whose prompt names the framed group (36/240 for a line, 44/241 for a block), 0 otherwise.
+int GroupPromptCode(const ScanBlock& item) {
+    if (!machine.bDoingBlockScan() || item.type != ST_BLK) return 0;
+    const bool line = item.rows < 2 || item.cols < 2;
+    if (bIsCommMode()) return line ? 36 : 44;
+    return line ? 240 : 241;
+}
+
+EScanPromptItem PromptItem(int type) {
+    // A status key of a key pick is framed by block scanning or reached past the text strip.
+    if (type == ST_SCREEN_ENTRY) return SCAN_PROMPT_SCREEN_ENTRY;
+    if (!machine.bDoingBlockScan()) return SCAN_PROMPT_GRID;
+    switch (type) {
+        case ST_PREDICTION_BAR:
+            return SCAN_PROMPT_WORD_LIST;
+        case ST_USER_KEYS:
+            return SCAN_PROMPT_USER_KEYS;
+        case ST_PREDICTION_SLOT:
+            return SCAN_PROMPT_WORD;
+        case ST_USER_KEY:
+            return SCAN_PROMPT_USER_KEY;
+        case ST_TEXT_STRIP:
+            return SCAN_PROMPT_TEXT_STRIP;
+        case ST_SCREEN_GROUP:
+            return SCAN_PROMPT_SCREEN_GROUP;
+        default:
+            return SCAN_PROMPT_GRID;
+    }
+}
+
+// Where the scanner stands, for its auditory prompt: the framed item of a scanning technique, or the key
+// of direct selection.
+SScanPromptPlace ScanPromptPlace() {
+    const ScanBlock item = machine.FramedItem();
+    SScanPromptPlace place;
+    place.item = PromptItem(item.type);
+    place.row = ScanRow();
+    place.column = ScanColumn();
+    place.on_key = bDirectSelection() ? direct_level != 0 : (item.type & ST_KEY) || machine.scan_level;
+    place.group_framed = item.type == ST_BLK;
+    place.top_row_framed = item.type == ST_BLK && item.row == 0 && item.rows == 1;
+    place.group_prompt_code = GroupPromptCode(item);
+    return place;
+}
 }  // namespace
 
 int WaitForSelectedKey() {
@@ -718,7 +779,7 @@ void DispatchSwitchEvent() {
     }
     if (prompt_wanted) {
         prompt_wanted = 0;
-        SpeakAuditoryPrompt();
+        SpeakAuditoryPrompt(ScanPromptPlace());
     }
     if (waiting_any_key) return;  // the events end the wait
     const int event = GetSwitchEvent();
@@ -829,56 +890,11 @@ void FramePointedKey(int key, int layout) {
     }
 }
 
-int bDoingBlockScan() {
-    return machine.bDoingBlockScan() ? 1 : 0;
-}
-
-int bScanOnKey() {
-    if (machine.technique == NO_SCAN || machine.technique == POINTER_SELECT) return direct_level;
-    const ScanBlock item = machine.FramedItem();
-    return (item.type & ST_KEY) || machine.scan_level ? 1 : 0;
-}
-
-int GetScanRow() {
-    if (machine.technique == NO_SCAN || machine.technique == POINTER_SELECT) return direct_row;
-    if (machine.technique == DIRECTED || machine.technique == JOYSTICK) return machine.Row();
-    const ScanBlock item = machine.FramedItem();
-    return item.type == ST_TEXT_STRIP ? machine.rows : item.row;
-}
-
-int GetScanColumn() {
-    if (machine.technique == NO_SCAN || machine.technique == POINTER_SELECT) return direct_col;
-    if (machine.technique == DIRECTED || machine.technique == JOYSTICK) return machine.Column();
-    return machine.FramedItem().col;
-}
-
-int GetScanBlockType() {
-    return machine.FramedItem().type;
-}
-
-void GetScanBlock(int* row, int* col, int* rows, int* cols) {
-    const ScanBlock item = machine.FramedItem();
-    *row = item.row, *col = item.col, *rows = item.rows, *cols = item.cols;
-}
-
-int GetBlockPromptCode() {
-    if (!ZEPH_ASSERT(bDoingBlockScan())) return 0;
-    const ScanBlock item = machine.FramedItem();
-    if (item.type != ST_BLK) return 0;
-    const bool line = item.rows < 2 || item.cols < 2;
-    if (bIsCommMode()) return line ? 36 : 44;
-    return line ? 240 : 241;
-}
-
 void SetScanPosition(int level, int row, int column) {
     direct_level = level;
     direct_row = row;
     direct_col = column;
-    SpeakAuditoryPrompt();
-}
-
-void CancelPromptSpeech() {
-    if (prompt_speaking) StopSpeech();
+    SpeakAuditoryPrompt(ScanPromptPlace());
 }
 
 void OnScanPromptDone() {

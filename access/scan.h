@@ -106,21 +106,10 @@ void DrawScanHighlight(int type, int row_start, int led, int to_row, int to_col)
 // (127), a menu item's cell (inside a menu, key is HitTestMenuItem's answer) or a key of the grid of layout.
 void FramePointedKey(int key, int layout);
 
-// The current technique and position, for the auditory prompts and the menus.
-int bDoingBlockScan();
-int bScanOnKey();
-int GetScanRow();
-int GetScanColumn();
-// The type of the framed block (0 when none), and its first row and column and its size.
-int GetScanBlockType();
-void GetScanBlock(int* row, int* col, int* rows, int* cols);
-// The key code whose prompt names the framed block (36/240 for a line, 44/241 for a block), 0 otherwise.
-int GetBlockPromptCode();
 // Puts the scan position on a key and speaks its prompt (direct selection with auditory prompts).
 void SetScanPosition(int level, int row, int column);
-// Cancels a prompt being spoken for the scan position.
-void CancelPromptSpeech();
-// The prompt of the framed item has been spoken: the waiting step (and acceptance) timer starts.
+// The prompt of the framed item has been spoken: the waiting step (and acceptance) timer starts (speech
+// reaches it through the upcall ScanPromptSpoken).
 void OnScanPromptDone();
 // 1 while auditory prompts hold the scanner (the prompt is waited for).
 int bScanWaitsForPrompt();

@@ -123,6 +123,7 @@ void InstallUpcalls() {
     upcalls.ResumeScanningOnScreen = ResumeScanning;
     upcalls.RestartScanningOnScreen = [] { ChooseScanMethod(0); };
     upcalls.StopScanningOnScreen = StopScanning;
+    upcalls.ScanPromptSpoken = OnScanPromptDone;
     upcalls.ShowArmedFunctionHelp = [](int code) {
         if (!bIsContextHelpArmed()) return 0;
         ShowHelp(code, 0, 0);

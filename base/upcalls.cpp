@@ -79,6 +79,10 @@ void StopScanningOnScreen() {
     if (bInstalled(upcalls.StopScanningOnScreen, "StopScanningOnScreen")) upcalls.StopScanningOnScreen();
 }
 
+void ScanPromptSpoken() {
+    if (bInstalled(upcalls.ScanPromptSpoken, "ScanPromptSpoken")) upcalls.ScanPromptSpoken();
+}
+
 void SelectKeyboardLayout(int layout) {
     if (bInstalled(upcalls.SelectKeyboardLayout, "SelectKeyboardLayout"))
         upcalls.SelectKeyboardLayout(layout);

@@ -76,6 +76,9 @@ struct SUpcalls {
     void (*RestartScanningOnScreen)() = nullptr;
     // The scan stops until it is started again (a PC pop-up menu over a key, another user area loaded).
     void (*StopScanningOnScreen)() = nullptr;
+    // Speech, when the auditory prompt of the scan position has been spoken (or there was none to speak): the
+    // scanner steps on.
+    void (*ScanPromptSpoken)() = nullptr;
 
     // ---- The device reaches the links
 
@@ -188,6 +191,7 @@ void ShowHelpOfCurrentPlace();
 void ResumeScanningOnScreen();
 void RestartScanningOnScreen();
 void StopScanningOnScreen();
+void ScanPromptSpoken();
 int AppendToOutput(const char* text);
 int SendMouseCommand(const char* text);
 void LoadToolboxVocabulary();

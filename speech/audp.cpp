@@ -7,12 +7,12 @@
 #include <iterator>
 #include <string>
 
-#include "access/scan.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/fncodes.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "runtime/globals.h"
 #include "screen/activity.h"
 #include "screen/activityrow.h"
@@ -227,13 +227,6 @@ int ShownActivity(int* frame) {
     return temp_activity >= 0 ? temp_activity : int(status.CrntActivity);
 }
 
-// The frame holds the whole top row (a group one row high in row 0).
-bool bActivityRowFramed() {
-    int row = 0, col = 0, rows = 0, cols = 0;
-    GetScanBlock(&row, &col, &rows, &cols);
-    return GetScanBlockType() == ST_BLK && row == 0 && rows == 1;
-}
-
 bool bOnActivityRow(int key) {
     return bIsCommMode() && key >= 0 && key < 16 && bLayoutHasActivityRow() && bIsActivityKey(key);
 }
@@ -307,8 +300,8 @@ std::string QwertyPromptText(int key) {
 
 // The stored category prompt of a row, column or block (kind 36 / 44 in communication mode, 240 / 241 on
 // a page), else "row 4".
-std::string CategoryPromptText(int key, int row, int column) {
-    const int code = bDoingBlockScan() ? GetBlockPromptCode() : 0;
+std::string CategoryPromptText(int key, const SScanPromptPlace& place) {
+    const int code = place.group_prompt_code;
     char* message = nullptr;
     int length = 0;
     if (code) {
@@ -327,14 +320,13 @@ std::string CategoryPromptText(int key, int row, int column) {
     if (length > 0 && message) text = ReducePromptText(message, length);
     if (message) FreeBuffer(&message);
     if (!text.empty()) return text;
-    const int type = GetScanBlockType();
     char numbered[64];
-    if (type == ST_BLK && code != 36 && code != 240) {
+    if (place.group_framed && code != 36 && code != 240) {
         std::snprintf(numbered, sizeof numbered, "%s %d", TXT[TXT_BLOCK], 1);
-    } else if (type == ST_BLK && code && status.ScanDirection == 1) {
-        std::snprintf(numbered, sizeof numbered, "%s %d", TXT[TXT_COLUMN], column + 1);
+    } else if (place.group_framed && code && status.ScanDirection == 1) {
+        std::snprintf(numbered, sizeof numbered, "%s %d", TXT[TXT_COLUMN], place.column + 1);
     } else {
-        std::snprintf(numbered, sizeof numbered, "%s %d", TXT[TXT_ROW], row + 1);
+        std::snprintf(numbered, sizeof numbered, "%s %d", TXT[TXT_ROW], place.row + 1);
     }
     return numbered;
 }
@@ -366,52 +358,54 @@ std::string UserKeyPromptText(int column) {
     return bHasNonBlank(shown) ? shown : TXT[TXT_EMPTY];
 }
 
-int SpeakAuditoryPrompt() {
+int SpeakAuditoryPrompt(const SScanPromptPlace& place) {
     if (in_menu) return PromptSpeechDone();
-    if (bDoingBlockScan()) {
-        switch (GetScanBlockType()) {
-            case ST_PREDICTION_BAR:
-                return SpeakPromptText(TXT[TXT_WORD_LIST]);
-            case ST_USER_KEYS:
-                return SpeakPromptText(TXT[TXT_USER_KEYS]);
-            case ST_PREDICTION_SLOT: {
-                const int slot = GetScanColumn();
-                if (slot >= 0 && slot < TOTAL_WP_WORDS && wp_slots[slot].text[0])
-                    return SpeakPromptText(wp_slots[slot].text);
-                return PromptSpeechDone();
-            }
-            case ST_USER_KEY:
-                return SpeakPromptText(UserKeyPromptText(GetScanColumn()));
-            case ST_TEXT_STRIP:
-                return SpeakPromptText(TXT[TXT_SPEAK_DISPLAY]);
-            case ST_SCREEN_GROUP:
-                return PromptSpeechDone();
-            default:
-                break;
+    switch (place.item) {
+        case SCAN_PROMPT_WORD_LIST:
+            return SpeakPromptText(TXT[TXT_WORD_LIST]);
+        case SCAN_PROMPT_USER_KEYS:
+            return SpeakPromptText(TXT[TXT_USER_KEYS]);
+        case SCAN_PROMPT_WORD: {
+            const int slot = place.column;
+            if (slot >= 0 && slot < TOTAL_WP_WORDS && wp_slots[slot].text[0])
+                return SpeakPromptText(wp_slots[slot].text);
+            return PromptSpeechDone();
         }
+        case SCAN_PROMPT_USER_KEY:
+            return SpeakPromptText(UserKeyPromptText(place.column));
+        case SCAN_PROMPT_TEXT_STRIP:
+            return SpeakPromptText(TXT[TXT_SPEAK_DISPLAY]);
+        case SCAN_PROMPT_SCREEN_GROUP:
+            return PromptSpeechDone();
+        case SCAN_PROMPT_SCREEN_ENTRY:  // a status key of a key pick, framed by any technique
+            return SpeakPromptText(StatusKeyPromptText(place.column));
+        case SCAN_PROMPT_GRID:
+            break;
     }
-    // A status key of a key pick, framed by block scanning or reached past the text strip.
-    if (GetScanBlockType() == ST_SCREEN_ENTRY) return SpeakPromptText(StatusKeyPromptText(GetScanColumn()));
-    const int row = GetScanRow();
-    const int column = GetScanColumn();
+    const int row = place.row;
+    const int column = place.column;
     const int key = row * 16 + column;
     int rows = 0, cols = 0;
     GetKeyGrid(bIsCommMode() ? int(status.Locations) : page_locations, &rows, &cols);
     if (key == 127 || (!qwerty_shown && (row >= rows || column >= cols)))
         return SpeakPromptText(TXT[TXT_SPEAK_DISPLAY]);
     if (qwerty_shown) return SpeakPromptText(QwertyPromptText(key));
-    if (bScanOnKey()) {
+    if (place.on_key) {
         if (bOnActivityRow(key)) return SpeakPromptText(ActivityKeyPromptText(key));
         std::string text;
         if (!KeyPromptText(key, &text)) return PromptSpeechDone();
         return SpeakPromptText(text);
     }
-    if (bOnActivityRow(key) && bActivityRowFramed()) return SpeakPromptText(ActivityRowPromptText());
-    return SpeakPromptText(CategoryPromptText(key, row, column));
+    if (bOnActivityRow(key) && place.top_row_framed) return SpeakPromptText(ActivityRowPromptText());
+    return SpeakPromptText(CategoryPromptText(key, place));
+}
+
+void CancelPromptSpeech() {
+    if (prompt_speaking) StopSpeech();
 }
 
 int PromptSpeechDone() {
     prompt_speaking = 0;
-    OnScanPromptDone();
+    ScanPromptSpoken();
     return 0;
 }
