@@ -24,6 +24,7 @@
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
+#include "runtime/sysmsg.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/display.h"
@@ -38,8 +39,6 @@
 #include "vocab/iconpred.h"
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
-
-int scan_paused = 0;
 
 namespace {
 
@@ -932,6 +931,15 @@ int RunStartScan(int, int bExecute) {
     return 1;
 }
 
+// SCAN-WORD-LIST: with a scanning technique and the prediction bar shown, the word list is scanned next.
+int RunScanWordList(int, int bExecute) {
+    if (!bExecute) return 1;
+    if (!bScanInputActive() || !wp_visible) return 0;
+    RefreshMsgOrPrediction();
+    RequestWordListScan();
+    return 1;
+}
+
 int RunAccessMethodMenu(int, int bExecute) {
     if (bExecute) ShowAccessMethodMenu();
     return 1;
@@ -940,6 +948,7 @@ int RunAccessMethodMenu(int, int bExecute) {
 }  // namespace
 
 void RegisterScanFunctions() {
+    RegisterFunctionHandler(FN_SCAN_WORD_LIST, RunScanWordList);
     RegisterFunctionHandler(FN_START_SCAN, RunStartScan);
     RegisterFunctionHandler(FN_ACCESS_METHOD_MENU, RunAccessMethodMenu);
 }

@@ -31,9 +31,6 @@ constexpr int ST_SCREEN_ENTRY = 72;
 // The screen group of the status keys; a menu's groups follow it.
 constexpr int STATUS_KEYS_GROUP = 0;
 
-// While set, no switch events are dispatched.
-extern int scan_paused;
-
 // A key from another source went out: no auto restart is pending.
 void ClearScanRestart();
 
@@ -120,12 +117,13 @@ void ResetScanFrameAndSwitches();
 void ResetScanTimerIds();
 
 // The scan-block flags of a key of a page (page < 1: the core keys) in a grid layout: 1 when a group of
-// the page's scan pattern starts there.
+// the page's scan pattern starts there. The key and page editors ask through the upcall
+// ScanGroupStartsAtKey.
 int GetScanBlockFlagsAtKey(int page, int locations, int keyPosition);
 
 // The "Modify Scan Pattern" editor: page < 1 edits the default pattern of status.Locations, page >= 1 the
 // page's own pattern. OK stores the pattern (none when it equals the built-in one); Cancel keeps the stored
-// one.
+// one. The page editor opens it through the upcall ShowScanPatternEditor.
 void EditScanPattern(int page);
 // The rows of the editor, in table order (a menu key is the index of its row).
 enum EScanPatternItem {

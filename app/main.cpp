@@ -120,10 +120,13 @@ void InstallUpcalls() {
     upcalls.RunPcCommandKey = RunPcCommandKeyTool;
     upcalls.ConfirmSystemLockPassword = AskSystemLockPassword;
     upcalls.ShowHelpOfCurrentPlace = ShowHelpForCurrentPlace;
+    upcalls.ShowScanPatternEditor = EditScanPattern;
+    upcalls.ScanGroupStartsAtKey = GetScanBlockFlagsAtKey;
     upcalls.ResumeScanningOnScreen = ResumeScanning;
     upcalls.RestartScanningOnScreen = [] { ChooseScanMethod(0); };
     upcalls.StopScanningOnScreen = StopScanning;
     upcalls.ScanPromptSpoken = OnScanPromptDone;
+    upcalls.RunScanIdleCycle = DispatchSwitchEvent;
     upcalls.ShowArmedFunctionHelp = [](int code) {
         if (!bIsContextHelpArmed()) return 0;
         ShowHelp(code, 0, 0);

@@ -65,6 +65,17 @@ void ShowHelpOfCurrentPlace() {
         upcalls.ShowHelpOfCurrentPlace();
 }
 
+void ShowScanPatternEditor(int page) {
+    if (bInstalled(upcalls.ShowScanPatternEditor, "ShowScanPatternEditor"))
+        upcalls.ShowScanPatternEditor(page);
+}
+
+int ScanGroupStartsAtKey(int page, int locations, int key) {
+    return bInstalled(upcalls.ScanGroupStartsAtKey, "ScanGroupStartsAtKey")
+               ? upcalls.ScanGroupStartsAtKey(page, locations, key)
+               : 0;
+}
+
 void ResumeScanningOnScreen() {
     if (bInstalled(upcalls.ResumeScanningOnScreen, "ResumeScanningOnScreen"))
         upcalls.ResumeScanningOnScreen();
@@ -81,6 +92,10 @@ void StopScanningOnScreen() {
 
 void ScanPromptSpoken() {
     if (bInstalled(upcalls.ScanPromptSpoken, "ScanPromptSpoken")) upcalls.ScanPromptSpoken();
+}
+
+void RunScanIdleCycle() {
+    if (bInstalled(upcalls.RunScanIdleCycle, "RunScanIdleCycle")) upcalls.RunScanIdleCycle();
 }
 
 void SelectKeyboardLayout(int layout) {

@@ -66,6 +66,12 @@ struct SUpcalls {
     int (*ShowArmedFunctionHelp)(int code) = nullptr;
     // A device menu, on F1: the help of the current place (the help viewer of menus/).
     void (*ShowHelpOfCurrentPlace)() = nullptr;
+    // The page editor: the "Modify Scan Pattern" editor of a page (page < 1: the default pattern of the key
+    // layout).
+    void (*ShowScanPatternEditor)(int page) = nullptr;
+    // The key and page editors: 1 when a group of the scan pattern of a page (page < 1: the core keys) of
+    // key layout `locations` starts at the key. Uninstalled: 0.
+    int (*ScanGroupStartsAtKey)(int page, int locations, int key) = nullptr;
 
     // ---- A lower folder of the device reaches scanning (access/scan)
 
@@ -79,6 +85,9 @@ struct SUpcalls {
     // Speech, when the auditory prompt of the scan position has been spoken (or there was none to speak): the
     // scanner steps on.
     void (*ScanPromptSpoken)() = nullptr;
+    // Every wait's idle cycle (runtime/keyqueue's RunIdleTasks): a pending scan start or restart, the prompt
+    // of the framed item and one switch event handed to the scanning technique.
+    void (*RunScanIdleCycle)() = nullptr;
 
     // ---- The device reaches the links
 
@@ -188,10 +197,13 @@ void RunPcCommandKey(int pc_key);
 int ConfirmSystemLockPassword();
 int ShowArmedFunctionHelp(int code);
 void ShowHelpOfCurrentPlace();
+void ShowScanPatternEditor(int page);
+int ScanGroupStartsAtKey(int page, int locations, int key);
 void ResumeScanningOnScreen();
 void RestartScanningOnScreen();
 void StopScanningOnScreen();
 void ScanPromptSpoken();
+void RunScanIdleCycle();
 int AppendToOutput(const char* text);
 int SendMouseCommand(const char* text);
 void LoadToolboxVocabulary();

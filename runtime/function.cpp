@@ -390,19 +390,9 @@ int RunHandler(int code, int bExecute) {
     return 0;
 }
 
-// SCAN-WORD-LIST: with a scanning technique and the prediction bar shown, the word list is scanned next.
-int RunScanWordList(int, int bExecute) {
-    if (!bExecute) return 1;
-    if (!bScanInputActive() || !wp_visible) return 0;
-    RefreshMsgOrPrediction();
-    RequestWordListScan();
-    return 1;
-}
-
 }  // namespace
 
 void RegisterRuntimeFunctions() {
-    RegisterFunctionHandler(FN_SCAN_WORD_LIST, RunScanWordList);
     RegisterEach({FN_SHIFT, FN_CTRL, FN_CAPS_LOCK, FN_CAPS_ON, FN_CAPS_OFF}, RunModifier);
     RegisterEach({FN_OUTPUT_ON, FN_OUTPUT_OFF}, RunOutputOnOrOff);
     RegisterFunctionHandler(FN_OUTPUT_ON_OFF, RunOutputToggle);

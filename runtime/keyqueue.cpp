@@ -8,7 +8,6 @@
 #include <mutex>
 
 #include "access/iocom.h"
-#include "access/scan.h"
 #include "base/Settings.h"
 #include "base/clock.h"
 #include "base/fncodes.h"
@@ -414,7 +413,7 @@ int RunIdleTasks(int bPump) {
     if (bPump) PumpMessage(50, 1);
     RefreshClock();
     power_status.Update();
-    if (!scan_paused) DispatchSwitchEvent();
+    RunScanIdleCycle();
     return 0;
 }
 
@@ -424,15 +423,6 @@ int RunIdleStep(int bPump) {
 
 void SetIdleStep(IdleStep step) {
     idle_step = step;
-}
-
-void DrainPendingInput() {
-    if (!bScanInputActive()) {
-        for (int i = 0; i < 50; ++i) {
-            if (!PumpMessage(0, 0)) break;
-        }
-    }
-    FlushKeyQueue();
 }
 
 void CreateKeyTimer() {

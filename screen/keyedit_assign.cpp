@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "access/scan.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/crt.h"
@@ -364,7 +363,7 @@ const MenuHeader prompt_kind_menu{MENU_ID_PROMPT_KIND, prompt_kind_rows};
 // The kind of category prompt the key can have: a block prompt where a scan block starts, a row or column
 // prompt where a scanned row or column starts, the user's choice where both do; 0 for none or cancelled.
 int ChoosePromptKind(int location) {
-    const bool block = (GetScanBlockFlagsAtKey(0, status.Locations, location) & 1) != 0;
+    const bool block = ScanGroupStartsAtKey(0, status.Locations, location) != 0;
     const bool row_or_column = bStartsRowOrColumn(location);
     if (!block || !row_or_column) return block ? BLOCK_PROMPT_CODE : row_or_column ? CATEGORY_PROMPT_CODE : 0;
     prompt_kind_choice = 0;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "access/scan.h"
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/io.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
@@ -665,7 +665,7 @@ void OnNextKey(int action, int) {
 
 void OnStorePrompt(int action, int) {
     if (action == MENU_DRAW) return;
-    if (!(GetScanBlockFlagsAtKey(edit_page, page_locations, edit_key) & 1)) {
+    if (!ScanGroupStartsAtKey(edit_page, page_locations, edit_key)) {
         ErrorBeep(0);
         return;
     }
@@ -676,7 +676,7 @@ void OnStorePrompt(int action, int) {
 void OnModifyScanPattern(int action, int) {
     if (action == MENU_DRAW) return;
     StoreEditedPageKey(-1);
-    EditScanPattern(edit_page);
+    ShowScanPatternEditor(edit_page);
     RefreshEditor();
 }
 
