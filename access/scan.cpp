@@ -823,6 +823,16 @@ int GetSwitchEvent() {
     return event;
 }
 
+namespace {
+
+// What a WAIT-ANY-KEY puts back when it ends: the waiting flag and the switch state.
+struct SAnyKeyWait {
+    int waiting = 0;
+    bool switch_held = false;
+    int pressed = 0;
+};
+
+// Posts the release a held switch key still owes; from now on switch events are left for the wait.
 SAnyKeyWait BeginAnyKeyWait() {
     plat::CScopedLock lock(timer_cs);
     machine.ReleaseHeldSwitch();
@@ -831,6 +841,7 @@ SAnyKeyWait BeginAnyKeyWait() {
     return saved;
 }
 
+// Consumes the waiting switch events: 1 when one of them was a press (which ends the wait).
 int TakeSwitchPress() {
     for (int event = GetSwitchEvent(); event >= 0; event = GetSwitchEvent())
         if (!(event & SW_RELEASE)) return 1;
@@ -842,6 +853,18 @@ void EndAnyKeyWait(const SAnyKeyWait& saved) {
     waiting_any_key = saved.waiting;
     machine.switch_held = saved.switch_held;
     machine.pressed_switches = saved.pressed;
+}
+
+}  // namespace
+
+void WaitForAnyKeyOrSwitch() {
+    if (!head_pointer_active) StopScanning();
+    const SAnyKeyWait saved = BeginAnyKeyWait();
+    while (!bIsDeviceQuitting() && !bScriptInputEnded()) {
+        if (PopKeyEvent(0) >= 0 || TakeSwitchPress()) break;
+        RunIdleTasks(1);
+    }
+    EndAnyKeyWait(saved);
 }
 
 int bScanInputActive() {

@@ -83,18 +83,10 @@ int GetSwitchEvent();
 // 1 while a scanning technique (not touch, not the pointer) is chosen.
 int bScanInputActive();
 
-// WAIT-ANY-KEY: while the wait runs, switch events are left for it (the technique does not get them).
-// BeginAnyKeyWait posts the release a held switch key still owes and returns the state EndAnyKeyWait puts
-// back (the waiting flag and the switch state); TakeSwitchPress consumes the waiting switch events: 1 when
-// one of them was a press (which ends the wait).
-struct SAnyKeyWait {
-    int waiting = 0;
-    bool switch_held = false;
-    int pressed = 0;
-};
-SAnyKeyWait BeginAnyKeyWait();
-int TakeSwitchPress();
-void EndAnyKeyWait(const SAnyKeyWait& saved);
+// WAIT-ANY-KEY's wait (running the idle work) until a key or a switch press arrives: scanning stops first
+// unless the head pointer is in use, and while the wait runs switch events are left for it (the technique
+// does not get them). The dispatcher reaches it through the upcall WaitForKeyOrSwitchPress.
+void WaitForAnyKeyOrSwitch();
 
 // Places the frame (screen/scanframe): type, first row, first column, rows and columns of a block (type 32:
 // a pixel rectangle x, y, width, height). Type 0 with all 0 removes it.

@@ -127,6 +127,7 @@ void InstallUpcalls() {
     upcalls.StopScanningOnScreen = StopScanning;
     upcalls.ScanPromptSpoken = OnScanPromptDone;
     upcalls.RunScanIdleCycle = DispatchSwitchEvent;
+    upcalls.WaitForKeyOrSwitchPress = WaitForAnyKeyOrSwitch;
     upcalls.ShowArmedFunctionHelp = [](int code) {
         if (!bIsContextHelpArmed()) return 0;
         ShowHelp(code, 0, 0);

@@ -98,6 +98,11 @@ void RunScanIdleCycle() {
     if (bInstalled(upcalls.RunScanIdleCycle, "RunScanIdleCycle")) upcalls.RunScanIdleCycle();
 }
 
+void WaitForKeyOrSwitchPress() {
+    if (bInstalled(upcalls.WaitForKeyOrSwitchPress, "WaitForKeyOrSwitchPress"))
+        upcalls.WaitForKeyOrSwitchPress();
+}
+
 void SelectKeyboardLayout(int layout) {
     if (bInstalled(upcalls.SelectKeyboardLayout, "SelectKeyboardLayout"))
         upcalls.SelectKeyboardLayout(layout);

@@ -88,6 +88,9 @@ struct SUpcalls {
     // Every wait's idle cycle (runtime/keyqueue's RunIdleTasks): a pending scan start or restart, the prompt
     // of the framed item and one switch event handed to the scanning technique.
     void (*RunScanIdleCycle)() = nullptr;
+    // WAIT-ANY-KEY: waits (running the idle work) until a key or a switch press arrives; scanning stops first
+    // unless the head pointer is in use.
+    void (*WaitForKeyOrSwitchPress)() = nullptr;
 
     // ---- The device reaches the links
 
@@ -204,6 +207,7 @@ void RestartScanningOnScreen();
 void StopScanningOnScreen();
 void ScanPromptSpoken();
 void RunScanIdleCycle();
+void WaitForKeyOrSwitchPress();
 int AppendToOutput(const char* text);
 int SendMouseCommand(const char* text);
 void LoadToolboxVocabulary();

@@ -7,9 +7,7 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "access/headptr.h"
 #include "access/iocom.h"
-#include "access/scan.h"
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
@@ -499,12 +497,6 @@ void WaitAnyKey() {
     if (!key_text_buf) return;
     RefreshMsgOrPrediction();
     FlushSpeechText(1);
-    if (!head_pointer_active) StopScanning();
-    const SAnyKeyWait saved = BeginAnyKeyWait();
-    while (!bIsDeviceQuitting() && !bScriptInputEnded()) {
-        if (PopKeyEvent(0) >= 0 || TakeSwitchPress()) break;
-        RunIdleTasks(1);
-    }
-    EndAnyKeyWait(saved);
+    WaitForKeyOrSwitchPress();
     RestartInactivityTimer();
 }
