@@ -26,7 +26,6 @@
 #include "vocab/wp_displ.h"
 
 int head_pointer_active = 0;
-std::atomic<int> hp_paused{0};
 CTracker head_tracker;
 
 namespace {

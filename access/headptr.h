@@ -18,7 +18,6 @@
 // packet decoding, tracker conversion, dwell) are pure classes below, tested on their own.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,10 +25,6 @@
 
 // 1 while the head pointer is the pointer input (between StartHeadPointer and StopHeadPointer).
 extern int head_pointer_active;
-
-// 1 while the diagnostics' tracker test runs: tracker angles are converted with fixed divisors and without
-// the offsets, so the test shows what the tracker itself reports.
-extern std::atomic<int> hp_paused;
 
 // Creates the dwell timer and resets the dwell state (device start-up, on a fresh timer table).
 void InitHeadPointerDwell();
@@ -83,7 +78,8 @@ uint8_t FieldOfViewByte(int field_of_view);
 void SendFieldOfView();
 
 // A menu opens under the pointer: the key it was on is forgotten, so a pointer resting there does not
-// select the item that now lies under it; the pointer picks a key again once it moves.
+// select the item that now lies under it; the pointer picks a key again once it moves. The menu loop
+// reaches it through the upcall ResetPointerDwellTarget.
 void ResetDwellTarget();
 // The key under the pointer now (-1 none), for the manual selection of the pointer technique.
 int GetPointerKey();

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "access/access.h"
+#include "access/headptr.h"
+#include "access/iocom.h"
 #include "access/keyfilter.h"
 #include "access/mouse.h"
 #include "access/scan.h"
@@ -126,8 +128,14 @@ void InstallUpcalls() {
     upcalls.RestartScanningOnScreen = [] { ChooseScanMethod(0); };
     upcalls.StopScanningOnScreen = StopScanning;
     upcalls.ScanPromptSpoken = OnScanPromptDone;
-    upcalls.RunScanIdleCycle = DispatchSwitchEvent;
+    upcalls.RunAccessIdleCycle = [] {
+        power_status.Update();
+        DispatchSwitchEvent();
+    };
+    upcalls.BatteryLow = PowerStatus::bBatteryLow;
+    upcalls.BatteryEmpty = [] { return PowerStatus::bBatteryLow() && !PowerStatus::bCharging() ? 1 : 0; };
     upcalls.WaitForKeyOrSwitchPress = WaitForAnyKeyOrSwitch;
+    upcalls.ResetPointerDwellTarget = ResetDwellTarget;
     upcalls.ShowArmedFunctionHelp = [](int code) {
         if (!bIsContextHelpArmed()) return 0;
         ShowHelp(code, 0, 0);

@@ -94,13 +94,26 @@ void ScanPromptSpoken() {
     if (bInstalled(upcalls.ScanPromptSpoken, "ScanPromptSpoken")) upcalls.ScanPromptSpoken();
 }
 
-void RunScanIdleCycle() {
-    if (bInstalled(upcalls.RunScanIdleCycle, "RunScanIdleCycle")) upcalls.RunScanIdleCycle();
+void RunAccessIdleCycle() {
+    if (bInstalled(upcalls.RunAccessIdleCycle, "RunAccessIdleCycle")) upcalls.RunAccessIdleCycle();
+}
+
+int BatteryLow() {
+    return bInstalled(upcalls.BatteryLow, "BatteryLow") ? upcalls.BatteryLow() : 0;
+}
+
+int BatteryEmpty() {
+    return bInstalled(upcalls.BatteryEmpty, "BatteryEmpty") ? upcalls.BatteryEmpty() : 0;
 }
 
 void WaitForKeyOrSwitchPress() {
     if (bInstalled(upcalls.WaitForKeyOrSwitchPress, "WaitForKeyOrSwitchPress"))
         upcalls.WaitForKeyOrSwitchPress();
+}
+
+void ResetPointerDwellTarget() {
+    if (bInstalled(upcalls.ResetPointerDwellTarget, "ResetPointerDwellTarget"))
+        upcalls.ResetPointerDwellTarget();
 }
 
 void SelectKeyboardLayout(int layout) {

@@ -85,12 +85,21 @@ struct SUpcalls {
     // Speech, when the auditory prompt of the scan position has been spoken (or there was none to speak): the
     // scanner steps on.
     void (*ScanPromptSpoken)() = nullptr;
-    // Every wait's idle cycle (runtime/keyqueue's RunIdleTasks): a pending scan start or restart, the prompt
-    // of the framed item and one switch event handed to the scanning technique.
-    void (*RunScanIdleCycle)() = nullptr;
+    // Every wait's idle cycle (runtime/keyqueue's RunIdleTasks): the power status of the serial-keys unit
+    // (the low-battery notice, the exit on a dead battery), then scanning's pending start or restart, the
+    // prompt of the framed item and one switch event handed to the scanning technique.
+    void (*RunAccessIdleCycle)() = nullptr;
+    // 1 while the serial-keys unit reports a low battery (SAVE-CHANGES then refuses). Uninstalled: 0.
+    int (*BatteryLow)() = nullptr;
+    // 1 while the battery is low and not charging (the device is then turned off without saving).
+    // Uninstalled: 0.
+    int (*BatteryEmpty)() = nullptr;
     // WAIT-ANY-KEY: waits (running the idle work) until a key or a switch press arrives; scanning stops first
     // unless the head pointer is in use.
     void (*WaitForKeyOrSwitchPress)() = nullptr;
+    // A device menu opens (screen/menu): the key under the pointer is forgotten, so a pointer resting there
+    // does not select the item that now lies under it.
+    void (*ResetPointerDwellTarget)() = nullptr;
 
     // ---- The device reaches the links
 
@@ -206,8 +215,11 @@ void ResumeScanningOnScreen();
 void RestartScanningOnScreen();
 void StopScanningOnScreen();
 void ScanPromptSpoken();
-void RunScanIdleCycle();
+void RunAccessIdleCycle();
+int BatteryLow();
+int BatteryEmpty();
 void WaitForKeyOrSwitchPress();
+void ResetPointerDwellTarget();
 int AppendToOutput(const char* text);
 int SendMouseCommand(const char* text);
 void LoadToolboxVocabulary();

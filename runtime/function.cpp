@@ -7,7 +7,6 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "access/iocom.h"
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
@@ -244,14 +243,14 @@ int RunWaitAnyKey(int, int) {
 }
 
 int RunPowerOff(int, int) {
-    const bool battery_empty = PowerStatus::bBatteryLow() && !PowerStatus::bCharging();
+    const bool battery_empty = BatteryEmpty() != 0;
     if (!battery_empty && !SaveNotebook(0)) CloseNotebook();
     RequestShutDown(battery_empty ? 0 : 1, 1);
     return 1;
 }
 
 int RunSaveChanges(int, int) {
-    if (PowerStatus::bBatteryLow()) return ErrorBeep(1);
+    if (BatteryLow()) return ErrorBeep(1);
     return SaveDatabase(0, 1, 0, 0);
 }
 

@@ -21,3 +21,4 @@ uint8_t qwerty_table[N_QWRTY_KEYS][6] = {};
 int qwerty_shown = 0;
 int crnt_language = 0;
 std::atomic<int64_t> bt_switch_data{-1};
+std::atomic<int> hp_paused{0};

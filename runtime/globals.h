@@ -56,3 +56,7 @@ extern int crnt_language;
 // The data of the last packet a Bluetooth switch sent (its eight hexadecimal characters as a number), -1
 // until one came. Written by a module's event thread, read by the diagnostics' switch test.
 extern std::atomic<int64_t> bt_switch_data;
+// 1 while the diagnostics' tracker test runs (menus/diagnostics sets it): the head pointer (access/headptr)
+// converts tracker angles with fixed divisors and without the offsets, so the test shows what the tracker
+// itself reports, and the status panel's level scale is left alone. Atomic: the tracker's reader reads it.
+extern std::atomic<int> hp_paused;

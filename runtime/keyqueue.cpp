@@ -7,7 +7,6 @@
 #include <deque>
 #include <mutex>
 
-#include "access/iocom.h"
 #include "base/Settings.h"
 #include "base/clock.h"
 #include "base/fncodes.h"
@@ -168,7 +167,7 @@ void HandlePowerKey() {
         if (return_when_idle && GetQueuedKeyCount() == 0 && PumpMessage(0, 0) == 0) break;
         RunIdleTasks(1);
     }
-    const int bSave = !(PowerStatus::bBatteryLow() && !PowerStatus::bCharging());
+    const int bSave = !BatteryEmpty();
     RequestShutDown(bSave, 1);
 }
 
@@ -412,8 +411,7 @@ void ForgetShownClock() {
 int RunIdleTasks(int bPump) {
     if (bPump) PumpMessage(50, 1);
     RefreshClock();
-    power_status.Update();
-    RunScanIdleCycle();
+    RunAccessIdleCycle();
     return 0;
 }
 

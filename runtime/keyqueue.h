@@ -138,7 +138,7 @@ void ForgetShownClock();
 // clock is drawn over it. Menus leave the status panel in view, and the clock goes on there.
 void SetClockCovered(bool covered);
 // The idle work of every wait: with bPump one pump step, then the clock on the status strip (redrawn when
-// its text changed), the power status and the switch events (through the upcall RunScanIdleCycle). Returns 0.
+// its text changed), the power status and the switch events (the upcall RunAccessIdleCycle). Returns 0.
 int RunIdleTasks(int bPump);
 // One idle step of a wait that polls (a serial exchange, a review's pause): RunIdleTasks, or the step a test
 // put in its place to drive the timers itself (SetIdleStep; nullptr puts RunIdleTasks back).

@@ -5,7 +5,6 @@
 #include <memory>
 #include <thread>
 
-#include "access/headptr.h"
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/io.h"

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 
-#include "access/headptr.h"
 #include "base/buffer.h"
 #include "base/fncodes.h"
 #include "base/io.h"
@@ -188,7 +187,7 @@ void RunMenu(const MenuHeader* menu, int items, const char* title, int bSaveUiMo
              int bKeepEditorHidden) {
     MenuStateSaver saver;
     saver.Save(1);
-    ResetDwellTarget();
+    ResetPointerDwellTarget();
     if (title) ShowPrompt(title);
     if (bSaveUiMode) SaveUiMode();
     {
