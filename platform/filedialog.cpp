@@ -45,18 +45,31 @@ std::string DialogStartFolder(const std::string& folder) {
     return (QFileInfo(wanted).isDir() ? wanted : QDir::homePath()).toStdString();
 }
 
+std::vector<SFileFilter> SaveDialogFilters(const SSaveFileRequest& request) {
+    std::vector<SFileFilter> filters = request.filters;
+    const QString extension = QFileInfo(QString::fromStdString(request.default_name)).suffix();
+    if (extension.isEmpty()) return filters;
+    for (SFileFilter& filter : filters) {
+        const QString pattern = QString::fromStdString(filter.pattern);
+        if (pattern.startsWith("*.") && pattern.mid(2).compare(extension, Qt::CaseInsensitive) == 0)
+            filter.pattern = "*." + extension.toStdString();
+    }
+    return filters;
+}
+
 bool AskSaveFileName(const SSaveFileRequest& request, std::string* path, int* chosen_filter) {
     if (chosen_filter) *chosen_filter = request.selected_filter;
     if (save_file_hook) return save_file_hook(request, path);
     if (!HasPlatformApp() || IsHeadless() || bIsSessionEnding()) return false;
     QString start = StartFolder(request.start_folder);
     if (!request.default_name.empty()) start = QDir(start).filePath(ToQString(request.default_name));
-    const QStringList filters = MakeFilterText(request.filters).split(";;");
+    const QString filter_text = MakeFilterText(SaveDialogFilters(request));
+    const QStringList filters = filter_text.split(";;");
     QString selected = request.selected_filter >= 0 && request.selected_filter < filters.size()
                            ? filters[request.selected_filter]
                            : QString();
-    QString chosen = QFileDialog::getSaveFileName(nullptr, ToQString(request.title), start,
-                                                  MakeFilterText(request.filters), &selected);
+    QString chosen =
+        QFileDialog::getSaveFileName(nullptr, ToQString(request.title), start, filter_text, &selected);
     if (chosen.isEmpty()) return false;
     if (chosen_filter && filters.indexOf(selected) >= 0) *chosen_filter = int(filters.indexOf(selected));
     if (QFileInfo(chosen).suffix().isEmpty() && !request.default_extension.empty())

@@ -33,6 +33,11 @@ struct SSaveFileRequest {
 // folder when that one does not exist.
 std::string DialogStartFolder(const std::string& folder);
 
+// The filters as the Save As dialog lists them. The dialog writes the chosen filter's extension over the
+// name in it, so a pattern of the proposed name's extension takes that name's case ("letter.rtf" keeps
+// "rtf" under "*.RTF"): saved again, the name stays the file it was saved as.
+std::vector<SFileFilter> SaveDialogFilters(const SSaveFileRequest& request);
+
 // true with the chosen host path in *path; false when cancelled. *chosen_filter (when given) gets the index
 // of the filter the user chose (the request's selected_filter when the dialog is answered by the hook).
 bool AskSaveFileName(const SSaveFileRequest& request, std::string* path, int* chosen_filter = nullptr);

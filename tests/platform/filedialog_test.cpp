@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/filedialog.h"
 
@@ -18,6 +20,28 @@ TEST(FileDialog, OpensInAnExistingFolderAndInTheHomeFolderWhenTheWantedOneIsMiss
                   std::filesystem::path(home));
     }
     EXPECT_TRUE(std::filesystem::is_directory(plat::DialogStartFolder("")));
+}
+
+// The Save As dialog writes the chosen filter's extension over the proposed name: a filter of that extension
+// takes the name's case, so that "letter.rtf" is offered as itself and not as a second file "letter.RTF".
+TEST(FileDialog, AFilterOfTheProposedNamesExtensionTakesTheNamesCase) {
+    plat::SSaveFileRequest request;
+    request.filters = {{"Text Files", "*.TXT"}, {"Rich Text Format", "*.RTF"}, {"All Files", "*.*"}};
+    const struct {
+        const char* name;
+        std::vector<std::string> patterns;
+    } cases[] = {
+        {"letter.rtf", {"*.TXT", "*.rtf", "*.*"}}, {"Notes.Txt", {"*.Txt", "*.RTF", "*.*"}},
+        {"LETTER.RTF", {"*.TXT", "*.RTF", "*.*"}}, {"readme", {"*.TXT", "*.RTF", "*.*"}},
+        {"", {"*.TXT", "*.RTF", "*.*"}},
+    };
+    for (const auto& c : cases) {
+        request.default_name = c.name;
+        std::vector<std::string> patterns;
+        for (const plat::SFileFilter& filter : plat::SaveDialogFilters(request))
+            patterns.push_back(filter.pattern);
+        EXPECT_EQ(patterns, c.patterns) << c.name;
+    }
 }
 
 }  // namespace
