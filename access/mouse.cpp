@@ -264,6 +264,33 @@ const char* MouseGoDirectionName(int direction) {
     return MOUSEGO_TABLE[std::clamp(direction, 0, MOUSEGO_DIRS - 1)].name;
 }
 
+std::string MouseChoiceText(int code, int n) {
+    switch (code) {
+        case FN_MOUSE_MOVE:
+            return n >= 1 && n <= MOUSE_MOVEMENTS ? TXT[GetMouseFunction(n - 1).text_id] : "";
+        case FN_MOUSE_SET:
+            return n >= 1 && n <= MOUSE_SETTINGS ? TXT[GetMouseFunction(MOUSE_MOVEMENTS + n - 1).text_id]
+                                                 : "";
+        case FN_MOUSE_BUTTON:
+            return n >= 1 && n <= MOUSE_BUTTON_CMDS ? TXT[MouseButtonActionText(n - 1)] : "";
+        default:  // MOUSE-GO
+            return n >= 1 && n <= MOUSEGO_DIRS ? MouseGoDirectionName(n - 1) : "";
+    }
+}
+
+int MouseChoiceCount(int code) {
+    switch (code) {
+        case FN_MOUSE_MOVE:
+            return MOUSE_MOVEMENTS;
+        case FN_MOUSE_SET:
+            return MOUSE_SETTINGS;
+        case FN_MOUSE_BUTTON:
+            return MOUSE_BUTTON_CMDS;
+        default:
+            return MOUSEGO_DIRS;
+    }
+}
+
 void SendMouseMove(int dx, int dy) {
     if (bTestMode()) return;
     Send(FormatMouseCommand("%c,move,%+d,%+d.", dx, dy));

@@ -13,6 +13,8 @@
 // is sent in the random-keys test mode. Main thread, except the movement timer's tick (timer thread).
 #pragma once
 
+#include <string>
+
 // 1 while mouse emulation is the active input method.
 extern int mouse_emulation_active;
 
@@ -38,6 +40,11 @@ const MouseFunction& GetMouseFunction(int row);
 int MouseButtonActionText(int action);
 // The name of direction 0..7 of continuous movement ("up" .. "upleft").
 const char* MouseGoDirectionName(int direction);
+// The label of choice n (1-based) of a mouse function code (a movement, setting or button action by its
+// label, a MOUSE-GO direction by its name); "" out of range. The number of choices of the code. Function
+// texts (vocab/fnrefs) reach them through the upcalls MouseArgumentName and MouseArgumentCount.
+std::string MouseChoiceText(int code, int n);
+int MouseChoiceCount(int code);
 
 // "\x1b,move,%+d,%+d." (remote pixels).
 void SendMouseMove(int dx, int dy);

@@ -136,6 +136,8 @@ void InstallUpcalls() {
     upcalls.BatteryEmpty = [] { return PowerStatus::bBatteryLow() && !PowerStatus::bCharging() ? 1 : 0; };
     upcalls.WaitForKeyOrSwitchPress = WaitForAnyKeyOrSwitch;
     upcalls.ResetPointerDwellTarget = ResetDwellTarget;
+    upcalls.MouseArgumentName = MouseChoiceText;
+    upcalls.MouseArgumentCount = MouseChoiceCount;
     upcalls.ShowArmedFunctionHelp = [](int code) {
         if (!bIsContextHelpArmed()) return 0;
         ShowHelp(code, 0, 0);

@@ -116,6 +116,16 @@ void ResetPointerDwellTarget() {
         upcalls.ResetPointerDwellTarget();
 }
 
+std::string MouseArgumentName(int code, int n) {
+    return bInstalled(upcalls.MouseArgumentName, "MouseArgumentName") ? upcalls.MouseArgumentName(code, n)
+                                                                      : "";
+}
+
+int MouseArgumentCount(int code) {
+    return bInstalled(upcalls.MouseArgumentCount, "MouseArgumentCount") ? upcalls.MouseArgumentCount(code)
+                                                                        : 0;
+}
+
 void SelectKeyboardLayout(int layout) {
     if (bInstalled(upcalls.SelectKeyboardLayout, "SelectKeyboardLayout"))
         upcalls.SelectKeyboardLayout(layout);

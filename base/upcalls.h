@@ -100,6 +100,10 @@ struct SUpcalls {
     // A device menu opens (screen/menu): the key under the pointer is forgotten, so a pointer resting there
     // does not select the item that now lies under it.
     void (*ResetPointerDwellTarget)() = nullptr;
+    // Function texts (vocab/fnrefs): the label of choice n (1-based) of a mouse function code, "" out of
+    // range, and the number of choices of the code (access/mouse). Uninstalled: "" and 0.
+    std::string (*MouseArgumentName)(int code, int n) = nullptr;
+    int (*MouseArgumentCount)(int code) = nullptr;
 
     // ---- The device reaches the links
 
@@ -220,6 +224,8 @@ int BatteryLow();
 int BatteryEmpty();
 void WaitForKeyOrSwitchPress();
 void ResetPointerDwellTarget();
+std::string MouseArgumentName(int code, int n);
+int MouseArgumentCount(int code);
 int AppendToOutput(const char* text);
 int SendMouseCommand(const char* text);
 void LoadToolboxVocabulary();

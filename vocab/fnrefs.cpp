@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "access/mouse.h"
 #include "base/crt.h"
 #include "base/fncodes.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "screen/keytable.h"
 #include "screen/store.h"
 #include "speech/mp3player.h"
@@ -121,38 +121,10 @@ std::string IrItem(const std::string& argument) {
 
 // ---- Mouse functions ----
 
-// The label of choice n (1-based) of a mouse code; "" out of range.
-std::string MouseChoiceText(int code, int n) {
-    switch (code) {
-        case FN_MOUSE_MOVE:
-            return n >= 1 && n <= MOUSE_MOVEMENTS ? TXT[GetMouseFunction(n - 1).text_id] : "";
-        case FN_MOUSE_SET:
-            return n >= 1 && n <= MOUSE_SETTINGS ? TXT[GetMouseFunction(MOUSE_MOVEMENTS + n - 1).text_id]
-                                                 : "";
-        case FN_MOUSE_BUTTON:
-            return n >= 1 && n <= MOUSE_BUTTON_CMDS ? TXT[MouseButtonActionText(n - 1)] : "";
-        default:  // MOUSE-GO
-            return n >= 1 && n <= MOUSEGO_DIRS ? MouseGoDirectionName(n - 1) : "";
-    }
-}
-
-int MouseChoiceCount(int code) {
-    switch (code) {
-        case FN_MOUSE_MOVE:
-            return MOUSE_MOVEMENTS;
-        case FN_MOUSE_SET:
-            return MOUSE_SETTINGS;
-        case FN_MOUSE_BUTTON:
-            return MOUSE_BUTTON_CMDS;
-        default:
-            return MOUSEGO_DIRS;
-    }
-}
-
 // The choice (1-based) of a mouse code that name labels; 0 when none does.
 int FindMouseChoice(int code, std::string_view name) {
-    for (int n = 1; n <= MouseChoiceCount(code); ++n)
-        if (bSameName(name, MouseChoiceText(code, n).c_str())) return n;
+    for (int n = 1; n <= MouseArgumentCount(code); ++n)
+        if (bSameName(name, MouseArgumentName(code, n).c_str())) return n;
     return 0;
 }
 
@@ -258,9 +230,9 @@ std::string FunctionParameterText(int code) {
         case FN_MOUSE_MOVE:
         case FN_MOUSE_SET:
         case FN_MOUSE_BUTTON:
-            return Parenthesised(MouseChoiceText(code, p0));
+            return Parenthesised(MouseArgumentName(code, p0));
         case FN_MOUSE_GO:
-            return Parenthesised(MouseChoiceText(code, p0) + "," + std::to_string(p1));
+            return Parenthesised(MouseArgumentName(code, p0) + "," + std::to_string(p1));
         case FN_SET_1_ICON_THEME:
             return Parenthesised(ThemeIconText(p0));
         case FN_SET_2_ICON_THEME:
