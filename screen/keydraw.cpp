@@ -213,13 +213,15 @@ std::vector<std::string> CutWhereItStopsFitting(std::string piece, int font, int
     return parts;
 }
 
-// The piece cut into count parts of about as many characters each; empty when a part would not fit.
-std::vector<std::string> CutEvenly(const std::string& piece, size_t count, int font, int width) {
+// The piece cut into count parts of about as many characters each, every part but the last ending in the
+// mark; empty when a part would not fit.
+std::vector<std::string> CutEvenly(const std::string& piece, size_t count, const char* mark, int font,
+                                   int width) {
     std::vector<std::string> parts;
     size_t begin = 0;
     for (size_t i = 1; i <= count; ++i) {
         const size_t end = piece.size() * i / count;
-        parts.push_back(piece.substr(begin, end - begin));
+        parts.push_back(piece.substr(begin, end - begin) + (i < count ? mark : ""));
         if (TextWidth(parts.back(), font) > width) return {};
         begin = end;
     }
@@ -227,13 +229,19 @@ std::vector<std::string> CutEvenly(const std::string& piece, size_t count, int f
 }
 
 // Adds a piece wider than the width by itself: cut into as few parts as fit, of about even length where
-// they fit so ("CHARAC" "TER" rather than "CHARACTE" "R"); the last part stays open on the line.
+// they fit so ("CHARAC" "TER" rather than "CHARACTE" "R"), each part that goes on on the next line marked
+// with a hyphen where the part still fits with it ("CHAR-" "ACTER"); the last part stays open on the line.
 void AddSplitPiece(const std::string& piece, int font, int width, std::vector<std::string>* lines,
                    std::string* line) {
     std::vector<std::string> parts = CutWhereItStopsFitting(piece, font, width);
     if (parts.empty()) return;
-    if (std::vector<std::string> even = CutEvenly(piece, parts.size(), font, width); !even.empty())
-        parts = std::move(even);
+    for (const char* mark : {"-", ""}) {
+        if (std::vector<std::string> even = CutEvenly(piece, parts.size(), mark, font, width);
+            !even.empty()) {
+            parts = std::move(even);
+            break;
+        }
+    }
     lines->insert(lines->end(), parts.begin(), parts.end() - 1);
     *line = parts.back();
 }

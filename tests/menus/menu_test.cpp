@@ -537,7 +537,7 @@ TEST(FittedText, ASmallerFontIsTakenBeforeAWordIsBroken) {
 // "DELETE CHARACTER" on the calculator's keys: in the standard layout the word fits the picture area; on the
 // 60-key layout's keys it is wider than the picture area in every font and takes the whole face, staying
 // whole. On the spelling keyboard's face no font keeps it whole: it is broken between lines, every letter
-// shown within the face, in parts of about even length, never cut at its sides.
+// shown within the face, in parts of about even length marked with a hyphen, never cut at its sides.
 TEST(FittedText, AWordWiderThanThePictureAreaTakesTheWholeFaceBeforeItIsBroken) {
     const struct {
         int keytype;
@@ -551,6 +551,7 @@ TEST(FittedText, AWordWiderThanThePictureAreaTakesTheWholeFaceBeforeItIsBroken) 
         std::string letters;
         for (const std::string& line : layout.lines) {
             letters += line;
+            if (!letters.empty() && letters.back() == '-') letters.pop_back();
             EXPECT_TRUE(bWordsFitWidth(line.c_str(), layout.font, layout.box.right - layout.box.left))
                 << c.keytype << ": " << line;
         }
@@ -559,7 +560,8 @@ TEST(FittedText, AWordWiderThanThePictureAreaTakesTheWholeFaceBeforeItIsBroken) 
             EXPECT_EQ(layout.lines, (std::vector<std::string>{"DELETE", "CHARACTER"})) << c.keytype;
         } else {
             ASSERT_EQ(layout.lines.size(), 3u) << c.keytype;
-            EXPECT_LE(std::abs(int(layout.lines[1].size()) - int(layout.lines[2].size())), 1)
+            EXPECT_EQ(layout.lines[1].back(), '-') << layout.lines[1];
+            EXPECT_LE(std::abs(int(layout.lines[1].size()) - 1 - int(layout.lines[2].size())), 1)
                 << layout.lines[1] << " " << layout.lines[2];
         }
     }
