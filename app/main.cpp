@@ -40,6 +40,7 @@
 #include "links/serial.h"
 #include "menus/maint.h"
 #include "menus/qzhelp.h"
+#include "menus/wp_menu.h"
 #include "pctools/ATtools.h"
 #include "pctools/VocList.h"
 #include "pctools/VocMask.h"
@@ -122,6 +123,9 @@ void InstallUpcalls() {
     upcalls.RunPcCommandKey = RunPcCommandKeyTool;
     upcalls.ConfirmSystemLockPassword = AskSystemLockPassword;
     upcalls.ShowHelpOfCurrentPlace = ShowHelpForCurrentPlace;
+    upcalls.ChooseTextColorsFromMenu = [](int* text, int* background) {
+        return ChoosePredictionColors(0, text, background);
+    };
     upcalls.ShowScanPatternEditor = EditScanPattern;
     upcalls.ScanGroupStartsAtKey = GetScanBlockFlagsAtKey;
     upcalls.ResumeScanningOnScreen = ResumeScanning;

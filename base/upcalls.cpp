@@ -65,6 +65,12 @@ void ShowHelpOfCurrentPlace() {
         upcalls.ShowHelpOfCurrentPlace();
 }
 
+int ChooseTextColorsFromMenu(int* pTextColor, int* pBackColor) {
+    return bInstalled(upcalls.ChooseTextColorsFromMenu, "ChooseTextColorsFromMenu")
+               ? upcalls.ChooseTextColorsFromMenu(pTextColor, pBackColor)
+               : 0;
+}
+
 void ShowScanPatternEditor(int page) {
     if (bInstalled(upcalls.ShowScanPatternEditor, "ShowScanPatternEditor"))
         upcalls.ShowScanPatternEditor(page);

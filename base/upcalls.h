@@ -66,6 +66,9 @@ struct SUpcalls {
     int (*ShowArmedFunctionHelp)(int code) = nullptr;
     // A device menu, on F1: the help of the current place (the help viewer of menus/).
     void (*ShowHelpOfCurrentPlace)() = nullptr;
+    // The text colour pickers on a screen of 256 colours or fewer: word prediction's colour menu chooses the
+    // text and background colours; 1 when chosen. Uninstalled: 0.
+    int (*ChooseTextColorsFromMenu)(int* pTextColor, int* pBackColor) = nullptr;
     // The page editor: the "Modify Scan Pattern" editor of a page (page < 1: the default pattern of the key
     // layout).
     void (*ShowScanPatternEditor)(int page) = nullptr;
@@ -213,6 +216,7 @@ void RunPcCommandKey(int pc_key);
 int ConfirmSystemLockPassword();
 int ShowArmedFunctionHelp(int code);
 void ShowHelpOfCurrentPlace();
+int ChooseTextColorsFromMenu(int* pTextColor, int* pBackColor);
 void ShowScanPatternEditor(int page);
 int ScanGroupStartsAtKey(int page, int locations, int key);
 void ResumeScanningOnScreen();

@@ -15,7 +15,7 @@
 #include "base/crt.h"
 #include "base/io.h"
 #include "base/txt.h"
-#include "menus/wp_menu.h"
+#include "base/upcalls.h"
 #include "platform/gdi.h"
 #include "platform/sync.h"
 #include "runtime/globals.h"
@@ -596,7 +596,7 @@ int PickKeyColor(const char* iconName, const char* label, int* colour) {
 }
 
 int PickTextColors(int kind, int* background, int* text) {
-    if (!high_colour) return ChoosePredictionColors(0, text, background);
+    if (!high_colour) return ChooseTextColorsFromMenu(text, background);
     if (!ZEPH_ASSERT(kind >= TEXT_PREVIEW_WORKSPACE && kind <= TEXT_PREVIEW_PREDICTION))
         kind = TEXT_PREVIEW_WORKSPACE;
     CCustomColoursSession custom_colours;
