@@ -438,10 +438,12 @@ void CStatusKeyMenu::ClearKeys() {
 
 int CStatusKeyMenu::HitTest(int x, int y, KeyHit* out) const {
     const int count = m_iMenuItems;
-    if (count == 0 || x <= 795 - count * 88 || x > 794 || y < 70 || y > 138) return -1;
-    const int from_right = (795 - x) / 88;
+    if (count == 0 || x <= STATUS_KEYS_RIGHT_PX - count * STATUS_KEY_PITCH_PX || x >= STATUS_KEYS_RIGHT_PX ||
+        y < 70 || y > 138)
+        return -1;
+    const int from_right = (STATUS_KEYS_RIGHT_PX - x) / STATUS_KEY_PITCH_PX;
     const int key = STATUS_KEY_CODE - 1 + count - from_right;
-    if (out) *out = KeyHit{707 - from_right * 88, 57, 0, key, 0};
+    if (out) *out = KeyHit{STATUS_KEYS_RIGHT_PX - (from_right + 1) * STATUS_KEY_PITCH_PX, 57, 0, key, 0};
     return key;
 }
 

@@ -369,13 +369,14 @@ void CStatusKeyMenu::DrawKeys() const {
     // free is cleared, not left over from the screen before.
     FillScreenRect(STATUS_PANEL_LEFT_PX, STATUS_PANEL_TOP_PX, keys_left - 1, STATUS_PANEL_BOTTOM_PX,
                    plat::WHITE);
-    FillScreenRect(keys_left, 73, 795, 134, KEY_AREA_GREY);
+    FillScreenRect(keys_left, STATUS_KEY_TOP_PX, STATUS_KEYS_RIGHT_PX, 134, KEY_AREA_GREY);
     const plat::CSurface& face = vm_bitmaps[GetFaceSlot(SM_MENU_KEY)];
     for (int i = 0; i < m_iMenuItems; ++i) {
         const int x = KeyFace(i).left;
         DrawTransparentBitmap(nullptr, x, STATUS_KEY_TOP_PX, face.GetWidth(), face.GetHeight(), face, 0, 0,
                               face.GetWidth(), face.GetHeight(), KEY_AREA_GREY);
-        const plat::RECT rect{x + 2, 75, x + face.GetWidth() - 8, 73 + face.GetHeight() - 8};
+        const plat::RECT rect{x + 2, STATUS_KEY_TOP_PX + 2, x + face.GetWidth() - 8,
+                              STATUS_KEY_TOP_PX + face.GetHeight() - 8};
         FillScreenRect(rect.left, rect.top, rect.right - 1, rect.bottom - 1, plat::WHITE);
         DrawTextInRect(plat::WHITE, plat::BLACK, BUTTON_FONT, GetTextById(m_pMenuTab[i].textId), &rect,
                        CENTRED_LINES | plat::DT_TRANSPARENT_BACKGROUND, -1);
