@@ -24,7 +24,6 @@
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
-#include "runtime/output.h"
 #include "runtime/sysmsg.h"
 #include "runtime/uimode.h"
 #include "screen/Editor.h"

@@ -21,7 +21,6 @@
 #include "runtime/function.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
-#include "runtime/output.h"
 #include "screen/msgbox.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "base/msgtext.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
-#include "runtime/output.h"
 #include "runtime/sysmsg.h"
 #include "runtime/typedchar.h"
 #include "screen/Editor.h"

@@ -60,3 +60,15 @@ extern std::atomic<int64_t> bt_switch_data;
 // converts tracker angles with fixed divisors and without the offsets, so the test shows what the tracker
 // itself reports, and the status panel's level scale is left alone. Atomic: the tracker's reader reads it.
 extern std::atomic<int> hp_paused;
+// The output gates of the text being played (runtime/output plays it; a marker function, a menu or a speech
+// setting changes them for the rest of the text): characters are spoken / shown in the editor and logged /
+// sent to the vocabulary-review output.
+extern uint8_t speech_request;
+extern uint8_t display_request;
+extern uint8_t output_pending;
+// The text being played (a scratch buffer owned by the player; NULL when none) and the read position: a
+// function run from the text may read its further items there, or end the playback by freeing the buffer.
+extern char* key_text_buf;
+extern char* key_text_pos;
+// Set when a character is spoken right after a no-break space (the speech front end reads it).
+extern int speech_after_nbsp;

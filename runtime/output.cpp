@@ -20,13 +20,6 @@
 #include "vocab/orvndl.h"
 #include "vocab/wpdbase.h"
 
-uint8_t speech_request = 1;
-uint8_t display_request = 1;
-uint8_t output_pending = 0;
-char* key_text_buf = nullptr;
-char* key_text_pos = nullptr;
-int speech_after_nbsp = 0;
-
 namespace {
 
 constexpr int ECHO_CHARACTERS = 0x01;

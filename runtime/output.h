@@ -7,20 +7,11 @@
 //
 // Three gates, re-armed after every key (bFinal) and changed for the rest of a text by the marker
 // functions, decide where characters go. A function run from the text may read further items at
-// key_text_pos, or end the playback by freeing key_text_buf. Main thread only.
+// key_text_pos, or end the playback by freeing key_text_buf (the gates and the text being played are
+// runtime/globals' state). Main thread only.
 #pragma once
 
-#include <cstdint>
-
-// Characters are spoken / shown in the editor and logged / sent to the vocabulary-review output.
-extern uint8_t speech_request;
-extern uint8_t display_request;
-extern uint8_t output_pending;
-// The text being played (a scratch buffer owned by the player; NULL when none) and the read position.
-extern char* key_text_buf;
-extern char* key_text_pos;
-// Set when a character is spoken right after a no-break space (the speech front end reads it).
-extern int speech_after_nbsp;
+#include "runtime/globals.h"
 
 // Plays length bytes of text (a scratch buffer; the text ends at length or at a zero byte before it) and
 // frees it. With bFinal the utterance is closed and the gates re-armed.

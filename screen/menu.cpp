@@ -13,7 +13,6 @@
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
-#include "runtime/output.h"
 #include "runtime/uimode.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"

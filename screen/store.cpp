@@ -18,8 +18,6 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
-#include "runtime/function.h"
-#include "runtime/getnext.h"
 #include "runtime/globals.h"
 #include "runtime/uimode.h"
 #include "screen/Editor.h"

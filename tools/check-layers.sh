@@ -62,25 +62,37 @@ if [ -n "$bad" ]; then
   echo "Includes against the floors (see tools/check-layers.sh):"; echo "$bad"
   exit 1
 fi
-# Inside the device floor the folders stand in an order, lowest first (runtime/README.md): a file includes
-# its own folder and the folders before it. The includes that still go against the order are listed, one
-# "file -> header" a line, in tools/device-order-allowed.txt; any other include against it fails, and so does
-# a listed one that is gone (the list only shrinks).
-device_order="runtime vocab screen speech access menus"
+# Inside the device floor the parts stand in an order, lowest first (tools/device-order.txt, runtime/README.md):
+# a file includes its own part and the parts before it. The includes that still go against the order are
+# listed, one "file -> header" a line, in tools/device-order-allowed.txt; any other include against it fails,
+# and so does a listed one that is gone (the list only shrinks).
+device_order=$(grep -v -E '^\s*(#|$)' tools/device-order.txt)
 device_includes=$(grep -v -E '^(tests|bench|fuzz|tools)/' <<<"$sources" | grep -E '^(runtime|vocab|screen|speech|access|menus)/' |
   grep -v -E '^speech/engine/' |
   xargs -r grep -n -H -E '^\s*#\s*include\s*"(runtime|vocab|screen|speech|access|menus)/[^"]+"' |
   sed -E 's/^([^:]+):([0-9]+):\s*#\s*include\s*"([^"]+)".*/\1 \2 \3/' | grep -v -E ' speech/engine/' || true)
 against=$(awk -v order="$device_order" '
-  BEGIN { n = split(order, names, " "); for (i = 1; i <= n; i++) rank[names[i]] = i }
-  function folder_of(p) { sub(/\/.*/, "", p); return p }
-  rank[folder_of($3)] > rank[folder_of($1)] { print $1 " " $2 " " $3 }' <<<"$device_includes")
+  BEGIN {
+    n = split(order, lines, "\n")
+    for (i = 1; i <= n; i++) {
+      m = split(lines[i], words, " ")
+      rank[words[1]] = i
+      for (j = 2; j <= m; j++) rank_of_file[words[j]] = i
+    }
+  }
+  function part_rank(p,  stem, folder) {
+    stem = p; sub(/\.[^.\/]*$/, "", stem)
+    if (stem in rank_of_file) return rank_of_file[stem]
+    folder = p; sub(/\/.*/, "", folder)
+    return rank[folder]
+  }
+  part_rank($3) > part_rank($1) { print $1 " " $2 " " $3 }' <<<"$device_includes")
 allowed=$({ grep -v -E '^\s*(#|$)' tools/device-order-allowed.txt || true; } | sed -E 's/\s*->\s*/ /' | sort -u)
 new_against=$(awk 'NR == FNR { ok[$1 " " $2] = 1; next } !(($1 " " $3) in ok) { print $1 ":" $2 ": " $3 }' \
   <(echo "$allowed") <(echo "$against") || true)
 gone=$(comm -23 <(echo "$allowed") <(awk '{ print $1 " " $3 }' <<<"$against" | sort -u) | sed '/^$/d; s/ / -> /')
 if [ -n "$new_against" ]; then
-  echo "Includes against the order of the device's folders ($device_order; see runtime/README.md):"
+  echo "Includes against the order of the device's parts (tools/device-order.txt; see runtime/README.md):"
   echo "$new_against"
   exit 1
 fi

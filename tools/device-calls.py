@@ -6,10 +6,11 @@ the compile database of a plain configure (tools/check-includes.sh makes one in 
 file's object uses and another device folder's object defines is one reference from that file to that folder.
 Functions and data count alike; inline functions of headers are not seen (they are compiled into their user).
 
-Prints the references between folders, those that go against the folder order (a folder uses one that the
-order puts above it), and the largest circle of files (a strongly connected set of the file graph): once
-through the references between folders only (inside a folder components call each other directly), once
-through every reference.
+Prints the references between the parts of the device (tools/device-order.txt: the folders, and the device
+loop's files of runtime/), those that go against the order (a part uses one that the order puts above it), and
+the largest circle of files (a strongly connected set of the file graph): once through the references between
+parts only (inside a part components call each other directly), once through every reference. With --order,
+the parts are the folders given, lowest first.
 
     python3 tools/device-calls.py [--order runtime,vocab,...] [--against] [--circle]
 """
@@ -31,6 +32,19 @@ def folder_of(path):
     if path.startswith("speech/engine/"):
         return None
     return top if top in FOLDERS else None
+
+
+def read_order(root):
+    """The parts, lowest first, and {file path without extension: part} of the parts that name their files."""
+    parts, files = [], {}
+    with open(os.path.join(root, "tools", "device-order.txt")) as order:
+        for line in order:
+            words = line.split()
+            if not words or words[0].startswith("#"):
+                continue
+            parts.append(words[0])
+            files.update((path, words[0]) for path in words[1:])
+    return parts, files
 
 
 def compile_objects(root, database, workdir):
@@ -123,15 +137,18 @@ def largest_circle(edges, nodes):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--order", default=",".join(FOLDERS), help="the folders, lowest first")
+    parser.add_argument("--order", help="the folders, lowest first (default: tools/device-order.txt)")
     parser.add_argument("--against", action="store_true", help="list each reference against the order")
     parser.add_argument("--circle", action="store_true", help="list the files of the largest circle")
     parser.add_argument("--database", default="build-includes/compile_commands.json")
     parser.add_argument("--objects", help="keep the objects in this folder and reuse those newer than their source")
     args = parser.parse_args()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    order = args.order.split(",")
-    rank = {folder: i for i, folder in enumerate(order)}
+    order, part_files = (args.order.split(","), {}) if args.order else read_order(root)
+    rank = {part: i for i, part in enumerate(order)}
+
+    def part_of(path):
+        return part_files.get(os.path.splitext(path)[0], folder_of(path))
 
     with tempfile.TemporaryDirectory() as workdir:
         if args.objects:
@@ -152,22 +169,22 @@ def main():
             if target is None or target == rel:
                 continue
             file_edges[rel].add(target)
-            if folder_of(target) != folder_of(rel):
+            if part_of(target) != part_of(rel):
                 references.append((rel, target, name))
                 folder_edges[rel].add(target)
 
-    pairs = collections.Counter((folder_of(a), folder_of(b)) for a, b, _ in references)
-    print("references between folders (user -> definer: count)")
+    pairs = collections.Counter((part_of(a), part_of(b)) for a, b, _ in references)
+    print("references between parts (user -> definer: count)")
     for (a, b), count in sorted(pairs.items(), key=lambda p: (rank[p[0][0]], rank[p[0][1]])):
         mark = "  against the order" if rank[b] > rank[a] else ""
         print(f"  {a:8} -> {b:8} {count:4}{mark}")
-    against = [r for r in references if rank[folder_of(r[1])] > rank[folder_of(r[0])]]
+    against = [r for r in references if rank[part_of(r[1])] > rank[part_of(r[0])]]
     print(f"order {' < '.join(order)}: {len(against)} of {len(references)} references against it, "
           f"from {len({a for a, _, _ in against})} files")
     circle = largest_circle(folder_edges, set(table))
-    for title, files in (("through calls between folders", circle),
+    for title, files in (("through calls between parts", circle),
                          ("through every call", largest_circle(file_edges, set(table)))):
-        counts = collections.Counter(map(folder_of, files)).most_common()
+        counts = collections.Counter(map(part_of, files)).most_common()
         print(f"largest circle {title}: {len(files)} files ({', '.join(f'{f} {n}' for f, n in counts)})")
     if args.against:
         names = demangle(sorted({n for _, _, n in against}))

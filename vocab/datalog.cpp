@@ -16,7 +16,7 @@
 #include "base/txt.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
-#include "runtime/output.h"
+#include "runtime/globals.h"
 #include "screen/filebrws.h"
 #include "screen/msgbox.h"
 #include "screen/page.h"

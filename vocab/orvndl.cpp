@@ -16,7 +16,6 @@
 #include "runtime/io_screen.h"
 #include "runtime/keyfunc.h"
 #include "runtime/keyqueue.h"
-#include "runtime/output.h"
 #include "runtime/uimode.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"

@@ -22,7 +22,6 @@
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
-#include "runtime/output.h"
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/menu.h"

@@ -15,7 +15,6 @@
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "runtime/globals.h"
-#include "runtime/output.h"
 #include "screen/msgbox.h"
 #include "tests/support/device_script.h"
 #include "tests/support/fuzz_campaign.h"

@@ -19,7 +19,6 @@
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
-#include "runtime/output.h"
 #include "screen/display.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
