@@ -70,9 +70,11 @@
 #include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/icon.h"
+#include "screen/msgbox.h"
 #include "screen/notebook.h"
 #include "screen/page.h"
 #include "screen/progress.h"
+#include "screen/savefile.h"
 #include "screen/vscene.h"
 #include "speech/speech.h"
 #include "vocab/datalog.h"
@@ -128,6 +130,15 @@ void InstallUpcalls() {
     };
     upcalls.ShowScanPatternEditor = EditScanPattern;
     upcalls.ScanGroupStartsAtKey = GetScanBlockFlagsAtKey;
+    upcalls.ShowBusyPopup = [](int textId, int bCancel, int kind) -> std::unique_ptr<BusyPopup> {
+        return std::make_unique<ProgressPopup>(textId, bCancel, kind, nullptr);
+    };
+    upcalls.ShownAnimatedBusyPopup = []() -> BusyPopup* { return current_progress_popup; };
+    upcalls.ConfirmOnDevice = [](const char* text) {
+        return DeviceMessageBox(MSGBOX_YES_NO, text) == MSGBOX_YES ? 1 : 0;
+    };
+    upcalls.TellOnDevice = [](const char* text) { DeviceMessageBox(MSGBOX_OK, text); };
+    upcalls.ChooseSaveFileOnDevice = ChooseSaveFile;
     upcalls.ResumeScanningOnScreen = ResumeScanning;
     upcalls.RestartScanningOnScreen = [] { ChooseScanMethod(0); };
     upcalls.StopScanningOnScreen = StopScanning;

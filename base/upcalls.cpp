@@ -1,6 +1,7 @@
 // The calls that go up a floor, as installed at start-up; an uninstalled one is reported.
 #include "base/upcalls.h"
 
+#include <memory>
 #include <string>
 
 #include "base/io.h"
@@ -79,6 +80,31 @@ void ShowScanPatternEditor(int page) {
 int ScanGroupStartsAtKey(int page, int locations, int key) {
     return bInstalled(upcalls.ScanGroupStartsAtKey, "ScanGroupStartsAtKey")
                ? upcalls.ScanGroupStartsAtKey(page, locations, key)
+               : 0;
+}
+
+std::unique_ptr<BusyPopup> ShowBusyPopup(int textId, int bCancel, int kind) {
+    if (!bInstalled(upcalls.ShowBusyPopup, "ShowBusyPopup")) return nullptr;
+    return upcalls.ShowBusyPopup(textId, bCancel, kind);
+}
+
+BusyPopup* ShownAnimatedBusyPopup() {
+    return bInstalled(upcalls.ShownAnimatedBusyPopup, "ShownAnimatedBusyPopup")
+               ? upcalls.ShownAnimatedBusyPopup()
+               : nullptr;
+}
+
+int ConfirmOnDevice(const char* text) {
+    return bInstalled(upcalls.ConfirmOnDevice, "ConfirmOnDevice") ? upcalls.ConfirmOnDevice(text) : 0;
+}
+
+void TellOnDevice(const char* text) {
+    if (bInstalled(upcalls.TellOnDevice, "TellOnDevice")) upcalls.TellOnDevice(text);
+}
+
+int ChooseSaveFileOnDevice(std::string* path, const char* extension, int kind) {
+    return bInstalled(upcalls.ChooseSaveFileOnDevice, "ChooseSaveFileOnDevice")
+               ? upcalls.ChooseSaveFileOnDevice(path, extension, kind)
                : 0;
 }
 

@@ -13,7 +13,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "base/popups.h"
 
 class CSettings;
 namespace plat {
@@ -75,6 +78,24 @@ struct SUpcalls {
     // The key and page editors: 1 when a group of the scan pattern of a page (page < 1: the core keys) of
     // key layout `locations` starts at the key. Uninstalled: 0.
     int (*ScanGroupStartsAtKey)(int page, int locations, int key) = nullptr;
+
+    // ---- A lower folder of the device reaches the screen's pop-ups (screen/progress, screen/msgbox)
+
+    // The busy pop-up with the message of text id textId, a Cancel button when bCancel, of kind
+    // PROGRESS_PLAIN, _STEPPED or _ANIMATED; it is shown until the object is destroyed. Uninstalled: none
+    // (nullptr), and the work goes on without it.
+    std::unique_ptr<BusyPopup> (*ShowBusyPopup)(int textId, int bCancel, int kind) = nullptr;
+    // The animated busy pop-up up now (a long PC tool's), which a save inside it steps instead of showing a
+    // pop-up of its own; nullptr when none is. Uninstalled: nullptr.
+    BusyPopup* (*ShownAnimatedBusyPopup)() = nullptr;
+    // A device message box with YES and NO; 1 when the user chose YES. Uninstalled: 0, as NO.
+    int (*ConfirmOnDevice)(const char* text) = nullptr;
+    // A device message box with OK; returns when it was answered. Uninstalled: nothing is shown.
+    void (*TellOnDevice)(const char* text) = nullptr;
+    // The device's own choice of a file to save into (screen/savefile: a folder, then a spelled name with
+    // the extension, e.g. ".txt"), starting in the recent folder of kind (RECENT_FOLDER_RUV ...); 1 with the
+    // host path in *path, 0 when the user cancelled. Uninstalled: 0, nothing chosen.
+    int (*ChooseSaveFileOnDevice)(std::string* path, const char* extension, int kind) = nullptr;
 
     // ---- A lower folder of the device reaches scanning (access/scan)
 
@@ -219,6 +240,11 @@ void ShowHelpOfCurrentPlace();
 int ChooseTextColorsFromMenu(int* pTextColor, int* pBackColor);
 void ShowScanPatternEditor(int page);
 int ScanGroupStartsAtKey(int page, int locations, int key);
+std::unique_ptr<BusyPopup> ShowBusyPopup(int textId, int bCancel, int kind);
+BusyPopup* ShownAnimatedBusyPopup();
+int ConfirmOnDevice(const char* text);
+void TellOnDevice(const char* text);
+int ChooseSaveFileOnDevice(std::string* path, const char* extension, int kind);
 void ResumeScanningOnScreen();
 void RestartScanningOnScreen();
 void StopScanningOnScreen();

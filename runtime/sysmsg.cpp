@@ -4,17 +4,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "base/Settings.h"
 #include "base/io.h"
+#include "base/popups.h"
 #include "base/timers.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "runtime/devio.h"
 #include "runtime/globals.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
 #include "screen/page.h"
-#include "screen/progress.h"
 #include "vocab/wp_displ.h"
 
 char sysmsgbuf[SYSMSG_MAX_LEN + 1] = {};
@@ -79,7 +81,7 @@ void ShowSysMsgById(int textId) {
 
 void ShowSystemLockMessage() {
     // "System lock is turned on! To use this tool, turn System Lock off in the Maintenance Menu."
-    ProgressPopup told(TXT_SYSTEM_LOCK_IS_TURNED_ON, 0, PROGRESS_PLAIN, nullptr);
+    const std::unique_ptr<BusyPopup> told = ShowBusyPopup(TXT_SYSTEM_LOCK_IS_TURNED_ON, 0, PROGRESS_PLAIN);
     ErrorBeep(0);
     DelayMs(SYSTEM_LOCK_MESSAGE_MS);
 }

@@ -12,6 +12,7 @@
 //
 // Places: "My Computer" lists the places of the PC (the data folder, the home folder and mounted removable
 // media, platform/hostfolders.h); "Desktop" and "My Documents" are the user's desktop and documents folders.
+// The recent-folder kinds (RECENT_FOLDER_MTI ...) are in base/popups.h.
 // Paths are host paths (UTF-8); names on the screen are device text. Main thread only.
 #pragma once
 
@@ -21,15 +22,7 @@
 #include <string_view>
 #include <vector>
 
-// Recent-folder kinds.
-constexpr int RECENT_FOLDER_MTI = 0;
-constexpr int RECENT_FOLDER_GRAPHICS = 1;
-constexpr int RECENT_FOLDER_NOTEBOOKS = 2;
-constexpr int RECENT_FOLDER_SOUNDS = 3;
-constexpr int RECENT_FOLDER_REVIEW = 4;
-constexpr int RECENT_FOLDER_MP3 = 5;
-constexpr int RECENT_FOLDER_RUV = 6;
-constexpr int RECENT_FOLDER_PLAYLIST = 7;
+#include "base/popups.h"
 
 // The folder used last for a kind, kept in the registry below the program key; "" when none is stored,
 // the kind is unknown or the folder no longer exists.

@@ -6,12 +6,15 @@
 //     DeviceMessageBox(MSGBOX_OK, "Nothing to save.");
 //
 // A box may open inside any device menu or outside one; the screen under it and the menu that was current
-// (items, count, prompt line) come back afterwards. Main thread only.
+// (items, count, prompt line) come back afterwards. The folders below the screen ask and tell through the
+// upcalls ConfirmOnDevice and TellOnDevice; the longest box text, MAX_MSGBOX_LEN, is in base/popups.h.
+// Main thread only.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "base/popups.h"
 #include "platform/gdi.h"
 
 struct MenuHeader;
@@ -25,8 +28,6 @@ constexpr int MSGBOX_CANCEL = 3;     // "Cancel": 2
 constexpr int MSGBOX_RESULT_OK = 1;
 constexpr int MSGBOX_RESULT_CANCEL = 2;
 constexpr int MSGBOX_YES = 6;
-// The longest box text, in characters.
-constexpr int MAX_MSGBOX_LEN = 256;
 // The rows of the boxes, in table order (a menu key is the index of its row).
 enum EOkBoxItem { OK_BOX_OK, OK_BOX_ITEMS };
 enum EOkCancelBoxItem { OK_CANCEL_BOX_CANCEL, OK_CANCEL_BOX_OK, OK_CANCEL_BOX_ITEMS };

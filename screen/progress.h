@@ -1,6 +1,7 @@
 // The busy pop-up of long operations: a yellow panel with a message, optionally a progress text or an
 // animation, and optionally a Cancel button. A scoped object: the constructor shows the panel, the
-// destructor takes it away and puts back the screen under it and the device menu that was current.
+// destructor takes it away and puts back the screen under it and the device menu that was current. The
+// folders below the screen see it as a BusyPopup (base/popups.h), opened through the upcall ShowBusyPopup.
 //
 //     {
 //         ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
@@ -18,25 +19,23 @@
 // Everything else runs on the main thread.
 #pragma once
 
+#include "base/popups.h"
 #include "screen/display.h"
 #include "screen/keytable.h"
 #include "screen/menu.h"
 
-constexpr int PROGRESS_PLAIN = 0;
-constexpr int PROGRESS_STEPPED = 1;   // a progress text with the step value
-constexpr int PROGRESS_ANIMATED = 2;  // animation frames
 // The animation's frame period and the stepped text's redraw period.
 constexpr int PROGRESS_PERIOD = 200;  // ms
 // The widest animation frame beside a Cancel button, and the tallest.
 constexpr int PROGRESS_FRAME_MAX_WIDTH = 230;
 constexpr int PROGRESS_FRAME_MAX_HEIGHT = 75;
 
-class ProgressPopup {
+class ProgressPopup final : public BusyPopup {
 public:
     // The pop-up with text textId; bCancel nonzero adds a Cancel button; progressText (nullptr: "%d%%
     // complete") is the format of a stepped pop-up.
     ProgressPopup(int textId, int bCancel, int kind, const char* progressText);
-    ~ProgressPopup();
+    ~ProgressPopup() override;
     ProgressPopup(const ProgressPopup&) = delete;
     ProgressPopup& operator=(const ProgressPopup&) = delete;
 
@@ -44,10 +43,10 @@ public:
     ProgressPopup(const char* text, int bCancel, int kind, const char* progressText);
 
     // Changes the message (a text of more than MAX_MENU_MSG characters is refused).
-    void SetText(const char* text);
+    void SetText(const char* text) override;
     // Reports progress: the step value of a stepped pop-up, or (value >= 0) a sign of life that keeps an
     // animation going. Pumps one window message.
-    void Step(int value);
+    void Step(int value) override;
     // Takes the pop-up away before the object goes out of scope.
     void End();
 

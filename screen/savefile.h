@@ -16,7 +16,7 @@
 // The longest name spelled for a file (without its extension).
 constexpr int MAX_SAVE_FILE_NAME = 124;
 
-// kind: a recent-folder kind of screen/filebrws.h (RECENT_FOLDER_MTI, _NOTEBOOKS ...); extension: ".mti".
+// kind: a recent-folder kind of base/popups.h (RECENT_FOLDER_MTI, _NOTEBOOKS ...); extension: ".mti".
 // 1 with the host path in *path; 0 with "" when the user cancelled.
 int ChooseSaveFile(std::string* path, const char* extension, int kind);
 

@@ -13,14 +13,13 @@
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "base/popups.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "runtime/globals.h"
-#include "screen/filebrws.h"
-#include "screen/msgbox.h"
 #include "screen/page.h"
-#include "screen/savefile.h"
 #include "vocab/dbfiles.h"
 
 CDataLog data_log;
@@ -166,7 +165,7 @@ void CDataLog::AddEvent(const char* text, const char* kind) {
 }
 
 void CDataLog::Clear(int bNoAsk) {
-    if (!bNoAsk && DeviceMessageBoxById(MSGBOX_YES_NO, TXT_DELETE_ALL_LOGGED_DATA) != MSGBOX_YES) return;
+    if (!bNoAsk && !ConfirmOnDevice(TXT[TXT_DELETE_ALL_LOGGED_DATA])) return;
     m_iUsed = 0;
     if (m_pszData) m_pszData[0] = '\0';
     m_bModified = 1;
@@ -182,7 +181,7 @@ bool CDataLog::WriteFile(const char* dosName) {
     }
     char message[MAX_MSGBOX_LEN + 1];
     std::snprintf(message, sizeof message, "Error opening file %s.", dosName);
-    DeviceMessageBox(MSGBOX_OK, message);
+    TellOnDevice(message);
     return false;
 }
 
@@ -203,7 +202,7 @@ int CDataLog::Save(int bToLogFile) {
 
 int CDataLog::ExportToFolder() {
     std::string path;
-    if (!ChooseSaveFile(&path, ".txt", RECENT_FOLDER_RUV)) return 0;
+    if (!ChooseSaveFileOnDevice(&path, ".txt", RECENT_FOLDER_RUV)) return 0;
     return WriteExport(path, "Error opening file %s.");
 }
 
@@ -214,7 +213,7 @@ int CDataLog::WriteExport(const std::string& hostPath, const char* failureFormat
     char message[MAX_MSGBOX_LEN + 1];
     std::snprintf(message, sizeof message, written ? TXT[TXT_RUV_DATA_SAVED_TO] : failureFormat,
                   hostPath.c_str());
-    DeviceMessageBox(MSGBOX_OK, message);
+    TellOnDevice(message);
     return written ? 1 : -1;
 }
 

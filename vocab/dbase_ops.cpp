@@ -14,11 +14,12 @@
 #include "base/fncodes.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "base/txt.h"
 #include "base/txt_ids.h"
+#include "base/upcalls.h"
 #include "platform/log.h"
 #include "runtime/globals.h"
 #include "screen/activity.h"
-#include "screen/msgbox.h"
 #include "vocab/private/dbase_image.h"
 #include "vocab/tutor.h"
 
@@ -790,7 +791,7 @@ int CheckDbConsistency() {
     if (sound) return 1;
     ZLOG_ERROR(plat::ELogChannel::VOCAB, "the vocabulary database is corrupt");
     // Before the device loop runs there is no device screen: the saver tells the user on the PC.
-    if (!starting_up) DeviceMessageBoxById(MSGBOX_OK, TXT_DATABASE_IS_CORRUPT_CHANGES);
+    if (!starting_up) TellOnDevice(TXT[TXT_DATABASE_IS_CORRUPT_CHANGES]);
     DB_ASSERT(false, "FALSE && \"corrupt dbase\"");
     return 0;
 }

@@ -6,13 +6,14 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/io.h"
+#include "base/popups.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "platform/datafolder.h"
@@ -23,7 +24,6 @@
 #include "runtime/globals.h"
 #include "screen/activity.h"
 #include "screen/keytable.h"
-#include "screen/progress.h"
 #include "vocab/dbase.h"
 #include "vocab/masking.h"
 #include "vocab/saveset.h"
@@ -386,25 +386,25 @@ SAreaSaveFlags AddUserAreaFiles(CSaveSet& set, int bAll) {
 
 namespace {
 
-// The pop-up a save steps after each file: the one already shown, or its own.
+// The pop-up a save steps after each file: the animated one already shown, or its own.
 class CSaveProgress {
 public:
     CSaveProgress(bool bShow, int steps) : m_steps(steps > 0 ? steps : 1) {
         if (!bShow) return;
-        m_popup = current_progress_popup;
+        m_popup = ShownAnimatedBusyPopup();
         if (m_popup == nullptr) {
-            m_own.emplace(TXT_SAVING_CHANGES_PLEASE_WAIT, 0, PROGRESS_STEPPED, nullptr);
-            m_popup = &*m_own;
+            m_own = ShowBusyPopup(TXT_SAVING_CHANGES_PLEASE_WAIT, 0, PROGRESS_STEPPED);
+            m_popup = m_own.get();
         }
     }
-    ProgressPopup* Get() const { return m_popup; }
+    BusyPopup* Get() const { return m_popup; }
     void Step() {
         if (m_popup) m_popup->Step(++m_done * 100 / m_steps);
     }
 
 private:
-    std::optional<ProgressPopup> m_own;
-    ProgressPopup* m_popup = nullptr;
+    std::unique_ptr<BusyPopup> m_own;
+    BusyPopup* m_popup = nullptr;
     int m_steps;
     int m_done = 0;
 };
@@ -422,7 +422,7 @@ bool bIsTutorRebuildDue(int bNoTutorRebuild, int bForceTutor) {
 
 // The tutor (rebuilt when due) and the files outside the user area's save set: the tutor file and the
 // prediction dictionary. 1 when both were saved.
-int SaveTutorAndDictionary(int bAll, bool bRebuildTutor, ProgressPopup* progress, std::string* reason) {
+int SaveTutorAndDictionary(int bAll, bool bRebuildTutor, BusyPopup* progress, std::string* reason) {
     if (bRebuildTutor) RebuildIconTutor(progress);
     int saved = 1;
     if ((bAll || it_dirty) && SaveTutorFile(reason) != 1) saved = 0;

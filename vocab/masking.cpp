@@ -13,10 +13,11 @@
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "base/popups.h"
 #include "base/txt.h"
+#include "base/upcalls.h"
 #include "screen/activity.h"
 #include "screen/page.h"
-#include "screen/progress.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/tutor.h"
@@ -367,8 +368,8 @@ int IsNextIconMasked(const uint8_t* seq, int seqLen, int icon) {
 
 void BuildMaskTables(int bProgress) {
     if (!bMaskingActive()) return;
-    std::unique_ptr<ProgressPopup> popup;
-    if (bProgress) popup = std::make_unique<ProgressPopup>(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
+    std::unique_ptr<BusyPopup> popup;
+    if (bProgress) popup = ShowBusyPopup(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN);
     for (int first = 0; first < NUM_ICON_CODES; ++first) {
         const uint8_t seq[1] = {uint8_t(first)};
         for (int icon = 0; icon < NUM_ICON_CODES; ++icon)

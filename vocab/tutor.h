@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-class ProgressPopup;
+class BusyPopup;
 
 constexpr int IT_MAX_MEM = 2000000;      // bytes of the IT area
 constexpr int IT_MAX_WORD = 32;          // longest word, bytes
@@ -113,9 +113,10 @@ void GetListItemText(const char* src, char* dst);
 int GetMaxLinkDepth(int kind);
 
 // Rebuilds the tutor from the vocabulary. Unsaved vocabulary is saved instead (which rebuilds the tutor).
-// The progress pop-up given (or a pop-up of its own) shows "Updating Icon Tutor"; its Cancel button stops
-// the rebuild, which then stays due (status.ITNeedsBuilt).
-void RebuildIconTutor(ProgressPopup* progress);
+// The busy pop-up given (or one of its own, with a Cancel button, through the upcall ShowBusyPopup; none
+// while a memory transfer runs) shows "Updating Icon Tutor"; its Cancel button stops the rebuild, which then
+// stays due (status.ITNeedsBuilt).
+void RebuildIconTutor(BusyPopup* progress);
 // Gives the area back to the tutor of the current user area after the search database had it (saving the
 // search database first when it changed); nothing when the tutor has it.
 void RestoreTutorArea();
@@ -140,8 +141,8 @@ int LoadSearchDatabaseFile(int userArea, std::string* message = nullptr);
 // Builds the word search database in the area from the whole vocabulary: every tool key, core sequence and
 // activity-linked sequence, and every page and activity from its own keys, up to IT_MAX_SEARCH_PATHS paths
 // a word. 1 built (search_db_in_area set, it_dirty set: SaveTutorFile writes "DASEARCH.n"); 0 cancelled
-// from the progress pop-up or the area full (the area left empty).
-int BuildSearchDatabaseArea(ProgressPopup* progress);
+// from the busy pop-up or the area full (the area left empty).
+int BuildSearchDatabaseArea(BusyPopup* progress);
 // Visits the words of the area in order with their path lists, until visit returns false.
 void ForEachTutorWord(const std::function<bool(std::string_view word, std::string_view data)>& visit);
 

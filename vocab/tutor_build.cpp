@@ -5,6 +5,7 @@
 // accounting (the bytes the area would use), so a full area stops a rebuild where the area itself would.
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/io.h"
+#include "base/popups.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "runtime/globals.h"
@@ -20,7 +22,6 @@
 #include "screen/activity.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
-#include "screen/progress.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/private/tutor_area.h"
@@ -229,7 +230,7 @@ std::vector<SWalkRecord> GroupRecords(int area, uint8_t first, FWanted wanted) {
 }
 
 struct SWalk {
-    ProgressPopup* progress = nullptr;
+    BusyPopup* progress = nullptr;
     std::vector<uint8_t> page_visits = std::vector<uint8_t>(MAX_PAGES);
     std::vector<uint8_t> activity_visits = std::vector<uint8_t>(MAX_ACTIVITIES);
     int records = 0;
@@ -526,7 +527,7 @@ void IndexAllActivities() {
 
 // Walks the vocabulary into *words through index: for the tutor (bSearchDb 0) or the search database (1).
 template <class Index>
-void WalkIntoStaging(ProgressPopup* progress, int bSearchDb, STutorStaging* words, Index index) {
+void WalkIntoStaging(BusyPopup* progress, int bSearchDb, STutorStaging* words, Index index) {
     status.ITShowActKey.SetClamped(bUserKeyShowsActivities() ? 1 : 0);
     ResetItArea(0);
     tutor_cancel = 0;
@@ -540,7 +541,7 @@ void WalkIntoStaging(ProgressPopup* progress, int bSearchDb, STutorStaging* word
     walk = nullptr;
 }
 
-void WalkVocabulary(ProgressPopup* progress) {
+void WalkVocabulary(BusyPopup* progress) {
     STutorStaging words;
     WalkIntoStaging(progress, 0, &words, [] {
         IndexActivityTexts();
@@ -553,7 +554,7 @@ void WalkVocabulary(ProgressPopup* progress) {
 
 }  // namespace
 
-int BuildSearchDatabaseArea(ProgressPopup* progress) {
+int BuildSearchDatabaseArea(BusyPopup* progress) {
     STutorStaging words;
     WalkIntoStaging(progress, 1, &words, [] {
         IndexActivityTexts();
@@ -583,19 +584,19 @@ int AddTutorPath(const char* word, int len, const char* path) {
     return AddAreaPath(word, len, path);
 }
 
-void RebuildIconTutor(ProgressPopup* progress) {
+void RebuildIconTutor(BusyPopup* progress) {
     FreeVocabularyMaskLists();
     if (bAnyAreaModified()) {
         // Saving rebuilds the tutor from what was saved.
         SaveDatabase(0, 1, 0, 1);
         return;
     }
-    std::optional<ProgressPopup> own;
+    std::unique_ptr<BusyPopup> own;
     if (progress) {
         progress->SetText(TXT[TXT_UPDATING_ICON_TUTOR_PLEASE]);
     } else if (!doing_mti) {
-        own.emplace(TXT_UPDATING_ICON_TUTOR_PLEASE, 1, PROGRESS_PLAIN, nullptr);
-        progress = &*own;
+        own = ShowBusyPopup(TXT_UPDATING_ICON_TUTOR_PLEASE, 1, PROGRESS_PLAIN);
+        progress = own.get();
     }
     WalkVocabulary(progress);
     it_dirty = 1;

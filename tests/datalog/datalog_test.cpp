@@ -12,8 +12,11 @@
 #include "app/main.h"
 #include "base/GlobalSettings.h"
 #include "base/msgtext.h"
+#include "base/upcalls.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
+#include "platform/msgbox.h"
+#include "platform/window_input.h"
 #include "runtime/globals.h"
 #include "screen/msgbox.h"
 #include "tests/support/device_script.h"
@@ -154,6 +157,37 @@ TEST_F(DataLogTest, ExportAsWritesTheLogToTheChosenFileAndTellsTheUser) {
     chosen.clear();
     EXPECT_EQ(data_log.ExportAs(), 0) << "cancelled";
     plat::SetSaveFileHook({});
+}
+
+// "Delete all logged data?": only YES empties the log; NO keeps it, and so does a question that no device
+// screen could ask.
+TEST_F(DataLogTest, ClearingAsksFirstAndOnlyYesEmptiesTheLog) {
+    data_log.AddEvent("kept", "SEM");
+    const auto installed = upcalls.ConfirmOnDevice;
+    upcalls.ConfirmOnDevice = nullptr;
+    testsupport::ScriptAnswers({plat::IDYES});  // the report of the uninstalled call
+    data_log.Clear(0);
+    upcalls.ConfirmOnDevice = installed;
+    EXPECT_NE(Text().find("\"kept\""), std::string::npos) << "nobody was asked";
+
+    testsupport::CDeviceScript device;
+    data_log.AddEvent("kept", "SEM");
+    const std::string logged = Text();
+    int asked = 0;
+    const auto answer = [&](const char* key) {
+        device.AtIdleWaits({[&, key] {
+            if (popup_shown) ++asked;
+            plat::TypeText(key);
+        }});
+    };
+    answer("n");
+    data_log.Clear(0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Text(), logged) << "NO";
+    answer("y");
+    data_log.Clear(0);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(data_log.iUsed(), 0) << "YES";
 }
 
 TEST_F(DataLogTest, TheShutdownSavesTheLogAndTheNextStartReadsItBack) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
+#include "base/popups.h"
 #include "base/upcalls.h"
 #include "platform/app.h"
 #include "platform/datafolder.h"
@@ -171,13 +173,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     plat::CPlatformApp app(argc, argv);
-    // The vocabulary code tells the PC tools when a database is replaced and hands on marked sequences, and
-    // its busy pop-ups ask whether the document window is up and let switch scanning go on over their Cancel
-    // button: a generator has none of these.
+    // The vocabulary code tells the PC tools when a database is replaced, hands on marked sequences and
+    // shows the tutor rebuild's busy pop-up: a generator has none of these.
     upcalls.FreeVocabularyMaskLists = [] {};
     upcalls.NoteMarkedSequence = [](const char*, int, const char*) {};
-    upcalls.DocumentWindowShown = [] { return 0; };
-    upcalls.ResumeScanningOnScreen = [] {};
+    upcalls.ShowBusyPopup = [](int, int, int) { return std::unique_ptr<BusyPopup>(); };
     InitBufferPools();
     InitDbImages(1);
     global_settings.Area.SetClamped(STARTER_USER_AREA, 0);
