@@ -7,6 +7,7 @@
 
 #include "access/headptr.h"
 #include "access/scan.h"
+#include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/io.h"
 #include "platform/msgpump.h"
@@ -30,6 +31,10 @@ void CDeviceStateReset::OnTestStart(const testing::TestInfo&) {
     plat::ResetMessagePump();
     device_quit = 0;
     status.SetDefaults();
+    // The global settings as the program starts: read from the new data folder, which holds no file yet, so
+    // the defaults, nothing to save and no damaged file kept aside (a test that left one kept would make the
+    // next test's save report success and write nothing).
+    global_settings.Read();
     // The icon libraries are read from the data folder, which is new for every test.
     icon_store.Reset();
     // The program starts without the message window's and the notebook's editors.
