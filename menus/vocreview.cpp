@@ -37,6 +37,7 @@
 #include "screen/page.h"
 #include "screen/progress.h"
 #include "screen/prompt.h"
+#include "screen/seqentry.h"
 #include "screen/store.h"
 #include "screen/tutor_search.h"
 #include "speech/Digspch.h"

@@ -17,6 +17,7 @@
 #include "screen/menu.h"
 #include "screen/msgbox.h"
 #include "screen/prompt.h"
+#include "screen/seqentry.h"
 #include "screen/store.h"
 #include "speech/Digspch.h"
 #include "vocab/dbase.h"

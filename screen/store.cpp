@@ -37,6 +37,7 @@
 #include "screen/msgbox.h"
 #include "screen/page.h"
 #include "screen/prompt.h"
+#include "screen/seqentry.h"
 #include "speech/Digspch.h"
 #include "speech/speech.h"
 #include "vocab/dbase.h"

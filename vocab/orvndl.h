@@ -14,8 +14,6 @@
 
 #include <cstdint>
 
-#include "runtime/keyqueue.h"
-
 constexpr int SEQ_EMPTY = -120;
 constexpr int SEQ_NO_MATCH = 0;
 constexpr int SEQ_PREFIX = 1;
@@ -25,10 +23,6 @@ constexpr int CONFIRM_ICON = 185;   // completes a sequence that is also the beg
 constexpr int NO_MATCH_MARK = 242;  // drawn after a sequence that matches nothing; never stored
 constexpr int SEQ_END_MARK = 255;   // stands after the last icon
 constexpr int ICON_SEQ_SIZE = 20;
-// The status keys of the sequence screen.
-constexpr int SEQUENCE_DELETE_KEY = STATUS_KEY_CODE;
-constexpr int SEQUENCE_OK_KEY = STATUS_KEY_CODE + 1;
-constexpr int SEQUENCE_CANCEL_KEY = STATUS_KEY_CODE + 2;
 
 extern uint8_t icon_seq[ICON_SEQ_SIZE];
 extern int icon_seq_len;
@@ -51,6 +45,9 @@ int ShowIconSequence(int bLookup, int bClear);
 int AddIconToSequence(int code);
 // Drops the last icon. Returns 1.
 int RemoveLastIcon();
+// Looks the sequence as it stands up into seq_state; while it matches nothing the no-match mark is drawn
+// after it (a step of the modal sequence entry, screen/seqentry).
+void ShowSequenceState();
 // DELETE-ICON: drops the last icon (or restarts an empty sequence) and redraws the prediction. Returns 1.
 int DeleteLastIcon(int bNoActivity);
 // GOTO-CORE: icon-sequence mode; unless forced, nothing more when already in it.
@@ -69,21 +66,8 @@ void SetThemeHere();
 // that names no core icon is refused with an error beep and keeps the theme; a theme that vocabulary masking
 // hides is refused with the masking value (1).
 int SetIconTheme(int nIcons);
-// Modal entry of an icon sequence for the store functions: icons build the sequence (prediction on with
-// bPredict), DELETE-ICON takes the last back, CLEAR-DISPLAY restarts, Cancel ends. Returns 0 when cancelled
-// or empty, 1 when a stored sequence became complete (only with endCode 0), 2 when the function endCode
-// (e.g. 45 OK) ended it. The sequence stays in icon_seq.
-int EnterIconSequence(const char* prompt, int endCode, int bApplyTheme, int bPredict);
-// Waits for one key that gives an icon: its icon code; a user key's function code (not with flag
-// SELECT_ICONS_ONLY); -1 for Cancel, OK, DELETE-ICON or no input. Other keys sound the error beep.
-constexpr int SELECT_ICONS_ONLY = 1;
-int SelectOneIcon(const char* prompt, int flag);
 // A theme icon is stored in a function's parameter byte plus this.
 constexpr int THEME_PARAMETER_OFFSET = 64;
-// The icons of a theme of nIcons (1 or 2) icons for SET-1-ICON-THEME and SET-2-ICON-THEME: each is asked
-// for and stored, plus 64, in the parameter bytes fn_par of the function being inserted. 1 when all were
-// chosen; 0 when cancelled (fn_par unchanged).
-int SelectThemeIcons(int nIcons);
 // The message the key's icon would give now, without changing the sequence (null when none, or for a
 // key that carries text). The caller frees it.
 char* EvaluateKeySequence(int keyIndex);

@@ -20,11 +20,11 @@
 #include "screen/display.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
+#include "screen/seqentry.h"
 #include "screen/store.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
-#include "vocab/orvndl.h"
 
 namespace {
 

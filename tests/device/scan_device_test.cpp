@@ -37,6 +37,7 @@
 #include "screen/menu_ids.h"
 #include "screen/page.h"
 #include "screen/scanframe.h"
+#include "screen/seqentry.h"
 #include "screen/store.h"
 #include "speech/audp.h"
 #include "tests/support/device_script.h"

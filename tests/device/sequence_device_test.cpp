@@ -17,6 +17,7 @@
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/menu.h"
+#include "screen/seqentry.h"
 #include "tests/support/device_script.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"

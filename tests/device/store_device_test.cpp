@@ -37,6 +37,7 @@
 #include "screen/overlay.h"
 #include "screen/page.h"
 #include "screen/prompt.h"
+#include "screen/seqentry.h"
 #include "screen/store.h"
 #include "speech/Digspch.h"
 #include "tests/support/device_script.h"
@@ -44,7 +45,6 @@
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
-#include "vocab/orvndl.h"
 
 namespace {
 

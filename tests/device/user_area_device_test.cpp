@@ -38,12 +38,12 @@
 #include "screen/overlay.h"
 #include "screen/page.h"
 #include "screen/progress.h"
+#include "screen/seqentry.h"
 #include "speech/Digspch.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
-#include "vocab/orvndl.h"
 #include "vocab/saveset.h"
 
 namespace {

@@ -28,6 +28,7 @@
 #include "screen/menu.h"
 #include "screen/msgbox.h"
 #include "screen/page.h"
+#include "screen/seqentry.h"
 #include "tests/support/device_menus.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
@@ -35,7 +36,6 @@
 #include "vocab/datalog.h"
 #include "vocab/dbase.h"
 #include "vocab/masking.h"
-#include "vocab/orvndl.h"
 #include "vocab/tutor.h"
 
 namespace {

@@ -31,6 +31,7 @@
 #include "screen/menu.h"
 #include "screen/page.h"
 #include "screen/pageedit.h"
+#include "screen/seqentry.h"
 #include "screen/store.h"
 #include "speech/Digspch.h"
 #include "speech/mp3player.h"
@@ -41,7 +42,6 @@
 #include "tests/support/speech_tap.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
-#include "vocab/orvndl.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
