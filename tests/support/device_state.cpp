@@ -62,6 +62,9 @@ void CDeviceStateReset::OnTestStart(const testing::TestInfo&) {
     output_kind = 0;
     table_key_pending = 0;
     pc_key_pending = 0;
+    // No typed character waits: one an earlier test left (an Escape that stopped speech) would be read by
+    // the next test's first wait.
+    ClearPcChars();
     // The prediction bar is hidden until prediction shows it: a bar left standing would take the next
     // test's prediction keys.
     wp_visible = 0;
