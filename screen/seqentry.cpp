@@ -21,7 +21,7 @@
 
 namespace {
 
-// Function codes the modal sequence entry answers itself.
+// The keys besides the grid's that end a wait of the modal sequence entry: the toolbox and user keys.
 constexpr int MODAL_WAIT_FLAGS = WAIT_TOOLBOX | WAIT_USER_KEY1 | WAIT_USER_KEY2 | WAIT_USER_KEY3;
 
 // The screen of a modal sequence entry while it lasts: the status keys Delete, OK and Cancel shown and the
