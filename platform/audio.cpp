@@ -62,7 +62,7 @@ int CreateSink(const WaveFormat& format, std::unique_ptr<CAudioSink>* sink) {
     if (spec.rfind("wav:", 0) == 0) return CreateWavSink(spec.substr(4), format, sink);
     if (spec == "alsa") {
         if (CreateAlsaSink(format, sink) == WAVE_OK) return WAVE_OK;
-        ZLOG_WARN(ELogChannel::AUDIO, "no sound device could be opened: the sound is not heard");
+        TellNoSoundOutput();
     }
     *sink = CreateNullSink(format, NullClockOf(spec));
     return WAVE_OK;

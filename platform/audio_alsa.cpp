@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/log.h"
 #include "platform/private/audio_sink.h"
 
 namespace plat {
@@ -11,12 +12,10 @@ namespace {
 
 constexpr unsigned ALSA_LATENCY_US = 100000;
 
-// ALSA prints its own errors to stderr; a missing sound card is an expected case here (null takes over).
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 int OpenPcm(const WaveFormat& format, snd_pcm_stream_t stream, snd_pcm_t** pcm) {
-    static std::once_flag silenced;
-    std::call_once(silenced, [] { snd_lib_error_set_handler(IgnoreAlsaError); });
+    SilenceAlsaErrors();
     if (format.format_tag != WAVE_FORMAT_PCM || (format.bits_per_sample != 8 && format.bits_per_sample != 16))
         return WAVE_BAD_FORMAT;
     if (snd_pcm_open(pcm, "default", stream, 0) < 0) return WAVE_NO_DRIVER;
@@ -99,6 +98,18 @@ private:
 };
 
 }  // namespace
+
+void SilenceAlsaErrors() {
+    static std::once_flag silenced;
+    std::call_once(silenced, [] { snd_lib_error_set_handler(IgnoreAlsaError); });
+}
+
+void TellNoSoundOutput() {
+    static std::once_flag told;
+    std::call_once(told, [] {
+        ZLOG_WARN(ELogChannel::AUDIO, "there is no sound output: no sound card opened, so nothing is heard");
+    });
+}
 
 int CreateAlsaSink(const WaveFormat& format, std::unique_ptr<CAudioSink>* out) {
     snd_pcm_t* pcm = nullptr;

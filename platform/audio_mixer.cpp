@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/audio.h"
+#include "platform/private/audio_sink.h"
 
 namespace plat {
 namespace {
@@ -19,6 +20,7 @@ std::atomic<uint32_t> kept_master_volume{0xFFFFFFFF};
 template <typename Action>
 bool WithMasterElement(Action action) {
     if (GetAudioBackend() != "alsa") return false;
+    SilenceAlsaErrors();
     snd_mixer_t* mixer = nullptr;
     if (snd_mixer_open(&mixer, 0) < 0) return false;
     bool done = false;

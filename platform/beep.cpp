@@ -13,6 +13,7 @@
 
 #include "platform/audio.h"
 #include "platform/log.h"
+#include "platform/private/audio_sink.h"
 #include "platform/private/tone.h"
 
 namespace plat {
@@ -125,14 +126,14 @@ private:
     // Worker thread only.
     bool OpenDevice() {
         if (m_pcm) return true;
+        SilenceAlsaErrors();
         int error = snd_pcm_open(&m_pcm, "default", SND_PCM_STREAM_PLAYBACK, 0);
         if (error == 0) {
             error = snd_pcm_set_params(m_pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
                                        SAMPLE_RATE_HZ, 1, 100000);
         }
         if (error != 0) {
-            ZLOG_WARN(ELogChannel::AUDIO, "no sound device (%s); beeps and tones stay silent",
-                      snd_strerror(error));
+            TellNoSoundOutput();
             if (m_pcm) snd_pcm_close(m_pcm);
             m_pcm = nullptr;
             return false;

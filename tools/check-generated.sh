@@ -12,9 +12,9 @@ python3 tools/gen-txt-ids/gen_txt_ids.py base/txt.cpp "$out/txt_ids.h"
 stale=0
 for pair in "ph_voice_data.cpp speech/engine/ph_voice_data.cpp" "cmd_rule_source.cpp speech/engine/cmd_rule_source.cpp" \
             "txt_ids.h base/txt_ids.h"; do
-  set -- $pair
-  if ! cmp -s "$out/$1" "$2"; then
-    echo "$2 does not match its generator: run the generator named at its top"
+  read -r generated kept <<<"$pair"
+  if ! cmp -s "$out/$generated" "$kept"; then
+    echo "$kept does not match its generator: run the generator named at its top"
     stale=1
   fi
 done

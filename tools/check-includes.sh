@@ -9,7 +9,7 @@
 # Needs the Debian set-up (tools/setup-debian.sh). Prints the files that fail and exits 1 when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build-includes
+build="build-includes"
 # A fresh cache each time: when a kept cache names another compiler, CMake wipes it and configures again
 # without the options below (precompiled headers and unity batches would then come back).
 rm -rf "$build/pch" "$build/CMakeCache.txt" "$build/CMakeFiles"
@@ -92,7 +92,9 @@ check_one() {
   output=$(cd "$folder" && eval "$command" 2>&1) || { printf '%s\n' "$output" >>"$failures"; return 0; }
 }
 export -f check_one
+# shellcheck disable=SC2016 # the inner shell expands $1
 tr '\n' '\0' <"$build/pch_commands" | xargs -0 -P "$(nproc)" -I{} bash -c 'check_one "$1"' _ {}
+# shellcheck disable=SC2016
 tr '\n' '\0' <"$build/syntax_commands" | xargs -0 -P "$(nproc)" -I{} bash -c 'check_one "$1"' _ {}
 count=$(wc -l <"$build/syntax_commands")
 if [ -s "$failures" ]; then

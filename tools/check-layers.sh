@@ -27,7 +27,7 @@ qt=$(grep -v -E '^(platform|pctools)/' <<<"$sources" |
      xargs -r grep -l -E '^\s*#\s*include\s*[<"](Q[A-Za-z]+|Qt[A-Za-z]*/)' || true)
 alsa=$(grep -v -E '^platform/' <<<"$sources" | xargs -r grep -l -E '^\s*#\s*include\s*[<"]alsa/' || true)
 if [ -n "$qt$alsa" ]; then
-  echo "Qt or ALSA included outside the platform layer:"; printf '%s\n' $qt $alsa
+  echo "Qt or ALSA included outside the platform layer:"; printf '%s\n' "$qt" "$alsa" | grep -v '^$'
   exit 1
 fi
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what ZEPH needs on Debian, builds the program and its built-in content with GCC, builds every
 # test with Clang under AddressSanitizer + UndefinedBehaviorSanitizer, and runs every test headless in that
-# build (each test program in a few shards), once. Warnings are errors. Arguments go to both CMake configure
-# steps. ZEPH_SETUP_DONE=1 skips the Debian set-up (a caller that ran it already). Each step reports its wall
+# build (each test program in a few shards), once. Warnings are errors. Both builds keep only line tables as
+# debug information (what backtraces and sanitizer reports need); arguments go to both CMake configure steps
+# and may change that. ZEPH_SETUP_DONE=1 skips the Debian set-up (a caller that ran it already). Each step reports its wall
 # time. When a test fails, the failed checks are printed again after the summary, so the end of the output
 # shows them. ZEPH_PRESET picks the preset the tests are built and run with: `tsan` (ThreadSanitizer), or
 # `default` (the GCC build itself, one process per test).
@@ -16,18 +17,18 @@ build_dir=build-$preset
 step() {
   local start=$SECONDS status=0
   "$@" || status=$?
-  echo "test.sh: $1 $2 $3 took $((SECONDS - start)) s" >&2
+  echo "test.sh: $* took $((SECONDS - start)) s" >&2
   return "$status"
 }
 [ "${ZEPH_SETUP_DONE:-}" = 1 ] || step bash tools/setup-debian.sh
 # The program and its content, as `tools/run.sh` builds them; a sanitizer build copies the content of the
 # slow generators from it (it runs each of them on a small part of its data as a test instead).
-step cmake --preset default -DZEPH_WERROR=ON "$@"
+step cmake --preset default -DZEPH_WERROR=ON -DZEPH_LINE_TABLES_ONLY=ON "$@"
 if [ "$preset" = default ]; then
   step cmake --build --preset default
 else
   step cmake --build --preset default --target zeph zeph-say
-  step cmake --preset "$preset" -DZEPH_WERROR=ON -DZEPH_CONTENT_FROM="$PWD/build" "$@"
+  step cmake --preset "$preset" -DZEPH_WERROR=ON -DZEPH_LINE_TABLES_ONLY=ON -DZEPH_CONTENT_FROM="$PWD/build" "$@"
   step cmake --build --preset "$preset"
 fi
 failed_checks() {

@@ -11,7 +11,7 @@
 #     cmake --preset tsan && cmake --build --preset tsan -j3 --target zeph
 #     bash tools/tsan-minute.sh [seconds]        # needs Xvfb and xdotool
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 root=$PWD
 seconds=${1:-60}
 program=$root/build-tsan/bin/zeph
@@ -28,7 +28,8 @@ else
 fi
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.2; done
-export DISPLAY=:$(head -1 "$work/display") ZEPH_DATA=$work/data ZEPH_AUDIO=null QT_QPA_PLATFORM=xcb
+DISPLAY=:$(head -1 "$work/display")
+export DISPLAY ZEPH_DATA=$work/data ZEPH_AUDIO=null QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 # Reports are counted from the log, so the exit code stays the program's own.
 export TSAN_OPTIONS="suppressions=$root/tools/tsan.supp halt_on_error=0 exitcode=0 second_deadlock_stack=1 log_path=$log"

@@ -44,6 +44,11 @@ size_t FitWavData(uint64_t data_bytes, size_t length_bytes, uint32_t block_align
 // WAVE_OK or an error code; the file is created on the first open of the process and appended later.
 int CreateWavSink(const std::string& path, const WaveFormat& format, std::unique_ptr<CAudioSink>* out);
 int CreateAlsaSink(const WaveFormat& format, std::unique_ptr<CAudioSink>* out);
+// ALSA prints its own errors to stderr; a missing sound card is an expected case here (null takes over).
+// Called before any use of ALSA (devices, mixer, beeps); later calls do nothing.
+void SilenceAlsaErrors();
+// Says once per process, in the program's own words, that no sound is heard: the sound card did not open.
+void TellNoSoundOutput();
 // Recording from ALSA "default"; length_bytes of the format are read per call of Record.
 class CAudioSource {
 public:

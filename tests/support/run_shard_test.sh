@@ -18,8 +18,9 @@ check() { # script lines, expected status, expected number of runs
   printf '%s\n' "$1" >"$work/fake.script"; rm -f "$work/fake.runs"
   local status=0
   bash "$runner" "$work/fake" >/dev/null || status=$?
-  [ "$status" -eq "$2" ] && [ "$(cat "$work/fake.runs")" -eq "$3" ] ||
-    { echo "FAILED: script [$1]: status $status (want $2), runs $(cat "$work/fake.runs") (want $3)"; exit 1; }
+  if [ "$status" -ne "$2" ] || [ "$(cat "$work/fake.runs")" -ne "$3" ]; then
+    echo "FAILED: script [$1]: status $status (want $2), runs $(cat "$work/fake.runs") (want $3)"; exit 1
+  fi
 }
 check '[  PASSED  ] 3 tests.|0' 0 1
 check "[  FAILED  ] A.B|1" 1 1
