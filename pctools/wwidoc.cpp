@@ -1022,10 +1022,10 @@ void RunDocumentCommand(int command) {
 
 bool bIsDocumentCommandAvailable(int command) {
     switch (command) {
-        case DOC_KIND_WWI:
-        case DOC_KIND_VOCABULARY:
         case IDM_NEW:
             return bWordProcessorStartsEmpty();
+        case DOC_KIND_WWI:
+        case DOC_KIND_VOCABULARY:
         case IDM_LOOKUP_VOCABULARY:
         case IDM_OPEN:
         case IDM_CORE_KEY_ASSIGNMENTS:

@@ -85,6 +85,26 @@ TEST_F(ShellTest, EveryMenuItemEitherRunsOrIsGrayed) {
     EXPECT_EQ(plat::GetMenuItemText(IDM_GO_TO_FIRST_PROGRAM), "") << "the sibling programs are not installed";
 }
 
+// A fresh desktop without an office suite: the desktop's opener is the word processor. It shows files but
+// starts no empty document, so New alone is grayed with the items that need a shown document; the
+// vocabulary documents are written here and stay available.
+TEST_F(ShellTest, WithOnlyTheDesktopOpenerEveryItemHasItsState) {
+    testsupport::InstallOnlyPrograms({"xdg-open"});
+    InitMainWindowTools();
+    std::vector<int> grayed = {IDM_NEW, IDM_SAVE, IDM_SAVE_AND_OPEN, IDM_VOCAB_DISPLAY, IDM_PLAY_WAV};
+    for (int edit = IDM_UNDO; edit <= IDM_FIND_NEXT; ++edit)
+        grayed.push_back(edit);  // Undo to Find Next: a document's edit commands
+    int items = 0;
+    ForEachItem(plat::GetMenuBar(), [&](const SMenuEntry& item) {
+        ++items;
+        const bool expect_grayed = std::find(grayed.begin(), grayed.end(), item.id) != grayed.end();
+        EXPECT_EQ(item.grayed, expect_grayed) << item.id << " " << item.text;
+    });
+    EXPECT_GT(items, 40);
+    for (int id : {IDM_WWI, IDM_VOCAB_SORT, IDM_OPEN, IDM_CORE_KEY_ASSIGNMENTS, IDM_LOOKUP_VOCABULARY})
+        EXPECT_TRUE(plat::IsMenuItemEnabled(id)) << id;
+}
+
 // Without a mail program the start says nothing: the user hears of it on trying to send (email_test).
 TEST_F(ShellTest, WithoutAMailProgramTheStartIsQuietAndTheEmailItemsStayEnabled) {
     testsupport::UninstallPrograms();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <deque>
@@ -53,6 +54,7 @@ CTestClock test_clock;
 // The outside programs of the test desktop.
 struct SDesktop {
     bool programs_installed = true;
+    std::vector<std::string> only_programs;  // when not empty: the only programs installed
     bool starts_fail = false;
     std::vector<std::vector<std::string>> started;
 };
@@ -63,6 +65,12 @@ void ResetDesktop() {
     desktop = SDesktop();
     plat::SetFindProgramHook([](const std::string& name) {
         if (!desktop.programs_installed) return std::string();
+        if (!desktop.only_programs.empty()) {
+            const std::string file = name.substr(name.find_last_of('/') + 1);
+            if (std::find(desktop.only_programs.begin(), desktop.only_programs.end(), file) ==
+                desktop.only_programs.end())
+                return std::string();
+        }
         if (name.front() != '/') return "/usr/bin/" + name;
         return name.rfind("/usr/bin/", 0) == 0 || fs::exists(name) ? name : std::string();
     });
@@ -292,6 +300,10 @@ bool bProgressPopupStoodWhile(const std::function<void()>& action) {
 
 void UninstallPrograms() {
     desktop.programs_installed = false;
+}
+
+void InstallOnlyPrograms(const std::vector<std::string>& names) {
+    desktop.only_programs = names;
 }
 
 void FailProgramStarts() {

@@ -94,6 +94,8 @@ CTestClock& UseTestClock();
 // recorded (the program and its arguments), until a test says otherwise. The check dialog and the Open
 // dialogs get no answer hook (cancelled).
 void UninstallPrograms();
+// Only the named programs (file names, e.g. "xdg-open") are installed.
+void InstallOnlyPrograms(const std::vector<std::string>& names);
 void FailProgramStarts();
 std::vector<std::vector<std::string>> GetStartedPrograms();
 
