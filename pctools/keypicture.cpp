@@ -46,13 +46,17 @@ KeyDef CoreKeyDef(const SSequenceItem& item) {
     SetLocation(key, location == NO_ICON_LOCATION ? 0x10 : location, status.Locations);
     if (location != NO_ICON_LOCATION) key.colour = uint32_t(int(key_table[location].Color));
     SDbRecordCopy record;
-    if (FetchDbRecordCopy(ORV_AREA, item.core_codes.data(), int(item.core_codes.size()), &record)) {
+    const bool bHasRecord =
+        FetchDbRecordCopy(ORV_AREA, item.core_codes.data(), int(item.core_codes.size()), &record);
+    if (bHasRecord) {
         SetText(key.label, sizeof key.label, record.label);
         if (record.colour != DB_NO_COLOR) key.colour = uint32_t(record.colour);
     }
     if (!key.label[0] && location != NO_ICON_LOCATION)
         SetText(key.label, sizeof key.label, CoreKeyLabel(key_table[location]).c_str());
-    SetIcon(key, item.icon_name);
+    // A sequence described by the search names its icons; codes alone show the key's own icon.
+    SetIcon(key, item.icon_name.empty() ? CoreIconName(item.core_codes, bHasRecord ? &record : nullptr)
+                                        : item.icon_name);
     return key;
 }
 

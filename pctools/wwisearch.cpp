@@ -94,17 +94,6 @@ int ActivityType(int activity) {
     return type;
 }
 
-// The icon a core key shows: the key table's, replaced by the icon of a category prompt of the codes so far
-// (sequences of up to five icons) or, with embellished icons, by the record's own.
-std::string CoreIconName(std::string_view core_codes, const SDbRecordCopy* record) {
-    const uint8_t icon = uint8_t(core_codes.back());
-    const uint8_t location = icon < 144 ? key_index_map[icon] : NO_ICON_LOCATION;
-    std::string name = location == NO_ICON_LOCATION ? "" : std::string(key_table[location].IconName);
-    if (std::string prefix_icon = PrefixRecordIcon(core_codes); !prefix_icon.empty()) return prefix_icon;
-    if (status.ShowEmbellished && record && record->icon[0]) return record->icon;
-    return name;
-}
-
 bool bIsFunctionKey(uint8_t icon) {
     const uint8_t location = icon < 144 ? key_index_map[icon] : NO_ICON_LOCATION;
     return location != NO_ICON_LOCATION && key_table[location].bHasText();
@@ -507,8 +496,19 @@ std::string MakePlural(std::string_view word) {
     return std::string(word.substr(0, keep)) + rule.suffix;
 }
 
+std::string CoreIconName(std::string_view core_codes, const SDbRecordCopy* record) {
+    const uint8_t icon = uint8_t(core_codes.back());
+    const uint8_t location = icon < 144 ? key_index_map[icon] : NO_ICON_LOCATION;
+    std::string name = location == NO_ICON_LOCATION ? "" : std::string(key_table[location].IconName);
+    if (std::string prefix_icon = PrefixRecordIcon(core_codes); !prefix_icon.empty()) return prefix_icon;
+    if (status.ShowEmbellished && record && record->icon[0]) return record->icon;
+    return name;
+}
+
 std::string PrefixRecordIcon(std::string_view core_codes) {
     if (core_codes.empty() || int(core_codes.size()) >= DB_MAX_ICONS) return {};
+    // Category prompts are shown mid-sequence, and after a first icon only with first categories too.
+    if (!status.DoMidSeqCats || (core_codes.size() == 1 && !status.DoFirstCats)) return {};
     const std::string key = char(MID_SEQUENCE_KIND) + std::string(core_codes);
     char* message = nullptr;
     char prefix_icon[DB_ICON_NAME_LEN + 1] = "";

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+struct SDbRecordCopy;
+
 class ProgressPopup;
 
 // The longest word or phrase looked up, bytes.
@@ -101,8 +103,12 @@ std::vector<SSequenceDescription> CollectSequenceChoices(std::string_view text,
 std::string SpelledText(std::string_view message);
 // The activity a core sequence is linked to (the area-2 record 48 + its icons); -1 when none.
 int LinkedActivity(std::string_view core_codes);
-// The icon of the category prompt (prefix record) of core codes of up to five icons; empty without one.
+// The icon of the category prompt (prefix record) of core codes of up to four icons, while category prompts
+// are shown (a first icon's only with first categories); empty without one.
 std::string PrefixRecordIcon(std::string_view core_codes);
+// The icon a core key shows after core codes: the key table's icon of the last code, replaced by the icon of
+// a category prompt of the codes or, with embellished icons, by the record's own (record may be null).
+std::string CoreIconName(std::string_view core_codes, const SDbRecordCopy* record);
 // The MORE steps before an activity key on a later frame: per earlier frame, its first key that only
 // turns to the next frame.
 bool AddMoreSteps(int activity, int frame, SSequenceDescription* out);

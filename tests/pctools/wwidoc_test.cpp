@@ -268,6 +268,32 @@ TEST_F(DocumentTest, CoreIconKeysWithoutALabelShowTheirIconName) {
     EXPECT_STREQ(FillItemKeyDef(item).label, "ICON_11");
 }
 
+// The by-icon documents draw a sequence from its codes alone: each core key shows the key table's icon of
+// its last code, or the icon of the category prompt of the codes so far.
+TEST_F(DocumentTest, CoreKeysDrawnFromTheirCodesShowTheirIcons) {
+    const std::string prefix{char(196), 3};
+    ASSERT_EQ(
+        StoreDbRecord(ORV_AREA, prefix.data(), 2, "x", 1, "HOUSE", nullptr, 0, 0xFFFFFF, nullptr, nullptr, 0),
+        DB_OK);
+    const struct {
+        const char* codes;
+        int first_categories;
+        std::string icon;
+    } cases[] = {
+        {"\x02", 0, std::string(key_table[key_index_map[2]].IconName)},
+        {"\x03\x04", 0, std::string(key_table[key_index_map[4]].IconName)},
+        {"\x03", 0, std::string(key_table[key_index_map[3]].IconName)},
+        {"\x03", 1, "HOUSE"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.icon.empty()) << c.codes;
+        status.DoFirstCats.SetClamped(c.first_categories);
+        SSequenceItem item;
+        item.core_codes = c.codes;
+        EXPECT_EQ(FillItemKeyDef(item).iconName, c.icon) << int(c.codes[0]) << " " << c.first_categories;
+    }
+}
+
 std::pair<int, int> Selection() {
     int start = -1, end = -1;
     GetDocumentSelection(&start, &end);
