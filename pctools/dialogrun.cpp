@@ -57,6 +57,10 @@ public:
         const auto* edit = m_dialog.findChild<QLineEdit*>();
         return edit ? FromQ(edit->text()) : std::string();
     }
+    void SetEditText(const std::string& text) override {
+        if (auto* edit = m_dialog.findChild<QLineEdit*>()) edit->setText(ToQ(text));
+    }
+    bool bIsOpen() const override { return m_dialog.isVisible(); }
     void ClickListItem(int row) override {
         auto* list = m_dialog.findChild<QListWidget*>();
         if (!list || row < 0 || row >= list->count()) return;

@@ -29,6 +29,9 @@ public:
     virtual int ChoicePictures() const = 0;
     // The text of its (first) line of text entry.
     virtual std::string EditText() const = 0;
+    virtual void SetEditText(const std::string& text) = 0;
+    // False once the dialog has ended.
+    virtual bool bIsOpen() const = 0;
     virtual void ClickListItem(int row) = 0;
     virtual void SelectChoice(int row) = 0;
     // Clicks the button (push, radio or check button) with this text; false when there is none.

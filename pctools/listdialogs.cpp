@@ -16,18 +16,62 @@
 #include <vector>
 
 #include "base/GlobalSettings.h"
+#include "base/txt.h"
 #include "pctools/ATtools.h"
 #include "pctools/SeqList.h"
+#include "pctools/VocList.h"
+#include "pctools/VocMask.h"
 #include "pctools/localize.h"
 #include "pctools/private/dialogrun.h"
 #include "pctools/private/qtcaptions.h"
 #include "pctools/private/qtext.h"
+#include "pctools/private/txtformat.h"
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "screen/overlay.h"
 #include "vocab/dbfiles.h"
 
-bool AskListToSave(bool* bSequenceList, std::string* name) {
+namespace {
+
+constexpr const char* NO_CAPTION = "";
+
+void TellTooManyWords() {
+    ShowMessageBox(FormatText(TXT_FOR_BEST_RESULTS_WORD, MAX_LIST_WORDS), TXT[TXT_WORD_LIST_WORDS],
+                   plat::MB_ICONINFORMATION);
+}
+
+bool bConfirmReplace(int textId, const std::string& shown_name) {
+    return ShowMessageBox(FormatText(textId, shown_name.c_str()), NO_CAPTION,
+                          plat::MB_YESNO | plat::MB_ICONQUESTION) == plat::IDYES;
+}
+
+// The visible items saved under the name the dialog holds. Saved: true; the user kept an existing list or
+// the name is not one a list can have: false, and the dialog stays for another name.
+bool SaveVisibleList(bool bSequenceList, const std::string& name) {
+    if (!bSequenceList) {
+        if (!bIsValidListName(name)) return false;
+        if (bWordListExists(name) && !bConfirmReplace(TXT_WORD_LIST_ALREADY_EXISTS, WordListPath(name)))
+            return false;
+        bool over = false;
+        if (!SaveVisibleAsWordList(name, &over)) return false;
+        if (over) TellTooManyWords();
+        return true;
+    }
+    int index = 0, chunks = 0;
+    if (FindSequenceList(name, &index, &chunks) && !bConfirmReplace(TXT_SEQUENCE_LIST_ALREADY_EXISTS, name))
+        return false;
+    bool full = false;
+    const int saved = SaveVisibleAsSequenceList(name, &full);
+    if (full)
+        ShowMessageBox(FormatText(TXT_SEQUENCE_LIST_IS_FULL, name.c_str(), saved),
+                       TXT[TXT_SEQUENCE_LIST_FULL], plat::MB_OK);
+    return saved > 0 || full;
+}
+
+}  // namespace
+
+bool SaveVisibleListWithDialog() {
+    if (LBActiveSeqs.empty()) return false;
     const SDialogCaptions captions = LocalizeSaveListDialog(false);
     QDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(Caption(captions, DLG_TITLE));
@@ -61,13 +105,20 @@ bool AskListToSave(bool* bSequenceList, std::string* name) {
     QObject::connect(existing, &QListWidget::itemClicked, &dialog,
                      [edit](QListWidgetItem* item) { edit->setText(item->text()); });
     QDialogButtonBox* buttons = CaptionedButtons(captions);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    // OK saves; the dialog closes once the list is saved, or when the user gives up at the empty name.
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        const std::string name = StripListExtension(FromQ(edit->text()));
+        if (name.empty()) {
+            if (ShowMessageBox(TXT[TXT_YOU_MUST_ENTER_A_LIST], NO_CAPTION, plat::MB_OKCANCEL) ==
+                plat::IDCANCEL)
+                dialog.reject();
+            return;
+        }
+        if (SaveVisibleList(sequence_list->isChecked(), name)) dialog.accept();
+    });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    if (ExecDialog(dialog) != QDialog::Accepted) return false;
-    *bSequenceList = sequence_list->isChecked();
-    *name = FromQ(edit->text());
-    return true;
+    return ExecDialog(dialog) == QDialog::Accepted;
 }
 
 void ShowWordsNotFound(const std::string& list, const SWordListLoad& loaded) {
@@ -91,7 +142,7 @@ void ShowWordsNotFound(const std::string& list, const SWordListLoad& loaded) {
         char area[AREA_NAME_LEN + 1];
         GetAreaName(global_settings.Area, area);
         std::string path;
-        if (!plat::AskSaveFileName({"Save Rejected Words",
+        if (!plat::AskSaveFileName({TXT[TXT_SAVE_REJECTED_WORDS],
                                     {{"Text Files", "*.txt"}, {"All Files", "*.*"}},
                                     "txt",
                                     "",
@@ -100,7 +151,7 @@ void ShowWordsNotFound(const std::string& list, const SWordListLoad& loaded) {
             return;
         if (!SaveRejectedWords(path, loaded.not_found)) return;
         save->setEnabled(false);
-        ShowMessageBox(std::to_string(loaded.not_found.size()) + " words saved to " + path + ".",
+        ShowMessageBox(FormatText(TXT_WORDS_SAVED_TO, int(loaded.not_found.size()), path.c_str()),
                        captions.title, plat::MB_ICONINFORMATION);
     });
     ExecDialog(dialog);

@@ -2,9 +2,7 @@
 // (the kind and the name of a new list, with the lists there are) and "Word List Words" (the words of a
 // loaded list that no visible item says).
 //
-//     bool sequences = false;
-//     std::string name;
-//     if (AskListToSave(&sequences, &name)) ... save the visible items under name ...
+//     if (SaveVisibleListWithDialog()) ... a list holds the visible items ...
 //
 // Each is a modal Qt dialog over the active window (pctools/private/dialogrun.h). Main thread only.
 #pragma once
@@ -13,9 +11,11 @@
 
 #include "pctools/VocList.h"
 
-// "Save List": a word list or a sequence list, under a new name or an existing one (a click on an existing
-// name copies it into the name). False for Cancel.
-bool AskListToSave(bool* bSequenceList, std::string* name);
+// "Save List As": the visible items saved as a word list or a sequence list under the name entered (a click
+// on an existing name copies it into the name). OK saves; the dialog closes once the list is saved, and
+// stays with what was entered after an empty name or a "No" to replacing a list. True when saved; nothing
+// without visible items.
+bool SaveVisibleListWithDialog();
 
 // "Word List Words": the words of list that no visible item says; "Save" writes them to a file the user
 // chooses (once), "Continue" goes on.

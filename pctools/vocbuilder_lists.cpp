@@ -13,6 +13,7 @@
 #include "pctools/SeqList.h"
 #include "pctools/VocList.h"
 #include "pctools/VocMask.h"
+#include "pctools/private/txtformat.h"
 #include "pctools/vocbuilder.h"
 #include "pctools/vocmgmt.h"
 #include "runtime/globals.h"
@@ -37,11 +38,10 @@ struct SListMenu {
 };
 SListMenu list_menu;
 
+// A device box holds MAX_MSGBOX_LEN characters.
 template <class... Args>
-std::string FormatText(int textId, Args... args) {
-    char text[MAX_MSGBOX_LEN + 1];
-    std::snprintf(text, sizeof text, TXT[textId], args...);
-    return text;
+std::string FormatBoxText(int textId, Args... args) {
+    return FormatText(textId, args...).substr(0, MAX_MSGBOX_LEN);
 }
 
 bool Confirm(const std::string& question) {
@@ -49,7 +49,7 @@ bool Confirm(const std::string& question) {
 }
 
 void TellTooManyWords() {
-    DeviceMessageBox(MSGBOX_OK, FormatText(TXT_FOR_BEST_RESULTS_WORD, MAX_LIST_WORDS).c_str());
+    DeviceMessageBox(MSGBOX_OK, FormatBoxText(TXT_FOR_BEST_RESULTS_WORD, MAX_LIST_WORDS).c_str());
 }
 
 // The host path of "My Documents", "" when there is none.
@@ -66,13 +66,14 @@ std::string ListNameBeforeWords(const std::string& list) {
 }
 
 void OfferRejectedWords(const std::string& list, const std::vector<std::string>& words) {
-    if (!Confirm(FormatText(TXT_WORDS_NOT_FOUND_DO, int(words.size()), ListNameBeforeWords(list).c_str())))
+    if (!Confirm(FormatBoxText(TXT_WORDS_NOT_FOUND_DO, int(words.size()), ListNameBeforeWords(list).c_str())))
         return;
     const std::string folder = MyDocumentsFolder();
     if (folder.empty()) return;
     const std::string path = folder + "/" + RejectedWordsFileName(CurrentAreaName().c_str(), list);
     if (SaveRejectedWords(path, words))
-        DeviceMessageBox(MSGBOX_OK, FormatText(TXT_WORDS_SAVED_TO, int(words.size()), path.c_str()).c_str());
+        DeviceMessageBox(MSGBOX_OK,
+                         FormatBoxText(TXT_WORDS_SAVED_TO, int(words.size()), path.c_str()).c_str());
 }
 
 // Loads or merges the chosen list into the masking lists and says what did not fit.
@@ -89,7 +90,8 @@ void LoadChosenList() {
         if (!load.not_found.empty()) OfferRejectedWords(name, load.not_found);
     } else if (LoadSequenceListIntoMask(name, list_menu.bMerge, GetVocabOrder()).bOutOfDate) {
         DeviceMessageBox(
-            MSGBOX_OK, FormatText(TXT_SEQUENCE_LIST_IS_OUT, name.c_str(), CurrentAreaName().c_str()).c_str());
+            MSGBOX_OK,
+            FormatBoxText(TXT_SEQUENCE_LIST_IS_OUT, name.c_str(), CurrentAreaName().c_str()).c_str());
     }
 }
 
@@ -120,7 +122,7 @@ void OnMergeList(int action, int) {
 void OnDeleteList(int action, int) {
     if (action == MENU_DRAW) return;
     const std::string name = ChooseList();
-    if (!name.empty() && Confirm(FormatText(TXT_ARE_YOU_SURE_YOU_WANT_TO_PERMANENTLY, name.c_str()))) {
+    if (!name.empty() && Confirm(FormatBoxText(TXT_ARE_YOU_SURE_YOU_WANT_TO_PERMANENTLY, name.c_str()))) {
         if (list_menu.bWordLists)
             DeleteWordList(name);
         else
@@ -195,7 +197,7 @@ void ImportNewListsOnDevice() {
             SpellListName(TXT_ENTER_A_LIST_NAME, StripListExtension(file).substr(0, MAX_WORD_LIST_NAME));
         if (name.empty()) continue;
         if (bWordListExists(name) &&
-            !Confirm(FormatText(TXT_WORD_LIST_ALREADY_EXISTS, WordListPath(name).c_str())))
+            !Confirm(FormatBoxText(TXT_WORD_LIST_ALREADY_EXISTS, WordListPath(name).c_str())))
             continue;
         if (ImportWordListFile(folder + "/" + file, name).bCapped) TellTooManyWords();
     }
@@ -223,9 +225,9 @@ void SaveSequenceListOnDevice() {
         return;
     int index = 0, chunks = 0;
     if (FindSequenceList(name, &index, &chunks) &&
-        !Confirm(FormatText(TXT_SEQUENCE_LIST_ALREADY_EXISTS, name)))
+        !Confirm(FormatBoxText(TXT_SEQUENCE_LIST_ALREADY_EXISTS, name)))
         return;
     bool full = false;
     const int saved = SaveVisibleAsSequenceList(name, &full);
-    if (full) DeviceMessageBox(MSGBOX_OK, FormatText(TXT_SEQUENCE_LIST_IS_FULL, name, saved).c_str());
+    if (full) DeviceMessageBox(MSGBOX_OK, FormatBoxText(TXT_SEQUENCE_LIST_IS_FULL, name, saved).c_str());
 }

@@ -162,7 +162,6 @@ private:
     void ReloadKeepingSelection(const std::function<void()>& change);
     void UseLists();
     void ImportLists();
-    void SaveAsList();
     SDialogCaptions Captions() const;
 
     QDialog m_dialog;
@@ -242,7 +241,7 @@ CVocabDialog::CVocabDialog() : m_dialog(QApplication::activeWindow()) {
         std::function<void()> action;
     } tools[] = {{IDC_USE_LISTS, [this] { UseLists(); }},
                  {IDC_IMPORT_LIST, [this] { ImportLists(); }},
-                 {IDC_SAVE_LIST, [this] { SaveAsList(); }}};
+                 {IDC_SAVE_LIST, [] { SaveVisibleListWithDialog(); }}};
     for (const auto& tool : tools) {
         auto* push = new QPushButton(Caption(captions, tool.control), &m_dialog);
         QObject::connect(push, &QPushButton::clicked, tool.action);
@@ -461,41 +460,6 @@ void CVocabDialog::ImportLists() {
             break;
         }
     }
-}
-
-// "Save List...": the visible items as a word list or as a sequence list.
-void CVocabDialog::SaveAsList() {
-    if (LBActiveSeqs.empty()) return;
-    bool bSequenceList = false;
-    std::string typed;
-    if (!AskListToSave(&bSequenceList, &typed)) return;
-    const std::string name = StripListExtension(typed);
-    if (name.empty()) {
-        ShowMessageBox("You must enter a list name, or Cancel", "", plat::MB_OK);
-        return;
-    }
-    if (!bSequenceList) {
-        if (!bIsValidListName(name)) return;
-        if (bWordListExists(name) &&
-            ShowMessageBox(
-                Format("Word list %s already exists.  Do you want to replace it?", WordListPath(name)), "",
-                plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
-            return;
-        bool over = false;
-        SaveVisibleAsWordList(name, &over);
-        if (over) ShowMessageBox(TOO_MANY_WORDS, TXT[TXT_WORD_LIST_WORDS], plat::MB_ICONINFORMATION);
-        return;
-    }
-    int index = 0, chunks = 0;
-    if (FindSequenceList(name, &index, &chunks) &&
-        ShowMessageBox(Format("Sequence list %s already exists.  Do you want to replace it?", name), "",
-                       plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
-        return;
-    bool full = false;
-    const int saved = SaveVisibleAsSequenceList(name, &full);
-    if (full)
-        ShowMessageBox(Format("Sequence list %s is full.  %s sequences saved.", name, std::to_string(saved)),
-                       "Sequence List Full", plat::MB_OK);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "screen/progress.h"
+#include "tests/pctools/mask_fixture.h"
 #include "tests/pctools/wwi_fixture.h"
 #include "tests/support/testsupport.h"
 
@@ -35,39 +36,71 @@ protected:
     }
 };
 
-// "Save List": its texts from the text table, the existing word lists (sequence lists once that kind is
-// chosen), a click on an existing name copies it into the name.
-TEST_F(PcDialogsTest, SaveListOffersTheExistingListsAndAClickCopiesTheName) {
-    ASSERT_TRUE(testsupport::WriteDataFile("WordLists\\Food.txt", "apple\r\npear\r\n"));
+class SaveListTest : public MaskTest {
+protected:
+    void SetUp() override {
+        MaskTest::SetUp();
+        SmallVocabulary();
+        ASSERT_EQ(BuildMaskItemLists(0), 1);
+        ASSERT_TRUE(testsupport::WriteDataFile("WordLists\\Food.txt", "pear\r\n"));
+    }
+    void TearDown() override {
+        SetDialogDriver({});
+        MaskTest::TearDown();
+    }
+};
+
+// "Save List As": its texts from the text table, the existing lists of the kind chosen, a click on a name
+// copies it. OK with an empty name, or after "No" to replacing a list, keeps the dialog with what was
+// entered; it closes once the visible items are saved.
+TEST_F(SaveListTest, SaveListStaysOpenUntilItSaved) {
     std::string title, typed;
     std::vector<std::string> labels, word_lists, sequence_lists, sequence_labels;
+    std::vector<bool> open_after_ok;
     SetDialogDriver([&](CShownDialog& dialog) {
         title = dialog.Title();
         labels = dialog.Labels();
         word_lists = dialog.ListItems();
-        dialog.ClickListItem(0);
-        typed = dialog.EditText();
         EXPECT_TRUE(dialog.Click("Sequence list (only show the listed sequences)"));
         sequence_lists = dialog.ListItems();
         sequence_labels = dialog.Labels();
         EXPECT_TRUE(dialog.Click("Word list (may show multiple sequences for each word)"));
-        dialog.Accept();
+        for (int ok = 0; ok < 3 && dialog.bIsOpen(); ++ok) {
+            if (ok == 1) dialog.ClickListItem(0);
+            EXPECT_TRUE(dialog.Click("OK"));
+            open_after_ok.push_back(dialog.bIsOpen());
+            if (ok == 1) typed = dialog.EditText();
+        }
+        if (dialog.bIsOpen()) dialog.Reject();
     });
-    bool bSequenceList = true;
-    std::string name;
-    ASSERT_TRUE(AskListToSave(&bSequenceList, &name));
-    EXPECT_FALSE(bSequenceList);
-    EXPECT_EQ(name, "Food");
-    EXPECT_EQ(typed, "Food");
+    testsupport::ScriptAnswers({plat::IDOK, plat::IDNO, plat::IDYES});
+    EXPECT_TRUE(SaveVisibleListWithDialog());
+    EXPECT_EQ(open_after_ok, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(typed, "Food") << "the name stays after No";
     EXPECT_EQ(title, "Save List As");
     EXPECT_EQ(word_lists, std::vector<std::string>{"Food"});
     EXPECT_TRUE(sequence_lists.empty());
     EXPECT_TRUE(bHas(labels, "Existing Word Lists"));
     EXPECT_TRUE(bHas(labels, "Enter new list name"));
     EXPECT_TRUE(bHas(sequence_labels, "Existing Sequence Lists"));
+    const std::vector<plat::SMessageBoxRequest> boxes = testsupport::GetShownBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, "You must enter a list name, or Cancel");
+    EXPECT_EQ(boxes[0].flags & 0xF, plat::MB_OKCANCEL);
+    EXPECT_EQ(boxes[1].text, boxes[2].text) << "asked again on the second OK";
+    EXPECT_EQ(boxes[1].text.rfind("Word list ", 0), 0u);
+    EXPECT_EQ(testsupport::ReadDataFile("WordLists\\Food.txt"), "apple\r\nbird\r\ncat\r\ndog\r\n");
 
+    // Cancel at the empty-name message gives up the save, as does the dialog's own Cancel.
+    SetDialogDriver([](CShownDialog& dialog) {
+        EXPECT_TRUE(dialog.Click("OK"));
+        EXPECT_FALSE(dialog.bIsOpen());
+        if (dialog.bIsOpen()) dialog.Reject();
+    });
+    testsupport::ScriptAnswers({plat::IDCANCEL});
+    EXPECT_FALSE(SaveVisibleListWithDialog());
     SetDialogDriver([](CShownDialog& dialog) { EXPECT_TRUE(dialog.Click("Cancel")); });
-    EXPECT_FALSE(AskListToSave(&bSequenceList, &name));
+    EXPECT_FALSE(SaveVisibleListWithDialog());
 }
 
 // "Word List Words": the words no visible item says, counted against the list; "Save" writes them to the
