@@ -339,7 +339,8 @@ void OnDeleteMtiFile(int action, int) {
 }
 
 // The row table of the serial methods (AUTO, Serial); the disk methods (USB Disk, SD Card) show it with its
-// last row, "Delete MTI File". The device this program runs as has no "MTI Baud Rate" row.
+// last row, "Delete MTI File". The device this program runs as has no "MTI Baud Rate" row. Cancel closes the
+// menu as OK does: the settings a load brought in are the loaded area's, never put back.
 const MenuItem transfer_rows[] = {
     {OnLoadEntireDevice, -1, 1, 0x00, BUTTON, TXT_LOAD_ENTIRE_DEVICE_CONTENTS, 0, 0, 0, 0, 0},
     {OnSaveEntireDevice, -1, 1, 0x10, BUTTON, TXT_SAVE_ENTIRE_DEVICE_CONTENTS, 0, 0, 0, 0, 0},
@@ -354,7 +355,7 @@ const MenuItem transfer_rows[] = {
     {OnSaveIrDevice, -1, 1, 0x24, BUTTON, TXT_SAVE_AN_IR_DEVICE, 0, 0, 0, 0, 0},
     {OnMtiMethod, TXT_MTI_METHOD, 2, 0x06, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnSelectSaveDirectory, -1, 1, 0x37, BUTTON, TXT_SELECT_SAVE_DIRECTORY, 0, 0, 0, 0, 0},
-    {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {OnDeleteMtiFile, -1, 1, 0x27, BUTTON, TXT_DELETE_MTI_FILE, 0, 0, 0, 0, 0},
 };

@@ -15,6 +15,7 @@
 #include "platform/window_input.h"
 #include "screen/filebrws.h"
 #include "screen/menu.h"
+#include "screen/overlay.h"
 #include "screen/progress.h"
 #include "screen/savefile.h"
 #include "tests/links/mti_fixture.h"
@@ -267,6 +268,49 @@ TEST_F(TransferMenuTest, DeleteMtiFileRemovesThePickedImageAfterYes) {
          [&] { PushKeyEvent(testsupport::MenuRowTitled(TXT_MTI_METHOD) | testsupport::VALUE_DOWN, 1); },
          [&] { PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1); }});
     EXPECT_FALSE(std::filesystem::exists(folder + "/old.mti"));
+}
+
+// A load is never undone by the menu's Cancel: the settings the loaded area brought stay, also after a
+// restart (they are not saved back over the loaded area).
+TEST_F(TransferMenuTest, CancelAfterALoadKeepsTheLoadedSettings) {
+    const int area = global_settings.Area;
+    const std::string one_area = testsupport::GetDataFolder() + "/area.mti";
+    const std::string device_image = testsupport::GetDataFolder() + "/device.mti";
+    status.Volume.SetClamped(3);
+    int error = 0;
+    ASSERT_EQ(SaveMtiToHostFile(one_area, area, &error), 1);
+    ASSERT_EQ(SaveMtiToHostFile(device_image, 0, &error), 1);
+    auto press_row = [](int text) { return [text] { PushKeyEvent(FindMenuItemByLabel(text), 1); }; };
+    const struct {
+        const char* what;
+        const std::string& image;
+        Steps steps;
+    } cases[] = {
+        {"one user area",
+         one_area,
+         {press_row(TXT_LOAD_ONE_USER_AREA), CDeviceScript::PushStep(AREA_CHOICE_FIRST_AREA + area - 1),
+          CDeviceScript::PressStep("Return"),  // erase before loading: Yes
+          CDeviceScript::PressStep("Return"),  // "Memory Transfer Complete."
+          press_row(TXT_CANCEL)}},
+        {"entire device",
+         device_image,
+         {press_row(TXT_LOAD_ENTIRE_DEVICE_CONTENTS),
+          CDeviceScript::PressStep("Return"),  // the device's vocabulary is kept first: Yes
+          CDeviceScript::PressStep("Return"), press_row(TXT_CANCEL)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::SetOpenFilesHook([&c](const plat::SOpenFilesRequest&, std::vector<std::string>* chosen) {
+            chosen->push_back(c.image);
+            return true;
+        });
+        status.Volume.SetClamped(7);
+        Run(FN_TRANSFER_MEMORY_MENU, c.steps);
+        EXPECT_EQ(status.Volume, 3);
+        Restart();
+        EXPECT_EQ(status.Volume, 3);
+    }
+    plat::SetOpenFilesHook({});
 }
 
 }  // namespace
