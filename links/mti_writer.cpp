@@ -153,7 +153,8 @@ int SendSceneInUse(CMtiStreamWriter& out, const std::string& sceneRecord) {
 int SendPicturesOf(CMtiStreamWriter& out, int area, const SKeyedRecord& entry) {
     if (area == PAGE_AREA && !entry.key.empty() && uint8_t(entry.key[0]) == SCENE_RECORD_BYTE)
         return SendSceneInUse(out, entry.fields.message);
-    if (area == PAGE_AREA || area == ORV_AREA) return SendIconInUse(out, entry.fields.icon_name);
+    if (area == PAGE_AREA || area == ACT_AREA || area == ORV_AREA)
+        return SendIconInUse(out, entry.fields.icon_name);
     return 1;
 }
 

@@ -103,6 +103,32 @@ TEST_F(MtiPicturesTest, OneUserAreaCarriesTheIconsAndScenesItShowsOnce) {
     EXPECT_EQ(Count(saved, "5041524B"), 0u) << "no other scene";
 }
 
+// An activity key's imported icon goes with the user area and with an activity image, and comes back in a
+// data folder that does not have it.
+TEST_F(MtiPicturesTest, AnActivityKeysImportedIconTravelsWithItsAreaAndItsActivity) {
+    const std::string key("\x02\x00\x01\x06", 4);
+    Store(ACT_AREA, key, "a zebra", "zebra", "zebra");
+    struct Case {
+        const char* what;
+        std::string saved;
+        int mode;
+    } cases[] = {{"one user area", SaveToBytes(1), MTI_MODE_LOAD}, {"an activity", "", MTI_MODE_PAGES}};
+    int error = 1;
+    ASSERT_EQ(SavePagesToHostFile(HostPath("act.mti"), {{}, {2}, true}, &error), 1);
+    ASSERT_TRUE(plat::ReadHostFile(HostPath("act.mti"), cases[1].saved, 1u << 20));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Count(c.saved, "N101C7A65627261000000416E696D616C73"), 1u) << "zebra, with its category";
+        RemovePictures();
+        DeleteActivity(2);
+        std::string message;
+        ASSERT_EQ(LoadMtiBytes(c.saved, c.mode, 1, &message), 1) << message;
+        EXPECT_EQ(testsupport::ReadDataFile("ICONS\\z\\EH\\zebra.HOC"), ZEBRA);
+        EXPECT_EQ(testsupport::ReadDataFile(IMPORTED_ICONS_LIST), "zebra\tAnimals\r\n");
+        WritePictures();
+    }
+}
+
 TEST_F(MtiPicturesTest, LoadingIconsTakesOnlyIconsAndScenes) {
     const std::string saved = SaveToBytes(0);
     RemovePictures();
