@@ -643,7 +643,7 @@ int CMtiStorer::MapByName(const std::string& data, bool bActivity) {
     SMtiDbRecord fields;
     if (!DecodeStructured(data, bActivity, &fields) || !fields.label[0]) return NOT_BY_NAME;
     const int existing = bActivity ? FindActivityByName(fields.label) : FindPageByName(fields.label);
-    if (existing < (bActivity ? 1 : FIRST_USER_PAGE)) return NOT_BY_NAME;
+    if (existing < (bActivity ? 0 : FIRST_USER_PAGE)) return NOT_BY_NAME;
     char question[MAX_MSGBOX_LEN];
     std::snprintf(question, sizeof question, TXT[TXT_ALREADY_EXISTS_REPLACE_IT], fields.label);
     if (DeviceMessageBox(MSGBOX_YES_NO, question) != MSGBOX_YES) return -1;

@@ -125,6 +125,34 @@ TEST_F(MtiDeviceTest, SameNamedPageIsReplacedOnlyWhenTheUserAgrees) {
     EXPECT_EQ(Message(PAGE_AREA, std::string("\x04\x00\x20", 3)), "<none>") << "the old page's keys went";
 }
 
+// An activity whose name the user area has is found by its name, activity 0 ("Eating" in the built-in
+// vocabulary) as well as any other: the user is asked, and No leaves a single activity of that name.
+TEST_F(MtiDeviceTest, SameNamedActivityIsReplacedOnlyWhenTheUserAgreesWhateverItsNumber) {
+    for (int number : {0, 2}) {
+        SCOPED_TRACE(number);
+        ClearArea(ACT_AREA);
+        const char n = char(number);
+        ASSERT_EQ(CreateActivityHeader("plate", "Eating", "meal", 1, 1, number, DB_NO_COLOR, -1), DB_OK);
+        Store(ACT_AREA, std::string(1, n) + std::string("\0\x01\x05", 3), "eat", "plate", "eat");
+        const std::string saved = SavePages({{}, {number}, true});
+        ASSERT_GT(DeleteDbRecord(ACT_AREA, (std::string(1, n) + std::string("\0\x01\x05", 3)).data(), 4), 0);
+        Store(ACT_AREA, std::string(1, n) + std::string("\0\x01\x05", 3), "mine", "plate", "eat");
+
+        std::string message;
+        Answer({"Esc"});
+        ASSERT_EQ(LoadMtiBytes(saved, MTI_MODE_PAGES, 1, &message), 1) << message;
+        EXPECT_EQ(device.IdleStepsLeft(), 0u) << "the question was asked";
+        EXPECT_EQ(NumberOfActivities(), 1) << "no second \"Eating\"";
+        EXPECT_EQ(FindActivityByName("Eating"), number);
+        EXPECT_EQ(Message(ACT_AREA, std::string(1, n) + std::string("\0\x01\x05", 3)), "mine");
+
+        Answer({"Return"});
+        ASSERT_EQ(LoadMtiBytes(saved, MTI_MODE_PAGES, 1, &message), 1) << message;
+        EXPECT_EQ(NumberOfActivities(), 1);
+        EXPECT_EQ(Message(ACT_AREA, std::string(1, n) + std::string("\0\x01\x05", 3)), "eat");
+    }
+}
+
 TEST_F(MtiPagesTest, NewPageWhoseNumberIsTakenGetsAFreeOne) {
     FillVocabulary();
     LoadPageNames();
