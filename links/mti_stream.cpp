@@ -124,8 +124,7 @@ void EndLinkTransfer(CMtiChannel& channel, bool bSucceeded) {
 }
 
 int MtiWriteError() {
-    return plat::GetLastFileError().find("No space left") != std::string::npos ? MTI_DISK_FULL
-                                                                               : MTI_DISK_ERROR;
+    return plat::bLastFileErrorIsDiskFull() ? MTI_DISK_FULL : MTI_DISK_ERROR;
 }
 
 plat::FileHandle OpenMtiFile(const std::string& host_path, size_t max_bytes) {

@@ -34,6 +34,7 @@ public:
 namespace {
 
 thread_local std::string last_error;
+thread_local int last_error_number = 0;  // the system's error number of last_error, 0 when none
 
 // Every open handle, so that sharing can be checked and stale handles refused.
 struct SOpenFiles {
@@ -56,16 +57,21 @@ SFaultState& GetFaults() {
     return faults;
 }
 
-bool Fail(std::string_view verb, std::string_view name, std::string_view reason) {
-    SetLastFileError(std::string(verb) + " " + std::string(name) + ": " + std::string(reason));
+bool Fail(std::string_view verb, std::string_view name, std::string_view reason, int errorNumber = 0) {
+    SetLastFileError(std::string(verb) + " " + std::string(name) + ": " + std::string(reason), errorNumber);
     return false;
 }
 
 bool FailErrno(std::string_view verb, std::string_view name) {
-    return Fail(verb, name, std::strerror(errno));
+    const int errorNumber = errno;
+    return Fail(verb, name, std::strerror(errorNumber), errorNumber);
 }
 
-const char* const DISK_FULL = "No space left on device";
+// A disk that an injected limit fills tells what a full disk tells.
+bool FailDiskFull(std::string_view verb, std::string_view name) {
+    return Fail(verb, name, "No space left on device", ENOSPC);
+}
+
 const char* const READ_ONLY = "Access denied (read-only)";
 
 // Counts one write operation; false (the operation must fail) once the injected limit is reached.
@@ -218,7 +224,7 @@ FileHandle OpenResolvedFile(std::string_view dos_name, const std::string& host_p
     }
     const bool changes_disk = (access & FILE_ACCESS_WRITE) != 0 || !exists;
     if (changes_disk && !ConsumeWriteOperation()) {
-        Fail("Cannot open", dos_name, DISK_FULL);
+        FailDiskFull("Cannot open", dos_name);
         return INVALID_FILE;
     }
     // Non-blocking, and checked again once open: the name may have become a pipe since it was looked at.
@@ -269,7 +275,7 @@ bool WriteFile(FileHandle file, const void* data, size_t size_bytes, size_t& wri
     written_bytes = 0;
     if (!CheckHandle(file, FILE_ACCESS_WRITE, "Cannot write")) return false;
     if (size_bytes == 0) return true;
-    if (!ConsumeWriteOperation()) return Fail("Cannot write", file->m_name, DISK_FULL);
+    if (!ConsumeWriteOperation()) return FailDiskFull("Cannot write", file->m_name);
     const size_t allowed = TakeWritableBytes(size_bytes);
     const auto* bytes = static_cast<const char*>(data);
     while (written_bytes < allowed) {
@@ -278,7 +284,7 @@ bool WriteFile(FileHandle file, const void* data, size_t size_bytes, size_t& wri
         if (count < 0) return FailErrno("Cannot write", file->m_name);
         written_bytes += static_cast<size_t>(count);
     }
-    if (allowed < size_bytes) return Fail("Cannot write", file->m_name, DISK_FULL);
+    if (allowed < size_bytes) return FailDiskFull("Cannot write", file->m_name);
     return true;
 }
 
@@ -312,7 +318,7 @@ int64_t GetFileSize(FileHandle file) {
 
 bool FlushFile(FileHandle file) {
     if (!CheckHandle(file, FILE_ACCESS_WRITE, "Cannot flush")) return false;
-    if (!ConsumeWriteOperation()) return Fail("Cannot flush", file->m_name, DISK_FULL);
+    if (!ConsumeWriteOperation()) return FailDiskFull("Cannot flush", file->m_name);
     if (fsync(file->m_fd) != 0) return FailErrno("Cannot flush", file->m_name);
     return true;
 }
@@ -348,7 +354,7 @@ bool SetFileAttributes(std::string_view dos_name, uint32_t attributes) {
     struct stat info;
     if (!ResolvePath(dos_name, host_path)) return false;
     if (stat(host_path.c_str(), &info) != 0) return FailErrno("Cannot change", dos_name);
-    if (!ConsumeWriteOperation()) return Fail("Cannot change", dos_name, DISK_FULL);
+    if (!ConsumeWriteOperation()) return FailDiskFull("Cannot change", dos_name);
     const mode_t all_write = S_IWUSR | S_IWGRP | S_IWOTH;
     const mode_t mode =
         (attributes & FILE_ATTR_READONLY) ? (info.st_mode & ~all_write) : (info.st_mode | S_IWUSR);
@@ -399,7 +405,7 @@ bool MoveFile(std::string_view from_name, std::string_view to_name, bool replace
     if (!IsFolderWritable(GetFolderOf(from_path)) || !IsFolderWritable(GetFolderOf(to_path))) {
         return Fail("Cannot move", from_name, "Access denied (read-only folder)");
     }
-    if (!ConsumeWriteOperation()) return Fail("Cannot move", from_name, DISK_FULL);
+    if (!ConsumeWriteOperation()) return FailDiskFull("Cannot move", from_name);
     if (rename(from_path.c_str(), to_path.c_str()) != 0) return FailErrno("Cannot move", from_name);
     return true;
 }
@@ -414,7 +420,7 @@ bool DeleteFile(std::string_view dos_name) {
     if (!IsFolderWritable(GetFolderOf(host_path))) {
         return Fail("Cannot delete", dos_name, "Access denied (read-only folder)");
     }
-    if (!ConsumeWriteOperation()) return Fail("Cannot delete", dos_name, DISK_FULL);
+    if (!ConsumeWriteOperation()) return FailDiskFull("Cannot delete", dos_name);
     if (unlink(host_path.c_str()) != 0) return FailErrno("Cannot delete", dos_name);
     return true;
 }
@@ -479,7 +485,7 @@ FileHandle CreateTemporaryFile(std::string_view dos_name, const std::string& tar
         return INVALID_FILE;
     }
     if (!ConsumeWriteOperation()) {
-        Fail("Cannot save", dos_name, DISK_FULL);
+        FailDiskFull("Cannot save", dos_name);
         return INVALID_FILE;
     }
     RemoveEarlierTemporaries(folder, target_path.substr(folder.size() + 1));
@@ -543,7 +549,7 @@ bool ReplaceResolvedFile(std::string_view dos_name, const std::string& target_pa
     if (!saved && GetLastFileError().empty()) Fail("Cannot save", dos_name, "the content could not be made");
     saved = saved && FlushFile(file);
     saved = CloseFile(file) && saved;
-    if (saved && !ConsumeWriteOperation()) saved = Fail("Cannot save", dos_name, DISK_FULL);
+    if (saved && !ConsumeWriteOperation()) saved = FailDiskFull("Cannot save", dos_name);
     if (saved && rename(temporary_path.c_str(), target_path.c_str()) != 0)
         saved = FailErrno("Cannot save", dos_name);
     if (!saved) {
@@ -689,7 +695,7 @@ bool MoveHostFile(const std::string& from_path, const std::string& to_folder, st
     }
     if (!IsFolderWritable(GetFolderOf(from_path)) || !IsFolderWritable(to_folder))
         return Fail("Cannot move", from_path, "Access denied (read-only folder)");
-    if (!ConsumeWriteOperation()) return Fail("Cannot move", from_path, DISK_FULL);
+    if (!ConsumeWriteOperation()) return FailDiskFull("Cannot move", from_path);
     if (rename(from_path.c_str(), to_path.c_str()) == 0) return true;
     if (errno != EXDEV) return FailErrno("Cannot move", from_path);
     // Another file system: the source goes only once its copy is complete.
@@ -705,7 +711,7 @@ bool DeleteHostFile(const std::string& host_path) {
     if ((info.st_mode & S_IWUSR) == 0) return Fail("Cannot delete", host_path, READ_ONLY);
     if (!IsFolderWritable(GetFolderOf(host_path)))
         return Fail("Cannot delete", host_path, "Access denied (read-only folder)");
-    if (!ConsumeWriteOperation()) return Fail("Cannot delete", host_path, DISK_FULL);
+    if (!ConsumeWriteOperation()) return FailDiskFull("Cannot delete", host_path);
     if (unlink(host_path.c_str()) != 0) return FailErrno("Cannot delete", host_path);
     return true;
 }
@@ -745,8 +751,13 @@ const std::string& GetLastFileError() {
     return last_error;
 }
 
-void SetLastFileError(std::string text) {
+bool bLastFileErrorIsDiskFull() {
+    return last_error_number == ENOSPC || last_error_number == EDQUOT;
+}
+
+void SetLastFileError(std::string text, int errorNumber) {
     last_error = std::move(text);
+    last_error_number = errorNumber;
 }
 
 void SetFileFaults(const SFileFaults& faults) {

@@ -140,7 +140,11 @@ int RemoveInterruptedSaveFiles(std::string_view dos_folder);
 // The reason for the last failure on this thread, device text (e.g. "Cannot open VOC\QJ.INI: No such
 // file or directory").
 const std::string& GetLastFileError();
-void SetLastFileError(std::string text);
+// Whether that failure was a full disk (or a used-up disk quota), told by the system's error number and not
+// by the text, which follows the message language.
+bool bLastFileErrorIsDiskFull();
+// errorNumber: the system's error number behind the text (errno), 0 when there is none.
+void SetLastFileError(std::string text, int errorNumber = 0);
 
 // Fault injection for tests. A negative value switches that limit off. Counts start when set; a write
 // operation is an open for writing, a write, a flush, a rename, a copy, a delete or an attribute change.

@@ -137,7 +137,7 @@ bool CreateHostFolder(const std::string& parent, std::string_view name) {
     }
     const std::string path = (parent == "/" ? "" : parent) + "/" + std::string(name);
     if (mkdir(path.c_str(), 0777) != 0) {
-        SetLastFileError("Cannot create " + path + ": " + std::strerror(errno));
+        SetLastFileError("Cannot create " + path + ": " + std::strerror(errno), errno);
         return false;
     }
     return true;
@@ -145,7 +145,7 @@ bool CreateHostFolder(const std::string& parent, std::string_view name) {
 
 bool RemoveHostFolder(const std::string& path) {
     if (rmdir(path.c_str()) != 0) {
-        SetLastFileError("Cannot remove " + path + ": " + std::strerror(errno));
+        SetLastFileError("Cannot remove " + path + ": " + std::strerror(errno), errno);
         return false;
     }
     return true;

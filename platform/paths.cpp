@@ -193,7 +193,7 @@ bool CreateFolder(std::string_view dos_name) {
     std::error_code error;
     std::filesystem::create_directories(host_path, error);
     if (std::filesystem::is_directory(host_path)) return true;
-    SetLastFileError("Cannot create folder " + std::string(dos_name) + ": " + error.message());
+    SetLastFileError("Cannot create folder " + std::string(dos_name) + ": " + error.message(), error.value());
     return false;
 }
 
@@ -201,7 +201,7 @@ bool RemoveFolder(std::string_view dos_name) {
     std::string host_path;
     if (!ResolvePath(dos_name, host_path)) return false;
     if (rmdir(host_path.c_str()) == 0) return true;
-    SetLastFileError("Cannot remove folder " + std::string(dos_name) + ": " + std::strerror(errno));
+    SetLastFileError("Cannot remove folder " + std::string(dos_name) + ": " + std::strerror(errno), errno);
     return false;
 }
 

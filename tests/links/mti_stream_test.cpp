@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "links/mti_stream.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -161,6 +163,25 @@ TEST(MtiStream, TextCheckRefusesBinaryFiles) {
 
 // An open file is read in pieces: records that cross a piece's end, and a file that ends at one, read as
 // they do from the whole bytes.
+// A full disk is told by the system's error number, whatever language the error's text is in.
+TEST(MtiStream, AFullDiskIsToldByItsErrorNumberNotByItsText) {
+    const struct {
+        const char* text;
+        int number;
+        int result;
+    } cases[] = {
+        {"Cannot write OUT.MTI: Aucun espace disponible sur le p\xC3\xA9riph\xC3\xA9rique", ENOSPC,
+         MTI_DISK_FULL},
+        {"Cannot write OUT.MTI: Disk quota exceeded", EDQUOT, MTI_DISK_FULL},
+        {"Cannot write OUT.MTI: Input/output error", EIO, MTI_DISK_ERROR},
+    };
+    for (const auto& c : cases) {
+        plat::SetLastFileError(c.text, c.number);
+        EXPECT_EQ(MtiWriteError(), c.result) << c.text;
+    }
+    plat::SetLastFileError("");
+}
+
 TEST(MtiStream, OpenFileReadsInPiecesAsItsWholeBytesDo) {
     CMtiFileChannel channel;
     CMtiStreamWriter out(channel);
