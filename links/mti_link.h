@@ -8,10 +8,10 @@
 //     LoadMtiFromChannel(link, MTI_MODE_LOAD, 0, &message);  // or the peer's image into this device
 //
 // Every record the sender writes waits up to 700 ms for the receiver's answer: MTI_ACK, MTI_NAK (sent
-// again, 20 at most) or "?" (the peer gave up). The receiver answers every record it reads, sends
-// MTI_BUSY before each user area, and "?" when it gives up. On the PC no link port is mapped, so the
-// transfer menu saves and loads files; a link opens only where a port was mapped (tests use a scripted peer
-// on a pseudo-terminal). Main thread only.
+// again, 20 at most) or "?" (the peer gave up); after a busy byte it waits without a time-out. The receiver
+// answers every record it reads, sends MTI_BUSY before each user area, and "?" when it gives up. On the PC no
+// link port is mapped, so the transfer menu saves and loads files; a link opens only where a port was mapped
+// (tests use a scripted peer on a pseudo-terminal). Main thread only.
 #pragma once
 
 #include <cstddef>

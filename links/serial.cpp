@@ -131,10 +131,13 @@ int RunSerialOutputMarker(int code, int bExecute) {
 
 }  // namespace
 
+// A busy byte (ENQ) says the peer is working (switching or erasing a user area): the wait goes on without a
+// time-out, until the next byte, the cancel key or the link going down.
 int ReadSerialByte(int timeout) {
     for (;;) {
         const int byte = WaitReceivedByte(timeout);
         if (byte != ENQ) return byte;
+        timeout = 0;
     }
 }
 

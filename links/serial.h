@@ -25,7 +25,7 @@ int AppendVocabReview(const char* text);
 constexpr int SERIAL_CANCEL_CODE = 0;
 // The next byte received on comm_port (0..255); -1 when timeout (10 ms units; 0 none) passed first, the link
 // went down or the device shuts down; SERIAL_CANCEL_CODE when that key event came. An ENQ (5) from the peer
-// asks for patience: it is dropped and the time-out starts again.
+// asks for patience: it is dropped and the wait goes on without a time-out.
 int ReadSerialByte(int timeout);
 // At start-up: an empty receive queue.
 void ResetSerialInput();

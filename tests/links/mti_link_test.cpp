@@ -118,6 +118,27 @@ TEST_F(MtiLinkTest, TheEntireDeviceTravelsByteForByteAndEndsWithEnd) {
         << "a busy byte before each user area that is not the current one";
 }
 
+// A receiver busy for longer than the answer's time-out (a device erasing a user area) says so with the
+// busy byte: the sender waits for it without a time-out and sends the record once.
+TEST_F(MtiLinkTest, AfterTheBusyByteTheSenderWaitsForTheAnswerWithoutATimeOut) {
+    bool first = true;
+    peer.AnswerWith([&](const std::string& line) {
+        if (line.empty()) return std::string();
+        if (!first) return std::string("\x06");
+        first = false;
+        peer.Send("\x05");
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        return std::string("\x06");
+    });
+    int error = 1;
+    EXPECT_EQ(SaveMtiToLink(link, 1, &error), 1);
+    EXPECT_EQ(error, 0);
+    const std::vector<std::string> lines = peer.ReceivedLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0] + "\r\n", ONE_AREA_HEADER);
+    EXPECT_NE(lines[1] + "\r\n", ONE_AREA_HEADER) << "the header was sent once";
+}
+
 // The peer sends the image record by record and waits for each answer: a damaged copy of a record is
 // answered with NAK and sent again; the image comes out as it went in.
 TEST_F(MtiLinkTest, TheReceiverAnswersEveryRecordAndStoresTheEntireDevice) {
