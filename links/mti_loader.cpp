@@ -139,9 +139,9 @@ public:
 // gathered (at the next file or area record, or at the end). Only the file being gathered is held.
 class CStreamItems : public CItemSource {
 public:
-    CStreamItems(CMtiChannel& channel, int mode, int oneArea, bool bSuppressWarning)
+    CStreamItems(CMtiChannel& channel, int mode, int oneArea, bool bCautionOlder)
         : m_channel(channel), m_reader(channel, mode, oneArea), m_one_area(oneArea) {
-        if (bSuppressWarning) m_reader.SuppressVersionWarning();
+        if (bCautionOlder) m_reader.CautionOlderVersion();
     }
 
     int Next(SItem** item) override;
@@ -287,8 +287,8 @@ private:
 };
 
 // Reads the whole stream. 1, or the result that refuses it.
-int ReadStream(CMtiChannel& channel, int mode, int oneArea, bool bSuppressWarning, SStream* stream) {
-    CStreamItems items(channel, mode, oneArea, bSuppressWarning);
+int ReadStream(CMtiChannel& channel, int mode, int oneArea, bool bCautionOlder, SStream* stream) {
+    CStreamItems items(channel, mode, oneArea, bCautionOlder);
     SItem* item = nullptr;
     int result = 0;
     while ((result = items.Next(&item)) == 1)
@@ -1118,9 +1118,8 @@ int StorePicturesOnly(const SStream& stream, int* textId) {
     return *textId == TXT_MEMORY_TRANSFER_COMPLETE ? 1 : 0;
 }
 
-}  // namespace
-
-int LoadMtiFromChannel(CMtiChannel& channel, int mode, int oneArea, std::string* message) {
+// bCautionOlder: an image older than version 350 shows the caution when its header is read.
+int LoadFromChannel(CMtiChannel& channel, int mode, int oneArea, bool bCautionOlder, std::string* message) {
     auto refuse = [&channel, message](int text) {
         EndLinkTransfer(channel, false);
         if (message) *message = TXT[text];
@@ -1134,11 +1133,11 @@ int LoadMtiFromChannel(CMtiChannel& channel, int mode, int oneArea, std::string*
     int stored = 0;
     if (mode == MTI_MODE_LOAD) {
         // Stored as it is read: a refusal found later puts the image back as it was before any file changed.
-        CStreamItems items(channel, mode, oneArea, false);
+        CStreamItems items(channel, mode, oneArea, bCautionOlder);
         stored = CMtiStorer(mode, oneArea, items, nullptr).Store(&text, &note);
     } else {
         SStream stream;
-        const int read = ReadStream(channel, mode, oneArea, false, &stream);
+        const int read = ReadStream(channel, mode, oneArea, bCautionOlder, &stream);
         if (read <= 0) {
             doing_mti = 0;
             return refuse(MessageForResult(read));
@@ -1153,6 +1152,12 @@ int LoadMtiFromChannel(CMtiChannel& channel, int mode, int oneArea, std::string*
     return stored;
 }
 
+}  // namespace
+
+int LoadMtiFromChannel(CMtiChannel& channel, int mode, int oneArea, std::string* message) {
+    return LoadFromChannel(channel, mode, oneArea, false, message);
+}
+
 int ReadUserAreaOfImageFile(const std::string& hostPath, int userArea, std::map<int, std::string>* areaFiles,
                             std::string* message) {
     const plat::FileHandle file = OpenMtiFile(hostPath, MAX_MTI_FILE_BYTES);
@@ -1163,7 +1168,7 @@ int ReadUserAreaOfImageFile(const std::string& hostPath, int userArea, std::map<
     CMtiFileChannel channel(file, CMtiFileChannel::EUse::READ);
     int text = TXT_NOT_A_VALID_MTI;
     std::string note;
-    CStreamItems items(channel, MTI_MODE_LOAD, 0, true);
+    CStreamItems items(channel, MTI_MODE_LOAD, 0, false);
     CMtiStorer storer(MTI_MODE_LOAD, 0, items, nullptr);
     storer.OnlyRead(userArea);
     doing_mti = 1;
@@ -1188,18 +1193,6 @@ std::string ErrorOpeningText(const std::string& hostPath) {
     char text[512];
     std::snprintf(text, sizeof text, TXT[TXT_ERROR_OPENING_FILE], hostPath.c_str());
     return text;
-}
-
-// The version a stream's header names (0 when it has none in its first bytes).
-int PeekMtiVersion(const std::string& bytes) {
-    const size_t at = bytes.find_first_of("vV");
-    if (at == std::string::npos || at > 16 || bytes.size() < at + 4) return 0;
-    int version = 0;
-    for (size_t i = at + 1; i < at + 4; ++i) {
-        if (bytes[i] < '0' || bytes[i] > '9') return 0;
-        version = version * 10 + (bytes[i] - '0');
-    }
-    return version;
 }
 
 }  // namespace
@@ -1277,17 +1270,11 @@ bool ChooseMtiFileToLoad(int mode, std::string* path) {
     return true;
 }
 
-// The caution before an image of an older version is loaded: its changes cannot go back to the device
-// that made it.
-void TellOlderVersion() {
-    ShowPcMessageBox(TXT[TXT_CAUTION_MTI_VERSION_MIS], TXT[TXT_CAUTION], plat::MB_OK);
-}
-
 // Loads the image the peer sends over the link.
 int LoadOverLink(int mode, int oneArea, std::string* message) {
     CMtiLinkChannel link(mti_link_kind);
     CMtiProgress progress;
-    return LoadMtiFromChannel(link, mode, oneArea, message);
+    return LoadFromChannel(link, mode, oneArea, true, message);
 }
 
 // Loads the chosen file.
@@ -1298,10 +1285,8 @@ int LoadChosenFile(const std::string& path, int mode, int oneArea, std::string* 
         return 0;
     }
     CMtiFileChannel channel(file, CMtiFileChannel::EUse::READ);
-    const int version = PeekMtiVersion(channel.Bytes());
-    if (version > 0 && version / 10 < MTI_VERSION / 10) TellOlderVersion();
     CMtiProgress progress;
-    const int loaded = LoadMtiFromChannel(channel, mode, oneArea, message);
+    const int loaded = LoadFromChannel(channel, mode, oneArea, true, message);
     plat::CloseFile(file);
     return loaded;
 }
@@ -1344,7 +1329,7 @@ std::string ReadToolboxRecords(const char* name, std::vector<SToolboxRecord>* re
     if (!plat::ReadWholeFile(name, bytes, MAX_TOOLBOX_FILE_BYTES)) return plat::GetLastFileError();
     CMtiFileChannel channel(bytes);
     SStream stream;
-    if (ReadStream(channel, MTI_MODE_LOAD, 0, true, &stream) != 1) return "it is not a toolbox stream";
+    if (ReadStream(channel, MTI_MODE_LOAD, 0, false, &stream) != 1) return "it is not a toolbox stream";
     for (const SItem& item : stream.items) {
         const SMtiRecord& record = item.record;
         if ((record.letter != 'm' && record.letter != 'X') || record.key.size() < 3) continue;

@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "base/crt.h"
+#include "base/txt.h"
 #include "base/txt_ids.h"
+#include "base/upcalls.h"
 #include "platform/files.h"
+#include "platform/msgbox.h"
 #include "platform/sync.h"
 #include "screen/progress.h"
 
@@ -399,7 +402,11 @@ int CMtiStreamReader::ReadHeader(SMtiRecord&) {
         !(bStartsWith(m_header_text, "CORVALE IR") || bStartsWith(m_header_text, "IXO IR")))
         return MTI_WRONG_KIND;
     if (m_version / 10 > MTI_VERSION / 10) return MTI_NEWER_VERSION;
-    if (m_version / 10 < MTI_VERSION / 10) m_old_format = true;
+    if (m_version / 10 < MTI_VERSION / 10) {
+        m_old_format = true;
+        if (m_caution_older)
+            ShowPcMessageBox(TXT[TXT_CAUTION_MTI_VERSION_MIS], TXT[TXT_CAUTION], plat::MB_OK);
+    }
     if (m_one_area != 0 && m_area_count > 1) return MTI_TOO_MANY_AREAS;
     return 1;
 }

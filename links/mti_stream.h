@@ -242,8 +242,9 @@ public:
     bool bOldFormat() const { return m_old_format; }
     const std::string& HeaderText() const { return m_header_text; }
     int AreaCount() const { return m_area_count; }
-    // The version caution message is not shown (toolbox and map loads).
-    void SuppressVersionWarning() { m_suppress_warning = true; }
+    // A header older than version 350 shows the caution that the image's changes cannot go back to the
+    // device that made it (the loads the user chooses; not the toolbox, maps or kept images).
+    void CautionOlderVersion() { m_caution_older = true; }
     // The older-format reading rules (set once an old header has been read).
     void UseOldFormat() { m_old_format = true; }
 
@@ -254,7 +255,7 @@ private:
     int m_version = 0;
     int m_area_count = 0;
     bool m_old_format = false;
-    bool m_suppress_warning = false;
+    bool m_caution_older = false;
     int m_last_block = -1;
     int m_sum = 0;
     int m_error = 0;

@@ -15,6 +15,7 @@
 #include "links/serial.h"
 #include "screen/erasevocab.h"
 #include "tests/links/mti_fixture.h"
+#include "tests/support/device_script.h"
 #include "tests/support/serial_peer.h"
 
 namespace {
@@ -250,6 +251,37 @@ TEST_F(MtiLinkTest, ANotebookTravelsInTheTextForm) {
     doing_mti = 0;
     EXPECT_EQ(received, "ab");
     EXPECT_EQ(peer.ReceivedBytes(), std::string(2, char(MTI_ACK)));
+}
+
+// The transfer menu's load over the link in a started device (its transfer port is COM2 here, apart from
+// the Bluetooth module's COM1).
+class MtiLinkDeviceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetSerialInput();
+        ASSERT_TRUE(comm_port.Open("COM2", 115200, 1));
+    }
+    void TearDown() override {
+        comm_port.ClosePort(1);
+        doing_mti = 0;
+    }
+
+    testsupport::CDeviceScript device;
+    CSerialPeer peer{"COM2"};
+    CTicker ticker;
+};
+
+// An image older than version 350 draws the caution over the link as it does from a file.
+TEST_F(MtiLinkDeviceTest, AnOlderImageOverTheLinkIsLoadedAfterTheCaution) {
+    ASSERT_TRUE(bTransferByLink());
+    peer.Send("v349 1 CORVALE\r\n" + MtiRecord('d', "\x02to\x02tu") + "end");
+    testsupport::ScriptAnswers({plat::IDOK});
+    device.AtIdleWaits({testsupport::CDeviceScript::PressStep("Return")});
+    EXPECT_EQ(LoadMtiFile(MTI_MODE_LOAD, 1), 1);
+    const std::vector<plat::SMessageBoxRequest> boxes = testsupport::GetShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "        ### CAUTION ###");
+    EXPECT_EQ(boxes[0].text.rfind("CAUTION: MTI version mis-match.", 0), 0u);
 }
 
 }  // namespace
