@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int DATE_KEY = 0x20;
+constexpr int HOURS_KEY = 0x03;
 constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 DeviceClock menu_clock{};
@@ -39,6 +40,7 @@ void DrawClockField(int key, const char* format, int a, int b = 0) {
 }
 
 void OnDate(int action, int key);
+void OnHours(int action, int key);
 
 // After the year or month changed, the day stays within the month.
 void KeepDayInMonth() {
@@ -106,7 +108,7 @@ void OnSeconds(int action, int key) {
 void OnTimeFormat(int action, int key) {
     if (action != MENU_DRAW) twelve_hour = !twelve_hour;
     DrawKeyValue(key, TXT[twelve_hour ? TXT_12_HOUR : TXT_24_HOUR]);
-    if (action != MENU_DRAW) RedrawItemByHandler(OnHours);
+    if (action != MENU_DRAW) OnHours(MENU_DRAW, HOURS_KEY);  // the hours in the new format
 }
 
 const MenuItem clock_rows[] = {
@@ -116,7 +118,7 @@ const MenuItem clock_rows[] = {
     {OnMonth, TXT_MONTH, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnDate, TXT_DATE, 2, DATE_KEY, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnDateFormat, TXT_DATE_FORMAT, 2, 0x30, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnHours, TXT_HOURS, 2, 0x03, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnHours, TXT_HOURS, 2, HOURS_KEY, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnMinutes, TXT_MINUTES, 2, 0x13, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnSeconds, TXT_SECONDS, 2, 0x23, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnTimeFormat, TXT_TIME_FORMAT, 2, 0x33, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},

@@ -340,6 +340,30 @@ TEST_F(SettingsMenusTest, TheClockMenuKeepsItsFormatsAndRefusesToSetThePcClock) 
     EXPECT_EQ(SetClock(&clock), 0);
 }
 
+// "Time Format" shows the hours in the format it now names, at once.
+TEST_F(SettingsMenusTest, TheClockMenuShowsTheHoursInTheFormatJustChosen) {
+    const int twelve_hour = status.TimeFormat;
+    // The menu shows the hour of the PC clock, read when it opened.
+    auto bHoursShownAs = [](int bTwelveHour) {
+        DeviceClock clock{};
+        ReadClock(&clock);
+        char text[16];
+        FormatClockHour(text, sizeof text, clock.hour, bTwelveHour);
+        return testsupport::bMenuRowShows(CLOCK_HOURS, text);
+    };
+    bool shown_before = false, shown_after = false;
+    Run(FN_CLOCK_MENU, {[&] {
+                            shown_before = bHoursShownAs(twelve_hour);
+                            PushKeyEvent(CLOCK_TIME_FORMAT, 1);
+                        },
+                        [&] {
+                            shown_after = bHoursShownAs(!twelve_hour);
+                            PushKeyEvent(CLOCK_CANCEL, 1);
+                        }});
+    EXPECT_TRUE(shown_before);
+    EXPECT_TRUE(shown_after) << "the hours follow the format";
+}
+
 TEST(ClockMenuRules, MonthLengthsYearLimitsAndTheTwelveHourClock) {
     EXPECT_EQ(DaysInMonth(2, 27), 28);
     EXPECT_EQ(DaysInMonth(2, 28), 29);
