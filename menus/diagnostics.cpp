@@ -20,6 +20,7 @@
 #include "platform/beep.h"
 #include "platform/gdi.h"
 #include "runtime/globals.h"
+#include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/display.h"
 #include "screen/fonts.h"
@@ -64,13 +65,21 @@ const MenuItem touch_rows[] = {
 };
 const MenuHeader touch_menu{MENU_ID_TOUCH_TEST, touch_rows};
 
+// A test that covered the whole screen gives back the message window, the status panel and the title bar.
+void ClearTestScreen() {
+    ClearScreenAreas(1);
+    SetClockCovered(false);
+    DrawStatusArea();
+    DrawMenuTitleBar();
+}
+
 void RunTouchTest() {
     MenuPointerHookScope dots(DrawTouchDot);
     SetClockCovered(true);
+    ReleaseKeyImage();  // the pressed look of the key that started the test is not drawn back over it
     FillScreenRect(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, TEST_GREY);
     RunMenu(&touch_menu, int(std::size(touch_rows)), nullptr, 0, 0, 0);
-    ClearScreenAreas(1);
-    SetClockCovered(false);
+    ClearTestScreen();
 }
 
 // ---- Palette screen
@@ -104,7 +113,10 @@ void OnTrackerTestCancel(int action, int) {
         in_menu = 0;
         return;
     }
-    if (action == MENU_DRAW) FillScreenRect(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, 0x000000);
+    if (action != MENU_DRAW) return;
+    // The key is drawn again on the black screen: a touch user's way out.
+    FillScreenRect(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, plat::BLACK);
+    DrawMenuItem(0);
 }
 
 const MenuItem tracker_test_rows[] = {
@@ -123,8 +135,7 @@ void RunTrackerTest() {
     hp_paused = 0;
     if (bStartedHere) StopTracker();
     ChooseScanMethod(0);
-    ClearScreenAreas(1);
-    SetClockCovered(false);
+    ClearTestScreen();
 }
 
 // ---- Speech and amplifier

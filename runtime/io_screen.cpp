@@ -270,6 +270,10 @@ void DrawLinkLamp() {
 
 void RedrawStatusArea() {
     if (in_menu) return;
+    DrawStatusArea();
+}
+
+void DrawStatusArea() {
     if (bStatusBarHasItems()) {
         // A modal screen's status keys stand where the panel would: they are what acts there.
         status_keys.DrawKeys();

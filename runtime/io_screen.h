@@ -87,6 +87,8 @@ constexpr plat::COLORREF LAMP_RED = 0xFF3300;
 // Redraws the status area: the status panel, the volume bars and the level scale (unless a device menu is up
 // or the prediction bar covers them), then the lamps.
 void RedrawStatusArea();
+// The same drawing under a device menu too: for a menu's own screen that covered the whole screen.
+void DrawStatusArea();
 
 // The device's error panel: a red box with the report over the screen until F1 (continue), F2 (reporting off,
 // continue), F3 (orderly shutdown without saving); F7 hides and shows it. The screen under it comes back.

@@ -4,6 +4,7 @@
 // tracker test runs a scripted tracker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,6 +123,53 @@ TEST(DiagnosticsTest, TheTrackerTestRunsTheTrackerOnABlackScreenAndStopsIt) {
     EXPECT_FALSE(bTrackerRunning());
     EXPECT_EQ(hp_paused, 0);
     EXPECT_EQ(head_pointer_active, 0) << "the method chosen anew: scanning, no pointer";
+    status.SetDefaults();
+}
+
+// The touch-screen and tracker tests cover the whole screen; after each the status panel (its volume bars,
+// level scale and lamps below the clock's line) is as it was. The tracker test's black screen shows its
+// Cancel key.
+TEST(DiagnosticsTest, AfterTheScreenTestsTheStatusPanelIsBackAndTheTrackerTestShowsItsCancelKey) {
+    CDeviceScript device;
+    constexpr int LEFT = 420, TOP = 92, WIDTH = 380, HEIGHT = 46;
+    auto panel = [] {
+        std::vector<plat::COLORREF> pixels;
+        for (int y = TOP; y < TOP + HEIGHT; ++y)
+            for (int x = LEFT; x < LEFT + WIDTH; ++x)
+                pixels.push_back(ScreenTest::Pixel(x, y));
+        return pixels;
+    };
+    std::vector<plat::COLORREF> before, after_touch, after_tracker;
+    int cancel_face_pixels = 0, black_in_face = -1;
+    device.AtIdleWaits({[&] {
+                            before = panel();
+                            PushKeyEvent(DIAG_TOUCH_TEST, 1);
+                        },
+                        Push(1),  // the touch test's Cancel
+                        [&] {
+                            after_touch = panel();
+                            PushKeyEvent(DIAG_TRACKER_TEST, 1);
+                        },
+                        [&] {
+                            const plat::RECT face = GetMenuButtonFace(0);
+                            cancel_face_pixels = (face.right - face.left) * (face.bottom - face.top);
+                            black_in_face =
+                                ScreenTest::CountPixels(face.left, face.top, face.right - face.left,
+                                                        face.bottom - face.top, plat::BLACK);
+                            PushKeyEvent(0, 1);
+                        },
+                        [&] {
+                            after_tracker = panel();
+                            PushKeyEvent(DIAG_OK, 1);
+                        }});
+    ShowDiagnosticsMenu(1);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_GT(std::count(before.begin(), before.end(), plat::COLORREF(0xDDDDDD)), WIDTH * HEIGHT / 4)
+        << "the panel was shown";
+    EXPECT_TRUE(after_touch == before) << "after the touch-screen test";
+    EXPECT_TRUE(after_tracker == before) << "after the tracker test";
+    EXPECT_GT(cancel_face_pixels, 0);
+    EXPECT_LT(black_in_face, cancel_face_pixels / 4) << "the Cancel key is drawn on the black screen";
     status.SetDefaults();
 }
 
