@@ -19,6 +19,7 @@
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/menu.h"
+#include "screen/menu_ids.h"
 #include "screen/msgbox.h"
 #include "screen/page.h"
 #include "screen/scanframe.h"
@@ -200,6 +201,11 @@ bool bSelectable(int key) {
     return in_menu || on_page || GetKeyScanMark(key);
 }
 
+// On the pointer's own settings page a resting pointer must not repeat the button that changes the dwell.
+bool bPointerSettingsOpen() {
+    return in_menu && menutab && menutab->id == MENU_ID_ACCESS_POINTER;
+}
+
 void SelectByDwell(int key) {
     if (selecting) return;
     selecting = 1;
@@ -207,7 +213,7 @@ void SelectByDwell(int key) {
         SaveScanHighlight();
         ShowPressLook(1);
         PostKeyCode(key);
-        if (!status.AutoRepeat) {
+        if (!status.AutoRepeat || bPointerSettingsOpen()) {
             if (AllocTimerOnce(&press_look_timer) >= 0) {
                 InitTimer(press_look_timer, PRESS_LOOK_UNITS, EndDwellPress);
                 RestartTimer(press_look_timer);

@@ -10,12 +10,14 @@
 #include "app/hid.h"
 #include "app/main.h"
 #include "base/Settings.h"
+#include "base/fncodes.h"
 #include "base/upcalls.h"
 #include "menus/fileorg.h"
 #include "platform/msgpump.h"
 #include "platform/window_msg.h"
 #include "runtime/keyqueue.h"
 #include "tests/pointer/pointer_packets.h"
+#include "tests/support/device_menus.h"
 #include "tests/support/device_script.h"
 
 namespace {
@@ -124,6 +126,27 @@ TEST_F(DwellDeviceTest, WithAutoRepeatTheReleaseWaitsUntilThePointerLeaves) {
     MoveMouse(330, 300);
     EXPECT_EQ(TicksUntilKeys(device, 2, &keys), 1);
     EXPECT_EQ(keys, (std::vector<int>{KEY_A | KEY_RELEASE}));
+}
+
+// On the pointer's settings page a dwell never repeats: the release follows the press at once even with
+// auto-repeat, so a pointer resting on "Acceptance Time" steps it once.
+TEST_F(DwellDeviceTest, OnThePointerSettingsPageTheReleaseFollowsAtOnceDespiteAutoRepeat) {
+    status.SelTech.SetClamped(3);
+    status.AutoRepeat.SetClamped(5);
+    ChooseScanMethod(0);
+    std::vector<int> keys, later;
+    int acceptance_up = -1;
+    device.AtIdleWaits({[&] {
+        acceptance_up = testsupport::MenuRowTitled(TXT_ACCEPTANCE_TIME) | MENU_RIGHT_BUTTON;
+        const plat::RECT face = GetMenuButtonFace(acceptance_up);
+        MoveMouse((face.left + face.right) / 2, (face.top + face.bottom) / 2);
+        TicksUntilKeys(device, 40, &keys);
+        TicksUntilKeys(device, 40, &later);
+        PushKeyEvent(FindMenuItemByLabel(TXT_CANCEL), 1);
+    }});
+    RunFunctionCode(FN_ACCESS_METHOD_MENU);
+    EXPECT_EQ(keys, (std::vector<int>{acceptance_up, acceptance_up | KEY_RELEASE}));
+    EXPECT_EQ(later, std::vector<int>{}) << "resting on: not selected again";
 }
 
 TEST_F(DwellDeviceTest, TheFrameFollowsThePointerOnlyWithHighlightExceptOnTheUserKeys) {
