@@ -53,9 +53,6 @@ int resetting_device = 0;
 
 namespace {
 
-// The erase question: erasing everything also puts the default word lists in place of the user's.
-constexpr const char* ERASE_EVERYTHING_QUESTION =
-    "Are you sure you want to erase everything?  Your word lists are replaced by the default lists too.";
 constexpr int INFO_BUFFER_TAG = 166;
 constexpr int MAX_PASSWORD = 15;
 constexpr int POWER_DOWN_MINUTES[] = {0, 2, 5, 10};
@@ -174,7 +171,7 @@ void OnHardwareDiagnostics(int action, int) {
 
 void OnEraseAllVocabulary(int action, int) {
     if (action != MENU_SELECT || !bEditAllowed() || !bLockAllows()) return;
-    if (DeviceMessageBox(MSGBOX_YES_NO, ERASE_EVERYTHING_QUESTION) != MSGBOX_YES) return;
+    if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_ARE_YOU_SURE_YOU) != MSGBOX_YES) return;
     ShowPromptById(TXT_SAVING_CHANGES_PLEASE_WAIT, 0);
     EraseVocabulary(1);
     RestoreWordListDefaults();
@@ -197,7 +194,7 @@ void OnEraseAllVocabulary(int action, int) {
 
 void OnFactoryReset(int action, int) {
     if (action != MENU_SELECT || !bLockAllows() || test_mode == RANDOM_KEYS_TEST) return;
-    if (DeviceMessageBox(MSGBOX_YES_NO, ERASE_EVERYTHING_QUESTION) != MSGBOX_YES) return;
+    if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_ARE_YOU_SURE_YOU) != MSGBOX_YES) return;
     if (!ResetToFactoryDefaults()) {
         RefreshMenuScreen();
         return;

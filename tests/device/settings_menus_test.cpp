@@ -35,6 +35,7 @@
 #include "screen/display.h"
 #include "screen/keygrid.h"
 #include "screen/menu.h"
+#include "screen/msgbox.h"
 #include "screen/page.h"
 #include "speech/mp3player.h"
 #include "tests/support/device_menus.h"
@@ -506,6 +507,38 @@ TEST_F(SettingsMenusTest, TheSmallKeyLayoutsPlaceTheCalculatorsKeysInTheirCellsW
             EXPECT_EQ(item.y, y) << c.locations << " key " << int(item.key);
         }
     }
+}
+
+// Erase All Vocabulary and the factory reset both ask the device's own erase question; declined, nothing
+// is erased.
+TEST_F(SettingsMenusTest, TheEraseAndTheResetAskTheEraseQuestion) {
+    const plat::RECT box = LayOutMessageBox(TXT[TXT_ARE_YOU_SURE_YOU]).box;
+    auto panel = [&box] {
+        std::vector<plat::COLORREF> pixels;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                pixels.push_back(GetScreenSurface().GetPixelColor(x, y));
+        return pixels;
+    };
+    std::vector<plat::COLORREF> asked, erase_asked, reset_asked;
+    device->AtIdleWaits({[&] {
+        asked = panel();
+        PushKeyEvent(YES_NO_BOX_NO, 1);
+    }});
+    DeviceMessageBoxById(MSGBOX_YES_NO, TXT_ARE_YOU_SURE_YOU);
+    ASSERT_FALSE(asked.empty());
+    for (const auto& [row, shown] : {std::pair{int(MAINT_ERASE_ALL_VOCABULARY), &erase_asked},
+                                     std::pair{int(MAINT_FACTORY_RESET), &reset_asked}}) {
+        auto* into = shown;
+        Run(FN_MAINT_MENU, {Push(row),
+                            [into, &panel] {
+                                *into = panel();
+                                PushKeyEvent(YES_NO_BOX_NO, 1);
+                            },
+                            Push(MAINT_OK)});
+    }
+    EXPECT_TRUE(erase_asked == asked) << "Erase All Vocabulary";
+    EXPECT_TRUE(reset_asked == asked) << "Reset to Factory Defaults";
 }
 
 class FactoryResetTest : public SettingsMenusTest {
