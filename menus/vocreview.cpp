@@ -297,7 +297,7 @@ std::string EntryOutputText(const SReviewEntry& entry) {
                           ? MAX_OUTPUT_SHORT
                           : MAX_OUTPUT_MESSAGE;
     return TXT[entry.first_label] + entry.first + "\r\n" + TXT[entry.second_label] +
-           entry.second.substr(0, size_t(limit)) + "\r\n\r\n";
+           entry.second.substr(0, size_t(limit)) + "\r\n";
 }
 
 // The whole kind into its file, in one append. -1 done, 0 cancelled or failed.
@@ -630,15 +630,6 @@ void OnLoggingDestination(int action, int key) {
     DrawKeyValue(key, TXT[NAMES[int(global_settings.LogDestination)]]);
 }
 
-// The destination when the menu opened, for its Cancel.
-int log_destination_at_open = 0;
-
-void OnVocReviewCancel(int action, int key) {
-    if (action != MENU_SELECT) return;
-    CancelMenuChanges(action, key);
-    global_settings.LogDestination.SetClamped(log_destination_at_open);
-}
-
 // ---- Advanced Icon Tutor Options ----
 
 void OnExcludeActivities(int action, int) {
@@ -674,7 +665,7 @@ void OnMaskingSequenceLimit(int action, int key) {
 const MenuItem tutor_advanced_rows[] = {
     {OnExcludeActivities, -1, 1, 0x00, BUTTON, TXT_EXCLUDE_SELECTED_ACTIVITIES, 0, 0, 0, 0, 0},
     {OnExcludePages, -1, 1, 0x10, BUTTON, TXT_EXCLUDE_SELECTED_PAGES, 0, 0, 0, 0, 0},
-    {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
     {OnCoreDynamicPhrases, TXT_ALLOW_CORE_DYNAMIC_PHRASES, 2, 0x20, SM_MENU_KEY, TXT_NO, TXT_YES, 0, 0, 0, 0},
     {OnMaskingSequenceLimit, TXT_MASKING_SEQUENCE_LIMIT, 2, 0x30, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
@@ -697,7 +688,7 @@ void OnTutorAdvanced(int action, int) {
 
 const MenuItem voc_review_rows[] = {
     {OnReviewKind, TXT_REVIEW, 2, 0x00, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnReviewMethod, TXT_REVIEW_METHOD, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnReviewMethod, TXT_REVIEW_METHOD, 2, 0x10, SM_MENU_KEY, TXT_STEP, TXT_AUTO, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x20, BUTTON, TXT_REVIEW_TO_DISPLAY, 0, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x30, BUTTON, TXT_REVIEW_TO_DISPLAY_SPEAKER, 0, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x40, BUTTON, TXT_REVIEW_TO_OUTPUT_METHOD, 0, 0, 0, 0, 0},
@@ -710,7 +701,7 @@ const MenuItem voc_review_rows[] = {
      0, 0},
     {OnSaveDataLog, -1, 1, 0x26, BUTTON, TXT_SAVE_DATA_LOG, 0, 0, 0, 0, 0},
     {OnClearDataLog, -1, 1, 0x36, BUTTON, 0, 0, 0, 0, 0, 0},
-    {OnVocReviewCancel, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(voc_review_rows) == REVIEW_MENU_ITEMS);
@@ -789,7 +780,7 @@ void OnLoadDefaultDictionary(int action, int) {
 const MenuItem dictionary_rows[] = {
     {OnVocReviewAddWord, -1, 1, 0x00, DOUBLE_WIDTH_BUTTON, TXT_ADD_A_WORD, 0, 0, 0, 0, 0},
     {OnVocReviewDeleteWord, -1, 1, 0x02, DOUBLE_WIDTH_BUTTON, TXT_DELETE_A_WORD, 0, 0, 0, 0, 0},
-    {OnReviewMethod, TXT_REVIEW_METHOD, 2, 0x10, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnReviewMethod, TXT_REVIEW_METHOD, 2, 0x10, SM_MENU_KEY, TXT_STEP, TXT_AUTO, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x20, BUTTON, TXT_REVIEW_TO_DISPLAY, 0, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x30, BUTTON, TXT_REVIEW_TO_DISPLAY_SPEAKER, 0, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x40, BUTTON, TXT_REVIEW_TO_OUTPUT_METHOD, 0, 0, 0, 0, 0},
@@ -916,7 +907,6 @@ int RunDynamicMenuFunction(int, int bExecute) {
 int ShowReviewVocabularyMenu() {
     review_kind = REVIEW_ALL;
     review_auto = REVIEW_STEP;
-    log_destination_at_open = global_settings.LogDestination;
     RunMenuById(&voc_review_menu, int(std::size(voc_review_rows)), TXT_REVIEW_VOCABULARY_MENU, 1, 1, 0);
     return 1;
 }

@@ -1,7 +1,7 @@
 // The rows of the review menus that change the vocabulary or the settings, on the running device: dynamic
 // activities added and deleted from their menu (the four-icon limit, a missing record), the data log's
-// destination, and the icon tutor's advanced options; each change kept over a restart, Cancel putting the
-// values back.
+// destination, and the icon tutor's advanced options; each change kept over a restart, and kept by a Cancel
+// that only closes the menu.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -131,8 +131,7 @@ TEST_F(VocReviewRowsTest, TheLoggingDestinationStepsOverTheSdCardAndIsKept) {
     EXPECT_EQ(seen, (std::vector<int>{2, 2, 0, 0}));
     Run(FN_REVIEW_VOCAB_MENU,
         {Push(REVIEW_MENU_LOG_DESTINATION | MENU_RIGHT_BUTTON), Push(REVIEW_MENU_CANCEL)});
-    EXPECT_EQ(int(global_settings.LogDestination), 0) << "Cancel";
-    Run(FN_REVIEW_VOCAB_MENU, {Push(REVIEW_MENU_LOG_DESTINATION | MENU_RIGHT_BUTTON), Push(REVIEW_MENU_OK)});
+    EXPECT_EQ(int(global_settings.LogDestination), 2) << "Cancel closes the menu: the row's change stands";
     Restart();
     EXPECT_EQ(int(global_settings.LogDestination), 2) << "kept in Voc\\QJ.INI";
 }
@@ -210,17 +209,11 @@ TEST_F(VocReviewRowsTest, TheAdvancedTutorOptionsShowTheirLastTwoRowsOnlyWithBot
          Push(REVIEW_MENU_OK)});
     EXPECT_EQ(items, 6);
     EXPECT_EQ(opt_pending + shift_pending, 0) << "the option keys are used up";
-    EXPECT_EQ(int(status.CoreDynamicPhrases), phrases) << "Cancel";
-    EXPECT_EQ(int(status.VocMaskSeqLimit), limit) << "Cancel";
-
-    opt_pending = 1;
-    shift_pending = 1;
-    Run(FN_REVIEW_VOCAB_MENU,
-        {Push(REVIEW_MENU_TUTOR_ADVANCED), Push(TUTOR_ADVANCED_PHRASES | (phrases ? 0 : MENU_RIGHT_BUTTON)),
-         Push(TUTOR_ADVANCED_SEQUENCE_LIMIT | (limit ? 0 : MENU_RIGHT_BUTTON)), Push(TUTOR_ADVANCED_OK),
-         Push(REVIEW_MENU_OK)});
+    // Cancel closes the menu: the rows' changes stand.
     EXPECT_EQ(int(status.CoreDynamicPhrases), !phrases);
+    EXPECT_EQ(int(status.VocMaskSeqLimit), !limit);
     EXPECT_EQ(int(status.ITNeedsBuilt), 1) << "the tutor is built anew for the new phrases";
+    Run(FN_REVIEW_VOCAB_MENU, {Push(REVIEW_MENU_OK)});
     Restart();
     EXPECT_EQ(int(status.CoreDynamicPhrases), !phrases) << "kept in SETTINGS.X";
     EXPECT_EQ(int(status.VocMaskSeqLimit), !limit);

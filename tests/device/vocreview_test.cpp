@@ -250,9 +250,9 @@ TEST_F(VocReviewTest, TheOutputMethodReplacesTheKindsFileWithTheWholeReview) {
     ASSERT_TRUE(plat::CreateFolder("VocabReview\\1"));
     ASSERT_TRUE(testsupport::WriteDataFile(CORE_FILE, "an earlier review\r\n"));
     RunCoreReview({Push(REVIEW_MENU_TO_OUTPUT), Push(REVIEW_MENU_OK)});
-    EXPECT_EQ(testsupport::ReadDataFile(CORE_FILE), "SEQUENCE: " + Names(1) + "\r\nCONTAINS: m101\r\n\r\n" +
+    EXPECT_EQ(testsupport::ReadDataFile(CORE_FILE), "SEQUENCE: " + Names(1) + "\r\nCONTAINS: m101\r\n" +
                                                         "SEQUENCE: " + Names(2) +
-                                                        "\r\nCONTAINS: [DIGITIZED] m102\r\n\r\n\f");
+                                                        "\r\nCONTAINS: [DIGITIZED] m102\r\n\f");
 }
 
 TEST_F(VocReviewTest, CancellingTheOutputWritesNothing) {
