@@ -235,6 +235,7 @@ void OnChooseMethod(int action, int) {
     const int method = ChooseAccessMethod();
     if (method < 0) return;
     ApplyAccessMethod(method);
+    StopKeyTimer();  // a key repeating under the old method stops with it
     ChooseScanMethod(0);
     ShowAccessMethodMenu();
 }

@@ -391,7 +391,7 @@ const MenuItem pattern_items[] = {
     Button(OnMakeNew, 0x32, TXT_MAKE_NEW_SCAN_PATTERN, KEYTYPE_WIDE_BUTTON),
     Button(OnCopyFromPage, 0x34, TXT_COPY_PATTERN_FROM_ANOTHER, KEYTYPE_WIDE_BUTTON),
     Button(OnUseDefault, 0x44, TXT_USE_DEFAULT_PATTERN, KEYTYPE_WIDE_BUTTON),
-    MenuItem{OnTreatAs, TXT_TREAT_BLOCK_AS, 2, 0x41, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    MenuItem{OnTreatAs, TXT_TREAT_BLOCK_AS, 2, 0x41, SM_MENU_KEY, TXT_BLOCK_972, TXT_SINGLE_KEY, 0, 0, 0, 0},
     TwoButtons(OnScanOrderItem<'K'>, TXT_SCAN_KEYS, 0x06),
     TwoButtons(OnScanOrderItem<'W'>, TXT_SCAN_WORD_PRED_LIST, 0x16),
     TwoButtons(OnScanOrderItem<'T'>, TXT_SCAN_TEXT_AREA, 0x26),

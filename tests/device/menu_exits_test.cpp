@@ -528,4 +528,28 @@ TEST(MenuExits, CancelAndOkTakeTheBottomRowsLastCells) {
     }
 }
 
+// A row with two named settings shows the two words on its buttons, the one a left press sets on the left.
+TEST(MenuExits, TwoWordRowsShowTheirWordsOnTheirButtons) {
+    struct SWords {
+        const char* menu;
+        int title;
+        int left;
+        int right;
+    };
+    const SWords rows[] = {
+        {"Review", TXT_REVIEW_METHOD, TXT_STEP, TXT_AUTO},
+        {"Dictionary", TXT_REVIEW_METHOD, TXT_STEP, TXT_AUTO},
+        {"Scan pattern", TXT_TREAT_BLOCK_AS, TXT_BLOCK_972, TXT_SINGLE_KEY},
+    };
+    for (const SWords& row : rows) {
+        SCOPED_TRACE(std::string(row.menu) + ": " + TXT[row.title]);
+        const SWalk walk = Walk(WayTo(row.menu));
+        const auto found = std::find_if(walk.items.begin(), walk.items.end(),
+                                        [&row](const MenuItem& item) { return item.label == row.title; });
+        ASSERT_NE(found, walk.items.end()) << walk.rows;
+        EXPECT_EQ(found->label1, row.left);
+        EXPECT_EQ(found->label2, row.right);
+    }
+}
+
 }  // namespace
