@@ -154,6 +154,9 @@ int TakeSequenceIcon(int icon, int endCode) {
 
 int EnterIconSequence(const char* prompt, int endCode, int bApplyTheme, int bPredict) {
     const CSequenceScreen screen;
+    // Selection is not narrowed to the predicted keys while the entry lasts.
+    const int pred_off_before = pred_off;
+    pred_off = bPredict;
     if (!bIsCommMode()) EnterCommMode(1, 0);
     if (bPredict && status.IconPred == 3) {
         ResetSequence(bApplyTheme, 0, 1);
@@ -179,6 +182,7 @@ int EnterIconSequence(const char* prompt, int endCode, int bApplyTheme, int bPre
             ErrorBeep(0);
         }
     }
+    pred_off = pred_off_before;
     return icon_seq_len == 0 ? 0 : result;
 }
 

@@ -17,6 +17,7 @@
 
 uint8_t pred_keys[KEY_TABLE_SIZE];
 uint8_t pred_keys2[KEY_TABLE_SIZE];
+int pred_off = 0;
 KeyDef drawn_keys[PRED_GRID_ROWS][PRED_GRID_COLUMNS];
 int keys_changed = 0;
 
@@ -223,7 +224,8 @@ void SetAllKeyPredictStates() {
 }
 
 int GetKeyScanMark(int pos) {
-    if (pos >= 0 && pos < 108 && status.PredSel && status.IconPred) return pred_keys[pos] != 0 ? 1 : 0;
+    if (pos >= 0 && pos < 108 && status.PredSel && status.IconPred && !pred_off)
+        return pred_keys[pos] != 0 ? 1 : 0;
     return 1;
 }
 

@@ -39,6 +39,9 @@ extern uint8_t pred_keys2[KEY_TABLE_SIZE];  // 1 where the key is blank because 
 extern KeyDef drawn_keys[PRED_GRID_ROWS][PRED_GRID_COLUMNS];
 // The number of keys the last UpdateIconPrediction redrew.
 extern int keys_changed;
+// Nonzero while a modal icon-sequence entry that predicts runs: its keys are all selectable, whatever the
+// prediction shows (screen/seqentry.h).
+extern int pred_off;
 
 // Fills the prediction of every key of the grid. bNoTheme: an empty or finished sequence shows the
 // first-level table even when a theme is set. bNoRedraw: hidden and masked keys keep their drawing.
@@ -51,8 +54,8 @@ void UpdateIconPrediction(int bNoTheme, int bNoRedraw, int bIgnoreMask, int pred
 int ResetIconPrediction(int bFirstLevel);
 // Every key selectable: all 112 bytes of pred_keys := 1.
 void SetAllKeyPredictStates();
-// 1 when the key may be selected: with predictive selection on, only a key of the grid that can continue
-// the sequence (its prediction byte nonzero); every other key always.
+// 1 when the key may be selected: with predictive selection on (and pred_off 0), only a key of the grid that
+// can continue the sequence (its prediction byte nonzero); every other key always.
 int GetKeyScanMark(int pos);
 // Forgets every drawn-key definition (the next prediction redraws every key).
 void ClearKeyGrid();

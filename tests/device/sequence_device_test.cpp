@@ -181,6 +181,25 @@ TEST_F(SequenceDeviceTest, VocabularyMaskingHidesAMaskedSequenceAndOffersTheOthe
     EXPECT_EQ(device.GetPlayedText(), "I am sad. ");
 }
 
+// While a predicting sequence entry runs, predictive selection does not narrow what touch, dwell and scanning
+// may choose; afterwards it does again.
+TEST_F(SequenceDeviceTest, APredictingSequenceEntryLeavesEveryKeySelectable) {
+    CDeviceScript device;
+    status.PredSel.SetClamped(1);
+    status.IconPred.SetClamped(1);
+    const int apple = KeyShowing("apple");
+    int during = -1;
+    device.AtIdleWaits({[&] {
+        pred_keys[apple] = 0;
+        during = GetKeyScanMark(apple);
+        PushKeyEvent(SEQUENCE_CANCEL_KEY, 1);
+    }});
+    EnterIconSequence("Select sequence", 45, 0, 1);
+    EXPECT_EQ(during, 1);
+    pred_keys[apple] = 0;
+    EXPECT_EQ(GetKeyScanMark(apple), 0) << "after the entry";
+}
+
 // Modal entry of a sequence, as the store functions use it.
 class ModalSequenceTest : public SequenceDeviceTest {
 protected:
