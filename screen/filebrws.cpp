@@ -165,8 +165,7 @@ void Refresh() {
 
 void OnBrowseUp(int action, int key) {
     if (action == MENU_DRAW) {
-        DrawDimmed(key, TXT_UP_DIRECTORY,
-                   fb.m_place == PLACE_DESKTOP && fb.m_szDisplayPath == TXT[TXT_DESKTOP]);
+        DrawDimmed(key, TXT_UP_DIRECTORY, fb.bAtTop());
         return;
     }
     if (action == MENU_SELECT) fb.GoUp();
@@ -559,9 +558,13 @@ bool CFileBrowser::SelectSpecialFolder(int kind) {
     return true;
 }
 
-void CFileBrowser::GoUp() {
+bool CFileBrowser::bAtTop() const {
     const bool at_desktop = m_place == PLACE_DESKTOP && m_szDisplayPath == TXT[TXT_DESKTOP];
-    if (at_desktop || (m_bRemovableOnly && m_szFilePath.empty())) {
+    return at_desktop || (m_bRemovableOnly && m_szFilePath.empty());
+}
+
+void CFileBrowser::GoUp() {
+    if (bAtTop()) {
         ErrorBeep(0);
         return;
     }

@@ -116,6 +116,9 @@ public:
     void ListFolder(const std::string& path);
     void ListPlaces();
     void GoUp();
+    // Whether there is no folder above: at the Desktop, or at "My Computer" when only removable drives are
+    // offered.
+    bool bAtTop() const;
     void PressEntry(int index);
     void SelectAll();
     void Page(int step);

@@ -140,6 +140,26 @@ TEST_F(OrganizerTest, PagingWrapsAroundAndUpClimbsThroughThePlaces) {
         << "up from the desktop stays there";
 }
 
+// "Up Directory" is dimmed where it leads nowhere: at "My Computer" when only removable drives are offered
+// (from there it would leave them), not when the Desktop lies above.
+TEST_F(OrganizerTest, UpDirectoryIsDimmedAtMyComputerWhenOnlyRemovableDrivesAreOffered) {
+    CDeviceScript device;
+    int white[2] = {-1, -1};
+    for (const int removable_only : {0, 1}) {
+        device.AtIdleWaits({[&white, removable_only] {
+            int x = 0, y = 0;
+            GetCellPosition(0x40, SM_MENU_KEY, &x, &y);
+            white[removable_only] = ScreenTest::CountPixels(x, y, 88, 91, plat::WHITE);
+            PushKeyEvent(BROWSER_CANCEL, 1);
+        }});
+        file_browser.m_bRemovableOnly = removable_only;
+        std::string path;
+        file_browser.Browse(path, PLACE_MY_COMPUTER, nullptr, "Pick", 0, 1, 0, 0);
+    }
+    EXPECT_GT(white[0], 1000) << "a white text box";
+    EXPECT_LT(white[1], white[0] / 4) << "dimmed";
+}
+
 // Pixels of a colour in the cell of the page's entry (its wide key, three columns).
 int CellPixels(int entry, plat::COLORREF colour) {
     int x = 0, y = 0;
