@@ -313,16 +313,16 @@ void ClearKey() {
 
 // ---- the key tables ----
 
-// The sign key reads "+/-": the key labels are drawn in a font without the device's sign glyph.
 // Operator characters by key position (0 the sign key, 1..10 the digits, ... 28 the square root).
 constexpr const char* KEY_OPS = " 0123456789.+-*/=%X^!elopsctS";
 static_assert(KEY_OPS[CALC_ROW_DIGIT_0] == '0' && KEY_OPS[CALC_ROW_POINT] == '.' &&
               KEY_OPS[CALC_ROW_PLUS] == '+' && KEY_OPS[CALC_ROW_MINUS] == '-' &&
               KEY_OPS[CALC_ROW_TIMES] == '*' && KEY_OPS[CALC_ROW_DIVIDE] == '/' &&
               KEY_OPS[CALC_ROW_EQUALS] == '=');
-constexpr const char* KEY_LABELS[] = {"+/-", "0",   "1",  "2",   "3",    "4",    "5",   "6",  "7",   "8",
-                                      "9",   ".",   "+",  "-",   "\xD7", "\xF7", "=",   "%",  "1/x", "x^y",
-                                      "n!",  "e^x", "ln", "log", "pi",   "sin",  "cos", "tan"};
+// Key labels by position, in the device's bitmap font: the sign key shows the font's sign glyph.
+constexpr const char* KEY_LABELS[] = {"\xA4", "0",   "1",  "2",   "3",    "4",    "5",   "6",  "7",   "8",
+                                      "9",    ".",   "+",  "-",   "\xD7", "\xF7", "=",   "%",  "1/x", "x^y",
+                                      "n!",   "e^x", "ln", "log", "pi",   "sin",  "cos", "tan"};
 
 bool bScientific() {
     return status.ScientificCalc != 0;
@@ -346,8 +346,10 @@ void CalculatorKey(int action, int key) {
     const int position = KeyPosition(key);
     if (position < 0) return;
     if (action == MENU_DRAW) {
-        const char* label = position < 28 ? KEY_LABELS[position] : TXT[TXT_SQUARE_ROOT];
-        DrawKeyText(key, KeyTypeOf(key), label, 1, 0, 0);
+        if (position < int(std::size(KEY_LABELS)))
+            DrawKeyBitmapLabel(key, KeyTypeOf(key), KEY_LABELS[position]);
+        else
+            DrawKeyText(key, KeyTypeOf(key), TXT[TXT_SQUARE_ROOT], 1, 0, 0);
         return;
     }
     if (action != MENU_SELECT) return;

@@ -33,7 +33,7 @@ std::array<char32_t, 256> GetDeviceCodePoints() {
     code_points[0x8E] = U'\u2190';
     code_points[0x8F] = U'\u2192';
     code_points[0x90] = U'\u21B5';
-    code_points[0xA4] = U'\u0192';  // the function mark
+    code_points[0xA4] = U'\u00B1';  // the sign key's plus-minus
     code_points[0xA0] = 0;          // drawn with the space glyph
     code_points[128] = U'\u00BB';
     code_points[129] = U'\u00AB';

@@ -237,6 +237,9 @@ void DrawValueForHandler(MenuHandler handler, const char* text);
 // type when it has one).
 void DrawKeyText(int key, int keytype, const char* text, int bClear, uint32_t colour, int bHighlight,
                  plat::CDeviceContext* hdc = nullptr);
+// A label in the device's bitmap font centred on the white text box of a key (placed as DrawKeyText places
+// it): one character in the extra large font (30 x 50), a longer label in the large one (15 x 25).
+void DrawKeyBitmapLabel(int key, int keytype, const char* text);
 // A button text in the face of a key type whose cell is at (x, y): '|' breaks lines, arrow texts are drawn
 // in the device font. The text takes the picture area of a key shape unless a word would only fit the
 // whole face; a word is broken only when no font keeps it whole. colour with bit 31 fills the box with bits

@@ -9,6 +9,7 @@
 #include "base/io.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
+#include "platform/font_trg.h"
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
@@ -147,15 +148,21 @@ bool bIsSingleArrow(const char* text) {
     return length == 2;
 }
 
+// Text in the device's bitmap font of a size (0 small, 1 large, 2 extra large), centred in rect.
+void DrawCentredBitmapText(const plat::RECT& rect, const char* text, int size, plat::COLORREF fg,
+                           plat::COLORREF bg, plat::CDeviceContext* hdc) {
+    const plat::STrgLayout* cell = plat::GetTrgLayout(size);
+    if (!cell) return;
+    const int length = static_cast<int>(std::strlen(text));
+    const int x = rect.left + (rect.right - rect.left - length * cell->m_cell_width_px) / 2;
+    const int y = rect.top + (rect.bottom - rect.top - cell->m_cell_height_px) / 2;
+    DrawDeviceText(x, y, fg, bg, size, text, plat::SRCCOPY, hdc);
+}
+
 void DrawArrowText(const plat::RECT& rect, const char* text, int keytype, plat::COLORREF fg,
                    plat::COLORREF bg, plat::CDeviceContext* hdc) {
     const bool large = bIsSingleArrow(text) || (keytype >= 2 && keytype <= 4);
-    const int size = large ? 1 : 0;
-    const int cell_width = large ? 15 : 8, cell_height = large ? 25 : 12;
-    const int length = static_cast<int>(std::strlen(text));
-    const int x = rect.left + (rect.right - rect.left - length * cell_width) / 2;
-    const int y = rect.top + (rect.bottom - rect.top - cell_height) / 2;
-    DrawDeviceText(x, y, fg, bg, size, text, plat::SRCCOPY, hdc);
+    DrawCentredBitmapText(rect, text, large ? 1 : 0, fg, bg, hdc);
 }
 
 void DrawItemNumber(int x, int y, int keytype, int number, plat::COLORREF bg) {
@@ -340,17 +347,36 @@ void DrawValueForHandler(MenuHandler handler, const char* text) {
         if (menutab->menu_ptr[index].opt_fn == handler) DrawKeyValue(menutab->menu_ptr[index].key, text);
 }
 
-void DrawKeyText(int key, int keytype, const char* text, int bClear, uint32_t colour, int bHighlight,
-                 plat::CDeviceContext* hdc) {
-    int x = 0, y = 0;
-    GetCellPosition(key, SM_MENU_KEY, &x, &y);
+namespace {
+
+// The cell of a key of a key type: inside a menu at the position of the item with that key and key type
+// when it has one.
+void GetKeyTextCell(int key, int keytype, int* x, int* y) {
+    GetCellPosition(key, SM_MENU_KEY, x, y);
     for (int index = 0; in_menu && menutab && menutab->menu_ptr && index < menuitems; ++index) {
         const MenuItem& item = menutab->menu_ptr[index];
         if (item.key != key || item.keytype != keytype || !item.y) continue;
-        x = item.x, y = item.y;
-        break;
+        *x = item.x, *y = item.y;
+        return;
     }
+}
+
+}  // namespace
+
+void DrawKeyText(int key, int keytype, const char* text, int bClear, uint32_t colour, int bHighlight,
+                 plat::CDeviceContext* hdc) {
+    int x = 0, y = 0;
+    GetKeyTextCell(key, keytype, &x, &y);
     DrawTextBox(x, y, keytype, text, bClear, colour, bHighlight, hdc);
+}
+
+void DrawKeyBitmapLabel(int key, int keytype, const char* text) {
+    if (!text) text = "";
+    int x = 0, y = 0;
+    GetKeyTextCell(key, keytype, &x, &y);
+    const plat::RECT box = LayOutTextBox(x, y, keytype, text).box;
+    FillScreenRect(box.left, box.top, box.right - 1, box.bottom - 1, plat::WHITE);
+    DrawCentredBitmapText(box, text, std::strlen(text) == 1 ? 2 : 1, plat::BLACK, plat::WHITE, nullptr);
 }
 
 void DrawMenuTitleBar() {

@@ -41,6 +41,7 @@
 #include "tests/support/device_menus.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
+#include "tests/support/screen_fixture.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
@@ -398,6 +399,29 @@ TEST_F(SettingsMenusTest, TheAuditoryPromptsMenuSetsItsSwitches) {
         {Push(AUDITORY_PROMPTS_ON_OFF | MENU_RIGHT_BUTTON), Push(AUDITORY_PROMPTS_BY), Push(AUDITORY_OK)});
     EXPECT_EQ(int(status.AudPrompts), 1);
     EXPECT_EQ(int(status.KeyPrompts), 1) << "by label";
+}
+
+// The calculator's keys show their labels in the device's bitmap font: drawing the label there again in
+// that font changes nothing. The sign key shows the font's sign glyph.
+TEST_F(SettingsMenusTest, TheCalculatorKeysShowTheirLabelsInTheDeviceFont) {
+    struct SLabel {
+        int row;
+        const char* label;
+    } const labels[] = {{CALC_ROW_SIGN, "\xA4"},
+                        {CALC_ROW_DIGIT_0 + 7, "7"},
+                        {CALC_ROW_DIVIDE, "\xF7"},
+                        {CALC_ROW_DIVIDE + 4, "x^y"}};
+    std::vector<std::string> not_shown;
+    Run(FN_CALCU_LATOR, {[&] {
+            for (const SLabel& key : labels) {
+                const MenuItem& item = menutab->menu_ptr[key.row];
+                const plat::CSurface shown = GetScreenSurface();
+                DrawKeyBitmapLabel(item.key, item.keytype, key.label);
+                if (!ScreenTest::SameScreen(shown)) not_shown.push_back(key.label);
+            }
+            PushKeyEvent(FindMenuItemByLabel(TXT_CANCEL), 1);
+        }});
+    EXPECT_EQ(not_shown, std::vector<std::string>{});
 }
 
 TEST(CalculatorArithmetic, KeysGiveTheShownText) {

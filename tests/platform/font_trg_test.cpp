@@ -86,11 +86,12 @@ TEST(FontTrg, BuiltFilesReadBackWithTheDeviceGlyphs) {
         EXPECT_EQ(font.CountInk(' '), 0) << size;
         EXPECT_EQ(font.CountInk(0), 0) << size;
         EXPECT_FALSE(font.SameGlyph('A', 'B')) << size;
-        // The arrows and the function mark are glyphs of their own.
+        // The arrows and the calculator's sign key are glyphs of their own; the sign key's is a plus-minus.
         for (int glyph : {0x18, 0x19, 0x8E, 0x8F, 0x90, 0xA4})
             EXPECT_GT(font.CountInk(glyph), 0) << size << " " << glyph;
         EXPECT_FALSE(font.SameGlyph(0x18, 0x19)) << size;
         EXPECT_FALSE(font.SameGlyph(0x8E, 0x8F)) << size;
+        EXPECT_TRUE(font.SameGlyph(0xA4, 0xB1)) << size;
         // The slots that the mapping reads show the mapped characters.
         EXPECT_TRUE(font.SameGlyph(GetTrgGlyphIndex(0xBB), 0xBB)) << size;
         EXPECT_TRUE(font.SameGlyph(GetTrgGlyphIndex(0xAB), 0xAB)) << size;
