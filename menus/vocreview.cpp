@@ -879,7 +879,7 @@ const MenuItem dynamic_rows[] = {
     {OnReviewTo, -1, 1, 0x30, BUTTON, TXT_REVIEW_TO_DISPLAY_SPEAKER, 0, 0, 0, 0, 0},
     {OnReviewTo, -1, 1, 0x40, BUTTON, TXT_REVIEW_TO_OUTPUT_METHOD, 0, 0, 0, 0, 0},
     {OnDynamicActivities, TXT_DYNAMIC_ACTIVITIES, 2, 0x03, SM_MENU_KEY, TXT_OFF, TXT_ON, 0, 0, 0, 0},
-    {OnPersistence, TXT_ACTIVITY_PERSISTENCE, 2, 0x13, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
+    {OnPersistence, TXT_ACTIVITY_PERSISTENCE, 2, 0x13, SM_MENU_KEY, TXT_TEMPORARY, TXT_PERMANENT, 0, 0, 0, 0},
     {CancelMenuChanges, -1, 1, 0x47, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0},
     {CloseMenu, -1, 1, 0x48, BUTTON, TXT_OK, 0, 0, 0, 0, 0},
 };

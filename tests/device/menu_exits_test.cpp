@@ -540,6 +540,7 @@ TEST(MenuExits, TwoWordRowsShowTheirWordsOnTheirButtons) {
         {"Review", TXT_REVIEW_METHOD, TXT_STEP, TXT_AUTO},
         {"Dictionary", TXT_REVIEW_METHOD, TXT_STEP, TXT_AUTO},
         {"Scan pattern", TXT_TREAT_BLOCK_AS, TXT_BLOCK_972, TXT_SINGLE_KEY},
+        {"Dynamic activity", TXT_ACTIVITY_PERSISTENCE, TXT_TEMPORARY, TXT_PERMANENT},
     };
     for (const SWords& row : rows) {
         SCOPED_TRACE(std::string(row.menu) + ": " + TXT[row.title]);
