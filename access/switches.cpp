@@ -24,8 +24,6 @@ constexpr int SWITCH_LINES = 5;
 constexpr int KEY_LINE_UNITS = 3;
 constexpr int RELEASE_BIT = 0x8000;
 
-const uint32_t line_masks[INPUT_LINES] = {0x10, 0x08, 0x04, 0x02, 0x01, 0x100, 0x20, 0x40, 0x80, 0x200};
-
 int line_timers[INPUT_LINES] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 int switches_down = 0;  // the switch lines whose press has been reported
 
@@ -41,13 +39,19 @@ void LineSettled() {
     }
 }
 
-const TimerCallback line_callbacks[INPUT_LINES] = {
-    LineSettled<0>, LineSettled<1>, LineSettled<2>, LineSettled<3>, LineSettled<4>,
-    LineSettled<5>, LineSettled<6>, LineSettled<7>, LineSettled<8>, LineSettled<9>,
+// The lines by number: the five switch lines, then the key lines (211, Toolbox, User Keys 1, 2 and 3).
+struct SInputLine {
+    uint32_t mask;
+    TimerCallback handler;
+};
+const SInputLine input_lines[INPUT_LINES] = {
+    {0x10, LineSettled<0>}, {0x08, LineSettled<1>},  {0x04, LineSettled<2>}, {0x02, LineSettled<3>},
+    {0x01, LineSettled<4>}, {0x100, LineSettled<5>}, {0x20, LineSettled<6>}, {0x40, LineSettled<7>},
+    {0x80, LineSettled<8>}, {0x200, LineSettled<9>},
 };
 
 void ProcessSwitchLine(int line) {
-    const int mask = int(line_masks[line]);
+    const int mask = int(input_lines[line].mask);
     const bool down = (line_state & uint32_t(mask)) != 0;
     if (down == ((switches_down & mask) != 0)) return;
     int next_units = 0;
@@ -58,7 +62,7 @@ void ProcessSwitchLine(int line) {
         switches_down &= ~mask;
         next_units = GetScanPeriodUnits(status.AccTime);
     }
-    InitTimer(line_timers[line], next_units, line_callbacks[line]);
+    InitTimer(line_timers[line], next_units, input_lines[line].handler);
     PostSwitchEvent(mask, down ? 1 : 0);
 }
 
@@ -80,10 +84,10 @@ int KeyLineCode(int mask) {
 }
 
 void ProcessKeyLine(int line) {
-    const int mask = int(line_masks[line]);
+    const int mask = int(input_lines[line].mask);
     const bool down = (line_state & uint32_t(mask)) != 0;
     if (down == ((key_lines_down & mask) != 0)) return;
-    InitTimer(line_timers[line], KEY_LINE_UNITS, line_callbacks[line]);
+    InitTimer(line_timers[line], KEY_LINE_UNITS, input_lines[line].handler);
     if (mask == 0x20) toolbox_line_down = down ? 1 : 0;
     const int code = KeyLineCode(mask);
     if (down) {
@@ -112,7 +116,7 @@ void SetInputLineTimers() {
     for (int line = 0; line < INPUT_LINES; ++line) {
         if (line_timers[line] < 0) continue;
         const int units = line < SWITCH_LINES ? GetScanPeriodUnits(status.AccTime) : KEY_LINE_UNITS;
-        InitTimer(line_timers[line], units, line_callbacks[line]);
+        InitTimer(line_timers[line], units, input_lines[line].handler);
     }
 }
 
@@ -124,7 +128,7 @@ int UpdateInputLines() {
         return 0;
     }
     for (int line = 0; line < INPUT_LINES; ++line) {
-        const uint32_t mask = line_masks[line];
+        const uint32_t mask = input_lines[line].mask;
         if ((wanted & mask) == (line_state & mask)) continue;
         if (line_timers[line] >= 0) RestartTimer(line_timers[line]);
         line_state ^= mask;
