@@ -424,26 +424,26 @@ ScanTechnique PickTechnique() {
     if (machine.prediction_request) {
         machine.prediction_request = false;
         FlushKeyQueue();
-        return PREDICTION_LIST;
+        return PredictionListScan;
     }
     const int layout = machine.layout;
-    if (bSwitchesLeaveTheKeyboard()) return NO_SCAN;
+    if (bSwitchesLeaveTheKeyboard()) return NoScan;
     switch (int(status.SelTech)) {
         case SEL_ONE_SWITCH:
             if (status.ScanDirection == 3) status.ScanDirection.SetClamped(2);
-            return status.ScanType == SCAN_STEP ? BLOCK_STEP : BLOCK_AUTO;
+            return status.ScanType == SCAN_STEP ? BlockStepScan : BlockAutoScan;
         case SEL_TWO_SWITCHES:
             if (status.ScanDirection >= 2) {
                 status.ScanDirection.SetClamped(2);
-                return BLOCK_TWO_SWITCH;
+                return BlockTwoSwitchScan;
             }
-            return status.ScanMode1 ? DIRECTED : BLOCK_TWO_SWITCH;
+            return status.ScanMode1 ? DirectedScan : BlockTwoSwitchScan;
         case SEL_JOYSTICK:
-            return (layout == 2 || layout == 4) ? JOYSTICK_PATTERN : JOYSTICK;
+            return (layout == 2 || layout == 4) ? JoystickPatternScan : JoystickScan;
         case SEL_POINTER:
-            return POINTER_SELECT;
+            return PointerSelect;
         default:
-            return NO_SCAN;
+            return NoScan;
     }
 }
 
@@ -508,19 +508,19 @@ bool FrameRect(int type, int row, int col, int rows, int cols, int* x, int* y, i
 }
 
 bool bDirectSelection() {
-    return machine.technique == NO_SCAN || machine.technique == POINTER_SELECT;
+    return machine.technique == NoScan || machine.technique == PointerSelect;
 }
 
 int ScanRow() {
     if (bDirectSelection()) return direct_row;
-    if (machine.technique == DIRECTED || machine.technique == JOYSTICK) return machine.Row();
+    if (machine.technique == DirectedScan || machine.technique == JoystickScan) return machine.Row();
     const ScanBlock item = machine.FramedItem();
     return item.type == ST_TEXT_STRIP ? machine.rows : item.row;
 }
 
 int ScanColumn() {
     if (bDirectSelection()) return direct_col;
-    if (machine.technique == DIRECTED || machine.technique == JOYSTICK) return machine.Column();
+    if (machine.technique == DirectedScan || machine.technique == JoystickScan) return machine.Column();
     return machine.FramedItem().col;
 }
 
@@ -687,15 +687,15 @@ ScanTechnique ChooseTechnique(bool bKeepLayout) {
     GetScanGrid(layout, &rows, &cols);
     world.machine_layout = layout;
     const ScanTechnique technique = PickTechnique();
-    if (technique == POINTER_SELECT && status.Averaging < 1) status.Averaging.SetClamped(1);
+    if (technique == PointerSelect && status.Averaging < 1) status.Averaging.SetClamped(1);
     // The pointer technique selects by dwelling: the head pointer runs only while it is chosen.
-    if (technique == POINTER_SELECT) {
+    if (technique == PointerSelect) {
         StartHeadPointer();
     } else {
         StopHeadPointer();
     }
     AllocTimerOnce(&scan_step_timer);
-    const bool twoSwitchStep = technique == BLOCK_TWO_SWITCH && status.ScanType != 1;
+    const bool twoSwitchStep = technique == BlockTwoSwitchScan && status.ScanType != 1;
     step_period = twoSwitchStep ? 0 : GetScanPeriodUnits(status.ScanSpeed);
     if (scan_step_timer >= 0) InitTimer(scan_step_timer, step_period, twoSwitchStep ? nullptr : StepTick);
     AllocTimerOnce(&scan_accept_timer);
@@ -706,7 +706,7 @@ ScanTechnique ChooseTechnique(bool bKeepLayout) {
         accept_units = GetScanPeriodUnits(status.ScanSpeed);
     }
     if (scan_accept_timer >= 0) InitTimer(scan_accept_timer, accept_units, AcceptTick);
-    if (technique == JOYSTICK_PATTERN) machine.positions = PatternPositions(layout);
+    if (technique == JoystickPatternScan) machine.positions = PatternPositions(layout);
     SetInputLineTimers();
     ++beeps_suppressed;
     machine.Choose(technique, layout, rows, cols);
@@ -730,8 +730,9 @@ void ResumeScanning() {
     int rows = 0, cols = 0;
     GetScanGrid(layout, &rows, &cols);
     const bool same_grid = layout == machine.layout && rows == machine.rows && cols == machine.cols;
-    if (same_grid && machine.technique != PREDICTION_LIST && machine.technique != JOYSTICK_PATTERN) return;
-    if (same_grid && machine.technique == JOYSTICK_PATTERN) {
+    if (same_grid && machine.technique != PredictionListScan && machine.technique != JoystickPatternScan)
+        return;
+    if (same_grid && machine.technique == JoystickPatternScan) {
         machine.position_index = 0;
         if (!(status.ScanType == 0 && machine.phase == PHASE_IDLE)) machine.Start();
         return;
@@ -758,7 +759,7 @@ void StopScanning() {
 
 void ResetDirectedScan() {
     plat::CScopedLock lock(timer_cs);
-    if (machine.technique == DIRECTED || machine.technique == JOYSTICK) ChooseScanMethod(1);
+    if (machine.technique == DirectedScan || machine.technique == JoystickScan) ChooseScanMethod(1);
 }
 
 void DispatchSwitchEvent() {
@@ -789,7 +790,7 @@ void DispatchSwitchEvent() {
         return;
     }
     const int code = event & 0x7FFF;
-    if (code == SW_LINE4 && machine.technique != JOYSTICK) return;
+    if (code == SW_LINE4 && machine.technique != JoystickScan) return;
     machine.OnSwitch(event);
 }
 
@@ -868,8 +869,7 @@ void WaitForAnyKeyOrSwitch() {
 }
 
 int bScanInputActive() {
-    return (machine.technique != NO_SCAN && machine.technique != POINTER_SELECT) ||
-           bSwitchesLeaveTheKeyboard();
+    return (machine.technique != NoScan && machine.technique != PointerSelect) || bSwitchesLeaveTheKeyboard();
 }
 
 void DrawScanHighlight(int type, int row_start, int led, int to_row, int to_col) {

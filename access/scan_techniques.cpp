@@ -38,14 +38,14 @@ void CScanMachine::Choose(ScanTechnique newTechnique, int newLayout, int newRows
     rows = newRows;
     cols = newCols;
     if (bDoingBlockScan()) BuildList();
-    if (technique == JOYSTICK_PATTERN)
+    if (technique == JoystickPatternScan)
         position_index = status.ScanType == SCAN_STEP ? 16 / (layout < 1 ? 1 : layout) : 0;
-    if (technique != POINTER_SELECT) switch_held = false;
+    if (technique != PointerSelect) switch_held = false;
     Stop();
 }
 
 bool CScanMachine::bDoingBlockScan() const {
-    return technique == BLOCK_AUTO || technique == BLOCK_STEP || technique == BLOCK_TWO_SWITCH;
+    return technique == BlockAutoScan || technique == BlockStepScan || technique == BlockTwoSwitchScan;
 }
 
 void CScanMachine::RestartStep(bool bBeep) {
@@ -92,7 +92,7 @@ void CScanMachine::Stop() {
     phase = PHASE_IDLE;
     start_request = false;
     rescans_left = -1;
-    if (technique == DIRECTED || technique == JOYSTICK) {
+    if (technique == DirectedScan || technique == JoystickScan) {
         GoHome();
         return;
     }
@@ -102,19 +102,19 @@ void CScanMachine::Stop() {
 
 void CScanMachine::Start() {
     switch (technique) {
-        case BLOCK_AUTO:
-        case BLOCK_STEP:
-        case BLOCK_TWO_SWITCH:
+        case BlockAutoScan:
+        case BlockStepScan:
+        case BlockTwoSwitchScan:
             StartBlocks();
             break;
-        case PREDICTION_LIST:
+        case PredictionListScan:
             StartWordList();
             break;
-        case DIRECTED:
-        case JOYSTICK:
+        case DirectedScan:
+        case JoystickScan:
             GoHome();
             break;
-        case JOYSTICK_PATTERN:
+        case JoystickPatternScan:
             FramePosition();
             phase = PHASE_IDLE;
             if (status.ScanType == SCAN_AUTO) {
@@ -130,29 +130,29 @@ void CScanMachine::Start() {
 
 void CScanMachine::OnSwitch(int event) {
     switch (technique) {
-        case BLOCK_AUTO:
+        case BlockAutoScan:
             if (status.ScanType == SCAN_HOLD) {
                 HoldSwitch(event);
             } else {
                 AutoSwitch(event);
             }
             break;
-        case BLOCK_STEP:
+        case BlockStepScan:
             StepSwitch(event);
             break;
-        case BLOCK_TWO_SWITCH:
+        case BlockTwoSwitchScan:
             TwoSwitchSwitch(event);
             break;
-        case PREDICTION_LIST:
+        case PredictionListScan:
             WordListSwitch(event);
             break;
-        case DIRECTED:
+        case DirectedScan:
             DirectedSwitch(event);
             break;
-        case JOYSTICK:
+        case JoystickScan:
             JoystickSwitch(event);
             break;
-        case JOYSTICK_PATTERN:
+        case JoystickPatternScan:
             PatternSwitch(event);
             break;
         default:
@@ -162,21 +162,21 @@ void CScanMachine::OnSwitch(int event) {
 
 void CScanMachine::OnStepTick() {
     switch (technique) {
-        case BLOCK_AUTO:
-        case BLOCK_TWO_SWITCH:
+        case BlockAutoScan:
+        case BlockTwoSwitchScan:
             if (phase == PHASE_LIST || phase == PHASE_LINES) {
                 Advance();
             } else {
                 RestartStep(true);
             }
             break;
-        case BLOCK_STEP:
+        case BlockStepScan:
             StepTickSelects();
             break;
-        case PREDICTION_LIST:
+        case PredictionListScan:
             WordListStep();
             break;
-        case DIRECTED:
+        case DirectedScan:
             if (phase == SW_LINE1) {
                 MoveRow(m_row_direction);
             } else {
@@ -187,10 +187,10 @@ void CScanMachine::OnStepTick() {
             FrameGridKey();
             RestartStep(true);
             break;
-        case JOYSTICK:
+        case JoystickScan:
             JoystickStep();
             break;
-        case JOYSTICK_PATTERN:
+        case JoystickPatternScan:
             AdvancePosition();
             if (rescans_left >= 0 || status.ScanType != SCAN_AUTO) RestartStep(true);
             break;
@@ -201,18 +201,18 @@ void CScanMachine::OnStepTick() {
 
 void CScanMachine::OnAcceptTick() {
     switch (technique) {
-        case BLOCK_AUTO:
-        case BLOCK_STEP:
-        case BLOCK_TWO_SWITCH:
+        case BlockAutoScan:
+        case BlockStepScan:
+        case BlockTwoSwitchScan:
             SelectFramed();
             break;
-        case PREDICTION_LIST:
+        case PredictionListScan:
             PostSelected(FIRST_SLOT_KEY + m_col);
             ReturnToNormalScan(status.AutoRestart != 0);
             break;
-        case DIRECTED:
-        case JOYSTICK:
-        case JOYSTICK_PATTERN:
+        case DirectedScan:
+        case JoystickScan:
+        case JoystickPatternScan:
             SelectGridKey();
             break;
         default:
@@ -309,7 +309,7 @@ int CScanMachine::FindSelectable(int from) {
 
 // The end of the list was passed: false when the scan cycles have run out (scanning stopped).
 bool CScanMachine::bWrap() {
-    if (technique == BLOCK_TWO_SWITCH) return true;
+    if (technique == BlockTwoSwitchScan) return true;
     if (rescans_left <= 0) {
         Stop();
         return false;
@@ -344,7 +344,7 @@ void CScanMachine::StartBlocks() {
     if (!resume || block >= int(blocks.size())) block = 0;
     reset_request = false;
     scan_level = 0;
-    const int scanType = technique == BLOCK_TWO_SWITCH ? SCAN_AUTO : int(status.ScanType);
+    const int scanType = technique == BlockTwoSwitchScan ? SCAN_AUTO : int(status.ScanType);
     const int found = FindSelectable(block);
     if (scanType == SCAN_AUTO) {
         phase = PHASE_LIST;
@@ -747,7 +747,7 @@ void CScanMachine::MoveColumn(int direction) {
 
 void CScanMachine::SelectGridKey() {
     int key = TEXT_STRIP_KEY;
-    if (technique == JOYSTICK_PATTERN) {
+    if (technique == JoystickPatternScan) {
         if (position_index < int(positions.size())) {
             const auto [row, col] = positions[size_t(position_index)];
             if (row < 2) key = row * 16 + col;

@@ -5,7 +5,7 @@
 // IScanWorld, so tests drive a machine with a recording world and a table of switch events and ticks:
 //
 //     CScanMachine machine(world);
-//     machine.Choose(BLOCK_AUTO, layout, rows, cols);
+//     machine.Choose(BlockAutoScan, layout, rows, cols);
 //     machine.OnSwitch(0x10);            // a press (bit 15 set: a release)
 //     machine.OnStepTick();              // the step timer ran out
 //
@@ -20,15 +20,15 @@
 
 // The scan techniques (the rows of handlers of the engine).
 enum ScanTechnique {
-    NO_SCAN,
-    BLOCK_AUTO,
-    BLOCK_STEP,
-    BLOCK_TWO_SWITCH,
-    PREDICTION_LIST,
-    DIRECTED,
-    JOYSTICK_PATTERN,
-    JOYSTICK,
-    POINTER_SELECT,
+    NoScan,
+    BlockAutoScan,
+    BlockStepScan,
+    BlockTwoSwitchScan,
+    PredictionListScan,
+    DirectedScan,
+    JoystickPatternScan,
+    JoystickScan,
+    PointerSelect,
 };
 
 constexpr int MAX_BLKS = 150;
@@ -120,7 +120,7 @@ public:
     int Row() const { return m_row; }
     int Column() const { return m_col; }
 
-    ScanTechnique technique = NO_SCAN;
+    ScanTechnique technique = NoScan;
     int layout = 0;
     int rows = 0;
     int cols = 0;

@@ -113,17 +113,17 @@ protected:
 
 TEST_F(ScanMachineTest, AutoScanStepsRowsThenKeysAndSelectsAfterTheAcceptanceTime) {
     status.Rescans.SetClamped(1);
-    Run(BLOCK_AUTO, {
-                        {PRESS_1, "frame 1:0,0,1x4; step+beep"},
-                        {RELEASE_1, "step+beep"},
-                        {STEP, "frame 1:1,0,1x4; step+beep"},
-                        {PRESS_1, "frame 8:1,0,1x1"},
-                        {RELEASE_1, "step+beep"},
-                        {STEP, "frame 8:1,1,1x1; step+beep"},
-                        {PRESS_1, "accept"},
-                        {RELEASE_1, ""},
-                        {ACCEPT, "press 17; release 17; none"},
-                    });
+    Run(BlockAutoScan, {
+                           {PRESS_1, "frame 1:0,0,1x4; step+beep"},
+                           {RELEASE_1, "step+beep"},
+                           {STEP, "frame 1:1,0,1x4; step+beep"},
+                           {PRESS_1, "frame 8:1,0,1x1"},
+                           {RELEASE_1, "step+beep"},
+                           {STEP, "frame 8:1,1,1x1; step+beep"},
+                           {PRESS_1, "accept"},
+                           {RELEASE_1, ""},
+                           {ACCEPT, "press 17; release 17; none"},
+                       });
     EXPECT_EQ(machine.rescans_left, -1);
     EXPECT_TRUE(machine.restart_pending);
 }
@@ -131,95 +131,95 @@ TEST_F(ScanMachineTest, AutoScanStepsRowsThenKeysAndSelectsAfterTheAcceptanceTim
 TEST_F(ScanMachineTest, AutoScanPassesTheTextStripAndStopsWhenTheRescansRunOut) {
     status.Rescans.SetClamped(0);
     world.unselectable = {0x10, 0x11, 0x12, 0x13};  // the middle row has nothing to select
-    Run(BLOCK_AUTO, {
-                        {PRESS_1, "frame 1:0,0,1x4; step+beep"},
-                        {STEP, "frame 1:2,0,1x4; step+beep"},
-                        {STEP, "frame 24:0,0,1x1; step+beep"},
-                        {STEP, "none"},
-                    });
+    Run(BlockAutoScan, {
+                           {PRESS_1, "frame 1:0,0,1x4; step+beep"},
+                           {STEP, "frame 1:2,0,1x4; step+beep"},
+                           {STEP, "frame 24:0,0,1x1; step+beep"},
+                           {STEP, "none"},
+                       });
 }
 
 TEST_F(ScanMachineTest, ASwitchHeldPastTheSelectionOwesTheReleaseUntilItOpens) {
     status.AccTime.SetClamped(0);
-    Run(BLOCK_AUTO, {
-                        {PRESS_1, "frame 1:0,0,1x4; step+beep"},
-                        {RELEASE_1, "step+beep"},
-                        {PRESS_1, "frame 8:0,0,1x1"},
-                        {RELEASE_1, "step+beep"},
-                        {PRESS_1, "accept"},
-                        {ACCEPT, "press 0; none"},
-                        {RELEASE_1, "release 0"},
-                    });
+    Run(BlockAutoScan, {
+                           {PRESS_1, "frame 1:0,0,1x4; step+beep"},
+                           {RELEASE_1, "step+beep"},
+                           {PRESS_1, "frame 8:0,0,1x1"},
+                           {RELEASE_1, "step+beep"},
+                           {PRESS_1, "accept"},
+                           {ACCEPT, "press 0; none"},
+                           {RELEASE_1, "release 0"},
+                       });
 }
 
 TEST_F(ScanMachineTest, ExtraHitNeedsASecondPressToEnterAGroup) {
     status.ScanMode1.SetClamped(0);
-    Run(BLOCK_AUTO, {
-                        {PRESS_1, "frame 1:0,0,1x4; step+beep"},
-                        {RELEASE_1, "step+beep"},
-                        {PRESS_1, "frame 8:0,0,1x1; cancel"},
-                        {RELEASE_1, ""},
-                        {PRESS_1, "frame 8:0,0,1x1"},
-                    });
+    Run(BlockAutoScan, {
+                           {PRESS_1, "frame 1:0,0,1x4; step+beep"},
+                           {RELEASE_1, "step+beep"},
+                           {PRESS_1, "frame 8:0,0,1x1; cancel"},
+                           {RELEASE_1, ""},
+                           {PRESS_1, "frame 8:0,0,1x1"},
+                       });
     EXPECT_EQ(machine.phase, PHASE_LIST);
 }
 
 TEST_F(ScanMachineTest, HoldScanMovesWhileTheSwitchIsDownAndTakesWhatItFramesOnRelease) {
     status.ScanType.SetClamped(1);
-    Run(BLOCK_AUTO, {
-                        {START, "frame 8:0,0,1x1"},
-                        {PRESS_1, "frame 1:0,0,1x4; step+beep"},
-                        {STEP, "frame 1:1,0,1x4; step+beep"},
-                        {RELEASE_1, "frame 8:1,0,1x1"},
-                        {PRESS_1, "frame 8:1,0,1x1; step+beep"},
-                        {STEP, "frame 8:1,1,1x1; step+beep"},
-                        {RELEASE_1, "frame 8:1,1,1x1; accept"},
-                        {ACCEPT, "press 17; release 17; none"},
-                    });
+    Run(BlockAutoScan, {
+                           {START, "frame 8:0,0,1x1"},
+                           {PRESS_1, "frame 1:0,0,1x4; step+beep"},
+                           {STEP, "frame 1:1,0,1x4; step+beep"},
+                           {RELEASE_1, "frame 8:1,0,1x1"},
+                           {PRESS_1, "frame 8:1,0,1x1; step+beep"},
+                           {STEP, "frame 8:1,1,1x1; step+beep"},
+                           {RELEASE_1, "frame 8:1,1,1x1; accept"},
+                           {ACCEPT, "press 17; release 17; none"},
+                       });
 }
 
 TEST_F(ScanMachineTest, StepScanMovesOnePerPressAndAPauseSelects) {
     status.ScanType.SetClamped(2);
-    Run(BLOCK_STEP, {
-                        {PRESS_1, "frame 1:0,0,1x4; beep"},
-                        {RELEASE_1, "step"},
-                        {PRESS_1, "frame 1:1,0,1x4; step+beep"},
-                        {RELEASE_1, "step"},
-                        {STEP, "frame 8:1,0,1x1; step+beep"},
-                        {STEP, "press 16; release 16; none"},
-                    });
+    Run(BlockStepScan, {
+                           {PRESS_1, "frame 1:0,0,1x4; beep"},
+                           {RELEASE_1, "step"},
+                           {PRESS_1, "frame 1:1,0,1x4; step+beep"},
+                           {RELEASE_1, "step"},
+                           {STEP, "frame 8:1,0,1x1; step+beep"},
+                           {STEP, "press 16; release 16; none"},
+                       });
 }
 
 TEST_F(ScanMachineTest, TwoSwitchStepScanMovesOnlyOnPressesAndSelectsWithTheOtherSwitch) {
     status.ScanType.SetClamped(2);
-    Run(BLOCK_TWO_SWITCH, {
-                              {MOVE, "frame 1:0,0,1x4; step+beep"},
-                              {MOVE | SW_RELEASE, "cancel"},
-                              {MOVE, "frame 1:1,0,1x4; step+beep"},
-                              {PICK, "frame 8:1,0,1x1; beep"},
-                              {MOVE, "frame 8:1,1,1x1; step+beep"},
-                              {PICK, "press 17; none"},
-                              {PICK | SW_RELEASE, "release 17; none; cancel"},
-                          });
+    Run(BlockTwoSwitchScan, {
+                                {MOVE, "frame 1:0,0,1x4; step+beep"},
+                                {MOVE | SW_RELEASE, "cancel"},
+                                {MOVE, "frame 1:1,0,1x4; step+beep"},
+                                {PICK, "frame 8:1,0,1x1; beep"},
+                                {MOVE, "frame 8:1,1,1x1; step+beep"},
+                                {PICK, "press 17; none"},
+                                {PICK | SW_RELEASE, "release 17; none; cancel"},
+                            });
 }
 
 TEST_F(ScanMachineTest, TheScanOrderPutsThePredictionBarAndTheTextStripAfterTheKeys) {
     world.words = 2;
     world.key_blocks = {{0, 0, 1, 4, 1}};
     status.ScanOrder.SetText("KWT");
-    Run(BLOCK_AUTO, {
-                        {PRESS_1, "frame 1:0,0,1x4; step+beep"},
-                        {STEP, "frame 3:0,0,1x1; step+beep"},
-                        {PRESS_1, "frame 10:0,0,1x1"},
-                        {RELEASE_1, "step+beep"},
-                        {STEP, "frame 10:0,1,1x1; step+beep"},
-                        {PRESS_1, "accept"},
-                        {RELEASE_1, ""},
-                        {ACCEPT, "press 225; release 225; none"},
-                    });
+    Run(BlockAutoScan, {
+                           {PRESS_1, "frame 1:0,0,1x4; step+beep"},
+                           {STEP, "frame 3:0,0,1x1; step+beep"},
+                           {PRESS_1, "frame 10:0,0,1x1"},
+                           {RELEASE_1, "step+beep"},
+                           {STEP, "frame 10:0,1,1x1; step+beep"},
+                           {PRESS_1, "accept"},
+                           {RELEASE_1, ""},
+                           {ACCEPT, "press 225; release 225; none"},
+                       });
     world.words = 0;
     status.ScanOrder.SetText("KXT");
-    machine.Choose(BLOCK_AUTO, 1, 3, 4);
+    machine.Choose(BlockAutoScan, 1, 3, 4);
     EXPECT_STREQ(static_cast<const char*>(status.ScanOrder), "KWT") << "an unknown letter resets the order";
     EXPECT_EQ(machine.blocks.size(), 2u) << "an empty prediction bar is left out";
 }
@@ -230,40 +230,40 @@ TEST_F(ScanMachineTest, ScreenGroupsFollowTheKeysAndTheStatusKeysComeWithTheTopS
     world.key_blocks = {{0, 0, 1, 4, 1}};
     world.key_area_groups = {{1, 0, 1, 3, ST_SCREEN_GROUP}};
     world.top_strip_groups = {{STATUS_KEYS_GROUP, 0, 1, 2, ST_SCREEN_GROUP}};
-    Run(BLOCK_AUTO, {
-                        {PRESS_1, "frame 1:0,0,1x4; step+beep"},
-                        {RELEASE_1, "step+beep"},
-                        {STEP, "frame 65:1,0,1x3; step+beep"},
-                        {STEP, "frame 65:0,0,1x2; step+beep"},
-                        {STEP, "frame 24:0,0,1x1; step+beep"},
-                        {STEP, "frame 1:0,0,1x4; step+beep"},
-                        {STEP, "frame 65:1,0,1x3; step+beep"},
-                        {PRESS_1, "frame 72:1,0,1x1"},
-                        {RELEASE_1, "step+beep"},
-                        {STEP, "frame 72:1,1,1x1; step+beep"},
-                        {PRESS_1, "accept"},
-                        {RELEASE_1, ""},
-                        {ACCEPT, "press 1101; release 1101; none"},
-                        {PRESS_1, "frame 1:0,0,1x4; step+beep"},
-                        {RELEASE_1, "step+beep"},
-                        {STEP, "frame 65:1,0,1x3; step+beep"},
-                        {STEP, "frame 65:0,0,1x2; step+beep"},
-                        {PRESS_1, "frame 72:0,0,1x1"},
-                        {RELEASE_1, "step+beep"},
-                        {STEP, "frame 72:0,1,1x1; step+beep"},
-                        {PRESS_1, "accept"},
-                        {RELEASE_1, ""},
-                        {ACCEPT, "press 1001; release 1001; none"},
-                    });
+    Run(BlockAutoScan, {
+                           {PRESS_1, "frame 1:0,0,1x4; step+beep"},
+                           {RELEASE_1, "step+beep"},
+                           {STEP, "frame 65:1,0,1x3; step+beep"},
+                           {STEP, "frame 65:0,0,1x2; step+beep"},
+                           {STEP, "frame 24:0,0,1x1; step+beep"},
+                           {STEP, "frame 1:0,0,1x4; step+beep"},
+                           {STEP, "frame 65:1,0,1x3; step+beep"},
+                           {PRESS_1, "frame 72:1,0,1x1"},
+                           {RELEASE_1, "step+beep"},
+                           {STEP, "frame 72:1,1,1x1; step+beep"},
+                           {PRESS_1, "accept"},
+                           {RELEASE_1, ""},
+                           {ACCEPT, "press 1101; release 1101; none"},
+                           {PRESS_1, "frame 1:0,0,1x4; step+beep"},
+                           {RELEASE_1, "step+beep"},
+                           {STEP, "frame 65:1,0,1x3; step+beep"},
+                           {STEP, "frame 65:0,0,1x2; step+beep"},
+                           {PRESS_1, "frame 72:0,0,1x1"},
+                           {RELEASE_1, "step+beep"},
+                           {STEP, "frame 72:0,1,1x1; step+beep"},
+                           {PRESS_1, "accept"},
+                           {RELEASE_1, ""},
+                           {ACCEPT, "press 1001; release 1001; none"},
+                       });
     status.ScanOrder.SetText("K");
-    machine.Choose(BLOCK_AUTO, 1, 3, 4);
+    machine.Choose(BlockAutoScan, 1, 3, 4);
     EXPECT_EQ(machine.blocks, (std::vector<ScanBlock>{{0, 0, 1, 4, 1},
                                                       {1, 0, 1, 3, ST_SCREEN_GROUP},
                                                       {STATUS_KEYS_GROUP, 0, 1, 2, ST_SCREEN_GROUP}}))
         << "without the text strip the status keys come last";
     world.top_strip_groups.clear();
     world.key_area_groups = {{1, 0, 1, 0, ST_SCREEN_GROUP}};
-    machine.Choose(BLOCK_AUTO, 1, 3, 4);
+    machine.Choose(BlockAutoScan, 1, 3, 4);
     EXPECT_EQ(machine.blocks.size(), 1u) << "a group without entries is left out";
 }
 
@@ -272,55 +272,55 @@ TEST_F(ScanMachineTest, StepScanEntersAScreenGroupAtItsFirstEntry) {
     status.ScanType.SetClamped(2);
     world.key_blocks = {};
     world.top_strip_groups = {{STATUS_KEYS_GROUP, 0, 1, 3, ST_SCREEN_GROUP}};
-    Run(BLOCK_STEP, {
-                        {PRESS_1, "frame 65:0,0,1x3; beep"},
-                        {RELEASE_1, "step"},
-                        {STEP, "frame 72:0,0,1x1; step+beep"},
-                        {PRESS_1, "frame 72:0,1,1x1; step+beep"},
-                        {RELEASE_1, "step"},
-                        {STEP, "press 1001; release 1001; none"},
-                    });
+    Run(BlockStepScan, {
+                           {PRESS_1, "frame 65:0,0,1x3; beep"},
+                           {RELEASE_1, "step"},
+                           {STEP, "frame 72:0,0,1x1; step+beep"},
+                           {PRESS_1, "frame 72:0,1,1x1; step+beep"},
+                           {RELEASE_1, "step"},
+                           {STEP, "press 1001; release 1001; none"},
+                       });
 }
 
 TEST_F(ScanMachineTest, DirectedScanSteersRowsAndColumnsFromTheHomeKey) {
     status.ScanType.SetClamped(1);
-    Run(DIRECTED, {
-                      {START, "frame 8:2,3,1x1"},
-                      {PICK, "frame 8:2,3,1x1; step+beep"},
-                      {STEP, "frame 24:0,0,1x1; step+beep"},
-                      {PICK | SW_RELEASE, "accept"},
-                      {0x10, "frame 24:0,0,1x1; step+beep"},
-                      {ACCEPT, "press 127; release 127; frame 8:2,3,1x1"},
-                  });
+    Run(DirectedScan, {
+                          {START, "frame 8:2,3,1x1"},
+                          {PICK, "frame 8:2,3,1x1; step+beep"},
+                          {STEP, "frame 24:0,0,1x1; step+beep"},
+                          {PICK | SW_RELEASE, "accept"},
+                          {0x10, "frame 24:0,0,1x1; step+beep"},
+                          {ACCEPT, "press 127; release 127; frame 8:2,3,1x1"},
+                      });
 }
 
 // Past the text strip the directed frame reaches the status keys of a key pick, a row of their own.
 TEST_F(ScanMachineTest, DirectedScanReachesTheStatusKeysPastTheTextStrip) {
     status.ScanType.SetClamped(1);
     world.top_strip_groups = {{STATUS_KEYS_GROUP, 0, 1, 2, ST_SCREEN_GROUP}};
-    Run(DIRECTED, {
-                      {START, "frame 8:2,3,1x1"},
-                      {PICK, "frame 8:2,3,1x1; step+beep"},
-                      {STEP, "frame 24:0,0,1x1; step+beep"},
-                      {STEP, "frame 72:0,1,1x1; step+beep"},  // the column kept within the two keys
-                      {PICK | SW_RELEASE, "accept"},
-                      {0x10, "frame 72:0,1,1x1; step+beep"},
-                      {STEP, "frame 72:0,0,1x1; step+beep"},
-                      {0x10 | SW_RELEASE, "accept"},
-                      {ACCEPT, "press 1000; release 1000; frame 8:2,3,1x1"},
-                  });
+    Run(DirectedScan, {
+                          {START, "frame 8:2,3,1x1"},
+                          {PICK, "frame 8:2,3,1x1; step+beep"},
+                          {STEP, "frame 24:0,0,1x1; step+beep"},
+                          {STEP, "frame 72:0,1,1x1; step+beep"},  // the column kept within the two keys
+                          {PICK | SW_RELEASE, "accept"},
+                          {0x10, "frame 72:0,1,1x1; step+beep"},
+                          {STEP, "frame 72:0,0,1x1; step+beep"},
+                          {0x10 | SW_RELEASE, "accept"},
+                          {ACCEPT, "press 1000; release 1000; frame 8:2,3,1x1"},
+                      });
     world.top_strip_groups.clear();
-    Run(DIRECTED, {
-                      {START, "frame 8:2,3,1x1"},
-                      {PICK, "frame 8:2,3,1x1; step+beep"},
-                      {STEP, "frame 24:0,0,1x1; step+beep"},
-                      {STEP, "frame 8:0,3,1x1; step+beep"},  // without status keys: round to the top
-                  });
+    Run(DirectedScan, {
+                          {START, "frame 8:2,3,1x1"},
+                          {PICK, "frame 8:2,3,1x1; step+beep"},
+                          {STEP, "frame 24:0,0,1x1; step+beep"},
+                          {STEP, "frame 8:0,3,1x1; step+beep"},  // without status keys: round to the top
+                      });
 }
 
 TEST_F(ScanMachineTest, TheJoystickMovesDiagonallyWhileTwoDirectionsAreHeld) {
     status.ScanType.SetClamped(1);
-    machine.Choose(JOYSTICK, 1, 3, 4);
+    machine.Choose(JoystickScan, 1, 3, 4);
     world.Take();
     machine.pressed_switches = 0x04;  // down, then right as well
     machine.OnSwitch(0x04);
@@ -342,18 +342,18 @@ namespace {
 TEST_F(ScanMachineTest, MoreItemsOnTheActivityRowKeepsScanningTheRow) {
     status.Rescans.SetClamped(1);
     world.more_items_keys = {3};
-    Run(BLOCK_AUTO, {
-                        {PRESS_1, "frame 1:0,0,1x4; step+beep"},
-                        {RELEASE_1, "step+beep"},
-                        {PRESS_1, "frame 8:0,0,1x1"},  // the top row entered
-                        {RELEASE_1, "step+beep"},
-                        {STEP, "frame 8:0,1,1x1; step+beep"},
-                        {STEP, "frame 8:0,2,1x1; step+beep"},
-                        {STEP, "frame 8:0,3,1x1; step+beep"},
-                        {PRESS_1, "accept"},
-                        {ACCEPT, "press 3; none"},
-                        {RELEASE_1, "release 3"},
-                    });
+    Run(BlockAutoScan, {
+                           {PRESS_1, "frame 1:0,0,1x4; step+beep"},
+                           {RELEASE_1, "step+beep"},
+                           {PRESS_1, "frame 8:0,0,1x1"},  // the top row entered
+                           {RELEASE_1, "step+beep"},
+                           {STEP, "frame 8:0,1,1x1; step+beep"},
+                           {STEP, "frame 8:0,2,1x1; step+beep"},
+                           {STEP, "frame 8:0,3,1x1; step+beep"},
+                           {PRESS_1, "accept"},
+                           {ACCEPT, "press 3; none"},
+                           {RELEASE_1, "release 3"},
+                       });
     world.last_code = 44;  // the key ran MORE-ITEMS
     machine.Start();
     EXPECT_EQ(world.Take(), "frame 8:0,0,1x1; step+beep") << "the row's first key, not the first row";
@@ -370,7 +370,7 @@ TEST_F(ScanMachineTest, MoreItemsOnTheActivityRowKeepsScanningTheRow) {
     machine.Start();
     EXPECT_EQ(world.Take(), "none; frame 1:0,0,1x4; step+beep");
 
-    machine.Choose(DIRECTED, 1, 3, 4);
+    machine.Choose(DirectedScan, 1, 3, 4);
     world.last_code = 44;
     world.Take();
     machine.Start();
