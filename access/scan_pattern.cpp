@@ -52,7 +52,7 @@ struct SPatternEditor {
     std::vector<ScanBlock> built_in;
     int current = 0;
     bool cancelled = false;
-    plat::CSurface mini;
+    plat::CSurface hMiniBmp;
     int preview_timer = -1;
     int preview_steps = 0;
 };
@@ -86,8 +86,8 @@ void DrawMiniFrame(const ScanBlock& block, plat::CDeviceContext* hdc) {
 void DrawMiniPicture(int block) {
     CScreenLock lock;
     FillScreenRect(5, 144, 495, 430, PANEL_GREY, lock.m_hDC);
-    if (!editor.mini.IsEmpty()) {
-        const plat::CDeviceContext picture(&editor.mini);
+    if (!editor.hMiniBmp.IsEmpty()) {
+        const plat::CDeviceContext picture(&editor.hMiniBmp);
         lock.m_hDC->BitBlt(PATTERN_MINI_X, PATTERN_MINI_Y, PATTERN_MINI_WIDTH, PATTERN_MINI_HEIGHT, picture,
                            0, 0, plat::SRCCOPY);
     }
@@ -131,9 +131,9 @@ private:
 // The small picture: the key area of the page stretched to 480 x 276.
 void MakeMiniPicture() {
     CPatternKeysShown shown(true);
-    editor.mini = plat::CSurface(PATTERN_MINI_WIDTH, PATTERN_MINI_HEIGHT, plat::EPixelFormat::RGB_32);
+    editor.hMiniBmp = plat::CSurface(PATTERN_MINI_WIDTH, PATTERN_MINI_HEIGHT, plat::EPixelFormat::RGB_32);
     CScreenLock lock;
-    plat::CDeviceContext picture(&editor.mini);
+    plat::CDeviceContext picture(&editor.hMiniBmp);
     picture.StretchBlt(0, 0, PATTERN_MINI_WIDTH, PATTERN_MINI_HEIGHT, *lock.m_hDC, 0, KEY_AREA_Y, 800,
                        KEY_AREA_HEIGHT, plat::SRCCOPY);
 }
@@ -155,7 +155,7 @@ void OnPreviewTick() {
     RestartTimer(editor.preview_timer);
 }
 
-void OnPreview(int action, int key);
+void mi_animate(int action, int key);
 
 // Ends a preview: the frame back on the current block, the label and the other items as they were.
 void StopPreview() {
@@ -175,7 +175,7 @@ void StartPreview() {
     RestartTimer(editor.preview_timer);
     DrawMiniPicture(0);
     ReleaseKeyImage();  // the button shows "Stop" at once, not after the pressed look
-    RedrawItemByHandler(OnPreview);
+    RedrawItemByHandler(mi_animate);
     DrawKeyText(PREVIEW_KEY, BUTTON, TXT[TXT_STOP], 1, 0, 0);
 }
 
@@ -217,7 +217,7 @@ void OnDown(int action, int) {
     RedrawMenu(0);
 }
 
-void OnPreview(int action, int) {
+void mi_animate(int action, int) {
     if (action == MENU_DRAW) return;
     if (test_mode) return;
     if (bPreviewRunning()) {
@@ -387,7 +387,7 @@ constexpr MenuItem TwoButtons(MenuHandler handler, int title, uint8_t key) {
 const MenuItem pattern_items[] = {
     Button(OnUp, 0x30, TXT_UP_1698),
     Button(OnDown, 0x40, TXT_DOWN_1713),
-    Button(OnPreview, PREVIEW_KEY, TXT_PREVIEW),
+    Button(mi_animate, PREVIEW_KEY, TXT_PREVIEW),
     Button(OnMakeNew, 0x32, TXT_MAKE_NEW_SCAN_PATTERN, KEYTYPE_WIDE_BUTTON),
     Button(OnCopyFromPage, 0x34, TXT_COPY_PATTERN_FROM_ANOTHER, KEYTYPE_WIDE_BUTTON),
     Button(OnUseDefault, 0x44, TXT_USE_DEFAULT_PATTERN, KEYTYPE_WIDE_BUTTON),
@@ -448,7 +448,7 @@ void EditScanPattern(int page) {
     MakeMiniPicture();
     RunMenuById(&pattern_menu, int(std::size(pattern_items)), TXT_MODIFY_SCAN_PATTERN, 1, 1, 0);
     StopPreview();
-    editor.mini = plat::CSurface{};
+    editor.hMiniBmp = plat::CSurface{};
     if (!editor.cancelled) SavePatternOrSay();
     ChooseScanMethod(0);
 }
