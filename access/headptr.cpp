@@ -129,7 +129,7 @@ int FindKeyUnderPointer(int x, int y) {
         if (key < 0) key = status_keys.HitTest(x, y, nullptr);
         if (key >= 0) return key;
         if (y < 3 && status.HPUserKeys) return GetTopStripKeyAtX(x);
-        if (y >= 5 && y <= 60 && x >= 5 && x <= 788 && !hp_input_ignored) return 127;
+        if (bIsOnTextArea(x, y) && !hp_input_ignored) return SPEAK_DISPLAY_KEY;
         return -1;
     }
     if (in_menu) {

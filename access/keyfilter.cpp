@@ -45,7 +45,8 @@ bool bFilteredOut(int code) {
         if (!bDirectSelectionWithPrompts()) return true;
         if (key == prompt_key) return true;
     }
-    if (!bIsCommMode() && !qwerty_shown && bIsKeyHidden(GetKeyPage(key), key)) return true;
+    if (!key_select_mode && !bIsCommMode() && !qwerty_shown && bIsKeyHidden(GetKeyPage(key), key))
+        return true;
     if (bDirectSelectionWithPrompts()) return bTakenByAuditoryPrompt(code);
     return false;
 }

@@ -60,6 +60,9 @@ int HitTest(int x, int y, KeyHit* hit) {
         key = HitTestPredictionBar(x, y);
         if (key < 0) key = status_keys.HitTest(x, y, hit);
         if (key < 0 && in_menu) key = MenuButtonAboveKeyArea(x, y, hit);
+        // While a key is being picked the message window stands for the text area (cancel, or the end of
+        // a loop of picks).
+        if (key < 0 && key_select_mode && !in_menu && bIsOnTextArea(x, y)) key = SPEAK_DISPLAY_KEY;
     } else if (in_menu && menu_pointer_hook && menu_pointer_hook(x, y)) {
         key = -1;
     } else if (in_menu) {

@@ -335,8 +335,10 @@ void ShutDownDevice(int, int, int bSave, int iSaveArg, int) {
         SaveNotebook(1);
         std::string reason;
         if (!SaveDatabase(0, iSaveArg, 0, 0, &reason)) NoteUnsavedClose(reason);
-        data_log.Save(1);
     }
+    // The data log is kept at every exit, one without saving the vocabulary too: what the user said stays
+    // on record.
+    if (!starting_up) data_log.Save(1);
     CloseBTModules();
     WriteBTDeviceFile();
     ClosePhone(phone_kind);

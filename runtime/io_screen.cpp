@@ -20,6 +20,10 @@
 
 namespace {
 
+// The text area as the pointers select it.
+constexpr int TEXT_AREA_TOP_PX = 5;
+constexpr int TEXT_AREA_BOTTOM_PX = 60;
+constexpr int TEXT_AREA_RIGHT_PX = 788;
 constexpr int ANIMATION_PRESS = 0;
 constexpr int ANIMATION_RELEASE = 1;
 constexpr int FIRST_RESERVED_KEY = 224;  // keys 224..245 have no image to press
@@ -161,6 +165,11 @@ int KeyAtPoint(int x, int y, KeyHit* out) {
         *out = KeyHit{column * geometry.key_width + KEY_AREA_LEFT_PX,
                       row * geometry.key_height + KEY_AREA_TOP_PX, layout, location, 0};
     return location;
+}
+
+bool bIsOnTextArea(int x, int y) {
+    return y >= TEXT_AREA_TOP_PX && y <= TEXT_AREA_BOTTOM_PX && x >= KEY_AREA_LEFT_PX &&
+           x <= TEXT_AREA_RIGHT_PX;
 }
 
 int InjectKeyAtLocation(int location) {

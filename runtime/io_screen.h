@@ -26,6 +26,8 @@ struct KeyHit {
 // The grid location under (x, y) in the current layout, and its cell in *out (when given); -1 outside the
 // key area. Points off the screen are reported.
 int KeyAtPoint(int x, int y, KeyHit* out);
+// Whether (x, y) lies on the message window, the text area a pointer selects as key 127.
+bool bIsOnTextArea(int x, int y);
 // The layout of the key area: outside icon-sequence mode the keys are the current page's; while a grid pick
 // holds the key area, the pick's.
 int KeyAreaLayout();

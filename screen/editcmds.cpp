@@ -8,12 +8,15 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <string>
 
+#include "base/Settings.h"
 #include "base/crt.h"
 #include "base/fncodes.h"
 #include "base/function_table.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "base/upcalls.h"
 #include "platform/clipboard.h"
 #include "runtime/globals.h"
 #include "runtime/sysmsg.h"
@@ -183,7 +186,15 @@ int RunLineKey(int code) {
     }
 }
 
+// In the delayed output mode the message goes out as a line when the message window is cleared.
+void OutputClearedMessage() {
+    if (crntedit != workspace || !status.Output || !status.DelayedOutput || crntedit->iTextLen() == 0) return;
+    const std::string message(crntedit->GetText(), size_t(crntedit->iTextLen()));
+    if (AppendToOutput(message.c_str()) > 0) AppendToOutput("\r");
+}
+
 int RunClearDisplay() {
+    OutputClearedMessage();
     crntedit->ClearText();
     if (wp_visible) ClearPredictionList();
     return 1;

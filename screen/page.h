@@ -194,6 +194,9 @@ void DeletePage();
 void SwapPageKeys(int page);
 // The key swap loop on a page shown for it (also an item of the page editor).
 void RunPageKeySwap(int page);
+// A key picked on the page's grid (hidden keys too): its location, TEXT_AREA_KEY for the message window or
+// Esc, -1 when the device stops. Other keys and PC characters sound the error beep and are waited past.
+int WaitForPageGridKey();
 // Registers the handlers of the page function codes: SET-PAGE, SET-PAGE-TEMPORARY, SET-PAGELET,
 // SET-PAGELET-TEMPORARY, CLOSE-PAGELET, OK, GOTO-TOOLBOX, CREATE-PAGE, PAGE-MENU, MODIFY-PAGE, DELETE-PAGE
 // and SWAP-PAGE-KEYS, and the chooser of the page named by those and RANDOM-CHOICE.

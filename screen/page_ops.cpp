@@ -386,17 +386,22 @@ bool bIsPageGridKey(int key) {
     return key >= 0 && (key >> 4) < rows && (key & 15) < columns;
 }
 
-// The next key of the page grid, TEXT_AREA_KEY, or -1 when the device stops.
-int WaitForPageKey() {
+}  // namespace
+
+int WaitForPageGridKey() {
     const CGridPickScope pick(page_locations);
+    const int was_selecting = key_select_mode;
+    key_select_mode = 1;  // hidden keys can be picked, and a touch on the message window gives the text area
+    int key = -1;
     for (;;) {
-        const int key = WaitForKey(WAIT_SPEAK_DISPLAY);
-        if (key < 0 || key == TEXT_AREA_KEY || bIsPageGridKey(key)) return key;
+        key = WaitForKey(WAIT_SPEAK_DISPLAY | WAIT_PC_CHAR);
+        if (key == 0 && pc_key_pending == PC_ESC) key = TEXT_AREA_KEY;
+        if (key < 0 || key == TEXT_AREA_KEY || (!pc_key_pending && bIsPageGridKey(key))) break;
         ErrorBeep(0);
     }
+    key_select_mode = was_selecting;
+    return key;
 }
-
-}  // namespace
 
 int ChooseNameFromList(const char* prompt, const std::vector<std::string>& names) {
     name_list.all = names;
@@ -548,12 +553,12 @@ void RunPageKeySwap(int page) {
         ShowSwapPrompt(
             TXT[TXT_SELECT_ONE_OF_THE],
             TXT[TXT_SELECT_THE_TEXT_AREA]);  // "Select one of the keys to swap..." / "...to cancel"
-        const int first = WaitForPageKey();
+        const int first = WaitForPageGridKey();
         if (first < 0 || first == TEXT_AREA_KEY) return;
         char text[MAX_MENU_MSG + 1];
         std::snprintf(text, sizeof text, TXT[TXT_SELECT_KEY_TO_SWAP], (first >> 4) + 1, (first & 15) + 1);
         ShowSwapPrompt(text, TXT[TXT_SELECT_THE_TEXT_AREA]);
-        const int second = WaitForPageKey();
+        const int second = WaitForPageGridKey();
         if (second < 0 || second == TEXT_AREA_KEY) return;
         SwapKeys(page, first, second);
         std::snprintf(text, sizeof text, TXT[TXT_SWAPPED_ROW_COLUMN_ROW], (first >> 4) + 1, (first & 15) + 1,

@@ -115,12 +115,6 @@ void CopyText(char* into, size_t size, const char* text) {
     std::snprintf(into, size, "%s", text);
 }
 
-bool bIsGridKey(int key) {
-    int rows = 0, columns = 0;
-    GetKeyGrid(page_locations, &rows, &columns);
-    return key >= 0 && (key >> 4) < rows && (key & 15) < columns;
-}
-
 // Shows the page for choosing keys: the scene made more opaque so the keys under it can be told apart.
 class CChoosingView {
 public:
@@ -138,17 +132,13 @@ private:
     int m_transparency;
 };
 
-// A key of the page's grid chosen by the user, or -1 for the text area (or when the device stops).
+// A key of the page's grid chosen by the user, or -1 for the text area or Esc (or when the device stops).
 int WaitForGridKey(const char* prompt, const char* prompt2, int bShowHidden) {
     const CGridPickScope pick(page_locations);
     CChoosingView view(bShowHidden);
     ShowPrompt(prompt, prompt2);
-    for (;;) {
-        const int key = WaitForKey(WAIT_SPEAK_DISPLAY);
-        if (key < 0 || key == TEXT_AREA_KEY) return -1;
-        if (bIsGridKey(key)) return key;
-        ErrorBeep(0);
-    }
+    const int key = WaitForPageGridKey();
+    return key == TEXT_AREA_KEY ? -1 : key;
 }
 
 const char* KeyTitle() {
@@ -1010,10 +1000,9 @@ void ModifyPage(int page, int key) {
         ErrorBeep(0);
         return;
     }
-    const bool editor_shown = crntedit->bIsVisible();
     crntedit->Hide();
     EditPageKeys(key);
-    if (editor_shown) crntedit->Show();
+    crntedit->Show();
     GoToPage(page, 0);
 }
 

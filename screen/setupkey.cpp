@@ -81,7 +81,10 @@ int RunStatusKey(int key) {
             } else if (status.CrntPage == TOOLBOX_PAGE) {
                 return ErrorBeep(0);
             } else {
+                if (temp_page) ClearTemporaryPage();  // the keys hidden are the page's own
+                SaveUiMode();
                 EditHiddenKeys(status.CrntPage);
+                RestoreUiMode();  // the page drawn as it is now, the message window whole again
             }
             return 1;
         case CUT_KEY:
@@ -141,9 +144,11 @@ int SetUpKey(int key) {
     if (key < 0 || key > LAST_GRID_KEY || (key >= WP_FIRST_KEY && key <= WP_LAST_KEY) || pc_key_pending)
         return ErrorBeep(0);
     if (!bIsCommMode()) {
+        const bool temporary = temp_page != 0;
         SaveUiMode();
         ModifyPage(GetKeyPage(key), key);
         RestoreUiMode();
+        if (temporary) ResetIconPrediction(0);
         return 1;
     }
     if (key >= KEY_TABLE_SIZE) return ErrorBeep(0);

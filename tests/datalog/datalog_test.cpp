@@ -7,6 +7,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main.h"
@@ -190,16 +191,26 @@ TEST_F(DataLogTest, ClearingAsksFirstAndOnlyYesEmptiesTheLog) {
     EXPECT_EQ(data_log.iUsed(), 0) << "YES";
 }
 
+// Every exit keeps the log: the saving one of the menu, and one that saves nothing else (the error panel's
+// F3, "No" in the program-error box).
 TEST_F(DataLogTest, TheShutdownSavesTheLogAndTheNextStartReadsItBack) {
-    {
+    const std::vector<std::pair<const char*, bool>> exits = {{"Exit", true}, {"exit without saving", false}};
+    for (const auto& [name, bSaving] : exits) {
+        {
+            testsupport::CDeviceScript device;
+            global_settings.DataLogging.SetClamped(1, 0);
+            data_log.AddEvent(name, "SEM");
+            if (bSaving) {
+                EXPECT_EQ(device.Exit(), 0);
+            } else {
+                EndProgramWithoutSaving();
+                EXPECT_TRUE(device.bHasQuit());
+            }
+        }
+        data_log.Clear(1);
         testsupport::CDeviceScript device;
-        global_settings.DataLogging.SetClamped(1, 0);
-        data_log.AddEvent("before the restart", "SEM");
-        EXPECT_EQ(device.Exit(), 0);
+        EXPECT_NE(Text().find("\"" + std::string(name) + "\""), std::string::npos) << name;
     }
-    data_log.Clear(1);
-    testsupport::CDeviceScript device;
-    EXPECT_NE(Text().find("\"before the restart\""), std::string::npos);
 }
 
 TEST_F(DataLogTest, TheMarkerLogsTheTextUpToTheNextItemAndSkipsTheClosingMarker) {

@@ -446,4 +446,42 @@ TEST_F(PageDeviceTest, SwappingExchangesTwoKeysUntilTheTextAreaIsChosen) {
     EXPECT_EQ(KeyText(food, 0x00), "banana ") << "no page to swap on in icon-sequence mode";
 }
 
+// F12 on a key of a page opens the page editor; leaving it by Cancel or OK gives the message window back,
+// and the next cycle of the loop finds nothing amiss.
+TEST_F(PageDeviceTest, SetupKeyOnAPageKeyGivesTheMessageWindowBackWhenTheEditorCloses) {
+    Press(EAT_KEY);
+    testsupport::CConsistencyReports reports;
+    for (int ending : {PAGE_EDITOR_CANCEL, PAGE_EDITOR_OK}) {
+        AtWaits({{0x01}, {ending}});
+        device.PressKey("F12");
+        device.RunUntilIdle();
+        EXPECT_TRUE(crntedit->bIsVisible()) << ending;
+        Press(0x02);
+        EXPECT_TRUE(crntedit->bIsVisible()) << ending;
+    }
+    EXPECT_EQ(reports.Take(), std::vector<std::string>{});
+}
+
+// Hide/Show Keys, from SETUP-KEY's status key: each touched key changes, hidden ones too, until a touch on
+// the message window or Esc ends the mode; the touch after that plays the key.
+TEST_F(PageDeviceTest, HideShowKeysEndsOnATouchOfTheMessageWindowAndOnEsc) {
+    Press(EAT_KEY);
+    const int food = Page("FOOD");
+    const int layout = GetPageLocations(food);
+    const std::function<void()> touch_message_window = [this] { device.Click(400, 30); };
+    for (const std::function<void()>& end : {touch_message_window, device.PressStep("Escape")}) {
+        SetKeyHidden(food, 0x00, 1);
+        device.AtIdleWaits({device.PushStep(STATUS_KEY_CODE), device.TouchKeyStep(0x00, layout),
+                            device.TouchKeyStep(0x01, layout), end, device.TouchKeyStep(0x02, layout)});
+        device.PressKey("F12");
+        device.RunUntilIdle();
+        EXPECT_EQ(device.IdleStepsLeft(), 0u);
+        EXPECT_EQ(bIsKeyHidden(food, 0x00), 0) << "a hidden key can be touched to show it";
+        EXPECT_EQ(bIsKeyHidden(food, 0x01), 1);
+        EXPECT_EQ(bIsKeyHidden(food, 0x02), 0) << "the mode ended before this touch";
+        EXPECT_TRUE(crntedit->bIsVisible());
+        SetKeyHidden(food, 0x01, 0);
+    }
+}
+
 }  // namespace

@@ -83,6 +83,26 @@ TEST_F(OutputTest, ReviewOutputStopsForTheRestOfTheTextWhenItFails) {
     EXPECT_EQ(Shown(), "onetwothreefour");
 }
 
+// In the delayed mode nothing goes out while the message is written; clearing the message window sends it
+// as a line.
+TEST_F(OutputTest, DelayedOutputSendsTheMessageWhenTheDisplayIsCleared) {
+    status.Output.SetClamped(1);
+    status.DelayedOutput.SetClamped(1);
+    review_path = "OUT.TXT";
+    output_pending = 1;
+    Play("hello there");
+    EXPECT_FALSE(testsupport::DataFileExists("OUT.TXT"));
+    Play(Fn(58));
+    EXPECT_EQ(Shown(), "");
+    Play("bye" + Fn(58));
+    Play(Fn(58));
+    EXPECT_EQ(testsupport::ReadDataFile("OUT.TXT"), "hello there\r\nbye\r\n")
+        << "an empty display sends nothing";
+    status.Output.SetClamped(0);
+    Play("not sent" + Fn(58));
+    EXPECT_EQ(testsupport::ReadDataFile("OUT.TXT"), "hello there\r\nbye\r\n");
+}
+
 TEST_F(OutputTest, DataLogTagsAndLines) {
     global_settings.DataLogging.SetClamped(1, 0);
     log_tag = "PAG";
