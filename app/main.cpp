@@ -72,6 +72,7 @@
 #include "screen/icon.h"
 #include "screen/msgbox.h"
 #include "screen/notebook.h"
+#include "screen/overlay.h"
 #include "screen/page.h"
 #include "screen/progress.h"
 #include "screen/savefile.h"
@@ -306,6 +307,7 @@ void StartDeviceLoop() {
     crntedit->ClearText();
     if (bIsCommMode()) ResetIconPrediction(0);
     starting_up = 0;
+    ResetOutMethod();
     ClearPageReturn();
     InitSpeechText();
     if (GetShowTips()) ShowTipsDialog();

@@ -16,6 +16,7 @@
 #include "base/txt.h"
 #include "menus/private/helpfile.h"
 #include "platform/files.h"
+#include "runtime/function.h"
 #include "runtime/getnext.h"
 #include "runtime/globals.h"
 #include "runtime/sysmsg.h"
@@ -644,6 +645,11 @@ int RunHelpFunction(int code, int bExecute) {
         if (chosen == 0 || chosen == FN_HELP) {
             ShowHelpKeyPrompt(0);
             return 1;
+        }
+        if (chosen == FN_GOTO_TOOLBOX) {
+            // Only asked whether it could run: its locks are checked, nothing moves.
+            fn_code = uint8_t(chosen);
+            ExecuteFunction(0);
         }
         ShowHelp(chosen, 0, 0);
         return 1;

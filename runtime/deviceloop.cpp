@@ -69,6 +69,7 @@ struct SPromptRequest {
     int kind = 0;  // 0 none, 'A' activity key, 'P' page key, 'M' recorded icon sequence
     char codes[5] = {};
     int count = 0;
+    bool spoken = false;  // a function of the key's text spoke it already
 };
 SPromptRequest prompt_request;
 
@@ -198,32 +199,11 @@ EStep DecodeKey(SKeyWork& work) {
     return EStep::TABLE_KEY;
 }
 
-bool bIsPartOfWord(int c) {
-    return c != 0 && c != NO_BREAK_SPACE && !(char_class[uint8_t(c)] & CC_SEPARATOR);
-}
-bool bBeginsWord(int c) {
-    return !(char_class[uint8_t(c)] & (CC_SEPARATOR | CC_PUNCTUATION | CC_LEAD));
-}
-
-// A stored message that begins a word after a word in the message window gets a blank before it, so that
-// it does not run on into the text the user typed ("abc" + "I want to eat. ").
-void SeparateFromWordBefore(SKeyWork& work) {
-    if (!work.out || work.length <= 0 || !bBeginsWord(uint8_t(work.out[0]))) return;
-    if (!bIsPartOfWord(crntedit->GetCharBeforeCaret())) return;
-    char* separated = AllocBuffer(166, work.length + 2);
-    separated[0] = ' ';
-    std::memcpy(separated + 1, work.out, size_t(work.length));
-    FreeBuffer(&work.out);
-    work.out = separated;
-    ++work.length;
-}
-
 EStep PlaySequenceIcon(SKeyWork& work) {
     if (pc_key_pending) return EStep::CHARACTER;
     seq_state = ProcessSequenceIcon(work.code, work.key, &work.out, 0);
     last_seq_result = seq_state;
     work.length = msg_len;
-    if (seq_state == SEQ_COMPLETE) SeparateFromWordBefore(work);
     if (seq_state == SEQ_COMPLETE && recorded_seq_len > 0 && recorded_seq_len <= MAX_RECORDING_CODES) {
         // The stored recording is spoken in place of the message.
         prompt_request.kind = 'M';
@@ -242,37 +222,6 @@ void RunFunction(int code) {
     speech_request = uint8_t(int(status.SpeechOn));
     output_pending = uint8_t(int(status.Output));
     display_request = 1;
-}
-
-// The first MORE-ITEMS or SET-ACTIVITY item of a text, or nullptr.
-char* FindActivityItem(char* text, int length) {
-    static constexpr int ITEM_LENGTHS[] = {2, 3, 4, 5};  // leads 164..167
-    for (int i = 0; i + 1 < length;) {
-        const uint8_t lead = uint8_t(text[i]);
-        if (lead < FUNC_MARK || lead > FUNC_MARK_ARG3) {
-            ++i;
-            continue;
-        }
-        const uint8_t code = uint8_t(text[i + 1]);
-        if (code == FN_MORE_ITEMS || code == FN_SET_ACTIVITY) return text + i;
-        i += ITEM_LENGTHS[lead - FUNC_MARK];
-    }
-    return nullptr;
-}
-
-void CheckTemporaryActivityItem(SKeyWork& work) {
-    char* item = temp_activity >= 0 && work.length > 0 ? FindActivityItem(work.out, work.length) : nullptr;
-    if (!item) {
-        ResetSequence(1, 1, 0);
-        return;
-    }
-    GetNextItem(item);
-    const int activity = FindActivityByName(fn_str);
-    if (activity < 0 || IsActivityMasked(activity, 0, nullptr) == 0) {
-        act_name_missing = 1;
-    } else {
-        ResetSequence(1, 1, 0);
-    }
 }
 
 EStep PlayActivityToolKey(SKeyWork& work) {
@@ -314,7 +263,7 @@ EStep PlayActivityKey(SKeyWork& work) {
     if (status.PictPred) PromoteActivityKey(activity, frame, work.key);
     if (length == 2 && bIsDeleteFunctionText(work.out, 2)) return RunFunctionOfText(work);
     work.length = length;
-    CheckTemporaryActivityItem(work);
+    SettleSequenceAfterActivityKey(work.out, work.length);
     last_seq_result = 2;
     output_kind = 0;
     return EStep::OUTPUT;
@@ -387,12 +336,8 @@ void FinishKey(const SKeyWork& work) {
     if (prompt_request.kind != 0 && !work.text_played && global_settings.DataLogging)
         data_log.AddEvent(TXT[TXT_DIGITIZED_MESSAGE_WITH_NO],
                           log_tag);  // "DIGITIZED message with no Text to Display"
-    if (prompt_request.kind != 0) {
-        if (status.SpeechOn) {
-            SpeakCodes(prompt_request.codes, prompt_request.count, prompt_request.kind);
-        }
-        prompt_request = SPromptRequest{};
-    }
+    SpeakPendingKeyPrompt();
+    prompt_request = SPromptRequest{};
     UpdatePageReturn();
     if (key_text_buf) FreeBuffer(&key_text_buf);
 }
@@ -452,6 +397,47 @@ int WaitForNextKey() {
 }
 
 }  // namespace
+
+namespace {
+
+// The first MORE-ITEMS or SET-ACTIVITY item of a text, or nullptr.
+char* FindActivityItem(char* text, int length) {
+    static constexpr int ITEM_LENGTHS[] = {2, 3, 4, 5};  // leads 164..167
+    for (int i = 0; i + 1 < length;) {
+        const uint8_t lead = uint8_t(text[i]);
+        if (lead < FUNC_MARK || lead > FUNC_MARK_ARG3) {
+            ++i;
+            continue;
+        }
+        const uint8_t code = uint8_t(text[i + 1]);
+        if (code == FN_MORE_ITEMS || code == FN_SET_ACTIVITY) return text + i;
+        i += ITEM_LENGTHS[lead - FUNC_MARK];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void SettleSequenceAfterActivityKey(char* text, int length) {
+    char* item = temp_activity >= 0 && length > 0 ? FindActivityItem(text, length) : nullptr;
+    if (!item) {
+        ResetSequence(1, 1, 0);
+        return;
+    }
+    GetNextItem(item);
+    const int activity = FindActivityByName(fn_str);
+    if (activity < 0 || IsActivityMasked(activity, 0, nullptr) == 0) {
+        act_name_missing = 1;
+    } else {
+        ResetSequence(1, 1, 0);
+    }
+}
+
+void SpeakPendingKeyPrompt() {
+    if (prompt_request.kind == 0 || prompt_request.spoken) return;
+    if (status.SpeechOn) SpeakCodes(prompt_request.codes, prompt_request.count, prompt_request.kind);
+    prompt_request.spoken = true;
+}
 
 bool RunDeviceCycle() {
     RefreshMsgOrPrediction();

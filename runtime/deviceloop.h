@@ -19,3 +19,10 @@ bool RunDeviceCycle();
 // Forgets the state the loop carries from one key to the next (the pending spoken prompt, the tutor's word,
 // the key text being read): for a fresh start.
 void ClearDeviceCycleState();
+// After the text of an activity-row key was read: with a temporary activity, a SET-ACTIVITY or MORE-ITEMS
+// item of the text that names no activity, or one that is not masked, marks the activity name missing and
+// keeps the sequence; otherwise the icon sequence starts afresh.
+void SettleSequenceAfterActivityKey(char* text, int length);
+// The recording of the key being played, when it has one and it was not spoken yet: spoken now (while
+// speech is on), before something its text plays (RANDOM-CHOICE's recording), not again at the key's end.
+void SpeakPendingKeyPrompt();

@@ -16,6 +16,7 @@
 #include "base/msgtext.h"
 #include "base/upcalls.h"
 #include "platform/clock.h"
+#include "runtime/deviceloop.h"
 #include "runtime/devio.h"
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
@@ -484,6 +485,7 @@ int PlayRandomChoice(int page) {
     if (recordings[pick]) speech_request = 0;
     PlayRandomKeyText(page, location);
     if (recordings[pick] && status.SpeechOn) {
+        SpeakPendingKeyPrompt();
         FlushSpeechText(1);
         const char codes[3] = {char(page & 0x3F), char(page >> 6), char(location)};
         SpeakCodes(codes, 3, 'P');

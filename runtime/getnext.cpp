@@ -9,6 +9,9 @@
 #include "base/buffer.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "platform/window.h"
+#include "platform/window_msg.h"
+#include "runtime/deviceloop.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "runtime/sysmsg.h"
@@ -74,7 +77,9 @@ ERead DecodePcCharacter(int pc) {
             return SetFunction(55);
         case 13:
             return SetFunction(45);
-        case 27:
+        case PC_ESC:
+            // Esc is Cancel; with the PC's Ctrl held it is the character itself.
+            if (plat::IsModifierKeyHeld(plat::VK_CONTROL)) return SetCharacter(PC_ESC);
             return SetFunction(112);
         case PC_F10:
             return SetFunction(149);
@@ -116,6 +121,7 @@ ERead ReadCommKey(int key) {
     const int activity = temp_activity >= 0 ? temp_activity : int(status.CrntActivity);
     const int frame = temp_activity >= 0 ? act_frame : int(status.CrntActRow);
     const int length = ReadActivityKey(activity, frame, key & 15, &text);
+    SettleSequenceAfterActivityKey(text, length);
     return TakeText(text, length);
 }
 

@@ -17,6 +17,7 @@ int bt_module_ok = 0;
 int in_menu = 0;
 int wp_visible = 0;
 int popup_shown = 0;
+int tutor_running = 0;
 uint8_t qwerty_table[N_QWRTY_KEYS][6] = {};
 int qwerty_shown = 0;
 int crnt_language = 0;

@@ -44,6 +44,9 @@ extern int in_menu;
 extern int wp_visible;
 // 1 while a message box or the progress pop-up covers the screen (the title bar is not redrawn then).
 extern int popup_shown;
+// 1 while the ICON-TUTOR function runs (screen/tutor_search sets it): its word prompt is no store prompt,
+// and the system lock keeps the user in it.
+extern int tutor_running;
 // The QWERTY spelling keyboard: 6-byte entries (left, top as 16-bit values, the character or FUNC_MARK,
 // the shifted character or the function) of the on-screen keyboard now current (screen/dispfunc fills it);
 // room for the largest language's keyboard, the entries past its keys are zero.

@@ -29,7 +29,6 @@
 #include "screen/prompt.h"
 #include "screen/scanframe.h"
 #include "screen/store.h"
-#include "screen/tutor_search.h"
 #include "speech/Digspch.h"
 #include "vocab/datalog.h"
 #include "vocab/dbase.h"

@@ -100,8 +100,6 @@ int RunIconTutorFunction(int, int bExecute) {
 
 }  // namespace
 
-int tutor_running = 0;
-
 void RegisterTutorFunctions() {
     RegisterFunctionHandler(FN_ICON_TUTOR, RunIconTutorFunction);
 }

@@ -8,7 +8,5 @@
 #pragma once
 
 int RunIconTutor();
-// 1 while the ICON-TUTOR function runs (its word prompt is no store prompt).
-extern int tutor_running;
 // Registers the handler of ICON-TUTOR.
 void RegisterTutorFunctions();

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/fncodes.h"
@@ -336,7 +337,10 @@ char* EvaluateKeySequence(int keyIndex) {
 
 namespace {
 
-int RunGotoCore(int, int) {
+int RunGotoCore(int, int bExecute) {
+    if (!bExecute) return 1;
+    // The icon tutor under the system lock is left only by its own keys.
+    if (global_settings.SystemLock && tutor_running) return ErrorBeep(0);
     ClearPageReturn();
     EnterCommMode(0, 1);
     status.Theme.SetClamped(0);

@@ -311,6 +311,19 @@ TEST_F(DeviceLoopTest, ExitShutsDownWithExitCodeZeroAndWritesTheSettings) {
     EXPECT_NE(testsupport::ReadDataFile("VOC\\SETTINGS.1").find("[Settings]\r\n"), std::string::npos);
 }
 
+// The output method chosen is for this run: the next start begins with the first method again (the serial
+// port, method 0, is not offered on the PC, so the first is USB).
+TEST_F(DeviceLoopTest, EveryStartBeginsWithTheFirstOutputMethod) {
+    {
+        CDeviceScript device;
+        status.OutMethod.SetClamped(OUT_METHOD_IRDA);
+        EXPECT_EQ(device.Exit(), 0);
+    }
+    ASSERT_NE(testsupport::ReadDataFile("VOC\\SETTINGS.1").find("OutMethod=3\r\n"), std::string::npos);
+    CDeviceScript device;
+    EXPECT_EQ(int(status.OutMethod), OUT_METHOD_USB);
+}
+
 TEST_F(DeviceLoopTest, TheCloseBoxSavesAndAFailedSaveIsReported) {
     CDeviceScript device;
     const std::string settings = testsupport::ReadDataFile("VOC\\SETTINGS.1");  // the built-in one

@@ -14,8 +14,12 @@
 #include "platform/msgbox.h"
 #include "platform/window_input.h"
 #include "runtime/keyqueue.h"
+#include "screen/activity.h"
+#include "screen/keytable.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
+#include "vocab/dbase.h"
+#include "vocab/orvndl.h"
 
 namespace {
 
@@ -46,6 +50,31 @@ TEST(GetNextInputTest, AUserKeyTextIsPlayedItemByItem) {
     EXPECT_EQ(GetNextInput(GET_NEXT_ANY), 93);
     EXPECT_EQ(GetNextInput(GET_NEXT_ANY), 'i');
     EXPECT_EQ(GetNextInput(GET_NEXT_ANY), -1) << "nothing left";
+}
+
+// A key of the activity row read for a function gives its text and starts the icon sequence afresh, as the
+// device loop does.
+TEST(GetNextInputTest, AnActivityKeyGivesItsTextAndEndsTheSequenceBegun) {
+    CDeviceScript device;
+    int column = 0;
+    while (column < 16 && (!bIsActivityKey(column) || bIsActTool(column)))
+        ++column;
+    ASSERT_LT(column, 16);
+    char key[4];
+    ActivityKeyBytes(status.CrntActivity, status.CrntActRow, column, key);
+    DeleteDbRecord(ACT_AREA, key, 4);
+    ASSERT_EQ(StoreDbRecord(ACT_AREA, key, 4, "ok", 2, nullptr, nullptr, 0, DB_NO_COLOR, nullptr, nullptr, 0),
+              DB_OK);
+    int icon_key = 0x10;
+    while (key_table[icon_key].bHasText() || bIsActivityKey(icon_key))
+        ++icon_key;
+    PostKey(icon_key);
+    PostKey(icon_key | KEY_RELEASE);
+    device.RunUntilIdle();
+    ASSERT_EQ(icon_seq_len, 1);
+    PushKeyEvent(column, 1);  // the key as given, whatever the prediction marks after the icon
+    EXPECT_EQ(GetNextInput(GET_NEXT_ANY), 'o');
+    EXPECT_EQ(icon_seq_len, 0);
 }
 
 TEST(GetNextInputTest, TheCharacterWaitBeepsAtOtherFunctionsAndGoesOn) {

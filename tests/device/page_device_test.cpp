@@ -11,9 +11,11 @@
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
+#include "base/fncodes.h"
 #include "base/msgtext.h"
 #include "base/txt_ids.h"
 #include "runtime/function.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/display.h"
 #include "screen/keygrid.h"
@@ -460,6 +462,25 @@ TEST_F(PageDeviceTest, SetupKeyOnAPageKeyGivesTheMessageWindowBackWhenTheEditorC
         EXPECT_TRUE(crntedit->bIsVisible()) << ending;
     }
     EXPECT_EQ(reports.Take(), std::vector<std::string>{});
+}
+
+// Under the system lock the icon tutor keeps the user: GOTO-CORE beeps while it runs. Only asked whether it
+// could run, GOTO-CORE does nothing.
+TEST_F(PageDeviceTest, GotoCoreIsRefusedWhileTheLockedDeviceRunsTheIconTutor) {
+    Press(EAT_KEY);
+    fn_code = FN_GOTO_CORE;
+    ExecuteFunction(0);
+    EXPECT_FALSE(bIsCommMode()) << "only asked";
+    global_settings.SystemLock.SetClamped(1, 0);
+    tutor_running = 1;
+    device.ClearLogs();
+    Run(FN_GOTO_CORE);
+    EXPECT_FALSE(bIsCommMode());
+    EXPECT_EQ(device.CountBeeps(), 1);
+    tutor_running = 0;
+    Run(FN_GOTO_CORE);
+    EXPECT_TRUE(bIsCommMode()) << "the lock alone does not refuse it";
+    global_settings.SystemLock.SetClamped(0, 0);
 }
 
 // Hide/Show Keys, from SETUP-KEY's status key: each touched key changes, hidden ones too, until a touch on

@@ -3,9 +3,11 @@
 // menu's help; a missing file says so. Each step runs at the device's next wait for input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/Settings.h"
 #include "base/buffer.h"
@@ -142,6 +144,27 @@ TEST_F(HelpViewerTest, HelpShowsTheTopicOfTheNextFunctionInsteadOfRunningIt) {
     EXPECT_EQ(bIsContextHelpArmed(), 0);
     status.Udk1.SetDefault();
     status.Udk2.SetDefault();
+}
+
+// GOTO-TOOLBOX chosen after HELP is asked whether it could run (its locks are checked) and not run: the
+// toolbox does not open, its help does.
+TEST_F(HelpViewerTest, HelpForGotoToolboxAsksTheFunctionWithoutRunningIt) {
+    CDeviceScript device;
+    const uint8_t toolbox[] = {FUNC_MARK, FN_GOTO_TOOLBOX, 0};
+    status.Udk1.SetBytes(toolbox);
+    int menu_id = 0;
+    device.AtIdleWaits({Push(USER_KEY1), [&menu_id] {
+                            menu_id = menutab ? int(menutab->id) : 0;
+                            PushKeyEvent(HELP_TOPIC_CANCEL, 1);
+                        }});
+    device.ClearLogs();
+    Execute(FN_HELP);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    const std::vector<int> run = device.GetExecutedFunctions();
+    EXPECT_NE(std::find(run.begin(), run.end(), int(FN_GOTO_TOOLBOX)), run.end());
+    EXPECT_NE(menu_id, 0) << "its help is shown";
+    EXPECT_TRUE(bIsCommMode()) << "the toolbox did not open";
+    status.Udk1.SetDefault();
 }
 
 TEST_F(HelpViewerTest, F1AndTheHelpMenuOnTheMainScreenOpenTheManual) {
