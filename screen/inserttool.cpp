@@ -5,6 +5,8 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "base/fncodes.h"
@@ -42,10 +44,18 @@ std::string SortKey(const char* name) {
     return key;
 }
 
+// Function codes that are no tools of their own: the prompt's OK and Cancel, the storing keyboard's own
+// keys (this menu, the links it asks for) and the activity row's key marker.
+constexpr int NOT_TOOLS[] = {FN_PROMPT_OK, FN_PROMPT_CANCEL, FN_INSERT_TOOL,
+                             FN_PAGE_LINK, FN_ACTIVITY_LINK, FN_ACTIVITY_KEY};
+
 bool bInsertable(int code) {
-    if (!isfunc(code) || code == FN_LOAD_MAP || code == FN_PROMPT_OK || code == FN_PROMPT_CANCEL)
+    if (!isfunc(code) || code == FN_LOAD_MAP ||
+        std::find(std::begin(NOT_TOOLS), std::end(NOT_TOOLS), code) != std::end(NOT_TOOLS))
         return false;
-    return fcode_names[code] != nullptr && fcode_names[code][0] != '\0' && !bIsFunctionLocked(code);
+    const char* name = fcode_names[code];
+    return name != nullptr && name[0] != '\0' && std::strcmp(name, "UNKNOWN") != 0 &&
+           !bIsFunctionLocked(code);
 }
 
 void OnToolCell(int action, int key) {

@@ -57,8 +57,7 @@ struct SKeyPlace {
 // What the key clipboard holds of one key.
 struct SKeyClipboard {
     bool full = false;
-    bool table_key = false;  // from the key table: a key whose own contents are its message
-    SDbRecordCopy record;    // has_recording: the clipboard's recording file holds it
+    SDbRecordCopy record;  // has_recording: the clipboard's recording file holds it
     int transparent = 0;
     int dependent = 0;
     int hidden = -1;  // a page key's hidden state; -1 for other keys
@@ -151,7 +150,6 @@ int KeyOrAsk(int key, int promptId) {
 
 void CopyTableKey(int key) {
     const KeyRecord& record = key_table[key];
-    cp_data.table_key = true;
     cp_data.record.message.assign(reinterpret_cast<const char*>(static_cast<const uint8_t*>(record.Contents)),
                                   size_t(record.Contents.Length()));
     std::snprintf(cp_data.record.label, sizeof cp_data.record.label, "%s",
@@ -275,13 +273,6 @@ int PasteOnto(int key, const SKeyPlace& place) {
             PasteOntoTableKey(key);
             ResetIconPrediction(0);
             return 1;
-        case EKeyPlace::SEQUENCE:
-            if (cp_data.table_key) {  // a key's own contents stay a key's own contents
-                PasteOntoTableKey(key);
-                ResetIconPrediction(0);
-                return 1;
-            }
-            break;
         case EKeyPlace::PAGE:
             if (status.CrntPage == TOOLBOX_PAGE) return ErrorBeep(0);
             break;

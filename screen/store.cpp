@@ -19,6 +19,7 @@
 #include "base/msgtext.h"
 #include "base/txt.h"
 #include "runtime/globals.h"
+#include "runtime/typedchar.h"
 #include "runtime/uimode.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
@@ -187,6 +188,7 @@ void DeleteTargetRecording() {
 // Stores the record in place of the old one; a recording the sequence no longer speaks is deleted with it.
 // No room: the old record is put back and the user told. 1 when stored (or erased).
 int CommitStore() {
+    StopSpeech();
     if (!bEditAllowed()) return 0;
     if (!store_state.recorded) {
         store_state.record.has_recording = 0;
@@ -603,6 +605,9 @@ std::string ByteArgumentItem(int code, int value) {
 }
 
 void StoreCore(int bEdit, const char* seq, int len) {
+    // A CTRL given before STORE-CORE is taken by it (word-form rules are not offered): the next character
+    // typed stays an ordinary one.
+    opt_pending = 0;
     if (!bEditAllowed() || !CheckFreeMemory()) return;
     store_state = SStoreState{};
     store_state.bEdit = bEdit;

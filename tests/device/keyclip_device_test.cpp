@@ -105,6 +105,18 @@ TEST_F(KeyClipboardTest, ACoreKeysRecordingTravelsWithItsCopyAndItsCut) {
     EXPECT_EQ(Sound(IconOf(c), 'M'), "");
 }
 
+// A key with contents pasted onto an icon key becomes the message of the icon's sequence: the icon key
+// stays an icon key, and the sequences that go on from its icon stay reachable.
+TEST_F(KeyClipboardTest, AContentsKeyPastedOntoAnIconKeyStoresItsTextUnderTheIcon) {
+    ClearArea(ORV_AREA);
+    const int contents = 0x12, icon = 0x13;
+    key_table[contents].Contents.SetBytes(reinterpret_cast<const uint8_t*>("own words"));
+    ASSERT_EQ(CopyKey(contents), 1);
+    ASSERT_EQ(PasteKey(icon), 1);
+    EXPECT_EQ(Record(ORV_AREA, IconOf(icon)).message, "own words");
+    EXPECT_FALSE(key_table[icon].bHasText());
+}
+
 TEST_F(KeyClipboardTest, APageKeyTakesItsRecordingFontAndHiddenState) {
     ShowPage();
     StoreWithRecording(PAGE_AREA, PageKey(0x21), 'P', "on the page", "page sound", 0x1234);

@@ -24,6 +24,7 @@
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
+#include "runtime/typedchar.h"
 #include "runtime/uimode.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
@@ -399,6 +400,22 @@ std::function<void()> TouchMenuItemStep(CDeviceScript* device, int item) {
 }
 
 // INSERT TOOL by touch: every tool on its screen, reached with the screen keys; Cancel inserts nothing.
+// The menu offers tools: no unnamed code, no key of the storing keyboard itself, no activity-key marker.
+TEST_F(StoreDeviceTest, TheInsertToolMenuOffersNoCodeThatIsNoTool) {
+    const std::vector<int> tools = InsertableTools();
+    for (const int code : {46, int(FN_INSERT_TOOL), int(FN_PAGE_LINK), int(FN_ACTIVITY_LINK),
+                           int(FN_ACTIVITY_KEY), int(FN_LOAD_MAP), int(FN_PROMPT_OK), int(FN_PROMPT_CANCEL)})
+        EXPECT_EQ(std::count(tools.begin(), tools.end(), code), 0) << code;
+    EXPECT_EQ(std::count(tools.begin(), tools.end(), int(FN_SET_PAGE)), 1);
+}
+
+// A CTRL given before STORE-CORE does not make the next typed character a control character.
+TEST_F(StoreDeviceTest, StoreCoreTakesAPendingCtrl) {
+    opt_pending = 1;
+    Run(FN_STORE_CORE, {Push(SEQUENCE_CANCEL_KEY)});
+    EXPECT_EQ(opt_pending, 0);
+}
+
 TEST_F(StoreDeviceTest, TheInsertToolMenuReachesEveryToolByTouchAScreenAtATime) {
     const std::vector<int> tools = InsertableTools();
     ASSERT_GT(tools.size(), size_t(2 * INSERT_TOOLS_PER_SCREEN));
