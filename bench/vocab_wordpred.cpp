@@ -147,8 +147,7 @@ long WordKeys(const std::string& word, bool* picked) {
 // added was not typed.
 void LearnEndedWord(std::string* word, char next, bool picked) {
     if (!word->empty() && !(picked && next == ' ') && !std::isdigit(uint8_t(next))) {
-        const std::vector<uint8_t> upper(word->size() + 1, 0);
-        if (word->size() >= size_t(WP_MIN_WORD)) LearnCompletedWord(word->c_str(), upper.data());
+        if (word->size() >= size_t(WP_MIN_WORD)) LearnCompletedWord(word->c_str());
     }
     word->clear();
 }
@@ -188,7 +187,6 @@ void BM_KeystrokeSavings(benchmark::State& state) {
             state.SkipWithError("the built-in dictionary is missing (build the zeph_wpdict target)");
             return;
         }
-        ForgetPendingWords();
         total = SSavings{};
         for (const std::string& line : text)
             TypeMessage(line, total);

@@ -96,7 +96,6 @@ void OnLoadDefault(int action, int) {
     if (action != MENU_SELECT) return;
     if (DeviceMessageBoxById(MSGBOX_YES_NO, TXT_ARE_YOU_SURE_YOU_WANT_TO_REPLACE_YOUR) == MSGBOX_YES) {
         LoadDefaultPredictionDict();
-        ForgetPendingWords();
         ClearPredictionList(1);
     }
     RefreshMenuScreen();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "base/GlobalSettings.h"
@@ -25,6 +26,13 @@
 CDataLog data_log;
 
 namespace {
+
+// The progress window is up while the log is written, and gone before a failure is told.
+template <typename Write>
+bool bWrittenShowingProgress(const Write& write) {
+    const std::unique_ptr<BusyPopup> writing = ShowBusyPopup(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN);
+    return write();
+}
 
 constexpr const char* LOG_FILE = "VOC\\DATA.LOG";
 constexpr const char* CAUTION_LINE = "        ### CAUTION ###";
@@ -175,7 +183,7 @@ void CDataLog::Clear(int bNoAsk) {
 bool CDataLog::WriteFile(const char* dosName) {
     std::string bytes = Header();
     bytes.append(m_pszData, size_t(m_iUsed));
-    if (plat::SaveFileAtomically(dosName, bytes)) {
+    if (bWrittenShowingProgress([&] { return plat::SaveFileAtomically(dosName, bytes); })) {
         std::snprintf(m_szPath, sizeof m_szPath, "%s", dosName);
         return true;
     }
@@ -209,7 +217,8 @@ int CDataLog::ExportToFolder() {
 int CDataLog::WriteExport(const std::string& hostPath, const char* failureFormat) {
     std::string bytes = Header();
     bytes.append(m_pszData, size_t(m_iUsed));
-    const bool written = plat::SaveHostFileAtomically(hostPath, bytes);
+    const bool written =
+        bWrittenShowingProgress([&] { return plat::SaveHostFileAtomically(hostPath, bytes); });
     char message[MAX_MSGBOX_LEN + 1];
     std::snprintf(message, sizeof message, written ? TXT[TXT_RUV_DATA_SAVED_TO] : failureFormat,
                   hostPath.c_str());

@@ -41,9 +41,8 @@ constexpr int BUILD_PROGRESS_STEP = 10;  // first icons between steps of the pop
 // Paired markers: the text up to the same marker again is not the message's own.
 constexpr int PAGE_LINK_CODES[] = {FN_SET_PAGE, FN_SET_PAGE_TEMPORARY, FN_SET_PAGELET,
                                    FN_SET_PAGELET_TEMPORARY};
-// Codes that do something for the user, so a key holding one is worth showing; GOTO-SPELL among them, as
-// the spelling page hides no word.
-constexpr int ACTION_CODES[] = {43, 44, 45, 55, 56, 58, 63, FN_GOTO_SPELL, 138, 211, 212};
+// Codes that do something for the user, so a key holding one is worth showing.
+constexpr int ACTION_CODES[] = {43, 44, 45, 55, 56, 58, 63, 138, 211, 212};
 
 bool bMaskingActive() {
     return status.VocabMasking || mask_building;
@@ -60,15 +59,16 @@ bool bIsLetterOrDigit(uint8_t c) {
 struct SMessageFacts {
     bool bWord = false;
     bool bAction = false;
-    bool bTutor = false;
+    bool bOutsideVocabulary = false;
     int activity = -1;  // the activity SET-ACTIVITY names (the last one)
     int page = -1;      // the page a SET-PAGE code names (the last one)
 };
 
 void NoteFunction(SMessageFacts& facts, int code, bool bInActivity) {
     if (bIsCodeIn(ACTION_CODES, code) || (code == FN_GOTO_CORE && !bInActivity)) facts.bAction = true;
-    // The icon tutor would show the sequences of hidden words.
-    if (code == FN_ICON_TUTOR) facts.bTutor = true;
+    // The icon tutor would show the sequences of hidden words, and spelling reaches every word: masking
+    // keeps the user to the vocabulary chosen.
+    if (code == FN_ICON_TUTOR || code == FN_GOTO_SPELL) facts.bOutsideVocabulary = true;
     if (code == FN_SET_ACTIVITY) facts.activity = FindActivityByName(fn_str);
     if (bIsCodeIn(PAGE_LINK_CODES, code)) facts.page = FindPageByName(fn_str);
 }
@@ -309,7 +309,7 @@ int IsMessageMasked(const char* msg) {
     const SMessageFacts facts = ScanMessage(msg, false);
     if (facts.page >= 0 && ItemVerdict(PAGE_LINKS, facts.page).masked) return 1;
     if (facts.activity >= 0 && ItemVerdict(ACTIVITY_LINKS, facts.activity).masked) return 1;
-    return facts.bTutor ? 1 : 0;
+    return facts.bOutsideVocabulary ? 1 : 0;
 }
 
 bool HasUnmaskedContent(int area, const char* key, int keyLen) {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 
 #include "base/Settings.h"
 #include "base/buffer.h"
@@ -25,7 +24,6 @@ int wp_menu_open = 0;
 namespace {
 
 constexpr int MAX_SUFFIXES_PER_FORM = 6;
-constexpr int MAX_PENDING_WORDS = 256;
 
 // clang-format off
 // Suffixes by number (1..128). "@" first: the stem changes by the word's stem type before the letters are
@@ -93,14 +91,6 @@ int ranked_count = 0;
 char typed[MAX_TYPED_WORD + 1];
 uint8_t typed_upper[MAX_TYPED_WORD + 1];
 int typed_length = 0;
-
-struct SPending {
-    int count = 0;
-    bool capitalised = true;
-    int age = 0;
-};
-std::map<std::string, SPending> pending_words;
-int pending_age = 0;
 
 bool bIsLetter(uint8_t c) {
     return WpLetterIndex(uint8_t(ToLowerChar(c))) >= 0;
@@ -493,43 +483,15 @@ void NoteEditorInsertion(const char* text, int length) {
     const int n = end - start;
     if (n < WP_MIN_WORD || n > WP_MAX_WORD) return;
     char word[WP_MAX_WORD + 1];
-    uint8_t upper[WP_MAX_WORD + 1];
-    for (int i = 0; i < n; ++i) {
-        const uint8_t c = uint8_t(all[start + i]);
-        word[i] = char(ToLowerChar(c));
-        upper[i] = uint8_t(word[i]) != c;
-    }
+    for (int i = 0; i < n; ++i)
+        word[i] = char(ToLowerChar(uint8_t(all[start + i])));
     word[n] = 0;
-    LearnCompletedWord(word, upper);
+    LearnCompletedWord(word);
 }
 
-void LearnCompletedWord(const char* word, const uint8_t* upper) {
+void LearnCompletedWord(const char* word) {
     const int number = GetWordNumber(word);
-    if (number > 0) {
-        LearnWord(number);
-        return;
-    }
-    SPending& pending = pending_words[word];
-    pending.count += 1;
-    pending.capitalised = pending.capitalised && upper[0];
-    pending.age = ++pending_age;
-    if (pending.count >= WP_LEARN_COUNT) {
-        const bool caps = pending.capitalised;
-        pending_words.erase(word);
-        const int added = InsertPredictionWord(word, WpHeader(0, 0, caps, WP_LEARN_COUNT - 1));
-        if (added > 0) LearnWord(added);
-        return;
-    }
-    if (int(pending_words.size()) > MAX_PENDING_WORDS) {
-        auto oldest =
-            std::min_element(pending_words.begin(), pending_words.end(),
-                             [](const auto& a, const auto& b) { return a.second.age < b.second.age; });
-        pending_words.erase(oldest);
-    }
-}
-
-void ForgetPendingWords() {
-    pending_words.clear();
+    if (number > 0) LearnWord(number);
 }
 
 int RunWordPredictionFunction(int code, int bExecute) {

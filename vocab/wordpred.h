@@ -5,8 +5,7 @@
 //     UpdatePredictionList();              // after the text changed: fills wp_slots from the caret's word
 //     char* text = PickPredictedWord(224); // slot 0: the rest of its word and a blank (scratch buffer)
 //
-// A new word typed WP_LEARN_COUNT times is added to the dictionary. The bar that shows the slots is
-// vocab/wp_displ.h. Main thread only.
+// The bar that shows the slots is vocab/wp_displ.h. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +19,6 @@ constexpr int TOTAL_WP_WORDS = 22;
 constexpr int WP_FIRST_SLOT_KEY = 224;
 constexpr int MAX_TYPED_WORD = 32;
 constexpr int WP_FORM_BYTES = 46;
-// Completions of an unknown word before it joins the dictionary.
-constexpr int WP_LEARN_COUNT = 3;
 
 // One ranked candidate: the word number and its sort key (use counter << 16 | recency score).
 struct WpCandidate {
@@ -76,10 +73,9 @@ char* PickPredictedWord(int code);
 void SetWordPrediction(int bOn);
 // The editor's note of inserted text: a typed character that ends a word has the word learned.
 void NoteEditorInsertion(const char* text, int length);
-// A completed word: learned when known, else counted and added at its WP_LEARN_COUNT-th completion.
-void LearnCompletedWord(const char* word, const uint8_t* upper);
-// Forgets the unknown words counted so far.
-void ForgetPendingWords();
+// A completed word (lower case): its use is counted when it is in the dictionary; a word the dictionary does
+// not hold is added only through the word-prediction menu.
+void LearnCompletedWord(const char* word);
 // Function codes 191 WORD-PREDICTION-ON, 192 -OFF and 193 -ON/OFF (25 WORD-PREDICT-MENU is the menu's:
 // menus/wp_menu). bExecute 0 only asks whether the code could run.
 int RunWordPredictionFunction(int code, int bExecute);

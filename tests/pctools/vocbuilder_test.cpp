@@ -165,9 +165,10 @@ TEST_F(VocabularyBuilderTest, AKeyOpensTheScreensWhereAFoundWordIsHiddenAndSaved
 
     ASSERT_TRUE(bLayoutHasActivityRow());
     DrawActivityRow();
+    constexpr int SPELL_TOOL = 3;  // GOTO-SPELL: masking hides the way to spelling
     for (int key = 0; key < 10; ++key)
-        EXPECT_EQ(pred_keys2[key], 0)
-            << "activity row key " << key << " (the spell key and the MORE key too) stays: it hides no word";
+        EXPECT_EQ(pred_keys2[key], key == SPELL_TOOL ? 1 : 0)
+            << "activity row key " << key << " (its MORE key too) is hidden only when it leads to spelling";
     GoToPage(FindPageByName("PEOPLE"), 0);
     constexpr int BABY = 0x02, GRANDMA = 0x03;
     EXPECT_EQ(bIsKeyMasked(BABY, 0, 0, 0), 1) << "the hidden word is not shown on its page";

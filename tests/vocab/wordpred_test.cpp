@@ -24,7 +24,6 @@ protected:
         EditorTest::SetUp();
         crnt_language = 0;
         ResetPredictionDict(1);
-        ForgetPendingWords();
         ClearPredictionList(1);
         status.WpActive.SetClamped(1);
         status.SpCom.SetClamped(0);
@@ -178,27 +177,19 @@ TEST_F(WordPredTest, PickedWordsTakeTheTypedCapitals) {
     }
 }
 
-TEST_F(WordPredTest, ANewWordTypedThreeTimesIsLearned) {
+// Typing a word out counts its use when the dictionary holds it; a word it does not hold stays out, however
+// often it is typed (words are added through the word-prediction menu).
+TEST_F(WordPredTest, ACompletedWordIsLearnedOnlyWhenTheDictionaryHoldsIt) {
     Add("want", 200);
     Put(*workspace, "");
-    for (int i = 0; i < WP_LEARN_COUNT - 1; ++i)
+    for (int i = 0; i < 4; ++i)
         Type("Zeph, ");
     EXPECT_EQ(GetWordNumber("zeph"), 0);
-    Type("Zeph.");
-    const int number = GetWordNumber("zeph");
-    ASSERT_GT(number, 0);
     uint32_t header = 0;
-    GetWordByNumber(number, &header, nullptr);
-    EXPECT_TRUE(header & WP_ALWAYS_CAPS) << "always typed with a capital";
-    EXPECT_EQ(WpCounter(header), WP_LEARN_COUNT);
-    // Known words typed out count as used.
     Type(" want ");
     GetWordByNumber(GetWordNumber("want"), &header, nullptr);
     EXPECT_EQ(WpCounter(header), 201);
-    // Two letters, digits and over-long words are never learned.
-    for (int i = 0; i < 3; ++i)
-        Type("ab x2yz ");
-    EXPECT_EQ(WordCount(), 2);
+    EXPECT_EQ(WordCount(), 1);
 }
 
 TEST_F(WordPredTest, TheBarLaysOutWordsAndLeadsOnToThoseThatDidNotFit) {
