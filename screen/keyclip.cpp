@@ -322,7 +322,7 @@ void TellAboutForeignLink() {
 
 // After a key was asked for: the keys as they are now, and the editor back (its hide count as before).
 void EndKeyChoice() {
-    if (bIsCommMode()) ResetIconPrediction(0);
+    RedrawLiveScreen();
     crntedit->Show();
 }
 

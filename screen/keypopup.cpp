@@ -2,6 +2,7 @@
 #include "screen/keypopup.h"
 
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "base/Settings.h"
@@ -38,7 +39,13 @@ constexpr int SAVED_AREA_TOP = 141;  // the key area the pop-up saves and puts b
 
 int AskForKeyToChange(const char* prompt, int waitFlags) {
     ShowPrompt(prompt);
-    if (bIsCommMode()) UpdateIconPrediction(0, 0, 1, 0);  // hidden and masked keys can be chosen too
+    // Hidden and masked keys are shown, and can be chosen too.
+    std::optional<CKeyChoosingView> page_view;
+    if (bIsCommMode()) {
+        UpdateIconPrediction(0, 0, 1, 0);
+    } else if (!qwerty_shown) {
+        page_view.emplace(1);
+    }
     key_select_mode = 1;
     const int key = WaitForKey(waitFlags | WAIT_SPEAK_DISPLAY | WAIT_PC_CHAR);
     key_select_mode = 0;

@@ -21,6 +21,7 @@ int RunKeyPopupCommand(int command);
 // The red frame around a key of the current layout.
 void MarkPopupKey(int location);
 
-// Waits for a key to act on with prompt shown: the key, or -1 when the user cancelled (Esc, a click on
-// the message window) or the wait ended. Other PC characters sound the error beep and end the wait.
+// Waits for a key to act on with prompt shown, the keys normally hidden shown and choosable: the key, or -1
+// when the user cancelled (Esc, a click on the message window) or the wait ended. Other PC characters sound
+// the error beep and end the wait. The caller draws the screen as it is afterwards (RedrawLiveScreen).
 int AskForKeyToChange(const char* prompt, int waitFlags);

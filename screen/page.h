@@ -194,8 +194,22 @@ void DeletePage();
 void SwapPageKeys(int page);
 // The key swap loop on a page shown for it (also an item of the page editor).
 void RunPageKeySwap(int page);
-// A key picked on the page's grid (hidden keys too): its location, TEXT_AREA_KEY for the message window or
-// Esc, -1 when the device stops. Other keys and PC characters sound the error beep and are waited past.
+// For as long as it lives, the page is drawn for choosing keys: hidden keys shown (and marked) when asked,
+// the scene made more opaque so the keys under it can be told apart; the scene's own transparency comes back
+// at the end.
+class CKeyChoosingView {
+public:
+    explicit CKeyChoosingView(int bShowHidden);
+    ~CKeyChoosingView();
+    CKeyChoosingView(const CKeyChoosingView&) = delete;
+    CKeyChoosingView& operator=(const CKeyChoosingView&) = delete;
+
+private:
+    int m_transparency;
+};
+// A key picked on the page's grid (hidden keys too): its location, a status key of the bar shown with the
+// grid, TEXT_AREA_KEY for the message window or Esc, -1 when the device stops. Other keys and PC characters
+// sound the error beep and are waited past.
 int WaitForPageGridKey();
 // Registers the handlers of the page function codes: SET-PAGE, SET-PAGE-TEMPORARY, SET-PAGELET,
 // SET-PAGELET-TEMPORARY, CLOSE-PAGELET, OK, GOTO-TOOLBOX, CREATE-PAGE, PAGE-MENU, MODIFY-PAGE, DELETE-PAGE

@@ -21,6 +21,7 @@
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
+#include "screen/display.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
 #include "screen/menu.h"
@@ -41,6 +42,10 @@
 #include "vocab/tutor.h"
 
 namespace {
+
+// While keys are chosen a scene below this transparency is made this much more opaque.
+constexpr int CHOOSING_OPACITY_BOOST = 30;
+constexpr int CHOOSING_BOOST_BELOW = 65;
 
 constexpr int LIST_ROWS = 4;
 constexpr int LIST_COLUMNS = 9;
@@ -388,6 +393,17 @@ bool bIsPageGridKey(int key) {
 
 }  // namespace
 
+CKeyChoosingView::CKeyChoosingView(int bShowHidden) : m_transparency(visual_scene.GetTransparency()) {
+    if (m_transparency < CHOOSING_BOOST_BELOW)
+        visual_scene.SetTransparency(std::min(100, m_transparency + CHOOSING_OPACITY_BOOST));
+    ClearScreenAreas(0);
+    DrawPageKeys(1, bShowHidden, bShowHidden, nullptr, 1);
+}
+
+CKeyChoosingView::~CKeyChoosingView() {
+    visual_scene.SetTransparency(m_transparency);
+}
+
 int WaitForPageGridKey() {
     const CGridPickScope pick(page_locations);
     const int was_selecting = key_select_mode;
@@ -397,6 +413,7 @@ int WaitForPageGridKey() {
         key = WaitForKey(WAIT_SPEAK_DISPLAY | WAIT_PC_CHAR);
         if (key == 0 && pc_key_pending == PC_ESC) key = TEXT_AREA_KEY;
         if (key < 0 || key == TEXT_AREA_KEY || (!pc_key_pending && bIsPageGridKey(key))) break;
+        if (key >= STATUS_KEY_CODE && key <= STATUS_KEY_CODE + 3) break;  // only a shown one arrives
         ErrorBeep(0);
     }
     key_select_mode = was_selecting;

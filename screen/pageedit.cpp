@@ -43,8 +43,6 @@ constexpr int MESSAGE_LEN = DB_MAX_MESSAGE - 1;
 constexpr int PROMPT_LEN = 250;
 constexpr int MAX_SCENE_PICS = 2000;
 constexpr int TRANSPARENCY_STEP = 5;
-constexpr int CHOOSING_OPACITY_BOOST = 30;
-constexpr int CHOOSING_BOOST_BELOW = 65;
 constexpr uint32_t COLOUR_FLAG_BITS = 0x7F000000u;
 // The mini page picture of the scene menu.
 constexpr int SIZE_BOX_FONT = 2;
@@ -115,27 +113,10 @@ void CopyText(char* into, size_t size, const char* text) {
     std::snprintf(into, size, "%s", text);
 }
 
-// Shows the page for choosing keys: the scene made more opaque so the keys under it can be told apart.
-class CChoosingView {
-public:
-    explicit CChoosingView(int bShowHidden) : m_transparency(visual_scene.GetTransparency()) {
-        if (m_transparency < CHOOSING_BOOST_BELOW)
-            visual_scene.SetTransparency(std::min(100, m_transparency + CHOOSING_OPACITY_BOOST));
-        ClearScreenAreas(0);
-        DrawPageKeys(1, bShowHidden, bShowHidden, nullptr, 1);
-    }
-    ~CChoosingView() { visual_scene.SetTransparency(m_transparency); }
-    CChoosingView(const CChoosingView&) = delete;
-    CChoosingView& operator=(const CChoosingView&) = delete;
-
-private:
-    int m_transparency;
-};
-
 // A key of the page's grid chosen by the user, or -1 for the text area or Esc (or when the device stops).
 int WaitForGridKey(const char* prompt, const char* prompt2, int bShowHidden) {
     const CGridPickScope pick(page_locations);
-    CChoosingView view(bShowHidden);
+    const CKeyChoosingView view(bShowHidden);
     ShowPrompt(prompt, prompt2);
     const int key = WaitForPageGridKey();
     return key == TEXT_AREA_KEY ? -1 : key;
@@ -625,7 +606,7 @@ void OnCopyPages(int action, int) {
 }
 
 void SwapOnPage() {
-    CChoosingView view(0);
+    const CKeyChoosingView view(0);
     RunPageKeySwap(edit_page);
 }
 void OnSwapKeys(int action, int) {

@@ -168,8 +168,8 @@ int SetupKey(int key) {
     crntedit->Hide();
     const int picked = AskForKey();
     const int result = picked < 0 ? 0 : SetUpKey(picked);
-    if (bIsCommMode()) ResetIconPrediction(0);  // the keys drawn for the choice are drawn as they are now
-    crntedit->Show();                           // the hide count as it was
+    RedrawLiveScreen();  // the keys drawn for the choice are drawn as they are now
+    crntedit->Show();    // the hide count as it was
     return result;
 }
 

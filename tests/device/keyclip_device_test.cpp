@@ -117,6 +117,19 @@ TEST_F(KeyClipboardTest, AContentsKeyPastedOntoAnIconKeyStoresItsTextUnderTheIco
     EXPECT_FALSE(key_table[icon].bHasText());
 }
 
+// While the key to copy is chosen, a key hidden on its page is shown and can be touched.
+TEST_F(KeyClipboardTest, AHiddenPageKeyCanBeChosenByTouch) {
+    ShowPage();
+    StoreWithRecording(PAGE_AREA, PageKey(0x21), 'P', "hidden one", "sound");
+    SetKeyHidden(PAGE, 0x21, 1);
+    device_.AtIdleWaits({device_.TouchKeyStep(0x21, GetPageLocations(PAGE))});
+    EXPECT_EQ(CopyKey(-1), 1);
+    EXPECT_EQ(device_.IdleStepsLeft(), 0u);
+    ASSERT_EQ(PasteKey(0x22), 1);
+    EXPECT_EQ(Record(PAGE_AREA, PageKey(0x22)).message, "hidden one");
+    DeletePageRecords(PAGE);
+}
+
 TEST_F(KeyClipboardTest, APageKeyTakesItsRecordingFontAndHiddenState) {
     ShowPage();
     StoreWithRecording(PAGE_AREA, PageKey(0x21), 'P', "on the page", "page sound", 0x1234);
