@@ -29,6 +29,10 @@ constexpr uint32_t MAX_START_WAIT_MS = 1000;
 constexpr uint32_t RESET_WAIT_MS = 5000;
 constexpr uint32_t MARKER_POLL_MS = 100;
 constexpr uint32_t IDLE_POLL_MS = 10;
+// A device that cannot open is tried this many times for the sound queued, OPEN_RETRY_MS apart; then
+// that sound is dropped as if played, so that nothing waits for it.
+constexpr int OPEN_TRIES = 3;
+constexpr uint32_t OPEN_RETRY_MS = 100;
 
 enum ECommand {
     CMD_START = 0,
@@ -118,7 +122,9 @@ struct AudioOutput {
     bool paused = false;
     bool stop_thread = false;
     bool work = false;
-    uint64_t resets = 0;  // audio_reset calls: a write begun before one is dropped
+    uint64_t resets = 0;                 // audio_reset calls: a write begun before one is dropped
+    int open_failures = 0;               // failed opens for the sound queued now
+    bool open_failure_reported = false;  // raised once until the device opens again
 
     uint32_t in_flight = 0;
     uint32_t in_flight_bytes = 0;
@@ -319,6 +325,20 @@ void OnDeviceOpened(AudioOutput* o) {
     NotifyChanged(o);
 }
 
+// The queued sound that cannot be played is gone: it counts as played, so positions reach their targets.
+void DropQueuedSound(AudioOutput* o) {
+    o->position_base += o->queued;
+    EmptyRing(o);
+    o->open_failures = 0;
+    SetWork(o);
+}
+
+void OnOpenFailed(AudioOutput* o, int result) {
+    if (!o->open_failure_reported) o->events.push_back({AUDIO_EVENT_OPEN_FAILED, result});
+    o->open_failure_reported = true;
+    if (++o->open_failures >= OPEN_TRIES) DropQueuedSound(o);
+}
+
 int OpenDevice(AudioOutput* o) {
     auto callback = [o](plat::EWaveOutEvent event, plat::WaveHeader* header) {
         PostMessage(o, static_cast<int>(event), header);
@@ -333,9 +353,11 @@ int OpenDevice(AudioOutput* o) {
         result = plat::CWaveOut::Open(o->device_id, o->device_format, callback, &o->device);
     }
     if (result != plat::WAVE_OK) {
-        o->events.push_back({AUDIO_EVENT_OPEN_FAILED, result});
+        OnOpenFailed(o, result);
         return result;
     }
+    o->open_failures = 0;
+    o->open_failure_reported = false;
     o->state = STATE_OPENING;
     return 0;
 }
@@ -583,9 +605,12 @@ bool IdleWithSound(const AudioOutput* o) {
     return o->state == STATE_IDLE && o->queued > 0 && !o->paused;
 }
 
+// After a failed open the next try waits OPEN_RETRY_MS: a device held by another program may be free.
 void StartIdleOutput(AudioOutput* o, std::unique_lock<std::mutex>& lock) {
+    const uint64_t retry_ms = plat::GetTickCount64Ms() + (o->open_failures > 0 ? OPEN_RETRY_MS : 0);
     while (IdleWithSound(o) && !o->stop_thread &&
-           !audio_idle_start_due(MsSince(o->first_write_ms), MsSince(o->last_write_ms), ThresholdPlayMs(o)))
+           (plat::GetTickCount64Ms() < retry_ms ||
+            !audio_idle_start_due(MsSince(o->first_write_ms), MsSince(o->last_write_ms), ThresholdPlayMs(o))))
         o->work_changed.wait_for(lock, std::chrono::milliseconds(IDLE_POLL_MS));
     if (!IdleWithSound(o) || o->stop_thread) return;
     lock.unlock();

@@ -74,19 +74,25 @@ int WriteNumber(CmdModule* module, uint16_t head) {
     return WritePacket(module, {head, Word(number.number)});
 }
 
+// A reset is running, or one began after the count was noted.
+bool ResetSince(const CmdModule* module, uint32_t resets) {
+    return module->state->discard || module->handle->resets_begun != resets;
+}
+
 uint16_t Keyword(const char* const* keywords, const CmdModule* module, size_t index) {
     return cmd_keyword_index(keywords, Arg(module, index).word);
 }
 
 // Waits until the later stages have emptied their pipes (after a sync).
 int WaitLaterPipes(CmdModule* module) {
+    const uint32_t resets = module->handle->resets_begun;
     int result = cmd_sync(module);
     if (result != CMD_ERROR_NONE) return result;
     TtsEngineState* state = module->state;
-    while (!state->discard &&
+    while (!ResetSince(module, resets) &&
            (pipe_count(state->lts_pipe) || pipe_count(state->ph_pipe) || pipe_count(state->vtm_pipe)))
         os_sleep(PAUSE_SLICE_MS);
-    return state->discard ? CMD_ERROR_HALTED : CMD_ERROR_NONE;
+    return ResetSince(module, resets) ? CMD_ERROR_HALTED : CMD_ERROR_NONE;
 }
 
 void WriteVtm(CmdModule* module, std::initializer_list<uint16_t> words) {
@@ -354,12 +360,9 @@ void UpdateLogOutput(CmdModule* module) {
     TtsHandle* handle = module->handle;
     bool wanted = (module->state->log_flags & 0x3F) != 0;
     std::lock_guard lock(handle->log_lock);
-    if (wanted && !handle->log_file) {
-        // Only a regular file is appended to: a pipe or device in its place would block or swallow the log.
-        handle->log_file = plat::OpenRegularFileForAppending("log.txt");
-        if (!handle->log_file) ReportTtsError(handle, TTS_ERROR_LOG_FILE, 1);
-        if (handle->log_file) handle->output_mode = TTS_OUTPUT_LOG;
-    } else if (!wanted && handle->log_file) {
+    if (wanted) {
+        cmd_open_log_output_locked(handle);
+    } else if (handle->log_file) {
         if (std::fclose(handle->log_file) != 0) ReportTtsError(handle, TTS_ERROR_LOG_FILE, 0);
         handle->log_file = nullptr;
         handle->output_mode = handle->audio ? TTS_OUTPUT_AUDIO : TTS_OUTPUT_NONE;
@@ -425,6 +428,18 @@ int cmd_play(CmdModule* module) {
 
 }  // namespace
 
+bool cmd_open_log_output_locked(TtsHandle* handle) {
+    if (handle->log_file) return true;
+    // Only a regular file is appended to: a pipe or device in its place would block or swallow the log.
+    handle->log_file = plat::OpenRegularFileForAppending("log.txt");
+    if (!handle->log_file) {
+        ReportTtsError(handle, TTS_ERROR_LOG_FILE, 1);
+        return false;
+    }
+    handle->output_mode = TTS_OUTPUT_LOG;
+    return true;
+}
+
 const TtsCommandEntry cmd_command_table[CMD_COMMAND_COUNT + 1] = {
     {"rate", "d", 1, 200, cmd_rate},
     {"latin", "d", 1, 32778, cmd_latin},
@@ -487,12 +502,16 @@ uint16_t cmd_keyword_index(const char* const* keywords, const std::string& word)
     return prefixed == 1 ? found : 0xFFFF;
 }
 
+// The event is cleared before the reset count is noted: a reset raises the discard flag, counts itself
+// and then sets the event, so whichever moment it begins, the wait either sees it at once or wakes and
+// finds the count changed.
 int cmd_sync(CmdModule* module) {
     TtsEngineState* state = module->state;
-    if (state->discard) return CMD_ERROR_HALTED;
     module->handle->sync_done.Reset();
+    const uint32_t resets = module->handle->resets_begun;
+    if (state->discard) return CMD_ERROR_HALTED;
     cmd_write_word(module, TTS_BYTE_CLAUSE_END);
     cmd_write_word(module, TTS_SYMBOL_SYNC);
     module->handle->sync_done.Wait();
-    return state->discard || state->halting ? CMD_ERROR_HALTED : CMD_ERROR_NONE;
+    return ResetSince(module, resets) || state->halting ? CMD_ERROR_HALTED : CMD_ERROR_NONE;
 }

@@ -159,6 +159,9 @@ extern const TtsCommandEntry cmd_command_table[CMD_COMMAND_COUNT + 1];
 uint16_t cmd_keyword_index(const char* const* keywords, const std::string& word);
 // Synchronises with the sound: 0 once everything before has been heard, 11 when a reset halts.
 int cmd_sync(CmdModule* module);
+// Opens log output ("log.txt"; while open the sound is not played) unless it is open; the caller holds the
+// handle's log lock. False, with the error reported, when log.txt is not a regular file that can be opened.
+bool cmd_open_log_output_locked(TtsHandle* handle);
 
 // Text paths (cmd_normalize.cpp).
 void cmd_phonemic_char(CmdModule* module, uint8_t character);

@@ -334,10 +334,9 @@ void cmd_echo_error(CmdModule* module, int error) {
     switch (module->error_mode) {
         case 1: {
             std::lock_guard lock(module->handle->log_lock);
-            if (!module->handle->log_file) module->handle->log_file = std::fopen("log.txt", "ab");
-            if (!module->handle->log_file ||
+            if (cmd_open_log_output_locked(module->handle) &&
                 std::fprintf(module->handle->log_file, "\r\n[:error %s]", text) < 0)
-                ReportTtsError(module->handle, TTS_ERROR_LOG_FILE, 1);
+                ReportTtsError(module->handle, TTS_ERROR_LOG_FILE, 0);
             break;
         }
         case 3:

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files.h"
 #include "speech/engine/ls_state.h"
 #include "speech/engine/tts_state.h"
 
@@ -204,7 +205,7 @@ void ls_debug_word(const LtsState* state, const char* title, int first, int end,
     }
     std::fputs(text.c_str(), stderr);
     if (!to_file) return;
-    if (std::FILE* log = std::fopen("output.log", "a")) {
+    if (std::FILE* log = plat::OpenRegularFileForAppending("output.log")) {
         std::fprintf(log, "%s -- ", title);
         std::fputs(text.c_str() + std::strlen(title), log);
         std::fclose(log);

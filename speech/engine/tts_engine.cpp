@@ -201,6 +201,8 @@ int RunReset(TtsHandle* handle, bool full) {
     TtsEngineState* state = handle->state.get();
     handle->reset_in_progress = true;
     state->discard = true;
+    ++handle->resets_begun;
+    handle->sync_done.Set();  // a CMD stage waiting for a sync point stops at once
     TakeResetId(handle);
     state->halting = true;
     flush_pipe(state->cmd_pipe);

@@ -157,6 +157,9 @@ struct TtsHandle {
     std::atomic<int> output_mode{TTS_OUTPUT_NONE};
     std::atomic<bool> error_armed{true};
     std::atomic<bool> reset_in_progress{false};
+    // Counts the resets begun, each after raising the discard flag: a stage that waits notes the count
+    // first and stops when it changed, even when the reset is already over.
+    std::atomic<uint32_t> resets_begun{0};
     std::mutex reset_lock;  // with reset_done: SyncTtsEngine waits for a reset in progress to end
     std::condition_variable reset_done;
     std::atomic<bool> shutting_down{false};

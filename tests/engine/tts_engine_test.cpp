@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,27 +139,40 @@ TEST_F(TtsEngine, StoredTextsThatReplayThemselvesEnd) {
     EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
 }
 
-// The log file is log.txt of the working directory; a pipe in its place is refused with the error
-// notification (opening it would wait for a reader for ever), and the text goes on.
+// The engine's files (log.txt of the log and of error mode text, output.log of the LTS debug switches)
+// are in the working directory; a pipe in their place is never opened (that would wait for a reader for
+// ever): log.txt is refused with the error notification, and the text goes on.
 TEST_F(TtsEngine, ALogFileThatIsNoFileIsRefusedAndTheTextGoesOn) {
+    struct Case {
+        const char* file;
+        const char* text;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"log.txt", "[:log text on]hi[:log text off][:index mark 1]", true},
+        {"log.txt", "[:error text][:bogus]hi[:index mark 1]", true},
+        {"output.log", "[:debug 4001]hi[:debug 0][:index mark 1]", false},
+    };
     const std::filesystem::path before = std::filesystem::current_path();
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("zeph_log_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
-    ASSERT_EQ(mkfifo("log.txt", 0600), 0);
-    TtsHandle* tts = Start();
-    ASSERT_NE(tts, nullptr);
-    SpeakTtsText(tts, "[:log text on]hi[:log text off][:index mark 1]", TTS_SPEAK_FORCE_END);
-    EXPECT_TRUE(m_queue.WaitForMessage(TTS_MSG_INDEX, 1, SPEECH_HANG_GUARD_MS));
-    const std::vector<TtsNotification> notifications = m_queue.Drain();
-    bool refused = false;
-    for (const TtsNotification& n : notifications)
-        refused = refused || (n.message_id == TTS_MSG_ERROR && n.type == TTS_ERROR_LOG_FILE);
-    EXPECT_TRUE(refused);
-    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
-    std::filesystem::current_path(before);
-    std::filesystem::remove_all(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::filesystem::create_directories(folder);
+        std::filesystem::current_path(folder);
+        ASSERT_EQ(mkfifo(c.file, 0600), 0);
+        TtsHandle* tts = Start();
+        ASSERT_NE(tts, nullptr);
+        SpeakTtsText(tts, c.text, TTS_SPEAK_FORCE_END);
+        EXPECT_TRUE(m_queue.WaitForMessage(TTS_MSG_INDEX, 1, SPEECH_HANG_GUARD_MS));
+        bool refused = false;
+        for (const TtsNotification& n : m_queue.Drain())
+            refused = refused || (n.message_id == TTS_MSG_ERROR && n.type == TTS_ERROR_LOG_FILE);
+        EXPECT_EQ(refused, c.reported);
+        EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+        std::filesystem::current_path(before);
+        std::filesystem::remove_all(folder);
+    }
 }
 
 // With the null clock stopped nothing is heard, so the mark must wait; a reset throws it away.
@@ -180,6 +194,62 @@ TEST_F(TtsEngine, MarksWaitUntilHeardAndAResetDropsWhatWasQueued) {
     ASSERT_FALSE(indexes.empty());
     EXPECT_EQ(indexes.front(), 6);
     plat::AdvanceNullAudioClock(60000);
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+}
+
+// A reset at any moment of a text that waits on the way (for its pause to be heard before a tone, for a
+// sync point) ends the text for good: the reset does not wait for it, and nothing of it is heard after
+// it. The driven clock plays nothing, so the stopped text's pause is never heard, and is longer than the
+// output's ring: its sync point is still in the engine's pipes when the reset comes. A mark sent alone
+// after the reset is heard at once, unless something of the stopped text came before it. The engine's
+// threads share one processor, as on a small device: a thread that the reset wakes runs before the reset
+// goes on.
+TEST_F(TtsEngine, ResetsAtAnyMomentEndTheStoppedTextForGood) {
+    plat::SelectAudioBackend("null:driven");
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    TtsHandle* tts = Start();  // its threads inherit the one processor
+    ASSERT_NE(tts, nullptr);
+    const char* const STOPPED[] = {"[:pause 10000][:tone 440 200]hi[:index mark 1]",
+                                   "[:pause 10000][:sync]hi[:index mark 1]",
+                                   "hello there [:tone 500 100][:pause 10000][:index mark 1]"};
+    for (int round = 0; round < 200; ++round) {
+        ASSERT_EQ(SpeakTtsText(tts, STOPPED[round % 3], TTS_SPEAK_FORCE_END), TTS_OK);
+        if (round % 4 != 0) WaitUntilSynthesising(tts);  // else the text may not have reached the stages
+        std::this_thread::sleep_for(std::chrono::microseconds(round % 7 * 150));
+        ASSERT_EQ(ResetTtsEngine(tts, false), TTS_OK) << round;
+        m_queue.Drain();
+        ASSERT_EQ(SpeakTtsText(tts, "[:index mark 2]", TTS_SPEAK_FORCE_END), TTS_OK);
+        ASSERT_TRUE(m_queue.WaitForMessage(TTS_MSG_INDEX, 1, SPEECH_HANG_GUARD_MS)) << round;
+        ASSERT_EQ(Values(m_queue.Drain(), TTS_MSG_INDEX), (std::vector<int64_t>{2})) << round;
+    }
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+    sched_setaffinity(0, sizeof before, &before);
+}
+
+// An output that cannot open (a capture file in a folder that does not exist) is tried a few times for
+// each utterance, its sound is then dropped as if played: the marks arrive, the sync ends, and the
+// client hears of the failure once.
+TEST_F(TtsEngine, AnOutputThatCannotOpenIsReportedOnceAndLetsSyncEnd) {
+    plat::SelectAudioBackend("wav:/nonexistent-zeph-folder/capture.wav");
+    TtsHandle* tts = nullptr;
+    ASSERT_EQ(StartTtsEngine(&tts, -1, TTS_FLAG_REPORT_OPEN_ERRORS, m_queue.GetCallback(), nullptr), TTS_OK);
+    for (const char* text : {"hello there[:index mark 1]", "and again[:index mark 2]"}) {
+        ASSERT_EQ(SpeakTtsText(tts, text, TTS_SPEAK_FORCE_END), TTS_OK);
+        ASSERT_EQ(SyncTtsEngine(tts), TTS_OK) << text;
+    }
+    int open_errors = 0;
+    std::vector<int64_t> marks;
+    for (const TtsNotification& n : m_queue.Drain()) {
+        if (n.message_id == TTS_MSG_ERROR && n.type == TTS_AUDIO_OPEN_ERROR) ++open_errors;
+        if (n.message_id == TTS_MSG_INDEX) marks.push_back(n.value);
+    }
+    EXPECT_EQ(open_errors, 1);
+    EXPECT_EQ(marks, (std::vector<int64_t>{1, 2}));
     EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
 }
 
