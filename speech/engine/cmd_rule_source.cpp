@@ -7,14 +7,15 @@ const char* const cmd_rule_source =
 #   python3 tools/cmd-rules/embed_rules.py
 # which writes speech/engine/cmd_rule_source.cpp. The format is described in speech/engine/cmd_rule_compiler.h.
 
-# Word list 0: punctuation and symbol names, spoken under punctuation mode all.
+# Word list 0: punctuation and symbol names, spoken under punctuation mode all. A clause mark stays on its
+# name, so that it still ends the clause but is not read out a second time as a word of its own.
 list 0
-. = " period . "
-, = " comma , "
-; = " semicolon ; "
-: = " colon : "
-! = " exclamation point ! "
-? = " question mark ? "
+. = " period. "
+, = " comma, "
+; = " semicolon; "
+: = " colon: "
+! = " exclamation point! "
+? = " question mark? "
 ( = " left paren "
 ) = " right paren "
 [ = " left bracket "

@@ -264,14 +264,19 @@ void ls_start_form_clause(LtsState* state) {
     state->question_clause = false;
 }
 
+// Clause punctuation starts a word (and is spelled) only when no control came before it: after an index
+// mark or a command it is the punctuation of the word before.
 void ls_gather_word(LtsState* state) {
     state->word_length = 0;
+    bool after_control = false;
     for (;;) {  // blanks and controls before the word
         uint16_t current = ls_current(state);
         if (Head(state->input[0]) == TTS_SYMBOL_MODE) {
             ApplyMode(state);
+            after_control = true;
         } else if (IsItem(state->input[0])) {
             ls_forward_control(state);
+            after_control = true;
         } else if (current == 10 || current == 12 || current == 13 || current == ' ' || current == 0xA0 ||
                    (current < 256 && ls_gather_class(static_cast<uint8_t>(current)) == GATHER_IGNORED)) {
         } else if (current < 256 &&
@@ -293,6 +298,7 @@ void ls_gather_word(LtsState* state) {
             uint8_t next_class = next < 256 ? ls_gather_class(static_cast<uint8_t>(next)) & 0x0F : 0;
             bool keeps = next < 256 && (next_class == GATHER_WORD || next_class == GATHER_CLAUSE ||
                                         next_class == GATHER_BACKSPACE);
+            if (after_control && state->word_length == 0) break;
             if (!keeps && state->word_length > 0) break;
             StoreCharacter(state, current);
             if (!keeps) {

@@ -590,6 +590,22 @@ void ls_say_fraction(LtsState* state, int first, int end) {
     if (percent) Say(state, PERCENT);
 }
 
+// A spelled run of a mixed word is followed by a pause (a comma) when it is long or holds other than
+// letters: runs of two or three letters, and four cells of which exactly one is &, run on.
+bool ls_letter_run_comma(const LtsState* state, int first, int end) {
+    const int cells = end - first;
+    if (cells <= 1) return false;
+    int ampersands = 0;
+    for (int k = first; k < end; ++k) {
+        const uint8_t c = At(state, k);
+        if (c == '&')
+            ++ampersands;
+        else if (!IsLetter(ls_lower(c)))
+            return true;
+    }
+    return cells > 4 || (cells == 4 && ampersands != 1);
+}
+
 void ls_say_mixed(LtsState* state, int first, int end) {
     int i = first;
     while (i < end) {
@@ -620,12 +636,7 @@ void ls_say_mixed(LtsState* state, int first, int end) {
             looked_up = run_end - i >= 3 && ls_lookup_word(state, i, run_end, false) != 0;
             if (!looked_up) {
                 ls_spell(state, i, run_end);
-                int letters = run_end - i;
-                bool comma = false;
-                for (int k = i; k < run_end && letters > 1; ++k)
-                    if (!IsLetter(ls_lower(At(state, k))) && At(state, k) != '&') comma = true;
-                if (letters > 4) comma = true;
-                ls_emit_phoneme(state, comma ? SYM_COMMA : SYM_WORD);
+                ls_emit_phoneme(state, ls_letter_run_comma(state, i, run_end) ? SYM_COMMA : SYM_WORD);
                 i = run_end;
                 continue;
             }

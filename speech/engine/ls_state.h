@@ -182,6 +182,8 @@ void ls_spell(LtsState* state, int first, int end);
 int ls_spell_test(const LtsState* state, int first, int end);
 bool ls_math_symbol(LtsState* state, uint8_t character);
 void ls_say_mixed(LtsState* state, int first, int end);
+// True when a spelled run of cells [first, end) of a mixed word is followed by a comma, else a word boundary.
+bool ls_letter_run_comma(const LtsState* state, int first, int end);
 bool ls_say_number(LtsState* state, int first, int end, bool ordinal);
 void ls_say_four_digits(LtsState* state, const uint8_t* digits);
 void ls_say_sign(LtsState* state, uint8_t character);

@@ -156,6 +156,13 @@ TEST(CmdGathering, ALongClauseIsCutAtItsLastWord) {
     EXPECT_EQ(joined.substr(0, joined.find('|')), text.substr(0, text.size() - 1) + " ");
 }
 
+// Under punctuation mode all each mark is named once, and a clause mark stays on its name so that it still
+// ends the clause.
+TEST(CmdGathering, PunctuationAllNamesEachMarkOnce) {
+    CCmdHarness harness;
+    EXPECT_EQ(harness.Run("[:punctuation all]hi, there!\v"), " hi comma,  there exclamation point! |<1F0A> ");
+}
+
 TEST(CmdGathering, IndexMarksKeepTheirPlaceAmongTheWords) {
     CCmdHarness harness;
     EXPECT_EQ(harness.Run("one [:index mark 3]two.\v"), "one <5F08 3 0>two.|<1F0A> ");

@@ -1,6 +1,7 @@
 // The letter-to-sound stage between its pipes: text characters in, phoneme items out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -247,6 +248,46 @@ TEST_F(LsStage, ControlsPassThroughAndALongWordIsCut) {
     EXPECT_EQ(std::vector<uint16_t>(items.begin(), items.begin() + 3), (std::vector<uint16_t>{0x5F08, 7, 0}));
     std::string word(200, 'b');
     EXPECT_FALSE(Names(word + " hello").empty());
+}
+
+// Clause punctuation right after a control (an index mark, a command's item) belongs to the word before:
+// it is not spelled as a word of its own, as a mark standing alone is.
+TEST_F(LsStage, PunctuationAfterAControlIsNotSpelled) {
+    const auto items = [](const std::string& before, bool mark, const std::string& after) {
+        std::vector<uint16_t> words(before.begin(), before.end());
+        if (mark) words.insert(words.end(), {0x5F08, 5, 0});
+        words.insert(words.end(), after.begin(), after.end());
+        words.insert(words.end(), {LS_CLAUSE_END, 0x1F0A});
+        return words;
+    };
+    for (const char* mark : {". there", "! there", "? there", ", there"}) {
+        const std::string plain = CLtsRunner::PhonemeNames(m_runner.RunItems(items("hello", false, mark)));
+        EXPECT_EQ(CLtsRunner::PhonemeNames(m_runner.RunItems(items("hello ", true, mark))), plain) << mark;
+        EXPECT_NE(CLtsRunner::PhonemeNames(m_runner.RunItems(items("hello ", false, mark))), plain) << mark;
+    }
+    // Under punctuation mode all a mark comes right after its name: it is said once.
+    EXPECT_EQ(Names("hello comma, world period."), Names("hello comma world period"));
+}
+
+// The spelled letters of a word with digits run on after two or three letters, or four of which one is
+// &; a longer run, or one with other characters, is followed by a comma.
+TEST_F(LsStage, ASpelledRunOfAMixedWordEndsInACommaWhenLong) {
+    const std::vector<std::pair<std::string, bool>> runs = {
+        {"x", false},    {"xq", false},  {"xqz", false},  {"xqzv", true},
+        {"x&zv", false}, {"x&&z", true}, {"xqzvw", true}, {"x.z", true},
+    };
+    for (const auto& [run, comma] : runs) {
+        LtsState state;
+        for (size_t i = 0; i < run.size(); ++i)
+            state.word[i].character = static_cast<uint8_t>(run[i]);
+        EXPECT_EQ(ls_letter_run_comma(&state, 0, static_cast<int>(run.size())), comma) << run;
+    }
+    const auto comma_after_run = [this](const std::string& word) {
+        const std::vector<uint16_t> items = m_runner.Run(word);
+        return std::find(items.begin(), items.end(), LS_PHONEME_ITEM + SYM_COMMA) != items.end();
+    };
+    EXPECT_TRUE(comma_after_run("xqzv9"));
+    EXPECT_FALSE(comma_after_run("xqz9"));
 }
 
 TEST(LsRules, LetterRulesAndRefinement) {
