@@ -243,7 +243,8 @@ bool StripPunctuation(LtsState* state, int* first, int* end) {
     return true;
 }
 
-bool SaySingleCharacter(LtsState* state, int first, int end) {
+// stripped: punctuation was taken off the word, which makes a lone I stressed.
+bool SaySingleCharacter(LtsState* state, int first, int end, bool stripped) {
     uint8_t c = At(state, first);
     if (end - first == 2 && IsUpper(c) && At(state, first + 1) == '.') {
         ls_spell(state, first, first + 1);
@@ -259,7 +260,7 @@ bool SaySingleCharacter(LtsState* state, int first, int end) {
         return true;
     }
     if (c == 'I' || c == 'i') {
-        ls_emit_phoneme(state, SYM_SECONDARY);
+        ls_emit_phoneme(state, stripped ? SYM_PRIMARY : SYM_SECONDARY);
         ls_emit_phoneme(state, PH_AY);
         return true;
     }
@@ -359,6 +360,27 @@ bool SayCurrency(LtsState* state, int first, int end) {
     return true;
 }
 
+// After a time, a following "am" or "pm" (any case, a word of its own) is taken from the input and
+// spelled: "9:30 am" is nine thirty a m.
+void SpellFollowingAmPm(LtsState* state) {
+    if (ls_current(state) != ' ') return;
+    size_t k = 0;
+    while (ls_peek_input(state, k) == ' ')
+        ++k;
+    const uint16_t letters[2] = {ls_peek_input(state, k), ls_peek_input(state, k + 1)};
+    const uint16_t after = ls_peek_input(state, k + 2);
+    if (letters[0] > 255 || letters[1] > 255) return;
+    if (after < 256 && (ls_gather_class(static_cast<uint8_t>(after)) & 0x0F) == GATHER_WORD) return;
+    LtsCell* cells = state->word;
+    cells[0] = {letters[0], 0};
+    cells[1] = {letters[1], 0};
+    if (!ls_am_pm_test(state, 0, 2)) return;
+    for (size_t i = 0; i < k + 3; ++i)  // the blanks and the two letters
+        ls_next_input(state);
+    ls_emit_phoneme(state, SYM_WORD);
+    ls_spell(state, 0, 2);
+}
+
 bool SayDateTimeOrFraction(LtsState* state, int first, int end) {
     if (state->sign == 0 && ls_date_test(state, first, end)) {
         ls_say_date(state, first, end);
@@ -366,6 +388,7 @@ bool SayDateTimeOrFraction(LtsState* state, int first, int end) {
     }
     if (state->sign == 0 && ls_time_test(state, first, end)) {
         ls_say_time(state, first, end);
+        SpellFollowingAmPm(state);
         return true;
     }
     if (ls_fraction_test(state, first, end)) {
@@ -470,13 +493,13 @@ void RemoveAccents(LtsState* state, int first, int end) {
 }
 
 // The chain for a word of letters, digits and symbols without the surrounding punctuation.
-void SpeakStripped(LtsState* state, int first, int end) {
+void SpeakStripped(LtsState* state, int first, int end, bool stripped) {
     if (end - first >= 2 && At(state, end - 1) == '.' && LookUpAbbreviationOrWord(state, first, end)) return;
     if (ls_spell_test(state, first, end) == 0) {
         if (ls_debug(state, LS_DEBUG_SPELL_IT)) std::fputs("\nSPELL IT (HIT)", stderr);
         return ls_spell(state, first, end);
     }
-    if (SaySingleCharacter(state, first, end) || SayInitials(state, first, end)) return;
+    if (SaySingleCharacter(state, first, end, stripped) || SayInitials(state, first, end)) return;
     if (end - first >= 2 && At(state, end - 1) == '.') {
         state->trailing_boundary = SYM_PERIOD;
         --end;
@@ -553,7 +576,7 @@ void ls_speak_word(LtsState* state) {
     int stripped_first = first;
     int stripped_end = end;
     if (!StripPunctuation(state, &stripped_first, &stripped_end)) return ls_spell(state, first, end);
-    SpeakStripped(state, stripped_first, stripped_end);
+    SpeakStripped(state, stripped_first, stripped_end, stripped_first != first || stripped_end != end);
 }
 
 void ls_main_loop(LtsState* state) {

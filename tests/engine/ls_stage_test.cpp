@@ -290,6 +290,30 @@ TEST_F(LsStage, ASpelledRunOfAMixedWordEndsInACommaWhenLong) {
     EXPECT_FALSE(comma_after_run("xqz9"));
 }
 
+// After a time a following am or pm is spelled; a lone I is stressed as primary when punctuation was
+// taken off it, else secondary.
+TEST_F(LsStage, AmPmAfterATimeIsSpelledAndAStrippedIIsStressed) {
+    const std::string time = Names("9:30");
+    ASSERT_FALSE(time.empty());
+    for (const char* text : {"9:30 am", "9:30 PM", "9:30   am."}) {
+        const std::string names = Names(text);
+        EXPECT_EQ(names.substr(0, time.size()), time) << text;
+        EXPECT_EQ(names.substr(time.size()),
+                  std::string(text).find_first_of("pP") != std::string::npos ? " p iy eh m" : " ey eh m")
+            << text;
+    }
+    EXPECT_EQ(Names("9:30 amble"), time + " " + Names("amble"));
+    const auto stress_of_i = [this](const std::string& text) {
+        const std::vector<uint16_t> items = m_runner.Run(text);
+        for (uint16_t item : items)
+            if (item == LS_PHONEME_ITEM + SYM_PRIMARY || item == LS_PHONEME_ITEM + SYM_SECONDARY) return item;
+        return uint16_t{0};
+    };
+    EXPECT_EQ(stress_of_i("I"), LS_PHONEME_ITEM + SYM_SECONDARY);
+    EXPECT_EQ(stress_of_i("(I)"), LS_PHONEME_ITEM + SYM_PRIMARY);
+    EXPECT_EQ(stress_of_i("\"i\""), LS_PHONEME_ITEM + SYM_PRIMARY);
+}
+
 TEST(LsRules, LetterRulesAndRefinement) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"flimbertonic", "f l ih m b rr t aa n ih k"},
