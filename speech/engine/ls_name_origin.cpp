@@ -1,11 +1,11 @@
 // Name origin: which of eight language classes a name most likely comes from, by its letter trigrams, so
-// that the letter rules of that class can take part. The English data ships no trigram tables: a name
-// that no exclusion pattern marks as English then ties at zero in every class, and the record order
-// decides.
+// that the letter rules of that class can take part. The tables come from word lists of each language
+// (tools/gen-lts-rules/gen_name_trigrams.py).
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "speech/engine/ls_state.h"
 
@@ -125,12 +125,32 @@ int ls_name_origin_class(const std::string& word, const LsTrigramTables& tables)
     return RECORD_ORDER[best];
 }
 
+const LsTrigramTables& ls_name_trigram_tables() {
+    static const std::vector<uint8_t> bytes = [] {
+        std::vector<uint8_t> spread(LS_ORIGIN_CLASSES * LS_TRIGRAM_TABLE_BYTES, 0);
+        for (size_t i = 0; i < ls_name_trigram_entry_count; ++i) {
+            const uint32_t word = ls_name_trigram_entries[i];
+            const size_t origin_class = word >> 24;
+            const size_t index = word >> 8 & 0xFFFF;
+            if (origin_class < LS_ORIGIN_CLASSES && index < LS_TRIGRAM_TABLE_BYTES)
+                spread[origin_class * LS_TRIGRAM_TABLE_BYTES + index] = static_cast<uint8_t>(word & 0xFF);
+        }
+        return spread;
+    }();
+    static const LsTrigramTables tables = [] {
+        LsTrigramTables pointers{};
+        for (size_t c = 0; c < LS_ORIGIN_CLASSES; ++c)
+            pointers[c] = bytes.data() + c * LS_TRIGRAM_TABLE_BYTES;
+        return pointers;
+    }();
+    return tables;
+}
+
 int ls_classify_name_origin(LtsState* state, int first, int end) {
-    static const LsTrigramTables no_tables{};
     std::string word;
     for (int i = first; i < end; ++i)
         word.push_back(static_cast<char>(state->word[i].character & 0xFF));
-    int origin_class = ls_name_origin_class(word, no_tables);
+    int origin_class = ls_name_origin_class(word, ls_name_trigram_tables());
     if (ls_log_wanted(state, LS_LOG_TYPES, LS_DEBUG_NAME_TYPE))
         std::fprintf(stderr, "\n[Name: %s type : %s]", word.c_str(), ls_origin_class_name(origin_class));
     return origin_class;

@@ -248,9 +248,9 @@ void ls_spell_word(LtsState* state, int first, int end) {
     ls_output_phonemes(state);
 }
 
-std::vector<uint8_t> ls_rule_phonemes(const std::string& word) {
+std::vector<uint8_t> ls_rule_phonemes(const std::string& word, int origin_class) {
     LtsState state;
-    ls_letters_to_phonemes(&state, word, 0);
+    ls_letters_to_phonemes(&state, word, origin_class);
     std::vector<uint8_t> codes;
     for (const LtsNode& node : state.nodes)
         codes.push_back(node.phoneme);

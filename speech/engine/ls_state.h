@@ -52,6 +52,9 @@ constexpr int LS_ORIGIN_CLASSES = 8;
 // bit 7 usual at the word start, bit 6 usual at the end. nullptr: an empty table.
 constexpr size_t LS_TRIGRAM_TABLE_BYTES = 27 * 27 * 27 + 1;
 using LsTrigramTables = std::array<const uint8_t*, LS_ORIGIN_CLASSES>;
+// The engine's tables, as words class << 24 | index << 8 | entry (generated from name_trigrams.txt).
+extern const uint32_t ls_name_trigram_entries[];
+extern const size_t ls_name_trigram_entry_count;
 // Pronounce flags.
 constexpr uint32_t LS_PRONOUNCE_PRIMARY = 1;
 constexpr uint32_t LS_PRONOUNCE_ALTERNATE = 2;
@@ -168,6 +171,8 @@ void ls_print_debug_switches(LtsState* state);
 // two letters or fewer, one with other characters, or one that looks English); the class of the cells
 // first..end by the language's tables, printed when the log option types asks for it.
 int ls_name_origin_class(const std::string& word, const LsTrigramTables& tables);
+// The engine's eight trigram tables, spread from the generated entries once.
+const LsTrigramTables& ls_name_trigram_tables();
 int ls_classify_name_origin(LtsState* state, int first, int end);
 const char* ls_origin_class_name(int origin_class);
 
@@ -200,4 +205,4 @@ void ls_speak_word(LtsState* state);
 void ls_main_loop(LtsState* state);
 
 // The letter rules alone: the phoneme codes (0-56) they give for a word of letters.
-std::vector<uint8_t> ls_rule_phonemes(const std::string& word);
+std::vector<uint8_t> ls_rule_phonemes(const std::string& word, int origin_class = 0);

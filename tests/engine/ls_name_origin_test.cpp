@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "speech/engine/ls_state.h"
@@ -10,7 +11,11 @@ namespace {
 
 constexpr int ORIGIN_ENGLISH = 0;
 constexpr int ORIGIN_FRENCH = 1;
+constexpr int ORIGIN_GERMANIC = 2;
+constexpr int ORIGIN_IRISH = 3;
 constexpr int ORIGIN_ITALIAN = 4;
+constexpr int ORIGIN_JAPANESE = 5;
+constexpr int ORIGIN_SLAVIC = 6;
 constexpr int ORIGIN_SPANISH = 7;
 
 // A table that knows every trigram of the words (with the edges) with the given entry.
@@ -68,6 +73,38 @@ TEST(LsNameOrigin, EdgeMarksWeighTrigramsByTheirPlace) {
     tables[ORIGIN_FRENCH] = french.data();
     tables[ORIGIN_ITALIAN] = italian.data();
     EXPECT_EQ(ls_name_origin_class("marot", tables), ORIGIN_FRENCH);
+}
+
+// The engine's own tables, built from word lists of each language, class typical names of each origin
+// (bench/name_origin_names.txt measures the classifier on more), and each class's letter rules then
+// speak the name its way.
+TEST(LsNameOrigin, TheEnginesTablesAndRulesTakeANameItsWay) {
+    const std::vector<std::pair<std::string, int>> names = {
+        {"Tanaka", ORIGIN_JAPANESE},    {"Kowalski", ORIGIN_SLAVIC},  {"Rossi", ORIGIN_ITALIAN},
+        {"Schneider", ORIGIN_GERMANIC}, {"Thompson", ORIGIN_ENGLISH}, {"Garcia", ORIGIN_SPANISH},
+        {"Lefebvre", ORIGIN_FRENCH},    {"Callaghan", ORIGIN_IRISH},
+    };
+    for (const auto& [name, origin] : names)
+        EXPECT_EQ(ls_name_origin_class(name, ls_name_trigram_tables()), origin) << name;
+    const auto spoken = [](const std::string& word, int origin) {
+        std::string names;
+        for (uint8_t code : ls_rule_phonemes(word, origin))
+            names += (names.empty() ? "" : " ") + ls_phoneme_name(code);
+        return names;
+    };
+    const std::vector<std::tuple<std::string, int, std::string>> words = {
+        {"giordano", ORIGIN_ITALIAN, "jh ow r d aa n ow"},
+        {"juarez", ORIGIN_SPANISH, "hx uw aa r eh s"},
+        {"kowalczyk", ORIGIN_SLAVIC, "k ow v aa l ch ih k"},
+        {"weber", ORIGIN_GERMANIC, "v eh b rr"},
+        {"dubois", ORIGIN_FRENCH, "d ax b w aa"},
+        {"tanaka", ORIGIN_JAPANESE, "t aa n aa k aa"},
+        {"siobhan", ORIGIN_IRISH, "sh aw v ax n"},
+    };
+    for (const auto& [word, origin, expected] : words) {
+        EXPECT_EQ(spoken(word, origin), expected) << word;
+        EXPECT_NE(spoken(word, origin), spoken(word, ORIGIN_ENGLISH)) << word;
+    }
 }
 
 }  // namespace

@@ -371,13 +371,14 @@ TEST_F(TextPipe, ModeChangesReachPhoneticsInTheirPlace) {
     m_pipe->Run("[:mode citation off]");
 }
 
-// In name mode a capitalised word that no dictionary knows is classed by origin before its letter rules.
+// In name mode a capitalised word that no dictionary knows is classed by origin before its letter rules:
+// the letter trigrams of a Polish name are Slavic.
 TEST_F(TextPipe, NamesGetTheirOriginClassInNameMode) {
     m_pipe->State()->debug_word = 0x4080;
     ::testing::internal::CaptureStderr();
-    m_pipe->Names("[:mode name on]we met Zorbulez and Tom");
+    m_pipe->Names("[:mode name on]we met Przybyszewski and Tom");
     std::string printed = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(printed.find("[Name: Zorbulez type : Spanish]"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("[Name: Przybyszewski type : Slavic]"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("[Name: Tom"), std::string::npos);  // a dictionary word
 }
 
