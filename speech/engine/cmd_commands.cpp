@@ -24,6 +24,7 @@ constexpr uint32_t PAUSE_SLICE_MS = 10;
 // A busy audio output is asked again for a format switch after this long.
 constexpr uint32_t FORMAT_RETRY_MS = 200;
 constexpr long MAX_PAUSE_MS = 60000;
+constexpr uint32_t LOG_DEBUG_FILE = 0x40;  // the log flag dbglog
 // The silence of a pause goes out in tones of no loudness of at most this length each.
 constexpr long SILENCE_PACKET_MS = 10000;
 
@@ -355,10 +356,12 @@ int cmd_loadv(CmdModule* module) {
     return CMD_ERROR_NONE;
 }
 
-// Opens or closes log output by the flags left.
+// Opens or closes log output by the flags left, and dbglog.txt by the flag dbglog.
 void UpdateLogOutput(CmdModule* module) {
     TtsHandle* handle = module->handle;
-    bool wanted = (module->state->log_flags & 0x3F) != 0;
+    if (!tts_set_debug_log(module->state, (module->state->log_flags & LOG_DEBUG_FILE) != 0))
+        ReportTtsError(handle, TTS_ERROR_LOG_FILE, 1);
+    bool wanted = (module->state->log_flags & ~LOG_DEBUG_FILE) != 0;
     std::lock_guard lock(handle->log_lock);
     if (wanted) {
         cmd_open_log_output_locked(handle);
@@ -427,6 +430,10 @@ int cmd_play(CmdModule* module) {
 }
 
 }  // namespace
+
+const char* tts_voice_param_name(uint16_t index) {
+    return index < std::size(VOICE_PARAMETERS) - 2 ? VOICE_PARAMETERS[index + 1] : "?";
+}
 
 bool cmd_open_log_output_locked(TtsHandle* handle) {
     if (handle->log_file) return true;
@@ -502,14 +509,16 @@ uint16_t cmd_keyword_index(const char* const* keywords, const std::string& word)
     return prefixed == 1 ? found : 0xFFFF;
 }
 
-// The event is cleared before the reset count is noted: a reset raises the discard flag, counts itself
-// and then sets the event, so whichever moment it begins, the wait either sees it at once or wakes and
-// finds the count changed.
+// The text gathered before the command goes on first, so that the sync point comes after it. The event is
+// cleared before the reset count is noted: a reset raises the discard flag, counts itself and then sets
+// the event, so whichever moment it begins, the wait either sees it at once or wakes and finds the count
+// changed.
 int cmd_sync(CmdModule* module) {
     TtsEngineState* state = module->state;
     module->handle->sync_done.Reset();
     const uint32_t resets = module->handle->resets_begun;
     if (state->discard) return CMD_ERROR_HALTED;
+    cmd_flush_gathered_text(module);
     cmd_write_word(module, TTS_BYTE_CLAUSE_END);
     cmd_write_word(module, TTS_SYMBOL_SYNC);
     module->handle->sync_done.Wait();

@@ -144,7 +144,7 @@ bool InDictionary(const TtsDictionary* dictionary, const std::string& word) {
 }
 
 void EchoDebug(CmdModule* module, const std::string& text) {
-    std::fputs(text.c_str(), stderr);
+    tts_debug_printf(module->state, "%s", text.c_str());
     std::lock_guard lock(module->handle->log_lock);
     if (module->handle->log_file) std::fputs(text.c_str(), module->handle->log_file);
 }

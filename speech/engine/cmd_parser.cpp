@@ -271,10 +271,10 @@ void RunStateMachine(CmdModule* module, uint8_t c) {
     }
 }
 
-void PrintDebugSwitches() {
-    std::fprintf(stderr, "CMD debug switch description:\n");
+void PrintDebugSwitches(TtsEngineState* engine) {
+    tts_debug_printf(engine, "CMD debug switch description:\n");
     for (const char* line : DEBUG_SWITCHES)
-        std::fprintf(stderr, "%s\n", line);
+        tts_debug_printf(engine, "%s\n", line);
 }
 
 // Escape sequences (ESC, DCS, CSI, 157-159) are gathered to their final byte and dropped; true while one
@@ -441,10 +441,10 @@ void cmd_feed_byte(CmdModule* module, uint8_t c) {
     }
     if (TakeEscapeByte(module, c)) return;
     if (state->debug_word == 0x8FFF) {
-        PrintDebugSwitches();
+        PrintDebugSwitches(state);
         state->debug_word = 0;
     }
-    if ((state->debug_word & 0xF001) == 0x8001) std::fprintf(stderr, "\nCMD input:%c(%x)", c, c);
+    if ((state->debug_word & 0xF001) == 0x8001) tts_debug_printf(state, "\nCMD input:%c(%x)", c, c);
     if (state->log_flags & 1) {
         std::lock_guard lock(module->handle->log_lock);
         if (module->handle->log_file) std::fputc(c, module->handle->log_file);

@@ -149,7 +149,7 @@ void ls_forward_control(LtsState* state) {
 }
 
 // The debug dump of one item: phonemes by name, symbols by code, controls and form classes by name.
-static void DumpItem(const uint16_t* words, uint32_t count) {
+static void DumpItem(TtsEngineState* engine, const uint16_t* words, uint32_t count) {
     uint16_t head = Head(words[0]);
     int code = head & 0xFF;
     std::string shown;
@@ -162,11 +162,11 @@ static void DumpItem(const uint16_t* words, uint32_t count) {
     } else {
         shown = ls_control_name(code);
     }
-    std::fprintf(stderr, "%s ", shown.c_str());
+    tts_debug_printf(engine, "%s ", shown.c_str());
 }
 
 void ls_write_ph_items(LtsState* state, const uint16_t* words, uint32_t count) {
-    if (ls_debug(state, LS_DEBUG_DUMP)) DumpItem(words, count);
+    if (ls_debug(state, LS_DEBUG_DUMP)) DumpItem(state->engine, words, count);
     if (ls_debug(state, LS_DEBUG_DRAIN)) {
         uint16_t head = Head(words[0]);
         if (head < LS_CONTROL_ITEM + CTL_SYNC || head > LS_CONTROL_ITEM + CTL_FLUSH_SYNC) return;
@@ -203,7 +203,7 @@ void ls_debug_word(const LtsState* state, const char* title, int first, int end,
                       state->word[i].character & 0xFF);
         text += shown;
     }
-    std::fputs(text.c_str(), stderr);
+    tts_debug_printf(state->engine, "%s", text.c_str());
     if (!to_file) return;
     if (std::FILE* log = plat::OpenRegularFileForAppending("output.log")) {
         std::fprintf(log, "%s -- ", title);
@@ -214,15 +214,14 @@ void ls_debug_word(const LtsState* state, const char* title, int first, int end,
 
 void ls_print_debug_switches(LtsState* state) {
     if (!state->engine || state->engine->debug_word != 0x4FFF) return;
-    std::fputs(
-        "LTS debug switch description:\n"
-        "4001 -- Incoming data string  4002 -- Dictionary HIT/MISS (0) for miss\n"
-        "4004 -- Suffix stripping HIT  4008 -- Display MISS word, not speaking\n"
-        "4010 -- Dict. search trace    4020 -- Homograph rule HIT\n"
-        "4040 -- Form class array dump 4080 -- ACNA name type\n"
-        "4100 -- log form class        4200 -- dump data before write_pipe\n"
-        "4400 -- Spell it rule HIT     4800 -- drain data before write_pipe\n",
-        stderr);
+    tts_debug_printf(state->engine, "%s",
+                     "LTS debug switch description:\n"
+                     "4001 -- Incoming data string  4002 -- Dictionary HIT/MISS (0) for miss\n"
+                     "4004 -- Suffix stripping HIT  4008 -- Display MISS word, not speaking\n"
+                     "4010 -- Dict. search trace    4020 -- Homograph rule HIT\n"
+                     "4040 -- Form class array dump 4080 -- ACNA name type\n"
+                     "4100 -- log form class        4200 -- dump data before write_pipe\n"
+                     "4400 -- Spell it rule HIT     4800 -- drain data before write_pipe\n");
     state->engine->debug_word = 0;
 }
 
@@ -371,17 +370,32 @@ void ls_dump_form_classes(const LtsState* state) {
         dump += mask;
     }
     dump += "]\n";
-    std::fputs(dump.c_str(), stderr);
+    tts_debug_printf(state->engine, "%s", dump.c_str());
 }
 
+// The log file's copy names each class as "%s fc ", the console's as " %s fc " with "/ " between words.
 void ls_report_form_classes(LtsState* state) {
-    std::string report = "\n[:form ";
+    std::string logged = "\n[:form ";
+    std::string shown = logged;
     for (int index = 1; index <= state->form_count; ++index) {
         uint32_t mask = state->form_classes[index];
-        if (mask == 0) report += "\n  " + std::to_string(index) + " : unknown. \n";
-        for (int bit = 0; bit < 32; ++bit)
-            if (mask & (1u << bit)) report += std::string(ls_form_class_name(bit)) + " fc ";
+        if (index > 1) shown += "/ ";
+        if (mask == 0) {
+            const std::string unknown = "\n  " + std::to_string(index) + " : unknown. \n";
+            logged += unknown;
+            shown += unknown;
+        }
+        for (int bit = 0; bit < 32; ++bit) {
+            if ((mask & (1u << bit)) == 0) continue;
+            logged += std::string(ls_form_class_name(bit)) + " fc ";
+            shown += " " + std::string(ls_form_class_name(bit)) + " fc ";
+        }
     }
-    report += "]\n";
-    std::fputs(report.c_str(), stderr);
+    logged += "]\n";
+    shown += "]\n";
+    tts_debug_printf(state->engine, "%s", shown.c_str());
+    if (!state->handle || !state->engine || !(state->engine->log_flags & LS_LOG_FORMS)) return;
+    std::lock_guard lock(state->handle->log_lock);
+    if (state->handle->log_file && std::fputs(logged.c_str(), state->handle->log_file) < 0)
+        ReportTtsError(state->handle, TTS_ERROR_LOG_FILE, 0);
 }

@@ -68,40 +68,35 @@ int ls_dict_dlook(const TtsDictionary& dictionary, int64_t index, const std::str
     }
 }
 
-// One probe of the search; with the trace on, each probe prints its index, entry and verdict.
-int Probe(const TtsDictionary& dictionary, int64_t index, const std::string& lookup, bool abbreviation,
-          bool* period, bool trace) {
-    int look = ls_dict_dlook(dictionary, index, lookup, abbreviation, period);
-    if (trace) {
-        int64_t count = dictionary.GetEntryCount();
-        const char* spelling =
-            index >= 0 && index < count
-                ? reinterpret_cast<const char*>(EntryAt(dictionary, static_cast<uint32_t>(index)).spelling)
-                : "";
-        const char* verdict = look == LOOK_HIT ? "hit" : look == LOOK_LOWER ? "lower" : "higher";
-        std::fprintf(stderr, "\n[search %s: %lld %s -> %s]", lookup.c_str(), static_cast<long long>(index),
-                     spelling, verdict);
-    }
-    return look;
+// The search trace of debug switch 4010: one line per step of the search, in the engine's own words.
+void TraceSearch(TtsEngineState* engine, bool trace, const char* text) {
+    if (trace) tts_debug_printf(engine, "ls_dict_find_word:  %s", text);
 }
 
 // Binary probe, then a crawl to the neighbours; the index of the hit or -1.
 int64_t FindEntry(const TtsDictionary& dictionary, const std::string& lookup, bool abbreviation, bool* period,
-                  bool trace) {
+                  TtsEngineState* engine, bool trace) {
     int64_t count = dictionary.GetEntryCount();
     int64_t probe = count / 2;
     int64_t step = count / 4;
-    int look = Probe(dictionary, probe, lookup, abbreviation, period, trace);
+    int look = ls_dict_dlook(dictionary, probe, lookup, abbreviation, period);
     while (look != LOOK_HIT && step > 0) {
+        TraceSearch(engine, trace, look == LOOK_HIGHER ? "up \n" : "down \n");
         probe += look == LOOK_HIGHER ? step : -step;
         step /= 2;
-        look = Probe(dictionary, probe, lookup, abbreviation, period, trace);
+        look = ls_dict_dlook(dictionary, probe, lookup, abbreviation, period);
     }
+    if (look != LOOK_HIT && trace) tts_debug_printf(engine, "ls_dict_find_word:  crawling, stat=%x\n", look);
     while (look == LOOK_HIGHER)
-        look = Probe(dictionary, ++probe, lookup, abbreviation, period, trace);
+        look = ls_dict_dlook(dictionary, ++probe, lookup, abbreviation, period);
     while (look == LOOK_LOWER)
-        look = Probe(dictionary, --probe, lookup, abbreviation, period, trace);
-    return look == LOOK_HIT ? probe : -1;
+        look = ls_dict_dlook(dictionary, --probe, lookup, abbreviation, period);
+    if (look != LOOK_HIT) {
+        TraceSearch(engine, trace, "miss \n");
+        return -1;
+    }
+    TraceSearch(engine, trace, "HIT");
+    return probe;
 }
 
 bool SameSpelling(const TtsDictionary& dictionary, int64_t a, int64_t b) {
@@ -204,7 +199,7 @@ int64_t ls_dict_choose_homograph(LtsState* state, const TtsDictionary& dictionar
         if (chosen < 0) continue;
         if (row.this_word) current = chosen == first ? first_mask : second_mask;
         if (ls_debug(state, LS_DEBUG_HOMOGRAPH))
-            std::fprintf(stderr, "\nHOMO:(%d)", static_cast<int>(&row - HOMOGRAPH_ROWS));
+            tts_debug_printf(state->engine, "\nHOMO:(%d)", static_cast<int>(&row - HOMOGRAPH_ROWS));
         return chosen;
     }
     return first;
@@ -227,10 +222,14 @@ void SpeakMainEntry(LtsState* state, const DictEntry& entry) {
 int ls_dict_find_word(LtsState* state) {
     const TtsDictionary& dictionary = *state->main_dictionary;
     bool period = false;
-    int64_t hit =
-        FindEntry(dictionary, state->lookup, state->abbreviation, &period, ls_debug(state, LS_DEBUG_SEARCH));
+    const bool trace = ls_debug(state, LS_DEBUG_SEARCH);
+    int64_t hit = FindEntry(dictionary, state->lookup, state->abbreviation, &period, state->engine, trace);
     if (hit < 0) return 0;
-    hit = ChooseCapitalTwin(dictionary, hit, state->lookup, state->abbreviation);
+    const int64_t twin = ChooseCapitalTwin(dictionary, hit, state->lookup, state->abbreviation);
+    if (trace)
+        tts_debug_printf(state->engine, "\nls_dict_find_word:  cap:%x\n", static_cast<unsigned>(twin != hit));
+    hit = twin;
+    TraceSearch(state->engine, trace, "HIT complete.\n");
     if (EntryAt(dictionary, static_cast<uint32_t>(hit)).mask & FC_HOMO)
         hit = ls_dict_choose_homograph(state, dictionary, hit);
     SpeakMainEntry(state, EntryAt(dictionary, static_cast<uint32_t>(hit)));
@@ -363,7 +362,7 @@ bool ls_strip_suffix(LtsState* state, bool top) {
             const bool again = ls_suffix_bytes[action] == LS_SUFFIX_AGAIN;
             if (again ? ls_strip_suffix(state, false) : ls_find_root(state)) {
                 if (ls_debug(state, LS_DEBUG_SUFFIX))
-                    std::fprintf(stderr, "\nHITS(%s)", state->lookup.c_str());
+                    tts_debug_printf(state->engine, "\nHITS(%s)", state->lookup.c_str());
                 if (!again) SpeakSuffixSound(state, action);
                 state->lookup = word;
                 return true;
@@ -410,7 +409,7 @@ int ls_lookup_word(LtsState* state, int first, int end, bool abbreviation) {
     if (text.empty()) return 0;
     if ((state->say_mode == 2 || state->say_mode == 16) && text.size() > 1) text.resize(1);
     int result = ls_lookup_text(state, text, abbreviation);
-    if (ls_debug(state, LS_DEBUG_HIT)) std::fprintf(stderr, "\nDictionary (%d)", result);
+    if (ls_debug(state, LS_DEBUG_HIT)) tts_debug_printf(state->engine, "\nDictionary (%d)", result);
     if (result == 0 && ls_debug(state, LS_DEBUG_MISS))
         ls_debug_word(state, abbreviation ? "\nAbbr Miss-hit:" : "\nWord Miss-hit:", first, end, true);
     return result;

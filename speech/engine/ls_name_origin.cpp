@@ -152,6 +152,7 @@ int ls_classify_name_origin(LtsState* state, int first, int end) {
         word.push_back(static_cast<char>(state->word[i].character & 0xFF));
     int origin_class = ls_name_origin_class(word, ls_name_trigram_tables());
     if (ls_log_wanted(state, LS_LOG_TYPES, LS_DEBUG_NAME_TYPE))
-        std::fprintf(stderr, "\n[Name: %s type : %s]", word.c_str(), ls_origin_class_name(origin_class));
+        tts_debug_printf(state->engine, "\n[Name: %s type : %s]", word.c_str(),
+                         ls_origin_class_name(origin_class));
     return origin_class;
 }

@@ -75,6 +75,7 @@ struct LtsNode {
 
 struct LtsState {
     TtsEngineState* engine = nullptr;
+    TtsHandle* handle = nullptr;  // its log file; null for a stage run on its own
     const TtsDictionary* main_dictionary = nullptr;
     const TtsDictionary* user_dictionary = nullptr;
 

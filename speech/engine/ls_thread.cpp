@@ -8,6 +8,7 @@ int ls_thread_main(TtsHandle* handle) {
     if (result != 0) return result;
     LtsState state;
     state.engine = engine;
+    state.handle = handle;
     state.main_dictionary = engine->main_dictionary;
     state.user_dictionary = &engine->user_dictionary;
     handle->lts_module = &state;

@@ -92,7 +92,8 @@ bool StripPrefix(LtsState* state) {
         if (word.size() < length + SHORTEST_ROOT || !StartsWith(word, prefix.spelling)) continue;
         const std::string root = word.substr(length);
         if (!PartKnown(state, root)) continue;
-        if (ls_debug(state, LS_DEBUG_SUFFIX)) std::fprintf(stderr, "\nPREFIX(%s)", prefix.spelling);
+        if (ls_debug(state, LS_DEBUG_SUFFIX))
+            tts_debug_printf(state->engine, "\nPREFIX(%s)", prefix.spelling);
         ls_say_names(state, prefix.sound);
         ls_emit_phoneme(state, SYM_MORPHEME);
         return SpeakPart(state, root);

@@ -496,7 +496,7 @@ void RemoveAccents(LtsState* state, int first, int end) {
 void SpeakStripped(LtsState* state, int first, int end, bool stripped) {
     if (end - first >= 2 && At(state, end - 1) == '.' && LookUpAbbreviationOrWord(state, first, end)) return;
     if (ls_spell_test(state, first, end) == 0) {
-        if (ls_debug(state, LS_DEBUG_SPELL_IT)) std::fputs("\nSPELL IT (HIT)", stderr);
+        if (ls_debug(state, LS_DEBUG_SPELL_IT)) tts_debug_printf(state->engine, "\nSPELL IT (HIT)");
         return ls_spell(state, first, end);
     }
     if (SaySingleCharacter(state, first, end, stripped) || SayInitials(state, first, end)) return;

@@ -331,12 +331,12 @@ void WalkPhone(PhState* state, PitchWalk* walk, int i) {
 }
 
 void PrintCommands(const PhState* state) {
-    std::fputs("\n[inton", stderr);
+    tts_debug_printf(state->engine, "\n[inton");
     for (int i = 0; i < state->pitch_command_count; ++i) {
         const PhPitchCommand& c = state->pitch_commands[i];
-        std::fprintf(stderr, " (%d %d %d %d)", c.time, c.kind, c.amplitude, c.settling);
+        tts_debug_printf(state->engine, " (%d %d %d %d)", c.time, c.kind, c.amplitude, c.settling);
     }
-    std::fputs("]\n", stderr);
+    tts_debug_printf(state->engine, "]\n");
 }
 
 }  // namespace

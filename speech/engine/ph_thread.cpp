@@ -3,7 +3,9 @@
 // frame loop.
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "speech/engine/ls_tables.h"
 #include "speech/engine/ph_state.h"
@@ -42,24 +44,38 @@ bool IsIndex(uint8_t control) {
            (control >= CONTROL_INDEX_BOOKMARK && control <= CONTROL_INDEX_STOP);
 }
 
-void PrintSwitchList() {
-    std::fputs(
-        "PH debug switch description:\n"
-        "2001 -- Incoming PH code      2002 -- log phonemes\n"
-        "2004 -- log syllable          2008 -- log outphone\n"
-        "2010 -- log inton commands    2020 -- not used\n"
-        "2040 -- not used              2080 -- not used\n"
-        "2100 -- not used              2200 -- not used\n"
-        "2400 -- not used              2800 -- no voice output\n",
-        stderr);
+void PrintSwitchList(TtsEngineState* engine) {
+    tts_debug_printf(engine, "%s",
+                     "PH debug switch description:\n"
+                     "2001 -- Incoming PH code      2002 -- log phonemes\n"
+                     "2004 -- log syllable          2008 -- log outphone\n"
+                     "2010 -- log inton commands    2020 -- not used\n"
+                     "2040 -- not used              2080 -- not used\n"
+                     "2100 -- not used              2200 -- not used\n"
+                     "2400 -- not used              2800 -- no voice output\n");
+}
+
+// The index marks queued at each position of the clause buffer, as "[:i value]".
+std::vector<std::string> QueuedMarkTexts(PhState* state) {
+    std::vector<std::string> texts(static_cast<size_t>(state->buffer.count) + 1);
+    TtsIndexMarkList& list = state->engine->index_marks;
+    std::lock_guard lock(list.lock);
+    for (const TtsIndexMark& mark : list.marks)
+        if (mark.position >= 0 && mark.position < static_cast<int32_t>(texts.size()))
+            texts[static_cast<size_t>(mark.position)] += "[:i " + std::to_string(mark.value) + "]";
+    return texts;
 }
 
 void LogClause(PhState* state) {
     const PhClauseBuffer& b = state->buffer;
+    const std::vector<std::string> marks = QueuedMarkTexts(state);
     std::string text, line;
-    for (int i = 1; i < b.count; ++i) {
-        std::string entry = ph_entry_text(b.code[i]);
-        if (b.user_duration[i] || b.user_pitch[i])
+    for (int i = 1; i <= b.count; ++i) {
+        std::string entry = marks[static_cast<size_t>(i)];
+        if (i < b.count) entry += ph_entry_text(b.code[i]);
+        if (i < b.count && b.code[i] == SYM_PLAIN_SILENCE && (b.user_duration[i] || b.user_pitch[i]))
+            entry += "<0,0>\n";
+        else if (i < b.count && (b.user_duration[i] || b.user_pitch[i]))
             entry += "<" + std::to_string(b.user_duration[i]) + "," + std::to_string(b.user_pitch[i]) + ">";
         if (line.size() + entry.size() > 72) {
             text += line + "\n";
@@ -88,7 +104,8 @@ void LogCommand(PhState* state, uint8_t control, const uint16_t* args) {
             std::snprintf(text, sizeof text, ":n%c\n", SPEAKER_LETTERS[args[0] > 9 ? 1 : args[0]]);
             break;
         case CONTROL_NEW_PARAM:
-            std::snprintf(text, sizeof text, ":dv %d %d\n", args[0], static_cast<int16_t>(args[1]));
+            std::snprintf(text, sizeof text, ":dv %s %d\n", tts_voice_param_name(args[0]),
+                          static_cast<int16_t>(args[1]));
             break;
         case CONTROL_SAVE:
             std::snprintf(text, sizeof text, ":dv save\n");
@@ -229,17 +246,17 @@ void RunPhoneme(PhState* state, uint16_t code, const uint16_t* args, int argumen
     if (code >= SYM_COMMA && code <= SYM_EXCLAIM) ph_end_clause(state);
 }
 
-void PrintItem(const uint16_t* item, int arguments) {
+void PrintItem(TtsEngineState* engine, const uint16_t* item, int arguments) {
     uint16_t head = item[0];
     uint16_t code = head & 0xFF;
     if (((head >> 8) & 0x1F) == CONTROL_TAG) {
-        std::fprintf(stderr, "\n(*%d-%d--%d)", code, head >> 8, arguments);
+        tts_debug_printf(engine, "\n(*%d-%d--%d)", code, head >> 8, arguments);
     } else {
         std::string name = ph_entry_text(code) + " ";
-        std::fprintf(stderr, "\n(%d-%d--%d-%c%c)", code, head >> 8, arguments, name[0], name[1]);
+        tts_debug_printf(engine, "\n(%d-%d--%d-%c%c)", code, head >> 8, arguments, name[0], name[1]);
     }
     for (int i = 1; i <= arguments; ++i)
-        std::fprintf(stderr, "\n(#%u[0x%x])", item[i], item[i]);
+        tts_debug_printf(engine, "\n(#%u[0x%x])", item[i], item[i]);
 }
 
 }  // namespace
@@ -253,7 +270,7 @@ std::string ph_entry_text(uint16_t code) {
 
 // Writes a log text to the engine's log file (when open) and, with the debug switch, to the console.
 void ph_write_log(PhState* state, const std::string& text) {
-    if (ph_debug_switch(state, 0x002)) std::fputs(text.c_str(), stderr);
+    if (ph_debug_switch(state, 0x002)) tts_debug_printf(state->engine, "%s", text.c_str());
     if (!state->handle) return;
     std::lock_guard lock(state->handle->log_lock);
     if (state->handle->log_file && std::fputs(text.c_str(), state->handle->log_file) < 0)
@@ -287,7 +304,7 @@ int ph_read_item(PhState* state, uint16_t item[4]) {
             item[0] = TTS_SYMBOL_SYNC;
             return 0;
         }
-        if (ph_debug_switch(state, 0x001)) PrintItem(item, arguments);
+        if (ph_debug_switch(state, 0x001)) PrintItem(state->engine, item, arguments);
         return arguments;
     }
 }
@@ -344,6 +361,7 @@ void ph_handle_item(PhState* state, const uint16_t* item, int arguments) {
     ApplyClientRequests(state);
     if (!control && code == SYM_CARET && arguments == 0) {
         state->clause.caret = true;
+        if (LogPhonemes(state)) ph_write_log(state, " sp ");
         return;
     }
     if (control && IsIndex(code)) {
@@ -375,7 +393,7 @@ void ph_main_loop(PhState* state) {
     ph_start(state);
     for (;;) {
         if (state->engine->debug_word == 0x2FFF) {
-            PrintSwitchList();
+            PrintSwitchList(state->engine);
             state->engine->debug_word = 0;
         }
         uint16_t item[4] = {};

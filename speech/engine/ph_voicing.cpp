@@ -16,6 +16,7 @@ constexpr int32_t MIN_PITCH = 500;
 constexpr int32_t MAX_PITCH = 5121;
 constexpr int32_t NO_MARK = -200;
 constexpr uint32_t PH_SWITCH_LOG_PHONES = 0x008;  // debug switch 2008
+constexpr uint32_t PH_LOG_OUTPUT_PHONES = 0x20;   // the log option outphon
 
 // Contours A-E (tenths of Hz), read in 16 equal steps over the clause.
 constexpr int16_t MALE_CONTOURS[5][17] = {
@@ -374,7 +375,8 @@ void ph_voicing_period(PhState* state) {
     if (mode == 4) pitch = pitch * 4190 / 4096;
     g.pitch = pitch;
     state->frame[VTM_PERIOD] = static_cast<uint16_t>(ph_voicing_period_of(pitch));
-    if (state->frame_in_phone == 0 && state->engine && ph_debug_switch(state, PH_SWITCH_LOG_PHONES))
+    if (state->frame_in_phone == 0 && state->engine &&
+        ((state->engine->log_flags & PH_LOG_OUTPUT_PHONES) || ph_debug_switch(state, PH_SWITCH_LOG_PHONES)))
         ph_log_phoneme(state);
     ++g.phone_frame;
     ++g.clause_frame;

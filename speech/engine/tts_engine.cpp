@@ -3,11 +3,14 @@
 #include "speech/engine/tts_engine.h"
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <set>
 
+#include "platform/files.h"
 #include "speech/engine/tts_state.h"
 
 namespace {
@@ -243,6 +246,7 @@ int RunReset(TtsHandle* handle, bool full) {
 
     if (full) {
         CloseLogFile(handle);
+        tts_set_debug_log(state, false);
         RestoreEngineDefaults(state);
     }
     ph_clear_index_marks(&state->index_marks);
@@ -316,6 +320,7 @@ void DestroyTtsEngine(TtsHandle* handle) {
     if (handle->audio) audio_close_output(handle->audio);
     handle->audio = nullptr;
     CloseLogFile(handle);
+    tts_set_debug_log(state, false);
     ls_release_engine_dictionaries(handle);
     // A thread that did not end still holds the pipes and the handle: they are left to it.
     if (!all_ended) return;
@@ -518,6 +523,30 @@ int ShutDownTtsEngine(TtsHandle* handle) {
     RunReset(handle, true);
     DestroyTtsEngine(handle);
     return TTS_OK;
+}
+
+void tts_debug_printf(TtsEngineState* engine, const char* format, ...) {
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    std::fputs(text, stderr);
+    if (!engine) return;
+    std::lock_guard lock(engine->debug_log_lock);
+    if (engine->debug_log) std::fputs(text, engine->debug_log);
+}
+
+bool tts_set_debug_log(TtsEngineState* engine, bool open) {
+    std::lock_guard lock(engine->debug_log_lock);
+    if (!open) {
+        if (engine->debug_log) std::fclose(engine->debug_log);
+        engine->debug_log = nullptr;
+        return true;
+    }
+    // Only a regular file is appended to: a pipe or device in its place would block or swallow the log.
+    if (!engine->debug_log) engine->debug_log = plat::OpenRegularFileForAppending("dbglog.txt");
+    return engine->debug_log != nullptr;
 }
 
 uint32_t GetTtsVersionText(const char** text) {

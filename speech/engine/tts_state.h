@@ -121,6 +121,9 @@ struct TtsEngineState {
     }
     TtsIndexMarkList index_marks;
     PhClientRequests ph_requests;
+    // dbglog.txt, open while the log option dbglog is on: every debug trace goes there as well.
+    std::mutex debug_log_lock;
+    std::FILE* debug_log = nullptr;
     const TtsDictionary* main_dictionary = nullptr;
     TtsDictionary user_dictionary;
 };
@@ -179,6 +182,15 @@ struct TtsHandle {
     std::deque<std::unique_ptr<TtsQueuedText>> window_queue;
     bool window_quit = false;
 };
+
+// The name of a voice parameter of the define-voice command by its index (sx = 0 ... gs = 31), "?" past them.
+const char* tts_voice_param_name(uint16_t index);
+
+// Writes a debug trace to the console and, while it is open, to dbglog.txt. The engine may be null (a stage
+// run on its own).
+void tts_debug_printf(TtsEngineState* engine, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Opens (true) or closes dbglog.txt; false when it cannot be opened.
+bool tts_set_debug_log(TtsEngineState* engine, bool open);
 
 // Notifications and errors.
 void NotifyTtsClient(TtsHandle* handle, uint32_t message_id, uint32_t type, int64_t value);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -813,6 +814,32 @@ void vtm_antiresonator_coefs(const VtmState* state, VtmResonator* resonator, int
     resonator->c = static_cast<int32_t>(static_cast<int64_t>(r_squared) * gain_q12 / h);
 }
 
+int32_t LargestMagnitude(const int32_t* values, int count) {
+    int32_t largest = 0;
+    for (int i = 0; i < count; ++i)
+        largest = std::max(largest, std::abs(values[i]));
+    return largest;
+}
+
+// Keeps the largest values of the frame; past a limit the monitor keeps them and switches itself off.
+void MonitorPeaks(VtmState* state, int32_t cascade, int32_t output, uint16_t phoneme) {
+    VtmPeakMonitor& m = state->peaks;
+    const VtmResonator* filters[VTM_MONITORED_FILTERS] = {&state->anti, &state->nasal, &state->f5, &state->f1,
+                                                          &state->f4,   &state->f3,    &state->f2};
+    for (int i = 0; i < VTM_MONITORED_FILTERS; ++i)
+        m.filters[i] = std::max(m.filters[i], std::abs(filters[i]->z1));
+    m.cascade = std::max(m.cascade, cascade);
+    m.output = std::max(m.output, output);
+    if (phoneme != m.phoneme) {
+        m.previous_phoneme = m.phoneme;
+        m.phoneme = phoneme;
+    }
+    if (cascade > 16000 || output > 28000) {
+        m.on = false;
+        m.tripped = true;
+    }
+}
+
 // In passes over the frame: the source of all its samples, then the cascade, then the parallel branch.
 int vtm_synthesize_frame(VtmState* state, const uint16_t frame[VTM_FRAME_WORDS]) {
     std::memcpy(state->frame, frame, sizeof state->frame);
@@ -822,6 +849,7 @@ int vtm_synthesize_frame(VtmState* state, const uint16_t frame[VTM_FRAME_WORDS])
     VoicingPass(state, g, count, &source);
     int32_t mix[VTM_MAX_SAMPLES_PER_FRAME];
     CascadePass(state, g, source, count, mix);
+    const int32_t cascade_peak = state->peaks.on ? LargestMagnitude(mix, count) : 0;
     ShelfPass(&state->higher_poles, mix, count);
     ParallelPass(state, g, source.frication, count, mix);
     OutputPass(state, mix, count);
@@ -831,6 +859,8 @@ int vtm_synthesize_frame(VtmState* state, const uint16_t frame[VTM_FRAME_WORDS])
             sum = sum < 0 ? -16384 : 16383;
         state->samples[i] = static_cast<int16_t>(sum * 2);
     }
+    if (state->peaks.on)
+        MonitorPeaks(state, cascade_peak, LargestMagnitude(mix, count) * 2, frame[VTM_PHONEME]);
     return count;
 }
 

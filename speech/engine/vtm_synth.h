@@ -97,6 +97,20 @@ struct VtmGlottalPulse {
     bool restart_period = true;
 };
 
+// The peak monitor (a debug aid): while on, it tracks the largest cascade output, output sample and each
+// cascade filter's output per frame; when the cascade passes 16000 or the output 28000 it switches itself
+// off and keeps those values with the frame's phoneme and the one before.
+constexpr int VTM_MONITORED_FILTERS = 7;  // anti-resonator, voicing path, F5, F1, F4, F3, F2
+struct VtmPeakMonitor {
+    bool on = false;
+    bool tripped = false;
+    int32_t cascade = 0;
+    int32_t output = 0;
+    int32_t filters[VTM_MONITORED_FILTERS] = {};
+    uint16_t phoneme = 0;
+    uint16_t previous_phoneme = 0;
+};
+
 struct VtmState {
     // Rate
     uint32_t sample_rate = 11025;
@@ -129,6 +143,7 @@ struct VtmState {
     int32_t fade = 0;
 
     int16_t samples[VTM_MAX_SAMPLES_PER_FRAME] = {};
+    VtmPeakMonitor peaks;
 };
 
 void vtm_set_sample_rate(VtmState* state, uint32_t rate_hz);

@@ -24,7 +24,44 @@ struct VtmThread {
     int batched = 0;  // samples made but not yet written to the audio output
     // The audio output's reset count when the batch's first sample was made.
     uint64_t batch_resets = 0;
+    bool peak_switch = false;  // debug switch 1001 was set at the last packet
 };
+
+constexpr uint32_t DEBUG_SWITCH_LIST = 0x1FFF;
+constexpr uint32_t DEBUG_PEAK_MONITOR = 0x1001;
+
+// The VTM's debug switches, printed once for the debug word 1FFF.
+void PrintSwitchList(TtsEngineState* engine) {
+    tts_debug_printf(engine, "%s",
+                     "VTM debug switch description:\n"
+                     "1001 -- peak monitor          1002 -- not used\n"
+                     "1004 -- not used              1008 -- not used\n"
+                     "1010 -- not used              1020 -- not used\n"
+                     "1040 -- not used              1080 -- not used\n"
+                     "1100 -- not used              1200 -- not used\n"
+                     "1400 -- not used              1800 -- not used\n");
+}
+
+// Debug switch 1001 starts the peak monitor (again once it has tripped and the switch is set anew); a
+// trip is told once.
+void RunDebugSwitches(VtmThread* t) {
+    const uint32_t word = t->state->debug_word;
+    if (word == DEBUG_SWITCH_LIST) {
+        PrintSwitchList(t->state);
+        t->state->debug_word = 0;
+        return;
+    }
+    VtmPeakMonitor& m = t->synth.peaks;
+    const bool wanted = (word & 0xF001) == DEBUG_PEAK_MONITOR;
+    if (wanted && !t->peak_switch) m = VtmPeakMonitor{true};
+    t->peak_switch = wanted;
+    if (!m.tripped) return;
+    tts_debug_printf(t->state,
+                     "\nVTM peak: cascade %d output %d phoneme %u previous %u filters %d %d %d %d %d %d %d\n",
+                     m.cascade, m.output, m.phoneme, m.previous_phoneme, m.filters[0], m.filters[1],
+                     m.filters[2], m.filters[3], m.filters[4], m.filters[5], m.filters[6]);
+    m.tripped = false;
+}
 
 uint16_t PacketType(uint16_t head) {
     return static_cast<uint16_t>(head & 0xFF);
@@ -200,6 +237,7 @@ int vtm_thread_main(TtsHandle* handle) {
     for (;;) {
         if (!ReadPacket(thread.get(), packet, &busy)) return 0;
         if (thread->state->vtm_reset_request.exchange(false)) vtm_reset_state(&thread->synth);
+        RunDebugSwitches(thread.get());
         RunPacket(thread.get(), packet[0], packet + 1);
     }
 }

@@ -163,6 +163,12 @@ TEST(CmdGathering, PunctuationAllNamesEachMarkOnce) {
     EXPECT_EQ(harness.Run("[:punctuation all]hi, there!\v"), " hi comma,  there exclamation point! |<1F0A> ");
 }
 
+// A command that waits for what came before it to be heard sends the text gathered so far first.
+TEST(CmdGathering, ASyncComesAfterTheTextBeforeIt) {
+    CCmdHarness harness;
+    EXPECT_EQ(harness.Run("one two[:sync]three"), " one two|<1F0A> ");
+}
+
 TEST(CmdGathering, IndexMarksKeepTheirPlaceAmongTheWords) {
     CCmdHarness harness;
     EXPECT_EQ(harness.Run("one [:index mark 3]two.\v"), "one <5F08 3 0>two.|<1F0A> ");

@@ -313,16 +313,20 @@ TEST_F(TextPipe, DebugSwitchesEchoOrDrain) {
     EXPECT_EQ(m_pipe->Names("hello"), "hx ax l ow");
 }
 
-// The search trace shows every probe of a lookup down to its hit; the form-class dump shows one mask per
-// word.
+// The search trace shows the steps of a lookup down to its hit in the engine's words; the form-class dump
+// shows one mask per word.
 TEST_F(TextPipe, SearchTraceAndFormClassDump) {
     m_pipe->State()->debug_word = 0x4050;
     ::testing::internal::CaptureStderr();
     m_pipe->Names("the world.");
     std::string printed = ::testing::internal::GetCapturedStderr();
     m_pipe->State()->debug_word = 0;
-    EXPECT_NE(printed.find("[search world: "), std::string::npos) << printed;
-    EXPECT_NE(printed.find("world -> hit]"), std::string::npos) << printed;
+    for (const char* line :
+         {"ls_dict_find_word:  HIT", "ls_dict_find_word:  cap:0\n", "ls_dict_find_word:  HIT complete.\n"})
+        EXPECT_NE(printed.find(line), std::string::npos) << line << printed;
+    EXPECT_TRUE(printed.find("ls_dict_find_word:  up \n") != std::string::npos ||
+                printed.find("ls_dict_find_word:  down \n") != std::string::npos)
+        << printed;
     size_t dump = printed.find("[form class array: ");
     ASSERT_NE(dump, std::string::npos) << printed;
     std::string masks = printed.substr(dump, printed.find(']', dump) - dump);

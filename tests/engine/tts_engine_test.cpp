@@ -139,7 +139,8 @@ TEST_F(TtsEngine, StoredTextsThatReplayThemselvesEnd) {
     EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
 }
 
-// The engine's files (log.txt of the log and of error mode text, output.log of the LTS debug switches)
+// The engine's files (log.txt of the log and of error mode text, output.log of the LTS debug switches,
+// dbglog.txt of the log option dbglog)
 // are in the working directory; a pipe in their place is never opened (that would wait for a reader for
 // ever): log.txt is refused with the error notification, and the text goes on.
 TEST_F(TtsEngine, ALogFileThatIsNoFileIsRefusedAndTheTextGoesOn) {
@@ -152,6 +153,7 @@ TEST_F(TtsEngine, ALogFileThatIsNoFileIsRefusedAndTheTextGoesOn) {
         {"log.txt", "[:log text on]hi[:log text off][:index mark 1]", true},
         {"log.txt", "[:error text][:bogus]hi[:index mark 1]", true},
         {"output.log", "[:debug 4001]hi[:debug 0][:index mark 1]", false},
+        {"dbglog.txt", "[:log dbglog on]hi[:log dbglog off][:index mark 1]", true},
     };
     const std::filesystem::path before = std::filesystem::current_path();
     const std::filesystem::path folder =
@@ -173,6 +175,51 @@ TEST_F(TtsEngine, ALogFileThatIsNoFileIsRefusedAndTheTextGoesOn) {
         std::filesystem::current_path(before);
         std::filesystem::remove_all(folder);
     }
+}
+
+std::string FileText(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The log options write their forms into log.txt (commands with the voice parameter's name, " sp " for a
+// caret, queued index marks, the form classes of a clause, and with outphon a line per phone with its
+// duration and pitch); dbglog.txt takes the debug traces while it is open; the debug word 1FFF prints the
+// VTM's switches once and is cleared.
+TEST_F(TtsEngine, LogOptionsWriteTheirFormsAndDbglogTakesTheTraces) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zeph_logs_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    TtsHandle* tts = Start();
+    ASSERT_NE(tts, nullptr);
+    ::testing::internal::CaptureStderr();
+    SpeakTtsText(
+        tts, "[:log dbglog on][:debug 4001]hi there.[:sync][:log dbglog off][:debug 1fff]ok[:index mark 1]",
+        TTS_SPEAK_FORCE_END);
+    EXPECT_TRUE(m_queue.WaitForMessage(TTS_MSG_INDEX, 1, SPEECH_HANG_GUARD_MS));
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(FileText("dbglog.txt").find("LTS Input:"), std::string::npos);
+    EXPECT_EQ(FileText("dbglog.txt").find("VTM debug"), std::string::npos);  // closed by then
+    EXPECT_NE(printed.find("VTM debug switch description:\n1001 -- peak monitor"), std::string::npos)
+        << printed;
+    EXPECT_EQ(tts->state->debug_word, 0u);
+    m_queue.Drain();
+    SpeakTtsText(
+        tts,
+        "[:log phonemes on][:log forms on][:log outphon on][:dv ap 120]a cat sat[:index mark 3] here."
+        "[:sync][:log phonemes off][:log forms off][:log outphon off][:index mark 2]",
+        TTS_SPEAK_FORCE_END);
+    EXPECT_TRUE(m_queue.WaitForMessage(TTS_MSG_INDEX, 2, SPEECH_HANG_GUARD_MS));
+    ASSERT_EQ(SyncTtsEngine(tts), TTS_OK);
+    const std::string log = FileText("log.txt");
+    for (const char* form : {":dv ap 120\n", " sp ", "[:i 3]", "\n[:form ", " fc "})
+        EXPECT_NE(log.find(form), std::string::npos) << form << "\n" << log;
+    EXPECT_NE(log.find("\nk "), std::string::npos) << log;  // the phone line of the k of "cat"
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(folder);
 }
 
 // With the null clock stopped nothing is heard, so the mark must wait; a reset throws it away.

@@ -300,4 +300,39 @@ TEST(VtmSynth, ToneStopsWhenTheOutputSaysSo) {
     EXPECT_EQ(made, 2048);
 }
 
+// The peak monitor keeps the largest values while it is on and switches itself off once the output passes
+// its limit, keeping the frame's phoneme and the one before; off, it keeps nothing.
+TEST(VtmSynth, ThePeakMonitorTripsOnALoudFrameAndKeepsItsPhonemes) {
+    VtmState state = MakeSynth();
+    VowelFrame soft(500, 1500, 2500);
+    Synthesize(&state, soft.words, 20);
+    EXPECT_EQ(state.peaks.cascade, 0);  // off
+    state.peaks.on = true;
+    Synthesize(&state, soft.words, 20);
+    EXPECT_TRUE(state.peaks.on);
+    EXPECT_GT(state.peaks.output, 0);
+    uint16_t speaker[VTM_SPEAKER_WORDS];
+    vtm_default_speaker(speaker);
+    for (int word :
+         {VTM_SPK_G1, VTM_SPK_G2, VTM_SPK_G3, VTM_SPK_G4, VTM_SPK_G5, VTM_SPK_GV, VTM_SPK_GH, VTM_SPK_GN})
+        speaker[word] = 87;  // overdriven, as a speaker definition can make it
+    vtm_set_speaker(&state, speaker);
+    uint16_t loud[VTM_FRAME_WORDS] = {};
+    loud[VTM_AV] = 87;
+    loud[VTM_F1] = 300;
+    loud[VTM_B1] = 30;
+    loud[VTM_F2] = loud[VTM_F3] = 4500;
+    loud[VTM_PERIOD] = 800;
+    loud[VTM_TILT] = 1;
+    loud[VTM_PHONEME] = 7;
+    for (int frame = 0; frame < 100 && state.peaks.on; ++frame)
+        vtm_synthesize_frame(&state, loud);
+    EXPECT_FALSE(state.peaks.on);
+    EXPECT_TRUE(state.peaks.tripped);
+    EXPECT_TRUE(state.peaks.cascade > 16000 || state.peaks.output > 28000)
+        << state.peaks.cascade << " " << state.peaks.output;
+    EXPECT_EQ(state.peaks.phoneme, 7);
+    EXPECT_EQ(state.peaks.previous_phoneme, 1);
+}
+
 }  // namespace
