@@ -2,6 +2,7 @@
 // queued text into the CMD pipe, speak, reset, sync, pause and resume, and the notifications.
 #include "speech/engine/tts_engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <string>
 
 #include "platform/files.h"
 #include "speech/engine/tts_state.h"
@@ -526,15 +528,20 @@ int ShutDownTtsEngine(TtsHandle* handle) {
 }
 
 void tts_debug_printf(TtsEngineState* engine, const char* format, ...) {
-    char text[1024];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
+    va_list measure;
+    va_copy(measure, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, arguments);
     va_end(arguments);
-    std::fputs(text, stderr);
+    text.pop_back();
+    std::fputs(text.c_str(), stderr);
     if (!engine) return;
     std::lock_guard lock(engine->debug_log_lock);
-    if (engine->debug_log) std::fputs(text, engine->debug_log);
+    if (engine->debug_log) std::fputs(text.c_str(), engine->debug_log);
 }
 
 bool tts_set_debug_log(TtsEngineState* engine, bool open) {
