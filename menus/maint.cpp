@@ -389,7 +389,8 @@ int ShowMaintenanceMenu() {
                     1, 1, 1);
     else
         RunMenuById(&maintenance_menu, int(std::size(maintenance_rows)), TXT_MAINTENANCE_MENU, 1, 1, 1);
-    crntedit->Show();
+    // An erase or a reset may have changed whether word prediction is on.
+    crntedit->ShowWithPredictionState(status.WpActive);
     if (factory_reset_done) {
         RunFunctionCode(FN_CLEAR_DISPLAY);
         EnterCommMode(1, 1);

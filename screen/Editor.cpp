@@ -201,6 +201,10 @@ void CEditor::Hide() {
 }
 
 void CEditor::Show() {
+    ShowWithPredictionState(prediction_was_visible);
+}
+
+void CEditor::ShowWithPredictionState(int bPrediction) {
     if (m_iHideCount < 1) return;
     if (--m_iHideCount != 0) return;
     if (m_iType != EDITOR_TEXT_ENTRY && m_iFontType != 8 + status.TextSize) {
@@ -208,7 +212,7 @@ void CEditor::Show() {
         BreakLines(0);
         ScrollToCaret();
     }
-    if (prediction_was_visible) FillPredictionBar();
+    if (bPrediction) FillPredictionBar();
     Invalidate();
     Draw();
 }

@@ -52,7 +52,11 @@ public:
     // Visibility by a hide count: visible at 0. Show at 0 takes the font from status.TextSize again and
     // redraws everything.
     void Hide();
+    // Show, with the prediction bar back when it was shown at the Hide.
     void Show();
+    // Show, with the prediction bar back when bPrediction is set (status.WpActive after a menu that may
+    // have changed it).
+    void ShowWithPredictionState(int bPrediction);
     int iHideCount() const { return m_iHideCount; }
     bool bIsVisible() const { return m_iHideCount == 0; }
     // Both editors hidden: exchanges their hide counts (the focus moves without a redraw in between).

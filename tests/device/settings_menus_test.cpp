@@ -533,6 +533,20 @@ TEST_F(SettingsMenusTest, TheSmallKeyLayoutsPlaceTheCalculatorsKeysInTheirCellsW
     }
 }
 
+// The maintenance menu gives back the message window with the prediction bar as word prediction now
+// stands, not as it stood when the menu opened.
+TEST_F(SettingsMenusTest, TheMaintenanceMenuShowsThePredictionBarAsWordPredictionNowStands) {
+    status.WpActive.SetClamped(0);
+    status.OrvndlPred.SetClamped(1);
+    RunFunctionCode(FN_GOTO_CORE);
+    ASSERT_EQ(wp_visible, 0);
+    Run(FN_MAINT_MENU, {[] {
+            status.WpActive.SetClamped(1);
+            PushKeyEvent(MAINT_OK, 1);
+        }});
+    EXPECT_EQ(wp_visible, 1);
+}
+
 // Erase All Vocabulary and the factory reset both ask the device's own erase question; declined, nothing
 // is erased.
 TEST_F(SettingsMenusTest, TheEraseAndTheResetAskTheEraseQuestion) {
