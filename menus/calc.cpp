@@ -335,11 +335,10 @@ int KeyTypeOf(int key) {
     return CALC_KEY_FACE;
 }
 
-// The position (0..28) of the item with this key.
+// The position (0..28) of the item with this key: the basic form's items from 20 on stand 8 positions on.
 int KeyPosition(int key) {
-    for (int index = 0; index < menuitems - 2; ++index)
-        if (menutab->menu_ptr[index].key == key) return !bScientific() && index >= 20 ? index + 8 : index;
-    return -1;
+    const int index = FindKeypadItem(key);
+    return index >= 20 && !bScientific() ? index + 8 : index;
 }
 
 void CalculatorKey(int action, int key) {
@@ -486,6 +485,12 @@ int RunCalculatorFunction(int, int) {
 }
 
 }  // namespace
+
+int FindKeypadItem(int key) {
+    for (int index = 0; menutab && index < menuitems - 2; ++index)
+        if (menutab->menu_ptr[index].key == key) return index;
+    return -1;
+}
 
 std::string RoundCalculatorText(const std::string& text) {
     if (text.size() <= ROUNDED_LENGTH || text.find('.') == std::string::npos) return text;

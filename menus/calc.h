@@ -43,6 +43,9 @@ constexpr int CalculatorOkRow(int rows) {
 // The key layout of the calculator's keys: status.Locations when it is 5 or 7 and keys are touched
 // (status.SelTech 0), else 1 (the standard keys).
 int CalculatorLayout();
+// The index of the open keypad menu's item with this key, among all its items but the last two (Cancel and
+// OK); -1 when none.
+int FindKeypadItem(int key);
 
 // The calculator's state back to " 0", nothing pending.
 void CalculatorReset();
