@@ -511,21 +511,28 @@ bool bDirectSelection() {
     return machine.technique == NoScan || machine.technique == PointerSelect;
 }
 
-int ScanRow() {
+int GetScanRow() {
     if (bDirectSelection()) return direct_row;
     if (machine.technique == DirectedScan || machine.technique == JoystickScan) return machine.Row();
     const ScanBlock item = machine.FramedItem();
     return item.type == ST_TEXT_STRIP ? machine.rows : item.row;
 }
 
-int ScanColumn() {
+int GetScanColumn() {
     if (bDirectSelection()) return direct_col;
     if (machine.technique == DirectedScan || machine.technique == JoystickScan) return machine.Column();
     return machine.FramedItem().col;
 }
 
+// Whether the scanner stands on one key (its prompt, not a group's, is spoken).
+bool bScanOnKey() {
+    if (bDirectSelection()) return direct_level != 0;
+    return (machine.FramedItem().type & ST_KEY) || machine.scan_level;
+}
+
 // The key code whose prompt names the framed group (36/240 for a line, 44/241 for a block), 0 otherwise.
-int GroupPromptCode(const ScanBlock& item) {
+int GetBlockPromptCode() {
+    const ScanBlock item = machine.FramedItem();
     if (!machine.bDoingBlockScan() || item.type != ST_BLK) return 0;
     const bool line = item.rows < 2 || item.cols < 2;
     if (bIsCommMode()) return line ? 36 : 44;
@@ -560,12 +567,12 @@ SScanPromptPlace ScanPromptPlace() {
     const ScanBlock item = machine.FramedItem();
     SScanPromptPlace place;
     place.item = PromptItem(item.type);
-    place.row = ScanRow();
-    place.column = ScanColumn();
-    place.on_key = bDirectSelection() ? direct_level != 0 : (item.type & ST_KEY) || machine.scan_level;
+    place.row = GetScanRow();
+    place.column = GetScanColumn();
+    place.on_key = bScanOnKey();
     place.group_framed = item.type == ST_BLK;
     place.top_row_framed = item.type == ST_BLK && item.row == 0 && item.rows == 1;
-    place.group_prompt_code = GroupPromptCode(item);
+    place.group_prompt_code = GetBlockPromptCode();
     return place;
 }
 }  // namespace
