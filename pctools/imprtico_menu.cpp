@@ -27,10 +27,11 @@
 namespace {
 
 // The patterns offered by the device file browser (each ended by a NUL, the list by an empty one) and the
-// PC Open dialog: the picture files the picture loader reads. Windows metafiles (EMF, WMF) are not offered:
-// no loader of them is part of the program.
-constexpr const char BROWSE_PATTERNS[] = "*.bmp\0*.gif\0*.ico\0*.jpg\0*.jpeg\0*.png\0*.tif\0*.tiff\0*.webp\0";
-constexpr const char* DIALOG_PATTERNS = "*.bmp *.gif *.ico *.jpg *.jpeg *.png *.tif *.tiff *.webp";
+// PC Open dialog: the picture files the picture loader reads, Windows metafiles (EMF, WMF) among them.
+constexpr const char BROWSE_PATTERNS[] =
+    "*.bmp\0*.emf\0*.gif\0*.ico\0*.jpg\0*.jpeg\0*.png\0*.tif\0*.tiff\0*.webp\0*.wmf\0";
+constexpr const char* DIALOG_PATTERNS =
+    "*.bmp *.emf *.gif *.ico *.jpg *.jpeg *.png *.tif *.tiff *.webp *.wmf";
 
 // Rows of the naming screen: all of them for several pictures, without "Import all ..." for one, and
 // without "Import As Scene" too for a picture chosen elsewhere.

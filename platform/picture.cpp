@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/private/metafile.h"
 #include "platform/private/qimage.h"
 
 namespace plat {
@@ -115,6 +116,9 @@ void CPicture::DrawOnto(CSurface& target, int x, int y, int width, int height) c
 
 namespace {
 
+// The longest side a metafile is drawn at when no size is asked for.
+constexpr int MAX_DRAWN_METAFILE_SIDE = 1024;
+
 std::string Lower(const QByteArray& bytes) {
     return bytes.toLower().toStdString();
 }
@@ -170,6 +174,22 @@ bool bPngDataCanFillItsRows(std::string_view bytes) {
     return packed_bytes * 1032 + 1032 >= raw_bytes;
 }
 
+// A metafile is drawn at the size asked for (at least min_width x min_height, in its own proportions),
+// else at its own size, its longer side at most MAX_DRAWN_METAFILE_SIDE.
+QImage DrawMetafileToSize(std::string_view bytes, const std::string& what, const SPictureHeader& header,
+                          int min_width, int min_height, std::string* error) {
+    double scale = 1.0;
+    if (min_width > 0 && min_height > 0)
+        scale = std::max(double(min_width) / header.width_px, double(min_height) / header.height_px);
+    scale = std::min(scale, double(MAX_DRAWN_METAFILE_SIDE) / std::max(header.width_px, header.height_px));
+    const int width = std::max(1, int(std::ceil(header.width_px * scale)));
+    const int height = std::max(1, int(std::ceil(header.height_px * scale)));
+    std::string why;
+    QImage image = DrawMetafile(bytes, header.format, width, height, &why);
+    if (image.isNull() && error) *error = what + " cannot be read as a picture: " + why;
+    return image;
+}
+
 }  // namespace
 
 bool ReadPictureHeader(std::string_view bytes, const std::string& what, SPictureHeader& header,
@@ -177,6 +197,10 @@ bool ReadPictureHeader(std::string_view bytes, const std::string& what, SPicture
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
+    if (SMetafileFrame frame; ReadMetafileFrame(bytes, frame)) {
+        header = {frame.format, frame.width_px, frame.height_px};
+        return true;
+    }
     QImageReader reader(&buffer);
     if (bytes.empty() || !reader.canRead()) {
         if (error) *error = what + " cannot be read as a picture";
@@ -198,6 +222,12 @@ bool DecodePicture(std::string_view bytes, const std::string& what, int min_widt
             *error = what + " is too large (" + std::to_string(header.width_px) + " x " +
                      std::to_string(header.height_px) + " pixels)";
         return false;
+    }
+    if (header.format == "wmf" || header.format == "emf") {
+        QImage image = DrawMetafileToSize(bytes, what, header, min_width, min_height, error);
+        if (image.isNull()) return false;
+        picture.m_impl->image = image.convertToFormat(QImage::Format_ARGB32);
+        return true;
     }
     if ((header.format == "jpeg" || header.format == "jpg") && !bJpegComplete(bytes)) {
         if (error) *error = what + " is incomplete (the file was cut short)";

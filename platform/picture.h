@@ -15,7 +15,8 @@
 //     }
 //
 // Formats: whatever the toolkit's readers know (PNG, JPEG, BMP, GIF, ICO, and TIFF and WebP with the image
-// formats plug-ins). Pure functions and values; any thread.
+// formats plug-ins), and Windows metafiles (WMF, EMF; format "wmf" or "emf", their size at 96 dots an inch),
+// which are drawn at the size asked for. Pure functions and values; any thread.
 #pragma once
 
 #include <cstdint>

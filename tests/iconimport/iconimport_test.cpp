@@ -243,6 +243,42 @@ TEST_F(IconImportTest, TransparencyOfAPngIsKept) {
     EXPECT_EQ(icon.GetArgb(140, 62) >> 24, 255u);
 }
 
+// Windows metafiles (placeable WMF, EMF) are drawn at their own size, or at the size asked for, and import
+// like any picture (green on the left, red on the right).
+TEST_F(IconImportTest, WindowsMetafilesAreDrawnAndImported) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* format;
+    } cases[] = {{"wmf", RightHalfRedWmf(200, 100), "wmf"}, {"emf", RightHalfRedEmf(200, 100), "emf"}};
+    for (const auto& c : cases) {
+        plat::SPictureHeader header;
+        std::string error;
+        ASSERT_TRUE(plat::ReadPictureHeader(c.bytes, c.name, header, &error)) << error;
+        EXPECT_EQ(header.format, c.format);
+        EXPECT_EQ(header.width_px, 200) << c.name;
+        EXPECT_EQ(header.height_px, 100) << c.name;
+        plat::CPicture picture;
+        ASSERT_TRUE(plat::DecodePicture(c.bytes, c.name, 400, 200, picture, &error)) << error;
+        EXPECT_EQ(picture.GetWidth(), 400) << c.name;
+        EXPECT_EQ(picture.GetHeight(), 200) << c.name;
+        EXPECT_TRUE(bRed(picture.GetArgb(300, 100)))
+            << c.name << " " << std::hex << picture.GetArgb(300, 100);
+        EXPECT_TRUE(bGreen(picture.GetArgb(100, 100)))
+            << c.name << " " << std::hex << picture.GetArgb(100, 100);
+
+        ASSERT_EQ(Load(c.bytes, 1, &error), 1) << c.name << ": " << error;
+        const plat::CPicture& icon = icon_import.GetImportedIcon();
+        EXPECT_TRUE(bRed(icon.GetArgb(120, 62))) << c.name;
+        EXPECT_TRUE(bGreen(icon.GetArgb(30, 62))) << c.name;
+    }
+    std::string cut = RightHalfRedEmf(200, 100);
+    cut.resize(120);
+    std::string error;
+    EXPECT_EQ(Load(cut, 1, &error), 0);
+    EXPECT_NE(error.find("cannot be read as a picture"), std::string::npos) << error;
+}
+
 TEST_F(IconImportTest, BadPicturesAreRefusedByName) {
     std::string truncated = SolidJpeg(300, 200, 0xFF0000);
     truncated.resize(truncated.size() / 2);

@@ -114,8 +114,8 @@ TEST_F(ImportRunTest, ImportAllTakesTheRotationToEveryPictureAndSkipsOnesThatCan
     EXPECT_EQ(ReadDataFile(IMPORTS_TMP_LIST), "DOG2\r\nZORK\r\n");
 }
 
-// The Open dialog offers the pictures the loader reads; Windows metafiles are not offered.
-TEST_F(ImportRunTest, TheOpenDialogOffersOnlyPicturesTheLoaderReads) {
+// The Open dialog offers the pictures the loader reads, Windows metafiles among them.
+TEST_F(ImportRunTest, TheOpenDialogOffersThePicturesTheLoaderReads) {
     std::string patterns;
     plat::SetOpenFilesHook([&](const plat::SOpenFilesRequest& request, std::vector<std::string>*) {
         if (!request.filters.empty()) patterns = request.filters[0].pattern;
@@ -123,8 +123,8 @@ TEST_F(ImportRunTest, TheOpenDialogOffersOnlyPicturesTheLoaderReads) {
     });
     ImportIconsDialog();
     EXPECT_NE(patterns.find("*.png"), std::string::npos);
-    EXPECT_EQ(patterns.find("emf"), std::string::npos);
-    EXPECT_EQ(patterns.find("wmf"), std::string::npos);
+    EXPECT_NE(patterns.find("*.emf"), std::string::npos);
+    EXPECT_NE(patterns.find("*.wmf"), std::string::npos);
 }
 
 TEST_F(ImportRunTest, ACancelledDialogImportsNothing) {
@@ -144,7 +144,7 @@ TEST_F(ImportRunTest, WithoutTheWindowsPickerTheDeviceFileBrowserChooses) {
     device.AtIdleWaits({CDeviceScript::PressStep("Escape")});
     ImportIconsDialog();
     EXPECT_EQ(file_browser.m_msg, "Choose one or more image files to import");
-    EXPECT_EQ(file_browser.m_filter_text.find("*.bmp;*.gif;*.ico;*.jpg;*.jpeg;*.png;"), 0u);
+    EXPECT_EQ(file_browser.m_filter_text.find("*.bmp;*.emf;*.gif;*.ico;*.jpg;*.jpeg;*.png;"), 0u);
     EXPECT_EQ(GetImportedIconCount(), 0);
 }
 
