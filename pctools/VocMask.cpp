@@ -31,6 +31,7 @@ std::vector<SeqMaskItem*> LBDisabledSeqs;
 int pending_masking = 0;
 int masking_changed = 0;
 int masking_cancelled = 0;
+int mask_lists_unsaved = 0;
 
 namespace {
 
@@ -346,6 +347,7 @@ int bMaskListsExist() {
 }
 
 void FreeMaskLists() {
+    mask_lists_unsaved = 0;
     LBActiveSeqs.clear();
     LBDisabledSeqs.clear();
     all_items.clear();

@@ -51,6 +51,9 @@ std::vector<SeqMaskItem*>& MaskListOf(int bHidden);
 extern int pending_masking;
 extern int masking_changed;
 extern int masking_cancelled;
+// The lists hold moves the database does not have yet (a cancelled opening's, kept for the next one);
+// cleared when the lists are freed or written.
+extern int mask_lists_unsaved;
 
 enum EMaskOrder { MASK_ORDER_WORDS = 0, MASK_ORDER_FIRST_ICONS = 1, MASK_ORDER_LAST_ICONS = 2 };
 

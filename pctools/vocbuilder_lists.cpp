@@ -38,12 +38,6 @@ struct SListMenu {
 };
 SListMenu list_menu;
 
-// A device box holds MAX_MSGBOX_LEN characters.
-template <class... Args>
-std::string FormatBoxText(int textId, Args... args) {
-    return FormatText(textId, args...).substr(0, MAX_MSGBOX_LEN);
-}
-
 bool Confirm(const std::string& question) {
     return DeviceMessageBox(MSGBOX_YES_NO, question.c_str()) == MSGBOX_YES;
 }

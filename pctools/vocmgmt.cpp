@@ -10,20 +10,25 @@
 #include "base/crt.h"
 #include "base/fncodes.h"
 #include "base/function_table.h"
+#include "base/io.h"
 #include "base/txt.h"
 #include "pctools/SeqList.h"
 #include "pctools/VocList.h"
 #include "pctools/prefs.h"
+#include "pctools/private/txtformat.h"
 #include "pctools/vocbuilder.h"
 #include "platform/app.h"
 #include "runtime/io_screen.h"
 #include "screen/activity.h"
 #include "screen/msgbox.h"
+#include "screen/overlay.h"
 #include "screen/page.h"
 #include "screen/progress.h"
 #include "screen/store.h"
 #include "vocab/dbfiles.h"
+#include "vocab/iconpred.h"
 #include "vocab/masking.h"
+#include "vocab/orvndl.h"
 
 namespace {
 
@@ -34,12 +39,13 @@ constexpr int LAST_ICONS_BIT = 4;
 VocabDialogRunner dialog_hook;
 
 int RunVocabularyBuilderFunction(int, int bExecute) {
-    if (bExecute) ShowVocabularyManagement(true);
+    if (bExecute) OpenVocabularyManagement();
     return 1;
 }
 
+// The PC dialog by the preference, except during the random-keys test and without a desktop to show it on.
 bool bWindowsStyle() {
-    return GetPreference(PREF_VOCAB_MANAGEMENT_WINDOWS_STYLE) &&
+    return GetPreference(PREF_VOCAB_MANAGEMENT_WINDOWS_STYLE) && test_mode != RANDOM_KEYS_TEST &&
            (dialog_hook || (plat::HasPlatformApp() && !plat::IsHeadless()));
 }
 
@@ -91,7 +97,7 @@ void SetVocabManagementDialogHook(VocabDialogRunner hook) {
 
 void ShowVocabularyManagement(bool bDeviceStyle) {
     pending_masking = status.VocabMasking;
-    masking_changed = 0;
+    masking_changed = mask_lists_unsaved;
     masking_cancelled = 0;
     if (bDeviceStyle || !bWindowsStyle()) {
         if (bMaskListsExist()) {
@@ -113,11 +119,35 @@ void ShowVocabularyManagement(bool bDeviceStyle) {
     CommitVocabularyManagement();
 }
 
-void CommitVocabularyManagement() {
-    if (masking_cancelled) {
-        FreeMaskLists();
+void OpenVocabularyManagement() {
+    if (status.NoIconTutor) {
+        DeviceMessageBox(MSGBOX_OK, FormatBoxText(TXT_NOT_AVAILABLE_FOR, CurrentAreaName().c_str()).c_str());
         return;
     }
+    if (status.ITManualUpd) {
+        if (DeviceMessageBox(MSGBOX_YES_NO,
+                             FormatBoxText(TXT_MUST_BE_TURNED_ON, TXT[TXT_TUTOR_AUTO_UPDATE]).c_str()) !=
+            MSGBOX_YES)
+            return;
+        status.ITManualUpd.SetClamped(0);
+    }
+    ShowVocabularyManagement();
+    // The vocabulary may have changed under the sequence or the prediction.
+    if (bIsCommMode()) {
+        act_row_drawn = 0;
+        ResetSequence(1, 1, 0);
+    } else {
+        ResetIconPrediction(0);
+    }
+}
+
+void CommitVocabularyManagement() {
+    if (masking_cancelled) {
+        // The moves stay in the lists for the next opening, still to be written.
+        mask_lists_unsaved = masking_changed;
+        return;
+    }
+    mask_lists_unsaved = 0;
     ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
     if (masking_changed) {
         ApplyMaskLists();

@@ -1,11 +1,13 @@
 // A text of the device text table filled in printf-style (pctools/).
 //
 //     ShowMessageBox(FormatText(TXT_WORDS_SAVED_TO, 12, path.c_str()), ...);
+//     DeviceMessageBox(MSGBOX_OK, FormatBoxText(TXT_NOT_AVAILABLE_FOR, area).c_str());
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+#include "base/popups.h"
 #include "base/txt.h"
 
 // The table's text textId with the arguments put in, whole.
@@ -17,4 +19,10 @@ std::string FormatText(int textId, Args... args) {
     std::snprintf(text.data(), text.size(), TXT[textId], args...);
     text.resize(size_t(length));
     return text;
+}
+
+// The same, cut to what a device message box holds (MAX_MSGBOX_LEN characters).
+template <class... Args>
+std::string FormatBoxText(int textId, Args... args) {
+    return FormatText(textId, args...).substr(0, MAX_MSGBOX_LEN);
 }

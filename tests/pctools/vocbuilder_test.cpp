@@ -215,7 +215,9 @@ TEST_F(VocabularyBuilderTest, TheMenusCancelLeavesTheDatabaseAsItWas) {
     EXPECT_EQ(device_.IdleStepsLeft(), 0u);
     EXPECT_EQ(Vocabulary(), before);
     EXPECT_EQ(status.VocabMasking, 0);
-    EXPECT_FALSE(bMaskListsExist()) << "the next opening shows the database again";
+    ASSERT_TRUE(bMaskListsExist()) << "the moves stay for the next opening";
+    EXPECT_TRUE(LBActiveSeqs.empty());
+    EXPECT_EQ(mask_lists_unsaved, 1);
 }
 
 TEST_F(VocabularyBuilderTest, ALoadedWordListLeavesOnlyItsWordsVisible) {

@@ -6,6 +6,12 @@
 
 #include <string>
 
+#include "base/fncodes.h"
+#include "base/function_table.h"
+#include "base/txt_ids.h"
+#include "pctools/prefs.h"
+#include "runtime/keyqueue.h"
+#include "screen/menu.h"
 #include "tests/pctools/mask_fixture.h"
 #include "tests/support/device_script.h"
 
@@ -29,7 +35,9 @@ protected:
     testsupport::CDeviceScript device_;
 };
 
-TEST_F(VocabManagementTest, CancelLeavesTheDatabaseAndTheNextOpeningAsTheyWere) {
+// Cancel leaves the database as it was; the moves stay in the lists, the next opening shows them, and its
+// "Save Mask Info" writes them even with no further move.
+TEST_F(VocabManagementTest, CancelKeepsTheMovesForTheNextOpeningWhichSavesThem) {
     const std::string before = Vocabulary();
     size_t visible = 0;
     SetVocabManagementDialogHook([&] {
@@ -43,13 +51,56 @@ TEST_F(VocabManagementTest, CancelLeavesTheDatabaseAndTheNextOpeningAsTheyWere) 
     ASSERT_GT(visible, 0u);
     EXPECT_EQ(Vocabulary(), before);
     EXPECT_EQ(status.VocabMasking, 0);
-    size_t visible_again = 0;
+    size_t visible_again = visible;
     SetVocabManagementDialogHook([&] {
         visible_again = LBActiveSeqs.size();
-        return 0;
+        pending_masking = 1;
+        return 1;
     });
     ShowVocabularyManagement();
-    EXPECT_EQ(visible_again, visible) << "the cancelled moves are not shown again";
+    EXPECT_EQ(visible_again, 0u) << "the cancelled moves are shown again";
+    EXPECT_NE(Vocabulary(), before) << "and saved";
+    EXPECT_EQ(status.VocabMasking, 1);
+}
+
+// Function code 207 takes the menu command's way: without the icon tutor "Not available for <area>"; with
+// its manual update the question to turn "Tutor Auto-Update" on, No ending, Yes turning it on and opening.
+TEST_F(VocabManagementTest, FunctionCode207ChecksTheIconTutorFirst) {
+    int opened = 0;
+    SetVocabManagementDialogHook([&] {
+        ++opened;
+        return 0;
+    });
+    if (!GetPreference(PREF_VOCAB_MANAGEMENT_WINDOWS_STYLE))
+        TogglePreference(PREF_VOCAB_MANAGEMENT_WINDOWS_STYLE);
+    const FunctionHandler builder = FindFunctionHandler(FN_VOCAB_ULARY_BUILDER_MENU);
+    ASSERT_NE(builder, nullptr);
+    const struct {
+        int no_tutor;
+        int manual_update;
+        int answer;
+        int opened;
+        int manual_update_after;
+    } cases[] = {
+        {1, 0, TXT_OK, 0, 0},
+        {0, 1, TXT_NO, 0, 1},
+        {0, 1, TXT_YES, 1, 0},
+    };
+    for (const auto& c : cases) {
+        opened = 0;
+        status.NoIconTutor.SetClamped(c.no_tutor);
+        status.ITManualUpd.SetClamped(c.manual_update);
+        bool asked = false;
+        device_.AtIdleWaits({[&, answer = c.answer] {
+            asked = true;
+            PushKeyEvent(FindMenuItemByLabel(answer), 1);
+        }});
+        builder(FN_VOCAB_ULARY_BUILDER_MENU, 1);
+        EXPECT_TRUE(asked) << c.no_tutor << c.manual_update;
+        EXPECT_EQ(opened, c.opened) << c.no_tutor << c.manual_update;
+        EXPECT_EQ(status.ITManualUpd, c.manual_update_after);
+    }
+    status.NoIconTutor.SetClamped(0);
 }
 
 TEST_F(VocabManagementTest, SavingHidesTheWordsAndShowingThemAgainRestoresEveryByte) {
