@@ -49,6 +49,7 @@
 #include "pctools/private/qtcaptions.h"
 #include "pctools/private/qtext.h"
 #include "pctools/private/qtkeypicture.h"
+#include "pctools/private/txtformat.h"
 #include "pctools/private/typeahead.h"
 #include "pctools/rtfwriter.h"
 #include "pctools/wordproc.h"
@@ -71,6 +72,7 @@
 #include "screen/activity.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
+#include "screen/msgbox.h"
 #include "screen/overlay.h"
 #include "screen/page.h"
 #include "screen/progress.h"
@@ -86,7 +88,6 @@ constexpr int IDM_COPY = 32709;
 constexpr int IDM_PASTE = 32710;
 constexpr int IDM_CLEAR = 32711;
 constexpr int IDM_SELECT_ALL = 32712;
-constexpr const char* NOT_AVAILABLE = "Not available for %s";
 constexpr int MAX_VOCABULARY_SEARCH_TEXT = 32;
 constexpr int MAX_SEARCH_MATCHES = 40;
 constexpr int LEFT_MARGIN_PX = 5;
@@ -140,12 +141,6 @@ bool bIsHeadless() {
 
 void ShowText(const std::string& text, const std::string& caption) {
     plat::ShowMessageBox(text, caption, plat::MB_OK | plat::MB_ICONINFORMATION);
-}
-
-std::string FormatWithText(const char* format, const std::string& value) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, value.c_str());
-    return text;
 }
 
 // The document's accelerator table: while the document has the focus these keys are its commands, and
@@ -791,7 +786,7 @@ void ShowDocument(bool bCaretToTop) {
 
 bool bSearchAllowed() {
     if (!status.NoZEPHSearch) return true;
-    plat::ShowMessageBox(FormatWithText(NOT_AVAILABLE, CurrentAreaName()), "", plat::MB_OK);
+    DeviceMessageBox(MSGBOX_OK, FormatBoxText(TXT_NOT_AVAILABLE_FOR, CurrentAreaName().c_str()).c_str());
     return false;
 }
 
@@ -896,6 +891,7 @@ void RunEditCommand(int command) {
             doc_edit->paste();
             break;
         case IDM_CLEAR: {
+            if (bIsFindDialogOpen()) break;  // Del belongs to the Find dialog's text then
             QTextCursor cursor = Cursor();
             if (!cursor.hasSelection())
                 cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);

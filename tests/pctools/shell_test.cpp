@@ -16,13 +16,16 @@
 #include "pctools/menucmds.h"
 #include "pctools/prefs.h"
 #include "pctools/wordproc.h"
+#include "pctools/wwidoc.h"
 #include "platform/filedialog.h"
 #include "platform/menubar.h"
 #include "platform/paths.h"
 #include "platform/pcdialogs.h"
 #include "platform/registry.h"
+#include "runtime/keyqueue.h"
 #include "screen/display.h"
 #include "screen/filebrws.h"
+#include "screen/menu.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 
@@ -103,6 +106,24 @@ TEST_F(ShellTest, WithOnlyTheDesktopOpenerEveryItemHasItsState) {
     EXPECT_GT(items, 40);
     for (int id : {IDM_WWI, IDM_VOCAB_SORT, IDM_OPEN, IDM_CORE_KEY_ASSIGNMENTS, IDM_LOOKUP_VOCABULARY})
         EXPECT_TRUE(plat::IsMenuItemEnabled(id)) << id;
+}
+
+// With the user area's search turned off, the vocabulary search and both vocabulary documents only say so
+// in a device message box ("Not available for <area>"), which the user closes with OK.
+TEST_F(ShellTest, WithoutTheSearchTheVocabularyCommandsOnlySaySo) {
+    testsupport::CDeviceScript device;
+    status.NoZEPHSearch.SetClamped(1);
+    for (int command : {IDM_LOOKUP_VOCABULARY, IDM_WWI, IDM_VOCAB_SORT}) {
+        bool told = false;
+        device.AtIdleWaits({[&told] {
+            told = true;
+            PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1);
+        }});
+        OnMenuCommand(command);
+        EXPECT_TRUE(told) << command;
+        EXPECT_EQ(bWwIWindowExists(), 0) << command;
+    }
+    EXPECT_TRUE(testsupport::GetShownBoxes().empty()) << "no PC box";
 }
 
 // Without a mail program the start says nothing: the user hears of it on trying to send (email_test).
