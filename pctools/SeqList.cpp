@@ -308,9 +308,8 @@ int ApplySequenceList(const char* name, std::string* pProblem) {
     const std::vector<std::string> sequences = ReadSequenceList(index, chunks);
     ProgressPopup popup(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
     FreeMaskLists();
-    BuildMaskItemLists(0);
-    HideAllItems(MASK_ORDER_WORDS);
-    WriteItemMasks();
+    for (const int area : {ORV_AREA, PAGE_AREA, ACT_AREA})
+        MaskAllRecords(area);
     SApplyCounts counts;
     for (const std::string& sequence : sequences)
         ApplyOneSequence(sequence, counts);

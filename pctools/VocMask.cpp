@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "base/Settings.h"
@@ -470,14 +469,25 @@ void DecideLinkRecords(int area, uint8_t kind, int (*isMasked)(int, int, int*)) 
 
 }  // namespace
 
+void MaskAllRecords(int area) {
+    // Icon sequences begin with an icon code below the first reference byte; page and activity key records
+    // with a number byte. The link, header and tool records begin above these.
+    // A record that says no word (a function key, a link) is judged by what it leads to, not by its bit:
+    // it keeps its bit.
+    const int first_bytes = area == ORV_AREA ? SEQ_PAGE_REF : NUMBER_BYTE_LIMIT;
+    char plain[PLAIN_TEXT_PROBE + 1];
+    for (int first = 0; first < first_bytes; ++first)
+        for (const std::string& key : FindDbKeysWithPrefix(area, std::string(1, char(first))))
+            if (ExtractPlainText(FetchMessage(area, key.data(), int(key.size()), nullptr).c_str(), plain,
+                                 PLAIN_TEXT_PROBE) > 0)
+                SetDbRecordMasked(area, key.data(), int(key.size()), 1);
+}
+
 void WriteItemMasks() {
-    std::unordered_set<std::string> shown;
+    for (const int area : {ORV_AREA, PAGE_AREA, ACT_AREA})
+        MaskAllRecords(area);
     for (const SeqMaskItem* item : LBActiveSeqs)
-        for (const std::string& id : GovernedRecords(item->sequence, item->length))
-            shown.insert(id);
-    for (const SeqMaskItem* item : all_items)
-        for (const std::string& id : GovernedRecords(item->sequence, item->length))
-            SetGovernedRecordMasked(id, shown.count(id) ? 0 : 1);
+        UnmaskSequenceRecords(item->sequence, item->length);
 }
 
 void UnmaskSequenceRecords(const uint8_t* sequence, int length) {

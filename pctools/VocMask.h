@@ -86,13 +86,15 @@ void HideAllItems(EMaskOrder order);
 std::string FoldedMaskText(const char* text);
 
 // Writes the lists into the database: status.VocabMasking := pending_masking when something is hidden
-// (else 0); the records the items govern (each item's core-run sequence record and the key record of its
-// last page or activity reference) masked unless a visible item governs them, in place; then every page
-// and activity decided by following its keys (with nothing hidden, every page and activity visible).
-// Records no item governs (sequences that say no word) keep their bits, so showing everything again gives
-// back the database as it was.
+// (else 0); every icon-sequence, page-key and activity-key record masked, then the records the visible
+// items govern (each item's core-run sequence record and the key record of its last page or activity
+// reference) unmasked, in place; then every page and activity decided by following its keys (with nothing
+// hidden, every page and activity visible). A record no visible item governs stays masked.
 void ApplyMaskLists();
-// The first step of ApplyMaskLists: the records the items govern, masked or unmasked by the lists.
+// Masks every record of an area that a word's sequence can name: area ORV_AREA the icon sequences, PAGE_AREA
+// and ACT_AREA the page and activity key records (not the link, header and tool records).
+void MaskAllRecords(int area);
+// The first step of ApplyMaskLists: every record masked, then the visible items' records unmasked.
 void WriteItemMasks();
 // Unmasks the records a sequence governs (a sequence list's entries).
 void UnmaskSequenceRecords(const uint8_t* sequence, int length);

@@ -130,7 +130,7 @@ TEST(MaskOrders, EveryOrderIsAStrictWeakOrderingOverRandomTexts) {
     }
 }
 
-TEST_F(MaskTest, HidingAWordAndAPagesOnlyWordMasksThemAndThePageShowingAllRestoresEveryByte) {
+TEST_F(MaskTest, HidingAWordAndAPagesOnlyWordMasksThemAndThePageShowingAllUnmasksThem) {
     SmallVocabulary();
     const std::string before = AreaBytes();
     ASSERT_EQ(BuildMaskItemLists(0), 1);
@@ -141,7 +141,7 @@ TEST_F(MaskTest, HidingAWordAndAPagesOnlyWordMasksThemAndThePageShowingAllRestor
     ApplyMaskLists();
     EXPECT_EQ(status.VocabMasking, 1);
     EXPECT_EQ(Masked(ORV_AREA, Key({3})), 1);           // apple
-    EXPECT_EQ(Masked(ORV_AREA, Key({5})), 1);           // the key that opens page 4: only hidden words
+    EXPECT_EQ(Masked(ORV_AREA, Key({5})), 0);           // the key that opens page 4 says no word itself
     EXPECT_EQ(Masked(PAGE_AREA, PageKey(4, 0x10)), 1);  // dog
     EXPECT_EQ(Masked(PAGE_AREA, PageRecord(4)), 1);     // every key of page 4 hidden
     EXPECT_EQ(Masked(PAGE_AREA, PageRecord(5)), 0);     // page 5 keeps a visible word
@@ -153,6 +153,32 @@ TEST_F(MaskTest, HidingAWordAndAPagesOnlyWordMasksThemAndThePageShowingAllRestor
     ApplyMaskLists();
     EXPECT_EQ(status.VocabMasking, 0) << "nothing hidden: masking off whatever was chosen";
     EXPECT_EQ(AreaBytes(), before);
+}
+
+// Saving masks every icon-sequence, page-key and activity-key record that says a word first: one that no
+// visible word governs (a word on a page nothing opens, on an activity key) stays masked. A key that says no
+// word keeps its bit: the device judges it by what it leads to. The link records stay out.
+TEST_F(MaskTest, RecordsOfWordsNoVisibleItemGovernsAreMaskedToo) {
+    SmallVocabulary();
+    StoreWord({9}, "\xA4\x5D");                 // a function key: no word
+    Store(PAGE_AREA, PageKey(7, 0x21), "owl");  // a page nothing opens: not in the tutor
+    Store(ACT_AREA, std::string{1, 0, 0, 2}, "kite");
+    ASSERT_EQ(BuildMaskItemLists(0), 1);
+    HideText("apple");
+    pending_masking = 1;
+    ApplyMaskLists();
+    const struct {
+        int area;
+        std::string key;
+        int masked;
+    } cases[] = {
+        {PAGE_AREA, PageKey(7, 0x21), 1}, {ACT_AREA, std::string{1, 0, 0, 2}, 1},
+        {ORV_AREA, Key({9}), 0},          {ORV_AREA, Key({3}), 1},
+        {ORV_AREA, Key({6}), 0},          {PAGE_AREA, PageKey(5, 0x20), 0},
+        {PAGE_AREA, PageRecord(5), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Masked(c.area, c.key), c.masked) << c.area << " " << int(uint8_t(c.key[0]));
 }
 
 TEST(ExtractPlainText, GivesTheSpelledTextWithoutCodesSpansAndTrailingMarks) {

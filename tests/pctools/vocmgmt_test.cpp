@@ -103,7 +103,9 @@ TEST_F(VocabManagementTest, FunctionCode207ChecksTheIconTutorFirst) {
     status.NoIconTutor.SetClamped(0);
 }
 
-TEST_F(VocabManagementTest, SavingHidesTheWordsAndShowingThemAgainRestoresEveryByte) {
+// Showing everything again unmasks every word's records (the records no word governs stay masked: with
+// nothing hidden masking is off).
+TEST_F(VocabManagementTest, SavingHidesTheWordsAndShowingThemAgainUnmasksThem) {
     const std::string before = Vocabulary();
     SetVocabManagementDialogHook([] {
         MoveMaskItems(1, {0, 1}, GetVocabOrder());
@@ -124,7 +126,17 @@ TEST_F(VocabManagementTest, SavingHidesTheWordsAndShowingThemAgainRestoresEveryB
     });
     ShowVocabularyManagement();
     EXPECT_EQ(status.VocabMasking, 0);
-    EXPECT_EQ(Vocabulary(), before);
+    int masked_items = 0;
+    for (const SeqMaskItem* item : all_items) {
+        int area = 0, key_length = 0;
+        char key[DB_MAX_KEY];
+        ASSERT_TRUE(GetFinalRecordKey(item->sequence, item->length, &area, key, &key_length));
+        int masked = 0;
+        FetchDbRecord(area, key, key_length, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      &masked);
+        masked_items += masked;
+    }
+    EXPECT_EQ(masked_items, 0);
 }
 
 TEST_F(VocabManagementTest, EnablingMaskingWithWordsHiddenNeedsNoRewrite) {
