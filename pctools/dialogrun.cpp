@@ -79,6 +79,10 @@ public:
         const QAbstractButton* button = ButtonNamed(text);
         return button && button->isEnabled();
     }
+    bool bIsShown(const std::string& text) const override {
+        const QAbstractButton* button = ButtonNamed(text);
+        return button && !button->isHidden();
+    }
     void Accept() override { m_dialog.accept(); }
     void Reject() override { m_dialog.reject(); }
 

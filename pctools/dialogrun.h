@@ -36,8 +36,9 @@ public:
     virtual void SelectChoice(int row) = 0;
     // Clicks the button (push, radio or check button) with this text; false when there is none.
     virtual bool Click(const std::string& text) = 0;
-    // False when the button with this text is greyed (or missing).
+    // False when the button with this text is greyed (or missing); hidden (or missing).
     virtual bool bIsEnabled(const std::string& text) const = 0;
+    virtual bool bIsShown(const std::string& text) const = 0;
     virtual void Accept() = 0;
     virtual void Reject() = 0;
 };

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "base/GlobalSettings.h"
@@ -26,6 +28,7 @@
 #include "pctools/private/qtcaptions.h"
 #include "pctools/private/qtext.h"
 #include "pctools/private/txtformat.h"
+#include "pctools/vocmgmt.h"
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "screen/overlay.h"
@@ -121,12 +124,111 @@ bool SaveVisibleListWithDialog() {
     return ExecDialog(dialog) == QDialog::Accepted;
 }
 
+bool ChooseListToUse(SChosenList* choice) {
+    const SDialogCaptions captions = LocalizeWordListsDialog();
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(Caption(captions, DLG_TITLE));
+    auto* word_lists = new QRadioButton(Caption(captions, IDC_WORD_LIST), &dialog);
+    auto* sequence_lists = new QRadioButton(Caption(captions, IDC_SEQUENCE_LIST), &dialog);
+    word_lists->setChecked(true);
+    auto* names = new QListWidget(&dialog);
+    std::vector<QPushButton*> list_buttons;  // Load, Merge, Delete and Backup: greyed without a list
+    QPushButton* backup = nullptr;
+    const auto enable = [&] {
+        for (QPushButton* button : list_buttons)
+            button->setEnabled(names->count() > 0);
+    };
+    const auto fill = [&] {
+        names->clear();
+        const bool words = word_lists->isChecked();
+        for (const std::string& name :
+             words ? FindWordListNames(std::string(WORD_LIST_FOLDER) + "*.*") : ListSequenceLists())
+            names->addItem(ToQ(name));
+        if (names->count() > 0) names->setCurrentRow(0);
+        backup->setVisible(words);
+        enable();
+    };
+    const auto chosen = [&] {
+        return names->currentItem() ? FromQ(names->currentItem()->text()) : std::string();
+    };
+    const auto use = [&](bool bMerge) {
+        if (chosen().empty()) return;
+        *choice = {word_lists->isChecked(), bMerge, chosen()};
+        dialog.accept();
+    };
+    const auto remove = [&] {
+        const std::string name = chosen();
+        if (name.empty()) return;
+        const bool words = word_lists->isChecked();
+        if (ShowMessageBox(FormatText(TXT_ARE_YOU_SURE_YOU_WANT_TO_PERMANENTLY, name.c_str()),
+                           TXT[words ? TXT_DELETE_WORD_LIST : TXT_DELETE_SEQUENCE_LIST],
+                           plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
+            return;
+        if (!(words ? DeleteWordList(name) : DeleteSequenceList(name))) return;
+        // The entry leaves the list; the next one (or the first) is chosen.
+        const int row = names->currentRow();
+        delete names->takeItem(row);
+        if (names->count() > 0) names->setCurrentRow(std::min(row, names->count() - 1));
+        enable();
+    };
+    const auto back_up = [&] {
+        const std::string name = chosen();
+        if (name.empty() || !word_lists->isChecked()) return;
+        const plat::SSaveFileRequest request{TXT[TXT_BACKUP_LIST],
+                                             {{TXT[TXT_TEXT_FILES], "*.txt"}, {TXT[TXT_ALL_FILES], "*.*"}},
+                                             "txt",
+                                             "",
+                                             name + ".txt"};
+        std::string path;
+        if (plat::AskSaveFileName(request, &path)) BackupWordList(name, path);
+    };
+    QObject::connect(word_lists, &QRadioButton::toggled, &dialog, [&fill](bool) { fill(); });
+    auto* buttons = new QHBoxLayout;
+    const struct {
+        int control;
+        std::function<void()> action;
+    } actions[] = {{IDC_LOAD_LIST, [&] { use(false); }},
+                   {IDC_MERGE_LIST, [&] { use(true); }},
+                   {IDC_DELETE_LIST, remove},
+                   {IDC_BACKUP_LIST, back_up},
+                   {IDC_CANCEL, [&] { dialog.reject(); }}};
+    for (const auto& action : actions) {
+        auto* push = new QPushButton(Caption(captions, action.control), &dialog);
+        QObject::connect(push, &QPushButton::clicked, &dialog, action.action);
+        buttons->addWidget(push);
+        if (action.control != IDC_CANCEL) list_buttons.push_back(push);
+        if (action.control == IDC_BACKUP_LIST) backup = push;
+    }
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(word_lists);
+    layout->addWidget(sequence_lists);
+    layout->addWidget(new QLabel(Caption(captions, IDC_LIST_LABEL), &dialog));
+    layout->addWidget(names);
+    layout->addLayout(buttons);
+    fill();
+    return ExecDialog(dialog) == QDialog::Accepted;
+}
+
+void UseChosenList(const SChosenList& choice) {
+    SetVocabOrder(MASK_ORDER_WORDS);
+    if (choice.bWordList) {
+        const SWordListLoad loaded = LoadWordListIntoMask(choice.name, choice.bMerge, MASK_ORDER_WORDS);
+        if (loaded.bCapped) TellTooManyWords();
+        if (!loaded.not_found.empty()) ShowWordsNotFound(choice.name, loaded);
+    } else if (LoadSequenceListIntoMask(choice.name, choice.bMerge, MASK_ORDER_WORDS).bOutOfDate) {
+        ShowMessageBox(FormatText(TXT_SEQUENCE_LIST_IS_OUT, choice.name.c_str(), CurrentAreaName().c_str()),
+                       NO_CAPTION, plat::MB_OK);
+    }
+    masking_changed = 1;
+}
+
 void ShowWordsNotFound(const std::string& list, const SWordListLoad& loaded) {
     const SDialogCaptions captions = LocalizeWordListWordsDialog(int(loaded.not_found.size()), loaded.words);
     QDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(Caption(captions, DLG_TITLE));
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(Caption(captions, IDC_WORDS_NOT_FOUND), &dialog));
+    layout->addWidget(new QLabel("Words Not Found", &dialog));
     auto* words = new QListWidget(&dialog);
     for (const std::string& word : loaded.not_found)
         words->addItem(ToQ(word));

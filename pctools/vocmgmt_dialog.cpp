@@ -6,15 +6,12 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
-#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,40 +19,28 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
-#include "base/GlobalSettings.h"
 #include "base/txt.h"
 #include "pctools/ATtools.h"
-#include "pctools/SeqList.h"
 #include "pctools/VocList.h"
 #include "pctools/VocMaskDraw.h"
 #include "pctools/listdialogs.h"
 #include "pctools/localize.h"
 #include "pctools/private/qtcaptions.h"
 #include "pctools/private/qtext.h"
+#include "pctools/private/txtformat.h"
 #include "pctools/vocmgmt.h"
 #include "platform/app.h"
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
-#include "screen/overlay.h"
-#include "vocab/dbfiles.h"
 
 namespace {
-
-std::string Format(const char* format, const std::string& a, const std::string& b = "") {
-    char text[512];
-    std::snprintf(text, sizeof text, format, a.c_str(), b.c_str());
-    return text;
-}
-
-const char* const TOO_MANY_WORDS = "For best results word lists should contain 1000 or fewer words.";
 
 // A picture of the device screen's colours (0x00BBGGRR) for Qt.
 QImage ToQImage(const plat::CSurface& surface) {
@@ -352,90 +337,27 @@ SDialogCaptions CVocabDialog::Captions() const {
                                            GetVocabOrder() == MASK_ORDER_LAST_ICONS);
 }
 
-// "Word/Sequence Lists": choose a word list or a sequence list to load, merge, delete or back up.
+// "Word/Sequence Lists": a saved list loaded or merged, in word order; a merge keeps what each list had
+// selected.
 void CVocabDialog::UseLists() {
-    const SDialogCaptions captions = LocalizeWordListsDialog();
-    QDialog lists(&m_dialog);
-    lists.setWindowTitle(Caption(captions, DLG_TITLE));
-    auto* word_lists = new QRadioButton(Caption(captions, IDC_WORD_LIST), &lists);
-    auto* sequence_lists = new QRadioButton(Caption(captions, IDC_SEQUENCE_LIST), &lists);
-    word_lists->setChecked(true);
-    auto* names = new QListWidget(&lists);
-    auto fill = [&] {
-        names->clear();
-        std::vector<std::string> found = word_lists->isChecked()
-                                             ? FindWordListNames(std::string(WORD_LIST_FOLDER) + "*.*")
-                                             : ListSequenceLists();
-        for (const std::string& name : found)
-            names->addItem(ToQ(name));
-        if (names->count() > 0) names->setCurrentRow(0);
-    };
-    QObject::connect(word_lists, &QRadioButton::toggled, fill);
-    auto chosen = [&] { return names->currentItem() ? FromQ(names->currentItem()->text()) : std::string(); };
-    auto load = [&](int bMerge) {
-        const std::string name = chosen();
-        if (name.empty()) return;
-        lists.accept();
-        if (word_lists->isChecked()) {
-            const SWordListLoad loaded = LoadWordListIntoMask(name, bMerge, GetVocabOrder());
-            if (loaded.bCapped)
-                ShowMessageBox(TOO_MANY_WORDS, TXT[TXT_WORD_LIST_WORDS], plat::MB_ICONINFORMATION);
-            if (!loaded.not_found.empty()) ShowWordsNotFound(name, loaded);
-        } else if (LoadSequenceListIntoMask(name, bMerge, GetVocabOrder()).bOutOfDate) {
-            char area[AREA_NAME_LEN + 1];
-            GetAreaName(global_settings.Area, area);
-            ShowMessageBox(Format("Sequence List %s is out of date for %s", name, area), "", plat::MB_OK);
-        }
-        masking_changed = 1;
-        Reload();
-    };
-    auto remove = [&] {
-        const std::string name = chosen();
-        if (name.empty()) return;
-        const bool words = word_lists->isChecked();
-        if (ShowMessageBox(Format("Are you sure you want to permanently delete %s?", name),
-                           words ? "Delete Word List" : "Delete Sequence List",
-                           plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
-            return;
-        if (words ? DeleteWordList(name) : DeleteSequenceList(name)) fill();
-    };
-    auto backup = [&] {
-        const std::string name = chosen();
-        if (name.empty() || !word_lists->isChecked()) return;
-        const plat::SSaveFileRequest request{
-            "Backup List", {{"Text Files", "*.txt"}, {"All Files", "*.*"}}, "txt", "", name + ".txt"};
-        std::string path;
-        if (!plat::AskSaveFileName(request, &path)) return;
-        BackupWordList(name, path);
-    };
-    auto* buttons = new QHBoxLayout;
-    const struct {
-        int control;
-        std::function<void()> action;
-    } actions[] = {{IDC_LOAD_LIST, [&] { load(0); }},
-                   {IDC_MERGE_LIST, [&] { load(1); }},
-                   {IDC_DELETE_LIST, remove},
-                   {IDC_BACKUP_LIST, backup},
-                   {IDC_CANCEL, [&] { lists.reject(); }}};
-    for (const auto& action : actions) {
-        auto* push = new QPushButton(Caption(captions, action.control), &lists);
-        QObject::connect(push, &QPushButton::clicked, action.action);
-        buttons->addWidget(push);
-    }
-    auto* layout = new QVBoxLayout(&lists);
-    layout->addWidget(word_lists);
-    layout->addWidget(sequence_lists);
-    layout->addWidget(new QLabel(Caption(captions, IDC_LIST_LABEL), &lists));
-    layout->addWidget(names);
-    layout->addLayout(buttons);
-    fill();
-    lists.exec();
+    SChosenList choice;
+    if (!ChooseListToUse(&choice)) return;
+    const SeqMaskItem* visible = m_visible_model->ItemAt(m_visible_view->currentIndex().row());
+    const SeqMaskItem* hidden = m_hidden_model->ItemAt(m_hidden_view->currentIndex().row());
+    UseChosenList(choice);
+    Reload();
+    const int visible_row = choice.bMerge ? m_visible_model->RowOf(visible) : -1;
+    const int hidden_row = choice.bMerge ? std::max(0, m_hidden_model->RowOf(hidden)) : 0;
+    if (visible_row >= 0) m_visible_view->setCurrentIndex(m_visible_model->index(visible_row, 0));
+    if (m_hidden_model->rowCount({}) > 0)
+        m_hidden_view->setCurrentIndex(m_hidden_model->index(hidden_row, 0));
 }
 
 // "Import New List...": each chosen text file becomes a word list under a name the user gives.
 void CVocabDialog::ImportLists() {
     std::vector<std::string> paths;
-    if (!plat::AskOpenFileNames({"Choose Word List file to import", {{"Text Files", "*.txt"}}, ""}, &paths))
+    if (!plat::AskOpenFileNames({TXT[TXT_CHOOSE_WORD_LIST_FILE], {{TXT[TXT_TEXT_FILES], "*.txt"}}, ""},
+                                &paths))
         return;
     for (const std::string& path : paths) {
         std::string name =
@@ -451,12 +373,12 @@ void CVocabDialog::ImportLists() {
             name = StripListExtension(FromQ(ask.textValue()));
             if (!bIsValidListName(name)) continue;
             if (bWordListExists(name) &&
-                ShowMessageBox(
-                    Format("Word list %s already exists.  Do you want to replace it?", WordListPath(name)),
-                    "", plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
+                ShowMessageBox(FormatText(TXT_WORD_LIST_ALREADY_EXISTS, WordListPath(name).c_str()), "",
+                               plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
                 continue;
             if (ImportWordListFile(path, name).bCapped)
-                ShowMessageBox(TOO_MANY_WORDS, TXT[TXT_WORD_LIST_WORDS], plat::MB_ICONINFORMATION);
+                ShowMessageBox(FormatText(TXT_FOR_BEST_RESULTS_WORD, MAX_LIST_WORDS),
+                               TXT[TXT_WORD_LIST_WORDS], plat::MB_ICONINFORMATION);
             break;
         }
     }

@@ -11,6 +11,7 @@
 #include "pctools/listdialogs.h"
 #include "pctools/localize.h"
 #include "pctools/prefs.h"
+#include "pctools/vocmgmt.h"
 #include "pctools/wwibyicon.h"
 #include "pctools/wwidefs.h"
 #include "pctools/wwidoc.h"
@@ -101,6 +102,60 @@ TEST_F(SaveListTest, SaveListStaysOpenUntilItSaved) {
     EXPECT_FALSE(SaveVisibleListWithDialog());
     SetDialogDriver([](CShownDialog& dialog) { EXPECT_TRUE(dialog.Click("Cancel")); });
     EXPECT_FALSE(SaveVisibleListWithDialog());
+}
+
+// "Word/Sequence Lists": the lists of the kind chosen; without one the list buttons are greyed, and
+// "Backup List" shows for word lists only. A deleted list leaves the dialog's list; Load and Merge hand the
+// chosen list back, and using it shows the lists in word order.
+TEST_F(SaveListTest, WordSequenceListsGreyTheirButtonsWithoutAList) {
+    struct SSeen {
+        std::vector<std::string> lists;
+        bool load = false;
+        bool backup_shown = false;
+    };
+    std::vector<SSeen> seen;
+    const auto look = [&seen](CShownDialog& dialog) {
+        seen.push_back({dialog.ListItems(), dialog.bIsEnabled("&Load List"), dialog.bIsShown("Backup List")});
+    };
+    SetDialogDriver([&](CShownDialog& dialog) {
+        look(dialog);
+        EXPECT_TRUE(dialog.Click("Choose Sequence List"));
+        look(dialog);
+        EXPECT_TRUE(dialog.Click("Choose Word List"));
+        EXPECT_TRUE(dialog.Click("&Delete List"));
+        look(dialog);
+        EXPECT_TRUE(dialog.Click("Exit"));
+    });
+    testsupport::ScriptAnswers({plat::IDYES});
+    SChosenList choice;
+    EXPECT_FALSE(ChooseListToUse(&choice));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].lists, std::vector<std::string>{"Food"});
+    EXPECT_TRUE(seen[0].load);
+    EXPECT_TRUE(seen[0].backup_shown);
+    EXPECT_TRUE(seen[1].lists.empty()) << "no sequence list";
+    EXPECT_FALSE(seen[1].load);
+    EXPECT_FALSE(seen[1].backup_shown);
+    EXPECT_TRUE(seen[2].lists.empty()) << "deleted";
+    EXPECT_FALSE(seen[2].load);
+    EXPECT_FALSE(testsupport::DataFileExists("WordLists\\Food.txt"));
+    ASSERT_EQ(testsupport::GetShownBoxes().size(), 1u);
+    EXPECT_EQ(testsupport::GetShownBoxes()[0].text, "Are you sure you want to permanently delete Food?");
+    EXPECT_EQ(testsupport::GetShownBoxes()[0].title, "Delete Word List");
+
+    ASSERT_TRUE(testsupport::WriteDataFile("WordLists\\Pets.txt", "dog\r\ncat\r\n"));
+    SetDialogDriver([](CShownDialog& dialog) { EXPECT_TRUE(dialog.Click("&Merge List")); });
+    ASSERT_TRUE(ChooseListToUse(&choice));
+    EXPECT_TRUE(choice.bWordList);
+    EXPECT_TRUE(choice.bMerge);
+    EXPECT_EQ(choice.name, "Pets");
+    SetVocabOrder(MASK_ORDER_LAST_ICONS);
+    HideAllItems(MASK_ORDER_LAST_ICONS);
+    masking_changed = 0;
+    UseChosenList(choice);
+    EXPECT_EQ(GetVocabOrder(), MASK_ORDER_WORDS);
+    EXPECT_EQ(Texts(LBActiveSeqs), (std::vector<std::string>{"cat", "dog"}));
+    EXPECT_EQ(masking_changed, 1);
 }
 
 // "Word List Words": the words no visible item says, counted against the list; "Save" writes them to the
