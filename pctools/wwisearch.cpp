@@ -155,8 +155,18 @@ std::string LowerCase(std::string_view text) {
     return out;
 }
 
-int CountItems(const SSequenceDescription& description) {
-    return int(description.items.size());
+// The bytes of the step a byte begins.
+size_t StepBytes(uint8_t b) {
+    return bIsPageStep(b) || bIsActivityStep(b) ? size_t(KEY_STEP_BYTES) : 1;
+}
+
+// The steps of a stored sequence: a core icon or a tool is one, a page or activity key (four bytes) one.
+int CountSequenceItems(std::string_view sequence) {
+    int steps = 0;
+    for (size_t i = 0; i < sequence.size(); ++steps) {
+        i += StepBytes(uint8_t(sequence[i]));
+    }
+    return steps;
 }
 
 }  // namespace
@@ -263,8 +273,7 @@ std::string GetSequenceWordText(std::string_view sequence) {
     size_t last_step = 0;
     for (size_t i = 0; i < sequence.size();) {
         last_step = i;
-        const auto b = uint8_t(sequence[i]);
-        i += bIsPageStep(b) || bIsActivityStep(b) ? size_t(KEY_STEP_BYTES) : 1;
+        i += StepBytes(uint8_t(sequence[i]));
         if (i > sequence.size()) return {};
     }
     std::optional<SDbRecordCopy> end;
@@ -439,8 +448,9 @@ std::vector<SSequenceDescription> CollectSequenceChoices(std::string_view text,
         if (DescribeSequence(sequence, word, options, &description) && !description.items.empty())
             choices.push_back(std::move(description));
     }
-    std::stable_sort(choices.begin(), choices.end(),
-                     [](const auto& a, const auto& b) { return CountItems(a) < CountItems(b); });
+    std::stable_sort(choices.begin(), choices.end(), [](const auto& a, const auto& b) {
+        return CountSequenceItems(a.sequence) < CountSequenceItems(b.sequence);
+    });
     return choices;
 }
 

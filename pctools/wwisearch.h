@@ -95,8 +95,8 @@ bool DescribeSequence(std::string_view sequence, std::string_view text, const SL
                       SSequenceDescription* description);
 // Whether a word has at least one usable sequence (typed mode) or is stored at all (else).
 bool LookUpWord(std::string_view text, const SLookupOptions& options);
-// The usable sequences of a word (at most SEARCH_MAX_CHOICES examined), fewest items first (equal counts
-// keep their stored order).
+// The usable sequences of a word (at most SEARCH_MAX_CHOICES examined), fewest steps first (a page or
+// activity key is one step, the MORE steps before it none; equal counts keep their stored order).
 std::vector<SSequenceDescription> CollectSequenceChoices(std::string_view text,
                                                          const SLookupOptions& options);
 // The spelled text of a message: its plain characters, function items left out.

@@ -126,6 +126,21 @@ TEST_F(SearchTest, AnActivityKeyOnALaterFrameIsReachedThroughMoreSteps) {
         << "frame 1 has no MORE key; frame 0 has one";
 }
 
+// The choices are ordered by the steps of their sequences: an activity key counts once, however many MORE
+// steps are drawn before it.
+TEST_F(SearchTest, ChoicesAreOrderedByStepsNotByDrawnKeys) {
+    Store(ACT_AREA, std::string{char(40), 0, 0, 3}, "\xA4\x2C");  // MORE-ITEMS on frames 0 and 1
+    Store(ACT_AREA, std::string{char(40), 0, 1, 3}, "\xA4\x2C");
+    Store(ACT_AREA, std::string{char(40), 0, 2, 1}, "kite ");
+    Store(ORV_AREA, "\x11\x12", "kite ");
+    orv_area_dirty = act_area_dirty = 0;
+    ASSERT_EQ(BuildSearchDatabase(nullptr), 1);
+    const std::vector<SSequenceDescription> choices = CollectSequenceChoices("kite ", SLookupOptions{});
+    ASSERT_EQ(choices.size(), 2u);
+    EXPECT_EQ(Codes(choices[0]), "ref ref ref ") << "two MORE steps and the key: one step";
+    EXPECT_EQ(Codes(choices[1]), "17 18 ");
+}
+
 TEST_F(SearchTest, SequencesLongerThanTheDatabaseTakesAreNotUsable) {
     SSequenceDescription description;
     EXPECT_TRUE(DescribeSequence(std::string(5, '\x02'), "",
