@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -21,6 +20,7 @@
 #include "pctools/graphics.h"
 #include "pctools/localize.h"
 #include "pctools/prefs.h"
+#include "pctools/private/dialogrun.h"
 #include "pctools/private/qtcaptions.h"
 #include "pctools/private/qtkeypicture.h"
 #include "pctools/wordproc.h"
@@ -129,6 +129,8 @@ public:
         settings_layout->addLayout(sides);
         if (bPreferences) AddProgramChoices(layout);
         QDialogButtonBox* buttons = CaptionedButtons(m_captions);
+        // The set-up's "Advanced..." has no action: it shows greyed.
+        if (!bPreferences) buttons->addButton("Advanced...", QDialogButtonBox::ActionRole)->setEnabled(false);
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         layout->addWidget(buttons);
@@ -261,9 +263,9 @@ private:
 }  // namespace
 
 bool ShowSettingsDialog(bool bPreferences) {
-    if (QGuiApplication::platformName() == "offscreen") return false;
+    if (!bCanRunDialogs()) return false;
     CSettingsDialog dialog(bPreferences);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (ExecDialog(dialog) != QDialog::Accepted) return false;
     dialog.Store();
     return true;
 }

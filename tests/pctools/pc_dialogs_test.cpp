@@ -15,6 +15,7 @@
 #include "pctools/wwibyicon.h"
 #include "pctools/wwidefs.h"
 #include "pctools/wwidoc.h"
+#include "pctools/wwisetup.h"
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "screen/progress.h"
@@ -192,6 +193,22 @@ TEST_F(PcDialogsTest, WordListWordsListsTheWordsNotFoundAndSavesThemOnce) {
     const std::string written = testsupport::ReadHostBytes(saved);
     EXPECT_NE(written.find("kiwi"), std::string::npos);
     EXPECT_NE(written.find("fig"), std::string::npos);
+}
+
+// The Ruzod uver Ivero set-up dialog has an "Advanced..." button, without an action, so greyed; the
+// Preferences dialog has none.
+TEST_F(PcDialogsTest, OnlyTheSetUpDialogHasAGreyedAdvancedButton) {
+    for (const bool preferences : {false, true}) {
+        bool shown = !preferences, enabled = true;
+        SetDialogDriver([&](CShownDialog& dialog) {
+            shown = dialog.bIsShown("Advanced...");
+            enabled = dialog.bIsEnabled("Advanced...");
+            dialog.Reject();
+        });
+        EXPECT_FALSE(ShowSettingsDialog(preferences));
+        EXPECT_EQ(shown, !preferences) << preferences;
+        EXPECT_FALSE(enabled) << preferences;
+    }
 }
 
 struct SOffered {
