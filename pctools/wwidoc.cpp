@@ -678,7 +678,7 @@ bool ShowSetupDialog() {
 
 void SetEmulatorItemText(bool shown) {
     plat::SetMenuItemText(IDM_VOCAB_DISPLAY,
-                          shown ? "Return to &Emulator\tF2" : "Go to &Vocabulary Display\tF2");
+                          TXT[shown ? TXT_RETURN_TO_EMULATOR_F2 : TXT_GO_TO_VOCABULARY_DISPLAY]);
 }
 
 void HideDocumentWindow() {

@@ -20,6 +20,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "screen/filebrws.h"
 #include "speech/Digspch.h"
 #include "speech/speech.h"
 
@@ -29,8 +30,6 @@ constexpr int MAX_CORE_SOUND_ICONS = 5;
 constexpr int BUTTON_REFRESH_MS = 100;
 
 std::vector<SSoundEntry> sound_list;
-// The folder the last recording was saved to in this run.
-std::string recent_sound_folder;
 
 std::string RecordingPath(const SSoundEntry& entry) {
     return BuildRecordingPath(entry.codes.data(), int(entry.codes.size()), entry.kind, 0);
@@ -106,10 +105,10 @@ bool SaveSoundFile(int index) {
     request.filters = {{"WAV Files", "*.wav"}};
     request.default_extension = "wav";
     request.default_name = "*.wav";
-    request.start_folder = recent_sound_folder.empty() ? GetMyDocsDir() : recent_sound_folder;
+    request.start_folder = GetRecentFolder(RECENT_FOLDER_SOUNDS);
     std::string target;
     if (!plat::AskSaveFileName(request, &target)) return false;
-    recent_sound_folder = FolderOf(target);
+    SetRecentFolder(RECENT_FOLDER_SOUNDS, FolderOf(target));
     std::string bytes;
     const std::string source = plat::ResolvePathOrEmpty(RecordingPath(sound_list[size_t(index)]));
     if (source.empty() || !plat::ReadHostFile(source, bytes, size_t(64) << 20) ||

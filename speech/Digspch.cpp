@@ -22,6 +22,7 @@
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/sync.h"
 #include "runtime/globals.h"
@@ -440,7 +441,11 @@ void SpeakKeyRecording(int code) {
 }
 
 int RecordKeySound(int code) {
-    if (status.UseKeyRelease) DeviceMessageBox(MSGBOX_OK, TXT[TXT_IN_ORDER_TO_RECORD]);
+    if (status.UseKeyRelease) {
+        // Keys taken on release cannot be held to record: the key's timer stops and the PC tells why.
+        input_hooks.stop_key_timer();
+        ShowPcMessageBox(TXT[TXT_IN_ORDER_TO_RECORD], "", plat::MB_OK | plat::MB_ICONINFORMATION);
+    }
     if (bRandomKeysTest() || !CheckFreeMemory()) return 0;
     const char key = char(code);
     const std::string path = BuildRecordingPath(&key, 1, 'E', 0);

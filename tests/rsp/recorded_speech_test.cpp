@@ -21,6 +21,7 @@
 #include "base/msgtext.h"
 #include "platform/audio.h"
 #include "platform/filedialog.h"
+#include "platform/msgbox.h"
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
@@ -264,6 +265,29 @@ TEST_F(RecordedSpeechTest, ReleasingBeforeAnythingWasCapturedKeepsTheOldRecordin
     plat::SelectAudioBackend("null:driven");  // no sound arrives before the release
     EXPECT_EQ(RecordKeySound(0x2A), 0);
     EXPECT_EQ(testsupport::ReadDataFile("RSP\\E2A.WAV"), "old");
+}
+
+// Keys taken on release cannot be held to record: the key's timer stops, then a PC message box says to
+// activate keys when pushed.
+TEST_F(RecordedSpeechTest, WithKeysTakenOnReleaseThePcSaysHowToRecord) {
+    testsupport::CDeviceScript device;
+    static size_t boxes_when_timer_stopped = 99;
+    SetRecordingInputHooks({[] { return 0; }, [] { return 0x2A | KEY_RELEASE; },
+                            [] {
+                                if (boxes_when_timer_stopped == 99)
+                                    boxes_when_timer_stopped = testsupport::GetShownBoxes().size();
+                            },
+                            [] { return false; }});
+    plat::SelectAudioBackend("null:driven");
+    testsupport::ScriptAnswers({plat::IDOK});
+    status.UseKeyRelease.SetClamped(1);
+    RecordKeySound(0x2A);
+    status.UseKeyRelease.SetClamped(0);
+    EXPECT_EQ(boxes_when_timer_stopped, 0u) << "the timer stops first";
+    ASSERT_EQ(testsupport::GetShownBoxes().size(), 1u);
+    EXPECT_EQ(testsupport::GetShownBoxes()[0].text,
+              "In order to record, please change the setting in the Access Method Menu to Activate Key When "
+              "Pushed");
 }
 
 TEST_F(RecordedSpeechTest, ImportedFilesPlayAsTheKeysRecording) {
