@@ -19,6 +19,10 @@
 namespace {
 
 constexpr int HIDDEN_KEY_PALETTE_INDEX = 7;
+// The icon preview: the middle picture size (74 x 62), as the keys of layout 1 show it.
+constexpr int ICON_PREVIEW_WIDTH = 74;
+constexpr int ICON_PREVIEW_HEIGHT = 62;
+constexpr int PREVIEW_KEY_TYPE = 1;
 // The picture is drawn this far from the corner: a key at (0, 0) would be placed by its row and column.
 constexpr int DRAW_OFFSET_PX = 1;
 
@@ -224,7 +228,19 @@ std::string KeyPictureId(const KeyDef& key, const SKeyPictureStyle& style) {
 }
 
 QImage KeyPictureImage(const KeyDef& key, const SKeyPictureStyle& style) {
-    const plat::CSurface surface = DrawKeyPicture(key, style);
+    return SurfaceImage(DrawKeyPicture(key, style));
+}
+
+QImage IconPreviewImage(const char* iconName, int paletteIndex) {
+    plat::CSurface surface(ICON_PREVIEW_WIDTH, ICON_PREVIEW_HEIGHT, plat::EPixelFormat::RGB_32);
+    plat::CDeviceContext dc(&surface);
+    const plat::COLORREF ground = GetPaletteColor(paletteIndex);
+    dc.FillSolidRect({0, 0, ICON_PREVIEW_WIDTH, ICON_PREVIEW_HEIGHT}, ground);
+    DrawIconImage(0, 0, iconName, 1, PREVIEW_KEY_TYPE, -1, &dc, ground);
+    return SurfaceImage(surface);
+}
+
+QImage SurfaceImage(const plat::CSurface& surface) {
     QImage image(surface.GetWidth(), surface.GetHeight(), QImage::Format_RGB32);
     for (int y = 0; y < surface.GetHeight(); ++y) {
         const uint32_t* row = surface.GetRow(y);

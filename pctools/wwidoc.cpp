@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSize>
 #include <QSpinBox>
 #include <QTextBlock>
@@ -1385,6 +1386,29 @@ void CloseInformationDocument() {
 
 void InsertDocumentText(const std::string& cp1252) {
     InsertDocText(cp1252);
+}
+
+int DocumentEndPosition() {
+    if (!doc_edit) return 0;
+    QTextCursor end = Cursor();
+    end.movePosition(QTextCursor::End);
+    return end.position();
+}
+
+void ReplaceDocumentTail(int start, const std::string& cp1252) {
+    if (!doc_edit) return;
+    const int scrolled = doc_edit->verticalScrollBar()->value();
+    const bool read_only = doc_edit->isReadOnly();
+    doc_edit->setReadOnly(false);
+    QTextCursor tail = Cursor();
+    tail.setPosition(std::min(start, DocumentEndPosition()));
+    tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    tail.removeSelectedText();
+    doc_edit->setTextCursor(tail);
+    InsertDocText(cp1252);
+    doc_edit->setReadOnly(read_only);
+    doc_edit->document()->setModified(false);
+    doc_edit->verticalScrollBar()->setValue(scrolled);
 }
 
 void InsertDocumentKey(const KeyDef& key) {

@@ -3,9 +3,10 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstring>
@@ -15,11 +16,15 @@
 #include "pctools/keypicture.h"
 #include "pctools/localize.h"
 #include "pctools/prefs.h"
+#include "pctools/private/dialogrun.h"
+#include "pctools/private/docedit.h"
 #include "pctools/private/docwrite.h"
 #include "pctools/private/qtcaptions.h"
+#include "pctools/private/qtkeypicture.h"
 #include "pctools/wwisounds.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "screen/icon.h"
 #include "screen/keygrid.h"
 #include "screen/keytable.h"
 #include "screen/overlay.h"
@@ -61,6 +66,10 @@ std::string ReadIconRationale(int icon) {
 
 namespace {
 
+constexpr int ICON_PREVIEW_WIDTH_PX = 74;
+constexpr int ICON_PREVIEW_HEIGHT_PX = 62;
+constexpr int ICON_PLACEHOLDER_PALETTE_INDEX = 245;
+
 // What the document and the pop-up tell of a core key.
 struct SCoreKeyFacts {
     std::string name;
@@ -95,6 +104,39 @@ std::string CoreKeyText(const SCoreKeyFacts& facts, const char* separator) {
     return text;
 }
 
+// Where the core key document's details begin (-1 before the first one).
+int core_details_start = -1;
+
+// The icon beside the rationale: the key's picture, or "BLANK" without one, on the placeholder colour.
+QLabel* IconPreview(const char* iconName) {
+    auto* preview = new QLabel;
+    preview->setFixedSize(ICON_PREVIEW_WIDTH_PX, ICON_PREVIEW_HEIGHT_PX);
+    preview->setAlignment(Qt::AlignCenter);
+    if (iconName[0] && icon_store.bIconExists(iconName))
+        preview->setPixmap(QPixmap::fromImage(IconPreviewImage(iconName, ICON_PLACEHOLDER_PALETTE_INDEX)));
+    else {
+        const plat::COLORREF ground = GetPaletteColor(ICON_PLACEHOLDER_PALETTE_INDEX);
+        preview->setStyleSheet(QString("background-color: rgb(%1, %2, %3)")
+                                   .arg(plat::GetRed(ground))
+                                   .arg(plat::GetGreen(ground))
+                                   .arg(plat::GetBlue(ground)));
+        preview->setText("BLANK");
+    }
+    return preview;
+}
+
+// The details of every key of the core key document, its sound entries made afresh.
+std::string CoreKeyDetails() {
+    ClearSoundList();
+    int rows = 0, columns = 0;
+    GetKeyGrid(status.Locations, &rows, &columns);
+    std::string details = "\r\n ";
+    for (int row = FirstCoreRow(); row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+            details += DescribeCoreKey(row << 4 | column);
+    return details;
+}
+
 }  // namespace
 
 std::string DescribeCoreKey(int location) {
@@ -125,17 +167,20 @@ bool SaveIconRationale(int icon, const std::string& rationale) {
 }
 
 void EditIconRationale(int location) {
-    if (QGuiApplication::platformName() == "offscreen") return;
+    if (!bCanRunDialogs()) return;
     const KeyRecord& entry = key_table[location];
     if (entry.bHasText()) return;
     const SCoreKeyFacts facts = CoreKeyFacts(location);
     const SDialogCaptions captions = LocalizeIconRationaleDialog();
-    QDialog dialog;
+    QDialog dialog(GetDocumentEdit());
     dialog.setWindowTitle(Caption(captions, DLG_TITLE));
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QString::fromStdString(
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QString::fromStdString(
         plat::Cp1252ToUtf8("Icon Name:" + facts.name + "\nIcon File:" + facts.icon_file +
                            "\nLocation:" + facts.where + "\nRationale:"))));
+    top->addWidget(IconPreview(entry.IconName), 0, Qt::AlignTop);
+    layout->addLayout(top);
     auto* edit = new QLineEdit(QString::fromStdString(plat::Cp1252ToUtf8(facts.rationale)));
     edit->setMaxLength(RATIONALE_MAX);
     edit->setCursorPosition(edit->text().size());
@@ -144,13 +189,14 @@ void EditIconRationale(int location) {
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (ExecDialog(dialog) != QDialog::Accepted) return;
     if (!SaveIconRationale(int(entry.Icon), plat::Utf8ToCp1252(edit->text().toStdString()))) {
         plat::ShowMessageBox("The rationale could not be stored.", captions.title,
                              plat::MB_OK | plat::MB_ICONINFORMATION);
         return;
     }
-    ShowCoreKeyAssignments();
+    // The details are the end of the document: rewritten there, the keys above stay as they are.
+    if (core_details_start >= 0) ReplaceDocumentTail(core_details_start, CoreKeyDetails());
 }
 
 void ShowCoreKeyAssignments() {
@@ -161,7 +207,6 @@ void ShowCoreKeyAssignments() {
     InsertDocumentText(CurrentAreaName() + " - Core Key Assignment Information\r\n\r\n ");
     int rows = 0, columns = 0;
     GetKeyGrid(status.Locations, &rows, &columns);
-    std::string details = "\r\n ";
     for (int row = FirstCoreRow(); row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const int location = row << 4 | column;
@@ -169,10 +214,10 @@ void ShowCoreKeyAssignments() {
             node.kind = EKeyNode::CORE;
             node.key = location;
             InsertDocumentKeyNode(FillCoreLocationKeyDef(location), node);
-            details += DescribeCoreKey(location);
         }
         InsertDocumentText("\r\n ");
     }
-    InsertDocumentText(details);
+    core_details_start = DocumentEndPosition();
+    InsertDocumentText(CoreKeyDetails());
     FinishInformationDocument();
 }

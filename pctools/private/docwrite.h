@@ -22,6 +22,11 @@ int AskListChoice(const SDialogCaptions& captions, const std::vector<std::string
 void CloseInformationDocument();
 // Text at the caret (Windows-1252; CR LF and LF break the line).
 void InsertDocumentText(const std::string& cp1252);
+// Where text added at the end of the document begins.
+int DocumentEndPosition();
+// The document from position start to its end replaced by text, read-only or not, the view staying where
+// it is.
+void ReplaceDocumentTail(int start, const std::string& cp1252);
 // A key picture at the caret, at the size of the document's keys.
 void InsertDocumentKey(const KeyDef& key);
 // A key picture of a read-only document whose details show when the mouse rests on it.

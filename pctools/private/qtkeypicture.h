@@ -6,3 +6,6 @@
 #include "pctools/keypicture.h"
 
 QImage KeyPictureImage(const KeyDef& key, const SKeyPictureStyle& style);
+// An icon of the icon store at its middle size (74 x 62) on a palette colour.
+QImage IconPreviewImage(const char* iconName, int paletteIndex);
+QImage SurfaceImage(const plat::CSurface& surface);

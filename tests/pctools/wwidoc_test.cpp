@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "pctools/VocMask.h"
+#include "pctools/dialogrun.h"
 #include "pctools/keypicture.h"
 #include "pctools/localize.h"
 #include "pctools/prefs.h"
+#include "pctools/private/docedit.h"
 #include "pctools/private/docwrite.h"
 #include "pctools/vocmgmt.h"
 #include "pctools/wordproc.h"
@@ -32,6 +34,7 @@
 #include "platform/window.h"
 #include "platform/window_input.h"
 #include "platform/window_msg.h"
+#include "screen/icon.h"
 #include "speech/Digspch.h"
 #include "tests/pctools/wwi_fixture.h"
 #include "tests/support/testsupport.h"
@@ -292,6 +295,35 @@ TEST_F(DocumentTest, CoreKeysDrawnFromTheirCodesShowTheirIcons) {
         item.core_codes = c.codes;
         EXPECT_EQ(FillItemKeyDef(item).iconName, c.icon) << int(c.codes[0]) << " " << c.first_categories;
     }
+}
+
+// The rationale dialog shows the key's icon (or "BLANK" on the placeholder colour); its Save rewrites the
+// key details in place: the same window, the same pictures, the new text.
+TEST_F(DocumentTest, ARationaleIsSavedIntoTheDetailsInPlace) {
+    RunDocumentCommand(IDM_CORE_KEY_ASSIGNMENTS);
+    const QTextEdit* window = GetDocumentEdit();
+    const int pictures = CountDocumentPictures();
+    ASSERT_GT(pictures, 0);
+    constexpr int LOCATION = 0x10;
+    std::vector<std::string> labels;
+    SetDialogDriver([&](CShownDialog& dialog) {
+        labels = dialog.Labels();
+        dialog.SetEditText("A hand that reaches");
+        dialog.Accept();
+    });
+    EditIconRationale(LOCATION);
+    SetDialogDriver({});
+    const char* icon = key_table[LOCATION].IconName;
+    EXPECT_EQ(std::find(labels.begin(), labels.end(), "BLANK") != labels.end(), !icon_store.bIconExists(icon))
+        << icon;
+    EXPECT_EQ(ReadIconRationale(int(key_table[LOCATION].Icon)), "A hand that reaches");
+    EXPECT_EQ(GetDocumentEdit(), window) << "not built again";
+    EXPECT_EQ(CountDocumentPictures(), pictures);
+    EXPECT_EQ(doc_state.read_only, 1);
+    const std::string text = GetDocumentText(false);
+    EXPECT_NE(text.find("Rationale:A hand that reaches"), std::string::npos);
+    EXPECT_EQ(text.find("Rationale:A hand that reaches"), text.rfind("Rationale:A hand that reaches"))
+        << "the details once";
 }
 
 std::pair<int, int> Selection() {
