@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -81,28 +82,27 @@ public:
         *width = int(w), *height = int(h);
         return w > 0 && h > 0;
     }
+    // Played into a PNG handed to a sink: an image kept by the player (gd_image) could not be freed, its
+    // library exports no way to.
     QImage Draw(int width, int height) {
         if (!bIsReady()) return {};
         wmf_gd_t* device = WMF_GD_GetData(m_api);
-        device->type = wmf_gd_image;
+        if (!(device->flags & WMF_GD_SUPPORTS_PNG)) return {};
+        std::string png;
+        device->type = wmf_gd_png;
+        device->flags |= WMF_GD_OUTPUT_MEMORY | WMF_GD_OWN_BUFFER;  // to the sink below
         device->bbox = m_bounds;
         device->width = unsigned(width);
         device->height = unsigned(height);
-        if (wmf_play(m_api, 0, &m_bounds) != wmf_E_None || !device->gd_image) return {};
-        const int* pixels = wmf_gd_image_pixels(device->gd_image);
-        if (!pixels) return {};
-        QImage image(width, height, QImage::Format_ARGB32);
-        for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                // gd's true colour: 7 bits of transparency (127 clear) above red, green and blue.
-                const auto pixel = uint32_t(pixels[size_t(y) * size_t(width) + size_t(x)]);
-                const int clear = int((pixel >> 24) & 0x7F);
-                row[x] = qRgba(int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF),
-                               (127 - clear) * 255 / 127);
-            }
-        }
-        return image;
+        device->sink.context = &png;
+        device->sink.function = [](void* context, char* buffer, int length) {
+            static_cast<std::string*>(context)->append(buffer, size_t(std::max(length, 0)));
+            return length;
+        };
+        if (wmf_play(m_api, 0, &m_bounds) != wmf_E_None || png.empty()) return {};
+        QImage image;
+        image.loadFromData(reinterpret_cast<const uchar*>(png.data()), int(png.size()), "PNG");
+        return image.convertToFormat(QImage::Format_ARGB32);
     }
 
 private:
