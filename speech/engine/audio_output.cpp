@@ -618,7 +618,7 @@ void StartIdleOutput(AudioOutput* o, std::unique_lock<std::mutex>& lock) {
     lock.lock();
 }
 
-void RunBufferDone(AudioOutput* o) {
+void audio_buffer_done_thread(AudioOutput* o) {
     std::unique_lock lock(o->lock);
     while (!o->stop_thread) {
         AnnounceMarkers(o, lock);
@@ -700,7 +700,7 @@ int OpenOutputLocked(AudioOutput** out, int device_id, const plat::WaveFormat* f
     }
     StartServerIfFirst();
     ++open_outputs;
-    o->buffer_done_thread = std::thread(RunBufferDone, o);
+    o->buffer_done_thread = std::thread(audio_buffer_done_thread, o);
     int result = ChooseDevice(o, device_id, wanted);
     plat::WaveOutCaps caps;
     if (result == 0) result = plat::CWaveOut::GetDeviceCaps(static_cast<unsigned>(o->device_id), &caps);

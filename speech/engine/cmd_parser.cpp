@@ -71,7 +71,7 @@ CmdArgument& CurrentArgument(CmdModule* module) {
 }
 
 // Runs the chosen command; false when it failed (the error has been echoed).
-bool RunChosen(CmdModule* module) {
+bool cmd_run_command(CmdModule* module) {
     int result = Command(module).handler(module);
     module->arguments = CmdArgumentParser{};
     if (result == CMD_ERROR_NONE) return true;
@@ -97,7 +97,7 @@ bool FinishArgument(CmdModule* module) {
                       parser.letter % GroupSize(module) == 1 && parser.values[0].word == "save";
     if (!Repeats(module) || (parser.letter % GroupSize(module) != 0 && !save_alone)) return true;
     size_t letter = parser.letter + (save_alone ? 1 : 0);
-    bool ok = RunChosen(module);
+    bool ok = cmd_run_command(module);
     module->arguments.letter = letter;
     if (!ok) cmd_reset_parser(module, CMD_STATE_SKIP);
     return ok;
@@ -108,7 +108,7 @@ void EndCommand(CmdModule* module, int next_state) {
     CmdArgumentParser& parser = module->arguments;
     bool pending = parser.started || (Repeats(module) && parser.letter % GroupSize(module) != 0);
     bool ok = true;
-    if (!Repeats(module) || pending) ok = RunChosen(module);
+    if (!Repeats(module) || pending) ok = cmd_run_command(module);
     if (!ok && next_state != CMD_STATE_TEXT) {
         cmd_reset_parser(module, CMD_STATE_SKIP);
         return;
@@ -464,7 +464,7 @@ void cmd_feed_byte(CmdModule* module, uint8_t c) {
 // The next byte: from a stored text being replayed, else from the CMD pipe. False when the pipe was killed.
 // The busy mark of the byte that started a replay lasts until the replay is over, so a reset never sees
 // the stage idle (and clears its module) in the middle of one; a reset drops the replay at once.
-static bool NextInput(CmdModule* module, uint8_t* c, std::optional<CTtsStageBusy>* busy) {
+static bool cmd_scan_input(CmdModule* module, uint8_t* c, std::optional<CTtsStageBusy>* busy) {
     if (module->state->discard) {
         module->replay.clear();
         module->replay_position = 0;
@@ -489,7 +489,7 @@ int cmd_thread_main(TtsHandle* handle) {
     std::optional<CTtsStageBusy> busy;
     for (;;) {
         uint8_t c = 0;
-        if (!NextInput(&module, &c, &busy)) {
+        if (!cmd_scan_input(&module, &c, &busy)) {
             handle->cmd_module = nullptr;
             return 0;
         }

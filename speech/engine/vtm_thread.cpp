@@ -108,18 +108,18 @@ void WriteSyncPacket(VtmThread* t, const uint32_t* packet, uint32_t words) {
     write_pipe(t->state->sync_pipe, packet, words);
 }
 
-void PostVisual(VtmThread* t, uint16_t phoneme, uint32_t duration_ms) {
+void vtm_post_visual(VtmThread* t, uint16_t phoneme, uint32_t duration_ms) {
     uint32_t packet[VISUAL_PACKET_WORDS] = {SYNC_PACKET_VISUAL, PositionWord(t), phoneme, duration_ms,
                                             tts_phoneme_visual_code(phoneme)};
     WriteSyncPacket(t, packet, VISUAL_PACKET_WORDS);
 }
 
-void OutputSamples(VtmThread* t, const int16_t* samples, int count, uint16_t phoneme,
-                   uint16_t duration_frames) {
+void vtm_output_samples(VtmThread* t, const int16_t* samples, int count, uint16_t phoneme,
+                        uint16_t duration_frames) {
     if (phoneme == NO_VISUAL) phoneme = 0;
     if (phoneme != t->last_visual) {
         t->last_visual = phoneme;
-        PostVisual(t, phoneme, static_cast<uint32_t>(duration_frames) * 64 / 10);
+        vtm_post_visual(t, phoneme, static_cast<uint32_t>(duration_frames) * 64 / 10);
     }
     if (t->handle->output_mode != TTS_OUTPUT_AUDIO || !t->handle->audio) return;
     if (t->batched == 0 && count > 0) t->batch_resets = audio_reset_count(t->handle->audio);
@@ -140,7 +140,7 @@ void RunFrame(VtmThread* t, const uint16_t* words) {
         return;
     }
     int count = vtm_synthesize_frame(&t->synth, words);
-    OutputSamples(t, t->synth.samples, count, words[VTM_PHONEME], words[VTM_DURATION]);
+    vtm_output_samples(t, t->synth.samples, count, words[VTM_PHONEME], words[VTM_DURATION]);
 }
 
 void RunSpeaker(VtmThread* t, const uint16_t* words) {
@@ -154,7 +154,7 @@ void RunTone(VtmThread* t, const uint16_t* words) {
     vtm_tone(words[0], words[1], static_cast<int16_t>(words[2]), words[3], static_cast<int16_t>(words[4]),
              t->state->sample_rate, [t](const int16_t* samples, int count) {
                  if (t->state->discard) return false;
-                 OutputSamples(t, samples, count, NO_VISUAL, 0);
+                 vtm_output_samples(t, samples, count, NO_VISUAL, 0);
                  return true;
              });
 }
