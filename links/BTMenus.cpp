@@ -67,6 +67,7 @@ void OnDeviceRow(int action, int key) {
     }
     if (list_state.unpair) {
         list_state.unpair = false;
+        ShowPromptById(TXT_PAIRED_DEVICES, 0);
         {
             ProgressPopup popup(TXT_PAIRED_DEVICES, 0, 0, nullptr);
             UnpairBTDevice(FilterIndex(index), BT_ALL_MODULES);
@@ -105,7 +106,7 @@ void OnBTMoreItems(int action, int) {
 void OnUnpair(int action, int) {
     if (action != MENU_SELECT) return;
     list_state.unpair = true;
-    DeviceMessageBoxById(MSGBOX_OK, TXT_SELECT_THE_DEVICE_YOU);
+    ShowPromptById(TXT_SELECT_THE_DEVICE_YOU, 0);  // "Select the device you want to unpair."
 }
 
 #define BT_DEVICE_ROW(key) \
@@ -195,10 +196,6 @@ void ShowConnectedDevices() {
 
 // ----- the BlueTooth Menu -----
 
-struct SGains {
-    int in_a, out_a, in_b, out_b;
-} gains_at_open;
-
 void OnConnectedDevicesRow(int action, int) {
     if (action == MENU_SELECT) ShowConnectedDevices();
     if (action == MENU_SELECT) RefreshMenuScreen();
@@ -259,17 +256,6 @@ void OnOutputGainB(int action, int key) {
     OnGain(global_settings.BTOutputGainB, action, key);
 }
 
-// Cancel: the gains as they were when the menu opened.
-void OnCancel(int action, int key) {
-    if (action != MENU_SELECT) return;
-    global_settings.BTInputGainA.SetClamped(gains_at_open.in_a);
-    global_settings.BTOutputGainA.SetClamped(gains_at_open.out_a);
-    global_settings.BTInputGainB.SetClamped(gains_at_open.in_b);
-    global_settings.BTOutputGainB.SetClamped(gains_at_open.out_b);
-    ApplyGains();
-    CloseMenu(action, key);
-}
-
 const MenuItem bluetooth_rows[] = {
     {OnConnectedDevicesRow, -1, 1, 0x00, WIDE, TXT_CONNECTED_DEVICES, 0, 0, 0, 0, 0},
     {OnPairedDevicesRow, -1, 1, 0x10, WIDE, TXT_PAIRED_DEVICES, 0, 0, 0, 0, 0},
@@ -279,7 +265,7 @@ const MenuItem bluetooth_rows[] = {
     {OnOutputGainA, TXT_MODULE_OUTPUT_VOLUME, 2, 0x33, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnInputGainB, TXT_MODULE_INPUT_VOLUME, 2, 0x26, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
     {OnOutputGainB, TXT_MODULE_OUTPUT_VOLUME, 2, 0x36, SM_MENU_KEY, TXT_ARROW_DOWN, TXT_ARROW_UP, 0, 0, 0, 0},
-    {OnCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0, 0, 0, 0, 0},
+    {CloseMenu, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0, 0, 0, 0, 0},  // a gain stepped stays, as with OK
     {CloseMenu, -1, 1, 0x48, SM_MENU_KEY, TXT_OK, 0, 0, 0, 0, 0},
 };
 static_assert(std::size(bluetooth_rows) == BLUETOOTH_ITEMS);
@@ -305,24 +291,11 @@ void OnSpeakerDisconnect(int action, int) {
     DrawSpeakerStatusPanel();
 }
 
-// The speaker settings as they were when the menu opened: Cancel puts them back.
-struct SSpeakerSettings {
-    int tone, bass, treble, beep;
-};
-SSpeakerSettings speaker_at_open{};
-
 // The status panel stands beside every drawing of the menu: it is drawn with Cancel, the last key of the
-// rows that lie beside it.
+// rows that lie beside it. Cancel closes the menu as OK does: a setting stepped stays.
 void OnSpeakerCancel(int action, int key) {
     if (action == MENU_DRAW) DrawSpeakerStatusPanel();
-    if (action == MENU_SELECT) {
-        global_settings.BTSpeakerTone.SetClamped(speaker_at_open.tone);
-        global_settings.BTSpeakerBass.SetClamped(speaker_at_open.bass);
-        global_settings.BTSpeakerTreble.SetClamped(speaker_at_open.treble);
-        global_settings.BTSpkBeep.SetClamped(speaker_at_open.beep);
-        bt_audio_output.SetBeepRouting(global_settings.BTSpkBeep);
-    }
-    CancelMenuChanges(action, key);
+    CloseMenu(action, key);
 }
 
 // The right-hand button adds one, the left-hand one takes one away.
@@ -388,8 +361,6 @@ int BTDeviceRowIndex(int key, int start) {
 
 int ShowBluetoothMenu() {
     if (!bt_module_ok) return 0;
-    gains_at_open = {global_settings.BTInputGainA, global_settings.BTOutputGainA,
-                     global_settings.BTInputGainB, global_settings.BTOutputGainB};
     RunMenuById(&bluetooth_menu, int(std::size(bluetooth_rows)), TXT_BLUETOOTH_MENU, 0, 1, 0);
     return 1;
 }
@@ -408,8 +379,6 @@ int bBTSpeakerMenuUp() {
 }
 
 int ShowBTSpeakerMenu() {
-    speaker_at_open = {global_settings.BTSpeakerTone, global_settings.BTSpeakerBass,
-                       global_settings.BTSpeakerTreble, global_settings.BTSpkBeep};
     RunMenuById(&speaker_menu, int(std::size(speaker_rows)), TXT_BLUETOOTH_SPEAKER_MENU, 0, 1, 0);
     return 1;
 }

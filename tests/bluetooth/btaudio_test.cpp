@@ -93,22 +93,27 @@ TEST_F(BTAudio, StreamingStartAppliesTheSpeakersBeepOutput) {
     }
 }
 
-// The speaker menu's beep row applies each change to the speaker's module; Cancel applies the setting it
-// puts back.
+// The speaker menu's beep row applies each change to the speaker's module; Cancel closes the menu with the
+// change standing.
 TEST_F(BTAudio, TheSpeakerMenusBeepRowRoutesTheBeepsThroughTheModule) {
     CDeviceScript device;
     bt_audio_output.SetModule(&bt_module1);
     global_settings.BTSpkBeep.SetClamped(0);
     const auto push = CDeviceScript::PushStep;
-    device.AtIdleWaits({push(BT_SPEAKER_BEEP | testsupport::VALUE_UP), [&] {
+    device.AtIdleWaits({push(BT_SPEAKER_BEEP | testsupport::VALUE_UP),
+                        [&] {
                             EXPECT_TRUE(bModuleGot(BEEPS_TO_MODULE));
                             module.Peer().ClearReceived();
-                            PushKeyEvent(BT_SPEAKER_CANCEL, 1);
-                        }});
+                            PushKeyEvent(BT_SPEAKER_BEEP | testsupport::VALUE_DOWN, 1);
+                        },
+                        [&] {
+                            EXPECT_TRUE(bModuleGot(BEEPS_ON_DEVICE));
+                            PushKeyEvent(BT_SPEAKER_BEEP | testsupport::VALUE_UP, 1);
+                        },
+                        push(BT_SPEAKER_CANCEL)});
     ShowBTSpeakerMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
-    EXPECT_EQ(int(global_settings.BTSpkBeep), 0);
-    EXPECT_TRUE(bModuleGot(BEEPS_ON_DEVICE)) << "Cancel's setting is applied too";
+    EXPECT_EQ(int(global_settings.BTSpkBeep), 1);
 }
 
 // The headset's audio path programs the route (134), the earphone codec (130) and the speaker codec (132)

@@ -1,5 +1,5 @@
 // The Bluetooth set-up menus: paging of the device rows, the BlueTooth Menu's gains and the speaker menu with
-// Cancel, the menu refused without a module, and the status panels' text.
+// OK and Cancel, the menu refused without a module, and the status panels' text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,7 +57,8 @@ TEST(BTMenus, WithoutAModuleTheBluetoothMenuIsNotShown) {
     EXPECT_EQ(ShowBluetoothMenu(), 0);
 }
 
-TEST(BTMenus, CancelPutsTheModuleGainsBackAndLeavesTheDeviceFileAlone) {
+// Cancel closes the menu as OK does: the gains stepped stay, and the module has them.
+TEST(BTMenus, CancelKeepsTheGainsSteppedAndLeavesTheDeviceFileAlone) {
     CDeviceScript device;
     testsupport::CBTModulePeer module("COM1");
     ForgetBTFramingChoice();
@@ -70,18 +71,19 @@ TEST(BTMenus, CancelPutsTheModuleGainsBackAndLeavesTheDeviceFileAlone) {
                         push(BLUETOOTH_INPUT_GAIN_A | MENU_RIGHT_BUTTON), push(BLUETOOTH_CANCEL)});
     ASSERT_EQ(ShowBluetoothMenu(), 1);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
-    EXPECT_EQ(int(global_settings.BTInputGainA), 10);
+    EXPECT_EQ(int(global_settings.BTInputGainA), 12);
     ASSERT_TRUE(module.Peer().WaitForLine("SET CONTROL GAIN c"));
     int in = 0, out = 0;
     bt_module1.GetGains(&in, &out);
-    EXPECT_EQ(in, 10) << "the module is given the gains back";
+    EXPECT_EQ(in, 12);
     EXPECT_EQ(testsupport::ReadDataFile("BTDEVICES"), file_before);
     bt_module1.Close(1);
     bt_module_ok = 0;
 }
 
 // Fifteen paired switches: the first page lists fourteen, "More" shows the fifteenth alone and the next
-// "More" goes back; a row of the second page stands for the fifteenth record (unpairing it there).
+// "More" goes back; a row of the second page stands for the fifteenth record (unpairing it there). "Unpair"
+// asks on the prompt line.
 TEST(BTMenus, PairedDevicesPageFourteenAtATimeAndARowOfPageTwoIsTheFifteenth) {
     CDeviceScript device;
     testsupport::CBTModulePeer module("COM1");
@@ -100,14 +102,19 @@ TEST(BTMenus, PairedDevicesPageFourteenAtATimeAndARowOfPageTwoIsTheFifteenth) {
             PushKeyEvent(key, 1);
         };
     };
+    std::string unpair_prompt;
     device.AtIdleWaits({note_then_push(BT_PAIRED_MORE_ITEMS), note_then_push(BT_PAIRED_MORE_ITEMS),
                         note_then_push(BT_PAIRED_MORE_ITEMS), note_then_push(BT_PAIRED_UNPAIR),
-                        CDeviceScript::PressStep("Return"), note_then_push(BT_PAIRED_FIRST_DEVICE),
+                        [&] {
+                            unpair_prompt = GetPromptLine();
+                            note_then_push(BT_PAIRED_FIRST_DEVICE)();
+                        },
                         note_then_push(BT_PAIRED_OK)});
     ShowBTDeviceList(0);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(items, (std::vector<int>{17, 4, 17, 4, 4, 17}))
         << "3 fixed rows and 14 devices, then the fifteenth alone, and back; after the unpairing page one";
+    EXPECT_EQ(unpair_prompt, "Select the device you want to unpair.");
     ASSERT_TRUE(module.Peer().WaitForLine("SET BT PAIR 00:11:22:33:44:0E"));
     EXPECT_EQ(FindPairedBTDevice("00:11:22:33:44:0E", BT_MODULE1, nullptr, nullptr), -1);
     EXPECT_EQ(FindPairedBTDevice("00:11:22:33:44:0D", BT_MODULE1, nullptr, nullptr), 13);
@@ -117,9 +124,9 @@ TEST(BTMenus, PairedDevicesPageFourteenAtATimeAndARowOfPageTwoIsTheFifteenth) {
     DropBTFilter();
 }
 
-// The Bluetooth Speaker Menu shows all nine rows; its steps stop at the settings' limits, OK keeps them and
-// Cancel puts the volume, the tone controls and the beep back, leaving "\BTDEVICES" alone.
-TEST(BTMenus, TheSpeakerMenuStepsItsSettingsAndCancelPutsThemBack) {
+// The Bluetooth Speaker Menu shows all nine rows; its steps stop at the settings' limits, and OK and Cancel
+// both close it with the settings stepped, leaving "\BTDEVICES" alone.
+TEST(BTMenus, TheSpeakerMenuStepsItsSettingsAndOkAndCancelKeepThem) {
     CDeviceScript device;
     ReadBTDeviceFile();
     const std::string file_before = testsupport::ReadDataFile("BTDEVICES");
@@ -148,7 +155,7 @@ TEST(BTMenus, TheSpeakerMenuStepsItsSettingsAndCancelPutsThemBack) {
                         push(BT_SPEAKER_TREBLE), push(BT_SPEAKER_BEEP), push(BT_SPEAKER_CANCEL)});
     ShowBTSpeakerMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
-    EXPECT_EQ(settings(), (std::vector<int>{3, 12, 1, 1}));
+    EXPECT_EQ(settings(), (std::vector<int>{5, 11, 0, 0}));
     EXPECT_EQ(testsupport::ReadDataFile("BTDEVICES"), file_before);
 }
 
