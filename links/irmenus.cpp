@@ -204,10 +204,13 @@ void OnRelearnAll(int action, int) {
     std::vector<int> functions;
     for (int i = 0; i < ir_function_count; ++i)
         functions.push_back(ir_functions[i].id);
+    // Only the user's No ends the round: a signal that could not be compressed was told, and the next
+    // function follows.
     for (int function : functions) {
         std::vector<uint32_t> code;
-        if (LearnIRSignal(nullptr, function, &code) != 1) break;
-        StoreIRSignal(CurrentDeviceId(), function, code);
+        const int learned = LearnIRSignal(nullptr, function, &code);
+        if (learned == -1) break;
+        if (learned == 1) StoreIRSignal(CurrentDeviceId(), function, code);
     }
     LoadIRFunctionList();
     RefreshMenuScreen();

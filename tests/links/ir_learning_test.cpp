@@ -321,6 +321,25 @@ TEST_F(IrLearningTest, NoSignalAsksAgainAndADeletedFunctionsIdIsNotGivenOutAgain
     EXPECT_TRUE(transmitted.empty());
 }
 
+// "Re-Learn All Signals" goes on past a signal that could not be compressed (the user is told); only No
+// ends it.
+int captures = 0;
+TEST_F(IrLearningTest, ReLearnAllGoesOnPastASignalThatCouldNotBeCompressed) {
+    Store(IR_AREA, std::string{char(IR_DEVICE_KEY), 2}, std::string("TV\0", 3));
+    Store(IR_AREA, std::string{2, 0}, std::string("MUTE\0", 5));
+    Store(IR_AREA, std::string{2, 1}, std::string("POWER\0", 6));
+    captures = 0;
+    SetIrHardware({[] { return ++captures == 1 ? Capture({-64}) : captured; }, nullptr});
+    RunSetupMenu({Label(TXT_MODIFY_SELECTED_DEVICE), Label(TXT_RE_LEARN_ALL_SIGNALS),
+                  Press("Return"),  // "Could not compress signal."
+                  Label(TXT_OK), Label(TXT_OK)});
+    EXPECT_EQ(captures, 2);
+    EXPECT_EQ(Ir(std::string{2, 0}), std::string("MUTE\0", 5));
+    const std::string power = Ir(std::string{2, 1});
+    ASSERT_GT(power.size(), 8u) << "the next function learned its signal";
+    EXPECT_EQ(power.substr(0, 8), std::string("POWER\0\0\0", 8));
+}
+
 TEST_F(IrLearningTest, RemoteKeysTakeTheirKeypadNamesFirstAndTheQueueHoldsFive) {
     Store(IR_AREA, std::string{char(IR_DEVICE_KEY), 2}, std::string("TV\0", 3));
     const char* names[] = {"POWER", "TWO", "1", "STAR", "MUTE"};
