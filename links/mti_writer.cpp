@@ -488,10 +488,15 @@ int SaveStreamToHostFile(const std::string& hostPath, int* pError, Write write) 
     return result > 0 ? 1 : 0;
 }
 
-// Where a memory image is saved: the PC save dialog, or the device's own choice. Both start in the recent
-// "MTI" folder.
+// Where a memory image is saved: the PC save dialog, or the device's own choice (which spells the name
+// without its extension). Both start in the recent "MTI" folder and offer the proposed name.
 bool ChooseMtiSavePath(const std::string& proposedName, std::string* path) {
-    if (!WindowsFilePickerWanted()) return ChooseSaveFile(path, ".mti", RECENT_FOLDER_MTI) == 1;
+    if (!WindowsFilePickerWanted()) {
+        const size_t n = proposedName.size();
+        const bool bExtension = n >= 4 && proposedName.compare(n - 4, 4, ".mti") == 0;
+        return ChooseSaveFile(path, ".mti", RECENT_FOLDER_MTI,
+                              proposedName.substr(0, bExtension ? n - 4 : n)) == 1;
+    }
     const plat::SSaveFileRequest request{TXT[TXT_SELECT_AN_MTI_FILE],
                                          {{TXT[TXT_MTI_FILES], "*.mti"}, {"All Files", "*.*"}},
                                          "mti",

@@ -696,7 +696,6 @@ int CFileBrowser::EnterName(char* name, int max_length, const char* prompt, cons
     static const char VALID[] = "$\x91^-_{}~!#()";
     for (;;) {
         int length = 0;
-        name[0] = '\0';
         if (!PromptForText(max_length, name, &length, FN_PROMPT_OK, prompt) || length == 0) {
             name[0] = '\0';
             return 0;

@@ -107,7 +107,8 @@ public:
     void CopyFilePath(std::string* path) const;
     // The display form of a real path ("Desktop/...", "My Documents/..." or the path); sets the place.
     void MakeDisplayPath(std::string& path);
-    // Spells a name with the device text entry, checking its characters; 1 when a name was spelled.
+    // Spells a name with the device text entry, starting from the text in name ("" for none), checking its
+    // characters; 1 when a name was spelled (in name), 0 with "" when the user cancelled.
     int EnterName(char* name, int max_length, const char* prompt, const char* start_folder);
     // Goes to a special place; false when it cannot be found.
     bool SelectSpecialFolder(int kind);

@@ -129,7 +129,7 @@ bool TakePromptInput(int endCode, int bAllowInsert, const char* prompt, const ch
 }
 
 int AnswerFromSource(int maxLen, char* buf, int* pLen, const char* prompt) {
-    std::string answer;
+    std::string answer = buf;  // the source sees the text the entry starts from
     if (!answer_source(prompt ? prompt : "", &answer)) return 0;
     answer.resize(std::min(answer.size(), size_t(maxLen)));
     std::memcpy(buf, answer.c_str(), answer.size() + 1);

@@ -26,7 +26,7 @@ int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* pro
 // 1 while a text prompt is up (the spell page shown for it is the storing keyboard, see GoToPage).
 extern int edit_mode;
 
-// Scripted runs answer prompts without typing: while a source is installed every prompt asks it first;
-// true with the answer accepts, false cancels.
+// Scripted runs answer prompts without typing: while a source is installed every prompt asks it first
+// (*answer holds the text the entry starts from); true with the answer accepts, false cancels.
 using PromptAnswerSource = bool (*)(const char* prompt, std::string* answer);
 void SetPromptAnswerSource(PromptAnswerSource source);

@@ -2,6 +2,7 @@
 #include "screen/savefile.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "base/io.h"
 #include "base/txt.h"
@@ -44,21 +45,23 @@ std::string WaitForRemovableDrive() {
     }
 }
 
-// The kind's recent folder, else a removable drive (waited for); *on_removable tells the second.
-std::string StartFolder(int kind, bool* on_removable) {
-    std::string folder = GetRecentFolder(kind);
-    if (!folder.empty()) return folder;
-    folder = FindRemovableDrive();
-    if (folder.empty()) folder = WaitForRemovableDrive();
-    *on_removable = !folder.empty();
-    return folder;
+// The kind's recent folder, else a removable drive (waited for); *on_removable tells the second. false when
+// a key ended the wait for a drive and bKeyEnds: the choice ends there.
+bool StartFolder(int kind, bool bKeyEnds, std::string* folder, bool* on_removable) {
+    *folder = GetRecentFolder(kind);
+    if (!folder->empty()) return true;
+    *folder = FindRemovableDrive();
+    if (folder->empty()) *folder = WaitForRemovableDrive();
+    *on_removable = !folder->empty();
+    return *on_removable || !bKeyEnds;
 }
 
 // The folder menu from the start folder. A start on a removable drive keeps the browsing to removable
-// media: "My Computer" lists only them.
-bool ChooseFolder(std::string* folder, int kind) {
+// media: "My Computer" lists only them. A memory image is not saved elsewhere when the wait for a drive
+// was ended by a key.
+bool ChooseFolder(std::string* folder, const char* extension, int kind) {
     bool on_removable = false;
-    *folder = StartFolder(kind, &on_removable);
+    if (!StartFolder(kind, std::strcmp(extension, ".mti") == 0, folder, &on_removable)) return false;
     file_browser.m_bRemovableOnly = on_removable ? 1 : 0;
     const bool chosen =
         ChooseSaveFolder(*folder, PLACE_PATH, kind, TXT[TXT_SELECT_SAVE_DIRECTORY], 1, 0, 1, 1);
@@ -66,10 +69,11 @@ bool ChooseFolder(std::string* folder, int kind) {
     return chosen;
 }
 
-// The folder, then the name, asked again while the user does not want an existing file replaced.
-int ChooseFolderAndName(std::string* path, const char* extension, int kind) {
+// The folder, then the name (starting from the proposed one), asked again while the user does not want an
+// existing file replaced.
+int ChooseFolderAndName(std::string* path, const char* extension, int kind, const std::string& proposed) {
     std::string folder;
-    if (!ChooseFolder(&folder, kind)) return 0;
+    if (!ChooseFolder(&folder, extension, kind)) return 0;
     char prompt[MAX_MSGBOX_LEN + 1];
     if (kind == RECENT_FOLDER_NOTEBOOKS)
         std::snprintf(prompt, sizeof prompt, "%s", TXT[TXT_SPELL_NAME_FOR_NOTEBOOK]);
@@ -77,6 +81,7 @@ int ChooseFolderAndName(std::string* path, const char* extension, int kind) {
         std::snprintf(prompt, sizeof prompt, TXT[TXT_SPELL_NAME_FOR_THEN], SavedKindText(kind));
     for (;;) {
         char name[MAX_SAVE_FILE_NAME + 1] = "";
+        std::snprintf(name, sizeof name, "%s", proposed.c_str());
         if (!file_browser.EnterName(name, MAX_SAVE_FILE_NAME, prompt, folder.c_str())) return 0;
         const std::string chosen = folder + "/" + plat::Cp1252ToUtf8(name) + extension;
         if (!plat::HostPathExists(chosen) ||
@@ -97,10 +102,14 @@ std::string FindRemovableDrive() {
 }
 
 int ChooseSaveFile(std::string* path, const char* extension, int kind) {
+    return ChooseSaveFile(path, extension, kind, "");
+}
+
+int ChooseSaveFile(std::string* path, const char* extension, int kind, const std::string& proposedName) {
     path->clear();
     MenuStateSaver menu_state;  // the menu the choice was made from comes back whole
     menu_state.Save(1);
-    const int chosen = ChooseFolderAndName(path, extension, kind);
+    const int chosen = ChooseFolderAndName(path, extension, kind, proposedName);
     menu_state.RestoreAndRedraw();
     return chosen;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/fncodes.h"
+#include "links/irlearn.h"
 #include "links/mti_link.h"
 #include "pctools/email.h"
 #include "pctools/prefs.h"
@@ -120,21 +121,26 @@ TEST_F(MtiChooserTest, ThePcDialogsStartInTheRecentFolderAndRememberTheSavedFile
 }
 
 // Without a recent folder the choice starts on a removable drive; with none mounted it waits under "Looking
-// for Drive...", and a key goes on to the folder menu.
+// for Drive...": a key ends the choice of a memory image there, and goes on to the folder menu for others.
 TEST_F(MtiChooserTest, WithoutARecentFolderTheChoiceStartsOnARemovableDriveOrWaitsForOne) {
     const std::string media = HostPath("media");
     std::filesystem::create_directories(media);
     plat::SetRemovableMediaRoots({{media}});
     bool waited = false;
-    device.AtIdleWaits({[&] {
-                            waited = progress_popup_active == 1;
-                            PushKeyEvent(0, 1);
-                        },
-                        CDeviceScript::PushStep(SAVE_FOLDER_CANCEL)});
+    const auto wait_then_key = [&] {
+        waited = progress_popup_active == 1;
+        PushKeyEvent(0, 1);
+    };
+    device.AtIdleWaits({wait_then_key});
     std::string path;
     EXPECT_EQ(ChooseSaveFile(&path, ".mti", RECENT_FOLDER_MTI), 0);
     EXPECT_TRUE(waited);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    waited = false;
+    device.AtIdleWaits({wait_then_key, CDeviceScript::PushStep(SAVE_FOLDER_CANCEL)});
+    EXPECT_EQ(ChooseSaveFile(&path, ".txt", RECENT_FOLDER_NOTEBOOKS), 0);
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u) << "the folder menu came after the key";
 
     std::filesystem::create_directories(media + "/STICK");
     prompt_answers = {"notes"};
@@ -155,6 +161,36 @@ TEST_F(MtiChooserTest, WithoutARecentFolderTheChoiceStartsOnARemovableDriveOrWai
     ASSERT_EQ(places.size(), 1u);
     EXPECT_EQ(places[0].substr(0, 5), "STICK");
     EXPECT_EQ(file_browser.m_bRemovableOnly, 0) << "set around that one choice";
+}
+
+// The device's chooser offers the page's, the activity's or the infrared device's name to spell from.
+TEST_F(MtiChooserTest, TheDeviceChooserProposesTheNameOfWhatIsSaved) {
+    UseDeviceChoosers();
+    ASSERT_TRUE(SetRecentFolder(RECENT_FOLDER_MTI, folder));
+    Store(PAGE_AREA, std::string("\x40\x04\x00", 3), "\x07", nullptr, "FOOD");
+    Store(IR_AREA, std::string{char(IR_DEVICE_KEY), 2}, std::string("TV\0", 3));
+    const struct {
+        const char* what;
+        std::function<int()> save;
+        const char* proposed;
+    } cases[] = {
+        {"a page",
+         [] {
+             return SavePagesMtiFile({{4}, {}, true}, "FOOD");
+         },
+         "FOOD"},
+        {"an infrared device", [] { return SaveIrDevice(2); }, "TV"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompt_answers = {c.proposed};
+        device.AtIdleWaits(
+            {CDeviceScript::PushStep(SAVE_FOLDER_USE_PRESET), CDeviceScript::PressStep("Return")});
+        EXPECT_EQ(c.save(), 1);
+        ASSERT_FALSE(prompts_started.empty());
+        EXPECT_EQ(prompts_started.back(), c.proposed);
+        EXPECT_TRUE(std::filesystem::exists(folder + "/" + c.proposed + ".mti"));
+    }
 }
 
 // A notebook goes to a folder chosen on the device and comes back from the device's file browser.
