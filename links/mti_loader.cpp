@@ -68,8 +68,12 @@ struct SStream {
     int version = 0;
 };
 
+// The message of a load's result; NO_MESSAGE when the peer cancelled (the load ends silently).
+constexpr int NO_MESSAGE = -1;
 int MessageForResult(int result) {
     switch (result) {
+        case MTI_CANCELLED:
+            return NO_MESSAGE;
         case MTI_TOO_MANY_AREAS:
             return TXT_THIS_MTI_FILE_CONTAINS;
         case MTI_NOT_COMPATIBLE:
@@ -1120,9 +1124,10 @@ int StorePicturesOnly(const SStream& stream, int* textId) {
 
 // bCautionOlder: an image older than version 350 shows the caution when its header is read.
 int LoadFromChannel(CMtiChannel& channel, int mode, int oneArea, bool bCautionOlder, std::string* message) {
+    // A peer that cancelled is not answered; any other failure is ("?").
     auto refuse = [&channel, message](int text) {
-        EndLinkTransfer(channel, false);
-        if (message) *message = TXT[text];
+        if (text != NO_MESSAGE) EndLinkTransfer(channel, false);
+        if (message) *message = text == NO_MESSAGE ? "" : TXT[text];
         return 0;
     };
     const auto* file = dynamic_cast<const CMtiFileChannel*>(&channel);
@@ -1146,8 +1151,8 @@ int LoadFromChannel(CMtiChannel& channel, int mode, int oneArea, bool bCautionOl
         stored = mode == MTI_MODE_ICONS ? StorePicturesOnly(stream, &text)
                                         : CMtiStorer(mode, oneArea, items, &stream).Store(&text, &note);
     }
-    if (!stored) EndLinkTransfer(channel, false);
     doing_mti = 0;
+    if (!stored) return refuse(text);
     if (message) *message = note.empty() ? std::string(TXT[text]) : std::string(TXT[text]) + "\n" + note;
     return stored;
 }
@@ -1176,7 +1181,7 @@ int ReadUserAreaOfImageFile(const std::string& hostPath, int userArea, std::map<
     doing_mti = 0;
     plat::CloseFile(file);
     if (!read) {
-        *message = TXT[text];
+        *message = text == NO_MESSAGE ? "" : TXT[text];
         return 0;
     }
     if (items.AreaCount() != NUM_USER_AREAS || !storer.AreaFilesRead().count(ORV_AREA)) {
@@ -1303,10 +1308,8 @@ int LoadMtiFile(int mode, int oneArea) {
     std::string message;
     const int loaded =
         by_link ? LoadOverLink(mode, oneArea, &message) : LoadChosenFile(path, mode, oneArea, &message);
-    if (!loaded) {
-        ErrorBeep(1);
-        ErrorBeep(1);
-    }
+    if (!loaded && message.empty()) return 0;  // the peer cancelled: the load ends silently
+    if (!loaded) MtiErrorBeeps(2);
     DeviceMessageBox(MSGBOX_OK, message.c_str());
     return loaded;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/crt.h"
+#include "base/io.h"
 #include "base/txt.h"
 #include "base/txt_ids.h"
 #include "base/upcalls.h"
@@ -22,6 +23,7 @@ constexpr int ACK_TIMEOUT_TRIES = 3;
 constexpr int ACK_NAK_TRIES = 20;
 constexpr uint32_t GIVE_UP_PAUSE_MS = 200;
 constexpr uint32_t AFTER_CANCEL_PAUSE_MS = 100;
+constexpr uint32_t ERROR_BEEP_GAP_MS = 700;
 constexpr int TEXT_CHECK_BYTES = 1024;
 constexpr int HEADER_TEXT_MAX = 100;
 constexpr int AREA_NAME_BYTES = 25;
@@ -113,6 +115,13 @@ int CMtiFileChannel::ReadByte(int) {
 
 int CMtiFileChannel::WaitAck(int) {
     return m_error != 0 ? m_error : MTI_ACK;
+}
+
+void MtiErrorBeeps(int count) {
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) plat::SleepMs(ERROR_BEEP_GAP_MS);
+        ErrorBeep(1);
+    }
 }
 
 void EndLinkTransfer(CMtiChannel& channel, bool bSucceeded) {

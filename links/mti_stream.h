@@ -124,6 +124,9 @@ public:
     virtual size_t Position() const = 0;
 };
 
+// The error beeps of a failed transfer, 700 ms apart (the writer gives three, the loader two).
+void MtiErrorBeeps(int count);
+
 // Ends a transfer on a link: "end" after a good stream; after a failure "?" between pauses of 200 and
 // 100 ms, so that the peer stops too. Nothing on a file.
 void EndLinkTransfer(CMtiChannel& channel, bool bSucceeded);

@@ -535,10 +535,7 @@ int SaveTransfer(const std::string& proposedName, Write write) {
         DeviceMessageBox(MSGBOX_OK, text);
         return 0;
     }
-    if (!saved) {
-        for (int i = 0; i < 3; ++i)
-            ErrorBeep(1);
-    }
+    if (!saved) MtiErrorBeeps(3);
     if (error == MTI_RECORD_TOO_LONG) {
         DeviceMessageBox(MSGBOX_OK, too_long_record.c_str());
         return 0;

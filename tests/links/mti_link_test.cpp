@@ -271,6 +271,17 @@ protected:
     CTicker ticker;
 };
 
+// A peer that gives up ("?") ends the load silently: no beeps, no message, no "?" back.
+TEST_F(MtiLinkDeviceTest, APeerThatCancelsEndsTheLoadSilently) {
+    device.ClearLogs();
+    peer.Send(ONE_AREA_HEADER + "?");
+    EXPECT_EQ(LoadMtiFile(MTI_MODE_LOAD, 1), 0);
+    EXPECT_EQ(device.CountBeeps(), 0);
+    ASSERT_TRUE(peer.WaitForBytes(1));
+    EXPECT_FALSE(peer.WaitForBytes(2, 1000)) << peer.ReceivedBytes();
+    EXPECT_EQ(peer.ReceivedBytes(), "\x06") << "the header was acknowledged, nothing more";
+}
+
 // An image older than version 350 draws the caution over the link as it does from a file.
 TEST_F(MtiLinkDeviceTest, AnOlderImageOverTheLinkIsLoadedAfterTheCaution) {
     ASSERT_TRUE(bTransferByLink());
