@@ -160,11 +160,8 @@ int ExportNotebookText(const char* name) {
     }
     FlushKeyQueue();
     if (!written) {
-        if (by_link) {
-            ErrorBeep(1);
-            ErrorBeep(1);
-        }
-        TellFailure(TXT[TXT_AN_ERROR_OCCURRED_DURING]);
+        MtiErrorBeeps(by_link ? 3 : 1);
+        DeviceMessageBox(MSGBOX_OK, TXT[TXT_AN_ERROR_OCCURRED_DURING]);
         return 0;
     }
     if (by_link)
@@ -176,20 +173,9 @@ int ExportNotebookText(const char* name) {
 
 namespace {
 
-// The text of the notebook to import: from the file the user chooses, or from the peer over the link. false
-// when there is none (cancelled, unreadable: told).
-bool TakeNotebookText(bool by_link, std::string* text, std::string* proposed) {
-    if (by_link) {
-        CMtiLinkChannel link(mti_link_kind);
-        CMtiProgress progress;
-        doing_mti = 4;
-        const int result = ReceiveNotebookText(link, text);
-        doing_mti = 0;
-        if (result == 1) return true;
-        EndLinkTransfer(link, false);
-        TellFailure(TXT[TXT_AN_ERROR_OCCURRED_DURING]);
-        return false;
-    }
+// The text of the notebook the user chooses to import, and the name proposed for it. false when there is
+// none (cancelled, unreadable: told).
+bool TakeNotebookFromFile(std::string* text, std::string* proposed) {
     std::string path;
     if (!ChooseNotebookFile(&path)) return false;
     if (!plat::ReadHostFile(path, *text, NOTEBOOK_CAPACITY)) {
@@ -200,6 +186,29 @@ bool TakeNotebookText(bool by_link, std::string* text, std::string* proposed) {
     return true;
 }
 
+// A notebook from the peer: its name is asked first (declining answers the peer "?"), then the text is
+// received. false when nothing was received (told).
+bool TakeNotebookFromLink(std::string* name, std::string* text) {
+    CMtiLinkChannel link(mti_link_kind);
+    *name = AskNotebookName("");
+    if (name->empty()) {
+        EndLinkTransfer(link, false);
+        return false;
+    }
+    int result = 0;
+    {
+        CMtiProgress progress;
+        doing_mti = 4;
+        result = ReceiveNotebookText(link, text);
+        doing_mti = 0;
+    }
+    if (result == 1) return true;
+    EndLinkTransfer(link, false);
+    // A text larger than a notebook holds is refused as it grows past the notebook's room.
+    TellFailure(TXT[result == 0 ? TXT_NOT_ENOUGH_MEMORY_TO_FINISH : TXT_AN_ERROR_OCCURRED_DURING]);
+    return false;
+}
+
 }  // namespace
 
 int ImportNotebookText() {
@@ -207,10 +216,15 @@ int ImportNotebookText() {
     CloseNotebook();
     const bool by_link = bTransferByLink();
     std::string text;
-    std::string proposed;
-    if (!TakeNotebookText(by_link, &text, &proposed)) return 0;
-    const std::string name = AskNotebookName(proposed);
-    if (name.empty()) return 0;
+    std::string name;
+    if (by_link) {
+        if (!TakeNotebookFromLink(&name, &text)) return 0;
+    } else {
+        std::string proposed;
+        if (!TakeNotebookFromFile(&text, &proposed)) return 0;
+        name = AskNotebookName(proposed);
+        if (name.empty()) return 0;
+    }
     const bool stored = StoreNotebookText(name, text);
     if (!stored) TellFailure(TXT[TXT_AN_ERROR_OCCURRED_DURING]);
     if (stored && by_link) DeviceMessageBox(MSGBOX_OK, TXT[TXT_MEMORY_TRANSFER_COMPLETE]);

@@ -16,6 +16,7 @@
 #include "screen/erasevocab.h"
 #include "tests/links/mti_fixture.h"
 #include "tests/support/device_script.h"
+#include "tests/support/prompt_script.h"
 #include "tests/support/serial_peer.h"
 
 namespace {
@@ -270,6 +271,29 @@ protected:
     CSerialPeer peer{"COM2"};
     CTicker ticker;
 };
+
+// A notebook from the peer: its name is asked first; declining answers the peer "?", a name takes the text.
+TEST_F(MtiLinkDeviceTest, ANotebookFromThePeerIsNamedFirstAndDecliningAnswersAQuestionMark) {
+    testsupport::AnswerPromptsFromScript(true);
+    EXPECT_EQ(ImportNotebookText(), 0);
+    ASSERT_EQ(prompts_asked.size(), 1u);
+    EXPECT_EQ(prompts_asked[0], "Spell name for notebook, then select OK");
+    ASSERT_TRUE(peer.WaitForBytes(1));
+    EXPECT_EQ(peer.ReceivedBytes(), "?");
+
+    peer.ClearReceived();
+    prompt_answers = {"diary"};
+    std::string fields = std::string("\x01\x00", 2) + "note";
+    fields.resize(2 + NOTEBOOK_NAME_FIELD_BYTES, '\0');
+    peer.Send(MtiRecord('N', char(fields.size() + 1) + std::string(1, char(MTI_FILE_NOTEBOOK)) + fields) +
+              MtiRecord('n', std::string("\x05hello", 6)) + "end");
+    device.AtIdleWaits({testsupport::CDeviceScript::PressStep("Return")});  // "Memory Transfer Complete."
+    EXPECT_EQ(ImportNotebookText(), 1);
+    EXPECT_EQ(
+        testsupport::ReadDataFile("Notebooks\\" + std::to_string(int(global_settings.Area)) + "\\diary.txt"),
+        "hello");
+    testsupport::AnswerPromptsFromScript(false);
+}
 
 // A peer that gives up ("?") ends the load silently: no beeps, no message, no "?" back.
 TEST_F(MtiLinkDeviceTest, APeerThatCancelsEndsTheLoadSilently) {
