@@ -500,7 +500,13 @@ private:
     void OrderLoadedActivities();
     std::vector<std::pair<int, int>> m_loaded_activities;  // number, order position (-1: at the end)
     bool RenumberActivityKey(std::string& own);
+    int AreaBeforeAreaRecord(bool bFile) const;
     void ReloadPredictionDict(std::string* note) const;
+    std::string LeftOutNote() const;
+    // What an older stream held that was left out: keys of old pages below the key grid; the key entries
+    // ('I') and settings blocks ('U') of the oldest streams.
+    int m_old_keys_off_grid = 0;
+    bool m_old_entries_left_out = false;
     int KeepSharedAreaFiles();
 };
 
@@ -819,6 +825,7 @@ int CMtiStorer::StoreOldPageFile(const SItem& item) {
     if (page < 0) return 1;
     SOldPage old;
     if (!ConvertOldPageFile(item.contents, m_source.Version(), &old)) return 0;
+    m_old_keys_off_grid += old.keys_off_grid;
     SMtiDbRecord record;
     record.message = std::string(1, char(old.locations));
     const std::string name = CutAtNul(item.record.key).substr(0, PAGE_NAME_LEN);
@@ -965,6 +972,14 @@ std::string CMtiStorer::OldLinkName(int number, bool bActivity) const {
     return ReadPageRecord(mapped, &locations, name, nullptr) ? name : "";
 }
 
+// The user area that what comes before the stream's first area record belongs to: the one being loaded
+// into, else the current one; a file in a stream older than version 310 belongs to user area 1.
+int CMtiStorer::AreaBeforeAreaRecord(bool bFile) const {
+    constexpr int FIRST_VERSION_WITH_AREA_FILES = 310;
+    if (m_one_area != 0) return m_one_area;
+    return bFile && m_source.Version() < FIRST_VERSION_WITH_AREA_FILES ? 1 : m_current;
+}
+
 int CMtiStorer::StoreRecord(const SMtiRecord& record) {
     switch (record.letter) {
         case 'a':
@@ -977,7 +992,7 @@ int CMtiStorer::StoreRecord(const SMtiRecord& record) {
         case 'P':
         case 'd':
         case 'D': {
-            if (m_open_area == 0) OpenArea(m_one_area != 0 ? m_one_area : m_current);
+            if (m_open_area == 0) OpenArea(AreaBeforeAreaRecord(false));
             SMtiDbRecord fields;
             fields.message = record.data;
             std::string key = record.key;
@@ -993,11 +1008,15 @@ int CMtiStorer::StoreRecord(const SMtiRecord& record) {
         }
         case 'm':
         case 'X':
-            if (m_open_area == 0) OpenArea(m_one_area != 0 ? m_one_area : m_current);
+            if (m_open_area == 0) OpenArea(AreaBeforeAreaRecord(false));
             return StoreDbItem(record);
+        case 'I':
+        case 'U':
+            m_old_entries_left_out = true;
+            return 1;
         case 'K':
             if (!m_source.bOldFormat() || m_mode != MTI_MODE_LOAD) return 1;
-            if (m_open_area == 0) OpenArea(m_one_area != 0 ? m_one_area : m_current);
+            if (m_open_area == 0) OpenArea(AreaBeforeAreaRecord(false));
             return m_old_layout.bTakePiece(record.data) ? 1 : 0;
         default:
             return 1;
@@ -1012,6 +1031,19 @@ void CMtiStorer::ReloadPredictionDict(std::string* note) const {
         LoadPredictionDict(nullptr, note);
     else if (m_mode == MTI_MODE_LOAD)
         LoadDefaultPredictionDict();
+}
+
+// The parts of an older stream that were left out, for the message after the load ("" when none).
+std::string CMtiStorer::LeftOutNote() const {
+    std::string note;
+    if (m_old_entries_left_out)
+        note +=
+            "The key entries and settings blocks of this older memory image were left out: the user areas "
+            "keep their own settings.";
+    if (m_old_keys_off_grid > 0)
+        note += std::string(note.empty() ? "" : "\n") + std::to_string(m_old_keys_off_grid) +
+                " key(s) of its pages lay outside the key grid and were left out.";
+    return note;
 }
 
 // Only reading: the shared areas as the stream left them (the infrared area when it brought infrared codes)
@@ -1051,7 +1083,7 @@ int CMtiStorer::Store(int* textId, std::string* note) {
         if (given != 1) return refuse(MessageForResult(given));
         const SItem& item = *next;
         if (item.record.letter == 'N') {
-            if (m_open_area == 0) OpenArea(m_one_area != 0 ? m_one_area : m_current);
+            if (m_open_area == 0) OpenArea(AreaBeforeAreaRecord(true));
             const int stored = StoreFile(item);
             if (stored == DB_NO_ROOM || m_no_room) return fail(TXT_NOT_ENOUGH_MEMORY_TO_FINISH);
             if (stored == 0) return fail(TXT_NOT_A_VALID_MTI);
@@ -1105,6 +1137,8 @@ int CMtiStorer::Store(int* textId, std::string* note) {
     // The user's word lists are files of this PC, not part of the image: a load never touches them.
     *textId = TXT_MEMORY_TRANSFER_COMPLETE;
     if (whole_device) ReloadPredictionDict(note);
+    const std::string left_out = LeftOutNote();
+    if (!left_out.empty()) *note += (note->empty() ? "" : "\n") + left_out;
     return 1;
 }
 

@@ -142,9 +142,13 @@ bool ConvertOldPageFile(const std::string& file, int version, SOldPage* page) {
         const std::string header = file.substr(at + 1, OLD_KEY_HEADER_BYTES);
         at += 1 + OLD_KEY_HEADER_BYTES;
         const size_t length = size_t(Byte(header, 20) | Byte(header, 21) << 8);
-        if (length > OLD_MESSAGE_MAX || file.size() - at < length || (key >> 4) >= OLD_ROWS) return false;
+        if (length > OLD_MESSAGE_MAX || file.size() - at < length) return false;
         const std::string message = file.substr(at, length);
         at += length;
+        if ((key >> 4) >= OLD_ROWS) {
+            ++page->keys_off_grid;
+            continue;
+        }
         const bool page_key = (key & 15) < OLD_PAGE_COLUMNS || page->locations == OLD_FULL_PAGE_LOCATIONS;
         const int tool = page_key ? -1 : OldToolNumber(key);
         if (!page_key && tool < 0) continue;

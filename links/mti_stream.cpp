@@ -373,9 +373,6 @@ int CMtiStreamReader::ParseRecord(SMtiRecord& record) {
         if (fields < 0) return fields;
         const int check = ReadCheck();
         if (check == 1 && letter == 'n' && doing_mti != 4) m_last_block = record.block;
-        // The key entries and settings blocks of the oldest streams are not taken: answered as bad records
-        // (the sender gives up on them), never stored as if complete. No stream of this version has them.
-        if (check == 1 && (letter == 'I' || letter == 'U')) return 0;
         return check;
     }
 }

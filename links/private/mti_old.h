@@ -27,12 +27,14 @@ struct SOldPageKey {
 struct SOldPage {
     int locations = 0;
     std::vector<SOldPageKey> keys;
+    int keys_off_grid = 0;  // keys whose row lies below every key grid: left out
 };
 
 // Reads an old page file (its locations byte, then key byte, 22-byte header and message per key) of a
 // stream of the given version. Columns 0 to 8 (every column on a full page) are keys; key bytes 9 to 15, 26,
-// 27 and 28 to 31 are tool keys; others are left out. false when the file is cut short, a message is longer
-// than an old key holds or a key lies outside every grid; nothing of such a file is to be stored.
+// 27 and 28 to 31 are tool keys; others are left out. A key whose row lies outside every grid is left out
+// and counted (keys_off_grid); the rest is converted. false when the file is cut short or a message is
+// longer than an old key holds; nothing of such a file is to be stored.
 bool ConvertOldPageFile(const std::string& file, int version, SOldPage* page);
 
 // The header of an old activity: type (bits 0-6) and picture-prediction flag (bit 7), the activity's

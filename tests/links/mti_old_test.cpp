@@ -209,7 +209,6 @@ TEST_F(MtiOldTest, DamagedOldPageFileRefusesTheLoadAndChangesNothing) {
         {"no locations byte", ""},
         {"header cut short", std::string(1, '\x01') + key.substr(0, 10)},
         {"message cut short", std::string(1, '\x01') + key.substr(0, key.size() - 1)},
-        {"row outside every grid", std::string(1, '\x01') + OldKey(0x72, 0, "Eat", "", "eat")},
     };
     for (const auto& c : cases) {
         std::string message;
@@ -328,24 +327,46 @@ TEST(MtiOldLinks, NumbersBecomeNamesOnlyWhereTheyNameSomething) {
     }
 }
 
-// The key entries ('I') and settings blocks ('U') of the oldest streams are bad records: the image is
-// refused whole rather than loaded as if they had been taken.
-TEST_F(MtiTest, OldKeyEntriesAndSettingsBlocksAreBadRecords) {
-    Store(ORV_AREA, "\x06", "kept");
-    const std::vector<std::string> before = AreaBytes();
-    const std::string records[] = {MtiRecord('U', std::string("\x02\x00\x55", 3)),
-                                   MtiRecord('I', std::string("\x00\x05\x02\x01\x02", 5))};
-    for (const std::string& record : records) {
+// What an older image holds that this device cannot take is left out, the rest loads, and the message says
+// what was left: the key entries ('I') and settings blocks ('U') of the oldest streams, and keys of old
+// pages whose row lies below every key grid.
+TEST_F(MtiOldTest, WhatAnOlderImageCannotBringIsLeftOutAndTold) {
+    const std::string area = "V290\r\n" + MtiRecord('A', std::string("\x04\x01OLD", 5));
+    const std::string good_key = OldKey(0x12, 0, "Eat", "", "eat");
+    const struct {
+        const char* what;
+        std::string stream;
+        const char* told;
+    } cases[] = {
+        {"settings block", area + MtiRecord('U', std::string("\x02\x00\x55", 3)), "settings blocks"},
+        {"key entry", area + MtiRecord('I', std::string("\x00\x05\x02\x01\x02", 5)), "key entries"},
+        {"key below the grid",
+         OldStream(std::string(1, '\x01') + OldKey(0x72, 0, "Low", "", "low") + good_key),
+         "1 key(s) of its pages lay outside the key grid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         std::string message;
-        EXPECT_EQ(LoadMtiBytes("v349 1 CORVALE\r\n" + record, MTI_MODE_LOAD, 1, &message), 0) << record;
-        EXPECT_EQ(message, "Not a valid MTI file!") << record;
-        EXPECT_TRUE(AreaBytes() == before) << record;
-
-        CMtiFileChannel channel(record);
-        CMtiStreamReader reader(channel, MTI_MODE_LOAD, 0);
-        SMtiRecord read;
-        EXPECT_EQ(reader.ParseRecord(read), 0) << record;
+        ASSERT_EQ(LoadMtiBytes(c.stream, MTI_MODE_LOAD, 0, &message), 1) << message;
+        EXPECT_EQ(message.rfind("Memory Transfer Complete.", 0), 0u) << message;
+        EXPECT_NE(message.find(c.told), std::string::npos) << message;
     }
+    EXPECT_NE(FindDbSequence(PAGE_AREA, "\x04\x00\x12", 3) & 2, 0) << "the key in the grid was converted";
+    EXPECT_EQ(FindDbSequence(PAGE_AREA, "\x04\x00\x72", 3) & 2, 0);
+}
+
+// In a stream older than version 310 a file that comes before any area record belongs to user area 1,
+// whichever area is current.
+TEST_F(MtiOldTest, AFileBeforeTheFirstAreaOfAVeryOldStreamGoesToUserAreaOne) {
+    global_settings.Area.SetClamped(2, 0);
+    const std::string settings = "[Settings]\r\nVolume=3\r\n";
+    const std::string stream = "V300\r\n" + MtiRecord('N', "\x01\x55") + FileBlocks(settings);
+    std::string message;
+    ASSERT_EQ(LoadMtiBytes(stream, MTI_MODE_LOAD, 0, &message), 1) << message;
+    global_settings.Area.SetClamped(1, 0);
+    EXPECT_NE(testsupport::ReadDataFile(GetSettingsFileName(1)).find("Volume=3"), std::string::npos);
+    EXPECT_FALSE(testsupport::DataFileExists(GetSettingsFileName(2)) &&
+                 testsupport::ReadDataFile(GetSettingsFileName(2)).find("Volume=3") != std::string::npos);
 }
 
 // The settings file of an older image keeps its settings but its ten colours, which go back to their
