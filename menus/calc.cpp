@@ -351,12 +351,12 @@ void CalculatorKey(int action, int key) {
             DrawKeyText(key, KeyTypeOf(key), TXT[TXT_SQUARE_ROOT], 1, 0, 0);
         return;
     }
-    if (action != MENU_SELECT) return;
-    if (position == CALC_ROW_SIGN) {
-        SignKey();
-        return;
-    }
-    CalculatorPress(KEY_OPS[position]);
+    if (action == MENU_SELECT) CalculatorPress(KEY_OPS[position]);
+}
+
+void CalculatorSign(int action, int key) {
+    if (action == MENU_DRAW) DrawKeyBitmapLabel(key, KeyTypeOf(key), KEY_LABELS[CALC_ROW_SIGN]);
+    if (action == MENU_SELECT) SignKey();
 }
 
 void CalculatorDeleteChar(int action, int key) {
@@ -410,10 +410,10 @@ void CalculatorOk(int action, int) {
 #define CALC_KEY(KEY_BYTE) \
     { CalculatorKey, -1, 1, KEY_BYTE, CALC_KEY_FACE, 0, 0, 0, 0, 0, 0 }
 #define CALC_DIGITS_AND_OPERATORS                                                                       \
-    CALC_KEY(0x32), CALC_KEY(0x31), CALC_KEY(0x21), CALC_KEY(0x22), CALC_KEY(0x23), CALC_KEY(0x11),     \
-        CALC_KEY(0x12), CALC_KEY(0x13), CALC_KEY(0x01), CALC_KEY(0x02), CALC_KEY(0x03), CALC_KEY(0x33), \
-        CALC_KEY(0x34), CALC_KEY(0x24), CALC_KEY(0x14), CALC_KEY(0x04), CALC_KEY(0x35), CALC_KEY(0x25), \
-        CALC_KEY(0x15), CALC_KEY(0x05)
+    {CalculatorSign, -1, 1, 0x32, CALC_KEY_FACE, 0, 0, 0, 0, 0, 0}, CALC_KEY(0x31), CALC_KEY(0x21),     \
+        CALC_KEY(0x22), CALC_KEY(0x23), CALC_KEY(0x11), CALC_KEY(0x12), CALC_KEY(0x13), CALC_KEY(0x01), \
+        CALC_KEY(0x02), CALC_KEY(0x03), CALC_KEY(0x33), CALC_KEY(0x34), CALC_KEY(0x24), CALC_KEY(0x14), \
+        CALC_KEY(0x04), CALC_KEY(0x35), CALC_KEY(0x25), CALC_KEY(0x15), CALC_KEY(0x05)
 #define CALC_END_ROWS                                                              \
     {CalculatorModeSwitch, -1, 1, 0x43, MODE_KEY_FACE, 0, 0, 0, 0, 0, 0},          \
         {CalculatorCancel, -1, 1, 0x47, SM_MENU_KEY, TXT_CANCEL, 0, 0, 0, 0, 0}, { \

@@ -402,7 +402,7 @@ TEST_F(SettingsMenusTest, TheAuditoryPromptsMenuSetsItsSwitches) {
 }
 
 // The calculator's keys show their labels in the device's bitmap font: drawing the label there again in
-// that font changes nothing. The sign key shows the font's sign glyph.
+// that font changes nothing. The sign key shows the font's sign glyph and makes the next number negative.
 TEST_F(SettingsMenusTest, TheCalculatorKeysShowTheirLabelsInTheDeviceFont) {
     struct SLabel {
         int row;
@@ -412,16 +412,23 @@ TEST_F(SettingsMenusTest, TheCalculatorKeysShowTheirLabelsInTheDeviceFont) {
                         {CALC_ROW_DIVIDE, "\xF7"},
                         {CALC_ROW_DIVIDE + 4, "x^y"}};
     std::vector<std::string> not_shown;
+    std::string shown;
     Run(FN_CALCU_LATOR, {[&] {
-            for (const SLabel& key : labels) {
-                const MenuItem& item = menutab->menu_ptr[key.row];
-                const plat::CSurface shown = GetScreenSurface();
-                DrawKeyBitmapLabel(item.key, item.keytype, key.label);
-                if (!ScreenTest::SameScreen(shown)) not_shown.push_back(key.label);
-            }
-            PushKeyEvent(FindMenuItemByLabel(TXT_CANCEL), 1);
-        }});
+                             for (const SLabel& key : labels) {
+                                 const MenuItem& item = menutab->menu_ptr[key.row];
+                                 const plat::CSurface shown = GetScreenSurface();
+                                 DrawKeyBitmapLabel(item.key, item.keytype, key.label);
+                                 if (!ScreenTest::SameScreen(shown)) not_shown.push_back(key.label);
+                             }
+                             PushKeyEvent(CALC_ROW_SIGN, 1);
+                         },
+                         Push(CALC_ROW_DIGIT_0 + 7),
+                         [&] {
+                             shown = CalculatorShownText();
+                             PushKeyEvent(FindMenuItemByLabel(TXT_CANCEL), 1);
+                         }});
     EXPECT_EQ(not_shown, std::vector<std::string>{});
+    EXPECT_EQ(shown, "-7") << "the sign key, then 7";
 }
 
 TEST(CalculatorArithmetic, KeysGiveTheShownText) {
