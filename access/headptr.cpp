@@ -17,6 +17,7 @@
 #include "base/timers.h"
 #include "base/txt_ids.h"
 #include "runtime/globals.h"
+#include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "screen/menu.h"
 #include "screen/menu_ids.h"
