@@ -349,6 +349,9 @@ void ShutDownDevice(int, int, int bSave, int iSaveArg, int) {
 }
 
 void FinalShutdown() {
+    // An exit asked off the main thread (a consistency panel's F3 there) skips ShutDownDevice's saves: the
+    // data log is kept here all the same (nothing is written when it was saved already).
+    if (!starting_up) data_log.Save(1);
     StopTimerThread();
     ShutdownSpeech();
     FreeDbImages();
