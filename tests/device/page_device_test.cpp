@@ -17,6 +17,7 @@
 #include "runtime/function.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
+#include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/keygrid.h"
 #include "screen/menu.h"
