@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstring>

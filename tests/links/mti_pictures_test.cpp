@@ -5,6 +5,7 @@
 
 #include "links/private/mti_image.h"
 #include "pctools/imprtico.h"
+#include "screen/activity.h"
 #include "screen/erasevocab.h"
 #include "screen/icon.h"
 #include "tests/links/mti_fixture.h"
