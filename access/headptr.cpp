@@ -137,7 +137,7 @@ int FindKeyUnderPointer(int x, int y) {
         const int item = HitTestMenuItem(x, y);
         return item == NO_MENU_ITEM ? -1 : item;
     }
-    return KeyAreaKeyAtPoint(x, y, on_page);
+    return KeyAreaKeyAtPoint(x, y);
 }
 
 void FrameKey(int key) {

@@ -69,7 +69,7 @@ int HitTest(int x, int y, KeyHit* hit) {
         const int item = HitTestMenuItem(x, y, hit);
         key = item == NO_MENU_ITEM ? -1 : item;
     } else {
-        key = qwerty_shown ? FindTouchTarget(x, y, nullptr) : KeyAtPoint(x, y, nullptr);
+        key = KeyAreaKeyAtPoint(x, y);
     }
     if (hit->iKey != key) *hit = KeyHit{0, 0, 0, key, 0};
     return key;
@@ -117,8 +117,8 @@ void TouchKeyOnPress(int key, KeyHit hit, int bDown) {
 
 }  // namespace
 
-int KeyAreaKeyAtPoint(int x, int y, int bTouchButton) {
-    return bTouchButton ? FindTouchTarget(x, y, nullptr) : KeyAtPoint(x, y, nullptr);
+int KeyAreaKeyAtPoint(int x, int y) {
+    return qwerty_shown ? FindTouchTarget(x, y, nullptr) : KeyAtPoint(x, y, nullptr);
 }
 
 void DrawPressLookAt(int x, int y, int bPressed) {

@@ -28,10 +28,10 @@ void EndTouchWhoseReleaseWasLost();
 void ResetTouchState();
 
 // The pointer path's view of the key area: the key under a point of the key area (y 146 and below) outside
-// menus (the keyboard screen's touch button with bTouchButton, else the grid location; -1 none), the pressed
-// look of the key under a point (bPressed 0 ends it), a key code posted with the device loop woken (the
-// result of PostKey), and the pointer frame put on a key code (-1 removes it).
-int KeyAreaKeyAtPoint(int x, int y, int bTouchButton);
+// menus, as a touch there finds it (the keyboard screen's touch button, else the grid location; -1 none), the
+// pressed look of the key under a point (bPressed 0 ends it), a key code posted with the device loop woken
+// (the result of PostKey), and the pointer frame put on a key code (-1 removes it).
+int KeyAreaKeyAtPoint(int x, int y);
 void DrawPressLookAt(int x, int y, int bPressed);
 int PostKeyAndWake(int code);
 void FrameKeyInKeyArea(int key);

@@ -15,7 +15,10 @@
 #include "menus/fileorg.h"
 #include "platform/msgpump.h"
 #include "platform/window_msg.h"
+#include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
+#include "screen/keygrid.h"
+#include "screen/page.h"
 #include "tests/pointer/pointer_packets.h"
 #include "tests/support/device_menus.h"
 #include "tests/support/device_script.h"
@@ -91,6 +94,33 @@ TEST_F(DwellDeviceTest, AMenuOpeningUnderARestingPointerIsNotSelectedUntilThePoi
     ShowFileOrganizerMenu();
     EXPECT_EQ(resting, std::vector<int>{});
     EXPECT_EQ(moved, (std::vector<int>{ORGANIZER_COPY, ORGANIZER_COPY | KEY_RELEASE}));
+}
+
+// The key under the PC pointer is the key a touch there would press, on the core keys and on a page (the
+// toolbox is one): every cell of the grid, and resting on a few of them selects exactly that key.
+TEST_F(DwellDeviceTest, ThePointerChoosesTheKeyUnderItOnTheCoreKeysAndOnAPage) {
+    for (const int page_shown : {0, 1}) {
+        on_page = page_shown;
+        const int layout = KeyAreaLayout();
+        const SKeyGeometry& geometry = screen_layout[layout];
+        int rows = 0, columns = 0;
+        GetKeyGrid(layout, &rows, &columns);
+        ASSERT_GT(rows * columns, 1);
+        std::vector<int> keys;
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                int x = 0, y = 0;
+                GetCellPosition(row << 4 | column, layout, &x, &y);
+                MoveMouse(x + geometry.key_width / 2, y + geometry.key_height / 2);
+                EXPECT_EQ(GetPointerKey(), row << 4 | column) << "page " << page_shown;
+                if ((row + column) % 3 != 0) continue;
+                TicksUntilKeys(device, 40, &keys);
+                EXPECT_EQ(keys, (std::vector<int>{row << 4 | column, (row << 4 | column) | KEY_RELEASE}))
+                    << "page " << page_shown << " row " << row << " column " << column;
+            }
+        }
+    }
+    on_page = 0;
 }
 
 TEST_F(DwellDeviceTest, MovingAwayBeforeTheDwellTimeSelectsNothingAndTheNewKeyNeedsItsOwnDwell) {
