@@ -127,11 +127,9 @@ void SetAudioInputFile(const std::string& host_path);
 std::string GetAudioInputFile();
 
 // Master volume of the sound card, 0..65535 per channel (left low 16 bits, right high 16 bits). The value
-// is a position on an audio taper: 65535 is full level, each 1/65535 of the range below it takes away an
-// equal number of decibels, MASTER_VOLUME_RANGE_DB in all, and 0 is silent (see MasterVolumeGain).
+// is a linear share of full level: 65535 is full, half of it 6 dB down, 0 silent (see MasterVolumeGain).
 int GetMasterVolume(uint32_t* volume);
 int SetMasterVolume(uint32_t volume);
-constexpr double MASTER_VOLUME_RANGE_DB = 45.0;
 // The factor one channel's master volume value (0..65535) puts on the samples.
 double MasterVolumeGain(uint32_t value);
 

@@ -1,7 +1,7 @@
 // Master mixer: the "Master" playback volume of ALSA's "default" card, or a volume kept in the process
-// when there is no such control (null and WAV back ends, machines without a mixer). The value's taper
-// (MasterVolumeGain) is put on the card in decibels when its control tells its range in decibels, else on
-// the control's raw steps (most cards space them by equal decibels).
+// when there is no such control (null and WAV back ends, machines without a mixer). The value is a linear
+// share of full level (MasterVolumeGain); it is put on the card in decibels when its control tells its range
+// in decibels, else on the control's raw steps.
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
@@ -36,13 +36,13 @@ bool WithMasterElement(Action action) {
     return done;
 }
 
-// The taper's level of a value in hundredths of a decibel below full (0 for 65535), and back.
-long TaperCentiDb(uint32_t value) {
-    return std::lround(MASTER_VOLUME_RANGE_DB * 100 * (65535.0 - value) / 65535);
+// The level of a value (1..65535) in hundredths of a decibel below full (0 for 65535), and back.
+long CentiDbBelowFull(uint32_t value) {
+    return std::lround(-2000 * std::log10(static_cast<double>(value) / 65535));
 }
 
-uint32_t ValueOfTaperCentiDb(long below_full) {
-    const double value = 65535 - static_cast<double>(below_full) * 65535 / (MASTER_VOLUME_RANGE_DB * 100);
+uint32_t ValueOfCentiDbBelowFull(long below_full) {
+    const double value = 65535 * std::pow(10.0, -static_cast<double>(below_full) / 2000);
     return static_cast<uint32_t>(std::clamp(std::lround(value), 1L, 65535L));
 }
 
@@ -67,8 +67,7 @@ long FromLevel(uint32_t level, long min, long max) {
 }  // namespace
 
 double MasterVolumeGain(uint32_t value) {
-    if (value == 0) return 0;
-    return std::pow(10.0, -static_cast<double>(TaperCentiDb(std::min<uint32_t>(value, 65535))) / 2000);
+    return static_cast<double>(std::min<uint32_t>(value, 65535)) / 65535;
 }
 
 int GetMasterVolume(uint32_t* volume) {
@@ -85,7 +84,7 @@ int GetMasterVolume(uint32_t* volume) {
         auto level = [&](long raw) -> uint32_t {
             long db = 0;
             if (raw <= min || snd_mixer_selem_ask_playback_vol_dB(element, raw, &db) < 0) return 0;
-            return ValueOfTaperCentiDb(max_db - db);
+            return ValueOfCentiDbBelowFull(max_db - db);
         };
         *volume = level(left) | level(right) << 16;
         return true;
@@ -107,7 +106,7 @@ int SetMasterVolume(uint32_t volume) {
                 snd_mixer_selem_set_playback_volume(element, channel, min);
             else
                 snd_mixer_selem_set_playback_dB(element, channel,
-                                                std::max(min_db, max_db - TaperCentiDb(value)), 0);
+                                                std::max(min_db, max_db - CentiDbBelowFull(value)), 0);
         };
         set(SND_MIXER_SCHN_FRONT_LEFT, volume & 0xFFFF);
         set(SND_MIXER_SCHN_FRONT_RIGHT, volume >> 16);

@@ -26,8 +26,8 @@ private:
 
 extern CMasterVolume master_volume;
 
-// The mixer value of a device volume level: 0 for 0, else level * 2926 + 7000 (65,520 at 20); on the master
-// volume's taper (platform/audio.h) the levels lie 2 dB apart.
+// The mixer value of a device volume level: 0 for 0, else level * 2926 + 7000 (65,520 at 20); the master
+// volume is a linear share of full level (platform/audio.h), so the default 10 lies 5.1 dB below full.
 uint32_t MasterVolumeOfLevel(int level);
 // Sets the master volume for a device volume level (above 20 is a reported fault and gives 20).
 void SetMasterVolume(int level);

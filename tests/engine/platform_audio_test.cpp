@@ -194,7 +194,7 @@ TEST_F(PlatformAudio, VolumeScalesWhatIsPlayed) {
 }
 
 // A WAV capture has no mixer of its own: the master volume scales what is written, as a speaker would hear
-// it, on the taper of equal decibels per value (a quarter of the range: 33.75 dB down).
+// it, as a linear share of full level (a quarter of the range: a quarter of the samples).
 TEST_F(PlatformAudio, TheMasterVolumeScalesWhatAWavCaptureWrites) {
     const std::string path =
         (std::filesystem::temp_directory_path() / ("zeph-master-" + std::to_string(getpid()) + ".wav"))
@@ -217,8 +217,8 @@ TEST_F(PlatformAudio, TheMasterVolumeScalesWhatAWavCaptureWrites) {
     uint8_t wav[48];
     ASSERT_EQ(std::fread(wav, 1, 48, file), 48u);
     std::fclose(file);
-    EXPECT_EQ(static_cast<int16_t>(wav[44] | wav[45] << 8), 672);
-    EXPECT_EQ(static_cast<int16_t>(wav[46] | wav[47] << 8), -673);
+    EXPECT_EQ(static_cast<int16_t>(wav[44] | wav[45] << 8), 8191);
+    EXPECT_EQ(static_cast<int16_t>(wav[46] | wav[47] << 8), -8192);
     std::filesystem::remove(path);
 }
 

@@ -2,10 +2,12 @@
 // ring of eight and its full-queue wait, speech on and off, and the voice commands.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "base/Settings.h"
 #include "base/buffer.h"
+#include "platform/audio.h"
 #include "runtime/keyqueue.h"
 #include "speech/audp.h"
 #include "speech/pc_demo.h"
@@ -155,6 +157,15 @@ TEST_F(FrontEndTest, MasterVolumeLevelsAndSpokenNames) {
     EXPECT_EQ(MasterVolumeOfLevel(1), 9926u);
     EXPECT_EQ(MasterVolumeOfLevel(10), 36260u);
     EXPECT_EQ(MasterVolumeOfLevel(20), 65520u);
+    // The master volume is a linear share of full level: the default step is 5.1 dB below full, step 1
+    // 16.4 dB, and every step is louder than the one below it.
+    auto decibels = [](int level) {
+        return 20 * std::log10(plat::MasterVolumeGain(MasterVolumeOfLevel(level)));
+    };
+    EXPECT_NEAR(decibels(10), -5.1, 0.05);
+    EXPECT_NEAR(decibels(1), -16.4, 0.05);
+    for (int level = 2; level <= 20; ++level)
+        EXPECT_GT(decibels(level), decibels(level - 1) + 0.35) << level;
     char name[64];
     GetCharacterName(',', name);
     EXPECT_STREQ(name, "comma ");
