@@ -47,6 +47,9 @@ std::string DialogStartFolder(const std::string& folder) {
 
 std::vector<SFileFilter> SaveDialogFilters(const SSaveFileRequest& request) {
     std::vector<SFileFilter> filters = request.filters;
+    // "*.*" would be written over the name as the extension "*": every file is "*" here.
+    for (SFileFilter& filter : filters)
+        if (filter.pattern == "*.*") filter.pattern = "*";
     const QString extension = QFileInfo(QString::fromStdString(request.default_name)).suffix();
     if (extension.isEmpty()) return filters;
     for (SFileFilter& filter : filters) {

@@ -35,7 +35,8 @@ std::string DialogStartFolder(const std::string& folder);
 
 // The filters as the Save As dialog lists them. The dialog writes the chosen filter's extension over the
 // name in it, so a pattern of the proposed name's extension takes that name's case ("letter.rtf" keeps
-// "rtf" under "*.RTF"): saved again, the name stays the file it was saved as.
+// "rtf" under "*.RTF"): saved again, the name stays the file it was saved as. "All files" ("*.*") is listed
+// as "*", which keeps the proposed name's own extension ("qjruv.txt", not "qjruv.*").
 std::vector<SFileFilter> SaveDialogFilters(const SSaveFileRequest& request);
 
 // true with the chosen host path in *path; false when cancelled. *chosen_filter (when given) gets the index

@@ -23,7 +23,8 @@ TEST(FileDialog, OpensInAnExistingFolderAndInTheHomeFolderWhenTheWantedOneIsMiss
 }
 
 // The Save As dialog writes the chosen filter's extension over the proposed name: a filter of that extension
-// takes the name's case, so that "letter.rtf" is offered as itself and not as a second file "letter.RTF".
+// takes the name's case, so that "letter.rtf" is offered as itself and not as a second file "letter.RTF";
+// "all files" is "*", so that it writes no extension "*" over the name.
 TEST(FileDialog, AFilterOfTheProposedNamesExtensionTakesTheNamesCase) {
     plat::SSaveFileRequest request;
     request.filters = {{"Text Files", "*.TXT"}, {"Rich Text Format", "*.RTF"}, {"All Files", "*.*"}};
@@ -31,9 +32,9 @@ TEST(FileDialog, AFilterOfTheProposedNamesExtensionTakesTheNamesCase) {
         const char* name;
         std::vector<std::string> patterns;
     } cases[] = {
-        {"letter.rtf", {"*.TXT", "*.rtf", "*.*"}}, {"Notes.Txt", {"*.Txt", "*.RTF", "*.*"}},
-        {"LETTER.RTF", {"*.TXT", "*.RTF", "*.*"}}, {"readme", {"*.TXT", "*.RTF", "*.*"}},
-        {"", {"*.TXT", "*.RTF", "*.*"}},
+        {"letter.rtf", {"*.TXT", "*.rtf", "*"}}, {"Notes.Txt", {"*.Txt", "*.RTF", "*"}},
+        {"LETTER.RTF", {"*.TXT", "*.RTF", "*"}}, {"readme", {"*.TXT", "*.RTF", "*"}},
+        {"", {"*.TXT", "*.RTF", "*"}},
     };
     for (const auto& c : cases) {
         request.default_name = c.name;
