@@ -78,10 +78,11 @@ void FetchSequenceMessage(char** ppMessage, int bEvaluateOnly) {
     }
     msg_len = length;
     if (bEvaluateOnly) return;
+    // The message of a stored sequence is logged (and taken by a theme) as the sequence's own text.
+    log_tag = "SEM";
     if (has_recording) {
         std::memcpy(recorded_seq, icon_seq, sizeof(recorded_seq));
         recorded_seq_len = icon_seq_len;
-        log_tag = "SEM";
     }
     ResetIconPrediction(0);
 }
@@ -166,6 +167,7 @@ int ProcessSequenceIcon(int iconCode, int reserved, char** ppMessage, int bEvalu
             if (!bEvaluateOnly) {
                 AddIconToSequence(NO_MATCH_MARK);
                 ResetIconPrediction(0);
+                ErrorBeep(0);  // the raspberry: this sequence holds no message
             }
             break;
     }

@@ -83,15 +83,22 @@ TEST_F(SequenceEngineTest, LongerSequencesWaitAndTheConfirmCodeTakesTheShorterOn
     EXPECT_EQ(Press(CONFIRM_ICON).state, SEQ_NO_MATCH) << "only the beginning of longer ones";
 }
 
-TEST_F(SequenceEngineTest, NoMatchGivesNothingAndTheNextIconStartsAfresh) {
+TEST_F(SequenceEngineTest, NoMatchGivesNothingButARaspberryAndTheNextIconStartsAfresh) {
     Press(1);
+    plat::ClearSoundLog();
     SResult none = Press(9);
     EXPECT_EQ(none.state, SEQ_NO_MATCH);
     EXPECT_EQ(none.message, "");
+    EXPECT_EQ(plat::GetSoundLog().size(), 1u) << "Raspberries are on by default";
     EXPECT_EQ(Sequence(), (std::vector<int>{1, 9})) << "the mark is drawn, never kept";
     EXPECT_EQ(icon_seq[2], SEQ_END_MARK);
     EXPECT_EQ(Press(7).message, "seven");
     EXPECT_EQ(Sequence(), (std::vector<int>{7}));
+    status.NoRasp.SetClamped(1);
+    plat::ClearSoundLog();
+    Press(9);
+    EXPECT_EQ(plat::GetSoundLog().size(), 0u) << "Raspberries off";
+    status.NoRasp.SetClamped(0);
 }
 
 TEST_F(SequenceEngineTest, ASixthIconIsRefusedWithABeep) {
@@ -175,8 +182,9 @@ TEST_F(SequenceEngineTest, SetThemeHereTakesTheSequenceButNotTheIconThatChoseAMe
 
     status.Theme.SetClamped(0);
     ResetSequence(1, 0, 0);
+    log_tag = "???";
     Press(7);
-    log_tag = "SEM";
+    EXPECT_STREQ(log_tag, "SEM") << "the message of a stored sequence is logged as the sequence's text";
     SetThemeHere();
     EXPECT_EQ(status.Theme, 0) << "the completed sequence {7} leaves no theme";
     log_tag = "???";
