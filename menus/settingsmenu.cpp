@@ -19,6 +19,14 @@ CSettings& SavedSettingsSlot(int slot) {
     return slot == 1 ? saved_settings1 : slot == 2 ? saved_settings2 : saved_settings3;
 }
 
+// A slot that was never saved holds the defaults of every setting: using it would reset the settings.
+bool bSlotHoldsSavedSettings(int slot) {
+    CSettingsWriter saved, defaults;
+    SavedSettingsSlot(slot).AppendSection(saved, slot);
+    CSettings().AppendSection(defaults, slot);
+    return saved.Text() != defaults.Text();
+}
+
 int RunSettingsSlot(int code, int) {
     const int slot = code - FN_SETTINGS_1 + 1;
     if (!ConfirmUseSettings(slot, 1)) return 0;
@@ -70,6 +78,12 @@ int RunSettingsMenu(int, int) {
 
 int ConfirmUseSettings(int slot, int bAnnounce) {
     char text[128];
+    if (!bSlotHoldsSavedSettings(slot)) {
+        std::snprintf(text, sizeof text,
+                      "Nothing is saved under #%d Settings.\nYour settings stay as they are.", slot);
+        DeviceMessageBox(MSGBOX_OK, text);
+        return 0;
+    }
     std::snprintf(text, sizeof text,
                   "Are you sure you want to replace your current settings with Settings #%d?", slot);
     if (DeviceMessageBox(2, text) != 6) return 0;

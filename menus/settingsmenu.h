@@ -20,7 +20,7 @@ enum ESettingsMenuItem {
     SETTINGS_MENU_ITEMS
 };
 // Asks whether to replace the settings by saved slot 1..3; 1 for Yes (then "Using #n Settings" when
-// bAnnounce).
+// bAnnounce). A slot where nothing was saved (every setting its default) is refused with a message, 0.
 int ConfirmUseSettings(int slot, int bAnnounce);
 // Registers the handlers of SETTINGS-MENU and SETTINGS-1 .. SETTINGS-3.
 void RegisterSettingsMenuFunctions();

@@ -130,6 +130,20 @@ TEST_F(SettingsMenusTest, TheSettingsMenuSavesAndUsesTheSlots) {
         settings->SetDefaults();
 }
 
+// Using a slot where nothing was saved says so and changes nothing (it does not reset the settings).
+TEST_F(SettingsMenusTest, UsingASlotWhereNothingWasSavedSaysSoAndChangesNothing) {
+    saved_settings2.SetDefaults();
+    status.Volume.SetClamped(14);
+    status.WpActive.SetClamped(1);
+    // A "y" would answer the question "replace your current settings?"; the message only takes OK.
+    Run(FN_SETTINGS_MENU, {Push(SETTINGS_MENU_USE_2), Press("y"), Press("Return"), Push(SETTINGS_MENU_OK)});
+    EXPECT_EQ(int(status.Volume), 14);
+    EXPECT_EQ(int(status.WpActive), 1);
+    Run(FN_SETTINGS_2, {Press("y"), Press("Return")});
+    EXPECT_EQ(int(status.Volume), 14);
+    status.SetDefaults();
+}
+
 // The keys of the open menu whose face does not lie wholly on the screen (a two-button row's right key
 // with its bit), as " index ..." for the failure message.
 std::string MenuKeysOffTheScreen() {
