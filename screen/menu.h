@@ -192,7 +192,7 @@ void RedrawMenu(int bClear);
 // After a handler changed the screen: the menu on a cleared area, the key queue emptied.
 void RefreshMenuScreen();
 void DrawMenuItem(int index);
-// DrawMenuItem of the first item with this handler.
+// DrawMenuItem of the first item with this handler, and what the handler draws on it (its value).
 void RedrawItemByHandler(MenuHandler handler);
 
 // The item under a screen point: its index, | MENU_RIGHT_BUTTON for the right-hand button; NO_MENU_ITEM

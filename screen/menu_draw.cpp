@@ -271,8 +271,10 @@ void DrawMenuItem(int index) {
 
 void RedrawItemByHandler(MenuHandler handler) {
     for (int index = 0; menutab && menutab->menu_ptr && index < menuitems; ++index) {
-        if (menutab->menu_ptr[index].opt_fn != handler) continue;
+        const MenuItem& item = menutab->menu_ptr[index];
+        if (item.opt_fn != handler) continue;
         DrawMenuItem(index);
+        handler(MENU_DRAW, item.key);  // the value the handler shows on the face
         return;
     }
 }

@@ -123,6 +123,34 @@ TEST_F(SpeechMenuTest, TheVoiceRowStepsThroughTheNamedVoicesAndTakesTheirSetting
     EXPECT_EQ(after_down, Values(MAIN));
 }
 
+// After a voice change the value rows show the new voice's own pitch, rate and range, and the arrows step
+// from them.
+TEST_F(SpeechMenuTest, AfterAVoiceChangeTheRowsShowAndStepFromTheNewVoicesValues) {
+    SetMainVoiceDefaults(1);
+    const std::vector<int> second = Values(MAIN);
+    SetMainVoiceDefaults(0);
+    const std::vector<int> first = Values(MAIN);
+    ASSERT_NE(second, first) << "the two voices must differ to show anything";
+    bool shows_pitch = false, shows_rate = false, shows_range = false;
+    std::vector<int> stepped;
+    Run(FN_SPEECH_MENU, {Push(SPEECH_MENU_VOICE | VALUE_UP),
+                         [&] {
+                             shows_pitch =
+                                 bMenuRowShows(SPEECH_MENU_AVERAGE_PITCH, std::to_string(second[1]));
+                             shows_rate = bMenuRowShows(SPEECH_MENU_RATE, std::to_string(second[2]));
+                             shows_range = bMenuRowShows(SPEECH_MENU_PITCH_RANGE, std::to_string(second[3]));
+                             PushKeyEvent(SPEECH_MENU_AVERAGE_PITCH | VALUE_UP, 1);
+                         },
+                         [&] {
+                             stepped = Values(MAIN);
+                             PushKeyEvent(SPEECH_MENU_CANCEL, 1);
+                         }});
+    EXPECT_TRUE(shows_pitch);
+    EXPECT_TRUE(shows_rate);
+    EXPECT_TRUE(shows_range);
+    EXPECT_EQ(stepped, (std::vector<int>{second[0], second[1] + 1, second[2], second[3]}));
+}
+
 // "Test Speech" speaks with the voice as the rows set it: a faster rate reaches the engine's voice command.
 TEST_F(SpeechMenuTest, TestSpeechSpeaksWithTheRateTheRowSet) {
     status.SpeechOn.SetClamped(1);
