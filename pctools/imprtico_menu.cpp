@@ -68,28 +68,23 @@ int PreviewX() {
     return 3 * screen_layout[1].key_width + 11;
 }
 
-// Loads the preview when it is not loaded; a picture that cannot be read ends the screen as cancelled.
+// Loads and scales the picture for the preview; a picture that cannot be read is told once. Only the keys'
+// actions load: a drawing never opens a box, as the box's own redraw would draw (and load) again.
 bool LoadPreview() {
-    if (naming.bPreviewLoaded) return true;
     std::string error;
     int loaded = 0;
     {
         ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);  // "Please Wait..."
         loaded = icon_import.LoadAndScale(naming.host, ICON_IMPORT_SIZE_TYPE, naming.bKeepAspect, &error);
     }
-    if (!loaded) {
-        TellFailure(error);
-        naming.bCancelled = 1;
-        in_menu = 0;
-        return false;
-    }
-    naming.bPreviewLoaded = 1;
-    return true;
+    naming.bPreviewLoaded = loaded;
+    if (!loaded) TellFailure(error);
+    return loaded;
 }
 
 // The name above the preview, the fitted picture on white in a frame.
 void ShowPreview() {
-    if (!LoadPreview()) return;
+    if (!naming.bPreviewLoaded) return;
     const int x = PreviewX();
     const plat::RECT name_rect{x, NAME_Y_PX, x + 300, PREVIEW_Y_PX - 6};
     FillScreenRect(name_rect.left, name_rect.top, name_rect.right, name_rect.bottom, 0xDDDDDD);
@@ -103,8 +98,13 @@ void ShowPreview() {
                      });
 }
 
+// Loads the preview again after a change; a picture that can no longer be read ends the screen as cancelled.
 void ReloadPreview() {
-    naming.bPreviewLoaded = 0;
+    if (!LoadPreview()) {
+        naming.bCancelled = 1;
+        in_menu = 0;
+        return;
+    }
     RedrawMenu(1);
 }
 
@@ -223,15 +223,9 @@ int NameAndImport(const std::string& host, const std::string& name, int rows) {
     naming = SNamingScreen();
     naming.host = host;
     std::snprintf(naming.name, sizeof naming.name, "%s", name.c_str());
+    if (!LoadPreview()) return 0;  // a picture that cannot be read is left out
     RunMenu(&naming_menu, rows, TXT[TXT_IMPORT_ICON_MENU], 0, 1, 0);  // "IMPORT ICON MENU"
     if (!naming.bOk) return 0;
-    if (!naming.bPreviewLoaded) {
-        std::string error;
-        if (!icon_import.LoadAndScale(host, ICON_IMPORT_SIZE_TYPE, naming.bKeepAspect, &error)) {
-            TellFailure(error);
-            return 0;
-        }
-    }
     return SaveIcon(naming.name);
 }
 

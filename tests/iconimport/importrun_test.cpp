@@ -114,6 +114,19 @@ TEST_F(ImportRunTest, ImportAllTakesTheRotationToEveryPictureAndSkipsOnesThatCan
     EXPECT_EQ(ReadDataFile(IMPORTS_TMP_LIST), "DOG2\r\nZORK\r\n");
 }
 
+// A picture that cannot be read is told once and left out: its naming screen never opens (a box from the
+// preview's drawing came back at every redraw, until the stack ran out).
+TEST_F(ImportRunTest, APictureThatCannotBeReadIsToldOnceAndLeftOut) {
+    const std::string cut = SolidJpeg(400, 300, 0x0000FF);
+    OfferPictures({{"cut.jpg", cut.substr(0, cut.size() / 2)}, {"qzv.jpg", cut}});
+    device.AtIdleWaits({CDeviceScript::PressStep("Return"),  // "cut.jpg is incomplete ..."
+                        CDeviceScript::PushStep(NAMING_OK)});
+    ImportIconsDialog();
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_FALSE(DataFileExists(IconLibraryPath("CUT")));
+    EXPECT_EQ(ReadDataFile(IMPORTS_TMP_LIST), "QZV\r\n");
+}
+
 // The Open dialog offers the pictures the loader reads, Windows metafiles among them.
 TEST_F(ImportRunTest, TheOpenDialogOffersThePicturesTheLoaderReads) {
     std::string patterns;
