@@ -1,6 +1,8 @@
 // The program's registry key, preferences, recent files, window position and installation entries.
 #include "pctools/prefs.h"
 
+#include <cstdlib>
+
 #include "base/io.h"
 #include "platform/datafolder.h"
 #include "platform/files.h"
@@ -15,6 +17,7 @@ constexpr const char* DEFAULT_PROGRAM_KEY = "Software\\Haldric Osvane Company\\C
 constexpr size_t MAX_KEY_LEN = 260;
 constexpr uint64_t MAX_KEY_FILE_BYTES = 4096;
 constexpr int DEFAULT_ICON_DISPLAY_SIZE = 4;
+constexpr int64_t MAX_DESKTOP_COORDINATE = 32767;
 
 std::string reg_key_path = DEFAULT_PROGRAM_KEY;
 
@@ -159,7 +162,11 @@ int LoadSaveWindowPosition(WindowRect* rect, int bRead) {
         !plat::ReadRegistryDword(HKCU, SubKey("recent"), "WindowUpperLeftY", y)) {
         return 0;
     }
-    *rect = WindowRect{int32_t(x), int32_t(y), int32_t(x) + 799, int32_t(y) + 599};
+    // A corner no desktop has (desktop coordinates are 16-bit) is no stored position: the window is centred.
+    const int32_t left = int32_t(x), top = int32_t(y);
+    if (std::abs(int64_t(left)) > MAX_DESKTOP_COORDINATE || std::abs(int64_t(top)) > MAX_DESKTOP_COORDINATE)
+        return 0;
+    *rect = WindowRect{left, top, left + 799, top + 599};
     return 1;
 }
 

@@ -77,8 +77,8 @@ struct WindowRect {
     int bottom;
 };
 // bRead: fills the rectangle (left..left + 799, top..top + 599) from the stored position; 0 when a value is
-// missing (the rectangle is then untouched). Otherwise stores the rectangle's top-left; 0 when the registry
-// could not be written.
+// missing or lies outside any desktop (the rectangle is then untouched). Otherwise stores the rectangle's
+// top-left; 0 when the registry could not be written.
 int LoadSaveWindowPosition(WindowRect* rect, int bRead);
 
 // The "Install" entries of a program's key (this program's when key is empty): its folder and program

@@ -147,8 +147,12 @@ bool bBmpHoldsItsPixels(std::string_view bytes) {
     const int bits = uint8_t(bytes[28]) | uint8_t(bytes[29]) << 8;
     const uint32_t compression = u32(30);
     if (compression != 0) return true;  // run-length data is checked by the decoder as it goes
+    const int64_t pixels_at = u32(10);
+    if (pixels_at > int64_t(bytes.size())) return false;
+    // At most 2^31 x 65,535 bits a row: the row's bytes fit; the rows are counted by division, as their
+    // product would not.
     const int64_t row_bytes = ((std::abs(width) * bits + 31) / 32) * 4;
-    return int64_t(u32(10)) + row_bytes * std::abs(height) <= int64_t(bytes.size());
+    return row_bytes == 0 || std::abs(height) <= (int64_t(bytes.size()) - pixels_at) / row_bytes;
 }
 
 // A PNG's compressed data must be able to fill the rows its header declares: deflate packs at most about
@@ -164,14 +168,16 @@ bool bPngDataCanFillItsRows(std::string_view bytes) {
     const int depth = uint8_t(bytes[24]);
     const int colour_type = uint8_t(bytes[25]);
     const int channels = colour_type == 2 ? 3 : colour_type == 4 ? 2 : colour_type == 6 ? 4 : 1;
-    const uint64_t raw_bytes = height * (1 + (width * channels * depth + 7) / 8);
+    if (depth > 16) return false;  // no such PNG; also keeps a row's size well inside 64 bits
+    const uint64_t row_bytes = 1 + (width * channels * depth + 7) / 8;
     uint64_t packed_bytes = 0;
     for (size_t at = 8; at + 8 <= bytes.size();) {
         const uint64_t length = u32(at);
         if (bytes.substr(at + 4, 4) == "IDAT") packed_bytes += length;
         at += 12 + length;
     }
-    return packed_bytes * 1032 + 1032 >= raw_bytes;
+    // The rows are counted by division: height times a row's bytes can pass 64 bits.
+    return height <= (packed_bytes * 1032 + 1032) / row_bytes;
 }
 
 // A metafile is drawn at the size asked for (at least min_width x min_height, in its own proportions),

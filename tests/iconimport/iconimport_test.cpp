@@ -294,6 +294,7 @@ TEST_F(IconImportTest, BadPicturesAreRefusedByName) {
         {PngHeaderOnly(7000, 7000), "picture.png is damaged"},  // ... refused before memory is set aside
         {truncated, "picture.png is incomplete"},
         {BmpLyingAboutItsSize(4000, 4000), "picture.png"},
+        {BmpLyingAboutItsSize(0x80000000u, 0x80000000u), "picture.png"},  // sizes whose rows pass 64 bits
     };
     for (const SCase& c : cases) {
         std::string error;

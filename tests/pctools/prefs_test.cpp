@@ -103,6 +103,23 @@ TEST_F(PrefsTest, PreferencesRecentFilesAndWindowPositionSurviveARestart) {
     EXPECT_EQ(read.bottom, 41 + 599);
 }
 
+// A corner no desktop has is taken as no stored position (the rectangle's corners would pass the int range).
+TEST_F(PrefsTest, AStoredPositionOutsideAnyDesktopIsNoPosition) {
+    const std::string recent = GetProgramRegistryKey() + "\\recent";
+    for (const uint32_t far : {0x7FFFFFFFu, 0x80000000u, 40000u}) {
+        plat::WriteRegistryDword(ERegistryRoot::CURRENT_USER, recent, "WindowUpperLeftX", far);
+        plat::WriteRegistryDword(ERegistryRoot::CURRENT_USER, recent, "WindowUpperLeftY", 10);
+        WindowRect rect{5, 6, 7, 8};
+        EXPECT_EQ(LoadSaveWindowPosition(&rect, 1), 0) << far;
+        EXPECT_EQ(rect.left, 5);
+    }
+    plat::WriteRegistryDword(ERegistryRoot::CURRENT_USER, recent, "WindowUpperLeftX", uint32_t(-1920));
+    WindowRect rect{};
+    ASSERT_EQ(LoadSaveWindowPosition(&rect, 1), 1) << "a screen left of the first one";
+    EXPECT_EQ(rect.left, -1920);
+    EXPECT_EQ(rect.right, -1920 + 799);
+}
+
 TEST_F(PrefsTest, WithoutAStoredPositionTheRectangleIsKept) {
     WindowRect rect{5, 6, 7, 8};
     EXPECT_EQ(LoadSaveWindowPosition(&rect, 1), 0);

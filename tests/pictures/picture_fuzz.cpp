@@ -1,6 +1,7 @@
-// Fuzz entry point for the picture loader of the platform layer (BMP, PNG, JPEG, GIF ... from outside:
+// Fuzz entry point for the picture readers of the platform layer (BMP, PNG, JPEG, GIF ... from outside:
 // imported icons, scenes, photos): any bytes are refused with a reason, leaving the surface as it was, or
-// give a picture that can be scaled, turned and reduced to the device palette.
+// give a picture that can be scaled, turned and reduced to the device palette; the checked decoder of
+// imported pictures refuses them with a reason or gives a picture.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,13 +9,29 @@
 
 #include "platform/gdi.h"
 #include "platform/image.h"
+#include "platform/picture.h"
 #include "screen/icon_pack.h"
 
+namespace {
+
+void DecodeChecked(std::string_view bytes) {
+    plat::CPicture decoded;
+    std::string error;
+    if (!plat::DecodePicture(bytes, "picture", 148, 124, decoded, &error)) {
+        if (error.empty()) __builtin_trap();
+        return;
+    }
+    if (decoded.GetWidth() < 1 || decoded.GetHeight() < 1) __builtin_trap();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    DecodeChecked(bytes);
     plat::CSurface picture(3, 2, plat::EPixelFormat::RGB_32);
     std::string error;
-    if (!plat::LoadPictureFromMemory(std::string_view(reinterpret_cast<const char*>(data), size), picture,
-                                     &error)) {
+    if (!plat::LoadPictureFromMemory(bytes, picture, &error)) {
         if (error.empty() || picture.GetWidth() != 3 || picture.GetHeight() != 2) __builtin_trap();
         return 0;
     }
