@@ -61,6 +61,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "platform/window_msg.h"
+#include "runtime/changesave.h"
 #include "runtime/deviceloop.h"
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
@@ -341,6 +342,7 @@ void ShutDownDevice(int, int, int bSave, int iSaveArg, int) {
     // The data log is kept at every exit, one without saving the vocabulary too: what the user said stays
     // on record.
     if (!starting_up) data_log.Save(1);
+    EndRunNote();
     CloseBTModules();
     WriteBTDeviceFile();
     ClosePhone(phone_kind);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/datafolder.h"
 #include "platform/files.h"
@@ -10,6 +11,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "runtime/changesave.h"
 #include "vocab/dbfiles.h"
 
 namespace {
@@ -34,6 +36,23 @@ void TellUnsavedClose() {
                          plat::GetLastFileError().c_str());
 }
 
+// A run note left behind: the last run ended without its close (killed, crashed, the power gone).
+void TellUncleanEnd() {
+    std::vector<std::string> unsaved;
+    if (!ReadRunNote(&unsaved)) return;
+    std::string text =
+        "ZEPH did not close properly the last time it ran (it was stopped, it failed, or the "
+        "power went off).";
+    if (unsaved.empty()) {
+        text += "\n\nEverything you changed had been saved.";
+    } else {
+        text += "\n\nThese changes could not be kept:";
+        for (const std::string& item : unsaved)
+            text += "\n- " + item;
+    }
+    plat::ShowMessageBox(text, SAVING_TITLE, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+}
+
 void TellFullDisk() {
     const int64_t free_bytes = plat::GetHostFreeBytes(plat::GetDataFolder());
     const int64_t needed = GetSaveBytesNeeded() + SAVE_MARGIN_BYTES;
@@ -55,6 +74,8 @@ void NoteUnsavedClose(const std::string& reason) {
 }
 
 void TellSavingFindings() {
+    TellUncleanEnd();
+    StartRunNote();
     TellUnsavedClose();
     TellFullDisk();
 }

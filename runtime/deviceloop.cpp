@@ -13,6 +13,7 @@
 #include "base/msgtext.h"
 #include "base/txt.h"
 #include "base/upcalls.h"
+#include "runtime/changesave.h"
 #include "runtime/function.h"
 #include "runtime/globals.h"
 #include "runtime/keyfunc.h"
@@ -385,8 +386,9 @@ int WaitForNextKey() {
         if (!message_shown) popup = ShowTutorPopup(tutor_word);
         FreeBufferIfSet(&tutor_word);
     }
+    SetBetweenKeysWork(SaveChangesWhenDue);
     const int key = WaitForKey(WAIT_TOOLBOX | WAIT_USER_KEY1 | WAIT_USER_KEY2 | WAIT_USER_KEY3 | WAIT_FLAG40 |
-                               WAIT_PC_CHAR);
+                               WAIT_PC_CHAR | WAIT_BETWEEN_KEYS);
     if (popup) CloseTutorPopup();
     if (message_shown) HideSysMsg();
     fn_code = 0;

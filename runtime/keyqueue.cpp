@@ -55,6 +55,7 @@ std::atomic<int> last_key{0};
 int key_timer = -1;
 std::atomic<bool> return_when_idle{false};
 IdleInputHook idle_input_hook = nullptr;
+BetweenKeysWork between_keys_work = nullptr;
 IdleStep idle_step = nullptr;
 // The clock on the status strip shows the minute: it is checked just after each minute begins, and once a
 // second while its text could not be drawn (a menu covered it) or was drawn over. The check may wait up to
@@ -383,6 +384,7 @@ short WaitForKey(int flags) {
         if (key == 0 && pc_key_pending && !(flags & WAIT_PC_CHAR)) key = -1;
         if (key > 0 && !bAcceptedByWait(key, flags)) key = -1;
         if (key >= 0) break;
+        if ((flags & WAIT_BETWEEN_KEYS) && between_keys_work) between_keys_work();
         if (bScriptInputUsedUp()) {
             if (idle_input_hook && idle_input_hook()) continue;
             break;
@@ -435,6 +437,10 @@ void GetAutoRepeatTimes(int setting, int* first_units, int* period_units) {
     if (setting < 0 || setting > 21) setting = 0;
     *first_units = AUTO_REPEAT_TIMES[setting][0];
     *period_units = AUTO_REPEAT_TIMES[setting][1];
+}
+
+void SetBetweenKeysWork(BetweenKeysWork work) {
+    between_keys_work = work;
 }
 
 void SetIdleInputHook(IdleInputHook hook) {

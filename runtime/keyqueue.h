@@ -46,6 +46,8 @@ constexpr int WAIT_USER_KEY2 = 0x10;
 constexpr int WAIT_USER_KEY3 = 0x20;
 constexpr int WAIT_FLAG40 = 0x40;
 constexpr int WAIT_PC_CHAR = 0x80;
+// The device loop's wait between two keys: while no key is there it runs the between-keys work.
+constexpr int WAIT_BETWEEN_KEYS = 0x100;
 
 // PC function keys as they wait for the device (scan code << 8), and the program commands of the window
 // procedure.
@@ -127,6 +129,11 @@ bool bIsInputPending();
 // Blocks until a key is accepted (see the WAIT_* bits); releases are never returned. -1 once the device
 // shuts down (and, in scripted runs, when no input is left; see SetReturnWhenIdle).
 short WaitForKey(int flags);
+
+// The work of the device loop's wait between two keys (WAIT_BETWEEN_KEYS), run each time that wait finds no
+// key; nullptr: none.
+using BetweenKeysWork = void (*)();
+void SetBetweenKeysWork(BetweenKeysWork work);
 
 // One step of the message pump: 1 when a message was handled, 0 when none was pending (also off the main
 // thread, where nothing is pumped). With bWait it waits up to 50 ms for one.

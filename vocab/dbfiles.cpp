@@ -455,8 +455,18 @@ int64_t GetSaveBytesNeeded() {
     return total;
 }
 
-int SaveDatabase(int bAll, int bProgress, int bNoTutorRebuild, int bForceTutor, std::string* message) {
-    std::string reason;
+namespace {
+
+enum class ESaveOutcome {
+    SAVED,
+    DAMAGE_KEPT,  // the vocabulary in memory is damaged: only the settings were written (the device said so)
+    FAILED,
+};
+
+// The changed (or, with bAll, every) file of the user area as one set, then the tutor and the prediction
+// dictionary, then the global settings; the reason of a failure in *reason.
+ESaveOutcome SaveUserArea(int bAll, int bProgress, int bNoTutorRebuild, int bForceTutor,
+                          std::string* reason) {
     bool sound = CheckDbConsistency() == 1;
     CSaveSet set;
     SAreaSaveFlags written{{}, 0};
@@ -467,37 +477,57 @@ int SaveDatabase(int bAll, int bProgress, int bNoTutorRebuild, int bForceTutor, 
     } else {
         // A corrupt image must not replace good files: only the settings are written.
         AddSettingsWriter(set, CurrentUserArea());
-        reason = "The vocabulary in memory is damaged and was not saved.";
+        *reason = "The vocabulary in memory is damaged and was not saved.";
     }
     CSaveProgress progress(show_progress, set.GetCount());
     set.SetStepCallback([&progress] { progress.Step(); });
-    bool saved = set.Commit(&reason);
+    bool saved = set.Commit(reason);
     if (saved) {
         for (int i = 0; i < written.count; ++i)
             *written.flags[i] = 0;
     }
     const bool build_was_due = status.ITNeedsBuilt != 0;
-    if (saved && sound) saved = SaveTutorAndDictionary(bAll, rebuild_tutor, progress.Get(), &reason) == 1;
+    if (saved && sound) saved = SaveTutorAndDictionary(bAll, rebuild_tutor, progress.Get(), reason) == 1;
     if (saved && build_was_due && !status.ITNeedsBuilt) {
         // The settings went out before the tutor was built: written again, they no longer ask for a build.
         CSaveSet settings;
         AddSettingsWriter(settings, CurrentUserArea());
-        saved = settings.Commit(&reason);
+        saved = settings.Commit(reason);
     }
     std::string globalReason;
     bool globalSaved = global_settings.Write(0, &globalReason) == 1;
-    if (!globalSaved && reason.empty()) reason = globalReason;
-    if (saved && sound && globalSaved) return 1;
-    if (saved && globalSaved && !starting_up) {  // only the damage, which the device message told
+    if (!globalSaved && reason->empty()) *reason = globalReason;
+    if (saved && sound && globalSaved) return ESaveOutcome::SAVED;
+    if (saved && globalSaved) return ESaveOutcome::DAMAGE_KEPT;
+    if (reason->empty()) *reason = plat::GetLastFileError();
+    return ESaveOutcome::FAILED;
+}
+
+}  // namespace
+
+int SaveDatabase(int bAll, int bProgress, int bNoTutorRebuild, int bForceTutor, std::string* message) {
+    std::string reason;
+    const ESaveOutcome outcome = SaveUserArea(bAll, bProgress, bNoTutorRebuild, bForceTutor, &reason);
+    if (outcome == ESaveOutcome::SAVED) return 1;
+    if (outcome == ESaveOutcome::DAMAGE_KEPT &&
+        !starting_up) {  // only the damage, which the device message told
         if (message) *message = reason;
         return 0;
     }
-    if (reason.empty()) reason = plat::GetLastFileError();
     ZLOG_ERROR(plat::ELogChannel::VOCAB, "vocabulary save failed: %s", reason.c_str());
     plat::ShowMessageBox("The vocabulary could not be saved.\n\n" + reason, SAVE_FAILED_TITLE,
                          plat::MB_OK | plat::MB_ICONERROR);
     if (message) *message = reason;
     return 0;
+}
+
+int SaveVocabularyChanges(std::string* message) {
+    // The tutor is not rebuilt on the way; a rebuild the changes make due stays due for the next full save.
+    if (bTutorSourceModified() && !status.ITManualUpd) status.ITNeedsBuilt.SetClamped(1);
+    std::string reason;
+    const ESaveOutcome outcome = SaveUserArea(0, 0, 1, 0, &reason);
+    if (message) *message = reason;
+    return outcome == ESaveOutcome::SAVED ? 1 : 0;
 }
 
 namespace {

@@ -87,6 +87,12 @@ int64_t GetSaveBytesNeeded();
 int SaveDatabase(int bAll, int bProgress, int bNoTutorRebuild, int bForceTutor,
                  std::string* message = nullptr);
 
+// Saves the changed files of the current user area as one set, then the prediction dictionary and the
+// global settings, without a word to the user and without rebuilding the icon tutor (a rebuild the changes
+// make due stays due, status.ITNeedsBuilt, for the next full save). 1 saved; 0 failed (reason in *message,
+// the areas stay modified).
+int SaveVocabularyChanges(std::string* message);
+
 // Loads a user area: the current one, or (with vocabFolder) user area 1 of VOC\<vocabFolder>\. An
 // interrupted save is completed or rolled back first. Returns 1 when the area has files (a missing
 // SETTINGS.n only gives default settings), 0 when it has none at all. writtenAreas (by area): the bytes of
