@@ -21,17 +21,32 @@ constexpr const char* SAVING_TITLE = "Saving";
 constexpr int64_t SAVE_MARGIN_BYTES = 64 * 1024;
 // The longest reason kept in the file.
 constexpr uint64_t MAX_UNSAVED_FILE_BYTES = 4096;
+// The longest reason a box shows.
+constexpr size_t MAX_REASON_SHOWN = 300;
+
+// The reason a close noted, as the box shows it: its printable text (a damaged file may hold anything), cut
+// so that the box keeps its last sentence.
+std::string ShownReason(const std::string& noted) {
+    std::string reason;
+    for (const char c : noted)
+        if (uint8_t(c) >= 0x20 || c == '\n') reason += c;
+    if (reason.size() > MAX_REASON_SHOWN) reason = reason.substr(0, MAX_REASON_SHOWN) + "...";
+    return reason;
+}
 
 void TellUnsavedClose() {
-    std::string reason;
-    if (!plat::ReadWholeFile(UNSAVED_CLOSE_FILE, reason, MAX_UNSAVED_FILE_BYTES) &&
+    std::string noted;
+    if (!plat::ReadWholeFile(UNSAVED_CLOSE_FILE, noted, MAX_UNSAVED_FILE_BYTES) &&
         plat::GetFileAttributes(UNSAVED_CLOSE_FILE) == plat::FILE_ATTR_INVALID)
         return;
+    const std::string reason = ShownReason(noted);
     plat::ShowMessageBox("When ZEPH was last closed, the vocabulary could not be saved" +
                              (reason.empty() ? std::string(".") : ":\n" + reason) +
                              "\n\nThe changes made in that session were not kept.",
                          SAVING_TITLE, plat::MB_OK | plat::MB_ICONEXCLAMATION);
-    if (!plat::DeleteFile(UNSAVED_CLOSE_FILE))
+    // Told once: what cannot be deleted (a folder, a read-only file) is kept aside.
+    if (!plat::DeleteFile(UNSAVED_CLOSE_FILE) &&
+        !plat::MoveFile(UNSAVED_CLOSE_FILE, std::string(UNSAVED_CLOSE_FILE) + ".BAD", true))
         plat::LogMessage(plat::ELogLevel::WARNING, plat::ELogChannel::RUNTIME, "%s",
                          plat::GetLastFileError().c_str());
 }

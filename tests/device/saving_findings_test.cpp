@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/registry.h"
@@ -56,6 +57,45 @@ TEST_F(SavingFindingsTest, ACloseThatCouldNotSaveIsToldAtTheNextStartOnce) {
     const size_t next = testsupport::GetShownBoxes().size();
     StartAndClose();
     EXPECT_EQ(CountBoxesWith("When ZEPH was last closed", next), 0);
+}
+
+// A damaged note is told once too, with the box's last sentence: random bytes show only their printable
+// part, and a folder or an unreadable file in its place is kept aside.
+TEST_F(SavingFindingsTest, ADamagedNoteOfAFailedCloseIsToldOnceWhole) {
+    namespace fs = std::filesystem;
+    const fs::path note = fs::path(testsupport::GetDataFolder()) / "UNSAVED.TXT";
+    std::string random_bytes(4000, '\0');
+    for (size_t i = 0; i < random_bytes.size(); ++i)
+        random_bytes[i] = char((i * 7919 + 13) % 251);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"random bytes", [&] { testsupport::WriteDataFile("UNSAVED.TXT", random_bytes); }},
+        {"a folder", [&] { fs::create_directories(note / "inner"); }},
+        {"unreadable",
+         [&] {
+             testsupport::WriteDataFile("UNSAVED.TXT", "Cannot save VOC\\KEYS.1");
+             fs::permissions(note, fs::perms::none);
+         }},
+    };
+    StartAndClose();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const size_t first = testsupport::GetShownBoxes().size();
+        StartAndClose();
+        EXPECT_EQ(CountBoxesWith("When ZEPH was last closed", first), 1);
+        EXPECT_EQ(CountBoxesWith("The changes made in that session were not kept.", first), 1);
+        const auto boxes = testsupport::GetShownBoxes();
+        for (size_t box = first; box < boxes.size(); ++box)
+            for (const char byte : boxes[box].text)
+                EXPECT_TRUE(uint8_t(byte) >= 0x20 || byte == '\n') << int(byte);
+        const size_t next = boxes.size();
+        StartAndClose();
+        EXPECT_EQ(CountBoxesWith("When ZEPH was last closed", next), 0);
+        fs::remove_all(note.string() + ".BAD");
+    }
 }
 
 TEST_F(SavingFindingsTest, ADiskTooFullForASaveIsToldAtStart) {
