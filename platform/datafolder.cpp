@@ -8,6 +8,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/private/resolve.h"
@@ -56,6 +57,7 @@ struct SCopyOutcome {
     int copied = 0;
     int failed = 0;
     std::string first_failure;  // why the first file that failed was not copied
+    std::string missing_links;  // the user's files that are links to something missing, one a line
 };
 
 SCopyOutcome CopyMissing(const std::string& from_folder, const std::string& to_folder) {
@@ -68,6 +70,11 @@ SCopyOutcome CopyMissing(const std::string& from_folder, const std::string& to_f
         // Matched ignoring case, so a user's "voc/qj.ini" counts as the built-in "Voc/QJ.INI".
         std::string target_path, reason;
         if (ResolveBelowFolder(to_folder, Utf8ToCp1252(relative), target_path, reason)) {
+            // A link whose target is missing is the user's file kept elsewhere: never copied over.
+            if (const std::string link = GetMissingHostLinkTarget(target_path); !link.empty()) {
+                outcome.missing_links += Utf8ToCp1252(relative + " -> " + link) + "\n";
+                continue;
+            }
             if (fs::exists(target_path, error)) continue;
             fs::create_directories(fs::path(target_path).parent_path(), error);
             reason = CopyOneFile(it->path(), target_path);
@@ -89,6 +96,14 @@ std::string MakeBuiltInCopyNotice(const SCopyOutcome& outcome, const std::string
            Utf8ToCp1252(folder) + " (" + Utf8ToCp1252(outcome.first_failure) +
            ").\nZEPH runs, but what those files hold is missing. Close ZEPH, make room or put the folder "
            "right, and start it again: the missing files are copied then.";
+}
+
+std::string MakeMissingLinkNotice(const SCopyOutcome& outcome) {
+    return "These files of ZEPH are links to places that are missing (a disk or stick that is not plugged "
+           "in?):\n" +
+           outcome.missing_links +
+           "ZEPH leaves them as they are and runs without what they hold: nothing is saved over them. Close "
+           "ZEPH, make the places reachable, and start it again.";
 }
 
 }  // namespace
@@ -151,6 +166,8 @@ bool InitDataFolder(std::string* message) {
               outcome.copied);
     std::lock_guard lock(data_folder_mutex);
     built_in_copy_notice = outcome.failed > 0 ? MakeBuiltInCopyNotice(outcome, data_folder) : "";
+    if (!outcome.missing_links.empty())
+        built_in_copy_notice += (built_in_copy_notice.empty() ? "" : "\n\n") + MakeMissingLinkNotice(outcome);
     return true;
 }
 

@@ -18,6 +18,7 @@
 
 #include "platform/paths.h"
 #include "platform/private/resolve.h"
+#include "platform/text.h"
 
 namespace plat {
 
@@ -387,6 +388,32 @@ bool CopyFile(std::string_view from_name, std::string_view to_name, bool fail_if
     return copied;
 }
 
+std::string GetMissingHostLinkTarget(const std::string& host_path) {
+    struct stat info;
+    if (lstat(host_path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || stat(host_path.c_str(), &info) == 0)
+        return "";
+    std::string target(4096, '\0');
+    const ssize_t length = readlink(host_path.c_str(), target.data(), target.size());
+    target.resize(length > 0 ? size_t(length) : 0);
+    return target.empty() ? "?" : target;
+}
+
+std::string GetMissingLinkTarget(std::string_view dos_name) {
+    const std::string host_path = ResolvePathOrEmpty(dos_name);
+    return host_path.empty() ? "" : GetMissingHostLinkTarget(host_path);
+}
+
+namespace {
+
+// Refuses to replace a link whose target is missing; false with the reason then.
+bool RefuseMissingLink(std::string_view verb, std::string_view dos_name, const std::string& host_path) {
+    const std::string target = GetMissingHostLinkTarget(host_path);
+    if (target.empty()) return true;
+    return Fail(verb, dos_name, "it is a link to " + Utf8ToCp1252(target) + ", which is missing");
+}
+
+}  // namespace
+
 bool MoveFile(std::string_view from_name, std::string_view to_name, bool replace_existing) {
     std::string from_path, to_path;
     struct stat from_info, to_info;
@@ -401,6 +428,7 @@ bool MoveFile(std::string_view from_name, std::string_view to_name, bool replace
         if (!replace_existing) return Fail("Cannot move to", to_name, "File exists");
         if (S_ISDIR(to_info.st_mode)) return Fail("Cannot move to", to_name, "it is a folder");
         if ((to_info.st_mode & S_IWUSR) == 0) return Fail("Cannot move to", to_name, READ_ONLY);
+        if (!RefuseMissingLink("Cannot move to", to_name, to_path)) return false;
     }
     if (!IsFolderWritable(GetFolderOf(from_path)) || !IsFolderWritable(GetFolderOf(to_path))) {
         return Fail("Cannot move", from_name, "Access denied (read-only folder)");
@@ -535,6 +563,7 @@ namespace {
 bool ReplaceResolvedFile(std::string_view dos_name, const std::string& target_path,
                          const std::function<bool(FileHandle)>& write_content,
                          EFolderFlush folder_flush = EFolderFlush::NOW) {
+    if (!RefuseMissingLink("Cannot save", dos_name, target_path)) return false;
     struct stat info;
     const bool exists = stat(target_path.c_str(), &info) == 0;
     if (exists && !S_ISREG(info.st_mode)) return Fail("Cannot save", dos_name, "it is not a file");

@@ -76,6 +76,13 @@ bool MoveFile(std::string_view from_name, std::string_view to_name, bool replace
 // Deletes a file; like Windows, a read-only file is not deleted.
 bool DeleteFile(std::string_view dos_name);
 
+// A link in place of a file whose target is missing (a link to a stick that is not plugged in): what it
+// points at; "" when the name is no such link. Such a link stands for the user's file, kept elsewhere: no
+// save replaces it (ReplaceFileAtomically and MoveFile refuse it, naming the link) and the files ZEPH comes
+// with are never copied over it.
+std::string GetMissingLinkTarget(std::string_view dos_name);
+std::string GetMissingHostLinkTarget(const std::string& host_path);
+
 // Reads a whole regular file into bytes. A file larger than max_bytes (the limit of its format) is refused
 // and the reason says so.
 inline constexpr uint64_t READ_WHOLE_FILE_LIMIT = uint64_t{256} << 20;

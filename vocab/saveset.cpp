@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -180,8 +181,17 @@ void CSaveSet::Abandon() {
 bool CSaveSet::Commit(std::string* message) {
     if (!RecoverInterruptedSave(message)) return false;
     std::vector<std::string> targets;
-    for (const SEntry& entry : m_entries)
+    for (const SEntry& entry : m_entries) {
+        // A link to a missing place stands for the user's file: refused before anything is written, so no
+        // switch is left half done.
+        if (const std::string link = plat::GetMissingLinkTarget(entry.target); !link.empty()) {
+            if (message)
+                *message = entry.target + " is a link to " + plat::Utf8ToCp1252(link) +
+                           ", which is missing; nothing was saved over it.";
+            return false;
+        }
         targets.push_back(entry.target);
+    }
     plat::CreateFolder("VOC");
     if (!plat::SaveFileAtomically(INTENT_NAME, MakeJournalText(targets))) {
         if (message) *message = plat::GetLastFileError();

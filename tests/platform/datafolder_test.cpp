@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/datafolder.h"
+#include "platform/files.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -115,6 +116,35 @@ TEST(DataFolder, BuiltInFilesThatCannotBeCopiedAreTold) {
     ASSERT_TRUE(plat::InitDataFolder());
     EXPECT_EQ(plat::TakeBuiltInCopyNotice(), "");
     EXPECT_EQ(testsupport::ReadDataFile("VOC\\QJ.INI"), "built-in");
+}
+
+// A user file that is a link to a place that is missing (a stick not plugged in) is told, and neither the
+// built-in copy nor a save replaces the link.
+TEST(DataFolder, ALinkToAMissingPlaceIsToldAndNeverReplaced) {
+    const fs::path root = testsupport::GetDataFolder();
+    WriteHostFile(root / "share/VOC/ORVANDEL.1", "starter vocabulary");
+    WriteHostFile(root / "share/VOC/PAGE.1", "starter pages");
+    fs::create_directories(root / "user/VOC");
+    fs::create_symlink("/media/no-such-stick/ORVANDEL.1", root / "user/VOC/ORVANDEL.1");
+    CEnvironment environment;
+    environment.Set("ZEPH_SHARE", (root / "share").string());
+    environment.Set("ZEPH_DATA", (root / "user").string());
+
+    ASSERT_TRUE(plat::InitDataFolder());
+    const std::string notice = plat::TakeBuiltInCopyNotice();
+    EXPECT_NE(notice.find("VOC/ORVANDEL.1 -> /media/no-such-stick/ORVANDEL.1"), std::string::npos) << notice;
+    EXPECT_TRUE(fs::is_symlink(root / "user/VOC/ORVANDEL.1")) << "not copied over";
+    EXPECT_EQ(testsupport::ReadDataFile("VOC\\PAGE.1"), "starter pages");
+
+    EXPECT_EQ(plat::GetMissingLinkTarget("VOC\\ORVANDEL.1"), "/media/no-such-stick/ORVANDEL.1");
+    EXPECT_EQ(plat::GetMissingLinkTarget("VOC\\PAGE.1"), "");
+    EXPECT_FALSE(plat::SaveFileAtomically("VOC\\ORVANDEL.1", "new vocabulary"));
+    EXPECT_NE(plat::GetLastFileError().find("a link to /media/no-such-stick/ORVANDEL.1, which is missing"),
+              std::string::npos)
+        << plat::GetLastFileError();
+    EXPECT_FALSE(plat::MoveFile("VOC\\PAGE.1", "VOC\\ORVANDEL.1", true));
+    EXPECT_TRUE(fs::is_symlink(root / "user/VOC/ORVANDEL.1"));
+    EXPECT_EQ(testsupport::ReadDataFile("VOC\\PAGE.1"), "starter pages");
 }
 
 }  // namespace

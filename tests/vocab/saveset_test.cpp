@@ -152,6 +152,25 @@ TEST_F(SaveSetTest, AFullDiskKeepsTheOldSet) {
     }
 }
 
+// A file of the set that is a link to a missing place (the user's vocabulary on a stick not plugged in) stops
+// the save before anything is written: the link stays, the other files are the old ones, the reason names it.
+TEST_F(SaveSetTest, ALinkToAMissingPlaceStopsTheSaveBeforeAnythingIsWritten) {
+    WriteSet(m_old);
+    const std::string page = plat::ResolvePathOrEmpty("VOC\\PAGE.1");
+    ASSERT_TRUE(std::filesystem::remove(page));
+    std::filesystem::create_symlink("/media/no-such-stick/PAGE.1", page);
+    CSaveSet set;
+    AddUserAreaFiles(set, 1);
+    std::string reason;
+    EXPECT_FALSE(set.Commit(&reason));
+    EXPECT_NE(reason.find("VOC\\PAGE.1 is a link to /media/no-such-stick/PAGE.1, which is missing"),
+              std::string::npos)
+        << reason;
+    EXPECT_TRUE(std::filesystem::is_symlink(page));
+    EXPECT_EQ(ReadSet().at("VOC\\ORVANDEL.1"), m_old.at("VOC\\ORVANDEL.1"));
+    EXPECT_TRUE(NoLeftovers());
+}
+
 // A save cut short before its commit point is rolled back and told at the next start.
 TEST_F(SaveSetTest, AnInterruptedSaveIsToldAtTheNextStart) {
     WriteSet(m_old);
