@@ -755,16 +755,27 @@ int CMtiStorer::StoreDbItem(const SMtiRecord& record) {
     return StoreKeyed(ORV_AREA, record.key, std::move(fields), true, m_mode == MTI_MODE_LOAD);
 }
 
+// Whether a file's bytes can be a settings-style text (KEYS.n, SETTINGS.n): lines of text, with no control
+// byte besides TAB, CR, LF, NUL (a stray one ends its line) and the end-of-file mark 0x1A.
+bool bIsSettingsText(const std::string& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto byte = uint8_t(c);
+        return byte >= 0x20 || byte == '\t' || byte == '\r' || byte == '\n' || byte == 0 || byte == 0x1A;
+    });
+}
+
 int CMtiStorer::StoreFile(const SItem& item) {
     const SMtiRecord& r = item.record;
     const int userArea = m_open_area != 0 ? m_open_area : m_current;
     switch (r.number) {
         case MTI_FILE_SETTINGS:
+            if (!bIsSettingsText(item.contents)) return 0;
             m_files.emplace_back(GetSettingsFileName(userArea), m_source.bOldFormat()
                                                                     ? ResetOldColourSettings(item.contents)
                                                                     : item.contents);
             break;
         case MTI_FILE_KEYS:
+            if (!bIsSettingsText(item.contents)) return 0;
             m_files.emplace_back(GetKeysFileName(userArea), item.contents);
             break;
         case MTI_FILE_NOTEBOOK: {
@@ -794,6 +805,7 @@ int CMtiStorer::StoreFile(const SItem& item) {
             m_files.emplace_back("VOC\\WP_DICT", item.contents);
             break;
         case MTI_FILE_WP_REC:
+            if (item.contents.size() != size_t(TOTAL_RECENCY_LIST_SIZE)) return 0;
             m_files.emplace_back("VOC\\WP_REC", item.contents);
             break;
         case MTI_FILE_ICON:
@@ -1076,11 +1088,13 @@ int CMtiStorer::Store(int* textId, std::string* note) {
         const int rest = ReadToEnd(m_source);
         return refuse(rest == END_OF_TX ? text : MessageForResult(rest));
     };
+    bool any_item = false;
     for (;;) {
         SItem* next = nullptr;
         const int given = m_source.Next(&next);
         if (given == END_OF_TX) break;
         if (given != 1) return refuse(MessageForResult(given));
+        any_item = true;
         const SItem& item = *next;
         if (item.record.letter == 'N') {
             if (m_open_area == 0) OpenArea(AreaBeforeAreaRecord(true));
@@ -1093,6 +1107,8 @@ int CMtiStorer::Store(int* textId, std::string* note) {
         if (result == DB_NO_ROOM || m_no_room) return fail(TXT_NOT_ENOUGH_MEMORY_TO_FINISH);
         if (result == 0) return fail(TXT_NOT_A_VALID_MTI);
     }
+    // An image of its header alone holds nothing to load: taken whole, it would empty every user area.
+    if (!any_item) return refuse(TXT_NOT_A_VALID_MTI);
     CloseArea();
     PutInGathered(DICT_AREA);
     PutInGathered(IR_AREA);

@@ -80,6 +80,7 @@ TEST_F(MtiCorruptTest, DamagedOrHostileStreamsAreRefusedAndChangeNothing) {
          "The file you are loading was created with a newer version of software and cannot be loaded into "
          "this "
          "device."},
+        {"only its header line", header, "Not a valid MTI file!"},
         {"entire device into one area", "v350 6 CORVALE\r\n",
          "This MTI file contains vocabulary from an entire device and won't fit in a single user area."},
         {"notebook name with ..\\", header + NotebookHeader("..\\..\\evil"),
@@ -112,6 +113,45 @@ TEST_F(MtiCorruptTest, DamagedOrHostileStreamsAreRefusedAndChangeNothing) {
         EXPECT_TRUE(FilesOfDataFolder() == files) << c.what;
     }
     EXPECT_STREQ(area_name, "Robin");
+}
+
+// The bytes of one file record ('N' and its blocks) as a stream carries it.
+std::string FileRecord(int type, const std::string& contents) {
+    CMtiFileChannel channel;
+    CMtiStreamWriter out(channel);
+    out.SendFile(type, "", contents);
+    return channel.Bytes();
+}
+
+// A file of a sound kind with random bytes appended is refused before the load writes anything, so no user
+// area finds the junk later.
+TEST_F(MtiCorruptTest, FilesWithJunkAppendedAreRefusedBeforeAnythingIsWritten) {
+    std::mt19937 random(93);
+    std::string junk(3000, '\0');
+    for (char& c : junk)
+        c = char(random());
+    const struct {
+        int type;
+        std::string sound;
+    } files[] = {
+        {MTI_FILE_KEYS, testsupport::ReadDataFile("VOC\\KEYS.1")},
+        {MTI_FILE_SETTINGS, testsupport::ReadDataFile("VOC\\SETTINGS.1")},
+        {MTI_FILE_WP_REC, MakeRecencyBytes()},
+    };
+    for (const auto& file : files) {
+        ASSERT_FALSE(file.sound.empty()) << file.type;
+        std::string message;
+        EXPECT_EQ(LoadMtiBytes(m_sound + FileRecord(file.type, file.sound), MTI_MODE_LOAD, 1, &message), 1)
+            << file.type << ": the sound file loads";
+        const std::vector<std::string> areas = AreaBytes();
+        const auto loaded = FilesOfDataFolder();
+        EXPECT_EQ(
+            LoadMtiBytes(m_sound + FileRecord(file.type, file.sound + junk), MTI_MODE_LOAD, 1, &message), 0)
+            << file.type;
+        EXPECT_EQ(message, "Not a valid MTI file!") << file.type;
+        EXPECT_TRUE(AreaBytes() == areas) << file.type;
+        EXPECT_TRUE(FilesOfDataFolder() == loaded) << file.type;
+    }
 }
 
 TEST_F(MtiCorruptTest, EveryCutInsideARecordIsRefused) {
