@@ -54,6 +54,7 @@ void RemoveInterruptedSaves() {
         removed += plat::RemoveInterruptedSaveFiles(folder);
     for (int area = 1; area <= 6; ++area)
         removed += plat::RemoveInterruptedSaveFiles("Notebooks\\" + std::to_string(area));
+    RemoveInterruptedImageSave();
     if (removed > 0)
         plat::LogMessage(plat::ELogLevel::INFO, plat::ELogChannel::RUNTIME,
                          "removed %d temporary files of interrupted saves", removed);

@@ -36,6 +36,12 @@ const char* PagesKindText(const SMtiPagesChoice& choice);
 // The chosen pages and activities of the current user area, with the recordings of their keys.
 int WritePagesImage(CMtiStreamWriter& out, const SMtiPagesChoice& choice);
 
+// The note at the data folder's root that names the image file a save into a host file is writing; the next
+// start after that save was cut short (a kill, a power cut) removes the hidden temporary file it left beside
+// the image (RemoveInterruptedImageSave).
+inline constexpr const char* IMAGE_SAVE_NOTE_FILE = "MTISAVE.TXT";
+void RemoveInterruptedImageSave();
+
 // Saves into a host file (atomically). 1 saved; 0 with the stream result in *pError (MTI_DISK_FULL,
 // MTI_DISK_ERROR ...); the old file is kept.
 int SaveMtiToHostFile(const std::string& hostPath, int oneArea, int* pError);

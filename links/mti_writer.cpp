@@ -472,6 +472,9 @@ namespace {
 // file could not be made at all).
 template <typename Write>
 int SaveStreamToHostFile(const std::string& hostPath, int* pError, Write write) {
+    // The image goes to a hidden temporary file beside it, in a folder no start looks into: the note names
+    // the image while the save runs, so that the start after a kill removes what the save left.
+    const bool noted = plat::SaveFileAtomically(IMAGE_SAVE_NOTE_FILE, hostPath);
     int result = MTI_CANNOT_CREATE;
     const bool replaced = plat::ReplaceHostFileAtomically(hostPath, [&](plat::FileHandle handle) {
         CMtiFileChannel file(handle);
@@ -484,6 +487,7 @@ int SaveStreamToHostFile(const std::string& hostPath, int* pError, Write write) 
         return result > 0;
     });
     if (result > 0 && !replaced) result = MtiWriteError();
+    if (noted) plat::DeleteFile(IMAGE_SAVE_NOTE_FILE);
     if (pError) *pError = result > 0 ? 0 : result;
     return result > 0 ? 1 : 0;
 }
@@ -554,6 +558,14 @@ int WriteIrDevice(CMtiStreamWriter& out, int device) {
 }
 
 }  // namespace
+
+void RemoveInterruptedImageSave() {
+    constexpr uint64_t MAX_NOTE_BYTES = 4096;
+    std::string hostPath;
+    if (!plat::ReadWholeFile(IMAGE_SAVE_NOTE_FILE, hostPath, MAX_NOTE_BYTES)) return;
+    if (!hostPath.empty() && hostPath[0] == '/') plat::RemoveInterruptedHostSaveFiles(hostPath);
+    plat::DeleteFile(IMAGE_SAVE_NOTE_FILE);
+}
 
 int SaveMtiToHostFile(const std::string& hostPath, int oneArea, int* pError) {
     return SaveStreamToHostFile(hostPath, pError,

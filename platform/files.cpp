@@ -556,6 +556,12 @@ int RemoveInterruptedSaveFiles(std::string_view dos_folder) {
     return removed;
 }
 
+void RemoveInterruptedHostSaveFiles(const std::string& host_path) {
+    const std::string folder = GetFolderOf(host_path);
+    if (folder.empty() || folder.size() >= host_path.size()) return;
+    RemoveEarlierTemporaries(folder, host_path.substr(folder.size() + 1));
+}
+
 namespace {
 
 // ReplaceFileAtomically on a resolved host path; dos_name names the file in messages. With

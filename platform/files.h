@@ -143,6 +143,9 @@ bool IsPlainFileName(std::string_view name);
 // Removes the temporary files that saves into a folder left when they were interrupted (".~NAME.XXXXXX");
 // nothing else is touched. Returns how many were removed.
 int RemoveInterruptedSaveFiles(std::string_view dos_folder);
+// The same for the saves of one host file (a memory image in the user's own folder): the ".~NAME.XXXXXX"
+// files beside it.
+void RemoveInterruptedHostSaveFiles(const std::string& host_path);
 
 // The reason for the last failure on this thread, device text (e.g. "Cannot open VOC\QJ.INI: No such
 // file or directory").

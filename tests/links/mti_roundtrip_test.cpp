@@ -2,6 +2,7 @@
 // stream of one user area, merging, the older stream form, and a save to a full disk.
 #include <zlib.h>
 
+#include <filesystem>
 #include <string>
 
 #include "base/lebytes.h"
@@ -331,6 +332,26 @@ TEST_F(MtiTest, ToolboxRecordsOfAnyPageNumberBecomePageThree) {
                             nullptr, nullptr),
               2);
     if (text) FreeBuffer(&text);
+}
+
+// An image save cut short (a kill) leaves its hidden temporary file beside the image, in the user's folder;
+// the note the save keeps while it runs lets the next start remove that file, and nothing else.
+TEST_F(MtiTest, TheStartAfterAnImageSaveWasCutShortRemovesWhatItLeft) {
+    FillVocabulary();
+    const std::string folder = HostPath("mine");
+    std::filesystem::create_directories(folder);
+    for (const char* name : {".~all.mti.AbC123", ".~other.mti.XyZ789", "other.txt"})
+        testsupport::WriteHostBytes(folder + "/" + name, "bytes");
+    ASSERT_TRUE(testsupport::WriteDataFile(IMAGE_SAVE_NOTE_FILE, folder + "/all.mti"));
+    RemoveInterruptedImageSave();
+    EXPECT_FALSE(std::filesystem::exists(folder + "/.~all.mti.AbC123"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/.~other.mti.XyZ789")) << "another file's save";
+    EXPECT_TRUE(std::filesystem::exists(folder + "/other.txt"));
+    EXPECT_FALSE(testsupport::DataFileExists(IMAGE_SAVE_NOTE_FILE));
+
+    int error = 1;
+    ASSERT_EQ(SaveMtiToHostFile(folder + "/all.mti", 0, &error), 1);
+    EXPECT_FALSE(testsupport::DataFileExists(IMAGE_SAVE_NOTE_FILE)) << "a save that went through";
 }
 
 }  // namespace
