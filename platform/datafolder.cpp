@@ -58,9 +58,13 @@ struct SCopyOutcome {
     int failed = 0;
     std::string first_failure;  // why the first file that failed was not copied
     std::string missing_links;  // the user's files that are links to something missing, one a line
+    int64_t missing_bytes = 0;  // what the files to copy take
 };
 
-SCopyOutcome CopyMissing(const std::string& from_folder, const std::string& to_folder) {
+enum class ECopy { COPY, MEASURE };
+
+SCopyOutcome CopyMissing(const std::string& from_folder, const std::string& to_folder,
+                         ECopy copy = ECopy::COPY) {
     SCopyOutcome outcome;
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(from_folder, error); !error && it != fs::end(it);
@@ -76,6 +80,10 @@ SCopyOutcome CopyMissing(const std::string& from_folder, const std::string& to_f
                 continue;
             }
             if (fs::exists(target_path, error)) continue;
+            if (copy == ECopy::MEASURE) {
+                outcome.missing_bytes += int64_t(it->file_size(error));
+                continue;
+            }
             fs::create_directories(fs::path(target_path).parent_path(), error);
             reason = CopyOneFile(it->path(), target_path);
         }
@@ -96,6 +104,16 @@ std::string MakeBuiltInCopyNotice(const SCopyOutcome& outcome, const std::string
            Utf8ToCp1252(folder) + " (" + Utf8ToCp1252(outcome.first_failure) +
            ").\nZEPH runs, but what those files hold is missing. Close ZEPH, make room or put the folder "
            "right, and start it again: the missing files are copied then.";
+}
+
+std::string MakeNoRoomMessage(const std::string& folder, int64_t free_bytes, int64_t needed) {
+    return "ZEPH cannot start: the disk of its data folder " + folder + " has " +
+           std::to_string(free_bytes / 1024) +
+           " KB free, and the files ZEPH needs there (its vocabulary, "
+           "fonts, icons and speech) take about " +
+           std::to_string((needed + 1023) / 1024) +
+           " KB.\n\nMake room on that disk, or give ZEPH another data folder (ZEPH_DATA), and start it "
+           "again.";
 }
 
 std::string MakeMissingLinkNotice(const SCopyOutcome& outcome) {
@@ -160,6 +178,16 @@ bool InitDataFolder(std::string* message) {
     if (!fs::is_directory(share, error)) {
         ZLOG_WARN(ELogChannel::PLATFORM, "no built-in content found at %s", share.c_str());
         return true;
+    }
+    // A disk that cannot take the files ZEPH needs is told in one box before anything is copied: a start
+    // without them would only fail file after file.
+    const int64_t needed = CopyMissing(share, GetDataFolder(), ECopy::MEASURE).missing_bytes;
+    const int64_t free_bytes = GetHostFreeBytes(GetDataFolder());
+    if (needed > 0 && free_bytes >= 0 && free_bytes < needed) {
+        if (message) *message = MakeNoRoomMessage(GetDataFolder(), free_bytes, needed);
+        ZLOG_ERROR(ELogChannel::PLATFORM, "no room for the built-in files: %lld bytes free, %lld needed",
+                   static_cast<long long>(free_bytes), static_cast<long long>(needed));
+        return false;
     }
     const SCopyOutcome outcome = CopyMissing(share, GetDataFolder());
     ZLOG_INFO(ELogChannel::PLATFORM, "data folder %s (%d built-in files added)", GetDataFolder().c_str(),

@@ -12,7 +12,8 @@
 
 namespace plat {
 
-// False with a message (device text) for the user when the folder cannot be made or entered. A built-in
+// False with a message (device text) for the user when the folder cannot be made or entered, or when its
+// disk has less room than the built-in files missing there take (then nothing is copied). A built-in
 // file that cannot be copied (a full disk) is logged and skipped, not fatal: TakeBuiltInCopyNotice then says
 // so in the user's words, once ("" when every missing file was copied).
 bool InitDataFolder(std::string* message = nullptr);

@@ -615,6 +615,9 @@ bool ReplaceHostFileAtomically(const std::string& host_path,
 }
 
 bool IsHostFolderWritable(const std::string& host_folder) {
+    // A disk mounted read-only refuses every write whatever the permission bits say.
+    struct statvfs volume {};
+    if (statvfs(host_folder.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0) return false;
     return IsFolderWritable(host_folder);
 }
 

@@ -444,7 +444,10 @@ int64_t GetSaveBytesNeeded() {
     for (int area : {ORV_AREA, SPELL_AREA, PAGE_AREA, ACT_AREA, DICT_AREA, IR_AREA})
         names.push_back(GetAreaFileName(area, userArea));
     int64_t total = 0;
-    for (const std::string& name : names) {
+    for (std::string name : names) {
+        // Before its first save the user's prediction dictionary is the built-in one, which the save copies.
+        if ((name == "VOC\\WP_DICT" || name == "VOC\\WP_REC") && !plat::FileExists(name))
+            name = "VOC\\DEFAULT\\" + name.substr(4);
         if (!plat::FileExists(name)) continue;
         const plat::FileHandle file =
             plat::OpenFile(name, plat::FILE_ACCESS_READ, plat::EFileCreation::OPEN_EXISTING);

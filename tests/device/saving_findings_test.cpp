@@ -8,10 +8,12 @@
 #include <functional>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/window.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
+#include "vocab/dbfiles.h"
 
 namespace {
 
@@ -108,6 +110,21 @@ TEST_F(SavingFindingsTest, ADiskTooFullForASaveIsToldAtStart) {
     StartAndClose();
     testsupport::StopFailingWrites();
     EXPECT_EQ(CountBoxesWith("is full: it has 4 KB free, and saving the vocabulary needs about", full), 1);
+}
+
+// Before the first save the user's prediction dictionary is the built-in one; the estimate counts it, as the
+// save writes it.
+TEST_F(SavingFindingsTest, TheRoomASaveNeedsCountsThePredictionDictionaryBeforeItsFirstSave) {
+    StartAndClose();
+    testsupport::CDeviceScript device;
+    const int64_t with_own = GetSaveBytesNeeded();
+    ASSERT_TRUE(plat::DeleteFile("VOC\\WP_DICT"));
+    ASSERT_TRUE(plat::DeleteFile("VOC\\WP_REC"));
+    const int64_t built_in = int64_t(testsupport::ReadDataFile("VOC\\DEFAULT\\WP_DICT").size() +
+                                     testsupport::ReadDataFile("VOC\\DEFAULT\\WP_REC").size());
+    EXPECT_GT(built_in, 100 * 1024);
+    EXPECT_GE(GetSaveBytesNeeded(), built_in);
+    EXPECT_GT(with_own, built_in / 2);
 }
 
 }  // namespace

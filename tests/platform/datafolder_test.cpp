@@ -118,6 +118,32 @@ TEST(DataFolder, BuiltInFilesThatCannotBeCopiedAreTold) {
     EXPECT_EQ(testsupport::ReadDataFile("VOC\\QJ.INI"), "built-in");
 }
 
+// A disk with less room than the missing built-in files take: one message that says what is missing and why,
+// and nothing copied (no start that fails file after file). Once the files are there, a full disk does not
+// stop the start.
+TEST(DataFolder, ADiskWithoutRoomForTheBuiltInFilesIsToldInOneMessage) {
+    const fs::path root = testsupport::GetDataFolder();
+    WriteHostFile(root / "share/VOC/WP_DICT", std::string(300 * 1024, 'w'));
+    WriteHostFile(root / "share/SYSTEM/FONT_SM.TRG", "font");
+    CEnvironment environment;
+    environment.Set("ZEPH_SHARE", (root / "share").string());
+    environment.Set("ZEPH_DATA", (root / "user").string());
+
+    testsupport::FailWritesAfterBytes(256 * 1024);  // a disk with 256 KB free
+    std::string message;
+    EXPECT_FALSE(plat::InitDataFolder(&message));
+    EXPECT_NE(message.find("has 256 KB free, and the files ZEPH needs there"), std::string::npos) << message;
+    EXPECT_NE(message.find("take about 301 KB"), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists(root / "user/SYSTEM/FONT_SM.TRG"));
+    EXPECT_EQ(plat::TakeBuiltInCopyNotice(), "");
+    testsupport::StopFailingWrites();
+
+    ASSERT_TRUE(plat::InitDataFolder());
+    testsupport::FailWritesAfterBytes(0);
+    EXPECT_TRUE(plat::InitDataFolder()) << "nothing missing: nothing to make room for";
+    testsupport::StopFailingWrites();
+}
+
 // A user file that is a link to a place that is missing (a stick not plugged in) is told, and neither the
 // built-in copy nor a save replaces the link.
 TEST(DataFolder, ALinkToAMissingPlaceIsToldAndNeverReplaced) {
