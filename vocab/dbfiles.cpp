@@ -266,14 +266,43 @@ int WriteAreaName(int userArea, const char* name, std::string* message) {
     return 1;
 }
 
+namespace {
+
+// Why bytes cannot be a user area's name (control bytes, which no name holds); "" when they can. A longer
+// name is cut to its first AREA_NAME_LEN characters.
+std::string AreaNameDamage(const std::string& bytes) {
+    for (const char c : bytes)
+        if (uint8_t(c) < 0x20 || c == 0x7F) return "it holds bytes that are no letters";
+    return "";
+}
+
+// A name file that cannot be used is kept aside and told once (the next start finds no file and says
+// nothing).
+void TellDamagedAreaName(const std::string& name, int userArea, const std::string& reason) {
+    const std::string aside = name + ".BAD";
+    plat::DeleteFile(aside);
+    const bool kept = plat::MoveFile(name, aside, true);
+    ShowDatabaseError("The name of user area " + std::to_string(userArea) + " (" + name +
+                      ") could not be used: " + reason + ".\n" +
+                      (kept ? "It was kept as " + aside + "; " : "") + "the area is called \"Area " +
+                      std::to_string(userArea) + "\" until you name it again.");
+}
+
+}  // namespace
+
 int ReadAreaName(int userArea, char* buf) {
+    const std::string name = MakeVocPath("AREA.X", userArea);
     std::string bytes;
-    if (ReadBoundedFile(MakeVocPath("AREA.X", userArea), 4096, bytes, nullptr) == 1) {
-        size_t len = std::min(bytes.size(), static_cast<size_t>(AREA_NAME_LEN));
-        std::memcpy(buf, bytes.data(), len);
-        buf[len] = 0;
+    std::string reason;
+    const int read = ReadBoundedFile(name, 4096, bytes, &reason);
+    if (read == 1) reason = AreaNameDamage(bytes);
+    if (read == 1 && reason.empty()) {
+        const size_t length = std::min(bytes.size(), size_t(AREA_NAME_LEN));
+        std::memcpy(buf, bytes.data(), length);
+        buf[length] = 0;
         return 1;
     }
+    if (read != 0) TellDamagedAreaName(name, userArea, reason);
     std::snprintf(buf, AREA_NAME_LEN + 1, "Area %d", userArea);
     return 0;
 }

@@ -201,6 +201,24 @@ TEST_F(DbFilesTest, MissingAreaNameGivesTheDefault) {
     EXPECT_STREQ(name, "A name longer than twenty");
 }
 
+// A name file that cannot be a name is told once, naming it, and kept aside; the area is "Area n" meanwhile.
+TEST_F(DbFilesTest, ADamagedAreaNameIsToldOnceAndKeptAside) {
+    testsupport::AnswerUnscriptedBoxesByDefault(true);
+    const std::string cases[] = {std::string("Gar\x01\x02bled", 8), std::string("\0\0\0", 3), "\x1B[2Jtitle"};
+    for (const std::string& bytes : cases) {
+        ASSERT_TRUE(testsupport::WriteDataFile("VOC\\AREA.4", bytes));
+        const size_t first = testsupport::GetShownBoxes().size();
+        char name[AREA_NAME_LEN + 1];
+        EXPECT_EQ(ReadAreaName(4, name), 0);
+        EXPECT_STREQ(name, "Area 4");
+        EXPECT_EQ(ReadAreaName(4, name), 0);
+        const auto boxes = testsupport::GetShownBoxes();
+        ASSERT_EQ(boxes.size(), first + 1) << "told once";
+        EXPECT_NE(boxes.back().text.find("VOC\\AREA.4"), std::string::npos) << boxes.back().text;
+        EXPECT_EQ(testsupport::ReadDataFile("VOC\\AREA.4.BAD"), bytes);
+    }
+}
+
 TEST_F(DbFilesTest, MissingSettingsDoNotHideTheVocabulary) {
     EXPECT_EQ(LoadUserAreaFiles(nullptr, 0), 0);  // nothing at all
 
