@@ -29,7 +29,7 @@ constexpr const char* DATA_LOG_LINE = "data log";
 
 int save_timer = -1;
 bool waiting = false;          // an unsaved change was seen and the timer runs for it
-bool failure_told = false;     // a failed save was told since the last save that went through
+bool failure_told = false;     // a save failed and was told: the close saves what is left
 std::string noted = "<none>";  // the run note's text as written ("<none>": no note)
 
 // What is changed and not on disk, as the run note's lines.
@@ -63,14 +63,13 @@ std::string SaveChanges() {
     return reason;
 }
 
-void TellFailureOnce(const std::string& reason) {
+void TellFailure(const std::string& reason) {
     ZLOG_ERROR(plat::ELogChannel::RUNTIME, "saving the changes failed: %s", reason.c_str());
-    if (failure_told) return;
     failure_told = true;
-    DeviceMessageBox(MSGBOX_OK, ("Your changes could not be saved:\n" + reason +
-                                 "\nZEPH tries again in a few seconds, and when it closes.")
-                                    .substr(0, MAX_MSGBOX_LEN)
-                                    .c_str());
+    DeviceMessageBox(MSGBOX_OK,
+                     ("Your changes could not be saved:\n" + reason + "\nZEPH tries again when it closes.")
+                         .substr(0, MAX_MSGBOX_LEN)
+                         .c_str());
 }
 
 // A run note's line in words for the user; "" for a line no run note writes.
@@ -101,6 +100,9 @@ void SaveChangesWhenDue() {
     if (noted == "<none>" || starting_up || doing_mti || bIsDeviceQuitting() || save_timer < 0) return;
     const std::string unsaved = UnsavedLines();
     WriteRunNote(unsaved);
+    // After a failure (a full or read-only disk) saving waits for the close: trying again every few seconds
+    // would only fail again, and the writers' own reports would come back each time.
+    if (failure_told) return;
     if (unsaved.empty()) {
         if (waiting) StopTimer(save_timer);
         waiting = false;
@@ -114,10 +116,7 @@ void SaveChangesWhenDue() {
     if (!bTimerExpired(save_timer)) return;
     waiting = false;
     const std::string reason = SaveChanges();
-    if (reason.empty())
-        failure_told = false;
-    else
-        TellFailureOnce(reason);
+    if (!reason.empty()) TellFailure(reason);
     WriteRunNote(UnsavedLines());
 }
 

@@ -5,7 +5,7 @@
 //
 // The device loop calls SaveChangesWhenDue while it waits between two keys (never inside a menu, whose work
 // may be half done): once SAVE_DELAY_UNITS have passed since a change was first seen unsaved, it saves. A
-// failed save is told once and tried again after the same delay.
+// failed save (a full or read-only disk) is told once; then saving waits for the close.
 //
 // The run note (RUN_NOTE_FILE, at the data folder's root) is there while the program runs and names what is
 // changed and not yet on disk; the orderly end removes it. A start that finds it knows the last run did not

@@ -146,6 +146,31 @@ TEST(CommitKill, ACommittedChangeIsSavedAfterTheDelayWithoutATutorRebuild) {
     EXPECT_FALSE(DataFileExists(RUN_NOTE_FILE));
 }
 
+// A disk that is full: the failed save is told once, with no box at every later wait; the run note still
+// names the change, and the close, with room again, saves it.
+TEST(CommitKill, AFailedSaveIsToldOnceAndTheCloseSavesWhatIsLeft) {
+    testsupport::AnswerUnscriptedBoxesByDefault(true);
+    testsupport::CConsistencyReports reports;
+    CDeviceScript device;
+    const std::string vocabulary = ReadDataFile("VOC\\ORVANDEL.1");
+    StoreMessage();
+    device.RunUntilIdle();  // the run note names the change
+    testsupport::FailWritesAfterBytes(0);
+    device.AtIdleWaits({CDeviceScript::PressStep("Return")});  // "Your changes could not be saved: ..."
+    WaitTheSaveDelay(device);
+    reports.Take();
+    const size_t boxes = testsupport::GetShownBoxes().size();
+    WaitTheSaveDelay(device);
+    WaitTheSaveDelay(device);
+    EXPECT_TRUE(reports.Take().empty()) << "not tried again at every wait";
+    EXPECT_EQ(testsupport::GetShownBoxes().size(), boxes);
+    testsupport::StopFailingWrites();
+    EXPECT_EQ(ReadDataFile(RUN_NOTE_FILE), "vocabulary 1\n");
+    EXPECT_EQ(ReadDataFile("VOC\\ORVANDEL.1"), vocabulary);
+    EXPECT_EQ(device.Exit(), 0);
+    EXPECT_NE(ReadDataFile("VOC\\ORVANDEL.1"), vocabulary) << "the close saved it";
+}
+
 // The children: each runs only when a test above starts it, in that test's data folder.
 class DISABLED_KilledChild : public testing::Test {
 protected:
