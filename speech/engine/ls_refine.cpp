@@ -228,6 +228,67 @@ bool ChunkEndAfter(const Nodes& nodes, size_t i) {
     return i + 1 >= nodes.size() || (nodes[i + 1].marks & MARK_CHUNK);
 }
 
+// True when the nodes from `at` on are the phonemes given and the last of them ends a chunk.
+bool EndsChunkWith(const Nodes& nodes, size_t at, std::initializer_list<uint8_t> phonemes) {
+    if (at + phonemes.size() > nodes.size()) return false;
+    size_t i = at;
+    for (uint8_t phoneme : phonemes)
+        if (nodes[i++].phoneme != phoneme) return false;
+    return ChunkEndAfter(nodes, i - 1);
+}
+
+bool IsStressed(uint8_t stress) {
+    return stress != 'y' && stress != 'z';
+}
+
+// g and k soften before the endings -ize, -ed, -ism and -ist.
+bool BeforeSofteningEnding(const Nodes& nodes, size_t i) {
+    return EndsChunkWith(nodes, i + 1, {PH_AY, PH_Z}) || EndsChunkWith(nodes, i + 1, {PH_IX, PH_D}) ||
+           EndsChunkWith(nodes, i + 1, {PH_IX, PH_Z, PH_AX, PH_M}) ||
+           EndsChunkWith(nodes, i + 1, {PH_IX, PH_S, PH_T});
+}
+
+// The sound changes of one node, with the stress character of its syllable.
+void Allo2Node(Nodes& nodes, size_t i, uint8_t stress) {
+    LtsNode& node = nodes[i];
+    bool after_obstruent =
+        i > 0 && IsConsonant(nodes[i - 1]) && (ls_phoneme_features(nodes[i - 1].phoneme) & LS_FEAT_OBSTRUENT);
+    if ((node.phoneme == PH_L || node.phoneme == PH_R) && IsStressed(stress) && after_obstruent &&
+        ChunkEndAfter(nodes, i)) {
+        node.phoneme = node.phoneme == PH_L ? PH_EL : PH_RR;
+        return;
+    }
+    if (i + 1 >= nodes.size()) return;
+    LtsNode& next = nodes[i + 1];
+    bool next_starts = (next.marks & (MARK_SYLLABLE | MARK_CHUNK)) != 0;
+    if ((node.phoneme == PH_AX || node.phoneme == PH_IX) && next.phoneme == PH_L &&
+        ChunkEndAfter(nodes, i + 1) && !next_starts && !IsStressed(stress)) {
+        node.phoneme = PH_EL;
+        nodes.erase(nodes.begin() + static_cast<long>(i) + 1);
+    } else if (node.phoneme == PH_AX && next.phoneme == PH_R && !next_starts) {
+        node.phoneme = PH_RR;
+        nodes.erase(nodes.begin() + static_cast<long>(i) + 1);
+        if (i + 1 < nodes.size() && nodes[i + 1].phoneme == PH_R && !(nodes[i + 1].marks & MARK_SYLLABLE))
+            nodes.erase(nodes.begin() + static_cast<long>(i) + 1);
+    } else if (node.phoneme == PH_N && next.phoneme == PH_UW && EndsChunkWith(nodes, i + 1, {PH_UW, PH_EL})) {
+        InsertBefore(nodes, i + 1, PH_YX, 'y');
+    } else if (node.phoneme == PH_N && (next.phoneme == PH_K || next.phoneme == PH_G) && !next_starts) {
+        node.phoneme = PH_NX;
+    } else if ((node.phoneme == PH_G || node.phoneme == PH_K) && BeforeSofteningEnding(nodes, i)) {
+        node.phoneme = node.phoneme == PH_G ? PH_JH : PH_S;
+    } else if (node.phoneme == PH_D &&
+               (EndsChunkWith(nodes, i + 1, {PH_UW, PH_L}) || EndsChunkWith(nodes, i + 1, {PH_UW, PH_EL}))) {
+        node.phoneme = PH_JH;
+    } else if (node.phoneme == PH_T && next.phoneme == PH_UW &&
+               (ChunkEndAfter(nodes, i + 1) || (i + 2 < nodes.size() && nodes[i + 2].phoneme == PH_EL) ||
+                EndsChunkWith(nodes, i + 2, {PH_EY, PH_R, PH_IY}))) {
+        node.phoneme = PH_CH;
+    } else if (node.phoneme == PH_T && EndsChunkWith(nodes, i + 1, {PH_IY, PH_AX})) {
+        node.phoneme = PH_SH;
+        nodes.erase(nodes.begin() + static_cast<long>(i) + 1);
+    }
+}
+
 void ls_allo2(Nodes& nodes) {
     uint8_t stress = 'y';
     uint16_t syllable_marks = 0;
@@ -239,20 +300,10 @@ void ls_allo2(Nodes& nodes) {
         if (stress == 'z' && !(syllable_marks & MARK_FULL_VOWEL) && nodes[i].second)
             nodes[i].phoneme = nodes[i].second;
     }
-    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
-        LtsNode& node = nodes[i];
-        LtsNode& next = nodes[i + 1];
-        bool next_starts = (next.marks & (MARK_SYLLABLE | MARK_CHUNK)) != 0;
-        if ((node.phoneme == PH_AX || node.phoneme == PH_IX) && next.phoneme == PH_L &&
-            ChunkEndAfter(nodes, i + 1) && !next_starts) {
-            node.phoneme = PH_EL;
-            nodes.erase(nodes.begin() + static_cast<long>(i) + 1);
-        } else if (node.phoneme == PH_AX && next.phoneme == PH_R && !next_starts) {
-            node.phoneme = PH_RR;
-            nodes.erase(nodes.begin() + static_cast<long>(i) + 1);
-        } else if (node.phoneme == PH_N && (next.phoneme == PH_K || next.phoneme == PH_G) && !next_starts) {
-            node.phoneme = PH_NX;
-        }
+    stress = 'y';
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].marks & MARK_SYLLABLE) stress = nodes[i].stress;
+        Allo2Node(nodes, i, stress);
     }
 }
 

@@ -329,6 +329,49 @@ TEST(LsRules, LetterRulesAndRefinement) {
     }
 }
 
+// The second allophone step on node lists as the letter rules leave them: one chunk of phoneme names, the
+// first node marked as the word's start, each name optionally followed by /x for its reduced alternative.
+TEST(LsRules, SecondAllophoneStepChangesSoundsBeforeEndings) {
+    auto refine = [](const std::string& names) {
+        LtsState state;
+        std::istringstream words(names);
+        for (std::string name; words >> name;) {
+            LtsNode node;
+            size_t slash = name.find('/');
+            if (slash != std::string::npos) {
+                node.second = static_cast<uint8_t>(ls_phoneme_code(name.substr(slash + 1)));
+                name.resize(slash);
+            }
+            node.phoneme = static_cast<uint8_t>(ls_phoneme_code(name));
+            state.nodes.push_back(node);
+        }
+        state.nodes.front().marks = 0x01;
+        ls_refine_phonemes(&state);
+        std::string got;
+        for (const LtsNode& node : state.nodes)
+            got += (got.empty() ? "" : " ") + ls_phoneme_name(node.phoneme);
+        return got;
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"g r ae d uw l", "g r ae jh uw l"},  // d before uw and a final l
+        {"f ae k t uw", "f ae k ch uw"},      // t before a final uw
+        {"s ae n t uw ey r iy", "s ae n ch uw ey r iy"},
+        {"n ey t iy ax", "n ey sh ax"},  // t before a final iy ax; the iy goes
+        {"ae g ay z", "ae jh ay z"},     // g and k soften before the endings
+        {"ae g ix d", "ae jh ix d"},
+        {"k r ih t ih k ix z ax m", "k r ih t ih s ix z ax m"},
+        {"f ae n ix s t", "f ae n ix s t"},  // no g or k: nothing
+        {"m ae k ix s t", "m ae s ix s t"},
+        {"m ae n uw el", "m ae n yx uw el"},  // yx before uw and a final el
+        {"ae p l", "ae p el"},  // a final l or r after m n v dh b g f th p k s sh z zh t d, stressed
+        {"s ae b r", "s ae b rr"},
+        {"k ae r l", "k ae r l"},  // not after r, w, yx, hx, ch or jh
+        {"m ax r r", "m rr"},      // ax before r takes the r and a second one
+    };
+    for (const auto& [nodes, names] : cases)
+        EXPECT_EQ(refine(nodes), names) << nodes;
+}
+
 // The learned rules are filed widest context first: each letter's list must end in a rule without
 // context, or a letter whose contexts all fail would be dropped from the word.
 TEST(LsRules, EveryLetterEndsInARuleWithoutContext) {
