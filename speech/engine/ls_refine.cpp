@@ -193,6 +193,21 @@ size_t DefaultStressed(const Nodes& nodes, const std::vector<size_t>& syllables,
     return 0;
 }
 
+// An un- before more syllables is stressed; the last syllable of a three-syllable chunk that ends in an aa
+// that may reduce (-ar, -ars) is reduced unless stressed.
+void AdjustChunkEdges(Nodes& nodes, size_t start, size_t end, const std::vector<size_t>& syllables) {
+    if (syllables.size() > 1 && end - start > 2 && nodes[start].phoneme == PH_AX &&
+        nodes[start + 1].phoneme == PH_N) {
+        nodes[start].phoneme = PH_AH;
+        nodes[syllables[0]].stress = '|';
+    }
+    if (syllables.size() != 3) return;
+    size_t last = end - 1;
+    if (nodes[last].phoneme == PH_Z && last > start) --last;
+    if (nodes[last].phoneme == PH_AA && nodes[last].second == PH_AX)
+        nodes[syllables[2]].marks &= ~MARK_FULL_VOWEL;
+}
+
 void ls_stress(Nodes& nodes, size_t start, size_t end, uint8_t stress) {
     std::vector<size_t> syllables;
     for (size_t i = start; i < end; ++i)
@@ -222,6 +237,7 @@ void ls_stress(Nodes& nodes, size_t start, size_t end, uint8_t stress) {
             if (distance % 2 == 0) syllable.marks |= MARK_FULL_VOWEL;
         }
     }
+    AdjustChunkEdges(nodes, start, end, syllables);
 }
 
 bool ChunkEndAfter(const Nodes& nodes, size_t i) {

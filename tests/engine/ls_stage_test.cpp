@@ -365,8 +365,12 @@ TEST(LsRules, SecondAllophoneStepChangesSoundsBeforeEndings) {
         {"m ae n uw el", "m ae n yx uw el"},  // yx before uw and a final el
         {"ae p l", "ae p el"},  // a final l or r after m n v dh b g f th p k s sh z zh t d, stressed
         {"s ae b r", "s ae b rr"},
-        {"k ae r l", "k ae r l"},  // not after r, w, yx, hx, ch or jh
-        {"m ax r r", "m rr"},      // ax before r takes the r and a second one
+        {"k ae r l", "k ae r l"},                     // not after r, w, yx, hx, ch or jh
+        {"m ax r r", "m rr"},                         // ax before r takes the r and a second one
+        {"ax n eh b ax l", "ah n eh b el"},           // un- before more syllables is stressed
+        {"s ae l ax n t aa/ax", "s ae l ax n t ax"},  // a final aa of three syllables reduces
+        {"s ae l ax n t aa/ax z", "s ae l ax n t ax z"},
+        {"s ae l ax n t ow/ax", "s ae l ax n t ow"},  // only aa
     };
     for (const auto& [nodes, names] : cases)
         EXPECT_EQ(refine(nodes), names) << nodes;
