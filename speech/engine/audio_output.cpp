@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/sync.h"
 #include "speech/engine/os_services.h"
 
 namespace {
@@ -69,7 +70,7 @@ struct AudioServer {
     std::deque<ServerCommand> queue;
     bool has_reply = false;
     int reply = 0;
-    std::thread thread;
+    plat::CThread thread;
 };
 
 AudioServer* audio_server = nullptr;
@@ -631,16 +632,21 @@ void audio_buffer_done_thread(AudioOutput* o) {
     }
 }
 
-void StartServerIfFirst() {
-    if (audio_server) return;
+// The server runs every device call of the process: it asks for a high priority, so that buffers are
+// handed back and refilled in time while the synthesiser works (a hint the system may refuse).
+bool StartServerIfFirst() {
+    if (audio_server) return true;
     audio_server = new AudioServer;
-    audio_server->thread = std::thread(RunServer);
+    if (audio_server->thread.Start(RunServer, plat::EThreadPriority::HIGH)) return true;
+    delete audio_server;
+    audio_server = nullptr;
+    return false;
 }
 
 void EndServerIfLast() {
     if (open_outputs > 0 || !audio_server) return;
     PostCommand(nullptr, CMD_END_SERVER);
-    audio_server->thread.join();
+    audio_server->thread.Join();
     delete audio_server;
     audio_server = nullptr;
 }
@@ -698,7 +704,10 @@ int OpenOutputLocked(AudioOutput** out, int device_id, const plat::WaveFormat* f
         delete o;
         return 7;
     }
-    StartServerIfFirst();
+    if (!StartServerIfFirst()) {
+        delete o;
+        return 7;
+    }
     ++open_outputs;
     o->buffer_done_thread = std::thread(audio_buffer_done_thread, o);
     int result = ChooseDevice(o, device_id, wanted);
