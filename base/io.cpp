@@ -253,7 +253,7 @@ int RestartInactivityTimer() {
 
 void PowerDownDevice() {
     ++power_down_count;
-    plat::SetScreenDark(true);
+    plat::SetScreenDark(true, "Powered down to save energy.\nTouch the screen or press a key to wake it.");
 }
 
 int WakeFromPowerDown() {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFont>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLayout>
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <string>
 
 #include "platform/app.h"
 #include "platform/gdi.h"
@@ -39,6 +42,8 @@ constexpr const char* DESKTOP_FILE_ID = "zeph";
 
 const CSurface* screen_surface = nullptr;
 std::atomic<bool> screen_dark{false};
+std::mutex dark_hint_mutex;
+std::string dark_hint;
 ScreenLockFn screen_lock = nullptr;
 ScreenLockFn screen_unlock = nullptr;
 int window_zoom = 1;
@@ -124,6 +129,7 @@ protected:
                 painter.setClipping(false);
             }
         }
+        DrawDarkScreenHint(painter);
     }
 
     void mousePressEvent(QMouseEvent* event) override { SendMouse(event, true); }
@@ -183,6 +189,18 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
+    // The power-down hint, grey on the black, in the middle of the window.
+    void DrawDarkScreenHint(QPainter& painter) {
+        const std::string hint = GetDarkScreenHint();
+        if (hint.empty()) return;
+        painter.setPen(QColor(0x99, 0x99, 0x99));
+        QFont font = painter.font();
+        font.setPixelSize(20 * window_zoom);
+        painter.setFont(font);
+        painter.drawText(rect().adjusted(40, 0, -40, 0), Qt::AlignCenter | Qt::TextWordWrap,
+                         QString::fromStdString(hint));
+    }
+
     QRect ToDevice(const QRect& widget) const {
         const QRect device(widget.x() / window_zoom, widget.y() / window_zoom,
                            (widget.right() / window_zoom) - widget.x() / window_zoom + 1,
@@ -364,12 +382,21 @@ void SetScreenSurface(const CSurface* surface, ScreenLockFn lock, ScreenLockFn u
     InvalidateScreen();
 }
 
-void SetScreenDark(bool dark) {
+void SetScreenDark(bool dark, const std::string& hint) {
+    {
+        std::lock_guard lock(dark_hint_mutex);
+        dark_hint = dark ? hint : "";
+    }
     if (screen_dark.exchange(dark) != dark) InvalidateScreen();
 }
 
 bool IsScreenDark() {
     return screen_dark;
+}
+
+std::string GetDarkScreenHint() {
+    std::lock_guard lock(dark_hint_mutex);
+    return screen_dark ? dark_hint : "";
 }
 
 void InvalidateScreenRect(int x, int y, int width, int height) {

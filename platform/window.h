@@ -75,9 +75,11 @@ using ScreenLockFn = void (*)();
 void SetScreenSurface(const CSurface* surface, ScreenLockFn lock, ScreenLockFn unlock);
 
 // While dark the window shows black in place of the screen surface, which is kept as it is (the device's
-// power-down); any thread.
-void SetScreenDark(bool dark);
+// power-down), with the hint (if any) in grey in its middle; any thread.
+void SetScreenDark(bool dark, const std::string& hint = "");
 bool IsScreenDark();
+// The hint shown while dark ("" when not dark).
+std::string GetDarkScreenHint();
 
 // Marks part of the screen for repainting (device pixels; clipped); any thread.
 void InvalidateScreenRect(int x, int y, int width, int height);

@@ -1,6 +1,7 @@
 // The window procedure's touch timing and key translation, read straight from the key queue.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "access/keyfilter.h"
@@ -164,6 +165,9 @@ TEST_F(TouchTest, AutoPowerDownDarkensTheScreenUntilTheNextInputWhichOnlyWakesIt
         EXPECT_FALSE(plat::IsScreenDark()) << "not before the two minutes";
         device.Tick();
         EXPECT_TRUE(plat::IsScreenDark());
+        EXPECT_NE(plat::GetDarkScreenHint().find("Touch the screen or press a key to wake it."),
+                  std::string::npos)
+            << "the dark window tells how to wake it";
         EXPECT_EQ(power_down_count, 1);
     };
     PowerDown();
@@ -171,6 +175,7 @@ TEST_F(TouchTest, AutoPowerDownDarkensTheScreenUntilTheNextInputWhichOnlyWakesIt
     device.PressKey("a");
     device.RunUntilIdle();
     EXPECT_FALSE(plat::IsScreenDark());
+    EXPECT_EQ(plat::GetDarkScreenHint(), "");
     EXPECT_EQ(power_down_count, 0);
     EXPECT_EQ(device.GetPlayedText(), "") << "the key only woke the device";
     device.PressKey("b");
