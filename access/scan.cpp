@@ -463,6 +463,18 @@ void DrainSwitchEvents() {
 }
 
 // The pixel rectangle of a frame; false when the type draws none.
+// A one-key frame on a menu button wider than its cell spans the button's face, as far beyond it as the
+// frame of a one-cell button reaches beyond that button.
+void FrameWideMenuButton(int row, int col, int rows, int cols, int* x, int* w) {
+    if (!in_menu || rows != 1 || cols != 1) return;
+    const int hit = FindMenuButtonOnKey(row << 4 | col);
+    if (hit == NO_MENU_ITEM) return;
+    const plat::RECT face = GetMenuButtonFace(hit);
+    const int margin = face.left - *x;
+    if (face.right - face.left + 2 * margin <= *w || margin < 0) return;
+    *w = face.right - face.left + 2 * margin;
+}
+
 bool FrameRect(int type, int row, int col, int rows, int cols, int* x, int* y, int* w, int* h) {
     if (type == HIGHLIGHT_RECT) {
         *x = row, *y = col, *w = rows, *h = cols;
@@ -504,6 +516,7 @@ bool FrameRect(int type, int row, int col, int rows, int cols, int* x, int* y, i
     *y = row * geometry.key_height + 141;
     *w = cols * geometry.key_width + dx;
     *h = rows * geometry.key_height + dy;
+    FrameWideMenuButton(row, col, rows, cols, x, w);
     return true;
 }
 

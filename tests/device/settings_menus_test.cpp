@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "access/accessmenu.h"
+#include "access/scan.h"
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
 #include "base/fncodes.h"
@@ -37,6 +39,7 @@
 #include "screen/menu.h"
 #include "screen/msgbox.h"
 #include "screen/page.h"
+#include "screen/scanframe.h"
 #include "speech/mp3player.h"
 #include "tests/support/device_menus.h"
 #include "tests/support/device_script.h"
@@ -208,6 +211,29 @@ TEST_F(SettingsMenusTest, EveryRowOfTheAccessMethodMenuShowsItsCurrentValue) {
         EXPECT_EQ(blank, "") << "rows without a value, method " << c.method << " scan type " << c.scan_type;
     }
     status.SelTech.SetClamped(0);
+}
+
+// The scan frame on a wide button of a menu spans the button, not one key cell of it.
+TEST_F(SettingsMenusTest, TheScanFrameOnAWideMenuButtonSpansTheButton) {
+    plat::RECT face{}, frame{};
+    Run(FN_ACCESS_METHOD_MENU, {Push(ACCESS_PAGE_CHOOSE_METHOD),
+                                [&] {
+                                    const int key = GetMenuItemCellKey(ACCESS_KIND_TOUCH);
+                                    face = GetMenuButtonFace(ACCESS_KIND_TOUCH);
+                                    DrawScanHighlight(ST_ONE_KEY, key >> 4, key & 15, 1, 1);
+                                    int x = 0, y = 0, width = 0, height = 0;
+                                    GetScanHighlightRect(&x, &y, &width, &height);
+                                    frame = {x, y, x + width, y + height};
+                                    DrawScanHighlight(0, 0, 0, 0, 0);
+                                    plat::PressKey("Escape");
+                                },
+                                [] { plat::PressKey("Escape"); }});
+    ASSERT_GT(face.right - face.left, 0);
+    EXPECT_LE(frame.left, face.left);
+    EXPECT_GE(frame.right, face.right)
+        << "face " << face.left << "-" << face.right << ", frame " << frame.left << "-" << frame.right;
+    EXPECT_LT(face.left - frame.left, 20);
+    EXPECT_LT(frame.right - face.right, 20);
 }
 
 TEST_F(SettingsMenusTest, AFeedbackChangeIsKeptOverARestartAndCancelPutsItBack) {
