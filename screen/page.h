@@ -208,8 +208,8 @@ private:
     int m_transparency;
 };
 // A key picked on the page's grid (hidden keys too): its location, a status key of the bar shown with the
-// grid, TEXT_AREA_KEY for the message window or Esc, -1 when the device stops. Other keys and PC characters
-// sound the error beep and are waited past.
+// grid, TEXT_AREA_KEY for the message window, Esc or the Toolbox key, -1 when the device stops. Other keys
+// and PC characters sound the error beep and are waited past.
 int WaitForPageGridKey();
 // Registers the handlers of the page function codes: SET-PAGE, SET-PAGE-TEMPORARY, SET-PAGELET,
 // SET-PAGELET-TEMPORARY, CLOSE-PAGELET, OK, GOTO-TOOLBOX, CREATE-PAGE, PAGE-MENU, MODIFY-PAGE, DELETE-PAGE

@@ -410,8 +410,9 @@ int WaitForPageGridKey() {
     key_select_mode = 1;  // hidden keys can be picked, and a touch on the message window gives the text area
     int key = -1;
     for (;;) {
-        key = WaitForKey(WAIT_SPEAK_DISPLAY | WAIT_PC_CHAR);
-        if (key == 0 && pc_key_pending == PC_ESC) key = TEXT_AREA_KEY;
+        key = WaitForKey(WAIT_SPEAK_DISPLAY | WAIT_TOOLBOX | WAIT_PC_CHAR);
+        if ((key == 0 && pc_key_pending == PC_ESC) || key == TOOLBOX_KEY)
+            key = TEXT_AREA_KEY;  // the ways out
         if (key < 0 || key == TEXT_AREA_KEY || (!pc_key_pending && bIsPageGridKey(key))) break;
         if (key >= STATUS_KEY_CODE && key <= STATUS_KEY_CODE + 3) break;  // only a shown one arrives
         ErrorBeep(0);

@@ -433,6 +433,20 @@ TEST_F(PageDeviceTest, SwitchesPickTheSceneBlockInChangeTheSize) {
     EXPECT_EQ(shown.substr(0, shown.find("\nSize")), "Start: Row 2 Col 3\nEnd: Row 3 Col 4");
 }
 
+// "Choose key to define" is left with Esc or the Toolbox key (F9), as with the text area: no key is defined
+// and no further input is waited for.
+TEST_F(PageDeviceTest, ChooseKeyToDefineIsLeftWithEscOrTheToolboxKey) {
+    Press(EAT_KEY);
+    device.AtIdleWaits({CDeviceScript::PressStep("Escape"), CDeviceScript::PushStep(TOOLBOX_KEY),
+                        CDeviceScript::PushStep(TEXT_AREA_KEY)});
+    EditPageKeys(-1);
+    EXPECT_EQ(device.IdleStepsLeft(), 2u) << "Esc left the pick";
+    EditPageKeys(-1);
+    EXPECT_EQ(device.IdleStepsLeft(), 1u) << "the Toolbox key left the pick";
+    EditPageKeys(-1);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u) << "the text area left the pick";
+}
+
 TEST_F(PageDeviceTest, SwappingExchangesTwoKeysUntilTheTextAreaIsChosen) {
     Press(EAT_KEY);
     const int food = Page("FOOD");
