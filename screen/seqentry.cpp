@@ -8,9 +8,11 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt_ids.h"
+#include "base/upcalls.h"
 #include "runtime/function.h"
 #include "runtime/globals.h"
 #include "runtime/keyfunc.h"
+#include "runtime/keyqueue.h"
 #include "runtime/uimode.h"
 #include "screen/Editor.h"
 #include "screen/activityrow.h"
@@ -21,8 +23,10 @@
 
 namespace {
 
-// The keys besides the grid's that end a wait of the modal sequence entry: the toolbox and user keys.
-constexpr int MODAL_WAIT_FLAGS = WAIT_TOOLBOX | WAIT_USER_KEY1 | WAIT_USER_KEY2 | WAIT_USER_KEY3;
+// The keys besides the grid's that end a wait of the modal sequence entry: the toolbox and user keys, and
+// the PC's Esc (Cancel) and F1 (help).
+constexpr int MODAL_WAIT_FLAGS =
+    WAIT_TOOLBOX | WAIT_USER_KEY1 | WAIT_USER_KEY2 | WAIT_USER_KEY3 | WAIT_PC_CHAR;
 
 // The screen of a modal sequence entry while it lasts: the status keys Delete, OK and Cancel shown and the
 // editor hidden (the entry's loop keeps its prompt on the prompt line).
@@ -53,10 +57,10 @@ private:
     MenuStateSaver m_menu;
 };
 
-// One input of a modal sequence entry: an icon, a function code (bUserKey: stored on a user key), or the
-// end of input.
+// One input of a modal sequence entry: an icon, a function code (bUserKey: stored on a user key), help
+// shown and closed again, or the end of input.
 struct SSequenceInput {
-    enum EKind { ICON, FUNCTION, NONE, END } kind;
+    enum EKind { ICON, FUNCTION, NONE, HELP_SHOWN, END } kind;
     int value;
     bool bUserKey = false;
 };
@@ -89,7 +93,17 @@ bool TakeKeyTextInput(int endCode, SSequenceInput* input) {
 SSequenceInput ReadSequenceInput(int endCode) {
     SSequenceInput from_text{SSequenceInput::NONE, 0};
     if (TakeKeyTextInput(endCode, &from_text)) return from_text;
-    const int key = WaitForKey(MODAL_WAIT_FLAGS);
+    int key = 0;
+    while ((key = WaitForKey(MODAL_WAIT_FLAGS)) == 0) {  // a PC key: only Esc and F1 mean something here
+        if (pc_key_pending == PC_ESC) return {SSequenceInput::FUNCTION, FN_CANCEL};
+        if (pc_key_pending == PC_F1) {
+            ShowHelpOfCurrentPlace();
+            RedrawLiveScreen();
+            status_keys.DrawKeys();
+            ShowIconSequence(0, 1);
+            return {SSequenceInput::HELP_SHOWN, 0};
+        }
+    }
     if (key < 0) return {SSequenceInput::END, 0};
     switch (key) {
         case TOOLBOX_KEY:
@@ -178,7 +192,7 @@ int EnterIconSequence(const char* prompt, int endCode, int bApplyTheme, int bPre
             result = TakeSequenceFunction(input.value, bApplyTheme);
         } else if (input.kind == SSequenceInput::ICON) {
             result = TakeSequenceIcon(input.value, endCode);
-        } else {
+        } else if (input.kind != SSequenceInput::HELP_SHOWN) {
             ErrorBeep(0);
         }
     }
@@ -223,7 +237,7 @@ int SelectOneIcon(const char* prompt, int flag) {
             } else {
                 ErrorBeep(0);
             }
-        } else {
+        } else if (input.kind != SSequenceInput::HELP_SHOWN) {
             ErrorBeep(0);
         }
     }

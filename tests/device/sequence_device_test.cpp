@@ -244,6 +244,25 @@ TEST_F(ModalSequenceTest, OkEndsTheEntryAndKeepsTheSequenceAndCancelGivesNothing
     EXPECT_EQ(EnterIconSequence("Select sequence", 45, 0, 1), 0);
 }
 
+// The PC's F1 shows help and comes back to the entry; Esc cancels it, as the Cancel status key does.
+TEST_F(ModalSequenceTest, F1ShowsHelpAndEscCancelsTheEntry) {
+    CDeviceScript device;
+    bool help_shown = false;
+    Post({"i"});
+    device.AtIdleWaits({CDeviceScript::PressStep("F1"),
+                        [&] {
+                            help_shown = in_menu != 0;
+                            CDeviceScript::PressStep("Escape")();  // leaves the help
+                        },
+                        CDeviceScript::PressStep("Escape")});
+    EXPECT_EQ(EnterIconSequence("Select sequence", 45, 0, 1), 0);
+    EXPECT_TRUE(help_shown);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    Post({"apple"});
+    EXPECT_EQ(SelectOneIcon("Select Icon for 1-icon theme", 0), key_table[KeyShowing("apple")].Icon)
+        << "the entry after help works as before";
+}
+
 TEST_F(ModalSequenceTest, AStoredSequenceEndsTheEntryWithoutAnEndCode) {
     CDeviceScript device;
     Post({"i", "want", "apple"});
