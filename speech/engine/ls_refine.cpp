@@ -216,13 +216,24 @@ void ls_stress(Nodes& nodes, size_t start, size_t end, uint8_t stress) {
     size_t chosen = syllables.size();
     for (size_t k = 0; k < syllables.size() && chosen == syllables.size(); ++k)
         if (nodes[syllables[k]].stress > '{') chosen = k;
+    const bool prefixed = BeginsWithPrefix(nodes, start, end, syllables);
+    if (prefixed) nodes[syllables[0]].marks |= MARK_NO_STRESS;
+    auto syllabic_l = [&](size_t k) {
+        return VowelOf(nodes, syllables[k], k + 1 < syllables.size() ? syllables[k + 1] : end) == PH_EL;
+    };
     if (chosen < syllables.size()) {
         uint8_t given = nodes[syllables[chosen]].stress;
         if (given == '}' && chosen >= 1) chosen -= 1;
         if (given == '~' && chosen >= 2) chosen -= 2;
-    } else if (BeginsWithPrefix(nodes, start, end, syllables)) {
-        nodes[syllables[0]].marks |= MARK_NO_STRESS;
+        while (chosen > 0 && syllabic_l(chosen))
+            --chosen;
+        while (chosen + 2 < syllables.size() &&
+               ((nodes[syllables[chosen]].marks & MARK_NO_STRESS) || syllabic_l(chosen)))
+            ++chosen;
+    } else if (prefixed) {
         chosen = 1;
+        while (chosen + 1 < syllables.size() && syllabic_l(chosen))
+            ++chosen;
     } else {
         chosen = DefaultStressed(nodes, syllables, end);
     }

@@ -330,13 +330,18 @@ TEST(LsRules, LetterRulesAndRefinement) {
 }
 
 // The second allophone step on node lists as the letter rules leave them: one chunk of phoneme names, the
-// first node marked as the word's start, each name optionally followed by /x for its reduced alternative.
+// first node marked as the word's start, each name optionally followed by /x for its reduced alternative
+// and ! for a stress the letter rules gave it.
 TEST(LsRules, SecondAllophoneStepChangesSoundsBeforeEndings) {
     auto refine = [](const std::string& names) {
         LtsState state;
         std::istringstream words(names);
         for (std::string name; words >> name;) {
             LtsNode node;
+            if (name.back() == '!') {  // a stress the letter rules gave
+                node.stress = '|';
+                name.pop_back();
+            }
             size_t slash = name.find('/');
             if (slash != std::string::npos) {
                 node.second = static_cast<uint8_t>(ls_phoneme_code(name.substr(slash + 1)));
@@ -370,7 +375,8 @@ TEST(LsRules, SecondAllophoneStepChangesSoundsBeforeEndings) {
         {"ax n eh b ax l", "ah n eh b el"},           // un- before more syllables is stressed
         {"s ae l ax n t aa/ax", "s ae l ax n t ax"},  // a final aa of three syllables reduces
         {"s ae l ax n t aa/ax z", "s ae l ax n t ax z"},
-        {"s ae l ax n t ow/ax", "s ae l ax n t ow"},  // only aa
+        {"s ae l ax n t ow/ax", "s ae l ax n t ow"},       // only aa
+        {"d ih! k ah/ax m p ax s", "d ih k ah m p ax s"},  // a given stress moves off an unstressed prefix
     };
     for (const auto& [nodes, names] : cases)
         EXPECT_EQ(refine(nodes), names) << nodes;
