@@ -763,10 +763,24 @@ void OnVocReviewAddWord(int action, int) {
     RefreshMenuScreen();
 }
 
+// Asks before a word of the speech dictionary is deleted; a word that is not there sounds the error beep.
 void OnVocReviewDeleteWord(int action, int) {
     if (action != MENU_SELECT) return;
     const std::string word = AskDictionaryWord();
-    if (!word.empty() && DeleteDbRecord(DICT_AREA, word.data(), int(word.size())) != DB_OK) ErrorBeep(0);
+    if (!word.empty()) {
+        char question[MAX_MSGBOX_LEN + 1];
+        std::snprintf(question, sizeof question, "Delete \"%s\" from the speech dictionary?",
+                      word.substr(0, word.find('*')).c_str());
+        char* message = nullptr;
+        const int length = FetchDbRecord(DICT_AREA, word.data(), int(word.size()), &message, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr, nullptr, nullptr);
+        if (message) FreeBuffer(&message);
+        if (length <= 0) {
+            ErrorBeep(0);
+        } else if (DeviceMessageBox(MSGBOX_YES_NO, question) == MSGBOX_YES) {
+            DeleteDbRecord(DICT_AREA, word.data(), int(word.size()));
+        }
+    }
     RefreshMenuScreen();
 }
 

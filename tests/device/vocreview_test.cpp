@@ -19,6 +19,7 @@
 #include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/window_input.h"
 #include "runtime/function.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
@@ -242,6 +243,30 @@ TEST_F(VocReviewTest, TheDictionarysWordRowsAreDoubleWidth) {
     fn_code = uint8_t(FN_DIC_TIONARY_MENU);
     ExecuteFunction(1);
     EXPECT_EQ(faces, (std::vector<int>{8, 8}));
+}
+
+// "Delete A Word" asks first: No keeps the word, Yes deletes it.
+TEST_F(VocReviewTest, DeleteAWordAsksBeforeItDeletes) {
+    ASSERT_EQ(StoreDbRecord(DICT_AREA, "ZEPHYR", 6, "zefer", 5, nullptr, nullptr, 0, DB_NO_COLOR, nullptr,
+                            nullptr, 0),
+              DB_OK);
+    const auto delete_word = [this](const char* answer) {
+        std::vector<std::function<void()>> steps = {
+            [] { PushKeyEvent(FindMenuItemByLabel(TXT_DELETE_A_WORD), 1); }};
+        for (auto& typed : CDeviceScript::TypingSteps("zephyr"))
+            steps.push_back(typed);
+        steps.push_back([] { plat::PressKey("Return"); });
+        steps.push_back([answer] { plat::PressKey(answer); });
+        steps.push_back([] { PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1); });
+        device->AtIdleWaits(steps);
+        fn_code = uint8_t(FN_DIC_TIONARY_MENU);
+        ExecuteFunction(1);
+    };
+    delete_word("n");
+    EXPECT_GT(FindDbSequence(DICT_AREA, "ZEPHYR", 6), 0) << "No keeps the word";
+    delete_word("y");
+    EXPECT_EQ(FindDbSequence(DICT_AREA, "ZEPHYR", 6), 0) << "Yes deletes it";
+    EXPECT_EQ(device->IdleStepsLeft(), 0u);
 }
 
 TEST_F(VocReviewTest, TheOutputMethodReplacesTheKindsFileWithTheWholeReview) {
