@@ -698,7 +698,10 @@ int CMtiStorer::StoreKeyed(int area, const std::string& key, SMtiDbRecord f, boo
     const int keyLen = int(key.size());
     // Only pronunciations have keys longer than an icon sequence.
     if (keyLen < 1 || keyLen > (area == DICT_AREA ? DB_MAX_KEY : DB_MAX_ICONS)) return 1;
-    const auto gathering = m_gathering.find(area);
+    // The toolbox page's records go to the toolbox area, never into the page area's file (the next start
+    // reads the toolbox from its own file again).
+    const bool bToolbox = area == PAGE_AREA && keyLen >= 2 && DecodeLinkNumber(key.data()) == TOOLBOX_PAGE;
+    const auto gathering = bToolbox ? m_gathering.end() : m_gathering.find(area);
     if (gathering != m_gathering.end()) {
         CSortedAreaBuilder& builder = gathering->second;
         if (builder.bAdd(key, f, bStructured, bStructured && area == ACT_AREA))
@@ -707,7 +710,7 @@ int CMtiStorer::StoreKeyed(int area, const std::string& key, SMtiDbRecord f, boo
         if (m_no_room) return DB_NO_ROOM;
         m_stored_singly.insert(area);
     }
-    if (m_stored_singly.count(area)) bReplace = true;
+    if (!bToolbox && m_stored_singly.count(area)) bReplace = true;
     if (FindDbSequence(area, key.data(), keyLen) & 2) {
         if (!bReplace) return 1;
         DeleteDbRecord(area, key.data(), keyLen);
@@ -739,8 +742,6 @@ int CMtiStorer::StoreDbItem(const SMtiRecord& record) {
         const auto* ownBytes = reinterpret_cast<const uint8_t*>(own.data());
         const bool structured = act ? bIsStructuredActivityKey(ownBytes) : bIsStructuredPageKey(ownBytes);
         if (bMerging() && !(act ? RenumberActivityKey(own) : RenumberPageKey(own))) return 1;
-        // The toolbox page comes from its own file at every start (LoadToolbox), never from an image.
-        if (!act && own.size() >= 2 && DecodeLinkNumber(own.data()) == TOOLBOX_PAGE) return 1;
         const int area = act ? ACT_AREA : PAGE_AREA;
         if (!structured) {
             fields.message = record.data;
@@ -1070,6 +1071,7 @@ int CMtiStorer::KeepSharedAreaFiles() {
 
 int CMtiStorer::Store(int* textId, std::string* note) {
     m_live = TakeAreaSnapshot({ORV_AREA, SPELL_AREA, DICT_AREA, IR_AREA, PAGE_AREA, ACT_AREA});
+    const SAreaSnapshot toolbox = TakeAreaSnapshot({TOOLS_AREA});
     const bool whole_device = m_one_area == 0;
     if (whole_device && m_mode == MTI_MODE_LOAD) {
         ClearArea(DICT_AREA);
@@ -1079,6 +1081,7 @@ int CMtiStorer::Store(int* textId, std::string* note) {
     }
     auto refuse = [&](int text) {
         RestoreAreaSnapshot(m_live);
+        RestoreAreaSnapshot(toolbox);
         LoadPageNames();
         *textId = text;
         return 0;
@@ -1113,7 +1116,10 @@ int CMtiStorer::Store(int* textId, std::string* note) {
     PutInGathered(DICT_AREA);
     PutInGathered(IR_AREA);
     if (m_no_room) return fail(TXT_NOT_ENOUGH_MEMORY_TO_FINISH);
-    if (m_read_user_area != 0) return KeepSharedAreaFiles();
+    if (m_read_user_area != 0) {
+        RestoreAreaSnapshot(toolbox);
+        return KeepSharedAreaFiles();
+    }
     if (whole_device && m_mode == MTI_MODE_LOAD) {
         for (int userArea = 1; userArea <= NUM_USER_AREAS; ++userArea) {
             if (m_written_areas.count(userArea)) continue;

@@ -354,4 +354,35 @@ TEST_F(MtiTest, TheStartAfterAnImageSaveWasCutShortRemovesWhatItLeft) {
     EXPECT_FALSE(testsupport::DataFileExists(IMAGE_SAVE_NOTE_FILE)) << "a save that went through";
 }
 
+// A memory image's records of the toolbox page go to the toolbox area; an image refused later leaves the
+// toolbox as it was.
+TEST_F(MtiTest, AnImagesToolboxPageRecordsGoToTheToolboxArea) {
+    auto stream_with_tool = [](const std::string& tail) {
+        CMtiFileChannel channel;
+        CMtiStreamWriter out(channel);
+        EXPECT_EQ(out.WriteHeader("CORVALE", 1), 1);
+        EXPECT_EQ(out.SendAreaRecord(1, "Area"), 1);
+        const uint8_t key[] = {MTI_PAGE_PREFIX, 3, 0, 0x22};
+        const uint8_t data[] = {0, 0, 0, 't', 'o', 'o', 'l'};
+        EXPECT_EQ(out.SendKeyedRecord('m', key, 4, data, 7), 1);
+        return channel.Bytes() + tail;
+    };
+    auto tool = [] {
+        char* text = nullptr;
+        const int len = FetchDbRecord(PAGE_AREA, "\x03\x00\x22", 3, &text, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+        std::string message = len > 0 ? std::string(text, size_t(len)) : "";
+        if (text) FreeBuffer(&text);
+        return message;
+    };
+    std::string message;
+    const std::string bad = MtiRecord('n', std::string("\x03\x00\x05x", 4));  // a block with no file
+    EXPECT_EQ(LoadMtiBytes(stream_with_tool(MtiRecord('N', "\x01\x55") + bad), MTI_MODE_LOAD, 1, &message),
+              0);
+    EXPECT_EQ(tool(), "") << "the refused image left the toolbox alone";
+    ASSERT_EQ(LoadMtiBytes(stream_with_tool(""), MTI_MODE_LOAD, 1, &message), 1) << message;
+    EXPECT_EQ(tool(), "tool");
+    EXPECT_EQ(GetAreaSize(PAGE_AREA), 6) << "nothing lands in the page area";
+}
+
 }  // namespace
