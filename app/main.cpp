@@ -145,6 +145,7 @@ void InstallUpcalls() {
     upcalls.RestartScanningOnScreen = [] { ChooseScanMethod(0); };
     upcalls.StopScanningOnScreen = StopScanning;
     upcalls.ScanPromptSpoken = OnScanPromptDone;
+    upcalls.ReapplyVoiceSettings = ApplyVoiceSettings;
     upcalls.RunAccessIdleCycle = [] {
         power_status.Update();
         DispatchSwitchEvent();

@@ -122,6 +122,10 @@ void StopScanningOnScreen() {
     if (bInstalled(upcalls.StopScanningOnScreen, "StopScanningOnScreen")) upcalls.StopScanningOnScreen();
 }
 
+void ReapplyVoiceSettings() {
+    if (bInstalled(upcalls.ReapplyVoiceSettings, "ReapplyVoiceSettings")) upcalls.ReapplyVoiceSettings();
+}
+
 void ScanPromptSpoken() {
     if (bInstalled(upcalls.ScanPromptSpoken, "ScanPromptSpoken")) upcalls.ScanPromptSpoken();
 }

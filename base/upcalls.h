@@ -129,6 +129,12 @@ struct SUpcalls {
     std::string (*MouseArgumentName)(int code, int n) = nullptr;
     int (*MouseArgumentCount)(int code) = nullptr;
 
+    // ---- A lower folder of the device reaches speech (speech/)
+
+    // Another user area was made current (screen/overlay): both voices are configured again from its
+    // settings, so the device speaks with the area's own voice at once.
+    void (*ReapplyVoiceSettings)() = nullptr;
+
     // ---- The device reaches the links
 
     // To the output method; below 1 when it failed. Uninstalled: 0.
@@ -248,6 +254,7 @@ int ChooseSaveFileOnDevice(std::string* path, const char* extension, int kind);
 void ResumeScanningOnScreen();
 void RestartScanningOnScreen();
 void StopScanningOnScreen();
+void ReapplyVoiceSettings();
 void ScanPromptSpoken();
 void RunAccessIdleCycle();
 int BatteryLow();

@@ -359,6 +359,7 @@ void RefreshAfterAreaChange(int bResetOutput) {
     if (bResetOutput) ResetOutMethod();
     ResetSequence(0, 0, 0);
     UpdateUserKeyMenuTexts(0);
+    ReapplyVoiceSettings();
     FocusEditor(status.WhichEdit);
     RedrawStatusArea();
 }

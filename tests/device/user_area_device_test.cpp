@@ -40,6 +40,7 @@
 #include "screen/progress.h"
 #include "screen/seqentry.h"
 #include "speech/Digspch.h"
+#include "speech/speech.h"
 #include "tests/support/device_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
@@ -157,6 +158,27 @@ TEST_F(UserAreaDeviceTest, AFullDiskKeepsTheAreaBeingLeftAndTellsTheUser) {
     EXPECT_GT(testsupport::GetShownBoxes().size(), boxes) << "the user is told";
     EXPECT_EQ(SwitchUserArea(2), 1);
     plat::DeleteFile("VOC\\REPORTING.OFF");
+}
+
+// Each area speaks with its own voice from the moment it is made current: the engine is handed the voice
+// of the area switched to, not the one of the area left.
+TEST_F(UserAreaDeviceTest, EachAreaSpeaksWithItsOwnVoiceAfterASwitch) {
+    SetMainVoiceDefaults(4);  // BETTY in area 1
+    ConfigureVoice(0, 0);
+    Run(FN_SWITCH_USER_AREA, 2);  // never used: the default voice
+    ASSERT_EQ(global_settings.Area, 2);
+    const auto spoken_voice = [&] {
+        device->Speech().Clear();
+        SpeechPutString("hello ");
+        FlushSpeechText(1);
+        device->RunUntilIdle();
+        return device->Speech().AllText();
+    };
+    const std::string area_two = spoken_voice();
+    EXPECT_EQ(area_two.find(":nb"), std::string::npos) << "area 1's voice left behind";
+    EXPECT_NE(area_two.find(":np"), std::string::npos) << area_two;
+    Run(FN_SWITCH_USER_AREA, 1);
+    EXPECT_NE(spoken_voice().find(":nb"), std::string::npos) << "area 1's own voice again";
 }
 
 // ---- Copying pages and activities, the menu, and a copy cut short ----
