@@ -574,6 +574,14 @@ EScanPromptItem PromptItem(int type) {
     }
 }
 
+// The 1-based number of the framed group among the groups of keys of the list scanned.
+int FramedGroupNumber() {
+    int number = 0;
+    for (int i = 0; i <= machine.block && i < int(machine.blocks.size()); ++i)
+        number += machine.blocks[size_t(i)].type == ST_BLK ? 1 : 0;
+    return number;
+}
+
 // Where the scanner stands, for its auditory prompt: the framed item of a scanning technique, or the key
 // of direct selection.
 SScanPromptPlace ScanPromptPlace() {
@@ -586,6 +594,7 @@ SScanPromptPlace ScanPromptPlace() {
     place.group_framed = item.type == ST_BLK;
     place.top_row_framed = item.type == ST_BLK && item.row == 0 && item.rows == 1;
     place.group_prompt_code = GetBlockPromptCode();
+    place.group_number = FramedGroupNumber();
     return place;
 }
 }  // namespace

@@ -17,6 +17,7 @@
 #include "screen/keytable.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
+#include "vocab/orvndl.h"
 #include "vocab/wp_displ.h"
 
 namespace {
@@ -134,6 +135,7 @@ void DrawIconName(int slot, const KeyRecord* key) {
 }  // namespace
 
 void DrawIconSequence(const uint8_t* codes, int count, int bClear) {
+    if (seq_evaluating) return;
     if (bClear) {
         slot_codes.fill(UNKNOWN_SLOT);
         if (wp_visible)

@@ -10,5 +10,6 @@
 #include <cstdint>
 
 // Draws the codes (core icons, below 144) into the strip; bClear first clears it and forgets what each
-// slot showed. Slots after the last code are cleared.
+// slot showed. Slots after the last code are cleared. Nothing is drawn while the sequence engine evaluates a
+// key's sequence in the background (seq_evaluating).
 void DrawIconSequence(const uint8_t* codes, int count, int bClear);

@@ -232,16 +232,16 @@ bool bOnActivityRow(int key) {
 }
 
 // The prompt of a key of the activity row: a tool key's own record, a choice key's activity name (or its
-// prompt), or the key of the frame shown.
+// prompt), or the key of the frame shown. A key drawn blank (masked, or what it leads to is) is "empty ".
 std::string ActivityKeyPromptText(int key) {
+    if (pred_keys2[key]) return TXT[TXT_EMPTY];
     char* message = nullptr;
     char label[64] = "";
-    int masked = 0;
     int length = 0;
     if (bIsActTool(key)) {
         const char record_key[] = {char(ACT_TOOL_KIND), char(key)};
         length = FetchDbRecord(ACT_AREA, record_key, 2, &message, nullptr, label, nullptr, nullptr, nullptr,
-                               nullptr, &masked);
+                               nullptr, nullptr);
     } else if (status.GetActivity == 1) {
         char name[64] = "";
         char prompt[256] = "";
@@ -254,10 +254,9 @@ std::string ActivityKeyPromptText(int key) {
         int frame = 0;
         const int activity = ShownActivity(&frame);
         length = ReadActivityKey(activity, frame, key, &message, nullptr, label, nullptr, nullptr, nullptr,
-                                 nullptr, &masked);
+                                 nullptr, nullptr);
     }
-    const bool blank = masked || pred_keys2[key];  // drawn blank: masked, or what it leads to is
-    std::string text = blank ? std::string(TXT[TXT_EMPTY]) : TextOrLabel(message, length, label);
+    std::string text = TextOrLabel(message, length, label);
     if (message) FreeBuffer(&message);
     return text;
 }
@@ -322,7 +321,7 @@ std::string CategoryPromptText(int key, const SScanPromptPlace& place) {
     if (!text.empty()) return text;
     char numbered[64];
     if (place.group_framed && code != 36 && code != 240) {
-        std::snprintf(numbered, sizeof numbered, "%s %d", TXT[TXT_BLOCK], 1);
+        std::snprintf(numbered, sizeof numbered, "%s %d", TXT[TXT_BLOCK], place.group_number);
     } else if (place.group_framed && code && status.ScanDirection == 1) {
         std::snprintf(numbered, sizeof numbered, "%s %d", TXT[TXT_COLUMN], place.column + 1);
     } else {

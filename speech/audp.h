@@ -44,6 +44,7 @@ struct SScanPromptPlace {
     bool group_framed = false;    // a group of the scan pattern is framed
     bool top_row_framed = false;  // that group is the whole top row (one row high, in row 0)
     int group_prompt_code = 0;    // the key code of the group's category prompt (36, 44, 240, 241), 0 none
+    int group_number = 0;         // the framed group's 1-based number among the groups of keys scanned
 };
 // Speaks the prompt of the scan position (the framed block, key, row or column) in the prompt voice.
 int SpeakAuditoryPrompt(const SScanPromptPlace& place);

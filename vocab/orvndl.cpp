@@ -29,6 +29,7 @@ uint8_t icon_seq[ICON_SEQ_SIZE] = {SEQ_END_MARK};
 int icon_seq_len = 0;
 int seq_state = SEQ_EMPTY;
 int msg_len = 0;
+int seq_evaluating = 0;
 uint8_t recorded_seq[ICON_SEQ_SIZE];
 int recorded_seq_len = 0;
 
@@ -119,7 +120,7 @@ int FindSequenceActivity() {
 
 // Ends the temporary activity a sequence showed; the activity row is redrawn with bRedraw.
 void EndSequenceActivity(bool bRedraw) {
-    if (temp_activity < 0) return;
+    if (temp_activity < 0 || seq_evaluating) return;
     temp_activity = -1;
     act_row_drawn = 0;
     if (bRedraw) DrawActivityRow();
@@ -329,7 +330,9 @@ char* EvaluateKeySequence(int keyIndex) {
     const int saved_state = seq_state;
     const char* saved_tag = log_tag;
     char* message = nullptr;
+    seq_evaluating = 1;
     ProcessSequenceIcon(key_table[keyIndex].Icon, -1, &message, 1);
+    seq_evaluating = 0;
     std::memcpy(icon_seq, saved_seq, sizeof(icon_seq));
     icon_seq_len = saved_len;
     seq_state = saved_state;

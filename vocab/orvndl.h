@@ -28,6 +28,9 @@ extern uint8_t icon_seq[ICON_SEQ_SIZE];
 extern int icon_seq_len;
 extern int seq_state;
 extern int msg_len;  // length of the message just found (0 none)
+// 1 while a key's sequence is evaluated in the background (EvaluateKeySequence): the icon strip is not
+// drawn and a temporary activity on show stays.
+extern int seq_evaluating;
 // The sequence of the last message that has a recording (for recorded-speech output), and its length.
 extern uint8_t recorded_seq[ICON_SEQ_SIZE];
 extern int recorded_seq_len;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "access/keyfilter.h"
+#include "access/private/scan_machine.h"
 #include "access/scan.h"
 #include "access/switches.h"
 #include "base/Settings.h"
@@ -29,6 +30,7 @@
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
+#include "screen/activityrow.h"
 #include "screen/colorpicker.h"
 #include "screen/display.h"
 #include "screen/keygrid.h"
@@ -43,7 +45,9 @@
 #include "tests/support/device_script.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
+#include "vocab/masking.h"
 #include "vocab/orvndl.h"
+#include "vocab/tutor.h"
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
 
@@ -354,6 +358,33 @@ TEST_F(ScanDeviceTest, AMaskedPageKeyIsPromptedEmptyWhenScannedOrFirstTouched) {
     EXPECT_EQ(device.Speech().Utterances(), (std::vector<std::string>{"secret", "empty ", "empty "}));
 }
 
+// A choice key of the activity row whose activity vocabulary masking hides is drawn blank and prompted
+// "empty ": the activity's name is never heard.
+TEST_F(ScanDeviceTest, AMaskedActivityChoiceKeyIsPromptedEmpty) {
+    ASSERT_TRUE(bIsCommMode());
+    status.GetActivity.SetClamped(1);
+    act_row_drawn = 0;
+    DrawActivityRow();
+    int key = 0;
+    while (key < KeysPerRow() && (!bIsActivityKey(key) || bIsActTool(key) || GetChoiceKeyActivity(key) < 0))
+        ++key;
+    ASSERT_LT(key, KeysPerRow()) << "the test vocabulary has an activity to choose";
+    const int activity = GetChoiceKeyActivity(key);
+    char name[64] = "";
+    ASSERT_EQ(ReadActivityHeader(activity, nullptr, nullptr, nullptr, nullptr, name, nullptr, nullptr), 1);
+    ASSERT_EQ(SetMaskMark(activity, ACTIVITY_MARK_KIND), DB_OK);
+    const auto prompt = [&] {
+        act_row_drawn = 0;
+        DrawActivityRow();
+        device.Speech().Clear();
+        SetScanPosition(1, 0, key);
+        return device.Speech().Utterances();
+    };
+    EXPECT_EQ(prompt(), std::vector<std::string>{name}) << "masking off";
+    status.VocabMasking.SetClamped(1);
+    EXPECT_EQ(prompt(), std::vector<std::string>{"empty "});
+}
+
 // What of a key's text its prompt speaks: the marker spans decide, function items are never read out
 // (not even their text arguments), and the label speaks instead only with label prompts on.
 TEST_F(ScanDeviceTest, PromptsSpeakAKeysTextAsItsMarkersSay) {
@@ -432,6 +463,87 @@ TEST_F(ScanDeviceTest, ACoreKeyIsPromptedByItsLabelItsMessageOrItsSequencesLabel
     ResetSequence(0, 1, 0);
     EXPECT_EQ(device.Speech().Utterances(),
               (std::vector<std::string>{"its label", "apple", "ice cr 2 ", "fruit bowl", "empty "}));
+}
+
+// A core key's prompt works out the message its icon would give without showing anything of it: the icon
+// strip and the activity a completed sequence put on the row stay as they are.
+TEST_F(ScanDeviceTest, PromptingACoreKeyLeavesTheIconStripAndTheActivityRowAlone) {
+    ASSERT_TRUE(bIsCommMode());
+    constexpr int FIRST = 0x31, SECOND = 0x32;
+    const char a = char(int(key_table[FIRST].Icon));
+    const char b = char(int(key_table[SECOND].Icon));
+    for (const char icon : {a, b})
+        for (const std::string& key : FindDbKeysWithPrefix(ORV_AREA, {icon}))
+            DeleteDbRecord(ORV_AREA, key.data(), int(key.size()));
+    ASSERT_EQ(
+        StoreDbRecord(ORV_AREA, &a, 1, "apple", 5, nullptr, nullptr, 0, DB_NO_COLOR, nullptr, nullptr, 0),
+        DB_OK);
+    ASSERT_EQ(
+        StoreDbRecord(ORV_AREA, &b, 1, "bread", 5, nullptr, nullptr, 0, DB_NO_COLOR, nullptr, nullptr, 0),
+        DB_OK);
+    ASSERT_GT(NumberOfActivities(), 1);
+    const int linked = GetActivityAtPosition(1);
+    const char link[] = {char(ACTIVITY_LINK_KIND), a};
+    const char number[] = {char((linked & 0x3F) + 1), char((linked >> 6) + 1)};
+    ASSERT_EQ(
+        StoreDbRecord(SPELL_AREA, link, 2, number, 2, nullptr, nullptr, 0, DB_NO_COLOR, nullptr, nullptr, 0),
+        DB_OK);
+    for (const int key : {FIRST, SECOND})
+        key_table[key].Contents.SetBytes(reinterpret_cast<const uint8_t*>(""));
+    status.DynAct.SetClamped(1);
+    status.KeyPrompts.SetClamped(0);
+    ResetSequence(0, 1, 0);
+    char* message = nullptr;
+    ASSERT_EQ(ProcessSequenceIcon(uint8_t(a), 0, &message, 0), SEQ_COMPLETE);
+    if (message) FreeBuffer(&message);
+    ASSERT_EQ(temp_activity, linked);
+    const auto strip_and_row = [] {
+        const plat::CSurface& screen = GetScreenSurface();
+        std::vector<uint32_t> pixels;
+        for (int y = 69; y < 146 + screen_layout[status.Locations].key_height; ++y)
+            for (int x = 0; x < SCREEN_WIDTH; ++x)
+                pixels.push_back(screen.GetPixel(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> before = strip_and_row();
+    device.Speech().Clear();
+    SetScanPosition(1, 3, 2);
+    EXPECT_EQ(device.Speech().Utterances(), std::vector<std::string>{"bread"});
+    EXPECT_EQ(temp_activity, linked) << "the activity the sequence showed stays";
+    EXPECT_TRUE(strip_and_row() == before) << "the icon strip and the activity row are unchanged";
+    ResetSequence(0, 1, 0);
+}
+
+// Block scanning frames the groups of the scan pattern one by one: a group of keys without a stored prompt
+// is prompted by its own number.
+TEST_F(ScanDeviceTest, BlocksWithoutAStoredPromptAreCalledByTheirNumbers) {
+    ASSERT_TRUE(bIsCommMode());
+    int rows = 0, cols = 0;
+    GetKeyGrid(status.Locations, &rows, &cols);
+    ASSERT_GE(rows, 5);
+    const uint8_t half = uint8_t(cols / 2);
+    const std::vector<ScanBlock> pattern = {{0, 0, 1, uint8_t(cols), ST_BLK},
+                                            {1, 0, 2, half, ST_BLK},
+                                            {1, half, 2, uint8_t(cols - half), ST_BLK},
+                                            {3, 0, uint8_t(rows - 3), uint8_t(cols), ST_BLK}};
+    ASSERT_EQ(SaveScanPattern(0, status.Locations, pattern), DB_OK);
+    UseAutoScan();
+    status.SpCom.SetClamped(2);
+    status.ScanOrder.SetText("K");
+    status.AudPrompts.SetClamped(1);
+    ChooseScanMethod(0);
+    device.Speech().Clear();
+    Switch(true);
+    Switch(false);
+    Ticks(8);
+    std::vector<std::string> blocks;  // the top row is prompted by its activity's name
+    for (const std::string& heard : device.Speech().Utterances())
+        if (heard.rfind("block", 0) == 0 && (blocks.empty() || blocks.back() != heard))
+            blocks.push_back(heard);
+    ASSERT_GE(blocks.size(), 3u);
+    blocks.resize(3);
+    EXPECT_EQ(blocks, (std::vector<std::string>{"block 2", "block 3", "block 4"}));
+    ASSERT_EQ(SaveScanPattern(0, status.Locations, BuiltInScanPattern(status.Locations)), DB_OK);
 }
 
 // The three user keys are prompted by their stored texts, functions by name.
