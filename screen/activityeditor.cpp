@@ -33,6 +33,7 @@
 #include "speech/Digspch.h"
 #include "speech/speech.h"
 #include "vocab/dbase.h"
+#include "vocab/tutor.h"
 
 namespace {
 
@@ -98,7 +99,8 @@ void StoreEditedActivityKey() {
         edit_new_recording = 0;
     }
     if (bSameKey(stored, activity_edit) && !edit_new_recording) return;
-    if (activity_edit.message != stored.message) activity_edit.masked = 0;
+    if (activity_edit.message != stored.message && bSaysTutorWord(activity_edit.message.c_str()))
+        activity_edit.masked = 0;
     if (WriteKey(activity_edit) == DB_NO_ROOM) {
         DeviceMessageBox(MSGBOX_OK, TXT[TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS]);
         return;

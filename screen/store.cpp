@@ -245,8 +245,7 @@ bool EditStoredMessage() {
     const std::string edited(text.data(), size_t(new_length));
     if (edited == store_state.record.message) return true;
     store_state.record.message = edited;
-    char word[IT_MAX_WORD + 1];
-    if (MakeTutorWord(edited.c_str(), word, nullptr, nullptr) > 0) store_state.record.masked = 0;
+    if (bSaysTutorWord(edited.c_str())) store_state.record.masked = 0;
     return true;
 }
 

@@ -333,6 +333,11 @@ int MakeTutorWord(const char* msg, char* word, int* pActivity, int* pPage) {
     return int(text.size());
 }
 
+int bSaysTutorWord(const char* msg) {
+    char word[IT_MAX_WORD + 1];
+    return MakeTutorWord(msg, word, nullptr, nullptr) > 0 ? 1 : 0;
+}
+
 int CountDeleteCharCodes(const char* msg) {
     CItemStateSaver saver;
     int count = 0;

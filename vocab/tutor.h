@@ -103,6 +103,9 @@ int CountPathSteps(const char* path);
 // a longer word keeps 32 bytes, the last one LONG_WORD_MARK). *pActivity / *pPage (optional) get the
 // activity and page the message links to (-1 none). Returns the word's length, 0 when it says none.
 int MakeTutorWord(const char* msg, char* word, int* pActivity, int* pPage);
+// 1 when a stored message says a word (MakeTutorWord): an editor that gives a key such a message clears
+// the key's masked flag.
+int bSaysTutorWord(const char* msg);
 // The number of DELETE-CHARACTER functions in a message.
 int CountDeleteCharCodes(const char* msg);
 // A key label as a list shows it: a label that begins with a function is the function's name with every

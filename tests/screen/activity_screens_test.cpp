@@ -239,6 +239,34 @@ TEST_F(ActivityScreensTest, TheEditorStoresAKeyOnOkAndOnLeavingItAndNothingOnCan
     EXPECT_EQ(prompts_asked.back(), "Spell message, then select OK");
 }
 
+// A key that vocabulary masking hides is shown again only when the editor gives it a message that says a
+// word: then its masked flag and its activity's are cleared; any other new message keeps both.
+TEST_F(ActivityScreensTest, OnlyANewWordUnmasksAnEditedKeyAndItsActivity) {
+    char key_bytes[4];
+    ActivityKeyBytes(eating, 0, FIRST_KEY, key_bytes);
+    const char header[] = {char(ACT_HEADER_KIND), char(eating & 0x3F), char(eating >> 6)};
+    const auto masked = [](const char* key, int length) {
+        int flag = -1;
+        FetchDbRecord(ACT_AREA, key, length, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      &flag);
+        return flag;
+    };
+    struct SCase {
+        const char* message;
+        int masked_after;
+    } const cases[] = {{"?!", 1}, {"a pear", 0}};
+    for (const SCase& c : cases) {
+        ASSERT_EQ(SetDbRecordMasked(ACT_AREA, key_bytes, 4, 1), DB_OK);
+        ASSERT_EQ(SetDbRecordMasked(ACT_AREA, header, 3, 1), DB_OK);
+        prompt_answers = {c.message};
+        CSteps ok(device, {Item(AE_SPELL_MESSAGE), Item(AE_OK)});
+        OpenActivityEditor(eating, 0, FIRST_KEY);
+        ASSERT_EQ(KeyText(eating, 0, FIRST_KEY), c.message);
+        EXPECT_EQ(masked(key_bytes, 4), c.masked_after) << c.message;
+        EXPECT_EQ(masked(header, 3), c.masked_after) << c.message;
+    }
+}
+
 TEST_F(ActivityScreensTest, TheEditorMovesClearsAndLocksKeys) {
     CSteps move(device, {Item(AE_MOVE_FORWARD), Item(AE_KEY_POSITION | MENU_RIGHT_BUTTON), Item(AE_OK)});
     OpenActivityEditor(playing, 0, FIRST_KEY);
