@@ -191,12 +191,7 @@ void DrawOnePageKey(const SKeySource& source, int location, int bEditing, int bM
         return;
     }
     KeyDef key = MakePageKeyDef(source.page, location, content, iconName, label, colour, fontDef);
-    if (bEditing && bMarkHidden) {
-        if (!content)
-            key.prediction = source.hidden ? PREDICT_DIMMED : PREDICT_BLANK;
-        else if (source.hidden)
-            key.prediction = PREDICT_DIMMED;
-    }
+    if (bEditing && bMarkHidden && !content) key.prediction = source.hidden ? PREDICT_DIMMED : PREDICT_BLANK;
     if (bIsKeyMasked(location, bEditing, 0, bMarkHidden)) {
         key.prediction = PREDICT_BLANK;
         key.kind = KEY_EMPTY;
@@ -205,6 +200,8 @@ void DrawOnePageKey(const SKeySource& source, int location, int bEditing, int bM
     const int menu_mark = status.CrntPage == TOOLBOX_PAGE && content && bIsToolboxMenuKey(message, length);
     if (message) FreeBuffer(&message);
     DrawKey(&key, menu_mark, hdc, 0);
+    // DrawKey dims only empty keys: a hidden key with content gets its mark here.
+    if (bEditing && bMarkHidden && content && source.hidden) DimKeyAtLocation(location, key.type, hdc);
 }
 
 void FillHiddenCell(int location, plat::CDeviceContext* hdc) {

@@ -36,6 +36,7 @@
 #include "speech/speech.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
+#include "vocab/tutor.h"
 
 namespace {
 
@@ -50,6 +51,9 @@ constexpr int SCENE_MINI_X = 455;
 constexpr int SCENE_MINI_Y = 166;
 constexpr int SCENE_MINI_WIDTH = 266;
 constexpr int SCENE_MINI_HEIGHT = 151;
+// The status keys of the Hide/Show mode.
+constexpr int HIDE_ALL_STATUS_KEY = STATUS_KEY_CODE;
+constexpr int SHOW_ALL_STATUS_KEY = STATUS_KEY_CODE + 1;
 
 // One key of the page as the editor holds it.
 struct SPageKeyEdit {
@@ -107,6 +111,13 @@ int StoreInto(int location, const SPageKeyEdit& key) {
         DeviceMessageBox(MSGBOX_OK,
                          TXT[TXT_NOT_ENOUGH_MEMORY_TO_STORE_THIS]);  // "Not enough memory to store this item"
     return result;
+}
+
+// The page record read and written back as it stands, which clears the page's masked state.
+void RewritePageRecord(int page) {
+    int locations = 0;
+    char name[PAGE_NAME_LEN + 1] = "";
+    if (ReadPageRecord(page, &locations, name, nullptr)) WritePageRecord(page, locations, name, nullptr);
 }
 
 void CopyText(char* into, size_t size, const char* text) {
@@ -900,6 +911,7 @@ int StoreEditedPageKey(int key) {
         page_new_recording = 0;
     }
     if (edit == stored && !page_new_recording) return DB_OK;
+    if (edit.message != stored.message && bSaysTutorWord(edit.message.c_str())) edit.masked = 0;
     const int result = StoreInto(edit_key, edit);
     if (result != DB_OK) return result;
     const SKeyCodes codes = RecordingCodes(edit_key);
@@ -909,6 +921,7 @@ int StoreEditedPageKey(int key) {
         DeleteRecording(codes.bytes, 3, 'P');
     page_new_recording = 0;
     stored = edit;
+    if (!edit.masked) RewritePageRecord(edit_page);
     return result;
 }
 
@@ -926,14 +939,21 @@ int StoreSceneRecord() {
 }
 
 void EditHiddenKeys(int page) {
+    static const StatusKeyEntry keys[] = {{HIDE_ALL_STATUS_KEY, TXT_HIDE_ALL},
+                                          {SHOW_ALL_STATUS_KEY, TXT_SHOW_ALL}};
     const int previous_page = edit_page;
     edit_page = page;
+    status_keys.SetKeys(keys, int(std::size(keys)));
     for (;;) {
-        const int key = WaitForGridKey(TXT[TXT_SELECT_KEYS_TO_HIDE], TXT[TXT_SELECT_THE_TEXT_AREA_TO],
-                                       1);  // "Select keys to Hide/Show"
+        const int key = WaitForGridKey(TXT[TXT_SELECT_KEYS_TO_HIDE], TXT[TXT_SELECT_TEXT_AREA_TO],
+                                       1);  // "Select keys to Hide/Show" / "Select text area to exit."
         if (key < 0) break;
-        SetKeyHidden(page, key, !bIsKeyHidden(page, key));
+        if (key == HIDE_ALL_STATUS_KEY || key == SHOW_ALL_STATUS_KEY)
+            SetAllKeysHidden(page, key == HIDE_ALL_STATUS_KEY);
+        else
+            SetKeyHidden(page, key, !bIsKeyHidden(page, key));
     }
+    status_keys.ClearKeys();
     edit_page = previous_page;
 }
 

@@ -323,6 +323,37 @@ TEST_F(PageDeviceTest, ThePageEditorStoresOnOkAndNothingOnCancel) {
     EXPECT_EQ(Page("DRINKS") > 0 && Page("PARK") > 0, true) << "DELETE-PAGE cancelled in the list";
 }
 
+// A key hidden by vocabulary masking that the editor gives a new word is shown again: its masked flag is
+// cleared, and so is its page's; an edit that leaves the message as it was keeps both.
+TEST_F(PageDeviceTest, ANewWordInThePageEditorUnmasksTheKeyAndItsPage) {
+    const int food = Page("FOOD");
+    const char page_key[] = {char(PAGE_RECORD_KIND), char(PageLo(food)), char(PageHi(food))};
+    const char key_key[] = {char(PageLo(food)), char(PageHi(food)), 0x01};
+    const auto masked = [](const char* key, int length) {
+        int flag = -1;
+        FetchDbRecord(PAGE_AREA, key, length, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      &flag);
+        return flag;
+    };
+    const auto mask_both = [&] {
+        ASSERT_EQ(SetDbRecordMasked(PAGE_AREA, key_key, 3, 1), DB_OK);
+        ASSERT_EQ(SetDbRecordMasked(PAGE_AREA, page_key, 3, 1), DB_OK);
+    };
+    mask_both();
+    prompt_answers = {"banana "};  // the message it has
+    AtWaits({{PAGE_EDITOR_SPELL_MESSAGE, PAGE_EDITOR_OK}});
+    ModifyPage(food, 0x01);
+    EXPECT_EQ(masked(key_key, 3), 1);
+    EXPECT_EQ(masked(page_key, 3), 1);
+    prompt_answers = {"pear "};
+    AtWaits({{PAGE_EDITOR_SPELL_MESSAGE, PAGE_EDITOR_OK}});
+    ModifyPage(food, 0x01);
+    ASSERT_EQ(KeyText(food, 0x01), "pear ");
+    EXPECT_EQ(masked(key_key, 3), 0);
+    EXPECT_EQ(masked(page_key, 3), 0);
+    EXPECT_EQ(std::string(page_names[food]), "FOOD");
+}
+
 // Simple mode: the type of message, the message, then the seven-item key menu; Cancel keeps the key.
 TEST_F(PageDeviceTest, TheSimplePageEditorAsksStepByStepAndOffersSevenItems) {
     const int food = Page("FOOD");
@@ -445,6 +476,62 @@ TEST_F(PageDeviceTest, ChooseKeyToDefineIsLeftWithEscOrTheToolboxKey) {
     EXPECT_EQ(device.IdleStepsLeft(), 1u) << "the Toolbox key left the pick";
     EditPageKeys(-1);
     EXPECT_EQ(device.IdleStepsLeft(), 0u) << "the text area left the pick";
+}
+
+// The Hide/Show mode of a page marks each hidden key (its face greyed) and offers "Hide All" and
+// "Show All" as status keys until the text area ends it.
+TEST_F(PageDeviceTest, TheHideShowModeMarksHiddenKeysAndHidesOrShowsAllByItsStatusKeys) {
+    Press(EAT_KEY);
+    const int food = Page("FOOD");
+    ASSERT_EQ(status.CrntPage, food);
+    constexpr int KEY = 0x01;
+    SetKeyHidden(food, KEY, 1);
+    // Pixels of the key's face that are dark in every colour: a greyed face has every second one so.
+    const auto dark_pixels = [] {
+        int x = 0, y = 0;
+        GetCellPosition(KEY, page_locations, &x, &y);
+        const SRect16& face = screen_layout[page_locations].face;
+        const plat::CSurface& screen = GetScreenSurface();
+        int dark = 0;
+        for (int dy = 2; dy < face.height - 2; ++dy)
+            for (int dx = 2; dx < face.width - 2; ++dx) {
+                const plat::COLORREF c = screen.GetPixelColor(x + face.x + dx, y + face.y + dy);
+                dark += (c & 0xC0C0C0) == 0 ? 1 : 0;
+            }
+        return dark;
+    };
+    int hidden_dark = 0, shown_dark = 0, status_keys_shown = 0;
+    std::vector<int> hidden_after_all;
+    const auto count_hidden = [&] {
+        int hidden = 0;
+        for (int location : {0x00, 0x01, 0x10, 0x11})
+            hidden += bIsKeyHidden(food, location);
+        hidden_after_all.push_back(hidden);
+    };
+    device.AtIdleWaits({[&] {
+                            hidden_dark = dark_pixels();
+                            status_keys_shown = status_keys.m_iMenuItems;
+                            Dump("hide_show_mode");
+                            PushKeyEvent(KEY, 1);
+                        },
+                        [&] {
+                            shown_dark = dark_pixels();
+                            PushKeyEvent(STATUS_KEY_CODE, 1);  // "Hide All"
+                        },
+                        [&] {
+                            count_hidden();
+                            PushKeyEvent(STATUS_KEY_CODE + 1, 1);  // "Show All"
+                        },
+                        [&] {
+                            count_hidden();
+                            PushKeyEvent(TEXT_AREA_KEY, 1);
+                        }});
+    EditHiddenKeys(food);
+    EXPECT_EQ(status_keys_shown, 2);
+    const SRect16& face = screen_layout[page_locations].face;
+    EXPECT_GT(hidden_dark, shown_dark + face.width * face.height / 4) << "the hidden key is greyed";
+    EXPECT_EQ(hidden_after_all, (std::vector<int>{4, 0}));
+    EXPECT_EQ(status_keys.m_iMenuItems, 0) << "the status keys go with the mode";
 }
 
 TEST_F(PageDeviceTest, SwappingExchangesTwoKeysUntilTheTextAreaIsChosen) {
