@@ -565,13 +565,13 @@ std::vector<std::string> ChooseScenePictures() {
     if (WindowsFilePickerWanted()) {
         plat::SOpenFilesRequest request;
         request.title = TXT[TXT_SELECT_IMAGE_FILE_S];
-        request.filters = {{TXT[TXT_IMAGE_FILES_1668], "*.bmp *.gif *.jpg *.jpeg *.png"},
+        request.filters = {{TXT[TXT_IMAGE_FILES_1668], "*.bmp *.gif *.ico *.jpg *.png *.tif *.tiff"},
                            {TXT[TXT_ALL_FILES_1669], "*"}};
         request.start_folder = start;
         if (!plat::AskOpenFileNames(request, &files)) files.clear();
         return files;
     }
-    static constexpr char SCENE_PATTERNS[] = "*.bmp\0*.gif\0*.jpg\0*.jpeg\0*.png\0";
+    static constexpr char SCENE_PATTERNS[] = "*.bmp\0";
     std::string folder = start;
     if (!file_browser.Browse(folder, start.empty() ? PLACE_MY_COMPUTER : PLACE_PATH, SCENE_PATTERNS,
                              TXT[TXT_SELECT_IMAGE_FILE_S], 0, 1, 0, 1))

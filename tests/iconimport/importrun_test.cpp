@@ -215,6 +215,24 @@ TEST_F(ImportRunTest, ScenesAndIconsAreImportedFromEachOthersOptions) {
     EXPECT_FALSE(DataFileExists(IconLibraryPath("HILL")));
 }
 
+// The scene import offers the picture kinds the program reads: the PC dialog all of them, the device's own
+// file browser bitmaps.
+TEST_F(ImportRunTest, TheSceneImportOffersThePicturesTheProgramReads) {
+    std::string patterns;
+    plat::SetOpenFilesHook([&](const plat::SOpenFilesRequest& request, std::vector<std::string>*) {
+        if (!request.filters.empty()) patterns = request.filters[0].pattern;
+        return false;
+    });
+    if (!GetPreference(PREF_WINDOWS_FILE_PICKER)) TogglePreference(PREF_WINDOWS_FILE_PICKER);
+    EXPECT_EQ(ImportSceneImages(nullptr), 0);
+    EXPECT_EQ(patterns, "*.bmp *.gif *.ico *.jpg *.png *.tif *.tiff");
+    TogglePreference(PREF_WINDOWS_FILE_PICKER);
+    device.AtIdleWaits({CDeviceScript::PressStep("Escape")});
+    EXPECT_EQ(ImportSceneImages(nullptr), 0);
+    EXPECT_EQ(file_browser.m_filter_text, "*.bmp;");
+    TogglePreference(PREF_WINDOWS_FILE_PICKER);
+}
+
 // During the random-keys test no file dialog opens (nobody would close it) and nothing is imported.
 TEST_F(ImportRunTest, ScenesAreNotImportedDuringTheRandomKeysTest) {
     plat::SetOpenFilesHook([](const plat::SOpenFilesRequest&, std::vector<std::string>*) {
