@@ -138,9 +138,12 @@ void OnCloseMp3Menu(int action, int) {
     if (action != MENU_DRAW) in_menu = 0;
 }
 
+// Drawn with the empty list area, white between the rows; chosen, it closes the menu.
 void OnCancelPlaylist(int action, int) {
-    if (action == MENU_DRAW) return;
-    FillScreenRect(100, 162, 700, 502, PANEL_WHITE);
+    if (action == MENU_DRAW) {
+        FillScreenRect(100, 162, 700, 502, PANEL_WHITE);
+        return;
+    }
     in_menu = 0;
 }
 

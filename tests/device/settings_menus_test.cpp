@@ -165,19 +165,26 @@ std::string MenuKeysOffTheScreen() {
     return missing;
 }
 
+// The Playlist shows its empty list area white between its rows.
 TEST_F(SettingsMenusTest, EveryKeyOfTheMp3MenusIsOnTheScreenAndEscLeavesThem) {
     std::string player_off, playlist_off;
+    int list_grey = -1;
     Run(FN_MP3_PLAYER_MENU, {[&player_off] {
                                  player_off = MenuKeysOffTheScreen();
                                  PushKeyEvent(MP3_PLAYLIST, 1);
                              },
-                             [&playlist_off] {
+                             [&playlist_off, &list_grey] {
                                  playlist_off = MenuKeysOffTheScreen();
+                                 list_grey = 0;
+                                 for (int y = 162; y <= 502; y += 10)
+                                     for (int x = 100; x <= 700; x += 10)
+                                         list_grey += GetScreenSurface().GetPixelColor(x, y) != 0xFFFFFF;
                                  plat::PressKey("Escape");
                              },
                              Press("Escape")});
     EXPECT_EQ(player_off, "") << "MP3 Player keys that cannot be reached";
     EXPECT_EQ(playlist_off, "") << "Playlist keys that cannot be reached";
+    EXPECT_EQ(list_grey, 0) << "the list area is white";
     EXPECT_EQ(in_menu, 0);
 }
 
