@@ -132,6 +132,7 @@ constexpr int MENU_ID_PREDICTION_REVIEW = 1279;
 constexpr int MENU_ID_WORD_PREDICTION = 1280;
 constexpr int MENU_ID_AREA_CHOICE = 1281;
 constexpr int MENU_ID_STORE_STEPS = 1282;
+constexpr int MENU_ID_OVERLAY_LIST = 1283;
 
 // Every device menu and how many of its rows have help of their own: the rows of its largest table, 0 when
 // its rows are made from data (a list of files, activities, icons) and the topic helps them as a whole.
@@ -257,6 +258,7 @@ inline constexpr SDeviceMenu DEVICE_MENUS[] = {
     {MENU_ID_WORD_PREDICTION, 16},
     {MENU_ID_AREA_CHOICE, 0},
     {MENU_ID_STORE_STEPS, 0},
+    {MENU_ID_OVERLAY_LIST, 0},
 };
 
 // True for an id of DEVICE_MENUS.

@@ -33,6 +33,7 @@
 #include "screen/menu.h"
 #include "screen/msgbox.h"
 #include "screen/notebook.h"
+#include "screen/overlaylist.h"
 #include "screen/page.h"
 #include "screen/progress.h"
 #include "screen/prompt.h"
@@ -406,7 +407,7 @@ int SwitchUserAreaByName(const char* name) {
 
 int ConfirmVocabularyLoad(const char* question) {
     if (DeviceMessageBox(MSGBOX_YES_NO, question) != MSGBOX_YES) return 0;
-    if (plat::FileExists("DontConfirmLoad")) return 1;
+    if (test_mode == RANDOM_KEYS_TEST || plat::FileExists("DontConfirmLoad")) return 1;
     char name[AREA_NAME_LEN + 1];
     GetAreaName(target_area > 0 ? target_area : int(global_settings.Area), name);
     char prompt[MAX_MSGBOX_LEN];
@@ -598,6 +599,7 @@ namespace {
 struct SMapChoice {
     std::vector<std::string> names;
     std::vector<int> entries;  // entry index, or -1 - blank layout index, or the category as 1000 + index
+    std::vector<bool> categories;
 };
 
 constexpr int CATEGORY_BASE = 1000;
@@ -607,7 +609,7 @@ SMapChoice TopLevelChoice(int bWithBlankLayouts) {
     for (size_t i = 0; i < vocabulary_maps.categories.size(); ++i) {
         const SMapCategory& category = vocabulary_maps.categories[i];
         if (category.name == BLANK_CATEGORY_NAME && !bWithBlankLayouts) continue;
-        choice.names.push_back(category.name + " ->");
+        choice.names.push_back(category.name);
         choice.entries.push_back(CATEGORY_BASE + int(i));
     }
     for (size_t i = 0; i < vocabulary_maps.entries.size(); ++i) {
@@ -616,6 +618,8 @@ SMapChoice TopLevelChoice(int bWithBlankLayouts) {
         choice.names.push_back(entry.label);
         choice.entries.push_back(int(i));
     }
+    for (const int entry : choice.entries)
+        choice.categories.push_back(entry >= CATEGORY_BASE);
     return choice;
 }
 
@@ -627,14 +631,20 @@ SMapChoice CategoryChoice(int index) {
             choice.names.push_back(TXT[BLANK_LAYOUT_LABELS[i]]);
             choice.entries.push_back(-1 - i);
         }
-        return choice;
+    } else {
+        for (int i = category.first_entry; i < category.first_entry + category.entry_count; ++i) {
+            const SMapEntry& entry = vocabulary_maps.entries[size_t(i)];
+            if (entry.label == NO_BUTTON) continue;
+            choice.names.push_back(entry.label);
+            choice.entries.push_back(i);
+        }
     }
-    for (int i = category.first_entry; i < category.first_entry + category.entry_count; ++i) {
-        const SMapEntry& entry = vocabulary_maps.entries[size_t(i)];
-        if (entry.label == NO_BUTTON) continue;
-        choice.names.push_back(entry.label);
-        choice.entries.push_back(i);
+    // A submenu has at most one page of entries.
+    if (choice.names.size() > size_t(OVERLAY_LIST_CELLS)) {
+        choice.names.resize(size_t(OVERLAY_LIST_CELLS));
+        choice.entries.resize(size_t(OVERLAY_LIST_CELLS));
     }
+    choice.categories.assign(choice.names.size(), false);
     return choice;
 }
 
@@ -643,12 +653,12 @@ SMapChoice CategoryChoice(int index) {
 int ChooseVocabularyMap(std::string* reference, int* layout, int bWithBlankLayouts) {
     const char* prompt = TXT[bWithBlankLayouts ? TXT_REPLACE_WITH : TXT_SELECT_THE_OVERLAY_YOU];
     SMapChoice choice = TopLevelChoice(bWithBlankLayouts);
-    int chosen = ChooseNameFromList(prompt, choice.names);
+    int chosen = ChooseOverlayListEntry(prompt, choice.names, choice.categories);
     if (chosen < 0) return 0;
     int entry = choice.entries[size_t(chosen)];
     if (entry >= CATEGORY_BASE) {
         choice = CategoryChoice(entry - CATEGORY_BASE);
-        chosen = ChooseNameFromList(TXT[TXT_REPLACE_WITH], choice.names);
+        chosen = ChooseOverlayListEntry(TXT[TXT_REPLACE_WITH], choice.names, choice.categories);
         if (chosen < 0) return 0;
         entry = choice.entries[size_t(chosen)];
     }

@@ -81,7 +81,8 @@ int SwitchUserAreaByName(const char* name);
 void RefreshAfterAreaChange(int bResetOutput);
 void ResetOutMethod();
 
-// The yes/no question, then (unless "DontConfirmLoad" exists) the word "replace" typed. 1 when confirmed.
+// The yes/no question, then (unless "DontConfirmLoad" exists or the random-keys test runs) the word
+// "replace" typed. 1 when confirmed.
 int ConfirmVocabularyLoad(const char* question);
 // The overlay list menu; the chosen entry's reference in *reference and its layout in *layout. 1 chosen.
 int ChooseVocabularyMap(std::string* reference, int* layout, int bWithBlankLayouts);

@@ -401,6 +401,12 @@ std::vector<SMenuWay> MenuWays() {
         {"Area templates", MENU_ID_AREA_COMMANDS, Code(FN_USER_AREA_MENU), {Row(TXT_TEMPLATES)}},
         {"Overlay size", MENU_ID_OVERLAY_SIZE, [] { ChooseOverlaySize(4, "?"); }},
         {"Area choice", MENU_ID_AREA_CHOICE, [] { ChooseUserArea("?"); }},
+        {"Overlay list", MENU_ID_OVERLAY_LIST,
+         [] {
+             std::string reference;
+             int layout = 0;
+             ChooseVocabularyMap(&reference, &layout, 1);
+         }},
         {"Edit", MENU_ID_EDIT, Code(FN_EDIT_MENU)},
         {"Find and replace", MENU_ID_FIND_REPLACE, Code(FN_FIND_AND_REPLACE)},
         {"Notebook", MENU_ID_NOTEBOOK, Code(FN_NOTEBOOK_MENU)},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,14 +35,17 @@
 #include "screen/keytable.h"
 #include "screen/manageactivities.h"
 #include "screen/menu.h"
+#include "screen/menu_ids.h"
 #include "screen/msgbox.h"
 #include "screen/overlay.h"
+#include "screen/overlaylist.h"
 #include "screen/page.h"
 #include "screen/progress.h"
 #include "screen/seqentry.h"
 #include "speech/Digspch.h"
 #include "speech/speech.h"
 #include "tests/support/device_script.h"
+#include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
@@ -179,6 +183,73 @@ TEST_F(UserAreaDeviceTest, EachAreaSpeaksWithItsOwnVoiceAfterASwitch) {
     EXPECT_NE(area_two.find(":np"), std::string::npos) << area_two;
     Run(FN_SWITCH_USER_AREA, 1);
     EXPECT_NE(spoken_voice().find(":nb"), std::string::npos) << "area 1's own voice again";
+}
+
+// Replacing an area's vocabulary asks Yes or No and then for the word "replace"; during the random-keys
+// test a Yes is enough (the invented keys would never spell the word).
+TEST_F(UserAreaDeviceTest, DuringTheRandomKeysTestAYesConfirmsAVocabularyLoad) {
+    testsupport::AnswerPromptsFromScript(true);
+    prompts_asked.clear();
+    std::srand(7);
+    test_mode = RANDOM_KEYS_TEST;
+    int confirmed = 0;
+    for (int tries = 0; tries < 50 && !confirmed; ++tries)
+        confirmed = ConfirmVocabularyLoad("Replace?");
+    test_mode = 0;
+    testsupport::AnswerPromptsFromScript(false);
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_TRUE(prompts_asked.empty()) << prompts_asked.front();
+}
+
+// The overlay list: categories first, with an arrow, then the overlays, fourteen to a page in wide cells five
+// to a column; More Items pages on; a category opens its own list under "Replace with:".
+TEST_F(UserAreaDeviceTest, TheOverlayListPagesByFourteenAndOpensCategories) {
+    std::string maps = "#CATEGORY School\r\nMaths\r\nMaths words\r\n60\r\n0\r\n#ENDCAT\r\n";
+    for (int i = 1; i <= 15; ++i)
+        maps += "V" + std::to_string(i) + "\r\nOverlay " + std::to_string(i) + "\r\n45\r\n0\r\n";
+    const SVocabularyMaps kept = vocabulary_maps;
+    vocabulary_maps = ParseMapsDef(maps);
+    // Dark pixels at the right end of a cell's face: where a category's arrow stands.
+    const auto arrow_ink = [](int cell) {
+        int x = 0, y = 0;
+        GetCellPosition((cell % 5) << 4 | (cell / 5) * 3, WIDE, &x, &y);
+        const SRect16& face = screen_layout[WIDE].face;
+        int dark = 0;
+        for (int dy = 10; dy < face.height - 10; ++dy)
+            for (int dx = face.width - 44; dx < face.width - 8; ++dx)
+                dark += GetScreenSurface().GetPixelColor(x + face.x + dx, y + face.y + dy) == 0 ? 1 : 0;
+        return dark;
+    };
+    std::vector<int> rows, arrows;
+    std::vector<std::string> titles;
+    const auto note = [&](int push) {
+        return [&, push] {
+            rows.push_back(menuitems);
+            titles.push_back(menutab && menutab->id == MENU_ID_OVERLAY_LIST ? "overlays" : "other");
+            arrows.push_back(arrow_ink(0));
+            arrows.push_back(arrow_ink(1));
+            PushKeyEvent(push, 1);
+        };
+    };
+    device->AtIdleWaits({note(OVERLAY_LIST_MORE_ITEMS), note(OVERLAY_LIST_FIRST_CELL + 0)});
+    std::string reference;
+    int layout = 0;
+    ASSERT_EQ(ChooseVocabularyMap(&reference, &layout, 0), 1);
+    EXPECT_EQ(reference, "V14") << "the first cell of the second page";
+    EXPECT_EQ(rows, (std::vector<int>{16, 16}));
+    ASSERT_EQ(arrows.size(), 4u);
+    EXPECT_GT(arrows[0], 20) << "the category's arrow";
+    EXPECT_EQ(arrows[1], 0);
+    EXPECT_EQ(arrows[2], 0) << "no category on the second page";
+
+    rows.clear();
+    device->AtIdleWaits({note(OVERLAY_LIST_FIRST_CELL + 0), note(OVERLAY_LIST_FIRST_CELL + 0)});
+    ASSERT_EQ(ChooseVocabularyMap(&reference, &layout, 0), 1);
+    EXPECT_EQ(reference, "Maths");
+    EXPECT_EQ(layout, 7);
+    EXPECT_EQ(rows, (std::vector<int>{16, 3})) << "the category's list: its one overlay, More Items, Cancel";
+    EXPECT_EQ(titles, (std::vector<std::string>(4, "overlays")));
+    vocabulary_maps = kept;
 }
 
 // ---- Copying pages and activities, the menu, and a copy cut short ----
