@@ -14,6 +14,7 @@
 #include "base/txt.h"
 #include "base/upcalls.h"
 #include "runtime/globals.h"
+#include "runtime/typedchar.h"
 #include "screen/activity.h"
 #include "screen/activityrow.h"
 #include "screen/keygrid.h"
@@ -282,7 +283,8 @@ std::string ActivityRowPromptText() {
     return text;
 }
 
-// The QWERTY keyboard: the key's character by its spoken name, a function key by its function's name.
+// The QWERTY keyboard: the key's character by its spoken name (its alternate one while SHIFT waits), a
+// function key by its function's name.
 std::string QwertyPromptText(int key) {
     if (key < 0 || key >= N_QWRTY_KEYS) return TXT[TXT_EMPTY];
     const uint8_t* entry = qwerty_table[key];
@@ -290,7 +292,7 @@ std::string QwertyPromptText(int key) {
     if (entry[4] == FUNC_MARK) {
         GetFunctionPromptName(entry[5], name);
     } else if (entry[4] != 0) {
-        GetCharacterName(entry[4], name);
+        GetCharacterName(shift_pending && entry[5] ? entry[5] : entry[4], name);
     } else {
         return TXT[TXT_EMPTY];
     }

@@ -28,6 +28,7 @@
 #include "runtime/function.h"
 #include "runtime/globals.h"
 #include "runtime/keyqueue.h"
+#include "runtime/typedchar.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
 #include "screen/activityrow.h"
@@ -302,8 +303,11 @@ TEST_F(ScanDeviceTest, PromptsNameQwertyKeysAndTheActivityRow) {
     device.Speech().Clear();
     SetScanPosition(1, 0, 3);
     SetScanPosition(1, 0, 4);
+    shift_pending = 1;  // the alternate character
+    SetScanPosition(1, 0, 3);
+    shift_pending = 0;
     qwerty_shown = 0;
-    EXPECT_EQ(device.Speech().Utterances(), (std::vector<std::string>{"comma ", "up  "}));
+    EXPECT_EQ(device.Speech().Utterances(), (std::vector<std::string>{"comma ", "up  ", "<"}));
 
     status.Locations.SetClamped(1);
     status.GetActivity.SetClamped(0);
