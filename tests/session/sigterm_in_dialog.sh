@@ -7,7 +7,7 @@
 set -uo pipefail
 program=$1
 bound=${SIGTERM_BOUND_SECONDS:-30}
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "needs Xvfb and xdotool"; exit 77; }
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then echo "needs Xvfb and xdotool"; exit 77; fi
 work=$(mktemp -d /tmp/zeph-sigterm-XXXXXX)
 export ZEPH_DATA=$work/data ZEPH_AUDIO=null QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
@@ -35,12 +35,13 @@ wait_for() {
 Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
 wait_for 20 test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -1 "$work/display")
+DISPLAY=:$(head -1 "$work/display")
+export DISPLAY
 
 # A used data folder (one start and close), whose toolbox file is then emptied.
 "$program" >"$work/first.log" 2>&1 &
 first=$!
-pids+=($first)
+pids+=("$first")
 wait_for 60 xdotool search --name "^ZEPH" >/dev/null || { echo "no window at the first start"; cat "$work/first.log"; exit 1; }
 kill -TERM "$first"
 wait_for "$bound" bash -c "! kill -0 $first 2>/dev/null" || { echo "the first start did not close"; exit 1; }
@@ -48,7 +49,7 @@ wait_for "$bound" bash -c "! kill -0 $first 2>/dev/null" || { echo "the first st
 
 "$program" >"$work/run.log" 2>&1 &
 zeph=$!
-pids+=($zeph)
+pids+=("$zeph")
 wait_for 60 xdotool search --name "^Toolbox$" >/dev/null || { echo "the toolbox box did not show"; cat "$work/run.log"; exit 1; }
 kill -TERM "$zeph"
 if ! wait_for "$bound" bash -c "! kill -0 $zeph 2>/dev/null"; then
