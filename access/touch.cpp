@@ -50,9 +50,8 @@ int MenuButtonAboveKeyArea(int x, int y, KeyHit* hit) {
 }
 
 // The key under a point, in the hit-test order of the device; -1 none. *hit gets the cell the pressed look
-// is drawn on (inside a device menu the key is an item index, so its cell comes from the menu). Only a press
-// reaches the open menu's pointer hook: the release of the touch that opened the menu is no touch in it.
-int HitTest(int x, int y, KeyHit* hit, bool bPress) {
+// is drawn on (inside a device menu the key is an item index, so its cell comes from the menu).
+int HitTest(int x, int y, KeyHit* hit) {
     int key = -1;
     *hit = KeyHit{0, 0, 0, -1, 0};
     if (y < KEY_AREA_TOP_PX && head_pointer_active) {
@@ -64,7 +63,7 @@ int HitTest(int x, int y, KeyHit* hit, bool bPress) {
         // While a key is being picked the message window stands for the text area (cancel, or the end of
         // a loop of picks).
         if (key < 0 && key_select_mode && !in_menu && bIsOnTextArea(x, y)) key = SPEAK_DISPLAY_KEY;
-    } else if (in_menu && bPress && menu_pointer_hook && menu_pointer_hook(x, y)) {
+    } else if (in_menu && menu_pointer_hook && menu_pointer_hook(x, y)) {
         key = -1;
     } else if (in_menu) {
         const int item = HitTestMenuItem(x, y, hit);
@@ -130,7 +129,7 @@ void DrawPressLookAt(int x, int y, int bPressed) {
     // The buttons of the top strip have no key cell to show pressed.
     if (y < KEY_AREA_TOP_PX) return;
     KeyHit hit;
-    if (HitTest(x, y, &hit, false) >= 0) DrawKey3D(0, &hit);
+    if (HitTest(x, y, &hit) >= 0) DrawKey3D(0, &hit);
 }
 
 int PostKeyAndWake(int code) {
@@ -187,7 +186,7 @@ void TouchAt(int x, int y, int bDown) {
 
 void TouchKey(int x, int y, int bDown) {
     KeyHit hit{};
-    const int key = HitTest(x, y, &hit, bDown != 0);
+    const int key = HitTest(x, y, &hit);
     if (status.UseKeyRelease) {
         TouchKeyOnRelease(key, hit, bDown);
     } else {
