@@ -66,7 +66,7 @@ void DrawContentKey(int key, const char* message, int length, const char* icon, 
 
 // As on a page: a key with content of its own (a shown word, an action such as MORE-ITEMS) stays; another
 // is hidden when what it leads to is.
-bool bIsFrameKeyMasked(int activity, int frame, int key) {
+bool bIsActivityKeyMasked(int activity, int frame, int key) {
     char bytes[4];
     ActivityKeyBytes(activity, frame, key, bytes);
     if (HasUnmaskedContent(ACT_AREA, bytes, 4)) return false;
@@ -79,7 +79,7 @@ void DrawFrameKey(int activity, int frame, int key, int bPrediction, plat::CDevi
     int recording = 0, colour = 0xFFFFFF;
     int length = ReadActivityKey(activity, frame, key, &message, icon, label, &recording, &colour);
     if (length < 0) length = 0;
-    if (bIsFrameKeyMasked(activity, frame, key)) {
+    if (bIsActivityKeyMasked(activity, frame, key)) {
         DrawMaskedKey(key, uint32_t(colour), hdc);
     } else {
         const int mark = bPrediction && status.IconPred == 3 ? PREDICT_BLANK : 0;
