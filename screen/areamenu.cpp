@@ -186,7 +186,7 @@ bool bValidKeyboardPage(int page) {
     return page >= 4 && page < MAX_PAGES && !bIsPageFree(page);
 }
 
-void SetKeyboard(const SKeyboardChoice& choice, bool bQwerty) {
+void SetKeyboardOf(const SKeyboardChoice& choice, bool bQwerty) {
     const bool valid = bValidKeyboardPage(choice.page);
     if (!valid || bQwerty) {
         choice.qwerty.SetClamped(1);
@@ -207,19 +207,27 @@ void SetKeyboard(const SKeyboardChoice& choice, bool bQwerty) {
     choice.qwerty.SetClamped(0);
 }
 
-void OnKeyboard(const SKeyboardChoice& choice, int action, int key) {
+// The keyboard of spelled text and the keyboard of stored text: QWERTY, or a page of the user's.
+void SetSpellKeyboard(bool bQwerty) {
+    SetKeyboardOf(SpellKeyboard(), bQwerty);
+}
+void SetStoreKeyboard(bool bQwerty) {
+    SetKeyboardOf(StoreKeyboard(), bQwerty);
+}
+
+void OnKeyboard(const SKeyboardChoice& choice, void (*setKeyboard)(bool), int action, int key) {
     if (action == MENU_SELECT_LEFT || action == MENU_SELECT) {
-        SetKeyboard(choice, action == MENU_SELECT);
+        setKeyboard(action == MENU_SELECT);
         RefreshUserAreaMenu();
         return;
     }
     DrawKeyValue(key, TXT[choice.qwerty ? TXT_QWERTY : TXT_USER_DEFINED]);
 }
 void OnSpellKeyboard(int action, int key) {
-    OnKeyboard(SpellKeyboard(), action, key);
+    OnKeyboard(SpellKeyboard(), SetSpellKeyboard, action, key);
 }
 void OnStoreKeyboard(int action, int key) {
-    OnKeyboard(StoreKeyboard(), action, key);
+    OnKeyboard(StoreKeyboard(), SetStoreKeyboard, action, key);
 }
 
 // ---- Templates ----
