@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/font.h"
@@ -20,7 +21,15 @@ constexpr std::array<STrgLayout, TRG_SIZES> LAYOUTS = {{
 
 constexpr uint8_t COVERAGE_INK_FROM = 128;
 
-// The character each glyph slot shows.
+constexpr uint8_t ARROW_HEAD_LEFT = 0x8E;
+constexpr uint8_t ARROW_SHAFT = 0x8F;
+constexpr uint8_t ARROW_HEAD_RIGHT = 0x90;
+
+bool bIsArrowPart(int code) {
+    return code >= ARROW_HEAD_LEFT && code <= ARROW_HEAD_RIGHT;
+}
+
+// The character each glyph slot shows (0: none; the arrow pieces are drawn, see MakeArrowPart).
 std::array<char32_t, 256> GetDeviceCodePoints() {
     std::array<char32_t, 256> code_points{};
     for (int code = 0x20; code < 256; ++code) {
@@ -30,9 +39,8 @@ std::array<char32_t, 256> GetDeviceCodePoints() {
     }
     code_points[0x18] = U'\u2191';
     code_points[0x19] = U'\u2193';
-    code_points[0x8E] = U'\u2190';
-    code_points[0x8F] = U'\u2192';
-    code_points[0x90] = U'\u21B5';
+    for (int code = ARROW_HEAD_LEFT; code <= ARROW_HEAD_RIGHT; ++code)
+        code_points[code] = 0;
     code_points[0xA4] = U'\u00B1';  // the sign key's plus-minus
     code_points[0xA0] = 0;          // drawn with the space glyph
     code_points[128] = U'\u00BB';
@@ -40,6 +48,31 @@ std::array<char32_t, 256> GetDeviceCodePoints() {
     code_points[131] = U'\u00B0';
     code_points[240] = U'\u20AC';
     return code_points;
+}
+
+// The pieces of the two-cell arrows (0x8E 0x8F points left, 0x8F 0x90 right): a shaft across the whole
+// cell at its middle, with a head at the outer end, so that two cells side by side make one long arrow.
+SGlyphImage MakeArrowPart(uint8_t code, const STrgLayout& layout) {
+    const int width = layout.m_cell_width_px, height = layout.m_cell_height_px;
+    const int middle = height / 2;
+    const int shaft_half = std::max(1, height / 16);
+    const int head_length = width * 2 / 3;
+    const int head_half = head_length * 2 / 3;
+    SGlyphImage image;
+    image.m_width = width;
+    image.m_height = height;
+    image.m_coverage.assign(static_cast<size_t>(width) * height, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // Distance from the point of the head: the head's end of the cell, mirrored for a right head.
+            const int from_point = code == ARROW_HEAD_RIGHT ? width - 1 - x : x;
+            const bool in_head = code != ARROW_SHAFT && from_point < head_length &&
+                                 std::abs(y - middle) <= head_half * from_point / head_length;
+            const bool in_shaft = std::abs(y - middle) <= shaft_half;
+            if (in_head || in_shaft) image.m_coverage[static_cast<size_t>(y) * width + x] = 255;
+        }
+    }
+    return image;
 }
 
 // Writes one glyph's rows: ink bits 0, everything else 1.
@@ -113,9 +146,14 @@ bool BuildTrgFile(int size, std::vector<uint8_t>& file, std::string* error) {
     const size_t glyph_bytes = static_cast<size_t>(layout->m_cell_height_px) * layout->m_bytes_per_row;
     for (int code = 0; code < TRG_GLYPHS; ++code) {
         const uint8_t c = static_cast<uint8_t>(code);
+        uint8_t* rows = file.data() + TRG_HEADER_BYTES + code * glyph_bytes;
+        if (bIsArrowPart(code)) {
+            WriteGlyph(MakeArrowPart(c, *layout), *layout, rows);
+            continue;
+        }
         const bool missing = code_points[code] != 0 && mono->GetCharWidth(c) == 0;
         const SGlyphImage& image = missing ? fallback->GetGlyph(c) : mono->GetGlyph(c);
-        WriteGlyph(image, *layout, file.data() + TRG_HEADER_BYTES + code * glyph_bytes);
+        WriteGlyph(image, *layout, rows);
     }
     return true;
 }

@@ -9,9 +9,10 @@
 //   size 1: 15 x 25 cells, 2 bytes per row, 4 + 12,800 bytes
 //   size 2: 30 x 50 cells, 4 bytes per row, 4 + 51,200 bytes
 // Drawing maps a few codes to other glyphs (GetTrgGlyphIndex). The glyphs we build are DejaVu Sans Mono
-// Bold, rendered 1-bit: Windows-1252 with the device's own glyphs: 0x18 up arrow, 0x19 down arrow, 0x8E
-// left arrow, 0x8F right arrow, 0x90 return arrow, 164 the calculator's sign key (a plus-minus), and the
-// glyphs that the mapping reads: 128 "»", 129 "«", 131 "°", 240 "€".
+// Bold, rendered 1-bit: Windows-1252 with the device's own glyphs: 0x18 up arrow, 0x19 down arrow, the
+// pieces of the long arrows that take two cells (0x8E left head, 0x8F shaft, 0x90 right head: "\216\217"
+// points left, "\217\220" right), 164 the calculator's sign key (a plus-minus), and the glyphs that the
+// mapping reads: 128 "»", 129 "«", 131 "°", 240 "€".
 //
 // Usage: the font generator calls BuildTrgFile; drawing code reads a file and DecodeTrgFile makes the
 // 1-bit surface (width = cell width, height = 256 x cell height; glyph g is rows g x h .. g x h + h - 1)

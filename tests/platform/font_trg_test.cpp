@@ -100,6 +100,36 @@ TEST(FontTrg, BuiltFilesReadBackWithTheDeviceGlyphs) {
     }
 }
 
+// "\216\217" and "\217\220" are the long left and right arrows of the menus: the shaft runs through the
+// whole cell, the heads mirror each other, and a head's shaft reaches the cell's edge on the shaft's side,
+// so that the two cells join into one arrow.
+TEST(FontTrg, TheArrowPiecesJoinIntoLongArrows) {
+    for (int size = 0; size < TRG_SIZES; ++size) {
+        const SDecodedFont& font = GetFont(size);
+        const int w = font.m_layout->m_cell_width_px, h = font.m_layout->m_cell_height_px;
+        const auto ink = [&](int glyph, int x, int y) {
+            return font.m_glyphs.GetPixel(x, glyph * h + y) == 0;
+        };
+        const int middle = h / 2;
+        for (int x = 0; x < w; ++x) {
+            EXPECT_TRUE(ink(0x8F, x, middle)) << size << " shaft at " << x;
+            EXPECT_TRUE(ink(0x8E, x, middle)) << size << " left head at " << x;
+            EXPECT_TRUE(ink(0x90, x, middle)) << size << " right head at " << x;
+        }
+        int head_rows = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x)
+                EXPECT_EQ(ink(0x8E, x, y), ink(0x90, w - 1 - x, y)) << size << " " << x << "," << y;
+            head_rows += ink(0x8E, w / 2, y);
+        }
+        int shaft_rows = 0;
+        for (int y = 0; y < h; ++y)
+            shaft_rows += ink(0x8F, w / 2, y);
+        EXPECT_GT(head_rows, shaft_rows) << size << ": the head is wider than the shaft";
+        EXPECT_FALSE(ink(0x8E, w - 1, 0) || ink(0x8E, w - 1, h - 1)) << size;
+    }
+}
+
 TEST(FontTrg, BitsBeyondTheCellWidthArePaper) {
     const SDecodedFont& font = GetFont(1);  // 15 of 16 bits used
     for (int glyph = 0; glyph < 256; ++glyph) {
