@@ -352,7 +352,8 @@ int cmd_loadv(CmdModule* module) {
     int slot = StoredSlot(module);
     if (slot < 0) return CMD_ERROR_VALUE;
     module->stored_texts[static_cast<size_t>(slot)].clear();
-    module->loading_slot = slot;
+    // A bracket that ends right after the number leaves the text empty.
+    if (module->byte != ']') module->loading_slot = slot;
     return CMD_ERROR_NONE;
 }
 

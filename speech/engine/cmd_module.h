@@ -165,6 +165,8 @@ bool cmd_open_log_output_locked(TtsHandle* handle);
 
 // Text paths (cmd_normalize.cpp).
 void cmd_phonemic_char(CmdModule* module, uint8_t character);
+// Writes the gathered phoneme word and its values (when phonemes are spoken) and clears the gathering.
+void cmd_emit_phoneme(CmdModule* module);
 void cmd_normalize_text(CmdModule* module);
 // Sends on the text gathered so far (rule runs included, no boundary), so that what follows directly in
 // the LTS pipe, such as bracketed phonemes, keeps its place after it.
@@ -174,5 +176,11 @@ void cmd_flush_gathered_text(CmdModule* module);
 int par_dictionary_word(CmdModule* module, const std::string& word, bool strip_period);
 // One text character by the say mode (clause, word, letter, line, syllable, filtered letter).
 void cmd_text_char(CmdModule* module, uint8_t character);
+// cmd_copy_word's modes: word characters and hyphens; those and "." inside the word as well.
+constexpr int CMD_COPY_WITH_PERIODS = 0;
+constexpr int CMD_COPY_PLAIN = 1;
+// The word among cells[from, to): leading non-word characters and index-mark bytes are skipped, the copy
+// stops at the first character the mode does not keep.
+std::string cmd_copy_word(const std::vector<CmdCell>& cells, size_t from, size_t to, int mode);
 // Stores an index-mark packet with the word being gathered.
 void cmd_gather_index_mark(CmdModule* module, const std::array<uint16_t, 3>& packet);

@@ -29,7 +29,9 @@ void PhonemeError(CmdModule* module) {
     cmd_reset_parser(module, CMD_STATE_SKIP);
 }
 
-void EmitPhoneme(CmdModule* module) {
+}  // namespace
+
+void cmd_emit_phoneme(CmdModule* module) {
     CmdPhonemeGatherer& phoneme = module->phoneme;
     if (phoneme.code >= 0 && (module->state->phoneme_mode & 4)) {
         uint16_t words[4] = {
@@ -40,6 +42,8 @@ void EmitPhoneme(CmdModule* module) {
     }
     phoneme = CmdPhonemeGatherer{};
 }
+
+namespace {
 
 // A held arpabet letter alone is a one-letter name; false when it is none.
 bool ResolveHeld(CmdModule* module) {
@@ -75,7 +79,7 @@ bool TakeValueChar(CmdModule* module, uint8_t c) {
     if (c == '>') {
         phoneme.in_values = false;
         if (!end_value()) return false;
-        EmitPhoneme(module);
+        cmd_emit_phoneme(module);
         return true;
     }
     return false;
@@ -86,7 +90,7 @@ bool TakeNameChar(CmdModule* module, uint8_t c) {
     if (module->state->phoneme_mode & 2) {
         int code = cmd_asky_phoneme(static_cast<char>(c));
         if (code < 0) return false;
-        EmitPhoneme(module);
+        cmd_emit_phoneme(module);
         phoneme.code = code;
         return true;
     }
@@ -100,7 +104,7 @@ bool TakeNameChar(CmdModule* module, uint8_t c) {
         if (!ResolveHeld(module)) return false;
     }
     if (!cmd_arpabet_can_begin(static_cast<char>(c))) return false;
-    EmitPhoneme(module);
+    cmd_emit_phoneme(module);
     phoneme.held = static_cast<char>(c);
     return true;
 }
@@ -158,16 +162,13 @@ bool KnownWord(CmdModule* module, const std::string& word) {
     return par_dictionary_word(module, word, false) != 0;
 }
 
-// The word that ends at the gatherer's last cell (the cell before a final ".").
-std::string LastWord(const std::vector<CmdCell>& cells, size_t end) {
+// The cells of the word that ends before `end`: back to the separator (or index mark) before it.
+size_t WordStart(const std::vector<CmdCell>& cells, size_t end) {
     size_t start = end;
     while (start > 0 && !(Classes(cells[start - 1].character) & CMD_CLASS_SEPARATOR) &&
            cells[start - 1].character != CMD_MARK_BYTE)
         --start;
-    std::string word;
-    for (size_t i = start; i < end; ++i)
-        word.push_back(static_cast<char>(cells[i].character));
-    return word;
+    return start;
 }
 
 bool IsAbbreviation(CmdModule* module, const std::string& word_with_period) {
@@ -197,7 +198,7 @@ CmdRunResult RunSection(CmdModule* module, const std::vector<CmdCell>& input, in
     context.language_bit = module->language_bit;
     context.mode_bits = mode_bits;
     context.halting = &module->state->halting;
-    if (section == CMD_SECTION_NORMAL)
+    if (section != CMD_SECTION_EMAIL)
         context.known_word = [module](const std::string& word) { return KnownWord(module, word); };
     if (DebugSwitch(module, 0x010))
         context.debug = [module](const std::string& line) { EchoDebug(module, line); };
@@ -308,7 +309,8 @@ bool IsBoundary(CmdModule* module) {
     uint8_t before = cells[cells.size() - 2].character;
     if (!(Classes(before) & CMD_CLASS_SENTENCE)) return false;
     if (before == '.') {
-        std::string word = LastWord(cells, cells.size() - 2);
+        const size_t end = cells.size() - 2;
+        std::string word = cmd_copy_word(cells, WordStart(cells, end), end, CMD_COPY_WITH_PERIODS);
         if (!word.empty() && IsAbbreviation(module, word + ".")) return false;
     }
     return true;
@@ -372,7 +374,7 @@ void cmd_phonemic_char(CmdModule* module, uint8_t c) {
     }
     if (c == ']' || c == ':') {
         if (!ResolveHeld(module)) return PhonemeError(module);
-        EmitPhoneme(module);
+        cmd_emit_phoneme(module);
         if (c == ']')
             module->parser_state = CMD_STATE_TEXT;
         else
@@ -386,7 +388,7 @@ void cmd_phonemic_char(CmdModule* module, uint8_t c) {
     }
     if (c == ' ' || c == '\t') {
         if (!ResolveHeld(module)) return PhonemeError(module);
-        EmitPhoneme(module);
+        cmd_emit_phoneme(module);
         return;
     }
     if (!TakeNameChar(module, c)) PhonemeError(module);
@@ -409,6 +411,22 @@ int par_dictionary_word(CmdModule* module, const std::string& word, bool strip_p
     }
     if (DebugSwitch(module, 0x020)) EchoDebug(module, "\n(" + word + ")(" + result + ")");
     return found;
+}
+
+std::string cmd_copy_word(const std::vector<CmdCell>& cells, size_t from, size_t to, int mode) {
+    auto is_word_char = [](uint8_t c) { return !(Classes(c) & CMD_CLASS_NON_WORD); };
+    to = std::min(to, cells.size());
+    while (from < to && (!is_word_char(cells[from].character) || cells[from].character == CMD_MARK_BYTE))
+        ++from;
+    std::string word;
+    for (size_t i = from; i < to; ++i) {
+        uint8_t c = cells[i].character;
+        bool inside = i + 1 < to && is_word_char(cells[i + 1].character);
+        bool kept = is_word_char(c) || c == '-' || (mode == CMD_COPY_WITH_PERIODS && c == '.' && inside);
+        if (!kept) break;
+        word.push_back(static_cast<char>(c));
+    }
+    return word;
 }
 
 void cmd_gather_index_mark(CmdModule* module, const std::array<uint16_t, 3>& packet) {

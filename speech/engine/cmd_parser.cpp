@@ -335,7 +335,7 @@ void cmd_echo_error(CmdModule* module, int error) {
         case 1: {
             std::lock_guard lock(module->handle->log_lock);
             if (cmd_open_log_output_locked(module->handle) &&
-                std::fprintf(module->handle->log_file, "\r\n[:error %s]", text) < 0)
+                std::fprintf(module->handle->log_file, "\n[:error %s]", text) < 0)
                 ReportTtsError(module->handle, TTS_ERROR_LOG_FILE, 0);
             break;
         }
@@ -436,7 +436,10 @@ void cmd_feed_byte(CmdModule* module, uint8_t c) {
     if (module->loading_slot >= 0) {
         std::string& text = module->stored_texts[static_cast<size_t>(module->loading_slot)];
         if (text.size() < CMD_STORED_TEXT_BYTES) text.push_back(static_cast<char>(c));
-        if (c == ']') module->loading_slot = -1;
+        if (c == ']') {
+            module->loading_slot = -1;
+            cmd_reset_parser(module, CMD_STATE_TEXT);
+        }
         return;
     }
     if (TakeEscapeByte(module, c)) return;
@@ -449,6 +452,7 @@ void cmd_feed_byte(CmdModule* module, uint8_t c) {
         std::lock_guard lock(module->handle->log_lock);
         if (module->handle->log_file) std::fputc(c, module->handle->log_file);
     }
+    // Only text is cut: a forced clause end inside a bracket would corrupt the command's argument.
     if (module->parser_state == CMD_STATE_TEXT && (cmd_char_class(c) & CMD_CLASS_NON_WORD)) {
         if (++module->non_word_run > NON_WORD_RUN_LIMIT) {
             c = TTS_BYTE_CLAUSE_END;
@@ -482,19 +486,23 @@ static bool cmd_scan_input(CmdModule* module, uint8_t* c, std::optional<CTtsStag
     return ReadStageInput(module->state, module->state->cmd_pipe, c, 1, busy) != 0;
 }
 
+// The CMD thread's loop: every input byte through the parser until the CMD pipe is killed.
+static void cmd_main_loop(CmdModule* module, std::optional<CTtsStageBusy>* busy) {
+    for (;;) {
+        uint8_t c = 0;
+        if (!cmd_scan_input(module, &c, busy)) return;
+        cmd_feed_byte(module, c);
+    }
+}
+
 int cmd_thread_main(TtsHandle* handle) {
     CmdModule module(handle);
     handle->cmd_module = &module;
     handle->ready.Set();
     std::optional<CTtsStageBusy> busy;
-    for (;;) {
-        uint8_t c = 0;
-        if (!cmd_scan_input(&module, &c, &busy)) {
-            handle->cmd_module = nullptr;
-            return 0;
-        }
-        cmd_feed_byte(&module, c);
-    }
+    cmd_main_loop(&module, &busy);
+    handle->cmd_module = nullptr;
+    return 0;
 }
 
 void cmd_reset_module(TtsHandle* handle, bool full) {

@@ -102,6 +102,13 @@ TEST_F(CmdParser, LoadvStoresTheRestOfTheBracket) {
     m_harness.Run("[:loadv 4 " + std::string(80, 'x') + "]");
     EXPECT_EQ(m_harness.Module()->stored_texts[4].size(), CMD_STORED_TEXT_BYTES);
     EXPECT_EQ(m_harness.Run("[:setv 12]"), " bad value|<1F0A> ");
+    // A bracket that ends at the number stores nothing; one that goes on to another command stores that.
+    m_harness.Run("[:loadv 3]");
+    EXPECT_EQ(m_harness.Run("hi\v"), "hi|<1F0A> ");
+    EXPECT_EQ(m_harness.Module()->stored_texts[3], "");
+    m_harness.Run("[:loadv 2:np]");
+    EXPECT_EQ(m_harness.Run("hi\v"), "hi|<1F0A> ");
+    EXPECT_EQ(m_harness.Module()->stored_texts[2], "np]");
 }
 
 TEST_F(CmdParser, LongRunOfNonWordCharactersEndsTheClause) {

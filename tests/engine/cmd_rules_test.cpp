@@ -195,6 +195,13 @@ TEST(CmdGathering, APeriodAfterAKnownAbbreviationDoesNotEndTheClause) {
     harness.State()->user_dictionary = Dictionary({"apple", "Tue.", "wed.", "zoo"});
     EXPECT_EQ(harness.Run("Wed. noon"), "");
     EXPECT_EQ(harness.Run("\v"), "Wed. noon|<1F0A> ");
+    // The word is found behind an opening quote too.
+    EXPECT_EQ(harness.Run("\"Dr. Who\""), "");
+    EXPECT_EQ(harness.Run("\v"), "Dr. Who\"|<1F0A> ");
+    std::vector<CmdCell> marked = Cells("(\"e.g.x-y, z");
+    marked.insert(marked.begin() + 1, CmdCell{CMD_MARK_BYTE, {0x5F08, 1, 0}});
+    EXPECT_EQ(cmd_copy_word(marked, 0, 99, CMD_COPY_WITH_PERIODS), "e.g.x-y");
+    EXPECT_EQ(cmd_copy_word(marked, 0, 99, CMD_COPY_PLAIN), "e");
     EXPECT_EQ(par_dictionary_word(harness.Module(), "ZOO", false), 1);
     EXPECT_EQ(par_dictionary_word(harness.Module(), "apple.", false), 0);
     EXPECT_EQ(par_dictionary_word(harness.Module(), "apple.", true), 1);
