@@ -202,6 +202,7 @@ CmdRunResult RunSection(CmdModule* module, const std::vector<CmdCell>& input, in
         context.known_word = [module](const std::string& word) { return KnownWord(module, word); };
     if (DebugSwitch(module, 0x010))
         context.debug = [module](const std::string& line) { EchoDebug(module, line); };
+    context.report = [module](const std::string& line) { EchoDebug(module, line); };
     static const uint32_t INPUT_SWITCHES[] = {0x040, 0x002, 0};
     static const uint32_t OUTPUT_SWITCHES[] = {0x080, 0x004, 0x008};
     static const char* const INPUT_TITLES[] = {"\nInput to Email:", "\nInput to Punct:", ""};

@@ -365,8 +365,8 @@ private:
 
     void Push(int target) {
         if (m_stack.size() >= CMD_RETURN_LEVELS) {
-            Debug("par_set_return_level;too many levels of gorets throwing away " + std::to_string(target) +
-                  "\n");
+            Report("par_set_return_level;too many levels of gorets throwing away " + std::to_string(target) +
+                   "\n");
             return;
         }
         m_stack.push_back(target);
@@ -416,8 +416,8 @@ private:
                 return true;
             case CMD_RULE_RETURN:
                 if (m_stack.empty()) {
-                    Debug("par_get_return_level;no place to go to, going to next rule " +
-                          std::to_string(*rule_index + 1) + "\n");
+                    Report("par_get_return_level;no place to go to, going to next rule " +
+                           std::to_string(*rule_index + 1) + "\n");
                     ++*rule_index;
                 } else {
                     *rule_index = m_stack.back();
@@ -432,7 +432,7 @@ private:
                 *rule_index = ReadWord(bytes + 2);
                 return true;
             default:
-                Debug("special rule value is out of range\n");
+                Report("special rule value is out of range\n");
                 return false;
         }
     }
@@ -501,8 +501,8 @@ private:
         return true;
     }
 
-    void Debug(const std::string& line) const {
-        if (m_context.debug) m_context.debug(line);
+    void Report(const std::string& line) const {
+        if (m_context.report) m_context.report(line);
     }
 
     const CmdRuleSet& m_rules;
@@ -541,8 +541,8 @@ const std::string* cmd_find_list_word(const CmdWordList& list, const std::string
 CmdRunResult par_process_input(const CmdRuleSet& rules, const std::vector<CmdCell>& input,
                                const CmdRunContext& context, int section) {
     if (section < 0 || static_cast<size_t>(section) + 1 >= rules.section_first.size()) {
-        if (context.debug)
-            context.debug("par_process_input; no such rule section " + std::to_string(section) + "\n");
+        if (context.report)
+            context.report("par_process_input; no such rule section " + std::to_string(section) + "\n");
         CmdRunResult invalid;
         for (char c : std::string("Invalid rule section. "))
             invalid.output.push_back(CmdCell{static_cast<uint8_t>(c), {}});

@@ -73,6 +73,7 @@ struct CmdRunContext {
     const std::atomic<bool>* halting = nullptr;
     std::function<bool(const std::string& word)> known_word;  // the dictionary mark of a word
     std::function<void(const std::string& line)> debug;       // rule numbers and hits, when wanted
+    std::function<void(const std::string& line)> report;      // faults of the rules themselves, always
 };
 
 struct CmdRunResult {

@@ -43,8 +43,25 @@ const char* const HEAD = "section email\nsection punctuation\nsection normal\n";
 
 TEST(CmdRules, ASectionOutsideTheTableGivesItsText) {
     CmdRunContext context;
+    std::string reported;
+    context.report = [&](const std::string& line) { reported += line; };
     EXPECT_EQ(TextOf(par_process_input(cmd_language_rules(), Cells(" a"), context, 7).output),
               "Invalid rule section. ");
+    EXPECT_EQ(reported, "par_process_input; no such rule section 7\n");
+}
+
+// Faults of the rules themselves are reported whether or not rule tracing is on.
+TEST(CmdRules, AReturnWithNothingToReturnToAndADeepCallAreReported) {
+    CmdRuleSet rules = Compile(std::string(HEAD) + "R1 return\nR2 call R2\n");
+    CmdRunContext context;
+    std::string reported;
+    context.report = [&](const std::string& line) { reported += line; };
+    par_process_input(rules, Cells(" a"), context, CMD_SECTION_NORMAL);
+    EXPECT_EQ(reported.rfind("par_get_return_level;no place to go to, going to next rule 1\n", 0), 0u)
+        << reported;
+    EXPECT_NE(reported.find("par_set_return_level;too many levels of gorets throwing away 2\n"),
+              std::string::npos)
+        << reported;
 }
 
 TEST(CmdRules, ControlRulesJumpCallAndReturn) {
