@@ -227,13 +227,29 @@ int ls_dict_find_word(LtsState* state) {
     if (hit < 0) return 0;
     const int64_t twin = ChooseCapitalTwin(dictionary, hit, state->lookup, state->abbreviation);
     if (trace)
-        tts_debug_printf(state->engine, "\nls_dict_find_word:  cap:%x\n", static_cast<unsigned>(twin != hit));
+        tts_debug_printf(state->engine, "ls_dict_find_word:  cap:%x\n", static_cast<unsigned>(twin != hit));
     hit = twin;
     TraceSearch(state->engine, trace, "HIT complete.\n");
     if (EntryAt(dictionary, static_cast<uint32_t>(hit)).mask & FC_HOMO)
         hit = ls_dict_choose_homograph(state, dictionary, hit);
     SpeakMainEntry(state, EntryAt(dictionary, static_cast<uint32_t>(hit)));
     return period ? 2 : 1;
+}
+
+// Where the word lies from a user-dictionary entry at their first mismatch: a word that ends first lies
+// before it, else the upper-cased characters decide.
+int ls_user_dict_where_to_look(uint8_t entry, uint8_t word) {
+    if (word == 0) return LOOK_LOWER;
+    return ls_upper(entry) < ls_upper(word) ? LOOK_HIGHER : LOOK_LOWER;
+}
+
+// Compares a user-dictionary entry's spelling with the word: a hit, or where to look.
+int ls_user_dict_look(const uint8_t* spelling, const uint8_t* word) {
+    for (size_t i = 0;; ++i) {
+        if (spelling[i] == 0 && word[i] == 0) return LOOK_HIT;
+        if (spelling[i] == 0) return LOOK_HIGHER;
+        if (!CharMatches(spelling[i], word[i])) return ls_user_dict_where_to_look(spelling[i], word[i]);
+    }
 }
 
 int ls_user_dict_find(LtsState* state, const std::string& lookup) {
@@ -244,21 +260,7 @@ int ls_user_dict_find(LtsState* state, const std::string& lookup) {
     while (low <= high) {
         int64_t middle = (low + high) / 2;
         DictEntry entry = EntryAt(dictionary, static_cast<uint32_t>(middle));
-        int look = LOOK_HIT;
-        for (size_t i = 0;; ++i) {
-            if (entry.spelling[i] == 0 && word[i] == 0) break;
-            if (word[i] == 0) {
-                look = LOOK_LOWER;
-                break;
-            }
-            if (entry.spelling[i] == 0) {
-                look = LOOK_HIGHER;
-                break;
-            }
-            if (CharMatches(entry.spelling[i], word[i])) continue;
-            look = ls_upper(entry.spelling[i]) < ls_upper(word[i]) ? LOOK_HIGHER : LOOK_LOWER;
-            break;
-        }
+        int look = ls_user_dict_look(entry.spelling, word);
         if (look == LOOK_HIT) {
             ls_emit_string(state, entry.pronunciation);
             return 1;
@@ -384,7 +386,7 @@ void ls_emit_s_ending(LtsState* state) {
         ls_emit_phoneme(state, PH_Z);
 }
 
-int ls_lookup_text(LtsState* state, const std::string& text, bool abbreviation) {
+int ls_search_dictionaries(LtsState* state, const std::string& text, bool abbreviation) {
     state->lookup = text;
     state->abbreviation = abbreviation;
     int result = 0;
@@ -394,7 +396,7 @@ int ls_lookup_text(LtsState* state, const std::string& text, bool abbreviation) 
         else if (ls_user_dict_find(state, text))
             result = 1;
     }
-    bool single_a = text.size() == 1 && (text[0] == 'a' || text[0] == 'A');
+    const bool single_a = text.size() == 1 && (text[0] == 'a' || text[0] == 'A');
     if (result == 0 && HasEntries(state->main_dictionary) && !single_a) result = ls_dict_find_word(state);
     if (result == 0 && text.size() >= 3 && ls_speak_known_parts(state)) result = 1;
     state->abbreviation = false;
@@ -408,7 +410,7 @@ int ls_lookup_word(LtsState* state, int first, int end, bool abbreviation) {
         text += static_cast<char>(state->word[i].character & 0xFF);
     if (text.empty()) return 0;
     if ((state->say_mode == 2 || state->say_mode == 16) && text.size() > 1) text.resize(1);
-    int result = ls_lookup_text(state, text, abbreviation);
+    int result = ls_search_dictionaries(state, text, abbreviation);
     if (ls_debug(state, LS_DEBUG_HIT)) tts_debug_printf(state->engine, "\nDictionary (%d)", result);
     if (result == 0 && ls_debug(state, LS_DEBUG_MISS))
         ls_debug_word(state, abbreviation ? "\nAbbr Miss-hit:" : "\nWord Miss-hit:", first, end, true);

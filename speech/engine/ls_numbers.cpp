@@ -337,7 +337,7 @@ void ls_say_sign(LtsState* state, uint8_t character) {
         Say(state, "m ' ay n ax s");
     else if (character == '+')
         Say(state, "p l ' ah s");
-    else if (ls_lookup_text(state, std::string(" ") + static_cast<char>(character), false) == 0)
+    else if (ls_search_dictionaries(state, std::string(" ") + static_cast<char>(character), false) == 0)
         ls_emit_phoneme(state, PH_EY);
     Boundary(state);
 }

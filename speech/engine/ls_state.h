@@ -146,7 +146,7 @@ uint32_t& ls_current_form_class(LtsState* state);
 
 // Dictionaries (ls_lookup.cpp). Results: 0 miss, 1 hit, 2 hit that used the following period.
 int ls_lookup_word(LtsState* state, int first, int end, bool abbreviation);
-int ls_lookup_text(LtsState* state, const std::string& text, bool abbreviation);
+int ls_search_dictionaries(LtsState* state, const std::string& text, bool abbreviation);
 void ls_emit_s_ending(LtsState* state);
 // Suffix stripping of the lookup buffer's word by the suffix table: the root (with the suffix's spelling
 // undone) looked up and spoken, then the suffix's sound; true when a root was found. A class-only suffix sets
