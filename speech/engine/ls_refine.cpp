@@ -130,7 +130,9 @@ void MergeClusters(Nodes& nodes) {
     for (size_t i = 1; i < nodes.size(); ++i) {
         LtsNode& before = nodes[i - 1];
         LtsNode& node = nodes[i];
-        if (node.marks & MARK_CHUNK) continue;
+        // A node that starts a chunk or a syllable keeps its place: a consonant doubled across a syllable's
+        // start stays two, as the stress rules read it.
+        if (node.marks & (MARK_CHUNK | MARK_SYLLABLE)) continue;
         uint8_t merged = 0;
         if (node.phoneme == PH_L && before.phoneme == PH_EL)
             merged = PH_EL;
@@ -151,20 +153,93 @@ void MergeClusters(Nodes& nodes) {
     }
 }
 
-// Prefixes that do not take the stress when more syllables follow.
-const std::vector<std::vector<uint8_t>> UNSTRESSED_PREFIXES = {
-    {PH_B, PH_IH}, {PH_D, PH_IH}, {PH_AX}, {PH_IH, PH_N}, {PH_K, PH_AX, PH_N}, {PH_K, PH_AX, PH_M}};
+// The stress prefix table: entries {class, count and flags, phonemes}, ended by a count of 0. The class is
+// the word's origin class (0 for a common word) or PREFIX_ANY_CLASS; the low four bits of the second byte
+// count the phonemes. A matched prefix does not take the stress when more syllables follow.
+constexpr uint8_t PREFIX_ANY_CLASS = 0xFF;
+constexpr uint8_t PREFIX_COUNT = 0x0F;
+constexpr uint8_t PREFIX_GO_ON = 0x10;             // matching goes on with the next syllable
+constexpr uint8_t PREFIX_BEFORE_CONSONANT = 0x20;  // the match must be followed by a consonant
+constexpr uint8_t PREFIX_BEFORE_VOWEL = 0x40;      // ... by a vowel
+constexpr uint8_t PREFIX_MARK_NEXT = 0x80;         // the next syllable is marked too
+const uint8_t STRESS_PREFIXES[] = {PREFIX_ANY_CLASS,
+                                   2,
+                                   PH_B,
+                                   PH_IH,  // be-
+                                   PREFIX_ANY_CLASS,
+                                   2,
+                                   PH_D,
+                                   PH_IH,  // de-
+                                   PREFIX_ANY_CLASS,
+                                   1,
+                                   PH_AX,  // a-
+                                   PREFIX_ANY_CLASS,
+                                   2 | PREFIX_GO_ON,
+                                   PH_IH,
+                                   PH_N,  // in-, and a prefix after it (in-con-, in-com-)
+                                   PREFIX_ANY_CLASS,
+                                   3,
+                                   PH_K,
+                                   PH_AX,
+                                   PH_N,  // con-
+                                   PREFIX_ANY_CLASS,
+                                   3,
+                                   PH_K,
+                                   PH_AX,
+                                   PH_M,  // com-
+                                   PREFIX_ANY_CLASS,
+                                   0};
 
-bool BeginsWithPrefix(const Nodes& nodes, size_t start, size_t end, const std::vector<size_t>& syllables) {
-    if (syllables.size() < 2) return false;
-    for (const auto& prefix : UNSTRESSED_PREFIXES) {
-        if (start + prefix.size() > syllables[1] || end - start < prefix.size()) continue;
-        bool match = true;
-        for (size_t i = 0; i < prefix.size() && match; ++i)
-            match = nodes[start + i].phoneme == prefix[i];
-        if (match && start + prefix.size() == syllables[1]) return true;
+// The flags byte of the first entry that matches the phonemes from `at`, or nullptr. A match ends at the
+// chunk's end, before a node of an onset or at a syllable's start.
+const uint8_t* MatchingPrefix(const Nodes& nodes, size_t at, size_t end, int word_class, size_t* match_end) {
+    for (const uint8_t* entry = STRESS_PREFIXES; entry[1] & PREFIX_COUNT;
+         entry += 2 + (entry[1] & PREFIX_COUNT)) {
+        const size_t count = entry[1] & PREFIX_COUNT;
+        if ((entry[0] != PREFIX_ANY_CLASS && entry[0] != word_class) || at + count > end) continue;
+        bool same = true;
+        for (size_t i = 0; i < count && same; ++i)
+            same = nodes[at + i].phoneme == entry[2 + i];
+        const size_t after = at + count;
+        if (!same || (after < end && !(nodes[after].marks & (MARK_ONSET | MARK_SYLLABLE)))) continue;
+        if ((entry[1] & PREFIX_BEFORE_CONSONANT) && (after == end || !IsConsonant(nodes[after]))) continue;
+        if ((entry[1] & PREFIX_BEFORE_VOWEL) && (after == end || !ls_is_syllabic(nodes[after].phoneme)))
+            continue;
+        *match_end = after;
+        return entry + 1;
     }
-    return false;
+    return nullptr;
+}
+
+// The syllable's vowel is followed by a consonant that is doubled across the next syllable's start.
+bool DoubledAfterVowel(const Nodes& nodes, const std::vector<size_t>& syllables, size_t k) {
+    if (k + 1 >= syllables.size()) return false;
+    const size_t next = syllables[k + 1];
+    return next >= 2 && ls_is_syllabic(nodes[next - 2].phoneme) && IsConsonant(nodes[next - 1]) &&
+           nodes[next].phoneme == nodes[next - 1].phoneme;
+}
+
+// Marks the syllables of the chunk's prefixes as not to be stressed; true when the first one is marked.
+bool MarkPrefixes(Nodes& nodes, size_t start, size_t end, const std::vector<size_t>& syllables,
+                  int word_class) {
+    for (size_t k = 0; k < syllables.size();) {
+        size_t match_end = end;
+        const uint8_t* flags =
+            MatchingPrefix(nodes, k == 0 ? start : syllables[k], end, word_class, &match_end);
+        if (!flags) {
+            if (DoubledAfterVowel(nodes, syllables, k)) nodes[syllables[k]].marks |= MARK_NO_STRESS;
+            break;
+        }
+        nodes[syllables[k]].marks |= MARK_NO_STRESS;
+        if ((*flags & PREFIX_MARK_NEXT) && k + 1 < syllables.size())
+            nodes[syllables[k + 1]].marks |= MARK_NO_STRESS;
+        if (!(*flags & PREFIX_GO_ON) || match_end >= end) break;
+        size_t next = k + 1;  // the syllable in which the match ends
+        while (next + 1 < syllables.size() && syllables[next + 1] <= match_end)
+            ++next;
+        k = next;
+    }
+    return !syllables.empty() && (nodes[syllables[0]].marks & MARK_NO_STRESS);
 }
 
 uint8_t VowelOf(const Nodes& nodes, size_t syllable_start, size_t end) {
@@ -208,7 +283,39 @@ void AdjustChunkEdges(Nodes& nodes, size_t start, size_t end, const std::vector<
         nodes[syllables[2]].marks &= ~MARK_FULL_VOWEL;
 }
 
-void ls_stress(Nodes& nodes, size_t start, size_t end, uint8_t stress) {
+bool WithoutStress(uint8_t stress) {
+    return stress != '{' && stress != '|';
+}
+
+// The chosen syllable takes the stress; the syllables without stress become unstressed, every second of
+// them, counted away from it, keeping its full vowel, and the first such one before it a secondary stress.
+void PlaceStress(Nodes& nodes, const std::vector<size_t>& syllables, size_t chosen, uint8_t stress) {
+    nodes[syllables[chosen]].stress = stress;
+    nodes[syllables[chosen]].marks |= MARK_FULL_VOWEL;
+    int counted = 0;
+    for (size_t k = chosen + 1; k < syllables.size(); ++k) {
+        LtsNode& syllable = nodes[syllables[k]];
+        if (!WithoutStress(syllable.stress)) continue;
+        syllable.stress = 'z';
+        if (++counted % 2 == 0) syllable.marks |= MARK_FULL_VOWEL;
+    }
+    counted = 0;
+    bool secondary_placed = false;
+    for (size_t k = chosen; k-- > 0;) {
+        LtsNode& syllable = nodes[syllables[k]];
+        if (!WithoutStress(syllable.stress)) continue;
+        const bool given_unstressed = syllable.stress == 'z';
+        syllable.stress = 'z';
+        if (++counted % 2 != 0) continue;
+        syllable.marks |= MARK_FULL_VOWEL;
+        if (!secondary_placed && !given_unstressed) {
+            syllable.stress = '{';
+            secondary_placed = true;
+        }
+    }
+}
+
+void ls_stress(Nodes& nodes, size_t start, size_t end, uint8_t stress, int word_class) {
     std::vector<size_t> syllables;
     for (size_t i = start; i < end; ++i)
         if (nodes[i].marks & MARK_SYLLABLE) syllables.push_back(i);
@@ -216,8 +323,7 @@ void ls_stress(Nodes& nodes, size_t start, size_t end, uint8_t stress) {
     size_t chosen = syllables.size();
     for (size_t k = 0; k < syllables.size() && chosen == syllables.size(); ++k)
         if (nodes[syllables[k]].stress > '{') chosen = k;
-    const bool prefixed = BeginsWithPrefix(nodes, start, end, syllables);
-    if (prefixed) nodes[syllables[0]].marks |= MARK_NO_STRESS;
+    const bool prefixed = MarkPrefixes(nodes, start, end, syllables, word_class);
     auto syllabic_l = [&](size_t k) {
         return VowelOf(nodes, syllables[k], k + 1 < syllables.size() ? syllables[k + 1] : end) == PH_EL;
     };
@@ -231,23 +337,19 @@ void ls_stress(Nodes& nodes, size_t start, size_t end, uint8_t stress) {
                ((nodes[syllables[chosen]].marks & MARK_NO_STRESS) || syllabic_l(chosen)))
             ++chosen;
     } else if (prefixed) {
-        chosen = 1;
-        while (chosen + 1 < syllables.size() && syllabic_l(chosen))
+        chosen = 0;
+        while (chosen + 1 < syllables.size() &&
+               ((nodes[syllables[chosen]].marks & MARK_NO_STRESS) || syllabic_l(chosen)))
             ++chosen;
     } else {
-        chosen = DefaultStressed(nodes, syllables, end);
+        // Counted over the syllables before the first one that has any stress character.
+        size_t counted = 0;
+        while (counted < syllables.size() && nodes[syllables[counted]].stress == 'y')
+            ++counted;
+        const std::vector<size_t> before(syllables.begin(), syllables.begin() + static_cast<long>(counted));
+        chosen = DefaultStressed(nodes, before, counted < syllables.size() ? syllables[counted] : end);
     }
-    for (size_t k = 0; k < syllables.size(); ++k) {
-        LtsNode& syllable = nodes[syllables[k]];
-        if (k == chosen) {
-            syllable.stress = stress;
-            syllable.marks |= MARK_FULL_VOWEL;
-        } else if (syllable.stress == 'y' || syllable.stress > '{') {
-            size_t distance = k > chosen ? k - chosen : chosen - k;
-            syllable.stress = k < chosen && distance == 2 ? '{' : 'z';
-            if (distance % 2 == 0) syllable.marks |= MARK_FULL_VOWEL;
-        }
-    }
+    PlaceStress(nodes, syllables, chosen, stress);
     AdjustChunkEdges(nodes, start, end, syllables);
 }
 
@@ -336,7 +438,7 @@ void ls_allo2(Nodes& nodes) {
 
 }  // namespace
 
-void ls_refine_phonemes(LtsState* state) {
+void ls_refine_phonemes(LtsState* state, int origin_class) {
     Nodes& nodes = state->nodes;
     if (nodes.empty()) return;
     for (size_t c = 0;; ++c) {
@@ -348,6 +450,6 @@ void ls_refine_phonemes(LtsState* state) {
     MergeClusters(nodes);
     auto chunks = Chunks(nodes);
     for (size_t c = 0; c < chunks.size(); ++c)
-        ls_stress(nodes, chunks[c].first, chunks[c].second, c == 0 ? '|' : '{');
+        ls_stress(nodes, chunks[c].first, chunks[c].second, c == 0 ? '|' : '{', origin_class);
     ls_allo2(nodes);
 }

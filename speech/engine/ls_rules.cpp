@@ -216,7 +216,7 @@ void ls_letters_to_phonemes(LtsState* state, const std::string& letters, int ori
         }
         end -= consumed;
     }
-    ls_refine_phonemes(state);
+    ls_refine_phonemes(state, origin_class);
 }
 
 void ls_output_phonemes(LtsState* state) {

@@ -181,7 +181,7 @@ const char* ls_origin_class_name(int origin_class);
 void ls_spell_word(LtsState* state, int first, int end);
 void ls_letters_to_phonemes(LtsState* state, const std::string& letters, int origin_class);
 void ls_output_phonemes(LtsState* state);
-void ls_refine_phonemes(LtsState* state);
+void ls_refine_phonemes(LtsState* state, int origin_class = 0);
 
 // Spelling and numbers (ls_numbers.cpp).
 void ls_spell(LtsState* state, int first, int end);

@@ -382,6 +382,53 @@ TEST(LsRules, SecondAllophoneStepChangesSoundsBeforeEndings) {
         EXPECT_EQ(refine(nodes), names) << nodes;
 }
 
+// Stress placement on node lists as the letter rules leave them (one chunk; ! a primary and ^ a secondary
+// stress the rules gave, /x a reduced alternative); the result shows ' before the syllable that takes the
+// primary stress.
+TEST(LsRules, StressPrefixesDoubledConsonantsAndTheUnstressedSyllables) {
+    auto stress = [](const std::string& names) {
+        LtsState state;
+        std::istringstream words(names);
+        for (std::string name; words >> name;) {
+            LtsNode node;
+            if (name.back() == '!' || name.back() == '^') {
+                node.stress = name.back() == '!' ? '|' : '{';
+                name.pop_back();
+            }
+            size_t slash = name.find('/');
+            if (slash != std::string::npos) {
+                node.second = static_cast<uint8_t>(ls_phoneme_code(name.substr(slash + 1)));
+                name.resize(slash);
+            }
+            node.phoneme = static_cast<uint8_t>(ls_phoneme_code(name));
+            state.nodes.push_back(node);
+        }
+        state.nodes.front().marks = 0x01;
+        ls_refine_phonemes(&state);
+        std::string got;
+        for (const LtsNode& node : state.nodes) {
+            if (!got.empty()) got += ' ';
+            if ((node.marks & 0x10) && node.stress == '|') got += "' ";
+            got += ls_phoneme_name(node.phoneme);
+        }
+        return got;
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"ow p ih r", "' ow p ih r"},
+        {"ow p p ih r",
+         "ow p ' p ih r"},             // a consonant doubled across the syllables: a prefix, and kept double
+        {"b ih l ow", "b ih ' l ow"},  // a prefix of the table
+        {"ih n eh p t", "' ih n eh p t"},  // a prefix must end where a syllable or its onset begins
+        {"ih n k ax n s ih s t ax n t", "ih n k ax n ' s ih s t ax n t"},  // in- goes on to a second prefix
+        {"ih n k r ow s t", "ih n ' k r ow s t"},
+        // Counted over the syllables before one the rules stressed; after the stress every second syllable
+        // without one keeps its full vowel.
+        {"t ow/ax k ae^ l ow/ax m ow/ax n ow/ax s", "' t ow k ae l ax m ow n ax s"},
+    };
+    for (const auto& [nodes, expected] : cases)
+        EXPECT_EQ(stress(nodes), expected) << nodes;
+}
+
 // The learned rules are filed widest context first: each letter's list must end in a rule without
 // context, or a letter whose contexts all fail would be dropped from the word.
 TEST(LsRules, EveryLetterEndsInARuleWithoutContext) {
