@@ -329,31 +329,36 @@ TEST(LsRules, LetterRulesAndRefinement) {
     }
 }
 
-// The second allophone step on node lists as the letter rules leave them: one chunk of phoneme names, the
-// first node marked as the word's start, each name optionally followed by /x for its reduced alternative
-// and ! for a stress the letter rules gave it.
+// A node list as the letter rules leave it, refined: one chunk of phoneme names, the first node marked as
+// the word's start, each name optionally followed by /x for its reduced alternative and by ! or ^ for a
+// primary or secondary stress the letter rules gave it.
+std::vector<LtsNode> Refined(const std::string& names) {
+    LtsState state;
+    std::istringstream words(names);
+    for (std::string name; words >> name;) {
+        LtsNode node;
+        if (name.back() == '!' || name.back() == '^') {
+            node.stress = name.back() == '!' ? '|' : '{';
+            name.pop_back();
+        }
+        size_t slash = name.find('/');
+        if (slash != std::string::npos) {
+            node.second = static_cast<uint8_t>(ls_phoneme_code(name.substr(slash + 1)));
+            name.resize(slash);
+        }
+        node.phoneme = static_cast<uint8_t>(ls_phoneme_code(name));
+        state.nodes.push_back(node);
+    }
+    state.nodes.front().marks = 0x01;
+    ls_refine_phonemes(&state);
+    return state.nodes;
+}
+
+// The second allophone step on node lists (as Refined reads them).
 TEST(LsRules, SecondAllophoneStepChangesSoundsBeforeEndings) {
     auto refine = [](const std::string& names) {
-        LtsState state;
-        std::istringstream words(names);
-        for (std::string name; words >> name;) {
-            LtsNode node;
-            if (name.back() == '!') {  // a stress the letter rules gave
-                node.stress = '|';
-                name.pop_back();
-            }
-            size_t slash = name.find('/');
-            if (slash != std::string::npos) {
-                node.second = static_cast<uint8_t>(ls_phoneme_code(name.substr(slash + 1)));
-                name.resize(slash);
-            }
-            node.phoneme = static_cast<uint8_t>(ls_phoneme_code(name));
-            state.nodes.push_back(node);
-        }
-        state.nodes.front().marks = 0x01;
-        ls_refine_phonemes(&state);
         std::string got;
-        for (const LtsNode& node : state.nodes)
+        for (const LtsNode& node : Refined(names))
             got += (got.empty() ? "" : " ") + ls_phoneme_name(node.phoneme);
         return got;
     };
@@ -382,31 +387,12 @@ TEST(LsRules, SecondAllophoneStepChangesSoundsBeforeEndings) {
         EXPECT_EQ(refine(nodes), names) << nodes;
 }
 
-// Stress placement on node lists as the letter rules leave them (one chunk; ! a primary and ^ a secondary
-// stress the rules gave, /x a reduced alternative); the result shows ' before the syllable that takes the
-// primary stress.
+// Stress placement on node lists (as Refined reads them); the result shows ' before the syllable that takes
+// the primary stress.
 TEST(LsRules, StressPrefixesDoubledConsonantsAndTheUnstressedSyllables) {
     auto stress = [](const std::string& names) {
-        LtsState state;
-        std::istringstream words(names);
-        for (std::string name; words >> name;) {
-            LtsNode node;
-            if (name.back() == '!' || name.back() == '^') {
-                node.stress = name.back() == '!' ? '|' : '{';
-                name.pop_back();
-            }
-            size_t slash = name.find('/');
-            if (slash != std::string::npos) {
-                node.second = static_cast<uint8_t>(ls_phoneme_code(name.substr(slash + 1)));
-                name.resize(slash);
-            }
-            node.phoneme = static_cast<uint8_t>(ls_phoneme_code(name));
-            state.nodes.push_back(node);
-        }
-        state.nodes.front().marks = 0x01;
-        ls_refine_phonemes(&state);
         std::string got;
-        for (const LtsNode& node : state.nodes) {
+        for (const LtsNode& node : Refined(names)) {
             if (!got.empty()) got += ' ';
             if ((node.marks & 0x10) && node.stress == '|') got += "' ";
             got += ls_phoneme_name(node.phoneme);
