@@ -27,26 +27,32 @@ struct SPreferenceDef {
     uint8_t unwritable_answer;  // when the registry cannot be written
     uint8_t toggle_missing;     // what a toggle of a value never stored answers
     bool off_in_test_mode;
+    bool open_only;  // never creates "Preferences": answers 1 while the key does not exist
 };
 
 constexpr SPreferenceDef PREFERENCES[PREF_COUNT] = {
-    {"ShowTips", 1, 1, 1, false},
-    {"ShowInstructions", 1, 1, 1, false},
-    {"ShowKeyBGinWwI", 1, 1, 1, false},
-    {"ShowIconsOnlyinWwI", 0, 0, 0, false},
-    {"ShowCoreOnlyinWwI", 0, 0, 0, false},
-    {"ShowPhrasesinWwI", 1, 1, 1, false},
-    {"DrawAllIconsOneSizeinWwI", 0, 1, 1, false},
-    {"ShowSequenceChoices", 1, 1, 1, false},
-    {"ShowLabels", 1, 1, 1, false},
-    {"WindowsFilePicker", 1, 1, 1, true},
-    {"WWISetUpDialog", 1, 1, 1, false},
-    {"ActivationBeeps", 0, 0, 1, false},
-    {"VocabManagementWindowsStyle", 1, 1, 1, true},
+    {"ShowTips", 1, 1, 1, false, false},
+    {"ShowInstructions", 1, 1, 1, false, false},
+    {"ShowKeyBGinWwI", 1, 1, 1, false, false},
+    {"ShowIconsOnlyinWwI", 0, 0, 0, false, false},
+    {"ShowCoreOnlyinWwI", 0, 0, 0, false, false},
+    {"ShowPhrasesinWwI", 1, 1, 1, false, true},
+    {"DrawAllIconsOneSizeinWwI", 0, 1, 1, false, false},
+    {"ShowSequenceChoices", 1, 1, 1, false, false},
+    {"ShowLabels", 1, 1, 1, false, false},
+    {"WindowsFilePicker", 1, 1, 1, true, false},
+    {"WWISetUpDialog", 1, 1, 1, false, false},
+    {"ActivationBeeps", 0, 0, 1, false, false},
+    {"VocabManagementWindowsStyle", 1, 1, 1, true, false},
 };
 
 std::string SubKey(const char* name) {
     return reg_key_path + "\\" + name;
+}
+
+// A preference that only opens its key finds nothing to read or write before another one created it.
+bool bCannotOpenPreferences(const SPreferenceDef& def) {
+    return def.open_only && !plat::RegistryKeyExists(HKCU, SubKey("Preferences"));
 }
 
 const char* RecentFileValue(int command) {
@@ -98,6 +104,7 @@ const std::string& GetProgramRegistryKey() {
 int GetPreference(EPreference preference) {
     const SPreferenceDef& def = PREFERENCES[preference];
     if (def.off_in_test_mode && test_mode != 0) return 0;
+    if (bCannotOpenPreferences(def)) return 1;
     uint8_t value = 0;
     if (plat::ReadRegistryByte(HKCU, SubKey("Preferences"), def.name, value)) return value;
     if (!plat::WriteRegistryByte(HKCU, SubKey("Preferences"), def.name, def.default_value))
@@ -107,6 +114,7 @@ int GetPreference(EPreference preference) {
 
 int TogglePreference(EPreference preference) {
     const SPreferenceDef& def = PREFERENCES[preference];
+    if (bCannotOpenPreferences(def)) return 1;
     uint8_t value = 0;
     if (!plat::ReadRegistryByte(HKCU, SubKey("Preferences"), def.name, value)) {
         if (preference == PREF_ACTIVATION_BEEPS)

@@ -44,7 +44,9 @@ const std::string& GetProgramRegistryKey();
 
 // The stored byte; a missing value is written with its default and the default returned. When the
 // registry cannot be written the answer is 1 (0 for icons only, core only and activation beeps).
-// "WindowsFilePicker" and "VocabManagementWindowsStyle" answer 0 during the random-keys test.
+// "WindowsFilePicker" and "VocabManagementWindowsStyle" answer 0 during the random-keys test. Automatic
+// phrase handling never creates the "Preferences" key: before another preference did, both its getter and
+// its toggle answer 1 and write nothing.
 int GetPreference(EPreference preference);
 // Flips a stored byte (0 becomes 1, anything else 0) and returns the new state. A value never stored is
 // not written and its default state returned (activation beeps: written as 1).

@@ -70,6 +70,19 @@ TEST_F(PrefsTest, ToggleFlipsAStoredValueAndLeavesANeverReadOneUnwritten) {
     EXPECT_EQ(TogglePreference(PREF_SHOW_TIPS), 0) << "anything but 0 counts as on";
 }
 
+TEST_F(PrefsTest, PhraseHandlingCreatesNoPreferencesKeyOfItsOwn) {
+    const std::string preferences = GetProgramRegistryKey() + "\\Preferences";
+    uint8_t stored = 0;
+    EXPECT_EQ(GetPreference(PREF_SHOW_PHRASES), 1);
+    EXPECT_EQ(TogglePreference(PREF_SHOW_PHRASES), 1);
+    EXPECT_FALSE(plat::RegistryKeyExists(ERegistryRoot::CURRENT_USER, preferences));
+
+    GetPreference(PREF_SHOW_TIPS);
+    EXPECT_EQ(GetPreference(PREF_SHOW_PHRASES), 1);
+    ASSERT_TRUE(ReadStored("ShowPhrasesinWwI", &stored)) << "written with its default once the key exists";
+    EXPECT_EQ(TogglePreference(PREF_SHOW_PHRASES), 0);
+}
+
 TEST_F(PrefsTest, TheFilePickerPreferencesAreOffDuringTheRandomKeysTest) {
     test_mode = 1;
     EXPECT_EQ(GetPreference(PREF_WINDOWS_FILE_PICKER), 0);
