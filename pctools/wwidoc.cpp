@@ -381,14 +381,35 @@ void WriteLineHeading(const SSequenceItem& first) {
     if (first.kind == ESequenceItem::ACTIVITY_KEY) WriteActivityHeading(first.number, false);
 }
 
+// What a line outside typed documents says under its keys: the sequence's text, or, when that text lacks
+// the searched text because the sequence goes deeper than the tutor's link walk follows, a note saying so.
+std::string LineText(const SSequenceDescription& description) {
+    std::string said = description.spelled_text;
+    if (!MatchSequenceText(said, doc_state.search_text, false, false)) {
+        const auto levels = [&](ESequenceItem kind) {
+            return int(std::count_if(description.items.begin(), description.items.end(),
+                                     [kind](const SSequenceItem& item) { return item.kind == kind; }));
+        };
+        if (levels(ESequenceItem::PAGE_KEY) > GetMaxLinkDepth(PAGE_STEP))
+            said = FormatBoxText(TXT_COMPLETE_SEQUENCE_NOT_SHOWN_MORE, GetMaxLinkDepth(PAGE_STEP));
+        else if (levels(ESequenceItem::ACTIVITY_KEY) > GetMaxLinkDepth(ACTIVITY_STEP))
+            said = FormatBoxText(TXT_COMPLETE_SEQUENCE_NOT_SHOWN, GetMaxLinkDepth(ACTIVITY_STEP));
+    }
+    std::replace(said.begin(), said.end(), '\n', '|');
+    said.erase(std::remove(said.begin(), said.end(), '\r'), said.end());
+    return said;
+}
+
 // One sequence as a line of key pictures. Outside typed documents the line says what kind of sequence it
-// is, labels each key with its place (with "Vocabulary Output Labels") and is followed by the text the
-// sequence says and, when given, the recording's path.
+// is, labels each key with its place (with "Vocabulary Output Labels"; the page or activity key a line
+// starts with also as such) and is followed by the text the sequence says and, when given, the recording's
+// path.
 void WriteSequenceLine(const SSequenceDescription& description, bool bPlural,
                        const std::string& recording = {}) {
     const bool typed_document = !doc_state.current_word.empty();
     const bool labels = !typed_document && GetPreference(PREF_SHOW_LABELS);
     if (typed_document && !bPlural) InsertDocText("  ");
+    bool first_reference = true;  // no item but MORE steps came before
     for (size_t i = 0; i < description.items.size(); ++i) {
         const SSequenceItem& item = description.items[i];
         const bool first_more = item.kind == ESequenceItem::MORE &&
@@ -401,12 +422,14 @@ void WriteSequenceLine(const SSequenceDescription& description, bool bPlural,
         }
         InsertKeyPicture(FillItemKeyDef(item));
         if (labels) InsertDocText(ItemLocationLabel(item));
+        if (labels && first_reference && item.kind == ESequenceItem::ACTIVITY_KEY)
+            InsertDocText(TXT[TXT_ACTIVITY_KEY]);
+        if (labels && first_reference && item.kind == ESequenceItem::PAGE_KEY)
+            InsertDocText(TXT[TXT_PAGE_KEY]);
+        if (item.kind != ESequenceItem::MORE) first_reference = false;
     }
     if (typed_document) return;
-    std::string said = description.spelled_text;
-    std::replace(said.begin(), said.end(), '\n', '|');
-    said.erase(std::remove(said.begin(), said.end(), '\r'), said.end());
-    InsertDocText("\r\n " + said + "\r\n ");
+    InsertDocText("\r\n " + LineText(description) + "\r\n ");
     if (!recording.empty()) InsertDocText(recording + "\r\n ");
 }
 
@@ -728,14 +751,12 @@ bool bIsModifiedWwIDocument() {
 bool SaveDocumentWithDialog(bool bOpenAfter);
 
 // A new empty document (the old one is offered for saving first). false when the user cancelled.
-constexpr const char* SAVE_CHANGING_DOCUMENT =
-    "\tVocabulary Display is changing.\n\nDo you want to save the previous Vocabulary Display\n\tas a Word "
-    "Processor document?";
 
 bool NewDocument() {
     if (bIsModifiedWwIDocument()) {
-        const int answer = plat::ShowMessageBox(SAVE_CHANGING_DOCUMENT, "Save Document",
-                                                plat::MB_YESNOCANCEL | plat::MB_ICONQUESTION);
+        const int answer =
+            plat::ShowMessageBox(TXT[TXT_VOCABULARY_DISPLAY_IS_CHANGING], TXT[TXT_SAVE_DOCUMENT],
+                                 plat::MB_YESNOCANCEL | plat::MB_ICONQUESTION);
         if (answer == plat::IDCANCEL) return false;
         if (answer == plat::IDYES && SaveDocumentWithDialog(false)) doc_edit->document()->setModified(false);
     }
@@ -802,11 +823,11 @@ void WriteInstructions() {
 std::unique_ptr<ProgressPopup> information_busy;
 
 const char* InformationBusyText(int kind) {
-    if (kind == IDM_CORE_KEY_ASSIGNMENTS) return "Please wait for Icons info display.";
-    if (kind == IDM_SPECIFIC_ACTIVITY) return "Please wait for Activities info display.";
-    if (kind == IDM_SPECIFIC_PAGE) return "Please wait for Pages info display.";
-    if (kind >= IDM_DYNAMIC_STARTS_WITH) return "Please wait for Dynamic Activity info display.";
-    return "Please wait for Core Vocabulary info display.";
+    if (kind == IDM_CORE_KEY_ASSIGNMENTS) return TXT[TXT_PLEASE_WAIT_FOR_ICONS];
+    if (kind == IDM_SPECIFIC_ACTIVITY) return TXT[TXT_PLEASE_WAIT_FOR_ACTIVITIES];
+    if (kind == IDM_SPECIFIC_PAGE) return TXT[TXT_PLEASE_WAIT_FOR_PAGES];
+    if (kind >= IDM_DYNAMIC_STARTS_WITH) return TXT[TXT_PLEASE_WAIT_FOR_DYNAMIC];
+    return TXT[TXT_PLEASE_WAIT_FOR_CORE];
 }
 
 // ---- Files ----
@@ -842,10 +863,7 @@ bool SaveDocumentWithDialog(bool bOpenAfter) {
     plat::SSaveFileRequest request;
     request.title = TXT[TXT_SAVE_SELECTION_AS];
     // The dialog finds the filter to select by its whole text: no trailing blanks in the names.
-    request.filters = {{"Text Files", "*.TXT"},
-                       {"Rich Text Format", "*.RTF"},
-                       {"RTF w/o Objects", "*.RTF"},
-                       {"Textized", "*.TXT"}};
+    request.filters = DocumentFileFilters(false);
     request.default_name = ProposedDocumentName();
     request.default_extension = "rtf";
     request.start_folder = GetMyDocsDir();
@@ -880,7 +898,7 @@ void RunEditCommand(int command) {
             if (doc_edit->document()->isUndoAvailable())
                 doc_edit->undo();
             else
-                ShowText("Nothing to undo.", "Undo notification");
+                ShowText(TXT[TXT_NOTHING_TO_UNDO], TXT[TXT_UNDO_NOTIFICATION]);
             break;
         case IDM_CUT:
             doc_edit->cut();
@@ -914,9 +932,9 @@ void RunEditCommand(int command) {
 namespace {
 
 // A message about the current user area: format holds its number.
-void ShowAreaMessage(const char* format) {
+void ShowAreaMessage(int text_id) {
     char message[80];
-    std::snprintf(message, sizeof message, format, int(global_settings.Area));
+    std::snprintf(message, sizeof message, TXT[text_id], int(global_settings.Area));
     ShowText(message, "");
 }
 
@@ -924,7 +942,7 @@ void ShowAreaMessage(const char* format) {
 void ShowSequencesByIconCommand(int command) {
     const bool dynamic = command >= IDM_DYNAMIC_STARTS_WITH;
     if (!bHasSequencesOfKind(dynamic)) {
-        ShowAreaMessage(dynamic ? "No Dynamic Activities for Area %d" : "No Core Vocabulary for Area %d");
+        ShowAreaMessage(dynamic ? TXT_NO_DYNAMIC_ACTIVITIES_FOR : TXT_NO_CORE_VOCABULARY_FOR);
         return;
     }
     const int icon = ChooseCoreIcon();
@@ -964,7 +982,7 @@ void RunDocumentCommand(int command) {
             LaunchWordProcessor(false, "", "");
             break;
         case IDM_OPEN:
-            LaunchWordProcessor(true, "Open Vocabulary Display Document", "");
+            LaunchWordProcessor(true, TXT[TXT_OPEN_VOCABULARY_DISPLAY_DOCUMENT], "");
             break;
         case IDM_FIND:
         case IDM_FIND_NEXT:
@@ -986,13 +1004,13 @@ void RunDocumentCommand(int command) {
             break;
         case IDM_SPECIFIC_ACTIVITY:
             if (ListActivities().empty())
-                ShowAreaMessage("No Activities for Area %d");
+                ShowAreaMessage(TXT_NO_ACTIVITIES_FOR_AREA);
             else if (const int activity = ChooseActivity(); activity >= 0)
                 ShowActivityDefinition(activity);
             break;
         case IDM_SPECIFIC_PAGE:
             if (ListNamedPages().empty())
-                ShowAreaMessage("No Pages for Area %d");
+                ShowAreaMessage(TXT_NO_PAGES_FOR_AREA);
             else if (const int page = ChooseNamedPage(); page > 0)
                 ShowPageDefinition(page);
             break;
@@ -1145,7 +1163,7 @@ void CloseWwIWindowForNewArea() {
     // The document shows the vocabulary of the area being left; what the user wrote in it is offered for
     // saving first.
     if (bIsModifiedWwIDocument() &&
-        plat::ShowMessageBox(SAVE_CHANGING_DOCUMENT, "Save Document",
+        plat::ShowMessageBox(TXT[TXT_VOCABULARY_DISPLAY_IS_CHANGING], TXT[TXT_SAVE_DOCUMENT],
                              plat::MB_YESNO | plat::MB_ICONQUESTION) == plat::IDYES)
         SaveDocumentWithDialog(false);
     doc_state.vocabulary_document_request = 0;
@@ -1259,14 +1277,14 @@ bool SaveDocumentAs(const std::string& host_path, EDocFormat format, std::string
 int FindVocabularyText(const std::string& text, bool bWholeWord, bool bMatchCase) {
     if (int(text.size()) > MAX_VOCABULARY_SEARCH_TEXT) {
         char message[80];
-        std::snprintf(message, sizeof message, "Cannot search for text longer than %d characters.",
-                      MAX_VOCABULARY_SEARCH_TEXT);
-        ShowText(message, FIND_TITLE);
+        std::snprintf(message, sizeof message, TXT[TXT_CANNOT_SEARCH_FOR_TEXT], MAX_VOCABULARY_SEARCH_TEXT);
+        ShowText(message, FindTitle());
         return 0;
     }
     if (!EnsureSearchDatabase() || !NewDocument()) return 0;
     doc_state.wwi_mode = 0;
     doc_state.kind = DOC_KIND_LOOKUP;
+    doc_state.search_text = text;
     SLookupOptions options{false, bWholeWord, bMatchCase, false, false};
     const std::string normalised = NormaliseSearchText(text, false);
     bool heading = false;
@@ -1277,9 +1295,8 @@ int FindVocabularyText(const std::string& text, bool bWholeWord, bool bMatchCase
         for (const SSequenceDescription& choice : CollectSequenceChoices(word, word_options)) {
             if (!heading) {
                 char line[200];
-                std::snprintf(line, sizeof line,
-                              "%s found in the following (maximum 40) Vocabulary Locations - %s\r\n ",
-                              text.c_str(), CurrentAreaName().c_str());
+                std::snprintf(line, sizeof line, TXT[TXT_FOUND_IN_THE_FOLLOWING], text.c_str(),
+                              CurrentAreaName().c_str());
                 InsertDocText(line);
                 heading = true;
             }
@@ -1298,13 +1315,12 @@ int FindVocabularyText(const std::string& text, bool bWholeWord, bool bMatchCase
         });
         if (written >= MAX_SEARCH_MATCHES && text.size() >= 4) {
             char message[80];
-            std::snprintf(message, sizeof message,
-                          "More than %d matches found.\n\nTry a more specific search.", MAX_SEARCH_MATCHES);
-            ShowText(message, FIND_TITLE);
+            std::snprintf(message, sizeof message, TXT[TXT_MORE_THAN_MATCHES_FOUND], MAX_SEARCH_MATCHES);
+            ShowText(message, FindTitle());
         }
     }
     if (!heading) {
-        ShowText(text + " not found.", FIND_TITLE);
+        ShowText(FormatBoxText(TXT_NOT_FOUND, text.c_str()), FindTitle());
         CloseWwIWindow(0);
         return 0;
     }
@@ -1323,6 +1339,7 @@ bool BeginInformationDocument(int kind) {
     if (kind == IDM_CORE_KEY_ASSIGNMENTS || kind == IDM_SPECIFIC_ACTIVITY || kind == IDM_SPECIFIC_PAGE)
         doc_edit->setLineWrapMode(QTextEdit::NoWrap);
     doc_state.kind = kind;
+    doc_state.search_text.clear();
     const std::string busy = std::string(InformationBusyText(kind)) + "\n" + TXT[TXT_CLEARING_DISPLAY_AREA];
     information_busy = std::make_unique<ProgressPopup>(busy.c_str(), 0, PROGRESS_PLAIN, nullptr);
     return true;

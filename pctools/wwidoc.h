@@ -46,7 +46,8 @@ struct DocWindowState {
     SPhraseMarks marks;
     CPhraseBuffer phrases;
     std::string current_word;
-    std::string file_name;  // host path of the last save
+    std::string search_text;  // what Look up Vocabulary Location looks for; "" in the other documents
+    std::string file_name;    // host path of the last save
     int save_format = DOC_FORMAT_RTF;
 };
 extern DocWindowState doc_state;

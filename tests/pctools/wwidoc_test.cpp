@@ -409,6 +409,21 @@ TEST_F(DocumentTest, LookUpWritesEveryLocationOfTheWord) {
     EXPECT_EQ(FindVocabularyText(std::string(33, 'a'), false, false), 0) << "33 characters are refused";
 }
 
+// A search line that starts on a page key labels it as such; a line whose sequence goes deeper than the
+// link walk follows (two page levels with this layout) and does not say the searched text says so instead.
+TEST_F(DocumentTest, SearchLinesLabelTheirPageKeyAndNoteSequencesCutShort) {
+    ASSERT_EQ(FindVocabularyText("pear", true, false), 1);
+    EXPECT_NE(GetDocumentText(false).find("(R1C1)  Page Key "), std::string::npos) << GetDocumentText(false);
+
+    const std::string deep =
+        std::string("\x07") + "\x90\x0D\x01\x04" + "\x90\x0E\x01\x01" + "\x90\x0E\x01\x01";
+    ASSERT_EQ(AddTutorPath("wanted pear", 11, deep.c_str()), 1);
+    ASSERT_EQ(FindVocabularyText("want", false, false), 1);
+    const std::string text = GetDocumentText(false);
+    EXPECT_NE(text.find("Complete sequence not shown; more than 2 page levels."), std::string::npos) << text;
+    EXPECT_EQ(text.find("\r\n pear\r\n"), std::string::npos) << text;
+}
+
 TEST_F(DocumentTest, TheCoreKeyDocumentShowsEveryKeyAndItsDetails) {
     Store(SPELL_AREA, std::string{'4', 0}, "A person pointing at themselves");
     RunDocumentCommand(32722);
