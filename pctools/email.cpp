@@ -162,7 +162,7 @@ std::string ChooseFileToEmail(int command) {
     request.title = TXT[TXT_SELECT_A_FILE_TO];
     for (const SEmailFilter& filter : EMAIL_FILTERS)
         if (filter.command == command) request.filters.push_back({TXT[filter.text_id], filter.pattern});
-    if (command == IDM_EMAIL_BMP) request.filters.push_back({"All Files", "*.*"});
+    if (command == IDM_EMAIL_BMP) request.filters.push_back({TXT[TXT_ALL_FILES], "*.*"});
     // The file used last for the command is offered (a memory image just saved, for "E-mail MTI").
     const std::string recent = GetRecentFile(command);
     const size_t slash = recent.rfind('/');

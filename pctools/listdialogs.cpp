@@ -245,7 +245,7 @@ void ShowWordsNotFound(const std::string& list, const SWordListLoad& loaded) {
         GetAreaName(global_settings.Area, area);
         std::string path;
         if (!plat::AskSaveFileName({TXT[TXT_SAVE_REJECTED_WORDS],
-                                    {{"Text Files", "*.txt"}, {"All Files", "*.*"}},
+                                    {{TXT[TXT_TEXT_FILES_2142], "*.txt"}, {TXT[TXT_ALL_FILES], "*.*"}},
                                     "txt",
                                     "",
                                     RejectedWordsFileName(area, list)},

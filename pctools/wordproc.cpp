@@ -1,6 +1,8 @@
 // The word processor of the saved documents.
 #include "pctools/wordproc.h"
 
+#include <cstdio>
+
 #include "base/txt.h"
 #include "pctools/extprog.h"
 #include "pctools/prefs.h"
@@ -46,15 +48,21 @@ void TellWordProcessorProblem(int text_id, const std::string& file) {
 bool AskDocumentToOpen(const std::string& title, std::string* file) {
     plat::SOpenFilesRequest request;
     request.title = title;
-    request.filters = {{"Rich Text Format", "*.RTF"},
-                       {"Text Files", "*.TXT"},
-                       {"RTF w/o Objects", "*.RTF"},
-                       {"Textized", "*.TXT"}};
+    request.filters = DocumentFileFilters(true);
     request.start_folder = GetMyDocsDir();
     return plat::AskOpenFileName(request, file);
 }
 
 }  // namespace
+
+std::vector<plat::SFileFilter> DocumentFileFilters(bool bOpen) {
+    const plat::SFileFilter text{TXT[TXT_TEXT_FILES_2142], "*.TXT"};
+    const plat::SFileFilter rich_text{TXT[TXT_RICH_TEXT_FORMAT], "*.RTF"};
+    const plat::SFileFilter without_objects{TXT[TXT_RTF_W_O_OBJECTS], "*.RTF"};
+    const plat::SFileFilter textized{"Textized", "*.TXT"};
+    if (bOpen) return {rich_text, text, without_objects, textized};
+    return {text, rich_text, without_objects, textized};
+}
 
 bool GetRtfAssociation(std::string* path) {
     return GetExtensionProgram(RTF_EXTENSION, path);
@@ -69,10 +77,9 @@ bool FindDefaultWordProcessor(std::string* path, bool bAsk) {
     *path = FindKnownWordProcessor(&name);
     if (path->empty()) return false;
     if (!bAsk) return SetRtfAssociation(*path);
-    const int answer = plat::ShowMessageBox(
-        std::string(name) +
-            " is the default Word Processor.\n\nDo you want to choose your own Word Processor to use?",
-        "", plat::MB_YESNO | plat::MB_ICONQUESTION);
+    char question[512];
+    std::snprintf(question, sizeof question, TXT[TXT_IS_THE_DEFAULT_WORD], name);
+    const int answer = plat::ShowMessageBox(question, "", plat::MB_YESNO | plat::MB_ICONQUESTION);
     if (answer == plat::IDYES) return ChooseWordProcessor(path);
     std::string stored;
     if (!GetRtfAssociation(&stored)) SetRtfAssociation(*path);
@@ -83,8 +90,8 @@ bool ChooseWordProcessor(std::string* path) {
     std::string current;
     if (!GetRtfAssociation(&current)) FindDefaultWordProcessor(&current, false);
     plat::SOpenFilesRequest request;
-    request.title = "Select a Word Processor";
-    request.filters = {{"Word Processor", "*"}};
+    request.title = TXT[TXT_SELECT_A_WORD_PROCESSOR];
+    request.filters = {{TXT[TXT_WORD_PROCESSOR], "*"}};
     request.start_folder = GetProgramFilesDir();  // programs are installed beside this one
     std::string chosen;
     if (!plat::AskOpenFileName(request, &chosen)) return false;

@@ -10,6 +10,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/filedialog.h"
+
+// The document dialogs' file kinds: text, rich text, rich text without pictures, textized; the open dialog
+// (bOpen) offers rich text first.
+std::vector<plat::SFileFilter> DocumentFileFilters(bool bOpen);
 
 bool GetRtfAssociation(std::string* path);
 bool SetRtfAssociation(const std::string& path);

@@ -110,7 +110,7 @@ QPointer<CFindDialog> find_dialog;
 
 bool FindOrSayNotFound(const SFindRequest& request) {
     if (FindNextInDocument(request)) return true;
-    plat::ShowMessageBox("The search text is not found.", FIND_TITLE, plat::MB_OK | plat::MB_ICONINFORMATION);
+    plat::ShowMessageBox(TXT[TXT_THE_SEARCH_TEXT_IS], FindTitle(), plat::MB_OK | plat::MB_ICONINFORMATION);
     return false;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/Settings.h"
+#include "base/txt.h"
 #include "pctools/graphics.h"
 #include "pctools/localize.h"
 #include "pctools/prefs.h"
@@ -130,7 +131,8 @@ public:
         if (bPreferences) AddProgramChoices(layout);
         QDialogButtonBox* buttons = CaptionedButtons(m_captions);
         // The set-up's "Advanced..." has no action: it shows greyed.
-        if (!bPreferences) buttons->addButton("Advanced...", QDialogButtonBox::ActionRole)->setEnabled(false);
+        if (!bPreferences)
+            buttons->addButton(ToQ(TXT[TXT_ADVANCED_2215]), QDialogButtonBox::ActionRole)->setEnabled(false);
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         layout->addWidget(buttons);

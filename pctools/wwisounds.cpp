@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "base/txt.h"
 #include "pctools/prefs.h"
 #include "pctools/private/pathparts.h"
 #include "pctools/private/qtcaptions.h"
@@ -101,7 +102,7 @@ std::string SoundEntryText(const SSoundEntry& entry) {
 bool SaveSoundFile(int index) {
     if (index < 0 || index >= int(sound_list.size())) return false;
     plat::SSaveFileRequest request;
-    request.title = "Save WAV File";
+    request.title = TXT[TXT_SAVE_WAV_FILE];
     request.filters = {{"WAV Files", "*.wav"}};
     request.default_extension = "wav";
     request.default_name = "*.wav";
@@ -113,8 +114,8 @@ bool SaveSoundFile(int index) {
     const std::string source = plat::ResolvePathOrEmpty(RecordingPath(sound_list[size_t(index)]));
     if (source.empty() || !plat::ReadHostFile(source, bytes, size_t(64) << 20) ||
         !plat::SaveHostFileAtomically(target, bytes)) {
-        plat::ShowMessageBox("Error saving WAV file. [" + plat::GetLastFileError() + "]", "Save WAV File",
-                             plat::MB_OK | plat::MB_ICONINFORMATION);
+        plat::ShowMessageBox("Error saving WAV file. [" + plat::GetLastFileError() + "]",
+                             TXT[TXT_SAVE_WAV_FILE], plat::MB_OK | plat::MB_ICONINFORMATION);
         return false;
     }
     const std::string name = FileNameOf(target);

@@ -19,10 +19,16 @@ namespace {
 SaveFileHook save_file_hook;
 OpenFilesHook open_files_hook;
 
+// A description's trailing blanks are dropped: the dialog would show them doubled before the pattern, and
+// find no filter to select by a text it cleaned of them.
 QString MakeFilterText(const std::vector<SFileFilter>& filters) {
     QStringList parts;
-    for (const SFileFilter& filter : filters)
-        parts << ToQString(filter.description) + " (" + QString::fromStdString(filter.pattern) + ")";
+    for (const SFileFilter& filter : filters) {
+        QString description = ToQString(filter.description);
+        while (description.endsWith(' '))
+            description.chop(1);
+        parts << description + " (" + QString::fromStdString(filter.pattern) + ")";
+    }
     return parts.join(";;");
 }
 

@@ -3,8 +3,12 @@
 
 class QTextEdit;
 
+#include "base/txt.h"
+
 // The caption of the Find dialog and of what the finding says.
-constexpr const char* FIND_TITLE = "Find Vocabulary Text";
+inline const char* FindTitle() {
+    return TXT[TXT_FIND_VOCABULARY_TEXT];
+}
 
 // The editor of the document window; nullptr while no document window exists.
 QTextEdit* GetDocumentEdit();
