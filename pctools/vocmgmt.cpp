@@ -67,6 +67,11 @@ int ChooseSequenceListParameter(int code, std::string* item) {
     return 1;
 }
 
+// A cancelled opening forgets the display and order chosen in it: the next one opens as this one did.
+void KeepDisplayUnlessCancelled(int display_options) {
+    if (masking_cancelled) status.VocMaskDispOptions.SetClamped(display_options);
+}
+
 }  // namespace
 
 EMaskOrder GetVocabOrder() {
@@ -96,6 +101,7 @@ void SetVocabManagementDialogHook(VocabDialogRunner hook) {
 }
 
 void ShowVocabularyManagement(bool bDeviceStyle) {
+    const int display_options = status.VocMaskDispOptions;
     pending_masking = status.VocabMasking;
     masking_changed = mask_lists_unsaved;
     masking_cancelled = 0;
@@ -105,6 +111,7 @@ void ShowVocabularyManagement(bool bDeviceStyle) {
             SortMaskList(LBDisabledSeqs, GetVocabOrder());
         }
         RunVocabularyBuilderMenu();
+        KeepDisplayUnlessCancelled(display_options);
         CommitVocabularyManagement();
         return;
     }
@@ -116,6 +123,7 @@ void ShowVocabularyManagement(bool bDeviceStyle) {
     SortMaskList(LBDisabledSeqs, GetVocabOrder());
     const int saved = dialog_hook ? dialog_hook() : RunVocabManagementDialog();
     masking_cancelled = saved ? 0 : 1;
+    KeepDisplayUnlessCancelled(display_options);
     CommitVocabularyManagement();
 }
 

@@ -280,13 +280,24 @@ void CVocabDialog::Move(int bToHidden) {
     if (count > 0) from->setCurrentIndex(from->model()->index(std::min(first, count - 1), 0));
 }
 
+// Everything to one side, when the other holds something; the item selected before (the visible list's
+// first, else the hidden list's) stays selected where it went.
 void CVocabDialog::MoveAll(int bToHidden) {
+    if ((bToHidden ? LBActiveSeqs : LBDisabledSeqs).empty()) return;
+    const SeqMaskItem* selected = m_visible_model->ItemAt(m_visible_view->currentIndex().row());
+    if (selected == nullptr) selected = m_hidden_model->ItemAt(m_hidden_view->currentIndex().row());
     if (bToHidden)
         HideAllItems(GetVocabOrder());
     else
         ShowAllItems(GetVocabOrder());
     masking_changed = 1;
     Reload();
+    QListView* to = bToHidden ? m_hidden_view : m_visible_view;
+    const CMaskListModel* model = bToHidden ? m_hidden_model : m_visible_model;
+    if (const int row = model->RowOf(selected); row >= 0) {
+        to->setCurrentIndex(model->index(row, 0));
+        to->scrollTo(model->index(row, 0));
+    }
 }
 
 void CVocabDialog::SetOrder(EMaskOrder order) {

@@ -63,6 +63,19 @@ TEST_F(VocabManagementTest, CancelKeepsTheMovesForTheNextOpeningWhichSavesThem) 
     EXPECT_EQ(status.VocabMasking, 1);
 }
 
+// The order and display chosen in an opening last only when it is saved.
+TEST_F(VocabManagementTest, ACancelledOpeningLeavesTheOrderAsItWas) {
+    for (const int saved : {0, 1}) {
+        SetVocabOrder(MASK_ORDER_WORDS);
+        SetVocabManagementDialogHook([saved] {
+            SetVocabOrder(MASK_ORDER_LAST_ICONS);
+            return saved;
+        });
+        ShowVocabularyManagement();
+        EXPECT_EQ(GetVocabOrder(), saved ? MASK_ORDER_LAST_ICONS : MASK_ORDER_WORDS) << saved;
+    }
+}
+
 // Function code 207 takes the menu command's way: without the icon tutor "Not available for <area>"; with
 // its manual update the question to turn "Tutor Auto-Update" on, No ending, Yes turning it on and opening.
 TEST_F(VocabManagementTest, FunctionCode207ChecksTheIconTutorFirst) {
