@@ -63,6 +63,7 @@ bool ChooseGraphicsProgram(std::string* path) {
     request.title = TXT[TXT_SELECT_A_GRAPHICS_PROGRAM];
     request.filters = {{TXT[TXT_GRAPHICS_PROGRAMS], "*"}};
     request.start_folder = GetProgramFilesDir();  // programs are installed beside this one
+    request.default_name = current;               // the program that shows captures now is offered
     std::string chosen;
     if (!plat::AskOpenFileName(request, &chosen)) return false;
     if (chosen != current) SetGraphicsProgram(chosen);

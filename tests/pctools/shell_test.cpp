@@ -242,15 +242,19 @@ TEST_F(ShellTest, ARemovedGraphicsProgramIsDroppedAndFailuresAreTold) {
 }
 
 // The dialogs that ask for the graphics program and the word processor start in the folder this program
-// is installed in (its own executable's folder).
+// is installed in (its own executable's folder); the graphics program's offers the registered one.
 TEST_F(ShellTest, TheProgramChoosersStartWhereThisProgramIsInstalled) {
     std::vector<std::string> starts;
+    std::string offered;
     plat::SetOpenFilesHook([&](const plat::SOpenFilesRequest& request, std::vector<std::string>*) {
         starts.push_back(request.start_folder);
+        offered = request.default_name;
         return false;
     });
     std::string program;
+    ASSERT_TRUE(SetGraphicsProgram("/bin/true"));
     EXPECT_FALSE(ChooseGraphicsProgram(&program));
+    EXPECT_EQ(offered, "/bin/true");
     EXPECT_FALSE(ChooseWordProcessor(&program));
     plat::SetOpenFilesHook(nullptr);
     const std::string own_folder = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
