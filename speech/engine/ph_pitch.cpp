@@ -29,6 +29,7 @@ struct PitchWalk {
     int fall_state = FALL_NONE;
     int continuations = 0;
     bool comma_reset = false;
+    bool early_fall_done = false;  // a fall before a comma or question end has been placed early once
 };
 
 uint16_t Features(const PhPhones& p, int i) {
@@ -175,28 +176,30 @@ void StressImpulse(PhState* state, PitchWalk* walk, int i) {
     walk->position = walk->position % 6 + 1;
 }
 
-// Finds how the phrase after phone i ends; adjusts the fall's base, delay and the hat.
-void SearchPhraseEnd(const PhPhones& p, int i, int* base, int* delay, PitchWalk* walk) {
+// Finds how the phrase after phone i ends; adjusts the fall's base, delay and the hat. Returns the kind
+// of the phrase end found, or 0 when a rise mark or the clause's end comes first.
+uint32_t SearchPhraseEnd(const PhPhones& p, int i, int* base, int* delay, PitchWalk* walk) {
     for (int j = i + 1; j < p.count; ++j) {
         uint32_t fw = p.features[j];
         uint32_t kind = fw & FW_BOUNDARY;
         if (fw & FW_RISE) {
             *base = 0;
-            return;
+            return 0;
         }
         if ((ph_phone_features(p.code[j]) & PHF_SYLLABIC) && (fw & FW_STRESS) == 0)
             *delay = p.duration[j] - 8;
         if (kind == BK_PHRASE) {
             *base = 0;
-            return;
+            return kind;
         }
         if (kind > BK_PHRASE) {
             *base = 150;
             walk->hat -= 150;
             walk->fall_state = FALL_FINAL;
-            return;
+            return kind;
         }
     }
+    return 0;
 }
 
 void HatFall(PhState* state, PitchWalk* walk, int i) {
@@ -208,15 +211,26 @@ void HatFall(PhState* state, PitchWalk* walk, int i) {
     uint32_t kind = p.features[i] & FW_BOUNDARY;
     int base = 212;
     int delay = dur < 18 ? 4 : dur / 2 - 5;
+    uint32_t phrase_end = kind;
     if (kind == BK_COMMA || c.type == CLAUSE_COMMA) {
         base = 60;
         walk->fall_state = FALL_FINAL;
     } else if (kind == BK_PHRASE) {
         base = 0;
     } else if (kind < BK_PHRASE) {
-        SearchPhraseEnd(p, i, &base, &delay, walk);
+        phrase_end = SearchPhraseEnd(p, i, &base, &delay, walk);
     } else if (kind == BK_QUESTION) {
         base = 80;
+    }
+    // A fall on a syllable before its phrase's end comes late in that syllable; the first one before the
+    // end of a comma or question phrase comes early and deeper.
+    if (phrase_end != 0 && phrase_end != kind) {
+        delay = dur - 3;
+        if ((phrase_end == BK_COMMA || phrase_end == BK_QUESTION) && !walk->early_fall_done) {
+            walk->early_fall_done = true;
+            delay = -3;
+            base = 140;
+        }
     }
     int fall = state->voice.assertiveness * base / 4096;
     if (c.question) fall /= 2;

@@ -687,6 +687,37 @@ TEST(PhPitch, HatRisesAtTheFirstStressAndFallsAtTheLast) {
     EXPECT_EQ(h.CommandsOfKind(PITCH_IMPULSE).size(), 3u);
 }
 
+// The hat's fall on a syllable before the phrase's end: late in that syllable, or, the first time before a
+// question's end, just before it.
+TEST(PhPitch, AFallBeforeThePhraseEndComesLateInItsSyllable) {
+    struct Case {
+        const char* text;
+        int offset;  // of the fall from the start of the stressed vowel, in frames; -1 for its end less 3
+    };
+    for (const Case& c : {Case{"dh ax | k ' ae t | s ' ae t | t ' ey b el .", -1},
+                          Case{"dh ax | k ' ae t | s ' ae t | t ' ey b el ?", -3}}) {
+        PhHarness h;
+        h.Say(c.text);
+        const PhPhones& p = h.m_state->phones;
+        int vowel_start = 0, vowel = 0;
+        for (int i = 0; i < p.count; ++i) {
+            if (p.code[i] == PH_EY) {
+                vowel = i;
+                break;
+            }
+            vowel_start += p.duration[i];
+        }
+        ASSERT_GT(vowel, 0);
+        int time = 0, steps = 0;
+        for (const PhPitchCommand& command : h.Commands()) {
+            time += command.time;
+            if (command.kind == PITCH_STEP && ++steps == 2) break;
+        }
+        ASSERT_EQ(steps, 2) << c.text;
+        EXPECT_EQ(time, vowel_start + (c.offset == -1 ? p.duration[vowel] - 3 : c.offset)) << c.text;
+    }
+}
+
 TEST(PhPitch, QuestionTakesAQuarterOfTheRiseAndOfTheImpulses) {
     PhHarness statement, question;
     statement.Say("w ' ah t | ' ih z | dh ' ae t .");
