@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 
 #include "platform/log.h"
@@ -136,6 +137,8 @@ int WaitForAnyEvent(std::initializer_list<CEvent*> events, uint32_t timeout_ms) 
 
 namespace {
 
+constexpr int HIGHEST_NICE = -5;  // the nice value of the highest priority a thread is given
+
 // Linux threads under the normal policy differ only by their nice value. Lowering priority always works;
 // raising it needs privileges, so a refused raise leaves the thread at normal priority.
 void ApplyPriorityHint(EThreadPriority priority) {
@@ -150,7 +153,7 @@ void ApplyPriorityHint(EThreadPriority priority) {
             nice_value = -2;
             break;
         case EThreadPriority::HIGH:
-            nice_value = -5;
+            nice_value = HIGHEST_NICE;
             break;
     }
     if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice_value) != 0) {
@@ -159,6 +162,20 @@ void ApplyPriorityHint(EThreadPriority priority) {
 }
 
 }  // namespace
+
+CRaisedThreadPriority::CRaisedThreadPriority() {
+    const auto thread = static_cast<id_t>(gettid());
+    errno = 0;
+    const int previous = getpriority(PRIO_PROCESS, thread);
+    if ((previous == -1 && errno != 0) || previous <= HIGHEST_NICE) return;
+    m_previous_nice = previous;
+    m_raised = setpriority(PRIO_PROCESS, thread, HIGHEST_NICE) == 0;
+    if (!m_raised) ZLOG_DEBUG(ELogChannel::PLATFORM, "thread priority not raised (no privilege)");
+}
+
+CRaisedThreadPriority::~CRaisedThreadPriority() {
+    if (m_raised) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), m_previous_nice);
+}
 
 CThread::~CThread() {
     // A thread that destroys its own CThread cannot join itself; it is let go instead.

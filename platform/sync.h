@@ -106,6 +106,21 @@ private:
     std::thread m_thread;
 };
 
+// Raises the calling thread to the highest priority while it lives and puts back the one the thread had.
+// Raising needs privileges: in an unprivileged process the thread goes on at its own priority.
+class CRaisedThreadPriority {
+public:
+    CRaisedThreadPriority();
+    ~CRaisedThreadPriority();
+    CRaisedThreadPriority(const CRaisedThreadPriority&) = delete;
+    CRaisedThreadPriority& operator=(const CRaisedThreadPriority&) = delete;
+    bool IsRaised() const { return m_raised; }
+
+private:
+    int m_previous_nice = 0;
+    bool m_raised = false;
+};
+
 void SleepMs(uint32_t duration_ms);
 
 }  // namespace plat

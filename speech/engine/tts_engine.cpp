@@ -3,6 +3,7 @@
 #include "speech/engine/tts_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/sync.h"
 #include "speech/engine/tts_state.h"
 
 namespace {
@@ -20,7 +22,7 @@ namespace {
 constexpr uint32_t PIECE_BYTES = 16;
 constexpr uint32_t RESET_PIPES_LIMIT_MS = 10000;
 constexpr uint32_t SYNC_PIPES_LIMIT_MS = 1800000;
-constexpr uint32_t STALL_LIMIT_MS = 15000;
+constexpr uint32_t STALL_POLLS = 300;  // of KICK_MS each: 15 s
 constexpr uint32_t POLL_MS = 2;
 constexpr uint32_t KICK_MS = 50;
 constexpr uint32_t PH_PIPE_WORDS = 256;
@@ -147,31 +149,44 @@ bool EnginePipesEmpty(TtsHandle* handle) {
     return SynthesisDone(handle) && pipe_count(handle->state->sync_pipe) == 0 && !handle->sync_busy;
 }
 
-// 0 once done(handle) holds (by default: every pipe empty and every stage idle), 1 past the limit (or,
-// with kick, when the pipes stall for STALL_LIMIT_MS). Blocks on the engine's idle condition, which each
-// stage signals as it goes idle; with kick it also wakes every KICK_MS to release a CMD stage that waits
-// for a sync point and to watch for a stall.
+// The counts of the sync, VTM, PH, LTS and CMD pipes.
+std::array<uint32_t, 5> PipeCounts(const TtsEngineState* state) {
+    return {pipe_count(state->sync_pipe), pipe_count(state->vtm_pipe), pipe_count(state->ph_pipe),
+            pipe_count(state->lts_pipe), pipe_count(state->cmd_pipe)};
+}
+
+// 0 once done(handle) holds (by default: every pipe empty and every stage idle), 1 past the limit. The
+// stages count as well as the pipes: a stage still at work on the last item it took (a long tone, a
+// clause) leaves every pipe empty, and counts alone would call the engine done before its sound is made.
+// Blocks on the engine's idle condition, which each stage signals as it goes idle. With kick it also polls
+// every KICK_MS, setting the sync-done event (a CMD stage waiting for a sync point goes on) and watching
+// the five pipe counts: when they stay the same and not all zero for STALL_POLLS polls the output is reset
+// and the wait gives up with 1.
 int WaitTtsPipesEmpty(TtsHandle* handle, uint32_t limit_ms, bool kick,
                       bool (*done)(TtsHandle*) = EnginePipesEmpty) {
     TtsEngineState* state = handle->state.get();
-    const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + std::chrono::milliseconds(limit_ms);
-    auto last_change = start;
-    uint32_t last_counts = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    std::array<uint32_t, 5> last_counts{};
+    uint32_t stalled_polls = 0;
+    auto next_poll = std::chrono::steady_clock::now();
     std::unique_lock lock(state->idle_lock);
     for (;;) {
         if (kick) handle->sync_done.Set();
         if (done(handle)) return 0;
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return 1;
-        const uint32_t counts = pipe_count(state->vtm_pipe) + pipe_count(state->sync_pipe);
-        if (counts != last_counts) last_change = now;
-        last_counts = counts;
-        if (kick && counts != 0 && now - last_change > std::chrono::milliseconds(STALL_LIMIT_MS)) {
-            if (handle->audio) audio_reset(handle->audio);
-            return 1;
+        if (kick && now >= next_poll) {  // a stage going idle may wake the wait between polls
+            next_poll = now + std::chrono::milliseconds(KICK_MS);
+            const std::array<uint32_t, 5> counts = PipeCounts(state);
+            const bool moving = counts != last_counts || counts == std::array<uint32_t, 5>{};
+            stalled_polls = moving ? 0 : stalled_polls + 1;
+            last_counts = counts;
+            if (stalled_polls >= STALL_POLLS) {
+                if (handle->audio) audio_reset(handle->audio);
+                return 1;
+            }
         }
-        const auto wake = kick ? std::min(deadline, now + std::chrono::milliseconds(KICK_MS)) : deadline;
+        const auto wake = kick ? std::min(deadline, next_poll) : deadline;
         state->idle_changed.wait_until(lock, wake);
     }
 }
@@ -210,11 +225,15 @@ int RunReset(TtsHandle* handle, bool full) {
     handle->sync_done.Set();  // a CMD stage waiting for a sync point stops at once
     TakeResetId(handle);
     state->halting = true;
-    flush_pipe(state->cmd_pipe);
-    flush_pipe(state->lts_pipe);
-    flush_pipe(state->ph_pipe);
-    vtm_drain_pipe(state);
-    ResetAudio(handle);
+    {
+        // The flush wins against the stage threads, which would otherwise refill the pipes meanwhile.
+        plat::CRaisedThreadPriority raised;
+        flush_pipe(state->cmd_pipe);
+        flush_pipe(state->lts_pipe);
+        flush_pipe(state->ph_pipe);
+        vtm_drain_pipe(state);
+        ResetAudio(handle);
+    }
 
     TakeResetId(handle);
     QueueTtsText(handle, "", TTS_SPEAK_FORCE_END, false);

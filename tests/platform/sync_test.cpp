@@ -1,6 +1,9 @@
 // Critical sections, events, threads and tick counters.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 
 #include "platform/clock.h"
@@ -121,6 +124,23 @@ TEST(TickCount, ReadsTheTestClockAndWrapsAt32Bits) {
     clock.SetNowMs((uint64_t{1} << 32) + 5);
     EXPECT_EQ(plat::GetTickCountMs(), 5u);
     EXPECT_EQ(plat::GetTickCount64Ms(), (uint64_t{1} << 32) + 5);
+}
+
+// The raise lasts while the object lives; the thread's own priority comes back after it. An unprivileged
+// process may not raise at all, and the thread then keeps its priority throughout.
+TEST(RaisedThreadPriority, LastsWhileItLivesAndIsPutBack) {
+    const auto nice_now = [] { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); };
+    plat::CThread thread;
+    thread.Start([&] {
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 3);
+        const int before = nice_now();
+        {
+            plat::CRaisedThreadPriority raised;
+            EXPECT_EQ(nice_now() < before, raised.IsRaised());
+        }
+        EXPECT_EQ(nice_now(), before);
+    });
+    thread.Join();
 }
 
 }  // namespace
