@@ -1,6 +1,8 @@
 // Letter rules: a word that no dictionary knows becomes letter cells, the rules (ls_rule_data) turn them
 // into phoneme nodes from the word's end towards its start, the refinement steps follow, and the nodes
 // are written out with their stress and boundary symbols.
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "speech/engine/ls_rule_data.h"
@@ -135,27 +137,28 @@ private:
     int m_limit;
 };
 
-bool ProgramMatches(const std::vector<LetterCell>& cells, int limit, uint16_t offset, int position,
-                    int step) {
+bool ProgramMatches(const uint8_t* bytes, const std::vector<LetterCell>& cells, int limit, uint16_t offset,
+                    int position, int step) {
     if (offset == 0) return true;
-    const uint8_t* program = ls_rule_bytes + offset;
+    const uint8_t* program = bytes + offset;
     return CContextMatcher(cells, limit).MatchItems(program + 1, program[0], position, step) != -2;
 }
 
 // The number of focus letters when the rule applies at `current`, else -1.
-int RuleApplies(const uint16_t* rule, const std::vector<LetterCell>& cells, int current, int origin_class) {
+int RuleApplies(const uint8_t* bytes, const uint16_t* rule, const std::vector<LetterCell>& cells, int current,
+                int origin_class) {
     bool general = (rule[0] & 0x7FFF) == 0 && !(rule[0] & 0x8000);
     if (!general && (rule[0] & 0x7FFF) != origin_class) return -1;
     int focus = 0;
     if (rule[1]) {
-        for (const uint8_t* letter = ls_rule_bytes + rule[1]; *letter; ++letter, ++focus) {
+        for (const uint8_t* letter = bytes + rule[1]; *letter; ++letter, ++focus) {
             int position = current - 1 - focus;
             if (position < 0 || cells[static_cast<size_t>(position)].code != *letter) return -1;
         }
     }
     int size = static_cast<int>(cells.size());
-    if (!ProgramMatches(cells, size, rule[3], current + 1, 1)) return -1;
-    if (!ProgramMatches(cells, size, rule[2], current - focus - 1, -1)) return -1;
+    if (!ProgramMatches(bytes, cells, size, rule[3], current + 1, 1)) return -1;
+    if (!ProgramMatches(bytes, cells, size, rule[2], current - focus - 1, -1)) return -1;
     return focus;
 }
 
@@ -163,9 +166,10 @@ struct NodeBuilder {
     std::vector<LtsNode>* nodes;
     bool stress_given = false;  // since the last chunk mark
 
+    // The phoneme part of a rule's output (after its put-back letters).
     void Apply(const uint8_t* output) {
         while (*output)
-            ++output;  // put-back letters were handled by the caller
+            ++output;
         for (++output; *output; ++output) {
             uint8_t byte = *output;
             if (byte & 0x80) {
@@ -194,28 +198,57 @@ struct NodeBuilder {
     }
 };
 
+// The letters a rule's output puts back in place of the ones it consumed, as cells.
+std::vector<LetterCell> PutBackCells(const uint8_t* output) {
+    std::vector<LetterCell> cells;
+    for (; *output; ++output)
+        if (*output < std::size(LETTER_CLASSES)) cells.push_back({*output, LETTER_CLASSES[*output]});
+    return cells;
+}
+
 }  // namespace
 
-void ls_letters_to_phonemes(LtsState* state, const std::string& letters, int origin_class) {
+const LsLetterRules LS_ENGLISH_RULES = {ls_rule_index, ls_rules, ls_rule_bytes};
+
+std::vector<LtsNode> ls_apply_letter_rules(const LsLetterRules& table, const std::string& letters,
+                                           int origin_class) {
     std::vector<LetterCell> cells = FillLetterCells(letters);
-    state->nodes.clear();
-    NodeBuilder builder{&state->nodes};
+    std::vector<LtsNode> nodes;
+    NodeBuilder builder{&nodes};
+    // Put-back letters are read again; a rule set that kept putting back as many as it takes would never
+    // end, so the rules run a bounded number of times.
+    size_t runs_left = 8 * cells.size() + 16;
     int end = static_cast<int>(cells.size());
-    while (end > 0) {
+    while (end > 0 && runs_left-- > 0) {
         int current = end - 1;
         uint8_t code = cells[static_cast<size_t>(current)].code;
         int consumed = 1;
-        const uint16_t first = ls_rule_index[code][0];
-        const uint16_t count = ls_rule_index[code][1];
+        const uint16_t first = table.index[code][0];
+        const uint16_t count = table.index[code][1];
+        std::vector<LetterCell> put_back;
         for (uint16_t r = first; r < first + count; ++r) {
-            int focus = RuleApplies(ls_rules[r], cells, current, origin_class);
+            int focus = RuleApplies(table.bytes, table.rules[r], cells, current, origin_class);
             if (focus < 0) continue;
             consumed = focus + 1;
-            builder.Apply(ls_rule_bytes + ls_rules[r][4]);
+            const uint8_t* output = table.bytes + table.rules[r][4];
+            put_back = PutBackCells(output);
+            builder.Apply(output);
             break;
         }
+        // The put-back letters take the consumed letters' places (more are inserted there); consumed
+        // letters not written over stay in the array as the right context of the letters before them.
         end -= consumed;
+        const size_t over = std::min(put_back.size(), static_cast<size_t>(consumed));
+        std::copy_n(put_back.begin(), over, cells.begin() + end);
+        cells.insert(cells.begin() + end + static_cast<long>(over),
+                     put_back.begin() + static_cast<long>(over), put_back.end());
+        end += static_cast<int>(put_back.size());
     }
+    return nodes;
+}
+
+void ls_letters_to_phonemes(LtsState* state, const std::string& letters, int origin_class) {
+    state->nodes = ls_apply_letter_rules(LS_ENGLISH_RULES, letters, origin_class);
     ls_refine_phonemes(state, origin_class);
 }
 

@@ -180,6 +180,17 @@ const char* ls_origin_class_name(int origin_class);
 // Letter rules and refinement steps (ls_rules.cpp, ls_refine.cpp).
 void ls_spell_word(LtsState* state, int first, int end);
 void ls_letters_to_phonemes(LtsState* state, const std::string& letters, int origin_class);
+// A letter-rule table: per letter code its first rule and count, the rules of five words {rule set, focus,
+// left context, right context, output} and the byte pool their offsets point into.
+struct LsLetterRules {
+    const uint16_t (*index)[2];
+    const uint16_t (*rules)[5];
+    const uint8_t* bytes;
+};
+extern const LsLetterRules LS_ENGLISH_RULES;
+// The phoneme nodes the table's rules make of the letters (before the refinement steps).
+std::vector<LtsNode> ls_apply_letter_rules(const LsLetterRules& table, const std::string& letters,
+                                           int origin_class);
 void ls_output_phonemes(LtsState* state);
 void ls_refine_phonemes(LtsState* state, int origin_class = 0);
 

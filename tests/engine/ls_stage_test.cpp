@@ -415,6 +415,28 @@ TEST(LsRules, StressPrefixesDoubledConsonantsAndTheUnstressedSyllables) {
         EXPECT_EQ(stress(nodes), expected) << nodes;
 }
 
+// A rule's put-back letters take the place of the letters it consumed and are read by the rules again.
+TEST(LsRules, PutBackLettersAreReadAgain) {
+    // Byte pool: 0 unused; 1: nothing (no put-back, no phonemes); 3: x puts back k s; 7: k; 10: s; 13: a.
+    static const uint8_t BYTES[] = {0, 0, 0, 11, 19, 0, 0, 0, PH_K, 0, 0, PH_S, 0, 0, PH_AE, 0};
+    uint16_t index[LS_RULE_LETTERS][2] = {};
+    uint16_t rules[LS_RULE_LETTERS][5] = {};
+    for (uint16_t code = 0; code < LS_RULE_LETTERS; ++code) {
+        index[code][0] = code;
+        index[code][1] = 1;
+        rules[code][4] = code == 24 ? 3 : code == 11 ? 7 : code == 19 ? 10 : code == 1 ? 13 : 1;
+    }
+    const LsLetterRules table = {index, rules, BYTES};
+    std::string got;
+    for (const LtsNode& node : ls_apply_letter_rules(table, "axa", 0))
+        got += (got.empty() ? "" : " ") + ls_phoneme_name(node.phoneme);
+    EXPECT_EQ(got, "ae k s ae");
+    // A letter put back as itself is read again only a bounded number of times.
+    static const uint8_t LOOP[] = {0, 24, 0, 0};
+    rules[24][4] = 1;
+    EXPECT_TRUE(ls_apply_letter_rules({index, rules, LOOP}, "x", 0).empty());
+}
+
 // The learned rules are filed widest context first: each letter's list must end in a rule without
 // context, or a letter whose contexts all fail would be dropped from the word.
 TEST(LsRules, EveryLetterEndsInARuleWithoutContext) {
