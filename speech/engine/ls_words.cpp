@@ -561,9 +561,9 @@ void ls_speak_word(LtsState* state) {
     if (state->pronounce_flags & LS_PRONOUNCE_NAME && ++state->name_words > 2)
         state->pronounce_flags &= ~LS_PRONOUNCE_NAME;
     StartWordFormClass(state);
+    if (SayClauseStart(state, end)) return;
     if (state->mode_bits & LS_MODE_SPELL) return ls_spell(state, first, end);
-    if (SayStrongFormAtPhraseEnd(state, end) || SayClauseStart(state, end) || SayClauseInitial(state, end))
-        return;
+    if (SayStrongFormAtPhraseEnd(state, end) || SayClauseInitial(state, end)) return;
     if (end == 1 && (state->mode_bits & LS_MODE_MATH) && ls_math_symbol(state, At(state, 0))) return;
     if (SayUnit(state, first, end)) return;
     bool plain = true;

@@ -109,6 +109,12 @@ TEST_F(LsStage, EuropeModeSaysTheDayFirst) {
     EXPECT_EQ(Names("1.000,5"), "w ah n th aw z ax n d p oy n t f ay v");
 }
 
+// In spell mode every word is spelled but a clause's first word of the clause-start table.
+TEST_F(LsStage, SpellModeSpellsAllButAClauseStartWord) {
+    m_runner.RunItems({0x5F04, 0, LS_MODE_SPELL, 0x1F0A});
+    EXPECT_EQ(Names("read it"), "r iy d ay t iy");
+}
+
 TEST_F(LsStage, DoctorAndSaintBeforeNamesStreetAndDriveElsewhere) {
     EXPECT_EQ(Names("Dr. Smith"), "d aa k t rr s m ih th");
     EXPECT_EQ(Names("St. Louis").substr(0, 8), "s ey n t");
