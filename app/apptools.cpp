@@ -13,7 +13,7 @@ namespace {
 // The command pairs grayed while a device menu is open.
 constexpr int GRAYED_COMMANDS[] = {32719, 32718, 32725, 40002, 40009, 40004,
                                    40005, 40010, 40006, 32702, 32703, 32792};
-constexpr int GRAYED_TOP_MENUS[] = {1, 4};
+constexpr int GRAYED_TOP_MENUS[] = {MENU_POS_EDIT, MENU_POS_VOCABULARY};
 
 const std::vector<plat::SAccelerator>& GetAcceleratorTable(int table_id) {
     using plat::ACCEL_ALT;
@@ -58,8 +58,8 @@ void EnableMainMenuCommands() {
             id == IDM_USER_KEY1 || id == IDM_USER_KEY2 || id == IDM_USER_KEY3 || id == IDM_SETUP_KEY;
         if ((!key_item || !wwi_shown) && bIsMenuCommandAvailable(id)) plat::EnableMenuItem(id, true);
     }
-    for (int position : GRAYED_TOP_MENUS)
-        plat::EnableTopMenu(position, true);
+    plat::EnableTopMenu(MENU_POS_VOCABULARY, true);
+    plat::EnableTopMenu(MENU_POS_EDIT, bIsMenuCommandAvailable(IDM_UNDO));
 }
 
 void GrayMainMenuCommands() {

@@ -52,6 +52,7 @@ constexpr int IDM_TOOLBOX2 = 40009;
 constexpr int IDM_USER_KEY3 = 40010;
 
 // Positions of the top-level menus.
+constexpr int MENU_POS_EDIT = 1;
 constexpr int MENU_POS_TOOLS = 3;
 constexpr int MENU_POS_VOCABULARY = 4;
 

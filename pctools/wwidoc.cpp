@@ -1178,6 +1178,8 @@ void SetWwIMenuState(int bShown) {
         plat::EnableMenuItem(id, bIsDocumentCommandEnabled(id, state));
     for (const int id : USER_KEYS)
         plat::EnableMenuItem(id, bIsDocumentCommandEnabled(id, state));
+    // The Edit menu is there only for a writable document in view (a device menu greys it meanwhile).
+    plat::EnableTopMenu(MENU_POS_EDIT, bIsDocumentCommandEnabled(IDM_UNDO, state) && !state.device_menu_open);
 }
 
 void FreeWwIResources() {

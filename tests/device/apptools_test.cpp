@@ -35,6 +35,8 @@ TEST_F(AppToolsTest, CommandsGrayedForADeviceMenuComeBackAfterItUnlessTheyCannot
     EXPECT_FALSE(plat::IsMenuItemEnabled(IDM_SAVE)) << "the document window is not there";
     EXPECT_TRUE(plat::IsMenuItemEnabled(IDM_PREFERENCES))
         << "the Preferences dialog comes back after the menu";
+    EXPECT_FALSE(plat::GetMenuBar()[MENU_POS_VOCABULARY].grayed);
+    EXPECT_TRUE(plat::GetMenuBar()[MENU_POS_EDIT].grayed) << "no document to edit";
 }
 
 TEST_F(AppToolsTest, TheAcceleratorsFollowTheWindowShown) {

@@ -144,6 +144,20 @@ TEST_F(DocumentTest, F2HidesAndShowsTheSameDocumentAndTheMenuFollows) {
     EXPECT_TRUE(testsupport::GetShownBoxes().empty()) << "nothing to save: the document stays";
 }
 
+// The Edit menu is there only while a writable document is in view.
+TEST_F(DocumentTest, TheEditMenuFollowsAWritableDocumentInView) {
+    LoadMainMenu();
+    const auto edit_menu_enabled = [] { return !plat::GetMenuBar()[MENU_POS_EDIT].grayed; };
+    SetWwIMenuState(bWwIShown());
+    EXPECT_TRUE(edit_menu_enabled());
+    RunDocumentCommand(32720);
+    EXPECT_FALSE(edit_menu_enabled()) << "the device screen is shown";
+    RunDocumentCommand(32720);
+    EXPECT_TRUE(edit_menu_enabled());
+    RunDocumentCommand(32722);
+    EXPECT_FALSE(edit_menu_enabled()) << "the core key document is read-only";
+}
+
 // Before another user area is loaded the document (it shows the area being left) is closed, after the
 // offer to save what was written; a requested Vocabulary document is forgotten.
 TEST_F(DocumentTest, ANewUserAreaClosesTheDocumentAfterOfferingToSaveIt) {
