@@ -798,6 +798,7 @@ void ShowDocument(bool bCaretToTop) {
     if (!bIsHeadless()) doc_edit->raise();
     doc_edit->setFocus();
     doc_state.shown = 1;
+    SetEmulatorItemText(true);
     if (bCaretToTop) {
         QTextCursor cursor = Cursor();
         cursor.setPosition(0);
@@ -1156,6 +1157,7 @@ void CloseWwIWindow(int) {
     doc_state.kind = 0;
     doc_state.shown = 0;
     doc_state.read_only = 0;
+    SetEmulatorItemText(false);
     SetWwIMenuState(0);
 }
 

@@ -158,6 +158,23 @@ TEST_F(DocumentTest, TheEditMenuFollowsAWritableDocumentInView) {
     EXPECT_FALSE(edit_menu_enabled()) << "the core key document is read-only";
 }
 
+// The F2 item says where it leads: back to the device screen while a document is in view, also when a new
+// document was given up at the save question and the old one comes back; to the document once it is gone.
+TEST_F(DocumentTest, TheF2ItemSaysWhereItLeads) {
+    LoadMainMenu();
+    TypeDocumentText("eat ");
+    RunDocumentCommand(32720);
+    EXPECT_EQ(plat::GetMenuItemText(32720), "Go to &Vocabulary Display\tF2");
+    testsupport::ScriptAnswers({plat::IDCANCEL});
+    RunDocumentCommand(32722);
+    EXPECT_EQ(doc_state.kind, IDM_WWI_COMMAND);
+    EXPECT_EQ(bWwIShown(), 1) << "the old document is shown again";
+    EXPECT_EQ(plat::GetMenuItemText(32720), "Return to &Emulator\tF2");
+    CloseWwIWindow(0);
+    EXPECT_EQ(plat::GetMenuItemText(32720), "Go to &Vocabulary Display\tF2");
+    EXPECT_FALSE(plat::IsMenuItemEnabled(32720));
+}
+
 // Before another user area is loaded the document (it shows the area being left) is closed, after the
 // offer to save what was written; a requested Vocabulary document is forgotten.
 TEST_F(DocumentTest, ANewUserAreaClosesTheDocumentAfterOfferingToSaveIt) {
