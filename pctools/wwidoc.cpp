@@ -638,7 +638,7 @@ int ShowSequenceChoiceDialog(const std::string& word, const std::vector<SSequenc
     QDialog dialog(doc_edit);
     dialog.setWindowTitle(Caption(captions, DLG_TITLE));
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(ToQ("Select sequence for word / phrase:  " + word)));
+    layout->addWidget(new QLabel(ToQ(FormatBoxText(TXT_SELECT_SEQUENCE_FOR_WORD, word.c_str()))));
     auto* list = new QListWidget;
     list->setIconSize(QSize(66 * 6, 67));
     for (const SSequenceDescription& choice : choices)
