@@ -12,11 +12,12 @@
 #include "base/crt.h"
 #include "base/fncodes.h"
 #include "base/msgtext.h"
-#include "base/txt_ids.h"
+#include "base/txt.h"
 #include "menus/maint.h"
 #include "pctools/ATtools.h"
 #include "pctools/VocMask.h"
 #include "pctools/prefs.h"
+#include "pctools/wwidoc.h"
 #include "platform/msgbox.h"
 #include "runtime/globals.h"
 #include "screen/Editor.h"
@@ -217,14 +218,20 @@ int BuildSearchDatabase(ProgressPopup* progress) {
     search_database.plural_marker.clear();
     search_database.loaded = 0;
     if (!search_db_in_area && it_dirty) SaveTutorFile();
+    // The progress is drawn on the device screen: a document in view steps aside meanwhile.
+    const bool document_shown = bWwIShown() != 0;
+    if (document_shown) ToggleWwIWindow(0);
     std::optional<ProgressPopup> own;
     if (progress) {
-        progress->SetText("Updating ZEPH Search Database\n\nPLEASE WAIT...");
+        progress->SetText(TXT[TXT_UPDATING_ZEPH_SEARCH_DATABASE]);
     } else if (!doing_mti && !resetting_device) {
-        own.emplace(TXT_UPDATING_ZEPH_SEARCH_DATABASE, 1, PROGRESS_PLAIN, nullptr);
+        own.emplace(TXT_UPDATING_ZEPH_SEARCH_DATABASE, 1, PROGRESS_ANIMATED, nullptr);
         progress = &*own;
     }
-    if (!BuildSearchDatabaseArea(progress)) return 0;
+    const int built = BuildSearchDatabaseArea(progress);
+    own.reset();
+    if (document_shown && !bWwIShown()) ToggleWwIWindow(0);
+    if (!built) return 0;
     search_database.rebuild_needed = 0;
     search_database.loaded = 1;
     search_database.plural_marker = FindPluralMarkerSequence();
