@@ -253,7 +253,9 @@ bool SaySingleCharacter(LtsState* state, int first, int end, bool stripped) {
     }
     if (end - first != 1) return false;
     if (IsUpper(c) && CurrentIs(state, '.') && !IsBlankOrEnd(ls_peek_input(state, 0))) return false;
-    if ((c == 'a' || c == 'A') && state->after_number == 0 && !CurrentIs(state, '.')) {
+    // The article: a lone a followed by a blank; "a," or "A." is the letter.
+    if ((c == 'a' || c == 'A') && state->after_number == 0 &&
+        ((state->input[0] & 0x1F00) != 0 || IsBlankOrEnd(ls_current(state)))) {
         ls_emit_phoneme(state, SYM_CARET);
         ls_current_form_class(state) = FC_ART;
         ls_emit_phoneme(state, PH_AX);

@@ -71,6 +71,7 @@ TEST_F(LsStage, TextBecomesPhonemeNames) {
         {"\bhel\bllo", "hx ax l ow"},  // a backspace at the start takes nothing back
         {"queen", "k w iy n"},
         {"a", "ax"},
+        {"a b, a, c", "ax b iy ey s iy"},  // the article before a blank, the letter before a comma
         {"0", "z iy r ow"},
         {"007", "z iy r ow z iy r ow s eh v ax n"},
         {"105", "w ah n hx ah n d r ax d eh n d f ay v"},
