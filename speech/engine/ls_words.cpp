@@ -472,12 +472,18 @@ bool SayHyphenated(LtsState* state, int first, int end) {
         while (part_end < end && At(state, part_end) != '-')
             ++part_end;
         if (part_end > part) {
-            bool hit = ls_lookup_word(state, part, part_end, false) != 0;
-            if (!hit && part_end - part > 1 && (state->mode_bits & LS_MODE_LTS))
+            // A known first part and a part of the letter rules end in a boundary: the compound boundary,
+            // or after the rules' part of a word of several hyphens the comma boundary.
+            uint8_t boundary = 0;
+            if (ls_lookup_word(state, part, part_end, false) != 0) {
+                boundary = first_part ? SYM_COMPOUND : 0;
+            } else if (part_end - part > 1 && (state->mode_bits & LS_MODE_LTS)) {
                 ls_spell_word(state, part, part_end);
-            else if (!hit)
+                boundary = hyphens == 1 ? SYM_COMPOUND : SYM_COMMA;
+            } else {
                 ls_spell(state, part, part_end);
-            if (part_end < end) ls_emit_phoneme(state, first_part || hyphens == 1 ? SYM_COMPOUND : SYM_COMMA);
+            }
+            if (part_end < end && boundary != 0) ls_emit_phoneme(state, boundary);
             first_part = false;
         }
         part = part_end + 1;

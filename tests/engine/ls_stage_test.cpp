@@ -156,6 +156,24 @@ TEST_F(LsStage, FunctionWordAtThePhraseEndTakesItsStrongForm) {
         EXPECT_EQ(Names(text), names) << text;
 }
 
+// The parts of a hyphenated word: a known first part is followed by the compound boundary; a part of the
+// letter rules by the compound boundary (one hyphen) or the comma boundary (several); later known parts
+// and spelled parts by none.
+TEST_F(LsStage, HyphenatedWordsPartBoundaries) {
+    auto boundaries = [this](const std::string& text) {
+        std::string shown;
+        for (uint16_t item : m_runner.Run(text)) {
+            if (item == LS_PHONEME_ITEM + SYM_COMPOUND) shown += '#';
+            if (item == LS_PHONEME_ITEM + SYM_COMMA) shown += ',';
+        }
+        return shown;
+    };
+    EXPECT_EQ(boundaries("hello-world-hello"), "#");
+    EXPECT_EQ(boundaries("zorp-hello"), "#");
+    EXPECT_EQ(boundaries("world-zorp-hello"), "#,");
+    EXPECT_EQ(boundaries("hello-x-world"), "#");
+}
+
 TEST_F(LsStage, PunctuationBoundariesAndFormClasses) {
     std::vector<uint16_t> items = m_runner.Run("the world, hello?");
     const std::vector<uint16_t> expected_start = {0x5F17, 0, FC_ART, LS_PHONEME_ITEM + PH_DH};
