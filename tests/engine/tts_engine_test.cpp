@@ -205,6 +205,9 @@ TEST_F(TtsEngine, LogOptionsWriteTheirFormsAndDbglogTakesTheTraces) {
     EXPECT_NE(printed.find("VTM debug switch description:\n1001 -- peak monitor"), std::string::npos)
         << printed;
     EXPECT_EQ(tts->state->debug_word, 0u);
+    // The first text's last sync point (after its end) must be heard before the next [:sync] waits: the
+    // sync-done event does not tell one sync point from another.
+    ASSERT_EQ(SyncTtsEngine(tts), TTS_OK);
     m_queue.Drain();
     SpeakTtsText(
         tts,
