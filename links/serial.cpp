@@ -143,6 +143,8 @@ int ReadSerialByte(int timeout) {
 
 void ResetSerialInput() {
     ResetReceiveQueue();
+    // The first key's text goes out as the setting stands, like every later one.
+    output_pending = uint8_t(int(status.Output));
 }
 
 char* LogTextUntilCode(char* text) {

@@ -27,7 +27,7 @@ constexpr int SERIAL_CANCEL_CODE = 0;
 // went down or the device shuts down; SERIAL_CANCEL_CODE when that key event came. An ENQ (5) from the peer
 // asks for patience: it is dropped and the wait goes on without a time-out.
 int ReadSerialByte(int timeout);
-// At start-up: an empty receive queue.
+// At start-up: an empty receive queue, and the output of the next text as the setting Output says.
 void ResetSerialInput();
 
 // The plain text up to the next function item goes to the review log while the setting Output is on (in

@@ -1,6 +1,6 @@
 // The transfer link comm_port on a scripted peer: XON/XOFF never reach the receive queue, ReadSerialByte
 // (ENQ, time-out, cancel key, a vanished peer), a burst larger than the queue, closing with CTS low, and the
-// output markers that log or send the text after them.
+// output markers that log or send the text after them, and the start-up's gate of the first text's output.
 #include <gtest/gtest.h>
 
 #include <termios.h>
@@ -21,6 +21,7 @@
 #include "platform/serialport.h"
 #include "runtime/keyqueue.h"
 #include "screen/overlay.h"
+#include "tests/runtime/output_fixture.h"
 #include "tests/support/serial_peer.h"
 #include "tests/support/testsupport.h"
 
@@ -178,6 +179,18 @@ TEST(OutputMarkers, SerialOutputTextEndsAtItsOwnClosingMarker) {
         std::string text = c.text;
         EXPECT_EQ(SendTextToSerialOutput(text.data(), c.phase), c.rest) << c.text;
     }
+}
+
+using SerialOutputStart = COutputTest;
+
+// The start-up takes the setting as it stands: the first key's text is logged like every later one.
+TEST_F(SerialOutputStart, TheFirstTextAfterTheStartGoesToTheReviewLogWhenOutputIsOn) {
+    status.Output.SetClamped(1);
+    review_path = "VocabReview\\1\\Log.txt";
+    ResetSerialInput();
+    Play("first");
+    Play("second");
+    EXPECT_EQ(testsupport::ReadDataFile(review_path), "firstsecond");
 }
 
 }  // namespace
