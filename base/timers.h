@@ -29,6 +29,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 constexpr int TIMERS = 40;
 constexpr int TIMER_TICK_UNITS = 5;  // units of 10 ms subtracted per tick
@@ -36,8 +37,11 @@ constexpr int TIMER_TICK_MS = 50;
 
 using TimerCallback = void (*)();
 
-// While nonzero the timer thread skips the tick (any thread may set it).
+// While nonzero the timer thread skips the tick and the threads of the links (the Bluetooth modules' reader,
+// event and auto-connect threads, the infrared reader, the phone's poll) idle (any thread may set it).
 extern std::atomic<int> io_paused;
+// The step of a port reader's wait while io_paused holds.
+constexpr uint32_t IO_PAUSED_STEP_MS = 100;
 // 1 while TimerTick runs.
 extern int in_timerint;
 

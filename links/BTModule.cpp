@@ -11,6 +11,7 @@
 
 #include "base/GlobalSettings.h"
 #include "base/io.h"
+#include "base/timers.h"
 #include "base/upcalls.h"
 #include "links/BTDevice.h"
 #include "links/BTPanels.h"
@@ -351,6 +352,9 @@ void CBTModule::Run() {
     UpdateCarrier();
     while (!m_shutdown) {
         const uint32_t events = WaitPortEvent(READER_WAIT_MS);
+        // While the timers are paused (a modal dialog of the PC) the bytes wait in the port.
+        while (io_paused && !m_shutdown)
+            plat::SleepMs(IO_PAUSED_STEP_MS);
         if (events & plat::SERIAL_EV_RXCHAR) {
             uint8_t bytes[64];
             int count = 0;
@@ -442,6 +446,10 @@ void CBTModule::WriteCommand(int slot) {
 void CBTModule::EventThread() {
     char line[BT_RING_SIZE];
     while (!m_event_stop) {
+        if (io_paused) {
+            plat::SleepMs(BT_STEP_MS);
+            continue;
+        }
         // Before any command goes out, so that the answer to it is never emptied away.
         if (m_clear_receive.exchange(0)) m_receive.Clear();
         if (m_drop_request) {
@@ -715,6 +723,7 @@ int CBTModule::QueryConfig() {
 int CBTModule::Setup() {
     AutoConnectThread(0);
     ClearState();
+    m_bConfig = 0;  // a count of an earlier set-up says nothing of the module now
     if (!bIsOpen() && !OpenPort()) return 0;
     bt_module_ok = 1;
     // A module found after start-up gives the phone functions the Bluetooth phone in place of the modem.
@@ -729,8 +738,8 @@ int CBTModule::Setup() {
         Reset();
         QueryConfig();
     }
-    // A module that did not answer its reset is not sent its settings.
-    for (int round = 0; round < 4 && m_ready && m_bConfig < BT_CONFIG_THRESHOLD && !bIsLinkDown(); ++round) {
+    // Each round ends with a reset: a module that missed the first one (still starting) gets four more.
+    for (int round = 0; round < 4 && m_bConfig < BT_CONFIG_THRESHOLD && !bIsLinkDown(); ++round) {
         WaitCommandsSent();
         plat::SleepMs(SETUP_STEP_MS);
         for (const char* command : SETUP_COMMANDS) {
@@ -744,10 +753,12 @@ int CBTModule::Setup() {
         plat::SleepMs(SETUP_STEP_MS);
         QueryConfig();
     }
-    if (m_bConfig < BT_CONFIG_THRESHOLD)
+    if (m_bConfig < BT_CONFIG_THRESHOLD) {
         plat::LogMessage(plat::ELogLevel::WARNING, plat::ELogChannel::LINKS,
                          "Bluetooth module %d: %d of %d settings confirmed", m_kind, m_bConfig,
                          BT_CONFIG_THRESHOLD);
+        ReportAssertion("m_bConfig >= 21", __FILE__, __LINE__);
+    }
     if (m_ready) return 1;
     Close(1);
     return 0;
@@ -1116,7 +1127,7 @@ void CBTModule::AutoConnectThread(int bStart) {
 
 void CBTModule::AutoConnectLoop() {
     while (!m_auto_stop) {
-        if (m_auto_pause) {
+        if (m_auto_pause || io_paused) {
             plat::SleepMs(BT_STEP_MS);
             continue;
         }
@@ -1126,7 +1137,7 @@ void CBTModule::AutoConnectLoop() {
             return;
         }
         m_auto_busy = 0;
-        WaitBTSteps(AUTO_CONNECT_RETRY_MS, [&] { return m_auto_stop.load() != 0; });
+        WaitBTSteps(AUTO_CONNECT_RETRY_MS, [&] { return m_auto_stop.load() != 0 || io_paused != 0; });
     }
 }
 

@@ -12,10 +12,11 @@
 //
 // Threads per open module: the port reader (Run) fills the 1,024-byte receive ring and follows the carrier;
 // the event thread writes the queued commands and reads lines (CBTLineReader) from the ring; the auto-connect
-// thread reconnects the last device. The main thread and the auto-connect thread queue commands and wait on
-// flags the event thread sets. Every wait is bounded (the constants below); a module that stops answering,
-// answers garbage or disappears (its port's peer gone) ends the waits at their bounds, is told once and its
-// device is dropped. The rings are single producer, single consumer.
+// thread reconnects the last device; the three idle while the timers are paused (io_paused). The main thread
+// and the auto-connect thread queue commands and wait on flags the event thread sets. Every wait is bounded
+// (the constants below); a module that stops answering, answers garbage or disappears (its port's peer gone)
+// ends the waits at their bounds, is told once and its device is dropped. The rings are single producer,
+// single consumer.
 //
 // On the PC no port is mapped (platform/serialport.h), so Setup answers 0 and every operation finds the port
 // closed: commands are dropped and the predicates answer 0.

@@ -208,6 +208,9 @@ void CInfrared::OnReceivedCharacters() {
 void CInfrared::Run() {
     while (!m_shutdown) {
         const uint32_t events = WaitPortEvent(IR_READER_WAIT_MS);
+        // While the timers are paused (a modal dialog of the PC) the bytes wait in the port.
+        while (io_paused && !m_shutdown)
+            plat::SleepMs(IO_PAUSED_STEP_MS);
         if (events & plat::SERIAL_EV_RXCHAR) OnReceivedCharacters();
         if (!m_idle) OnTransmitterEmpty();
     }

@@ -14,6 +14,7 @@
 
 #include "access/scan.h"
 #include "base/GlobalSettings.h"
+#include "base/timers.h"
 #include "links/BTDevice.h"
 #include "links/BTDeviceList.h"
 #include "links/BTModule.h"
@@ -51,6 +52,7 @@ protected:
         module.AddDevice(SPEAKER_ADDRESS, "240404", "Speaker");
     }
     void TearDown() override {
+        io_paused = 0;
         bt_module1.Close(1);
         bt_module_ok = 0;
         std::memset(bt_devices, 0, sizeof bt_devices);
@@ -202,11 +204,14 @@ TEST_F(BTModuleTest, AModuleThatDisappearsDropsItsDeviceAndClosesCleanly) {
     EXPECT_EQ(bt_module1.bIsOpen(), 0);
 }
 
-TEST_F(BTModuleTest, AModuleThatNeverAnswersIsClosedAfterItsResetWaits) {
-    module.Peer().StopAnswering();
-    EXPECT_EQ(bt_module1.Setup(), 0);
-    EXPECT_EQ(bt_module1.bIsOpen(), 0);
-    EXPECT_EQ(SentCount("RESET"), 1) << "no settings for a module that did not answer";
+// Every round of settings ends with a reset, which a module that was still starting answers.
+TEST_F(BTModuleTest, AModuleThatMissesItsFirstResetIsSentItsSettingsAndResetAgain) {
+    module.IgnoreResets(1);
+    ASSERT_EQ(bt_module1.Setup(), 1);
+    EXPECT_EQ(bt_module1.bIsReady(), 1);
+    EXPECT_EQ(SentCount("RESET"), 2);
+    EXPECT_EQ(SentCount("SET BT PAGEMODE"), 1) << "one round of settings";
+    EXPECT_GE(bt_module1.ConfigCount(), BT_CONFIG_THRESHOLD);
 }
 
 TEST_F(BTModuleTest, TheFirstByteChoosesFramesAndCommandsGoOutAsFrames) {
@@ -218,6 +223,21 @@ TEST_F(BTModuleTest, TheFirstByteChoosesFramesAndCommandsGoOutAsFrames) {
     bt_module1.SendCommand("INQUIRY 8", 1, 1);
     ASSERT_TRUE(module.Peer().WaitForBytes(15));
     EXPECT_EQ(module.Peer().ReceivedBytes(), BuildBTFrame(0xFF, "INQUIRY 8", 9));
+}
+
+// A modal dialog of the PC pauses the timers: the module's threads leave what comes and what is queued
+// until it closes.
+TEST_F(BTModuleTest, WhileTheTimersArePausedLinesAndCommandsWait) {
+    ASSERT_EQ(bt_module1.OpenPort(), 1);
+    io_paused = 1;
+    module.SendLine("READY");
+    bt_module1.SendCommand("INQUIRY 8", 1, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(bt_module1.bIsReady(), 0);
+    EXPECT_EQ(SentCount("INQUIRY"), 0);
+    io_paused = 0;
+    EXPECT_TRUE(WaitUntil([] { return bt_module1.bIsReady() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return SentCount("INQUIRY") == 1; }));
 }
 
 TEST_F(BTModuleTest, RawBytesToALinkSelectItAndThenReturnToCommandMode) {

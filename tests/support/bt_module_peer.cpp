@@ -53,6 +53,11 @@ void CBTModulePeer::FailPairing(bool fail) {
     m_fail_pairing = fail;
 }
 
+void CBTModulePeer::IgnoreResets(int count) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_resets_to_ignore = count;
+}
+
 void CBTModulePeer::DoNotConnect(bool never) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_never_connect = never;
@@ -116,7 +121,7 @@ std::string CBTModulePeer::Inquiry() {
 
 std::string CBTModulePeer::Answer(const std::string& line) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (line == "RESET") return "READY.\r\n";
+    if (line == "RESET") return m_resets_to_ignore-- > 0 ? "" : "READY.\r\n";
     if (line == "SET") return ConfigListing();
     if (bBegins(line, "SET BT SNIFF") && line.size() == 12) m_setup_commands_seen = true;
     if (bBegins(line, "INQUIRY")) return Inquiry();

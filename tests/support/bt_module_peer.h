@@ -16,9 +16,10 @@
 // device sent stays readable through Peer() (ReceivedLines, WaitForLine). Configuration: SetConfigComplete
 // (false: the listing lacks the expected values until the device has sent its SET commands), SetPaired
 // (addresses listed as "SET BT PAIR"), FailPairing, DoNotConnect (CALL answered, CONNECT never sent),
-// KeepCarrier (the escape does not drop the carrier). AttachFarEnd installs the device at the far end of the
-// module's calls (a phone): it sees every line the module itself does not take, and "CONNECTED <link>" once
-// a call connects; its answers are sent as they stand. The answers run on the peer's thread.
+// KeepCarrier (the escape does not drop the carrier), IgnoreResets (a module still starting). AttachFarEnd
+// installs the device at the far end of the module's calls (a phone): it sees every line the module itself
+// does not take, and "CONNECTED <link>" once a call connects; its answers are sent as they stand. The
+// answers run on the peer's thread.
 #pragma once
 
 #include <functional>
@@ -48,6 +49,8 @@ public:
     void FailPairing(bool fail);
     void DoNotConnect(bool never);
     void KeepCarrier(bool keep);
+    // The next count RESETs go unanswered (a module still starting).
+    void IgnoreResets(int count);
     void AttachFarEnd(std::function<std::string(const std::string& line)> far_end);
     // Raw text to the device, with CR LF after it.
     void SendLine(const std::string& line);
@@ -75,6 +78,7 @@ private:
     bool m_fail_pairing = false;
     bool m_never_connect = false;
     bool m_keep_carrier = false;
+    int m_resets_to_ignore = 0;
     std::function<std::string(const std::string&)> m_far_end;
     bool m_carrier = false;
     int m_next_link = 0;
