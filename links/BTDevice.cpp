@@ -12,6 +12,7 @@
 #include "base/io.h"
 #include "base/upcalls.h"
 #include "links/BTPanels.h"
+#include "links/phone.h"
 #include "links/private/btwait.h"
 #include "platform/app.h"
 #include "platform/sync.h"
@@ -39,11 +40,12 @@ int HexDigit(char c) {
     return 0;
 }
 
-// The link lamp and the panels that show the connections.
+// The link lamp, the panels that show the connections and the phone's status.
 void RedrawLinkState() {
     DrawLinkLamp();
     DrawBluetoothStatusPanel();
     DrawSpeakerStatusPanel();
+    if (crnt_phone) crnt_phone->PollStatus(1);
 }
 
 }  // namespace
@@ -443,8 +445,8 @@ int ConnectBTDevice(CBTDevice* dev, int index, int bNew) {
     BTDeviceRecord record{};
     int result = 0;
     if (bNew) {
-        const int found = FilterIndex(index);
-        if (found >= 0 && found < int(bt_found.records.size())) record = bt_found.records[size_t(found)];
+        // A new device's index is one of the found list itself (PairBTDevice has mapped it).
+        if (index >= 0 && index < int(bt_found.records.size())) record = bt_found.records[size_t(index)];
     } else {
         const int paired = FilterIndex(index);
         if (paired >= 0 && paired < BT_MAX_RECORDS) record = bt_devices[paired];

@@ -162,6 +162,8 @@ extern CBTDevice* bt_phone_comm;
 CBTDevice* FindFreeBTDevice(int type);
 // The CALL command of a device type ("%s" for the address), null when it cannot be called.
 const char* BTCallCommand(int type);
+// Places dev on a module and connects it: index is a paired record through the list filter, or with bNew a
+// record of the found list itself (paired first). 1 when connected.
 int ConnectBTDevice(CBTDevice* dev, int index, int bNew);
 int PairBTDevice(CBTDevice* dev, int index, int moduleMask);
 int InquireBTDevices(int typeFilter, ProgressPopup* popup, int moduleMask);

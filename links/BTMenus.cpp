@@ -69,7 +69,7 @@ void OnDeviceRow(int action, int key) {
         list_state.unpair = false;
         ShowPromptById(TXT_PAIRED_DEVICES, 0);
         {
-            ProgressPopup popup(TXT_PAIRED_DEVICES, 0, 0, nullptr);
+            ProgressPopup popup(TXT_PLEASE_WAIT, 0, 0, nullptr);
             UnpairBTDevice(FilterIndex(index), BT_ALL_MODULES);
         }
         list_state.count = FilterPairedBTDevices(list_state.type_mask);
