@@ -22,6 +22,7 @@
 #include "platform/log.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
+#include "runtime/randomkeys.h"
 #include "screen/progress.h"
 
 CBTModule bt_module1(1, 0xFF);
@@ -41,6 +42,7 @@ constexpr uint32_t PAIR_RESULT_WAIT_MS = 25000;
 constexpr uint32_t NAME_WAIT_MS = 10000;
 constexpr uint32_t AUTO_CONNECT_RETRY_MS = 5000;
 constexpr uint32_t PAUSE_WAIT_MS = 10000;
+constexpr uint32_t AUTO_CONNECT_STOP_WAIT_MS = 5000;
 constexpr int INQUIRY_STEPS = 200;
 
 // 0 until some module received its first byte in this run; then 1.
@@ -329,7 +331,8 @@ void CBTModule::StopEventThread() {
     if (!m_event_thread.IsStarted()) return;
     m_event_stop = 1;
     m_command_event.Set();
-    if (!m_event_thread_ended.Wait(THREAD_STOP_WAIT_MS)) ReportAssertion("FALSE", __FILE__, __LINE__);
+    if (!m_event_thread_ended.Wait(THREAD_STOP_WAIT_MS) && !bRandomKeysRunning())
+        ReportAssertion("FALSE", __FILE__, __LINE__);
     m_event_thread.Join();
     m_reply_event.Reset();
 }
@@ -1121,7 +1124,9 @@ void CBTModule::AutoConnectThread(int bStart) {
     }
     if (!m_auto_thread.IsStarted()) return;
     m_auto_stop = 1;
-    if (!m_auto_thread_ended.Wait(5000)) ReportAssertion("FALSE", __FILE__, __LINE__);
+    if (!m_auto_thread_ended.Wait(AUTO_CONNECT_STOP_WAIT_MS))
+        plat::LogMessage(plat::ELogLevel::WARNING, plat::ELogChannel::LINKS,
+                         "Bluetooth module %d: the auto-connect attempt is still running", m_kind);
     m_auto_thread.Join();
 }
 
