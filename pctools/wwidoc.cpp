@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -232,15 +233,25 @@ protected:
     }
     // Tab belongs to the text.
     bool focusNextPrevChild(bool) override { return false; }
-    // Resting on a key picture of a read-only document shows the key's details.
+    // Resting on a key picture of a read-only document shows the key's details; where they would reach past
+    // the window's right edge they open to the left of the pointer.
     void mouseMoveEvent(QMouseEvent* event) override {
         QTextEdit::mouseMoveEvent(event);
         const SDocKeyNode* node = KeyNodeAt(event->pos());
-        if (node)
-            QToolTip::showText(event->globalPosition().toPoint(), ToQ(DescribeKeyNodePopup(*node)), this);
-        else
+        if (!node) {
             QToolTip::hideText();
+            return;
+        }
+        const QString details = ToQ(DescribeKeyNodePopup(*node));
+        const QRect size = QFontMetrics(QToolTip::font())
+                               .boundingRect(QRect(0, 0, viewport()->width(), viewport()->height()),
+                                             Qt::TextWordWrap, details);
+        QPoint at = event->pos();
+        if (at.x() + size.width() + POPUP_MARGIN_PX > viewport()->width())
+            at.setX(std::max(0, at.x() - size.width() - 2 * POPUP_MARGIN_PX));
+        QToolTip::showText(viewport()->mapToGlobal(at), details, this);
     }
+    static constexpr int POPUP_MARGIN_PX = 8;
     // A double click on a core key of the core key document edits the icon's rationale; no other click
     // reaches a read-only document (nothing is selected, dragged or offered in a context menu there).
     void mouseDoubleClickEvent(QMouseEvent* event) override {
