@@ -65,15 +65,15 @@ bool FirstPhone(const PhPhones& p, int k) {
     return true;
 }
 
-// A t or d between a sonorant and an unstressed vowel is flapped. A word-final t before a vowel-initial
-// word is released, as in clear speech: flapped, it joined the two words into one, and the sentence bench
-// heard "sit in the garden" as "two and a garden" and lost the "and" of "straight and follow".
+// A t or d between a sonorant and an unstressed vowel is flapped: across a word boundary always ("sit in"),
+// at a word's start only before a reduced vowel, inside a word before iy, rr, ax, ix, el, or before ow after
+// a stressed syllable.
 bool Flaps(const Context& c) {
     uint8_t before = c.Code(-1), after = c.Code(1);
     uint16_t before_features = ph_phone_features(before);
     if (!c.Unstressed() || !Syllabic(after)) return false;
     if ((before_features & PHF_SONORANT) == 0 || OneOf(before, {PH_M, PH_N, PH_NX})) return false;
-    if (c.WordInitial(1)) return c.Code(0) != PH_T;
+    if (c.WordInitial(1)) return true;
     if (c.WordInitial()) return OneOf(after, {PH_AX, PH_IX});
     if (OneOf(after, {PH_IY, PH_RR, PH_AX, PH_IX, PH_EL})) return true;
     return after == PH_OW && !c.Unstressed(-1);
@@ -131,11 +131,9 @@ bool RewritePhone(PhState* state, int k, bool careful) {
             }
             break;
         case PH_DH:
-            // An unstressed dh is stopped after t or d and after a pause ("The box ..."): the dental
-            // stop dz, with a voice bar and a short burst. A fricative dh out of silence has no closure
-            // to begin it, and the sentence bench heard a clause-initial "the" as "a" or lost it.
+            // An unstressed dh is stopped after t or d (the dental stop dz) and taken into an n before it.
             if (!c.Unstressed()) break;
-            if (OneOf(previous, {PH_T, PH_D, PH_TX, PH_SIL}))
+            if (OneOf(previous, {PH_T, PH_D, PH_TX}))
                 p.code[k] = PH_DZ;
             else if (previous == PH_N)
                 p.code[k] = PH_N;

@@ -208,13 +208,15 @@ void NextPhoneFactor(PhState* state, const PhoneView& v, Working* w) {
     } else if (v.Kind() < BK_PHRASE || skipped) {
         g = (g + F_1_0) / 2;
     }
-    // An n before an unstressed t of its syllable ("want", "went") is shortened as before any voiceless
-    // stop, not cut to a stub: at a tenth of its stretch the n of "want to" lasted 12 ms and the sentence
-    // bench heard "I want to" as "I was a". Before a vowel of its word the t is flapped and written as d.
+    // An n before an unstressed t is cut to a tenth of its stretch ("want to"), unless the first syllable
+    // of a word follows the t ("want it"): then the t is said as d and the n keeps 0.7.
     if (v.code == PH_N && v.next == PH_T && (v.next_fw & (FW_STRESS | FW_WORD_INITIAL)) == 0) {
-        if ((v.after_next_pf & PHF_SYLLABIC) && !(v.after_next_fw & FW_POSITION_MIDDLE))
+        if (!(v.after_next_pf & PHF_SYLLABIC) || (v.after_next_fw & FW_POSITION_MIDDLE)) {
+            g = F_0_1;
+        } else {
             state->phones.code[v.index + 1] = PH_D;
-        g = F_0_7;
+            g = F_0_7;
+        }
     }
     w->stretch = Scale(w->stretch, g);
     if (!v.Has(PHF_SYLLABIC)) return;
@@ -287,13 +289,6 @@ bool ShortUtterancePretonicVowel(const PhState* state, const PhoneView& v) {
            !(v.next_fw & FW_WORD_INITIAL);
 }
 
-// A vowel before a flap, or before a word-final t released into a vowel-initial word ("sit in"), is
-// clipped: the released t keeps the short vowel the flap had, so only the consonant changes.
-bool ClippedAsBeforeFlap(const PhState* state, const PhoneView& v) {
-    if (v.next == PH_DF) return true;
-    return v.Has(PHF_VOWEL) && v.next == PH_T && ReleasedIntoNextWord(View(state->phones, v.index + 1));
-}
-
 // Rule 8: final adjustments.
 void FinalValues(const PhState* state, const PhoneView& v, Working* w) {
     bool voiceless_stop_before = (v.previous_pf & PHF_STOP) && !(v.previous_pf & PHF_VOICED);
@@ -315,7 +310,7 @@ void FinalValues(const PhState* state, const PhoneView& v, Working* w) {
         w->stretch /= 4;
     }
     if (ShortUtterancePretonicVowel(state, v)) w->stretch = 0;
-    if (ClippedAsBeforeFlap(state, v) && w->stretch > 50) w->stretch = Scale(w->stretch, F_0_35);
+    if (v.next == PH_DF && w->stretch > 50) w->stretch = Scale(w->stretch, F_0_35);
     if (v.next == PH_NX && w->stretch > 60) w->stretch = Scale(w->stretch, F_0_8);
 }
 

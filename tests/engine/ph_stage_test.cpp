@@ -324,12 +324,12 @@ TEST(PhAllophones, ContextRewrites) {
         const char* input;
         const char* phones;
     } cases[] = {
-        {"dh ax | ' ae p el .", "_ dz iy ae p el _"},
-        {"dh ax | k ' aa t .", "_ dz ax k aa t ax _"},
+        {"dh ax | ' ae p el .", "_ dh iy ae p el _"},
+        {"dh ax | k ' aa t .", "_ dh ax k aa t ax _"},
         {"s ' ey | dh ax | k ' aa t .", "_ s ey dh ax k aa t ax _"},
         {"k ' aa r .", "_ k ar _"},
         {"w ' ao t rr .", "_ w ao df rr _"},
-        {"' ih t | ' ih z .", "_ ih t ih z _"},
+        {"' ih t | ' ih z .", "_ ih df ih z _"},
         {"s l ' ih d | ' aa n .", "_ s l ih dx aa n _"},
         {"l ' aa l .", "_ l aa lx _"},
         {"' ae t | dh ax | ' ae p el .", "_ ae tx dz iy ae p el _"},
@@ -567,12 +567,15 @@ TEST(PhDurations, AnOnsetGlideWIsNotClipped) {
         EXPECT_GE(FramesOf(text, PH_W), 12) << text;
 }
 
-// An n before an unstressed t of its syllable ("want to", "went") is shortened as before the other
-// voiceless stops (25 ms at the default rate); cut to a 12 ms stub (2 frames) it let the sentence bench hear
-// "I want to" as "I was a".
-TEST(PhDurations, AnNBeforeTheTOfItsSyllableIsNotCutToAStub) {
-    for (const char* text : {"' ay | w ' aa n t | t uw | g ' ow .", "w ' eh n t | hx ' ow m ."})
-        EXPECT_GE(FramesOf(text, PH_N), 4) << text;
+// An n before an unstressed t that ends a syllable is cut short ("want to"); when the first syllable of
+// the next word follows the t ("want it"), the t is said as d and the n keeps more of its length.
+TEST(PhDurations, AnNBeforeAnUnstressedTIsCutShortOrTheTBecomesD) {
+    const char* want_it = "w ' aa n t | ' ih t .";
+    const char* want_to = "' ay | w ' aa n t | t uw | g ' ow .";
+    PhHarness h;
+    h.Say(want_it);
+    EXPECT_EQ(Names(*h.m_state), "_ w aa n d ih t ix _");
+    EXPECT_LT(FramesOf(want_to, PH_N) * 3, FramesOf(want_it, PH_N));
 }
 
 TEST(PhDurations, AFinalVoicelessStopReleasedIntoAVowelInitialWordHasAShortClosure) {
@@ -922,9 +925,9 @@ TEST(PhModes, SyllableSayModeSpeaksEachSyllableAsAClause) {
 }
 
 // A golden trace of phones and durations for a few clauses at the default rate and speaker. The ae of "sad",
-// alone in its foot, is lengthened by the foot (47); the ae of "cat" and of "sat", clipped by their t, keep
-// their own length (29, 17); the pretonic schwa of the short "hello" stays at its minimum
-// (4).
+// alone in its foot, is lengthened by the foot (38); the ae of "cat" and of "sat", clipped by their t (the t
+// of "sat" flapped before "on"), keep their own length (29, 17); a clause-initial "the" keeps its fricative
+// dh; the pretonic schwa of the short "hello" stays at its minimum (4).
 TEST(PhGolden, PhonesAndDurations) {
     PhHarness h;
     h.Say("dh ax | k ' ae t | s ' ae t | ' aa n | dh ax | m ' ae t .");
@@ -932,11 +935,11 @@ TEST(PhGolden, PhonesAndDurations) {
     h.Say("' ay | th ' ih nx k | s ' ow !");
     h.Say("dh ax | k ' ae t | s ' ae d | ' aa n | dh ax | m ' ae t .");
     const std::vector<std::string> golden = {
-        "_:1 dz:8 ax:9 'k:14 'ae:29 t:9 's:14 'ae:17 t:7 'aa:32 n:9 ax:9 'm:11 'ae:31 t:11 ix:4 _:72",
+        "_:1 dh:8 ax:9 'k:14 'ae:29 t:9 's:14 'ae:17 df:7 'aa:29 n:9 ax:9 'm:11 'ae:31 t:11 ix:4 _:72",
         "_:0 hx:10 ax:4 'l:12 'ow:43 _:13",
         "_:0 'hx:12 'aw:51 'ar:37 yx:9 uw:31 _:72",
         "_:0 'ay:43 'th:17 'ih:22 nx:10 k:8 \"s:20 \"ow:55 _:72",
-        "_:1 dz:8 ax:9 'k:14 'ae:29 t:9 's:14 'ae:38 dx:7 'aa:29 n:9 ax:9 'm:11 'ae:31 t:11 ix:4 _:72",
+        "_:1 dh:8 ax:9 'k:14 'ae:29 t:9 's:14 'ae:38 dx:7 'aa:29 n:9 ax:9 'm:11 'ae:31 t:11 ix:4 _:72",
     };
     EXPECT_EQ(h.m_clauses, golden);
 }
