@@ -16,6 +16,7 @@
 #include "pctools/private/pathparts.h"
 #include "pctools/private/qtcaptions.h"
 #include "pctools/private/qtext.h"
+#include "pctools/private/txtformat.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
@@ -119,7 +120,7 @@ bool SaveSoundFile(int index) {
         return false;
     }
     const std::string name = FileNameOf(target);
-    plat::ShowMessageBox("Sound file " + name + " saved at " + FolderOf(target) + ".", name,
+    plat::ShowMessageBox(FormatBoxText(TXT_SOUND_FILE_SAVED_AT, name.c_str(), FolderOf(target).c_str()), name,
                          plat::MB_OK | plat::MB_ICONINFORMATION);
     return true;
 }
