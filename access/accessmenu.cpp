@@ -91,13 +91,13 @@ void ShowSettingValue(const SSettingItem& item, int key) {
             std::snprintf(text, sizeof text, "%s", GetScanTimeLabel(value));
             break;
         case SHOWN_OFF_OR_TIME:
-            std::snprintf(text, sizeof text, "%s", value ? GetScanTimeLabel(value) : TXT[TXT_OFF]);
+            std::snprintf(text, sizeof text, "%s", value ? GetScanTimeLabel(value) : TXT[value_text_ids[0]]);
             break;
         case SHOWN_OFF_OR_NUMBER:
             if (value) {
                 std::snprintf(text, sizeof text, "%d", value);
             } else {
-                std::snprintf(text, sizeof text, "%s", TXT[TXT_OFF]);
+                std::snprintf(text, sizeof text, "%s", TXT[value_text_ids[0]]);
             }
             break;
         case SHOWN_NUMBER:

@@ -111,10 +111,13 @@ const AccessMethodDef access_methods[ACCESS_METHOD_ROWS] = {
     {3, -1, -1, -1, 0, 1, {TXT_INTERNAL_TRACKER, -1, -1, -1, -1}},
 };
 
+// The user keys' indicator lights, which stand for the frame of a user key (none on this PC).
+constexpr int NUM_UD_LEDS = 3;
+
 // ---- The switch event ring: written by producers in the write bits, read by the main thread ----
 
 std::mutex ring_mutex;
-uint16_t switch_events[8];
+SwitchEvent switch_events[8];
 uint8_t switch_index = 0;  // bits 0-2 write, bits 3-5 read
 int pressed_switches = 0;
 int waiting_any_key = 0;  // WAIT-ANY-KEY runs: switch events are left in the ring for it
@@ -426,7 +429,7 @@ ScanTechnique PickTechnique() {
         FlushKeyQueue();
         return PredictionListScan;
     }
-    const int layout = machine.layout;
+    const int layout = machine.scan_layout;
     if (bSwitchesLeaveTheKeyboard()) return NoScan;
     switch (int(status.SelTech)) {
         case SEL_ONE_SWITCH:
@@ -498,11 +501,11 @@ bool FrameRect(int type, int row, int col, int rows, int cols, int* x, int* y, i
         *y = 83, *h = 40;
         return true;
     }
-    if (type == ST_TEXT_STRIP || row == machine.rows || col == machine.cols) {
+    if (type == ST_TEXT_STRIP || row == machine.scan_rows || col == machine.scan_cols) {
         *x = 0, *y = 0, *w = 800, *h = 68;
         return true;
     }
-    const int layout = machine.layout >= 0 && machine.layout < KEYTYPES ? machine.layout : 1;
+    const int layout = machine.scan_layout >= 0 && machine.scan_layout < KEYTYPES ? machine.scan_layout : 1;
     const SKeyGeometry& geometry = screen_layout[layout];
     int dx = 2, dy = 0;
     if (layout >= 5) {
@@ -526,14 +529,14 @@ bool bDirectSelection() {
 
 int GetScanRow() {
     if (bDirectSelection()) return direct_row;
-    if (machine.technique == DirectedScan || machine.technique == JoystickScan) return machine.Row();
+    if (machine.technique == DirectedScan || machine.technique == JoystickScan) return machine.scan_row;
     const ScanBlock item = machine.FramedItem();
-    return item.type == ST_TEXT_STRIP ? machine.rows : item.row;
+    return item.type == ST_TEXT_STRIP ? machine.scan_rows : item.row;
 }
 
 int GetScanColumn() {
     if (bDirectSelection()) return direct_col;
-    if (machine.technique == DirectedScan || machine.technique == JoystickScan) return machine.Column();
+    if (machine.technique == DirectedScan || machine.technique == JoystickScan) return machine.scan_col;
     return machine.FramedItem().col;
 }
 
@@ -577,8 +580,8 @@ EScanPromptItem PromptItem(int type) {
 // The 1-based number of the framed group among the groups of keys of the list scanned.
 int FramedGroupNumber() {
     int number = 0;
-    for (int i = 0; i <= machine.block && i < int(machine.blocks.size()); ++i)
-        number += machine.blocks[size_t(i)].type == ST_BLK ? 1 : 0;
+    for (int i = 0; i <= machine.scan_block && i < int(machine.pBlks.size()); ++i)
+        number += machine.pBlks[size_t(i)].type == ST_BLK ? 1 : 0;
     return number;
 }
 
@@ -706,12 +709,12 @@ namespace {
 
 // ChooseScanMethod without draining the switch ring.
 ScanTechnique ChooseTechnique(bool bKeepLayout) {
-    int layout = machine.layout;
+    int layout = machine.scan_layout;
     if (!bKeepLayout) {
         layout = machine.prediction_request ? 1 : ScannedLayout();
         seen_grid_pick_changes = GridPickChanges();
     }
-    machine.layout = layout;
+    machine.scan_layout = layout;
     int rows = 0, cols = 0;
     GetScanGrid(layout, &rows, &cols);
     world.machine_layout = layout;
@@ -758,12 +761,13 @@ void ResumeScanning() {
     machine.reset_request = true;
     int rows = 0, cols = 0;
     GetScanGrid(layout, &rows, &cols);
-    const bool same_grid = layout == machine.layout && rows == machine.rows && cols == machine.cols;
+    const bool same_grid =
+        layout == machine.scan_layout && rows == machine.scan_rows && cols == machine.scan_cols;
     if (same_grid && machine.technique != PredictionListScan && machine.technique != JoystickPatternScan)
         return;
     if (same_grid && machine.technique == JoystickPatternScan) {
         machine.position_index = 0;
-        if (!(status.ScanType == 0 && machine.phase == PHASE_IDLE)) machine.Start();
+        if (!(status.ScanType == 0 && machine.scan_phase == PHASE_IDLE)) machine.Start();
         return;
     }
     ChooseScanMethod(0);
@@ -797,7 +801,7 @@ void DispatchSwitchEvent() {
     // switch events waiting were given for that grid.
     if (seen_grid_pick_changes != GridPickChanges()) ChooseTechnique(false);
     const bool switchMethod = status.SelTech == SEL_ONE_SWITCH || status.SelTech == SEL_TWO_SWITCHES;
-    if (machine.restart_pending && status.AutoRestart && switchMethod && machine.phase == PHASE_IDLE &&
+    if (machine.restart_pending && status.AutoRestart && switchMethod && machine.scan_phase == PHASE_IDLE &&
         machine.rescans_left < 0) {
         machine.restart_pending = false;
         machine.start_request = true;
@@ -829,7 +833,7 @@ void PostSwitchEvent(int mask, int bPressed) {
         const int write = switch_index & 0x07;
         const int read = (switch_index >> 3) & 0x07;
         if (((write + 1) & 7) == read) return;  // full: producers keep one slot free
-        switch_events[write] = uint16_t(mask | (bPressed ? 0 : SW_RELEASE));
+        switch_events[write] = SwitchEvent(mask | (bPressed ? 0 : SW_RELEASE));
         switch_index = uint8_t((switch_index & 0x38) | ((write + 1) & 7));
         if (bPressed) {
             pressed_switches |= mask;
@@ -906,7 +910,7 @@ void DrawScanHighlight(int type, int row_start, int led, int to_row, int to_col)
     ZEPH_ASSERT(row_start >= 0);
     ZEPH_ASSERT(to_row >= 0);
     ZEPH_ASSERT(to_col >= 0);
-    if (type == ST_USER_KEY) ZEPH_ASSERT(led < 3);
+    if (type == ST_USER_KEY) ZEPH_ASSERT(led < NUM_UD_LEDS);
     int x = 0, y = 0, w = 0, h = 0;
     if (!FrameRect(type, row_start, led, to_row, to_col, &x, &y, &w, &h)) x = y = w = h = 0;
     PlaceScanFrame(x, y, w, h);

@@ -15,6 +15,8 @@
 // the entry points here take it. The decisions of the techniques are access/private/scan_machine.h.
 #pragma once
 
+#include <cstdint>
+
 // Block types; bit ST_BLK marks a group, bit ST_KEY a single key.
 constexpr int ST_BLK = 1;
 constexpr int ST_KEY = 8;
@@ -76,9 +78,11 @@ void ResetDirectedScan();
 // One idle cycle of the engine (main thread): a pending start or auto restart, the prompt of the framed
 // item, then one switch event handed to the technique.
 void DispatchSwitchEvent();
+// A switch event: the switch code 0x01..0x10, bit 15 set on its release.
+using SwitchEvent = uint16_t;
 // The switch event ring (8 entries; producers leave one free). mask: switch code 0x01..0x10.
 void PostSwitchEvent(int mask, int bPressed);
-// The next event (bit 15: a release), or -1.
+// The next event, or -1.
 int GetSwitchEvent();
 // 1 while a scanning technique (not touch, not the pointer) is chosen.
 int bScanInputActive();

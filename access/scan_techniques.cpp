@@ -34,12 +34,12 @@ int Released(int event) {
 
 void CScanMachine::Choose(ScanTechnique newTechnique, int newLayout, int newRows, int newCols) {
     technique = newTechnique;
-    layout = newLayout;
-    rows = newRows;
-    cols = newCols;
+    scan_layout = newLayout;
+    scan_rows = newRows;
+    scan_cols = newCols;
     if (bDoingBlockScan()) BuildList();
     if (technique == JoystickPatternScan)
-        position_index = status.ScanType == SCAN_STEP ? 16 / (layout < 1 ? 1 : layout) : 0;
+        position_index = status.ScanType == SCAN_STEP ? 16 / (scan_layout < 1 ? 1 : scan_layout) : 0;
     if (technique != PointerSelect) switch_held = false;
     Stop();
 }
@@ -64,7 +64,7 @@ void CScanMachine::FrameItem(const ScanBlock& item) {
 }
 
 void CScanMachine::FrameWhole() {
-    if (block >= 0 && block < int(blocks.size())) FrameItem(blocks[size_t(block)]);
+    if (scan_block >= 0 && scan_block < int(pBlks.size())) FrameItem(pBlks[size_t(scan_block)]);
 }
 
 // The top-left selectable key of a group alone (a group without one is framed whole).
@@ -89,161 +89,82 @@ void CScanMachine::FrameFirstKeyOf(const ScanBlock& group) {
 void CScanMachine::Stop() {
     StopStep();
     m_world.StopAccept();
-    phase = PHASE_IDLE;
+    scan_phase = PHASE_IDLE;
     start_request = false;
     rescans_left = -1;
     if (technique == DirectedScan || technique == JoystickScan) {
         GoHome();
         return;
     }
-    m_row = m_col = 0;
+    scan_row = scan_col = 0;
     FrameItem(ScanBlock{});
 }
 
-void CScanMachine::Start() {
-    switch (technique) {
-        case BlockAutoScan:
-        case BlockStepScan:
-        case BlockTwoSwitchScan:
-            StartBlocks();
-            break;
-        case PredictionListScan:
-            StartWordList();
-            break;
-        case DirectedScan:
-        case JoystickScan:
-            GoHome();
-            break;
-        case JoystickPatternScan:
-            FramePosition();
-            phase = PHASE_IDLE;
-            if (status.ScanType == SCAN_AUTO) {
-                phase = PHASE_MOVING;
-                rescans_left = status.Rescans;
-                RestartStep(true);
-            }
-            break;
-        default:
-            break;
-    }
+// The handlers of every technique, in the order of ScanTechnique; an absent handler does nothing.
+const CScanMachine::ScanMethodHandlers CScanMachine::scan_method_handlers[] = {
+    {nullptr, nullptr, nullptr, nullptr},  // NoScan
+    {&CScanMachine::StartBlocks, &CScanMachine::BlockAutoSwitch, &CScanMachine::BlockStepTick,
+     &CScanMachine::SelectFramed},  // BlockAutoScan
+    {&CScanMachine::StartBlocks, &CScanMachine::StepSwitch, &CScanMachine::StepTickSelects,
+     &CScanMachine::SelectFramed},  // BlockStepScan
+    {&CScanMachine::StartBlocks, &CScanMachine::TwoSwitchSwitch, &CScanMachine::BlockStepTick,
+     &CScanMachine::SelectFramed},  // BlockTwoSwitchScan
+    {&CScanMachine::StartWordList, &CScanMachine::WordListSwitch, &CScanMachine::WordListStep,
+     &CScanMachine::WordListAcceptTick},  // PredictionListScan
+    {&CScanMachine::GoHome, &CScanMachine::DirectedSwitch, &CScanMachine::DirectedStep,
+     &CScanMachine::SelectGridKey},  // DirectedScan
+    {&CScanMachine::StartPattern, &CScanMachine::PatternSwitch, &CScanMachine::PatternStep,
+     &CScanMachine::SelectGridKey},  // JoystickPatternScan
+    {&CScanMachine::GoHome, &CScanMachine::JoystickSwitch, &CScanMachine::JoystickStep,
+     &CScanMachine::SelectGridKey},        // JoystickScan
+    {nullptr, nullptr, nullptr, nullptr},  // PointerSelect
+};
+static_assert(std::size(CScanMachine::scan_method_handlers) == PointerSelect + 1);
+
+const CScanMachine::ScanMethodHandlers& CScanMachine::ScanMethod() const {
+    return scan_method_handlers[technique >= NoScan && technique <= PointerSelect ? technique : NoScan];
 }
 
-void CScanMachine::OnSwitch(int event) {
-    switch (technique) {
-        case BlockAutoScan:
-            if (status.ScanType == SCAN_HOLD) {
-                HoldSwitch(event);
-            } else {
-                AutoSwitch(event);
-            }
-            break;
-        case BlockStepScan:
-            StepSwitch(event);
-            break;
-        case BlockTwoSwitchScan:
-            TwoSwitchSwitch(event);
-            break;
-        case PredictionListScan:
-            WordListSwitch(event);
-            break;
-        case DirectedScan:
-            DirectedSwitch(event);
-            break;
-        case JoystickScan:
-            JoystickSwitch(event);
-            break;
-        case JoystickPatternScan:
-            PatternSwitch(event);
-            break;
-        default:
-            break;
-    }
+void CScanMachine::Start() {
+    if (ScanMethod().start) (this->*ScanMethod().start)();
+}
+
+void CScanMachine::OnSwitch(SwitchEvent event) {
+    if (ScanMethod().on_switch) (this->*ScanMethod().on_switch)(event);
 }
 
 void CScanMachine::OnStepTick() {
-    switch (technique) {
-        case BlockAutoScan:
-        case BlockTwoSwitchScan:
-            if (phase == PHASE_LIST || phase == PHASE_LINES) {
-                Advance();
-            } else {
-                RestartStep(true);
-            }
-            break;
-        case BlockStepScan:
-            StepTickSelects();
-            break;
-        case PredictionListScan:
-            WordListStep();
-            break;
-        case DirectedScan:
-            if (phase == SW_LINE1) {
-                MoveRow(m_row_direction);
-            } else {
-                MoveColumn(m_col_direction);
-            }
-            m_moved = true;
-            if (rescans_left < 0) return;
-            FrameGridKey();
-            RestartStep(true);
-            break;
-        case JoystickScan:
-            JoystickStep();
-            break;
-        case JoystickPatternScan:
-            AdvancePosition();
-            if (rescans_left >= 0 || status.ScanType != SCAN_AUTO) RestartStep(true);
-            break;
-        default:
-            break;
-    }
+    if (ScanMethod().step_tick) (this->*ScanMethod().step_tick)();
 }
 
 void CScanMachine::OnAcceptTick() {
-    switch (technique) {
-        case BlockAutoScan:
-        case BlockStepScan:
-        case BlockTwoSwitchScan:
-            SelectFramed();
-            break;
-        case PredictionListScan:
-            PostSelected(FIRST_SLOT_KEY + m_col);
-            ReturnToNormalScan(status.AutoRestart != 0);
-            break;
-        case DirectedScan:
-        case JoystickScan:
-        case JoystickPatternScan:
-            SelectGridKey();
-            break;
-        default:
-            break;
-    }
+    if (ScanMethod().accept_tick) (this->*ScanMethod().accept_tick)();
 }
 
 // ---- Block techniques ----
 
 void CScanMachine::AppendScreenGroups(bool bTopStrip) {
     for (const ScanBlock& group : m_world.ScreenGroups(bTopStrip))
-        if (group.type == ST_SCREEN_GROUP && group.cols > 0) blocks.push_back(group);
+        if (group.type == ST_SCREEN_GROUP && group.cols > 0) pBlks.push_back(group);
 }
 
 void CScanMachine::AppendOrder(const char* order, const std::vector<ScanBlock>& keys) {
     for (const char* p = order; *p; ++p) {
         switch (*p) {
             case 'K':
-                blocks.insert(blocks.end(), keys.begin(), keys.end());
+                pBlks.insert(pBlks.end(), keys.begin(), keys.end());
                 AppendScreenGroups(false);
                 break;
             case 'W':
                 if (m_world.bPredictionBarShown() && m_world.bSlotHasWord(0))
-                    blocks.push_back(ScanBlock{0, 0, 1, 1, ST_PREDICTION_BAR});
+                    pBlks.push_back(ScanBlock{0, 0, 1, 1, ST_PREDICTION_BAR});
                 break;
             case 'T':
                 AppendScreenGroups(true);
-                blocks.push_back(ScanBlock{0, 0, 1, 1, ST_TEXT_STRIP});
+                pBlks.push_back(ScanBlock{0, 0, 1, 1, ST_TEXT_STRIP});
                 break;
             case 'L':
-                blocks.push_back(ScanBlock{0, 0, 1, 3, ST_USER_KEYS});
+                pBlks.push_back(ScanBlock{0, 0, 1, 3, ST_USER_KEYS});
                 break;
             default:
                 break;
@@ -255,26 +176,26 @@ void CScanMachine::BuildList() {
     const bool keep = keep_list;
     keep_list = false;
     if (keep && m_world.bPredictionBarShown() && m_world.bSlotHasWord(0)) {
-        blocks.clear();
+        pBlks.clear();
         for (int slot = 0; slot < SLOTS && m_world.bSlotHasWord(slot); ++slot)
-            blocks.push_back(ScanBlock{0, uint8_t(slot), 1, 1, ST_PREDICTION_SLOT});
+            pBlks.push_back(ScanBlock{0, uint8_t(slot), 1, 1, ST_PREDICTION_SLOT});
         return;
     }
     // MORE-ITEMS chose from the activity row: the row's keys are scanned again on the next frame.
-    const bool inTopRow =
-        !blocks.empty() && std::all_of(blocks.begin(), blocks.end(),
-                                       [](const ScanBlock& b) { return b.row == 0 && b.rows == 1; });
+    const bool inTopRow = !pBlks.empty() && std::all_of(pBlks.begin(), pBlks.end(), [](const ScanBlock& b) {
+        return b.row == 0 && b.rows == 1;
+    });
     if (keep && inTopRow && m_world.bLastCodeWasMoreItems()) return;
     const char* order = status.ScanOrder;
     if (std::strspn(order, "KWTL") != std::strlen(order)) {
         status.ScanOrder.SetText(DEFAULT_SCAN_ORDER);
         order = DEFAULT_SCAN_ORDER;
     }
-    blocks.clear();
+    pBlks.clear();
     AppendOrder(order, m_world.KeyBlocks());
     // The status keys go with the top strip; an order that leaves the strip out still reaches them.
     if (!std::strchr(order, 'T')) AppendScreenGroups(true);
-    if (int(blocks.size()) > MAX_BLKS) blocks.resize(MAX_BLKS);
+    if (int(pBlks.size()) > MAX_BLKS) pBlks.resize(MAX_BLKS);
 }
 
 bool CScanMachine::bSelectable(const ScanBlock& item) {
@@ -299,8 +220,8 @@ bool CScanMachine::bSelectable(const ScanBlock& item) {
 
 // The first selectable block from `from` on; a user-key block ends the search. -1 when none.
 int CScanMachine::FindSelectable(int from) {
-    for (int i = from < 0 ? 0 : from; i < int(blocks.size()); ++i) {
-        const ScanBlock& item = blocks[size_t(i)];
+    for (int i = from < 0 ? 0 : from; i < int(pBlks.size()); ++i) {
+        const ScanBlock& item = pBlks[size_t(i)];
         if (item.type == ST_USER_KEYS || item.type == ST_USER_KEY) return -1;
         if (bSelectable(item)) return i;
     }
@@ -319,60 +240,61 @@ bool CScanMachine::bWrap() {
 }
 
 void CScanMachine::Advance() {
-    int next = block + 1;
+    int next = scan_block + 1;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (next >= int(blocks.size())) {
+        if (next >= int(pBlks.size())) {
             if (!bWrap()) return;
             next = 0;
         }
         const int found = FindSelectable(next);
         if (found >= 0) {
-            block = found;
+            scan_block = found;
             FrameWhole();
             RestartStep(true);
             return;
         }
-        next = int(blocks.size());
+        next = int(pBlks.size());
     }
     Stop();
 }
 
 void CScanMachine::StartBlocks() {
-    const bool resume = status.ScanDirection == 2 && (layout == 2 || layout == 3 || layout == 4) &&
-                        !reset_request && block < int(blocks.size());
+    const bool resume = status.ScanDirection == 2 &&
+                        (scan_layout == 2 || scan_layout == 3 || scan_layout == 4) && !reset_request &&
+                        scan_block < int(pBlks.size());
     BuildList();
-    if (!resume || block >= int(blocks.size())) block = 0;
+    if (!resume || scan_block >= int(pBlks.size())) scan_block = 0;
     reset_request = false;
     scan_level = 0;
     const int scanType = technique == BlockTwoSwitchScan ? SCAN_AUTO : int(status.ScanType);
-    const int found = FindSelectable(block);
+    const int found = FindSelectable(scan_block);
     if (scanType == SCAN_AUTO) {
-        phase = PHASE_LIST;
+        scan_phase = PHASE_LIST;
         if (found < 0) {
             rescans_left = -1;
             return;
         }
-        block = found;
+        scan_block = found;
         FrameWhole();
         rescans_left = status.Rescans;
         RestartStep(true);
         return;
     }
-    phase = scanType == SCAN_HOLD ? PHASE_LIST : PHASE_IDLE;
+    scan_phase = scanType == SCAN_HOLD ? PHASE_LIST : PHASE_IDLE;
     if (found < 0) {
         start_request = true;
         return;
     }
-    block = found;
-    FrameFirstKeyOf(blocks[size_t(block)]);
+    scan_block = found;
+    FrameFirstKeyOf(pBlks[size_t(scan_block)]);
 }
 
 void CScanMachine::EnterGroup() {
-    if (!ZEPH_ASSERT(block < int(blocks.size()) && (blocks[size_t(block)].type & ST_BLK))) return;
-    const ScanBlock group = blocks[size_t(block)];
+    if (!ZEPH_ASSERT(scan_block < int(pBlks.size()) && (pBlks[size_t(scan_block)].type & ST_BLK))) return;
+    const ScanBlock group = pBlks[size_t(scan_block)];
     if (!ZEPH_ASSERT(!(group.type & ST_KEY))) return;
     std::vector<ScanBlock> inner;
-    phase = PHASE_LIST;
+    scan_phase = PHASE_LIST;
     scan_level = 0;
     if (group.type == ST_PREDICTION_BAR) {
         for (int slot = 0; slot < SLOTS; ++slot)
@@ -394,11 +316,11 @@ void CScanMachine::EnterGroup() {
         for (int i = 0; i < lines; ++i)
             inner.push_back(columns ? ScanBlock{group.row, uint8_t(group.col + i), group.rows, 1, ST_BLK}
                                     : ScanBlock{uint8_t(group.row + i), group.col, 1, group.cols, ST_BLK});
-        phase = PHASE_LINES;
+        scan_phase = PHASE_LINES;
         scan_level = 1;
     }
-    blocks = inner;
-    block = 0;
+    pBlks = inner;
+    scan_block = 0;
 }
 
 // Enters the framed group and frames its first selectable sub-block whole; false (scanning stopped) when
@@ -410,7 +332,7 @@ bool CScanMachine::bEnterAndFrame() {
         Stop();
         return false;
     }
-    block = found;
+    scan_block = found;
     FrameWhole();
     return true;
 }
@@ -440,8 +362,8 @@ void CScanMachine::ReleasePosted(int code) {
 }
 
 void CScanMachine::SelectFramed() {
-    if (block < 0 || block >= int(blocks.size())) return;
-    const ScanBlock item = blocks[size_t(block)];
+    if (scan_block < 0 || scan_block >= int(pBlks.size())) return;
+    const ScanBlock item = pBlks[size_t(scan_block)];
     int key = -1;
     if (item.type == ST_PREDICTION_SLOT) {
         key = FIRST_SLOT_KEY + item.col;
@@ -468,10 +390,28 @@ void CScanMachine::RequestWordList() {
     start_request = true;
 }
 
-void CScanMachine::AutoSwitch(int event) {
+// Auto scanning, or hold scanning when the scan type says so.
+void CScanMachine::BlockAutoSwitch(SwitchEvent event) {
+    if (status.ScanType == SCAN_HOLD) {
+        HoldSwitch(event);
+    } else {
+        AutoSwitch(event);
+    }
+}
+
+// The step of the automatic block techniques moves through a list; in any other phase it only runs on.
+void CScanMachine::BlockStepTick() {
+    if (scan_phase == PHASE_LIST || scan_phase == PHASE_LINES) {
+        Advance();
+    } else {
+        RestartStep(true);
+    }
+}
+
+void CScanMachine::AutoSwitch(SwitchEvent event) {
     if (Released(event)) {
         ReleaseHeldSwitch();
-        if (phase == PHASE_LIST || phase == PHASE_LINES) RestartStep(true);
+        if (scan_phase == PHASE_LIST || scan_phase == PHASE_LINES) RestartStep(true);
         return;
     }
     if (rescans_left < 0) {
@@ -479,20 +419,20 @@ void CScanMachine::AutoSwitch(int event) {
         switch_held = true;
         return;
     }
-    if (phase == PHASE_ACCEPTING) {
+    if (scan_phase == PHASE_ACCEPTING) {
         m_world.StopAccept();
         StartBlocks();
         return;
     }
-    if (phase != PHASE_EXTRA_HIT && phase != PHASE_LIST && phase != PHASE_LINES) return;
-    const ScanBlock item = blocks[size_t(block)];
+    if (scan_phase != PHASE_EXTRA_HIT && scan_phase != PHASE_LIST && scan_phase != PHASE_LINES) return;
+    const ScanBlock item = pBlks[size_t(scan_block)];
     if (bIsKeyItem(item)) {
         StopStep();
-        phase = PHASE_ACCEPTING;
+        scan_phase = PHASE_ACCEPTING;
         m_world.StartAccept();
-    } else if (phase == PHASE_LIST && status.ScanMode1 == 0) {
+    } else if (scan_phase == PHASE_LIST && status.ScanMode1 == 0) {
         StopStep();
-        phase = PHASE_EXTRA_HIT;
+        scan_phase = PHASE_EXTRA_HIT;
         FrameFirstKeyOf(item);
         m_world.StartCancel();
     } else {
@@ -504,15 +444,15 @@ void CScanMachine::AutoSwitch(int event) {
     switch_held = true;
 }
 
-void CScanMachine::HoldSwitch(int event) {
+void CScanMachine::HoldSwitch(SwitchEvent event) {
     if (Released(event)) {
         ReleaseHeldSwitch();
-        if (phase != PHASE_LIST && phase != PHASE_LINES) return;
+        if (scan_phase != PHASE_LIST && scan_phase != PHASE_LINES) return;
         StopStep();
-        const ScanBlock item = blocks[size_t(block)];
+        const ScanBlock item = pBlks[size_t(scan_block)];
         if (bIsKeyItem(item)) {
             FrameItem(item);
-            phase = PHASE_ACCEPTING;
+            scan_phase = PHASE_ACCEPTING;
             m_world.StartAccept();
         } else if (item.type == ST_PREDICTION_BAR) {
             RequestWordList();
@@ -523,15 +463,15 @@ void CScanMachine::HoldSwitch(int event) {
                 Stop();
                 return;
             }
-            block = found;
-            FrameFirstKeyOf(blocks[size_t(block)]);
+            scan_block = found;
+            FrameFirstKeyOf(pBlks[size_t(scan_block)]);
         }
         return;
     }
     switch_held = true;
-    if (phase == PHASE_IDLE || phase == PHASE_ACCEPTING) {
-        if (phase == PHASE_ACCEPTING) m_world.StopAccept();
-        phase = PHASE_LIST;
+    if (scan_phase == PHASE_IDLE || scan_phase == PHASE_ACCEPTING) {
+        if (scan_phase == PHASE_ACCEPTING) m_world.StopAccept();
+        scan_phase = PHASE_LIST;
         scan_level = 0;
         BuildList();
     }
@@ -540,36 +480,36 @@ void CScanMachine::HoldSwitch(int event) {
         start_request = true;
         return;
     }
-    block = found;
+    scan_block = found;
     FrameWhole();
     rescans_left = status.Rescans;
     RestartStep(true);
 }
 
-void CScanMachine::StepSwitch(int event) {
+void CScanMachine::StepSwitch(SwitchEvent event) {
     if (Released(event)) {
         ReleaseHeldSwitch();
-        if (phase == PHASE_LIST || phase == PHASE_LINES) RestartStep(false);
+        if (scan_phase == PHASE_LIST || scan_phase == PHASE_LINES) RestartStep(false);
         return;
     }
     switch_held = true;
-    if (phase == PHASE_IDLE) {
-        phase = PHASE_LIST;
+    if (scan_phase == PHASE_IDLE) {
+        scan_phase = PHASE_LIST;
         scan_level = 0;
-        if (reset_request || blocks.empty()) BuildList();
-        const int found = FindSelectable(reset_request ? 0 : block);
+        if (reset_request || pBlks.empty()) BuildList();
+        const int found = FindSelectable(reset_request ? 0 : scan_block);
         reset_request = false;
         if (found < 0) {
             start_request = true;
             return;
         }
-        block = found;
+        scan_block = found;
         rescans_left = status.Rescans;
         FrameWhole();
         Beep();
-    } else if (phase == PHASE_EXTRA_HIT) {
+    } else if (scan_phase == PHASE_EXTRA_HIT) {
         Beep();
-        phase = scan_level ? PHASE_LINES : PHASE_LIST;
+        scan_phase = scan_level ? PHASE_LINES : PHASE_LIST;
     } else {
         rescans_left = status.Rescans;
         Advance();
@@ -579,8 +519,8 @@ void CScanMachine::StepSwitch(int event) {
 
 // The pause after a step press: the framed item is taken.
 void CScanMachine::StepTickSelects() {
-    if (phase != PHASE_LIST && phase != PHASE_LINES) return;
-    const ScanBlock item = blocks[size_t(block)];
+    if (scan_phase != PHASE_LIST && scan_phase != PHASE_LINES) return;
+    const ScanBlock item = pBlks[size_t(scan_block)];
     if (bIsKeyItem(item)) {
         SelectFramed();
         return;
@@ -593,14 +533,14 @@ void CScanMachine::StepTickSelects() {
     StopStep();
     if (!bEnterAndFrame()) return;
     if (status.ScanMode1 == 0) {
-        phase = PHASE_EXTRA_HIT;
+        scan_phase = PHASE_EXTRA_HIT;
         Beep();
     } else {
         RestartStep(true);
     }
 }
 
-void CScanMachine::TwoSwitchSwitch(int event) {
+void CScanMachine::TwoSwitchSwitch(SwitchEvent event) {
     const int code = event & 0x7FFF;
     const bool selecting = code == SW_LINE1 || code == SW_LINE2;
     if (Released(event)) {
@@ -614,15 +554,15 @@ void CScanMachine::TwoSwitchSwitch(int event) {
     }
     if (!selecting) {
         m_world.FreeCancel();
-        if (phase == PHASE_IDLE) {
+        if (scan_phase == PHASE_IDLE) {
             StartBlocks();
         } else {
             Advance();
         }
         return;
     }
-    if (phase != PHASE_LIST && phase != PHASE_LINES) return;
-    const ScanBlock item = blocks[size_t(block)];
+    if (scan_phase != PHASE_LIST && scan_phase != PHASE_LINES) return;
+    const ScanBlock item = pBlks[size_t(scan_block)];
     if (bIsKeyItem(item)) {
         switch_held = true;
         SelectFramed();
@@ -649,42 +589,42 @@ int CScanMachine::StatusKeyCount() {
 }
 
 int CScanMachine::RowWidth(int row) {
-    if (row < rows) return cols;
-    return row == rows ? 0 : StatusKeyCount();
+    if (row < scan_rows) return scan_cols;
+    return row == scan_rows ? 0 : StatusKeyCount();
 }
 
 void CScanMachine::FrameGridKey() {
-    if (m_row > rows && m_col < StatusKeyCount()) {
-        FrameItem(ScanBlock{STATUS_KEYS_GROUP, uint8_t(m_col), 1, 1, ST_SCREEN_ENTRY});
-    } else if (m_row >= rows) {
+    if (scan_row > scan_rows && scan_col < StatusKeyCount()) {
+        FrameItem(ScanBlock{STATUS_KEYS_GROUP, uint8_t(scan_col), 1, 1, ST_SCREEN_ENTRY});
+    } else if (scan_row >= scan_rows) {
         FrameItem(ScanBlock{0, 0, 1, 1, ST_TEXT_STRIP});
     } else {
-        FrameItem(ScanBlock{uint8_t(m_row), uint8_t(m_col), 1, 1, ST_KEY});
+        FrameItem(ScanBlock{uint8_t(scan_row), uint8_t(scan_col), 1, 1, ST_KEY});
     }
 }
 
 void CScanMachine::GoHome() {
-    switch (layout) {
+    switch (scan_layout) {
         case 1:
-            m_row = 2, m_col = 4;
+            scan_row = 2, scan_col = 4;
             break;
         case 3:
-            m_row = 1, m_col = 2;
+            scan_row = 1, scan_col = 2;
             break;
         case 5:
         case 7:
-            m_row = 3, m_col = 5;
+            scan_row = 3, scan_col = 5;
             break;
         case 6:
-            m_row = 4, m_col = 8;
+            scan_row = 4, scan_col = 8;
             break;
         default:
-            m_row = 0, m_col = 0;
+            scan_row = 0, scan_col = 0;
             break;
     }
-    if (m_world.bLastCodeWasMoreItems()) m_row = 0;
-    if (m_row >= rows) m_row = rows > 0 ? rows - 1 : 0;
-    if (m_col >= cols) m_col = cols > 0 ? cols - 1 : 0;
+    if (m_world.bLastCodeWasMoreItems()) scan_row = 0;
+    if (scan_row >= scan_rows) scan_row = scan_rows > 0 ? scan_rows - 1 : 0;
+    if (scan_col >= scan_cols) scan_col = scan_cols > 0 ? scan_cols - 1 : 0;
     m_row_direction = DIR_UP;
     m_col_direction = DIR_LEFT;
     scan_level = 1;
@@ -692,9 +632,9 @@ void CScanMachine::GoHome() {
 }
 
 bool CScanMachine::bRowSelectable(int row) {
-    if (row == rows) return !status.SkipTextArea;
-    if (row > rows) return StatusKeyCount() > 0;
-    for (int c = 0; c < cols; ++c)
+    if (row == scan_rows) return !status.SkipTextArea;
+    if (row > scan_rows) return StatusKeyCount() > 0;
+    for (int c = 0; c < scan_cols; ++c)
         if (m_world.bKeySelectable(row * 16 + c)) return true;
     return false;
 }
@@ -702,9 +642,9 @@ bool CScanMachine::bRowSelectable(int row) {
 // One row down (DIR_DOWN) or up, past the last row to the text strip unless it is skipped and to the status
 // keys while they are shown; a wrap costs a scan cycle.
 void CScanMachine::MoveRow(int direction) {
-    const int last = rows + 1;
-    int row = m_row;
-    for (int tries = 0; tries <= rows + 2; ++tries) {
+    const int last = scan_rows + 1;
+    int row = scan_row;
+    for (int tries = 0; tries <= scan_rows + 2; ++tries) {
         row += direction == DIR_DOWN ? 1 : -1;
         if (row > last) {
             row = 0;
@@ -719,14 +659,14 @@ void CScanMachine::MoveRow(int direction) {
         }
         if (bRowSelectable(row)) break;
     }
-    m_row = row;
-    if (row > rows) m_col = std::max(0, std::min(m_col, StatusKeyCount() - 1));
+    scan_row = row;
+    if (row > scan_rows) scan_col = std::max(0, std::min(scan_col, StatusKeyCount() - 1));
 }
 
 void CScanMachine::MoveColumn(int direction) {
-    const int width = RowWidth(m_row);
+    const int width = RowWidth(scan_row);
     if (width <= 0) return;
-    int col = m_col;
+    int col = scan_col;
     for (int tries = 0; tries < width; ++tries) {
         col += direction == DIR_RIGHT ? 1 : -1;
         if (col >= width) {
@@ -740,9 +680,9 @@ void CScanMachine::MoveColumn(int direction) {
             Stop();
             return;
         }
-        if (m_row > rows || m_world.bKeySelectable(m_row * 16 + col)) break;
+        if (scan_row > scan_rows || m_world.bKeySelectable(scan_row * 16 + col)) break;
     }
-    m_col = col;
+    scan_col = col;
 }
 
 void CScanMachine::SelectGridKey() {
@@ -752,10 +692,10 @@ void CScanMachine::SelectGridKey() {
             const auto [row, col] = positions[size_t(position_index)];
             if (row < 2) key = row * 16 + col;
         }
-    } else if (m_row < rows) {
-        key = m_row * 16 + m_col;
-    } else if (m_row > rows) {
-        ReleasePosted(m_world.PostScreenEntry(STATUS_KEYS_GROUP, m_col));
+    } else if (scan_row < scan_rows) {
+        key = scan_row * 16 + scan_col;
+    } else if (scan_row > scan_rows) {
+        ReleasePosted(m_world.PostScreenEntry(STATUS_KEYS_GROUP, scan_col));
         Stop();
         return;
     }
@@ -763,7 +703,7 @@ void CScanMachine::SelectGridKey() {
     Stop();
 }
 
-void CScanMachine::DirectedSwitch(int event) {
+void CScanMachine::DirectedSwitch(SwitchEvent event) {
     const int code = event & 0x7FFF;
     if (Released(event)) {
         if (code == SW_LINE2 && switch_held) {
@@ -791,14 +731,26 @@ void CScanMachine::DirectedSwitch(int event) {
     } else {
         m_col_direction = m_col_direction == DIR_RIGHT ? DIR_LEFT : DIR_RIGHT;
     }
-    phase = steer;
+    scan_phase = steer;
     m_world.StopAccept();
     rescans_left = status.Rescans;
     m_moved = false;
     RestartStep(true);
 }
 
-void CScanMachine::JoystickSwitch(int event) {
+void CScanMachine::DirectedStep() {
+    if (scan_phase == SW_LINE1) {
+        MoveRow(m_row_direction);
+    } else {
+        MoveColumn(m_col_direction);
+    }
+    m_moved = true;
+    if (rescans_left < 0) return;
+    FrameGridKey();
+    RestartStep(true);
+}
+
+void CScanMachine::JoystickSwitch(SwitchEvent event) {
     const int code = event & 0x7FFF;
     if (Released(event)) {
         if (code == SW_LINE4) {
@@ -809,7 +761,7 @@ void CScanMachine::JoystickSwitch(int event) {
             return;
         }
         if ((pressed_switches & 0x1E) == 0 && step_running &&
-            (status.ScanType != SCAN_AUTO || phase == PHASE_IDLE)) {
+            (status.ScanType != SCAN_AUTO || scan_phase == PHASE_IDLE)) {
             StopStep();
             if (!status.Manual) m_world.StartAccept();
         }
@@ -826,27 +778,27 @@ void CScanMachine::JoystickSwitch(int event) {
     if ((pressed_switches & 0x1E) == code || pressed_switches == 0) {
         m_world.StopAccept();
         rescans_left = status.Rescans;
-        phase = PHASE_IDLE;
+        scan_phase = PHASE_IDLE;
         RestartStep(false);
     }
 }
 
 void CScanMachine::JoystickStep() {
-    if (phase == PHASE_IDLE || status.ScanType != SCAN_AUTO || (pressed_switches & 0x1E))
-        phase = pressed_switches & 0x1E;
-    const int before = m_row;
-    if (phase & SW_LINE3) MoveRow(DIR_UP);
-    if (rescans_left >= 0 && (phase & SW_LINE2)) MoveRow(DIR_DOWN);
+    if (scan_phase == PHASE_IDLE || status.ScanType != SCAN_AUTO || (pressed_switches & 0x1E))
+        scan_phase = pressed_switches & 0x1E;
+    const int before = scan_row;
+    if (scan_phase & SW_LINE3) MoveRow(DIR_UP);
+    if (rescans_left >= 0 && (scan_phase & SW_LINE2)) MoveRow(DIR_DOWN);
     if (rescans_left < 0) return;
-    const bool row_moved = (phase & (SW_LINE3 | SW_LINE2)) != 0;
-    const int horizontal = phase & (SW_LINE1 | SW_LINE0);
-    const int width = m_row > rows ? StatusKeyCount() : cols;
+    const bool row_moved = (scan_phase & (SW_LINE3 | SW_LINE2)) != 0;
+    const int horizontal = scan_phase & (SW_LINE1 | SW_LINE0);
+    const int width = scan_row > scan_rows ? StatusKeyCount() : scan_cols;
     if (horizontal && row_moved && width > 0) {
-        int places = m_row - before;
+        int places = scan_row - before;
         if (places < 0) places = -places;
         if (places == 0) places = 1;
         const int sign = horizontal == SW_LINE0 ? 1 : -1;
-        m_col = ((m_col + sign * places) % width + width) % width;
+        scan_col = ((scan_col + sign * places) % width + width) % width;
     } else if (horizontal == SW_LINE1) {
         MoveColumn(DIR_LEFT);
     } else if (horizontal == SW_LINE0) {
@@ -897,14 +849,29 @@ void CScanMachine::AdvancePosition() {
     FramePosition();
 }
 
-void CScanMachine::PatternSwitch(int event) {
+void CScanMachine::StartPattern() {
+    FramePosition();
+    scan_phase = PHASE_IDLE;
+    if (status.ScanType == SCAN_AUTO) {
+        scan_phase = PHASE_MOVING;
+        rescans_left = status.Rescans;
+        RestartStep(true);
+    }
+}
+
+void CScanMachine::PatternStep() {
+    AdvancePosition();
+    if (rescans_left >= 0 || status.ScanType != SCAN_AUTO) RestartStep(true);
+}
+
+void CScanMachine::PatternSwitch(SwitchEvent event) {
     if (Released(event)) {
         ReleaseHeldSwitch();
-        if (status.ScanType == SCAN_HOLD && phase == PHASE_MOVING) {
+        if (status.ScanType == SCAN_HOLD && scan_phase == PHASE_MOVING) {
             StopStep();
             m_world.StartAccept();
-            phase = PHASE_ACCEPTING;
-        } else if (status.ScanType == SCAN_STEP && phase == PHASE_MOVING) {
+            scan_phase = PHASE_ACCEPTING;
+        } else if (status.ScanType == SCAN_STEP && scan_phase == PHASE_MOVING) {
             m_world.StopAccept();
             m_world.StartAccept();
         }
@@ -912,28 +879,28 @@ void CScanMachine::PatternSwitch(int event) {
     }
     switch (status.ScanType) {
         case SCAN_AUTO:
-            if (phase == PHASE_IDLE) {
+            if (scan_phase == PHASE_IDLE) {
                 FramePosition();
                 start_request = true;
-            } else if (phase == PHASE_MOVING) {
+            } else if (scan_phase == PHASE_MOVING) {
                 StopStep();
                 m_world.StartAccept();
-                phase = PHASE_ACCEPTING;
-            } else if (phase == PHASE_ACCEPTING) {
+                scan_phase = PHASE_ACCEPTING;
+            } else if (scan_phase == PHASE_ACCEPTING) {
                 m_world.StopAccept();
-                phase = PHASE_IDLE;
+                scan_phase = PHASE_IDLE;
                 start_request = true;
             }
             break;
         case SCAN_HOLD:
             m_world.StopAccept();
             FramePosition();
-            phase = PHASE_MOVING;
+            scan_phase = PHASE_MOVING;
             RestartStep(true);
             break;
         default:
             m_world.StopAccept();
-            phase = PHASE_MOVING;
+            scan_phase = PHASE_MOVING;
             AdvancePosition();
             break;
     }
@@ -953,8 +920,13 @@ void CScanMachine::ReturnToNormalScan(bool bRestart) {
     if (bRestart) start_request = true;
 }
 
+void CScanMachine::WordListAcceptTick() {
+    PostSelected(FIRST_SLOT_KEY + scan_col);
+    ReturnToNormalScan(status.AutoRestart != 0);
+}
+
 void CScanMachine::StartWordList() {
-    m_col = 0;
+    scan_col = 0;
     if (!m_world.bSlotHasWord(0)) {
         ReturnToNormalScan(false);
         return;
@@ -962,26 +934,26 @@ void CScanMachine::StartWordList() {
     FrameItem(ScanBlock{0, 0, 1, 1, ST_PREDICTION_SLOT});
     if (status.SelTech == 1 && status.ScanType == SCAN_AUTO && status.ScanMode1) {
         rescans_left = status.Rescans;
-        phase = PHASE_MOVING;
+        scan_phase = PHASE_MOVING;
         RestartStep(true);
         return;
     }
     rescans_left = status.Rescans;
-    phase = (status.ScanType != SCAN_AUTO && status.ScanMode1) ? PHASE_IDLE : PHASE_WAITING;
-    if (phase == PHASE_WAITING) m_world.StartCancel();
+    scan_phase = (status.ScanType != SCAN_AUTO && status.ScanMode1) ? PHASE_IDLE : PHASE_WAITING;
+    if (scan_phase == PHASE_WAITING) m_world.StartCancel();
 }
 
 void CScanMachine::WordListStep() {
-    if (!m_world.bSlotHasWord(m_col)) {
+    if (!m_world.bSlotHasWord(scan_col)) {
         ReturnToNormalScan(false);
         return;
     }
     const bool twoSwitchStep = status.SelTech == 2 && status.ScanType == SCAN_STEP;
-    if (status.ScanType == SCAN_STEP && phase != PHASE_MOVING && !twoSwitchStep) {
+    if (status.ScanType == SCAN_STEP && scan_phase != PHASE_MOVING && !twoSwitchStep) {
         OnAcceptTick();
         return;
     }
-    int next = NextSlotWithWord(m_col + 1);
+    int next = NextSlotWithWord(scan_col + 1);
     if (next < 0) {
         if (--rescans_left < 0 || !m_world.bSlotHasWord(0)) {
             ReturnToNormalScan(false);
@@ -989,12 +961,12 @@ void CScanMachine::WordListStep() {
         }
         next = 0;
     }
-    m_col = next;
-    FrameItem(ScanBlock{0, uint8_t(m_col), 1, 1, ST_PREDICTION_SLOT});
+    scan_col = next;
+    FrameItem(ScanBlock{0, uint8_t(scan_col), 1, 1, ST_PREDICTION_SLOT});
     RestartStep(true);
 }
 
-void CScanMachine::WordListSwitch(int event) {
+void CScanMachine::WordListSwitch(SwitchEvent event) {
     const int code = event & 0x7FFF;
     const bool released = Released(event);
     if (released) {
@@ -1007,7 +979,7 @@ void CScanMachine::WordListSwitch(int event) {
             OnAcceptTick();
         } else {
             m_world.FreeCancel();
-            phase = PHASE_MOVING;
+            scan_phase = PHASE_MOVING;
             WordListStep();
             StopStep();
         }
@@ -1016,47 +988,47 @@ void CScanMachine::WordListSwitch(int event) {
     if (status.SelTech == 1 && status.ScanType == SCAN_STEP) {
         if (released) {
             RestartStep(false);
-        } else if (phase == PHASE_IDLE || phase == PHASE_WAITING) {
+        } else if (scan_phase == PHASE_IDLE || scan_phase == PHASE_WAITING) {
             m_world.FreeCancel();
-            phase = PHASE_LIST;
+            scan_phase = PHASE_LIST;
         } else {
-            const int saved = phase;
-            phase = PHASE_MOVING;
+            const int saved = scan_phase;
+            scan_phase = PHASE_MOVING;
             WordListStep();
-            phase = saved;
+            scan_phase = saved;
             StopStep();
         }
         return;
     }
     if (status.SelTech == 1 && status.ScanType == SCAN_AUTO) {
         if (released) {
-            if (phase == PHASE_MOVING) RestartStep(true);
-        } else if (phase == PHASE_WAITING) {
+            if (scan_phase == PHASE_MOVING) RestartStep(true);
+        } else if (scan_phase == PHASE_WAITING) {
             m_world.FreeCancel();
-            phase = PHASE_MOVING;
+            scan_phase = PHASE_MOVING;
             RestartStep(true);
-        } else if (phase == PHASE_MOVING) {
+        } else if (scan_phase == PHASE_MOVING) {
             StopStep();
             m_world.StartAccept();
-            phase = PHASE_ACCEPTING;
-        } else if (phase == PHASE_ACCEPTING) {
+            scan_phase = PHASE_ACCEPTING;
+        } else if (scan_phase == PHASE_ACCEPTING) {
             m_world.StopAccept();
             ReturnToNormalScan(false);
         }
         return;
     }
     if (released) {
-        if (phase == PHASE_MOVING) {
+        if (scan_phase == PHASE_MOVING) {
             StopStep();
-            FrameItem(ScanBlock{0, uint8_t(m_col), 1, 1, ST_PREDICTION_SLOT});
+            FrameItem(ScanBlock{0, uint8_t(scan_col), 1, 1, ST_PREDICTION_SLOT});
             m_world.StartAccept();
-            phase = PHASE_ACCEPTING;
+            scan_phase = PHASE_ACCEPTING;
         }
-    } else if (phase == PHASE_IDLE || phase == PHASE_WAITING) {
+    } else if (scan_phase == PHASE_IDLE || scan_phase == PHASE_WAITING) {
         m_world.FreeCancel();
-        phase = PHASE_MOVING;
+        scan_phase = PHASE_MOVING;
         RestartStep(true);
-    } else if (phase == PHASE_ACCEPTING) {
+    } else if (scan_phase == PHASE_ACCEPTING) {
         m_world.StopAccept();
         ReturnToNormalScan(true);
     }

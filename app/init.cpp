@@ -145,7 +145,7 @@ void StartDevice() {
     ChooseScanMethod(0);
     InitGestureInput();
     RestartAudioRouteTimer();
-    RedrawStatusArea();
+    RedrawDeviceScreen();
 }
 
 void ReloadDevice() {
@@ -171,7 +171,7 @@ void ResetAllSettings(int bRedraw) {
     saved_settings1.CopyFrom(status);
     saved_settings2.CopyFrom(status);
     saved_settings3.CopyFrom(status);
-    if (bRedraw) RedrawStatusArea();
+    if (bRedraw) RedrawDeviceScreen();
 }
 
 void UseSavedSettings(const CSettings& slot) {
@@ -188,7 +188,7 @@ void UseSavedSettings(const CSettings& slot) {
     status.ScanOrder.SetText(scan_order.c_str());
     StopScanning();
     RefreshAfterAreaChange(1);
-    RedrawStatusArea();
+    RedrawDeviceScreen();
     if (in_menu) return;
     // The page or mode entered anew, under the settings now in force.
     SaveUiMode();

@@ -35,16 +35,16 @@ constexpr long double CALC_PI = 3.141592653L;
 
 // The calculator's state: the accumulator and the entry, each a sign position and then the number.
 struct SCalculator {
-    std::string accumulator = EMPTY;
-    std::string entry = EMPTY;
+    std::string calc_accumulator = EMPTY;
+    std::string calc_entry = EMPTY;
     std::string shown = EMPTY;
     int entry_pos = 1;  // the next character of the entry; 1: nothing typed
     bool decimal = false;
     bool negative = false;
     bool result_shown = false;
-    char pending = 'n';
+    char calc_pending_op = 'n';  // the pending two-operand operator; 'n': none
 };
-SCalculator calc;
+SCalculator calculator;
 bool restart_calculator = false;
 
 const char* SpokenName(char op) {
@@ -99,23 +99,23 @@ std::string Unsigned(const std::string& text) {
 }
 
 void ShowCalculatorDisplay(const std::string& text) {
-    calc.shown = text;
+    calculator.shown = text;
     if (!in_menu) return;
     FillScreenRect(200, 9, 774, 58, 0xDDDDDD);
     DrawDeviceText(775 - 30 * int(text.size()), 9, 0x000000, 0xDDDDDD, 2, text.c_str());
 }
 
 void ClearFlags() {
-    calc.decimal = false;
-    calc.negative = false;
-    calc.result_shown = false;
+    calculator.decimal = false;
+    calculator.negative = false;
+    calculator.result_shown = false;
 }
 
 void AllClear() {
-    calc.accumulator = EMPTY;
-    calc.entry = EMPTY;
-    calc.pending = 'n';
-    calc.entry_pos = 1;
+    calculator.calc_accumulator = EMPTY;
+    calculator.calc_entry = EMPTY;
+    calculator.calc_pending_op = 'n';
+    calculator.entry_pos = 1;
     ClearFlags();
 }
 
@@ -127,7 +127,7 @@ long double Number(const std::string& text) {
 std::string ResultText(long double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%s%.*Lg", value < 0 ? "" : " ", RESULT_DIGITS, value);
-    calc.negative = value < 0;
+    calculator.negative = value < 0;
     return RoundCalculatorText(text);
 }
 
@@ -141,8 +141,8 @@ long double Factorial(int n) {
 // Applies op; 0 on a mathematical error (both texts are then reset and the target reads "-ERROR-").
 bool EvaluateCalculator(char op) {
     if (op == 'n') return true;
-    const long double a = Number(calc.accumulator);
-    const long double g = Number(calc.entry);
+    const long double a = Number(calculator.calc_accumulator);
+    const long double g = Number(calculator.calc_entry);
     const bool into_accumulator = std::strchr("+-*/^", op) != nullptr;
     long double result = 0;
     bool error = false;
@@ -168,7 +168,7 @@ bool EvaluateCalculator(char op) {
             result = g * 0.01L * a;
             break;
         case '!':
-            error = g < 0 || g >= 13 || calc.entry.find('.') != std::string::npos;
+            error = g < 0 || g >= 13 || calculator.calc_entry.find('.') != std::string::npos;
             if (!error) result = Factorial(int(g));
             break;
         case 'X':
@@ -208,107 +208,107 @@ bool EvaluateCalculator(char op) {
     // A result that is no number (a negative base to a broken power) is an error as well.
     if (error || std::isinf(result) || std::isnan(result)) {
         AllClear();
-        (into_accumulator ? calc.accumulator : calc.entry) = TXT[TXT_ERROR];
+        (into_accumulator ? calculator.calc_accumulator : calculator.calc_entry) = TXT[TXT_ERROR];
         return false;
     }
-    (into_accumulator ? calc.accumulator : calc.entry) = ResultText(result);
+    (into_accumulator ? calculator.calc_accumulator : calculator.calc_entry) = ResultText(result);
     return true;
 }
 
 void NewNumber() {
-    calc.entry = calc.negative ? "-0" : EMPTY;
-    if (calc.result_shown) {
-        calc.accumulator = EMPTY;
-        calc.pending = 'n';
+    calculator.calc_entry = calculator.negative ? "-0" : EMPTY;
+    if (calculator.result_shown) {
+        calculator.calc_accumulator = EMPTY;
+        calculator.calc_pending_op = 'n';
     }
-    calc.result_shown = false;
+    calculator.result_shown = false;
 }
 
 void TypeDigit(char digit) {
-    if (calc.entry_pos > MAX_ENTRY_DIGITS) return;
-    if (calc.entry_pos == 1) NewNumber();
-    calc.entry = calc.entry.substr(0, size_t(calc.entry_pos)) + digit;
-    ++calc.entry_pos;
-    ShowCalculatorDisplay(calc.entry);
+    if (calculator.entry_pos > MAX_ENTRY_DIGITS) return;
+    if (calculator.entry_pos == 1) NewNumber();
+    calculator.calc_entry = calculator.calc_entry.substr(0, size_t(calculator.entry_pos)) + digit;
+    ++calculator.entry_pos;
+    ShowCalculatorDisplay(calculator.calc_entry);
 }
 
 void TypePoint() {
-    if (calc.decimal || calc.entry_pos > MAX_ENTRY_DIGITS - 1) return;
-    if (calc.entry_pos == 1) {
+    if (calculator.decimal || calculator.entry_pos > MAX_ENTRY_DIGITS - 1) return;
+    if (calculator.entry_pos == 1) {
         NewNumber();
-        calc.entry = calc.entry.substr(0, 1) + '0';
-        calc.entry_pos = 2;
+        calculator.calc_entry = calculator.calc_entry.substr(0, 1) + '0';
+        calculator.entry_pos = 2;
     }
-    calc.entry = calc.entry.substr(0, size_t(calc.entry_pos)) + '.';
-    ++calc.entry_pos;
-    calc.decimal = true;
-    ShowCalculatorDisplay(calc.entry);
+    calculator.calc_entry = calculator.calc_entry.substr(0, size_t(calculator.entry_pos)) + '.';
+    ++calculator.entry_pos;
+    calculator.decimal = true;
+    ShowCalculatorDisplay(calculator.calc_entry);
 }
 
 void TwoOperandKey(char op) {
-    if (!calc.result_shown && calc.pending != 'n') {
-        if (EvaluateCalculator(calc.pending)) {
+    if (!calculator.result_shown && calculator.calc_pending_op != 'n') {
+        if (EvaluateCalculator(calculator.calc_pending_op)) {
             SpeakIfSpeechOn("equals");
-            SpeakIfSpeechOn(Unsigned(calc.accumulator));
+            SpeakIfSpeechOn(Unsigned(calculator.calc_accumulator));
         }
-    } else if (calc.result_shown && calc.pending != 'n') {
-        calc.entry = calc.accumulator;
+    } else if (calculator.result_shown && calculator.calc_pending_op != 'n') {
+        calculator.calc_entry = calculator.calc_accumulator;
     } else {
-        calc.accumulator = calc.entry;
+        calculator.calc_accumulator = calculator.calc_entry;
     }
-    calc.pending = calc.accumulator == TXT[TXT_ERROR] ? 'n' : op;
-    ShowCalculatorDisplay(calc.accumulator);
+    calculator.calc_pending_op = calculator.calc_accumulator == TXT[TXT_ERROR] ? 'n' : op;
+    ShowCalculatorDisplay(calculator.calc_accumulator);
     ClearFlags();
-    calc.entry_pos = 1;
+    calculator.entry_pos = 1;
 }
 
 void UnaryKey(char op) {
-    if (calc.result_shown) calc.entry = calc.accumulator;
+    if (calculator.result_shown) calculator.calc_entry = calculator.calc_accumulator;
     EvaluateCalculator(op);
-    ShowCalculatorDisplay(calc.entry);
+    ShowCalculatorDisplay(calculator.calc_entry);
     SpeakIfSpeechOn("equals");
-    SpeakIfSpeechOn(Unsigned(calc.entry));
+    SpeakIfSpeechOn(Unsigned(calculator.calc_entry));
     ClearFlags();
-    calc.entry_pos = 1;
+    calculator.entry_pos = 1;
 }
 
 void EqualsKey() {
-    const std::string entry = calc.entry;
-    if (EvaluateCalculator(calc.pending)) calc.entry = entry;
-    ShowCalculatorDisplay(calc.accumulator);
-    SpeakIfSpeechOn(Unsigned(calc.accumulator));
-    calc.result_shown = true;
-    calc.entry_pos = 1;
+    const std::string entry = calculator.calc_entry;
+    if (EvaluateCalculator(calculator.calc_pending_op)) calculator.calc_entry = entry;
+    ShowCalculatorDisplay(calculator.calc_accumulator);
+    SpeakIfSpeechOn(Unsigned(calculator.calc_accumulator));
+    calculator.result_shown = true;
+    calculator.entry_pos = 1;
 }
 
 void SignKey() {
-    calc.negative = !calc.negative;
-    SpeakIfSpeechOn(calc.negative ? "negative" : "positive");
-    std::string shown = calc.shown.empty() ? EMPTY : calc.shown;
-    if (shown != TXT[TXT_ERROR]) shown[0] = calc.negative ? '-' : ' ';
-    if (calc.shown == calc.entry) calc.entry = shown;
-    if (calc.shown == calc.accumulator) calc.accumulator = shown;
+    calculator.negative = !calculator.negative;
+    SpeakIfSpeechOn(calculator.negative ? "negative" : "positive");
+    std::string shown = calculator.shown.empty() ? EMPTY : calculator.shown;
+    if (shown != TXT[TXT_ERROR]) shown[0] = calculator.negative ? '-' : ' ';
+    if (calculator.shown == calculator.calc_entry) calculator.calc_entry = shown;
+    if (calculator.shown == calculator.calc_accumulator) calculator.calc_accumulator = shown;
     ShowCalculatorDisplay(shown);
 }
 
 void DeleteCharacter() {
-    if (calc.entry_pos <= 1) return;
-    if (calc.entry.back() == '.') calc.decimal = false;
-    calc.entry.pop_back();
-    --calc.entry_pos;
-    if (calc.entry_pos == 1) calc.entry = calc.negative ? "-0" : EMPTY;
-    ShowCalculatorDisplay(calc.entry);
+    if (calculator.entry_pos <= 1) return;
+    if (calculator.calc_entry.back() == '.') calculator.decimal = false;
+    calculator.calc_entry.pop_back();
+    --calculator.entry_pos;
+    if (calculator.entry_pos == 1) calculator.calc_entry = calculator.negative ? "-0" : EMPTY;
+    ShowCalculatorDisplay(calculator.calc_entry);
 }
 
 void ClearKey() {
-    if (calc.result_shown) {
+    if (calculator.result_shown) {
         AllClear();
     } else {
-        calc.entry = EMPTY;
-        calc.entry_pos = 1;
+        calculator.calc_entry = EMPTY;
+        calculator.entry_pos = 1;
         ClearFlags();
     }
-    ShowCalculatorDisplay(calc.entry);
+    ShowCalculatorDisplay(calculator.calc_entry);
 }
 
 // ---- the key tables ----
@@ -373,7 +373,7 @@ void CalculatorAllClear(int action, int key) {
     if (action == MENU_DRAW) DrawKeyText(key, KeyTypeOf(key), TXT[TXT_ALL_CLEAR], 1, 0, 0);
     if (action != MENU_SELECT) return;
     AllClear();
-    ShowCalculatorDisplay(calc.entry);
+    ShowCalculatorDisplay(calculator.calc_entry);
 }
 
 void CalculatorModeSwitch(int action, int key) {
@@ -390,14 +390,14 @@ void CalculatorCancel(int action, int) {
     if (action == MENU_DRAW) {
         ShowPrompt(" ");
         ShowPrompt("");
-        ShowCalculatorDisplay(calc.entry);
+        ShowCalculatorDisplay(calculator.calc_entry);
     }
     if (action == MENU_SELECT) in_menu = 0;
 }
 
 void CalculatorOk(int action, int) {
     if (action != MENU_SELECT) return;
-    const std::string number = Unsigned(calc.shown);
+    const std::string number = Unsigned(calculator.shown);
     if (!number.empty() && number != TXT[TXT_ERROR]) {
         // The number goes out and into the message window as a word: a blank follows it.
         const std::string word = number + " ";
@@ -534,7 +534,7 @@ std::string RoundCalculatorText(const std::string& text) {
 
 void CalculatorReset() {
     AllClear();
-    calc.shown = EMPTY;
+    calculator.shown = EMPTY;
 }
 
 void CalculatorPress(char op) {
@@ -559,12 +559,12 @@ void CalculatorPress(char op) {
         ClearKey();
     } else if (op == 'A') {
         AllClear();
-        ShowCalculatorDisplay(calc.entry);
+        ShowCalculatorDisplay(calculator.calc_entry);
     }
 }
 
 std::string CalculatorShownText() {
-    return Unsigned(calc.shown);
+    return Unsigned(calculator.shown);
 }
 
 int CalculatorLayout() {

@@ -726,8 +726,7 @@ std::string AskDictionaryWord() {
         std::string word(buffer, size_t(length));
         word.erase(word.find_last_not_of(' ') + 1);
         if (word.empty()) return {};
-        for (char& c : word)
-            c = char(ToUpperChar(uint8_t(c)));
+        StrUpper(word.data());
         if (std::all_of(word.begin(), word.end(), [](char c) { return bIsSpellingChar(uint8_t(c)); })) {
             if (status.Synth != 0 && word.size() < size_t(MAX_DICT_WORD)) word += '*';
             return word;
@@ -843,7 +842,7 @@ std::string EnterDynamicActivityKey() {
     // The sequence strip and the status keys go; the menu's own drawing follows.
     FillScreenRect(0, SEQUENCE_BAND_TOP_PX, REVIEW_STATUS_PANEL_LEFT_PX - 1, SEQUENCE_BAND_BOTTOM_PX,
                    plat::WHITE);
-    RedrawStatusArea();
+    RedrawDeviceScreen();
     saver.Restore();
     return key;
 }

@@ -167,7 +167,7 @@ void CommitVocabularyManagement() {
     if (masks_dirty) BuildMaskTables(1);
     busy.End();
     act_row_drawn = 0;  // the activity row's keys are judged again
-    RedrawStatusArea();
+    RedrawDeviceScreen();
 }
 
 int ChooseWordList(char* outName, int bWordLists) {

@@ -72,7 +72,7 @@ int grid_pick_layout = -1;
 int grid_pick_changes = 0;
 
 KeyHit current_hit{0, 0, 1, NO_KEY_LOCATION, 0};
-int animation_running = 0;
+int key_anim_state = 0;  // 1 while an animation step waits for its timer
 int animation_action = ANIMATION_PRESS;
 
 void RunAnimationStep() {
@@ -89,13 +89,13 @@ void RunAnimationStep() {
         ReleaseKeyImage();
         current_hit.bPressed = 0;
     }
-    animation_running = 0;
+    key_anim_state = 0;
 }
 
 void StartAnimationStep(int action) {
     if (key_animation_timer < 0) return;
     animation_action = action;
-    animation_running = 1;
+    key_anim_state = 1;
     InitTimer(key_animation_timer, 1, RunAnimationStep);
     RestartTimer(key_animation_timer);
 }
@@ -238,9 +238,9 @@ void DrawKey3D(int iAction, KeyHit* pkey3d) {
 
 int StopKeyAnimation() {
     plat::CScopedLock lock(timer_cs);
-    const int was_running = animation_running;
+    const int was_running = key_anim_state;
     if (key_animation_timer >= 0) StopTimer(key_animation_timer);
-    animation_running = 0;
+    key_anim_state = 0;
     return was_running;
 }
 
@@ -250,7 +250,7 @@ void StopPressedKey() {
 }
 
 void WaitKeyAnimationDone(int) {
-    while (animation_running && !bIsDeviceQuitting())
+    while (key_anim_state && !bIsDeviceQuitting())
         PumpMessage(0, 1);
 }
 
@@ -277,7 +277,7 @@ void DrawLinkLamp() {
     DrawLamp(LAMP_3_TOP, colour);
 }
 
-void RedrawStatusArea() {
+void RedrawDeviceScreen() {
     if (in_menu) return;
     DrawStatusArea();
 }

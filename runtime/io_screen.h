@@ -88,7 +88,7 @@ constexpr plat::COLORREF LAMP_RED = 0xFF3300;
 
 // Redraws the status area: the status panel, the volume bars and the level scale (unless a device menu is up
 // or the prediction bar covers them), then the lamps.
-void RedrawStatusArea();
+void RedrawDeviceScreen();
 // The same drawing under a device menu too: for a menu's own screen that covered the whole screen.
 void DrawStatusArea();
 

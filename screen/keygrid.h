@@ -17,6 +17,8 @@
 
 constexpr int KEYTYPES = 12;
 constexpr int SIXTY_LOC_KEY = 7;  // the largest key type with a face bitmap
+// A place on the key grid, row << 4 | column; NO_KEY_LOCATION is none.
+using KeyLocation = uint8_t;
 constexpr int NO_KEY_LOCATION = 127;
 constexpr int KEY_AREA_LEFT_PX = 5;
 constexpr int KEY_AREA_TOP_PX = 146;

@@ -432,7 +432,7 @@ void CStatusKeyMenu::ClearKeys() {
     m_iMenuItems = 0;
     ReleaseKeyImage();
     StopKeyAnimation();
-    RedrawStatusArea();
+    RedrawDeviceScreen();
 }
 
 int CStatusKeyMenu::HitTest(int x, int y, KeyHit* out) const {

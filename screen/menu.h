@@ -29,7 +29,9 @@
 #include <vector>
 
 #include "base/Settings.h"
+#include "base/txt_ids.h"
 #include "platform/gdi.h"
+#include "screen/keygrid.h"
 #include "screen/menu_ids.h"
 
 struct KeyHit;
@@ -68,7 +70,7 @@ struct MenuItem {
     MenuHandler opt_fn;
     int label;        // text id of the title drawn above the item; -1 none
     int buttons;      // 1, or 2 (only with keytype SM_MENU_KEY)
-    uint8_t key;      // row << 4 | column of the item's cell
+    KeyLocation key;  // the item's cell
     uint8_t keytype;  // key face 0, 1, 5, 7, 8, 9 or 11
     int label1;       // text id of the (left-hand) button's text
     int label2;       // text id of the right-hand button's text
@@ -80,12 +82,13 @@ struct MenuItem {
 
 // A row of a menu table: a standard menu button at (row, column) of the grid.
 constexpr MenuItem CellButton(MenuHandler handler, int row, int column, int text, int title = -1) {
-    return MenuItem{handler, title, 1, uint8_t(row << 4 | column), SM_MENU_KEY, text, 0, 0, 0, 0, 0};
+    return MenuItem{handler, title, 1, KeyLocation(row << 4 | column), SM_MENU_KEY, text, 0, 0, 0, 0, 0};
 }
 // The same with a left-hand and a right-hand button.
 constexpr MenuItem CellTwoButtons(MenuHandler handler, int row, int column, int title, int label1,
                                   int label2) {
-    return MenuItem{handler, title, 2, uint8_t(row << 4 | column), SM_MENU_KEY, label1, label2, 0, 0, 0, 0};
+    return MenuItem{handler, title, 2, KeyLocation(row << 4 | column), SM_MENU_KEY, label1, label2, 0,
+                    0,       0,     0};
 }
 
 // A menu's id: one of DEVICE_MENUS (screen/menu_ids.h), checked when the program is compiled, so that every
@@ -227,6 +230,8 @@ const char* JoinPromptsById(int id1, int id2);
 
 // The value box between the two buttons of the item at key (row << 4 | column).
 void DrawKeyValue(int key, const char* text);
+// The names of an on/off value: "OFF" for 0, "ON" for 1.
+inline constexpr int value_text_ids[2] = {TXT_OFF, TXT_ON};
 // DrawKeyValue of "ON" or "OFF".
 void DrawKeyOnOff(int key, int on);
 // DrawKeyValue of a number in decimal.

@@ -80,15 +80,32 @@ plat::RECT GetFaceRect(int x, int y, int keytype) {
     return plat::RECT{x + face.x, y + face.y, x + face.x + face.width, y + face.y + face.height};
 }
 
+// Where the face bitmap of a key type lies in the cell at (x, y).
+void GetFaceBitmapCorner(int x, int y, int keytype, int* left, int* top) {
+    *left = bIsButtonShape(keytype) ? x + screen_layout[keytype].face.x : x;
+    *top = bIsButtonShape(keytype) ? y + screen_layout[keytype].face.y : y;
+}
+
 // The face is laid over what is under it: the grey around the bitmap's rounded box is transparent.
 void DrawItemFace(int x, int y, int keytype) {
     const int slot = GetFaceSlot(keytype);
     if (!ZEPH_ASSERT(slot >= 0)) return;
     const plat::CSurface& bitmap = vm_bitmaps[slot];
-    const int left = bIsButtonShape(keytype) ? x + screen_layout[keytype].face.x : x;
-    const int top = bIsButtonShape(keytype) ? y + screen_layout[keytype].face.y : y;
+    int left = 0, top = 0;
+    GetFaceBitmapCorner(x, y, keytype, &left, &top);
     DrawTransparentBitmap(nullptr, left, top, bitmap.GetWidth(), bitmap.GetHeight(), bitmap, 0, 0,
                           bitmap.GetWidth(), bitmap.GetHeight(), KEY_AREA_GREY);
+}
+
+// A coloured item's face: the face filled with the colour, then the frame bitmap over it with its white
+// parts transparent, so that the whole inside of the face takes the colour.
+void DrawColoredKeyFace(int x, int y, int keytype, plat::COLORREF colour) {
+    const int slot = GetFaceSlot(keytype);
+    if (!ZEPH_ASSERT(slot >= 0)) return;
+    const plat::CSurface& bitmap = vm_bitmaps[slot];
+    int left = 0, top = 0;
+    GetFaceBitmapCorner(x, y, keytype, &left, &top);
+    DrawVMBitmapOnColor(left, top, bitmap.GetWidth(), bitmap.GetHeight(), slot, colour);
 }
 
 // Key shapes whose face carries a picture; a button's face is all outline and inside.
@@ -259,7 +276,11 @@ void DrawMenuItem(int index) {
     const uint32_t box_colour = item.colour ? (item.colour | FILL_FLAG) : plat::WHITE;
     for (int button = 0; button < buttons; ++button) {
         const int button_x = x + button * MENU_RIGHT_BUTTON_OFFSET_PX;
-        DrawItemFace(button_x, y, item.keytype);
+        if (item.colour) {
+            DrawColoredKeyFace(button_x, y, item.keytype, item.colour & 0xFFFFFF);
+        } else {
+            DrawItemFace(button_x, y, item.keytype);
+        }
         DrawTextBox(button_x, y, item.keytype, GetTextById(button ? item.label2 : item.label1), 1, box_colour,
                     0);
     }
@@ -325,7 +346,7 @@ void DrawSmallTextAt(int x, int y, plat::COLORREF fg, plat::COLORREF bg, const c
 }
 
 void DrawKeyOnOff(int key, int on) {
-    DrawKeyValue(key, TXT[on ? TXT_ON : TXT_OFF]);
+    DrawKeyValue(key, TXT[value_text_ids[on ? 1 : 0]]);
 }
 
 void DrawKeyNumber(int key, int value) {

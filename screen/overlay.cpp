@@ -362,7 +362,7 @@ void RefreshAfterAreaChange(int bResetOutput) {
     UpdateUserKeyMenuTexts(0);
     ReapplyVoiceSettings();
     FocusEditor(status.WhichEdit);
-    RedrawStatusArea();
+    RedrawDeviceScreen();
 }
 
 int LoadUserArea(int area, int bReset, int bBusyBox) {

@@ -266,7 +266,7 @@ void EnterCommMode(int bForce, int bRefresh) {
     act_row_drawn = 0;
     // The cleared band held the message window and the status panel: both come back at once (the clock
     // at its next check).
-    RedrawStatusArea();
+    RedrawDeviceScreen();
     if (crntedit) {
         crntedit->Invalidate();
         crntedit->Draw();

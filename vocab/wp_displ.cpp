@@ -157,7 +157,7 @@ void HidePredictionBar() {
     filled = false;
     FillScreenRect(0, BAR_TOP, 799, 139, plat::WHITE);
     DrawBlackFrame(0, BAR_TOP, HIDDEN_FRAME_WIDTH, BAR_HEIGHT);
-    RedrawStatusArea();
+    RedrawDeviceScreen();
 }
 
 void SetPredictionBarVisible(int shown, int wanted) {

@@ -106,7 +106,7 @@ public:
     void Choose(ScanTechnique technique, int layout, int rows, int cols);
     // The four handlers of the current technique.
     void Start();
-    void OnSwitch(int event);
+    void OnSwitch(SwitchEvent event);
     void OnStepTick();
     void OnAcceptTick();
     // Stops both timers and puts the frame to rest; phase 0, rescans_left -1.
@@ -116,17 +116,17 @@ public:
     bool bDoingBlockScan() const;
     // The item framed now (type 0 when none).
     ScanBlock FramedItem() const { return m_framed; }
-    // The grid position of the frame (row == rows: the text strip).
-    int Row() const { return m_row; }
-    int Column() const { return m_col; }
-
     ScanTechnique technique = NoScan;
-    int layout = 0;
-    int rows = 0;
-    int cols = 0;
-    int phase = PHASE_IDLE;
-    std::vector<ScanBlock> blocks;
-    int block = 0;
+    int scan_layout = 0;
+    int scan_rows = 0;
+    int scan_cols = 0;
+    int scan_phase = PHASE_IDLE;
+    std::vector<ScanBlock> pBlks;
+    int scan_block = 0;
+    // The grid position of the frame of the directed and joystick techniques (scan_row == scan_rows: the
+    // text strip).
+    int scan_row = 0;
+    int scan_col = 0;
     int rescans_left = -1;
     int scan_level = 0;
     int pressed_switches = 0;  // set by the engine as switch events arrive
@@ -142,7 +142,17 @@ public:
     std::vector<std::pair<int, int>> positions;
     int position_index = 0;
 
+    // A technique's start, switch-event, step-tick and acceptance-tick handlers.
+    struct ScanMethodHandlers {
+        void (CScanMachine::*start)();
+        void (CScanMachine::*on_switch)(SwitchEvent event);
+        void (CScanMachine::*step_tick)();
+        void (CScanMachine::*accept_tick)();
+    };
+    static const ScanMethodHandlers scan_method_handlers[];
+
 private:
+    const ScanMethodHandlers& ScanMethod() const;
     // Timer wrappers that keep step_running true to the world's step timer.
     void RestartStep(bool bBeep);
     void StopStep();
@@ -167,11 +177,13 @@ private:
     void PostSelected(int key);
     void ReleasePosted(int code);
     void RequestWordList();
-    void AutoSwitch(int event);
-    void HoldSwitch(int event);
-    void StepSwitch(int event);
+    void BlockAutoSwitch(SwitchEvent event);
+    void BlockStepTick();
+    void AutoSwitch(SwitchEvent event);
+    void HoldSwitch(SwitchEvent event);
+    void StepSwitch(SwitchEvent event);
     void StepTickSelects();
-    void TwoSwitchSwitch(int event);
+    void TwoSwitchSwitch(SwitchEvent event);
 
     // Grid techniques.
     int StatusKeyCount();
@@ -181,8 +193,9 @@ private:
     void MoveRow(int direction);
     void MoveColumn(int direction);
     void SelectGridKey();
-    void DirectedSwitch(int event);
-    void JoystickSwitch(int event);
+    void DirectedSwitch(SwitchEvent event);
+    void DirectedStep();
+    void JoystickSwitch(SwitchEvent event);
     void JoystickStep();
 
     // Position list.
@@ -190,19 +203,20 @@ private:
     bool bPositionSelectable(int index);
     void FramePosition();
     void AdvancePosition();
-    void PatternSwitch(int event);
+    void StartPattern();
+    void PatternStep();
+    void PatternSwitch(SwitchEvent event);
 
     // Prediction list.
     void StartWordList();
     void WordListStep();
-    void WordListSwitch(int event);
+    void WordListSwitch(SwitchEvent event);
+    void WordListAcceptTick();
     void ReturnToNormalScan(bool bRestart);
     int NextSlotWithWord(int slot);
 
     IScanWorld& m_world;
     ScanBlock m_framed{};
-    int m_row = 0;
-    int m_col = 0;
     int m_row_direction = 4;
     int m_col_direction = 5;
     bool m_moved = false;

@@ -151,6 +151,7 @@ TEST_F(MenuTest, TheOpenMenuShowsItsTitleItemsAndValues) {
         EXPECT_EQ(ScreenTest::Pixel(FaceX(0x17) - 30, FaceY(0x17) - 20), 0xFFFFFFu);
         EXPECT_GT(ScreenTest::CountPixels(FaceX(0x17) - 30, FaceY(0x17) - 20, 60, 40, 0x000000), 10);
         EXPECT_EQ(ScreenTest::Pixel(600 + 10, 420 + 20), 0x00CCFFu);
+        EXPECT_EQ(ScreenTest::Pixel(600 + 4 + 37, 420 + 16 + 1), 0x00CCFFu) << "the whole inside of its face";
         // Only the menu's buttons can be reached by scanning and dwell.
         EXPECT_EQ(pred_keys[0x10], MENU_KEY_MARK);
         EXPECT_EQ(pred_keys[0x12], MENU_KEY_MARK);
@@ -459,7 +460,7 @@ TEST_F(MenuTest, ClearedStatusKeysLeaveNoStripAndTheClockComesBack) {
         return ScreenTest::CountPixels(542, 76, 120, 14, 0x000000);
     };
     ASSERT_GT(clock_ink_after_a_clock_check(), 20);
-    RedrawStatusArea();
+    RedrawDeviceScreen();
     status_keys.SetKeys(keys, 2);
     EXPECT_EQ(clock_ink_after_a_clock_check(), 0) << "nothing is drawn over the status keys";
     status_keys.ClearKeys();
@@ -479,7 +480,7 @@ TEST_F(MenuTest, TheClockTicksOnWhileAMenuIsOpenButNotOverAPopupOrAWholeScreen) 
         }
         return ScreenTest::CountPixels(542, 76, 120, 14, 0x000000);
     };
-    RedrawStatusArea();
+    RedrawDeviceScreen();
     in_menu = 1;
     EXPECT_GT(clock_ink_after_a_clock_check(), 20) << "in a menu";
     popup_shown = 1;

@@ -161,7 +161,7 @@ TEST_F(ScanMachineTest, ExtraHitNeedsASecondPressToEnterAGroup) {
                            {RELEASE_1, ""},
                            {PRESS_1, "frame 8:0,0,1x1"},
                        });
-    EXPECT_EQ(machine.phase, PHASE_LIST);
+    EXPECT_EQ(machine.scan_phase, PHASE_LIST);
 }
 
 TEST_F(ScanMachineTest, HoldScanMovesWhileTheSwitchIsDownAndTakesWhatItFramesOnRelease) {
@@ -221,7 +221,7 @@ TEST_F(ScanMachineTest, TheScanOrderPutsThePredictionBarAndTheTextStripAfterTheK
     status.ScanOrder.SetText("KXT");
     machine.Choose(BlockAutoScan, 1, 3, 4);
     EXPECT_STREQ(static_cast<const char*>(status.ScanOrder), "KWT") << "an unknown letter resets the order";
-    EXPECT_EQ(machine.blocks.size(), 2u) << "an empty prediction bar is left out";
+    EXPECT_EQ(machine.pBlks.size(), 2u) << "an empty prediction bar is left out";
 }
 
 // The groups of the screen beside the grid: a menu's list after the keys, the status keys just before the
@@ -257,14 +257,14 @@ TEST_F(ScanMachineTest, ScreenGroupsFollowTheKeysAndTheStatusKeysComeWithTheTopS
                        });
     status.ScanOrder.SetText("K");
     machine.Choose(BlockAutoScan, 1, 3, 4);
-    EXPECT_EQ(machine.blocks, (std::vector<ScanBlock>{{0, 0, 1, 4, 1},
-                                                      {1, 0, 1, 3, ST_SCREEN_GROUP},
-                                                      {STATUS_KEYS_GROUP, 0, 1, 2, ST_SCREEN_GROUP}}))
+    EXPECT_EQ(machine.pBlks, (std::vector<ScanBlock>{{0, 0, 1, 4, 1},
+                                                     {1, 0, 1, 3, ST_SCREEN_GROUP},
+                                                     {STATUS_KEYS_GROUP, 0, 1, 2, ST_SCREEN_GROUP}}))
         << "without the text strip the status keys come last";
     world.top_strip_groups.clear();
     world.key_area_groups = {{1, 0, 1, 0, ST_SCREEN_GROUP}};
     machine.Choose(BlockAutoScan, 1, 3, 4);
-    EXPECT_EQ(machine.blocks.size(), 1u) << "a group without entries is left out";
+    EXPECT_EQ(machine.pBlks.size(), 1u) << "a group without entries is left out";
 }
 
 // Step scanning frames a screen group's first entry when it enters the group, as it does a row's first key.
@@ -365,7 +365,7 @@ TEST_F(ScanMachineTest, MoreItemsOnTheActivityRowKeepsScanningTheRow) {
     EXPECT_EQ(world.Take(), "frame 1:0,0,1x4; step+beep");
     world.last_code = 0;
     machine.keep_list = true;
-    machine.blocks = {{0, 0, 1, 1, 8}, {0, 1, 1, 1, 8}};
+    machine.pBlks = {{0, 0, 1, 1, 8}, {0, 1, 1, 1, 8}};
     machine.Stop();
     machine.Start();
     EXPECT_EQ(world.Take(), "none; frame 1:0,0,1x4; step+beep");
@@ -374,7 +374,7 @@ TEST_F(ScanMachineTest, MoreItemsOnTheActivityRowKeepsScanningTheRow) {
     world.last_code = 44;
     world.Take();
     machine.Start();
-    EXPECT_EQ(machine.Row(), 0) << "directed scanning starts on the top row after MORE-ITEMS";
+    EXPECT_EQ(machine.scan_row, 0) << "directed scanning starts on the top row after MORE-ITEMS";
 }
 
 TEST(ScanPatternBytes, AStoredPatternDecodesOnlyWhenWhole) {

@@ -96,7 +96,7 @@ TEST_F(IoScreenTest, PressingAnotherKeyReleasesTheFirst) {
 TEST_F(IoScreenTest, RedrawShowsTheStatusArea) {
     status.Volume.SetClamped(5);
     ClearScreenAreas(1);
-    RedrawStatusArea();
+    RedrawDeviceScreen();
     EXPECT_EQ(Pixel(431, 103), VOLUME_SEGMENT_COLOUR);
     EXPECT_EQ(Pixel(431, 83), LEVEL_RED);
     EXPECT_NE(Pixel(425, 75), 0xFFFFFFu);  // the status panel
@@ -112,7 +112,7 @@ TEST_F(IoScreenTest, TheClockIsDrawnAfterASecondAndAgainASecondAfterItWasDrawnOv
             RunIdleTasks(0);
         }
     };
-    RedrawStatusArea();
+    RedrawDeviceScreen();
     RunIdleTasks(0);  // the first wait starts the clock's check
     EXPECT_EQ(clock_ink(), 0);
     run_ticks(20);
@@ -120,7 +120,7 @@ TEST_F(IoScreenTest, TheClockIsDrawnAfterASecondAndAgainASecondAfterItWasDrawnOv
     const int next_check = TicksUntilTimerThreadWakes();
     EXPECT_GT(next_check, 0);
     EXPECT_LE(next_check, 60 * 20 + 10);  // within the minute, up to half a second late
-    RedrawStatusArea();
+    RedrawDeviceScreen();
     EXPECT_EQ(clock_ink(), 0);
     run_ticks(20);
     EXPECT_GT(clock_ink(), 0);

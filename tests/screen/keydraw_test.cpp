@@ -128,7 +128,7 @@ TEST_F(KeyDrawTest, DeviceScreenOfEveryLayout) {
         status.Locations.SetClamped(layout);
         ClearScreenAreas(0);  // a new layout: the picture marks go
         ClearScreenAreas(1);
-        RedrawStatusArea();
+        RedrawDeviceScreen();
         int rows = 0, columns = 0;
         GetKeyGrid(layout, &rows, &columns);
         for (int row = 0; row < rows; ++row)

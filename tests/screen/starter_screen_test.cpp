@@ -126,7 +126,7 @@ TEST_F(StarterScreenTest, EveryLayoutDrawsTheStarterKeysInItsGrid) {
         }
         ClearScreenAreas(0);
         ClearScreenAreas(1);
-        RedrawStatusArea();
+        RedrawDeviceScreen();
         ResetIconPrediction(1);
         ScreenTest::DumpScreenForReview("starter-layout" + std::to_string(layout));
         EXPECT_GT(PicturePixels(locations.front(), layout), 100);
