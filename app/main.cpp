@@ -212,7 +212,10 @@ void InstallUpcalls() {
     upcalls.NoteRecentTransferFile = [](const std::string& host_path) {
         SaveRecentFile(host_path, IDM_EMAIL_MTI);
     };
-    upcalls.ShowPcMessageBox = ShowMessageBox;
+    // A box without a caption of its own carries the program's name, as the other boxes do.
+    upcalls.ShowPcMessageBox = [](const std::string& text, const std::string& caption, uint32_t type) {
+        return ShowMessageBox(text, caption.empty() ? MakeClassName() : caption, type);
+    };
     upcalls.RestoreWordListDefaults = RestoreDefaultWordLists;
 }
 

@@ -98,12 +98,29 @@ int StartWithBuiltInDictionary(std::string* restored) {
     return put_back ? engine->start(&tts_handle) : TTS_DICTIONARY_MISSING;
 }
 
+// What the user is told of a registry MainDict the engine passed over (once per name) and of a damaged user
+// dictionary, followed by the note of what was done to the data folder's main dictionary, if anything.
+std::string DictionaryNotes(const std::string& restored) {
+    const std::string refused = TakeRefusedMainDictionary();
+    std::string notes;
+    if (!refused.empty())
+        notes =
+            "The registry value MainDict (HKEY_LOCAL_MACHINE\\SOFTWARE\\Speech Engine\\Dictionaries\\US, "
+            "in registry.ini) names \"" +
+            refused + "\", which is not a speech dictionary ZEPH can read. ZEPH uses " +
+            MAIN_DICTIONARY_FILE + " of its data folder instead.";
+    for (const std::string& note : {TakeUserDictionaryNotice(), restored})
+        if (!note.empty()) notes += (notes.empty() ? "" : "\n") + note;
+    return notes;
+}
+
 int StartBuiltInSpeech() {
     for (uint32_t id = TTS_MSG_ERROR; id <= TTS_MSG_BUFFER; ++id)
         engine_messages[id - TTS_MSG_ERROR] = plat::RegisterWindowMessage(GetTtsMessageName(id));
     int result = engine->start(&tts_handle);
     std::string restored;
     if (bDictionaryFailure(result)) result = StartWithBuiltInDictionary(&restored);
+    restored = DictionaryNotes(restored);
     if (result == TTS_OK) {
         if (!restored.empty()) ShowPcMessageBox(restored.c_str(), "", 0);
         engine->speak(tts_handle, PHONEME_MODE_ON, TTS_SPEAK_FORCE_END);

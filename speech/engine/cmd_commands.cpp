@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/files.h"
 #include "speech/engine/cmd_module.h"
@@ -406,7 +407,14 @@ int cmd_play(CmdModule* module) {
     std::vector<uint8_t> samples;
     int error = cmd_read_wav_file(Arg(module, 0).word, &format, &samples);
     if (error != CMD_WAVE_OK) {
-        ReportTtsError(handle, static_cast<uint32_t>(error), error == CMD_WAVE_NO_MEMORY ? 7 : 1);
+        std::error_code ignored;
+        const bool missing =
+            error == CMD_WAVE_CANNOT_OPEN &&
+            !std::filesystem::exists(std::filesystem::symlink_status(Arg(module, 0).word, ignored));
+        ReportTtsError(handle, static_cast<uint32_t>(error),
+                       error == CMD_WAVE_NO_MEMORY ? 7
+                       : missing                   ? CMD_WAVE_SUB_MISSING
+                                                   : 1);
         return CMD_ERROR_NONE;
     }
     plat::WaveFormat engine_format;

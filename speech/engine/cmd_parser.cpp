@@ -6,6 +6,7 @@
 
 #include "speech/engine/cmd_module.h"
 #include "speech/engine/cmd_phonemes.h"
+#include "speech/engine/cmd_wave.h"
 #include "speech/engine/tts_state.h"
 
 namespace {
@@ -80,6 +81,10 @@ bool cmd_run_command(CmdModule* module) {
 }
 
 void FailArgument(CmdModule* module) {
+    // A wave file name too long to take is also told as a file that cannot be played.
+    if (std::strcmp(Command(module).name, "play") == 0 &&
+        CurrentArgument(module).word.size() >= MAX_ARGUMENT_CHARS)
+        ReportTtsError(module->handle, CMD_WAVE_CANNOT_OPEN, CMD_WAVE_SUB_NAME_TOO_LONG);
     cmd_echo_error(module, CMD_ERROR_ARGUMENT);
     cmd_reset_parser(module, CMD_STATE_SKIP);
 }

@@ -17,6 +17,9 @@ constexpr int CMD_WAVE_CANNOT_OPEN = 7;
 constexpr int CMD_WAVE_NOT_WAVE = 8;
 constexpr int CMD_WAVE_REFUSED = 10;  // the output cannot play the file's format
 constexpr int CMD_WAVE_READ_ERROR = 11;
+// Sub-codes of CMD_WAVE_CANNOT_OPEN besides 1: the file is not there; its name is too long to be taken.
+constexpr uint32_t CMD_WAVE_SUB_MISSING = 2;
+constexpr uint32_t CMD_WAVE_SUB_NAME_TOO_LONG = 3;
 constexpr uint16_t CMD_WAVE_FORMAT_MULAW = 7;
 constexpr uint32_t CMD_WAVE_MAX_BLOCK_ALIGN = 8192;
 

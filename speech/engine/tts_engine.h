@@ -102,3 +102,10 @@ int RequestTtsVoiceChange(TtsHandle* handle, ETtsVoiceRequest request, int32_t v
 // "Software\Speech Engine\Dictionaries\US", else "SPEECH_US.DIC" and "USER_US.DIC" (a missing main
 // name is logged in speechdic.log). Relative names are found in the data folder, the working directory.
 void SetTtsDictionaryPaths(const std::string& main_path, const std::string& user_path);
+// A registry MainDict the engine could not use, so that it took SPEECH_US.DIC of the data folder instead;
+// empty when there was none, or when that same name was taken before (it is told once: taking it records
+// it as told).
+std::string TakeRefusedMainDictionary();
+// What a start did with a damaged user dictionary (kept aside, the engine speaking without it); "" when
+// nothing. Taking it clears it.
+std::string TakeUserDictionaryNotice();

@@ -555,6 +555,39 @@ TEST_F(TtsEngine, PlaySwitchesTheOutputToTheFilesFormatAndBack) {
     }
 }
 
+// A [:play] file that cannot be played is told by its cause: missing, not a regular file, not a wave file, a
+// name too long to take.
+TEST_F(TtsEngine, APlayFileThatCannotBePlayedIsToldByItsCause) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zeph-play-errors-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "a folder");
+    std::ofstream(folder / "text.wav") << "not a wave file";
+    struct SCase {
+        std::string name;
+        std::pair<uint32_t, int64_t> told;
+    } const cases[] = {
+        {(folder / "missing.wav").string(), {CMD_WAVE_CANNOT_OPEN, CMD_WAVE_SUB_MISSING}},
+        {(folder / "a folder").string(), {CMD_WAVE_CANNOT_OPEN, 1}},
+        {(folder / "text.wav").string(), {CMD_WAVE_NOT_WAVE, 1}},
+        {std::string(100000, 'x') + ".wav", {CMD_WAVE_CANNOT_OPEN, CMD_WAVE_SUB_NAME_TOO_LONG}},
+    };
+    plat::SelectAudioBackend("null:fast");
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 80));
+        TtsHandle* tts = Start();
+        ASSERT_NE(tts, nullptr);
+        ASSERT_EQ(SpeakTtsText(tts, ("[:play \"" + c.name + "\"]").c_str(), TTS_SPEAK_FORCE_END), TTS_OK);
+        ASSERT_EQ(SyncTtsEngine(tts), TTS_OK);
+        std::vector<std::pair<uint32_t, int64_t>> errors;
+        for (const TtsNotification& n : m_queue.Drain())
+            if (n.message_id == TTS_MSG_ERROR && n.type != TTS_AUDIO_STARTED && n.type != TTS_AUDIO_STOPPED)
+                errors.emplace_back(n.type, n.value);
+        EXPECT_EQ(errors, (std::vector<std::pair<uint32_t, int64_t>>{c.told}));
+        EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(TtsEngine, ADamagedUserDictionaryIsSkippedAndTheEngineSpeaks) {
     const auto path =
         std::filesystem::temp_directory_path() / ("zeph-corrupt-user-" + std::to_string(getpid()) + ".dic");
@@ -568,10 +601,15 @@ TEST_F(TtsEngine, ADamagedUserDictionaryIsSkippedAndTheEngineSpeaks) {
     EXPECT_EQ(StartTtsEngine(&tts, -1, 0, m_queue.GetCallback(), nullptr), TTS_OK);
     ASSERT_NE(tts, nullptr);
     EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+    // Kept aside and told once by the one who started the engine, not by an engine message.
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::exists(path.string() + ".BAD"));
+    EXPECT_NE(TakeUserDictionaryNotice().find(path.string() + ".BAD"), std::string::npos);
+    EXPECT_EQ(TakeUserDictionaryNotice(), "");
     SetTtsDictionaryPaths(MainDictionary(), "USER_US.DIC");
-    std::filesystem::remove(path);
+    std::filesystem::remove(path.string() + ".BAD");
     for (const TtsNotification& n : m_queue.Drain())
-        EXPECT_FALSE(n.message_id == TTS_MSG_ERROR && n.type == TTS_ERROR_DICTIONARY) << "only logged";
+        EXPECT_FALSE(n.message_id == TTS_MSG_ERROR && n.type == TTS_ERROR_DICTIONARY) << "no engine message";
 }
 
 TEST_F(TtsEngine, EnginesShareTheMainDictionaryLoadedOnce) {

@@ -2,16 +2,20 @@
 // with nothing pending, so the sound stops within the buffer being played.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/hid.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "platform/audio.h"
 #include "platform/msgbox.h"
+#include "platform/registry.h"
 #include "platform/window_msg.h"
 #include "speech/engine/audio_output.h"
 #include "speech/engine/tts_state.h"
@@ -149,6 +153,55 @@ TEST(SpeechStartTest, ADamagedMainDictionaryIsPutBackAndTheDeviceSpeaks) {
     EXPECT_EQ(testsupport::ReadDataFile("SPEECH_US.DIC.BAD"), "damaged");
     StopSpeech();
     ShutdownSpeech();
+    SetTtsDictionaryPaths("", "");
+    plat::SelectAudioBackend("null");
+}
+
+// A registry MainDict that names no dictionary (a device, a pipe, a folder, a text file, nothing) is told
+// once by its name, and the device speaks with the healthy dictionary of its data folder, which stays where
+// it is.
+TEST(SpeechStartTest, AMainDictThatNamesNoDictionaryIsToldOnceAndTheDataFoldersIsUsed) {
+    namespace fs = std::filesystem;
+    const char MACHINE_KEY[] = "SOFTWARE\\Speech Engine\\Dictionaries\\US";
+    const fs::path data = testsupport::GetDataFolder();
+    const fs::path share = fs::canonical("/proc/self/exe").parent_path() / "../share/zeph";
+    ASSERT_TRUE(fs::copy_file(share / "SPEECH_US.DIC", data / "SPEECH_US.DIC"));
+    const std::string healthy = testsupport::ReadDataFile("SPEECH_US.DIC");
+    ASSERT_EQ(mkfifo((data / "pipe").c_str(), 0600), 0);
+    fs::create_directory(data / "folder");
+    ASSERT_TRUE(testsupport::WriteDataFile("passwd", "root:x:0:0:root:/root:/bin/bash\n"));
+    const std::vector<std::string> named = {"/dev/zero", (data / "pipe").string(), (data / "folder").string(),
+                                            (data / "passwd").string(), (data / "missing.dic").string()};
+    plat::SelectAudioBackend("null:fast");
+    SetTtsDictionaryPaths("", "");
+    InitBufferPools();
+    status.SetDefaults();
+    for (const std::string& value : named) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(
+            plat::WriteRegistryString(plat::ERegistryRoot::LOCAL_MACHINE, MACHINE_KEY, "MainDict", value));
+        for (int start = 1; start <= 2; ++start) {
+            const size_t boxes_before = testsupport::GetShownBoxes().size();
+            if (start == 1) testsupport::ScriptAnswers({plat::IDOK});
+            EXPECT_EQ(StartSpeechOutput(), 0);
+            InitSpeechText();
+            EXPECT_TRUE(bIsSpeechAvailable());
+            const auto boxes = testsupport::GetShownBoxes();
+            if (start == 1) {
+                ASSERT_EQ(boxes.size(), boxes_before + 1);
+                const plat::SMessageBoxRequest& box = boxes.back();
+                EXPECT_NE(box.text.find("MainDict"), std::string::npos) << box.text;
+                EXPECT_NE(box.text.find("\"" + value + "\""), std::string::npos) << box.text;
+                EXPECT_FALSE(box.title.empty()) << "the box has a title";
+            } else {
+                EXPECT_EQ(boxes.size(), boxes_before) << "told once";
+            }
+            EXPECT_EQ(testsupport::ReadDataFile("SPEECH_US.DIC"), healthy);
+            EXPECT_FALSE(fs::exists(data / "SPEECH_US.DIC.BAD")) << "the healthy dictionary stays in place";
+            StopSpeech();
+            ShutdownSpeech();
+        }
+    }
     SetTtsDictionaryPaths("", "");
     plat::SelectAudioBackend("null");
 }

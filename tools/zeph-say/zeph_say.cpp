@@ -112,9 +112,11 @@ void PrintOpenFailure(const Options& options) {
 
 // What an error of the text's own commands tells the user ("" for other notifications): a [:play] file that
 // is not a regular wave file is refused, and a log file that cannot be opened is not written.
-const char* CommandErrorText(uint32_t error_class) {
+const char* CommandErrorText(uint32_t error_class, int64_t sub_code) {
     switch (error_class) {
         case CMD_WAVE_CANNOT_OPEN:
+            if (sub_code == CMD_WAVE_SUB_MISSING) return "a [:play] file was not found";
+            if (sub_code == CMD_WAVE_SUB_NAME_TOO_LONG) return "a [:play] file name is too long";
             return "a [:play] file could not be opened: only a regular wave file is played";
         case CMD_WAVE_NOT_WAVE:
             return "a [:play] file is not a wave file";
@@ -158,10 +160,10 @@ int main(int argc, char** argv) {
     }
     SetTtsDictionaryPaths(MainDictionaryFile().string(), "USER_US.DIC");
     std::atomic<bool> open_failed{false};
-    auto on_notification = [&open_failed](uint32_t type, int64_t, void*, uint32_t message_id) {
+    auto on_notification = [&open_failed](uint32_t type, int64_t value, void*, uint32_t message_id) {
         if (message_id != TTS_MSG_ERROR) return;
         if (type == TTS_AUDIO_OPEN_ERROR) open_failed = true;
-        const char* text = CommandErrorText(type);
+        const char* text = CommandErrorText(type, value);
         if (*text) std::fprintf(stderr, "zeph-say: %s\n", text);
     };
     // A file or a fast null device takes the sound at once, so the output's ring runs dry between pieces
