@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/Settings.h"
 #include "base/io.h"
@@ -20,6 +22,17 @@ constexpr const char* SECTION_HEADER = "[Globals]";
 // Every line the file's writer writes ends with a line end: a file without one at its end was cut short.
 bool bEndsWithLineEnd(const std::string& text) {
     return !text.empty() && (text.back() == '\n' || text.back() == '\r');
+}
+
+constexpr const char* LINES_NOT_UNDERSTOOD = "some of its lines could not be read";
+
+// An optional minus and one or more digits, nothing else.
+bool bIsDecimalNumber(const char* text) {
+    if (*text == '-') ++text;
+    if (!*text) return false;
+    for (; *text; ++text)
+        if (*text < '0' || *text > '9') return false;
+    return true;
 }
 
 }  // namespace
@@ -129,9 +142,36 @@ int CGlobalSettings::Read(std::string* message) {
     }
     if (read && !section) reason = text.empty() ? "it is empty" : "it has no [Globals] section";
     if (read && section && !bEndsWithLineEnd(text)) reason = "it is cut short";
+    if (read && section && reason.empty() && !bSectionUnderstood(section)) reason = LINES_NOT_UNDERSTOOD;
     if (read && reason.empty()) return 1;
     KeepDamagedFileAside(read, reason, message);
     return section ? 1 : 0;
+}
+
+// The lines of the section read as written: an integer member's value is a decimal number, and a line of
+// a name no member has (another version's line is taken as it is) does not stand where a member's line is
+// missing. So a byte changed by damage in a name or a digit, or two lines run together, are found, where
+// reading alone would give those members their defaults without a word.
+bool CGlobalSettings::bSectionUnderstood(const char* cursor) const {
+    char line[LINE_MAX_CHARS + 1];
+    bool unknown_name = false;
+    std::vector<bool> found(MEMBER_COUNT, false);
+    while (ReadTextLine(line, LINE_MAX_CHARS, &cursor) && line[0] != '[') {
+        const char* equals = std::strchr(line, '=');
+        if (!equals) return false;
+        const std::string name(line, size_t(equals - line));
+        const auto member = std::find_if(std::begin(m_members), std::end(m_members),
+                                         [&name](const CGSetting* m) { return name == m->Name(); });
+        if (member == std::end(m_members)) {
+            unknown_name = true;
+            continue;
+        }
+        found[size_t(member - std::begin(m_members))] = true;
+        if (dynamic_cast<const CGIntSetting*>(*member) && !bIsDecimalNumber(equals + 1)) return false;
+    }
+    for (int index = 0; unknown_name && index < MEMBER_COUNT; ++index)
+        if (!found[size_t(index)] && !m_members[index]->bOptionalLine()) return false;
+    return true;
 }
 
 const char* CGlobalSettings::FindSection(const std::string& text) {
@@ -155,7 +195,7 @@ void CGlobalSettings::KeepDamagedFileAside(bool bRead, const std::string& reason
     if (!message) return;
     *message = std::string("The global settings file ") + FILE_NAME +
                (bRead ? " is damaged (" : " could not be read (") + reason + "). " +
-               (bRead && reason == "it is cut short"
+               (bRead && (reason == "it is cut short" || reason == LINES_NOT_UNDERSTOOD)
                     ? "The global settings it did not hold have their defaults. "
                     : "The user area, the system lock and the other global settings have their defaults. ") +
                (kept ? "The file was kept as " + aside + "."

@@ -213,6 +213,9 @@ public:
 private:
     // Where the members' lines begin: just after the "[Globals]" line, nullptr without one.
     static const char* FindSection(const std::string& text);
+    // Whether the section's lines read as written: integer values are numbers, and no line of an unknown name
+    // stands where a member's line is missing.
+    bool bSectionUnderstood(const char* cursor) const;
     void KeepDamagedFileAside(bool bRead, const std::string& reason, std::string* message);
 
     int m_dirty = 0;

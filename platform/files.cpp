@@ -471,7 +471,7 @@ bool ReadWholeFile(std::string_view dos_name, std::string& bytes, uint64_t max_b
     CloseFile(file);
     if (too_large)
         Fail("Cannot read", dos_name,
-             "the file is too large (at most " + std::to_string(max_bytes) + " bytes)");
+             "the file is too large, more than " + std::to_string(max_bytes) + " bytes");
     if (!ok) bytes.clear();
     return ok;
 }

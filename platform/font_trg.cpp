@@ -158,6 +158,25 @@ bool BuildTrgFile(int size, std::vector<uint8_t>& file, std::string* error) {
     return true;
 }
 
+namespace {
+
+// Every font leaves the space character blank and the bits beyond the cell width paper: random or zeroed
+// bytes of the right length do not.
+bool bLooksLikeAFont(const std::vector<uint8_t>& file, const STrgLayout& layout) {
+    const size_t glyph_bytes = size_t(layout.m_cell_height_px) * size_t(layout.m_bytes_per_row);
+    const uint8_t* space = file.data() + TRG_HEADER_BYTES + ' ' * glyph_bytes;
+    if (std::any_of(space, space + glyph_bytes, [](uint8_t byte) { return byte != 0xFF; })) return false;
+    const int padding_bits = layout.m_bytes_per_row * 8 - layout.m_cell_width_px;
+    const uint8_t padding = uint8_t((1u << padding_bits) - 1);
+    for (size_t row = 0; row < size_t(TRG_GLYPHS) * size_t(layout.m_cell_height_px); ++row) {
+        const uint8_t last = file[TRG_HEADER_BYTES + (row + 1) * size_t(layout.m_bytes_per_row) - 1];
+        if ((last & padding) != padding) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool DecodeTrgFile(const std::vector<uint8_t>& file, int size, CSurface& glyphs, std::string* error) {
     const STrgLayout* layout = GetTrgLayout(size);
     if (!layout) {
@@ -169,6 +188,10 @@ bool DecodeTrgFile(const std::vector<uint8_t>& file, int size, CSurface& glyphs,
             *error = std::string(layout->m_file_name) + " has " + std::to_string(file.size()) +
                      " bytes, not " + std::to_string(GetTrgFileSize(*layout));
         }
+        return false;
+    }
+    if (!bLooksLikeAFont(file, *layout)) {
+        if (error) *error = "it holds no font (its blank characters carry ink)";
         return false;
     }
     const int rows = TRG_GLYPHS * layout->m_cell_height_px;

@@ -142,11 +142,32 @@ QString GetWorkingFolderOf(long pid) {
     return QFileInfo(QString("/proc/%1/cwd").arg(pid)).canonicalFilePath();
 }
 
+// Qt names files in UTF-8: a folder whose name is not UTF-8 would be a folder that does not exist. Such a
+// folder is opened and named by its descriptor (/proc/self/fd/N), which the caller keeps open while the
+// name is used.
+QString GetQtFolderName(const std::string& folder, int* descriptor) {
+    const QString name = QString::fromStdString(folder);
+    if (name.toStdString() == folder) return name;
+    *descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return *descriptor >= 0 ? QString("/proc/self/fd/%1").arg(*descriptor) : name;
+}
+
 }  // namespace
 
 struct CSingleInstance::SState {
-    explicit SState(const QString& folder) : folder(folder), lock(folder + "/zeph.lock") {}
+    explicit SState(const std::string& folder_path)
+        : folder(GetQtFolderName(folder_path, &folder_descriptor.fd)), lock(folder + "/zeph.lock") {}
 
+    // The folder opened when its name is not UTF-8; closed after the lock that names it through it.
+    struct SDescriptor {
+        int fd = -1;
+        SDescriptor() = default;
+        SDescriptor(const SDescriptor&) = delete;
+        SDescriptor& operator=(const SDescriptor&) = delete;
+        ~SDescriptor() {
+            if (fd >= 0) close(fd);
+        }
+    } folder_descriptor;
     QString folder;
     QLockFile lock;
     std::unique_ptr<QLocalServer> server;  // owns the client sockets
@@ -193,8 +214,7 @@ struct CSingleInstance::SState {
     }
 };
 
-CSingleInstance::CSingleInstance(const std::string& folder)
-    : m_state(std::make_unique<SState>(QString::fromStdString(folder))) {
+CSingleInstance::CSingleInstance(const std::string& folder) : m_state(std::make_unique<SState>(folder)) {
     // A live holder is never stale, however old its lock; a dead one always is.
     m_state->lock.setStaleLockTime(0);
 }

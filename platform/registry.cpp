@@ -153,6 +153,35 @@ std::optional<RegistryValue> ParseValue(std::string_view text) {
     return std::nullopt;
 }
 
+// The file's last line holds a check sum of the text before it, so that a byte changed by damage is found
+// even where the line still reads well (a changed name or digit).
+constexpr std::string_view SUM_LINE_START = ";sum=";
+
+uint32_t GetTextSum(std::string_view text) {
+    uint32_t sum = 2166136261u;  // FNV-1a
+    for (const char c : text)
+        sum = (sum ^ static_cast<uint8_t>(c)) * 16777619u;
+    return sum;
+}
+
+std::string FormatSumLine(std::string_view text) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%.*s%08X\r\n", int(SUM_LINE_START.size()), SUM_LINE_START.data(),
+                  GetTextSum(text));
+    return line;
+}
+
+// Takes the sum line off the end of the text; false when there is one and the text does not match it. A file
+// without one (written by hand or by an older ZEPH) is taken as it is.
+bool bTakeOffSumLine(std::string_view* text) {
+    const size_t at = text->rfind(SUM_LINE_START);
+    if (at == std::string_view::npos || (at > 0 && (*text)[at - 1] != '\n')) return true;
+    const std::string_view body = text->substr(0, at);
+    const bool matches = text->substr(at) == FormatSumLine(body);
+    *text = body;
+    return matches;
+}
+
 std::string FormatRegistry(const std::vector<SRegistryKey>& keys) {
     std::string out;
     for (const SRegistryKey& key : keys) {
@@ -161,7 +190,7 @@ std::string FormatRegistry(const std::vector<SRegistryKey>& keys) {
             out += name + "=" + FormatValue(value) + "\r\n";
         out += "\r\n";
     }
-    return out;
+    return out + FormatSumLine(out);
 }
 
 // The keys of the file text; *damaged tells whether a line was not understood.
@@ -206,8 +235,10 @@ void LoadIfNeeded(SRegistry& registry) {
     registry.keys.clear();
     std::string text;
     if (ReadWholeFile(REGISTRY_FILE, text, MAX_REGISTRY_FILE_BYTES)) {
-        bool damaged = false;
-        registry.keys = ParseRegistry(text, &damaged);
+        std::string_view body = text;
+        const bool sum_matches = bTakeOffSumLine(&body);
+        bool damaged = !sum_matches;
+        registry.keys = ParseRegistry(body, &damaged);
         // Every line the writer writes ends with a line end: an empty file or one without a line end at its
         // end was cut short.
         const bool cut = text.empty() || (text.back() != '\n' && text.back() != '\r');
@@ -218,6 +249,11 @@ void LoadIfNeeded(SRegistry& registry) {
                       (text.empty() ? "empty" : "cut short") +
                       "; the preferences it does not hold have their defaults. The file is kept as "
                       "registry.ini.BAD."
+            : !sum_matches
+                ? "The preferences file registry.ini was changed by damage (it does not match its check "
+                  "sum); "
+                  "preferences it holds may have their defaults or wrong values. The file is kept as "
+                  "registry.ini.BAD."
                 : "Some lines of the preferences file registry.ini could not be read; those preferences have "
                   "their defaults. The file is kept as registry.ini.BAD.";
         return;

@@ -329,6 +329,11 @@ std::string CIconStore::FindDamagedFile(int set, int size, std::string* problem)
         *problem = plat::GetLastFileError();
         return data_name;
     }
+    // An empty list beside pictures would send every key to the pictures of another library.
+    if (library->m_records.empty() && !data->empty()) {
+        *problem = "its list of pictures is empty";
+        return index_name;
+    }
     for (const IconIndexRecord& record : library->m_records) {
         if (bRecordInsideData(record, *data)) continue;
         *problem = "its pictures are damaged";

@@ -110,12 +110,12 @@ int ReadBoundedFile(const std::string& name, size_t maxBytes, std::string& bytes
     }
     int64_t size = plat::GetFileSize(file);
     bool ok = size >= 0 && static_cast<uint64_t>(size) <= maxBytes;
-    if (!ok && message) *message = name + " is too large.";
+    if (!ok && message) *message = "it is too large";
     if (ok) {
         bytes.resize(static_cast<size_t>(size));
         size_t got = 0;
         ok = plat::ReadFile(file, bytes.data(), bytes.size(), got) && got == bytes.size();
-        if (!ok && message) *message = "Cannot read " + name + ".";
+        if (!ok && message) *message = "it cannot be read";
     }
     plat::CloseFile(file);
     return ok ? 1 : -1;
@@ -180,11 +180,11 @@ std::string CheckAreaFile(const std::string& bytes, int room) {
     if (bytes.size() <= AREA_FILE_HEADER_BYTES)
         return "";  // an empty area (the version byte is not examined)
     size_t size = bytes.size() - AREA_FILE_HEADER_BYTES;
-    if (size > static_cast<size_t>(room)) return "It does not fit in the vocabulary memory.";
+    if (size > static_cast<size_t>(room)) return "it does not fit in the vocabulary memory";
     const char* why = nullptr;
     if (!ValidateAreaBytes(reinterpret_cast<const uint8_t*>(bytes.data()) + AREA_FILE_HEADER_BYTES,
                            static_cast<int>(size), &why))
-        return std::string("The file is damaged: ") + why + ".";
+        return std::string("it is damaged (") + why + ")";
     return "";
 }
 
@@ -216,11 +216,11 @@ int LoadAreaFileBytes(int area, const std::string& bytes, std::string* message) 
         if (message) *message = text;
         return 0;
     };
-    if (AreaFileBaseName(area) == nullptr) return refuse("There is no file for this area.");
+    if (AreaFileBaseName(area) == nullptr) return refuse("there is no file for this area");
     plat::CScopedLock lock(db_lock);
     if (!IsAreaEmpty(area)) {
         ReportAssertion("area is empty before a load", "\\dbfiles", __LINE__);
-        return refuse("The area is not empty.");
+        return refuse("the area is not empty");
     }
     std::string reason = CheckAreaFile(bytes, FreeRoom(area));
     if (!reason.empty()) return refuse(reason);

@@ -545,7 +545,18 @@ void ClearRecency() {
     std::fill(recency.begin(), recency.end(), uint16_t(0));
 }
 
-int ReadDictFiles(const char* vocabulary, std::string* reason) {
+// A recent-word file that cannot be read is kept aside as WP_REC.BAD (the lists start empty and the next
+// save writes them anew); the words for the user, "" when there was no such file.
+std::string KeepRecencyFileAside(const std::string& rec, const std::string& why) {
+    if (plat::GetFileAttributes(rec) == plat::FILE_ATTR_INVALID) return "";
+    const bool moved = plat::MoveFile(rec, rec + ".BAD", true);
+    if (!moved) wp_dict_dirty = 0;  // never written over
+    return "The recently used words of word prediction (" + rec + ") could not be read (" + why +
+           "); the lists start empty. " +
+           (moved ? "The file is kept as " + rec + ".BAD." : "The file is left as it is and not saved over.");
+}
+
+int ReadDictFiles(const char* vocabulary, std::string* reason, std::string* recency_note = nullptr) {
     std::string bytes;
     const std::string dict = FileName(vocabulary, "WP_DICT");
     if (plat::GetFileAttributes(dict) == plat::FILE_ATTR_INVALID) {
@@ -568,6 +579,7 @@ int ReadDictFiles(const char* vocabulary, std::string* reason) {
         ZLOG_WARN(plat::ELogChannel::VOCAB, "%s refused (%s): the recent-word lists start empty", rec.c_str(),
                   recency_reason.c_str());
         wp_dict_dirty = 1;
+        if (recency_note) *recency_note = KeepRecencyFileAside(rec, recency_reason);
     }
     return 1;
 }
@@ -705,9 +717,11 @@ int SalvagePredictionWords(std::string_view bytes) {
 int LoadPredictionDict(const char* vocabulary, std::string* message) {
     if (block.empty()) ResetPredictionDict(1);
     std::string reason;
-    const int read = ReadDictFiles(vocabulary, &reason);
+    std::string recency_note;
+    const int read = ReadDictFiles(vocabulary, &reason, &recency_note);
     if (read == 1) {
-        wp_dict_dirty = 0;
+        wp_dict_dirty = recency_note.empty() ? 0 : wp_dict_dirty;
+        if (message) *message = recency_note;
         return dict_mem_used;
     }
     const std::string dict = FileName(vocabulary, "WP_DICT");

@@ -75,12 +75,12 @@ const SProbedFile PROBED_FILES[] = {
     {"VOC/PRONDICT", ERepair::NONE},
     {"VOC/IR", ERepair::NONE},
     {"VOC/WP_DICT", ERepair::NONE},
-    {"VOC/WP_REC", ERepair::NONE},
+    {"VOC/WP_REC", ERepair::RECORDS},
     {"VOC/DEFAULT/Toolbox.mti", ERepair::NONE},
-    {"SYSTEM/FONT_SM.TRG", ERepair::NONE},
-    {"SYSTEM/FONT_LG.TRG", ERepair::NONE},
-    {"SYSTEM/FONT_XLG.TRG", ERepair::NONE},
-    {"ICONS/ICONSS.tbl", ERepair::NONE},
+    {"SYSTEM/FONT_SM.TRG", ERepair::SET_ASIDE},
+    {"SYSTEM/FONT_LG.TRG", ERepair::SET_ASIDE},
+    {"SYSTEM/FONT_XLG.TRG", ERepair::SET_ASIDE},
+    {"ICONS/ICONSS.tbl", ERepair::SET_ASIDE},
     {"ICONS/ICONSS.hoc", ERepair::SET_ASIDE},
     // The journal and intent list of a save that was cut short.
     {"VOC/SAVESET.JNL", ERepair::SET_ASIDE, "ZEPH SAVE SET\r\nVOC\\ORVANDEL.1\r\nEND\r\n"},
@@ -214,6 +214,16 @@ std::string Damage(const fs::path& path, EDamage damage) {
         return "<unreadable>" + damaged;
     }
     return damaged;
+}
+
+// A sentence end or a closing parenthesis written twice, as a reason that already had one gets from the text
+// around it ("truncated..", "bytes))"); an ellipsis is no doubled end.
+bool bHasDoubledPunctuation(const std::string& text) {
+    for (size_t at = text.find(".."); at != std::string::npos; at = text.find("..", at + 1)) {
+        const bool ellipsis = text.compare(at, 3, "...") == 0 || (at > 0 && text[at - 1] == '.');
+        if (!ellipsis) return true;
+    }
+    return text.find("))") != std::string::npos;
 }
 
 bool bToldAbout(const std::string& file_name) {
@@ -362,6 +372,9 @@ TEST_P(StartupProbeTest, EveryDamageStartsTellsTheUserAndCloses) {
         const size_t boxes_before = testsupport::GetShownBoxes().size();
         EXPECT_TRUE(StartAndClose());
         const size_t boxes_after = testsupport::GetShownBoxes().size();
+        for (size_t box = boxes_before; box < boxes_after; ++box)
+            EXPECT_FALSE(bHasDoubledPunctuation(testsupport::GetShownBoxes()[box].text))
+                << testsupport::GetShownBoxes()[box].text;
         const bool kept_aside = probed_file.repair == ERepair::SET_ASIDE ||
                                 probed_file.repair == ERepair::SETTINGS_TEXT ||
                                 probed_file.repair == ERepair::RECORDS;

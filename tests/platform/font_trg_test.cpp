@@ -140,6 +140,23 @@ TEST(FontTrg, BitsBeyondTheCellWidthArePaper) {
     }
 }
 
+// Bytes of the right length that are no font (random, or all ink) would draw the clock as noise.
+TEST(FontTrg, FilesOfTheRightLengthThatAreNoFontAreRefused) {
+    for (int size = 0; size < TRG_SIZES; ++size) {
+        std::vector<uint8_t> random(GetFont(size).m_file.size());
+        uint32_t seed = 12345;
+        for (uint8_t& byte : random)
+            byte = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+        std::vector<uint8_t> ink(random.size(), 0);
+        for (const std::vector<uint8_t>* file : {&random, &ink}) {
+            CSurface glyphs;
+            std::string error;
+            EXPECT_FALSE(DecodeTrgFile(*file, size, glyphs, &error)) << size;
+            EXPECT_NE(error.find("no font"), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(FontTrg, FilesOfTheWrongLengthAreRefused) {
     std::vector<uint8_t> file = GetFont(0).m_file;
     file.pop_back();

@@ -133,4 +133,36 @@ TEST(Registry, AFileNotReadWholeIsToldOnceAndKeptAside) {
     EXPECT_EQ(plat::TakeRegistryDamageNotice(), "");
 }
 
+// A byte changed where the line still reads well (a letter of a name, a digit) is found by the file's check
+// sum: told once and kept aside like any other damage; a file without a sum line is read as it is.
+TEST(Registry, AByteChangedByDamageIsFoundByTheCheckSum) {
+    ASSERT_TRUE(plat::WriteRegistryDword(HKCU, "A", "WindowUpperLeftX", 0x70));
+    ASSERT_TRUE(plat::WriteRegistryDword(HKCU, "A", "WindowUpperLeftY", 0x54));
+    const std::string written = testsupport::ReadDataFile("registry.ini");
+    for (const char* changed : {"WindowUpperLeftX", "00000070"}) {
+        SCOPED_TRACE(changed);
+        std::string damaged = written;
+        const size_t at = damaged.find(changed);
+        ASSERT_NE(at, std::string::npos);
+        damaged[at + 1] = char(damaged[at + 1] ^ 0x04);
+        testsupport::WriteDataFile("registry.ini", damaged);
+        plat::ReloadRegistry();
+        uint32_t number = 0;
+        plat::ReadRegistryDword(HKCU, "A", "WindowUpperLeftY", number);
+        EXPECT_EQ(number, 0x54u);
+        const std::string notice = plat::TakeRegistryDamageNotice();
+        EXPECT_NE(notice.find("does not match its check sum"), std::string::npos) << notice;
+        EXPECT_TRUE(plat::WriteRegistryDword(HKCU, "A", "Other", 1));
+        EXPECT_EQ(testsupport::ReadDataFile("registry.ini.BAD"), damaged);
+        plat::ReloadRegistry();
+        plat::ReadRegistryDword(HKCU, "A", "Other", number);
+        EXPECT_EQ(plat::TakeRegistryDamageNotice(), "") << "the file written whole again reads well";
+    }
+    testsupport::WriteDataFile("registry.ini", "[HKCU\\A]\r\nGood=dword:0000000a\r\n");
+    plat::ReloadRegistry();
+    uint32_t number = 0;
+    EXPECT_TRUE(plat::ReadRegistryDword(HKCU, "A", "Good", number));
+    EXPECT_EQ(plat::TakeRegistryDamageNotice(), "");
+}
+
 }  // namespace

@@ -113,4 +113,22 @@ TEST(SingleInstanceTest, FoldersAreIndependent) {
     EXPECT_EQ(sub.Claim(), plat::EInstanceClaim::FIRST);
 }
 
+// A folder whose name is not UTF-8 (an older system's Latin-1 name) is locked like any other.
+TEST(SingleInstanceTest, AFolderWhoseNameIsNotUtf8IsLockedToo) {
+    const std::string folder = testsupport::GetDataFolder() +
+                               "/Donn\xE9"
+                               "es \xFF";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    {
+        plat::CSingleInstance first(folder);
+        ASSERT_EQ(first.Claim(), plat::EInstanceClaim::FIRST);
+        struct stat info {};
+        EXPECT_EQ(stat((folder + "/zeph.lock").c_str(), &info), 0) << "the lock lies in the folder itself";
+        plat::CSingleInstance second(folder);
+        EXPECT_EQ(second.Claim(), plat::EInstanceClaim::ALREADY_RUNNING);
+    }
+    plat::CSingleInstance next(folder);
+    EXPECT_EQ(next.Claim(), plat::EInstanceClaim::FIRST) << "free again once the first copy ended";
+}
+
 }  // namespace

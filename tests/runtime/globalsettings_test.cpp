@@ -105,11 +105,9 @@ TEST_F(GlobalSettingsTest, TheLogDestinationLineIsWrittenOnlyWhenNotTheDefault) 
 TEST_F(GlobalSettingsTest, ValuesAreClampedAndMissingKeysMakeTheContainerDirty) {
     std::string file = DEFAULT_FILE;
     file.replace(file.find("Area=1"), 6, "Area=9");
-    file.replace(file.find("MicGain=5"), 9, "MicGain=x");
     file.replace(file.find("SysLockPassword="), 16, "SysLockPassword=secret");
     EXPECT_EQ(1, ReadText(file));
     EXPECT_EQ(6, global_settings.Area);
-    EXPECT_EQ(0, global_settings.MicGain);
     EXPECT_STREQ("secret", global_settings.SysLockPassword);
     // Clamping on reading does not count as a change.
     EXPECT_EQ(0, global_settings.bIsDirty());
@@ -167,6 +165,11 @@ TEST_F(GlobalSettingsTest, ADamagedFileIsKeptAsideToldAndWrittenWholeAtTheSave) 
         {"no section", "[Globa1s]\r\nArea=3\r\n", false, 1, "no [Globals] section"},
         {"empty", "", false, 1, "it is empty"},
         {"cut", area3 + "Brigh", false, 3, "it is cut short"},
+        // A byte changed by damage where the line still reads: a name, a digit, a line end.
+        {"a name changed", area3 + "Br\xE9ghtness=6\r\n", false, 3, "some of its lines could not be read"},
+        {"a digit changed", area3 + "Brightness=6q\r\n", false, 3, "some of its lines could not be read"},
+        {"two lines run together", area3 + "Brightness=6XDataLogging=0\r\n", false, 3,
+         "some of its lines could not be read"},
         {"folder", "", true, 1, "could not be read"},
     };
     for (const SCase& c : cases) {
