@@ -518,18 +518,27 @@ uint16_t cmd_keyword_index(const char* const* keywords, const std::string& word)
     return prefixed == 1 ? found : 0xFFFF;
 }
 
-// The text gathered before the command goes on first, so that the sync point comes after it. The event is
-// cleared before the reset count is noted: a reset raises the discard flag, counts itself and then sets
-// the event, so whichever moment it begins, the wait either sees it at once or wakes and finds the count
-// changed.
+// The text gathered before the command goes on first, so that the sync point comes after it. The point
+// carries its own number, and the wait ends only when that number is heard: a forced clause end (a text's
+// end) has a sync point too, and an earlier one may be heard while this one waits. The event is cleared
+// before each look at the number and the reset count: the sync thread notes the number before it sets the
+// event, and a reset raises the discard flag and counts itself before it sets the event, so the wait either
+// sees the change at once or wakes again to look.
 int cmd_sync(CmdModule* module) {
+    TtsHandle* handle = module->handle;
     TtsEngineState* state = module->state;
-    module->handle->sync_done.Reset();
-    const uint32_t resets = module->handle->resets_begun;
+    handle->sync_done.Reset();
+    const uint32_t resets = handle->resets_begun;
     if (state->discard) return CMD_ERROR_HALTED;
     cmd_flush_gathered_text(module);
     cmd_write_word(module, TTS_BYTE_CLAUSE_END);
-    cmd_write_word(module, TTS_SYMBOL_SYNC);
-    module->handle->sync_done.Wait();
+    handle->last_sync_number = static_cast<uint8_t>(handle->last_sync_number % 255 + 1);
+    const uint8_t number = handle->last_sync_number;
+    const uint16_t point[2] = {static_cast<uint16_t>(TTS_SYMBOL_SYNC | 1 << 13), number};
+    cmd_write_lts(module, point, 2);
+    while (handle->sync_number_heard != number && !ResetSince(module, resets) && !state->halting) {
+        handle->sync_done.Wait();
+        handle->sync_done.Reset();
+    }
     return ResetSince(module, resets) || state->halting ? CMD_ERROR_HALTED : CMD_ERROR_NONE;
 }

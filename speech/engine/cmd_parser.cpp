@@ -319,7 +319,7 @@ void cmd_write_lts(CmdModule* module, const uint16_t* words, uint32_t count) {
     bool control_only = (state->debug_word & 0xF800) == DEBUG_DROP_TEXT;
     for (uint32_t i = 0; i < count;) {
         uint32_t length = std::min<uint32_t>(pipe_item_length(words[i]), count - i);
-        uint16_t head = words[i];
+        const auto head = static_cast<uint16_t>(words[i] & 0x1FFF);
         bool kept = !control_only || (head >= TTS_SYMBOL_SYNC && head <= 0x1F0D);
         if (kept) write_pipe(state->lts_pipe, words + i, length);
         if (kept && (head == TTS_SYMBOL_SYNC || head == BREATH_BREAK)) {

@@ -355,7 +355,8 @@ void ph_handle_item(PhState* state, const uint16_t* item, int arguments) {
     bool control = (head >> 8) == CONTROL_TAG;
     if (control && (code == CONTROL_SYNC || code == CONTROL_CNTRLK)) {
         ph_end_clause(state);
-        WriteVtmWord(state, VTM_PACKET_SYNC);
+        const uint16_t number = code == CONTROL_SYNC ? args[0] & 0xFF : 0;
+        WriteVtmWord(state, static_cast<uint16_t>(VTM_PACKET_SYNC | number << 8));
         return;
     }
     ApplyClientRequests(state);

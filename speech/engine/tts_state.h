@@ -67,6 +67,8 @@ constexpr uint16_t VTM_PACKET_FRAME = 0;
 constexpr uint16_t VTM_PACKET_SPEAKER = 1;
 constexpr uint16_t VTM_PACKET_TONE = 2;
 constexpr uint16_t VTM_PACKET_INDEX = 7;
+// A sync packet carries its sync point's number (0: none) in the high byte of its head word, up to the
+// sync thread.
 constexpr uint16_t VTM_PACKET_SYNC = 8;
 constexpr uint16_t VTM_PACKET_CLAUSE_END = 11;
 // Sync pipe packet kind of a visual event: {128, position, phoneme, duration ms, visual code}.
@@ -143,6 +145,10 @@ struct TtsHandle {
     COsEvent ready{false, false};
     std::unique_ptr<COsThread> window_thread, cmd_thread, lts_thread, ph_thread, vtm_thread, sync_thread;
     COsEvent sync_done{true, false};
+    // The sync point a CMD stage waits for carries a number (1..255): the sync thread notes the last one
+    // heard, so that the wait ends at its own point and not at an earlier one heard meanwhile.
+    uint8_t last_sync_number = 0;  // CMD stage only
+    std::atomic<uint8_t> sync_number_heard{0};
     COsEvent buffer_returned{true, true};
 
     std::mutex queue_lock;
@@ -204,6 +210,8 @@ void SetPlayPosition(TtsHandle* handle, int64_t bytes);
 // Stage threads.
 int vtm_thread_main(TtsHandle* handle);
 int TtsSyncThread(TtsHandle* handle);
+// A sync point was heard: notes its number (0: none) and sets the sync-done event.
+void TtsSyncPointHeard(TtsHandle* handle, uint32_t number);
 int cmd_thread_main(TtsHandle* handle);
 int ls_thread_main(TtsHandle* handle);
 int ph_thread_main(TtsHandle* handle);

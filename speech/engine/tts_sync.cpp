@@ -67,11 +67,11 @@ bool RunIndex(TtsHandle* handle, uint32_t head) {
     return true;
 }
 
-bool RunSync(TtsHandle* handle) {
+bool RunSync(TtsHandle* handle, uint32_t head) {
     uint32_t position = 0;
     if (read_pipe(handle->state->sync_pipe, &position, 1) == 0) return false;
     WaitIfAudible(handle, position);
-    handle->sync_done.Set();
+    TtsSyncPointHeard(handle, head >> 8);
     return true;
 }
 
@@ -87,6 +87,11 @@ bool RunVisual(TtsHandle* handle) {
 
 }  // namespace
 
+void TtsSyncPointHeard(TtsHandle* handle, uint32_t number) {
+    if (number != 0) handle->sync_number_heard = static_cast<uint8_t>(number);
+    handle->sync_done.Set();
+}
+
 int TtsSyncThread(TtsHandle* handle) {
     TtsEngineState* state = handle->state.get();
     for (;;) {
@@ -97,8 +102,8 @@ int TtsSyncThread(TtsHandle* handle) {
         bool alive = true;
         if ((head & 0xFF) == VTM_PACKET_INDEX) {
             alive = RunIndex(handle, head);
-        } else if (head == VTM_PACKET_SYNC) {
-            alive = RunSync(handle);
+        } else if ((head & 0xFF) == VTM_PACKET_SYNC) {
+            alive = RunSync(handle, head);
         } else if (head == SYNC_PACKET_VISUAL) {
             alive = RunVisual(handle);
         }

@@ -165,9 +165,9 @@ void RunIndex(VtmThread* t, uint16_t head, const uint16_t* words) {
     WriteSyncPacket(t, packet, 4);
 }
 
-void RunSync(VtmThread* t) {
+void RunSync(VtmThread* t, uint16_t head) {
     if (t->state->discard) return;
-    uint32_t packet[2] = {VTM_PACKET_SYNC, PositionWord(t)};
+    uint32_t packet[2] = {head, PositionWord(t)};
     WriteSyncPacket(t, packet, 2);
 }
 
@@ -186,7 +186,7 @@ void RunPacket(VtmThread* t, uint16_t head, const uint16_t* words) {
             RunIndex(t, head, words);
             break;
         case VTM_PACKET_SYNC:
-            RunSync(t);
+            RunSync(t, head);
             break;
         default:  // clause end and unknown types: one word, no effect
             break;

@@ -104,8 +104,15 @@ private:
                 m_done.notify_all();
                 continue;
             }
-            m_words.push_back(word);
-            if (word == TTS_SYMBOL_SYNC) m_handle.sync_done.Set();
+            if ((word & 0x1FFF) != TTS_SYMBOL_SYNC) {
+                m_words.push_back(word);
+                continue;
+            }
+            // A sync point is shown without its number and heard at once.
+            uint16_t number = 0;
+            if (pipe_item_length(word) > 1 && read_pipe(m_handle.state->lts_pipe, &number, 1) == 0) return;
+            m_words.push_back(TTS_SYMBOL_SYNC);
+            TtsSyncPointHeard(&m_handle, number);
         }
     }
 

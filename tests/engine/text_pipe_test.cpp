@@ -136,7 +136,7 @@ private:
             if ((item[0] & 0x1FFF) == TTS_SYMBOL_SYNC) {
                 ++m_syncs;
                 m_synced.notify_all();
-                m_handle.sync_done.Set();
+                TtsSyncPointHeard(&m_handle, length > 1 ? item[1] : 0);
             }
         }
     }

@@ -205,9 +205,6 @@ TEST_F(TtsEngine, LogOptionsWriteTheirFormsAndDbglogTakesTheTraces) {
     EXPECT_NE(printed.find("VTM debug switch description:\n1001 -- peak monitor"), std::string::npos)
         << printed;
     EXPECT_EQ(tts->state->debug_word, 0u);
-    // The first text's last sync point (after its end) must be heard before the next [:sync] waits: the
-    // sync-done event does not tell one sync point from another.
-    ASSERT_EQ(SyncTtsEngine(tts), TTS_OK);
     m_queue.Drain();
     SpeakTtsText(
         tts,
@@ -244,6 +241,29 @@ TEST_F(TtsEngine, MarksWaitUntilHeardAndAResetDropsWhatWasQueued) {
     ASSERT_FALSE(indexes.empty());
     EXPECT_EQ(indexes.front(), 6);
     plat::AdvanceNullAudioClock(60000);
+    EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
+}
+
+// A command that synchronises waits for its own sync point, not for the one that ended the text before,
+// which is heard while it waits: the debug word that [:debug] sets after its sync changes only once the mark
+// just before it is heard. The driven clock plays nothing until the test moves it, a few ms at a time.
+TEST_F(TtsEngine, ASyncEndsAtItsOwnPointNotAtAnEarlierClausesPoint) {
+    plat::SelectAudioBackend("null:driven");
+    TtsHandle* tts = Start();
+    ASSERT_NE(tts, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        tts->state->debug_word = 0;
+        m_queue.Drain();
+        ASSERT_EQ(SpeakTtsText(tts, "hi.", TTS_SPEAK_FORCE_END), TTS_OK);  // ends with a sync point
+        ASSERT_EQ(SpeakTtsText(tts, "there[:index mark 1][:debug 2000]", TTS_SPEAK_FORCE_END), TTS_OK);
+        for (int step = 0; step < 2000 && tts->state->debug_word == 0; ++step) {
+            plat::AdvanceNullAudioClock(5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_NE(tts->state->debug_word, 0u) << round;
+        EXPECT_TRUE(m_queue.WaitForMessage(TTS_MSG_INDEX, 1, 0)) << "the sync ended early, round " << round;
+        plat::AdvanceNullAudioClock(60000);
+    }
     EXPECT_EQ(ShutDownTtsEngine(tts), TTS_OK);
 }
 
