@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pctools/private/qtext.h"
+#include "platform/busycursor.h"
 
 namespace {
 
@@ -112,5 +113,7 @@ int ExecDialog(QDialog& dialog) {
             CShownQtDialog shown(dialog);
             dialog_driver(shown);
         });
+    // The user answers under the arrow, also in the middle of work that shows the wait pointer.
+    const plat::CBusyCursorScope answering(plat::BUSY_CURSOR_ARROW);
     return dialog.exec();
 }

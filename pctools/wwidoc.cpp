@@ -62,6 +62,7 @@
 #include "pctools/wwisetup.h"
 #include "pctools/wwisounds.h"
 #include "pctools/wwivocdoc.h"
+#include "platform/busycursor.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/menubar.h"
@@ -771,6 +772,8 @@ bool NewDocument() {
         if (answer == plat::IDCANCEL) return false;
         if (answer == plat::IDYES && SaveDocumentWithDialog(false)) doc_edit->document()->setModified(false);
     }
+    // The wait pointer until the document is shown (ShowDocument) or closed (CloseWwIWindow).
+    plat::SetBusyCursor(plat::BUSY_CURSOR_WAIT);
     {
         ProgressPopup clearing(TXT_CLEARING_DISPLAY_AREA, 0, PROGRESS_PLAIN, nullptr);
         DestroyDocumentWindow();
@@ -810,6 +813,7 @@ void ShowDocument(bool bCaretToTop) {
     doc_edit->setFocus();
     doc_state.shown = 1;
     SetEmulatorItemText(true);
+    plat::SetBusyCursor(plat::BUSY_CURSOR_ARROW);
     if (bCaretToTop) {
         QTextCursor cursor = Cursor();
         cursor.setPosition(0);
@@ -888,7 +892,12 @@ bool SaveDocumentWithDialog(bool bOpenAfter) {
     if (!folder.empty()) SetMyDocsDir(folder);
     const EDocFormat format = FormatForFileName(path, EDocFormat(std::clamp(filter + 1, 1, 4)));
     std::string why;
-    if (!SaveDocumentAs(path, format, &why)) {
+    bool bSaved = false;
+    {
+        const plat::CBusyCursorScope writing(plat::BUSY_CURSOR_WAIT);
+        bSaved = SaveDocumentAs(path, format, &why);
+    }
+    if (!bSaved) {
         ShowText("Error saving document [" + why + "]", "");
         return false;
     }
@@ -1162,9 +1171,12 @@ int bWwIWindowExists() {
 
 void CloseWwIWindow(int) {
     if (doc_edit) {
+        plat::SetBusyCursor(plat::BUSY_CURSOR_WAIT);
         ProgressPopup cleaning(TXT_PLEASE_WAIT_WHILE_I, 0, PROGRESS_PLAIN, nullptr);
         DestroyDocumentWindow();
     }
+    // Also ends the wait of a document that was begun but never shown.
+    plat::SetBusyCursor(plat::BUSY_CURSOR_ARROW);
     doc_state.kind = 0;
     doc_state.shown = 0;
     doc_state.read_only = 0;

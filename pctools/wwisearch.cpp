@@ -18,6 +18,7 @@
 #include "pctools/VocMask.h"
 #include "pctools/prefs.h"
 #include "pctools/wwidoc.h"
+#include "platform/busycursor.h"
 #include "platform/msgbox.h"
 #include "runtime/globals.h"
 #include "screen/Editor.h"
@@ -221,6 +222,7 @@ int BuildSearchDatabase(ProgressPopup* progress) {
     // The progress is drawn on the device screen: a document in view steps aside meanwhile.
     const bool document_shown = bWwIShown() != 0;
     if (document_shown) ToggleWwIWindow(0);
+    std::optional<plat::CBusyCursorScope> building(std::in_place, plat::BUSY_CURSOR_WAIT);
     std::optional<ProgressPopup> own;
     if (progress) {
         progress->SetText(TXT[TXT_UPDATING_ZEPH_SEARCH_DATABASE]);
@@ -231,6 +233,7 @@ int BuildSearchDatabase(ProgressPopup* progress) {
     const int built = BuildSearchDatabaseArea(progress);
     own.reset();
     if (document_shown && !bWwIShown()) ToggleWwIWindow(0);
+    building.reset();
     if (!built) return 0;
     search_database.rebuild_needed = 0;
     search_database.loaded = 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/busycursor.h"
 #include "platform/log.h"
 #include "platform/private/window_session.h"
 #include "platform/text.h"
@@ -89,6 +90,7 @@ int ShowOnMainThread(const SMessageBoxRequest& request) {
     } else if (buttons.size() == 1) {
         box.setEscapeButton(QMessageBox::Ok);
     }
+    const CBusyCursorScope answering(BUSY_CURSOR_ARROW);
     return FromQtButton(box.exec(), request.flags);
 }
 

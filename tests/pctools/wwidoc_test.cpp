@@ -28,6 +28,7 @@
 #include "pctools/wwisounds.h"
 #include "pctools/wwitext.h"
 #include "pctools/wwivocdoc.h"
+#include "platform/busycursor.h"
 #include "platform/filedialog.h"
 #include "platform/menubar.h"
 #include "platform/msgpump.h"
@@ -682,6 +683,31 @@ TEST_F(DocumentTest, SequencesByIconListEveryCoreOrActivityLinkedSequenceWithThe
     EXPECT_EQ(testsupport::GetShownBoxes()[1].text.rfind("No Core Vocabulary Sequences Starting With ", 0),
               0u);
     EXPECT_EQ(bWwIWindowExists(), 0) << "nothing found closes the window";
+}
+
+TEST_F(DocumentTest, TheWaitPointerLastsUntilTheDocumentIsShownOrClosed) {
+    std::vector<plat::EBusyCursor> during_setup;
+    bool bAccept = true;
+    SetSetupDialogHook([&] {
+        during_setup.push_back(plat::GetBusyCursor());
+        return bAccept;
+    });
+    for (const bool accept : {true, false}) {
+        bAccept = accept;
+        CloseWwIWindow(0);
+        RunDocumentCommand(IDM_WWI_COMMAND);
+        EXPECT_EQ(bWwIShown(), accept ? 1 : 0);
+        EXPECT_FALSE(plat::bWaitCursorShown()) << "accepted " << accept;
+        EXPECT_EQ(plat::GetBusyCursor(), plat::BUSY_CURSOR_ARROW);
+    }
+    EXPECT_EQ(during_setup, std::vector<plat::EBusyCursor>(2, plat::BUSY_CURSOR_WAIT));
+
+    SetCoreIconDialogHook([](const std::vector<SCoreIconChoice>&) { return 20; });
+    testsupport::ScriptAnswers({plat::IDOK});
+    RunDocumentCommand(32730);
+    ASSERT_EQ(testsupport::GetShownBoxes().size(), 1u) << "nothing found";
+    EXPECT_EQ(bWwIWindowExists(), 0);
+    EXPECT_FALSE(plat::bWaitCursorShown()) << "a document begun and closed unshown";
 }
 
 TEST_F(DocumentTest, PageAndActivityDefinitionsShowTheirKeysDetailsAndLinks) {
