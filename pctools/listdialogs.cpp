@@ -71,6 +71,14 @@ bool SaveVisibleList(bool bSequenceList, const std::string& name) {
     return saved > 0 || full;
 }
 
+// Rebuilt from the database's masks, in word order.
+void RebuildMaskLists() {
+    FreeMaskLists();
+    BuildMaskItemLists(1);
+    SortMaskList(LBActiveSeqs, MASK_ORDER_WORDS);
+    SortMaskList(LBDisabledSeqs, MASK_ORDER_WORDS);
+}
+
 }  // namespace
 
 bool SaveVisibleListWithDialog() {
@@ -211,14 +219,22 @@ bool ChooseListToUse(SChosenList* choice) {
 
 void UseChosenList(const SChosenList& choice) {
     SetVocabOrder(MASK_ORDER_WORDS);
+    bool bRead = false;
     if (choice.bWordList) {
         const SWordListLoad loaded = LoadWordListIntoMask(choice.name, choice.bMerge, MASK_ORDER_WORDS);
+        bRead = loaded.bRead;
         if (loaded.bCapped) TellTooManyWords();
         if (!loaded.not_found.empty()) ShowWordsNotFound(choice.name, loaded);
-    } else if (LoadSequenceListIntoMask(choice.name, choice.bMerge, MASK_ORDER_WORDS).bOutOfDate) {
-        ShowMessageBox(FormatText(TXT_SEQUENCE_LIST_IS_OUT, choice.name.c_str(), CurrentAreaName().c_str()),
-                       NO_CAPTION, plat::MB_OK);
+    } else {
+        const SSequenceListLoad loaded =
+            LoadSequenceListIntoMask(choice.name, choice.bMerge, MASK_ORDER_WORDS);
+        bRead = loaded.bRead;
+        if (loaded.bOutOfDate)
+            ShowMessageBox(
+                FormatText(TXT_SEQUENCE_LIST_IS_OUT, choice.name.c_str(), CurrentAreaName().c_str()),
+                NO_CAPTION, plat::MB_OK);
     }
+    if (!bRead && !choice.bMerge) RebuildMaskLists();
     masking_changed = 1;
 }
 

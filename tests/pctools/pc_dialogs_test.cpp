@@ -159,6 +159,26 @@ TEST_F(SaveListTest, WordSequenceListsGreyTheirButtonsWithoutAList) {
     EXPECT_EQ(masking_changed, 1);
 }
 
+// A list that can no longer be read: Load builds the lists again from the vocabulary's masks (the moves
+// made since the last save are given up, as a load replaces them); Merge leaves them as they are.
+TEST_F(SaveListTest, AFailedLoadRebuildsTheListsAndAFailedMergeKeepsThem) {
+    const std::vector<std::string> saved = Texts(LBActiveSeqs);
+    ASSERT_FALSE(saved.empty());
+    const struct {
+        bool bWordList;
+        bool bMerge;
+        bool bRebuilt;
+    } cases[] = {{true, false, true}, {false, false, true}, {true, true, false}, {false, true, false}};
+    for (const auto& c : cases) {
+        HideAllItems(MASK_ORDER_WORDS);
+        masking_changed = 0;
+        UseChosenList({c.bWordList, c.bMerge, "Gone"});
+        EXPECT_EQ(Texts(LBActiveSeqs), c.bRebuilt ? saved : std::vector<std::string>{})
+            << "word list " << c.bWordList << ", merge " << c.bMerge;
+        EXPECT_EQ(masking_changed, 1);
+    }
+}
+
 // "Word List Words": the words no visible item says, counted against the list; "Save" writes them to the
 // file chosen, once, and "Continue" goes on.
 TEST_F(PcDialogsTest, WordListWordsListsTheWordsNotFoundAndSavesThemOnce) {
