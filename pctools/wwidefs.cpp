@@ -14,6 +14,7 @@
 #include "pctools/localize.h"
 #include "pctools/prefs.h"
 #include "pctools/private/docwrite.h"
+#include "pctools/private/txtformat.h"
 #include "pctools/wwibyicon.h"
 #include "pctools/wwiinfo.h"
 #include "pctools/wwisounds.h"
@@ -27,13 +28,8 @@ namespace {
 
 NamedChoiceHook named_choice_hook;
 
-const char* const DEFINITION_INSTRUCTIONS[] = {
-    " ",
-    "*\tHold the mouse over a key to view key details.\r\n ",
-    "*\tScroll down(using the scroll bar) to view details text.\r\n ",
-    "*\tGo to File->Save and Open to save this information for editing or printing.\r\n\r\n ",
-    "(Read Only)\r\n\r\n ",
-};
+const int DEFINITION_INSTRUCTIONS[] = {TXT_HOLD_THE_MOUSE_OVER, TXT_SCROLL_DOWN_USING_THE,
+                                       TXT_GO_TO_FILE_SAVE, TXT_READ_ONLY};
 
 std::string ActivityName(int activity, int* type = nullptr) {
     char name[DB_LABEL_LEN + 1] = "";
@@ -48,8 +44,9 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-std::string IconFileText(const char* icon) {
-    return icon[0] && std::string(icon) != "NULL" ? std::string(icon) + ".HOC" : std::string("none");
+// The icon's file name without ".HOC", empty for none.
+std::string IconFileName(const char* icon) {
+    return icon[0] && std::string(icon) != "NULL" ? std::string(icon) : std::string();
 }
 
 std::string SortName(const std::string& name) {
@@ -248,8 +245,9 @@ int WriteLinksTo(bool bPage, int number, const std::string& name) {
 
 void WriteDefinitionInstructions() {
     if (!GetPreference(PREF_SHOW_INSTRUCTIONS)) return;
-    for (const char* line : DEFINITION_INSTRUCTIONS)
-        InsertDocumentText(line);
+    InsertDocumentText(" ");
+    for (const int line : DEFINITION_INSTRUCTIONS)
+        InsertDocumentText(TXT[line]);
 }
 
 int ShowNamedChoiceDialog(bool bPages, const std::vector<SNamedChoice>& choices) {
@@ -308,7 +306,7 @@ namespace {
 struct SKeyFacts {
     std::string owner;  // the activity's or page's name
     std::string label;
-    std::string icon_file;  // "NAME.HOC" or "none"
+    std::string icon_file;  // "NAME" or "" for none
     std::string recording;
     std::string text;  // the key's message on one line
     std::string codes;
@@ -322,7 +320,7 @@ SKeyFacts ActivityKeyFacts(int activity, int frame, int key) {
     if (message) FreeBuffer(&message);
     SKeyFacts facts{
         ActivityName(activity),     OneLine(label),
-        IconFileText(icon),         {},
+        IconFileName(icon),         {},
         OneLine(SpelledText(text)), {char(activity & 0x3F), char(activity >> 6), char(frame), char(key)}};
     facts.recording = ExistingRecording(facts.codes, 'A');
     return facts;
@@ -335,7 +333,7 @@ SKeyFacts PageKeyFacts(int page, int location) {
     const std::string text = length > 0 && message ? std::string(message, size_t(length)) : std::string();
     if (message) FreeBuffer(&message);
     SKeyFacts facts{page_names[page],           OneLine(label),
-                    IconFileText(icon),         {},
+                    IconFileName(icon),         {},
                     OneLine(SpelledText(text)), {char(page & 0x3F), char(page >> 6), char(location)}};
     facts.recording = ExistingRecording(facts.codes, 'P');
     return facts;
@@ -347,29 +345,38 @@ std::string FormatTwoNumbers(const char* format, int a, int b) {
     return text;
 }
 
+// The facts in one of four forms of the text table from firstForm (with and without a recording and an icon
+// file); where is the key's row and key, or row and column.
+std::string KeyFactsText(const SKeyFacts& facts, int firstForm, int whereA, int whereB) {
+    const int form = firstForm + (facts.recording.empty() ? 2 : 0) + (facts.icon_file.empty() ? 1 : 0);
+    const char* owner = facts.owner.c_str();
+    const char* label = facts.label.c_str();
+    const char* icon = facts.icon_file.c_str();
+    const char* recording = facts.recording.c_str();
+    const char* text = facts.text.c_str();
+    if (facts.recording.empty())
+        return facts.icon_file.empty() ? FormatText(form, owner, label, whereA, whereB, text)
+                                       : FormatText(form, owner, label, icon, ".HOC", whereA, whereB, text);
+    return facts.icon_file.empty()
+               ? FormatText(form, owner, label, whereA, whereB, recording, text)
+               : FormatText(form, owner, label, icon, ".HOC", whereA, whereB, recording, text);
+}
+
 }  // namespace
 
 std::string DescribeActivityKey(int activity, int frame, int key) {
     const SKeyFacts facts = ActivityKeyFacts(activity, frame, key);
     if (!facts.recording.empty())
         AddKeySound(facts.codes, 'A', facts.label.empty() ? facts.text : facts.label);
-    std::string details = "\r\n Activity Name: " + facts.owner + "\n Key Label: " + facts.label +
-                          "\n Icon File: " + facts.icon_file +
-                          FormatTwoNumbers("\n Row %d; Key %d\n ", frame + 1, key + 1);
-    if (!facts.recording.empty()) details += "WAV File: " + facts.recording + "\n";
-    return details + facts.text + "\n\n ";
+    return KeyFactsText(facts, TXT_ACTIVITY_NAME_KEY_LABEL, frame + 1, key + 1);
 }
 
 std::string DescribePageKey(int page, int location) {
     const SKeyFacts facts = PageKeyFacts(page, location);
     if (!facts.recording.empty())
         AddKeySound(facts.codes, 'P', facts.label.empty() ? facts.text : facts.label);
-    std::string details =
-        "\r\n Page Name: " + facts.owner + "\n Key Label: " + facts.label +
-        "\n Icon File: " + facts.icon_file +
-        FormatTwoNumbers("\n Location: (R%dC%d)\n ", (location >> 4) + 1, (location & 0x0F) + 1);
-    if (!facts.recording.empty()) details += "WAV File: " + facts.recording + "\n ";
-    return details + facts.text + "\n\n ";
+    return KeyFactsText(facts, TXT_PAGE_NAME_KEY_LABEL_ICON_FILE_LOCATION, (location >> 4) + 1,
+                        (location & 0x0F) + 1);
 }
 
 std::string DescribeKeyNodePopup(const SDocKeyNode& node) {
@@ -379,23 +386,23 @@ std::string DescribeKeyNodePopup(const SDocKeyNode& node) {
         case EKeyNode::ACTIVITY_HEADER: {
             char icon[DB_ICON_NAME_LEN + 1] = "", name[DB_LABEL_LEN + 1] = "";
             ReadActivityHeader(node.number, nullptr, nullptr, nullptr, icon, name, nullptr, nullptr);
-            return std::string("Activity Name: ") + name +
-                   FormatTwoNumbers("\nActivity Position: %d\nActivity ID: %d",
-                                    GetActivityPosition(node.number), node.number) +
-                   "\nIcon File: " + IconFileText(icon);
+            const int position = GetActivityPosition(node.number);
+            const std::string file = IconFileName(icon);
+            return file.empty()
+                       ? FormatText(TXT_ACTIVITY_NAME_ACTIVITY_POSITION_ACTIVITY, name, position, node.number)
+                       : FormatText(TXT_ACTIVITY_NAME_ACTIVITY_POSITION, name, position, node.number,
+                                    file.c_str(), ".HOC");
         }
         case EKeyNode::ACTIVITY_KEY: {
             const SKeyFacts facts = ActivityKeyFacts(node.number, node.frame, node.key);
-            std::string text = "Activity Name:" + facts.owner + "\nKey Label:" + facts.label +
-                               "\nIcon File: " + facts.icon_file +
-                               FormatTwoNumbers("\nRow %d; Key %d\n ", node.frame + 1, node.key + 1);
-            if (!facts.recording.empty()) text += "WAV File: " + facts.recording + "\n";
-            return text + facts.text;
+            return KeyFactsText(facts, TXT_ACTIVITY_NAME_KEY_LABEL_ICON_FILE_ROW, node.frame + 1,
+                                node.key + 1);
         }
         case EKeyNode::PAGE_KEY: {
             const SKeyFacts facts = PageKeyFacts(node.number, node.key);
             std::string text =
-                "Page Name:" + facts.owner + "\nKey Label:" + facts.label + "\nIcon File:" + facts.icon_file +
+                "Page Name:" + facts.owner + "\nKey Label:" + facts.label +
+                "\nIcon File:" + (facts.icon_file.empty() ? std::string("none") : facts.icon_file + ".HOC") +
                 FormatTwoNumbers("\nLocation:(R%dC%d)\n", (node.key >> 4) + 1, (node.key & 0x0F) + 1);
             if (!facts.recording.empty()) text += "WAV File:" + facts.recording + "\n";
             return text + facts.text;
@@ -409,7 +416,7 @@ bool ShowActivityDefinition(int activity) {
     const std::string name = ActivityName(activity, &type);
     if (activity < 0 || name.empty() || !BeginInformationDocument(IDM_SPECIFIC_ACTIVITY)) return false;
     WriteDefinitionInstructions();
-    InsertDocumentText(CurrentAreaName() + " - Activity " + name + " Definition\r\n\r\n ");
+    InsertDocumentText(FormatText(TXT_ACTIVITY_DEFINITION, CurrentAreaName().c_str(), name.c_str()));
     InsertDocumentKeyNode(FillActivityHeaderKeyDef(activity), {EKeyNode::ACTIVITY_HEADER, activity, 0, 0});
     InsertDocumentText(type == 0 ? "  (HIDDEN)\r\n " : "\r\n ");
     std::string details = "\r\n ";
@@ -427,7 +434,7 @@ bool ShowActivityDefinition(int activity) {
         InsertDocumentText("\r\n ");
     }
     InsertDocumentText(details);
-    InsertDocumentText("\r\n\r\nLinks to Activity " + name + "\r\n ");
+    InsertDocumentText(FormatText(TXT_LINKS_TO_ACTIVITY, name.c_str()));
     if (WriteLinksTo(false, activity, name) == 0)
         ReplaceLastDocumentText("Links to Activity", "NO Links to Activity");
     FinishInformationDocument();
@@ -439,7 +446,7 @@ bool ShowPageDefinition(int page) {
     const std::string name = page_names[page];
     if (!BeginInformationDocument(IDM_SPECIFIC_PAGE)) return false;
     WriteDefinitionInstructions();
-    InsertDocumentText(CurrentAreaName() + " - Page " + name + " Definition\r\n\r\n ");
+    InsertDocumentText(FormatText(TXT_PAGE_DEFINITION, CurrentAreaName().c_str(), name.c_str()));
     int rows = 0, columns = 0;
     GetKeyGrid(GetPageLocations(page), &rows, &columns);
     std::string details = "\r\n ";
@@ -453,7 +460,7 @@ bool ShowPageDefinition(int page) {
         InsertDocumentText("\r\n ");
     }
     InsertDocumentText(details);
-    InsertDocumentText("\r\n\r\nLinks to Page " + name + "\r\n ");
+    InsertDocumentText(FormatText(TXT_LINKS_TO_PAGE, name.c_str()));
     if (WriteLinksTo(true, page, name) == 0) ReplaceLastDocumentText("Links to Page", "NO Links to Page");
     FinishInformationDocument();
     return true;

@@ -22,6 +22,7 @@
 #include "pctools/private/docwrite.h"
 #include "pctools/private/qtcaptions.h"
 #include "pctools/private/qtkeypicture.h"
+#include "pctools/private/txtformat.h"
 #include "pctools/wwisounds.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -39,14 +40,8 @@ constexpr char RATIONALE_REST_KIND = '5';
 constexpr size_t RATIONALE_PART = 127;
 constexpr size_t RATIONALE_MAX = 254;
 
-const char* const CORE_KEY_INSTRUCTIONS[] = {
-    " ",
-    "*\tHold the mouse over a key to view key details.\r\n ",
-    "*\tDouble-click on a key to edit rationale information.\r\n ",
-    "*\tScroll down(using the scroll bar) to view details text.\r\n ",
-    "*\tGo to File->Save and Open to save this information for editing or printing.\r\n\r\n ",
-    "(Read Only)\r\n\r\n ",
-};
+const int CORE_KEY_INSTRUCTIONS[] = {TXT_HOLD_THE_MOUSE_OVER, TXT_DOUBLE_CLICK_ON_A,
+                                     TXT_SCROLL_DOWN_USING_THE, TXT_GO_TO_FILE_SAVE, TXT_READ_ONLY};
 
 std::string StoredMessage(int area, const std::string& key) {
     SDbRecordCopy record;
@@ -76,8 +71,9 @@ struct SCoreKeyFacts {
     std::string name;
     bool tool = false;
     std::string rationale;
-    std::string where;      // "(R2C1)"
-    std::string icon_file;  // "ICON_11.HOC" or "none"
+    int row = 0;            // from 1
+    int column = 0;         // from 1
+    std::string icon_file;  // "ICON_11" or "" for none
     std::string recording;  // "" without
 };
 
@@ -87,22 +83,29 @@ SCoreKeyFacts CoreKeyFacts(int location) {
     facts.name = static_cast<const char*>(entry.IconName);
     facts.tool = entry.bHasText();
     if (!facts.tool) facts.rationale = ReadIconRationale(entry.Icon);
-    char where[24];
-    std::snprintf(where, sizeof where, "(R%dC%d)", (location >> 4) + 1, (location & 0x0F) + 1);
-    facts.where = where;
-    facts.icon_file = !facts.name.empty() && facts.name != "NULL" ? facts.name + ".HOC" : "none";
+    facts.row = (location >> 4) + 1;
+    facts.column = (location & 0x0F) + 1;
+    if (!facts.name.empty() && facts.name != "NULL") facts.icon_file = facts.name;
     if (!facts.tool) facts.recording = ExistingRecording(std::string(1, char(int(entry.Icon))), 'M');
     return facts;
 }
 
-// The facts with a separator between them ("\n " in the document, "\n" in the pop-up).
-std::string CoreKeyText(const SCoreKeyFacts& facts, const char* separator) {
-    std::string text =
-        "Icon Name:" + facts.name + separator + "Icon or Tool?:" + (facts.tool ? "TOOL" : "ICON");
-    if (!facts.rationale.empty()) text += separator + std::string("Rationale:") + facts.rationale;
-    text += separator + std::string("Location:") + facts.where + separator + "Icon File: " + facts.icon_file;
-    if (!facts.recording.empty()) text += "\nWAV File: " + facts.recording;
-    return text;
+// The facts in the form of the document (from firstForm) or the pop-up: eight forms in a row of the text
+// table, with and without a recording, a rationale and an icon file.
+std::string CoreKeyText(const SCoreKeyFacts& facts, int firstForm) {
+    const int form = firstForm + (facts.recording.empty() ? 4 : 0) + (facts.rationale.empty() ? 2 : 0) +
+                     (facts.icon_file.empty() ? 1 : 0);
+    const char* kind = facts.tool ? "TOOL" : "ICON";
+    const auto fill = [&](auto... rest) {
+        return facts.rationale.empty()
+                   ? FormatText(form, facts.name.c_str(), kind, facts.row, facts.column, rest...)
+                   : FormatText(form, facts.name.c_str(), kind, facts.rationale.c_str(), facts.row,
+                                facts.column, rest...);
+    };
+    const bool bIcon = !facts.icon_file.empty();
+    if (facts.recording.empty()) return bIcon ? fill(facts.icon_file.c_str(), ".HOC") : fill();
+    return bIcon ? fill(facts.icon_file.c_str(), ".HOC", facts.recording.c_str())
+                 : fill(facts.recording.c_str());
 }
 
 // Where the core key document's details begin (-1 before the first one).
@@ -144,11 +147,11 @@ std::string DescribeCoreKey(int location) {
     const SCoreKeyFacts facts = CoreKeyFacts(location);
     if (!facts.recording.empty())
         AddKeySound(std::string(1, char(int(key_table[location].Icon))), 'M', facts.name);
-    return "\r\n " + CoreKeyText(facts, "\n ") + "\n\n ";
+    return CoreKeyText(facts, TXT_ICON_NAME_ICON_OR);
 }
 
 std::string DescribeCoreKeyPopup(int location) {
-    return CoreKeyText(CoreKeyFacts(location), "\n");
+    return CoreKeyText(CoreKeyFacts(location), TXT_ICON_NAME_ICON_OR_TOOL_RATIONALE_LOCATION_RC);
 }
 
 bool SaveIconRationale(int icon, const std::string& rationale) {
@@ -177,9 +180,11 @@ void EditIconRationale(int location) {
     dialog.setWindowTitle(Caption(captions, DLG_TITLE));
     auto* layout = new QVBoxLayout(&dialog);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QString::fromStdString(
-        plat::Cp1252ToUtf8("Icon Name:" + facts.name + "\nIcon File:" + facts.icon_file +
-                           "\nLocation:" + facts.where + "\nRationale:"))));
+    top->addWidget(new QLabel(QString::fromStdString(plat::Cp1252ToUtf8(
+        facts.icon_file.empty()
+            ? FormatText(TXT_ICON_NAME_ICON_FILE_NONE, facts.name.c_str(), facts.row, facts.column)
+            : FormatText(TXT_ICON_NAME_ICON_FILE, facts.name.c_str(), facts.icon_file.c_str(), ".HOC",
+                         facts.row, facts.column)))));
     top->addWidget(IconPreview(entry.IconName), 0, Qt::AlignTop);
     layout->addLayout(top);
     auto* edit = new QLineEdit(QString::fromStdString(plat::Cp1252ToUtf8(facts.rationale)));
@@ -202,10 +207,12 @@ void EditIconRationale(int location) {
 
 void ShowCoreKeyAssignments() {
     if (!BeginInformationDocument(CORE_KEY_DOCUMENT)) return;
-    if (GetPreference(PREF_SHOW_INSTRUCTIONS))
-        for (const char* line : CORE_KEY_INSTRUCTIONS)
-            InsertDocumentText(line);
-    InsertDocumentText(CurrentAreaName() + " - Core Key Assignment Information\r\n\r\n ");
+    if (GetPreference(PREF_SHOW_INSTRUCTIONS)) {
+        InsertDocumentText(" ");
+        for (const int line : CORE_KEY_INSTRUCTIONS)
+            InsertDocumentText(TXT[line]);
+    }
+    InsertDocumentText(FormatText(TXT_CORE_KEY_ASSIGNMENT_INFORMATION, CurrentAreaName().c_str()));
     int rows = 0, columns = 0;
     GetKeyGrid(status.Locations, &rows, &columns);
     for (int row = FirstCoreRow(); row < rows; ++row) {

@@ -732,10 +732,12 @@ TEST_F(DocumentTest, PageAndActivityDefinitionsShowTheirKeysDetailsAndLinks) {
     EXPECT_NE(GetDocumentText(false).find("NO Links to Page Loose"), std::string::npos)
         << "nothing links to it";
 
-    SetNamedChoiceHook([](bool pages, const std::vector<SNamedChoice>& offered) {
+    int games = -1;
+    SetNamedChoiceHook([&games](bool pages, const std::vector<SNamedChoice>& offered) {
         EXPECT_FALSE(pages);
         EXPECT_EQ(offered.size(), 1u);
-        return offered.empty() ? -1 : offered[0].number;
+        games = offered.empty() ? -1 : offered[0].number;
+        return games;
     });
     RunDocumentCommand(32728);
     EXPECT_EQ(doc_state.kind, 32728);
@@ -746,6 +748,13 @@ TEST_F(DocumentTest, PageAndActivityDefinitionsShowTheirKeysDetailsAndLinks) {
         std::string::npos)
         << text;
     EXPECT_NE(text.find("NO Links to Activity Games"), std::string::npos);
+    EXPECT_EQ(DescribeKeyNodePopup({EKeyNode::ACTIVITY_KEY, games, 1, 2})
+                  .rfind("Activity Name:Games\nKey Label:\nIcon File: none\nRow 2; Key 3\n ball", 0),
+              0u);
+    const std::string header = DescribeKeyNodePopup({EKeyNode::ACTIVITY_HEADER, games, 0, 0});
+    EXPECT_EQ(header.rfind("Activity Name: Games\nActivity Position: ", 0), 0u) << header;
+    EXPECT_NE(header.find("\nActivity ID: " + std::to_string(games) + "\nIcon File: "), std::string::npos)
+        << header;
 }
 
 TEST_F(DocumentTest, ARationaleIsStoredInItsTwoRecordsAndShownInTheKeysPopup) {
