@@ -5,6 +5,7 @@
 
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
+#include "base/txt.h"
 #include "pctools/keypicture.h"
 #include "pctools/localize.h"
 #include "pctools/prefs.h"
@@ -77,9 +78,7 @@ void WriteCoreKeys(const std::string& icons) {
 }
 
 void WriteHeading(int command, int icon) {
-    if (GetPreference(PREF_SHOW_INSTRUCTIONS))
-        InsertDocumentText(
-            "*\tGo to File->Save and Open to save this information for editing or printing.\r\n\r\n ");
+    if (GetPreference(PREF_SHOW_INSTRUCTIONS)) InsertDocumentText(TXT[TXT_GO_TO_FILE_SAVE]);
     InsertDocumentText(CurrentAreaName() + " - " + Title(command, IconName(icon)) + "\r\n\r\n ");
 }
 
@@ -135,7 +134,7 @@ void WriteCoreSequenceEntry(const std::string& icons) {
     // A last key drawn with its category prompt's own icon: the plain key it embellishes.
     const uint8_t last = key_index_map[uint8_t(icons.back())];
     if (status.ShowEmbellished && last != NO_ICON_LOCATION && !PrefixRecordIcon(icons).empty()) {
-        InsertDocumentText(" Embellishes... ");
+        InsertDocumentText(TXT[TXT_EMBELLISHES]);
         InsertDocumentKey(FillCoreLocationKeyDef(last));
     }
     std::string said = SpelledText(record.message);

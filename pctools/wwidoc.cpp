@@ -122,8 +122,6 @@ constexpr const char* ACTIVITY_ROW_INSTRUCTION =
     "*\tIn the Vessa Enhanced vocabulary, a typed word that is linked to an activity row opens the "
     "\"Activity "
     "Row\r\n\tChoices\" window: choose a word of the row to complete it, or \"No Activity Key\".\r\n\r\n ";
-constexpr const char* SAVE_INSTRUCTION =
-    "*\tGo to File->Save and Open to save this information for editing or printing.\r\n\r\n ";
 
 std::vector<int> command_log;
 // The separator that ended the word being written (its line's ending follows it).
@@ -832,7 +830,7 @@ void WriteInstructions() {
     for (const char* line : INSTRUCTIONS)
         InsertDocText(line);
     if (bIsUsEnglishInputLanguage()) InsertDocText(ACTIVITY_ROW_INSTRUCTION);
-    InsertDocText(SAVE_INSTRUCTION);
+    InsertDocText(TXT[TXT_GO_TO_FILE_SAVE]);
 }
 
 // The busy pop-up over the device screen while an information document is built.
