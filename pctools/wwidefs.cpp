@@ -339,12 +339,6 @@ SKeyFacts PageKeyFacts(int page, int location) {
     return facts;
 }
 
-std::string FormatTwoNumbers(const char* format, int a, int b) {
-    char text[40];
-    std::snprintf(text, sizeof text, format, a, b);
-    return text;
-}
-
 // The facts in one of four forms of the text table from firstForm (with and without a recording and an icon
 // file); where is the key's row and key, or row and column.
 std::string KeyFactsText(const SKeyFacts& facts, int firstForm, int whereA, int whereB) {
@@ -398,15 +392,9 @@ std::string DescribeKeyNodePopup(const SDocKeyNode& node) {
             return KeyFactsText(facts, TXT_ACTIVITY_NAME_KEY_LABEL_ICON_FILE_ROW, node.frame + 1,
                                 node.key + 1);
         }
-        case EKeyNode::PAGE_KEY: {
-            const SKeyFacts facts = PageKeyFacts(node.number, node.key);
-            std::string text =
-                "Page Name:" + facts.owner + "\nKey Label:" + facts.label +
-                "\nIcon File:" + (facts.icon_file.empty() ? std::string("none") : facts.icon_file + ".HOC") +
-                FormatTwoNumbers("\nLocation:(R%dC%d)\n", (node.key >> 4) + 1, (node.key & 0x0F) + 1);
-            if (!facts.recording.empty()) text += "WAV File:" + facts.recording + "\n";
-            return text + facts.text;
-        }
+        case EKeyNode::PAGE_KEY:
+            return KeyFactsText(PageKeyFacts(node.number, node.key), TXT_PAGE_NAME_KEY_LABEL,
+                                (node.key >> 4) + 1, (node.key & 0x0F) + 1);
     }
     return {};
 }
