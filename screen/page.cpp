@@ -174,6 +174,14 @@ bool bIsToolboxMenuKey(const char* message, int length) {
                std::end(TOOLBOX_MENU_CODES);
 }
 
+// How an empty key is drawn: in the Hide/Show view dimmed when hidden and a blank face when shown; elsewhere
+// as the icon prediction mode says, except that the hidden mode dims it (an empty page key still shows
+// where it is).
+int EmptyKeyMark(bool hidden, bool bMarkHidden) {
+    if (bMarkHidden) return hidden ? PREDICT_DIMMED : PREDICT_BLANK;
+    return status.IconPred == PREDICT_HIDDEN ? PREDICT_DIMMED : int(status.IconPred);
+}
+
 void DrawOnePageKey(const SKeySource& source, int location, int bEditing, int bMarkHidden,
                     plat::CDeviceContext* hdc) {
     char* message = nullptr;
@@ -191,7 +199,7 @@ void DrawOnePageKey(const SKeySource& source, int location, int bEditing, int bM
         return;
     }
     KeyDef key = MakePageKeyDef(source.page, location, content, iconName, label, colour, fontDef);
-    if (bEditing && bMarkHidden && !content) key.prediction = source.hidden ? PREDICT_DIMMED : PREDICT_BLANK;
+    if (!content) key.prediction = EmptyKeyMark(source.hidden, bEditing && bMarkHidden);
     if (bIsKeyMasked(location, bEditing, 0, bMarkHidden)) {
         key.prediction = PREDICT_BLANK;
         key.kind = KEY_EMPTY;

@@ -91,6 +91,31 @@ protected:
         if (folder && *folder) SaveScreenDump(std::string(folder) + "/" + name + ".png", nullptr);
     }
 
+    // Pixels of a key's face that are dark in every colour: a greyed face has every second one so.
+    static int DarkFacePixels(int location) {
+        int x = 0, y = 0;
+        GetCellPosition(location, page_locations, &x, &y);
+        const SRect16& face = screen_layout[page_locations].face;
+        const plat::CSurface& screen = GetScreenSurface();
+        int dark = 0;
+        for (int dy = 2; dy < face.height - 2; ++dy)
+            for (int dx = 2; dx < face.width - 2; ++dx) {
+                const plat::COLORREF c = screen.GetPixelColor(x + face.x + dx, y + face.y + dy);
+                dark += (c & 0xC0C0C0) == 0 ? 1 : 0;
+            }
+        return dark;
+    }
+    static int GreyFacePixels(int location) {
+        int x = 0, y = 0;
+        GetCellPosition(location, page_locations, &x, &y);
+        const SRect16& face = screen_layout[page_locations].face;
+        int grey = 0;
+        for (int dy = 0; dy < face.height; ++dy)
+            for (int dx = 0; dx < face.width; ++dx)
+                grey += GetScreenSurface().GetPixelColor(x + face.x + dx, y + face.y + dy) == KEY_AREA_GREY;
+        return grey;
+    }
+
     CDeviceScript device;
 };
 
@@ -487,19 +512,7 @@ TEST_F(PageDeviceTest, TheHideShowModeMarksHiddenKeysAndHidesOrShowsAllByItsStat
     constexpr int KEY = 0x01;
     SetKeyHidden(food, KEY, 1);
     // Pixels of the key's face that are dark in every colour: a greyed face has every second one so.
-    const auto dark_pixels = [] {
-        int x = 0, y = 0;
-        GetCellPosition(KEY, page_locations, &x, &y);
-        const SRect16& face = screen_layout[page_locations].face;
-        const plat::CSurface& screen = GetScreenSurface();
-        int dark = 0;
-        for (int dy = 2; dy < face.height - 2; ++dy)
-            for (int dx = 2; dx < face.width - 2; ++dx) {
-                const plat::COLORREF c = screen.GetPixelColor(x + face.x + dx, y + face.y + dy);
-                dark += (c & 0xC0C0C0) == 0 ? 1 : 0;
-            }
-        return dark;
-    };
+    const auto dark_pixels = [] { return DarkFacePixels(KEY); };
     int hidden_dark = 0, shown_dark = 0, status_keys_shown = 0;
     std::vector<int> hidden_after_all;
     const auto count_hidden = [&] {
@@ -532,6 +545,42 @@ TEST_F(PageDeviceTest, TheHideShowModeMarksHiddenKeysAndHidesOrShowsAllByItsStat
     EXPECT_GT(hidden_dark, shown_dark + face.width * face.height / 4) << "the hidden key is greyed";
     EXPECT_EQ(hidden_after_all, (std::vector<int>{4, 0}));
     EXPECT_EQ(status_keys.m_iMenuItems, 0) << "the status keys go with the mode";
+}
+
+// An empty page key under the hidden icon prediction mode is dimmed, not left out; the Hide/Show view still
+// tells a hidden empty key (dimmed) from a shown one (a blank face).
+TEST_F(PageDeviceTest, EmptyPageKeysAreDimmedUnderHiddenPredictionAndTheHideShowViewKeepsItsMarks) {
+    Press(EAT_KEY);
+    const int food = Page("FOOD");
+    ASSERT_EQ(status.CrntPage, food);
+    constexpr int SHOWN = 0x01, HIDDEN = 0x02;
+    for (int location : {SHOWN, HIDDEN}) {
+        const std::string key = {char(food & 0x3F), char(food >> 6), char(location)};
+        DeleteDbRecord(PAGE_AREA, key.data(), 3);
+    }
+    SetKeyHidden(food, HIDDEN, 1);
+    const SRect16& face = screen_layout[page_locations].face;
+    const int area = face.width * face.height;
+    struct SCase {
+        int prediction;
+        bool dimmed;
+    };
+    for (const SCase& c : {SCase{3, true}, SCase{2, false}, SCase{0, false}}) {
+        status.IconPred.SetClamped(c.prediction);
+        GoToPage(food, 0);
+        EXPECT_EQ(DarkFacePixels(SHOWN) > area / 4, c.dimmed) << "mode " << c.prediction;
+        EXPECT_LT(GreyFacePixels(SHOWN), area / 2) << "mode " << c.prediction << ": the face is drawn";
+    }
+    status.IconPred.SetClamped(3);
+    int shown_dark = -1, hidden_dark = -1;
+    device.AtIdleWaits({[&] {
+        shown_dark = DarkFacePixels(SHOWN);
+        hidden_dark = DarkFacePixels(HIDDEN);
+        PushKeyEvent(TEXT_AREA_KEY, 1);
+    }});
+    EditHiddenKeys(food);
+    EXPECT_GT(hidden_dark, area / 4) << "a hidden empty key is greyed";
+    EXPECT_LT(shown_dark, area / 8) << "a shown empty key has a blank face";
 }
 
 TEST_F(PageDeviceTest, SwappingExchangesTwoKeysUntilTheTextAreaIsChosen) {
