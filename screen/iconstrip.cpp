@@ -84,14 +84,10 @@ SSlotContents LookUpSlot(const uint8_t* codes, int length, const KeyRecord* key)
 
 // The label as a key shows it, trailing blanks dropped.
 std::string GetSlotText(const SSlotContents& contents, const KeyRecord* key) {
-    std::string text = contents.label[0] ? contents.label : (key ? static_cast<const char*>(key->Label) : "");
-    if (text.size() >= 2 && bIsLeadByte(text[0])) {
-        const int code = static_cast<uint8_t>(text[1]);
-        ZEPH_ASSERT(isfunc(code));
-        text = GetFunctionName(code);
-        for (char& c : text)
-            if (c == '-') c = '\n';
-    }
+    const char* label =
+        contents.label[0] ? contents.label : (key ? static_cast<const char*>(key->Label) : "");
+    bool is_special = false;
+    std::string text = KeyLabelText(label, false, &is_special);
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
     return text;

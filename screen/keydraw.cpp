@@ -22,6 +22,7 @@
 #include "screen/keygrid.h"
 #include "screen/menu.h"
 #include "screen/menu_ids.h"
+#include "screen/store.h"
 
 int last_drawn_location = NO_KEY_LOCATION;
 
@@ -126,46 +127,34 @@ bool IsInActivityRow(const KeyDef& key) {
     return menutab && (menutab->id == MENU_ID_MODIFY_ACTIVITY || menutab->id == MENU_ID_ACTIVITY_EDITOR);
 }
 
-// The plain characters of a label, its function items left out.
-std::string PlainLabelText(const char* label) {
-    std::string text;
-    for (const char* p = label; *p;) {
-        const int item_length = GetItemLength(p);
-        if (item_length == 0) text += *p;
-        p += std::max(item_length, 1);
-    }
-    return text;
+// The part of a label that is shown: function items before its first plain character are left out when
+// words follow them (a message that begins with a function is shown by its words).
+const char* ShownLabelPart(const char* label) {
+    const char* p = label;
+    while (*p && GetItemLength(p) > 0)
+        p += GetItemLength(p);
+    for (const char* q = p; *q; q += std::max(GetItemLength(q), 1))
+        if (GetItemLength(q) == 0 && *q != ' ') return p;
+    return label;
 }
 
-// The names of the function items of a label, one after the other.
-std::string FunctionNames(const char* label) {
-    std::string text;
-    for (const char* p = label; *p && text.size() < LABELLEN;) {
-        const int item_length = GetItemLength(p);
-        if (item_length > 1) text += GetFunctionName(static_cast<uint8_t>(p[1]));
-        p += std::max(item_length, 1);
-    }
-    if (text.size() > LABELLEN) text.resize(LABELLEN);
-    return text;
-}
+}  // namespace
 
-// The label of a key as it is shown: a key whose label is a function shows the function's name (its "-"
-// marks become line breaks); a message with functions shows its text; "<RETURN>" for a lone carriage
-// return; one trailing blank dropped.
-std::string BuildLabelText(const KeyDef& key, bool hasPicture, bool* isSpecial) {
-    const char* label = key.label;
-    std::string text = PlainLabelText(label);
-    const bool only_functions = text.find_first_not_of(' ') == std::string::npos;
+std::string KeyLabelText(const char* whole, bool hasPicture, bool* isSpecial) {
+    const char* label = ShownLabelPart(whole);
+    std::string text = label;
     *isSpecial = false;
-    if (bIsLeadByte(label[0]) && !hasPicture && only_functions) {
+    if (bIsLeadByte(label[0]) && !hasPicture) {
         const int code = static_cast<uint8_t>(label[1]);
         ZEPH_ASSERT(isfunc(code) || code == 1);
         text = GetFunctionName(code);
         for (char& c : text)
             if (c == '-') c = '\n';
         *isSpecial = true;
-    } else if (only_functions && std::strpbrk(label, "\xA4\xA5\xA6\xA7")) {
-        text = FunctionNames(label);
+    } else if (std::strpbrk(label, "\xA4\xA5\xA6\xA7")) {
+        char rendered[LABELLEN + 1];
+        RenderMessageText(label, LABELLEN, rendered, 2);
+        text = rendered;
         *isSpecial = true;
     } else if (std::strcmp(label, "\r") == 0) {
         text = "<RETURN>";
@@ -173,6 +162,8 @@ std::string BuildLabelText(const KeyDef& key, bool hasPicture, bool* isSpecial) 
     if (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
+
+namespace {
 
 int TextWidth(const std::string& text, int font) {
     plat::SIZE size;
@@ -345,7 +336,7 @@ void DrawPictureKeyLabel(const KeyDef& key, int x, int y, const std::string& tex
 bool bPictureLabelTakesTwoLines(const KeyDef& key) {
     if (!status.ShowLabels) return false;
     bool is_special = false;
-    const std::string text = BuildLabelText(key, true, &is_special);
+    const std::string text = KeyLabelText(key.label, true, &is_special);
     int font = 0;
     return !text.empty() && PictureLabelLines(text, GetGeometry(key.type), &font).size() >= 2;
 }
@@ -429,7 +420,7 @@ void DrawKeyPicture(const KeyDef& key, int x, int y, bool besideTwoLines, plat::
 void DrawKeyContentsText(const KeyDef& key, int x, int y, bool hasPicture, plat::COLORREF textColour,
                          plat::CDeviceContext* hdc) {
     bool is_special = false;
-    const std::string text = BuildLabelText(key, hasPicture, &is_special);
+    const std::string text = KeyLabelText(key.label, hasPicture, &is_special);
     if (text.empty()) return;
     if (hasPicture) {
         DrawPictureKeyLabel(key, x, y, text, textColour, hdc);

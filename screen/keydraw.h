@@ -71,6 +71,11 @@ void DrawCachedIcon(int x, int y, int slot, int bTransparent, int bSmall, plat::
 // Frees the picture buffers and the picture cache.
 void DeleteIconPictureBuffers();
 
+// The text a key shows for its label: a label that is a function shows the function's name (its "-" marks
+// become line breaks) when the key has no picture; a label holding functions otherwise is rendered with
+// their names (functions before the first words are left out); "<RETURN>" for a lone carriage return; one
+// trailing blank dropped. *isSpecial: a function name or a rendered text (drawn as a menu button's text).
+std::string KeyLabelText(const char* label, bool hasPicture, bool* isSpecial);
 // A one-line label (the choosers' cells): in the type's label font, else in the first smaller font that
 // holds it whole, else cut in the smallest with "..." at its end, so that a cut shows.
 void DrawKeyLabel(int x, int y, const char* text, int type, int bFill, plat::COLORREF textColour,

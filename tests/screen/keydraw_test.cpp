@@ -236,19 +236,30 @@ TEST_F(KeyDrawTest, FunctionLabelsAreSafeForAnyCode) {
     EXPECT_EQ(testsupport::GetShownBoxes().size(), 1u);
 }
 
-// A next-key face of a message that begins with a function shows the message's text, not the function.
+// A next-key face of a message that begins with a function shows the message's text, not the function; a
+// function alone shows its name, and functions among the words are shown by their names.
 TEST_F(KeyDrawTest, AMessageThatBeginsWithAFunctionShowsItsText) {
     auto draw = [](const char* label) {
         FillScreenRect(0, 141, 800, 600, 0xC0C0C0);
         KeyDef key = MakeKey(0x00, 1, label, "");
         DrawKey(&key, 0, nullptr, 0);
+        return CopyScreen();
     };
-    draw("Hello there");
-    const plat::CSurface text = CopyScreen();
-    draw("\xA4\x3AHello there");
-    EXPECT_TRUE(SameScreen(text));
-    draw("\xA4\x3A");
-    EXPECT_FALSE(SameScreen(text)) << "a function alone shows its name";
+    struct SCase {
+        const char* label;
+        const char* looks_like;
+        bool same;
+    };
+    const SCase cases[] = {
+        {"\xA4\x3AHello there", "Hello there", true}, {"\xA4\x3A\xA4\x3AHello there", "Hello there", true},
+        {"\xA4\x3A", "Hello there", false},           {"\xA4\x3A ", "\xA4\x3A", true},
+        {"Hello \xA4\x3A", "Hello", false},           {"\xA4\x3AHello \xA4\x3A", "Hello \xA4\x3A", true},
+    };
+    for (const SCase& c : cases) {
+        const plat::CSurface expected = draw(c.looks_like);
+        draw(c.label);
+        EXPECT_EQ(SameScreen(expected), c.same) << testing::PrintToString(c.label);
+    }
 }
 
 TEST_F(KeyDrawTest, KeysOutsideTheGridAreNotDrawn) {
