@@ -194,6 +194,9 @@ void InstallUpcalls() {
         crnt_phone->ShowConfigMenu();
         return 1;
     };
+    upcalls.TellPhoneSpeechActivity = [](int bStopped) {
+        if (crnt_phone) crnt_phone->SpeechActivity(bStopped);
+    };
     upcalls.ActivationBeepsWanted = GetActivationBeeps;
     upcalls.UpdateUserKeyMenuTexts = SetUserKeyMenuTexts;
     upcalls.FreeVocabularyMaskLists = FreeMaskLists;

@@ -297,6 +297,10 @@ int ShowPhoneConfiguration() {
                : 0;
 }
 
+void TellPhoneSpeechActivity(int bStopped) {
+    if (upcalls.TellPhoneSpeechActivity) upcalls.TellPhoneSpeechActivity(bStopped);
+}
+
 int ActivationBeepsWanted() {
     return bInstalled(upcalls.ActivationBeepsWanted, "ActivationBeepsWanted")
                ? upcalls.ActivationBeepsWanted()

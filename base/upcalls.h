@@ -185,6 +185,9 @@ struct SUpcalls {
     // Diagnostics' "Phone Configuration": the current phone's configuration menu (0: no phone, nothing
     // shown). Uninstalled: 0.
     int (*ShowPhoneConfiguration)() = nullptr;
+    // The current phone hears that speech starts (0) and that it ran out or was stopped (1). May come from
+    // the recorded-speech player's thread. Uninstalled: nothing.
+    void (*TellPhoneSpeechActivity)(int bStopped) = nullptr;
 
     // ---- The device and the links reach the PC tools
 
@@ -283,6 +286,7 @@ void PairWithBluetoothSwitch();
 void ShowAdvancedInfraredSetup();
 void ShowPhoneTests();
 int ShowPhoneConfiguration();
+void TellPhoneSpeechActivity(int bStopped);
 int ActivationBeepsWanted();
 void UpdateUserKeyMenuTexts(int which);
 void FreeVocabularyMaskLists();

@@ -259,7 +259,10 @@ int QueueSpeechBlock(SpeechBlock* blk) {
             speech_ring[ring_write] = *blk;
             ring_write = (ring_write + 1) & RING_MASK;
         }
-        if (!speech_busy) RunSpeechPump(0);
+        if (!speech_busy) {
+            TellPhoneSpeechActivity(0);
+            RunSpeechPump(0);
+        }
     }
     delete popup;
     return queued ? 1 : -1;
@@ -276,8 +279,7 @@ void RunSpeechPump(int bFromIndex) {
         if (StartRecordingPlayer(&crntsp)) return;
         code_block_failed = true;
     }
-    (void)bFromIndex;
-    (void)code_block_failed;  // the phone's speech-activity hook has nothing to tell on the PC
+    if (bFromIndex || code_block_failed) TellPhoneSpeechActivity(1);
 }
 
 void StopSpeech() {
@@ -298,6 +300,7 @@ void StopSpeech() {
     ResetSpeechGatherer();
     prompt_speaking = 0;
     last_index_mark = 0;
+    TellPhoneSpeechActivity(1);
 }
 
 void OnSpeechIndexMark(intptr_t mark) {

@@ -1,5 +1,5 @@
 // The ringer and the notify tone of a phone: their tones, their order, and that every stop returns with
-// the thread gone, however the sounds are interleaved.
+// the thread gone, however the sounds are interleaved; what the phone hears of speech.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,7 +7,9 @@
 #include "base/GlobalSettings.h"
 #include "links/phone.h"
 #include "platform/beep.h"
+#include "speech/speech.h"
 #include "tests/phone/quiet_phone.h"
+#include "tests/support/speech_tap.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -76,3 +78,26 @@ TEST_F(PhoneSound, EachSoundStopsTheOtherAndItsEarlierRun) {
 }
 
 }  // namespace
+
+// The current phone hears when speech starts, when the spoken text has ended and when speech is stopped.
+TEST(PhoneSpeechActivity, ThePhoneHearsSpeechStartEndAndStop) {
+    class CListeningPhone : public CQuietPhone {
+    public:
+        void SpeechActivity(int bStopped) override { told.push_back(bStopped); }
+        std::vector<int> told;
+    } phone;
+    testsupport::CSpeechTap tap;
+    tap.HoldMarks(true);
+    CPhone* const real = crnt_phone;
+    crnt_phone = &phone;
+    SpeechPutString("hello");
+    FlushSpeechText(1);
+    EXPECT_EQ(phone.told, (std::vector<int>{0}));
+    tap.AnswerMarks();
+    EXPECT_EQ(phone.told, (std::vector<int>{0, 1})) << "told when the text has ended";
+    SpeechPutString("again");
+    FlushSpeechText(1);
+    StopSpeech();
+    EXPECT_EQ(phone.told, (std::vector<int>{0, 1, 0, 1})) << "told when stopped";
+    crnt_phone = real;
+}
