@@ -18,6 +18,7 @@
 #include "platform/msgbox.h"
 #include "runtime/globals.h"
 #include "screen/activityrow.h"
+#include "screen/keytable.h"
 #include "screen/store.h"
 #include "speech/Digspch.h"
 #include "vocab/dbase.h"
@@ -400,8 +401,10 @@ int WriteActivityHeader(int activity, int type, int flag, int numFrames, const c
                         const char* prompt, int colour) {
     char old_name[ACT_NAME_LEN + 1] = "";
     if (ReadActivityHeader(activity, nullptr, nullptr, nullptr, nullptr, old_name, nullptr, nullptr) &&
-        strcasecmp(old_name, name) != 0)
+        strcasecmp(old_name, name) != 0) {
         RenameActivityRefs(old_name, name);
+        RenameKeyTableRefs(ACTIVITY_REF_CODES, ACTIVITY_REF_CODE_COUNT, old_name, name);
+    }
     ZEPH_ASSERT(numFrames);
     ZEPH_ASSERT(strlen(prompt) <= size_t(ACTPROMPTLEN));
     SActivityHeader header;

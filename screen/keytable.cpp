@@ -6,12 +6,14 @@
 #include <string>
 
 #include "base/GlobalSettings.h"
+#include "base/buffer.h"
 #include "base/msgtext.h"
 #include "base/upcalls.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "screen/keygrid.h"
+#include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
 #include "vocab/saveset.h"
 
@@ -229,4 +231,26 @@ int LoadKeysFile(int userArea) {
                              "Settings Error!", plat::MB_OK | plat::MB_ICONEXCLAMATION);
     }
     return found ? 1 : 0;
+}
+
+void RenameKeyTableRefs(const uint8_t* codes, int nCodes, const char* oldName, const char* newName) {
+    constexpr int TAG_KEY_RENAME = 170;
+    const std::string old_ref = std::string("(") + oldName + ")";
+    const std::string new_ref = std::string("(") + newName + ")";
+    int rows = 0, columns = 0;
+    GetKeyGrid(status.Locations, &rows, &columns);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            KeyRecord& key = key_table[row << 4 | column];
+            int length = key.Contents.Length();
+            if (length <= 4) continue;
+            char* text = AllocBuffer(TAG_KEY_RENAME, length + 2);
+            std::memcpy(text, static_cast<const uint8_t*>(key.Contents), size_t(length) + 1);
+            if (ReplaceNamedRefs(&text, &length, codes, nCodes, old_ref.c_str(), new_ref.c_str()) > 0 &&
+                length <= KEY_CONTENTS_LEN) {
+                key.Contents.SetBytes(reinterpret_cast<const uint8_t*>(text));
+                keys_dirty = 1;
+            }
+            FreeBuffer(&text);
+        }
 }

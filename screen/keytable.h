@@ -86,6 +86,9 @@ extern int keys_dirty;         // the table has changes KEYS.n does not have yet
 // The location of the key that carries each icon code (NO_ICON_LOCATION: none).
 extern uint8_t key_index_map[144];
 
+// The keys of the current grid whose text names "(" oldName ")" after one of the codes name newName
+// instead (the table is then marked changed); a text that would grow past what a key holds stays as it is.
+void RenameKeyTableRefs(const uint8_t* codes, int nCodes, const char* oldName, const char* newName);
 // True when row 0 of the layout is the activity row (layouts 1, 5 and 7).
 bool bHasActivityRow(int layout);
 

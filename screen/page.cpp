@@ -25,6 +25,7 @@
 #include "screen/fonts.h"
 #include "screen/keydraw.h"
 #include "screen/keygrid.h"
+#include "screen/keytable.h"
 #include "screen/msgbox.h"
 #include "screen/prompt.h"
 #include "screen/scanframe.h"
@@ -270,7 +271,10 @@ int WritePageRecord(int page, int locations, const char* name, const SceneDef* s
     char old_name[PAGE_NAME_LEN + 1] = "";
     int old_locations = 0;
     const bool existed = ReadPageRecord(page, &old_locations, old_name, nullptr) != 0;
-    if (existed && StrCmpNoCase(old_name, new_name) != 0) RenamePageRefs(old_name, new_name);
+    if (existed && StrCmpNoCase(old_name, new_name) != 0) {
+        RenamePageRefs(old_name, new_name);
+        RenameKeyTableRefs(PAGE_REF_CODES, PAGE_REF_CODE_COUNT, old_name, new_name);
+    }
     const SPageKey key = PageRecordKey(PAGE_RECORD_KIND, page);
     if (existed) DeleteDbRecord(PAGE_AREA, key.bytes, key.length);
     const char data = char(locations);

@@ -292,7 +292,12 @@ int FillNextIconTable(const char* seq, int seqLen, IconKeyInfo* table);
 int FindDbTextMatch(int area, char* outKey, int* pos, const char* text);
 int FindNextByIconName(int area, char* outKey, int* pos, const char* iconName);
 
-// Named page and activity references inside stored messages.
+// Named page and activity references inside stored messages (the keys of the current grid follow by
+// RenameKeyTableRefs, screen/keytable.h). The function codes whose "(" name ")" argument names an activity
+// or a page:
+constexpr int ACTIVITY_REF_CODE_COUNT = 1, PAGE_REF_CODE_COUNT = 5;
+extern const uint8_t ACTIVITY_REF_CODES[ACTIVITY_REF_CODE_COUNT];
+extern const uint8_t PAGE_REF_CODES[PAGE_REF_CODE_COUNT];
 void RenameActivityRefs(const char* oldName, const char* newName);
 void RenamePageRefs(const char* oldName, const char* newName);
 // Replaces every reference "(" oldName ")" after one of the codes in *ppText (a scratch buffer grown when

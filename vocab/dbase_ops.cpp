@@ -32,6 +32,8 @@ constexpr int MAX_REF_NAME = 37;
 constexpr int TAG_TEXT_MATCH = 168;
 constexpr int TAG_RENAME_GROW = 169;
 constexpr int TAG_RENAME_FETCH = 170;
+// A fetch that finds nothing gives white and keeps the caller's bits 24-30 (bit 31, transparency, cleared).
+constexpr int KEY_COLOUR_FLAG_BITS = 0x7F000000;
 int found_area = 0;  // the area the last FindDbSequence searched (after the page-3 switch)
 
 }  // namespace
@@ -92,9 +94,8 @@ namespace {
 
 bool CheckKeyLength(int area, int keyLen) {
     if (!DB_ASSERT(keyLen >= 1, "ilen")) return false;
-    if (!DB_ASSERT(keyLen <= DB_MAX_WORD, "ilen <= DB_MAX_WORD")) return false;
     DB_ASSERT(keyLen <= DB_MAX_ICONS || area == DICT_AREA, "ilen <= DB_MAX_ICONS || area == DICT_AREA");
-    return true;
+    return DB_ASSERT(keyLen <= DB_MAX_WORD, "ilen <= DB_MAX_WORD");
 }
 
 int Fetch(int area, const char* key, int keyLen, char** ppMessage, char* iconName, char* label,
@@ -120,7 +121,7 @@ int Fetch(int area, const char* key, int keyLen, char** ppMessage, char* iconNam
     if (label) label[0] = 0;
     if (pHasRecording) *pHasRecording = 0;
     if (pFontDef) *pFontDef = 0;
-    if (pColor) *pColor = DB_NO_COLOR;
+    if (pColor) *pColor = (*pColor & KEY_COLOUR_FLAG_BITS) | DB_NO_COLOR;
     return keyLen >= 1 && keyLen <= DB_MAX_WORD ? DB_NOT_FOUND : DB_BAD_KEY;
 }
 
@@ -695,15 +696,16 @@ void RenameRefs(const uint8_t* codes, int nCodes, const char* oldName, const cha
 
 }  // namespace
 
+const uint8_t ACTIVITY_REF_CODES[ACTIVITY_REF_CODE_COUNT] = {139};
+const uint8_t PAGE_REF_CODES[PAGE_REF_CODE_COUNT] = {FN_SET_PAGE, FN_SET_PAGE_TEMPORARY, FN_SET_PAGELET,
+                                                     FN_SET_PAGELET_TEMPORARY, FN_RANDOM_CHOICE};
+
 void RenameActivityRefs(const char* oldName, const char* newName) {
-    static const uint8_t codes[] = {139};
-    RenameRefs(codes, 1, oldName, newName);
+    RenameRefs(ACTIVITY_REF_CODES, ACTIVITY_REF_CODE_COUNT, oldName, newName);
 }
 
 void RenamePageRefs(const char* oldName, const char* newName) {
-    static const uint8_t codes[] = {FN_SET_PAGE, FN_SET_PAGE_TEMPORARY, FN_SET_PAGELET,
-                                    FN_SET_PAGELET_TEMPORARY, FN_RANDOM_CHOICE};
-    RenameRefs(codes, 5, oldName, newName);
+    RenameRefs(PAGE_REF_CODES, PAGE_REF_CODE_COUNT, oldName, newName);
 }
 
 // ---- Consistency ----

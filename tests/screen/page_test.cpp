@@ -10,6 +10,7 @@
 #include "base/Settings.h"
 #include "base/buffer.h"
 #include "base/msgtext.h"
+#include "screen/keytable.h"
 #include "tests/support/vocab_fixture.h"
 #include "vocab/dbase.h"
 
@@ -142,9 +143,25 @@ TEST_F(PageTest, RenamingAPageRenamesItsLinksAndDeletingItRemovesEveryRecord) {
     ASSERT_TRUE(WritePageRecord(21, 1, "Other", nullptr));
     const std::string link = std::string{char(FUNC_MARK), char(140)} + "(Old)";
     SetKey(21, 0x00, link);
-    ASSERT_TRUE(WritePageRecord(20, 1, "New", nullptr));
-    const std::string renamed = std::string{char(FUNC_MARK), char(140)} + "(New)";
+    // Core keys that go to the page follow too, unless the new name would not fit the key.
+    status.Locations.SetClamped(1);
+    ResetKeyTable();
+    keys_dirty = 0;
+    const std::string long_link = std::string(size_t(KEY_CONTENTS_LEN) - link.size(), 'x') + link;
+    key_table[0x12].Contents.SetBytes(reinterpret_cast<const uint8_t*>(link.c_str()));
+    key_table[0x13].Contents.SetBytes(reinterpret_cast<const uint8_t*>(long_link.c_str()));
+    const auto contents = [](int location) {
+        return std::string(
+            reinterpret_cast<const char*>(static_cast<const uint8_t*>(key_table[location].Contents)));
+    };
+    ASSERT_TRUE(WritePageRecord(20, 1, "Newer", nullptr));
+    const std::string renamed = std::string{char(FUNC_MARK), char(140)} + "(Newer)";
     EXPECT_EQ(Key(21, 0x00), renamed);
+    EXPECT_EQ(contents(0x12), renamed);
+    EXPECT_EQ(contents(0x13), long_link);
+    EXPECT_EQ(keys_dirty, 1);
+    ResetKeyTable();
+    keys_dirty = 0;
     EXPECT_EQ(FindPageByName("Old"), -1);
 
     SetKey(20, 0x00, "a");

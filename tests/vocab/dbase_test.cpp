@@ -87,7 +87,7 @@ TEST_F(DbaseTest, DeleteRemovesEmptyGroupsAndMovesTheLastFlag) {
 }
 
 TEST_F(DbaseTest, BadKeyLengthsAreRefused) {
-    ExpectReports(3);
+    ExpectReports(4);  // the 256-byte fetch is reported as too long for icons and for any key
     EXPECT_EQ(Store(ORV_AREA, ""), DB_BAD_KEY);
     EXPECT_EQ(Store(DICT_AREA, std::string(33, 'a')), DB_BAD_KEY);  // longer than a record can hold
     char* buf = nullptr;
@@ -161,13 +161,13 @@ TEST_F(DbaseTest, FetchOfAMissingKeyEmptiesTheOutputs) {
     char* msg = AllocBuffer(1, 64);
     msg[0] = 'z';
     char icon[9] = "old", label[33] = "old";
-    int colour = 5, font = 5, rec = 5;
+    int colour = int(0xC5000005u), font = 5, rec = 5;  // bits 24-30 are kept, bit 31 cleared
     EXPECT_EQ(FetchDbRecord(ORV_AREA, "\x01", 1, &msg, icon, label, &rec, &colour, &font, nullptr, nullptr),
               DB_NOT_FOUND);
     EXPECT_EQ(msg[0], 0);
     EXPECT_STREQ(icon, "");
     EXPECT_STREQ(label, "");
-    EXPECT_EQ(colour, DB_NO_COLOR);
+    EXPECT_EQ(colour, 0x45000000 | DB_NO_COLOR);
     EXPECT_EQ(font, 0);
     EXPECT_EQ(rec, 0);
     FreeBuffer(&msg);
