@@ -7,6 +7,7 @@
 #include "base/fncodes.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "base/txt.h"
 #include "base/txt_ids.h"
 #include "base/upcalls.h"
 #include "runtime/function.h"
@@ -201,14 +202,14 @@ int EnterIconSequence(const char* prompt, int endCode, int bApplyTheme, int bPre
 }
 
 int SelectThemeIcons(int nIcons) {
-    static const char* const PROMPTS[2][2] = {
-        {"Select Icon for 1-icon theme", nullptr},
-        {"Select 1st Icon for 2-icon theme", "Select 2nd Icon for 2-icon theme"},
+    static const int PROMPTS[2][2] = {
+        {TXT_SELECT_ICON_FOR_1, 0},
+        {TXT_SELECT_1ST_ICON_FOR, TXT_SELECT_2ND_ICON_FOR},
     };
     if (nIcons != 1 && nIcons != 2) return 0;
     uint8_t chosen[2];
     for (int i = 0; i < nIcons; ++i) {
-        const int icon = SelectOneIcon(PROMPTS[nIcons - 1][i], SELECT_ICONS_ONLY);
+        const int icon = SelectOneIcon(TXT[PROMPTS[nIcons - 1][i]], SELECT_ICONS_ONLY);
         if (icon < 0) return 0;
         chosen[i] = uint8_t(icon + THEME_PARAMETER_OFFSET);
     }

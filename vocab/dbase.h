@@ -283,10 +283,11 @@ std::vector<std::string> FindDbKeysWithPrefix(int area, const std::string& prefi
 int FindFirstDbPrefixMatch(const char* key, int len, IconKeyInfo* table, int area);
 int FindNextDbPrefixMatch(const char* prefix, int len, char* outKey, int* outLen);
 int FillFirstIconTable(IconKeyInfo* table);
-// The next-icon table of a sequence in progress (the 144 entries are cleared first): icons that continue
-// or complete a stored sequence of area 1, and icons that continue towards an activity link {48} + sequence
-// of area 2. An empty sequence gives the first-level table. Returns the number of records seen.
-int FillNextIconTable(const char* seq, int seqLen, IconKeyInfo* table);
+// The next-icon table of a sequence (the 144 entries are cleared first): icons that continue or complete a
+// stored sequence of area 1, and with bWithActivityLinks (a sequence in progress, not a theme) icons that
+// continue towards an activity link {48} + sequence of area 2. An empty sequence gives the first-level
+// table. Returns the number of records seen.
+int FillNextIconTable(const char* seq, int seqLen, IconKeyInfo* table, int bWithActivityLinks);
 
 // Searches over areas 1, 6 and 7 in key order; *pos = -1 starts from the area start.
 int FindDbTextMatch(int area, char* outKey, int* pos, const char* text);

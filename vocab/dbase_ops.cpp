@@ -438,13 +438,13 @@ int FillFirstIconTable(IconKeyInfo* table) {
     return groups;
 }
 
-int FillNextIconTable(const char* seq, int seqLen, IconKeyInfo* table) {
+int FillNextIconTable(const char* seq, int seqLen, IconKeyInfo* table, int bWithActivityLinks) {
     for (int i = 0; i < NUM_ICON_CODES; ++i)
         table[i] = IconKeyInfo{0, DB_NO_COLOR, "", ""};
     if (seqLen <= 0) return FillFirstIconTable(table);
     plat::CScopedLock lock(db_lock);
     int count = std::max(FindFirstDbPrefixMatch(seq, seqLen, table, ORV_AREA), 0);
-    if (seqLen < DB_MAX_KEY) {
+    if (bWithActivityLinks && seqLen < DB_MAX_KEY) {
         char linkKey[DB_MAX_KEY];
         linkKey[0] = static_cast<char>(ACTIVITY_LINK_KIND);
         std::memcpy(linkKey + 1, seq, static_cast<size_t>(seqLen));

@@ -53,10 +53,11 @@ KeyDef NewKeyDef(int location, const KeyRecord& record, int predMode) {
     return key;
 }
 
-// The sequence whose continuations are shown: the one in progress, the theme, or none (first level).
-int PredictionPrefix(int bNoTheme, char* prefix) {
-    const bool in_progress = icon_seq_len > 0 && (seq_state == 1 || seq_state == 3 || bNoTheme);
-    if (in_progress) {
+// The sequence whose continuations are shown: the one in progress (*pbInProgress set), the theme, or none
+// (first level).
+int PredictionPrefix(int bNoTheme, char* prefix, bool* pbInProgress) {
+    *pbInProgress = icon_seq_len > 0 && (seq_state == 1 || seq_state == 3 || bNoTheme);
+    if (*pbInProgress) {
         std::memcpy(prefix, icon_seq, size_t(icon_seq_len));
         return icon_seq_len;
     }
@@ -183,8 +184,10 @@ void UpdateIconPrediction(int bNoTheme, int bNoRedraw, int bIgnoreMask, int pred
 
     auto table = std::make_unique<IconKeyInfo[]>(NUM_ICON_CODES);
     char prefix[DB_MAX_KEY];
-    const int prefixLen = PredictionPrefix(bNoTheme, prefix);
-    FillNextIconTable(prefix, prefixLen, table.get());
+    bool in_progress = false;
+    const int prefixLen = PredictionPrefix(bNoTheme, prefix, &in_progress);
+    // Links from sequences to activities count as continuing a sequence in progress, not a theme.
+    FillNextIconTable(prefix, prefixLen, table.get(), in_progress);
 
     int rows = 0;
     int columns = 0;

@@ -258,13 +258,17 @@ TEST_F(DbaseTest, NextIconTableJoinsSequencesAndActivityLinks) {
     ASSERT_EQ(Store(SPELL_AREA, K({48, 1, 5})), DB_OK);  // {1, 5} leads to an activity
     ASSERT_EQ(Store(ORV_AREA, K({9})), DB_OK);
     IconKeyInfo table[NUM_ICON_CODES];
-    EXPECT_EQ(FillNextIconTable(K({1}).data(), 1, table), 3);
+    EXPECT_EQ(FillNextIconTable(K({1}).data(), 1, table, 1), 3);
     EXPECT_EQ(table[2].flags, 2);
     EXPECT_EQ(table[3].flags, 1);
     EXPECT_EQ(table[5].flags, 1);
     EXPECT_EQ(table[9].flags, 0);
     EXPECT_EQ(table[9].colour, DB_NO_COLOR);
-    EXPECT_EQ(FillNextIconTable(nullptr, 0, table), 2);
+    // A theme's table holds the stored sequences only.
+    EXPECT_EQ(FillNextIconTable(K({1}).data(), 1, table, 0), 2);
+    EXPECT_EQ(table[3].flags, 1);
+    EXPECT_EQ(table[5].flags, 0);
+    EXPECT_EQ(FillNextIconTable(nullptr, 0, table, 1), 2);
     EXPECT_EQ(table[1].flags, 1);
     EXPECT_EQ(table[9].flags, 2);
 }
