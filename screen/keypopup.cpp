@@ -33,7 +33,31 @@ constexpr int FIRST_POPUP_COMMAND = 32793;  // Setup, Cut, Copy, Paste
 constexpr int POPUP_TEXTS[] = {TXT_SETUP, TXT_CUT_1007, TXT_COPY_1008, TXT_PASTE_1009};
 constexpr plat::COLORREF FRAME_RED = 0x0033FF;  // RGB(255, 51, 0)
 constexpr int FRAME_PX = 8;
+constexpr int FRAME_LEFT_MARGIN_PX = 4;
+constexpr int FRAME_TOP_MARGIN_PX = 5;
 constexpr int SAVED_AREA_TOP = 141;  // the key area the pop-up saves and puts back
+
+struct SFrameInset {
+    int dx;
+    int dy;
+};
+
+// How far the frame's right and bottom edges lie past the cell's own edges: the key faces leave margins
+// of different widths in the cells of each layout.
+SFrameInset PopupFrameInset(int layout) {
+    switch (layout) {
+        case 2:
+        case 4:
+            return {-2, -2};
+        case 3:
+            return {-1, -1};
+        case 5:
+        case 7:
+            return {3, 3};
+        default:
+            return {2, 0};
+    }
+}
 
 }  // namespace
 
@@ -59,16 +83,21 @@ int AskForKeyToChange(const char* prompt, int waitFlags) {
 
 void MarkPopupKey(int location) {
     const int layout = bIsCommMode() ? int(status.Locations) : GetPageLocations(GetKeyPage(location));
-    int x = 0;
-    int y = 0;
-    GetCellPosition(location, layout, &x, &y);
+    int cell_x = 0;
+    int cell_y = 0;
+    GetCellPosition(location, layout, &cell_x, &cell_y);
     const SKeyGeometry& geometry = screen_layout[layout];
-    const int right = x + geometry.key_width;
-    const int bottom = y + geometry.key_height;
-    FillScreenRect(x, y, right, y + FRAME_PX, FRAME_RED);
-    FillScreenRect(x, bottom - FRAME_PX, right, bottom, FRAME_RED);
-    FillScreenRect(x, y, x + FRAME_PX, bottom, FRAME_RED);
-    FillScreenRect(right - FRAME_PX, y, right, bottom, FRAME_RED);
+    const SFrameInset inset = PopupFrameInset(layout);
+    // Edges included: the frame starts a little above and left of the cell, so that it straddles the
+    // key face's edge.
+    const int left = cell_x - FRAME_LEFT_MARGIN_PX;
+    const int top = cell_y - FRAME_TOP_MARGIN_PX;
+    const int right = cell_x + geometry.key_width + inset.dx - 1;
+    const int bottom = cell_y + geometry.key_height + inset.dy - 1;
+    FillScreenRect(left, top, right, top + FRAME_PX - 1, FRAME_RED);
+    FillScreenRect(left, bottom - FRAME_PX + 1, right, bottom, FRAME_RED);
+    FillScreenRect(left, top, left + FRAME_PX - 1, bottom, FRAME_RED);
+    FillScreenRect(right - FRAME_PX + 1, top, right, bottom, FRAME_RED);
 }
 
 void ShowKeyPopupMenu(int x, int y) {

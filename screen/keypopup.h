@@ -18,7 +18,9 @@ void ShowKeyPopupMenu(int x, int y);
 // Cut, Copy and Paste (screen/keyclip) on popup_key, which is then forgotten; other values give
 // command - 32793.
 int RunKeyPopupCommand(int command);
-// The red frame around a key of the current layout.
+// The red frame, 8 pixels wide, around a key of the current layout (status.Locations in COMM_MODE, else
+// the page's): its outer edge starts 4 pixels left of and 5 above the cell, and ends past the cell's right
+// and bottom edges by an inset that depends on the layout.
 void MarkPopupKey(int location);
 
 // Waits for a key to act on with prompt shown, the keys normally hidden shown and choosable: the key, or -1

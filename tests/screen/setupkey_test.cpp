@@ -204,6 +204,39 @@ TEST_F(SetupKeyTest, TheRightClickMenuLeavesNoFrameAndItsSetupEditsTheKeyUnderTh
     EXPECT_EQ(Beeps(), 0u);
 }
 
+TEST_F(SetupKeyTest, ThePopUpFrameStraddlesTheKeyFaceOfEachLayout) {
+    ASSERT_EQ(status.SpCom, COMM_MODE);
+    struct SCase {
+        int layout;
+        int left, top, right, bottom;  // the frame's outer edges, included, around the key in row 1, column 1
+    };
+    const SCase cases[] = {
+        {1, 89, 232, 182, 327},  {2, 199, 369, 398, 599}, {3, 160, 290, 321, 442},
+        {4, 397, 369, 794, 599}, {5, 67, 206, 139, 278},  {7, 80, 216, 165, 298},
+    };
+    constexpr plat::COLORREF RED = 0x0033FF;
+    for (const SCase& c : cases) {
+        status.Locations.SetClamped(c.layout);
+        FillScreenRect(0, 141, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, 0xFFFFFF);
+        MarkPopupKey(0x11);
+        auto at = [](int x, int y) { return GetScreenSurface().GetPixelColor(x, y); };
+        for (const auto& [x, y] : {std::pair{c.left, c.top},
+                                   {c.right, c.top},
+                                   {c.left, c.bottom},
+                                   {c.right, c.bottom},
+                                   {c.left + 7, c.top + 7},
+                                   {c.right - 7, c.bottom - 7}})
+            EXPECT_EQ(at(x, y), RED) << "layout " << c.layout << " at " << x << "," << y;
+        for (const auto& [x, y] : {std::pair{c.left - 1, c.top},
+                                   {c.left, c.top - 1},
+                                   {c.right + 1, c.bottom},
+                                   {c.right, c.bottom + 1},
+                                   {c.left + 8, c.top + 8},
+                                   {c.right - 8, c.bottom - 8}})
+            EXPECT_NE(at(x, y), RED) << "layout " << c.layout << " at " << x << "," << y;
+    }
+}
+
 TEST_F(SetupKeyTest, TheKeyChoiceIsCancelledByEscOrAClickOnTheMessageWindow) {
     for (const char* cancel : {"Esc", "text area"}) {
         device.WhenWaiting([cancel] {
