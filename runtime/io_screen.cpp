@@ -50,6 +50,7 @@ constexpr int LAMP_RIGHT = 784;
 constexpr int LAMP_1_TOP = 78;
 constexpr int LAMP_2_TOP = 93;
 constexpr int LAMP_3_TOP = 108;
+constexpr int SPEECH_INDICATOR_TOP = 124;
 constexpr int BLINK_PERIOD_UNITS = 50;
 constexpr int CAPS_BLINK_PERIOD_UNITS = 25;
 
@@ -98,6 +99,13 @@ void StartAnimationStep(int action) {
     key_anim_state = 1;
     InitTimer(key_animation_timer, 1, RunAnimationStep);
     RestartTimer(key_animation_timer);
+}
+
+// A key cell that the page's visual scene holds: its picture stands there, not a key that could move.
+bool bSceneHoldsKey(const KeyHit& hit) {
+    if (in_menu || qwerty_shown || bIsCommMode() || hit.iKey < 0 || hit.iKey > LAST_KEY_LOCATION)
+        return false;
+    return bIsSceneKey(hit.iKey);
 }
 
 const char* GetBaseName(const char* file) {
@@ -218,6 +226,7 @@ void DrawKey3D(int iAction, KeyHit* pkey3d) {
     if (iAction == ANIMATION_PRESS) {
         if (!ZEPH_ASSERT(pkey3d)) return;
         if (pkey3d->iKey >= FIRST_RESERVED_KEY && pkey3d->iKey <= LAST_RESERVED_KEY) return;
+        if (bSceneHoldsKey(*pkey3d)) return;
         plat::CScopedLock lock(timer_cs);
         current_hit = *pkey3d;
         // A hit without a cell position takes the cell of its location in the layout of the key area.
@@ -277,6 +286,10 @@ void DrawLinkLamp() {
     DrawLamp(LAMP_3_TOP, colour);
 }
 
+void DrawSpeechIndicator() {
+    DrawLamp(SPEECH_INDICATOR_TOP, status.SpeechOn ? LAMP_GREEN : KEY_AREA_GREY);
+}
+
 void RedrawDeviceScreen() {
     if (in_menu) return;
     DrawStatusArea();
@@ -298,6 +311,7 @@ void DrawStatusArea() {
         DrawStatusPanelMark();
     }
     DrawIndicatorLamps();
+    DrawSpeechIndicator();
     DrawLinkLamp();
 }
 

@@ -82,12 +82,14 @@ void DrawIndicatorLamps();
 // Lamp 3 (y 108..113): grey while the output link is off, red while the Bluetooth output has no ready
 // device, green otherwise.
 void DrawLinkLamp();
+// The speech indicator (y 124..129): green while speech is on, grey while it is off.
+void DrawSpeechIndicator();
 // The colours of a lit lamp and of the link lamp's missing device.
 constexpr plat::COLORREF LAMP_GREEN = 0x33FF00;
 constexpr plat::COLORREF LAMP_RED = 0xFF3300;
 
 // Redraws the status area: the status panel, the volume bars and the level scale (unless a device menu is up
-// or the prediction bar covers them), then the lamps.
+// or the prediction bar covers them), then the lamps and the speech indicator.
 void RedrawDeviceScreen();
 // The same drawing under a device menu too: for a menu's own screen that covered the whole screen.
 void DrawStatusArea();

@@ -319,6 +319,10 @@ int WritePageKey(int page, int location, const char* message, int length, const 
                          hasRecording, colour, fontDef ? &fontDef : nullptr, nullptr, masked);
 }
 
+int bIsSceneKey(int location) {
+    return visual_scene.bIsActive() && visual_scene.bCoversKey(location);
+}
+
 int bIsKeyHidden(int page, int location) {
     if (!bIsValidPage(page)) return 0;
     uint16_t masks[7];

@@ -100,6 +100,8 @@ int WritePageKey(int page, int location, const char* message, int length, const 
                  const char* label, int hasRecording, int colour, int fontDef, int masked);
 
 int bIsKeyHidden(int page, int location);
+// 1 when the current page's visual scene holds the key cell at location: its picture stands there.
+int bIsSceneKey(int location);
 void SetKeyHidden(int page, int location, int bHidden);
 void SetAllKeysHidden(int page, int bHidden);
 

@@ -144,7 +144,6 @@ int SpeakSelection();
 int SpeakVisibleText();
 int SpeakTextAtCursor(int mode);
 int SpeakMessageWindow();
-void DrawSpeechIndicator();
 // Registers the handlers of the speech function codes.
 void RegisterSpeechFunctions();
 

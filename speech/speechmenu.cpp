@@ -22,9 +22,6 @@ namespace {
 
 constexpr int TEST_SPEECH_TAG = 148;
 
-constexpr plat::COLORREF INDICATOR_ON = 0x33FF00;
-constexpr plat::COLORREF INDICATOR_OFF = 0xDDDDDD;
-
 CIntSetting& EditedSetting(int main_setting_offset) {
     CIntSetting* main[] = {&status.DecMainVoice, &status.DecMainPitch, &status.DecMainSpeed,
                            &status.DecMainRange};
@@ -134,10 +131,6 @@ int SpeakEditorRange(int start, int length) {
 }
 
 }  // namespace
-
-void DrawSpeechIndicator() {
-    FillScreenRect(769, 124, 784, 129, status.SpeechOn ? INDICATOR_ON : INDICATOR_OFF);
-}
 
 int ShowSpeechMenu() {
     if (opt_pending && shift_pending) {

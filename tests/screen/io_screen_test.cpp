@@ -2,13 +2,17 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "base/io.h"
+#include "platform/files.h"
+#include "platform/image.h"
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
 #include "runtime/typedchar.h"
 #include "screen/page.h"
+#include "screen/vscene.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -93,6 +97,29 @@ TEST_F(IoScreenTest, PressingAnotherKeyReleasesTheFirst) {
     EXPECT_TRUE(SameScreen(before));
 }
 
+// The cells a page's visual scene holds show its picture: a touch there moves nothing.
+TEST_F(IoScreenTest, KeysUnderAPagesVisualSceneAreNotShownPressed) {
+    status.SpCom.SetClamped(PAGE_MODE);
+    page_locations = 1;
+    plat::CSurface picture(40, 40, plat::EPixelFormat::RGB_32);
+    std::string bytes;
+    ASSERT_TRUE(plat::EncodePicture(picture, "png", bytes, nullptr));
+    ASSERT_TRUE(plat::SaveFileAtomically("scene.png", bytes));
+    visual_scene.SetActive(1);
+    visual_scene.SetBlock(0, 0, 1, 1);
+    ASSERT_TRUE(visual_scene.LoadFromFile("scene.png", 1));
+    for (const auto& [location, pressed] : {std::pair{0x11, 0}, {0x12, 1}}) {
+        KeyHit hit{0, 0, 1, location, 0};
+        DrawKey3D(0, &hit);
+        TimerTick();
+        EXPECT_EQ(key_image_pressed, pressed) << std::hex << location;
+        DrawKey3D(1, nullptr);
+        TimerTick();
+    }
+    visual_scene.Reset();
+    page_locations = 0;
+}
+
 TEST_F(IoScreenTest, RedrawShowsTheStatusArea) {
     status.Volume.SetClamped(5);
     ClearScreenAreas(1);
@@ -156,6 +183,11 @@ TEST_F(IoScreenTest, LampsShowTheModifiersAndTheLink) {
     status.OutMethod.SetClamped(2);
     DrawLinkLamp();
     EXPECT_EQ(Pixel(770, 110), 0xFF3300u);
+    for (const int speech_on : {1, 0}) {
+        status.SpeechOn.SetClamped(speech_on);
+        RedrawDeviceScreen();
+        EXPECT_EQ(Pixel(770, 126), speech_on ? 0x33FF00u : KEY_AREA_GREY) << "the speech indicator";
+    }
 }
 
 TEST_F(IoScreenTest, ErrorPanelShowsTheReportAndGivesTheScreenBack) {
