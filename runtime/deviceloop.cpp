@@ -230,9 +230,7 @@ EStep PlayActivityToolKey(SKeyWork& work) {
         ChooseActivityByKey(work.key);
         return EStep::FINISH;
     }
-    const char record_key[2] = {'L', char(work.key)};
-    const int length = FetchDbRecord(ACT_AREA, record_key, 2, &work.out, nullptr, nullptr, nullptr, nullptr,
-                                     nullptr, nullptr, nullptr);
+    const int length = ReadActivityToolKey(work.key, &work.out);
     if (length == 2 && bIsDeleteFunctionText(work.out, 2)) {
         seq_state = last_seq_result;
         return RunFunctionOfText(work);

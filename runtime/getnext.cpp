@@ -113,9 +113,7 @@ ERead ReadCommKey(int key) {
             ChooseActivityByKey(key);
             return ERead::NOTHING;
         }
-        const char record_key[2] = {'L', char(key)};
-        const int length = FetchDbRecord(ACT_AREA, record_key, 2, &text, nullptr, nullptr, nullptr, nullptr,
-                                         nullptr, nullptr, nullptr);
+        const int length = ReadActivityToolKey(key, &text);
         return TakeText(text, length);
     }
     const int activity = temp_activity >= 0 ? temp_activity : int(status.CrntActivity);

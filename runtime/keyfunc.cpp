@@ -45,17 +45,23 @@ int ReadPageKeyFunction(int key) {
     return result;
 }
 
-// The activity-row key (code 42) of the key table: the activity key's own function, if any.
+// The activity-row key (code 42) of the key table: the function its text starts with, if any. A tool key
+// has its own record in every frame and among the choices; another key among the choices chooses its
+// activity.
 void ReadActivityKeyFunction(int key) {
     fn_code = 0;
-    if (status.GetActivity == 1 && temp_activity < 0 && !bIsActTool(key)) {
+    char* text = nullptr;
+    int length = 0;
+    if (bIsActTool(key)) {
+        length = ReadActivityToolKey(key, &text);
+    } else if (status.GetActivity == 1 && temp_activity < 0) {
         ChooseActivityByKey(key);
         return;
+    } else {
+        const int activity = temp_activity >= 0 ? temp_activity : int(status.CrntActivity);
+        const int frame = temp_activity >= 0 ? act_frame : int(status.CrntActRow);
+        length = ReadActivityKey(activity, frame, key & 15, &text);
     }
-    const int activity = temp_activity >= 0 ? temp_activity : int(status.CrntActivity);
-    const int frame = temp_activity >= 0 ? act_frame : int(status.CrntActRow);
-    char* text = nullptr;
-    const int length = ReadActivityKey(activity, frame, key & 15, &text);
     if (text) {
         TakeLeadingFunction(text, length);
         FreeBuffer(&text);

@@ -476,6 +476,12 @@ int bIsActTool(int key) {
     return (FindDbSequence(ACT_AREA, bytes, 2) & 2) ? 1 : 0;
 }
 
+int ReadActivityToolKey(int key, char** message) {
+    const char bytes[2] = {char(ACT_TOOL_KIND), char(key)};
+    return FetchDbRecord(ACT_AREA, bytes, 2, message, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr);
+}
+
 void CheckCurrentActivity() {
     const int activity = status.CrntActivity;
     if (!bInChoiceMode() && GetActivityPosition(activity) >= 0 &&

@@ -111,6 +111,9 @@ int AllocateActivityNumber();
 void RebuildActivityTable();
 int bIsActivityShown(int position);
 int bIsActTool(int key);
+// The message of the activity row's tool key in column key (its 'L' record): the length, or a negative
+// database code; *message is a scratch buffer (FreeBuffer) when a record was found.
+int ReadActivityToolKey(int key, char** message);
 void CheckCurrentActivity();
 
 int GetChoiceKeyActivity(int key);

@@ -5,6 +5,7 @@
 
 #include "runtime/keyqueue.h"
 #include "runtime/wordend.h"
+#include "screen/activity.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
 #include "tests/runtime/output_fixture.h"
@@ -62,6 +63,31 @@ TEST_F(KeyFuncTest, PageKeysGiveTheirCharacterOrTheirFunctionWithItsArgument) {
     EXPECT_EQ(GetKeyFunction(0x07), 'w');
     EXPECT_EQ(GetKeyFunction(0x08), 0xFF) << "no text";
     EXPECT_EQ(fn_code, 0);
+    FreeDbImages();
+}
+
+// A tool key of the activity row gives the function of its own record, in an activity's frame as among
+// the choices; the activity's key in its column is not read.
+TEST_F(KeyFuncTest, AnActivityToolKeyGivesTheFunctionOfItsOwnRecord) {
+    status.SpCom.SetClamped(2);
+    InitDbImages(1);
+    constexpr int COLUMN = 3;
+    const std::string marker = Fn(42);
+    key_table[COLUMN].Contents.SetBytes(reinterpret_cast<const uint8_t*>(marker.c_str()));
+    const char tool[2] = {char(ACT_TOOL_KIND), char(COLUMN)};
+    const std::string tool_text = Fn(58);
+    ASSERT_EQ(StoreDbRecord(ACT_AREA, tool, 2, tool_text.data(), 2, nullptr, nullptr, 0, DB_NO_COLOR, nullptr,
+                            nullptr, 0),
+              DB_OK);
+    const std::string key_text = Fn(93);
+    ASSERT_EQ(WriteActivityKey(status.CrntActivity, status.CrntActRow, COLUMN, key_text.data(), 2, "", "", 0,
+                               DB_NO_COLOR, 0, nullptr, 0),
+              DB_OK);
+    for (const int choosing : {0, 1}) {
+        status.GetActivity.SetClamped(choosing);
+        EXPECT_EQ(GetKeyFunction(COLUMN), 0xFF);
+        EXPECT_EQ(fn_code, 58) << "choosing " << choosing;
+    }
     FreeDbImages();
 }
 
