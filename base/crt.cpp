@@ -131,13 +131,13 @@ int RemoveFile(const char* path) {
     return plat::DeleteFile(path) ? 0 : -1;
 }
 
-// Values beyond the int range are held at its ends; not-a-number gives 0.
 void CopyBoundedText(char* into, const char* text, int max_length) {
     const size_t length = strnlen(text, size_t(max_length));
     std::memcpy(into, text, length);
     into[length] = '\0';
 }
 
+// Values beyond the int range are held at its ends; not-a-number gives 0.
 int RoundToInt(double x) {
     if (std::isnan(x)) return 0;
     const double rounded = x < 0 ? x - 0.5 : x + 0.5;

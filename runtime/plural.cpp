@@ -114,16 +114,20 @@ SPlural FrenchRule(std::string ending) {
 // the word (so punctuation after the word stays as it is).
 void ApplyPlural(int start, int end, const SPlural& plural) {
     CEditor& editor = *crntedit;
-    const int caret = editor.m_iCaretLoc;
-    editor.SetSelection(end, end);
-    for (int i = 0; i < plural.removed; ++i)
-        editor.DeleteCharacter();
-    std::string suffix;
-    for (const char* p = plural.suffix; *p; ++p)
-        suffix += char(TranslateTypedChar(uint8_t(*p)));
-    editor.InsertText(suffix.c_str());
-    const int new_end = editor.m_iCaretLoc;
-    if (caret > end) editor.SetSelection(caret + new_end - end, caret + new_end - end);
+    int new_end = end;
+    {
+        const CEditorUpdate update;  // one redraw for the whole change
+        const int caret = editor.m_iCaretLoc;
+        editor.SetSelection(end, end);
+        for (int i = 0; i < plural.removed; ++i)
+            editor.DeleteCharacter();
+        std::string suffix;
+        for (const char* p = plural.suffix; *p; ++p)
+            suffix += char(TranslateTypedChar(uint8_t(*p)));
+        editor.InsertText(suffix.c_str());
+        new_end = editor.m_iCaretLoc;
+        if (caret > end) editor.SetSelection(caret + new_end - end, caret + new_end - end);
+    }
     if (status.SpeechOn) {
         const char* text = editor.GetText();
         SpeakTextRange(text + start, text + new_end - 1);
