@@ -127,6 +127,12 @@ void UndoPitchChange(PhState* state) {
     ph_derive_speaker_values(state);
 }
 
+// The clause gathered before a reset is dropped unheard.
+void DropClause(PhState* state) {
+    UndoPitchChange(state);
+    ph_reset_buffer(state);
+}
+
 void StoreEntry(PhState* state, uint16_t code, int16_t duration, int16_t pitch) {
     PhClauseBuffer& b = state->buffer;
     b.code[b.count] = code;
@@ -291,6 +297,7 @@ int ph_read_item(PhState* state, uint16_t item[4]) {
     for (;;) {
         uint32_t length = ReadStageInput(engine, engine->ph_pipe, item, PIPE_PACKET, &state->busy);
         if (length == 0) return -1;
+        if (engine->ph_reset_request.exchange(false)) DropClause(state);
         uint16_t code = item[0] & 0xFF;
         bool reserved = ((item[0] >> 8) & 0x1F) == PHONETIC_TAG && code >= 121 && code <= 129;
         if (reserved) continue;

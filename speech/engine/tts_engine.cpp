@@ -247,6 +247,7 @@ int RunReset(TtsHandle* handle, bool full) {
     SetPlayPosition(handle, -1);
     WaitTtsPipesEmpty(handle, RESET_PIPES_LIMIT_MS, false);
     state->vtm_reset_request = true;
+    state->ph_reset_request = true;
     ls_reset_module(handle, full);
     cmd_reset_module(handle, full);
 

@@ -101,6 +101,9 @@ struct TtsEngineState {
     std::atomic<bool> halting{false};
     std::mutex vtm_pipe_lock;  // held while one VTM packet is read or the pipe is drained
     std::atomic<bool> vtm_reset_request{false};
+    // Set by a reset: PH drops the clause it was gathering before it takes its next item. A PH stage that
+    // took no item while the reset discarded would otherwise speak that clause at the reset's sync point.
+    std::atomic<bool> ph_reset_request{false};
     std::atomic<uint32_t> phoneme_mode{5};
     std::atomic<uint32_t> log_flags{0};
     std::atomic<uint32_t> speaker_word{256};

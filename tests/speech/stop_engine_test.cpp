@@ -42,6 +42,22 @@ int64_t PlayedBytes() {
     return played;
 }
 
+// Waits until the engine has taken in every text and every stage is idle; whether it got there within the
+// bound.
+bool bEngineSettled(std::chrono::seconds bound) {
+    const auto give_up = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < give_up) {
+        bool handed_on = false;
+        {
+            std::lock_guard lock(engine->sequence_lock);
+            handed_on = engine->last_handed_id == engine->last_queued_id;
+        }
+        if (handed_on && engine->state->SynthesisPipesEmpty() && engine->state->busy_stages == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 // The front end on the real engine with the driven null audio output.
 class StopSpeechTest : public testing::Test {
 protected:
@@ -101,6 +117,17 @@ TEST_F(StopSpeechTest, EscapeStopsATextThatReplaysItsCommands) {
     EXPECT_TRUE(bHeard("Yes.", std::chrono::seconds(30)))
         << "the engine still runs the text stopped by Escape";
     StopSpeech();
+}
+
+// Phonemes of a clause not yet ended wait in the engine; a reset drops them, and the sync point with
+// which it settles does not speak them.
+TEST_F(StopSpeechTest, AClauseBegunBeforeAResetIsNeverSpoken) {
+    ASSERT_EQ(SpeakTtsText(engine, "[hx ax l ow w er l d]", 0), TTS_OK);
+    ASSERT_TRUE(bEngineSettled(std::chrono::seconds(20)));
+    ASSERT_TRUE(audio_is_idle(engine->audio)) << "nothing is said before the clause ends";
+    ASSERT_EQ(ResetTtsEngine(engine, true), TTS_OK);
+    ASSERT_TRUE(bEngineSettled(std::chrono::seconds(20)));
+    EXPECT_TRUE(audio_is_idle(engine->audio)) << "the words before the reset were spoken";
 }
 
 }  // namespace
