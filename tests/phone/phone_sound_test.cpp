@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/GlobalSettings.h"
+#include "base/buffer.h"
 #include "links/phone.h"
 #include "platform/beep.h"
 #include "speech/speech.h"
@@ -86,6 +87,7 @@ TEST(PhoneSpeechActivity, ThePhoneHearsSpeechStartEndAndStop) {
         void SpeechActivity(int bStopped) override { told.push_back(bStopped); }
         std::vector<int> told;
     } phone;
+    InitBufferPools();
     testsupport::CSpeechTap tap;
     tap.HoldMarks(true);
     CPhone* const real = crnt_phone;
