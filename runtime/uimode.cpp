@@ -26,7 +26,7 @@ void EnterUiMode(int sp_com, int page) {
     if (sp_com == COMM_MODE) {
         EnterCommMode(1, 1);
     } else if (sp_com == SPELL_MODE) {
-        EnterSpellMode(0);
+        EnterSpellMode(1);
     } else {
         GoToPage(page < 1 || page >= MAX_PAGES ? TOOLBOX_PAGE : page, 0);
     }

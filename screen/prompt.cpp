@@ -165,7 +165,7 @@ int PromptForText(int maxLen, char* buf, int* pLen, int endCode, const char* pro
     SaveUiMode();
     const int outer_edit_mode = edit_mode;
     edit_mode = 1;
-    EnterSpellMode(0);
+    EnterSpellMode(1);
     CEditor* const outer_return = prompt_return_editor;
     prompt_return_editor = crntedit;
     if (crntedit) crntedit->Hide();

@@ -276,9 +276,9 @@ void EnterCommMode(int bForce, int bRefresh) {
     RestoreScanHighlight();
 }
 
-void EnterSpellMode(int unused) {
-    ShowSpellPage(unused);
-    status.SpCom.SetClamped(SPELL_MODE);
+void EnterSpellMode(int bOneWord) {
+    ShowSpellPage(0);
+    if (bOneWord) status.SpCom.SetClamped(SPELL_MODE);
 }
 
 void ShowSpellPage(int) {

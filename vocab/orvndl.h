@@ -55,8 +55,10 @@ void ShowSequenceState();
 int DeleteLastIcon(int bNoActivity);
 // GOTO-CORE: icon-sequence mode; unless forced, nothing more when already in it.
 void EnterCommMode(int bForce, int bRefresh);
-// GOTO-SPELL: the spell page (page 1) in spell mode.
-void EnterSpellMode(int unused);
+// GOTO-SPELL: the spell page (page 1). With bOneWord (the "Spell One Word" setting) in spell mode, where the
+// blank that ends a word (typed or after a predicted word) goes back to the core keys; without it the spell
+// page stays, as any page does.
+void EnterSpellMode(int bOneWord);
 // Shows the spell page without changing the mode.
 void ShowSpellPage(int unused);
 // With status.DynAct on: the activity that area 2 links to the sequence ({48} + its 1 to 4 icons) becomes

@@ -22,6 +22,8 @@
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/orvndl.h"
+#include "vocab/wordpred.h"
+#include "vocab/wp_displ.h"
 
 namespace {
 
@@ -361,14 +363,36 @@ TEST_F(ModalSequenceTest, ThemeIconsGoIntoTheParameterBytesOfTheFunction) {
     EXPECT_EQ(plat::GetSoundLog().size(), 1u) << "the user key was refused with the error beep";
 }
 
-TEST_F(SequenceDeviceTest, GotoSpellShowsTheSpellPageInSpellMode) {
-    CDeviceScript device;
-    fn_code = 132;
-    ExecuteFunction(1);
-    EXPECT_EQ(status.SpCom, 1);
-    fn_code = 133;
-    ExecuteFunction(1);
-    EXPECT_EQ(status.SpCom, 2);
+// GOTO-SPELL shows the spelling page. A word spelled there, typed or finished by a predicted word, keeps it
+// unless "Spell One Word" is on: then the word ends spelling and the core keys come back.
+TEST_F(SequenceDeviceTest, TheSpellingPageStaysAfterAWordUnlessSpellOneWordIsOn) {
+    for (const int one_word : {0, 1}) {
+        for (const bool predicted : {false, true}) {
+            CDeviceScript device;
+            status.SpellOneWord.SetClamped(one_word);
+            status.WpActive.SetClamped(1);  // switched on on the core keys
+            fn_code = 132;
+            ExecuteFunction(1);
+            EXPECT_EQ(int(status.SpCom), one_word ? SPELL_MODE : PAGE_MODE);
+            device.TypeText("th");
+            device.RunUntilIdle();
+            if (predicted) {
+                ASSERT_EQ(wp_visible, 1);
+                PostKey(WP_FIRST_SLOT_KEY);
+            } else {
+                device.TypeText("e ");
+            }
+            device.RunUntilIdle();
+            const std::string played = device.GetPlayedText();
+            EXPECT_TRUE(played.size() > 3 && played.back() == ' ') << played;
+            EXPECT_EQ(bIsCommMode(), one_word == 1)
+                << "Spell One Word " << one_word << ", predicted " << predicted;
+            fn_code = 133;
+            ExecuteFunction(1);
+            EXPECT_EQ(int(status.SpCom), COMM_MODE);
+            status.SetDefaults();
+        }
+    }
 }
 
 }  // namespace
