@@ -30,6 +30,10 @@ int recorded_down = 0;
 int touch_down = 0;
 int touch_key = -1;
 int guard_timer = -1;
+// The menu pointer hook that was installed when the current touch began. Only a touch that began under the
+// hook reaches it: the release of the touch that opened a screen with a hook is no touch on that screen.
+bool touch_begun = false;
+MenuPointerHook hook_at_touch_begin = nullptr;
 
 // True while the press guard after a wake-up holds touches back.
 bool bTouchGuarded(int power_downs_before) {
@@ -50,8 +54,9 @@ int MenuButtonAboveKeyArea(int x, int y, KeyHit* hit) {
 }
 
 // The key under a point, in the hit-test order of the device; -1 none. *hit gets the cell the pressed look
-// is drawn on (inside a device menu the key is an item index, so its cell comes from the menu).
-int HitTest(int x, int y, KeyHit* hit) {
+// is drawn on (inside a device menu the key is an item index, so its cell comes from the menu). A point of a
+// touch that began before the menu's pointer hook was installed goes neither to the hook nor to the items.
+int HitTest(int x, int y, KeyHit* hit, bool bTouchBegunUnderHook = true) {
     int key = -1;
     *hit = KeyHit{0, 0, 0, -1, 0};
     if (y < KEY_AREA_TOP_PX && head_pointer_active) {
@@ -63,7 +68,7 @@ int HitTest(int x, int y, KeyHit* hit) {
         // While a key is being picked the message window stands for the text area (cancel, or the end of
         // a loop of picks).
         if (key < 0 && key_select_mode && !in_menu && bIsOnTextArea(x, y)) key = SPEAK_DISPLAY_KEY;
-    } else if (in_menu && menu_pointer_hook && menu_pointer_hook(x, y)) {
+    } else if (in_menu && menu_pointer_hook && (!bTouchBegunUnderHook || menu_pointer_hook(x, y))) {
         key = -1;
     } else if (in_menu) {
         const int item = HitTestMenuItem(x, y, hit);
@@ -149,6 +154,7 @@ void EndTouchWhoseReleaseWasLost() {
     if (touch_timer >= 0 && GetTimerCount(touch_timer) > 0) StopTimer(touch_timer);
     recorded_down = 0;
     last_down = 0;
+    touch_begun = false;
     if (touch_down) TouchKeyOnPress(-1, KeyHit{}, 0);
 }
 
@@ -185,8 +191,14 @@ void TouchAt(int x, int y, int bDown) {
 }
 
 void TouchKey(int x, int y, int bDown) {
+    if (bDown && !touch_begun) {
+        touch_begun = true;
+        hook_at_touch_begin = menu_pointer_hook;
+    }
+    const bool begun_under_hook = menu_pointer_hook == hook_at_touch_begin;
+    if (!bDown) touch_begun = false;
     KeyHit hit{};
-    const int key = HitTest(x, y, &hit);
+    const int key = HitTest(x, y, &hit, begun_under_hook);
     if (status.UseKeyRelease) {
         TouchKeyOnRelease(key, hit, bDown);
     } else {
@@ -209,5 +221,7 @@ void CancelTouch() {
 void ResetTouchState() {
     last_x = last_y = last_down = recorded_down = touch_down = 0;
     touch_key = -1;
+    touch_begun = false;
+    hook_at_touch_begin = nullptr;
     guard_timer = -1;
 }

@@ -11,6 +11,8 @@
 #include "app/main.h"
 #include "base/Settings.h"
 #include "base/txt_ids.h"
+#include "platform/window_input.h"
+#include "runtime/keyqueue.h"
 #include "screen/keytable.h"
 #include "screen/menu.h"
 #include "tests/support/device_script.h"
@@ -232,6 +234,38 @@ TEST_F(ColourPickerTest, CancelOfTheTextPickerKeepsBothColoursAndFewColoursGoToT
     EXPECT_EQ(PickTextColors(TEXT_PREVIEW_WORKSPACE, &background, &text), 0);
     EXPECT_GT(menus_opened, 0) << "with 256 colours the prediction bar's palette menu is asked";
     EXPECT_EQ(background, 0x123456);
+}
+
+// OK without a touch keeps the colours the picker opened on (the message window's own, not the last picked).
+TEST_F(ColourPickerTest, OkWithoutATouchKeepsTheColoursThePickerOpenedOn) {
+    for (const int kind : {TEXT_PREVIEW_WORKSPACE, TEXT_PREVIEW_NOTEBOOK}) {
+        for (const auto& [start_background, start_text] :
+             {std::pair{int(status.WkspBgColor), int(status.WkspFgColor)}, std::pair{0x123456, 0xFFFFFF},
+              std::pair{0xFFFFFF, 0x000000}}) {
+            device.WhenWaiting([this] { device.Click(PICKER_OK_X, BOTTOM_ROW_Y); });
+            int background = start_background, text = start_text;
+            ASSERT_EQ(PickTextColors(kind, &background, &text), 1);
+            EXPECT_EQ(background, start_background) << kind;
+            EXPECT_EQ(text, start_text) << kind;
+        }
+    }
+}
+
+// The touch that opened the picker (a menu row where the colour field now lies) ends there: its release picks
+// no colour.
+TEST_F(ColourPickerTest, TheReleaseOfTheTouchThatOpenedThePickerPicksNoColour) {
+    device.WhenWaiting([this] {
+        plat::InjectMouseButton(250.5, 300.5, false, false);
+        device.Tick();
+        device.Click(PICKER_OK_X, BOTTOM_ROW_Y);
+    });
+    plat::InjectMouseButton(250.5, 300.5, false, true);  // the press that chose the row
+    device.Tick();
+    FlushKeyQueue();
+    int background = 0xFFFFFF, text = 0x000000;
+    ASSERT_EQ(PickTextColors(TEXT_PREVIEW_WORKSPACE, &background, &text), 1);
+    EXPECT_EQ(background, 0xFFFFFF);
+    EXPECT_EQ(text, 0x000000);
 }
 
 // A colour kept as a custom colour is there in the next picker and in the settings.
