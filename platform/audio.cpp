@@ -463,8 +463,16 @@ int CWaveIn::Open(int device_id, const WaveFormat& format, WaveInCallback callba
         const ENullClock clock = IsNullBackend(spec) ? NullClockOf(spec) : ENullClock::REAL_TIME;
         const int result = CreateFileSource(input_file, format, clock, &source);
         if (result != WAVE_OK) return result;
-    } else if (spec != "alsa" || CreateAlsaSource(format, &source) != WAVE_OK)
+    } else if (spec == "alsa") {
+        // Without a microphone there is nothing to record: silence in its place would arrive at full speed
+        // and fill the recording at once.
+        const int result = CreateAlsaSource(format, &source);
+        if (result != WAVE_OK) return result;
+    } else if (IsNullBackend(spec) && NullHasNoInput()) {
+        return WAVE_NO_DRIVER;
+    } else {
         source = CreateNullSource(format, IsNullBackend(spec) ? NullClockOf(spec) : ENullClock::FULL_SPEED);
+    }
     auto device = std::make_unique<CWaveInDevice>(format, callback, std::move(source));
     callback(EWaveInEvent::OPEN, nullptr);
     *out = std::move(device);

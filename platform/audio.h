@@ -96,7 +96,8 @@ public:
 };
 
 // Recording. Buffers added with AddBuffer are filled in order and handed back (DATA) with their
-// recorded length; Reset hands back the rest unfilled. The null back ends record silence.
+// recorded length; Reset hands back the rest unfilled. The null back ends record silence; on "alsa" Open
+// fails when there is no capture device.
 struct WaveInHeader {
     uint8_t* data = nullptr;
     uint32_t length_bytes = 0;
@@ -142,5 +143,7 @@ std::string GetAudioBackend();
 void AdvanceNullAudioClock(uint32_t elapsed_ms);
 // Makes null devices refuse 16-bit formats (as some old sound cards do), so callers fall back to 8-bit.
 void SetNullAudioRefuses16Bit(bool refuses);
+// Gives null back ends no recording device (as a PC without a microphone): CWaveIn::Open fails.
+void SetNullAudioHasNoInput(bool none);
 
 }  // namespace plat

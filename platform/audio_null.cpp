@@ -16,6 +16,7 @@ std::mutex null_clock_mutex;
 std::condition_variable null_clock_changed;
 uint64_t null_driven_ms = 0;  // total the tests have advanced the driven clock
 std::atomic<bool> null_refuses_16bit{false};
+std::atomic<bool> null_has_no_input{false};
 
 // Paces a stream of bytes by one of the null clocks.
 class CNullPacer {
@@ -116,6 +117,14 @@ bool NullRefuses16Bit() {
 
 void SetNullAudioRefuses16Bit(bool refuses) {
     null_refuses_16bit = refuses;
+}
+
+bool NullHasNoInput() {
+    return null_has_no_input;
+}
+
+void SetNullAudioHasNoInput(bool none) {
+    null_has_no_input = none;
 }
 
 void AdvanceNullAudioClock(uint32_t elapsed_ms) {

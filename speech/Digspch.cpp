@@ -58,6 +58,10 @@ constexpr int64_t LIMIT_MARGIN_BYTES = 100;
 
 char path_buffer[64];
 
+constexpr const char* NO_MICROPHONE_MESSAGE =
+    "Nothing was recorded: this PC has no microphone or other sound input. The key keeps the recording it "
+    "had.";
+
 constexpr SRecordingInputHooks DEVICE_INPUT{
     [] { return PumpMessage(0, 0); },
     [] { return PopKeyEvent(1); },
@@ -292,7 +296,10 @@ public:
             m_data_event.Set();
         };
         std::unique_ptr<plat::CWaveIn> in;
-        if (plat::CWaveIn::Open(-1, format, on_data, &in) != plat::WAVE_OK) return 0;
+        if (plat::CWaveIn::Open(-1, format, on_data, &in) != plat::WAVE_OK) {
+            m_no_input = true;
+            return 0;
+        }
         m_memory.assign(size_t(CAPTURE_BUFFER_COUNT) * CAPTURE_BUFFER_BYTES, 0);
         m_headers.resize(CAPTURE_BUFFER_COUNT);
         for (int i = 0; i < CAPTURE_BUFFER_COUNT; ++i) {
@@ -314,6 +321,9 @@ public:
         if (!written || m_data_bytes == 0) return 0;
         return WriteHeaderAt0(m_file, m_data_bytes) ? m_data_bytes : 0;
     }
+
+    // True when no sound input could be opened (the PC has no microphone).
+    bool bHadNoInput() const { return m_no_input; }
 
 private:
     bool bReleased() {
@@ -348,6 +358,7 @@ private:
     plat::CEvent m_data_event{plat::CEvent::EReset::AUTO};
     uint32_t m_data_bytes = 0;
     int64_t m_input_bytes = 0;
+    bool m_no_input = false;
 };
 
 // Record menu.
@@ -454,11 +465,15 @@ int RecordKeySound(int code) {
     StopSpeech();
     WaitRecordingPlayer();
     uint32_t recorded = 0;
+    bool no_input = false;
     // Captured into a new file that replaces the old recording only when something was recorded.
     const bool saved = plat::ReplaceFileAtomically(path, [&](plat::FileHandle file) {
-        recorded = CCapture(file).Run();
+        CCapture capture(file);
+        recorded = capture.Run();
+        no_input = capture.bHadNoInput();
         return recorded > 0;
     });
+    if (no_input) DeviceMessageBox(MSGBOX_OK, NO_MICROPHONE_MESSAGE);
     return saved && recorded > 0 ? 1 : 0;
 }
 

@@ -35,6 +35,7 @@ public:
 enum class ENullClock { REAL_TIME, FULL_SPEED, DRIVEN };
 
 bool NullRefuses16Bit();
+bool NullHasNoInput();
 std::unique_ptr<CAudioSink> CreateNullSink(const WaveFormat& format, ENullClock clock);
 // A WAV file's sizes are 32-bit: its sound data ends at MAX_WAV_DATA_BYTES. The bytes of a piece of
 // length_bytes that still fit after data_bytes, in whole sample frames; the rest is not written (the sink

@@ -22,7 +22,9 @@
 #include "platform/audio.h"
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
+#include "platform/window_input.h"
 #include "runtime/function.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
@@ -264,6 +266,24 @@ TEST_F(RecordedSpeechTest, ReleasingBeforeAnythingWasCapturedKeepsTheOldRecordin
         {[] { return 0; }, [] { return 0x2A | KEY_RELEASE; }, [] {}, [] { return false; }});
     plat::SelectAudioBackend("null:driven");  // no sound arrives before the release
     EXPECT_EQ(RecordKeySound(0x2A), 0);
+    EXPECT_EQ(testsupport::ReadDataFile("RSP\\E2A.WAV"), "old");
+}
+
+// A PC without a microphone records nothing: the user is told so, and the key keeps the recording it had.
+TEST_F(RecordedSpeechTest, WithNoMicrophoneNothingIsRecordedAndTheUserIsTold) {
+    testsupport::CDeviceScript device;
+    WriteHostFile("RSP\\E2A.WAV", "old");
+    SetRecordingInputHooks({[] { return 0; }, [] { return -1; }, [] {}, [] { return false; }});  // key held
+    plat::SelectAudioBackend("null:fast");
+    plat::SetNullAudioHasNoInput(true);
+    bool told = false;
+    device.WhenWaiting([&] {
+        told = popup_shown == 1;
+        plat::PressKey("Return");
+    });
+    EXPECT_EQ(RecordKeySound(0x2A), 0);
+    plat::SetNullAudioHasNoInput(false);
+    EXPECT_TRUE(told) << "a message box said that nothing can be recorded";
     EXPECT_EQ(testsupport::ReadDataFile("RSP\\E2A.WAV"), "old");
 }
 
