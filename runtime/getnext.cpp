@@ -7,6 +7,7 @@
 
 #include "base/Settings.h"
 #include "base/buffer.h"
+#include "base/fncodes.h"
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "platform/window.h"
@@ -83,8 +84,12 @@ ERead DecodePcCharacter(int pc) {
             return SetFunction(112);
         case PC_F10:
             return SetFunction(149);
+        case PC_F1:  // help, as everywhere: the on-line manual
+            return SetFunction(FN_ONLINE_MANUAL);
         default:
             if (const int caret = GetCaretFunctionOfPcKey(pc)) return SetFunction(caret);
+            // The PC's other function keys are no characters.
+            if (pc > 255) return ERead::NOTHING;
             return SetCharacter(pc);
     }
 }

@@ -125,6 +125,8 @@ bool TakePromptInput(int endCode, int bAllowInsert, const char* prompt, const ch
         return true;
     }
     ExecuteFunction(1);
+    // Help covered the prompt; it comes back as it was.
+    if (code == FN_ONLINE_MANUAL) RedrawPrompt(prompt, secondText);
     return true;
 }
 
