@@ -11,6 +11,7 @@
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
+#include "screen/Editor.h"
 #include "screen/display.h"
 #include "screen/keygrid.h"
 #include "screen/menu.h"
@@ -53,6 +54,14 @@ int MenuButtonAboveKeyArea(int x, int y, KeyHit* hit) {
     return item == NO_MENU_ITEM ? -1 : item;
 }
 
+// While a text prompt is up its entry line is the text area: a touch there speaks what was entered (the
+// pronunciation prompt asks for it).
+bool bIsOnPromptEntry(int x, int y) {
+    if (!crntedit || crntedit->iType() != EDITOR_TEXT_ENTRY || !crntedit->bIsVisible()) return false;
+    int offset = 0;
+    return crntedit->HitTestPointer(x, y, &offset) != CEditor::EPointer::NONE;
+}
+
 // The key under a point, in the hit-test order of the device; -1 none. *hit gets the cell the pressed look
 // is drawn on (inside a device menu the key is an item index, so its cell comes from the menu). A point of a
 // touch that began before the menu's pointer hook was installed goes neither to the hook nor to the items.
@@ -68,6 +77,7 @@ int HitTest(int x, int y, KeyHit* hit, bool bTouchBegunUnderHook = true) {
         // While a key is being picked the message window stands for the text area (cancel, or the end of
         // a loop of picks).
         if (key < 0 && key_select_mode && !in_menu && bIsOnTextArea(x, y)) key = SPEAK_DISPLAY_KEY;
+        if (key < 0 && !in_menu && bIsOnPromptEntry(x, y)) key = SPEAK_DISPLAY_KEY;
     } else if (in_menu && menu_pointer_hook && (!bTouchBegunUnderHook || menu_pointer_hook(x, y))) {
         key = -1;
     } else if (in_menu) {

@@ -251,6 +251,55 @@ TEST_F(EditorDeviceTest, LeavingTheToolboxAfterATextPromptGoesBackWhereTheUserCa
     EXPECT_EQ(int(status.SpCom), COMM_MODE) << "back on the core keys, page " << int(status.CrntPage);
 }
 
+// F1 in a text prompt shows help and comes back to the prompt with its text; Esc cancels the prompt and
+// leaves the text as it was. Other PC function keys type nothing.
+TEST_F(EditorDeviceTest, F1InATextPromptShowsHelpAndEscCancelsIt) {
+    GoToPage(TOOLBOX_PAGE, 0);
+    bool help_shown = false;
+    std::vector<std::function<void()>> steps = CDeviceScript::TypingSteps("ab");
+    steps.push_back(CDeviceScript::PressStep("F1"));
+    steps.push_back([&] {
+        help_shown = in_menu != 0;
+        plat::PressKey("Escape");  // leaves the help
+    });
+    steps.push_back(CDeviceScript::PressStep("F5"));
+    for (const auto& step : CDeviceScript::TypingSteps("c"))
+        steps.push_back(step);
+    steps.push_back(CDeviceScript::PressStep("Return"));
+    device.AtIdleWaits(steps);
+    char name[32] = "";
+    EXPECT_EQ(PromptForText(30, name, nullptr, FN_PROMPT_OK, "Spell name, then select OK"), 1);
+    EXPECT_TRUE(help_shown);
+    EXPECT_STREQ(name, "abc");
+
+    steps = CDeviceScript::TypingSteps("x");
+    steps.push_back(CDeviceScript::PressStep("Escape"));
+    device.AtIdleWaits(steps);
+    EXPECT_EQ(PromptForText(30, name, nullptr, FN_PROMPT_OK, "Spell name, then select OK"), 0);
+    EXPECT_STREQ(name, "abc");
+}
+
+// The entry line of a text prompt is its text area: a touch there speaks what was entered ("Select Text
+// Area to hear pronunciation"), and the prompt goes on.
+TEST_F(EditorDeviceTest, TouchingThePromptsEntryLineSpeaksWhatWasEntered) {
+    GoToPage(TOOLBOX_PAGE, 0);
+    std::vector<std::function<void()>> steps = CDeviceScript::TypingSteps("zef");
+    steps.push_back([this] {
+        device.Speech().Clear();
+        device.Click(400, 52);
+    });
+    std::string spoken;
+    steps.push_back([&] {
+        spoken = device.Speech().AllText();
+        plat::PressKey("Return");
+    });
+    device.AtIdleWaits(steps);
+    char word[64] = "";
+    EXPECT_EQ(PromptForText(63, word, nullptr, FN_PROMPT_OK, "Enter pronunciation, then select OK."), 1);
+    EXPECT_NE(spoken.find("zef"), std::string::npos) << spoken;
+    EXPECT_STREQ(word, "zef");
+}
+
 // Word prediction offers words for a spelled prompt; once the prompt is answered they go with it.
 TEST_F(EditorDeviceTest, ThePredictionBarOfASpelledPromptGoesWithIt) {
     status.WpActive.SetClamped(1);
