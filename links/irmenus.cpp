@@ -38,6 +38,12 @@ int CurrentDeviceId() {
     return ir_device_count > 0 ? ir_devices[ir_current_device].id : -1;
 }
 
+// A row that works on the selected device, with no device stored yet: the error beep and why.
+void TellNoDeviceYet() {
+    ErrorBeep(0);
+    DeviceMessageBoxById(MSGBOX_OK, TXT_NO_USER_DEVICES_STORED);
+}
+
 int CurrentFunctionId() {
     return ir_function_count > 0 ? ir_functions[ir_current_function].id : -1;
 }
@@ -292,7 +298,7 @@ void OnAddDevice(int action, int) {
 void OnModifyDevice(int action, int) {
     if (action != MENU_SELECT) return;
     if (ir_device_count == 0) {
-        ErrorBeep(0);
+        TellNoDeviceYet();
         return;
     }
     ShowFunctionMenu();
@@ -304,7 +310,7 @@ void OnDeleteDevice(int action, int) {
     if (action != MENU_SELECT) return;
     const int device = CurrentDeviceId();
     if (device < 0) {
-        ErrorBeep(0);
+        TellNoDeviceYet();
         return;
     }
     char question[MAX_MSGBOX_LEN + 1];
@@ -328,7 +334,7 @@ void OnRenameDevice(int action, int) {
     if (action != MENU_SELECT) return;
     const int device = CurrentDeviceId();
     if (device < 0) {
-        ErrorBeep(0);
+        TellNoDeviceYet();
         return;
     }
     char prompt[MAX_MENU_MSG + 1];

@@ -38,6 +38,10 @@ int phone_menu_changed = 0;
 
 namespace {
 
+constexpr const char* NO_PHONE_MESSAGE =
+    "No phone is connected. ZEPH on a PC connects to no phone, so it cannot call or send and read text "
+    "messages.";
+
 constexpr int NUMBER_MAX = 20;
 constexpr int MESSAGE_MAX = 1024;
 constexpr int SCRATCH_BYTES = 8192;
@@ -55,6 +59,14 @@ void ShowDialText() {
 
 bool bPhoneReady() {
     return crnt_phone && crnt_phone->bReady();
+}
+
+// Calls and text messages with no phone connected (no phone, or no link to it): the user is told why nothing
+// happens.
+bool bPhoneReadyOrTold() {
+    if (bPhoneReady() && crnt_phone->bLinkUp()) return true;
+    DeviceMessageBox(MSGBOX_OK, NO_PHONE_MESSAGE);
+    return false;
 }
 
 // ----- the dial pad -----
@@ -97,7 +109,7 @@ void OnGoToCore(int action, int) {
 
 void OnSend(int action, int) {
     if (action != MENU_SELECT) return;
-    if (bPhoneReady()) {
+    if (bPhoneReadyOrTold()) {
         const std::string number = DialText();
         crnt_phone->Dial(number.empty() ? nullptr : number.c_str(), 0);
     }
@@ -418,7 +430,7 @@ void ShowPhoneMenu() {
 }
 
 int ComposeTextMessage(const char* number) {
-    if (!crnt_phone || !crnt_phone->bSupportsMessages()) return 0;
+    if (!bPhoneReadyOrTold() || !crnt_phone->bSupportsMessages()) return 0;
     const bool snapshot = !in_menu;
     if (snapshot) SaveUiMode();
     char entered[NUMBER_MAX + 1] = "";
@@ -443,7 +455,7 @@ int ComposeTextMessage(const char* number) {
 }
 
 int ShowTextMessages() {
-    if (!crnt_phone || !crnt_phone->bSupportsMessages()) return 0;
+    if (!bPhoneReadyOrTold() || !crnt_phone->bSupportsMessages()) return 0;
     msg_first_shown = 0;
     {
         ProgressPopup wait(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);

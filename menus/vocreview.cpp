@@ -569,6 +569,8 @@ void OnUpdateTutor(int action, int) {
     status.NoIconTutor.SetClamped(0);
     RebuildIconTutor(nullptr);
     SimpleBeep();
+    DeviceMessageBox(MSGBOX_OK,
+                     "The Icon Tutor is up to date: it now finds the words of the whole vocabulary.");
 }
 
 void OnSearchTutor(int action, int) {

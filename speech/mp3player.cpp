@@ -131,8 +131,13 @@ void OnSpeechBreak(int action, int key) {
     DrawKeyValue(key, TXT[names[global_settings.Mp3SpchOption]]);
 }
 
-// Transport and playlist rows drive the device's player module; the PC has none.
-void OnPlayerModuleRow(int, int) {}
+// Transport and playlist rows drive the device's player module; the PC has none, which the user is told.
+void OnPlayerModuleRow(int action, int) {
+    if (action == MENU_DRAW) return;
+    DeviceMessageBox(MSGBOX_OK,
+                     "There is no MP3 player module on this PC: nothing can be played or put on a playlist. "
+                     "The settings of this menu are kept.");
+}
 
 void OnCloseMp3Menu(int action, int) {
     if (action != MENU_DRAW) in_menu = 0;

@@ -261,7 +261,7 @@ bool bSetAside(const std::string& name, const std::map<std::string, std::string>
 
 // Starts the device as a new process would (the preferences read afresh), lets it settle and closes it as the
 // user does (saving); false when it did not start with its window.
-bool StartAndClose() {
+bool StartProbeAndClose() {
     plat::ReloadRegistry();
     testsupport::CDeviceScript device;
     if (!plat::HasMainWindow()) return false;
@@ -334,11 +334,11 @@ protected:
         if (used_folder) return &*used_folder;
         const fs::path folder = testsupport::GetDataFolder();
         testsupport::CopyBuiltInContent();
-        if (!StartAndClose()) return nullptr;
+        if (!StartProbeAndClose()) return nullptr;
         SUsedFolder built{folder.string() + ".used", {}};
         fs::remove_all(built.copy);
         fs::copy(folder, built.copy, fs::copy_options::recursive);
-        if (!StartAndClose()) return nullptr;
+        if (!StartProbeAndClose()) return nullptr;
         built.intact = Snapshot(folder);
         if (!MakeBackupImage(folder, &built)) return nullptr;
         used_folder = std::move(built);
@@ -370,7 +370,7 @@ TEST_P(StartupProbeTest, EveryDamageStartsTellsTheUserAndCloses) {
         }
         const std::string damaged = Damage(probed, damage);
         const size_t boxes_before = testsupport::GetShownBoxes().size();
-        EXPECT_TRUE(StartAndClose());
+        EXPECT_TRUE(StartProbeAndClose());
         const size_t boxes_after = testsupport::GetShownBoxes().size();
         for (size_t box = boxes_before; box < boxes_after; ++box)
             EXPECT_FALSE(bHasDoubledPunctuation(testsupport::GetShownBoxes()[box].text))
@@ -405,7 +405,7 @@ TEST_P(StartupProbeTest, EveryDamageStartsTellsTheUserAndCloses) {
         }
         if (!kept_aside) continue;
         // Told once: the next start and close find nothing more to tell about it, and save.
-        EXPECT_TRUE(StartAndClose());
+        EXPECT_TRUE(StartProbeAndClose());
         for (size_t box = boxes_after; box < testsupport::GetShownBoxes().size(); ++box)
             ADD_FAILURE() << "told again: " << testsupport::GetShownBoxes()[box].text;
     }
