@@ -26,6 +26,7 @@
 #include "screen/notebook.h"
 #include "screen/store.h"
 #include "vocab/fnrefs.h"
+#include "vocab/orvndl.h"
 #include "vocab/wordpred.h"
 #include "vocab/wp_displ.h"
 
@@ -197,6 +198,8 @@ int RunClearDisplay() {
     OutputClearedMessage();
     crntedit->ClearText();
     if (wp_visible) ClearPredictionList();
+    // On the core keys a started icon sequence goes with the text: the next key starts afresh.
+    if (bIsCommMode() && icon_seq_len > 0) ResetSequence(1, 1, 0);
     return 1;
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/Settings.h"
 #include "base/buffer.h"
+#include "base/fncodes.h"
 #include "base/msgtext.h"
 #include "platform/beep.h"
 #include "runtime/function.h"
@@ -121,6 +122,18 @@ TEST_F(SequenceDeviceTest, ASequenceThatMatchesNothingPlaysNothingAndTheNextKeyS
     Touch(device, "apple");
     EXPECT_EQ(seq_state, SEQ_NO_MATCH);
     EXPECT_EQ(device.GetPlayedText(), "");
+    Touch(device, "hello");
+    EXPECT_EQ(device.GetPlayedText(), "Hello! ");
+}
+
+// "clear" empties the message window and drops a started sequence: the next key starts afresh.
+TEST_F(SequenceDeviceTest, ClearDropsAStartedSequence) {
+    CDeviceScript device;
+    Touch(device, "i");
+    ASSERT_EQ(seq_state, SEQ_PREFIX);
+    fn_code = FN_CLEAR_DISPLAY;
+    ExecuteFunction(1);
+    EXPECT_EQ(icon_seq_len, 0);
     Touch(device, "hello");
     EXPECT_EQ(device.GetPlayedText(), "Hello! ");
 }
