@@ -134,6 +134,9 @@ bool OnKeyDown(unsigned vk, intptr_t lParam) {
         case plat::VK_NEXT:
             PostPcChar(PC_PAGE_DOWN);
             break;
+        case plat::VK_DELETE:
+            PostPcChar(PC_DELETE);
+            break;
         case '1':
         case '2':
             if (wwi || !bPointerModsTracked()) break;

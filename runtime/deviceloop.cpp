@@ -24,6 +24,7 @@
 #include "runtime/wordend.h"
 #include "screen/Editor.h"
 #include "screen/activity.h"
+#include "screen/editcmds.h"
 #include "screen/keypopup.h"
 #include "screen/keytable.h"
 #include "screen/page.h"
@@ -116,6 +117,9 @@ EStep DecodePcKey(SKeyWork& work) {
         case 8:
             work.code = FN_DELETE_CHARACTER;
             return EStep::FUNCTION;
+        case PC_DELETE:
+            DeleteCharacterAfterCaret();
+            return EStep::END_OF_CYCLE;
         default:
             if (const int caret = GetCaretFunctionOfPcKey(pc)) {
                 work.code = caret;

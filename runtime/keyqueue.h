@@ -69,6 +69,7 @@ constexpr int PC_HOME = 0x4700;
 constexpr int PC_END = 0x4F00;
 constexpr int PC_PAGE_UP = 0x4900;
 constexpr int PC_PAGE_DOWN = 0x5100;
+constexpr int PC_DELETE = 0x5300;
 constexpr int CMD_SETUP_KEY = 17920;
 constexpr int CMD_TRANSFER_MEMORY = 17921;
 constexpr int CMD_TRANSFER_MEMORY2 = 17922;

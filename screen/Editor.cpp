@@ -523,6 +523,28 @@ int CEditor::UnitStartBefore(int offset) const {
     return offset - 1;
 }
 
+int CEditor::UnitEndAfter(int offset) const {
+    if (offset >= m_iTextLen) return m_iTextLen;
+    const char* text = m_text.data();
+    if (bIsCrLfAt(text, m_iTextLen, offset)) return offset + 2;
+    if (uint8_t(text[offset]) == OPEN_GUILLEMET) {
+        for (int i = offset + 1; i < m_iTextLen; ++i) {
+            if (uint8_t(text[i]) == CLOSE_GUILLEMET) return i + 1;
+            if (uint8_t(text[i]) == OPEN_GUILLEMET || text[i] == '\r') break;
+        }
+    }
+    return offset + 1;
+}
+
+int CEditor::DeleteCharacterAfter() {
+    if (this == notebook && notebook_locked) return 0;
+    CEditorUpdate update;
+    if (DeleteSelection()) return 1;
+    if (m_iCaretLoc >= m_iTextLen) return 0;
+    DeleteRange(m_iCaretLoc, UnitEndAfter(m_iCaretLoc));
+    return 1;
+}
+
 int CEditor::DeleteCharacter() {
     if (this == notebook && notebook_locked) return 0;
     CEditorUpdate update;

@@ -90,6 +90,8 @@ public:
     int DeleteLastSelection();
     // The selection, or the unit before the caret (a CR LF pair or a function reference counts as one).
     int DeleteCharacter();
+    // The selection, or the unit after the caret (the PC's Delete key).
+    int DeleteCharacterAfter();
     // Mode 0: the word touching the caret with the separators after it; mode 1: from the word's start to
     // the caret.
     int DeleteWord(int mode);
@@ -175,6 +177,7 @@ private:
     void Record(SUndoRecord record);
     void ReplayUndo(const SUndoRecord& record);
     int UnitStartBefore(int offset) const;
+    int UnitEndAfter(int offset) const;
     void DrawLines(plat::CDeviceContext& dc);
     void DrawLine(plat::CDeviceContext& dc, int row);
     void DrawScrollBar(plat::CDeviceContext& dc);

@@ -548,6 +548,13 @@ int ToggleBlockMark() {
     return 1;
 }
 
+int DeleteCharacterAfterCaret() {
+    crntedit->ShiftUndoBuffers();
+    const int deleted = crntedit->DeleteCharacterAfter();
+    if (wp_visible) FillPredictionBar();
+    return deleted;
+}
+
 int RunEditorFunction(int code) {
     CEditorUpdate update;
     CEditor& editor = *crntedit;

@@ -29,6 +29,8 @@ constexpr int MAX_SEARCH_TEXT = 254;
 
 // Runs an editing function code on crntedit; -1 when the code is not one of them.
 int RunEditorFunction(int code);
+// The PC's Delete key: the selection, or the character after the caret (the prediction bar follows).
+int DeleteCharacterAfterCaret();
 
 // EDIT-MODE: the next caret step, named on the system message line.
 int CycleEditMode();

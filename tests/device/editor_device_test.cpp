@@ -136,6 +136,26 @@ TEST_F(EditorDeviceTest, DeleteKeysTakeCharactersLineEndsAndWords) {
     EXPECT_EQ(device.GetPlayedText(), "");
 }
 
+// The PC's Delete key takes what follows the caret: a character, a line end as one, nothing at the end; Undo
+// gives it back.
+TEST_F(EditorDeviceTest, ThePcDeleteKeyTakesWhatFollowsTheCaret) {
+    PlayMessage("ab\rcd");
+    for (const char* key : {"Home", "Up", "Right", "Delete"}) {
+        device.PressKey(key);
+        device.RunUntilIdle();
+    }
+    EXPECT_EQ(WithCaret(), "a|\r\ncd");
+    device.PressKey("Delete");
+    device.RunUntilIdle();
+    EXPECT_EQ(WithCaret(), "a|cd") << "a CR LF pair goes as one";
+    device.PressKey("End");
+    device.PressKey("Delete");
+    device.RunUntilIdle();
+    EXPECT_EQ(WithCaret(), "acd|");
+    RunFunction(239);  // UNDO
+    EXPECT_EQ(device.GetPlayedText(), "a\r\ncd");
+}
+
 TEST_F(EditorDeviceTest, FindAndReplaceWorkOnTheMessageWindow) {
     PlayMessage("I like tea. Tea is good.");
     SetSearchTexts("tea", "coffee");
