@@ -112,14 +112,13 @@ int RunIconTutor() {
     if (!bWasInMenu) SaveUiMode();
     if (PromptForText(IT_MAX_WORD, word, &length, FN_PROMPT_OK, TXT[TXT_ENTER_WORD_TO_FIND]) && length > 0) {
         RestoreTutorArea();
-        while (length > 0 && (word[length - 1] == ' ' || uint8_t(word[length - 1]) == NO_BREAK_SPACE))
-            word[--length] = 0;
-        for (int i = 0; i < length; ++i)
-            word[i] = char(ToLowerChar(uint8_t(word[i])));
+        // The typed text is made a word as a stored message is ("I am happy." finds "i am happy").
+        const std::string typed(word, size_t(length));
+        length = MakeTutorWord(typed.c_str(), word, nullptr, nullptr);
         if (length > 0 && FindTutorWord(word, length, &shown_paths) >= 0) {
             RunMenu(&matches_menu, 1, JoinMessageLines(TXT[TXT_MATCHING_SEQUENCE_S_FOR], word), 0, 1, 0);
             FreeBuffer(&shown_paths);
-        } else if (length > 0) {
+        } else {
             DeviceMessageBoxById(MSGBOX_OK, TXT_NO_MATCHES_FOUND);
         }
     }

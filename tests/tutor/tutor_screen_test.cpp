@@ -142,6 +142,23 @@ TEST(TutorSearchTest, AWordIsAskedForAndItsPathsShown) {
     EXPECT_EQ(prompts_asked.back(), "Enter word to find, then select OK");
 }
 
+// The typed text is made a word as a stored message is: a message typed as the key says it, with its
+// capitals and closing punctuation, finds its sequence.
+TEST(TutorSearchTest, AMessageTypedAsTheKeySaysItIsFound) {
+    testsupport::CDeviceScript device;
+    testsupport::AnswerPromptsFromScript(true);
+    for (const char* typed : {"I am happy.", "Help me, please!", "  I want to eat. "}) {
+        prompt_answers = {typed};
+        bool matches_shown = false;
+        device.WhenWaiting([&] {
+            matches_shown = in_menu == 1 && popup_shown == 0;
+            plat::PressKey("Return");
+        });
+        EXPECT_EQ(RunIconTutor(), 1);
+        EXPECT_TRUE(matches_shown) << typed;
+    }
+}
+
 TEST(TutorSearchTest, AWordNoSequenceSaysGetsNoMatches) {
     testsupport::CDeviceScript device;
     testsupport::AnswerPromptsFromScript(true);
