@@ -609,7 +609,11 @@ void ShowHelpKeyPrompt(int bOn) {
         ShowPromptById(TXT_SELECT_THE_KEY_YOU_WANT, TXT_SELECT_THE_HELP_KEY);
         // The prompt line shows only where the message window is hidden; over it the request is told as a
         // system message until the next key.
-        if (crntedit && crntedit->bIsVisible()) ShowSysMsgById(TXT_SELECT_THE_KEY_YOU_WANT);
+        if (crntedit && crntedit->bIsVisible()) {
+            // Shown at once: the device loop would show it only when the next key has ended the cycle.
+            ShowSysMsgById(TXT_SELECT_THE_KEY_YOU_WANT);
+            ShowPendingSysMsg();
+        }
         return;
     }
     if (!help_armed) return;

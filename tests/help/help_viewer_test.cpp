@@ -23,6 +23,7 @@
 #include "runtime/function.h"
 #include "runtime/keyqueue.h"
 #include "runtime/sysmsg.h"
+#include "screen/display.h"
 #include "screen/menu.h"
 #include "screen/menu_ids.h"
 #include "screen/msgbox.h"
@@ -117,6 +118,8 @@ TEST_F(HelpViewerTest, HelpShowsTheTopicOfTheNextFunctionInsteadOfRunningIt) {
     device.AtIdleWaits({[&] {
                             prompt = GetPromptLine();
                             told = sysmsgbuf;
+                            // The request's yellow box stands on the status strip while the key is awaited.
+                            EXPECT_EQ(GetScreenSurface().GetPixelColor(145, 75), plat::COLORREF{0xFFFF});
                             EXPECT_EQ(bIsContextHelpArmed(), 1);
                             PushKeyEvent(USER_KEY1, 1);
                         },
