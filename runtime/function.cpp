@@ -252,7 +252,10 @@ int RunPowerOff(int, int) {
 
 int RunSaveChanges(int, int) {
     if (BatteryLow()) return ErrorBeep(1);
-    return SaveDatabase(0, 1, 0, 0);
+    // A failed save tells the user itself; a good one is confirmed.
+    const int saved = SaveDatabase(0, 1, 0, 0);
+    if (saved) TellOnDevice("Your changes are saved.");
+    return saved;
 }
 
 int RunActivateKey(int, int) {

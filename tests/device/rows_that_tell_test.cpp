@@ -35,6 +35,7 @@ TEST_F(RowsThatTellTest, EveryRowThatCannotWorkOnThePcOrIsDoneSaysSo) {
         {"Text Messages", FN_PHONE_TEXT_MESSAGES, {}, true},
         {"IR Modify Selected Device", FN_IR_SETUP_MENU, {TXT_MODIFY_SELECTED_DEVICE}},
         {"Update Icon Tutor", FN_REVIEW_VOCAB_MENU, {TXT_UPDATE_ICON_TUTOR}},
+        {"Save Changes", FN_SAVE_CHANGES, {}},
     };
     for (const SCase& c : cases) {
         bool told = false;
