@@ -567,7 +567,8 @@ const MenuHeader main_menu{MENU_ID_DIAGNOSTICS, main_rows};
 }  // namespace
 
 void ShowDiagnosticsMenu(int bSaveUiMode) {
-    RunMenu(&main_menu, int(std::size(main_rows)), nullptr, bSaveUiMode, 1, 0);
+    // Titled with its own name: without a title the screen kept the Maintenance menu's.
+    RunMenuById(&main_menu, int(std::size(main_rows)), TXT_HARDWARE_DIAGNOSTICS, bSaveUiMode, 1, 0);
 }
 
 int bSwitchTestRunning() {

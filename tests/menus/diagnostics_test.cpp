@@ -58,6 +58,17 @@ TEST(DiagnosticsTest, VolumeAndToneStopAtTheirLimitsAndComeBackAfterTheTest) {
     EXPECT_EQ(status.Volume, 12);
 }
 
+TEST(DiagnosticsTest, TheListIsTitledHardwareDiagnostics) {
+    CDeviceScript device;
+    std::string prompt;
+    device.AtIdleWaits({[&prompt] {
+        prompt = GetPromptLine();
+        PushKeyEvent(DIAG_OK, 1);
+    }});
+    ShowDiagnosticsMenu(1);
+    EXPECT_EQ(prompt.rfind("Hardware Diagnostics", 0), 0u) << prompt;
+}
+
 TEST(DiagnosticsTest, ThePaletteScreenShowsTheDevicePalette) {
     CDeviceScript device;
     std::vector<plat::COLORREF> shown;
