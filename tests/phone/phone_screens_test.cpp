@@ -86,7 +86,9 @@ TEST_F(PhoneScreens, DiagnosticsOpenThePhoneTestAndThePhonesConfiguration) {
 }
 
 TEST_F(PhoneScreens, WithoutAPhoneTheConfigurationRowStaysInTheDiagnostics) {
-    ClosePhone(1);
+    ClosePhone(0);
+    EXPECT_EQ(CSWModem::s_GlobalObj, nullptr)
+        << "the closed modem is gone: the next start-up makes the only one";
     std::string seen;
     device.AtIdleWaits({Push(DIAG_PHONE_CONFIGURATION), Note(&seen, DIAG_OK, false)});
     ShowDiagnosticsMenu(1);
