@@ -182,8 +182,12 @@ void SelectMenuItem(int key) {
     if (item.opt_fn) item.opt_fn(right ? MENU_SELECT : MENU_SELECT_LEFT, item.key);
 }
 
-void RunMenu(const MenuHeader* menu, int items, const char* title, int bSaveUiMode, int bClear,
-             int bKeepEditorHidden) {
+namespace {
+
+// RunMenu's body; bRedrawUnder: the menu that was running is drawn again afterwards (else the caller gives
+// back the screen under this one itself).
+void RunMenuOver(const MenuHeader* menu, int items, const char* title, int bSaveUiMode, int bClear,
+                 int bKeepEditorHidden, bool bRedrawUnder) {
     MenuStateSaver saver;
     saver.Save(1);
     ResetPointerDwellTarget();
@@ -217,7 +221,21 @@ void RunMenu(const MenuHeader* menu, int items, const char* title, int bSaveUiMo
     if (bSaveUiMode) RestoreUiMode();
     // The outermost screen closes over nothing that would draw itself again: the live screen comes back.
     if (bClear && !bSaveUiMode && !saver.bWasInMenu()) RedrawLiveScreen();
-    saver.RestoreAndRedraw();
+    if (bRedrawUnder)
+        saver.RestoreAndRedraw();
+    else
+        saver.Restore();
+}
+
+}  // namespace
+
+void RunMenu(const MenuHeader* menu, int items, const char* title, int bSaveUiMode, int bClear,
+             int bKeepEditorHidden) {
+    RunMenuOver(menu, items, title, bSaveUiMode, bClear, bKeepEditorHidden, true);
+}
+
+void RunMenuOverSavedScreen(const MenuHeader* menu, int items) {
+    RunMenuOver(menu, items, nullptr, 0, 0, 0, false);
 }
 
 void RunMenuById(const MenuHeader* menu, int items, int titleId, int bSaveUiMode, int bClear,

@@ -174,6 +174,10 @@ extern CSettings settings_backup;
 // the prediction marks under it come back afterwards. bKeepEditorHidden: the caller shows the editor again.
 void RunMenu(const MenuHeader* menu, int items, const char* title, int bSaveUiMode, int bClear,
              int bKeepEditorHidden);
+// RunMenu drawn over the screen (bClear 0), keeping the prompt line, for a caller that saved the screen
+// under it and puts it back: the screen that was running is not drawn again. Under a progress pop-up that
+// redraw would paint an empty key area in place of the menu and the pop-up behind it.
+void RunMenuOverSavedScreen(const MenuHeader* menu, int items);
 // RunMenu with the text titleId as title (0: keep the prompt line).
 void RunMenuById(const MenuHeader* menu, int items, int titleId, int bSaveUiMode, int bClear,
                  int bKeepEditorHidden);

@@ -134,7 +134,7 @@ int DeviceMessageBox(int type, const char* text) {
     RestoreScanHighlight();
 
     if (ZEPH_ASSERT(type >= 0 && type <= MSGBOX_CANCEL))
-        RunMenuById(box_kinds[type].menu, box_kinds[type].items, 0, 0, 0, 0);
+        RunMenuOverSavedScreen(box_kinds[type].menu, box_kinds[type].items);
 
     StopKeyAnimation();
     SaveScanHighlight();

@@ -18,6 +18,7 @@
 #include "screen/menu.h"
 #include "screen/msgbox.h"
 #include "screen/page.h"
+#include "screen/progress.h"
 #include "tests/support/device_script.h"
 #include "tests/support/screen_fixture.h"
 
@@ -112,6 +113,30 @@ TEST_F(MsgBoxTest, TheBoxCoversTheScreenAndGivesItBackWithThePageState) {
     EXPECT_EQ(popup_shown, 0);
     EXPECT_EQ(on_page, 1);
     EXPECT_EQ(menutab, nullptr) << "no menu was open before the box";
+}
+
+constexpr int KEY_AREA_TOP = 139;
+
+// Boxes asked in a row while a busy pop-up stands (a load asking about each name it replaces, then telling
+// the end): each gives back the key area around it, the pop-up and the keys behind it.
+TEST_F(MsgBoxTest, BoxesInARowOverABusyPopupGiveBackTheScreenAroundThem) {
+    CDeviceScript device;
+    workspace->Hide();  // no blinking caret in the comparison
+    ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
+    const plat::CSurface before = ScreenTest::CopyScreen();
+    for (int type : {MSGBOX_YES_NO, MSGBOX_YES_NO, MSGBOX_OK}) {
+        device.WhenWaiting([] { plat::PressKey("Return"); });
+        DeviceMessageBox(type, "Eating already exists. Replace it?");
+        // The prompt line is the running screen's (here the pop-up stands over the page): the key area
+        // counts.
+        int changed = 0;
+        for (int y = KEY_AREA_TOP; y < SCREEN_HEIGHT; ++y)
+            for (int x = 0; x < SCREEN_WIDTH; ++x)
+                changed += ScreenTest::Pixel(x, y) != before.GetPixelColor(x, y);
+        EXPECT_EQ(changed, 0) << "box type " << type;
+    }
+    busy.End();
+    workspace->Show();
 }
 
 // Every text of the table that a box can take shows whole: each line fits the text area in width, the
