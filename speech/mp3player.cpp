@@ -19,6 +19,7 @@
 #include "screen/display.h"
 #include "screen/menu.h"
 #include "screen/menu_ids.h"
+#include "screen/msgbox.h"
 #include "screen/store.h"
 #include "speech/speech.h"
 
