@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "access/touch.h"
 #include "base/crt.h"
 #include "base/io.h"
 #include "base/txt.h"
@@ -12,6 +13,7 @@
 #include "platform/filedialog.h"
 #include "platform/text.h"
 #include "runtime/globals.h"
+#include "runtime/keyqueue.h"
 #include "screen/display.h"
 #include "screen/filebrws.h"
 #include "screen/fonts.h"
@@ -27,11 +29,10 @@
 namespace {
 
 // The patterns offered by the device file browser (each ended by a NUL, the list by an empty one) and the
-// PC Open dialog: the picture files the picture loader reads, Windows metafiles (EMF, WMF) among them.
-constexpr const char BROWSE_PATTERNS[] =
-    "*.bmp\0*.emf\0*.gif\0*.ico\0*.jpg\0*.jpeg\0*.png\0*.tif\0*.tiff\0*.webp\0*.wmf\0";
-constexpr const char* DIALOG_PATTERNS =
-    "*.bmp *.emf *.gif *.ico *.jpg *.jpeg *.png *.tif *.tiff *.webp *.wmf";
+// PC Open dialog (its patterns apart by blanks): bitmaps, GIF, icons, JPEG, PNG, TIFF and the Windows
+// metafiles.
+constexpr const char BROWSE_PATTERNS[] = "*.bmp\0*.gif\0*.ico\0*.jpg\0*.png\0*.tif\0*.tiff\0*.emf\0*.wmf\0";
+constexpr const char* DIALOG_PATTERNS = "*.bmp *.emf *.gif *.ico *.jpg *.png *.tif *.tiff *.wmf";
 
 // Rows of the naming screen: all of them for several pictures, without "Import all ..." for one, and
 // without "Import As Scene" too for a picture chosen elsewhere.
@@ -64,6 +65,14 @@ void TellFailure(const std::string& reason) {
     DeviceMessageBox(MSGBOX_OK, plat::Utf8ToCp1252(reason).substr(0, MAX_MSGBOX_LEN).c_str());
 }
 
+// "Error opening file %s." with the picture's file name.
+void TellUnreadable(const std::string& host) {
+    char message[MAX_MSGBOX_LEN + 1];
+    std::snprintf(message, sizeof message, TXT[TXT_ERROR_OPENING_FILE],
+                  plat::Utf8ToCp1252(HostFileNameOf(host)).c_str());
+    DeviceMessageBox(MSGBOX_OK, message);
+}
+
 int PreviewX() {
     return 3 * screen_layout[1].key_width + 11;
 }
@@ -71,14 +80,13 @@ int PreviewX() {
 // Loads and scales the picture for the preview; a picture that cannot be read is told once. Only the keys'
 // actions load: a drawing never opens a box, as the box's own redraw would draw (and load) again.
 bool LoadPreview() {
-    std::string error;
     int loaded = 0;
     {
         ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);  // "Please Wait..."
-        loaded = icon_import.LoadAndScale(naming.host, ICON_IMPORT_SIZE_TYPE, naming.bKeepAspect, &error);
+        loaded = icon_import.LoadAndScale(naming.host, ICON_IMPORT_SIZE_TYPE, naming.bKeepAspect, nullptr);
     }
     naming.bPreviewLoaded = loaded;
-    if (!loaded) TellFailure(error);
+    if (!loaded) TellUnreadable(naming.host);
     return loaded;
 }
 
@@ -234,9 +242,8 @@ int ImportWithoutAsking(const std::string& host, const std::string& name) {
         TellFailure(HostFileNameOf(host) + " has no letters or digits in its name to make an icon name from");
         return 0;
     }
-    std::string error;
-    if (!icon_import.LoadAndScale(host, ICON_IMPORT_SIZE_TYPE, 1, &error)) {
-        TellFailure(error);
+    if (!icon_import.LoadAndScale(host, ICON_IMPORT_SIZE_TYPE, 1, nullptr)) {
+        TellUnreadable(host);
         return 0;
     }
     return SaveIcon(name.c_str());
@@ -251,7 +258,13 @@ std::vector<std::string> ChoosePictures() {
         request.title = TXT[TXT_CHOOSE_ONE_OR_MORE];  // "Choose one or more image files to import"
         request.filters = {{TXT[TXT_IMAGE_FILES], DIALOG_PATTERNS}, {TXT[TXT_ALL_FILES], "*"}};
         request.start_folder = start;
+        // A key repeating or a touch held when the dialog opened would go on under it; what arrived for
+        // the device while it was open is not the device's.
+        StopKeyTimer();
+        CancelTouch();
         if (!plat::AskOpenFileNames(request, &files)) files.clear();
+        FlushKeyQueue();
+        ClearPcChars();
         return files;
     }
     std::string folder = start;
@@ -278,7 +291,7 @@ void ImportIconsDialog() {
     for (const std::string& host : files) {
         const std::string name = MakeFreeIconName(MakeBaseIconName(host));
         if (bDontAsk) {
-            if (!busy) busy = std::make_unique<ProgressPopup>(235, 0, PROGRESS_PLAIN, nullptr);
+            if (!busy) busy = std::make_unique<ProgressPopup>(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
             ImportWithoutAsking(host, name);
         } else {
             NameAndImport(host, name, files.size() > 1 ? ROWS_FOR_SEVERAL : ROWS_FOR_ONE);

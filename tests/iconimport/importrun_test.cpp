@@ -13,6 +13,7 @@
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/picture.h"
+#include "runtime/keyqueue.h"
 #include "screen/display.h"
 #include "screen/filebrws.h"
 #include "screen/icon.h"
@@ -102,7 +103,7 @@ TEST_F(ImportRunTest, ImportAllTakesTheRotationToEveryPictureAndSkipsOnesThatCan
     device.AtIdleWaits({CDeviceScript::PushStep(NAMING_ROTATE_LEFT),
                         CDeviceScript::PushStep(NAMING_IMPORT_ALL),
                         CDeviceScript::PressStep("Return"),    // "Rotation will be applied to all images!"
-                        CDeviceScript::PressStep("Return")});  // "notes.emf cannot be read as a picture"
+                        CDeviceScript::PressStep("Return")});  // "Error opening file notes.emf."
     ImportIconsDialog();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     for (const char* name : {"DOG2", "ZORK"}) {
@@ -119,7 +120,7 @@ TEST_F(ImportRunTest, ImportAllTakesTheRotationToEveryPictureAndSkipsOnesThatCan
 TEST_F(ImportRunTest, APictureThatCannotBeReadIsToldOnceAndLeftOut) {
     const std::string cut = SolidJpeg(400, 300, 0x0000FF);
     OfferPictures({{"cut.jpg", cut.substr(0, cut.size() / 2)}, {"qzv.jpg", cut}});
-    device.AtIdleWaits({CDeviceScript::PressStep("Return"),  // "cut.jpg is incomplete ..."
+    device.AtIdleWaits({CDeviceScript::PressStep("Return"),  // "Error opening file cut.jpg."
                         CDeviceScript::PushStep(NAMING_OK)});
     ImportIconsDialog();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
@@ -127,17 +128,22 @@ TEST_F(ImportRunTest, APictureThatCannotBeReadIsToldOnceAndLeftOut) {
     EXPECT_EQ(ReadDataFile(IMPORTS_TMP_LIST), "QZV\r\n");
 }
 
-// The Open dialog offers the pictures the loader reads, Windows metafiles among them.
+// The Open dialog offers the pictures the loader reads, Windows metafiles among them, and all files. What
+// was typed or queued for the device while it was open is dropped with it.
 TEST_F(ImportRunTest, TheOpenDialogOffersThePicturesTheLoaderReads) {
-    std::string patterns;
+    std::vector<plat::SFileFilter> filters;
     plat::SetOpenFilesHook([&](const plat::SOpenFilesRequest& request, std::vector<std::string>*) {
-        if (!request.filters.empty()) patterns = request.filters[0].pattern;
+        filters = request.filters;
+        PostKey(0x23);
+        PostPcChar('a');
         return false;
     });
     ImportIconsDialog();
-    EXPECT_NE(patterns.find("*.png"), std::string::npos);
-    EXPECT_NE(patterns.find("*.emf"), std::string::npos);
-    EXPECT_NE(patterns.find("*.wmf"), std::string::npos);
+    ASSERT_EQ(filters.size(), 2u);
+    EXPECT_EQ(filters[0].description, "Image files");
+    EXPECT_EQ(filters[0].pattern, "*.bmp *.emf *.gif *.ico *.jpg *.png *.tif *.tiff *.wmf");
+    EXPECT_EQ(filters[1].description, "All Files");
+    EXPECT_FALSE(bIsInputPending());
 }
 
 TEST_F(ImportRunTest, ACancelledDialogImportsNothing) {
@@ -157,7 +163,7 @@ TEST_F(ImportRunTest, WithoutTheWindowsPickerTheDeviceFileBrowserChooses) {
     device.AtIdleWaits({CDeviceScript::PressStep("Escape")});
     ImportIconsDialog();
     EXPECT_EQ(file_browser.m_msg, "Choose one or more image files to import");
-    EXPECT_EQ(file_browser.m_filter_text.find("*.bmp;*.emf;*.gif;*.ico;*.jpg;*.jpeg;*.png;"), 0u);
+    EXPECT_EQ(file_browser.m_filter_text, "*.bmp;*.gif;*.ico;*.jpg;*.png;*.tif;*.tiff;*.emf;*.wmf;");
     EXPECT_EQ(GetImportedIconCount(), 0);
 }
 
