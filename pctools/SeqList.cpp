@@ -15,6 +15,7 @@
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/txt.h"
+#include "pctools/private/txtformat.h"
 #include "platform/files.h"
 #include "screen/activity.h"
 #include "screen/msgbox.h"
@@ -170,14 +171,10 @@ void ApplyOneSequence(const std::string& sequence, SApplyCounts& counts) {
 
 std::string OutOfDateText(const SApplyCounts& counts, const std::string& name) {
     if (counts.found == counts.total && counts.matched == counts.total) return "";
-    char text[MAX_MSGBOX_LEN + 1];
-    char area[AREA_NAME_LEN + 1];
-    GetAreaName(int(global_settings.Area), area);
     if (counts.found == counts.total)
-        std::snprintf(text, sizeof text, "Icon Tutor is out of date for Sequence List %s", name.c_str());
-    else
-        std::snprintf(text, sizeof text, "Sequence List %s is out of date for %s", name.c_str(), area);
-    return text;
+        return FormatBoxText(TXT_ICON_TUTOR_IS_OUT, name.c_str());  // "Icon Tutor is out of date for ..."
+    // "Sequence List %s is out of date for %s"
+    return FormatBoxText(TXT_SEQUENCE_LIST_IS_OUT, name.c_str(), CurrentAreaName().c_str());
 }
 
 int RunLoadVocabularyList(int, int bExecute) {

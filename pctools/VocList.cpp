@@ -206,7 +206,8 @@ bool SaveVisibleAsWordList(const std::string& name, bool* pOverCap) {
     std::unordered_set<std::string> seen;
     for (const SeqMaskItem* item : LBActiveSeqs)
         if (seen.insert(item->text).second) texts.emplace_back(item->text);
-    if (pOverCap) *pOverCap = texts.size() > size_t(MAX_LIST_WORDS);
+    // Told once the item after the one past the cap is reached (every text is written all the same).
+    if (pOverCap) *pOverCap = LBActiveSeqs.size() > size_t(MAX_LIST_WORDS) + 1;
     return WriteLines(WordListPath(name), texts);
 }
 
@@ -235,13 +236,13 @@ SWordListLoad LoadWordListIntoMask(const std::string& name, int bMerge, EMaskOrd
         visible_texts.insert(FoldedMaskText(item->text));
     int lines = 0;
     for (const std::string& line : SplitTextLines(bytes, MASK_TEXT_MAX)) {
-        ++lines;
+        // Lines count, empty ones too: from the one after the last matched on, none is matched.
+        const bool matched = ++lines <= MAX_LIST_WORDS;
+        if (!matched) load.bCapped = true;
         if (line.empty()) continue;
         ++load.words;
         const std::string folded = FoldedMaskText(line.c_str());
         const auto hidden = hidden_by_text.find(folded);
-        const bool matched = lines <= MAX_LIST_WORDS;
-        if (!matched) load.bCapped = true;
         if (matched && hidden != hidden_by_text.end()) {
             for (size_t i : hidden->second)
                 to_show[i] = 1;

@@ -70,7 +70,8 @@ struct SWordListImport {
 SWordListImport ImportWordListFile(const std::string& host_source, const std::string& name);
 
 // Writes the text of every visible item, in the order shown, once each. false when nothing is visible,
-// the name is not valid or the file could not be written (*pOverCap: more than MAX_LIST_WORDS texts).
+// the name is not valid or the file could not be written (*pOverCap: more than MAX_LIST_WORDS + 1 items
+// visible).
 bool SaveVisibleAsWordList(const std::string& name, bool* pOverCap);
 bool DeleteWordList(const std::string& name);
 // Copies a list to a host file the user chose (replacing it).
@@ -78,7 +79,8 @@ bool BackupWordList(const std::string& name, const std::string& host_target);
 
 struct SWordListLoad {
     bool bRead = false;
-    bool bCapped = false;  // lines after MAX_LIST_WORDS were not matched
+    bool bCapped = false;  // the list has more than MAX_LIST_WORDS lines (empty ones too); later ones were
+                           // not matched
     int words = 0;         // the list's words (its lines that are not empty)
     std::vector<std::string> not_found;
 };

@@ -157,7 +157,9 @@ bool bPathIsMaskable(const uint8_t* seq, int len) {
         if (IsMaskMarkSet(activity, ACTIVITY_MARK_KIND) || !bActivityIsTyped(activity)) return false;
     }
     if (refs.size() < 2) return true;
+    // The last reference ends the sequence; when something follows it, the first reference decides.
     const uint8_t* last = seq + refs.back();
+    if (!ZEPH_ASSERT(refs.back() == len - SEQ_REF_BYTES && "idx")) last = seq + refs.front();
     if (IsMaskMarkSet(RefNumber(last), bIsPageRef(last[0]) ? PAGE_MARK_KIND : ACTIVITY_MARK_KIND))
         return false;
     int area = 0, key_len = 0;

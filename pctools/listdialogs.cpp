@@ -140,7 +140,7 @@ bool ChooseListToUse(SChosenList* choice) {
     auto* sequence_lists = new QRadioButton(Caption(captions, IDC_SEQUENCE_LIST), &dialog);
     word_lists->setChecked(true);
     auto* names = new QListWidget(&dialog);
-    std::vector<QPushButton*> list_buttons;  // Load, Merge, Delete and Backup: greyed without a list
+    std::vector<QPushButton*> list_buttons;  // Load, Merge and Delete: greyed without a list
     QPushButton* backup = nullptr;
     const auto enable = [&] {
         for (QPushButton* button : list_buttons)
@@ -154,6 +154,7 @@ bool ChooseListToUse(SChosenList* choice) {
             names->addItem(ToQ(name));
         if (names->count() > 0) names->setCurrentRow(0);
         backup->setVisible(words);
+        backup->setEnabled(names->count() > 0);
         enable();
     };
     const auto chosen = [&] {
@@ -176,7 +177,7 @@ bool ChooseListToUse(SChosenList* choice) {
         // The entry leaves the list; the next one (or the first) is chosen.
         const int row = names->currentRow();
         delete names->takeItem(row);
-        if (names->count() > 0) names->setCurrentRow(std::min(row, names->count() - 1));
+        if (names->count() > 0) names->setCurrentRow(row < names->count() ? row : 0);
         enable();
     };
     const auto back_up = [&] {
@@ -204,8 +205,10 @@ bool ChooseListToUse(SChosenList* choice) {
         auto* push = new QPushButton(Caption(captions, action.control), &dialog);
         QObject::connect(push, &QPushButton::clicked, &dialog, action.action);
         buttons->addWidget(push);
-        if (action.control != IDC_CANCEL) list_buttons.push_back(push);
-        if (action.control == IDC_BACKUP_LIST) backup = push;
+        if (action.control == IDC_BACKUP_LIST)
+            backup = push;
+        else if (action.control != IDC_CANCEL)
+            list_buttons.push_back(push);
     }
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(word_lists);

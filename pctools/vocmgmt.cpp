@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "access/touch.h"
 #include "base/Settings.h"
 #include "base/crt.h"
 #include "base/fncodes.h"
@@ -116,13 +117,15 @@ void ShowVocabularyManagement(bool bDeviceStyle) {
         return;
     }
     {
+        // "Please Wait..." stays on the device screen under the dialog.
         ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
         BuildMaskItemLists(0);
+        SortMaskList(LBActiveSeqs, GetVocabOrder());
+        SortMaskList(LBDisabledSeqs, GetVocabOrder());
+        const int saved = dialog_hook ? dialog_hook() : RunVocabManagementDialog();
+        masking_cancelled = saved ? 0 : 1;
+        CancelTouch();
     }
-    SortMaskList(LBActiveSeqs, GetVocabOrder());
-    SortMaskList(LBDisabledSeqs, GetVocabOrder());
-    const int saved = dialog_hook ? dialog_hook() : RunVocabManagementDialog();
-    masking_cancelled = saved ? 0 : 1;
     KeepDisplayUnlessCancelled(display_options);
     CommitVocabularyManagement();
 }

@@ -159,6 +159,26 @@ TEST_F(SaveListTest, WordSequenceListsGreyTheirButtonsWithoutAList) {
     EXPECT_EQ(masking_changed, 1);
 }
 
+// Deleting the last list of the dialog's list chooses the first one, which Load then takes.
+TEST_F(SaveListTest, DeletingTheLastListChoosesTheFirst) {
+    ASSERT_TRUE(testsupport::WriteDataFile("WordLists\\Pets.txt", "dog\r\n"));
+    ASSERT_TRUE(testsupport::WriteDataFile("WordLists\\Toys.txt", "ball\r\n"));
+    std::vector<std::string> before, after;
+    SetDialogDriver([&](CShownDialog& dialog) {
+        before = dialog.ListItems();
+        dialog.ClickListItem(int(before.size()) - 1);
+        EXPECT_TRUE(dialog.Click("&Delete List"));
+        after = dialog.ListItems();
+        EXPECT_TRUE(dialog.Click("&Load List"));
+    });
+    testsupport::ScriptAnswers({plat::IDYES});
+    SChosenList choice;
+    ASSERT_TRUE(ChooseListToUse(&choice));
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_EQ(after, std::vector<std::string>(before.begin(), before.end() - 1));
+    EXPECT_EQ(choice.name, before[0]);
+}
+
 // A list that can no longer be read: Load builds the lists again from the vocabulary's masks (the moves
 // made since the last save are given up, as a load replaces them); Merge leaves them as they are.
 TEST_F(SaveListTest, AFailedLoadRebuildsTheListsAndAFailedMergeKeepsThem) {

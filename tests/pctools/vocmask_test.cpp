@@ -53,6 +53,20 @@ TEST_F(MaskTest, ASecondBuildKeepsTheMovesMadeBefore) {
     EXPECT_EQ(LBActiveSeqs.size() + LBDisabledSeqs.size(), all_items.size());
 }
 
+// A sequence with several references that goes on after its last one is reported; it is still listed.
+TEST_F(MaskTest, ASequenceGoingOnAfterItsLastReferenceIsReported) {
+    SmallVocabulary();
+    Tutor("bird", Icons({6}) + PageRef(5, 0x20) + SEP + Icons({6}) + PageRef(5, 0x20) + PageRef(4, 0x10) +
+                      Icons({3}));
+    testsupport::CConsistencyReports reports;
+    testsupport::ScriptAnswers({plat::IDYES});  // "Do you want to keep running anyway?"
+    ASSERT_EQ(BuildMaskItemLists(0), 1);
+    const std::vector<std::string> taken = reports.Take();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_NE(taken[0].find("idx"), std::string::npos) << taken[0];
+    EXPECT_EQ(Texts(LBActiveSeqs), (std::vector<std::string>{"apple", "bird", "cat", "dog"}));
+}
+
 TEST_F(MaskTest, AnEmptyTutorGivesNoLists) {
     EXPECT_EQ(BuildMaskItemLists(0), 0);
     EXPECT_FALSE(bMaskListsExist());

@@ -12,6 +12,7 @@
 #include "pctools/prefs.h"
 #include "runtime/keyqueue.h"
 #include "screen/menu.h"
+#include "screen/progress.h"
 #include "tests/pctools/mask_fixture.h"
 #include "tests/support/device_script.h"
 
@@ -40,7 +41,9 @@ protected:
 TEST_F(VocabManagementTest, CancelKeepsTheMovesForTheNextOpeningWhichSavesThem) {
     const std::string before = Vocabulary();
     size_t visible = 0;
+    std::string busy;
     SetVocabManagementDialogHook([&] {
+        busy = GetShownProgressText();
         visible = LBActiveSeqs.size();
         HideAllItems(MASK_ORDER_WORDS);
         masking_changed = 1;
@@ -48,6 +51,7 @@ TEST_F(VocabManagementTest, CancelKeepsTheMovesForTheNextOpeningWhichSavesThem) 
         return 0;
     });
     ShowVocabularyManagement();
+    EXPECT_EQ(busy, "Please Wait...") << "on the device screen while the dialog is up";
     ASSERT_GT(visible, 0u);
     EXPECT_EQ(Vocabulary(), before);
     EXPECT_EQ(status.VocabMasking, 0);

@@ -99,6 +99,36 @@ TEST_F(MaskTest, WordsAfterTheThousandthLineAreNotMatched) {
     EXPECT_EQ(load.not_found.back(), "apple");
 }
 
+// The word count is told when a list runs past the cap: a load from the line after the thousandth on, empty
+// lines counted; a save once more than 1,001 items are visible (all of them are written).
+TEST_F(MaskTest, TheWordCapIsToldByLinesOnLoadAndByItemsOnSave) {
+    SmallVocabulary();
+    ASSERT_EQ(BuildMaskItemLists(0), 1);
+    const std::string thousand = [] {
+        std::string list;
+        for (int i = 0; i < MAX_LIST_WORDS; ++i)
+            list += "w" + std::to_string(i) + "\r\n";
+        return list;
+    }();
+    ASSERT_TRUE(testsupport::WriteDataFile("WordLists\\Full.txt", thousand));
+    EXPECT_FALSE(LoadWordListIntoMask("Full", 0, MASK_ORDER_WORDS).bCapped);
+    ASSERT_TRUE(testsupport::WriteDataFile("WordLists\\Full.txt", thousand + "\r\n"));
+    EXPECT_TRUE(LoadWordListIntoMask("Full", 0, MASK_ORDER_WORDS).bCapped) << "an empty line counts";
+
+    std::vector<SeqMaskItem> items(MAX_LIST_WORDS + 2, *all_items[0]);
+    for (size_t i = 0; i < items.size(); ++i)
+        std::snprintf(items[i].text, sizeof items[i].text, "w%zu", i % 500);
+    for (const size_t visible : {size_t(MAX_LIST_WORDS) + 1, size_t(MAX_LIST_WORDS) + 2}) {
+        LBActiveSeqs.clear();
+        for (size_t i = 0; i < visible; ++i)
+            LBActiveSeqs.push_back(&items[i]);
+        bool over = false;
+        ASSERT_TRUE(SaveVisibleAsWordList("Mine", &over));
+        EXPECT_EQ(over, visible > size_t(MAX_LIST_WORDS) + 1) << visible;
+    }
+    LBActiveSeqs.clear();
+}
+
 TEST_F(MaskTest, ASequenceListIsSavedReplacedLoadedAndApplied) {
     SmallVocabulary();
     ASSERT_EQ(BuildMaskItemLists(0), 1);
