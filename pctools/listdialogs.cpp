@@ -183,13 +183,8 @@ bool ChooseListToUse(SChosenList* choice) {
     const auto back_up = [&] {
         const std::string name = chosen();
         if (name.empty() || !word_lists->isChecked()) return;
-        const plat::SSaveFileRequest request{TXT[TXT_BACKUP_LIST],
-                                             {{TXT[TXT_TEXT_FILES], "*.txt"}, {TXT[TXT_ALL_FILES], "*.*"}},
-                                             "txt",
-                                             "",
-                                             name + ".txt"};
         std::string path;
-        if (plat::AskSaveFileName(request, &path)) BackupWordList(name, path);
+        if (AskBackupListTarget(name, &path)) BackupWordList(name, path);
     };
     QObject::connect(word_lists, &QRadioButton::toggled, &dialog, [&fill](bool) { fill(); });
     auto* buttons = new QHBoxLayout;
@@ -218,6 +213,15 @@ bool ChooseListToUse(SChosenList* choice) {
     layout->addLayout(buttons);
     fill();
     return ExecDialog(dialog) == QDialog::Accepted;
+}
+
+bool AskBackupListTarget(const std::string& name, std::string* path) {
+    const plat::SSaveFileRequest request{TXT[TXT_BACKUP_LIST],
+                                         {{TXT[TXT_TEXT_FILES], "*.txt"}, {TXT[TXT_ALL_FILES], "*.*"}},
+                                         "txt",
+                                         "",
+                                         name + ".txt"};
+    return plat::AskSaveFileName(request, path);
 }
 
 void UseChosenList(const SChosenList& choice) {

@@ -31,6 +31,10 @@ bool ChooseListToUse(SChosenList* choice);
 // did not fit or was not found ("Word List Words") and marks the lists changed.
 void UseChosenList(const SChosenList& choice);
 
+// The PC Save As dialog "Backup List" for a copy of the word list name (text files or all files, the name
+// offered, a question before a file is replaced). True with the host path chosen.
+bool AskBackupListTarget(const std::string& name, std::string* path);
+
 // "Word List Words": the words of list that no visible item says; "Save" writes them to a file the user
 // chooses (once), "Continue" goes on.
 void ShowWordsNotFound(const std::string& list, const SWordListLoad& loaded);

@@ -2,7 +2,6 @@
 // the saving of the visible items as a list.
 #include <cstdio>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/GlobalSettings.h"
@@ -13,6 +12,8 @@
 #include "pctools/SeqList.h"
 #include "pctools/VocList.h"
 #include "pctools/VocMask.h"
+#include "pctools/listdialogs.h"
+#include "pctools/prefs.h"
 #include "pctools/private/txtformat.h"
 #include "pctools/vocbuilder.h"
 #include "pctools/vocmgmt.h"
@@ -25,6 +26,7 @@
 #include "screen/overlay.h"
 #include "screen/progress.h"
 #include "screen/prompt.h"
+#include "screen/savefile.h"
 #include "screen/store.h"
 #include "vocab/dbfiles.h"
 
@@ -51,17 +53,9 @@ std::string MyDocumentsFolder() {
     return file_browser.SelectSpecialFolder(PLACE_MY_DOCUMENTS) ? file_browser.m_szFilePath : std::string();
 }
 
-// A list's name as the question "%d %s words not found" takes it: "Dolch sight words" says "words" itself.
-std::string ListNameBeforeWords(const std::string& list) {
-    constexpr std::string_view WORDS = " words";
-    const bool ends_in_words = list.size() > WORDS.size() &&
-                               StrCmpNoCase(list.c_str() + list.size() - WORDS.size(), WORDS.data()) == 0;
-    return ends_in_words ? list.substr(0, list.size() - WORDS.size()) : list;
-}
-
 void OfferRejectedWords(const std::string& list, const std::vector<std::string>& words) {
-    if (!Confirm(FormatBoxText(TXT_WORDS_NOT_FOUND_DO, int(words.size()), ListNameBeforeWords(list).c_str())))
-        return;
+    // "%d %s words not found.  Do you want to save these words to a file?"
+    if (!Confirm(FormatBoxText(TXT_WORDS_NOT_FOUND_DO, int(words.size()), list.c_str()))) return;
     const std::string folder = MyDocumentsFolder();
     if (folder.empty()) return;
     const std::string path = folder + "/" + RejectedWordsFileName(CurrentAreaName().c_str(), list);
@@ -125,13 +119,18 @@ void OnDeleteList(int action, int) {
     RedrawMenu(1);
 }
 
+// Where a copy of a word list goes: the PC Save As dialog with the PC file dialogs on, else the device's
+// own choice of folder and name.
+bool ChooseBackupTarget(const std::string& name, std::string* path) {
+    if (GetPreference(PREF_WINDOWS_FILE_PICKER)) return AskBackupListTarget(name, path);
+    return ChooseSaveFile(path, ".txt", RECENT_FOLDER_REVIEW, name) != 0;
+}
+
 void OnBackupList(int action, int) {
     if (action == MENU_DRAW) return;
     const std::string name = ChooseList();
-    std::string folder;
-    if (!name.empty() &&
-        ChooseSaveFolder(folder, PLACE_MY_DOCUMENTS, RECENT_FOLDER_REVIEW, TXT[TXT_BACKUP_LIST], 1, 0, 1, 1))
-        BackupWordList(name, folder + "/" + name + ".txt");
+    std::string target;
+    if (!name.empty() && ChooseBackupTarget(name, &target)) BackupWordList(name, target);
     RedrawMenu(1);
 }
 

@@ -15,8 +15,10 @@
 #include "pctools/SeqList.h"
 #include "pctools/VocList.h"
 #include "pctools/VocMask.h"
+#include "pctools/prefs.h"
 #include "pctools/vocbuilder.h"
 #include "pctools/vocmgmt.h"
+#include "platform/filedialog.h"
 #include "runtime/keyqueue.h"
 #include "screen/filebrws.h"
 #include "screen/menu.h"
@@ -123,15 +125,45 @@ TEST_F(VocabularyBuilderListsTest, ADeletedListIsGoneAndADeclinedDeleteKeepsIt) 
     }
 }
 
-TEST_F(VocabularyBuilderListsTest, ABackupReplacesAnOlderCopy) {
+// A backup goes where the user says: with the device's choosers into the folder chosen under the name
+// spelled (the list's offered; an older copy replaced after Yes), with the PC file dialogs through "Backup
+// List".
+TEST_F(VocabularyBuilderListsTest, ABackupGoesWhereTheUserSays) {
+    if (GetPreference(PREF_WINDOWS_FILE_PICKER)) TogglePreference(PREF_WINDOWS_FILE_PICKER);
+    ASSERT_TRUE(SetRecentFolder(RECENT_FOLDER_REVIEW, m_home + "/Documents"));
     WriteHome("Documents/Animals.txt", "old copy\r\n");
-    device_.AtIdleWaits(
-        {CDeviceScript::PushStep(BUILDER_USE_WORD_LISTS), CDeviceScript::PushStep(LIST_MENU_BACKUP),
-         CDeviceScript::PushStep(NAME_LIST_FIRST_NAME), CDeviceScript::PushStep(SAVE_FOLDER_USE_PRESET),
-         CDeviceScript::PushStep(LIST_MENU_CANCEL), CDeviceScript::PushStep(BUILDER_CANCEL)});
+    spelled_names.clear();
+    SetPromptAnswerSource([](const char*, std::string* answer) {
+        spelled_names.push_back(*answer);  // the name offered, taken as it is
+        return true;
+    });
+    device_.AtIdleWaits({CDeviceScript::PushStep(BUILDER_USE_WORD_LISTS),
+                         CDeviceScript::PushStep(LIST_MENU_BACKUP),
+                         CDeviceScript::PushStep(NAME_LIST_FIRST_NAME),
+                         CDeviceScript::PushStep(SAVE_FOLDER_USE_PRESET), Answer(TXT_YES),
+                         CDeviceScript::PushStep(LIST_MENU_CANCEL), CDeviceScript::PushStep(BUILDER_CANCEL)});
     ShowVocabularyManagement(true);
     EXPECT_EQ(device_.IdleStepsLeft(), 0u);
+    EXPECT_EQ(spelled_names, std::vector<std::string>{"Animals"});
     EXPECT_EQ(ReadHome("Documents/Animals.txt"), "apple\r\n");
+
+    TogglePreference(PREF_WINDOWS_FILE_PICKER);
+    plat::SSaveFileRequest asked;
+    plat::SetSaveFileHook([&](const plat::SSaveFileRequest& request, std::string* path) {
+        asked = request;
+        *path = m_home + "/copy.txt";
+        return true;
+    });
+    device_.AtIdleWaits({CDeviceScript::PushStep(BUILDER_USE_WORD_LISTS),
+                         CDeviceScript::PushStep(LIST_MENU_BACKUP),
+                         CDeviceScript::PushStep(NAME_LIST_FIRST_NAME),
+                         CDeviceScript::PushStep(LIST_MENU_CANCEL), CDeviceScript::PushStep(BUILDER_CANCEL)});
+    ShowVocabularyManagement(true);
+    plat::SetSaveFileHook({});
+    EXPECT_EQ(device_.IdleStepsLeft(), 0u);
+    EXPECT_EQ(asked.title, "Backup List");
+    EXPECT_EQ(asked.default_name, "Animals.txt");
+    EXPECT_EQ(ReadHome("copy.txt"), "apple\r\n");
 }
 
 // Two files chosen at once: the first becomes a new list (cleaned, sorted, each word once); the second is
