@@ -38,10 +38,22 @@ std::string FindKnownWordProcessor(const char** name) {
     return {};
 }
 
-// The document is on disk even when no program shows it: the user is told where.
-void TellWordProcessorProblem(int text_id, const std::string& file) {
+// What the user is told when no word processor shows a document: a document just saved is on disk, and
+// where; a document picked to open was not opened, and what would open it.
+struct SDocumentToShow {
+    std::string file;
+    bool bJustSaved = false;
+};
+
+void TellWordProcessorProblem(int text_id, const std::string& program, const SDocumentToShow& document) {
     std::string text = TXT[text_id];
-    if (!file.empty()) text += "\n\nThe document is saved as " + file + ".";
+    if (document.bJustSaved)
+        text += "\n\nThe document is saved as " + document.file + ".";
+    else if (FileNameOf(program) == DESKTOP_OPENER)
+        text += "\n\nNo program on this computer opens " + document.file +
+                ". A word processor such as LibreOffice Writer or AbiWord opens it once installed.";
+    else if (!document.file.empty())
+        text += "\n\n" + FileNameOf(program) + " could not open " + document.file + ".";
     plat::ShowMessageBox(text, "", plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
@@ -112,20 +124,22 @@ void LaunchWordProcessor(bool bOpenDialog, const std::string& title, const std::
     if (!GetRtfAssociation(&program) && !FindDefaultWordProcessor(&program, true))
         ChooseWordProcessor(&program);
     if (program.empty()) {
-        TellWordProcessorProblem(TXT_CANNOT_LOCATE_WORD_PROCESSOR, path);
+        TellWordProcessorProblem(TXT_CANNOT_LOCATE_WORD_PROCESSOR, program, {path, !path.empty()});
         return;
     }
     // The program becomes the stored one unless it is that already (the registry is asked each time).
     std::string stored;
     if (!GetRtfAssociation(&stored) || stored != program) SetRtfAssociation(program);
-    std::string file = path;
+    SDocumentToShow document{path, !path.empty()};
     if (bOpenDialog) {
-        if (!AskDocumentToOpen(title, &file)) return;
-        SetMyDocsDir(FolderOf(file));
+        if (!AskDocumentToOpen(title, &document.file)) return;
+        SetMyDocsDir(FolderOf(document.file));
     }
-    const std::string command = "\"" + program + "\"" + (file.empty() ? "" : " \"" + file + "\"");
+    const std::string command =
+        "\"" + program + "\"" + (document.file.empty() ? "" : " \"" + document.file + "\"");
     // A program that starts and then cannot show the file (a desktop opener without a viewer for it) ends
     // in failure: the user is told then.
-    plat::StartProgramWatched(command,
-                              [file] { TellWordProcessorProblem(TXT_CANNOT_OPEN_WORD_PROCESSOR, file); });
+    plat::StartProgramWatched(command, [program, document] {
+        TellWordProcessorProblem(TXT_CANNOT_OPEN_WORD_PROCESSOR, program, document);
+    });
 }

@@ -29,7 +29,8 @@ bool ChooseWordProcessor(std::string* path);
 // Whether the word processor starts without a file (New): false when it is the desktop's opener, which
 // only shows files. True while none is known (New then asks for one).
 bool bWordProcessorStartsEmpty();
-// Starts the word processor: on a file the user picks (bOpenDialog, the dialog titled title), on path, or
-// empty. The user is told when no word processor is found, or it does not start or cannot show the file
-// (it ends in failure).
+// Starts the word processor: on a file the user picks (bOpenDialog, the dialog titled title), on path (a
+// document just saved), or empty. The user is told when no word processor is found, or it does not start
+// or cannot show the file (it ends in failure): where a saved document is, or that a picked one was not
+// opened.
 void LaunchWordProcessor(bool bOpenDialog, const std::string& title, const std::string& path);

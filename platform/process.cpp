@@ -4,7 +4,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
+#include <memory>
+
+#include "platform/busycursor.h"
 #include "platform/log.h"
 
 namespace plat {
@@ -14,6 +18,27 @@ StartProgramHook start_program_hook;
 FindProgramHook find_program_hook;
 
 constexpr const char* MAIL_HAND_OFF = "xdg-email";
+
+// A program handed a file shows the wait pointer until it ends or has had this long to open its window (a
+// word processor stays open for as long as the user works in it).
+constexpr int HAND_OFF_WAIT_MS = 5000;
+int hand_offs_waiting = 0;
+
+// One wait of a hand-off: the pointer waits while any hand-off does, and each ends its wait once.
+class CHandOffWait {
+public:
+    CHandOffWait() {
+        if (hand_offs_waiting++ == 0) SetBusyCursor(BUSY_CURSOR_WAIT);
+    }
+    void End() {
+        if (m_bEnded) return;
+        m_bEnded = true;
+        if (--hand_offs_waiting == 0) SetBusyCursor(BUSY_CURSOR_ARROW);
+    }
+
+private:
+    bool m_bEnded = false;
+};
 
 bool StartArguments(const QStringList& arguments, const std::string& working_folder = {}) {
     if (arguments.isEmpty()) return false;
@@ -40,15 +65,21 @@ void StartArgumentsWatched(const QStringList& arguments, std::function<void()> o
     // running.
     auto* process = new QProcess;
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    QObject::connect(
-        process, &QProcess::errorOccurred, process, [process, on_failure](QProcess::ProcessError error) {
-            if (error != QProcess::FailedToStart) return;
-            ZLOG_WARN(ELogChannel::PLATFORM, "cannot start %s", process->program().toStdString().c_str());
-            on_failure();
-            process->deleteLater();
-        });
+    // The wait ends before the user is told of a failure: the box is answered under the arrow.
+    const auto wait = std::make_shared<CHandOffWait>();
+    QTimer::singleShot(HAND_OFF_WAIT_MS, process, [wait] { wait->End(); });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, on_failure, wait](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart) return;
+                         ZLOG_WARN(ELogChannel::PLATFORM, "cannot start %s",
+                                   process->program().toStdString().c_str());
+                         wait->End();
+                         on_failure();
+                         process->deleteLater();
+                     });
     QObject::connect(process, &QProcess::finished, process,
-                     [process, on_failure](int exit_code, QProcess::ExitStatus status) {
+                     [process, on_failure, wait](int exit_code, QProcess::ExitStatus status) {
+                         wait->End();
                          if (exit_code != 0 || status != QProcess::NormalExit) {
                              ZLOG_WARN(ELogChannel::PLATFORM, "%s failed (%d)",
                                        process->program().toStdString().c_str(), exit_code);

@@ -23,7 +23,8 @@ namespace plat {
 // working_folder when one is given, else in the current folder.
 bool StartProgram(const std::string& command_line, const std::string& working_folder = {});
 // Like StartProgram, but the program stays a child until it ends: on_failure runs (later, on the main
-// thread) when it cannot be started, exits with a non-zero status or crashes. Its output goes to ours.
+// thread, under the arrow pointer) when it cannot be started, exits with a non-zero status or crashes. Its
+// output goes to ours. The wait pointer shows until the program ends, or for a few seconds while it opens.
 void StartProgramWatched(const std::string& command_line, std::function<void()> on_failure);
 // The program's full path when the name is found on PATH (or names an executable file), else "".
 std::string FindProgramOnPath(const std::string& name);

@@ -292,6 +292,43 @@ TEST(DocumentMenu, NewIsGrayedWhileTheWordProcessorIsTheDesktopsOpener) {
     EXPECT_TRUE(bIsDocumentCommandAvailable(IDM_NEW));
 }
 
+// Open hands the document the user picks to the word processor. When no program shows it, the user is told
+// that it was not opened (never that it was saved), and, with only the desktop's opener, what would open it.
+TEST(DocumentMenu, OpenHandsThePickedDocumentToTheWordProcessorAndSaysWhenItWasNotOpened) {
+    const std::string picked = testsupport::HostFile("letter.rtf", "{\\rtf1 I want}");
+    plat::SetOpenFilesHook([&](const plat::SOpenFilesRequest& request, std::vector<std::string>* paths) {
+        EXPECT_EQ(request.title, "Open Vocabulary Display Document");
+        *paths = {picked};
+        return true;
+    });
+    const struct {
+        const char* program;
+        bool bStartFails;
+        std::string told;
+    } cases[] = {
+        {"/usr/bin/lowriter", false, ""},
+        {"/usr/bin/lowriter", true, "Cannot open Word Processor.\n\nlowriter could not open " + picked + "."},
+        {"/usr/bin/xdg-open", true,
+         "Cannot open Word Processor.\n\nNo program on this computer opens " + picked +
+             ". A word processor such as LibreOffice Writer or AbiWord opens it once installed."},
+    };
+    for (const auto& c : cases) {
+        if (c.bStartFails) testsupport::FailProgramStarts();
+        ASSERT_TRUE(SetRtfAssociation(c.program));
+        const size_t boxes_before = testsupport::GetShownBoxes().size();
+        if (c.bStartFails) testsupport::ScriptAnswers({plat::IDOK});
+        RunDocumentCommand(IDM_OPEN);
+        const std::vector<plat::SMessageBoxRequest> boxes = testsupport::GetShownBoxes();
+        EXPECT_EQ(boxes.size() == boxes_before ? "" : boxes.back().text, c.told) << c.program;
+        if (!c.bStartFails) {
+            ASSERT_FALSE(testsupport::GetStartedPrograms().empty());
+            EXPECT_EQ(testsupport::GetStartedPrograms().back(),
+                      (std::vector<std::string>{c.program, picked}));
+        }
+    }
+    plat::SetOpenFilesHook({});
+}
+
 // A core key shows the label the device screen shows: an icon key without a label of its own shows its
 // icon's name, in the core key document and in the sequences of the other documents.
 TEST_F(DocumentTest, CoreIconKeysWithoutALabelShowTheirIconName) {
