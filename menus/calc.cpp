@@ -390,7 +390,7 @@ void CalculatorCancel(int action, int) {
     if (action == MENU_DRAW) {
         ShowPrompt(" ");
         ShowPrompt("");
-        ShowCalculatorDisplay(calculator.calc_entry);
+        ShowCalculatorDisplay(calculator.shown);
     }
     if (action == MENU_SELECT) in_menu = 0;
 }
@@ -573,9 +573,10 @@ int CalculatorLayout() {
 }
 
 int RunCalculator() {
+    // The mode switch starts the other form with the calculation as it stands.
+    CalculatorReset();
     do {
         restart_calculator = false;
-        CalculatorReset();
         const bool scientific = bScientific();
         const int layout = CalculatorLayout();
         const MenuHeader* menu = scientific ? &scientific_menu : &basic_menu;

@@ -548,15 +548,27 @@ TEST_F(SettingsMenusTest, TheCalculatorSpeaksItsKeysAndItsResultAndOkInsertsTheN
     EXPECT_EQ(testsupport::ReadDataFile("OUT.TXT"), "2 ") << "sent to the output method, a blank after it";
 }
 
-TEST_F(SettingsMenusTest, TheCalculatorModeSwitchIsKeptForTheNextStart) {
+// The mode switch keeps the calculation: the number shown and a pending operation go on in the other form,
+// and the form is kept for the next start.
+TEST_F(SettingsMenusTest, TheCalculatorModeSwitchKeepsTheCalculationAndIsKeptForTheNextStart) {
     status.ScientificCalc.SetClamped(0);
+    status.SpeechOn.SetClamped(0);
     int items_after_switch = 0;
-    Run(FN_CALCU_LATOR, {Push(CalculatorModeSwitchRow(CALC_BASIC_ROWS)), [&] {
+    std::string shown_after_switch;
+    Run(FN_CALCU_LATOR, {Push(CALC_ROW_DIGIT_0 + 1), Push(CALC_ROW_DIGIT_0 + 2), Push(CALC_ROW_PLUS),
+                         Push(CALC_ROW_DIGIT_0 + 3), Push(CalculatorModeSwitchRow(CALC_BASIC_ROWS)),
+                         [&] {
                              items_after_switch = menuitems;
-                             PushKeyEvent(CalculatorCancelRow(CALC_SCIENTIFIC_ROWS), 1);
-                         }});
+                             shown_after_switch = CalculatorShownText();
+                             PushKeyEvent(CALC_ROW_EQUALS, 1);
+                         },
+                         Push(CalculatorCancelRow(CALC_SCIENTIFIC_ROWS))});
     EXPECT_EQ(items_after_switch, CALC_SCIENTIFIC_ROWS);
+    EXPECT_EQ(shown_after_switch, "3");
+    EXPECT_EQ(CalculatorShownText(), "15") << "12 + 3 finished in the scientific form";
     EXPECT_EQ(int(status.ScientificCalc), 1);
+    Run(FN_CALCU_LATOR, {Push(CalculatorCancelRow(CALC_SCIENTIFIC_ROWS))});
+    EXPECT_EQ(CalculatorShownText(), "0") << "a new start begins at 0";
 }
 
 TEST_F(SettingsMenusTest, TheSmallKeyLayoutsPlaceTheCalculatorsKeysInTheirCellsWhenKeysAreTouched) {
