@@ -89,6 +89,13 @@ const MenuItem matches_rows[] = {
 };
 const MenuHeader matches_menu{MENU_ID_TUTOR_MATCHES, matches_rows};
 
+// The word is spelled on the keyboard the tutor shows: ICON-TUTOR's is the user's own spelling keyboard,
+// whose spelling page has no Cancel key. A word left empty goes back, and the prompt says so there.
+const char* WayBackFromTheWordPrompt() {
+    const int qwerty = tutor_running ? status.QwertySpell : status.StoreQwertySpell;
+    return qwerty ? nullptr : "Select OK with no word to go back.";
+}
+
 // ICON-TUTOR.
 int RunIconTutorFunction(int, int bExecute) {
     if (!bExecute) return 1;
@@ -110,7 +117,9 @@ int RunIconTutor() {
     int length = 0;
     const int bWasInMenu = in_menu;
     if (!bWasInMenu) SaveUiMode();
-    if (PromptForText(IT_MAX_WORD, word, &length, FN_PROMPT_OK, TXT[TXT_ENTER_WORD_TO_FIND]) && length > 0) {
+    if (PromptForText(IT_MAX_WORD, word, &length, FN_PROMPT_OK, TXT[TXT_ENTER_WORD_TO_FIND], 0, 0,
+                      WayBackFromTheWordPrompt()) &&
+        length > 0) {
         RestoreTutorArea();
         // The typed text is made a word as a stored message is ("I am happy." finds "i am happy").
         const std::string typed(word, size_t(length));

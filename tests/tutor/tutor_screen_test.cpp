@@ -175,6 +175,29 @@ TEST(TutorSearchTest, AWordNoSequenceSaysGetsNoMatches) {
     EXPECT_EQ(RunIconTutor(), 1) << "a cancelled prompt ends the search";
 }
 
+// ICON-TUTOR asks for the word on the user's own spelling keyboard. A spelling page has no Cancel key, so
+// the prompt says how to go back (an empty word), and OK with no word goes back without a search. The
+// QWERTY keyboard has its Cancel key and gets no such line.
+TEST(TutorSearchTest, OnTheSpellingPageThePromptSaysThatOkWithNoWordGoesBack) {
+    testsupport::CDeviceScript device;
+    const char* const way_back = "Select OK with no word to go back.";
+    for (const int qwerty : {0, 1}) {
+        status.QwertySpell.SetClamped(qwerty);
+        bool said = false;
+        device.WhenWaiting([&] {
+            const plat::CSurface shown = ScreenTest::CopyScreen();
+            DrawSmallTextAt(8, 78, 0x000000, 0xFFFFFF, way_back, 0, 0);
+            said = ScreenTest::SameScreen(shown);
+            plat::PressKey("Return");
+        });
+        tutor_running = 1;
+        EXPECT_EQ(RunIconTutor(), 1);
+        tutor_running = 0;
+        EXPECT_EQ(said, qwerty == 0) << "QWERTY " << qwerty;
+        EXPECT_EQ(popup_shown, 0) << "no search, no \"No matches found!\"";
+    }
+}
+
 TEST(TutorSearchTest, ASearchDatabaseInTheAreaIsSavedAndTheTutorLoadedBack) {
     testsupport::CDeviceScript device;
     ResetItArea(0);
