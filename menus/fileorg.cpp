@@ -82,6 +82,17 @@ void ReportFailure(const char* verb, const std::string& shown_name) {
     DeviceMessageBox(MSGBOX_OK, text);
 }
 
+// A copy that went through is confirmed, with where the files are now.
+void TellCopied(int copied, const std::string& destination) {
+    std::string shown = destination;
+    file_browser.MakeDisplayPath(shown);
+    char text[MAX_MSGBOX_LEN + 1];
+    std::snprintf(text, sizeof text,
+                  copied == 1 ? "%d file is copied to\r\n%s." : "%d files are copied to\r\n%s.", copied,
+                  shown.c_str());
+    DeviceMessageBox(MSGBOX_OK, text);
+}
+
 void AfterOperation() {
     RefreshMenuScreen();
     ShowPromptById(TXT_FILE_ORGANIZER, 0);
@@ -133,17 +144,24 @@ void CopyFiles() {
     if (destination.empty()) return;
     std::vector<std::string> failed;
     std::string reason;
+    int copied = 0;
     {
         ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
         for (const std::string& name : chosen.names) {
             if (bExists(destination, name) && !AskYesNo(TXT_ALREADY_EXISTS_DO_YOU, Shown(destination, name)))
                 continue;
-            if (plat::CopyHostFile(chosen.folder + "/" + name, destination, name, true)) continue;
+            if (plat::CopyHostFile(chosen.folder + "/" + name, destination, name, true)) {
+                ++copied;
+                continue;
+            }
             failed.push_back(name);
             if (reason.empty()) reason = plat::GetLastFileError();
         }
     }
-    if (failed.empty()) return;
+    if (failed.empty()) {
+        if (copied > 0) TellCopied(copied, destination);
+        return;
+    }
     plat::SetLastFileError(reason);
     ReportFailure("copied", chosen.shown + "/" + plat::Utf8ToCp1252(failed.front()));
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/GlobalSettings.h"
@@ -296,6 +297,14 @@ void CopyChosenNotebook() {
     if (!CopyNotebook(from.c_str(), area, to.c_str(), replace)) ErrorBeep(0);
 }
 
+// "Save Notebook": the user is told that the open notebook is saved (a write that fails reports itself).
+void SaveOpenNotebookAndSaySo() {
+    if (!bNotebookOpen()) return Refuse(TXT_NO_NOTEBOOK_OPEN);
+    if (!SaveNotebook(1) || bNotebookChanged()) return;
+    const std::string saved = std::string(static_cast<const char*>(status.CrntNotebook)) + " is saved.";
+    DeviceMessageBox(MSGBOX_OK, saved.c_str());
+}
+
 void OnNotebookAction(int action, int key) {
     if (action != MENU_SELECT) return;
     switch (key) {
@@ -315,10 +324,7 @@ void OnNotebookAction(int action, int key) {
             DeleteChosenNotebook();
             break;
         case 0x20:
-            if (bNotebookOpen())
-                SaveNotebook(1);
-            else
-                Refuse(TXT_NO_NOTEBOOK_OPEN);
+            SaveOpenNotebookAndSaySo();
             break;
         case 0x21:
             PrintNotebook();

@@ -13,6 +13,7 @@
 #include "platform/clipboard.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "runtime/globals.h"
 #include "runtime/keyqueue.h"
 #include "runtime/randomkeys.h"
 #include "runtime/typedchar.h"
@@ -139,6 +140,22 @@ TEST_F(EditorMenusTest, TheNotebookMenuCreatesOpensAndClosesNotebooks) {
     device.TypeText("dear diary");
     RunFunction(FN_SAVE_NOTEBOOK);
     EXPECT_EQ(testsupport::ReadDataFile("Notebooks\\1\\Diary.txt"), "dear diary");
+    // The menu's Save Notebook says that the notebook is saved.
+    device.TypeText("!");
+    bool told = false;
+    const auto push_label = [](int textId) {
+        return [textId] { PushKeyEvent(FindMenuItemByLabel(textId), 1); };
+    };
+    device.AtIdleWaits({push_label(TXT_SAVE_NOTEBOOK),
+                        [&told] {
+                            told = popup_shown != 0;
+                            PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1);
+                        },
+                        push_label(TXT_OK)});
+    RunFunction(FN_NOTEBOOK_MENU);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(testsupport::ReadDataFile("Notebooks\\1\\Diary.txt"), "dear diary!");
 
     RunFunction(FN_NOTEBOOK_MENU, {ByLabel(TXT_CLOSE_NOTEBOOK), ByLabel(TXT_OK)});
     EXPECT_FALSE(bNotebookOpen());
@@ -152,7 +169,7 @@ TEST_F(EditorMenusTest, TheNotebookMenuCreatesOpensAndClosesNotebooks) {
     EXPECT_EQ(chosen, "Diary");
     ASSERT_EQ(LoadNotebook(chosen.c_str(), 0), 1);
     ASSERT_TRUE(bNotebookOpen());
-    EXPECT_EQ(Shown(), "dear diary");
+    EXPECT_EQ(Shown(), "dear diary!");
 }
 
 // From 15 names on the list has page rows; they and its cancel row are on the screen whatever the count.

@@ -202,15 +202,23 @@ TEST_F(OrganizerTest, CellsShowTheFolderAndTheMarkedAndUnmarkedPictures) {
     EXPECT_GT(ticks_after, 40);
 }
 
+// A copy asks before replacing, copies the rest and says so in an OK box.
 TEST_F(OrganizerTest, CopyAsksBeforeReplacingAndCopiesTheRest) {
     CDeviceScript device;
+    int box_menu = 0;
     device.AtIdleWaits(Join({{Item(ORGANIZER_COPY)},
                              ToFolder("src"),
                              {Press("a.txt"), Press("b.txt"), Item(BROWSER_OK)},
                              ToFolder("dst"),
-                             {Item(BROWSER_OK), Answer(TXT_NO), Item(ORGANIZER_OK)}}));
+                             {Item(BROWSER_OK), Answer(TXT_NO),
+                              [&] {
+                                  box_menu = menutab ? int(menutab->id) : 0;
+                                  PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1);
+                              },
+                              Item(ORGANIZER_OK)}}));
     ShowFileOrganizerMenu();
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_EQ(box_menu, 1049) << "an OK box tells that the file is copied";
     EXPECT_EQ(Read("Documents/dst/a.txt"), "A");
     EXPECT_EQ(Read("Documents/dst/b.txt"), "old") << "NO keeps the existing file";
     EXPECT_EQ(Read("Documents/src/a.txt"), "A");
