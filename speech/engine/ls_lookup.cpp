@@ -398,7 +398,7 @@ int ls_search_dictionaries(LtsState* state, const std::string& text, bool abbrev
     }
     const bool single_a = text.size() == 1 && (text[0] == 'a' || text[0] == 'A');
     if (result == 0 && HasEntries(state->main_dictionary) && !single_a) result = ls_dict_find_word(state);
-    if (result == 0 && text.size() >= 3 && ls_speak_known_parts(state)) result = 1;
+    if (result == 0 && text.size() >= 3 && ls_strip_suffix(state, true)) result = 1;
     state->abbreviation = false;
     state->lookup_result = result;
     return result;

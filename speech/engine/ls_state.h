@@ -155,11 +155,6 @@ bool ls_strip_suffix(LtsState* state, bool top);
 // The lookup buffer's word from the user dictionary, else the main one, spoken; false when neither holds it.
 bool ls_find_root(LtsState* state);
 
-// Words the dictionaries lack that are made of parts they hold (ls_word_parts.cpp), tried in this order:
-// a suffix (ls_strip_suffix); an English prefix before a known word (the prefix's sound, then the word's).
-// True when the word was spoken so.
-bool ls_speak_known_parts(LtsState* state);
-
 // True when the engine's log flags hold the option or the LTS debug switch is set.
 bool ls_log_wanted(const LtsState* state, uint32_t log_option, uint32_t debug_switch);
 bool ls_debug(const LtsState* state, uint32_t debug_switch);

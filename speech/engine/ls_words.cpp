@@ -157,33 +157,6 @@ bool SayClauseInitial(LtsState* state, int end) {
     return true;
 }
 
-// Function words whose weak form reduces the vowel take their full vowel when the phrase ends on them
-// ("what are you looking at", "where are you from", "I think I can"): a word before a pause is never
-// reduced.
-const FixedWord PHRASE_FINAL_STRONG_FORMS[] = {
-    {"am", FC_BEV | FC_FUNC, "ae m"},        {"and", FC_CONJ | FC_FUNC, "ae n d"},
-    {"are", FC_BEV | FC_FUNC, "aa r"},       {"at", FC_PREP | FC_FUNC, "ae t"},
-    {"but", FC_CONJ | FC_FUNC, "b ah t"},    {"can", FC_AUX | FC_FUNC, "k ae n"},
-    {"does", FC_AUX | FC_FUNC, "d ah z"},    {"for", FC_PREP | FC_FUNC, "f or"},
-    {"from", FC_PREP | FC_FUNC, "f r ah m"}, {"of", FC_PREP | FC_FUNC, "ah v"},
-    {"shall", FC_AUX | FC_FUNC, "sh ae l"},  {"them", FC_PRON | FC_FUNC, "dh eh m"},
-    {"to", FC_TO | FC_FUNC, "t uw"},         {"us", FC_PRON | FC_FUNC, "ah s"},
-    {"was", FC_BEV | FC_FUNC, "w ah z"},     {"your", FC_POS | FC_FUNC, "yx or"},
-};
-
-bool PhraseEndsAfterWord(const LtsState* state) {
-    for (char mark : {',', '.', '?', '!', ';', ':'})
-        if (CurrentIs(state, static_cast<uint8_t>(mark))) return true;
-    return false;
-}
-
-bool SayStrongFormAtPhraseEnd(LtsState* state, int end) {
-    const FixedWord* entry =
-        PhraseEndsAfterWord(state) ? FindFixedWord(state, end, PHRASE_FINAL_STRONG_FORMS) : nullptr;
-    if (entry) SayFixedWord(state, *entry);
-    return entry != nullptr;
-}
-
 struct UnitName {
     const char* abbreviation;
     const char* singular;
@@ -571,15 +544,15 @@ void ls_speak_word(LtsState* state) {
     StartWordFormClass(state);
     if (SayClauseStart(state, end)) return;
     if (state->mode_bits & LS_MODE_SPELL) return ls_spell(state, first, end);
-    if (SayStrongFormAtPhraseEnd(state, end) || SayClauseInitial(state, end)) return;
+    if (SayClauseInitial(state, end)) return;
     if (end == 1 && (state->mode_bits & LS_MODE_MATH) && ls_math_symbol(state, At(state, 0))) return;
     if (SayUnit(state, first, end)) return;
     bool plain = true;
     for (int i = first; i < end; ++i)
         plain = plain && (IsLetter(At(state, i)) || At(state, i) == '\'');
-    if (plain && end > 1 && ls_spell_test(state, first, end) != 0 &&
-        LookUpAbbreviationOrWord(state, first, end))
-        return;
+    // Looked up before the spell test: a word the dictionaries hold is spoken from them however it is
+    // spelled.
+    if (plain && end > 1 && LookUpAbbreviationOrWord(state, first, end)) return;
     if (end - first >= 2 && At(state, end - 1) == '.' && LookUpAbbreviationOrWord(state, first, end)) return;
     int stripped_first = first;
     int stripped_end = end;

@@ -144,16 +144,13 @@ TEST_F(LsStage, PreferredTwinIsTakenOnceWithoutWritingTheSharedDictionary) {
     EXPECT_EQ(m_main.data, before);
 }
 
-// A function word that ends a phrase keeps its full vowel.
-TEST_F(LsStage, FunctionWordAtThePhraseEndTakesItsStrongForm) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"look at.", "l uh k ae t"},
-        {"hello from?", "hx ax l ow f r ah m"},
-        {"world of, hello", "w rr l d ah v hx ax l ow"},
-        {"hello to!", "hx ax l ow t uw"},
-    };
-    for (const auto& [text, names] : cases)
-        EXPECT_EQ(Names(text), names) << text;
+// A word the dictionaries hold is spoken from them before the spell test: a consonant-only entry is a
+// word, not spelled as the letters it would be without the entry.
+TEST(LsChain, ADictionaryWordIsFoundBeforeTheSpellTest) {
+    TtsDictionary main = MakeDictionary({{FC_NOUN, "NTH", "' eh n th"}, {FC_NOUN, "HMM", "hx ' ah m"}});
+    TtsDictionary user;
+    CLtsRunner runner{&main, &user};
+    EXPECT_EQ(CLtsRunner::PhonemeNames(runner.Run("the NTH HMM")), "dh ax eh n th hx ah m");
 }
 
 // The parts of a hyphenated word: a known first part is followed by the compound boundary; a part of the
@@ -235,33 +232,14 @@ TEST(LsSuffixes, RootsOfUnknownWordsAreFoundAndTheSuffixSoundsAfterThem) {
     }
 }
 
-// Words the dictionaries lack made of an English prefix and a word they hold (its suffix stripped if need
-// be): the prefix's sound, a morpheme boundary, then the word's. A prefix before an unknown or too short
-// rest, or one whose sound varies ("un"), leaves the word to the letter rules and writes nothing of its own.
-TEST(LsPrefixes, APrefixSoundsBeforeAKnownWord) {
-    TtsDictionary main = MakeDictionary({
-        {FC_ADJ, "humane", "hx yx uw m ' ey n"},
-        {FC_VERB, "heat", "hx ' iy t"},
-        {FC_VERB, "last", "l ' ae s t"},
-        {FC_VERB, "obey", "ow b ' ey"},
-        {FC_VERB, "tie", "t ' ay"},
-    });
-    TtsDictionary user = MakeDictionary({{FC_ADJ, "smart", "s m ' aa r t"}});
-    CLtsRunner runner{&main, &user};
+// A word the dictionaries lack goes to the letter rules whole, even when it begins with an English prefix
+// before a word they hold.
+TEST(LsChain, APrefixedUnknownWordGoesToTheLetterRules) {
+    TtsDictionary main = MakeDictionary({{FC_VERB, "heat", "hx ' iy t"}, {FC_VERB, "obey", "ow b ' ey"}});
     TtsDictionary none;
+    CLtsRunner runner{&main, &none};
     CLtsRunner rules_only{&none, &none};
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"overheat", "ow v rr hx iy t"},
-        {"disobey", "d ih s ow b ey"},
-        {"inhumane", "ih n hx yx uw m ey n"},
-        {"outlasting", "aw t l ae s t ih nx"},  // the root's suffix stripped
-        {"Outsmart", "aw t s m aa r t"},        // the root from the user dictionary
-    };
-    for (const auto& [text, names] : cases)
-        EXPECT_EQ(CLtsRunner::PhonemeNames(runner.Run(text)), names) << text;
-    const std::vector<uint16_t> items = runner.Run("overheat");
-    EXPECT_NE(std::find(items.begin(), items.end(), LS_PHONEME_ITEM + SYM_MORPHEME), items.end());
-    for (const char* text : {"untie", "outblargs", "inks"})
+    for (const char* text : {"overheat", "disobey"})
         EXPECT_EQ(CLtsRunner::PhonemeNames(runner.Run(text)), CLtsRunner::PhonemeNames(rules_only.Run(text)))
             << text;
 }
