@@ -157,18 +157,38 @@ int ContentsRowsPerPage() {
     return LinesPerPage() + 1;
 }
 
+// The contents entry on the first line of the contents page shown (the page of the selected entry).
+int FirstContentsEntryShown() {
+    return std::max(0, viewer->selected) / ContentsRowsPerPage() * ContentsRowsPerPage();
+}
+
 void DrawContents() {
     ClearPageArea();
     const auto& contents = viewer->topic.contents;
     if (contents.empty()) return;
-    const int first = std::max(0, viewer->selected) / ContentsRowsPerPage() * ContentsRowsPerPage();
-    const int height = viewer->large_font ? 25 : 12;
+    const int first = FirstContentsEntryShown();
+    const int height = Metrics().line_height_px;
     for (int entry = first; entry < int(contents.size()) && entry < first + ContentsRowsPerPage(); ++entry) {
         const std::string& text = viewer->file.Lines()[contents[entry].line].text;
-        const int y = 152 + (entry - first) * height;
+        const int y = TEXT_TOP + (entry - first) * height;
         DrawDeviceText(TEXT_LEFT, y, TEXT_BLACK, PAGE_WHITE, Metrics().bitmap_size, text.c_str());
         if (entry == viewer->selected) InvertScreenRect(9, y, 790, y + height);
     }
+}
+
+// The pointer hook of the manual and the lesson plan: in the table of contents a touch on an entry's line
+// selects it, as Line Up and Line Down do ("View Selection" then shows its page). Every point of a touch is
+// offered, so a touch only selects.
+int OnContentsTouch(int x, int y) {
+    if (!bInContents() || x < 9 || x > 790 || y < TEXT_TOP || y >= PageAreaBottom()) return 0;
+    const int entry = FirstContentsEntryShown() + (y - TEXT_TOP) / Metrics().line_height_px;
+    const auto& contents = viewer->topic.contents;
+    if (entry < int(contents.size()) && entry != viewer->selected && contents[entry].number &&
+        contents[entry].target >= 0) {
+        viewer->selected = entry;
+        DrawContents();
+    }
+    return 1;
 }
 
 void DrawView() {
@@ -528,10 +548,12 @@ void RunViewer(const SHelpKey& key) {
     const int title = !document         ? TXT_TOOL_AND_MENU_HELP
                       : key.kind == 'L' ? TXT_LESSON_PLAN
                                         : TXT_ON_LINE_MANUAL;
-    if (document)
+    if (document) {
+        const MenuPointerHookScope contents_touch(OnContentsTouch);
         RunMenuById(&document_menu, int(std::size(document_rows)), title, 1, 1, 0);
-    else
+    } else {
         RunMenuById(&context_menu, int(std::size(context_rows)), title, 1, 1, 0);
+    }
     StopSpeech();
     viewer->file = CHelpFile{};
     viewer->topic = SHelpTopic{};

@@ -91,6 +91,32 @@ TEST_F(HelpViewerTest, TheManualPagesThroughItsTextAndGoesToAPageByNumber) {
     EXPECT_NE(said[0].find("device"), std::string::npos) << said[0];
 }
 
+// In the table of contents a touch on a section's line selects it; View Selection then shows that section.
+TEST_F(HelpViewerTest, ATouchOnAContentsLineSelectsThatSection) {
+    CDeviceScript device;
+    std::string bytes;
+    CHelpFile file;
+    SHelpTopic topic;
+    ASSERT_TRUE(plat::ReadWholeFile("HELP\\CORVALE.MAN", bytes));
+    ASSERT_TRUE(file.Load(bytes, nullptr));
+    ASSERT_TRUE(LayoutHelpTopic(file, {'D', "Document", ""}, 20, false, &topic));
+    // The last section listed on the first contents page: far from the one selected at first.
+    int entry = std::min(int(topic.contents.size()), 21) - 1;
+    while (entry > 0 &&
+           (topic.contents[size_t(entry)].number == 0 || topic.contents[size_t(entry)].target < 0))
+        --entry;
+    ASSERT_GT(entry, 2);
+    const int expected_page = FindHelpPage(topic, topic.contents[size_t(entry)].target) + 1;
+    device.AtIdleWaits({Push(HELP_DOCUMENT_CONTENTS), [&] { device.Click(400, 152 + entry * 12 + 6); },
+                        Push(HELP_DOCUMENT_VIEW_SELECTION), Push(HELP_DOCUMENT_SPEAK_PAGE),
+                        Push(HELP_DOCUMENT_CANCEL)});
+    Execute(FN_ONLINE_MANUAL);
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    const std::vector<std::string> said = device.Speech().Utterances();
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(), "Page " + std::to_string(expected_page));
+}
+
 // The keyboard's Page Down and Page Up keys turn the pages of a topic as the keys of those names do.
 TEST_F(HelpViewerTest, ThePcPageKeysTurnTheTopicsPages) {
     CDeviceScript device;
