@@ -217,6 +217,14 @@ intptr_t OnChar(unsigned c) {
     return 0;
 }
 
+// The scroll bar's arrows and the wheel scroll the focused editor's lines a line, and its caret goes the
+// same line with them (PC_UP or PC_DOWN, as the caret keys move it). The caret's move alone would scroll
+// only once the caret left the lines shown.
+void ScrollMessageWindowLine(int pc_key) {
+    crntedit->SetTopLine(crntedit->iTopLine() + (pc_key == PC_UP ? -1 : 1));
+    PostPcChar(pc_key);
+}
+
 // The message window under the pointer, while it is shown with nothing over it: a press in its text puts
 // the caret there, its scroll bar's arrows and track move the caret by a line or a page as the PC keys do.
 bool PressMessageWindow(int x, int y) {
@@ -231,10 +239,10 @@ bool PressMessageWindow(int x, int y) {
             crntedit->SetSelection(offset, offset);
             return true;
         case CEditor::EPointer::LINE_UP:
-            PostPcChar(PC_UP);
+            ScrollMessageWindowLine(PC_UP);
             return true;
         case CEditor::EPointer::LINE_DOWN:
-            PostPcChar(PC_DOWN);
+            ScrollMessageWindowLine(PC_DOWN);
             return true;
         case CEditor::EPointer::PAGE_UP:
             PostPcChar(PC_PAGE_UP);
@@ -246,13 +254,13 @@ bool PressMessageWindow(int x, int y) {
     return false;
 }
 
-// A notch of the wheel over the message window moves its caret a line.
+// A notch of the wheel over the message window scrolls it a line as its scroll bar's arrows do.
 void TurnWheel(int turn, int x, int y) {
     int offset = 0;
     if (in_menu || popup_shown || !crntedit || !crntedit->bIsVisible() ||
         crntedit->HitTestPointer(x, y, &offset) == CEditor::EPointer::NONE)
         return;
-    PostPcChar(turn > 0 ? PC_UP : PC_DOWN);
+    ScrollMessageWindowLine(turn > 0 ? PC_UP : PC_DOWN);
     key_event.Set();
 }
 

@@ -199,7 +199,8 @@ TEST_F(EditorDeviceTest, CopyAndPasteThroughTheSystemClipboard) {
 }
 
 // The PC's caret keys, the wheel, the scroll bar and a press in the text move the caret of the message
-// window, in the page mode and in the communication mode alike.
+// window, in the page mode and in the communication mode alike; the wheel and the scroll bar's arrows
+// scroll the lines shown with it.
 TEST_F(EditorDeviceTest, PcCaretKeysTheWheelTheScrollBarAndAPressMoveTheCaret) {
     for (bool comm_mode : {false, true}) {
         status.SpCom.SetClamped(0);
@@ -223,15 +224,21 @@ TEST_F(EditorDeviceTest, PcCaretKeysTheWheelTheScrollBarAndAPressMoveTheCaret) {
         press("Down");
         EXPECT_EQ(caret_line(), last);
 
+        // The wheel and the scroll bar's arrows scroll the lines shown a line at a time, the caret with them.
+        const int top = workspace->iTopLine();
+        ASSERT_GT(top, 1);
         plat::TurnWheelAt(300, 30, 1);
         device.RunUntilIdle();
         EXPECT_EQ(caret_line(), last - 1) << "the wheel turned away: a line up";
+        EXPECT_EQ(workspace->iTopLine(), top - 1);
         device.Click(790, 5);  // the scroll bar's up arrow
         device.RunUntilIdle();
         EXPECT_EQ(caret_line(), last - 2);
+        EXPECT_EQ(workspace->iTopLine(), top - 2);
         device.Click(790, 62);  // its down arrow
         device.RunUntilIdle();
         EXPECT_EQ(caret_line(), last - 1);
+        EXPECT_EQ(workspace->iTopLine(), top - 1);
 
         // A press before the first letter of the top line shown.
         device.Click(5, 2 + workspace->iLineHeight() / 2);
