@@ -4,6 +4,7 @@
 // default word lists), whole or not at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -446,6 +447,20 @@ TEST_F(SettingsMenusTest, TheAuditoryPromptsMenuSetsItsSwitches) {
         {Push(AUDITORY_PROMPTS_ON_OFF | MENU_RIGHT_BUTTON), Push(AUDITORY_PROMPTS_BY), Push(AUDITORY_OK)});
     EXPECT_EQ(int(status.AudPrompts), 1);
     EXPECT_EQ(int(status.KeyPrompts), 1) << "by label";
+}
+
+// The Auditory Prompts menu keeps a change as soon as it is made: its Cancel only closes the menu, unlike
+// the Cancel of most settings menus, and the manual names it among the menus whose Cancel does so.
+TEST_F(SettingsMenusTest, AuditoryPromptsKeepAChangeOnCancelAsTheManualSays) {
+    status.AudPrompts.SetClamped(0);
+    Run(FN_AUDITORY_PROMPT_MENU, {Push(AUDITORY_PROMPTS_ON_OFF | MENU_RIGHT_BUTTON), Push(AUDITORY_CANCEL)});
+    EXPECT_EQ(int(status.AudPrompts), 1) << "Cancel leaves the change made";
+    std::string manual = testsupport::ReadDataFile("HELP\\CORVALE.MAN");
+    std::replace(manual.begin(), manual.end(), '\r', ' ');
+    std::replace(manual.begin(), manual.end(), '\n', ' ');
+    const size_t only_closes = manual.find("Cancel only closes the menu:");
+    ASSERT_NE(only_closes, std::string::npos) << "the manual tells which menus' Cancel only closes them";
+    EXPECT_NE(manual.substr(only_closes, 120).find("Auditory Prompts"), std::string::npos);
 }
 
 // The calculator's keys show their labels in the device's bitmap font: drawing the label there again in
