@@ -43,15 +43,19 @@ void Execute(int code) {
     ExecuteFunction(1);
 }
 
-// The number of pages of the built-in manual in the small font.
-int CountManualPages() {
+// The built-in manual laid out in the small font.
+SHelpTopic ManualTopic() {
     std::string bytes;
     CHelpFile file;
     SHelpTopic topic;
     EXPECT_TRUE(plat::ReadWholeFile("HELP\\CORVALE.MAN", bytes));
     EXPECT_TRUE(file.Load(bytes, nullptr));
     EXPECT_TRUE(LayoutHelpTopic(file, {'D', "Document", ""}, 20, false, &topic));
-    return int(topic.pages.size());
+    return topic;
+}
+
+int CountManualPages() {
+    return int(ManualTopic().pages.size());
 }
 
 class HelpViewerTest : public testing::Test {
@@ -94,12 +98,7 @@ TEST_F(HelpViewerTest, TheManualPagesThroughItsTextAndGoesToAPageByNumber) {
 // In the table of contents a touch on a section's line selects it; View Selection then shows that section.
 TEST_F(HelpViewerTest, ATouchOnAContentsLineSelectsThatSection) {
     CDeviceScript device;
-    std::string bytes;
-    CHelpFile file;
-    SHelpTopic topic;
-    ASSERT_TRUE(plat::ReadWholeFile("HELP\\CORVALE.MAN", bytes));
-    ASSERT_TRUE(file.Load(bytes, nullptr));
-    ASSERT_TRUE(LayoutHelpTopic(file, {'D', "Document", ""}, 20, false, &topic));
+    const SHelpTopic topic = ManualTopic();
     // The last section listed on the first contents page: far from the one selected at first.
     int entry = std::min(int(topic.contents.size()), 21) - 1;
     while (entry > 0 &&
