@@ -143,27 +143,16 @@ void OnActivateKeyWhen(int action, int key) {
     OnSettingItem<KEY_RELEASE_ITEM>(action, key);
 }
 
-// The pointer colours, in the order the Pointer Color item steps through them.
-constexpr plat::COLORREF pointer_colours[] = {0x000000, 0x777777, 0x00FFFF, 0x0000FF,
-                                              0x00CC00, 0xFF0000, 0xCC00CC, 0xDDDDDD};
-
-// The index of a colour in the pointer colours; 3 when it is not one of them.
-int HpColorIndex(plat::COLORREF colour) {
-    for (int i = 0; i < int(std::size(pointer_colours)); ++i)
-        if (pointer_colours[i] == colour) return i;
-    return 3;
-}
-
 void OnPointerColour(int action, int) {
     int index = HpColorIndex(plat::COLORREF(int(status.HpColor)));
     if (action == MENU_SELECT || action == MENU_SELECT_LEFT) {
         index += action == MENU_SELECT ? 1 : -1;
         index = index < 0 ? 0 : index > 7 ? 7 : index;
-        status.HpColor.SetClamped(int(pointer_colours[index]));
+        status.HpColor.SetClamped(int(POINTER_COLOURS[index]));
         ChooseScanMethod(0);
     }
     FillScreenRect(379, 457, 421, 475, 0x000000);
-    FillScreenRect(380, 458, 420, 474, pointer_colours[HpColorIndex(plat::COLORREF(int(status.HpColor)))]);
+    FillScreenRect(380, 458, 420, 474, POINTER_COLOURS[HpColorIndex(plat::COLORREF(int(status.HpColor)))]);
 }
 
 // The head tracker is sent the new field of view and takes a while to settle on it: the technique is chosen

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 
 #include "access/access.h"
 #include "access/scan.h"
@@ -16,9 +17,11 @@
 #include "base/io.h"
 #include "base/timers.h"
 #include "base/txt_ids.h"
+#include "platform/window.h"
 #include "runtime/globals.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
+#include "screen/display.h"
 #include "screen/menu.h"
 #include "screen/menu_ids.h"
 #include "screen/msgbox.h"
@@ -99,6 +102,8 @@ int press_look_timer = -1;
 int release_owed = 0;
 int selecting = 0;
 std::atomic<bool> in_path{false};
+// A sample placed the pointer since the technique started: it is shown.
+bool pointer_placed = false;
 
 enum class ESampleKind { PLACED, RELATIVE_SCALED, ABSOLUTE };
 
@@ -153,6 +158,18 @@ void MoveFrameTo(int key) {
     }
 }
 
+// Shows the pointer where the path left it, kept on the screen, or takes it away once the technique
+// stopped or before a sample placed it.
+void ShowPointer() {
+    plat::SScreenPointer pointer;
+    pointer.shown = head_pointer_active && pointer_placed;
+    pointer.x = std::clamp(smoother.X(), 0, SCREEN_WIDTH - 1);
+    pointer.y = std::clamp(smoother.Y(), 0, SCREEN_HEIGHT - 1);
+    pointer.size = status.HpSize;
+    pointer.colour = POINTER_COLOURS[HpColorIndex(plat::COLORREF(int(status.HpColor)))];
+    plat::SetScreenPointer(pointer);
+}
+
 void ReportButton(int bDown) {
     const int pulse = bDown && !button_down ? 1 : 0;
     button_down = bDown;
@@ -177,6 +194,8 @@ void RunPath(ESampleKind kind, int x, int y, int bButton) {
                 smoother.Absolute(x, y, CurrentAdjust());
                 break;
         }
+        pointer_placed = true;
+        ShowPointer();
         ReportButton(bButton);
         if (!button_down) {
             hit_x = std::clamp(smoother.X(), 0, 799);
@@ -297,6 +316,12 @@ int RunCCHPModeOff(int, int bExecute) {
 }
 
 }  // namespace
+
+int HpColorIndex(plat::COLORREF colour) {
+    for (int i = 0; i < int(std::size(POINTER_COLOURS)); ++i)
+        if (POINTER_COLOURS[i] == colour) return i;
+    return 3;
+}
 
 // ---- Smoothing ----
 
@@ -476,12 +501,15 @@ void StartHeadPointer() {
     dwell.Clear();
     key_under_pointer = -1;
     if (dwell_timer >= 0) RestartTimer(dwell_timer);
+    ShowPointer();  // a new colour or size of the pointer shows at once
 }
 
 void StopHeadPointer() {
     plat::CScopedLock lock(timer_cs);
     head_pointer_active = 0;
+    pointer_placed = false;
     if (dwell_timer >= 0) StopTimer(dwell_timer);
+    ShowPointer();
 }
 
 void ClearPointerSamples() {
@@ -504,7 +532,9 @@ void ResetPointerPath() {
     key_under_pointer = -1;
     release_owed = 0;
     selecting = 0;
+    pointer_placed = false;
     if (press_look_timer >= 0) FreeTimer(&press_look_timer);
+    ShowPointer();
 }
 
 void FeedPointerPosition(int x, int y) {

@@ -1,6 +1,9 @@
 // Head pointers and dwell selection: the one position path of every pointer source, and the dwell timer
 // that selects the key the pointer rests on.
 //
+// While the pointer technique runs, the pointer is shown where the path placed it (kept on the screen), in
+// the colour of status.HpColor and status.HpSize pixels tall; another technique takes it away.
+//
 // Pointer positions come from the PC mouse over the device window (FeedPointerPosition), a serial trackball
 // (three-byte relative packets, FeedTrackballBytes), a serial head tracker (five-byte absolute packets,
 // FeedTrackerBytes) and the serial-keys unit (FeedSerialKeysPointerSample). The path smooths the position,
@@ -22,6 +25,7 @@
 #include <cstdint>
 
 #include "base/commport.h"
+#include "platform/gdi.h"
 
 // 1 while the head pointer is the pointer input (between StartHeadPointer and StopHeadPointer).
 extern int head_pointer_active;
@@ -76,6 +80,12 @@ int bTrackerRunning();
 uint8_t FieldOfViewByte(int field_of_view);
 // Sends the current field of view to the tracker when its port is open (after Field of View changed).
 void SendFieldOfView();
+
+// The pointer colours, in the order the access menu's Pointer Color steps through them, and the index of a
+// colour among them (3, red, when it is not one of them: the colour the pointer is drawn in).
+constexpr plat::COLORREF POINTER_COLOURS[] = {0x000000, 0x777777, 0x00FFFF, 0x0000FF,
+                                              0x00CC00, 0xFF0000, 0xCC00CC, 0xDDDDDD};
+int HpColorIndex(plat::COLORREF colour);
 
 // A menu opens under the pointer: the key it was on is forgotten, so a pointer resting there does not
 // select the item that now lies under it; the pointer picks a key again once it moves. The menu loop

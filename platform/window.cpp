@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColor>
 #include <QFont>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -11,7 +12,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPointer>
+#include <QPolygonF>
 #include <QScreen>
 #include <QWheelEvent>
 
@@ -47,6 +50,39 @@ std::string dark_hint;
 ScreenLockFn screen_lock = nullptr;
 ScreenLockFn screen_unlock = nullptr;
 int window_zoom = 1;
+std::mutex pointer_mutex;
+SScreenPointer screen_pointer;
+
+// The arrow's outline in fractions of its height, tip first: a long left edge, a notch, the tail.
+constexpr double POINTER_SHAPE[][2] = {{0.0, 0.0},   {0.0, 0.85},  {0.22, 0.66}, {0.38, 1.0},
+                                       {0.52, 0.94}, {0.37, 0.61}, {0.63, 0.61}};
+
+// The pixels the pointer may cover, its outline included.
+QRect PointerBounds(const SScreenPointer& pointer) {
+    return QRect(pointer.x - 2, pointer.y - 2, pointer.size + 4, pointer.size + 4);
+}
+
+// Draws the pointer over a copy of the screen part that begins at origin.
+void DrawPointerOver(QImage& image, const QPoint& origin) {
+    SScreenPointer pointer;
+    {
+        std::lock_guard lock(pointer_mutex);
+        pointer = screen_pointer;
+    }
+    if (!pointer.shown || !PointerBounds(pointer).intersects(QRect(origin, image.size()))) return;
+    QPolygonF outline;
+    const double height = pointer.size - 1;
+    for (const auto& corner : POINTER_SHAPE)
+        outline << QPointF(pointer.x - origin.x() + corner[0] * height,
+                           pointer.y - origin.y() + corner[1] * height);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(
+        QPen(Qt::black, std::max(1, pointer.size / 16), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    const uint32_t colour = pointer.colour;
+    painter.setBrush(QColor(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)));
+    painter.drawPolygon(outline);
+}
 
 uintptr_t GetMouseWParam(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     uintptr_t wParam = 0;
@@ -80,6 +116,7 @@ QImage CopyScreenPart(const QRect& part) {
     // Converted to the painter's own format, which also scales well (1 x 1 RGBX parts do not).
     QImage copy = whole.copy(part).convertToFormat(QImage::Format_RGB32);
     if (screen_unlock != nullptr) screen_unlock();
+    DrawPointerOver(copy, part.topLeft());
     return copy;
 }
 
@@ -397,6 +434,27 @@ bool IsScreenDark() {
 std::string GetDarkScreenHint() {
     std::lock_guard lock(dark_hint_mutex);
     return screen_dark ? dark_hint : "";
+}
+
+void SetScreenPointer(const SScreenPointer& pointer) {
+    SScreenPointer old;
+    SScreenPointer now = pointer;
+    now.size = std::max(pointer.size, 1);
+    {
+        std::lock_guard lock(pointer_mutex);
+        old = screen_pointer;
+        screen_pointer = now;
+    }
+    for (const SScreenPointer& place : {old, now}) {
+        if (!place.shown) continue;
+        const QRect bounds = PointerBounds(place);
+        InvalidateScreenRect(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+    }
+}
+
+SScreenPointer GetScreenPointer() {
+    std::lock_guard lock(pointer_mutex);
+    return screen_pointer;
 }
 
 void InvalidateScreenRect(int x, int y, int width, int height) {

@@ -81,6 +81,20 @@ bool IsScreenDark();
 // The hint shown while dark ("" when not dark).
 std::string GetDarkScreenHint();
 
+// The pointer a head pointer or trackball moves: an arrow with its tip at (x, y) (device pixels), `size`
+// pixels tall, filled with `colour` (0x00BBGGRR) inside a black outline. The window draws it over the
+// screen surface as it shows it, never into the surface, so taking it away or moving it leaves the screen
+// exactly as the device drew it. Any thread; the window repaints the places it left and took.
+struct SScreenPointer {
+    bool shown = false;
+    int x = 0;
+    int y = 0;
+    int size = 32;
+    uint32_t colour = 0;
+};
+void SetScreenPointer(const SScreenPointer& pointer);
+SScreenPointer GetScreenPointer();
+
 // Marks part of the screen for repainting (device pixels; clipped); any thread.
 void InvalidateScreenRect(int x, int y, int width, int height);
 void InvalidateScreen();

@@ -23,6 +23,14 @@ intptr_t RecordingProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
     return 0;
 }
 
+plat::CSurface ScreenFilledWith(plat::COLORREF colour) {
+    plat::CSurface surface(plat::SCREEN_WIDTH_PX, plat::SCREEN_HEIGHT_PX, plat::EPixelFormat::RGB_32);
+    for (int y = 0; y < plat::SCREEN_HEIGHT_PX; ++y)
+        for (int x = 0; x < plat::SCREEN_WIDTH_PX; ++x)
+            surface.SetPixel(x, y, colour);
+    return surface;
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -224,10 +232,7 @@ TEST_F(MainWindowTest, CloseBoxAsksTheDevice) {
 TEST_F(MainWindowTest, ShowsTheSurfaceAndRepaintsPixelsChangedOnOtherThreads) {
     constexpr plat::COLORREF RED = plat::MakeRgb(255, 0, 0);
     constexpr plat::COLORREF BLUE = plat::MakeRgb(0, 0, 255);
-    plat::CSurface surface(plat::SCREEN_WIDTH_PX, plat::SCREEN_HEIGHT_PX, plat::EPixelFormat::RGB_32);
-    for (int y = 0; y < plat::SCREEN_HEIGHT_PX; ++y)
-        for (int x = 0; x < plat::SCREEN_WIDTH_PX; ++x)
-            surface.SetPixel(x, y, RED);
+    plat::CSurface surface = ScreenFilledWith(RED);
     plat::SetWindowZoom(2);
     plat::SetScreenSurface(&surface, nullptr, nullptr);
     uint32_t shown = 0;
@@ -246,6 +251,45 @@ TEST_F(MainWindowTest, ShowsTheSurfaceAndRepaintsPixelsChangedOnOtherThreads) {
     EXPECT_EQ(shown, BLUE);
     ASSERT_TRUE(plat::ReadShownPixel(101, 50, &shown));
     EXPECT_EQ(shown, RED);
+    plat::SetScreenSurface(nullptr, nullptr, nullptr);
+}
+
+// The pointer is drawn over the surface where the window shows it: moved or taken away, the screen shows
+// the surface's own pixels again, and the surface itself never holds it.
+TEST_F(MainWindowTest, ThePointerIsDrawnOverTheScreenAndLeavesNothingBehind) {
+    constexpr plat::COLORREF GREY = plat::MakeRgb(221, 221, 221);
+    constexpr plat::COLORREF GREEN = plat::MakeRgb(0, 204, 0);
+    plat::CSurface surface = ScreenFilledWith(GREY);
+    plat::SetScreenSurface(&surface, nullptr, nullptr);
+    const auto shown_at = [](int x, int y, plat::COLORREF expected) {
+        uint32_t shown = 0;
+        for (int i = 0; i < 20 && !(plat::ReadShownPixel(x, y, &shown) && shown == expected); ++i)
+            plat::PumpMessages(10);
+        return shown;
+    };
+    ASSERT_EQ(shown_at(210, 120, GREY), GREY);
+
+    plat::SScreenPointer pointer;
+    pointer.shown = true;
+    pointer.x = 200;
+    pointer.y = 100;
+    pointer.colour = GREEN;
+    plat::SetScreenPointer(pointer);
+    EXPECT_EQ(shown_at(204, 116, GREEN), GREEN);              // inside the arrow
+    EXPECT_EQ(shown_at(200, 100, plat::BLACK), plat::BLACK);  // its tip, on the outline
+    EXPECT_EQ(shown_at(225, 100, GREY), GREY);                // right of its slanted edge
+    EXPECT_EQ(surface.GetPixel(204, 116), GREY);
+
+    pointer.x = 400;
+    pointer.y = 300;
+    plat::SetScreenPointer(pointer);
+    EXPECT_EQ(shown_at(404, 316, GREEN), GREEN);
+    EXPECT_EQ(shown_at(204, 116, GREY), GREY);
+    EXPECT_EQ(shown_at(200, 100, GREY), GREY);
+
+    pointer.shown = false;
+    plat::SetScreenPointer(pointer);
+    EXPECT_EQ(shown_at(404, 316, GREY), GREY);
     plat::SetScreenSurface(nullptr, nullptr, nullptr);
 }
 

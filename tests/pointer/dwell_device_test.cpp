@@ -14,6 +14,7 @@
 #include "base/upcalls.h"
 #include "menus/fileorg.h"
 #include "platform/msgpump.h"
+#include "platform/window.h"
 #include "platform/window_msg.h"
 #include "runtime/io_screen.h"
 #include "runtime/keyqueue.h"
@@ -197,6 +198,41 @@ TEST_F(DwellDeviceTest, TheFrameFollowsThePointerOnlyWithHighlightExceptOnTheUse
     MoveMouse(200, 0);
     hp_input_ignored = 0;
     EXPECT_EQ(GetFramedPointerKey(), -1);
+}
+
+// The pointer is shown only once a sample placed it, where the path put it (kept on the screen), in the
+// Pointer Color (red for a colour not among the eight), and goes with the technique.
+TEST_F(DwellDeviceTest, ThePointerIsShownWhereThePathPutItInThePointerColourUntilTheTechniqueStops) {
+    StopHeadPointer();
+    status.SelTech.SetClamped(3);
+    ChooseScanMethod(0);
+    EXPECT_FALSE(plat::GetScreenPointer().shown);
+    MoveMouse(150, 300);
+    plat::SScreenPointer pointer = plat::GetScreenPointer();
+    EXPECT_TRUE(pointer.shown);
+    EXPECT_EQ(pointer.x, 151);
+    EXPECT_EQ(pointer.y, 301);
+    EXPECT_EQ(pointer.size, 32);
+    EXPECT_EQ(pointer.colour, plat::MakeRgb(255, 0, 0));  // the default 0xFFFFFF is not a pointer colour
+
+    status.HpColor.SetClamped(int(POINTER_COLOURS[4]));  // as Pointer Color does: a new colour, re-chosen
+    status.HpSize.SetClamped(48);
+    ChooseScanMethod(0);
+    pointer = plat::GetScreenPointer();
+    EXPECT_TRUE(pointer.shown);
+    EXPECT_EQ(pointer.colour, plat::MakeRgb(0, 204, 0));
+    EXPECT_EQ(pointer.size, 48);
+    EXPECT_EQ(pointer.x, 151);
+
+    // A trackball pushing past the left edge keeps the pointer on the screen.
+    const std::vector<uint8_t> left = pointertest::TrackballPacketBytes(-127, 0, false);
+    for (int i = 0; i < 3; ++i)
+        FeedTrackballBytes(left.data(), left.size());
+    EXPECT_EQ(plat::GetScreenPointer().x, 0);
+
+    status.SelTech.SetClamped(0);
+    ChooseScanMethod(0);
+    EXPECT_FALSE(plat::GetScreenPointer().shown);
 }
 
 TEST_F(DwellDeviceTest, TrackballPacketsMoveThePointerAndItsButtonIsSwitchFour) {
