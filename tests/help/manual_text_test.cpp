@@ -1,11 +1,12 @@
-// The built-in manual as the help viewer gets it: numbered steps stand on lines of their own, and the keys it
-// tells the user to choose carry the names the Toolbox shows on them.
+// The built-in manual as the help viewer gets it: numbered steps stand on lines of their own, the keys it
+// tells the user to choose carry the names the Toolbox shows on them, and its lines fill both fonts.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "menus/private/helpfile.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -34,7 +35,31 @@ TEST(ManualTextTest, EachStepOfStoringAMessageStartsItsOwnLine) {
                              "4. Select OK in the store menu"})
         EXPECT_TRUE(bHasLineStarting(lines, step)) << step;
     // A step's text that runs on is indented under the step's text.
-    EXPECT_TRUE(bHasLineStarting(lines, "   one-icon message)."));
+    EXPECT_TRUE(bHasLineStarting(lines, "   message)."));
+}
+
+// Every line fits the page in both fonts (97 characters in the small one, 51 in each large-font part), and
+// a paragraph shows in the large font as even lines, not alternately long and short ones.
+TEST(ManualTextTest, ParagraphsFillTheLinesOfBothFonts) {
+    const std::vector<std::string> lines = ManualLines();
+    for (const std::string& line : lines) {
+        EXPECT_LE(line.size(), 97u) << line;
+        const std::vector<std::string> parts = SplitHelpLine(line, true);
+        EXPECT_LE(parts.size(), 2u) << line;
+        for (const std::string& part : parts)
+            EXPECT_LE(part.size(), 51u) << line;
+    }
+    size_t first = 0;
+    while (first < lines.size() && lines[first].rfind("ZEPH shows the screen", 0) != 0)
+        ++first;
+    ASSERT_LT(first, lines.size());
+    std::vector<std::string> shown;
+    for (size_t at = first; at < lines.size() && !lines[at].empty(); ++at)
+        for (const std::string& part : SplitHelpLine(lines[at], true))
+            shown.push_back(part);
+    ASSERT_GE(shown.size(), 4u);
+    for (size_t at = 0; at + 1 < shown.size(); ++at)
+        EXPECT_GE(shown[at].size(), 30u) << shown[at];
 }
 
 TEST(ManualTextTest, ToolboxKeysAreNamedByTheirLabels) {

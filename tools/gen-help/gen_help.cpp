@@ -1,7 +1,7 @@
 // gen-help document KEY SOURCE OUTPUT | gen-help context - SOURCE OUTPUT
 //
-// Turns a help text source (plain ASCII, see data/help/) into a help file of the help viewer: CR LF lines of
-// at most 80 characters between the viewer's markers.
+// Turns a help text source (plain ASCII, see data/help/) into a help file of the help viewer: CR LF lines
+// filled for both fonts of the viewer, between the viewer's markers.
 //
 // A document source (the manual, the lesson plan) starts with "TITLE: text"; "== Title" starts a numbered
 // section. The file gets "{KEY B}", the title, a table of contents ("{Contents B}" ... "{Contents E}", one
@@ -24,7 +24,14 @@
 
 namespace {
 
-constexpr size_t LINE_WIDTH = 80;
+// The help viewer shows a line as it stands in its small font (97 characters fit the page) and cuts it in
+// its large font at the first blank from the 45th character on, the rest going on the next display line
+// (51 characters fit there). A filled line is made of two such parts, so that both fonts show even lines:
+// words up to where the large font cuts, then words while the rest stays within 45 characters.
+constexpr size_t LARGE_CUT_CHARS = 45;
+constexpr size_t LARGE_FIT_CHARS = 51;
+// The most blanks added to move the large font's cut before a long word.
+constexpr size_t MAX_PADDING = 2;
 
 struct SOutput {
     std::vector<std::string> lines;
@@ -45,21 +52,41 @@ bool CheckLine(const std::string& source, int number, const std::string& line) {
     return true;
 }
 
-// Fills words into lines of LINE_WIDTH characters; continuation lines start with indent.
+// Fills words into lines of two large-font parts each; continuation lines start with indent.
 void Fill(const std::string& text, const std::string& first_prefix, const std::string& indent, SOutput& out) {
     std::istringstream words(text);
     std::string word;
     std::string line = first_prefix;
     bool empty = true;
+    size_t cut = std::string::npos;  // where the large font cuts the line; npos: its first part is still open
+    const auto start_line = [&] {
+        out.Add(line);
+        line = indent;
+        empty = true;
+        cut = std::string::npos;
+    };
     while (words >> word) {
-        if (!empty && line.size() + 1 + word.size() > LINE_WIDTH) {
-            out.Add(line);
-            line = indent;
-            empty = true;
+        for (;;) {
+            const std::string longer = empty ? line + word : line + ' ' + word;
+            const bool fits = cut == std::string::npos
+                                  ? longer.size() < LARGE_CUT_CHARS || longer.size() <= LARGE_FIT_CHARS
+                                  : longer.size() - cut - 1 <= LARGE_CUT_CHARS;
+            if (fits || empty) {
+                line = longer;
+                empty = false;
+                if (cut == std::string::npos && line.size() >= LARGE_CUT_CHARS) cut = line.size();
+                break;
+            }
+            // A word that would carry the large font's first part past the page: a few more blanks put
+            // the cut before it, where the small font shows only a wider space; else the line ends here.
+            if (cut == std::string::npos && line.size() + MAX_PADDING >= LARGE_CUT_CHARS) {
+                line.append(LARGE_CUT_CHARS - line.size(), ' ');
+                cut = LARGE_CUT_CHARS;
+                line += ' ' + word;
+                break;
+            }
+            start_line();
         }
-        if (!empty) line += ' ';
-        line += word;
-        empty = false;
     }
     if (!empty) out.Add(line);
 }
