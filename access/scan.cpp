@@ -631,6 +631,10 @@ void GetAccessMethodName(int index, char* out, int size) {
         if (text[part] < 0 || used >= size) continue;
         used += std::snprintf(out + used, size_t(size - used), formats[part], TXT[text[part]]);
     }
+    // The scan type's comma leads on to what follows it; with nothing after it ("Joystick Auto Scan") it
+    // goes.
+    const int length = int(std::strlen(out));
+    if (length > 0 && out[length - 1] == ',') out[length - 1] = 0;
 }
 
 void ApplyAccessMethod(int index) {

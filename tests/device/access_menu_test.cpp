@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "access/accessmenu.h"
@@ -198,6 +199,24 @@ TEST_F(AccessMenuTest, AChosenMethodBringsItsPageAndCancelPutsTheOldMethodBack) 
     EXPECT_GT(speed_row, 0) << "the scanning page has a speed row";
     EXPECT_EQ(int(status.SelTech), 0) << "Cancel: touch again";
     EXPECT_EQ(GetAccessSettingsPage(), 'H');
+}
+
+// A method's name is its parts with the scan type's comma before what follows it, and none at the end.
+TEST(AccessMethodNames, TheScanTypesCommaStandsOnlyBeforeWhatFollowsIt) {
+    const std::pair<int, const char*> names[] = {
+        {0, "Touch"},
+        {1, "1 Switch Auto Scan, Row/Column"},
+        {10, "1 Switch Auto Scan, Quarter Row/Column, Extra Hit"},
+        {30, "2 Switch Auto Scan, Directed"},
+        {32, "Joystick Auto Scan"},
+        {33, "Joystick Hold Scan"},
+        {34, "Mouse/Trackball/USB Joystick"},
+    };
+    for (const auto& [method, expected] : names) {
+        char name[160];
+        GetAccessMethodName(method, name, sizeof name);
+        EXPECT_STREQ(name, expected) << method;
+    }
 }
 
 // Every method key of the chooser's lists shows its whole name: the keys are wide enough that no name ends
