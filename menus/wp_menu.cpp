@@ -63,8 +63,8 @@ void OnDeleteCommand(int action, int) {
     std::snprintf(buffer, sizeof buffer, "%s",
                   reinterpret_cast<const char*>(static_cast<const uint8_t*>(status.SerialDel)));
     int length = 0;
-    if (PromptForText(MAX_SERIAL_DEL, buffer, &length, FN_PROMPT_OK,
-                      JoinPromptsById(TXT_ENTER_THE_COMPUTER_COMMAND, TXT_COMMAND_TO_SEND_TO)))
+    if (PromptForText(MAX_SERIAL_DEL, buffer, &length, FN_PROMPT_OK, TXT[TXT_ENTER_THE_COMPUTER_COMMAND], 0,
+                      0, TXT[TXT_COMMAND_TO_SEND_TO]))
         status.SerialDel.SetBytes(reinterpret_cast<const uint8_t*>(buffer));
     ClearPredictionList(1);
     RefreshMenuScreen();

@@ -218,6 +218,17 @@ TEST_F(EditorMenusTest, MenusPutCancelAndOkInTheSamePlaces) {
     }
 }
 
+// The computer command for Delete: the prompt asks in its own words, the question of the row stands beside
+// the entry (not run into the prompt), and the answer is kept.
+TEST_F(EditorMenusTest, TheDeleteCommandPromptAsksInItsOwnWords) {
+    prompts_asked.clear();
+    prompt_answers = {"DEL"};
+    RunFunction(FN_WORD_PREDICT_MENU, {ByLabel(TXT_COMMAND_TO_SEND_TO), ByLabel(TXT_OK)});
+    ASSERT_EQ(prompts_asked.size(), 1u);
+    EXPECT_EQ(prompts_asked.front(), TXT[TXT_ENTER_THE_COMPUTER_COMMAND]);
+    EXPECT_EQ(status.SerialDel.Length(), 3);
+}
+
 TEST_F(EditorMenusTest, TheNotebookMenuTitlesItselfWhateverScreenCameBefore) {
     ShowPrompt("MP3 Player");  // left by the screen before
     std::string title;
