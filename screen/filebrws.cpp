@@ -392,8 +392,11 @@ void DrawEntryCell(int key, const FileEntry& entry) {
     const plat::RECT name_rect{text_left, name_top, right, name_top + GetFontHeight(3)};
     DrawTextInRect(background, 0x000000, 3, name.c_str(), &name_rect, LINE_FLAGS, -1);
     if (info.empty()) return;
+    // The line overlaps the foot of the name's line: drawn without its background, it leaves the name's
+    // underscores and descenders standing.
     const plat::RECT info_rect{text_left, name_top + 15, right, name_top + 15 + GetFontHeight(1)};
-    DrawTextInRect(background, 0x000000, 1, info.c_str(), &info_rect, LINE_FLAGS, -1);
+    DrawTextInRect(background, 0x000000, 1, info.c_str(), &info_rect,
+                   LINE_FLAGS | plat::DT_TRANSPARENT_BACKGROUND, -1);
 }
 
 void OnEntry(int action, int key) {

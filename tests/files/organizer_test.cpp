@@ -202,6 +202,26 @@ TEST_F(OrganizerTest, CellsShowTheFolderAndTheMarkedAndUnmarkedPictures) {
     EXPECT_GT(ticks_after, 40);
 }
 
+// The information line under a name leaves the name's lowest pixels alone: "a_b.txt" shows its underscore,
+// so it does not look like "a b.txt" (nor "registry.ini" lose the foot of its "g" and "y").
+TEST_F(OrganizerTest, TheInformationLineLeavesTheFootOfTheNameAlone) {
+    mkdir((m_home + "/Documents/names").c_str(), 0755);
+    for (const char* name : {"a 1.txt", "a 2.txt", "a 3.txt", "a b.txt", "a c.txt", "a d.txt", "a_b.txt"})
+        Write(std::string("Documents/names/") + name, "A");
+    CDeviceScript device;
+    int blank_name = 0, underscore_name = 0;
+    device.AtIdleWaits({[&] {
+        blank_name = CellPixels(3, plat::BLACK);       // "a b.txt"
+        underscore_name = CellPixels(6, plat::BLACK);  // "a_b.txt", the cell below it
+        PushKeyEvent(BROWSER_CANCEL, 1);
+    }});
+    std::string path = m_home + "/Documents/names";
+    file_browser.Browse(path, PLACE_PATH, nullptr, "Pick", 0, 1, 0, 0);
+    ASSERT_EQ(Names()[3], "a b.txt");
+    ASSERT_EQ(Names()[6], "a_b.txt");
+    EXPECT_GT(underscore_name, blank_name + 4);
+}
+
 // A copy asks before replacing, copies the rest and says so in an OK box.
 TEST_F(OrganizerTest, CopyAsksBeforeReplacingAndCopiesTheRest) {
     CDeviceScript device;
