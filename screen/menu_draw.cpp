@@ -176,10 +176,21 @@ void DrawCentredBitmapText(const plat::RECT& rect, const char* text, int size, p
     DrawDeviceText(x, y, fg, bg, size, text, plat::SRCCOPY, hdc);
 }
 
+// A lone piece of the long arrows (the cursor keys' names "\216" and "\217") stands for its whole arrow:
+// the left head with the shaft, the shaft with the right head.
+std::string WholeArrow(const char* text) {
+    if (text[0] != 0 && text[1] == 0) {
+        if (text[0] == '\216') return "\216\217";
+        if (text[0] == '\217') return "\217\220";
+    }
+    return text;
+}
+
 void DrawArrowText(const plat::RECT& rect, const char* text, int keytype, plat::COLORREF fg,
                    plat::COLORREF bg, plat::CDeviceContext* hdc) {
-    const bool large = bIsSingleArrow(text) || (keytype >= 2 && keytype <= 4);
-    DrawCentredBitmapText(rect, text, large ? 1 : 0, fg, bg, hdc);
+    const std::string arrow = WholeArrow(text);
+    const bool large = bIsSingleArrow(arrow.c_str()) || (keytype >= 2 && keytype <= 4);
+    DrawCentredBitmapText(rect, arrow.c_str(), large ? 1 : 0, fg, bg, hdc);
 }
 
 void DrawItemNumber(int x, int y, int keytype, int number, plat::COLORREF bg) {

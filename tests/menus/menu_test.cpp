@@ -10,10 +10,12 @@
 #include "app/main.h"
 #include "base/Settings.h"
 #include "base/buffer.h"
+#include "base/fncodes.h"
 #include "base/io.h"
 #include "base/msgtext.h"
 #include "base/timers.h"
 #include "base/txt.h"
+#include "base/txt_ids.h"
 #include "platform/msgpump.h"
 #include "platform/window_input.h"
 #include "runtime/globals.h"
@@ -516,6 +518,28 @@ TEST_F(MenuTest, ButtonTextsAreFittedIntoTheirBox) {
         EXPECT_EQ(outside, 0) << text;
         EXPECT_GT(ink, 20) << text;
     }
+}
+
+// The cursor keys' names are single pieces of the long arrows: each key shows its whole arrow, the right
+// one pointing right (not a shaft alone), as the two-cell arrows of the menus do.
+TEST_F(MenuTest, TheCursorKeysShowTheirWholeArrows) {
+    CDeviceScript script;
+    int x = 0, y = 0;
+    GetCellPosition(0x23, SM_MENU_KEY, &x, &y);
+    const auto drawn = [x, y](const char* text) {
+        FillScreenRect(0, 139, 799, 599, KEY_AREA_GREY);
+        DrawTextBox(x, y, SM_MENU_KEY, text, 1, 0, 0);
+        return GetScreenSurface();
+    };
+    const auto same = [](const plat::CSurface& a, const plat::CSurface& b) {
+        for (int row = 139; row < SCREEN_HEIGHT; ++row)
+            for (int column = 0; column < SCREEN_WIDTH; ++column)
+                if (a.GetPixel(column, row) != b.GetPixel(column, row)) return false;
+        return true;
+    };
+    EXPECT_TRUE(same(drawn(fcode_names[FN_ARROW_RIGHT]), drawn(TXT[TXT_ARROW_RIGHT])));
+    EXPECT_TRUE(same(drawn(fcode_names[FN_ARROW_LEFT]), drawn(TXT[TXT_ARROW_LEFT])));
+    EXPECT_FALSE(same(drawn(TXT[TXT_ARROW_LEFT]), drawn(TXT[TXT_ARROW_RIGHT])));
 }
 
 TEST(FittedText, ASmallerFontIsTakenBeforeAWordIsBroken) {
