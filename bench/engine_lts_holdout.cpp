@@ -7,10 +7,9 @@
 // (default: share/lts-holdout.txt of the build, the checking slice that the rule learner never sees).
 // --record appends "date  share  words" to RESULTS.txt; --misses prints each word the rules got wrong.
 // --suffixes measures the voice on the words as if the dictionary DICT (the main dictionary) lacked them: a
-// word made of parts DICT holds (a root and a suffix of the suffix table, a prefix and a word, or two words)
-// is spoken from them, the letter rules take the rest; the share is given for all words and for the split
-// ones, beside the letter rules alone. --one-schwa counts ax and ah as one (for lists whose source does not
-// tell them apart).
+// word made of parts DICT holds (a root and a suffix of the suffix table) is spoken from them, the letter
+// rules take the rest; the share is given for all words and for the split ones, beside the letter rules
+// alone. --one-schwa counts ax and ah as one (for lists whose source does not tell them apart).
 //
 // flite -ps speaks a word of its own lexicon (built from the same CMU dictionary) from the lexicon, so
 // its letter-to-sound rules are asked directly, as it asks them for a word outside its lexicon. Its
@@ -61,8 +60,8 @@ std::string Joined(const std::vector<std::string>& names) {
     return text;
 }
 
-// The phoneme names the word's known parts give with DICT as the main dictionary (a suffix, a prefix or two
-// words stripped or split off); empty when no known parts were found.
+// The phoneme names the word's known parts give with DICT as the main dictionary (a suffix stripped from a
+// known root); empty when no known parts were found.
 std::vector<std::string> PartPhonemes(const TtsDictionary& dictionary, const std::string& word) {
     LtsState state;
     state.main_dictionary = &dictionary;
@@ -70,7 +69,7 @@ std::vector<std::string> PartPhonemes(const TtsDictionary& dictionary, const std
     state.capture = &captured;
     state.lookup = word;
     std::vector<std::string> names;
-    if (!ls_speak_known_parts(&state)) return names;
+    if (!ls_strip_suffix(&state, true)) return names;
     std::istringstream items(captured);
     for (std::string item; items >> item;)
         if (item[0] >= 'a' && item[0] <= 'z') names.push_back(item);
@@ -191,7 +190,7 @@ int main(int argc, char** argv) {
                 words ? 1e6 * static_cast<double>(rule_clock) / CLOCKS_PER_SEC / words : 0.0);
     if (!suffix_dictionary.empty()) {
         std::printf(
-            "with known parts (suffixes and prefixes): %d of %d (%.1f%%); the %d words so split: %d "
+            "with known parts (suffixes): %d of %d (%.1f%%); the %d words so split: %d "
             "right (%.1f%%), the letter rules alone %d (%.1f%%); the search for parts took %.1f microseconds "
             "of CPU a word\n",
             voice_right, words, words ? 100.0 * voice_right / words : 0.0, stripped, stripped_right,
