@@ -41,6 +41,7 @@ plat::CCriticalSection screen_cs;
 std::atomic<std::thread::id> s_idThread{};
 std::unique_ptr<plat::CSurface> s_hbmpScreen;
 bool display_initialised = false;
+std::atomic<int> message_band_clears{0};
 
 // The strips uncovered by the pressed-key effect.
 CSavedBitmap saved_right_strip;
@@ -290,8 +291,13 @@ void DrawStatusPanelMark() {
     });
 }
 
+int MessageBandClears() {
+    return message_band_clears;
+}
+
 void ClearScreenAreas(int bMessageWindow) {
     if (bMessageWindow) {
+        ++message_band_clears;
         FillScreenRect(0, 0, SCREEN_WIDTH - 1, 139, MESSAGE_WINDOW_WHITE);
         if (wp_visible) DrawPredictionBar();
     } else {

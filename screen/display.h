@@ -141,6 +141,9 @@ extern int device_screen_drawn;
 
 // Clears the message window (bMessageWindow) or the key marks, then the activity row band and the key area.
 void ClearScreenAreas(int bMessageWindow);
+// How many times ClearScreenAreas cleared the message window band: what stands there (a text prompt's
+// title) is drawn again by its owner once the count moved.
+int MessageBandClears();
 
 // The built-in bitmap `resourceId` (BITMAPS\<id>.BMP of the built-in content) as a 32-bit surface; false
 // when it is missing or unreadable.

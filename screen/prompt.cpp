@@ -124,9 +124,18 @@ bool TakePromptInput(int endCode, int bAllowInsert, const char* prompt, const ch
         }
         return true;
     }
+    const int band_clears = MessageBandClears();
     ExecuteFunction(1);
     // Help covered the prompt; it comes back as it was.
-    if (code == FN_ONLINE_MANUAL) RedrawPrompt(prompt, secondText);
+    if (code == FN_ONLINE_MANUAL) {
+        RedrawPrompt(prompt, secondText);
+    } else if (MessageBandClears() != band_clears) {
+        // Another screen came up under the prompt (GOTO CORE): its band took the title and second text.
+        DrawTextBanner(prompt);
+        if (secondText) ShowSecondText(secondText);
+        crntedit->Invalidate();
+        crntedit->Draw();
+    }
     return true;
 }
 

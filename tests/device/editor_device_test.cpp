@@ -327,6 +327,41 @@ TEST_F(EditorDeviceTest, TouchingThePromptsEntryLineSpeaksWhatWasEntered) {
     EXPECT_STREQ(word, "zef");
 }
 
+// GOTO CORE inside a text prompt shows the core keys under it: the prompt's title and its second text stay
+// on the screen above the entry line.
+TEST_F(EditorDeviceTest, ThePromptsTitleStaysWhenTheCoreKeysAreShownUnderIt) {
+    GoToPage(TOOLBOX_PAGE, 0);
+    const auto ink = [](int x, int y, int width, int height, plat::COLORREF colour) {
+        int count = 0;
+        for (int row = y; row < y + height; ++row)
+            for (int column = x; column < x + width; ++column)
+                count += GetScreenSurface().GetPixelColor(column, row) == colour;
+        return count;
+    };
+    int title_before = 0, title_after = 0, second_before = 0, second_after = 0, core_keys = 0;
+    std::vector<std::function<void()>> steps;
+    steps.push_back([&] {
+        title_before = ink(36, 3, 728, 30, plat::WHITE);
+        second_before = ink(8, 78, 370, 12, plat::BLACK);
+        device.Click(612, 582);  // GOTO CORE on the spelling keyboard
+    });
+    steps.push_back([&] {
+        core_keys = bIsCommMode();
+        title_after = ink(36, 3, 728, 30, plat::WHITE);
+        second_after = ink(8, 78, 370, 12, plat::BLACK);
+        plat::PressKey("Escape");
+    });
+    device.AtIdleWaits(steps);
+    char name[32] = "";
+    EXPECT_EQ(PromptForText(30, name, nullptr, FN_PROMPT_OK, "Spell name, then select OK", 0, 0, "Second"),
+              0);
+    EXPECT_TRUE(core_keys);
+    EXPECT_GT(title_before, 50);
+    EXPECT_EQ(title_after, title_before);
+    EXPECT_GT(second_before, 10);
+    EXPECT_EQ(second_after, second_before);
+}
+
 // Word prediction offers words for a spelled prompt; once the prompt is answered they go with it.
 TEST_F(EditorDeviceTest, ThePredictionBarOfASpelledPromptGoesWithIt) {
     status.WpActive.SetClamped(1);
