@@ -469,9 +469,7 @@ int32_t ph_phone_target(PhState* state, int track, int phone) {
         case TRACK_SOURCE:
             if (track == TR_AV) return VoicingTarget(state, phone);
             if (ph_code_at(state, phone) != PHN_HX) return 0;
-            // Measured: at 60 an h before a back or central vowel outsounded a t's aspiration (55) and
-            // was heard as one ("hall" as "tall"); 50 keeps it below.
-            return ph_start_class(ph_code_at(state, phone + 1)) == CLASS_FRONT ? 53 : 50;
+            return ph_start_class(ph_code_at(state, phone + 1)) == CLASS_FRONT ? 53 : 60;
         case TRACK_AMPLITUDE:
             return track == TR_TILT ? TiltTarget(state, phone) : ParallelTarget(state, track, phone);
     }

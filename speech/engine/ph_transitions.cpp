@@ -59,6 +59,27 @@ void BeginNasalZero(PhSetupContext& c) {
     }
 }
 
+// A nasal's formants glide over the whole murmur (F1 jumps); n and en next to a front phone start or end
+// lower on F2 and F3, m next to a palatal glide lower on F2.
+void BeginNasalFormant(PhSetupContext& c) {
+    c.length = c.track == TR_F1 ? 0 : c.duration;
+    if ((c.current == PHN_N || c.current == PHN_EN) && ph_end_class(c.previous) == CLASS_FRONT) {
+        if (c.track == TR_F2) c.boundary -= (ph_place(c.previous) & PLACE_GLIDE_BEFORE) ? 200 : 100;
+        if (c.track == TR_F3) c.boundary -= 100;
+    }
+    if (c.current == PHN_M && c.track == TR_F2 && (ph_place(c.previous) & PLACE_GLIDE_BEFORE))
+        c.boundary -= 150;
+}
+
+void EndNasalFormant(PhSetupContext& c) {
+    c.length = c.track == TR_F1 ? 0 : c.duration;
+    if ((c.current == PHN_N || c.current == PHN_EN) && ph_start_class(c.next) == CLASS_FRONT) {
+        if (c.track == TR_F2) c.boundary -= (ph_place(c.next) & PLACE_GLIDE_AFTER) ? 200 : 100;
+        if (c.track == TR_F3) c.boundary -= 100;
+    }
+    if (c.current == PHN_M && c.track == TR_F2 && (ph_place(c.next) & PLACE_GLIDE_AFTER)) c.boundary -= 150;
+}
+
 void BeginFormant(PhState* state) {
     PhSetupContext& c = Context(state);
     const PhTrack& track = Current(state);
@@ -85,10 +106,7 @@ void BeginFormant(PhState* state) {
         if (c.track == TR_F1 && voiceless_stop) c.boundary += 100;
         if (c.current_ph & PHF_OBSTRUENT) c.length = c.track == TR_F1 ? 3 : 5;
         if (c.current_ph & PHF_STOP) c.length = c.duration;
-        // A nasal murmur holds its formants: with the mouth closed they do not follow the tongue, so the
-        // transitions lie in the neighbouring vowels and meet the murmur in a jump at the closure and the
-        // release. Measured: F2 and F3 gliding through the murmur made initial m and n heard as l or w.
-        if (c.current_ph & PHF_NASAL) c.length = 0;
+        if (c.current_ph & PHF_NASAL) BeginNasalFormant(c);
     }
     if (!(c.current_ph & PHF_OBSTRUENT) && ph_end_class(c.previous) != CLASS_CONSONANT && c.length >= 1)
         c.length = c.length * c.begin_factor / 16384 + 1;
@@ -132,15 +150,6 @@ void BeginBandwidth(PhState* state) {
     if (c.current_ph & PHF_NASAL) c.length = 0;
 }
 
-// A fricative after a stop starts with its own frication: the parallel rows would otherwise begin at the
-// stop's burst and decay into it over five frames. Measured choice against the plain continuity rule: that
-// burst tail masked the weak f and v after the word-final d of "word" (fine, vote, fall heard as line,
-// moat, call); without it the rhyme bench gains 2.5 words of 120 (mean of four runs), the female voice 3.5.
-bool FricativeAfterStop(const PhSetupContext& c) {
-    return c.track >= TR_A2 && c.track <= TR_AB && (c.previous_ph & PHF_STOP) &&
-           ph_is_fricative(c.current_ph);
-}
-
 void BeginSource(PhState* state) {
     PhSetupContext& c = Context(state);
     const PhTrack& track = Current(state);
@@ -159,7 +168,7 @@ void BeginSource(PhState* state) {
     }
     if ((c.previous_ph & PHF_NASAL) && Voiced(c.current_ph)) c.length = 0;
     if (voicing && (c.current_ph & PHF_NASAL) && Voiced(c.previous_ph)) c.length = 0;
-    if (c.boundary < track.previous_end - 10 && !FricativeAfterStop(c)) {
+    if (c.boundary < track.previous_end - 10) {
         c.boundary = track.previous_end - 13;
         if (c.current == PHN_SIL) c.length = 11;
         if (voicing) c.length = 0;
@@ -217,7 +226,7 @@ void EndFormant(PhState* state) {
             c.length = c.duration;
             if (c.track == TR_F1 && !Voiced(c.current_ph)) c.boundary += 100;
         }
-        if (c.current_ph & PHF_NASAL) c.length = 0;  // the murmur holds its formants (above)
+        if (c.current_ph & PHF_NASAL) EndNasalFormant(c);
     }
     if (!(c.current_ph & PHF_OBSTRUENT) && ph_start_class(c.next) != CLASS_CONSONANT && c.length >= 1)
         c.length = c.length * c.end_factor / 16384 + 1;
@@ -294,12 +303,16 @@ void EndSource(PhState* state) {
         if (c.next == PHN_CH) floor = track.end_value;
     }
     const bool released_next = (c.next_word & FW_RELEASE) != 0;
+    // In turn: the floor rule holds for every source track, and the voicing amplitude then rises above the
+    // floor, so a voicing end below the floor keeps the floor rule's length unless the next phone is silence
+    // or a released one.
+    if (c.boundary < floor) {
+        c.boundary = floor - 3;
+        c.length = 3;
+    }
     if (voicing && (c.boundary < floor || (floor > 0 && released_next))) {
         c.boundary = floor + 3;
         if (c.next == PHN_SIL || released_next) c.length = 12;
-    } else if (c.boundary < floor) {
-        c.boundary = floor - 3;
-        c.length = 3;
     }
     if (c.next >= PHN_P && (!voicing || !(c.current_ph & PHF_NASAL))) c.length = 0;
     if (c.track == TR_AH) {

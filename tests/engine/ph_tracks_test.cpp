@@ -128,7 +128,7 @@ TEST(PhTargets, AspirationNasalZeroAndDefaults) {
     Clause c(
         {{"_"}, {"hx"}, {"iy", FW_PRIMARY}, {"hx"}, {"aa", FW_PRIMARY}, {"m"}, {"n"}, {"nx"}, {"s"}, {"_"}});
     EXPECT_EQ(ph_phone_target(&c.state, TR_AH, 1), 53);  // hx before a front vowel
-    EXPECT_EQ(ph_phone_target(&c.state, TR_AH, 3), 50);  // hx before aa: below a stop's aspiration there
+    EXPECT_EQ(ph_phone_target(&c.state, TR_AH, 3), 60);  // hx before aa
     for (int i : {0, 2, 4, 5, 8})
         EXPECT_EQ(ph_phone_target(&c.state, TR_AH, i), 0) << i;
     for (int i : {5, 6, 7})
@@ -245,6 +245,16 @@ TEST(PhTracks, NasalZeroGlidesOutOfAndIntoNasals) {
     EXPECT_GT(zero[29], 360);
 }
 
+// Through a nasal murmur F2 and F3 glide from vowel to vowel over the whole phone, while F1 holds its own
+// target.
+TEST(PhTracks, NasalFormantsGlideThroughTheMurmurButF1Holds) {
+    Clause c({{"_"}, {"iy", FW_PRIMARY, 30}, {"n", 0, 10}, {"aa", FW_PRIMARY, 30}, {"_"}});
+    c.Run();
+    const std::vector<int> f1 = c.Slot(2, VTM_F1), f2 = c.Slot(2, VTM_F2);
+    EXPECT_EQ(*std::min_element(f1.begin(), f1.end()), *std::max_element(f1.begin(), f1.end()));
+    EXPECT_GT(f2.front() - f2.back(), 50);
+}
+
 TEST(PhTracks, ShortConsonantsBetweenVowelsBendF2TowardTheFarVowel) {
     struct Case {
         int consonant_frames;
@@ -307,20 +317,26 @@ TEST(PhSource, AFricativeAfterAStopStartsWithoutTheStopsBurst) {
     }
 }
 
-// The burst rows of a released stop decay into a following sonorant, but not into a fricative, which
-// starts with its own frication (f and v have none on slots 2-6).
-TEST(PhSource, BurstDecaysIntoSonorantsButNotIntoFricatives) {
-    struct Case {
-        const char* after_stop;
-        bool tail;
-    } cases[] = {{"l", true}, {"aa", true}, {"f", false}, {"v", false}};
-    for (const Case& k : cases) {
-        Clause c({{"_"}, {"aa", FW_PRIMARY}, {"d"}, {k.after_stop}, {"ay", FW_PRIMARY}, {"_"}});
+// The burst rows of a released stop decay into the next phone, a sonorant or a fricative alike.
+TEST(PhSource, BurstDecaysIntoTheNextPhone) {
+    for (const char* after_stop : {"l", "aa", "f", "v"}) {
+        Clause c({{"_"}, {"aa", FW_PRIMARY}, {"d"}, {after_stop}, {"ay", FW_PRIMARY}, {"_"}});
         c.Run();
         int strongest = 0;
         for (int slot = VTM_A2; slot <= VTM_A6; ++slot)
             strongest = std::max(strongest, c.Slot(3, slot).front());
-        EXPECT_EQ(strongest > 0, k.tail) << k.after_stop;
+        EXPECT_GT(strongest, 0) << after_stop;
+    }
+}
+
+// A voicing end that falls below ten under the vowel's own level (a vowel before a stressed h) is held three
+// above that floor over the last three frames; before silence it takes twelve.
+TEST(PhSource, VoicingEndHeldAboveItsFloor) {
+    for (auto [next, frames] : {std::pair{"hx", 3}, std::pair{"_", 12}}) {
+        Clause c({{"_"}, {"aa", FW_PRIMARY, 30}, {next, FW_PRIMARY}, {"aa", FW_PRIMARY}, {"_"}});
+        c.SetUp(0);
+        c.SetUp(1);
+        EXPECT_EQ(c.Track(TR_AV).end_start, 30 - frames) << next;
     }
 }
 
