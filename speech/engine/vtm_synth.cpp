@@ -29,23 +29,6 @@ constexpr int32_t ANTI_GAIN_Q12 = 4096;
 // a measured choice, heard better by the recogniser bench together with the vowels' narrower B2 and B3.
 constexpr int32_t RADIATION_Q12 = 3277;
 constexpr int32_t RADIATION_GAIN = 4;
-// The higher-pole correction: the cascade models F1-F5 only, and the tract's higher formants, left out,
-// raise the spectrum of voiced sound toward its top. A high shelf of 9 dB on the cascade output stands for
-// them, its corner tied to the speaker's F5 (3 kHz for F5 at 3850 Hz): a smaller tract, whose F5 lies
-// higher, has its omitted formants higher still. The frication of the parallel branch, shaped by its own
-// resonators, is not lifted. Measured on the recogniser bench (the man p): at 6 dB about 10 sentence
-// words of 397 fewer wrong than without, and 4 to 7 more rhyme words of 588 right on each half of the word
-// list; at 9 dB, with the presence lift below, 7 sentence words fewer wrong again and 10 and 17 more rhyme
-// words right on the two halves (at 12 dB the sentences gain a little more and the words less).
-constexpr double HIGHER_POLES_GAIN_DB = 9.0;
-constexpr double HIGHER_POLES_PER_F5 = 3000.0 / 3850.0;
-constexpr double DEFAULT_F5_HZ = 3850.0;
-// The presence lift: a further 3 dB shelf on the whole output, frication included, its corner 2.5 kHz for
-// F5 at 3850 Hz and tied to F5 as above. Measured on the recogniser bench (the man p): 7 to 10 sentence
-// words of 397 fewer wrong in three runs, the rhyme words level (one half of the list 1 word down, the
-// other 4 up); at a fixed 2.5 kHz the woman's voice lost rhyme words, with the corner tied to her F5 not.
-constexpr double PRESENCE_GAIN_DB = 3.0;
-constexpr double PRESENCE_PER_F5 = 2500.0 / 3850.0;
 // The long-term balance: two fixed sections on the whole output take the voice's long-term spectrum toward
 // the one the recogniser's acoustic model expects of speech (the mean cepstrum it assumes for an utterance).
 // Over sentences, against that mean, the voice stood 4-5 dB too strong about 1 kHz (the broad hump of the
@@ -308,7 +291,7 @@ FrameGains SetFrame(VtmState* state) {
     g.g2 = vtm_db_gain(Word(s, VTM_SPK_G2));
     g.g3 = vtm_db_gain(Word(s, VTM_SPK_G3));
     g.g4 = vtm_db_gain(Word(s, VTM_SPK_G4));
-    g.g5 = vtm_db_gain(Word(s, VTM_SPK_G5));
+    g.g5 = std::min(vtm_db_gain(Word(s, VTM_SPK_G5)), 0x3FFF) * 2;  // the F1 stage's gain: at most unity
     if (Word(f, VTM_FZ) == 0) {
         SwitchOff(&state->anti);
     } else {
@@ -336,10 +319,9 @@ FrameGains SetFrame(VtmState* state) {
 
 // What the voicing pass hands to the cascade and parallel passes, one entry per sample of the frame.
 struct FrameSource {
-    int32_t noise[VTM_MAX_SAMPLES_PER_FRAME];
-    int32_t breath_noise[VTM_MAX_SAMPLES_PER_FRAME];  // halved in the first half of a voicing period
-    int32_t pulse[VTM_MAX_SAMPLES_PER_FRAME];         // mean of the sample's glottal sub-steps
-    bool voiced[VTM_MAX_SAMPLES_PER_FRAME];           // voicing on after the sample's glottal sub-steps
+    int32_t noise[VTM_MAX_SAMPLES_PER_FRAME];  // halved in the first half of a voicing period
+    int32_t pulse[VTM_MAX_SAMPLES_PER_FRAME];  // mean of the sample's glottal sub-steps
+    bool voiced[VTM_MAX_SAMPLES_PER_FRAME];    // voicing on after the sample's glottal sub-steps
     int first_period_start;  // first sample whose sub-steps began a period; the frame's length if none
     int32_t source[VTM_MAX_SAMPLES_PER_FRAME];     // voicing, breath and aspiration: the cascade's input
     int32_t frication[VTM_MAX_SAMPLES_PER_FRAME];  // noise of the parallel branch
@@ -386,9 +368,7 @@ void PulsePass(VtmState* state, int count, FrameSource* out) {
     VtmGlottalPulse pulse = state->pulse;
     for (int i = 0; i < count; ++i) {
         int32_t noise = NextNoise(&noise_seed, &noise_previous);
-        out->noise[i] = noise;
-        out->breath_noise[i] =
-            pulse.voicing && pulse.period_counter < pulse.period_length / 2 ? noise / 2 : noise;
+        out->noise[i] = pulse.voicing && pulse.period_counter < pulse.period_length / 2 ? noise / 2 : noise;
         bool period_started = false;
         out->pulse[i] = GlottalSampleSum(state, &pulse, &period_started) / SUB_STEPS;
         if (period_started && out->first_period_start == count) out->first_period_start = i;
@@ -415,9 +395,9 @@ void VoicingPass(VtmState* state, const FrameGains& g, int count, FrameSource* o
         tilt_output = Saturate((static_cast<int64_t>(tilt_output) * g.tilt_weight +
                                 static_cast<int64_t>(radiated) * (32767 - g.tilt_weight)) >>
                                15);
-        int32_t breath = out->voiced[i] ? ScaleSample(out->breath_noise[i], g.breath) : 0;
+        int32_t breath = out->voiced[i] ? ScaleSample(out->noise[i], g.breath) : 0;
         int32_t source = Saturate(tilt_output + breath);
-        out->source[i] = Saturate(source + ScaleSample(out->breath_noise[i], g.aspiration));
+        out->source[i] = Saturate(source + ScaleSample(out->noise[i], g.aspiration));
         out->frication[i] = ScaleSample(out->noise[i], g.parallel);
     }
     state->glottal = glottal;
@@ -539,61 +519,26 @@ void StoreMemories(VtmBiquad* f, int32_t x1, int32_t x2, int32_t y1, int32_t y2)
     f->y2 = y2;
 }
 
-void ShelfPass(VtmBiquad* shelf, int32_t* x, int count) {
-    const VtmBiquad f = *shelf;
-    int32_t x1 = f.x1, x2 = f.x2, y1 = f.y1, y2 = f.y2;
-    for (int i = 0; i < count; ++i) {
-        const int32_t y = BiquadOutput(f, x[i], x1, x2, y1, y2);
-        x2 = x1;
-        x1 = x[i];
-        y2 = y1;
-        y1 = y;
-        x[i] = y;
-    }
-    StoreMemories(shelf, x1, x2, y1, y2);
-}
-
-// The presence lift and the balance's dip and lift in one loop, so that their recursions overlap. In series,
-// each section's last outputs are the next one's last inputs, so the three keep four pairs of memories.
+// The balance's dip and lift in one loop, so that their recursions overlap. In series, the dip's last
+// outputs are the lift's last inputs, so the two keep three pairs of memories.
 void OutputPass(VtmState* state, int32_t* x, int count) {
-    const VtmBiquad presence = state->presence, dip = state->balance_dip, lift = state->balance_lift;
-    int32_t in1 = presence.x1, in2 = presence.x2;
-    int32_t lifted1 = presence.y1, lifted2 = presence.y2;
+    const VtmBiquad dip = state->balance_dip, lift = state->balance_lift;
+    int32_t in1 = dip.x1, in2 = dip.x2;
     int32_t dipped1 = dip.y1, dipped2 = dip.y2;
     int32_t out1 = lift.y1, out2 = lift.y2;
     for (int i = 0; i < count; ++i) {
-        const int32_t lifted = BiquadOutput(presence, x[i], in1, in2, lifted1, lifted2);
-        const int32_t dipped = BiquadOutput(dip, lifted, lifted1, lifted2, dipped1, dipped2);
+        const int32_t dipped = BiquadOutput(dip, x[i], in1, in2, dipped1, dipped2);
         const int32_t out = BiquadOutput(lift, dipped, dipped1, dipped2, out1, out2);
         in2 = in1;
         in1 = x[i];
-        lifted2 = lifted1;
-        lifted1 = lifted;
         dipped2 = dipped1;
         dipped1 = dipped;
         out2 = out1;
         out1 = out;
         x[i] = out;
     }
-    StoreMemories(&state->presence, in1, in2, lifted1, lifted2);
-    StoreMemories(&state->balance_dip, lifted1, lifted2, dipped1, dipped2);
+    StoreMemories(&state->balance_dip, in1, in2, dipped1, dipped2);
     StoreMemories(&state->balance_lift, dipped1, dipped2, out1, out2);
-}
-
-// Coefficients of a high shelf (a shelving biquad of slope 0.5) of gain_db from corner_hz at the sample
-// rate; its memory carries on.
-void SetShelf(VtmBiquad* shelf, double gain_db, double corner_hz, uint32_t rate_hz) {
-    const double a = std::pow(10.0, gain_db / 40);
-    const double w = 2 * PI * std::min(corner_hz, 0.4 * rate_hz) / rate_hz;
-    const double alpha = std::sin(w) / 2 * std::sqrt((a + 1 / a) * (1 / 0.5 - 1) + 2);
-    const double c = std::cos(w), root = 2 * std::sqrt(a) * alpha;
-    const double a0 = (a + 1) - (a - 1) * c + root;
-    auto q14 = [a0](double v) { return static_cast<int32_t>(std::lround(16384 * v / a0)); };
-    shelf->b0 = q14(a * ((a + 1) + (a - 1) * c + root));
-    shelf->b1 = q14(-2 * a * ((a - 1) + (a + 1) * c));
-    shelf->b2 = q14(a * ((a + 1) + (a - 1) * c - root));
-    shelf->a1 = q14(2 * ((a - 1) - (a + 1) * c));
-    shelf->a2 = q14((a + 1) - (a - 1) * c - root);
 }
 
 // Coefficients of a peaking biquad of gain_db at hz with the given quality at the sample rate, its output
@@ -642,14 +587,6 @@ void SetBalance(VtmState* state) {
     if (BALANCE_POLES_HZ < top_hz)
         SetZerosAndPoles(&state->balance_lift, BALANCE_ZEROS_HZ, BALANCE_ZEROS_BANDWIDTH_HZ, BALANCE_POLES_HZ,
                          BALANCE_POLES_BANDWIDTH_HZ, state->sample_rate);
-}
-
-// The higher-pole shelf and the presence lift for the speaker's F5.
-void SetOutputShelves(VtmState* state) {
-    const uint16_t f5 = state->speaker[VTM_SPK_F5];
-    const double f5_hz = f5 != 0 ? f5 : DEFAULT_F5_HZ;
-    SetShelf(&state->higher_poles, HIGHER_POLES_GAIN_DB, HIGHER_POLES_PER_F5 * f5_hz, state->sample_rate);
-    SetShelf(&state->presence, PRESENCE_GAIN_DB, PRESENCE_PER_F5 * f5_hz, state->sample_rate);
 }
 
 int32_t ParallelStep(VtmResonator* r, int32_t x, int32_t branch_gain) {
@@ -756,7 +693,6 @@ void vtm_set_speaker(VtmState* state, const uint16_t words[VTM_SPEAKER_WORDS]) {
     const uint16_t* s = state->speaker;
     vtm_resonator_coefs(state, &state->f4, s[VTM_SPK_F4], s[VTM_SPK_B4], 0, EVtmResonatorKind::NYQUIST);
     vtm_resonator_coefs(state, &state->f5, s[VTM_SPK_F5], s[VTM_SPK_B5], 0, EVtmResonatorKind::NYQUIST);
-    SetOutputShelves(state);
     state->pulse.restart_period = true;
 }
 
@@ -770,9 +706,6 @@ void vtm_reset_state(VtmState* state) {
     int32_t glottal_hz = state->rate_mode == 0 ? 948 : state->rate_mode == 1 ? 698 : 860;
     int32_t glottal_bw = state->rate_mode == 0 ? 615 : state->rate_mode == 1 ? 453 : 558;
     vtm_resonator_coefs(state, &state->glottal, glottal_hz, glottal_bw, 0, EVtmResonatorKind::CASCADE);
-    state->higher_poles = VtmBiquad{};
-    state->presence = VtmBiquad{};
-    SetOutputShelves(state);
     SetBalance(state);
     state->glottal.a = state->glottal.a * GLOTTAL_GAIN_Q12 >> 12;
     state->pulse = VtmGlottalPulse{};
@@ -850,7 +783,6 @@ int vtm_synthesize_frame(VtmState* state, const uint16_t frame[VTM_FRAME_WORDS])
     int32_t mix[VTM_MAX_SAMPLES_PER_FRAME];
     CascadePass(state, g, source, count, mix);
     const int32_t cascade_peak = state->peaks.on ? LargestMagnitude(mix, count) : 0;
-    ShelfPass(&state->higher_poles, mix, count);
     ParallelPass(state, g, source.frication, count, mix);
     OutputPass(state, mix, count);
     for (int i = 0; i < count; ++i) {
@@ -871,6 +803,12 @@ int vtm_tone(uint32_t duration_ms, uint32_t frequency1_hz, int32_t amplitude1, u
     if (rate_hz == 0) return 0;
     const int total = static_cast<int>((static_cast<uint64_t>(duration_ms) * rate_hz + 500) / 1000);
     const int ramp = std::min(static_cast<int>(rate_hz * 2 / 1000), total / 2);
+    static const std::array<double, TABLE> sine = [] {
+        std::array<double, TABLE> table{};
+        for (int i = 0; i < TABLE; ++i)
+            table[static_cast<size_t>(i)] = std::sin(2 * PI * i / TABLE);
+        return table;
+    }();
     const double step1 = static_cast<double>(frequency1_hz) * TABLE / rate_hz;
     const double step2 = static_cast<double>(frequency2_hz) * TABLE / rate_hz;
     double phase1 = 0;
@@ -884,8 +822,9 @@ int vtm_tone(uint32_t duration_ms, uint32_t frequency1_hz, int32_t amplitude1, u
             double envelope = 1.0;
             if (n < ramp) envelope = std::pow(std::sin(PI / 2 * n / ramp), 2);
             if (n >= total - ramp) envelope = std::pow(std::sin(PI / 2 * (total - 1 - n) / ramp), 2);
-            double value = amplitude1 * std::sin(2 * PI * phase1 / TABLE) +
-                           amplitude2 * std::sin(2 * PI * phase2 / TABLE);
+            // Each phase reads the sine table at its whole part.
+            double value = amplitude1 * sine[static_cast<size_t>(phase1)] +
+                           amplitude2 * sine[static_cast<size_t>(phase2)];
             block[i] = Saturate(std::lround(value * envelope));
             phase1 = std::fmod(phase1 + step1, TABLE);
             phase2 = std::fmod(phase2 + step2, TABLE);

@@ -76,9 +76,7 @@ struct VtmResonator {
     int32_t z1 = 0, z2 = 0;          // delayed outputs (inputs for an anti-resonator)
 };
 
-// A biquad in Q14. High shelves: on the cascade output the lift of the top of the spectrum that the vocal
-// tract's formants above the five of the cascade give to voiced sound; on the whole output the presence
-// lift, then the dip and the lift of the long-term balance.
+// A biquad in Q14: the dip and the lift of the long-term balance on the whole output.
 struct VtmBiquad {
     int32_t b0 = 16384, b1 = 0, b2 = 0, a1 = 0, a2 = 0;  // Q14
     int32_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;
@@ -126,8 +124,6 @@ struct VtmState {
     VtmResonator anti, nasal, f5, f1, f4, f3, f2, glottal;
     // Parallel: fixed, speaker word 5, speaker word 4, F3, F2.
     VtmResonator p6, p5, p4, p3, p2;
-    VtmBiquad higher_poles;
-    VtmBiquad presence;
     VtmBiquad balance_dip;
     VtmBiquad balance_lift;
 

@@ -82,6 +82,27 @@ TEST(VtmSynth, FrameIs71SamplesAt11025Hz) {
     EXPECT_EQ(vtm_synthesize_frame(&state, vowel.words), 51);
 }
 
+// While voicing is on, the noise is halved over the first half of every period, the frication too: direct
+// noise under a barely audible voice has about 5/8 of the power it has without voicing.
+TEST(VtmSynth, NoiseIsHalvedInTheFirstHalfOfEachVoicingPeriod) {
+    auto power = [](uint16_t voicing) {
+        uint16_t frame[VTM_FRAME_WORDS] = {};
+        frame[VTM_PERIOD] = 400;
+        frame[VTM_AV] = voicing;
+        frame[VTM_BYPASS] = 70;
+        frame[VTM_TILT] = 1;
+        frame[VTM_PHONEME] = 1;
+        VtmState state = MakeSynth();
+        double sum = 0;
+        for (int16_t sample : Synthesize(&state, frame, 100))
+            sum += static_cast<double>(sample) * sample;
+        return sum;
+    };
+    const double ratio = power(1) / power(0);
+    EXPECT_GT(ratio, 0.5);
+    EXPECT_LT(ratio, 0.75);
+}
+
 TEST(VtmSynth, SteadyVowelsPeakAtTheirFirstTwoFormants) {
     struct Vowel {
         uint16_t f1, f2, f3;
@@ -121,20 +142,6 @@ double BiquadGain(const VtmBiquad& f, double hz, double rate) {
                           c1 * std::sin(w) + c2 * std::sin(2 * w));
     };
     return magnitude(f.b0, f.b1, f.b2) / magnitude(16384, f.a1, f.a2);
-}
-
-// The shelf that stands for the tract's higher formants (9 dB) and the presence lift (3 dB) leave the
-// low band alone and lift the top at every sample rate.
-TEST(VtmSynth, OutputShelvesLiftOnlyTheTop) {
-    for (uint32_t rate : {11025u, 8000u, 22050u}) {
-        VtmState state;
-        vtm_set_sample_rate(&state, rate);
-        for (auto [shelf, top_db] : {std::pair{&state.higher_poles, 9.0}, std::pair{&state.presence, 3.0}}) {
-            EXPECT_NEAR(BiquadGain(*shelf, 0, rate), 1.0, 0.01) << rate;
-            EXPECT_LT(BiquadGain(*shelf, 500, rate), 1.05) << rate;
-            EXPECT_NEAR(20 * std::log10(BiquadGain(*shelf, rate / 2.0, rate)), top_db, 0.5) << rate;
-        }
-    }
 }
 
 // dB of the long-term balance's dip and lift together at a frequency.
