@@ -303,7 +303,7 @@ int ApplySequenceList(const char* name, std::string* pProblem) {
     }
     const bool was_modified = bAnyAreaModified();
     const std::vector<std::string> sequences = ReadSequenceList(index, chunks);
-    ProgressPopup popup(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
+    std::unique_ptr<BusyPopup> popup = ShowMaskingPopup();
     FreeMaskLists();
     for (const int area : {ORV_AREA, PAGE_AREA, ACT_AREA})
         MaskAllRecords(area);
@@ -319,7 +319,7 @@ int ApplySequenceList(const char* name, std::string* pProblem) {
         plat::SaveFileAtomically(SEQ_LIST_ERROR_LOG, counts.log);
     if (pProblem) *pProblem = OutOfDateText(counts, name);
     status.VocabMasking.SetClamped(1);
-    popup.End();
+    popup.reset();
     SaveDatabase(0, 1, was_modified ? 0 : 1, 0);
     BuildMaskTables(1);
     act_row_drawn = 0;

@@ -324,8 +324,8 @@ int BuildMaskItemLists(int bProgress) {
     if (bAnyAreaModified()) SaveDatabase(0, bProgress, 0, 0);
     if (bMaskListsExist()) return 1;
     FreeMaskLists();
-    std::unique_ptr<ProgressPopup> popup;
-    if (bProgress) popup = std::make_unique<ProgressPopup>(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
+    std::unique_ptr<BusyPopup> popup;
+    if (bProgress) popup = ShowMaskingPopup();
     SBuild build;
     ForEachTutorWord([&](const char* word, int len, const uint8_t* paths, int pathsLen) {
         if (bHasLetterOrDigit(word, len)) AddTutorWordSequences(build, word, len, paths, pathsLen);
@@ -341,6 +341,11 @@ int BuildMaskItemLists(int bProgress) {
     SortMaskList(LBDisabledSeqs, MASK_ORDER_WORDS);
     SortMaskList(all_items, MASK_ORDER_WORDS);
     return 1;
+}
+
+std::unique_ptr<BusyPopup> ShowMaskingPopup() {
+    if (progress_popup_active) return nullptr;
+    return std::make_unique<ProgressPopup>(TXT_PLEASE_WAIT, 0, PROGRESS_ANIMATED, nullptr);
 }
 
 int bMaskListsExist() {
@@ -500,7 +505,7 @@ void UnmaskSequenceRecords(const uint8_t* sequence, int length) {
 void ApplyMaskLists() {
     const int keep = vocab_lists_dirty || status.ITNeedsBuilt ? 1 : 0;
     status.VocabMasking.SetClamped(LBDisabledSeqs.empty() ? 0 : pending_masking);
-    ProgressPopup popup(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
+    const std::unique_ptr<BusyPopup> popup = ShowMaskingPopup();
     WriteItemMasks();
     if (LBDisabledSeqs.empty())
         ClearPageAndActivityMasks();

@@ -14,10 +14,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/crt.h"
+#include "base/popups.h"
 
 constexpr int MASK_SEQUENCE_MAX = 29;  // bytes of one item's sequence
 constexpr int MASK_TEXT_MAX = 32;      // characters of one item's text
@@ -60,6 +62,8 @@ enum EMaskOrder { MASK_ORDER_WORDS = 0, MASK_ORDER_FIRST_ICONS = 1, MASK_ORDER_L
 // Saves pending database changes (so the tutor is current), then builds the lists when they do not exist;
 // with bProgress under the "Please Wait..." pop-up. 1 when lists exist afterwards (0: no maskable word).
 int BuildMaskItemLists(int bProgress);
+// The animated "Please Wait..." of the masking's long steps; nullptr while a busy pop-up stands already.
+std::unique_ptr<BusyPopup> ShowMaskingPopup();
 int bMaskListsExist();
 void FreeMaskLists();
 

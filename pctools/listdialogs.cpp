@@ -226,17 +226,21 @@ bool AskBackupListTarget(const std::string& name, std::string* path) {
 
 void UseChosenList(const SChosenList& choice) {
     SetVocabOrder(MASK_ORDER_WORDS);
-    bool bRead = false;
+    SWordListLoad words;
+    SSequenceListLoad sequences;
+    {
+        const std::unique_ptr<BusyPopup> busy = ShowMaskingPopup();
+        if (choice.bWordList)
+            words = LoadWordListIntoMask(choice.name, choice.bMerge, MASK_ORDER_WORDS);
+        else
+            sequences = LoadSequenceListIntoMask(choice.name, choice.bMerge, MASK_ORDER_WORDS);
+    }
+    const bool bRead = choice.bWordList ? words.bRead : sequences.bRead;
     if (choice.bWordList) {
-        const SWordListLoad loaded = LoadWordListIntoMask(choice.name, choice.bMerge, MASK_ORDER_WORDS);
-        bRead = loaded.bRead;
-        if (loaded.bCapped) TellTooManyWords();
-        if (!loaded.not_found.empty()) ShowWordsNotFound(choice.name, loaded);
+        if (words.bCapped) TellTooManyWords();
+        if (!words.not_found.empty()) ShowWordsNotFound(choice.name, words);
     } else {
-        const SSequenceListLoad loaded =
-            LoadSequenceListIntoMask(choice.name, choice.bMerge, MASK_ORDER_WORDS);
-        bRead = loaded.bRead;
-        if (loaded.bOutOfDate)
+        if (sequences.bOutOfDate)
             ShowMessageBox(
                 FormatText(TXT_SEQUENCE_LIST_IS_OUT, choice.name.c_str(), CurrentAreaName().c_str()),
                 NO_CAPTION, plat::MB_OK);

@@ -527,8 +527,7 @@ void OnImportNewList(int action, int) {
 void OnBuilderOnOff(int action, int key) {
     if (action == MENU_SELECT) {
         pending_masking = 1;
-        ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
-        BuildMaskItemLists(0);
+        BuildMaskItemLists(1);
     }
     if (action == MENU_SELECT_LEFT) pending_masking = 0;
     DrawKeyOnOff(key, pending_masking);
@@ -560,10 +559,7 @@ const MenuHeader builder_menu{MENU_ID_VOCABULARY_BUILDER, builder_rows};
 }  // namespace
 
 void RunMaskingScreen() {
-    {
-        ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
-        BuildMaskItemLists(0);
-    }
+    BuildMaskItemLists(1);
     for (SMaskPanel& panel : screen.panels)
         panel = SMaskPanel{};
     screen.focus = LBActiveSeqs.empty() && !LBDisabledSeqs.empty() ? 1 : 0;

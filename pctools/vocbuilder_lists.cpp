@@ -66,17 +66,22 @@ void OfferRejectedWords(const std::string& list, const std::vector<std::string>&
 
 // Loads or merges the chosen list into the masking lists and says what did not fit.
 void LoadChosenList() {
-    {
-        ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
-        BuildMaskItemLists(0);
-    }
     masking_changed = 1;
     const std::string& name = list_menu.chosen;
+    SWordListLoad words;
+    SSequenceListLoad sequences;
+    {
+        const std::unique_ptr<BusyPopup> busy = ShowMaskingPopup();
+        BuildMaskItemLists(0);
+        if (list_menu.bWordLists)
+            words = LoadWordListIntoMask(name, list_menu.bMerge, GetVocabOrder());
+        else
+            sequences = LoadSequenceListIntoMask(name, list_menu.bMerge, GetVocabOrder());
+    }
     if (list_menu.bWordLists) {
-        const SWordListLoad load = LoadWordListIntoMask(name, list_menu.bMerge, GetVocabOrder());
-        if (load.bCapped) TellTooManyWords();
-        if (!load.not_found.empty()) OfferRejectedWords(name, load.not_found);
-    } else if (LoadSequenceListIntoMask(name, list_menu.bMerge, GetVocabOrder()).bOutOfDate) {
+        if (words.bCapped) TellTooManyWords();
+        if (!words.not_found.empty()) OfferRejectedWords(name, words.not_found);
+    } else if (sequences.bOutOfDate) {
         DeviceMessageBox(
             MSGBOX_OK,
             FormatBoxText(TXT_SEQUENCE_LIST_IS_OUT, name.c_str(), CurrentAreaName().c_str()).c_str());

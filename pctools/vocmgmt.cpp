@@ -159,7 +159,7 @@ void CommitVocabularyManagement() {
         return;
     }
     mask_lists_unsaved = 0;
-    ProgressPopup busy(TXT_PLEASE_WAIT, 0, PROGRESS_PLAIN, nullptr);
+    std::unique_ptr<BusyPopup> busy = ShowMaskingPopup();
     if (masking_changed) {
         ApplyMaskLists();
         SaveDatabase(0, 0, 1, 0);
@@ -168,7 +168,7 @@ void CommitVocabularyManagement() {
         status.VocabMasking.SetClamped(hidden ? pending_masking : 0);
     }
     if (masks_dirty) BuildMaskTables(1);
-    busy.End();
+    busy.reset();
     act_row_drawn = 0;  // the activity row's keys are judged again
     RedrawDeviceScreen();
 }

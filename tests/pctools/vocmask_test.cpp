@@ -13,6 +13,7 @@
 
 #include "base/Settings.h"
 #include "screen/page.h"
+#include "screen/progress.h"
 #include "tests/pctools/mask_fixture.h"
 #include "vocab/masking.h"
 
@@ -65,6 +66,17 @@ TEST_F(MaskTest, ASequenceGoingOnAfterItsLastReferenceIsReported) {
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_NE(taken[0].find("idx"), std::string::npos) << taken[0];
     EXPECT_EQ(Texts(LBActiveSeqs), (std::vector<std::string>{"apple", "bird", "cat", "dog"}));
+}
+
+// The long steps show the animated "Please Wait...", one at a time.
+TEST_F(MaskTest, TheMaskingPopupIsAnimatedAndNeverDoubled) {
+    std::unique_ptr<BusyPopup> popup = ShowMaskingPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_STREQ(GetShownProgressText(), "Please Wait...");
+    EXPECT_EQ(current_progress_popup, popup.get()) << "the animation timer's pop-up";
+    EXPECT_EQ(ShowMaskingPopup(), nullptr) << "one stands already";
+    popup.reset();
+    EXPECT_EQ(progress_popup_active, 0);
 }
 
 TEST_F(MaskTest, AnEmptyTutorGivesNoLists) {
