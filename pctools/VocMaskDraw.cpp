@@ -8,6 +8,7 @@
 
 #include "base/Settings.h"
 #include "base/buffer.h"
+#include "base/crt.h"
 #include "pctools/keypicture.h"
 #include "screen/activity.h"
 #include "screen/display.h"
@@ -30,32 +31,57 @@ uint8_t IconLocation(uint8_t icon) {
     return icon < 144 ? key_index_map[icon] : NO_ICON_LOCATION;
 }
 
-// A core key after the icons before it: the record of the icons so far, else a category record, else the
-// key of the grid.
-KeyDef MaskCoreKey(const std::string& codes) {
-    SSequenceItem item;
-    item.kind = ESequenceItem::CORE;
-    item.core_codes = codes;
-    KeyDef key = FillItemKeyDef(item);
+// A core key as it looks after the icons before it (codes: the icons so far, this one last). The record of
+// the icons so far gives picture, label and colour (the key's own picture with embellishments off); a
+// category record of up to four icons that says anything of its own takes their place; without a record the
+// first-icon table's entry of the icon fills in; then a label missing is the record's message, a picture
+// missing the key's own ("TEXTICON": its label as text), a colour missing the key's.
+KeyDef MaskCoreKey(const std::string& codes, const IconKeyInfo* first_icons) {
+    const uint8_t icon_code = uint8_t(codes.back());
+    const uint8_t location = IconLocation(icon_code);
+    const KeyRecord* own = location != NO_ICON_LOCATION ? &key_table[location] : nullptr;
+    KeyDef key = FillCoreLocationKeyDef(own ? location : 0x10);
+    std::string icon, label;
+    int colour = DB_NO_COLOR;
     SDbRecordCopy record;
     const bool has_record = FetchDbRecordCopy(ORV_AREA, codes.data(), int(codes.size()), &record) != 0;
-    if (has_record && status.ShowEmbellished) CopyText(key.iconName, sizeof key.iconName, record.icon);
+    if (has_record) {
+        icon = status.ShowEmbellished ? record.icon : own ? static_cast<const char*>(own->IconName) : "";
+        label = record.label;
+        colour = record.colour;
+    }
     const int count = int(codes.size());
     if (status.DoMidSeqCats && count <= CATEGORY_MAX_ICONS && (count > 1 || status.DoFirstCats)) {
         const std::string category = char(MID_SEQUENCE_KIND) + codes;
         SDbRecordCopy looks;
-        if (FetchDbRecordCopy(ORV_AREA, category.data(), int(category.size()), &looks)) {
-            if (looks.icon[0]) CopyText(key.iconName, sizeof key.iconName, looks.icon);
-            if (looks.label[0]) CopyText(key.label, sizeof key.label, looks.label);
-            if (looks.colour != DB_NO_COLOR) key.colour = uint32_t(looks.colour);
+        if (FetchDbRecordCopy(ORV_AREA, category.data(), int(category.size()), &looks) &&
+            (looks.icon[0] || looks.label[0] ||
+             (looks.colour != DB_NO_COLOR && (!own || looks.colour != int(own->Color))))) {
+            icon = looks.icon;
+            label = looks.label;
+            colour = looks.colour;
         }
     }
-    if (!key.label[0] && has_record) RenderMessageText(record.message.c_str(), LABELLEN, key.label, 1);
-    const uint8_t location = IconLocation(uint8_t(codes.back()));
-    if (location != NO_ICON_LOCATION) {
-        if (!key.iconName[0]) CopyText(key.iconName, sizeof key.iconName, key_table[location].IconFile);
-        if (!key.label[0]) CopyText(key.label, sizeof key.label, key_table[location].IconName);
+    if (!has_record && icon_code < NUM_ICON_CODES) {
+        const IconKeyInfo& entry = first_icons[icon_code];
+        if (label.empty()) label = entry.label;
+        if (icon.empty()) icon = entry.iconName;
+        if (colour == DB_NO_COLOR) colour = entry.colour;
     }
+    if (label.empty() && has_record) {
+        char rendered[LABELLEN + 1] = "";
+        RenderMessageText(record.message.c_str(), LABELLEN, rendered, 1);
+        label = rendered;
+    }
+    if (icon.empty() && own) icon = static_cast<const char*>(own->IconName);
+    if (own && StrCmpNoCase(icon.c_str(), "TEXTICON") == 0 && static_cast<const char*>(own->Label)[0])
+        label = static_cast<const char*>(own->Label);
+    CopyText(key.iconName, sizeof key.iconName, icon.c_str());
+    CopyText(key.label, sizeof key.label, label.c_str());
+    if (colour != DB_NO_COLOR)
+        key.colour = uint32_t(colour);
+    else if (own)
+        key.colour = uint32_t(int(own->Color)) | (own->Transparent ? KEY_COLOUR_TRANSPARENT : 0);
     return key;
 }
 
@@ -96,13 +122,15 @@ void AddActivityKeys(const uint8_t* ref, bool bFirst, std::vector<KeyDef>& keys)
 std::vector<KeyDef> MaskItemKeys(const SeqMaskItem& item, size_t* pFirstLink) {
     std::vector<KeyDef> keys;
     if (pFirstLink) *pFirstLink = SIZE_MAX;
+    std::vector<IconKeyInfo> first_icons(NUM_ICON_CODES, IconKeyInfo{0, DB_NO_COLOR, "", ""});
+    FillFirstIconTable(first_icons.data());
     std::string codes;
     const uint8_t* seq = item.sequence;
     for (int i = 0; i < item.length;) {
         const uint8_t b = seq[i];
         if (b >= 1 && b < SEQ_PAGE_REF) {
             codes.push_back(char(b - 1));
-            if (int(codes.size()) <= DB_MAX_ICONS) keys.push_back(MaskCoreKey(codes));
+            if (int(codes.size()) <= DB_MAX_ICONS) keys.push_back(MaskCoreKey(codes, first_icons.data()));
             ++i;
             continue;
         }

@@ -1,6 +1,7 @@
 // Vocabulary masking: the item lists built from the icon tutor, their orders, the moves, writing the
 // decision into the database, and the plain text of a message.
 #include "pctools/VocMask.h"
+#include "pctools/VocMaskDraw.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "base/Settings.h"
+#include "screen/keytable.h"
 #include "screen/page.h"
 #include "screen/progress.h"
 #include "tests/pctools/mask_fixture.h"
@@ -77,6 +79,55 @@ TEST_F(MaskTest, TheMaskingPopupIsAnimatedAndNeverDoubled) {
     EXPECT_EQ(ShowMaskingPopup(), nullptr) << "one stands already";
     popup.reset();
     EXPECT_EQ(progress_popup_active, 0);
+}
+
+// A core key of an item looks as it does after the icons before it: the record of the icons so far
+// (its message when it has no label), a category record that says something of its own in its place, the
+// key's own picture and colour where nothing else gives one.
+TEST_F(MaskTest, AnItemsCoreKeysLookAsAfterTheIconsBeforeThem) {
+    constexpr int APPLE_AT = 0x11, EAT_AT = 0x12;
+    key_index_map[3] = APPLE_AT;
+    key_index_map[5] = EAT_AT;
+    key_table[APPLE_AT].IconName.SetText("APPLEKEY");
+    key_table[APPLE_AT].Color.SetClamped(0x00FF00);
+    key_table[APPLE_AT].Transparent.SetClamped(0);
+    key_table[EAT_AT].IconName.SetText("EATKEY");
+    key_table[EAT_AT].Color.SetClamped(0x0000FF);
+    key_table[EAT_AT].Transparent.SetClamped(1);
+    const std::string apple = Key({3, 5});
+    ASSERT_EQ(StoreDbRecord(ORV_AREA, apple.data(), 2, "apple", 5, "APPLE", nullptr, 0, DB_NO_COLOR, nullptr,
+                            nullptr, 0),
+              DB_OK);
+    const std::string category = "\xC4" + apple;
+    ASSERT_EQ(StoreDbRecord(ORV_AREA, category.data(), 3, "", 0, nullptr, "FOOD", 0, DB_NO_COLOR, nullptr,
+                            nullptr, 0),
+              DB_OK);
+    SeqMaskItem item{};
+    std::memcpy(item.sequence, Icons({3, 5}).data(), 2);
+    item.length = 2;
+    const struct {
+        int embellished, categories;
+        const char *first_icon, *last_icon, *last_label;
+    } cases[] = {
+        {1, 0, "APPLEKEY", "APPLE", "apple"},
+        {0, 0, "APPLEKEY", "EATKEY", "apple"},
+        {1, 1, "APPLEKEY", "EATKEY", "FOOD"},
+    };
+    for (const auto& c : cases) {
+        status.ShowEmbellished.SetClamped(c.embellished);
+        status.DoMidSeqCats.SetClamped(c.categories);
+        const std::vector<KeyDef> keys = MaskItemKeys(item);
+        ASSERT_EQ(keys.size(), 2u);
+        EXPECT_STREQ(keys[0].iconName, c.first_icon) << c.embellished << c.categories;
+        EXPECT_STREQ(keys[0].label, "") << "no record of the first icon alone";
+        EXPECT_EQ(keys[0].colour, 0x00FF00u);
+        EXPECT_STREQ(keys[1].iconName, c.last_icon) << c.embellished << c.categories;
+        EXPECT_STREQ(keys[1].label, c.last_label) << c.embellished << c.categories;
+        EXPECT_EQ(keys[1].colour, 0x0000FFu | KEY_COLOUR_TRANSPARENT);
+    }
+    for (const int at : {APPLE_AT, EAT_AT})
+        ResetKeyProperties(key_table[at]);
+    key_index_map[3] = key_index_map[5] = NO_ICON_LOCATION;
 }
 
 TEST_F(MaskTest, AnEmptyTutorGivesNoLists) {
