@@ -17,6 +17,7 @@
 #include "screen/store.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
+#include "vocab/tutor.h"
 
 namespace {
 
@@ -94,6 +95,24 @@ SSequenceItem LinkItem(ESequenceItem kind, int number, int frame, int key) {
     return item;
 }
 
+// A page key or an activity key; one whose record has no label shows its message as a list shows it.
+KeyDef LinkKey(const SSequenceItem& item) {
+    KeyDef key = FillItemKeyDef(item);
+    if (key.label[0]) return key;
+    char* message = nullptr;
+    if (item.kind == ESequenceItem::PAGE_KEY)
+        ReadPageKey(item.number, item.key, &message, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    else
+        ReadActivityKey(item.number, item.frame, item.key, &message);
+    if (message) {
+        char text[LABELLEN + 1] = "";
+        GetListItemText(message, text);
+        CopyText(key.label, sizeof key.label, text);
+        FreeBuffer(&message);
+    }
+    return key;
+}
+
 // The MORE keys that lead from the first frame of an activity to frame `frame`.
 void AddMoreKeys(int activity, int frame, std::vector<KeyDef>& keys) {
     for (int f = 0; f < frame; ++f) {
@@ -114,7 +133,7 @@ void AddActivityKeys(const uint8_t* ref, bool bFirst, std::vector<KeyDef>& keys)
     ReadActivityHeader(activity, &type, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     if (bFirst && status.ITShowActKey) keys.push_back(FillActivityHeaderKeyDef(activity));
     if (status.DynAct || type != 0) AddMoreKeys(activity, frame, keys);
-    keys.push_back(FillItemKeyDef(LinkItem(ESequenceItem::ACTIVITY_KEY, activity, frame, ref[3] - 1)));
+    keys.push_back(LinkKey(LinkItem(ESequenceItem::ACTIVITY_KEY, activity, frame, ref[3] - 1)));
 }
 
 }  // namespace
@@ -143,8 +162,8 @@ std::vector<KeyDef> MaskItemKeys(const SeqMaskItem& item, size_t* pFirstLink) {
         if (b == 0 || i + SEQ_REF_BYTES > item.length) break;
         const uint8_t* ref = seq + i;
         if (b < SEQ_TOOL)
-            keys.push_back(FillItemKeyDef(
-                LinkItem(ESequenceItem::PAGE_KEY, (ref[1] - 1) + 64 * (ref[2] - 1), 0, ref[3] - 1)));
+            keys.push_back(
+                LinkKey(LinkItem(ESequenceItem::PAGE_KEY, (ref[1] - 1) + 64 * (ref[2] - 1), 0, ref[3] - 1)));
         else
             AddActivityKeys(ref, i == 0, keys);
         i += SEQ_REF_BYTES;

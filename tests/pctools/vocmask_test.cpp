@@ -130,6 +130,18 @@ TEST_F(MaskTest, AnItemsCoreKeysLookAsAfterTheIconsBeforeThem) {
     key_index_map[3] = key_index_map[5] = NO_ICON_LOCATION;
 }
 
+// A page key whose record has no label shows its message as a list shows it.
+TEST_F(MaskTest, APageKeyWithoutALabelShowsItsMessage) {
+    SmallVocabulary();
+    ASSERT_EQ(BuildMaskItemLists(0), 1);
+    const auto dog = std::find_if(all_items.begin(), all_items.end(),
+                                  [](const SeqMaskItem* item) { return std::string(item->text) == "dog"; });
+    ASSERT_NE(dog, all_items.end());
+    const std::vector<KeyDef> keys = MaskItemKeys(**dog);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_STREQ(keys[1].label, "dog");
+}
+
 TEST_F(MaskTest, AnEmptyTutorGivesNoLists) {
     EXPECT_EQ(BuildMaskItemLists(0), 0);
     EXPECT_FALSE(bMaskListsExist());
