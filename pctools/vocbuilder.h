@@ -13,6 +13,9 @@
 // only.
 #pragma once
 
+#include <string>
+#include <vector>
+
 // Runs the "Vocabulary Builder Menu". pending_masking follows its "Vocabulary Builder" OFF/ON value;
 // masking_changed is set by any move or list load; masking_cancelled by its "Cancel".
 void RunVocabularyBuilderMenu();
@@ -62,6 +65,18 @@ enum EMaskListMenuItem {
     LIST_MENU_BACKUP,
     LIST_MENU_ITEMS
 };
+// The list chooser of the list menus: the names 36 a screen as keys in rows 0 to 3, "Previous\nItems",
+// "More\nItems" (with more than 36 names: a screen back or on, both wrapping) and "Cancel" in the last row;
+// the menu has a row for each name shown besides these. The index of the name chosen, -1 for none.
+int ChooseListName(const char* title, const std::vector<std::string>& names);
+// Its rows: the three keys of the last row, then the names shown.
+enum EListChooserItem {
+    LIST_CHOOSER_PREVIOUS,
+    LIST_CHOOSER_MORE,
+    LIST_CHOOSER_CANCEL,
+    LIST_CHOOSER_FIRST_NAME
+};
+
 // "Import New List...": text files chosen with the device file browser become word lists.
 void ImportNewListsOnDevice();
 // "Save Word List" and "Save Sequence List" of the masking screen: the visible items under a spelled name.

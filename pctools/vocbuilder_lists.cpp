@@ -1,5 +1,7 @@
 // The device-style Vocabulary Builder's word-list and sequence-list menus, the import of new lists and
 // the saving of the visible items as a list.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "base/crt.h"
 #include "base/fncodes.h"
 #include "base/io.h"
+#include "base/paging.h"
 #include "base/txt.h"
 #include "pctools/SeqList.h"
 #include "pctools/VocList.h"
@@ -153,6 +156,92 @@ const MenuItem list_menu_rows[] = {
 static_assert(std::size(list_menu_rows) == LIST_MENU_ITEMS);
 const MenuHeader list_menu_table{MENU_ID_VOCABULARY_LISTS, list_menu_rows};
 
+// ---- the list chooser ----
+
+constexpr int CHOOSER_COLUMNS = 9;
+constexpr uint8_t CHOOSER_PREVIOUS_KEY = 0x46;
+constexpr int CHOOSER_NAMES = 4 * CHOOSER_COLUMNS;
+constexpr int CHOOSER_ROWS = LIST_CHOOSER_FIRST_NAME + CHOOSER_NAMES;
+
+struct SListChooser {
+    const std::vector<std::string>* names = nullptr;
+    int first = 0;
+    int chosen = -1;
+};
+SListChooser chooser;
+
+int ChooserNameCount() {
+    return chooser.names ? int(chooser.names->size()) : 0;
+}
+
+// The rows of the screen that starts at the first name shown: a row for each name on it besides the three.
+int ChooserRows() {
+    return std::min(ChooserNameCount() - chooser.first, CHOOSER_NAMES) + LIST_CHOOSER_FIRST_NAME;
+}
+
+void OnChooserName(int action, int key) {
+    const int index = chooser.first + (key >> 4) * CHOOSER_COLUMNS + (key & 0x0F);
+    if (index >= ChooserNameCount()) return;
+    if (action == MENU_DRAW) {
+        DrawKeyText(key, 1, (*chooser.names)[size_t(index)].c_str(), 1, 0xFFFFFF, 0);
+        return;
+    }
+    chooser.chosen = index;
+    in_menu = 0;
+}
+
+void OnChooserPage(int action, int key) {
+    if (action == MENU_DRAW || ChooserNameCount() <= CHOOSER_NAMES) return;
+    if (key == CHOOSER_PREVIOUS_KEY)
+        chooser.first = chooser.first == 0 ? LastPageStart(ChooserNameCount(), CHOOSER_NAMES)
+                                           : chooser.first - CHOOSER_NAMES;
+    else
+        chooser.first =
+            chooser.first + CHOOSER_NAMES >= ChooserNameCount() ? 0 : chooser.first + CHOOSER_NAMES;
+    menuitems = ChooserRows();
+    RedrawMenu(1);
+}
+
+void OnChooserCancel(int action, int) {
+    if (action == MENU_DRAW) return;
+    chooser.chosen = -1;
+    in_menu = 0;
+}
+
+constexpr std::array<MenuItem, CHOOSER_ROWS> MakeChooserRows() {
+    std::array<MenuItem, CHOOSER_ROWS> rows{};
+    rows[LIST_CHOOSER_PREVIOUS] = {OnChooserPage,
+                                   -1,
+                                   1,
+                                   CHOOSER_PREVIOUS_KEY,
+                                   BUTTON,
+                                   TXT_PREVIOUS_ITEMS,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0};  // "Previous\nItems"
+    rows[LIST_CHOOSER_MORE] = {
+        OnChooserPage, -1, 1, 0x47, BUTTON, TXT_MORE_ITEMS, 0, 0, 0, 0, 0};  // "More\nItems"
+    rows[LIST_CHOOSER_CANCEL] = {OnChooserCancel, -1, 1, 0x48, BUTTON, TXT_CANCEL, 0, 0, 0, 0, 0};
+    for (int i = 0; i < CHOOSER_NAMES; ++i)
+        rows[size_t(LIST_CHOOSER_FIRST_NAME + i)] = {
+            OnChooserName,
+            -1,
+            1,
+            uint8_t((i / CHOOSER_COLUMNS) << 4 | i % CHOOSER_COLUMNS),
+            1,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0};
+    return rows;
+}
+constexpr auto chooser_rows = MakeChooserRows();
+const MenuHeader chooser_menu{MENU_ID_NAME_LIST, chooser_rows.data()};
+
 // Asks a list name, starting from the one given, until it is a valid one (an error beep for each that is
 // not); "" when the user gave up.
 std::string SpellListName(int promptId, std::string name = "") {
@@ -165,6 +254,14 @@ std::string SpellListName(int promptId, std::string name = "") {
 }
 
 }  // namespace
+
+int ChooseListName(const char* title, const std::vector<std::string>& names) {
+    chooser = SListChooser{&names, 0, -1};
+    RunMenu(&chooser_menu, ChooserRows(), title, 1, 1, 0);
+    const int chosen = chooser.chosen;
+    chooser = SListChooser{};
+    return chosen;
+}
 
 void RunMaskListMenu(int bWordLists) {
     list_menu = SListMenu{};

@@ -180,7 +180,7 @@ int ChooseWordList(char* outName, int bWordLists) {
                              bWordLists ? TXT_NO_WORD_LISTS_AVAILABLE : TXT_NO_SEQUENCE_LISTS_AVAILABLE);
         return 0;
     }
-    const int chosen = ChooseNameFromList(
+    const int chosen = ChooseListName(
         TXT[bWordLists ? TXT_VOCABULARY_BUILDER_WORD_LISTS : TXT_VOCABULARY_BUILDER_SEQUENCE_LISTS], names);
     if (chosen < 0 || size_t(chosen) >= names.size()) return 0;
     const std::string& name = names[size_t(chosen)];

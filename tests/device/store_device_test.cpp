@@ -18,6 +18,7 @@
 #include "base/msgtext.h"
 #include "base/txt_ids.h"
 #include "menus/dicemenu.h"
+#include "pctools/vocbuilder.h"
 #include "platform/beep.h"
 #include "platform/window_input.h"
 #include "runtime/function.h"
@@ -691,8 +692,9 @@ TEST_F(StoreDeviceTest, AnInsertedListLoadNamesTheSequenceListChosen) {
     const struct {
         int cell;
         const char* name;  // nullptr: nothing inserted
-    } cases[] = {
-        {NAME_LIST_FIRST_NAME, "lunch"}, {NAME_LIST_FIRST_NAME + 1, "Zoo"}, {NAME_LIST_CANCEL, nullptr}};
+    } cases[] = {{LIST_CHOOSER_FIRST_NAME, "lunch"},
+                 {LIST_CHOOSER_FIRST_NAME + 1, "Zoo"},
+                 {LIST_CHOOSER_CANCEL, nullptr}};
     for (const auto& c : cases) {
         workspace->ClearText();
         device_.AtIdleWaits({Push(c.cell)});

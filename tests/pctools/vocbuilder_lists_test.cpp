@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -32,7 +33,7 @@ namespace {
 
 using testsupport::CDeviceScript;
 
-// The list choosers offer "Animals" at NAME_LIST_FIRST_NAME: it sorts before the default lists.
+// The list choosers offer "Animals" at LIST_CHOOSER_FIRST_NAME: it sorts before the default lists.
 
 // The names the text prompts are answered with, in turn.
 std::vector<std::string> spelled_names;
@@ -87,15 +88,51 @@ TEST_F(VocabularyBuilderListsTest, AMergedWordListShowsItsWordsBesideWhatWasVisi
         if (std::string(LBDisabledSeqs[i]->text) == "baby") baby = int(i);
     ASSERT_GE(baby, 0);
     MoveMaskItems(0, {baby}, MASK_ORDER_WORDS);
-    device_.AtIdleWaits({CDeviceScript::PushStep(BUILDER_USE_WORD_LISTS),
-                         CDeviceScript::PushStep(LIST_MENU_MERGE),
-                         CDeviceScript::PushStep(NAME_LIST_FIRST_NAME), CDeviceScript::PushStep(MASKING_OK),
-                         CDeviceScript::PushStep(BUILDER_ON_OFF | MENU_RIGHT_BUTTON),
-                         CDeviceScript::PushStep(BUILDER_SAVE_MASK_INFO)});
+    device_.AtIdleWaits(
+        {CDeviceScript::PushStep(BUILDER_USE_WORD_LISTS), CDeviceScript::PushStep(LIST_MENU_MERGE),
+         CDeviceScript::PushStep(LIST_CHOOSER_FIRST_NAME), CDeviceScript::PushStep(MASKING_OK),
+         CDeviceScript::PushStep(BUILDER_ON_OFF | MENU_RIGHT_BUTTON),
+         CDeviceScript::PushStep(BUILDER_SAVE_MASK_INFO)});
     ShowVocabularyManagement(true);
     EXPECT_EQ(device_.IdleStepsLeft(), 0u);
     EXPECT_EQ(VisibleTexts(), (std::set<std::string>{"apple", "baby"}));
     EXPECT_EQ(status.VocabMasking, 1);
+}
+
+// The list chooser holds 36 names a screen; with 40, "More Items" shows names 37 to 40 (a row for each)
+// and then the first screen again, "Previous Items" from the first screen the last.
+TEST_F(VocabularyBuilderListsTest, TheListChooserShowsThirtySixNamesAScreenAndWraps) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 40; ++i)
+        names.push_back("list " + std::to_string(i));
+    std::vector<int> rows;
+    const auto note_rows = [&rows] { rows.push_back(menuitems); };
+    const struct {
+        std::vector<int> pages;  // LIST_CHOOSER_MORE or LIST_CHOOSER_PREVIOUS, in turn
+        int chosen;
+    } cases[] = {{{}, 0},
+                 {{LIST_CHOOSER_MORE}, 36},
+                 {{LIST_CHOOSER_MORE, LIST_CHOOSER_MORE}, 0},
+                 {{LIST_CHOOSER_PREVIOUS}, 36}};
+    for (const auto& c : cases) {
+        rows.clear();
+        std::vector<std::function<void()>> steps;
+        for (const int page : c.pages)
+            steps.push_back([page, &note_rows] {
+                note_rows();
+                PushKeyEvent(page, 1);
+            });
+        steps.push_back([&note_rows] {
+            note_rows();
+            PushKeyEvent(LIST_CHOOSER_FIRST_NAME, 1);
+        });
+        device_.AtIdleWaits(steps);
+        EXPECT_EQ(ChooseListName("Lists", names), c.chosen) << c.pages.size();
+        EXPECT_EQ(rows.front(), LIST_CHOOSER_FIRST_NAME + 36);
+        EXPECT_EQ(rows.back(), LIST_CHOOSER_FIRST_NAME + (c.chosen ? 4 : 36));
+    }
+    device_.AtIdleWaits({CDeviceScript::PushStep(LIST_CHOOSER_CANCEL)});
+    EXPECT_EQ(ChooseListName("Lists", names), -1);
 }
 
 TEST_F(VocabularyBuilderListsTest, ADeletedListIsGoneAndADeclinedDeleteKeepsIt) {
@@ -113,7 +150,7 @@ TEST_F(VocabularyBuilderListsTest, ADeletedListIsGoneAndADeclinedDeleteKeepsIt) 
     };
     for (const auto& c : cases) {
         device_.AtIdleWaits({CDeviceScript::PushStep(c.menu), CDeviceScript::PushStep(LIST_MENU_DELETE),
-                             CDeviceScript::PushStep(NAME_LIST_FIRST_NAME), Answer(c.answer),
+                             CDeviceScript::PushStep(LIST_CHOOSER_FIRST_NAME), Answer(c.answer),
                              CDeviceScript::PushStep(LIST_MENU_CANCEL),
                              CDeviceScript::PushStep(BUILDER_CANCEL)});
         ShowVocabularyManagement(true);
@@ -139,7 +176,7 @@ TEST_F(VocabularyBuilderListsTest, ABackupGoesWhereTheUserSays) {
     });
     device_.AtIdleWaits({CDeviceScript::PushStep(BUILDER_USE_WORD_LISTS),
                          CDeviceScript::PushStep(LIST_MENU_BACKUP),
-                         CDeviceScript::PushStep(NAME_LIST_FIRST_NAME),
+                         CDeviceScript::PushStep(LIST_CHOOSER_FIRST_NAME),
                          CDeviceScript::PushStep(SAVE_FOLDER_USE_PRESET), Answer(TXT_YES),
                          CDeviceScript::PushStep(LIST_MENU_CANCEL), CDeviceScript::PushStep(BUILDER_CANCEL)});
     ShowVocabularyManagement(true);
@@ -156,7 +193,7 @@ TEST_F(VocabularyBuilderListsTest, ABackupGoesWhereTheUserSays) {
     });
     device_.AtIdleWaits({CDeviceScript::PushStep(BUILDER_USE_WORD_LISTS),
                          CDeviceScript::PushStep(LIST_MENU_BACKUP),
-                         CDeviceScript::PushStep(NAME_LIST_FIRST_NAME),
+                         CDeviceScript::PushStep(LIST_CHOOSER_FIRST_NAME),
                          CDeviceScript::PushStep(LIST_MENU_CANCEL), CDeviceScript::PushStep(BUILDER_CANCEL)});
     ShowVocabularyManagement(true);
     plat::SetSaveFileHook({});

@@ -224,7 +224,7 @@ TEST_F(VocabularyBuilderTest, ALoadedWordListLeavesOnlyItsWordsVisible) {
     int box_answered = 0;
     device_.AtIdleWaits(
         {CDeviceScript::PushStep(BUILDER_USE_WORD_LISTS), CDeviceScript::PushStep(LIST_MENU_LOAD),
-         CDeviceScript::PushStep(NAME_LIST_FIRST_NAME),  // "Core words", the first list
+         CDeviceScript::PushStep(LIST_CHOOSER_FIRST_NAME),  // "Core words", the first list
          [&] {  // "... words not found.  Do you want to save these words to a file?"
              box_answered = FindMenuItemByLabel(TXT_NO) >= 0;
              PushKeyEvent(box_answered ? FindMenuItemByLabel(TXT_NO) : MASKING_OK, 1);
