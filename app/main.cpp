@@ -201,6 +201,7 @@ void InstallUpcalls() {
     upcalls.UpdateUserKeyMenuTexts = SetUserKeyMenuTexts;
     upcalls.FreeVocabularyMaskLists = FreeMaskLists;
     upcalls.NoteMarkedSequence = RememberMarkedSequence;
+    upcalls.RebuildSearchDatabase = BuildSearchDatabase;
     upcalls.ImportIconFiles = [] {
         ImportIconsDialog();
         AssignImportedIconCategories();

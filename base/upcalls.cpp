@@ -322,6 +322,12 @@ void NoteMarkedSequence(const char* sequence, int length, const char* text) {
         upcalls.NoteMarkedSequence(sequence, length, text);
 }
 
+int RebuildSearchDatabase(BusyPopup* progress) {
+    return bInstalled(upcalls.RebuildSearchDatabase, "RebuildSearchDatabase")
+               ? upcalls.RebuildSearchDatabase(progress)
+               : 0;
+}
+
 void ImportIconFiles() {
     if (bInstalled(upcalls.ImportIconFiles, "ImportIconFiles")) upcalls.ImportIconFiles();
 }

@@ -197,6 +197,10 @@ struct SUpcalls {
     void (*UpdateUserKeyMenuTexts)(int which) = nullptr;
     void (*FreeVocabularyMaskLists)() = nullptr;
     void (*NoteMarkedSequence)(const char* sequence, int length, const char* text) = nullptr;
+    // The word search database built again from the whole vocabulary into the icon tutor's area and saved;
+    // the busy pop-up given (or one of its own) shows it. 1 built, 0 cancelled. Uninstalled: 0, nothing
+    // built.
+    int (*RebuildSearchDatabase)(BusyPopup* progress) = nullptr;
     // The icon import dialog, then the imported icons' categories.
     void (*ImportIconFiles)() = nullptr;
     // One picture chosen elsewhere (host path) imported as an icon through the naming screen, the name
@@ -291,6 +295,7 @@ int ActivationBeepsWanted();
 void UpdateUserKeyMenuTexts(int which);
 void FreeVocabularyMaskLists();
 void NoteMarkedSequence(const char* sequence, int length, const char* text);
+int RebuildSearchDatabase(BusyPopup* progress);
 void ImportIconFiles();
 int ImportPictureFileAsIcon(const std::string& host, const char* suggestedName);
 void DeleteImportedIcon(const char* name);

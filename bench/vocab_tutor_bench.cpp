@@ -51,6 +51,8 @@ void BuildVocabulary() {
         Store(ORV_AREA, SequenceKey(i), message);
     }
     orv_area_dirty = page_area_dirty = 0;
+    // What is measured is the tutor's own walk: the word search database is not due.
+    search_db_due = 0;
 }
 
 void BM_RebuildIconTutor(benchmark::State& state) {

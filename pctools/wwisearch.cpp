@@ -197,10 +197,6 @@ std::string FindPluralMarkerSequence() {
 
 void RememberMarkedSequence(const char*, int, const char*) {}
 
-void MarkSearchDatabaseStale() {
-    search_database.rebuild_needed = 1;
-}
-
 int LoadSearchDatabase(int userArea) {
     search_database.loaded = 0;
     std::string reason;
@@ -215,7 +211,7 @@ int LoadSearchDatabase(int userArea) {
     return 1;
 }
 
-int BuildSearchDatabase(ProgressPopup* progress) {
+int BuildSearchDatabase(BusyPopup* progress) {
     search_database.plural_marker.clear();
     search_database.loaded = 0;
     if (!search_db_in_area && it_dirty) SaveTutorFile();
@@ -235,7 +231,7 @@ int BuildSearchDatabase(ProgressPopup* progress) {
     if (document_shown && !bWwIShown()) ToggleWwIWindow(0);
     building.reset();
     if (!built) return 0;
-    search_database.rebuild_needed = 0;
+    search_db_due = 0;
     search_database.loaded = 1;
     search_database.plural_marker = FindPluralMarkerSequence();
     std::string why;
@@ -249,10 +245,10 @@ int EnsureSearchDatabase() {
         if (it_dirty) SaveTutorFile();
         search_database.loaded = 0;
     }
-    if (search_database.rebuild_needed) return BuildSearchDatabase(nullptr);
+    if (search_db_due) return BuildSearchDatabase(nullptr);
     if (search_database.loaded) return 1;
     if (LoadSearchDatabase(global_settings.Area) == 1) return 1;
-    search_database.rebuild_needed = 1;
+    search_db_due = 1;
     return BuildSearchDatabase(nullptr);
 }
 

@@ -19,7 +19,7 @@
 
 struct SDbRecordCopy;
 
-class ProgressPopup;
+class BusyPopup;
 
 // The longest word or phrase looked up, bytes.
 constexpr int SEARCH_MAX_WORD = 32;
@@ -28,10 +28,10 @@ constexpr int SEARCH_MAX_CHOICES = 40;
 
 // ---- The database ----
 
-// The database state: in the area, and due for a rebuild (the vocabulary changed since it was built).
+// The database state: in the area. (Whether the vocabulary changed since it was built is the icon tutor's
+// search_db_due, vocab/tutor.h.)
 struct SSearchDatabaseState {
     int loaded = 0;
-    int rebuild_needed = 0;
     // The core sequence (icon codes) whose message begins with the PLURAL function; empty when none.
     std::string plural_marker;
 };
@@ -42,11 +42,10 @@ extern SSearchDatabaseState search_database;
 int EnsureSearchDatabase();
 // "DASEARCH.X" of a user area into the area: 1 loaded; 0 missing; -1 refused (the user is told).
 int LoadSearchDatabase(int userArea);
-// Walks the whole vocabulary into the area and saves the file. The progress pop-up given (or one of its
-// own) shows "Updating ZEPH Search Database"; its Cancel leaves no database (0).
-int BuildSearchDatabase(ProgressPopup* progress);
-// The vocabulary changed: the next EnsureSearchDatabase rebuilds.
-void MarkSearchDatabaseStale();
+// Walks the whole vocabulary into the area and saves the file. The busy pop-up given (or one of its own)
+// shows "Updating ZEPH Search Database"; its Cancel leaves no database (0). The icon tutor has it run
+// through the upcall RebuildSearchDatabase.
+int BuildSearchDatabase(BusyPopup* progress);
 // The core sequence whose message begins with PLURAL, or "" (also kept in search_database).
 std::string FindPluralMarkerSequence();
 // The icon tutor's rebuild offers every core sequence with its message text (installed as the upcall

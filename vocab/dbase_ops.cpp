@@ -203,6 +203,12 @@ int FetchDbRecordRaw(int area, const char* key, int keyLen, char** ppMessage, ch
 
 namespace {
 
+// A record of an area the word search database is built from changed (not the toolbox, which every start
+// loads, nor the dictionary or infrared codes): the database is due.
+void NoteSearchedAreaChanged(int area) {
+    if (area == ORV_AREA || area == SPELL_AREA || area == PAGE_AREA || area == ACT_AREA) search_db_due = 1;
+}
+
 // Where a record with the key goes inside the found group; *pbLast tells whether it ends the group, and
 // *pOldLast is the record that loses its last flag.
 uint8_t* FindInsertPoint(const uint8_t* key, int keyLen, bool* pbLast, CDbRecord* pOldLast) {
@@ -272,6 +278,7 @@ int StoreDbRecord(int area, const char* key, int keyLen, const char* message, in
     }
     AddUsed(target, sizeNeeded);
     MarkChanged(target);
+    NoteSearchedAreaChanged(target);
     return DB_OK;
 }
 
@@ -295,6 +302,7 @@ int DeleteDbRecord(int area, const char* key, int keyLen) {
     MoveBlockDown(tail, from, static_cast<int>(UsedEndOf(target) - tail));
     AddUsed(target, -size);
     MarkChanged(target);
+    NoteSearchedAreaChanged(target);
     return DB_OK;
 }
 

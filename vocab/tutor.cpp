@@ -14,6 +14,7 @@
 #include "base/fncodes.h"
 #include "base/io.h"
 #include "base/msgtext.h"
+#include "base/upcalls.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/msgbox.h"
@@ -31,6 +32,7 @@ uint8_t* EndOfIT = nullptr;
 int it_mem_used = 0;
 int it_dirty = 0;
 int search_db_in_area = 0;
+int search_db_due = 0;
 
 namespace {
 
@@ -408,6 +410,10 @@ int LoadTutorFileBytes(const std::string& bytes, int bSearchDb, std::string* mes
 }
 
 int SaveTutorFile(std::string* message) {
+    if (search_db_in_area && search_db_due) {
+        RebuildSearchDatabase(nullptr);
+        if (!search_db_in_area || !it_dirty) return 1;
+    }
     const std::string name = TutorFileName(search_db_in_area, global_settings.Area);
     plat::CreateFolder("VOC");
     // A save that fails is a fact of the disk, told by the caller through *message.
@@ -441,7 +447,7 @@ int LoadTutorFile(int userArea) {
 
 void RestoreTutorArea() {
     if (!search_db_in_area) return;
-    if (it_dirty) SaveTutorFile();
+    if (it_dirty || search_db_due) SaveTutorFile();
     ResetItArea(0);
     search_db_in_area = 0;
     LoadTutorFile(global_settings.Area);

@@ -71,6 +71,10 @@ extern int it_mem_used;
 extern int it_dirty;
 // 1 while the search database (not the tutor) is the one in the area.
 extern int search_db_in_area;
+// 1 when the vocabulary changed since the search database was built (every record stored into or deleted
+// from areas 1, 2, 6 and 7 raises it, a complete build clears it): a tutor rebuild, a tutor search and a
+// save of the search database build it again first.
+extern int search_db_due;
 
 // Allocates the area on the first call with bAllocate (later calls keep it) and empties it; it_dirty and
 // search_db_in_area := 0.
@@ -116,12 +120,13 @@ void GetListItemText(const char* src, char* dst);
 int GetMaxLinkDepth(int kind);
 
 // Rebuilds the tutor from the vocabulary. Unsaved vocabulary is saved instead (which rebuilds the tutor).
-// The busy pop-up given (or one of its own, with a Cancel button, through the upcall ShowBusyPopup; none
-// while a memory transfer runs) shows "Updating Icon Tutor"; its Cancel button stops the rebuild, which then
-// stays due (status.ITNeedsBuilt).
+// A due search database is built first (through the upcall RebuildSearchDatabase, with the same busy
+// pop-up), unless status.NoZEPHSearch says it does not fit. The busy pop-up given (or one of its own, with a
+// Cancel button, through the upcall ShowBusyPopup; none while a memory transfer runs) shows "Updating Icon
+// Tutor"; its Cancel button stops the rebuild, which then stays due (status.ITNeedsBuilt).
 void RebuildIconTutor(BusyPopup* progress);
-// Gives the area back to the tutor of the current user area after the search database had it (saving the
-// search database first when it changed); nothing when the tutor has it.
+// Gives the area back to the tutor of the current user area after the search database had it (the search
+// database saved first, built again when due); nothing when the tutor has it.
 void RestoreTutorArea();
 
 // The area as its file holds it: 0xFF, then the area without its end marker.
@@ -131,7 +136,9 @@ std::string MakeTutorFileBytes();
 // left empty).
 int LoadTutorFileBytes(const std::string& bytes, int bSearchDb, std::string* message);
 // Writes "TUTOR.n" ("DASEARCH.n" while the search database is in the area) of the current user area
-// atomically. 1 saved (it_dirty cleared), 0 failed (old file kept, reason in *message).
+// atomically. 1 saved (it_dirty cleared), 0 failed (old file kept, reason in *message). A due search
+// database is built again first (the build saves it); a cancelled build leaves nothing to save (1, the
+// area empty, the old file kept and the database still due).
 int SaveTutorFile(std::string* message = nullptr);
 // Reads "TUTOR.n" of a user area into the (empty) area. 1 loaded; 0 missing and -1 damaged (refused, the
 // user told): the area stays empty and status.ITNeedsBuilt is set, so the tutor is rebuilt.

@@ -591,6 +591,7 @@ void RebuildIconTutor(BusyPopup* progress) {
         SaveDatabase(0, 1, 0, 1);
         return;
     }
+    if (search_db_due && !status.NoZEPHSearch) RebuildSearchDatabase(progress);
     std::unique_ptr<BusyPopup> own;
     if (progress) {
         progress->SetText(TXT[TXT_UPDATING_ICON_TUTOR_PLEASE]);

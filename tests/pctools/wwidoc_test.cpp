@@ -646,7 +646,6 @@ TEST_F(DocumentTest, RecordingsOfTheShownSequencesFormTheSoundListUpToItsBound) 
 
 TEST_F(DocumentTest, AWordThatLinksToAPageIsCompletedFromTheKeyChosenThere) {
     Store(ORV_AREA, "\x11", "have \xA4\x8C(Food)");
-    MarkSearchDatabaseStale();
     StorePageKey(12, 4, "\xA4\x37 pie ");
     std::vector<std::string> offered;
     int pick = 1;

@@ -22,6 +22,7 @@
 #include "tests/support/prompt_script.h"
 #include "vocab/dbase.h"
 #include "vocab/dbfiles.h"
+#include "vocab/tutor.h"
 
 namespace testsupport {
 
@@ -73,6 +74,9 @@ void CDeviceStateReset::OnTestStart(const testing::TestInfo&) {
     for (int* dirty : {&orv_area_dirty, &spell_area_dirty, &dict_area_dirty, &ir_area_dirty, &page_area_dirty,
                        &act_area_dirty, &area_name_dirty, &keys_dirty})
         *dirty = 0;
+    // Nor is the word search database due: a store an earlier test made would have the next tutor rebuild
+    // build the search database as well.
+    search_db_due = 0;
     // Consistency reports are shown: a test that switched them off (the random keys test does) would hide
     // every later test's reports.
     reporting_on = 1;

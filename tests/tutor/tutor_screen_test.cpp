@@ -200,6 +200,7 @@ TEST(TutorSearchTest, OnTheSpellingPageThePromptSaysThatOkWithNoWordGoesBack) {
 
 TEST(TutorSearchTest, ASearchDatabaseInTheAreaIsSavedAndTheTutorLoadedBack) {
     testsupport::CDeviceScript device;
+    EXPECT_EQ(search_db_due, 0) << "the start changes no vocabulary the search database is built from";
     ResetItArea(0);
     search_db_in_area = 1;
     ASSERT_EQ(AddTutorPath("searched", 8, "\x05"), 1);

@@ -264,6 +264,7 @@ protected:
         Store(ACT_AREA, std::string{char(40), 0, 1, 2}, "Ball");
         Store(SPELL_AREA, "0\x07\x08", "(");  // {48} + sequence: activity 40
         orv_area_dirty = page_area_dirty = act_area_dirty = spell_area_dirty = keys_dirty = 0;
+        search_db_due = 0;
     }
     static void StorePageKey(int page, int key, const std::string& msg) {
         ASSERT_EQ(Store(PAGE_AREA, std::string{char(page & 0x3F), char(page >> 6), char(key)}, msg), DB_OK);
@@ -378,6 +379,59 @@ TEST_F(TutorRebuildTest, DamagedFilesAreRefusedAndTheTutorBuiltAgain) {
     EXPECT_EQ(status.ITNeedsBuilt, 0);
 }
 
+// The word search database follows the vocabulary: every stored or deleted record makes it due, and a due
+// one is built again before a tutor rebuild and before the one in the area is saved or gives the area back.
+TEST_F(TutorRebuildTest, ADueSearchDatabaseIsBuiltBeforeTheTutorAndBeforeItIsSaved) {
+    // Whether "DASEARCH.1" holds the word (the file is read into the area, which it replaces).
+    auto search_file_holds = [](const std::string& word) {
+        return LoadSearchDatabaseFile(1) == 1 && Paths(word) != "<none>";
+    };
+    ASSERT_EQ(Store(PAGE_AREA, std::string{char(TOOLBOX_PAGE), 0, 1}, "Tool"), DB_OK);
+    EXPECT_EQ(search_db_due, 0) << "a toolbox key: every start loads the toolbox";
+    ASSERT_EQ(DeleteDbRecord(ORV_AREA, "\x8F", 1), DB_OK);
+    EXPECT_EQ(search_db_due, 1) << "a deleted record";
+    search_db_due = 0;
+    ASSERT_EQ(Store(ORV_AREA, "\x09", "Zebra"), DB_OK);
+    EXPECT_EQ(search_db_due, 1) << "a stored record";
+    orv_area_dirty = 0;
+
+    status.NoZEPHSearch.SetClamped(1);
+    RebuildIconTutor(nullptr);
+    EXPECT_FALSE(testsupport::DataFileExists("VOC\\DASEARCH.1"))
+        << "a database that does not fit is not tried";
+    status.NoZEPHSearch.SetClamped(0);
+    RebuildIconTutor(nullptr);
+    EXPECT_EQ(search_db_due, 0);
+    EXPECT_EQ(search_db_in_area, 0);
+    EXPECT_EQ(Paths("zebra"), Icons({9})) << "the tutor is built after the search database";
+    ASSERT_EQ(SaveTutorFile(), 1);
+    EXPECT_TRUE(search_file_holds("zebra"));
+
+    ASSERT_EQ(Store(ORV_AREA, "\x0A", "Yak"), DB_OK);
+    ASSERT_EQ(SaveTutorFile(), 1);
+    EXPECT_EQ(search_db_due, 0);
+    EXPECT_TRUE(search_file_holds("yak")) << "saved after it was built again";
+
+    ASSERT_EQ(Store(ORV_AREA, "\x0B", "Gnu"), DB_OK);
+    EXPECT_EQ(it_dirty, 0);
+    RestoreTutorArea();
+    EXPECT_EQ(search_db_in_area, 0);
+    EXPECT_EQ(Paths("yes"), Icons({1})) << "the tutor is back";
+    EXPECT_TRUE(search_file_holds("gnu"));
+
+    // A build cancelled from its pop-up leaves the file as it was and the database due; nothing is saved
+    // in its place.
+    const std::string tutor_file = testsupport::ReadDataFile("VOC\\TUTOR.1");
+    const std::string search_file = testsupport::ReadDataFile("VOC\\DASEARCH.1");
+    for (int i = 0; i < 1500; ++i)
+        Store(ORV_AREA, std::string{char(20 + i % 100), char(20 + i / 100)}, "word " + std::to_string(i));
+    PushKeyEvent(0, 1);
+    EXPECT_EQ(SaveTutorFile(), 1);
+    EXPECT_EQ(search_db_due, 1);
+    EXPECT_EQ(testsupport::ReadDataFile("VOC\\DASEARCH.1"), search_file);
+    EXPECT_EQ(testsupport::ReadDataFile("VOC\\TUTOR.1"), tutor_file);
+}
+
 TEST_F(TutorRebuildTest, ASearchDatabaseFileMayHoldFortyPaths) {
     search_db_in_area = 1;
     for (int i = 0; i < 20; ++i)
@@ -407,6 +461,7 @@ TEST_F(TutorRebuildTest, ACancelledRebuildStaysDue) {
     for (int i = 0; i < 1500; ++i)
         Store(ORV_AREA, std::string{char(20 + i % 100), char(20 + i / 100)}, "word " + std::to_string(i));
     orv_area_dirty = 0;
+    search_db_due = 0;  // the Cancel is for the tutor's own walk
     PushKeyEvent(0, 1);
     RebuildIconTutor(nullptr);
     EXPECT_EQ(status.ITNeedsBuilt, 1);

@@ -173,10 +173,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     plat::CPlatformApp app(argc, argv);
-    // The vocabulary code tells the PC tools when a database is replaced, hands on marked sequences and
-    // shows the tutor rebuild's busy pop-up: a generator has none of these.
+    // The vocabulary code tells the PC tools when a database is replaced, hands on marked sequences, has
+    // the word search database built and shows the tutor rebuild's busy pop-up: a generator has none of
+    // these (the search database is built where it is first needed).
     upcalls.FreeVocabularyMaskLists = [] {};
     upcalls.NoteMarkedSequence = [](const char*, int, const char*) {};
+    upcalls.RebuildSearchDatabase = [](BusyPopup*) { return 0; };
     upcalls.ShowBusyPopup = [](int, int, int) { return std::unique_ptr<BusyPopup>(); };
     InitBufferPools();
     InitDbImages(1);
