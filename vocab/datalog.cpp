@@ -20,6 +20,7 @@
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "runtime/globals.h"
+#include "runtime/keyqueue.h"
 #include "screen/page.h"
 #include "vocab/dbfiles.h"
 
@@ -89,6 +90,8 @@ void CDataLog::Start() {
     m_pLastDate = nullptr;
     plat::FileHandle file =
         plat::OpenFile(LOG_FILE, plat::FILE_ACCESS_READ, plat::EFileCreation::OPEN_EXISTING);
+    // A missing or empty file starts an empty log, not modified: nothing was logged that a save or the
+    // notice after an unclean end could name.
     if (file == plat::INVALID_FILE) return;
     // Read no more than the header and a full buffer: a huge file is cut, never loaded whole.
     std::string bytes(Header().size() + DATA_LOG_SIZE, '\0');
@@ -232,6 +235,8 @@ int CDataLog::SaveToDestination() {
 
 int CDataLog::ExportAs() {
     if (test_mode == RANDOM_KEYS_TEST || !m_pszData || m_iUsed == 0) return 0;
+    // A key held when the dialog opens does not repeat behind it.
+    StopKeyTimer();
     std::string path;
     if (!plat::AskSaveFileName({"Save As", {{"All Files", "*.*"}}, "", "", "qjruv.txt"}, &path)) return 0;
     m_bModified = 1;

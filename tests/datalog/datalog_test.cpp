@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <regex>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/main.h"
 #include "base/GlobalSettings.h"
 #include "base/msgtext.h"
+#include "base/popups.h"
 #include "base/upcalls.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
@@ -98,11 +100,23 @@ TEST_F(DataLogTest, LogFilesAreReadWithOrWithoutTheirHeaderAndCutToTheBuffer) {
     }
 }
 
+// The busy pop-ups shown through the installed upcall, counted.
+int busy_popups_shown = 0;
+std::unique_ptr<BusyPopup> (*installed_busy_popup)(int, int, int) = nullptr;
+
 TEST_F(DataLogTest, SavingWritesHeaderAndTextOnlyWhenChangedAndAFailedSaveKeepsTheOldFile) {
     testsupport::CDeviceScript device;
     data_log.Clear(1);
     data_log.AddEvent("first", "SEM");
+    installed_busy_popup = upcalls.ShowBusyPopup;
+    busy_popups_shown = 0;
+    upcalls.ShowBusyPopup = [](int textId, int bCancel, int kind) {
+        ++busy_popups_shown;
+        return installed_busy_popup(textId, bCancel, kind);
+    };
     ASSERT_EQ(data_log.Save(1), 1);
+    upcalls.ShowBusyPopup = installed_busy_popup;
+    EXPECT_EQ(busy_popups_shown, 1) << "a progress window while the log is written";
     const std::string saved = testsupport::ReadDataFile("VOC\\DATA.LOG");
     EXPECT_EQ(saved, std::string(GetDataLogHeader()) + Text());
     EXPECT_EQ(data_log.Save(1), 0) << "nothing changed";

@@ -42,6 +42,7 @@
 #include "screen/seqentry.h"
 #include "screen/store.h"
 #include "speech/Digspch.h"
+#include "speech/speech.h"
 #include "tests/support/device_script.h"
 #include "tests/support/prompt_script.h"
 #include "tests/support/testsupport.h"
@@ -137,12 +138,19 @@ TEST_F(StoreDeviceTest, ANewSequenceStoredThroughTheScreensGivesItsMessageAfterA
 
 TEST_F(StoreDeviceTest, EditingChangesTheMessageAndAnEmptyMessageErasesTheSequence) {
     StoreDirectly(sequence_, "hello");
+    // The device is still speaking when OK stores the message.
+    const auto ok_while_speaking = [] {
+        speech_busy = 1;
+        Push(STORE_MENU_OK)();
+    };
     Run(71, Join({EnterSequence(),
                   {Push(STORE_MENU_MESSAGE)},
                   Typing("!"),
                   {Press("Return")},
-                  {Push(STORE_MENU_OK)}}));
+                  {ok_while_speaking}}));
     EXPECT_EQ(Stored(), "hello!") << "the prompt starts from the stored message";
+    EXPECT_EQ(speech_busy, 0) << "storing stops the speech";
+    speech_busy = 0;
 
     Run(71, Join({EnterSequence(),
                   {Push(STORE_MENU_MESSAGE)},
