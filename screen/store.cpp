@@ -604,8 +604,8 @@ std::string ByteArgumentItem(int code, int value) {
 }
 
 void StoreCore(int bEdit, const char* seq, int len) {
-    // A CTRL given before STORE-CORE is taken by it (word-form rules are not offered): the next character
-    // typed stays an ordinary one.
+    // A CTRL given before STORE-CORE (or ERASE-CORE) is taken by it (word-form rules are not offered): the
+    // next character typed stays an ordinary one.
     opt_pending = 0;
     if (!bEditAllowed() || !CheckFreeMemory()) return;
     store_state = SStoreState{};
@@ -623,6 +623,7 @@ void StoreCore(int bEdit, const char* seq, int len) {
 }
 
 void EraseCore(int) {
+    opt_pending = 0;
     SaveUiMode();
     if (EnterIconSequence(TXT[TXT_CHOOSE_ICON_SEQUENCE_TO], FN_PROMPT_OK, 1, 1) !=
         0) {  // "Choose Icon sequence to erase, then OK"

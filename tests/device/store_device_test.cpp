@@ -418,11 +418,13 @@ TEST_F(StoreDeviceTest, TheInsertToolMenuOffersNoCodeThatIsNoTool) {
     EXPECT_EQ(std::count(tools.begin(), tools.end(), int(FN_SET_PAGE)), 1);
 }
 
-// A CTRL given before STORE-CORE does not make the next typed character a control character.
-TEST_F(StoreDeviceTest, StoreCoreTakesAPendingCtrl) {
-    opt_pending = 1;
-    Run(FN_STORE_CORE, {Push(SEQUENCE_CANCEL_KEY)});
-    EXPECT_EQ(opt_pending, 0);
+// A CTRL given before STORE-CORE or ERASE-CORE does not make the next typed character a control character.
+TEST_F(StoreDeviceTest, StoreAndEraseCoreTakeAPendingCtrl) {
+    for (const int code : {int(FN_STORE_CORE), int(FN_ERASE_CORE)}) {
+        opt_pending = 1;
+        Run(code, {Push(SEQUENCE_CANCEL_KEY)});
+        EXPECT_EQ(opt_pending, 0) << code;
+    }
 }
 
 TEST_F(StoreDeviceTest, TheInsertToolMenuReachesEveryToolByTouchAScreenAtATime) {
