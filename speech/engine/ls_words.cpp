@@ -547,13 +547,9 @@ void ls_speak_word(LtsState* state) {
     if (SayClauseInitial(state, end)) return;
     if (end == 1 && (state->mode_bits & LS_MODE_MATH) && ls_math_symbol(state, At(state, 0))) return;
     if (SayUnit(state, first, end)) return;
-    bool plain = true;
-    for (int i = first; i < end; ++i)
-        plain = plain && (IsLetter(At(state, i)) || At(state, i) == '\'');
     // Looked up before the spell test: a word the dictionaries hold is spoken from them however it is
-    // spelled.
-    if (plain && end > 1 && LookUpAbbreviationOrWord(state, first, end)) return;
-    if (end - first >= 2 && At(state, end - 1) == '.' && LookUpAbbreviationOrWord(state, first, end)) return;
+    // spelled. A single character is left to its own reading below (the article, a stressed I, a letter).
+    if (end - first > 1 && LookUpAbbreviationOrWord(state, first, end)) return;
     int stripped_first = first;
     int stripped_end = end;
     if (!StripPunctuation(state, &stripped_first, &stripped_end)) return ls_spell(state, first, end);
