@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/datafolder.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -136,6 +137,10 @@ std::string StripListExtension(const std::string& name) {
 
 std::string WordListPath(const std::string& name) {
     return ListPath(WORD_LIST_FOLDER, name);
+}
+
+std::string WordListHostPath(const std::string& name) {
+    return plat::GetDataFolder() + "/" + LIST_FOLDER_NAME + "/" + name + LIST_EXTENSION;
 }
 
 bool bWordListExists(const std::string& name) {

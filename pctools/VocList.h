@@ -50,6 +50,8 @@ bool bIsValidListName(const std::string& name);
 // The name as typed without a final ".txt".
 std::string StripListExtension(const std::string& name);
 std::string WordListPath(const std::string& name);
+// The same as the host's full path (UTF-8), as the PC dialogs name the file.
+std::string WordListHostPath(const std::string& name);
 bool bWordListExists(const std::string& name);
 
 // One line of an imported file as a list word: the first character 146 becomes an apostrophe, leading

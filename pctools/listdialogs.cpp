@@ -31,6 +31,7 @@
 #include "pctools/vocmgmt.h"
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
 #include "screen/overlay.h"
 #include "vocab/dbfiles.h"
 
@@ -53,7 +54,8 @@ bool bConfirmReplace(int textId, const std::string& shown_name) {
 bool SaveVisibleList(bool bSequenceList, const std::string& name) {
     if (!bSequenceList) {
         if (!bIsValidListName(name)) return false;
-        if (bWordListExists(name) && !bConfirmReplace(TXT_WORD_LIST_ALREADY_EXISTS, WordListPath(name)))
+        if (bWordListExists(name) &&
+            !bConfirmReplace(TXT_WORD_LIST_ALREADY_EXISTS, plat::Utf8ToCp1252(WordListHostPath(name))))
             return false;
         bool over = false;
         if (!SaveVisibleAsWordList(name, &over)) return false;

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
@@ -274,8 +275,14 @@ void CVocabDialog::Move(int bToHidden) {
     const std::vector<int> rows = SelectedRows(from);
     if (rows.empty()) return;
     const int first = *std::min_element(rows.begin(), rows.end());
+    // In an icon order the other list keeps its selected item.
+    QListView* to = bToHidden ? m_hidden_view : m_visible_view;
+    CMaskListModel* to_model = bToHidden ? m_hidden_model : m_visible_model;
+    const SeqMaskItem* kept =
+        GetVocabOrder() == MASK_ORDER_WORDS ? nullptr : to_model->ItemAt(to->currentIndex().row());
     if (MoveMaskItems(bToHidden, rows, GetVocabOrder()) > 0) masking_changed = 1;
     Reload();
+    if (const int row = to_model->RowOf(kept); row >= 0) to->setCurrentIndex(to_model->index(row, 0));
     const int count = from->model()->rowCount();
     if (count > 0) from->setCurrentIndex(from->model()->index(std::min(first, count - 1), 0));
 }
@@ -380,12 +387,14 @@ void CVocabDialog::ImportLists() {
             ask.setLabelText(Caption(captions, IDC_NEW_LIST_LABEL));
             ask.setCancelButtonText(Caption(captions, IDC_CANCEL));
             ask.setTextValue(ToQ(name));
+            if (auto* edit = ask.findChild<QLineEdit*>()) edit->setMaxLength(MAX_WORD_LIST_NAME);
             if (ask.exec() != QDialog::Accepted) break;
             name = StripListExtension(FromQ(ask.textValue()));
             if (!bIsValidListName(name)) continue;
             if (bWordListExists(name) &&
-                ShowMessageBox(FormatText(TXT_WORD_LIST_ALREADY_EXISTS, WordListPath(name).c_str()), "",
-                               plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
+                ShowMessageBox(FormatText(TXT_WORD_LIST_ALREADY_EXISTS,
+                                          plat::Utf8ToCp1252(WordListHostPath(name)).c_str()),
+                               "", plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
                 continue;
             if (ImportWordListFile(path, name).bCapped)
                 ShowMessageBox(FormatText(TXT_FOR_BEST_RESULTS_WORD, MAX_LIST_WORDS),

@@ -90,7 +90,8 @@ TEST_F(SaveListTest, SaveListStaysOpenUntilItSaved) {
     EXPECT_EQ(boxes[0].text, "You must enter a list name, or Cancel");
     EXPECT_EQ(boxes[0].flags & 0xF, plat::MB_OKCANCEL);
     EXPECT_EQ(boxes[1].text, boxes[2].text) << "asked again on the second OK";
-    EXPECT_EQ(boxes[1].text.rfind("Word list ", 0), 0u);
+    EXPECT_EQ(boxes[1].text, "Word list " + testsupport::GetDataFolder() +
+                                 "/WordLists/Food.txt already exists.  Do you want to replace it?");
     EXPECT_EQ(testsupport::ReadDataFile("WordLists\\Food.txt"), "apple\r\nbird\r\ncat\r\ndog\r\n");
 
     // Cancel at the empty-name message gives up the save, as does the dialog's own Cancel.
