@@ -475,6 +475,10 @@ void RemoveAccents(LtsState* state, int first, int end) {
 
 // The chain for a word of letters, digits and symbols without the surrounding punctuation.
 void SpeakStripped(LtsState* state, int first, int end, bool stripped) {
+    // A word that lost brackets or quotes gets the lookups of the whole word again, before the spell test.
+    if (stripped &&
+        (SayUnit(state, first, end) || (end - first > 1 && LookUpAbbreviationOrWord(state, first, end))))
+        return;
     if (end - first >= 2 && At(state, end - 1) == '.' && LookUpAbbreviationOrWord(state, first, end)) return;
     if (ls_spell_test(state, first, end) == 0) {
         if (ls_debug(state, LS_DEBUG_SPELL_IT)) tts_debug_printf(state->engine, "\nSPELL IT (HIT)");

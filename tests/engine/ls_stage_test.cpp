@@ -144,13 +144,14 @@ TEST_F(LsStage, PreferredTwinIsTakenOnceWithoutWritingTheSharedDictionary) {
     EXPECT_EQ(m_main.data, before);
 }
 
-// A word the dictionaries hold is spoken from them before the spell test: a consonant-only entry is a
-// word, not spelled as the letters it would be without the entry.
+// A word the dictionaries hold is spoken from them before the spell test, with or without brackets and
+// quotes: a consonant-only entry is a word, not spelled as the letters it would be without the entry.
 TEST(LsChain, ADictionaryWordIsFoundBeforeTheSpellTest) {
     TtsDictionary main = MakeDictionary({{FC_NOUN, "NTH", "' eh n th"}, {FC_NOUN, "HMM", "hx ' ah m"}});
     TtsDictionary user;
     CLtsRunner runner{&main, &user};
     EXPECT_EQ(CLtsRunner::PhonemeNames(runner.Run("the NTH HMM")), "dh ax eh n th hx ah m");
+    EXPECT_EQ(CLtsRunner::PhonemeNames(runner.Run("the (NTH) \"HMM\"")), "dh ax eh n th hx ah m");
 }
 
 // The parts of a hyphenated word: a known first part is followed by the compound boundary; a part of the
