@@ -14,6 +14,7 @@
 #include "screen/display.h"
 #include "screen/keytable.h"
 #include "screen/manageactivities.h"
+#include "screen/page.h"
 #include "screen/store.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
