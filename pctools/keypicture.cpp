@@ -56,6 +56,12 @@ KeyDef CoreKeyDef(const SSequenceItem& item) {
         SetText(key.label, sizeof key.label, record.label);
         if (record.colour != DB_NO_COLOR) key.colour = uint32_t(record.colour);
     }
+    // A category prompt of the codes gives the key its own label and colour (and icon, below).
+    SDbRecordCopy category;
+    if (FetchPrefixRecord(item.core_codes, &category)) {
+        if (category.label[0]) SetText(key.label, sizeof key.label, category.label);
+        if (category.colour != DB_NO_COLOR) key.colour = uint32_t(category.colour);
+    }
     if (!key.label[0] && location != NO_ICON_LOCATION)
         SetText(key.label, sizeof key.label, CoreKeyLabel(key_table[location]).c_str());
     // A sequence described by the search names its icons; codes alone show the key's own icon.
@@ -70,6 +76,12 @@ KeyDef PageKeyDef(const SSequenceItem& item) {
     key.prediction = PREDICT_NORMAL;
     key.bNoCache = 1;
     SetLocation(key, item.key, GetPageLocations(item.number));
+    // A hidden key is drawn as an empty place.
+    if (bIsKeyHidden(item.number, item.key)) {
+        key.kind = KEY_EMPTY;
+        key.prediction = PREDICT_HIDDEN;
+        return key;
+    }
     char* message = nullptr;
     int colour = DB_NO_COLOR;
     char icon[DB_ICON_NAME_LEN + 1] = "";

@@ -10,6 +10,7 @@
 #include "pctools/localize.h"
 #include "pctools/prefs.h"
 #include "pctools/private/docwrite.h"
+#include "pctools/wwiinfo.h"
 #include "pctools/wwisearch.h"
 #include "pctools/wwisounds.h"
 #include "platform/msgbox.h"
@@ -167,7 +168,7 @@ std::vector<SCoreIconChoice> ListCoreIcons() {
     std::vector<SCoreIconChoice> icons;
     int rows = 0, columns = 0;
     GetKeyGrid(status.Locations, &rows, &columns);
-    for (int row = 0; row < rows; ++row) {
+    for (int row = FirstCoreKeyRow(); row < rows; ++row) {
         for (int column = 0; column < columns && int(icons.size()) < MAX_CORE_ICONS; ++column) {
             const KeyRecord& entry = key_table[row << 4 | column];
             if (entry.bHasText()) continue;

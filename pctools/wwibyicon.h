@@ -25,7 +25,8 @@ struct SCoreIconChoice {
     int icon = 0;
     std::string name;
 };
-// The icons of the core keys that are not tools (at most 128), in key order.
+// The icons of the core keys that are not tools (at most 128), in key order, from the first row the core key
+// document shows.
 std::vector<SCoreIconChoice> ListCoreIcons();
 // The "Core Icons" dialog: the chosen icon, -1 for Cancel. Tests install their own answer.
 using CoreIconDialogHook = std::function<int(const std::vector<SCoreIconChoice>&)>;

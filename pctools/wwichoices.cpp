@@ -8,6 +8,7 @@
 #include "base/fncodes.h"
 #include "base/msgtext.h"
 #include "screen/activity.h"
+#include "screen/keygrid.h"
 #include "screen/manageactivities.h"
 #include "screen/page.h"
 #include "vocab/dbase.h"
@@ -86,6 +87,17 @@ void AddActivityFrame(int activity, int frame, std::vector<SCompletionChoice>* c
     }
 }
 
+// The locations of a page's key grid in key order (row by row).
+std::vector<int> PageGridLocations(int page) {
+    int rows = 0, columns = 0;
+    GetKeyGrid(GetPageLocations(page), &rows, &columns);
+    std::vector<int> locations;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+            locations.push_back(row << 4 | column);
+    return locations;
+}
+
 }  // namespace
 
 SCompletionTarget FindMessageLink(const std::string& message) {
@@ -136,7 +148,8 @@ std::vector<SCompletionChoice> CollectCompletionChoices(const SCompletionTarget&
     std::vector<SCompletionChoice> choices;
     if (!target.found) return choices;
     if (target.page) {
-        for (int location = 0; location < COMPLETION_PAGE_KEYS; ++location) {
+        for (const int location : PageGridLocations(target.number)) {
+            if (int(choices.size()) >= COMPLETION_PAGE_KEYS) break;
             char* message = nullptr;
             char icon[DB_ICON_NAME_LEN + 1] = "", label[DB_LABEL_LEN + 1] = "";
             const int length = ReadPageKey(target.number, location, &message, icon, label, nullptr, nullptr,

@@ -1355,11 +1355,12 @@ int FindVocabularyText(const std::string& text, bool bWholeWord, bool bMatchCase
 }
 
 bool BeginInformationDocument(int kind) {
-    doc_state.wwi_mode = 0;
+    // A cancelled save question keeps the old document as it was, its writing mode too.
     if (!NewDocument()) {
         if (doc_edit) ShowDocument(false);
         return false;
     }
+    doc_state.wwi_mode = 0;
     // The key grids of the core key, activity and page documents keep their rows.
     if (kind == IDM_CORE_KEY_ASSIGNMENTS || kind == IDM_SPECIFIC_ACTIVITY || kind == IDM_SPECIFIC_PAGE)
         doc_edit->setLineWrapMode(QTextEdit::NoWrap);

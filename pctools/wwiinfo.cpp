@@ -48,12 +48,12 @@ std::string StoredMessage(int area, const std::string& key) {
     return FetchDbRecordCopy(area, key.data(), int(key.size()), &record) ? record.message : std::string();
 }
 
-int FirstCoreRow() {
+}  // namespace
+
+int FirstCoreKeyRow() {
     const int layout = status.Locations;
     return layout == 1 || layout == 5 || layout == 7 ? 1 : 0;
 }
-
-}  // namespace
 
 std::string ReadIconRationale(int icon) {
     return StoredMessage(SPELL_AREA, {RATIONALE_FIRST_KIND, char(icon)}) +
@@ -82,11 +82,11 @@ SCoreKeyFacts CoreKeyFacts(int location) {
     SCoreKeyFacts facts;
     facts.name = static_cast<const char*>(entry.IconName);
     facts.tool = entry.bHasText();
-    if (!facts.tool) facts.rationale = ReadIconRationale(entry.Icon);
+    facts.rationale = ReadIconRationale(entry.Icon);
     facts.row = (location >> 4) + 1;
     facts.column = (location & 0x0F) + 1;
     if (!facts.name.empty() && facts.name != "NULL") facts.icon_file = facts.name;
-    if (!facts.tool) facts.recording = ExistingRecording(std::string(1, char(int(entry.Icon))), 'M');
+    facts.recording = ExistingRecording(std::string(1, char(int(entry.Icon))), 'M');
     return facts;
 }
 
@@ -135,7 +135,7 @@ std::string CoreKeyDetails() {
     int rows = 0, columns = 0;
     GetKeyGrid(status.Locations, &rows, &columns);
     std::string details = "\r\n ";
-    for (int row = FirstCoreRow(); row < rows; ++row)
+    for (int row = FirstCoreKeyRow(); row < rows; ++row)
         for (int column = 0; column < columns; ++column)
             details += DescribeCoreKey(row << 4 | column);
     return details;
@@ -173,7 +173,6 @@ bool SaveIconRationale(int icon, const std::string& rationale) {
 void EditIconRationale(int location) {
     if (!bCanRunDialogs()) return;
     const KeyRecord& entry = key_table[location];
-    if (entry.bHasText()) return;
     const SCoreKeyFacts facts = CoreKeyFacts(location);
     const SDialogCaptions captions = LocalizeIconRationaleDialog();
     QDialog dialog(GetDocumentEdit());
@@ -215,7 +214,7 @@ void ShowCoreKeyAssignments() {
     InsertDocumentText(FormatText(TXT_CORE_KEY_ASSIGNMENT_INFORMATION, CurrentAreaName().c_str()));
     int rows = 0, columns = 0;
     GetKeyGrid(status.Locations, &rows, &columns);
-    for (int row = FirstCoreRow(); row < rows; ++row) {
+    for (int row = FirstCoreKeyRow(); row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const int location = row << 4 | column;
             SDocKeyNode node;

@@ -11,6 +11,8 @@
 
 // Builds and shows the core key document.
 void ShowCoreKeyAssignments();
+// The first row of the grid the core key document shows: 1 for the layouts 1, 5 and 7, else 0.
+int FirstCoreKeyRow();
 // The rationale of an icon: the area-2 records '4' + icon (its first 127 characters) and '5' + icon (the
 // rest); "" when it has none.
 std::string ReadIconRationale(int icon);

@@ -521,15 +521,15 @@ std::string CoreIconName(std::string_view core_codes, const SDbRecordCopy* recor
     return name;
 }
 
-std::string PrefixRecordIcon(std::string_view core_codes) {
-    if (core_codes.empty() || int(core_codes.size()) >= DB_MAX_ICONS) return {};
+bool FetchPrefixRecord(std::string_view core_codes, SDbRecordCopy* record) {
+    if (core_codes.empty() || int(core_codes.size()) >= DB_MAX_ICONS) return false;
     // Category prompts are shown mid-sequence, and after a first icon only with first categories too.
-    if (!status.DoMidSeqCats || (core_codes.size() == 1 && !status.DoFirstCats)) return {};
+    if (!status.DoMidSeqCats || (core_codes.size() == 1 && !status.DoFirstCats)) return false;
     const std::string key = char(MID_SEQUENCE_KIND) + std::string(core_codes);
-    char* message = nullptr;
-    char prefix_icon[DB_ICON_NAME_LEN + 1] = "";
-    const bool found = FetchDbRecordRaw(ORV_AREA, key.data(), int(key.size()), &message, prefix_icon, nullptr,
-                                        nullptr, nullptr, nullptr, nullptr, nullptr) >= 0;
-    if (message) FreeBuffer(&message);
-    return found ? std::string(prefix_icon) : std::string();
+    return FetchDbRecordCopy(ORV_AREA, key.data(), int(key.size()), record) != 0;
+}
+
+std::string PrefixRecordIcon(std::string_view core_codes) {
+    SDbRecordCopy record;
+    return FetchPrefixRecord(core_codes, &record) ? std::string(record.icon) : std::string();
 }

@@ -102,8 +102,10 @@ std::vector<SSequenceDescription> CollectSequenceChoices(std::string_view text,
 std::string SpelledText(std::string_view message);
 // The activity a core sequence is linked to (the area-2 record 48 + its icons); -1 when none.
 int LinkedActivity(std::string_view core_codes);
-// The icon of the category prompt (prefix record) of core codes of up to four icons, while category prompts
-// are shown (a first icon's only with first categories); empty without one.
+// The category prompt (prefix record) of core codes of up to four icons, while category prompts are shown
+// (a first icon's only with first categories): false without one.
+bool FetchPrefixRecord(std::string_view core_codes, SDbRecordCopy* record);
+// Its icon; empty without one.
 std::string PrefixRecordIcon(std::string_view core_codes);
 // The icon a core key shows after core codes: the key table's icon of the last code, replaced by the icon of
 // a category prompt of the codes or, with embellished icons, by the record's own (record may be null).

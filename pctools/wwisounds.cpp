@@ -1,24 +1,26 @@
 // The sound list and the "Play WAV File" dialog.
 #include "pctools/wwisounds.h"
 
-#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "base/txt.h"
+#include "pctools/localize.h"
 #include "pctools/prefs.h"
+#include "pctools/private/dialogrun.h"
 #include "pctools/private/pathparts.h"
 #include "pctools/private/qtcaptions.h"
 #include "pctools/private/qtext.h"
 #include "pctools/private/txtformat.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
+#include "platform/menubar.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -126,15 +128,23 @@ bool SaveSoundFile(int index) {
 }
 
 void ShowPlayWavDialog() {
-    if (sound_list.empty() || QGuiApplication::platformName() == "offscreen") return;
+    // An entry stays only while its recording exists; without any the item is greyed.
+    std::erase_if(sound_list,
+                  [](const SSoundEntry& entry) { return !plat::FileExists(RecordingPath(entry)); });
+    if (sound_list.empty()) {
+        plat::EnableMenuItem(IDM_PLAY_WAV, false);
+        return;
+    }
+    if (!bCanRunDialogs()) return;
     const SDialogCaptions captions = LocalizePlayWavDialog();
     QDialog dialog;
     dialog.setWindowTitle(Caption(captions, DLG_TITLE));
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(Caption(captions, IDC_LIST_TITLE)));
-    auto* entries = new QComboBox;
+    auto* entries = new QListWidget;
     for (const SSoundEntry& entry : sound_list)
         entries->addItem(ToQ(SoundEntryText(entry)));
+    entries->setCurrentRow(0);
     layout->addWidget(entries);
     auto* row = new QHBoxLayout;
     auto* play = new QPushButton(Caption(captions, IDC_PLAY));
@@ -146,16 +156,16 @@ void ShowPlayWavDialog() {
     layout->addLayout(row);
     QDialogButtonBox* buttons = CaptionedButtons(captions);
     layout->addWidget(buttons);
-    const auto play_current = [entries] {
-        const SSoundEntry& entry = sound_list[size_t(std::max(0, entries->currentIndex()))];
+    const auto current = [entries] { return std::max(0, entries->currentRow()); };
+    const auto play_current = [current] {
+        const SSoundEntry& entry = sound_list[size_t(current())];
         SpeakCodes(entry.codes.data(), int(entry.codes.size()), entry.kind);
     };
+    // Choosing an entry only makes it the one Play plays; a double click plays it.
     QObject::connect(play, &QPushButton::clicked, &dialog, play_current);
-    QObject::connect(entries, qOverload<int>(&QComboBox::activated), &dialog,
-                     [play_current](int) { play_current(); });
+    QObject::connect(entries, &QListWidget::itemDoubleClicked, &dialog, [play_current] { play_current(); });
     QObject::connect(stop, &QPushButton::clicked, &dialog, [] { StopSpeech(); });
-    QObject::connect(save, &QPushButton::clicked, &dialog,
-                     [entries] { SaveSoundFile(std::max(0, entries->currentIndex())); });
+    QObject::connect(save, &QPushButton::clicked, &dialog, [current] { SaveSoundFile(current()); });
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     // Play while nothing plays, Stop while a recording plays.
@@ -166,6 +176,6 @@ void ShowPlayWavDialog() {
         stop->setEnabled(playing);
     });
     buttons_state.start(BUTTON_REFRESH_MS);
-    dialog.exec();
+    ExecDialog(dialog);
     StopSpeech();
 }

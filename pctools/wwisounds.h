@@ -37,7 +37,8 @@ std::string ExistingRecording(const std::string& codes, int kind);
 // "%s  %s": the recording's file name and the label, as the dialog lists them.
 std::string SoundEntryText(const SSoundEntry& entry);
 
-// "Play WAV File": nothing when the list holds no entry.
+// "Play WAV File": the entries whose recording is gone leave the list first; with none left the menu item is
+// greyed and nothing is shown.
 void ShowPlayWavDialog();
 // Copies the recording of an entry to a file the user names ("Save WAV File"); the user is told where it
 // went. false when cancelled or failed (the recording stays where it was).

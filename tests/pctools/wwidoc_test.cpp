@@ -32,10 +32,12 @@
 #include "platform/filedialog.h"
 #include "platform/menubar.h"
 #include "platform/msgpump.h"
+#include "platform/paths.h"
 #include "platform/window.h"
 #include "platform/window_input.h"
 #include "platform/window_msg.h"
 #include "screen/icon.h"
+#include "screen/keygrid.h"
 #include "speech/Digspch.h"
 #include "tests/pctools/wwi_fixture.h"
 #include "tests/support/testsupport.h"
@@ -192,6 +194,18 @@ TEST_F(DocumentTest, ANewUserAreaClosesTheDocumentAfterOfferingToSaveIt) {
     EXPECT_EQ(testsupport::GetShownBoxes().size(), 1u) << "no document left to offer";
 }
 
+// Cancel of the save question leaves the written document as it was: shown, of its kind, still writing with
+// icons.
+TEST_F(DocumentTest, ACancelledSaveQuestionKeepsTheDocumentWritingWithIcons) {
+    TypeDocumentText("eat ");
+    testsupport::ScriptAnswers({plat::IDCANCEL});
+    RunDocumentCommand(IDM_CORE_KEY_ASSIGNMENTS);
+    EXPECT_EQ(bWwIShown(), 1);
+    EXPECT_EQ(doc_state.kind, IDM_WWI_COMMAND);
+    EXPECT_EQ(doc_state.wwi_mode, 1);
+    EXPECT_EQ(doc_state.read_only, 0);
+}
+
 TEST_F(DocumentTest, SavedFilesHoldTheWordsAndAFailedSaveKeepsTheOldFile) {
     TypeDocumentText("I want to eat ");
     const std::filesystem::path folder =
@@ -341,11 +355,11 @@ TEST_F(DocumentTest, CoreIconKeysWithoutALabelShowTheirIconName) {
 }
 
 // The by-icon documents draw a sequence from its codes alone: each core key shows the key table's icon of
-// its last code, or the icon of the category prompt of the codes so far.
+// its last code, or the icon, label and colour of the category prompt of the codes so far.
 TEST_F(DocumentTest, CoreKeysDrawnFromTheirCodesShowTheirIcons) {
     const std::string prefix{char(196), 3};
     ASSERT_EQ(
-        StoreDbRecord(ORV_AREA, prefix.data(), 2, "x", 1, "HOUSE", nullptr, 0, 0xFFFFFF, nullptr, nullptr, 0),
+        StoreDbRecord(ORV_AREA, prefix.data(), 2, "x", 1, "HOUSE", "home", 0, 0x00FF00, nullptr, nullptr, 0),
         DB_OK);
     const struct {
         const char* codes;
@@ -362,8 +376,26 @@ TEST_F(DocumentTest, CoreKeysDrawnFromTheirCodesShowTheirIcons) {
         status.DoFirstCats.SetClamped(c.first_categories);
         SSequenceItem item;
         item.core_codes = c.codes;
-        EXPECT_EQ(FillItemKeyDef(item).iconName, c.icon) << int(c.codes[0]) << " " << c.first_categories;
+        const KeyDef key = FillItemKeyDef(item);
+        EXPECT_EQ(key.iconName, c.icon) << int(c.codes[0]) << " " << c.first_categories;
+        EXPECT_EQ(std::string(key.label) == "home", c.icon == "HOUSE") << key.label;
+        EXPECT_EQ(key.colour == 0x00FF00, c.icon == "HOUSE");
     }
+}
+
+// A hidden page key is drawn as an empty place in the hidden-key colour.
+TEST_F(DocumentTest, AHiddenPageKeyIsDrawnEmpty) {
+    SSequenceItem item;
+    item.kind = ESequenceItem::PAGE_KEY;
+    item.number = 12;
+    item.key = 3;
+    EXPECT_EQ(FillItemKeyDef(item).kind, KEY_WITH_CONTENTS);
+    SetKeyHidden(12, 3, 1);
+    const KeyDef hidden = FillItemKeyDef(item);
+    EXPECT_EQ(hidden.kind, KEY_EMPTY);
+    const plat::CSurface picture = DrawKeyPicture(hidden, SKeyPictureStyle{status.Locations, 1.0, true});
+    EXPECT_EQ(picture.GetRow(picture.GetHeight() / 2)[picture.GetWidth() / 2] & 0xFFFFFFu,
+              GetPaletteColor(7) & 0xFFFFFFu);
 }
 
 // The rationale dialog shows the key's icon (or "BLANK" on the placeholder colour); its Save rewrites the
@@ -637,6 +669,26 @@ TEST_F(DocumentTest, RecordingsOfTheShownSequencesFormTheSoundListUpToItsBound) 
         << "the second entry's recording, not the first's";
     std::filesystem::remove(copy);
 
+    // "Play WAV File" lists the entries whose recording is still there; none left, it is greyed.
+    std::vector<std::string> listed;
+    SetDialogDriver([&listed](CShownDialog& dialog) {
+        listed = dialog.ListItems();
+        dialog.Reject();
+    });
+    const std::string first = plat::ResolvePathOrEmpty(BuildRecordingPath("\x02", 1, 'M', 0));
+    std::filesystem::remove(first);
+    ShowPlayWavDialog();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0], SoundEntryText(GetSoundList()[0]));
+    EXPECT_EQ(GetSoundList()[0].codes, "\x03\x04");
+    std::filesystem::remove(plat::ResolvePathOrEmpty(BuildRecordingPath("\x03\x04", 2, 'M', 0)));
+    listed.clear();
+    ShowPlayWavDialog();
+    EXPECT_TRUE(listed.empty()) << "nothing to play: no dialog";
+    EXPECT_FALSE(bIsDocumentCommandAvailable(32706));
+    SetDialogDriver({});
+    record("\x02", 'M', "RIFF-want");
+
     EXPECT_TRUE(AddKeySound("\x05", 'M', "eat").empty()) << "no recording, no entry";
     for (int i = 0; i < SOUND_LIST_MAX; ++i)
         AddKeySound("\x02", 'M', "again");
@@ -670,8 +722,28 @@ TEST_F(DocumentTest, AWordThatLinksToAPageIsCompletedFromTheKeyChosenThere) {
         << "no key chosen: the word as typed";
 }
 
+TEST_F(DocumentTest, ThePageKeyChoicesReachEveryKeyOfTheLargestGrid) {
+    // A page of 7 rows of 12 keys: its last key has location 0x6B, past 84 counted as locations.
+    WritePageRecord(14, 5, "Drinks", nullptr);
+    StorePageKey(14, 0x00, "tea ");
+    StorePageKey(14, 0x5B, "milk ");
+    StorePageKey(14, 0x6B, "juice ");
+    SCompletionTarget target;
+    target.found = target.page = true;
+    target.number = 14;
+    std::vector<std::string> offered;
+    for (const SCompletionChoice& choice : CollectCompletionChoices(target))
+        offered.push_back(choice.text);
+    EXPECT_EQ(offered, (std::vector<std::string>{"tea ", "milk ", "juice "}));
+}
+
 TEST_F(DocumentTest, SequencesByIconListEveryCoreOrActivityLinkedSequenceWithTheIcon) {
     SetPreference(PREF_SHOW_LABELS, false);
+    // The "Core Icons" choice offers the keys of the core key document, which starts at this layout's row 1.
+    key_table[0x00].Contents.SetBytes(reinterpret_cast<const uint8_t*>(""));
+    key_table[0x00].IconName.SetText("ROWZERO");
+    for (const SCoreIconChoice& choice : ListCoreIcons())
+        EXPECT_NE(choice.name, "ROWZERO");
     int chosen = 3;
     SetCoreIconDialogHook([&](const std::vector<SCoreIconChoice>& icons) {
         EXPECT_FALSE(icons.empty());
@@ -815,6 +887,13 @@ TEST_F(DocumentTest, ARationaleIsStoredInItsTwoRecordsAndShownInTheKeysPopup) {
     EXPECT_EQ(record('4'), "(none)") << "an empty text removes the rationale";
     EXPECT_EQ(DescribeKeyNodePopup({EKeyNode::PAGE_KEY, 12, 0, 3}),
               "Page Name:Food\nKey Label:\nIcon File:none\nLocation:(R1C4)\napple ");
+    KeyRecord& tool = key_table[0x12];
+    tool.Contents.SetBytes(reinterpret_cast<const uint8_t*>("x"));
+    ASSERT_TRUE(SaveIconRationale(int(tool.Icon), "Stops the speech"));
+    EXPECT_NE(
+        DescribeKeyNodePopup({EKeyNode::CORE, 0, 0, 0x12}).find("Tool?:TOOL\nRationale:Stops the speech\n"),
+        std::string::npos)
+        << "a tool key has its rationale too";
 }
 
 TEST(WordCompletion, AKeysMessageCompletesTheWrittenWord) {
