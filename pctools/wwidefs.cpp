@@ -198,15 +198,17 @@ int WritePageLinks(const std::string& link) {
     return heading.Found();
 }
 
-// The activity-linked core sequences of an activity.
+// The activity-linked core sequences of an activity, each under its own heading.
 int WriteSequencesLinkedToActivity(int activity) {
+    constexpr const char* HEADING = "\r\n\r\nDynamic Activity\r\n ";
     int found = 0;
     for (const std::string& key : FindDbKeysWithPrefix(SPELL_AREA, std::string(1, ACTIVITY_LINK_KIND))) {
         SDbRecordCopy record;
         if (!FetchDbRecordCopy(SPELL_AREA, key.data(), int(key.size()), &record) ||
             LinkedActivityOf(record.message) != activity)
             continue;
-        if (found++ == 0) InsertDocumentText("\r\n\r\nDynamic Activity\r\n ");
+        ++found;
+        InsertDocumentText(std::string("\r\n\r\n") + HEADING + "\r\n ");
         WriteActivityLinkedEntry(key.substr(1), activity);
     }
     return found;

@@ -14,6 +14,7 @@
 
 #include "base/GlobalSettings.h"
 #include "base/Settings.h"
+#include "base/txt.h"
 #include "pctools/keypicture.h"
 #include "pctools/localize.h"
 #include "pctools/prefs.h"
@@ -124,7 +125,7 @@ QLabel* IconPreview(const char* iconName) {
                                    .arg(plat::GetRed(ground))
                                    .arg(plat::GetGreen(ground))
                                    .arg(plat::GetBlue(ground)));
-        preview->setText("BLANK");
+        preview->setText(QString::fromStdString(plat::Cp1252ToUtf8(TXT[TXT_BLANK])));
     }
     return preview;
 }

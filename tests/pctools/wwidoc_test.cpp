@@ -863,6 +863,17 @@ TEST_F(DocumentTest, PageAndActivityDefinitionsShowTheirKeysDetailsAndLinks) {
     EXPECT_EQ(header.rfind("Activity Name: Games\nActivity Position: ", 0), 0u) << header;
     EXPECT_NE(header.find("\nActivity ID: " + std::to_string(games) + "\nIcon File: "), std::string::npos)
         << header;
+
+    // Core sequences linked to the activity are its first links, each under its own heading.
+    for (const char* icons : {"\x02", "\x05"})
+        ASSERT_EQ(Store(SPELL_AREA, std::string(1, '0') + icons, std::string(1, char(games))), DB_OK);
+    RunDocumentCommand(32728);
+    text = GetDocumentText(false);
+    const std::string linked = "\r\n\r\n\r\n\r\nDynamic Activity\r\n \r\n ";
+    const size_t first = text.find("Set Activity Games\r\n" + linked);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find(" Activity Games \r\n " + linked, first), std::string::npos) << text;
+    EXPECT_EQ(text.find("NO Links"), std::string::npos);
 }
 
 TEST_F(DocumentTest, ARationaleIsStoredInItsTwoRecordsAndShownInTheKeysPopup) {
