@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -23,12 +25,13 @@
 #include <QScrollBar>
 #include <QSize>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextImageFormat>
-#include <QToolTip>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -183,6 +186,41 @@ bool bIsPhraseCaretShown() {
     return !doc_state.read_only && (doc_state.marks.start >= 0 || doc_state.marks.end >= 0);
 }
 
+// The details of a key in a bordered pop-up on the window's colour: it takes the pointer into its corner
+// and closes once the pointer leaves it, or on Esc.
+class CKeyDetailsPopup : public QFrame {
+public:
+    CKeyDetailsPopup(QWidget* owner, const QString& text, int text_width) : QFrame(owner, Qt::Popup) {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setFrameShape(QFrame::Box);
+        setAutoFillBackground(true);
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, colours.color(QPalette::Base));
+        setPalette(colours);
+        setMouseTracking(true);
+        auto* label = new QLabel(text, this);
+        label->setWordWrap(true);
+        label->setFixedWidth(text_width);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(MARGIN_PX, MARGIN_PX, MARGIN_PX, MARGIN_PX);
+        layout->addWidget(label);
+        adjustSize();
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!rect().contains(event->pos())) close();
+    }
+    void leaveEvent(QEvent*) override { close(); }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) close();
+    }
+
+private:
+    static constexpr int MARGIN_PX = 3;
+};
+
 // The rich-text editor of the document window.
 class CDocumentEdit : public QTextEdit {
 public:
@@ -192,6 +230,8 @@ public:
         setUndoRedoEnabled(true);
         document()->setDocumentMargin(LEFT_MARGIN_PX);
         viewport()->setMouseTracking(true);
+        m_hover.setSingleShot(true);
+        connect(&m_hover, &QTimer::timeout, this, [this] { ShowKeyDetails(); });
     }
 
 protected:
@@ -232,28 +272,21 @@ protected:
     }
     // Tab belongs to the text.
     bool focusNextPrevChild(bool) override { return false; }
-    // Resting on a key picture of a read-only document shows the key's details; where they would reach past
-    // the window's right edge they open to the left of the pointer.
+    // Resting on a key picture of a read-only document opens the key's details (after the hover time).
     void mouseMoveEvent(QMouseEvent* event) override {
         QTextEdit::mouseMoveEvent(event);
-        const SDocKeyNode* node = KeyNodeAt(event->pos());
-        if (!node) {
-            QToolTip::hideText();
-            return;
-        }
-        const QString details = ToQ(DescribeKeyNodePopup(*node));
-        const QRect size = QFontMetrics(QToolTip::font())
-                               .boundingRect(QRect(0, 0, viewport()->width(), viewport()->height()),
-                                             Qt::TextWordWrap, details);
-        QPoint at = event->pos();
-        if (at.x() + size.width() + POPUP_MARGIN_PX > viewport()->width())
-            at.setX(std::max(0, at.x() - size.width() - 2 * POPUP_MARGIN_PX));
-        QToolTip::showText(viewport()->mapToGlobal(at), details, this);
+        if (m_details) return;
+        m_rest_point = event->pos();
+        m_hover.start(style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, this));
     }
-    static constexpr int POPUP_MARGIN_PX = 8;
+    void leaveEvent(QEvent* event) override {
+        m_hover.stop();
+        QTextEdit::leaveEvent(event);
+    }
     // A double click on a core key of the core key document edits the icon's rationale; no other click
     // reaches a read-only document (nothing is selected, dragged or offered in a context menu there).
     void mouseDoubleClickEvent(QMouseEvent* event) override {
+        m_hover.stop();
         const SDocKeyNode* node = KeyNodeAt(event->pos());
         if (node && node->kind == EKeyNode::CORE && doc_state.kind == IDM_CORE_KEY_ASSIGNMENTS) {
             event->accept();
@@ -264,6 +297,7 @@ protected:
         QTextEdit::mouseDoubleClickEvent(event);
     }
     void mousePressEvent(QMouseEvent* event) override {
+        m_hover.stop();
         if (doc_state.read_only) return event->accept();
         QTextEdit::mousePressEvent(event);
     }
@@ -288,14 +322,42 @@ protected:
     }
 
 private:
-    const SDocKeyNode* KeyNodeAt(const QPoint& point) const {
-        if (!doc_state.read_only || !doc_state.shown) return nullptr;
+    // The key picture under a point: its character position, -1 for none.
+    int KeyNodePositionAt(const QPoint& point) const {
+        if (!doc_state.read_only || !doc_state.shown) return -1;
         const QTextCursor cursor = cursorForPosition(point);
         // The character under the point is the one before the cursor when the point lies left of it.
         const int position = cursor.position() - (cursorRect(cursor).left() > point.x() ? 1 : 0);
-        const auto found = key_nodes.find(position);
-        return found == key_nodes.end() ? nullptr : &found->second;
+        return key_nodes.count(position) ? position : -1;
     }
+    const SDocKeyNode* KeyNodeAt(const QPoint& point) const {
+        const int position = KeyNodePositionAt(point);
+        return position < 0 ? nullptr : &key_nodes.at(position);
+    }
+    void ShowKeyDetails() {
+        const int position = KeyNodePositionAt(m_rest_point);
+        if (position < 0 || m_details) return;
+        QTextCursor at(document());
+        at.setPosition(position);
+        const QRect character = cursorRect(at);
+        const QString text = ToQ(DescribeKeyNodePopup(key_nodes.at(position)));
+        const QFontMetrics metrics(font());
+        const int widest = metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), 0, text).width();
+        const SKeyDetailsPlace place =
+            PlaceKeyDetails(character.left(), character.top(), screen_layout[GridType()].key_width, widest,
+                            viewport()->width());
+        m_details = new CKeyDetailsPopup(this, text, place.width);
+        m_details->move(viewport()->mapToGlobal(QPoint(place.left, place.top)));
+        m_details->show();
+        QCursor::setPos(m_details->mapToGlobal(QPoint(POINTER_INSET_PX, POINTER_INSET_PX)));
+    }
+    static int GridType() {
+        return status.Locations >= 1 && status.Locations < KEYTYPES ? status.Locations : 1;
+    }
+    static constexpr int POINTER_INSET_PX = 10;
+    QTimer m_hover;
+    QPoint m_rest_point;
+    QPointer<CKeyDetailsPopup> m_details;
 };
 
 // ---- Writing into the document ----

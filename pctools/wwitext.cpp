@@ -129,6 +129,14 @@ std::string IconSizeText(int size, bool us_english, bool key_background) {
     return key_background ? entry.millimetres_with_key : entry.millimetres;
 }
 
+SKeyDetailsPlace PlaceKeyDetails(int x, int y, int key_width, int text_width, int window_width) {
+    constexpr int KEY_GAP_PX = 4;
+    constexpr int POPUP_GAP_PX = 8;
+    if (x < window_width) return {x, y, std::max(1, std::min(text_width, window_width - 1 - x))};
+    const int key_left = x - key_width - KEY_GAP_PX;
+    return {std::max(0, key_left - text_width - POPUP_GAP_PX), y, std::max(1, text_width)};
+}
+
 bool bIsDocumentCommandEnabled(int command, const SDocumentMenuInput& state) {
     switch (command) {
         case 32720:

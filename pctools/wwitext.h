@@ -88,6 +88,20 @@ const SIconSize& GetIconSize(int size);
 // The text the dialogs show for a size: inches on a US English PC, else millimetres.
 std::string IconSizeText(int size, bool us_english, bool key_background);
 
+// ---- Key details ----
+
+// Where the details of a key of a read-only document open: their left edge, top and the width their text
+// may take.
+struct SKeyDetailsPlace {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+};
+// x, y: where the key's picture begins in the window; key_width: the width of a key of the document's
+// layout; text_width: the details' widest line. At the picture, the text wrapped to end before the window's
+// right edge; for a picture at or past that edge, left of the key.
+SKeyDetailsPlace PlaceKeyDetails(int x, int y, int key_width, int text_width, int window_width);
+
 // ---- Menu state ----
 
 // The window's state as the menu bar sees it.

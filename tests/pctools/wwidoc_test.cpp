@@ -926,6 +926,26 @@ TEST(WordCompletion, AKeysMessageCompletesTheWrittenWord) {
         EXPECT_EQ(CompleteWord(c.word, c.message), c.completed) << c.word << c.message;
 }
 
+// A key's details open at its picture, wrapped to end before the window's right edge; for a picture at or
+// past that edge, to the left of the key.
+TEST(KeyDetails, TheyOpenAtTheKeyOrLeftOfAKeyPastTheWindowsEdge) {
+    struct Case {
+        int x, text_width;
+        int left, width;
+    } cases[] = {
+        {100, 200, 100, 200},  // room enough
+        {700, 200, 700, 99},   // wrapped before the edge at 799
+        {820, 200, 820 - 60 - 4 - 200 - 8, 200},
+        {800, 900, 0, 900},
+    };
+    for (const Case& c : cases) {
+        const SKeyDetailsPlace place = PlaceKeyDetails(c.x, 40, 60, c.text_width, 800);
+        EXPECT_EQ(place.left, c.left) << c.x;
+        EXPECT_EQ(place.top, 40);
+        EXPECT_EQ(place.width, c.width) << c.x;
+    }
+}
+
 TEST(TypedWords, TheWordASeparatorEnds) {
     struct Case {
         const char* text;
