@@ -77,7 +77,6 @@ void AddActivityFrame(int activity, int frame, std::vector<SCompletionChoice>* c
         const std::string text(message ? message : "", size_t(std::max(length, 0)));
         if (message) FreeBuffer(&message);
         if (bIsMoreItemsText(text)) *more = true;
-        if (SpelledText(text).empty()) continue;
         SCompletionChoice choice;
         choice.item.kind = ESequenceItem::ACTIVITY_KEY;
         choice.item.number = activity, choice.item.frame = frame, choice.item.key = key;

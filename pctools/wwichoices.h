@@ -46,9 +46,9 @@ SCompletionTarget FindCompletionTarget(const SSequenceDescription& description,
 // The link a message holds (SET-ACTIVITY, SET-PAGE, SET-PAGE-TEMPORARY, SET-PAGELET,
 // SET-PAGELET-TEMPORARY), the MORE-ITEMS codes counted as the first frame.
 SCompletionTarget FindMessageLink(const std::string& message);
-// The keys of the target that say something: a page's, row by row over its whole grid (at most
-// COMPLETION_PAGE_KEYS); an activity row's from the first frame on, going on to the next frame while a key
-// of the frame turns to more items.
+// The keys of the target: a page's that say something, row by row over its whole grid (at most
+// COMPLETION_PAGE_KEYS); every key of an activity row from the first frame on, going on to the next frame
+// while a key of the frame turns to more items.
 std::vector<SCompletionChoice> CollectCompletionChoices(const SCompletionTarget& target);
 // The written word completed by a key's message: DELETE-CHARACTER removes one character, DELETE-WORD the
 // word, PLURAL applies the plural rule, text is added.

@@ -722,7 +722,7 @@ TEST_F(DocumentTest, AWordThatLinksToAPageIsCompletedFromTheKeyChosenThere) {
         << "no key chosen: the word as typed";
 }
 
-TEST_F(DocumentTest, ThePageKeyChoicesReachEveryKeyOfTheLargestGrid) {
+TEST_F(DocumentTest, CompletionChoicesReachEveryKeyOfAPageGridAndAnActivityRow) {
     // A page of 7 rows of 12 keys: its last key has location 0x6B, past 84 counted as locations.
     WritePageRecord(14, 5, "Drinks", nullptr);
     StorePageKey(14, 0x00, "tea ");
@@ -735,6 +735,14 @@ TEST_F(DocumentTest, ThePageKeyChoicesReachEveryKeyOfTheLargestGrid) {
     for (const SCompletionChoice& choice : CollectCompletionChoices(target))
         offered.push_back(choice.text);
     EXPECT_EQ(offered, (std::vector<std::string>{"tea ", "milk ", "juice "}));
+
+    // An activity row lists every key of its frame, the MORE key among them, and goes on past it.
+    ASSERT_EQ(WriteActivityHeader(40, 1, 0, 2, "", "Games", "", 0xFFFFFF), DB_OK);
+    ASSERT_EQ(Store(ACT_AREA, std::string{char(40), 0, 0, 0}, "\xA4\x2C"), DB_OK);
+    const std::vector<SCompletionChoice> row = CollectCompletionChoices({true, false, 40, 0});
+    ASSERT_EQ(row.size(), 2u);
+    EXPECT_EQ(row[0].item.frame, 0);
+    EXPECT_EQ(row[1].text, "ball ");
 }
 
 TEST_F(DocumentTest, SequencesByIconListEveryCoreOrActivityLinkedSequenceWithTheIcon) {
