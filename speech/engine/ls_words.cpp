@@ -124,7 +124,7 @@ const FixedWord CLAUSE_START_WORDS[6] = {
 
 // Words that open a phrase: the caret and an opening phrase boundary come before their phones.
 const FixedWord CLAUSE_INITIAL_WORDS[] = {
-    {"and", FC_CONJ | FC_FUNC, "^ ( ax n d"}, {"but", FC_CONJ | FC_FUNC, "^ ( b ax t"},
+    {"and", FC_CONJ | FC_FUNC, "^ ( ae n d"}, {"but", FC_CONJ | FC_FUNC, "^ ( b ah t"},
     {"for", FC_PREP | FC_FUNC, "^ ( f rr"},   {"or", FC_CONJ | FC_FUNC, "^ ( or"},
     {"to", FC_TO | FC_FUNC, "^ ( t uh"},
 };

@@ -185,10 +185,10 @@ TEST_F(TextPipe, SentencesBecomePhonemes) {
         {"Dr. Smith lives on Main St.", "d aa k t rr s m ih th l ay v z aa n m ey n s t r iy t"},
         {"the St. Louis arch", "dh ax s ey n t l uw ih s aa r ch"},
         {"1st 2nd 3rd 12th", "f rr s t s eh k ax n d th rr d t w eh l f th"},
-        {"the 21st and the 100th", "dh ax t w eh n t iy f rr s t ax n d dh ax w ah n hx ah n d r ax d th"},
+        {"the 21st and the 100th", "dh ax t w eh n t iy f rr s t ae n d dh ax w ah n hx ah n d r ax d th"},
         {"in 2005", "ih n t w eh n t iy ow f ay v"},
-        {"at 09:05", "ax t n ay n ow f ay v"},
-        {"at 12:00", "ax t t w eh l v"},
+        {"at 09:05", "ae t n ay n ow f ay v"},
+        {"at 12:00", "ae t t w eh l v"},
         {"7:05:09", "s eh v ax n ow f ay v ow n ay n"},
         {"12-jan-2005", "jh ae n yu eh r iy t w eh l f th t w eh n t iy ow f ay v"},
         {"50%", "f ih f t iy p rr s eh n t"},
@@ -196,7 +196,7 @@ TEST_F(TextPipe, SentencesBecomePhonemes) {
         {"5 ft. tall", "f ay v f iy t t ao l"},
         {"1 ft. long", "w ah n f uh t l ao nx"},
         {"in. the house", "ih n dh ax hx aw s"},
-        {"I'm here, I've seen it and I'll stay.", "ay m hx ih r ay v s iy n ih t ax n d ay l s t ey"},
+        {"I'm here, I've seen it and I'll stay.", "ay m hx ih r ay v s iy n ih t ae n d ay l s t ey"},
         {"They're sure we'd go.", "dh rr sh uh r w iy d g ow"},
     };
     for (const auto& [text, names] : cases)
@@ -249,13 +249,14 @@ TEST_F(TextPipe, StressAndBoundariesReachThePhoneticsStage) {
     EXPECT_EQ(m_pipe->Render("what time is it?"), "w ' ah t / t ' ay m / ih z / ih t .");
 }
 
-// In running speech the function words are unstressed, most with a reduced vowel; content words keep
-// their stress.
+// In running speech the function words are unstressed: the article, "of", "to" and the pronouns with a
+// reduced vowel, the words whose weak form would be a lone schwa between consonants ("can", "was", "at")
+// with their full vowel; content words keep their stress.
 TEST_F(TextPipe, FunctionWordsTakeTheirWeakForms) {
     EXPECT_EQ(
         m_pipe->Render("Can you tell her a pot of tea was on the table at six?"),
-        "k ax n / yx uw / t ' eh l / hx rr / <120> ax / p ' aa t / ax v / t ' iy / w ax z / aa n / dh ax / "
-        "t ' ey - b ax l / ax t / s ' ih k s ?");
+        "k ae n / yx uw / t ' eh l / hx rr / <120> ax / p ' aa t / ax v / t ' iy / w ah z / aa n / dh ax / "
+        "t ' ey - b ax l / ae t / s ' ih k s ?");
 }
 
 // Twins of one spelling are chosen by the words before them; a capitalised twin by the capital.
@@ -281,9 +282,9 @@ TEST_F(TextPipe, ClauseStartAndPhraseOpeningWords) {
         {"Read it. I have read it.", "r ' iy d / ih t . ` ay / hx ' ae v / r ' eh d / ih t ."},
         {"use it", "yx ' uw z / ih t"},
         {"Present your ticket.", "p r iy z ' eh n t / yx rr / t ' ih - k ax t ."},
-        {"bread and butter", "b r ' eh d / <120> ( ax n d / b ' ah - t rr"},
+        {"bread and butter", "b r ' eh d / <120> ( ae n d / b ' ah - t rr"},
         {"tea or coffee, but not both",
-         "t ' iy / <120> ( or / k ' aa - f iy , <120> ( b ax t / n ' aa t / b ' ow th"},
+         "t ' iy / <120> ( or / k ' aa - f iy , <120> ( b ah t / n ' aa t / b ' ow th"},
         {"go to bed", "g ' ow / <120> ( t uh / b ' eh d"},
     };
     for (const auto& [text, rendered] : cases)
