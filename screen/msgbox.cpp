@@ -136,7 +136,9 @@ int DeviceMessageBox(int type, const char* text) {
     if (ZEPH_ASSERT(type >= 0 && type <= MSGBOX_CANCEL))
         RunMenuOverSavedScreen(box_kinds[type].menu, box_kinds[type].items);
 
-    StopKeyAnimation();
+    // The button still pressed under the finger comes up now, inside the box: its release would otherwise
+    // move it over the screen given back below.
+    StopPressedKey();
     SaveScanHighlight();
     under_box.Restore(layout.box.left, layout.box.top);
     // A box raised over the status area gives back the clock of when it opened: the time is drawn anew.

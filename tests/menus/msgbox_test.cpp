@@ -117,6 +117,14 @@ TEST_F(MsgBoxTest, TheBoxCoversTheScreenAndGivesItBackWithThePageState) {
 
 constexpr int KEY_AREA_TOP = 139;
 
+int ChangedKeyAreaPixels(const plat::CSurface& before) {
+    int changed = 0;
+    for (int y = KEY_AREA_TOP; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
+            changed += ScreenTest::Pixel(x, y) != before.GetPixelColor(x, y);
+    return changed;
+}
+
 // Boxes asked in a row while a busy pop-up stands (a load asking about each name it replaces, then telling
 // the end): each gives back the key area around it, the pop-up and the keys behind it.
 TEST_F(MsgBoxTest, BoxesInARowOverABusyPopupGiveBackTheScreenAroundThem) {
@@ -129,14 +137,34 @@ TEST_F(MsgBoxTest, BoxesInARowOverABusyPopupGiveBackTheScreenAroundThem) {
         DeviceMessageBox(type, "Eating already exists. Replace it?");
         // The prompt line is the running screen's (here the pop-up stands over the page): the key area
         // counts.
-        int changed = 0;
-        for (int y = KEY_AREA_TOP; y < SCREEN_HEIGHT; ++y)
-            for (int x = 0; x < SCREEN_WIDTH; ++x)
-                changed += ScreenTest::Pixel(x, y) != before.GetPixelColor(x, y);
-        EXPECT_EQ(changed, 0) << "box type " << type;
+        EXPECT_EQ(ChangedKeyAreaPixels(before), 0) << "box type " << type;
     }
     busy.End();
     workspace->Show();
+}
+
+// A box answered by a touch gives back the screen as it was: the box ends while the finger still presses
+// its button, and the finger let go afterwards moves nothing over the screen given back.
+TEST_F(MsgBoxTest, ABoxAnsweredByATouchLeavesNothingOfItsButtonBehind) {
+    CDeviceScript device;
+    const plat::CSurface before = ScreenTest::CopyScreen();
+    struct STouch {
+        int type, column, result;
+    };
+    for (const STouch& touch : {STouch{MSGBOX_OK, 4, MSGBOX_RESULT_OK}, STouch{MSGBOX_YES_NO, 3, MSGBOX_YES},
+                                STouch{MSGBOX_OK_CANCEL, 5, MSGBOX_RESULT_CANCEL}}) {
+        const double x = ButtonX(touch.column) + 0.5, y = BOX_BUTTON_Y + 0.5;
+        device.WhenWaiting([&device, x, y] {
+            plat::InjectMouseButton(x, y, false, true);
+            device.Tick();
+        });
+        EXPECT_EQ(DeviceMessageBox(touch.type, "Your changes are saved."), touch.result);
+        plat::InjectMouseButton(x, y, false, false);
+        device.Tick();
+        device.RunUntilIdle();
+        // The key area counts (the message window's caret blinks).
+        EXPECT_EQ(ChangedKeyAreaPixels(before), 0) << "type " << touch.type << ", button " << touch.column;
+    }
 }
 
 // Every text of the table that a box can take shows whole: each line fits the text area in width, the
