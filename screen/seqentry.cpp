@@ -29,6 +29,11 @@ namespace {
 constexpr int MODAL_WAIT_FLAGS =
     WAIT_TOOLBOX | WAIT_USER_KEY1 | WAIT_USER_KEY2 | WAIT_USER_KEY3 | WAIT_PC_CHAR;
 
+// The status keys of the sequence screen.
+const StatusKeyEntry SEQUENCE_KEYS[] = {
+    {SEQUENCE_DELETE_KEY, TXT_DELETE_1569}, {SEQUENCE_OK_KEY, TXT_OK}, {SEQUENCE_CANCEL_KEY, TXT_CANCEL}};
+constexpr int SEQUENCE_KEY_COUNT = 3;
+
 // The screen of a modal sequence entry while it lasts: the status keys Delete, OK and Cancel shown and the
 // editor hidden (the entry's loop keeps its prompt on the prompt line).
 class CSequenceScreen {
@@ -38,11 +43,7 @@ public:
         m_menu.Save(in_menu ? 1 : 0);
         in_menu = 0;
         if (m_menu.bWasInMenu()) RedrawLiveScreen();
-        static const StatusKeyEntry keys[] = {{SEQUENCE_DELETE_KEY, TXT_DELETE_1569},
-                                              {SEQUENCE_OK_KEY, TXT_OK},
-                                              {SEQUENCE_CANCEL_KEY, TXT_CANCEL}};
-        status_keys.SetKeys(keys, 3);
-        status_keys.DrawKeys();
+        status_keys.SetKeys(SEQUENCE_KEYS, SEQUENCE_KEY_COUNT);
         if (m_editor) m_editor->Hide();
     }
     ~CSequenceScreen() {
@@ -98,10 +99,16 @@ SSequenceInput ReadSequenceInput(int endCode) {
     while ((key = WaitForKey(MODAL_WAIT_FLAGS)) == 0) {  // a PC key: only Esc and F1 mean something here
         if (pc_key_pending == PC_ESC) return {SSequenceInput::FUNCTION, FN_CANCEL};
         if (pc_key_pending == PC_F1) {
+            // The help is a screen of its own: the entry's status keys leave with the rest of the entry, and
+            // the icons chosen so far come back with it (going back to the keys starts a sequence afresh).
+            const SSequenceSnapshot chosen = TakeSequenceSnapshot();
+            status_keys.ClearKeys();
             ShowHelpOfCurrentPlace();
             RedrawLiveScreen();
-            status_keys.DrawKeys();
+            RestoreSequence(chosen);
+            status_keys.SetKeys(SEQUENCE_KEYS, SEQUENCE_KEY_COUNT);
             ShowIconSequence(0, 1);
+            ResetIconPrediction(1);
             return {SSequenceInput::HELP_SHOWN, 0};
         }
     }

@@ -321,21 +321,28 @@ int SetIconTheme(int nIcons) {
     return 0;
 }
 
+SSequenceSnapshot TakeSequenceSnapshot() {
+    SSequenceSnapshot snapshot{{}, icon_seq_len, seq_state};
+    std::memcpy(snapshot.icons, icon_seq, sizeof(snapshot.icons));
+    return snapshot;
+}
+
+void RestoreSequence(const SSequenceSnapshot& snapshot) {
+    std::memcpy(icon_seq, snapshot.icons, sizeof(icon_seq));
+    icon_seq_len = snapshot.length;
+    seq_state = snapshot.state;
+}
+
 char* EvaluateKeySequence(int keyIndex) {
     if (!bIsCommMode() || keyIndex < 0 || keyIndex >= KEY_TABLE_SIZE) return nullptr;
     if (key_table[keyIndex].bHasText()) return nullptr;
-    uint8_t saved_seq[ICON_SEQ_SIZE];
-    std::memcpy(saved_seq, icon_seq, sizeof(saved_seq));
-    const int saved_len = icon_seq_len;
-    const int saved_state = seq_state;
+    const SSequenceSnapshot saved = TakeSequenceSnapshot();
     const char* saved_tag = log_tag;
     char* message = nullptr;
     seq_evaluating = 1;
     ProcessSequenceIcon(key_table[keyIndex].Icon, -1, &message, 1);
     seq_evaluating = 0;
-    std::memcpy(icon_seq, saved_seq, sizeof(icon_seq));
-    icon_seq_len = saved_len;
-    seq_state = saved_state;
+    RestoreSequence(saved);
     log_tag = saved_tag;
     return message;
 }

@@ -31,6 +31,14 @@ extern int msg_len;  // length of the message just found (0 none)
 // 1 while a key's sequence is evaluated in the background (EvaluateKeySequence): the icon strip is not
 // drawn and a temporary activity on show stays.
 extern int seq_evaluating;
+// The icons chosen so far and the state of their lookup, kept while something else runs and put back.
+struct SSequenceSnapshot {
+    uint8_t icons[ICON_SEQ_SIZE];
+    int length;
+    int state;
+};
+SSequenceSnapshot TakeSequenceSnapshot();
+void RestoreSequence(const SSequenceSnapshot& snapshot);
 // The sequence of the last message that has a recording (for recorded-speech output), and its length.
 extern uint8_t recorded_seq[ICON_SEQ_SIZE];
 extern int recorded_seq_len;

@@ -5,6 +5,7 @@
 #include <array>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "base/Settings.h"
 #include "base/buffer.h"
@@ -20,6 +21,7 @@
 #include "screen/menu.h"
 #include "screen/seqentry.h"
 #include "tests/support/device_script.h"
+#include "tests/support/testsupport.h"
 #include "vocab/dbase.h"
 #include "vocab/iconpred.h"
 #include "vocab/orvndl.h"
@@ -276,6 +278,36 @@ TEST_F(ModalSequenceTest, F1ShowsHelpAndEscCancelsTheEntry) {
     Post({"apple"});
     EXPECT_EQ(SelectOneIcon("Select Icon for 1-icon theme", 0), key_table[KeyShowing("apple")].Icon)
         << "the entry after help works as before";
+}
+
+// The help over the entry has none of the entry's status keys: a touch where Cancel stood reaches nothing
+// (it was handed to the help's menu as an item it does not have); back in the entry they stand again.
+TEST_F(ModalSequenceTest, TheHelpOverTheEntryTakesNoTouchOfItsStatusKeys) {
+    CDeviceScript device;
+    testsupport::CConsistencyReports reports;
+    const int ok = FunctionKey("car", 45);
+    plat::RECT cancel{};
+    bool help_shown = false, keys_back = false;
+    Post({"i"});
+    device.AtIdleWaits({[&] {
+                            cancel = status_keys.KeyFace(2);
+                            CDeviceScript::PressStep("F1")();
+                        },
+                        [&] {
+                            device.Click((cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2);
+                            help_shown = in_menu != 0;
+                            CDeviceScript::PressStep("Escape")();  // leaves the help
+                        },
+                        [&] {
+                            keys_back = bStatusBarHasItems() == 1;
+                            Post({"want"});
+                            PostKey(ok);
+                        }});
+    EXPECT_EQ(EnterIconSequence("Select sequence", 45, 0, 1), 2);
+    EXPECT_EQ(Pictures(), "i want") << "the icons chosen before the help are kept";
+    EXPECT_TRUE(help_shown) << "the touch left the help standing";
+    EXPECT_TRUE(keys_back);
+    EXPECT_EQ(reports.Take(), std::vector<std::string>{});
 }
 
 TEST_F(ModalSequenceTest, AStoredSequenceEndsTheEntryWithoutAnEndCode) {
