@@ -71,6 +71,21 @@ void InsertReleaseVowel(PhState* state) {
     ph_move_index_marks(&state->engine->index_marks, at, 1);
 }
 
+// A stressed vowel that begins a content word inside the clause starts with a glottal onset (a brief dip
+// of pitch and voicing at its start), as English speakers often begin an accented word-initial vowel: it
+// keeps the word's onset from merging with the consonant or like vowel that ends the word before ("an
+// apple" kept apart from "a napple", "see even" from "seeven"). Function words ("at", "is", "of") link to
+// the word before without one.
+void MarkGlottalOnsets(PhState* state) {
+    PhPhones& p = state->phones;
+    for (int i = 1; i < p.count; ++i) {
+        const uint32_t fw = p.features[i];
+        const bool word_vowel = (fw & FW_WORD_INITIAL) && (ph_phone_features(p.code[i]) & PHF_VOWEL);
+        if (word_vowel && (fw & FW_PRIMARY) && !(fw & FW_FUNCTION) && p.code[i - 1] != PH_SIL)
+            ph_set_feature(state, FW_GLOTTAL_ONSET, i);
+    }
+}
+
 // Without marks of its own, a clause's hat rises at its first primary stress and falls at its last.
 void MarkHat(PhState* state) {
     PhPhones& p = state->phones;
@@ -372,6 +387,7 @@ void ph_pitch_commands(PhState* state) {
     if (p.count == 0) return;
     InsertReleaseVowel(state);
     if (state->clause.pitch_mode == 1) MarkHat(state);
+    MarkGlottalOnsets(state);
     state->clause.size = state->clause.words;
     PitchWalk walk;
     for (int i = 0; i < p.count; ++i) {

@@ -213,6 +213,13 @@ int32_t IntonationPitch(PhState* state) {
     return pitch;
 }
 
+// The pitch stage asks a word-initial vowel to begin with a glottal onset; a stop before it is released
+// into the vowel and a different vowel before it glides into it, so only a continuant or the same vowel
+// takes the dip at their boundary.
+bool GlottalOnsetAsked(const PhState* state, int phone) {
+    return phone < state->phones.count && (state->phones.features[phone] & FW_GLOTTAL_ONSET);
+}
+
 void EnterPhone(PhState* state, int phone) {
     PhVoicingState& g = state->voicing;
     g.phone = phone;
@@ -234,10 +241,12 @@ void EnterPhone(PhState* state, int phone) {
     const int following = ph_code_at(state, phone + 1);
     const uint16_t features = ph_phone_features(code);
     const uint32_t boundary = state->phones.features[phone] & FW_BOUNDARY;
-    const bool vowel_onset =
-        (ph_phone_features(following) & PHF_VOWEL) && (features & PHF_SYLLABIC) && boundary >= BK_PHRASE;
+    const bool vowel_next = ph_phone_features(following) & PHF_VOWEL;
+    const bool vowel_onset = vowel_next && (features & PHF_SYLLABIC) && boundary >= BK_PHRASE;
+    const bool word_onset = vowel_next && boundary >= BK_WORD && GlottalOnsetAsked(state, phone + 1) &&
+                            ((features & PHF_SYLLABIC) ? following == code : !(features & PHF_STOP));
     const bool glottal = (ph_place(code) | ph_place(following)) & PLACE_GLOTTAL;
-    g.next_glottal_mark = vowel_onset || glottal ? state->phones.duration[phone] : NO_MARK;
+    g.next_glottal_mark = vowel_onset || word_onset || glottal ? state->phones.duration[phone] : NO_MARK;
 }
 
 // Frame of the generator's phone at which it moves on to the next phone.
@@ -315,8 +324,11 @@ void ph_segment_timing(PhState* state) {
         g.phone_frame -= state->phones.duration[phone];
         EnterPhone(state, ++phone);
     }
-    if (g.phone_frame == 8 || g.phone_frame == state->phones.duration[phone] - 1)
-        g.glottal_mark = g.next_glottal_mark;
+    // The generator leaves a phone at its move point, 3 frames early before a voiced phone: its last
+    // frame is the one before that point (a phone shorter than 9 frames has no frame 8).
+    const int32_t last_frame =
+        phone + 1 < state->phones.count ? MovePoint(state, phone) - 1 : state->phones.duration[phone] - 1;
+    if (g.phone_frame == 8 || g.phone_frame == last_frame) g.glottal_mark = g.next_glottal_mark;
 }
 
 void ph_log_phoneme(PhState* state) {

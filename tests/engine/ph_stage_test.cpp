@@ -491,7 +491,7 @@ TEST(PhDurations, Silences) {
     PhHarness h;
     RunDurations(h.m_state.get(),
                  {{PH_SIL, 0}, {PH_AA, BK_COMMA}, {PH_SIL, 0}, {PH_AA, BK_PERIOD}, {PH_SIL, 0}});
-    EXPECT_EQ(h.m_state->phones.duration[2], 12 * 18245 / 16384);
+    EXPECT_EQ(h.m_state->phones.duration[2], 24 * 18245 / 16384);  // a comma pause of 170 ms
     EXPECT_EQ(h.m_state->phones.duration[4], 65 * 18245 / 16384);
 }
 
@@ -830,6 +830,37 @@ TEST(PhPitch, ClauseOfStopsFillsThePhoneArrayWithoutOverrun) {
     EXPECT_EQ(longest, PH_MAX_PHONES);
 }
 
+// A stressed vowel that begins a content word inside the clause is marked for a glottal onset; a
+// clause-initial vowel, an unstressed one and a function word's are not.
+TEST(PhPitch, StressedWordInitialVowelsOfContentWordsAskForAGlottalOnset) {
+    struct Case {
+        const char* before;  // said before the word
+        bool function;       // the word is a function word
+        const char* word;
+        int vowel;  // the word's vowel in the phone array
+        bool onset;
+    } cases[] = {
+        {"s ' iy |", false, "' iy t .", 3, true},        // the same vowel before it
+        {"' ow n |", false, "' ae p el .", 3, true},     // a consonant before it
+        {"", false, "' ae p el .", 1, false},            // clause-initial
+        {"' ow n |", false, "ax b ' aw t .", 3, false},  // unstressed
+        {"s ' iy |", true, "' ih z .", 3, false},        // function word
+    };
+    for (const Case& c : cases) {
+        PhHarness h;
+        h.Say(c.before);
+        if (c.function) h.Control(CONTROL_FORM_CLASS, {0x0080, 0x0000});  // function word (bit 23)
+        h.Say(c.word);
+        const PhPhones& p = h.m_state->phones;
+        ASSERT_LT(c.vowel, p.count) << c.word;
+        EXPECT_EQ((p.features[c.vowel] & FW_GLOTTAL_ONSET) != 0, c.onset) << c.before << " " << c.word;
+        int marked = 0;
+        for (int i = 0; i < p.count; ++i)
+            marked += (p.features[i] & FW_GLOTTAL_ONSET) != 0;
+        EXPECT_EQ(marked, c.onset ? 1 : 0) << c.word;
+    }
+}
+
 TEST(PhPitch, TransitionValues) {
     PhHarness h;
     h.Say("s ' ow | m ' ow | z ' ow .");
@@ -936,7 +967,7 @@ TEST(PhGolden, PhonesAndDurations) {
     h.Say("dh ax | k ' ae t | s ' ae d | ' aa n | dh ax | m ' ae t .");
     const std::vector<std::string> golden = {
         "_:1 dh:8 ax:9 'k:14 'ae:29 t:9 's:14 'ae:17 df:7 'aa:29 n:9 ax:9 'm:11 'ae:31 t:11 ix:4 _:72",
-        "_:0 hx:10 ax:4 'l:12 'ow:43 _:13",
+        "_:0 hx:10 ax:4 'l:12 'ow:43 _:26",
         "_:0 'hx:12 'aw:51 'ar:37 yx:9 uw:31 _:72",
         "_:0 'ay:43 'th:17 'ih:22 nx:10 k:8 \"s:20 \"ow:55 _:72",
         "_:1 dh:8 ax:9 'k:14 'ae:29 t:9 's:14 'ae:38 dx:7 'aa:29 n:9 ax:9 'm:11 'ae:31 t:11 ix:4 _:72",

@@ -472,6 +472,31 @@ TEST(PhVoicing, MaleDeclarativeFallsThroughTheClause) {
     EXPECT_LT(pitch, 1500);
 }
 
+// A word-initial vowel marked for a glottal onset starts with a dip of pitch (a longer period) when a
+// continuant or the same vowel ends the word before; a stop before it is released into the vowel.
+TEST(PhVoicing, AGlottalOnsetDipsThePitchAtTheStartOfAWordInitialVowel) {
+    const uint32_t onset = FW_PRIMARY | FW_WORD_INITIAL | FW_GLOTTAL_ONSET;
+    struct Case {
+        const char* before;
+        bool dip;
+    } cases[] = {{"n", true}, {"s", true}, {"aa", true}, {"t", false}, {"iy", false}};
+    for (const Case& k : cases) {
+        auto first_period = [&](uint32_t vowel_word) {
+            Clause c(
+                {{"_", 0, 4}, {"aa", FW_PRIMARY}, {k.before, BK_WORD}, {"aa", vowel_word}, {"_", 0, 10}});
+            c.state.clause.size = 3;
+            c.Run();
+            return c.Slot(3, VTM_PERIOD).at(2);
+        };
+        const int plain = first_period(FW_PRIMARY | FW_WORD_INITIAL);
+        const int marked = first_period(onset);
+        if (k.dip)
+            EXPECT_GT(marked, plain + 10) << k.before;
+        else
+            EXPECT_EQ(marked, plain) << k.before;
+    }
+}
+
 TEST(PhVoicing, DebugSwitchLogsEachPhoneWithItsDurationAndPitch) {
     Clause c({{"_", 0, 3}, {"aa", FW_PRIMARY, 20}, {"_", 0, 3}});
     TtsEngineState engine;
