@@ -55,6 +55,7 @@ constexpr plat::COLORREF HIDDEN_KEY_GREY = 0xDDDDDD;
 constexpr const char* HIDDEN_PAGE_PREFIX = "ZZ!";
 // Toolbox keys that open a settings menu are drawn with the menu mark.
 constexpr int TOOLBOX_MENU_CODES[] = {72, 24, 11, 5, 7, 10, 25};
+int page_title_draws = 0;
 
 // The key layout a stored Locations byte gives: 6 reads as 5, and a value that names no page grid (a
 // damaged record) as the 5 x 9 grid the key-grid table gives every other value.
@@ -425,7 +426,12 @@ void GoToPage(int page, int bNoRedraw) {
     if (!bNoRedraw) RestoreScanHighlight();
 }
 
+int PageTitleDraws() {
+    return page_title_draws;
+}
+
 void DrawPageTitle(int page) {
+    ++page_title_draws;
     FillScreenRect(4, 73, 384, 134, 0xFFFFFF);
     if (!bIsValidPage(page) || bIsHiddenName(page_names[page])) return;
     char title[PAGE_NAME_LEN + 16];

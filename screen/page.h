@@ -113,6 +113,9 @@ void ResetPageState();
 void GoToPage(int page, int bNoRedraw);
 // Draws "<name> PAGE" in the page-name area; a page that is not valid (e.g. -1) leaves the area blank.
 void DrawPageTitle(int page);
+// How many times the page-name area was drawn: what stands there meanwhile (a text prompt's second text) is
+// drawn again by its owner once the count moved.
+int PageTitleDraws();
 void ReturnToPreviousPage();
 // SET-PAGELET / SET-PAGELET-TEMPORARY and CLOSE-PAGELET.
 void SetTemporaryPage(int page, int bTemporary);

@@ -124,13 +124,14 @@ bool TakePromptInput(int endCode, int bAllowInsert, const char* prompt, const ch
         }
         return true;
     }
-    const int band_clears = MessageBandClears();
+    const int band_clears = MessageBandClears(), title_draws = PageTitleDraws();
     ExecuteFunction(1);
     // Help covered the prompt; it comes back as it was.
     if (code == FN_ONLINE_MANUAL) {
         RedrawPrompt(prompt, secondText);
-    } else if (MessageBandClears() != band_clears) {
-        // Another screen came up under the prompt (GOTO CORE): its band took the title and second text.
+    } else if (MessageBandClears() != band_clears || PageTitleDraws() != title_draws) {
+        // Another screen came up under the prompt: its band (GOTO CORE) took the title and second text, or
+        // a page's name area (a spelling page shown again) took the second text.
         DrawTextBanner(prompt);
         if (secondText) ShowSecondText(secondText);
         crntedit->Invalidate();

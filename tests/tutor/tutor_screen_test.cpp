@@ -7,6 +7,8 @@
 
 #include "base/Settings.h"
 #include "base/buffer.h"
+#include "base/fncodes.h"
+#include "base/msgtext.h"
 #include "base/timers.h"
 #include "platform/window_input.h"
 #include "runtime/globals.h"
@@ -196,6 +198,43 @@ TEST(TutorSearchTest, OnTheSpellingPageThePromptSaysThatOkWithNoWordGoesBack) {
         EXPECT_EQ(said, qwerty == 0) << "QWERTY " << qwerty;
         EXPECT_EQ(popup_shown, 0) << "no search, no \"No matches found!\"";
     }
+}
+
+// GOTO CORE and back to the spelling page while the word is asked: the line on how to go back is there
+// again with the prompt's title.
+TEST(TutorSearchTest, TheWayBackLineStaysWhenTheCoreKeysAreShownUnderThePrompt) {
+    testsupport::CDeviceScript device;
+    const uint8_t core[] = {FUNC_MARK, FN_GOTO_CORE, 0}, spell[] = {FUNC_MARK, FN_GOTO_SPELL, 0};
+    status.Udk1.SetBytes(core);
+    status.Udk2.SetBytes(spell);
+    status.QwertySpell.SetClamped(0);
+    const auto way_back_shown = [] {
+        const plat::CSurface shown = ScreenTest::CopyScreen();
+        DrawSmallTextAt(8, 78, 0x000000, 0xFFFFFF, "Select OK with no word to go back.", 0, 0);
+        return ScreenTest::SameScreen(shown);
+    };
+    bool before = false, on_core = false, after = false;
+    device.AtIdleWaits({[&] {
+                            before = way_back_shown();
+                            PushKeyEvent(USER_KEY1, 1);
+                        },
+                        [&] {
+                            on_core = bIsCommMode();
+                            PushKeyEvent(USER_KEY2, 1);
+                        },
+                        [&] {
+                            after = way_back_shown();
+                            plat::PressKey("Return");
+                        }});
+    tutor_running = 1;
+    EXPECT_EQ(RunIconTutor(), 1);
+    tutor_running = 0;
+    status.Udk1.SetDefault();
+    status.Udk2.SetDefault();
+    EXPECT_EQ(device.IdleStepsLeft(), 0u);
+    EXPECT_TRUE(before);
+    EXPECT_TRUE(on_core);
+    EXPECT_TRUE(after);
 }
 
 TEST(TutorSearchTest, ASearchDatabaseInTheAreaIsSavedAndTheTutorLoadedBack) {
