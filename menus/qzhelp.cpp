@@ -664,11 +664,11 @@ namespace {
 int RunHelpFunction(int code, int bExecute) {
     if (!bExecute) return 1;
     if (code == FN_HELP) {
-        // The next input names the function whose help is shown; the HELP key again, a character or an
-        // icon takes the request back.
+        // The next input names the function whose help is shown; the HELP key again, Cancel (the PC's
+        // Esc), a character or an icon takes the request back.
         ShowHelpKeyPrompt(1);
         const int chosen = GetNextInput(GET_NEXT_ANY) > 0 ? int(fn_code) : 0;
-        if (chosen == 0 || chosen == FN_HELP) {
+        if (chosen == 0 || chosen == FN_HELP || chosen == FN_CANCEL) {
             ShowHelpKeyPrompt(0);
             return 1;
         }

@@ -170,6 +170,19 @@ TEST_F(HelpViewerTest, HelpShowsTheTopicOfTheNextFunctionInsteadOfRunningIt) {
     Execute(FN_HELP);
     EXPECT_EQ(device.IdleStepsLeft(), 0u);
     EXPECT_EQ(bIsContextHelpArmed(), 0);
+
+    // Esc takes it back quietly: no "No Help available" box waits for its OK.
+    int box_id = 0;
+    device.AtIdleWaits({CDeviceScript::PressStep("Escape"), [&] {
+                            box_id = menutab ? int(menutab->id) : 0;
+                            PushKeyEvent(FindMenuItemByLabel(TXT_OK), 1);
+                        }});
+    Execute(FN_HELP);
+    EXPECT_EQ(device.IdleStepsLeft(), 1u) << "nothing waited for input after Esc";
+    EXPECT_EQ(box_id, 0);
+    EXPECT_EQ(bIsContextHelpArmed(), 0);
+    EXPECT_NE(std::string(GetPromptLine()).rfind("Select the key you want HELP for.", 0), 0u)
+        << "the old prompt is back";
     status.Udk1.SetDefault();
     status.Udk2.SetDefault();
 }
