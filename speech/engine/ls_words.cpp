@@ -126,7 +126,7 @@ const FixedWord CLAUSE_START_WORDS[6] = {
 const FixedWord CLAUSE_INITIAL_WORDS[] = {
     {"and", FC_CONJ | FC_FUNC, "^ ( ae n d"}, {"but", FC_CONJ | FC_FUNC, "^ ( b ah t"},
     {"for", FC_PREP | FC_FUNC, "^ ( f rr"},   {"or", FC_CONJ | FC_FUNC, "^ ( or"},
-    {"to", FC_TO | FC_FUNC, "^ ( t uh"},
+    {"to", FC_TO | FC_FUNC, "^ ( t uw"},
 };
 
 template <size_t N>

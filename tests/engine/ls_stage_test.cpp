@@ -134,7 +134,7 @@ TEST_F(LsStage, CapitalisedTwinAndHomographs) {
     EXPECT_EQ(Names("Polish"), "p ow l ih sh");
     EXPECT_EQ(Names("the polish"), "dh ax p aa l ih sh");
     EXPECT_EQ(Names("live"), "l ay v");          // first word of a clause: the first twin
-    EXPECT_EQ(Names("to live"), "t uh l ih v");  // after "to": the verb
+    EXPECT_EQ(Names("to live"), "t uw l ih v");  // after "to": the verb
 }
 
 TEST_F(LsStage, PreferredTwinIsTakenOnceWithoutWritingTheSharedDictionary) {

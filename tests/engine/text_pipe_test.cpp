@@ -263,9 +263,9 @@ TEST_F(TextPipe, FunctionWordsTakeTheirWeakForms) {
 TEST_F(TextPipe, HomographsFollowTheirContext) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"I have read it", "ay hx ae v r eh d ih t"},
-        {"to read", "t uh r iy d"},
+        {"to read", "t uw r iy d"},
         {"the lead", "dh ax l eh d"},
-        {"to lead", "t uh l iy d"},
+        {"to lead", "t uw l iy d"},
         {"the wind", "dh ax w ih n d"},
         {"we polish the Polish silver", "w iy p aa l ih sh dh ax p ow l ih sh s ih l v rr"},
     };
@@ -285,7 +285,7 @@ TEST_F(TextPipe, ClauseStartAndPhraseOpeningWords) {
         {"bread and butter", "b r ' eh d / <120> ( ae n d / b ' ah - t rr"},
         {"tea or coffee, but not both",
          "t ' iy / <120> ( or / k ' aa - f iy , <120> ( b ah t / n ' aa t / b ' ow th"},
-        {"go to bed", "g ' ow / <120> ( t uh / b ' eh d"},
+        {"go to bed", "g ' ow / <120> ( t uw / b ' eh d"},
     };
     for (const auto& [text, rendered] : cases)
         EXPECT_EQ(m_pipe->Render(text), rendered) << text;
