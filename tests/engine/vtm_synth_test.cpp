@@ -103,6 +103,26 @@ TEST(VtmSynth, NoiseIsHalvedInTheFirstHalfOfEachVoicingPeriod) {
     EXPECT_LT(ratio, 0.75);
 }
 
+// The F1 stage's gain is the speaker's dB word as it stands, over its whole range: each step of the word
+// moves a steady vowel by a dB, up to the loudest word, 87 (unity).
+TEST(VtmSynth, TheF1StageFollowsTheSpeakersGainWord) {
+    auto level_db = [](uint16_t g5) {
+        VtmState state = MakeSynth();
+        uint16_t speaker[VTM_SPEAKER_WORDS];
+        vtm_default_speaker(speaker);
+        speaker[VTM_SPK_G5] = g5;
+        vtm_set_speaker(&state, speaker);
+        VowelFrame vowel(500, 1500, 2500);
+        double sum = 0;
+        for (int16_t sample : Synthesize(&state, vowel.words, 100))
+            sum += static_cast<double>(sample) * sample;
+        return 10 * std::log10(sum);
+    };
+    const double at80 = level_db(80);
+    for (auto [g5, db] : {std::pair{74, -6.0}, std::pair{84, 4.0}, std::pair{87, 7.0}})
+        EXPECT_NEAR(level_db(static_cast<uint16_t>(g5)) - at80, db, 0.5) << g5;
+}
+
 TEST(VtmSynth, SteadyVowelsPeakAtTheirFirstTwoFormants) {
     struct Vowel {
         uint16_t f1, f2, f3;
