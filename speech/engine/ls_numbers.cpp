@@ -64,7 +64,7 @@ constexpr const char* HUNDRED = "hx ' ah n d r ax d";
 constexpr const char* AND = "| ) eh n d |";
 constexpr const char* POINT = "p ' oy n t";
 constexpr const char* PERCENT = "| p rr s ' eh n t";
-constexpr const char* EXPONENT = "| t ` ay m z | t ' eh n | t uw | dh ax | p ' aw rr |";
+constexpr const char* EXPONENT = "| t ` ay m z | t ' eh n | t uh | dh ax | p ' aw rr |";
 
 const char* const MONTH_KEYS[12] = {"jan", "feb", "mar", "apr", "may", "jun",
                                     "jul", "aug", "sep", "oct", "nov", "dec"};
