@@ -377,6 +377,34 @@ TEST(PhSource, VoicedStopBeforeAVoicelessPhoneKeepsAWeakVoiceBar) {
     EXPECT_EQ(c.Track(TR_B3).hold_frame, 10);
 }
 
+// The voice bar of dh lies well under the vowels around it (the narrow dental constriction), in both
+// voices, so that "see the" does not run into one vowel; v and z keep a stronger bar. The murmur of n
+// has the low, damped first resonance of m and nx (a vowel-like n is heard as r).
+TEST(PhSource, DhDipsTheVoicingAndNasalMurmursStayLow) {
+    for (bool male : {true, false}) {
+        Clause c({{"_"},
+                  {"iy", FW_PRIMARY, 20},
+                  {"dh", 0, 10},
+                  {"ax", 0, 12},
+                  {"v", 0, 10},
+                  {"aa", FW_PRIMARY, 20},
+                  {"_"}},
+                 male);
+        c.Run();
+        const std::vector<int> vowel = c.Slot(1, VTM_AV), dh = c.Slot(2, VTM_AV), v = c.Slot(4, VTM_AV);
+        const int dh_floor = *std::min_element(dh.begin(), dh.end());
+        EXPECT_GE(vowel[10] - dh_floor, 20) << (male ? "male" : "female");
+        EXPECT_GT(*std::min_element(v.begin(), v.end()), dh_floor + 5) << (male ? "male" : "female");
+
+        Clause murmurs({{"_"}, {"aa", FW_PRIMARY, 20}, {"n", 0, 10}, {"aa", 0, 12}, {"m", 0, 10}, {"_"}},
+                       male);
+        murmurs.Run();
+        const int n_f1 = murmurs.Slot(2, VTM_F1)[5], m_f1 = murmurs.Slot(4, VTM_F1)[5];
+        EXPECT_LE(n_f1, m_f1 + 60) << (male ? "male" : "female");
+        EXPECT_GE(murmurs.Slot(2, VTM_B1)[5], 80) << (male ? "male" : "female");
+    }
+}
+
 TEST(PhFrameValues, TiltRisesWithAHighFemalePitch) {
     struct Case {
         int pitch, ft, gain;
