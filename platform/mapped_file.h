@@ -28,6 +28,9 @@ public:
 
     const uint8_t* Data() const { return m_data; }
     size_t Size() const { return m_size; }
+    // Lets go of the pages read so far, which the program's memory counts until then: each is read again
+    // from the file cache when next touched. Reading a large file through once leaves it resident otherwise.
+    void ReleasePages() const;
 
 private:
     const uint8_t* m_data;

@@ -65,25 +65,39 @@ bool ReadOffsets(std::FILE* file, uint32_t count, std::vector<uint32_t>* offsets
     return true;
 }
 
+// The entry's form-class word, a non-empty spelling and a pronunciation, each ended by a NUL, fit before the
+// next entry (or the data end).
+bool EntryFits(const TtsDictionary& dictionary, uint32_t index) {
+    const uint32_t count = dictionary.GetEntryCount();
+    const size_t size = dictionary.GetDataSize();
+    size_t start = dictionary.GetOffset(index);
+    size_t next = index + 1 < count ? dictionary.GetOffset(index + 1) : size;
+    size_t end = next > start && next <= size ? next : size;
+    if (start + 4 > end) return false;
+    const uint8_t* first = dictionary.GetData() + start + 4;
+    const uint8_t* last = dictionary.GetData() + end;
+    const uint8_t* spelling_end =
+        static_cast<const uint8_t*>(std::memchr(first, 0, static_cast<size_t>(last - first)));
+    if (!spelling_end || spelling_end == first) return false;
+    return std::memchr(spelling_end + 1, 0, static_cast<size_t>(last - spelling_end - 1)) != nullptr;
+}
+
+// The check of a mapped dictionary reads the whole file; the pages it has read are let go every few thousand
+// entries, so that afterwards the program holds only the pages its look-ups touch.
+constexpr uint32_t ENTRIES_BETWEEN_RELEASES = 4096;
+
 }  // namespace
 
 bool ls_check_dictionary(const TtsDictionary& dictionary) {
     const uint32_t count = dictionary.GetEntryCount();
-    const uint8_t* data = dictionary.GetData();
-    const size_t size = dictionary.GetDataSize();
-    for (uint32_t index = 0; index < count; ++index) {
-        size_t start = dictionary.GetOffset(index);
-        size_t next = index + 1 < count ? dictionary.GetOffset(index + 1) : size;
-        size_t end = next > start && next <= size ? next : size;
-        if (start + 4 > end) return false;
-        const uint8_t* first = data + start + 4;
-        const uint8_t* last = data + end;
-        const uint8_t* spelling_end =
-            static_cast<const uint8_t*>(std::memchr(first, 0, static_cast<size_t>(last - first)));
-        if (!spelling_end || spelling_end == first) return false;
-        if (!std::memchr(spelling_end + 1, 0, static_cast<size_t>(last - spelling_end - 1))) return false;
+    bool fits = true;
+    for (uint32_t index = 0; index < count && fits; ++index) {
+        fits = EntryFits(dictionary, index);
+        if (dictionary.file && index % ENTRIES_BETWEEN_RELEASES == ENTRIES_BETWEEN_RELEASES - 1)
+            dictionary.file->ReleasePages();
     }
-    return true;
+    if (dictionary.file) dictionary.file->ReleasePages();
+    return fits;
 }
 
 bool ls_append_dictionary_log(const std::string& text) {

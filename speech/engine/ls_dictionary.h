@@ -48,7 +48,8 @@ int ls_map_dictionary(TtsDictionary* dictionary, const std::string& path, bool r
                       const TtsErrorReporter& report);
 void ls_free_dictionary(TtsDictionary* dictionary);
 // True when every entry starts inside the data and holds its form-class word, a non-empty spelling and a
-// pronunciation, each ended by a NUL before the next entry (or the data end): what the lookup relies on.
+// pronunciation, each ended by a NUL before the next entry (or the data end): what the lookup relies on. A
+// mapped dictionary's pages read by the check are let go again as it goes.
 bool ls_check_dictionary(const TtsDictionary& dictionary);
 
 // Appends "date time : text" to speechdic.log in the working (data) folder; false when it cannot.

@@ -131,6 +131,29 @@ TEST_F(LsDictionary, RefusesCountsSizesAndOffsetsTheFileCannotHold) {
         EXPECT_EQ(report, std::make_pair(4, 1));
 }
 
+// A dictionary of many thousand entries: the check of the whole file gives its pages back as it goes, and
+// still every entry reads back afterwards and a fault in the very last entry is found.
+TEST_F(LsDictionary, LargeDictionaryIsCheckedToItsLastEntry) {
+    constexpr uint32_t COUNT = 20000;
+    std::vector<uint32_t> words = {COUNT, 0};
+    std::string data;
+    for (uint32_t i = 0; i < COUNT; ++i) {
+        words.push_back(static_cast<uint32_t>(data.size()));
+        data += std::string("\x01\0\0\0", 4) + "w" + std::to_string(100000 + i) + '\0' + "\x05\x21" + '\0';
+    }
+    words[1] = static_cast<uint32_t>(data.size());
+    for (Loader load : LOADERS) {
+        Write("large.dic", words, data);
+        TtsDictionary dict;
+        ASSERT_EQ(load(&dict, "large.dic", true, Reporter()), 0);
+        for (uint32_t i : {0u, COUNT / 2, COUNT - 1})
+            EXPECT_EQ(reinterpret_cast<const char*>(dict.GetEntry(i) + 4), "w" + std::to_string(100000 + i));
+        Write("damaged.dic", words, data.substr(0, data.size() - 1) + 'x');  // the last NUL gone
+        TtsDictionary damaged;
+        EXPECT_EQ(load(&damaged, "damaged.dic", true, Reporter()), 1);
+    }
+}
+
 // Random damage to a dictionary file: refused with code 1, or loaded and then looked up safely.
 TEST_F(LsDictionary, DamagedFilesAreRefusedOrLookedUpSafely) {
     std::string data;
