@@ -128,11 +128,12 @@ private:
     std::vector<uint8_t> m_scaled;
 };
 
-// Opens the file with a large write buffer of its own (set before any other operation on the stream).
+// Opens the file with a large write buffer of its own (set before any other operation on the stream). The
+// buffer is left unfilled, so a short file's pages of it are never touched.
 std::FILE* OpenWavFile(const std::string& path, const char* mode, std::unique_ptr<char[]>* buffer) {
     std::FILE* file = std::fopen(path.c_str(), mode);
     if (!file) return nullptr;
-    *buffer = std::make_unique<char[]>(WRITE_BUFFER_BYTES);
+    *buffer = std::make_unique_for_overwrite<char[]>(WRITE_BUFFER_BYTES);
     std::setvbuf(file, buffer->get(), _IOFBF, WRITE_BUFFER_BYTES);
     return file;
 }

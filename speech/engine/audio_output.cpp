@@ -133,7 +133,9 @@ struct AudioOutput {
     int64_t done_bytes = 0;
     int64_t written_total = 0;
 
-    std::vector<uint8_t> ring;
+    // Only written bytes are ever handed on, so the ring is not filled beforehand: a short utterance
+    // touches only the pages it uses.
+    std::unique_ptr<uint8_t[]> ring;
     uint32_t write_index = 0;
     uint32_t submit_index = 0;
     uint32_t queued = 0;
@@ -145,7 +147,7 @@ struct AudioOutput {
 
     std::thread buffer_done_thread;
 
-    uint8_t* Data() { return ring.data() + RING_RESERVE; }
+    uint8_t* Data() { return ring.get() + RING_RESERVE; }
 };
 
 namespace {
@@ -697,7 +699,7 @@ int OpenOutputLocked(AudioOutput** out, int device_id, const plat::WaveFormat* f
     o->format = wanted;
     o->chunks = audio_chunk_sizes(wanted);
     try {
-        o->ring.assign(RING_RESERVE + AUDIO_RING_BYTES, 0);
+        o->ring = std::make_unique_for_overwrite<uint8_t[]>(RING_RESERVE + AUDIO_RING_BYTES);
         for (AudioOutput::AudioHeader& h : o->headers)
             h.converted.reserve(MAX_CHUNK_BYTES / 2);
     } catch (const std::bad_alloc&) {
