@@ -4,7 +4,6 @@
 #include <cctype>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -373,13 +372,15 @@ bool cmd_compile_rules(std::string_view source, CmdRuleSet* rules, std::string* 
     CCompiler compiler(rules);
     std::string text(source);
     std::replace(text.begin(), text.end(), '\r', '\n');  // CR LF gives an empty line between
-    std::istringstream lines{text};
-    std::string line;
     int line_number = 0;
     try {
-        while (std::getline(lines, line)) {
+        // One line up to each newline, and the rest after the last one when there is any. (A string stream
+        // would bring in the locales at the engine's first clause.)
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = std::min(text.find('\n', start), text.size());
             ++line_number;
-            compiler.CompileLine(line);
+            compiler.CompileLine(text.substr(start, end - start));
+            start = end + 1;
         }
         line_number = 0;
         compiler.Finish();

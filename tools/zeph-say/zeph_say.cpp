@@ -16,7 +16,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +64,16 @@ std::string WithControlBytesAsBlanks(std::string text) {
     return text;
 }
 
+// One line of the stream without its newline (the last line may lack one); false at the end. Read through
+// C's stdio: the C++ streams would set up their locales at every start.
+bool ReadLine(std::FILE* stream, std::string* line) {
+    line->clear();
+    int c = 0;
+    while ((c = std::getc(stream)) != EOF && c != '\n')
+        line->push_back(static_cast<char>(c));
+    return c == '\n' || !line->empty();
+}
+
 std::vector<std::string> Utterances(const Options& options) {
     std::vector<std::string> utterances;
     if (!options.words.empty()) {
@@ -74,8 +83,7 @@ std::vector<std::string> Utterances(const Options& options) {
         utterances.push_back(WithControlBytesAsBlanks(text));
         return utterances;
     }
-    std::string line;
-    while (std::getline(std::cin, line))
+    for (std::string line; ReadLine(stdin, &line);)
         utterances.push_back(WithControlBytesAsBlanks(line));
     return utterances;
 }
