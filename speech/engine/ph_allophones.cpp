@@ -131,12 +131,11 @@ bool RewritePhone(PhState* state, int k, bool careful) {
             }
             break;
         case PH_DH:
-            // An unstressed dh is stopped after t or d (the dental stop dz) and taken into an n before it.
-            if (!c.Unstressed()) break;
-            if (OneOf(previous, {PH_T, PH_D, PH_TX}))
+            // An unstressed dh is stopped (the dental stop dz) after t or d, and at a word's start after a
+            // pause or a consonant.
+            if (c.Unstressed() &&
+                (OneOf(previous, {PH_T, PH_D, PH_TX}) || (c.WordInitial() && !Syllabic(previous))))
                 p.code[k] = PH_DZ;
-            else if (previous == PH_N)
-                p.code[k] = PH_N;
             break;
         default:
             break;

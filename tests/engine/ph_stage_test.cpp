@@ -324,9 +324,12 @@ TEST(PhAllophones, ContextRewrites) {
         const char* input;
         const char* phones;
     } cases[] = {
-        {"dh ax | ' ae p el .", "_ dh iy ae p el _"},
-        {"dh ax | k ' aa t .", "_ dh ax k aa t ax _"},
+        {"dh ax | ' ae p el .", "_ dz iy ae p el _"},
+        {"dh ax | k ' aa t .", "_ dz ax k aa t ax _"},
         {"s ' ey | dh ax | k ' aa t .", "_ s ey dh ax k aa t ax _"},
+        {"' ih n | dh ax | k ' aa t .", "_ ih n dz ax k aa t ax _"},
+        {"' ih z | dh ax | k ' aa t .", "_ ih z dz ax k aa t ax _"},
+        {"b ' ae z dh ax | k ' aa t .", "_ b ae z dh ax k aa t ax _"},
         {"k ' aa r .", "_ k ar _"},
         {"w ' ao t rr .", "_ w ao df rr _"},
         {"' ih t | ' ih z .", "_ ih df ih z _"},
@@ -957,8 +960,8 @@ TEST(PhModes, SyllableSayModeSpeaksEachSyllableAsAClause) {
 
 // A golden trace of phones and durations for a few clauses at the default rate and speaker. The ae of "sad",
 // alone in its foot, is lengthened by the foot (38); the ae of "cat" and of "sat", clipped by their t (the t
-// of "sat" flapped before "on"), keep their own length (29, 17); a clause-initial "the" keeps its fricative
-// dh; the pretonic schwa of the short "hello" stays at its minimum (4).
+// of "sat" flapped before "on"), keep their own length (29, 17); "the" after the pause and after "on" is
+// said with the dental stop dz; the pretonic schwa of the short "hello" stays at its minimum (4).
 TEST(PhGolden, PhonesAndDurations) {
     PhHarness h;
     h.Say("dh ax | k ' ae t | s ' ae t | ' aa n | dh ax | m ' ae t .");
@@ -966,11 +969,11 @@ TEST(PhGolden, PhonesAndDurations) {
     h.Say("' ay | th ' ih nx k | s ' ow !");
     h.Say("dh ax | k ' ae t | s ' ae d | ' aa n | dh ax | m ' ae t .");
     const std::vector<std::string> golden = {
-        "_:1 dh:8 ax:9 'k:14 'ae:29 t:9 's:14 'ae:17 df:7 'aa:29 n:9 ax:9 'm:11 'ae:31 t:11 ix:4 _:72",
+        "_:1 dz:8 ax:9 'k:14 'ae:29 t:9 's:14 'ae:17 df:7 'aa:32 n:9 dz:4 ax:9 'm:11 'ae:31 t:11 ix:4 _:72",
         "_:0 hx:10 ax:4 'l:12 'ow:43 _:26",
         "_:0 'hx:12 'aw:51 'ar:37 yx:9 uw:31 _:72",
         "_:0 'ay:43 'th:17 'ih:22 nx:10 k:8 \"s:20 \"ow:55 _:72",
-        "_:1 dh:8 ax:9 'k:14 'ae:29 t:9 's:14 'ae:38 dx:7 'aa:29 n:9 ax:9 'm:11 'ae:31 t:11 ix:4 _:72",
+        "_:1 dz:8 ax:9 'k:14 'ae:29 t:9 's:14 'ae:38 dx:7 'aa:32 n:9 dz:4 ax:9 'm:11 'ae:31 t:11 ix:4 _:72",
     };
     EXPECT_EQ(h.m_clauses, golden);
 }
