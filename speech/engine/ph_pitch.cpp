@@ -74,14 +74,17 @@ void InsertReleaseVowel(PhState* state) {
 // A stressed vowel that begins a content word inside the clause starts with a glottal onset (a brief dip
 // of pitch and voicing at its start), as English speakers often begin an accented word-initial vowel: it
 // keeps the word's onset from merging with the consonant or like vowel that ends the word before ("an
-// apple" kept apart from "a napple", "see even" from "seeven"). Function words ("at", "is", "of") link to
-// the word before without one.
+// apple" kept apart from "a napple", "see even" from "seeven"). Function words ("at", "is", "of") and
+// unstressed vowels link to a consonant before without one; after a vowel (hiatus: "money is", "go
+// in") every word-initial vowel takes the onset, so that the two vowels do not glide into one.
 void MarkGlottalOnsets(PhState* state) {
     PhPhones& p = state->phones;
     for (int i = 1; i < p.count; ++i) {
         const uint32_t fw = p.features[i];
         const bool word_vowel = (fw & FW_WORD_INITIAL) && (ph_phone_features(p.code[i]) & PHF_VOWEL);
-        if (word_vowel && (fw & FW_PRIMARY) && !(fw & FW_FUNCTION) && p.code[i - 1] != PH_SIL)
+        const bool hiatus = (ph_phone_features(p.code[i - 1]) & PHF_VOWEL) != 0;
+        const bool accented = (fw & FW_PRIMARY) && !(fw & FW_FUNCTION);
+        if (word_vowel && (accented || hiatus) && p.code[i - 1] != PH_SIL)
             ph_set_feature(state, FW_GLOTTAL_ONSET, i);
     }
 }

@@ -214,8 +214,7 @@ int32_t IntonationPitch(PhState* state) {
 }
 
 // The pitch stage asks a word-initial vowel to begin with a glottal onset; a stop before it is released
-// into the vowel and a different vowel before it glides into it, so only a continuant or the same vowel
-// takes the dip at their boundary.
+// into the vowel, so only a continuant or a vowel takes the dip at their boundary.
 bool GlottalOnsetAsked(const PhState* state, int phone) {
     return phone < state->phones.count && (state->phones.features[phone] & FW_GLOTTAL_ONSET);
 }
@@ -243,8 +242,9 @@ void EnterPhone(PhState* state, int phone) {
     const uint32_t boundary = state->phones.features[phone] & FW_BOUNDARY;
     const bool vowel_next = ph_phone_features(following) & PHF_VOWEL;
     const bool vowel_onset = vowel_next && (features & PHF_SYLLABIC) && boundary >= BK_PHRASE;
-    const bool word_onset = vowel_next && boundary >= BK_WORD && GlottalOnsetAsked(state, phone + 1) &&
-                            ((features & PHF_SYLLABIC) ? following == code : !(features & PHF_STOP));
+    const bool word_onset =
+        vowel_next && boundary >= BK_WORD && GlottalOnsetAsked(state, phone + 1) &&
+        ((features & PHF_SYLLABIC) ? (features & PHF_VOWEL) != 0 : !(features & PHF_STOP));
     const bool glottal = (ph_place(code) | ph_place(following)) & PLACE_GLOTTAL;
     g.next_glottal_mark = vowel_onset || word_onset || glottal ? state->phones.duration[phone] : NO_MARK;
 }

@@ -833,9 +833,10 @@ TEST(PhPitch, ClauseOfStopsFillsThePhoneArrayWithoutOverrun) {
     EXPECT_EQ(longest, PH_MAX_PHONES);
 }
 
-// A stressed vowel that begins a content word inside the clause is marked for a glottal onset; a
-// clause-initial vowel, an unstressed one and a function word's are not.
-TEST(PhPitch, StressedWordInitialVowelsOfContentWordsAskForAGlottalOnset) {
+// A stressed vowel that begins a content word inside the clause is marked for a glottal onset, and so is
+// any word-initial vowel after a vowel (hiatus); a clause-initial vowel, and an unstressed one or a
+// function word's after a consonant, are not.
+TEST(PhPitch, WordInitialVowelsAskForAGlottalOnsetWhenStressedOrAfterAVowel) {
     struct Case {
         const char* before;  // said before the word
         bool function;       // the word is a function word
@@ -847,7 +848,9 @@ TEST(PhPitch, StressedWordInitialVowelsOfContentWordsAskForAGlottalOnset) {
         {"' ow n |", false, "' ae p el .", 3, true},     // a consonant before it
         {"", false, "' ae p el .", 1, false},            // clause-initial
         {"' ow n |", false, "ax b ' aw t .", 3, false},  // unstressed
-        {"s ' iy |", true, "' ih z .", 3, false},        // function word
+        {"' ow n |", true, "' ih z .", 3, false},        // function word
+        {"s ' iy |", true, "' ih z .", 3, true},         // function word after a vowel
+        {"s ' ow |", false, "ax b ' aw t .", 3, true},   // unstressed after a vowel
     };
     for (const Case& c : cases) {
         PhHarness h;

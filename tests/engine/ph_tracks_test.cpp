@@ -501,13 +501,13 @@ TEST(PhVoicing, MaleDeclarativeFallsThroughTheClause) {
 }
 
 // A word-initial vowel marked for a glottal onset starts with a dip of pitch (a longer period) when a
-// continuant or the same vowel ends the word before; a stop before it is released into the vowel.
+// continuant or a vowel ends the word before; a stop before it is released into the vowel.
 TEST(PhVoicing, AGlottalOnsetDipsThePitchAtTheStartOfAWordInitialVowel) {
     const uint32_t onset = FW_PRIMARY | FW_WORD_INITIAL | FW_GLOTTAL_ONSET;
     struct Case {
         const char* before;
         bool dip;
-    } cases[] = {{"n", true}, {"s", true}, {"aa", true}, {"t", false}, {"iy", false}};
+    } cases[] = {{"n", true}, {"s", true}, {"aa", true}, {"iy", true}, {"t", false}};
     for (const Case& k : cases) {
         auto first_period = [&](uint32_t vowel_word) {
             Clause c(
