@@ -33,7 +33,9 @@ SpeechBlock crntsp{};
 
 namespace {
 
-constexpr uint32_t START_FLAGS = TTS_FLAG_REPORT_OPEN_ERRORS;
+// The voice commands built here give pitch and range as the values of the voice tables ("ap 120" is 120 Hz),
+// not as offsets from the speaker's own.
+constexpr uint32_t START_FLAGS = TTS_FLAG_REPORT_OPEN_ERRORS | TTS_FLAG_ABSOLUTE_VOICE;
 constexpr const char* PHONEME_MODE_ON = "[:phoneme arpabet speak on]";
 constexpr int RING_MASK = SPEECH_RING_SIZE - 1;
 

@@ -138,6 +138,7 @@ int ph_thread_main(TtsHandle* handle) {
     state->handle = handle;
     state->engine = handle->state.get();
     state->requests = &state->engine->ph_requests;
+    state->absolute_voice = (handle->flags & TTS_FLAG_ABSOLUTE_VOICE) != 0;
     handle->ready.Set();
     ph_main_loop(state.get());
     return 0;

@@ -25,6 +25,9 @@ constexpr int TTS_DICTIONARY_MISSING = 11;
 // Start flags, handed on to the audio output as its own.
 constexpr uint32_t TTS_FLAG_KEEP_AUDIO_OPEN = 1u << 0;  // the device stays open between utterances
 constexpr uint32_t TTS_FLAG_REPORT_OPEN_ERRORS = 1u << 1;
+// The voice parameters of [:dv ...] are the values themselves ("ap 120" is 120 Hz) rather than offsets from
+// the speaker's built-in ones. The audio output has no flag of this value.
+constexpr uint32_t TTS_FLAG_ABSOLUTE_VOICE = 1u << 2;
 constexpr uint32_t TTS_FLAG_USER_DATA = 1u << 27;
 constexpr uint32_t TTS_FLAG_NO_AUDIO = 1u << 31;
 // Speak flag: end the utterance after this text.

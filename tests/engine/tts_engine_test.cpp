@@ -21,6 +21,7 @@
 #include "platform/registry.h"
 #include "speech/engine/audio_output.h"
 #include "speech/engine/cmd_wave.h"
+#include "speech/engine/ph_state.h"
 #include "speech/engine/tts_notifications.h"
 #include "speech/engine/tts_state.h"
 #include "speech/engine/vol_table.h"
@@ -477,6 +478,36 @@ TEST_F(TtsEngine, AKeptOpenOutputOpensAtStartAndTakesEverySample) {
     EXPECT_GT(written, 8192 * 2);
     EXPECT_EQ(static_cast<int64_t>(std::filesystem::file_size(wav)), 44 + written);
     std::filesystem::remove(wav);
+}
+
+// The text spoken by a fresh engine started with the flags, as the bytes of its WAV file.
+std::string SpokenWave(CTtsNotificationQueue* queue, uint32_t flags, const std::string& text) {
+    const std::filesystem::path wav =
+        std::filesystem::temp_directory_path() / ("zeph-voice-" + std::to_string(getpid()) + ".wav");
+    plat::SelectAudioBackend("wav:" + wav.string());
+    TtsHandle* tts = nullptr;
+    EXPECT_EQ(StartTtsEngine(&tts, -1, flags, queue->GetCallback(), nullptr), TTS_OK);
+    SpeakTtsText(tts, text.c_str(), TTS_SPEAK_FORCE_END);
+    EXPECT_EQ(SyncTtsEngine(tts), TTS_OK) << text;
+    ShutDownTtsEngine(tts);
+    plat::SelectAudioBackend("null:fast");
+    std::ifstream in(wav, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    std::filesystem::remove(wav);
+    return bytes;
+}
+
+// Without the flag a define-voice value is added to the speaker's own; with it, the value is the value: the
+// speaker's own pitch and range given as values leave the voice as it is.
+TEST_F(TtsEngine, TheAbsoluteVoiceFlagTakesDefineVoiceValuesAsTheyStand) {
+    const int16_t* paul = ph_builtin_speaker(0, TTS_SAMPLE_RATE);
+    const std::string own =
+        "[:dv ap " + std::to_string(paul[VP_AP]) + " pr " + std::to_string(paul[VP_PR]) + "]";
+    const std::string plain = SpokenWave(&m_queue, 0, "hello there");
+    ASSERT_GT(plain.size(), 44u);
+    EXPECT_EQ(SpokenWave(&m_queue, TTS_FLAG_ABSOLUTE_VOICE, own + "hello there"), plain);
+    EXPECT_EQ(SpokenWave(&m_queue, 0, "[:dv ap 0 pr 0]hello there"), plain);
+    EXPECT_NE(SpokenWave(&m_queue, 0, own + "hello there"), plain);
 }
 
 // A RIFF "WAVE" file of one channel: its "fmt " and "data" chunks.
