@@ -15,6 +15,9 @@ constexpr int MAX_TRANSITION = 20;
 constexpr int32_t DEFAULT_TARGET[PH_TRACKS] = {0, 600, 1600, 2600, 0, 50, 150, 250};
 constexpr int32_t NASAL_ZERO = 400;
 constexpr int32_t NASAL_POLE = 290;
+// Front vowels keep this share (numerator / denominator) of their table's B2 and B3.
+constexpr int32_t FRONT_VOWEL_BANDWIDTH_NUMERATOR = 3;
+constexpr int32_t FRONT_VOWEL_BANDWIDTH_DENOMINATOR = 5;
 
 // Frame slot of each track.
 constexpr int TRACK_SLOT[PH_TRACKS] = {VTM_PERIOD, VTM_F1, VTM_F2, VTM_F3,         VTM_FZ,  VTM_B1,
@@ -46,6 +49,11 @@ constexpr int16_t RECIPROCALS[17] = {16384, 16384, 8192, 5461, 4096, 3277, 2731,
 
 PhTrackState& Tracks(PhState* state) {
     return state->tracks;
+}
+
+bool IsFrontVowel(uint8_t code) {
+    return code == PHN_IY || code == PHN_IH || code == PHN_EY || code == PHN_EH || code == PHN_AE ||
+           code == PHN_IX;
 }
 
 bool IsUnstressed(uint32_t word) {
@@ -93,6 +101,11 @@ int32_t FormantOrBandwidthTarget(PhState* state, int track, int phone) {
     if (track == TR_F1 && (features & PHF_OBSTRUENT) && !(features & PHF_CLOSURE) &&
         (ph_phone_features(previous) & PHF_SYLLABIC))
         value += 40;
+    // Front vowels sharpen their F2 and F3 peaks: these lie close together high above a strong F1, and at
+    // the table's bandwidths they stood too weak for a listener to tell the vowel from a central or back one
+    // ("is" heard as "use", "with" as "would").
+    if ((track == TR_B2 || track == TR_B3) && IsFrontVowel(code) && value >= 0)
+        value = value * FRONT_VOWEL_BANDWIDTH_NUMERATOR / FRONT_VOWEL_BANDWIDTH_DENOMINATOR;
     const bool n_or_en = code == PHN_N || code == PHN_EN;
     if (track == TR_B2 && n_or_en && ph_start_class(next) != CLASS_FRONT) value += 60;
     if (track == TR_B3 && (n_or_en || code == PHN_NX) &&
@@ -498,8 +511,7 @@ int32_t ph_formant_correction(const PhState* state, int track, int phone, int se
     const uint8_t next = ph_code_at(state, phone + 1);
     const uint32_t word = WordAt(state, phone);
     auto is_r_like = [](uint8_t c) { return c == PHN_W || c == PHN_R || c == PHN_RX; };
-    const bool front = code == PHN_IY || code == PHN_IH || code == PHN_EY || code == PHN_EH ||
-                       code == PHN_AE || code == PHN_IX;
+    const bool front = IsFrontVowel(code);
     int32_t h = 0;
     if (track == TR_F3 && (ph_phone_features(code) & PHF_VOWEL) && code != PHN_RR &&
         (is_r_like(previous) || is_r_like(next)))

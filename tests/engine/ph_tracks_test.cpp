@@ -143,6 +143,32 @@ TEST(PhTargets, AspirationNasalZeroAndDefaults) {
     EXPECT_EQ(ph_phone_target(&c.state, TR_F3, 8), 2550);
 }
 
+TEST(PhTargets, FrontVowelsNarrowTheirSecondAndThirdBandwidths) {
+    const char* vowels[] = {"iy", "ih", "ey", "eh", "ae", "ix", "aa", "ah", "uw", "ax", "er"};
+    for (bool male : {true, false}) {
+        std::vector<Phone> phones = {{"_"}};
+        for (const char* vowel : vowels)
+            phones.push_back({vowel, FW_PRIMARY});
+        phones.push_back({"_"});
+        Clause c(phones, male);
+        const PhVoiceSet& set = ph_voice_set(&c.state);
+        for (int i = 1; i <= static_cast<int>(std::size(vowels)); ++i) {
+            const uint8_t code = c.state.phones.code[i];
+            const bool front = i <= 6;
+            for (int track : {TR_B2, TR_B3}) {
+                const int32_t table = set.targets[track == TR_B2 ? PH_ROW_B2 : PH_ROW_B3][code];
+                EXPECT_EQ(ph_phone_target(&c.state, track, i), front ? table * 3 / 5 : table)
+                    << vowels[i - 1] << (male ? " male" : " female") << " track " << track;
+            }
+            EXPECT_EQ(ph_phone_target(&c.state, TR_B1, i), set.targets[PH_ROW_B1][code]) << vowels[i - 1];
+        }
+        if (male) {
+            EXPECT_EQ(ph_phone_target(&c.state, TR_B2, 1), 50);   // iy: the table's 84
+            EXPECT_EQ(ph_phone_target(&c.state, TR_B3, 1), 105);  // and 175
+        }
+    }
+}
+
 TEST(PhTargets, FormantCorrectionStaysWithinFourHundredHertz) {
     Clause c({{"_"}, {"t"}, {"uw"}, {"t"}, {"yu"}, {"n"}, {"w"}, {"ay"}, {"lx"}, {"_"}});
     for (int i = 0; i < c.state.phones.count; ++i)
