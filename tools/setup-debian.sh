@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache clang clang-format lld libclang-rt-dev
   qt6-base-dev qt6-image-formats-plugins qt6-svg-dev libwmf-dev libemf2svg-dev libgl-dev libasound2-dev zlib1g-dev libmpg123-dev libgsm1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-dejavu-extra fonts-noto-color-emoji festlex-cmu python3 xdg-utils unzip
+  fonts-dejavu-core fonts-dejavu-extra fonts-noto-color-emoji fonts-urw-base35 festlex-cmu python3 xdg-utils unzip
   xvfb xdotool libx11-dev libxtst-dev unrtf
 )
 missing=()
