@@ -4,9 +4,11 @@
 The open-vocabulary recogniser of ../shared/tts-bench/sentences.py turns small changes of the sound (a new
 dither, frames falling 2 ms later) into whole words, so one run moves by 10 words or more. Here every
 sentence is synthesised once per command and recognised with 0, 10/N, 20/N ... ms of leading silence; the
-mean over the N offsets compares two voices more steadily. Sentences whose mean differs from the first
-command's by a word or more are listed. J synthesisers and recognisers run at a time (3 by default: the
-machine is shared).
+mean over the N offsets compares two voices more steadily. A sentence whose sound is byte for byte the
+first command's takes the first command's counts without being heard again, so two voices that differ in
+a few sentences are compared in the time those take. Sentences whose mean differs from the first
+command's by a word or more are listed, and how many sentences each command changed. J synthesisers and
+recognisers run at a time (3 by default: the machine is shared).
 
 usage: sentence_offsets.py [--offsets N] [--jobs J] SENTENCES 'CMD with {text} and {wav}'...
 example: bench/sentence_offsets.py ../shared/tts-bench/sentences.txt \
@@ -31,6 +33,11 @@ def synthesise(cmd, sentence, wav):
     subprocess.run(cmd.format(text=sentence.replace('"', ""), wav=wav), shell=True, capture_output=True)
 
 
+def same_sound(wav, other):
+    with open(wav, "rb") as a, open(other, "rb") as b:
+        return a.read() == b.read()
+
+
 def errors_at_offset(sentence, wav, offset_ms, tmp):
     wav16 = os.path.join(tmp, f"{os.path.basename(wav)}-{offset_ms:.3f}.wav")
     to_16k_after_silence(wav, wav16, offset_ms)
@@ -52,14 +59,19 @@ def main():
         wavs = {(c, i): os.path.join(tmp, f"{c}-{i}.wav") for c in range(len(args.commands))
                 for i in range(len(sentences))}
         list(pool.map(lambda key: synthesise(args.commands[key[0]], sentences[key[1]], wavs[key]), wavs))
-        keys = [(c, i, o) for (c, i) in wavs for o in offsets]
+        changed = {key for key in wavs if key[0] == 0 or not same_sound(wavs[key], wavs[(0, key[1])])}
+        keys = [(c, i, o) for (c, i) in sorted(changed) for o in offsets]
         counts = pool.map(lambda k: errors_at_offset(sentences[k[1]], wavs[k[:2]], k[2], tmp), keys)
         mean = [[0.0] * len(sentences) for _ in args.commands]
         for (c, i, _), e in zip(keys, counts):
             mean[c][i] += e / len(offsets)
+        for c, i in wavs:
+            if (c, i) not in changed:
+                mean[c][i] = mean[0][i]
     total = sum(len(words(s)) for s in sentences)
     for c, cmd in enumerate(args.commands):
-        print(f"{sum(mean[c]):7.1f}/{total} words wrong (mean of {len(offsets)} offsets) :: {cmd}")
+        sounds = "" if c == 0 else f", {sum(1 for key in changed if key[0] == c)} sentences changed"
+        print(f"{sum(mean[c]):7.1f}/{total} words wrong (mean of {len(offsets)} offsets{sounds}) :: {cmd}")
     for i, sentence in enumerate(sentences):
         diffs = [mean[c][i] - mean[0][i] for c in range(1, len(args.commands))]
         if any(abs(d) >= 1 for d in diffs):
