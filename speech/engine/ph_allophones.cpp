@@ -133,9 +133,8 @@ bool RewritePhone(PhState* state, int k, bool careful) {
         case PH_DH:
             // A dh is stopped (the dental stop dz) at a word's start after a pause or a consonant, stressed
             // or not ("this", "in that"), and inside or at the end of a word when unstressed ("other",
-            // "with"); a word-initial dh after a vowel stays a fricative ("say the"). A measured choice: the
-            // stop inside a word gained 25 and 28 words on the two everyday sentence sets; the stop after a
-            // vowel as well cost rhyme words.
+            // "with"); a word-initial dh after a vowel stays a fricative ("say the"), where a stop was heard
+            // worse than the fricative.
             if (c.WordInitial() ? !Syllabic(previous) : c.Unstressed()) p.code[k] = PH_DZ;
             break;
         default:
